@@ -1,10 +1,8 @@
 #include "registries/produto_estados.h"
 
-#include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
-#include "core/ncmestados.h"
 #include "core/numerosdatas.h"
 #include "core/reivindica_registro.h"
 #include "core/servicossistema.h"
@@ -13,7 +11,7 @@
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "registries/frmestoque.h"
-#include "taxrules/cfop_nota.h"
+#include "taxrules/aliquotas_icms.h"
 #include "taxrules/tributacao_estados.h"
 
 #include <QDate>
@@ -174,8 +172,10 @@ QStringList VerificaTributacaoSergipe(bool corrige) {
         const bool software = q.FieldByName(QStringLiteral("MAT_EH_SOFTWARE")).AsString() == u'S';
         double ipiTipi = 0;
         TdmoB::TributaSE(p.ncm, p.lCst, p.lBc, p.lStcf, p.lCstFora, p.lBcFora, software, ipiTipi);
-        const QString aliquota =
-            NcmCargaReduzidaSE(p.ncm, DataHoraServidor.date()) ? QStringLiteral("12") : QStringLiteral("19");
+        // The state's rate in force today, from its dated rule.
+        Moeda fcp, baseDifal;
+        const QString aliquota = FormataMoedaCurta(
+            TdmoB::AliqIcmsInterna(QStringLiteral("SE"), false, p.ncm, fcp, DataHoraServidor, baseDifal));
         Tag(p, p.cstInt != p.lCst, TagCstInt);
         Tag(p, p.cstFora != p.lCstFora, TagCstFora);
         Tag(p, p.cstEx != QLatin1String("41"), TagCstEx);
@@ -308,115 +308,4 @@ QStringList VerificaTributacaoBahia(bool corrige) {
         QStringLiteral("NCMs Inexistentes"),
         QString()};
     return Relatorio(cabecalho, comTags, semTags, totais + inexistentes);
-}
-
-QStringList VerificaMovimentacaoSergipe() {
-    QStringList r;
-    int marcados = 0, total = 0;
-    TNQuery q(QStringLiteral(
-        "select i.itn_id,n.not_id,n.not_num,n.not_dh,n.not_uf,i.itn_cfop,i.mat_id,i.mat_descricao,m.mat_ncm,"
-        "m.mat_eh_software,i.cst_id,n.not_lan_emi,i.itn_icms,i.itn_bc_icms,i.itn_vicms,"
-        "i.itn_quant*i.itn_prven as valor from notas n join itemns i on i.not_id=n.not_id "
-        "join materiais m on m.mat_id=i.mat_id where n.not_dh>=\"10/01/2013\" and n.not_situacao=\"N\" "
-        "and n.not_dh_c is null order by n.not_dh"));
-    for (; !q.Eof(); q.Next()) {
-        ++total;
-        const auto texto = [&q](const char* c) { return q.FieldByName(QLatin1String(c)).AsString(); };
-        const int cfop = q.FieldByName(QStringLiteral("ITN_CFOP")).AsInteger();
-        QString cst, stcf, cstFora;
-        double bc = 0, bcFora = 0, ipiTipi = 0;
-        const int aliquota = TdmoB::TributaSE(texto("MAT_NCM"), cst, bc, stcf, cstFora, bcFora,
-                                              texto("MAT_EH_SOFTWARE") == u'S', ipiTipi);
-        if (cfop != 2101 && cfop != 2102 && cfop != 2151 && cfop != 2152 && cfop != 2403 && cfop != 2409)
-            continue;
-        const QString cstItem = texto("CST_ID");
-        const QString origem = cstItem.left(1);
-        const QString codigo = cstItem.mid(1, 2);
-        const int itn = q.FieldByName(QStringLiteral("ITN_ID")).AsInteger();
-        const int nota = q.FieldByName(QStringLiteral("NOT_ID")).AsInteger();
-        QString marca;
-        QString update;
-        if (cst == QLatin1String("60") && codigo != QLatin1String("60")) {
-            const int novo = cfop == 2152 ? 2409 : cfop == 2102 ? 2403 : cfop;
-            update = CampoIgualTexto(QStringLiteral("cst_id"), origem + QStringLiteral("60")) +
-                     QStringLiteral(",itn_cfop=") + QString::number(novo) +
-                     QStringLiteral(",itn_icms=0,itn_bc_icms=0,itn_vicms=0");
-            marca = QStringLiteral(" sim ");
-        } else if (cst == QLatin1String("00") && cstFora == QLatin1String("00") &&
-                   codigo == QLatin1String("60")) {
-            const int novo = cfop == 2409 ? 2152 : cfop == 2403 ? 2102 : cfop;
-            const bool importado = origem == u'1' || origem == u'2' || origem == u'3' || origem == u'8';
-            const Moeda taxa = importado ? Moeda(4) : Moeda(aliquota);
-            const Moeda valor = q.FieldByName(QStringLiteral("VALOR")).AsMoeda();
-            update = CampoIgualTexto(QStringLiteral("cst_id"), origem + QStringLiteral("00")) +
-                     QStringLiteral(",itn_cfop=") + QString::number(novo) + u',' +
-                     CampoIgualNumero(QStringLiteral("itn_icms"), taxa.ParaDouble()) + u',' +
-                     CampoIgualNumero(QStringLiteral("itn_bc_icms"), valor.ParaDouble()) + u',' +
-                     CampoIgualNumero(QStringLiteral("itn_vicms"), (valor * taxa / Moeda(100)).ParaDouble());
-            marca = QStringLiteral(" sim1 ");
-        } else if (cst != QLatin1String("60") && codigo != cstFora) {
-            marca = QStringLiteral(" sim ");
-        }
-        if (marca.isEmpty()) continue;
-        ++marcados;
-        r << Dir(texto("NOT_NUM"), 9) + u' ' + Esq(texto("NOT_DH"), 10) + u' ' + texto("NOT_UF") + u' ' +
-                 QString::number(cfop) + u' ' + Esq(texto("MAT_ID"), 20) + u' ' +
-                 Esq(texto("MAT_DESCRICAO"), 30) + u' ' + texto("MAT_NCM") + QStringLiteral("  ") + cstItem +
-                 QStringLiteral("  ") + cst + QStringLiteral("  ") + cstFora + QStringLiteral("  ") +
-                 texto("NOT_LAN_EMI") + QStringLiteral("  ") + texto("ITN_ICMS") + QStringLiteral("  ") +
-                 texto("ITN_BC_ICMS") + QStringLiteral("  ") + texto("ITN_VICMS") + QStringLiteral("  ") +
-                 marca;
-        if (update.isEmpty()) continue;
-        const QString n = QString::number(nota);
-        // The item as it was read, on a note still in force, and its note's totals: together or not at all.
-        bool mudou = false;
-        EmTransacao([&](TransacaoBanco& t) {
-            if (t.Executa(QStringLiteral("update itemns set ") + update + QStringLiteral(" where itn_id=") +
-                          QString::number(itn) + QStringLiteral(" and itn_cfop=") + QString::number(cfop) +
-                          QStringLiteral(" and ") + CampoIgualTexto(QStringLiteral("cst_id"), cstItem) +
-                          QStringLiteral(" and exists(select 1 from notas where not_id=") + n +
-                          QStringLiteral(" and not_situacao=\"N\" and not_dh_c is null)")) == 0) {
-                mudou = true;
-                t.Condena();
-                throw AbortaSilencioso{};
-            }
-            t.Executa(
-                QStringLiteral(
-                    "update notas set not_bc_icms=(select coalesce(sum(itn_bc_icms),0) from itemns "
-                    "where not_id=") +
-                n +
-                QStringLiteral("),not_v_icms=(select coalesce(sum(itn_vicms),0) from itemns where not_id=") +
-                n + QStringLiteral(") where not_id=") + n);
-        });
-        if (mudou) r.last() += QStringLiteral(" (alterado em outra estação, não regravado)");
-    }
-    r << QStringLiteral("Quantidade de ítens com diferença: ") + QString::number(marcados)
-      << QStringLiteral("Quantidade total de ítens:         ") + QString::number(total);
-
-    TNQuery notas(
-        QStringLiteral("select not_id,fis_cfop,not_cfop_txt from notas where not_dh>\"10/1/2013\""));
-    for (; !notas.Eof(); notas.Next()) {
-        const int id = notas.FieldByName(QStringLiteral("NOT_ID")).AsInteger();
-        const QString chave = QString::number(id);
-        const QString antigoTexto = notas.FieldByName(QStringLiteral("NOT_CFOP_TXT")).AsString();
-        const QString novoTexto = TdmoB::acha_texto_cfop_NF(id);
-        // Each rewritten only as it was read; another workstation's change meanwhile stays, unannounced.
-        if (novoTexto != antigoTexto &&
-            GravaSeComoLido(QStringLiteral("update notas set ") +
-                            CampoIgualTexto(QStringLiteral("not_cfop_txt"), novoTexto) +
-                            QStringLiteral(" where not_id=") + chave +
-                            QStringLiteral(" and coalesce(not_cfop_txt,\"\")=") + TextoSQL(antigoTexto)))
-            MostraMensagem(chave + u' ' + novoTexto + u' ' + antigoTexto);
-        const TCampo cfopLido = notas.FieldByName(QStringLiteral("FIS_CFOP"));
-        const QString antigoCfop = cfopLido.AsString();
-        const QString novoCfop = QString::number(TdmoB::Primeiro_CFOP_NF(id));
-        if (novoCfop != antigoCfop &&
-            GravaSeComoLido(QStringLiteral("update notas set fis_cfop=") + novoCfop +
-                            QStringLiteral(" where not_id=") + chave +
-                            (cfopLido.IsNull()
-                                 ? QStringLiteral(" and fis_cfop is null")
-                                 : QStringLiteral(" and fis_cfop=") + QString::number(cfopLido.AsInteger()))))
-            MostraMensagem(chave + u' ' + novoCfop + u' ' + antigoCfop);
-    }
-    return r;
 }

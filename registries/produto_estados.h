@@ -1,7 +1,7 @@
 #pragma once
 // The state tax checks of the product registry's menu: every product against the Sergipe or Bahia
 // rules (a fixed-width report, corrections only with the operator's authorisation), and the entry-note
-// items of Sergipe rewritten at once by the substitution rule.
+// items of Sergipe checked against the substitution rule.
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +24,8 @@ bool AutorizaCorrecoesSilencioso();
 // The report lines; with `corrige` each product that got tags is corrected, one statement at a time.
 QStringList VerificaTributacaoSergipe(bool corrige);
 QStringList VerificaTributacaoBahia(bool corrige);
-// Rewrites the interstate entry items of confirmed notes since October 2013 that disagree with the
-// Sergipe substitution rule, and the notes' CFOP texts; returns the report.
-QStringList VerificaMovimentacaoSergipe();
+// The interstate entry items of confirmed notes since October 2013 that disagree with the Sergipe
+// substitution rule, and the notes' CFOP texts that follow; with `corrige` (the operator's code) and a yes
+// to the list of changes (focus on "Não"), all rewritten at once, each row only as it was read. Notes of a
+// closed fiscal period and authorised NF-e are listed and never changed. Returns the report.
+QStringList VerificaMovimentacaoSergipe(bool corrige);

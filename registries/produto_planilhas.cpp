@@ -146,7 +146,8 @@ void TfrmEstoque::VerificatributaoSergipe1Click() {
 }
 
 void TfrmEstoque::VerificamovimentaaoSergipe1Click() {
-    TdmoB::TelaRelatorioWeb(VerificaMovimentacaoSergipe());
+    const bool corrige = AutorizaCorrecoesSilencioso();
+    TdmoB::TelaRelatorioWeb(VerificaMovimentacaoSergipe(corrige));
 }
 
 void TfrmEstoque::VerificatributaoBahia1Click() {

@@ -5,6 +5,7 @@
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
 #include "shell/instalacao.h"
+#include "taxrules/aliquotas_icms.h"
 
 #include <QSettings>
 
@@ -15,7 +16,9 @@ Moeda AliquotaCompraUF(const QString& uf, bool cargaReduzida, const QDateTime& d
     if (Doze.contains(u)) return Moeda(12);
     if (u == QLatin1String("BA")) {
         if (cargaReduzida) return dataCompra.date() >= DataInicioMidiaBA ? Moeda(12) : Moeda(7);
-        return dataCompra > QDateTime(QDate(2024, 2, 7), QTime(0, 0)) ? Moeda::DeBruto(205000) : Moeda(19);
+        // The state's dated rate of the purchase's day (an empty NCM: no reduced list here).
+        Moeda fcp, baseDifal;
+        return TdmoB::AliqIcmsInterna(u, false, QString(), fcp, dataCompra, baseDifal);
     }
     return Moeda(7);
 }

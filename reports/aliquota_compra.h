@@ -7,8 +7,8 @@
 #include <QString>
 
 // 12 from the twenty states of the 12 % rate; from Bahia 12 or 7 for reduced-load goods (`cargaReduzida`)
-// bought on or after / before DataInicioMidiaBA, else 20,5 after 7 February 2024 at 0:00 and 19 before;
-// 7 from any other state or none.
+// bought on or after / before DataInicioMidiaBA, else Bahia's internal rate of the purchase's day (18, 19
+// from 22/03/2023, 20,5 from 07/02/2024); 7 from any other state or none.
 Moeda AliquotaCompraUF(const QString& uf, bool cargaReduzida, const QDateTime& dataCompra);
 
 // True for a supplier of the company group (installation switch "FornecedoresGrupo": tax ids or roots).

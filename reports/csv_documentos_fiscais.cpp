@@ -101,7 +101,7 @@ void LeNotas(QDate inicio, QDate fim, const QStringList& unidade, QStringList& l
         const Moeda isentos = c.M("ITN_IPC_QUANT_SIMULADO");
         campos << c.T("ITN_CFOP") << QStringLiteral("NT") << c.T("NOT_NUM") << c.T("ITN_IDX") << c.T("MAT_ID")
                << CsvRelatorio::Texto(c.T("MAT_DESCRICAO")) << c.T("MAT_NCM") << c.T("MAT_UNID").toUpper()
-               << c.T("ITN_PRVEN") << c.T("ITN_QUANT") << FormataMoedaCurta(parte) << F(prven * quant + parte)
+               << c.T("ITN_PRVEN") << c.T("ITN_QUANT") << F(parte) << F(prven * quant + parte)
                << F(c.M("NOT_VTOTAL")) << c.T("CLI_DISTRIBUIDOR") << c.T("CST_ID") << F(c.M("ITN_BC_ICMS"))
                << F(c.M("ITN_ICMS")) << F(c.M("ITN_VICMS")) << c.T("CST_IPI") << F(c.M("ITN_BC_IPI"))
                << F(c.M("MAT_IPI")) << F(c.M("ITN_VIPI")) << c.T("PIS_CST") << F(c.M("PIS_BC"))
@@ -178,8 +178,8 @@ void LeCupons(QDate inicio, QDate fim, const QStringList& unidade, QStringList& 
                     FlagNcmPPB(c.T("MAT_NCM")),
                     FormataMoedaCurta(isentos),
                     FormataMoedaCurta(quant - isentos),
-                    FormataMoedaCurta(valor * isentos),
-                    FormataMoedaCurta(valor * (quant - isentos)),
+                    F(valor * isentos),
+                    F(valor * (quant - isentos)),
                     cst,
                     F(base),
                     F(pis),

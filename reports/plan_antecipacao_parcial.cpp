@@ -5,9 +5,9 @@
 #include "core/planilha.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
-#include "notes/aliquota_item.h"
 #include "reports/quadro_relatorios.h"
 #include "shell/instalacao.h"
+#include "taxrules/aliquotas_icms.h"
 #include "taxrules/tributacao_estados.h"
 
 namespace {
@@ -58,11 +58,9 @@ void MontaPlanAntecipacaoParcial(QDate inicio, QDate fim, TPlanilha& planilha) {
     // The internal rate may have a fraction (20,5): its column shows it as money, not as a whole number.
     planilha.Tipos({"S", "S", "I", "D", "I", "S", "S", "S", "S", "S", "S", "C",
                     "C", "C", "C", "C", "I", "C", "C", "C", "C", "C", "C"});
-    // The internal rate of the day the sheet is made, for every note.
-    const Moeda interna = AliqIcmsInternaST(5102, QStringLiteral("010"), UFEmpresa);
     TNQuery q(
         QStringLiteral("select a.cf_cpf_cnpj,a.not_uf,cast(a.not_num as bigint) as not_num,a.not_dh,"
-                       "b.itn_cfop,b.mat_id,b.cst_id,cast(b.itn_quant as integer) as quant,b.itn_prven,"
+                       "b.itn_cfop,b.mat_id,b.cst_id,b.itn_quant,b.itn_prven,"
                        "b.itn_icms,b.itn_vipi,b.itn_despesa,c.mat_descricao,c.mat_ncm,c.mat_eh_software "
                        "from notas a join itemns b on a.not_id=b.not_id join materiais c on "
                        "b.mat_id=c.mat_id where a.not_dh_c is null and a.not_situacao='N' and "
@@ -75,25 +73,28 @@ void MontaPlanAntecipacaoParcial(QDate inicio, QDate fim, TPlanilha& planilha) {
         if (ForaDaAntecipacao(cfop)) continue;
         const QString ncm = CampoAparado(q, "MAT_NCM");
         const QString descricao = CampoAparado(q, "MAT_DESCRICAO");
-        const Moeda produtos =
-            Moeda(q.FieldByName(QStringLiteral("QUANT")).AsInteger()) * CampoMoeda(q, "ITN_PRVEN");
+        const QDateTime data = q.FieldByName(QStringLiteral("NOT_DH")).AsDateTime();
+        // The internal rate in force on the note's own date.
+        Moeda fcp, baseDifal;
+        const Moeda interna = TdmoB::AliqIcmsInterna(UFEmpresa, false, QString(), fcp, data, baseDifal);
+        const Moeda produtos = Arredonda(CampoMoeda(q, "ITN_QUANT") * CampoMoeda(q, "ITN_PRVEN"));
         const Moeda ipi = CampoMoeda(q, "ITN_VIPI");
         const Moeda despesa = CampoMoeda(q, "ITN_DESPESA");
         const Moeda total = produtos + ipi + despesa;
         const Moeda aliquota = CampoMoeda(q, "ITN_ICMS");
-        const Moeda icmsEntrada = total * aliquota / Moeda(100);
+        const Moeda icmsEntrada = Arredonda(total * aliquota / Moeda(100));
         QString cst, st_cf, cst_fora;
         double bc = 0, bc_fora = 0, rbc = 0, ipi_tipi = 0;
         TdmoB::TributaBA(ncm, descricao, cst, bc, st_cf, cst_fora, bc_fora, rbc,
                          CampoAparado(q, "MAT_EH_SOFTWARE") == QLatin1String("S"), ipi_tipi);
-        const Moeda baseReduzida = total * Moeda::DeDouble(bc) / Moeda(100);
-        const Moeda debito = baseReduzida * interna / Moeda(100);
+        const Moeda baseReduzida = Arredonda(total * Moeda::DeDouble(bc) / Moeda(100));
+        const Moeda debito = Arredonda(baseReduzida * interna / Moeda(100));
         Moeda diferenca = debito - icmsEntrada;
         if (diferenca < Moeda()) diferenca = Moeda();
         planilha.AddRegistro({CampoAparado(q, "CF_CPF_CNPJ"),
                               CampoAparado(q, "NOT_UF"),
                               QString::number(q.FieldByName(QStringLiteral("NOT_NUM")).AsLargeInt()),
-                              FormataData(q.FieldByName(QStringLiteral("NOT_DH")).AsDate()),
+                              FormataData(data.date()),
                               cfop,
                               CNPJEmpresa,
                               UFEmpresa,

@@ -93,9 +93,11 @@ Moeda RecalculaItens(const TNQuery& nota, QList<ItemChecado>& detalhe, bool& ite
                 const Moeda credito = std::min(interna, it.aliqIcms);
                 it.recalculado = true;
                 it.mvaSE = mva;
-                it.baseSE = valor * (Moeda(100) + mva) / Moeda(100);
+                // Base and tax are money, each in cents as the note states its own.
+                it.baseSE = Arredonda(valor * (Moeda(100) + mva) / Moeda(100));
                 it.internaSE = interna;
-                it.stSE = it.baseSE * interna / Moeda(100) - it.bcIcms * credito / Moeda(100);
+                it.stSE =
+                    Arredonda(it.baseSE * interna / Moeda(100)) - Arredonda(it.bcIcms * credito / Moeda(100));
                 soma += it.stSE;
             }
         }

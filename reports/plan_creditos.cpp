@@ -16,17 +16,7 @@
 #include "taxrules/aliquotas_icms.h"
 #include "taxrules/categoria_icms.h"
 
-#include <cmath>
 #include <vector>
-
-namespace {
-
-// A quantity rounded to a whole number, ties to the even one.
-Moeda QuantidadeInteira(Moeda quant) {
-    return Moeda::DeDouble(std::nearbyint(quant.ParaDouble()));
-}
-
-} // namespace
 
 QStringList MontaPlanCreditoExtemporaneo(QDate inicio, QDate fim) {
     TabelaHtmlRelatorio t(QStringLiteral("Apuracao ICMS - Crédito Extemporâneo no Intervalo de ") +
@@ -60,8 +50,8 @@ QStringList MontaPlanCreditoExtemporaneo(QDate inicio, QDate fim) {
             const QString mat = CampoAparado(q, "MAT_ID");
             const QString descricao = CampoAparado(q, "MAT_DESCRICAO");
             const QString ncm = SoNumeros(CampoAparado(q, "MAT_NCM"));
-            const Moeda quant = QuantidadeInteira(q.FieldByName(QStringLiteral("ITN_QUANT")).AsMoeda());
-            const Moeda total = quant * q.FieldByName(QStringLiteral("ITN_PRVEN")).AsMoeda();
+            const Moeda quant = q.FieldByName(QStringLiteral("ITN_QUANT")).AsMoeda();
+            const Moeda total = Arredonda(quant * q.FieldByName(QStringLiteral("ITN_PRVEN")).AsMoeda());
             const Moeda vicms = q.FieldByName(QStringLiteral("ITN_VICMS")).AsMoeda();
             TdmoB::DadosUltimaCompra c;
             TdmoB::busca_ultima_compra(mat, n.dh, c);
@@ -74,7 +64,8 @@ QStringList MontaPlanCreditoExtemporaneo(QDate inicio, QDate fim) {
                                  c.not_dhE);
             Moeda credito;
             if (vicms != Moeda() && !FornecedorDoGrupo(c.p_cnpjE)) {
-                credito = quant * c.itn_prvenE * aliquota / Moeda(100);
+                // In cents, so the sum is the sum of the lines shown.
+                credito = Arredonda(quant * c.itn_prvenE * aliquota / Moeda(100));
             } else {
                 aliquota = Moeda();
                 diferimento.clear();
@@ -250,7 +241,7 @@ QStringList MontaPlanCreditoStSaidasInter(QDate inicio, QDate fim) {
                                      FormataMoedaCurta(A),
                                      FormataMoedaCurta(B),
                                      FormataMoedaCurta(C),
-                                     FormataMoedaCurta((A + B) * quant + C)};
+                                     FormataMoedaCurta(Arredonda((A + B) * quant + C))};
         linhas << QStringLiteral("<tr><td>") + celulas.join(QStringLiteral("</td><td>")) +
                       QStringLiteral("</td></tr>");
     }

@@ -123,7 +123,7 @@ bool CalculaDefesaStSergipe(const ListasDefesaSt& l, QList<QStringList>& colunas
         const QDateTime dataVenda(data, QTime(0, 0));
         const QString ncm = l.ncms[k].trimmed();
         const Moeda q = AliquotaInterestadual(l.csts[k]);
-        const Moeda icmsInter = bc * q / Moeda(100);
+        const Moeda icmsInter = Arredonda(bc * q / Moeda(100));
         Moeda interna;
         const Moeda mva = TdmoB::MVA_Sergipe_novo(ncm, q, interna, dataVenda);
 
@@ -170,9 +170,10 @@ bool CalculaDefesaStSergipe(const ListasDefesaSt& l, QList<QStringList>& colunas
                     zero, QStringLiteral("'"),          QString(), QString(), QString()};
             }
         }
-        const Moeda baseSt = (bc + ipi + despesa) * (Moeda(100) + mva) / Moeda(100);
-        const Moeda st =
-            interna >= q ? baseSt * interna / Moeda(100) - icmsInter : (baseSt - bc) * interna / Moeda(100);
+        // Base and tax are money: in cents.
+        const Moeda baseSt = Arredonda((bc + ipi + despesa) * (Moeda(100) + mva) / Moeda(100));
+        const Moeda st = interna >= q ? Arredonda(baseSt * interna / Moeda(100)) - icmsInter
+                                      : Arredonda((baseSt - bc) * interna / Moeda(100));
 
         colunas[cAliqInter] << QString::number(q.Bruto() / Moeda::Escala);
         colunas[cIcmsInter] << Valor(icmsInter);

@@ -1,10 +1,8 @@
 #include "reports/plan_partilha_icms.h"
 
 #include "core/consulta.h"
-#include "core/ncmestados.h"
 #include "core/numerosdatas.h"
 #include "core/planilha.h"
-#include "core/relogio_empresa.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/modnota.h"
@@ -85,9 +83,9 @@ QString SelectNotas(QDate inicio, QDate fim) {
            Condicoes(inicio, fim) + QStringLiteral(" order by a.not_uf,a.not_dh");
 }
 
-// The destination state's share follows the year the sheet is made in.
-double ParteDestino() {
-    const int ano = DataHoraServidor.date().year();
+// The destination state's share of the note's own year.
+double ParteDestino(const QDateTime& dh) {
+    const int ano = dh.date().year();
     return ano < 2016 ? 1 : ParteDestinoPartilha(ano);
 }
 
@@ -98,8 +96,7 @@ void Itens(TNQuery& nota, TPlanilha& planilha) {
     const QDateTime dh = nota.FieldByName(QStringLiteral("NOT_DH")).AsDateTime();
     int dv = 0;
     const QString chave = TModNotaClass::Chave_Acesso_NFE(not_id, dv, false);
-    const double parte = ParteDestino();
-    const QDateTime agora = AgoraEmpresa();
+    const double parte = ParteDestino(dh);
     const QStringList cabecaNota{CNPJEmpresa,
                                  UFEmpresa,
                                  QString::number(not_id),
@@ -122,7 +119,12 @@ void Itens(TNQuery& nota, TPlanilha& planilha) {
         const QString mat = CampoAparado(q, "MAT_ID");
         const QString ncm = CampoAparado(q, "MAT_NCM");
         Moeda pFCP, fator;
-        const Moeda interna = TdmoB::AliqIcmsInterna(uf, TdmoB::Ppb_item(mat), ncm, pFCP, dh, fator);
+        const bool ppb = TdmoB::Ppb_item(mat);
+        const Moeda interna = TdmoB::AliqIcmsInterna(uf, ppb, ncm, pFCP, dh, fator);
+        // The company's credit: Bahia's internal rate of the note's date (12 for the reduced load).
+        Moeda fcpBA, fatorBA;
+        const Moeda creditoInterno =
+            TdmoB::AliqIcmsInterna(QStringLiteral("BA"), ppb, ncm, fcpBA, dh, fatorBA);
         const Moeda aliquota = q.FieldByName(QStringLiteral("ITN_ICMS")).AsMoeda();
         const double base = q.FieldByName(QStringLiteral("ITN_BC_ICMS")).AsFloat();
         double difal = interna.ParaDouble() - aliquota.ParaDouble() * fator.ParaDouble();
@@ -135,18 +137,16 @@ void Itens(TNQuery& nota, TPlanilha& planilha) {
         const Moeda destino = Arredonda(base * difal / 100 * parte) * Moeda(sinal);
         const Moeda quant = q.FieldByName(QStringLiteral("ITN_QUANT")).AsMoeda();
         const Moeda prven = q.FieldByName(QStringLiteral("ITN_PRVEN")).AsMoeda();
-        planilha.AddRegistro(
-            cabecaNota +
-            QStringList{mat, CampoAparado(q, "MAT_DESCRICAO"), ncm, CampoAparado(q, "ITN_CFOP"),
-                        CampoAparado(q, "CST_ID"), Valor(quant), Valor(prven), Valor(quant * prven),
-                        Valor(q.FieldByName(QStringLiteral("ITN_BC_ICMS"))),
-                        Valor(q.FieldByName(QStringLiteral("ITN_VICMS"))),
-                        Valor(q.FieldByName(QStringLiteral("MAT_IPI"))),
-                        Valor(q.FieldByName(QStringLiteral("ITN_VIPI"))), Valor(pFCP),
-                        Valor(fcp * Moeda(sinal)), Valor(uf == UFEmpresa ? interna : interestadual),
-                        Valor(interna), Valor(destino),
-                        NcmCargaReduzidaBA(ncm, QString(), agora, agora) == u'S' ? QStringLiteral("12")
-                                                                                 : QStringLiteral("19")});
+        planilha.AddRegistro(cabecaNota + QStringList{mat, CampoAparado(q, "MAT_DESCRICAO"), ncm,
+                                                      CampoAparado(q, "ITN_CFOP"), CampoAparado(q, "CST_ID"),
+                                                      Valor(quant), Valor(prven), Valor(quant * prven),
+                                                      Valor(q.FieldByName(QStringLiteral("ITN_BC_ICMS"))),
+                                                      Valor(q.FieldByName(QStringLiteral("ITN_VICMS"))),
+                                                      Valor(q.FieldByName(QStringLiteral("MAT_IPI"))),
+                                                      Valor(q.FieldByName(QStringLiteral("ITN_VIPI"))),
+                                                      Valor(pFCP), Valor(fcp * Moeda(sinal)),
+                                                      Valor(uf == UFEmpresa ? interna : interestadual),
+                                                      Valor(interna), Valor(destino), Valor(creditoInterno)});
     }
 }
 

@@ -25,12 +25,22 @@ QString Inteiro(TNQuery& q, const char* campo) {
     return QString::number(q.FieldByName(QLatin1String(campo)).AsLargeInt());
 }
 
-// The items of the period's notes of one direction; quantity and number as the database makes them
-// whole (2.5 becomes 3).
+// The item's value of products: its quantity times its price, in cents as the document states it.
+Moeda Produtos(TNQuery& q) {
+    return Arredonda(CampoMoeda(q, "ITN_QUANT") * CampoMoeda(q, "ITN_PRVEN"));
+}
+
+// A row's own types: the quantity column (`coluna`) keeps the item's four decimals.
+QStringList ComQuantidade(QStringList tipos, int coluna) {
+    tipos[coluna] = QStringLiteral("C4");
+    return tipos;
+}
+
+// The items of the period's notes of one direction, each with its own quantity.
 QString SelectItens(QDate inicio, QDate fim, const QString& condicoes) {
     return QStringLiteral(
                "select cast(a.not_num as bigint) as not_num,a.not_dh,a.not_uf,a.cf_cpf_cnpj,a.cf_nome,"
-               "a.not_chave_nfe,b.itn_cfop,b.mat_id,b.cst_id,cast(b.itn_quant as integer) as quant,"
+               "a.not_chave_nfe,b.itn_cfop,b.mat_id,b.cst_id,b.itn_quant,"
                "b.itn_prven,b.itn_icms,b.itn_bc_icms,b.itn_vicms,b.itn_bc_st,b.itn_vicms_st,b.itn_vipi,"
                "b.itn_despesa,c.mat_descricao,c.mat_ncm from notas a join itemns b on a.not_id=b.not_id "
                "join materiais c on b.mat_id=c.mat_id where a.not_dh_c is null and a.not_situacao='N' "
@@ -51,6 +61,9 @@ void Inicio(TPlanilha& planilha, const QString& titulo, QDate inicio, QDate fim,
 } // namespace
 
 void MontaPlanSaidasStBahia(QDate inicio, QDate fim, bool soComSt, TPlanilha& planilha) {
+    const QStringList Tipos{"S", "S", "I", "D", "I", "S", "S", "S", "S", "S", "S",
+                            "S", "I", "C", "C", "C", "C", "C", "C", "C", "C"};
+    const QStringList tiposLinha = ComQuantidade(Tipos, 12);
     Inicio(planilha, QStringLiteral("Saídas Interestaduais de produtos com ST na Bahia"), inicio, fim,
            {QStringLiteral("Unidade Origem"),
             QStringLiteral("UF Origem"),
@@ -73,15 +86,12 @@ void MontaPlanSaidasStBahia(QDate inicio, QDate fim, bool soComSt, TPlanilha& pl
             QStringLiteral("Valor ICMS ST"),
             QStringLiteral("Despesa"),
             QStringLiteral("Valor Total")},
-           {"S", "S", "I", "D", "I", "S", "S", "S", "S", "S", "S",
-            "S", "I", "C", "C", "C", "C", "C", "C", "C", "C"});
+           Tipos);
     TNQuery q(SelectItens(inicio, fim, QStringLiteral("a.not_es='S' and a.not_uf<>'BA' and a.not_uf<>'EX'")));
     for (; !q.Eof(); q.Next()) {
         const QString ncm = CampoAparado(q, "MAT_NCM");
         if (soComSt && !TdmoB::Tem_ST_Bahia(ncm)) continue;
-        const Moeda total =
-            Moeda(q.FieldByName(QStringLiteral("QUANT")).AsInteger()) * CampoMoeda(q, "ITN_PRVEN") +
-            CampoMoeda(q, "ITN_DESPESA") + CampoMoeda(q, "ITN_VICMS_ST");
+        const Moeda total = Produtos(q) + CampoMoeda(q, "ITN_DESPESA") + CampoMoeda(q, "ITN_VICMS_ST");
         planilha.AddRegistro({CNPJEmpresa,
                               UFEmpresa,
                               Inteiro(q, "NOT_NUM"),
@@ -94,7 +104,7 @@ void MontaPlanSaidasStBahia(QDate inicio, QDate fim, bool soComSt, TPlanilha& pl
                               CampoAparado(q, "MAT_DESCRICAO"),
                               ncm,
                               CampoAparado(q, "CST_ID"),
-                              Inteiro(q, "QUANT"),
+                              Valor(q, "ITN_QUANT"),
                               Valor(q, "ITN_PRVEN"),
                               Valor(q, "ITN_ICMS"),
                               Valor(q, "ITN_BC_ICMS"),
@@ -102,13 +112,15 @@ void MontaPlanSaidasStBahia(QDate inicio, QDate fim, bool soComSt, TPlanilha& pl
                               Valor(q, "ITN_BC_ST"),
                               Valor(q, "ITN_VICMS_ST"),
                               Valor(q, "ITN_DESPESA"),
-                              Valor(total)});
+                              Valor(total)},
+                             tiposLinha);
     }
 }
 
 void MontaPlanEntradasStSergipe(QDate inicio, QDate fim, TPlanilha& planilha) {
     QStringList tipos{"S", "S", "S", "I", "D", "I", "S", "S", "S", "S", "S", "S", "I", "C", "C", "C",
                       "C", "C", "C", "C", "C", "C", "C", "S", "I", "I", "C", "C", "C", "C", "S"};
+    const QStringList tiposLinha = ComQuantidade(tipos, 12);
     Inicio(planilha, QStringLiteral("Entradas Interestaduais de produtos com ST em Sergipe"), inicio, fim,
            {QStringLiteral("Unidade Origem"),
             QStringLiteral("UF Origem"),
@@ -157,13 +169,13 @@ void MontaPlanEntradasStSergipe(QDate inicio, QDate fim, TPlanilha& planilha) {
                                         : TdmoB::AliqIcmsInterestadual(uf, QStringLiteral("SE"));
         Moeda interna;
         const Moeda mva = TdmoB::MVA_Sergipe_novo(ncm, interestadual, interna, dh);
-        const Moeda produtos =
-            Moeda(q.FieldByName(QStringLiteral("QUANT")).AsInteger()) * CampoMoeda(q, "ITN_PRVEN");
+        const Moeda produtos = Produtos(q);
         const Moeda ipi = CampoMoeda(q, "ITN_VIPI");
         const Moeda despesa = CampoMoeda(q, "ITN_DESPESA");
-        const Moeda baseSt = (produtos + ipi + despesa) * (Moeda(1) + mva / Moeda(100));
-        const Moeda credito = produtos * std::min(interestadual, interna) / Moeda(100);
-        const Moeda st = baseSt * interna / Moeda(100) - credito;
+        // Base, credit and tax are money: each in cents, as a document would state them.
+        const Moeda baseSt = Arredonda((produtos + ipi + despesa) * (Moeda(100) + mva) / Moeda(100));
+        const Moeda credito = Arredonda(produtos * std::min(interestadual, interna) / Moeda(100));
+        const Moeda st = Arredonda(baseSt * interna / Moeda(100)) - credito;
         planilha.AddRegistro({CampoAparado(q, "CF_CPF_CNPJ"),
                               uf,
                               CampoAparado(q, "CF_NOME"),
@@ -176,7 +188,7 @@ void MontaPlanEntradasStSergipe(QDate inicio, QDate fim, TPlanilha& planilha) {
                               CampoAparado(q, "MAT_DESCRICAO"),
                               ncm,
                               cst,
-                              Inteiro(q, "QUANT"),
+                              Valor(q, "ITN_QUANT"),
                               Valor(q, "ITN_PRVEN"),
                               Valor(produtos),
                               Valor(q, "ITN_ICMS"),
@@ -194,7 +206,8 @@ void MontaPlanEntradasStSergipe(QDate inicio, QDate fim, TPlanilha& planilha) {
                               Valor(baseSt),
                               Valor(credito),
                               Valor(st),
-                              CampoAparado(q, "NOT_CHAVE_NFE")});
+                              CampoAparado(q, "NOT_CHAVE_NFE")},
+                             tiposLinha);
     }
 }
 

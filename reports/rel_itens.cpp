@@ -316,9 +316,13 @@ RecalculoPC RecalculaPisCofins(const LinhaRelItens& l) {
         r.isencao = QStringLiteral("N - ") + QStringLiteral(" - ");
         if (l.cfop == u"5.922" || l.cfop == u"6.922") {
             // Billing for future delivery carries no ICMS of its own: the one of the remittance counts.
-            const Moeda aliq = l.uf != UFEmpresa && CstInterestadualQuatro(l.cst)
-                                   ? Moeda(4)
-                                   : TdmoB::AliqIcmsInterestadual(UFEmpresa, l.uf);
+            Moeda fcp, baseDifal;
+            // Inside the state, its internal rate of the note's date.
+            const Moeda aliq =
+                l.uf != UFEmpresa
+                    ? (CstInterestadualQuatro(l.cst) ? Moeda(4)
+                                                     : TdmoB::AliqIcmsInterestadual(UFEmpresa, l.uf))
+                    : TdmoB::AliqIcmsInterna(UFEmpresa, false, QString(), fcp, l.dh, baseDifal);
             const QString campo =
                 l.cfop == u"5.922" ? QStringLiteral("mat_bc_int") : QStringLiteral("mat_bc_fora");
             // A row without a product (note without items) has no factor: nothing virtual.

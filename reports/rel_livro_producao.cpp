@@ -15,7 +15,6 @@
 #include <QHash>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -27,12 +26,16 @@ const QString CfopsForaDoLivro = QStringLiteral(
 struct Movimento {
     int dia;
     bool entrada;
-    qint64 quantidade; // what enters or leaves the balance, never negative
-    QString texto;     // the line without the running balance
+    Moeda quantidade; // what enters or leaves the balance, never negative; exact, as the documents say
+    QString texto;    // the line without the running balance
 };
 
-qint64 Inteiro(double valor) {
-    return static_cast<qint64>(std::llround(valor));
+Moeda Absoluto(Moeda valor) {
+    return valor < Moeda() ? -valor : valor;
+}
+
+QString Quantidade(Moeda valor) {
+    return FormataMoedaCurta(valor);
 }
 
 QString Direcao(bool entrada) {
@@ -54,7 +57,7 @@ void MontaLivroProducao(int mes, int ano, QStringList& linhas) {
                   QStringLiteral(" de ") + QString::number(ano)
            << QStringLiteral("<hr>");
 
-    QHash<QString, qint64> saldosAnteriores;
+    QHash<QString, Moeda> saldosAnteriores;
     {
         TNQuery q(
             QStringLiteral("select mat_id,inv_saldo from inventario where inv_mes=%1 and inv_ano=%2 and "
@@ -63,7 +66,7 @@ void MontaLivroProducao(int mes, int ano, QStringList& linhas) {
                 .arg(anterior.year()));
         for (; !q.Eof(); q.Next())
             saldosAnteriores[q.FieldByName(QStringLiteral("mat_id")).AsString().trimmed()] +=
-                q.FieldByName(QStringLiteral("inv_saldo")).AsLargeInt();
+                q.FieldByName(QStringLiteral("inv_saldo")).AsMoeda();
     }
 
     // The month's movements, read once and kept per product in the order read.
@@ -99,7 +102,7 @@ void MontaLivroProducao(int mes, int ano, QStringList& linhas) {
                 QStringLiteral("  ") + ColunaMilhar(q.FieldByName(QStringLiteral("itn_vipi")).AsMoeda(), 12) +
                 QStringLiteral("  ") + QString(14, u' ');
             movimentos[q.FieldByName(QStringLiteral("mat_id")).AsString().trimmed()]
-                << Movimento{dh.day(), entrada, std::abs(Inteiro(quant.ParaDouble())), texto};
+                << Movimento{dh.day(), entrada, Absoluto(quant), texto};
         }
     }
     const QString lotesContados =
@@ -110,18 +113,18 @@ void MontaLivroProducao(int mes, int ano, QStringList& linhas) {
         TNQuery q(QStringLiteral("select l.lop_id,l.mat_id,l.lop_quant,l.lop_data from lotep l where ") +
                   lotesContados + QStringLiteral(" order by l.lop_data,l.lop_id"));
         for (; !q.Eof(); q.Next()) {
-            const qint64 quant = q.FieldByName(QStringLiteral("lop_quant")).AsLargeInt();
+            const Moeda quant = q.FieldByName(QStringLiteral("lop_quant")).AsMoeda();
             const QDate data = q.FieldByName(QStringLiteral("lop_data")).AsDate();
             // A dismantling batch (negative quantity) takes the product out.
-            const bool entrada = quant >= 1;
-            const QString texto =
-                QStringLiteral("     PRODUC ") + QString(5, u' ') + QStringLiteral("  ") +
-                AlinhaDireita(q.FieldByName(QStringLiteral("lop_id")).AsString(), 9) + QStringLiteral("  ") +
-                FormataData(data) + QStringLiteral("  ") + QString(7, u' ') + Direcao(entrada) +
-                AlinhaDireita(QString::number(quant), 11) + QStringLiteral("  ") + ZeroValor() +
-                QStringLiteral("  ") + ZeroValor() + QStringLiteral("  ") + QString(14, u' ');
+            const bool entrada = quant > Moeda();
+            const QString texto = QStringLiteral("     PRODUC ") + QString(5, u' ') + QStringLiteral("  ") +
+                                  AlinhaDireita(q.FieldByName(QStringLiteral("lop_id")).AsString(), 9) +
+                                  QStringLiteral("  ") + FormataData(data) + QStringLiteral("  ") +
+                                  QString(7, u' ') + Direcao(entrada) + AlinhaDireita(Quantidade(quant), 11) +
+                                  QStringLiteral("  ") + ZeroValor() + QStringLiteral("  ") + ZeroValor() +
+                                  QStringLiteral("  ") + QString(14, u' ');
             movimentos[q.FieldByName(QStringLiteral("mat_id")).AsString().trimmed()]
-                << Movimento{data.day(), entrada, std::abs(quant), texto};
+                << Movimento{data.day(), entrada, Absoluto(quant), texto};
         }
     }
     {
@@ -130,20 +133,20 @@ void MontaLivroProducao(int mes, int ano, QStringList& linhas) {
                       "itemlp c join lotep l on l.lop_id=c.lop_id where ") +
                   lotesContados + QStringLiteral(" order by l.lop_data,l.lop_id,c.ilp_id"));
         for (; !q.Eof(); q.Next()) {
-            const qint64 quant = Inteiro(q.FieldByName(QStringLiteral("ilp_quant")).AsFloat() *
-                                         q.FieldByName(QStringLiteral("lop_quant")).AsFloat());
+            const Moeda quant = q.FieldByName(QStringLiteral("ilp_quant")).AsMoeda() *
+                                q.FieldByName(QStringLiteral("lop_quant")).AsMoeda();
             const QDate data = q.FieldByName(QStringLiteral("lop_data")).AsDate();
             // A dismantling batch gives the component back.
-            const bool entrada = quant < 0;
+            const bool entrada = quant < Moeda();
             const QString texto =
                 QStringLiteral("     PRODUC ") + QString(5, u' ') + QStringLiteral("  ") +
                 AlinhaDireita(q.FieldByName(QStringLiteral("lop_id")).AsString(), 9) + QStringLiteral("  ") +
                 FormataData(data) + QStringLiteral("  ") + QString(7, u' ') + Direcao(entrada) +
-                AlinhaDireita(QString::number(std::abs(quant)), 11) + QStringLiteral("  ") + ZeroValor() +
+                AlinhaDireita(Quantidade(Absoluto(quant)), 11) + QStringLiteral("  ") + ZeroValor() +
                 QStringLiteral("  ") + ZeroValor() + QStringLiteral("  ") +
                 CampoEsquerda(q.FieldByName(QStringLiteral("produto")).AsString().trimmed(), 14);
             movimentos[q.FieldByName(QStringLiteral("mat_id")).AsString().trimmed()]
-                << Movimento{data.day(), entrada, std::abs(quant), texto};
+                << Movimento{data.day(), entrada, Absoluto(quant), texto};
         }
     }
 
@@ -158,9 +161,9 @@ void MontaLivroProducao(int mes, int ano, QStringList& linhas) {
     for (; !p.Eof(); p.Next()) {
         andamento.Passo(++passo);
         const QString mat = p.FieldByName(QStringLiteral("mat_id")).AsString().trimmed();
-        const qint64 saldoAnterior = saldosAnteriores.value(mat);
+        const Moeda saldoAnterior = saldosAnteriores.value(mat);
         QList<Movimento> linhasProduto = movimentos.value(mat);
-        if (saldoAnterior < 1 && linhasProduto.isEmpty()) continue;
+        if (!(saldoAnterior > Moeda()) && linhasProduto.isEmpty()) continue;
         linhas << QStringLiteral("CÓDIGO: ") + CampoEsquerda(mat, 20) + QStringLiteral(" DESCRIÇÃO: ") +
                       CampoEsquerda(p.FieldByName(QStringLiteral("mat_descricao")).AsString().trimmed(), 60) +
                       QStringLiteral(" UNIDADE: ") +
@@ -168,14 +171,14 @@ void MontaLivroProducao(int mes, int ano, QStringList& linhas) {
                                     2) +
                       QStringLiteral(" NCM: ") +
                       CampoEsquerda(p.FieldByName(QStringLiteral("mat_ncm")).AsString(), 10) +
-                      QStringLiteral(" SALDO ANT:") + AlinhaDireita(QString::number(saldoAnterior), 12);
+                      QStringLiteral(" SALDO ANT:") + AlinhaDireita(Quantidade(saldoAnterior), 12);
         // Day order, entries before exits within a day, otherwise as read.
         std::stable_sort(linhasProduto.begin(), linhasProduto.end(),
                          [](const Movimento& a, const Movimento& b) {
                              if (a.dia != b.dia) return a.dia < b.dia;
                              return a.entrada && !b.entrada;
                          });
-        qint64 entradas = 0, saidas = 0, saldo = saldoAnterior;
+        Moeda entradas, saidas, saldo = saldoAnterior;
         if (!linhasProduto.isEmpty()) {
             linhas << QStringLiteral(
                 "     ESP    SÉRIE     NÚMERO  DATA        CFOP   E/S  QUANTIDADE         VALOR"
@@ -188,14 +191,14 @@ void MontaLivroProducao(int mes, int ano, QStringList& linhas) {
                     saidas += m.quantidade;
                     saldo -= m.quantidade;
                 }
-                linhas << m.texto + QStringLiteral("  ") + AlinhaDireita(QString::number(saldo), 9);
+                linhas << m.texto + QStringLiteral("  ") + AlinhaDireita(Quantidade(saldo), 9);
             }
             linhas << QString();
         }
         linhas << QStringLiteral("     SUB-TOTAL                            ENTRADAS: ") +
-                      AlinhaDireita(QString::number(entradas), 12)
+                      AlinhaDireita(Quantidade(entradas), 12)
                << QStringLiteral("                                          SAÍDAS:   ") +
-                      AlinhaDireita(QString::number(saidas), 12)
+                      AlinhaDireita(Quantidade(saidas), 12)
                << QString();
     }
 }

@@ -3,6 +3,7 @@
 #include "core/servicossistema.h"
 #include "core/varglobal.h"
 #include "registries/pessoa_listagens.h"
+#include "tests/registries/desafio_operador.h"
 #include "tests/registries/pessoa_apoio.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/disco_pequeno.h"
@@ -37,29 +38,6 @@ protected:
                           .toString();
         return chaves;
     }
-};
-
-// Answers the operator-authorisation prompt right or wrong; everything else goes to the roteiro.
-class Desafio : public ProvedorDialogos {
-public:
-    explicit Desafio(bool certa) : certa_(certa), anterior_(InstalaProvedorDialogos(nullptr)) {
-        InstalaProvedorDialogos(std::shared_ptr<ProvedorDialogos>(this, [](ProvedorDialogos*) {}));
-    }
-    ~Desafio() override { InstalaProvedorDialogos(anterior_); }
-    RespostaDialogo Mostra(const PedidoDialogo& pedido) override {
-        if (pedido.tipo != TipoDialogo::PedeSenha) return anterior_->Mostra(pedido);
-        prompt = pedido.texto;
-        const QString codigo = QRegularExpression("Código (\\d+)").match(pedido.texto).captured(1);
-        RespostaDialogo r;
-        r.confirmado = true;
-        r.texto = certa_ ? CalculaSenhaDinamica(codigo) : QStringLiteral("0");
-        return r;
-    }
-    QString prompt;
-
-private:
-    bool certa_;
-    std::shared_ptr<ProvedorDialogos> anterior_;
 };
 
 RespostaDialogo Botao(int n) {

@@ -1,19 +1,25 @@
 #include "core/bdfb.h"
+#include "core/reivindica_registro.h"
 #include "core/varglobal.h"
 #include "registries/produto_estados.h"
 #include "registries/produto_planilhas.h"
+#include "tests/registries/desafio_operador.h"
 #include "tests/registries/produto_apoio.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/falha_injetada.h"
 #include "tests/support/interruptor_teste.h"
+#include "tests/support/limpeza_teste.h"
 #include "tests/support/planilha_lida.h"
 #include "tests/support/segunda_estacao.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 
 #include "platform/caminhos.h"
 
@@ -92,6 +98,30 @@ TEST_F(Produtos, SergipeRelataDiferencasECorrigeSoComAutorizacao) {
     EXPECT_EQ(Coluna("SEMNCM", "mat_st_cf").toString(), "");
     EXPECT_EQ(Coluna("SEMNCM", "mat_cst_ex").toString(), "41");
     EXPECT_NEAR(Coluna("SEMNCM", "mat_bc_ex").toDouble(), 0, 1e-9);
+}
+
+// The internal-rate column states Sergipe's rate in force on the day of the report, from the state's one
+// dated rule (a copy of it said 19 for any day, 22 % of spring 2023 and 18 % before it included).
+TEST_F(Produtos, SergipeAliquotaInternaDoDia) {
+    Empresa("SE");
+    Executa("insert into ta_tipi(ncm,ipi,texto)values('94032000',5,'MOVEIS')");
+    Produto("MOVEL", "9403.20.00", "00", 1, "00", 1, "1900");
+    const QDateTime hoje = DataHoraServidor;
+    struct Caso {
+        QDate dia;
+        const char* aliquota;
+    };
+    for (const Caso& c :
+         {Caso{QDate(2022, 6, 1), "18"}, Caso{QDate(2023, 3, 25), "22"}, Caso{QDate(2024, 6, 3), "19"}}) {
+        DataHoraServidor = QDateTime(c.dia, QTime(10, 0));
+        const QStringList r = VerificaTributacaoSergipe(false);
+        const auto linha =
+            std::find_if(r.begin(), r.end(), [](const QString& l) { return l.startsWith("MOVEL "); });
+        ASSERT_NE(linha, r.end());
+        EXPECT_TRUE(linha->contains(QStringLiteral("            ") + c.aliquota + " **NAO**"))
+            << c.dia.toString(Qt::ISODate).toStdString() << ": " << linha->toStdString();
+    }
+    DataHoraServidor = hoje;
 }
 
 // The correction of a product changed on another workstation after the report read it would write the
@@ -289,8 +319,9 @@ void Item(int itn, int nota, const QString& mat, int cfop, const QString& cst, d
                 .arg(vicms));
 }
 
-TEST_F(Produtos, MovimentacaoSergipeRegravaEntradasInterestaduais) {
-    Empresa("SE");
+// The notes of the rewrite: 1 has two items out of the rule and one exit, 2 was cancelled.
+void NotasSergipe() {
+    Executa("delete from apuracao");
     Produto("CERVEJA", "2203.00.00", "60", 0, "00", 1, "FF");
     Produto("MOVEL", "9403.20.00", "00", 1, "00", 1, "1900");
     Executa("insert into notas(not_id,not_num,not_dh,not_uf,not_situacao,not_lan_emi,not_cfop_txt,fis_cfop)"
@@ -302,87 +333,224 @@ TEST_F(Produtos, MovimentacaoSergipeRegravaEntradasInterestaduais) {
     Item(2, 1, "MOVEL", 5102, "000", 18, 1, 50, 50, 9);
     Item(3, 1, "MOVEL", 2403, "160", 0, 1, 200, 0, 0);
     Item(4, 2, "CERVEJA", 2102, "000", 18, 1, 10, 10, 1.8);
-    // The note's CFOPs become 2102, 2403 and 5102: its text changes, its first CFOP stays.
-    Roteiro().EsperaMensagem("1 2.102/2.403 2.102/5.102");
+    // A note without items whose text says otherwise than its CFOP.
+    Executa("insert into notas(not_id,not_num,not_dh,not_uf,not_situacao,not_lan_emi,not_cfop_txt,fis_cfop)"
+            "values(3,12,'2024-05-05','BA','N','T','2.102',2152)");
+}
 
-    const QStringList r = VerificaMovimentacaoSergipe();
-    ASSERT_EQ(r.size(), 4);
+QVariant ColunaItem(int itn, const char* coluna) {
+    return Valor(QStringLiteral("select %1 from itemns where itn_id=%2").arg(coluna).arg(itn));
+}
+
+// Note 1 and its items as NotasSergipe wrote them.
+void NotaUmIntacta(const char* caso) {
+    EXPECT_EQ(ColunaItem(1, "cst_id").toString().trimmed(), "000") << caso;
+    EXPECT_EQ(ColunaItem(1, "itn_cfop").toInt(), 2102) << caso;
+    EXPECT_EQ(ColunaItem(3, "cst_id").toString().trimmed(), "160") << caso;
+    EXPECT_EQ(ColunaItem(3, "itn_cfop").toInt(), 2403) << caso;
+    EXPECT_EQ(Valor("select not_cfop_txt from notas where not_id=1").toString(), "2.102/5.102") << caso;
+}
+
+TEST_F(Produtos, MovimentacaoSergipeRegravaEntradasInterestaduais) {
+    Empresa("SE");
+    NotasSergipe();
+    // National goods from Bahia back to a normal entry: the interstate 12 %, the value in cents
+    // (3 x 33,33 x 12 % is 11,9988).
+    Item(5, 1, "MOVEL", 2403, "060", 0, 3, 33.33, 0, 0);
+    // What changes is shown, and asked with the focus on "Não".
+    Roteiro().RespondeSN(true, "Alterar 3 ítens de notas de entrada e o CFOP de 2 notas?");
+
+    const QStringList r = VerificaMovimentacaoSergipe(true);
+    EXPECT_EQ(Roteiro().FocoDaPergunta("Alterar 3 ítens"), "Não");
+    const QString pergunta = Roteiro().Mostrados().back().texto;
+    EXPECT_TRUE(pergunta.contains("Nota 10, ítem CERVEJA: CST 000 -> 060 CFOP 2102 -> 2403"))
+        << pergunta.toStdString();
+    EXPECT_TRUE(pergunta.contains("Nota 10, ítem MOVEL: CST 160 -> 100 CFOP 2403 -> 2102"))
+        << pergunta.toStdString();
+    EXPECT_TRUE(pergunta.contains("Nota 10: CFOP 2.102/5.102 -> 2.102/2.403")) << pergunta.toStdString();
+    ASSERT_EQ(r.size(), 11);
     EXPECT_TRUE(r[0].startsWith("       10 01/05/2024 BA 2102 CERVEJA ")) << r[0].toStdString();
     EXPECT_TRUE(r[0].endsWith("  sim ")) << r[0].toStdString();
     EXPECT_TRUE(r[1].endsWith("  sim1 ")) << r[1].toStdString();
-    EXPECT_EQ(r[2], "Quantidade de ítens com diferença: 2");
-    EXPECT_EQ(r[3], "Quantidade total de ítens:         3");
+    EXPECT_TRUE(r[2].endsWith("  sim1 ")) << r[2].toStdString();
+    EXPECT_EQ(r[3], "Quantidade de ítens com diferença: 3");
+    EXPECT_EQ(r[4], "Quantidade total de ítens:         4");
+    EXPECT_EQ(r[10], "Alterados: 3 ítens e o CFOP de 2 notas.");
 
-    const auto item = [](int itn, const char* coluna) {
-        return Valor(QStringLiteral("select %1 from itemns where itn_id=%2").arg(coluna).arg(itn));
-    };
-    EXPECT_EQ(item(1, "cst_id").toString().trimmed(), "060");
-    EXPECT_EQ(item(1, "itn_cfop").toInt(), 2403);
-    EXPECT_NEAR(item(1, "itn_vicms").toDouble(), 0, 1e-9);
-    EXPECT_EQ(item(2, "itn_cfop").toInt(), 5102); // an exit is never touched
+    EXPECT_EQ(ColunaItem(1, "cst_id").toString().trimmed(), "060");
+    EXPECT_EQ(ColunaItem(1, "itn_cfop").toInt(), 2403);
+    EXPECT_NEAR(ColunaItem(1, "itn_vicms").toDouble(), 0, 1e-9);
+    EXPECT_EQ(ColunaItem(2, "itn_cfop").toInt(), 5102); // an exit is never touched
     // Imported origin back to a normal entry: rate 4 on the item's value.
-    EXPECT_EQ(item(3, "cst_id").toString().trimmed(), "100");
-    EXPECT_EQ(item(3, "itn_cfop").toInt(), 2102);
-    EXPECT_NEAR(item(3, "itn_icms").toDouble(), 4, 1e-9);
-    EXPECT_NEAR(item(3, "itn_bc_icms").toDouble(), 200, 1e-9);
-    EXPECT_NEAR(item(3, "itn_vicms").toDouble(), 8, 1e-9);
-    EXPECT_EQ(item(4, "cst_id").toString().trimmed(), "000"); // cancelled note
-    EXPECT_NEAR(Valor("select not_bc_icms from notas where not_id=1").toDouble(), 250, 1e-9);
-    EXPECT_NEAR(Valor("select not_v_icms from notas where not_id=1").toDouble(), 17, 1e-9);
+    EXPECT_EQ(ColunaItem(3, "cst_id").toString().trimmed(), "100");
+    EXPECT_EQ(ColunaItem(3, "itn_cfop").toInt(), 2102);
+    EXPECT_NEAR(ColunaItem(3, "itn_icms").toDouble(), 4, 1e-9);
+    EXPECT_NEAR(ColunaItem(3, "itn_bc_icms").toDouble(), 200, 1e-9);
+    EXPECT_NEAR(ColunaItem(3, "itn_vicms").toDouble(), 8, 1e-9);
+    EXPECT_EQ(ColunaItem(5, "cst_id").toString().trimmed(), "000");
+    EXPECT_EQ(ColunaItem(5, "itn_cfop").toInt(), 2102);
+    EXPECT_NEAR(ColunaItem(5, "itn_icms").toDouble(), 12, 1e-9);
+    EXPECT_NEAR(ColunaItem(5, "itn_bc_icms").toDouble(), 99.99, 1e-9);
+    EXPECT_NEAR(ColunaItem(5, "itn_vicms").toDouble(), 12, 1e-9);
+    EXPECT_EQ(ColunaItem(4, "cst_id").toString().trimmed(), "000"); // cancelled note
+    EXPECT_NEAR(Valor("select not_bc_icms from notas where not_id=1").toDouble(), 349.99, 1e-9);
+    EXPECT_NEAR(Valor("select not_v_icms from notas where not_id=1").toDouble(), 29, 1e-9);
     EXPECT_EQ(Valor("select not_cfop_txt from notas where not_id=1").toString(), "2.102/2.403");
     EXPECT_EQ(Valor("select fis_cfop from notas where not_id=1").toInt(), 2102);
+    EXPECT_EQ(Valor("select not_cfop_txt from notas where not_id=3").toString(), "2.152");
 }
 
-// The note's CFOP text and first CFOP are rewritten only as they were read: another workstation's change
-// meanwhile stays, and no message says it was rewritten.
-TEST_F(Produtos, MovimentacaoSergipeCfopDaNotaMudadoEmOutraEstacaoNaoRegravado) {
+// Without the operator's code, or with "Não" to the list, the check only reports: nothing is written.
+// Through the menu the code is the one the product checks ask.
+TEST_F(Produtos, MovimentacaoSergipeSemCodigoOuSemConfirmacaoNadaAltera) {
     Empresa("SE");
-    Produto("MOVEL", "9403.20.00", "00", 1, "00", 1, "1900");
-    Executa("insert into notas(not_id,not_num,not_dh,not_uf,not_situacao,not_lan_emi,not_cfop_txt,fis_cfop)"
-            "values(1,10,'2024-05-01','BA','N','T','2.102',5102)");
-    Item(1, 1, "MOVEL", 2102, "000", 18, 1, 50, 50, 9);
-    Item(2, 1, "MOVEL", 5102, "000", 18, 1, 50, 50, 9);
-    SegundaEstacao b;
-    b.AntesDaEscrita(
-        [] { Bdfb->ExecSQL("update notas set not_cfop_txt='5.102/2.102',fis_cfop=2102 where not_id=1"); });
-    VerificaMovimentacaoSergipe();
-    EXPECT_FALSE(Roteiro().Pendentes());
-    EXPECT_TRUE(Roteiro().Mensagens().isEmpty()) << Roteiro().Mensagens().join('|').toStdString();
-    EXPECT_EQ(Valor("select not_cfop_txt from notas where not_id=1").toString(), "5.102/2.102");
-    EXPECT_EQ(Valor("select fis_cfop from notas where not_id=1").toInt(), 2102);
-}
-
-// The rewrite of an item and its note's totals stand together, and only on the note as it was read.
-TEST_F(Produtos, MovimentacaoSergipeNotaCanceladaEmOutraEstacaoOuFalhaNadaRegrava) {
-    Empresa("SE");
-    Produto("CERVEJA", "2203.00.00", "60", 0, "00", 1, "FF");
-    const auto nota = [] {
+    struct Caso {
+        const char* nome;
+        bool codigoCerto;
+        bool pergunta, sim;
+        const char* ultima;
+    };
+    const Caso casos[] = {
+        {"código errado", false, false, false, "Correções não autorizadas: nada foi alterado."},
+        {"resposta Não", true, true, false, "Correções não confirmadas: nada foi alterado."},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
         Executa("delete from itemns");
         Executa("delete from notas");
-        Executa("insert into notas(not_id,not_num,not_dh,not_uf,not_situacao,not_lan_emi,not_cfop_txt,"
-                "fis_cfop,not_bc_icms,not_v_icms)values(1,10,'2024-05-01','BA','N','T','2.102',2102,100,18)");
-        Item(1, 1, "CERVEJA", 2102, "000", 18, 2, 50, 100, 18);
-    };
-    const auto intacta = [](const char* caso) {
-        EXPECT_EQ(Valor("select cst_id from itemns where itn_id=1").toString().trimmed(), "000") << caso;
-        EXPECT_EQ(Valor("select itn_cfop from itemns where itn_id=1").toInt(), 2102) << caso;
-        EXPECT_NEAR(Valor("select not_v_icms from notas where not_id=1").toDouble(), 18, 1e-9) << caso;
-    };
-    {
-        nota();
-        SegundaEstacao b;
-        b.AntesDaEscrita([] { Bdfb->ExecSQL("update notas set not_dh_c='2024-05-04' where not_id=1"); });
-        const QStringList r = VerificaMovimentacaoSergipe();
+        Executa("delete from materiais");
+        NotasSergipe();
+        Roteiro().Limpa();
+        if (c.pergunta) Roteiro().RespondeSN(c.sim, "Alterar 2 ítens");
+        QStringList r;
+        {
+            Desafio desafio(c.codigoCerto);
+            r = VerificaMovimentacaoSergipe(AutorizaCorrecoesSilencioso());
+            EXPECT_TRUE(desafio.prompt.startsWith("Digite a Senha\r(Código "))
+                << desafio.prompt.toStdString();
+        }
+        EXPECT_FALSE(Roteiro().Pendentes());
+        if (c.pergunta) {
+            EXPECT_EQ(Roteiro().FocoDaPergunta("Alterar 2 ítens"), "Não");
+        }
         ASSERT_FALSE(r.isEmpty());
-        EXPECT_TRUE(r[0].endsWith("(alterado em outra estação, não regravado)")) << r[0].toStdString();
-        intacta("cancelada em outra estação");
+        EXPECT_EQ(r.last(), c.ultima);
+        NotaUmIntacta(c.nome);
     }
+    // The menu: a wrong code, a report and nothing written.
     {
-        nota();
-        FalhaNaLinha falha("NOTAS", 1, "update");
-        Roteiro().EsperaMensagem();
-        VerificaMovimentacaoSergipe();
-        intacta("falha nos totais");
+        const QString pasta = plataforma::MapeiaCaminho(QStringLiteral("c:\\tempzorb"));
+        ApagaPastaTeste(pasta);
+        Desafio desafio(false);
+        TfrmEstoque f;
+        f.VerificamovimentaaoSergipe1Click();
+        EXPECT_TRUE(desafio.prompt.startsWith("Digite a Senha\r(Código ")) << desafio.prompt.toStdString();
+        const QStringList paginas = QDir(pasta).entryList({"rel*.htm"}, QDir::Files);
+        ASSERT_EQ(paginas.size(), 1);
+        QFile pagina(QDir(pasta).filePath(paginas.first()));
+        ASSERT_TRUE(pagina.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(
+            QString::fromUtf8(pagina.readAll()).contains("Correções não autorizadas: nada foi alterado."));
+        ApagaPastaTeste(pasta);
+    }
+    NotaUmIntacta("menu");
+}
+
+// What a closed month was apportioned with, and an authorised NF-e's own data (status or protocol), are
+// never rewritten, items, totals or CFOP text; a note of the open period beside them is.
+TEST_F(Produtos, MovimentacaoSergipeNaoTocaPeriodoFechadoNemNFeAutorizada) {
+    Empresa("SE");
+    Produto("CERVEJA", "2203.00.00", "60", 0, "00", 1, "FF");
+    Executa("delete from apuracao");
+    Executa("insert into apuracao(apu_id,apu_mes,apu_ano) values(9401,4,2024)"); // locked to 30/04/2024
+    struct Caso {
+        int id;
+        const char* dia;
+        const char* extra; // further columns of the note
+        const char* marca;
+        bool altera;
+    };
+    const Caso casos[] = {
+        {21, "2024-04-30 23:00", "not_status_xml=1", "(período fiscal fechado, não alterado)", false},
+        {22, "2023-11-10 10:00", "not_status_xml=1", "(período fiscal fechado, não alterado)", false},
+        {23, "2024-05-02 10:00", "not_status_xml=3", "(NF-e autorizada, não alterada)", false},
+        {24, "2024-05-03 10:00", "not_protocolo_nfe='128240000012345'", "(NF-e autorizada, não alterada)",
+         false},
+        {25, "2024-05-04 10:00", "not_status_xml=1", "", true},
+    };
+    for (const Caso& c : casos) {
+        Executa(QStringLiteral("insert into notas(not_id,not_num,not_dh,not_uf,not_situacao,not_lan_emi,"
+                               "not_cfop_txt,fis_cfop,not_bc_icms,not_v_icms)values(%1,%1,'%2','BA','N','T',"
+                               "'2.102',2102,100,18)")
+                    .arg(c.id)
+                    .arg(c.dia));
+        Executa(QStringLiteral("update notas set %1 where not_id=%2").arg(c.extra).arg(c.id));
+        Item(c.id, c.id, "CERVEJA", 2102, "000", 18, 2, 50, 100, 18);
+    }
+    Roteiro().RespondeSN(true, "Alterar 1 ítens de notas de entrada e o CFOP de 1 notas?");
+    const QStringList r = VerificaMovimentacaoSergipe(true);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.id);
+        const QString numero = QStringLiteral("%1").arg(c.id, 9);
+        const auto linha =
+            std::find_if(r.begin(), r.end(), [&](const QString& l) { return l.startsWith(numero); });
+        ASSERT_NE(linha, r.end());
+        EXPECT_EQ(linha->endsWith(QString::fromUtf8(c.marca)), true) << linha->toStdString();
+        EXPECT_EQ(ColunaItem(c.id, "cst_id").toString().trimmed(), c.altera ? "060" : "000");
+        EXPECT_EQ(ColunaItem(c.id, "itn_cfop").toInt(), c.altera ? 2403 : 2102);
+        EXPECT_NEAR(ColunaItem(c.id, "itn_vicms").toDouble(), c.altera ? 0 : 18, 1e-9);
+        const QString nota = QStringLiteral(" from notas where not_id=%1").arg(c.id);
+        EXPECT_NEAR(Valor("select not_v_icms" + nota).toDouble(), c.altera ? 0 : 18, 1e-9);
+        EXPECT_EQ(Valor("select not_cfop_txt" + nota).toString(), c.altera ? "2.403" : "2.102");
+        EXPECT_EQ(Valor("select fis_cfop" + nota).toInt(), c.altera ? 2403 : 2102);
+    }
+    Executa("delete from apuracao");
+}
+
+// The rewrite is one operation on the rows as they were read when the list was shown: another
+// workstation's change of any of them (a note cancelled, a CFOP text changed) or a failed write leaves
+// everything as it was, told once. (Each row used to be rewritten on its own, the others kept.)
+TEST_F(Produtos, DuasEstacoesMovimentacaoSergipeMudadaEmOutraEstacaoNadaRegrava) {
+    Empresa("SE");
+    struct Caso {
+        const char* nome;
+        const char* outraEstacao; // empty: a failed write instead
+    };
+    const Caso casos[] = {
+        {"nota cancelada", "update notas set not_dh_c='2024-05-04' where not_id=1"},
+        {"texto do CFOP mudado", "update notas set not_cfop_txt='5.102/2.102',fis_cfop=5102 where not_id=1"},
+        {"ítem mudado", "update itemns set itn_vicms=17 where itn_id=3"},
+        {"falha nos totais", ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Executa("delete from itemns");
+        Executa("delete from notas");
+        Executa("delete from materiais");
+        NotasSergipe();
+        Roteiro().Limpa();
+        const QString sql = QString::fromUtf8(c.outraEstacao);
+        Roteiro().RespondeSN(true, "Alterar 2 ítens");
+        Roteiro().EsperaMensagem(sql.isEmpty() ? QString() : MsgRegistroMudouOutraEstacao);
+        QStringList r;
+        {
+            SegundaEstacao b;
+            std::unique_ptr<FalhaNaLinha> falha;
+            if (sql.isEmpty())
+                falha = std::make_unique<FalhaNaLinha>("NOTAS", 1, "update");
+            else
+                b.AntesDaEscrita([sql] { Bdfb->ExecSQL(sql); });
+            r = VerificaMovimentacaoSergipe(true);
+        }
+        EXPECT_FALSE(Roteiro().Pendentes());
+        ASSERT_FALSE(r.isEmpty());
+        EXPECT_EQ(r.last(), "Nada foi alterado.");
+        EXPECT_EQ(ColunaItem(1, "cst_id").toString().trimmed(), "000");
+        EXPECT_EQ(ColunaItem(1, "itn_cfop").toInt(), 2102);
+        EXPECT_EQ(ColunaItem(3, "cst_id").toString().trimmed(), "160");
+        EXPECT_EQ(ColunaItem(3, "itn_cfop").toInt(), 2403);
+        EXPECT_EQ(Valor("select not_cfop_txt from notas where not_id=3").toString(), "2.102");
     }
 }
 

@@ -192,9 +192,15 @@ TEST_F(CsvDebitoMarketplace, AliquotaDeEntradaPorEstadoEData) {
         {"PE", "9403.20.00", QDateTime(QDate(2024, 3, 1), {}), Moeda(12)},
         {"TO", "9403.20.00", QDateTime(QDate(2024, 3, 1), {}), Moeda(12)},
         {"BA", "9403.20.00", QDateTime(QDate(2024, 3, 10), {}), Moeda::DeBruto(205000)},
-        {"BA", "9403.20.00", QDateTime(QDate(2024, 2, 7), QTime(0, 0)), Moeda(19)},
+        // The state's dated rule, whole days: 07/02/2024 at 0:00 is already 20,5 (it was 19 by a copy of
+        // the rule that began at 0:01), and before 22/03/2023 it was 18 (the copy said 19).
+        {"BA", "9403.20.00", QDateTime(QDate(2024, 2, 7), QTime(0, 0)), Moeda::DeBruto(205000)},
+        {"BA", "9403.20.00", QDateTime(QDate(2024, 2, 6), QTime(23, 59)), Moeda(19)},
         {"BA", "9403.20.00", QDateTime(QDate(2024, 2, 7), QTime(0, 1)), Moeda::DeBruto(205000)},
         {"BA", "9403.20.00", QDateTime(QDate(2024, 1, 5), {}), Moeda(19)},
+        {"BA", "9403.20.00", QDateTime(QDate(2023, 3, 22), {}), Moeda(19)},
+        {"BA", "9403.20.00", QDateTime(QDate(2023, 3, 21), QTime(18, 0)), Moeda(18)},
+        {"BA", "9403.20.00", QDateTime(QDate(2022, 6, 1), {}), Moeda(18)},
         {"BA", "8471.30.12", QDateTime(QDate(2017, 2, 1), {}), Moeda(12)},
         {"BA", "84713012", QDateTime(QDate(2017, 1, 31), {}), Moeda(7)},
     };

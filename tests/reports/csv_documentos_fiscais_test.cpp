@@ -129,12 +129,14 @@ TEST_F(CsvDocumentos, ItensDeNotasNotaSemItensECuponsNumArquivoDaUnidade) {
     EXPECT_EQ(cpu.mid(0, 16), QStringList({"05/01/2016", "UNIDADE SP", "11.222.333/0001-81",
                                            "98.765.432/0001-98", "ISENTO", "CLIENTE UM", "5102", "NT", "301",
                                            "1", "DFCPU", "CPU GABINETE", "8471.50.10", "PC", "100", "2"}));
-    EXPECT_EQ(cpu.mid(16, 4), QStringList({"8", "208,00", "1040,00", ""}));
+    // The item's share of freight and expenses is money, two decimals like its neighbours (it was written
+    // with up to four: 10 over three items gave 3,3333).
+    EXPECT_EQ(cpu.mid(16, 4), QStringList({"8,00", "208,00", "1040,00", ""}));
     EXPECT_EQ(cpu.mid(20, 4), QStringList({"000", "200,00", "12,00", "24,00"}));
     EXPECT_EQ(cpu.mid(28, 8), QStringList({"01", "200,00", "1,65", "3,30", "01", "200,00", "7,60", "15,20"}));
     EXPECT_EQ(cpu.mid(36, 6), QStringList({"S", "1", "1", "104,00", "104,00", "06"}));
     const QStringList cabo = linhas[2].split(u';');
-    EXPECT_EQ(cabo.mid(16, 2), QStringList({"32", "832,00"}));
+    EXPECT_EQ(cabo.mid(16, 2), QStringList({"32,00", "832,00"}));
     EXPECT_EQ(cabo[36], "");
 
     const QStringList semItem = linhas[3].split(u';');
@@ -148,14 +150,15 @@ TEST_F(CsvDocumentos, ItensDeNotasNotaSemItensECuponsNumArquivoDaUnidade) {
     const QStringList isento = linhas[4].split(u';');
     EXPECT_EQ(isento.mid(3, 13), QStringList({"123.456.789-09", "", "CONSUMIDOR", "5102", "CF", "55", "1",
                                               "DFCPU", "CPU GABINETE", "8471.50.10", "PC", "250", "1"}));
-    EXPECT_EQ(isento.mid(36, 13), QStringList({"S", "1", "0", "250", "0", "06", "250,00", "0,00", "0,00",
-                                               "06", "250,00", "0,00", "0,00"}));
+    // The coupon's exempt and taxed values are money as the notes' are (they were "250" and "0").
+    EXPECT_EQ(isento.mid(36, 13), QStringList({"S", "1", "0", "250,00", "0,00", "06", "250,00", "0,00",
+                                               "0,00", "06", "250,00", "0,00", "0,00"}));
     const QStringList tributado = linhas[5].split(u';');
     EXPECT_EQ(tributado.mid(16, 3), QStringList({"0", "100,00", "350,00"}));
     EXPECT_EQ(tributado.mid(28, 8),
               QStringList({"01", "100,00", "1,65", "1,65", "01", "100,00", "7,60", "7,60"}));
-    EXPECT_EQ(tributado.mid(36, 13), QStringList({"", "0", "2", "0", "100", "01", "100,00", "1,65", "1,65",
-                                                  "01", "100,00", "7,60", "7,60"}));
+    EXPECT_EQ(tributado.mid(36, 13), QStringList({"", "0", "2", "0,00", "100,00", "01", "100,00", "1,65",
+                                                  "1,65", "01", "100,00", "7,60", "7,60"}));
 }
 
 TEST_F(CsvDocumentos, UnidadeSemNomeECancelamentos) {

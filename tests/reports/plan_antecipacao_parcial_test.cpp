@@ -13,6 +13,9 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -93,9 +96,11 @@ TEST_F(PlanilhaAntecipacaoParcial, DiferencasPositivasESomaDaColuna) {
     EXPECT_DOUBLE_EQ(l["P4"].Numero(), 215);
     EXPECT_NEAR(l["R4"].Numero(), 15.05, 0.0001);
     EXPECT_NEAR(l["S4"].Numero(), 41.4634, 0.0001);
-    EXPECT_NEAR(l["T4"].Numero(), 125.8537, 0.0001);
-    EXPECT_NEAR(l["V4"].Numero(), 125.8537 * interna / 100, 0.0001);
-    EXPECT_NEAR(l["W4"].Numero(), 125.8537 * interna / 100 - 15.05, 0.0001);
+    // The reduced base and the debit are money: in cents (they were 125,8537 and four-decimal debits).
+    EXPECT_DOUBLE_EQ(l["T4"].Numero(), 125.85);
+    EXPECT_DOUBLE_EQ(interna, 18); // August 2019
+    EXPECT_DOUBLE_EQ(l["V4"].Numero(), 22.65);
+    EXPECT_DOUBLE_EQ(l["W4"].Numero(), 7.6);
     // No base under ST; a higher entry ICMS gives 0, not a negative difference.
     EXPECT_DOUBLE_EQ(l["T5"].Numero(), 0);
     EXPECT_DOUBLE_EQ(l["W5"].Numero(), 0);
@@ -105,6 +110,61 @@ TEST_F(PlanilhaAntecipacaoParcial, DiferencasPositivasESomaDaColuna) {
 
     EXPECT_EQ(l["U9"].valor, "Valor da Antecipação Parcial:");
     EXPECT_EQ(l["W9"].formula, "SUM(W1:W8)");
+}
+
+// Each note takes the internal rate in force on its own date (Bahia: 18, 19 from 22/03/2023, 20,5 from
+// 07/02/2024), not the rate of the day the sheet is made.
+TEST_F(PlanilhaAntecipacaoParcial, AliquotaInternaDaDataDaNota) {
+    struct Caso {
+        QDate dia;
+        double interna;
+    };
+    const Caso casos[] = {{QDate(2019, 8, 2), 18},
+                          {QDate(2023, 3, 21), 18},
+                          {QDate(2023, 3, 22), 19},
+                          {QDate(2024, 2, 6), 19},
+                          {QDate(2024, 2, 7), 20.5}};
+    int id = 7640;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.dia.toString(Qt::ISODate).toStdString());
+        ApagaNotas(7640, 7649);
+        Entrada(id, 2, "SP", "C");
+        ExecutaTeste(QStringLiteral("update notas set not_dh='%1 23:30:00' where not_id=%2")
+                         .arg(c.dia.toString(Qt::ISODate))
+                         .arg(id));
+        ItemEntrada(id, "PAP2", 1, 100, 7); // under ST in Bahia: the rate column stands alone
+        const PlanilhaLida l = Gera([&](TPlanilha& p) { MontaPlanAntecipacaoParcial(c.dia, c.dia, p); });
+        EXPECT_EQ(l["C4"].valor, QString::number(id));
+        EXPECT_DOUBLE_EQ(l["U4"].Numero(), c.interna);
+        ++id;
+    }
+}
+
+// The items' exact quantities make the figures (1,5 is not 2, 0,4 is not 0); the tax figures are money,
+// in cents.
+TEST_F(PlanilhaAntecipacaoParcial, QuantidadesExatasEImpostosEmCentavos) {
+    Entrada(7650, 2, "SP", "C");
+    ItemEntrada(7650, "PAP1", 1.5, 100, 7);
+    ItemEntrada(7650, "PAP1", 0.4, 100, 7);
+    ItemEntrada(7650, "PAP1", 1, 33.33, 7);
+    const PlanilhaLida l = Monta();
+    const double interna = 18; // August 2019
+    struct Caso {
+        int linha;
+        double produtos;
+    };
+    for (const Caso& c : {Caso{4, 150}, Caso{5, 40}, Caso{6, 33.33}}) {
+        SCOPED_TRACE(c.linha);
+        const auto celula = [&](char coluna) { return l[QStringLiteral("%1%2").arg(coluna).arg(c.linha)]; };
+        EXPECT_DOUBLE_EQ(celula('L').Numero(), c.produtos);
+        const double icms = std::round(c.produtos * 7) / 100;
+        const double base = std::round(c.produtos * 58.5366) / 100;
+        const double debito = std::round(base * interna) / 100;
+        EXPECT_DOUBLE_EQ(celula('R').Numero(), icms);
+        EXPECT_DOUBLE_EQ(celula('T').Numero(), base);
+        EXPECT_DOUBLE_EQ(celula('V').Numero(), debito);
+        EXPECT_DOUBLE_EQ(celula('W').Numero(), std::max(0.0, std::round((debito - icms) * 100) / 100));
+    }
 }
 
 TEST_F(PlanilhaAntecipacaoParcial, ComprasParaRevendaForaSoParaAEmpresaDoInterruptor) {

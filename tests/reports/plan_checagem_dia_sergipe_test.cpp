@@ -134,7 +134,9 @@ TEST_F(PlanilhaChecagemDIASergipe, CobrancasDaEmpresaComNotasERecalculo) {
         EXPECT_EQ(l[QStringLiteral("B%1").arg(8 + k)].valor, numeros[k]) << k;
     EXPECT_FALSE(l.Tem("B13"));
 
-    const double st1 = 32.7907, st2 = 3.6; // MVA 50,24 adjusted to 12 %; MVA 40 at 20 %
+    // MVA 50,24 adjusted to 12 %; MVA 40 at 20 %. Base and tax are money, in cents (they were 315,504
+    // and 32,7907).
+    const double st1 = 32.79, st2 = 3.6;
     EXPECT_EQ(l["A8"].valor, "83001");
     EXPECT_DOUBLE_EQ(l["E8"].Numero(), 1234.5);
     EXPECT_DOUBLE_EQ(l["F8"].Numero(), 1036.39);
@@ -175,7 +177,7 @@ TEST_F(PlanilhaChecagemDIASergipe, CobrancasDaEmpresaComNotasERecalculo) {
     EXPECT_EQ(l["D18"].valor, "2201.10.00");
     EXPECT_DOUBLE_EQ(l["H18"].Numero(), 200);
     EXPECT_DOUBLE_EQ(l["Q18"].Numero(), 50.24);
-    EXPECT_NEAR(l["R18"].Numero(), 315.504, 1e-9);
+    EXPECT_NEAR(l["R18"].Numero(), 315.50, 1e-9);
     EXPECT_DOUBLE_EQ(l["S18"].Numero(), 18);
     EXPECT_NEAR(l["T18"].Numero(), st1, 1e-9);
     EXPECT_DOUBLE_EQ(l["Q19"].Numero(), 40);

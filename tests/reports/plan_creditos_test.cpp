@@ -154,6 +154,50 @@ TEST_F(PlanCreditos, CreditoExtemporaneoPelaUFDoFornecedor) {
         EXPECT_TRUE(totais[i].isEmpty());
 }
 
+// An exit of fractional quantities: each figure from the item's own quantity (2,5 is not the 2 a whole
+// number made of it, 0,4 not 0), each credit in cents and the sums the sums of the lines.
+TEST_F(PlanCreditos, CreditosDeQuantidadesFracionadas) {
+    const QDate dia = DiaSaida.addDays(1);
+    Nota({.id = 31151, .num = 151, .dh = QDateTime(dia, QTime(10, 0)), .uf = "BA"});
+    ExecutaTeste("update notas set not_tipo='V' where not_id=31151");
+    Item(31151, {.mat = "PCGO", .quant = 2.5, .prven = 200});
+    Item(31151, {.mat = "PCSP", .quant = 0.4, .prven = 200});
+    Item(31151, {.mat = "PCBA", .quant = 1.333, .prven = 200});
+    ExecutaTeste("update itemns set itn_vicms=1 where not_id=31151");
+    Item(31151, {.mat = "PCST1", .quant = 1.333, .prven = 80, .cst = "160", .cfop = 6102});
+
+    const auto linhas = Linhas(MontaPlanCreditoExtemporaneo(dia, dia));
+    struct Caso {
+        const char* mat;
+        const char* total;
+        const char* credito;
+    };
+    for (const Caso& c :
+         {Caso{"PCGO", "500,00", "30,00"}, Caso{"PCSP", "80,00", "2,80"}, Caso{"PCBA", "266,60", "27,33"}}) {
+        SCOPED_TRACE(c.mat);
+        const QStringList* l = LinhaDe(linhas, 4, QString::fromLatin1(c.mat));
+        ASSERT_NE(l, nullptr);
+        EXPECT_EQ((*l)[8], QString::fromLatin1(c.total));
+        EXPECT_EQ((*l)[18], QString::fromLatin1(c.credito));
+    }
+    // The sums are the sums of the lines shown (other exits of the day included).
+    const QStringList& totais = linhas.back();
+    ASSERT_EQ(totais.size(), 20);
+    double total = 0, credito = 0;
+    for (std::size_t k = 0; k + 2 < linhas.size(); ++k) {
+        total += QString(linhas[k][8]).replace(',', '.').toDouble();
+        credito += QString(linhas[k][18]).replace(',', '.').toDouble();
+    }
+    EXPECT_EQ(totais[8].trimmed(), QString::number(total, 'f', 2).replace('.', ','));
+    EXPECT_EQ(totais[18].trimmed(), QString::number(credito, 'f', 2).replace('.', ','));
+
+    // (2 + 10) x 1,333 = 15,996: the credit to claim is money, 16.
+    const auto st = Linhas(MontaPlanCreditoStSaidasInter(dia, dia));
+    const QStringList* fonte = LinhaDe(st, 4, QStringLiteral("PCST1"));
+    ASSERT_NE(fonte, nullptr);
+    EXPECT_EQ(fonte->at(20), QStringLiteral("16"));
+}
+
 TEST_F(PlanCreditos, UltimaCompraCompletaEReduzida) {
     const auto completa = Linhas(MontaPlanUltimaCompra(false));
     const QStringList* sp = LinhaDe(completa, 1, QStringLiteral("PCSP"));

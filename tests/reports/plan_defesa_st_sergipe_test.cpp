@@ -93,7 +93,8 @@ TEST_F(DefesaStSergipe, ColunasPorItem) {
     EXPECT_EQ(c[4][1], "60,98");
     EXPECT_EQ(c[5][1], "18");
     EXPECT_EQ(c[6][1], "1609,8");
-    EXPECT_EQ(c[7][1], "169,764"); // 1609,8 x 18 % - 120
+    // Base and tax are money, in cents (the tax was 169,764).
+    EXPECT_EQ(c[7][1], "169,76"); // 1609,8 x 18 % = 289,764 -> 289,76 - 120
     EXPECT_EQ(c[8][1], "PDS1");
     EXPECT_EQ(c[9][1], "AUTO RADIO");
     // Its last purchase, with the import duty of the declaration's addition for the NCM.
@@ -116,8 +117,9 @@ TEST_F(DefesaStSergipe, ColunasPorItem) {
     EXPECT_EQ(c[2][2], "10");
     EXPECT_EQ(c[3][2], "5");
     EXPECT_EQ(c[4][2], "75,61");
-    EXPECT_EQ(c[6][2], "1782,4415"); // 1015 x 1,7561
-    EXPECT_EQ(c[7][2], "280,8395");
+    // In cents (they were 1782,4415 and 280,8395).
+    EXPECT_EQ(c[6][2], "1782,44"); // 1015 x 1,7561
+    EXPECT_EQ(c[7][2], "280,84");  // 1782,44 x 18 % = 320,84 - 40
     EXPECT_EQ(c[8][2], "PDS2");
     EXPECT_EQ(c[10][2], "0");
     EXPECT_EQ(c[11][2], "01/01/0001");
@@ -203,7 +205,7 @@ TEST_F(DefesaStSergipe, PerguntasContagemEUmaCaixaPorColuna) {
         Roteiro().EsperaMensagem();
     PlanDefesaStSergipe();
     ASSERT_EQ(Roteiro().Mensagens().size(), 22);
-    EXPECT_EQ(Roteiro().Mensagens()[7], "Valor ICMS ST Defesa\n169,764");
+    EXPECT_EQ(Roteiro().Mensagens()[7], "Valor ICMS ST Defesa\n169,76"); // in cents, as money
     EXPECT_EQ(Roteiro().Mensagens()[8], "Codigo Item Defesa\nPDS1");
 }
 

@@ -1,6 +1,8 @@
 // The ICMS sharing sheet: items of sales to consumers of other states, stored amounts and their totals.
 #include "reports/plan_partilha_icms.h"
 
+#include "notes/partilha_icms.h"
+
 #include "core/planilha.h"
 #include "core/varglobal.h"
 #include "taxrules/aliquotas_icms.h"
@@ -67,6 +69,27 @@ protected:
     }
 };
 
+// A past month is shared as in its own year (2017: the destination's part of that year, not the one of
+// the year the sheet is made), so the sheet states what the note's own sharing row holds; the internal
+// credit is Bahia's rate of the note's date.
+TEST_F(PlanilhaPartilhaIcms, MesPassadoPelaParteEAliquotaDoAnoDaNota) {
+    const QDateTime dh(QDate(2017, 10, 5), QTime(10, 0));
+    NotaConsumidor(7410, 5, "RJ");
+    ExecutaTeste(QStringLiteral("update notas set not_dh='2017-10-05 10:00:00' where not_id=7410"));
+    ItemConsumidor(7410, "PIC1", 12, 100);
+    const PlanilhaLida l =
+        Gera([](TPlanilha& p) { MontaPlanPartilhaIcms(QDate(2017, 10, 1), QDate(2017, 10, 31), p); });
+    EXPECT_EQ(l["C4"].valor, "7410");
+    EXPECT_FALSE(l.Tem("C5"));
+    Moeda fcp, fator;
+    const double interna = TdmoB::AliqIcmsInterna("RJ", false, "8544.42.00", fcp, dh, fator).ParaDouble();
+    const double parte = ParteDestinoPartilha(2017);
+    ASSERT_LT(parte, 1);
+    EXPECT_NEAR(l["AD4"].Numero(), 100 * (interna - 12) / 100 * parte, 0.006);
+    EXPECT_NEAR(l["AD4"].Numero(), Stored(7410, "not_vl_icms_uf_dest"), 0.006);
+    EXPECT_EQ(l["AE4"].valor, "18");
+}
+
 TEST_F(PlanilhaPartilhaIcms, ItensGravaLinhasQueFaltamETotaliza) {
     NotaConsumidor(7401, 5, "RJ");
     ItemConsumidor(7401, "PIC1", 12, 100);
@@ -107,7 +130,8 @@ TEST_F(PlanilhaPartilhaIcms, ItensGravaLinhasQueFaltamETotaliza) {
     EXPECT_DOUBLE_EQ(l["AB5"].Numero(), 12);
     EXPECT_DOUBLE_EQ(l["AC5"].Numero(), internaRJ);
     EXPECT_NEAR(l["AD5"].Numero(), internaRJ - 12 * fator.ParaDouble(), 0.006);
-    EXPECT_EQ(l["AE5"].valor, "19");
+    // Bahia's internal rate of October 2019 (the sheet said 19, the rate of years later).
+    EXPECT_EQ(l["AE5"].valor, "18");
     // Rate 0: 12 shown, the whole internal rate shared; a notebook has the reduced load in Bahia.
     EXPECT_DOUBLE_EQ(l["AB6"].Numero(), 12);
     Moeda fcpNb, fatorNb;

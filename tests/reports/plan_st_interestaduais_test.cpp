@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 const QDate Inicio(2019, 9, 1), Fim(2019, 9, 30);
@@ -73,14 +75,14 @@ TEST_F(PlanilhasStInterestaduais, SaidasDaBahiaTodasOuSoComSt) {
     EXPECT_EQ(todos["I4"].valor, "PST1");
     EXPECT_EQ(todos["I5"].valor, "PST2");
     EXPECT_FALSE(todos.Tem("I6"));
-    // 2,5 is taken as the 3 the database makes of it.
+    // The item's own 2,5 (it was shown and priced as the 3 the database made of it).
     EXPECT_EQ(todos["A4"].valor, "11222333000181");
     EXPECT_DOUBLE_EQ(todos["C4"].Numero(), 7501);
     EXPECT_EQ(todos["H4"].valor, "PARCEIRO 7501");
-    EXPECT_DOUBLE_EQ(todos["M4"].Numero(), 3);
+    EXPECT_DOUBLE_EQ(todos["M4"].Numero(), 2.5);
     EXPECT_DOUBLE_EQ(todos["R4"].Numero(), 300);
     EXPECT_DOUBLE_EQ(todos["S4"].Numero(), 20);
-    EXPECT_DOUBLE_EQ(todos["U4"].Numero(), 325);
+    EXPECT_DOUBLE_EQ(todos["U4"].Numero(), 275);
     EXPECT_DOUBLE_EQ(todos["U5"].Numero(), 10);
 
     const PlanilhaLida soSt = Gera([](TPlanilha& p) { MontaPlanSaidasStBahia(Inicio, Fim, true, p); });
@@ -111,18 +113,21 @@ TEST_F(PlanilhasStInterestaduais, EntradasEmSergipeComStRecalculada) {
     EXPECT_EQ(l["I5"].valor, "PST4");
     EXPECT_FALSE(l.Tem("I6"));
 
-    // From RJ at 7 %, Sergipe's 18 % inside; 3 x 10 of products, IPI 1 and expenses 2.
+    // From RJ at 7 %, Sergipe's 18 % inside; 2,5 x 10 of products (not the 3 x 10 of a quantity made
+    // whole), IPI 1 and expenses 2; the calculated base, credit and tax in cents.
     EXPECT_EQ(l["A4"].valor, "99888777000166");
     EXPECT_EQ(l["G4"].valor, "11222333000181");
-    EXPECT_DOUBLE_EQ(l["O4"].Numero(), 30);
-    EXPECT_DOUBLE_EQ(l["W4"].Numero(), 33);
+    EXPECT_DOUBLE_EQ(l["M4"].Numero(), 2.5);
+    EXPECT_DOUBLE_EQ(l["O4"].Numero(), 25);
+    EXPECT_DOUBLE_EQ(l["W4"].Numero(), 28);
     EXPECT_DOUBLE_EQ(l["Y4"].Numero(), 7);
     EXPECT_DOUBLE_EQ(l["Z4"].Numero(), 18);
     const double mva = l["AA4"].Numero();
     EXPECT_GT(mva, 40); // the margin adjusted to the lower interstate rate
-    EXPECT_NEAR(l["AB4"].Numero(), 33 * (1 + mva / 100), 0.0001);
-    EXPECT_NEAR(l["AC4"].Numero(), 2.1, 0.0001);
-    EXPECT_NEAR(l["AD4"].Numero(), l["AB4"].Numero() * 0.18 - 2.1, 0.0002);
+    const double baseSt = std::round(28 * (100 + mva)) / 100;
+    EXPECT_DOUBLE_EQ(l["AB4"].Numero(), baseSt);
+    EXPECT_DOUBLE_EQ(l["AC4"].Numero(), 1.75);
+    EXPECT_DOUBLE_EQ(l["AD4"].Numero(), std::round(baseSt * 18) / 100 - 1.75);
     EXPECT_EQ(l["AE4"].valor, "CHAVE7510");
     // Imported: 4 % whatever the state; no margin row: MVA -1 and 99 % of the value as base.
     EXPECT_DOUBLE_EQ(l["Y5"].Numero(), 4);

@@ -304,6 +304,8 @@ TEST_F(RelItens, RecalculoPisCofinsCasos) {
         const char* ie;
         double base, quant, preco, icms, fsd, aliqIpi;
         double virtual_, recalculada;
+        const char* empresa = "SP";
+        QDate data = QDate(2025, 1, 10);
     };
     // Company in SP; RI-B has MAT_BC_INT 1 and MAT_BC_FORA 0,5.
     const Caso casos[] = {
@@ -312,9 +314,17 @@ TEST_F(RelItens, RecalculoPisCofinsCasos) {
         {"entrega futura interna", "5.922", "SP", "000", "", 100, 1, 100, 0, 0, 0, 18, 82},
         {"interestadual pela tabela", "6.922", "RJ", "000", "", 100, 2, 100, 0, 0, 0, 12, 188},
         {"isento soma o IPI", "6.922", "RJ", "000", "ISENTO", 100, 2, 100, 0, 0, 10, 13.2, 186.8},
+        // Inside Bahia, the internal rate of the note's date: 18 in 2022, not today's 20,5.
+        {"entrega futura interna de 2022", "5.922", "BA", "000", "", 100, 1, 100, 0, 0, 0, 18, 82, "BA",
+         QDate(2022, 6, 1)},
+        {"entrega futura interna de 2024", "5.922", "BA", "000", "", 100, 1, 100, 0, 0, 0, 20.5, 79.5, "BA",
+         QDate(2024, 3, 1)},
     };
+    const QString empresa = UFEmpresa;
     for (const Caso& c : casos) {
+        UFEmpresa = QString::fromLatin1(c.empresa);
         LinhaRelItens l;
+        l.dh = QDateTime(c.data, QTime(10, 0));
         l.produto = QStringLiteral("RI-B");
         l.cfop = QString::fromLatin1(c.cfop);
         l.uf = QString::fromLatin1(c.uf);
@@ -332,6 +342,7 @@ TEST_F(RelItens, RecalculoPisCofinsCasos) {
         EXPECT_EQ(r.base, Moeda::DeDouble(c.recalculada)) << c.nome;
         EXPECT_EQ(r.pis, Moeda::DeDouble(c.recalculada) * Moeda::DeDouble(1.65) / Moeda(100)) << c.nome;
     }
+    UFEmpresa = empresa;
 }
 
 TEST_F(RelItens, IpiPresumidoDaFilialNaCompraDoAmazonas) {

@@ -144,6 +144,33 @@ TEST_F(LivroProducao, MovimentosSaldosESubtotais) {
     EXPECT_TRUE(Bloco(listagem, "LPE").isEmpty());
 }
 
+// A product sold by weight: each note and consumption moves the balance by its exact quantity (2,5 is not
+// the 3 a whole number made of it, 0,4 not 0, 5 x 0,25 not 1).
+TEST_F(LivroProducao, QuantidadesFracionadasMovemOSaldoExato) {
+    Material("LPF", "8471.50.10", "PRODUTO LPF");
+    ExecutaTeste("update materiais set mat_unid='kg' where mat_id='LPF'");
+    Inventario(2023, 5, "LPF", 4);
+    Nota({.id = 29307, .num = 507, .dh = QDateTime(QDate(2023, 6, 5), QTime(9, 0)), .es = "E"});
+    Item(29307, {.mat = "LPF", .quant = 2.5, .prven = 10, .cfop = 1102});
+    Nota({.id = 29308, .num = 508, .dh = QDateTime(QDate(2023, 6, 20), QTime(9, 0))});
+    Item(29308, {.mat = "LPF", .quant = 0.4, .prven = 10, .cfop = 5102});
+    ComponenteLote(293012, 29301, "LPF", 0.25);
+
+    QStringList linhas;
+    MontaLivroProducao(6, 2023, linhas);
+    const QStringList f = Bloco(linhas, "LPF");
+    ASSERT_EQ(f.size(), 9);
+    EXPECT_TRUE(f[0].endsWith("SALDO ANT:" + D("4", 12))) << f[0].toStdString();
+    EXPECT_TRUE(f[2].contains(" 1.102  ENT " + D("2,5", 11))) << f[2].toStdString();
+    EXPECT_TRUE(f[2].endsWith(D("6,5", 9))) << f[2].toStdString();
+    EXPECT_EQ(f[3], Producao("29301", "15/06/2023", "SAI ", "1,25", "LPA", "5,25"));
+    EXPECT_TRUE(f[4].contains(" 5.102  SAI " + D("0,4", 11))) << f[4].toStdString();
+    EXPECT_TRUE(f[4].endsWith(D("4,85", 9))) << f[4].toStdString();
+    EXPECT_EQ(f[6], "     SUB-TOTAL                            ENTRADAS: " + D("2,5", 12));
+    EXPECT_EQ(f[7],
+              QString::fromUtf8("                                          SAÍDAS:   ") + D("1,65", 12));
+}
+
 TEST_F(LivroProducao, JaneiroUsaDezembroDoAnoAnterior) {
     QStringList linhas;
     MontaLivroProducao(1, 2023, linhas);
