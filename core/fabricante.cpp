@@ -235,6 +235,10 @@ QString DefeitoArquivoInstalacao() {
     return e.defeito;
 }
 
+void PartidaArquivoInstalacao() {
+    Estado() = EstadoInstalacao{};
+}
+
 QString ArquivoInstalacaoNaoLido(const QString& causa) {
     return QStringLiteral("O arquivo de instalação \"") + CaminhoInstalacao() +
            QStringLiteral("\" não pôde ser lido: ") + causa + u'.';

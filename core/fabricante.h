@@ -34,6 +34,9 @@ QString LeValorInstalacao(const QString& chave);
 // refused at start-up reads empty; one changed while the program runs into a refused file leaves the
 // version read before in force, and the refusal is told once, when it is read.
 std::unique_ptr<QSettings> AbreArquivoInstalacao();
+// The program starts: the file is taken as it is now, nothing of an earlier reading stays in force (a
+// refusal now is the start-up's to tell).
+void PartidaArquivoInstalacao();
 // "O arquivo de instalação ... não pôde ser lido: <causa>.", the words of every refusal of the file.
 QString ArquivoInstalacaoNaoLido(const QString& causa);
 // Why the installation file can't be taken as it is written, empty when it can (or when there is none):
