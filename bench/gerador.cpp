@@ -120,6 +120,10 @@ void BancoBench::Reabre() {
     Bdfb = gateway_.get();
 }
 
+void BancoBench::Ativa() {
+    Bdfb = gateway_.get();
+}
+
 BancoBench::~BancoBench() {
     if (Bdfb == gateway_.get()) Bdfb = nullptr;
     gateway_.reset();

@@ -28,6 +28,8 @@ public:
     QSqlDatabase& Conexao() { return conexao_; }
     // Closes the connection and opens it again: what the engine keeps for the database is given back.
     void Reabre();
+    // Makes this database's gateway the program's again, where another one was made after it.
+    void Ativa();
 
 private:
     QTemporaryDir pasta_;

@@ -10,6 +10,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -24,26 +26,26 @@ FiltroListaNotas FiltroPadrao() {
     return f;
 }
 
-void PrimeiraPagina(benchmark::State& estado) {
+void PrimeiraPagina(benchmark::State& estado, BancoBench* banco) {
+    banco->Ativa();
     const QString consulta = ConsultaListaNotas(FiltroPadrao());
     for (auto _ : estado) {
         ModeloListaNotas modelo;
-        modelo.setQuery(consulta, Bdfb->FDCon);
+        modelo.setQuery(consulta, banco->Conexao());
         for (int linha = 0; linha < LinhasDaTela && linha < modelo.rowCount(); ++linha)
             for (int coluna = 0; coluna < modelo.columnCount(); ++coluna)
                 benchmark::DoNotOptimize(modelo.data(modelo.index(linha, coluna)));
     }
 }
 
-void Mede(const char* nome, int notas) {
-    BancoBench banco;
-    GeraCadastros(banco.Conexao(), Produtos);
+std::unique_ptr<BancoBench> Banco(int notas) {
+    auto banco = std::make_unique<BancoBench>();
+    GeraCadastros(banco->Conexao(), Produtos);
     VolumeNotas volume;
     volume.notas = notas;
     volume.itensPorNota = 5;
-    GeraNotas(banco.Conexao(), volume, Produtos);
-    Repetido(benchmark::RegisterBenchmark(nome, PrimeiraPagina))->MinTime(1.0);
-    RodaBenchmarks();
+    GeraNotas(banco->Conexao(), volume, Produtos);
+    return banco;
 }
 
 } // namespace
@@ -53,8 +55,20 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    Mede("NoteList/1000", 1000);
-    Mede("NoteList/100000", 100000);
+    // Both databases first, then their runs in turns, each round in the other order: whatever ran before
+    // this program (a disk still writing, a cold cache) weighs on both sides alike, not on the first.
+    const std::unique_ptr<BancoBench> pequeno = Banco(1000);
+    const std::unique_ptr<BancoBench> grande = Banco(100000);
+    const std::pair<const char*, BancoBench*> lados[] = {{"NoteList/1000", pequeno.get()},
+                                                         {"NoteList/100000", grande.get()}};
+    for (int rodada = 0; rodada < Repeticoes; ++rodada)
+        for (int i = 0; i < 2; ++i) {
+            const auto& [nome, banco] = lados[(i + rodada) % 2];
+            benchmark::RegisterBenchmark(nome, PrimeiraPagina, banco)
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(0.5);
+            RodaBenchmarks();
+        }
     const int r =
         ImprimeRazao("Note list, first page, 100,000 notes / 1,000", "NoteList/100000", "NoteList/1000", 1.2);
     benchmark::Shutdown();

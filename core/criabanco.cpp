@@ -1,8 +1,10 @@
 #include "core/criabanco.h"
 
 #include "core/conexao.h"
+#include "core/resposta_motor.h"
 
 #include <QFileInfo>
+#include <QSqlError>
 
 #include <ibase.h>
 
@@ -25,6 +27,9 @@ QString MensagemStatusFirebird(const std::intptr_t* status) {
         if (!mensagem.isEmpty()) mensagem += QStringLiteral(" - ");
         mensagem += QString::fromUtf8(parte);
     }
+    // A refused password (an installation file older than the server's) in the same words as at opening.
+    if (status[0] == isc_arg_gds && status[1] == isc_login)
+        return MensagemErroAbertura(QSqlError(QString(), mensagem, QSqlError::ConnectionError), QString());
     return mensagem;
 }
 

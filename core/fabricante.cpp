@@ -1,5 +1,6 @@
 #include "core/fabricante.h"
 
+#include "core/dialogos.h"
 #include "core/textos.h"
 #include "platform/caminhos.h"
 
@@ -9,6 +10,7 @@
 #include <QSettings>
 #include <QStringDecoder>
 #include <QStringList>
+#include <QTemporaryFile>
 
 #include <sys/stat.h>
 
@@ -183,26 +185,84 @@ QByteArray Assinatura(const QString& arquivo) {
 
 } // namespace
 
+namespace {
+
+// The installation file as this run last read it, and what of it is in force.
+struct EstadoInstalacao {
+    QString arquivo;
+    QByteArray assinatura;
+    QString defeito;
+    // The last version taken whole, kept in a private copy: a version refused later leaves it in force.
+    std::unique_ptr<QTemporaryFile> aceita;
+    // The refusal of this version was told.
+    bool avisado = false;
+};
+
+EstadoInstalacao& Estado() {
+    static EstadoInstalacao estado;
+    return estado;
+}
+
+void GuardaAceita(EstadoInstalacao& e) {
+    e.aceita.reset();
+    QFile f(e.arquivo);
+    // No file: nothing set, nothing kept.
+    if (!f.exists() || !f.open(QIODevice::ReadOnly)) return;
+    // Mode 0600: it holds the database password.
+    auto copia = std::make_unique<QTemporaryFile>();
+    if (copia->open() && copia->write(f.readAll()) >= 0 && copia->flush()) {
+        copia->close();
+        e.aceita = std::move(copia);
+    }
+}
+
+} // namespace
+
 QString DefeitoArquivoInstalacao() {
     // Every setting read asks this (switches among them, inside loops): the file is checked again only
     // when it changed.
-    static QString arquivoLido;
-    static QByteArray assinaturaLida;
-    static QString defeitoLido;
+    EstadoInstalacao& e = Estado();
     const QString arquivo = CaminhoInstalacao();
     const QByteArray assinatura = Assinatura(arquivo);
-    if (arquivo != arquivoLido || assinatura != assinaturaLida) {
-        defeitoLido = DefeitoLido(arquivo);
-        arquivoLido = arquivo;
-        assinaturaLida = assinatura;
+    if (arquivo != e.arquivo || assinatura != e.assinatura) {
+        if (arquivo != e.arquivo) e.aceita.reset();
+        e.defeito = DefeitoLido(arquivo);
+        e.arquivo = arquivo;
+        e.assinatura = assinatura;
+        e.avisado = false;
+        if (e.defeito.isEmpty()) GuardaAceita(e);
     }
-    return defeitoLido;
+    return e.defeito;
+}
+
+void PartidaArquivoInstalacao() {
+    Estado() = EstadoInstalacao{};
+}
+
+QString ArquivoInstalacaoNaoLido(const QString& causa) {
+    return QStringLiteral("O arquivo de instalação \"") + CaminhoInstalacao() +
+           QStringLiteral("\" não pôde ser lido: ") + causa + u'.';
 }
 
 std::unique_ptr<QSettings> AbreArquivoInstalacao() {
-    // An empty name reads nothing.
-    return std::make_unique<QSettings>(DefeitoArquivoInstalacao().isEmpty() ? CaminhoInstalacao() : QString(),
-                                       QSettings::IniFormat);
+    const QString defeito = DefeitoArquivoInstalacao();
+    EstadoInstalacao& e = Estado();
+    if (defeito.isEmpty()) return std::make_unique<QSettings>(CaminhoInstalacao(), QSettings::IniFormat);
+    // Changed while the program runs into a file it can't take: what was read before stays in force, and
+    // the person is told once, when it is read.
+    if (e.aceita) {
+        if (!e.avisado) {
+            e.avisado = true;
+            MostraMensagem(
+                ArquivoInstalacaoNaoLido(defeito) +
+                QStringLiteral("\r\rNada da mudança foi aplicado: seguem valendo a senha do banco "
+                               "de dados, os interruptores das empresas e os dados da empresa e do "
+                               "contabilista lidos antes. Corrija o arquivo."));
+        }
+        return std::make_unique<QSettings>(e.aceita->fileName(), QSettings::IniFormat);
+    }
+    // Refused from the first reading (start-up tells it): an empty name reads nothing.
+    return std::make_unique<QSettings>(QString(), QSettings::IniFormat);
 }
 
 QString LeValorInstalacao(const QString& chave) {

@@ -30,9 +30,15 @@ DadosFabricante LeDadosFabricante();
 // One value of the installation file by "Section/Key", whole even when it holds commas; empty when missing
 // or when the file was refused.
 QString LeValorInstalacao(const QString& chave);
-// The installation file to read, or an empty one when the file was refused (DefeitoArquivoInstalacao):
-// nothing of a refused file is applied.
+// The installation file to read. Nothing of a refused file (DefeitoArquivoInstalacao) is applied: a file
+// refused at start-up reads empty; one changed while the program runs into a refused file leaves the
+// version read before in force, and the refusal is told once, when it is read.
 std::unique_ptr<QSettings> AbreArquivoInstalacao();
+// The program starts: the file is taken as it is now, nothing of an earlier reading stays in force (a
+// refusal now is the start-up's to tell).
+void PartidaArquivoInstalacao();
+// "O arquivo de instalação ... não pôde ser lido: <causa>.", the words of every refusal of the file.
+QString ArquivoInstalacaoNaoLido(const QString& causa);
 // Why the installation file can't be taken as it is written, empty when it can (or when there is none):
 // an encoding other than UTF-8, a line that is neither a section nor a key, a value that would be read
 // otherwise than it is written (cut at a semicolon, quotes inside it).

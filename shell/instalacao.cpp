@@ -23,13 +23,10 @@ bool Igual(const QString& configurado, const QString& cnpj) {
 QString ProblemaArquivoInstalacao() {
     const QString causa = DefeitoArquivoInstalacao();
     if (causa.isEmpty()) return {};
-    return QStringLiteral("O arquivo de instalação \"") +
-           plataforma::ArquivoPastaExecutavel(ArquivoInstalacao) + QStringLiteral("\" não pôde ser lido: ") +
-           causa +
-           QStringLiteral(
-               ".\r\rNada dele foi aplicado: nem a senha do banco de dados (sem ela o programa não "
-               "entra num servidor que a use), nem os interruptores das empresas, nem os dados da "
-               "empresa e do contabilista. Corrija o arquivo.");
+    return ArquivoInstalacaoNaoLido(causa) +
+           QStringLiteral("\r\rNada dele foi aplicado: nem a senha do banco de dados (sem ela o programa não "
+                          "entra num servidor que a use), nem os interruptores das empresas, nem os dados da "
+                          "empresa e do contabilista. Corrija o arquivo.");
 }
 
 bool DadosInstalacao::EhDoGrupo(const QString& cnpj) const {

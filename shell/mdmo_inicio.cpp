@@ -8,6 +8,7 @@
 #include "core/conexao.h"
 #include "core/dialogos.h"
 #include "core/dialogos_qt_apoio.h"
+#include "core/fabricante.h"
 #include "core/leituracolunas.h"
 #include "core/servicossistema.h"
 #include "core/textos.h"
@@ -106,6 +107,7 @@ ResultadoInicio Tdmo::Encerra(DesfechoInicio desfecho, int codigo) {
 }
 
 ResultadoInicio Tdmo::Inicia() {
+    PartidaArquivoInstalacao();
     DataVersao = DataVersaoPrograma();
 
     SituacaoMarca marca = LeSituacaoMarca();

@@ -20,6 +20,9 @@ const bool registrada = RegistraAcaoEstacao("marca_instante", [](int estacao, co
     return QString::number(inicio) + u' ' + QString::number(ChamadasDesdeArmar());
 });
 
+// Both workstations of a round are let go by the one release: each read that round's token on the race's
+// release line, and neither started before it was written. How far apart they start is the machine's
+// scheduling, not the runner's.
 TEST(CorridaEstacoes, DuasEstacoesLargamJuntasComConexoesProprias) {
     RecriaTabelaTeste(QStringLiteral("teste_corrida"), QStringLiteral("estacao integer,conexao bigint"));
     CorridaEstacoes corrida(QStringLiteral("marca_instante"), 2);
@@ -31,7 +34,9 @@ TEST(CorridaEstacoes, DuasEstacoesLargamJuntasComConexoesProprias) {
         const qint64 b = respostas[1].section(u' ', 0, 0).toLongLong();
         ASSERT_GT(a, 0) << respostas[0].toStdString();
         ASSERT_GT(b, 0) << respostas[1].toStdString();
-        EXPECT_LT(std::abs(a - b), 15) << "rodada " << r;
+        EXPECT_EQ(corrida.Largadas(), QStringList(2, corrida.FichaLargada())) << "rodada " << r;
+        EXPECT_GE(a, corrida.InstanteLargada()) << "rodada " << r;
+        EXPECT_GE(b, corrida.InstanteLargada()) << "rodada " << r;
     }
     EXPECT_EQ(ValorTeste("select count(distinct conexao) from teste_corrida").toInt(), 2);
     EXPECT_EQ(ValorTeste("select count(*) from teste_corrida where conexao=current_connection").toInt(), 0);

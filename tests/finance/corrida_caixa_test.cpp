@@ -18,8 +18,6 @@ namespace {
 
 const QDate Dia(2024, 6, 14);
 constexpr int Rodadas = 50;
-// Rounds on a loaded machine: the bound only keeps a stuck run from holding the others.
-constexpr int PrazoMs = 900000;
 
 void EstacaoFinanceira() {
     IdUsuario = UsuarioFinanceiro;
@@ -104,7 +102,7 @@ protected:
 };
 
 TEST_F(CorridaCaixa, DuasEstacoesNaoLevamOCaixaAbaixoDoMinimo) {
-    CorridaEstacoes corrida(QStringLiteral("caixa_saida"), 2, {}, PrazoMs);
+    CorridaEstacoes corrida(QStringLiteral("caixa_saida"), 2);
     if (!corrida.Pronta()) GTEST_SKIP() << corrida.Motivo().toStdString();
     const QString recusa = QStringLiteral("Limite mínimo excedido para o caixa \"2-BANCO COM LIMITE\".");
     int rodadas = 0;
@@ -148,7 +146,7 @@ TEST_F(CorridaCaixa, DuasEstacoesNaoLevamOCaixaAbaixoDoMinimo) {
 }
 
 TEST_F(CorridaCaixa, DuasEstacoesCancelamentoEConfirmacaoDaMesmaBaixa) {
-    CorridaEstacoes corrida(QStringLiteral("baixa_cancela_confirma"), 2, {}, PrazoMs);
+    CorridaEstacoes corrida(QStringLiteral("baixa_cancela_confirma"), 2);
     if (!corrida.Pronta()) GTEST_SKIP() << corrida.Motivo().toStdString();
     int rodadas = 0, cancelou = 0, confirmou = 0;
     for (int r = 1; r <= Rodadas && corrida.NoPrazo(); ++r) {

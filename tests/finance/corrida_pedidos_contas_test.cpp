@@ -21,8 +21,6 @@ namespace {
 
 const QDate Dia(2024, 6, 14);
 constexpr int Rodadas = 50;
-// Rounds on a loaded machine: the bound only keeps a stuck run from holding the others.
-constexpr int PrazoMs = 900000;
 
 // A clerk who goes through with the operation: yes to its question, a note number, a remark; messages
 // go to the runner's record.
@@ -96,7 +94,7 @@ double Numero(const QString& select) {
 class CorridaPedidos : public BancoPedidos {};
 
 TEST_F(CorridaPedidos, DuasEstacoesCancelamentoERecebimentoDaMesmaOrdem) {
-    CorridaEstacoes corrida(QStringLiteral("pedido_cancela_recebe"), 2, {}, PrazoMs);
+    CorridaEstacoes corrida(QStringLiteral("pedido_cancela_recebe"), 2);
     if (!corrida.Pronta()) GTEST_SKIP() << corrida.Motivo().toStdString();
     int rodadas = 0, cancelada = 0, recebida = 0;
     for (int r = 1; r <= Rodadas && corrida.NoPrazo(); ++r) {
@@ -160,7 +158,7 @@ protected:
 };
 
 TEST_F(CorridaContas, DuasEstacoesCancelamentoDaContaEConfirmacaoDaBaixa) {
-    CorridaEstacoes corrida(QStringLiteral("conta_cancela_baixa"), 2, {}, PrazoMs);
+    CorridaEstacoes corrida(QStringLiteral("conta_cancela_baixa"), 2);
     if (!corrida.Pronta()) GTEST_SKIP() << corrida.Motivo().toStdString();
     // The cancellation's own refusal: read as paid, or paid while it asked.
     const QStringList recusasCancelamento = {

@@ -105,7 +105,7 @@ protected:
 
     // Rounds of the two workstations' requests; each ends with one person holding the CNPJ.
     void Corre(const QString& primeira, const QString& segunda) {
-        CorridaEstacoes corrida(QStringLiteral("cadastro_cnpj"), 2, {}, 900000);
+        CorridaEstacoes corrida(QStringLiteral("cadastro_cnpj"), 2);
         if (!corrida.Pronta()) GTEST_SKIP() << corrida.Motivo().toStdString();
         int rodadas = 0;
         for (int r = 0; r < 40 && corrida.NoPrazo(); ++r, ++rodadas) {

@@ -137,9 +137,9 @@ TEST_F(CorridaNotas, DuasEstacoesConfirmamAoMesmoTempo) {
     int id = 7100;
     for (const Caso& c : casos) {
         int rodadas = 0, perdedores = 0;
-        QElapsedTimer relogio;
-        relogio.start();
-        for (int r = 0; r < 50 && relogio.elapsed() < 100000; ++r, ++rodadas) {
+        // The race's budget shared by its cases.
+        const PrazoRodadas prazo(2 * PrazoCorridaMs / int(std::size(casos)));
+        for (int r = 0; r < 50 && prazo.Continua(r); ++r, ++rodadas) {
             const std::string onde = std::string(c.nome) + " rodada " + std::to_string(r);
             DefineSaldo(1, Produto, c.saldo);
             // Quotes left by earlier rounds hold no reservation against this one.
@@ -191,8 +191,12 @@ TEST_F(CorridaNotas, OutraEstacaoConfirmaDepoisDeUmaMorrerNoMeio) {
         chamadas = r.section(u'|', 0, 0).toInt();
     }
     ASSERT_GT(chamadas, 3);
-    int id = 7601, mortas = 0;
-    for (int k = 1; k <= chamadas; ++k) {
+    int id = 7601, mortas = 0, feitas = 0;
+    // A workstation started per call: the calls that fit in the budget, spread over the whole confirmation.
+    const PrazoRodadas prazo(PrazoCorridaMs + PrazoCorridaMs / 2);
+    for (const int k : OrdemEspalhada(chamadas)) {
+        if (!prazo.Continua(feitas)) break;
+        ++feitas;
         const std::string onde = "chamada " + std::to_string(k);
         Venda(id, 203, 1);
         const qint64 antes = UltimoNumeroNota(55, 1);
@@ -229,8 +233,9 @@ TEST_F(CorridaNotas, OutraEstacaoConfirmaDepoisDeUmaMorrerNoMeio) {
         }
         ++id;
     }
-    std::cout << "morte: " << chamadas << " chamadas, " << mortas << " estações mortas\n";
-    EXPECT_EQ(mortas, chamadas);
+    std::cout << "morte: " << feitas << " de " << chamadas << " chamadas, " << mortas << " estações mortas\n";
+    ConfereRodadas(feitas, chamadas, "morte na confirmação");
+    EXPECT_EQ(mortas, feitas);
 }
 
 // A lock of a workstation still connected refuses; its connection gone, the next confirmation takes it.

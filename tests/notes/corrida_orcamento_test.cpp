@@ -197,9 +197,9 @@ TEST_F(CorridaOrcamento, DuasEstacoesEditamEConfirmamOMesmoOrcamento) {
     for (const Caso& c : casos) {
         int rodadas = 0, confirmadas = 0, editadas = 0, ambas = 0;
         QStringList recusas; // why the confirmation lost, once each
-        QElapsedTimer relogio;
-        relogio.start();
-        for (int r = 0; r < 50 && relogio.elapsed() < 150000; ++r, ++rodadas, ++id) {
+        // The race's budget shared by its cases.
+        const PrazoRodadas prazo(2 * PrazoCorridaMs / int(std::size(casos)));
+        for (int r = 0; r < 50 && prazo.Continua(r); ++r, ++rodadas, ++id) {
             const std::string onde = std::string(c.nome) + " rodada " + std::to_string(r);
             DefineSaldo(1, Produto, 1000);
             ExecutaTeste("update itemns set itn_reservado='N' where not_id in(select not_id from notas where "
@@ -250,29 +250,44 @@ TEST_F(CorridaOrcamento, DuasEstacoesEditamEConfirmamOMesmoOrcamento) {
 }
 
 // One workstation reads the numbers to void while the other numbers notes: a number a committed note
-// holds is never offered.
+// holds is never offered. Numbers skipped by hand (the counter moved past them) make the gaps the list
+// must show: one behind a numbered note before the race, one more before each round's note.
 TEST_F(CorridaOrcamento, DuasEstacoesListaDeInutilizacaoEnquantoOutraNumera) {
-    CorridaEstacoes corrida(QStringLiteral("orcamento"), 2);
+    CorridaEstacoes corrida(QStringLiteral("orcamento"), 2, {}, PrazoCorridaMs);
     if (!corrida.Pronta()) GTEST_SKIP() << corrida.Motivo().toStdString();
+    const QString contador =
+        QStringLiteral("update notas_numeracao set nnu_ultimo=nnu_ultimo+1 where nnu_id=55001");
+    ExecutaTeste(
+        "update or insert into notas_numeracao(nnu_id,nnu_ultimo)values(55001,"
+        "(select coalesce(max(nnu_ultimo),0) from notas_numeracao where nnu_id=55001))matching(nnu_id)");
+    const qint64 numerada = UltimoNumeroNota(55, 1) + 1;
+    Orcamento(7998);
+    AlteraNota(7998, QStringLiteral("not_situacao='N',not_num=%1").arg(numerada));
+    ExecutaTeste(
+        QStringLiteral("update notas_numeracao set nnu_ultimo=%1 where nnu_id=55001").arg(numerada + 1));
+    QList<qint64> saltados{numerada + 1};
     int rodadas = 0, listas = 0, numeros = 0;
-    QElapsedTimer relogio;
-    relogio.start();
-    for (int r = 0; r < 50 && relogio.elapsed() < 150000; ++r, ++rodadas) {
+    for (int r = 0; r < 50 && corrida.NoPrazo(); ++r, ++rodadas) {
         const std::string onde = "rodada " + std::to_string(r);
         const int id = 7000 + r;
         DefineSaldo(1, Produto, 1000);
         ExecutaTeste("update itemns set itn_reservado='N' where not_id in(select not_id from notas where "
                      "not_id between 7000 and 7999 and not_situacao='O')");
         Orcamento(id);
+        ExecutaTeste(contador);
+        saltados << UltimoNumeroNota(55, 1);
         const QStringList respostas = corrida.Rodada({"lista 40", "confirma " + QString::number(id)});
         ASSERT_EQ(respostas.size(), 2);
         EXPECT_EQ(Situacao(id), "N") << onde << ": " << respostas[1].toStdString();
         for (const QString& lista : respostas[0].split(u';')) {
             ++listas;
+            QList<qint64> vistos;
             for (const QString& faixa : lista.split(u',', Qt::SkipEmptyParts)) {
                 const QString de = faixa.section(u'-', 0, 0);
                 const QString ate = faixa.contains(u'-') ? faixa.section(u'-', 1, 1) : de;
                 ++numeros;
+                for (qint64 n = de.toLongLong(); n <= ate.toLongLong() && n - de.toLongLong() < 1000; ++n)
+                    vistos << n;
                 EXPECT_EQ(ValorTeste(QStringLiteral("select count(*) from notas where not_situacao='N' and "
                                                     "not_lan_emi='E' and not_serie=1 and not_num between %1 "
                                                     "and %2 and trim(coalesce(not_modelo,'')) in('','55')")
@@ -281,11 +296,17 @@ TEST_F(CorridaOrcamento, DuasEstacoesListaDeInutilizacaoEnquantoOutraNumera) {
                           0)
                     << onde << ": " << faixa.toStdString();
             }
+            // Every number skipped so far was there when the list was read, before or after the note.
+            for (qsizetype k = 0; k < saltados.size(); ++k)
+                EXPECT_TRUE(vistos.contains(saltados[k]))
+                    << onde << ": " << saltados[k] << " fora da lista " << lista.toStdString();
         }
     }
     std::cout << "inutilização: " << rodadas << " rodadas, " << listas << " listas lidas, " << numeros
               << " faixas conferidas\n";
     ConfereRodadas(rodadas, 50, "inutilização");
+    // A race whose lists held nothing checked nothing.
+    EXPECT_GT(numeros, 0) << "nenhuma faixa conferida";
 }
 
 // The screen standing on the quote, the editor's opening seen through the form opener.

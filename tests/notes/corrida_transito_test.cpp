@@ -10,8 +10,6 @@
 namespace {
 
 constexpr int Rodadas = 50;
-// Rounds on a loaded machine: the bound only keeps a stuck run from holding the others.
-constexpr int PrazoMs = 900000;
 
 // The note of the request moved by a user with the right to; "ok", else the messages seen.
 const bool transito = RegistraAcaoEstacao("nota_transito", [](int, const QString& pedido) {
@@ -42,7 +40,7 @@ protected:
 };
 
 TEST_F(CorridaTransito, DuasEstacoesMovemOTransitoUmaVez) {
-    CorridaEstacoes corrida(QStringLiteral("nota_transito"), 2, {}, PrazoMs);
+    CorridaEstacoes corrida(QStringLiteral("nota_transito"), 2);
     if (!corrida.Pronta()) GTEST_SKIP() << corrida.Motivo().toStdString();
     // A quote's lines bring the products in.
     Nota(7799);
@@ -84,7 +82,7 @@ TEST_F(CorridaTransito, DuasEstacoesMovemOTransitoUmaVez) {
 
 // Two quotes of one unit each against the last unit in stock: one is reserved, the other refused and told.
 TEST_F(CorridaTransito, DuasEstacoesReservamAUltimaUnidadeUmaVez) {
-    CorridaEstacoes corrida(QStringLiteral("reserva_orcamento"), 2, {}, PrazoMs);
+    CorridaEstacoes corrida(QStringLiteral("reserva_orcamento"), 2);
     if (!corrida.Pronta()) GTEST_SKIP() << corrida.Motivo().toStdString();
     Nota(7899);
     Item(7899, {.quant = 1, .mat = "ENR"});

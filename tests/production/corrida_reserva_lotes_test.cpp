@@ -25,8 +25,6 @@ namespace {
 
 constexpr int Lote = 100;
 constexpr int Rodadas = 40;
-// Rounds on a loaded machine: the bound only keeps a stuck run from holding the others.
-constexpr int PrazoMs = 600000;
 
 const QString ItemAlterado = QStringLiteral("A reserva ou a separação desse ítem foi alterada ou o ítem "
                                             "removido em outra estação. Nada foi gravado.");
@@ -93,7 +91,7 @@ protected:
 // reservation asks the line's whole need less what the screen showed separated; the separation takes
 // what the screen showed reserved.
 TEST_F(CorridaReservaLotes, DuasEstacoesReservaESeparacaoDoMesmoLote) {
-    CorridaEstacoes corrida(QStringLiteral("lote_reserva_separa"), 2, {}, PrazoMs);
+    CorridaEstacoes corrida(QStringLiteral("lote_reserva_separa"), 2);
     if (!corrida.Pronta()) GTEST_SKIP() << corrida.Motivo().toStdString();
     struct Desfecho {
         QString reserva; // the answer of the reserving workstation
@@ -120,7 +118,9 @@ TEST_F(CorridaReservaLotes, DuasEstacoesReservaESeparacaoDoMesmoLote) {
     int rodadas = 0;
     for (const auto& c : casos) {
         std::map<std::string, int> vistos;
-        for (int r = 1; r <= Rodadas && corrida.NoPrazo(); ++r) {
+        // The race's budget shared by its cases.
+        const PrazoRodadas prazo(PrazoCorridaMs / int(std::size(casos)));
+        for (int r = 1; r <= Rodadas && prazo.Continua(r - 1); ++r) {
             Prepara();
             // The separation set off a little later round by round, so that it meets the reservation
             // before, inside and after its transaction.

@@ -41,7 +41,7 @@ const bool cadastra = RegistraAcaoEstacao("pessoa_cadastra", [](int estacao, con
 class CorridaPessoas : public Pessoas {};
 
 TEST_F(CorridaPessoas, DuasEstacoesCadastramOMesmoCnpj) {
-    CorridaEstacoes corrida(QStringLiteral("pessoa_cadastra"), 2, {}, 900000);
+    CorridaEstacoes corrida(QStringLiteral("pessoa_cadastra"), 2);
     if (!corrida.Pronta()) GTEST_SKIP() << corrida.Motivo().toStdString();
     int rodadas = 0;
     for (int r = 0; r < 50 && corrida.NoPrazo(); ++r, ++rodadas) {

@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSqlQuery>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -110,6 +111,8 @@ protected:
                         servidor_.filePath(QStringLiteral("SYSDBA.password")));
         ambiente.insert(QStringLiteral("ZORB_FIREBIRD_DADOS"), servidor_.filePath(QStringLiteral("data")));
         ambiente.insert(QStringLiteral("ZORB_FIREBIRD_TRABALHO"), trabalhoServidor());
+        // No service of this machine is restarted by a test.
+        ambiente.insert(QStringLiteral("ZORB_FIREBIRD_SERVICO"), QStringLiteral("zorb-teste-sem-servico"));
         p.setProcessEnvironment(ambiente);
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.start(QStringLiteral("bash"), {casa_.filePath(QStringLiteral("copia/scripts/servidor-firebird"))});
@@ -234,6 +237,38 @@ TEST_F(ScriptServidor, LinkParaBancoQueNaoExisteNaoViraBancoNovo) {
         << saida_.toStdString();
     EXPECT_FALSE(QFileInfo::exists(bancoMovido()));
     EXPECT_EQ(QFileInfo(banco).symLinkTarget(), bancoMovido());
+}
+
+// A tempBZ2 link to a folder not yet made inside the home the server can't search: refused before anything
+// changes, the folder not made (it would stay in the home, the server's and of no use to it).
+TEST_F(ScriptServidor, LinkDeTrabalhoParaPastaQueOServidorNaoAlcancaRecusadoSemMudarNada) {
+    const QString alvo = casa_.filePath(QStringLiteral("trabalho/tempBZ2"));
+    ASSERT_TRUE(QFile::link(alvo, exe_ + QStringLiteral("/tempBZ2")));
+    EXPECT_EQ(Roda(), 1) << saida_.toStdString();
+    EXPECT_TRUE(saida_.contains(exe_ + QStringLiteral("/tempBZ2 aponta para ") + alvo))
+        << saida_.toStdString();
+    EXPECT_TRUE(saida_.contains(QStringLiteral("Nada foi alterado."))) << saida_.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(casa_.filePath(QStringLiteral("trabalho"))));
+    EXPECT_FALSE(QFileInfo::exists(raiz()));
+    EXPECT_FALSE(QFileInfo::exists(servidor_.filePath(QStringLiteral("firebird.log"))));
+    EXPECT_FALSE(QFileInfo::exists(exe_ + QStringLiteral("/ZORB.CS")));
+}
+
+// A port set by hand in the server's firebird.conf is the one the script listens for and names, with
+// where it comes from, when nothing answers there.
+TEST_F(ScriptServidor, PortaDoArquivoDoServidorNomeadaQuandoNinguemAtende) {
+    QTcpServer livre;
+    ASSERT_TRUE(livre.listen(QHostAddress::LocalHost));
+    const QString porta = QString::number(livre.serverPort());
+    livre.close();
+    Grava(servidor_.filePath(QStringLiteral("firebird.conf")),
+          "# porta trocada à mão\nRemoteServicePort = " + porta.toLatin1() + "\n");
+    EXPECT_EQ(Roda(), 1) << saida_.toStdString();
+    EXPECT_TRUE(saida_.contains(QStringLiteral("não está atendendo na porta ") + porta + u'.'))
+        << saida_.toStdString();
+    EXPECT_TRUE(saida_.contains(QStringLiteral("RemoteServicePort = ") + porta)) << saida_.toStdString();
+    EXPECT_FALSE(saida_.contains(QStringLiteral("porta ") + Porta())) << saida_.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(exe_ + QStringLiteral("/ZORB.CS")));
 }
 
 } // namespace

@@ -49,7 +49,7 @@ const bool mensal = RegistraAcaoEstacao("inventario_mensal", [](int, const QStri
 
 TEST(CorridaInventario, DuasEstacoesContamOMesmoProdutoNoMesmoMes) {
     PreparaInventario();
-    CorridaEstacoes corrida(QStringLiteral("inventario_confirma"), 2, {}, 900000);
+    CorridaEstacoes corrida(QStringLiteral("inventario_confirma"), 2);
     if (!corrida.Pronta()) GTEST_SKIP() << corrida.Motivo().toStdString();
     // The own stock (whoever holds it) and a third party's stock held by person 5.
     const QString linhas[] = {QStringLiteral("P1 0 0"), QStringLiteral("P2 2 5")};
@@ -79,7 +79,7 @@ TEST(CorridaInventario, DuasEstacoesSalvamOInventarioDoMesUmaVez) {
     InsereEstoque(1, QStringLiteral("NORMAL"));
     InsereSaldo(1, 1, 10);
     InsereSaldo(1, 2, 4);
-    CorridaEstacoes corrida(QStringLiteral("inventario_mensal"), 2, {}, 900000);
+    CorridaEstacoes corrida(QStringLiteral("inventario_mensal"), 2);
     if (!corrida.Pronta()) GTEST_SKIP() << corrida.Motivo().toStdString();
     const QDate hoje = ValorTeste("select current_date from rdb$database").toDate();
     const QDate inicio(hoje.year(), hoje.month(), 1);

@@ -6,11 +6,18 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QProcessEnvironment>
+#include <QRandomGenerator>
 #include <QThread>
 
+#include <cerrno>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
 
+#include <cstring>
+#include <deque>
 #include <exception>
 #include <iostream>
 #include <map>
@@ -20,10 +27,10 @@ namespace {
 
 const QString VariavelAcao = QStringLiteral("ZORB_CORRIDA_ACAO");
 const QString VariavelEstacao = QStringLiteral("ZORB_CORRIDA_ESTACAO");
+// The descriptor of the release line every workstation of a race waits on (the read end of one pipe).
+const QString VariavelLargada = QStringLiteral("ZORB_CORRIDA_LARGADA");
 // Lines of the workstations meant for the test start with it; anything else they print is let through.
 const QByteArray Marca = QByteArrayLiteral("@corrida ");
-// The margin between sending a round and its instant: every workstation has read it by then.
-constexpr qint64 MargemLargadaMs = 40;
 
 std::map<QString, AcaoEstacao>& Acoes() {
     static std::map<QString, AcaoEstacao> acoes;
@@ -85,14 +92,25 @@ int EstacaoCorrida() {
     BancoTeste();
     // Round 0: connected and waiting.
     std::cout << Marca.constData() << "0 " << Codifica(QStringLiteral("pronta")).toStdString() << std::endl;
+    const int largada = qEnvironmentVariableIntValue(VariavelLargada.toLatin1().constData());
     std::string linha;
-    // "<rodada> <instante em ms> <pedido>" per round, until the test closes the channel.
+    // "<rodada> <pedido>" per round, until the test closes the channel. The workstation says it waits
+    // ("<rodada>a") and blocks on the release line; the one byte it reads there is the round's token,
+    // written once for all of them, and goes back with its answer.
     while (std::getline(std::cin, linha)) {
         const QList<QByteArray> partes = QByteArray::fromStdString(linha).split(' ');
         if (partes.size() < 2) continue;
-        const qint64 instante = partes[1].toLongLong();
-        const QString pedido = partes.size() > 2 ? Decodifica(partes[2]) : QString();
-        while (QDateTime::currentMSecsSinceEpoch() < instante) {
+        const QString pedido = Decodifica(partes[1]);
+        std::cout << Marca.constData() << partes[0].constData() << "a "
+                  << Codifica(QStringLiteral("aguardando")).toStdString() << std::endl;
+        unsigned char ficha = 0;
+        ssize_t lidos;
+        do
+            lidos = ::read(largada, &ficha, 1);
+        while (lidos < 0 && errno == EINTR);
+        if (lidos != 1) {
+            std::cerr << "estação sem linha de largada\n";
+            std::_Exit(3);
         }
         QString resposta;
         try {
@@ -103,7 +121,7 @@ int EstacaoCorrida() {
             resposta = QStringLiteral("erro: ") + QString::fromLocal8Bit(e.what());
         }
         std::cout << Marca.constData() << partes[0].constData() << ' ' << Codifica(resposta).toStdString()
-                  << std::endl;
+                  << ' ' << int(ficha) << std::endl;
     }
     // The connection goes with the process, as a workstation closed.
     std::cout.flush();
@@ -115,6 +133,19 @@ struct CorridaEstacoes::Estacao {
     QByteArray lido;
 };
 
+namespace {
+
+// The release line's stale bytes (of a workstation that died before reading its own) go before a round,
+// while no workstation reads it.
+void EsvaziaLargada(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    unsigned char lixo[64];
+    while (::poll(&p, 1, 0) > 0 && (p.revents & POLLIN))
+        if (::read(fd, lixo, sizeof lixo) <= 0) break;
+}
+
+} // namespace
+
 CorridaEstacoes::CorridaEstacoes(const QString& nome, int estacoes, const QStringList& ambiente, int prazoMs)
     : prazoMs_(prazoMs) {
     relogio_.start();
@@ -123,8 +154,14 @@ CorridaEstacoes::CorridaEstacoes(const QString& nome, int estacoes, const QStrin
                                  "tests/support/com_servidor_firebird");
         return;
     }
+    if (::pipe2(largada_, O_CLOEXEC) != 0) {
+        largada_[0] = largada_[1] = -1;
+        motivo_ = QStringLiteral("linha de largada não criada: ") + QString::fromLocal8Bit(strerror(errno));
+        return;
+    }
     QProcessEnvironment base = QProcessEnvironment::systemEnvironment();
     base.insert(VariavelAcao, nome);
+    base.insert(VariavelLargada, QString::number(largada_[0]));
     base.insert(QStringLiteral("ZORB_TESTES_BANCO"), CaminhoBancoTeste());
 #ifdef ZORB_BIBLIOTECA_CONTA_CHAMADAS
     base.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(ZORB_BIBLIOTECA_CONTA_CHAMADAS));
@@ -137,6 +174,9 @@ CorridaEstacoes::CorridaEstacoes(const QString& nome, int estacoes, const QStrin
         env.insert(VariavelEstacao, QString::number(i));
         e->processo.setProcessEnvironment(env);
         e->processo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // Only the read end goes to the workstation, at the same number.
+        const int leitura = largada_[0];
+        e->processo.setChildProcessModifier([leitura] { ::fcntl(leitura, F_SETFD, 0); });
         e->processo.start(QCoreApplication::applicationFilePath(), {});
         if (!e->processo.waitForStarted(10000)) {
             motivo_ = QStringLiteral("estação %1 não iniciou: %2").arg(i).arg(e->processo.errorString());
@@ -145,7 +185,7 @@ CorridaEstacoes::CorridaEstacoes(const QString& nome, int estacoes, const QStrin
         estacoes_.push_back(std::move(e));
     }
     for (std::size_t i = 0; i < estacoes_.size(); ++i) {
-        const QString pronta = Resposta(*estacoes_[i], 0, 30000);
+        const QString pronta = Resposta(*estacoes_[i], "0", 30000);
         if (pronta != QLatin1String("pronta"))
             motivo_ = QStringLiteral("estação %1 não ficou pronta: %2").arg(i + 1).arg(pronta);
     }
@@ -159,16 +199,22 @@ CorridaEstacoes::~CorridaEstacoes() {
             e->processo.kill();
             e->processo.waitForFinished(5000);
         }
+    for (int fd : largada_)
+        if (fd >= 0) ::close(fd);
 }
 
-QString CorridaEstacoes::Resposta(Estacao& e, int rodada, qint64 limiteMs) {
-    const QByteArray esperado = Marca + QByteArray::number(rodada) + ' ';
+QString CorridaEstacoes::Resposta(Estacao& e, const QByteArray& etapa, qint64 limiteMs, QString* ficha) {
+    const QByteArray esperado = Marca + etapa + ' ';
     QElapsedTimer espera;
     espera.start();
     for (;;) {
         while (e.processo.canReadLine()) {
             const QByteArray linha = e.processo.readLine().trimmed();
-            if (linha.startsWith(esperado)) return Decodifica(linha.mid(esperado.size()));
+            if (linha.startsWith(esperado)) {
+                const QList<QByteArray> partes = linha.mid(esperado.size()).split(' ');
+                if (ficha) *ficha = partes.size() > 1 ? QString::fromLatin1(partes[1]) : QString();
+                return Decodifica(partes[0]);
+            }
             if (!linha.isEmpty()) std::cout << linha.constData() << '\n';
         }
         if (e.processo.state() == QProcess::NotRunning && !e.processo.canReadLine()) {
@@ -186,18 +232,38 @@ QString CorridaEstacoes::Resposta(Estacao& e, int rodada, qint64 limiteMs) {
 
 QStringList CorridaEstacoes::Rodada(const QStringList& pedidos, int limiteMs) {
     ++rodada_;
-    const qint64 instante = QDateTime::currentMSecsSinceEpoch() + MargemLargadaMs;
+    largadas_.clear();
+    EsvaziaLargada(largada_[0]);
+    const QByteArray numero = QByteArray::number(rodada_);
     for (std::size_t i = 0; i < estacoes_.size(); ++i) {
         const QString pedido = i < std::size_t(pedidos.size()) ? pedidos[qsizetype(i)] : QString();
-        estacoes_[i]->processo.write(
-            QStringLiteral("%1 %2 %3\n").arg(rodada_).arg(instante).arg(Codifica(pedido)).toLatin1());
+        estacoes_[i]->processo.write(numero + ' ' + Codifica(pedido).toLatin1() + '\n');
         estacoes_[i]->processo.waitForBytesWritten(1000);
     }
-    QStringList respostas;
     QElapsedTimer espera;
     espera.start();
-    for (auto& e : estacoes_)
-        respostas << Resposta(*e, rodada_, limiteMs - espera.elapsed());
+    // Every workstation waiting on the line before the one release.
+    QStringList respostas;
+    int aguardando = 0;
+    for (auto& e : estacoes_) {
+        const QString estado = Resposta(*e, numero + 'a', limiteMs - espera.elapsed());
+        aguardando += estado == QLatin1String("aguardando");
+        respostas << estado;
+    }
+    ficha_ = int(QRandomGenerator::global()->bounded(1, 256));
+    instanteLargada_ = QDateTime::currentMSecsSinceEpoch();
+    const QByteArray fichas(aguardando, char(ficha_));
+    if (::write(largada_[1], fichas.constData(), std::size_t(fichas.size())) != fichas.size())
+        ADD_FAILURE() << "largada da rodada " << rodada_ << " não escrita";
+    for (std::size_t i = 0; i < estacoes_.size(); ++i) {
+        if (respostas[qsizetype(i)] != QLatin1String("aguardando")) {
+            largadas_ << QString();
+            continue;
+        }
+        QString ficha;
+        respostas[qsizetype(i)] = Resposta(*estacoes_[i], numero, limiteMs - espera.elapsed(), &ficha);
+        largadas_ << ficha;
+    }
     return respostas;
 }
 
@@ -220,4 +286,28 @@ void ConfereRodadas(int rodadas, int pedidas, const std::string& nome) {
     if (rodadas < pedidas) std::cout << " (o prazo acabou antes: máquina ocupada)";
     std::cout << std::endl;
     EXPECT_GE(rodadas, 1) << quem << ": nenhuma rodada coube no prazo";
+}
+
+std::vector<int> OrdemEspalhada(int n) {
+    std::vector<int> ordem;
+    std::vector<bool> posto(std::size_t(std::max(n, 0)) + 1);
+    const auto poe = [&](int k) {
+        if (k >= 1 && k <= n && !posto[std::size_t(k)]) {
+            posto[std::size_t(k)] = true;
+            ordem.push_back(k);
+        }
+    };
+    poe(1);
+    poe(n);
+    std::deque<std::pair<int, int>> faixas{{1, n}};
+    while (!faixas.empty()) {
+        const auto [de, ate] = faixas.front();
+        faixas.pop_front();
+        if (ate - de < 2) continue;
+        const int meio = (de + ate) / 2;
+        poe(meio);
+        faixas.emplace_back(de, meio);
+        faixas.emplace_back(meio, ate);
+    }
+    return ordem;
 }

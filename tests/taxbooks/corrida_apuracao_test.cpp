@@ -42,7 +42,7 @@ const QString DosAnos = QStringLiteral(" from apuracao where apu_ano between 200
 TEST(CorridaApuracao, DuasEstacoesApuramOMesmoMes) {
     PreparaBancoLivros();
     ExecutaTeste(QStringLiteral("delete") + DosAnos);
-    CorridaEstacoes corrida(QStringLiteral("apuracao_mes"), 2, {}, 900000);
+    CorridaEstacoes corrida(QStringLiteral("apuracao_mes"), 2);
     if (!corrida.Pronta()) GTEST_SKIP() << corrida.Motivo().toStdString();
     int rodadas = 0;
     for (int r = 0; r < 50 && corrida.NoPrazo(); ++r, ++rodadas) {
@@ -75,7 +75,7 @@ TEST(CorridaApuracao, DuasEstacoesAjustamOMesmoMes) {
     PreparaBancoLivros();
     const QString doAno = QStringLiteral(" from apuracao where apu_ano=2008");
     ExecutaTeste(QStringLiteral("delete") + doAno);
-    CorridaEstacoes corrida(QStringLiteral("ajuste_apuracao"), 2, {}, 60000);
+    CorridaEstacoes corrida(QStringLiteral("ajuste_apuracao"), 2);
     if (!corrida.Pronta()) GTEST_SKIP() << corrida.Motivo().toStdString();
     int rodadas = 0;
     for (int r = 0; r < 50 && corrida.NoPrazo(); ++r, ++rodadas) {

@@ -63,7 +63,7 @@ TEST(CorridaConhecimentos, DuasEstacoesDigitamAMesmaChave) {
     ExecutaTeste(QStringLiteral("delete from cliente where p_id=%1").arg(Transportadora));
     InsereParticipante(
         {.id = Transportadora, .nome = QStringLiteral("Transp Corrida"), .documento = CnpjTransportadora});
-    CorridaEstacoes corrida(QStringLiteral("conhecimento_chave"), 2, {}, 60000);
+    CorridaEstacoes corrida(QStringLiteral("conhecimento_chave"), 2);
     if (!corrida.Pronta()) GTEST_SKIP() << corrida.Motivo().toStdString();
     int rodadas = 0;
     for (int r = 0; r < 50 && corrida.NoPrazo(); ++r, ++rodadas) {

@@ -324,7 +324,7 @@ const bool reconstroi = RegistraAcaoEstacao("receita_isenta", [](int, const QStr
 // Two workstations generating the file of the same month rebuild the same notes at the same instant: every
 // nature is there once.
 TEST_F(ReceitaIsenta, DuasEstacoesReconstroemSemDobrar) {
-    CorridaEstacoes corrida(QStringLiteral("receita_isenta"), 2, {}, 900000);
+    CorridaEstacoes corrida(QStringLiteral("receita_isenta"), 2);
     if (!corrida.Pronta()) GTEST_SKIP() << corrida.Motivo().toStdString();
     Nota(700, QDate(2018, 3, 10), Pessoa);
     Item(700, {.mat = "TXCPU", .prven = 1500, .ipc = 1});
@@ -341,6 +341,5 @@ TEST_F(ReceitaIsenta, DuasEstacoesReconstroemSemDobrar) {
         EXPECT_EQ(Linhas(nota),
                   nota == 700 ? QStringList({"402=2000.00", "401=1500.00"}) : QStringList({"999=3000.00"}));
     }
-    std::cout << "corrida da receita isenta: " << rodadas << " rodadas\n";
-    EXPECT_GE(rodadas, 50);
+    ConfereRodadas(rodadas, 50, "corrida da receita isenta");
 }

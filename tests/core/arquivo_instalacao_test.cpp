@@ -1,0 +1,60 @@
+// The installation file rewritten while the program runs into one the exact check refuses: what was in
+// force stays (switches, password, the maker's server), and the refusal is told once, when the file is
+// read, in the words the start-up uses.
+#include "core/fabricante.h"
+#include "platform/caminhos.h"
+#include "tests/support/dialogos_roteiro.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString Arquivo() {
+    return plataforma::ArquivoPastaExecutavel(QStringLiteral("ZORB_INSTALACAO.INI"));
+}
+
+void Grava(const QByteArray& conteudo) {
+    QFile f(Arquivo());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(conteudo);
+}
+
+TEST(ArquivoInstalacao, TrocadoPorUmRecusadoMantemOQueValiaEAvisaUmaVez) {
+    const struct {
+        const char* nome;
+        QByteArray conteudo;
+        const char* causa;
+    } casos[] = {
+        {"ponto e vírgula no valor", "[Interruptores]\nGrupoVesko=12345678;98765432\n",
+         "a linha 2 ([Interruptores] GrupoVesko) não pode ser lida como está escrita"},
+        {"linha sem igual", "[Interruptores]\nGrupoVesko\n", "a linha 2 está malformada"},
+        {"gravado em Windows-1252", "[Empresas]\nIntegrador=Integra\xe7\xe3o\n",
+         "está gravado em Windows-1252 (ANSI), não em UTF-8"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Grava("[Interruptores]\nGrupoVesko=12345678, 98765432000110\n[Banco]\nSenha=Segredo9\n"
+              "[Fabricante]\nServidor=https://servidor.exemplo\n");
+        ASSERT_EQ(LeValorInstalacao(QStringLiteral("Interruptores/GrupoVesko")),
+                  QStringLiteral("12345678,98765432000110"));
+        Grava(c.conteudo);
+        Roteiro().EsperaMensagem(QStringLiteral("O arquivo de instalação \"") + Arquivo() +
+                                 QStringLiteral("\" não pôde ser lido: ") + QString::fromUtf8(c.causa));
+        EXPECT_EQ(LeValorInstalacao(QStringLiteral("Interruptores/GrupoVesko")),
+                  QStringLiteral("12345678,98765432000110"));
+        EXPECT_FALSE(Roteiro().Pendentes()) << "a recusa não foi dita ao ler o arquivo";
+        // Told once: the next readings take what was in force without a word.
+        EXPECT_EQ(LeValorInstalacao(QStringLiteral("Banco/Senha")), QStringLiteral("Segredo9"));
+        EXPECT_EQ(LeDadosFabricante().Servidor, QStringLiteral("https://servidor.exemplo"));
+        EXPECT_FALSE(DefeitoArquivoInstalacao().isEmpty());
+    }
+    // Mended, the file is taken as it is now.
+    Grava("[Interruptores]\nGrupoVesko=11111111\n");
+    EXPECT_EQ(LeValorInstalacao(QStringLiteral("Interruptores/GrupoVesko")), QStringLiteral("11111111"));
+    EXPECT_EQ(LeValorInstalacao(QStringLiteral("Banco/Senha")), QString());
+    QFile::remove(Arquivo());
+}
+
+} // namespace
