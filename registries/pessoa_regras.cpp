@@ -353,11 +353,15 @@ void TfrmPessoa::cmdInsertOkClick() {
 
 int CadastroPessoaNaHora() {
     if (!TestaDireito(DireitoInserirAlterar)) return 0;
-    return AbreFormModal([]() -> std::unique_ptr<QDialog> {
+    int cadastrada = 0;
+    AbreFormModal([&cadastrada]() -> std::unique_ptr<QDialog> {
         auto f = std::make_unique<TfrmPessoa>();
         f->cmdNovo1Click();
+        QObject::connect(f.get(), &TfrmPessoa::PessoaCadastrada, f.get(),
+                         [&cadastrada](int novo) { cadastrada = novo; });
         return f;
     });
+    return cadastrada;
 }
 
 void TfrmPessoa::cmdInsertCancelaClick() {
