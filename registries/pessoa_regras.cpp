@@ -354,12 +354,11 @@ void TfrmPessoa::cmdInsertOkClick() {
 int CadastroPessoaNaHora() {
     if (!TestaDireito(DireitoInserirAlterar)) return 0;
     int cadastrada = 0;
-    AbreFormModal([&cadastrada]() -> std::unique_ptr<QDialog> {
-        auto f = std::make_unique<TfrmPessoa>();
-        f->cmdNovo1Click();
-        QObject::connect(f.get(), &TfrmPessoa::PessoaCadastrada, f.get(),
-                         [&cadastrada](int novo) { cadastrada = novo; });
-        return f;
+    AbreFormModal(QStringLiteral("TfrmPessoa"), {}, [&cadastrada](QDialog& f) {
+        auto* p = qobject_cast<TfrmPessoa*>(&f);
+        if (!p) return;
+        p->cmdNovo1Click();
+        QObject::connect(p, &TfrmPessoa::PessoaCadastrada, p, [&cadastrada](int novo) { cadastrada = novo; });
     });
     return cadastrada;
 }

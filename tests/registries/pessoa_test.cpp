@@ -461,6 +461,7 @@ TEST_F(RegistroPessoas, AspasNaoEntramPeloTeclado) {
 }
 
 TEST_F(RegistroPessoas, CadastroNaHoraAbreNoPainelDeInsercao) {
+    RegistraFormulario("TfrmPessoa", [] { return std::make_unique<TfrmPessoa>(); });
     bool painel = false;
     InstalaInterceptadorFormularios([&](QDialog& d, const QString&) {
         if (auto* f = qobject_cast<TfrmPessoa*>(&d)) painel = !f->panInsert->isHidden() && f->OpcaoFJE() == 1;
@@ -491,6 +492,7 @@ TEST_F(RegistroPessoas, CadastroPedidoNaBuscaAbreOPainelDeInsercao) {
 TEST_F(RegistroPessoas, CadastroNaBuscaEntregaAPessoaGravadaEABuscaFicaNela) {
     InserePessoa({901, "AAA PRIMEIRA DA LISTA"});
     InserePessoa({902, "ZZZ ULTIMA DA LISTA"});
+    RegistraFormulario("TfrmPessoa", [] { return std::make_unique<TfrmPessoa>(); });
     const std::function<int()> anterior = InstalaCadastroPessoaNova(CadastroPessoaNaHora);
     for (const bool grava : {true, false}) {
         SCOPED_TRACE(grava);
