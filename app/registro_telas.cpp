@@ -3,6 +3,7 @@
 #include "core/cadpadrao.h"
 #include "core/documentos.h"
 #include "core/formularios.h"
+#include "core/localiza.h"
 #include "finance/dmob_financeiro.h"
 #include "finance/frmcaixa.h"
 #include "finance/frmcaixahist.h"
@@ -181,13 +182,7 @@ void RegistraTelas() {
     });
     // The import declarations reach the NCM choice and the person and product registries from below.
     DI::InstalaServicosDI(
-        {EscolheNCM_II_IPI,
-         [] {
-             AbreFormModal(QStringLiteral("TfrmPessoa"), {}, [](QDialog& f) {
-                 if (auto* p = dynamic_cast<TfrmPessoa*>(&f)) p->cmdNovo1Click();
-             });
-         },
-         [](int ncm, Moeda ipi) {
+        {EscolheNCM_II_IPI, [](int ncm, Moeda ipi) {
              auto codigo = std::make_shared<QString>();
              AbreFormModal(QStringLiteral("TfrmEstoque"), {}, [ncm, ipi, codigo](QDialog& f) {
                  auto* p = dynamic_cast<TfrmEstoque*>(&f);
@@ -280,10 +275,6 @@ void RegistraTelas() {
     InstalaChecaInativoLotes(TdmoB::Checa_Inativo);
     // The serial screens' listings are the operations reports'.
     RelatoriosNS() = {RelNumeroSerie, ListaNumerosSerieNota, RelNumerosSerieLote};
-    // A new lot's customer may be registered on the spot.
-    InstalaNovoClienteLotes([] {
-        AbreFormModal(QStringLiteral("TfrmPessoa"), {}, [](QDialog& f) {
-            if (auto* p = dynamic_cast<TfrmPessoa*>(&f)) p->cmdNovo1Click();
-        });
-    });
+    // The person search's register button, everywhere it is offered, opens the person registry.
+    InstalaCadastroPessoaNova(CadastroPessoaNaHora);
 }

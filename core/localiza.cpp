@@ -109,6 +109,26 @@ RetornoLocaliza LocalizaCliente(int& id, const QString& titulo, const QString& w
     return op;
 }
 
+namespace {
+
+std::function<int()>& CadastroPessoaNova() {
+    static std::function<int()> cadastra;
+    return cadastra;
+}
+
+} // namespace
+
+std::function<int()> InstalaCadastroPessoaNova(std::function<int()> cadastra) {
+    return std::exchange(CadastroPessoaNova(), std::move(cadastra));
+}
+
+RetornoLocaliza LocalizaClienteCadastrando(int& id, const QString& titulo, const QString& whereLocal) {
+    const RetornoLocaliza r = LocalizaCliente(id, titulo, whereLocal, true);
+    if (r != u'C') return r;
+    id = CadastroPessoaNova() ? CadastroPessoaNova()() : 0;
+    return LocalizaCliente(id, titulo, whereLocal, false);
+}
+
 RetornoLocaliza LocalizaMaterial(QString& id, const QString& filtro, const QString& titulo, bool cadastro,
                                  const QString& codigoInicial, int processo) {
     auto f = std::make_unique<TfrmLocalizaMat>();

@@ -38,6 +38,14 @@ RetornoLocaliza Localiza2Texto(QString& id, const QSqlDatabase& conexao, const Q
 // (0 none) and the chosen P_ID.
 RetornoLocaliza LocalizaCliente(int& id, const QString& titulo, const QString& whereLocal, bool cadastro);
 
+// LocalizaCliente with its register button: "Cadastro" opens the person registry in insert mode (it checks
+// the right to insert persons) and then searches again, without the button, standing on the person just
+// registered, so the operation goes on with that person ('L' and its key) once the user confirms.
+RetornoLocaliza LocalizaClienteCadastrando(int& id, const QString& titulo, const QString& whereLocal);
+// The person registry in insert mode, installed by the program (the screen is in a higher folder): the key
+// of the person saved there, 0 when none was. Returns the one it replaces.
+std::function<int()> InstalaCadastroPessoaNova(std::function<int()> cadastra);
+
 // Products with the balance of stock place 1 less what is reserved, or with `processo` (an
 // industrialisation process, 0 for none) the quantity held in that process. `filtro` is a condition on
 // materiais (alias b), ignored with a process; `codigoInicial` positions the list; `id` receives the

@@ -22,6 +22,7 @@
 #include "fiscaldocs/nfce_enderecos.h"
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 int IntervaloBuscaLoteMs = 3000;
@@ -279,25 +280,21 @@ QString GrupoProtocolo(const QString& resposta) {
     return fim < 0 ? QString() : resposta.mid(inicio, fim - inicio + fecho.size());
 }
 
-// An NFC-e sent without an answer (no connection, the connection lost, no reply in time) after a good
-// status check: the authority may have received it. It is first asked for by its key: authorised there,
-// it takes that protocol; denied, it is recorded denied. Otherwise (not received, or the query unanswered
-// too) the person is told and offered the off-line contingency: the note issued again with tpEmis 9, its
-// receipt printed, to be sent later with the pending ones. Declined, the note goes back to be sent.
-bool TrataNFCeSemResposta(EnvioReivindicado& envio, int not_id, const QString& sigla, int ambiente,
-                          const QString& certificado, const QString& chave, const QString& enviado,
-                          const QString& mensagemEnvio) {
-    const QString falhaArquivo = GuardaNaoAutorizada(chave, enviado, CodigoNFe::FalhaComunicacao);
-    QString dados, retorno, mensagem;
-    const int situacao =
-        UtilNFe->ConsultaNF2G(sigla, ambiente, certificado, Versao, dados, retorno, mensagem, chave);
+// An NFC-e the authority may have received, asked for by its key: authorised there with the document
+// `enviado`, it takes that protocol; denied, it is recorded denied; another document under the key is told.
+// No value when it was not received or the query went unanswered (`situacao` and `mensagem` say which).
+std::optional<bool> ConsultaPelaChave(EnvioReivindicado& envio, int not_id, const QString& sigla,
+                                      int ambiente, const QString& certificado, const QString& chave,
+                                      const QString& enviado, int& situacao, QString& mensagem) {
+    QString dados, retorno;
+    situacao = UtilNFe->ConsultaNF2G(sigla, ambiente, certificado, Versao, dados, retorno, mensagem, chave);
     const QString protocolo = GrupoProtocolo(retorno);
     const QString nProt = ValorTagXML(protocolo, QStringLiteral("nProt"));
     const QString dataHora = ValorTagXML(protocolo, QStringLiteral("dhRecbto"));
     TTab_NOTAS_WS_LOG::Insert(not_id, situacao, QStringLiteral("ConsultaNF2G"), nProt, dataHora, {}, retorno,
                               mensagem);
     if (Autorizou(situacao) && !nProt.isEmpty()) {
-        // only the document sent now may be joined to the protocol
+        // only the document sent may be joined to the protocol
         if (ValorTagXML(protocolo, QStringLiteral("digVal")) !=
             ValorTagXML(enviado, QStringLiteral("DigestValue"))) {
             MostraMensagem(
@@ -318,6 +315,23 @@ bool TrataNFCeSemResposta(EnvioReivindicado& envio, int not_id, const QString& s
     if (SituacaoNFe::Denegacoes.count(situacao))
         return TrataEnvioSincrono(envio, not_id, chave, enviado, {}, situacao, mensagem, nProt, dataHora,
                                   true);
+    return std::nullopt;
+}
+
+// An NFC-e sent without an answer (no connection, the connection lost, no reply in time) after a good
+// status check: the authority may have received it. It is first asked for by its key (ConsultaPelaChave).
+// Otherwise (not received, or the query unanswered too) the person is told and offered the off-line
+// contingency: the note issued again with tpEmis 9, its receipt printed, to be sent later with the pending
+// ones. Declined, the note goes back to be sent, and waits among the pending ones.
+bool TrataNFCeSemResposta(EnvioReivindicado& envio, int not_id, const QString& sigla, int ambiente,
+                          const QString& certificado, const QString& chave, const QString& enviado,
+                          const QString& mensagemEnvio) {
+    const QString falhaArquivo = GuardaNaoAutorizada(chave, enviado, CodigoNFe::FalhaComunicacao);
+    int situacao = 0;
+    QString mensagem;
+    if (const std::optional<bool> resolvida = ConsultaPelaChave(envio, not_id, sigla, ambiente, certificado,
+                                                                chave, enviado, situacao, mensagem))
+        return *resolvida;
 
     const QString consulta =
         situacao == SituacaoNFe::NaoConsta
@@ -545,13 +559,50 @@ QList<int> TModNotaTransmissao::NFCesPendentes() {
                        "NOT_STATUS_XML=") +
         QString::number(StatusXML::Enviada) + QStringLiteral(") or (NOT_STATUS_XML=") +
         QString::number(StatusXML::Confirmada) +
-        QStringLiteral(" and NOT_NUM>0 and NOT_XML is null)) order by NOT_ID"));
+        QStringLiteral(" and NOT_NUM>0 and NOT_DH_C is null)) order by NOT_ID"));
     for (; !q.Eof(); q.Next())
         ids << q.FieldByName(QStringLiteral("NOT_ID")).AsInteger();
     return ids;
 }
 
+namespace {
+
+// A pending NFC-e in normal emission that already has its XML was sent before (without an answer, or
+// refused): asked for by its key first, so a note the authority has is never issued a second time. True
+// when the authority has no such note and it may be issued again.
+bool PodeEmitirDeNovo(int not_id, bool& resolvida) {
+    resolvida = false;
+    QString sigla;
+    if (!ServicoNFCeEmOperacao(sigla, QStringLiteral("A NFC-e continua pendente de transmissão.")))
+        return false;
+    EnvioReivindicado envio(not_id, StatusXML::Confirmada);
+    if (!envio.Obtido()) return false;
+    const QString enviado = XmlGuardado(not_id);
+    if (!CriaUtilNFe()) return false;
+    const QString certificado = EscolheCertificado();
+    if (certificado.isEmpty()) return false;
+    int situacao = 0;
+    QString mensagem;
+    if (const std::optional<bool> r = ConsultaPelaChave(envio, not_id, sigla, AmbienteNFe(), certificado,
+                                                        ChaveDaNota(not_id), enviado, situacao, mensagem)) {
+        resolvida = *r;
+        return false;
+    }
+    if (situacao == SituacaoNFe::NaoConsta) return true;
+    MostraMensagem(QStringLiteral("A consulta pela chave de acesso desta NFC-e ficou sem resposta: ") +
+                   Motivo(mensagem, situacao) +
+                   QStringLiteral("\r\rNada foi emitido; a NFC-e continua pendente de transmissão."));
+    return false;
+}
+
+} // namespace
+
 bool TModNotaTransmissao::TransmiteNfcePendente(int not_id) {
+    if (const NotaTransmissao nota = LeNota(not_id);
+        nota.status == StatusXML::Confirmada && !nota.Offline() && !XmlGuardado(not_id).isEmpty()) {
+        bool autorizada = false;
+        if (!PodeEmitirDeNovo(not_id, autorizada)) return autorizada;
+    }
     if (LeNota(not_id).status == StatusXML::Confirmada && !NFE3(not_id)) return false;
     const NotaTransmissao nota = LeNota(not_id);
     if (nota.Offline() && nota.status == StatusXML::Enviada) return TransmiteNfceOff(not_id);

@@ -11,6 +11,7 @@
 #include "fiscaldocs/textos_nota.h"
 #include "fiscaldocs/xml_nota.h"
 #include "shell/instalacao.h"
+#include "taxrules/aliquota_documento.h"
 #include "taxrules/aliquotas_icms.h"
 #include "taxrules/cfop.h"
 #include "taxrules/piscofins_itens.h"
@@ -515,6 +516,8 @@ void TModNotaClass::MontaDetSemItens(const NotaXML& n, QStringList& stl, TotaisX
     Tag(stl, QStringLiteral("vUnTrib"), Quantidade(n.vp));
     if (n.frete > Moeda()) Tag(stl, QStringLiteral("vFrete"), Dinheiro(n.frete));
     if (n.seguro > Moeda()) Tag(stl, QStringLiteral("vSeg"), Dinheiro(n.seguro));
+    // the single line carries the whole discount, as ICMSTot does
+    if (n.desconto > Moeda()) Tag(stl, QStringLiteral("vDesc"), Dinheiro(n.desconto));
     if (Dinheiro(n.despesa) != QStringLiteral("0.00")) {
         Tag(stl, QStringLiteral("vOutro"), Dinheiro(n.despesa));
         totais.vOutro += Arredonda(n.despesa);
@@ -554,9 +557,11 @@ void TModNotaClass::MontaDetSemItens(const NotaXML& n, QStringList& stl, TotaisX
         Tag(stl, QStringLiteral("cEnq"), QStringLiteral("999"));
         if (n.vIpi != Moeda()) {
             stl << QStringLiteral("<IPITrib>");
-            Tag(stl, QStringLiteral("CST"), n.Entrada() ? QStringLiteral("00") : QStringLiteral("50"));
+            // the rate the typed base and value give, as the tax files state it
+            Tag(stl, QStringLiteral("CST"), n.Entrada() ? QStringLiteral("49") : QStringLiteral("50"));
             Tag(stl, QStringLiteral("vBC"), Dinheiro(n.vp));
-            Tag(stl, QStringLiteral("pIPI"), QStringLiteral("0.00"));
+            Tag(stl, QStringLiteral("pIPI"),
+                Dinheiro(AliquotaDosValores(Arredonda(n.vp), Arredonda(n.vIpi))));
             Tag(stl, QStringLiteral("vIPI"), Dinheiro(n.vIpi));
             stl << QStringLiteral("</IPITrib>");
         } else {

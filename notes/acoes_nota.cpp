@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int DireitoPessoas = 2;
 constexpr int DireitoProducao = 17;
 constexpr int DireitoNotasSaida = 28;
 constexpr int DireitoDI = 31;
@@ -227,10 +226,7 @@ void cmdProdClick(const QString& legenda) {
 }
 
 void CadastraPessoaTecla() {
-    if (!TestaDireito(DireitoPessoas)) return;
-    AbreFormModal(QStringLiteral("TfrmPessoa"), {}, [](QDialog& f) {
-        if (auto* p = dynamic_cast<TfrmPessoa*>(&f)) p->cmdNovo1Click();
-    });
+    CadastroPessoaNaHora();
 }
 
 } // namespace NotaS

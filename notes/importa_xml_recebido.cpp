@@ -120,8 +120,10 @@ NFeRecebida LeNFeRecebida(const QString& xml) {
     n.vProd = VirgulaDecimal(noGrupo("ICMSTot", "vProd"));
     n.vIPI = VirgulaDecimal(noGrupo("total", "vIPI"));
     n.vNF = noGrupo("ICMSTot", "vNF");
-    // the schema holds vFrete to a number with a decimal point
+    // the schema holds these totals to numbers with a decimal point
     if (!Moeda::DeTexto(noGrupo("ICMSTot", "vFrete"), n.frete)) n.frete = Moeda();
+    if (!Moeda::DeTexto(noGrupo("ICMSTot", "vSeg"), n.seguro)) n.seguro = Moeda();
+    if (!Moeda::DeTexto(noGrupo("ICMSTot", "vDesc"), n.desconto)) n.desconto = Moeda();
     n.pagadorFrete = PagadorFreteNFe(noGrupo("transp", "modFrete"));
     std::vector<const ElementoXML*> dets;
     TodosXML(documento, u"det", dets);

@@ -47,6 +47,8 @@ struct NFeRecebida {
     std::vector<ParcelaNota> duplicatas; // cobr/dup: the supplier's instalments above 0, in document order
     Moeda totalDuplicatas;
     Moeda frete;          // ICMSTot/vFrete
+    Moeda seguro;         // ICMSTot/vSeg
+    Moeda desconto;       // ICMSTot/vDesc
     QString pagadorFrete; // transp/modFrete as the note keeps it (NOT_FPC_T)
 };
 

@@ -26,7 +26,6 @@
 #include "notes/tef_discado.h"
 #include "notes/webvesko_pessoa.h"
 #include "notes/xml_nota_arquivos.h"
-#include "registries/frmpessoa.h"
 #include "taxrules/cfop.h"
 #include "taxrules/isencao_regras.h"
 
@@ -36,7 +35,6 @@
 
 namespace {
 
-constexpr int DireitoInserirPessoa = 2;    // USU_IA_CLI
 constexpr int DireitoConsultaEntrada = 25; // USU_C_NF_E
 constexpr int DireitoConsultaSaida = 26;   // USU_C_NF_S
 constexpr int DireitoNotasEntrada = 27;    // USU_IA_NF_E
@@ -145,31 +143,11 @@ bool ChecaDestinatarioNota(int CT, bool drawback, int& p_id, QString& nome, QStr
                            bool baixa) {
     int id = p_id;
     if (id == 0) {
-        const RetornoLocaliza r =
-            LocalizaCliente(id, QStringLiteral("a Pessoa:"), CondicaoPessoas(CT, drawback), true);
-        if (r == u'C') {
-            if (!TemDireito(DireitoInserirPessoa)) {
-                MostraMensagem(MsgSemAcesso);
-                return false;
-            }
-            int cadastrada = 0;
-            AbreFormModal(QStringLiteral("TfrmPessoa"), {}, [&cadastrada](QDialog& f) {
-                auto* p = dynamic_cast<TfrmPessoa*>(&f);
-                if (!p) return;
-                p->cmdNovo1Click();
-                QObject::connect(p, &TfrmPessoa::PessoaCadastrada, p,
-                                 [&cadastrada](int novo) { cadastrada = novo; });
-            });
-            // The sale being made goes on with the person just registered: the search again, without
-            // its register button, standing on that person.
-            id = cadastrada;
-            if (LocalizaCliente(id, QStringLiteral("a Pessoa:"), CondicaoPessoas(CT, drawback), false) !=
-                    u'L' ||
-                id == 0)
-                return false;
-        } else if (r != u'L' || id == 0) {
+        // A person registered from the search is the one the operation goes on with.
+        if (LocalizaClienteCadastrando(id, QStringLiteral("a Pessoa:"), CondicaoPessoas(CT, drawback)) !=
+                u'L' ||
+            id == 0)
             return false;
-        }
     }
     const QString doc =
         Bdfb->SelectUmValor(QStringLiteral("select p_cpf_cnpj from cliente where p_id=") + NumeroSQL(id))
@@ -517,8 +495,8 @@ OrcamentoNovo CriaOrcamento(const PedidoOrcamento& p, CamposPedidoTela& campos) 
 
     o.infComplementar = TextoPedido(p.xml_pedido, "INF_COMPLEMENTARES");
     o.observacao = TextoPedido(p.xml_pedido, "OBSERVACOES");
-    // An NF-e's own (issued here or the supplier's) brings its freight and who pays it; an order its
-    // freight value.
+    // An NF-e's own (issued here or the supplier's) brings its freight, insurance, discount and who pays
+    // the freight; an order its freight value.
     const NFeRecebida nfe = p.xml_proprio || (lancada && p.not_id_ref == 0 && !p.lista.isEmpty())
                                 ? LeNFeRecebida(p.lista.join(u'\n'))
                                 : NFeRecebida{};
@@ -617,7 +595,7 @@ OrcamentoNovo CriaOrcamento(const PedidoOrcamento& p, CamposPedidoTela& campos) 
         zero,
         zero,
         frete.Texto(),
-        zero,
+        nfe.seguro.Texto(),
         zero,
         zero,
         zero,
@@ -639,7 +617,7 @@ OrcamentoNovo CriaOrcamento(const PedidoOrcamento& p, CamposPedidoTela& campos) 
         NumeroSQL(DefineEstoqueNota(o.cfop, CT)),
         rotinaSQL,
         pedidoSQL,
-        zero,
+        nfe.desconto.Texto(),
         TextoSQL(QStringLiteral("4")),
         zero,
         NumeroSQL(campos.ncx_id),

@@ -16,30 +16,12 @@
 
 namespace {
 
-std::function<void()>& NovoCliente() {
-    static std::function<void()> abre;
-    return abre;
-}
-
 Moeda LeMoeda(const QString& sql) {
     Moeda valor;
     return Moeda::DeTexto(Bdfb->SelectUmValor(sql), valor) ? valor : Moeda();
 }
 
 } // namespace
-
-std::function<void()> InstalaNovoClienteLotes(std::function<void()> abre) {
-    std::function<void()> antes = std::move(NovoCliente());
-    NovoCliente() = std::move(abre);
-    return antes;
-}
-
-void AbreNovoClienteLotes() {
-    if (NovoCliente())
-        NovoCliente()();
-    else
-        AbreFormModal(QStringLiteral("TfrmPessoa"));
-}
 
 int CriaLoteDaEstrutura(const QString& produto, int quant, const QString& versao) {
     const int lote = ProximoNumeroLote();

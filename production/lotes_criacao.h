@@ -10,11 +10,6 @@
 
 class TfrmProducao1;
 
-// The person registry on its insert panel, which lives with the registries; app/ installs it at
-// start-up. Until then the registry opens by name without its insert panel. Returns the one it replaces.
-std::function<void()> InstalaNovoClienteLotes(std::function<void()> abre);
-void AbreNovoClienteLotes();
-
 // Inserts the lot (situation "E", dated today, the signed-in user, no possession) numbered after the
 // highest one, and copies the lines of `versao`, all in one transaction: a failure (no lines in that
 // version, another workstation took the number, a line refused) was shown, leaves no lot and throws

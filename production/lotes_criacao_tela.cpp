@@ -31,7 +31,6 @@
 
 namespace {
 
-constexpr int DireitoCliente = 2;      // USU_IA_CLI
 constexpr int DireitoAlteraLotes = 18; // USU_IA_PROD
 
 // Per-company rules of lot creation and of lines added to a confirmed lot.
@@ -74,13 +73,7 @@ void DefineClienteNovoLote(int lote) {
                     FocoNao))
         return;
     int p_id = 0;
-    QChar r = LocalizaCliente(p_id, QStringLiteral("o Cliente:"), QString(), true);
-    if (r == u'C') {
-        if (!TestaDireito(DireitoCliente)) return;
-        AbreNovoClienteLotes();
-        p_id = 0;
-        r = LocalizaCliente(p_id, QStringLiteral("o Cliente:"), QString(), false);
-    }
+    const QChar r = LocalizaClienteCadastrando(p_id, QStringLiteral("o Cliente:"), QString());
     if (r != u'L' || p_id <= 0 || !ChecaInativoLotes(p_id)) return;
     // The lot was made without one: another workstation's customer set meanwhile is not overwritten.
     ReivindicaRegistro(QStringLiteral("update lotep set p_id=") + QString::number(p_id) +

@@ -177,5 +177,6 @@ private:
 };
 
 // Registration on the spot, for a screen whose person search answered 'C': right 2, then the registry
-// opens on its insert panel. The dialog's result; 0 without the right. Callers search again afterwards.
+// opens on its insert panel. The key of the person saved there; 0 when none was or without the right.
+// The program installs it as the person search's register button (core/localiza.h).
 int CadastroPessoaNaHora();

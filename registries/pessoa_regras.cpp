@@ -353,11 +353,14 @@ void TfrmPessoa::cmdInsertOkClick() {
 
 int CadastroPessoaNaHora() {
     if (!TestaDireito(DireitoInserirAlterar)) return 0;
-    return AbreFormModal([]() -> std::unique_ptr<QDialog> {
-        auto f = std::make_unique<TfrmPessoa>();
-        f->cmdNovo1Click();
-        return f;
+    int cadastrada = 0;
+    AbreFormModal(QStringLiteral("TfrmPessoa"), {}, [&cadastrada](QDialog& f) {
+        auto* p = qobject_cast<TfrmPessoa*>(&f);
+        if (!p) return;
+        p->cmdNovo1Click();
+        QObject::connect(p, &TfrmPessoa::PessoaCadastrada, p, [&cadastrada](int novo) { cadastrada = novo; });
     });
+    return cadastrada;
 }
 
 void TfrmPessoa::cmdInsertCancelaClick() {

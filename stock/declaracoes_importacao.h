@@ -121,8 +121,6 @@ QString SQLProdutosImportadosDaNCM(int ncm);
 struct ServicosDI {
     // NCM with its II and IPI rates; false when cancelled.
     std::function<bool(int& ncm, Moeda& ii, Moeda& ipi)> EscolheNCM;
-    // Opens the person registry in insert mode.
-    std::function<void()> CadastraPessoa;
     // Opens the product registry to register an imported product; the code typed, or empty.
     std::function<QString(int ncm, Moeda ipi)> CadastraProdutoImportado;
 };

@@ -30,7 +30,6 @@
 
 namespace {
 
-constexpr int DireitoInserirCliente = 2;
 constexpr int DireitoInserirProduto = 5;
 
 QPushButton* Botao(QWidget* pai, const char* nome, const QString& texto) {
@@ -413,13 +412,10 @@ void TfrmDI_BD::cmdAClick() {
 
 int TfrmDI_BD::EscolheExportador(int atual, bool cadastro) {
     int p_id = atual;
-    const QChar r =
-        LocalizaCliente(p_id, QStringLiteral("o Exportador"), QStringLiteral("p_UF=\"EX\""), cadastro);
-    if (r == u'C') {
-        if (TestaDireito(DireitoInserirCliente) && DI::ServicosInstaladosDI().CadastraPessoa)
-            DI::ServicosInstaladosDI().CadastraPessoa();
-        return 0;
-    }
+    const QString exterior = QStringLiteral("p_UF=\"EX\"");
+    // an exporter registered from the search is the addition's
+    const QChar r = cadastro ? LocalizaClienteCadastrando(p_id, QStringLiteral("o Exportador"), exterior)
+                             : LocalizaCliente(p_id, QStringLiteral("o Exportador"), exterior, false);
     return r == u'L' ? p_id : 0;
 }
 

@@ -13,7 +13,6 @@
 #include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
-#include "registries/frmpessoa.h"
 #include "shell/botoes_figura.h"
 #include "shell/instalacao.h"
 #include "taxbooks/efd_contribuicoes.h"
@@ -277,15 +276,9 @@ void TfrmServico::Seleciona(int spe_id) {
 
 bool TfrmServico::EscolhePessoa() {
     int id = 0;
-    const RetornoLocaliza r = LocalizaCliente(id, QStringLiteral("a Pessoa:"), QString(), true);
-    if (r == u'C') {
-        if (TestaDireito(2))
-            AbreFormModal(QStringLiteral("TfrmPessoa"), {}, [](QDialog& f) {
-                if (auto* p = dynamic_cast<TfrmPessoa*>(&f)) p->cmdNovo1Click();
-            });
+    // a person registered from the search is the service's
+    if (LocalizaClienteCadastrando(id, QStringLiteral("a Pessoa:"), QString()) != u'L' || id == 0)
         return false;
-    }
-    if (r != u'L' || id == 0) return false;
     edtCli->setText(QString::number(id));
     labCli->setText(TTab_CLIENTE::PNOME(id));
     return true;

@@ -4,6 +4,7 @@
 
 #include "core/arquivostexto.h"
 #include "core/bdfb.h"
+#include "core/textos.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/modnota.h"
 #include "platform/caminhos.h"
@@ -690,6 +691,76 @@ TEST_F(Transmissao, NFCeSemRespostaConsultaPelaChaveEOfereceContingencia) {
     EXPECT_EQ(Coluna(460, "NOT_PROTOCOLO_NFE"), QString::fromLatin1(Protocolo));
     ConfereProcNFe(460);
     EXPECT_TRUE(XmlDaNota(460).contains(QStringLiteral("<tpEmis>1</tpEmis>")));
+}
+
+// An NFC-e sent without an answer whose off-line contingency was declined waits among the pending ones,
+// its XML stored. Sent from there, it is first asked for by its key: authorised at the authority, it takes
+// that protocol and nothing is issued again; not received, it is issued and sent; the query unanswered,
+// nothing is issued and it stays pending.
+TEST_F(Transmissao, NFCeSemRespostaComContingenciaRecusadaFicaPendenteEConsultaAntesDeReemitir) {
+    struct Caso {
+        const char* nome;
+        QByteArray consulta; // the pending send's query answer; empty: none
+        bool autorizada;
+        int enviosNovos; // documents sent again
+    };
+    const Caso casos[] = {
+        {"autorizada na SEFAZ", SituacaoNota(100, "Autorizado o uso da NF-e"), true, 0},
+        {"nao recebida", SituacaoNota(217, "Rejeicao: NF-e nao consta na base de dados da SEFAZ"), true, 1},
+        {"consulta sem resposta", {}, false, 0},
+    };
+    const QString pergunta = QStringLiteral("A SEFAZ não respondeu ao envio desta NFC-e.");
+    int nota = 470;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ++nota;
+        Roteiro().Limpa();
+        VendaNFCe(nota, nota);
+        sefaz().PerdeConexao("NFeAutorizacao4");
+        sefaz().Responde("NFeConsultaProtocolo4",
+                         SituacaoNota(217, "Rejeicao: NF-e nao consta na base de dados da SEFAZ"));
+        Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
+        Roteiro().RespondeSN(false, pergunta);
+        EXPECT_FALSE(TModNotaTransmissao::NFE3(nota));
+        ASSERT_EQ(Status(nota), 1);
+        ASSERT_FALSE(XmlDaNota(nota).isEmpty());
+        const QString enviado = XmlDaNota(nota);
+        EXPECT_TRUE(TModNotaTransmissao::NFCesPendentes().contains(nota));
+
+        sefaz().Responde("NFeConsultaProtocolo4", c.consulta);
+        sefaz().Responde("NFeAutorizacao4", Sincrono(100, "Autorizado o uso da NF-e"));
+        const size_t envios = sefaz().Mensagens("NFeAutorizacao4").size();
+        const size_t consultas = sefaz().Mensagens("NFeConsultaProtocolo4").size();
+        Roteiro().Limpa();
+        if (c.enviosNovos) Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
+        if (c.autorizada) Roteiro().EsperaMensagem(SemImpressora);
+        if (!c.autorizada) Roteiro().EsperaMensagem(QStringLiteral("ficou sem resposta"));
+        EXPECT_EQ(TModNotaTransmissao::TransmiteNfcePendente(nota), c.autorizada);
+        EXPECT_FALSE(Roteiro().Pendentes());
+        // asked for by its key before anything else
+        const auto perguntas = sefaz().Mensagens("NFeConsultaProtocolo4");
+        ASSERT_EQ(perguntas.size(), consultas + 1);
+        EXPECT_TRUE(perguntas.back().contains(QStringLiteral("<chNFe>") + Chave(nota)));
+        EXPECT_EQ(sefaz().Mensagens("NFeAutorizacao4").size(), envios + size_t(c.enviosNovos));
+        if (c.autorizada) {
+            EXPECT_EQ(Status(nota), 3);
+            EXPECT_EQ(Coluna(nota, "NOT_PROTOCOLO_NFE"), QString::fromLatin1(Protocolo));
+            ConfereProcNFe(nota);
+            EXPECT_FALSE(TModNotaTransmissao::NFCesPendentes().contains(nota));
+            // the one sent unanswered is the one authorised: the same document
+            if (!c.enviosNovos)
+                EXPECT_TRUE(XmlDaNota(nota).contains(
+                    TextoEntre(enviado, QStringLiteral("<DigestValue>"), QStringLiteral("</DigestValue>"))));
+        } else {
+            EXPECT_EQ(Status(nota), 1);
+            EXPECT_TRUE(Coluna(nota, "NOT_PROTOCOLO_NFE").isEmpty());
+            EXPECT_EQ(XmlDaNota(nota), enviado);
+            EXPECT_TRUE(TModNotaTransmissao::NFCesPendentes().contains(nota));
+        }
+        EXPECT_TRUE(Coluna(nota, "NOT_CONTINGENCIA").isEmpty());
+        // leave no pending note behind for the other tests' lists
+        ExecutaTeste(QStringLiteral("update NOTAS set NOT_STATUS_XML=3 where NOT_ID=%1").arg(nota));
+    }
 }
 
 TEST_F(Transmissao, NFCeAutorizadaComQRCodeNoXmlAssinado) {

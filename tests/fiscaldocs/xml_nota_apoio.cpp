@@ -228,3 +228,14 @@ QString NotaXMLTeste::TotaisDiferemDosItens(const QString& xml) {
     }
     return diferencas;
 }
+
+QString NotaXMLTeste::VNFDifereDaSoma(const QString& xml) {
+    const QString total = TextoEntre(xml, QStringLiteral("<ICMSTot>"), QStringLiteral("</ICMSTot>"));
+    if (total.isEmpty()) return QStringLiteral("sem ICMSTot");
+    const auto v = [&](const char* tag) { return ValorTag(total, QLatin1String(tag)); };
+    const Moeda soma = v("vProd") - v("vDesc") - v("vICMSDeson") + v("vST") + v("vFCPST") + v("vFrete") +
+                       v("vSeg") + v("vOutro") + v("vII") + v("vIPI") + v("vIPIDevol");
+    if (soma == v("vNF")) return {};
+    return QStringLiteral("vNF ") + QString::number(v("vNF").ParaDouble(), 'f', 2) +
+           QStringLiteral(", soma ") + QString::number(soma.ParaDouble(), 'f', 2);
+}

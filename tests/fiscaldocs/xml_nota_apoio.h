@@ -40,6 +40,9 @@ protected:
     // Each total of ICMSTot that the items also carry, against the sum of the items' values: one line per
     // total that differs, empty when every total is exactly the sum of its items.
     static QString TotaisDiferemDosItens(const QString& xml);
+    // vNF against the authority's sum of ICMSTot (products less discount, plus substitution, freight,
+    // insurance, other costs, II and IPI): empty when they agree.
+    static QString VNFDifereDaSoma(const QString& xml);
 
 private:
     ParcelasNotaXML parcelasAnteriores_;

@@ -1,4 +1,5 @@
 // Whole notes from the database: built, signed and valid against the official schema.
+#include "core/textos.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/modnota.h"
 #include "tests/fiscaldocs/xml_nota_apoio.h"
@@ -304,6 +305,41 @@ TEST_F(XMLNota, ComplementoSemItens) {
     EXPECT_EQ(ErrosSchema(isento).toStdString(), "");
     EXPECT_TRUE(isento.contains(QStringLiteral("<ICMS><ICMS40><orig>0</orig><CST>41</CST></ICMS40></ICMS>")));
     EXPECT_EQ(Valor(isento, "vICMS", "ICMSTot"), QStringLiteral("0.00"));
+}
+
+// The single line of an item-less note states the note's own figures: its discount, and the IPI rate
+// its base and value give; the totals are the line's and vNF is the authority's sum.
+TEST_F(XMLNota, ComplementoSemItensComDescontoEIpiFechaOTotal) {
+    struct Caso {
+        int id;
+        int cfop;
+        const char* es;
+        const char* cstIpi;
+    };
+    const Caso casos[] = {{71, 5102, "S", "50"}, {72, 1102, "E", "49"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.id);
+        // 100 of products, 10 off, 7.5 of IPI at 7.5 % and 2 of insurance: 99.50
+        Nota(c.id,
+             "NOT_NFE_VERSAO,NOT_MODELO,NOT_SERIE,NOT_NUM,NOT_CT,FIS_CFOP,NAT_OP_ID,NOT_ES,NOT_NCM_SEM_ITEM,"
+             "NOT_BC_ICMS,NOT_V_ICMS,NOT_VP,NOT_DESCONTO,NOT_VIPI,NOT_SEGURO,NOT_VTOTAL",
+             QStringLiteral("'4','55',1,%1,201,%2,1,'%3',94036000,90,16.2,100,10,7.5,2,99.5")
+                 .arg(c.id + 100)
+                 .arg(c.cfop)
+                 .arg(QLatin1String(c.es)));
+        Destinatario(c.id, "11222333000181", "98765432", "Salvador");
+        const QString xml = Monta(c.id);
+        EXPECT_EQ(ErrosSchema(xml).toStdString(), "") << xml.toStdString();
+        EXPECT_EQ(TotaisDiferemDosItens(xml).toStdString(), "");
+        EXPECT_EQ(VNFDifereDaSoma(xml).toStdString(), "");
+        EXPECT_EQ(Valor(xml, "vDesc", "prod"), QStringLiteral("10.00"));
+        EXPECT_EQ(Valor(xml, "vDesc", "ICMSTot"), QStringLiteral("10.00"));
+        EXPECT_EQ(Valor(xml, "vNF", "ICMSTot"), QStringLiteral("99.50"));
+        EXPECT_TRUE(xml.contains(QStringLiteral("<IPITrib><CST>") + QLatin1String(c.cstIpi) +
+                                 QStringLiteral("</CST><vBC>100.00</vBC><pIPI>7.50</pIPI><vIPI>7.50</vIPI>"
+                                                "</IPITrib>")))
+            << TextoEntre(xml, QStringLiteral("<IPI>"), QStringLiteral("</IPI>")).toStdString();
+    }
 }
 
 TEST_F(XMLNota, NFCeDoSimplesComDescontoCartaoDeDebitoETroco) {

@@ -53,6 +53,8 @@ struct XmlNFe {
     QString destTag = "CNPJ", dest = Empresa, destNome = "EMPRESA TESTE", destUF = "BA";
     QString tpNF = "1", nNF = "12345", vProd = "26.00", vIPI = "0.00";
     QString vFrete = "0.00", modFrete = "9";
+    QString vSeg = "0.00", vDesc = "0.00";
+    QString vNF; // vProd when empty
     QString dhRecbto = "2024-05-18T10:05:00-03:00";
     bool protocolo = true;
     QString chave;          // the document's key when it is not the one its fields make
@@ -124,9 +126,9 @@ struct XmlNFe {
                 "vFCP>"
                 "<vBCST>0.00</vBCST><vST>0.00</vST><vFCPST>0.00</vFCPST><vFCPSTRet>0.00</"
                 "vFCPSTRet><vProd>%1</vProd>"
-                "<vFrete>%4</vFrete><vSeg>0.00</vSeg><vDesc>0.00</vDesc><vII>0.00</vII><vIPI>%2</"
+                "<vFrete>%4</vFrete><vSeg>%6</vSeg><vDesc>%7</vDesc><vII>0.00</vII><vIPI>%2</"
                 "vIPI><vIPIDevol>"
-                "0.00</vIPIDevol><vPIS>0.00</vPIS><vCOFINS>0.00</vCOFINS><vOutro>0.00</vOutro><vNF>%1</vNF></"
+                "0.00</vIPIDevol><vPIS>0.00</vPIS><vCOFINS>0.00</vCOFINS><vOutro>0.00</vOutro><vNF>%8</vNF></"
                 "ICMSTot>"
                 "</total><transp><modFrete>%5</modFrete></transp><pag><detPag><tPag>90</tPag><vPag>0.00</"
                 "vPag></detPag>"
@@ -142,7 +144,7 @@ struct XmlNFe {
                 "</DigestValue></Reference></SignedInfo><SignatureValue>AAAA</"
                 "SignatureValue><KeyInfo><X509Data>"
                 "<X509Certificate>AAAA</X509Certificate></X509Data></KeyInfo></Signature></NFe>")
-                .arg(vProd, vIPI, Chave, vFrete, modFrete);
+                .arg(vProd, vIPI, Chave, vFrete, modFrete, vSeg, vDesc, vNF.isEmpty() ? vProd : vNF);
         if (!protocolo) return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + nfe;
         return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<nfeProc "
                               "xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">") +
@@ -350,6 +352,40 @@ TEST_F(ImportaXML, FreteDoXMLComQuemPaga) {
                          26 + frete);
     }
     EXPECT_EQ(PagadorFreteNFe("7"), "");
+}
+
+// The supplier's insurance and discount of the header come with the note: the entry's total is the
+// document's vNF.
+TEST_F(ImportaXML, SeguroEDescontoDoXMLFechamOTotalDaNota) {
+    const struct {
+        const char *vFrete, *vSeg, *vDesc, *vNF;
+    } casos[] = {
+        {"0.00", "4.00", "0.00", "30.00"},
+        {"0.00", "0.00", "6.00", "20.00"},
+        {"10.00", "2.50", "1.25", "37.25"},
+    };
+    int numero = 23100;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.vNF);
+        XmlNFe x;
+        x.nNF = QString::number(++numero);
+        x.modFrete = "1";
+        x.vFrete = c.vFrete;
+        x.vSeg = c.vSeg;
+        x.vDesc = c.vDesc;
+        x.vNF = c.vNF;
+        const NFeRecebida lida = LeNFeRecebida(x.Texto());
+        EXPECT_EQ(lida.seguro, Moeda::DeDouble(QString::fromLatin1(c.vSeg).toDouble()));
+        EXPECT_EQ(lida.desconto, Moeda::DeDouble(QString::fromLatin1(c.vDesc).toDouble()));
+        Codigos({"TNX1", "TNX2"});
+        carregaItens_ = true;
+        const int id = Importa(x, QStringLiteral("seguro%1.xml").arg(numero), true);
+        ASSERT_GT(id, 0);
+        const QString nota = QStringLiteral(" from notas where not_id=%1").arg(id);
+        EXPECT_DOUBLE_EQ(Numero("select not_seguro" + nota), QString::fromLatin1(c.vSeg).toDouble());
+        EXPECT_DOUBLE_EQ(Numero("select not_desconto" + nota), QString::fromLatin1(c.vDesc).toDouble());
+        EXPECT_DOUBLE_EQ(Numero("select not_vtotal" + nota), QString::fromLatin1(c.vNF).toDouble());
+    }
 }
 
 // The supplier's IPI of an item reaches the entry with its rate, not only its value.

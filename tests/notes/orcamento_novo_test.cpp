@@ -6,6 +6,7 @@
 #include "core/frmlocaliza2.h"
 #include "core/frmlocalizacli.h"
 #include "core/frmtopo.h"
+#include "core/localiza.h"
 #include "core/servicossistema.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
@@ -67,6 +68,8 @@ protected:
         UFEmpresa = QStringLiteral("BA");
         UsaFinanceiro = u'N';
         Pessoa(8011, "VENDEDOR TESTE", "p_ativo", "'S'");
+        // the register button as the program wires it
+        cadastroAnterior_ = InstalaCadastroPessoaNova(CadastroPessoaNaHora);
         RegistraFormulario("TfrmNotaS_Itens", [] { return std::make_unique<TfrmNotaS_Itens>(); });
         anterior_ = InstalaInterceptadorFormularios([this](QDialog& d, const QString& nome) {
             if (auto* cli = qobject_cast<TfrmLocalizaCli*>(&d)) {
@@ -115,6 +118,7 @@ protected:
     }
     void TearDown() override {
         InstalaInterceptadorFormularios(anterior_);
+        InstalaCadastroPessoaNova(std::move(cadastroAnterior_));
         // The quotes drew their keys from the generator, outside the fixture's range.
         for (const char* tabela : {"parcelanota", "lmsg_notas", "notas_dest", "notas"})
             ExecutaTeste(QStringLiteral("delete from %1 where not_id>%2")
@@ -158,6 +162,7 @@ protected:
     int pessoa_ = 0;
     QList<QChar> respostasBusca_; // the search's answers before the usual one
     std::function<void()> aoCadastrar_;
+    std::function<int()> cadastroAnterior_;
     int condicao_ = 0;
     QString entrada_ = "-1";
     QStringList condicoes_;

@@ -1,7 +1,9 @@
 // The persons registry on the test database: the insert panel, the checks of a save in their order,
 // loading, the seller and the walk through the last search.
 #include "core/formularios.h"
+#include "core/frmlocalizacli.h"
 #include "core/labeledcombobox.h"
+#include "core/localiza.h"
 #include "core/reivindica_registro.h"
 #include "core/varglobal.h"
 #include "registries/frmpessoa.h"
@@ -459,6 +461,7 @@ TEST_F(RegistroPessoas, AspasNaoEntramPeloTeclado) {
 }
 
 TEST_F(RegistroPessoas, CadastroNaHoraAbreNoPainelDeInsercao) {
+    RegistraFormulario("TfrmPessoa", [] { return std::make_unique<TfrmPessoa>(); });
     bool painel = false;
     InstalaInterceptadorFormularios([&](QDialog& d, const QString&) {
         if (auto* f = qobject_cast<TfrmPessoa*>(&d)) painel = !f->panInsert->isHidden() && f->OpcaoFJE() == 1;
@@ -481,6 +484,68 @@ TEST_F(RegistroPessoas, CadastroPedidoNaBuscaAbreOPainelDeInsercao) {
     EXPECT_FALSE(f.panInsert->isHidden());
     EXPECT_EQ(f.acao, u'X');
     EXPECT_EQ(buscas.titulos, QStringList{"Selecione a Pessoa:"});
+}
+
+// A person saved on the registry opened from a search's "Cadastro" is handed back by its key (the
+// signal of a new person), and the search that follows, without the button, stands on it; a registry
+// closed without saving hands back nobody.
+TEST_F(RegistroPessoas, CadastroNaBuscaEntregaAPessoaGravadaEABuscaFicaNela) {
+    InserePessoa({901, "AAA PRIMEIRA DA LISTA"});
+    InserePessoa({902, "ZZZ ULTIMA DA LISTA"});
+    RegistraFormulario("TfrmPessoa", [] { return std::make_unique<TfrmPessoa>(); });
+    const std::function<int()> anterior = InstalaCadastroPessoaNova(CadastroPessoaNaHora);
+    for (const bool grava : {true, false}) {
+        SCOPED_TRACE(grava);
+        int buscas = 0, naSegundaBusca = -1, gravada = 0;
+        bool botaoNaSegundaBusca = true;
+        QList<int> sinais;
+        InstalaInterceptadorFormularios([&](QDialog& d, const QString& nome) {
+            if (auto* cli = qobject_cast<TfrmLocalizaCli*>(&d)) {
+                if (buscas++ == 0) {
+                    cli->op = u'C';
+                } else {
+                    naSegundaBusca = cli->id;
+                    botaoNaSegundaBusca = !cli->cmdCadastro->isHidden();
+                    cli->op = cli->id > 0 ? u'L' : u'A';
+                }
+                d.done(QDialog::Accepted);
+                return int(QDialog::Accepted);
+            }
+            auto* p = qobject_cast<TfrmPessoa*>(&d);
+            if (!p) {
+                ADD_FAILURE() << "unexpected form " << nome.toStdString();
+                return 0;
+            }
+            QObject::connect(p, &TfrmPessoa::PessoaCadastrada, p, [&sinais](int k) { sinais << k; });
+            if (!grava) return int(QDialog::Rejected);
+            p->edtInsertCpfCnpj->setText(CnpjLivre);
+            p->edtNome->setText("NOVA DA BUSCA LTDA");
+            Roteiro().RespondeSN(true, "ISENTA");
+            p->cmdOk1Click();
+            gravada = p->edtCodigo->text().toInt();
+            return int(QDialog::Accepted);
+        });
+        int id = 0;
+        const QChar r = LocalizaClienteCadastrando(id, QStringLiteral("a Pessoa:"), QString());
+        InstalaInterceptadorFormularios({});
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(buscas, 2);
+        EXPECT_FALSE(botaoNaSegundaBusca);
+        if (grava) {
+            ASSERT_GT(gravada, 0);
+            EXPECT_EQ(ColunaPessoa(gravada, "p_nome"), "NOVA DA BUSCA LTDA");
+            EXPECT_EQ(sinais, QList<int>{gravada});
+            EXPECT_EQ(naSegundaBusca, gravada);
+            EXPECT_EQ(r, u'L');
+            EXPECT_EQ(id, gravada);
+        } else {
+            EXPECT_TRUE(sinais.isEmpty());
+            EXPECT_EQ(naSegundaBusca, 0);
+            EXPECT_EQ(r, u'A');
+            EXPECT_EQ(id, 0);
+        }
+    }
+    InstalaCadastroPessoaNova(anterior);
 }
 
 TEST_F(RegistroPessoas, VendedorTrocadoSoComDireito) {
