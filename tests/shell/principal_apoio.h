@@ -3,7 +3,9 @@
 // of their own key range, a session module on a connection of its own, and the session's globals put
 // back after each test.
 #include "core/formularios.h"
+#include "core/relogio_empresa.h"
 #include "core/servicossistema.h"
+#include "core/textosql.h"
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
 #include "shell/estrutura_bd.h"
@@ -62,8 +64,10 @@ inline void CriaUsuario(int id, const QString& login, bool administrador,
 }
 
 // The one KERNEL row: titles, colours (NULL when negative) and the last backup (NULL when empty, else
-// an SQL expression such as "current_timestamp - 1").
-inline void KernelTeste(const QString& ultimoBackup, int cor = -1, int corFonte = -1) {
+// an SQL expression such as "current_timestamp - 1", where current_timestamp stands for the company's
+// clock, which the backup's age is measured by, not the server's).
+inline void KernelTeste(QString ultimoBackup, int cor = -1, int corFonte = -1) {
+    ultimoBackup.replace("current_timestamp", "cast(" + DataHoraSQL(AgoraEmpresa()) + " as timestamp)");
     ExecutaTeste("delete from KERNEL");
     const auto numero = [](int v) { return v < 0 ? QString("NULL") : QString::number(v); };
     ExecutaTeste(QString("insert into KERNEL(K_ROTULO1,K_ROTULO2,K_DH_EXE,K_COR1,K_COR_F,K_DH_BACKUP)values("

@@ -229,7 +229,7 @@ TEST_F(Principal, BackupDeHojeDestravaEOCanceladoNao) {
     janela->BACKUP = [&](const QDateTime& momento) {
         pedido = momento;
         arvoreLigada = janela->TV->isEnabled();
-        ExecutaTeste("update KERNEL set K_DH_BACKUP=current_timestamp");
+        ExecutaTeste("update KERNEL set K_DH_BACKUP=" + DataHoraSQL(AgoraEmpresa()));
     };
     janela->TVClick(janela->TV->topLevelItem(0));
     EXPECT_EQ(pedido, DataHoraServidor);
@@ -389,7 +389,8 @@ TEST_F(Principal, MudarSenhaAlteradaEmOutraEstacaoNaoSobrescreve) {
         muda.edtNS->setText(QStringLiteral("NOVA2"));
         muda.edtCNS->setText(QStringLiteral("NOVA2"));
         SegundaEstacao b;
-        b.Faz([&] { Bdfb->ExecSQL(QStringLiteral("update USUARIO set USU_SENHA='") + outra + u'\'' + onde); });
+        b.Faz(
+            [&] { Bdfb->ExecSQL(QStringLiteral("update USUARIO set USU_SENHA='") + outra + u'\'' + onde); });
         muda.cmdOKClick();
         return int(QDialog::Accepted);
     });

@@ -2,6 +2,7 @@
 #include "core/formularios.h"
 #include "core/frmlocaliza2.h"
 #include "core/labeledcombobox.h"
+#include "core/relogio_empresa.h"
 #include "core/zorbdbgrid.h"
 #include "shell/senhas_usuario.h"
 #include "shell/usuarios.h"
@@ -153,7 +154,7 @@ TEST_F(TelaUsuarios, InserirGravaComAChaveDoMomentoSemNenhumDireito) {
     Preenche(tela, "  joão da silva ", " tunovo ", "ab1", "ab1 ");
     tela.cboAtivo->setItemIndex(1);
     tela.cboTipo->setItemIndex(2);
-    const QDateTime antes = QDateTime::currentDateTime().addSecs(-60);
+    const QDateTime antes = AgoraEmpresa().addSecs(-60);
     tela.cmdConfirmarClick();
 
     const int id = mostrado + 1;
