@@ -5,6 +5,7 @@
 #include "core/numerosdatas.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
+#include "stock/declaracoes_importacao.h"
 #include "stock/dmob_estoque.h"
 #include "stock/movimenta_estoque.h"
 
@@ -44,11 +45,7 @@ QString SomaLotes(const QString& soma, const QString& mat_id) {
 
 // A quantity as people read it: decimal comma, its four decimals kept, trailing zeros dropped.
 QString Quantidade(Moeda valor) {
-    QString texto = valor.Texto(4);
-    while (texto.endsWith(u'0'))
-        texto.chop(1);
-    if (texto.endsWith(u'.')) texto.chop(1);
-    return texto.replace(u'.', u',');
+    return DI::TextoCampo(valor);
 }
 
 } // namespace
