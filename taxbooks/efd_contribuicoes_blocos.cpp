@@ -90,6 +90,14 @@ CreditoEscrito Escrito(const TZorbQuery& q) {
 
 } // namespace
 
+Moeda AliquotaPisRegime(bool cumulativo) {
+    return cumulativo ? Moeda::DeDouble(0.65) : Moeda::DeDouble(1.65);
+}
+
+Moeda AliquotaCofinsRegime(bool cumulativo) {
+    return cumulativo ? Moeda(3) : Moeda::DeDouble(7.6);
+}
+
 Moeda ValorCampoSped(const QStringList& campos, int posicao, const QString& registro) {
     Moeda valor;
     if (posicao >= campos.size() || !Moeda::DeTexto(campos[posicao], valor))
@@ -413,7 +421,7 @@ void BlocoMSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     if (e.cumulativo) {
         // From 2019 the layout has the three base adjustments before the rate.
         m << QStringLiteral("|M210|51|||") + (leiaute2019 ? QStringLiteral("|||") : QString()) +
-                 SpedValor(Moeda::DeDouble(0.65)) + QStringLiteral("|||||||||");
+                 SpedValor(AliquotaPisRegime(true)) + QStringLiteral("|||||||||");
         for (const QString& sql :
              {QStringLiteral("select not_num from notas a,itemns b where a.not_id=b.not_id and ") +
                   PeriodoSQL(QStringLiteral("a.not_dh"), e.ini, e.fim) +
@@ -475,7 +483,7 @@ void BlocoMSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     m << QStringLiteral("|M600|0|0|0|0|0|0|0|0|") + SpedValor(e.cofinsRetido) + QStringLiteral("|0|0|0|");
     if (e.cumulativo) {
         m << QStringLiteral("|M610|51|||") + (leiaute2019 ? QStringLiteral("|||") : QString()) +
-                 QStringLiteral("3|||||||||");
+                 SpedValor(AliquotaCofinsRegime(true)) + QStringLiteral("|||||||||");
         m << QStringLiteral("|M620|0|") + SpedValor(Arredonda(e.devolucoes.ParaDouble() * 0.03)) +
                  QStringLiteral("|06|") + devolucoesNumeros + QStringLiteral("|DEVOLUCAO|") +
                  SpedData(e.fim) + u'|';

@@ -411,6 +411,7 @@ struct Nota {
     QDate dtDoc;
     double vp = 0, bcIcms = 0, vIcms = 0, bcSt = 0, vSt = 0, vipi = 0, vpis = 0, vcofins = 0, vtotal = 0;
     double desconto = 0;
+    bool cumulativo = false; // the company's regime
 };
 
 // PIS or COFINS of a note without items: CST, base, rate and value of its one line.
@@ -419,10 +420,12 @@ struct ContribuicaoSemItem {
     Moeda base, aliquota, valor;
 };
 
-ContribuicaoSemItem ContribuicaoDaNota(const Nota& nota, double valor, double aliqBasica, double aliqAM) {
+// `aliqRegime` the rate of the company's regime; `aliqAM` the credit rate of a purchase from the Manaus
+// free zone, which only the non-cumulative regime takes.
+ContribuicaoSemItem ContribuicaoDaNota(const Nota& nota, double valor, Moeda aliqRegime, Moeda aliqAM) {
     const int cfop = nota.cfop.toInt();
-    const bool am = nota.es == u"E" && nota.uf == u"AM";
-    const Moeda aliquota = Moeda::DeDouble(am ? aliqAM : aliqBasica);
+    const bool am = !nota.cumulativo && nota.es == u"E" && nota.uf == u"AM";
+    const Moeda aliquota = am ? aliqAM : aliqRegime;
     const QString cstDoCfop = TCfopClass::CFOP_Cst_Pis_Cofins(cfop, 1, 0);
     // The line states base, rate and value: the value is the rate on the base (the validation program's
     // formula), also where the note holds none, as a sale the revenue counts as taxed (a price complement).
@@ -437,11 +440,12 @@ ContribuicaoSemItem ContribuicaoDaNota(const Nota& nota, double valor, double al
 }
 
 ContribuicaoSemItem PisDaNota(const Nota& nota) {
-    return ContribuicaoDaNota(nota, nota.vpis, 1.65, 1);
+    return ContribuicaoDaNota(nota, nota.vpis, AliquotaPisRegime(nota.cumulativo), Moeda(1));
 }
 
 ContribuicaoSemItem CofinsDaNota(const Nota& nota) {
-    return ContribuicaoDaNota(nota, nota.vcofins, 7.6, 4.6);
+    return ContribuicaoDaNota(nota, nota.vcofins, AliquotaCofinsRegime(nota.cumulativo),
+                              Moeda::DeDouble(4.6));
 }
 
 void ItensNota(ExecucaoSpedContribuicoes& e, const Nota& nota, const std::vector<Item>& itens,
@@ -832,6 +836,7 @@ void GeraC100(ExecucaoSpedContribuicoes& e, const NotaLida& nl) {
     Nota nota;
     nota.id = notId;
     nota.es = n.es;
+    nota.cumulativo = e.cumulativo;
     nota.uf = n.uf;
     nota.cfop = fisCfop;
     nota.indOper = nota.es == u"E" ? QStringLiteral("0") : QStringLiteral("1");

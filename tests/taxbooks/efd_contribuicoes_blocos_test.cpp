@@ -287,6 +287,44 @@ TEST_F(BlocosContribuicoes, NotaSemItensComAsFigurasDaFormulaEOCstIpiDaOperacao)
     }
 }
 
+// A sale without items takes the basic rates of the company's regime, those its M210/M610 state: 0,65 % and
+// 3 % under the cumulative one, 1,65 % and 7,6 % under the other.
+TEST_F(BlocosContribuicoes, NotaSemItensComAsAliquotasDoRegime) {
+    ContasContribuicoesTeste({5102});
+    const struct {
+        bool cumulativo;
+        QStringList pis, cofins; // CST, base, rate and value
+    } casos[] = {
+        {false, {"01", "200", "1,65", "3,3"}, {"01", "200", "7,6", "15,2"}},
+        {true, {"01", "200", "0,65", "1,3"}, {"01", "200", "3", "6"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.cumulativo);
+        InsereNotaEfd({.id = 474826,
+                       .data = QDate(2046, 7, 8),
+                       .vtotal = 200,
+                       .vp = 200,
+                       .vpis = 3.3,
+                       .vcofins = 15.2,
+                       .extra = QStringLiteral("not_sem_item='S'")});
+        ExecucaoSpedContribuicoes e = Execucao();
+        e.cumulativo = c.cumulativo;
+        CarregaContasCfop(e);
+        GeraC100Contribuicoes(474826, e);
+        ExecutaTeste(QStringLiteral("delete from notas where not_id=474826"));
+        const QStringList c100 = LinhasDoRegistro(e.blocoC, QStringLiteral("C100"));
+        const QStringList c170 = LinhasDoRegistro(e.blocoC, QStringLiteral("C170"));
+        ASSERT_EQ(c100.size(), 1);
+        ASSERT_EQ(c170.size(), 1);
+        const QStringList nota = CamposDaLinha(c100[0]), item = CamposDaLinha(c170[0]);
+        ASSERT_GT(item.size(), 34);
+        EXPECT_EQ(QStringList({item[23], item[24], item[25], item[28]}), c.pis);
+        EXPECT_EQ(QStringList({item[29], item[30], item[31], item[34]}), c.cofins);
+        EXPECT_EQ(nota[24], item[28]); // VL_PIS
+        EXPECT_EQ(nota[25], item[34]); // VL_COFINS
+    }
+}
+
 // An item's IPI rate is its own, as the supplier's note gave it, not the product's registry: 5 % beside
 // an IPI of 80 on 1600, where the product sold by the company has none.
 TEST_F(BlocosContribuicoes, ItemComAAliquotaDeIpiDoProprioItem) {
