@@ -19,7 +19,6 @@
 #include "taxbooks/lotes_notas.h"
 #include "taxrules/aliquota_documento.h"
 #include "taxrules/cfop.h"
-#include "taxrules/receita_isenta.h"
 
 #include <algorithm>
 #include <array>
@@ -806,23 +805,6 @@ private:
     Colunas colunas_;
 };
 
-// True when one of the CFOPs puts the note in the book.
-bool CfopsNoLivro(const QStringList& cfops, bool cumulativo) {
-    for (const QString& cfop : cfops) {
-        bool ok = false;
-        const int numero = cfop.toInt(&ok);
-        if (!ok) continue; // a CFOP that is no number can't be tested; the next one decides
-        if (cumulativo) {
-            if (cfop < u"5000" && !QList<int>{1201, 2201, 1202, 2202, 1411, 2411}.contains(numero))
-                return false;
-            if (QList<int>{5201, 6201, 5202, 6202, 5922, 6922}.contains(numero)) return false;
-        }
-        if (numero == 7101 || numero == 7102) return true;
-        if (TCfopClass::CFOP_Inside_Pis_Cofins(numero)) return true;
-    }
-    return false;
-}
-
 void GeraC100(ExecucaoSpedContribuicoes& e, const NotaLida& nl) {
     const Cabecalho& n = nl.cabecalho;
     const int notId = nl.id;
@@ -945,6 +927,22 @@ void GeraC100(ExecucaoSpedContribuicoes& e, const NotaLida& nl) {
 
 } // namespace
 
+bool CfopsNoLivroContribuicoes(const QStringList& cfops, bool cumulativo) {
+    for (const QString& cfop : cfops) {
+        bool ok = false;
+        const int numero = cfop.toInt(&ok);
+        if (!ok) continue; // a CFOP that is no number can't be tested; the next one decides
+        if (cumulativo) {
+            if (cfop < u"5000" && !QList<int>{1201, 2201, 1202, 2202, 1411, 2411}.contains(numero))
+                return false;
+            if (QList<int>{5201, 6201, 5202, 6202, 5922, 6922}.contains(numero)) return false;
+        }
+        if (numero == 7101 || numero == 7102) return true;
+        if (TCfopClass::CFOP_Inside_Pis_Cofins(numero)) return true;
+    }
+    return false;
+}
+
 bool VerificaCfopNota(int not_id) {
     return VerificaCfopNota(not_id, InterruptorEmpresa(InterruptorCumulativoSpedContribuicoes, CNPJEmpresa));
 }
@@ -959,7 +957,7 @@ bool VerificaCfopNota(int not_id, bool cumulativo) {
         cfops << Bdfb->SelectUmValor(QStringLiteral("select fis_cfop from notas where not_id=") +
                                      NumeroSQL(not_id))
                      .trimmed();
-    return CfopsNoLivro(cfops, cumulativo);
+    return CfopsNoLivroContribuicoes(cfops, cumulativo);
 }
 
 namespace {
@@ -980,95 +978,21 @@ void GeraC100ContribuicoesSimulado(int not_id, ExecucaoSpedContribuicoes& e) {
     GeraC100DaNota(not_id, e, Colunas{QStringLiteral("_simulado")});
 }
 
-namespace {
-
-// The notes of the month that may go into block C (NOTAS as n).
-QString NotasDoMesC(const ExecucaoSpedContribuicoes& e) {
+QString NotasDoMesContribuicoes(const ExecucaoSpedContribuicoes& e) {
     return NotaConfirmadaSQL(QStringLiteral("n.")) + QStringLiteral(" and ") +
            PeriodoSQL(QStringLiteral("n.not_dh"), e.ini, e.fim) +
            QStringLiteral(" and(n.not_lan_emi='E' or n.not_dh_c is null)and(n.not_posicao<>'T' or "
                           "n.not_es='S' or n.not_posicao is null)and(n.not_ct<>240 or n.not_ct is null)");
 }
 
-// What the comparison of one note needs, with the CFOPs that put it in the book.
-struct NotaConferida {
-    ConferenciaNota conferencia;
-    std::vector<int> cfopsItens;
-    QString cfopCabecalho;
-    bool isenta = false;
-    QStringList Cfops() {
-        std::sort(cfopsItens.begin(), cfopsItens.end());
-        cfopsItens.erase(std::unique(cfopsItens.begin(), cfopsItens.end()), cfopsItens.end());
-        QStringList cfops;
-        for (const int cfop : cfopsItens)
-            cfops << QString::number(cfop);
-        if (cfops.isEmpty()) cfops << cfopCabecalho;
-        return cfops;
-    }
-};
-
-} // namespace
-
-void CorrigeNotasSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
-    const QString filtro = NotasDoMesC(e);
-    std::map<int, NotaConferida> notas;
-    {
-        TNQuerySequencial h(
-            QStringLiteral(
-                "select n.not_id as id_nota,n.fis_cfop as cfop_nota,case when exists(select 1 from "
-                "notas_rec_isenta r where r.not_id=n.not_id) then 1 else 0 end as tem_rec_isenta,") +
-            ConferenciaNota::ColunasCabecalho(QStringLiteral("n.")) + QStringLiteral(" from notas n where ") +
-            filtro);
-        const auto [id, cfop, isenta] =
-            PosicoesColunas(h, std::array<const char*, 3>{"ID_NOTA", "CFOP_NOTA", "TEM_REC_ISENTA"});
-        for (; !h.Eof(); h.Next()) {
-            NotaConferida& n = notas[h.Fields(id).AsInteger()];
-            n.conferencia.LeCabecalho(h);
-            n.cfopCabecalho = h.Fields(cfop).AsString().trimmed();
-            n.isenta = h.Fields(isenta).AsInteger() != 0;
-        }
-    }
-    {
-        TNQuerySequencial i(
-            QStringLiteral(
-                "select a.not_id as id_nota,a.itn_id as id_item,a.itn_cfop as cfop_item,case when "
-                "a.itn_ipc_quant is not null or a.itn_ipc_quant_simulado is not null then 1 else 0 "
-                "end as tem_isenta,") +
-            ConferenciaNota::ColunasItem(QStringLiteral("a.")) +
-            QStringLiteral(" from itemns a join notas n on n.not_id=a.not_id where ") + filtro +
-            QStringLiteral(" order by a.not_id,a.itn_id"));
-        const ConferenciaNota::PosicoesItem colunas(i);
-        const auto [id, item, cfop, isenta] =
-            PosicoesColunas(i, std::array<const char*, 4>{"ID_NOTA", "ID_ITEM", "CFOP_ITEM", "TEM_ISENTA"});
-        for (; !i.Eof(); i.Next()) {
-            const auto n = notas.find(i.Fields(id).AsInteger());
-            if (n == notas.end()) continue;
-            n->second.conferencia.AnexaItem(i, colunas, i.Fields(item).AsInteger());
-            n->second.cfopsItens.push_back(i.Fields(cfop).AsInteger());
-            if (i.Fields(isenta).AsInteger() != 0) n->second.isenta = true;
-        }
-    }
-    for (auto& [id, n] : notas) {
-        if (!CfopsNoLivro(n.Cfops(), e.cumulativo)) continue;
-        QStringList relato;
-        std::vector<std::function<void()>> escritas;
-        n.conferencia.Avalia(id, relato, escritas);
-        for (const auto& escreve : escritas)
-            escreve();
-        if (!escritas.empty()) e.relatosCorrigidas.insert(id, relato);
-        // Without exempt quantities nor rows there is no exempt revenue to rebuild.
-        if (n.isenta) TdmoB::preenche_receita_isenta(id);
-    }
-}
-
 void NotasCSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     // The group's notes of April and May 2018 are written from their simulated columns.
     const bool simulado = e.grupo && e.ini >= QDate(2018, 4, 1) && e.ini < QDate(2018, 6, 1);
     const Colunas colunas{simulado ? QStringLiteral("_simulado") : QString()};
-    LeituraNotas notas(NotasDoMesC(e), colunas, 1000);
+    LeituraNotas notas(NotasDoMesContribuicoes(e), colunas, 1000);
     int feitas = 0;
     while (const NotaLida* n = notas.Proxima()) {
-        if (CfopsNoLivro(n->cfops, e.cumulativo)) {
+        if (CfopsNoLivroContribuicoes(n->cfops, e.cumulativo)) {
             // The month is only read here: a note the run corrected before tells what it found then; one
             // changed since is corrected once the month is read.
             if (const auto relato = e.relatosCorrigidas.constFind(n->id);
