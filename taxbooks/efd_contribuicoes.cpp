@@ -1,5 +1,6 @@
 #include "taxbooks/efd_contribuicoes.h"
 
+#include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
@@ -9,6 +10,7 @@
 #include "core/relatorioweb.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "core/web.h"
 #include "platform/caminhos.h"
@@ -22,6 +24,8 @@
 
 #include <QDir>
 #include <QTimer>
+
+#include <utility>
 
 EtapasSpedContribuicoes EtapasPadraoSpedContribuicoes() {
     EtapasSpedContribuicoes et;
@@ -219,6 +223,76 @@ bool SemErroDeConversao(const std::function<void()>& passo) {
     }
 }
 
+// The company's texts of 0000 that 0140 repeats.
+struct TextosEmpresa {
+    QString razao, ie, im, suframa, uf;
+};
+
+// Every block of the file read from the month and written to `arquivo`; false when the run is to end
+// (told already).
+bool EscreveArquivo(TfrmAF& form, ExecucaoSpedContribuicoes& e, const QString& arquivo,
+                    const TextosEmpresa& empresa) {
+    const EtapasSpedContribuicoes& etapas = EtapasFormSpedContribuicoes();
+    // 0111 to 0145 follow 0110 once the blocks of documents are made.
+    if (!SemErroDeConversao([&e] { IniciaReceitasSpedContribuicoes(e); })) return false;
+    Etapa(etapas.BlocoA, e);
+    if (e.interrompido) return false;
+    CarregaContasCfop(e);
+    // Block C waits beside the file until block 0, made from the notes, has been written.
+    e.blocoCGuardado = std::make_shared<LinhasGuardadas>(arquivo);
+    if (const int erro = e.blocoCGuardado->Erro()) {
+        GuardaCausaFalhaGravacao(erro);
+        AvisaArquivoNaoGravado(arquivo);
+        return false;
+    }
+    e.progresso = [&form](int feitas) { form.setWindowTitle(QString::number(feitas)); };
+    Etapa(etapas.NotasC, e);
+    if (e.interrompido) return false;
+    if (!e.cumulativo) Etapa(etapas.BlocoD, e);
+    Etapa(etapas.BlocoC400, e);
+    e.blocoF << QStringLiteral("|F001|0|") << QStringLiteral("|F010|") + CNPJEmpresa + u'|';
+    Etapa(etapas.BlocoF, e);
+
+    if (!SemErroDeConversao([&e] { ConcluiReceitasSpedContribuicoes(e); })) return false;
+    e.arquivo << LinhaSped(QStringLiteral("0140"),
+                           {QStringLiteral("MATRIZ"), empresa.razao.trimmed(), CNPJEmpresa,
+                            empresa.uf.trimmed(), empresa.ie.trimmed(), e.codMun, empresa.im.trimmed(),
+                            empresa.suframa.trimmed()});
+    Registro0145SpedContribuicoes(e);
+    const int linhasEmpresa = e.arquivo.size();
+
+    ColecoesSped& c = e.colecoes;
+    form.GeraBloco0Cadastros(c.participantes, c.itens, c.unidades, c.naturezas, c.textos, c.servicos,
+                             c.contas, e.fim, &e.avisos);
+    e.arquivo << c.participantes << c.unidades << c.itens << c.servicos << c.naturezas << c.textos;
+    int conta0990 = linhasEmpresa + 1 + c.participantes.size() + c.unidades.size() + c.itens.size() +
+                    c.servicos.size() + c.naturezas.size() + c.textos.size() + c.contas.size();
+    if (e.matriz) {
+        conta0990 += EtapaContada(etapas.ImportaFilial0140, e);
+        conta0990 += EtapaContada(etapas.ImportaFilial0500, e);
+    }
+    e.arquivo << c.contas << QStringLiteral("|0990|") + QString::number(conta0990) + u'|';
+
+    GravacaoSped gravacao(arquivo);
+    gravacao.Escreve(e.arquivo);
+    e.arquivo.clear();
+    if (!SemErroDeConversao([&e, &etapas, &gravacao] {
+            BlocosDocumentos(e, gravacao);
+            Etapa(etapas.BlocoM, e);
+            if (e.desoneracao) Etapa(etapas.BlocoP, e);
+            Etapa(etapas.Bloco1, e);
+        }))
+        return false;
+    gravacao.Escreve(e.arquivo);
+
+    // A file that did not reach the disk is neither uploaded nor reported as generated.
+    if (!gravacao.Conclui()) {
+        AvisaArquivoNaoGravado(arquivo);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void GeraSpedContribuicoes(TfrmAF& form) {
@@ -270,65 +344,24 @@ void GeraSpedContribuicoes(TfrmAF& form) {
         return;
     }
 
-    const EtapasSpedContribuicoes& etapas = EtapasFormSpedContribuicoes();
-    // The month's sums are read after the question, as the notes are: what another workstation confirms
-    // while it is up is in 0111 and block C alike. The database sums the month while the notes are
-    // walked; 0111 to 0145 follow 0110 once the blocks of documents are made.
-    if (!SemErroDeConversao([&e] { IniciaReceitasSpedContribuicoes(e); })) return;
-    Etapa(etapas.BlocoA, e);
-    if (e.interrompido) return;
-    CarregaContasCfop(e);
-    // Block C waits beside the file until block 0, made from the notes, has been written.
-    e.blocoCGuardado = std::make_shared<LinhasGuardadas>(arquivo);
-    if (const int erro = e.blocoCGuardado->Erro()) {
-        GuardaCausaFalhaGravacao(erro);
-        AvisaArquivoNaoGravado(arquivo);
-        return;
+    // What the run itself corrects is written first; then every figure of the file comes from one view
+    // of the month, so that what another workstation confirms meanwhile is everywhere in it or nowhere.
+    CorrigeNotasSpedContribuicoes(e);
+    if (!e.cumulativo) CompletaConhecimentosSpedContribuicoes(e);
+    bool gravado = false;
+    {
+        const LeiturasJuntas mes;
+        gravado = EscreveArquivo(form, e, arquivo, {razao, ie, im, suframa, uf});
     }
-    e.progresso = [&form](int feitas) { form.setWindowTitle(QString::number(feitas)); };
-    Etapa(etapas.NotasC, e);
-    if (e.interrompido) return;
-    if (!e.cumulativo) Etapa(etapas.BlocoD, e);
-    Etapa(etapas.BlocoC400, e);
-    e.blocoF << QStringLiteral("|F001|0|") << QStringLiteral("|F010|") + CNPJEmpresa + u'|';
-    Etapa(etapas.BlocoF, e);
-
-    if (!SemErroDeConversao([&e] { ConcluiReceitasSpedContribuicoes(e); })) return;
-    e.arquivo << LinhaSped(QStringLiteral("0140"),
-                           {QStringLiteral("MATRIZ"), razao.trimmed(), CNPJEmpresa, uf.trimmed(),
-                            ie.trimmed(), e.codMun, im.trimmed(), suframa.trimmed()});
-    Registro0145SpedContribuicoes(e);
-    const int linhasEmpresa = e.arquivo.size();
-
-    ColecoesSped& c = e.colecoes;
-    form.GeraBloco0Cadastros(c.participantes, c.itens, c.unidades, c.naturezas, c.textos, c.servicos,
-                             c.contas, e.fim, &e.avisos);
-    e.arquivo << c.participantes << c.unidades << c.itens << c.servicos << c.naturezas << c.textos;
-    int conta0990 = linhasEmpresa + 1 + c.participantes.size() + c.unidades.size() + c.itens.size() +
-                    c.servicos.size() + c.naturezas.size() + c.textos.size() + c.contas.size();
-    if (e.matriz) {
-        conta0990 += EtapaContada(etapas.ImportaFilial0140, e);
-        conta0990 += EtapaContada(etapas.ImportaFilial0500, e);
+    // Notes changed after the corrections above and before the month was read.
+    for (const auto& corrige : std::exchange(e.correcoesPendentes, {})) {
+        try {
+            corrige();
+        } catch (const AbortaSilencioso&) {
+            // told; the note is corrected by the next run
+        }
     }
-    e.arquivo << c.contas << QStringLiteral("|0990|") + QString::number(conta0990) + u'|';
-
-    GravacaoSped gravacao(arquivo);
-    gravacao.Escreve(e.arquivo);
-    e.arquivo.clear();
-    if (!SemErroDeConversao([&e, &etapas, &gravacao] {
-            BlocosDocumentos(e, gravacao);
-            Etapa(etapas.BlocoM, e);
-            if (e.desoneracao) Etapa(etapas.BlocoP, e);
-            Etapa(etapas.Bloco1, e);
-        }))
-        return;
-    gravacao.Escreve(e.arquivo);
-
-    // A file that did not reach the disk is neither uploaded nor reported as generated.
-    if (!gravacao.Conclui()) {
-        AvisaArquivoNaoGravado(arquivo);
-        return;
-    }
+    if (!gravado) return;
     if (e.automatico()) {
         // Nobody watches the unattended run: a refused upload is left for the monthly run to report.
         const auto& envia = EnviaArquivoSpedContribuicoes();

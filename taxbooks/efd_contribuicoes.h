@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class LeituraReceitasSpedContribuicoes;
 class LinhasGuardadas;
@@ -83,6 +84,10 @@ struct ExecucaoSpedContribuicoes {
     QHash<int, QString> naturezasLidas;
     // The head office's branches and their files, read by the run's first merge for all the others.
     std::optional<QList<FilialSpedContribuicoes>> filiais;
+    // The comparison's lines of the notes the run corrected before reading the month, by note; the notes
+    // found to need a correction in the month as read (changed since), corrected once it is read.
+    QHash<int, QStringList> relatosCorrigidas;
+    std::vector<std::function<void()>> correcoesPendentes;
     // Set by a writer that found a document the file can't carry: nothing is written.
     bool interrompido = false;
 
@@ -136,6 +141,10 @@ bool EhMatriz(const QString& cnpj);
 // "Sped_Contrib_" (head office) or "Sped_Contrib_Filial_" (branch) + tax id + "_" + year + "_" + month.
 QString NomeArquivoSpedContribuicoes(const QString& cnpj, const QString& ano, const QString& mes);
 
+// The basic PIS and COFINS rates (%) of the company's regime: 0,65 and 3 cumulative, 1,65 and 7,6 not.
+Moeda AliquotaPisRegime(bool cumulativo);
+Moeda AliquotaCofinsRegime(bool cumulativo);
+
 // The account (trimmed COD_CTA) linked to a CFOP or to one of the codes 8000 rent, 8001 services
 // rendered, 8002 services taken, 1352 transport documents, 5102 fiscal-printer sales; empty when none.
 QString ContaCfopSped(int cfop);
@@ -151,10 +160,9 @@ void GeraSpedContribuicoes(TfrmAF& form);
 
 // Revenue totals of the month, then 0111 (not for the cumulative-regime company) into the file list.
 void ReceitasSpedContribuicoes(ExecucaoSpedContribuicoes& e);
-// The same in two steps, so that the database sums the month while the notes are walked. The first takes
-// the branches' totals and starts the sums on the month as it stands then (what the walk corrects
-// afterwards doesn't reach them); the second waits for them and writes 0111. A failure of the sums is
-// thrown by the second (by the first when they can't be read apart and are read at once).
+// The same in two steps: the first takes the branches' totals and reads the sums, in the run's view of
+// the month when one is open; the second writes 0111 once block C is made. A failure of the sums is
+// thrown by the first.
 void IniciaReceitasSpedContribuicoes(ExecucaoSpedContribuicoes& e);
 void ConcluiReceitasSpedContribuicoes(ExecucaoSpedContribuicoes& e);
 // Blocks A, D, F (service documents, transport documents, rent, withholdings), the fiscal-printer
@@ -167,6 +175,12 @@ void BlocoMSpedContribuicoes(ExecucaoSpedContribuicoes& e);
 void BlocoPSpedContribuicoes(ExecucaoSpedContribuicoes& e);
 void Bloco1SpedContribuicoes(ExecucaoSpedContribuicoes& e);
 void NotasCSpedContribuicoes(ExecucaoSpedContribuicoes& e);
+// What the run writes before it reads the month, each in an operation of its own: the notes of the book
+// that their comparison corrects, with the lines it reported, and their exempt revenue rebuilt; the
+// transport documents without PIS/COFINS given the company's defaults (throws AbortaSilencioso, told,
+// when they can't be written).
+void CorrigeNotasSpedContribuicoes(ExecucaoSpedContribuicoes& e);
+void CompletaConhecimentosSpedContribuicoes(ExecucaoSpedContribuicoes& e);
 // The sum of the field at `posicao` (1 is the register, 2 its first field) of the list's lines of
 // `registro`, read with the decimal comma. Throws ErroConversao for a field that is not a number.
 Moeda SomaCampoRegistro(const QStringList& lista, const QString& registro, int posicao);

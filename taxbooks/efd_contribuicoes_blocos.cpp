@@ -18,6 +18,8 @@
 
 #include <QHash>
 
+#include <optional>
+
 #include <algorithm>
 
 namespace {
@@ -87,6 +89,14 @@ CreditoEscrito Escrito(const TZorbQuery& q) {
 }
 
 } // namespace
+
+Moeda AliquotaPisRegime(bool cumulativo) {
+    return cumulativo ? Moeda::DeDouble(0.65) : Moeda::DeDouble(1.65);
+}
+
+Moeda AliquotaCofinsRegime(bool cumulativo) {
+    return cumulativo ? Moeda(3) : Moeda::DeDouble(7.6);
+}
 
 Moeda ValorCampoSped(const QStringList& campos, int posicao, const QString& registro) {
     Moeda valor;
@@ -187,6 +197,39 @@ void BlocoASpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     }
 }
 
+namespace {
+
+// The operation that gives a document without PIS/COFINS this company's defaults.
+QString OperacaoPadraoCTC() {
+    return InterruptorEmpresa(InterruptorUnidadesSemCreditoFrete, CNPJEmpresa) ? OperacoesCTC().at(2)
+                                                                               : OperacoesCTC().at(1);
+}
+
+} // namespace
+
+void CompletaConhecimentosSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
+    // The documents without PIS/COFINS get the company's defaults once, all in one operation; later
+    // runs keep them. A document another workstation completed meanwhile keeps what it was given.
+    TNQuery q(QStringLiteral("select ctc_id,ctc_vt from ctc where ind_nat_frt is null and ") +
+              PeriodoSQL(QStringLiteral("ctc_data"), e.ini, e.fim) + QStringLiteral(" order by ctc_id"));
+    if (q.Eof()) return;
+    const QString operacao = OperacaoPadraoCTC();
+    TransacaoBanco t;
+    for (; !q.Eof(); q.Next()) {
+        const CreditoCTC c = CreditoDaOperacao(operacao, q.Fields(1).AsMoeda(), CNPJEmpresa);
+        t.Executa(QStringLiteral("UPDATE CTC SET IND_NAT_FRT=") + TextoSQL(c.indNatFrt) +
+                  QStringLiteral(",CST_PIS=") + TextoSQL(c.cstPis) + QStringLiteral(",NAT_BC_CRED=") +
+                  TextoSQL(c.natBcCred) + QStringLiteral(",VL_BC_PIS=") + NumeroSQL(c.base.ParaDouble()) +
+                  QStringLiteral(",ALIQ_PIS=") + NumeroSQL(c.aliqPis.ParaDouble()) +
+                  QStringLiteral(",VL_PIS=") + NumeroSQL(c.vPis.ParaDouble()) +
+                  QStringLiteral(",ALIQ_COFINS=") + NumeroSQL(c.aliqCofins.ParaDouble()) +
+                  QStringLiteral(",VL_COFINS=") + NumeroSQL(c.vCofins.ParaDouble()) +
+                  QStringLiteral(" WHERE IND_NAT_FRT is null and CTC_ID=") +
+                  NumeroSQL(q.Fields(0).AsInteger()));
+    }
+    t.Confirma();
+}
+
 void BlocoDSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     const QString conta = ContaCfopSped(1352);
     if (conta.isEmpty() && ContasSpedEmUso(e))
@@ -196,43 +239,17 @@ void BlocoDSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     TNQuery q(QStringLiteral("select * from ctc where ") +
               PeriodoSQL(QStringLiteral("ctc_data"), e.ini, e.fim) +
               QStringLiteral(" order by ctc_data,ctc_numero"));
-    // The documents without PIS/COFINS get the company's defaults once, all in one operation; later
-    // runs keep them. A document another workstation completed meanwhile keeps what it was given.
-    const QString operacao = InterruptorEmpresa(InterruptorUnidadesSemCreditoFrete, CNPJEmpresa)
-                                 ? OperacoesCTC().at(2)
-                                 : OperacoesCTC().at(1);
-    QHash<int, CreditoEscrito> creditos;
-    QList<int> completadosFora;
-    {
-        TransacaoBanco t;
-        for (; !q.Eof(); q.Next()) {
-            if (!Texto(q, "IND_NAT_FRT").trimmed().isEmpty()) continue;
-            const int id = q.FieldByName(QStringLiteral("CTC_ID")).AsInteger();
-            const CreditoCTC c = CreditoDaOperacao(operacao, Moeda::DeDouble(Real(q, "CTC_VT")), CNPJEmpresa);
-            const int mudou = t.Executa(
-                QStringLiteral("UPDATE CTC SET IND_NAT_FRT=") + TextoSQL(c.indNatFrt) +
-                QStringLiteral(",CST_PIS=") + TextoSQL(c.cstPis) + QStringLiteral(",NAT_BC_CRED=") +
-                TextoSQL(c.natBcCred) + QStringLiteral(",VL_BC_PIS=") + NumeroSQL(c.base.ParaDouble()) +
-                QStringLiteral(",ALIQ_PIS=") + NumeroSQL(c.aliqPis.ParaDouble()) +
-                QStringLiteral(",VL_PIS=") + NumeroSQL(c.vPis.ParaDouble()) +
-                QStringLiteral(",ALIQ_COFINS=") + NumeroSQL(c.aliqCofins.ParaDouble()) +
-                QStringLiteral(",VL_COFINS=") + NumeroSQL(c.vCofins.ParaDouble()) +
-                QStringLiteral(" WHERE IND_NAT_FRT is null and CTC_ID=") + NumeroSQL(id));
-            if (mudou > 0)
-                creditos.insert(id, Escrito(c));
-            else
-                completadosFora << id;
+    // A document entered after the run gave the month's their defaults is written with the ones it will
+    // be given: the month is only read here.
+    std::optional<QString> operacao;
+    for (; !q.Eof(); q.Next()) {
+        CreditoEscrito c;
+        if (q.FieldByName(QStringLiteral("IND_NAT_FRT")).IsNull()) {
+            if (!operacao) operacao = OperacaoPadraoCTC();
+            c = Escrito(CreditoDaOperacao(*operacao, Moeda::DeDouble(Real(q, "CTC_VT")), CNPJEmpresa));
+        } else {
+            c = Escrito(q);
         }
-        t.Confirma();
-    }
-    for (const int id : completadosFora) {
-        TNQuery r(QStringLiteral("select * from ctc where ctc_id=") + NumeroSQL(id));
-        if (!r.Eof()) creditos.insert(id, Escrito(r));
-    }
-    for (q.First(); !q.Eof(); q.Next()) {
-        const int id = q.FieldByName(QStringLiteral("CTC_ID")).AsInteger();
-        const auto novo = creditos.constFind(id);
-        const CreditoEscrito c = novo == creditos.constEnd() ? Escrito(q) : *novo;
         if (c.cst != u"56") continue;
         AdicionaParticipante(e, Guardado(q, "P_ID"));
         AdicionaConta(e, conta);
@@ -404,7 +421,7 @@ void BlocoMSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     if (e.cumulativo) {
         // From 2019 the layout has the three base adjustments before the rate.
         m << QStringLiteral("|M210|51|||") + (leiaute2019 ? QStringLiteral("|||") : QString()) +
-                 SpedValor(Moeda::DeDouble(0.65)) + QStringLiteral("|||||||||");
+                 SpedValor(AliquotaPisRegime(true)) + QStringLiteral("|||||||||");
         for (const QString& sql :
              {QStringLiteral("select not_num from notas a,itemns b where a.not_id=b.not_id and ") +
                   PeriodoSQL(QStringLiteral("a.not_dh"), e.ini, e.fim) +
@@ -466,7 +483,7 @@ void BlocoMSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     m << QStringLiteral("|M600|0|0|0|0|0|0|0|0|") + SpedValor(e.cofinsRetido) + QStringLiteral("|0|0|0|");
     if (e.cumulativo) {
         m << QStringLiteral("|M610|51|||") + (leiaute2019 ? QStringLiteral("|||") : QString()) +
-                 QStringLiteral("3|||||||||");
+                 SpedValor(AliquotaCofinsRegime(true)) + QStringLiteral("|||||||||");
         m << QStringLiteral("|M620|0|") + SpedValor(Arredonda(e.devolucoes.ParaDouble() * 0.03)) +
                  QStringLiteral("|06|") + devolucoesNumeros + QStringLiteral("|DEVOLUCAO|") +
                  SpedData(e.fim) + u'|';

@@ -19,7 +19,6 @@
 #include "taxbooks/lotes_notas.h"
 #include "taxrules/aliquota_documento.h"
 #include "taxrules/cfop.h"
-#include "taxrules/receita_isenta.h"
 
 #include <algorithm>
 #include <array>
@@ -411,6 +410,7 @@ struct Nota {
     QDate dtDoc;
     double vp = 0, bcIcms = 0, vIcms = 0, bcSt = 0, vSt = 0, vipi = 0, vpis = 0, vcofins = 0, vtotal = 0;
     double desconto = 0;
+    bool cumulativo = false; // the company's regime
 };
 
 // PIS or COFINS of a note without items: CST, base, rate and value of its one line.
@@ -419,10 +419,12 @@ struct ContribuicaoSemItem {
     Moeda base, aliquota, valor;
 };
 
-ContribuicaoSemItem ContribuicaoDaNota(const Nota& nota, double valor, double aliqBasica, double aliqAM) {
+// `aliqRegime` the rate of the company's regime; `aliqAM` the credit rate of a purchase from the Manaus
+// free zone, which only the non-cumulative regime takes.
+ContribuicaoSemItem ContribuicaoDaNota(const Nota& nota, double valor, Moeda aliqRegime, Moeda aliqAM) {
     const int cfop = nota.cfop.toInt();
-    const bool am = nota.es == u"E" && nota.uf == u"AM";
-    const Moeda aliquota = Moeda::DeDouble(am ? aliqAM : aliqBasica);
+    const bool am = !nota.cumulativo && nota.es == u"E" && nota.uf == u"AM";
+    const Moeda aliquota = am ? aliqAM : aliqRegime;
     const QString cstDoCfop = TCfopClass::CFOP_Cst_Pis_Cofins(cfop, 1, 0);
     // The line states base, rate and value: the value is the rate on the base (the validation program's
     // formula), also where the note holds none, as a sale the revenue counts as taxed (a price complement).
@@ -437,11 +439,12 @@ ContribuicaoSemItem ContribuicaoDaNota(const Nota& nota, double valor, double al
 }
 
 ContribuicaoSemItem PisDaNota(const Nota& nota) {
-    return ContribuicaoDaNota(nota, nota.vpis, 1.65, 1);
+    return ContribuicaoDaNota(nota, nota.vpis, AliquotaPisRegime(nota.cumulativo), Moeda(1));
 }
 
 ContribuicaoSemItem CofinsDaNota(const Nota& nota) {
-    return ContribuicaoDaNota(nota, nota.vcofins, 7.6, 4.6);
+    return ContribuicaoDaNota(nota, nota.vcofins, AliquotaCofinsRegime(nota.cumulativo),
+                              Moeda::DeDouble(4.6));
 }
 
 void ItensNota(ExecucaoSpedContribuicoes& e, const Nota& nota, const std::vector<Item>& itens,
@@ -802,23 +805,6 @@ private:
     Colunas colunas_;
 };
 
-// True when one of the CFOPs puts the note in the book.
-bool CfopsNoLivro(const QStringList& cfops, bool cumulativo) {
-    for (const QString& cfop : cfops) {
-        bool ok = false;
-        const int numero = cfop.toInt(&ok);
-        if (!ok) continue; // a CFOP that is no number can't be tested; the next one decides
-        if (cumulativo) {
-            if (cfop < u"5000" && !QList<int>{1201, 2201, 1202, 2202, 1411, 2411}.contains(numero))
-                return false;
-            if (QList<int>{5201, 6201, 5202, 6202, 5922, 6922}.contains(numero)) return false;
-        }
-        if (numero == 7101 || numero == 7102) return true;
-        if (TCfopClass::CFOP_Inside_Pis_Cofins(numero)) return true;
-    }
-    return false;
-}
-
 void GeraC100(ExecucaoSpedContribuicoes& e, const NotaLida& nl) {
     const Cabecalho& n = nl.cabecalho;
     const int notId = nl.id;
@@ -832,6 +818,7 @@ void GeraC100(ExecucaoSpedContribuicoes& e, const NotaLida& nl) {
     Nota nota;
     nota.id = notId;
     nota.es = n.es;
+    nota.cumulativo = e.cumulativo;
     nota.uf = n.uf;
     nota.cfop = fisCfop;
     nota.indOper = nota.es == u"E" ? QStringLiteral("0") : QStringLiteral("1");
@@ -940,6 +927,22 @@ void GeraC100(ExecucaoSpedContribuicoes& e, const NotaLida& nl) {
 
 } // namespace
 
+bool CfopsNoLivroContribuicoes(const QStringList& cfops, bool cumulativo) {
+    for (const QString& cfop : cfops) {
+        bool ok = false;
+        const int numero = cfop.toInt(&ok);
+        if (!ok) continue; // a CFOP that is no number can't be tested; the next one decides
+        if (cumulativo) {
+            if (cfop < u"5000" && !QList<int>{1201, 2201, 1202, 2202, 1411, 2411}.contains(numero))
+                return false;
+            if (QList<int>{5201, 6201, 5202, 6202, 5922, 6922}.contains(numero)) return false;
+        }
+        if (numero == 7101 || numero == 7102) return true;
+        if (TCfopClass::CFOP_Inside_Pis_Cofins(numero)) return true;
+    }
+    return false;
+}
+
 bool VerificaCfopNota(int not_id) {
     return VerificaCfopNota(not_id, InterruptorEmpresa(InterruptorCumulativoSpedContribuicoes, CNPJEmpresa));
 }
@@ -954,7 +957,7 @@ bool VerificaCfopNota(int not_id, bool cumulativo) {
         cfops << Bdfb->SelectUmValor(QStringLiteral("select fis_cfop from notas where not_id=") +
                                      NumeroSQL(not_id))
                      .trimmed();
-    return CfopsNoLivro(cfops, cumulativo);
+    return CfopsNoLivroContribuicoes(cfops, cumulativo);
 }
 
 namespace {
@@ -975,30 +978,30 @@ void GeraC100ContribuicoesSimulado(int not_id, ExecucaoSpedContribuicoes& e) {
     GeraC100DaNota(not_id, e, Colunas{QStringLiteral("_simulado")});
 }
 
+QString NotasDoMesContribuicoes(const ExecucaoSpedContribuicoes& e) {
+    return NotaConfirmadaSQL(QStringLiteral("n.")) + QStringLiteral(" and ") +
+           PeriodoSQL(QStringLiteral("n.not_dh"), e.ini, e.fim) +
+           QStringLiteral(" and(n.not_lan_emi='E' or n.not_dh_c is null)and(n.not_posicao<>'T' or "
+                          "n.not_es='S' or n.not_posicao is null)and(n.not_ct<>240 or n.not_ct is null)");
+}
+
 void NotasCSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     // The group's notes of April and May 2018 are written from their simulated columns.
     const bool simulado = e.grupo && e.ini >= QDate(2018, 4, 1) && e.ini < QDate(2018, 6, 1);
     const Colunas colunas{simulado ? QStringLiteral("_simulado") : QString()};
-    LeituraNotas notas(
-        NotaConfirmadaSQL(QStringLiteral("n.")) + QStringLiteral(" and ") +
-            PeriodoSQL(QStringLiteral("n.not_dh"), e.ini, e.fim) +
-            QStringLiteral(" and(n.not_lan_emi='E' or n.not_dh_c is null)and(n.not_posicao<>'T' or "
-                           "n.not_es='S' or n.not_posicao is null)and(n.not_ct<>240 or n.not_ct is null)"),
-        colunas, 1000);
+    LeituraNotas notas(NotasDoMesContribuicoes(e), colunas, 1000);
     int feitas = 0;
     while (const NotaLida* n = notas.Proxima()) {
-        if (CfopsNoLivro(n->cfops, e.cumulativo)) {
-            std::vector<std::function<void()>> escritas;
-            n->conferencia.Avalia(n->id, e.avisos, escritas);
-            for (const auto& escreve : escritas)
-                escreve();
-            // Without exempt quantities nor rows there is no exempt revenue to rebuild.
-            if (n->isenta) TdmoB::preenche_receita_isenta(n->id);
-            // Rare: a note corrected by its comparison is written as stored after the corrections.
-            if (escritas.empty())
-                GeraC100(e, *n);
-            else
-                GeraC100DaNota(n->id, e, colunas);
+        if (CfopsNoLivroContribuicoes(n->cfops, e.cumulativo)) {
+            // The month is only read here: a note the run corrected before tells what it found then; one
+            // changed since is corrected once the month is read.
+            if (const auto relato = e.relatosCorrigidas.constFind(n->id);
+                relato != e.relatosCorrigidas.cend()) {
+                e.avisos << *relato;
+            } else {
+                n->conferencia.Avalia(n->id, e.avisos, e.correcoesPendentes);
+            }
+            GeraC100(e, *n);
             if (e.interrompido) return;
             if (e.blocoCGuardado) e.blocoCGuardado->GuardaAcumuladas(e.blocoC);
         }

@@ -1,7 +1,15 @@
 #pragma once
 // Block C of one note of the EFD-Contribuições file: whether the note goes in, and its C100 group (or
 // C500 group for electricity) appended to the run's lists, feeding its collections and warnings.
+#include <QString>
+#include <QStringList>
+
 struct ExecucaoSpedContribuicoes;
+
+// The condition on NOTAS (as n) of the month's notes that may go into block C.
+QString NotasDoMesContribuicoes(const ExecucaoSpedContribuicoes& e);
+// True when one of the CFOPs (a note's items', each once and ascending, or its header's) puts it in the book.
+bool CfopsNoLivroContribuicoes(const QStringList& cfops, bool cumulativo);
 
 // True when one of the note's CFOPs (its items', in ascending order, or the header's) puts it in the book.
 bool VerificaCfopNota(int not_id);

@@ -3,8 +3,8 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
-#include "core/leitura_paralela.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "taxbooks/efd_contribuicoes.h"
 #include "taxbooks/efd_linhas.h"
@@ -149,13 +149,15 @@ void LeSomas(const QSqlDatabase& banco, const ParametrosReceitas& p, SomasLidas&
 
 } // namespace
 
-// The sums of a run, read beside the notes walk.
+// The sums of a run, read on the session's connection: inside the run's view of the month they are
+// the month the notes walk reads.
 class LeituraReceitasSpedContribuicoes {
 public:
-    explicit LeituraReceitasSpedContribuicoes(const ParametrosReceitas& p)
-        : leitura([this, p](const QSqlDatabase& banco) { LeSomas(banco, p, somas); }) {}
-    SomasLidas somas; // made before the read starts filling it
-    LeituraParalela leitura;
+    explicit LeituraReceitasSpedContribuicoes(const ParametrosReceitas& p) {
+        LeiturasJuntas::AntesDeLer(*Bdfb);
+        LeSomas(Bdfb->FDCon, p, somas);
+    }
+    SomasLidas somas;
 };
 
 void IniciaReceitasSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
@@ -171,7 +173,6 @@ void IniciaReceitasSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
 void ConcluiReceitasSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     const std::shared_ptr<LeituraReceitasSpedContribuicoes> lidas = std::move(e.receitasLidas);
     e.receitasLidas.reset();
-    lidas->leitura.Conclui();
     const SomasLidas& s = lidas->somas;
     const std::vector<Moeda>& itens = s.itens;
     const std::vector<Moeda>& notas = s.notas;

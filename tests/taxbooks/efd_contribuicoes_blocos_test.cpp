@@ -287,6 +287,44 @@ TEST_F(BlocosContribuicoes, NotaSemItensComAsFigurasDaFormulaEOCstIpiDaOperacao)
     }
 }
 
+// A sale without items takes the basic rates of the company's regime, those its M210/M610 state: 0,65 % and
+// 3 % under the cumulative one, 1,65 % and 7,6 % under the other.
+TEST_F(BlocosContribuicoes, NotaSemItensComAsAliquotasDoRegime) {
+    ContasContribuicoesTeste({5102});
+    const struct {
+        bool cumulativo;
+        QStringList pis, cofins; // CST, base, rate and value
+    } casos[] = {
+        {false, {"01", "200", "1,65", "3,3"}, {"01", "200", "7,6", "15,2"}},
+        {true, {"01", "200", "0,65", "1,3"}, {"01", "200", "3", "6"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.cumulativo);
+        InsereNotaEfd({.id = 474826,
+                       .data = QDate(2046, 7, 8),
+                       .vtotal = 200,
+                       .vp = 200,
+                       .vpis = 3.3,
+                       .vcofins = 15.2,
+                       .extra = QStringLiteral("not_sem_item='S'")});
+        ExecucaoSpedContribuicoes e = Execucao();
+        e.cumulativo = c.cumulativo;
+        CarregaContasCfop(e);
+        GeraC100Contribuicoes(474826, e);
+        ExecutaTeste(QStringLiteral("delete from notas where not_id=474826"));
+        const QStringList c100 = LinhasDoRegistro(e.blocoC, QStringLiteral("C100"));
+        const QStringList c170 = LinhasDoRegistro(e.blocoC, QStringLiteral("C170"));
+        ASSERT_EQ(c100.size(), 1);
+        ASSERT_EQ(c170.size(), 1);
+        const QStringList nota = CamposDaLinha(c100[0]), item = CamposDaLinha(c170[0]);
+        ASSERT_GT(item.size(), 34);
+        EXPECT_EQ(QStringList({item[23], item[24], item[25], item[28]}), c.pis);
+        EXPECT_EQ(QStringList({item[29], item[30], item[31], item[34]}), c.cofins);
+        EXPECT_EQ(nota[24], item[28]); // VL_PIS
+        EXPECT_EQ(nota[25], item[34]); // VL_COFINS
+    }
+}
+
 // An item's IPI rate is its own, as the supplier's note gave it, not the product's registry: 5 % beside
 // an IPI of 80 on 1600, where the product sold by the company has none.
 TEST_F(BlocosContribuicoes, ItemComAAliquotaDeIpiDoProprioItem) {
@@ -473,6 +511,12 @@ const QString CreditoVenda =
     QStringLiteral("ind_nat_frt='0',cst_pis='56',nat_bc_cred='07',vl_bc_pis=500,aliq_pis=1.65,vl_pis=8.25,"
                    "aliq_cofins=7.6,vl_cofins=38");
 
+// As the run does it: the month's documents completed, then block D read.
+void CompletaEBlocoD(ExecucaoSpedContribuicoes& e) {
+    CompletaConhecimentosSpedContribuicoes(e);
+    BlocoDSpedContribuicoes(e);
+}
+
 // Documents without PIS/COFINS get the company's defaults and keep them; only credit documents are written.
 TEST_F(BlocosContribuicoes, ConhecimentosComCreditoPadraoNoBlocoD) {
     ApagaConhecimentos();
@@ -482,7 +526,7 @@ TEST_F(BlocosContribuicoes, ConhecimentosComCreditoPadraoNoBlocoD) {
                                 "vl_pis=0,aliq_cofins=0,vl_cofins=0"));
     Conhecimento(474903, 500, CreditoVenda);
     ExecucaoSpedContribuicoes e = Execucao();
-    BlocoDSpedContribuicoes(e);
+    CompletaEBlocoD(e);
     EXPECT_EQ(
         e.blocoD,
         QStringList({"|D100|0|1|4749101|08|00|1||1||05072046|05072046|||1000||1|1000|1000|120|0||3.01.27|",
@@ -497,7 +541,7 @@ TEST_F(BlocosContribuicoes, ConhecimentosComCreditoPadraoNoBlocoD) {
     const InterruptorTeste semCredito(InterruptorUnidadesSemCreditoFrete, CNPJEmpresa);
     Conhecimento(474904, 200);
     ExecucaoSpedContribuicoes unidade = Execucao();
-    BlocoDSpedContribuicoes(unidade);
+    CompletaEBlocoD(unidade);
     EXPECT_EQ(unidade.blocoD.size(), 6);
     EXPECT_EQ(ColunaCtc(474904, QStringLiteral("ind_nat_frt")), QStringLiteral("4"));
     EXPECT_EQ(ColunaCtc(474904, QStringLiteral("cst_pis")), QStringLiteral("98"));
@@ -514,13 +558,30 @@ TEST_F(BlocosContribuicoes, CreditoPadraoDosConhecimentosTudoOuNada) {
         FalhaNaLinha falha(QStringLiteral("ctc"), 2, QStringLiteral("update"));
         ExecucaoSpedContribuicoes e = Execucao();
         Roteiro().EsperaMensagem();
-        EXPECT_THROW(BlocoDSpedContribuicoes(e), AbortaSilencioso);
+        EXPECT_THROW(CompletaConhecimentosSpedContribuicoes(e), AbortaSilencioso);
     }
     EXPECT_EQ(ColunaCtc(474911, QStringLiteral("coalesce(ind_nat_frt,'-')")), QStringLiteral("-"));
     EXPECT_EQ(ColunaCtc(474912, QStringLiteral("coalesce(ind_nat_frt,'-')")), QStringLiteral("-"));
     ExecucaoSpedContribuicoes e = Execucao();
-    BlocoDSpedContribuicoes(e);
+    CompletaEBlocoD(e);
     EXPECT_EQ(e.blocoD.size(), 6);
+    ApagaConhecimentos();
+}
+
+// Block D only reads the month: a document that came in after the month's documents were completed is
+// written with the defaults it will be given, and left as it is.
+TEST_F(BlocosContribuicoes, BlocoDSoLeOMes) {
+    ApagaConhecimentos();
+    Conhecimento(474931, 1000);
+    ExecucaoSpedContribuicoes e = Execucao();
+    BlocoDSpedContribuicoes(e);
+    ASSERT_EQ(e.blocoD.size(), 3);
+    EXPECT_EQ(e.blocoD[1], QStringLiteral("|D101|2|1000|56|01|1000|1,65|16,5|3.01.27|"));
+    EXPECT_EQ(ColunaCtc(474931, QStringLiteral("coalesce(ind_nat_frt,'-')")), QStringLiteral("-"));
+    ExecucaoSpedContribuicoes depois = Execucao();
+    CompletaEBlocoD(depois);
+    EXPECT_EQ(depois.blocoD, e.blocoD);
+    EXPECT_EQ(ColunaCtc(474931, QStringLiteral("ind_nat_frt")), QStringLiteral("2"));
     ApagaConhecimentos();
 }
 
@@ -534,7 +595,7 @@ TEST_F(BlocosContribuicoes, CreditoDoConhecimentoDadoNaOutraEstacao) {
                      QStringLiteral(" where ctc_id=474921"));
     });
     ExecucaoSpedContribuicoes e = Execucao();
-    BlocoDSpedContribuicoes(e);
+    CompletaEBlocoD(e);
     EXPECT_EQ(ColunaCtc(474921, QStringLiteral("nat_bc_cred")), QStringLiteral("07"));
     ASSERT_EQ(e.blocoD.size(), 3);
     EXPECT_EQ(e.blocoD[1], QStringLiteral("|D101|0|500|56|07|500|1,65|8,25|3.01.27|"));

@@ -751,6 +751,59 @@ TEST_F(ArquivoSpedContribuicoes, DuasEstacoesNotaConfirmadaDuranteAPerguntaEmTod
     ExecutaTeste(QStringLiteral("delete from materiais where mat_pk=4503001"));
 }
 
+// A sale confirmed at another workstation while the blocks are being written is in the whole file or in
+// none of it: every figure comes from one view of the month, taken after the run's own corrections, which
+// land all the same.
+TEST_F(ArquivoSpedContribuicoes, DuasEstacoesNotaConfirmadaDuranteOsBlocosNoArquivoTodoOuEmNada) {
+    ContasContribuicoesTeste({5102});
+    InsereMaterialSped(4531001, QStringLiteral("M4531"), QStringLiteral("Produto Vista"),
+                       QStringLiteral("UN"), QStringLiteral("84714900"), QStringLiteral("0"));
+    // The sale the other workstation confirms.
+    InsereNotaEfd({.id = 453101, .data = QDate(2045, 6, 10), .numero = 4531, .vtotal = 100, .vp = 100});
+    InsereItemEfd(453101, {.matId = QStringLiteral("M4531"), .prven = 100});
+    // A confirmed sale whose item keeps a PIS with a fraction of a cent: the run rounds it.
+    InsereNotaEfd({.id = 453102, .data = QDate(2045, 6, 11), .numero = 4532, .vtotal = 50, .vp = 50});
+    InsereItemEfd(453102, {.matId = QStringLiteral("M4531"), .prven = 50});
+    using Etapa = std::function<void(ExecucaoSpedContribuicoes&)> EtapasSpedContribuicoes::*;
+    const struct {
+        const char* momento;
+        Etapa etapa;
+    } casos[] = {{"antes do bloco A", &EtapasSpedContribuicoes::BlocoA},
+                 {"depois do bloco C", &EtapasSpedContribuicoes::BlocoD},
+                 {"antes do bloco M", &EtapasSpedContribuicoes::BlocoM}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.momento);
+        ExecutaTeste(QStringLiteral("update notas set not_situacao='P' where not_id=453101"));
+        ExecutaTeste(QStringLiteral("update itemns set pis_valor=1.654 where not_id=453102"));
+        EtapasFormSpedContribuicoes() = EtapasPadraoSpedContribuicoes();
+        std::function<void(ExecucaoSpedContribuicoes&)>& etapa = EtapasFormSpedContribuicoes().*c.etapa;
+        SegundaEstacao outra;
+        etapa = [original = etapa, &outra](ExecucaoSpedContribuicoes& e) {
+            outra.Faz([] {
+                Bdfb->ExecSQL(QStringLiteral("update notas set not_situacao=\"N\" where not_id=453101"));
+            });
+            original(e);
+        };
+        Roteiro().RespondeSN(false, QStringLiteral("Gerar Desoneração da Folha?"));
+        Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
+        ASSERT_TRUE(Gera(6, 2045));
+        EXPECT_EQ(
+            ValorTeste(QStringLiteral("select trim(not_situacao) from notas where not_id=453101")).toString(),
+            QStringLiteral("N"));
+        const QStringList linhas = Linhas();
+        EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("C100")).size(), 1);
+        EXPECT_EQ(CampoSped(Linha(linhas, QStringLiteral("0111")), 6), QStringLiteral("50"));
+        EXPECT_EQ(CampoSped(LinhasDoRegistro(linhas, QStringLiteral("C100")).value(0), 8),
+                  QStringLiteral("4532"));
+        ConfereContagensContribuicoes(linhas);
+        EXPECT_EQ(ValorTeste(QStringLiteral("select pis_valor from itemns where not_id=453102")).toDouble(),
+                  1.65);
+    }
+    ExecutaTeste(QStringLiteral("delete from itemns where not_id in(453101,453102)"));
+    ExecutaTeste(QStringLiteral("delete from notas where not_id in(453101,453102)"));
+    ExecutaTeste(QStringLiteral("delete from materiais where mat_pk=4531001"));
+}
+
 // The head office's file stands for the whole company: without a branch's file (missing or empty) it is
 // neither written nor announced, and the refusal names every branch lacking, before anything is asked.
 TEST_F(ArquivoSpedContribuicoes, MatrizSemArquivoDeFilialNaoGeraArquivo) {
