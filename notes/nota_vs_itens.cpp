@@ -113,6 +113,36 @@ QString ConferenciaNota::ColunasItem(const QString& tabela) {
            tabela + "cof_valor<>round(" + tabela + "cof_valor,2) then 1 else 0 end as CONF_FRACAO_PIS_COF";
 }
 
+QString ConferenciaNota::NotasACorrigir(const QString& filtro, const QString& tambem,
+                                        const QString& tambemItem) {
+    // A note is rounded when any value holds a fraction of a cent; without fractions the values are whole
+    // cents, and a difference the comparison corrects is at least one cent.
+    QStringList fracoesItens, somas,
+        condicoes{QStringLiteral("s.not_id is null"), QStringLiteral("s.fracao=1"),
+                  QStringLiteral("n.not_sem_item is not null")};
+    for (const QString& c : ColunasArredondadas())
+        condicoes << "n." + c + "<>round(n." + c + ",2)";
+    const auto& comparacoes = Comparacoes();
+    for (std::size_t i = 0; i < comparacoes.size(); ++i) {
+        const Comparacao& c = comparacoes[i];
+        if (c.correcao == Correcao::Nenhuma) continue;
+        const QString item = QLatin1String(c.item), cabecalho = QLatin1String(c.cabecalho);
+        const QString soma = "s" + QString::number(i);
+        fracoesItens << "a." + item + "<>round(a." + item + ",2)";
+        somas << "sum(a." + item + ")as " + soma;
+        if (!ColunasArredondadas().contains(cabecalho))
+            condicoes << "n." + cabecalho + "<>round(n." + cabecalho + ",2)";
+        condicoes << "abs(coalesce(n." + cabecalho + ",0)-coalesce(s." + soma + ",0))>0.001";
+    }
+    if (!tambem.isEmpty()) condicoes << tambem;
+    if (!tambemItem.isEmpty()) fracoesItens << tambemItem;
+    return "select n.not_id from notas n left join(select a.not_id,max(case when " +
+           fracoesItens.join(" or ") + " then 1 else 0 end)as fracao," + somas.join(',') +
+           " from itemns a join notas n on n.not_id=a.not_id where " + filtro +
+           " group by a.not_id)s on s.not_id=n.not_id where " + filtro + " and(" + condicoes.join(" or ") +
+           ')';
+}
+
 void ConferenciaNota::LeCabecalho(const TZorbQuery& q) {
     existe_ = true;
     const auto valor = [&q](const char* coluna) {

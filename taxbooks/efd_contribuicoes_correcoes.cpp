@@ -1,6 +1,7 @@
 // What the EFD-Contribuições run corrects in the month's notes before it reads them: the comparison of
-// each note of the book with its items, and its exempt revenue, read for the whole month with one statement
-// for the headers and one for the items.
+// each note of the book with its items, and its exempt revenue. The engine picks the notes that can need
+// either; only those are read whole, a batch at a time with one statement for the headers and one for the
+// items.
 #include "core/consulta.h"
 #include "notes/nota_vs_itens.h"
 #include "taxbooks/efd_contribuicoes.h"
@@ -32,10 +33,8 @@ struct NotaConferida {
     }
 };
 
-} // namespace
-
-void CorrigeNotasSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
-    const QString filtro = NotasDoMesContribuicoes(e);
+// The notes of `filtro` read whole, judged, corrected and their exempt revenue rebuilt.
+void CorrigeNotas(ExecucaoSpedContribuicoes& e, const QString& filtro) {
     std::map<int, NotaConferida> notas;
     {
         TNQuerySequencial h(
@@ -83,5 +82,30 @@ void CorrigeNotasSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
         if (!escritas.empty()) e.relatosCorrigidas.insert(id, relato);
         // Without exempt quantities nor rows there is no exempt revenue to rebuild.
         if (n.isenta) TdmoB::preenche_receita_isenta(id);
+    }
+}
+
+} // namespace
+
+void CorrigeNotasSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
+    const QString filtro = NotasDoMesContribuicoes(e);
+    std::vector<int> ids;
+    {
+        TNQuerySequencial q(ConferenciaNota::NotasACorrigir(
+            filtro,
+            QStringLiteral("exists(select 1 from notas_rec_isenta r where r.not_id=n.not_id) or "
+                           "exists(select 1 from itemns i where i.not_id=n.not_id and(i.itn_ipc_quant "
+                           "is not null or i.itn_ipc_quant_simulado is not null))")));
+        for (; !q.Eof(); q.Next())
+            ids.push_back(q.Fields(0).AsInteger());
+    }
+    std::sort(ids.begin(), ids.end());
+    // A list of ids the engine takes in one statement.
+    constexpr std::size_t lote = 500;
+    for (std::size_t inicio = 0; inicio < ids.size(); inicio += lote) {
+        QStringList lista;
+        for (std::size_t i = inicio; i < std::min(ids.size(), inicio + lote); ++i)
+            lista << QString::number(ids[i]);
+        CorrigeNotas(e, filtro + QStringLiteral(" and n.not_id in(") + lista.join(u',') + u')');
     }
 }

@@ -804,6 +804,77 @@ TEST_F(ArquivoSpedContribuicoes, DuasEstacoesNotaConfirmadaDuranteOsBlocosNoArqu
     ExecutaTeste(QStringLiteral("delete from materiais where mat_pk=4531001"));
 }
 
+// Each kind of note the run corrects before it reads the month is corrected, whatever else the month holds:
+// the engine's choice of the notes to read whole leaves none of them out.
+TEST_F(ArquivoSpedContribuicoes, CorrecoesDasNotasAntesDoArquivo) {
+    ContasContribuicoesTeste({5102});
+    InsereMaterialSped(4541001, QStringLiteral("M4541"), QStringLiteral("Produto Corrigido"),
+                       QStringLiteral("UN"), QStringLiteral("84714900"), QStringLiteral("0"));
+    const struct {
+        const char* caso;
+        const char* defeito;   // on the note's rows, :id its key
+        const char* conferido; // a number of the note after the run
+        double esperado;
+        const char* icmsC170 = "|100|18|18|"; // VL_BC_ICMS, ALIQ_ICMS and VL_ICMS of its C170
+    } casos[] = {
+        {"PIS do item com fração de centavo", "update itemns set pis_valor=1.654 where not_id=:id",
+         "select pis_valor from itemns where not_id=:id", 1.65},
+        {"total da nota com fração de centavo", "update notas set not_vtotal=100.004 where not_id=:id",
+         "select not_vtotal from notas where not_id=:id", 100},
+        {"ICMS da nota dois centavos acima dos itens",
+         "update notas set not_bc_icms=100,not_v_icms=18.02 where not_id=:id",
+         "select itn_vicms from itemns where not_id=:id", 18.01, "|100|18|18,01|"},
+        {"base de ICMS dos itens sem base na nota", "update itemns set itn_bc_icms=50 where not_id=:id",
+         "select itn_bc_icms from itemns where not_id=:id", 0, "|0|18|18|"},
+        {"nota com itens marcada sem item", "update notas set not_sem_item='S' where not_id=:id",
+         "select case when not_sem_item is null then 1 else 0 end from notas where not_id=:id", 1},
+        {"nota sem defeito", "update notas set not_id=not_id where not_id=:id",
+         "select itn_vicms from itemns where not_id=:id", 18},
+    };
+    int id = 454101;
+    for (const auto& c : casos) {
+        InsereNotaEfd({.id = id,
+                       .data = QDate(2045, 6, 12),
+                       .numero = double(id % 1000),
+                       .vtotal = 100,
+                       .vp = 100,
+                       .bcIcms = 100,
+                       .vIcms = 18});
+        InsereItemEfd(
+            id, {.matId = QStringLiteral("M4541"), .prven = 100, .bcIcms = 100, .aliq = 18, .vIcms = 18});
+        if (QLatin1String(c.caso) == QLatin1String("base de ICMS dos itens sem base na nota"))
+            ExecutaTeste(QStringLiteral("update notas set not_bc_icms=0 where not_id=") +
+                         QString::number(id));
+        ExecutaTeste(QString::fromUtf8(c.defeito).replace(QStringLiteral(":id"), QString::number(id)));
+        ++id;
+    }
+    Roteiro().RespondeSN(false, QStringLiteral("Gerar Desoneração da Folha?"));
+    Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
+    ASSERT_TRUE(Gera(6, 2045));
+    EXPECT_EQ(LinhasDoRegistro(Linhas(), QStringLiteral("C100")).size(), std::size(casos));
+    // Each note's C170 by its number: the file states the notes as corrected.
+    QHash<QString, QString> c170;
+    QString numero;
+    for (const QString& l : Linhas()) {
+        if (l.startsWith(QStringLiteral("|C100|"))) numero = CampoSped(l, 8);
+        if (l.startsWith(QStringLiteral("|C170|"))) c170[numero] = l;
+    }
+    id = 454101;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        EXPECT_NEAR(
+            ValorTeste(QString::fromUtf8(c.conferido).replace(QStringLiteral(":id"), QString::number(id)))
+                .toDouble(),
+            c.esperado, 1e-9);
+        EXPECT_TRUE(c170.value(QString::number(id % 1000)).contains(QLatin1String(c.icmsC170)))
+            << qPrintable(c170.value(QString::number(id % 1000)));
+        ++id;
+    }
+    ExecutaTeste(QStringLiteral("delete from itemns where not_id between 454101 and 454199"));
+    ExecutaTeste(QStringLiteral("delete from notas where not_id between 454101 and 454199"));
+    ExecutaTeste(QStringLiteral("delete from materiais where mat_pk=4541001"));
+}
+
 // The head office's file stands for the whole company: without a branch's file (missing or empty) it is
 // neither written nor announced, and the refusal names every branch lacking, before anything is asked.
 TEST_F(ArquivoSpedContribuicoes, MatrizSemArquivoDeFilialNaoGeraArquivo) {
