@@ -113,8 +113,7 @@ QString ConferenciaNota::ColunasItem(const QString& tabela) {
            tabela + "cof_valor<>round(" + tabela + "cof_valor,2) then 1 else 0 end as CONF_FRACAO_PIS_COF";
 }
 
-QString ConferenciaNota::NotasACorrigir(const QString& filtro, const QString& tambem,
-                                        const QString& tambemItem) {
+QString ConferenciaNota::NotasACorrigir(const QString& filtro, const QString& tambem) {
     // A note is rounded when any value holds a fraction of a cent; without fractions the values are whole
     // cents, and a difference the comparison corrects is at least one cent.
     QStringList fracoesItens, somas,
@@ -135,7 +134,6 @@ QString ConferenciaNota::NotasACorrigir(const QString& filtro, const QString& ta
         condicoes << "abs(coalesce(n." + cabecalho + ",0)-coalesce(s." + soma + ",0))>0.001";
     }
     if (!tambem.isEmpty()) condicoes << tambem;
-    if (!tambemItem.isEmpty()) fracoesItens << tambemItem;
     return "select n.not_id from notas n left join(select a.not_id,max(case when " +
            fracoesItens.join(" or ") + " then 1 else 0 end)as fracao," + somas.join(',') +
            " from itemns a join notas n on n.not_id=a.not_id where " + filtro +
