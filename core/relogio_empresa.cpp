@@ -4,10 +4,31 @@
 #include "core/documentos.h"
 #include "core/varglobal.h"
 
+#include <QElapsedTimer>
+#include <QMutex>
+
 namespace {
 
+// The server's clock is asked once a minute per connection, not at every date a row takes: the distance
+// of its clock from this machine's is kept and added to this machine's UTC clock.
+QDateTime InstanteServidorMedido() {
+    static QMutex trava;
+    static const TBdfb* medido = nullptr;
+    static QElapsedTimer desde;
+    static qint64 distanciaMs = 0;
+    const QMutexLocker guarda(&trava);
+    if (medido != Bdfb || !desde.isValid() || desde.elapsed() > 60000) {
+        const QDateTime servidor = Bdfb->InstanteServidor();
+        if (!servidor.isValid()) return {};
+        distanciaMs = QDateTime::currentDateTimeUtc().msecsTo(servidor);
+        medido = Bdfb;
+        desde.start();
+    }
+    return QDateTime::currentDateTimeUtc().addMSecs(distanciaMs);
+}
+
 QDateTime InstantePadrao() {
-    if (Bdfb && !Bdfb->FechadaPeloPrograma()) return Bdfb->InstanteServidor();
+    if (Bdfb && !Bdfb->FechadaPeloPrograma()) return InstanteServidorMedido();
     return QDateTime::currentDateTimeUtc();
 }
 

@@ -9,9 +9,9 @@
 #include <functional>
 
 // The present instant (UTC). It follows the database server's instant, so that workstations whose clocks
-// disagree still date alike, as notes always have (TBdfb::InstanteServidor); without an open session
-// connection (before the logon, while the backup keeps it closed) this machine's UTC clock. A lost
-// connection gives an invalid instant (the gateway has ended the program). Tests fix it.
+// disagree still date alike, as notes always have (TBdfb::InstanteServidor, asked once a minute); without an
+// open session connection (before the logon, while the backup keeps it closed) this machine's UTC clock. A
+// lost connection gives an invalid instant (the gateway has ended the program). Tests fix it.
 extern std::function<QDateTime()> InstanteAtual;
 
 // The instant on the wall clock of the state `uf` (its offset from FusoHorarioUF).
