@@ -4,9 +4,11 @@
 #include "core/textos.h"
 #include "platform/caminhos.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMetaObject>
 #include <QSettings>
 #include <QStringDecoder>
 #include <QStringList>
@@ -253,11 +255,18 @@ std::unique_ptr<QSettings> AbreArquivoInstalacao() {
     if (e.aceita) {
         if (!e.avisado) {
             e.avisado = true;
-            MostraMensagem(
+            const QString aviso =
                 ArquivoInstalacaoNaoLido(defeito) +
                 QStringLiteral("\r\rNada da mudança foi aplicado: seguem valendo a senha do banco "
                                "de dados, os interruptores das empresas e os dados da empresa e do "
-                               "contabilista lidos antes. Corrija o arquivo."));
+                               "contabilista lidos antes. Corrija o arquivo.");
+            // Told once the reading's operation is over: a setting is read inside transactions and on
+            // worker threads, where a question would hold locks or can't be shown.
+            if (QCoreApplication* app = QCoreApplication::instance())
+                QMetaObject::invokeMethod(
+                    app, [aviso] { MostraMensagem(aviso); }, Qt::QueuedConnection);
+            else
+                MostraMensagem(aviso);
         }
         return std::make_unique<QSettings>(e.aceita->fileName(), QSettings::IniFormat);
     }

@@ -5,6 +5,7 @@
 #include "platform/caminhos.h"
 #include "tests/support/dialogos_roteiro.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -44,6 +45,8 @@ TEST(ArquivoInstalacao, TrocadoPorUmRecusadoMantemOQueValiaEAvisaUmaVez) {
                                  QStringLiteral("\" não pôde ser lido: ") + QString::fromUtf8(c.causa));
         EXPECT_EQ(LeValorInstalacao(QStringLiteral("Interruptores/GrupoVesko")),
                   QStringLiteral("12345678,98765432000110"));
+        // Told when the reading's operation returns to the event loop.
+        QCoreApplication::processEvents();
         EXPECT_FALSE(Roteiro().Pendentes()) << "a recusa não foi dita ao ler o arquivo";
         // Told once: the next readings take what was in force without a word.
         EXPECT_EQ(LeValorInstalacao(QStringLiteral("Banco/Senha")), QStringLiteral("Segredo9"));
