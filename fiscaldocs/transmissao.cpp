@@ -487,7 +487,9 @@ bool TModNotaTransmissao::BuscaNFE3(int not_id, int vez, bool mostraDanfe) {
             return true;
         }
         if (cStat < SituacaoNFe::FalhaDaBiblioteca && SituacaoNFe::Denegacoes.count(cStat)) {
-            GravaNaNota(not_id, StatusE(StatusXML::Enviada), ColunaStatus(StatusXML::Denegada), {});
+            // Not recorded: the person was told so, and the note is to be looked up again.
+            if (!GravaNaNota(not_id, StatusE(StatusXML::Enviada), ColunaStatus(StatusXML::Denegada), {}))
+                return false;
             MostraDenegacao(mensagem, GuardaNaoAutorizada(chave, enviado, cStat));
             return false;
         }
@@ -513,8 +515,9 @@ bool TModNotaTransmissao::BuscaNFE3(int not_id, int vez, bool mostraDanfe) {
         }
         // A rejected batch is finished at the authority: the note goes back to be corrected and sent
         // again, the rejection staying in the call log.
-        GravaNaNota(not_id, StatusE(StatusXML::Enviada),
-                    ColunaStatus(StatusXML::Confirmada) + QStringLiteral(",NOT_RECIBO_NFE=null"), {});
+        if (!GravaNaNota(not_id, StatusE(StatusXML::Enviada),
+                         ColunaStatus(StatusXML::Confirmada) + QStringLiteral(",NOT_RECIBO_NFE=null"), {}))
+            return false;
         MostraRecusa(cStat, mensagem, GuardaNaoAutorizada(chave, enviado, cStat));
         return false;
     }
