@@ -436,7 +436,9 @@ void BlocoMSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
             for (; !q.Eof(); q.Next())
                 devolucoesNumeros += SpedReal(q.Fields(0).AsFloat()) + QStringLiteral(", ");
         }
-        m << QStringLiteral("|M220|0|") + SpedValor(Arredonda(e.devolucoes.ParaDouble() * 0.0065)) +
+        m << QStringLiteral("|M220|0|") +
+                 SpedValor(
+                     Arredonda(e.devolucoes.ParaDouble() * AliquotaPisRegime(true).ParaDouble() / 100)) +
                  QStringLiteral("|06|") + devolucoesNumeros + QStringLiteral("|DEVOLUCAO|") +
                  SpedData(e.fim) + u'|';
     }
@@ -484,7 +486,9 @@ void BlocoMSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     if (e.cumulativo) {
         m << QStringLiteral("|M610|51|||") + (leiaute2019 ? QStringLiteral("|||") : QString()) +
                  SpedValor(AliquotaCofinsRegime(true)) + QStringLiteral("|||||||||");
-        m << QStringLiteral("|M620|0|") + SpedValor(Arredonda(e.devolucoes.ParaDouble() * 0.03)) +
+        m << QStringLiteral("|M620|0|") +
+                 SpedValor(
+                     Arredonda(e.devolucoes.ParaDouble() * AliquotaCofinsRegime(true).ParaDouble() / 100)) +
                  QStringLiteral("|06|") + devolucoesNumeros + QStringLiteral("|DEVOLUCAO|") +
                  SpedData(e.fim) + u'|';
     }
