@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
     QTemporaryDir pasta;
     caminhoBanco = pasta.filePath(QStringLiteral("ZORB.FDB"));
     QProcess criabase; // finds the reference tables beside itself
-    criabase.start(QStringLiteral(ZORB_CRIABASE), {caminhoBanco});
+    criabase.start(QCoreApplication::applicationDirPath() + QStringLiteral("/zorb-criabase"), {caminhoBanco});
     if (!criabase.waitForFinished(600000) || criabase.exitCode() != 0) {
         std::fprintf(stderr, "zorb-criabase failed: %s\n", criabase.readAllStandardError().constData());
         return 1;

@@ -13,6 +13,16 @@ function(zorb_lista_moc alvo fontes)
   endif()
 endfunction()
 
+# Parsing Qt's and the standard library's headers was most of each object's cost: the ones most sources
+# include are compiled once per target. Only headers outside the project, so the precompiled header is the
+# same in every clone and the compiler cache serves it and the objects built on it.
+set(ZORB_CABECALHOS_COMUNS
+  <QString> <QStringList> <QVariant> <QDate> <QDateTime> <QFile> <QDir> <QFileInfo> <QHash>
+  <QRegularExpression> <QSqlQuery> <QSqlRecord> <QSqlQueryModel> <QSqlDatabase> <QSqlError>
+  <QWidget> <QDialog> <QLineEdit> <QPushButton> <QLabel> <QComboBox> <QVBoxLayout> <QHBoxLayout>
+  <QMessageBox> <QAction> <QHeaderView> <QTableView>
+  <functional> <vector> <memory> <optional> <algorithm> <map> <utility>)
+
 # One static library per folder, built from every source in it.
 function(zorb_biblioteca nome)
   file(GLOB_RECURSE fontes CONFIGURE_DEPENDS
@@ -21,6 +31,9 @@ function(zorb_biblioteca nome)
   zorb_lista_moc(zorb_${nome} "${fontes}")
   target_include_directories(zorb_${nome} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(zorb_${nome} PUBLIC ${ARGN})
+  if(NOT nome STREQUAL "platform") # below the widgets
+    target_precompile_headers(zorb_${nome} PRIVATE ${ZORB_CABECALHOS_COMUNS})
+  endif()
 endfunction()
 
 # One test binary per folder; CTest runs it whole so a binary's database fixture is made once. A run where
@@ -31,6 +44,7 @@ function(zorb_testes nome)
   add_executable(testes_${nome} ${fontes})
   zorb_lista_moc(testes_${nome} "${fontes}")
   target_link_libraries(testes_${nome} PRIVATE zorb_testes_apoio ${ARGN})
+  target_precompile_headers(testes_${nome} PRIVATE ${ZORB_CABECALHOS_COMUNS} <gtest/gtest.h> <QTemporaryDir>)
   add_test(NAME ${nome} COMMAND ${PROJECT_SOURCE_DIR}/tests/support/roda_testes
            $<TARGET_FILE:testes_${nome}> --gtest_color=no)
   set_tests_properties(${nome} PROPERTIES

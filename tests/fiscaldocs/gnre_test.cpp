@@ -1,3 +1,4 @@
+#include "tests/support/caminhos_teste.h"
 #include "fiscaldocs/gnre.h"
 
 #include "core/arquivostexto.h"
@@ -29,7 +30,7 @@ QString SchemaLoteGnre() {
         const QString pasta = QDir(plataforma::PastaTemp()).filePath(QStringLiteral("schemas_gnre"));
         ApagaPastaTeste(pasta);
         QDir().mkpath(pasta);
-        const QDir raiz(QStringLiteral(ZORB_PASTA_SCHEMAS "/gnre"));
+        const QDir raiz(CaminhoFontes(QStringLiteral("dados/schemas/gnre")));
         for (const QString& f :
              QDir(raiz.filePath(QStringLiteral("v2"))).entryList({QStringLiteral("*.xsd")}))
             QFile::copy(raiz.filePath(QStringLiteral("v2/") + f), QDir(pasta).filePath(f));

@@ -1,3 +1,4 @@
+#include "tests/support/caminhos_teste.h"
 #include "tests/fiscaldocs/nfe_apoio.h"
 
 #include "core/arquivostexto.h"
@@ -90,7 +91,7 @@ void PreparaSessaoNFe() {
     QFile::remove(plataforma::MapeiaCaminho(ArquivoCertificadoEmpresa()));
     QSettings(plataforma::ArquivoPastaExecutavel(ArquivoInstalacao), QSettings::IniFormat).clear();
     ConfiguraInstalacao(QStringLiteral("NFe/PastaCertificados"), PastaCertificadosTeste());
-    ConfiguraInstalacao(QStringLiteral("NFe/PastaSchemas"), QStringLiteral(ZORB_PASTA_SCHEMAS));
+    ConfiguraInstalacao(QStringLiteral("NFe/PastaSchemas"), CaminhoSchemasOficiais());
 }
 
 void InstalaCertificadoEmpresaTeste() {

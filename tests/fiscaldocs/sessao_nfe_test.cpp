@@ -1,3 +1,4 @@
+#include "tests/support/caminhos_teste.h"
 #include "core/arquivostexto.h"
 #include "core/relogio_empresa.h"
 #include "core/varglobal.h"
@@ -47,7 +48,7 @@ protected:
     // The published list kept with the tests: "<authority>_<model>_<environment>_<service>" → address.
     static std::map<QString, QString> ListaPublicada() {
         std::map<QString, QString> lista;
-        QFile arquivo(QStringLiteral(ZORB_ENDERECOS_PUBLICADOS));
+        QFile arquivo(CaminhoFontes(QStringLiteral("tests/fiscaldocs/enderecos_autorizadores.csv")));
         if (!arquivo.open(QIODevice::ReadOnly | QIODevice::Text)) return lista;
         for (const QString& linha : QString::fromUtf8(arquivo.readAll()).split(u'\n')) {
             const QStringList c = linha.trimmed().split(u';');
@@ -62,7 +63,7 @@ protected:
 // the built-in address is the published one, and a service the authority doesn't offer has none.
 TEST_F(EnderecosAutoridades, TabelaEmbutidaEhAListaPublicada) {
     const std::map<QString, QString> publicada = ListaPublicada();
-    ASSERT_EQ(publicada.size(), 56u) << "lista publicada ilegível: " ZORB_ENDERECOS_PUBLICADOS;
+    ASSERT_EQ(publicada.size(), 56u) << "lista publicada ilegível: tests/fiscaldocs/enderecos_autorizadores.csv";
     size_t conferidos = 0;
     for (const char* autoridade : {"BA", "SVRS", "SVC-AN", "SVC-RS"})
         for (const int modelo : {55, 65})

@@ -1,3 +1,4 @@
+#include "tests/support/caminhos_teste.h"
 #include "fiscaldocs/utilnfe.h"
 
 #include "core/frmsenha.h"
@@ -363,7 +364,7 @@ TEST_F(BibliotecaNFe, PastaDeSchemasPadraoEAQueVemComOPrograma) {
     ASSERT_TRUE(QDir().mkpath(junto));
     EXPECT_EQ(LeConfiguracaoNFe().pastaSchemas, junto);
     // The installation file still wins.
-    ConfiguraInstalacao(QStringLiteral("NFe/PastaSchemas"), QStringLiteral(ZORB_PASTA_SCHEMAS));
-    EXPECT_EQ(LeConfiguracaoNFe().pastaSchemas, QStringLiteral(ZORB_PASTA_SCHEMAS));
+    ConfiguraInstalacao(QStringLiteral("NFe/PastaSchemas"), CaminhoSchemasOficiais());
+    EXPECT_EQ(LeConfiguracaoNFe().pastaSchemas, CaminhoSchemasOficiais());
     ApagaPastaTeste(junto);
 }

@@ -2,6 +2,7 @@
 // without patching it, the company's data, a customer in a shipped city, a product with a shipped NCM, a
 // purchase that brings stock and a payable, and a sale whose XML, signed with the tests' certificate,
 // passes the shipped schema.
+#include "tests/support/caminhos_teste.h"
 #include "core/arquivostexto.h"
 #include "core/bdfb.h"
 #include "core/conexao.h"
@@ -48,7 +49,7 @@ protected:
     void SetUp() override {
         SessaoNFe::SetUp();
         const ExecucaoCriaBase criacao =
-            RodaCriaBase(QStringLiteral(ZORB_CRIABASE), {caminho(), QStringLiteral("BA")});
+            RodaCriaBase(CaminhoPrograma(QStringLiteral("zorb-criabase")), {caminho(), QStringLiteral("BA")});
         ASSERT_EQ(criacao.codigo, 0) << criacao.erros.toStdString();
         QString erro;
         conexao_ = AbreConexaoFirebird(caminho(), UsuarioBancoTeste, SenhaBancoTeste, erro);
@@ -195,7 +196,7 @@ TEST_F(PrimeiraVenda, CompraEVendaNumaBaseRecemCriada) {
     EXPECT_TRUE(xml.contains("<cMun>2910800</cMun>"));
     EXPECT_TRUE(xml.contains("<NCM>84713012</NCM>"));
     // The default schema folder beside the program holds the same shipped files.
-    ConfiguraInstalacao(QStringLiteral("NFe/PastaSchemas"), QStringLiteral(ZORB_PASTA_SCHEMAS));
+    ConfiguraInstalacao(QStringLiteral("NFe/PastaSchemas"), CaminhoSchemasOficiais());
     TUtilNFe nfe;
     QString mensagem, erros;
     ASSERT_TRUE(nfe.AssinaXML(xml, QStringLiteral("NFe") + chave, QStringLiteral("empresa"), mensagem))

@@ -3,6 +3,7 @@
 // company is registered by the company screen's rules; the certificate's mixed-case password is typed at
 // its prompt; 1,5 kg is typed in the item editor of "Venda NFC-e"; the sale is confirmed off-line on a
 // machine without printers, which keeps the receipt as a PDF and says where.
+#include "tests/support/caminhos_teste.h"
 #include "app/registro_telas.h"
 #include "core/bdfb.h"
 #include "core/conexao.h"
@@ -75,7 +76,7 @@ protected:
         {
             QFile ini(plataforma::ArquivoPastaExecutavel(ArquivoInstalacao));
             ASSERT_TRUE(ini.open(QIODevice::Append | QIODevice::Text));
-            const QString servidor = QFileInfo(QStringLiteral(ZORB_CRIABASE)).dir().filePath("servidor");
+            const QString servidor = QFileInfo(CaminhoPrograma(QStringLiteral("zorb-criabase"))).dir().filePath("servidor");
             ini.write(("\n[Fabricante]\nServidor=" + servidor + "\n").toUtf8());
             ini.write("[Empresa]\nNFCe=S\nNomeFantasia=LOJA ZORB\nNomeAbreviado=ZORB COMERCIO LTDA\n"
                       "CabecalhoNFCe1=\"AV SETE DE SETEMBRO, 120 - CENTRO\"\nCabecalhoNFCe2=SALVADOR - BA\n"
@@ -85,7 +86,7 @@ protected:
                       "11222333_1_Id=000002\n11222333_1_Token=FEDCBA9876543210FEDCBA9876543210\n");
         }
         const ExecucaoCriaBase criacao = RodaCriaBase(
-            QStringLiteral(ZORB_CRIABASE), {caminho(), QStringLiteral("BA")}, plataforma::PastaExecutavel());
+            CaminhoPrograma(QStringLiteral("zorb-criabase")), {caminho(), QStringLiteral("BA")}, plataforma::PastaExecutavel());
         ASSERT_EQ(criacao.codigo, 0) << criacao.erros.toStdString();
         EXPECT_TRUE(criacao.saida.contains("QuantidadeFracionada: S")) << criacao.saida.toStdString();
         QString erro;
@@ -277,7 +278,7 @@ TEST_F(PrimeiroDiaNFCe, QuiloEMeioVendidoOffLineComCertificadoDeSenhaMista) {
     EXPECT_TRUE(xml.contains("<qCom>1.5000</qCom>")) << xml.toStdString();
     EXPECT_TRUE(xml.contains("<uCom>KG</uCom>"));
     EXPECT_TRUE(xml.contains("<SignatureValue>"));
-    ConfiguraInstalacao(QStringLiteral("NFe/PastaSchemas"), QStringLiteral(ZORB_PASTA_SCHEMAS));
+    ConfiguraInstalacao(QStringLiteral("NFe/PastaSchemas"), CaminhoSchemasOficiais());
     TUtilNFe nfe;
     QString erros;
     EXPECT_TRUE(nfe.ValidaXML(xml, QStringLiteral("nfe/PL_009_V4/nfe_v4.00.xsd"), erros))

@@ -1,5 +1,6 @@
 // The import of a received NF-e XML: schema check first, the counterpart, the own codes, the totals, the
 // operation of the new quote and the item lines the editor enters; a failure anywhere writes nothing.
+#include "tests/support/caminhos_teste.h"
 #include "notes/importa_xml_recebido.h"
 
 #include "core/aborta.h"
@@ -162,7 +163,7 @@ class ImportaXML : public TelaNotas {
 protected:
     void SetUp() override {
         TelaNotas::SetUp();
-        ConfiguraInstalacao(QStringLiteral("NFe/PastaSchemas"), QStringLiteral(ZORB_PASTA_SCHEMAS));
+        ConfiguraInstalacao(QStringLiteral("NFe/PastaSchemas"), CaminhoSchemasOficiais());
         geradorNotas_ = Gerador("gen_notas_not_id");
         ExecutaTeste(QStringLiteral("delete from cliente where p_cpf_cnpj in ('%1','%2','%3')")
                          .arg(Fornecedor, Cpf, Filial));

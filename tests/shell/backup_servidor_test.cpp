@@ -2,6 +2,7 @@
 // server runs as its own user, the database's folder and the executable's tempBZ2 are handed to it by
 // scripts/entrega-pasta-servidor, and the program reaches the database through localhost. Run by ctest
 // as shell_servidor_backup, under tests/support/com_servidor_firebird with the server run as firebird.
+#include "tests/support/caminhos_teste.h"
 #include "core/conexao.h"
 #include "core/frmmsgaguarda.h"
 #include "core/varglobal.h"
@@ -70,7 +71,7 @@ protected:
         qputenv("ZORB_PASTA_EXE", QFile::encodeName(exe));
         trabalho_ = plataforma::ArquivoPastaExecutavel(QStringLiteral("tempBZ2"));
         // The reference tables the build ships beside zorb-criabase.
-        const QByteArray tabelas = QFile::encodeName(QFileInfo(QStringLiteral(ZORB_CRIABASE)).absolutePath());
+        const QByteArray tabelas = QFile::encodeName(QFileInfo(CaminhoPrograma(QStringLiteral("zorb-criabase"))).absolutePath());
         GravaArquivoExe(QStringLiteral("ZORB_INSTALACAO.INI"), "[Banco]\nSenha=" + SenhaBancoTeste.toUtf8() +
                                                                    "\n[Fabricante]\nServidor=" + tabelas +
                                                                    "/servidor\n");
@@ -84,7 +85,7 @@ protected:
     // scripts/entrega-pasta-servidor on the folders: its exit code, and its messages in `erros`.
     static int Entrega(const QStringList& pastas, QString* erros = nullptr) {
         QProcess entrega;
-        entrega.start(QStringLiteral(ZORB_FONTES "/scripts/entrega-pasta-servidor"), pastas);
+        entrega.start(CaminhoFontes(QStringLiteral("scripts/entrega-pasta-servidor")), pastas);
         EXPECT_TRUE(entrega.waitForFinished(30000));
         if (erros) *erros = QString::fromUtf8(entrega.readAllStandardError());
         return entrega.exitCode();
@@ -94,7 +95,7 @@ protected:
         dados_ = dados;
         banco_ = ServidorBancoTeste() + u':' + QDir(dados_).filePath(QStringLiteral("ZORB.FDB"));
         const ExecucaoCriaBase criacao =
-            RodaCriaBase(QStringLiteral(ZORB_CRIABASE), {banco_}, plataforma::PastaExecutavel());
+            RodaCriaBase(CaminhoPrograma(QStringLiteral("zorb-criabase")), {banco_}, plataforma::PastaExecutavel());
         ASSERT_EQ(criacao.codigo, 0) << criacao.erros.toStdString();
         GravaArquivoExe(QStringLiteral("ZORB.CS"), banco_.toLocal8Bit() + "\r\n");
         ASSERT_TRUE(Inicia({QStringLiteral("BKSERV")}).Continua());

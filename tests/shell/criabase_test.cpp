@@ -1,4 +1,5 @@
 // The zorb-criabase tool, run as the installation runs it, and the database it leaves.
+#include "tests/support/caminhos_teste.h"
 #include "core/bdfb.h"
 #include "core/conexao.h"
 #include "core/textosql.h"
@@ -32,7 +33,7 @@ namespace {
 using Execucao = ExecucaoCriaBase;
 
 Execucao RodaCriaBase(const QStringList& argumentos, const QString& pastaExe = {}) {
-    return ::RodaCriaBase(QStringLiteral(ZORB_CRIABASE), argumentos, pastaExe);
+    return ::RodaCriaBase(CaminhoPrograma(QStringLiteral("zorb-criabase")), argumentos, pastaExe);
 }
 
 QStringList Linhas(const QSqlDatabase& conexao, const QString& consulta) {
@@ -233,7 +234,7 @@ TEST_F(BaseCriada, TemOsLocaisDeEstoqueEAsTabelasDeReferenciaEnviadas) {
 TEST(CriaBase, ArquivoDeInstalacaoLigaANFCeEDaOCabecalho) {
     QTemporaryDir pasta;
     QDir(pasta.path()).mkpath("exe");
-    const QString servidor = QFileInfo(QStringLiteral(ZORB_CRIABASE)).dir().filePath("servidor");
+    const QString servidor = QFileInfo(CaminhoPrograma(QStringLiteral("zorb-criabase"))).dir().filePath("servidor");
     const auto instalacao = [&](const QByteArray& empresa) {
         QFile arquivo(pasta.filePath("exe/ZORB_INSTALACAO.INI"));
         ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));

@@ -1,6 +1,7 @@
 // The ./run script on a copy of the checkout whose build step and programs are stand-ins that note how
 // they were called: it builds only the program and zorb-criabase, creates the database of the data root
 // in force for the state in ZORB_UF (BA when unset), and points ZORB.CS at that root's database.
+#include "tests/support/caminhos_teste.h"
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -29,7 +30,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(QDir().mkpath(raiz("copia/scripts")));
         ASSERT_TRUE(QDir().mkpath(raiz("copia/build/bin")));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(ZORB_FONTES "/run"), raiz("copia/run")));
+        ASSERT_TRUE(QFile::copy(CaminhoFontes(QStringLiteral("run")), raiz("copia/run")));
         QFile(raiz("copia/run"))
             .setPermissions(QFile(raiz("copia/run")).permissions() | QFileDevice::ExeOwner);
         Grava(raiz("copia/scripts/instala-e-compila"), "#!/usr/bin/env bash\necho \"$*\" >> compilou.txt\n");
@@ -41,7 +42,7 @@ protected:
               "cat build/bin/ZORB.CS; } >> abriu.txt\n");
         // The real reader: the data root is the program's own rule.
         ASSERT_TRUE(
-            QFile::copy(QStringLiteral(ZORB_INSTALACAO_EXE), raiz("copia/build/bin/zorb-instalacao")));
+            QFile::copy(CaminhoPrograma(QStringLiteral("zorb-instalacao")), raiz("copia/build/bin/zorb-instalacao")));
     }
     QString raiz(const QString& caminho) const { return pasta_.filePath(caminho); }
     int Roda(const QString& dados, const QString& uf = {}, const QString& casa = {}) {

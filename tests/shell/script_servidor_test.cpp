@@ -2,6 +2,7 @@
 // service's port, files and folders pointed at it): a data root and executable under a folder of mode
 // 0700, as a home is, the script run again on the layout it left, the passwords it must refuse, and the
 // program's backup on what it left. Run by ctest as shell_servidor_backup.
+#include "tests/support/caminhos_teste.h"
 #include "core/conexao.h"
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
@@ -73,14 +74,14 @@ protected:
         ASSERT_TRUE(QDir().mkpath(exe_));
         ASSERT_TRUE(QDir().mkpath(casa_.filePath(QStringLiteral("copia/scripts"))));
         for (const char* script : {"servidor-firebird", "entrega-pasta-servidor"})
-            ASSERT_TRUE(QFile::copy(QStringLiteral(ZORB_FONTES "/scripts/") + script,
+            ASSERT_TRUE(QFile::copy(CaminhoFontes(QStringLiteral("scripts/") + script),
                                     casa_.filePath(QStringLiteral("copia/scripts/")) + script));
         Grava(casa_.filePath(QStringLiteral("copia/scripts/instala-e-compila")), "#!/usr/bin/env bash\n",
               true);
         ASSERT_TRUE(
-            QFile::copy(QStringLiteral(ZORB_INSTALACAO_EXE), exe_ + QStringLiteral("/zorb-instalacao")));
+            QFile::copy(CaminhoPrograma(QStringLiteral("zorb-instalacao")), exe_ + QStringLiteral("/zorb-instalacao")));
         Grava(exe_ + QStringLiteral("/zorb-criabase"),
-              "#!/usr/bin/env bash\nexec " + QByteArray(ZORB_CRIABASE) + " \"$@\"\n", true);
+              "#!/usr/bin/env bash\nexec " + QFile::encodeName(CaminhoPrograma(QStringLiteral("zorb-criabase"))) + " \"$@\"\n", true);
         GravaSenha(SenhaBancoTeste.toUtf8());
         qputenv("ZORB_PASTA_EXE", QFile::encodeName(exe_));
     }
@@ -93,7 +94,7 @@ protected:
     // The installation file as the script finds it, the reference tables the build ships beside
     // zorb-criabase named in it.
     void GravaSenha(const QByteArray& senha) {
-        const QByteArray tabelas = QFile::encodeName(QFileInfo(QStringLiteral(ZORB_CRIABASE)).absolutePath());
+        const QByteArray tabelas = QFile::encodeName(QFileInfo(CaminhoPrograma(QStringLiteral("zorb-criabase"))).absolutePath());
         Grava(exe_ + QStringLiteral("/ZORB_INSTALACAO.INI"),
               "[Banco]\nSenha=" + senha + "\n[Fabricante]\nServidor=" + tabelas + "/servidor\n");
     }
@@ -215,7 +216,7 @@ TEST_F(ScriptServidor, SenhaComOsSinaisSegurosETrocadaEOProgramaEntraComEla) {
 TEST_F(ScriptServidor, TrabalhoAntigoComArquivosRecusadoAntesDeMoverOBanco) {
     const QString banco = raiz() + QStringLiteral("/dados/ZORB.FDB");
     ASSERT_TRUE(QDir().mkpath(raiz() + QStringLiteral("/dados")));
-    const ExecucaoCriaBase criacao = RodaCriaBase(QStringLiteral(ZORB_CRIABASE), {banco}, exe_);
+    const ExecucaoCriaBase criacao = RodaCriaBase(CaminhoPrograma(QStringLiteral("zorb-criabase")), {banco}, exe_);
     ASSERT_EQ(criacao.codigo, 0) << criacao.erros.toStdString();
     ASSERT_TRUE(QDir().mkpath(exe_ + QStringLiteral("/tempBZ2")));
     Grava(exe_ + QStringLiteral("/tempBZ2/BK_ZORB_20240101_0800.nbk.bz2"), "antigo");

@@ -1,5 +1,6 @@
 // [Banco] Senha read by scripts/servidor-firebird (through zorb-instalacao) exactly as the program reads
 // it, for values a person may type: quotes, ";", ",", tab, "\", "&". And stored by the script the same way.
+#include "tests/support/caminhos_teste.h"
 #include "core/fabricante.h"
 #include "platform/caminhos.h"
 #include "shell/instalacao.h"
@@ -19,7 +20,7 @@ struct Saida {
 
 Saida Ferramenta(const QString& opcao, const QByteArray& entrada = {}) {
     QProcess p;
-    p.start(QStringLiteral(ZORB_INSTALACAO_EXE), {opcao});
+    p.start(CaminhoPrograma(QStringLiteral("zorb-instalacao")), {opcao});
     p.write(entrada);
     p.closeWriteChannel();
     if (!p.waitForFinished(30000)) return {};

@@ -1,4 +1,5 @@
 // The reference tables fetched from a local web server and loaded into the real schema.
+#include "tests/support/caminhos_teste.h"
 #include "core/fabricante.h"
 #include "platform/caminhos.h"
 #include "shell/menuprincipal.h"
@@ -188,7 +189,7 @@ TEST_F(TabelasReferencia, UnidadesEFormasDePagamentoSoAcrescentam) {
 // The folder shipped beside the program has the common units with their names and the NF-e payment
 // forms by their tPag codes.
 TEST_F(TabelasReferencia, PastaEnviadaTemUnidadesEFormasDePagamento) {
-    const QString enviada = QStringLiteral(ZORB_FONTES "/dados/servidor");
+    const QString enviada = CaminhoFontes(QStringLiteral("dados/servidor"));
     ExecutaTeste("delete from UNIDADE_M");
     AtualizaTabelaUnidades(enviada);
     EXPECT_EQ(Valor("select UN_NOME from UNIDADE_M where UN_ID='PC'"), "PEÇA");

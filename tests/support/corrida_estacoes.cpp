@@ -1,3 +1,4 @@
+#include "tests/support/caminhos_teste.h"
 #include "tests/support/corrida_estacoes.h"
 
 #include "core/aborta.h"
@@ -163,9 +164,7 @@ CorridaEstacoes::CorridaEstacoes(const QString& nome, int estacoes, const QStrin
     base.insert(VariavelAcao, nome);
     base.insert(VariavelLargada, QString::number(largada_[0]));
     base.insert(QStringLiteral("ZORB_TESTES_BANCO"), CaminhoBancoTeste());
-#ifdef ZORB_BIBLIOTECA_CONTA_CHAMADAS
-    base.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(ZORB_BIBLIOTECA_CONTA_CHAMADAS));
-#endif
+    base.insert(QStringLiteral("LD_PRELOAD"), CaminhoContaChamadas());
     for (const QString& entrada : ambiente)
         base.insert(entrada.section(u'=', 0, 0), entrada.section(u'=', 1));
     for (int i = 1; i <= estacoes; ++i) {

@@ -1,3 +1,4 @@
+#include "tests/support/caminhos_teste.h"
 #include "tests/taxbooks/conhecimentos_apoio.h"
 
 #include "core/varglobal.h"
@@ -82,7 +83,7 @@ void ConhecimentosTransporte::SetUp() {
     PreparaBancoLivros();
     Roteiro().Limpa();
     PreparaEmpresaEfd();
-    PastaSchemas(QStringLiteral(ZORB_PASTA_SCHEMAS));
+    PastaSchemas(CaminhoSchemasOficiais());
     DataHoraServidor = QDateTime(QDate(2039, 6, 10), QTime(9, 0));
     Direitos.fill(u'N');
     Direitos[0] = u'S';
