@@ -23,6 +23,16 @@ set(ZORB_CABECALHOS_COMUNS
   <QMessageBox> <QAction> <QHeaderView> <QTableView>
   <functional> <vector> <memory> <optional> <algorithm> <map> <utility>)
 
+# One precompiled header for the libraries and one for the tests, each made by a target of its own and
+# taken by the others: their flags differ only in defines those headers don't read.
+add_library(zorb_cabecalhos_comuns OBJECT ${PROJECT_SOURCE_DIR}/cmake/cabecalhos_comuns.cpp)
+target_link_libraries(zorb_cabecalhos_comuns PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Sql)
+target_precompile_headers(zorb_cabecalhos_comuns PRIVATE ${ZORB_CABECALHOS_COMUNS})
+add_library(zorb_cabecalhos_testes OBJECT ${PROJECT_SOURCE_DIR}/cmake/cabecalhos_comuns.cpp)
+target_link_libraries(zorb_cabecalhos_testes PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Sql Qt6::Network
+  Qt6::Test GTest::gtest)
+target_precompile_headers(zorb_cabecalhos_testes PRIVATE ${ZORB_CABECALHOS_COMUNS} <gtest/gtest.h> <QTemporaryDir>)
+
 # One static library per folder, built from every source in it.
 function(zorb_biblioteca nome)
   file(GLOB_RECURSE fontes CONFIGURE_DEPENDS
@@ -32,7 +42,7 @@ function(zorb_biblioteca nome)
   target_include_directories(zorb_${nome} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(zorb_${nome} PUBLIC ${ARGN})
   if(NOT nome STREQUAL "platform") # below the widgets
-    target_precompile_headers(zorb_${nome} PRIVATE ${ZORB_CABECALHOS_COMUNS})
+    target_precompile_headers(zorb_${nome} REUSE_FROM zorb_cabecalhos_comuns)
   endif()
 endfunction()
 
@@ -44,7 +54,7 @@ function(zorb_testes nome)
   add_executable(testes_${nome} ${fontes})
   zorb_lista_moc(testes_${nome} "${fontes}")
   target_link_libraries(testes_${nome} PRIVATE zorb_testes_apoio ${ARGN})
-  target_precompile_headers(testes_${nome} PRIVATE ${ZORB_CABECALHOS_COMUNS} <gtest/gtest.h> <QTemporaryDir>)
+  target_precompile_headers(testes_${nome} REUSE_FROM zorb_cabecalhos_testes)
   add_test(NAME ${nome} COMMAND ${PROJECT_SOURCE_DIR}/tests/support/roda_testes
            $<TARGET_FILE:testes_${nome}> --gtest_color=no)
   set_tests_properties(${nome} PROPERTIES
