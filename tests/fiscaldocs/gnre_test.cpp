@@ -1,5 +1,5 @@
-#include "tests/support/caminhos_teste.h"
 #include "fiscaldocs/gnre.h"
+#include "tests/support/caminhos_teste.h"
 
 #include "core/arquivostexto.h"
 #include "core/relogio_empresa.h"

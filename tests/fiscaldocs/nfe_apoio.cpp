@@ -1,5 +1,5 @@
-#include "tests/support/caminhos_teste.h"
 #include "tests/fiscaldocs/nfe_apoio.h"
+#include "tests/support/caminhos_teste.h"
 
 #include "core/arquivostexto.h"
 #include "core/relogio_empresa.h"

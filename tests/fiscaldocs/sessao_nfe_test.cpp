@@ -1,4 +1,3 @@
-#include "tests/support/caminhos_teste.h"
 #include "core/arquivostexto.h"
 #include "core/relogio_empresa.h"
 #include "core/varglobal.h"
@@ -6,6 +5,7 @@
 #include "platform/caminhos.h"
 #include "tests/fiscaldocs/nfe_apoio.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/caminhos_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/limpeza_teste.h"
 #include "tests/support/servidores_locais.h"
@@ -63,7 +63,8 @@ protected:
 // the built-in address is the published one, and a service the authority doesn't offer has none.
 TEST_F(EnderecosAutoridades, TabelaEmbutidaEhAListaPublicada) {
     const std::map<QString, QString> publicada = ListaPublicada();
-    ASSERT_EQ(publicada.size(), 56u) << "lista publicada ilegível: tests/fiscaldocs/enderecos_autorizadores.csv";
+    ASSERT_EQ(publicada.size(), 56u)
+        << "lista publicada ilegível: tests/fiscaldocs/enderecos_autorizadores.csv";
     size_t conferidos = 0;
     for (const char* autoridade : {"BA", "SVRS", "SVC-AN", "SVC-RS"})
         for (const int modelo : {55, 65})

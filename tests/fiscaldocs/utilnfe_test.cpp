@@ -1,5 +1,5 @@
-#include "tests/support/caminhos_teste.h"
 #include "fiscaldocs/utilnfe.h"
+#include "tests/support/caminhos_teste.h"
 
 #include "core/frmsenha.h"
 #include "core/textos.h"

@@ -2,7 +2,6 @@
 // without patching it, the company's data, a customer in a shipped city, a product with a shipped NCM, a
 // purchase that brings stock and a payable, and a sale whose XML, signed with the tests' certificate,
 // passes the shipped schema.
-#include "tests/support/caminhos_teste.h"
 #include "core/arquivostexto.h"
 #include "core/bdfb.h"
 #include "core/conexao.h"
@@ -23,6 +22,7 @@
 #include "tests/fiscaldocs/nfe_apoio.h"
 #include "tests/instalacao/empresa_nova_apoio.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/caminhos_teste.h"
 #include "tests/support/criabase_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/servidores_locais.h"

@@ -3,7 +3,6 @@
 // company is registered by the company screen's rules; the certificate's mixed-case password is typed at
 // its prompt; 1,5 kg is typed in the item editor of "Venda NFC-e"; the sale is confirmed off-line on a
 // machine without printers, which keeps the receipt as a PDF and says where.
-#include "tests/support/caminhos_teste.h"
 #include "app/registro_telas.h"
 #include "core/bdfb.h"
 #include "core/conexao.h"
@@ -29,6 +28,7 @@
 #include "tests/fiscaldocs/nfe_apoio.h"
 #include "tests/instalacao/empresa_nova_apoio.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/caminhos_teste.h"
 #include "tests/support/criabase_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/servidores_locais.h"
@@ -76,7 +76,8 @@ protected:
         {
             QFile ini(plataforma::ArquivoPastaExecutavel(ArquivoInstalacao));
             ASSERT_TRUE(ini.open(QIODevice::Append | QIODevice::Text));
-            const QString servidor = QFileInfo(CaminhoPrograma(QStringLiteral("zorb-criabase"))).dir().filePath("servidor");
+            const QString servidor =
+                QFileInfo(CaminhoPrograma(QStringLiteral("zorb-criabase"))).dir().filePath("servidor");
             ini.write(("\n[Fabricante]\nServidor=" + servidor + "\n").toUtf8());
             ini.write("[Empresa]\nNFCe=S\nNomeFantasia=LOJA ZORB\nNomeAbreviado=ZORB COMERCIO LTDA\n"
                       "CabecalhoNFCe1=\"AV SETE DE SETEMBRO, 120 - CENTRO\"\nCabecalhoNFCe2=SALVADOR - BA\n"
@@ -85,8 +86,9 @@ protected:
                       "11222333000181_2_Token=0123456789ABCDEF0123456789ABCDEF\n"
                       "11222333_1_Id=000002\n11222333_1_Token=FEDCBA9876543210FEDCBA9876543210\n");
         }
-        const ExecucaoCriaBase criacao = RodaCriaBase(
-            CaminhoPrograma(QStringLiteral("zorb-criabase")), {caminho(), QStringLiteral("BA")}, plataforma::PastaExecutavel());
+        const ExecucaoCriaBase criacao =
+            RodaCriaBase(CaminhoPrograma(QStringLiteral("zorb-criabase")), {caminho(), QStringLiteral("BA")},
+                         plataforma::PastaExecutavel());
         ASSERT_EQ(criacao.codigo, 0) << criacao.erros.toStdString();
         EXPECT_TRUE(criacao.saida.contains("QuantidadeFracionada: S")) << criacao.saida.toStdString();
         QString erro;

@@ -2,7 +2,6 @@
 // makes it, with the accountant and the industrial flag given in the installation file the README
 // documents, then an industrial sale, the month's apportionment from its screen and both EFD files from
 // the fiscal-files form, read back.
-#include "tests/support/caminhos_teste.h"
 #include "core/bdfb.h"
 #include "core/conexao.h"
 #include "core/consulta.h"
@@ -19,6 +18,7 @@
 #include "tests/fiscaldocs/nfe_apoio.h"
 #include "tests/instalacao/empresa_nova_apoio.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/caminhos_teste.h"
 #include "tests/support/criabase_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 
@@ -72,7 +72,9 @@ protected:
         // the shipped reference tables are where the program finds them.
         QSettings ini(pastaExe_.filePath(QStringLiteral("ZORB_INSTALACAO.INI")), QSettings::IniFormat);
         ini.setValue(QStringLiteral("Fabricante/Servidor"),
-                     QFileInfo(CaminhoPrograma(QStringLiteral("zorb-criabase"))).dir().filePath(QStringLiteral("servidor")));
+                     QFileInfo(CaminhoPrograma(QStringLiteral("zorb-criabase")))
+                         .dir()
+                         .filePath(QStringLiteral("servidor")));
         ini.setValue(QStringLiteral("Empresa/Industrial"), QStringLiteral("S"));
         ini.setValue(QStringLiteral("Contabilista/Nome"), QStringLiteral("MARIA CONTADORA"));
         ini.setValue(QStringLiteral("Contabilista/CPF"), QStringLiteral("111.444.777-35"));
@@ -85,8 +87,8 @@ protected:
         ini.setValue(QStringLiteral("Contabilista/Email"), QStringLiteral("contadora@exemplo.com.br"));
         ini.setValue(QStringLiteral("Contabilista/CodigoMunicipio"), QStringLiteral("2927408"));
         ini.sync();
-        criacao_ =
-            RodaCriaBase(CaminhoPrograma(QStringLiteral("zorb-criabase")), {caminho(), QStringLiteral("BA")}, pastaExe_.path());
+        criacao_ = RodaCriaBase(CaminhoPrograma(QStringLiteral("zorb-criabase")),
+                                {caminho(), QStringLiteral("BA")}, pastaExe_.path());
         ASSERT_EQ(criacao_.codigo, 0) << criacao_.erros.toStdString();
         QString erro;
         conexao_ = AbreConexaoFirebird(caminho(), UsuarioBancoTeste, SenhaBancoTeste, erro);

@@ -1,7 +1,7 @@
 // The import of a received NF-e XML: schema check first, the counterpart, the own codes, the totals, the
 // operation of the new quote and the item lines the editor enters; a failure anywhere writes nothing.
-#include "tests/support/caminhos_teste.h"
 #include "notes/importa_xml_recebido.h"
+#include "tests/support/caminhos_teste.h"
 
 #include "core/aborta.h"
 #include "core/bdfb.h"

@@ -2,7 +2,6 @@
 // server runs as its own user, the database's folder and the executable's tempBZ2 are handed to it by
 // scripts/entrega-pasta-servidor, and the program reaches the database through localhost. Run by ctest
 // as shell_servidor_backup, under tests/support/com_servidor_firebird with the server run as firebird.
-#include "tests/support/caminhos_teste.h"
 #include "core/conexao.h"
 #include "core/frmmsgaguarda.h"
 #include "core/varglobal.h"
@@ -11,6 +10,7 @@
 #include "shell/mdmo_backup.h"
 #include "tests/shell/inicio_apoio.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/caminhos_teste.h"
 #include "tests/support/criabase_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 
@@ -71,7 +71,8 @@ protected:
         qputenv("ZORB_PASTA_EXE", QFile::encodeName(exe));
         trabalho_ = plataforma::ArquivoPastaExecutavel(QStringLiteral("tempBZ2"));
         // The reference tables the build ships beside zorb-criabase.
-        const QByteArray tabelas = QFile::encodeName(QFileInfo(CaminhoPrograma(QStringLiteral("zorb-criabase"))).absolutePath());
+        const QByteArray tabelas =
+            QFile::encodeName(QFileInfo(CaminhoPrograma(QStringLiteral("zorb-criabase"))).absolutePath());
         GravaArquivoExe(QStringLiteral("ZORB_INSTALACAO.INI"), "[Banco]\nSenha=" + SenhaBancoTeste.toUtf8() +
                                                                    "\n[Fabricante]\nServidor=" + tabelas +
                                                                    "/servidor\n");
@@ -94,8 +95,8 @@ protected:
     void Instala(const QString& dados) {
         dados_ = dados;
         banco_ = ServidorBancoTeste() + u':' + QDir(dados_).filePath(QStringLiteral("ZORB.FDB"));
-        const ExecucaoCriaBase criacao =
-            RodaCriaBase(CaminhoPrograma(QStringLiteral("zorb-criabase")), {banco_}, plataforma::PastaExecutavel());
+        const ExecucaoCriaBase criacao = RodaCriaBase(CaminhoPrograma(QStringLiteral("zorb-criabase")),
+                                                      {banco_}, plataforma::PastaExecutavel());
         ASSERT_EQ(criacao.codigo, 0) << criacao.erros.toStdString();
         GravaArquivoExe(QStringLiteral("ZORB.CS"), banco_.toLocal8Bit() + "\r\n");
         ASSERT_TRUE(Inicia({QStringLiteral("BKSERV")}).Continua());

@@ -1,5 +1,5 @@
-#include "tests/support/caminhos_teste.h"
 #include "tests/shell/base_instalada.h"
+#include "tests/support/caminhos_teste.h"
 
 #include "core/conexao.h"
 #include "tests/support/banco_teste.h"
@@ -39,7 +39,8 @@ Base& Instalada() {
     if (base) return *base;
     auto nova = std::make_unique<Base>();
     nova->caminho = nova->pasta.filePath(QStringLiteral("zorb.fdb"));
-    const ExecucaoCriaBase criacao = RodaCriaBase(CaminhoPrograma(QStringLiteral("zorb-criabase")), {nova->caminho});
+    const ExecucaoCriaBase criacao =
+        RodaCriaBase(CaminhoPrograma(QStringLiteral("zorb-criabase")), {nova->caminho});
     if (criacao.codigo != 0) throw std::runtime_error("zorb-criabase falhou: " + criacao.erros.toStdString());
     QString erro;
     nova->conexao = AbreConexaoFirebird(nova->caminho, UsuarioBancoTeste, SenhaBancoTeste, erro);

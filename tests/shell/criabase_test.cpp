@@ -1,5 +1,4 @@
 // The zorb-criabase tool, run as the installation runs it, and the database it leaves.
-#include "tests/support/caminhos_teste.h"
 #include "core/bdfb.h"
 #include "core/conexao.h"
 #include "core/textosql.h"
@@ -10,6 +9,7 @@
 #include "shell/estrutura_tabelas.h"
 #include "shell/senhas_usuario.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/caminhos_teste.h"
 #include "tests/support/criabase_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 
@@ -234,7 +234,8 @@ TEST_F(BaseCriada, TemOsLocaisDeEstoqueEAsTabelasDeReferenciaEnviadas) {
 TEST(CriaBase, ArquivoDeInstalacaoLigaANFCeEDaOCabecalho) {
     QTemporaryDir pasta;
     QDir(pasta.path()).mkpath("exe");
-    const QString servidor = QFileInfo(CaminhoPrograma(QStringLiteral("zorb-criabase"))).dir().filePath("servidor");
+    const QString servidor =
+        QFileInfo(CaminhoPrograma(QStringLiteral("zorb-criabase"))).dir().filePath("servidor");
     const auto instalacao = [&](const QByteArray& empresa) {
         QFile arquivo(pasta.filePath("exe/ZORB_INSTALACAO.INI"));
         ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));

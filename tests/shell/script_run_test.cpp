@@ -41,8 +41,8 @@ protected:
               "#!/usr/bin/env bash\n{ cat build/bin/ZORB_CLIENTE.CS 2>/dev/null || "
               "cat build/bin/ZORB.CS; } >> abriu.txt\n");
         // The real reader: the data root is the program's own rule.
-        ASSERT_TRUE(
-            QFile::copy(CaminhoPrograma(QStringLiteral("zorb-instalacao")), raiz("copia/build/bin/zorb-instalacao")));
+        ASSERT_TRUE(QFile::copy(CaminhoPrograma(QStringLiteral("zorb-instalacao")),
+                                raiz("copia/build/bin/zorb-instalacao")));
     }
     QString raiz(const QString& caminho) const { return pasta_.filePath(caminho); }
     int Roda(const QString& dados, const QString& uf = {}, const QString& casa = {}) {

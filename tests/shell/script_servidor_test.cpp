@@ -2,13 +2,13 @@
 // service's port, files and folders pointed at it): a data root and executable under a folder of mode
 // 0700, as a home is, the script run again on the layout it left, the passwords it must refuse, and the
 // program's backup on what it left. Run by ctest as shell_servidor_backup.
-#include "tests/support/caminhos_teste.h"
 #include "core/conexao.h"
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
 #include "shell/mdmo.h"
 #include "tests/shell/inicio_apoio.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/caminhos_teste.h"
 #include "tests/support/criabase_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 
@@ -78,10 +78,12 @@ protected:
                                     casa_.filePath(QStringLiteral("copia/scripts/")) + script));
         Grava(casa_.filePath(QStringLiteral("copia/scripts/instala-e-compila")), "#!/usr/bin/env bash\n",
               true);
-        ASSERT_TRUE(
-            QFile::copy(CaminhoPrograma(QStringLiteral("zorb-instalacao")), exe_ + QStringLiteral("/zorb-instalacao")));
+        ASSERT_TRUE(QFile::copy(CaminhoPrograma(QStringLiteral("zorb-instalacao")),
+                                exe_ + QStringLiteral("/zorb-instalacao")));
         Grava(exe_ + QStringLiteral("/zorb-criabase"),
-              "#!/usr/bin/env bash\nexec " + QFile::encodeName(CaminhoPrograma(QStringLiteral("zorb-criabase"))) + " \"$@\"\n", true);
+              "#!/usr/bin/env bash\nexec " +
+                  QFile::encodeName(CaminhoPrograma(QStringLiteral("zorb-criabase"))) + " \"$@\"\n",
+              true);
         GravaSenha(SenhaBancoTeste.toUtf8());
         qputenv("ZORB_PASTA_EXE", QFile::encodeName(exe_));
     }
@@ -94,7 +96,8 @@ protected:
     // The installation file as the script finds it, the reference tables the build ships beside
     // zorb-criabase named in it.
     void GravaSenha(const QByteArray& senha) {
-        const QByteArray tabelas = QFile::encodeName(QFileInfo(CaminhoPrograma(QStringLiteral("zorb-criabase"))).absolutePath());
+        const QByteArray tabelas =
+            QFile::encodeName(QFileInfo(CaminhoPrograma(QStringLiteral("zorb-criabase"))).absolutePath());
         Grava(exe_ + QStringLiteral("/ZORB_INSTALACAO.INI"),
               "[Banco]\nSenha=" + senha + "\n[Fabricante]\nServidor=" + tabelas + "/servidor\n");
     }
@@ -216,7 +219,8 @@ TEST_F(ScriptServidor, SenhaComOsSinaisSegurosETrocadaEOProgramaEntraComEla) {
 TEST_F(ScriptServidor, TrabalhoAntigoComArquivosRecusadoAntesDeMoverOBanco) {
     const QString banco = raiz() + QStringLiteral("/dados/ZORB.FDB");
     ASSERT_TRUE(QDir().mkpath(raiz() + QStringLiteral("/dados")));
-    const ExecucaoCriaBase criacao = RodaCriaBase(CaminhoPrograma(QStringLiteral("zorb-criabase")), {banco}, exe_);
+    const ExecucaoCriaBase criacao =
+        RodaCriaBase(CaminhoPrograma(QStringLiteral("zorb-criabase")), {banco}, exe_);
     ASSERT_EQ(criacao.codigo, 0) << criacao.erros.toStdString();
     ASSERT_TRUE(QDir().mkpath(exe_ + QStringLiteral("/tempBZ2")));
     Grava(exe_ + QStringLiteral("/tempBZ2/BK_ZORB_20240101_0800.nbk.bz2"), "antigo");

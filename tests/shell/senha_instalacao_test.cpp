@@ -1,10 +1,10 @@
 // [Banco] Senha read by scripts/servidor-firebird (through zorb-instalacao) exactly as the program reads
 // it, for values a person may type: quotes, ";", ",", tab, "\", "&". And stored by the script the same way.
-#include "tests/support/caminhos_teste.h"
 #include "core/fabricante.h"
 #include "platform/caminhos.h"
 #include "shell/instalacao.h"
 #include "tests/support/arquivos_teste.h"
+#include "tests/support/caminhos_teste.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,11 +1,11 @@
 // The reference tables fetched from a local web server and loaded into the real schema.
-#include "tests/support/caminhos_teste.h"
 #include "core/fabricante.h"
 #include "platform/caminhos.h"
 #include "shell/menuprincipal.h"
 #include "shell/menuprincipal_itens.h"
 #include "shell/tabelas_referencia.h"
 #include "tests/shell/principal_apoio.h"
+#include "tests/support/caminhos_teste.h"
 #include "tests/support/servidores_locais.h"
 
 #include <QDir>

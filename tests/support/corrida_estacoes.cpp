@@ -1,5 +1,5 @@
-#include "tests/support/caminhos_teste.h"
 #include "tests/support/corrida_estacoes.h"
+#include "tests/support/caminhos_teste.h"
 
 #include "core/aborta.h"
 #include "tests/support/banco_teste.h"

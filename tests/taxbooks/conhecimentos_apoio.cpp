@@ -1,5 +1,5 @@
-#include "tests/support/caminhos_teste.h"
 #include "tests/taxbooks/conhecimentos_apoio.h"
+#include "tests/support/caminhos_teste.h"
 
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
