@@ -29,8 +29,10 @@ add_library(zorb_cabecalhos_comuns OBJECT ${PROJECT_SOURCE_DIR}/cmake/cabecalhos
 target_link_libraries(zorb_cabecalhos_comuns PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Sql)
 target_precompile_headers(zorb_cabecalhos_comuns PRIVATE ${ZORB_CABECALHOS_COMUNS})
 add_library(zorb_cabecalhos_testes OBJECT ${PROJECT_SOURCE_DIR}/cmake/cabecalhos_comuns.cpp)
+# Not Qt's test library: a define the header was made with must be there wherever it is taken, and some test
+# binaries don't link it.
 target_link_libraries(zorb_cabecalhos_testes PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Sql Qt6::Network
-  Qt6::Test GTest::gtest)
+  GTest::gtest)
 target_precompile_headers(zorb_cabecalhos_testes PRIVATE ${ZORB_CABECALHOS_COMUNS} <gtest/gtest.h> <QTemporaryDir>)
 
 # One static library per folder, built from every source in it.
