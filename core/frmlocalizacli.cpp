@@ -92,6 +92,11 @@ TfrmLocalizaCli::TfrmLocalizaCli(QWidget* pai) : QDialog(pai) {
     connect(edt, &QLineEdit::textChanged, this, &TfrmLocalizaCli::edtChange);
     edt->installEventFilter(this);
 
+    labNenhuma = new QLabel(this);
+    labNenhuma->setObjectName(QStringLiteral("labNenhuma"));
+    labNenhuma->setStyleSheet(QStringLiteral("color: #c00000; font-weight: bold"));
+    labNenhuma->hide();
+
     chkF = Caixa(this, "chkF", QStringLiteral("Filtrar"));
     connect(chkF, &QCheckBox::clicked, this, [this] {
         ExecutaProtegido([this] { MontaConsulta(); });
@@ -137,6 +142,8 @@ TfrmLocalizaCli::TfrmLocalizaCli(QWidget* pai) : QDialog(pai) {
     chkF->setGeometry(edt->geometry().right() + 1 + Margem, topoCaixas, 90, alturaCaixa);
     chkVNF->setGeometry(chkF->geometry().right() + 1, topoCaixas,
                         largura - Margem - chkF->geometry().right() - 1, alturaCaixa);
+    labNenhuma->setGeometry(chkF->x(), topoRotulos, largura - Margem - chkF->x(),
+                            labValor->sizeHint().height());
     const int topoGrade = topoCaixas + alturaCaixa + Margem;
     grd->setGeometry(Margem, topoGrade, largura - 2 * Margem, 400);
     const int topoBotoes = grd->geometry().bottom() + 1 + Margem;
@@ -170,6 +177,7 @@ QString TfrmLocalizaCli::Consulta() const {
 }
 
 void TfrmLocalizaCli::MontaConsulta() {
+    labNenhuma->hide();
     const int antes = PessoaAtual();
     AbreConsultaLocaliza(*Query1, Bdfb ? Bdfb->FDCon : QSqlDatabase(), Consulta());
     ArrumaColunas();
@@ -243,12 +251,33 @@ void TfrmLocalizaCli::cboChange() {
 }
 
 void TfrmLocalizaCli::edtChange() {
+    labNenhuma->hide();
     const int coluna = ColunaDoCampo(*Query1, QString::fromLatin1(Entrada().coluna));
     if (coluna < 0) return;
     const int atual = LinhaAtual(*grd);
-    PosicionaLinha(*grd, cbo->currentIndex() == EntradaCodigoCli
-                             ? LinhaProcuradaNumero(*Query1, coluna, atual, NumeroDigitado(edt->text()))
-                             : LinhaProcuradaTexto(*Query1, coluna, atual, edt->text().toUpper(), true));
+    const bool codigo = cbo->currentIndex() == EntradaCodigoCli;
+    const QString procurado = edt->text().toUpper();
+    const int linha = codigo ? LinhaProcuradaNumero(*Query1, coluna, atual, NumeroDigitado(edt->text()))
+                             : LinhaProcuradaTexto(*Query1, coluna, atual, procurado, true);
+    // The search lands on the nearest row; only a row that holds what was typed is chosen, or Enter would
+    // go on with a person the user never asked for.
+    const auto confere = [&] {
+        if (procurado.isEmpty()) return true;
+        if (linha < 0) return false;
+        if (codigo)
+            return Query1->data(Query1->index(linha, coluna)).toLongLong() == NumeroDigitado(edt->text());
+        const QString valor = TextoCelulaLocaliza(*Query1, linha, coluna).toUpper();
+        return chkF->isChecked() ? valor.contains(procurado) : valor.startsWith(procurado);
+    };
+    if (confere()) {
+        PosicionaLinha(*grd, linha);
+        return;
+    }
+    grd->setCurrentIndex(QModelIndex());
+    grd->clearSelection();
+    labNenhuma->setText(QStringLiteral("Nenhuma pessoa encontrada com \"") + edt->text() +
+                        QStringLiteral("\" em ") + cbo->currentText() + u'.');
+    labNenhuma->show();
 }
 
 void TfrmLocalizaCli::chkVNFClick() {

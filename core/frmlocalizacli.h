@@ -1,7 +1,8 @@
 #pragma once
 // The person search of LocalizaCliente (core/localiza.h): persons of CLIENTE by code, name, trade name,
 // tax ids, state or city, inactive ones hidden until "Ocultar Inativos" is unticked. Typing positions
-// the rows; "Filtrar" keeps only the rows whose searched column holds the typed text. A fresh search has no
+// the rows on the first one that begins with the text (that holds the code), or chooses nobody and says so;
+// "Filtrar" keeps only the rows whose searched column holds the typed text. A fresh search has no
 // row chosen: Enter takes a person only after the user typed, moved or clicked to one.
 #include <QDialog>
 #include <QString>
@@ -47,6 +48,7 @@ public:
     QComboBox* cbo;
     QLabel* labValor;
     QLineEdit* edt;
+    QLabel* labNenhuma; // what was typed matches nobody: said here, and nobody is chosen
     QCheckBox* chkF;
     QCheckBox* chkVNF;
     TZorbDBGrid* grd;

@@ -468,7 +468,7 @@ void TfrmNotaS_Itens::InsereItem() {
     it.baseSt = baseSt;
     it.aliqSt = aliqSt;
     it.valorSt = valorSt;
-    it.cstIpi = ipi.cst;
+    it.cstIpi = CstIpiItem(c.cfop, ipi.aliq, p.ncm);
     it.baseIpi = ipi.base;
     it.aliqIpi = aliqIpi;
     it.valorIpi = quant * preco * aliqIpi / Cem;

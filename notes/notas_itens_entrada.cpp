@@ -386,11 +386,22 @@ IpiItem CalculaIpiItem(const ContextoEntrada& c, QChar finalidade, Moeda quant, 
         r.precoSemIpi = true;
     }
     r.base = r.aliq > Moeda(0) ? Arredonda(quant * r.preco) : Moeda(0);
-    if (c.cfop >= 5000)
-        r.cst = r.aliq > Moeda(0) ? QStringLiteral("50") : QStringLiteral("52");
-    else
-        r.cst = r.aliq > Moeda(0) ? QStringLiteral("00") : QStringLiteral("02");
+    r.cst = CstIpiItem(c.cfop, r.aliq, QString());
     return r;
+}
+
+QString CstIpiItem(int cfop, Moeda aliq, const QString& ncm) {
+    const bool saida = cfop >= 5000;
+    if (aliq > Moeda(0)) return saida ? QStringLiteral("50") : QStringLiteral("00");
+    // The TIPI's "0" is a zero rate, not an exemption.
+    const QString digitos = SoNumeros(ncm);
+    const bool aliquotaZero =
+        !digitos.isEmpty() &&
+        LeMoedaSQL(
+            Bdfb->SelectUmValor(QStringLiteral("select ipi from ta_tipi where ncm=") + TextoSQL(digitos)),
+            Moeda(-1)) == Moeda(0);
+    if (aliquotaZero) return saida ? QStringLiteral("51") : QStringLiteral("01");
+    return saida ? QStringLiteral("52") : QStringLiteral("02");
 }
 
 Moeda BaseStItem(Moeda despesa, Moeda quant, Moeda preco, Moeda aliqIpi, Moeda mva, Moeda rbc) {

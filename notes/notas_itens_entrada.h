@@ -107,6 +107,9 @@ struct IpiItem {
 };
 IpiItem CalculaIpiItem(const ContextoEntrada& c, QChar finalidade, Moeda quant, Moeda preco, Moeda aliq,
                        Moeda despesa, bool tiraIpi);
+// The item's CST of IPI (an entry below CFOP 5000, an exit from it): "00"/"50" with a rate; without one,
+// "01"/"51" (zero rate) where the TIPI's rate of the product's NCM is zero, else "02"/"52" (exempt).
+QString CstIpiItem(int cfop, Moeda aliq, const QString& ncm);
 
 // ST base of an item: (expense + value + IPI) x (1 + MVA) x (1 - reduction), four decimals.
 Moeda BaseStItem(Moeda despesa, Moeda quant, Moeda preco, Moeda aliqIpi, Moeda mva, Moeda rbc);

@@ -216,6 +216,14 @@ void TfrmProducao1::MontaTela() {
     pagina->addWidget(grdI, 1);
     pagina->addWidget(pan);
 
+    // The panels come and go with the pointer but keep their places: were the grids to move up and down
+    // with them, a panel would come back under the pointer and take the click meant for the grid.
+    for (QWidget* painel : {pan1, pan}) {
+        QSizePolicy politica = painel->sizePolicy();
+        politica.setRetainSizeWhenHidden(true);
+        painel->setSizePolicy(politica);
+    }
+
     auto* tela = new QVBoxLayout(this);
     tela->setContentsMargins(0, 0, 0, 4);
     tela->setSpacing(2);

@@ -150,6 +150,7 @@ constexpr ColunaDefinida CTC[] = {
     {"CTC_COD_MUN_DEST", "INTEGER"},
     {"CTC_ALIQ_ICMS", "DOUBLE PRECISION"},
     {"CTC_CST", "CHAR(3)"},
+    {"CTC_TP_CTE", "CHAR(1)"},
 };
 
 constexpr ColunaDefinida ECF[] = {

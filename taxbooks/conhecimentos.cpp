@@ -13,6 +13,7 @@
 #include "fiscaldocs/modnota.h"
 #include "shell/instalacao.h"
 #include "taxrules/bloqueio_fiscal.h"
+#include "taxrules/piscofins_itens.h"
 
 namespace {
 
@@ -64,7 +65,8 @@ QStringList CfopsDaTransportadora(const QString& ufTransportadora) {
     return {d + QStringLiteral("351"), d + QStringLiteral("352"), d + QStringLiteral("353")};
 }
 
-CreditoCTC CreditoDaOperacao(const QString& operacao, Moeda total, const QString& cnpjEmpresa) {
+CreditoCTC CreditoDaOperacao(const QString& operacao, Moeda total, Moeda icms, QDate data,
+                             const QString& cnpjEmpresa) {
     const QChar tipo = operacao.isEmpty() ? u'9' : operacao.at(0);
     const bool outrosComCredito = InterruptorEmpresa(InterruptorCTCOutrosComCredito, cnpjEmpresa);
     CreditoCTC c;
@@ -81,13 +83,34 @@ CreditoCTC CreditoDaOperacao(const QString& operacao, Moeda total, const QString
         credito = false;
     }
     if (credito) {
-        c.base = Arredonda(total);
+        c.base = Arredonda(IcmsForaDaBaseCredito(data) ? total - icms : total);
         c.aliqPis = Moeda::DeDouble(1.65);
         c.aliqCofins = Moeda::DeDouble(7.6);
         c.vPis = Arredonda(c.base.ParaDouble() * 0.0165);
         c.vCofins = Arredonda(c.base.ParaDouble() * 0.076);
     }
     return c;
+}
+
+QString FigurasIcmsRecusadas(Moeda total, Moeda base, Moeda icms, Moeda aliquota) {
+    if (base > total)
+        return QStringLiteral("A base de cálculo do ICMS (") + FormataValorVirgula(base) +
+               QStringLiteral(") é maior que o valor total do serviço (") + FormataValorVirgula(total) +
+               QStringLiteral(").");
+    if (icms > base)
+        return QStringLiteral("O valor do ICMS (") + FormataValorVirgula(icms) +
+               QStringLiteral(") é maior que a sua base de cálculo (") + FormataValorVirgula(base) +
+               QStringLiteral(").");
+    if (aliquota > Moeda()) {
+        const Moeda calculado = Arredonda(base * aliquota / Moeda(100));
+        const Moeda diferenca = calculado > icms ? calculado - icms : icms - calculado;
+        if (diferenca > Moeda::DeDouble(0.01))
+            return QStringLiteral("O valor do ICMS (") + FormataValorVirgula(icms) +
+                   QStringLiteral(") não é o da base de cálculo (") + FormataValorVirgula(base) +
+                   QStringLiteral(") à alíquota de ") + FormataValorVirgula(aliquota) +
+                   QStringLiteral("% (") + FormataValorVirgula(calculado) + QStringLiteral(").");
+    }
+    return {};
 }
 
 namespace {
@@ -133,10 +156,11 @@ QStringList ValoresCTC(const LinhaCTC& l) {
 
 QString SQLInsereConhecimento(int ctc_id, const LinhaCTC& l) {
     return QStringLiteral("insert into ctc(ctc_id,") + ColunasCTC().join(u',') +
-           QStringLiteral(",ctc_aliq_icms,ctc_cst) values(") + NumeroSQL(ctc_id) + u',' +
+           QStringLiteral(",ctc_aliq_icms,ctc_cst,ctc_tp_cte) values(") + NumeroSQL(ctc_id) + u',' +
            ValoresCTC(l).join(u',') + u',' +
            (l.aliquotaIcms > Moeda() ? Num(l.aliquotaIcms) : QStringLiteral("null")) + u',' +
-           (l.cstIcms.isEmpty() ? QStringLiteral("null") : TextoSQL(l.cstIcms)) + u')';
+           (l.cstIcms.isEmpty() ? QStringLiteral("null") : TextoSQL(l.cstIcms)) + u',' +
+           (l.tipoCTe.isEmpty() ? QStringLiteral("null") : TextoSQL(l.tipoCTe)) + u')';
 }
 
 QString SQLAlteraConhecimento(const LinhaCTC& l) {
@@ -202,6 +226,8 @@ QString ConfereDocumento(DocumentoCTC& d, CampoCTC& campo, LinhaCTC& l) {
     if (base < Moeda()) return recusa(QStringLiteral("Valor Base Cálculo ICMS Inválido."), CampoCTC::Base);
     Moeda icms = LeValor(d.icms, Moeda(-1));
     if (icms < Moeda()) return recusa(QStringLiteral("Valor ICMS Inválido."), CampoCTC::Icms);
+    if (const QString figuras = FigurasIcmsRecusadas(total, base, icms, Moeda()); !figuras.isEmpty())
+        return recusa(figuras, base > total ? CampoCTC::Base : CampoCTC::Icms);
 
     const QString ufTransportadora =
         Bdfb->SelectUmValor(QStringLiteral("select p_uf from cliente where p_id=") + NumeroSQL(d.p_id))
@@ -215,7 +241,7 @@ QString ConfereDocumento(DocumentoCTC& d, CampoCTC& campo, LinhaCTC& l) {
     if (InterruptorEmpresa(InterruptorCTCTransferencia, CNPJEmpresa)) d.operacao = OperacoesCTC().at(2);
     if (InterruptorEmpresa(InterruptorCTCOutrosComCredito, CNPJEmpresa) && d.operacao.startsWith(u'4'))
         d.operacao = OperacoesCTC().at(3);
-    const CreditoCTC c = CreditoDaOperacao(d.operacao, total, CNPJEmpresa);
+    const CreditoCTC c = CreditoDaOperacao(d.operacao, total, icms, d.data, CNPJEmpresa);
 
     if (d.data > QDate(2017, 12, 31) && (modelo == u"57" || modelo == u"63" || modelo == u"67")) {
         if (d.munOrigem.trimmed().isEmpty())

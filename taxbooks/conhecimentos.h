@@ -29,12 +29,19 @@ const QStringList& OperacoesCTC();  // "0 - Venda", "2 - Compra", "4 - Transfer√
 // 1351-1353 for a carrier of the company's state, 2351-2353 otherwise.
 QStringList CfopsDaTransportadora(const QString& ufTransportadora);
 
-// The PIS/COFINS credit of an operation type (its first character) on `total`.
+// The PIS/COFINS credit of an operation type (its first character) on `total`, less the document's `icms`
+// where the date `data` (the entry's) takes the ICMS out of the credit base, as for goods.
 struct CreditoCTC {
     QString indNatFrt, cstPis, natBcCred;
     Moeda base, aliqPis, aliqCofins, vPis, vCofins;
 };
-CreditoCTC CreditoDaOperacao(const QString& operacao, Moeda total, const QString& cnpjEmpresa);
+CreditoCTC CreditoDaOperacao(const QString& operacao, Moeda total, Moeda icms, QDate data,
+                             const QString& cnpjEmpresa);
+
+// Why a document's ICMS figures can't be booked, empty when they hold: a base above the service's total
+// (the other value, total minus base, would be negative), an ICMS above its base, or, with the rate
+// known (`aliquota` above 0), an ICMS that is not the base at that rate (a cent of rounding apart).
+QString FigurasIcmsRecusadas(Moeda total, Moeda base, Moeda icms, Moeda aliquota);
 
 // A CTC row as written: its columns besides the key (the other value is total minus ICMS base).
 struct LinhaCTC {
@@ -47,12 +54,13 @@ struct LinhaCTC {
     QString munOrigem, munDestino; // codes, empty when not set
     Moeda aliquotaIcms;            // the CT-e's pICMS; 0 when the document gives none
     QString cstIcms;               // the CT-e's CST of ICMS ("000", "020", "040"...); empty when typed
+    QString tipoCTe;               // the CT-e's tpCTe ("0" normal, "1" complement...); empty when typed
 };
 // The insert of the row with key `ctc_id`, and the change of a row (without its WHERE: the claim on the
-// row as read adds it), every value through the literal builders. The rate and the CST are written by the
-// insert only: a change on the screen keeps the document's own rate, and its CST while the base and ICMS
-// stay the document's (typed over, the CST is left empty and D190 takes it from the figures, as for a
-// typed document).
+// row as read adds it), every value through the literal builders. The rate, the CST and the CT-e's type
+// are written by the insert only: a change on the screen keeps the document's own rate, and its CST while the
+// base and ICMS stay the document's (typed over, the CST is left empty and D190 takes it from the figures, as
+// for a typed document).
 QString SQLInsereConhecimento(int ctc_id, const LinhaCTC& l);
 QString SQLAlteraConhecimento(const LinhaCTC& l);
 

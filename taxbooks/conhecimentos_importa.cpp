@@ -184,6 +184,15 @@ int ImportaArquivo(ArquivoCTe& a, TUtilNFe& util) {
                  QStringLiteral("\")."));
         return 0;
     }
+    // Only the layout whose schema ships is read: another version is named as such, not as a schema fault.
+    const ElementoXML* infCteLido = ProcuraXML(&raiz, u"infCte");
+    if (const QString versao = infCteLido ? infCteLido->Atributo(u"versao") : QString(); versao != u"4.00") {
+        a.Recusa(
+            QStringLiteral("CT-e da versão ") +
+            (versao.isEmpty() ? QStringLiteral("(não informada)") : versao) +
+            QStringLiteral(" do leiaute: só a versão 4.00 é lida. Lance esse conhecimento pela digitação."));
+        return 0;
+    }
     // Nothing of a file is read or written before it passes the official schema.
     QString erros;
     if (!util.ValidaXML(a.xml, SchemaDoCTe(a.xml), erros)) {
@@ -227,6 +236,15 @@ int ImportaArquivo(ArquivoCTe& a, TUtilNFe& util) {
         a.Recusa(divergencias.join(u'\r'));
         return 0;
     }
+    // The figures as they come, before anything is written: the schema gave each its shape, not its sense.
+    Moeda total;
+    Moeda::DeTexto(a.Grupo("vPrest", "vTPrest"), total);
+    const IcmsCTe icms = IcmsDoDocumento(a.documento);
+    if (const QString figuras = FigurasIcmsRecusadas(total, icms.base, icms.valor, icms.aliquota);
+        !figuras.isEmpty()) {
+        a.Recusa(figuras);
+        return 0;
+    }
     // The carrier and the document together or not at all: a refused file leaves nothing behind. The key
     // is looked for in the same transaction; the unique key refuses one committed meanwhile.
     TransacaoBanco t;
@@ -247,9 +265,6 @@ int ImportaArquivo(ArquivoCTe& a, TUtilNFe& util) {
     const QString raizRem = ValorXMLGrupo(&a.documento, u"rem", u"CNPJ").left(8);
     const QString raizDest = ValorXMLGrupo(&a.documento, u"dest", u"CNPJ").left(8);
     const QString operacao = OperacaoDoTomador(grupoTomador, raizRem, raizDest);
-    const QString vTPrest = a.Grupo("vPrest", "vTPrest");
-    Moeda total;
-    Moeda::DeTexto(vTPrest, total);
 
     const QString dhEmi = a.Grupo("ide", "dhEmi");
     const QDate emissao(dhEmi.mid(0, 4).toInt(), dhEmi.mid(5, 2).toInt(), dhEmi.mid(8, 2).toInt());
@@ -264,14 +279,14 @@ int ImportaArquivo(ArquivoCTe& a, TUtilNFe& util) {
     l.total = total;
     l.cifFob = QStringLiteral("1");
     l.cfop = cfop;
-    l.credito = CreditoDaOperacao(operacao, total, CNPJEmpresa);
+    l.credito = CreditoDaOperacao(operacao, total, icms.valor, l.data, CNPJEmpresa);
     l.munOrigem = SoNumeros(a.Valor("cMunIni"));
     l.munDestino = SoNumeros(a.Valor("cMunFim"));
-    const IcmsCTe icms = IcmsDoDocumento(a.documento);
     l.baseIcms = icms.base;
     l.icms = icms.valor;
     l.aliquotaIcms = icms.aliquota;
     l.cstIcms = icms.cst;
+    l.tipoCTe = a.Grupo("ide", "tpCTe"); // the schema allows one digit
     const int ctc_id = Bdfb->novo_id(QStringLiteral("ctc"), QStringLiteral("ctc_id"));
     t.Executa(SQLInsereConhecimento(ctc_id, l));
     t.Confirma();
@@ -288,15 +303,13 @@ QString SchemaDoCTe(const QString& xml) {
                                                    : QStringLiteral("cte_v4.00.xsd"));
 }
 
-int ImportaXmlCTe(const QString& arquivoEscolhido) {
-    const QString pasta = QFileInfo(arquivoEscolhido).absolutePath();
-    QStringList arquivos;
-    ListaArquivos(pasta, arquivos, false);
+int ImportaXmlCTe(const QStringList& arquivos) {
     TUtilNFe util;
     int ultimo = 0;
     QStringList recusados;
-    for (const QString& caminho : std::as_const(arquivos)) {
-        if (!QFileInfo(caminho).fileName().endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive)) continue;
+    // Only what the user chose: a file chosen under another name is examined all the same, and the other
+    // files of its folder are no part of the choice.
+    for (const QString& caminho : arquivos) {
         ArquivoCTe a;
         a.caminho = caminho;
         a.recusados = &recusados;

@@ -1,19 +1,24 @@
 #pragma once
-// The CT-e XML import of the transport documents screen: every ".xml" file of a folder is read; a CT-e is
-// checked against the official CT-e 4.00 schema (the package beside the NF-e ones, in [NFe] PastaSchemas),
-// then read from its parsed tree (comments and CDATA are no tags) against the company (model 57, the
+// The CT-e XML import of the transport documents screen: the files the user chose are read; a CT-e of
+// layout 4.00 (another version is named as not read) is checked against the official CT-e 4.00 schema (the
+// package beside the NF-e ones, in [NFe] PastaSchemas), its ICMS figures against its total and rate, then
+// read from its parsed tree (comments and CDATA are no tags) against the company (model 57, the
 // company as the taker, named in toma4 when it is "outros"), its carrier found or registered, its key (the
 // Id of infCte, the protocol's the same) tested part by part against the document and refused when already
 // booked, and written as a CTC row with the ICMS the document states (base, rate and value of whichever
-// ICMS group it uses) and the CFOP and PIS/COFINS credit its parties give. Each file stands alone: rows of
-// earlier files stay; every file left out (not a CT-e, unreadable, not of this company, already booked...)
-// is listed with its path and cause in one message at the end.
+// ICMS group it uses), its tpCTe, and the CFOP and PIS/COFINS credit its parties give. Each file stands
+// alone: rows of earlier files stay; every file left out (not a CT-e, unreadable, not of this company,
+// already booked...) is listed with its path and cause in one message at the end.
 #include <QString>
+#include <QStringList>
 
 // The schema a CT-e XML is checked against, by its root element: the authorised document (cteProc) or
 // the bare CT-e. Relative to the schema folder.
 QString SchemaDoCTe(const QString& xml);
 
-// Imports the folder of `arquivoEscolhido` (the chosen file only names the folder). Returns the key of
+// Imports the files chosen, each one as it is named (nothing else of their folder). Returns the key of
 // the last row written, 0 when none was.
-int ImportaXmlCTe(const QString& arquivoEscolhido);
+int ImportaXmlCTe(const QStringList& arquivos);
+inline int ImportaXmlCTe(const QString& arquivoEscolhido) {
+    return ImportaXmlCTe(QStringList{arquivoEscolhido});
+}

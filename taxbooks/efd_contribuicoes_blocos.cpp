@@ -210,13 +210,15 @@ QString OperacaoPadraoCTC() {
 void CompletaConhecimentosSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     // The documents without PIS/COFINS get the company's defaults once, all in one operation; later
     // runs keep them. A document another workstation completed meanwhile keeps what it was given.
-    TNQuery q(QStringLiteral("select ctc_id,ctc_vt from ctc where ind_nat_frt is null and ") +
-              PeriodoSQL(QStringLiteral("ctc_data"), e.ini, e.fim) + QStringLiteral(" order by ctc_id"));
+    TNQuery q(
+        QStringLiteral("select ctc_id,ctc_vt,ctc_v_icms,ctc_data from ctc where ind_nat_frt is null and ") +
+        PeriodoSQL(QStringLiteral("ctc_data"), e.ini, e.fim) + QStringLiteral(" order by ctc_id"));
     if (q.Eof()) return;
     const QString operacao = OperacaoPadraoCTC();
     TransacaoBanco t;
     for (; !q.Eof(); q.Next()) {
-        const CreditoCTC c = CreditoDaOperacao(operacao, q.Fields(1).AsMoeda(), CNPJEmpresa);
+        const CreditoCTC c = CreditoDaOperacao(operacao, q.Fields(1).AsMoeda(), q.Fields(2).AsMoeda(),
+                                               q.Fields(3).AsDate(), CNPJEmpresa);
         t.Executa(QStringLiteral("UPDATE CTC SET IND_NAT_FRT=") + TextoSQL(c.indNatFrt) +
                   QStringLiteral(",CST_PIS=") + TextoSQL(c.cstPis) + QStringLiteral(",NAT_BC_CRED=") +
                   TextoSQL(c.natBcCred) + QStringLiteral(",VL_BC_PIS=") + NumeroSQL(c.base.ParaDouble()) +
@@ -246,11 +248,22 @@ void BlocoDSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
         CreditoEscrito c;
         if (q.FieldByName(QStringLiteral("IND_NAT_FRT")).IsNull()) {
             if (!operacao) operacao = OperacaoPadraoCTC();
-            c = Escrito(CreditoDaOperacao(*operacao, Moeda::DeDouble(Real(q, "CTC_VT")), CNPJEmpresa));
+            c = Escrito(CreditoDaOperacao(*operacao, Moeda::DeDouble(Real(q, "CTC_VT")),
+                                          Moeda::DeDouble(Real(q, "CTC_V_ICMS")),
+                                          q.FieldByName(QStringLiteral("CTC_DATA")).AsDate(), CNPJEmpresa));
         } else {
             c = Escrito(q);
         }
-        if (c.cst != u"56") continue;
+        if (c.cst != u"56") {
+            // A transfer takes no credit by law; "outros" only by the company's choice, so it is named.
+            if (c.natFrt == u"9")
+                e.avisos << QStringLiteral(
+                                "Conhecimento de transporte %1 (ID %2) sem crédito de PIS/COFINS "
+                                "(natureza do frete \"9 - Outros\"): fora do bloco D. Se a empresa "
+                                "tem direito ao crédito, altere a operação do conhecimento.")
+                                .arg(Guardado(q, "CTC_NUMERO"), Guardado(q, "CTC_ID"));
+            continue;
+        }
         AdicionaParticipante(e, Guardado(q, "P_ID"));
         AdicionaConta(e, conta);
         const TCampo emissao = q.FieldByName(QStringLiteral("CTC_DATA_EMI"));

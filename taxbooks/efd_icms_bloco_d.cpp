@@ -28,6 +28,19 @@ QString LinhaD190Sped(const TZorbQuery& q) {
                       DinheiroSped(q, "CTC_OUTRAS"), QString()});
 }
 
+namespace {
+
+// TP_CT-e, asked of the electronic models (57, 63, 67): the CT-e's own type as imported; a typed one is a
+// normal CT-e (a complement or a substitute comes with its XML). Empty for the paper models.
+QString TipoCTeSped(const TZorbQuery& q, const QString& modelo) {
+    const QString m = modelo.trimmed();
+    if (m != u"57" && m != u"63" && m != u"67") return {};
+    const QString tipo = TextoSped(q, "CTC_TP_CTE");
+    return tipo.isEmpty() ? QStringLiteral("0") : tipo;
+}
+
+} // namespace
+
 QStringList CamposD100Sped(const TZorbQuery& q, const QString& participante, const QString& modelo,
                            const QString& serie, const QString& chave, const QDate& emissao,
                            const QDate& entrada) {
@@ -42,7 +55,7 @@ QStringList CamposD100Sped(const TZorbQuery& q, const QString& participante, con
             chave,
             SpedData(emissao),
             SpedData(entrada),
-            QString(),
+            TipoCTeSped(q, modelo),
             QString(),
             DinheiroSped(q, "CTC_VT"),
             QString(),

@@ -507,7 +507,9 @@ void TfrmCTC::DefineMunicipioLista(bool destino) {
 void TfrmCTC::radTClick() {
     Moeda total;
     if (!LeValorDigitado(edtV->text(), total)) total = Moeda();
-    const CreditoCTC c = CreditoDaOperacao(radT->currentText(), total, CNPJEmpresa);
+    Moeda icms;
+    if (!LeValorDigitado(edtIcms->text(), icms)) icms = Moeda();
+    const CreditoCTC c = CreditoDaOperacao(radT->currentText(), total, icms, cboD->date(), CNPJEmpresa);
     edtBC_PC->setText(FormataValorVirgula(c.base));
     edtAPis->setText(c.aliqPis == Moeda() ? QStringLiteral("0") : QStringLiteral("1,65"));
     edtACof->setText(c.aliqCofins == Moeda() ? QStringLiteral("0") : QStringLiteral("7,60"));

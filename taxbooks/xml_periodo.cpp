@@ -13,6 +13,7 @@
 #include "notes/xml_secundario.h"
 #include "platform/caminhos.h"
 #include "taxbooks/arquivos_exportacao.h"
+#include "taxbooks/efd_linhas.h"
 #include "taxbooks/frmaf.h"
 #include "taxbooks/updown.h"
 
@@ -28,13 +29,14 @@
 
 namespace {
 
-QString ChaveOuVazio(int not_id) {
-    int dv = 0;
-    try {
-        return TModNotaClass::Chave_Acesso_NFE(not_id, dv, false);
-    } catch (const ErroConversao&) {
-        return {};
-    }
+// The key the note is known by: the one stored with it (a received note's is its issuer's, never one
+// made from this company's data), else the one its columns make; empty when none can be made.
+QString ChaveDaNota(int not_id) {
+    const TNQuery q(QStringLiteral("select ") + ColunasChaveNFe +
+                    QStringLiteral(" from NOTAS where NOT_ID=") + NumeroSQL(not_id));
+    if (q.Eof()) return {};
+    QStringList semChave;
+    return ChaveEletronicaSped(q, not_id, semChave);
 }
 
 // One note of the month: its file inside the month folder (a relative name) and its lines, or, when it
@@ -86,7 +88,7 @@ ArquivoNota ArquivoDaNota(int not_id, bool emitida, XmlSecundario& secundario) {
             return r;
         }
     }
-    if (const QString daNota = ChaveOuVazio(not_id); !daNota.isEmpty() && daNota != chave) {
+    if (const QString daNota = ChaveDaNota(not_id); !daNota.isEmpty() && daNota != chave) {
         r.motivo = QStringLiteral("o XML guardado é de outra chave de acesso (") + chave + u')';
         return r;
     }

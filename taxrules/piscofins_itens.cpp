@@ -104,7 +104,7 @@ Moeda DeducaoIcms(const NotaPisCofins& nota, const ItemPisCofins& i) {
             if (nota.tipo == QLatin1String(t)) return true;
         return false;
     };
-    if (nota.dh >= QDate(2023, 5, 1).startOfDay() && tipo({"C", "DC"})) return i.vicms;
+    if (IcmsForaDaBaseCredito(nota.dh.date()) && tipo({"C", "DC"})) return i.vicms;
     if (tipo({"V", "VC", "DV"})) return i.vicms;
     if (i.cfop != 5922 && i.cfop != 6922) return {};
     Moeda d;
@@ -248,4 +248,8 @@ void TdmoB::Define_Pis_Cof_NF(int not_id) {
 
 void TdmoB::Define_Pis_Cof_NF_simulado(int not_id) {
     if (!EmTransacao([&](TransacaoBanco& t) { DefinePisCofins(t, not_id, true); })) throw AbortaSilencioso{};
+}
+
+bool IcmsForaDaBaseCredito(QDate data) {
+    return data.isValid() && data >= QDate(2023, 5, 1);
 }

@@ -767,6 +767,46 @@ TEST(EntradaRegras, QuantidadePrecoIpiEBaseSt) {
     EXPECT_EQ(BasePisCofinsImportacao(Moeda(965), Moeda(0)), Moeda(0));
 }
 
+// An NCM the TIPI taxes at rate 0 is a zero rate (CST 01 in, 51 out), not an exemption (02 and 52 were
+// written); with no IPI on an item whose NCM the TIPI taxes, the line stays as it was (02/52).
+TEST_F(EditorEntrada, IpiAliquotaZeroDaTipiNaoEIsencao) {
+    ExecutaTeste("delete from ta_tipi where ncm in ('73181500','73181600')");
+    ExecutaTeste("insert into ta_tipi(ncm,ipi)values('73181500',0)");
+    ExecutaTeste("insert into ta_tipi(ncm,ipi)values('73181600',5)");
+    Produto({.id = "TNZ1", .ncm = "7318.15.00"});
+    Produto({.id = "TNZ2", .ncm = "7318.16.00"});
+    const struct {
+        int nota;
+        const char* atribuicoes;
+        const char* zero;   // CST of the zero-rate NCM
+        const char* taxado; // CST of the NCM taxed in the TIPI, no IPI typed
+    } casos[] = {
+        {7897, "not_uf='SP',not_ct=101,fis_cfop=2102,not_lan_emi='L',not_es='E',not_tipo='C',cf_ie='123456'",
+         "01", "02"},
+        {7898, "cf_ie='123456'", "51", "52"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nota);
+        Nota(c.nota, QString::fromLatin1(c.atribuicoes));
+        if (c.nota == 7897) {
+            RespostaDialogo comercializacao;
+            comercializacao.confirmado = true;
+            comercializacao.opcao = 2;
+            Roteiro().Responde(TipoDialogo::EscolheOpcao, comercializacao, "finalidade principal");
+        }
+        auto f = Editor(c.nota);
+        if (c.nota == 7897) f->cboF->setCurrentIndex(1);
+        Entra(*f, "TNZ1", "2", "100");
+        Entra(*f, "TNZ2", "2", "100");
+        const int zero = ItemDe(c.nota, "TNZ1"), taxado = ItemDe(c.nota, "TNZ2");
+        ASSERT_GT(zero, 0) << Roteiro().Mensagens().join(" | ").toStdString();
+        ASSERT_GT(taxado, 0) << Roteiro().Mensagens().join(" | ").toStdString();
+        EXPECT_EQ(TextoChar(QStringLiteral("select cst_ipi from itemns where itn_id=%1").arg(zero)), c.zero);
+        EXPECT_EQ(TextoChar(QStringLiteral("select cst_ipi from itemns where itn_id=%1").arg(taxado)),
+                  c.taxado);
+    }
+}
+
 TEST_F(EditorEntrada, SituacaoIcmsPorCfopEstadoEProduto) {
     ProdutoEntrada p;
     p.id = "TNX";

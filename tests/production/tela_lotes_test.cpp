@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QButtonGroup>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
 #include <QHeaderView>
@@ -343,6 +344,41 @@ TEST_F(TelaLotes, PaineisSeguemOMouse) {
         EXPECT_FALSE(f.pan->isHidden());
     }
     CNPJEmpresa = cnpjAntes;
+}
+
+// The panels come and go with the pointer without moving the grids: the top panel hidden while the pointer
+// was over the lines once came back under it as it reached the lot grid, and the click meant for a lot
+// fell on "Apagar".
+TEST_F(TelaLotes, PainelNaoVoltaSobOPonteiro) {
+    InsereLote({200, "A"});
+    TfrmProducao1 f;
+    f.show(); // its first showing reads the lots
+    // the maximised window and its grids' heights settle over a few rounds of events
+    const auto assenta = [&f] {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+            f.layout()->activate();
+        }
+    };
+    assenta();
+    const QRect grade = f.grd->geometry(), itens = f.pgc->geometry();
+    f.MouseSobreItens();
+    assenta();
+    ASSERT_TRUE(f.pan1->isHidden());
+    EXPECT_EQ(f.grd->geometry(), grade);
+    EXPECT_EQ(f.pgc->geometry(), itens);
+    // The pointer comes up into the lot grid, just below its top edge, and the top panel shows again.
+    const QPoint ponteiro = f.grd->mapTo(&f, QPoint(f.grd->width() / 2, 3));
+    f.MouseSobreLotes();
+    assenta();
+    ASSERT_FALSE(f.pan1->isHidden());
+    QWidget* sob = f.childAt(ponteiro);
+    ASSERT_NE(sob, nullptr);
+    EXPECT_TRUE(sob == f.grd || f.grd->isAncestorOf(sob)) << sob->objectName().toStdString();
+    EXPECT_FALSE(
+        QRect(f.cmdCancelar_Apagar->mapTo(&f, QPoint()), f.cmdCancelar_Apagar->size()).contains(ponteiro));
+    EXPECT_EQ(f.grd->geometry(), grade);
+    EXPECT_EQ(f.pgc->geometry(), itens);
 }
 
 TEST_F(TelaLotes, FiltrosDeClienteSemClienteEVisualizarTodos) {

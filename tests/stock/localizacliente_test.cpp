@@ -116,9 +116,12 @@ TEST_F(BuscaPessoa, DigitarPosicionaPelaColunaDaEntrada) {
     } casos[] = {
         {EntradaNomeCli, "b", "2"},
         {EntradaNomeCli, "dan", "4"},
-        {EntradaNomeCli, "zzz", "12"},
-        {EntradaCodigoCli, "3", "4"},
-        {EntradaCodigoCli, "13", "12"},
+        // Nobody begins so, nobody holds that code: the nearest row ("ZECA", code 4 or 12) once stood
+        // chosen and Enter went on with it; now nobody is chosen.
+        {EntradaNomeCli, "zzz", ""},
+        {EntradaCodigoCli, "3", ""},
+        {EntradaCodigoCli, "13", ""},
+        {EntradaCodigoCli, "12", "12"},
         {EntradaFantasiaCli, "bru", "2"},
         {3, "5", "2"},
         {4, "1", "4"},
@@ -135,6 +138,34 @@ TEST_F(BuscaPessoa, DigitarPosicionaPelaColunaDaEntrada) {
             f->cmdCancelar->click();
         });
     }
+}
+
+// A name nobody has: the search says so and chooses nobody, so Enter goes on with no one (the nearest
+// name once stood chosen, and Enter opened a sale for it); a name found again chooses it.
+TEST_F(BuscaPessoa, NomeSemPessoaDizQueNaoAchouENaoEscolheNinguem) {
+    int id = 0;
+    EXPECT_EQ(Busca(id,
+                    [](TfrmLocalizaCli* f) {
+                        QTest::keyClicks(f->edt, "BR");
+                        EXPECT_EQ(CelulaAtual(*f->grd, "P_ID"), "2");
+                        EXPECT_TRUE(f->labNenhuma->isHidden());
+                        f->edt->clear();
+                        QTest::keyClicks(f->edt, "FEIRENSE");
+                        EXPECT_EQ(CelulaAtual(*f->grd, "P_ID"), "");
+                        EXPECT_FALSE(f->labNenhuma->isHidden());
+                        EXPECT_EQ(f->labNenhuma->text(),
+                                  QStringLiteral(
+                                      "Nenhuma pessoa encontrada com \"FEIRENSE\" em Nome / Razão Social."));
+                        QTest::keyClick(f->edt, Qt::Key_Return);
+                        EXPECT_TRUE(f->isVisible());
+                        EXPECT_EQ(f->op, u'A');
+                        f->edt->clear();
+                        QTest::keyClicks(f->edt, "ANA");
+                        EXPECT_TRUE(f->labNenhuma->isHidden());
+                        QTest::keyClick(f->edt, Qt::Key_Return);
+                    }),
+              u'L');
+    EXPECT_EQ(id, 1);
 }
 
 TEST_F(BuscaPessoa, SetasEPaginasMovemComOFocoNaCaixa) {

@@ -8,6 +8,7 @@
 #include "tests/taxbooks/banco_livros.h"
 #include "tests/taxbooks/efd_icms_apoio.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 
@@ -88,6 +89,13 @@ void ConhecimentosTransporte::SetUp() {
     Direitos.fill(u'N');
     Direitos[0] = u'S';
     ExecutaTeste(QStringLiteral("delete from ctc where ctc_id>=2700 and ctc_id<2800 or ctc_numero>=27000"));
+}
+
+QStringList ConhecimentosTransporte::Todos() const {
+    QStringList arquivos;
+    for (const QString& nome : QDir(pasta_.path()).entryList(QDir::Files, QDir::Name))
+        arquivos << Arquivo(nome);
+    return arquivos;
 }
 
 void ConhecimentosTransporte::TearDown() {

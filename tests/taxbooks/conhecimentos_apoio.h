@@ -3,6 +3,7 @@
 // schema, their keys, and the fixture that books them in a company of its own.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QVariant>
 
@@ -44,6 +45,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
     QString Arquivo(const QString& nome) const { return pasta_.filePath(nome); }
+    // Every file of the test folder, in name order: what a user choosing them all hands the import.
+    QStringList Todos() const;
 
     QTemporaryDir pasta_;
 };

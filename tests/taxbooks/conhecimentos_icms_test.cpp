@@ -4,7 +4,9 @@
 #include "taxbooks/conhecimentos.h"
 #include "taxbooks/conhecimentos_importa.h"
 #include "taxbooks/efd_icms.h"
+#include "taxrules/piscofins_itens.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
 #include "tests/taxbooks/banco_livros.h"
 #include "tests/taxbooks/conhecimentos_apoio.h"
 #include "tests/taxbooks/efd_icms_apoio.h"
@@ -51,7 +53,7 @@ TEST_F(ConhecimentosTransporte, ImportacaoGuardaOIcmsDoCTe) {
         Grava(Arquivo(QStringLiteral("%1-cte.xml").arg(c.numero)),
               XmlCTe(cte).replace("<ICMS45><CST>40</CST></ICMS45>", c.icms));
     }
-    ASSERT_GT(ImportaXmlCTe(Arquivo(QStringLiteral("27081-cte.xml"))), 0);
+    ASSERT_GT(ImportaXmlCTe(Todos()), 0);
     for (const auto& c : casos) {
         SCOPED_TRACE(c.numero);
         const QString chave = Chave({.numero = c.numero});
@@ -91,6 +93,8 @@ TEST_F(ConhecimentosTransporte, CTeComIcmsChegaAoD190EAApuracao) {
     EXPECT_EQ(QStringList({d100[13], d100[17], d100[18], d100[19]}),
               QStringList({"145,75", "145,75", "17,49", "0"}))
         << e.blocoD[0].toStdString();
+    // TP_CT-e, asked of a model 57: the CT-e's own tpCTe (it was left empty)
+    EXPECT_EQ(d100[11], "0") << e.blocoD[0].toStdString();
     EXPECT_EQ(e.blocoD[1], QStringLiteral("|D190|000|1353|12|145,75|145,75|17,49|0||"));
 
     ExecutaTeste(QStringLiteral("delete from materiais where mat_id='CTE1'"));
@@ -159,7 +163,7 @@ TEST_F(ConhecimentosTransporte, D190ComOCstDoGrupoDoCTe) {
         Grava(Arquivo(QStringLiteral("%1-cte.xml").arg(c.numero)),
               XmlCTe(cte).replace("<ICMS45><CST>40</CST></ICMS45>", c.icms));
     }
-    ASSERT_GT(ImportaXmlCTe(Arquivo(QStringLiteral("27101-cte.xml"))), 0);
+    ASSERT_GT(ImportaXmlCTe(Todos()), 0);
     ExecutaTeste(
         QStringLiteral("update ctc set ctc_data='2046-08-12' where ctc_numero between 27101 and 27108"));
     // booked before the column existed: no CST, with and without ICMS
@@ -215,7 +219,7 @@ TEST_F(ConhecimentosTransporte, AlteracaoNaTelaMantemOuLiberaOCst) {
         Grava(Arquivo(QStringLiteral("%1-cte.xml").arg(c.numero)),
               XmlCTe(cte).replace("<ICMS45><CST>40</CST></ICMS45>", c.icms));
     }
-    ASSERT_GT(ImportaXmlCTe(Arquivo(QStringLiteral("27111-cte.xml"))), 0);
+    ASSERT_GT(ImportaXmlCTe(Todos()), 0);
     for (const auto& c : casos) {
         SCOPED_TRACE(c.numero);
         const QString chave = Chave({.numero = c.numero});
@@ -229,6 +233,93 @@ TEST_F(ConhecimentosTransporte, AlteracaoNaTelaMantemOuLiberaOCst) {
         const QVariant cst = Ctc(QStringLiteral("ctc_cst"), chave);
         EXPECT_EQ(cst.isNull(), c.cst.isNull());
         if (!c.cst.isNull()) EXPECT_EQ(cst.toString().trimmed(), c.cst.toString());
+    }
+}
+
+// The figures as they come are checked before anything is written, and a refusal names them: a base above
+// the service's total (once stored with a negative "other" value), an ICMS above its base or not its base at
+// its rate (500 on 100 at 12 % was taken without a word). A CT-e of a layout this program doesn't read is
+// named by its version, not as a schema fault.
+TEST_F(ConhecimentosTransporte, FigurasEVersaoDoCTeComoVemRecusadas) {
+    const QByteArray icms45 = "<ICMS45><CST>40</CST></ICMS45>";
+    const struct {
+        int numero;
+        QByteArray de, para;
+        const char* mensagem;
+    } casos[] = {
+        {27121, icms45,
+         "<ICMS00><CST>00</CST><vBC>2000.00</vBC><pICMS>12.00</pICMS><vICMS>240.00</vICMS></ICMS00>",
+         "A base de cálculo do ICMS (2000,00) é maior que o valor total do serviço (1234,56)."},
+        {27122, icms45,
+         "<ICMS00><CST>00</CST><vBC>100.00</vBC><pICMS>12.00</pICMS><vICMS>500.00</vICMS></ICMS00>",
+         "O valor do ICMS (500,00) é maior que a sua base de cálculo (100,00)."},
+        {27123, icms45,
+         "<ICMS00><CST>00</CST><vBC>100.00</vBC><pICMS>12.00</pICMS><vICMS>50.00</vICMS></ICMS00>",
+         "O valor do ICMS (50,00) não é o da base de cálculo (100,00) à alíquota de 12,00% (12,00)."},
+        {27124, "versao=\"4.00\"", "versao=\"3.00\"",
+         "CT-e da versão 3.00 do leiaute: só a versão 4.00 é lida. Lance esse conhecimento pela digitação."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.numero);
+        const CTeTeste cte{.numero = c.numero};
+        const QString arquivo = Arquivo(QStringLiteral("%1-cte.xml").arg(c.numero));
+        Grava(arquivo, XmlCTe(cte).replace(c.de, c.para));
+        Roteiro().Limpa();
+        Roteiro().EsperaMensagem(QStringLiteral("Arquivos não importados:\r\r") + arquivo + u'\r' +
+                                 QString::fromUtf8(c.mensagem));
+        EXPECT_EQ(ImportaXmlCTe(arquivo), 0);
+        ASSERT_EQ(Roteiro().Mostrados().size(), 1u);
+        EXPECT_EQ(Roteiro().Mostrados()[0].texto, QStringLiteral("Arquivos não importados:\r\r") + arquivo +
+                                                      u'\r' + QString::fromUtf8(c.mensagem));
+        EXPECT_TRUE(Ctc(QStringLiteral("ctc_id"), Chave(cte)).isNull());
+    }
+    // A base that matches to the cent, after the document's own rounding, is taken.
+    const CTeTeste certo{.numero = 27125};
+    Grava(Arquivo(QStringLiteral("27125-cte.xml")),
+          XmlCTe(certo).replace(icms45, "<ICMS00><CST>00</CST><vBC>83.37</vBC><pICMS>12.00</pICMS>"
+                                        "<vICMS>10.01</vICMS></ICMS00>"));
+    Roteiro().Limpa();
+    EXPECT_GT(ImportaXmlCTe(Arquivo(QStringLiteral("27125-cte.xml"))), 0);
+    EXPECT_TRUE(Roteiro().Mostrados().empty());
+}
+
+// The freight's PIS/COFINS credit is taken on its value less the ICMS charged on it, as goods are (it was
+// taken on the gross value): a CT-e of 1.234,56 with 148,15 of ICMS credits on 1.086,41.
+TEST_F(ConhecimentosTransporte, CreditoDoFreteSemOIcmsComoOsProdutos) {
+    const CTeTeste cte{.numero = 27131};
+    Grava(
+        Arquivo(QStringLiteral("27131-cte.xml")),
+        XmlCTe(cte).replace("<ICMS45><CST>40</CST></ICMS45>",
+                            "<ICMS00><CST>00</CST><vBC>1234.56</vBC><pICMS>12.00</pICMS><vICMS>148.15</vICMS>"
+                            "</ICMS00>"));
+    ASSERT_GT(ImportaXmlCTe(Arquivo(QStringLiteral("27131-cte.xml"))), 0);
+    const QString chave = Chave(cte);
+    EXPECT_DOUBLE_EQ(Ctc(QStringLiteral("vl_bc_pis"), chave).toDouble(), 1086.41);
+    EXPECT_DOUBLE_EQ(Ctc(QStringLiteral("vl_pis"), chave).toDouble(), 17.93);
+    EXPECT_DOUBLE_EQ(Ctc(QStringLiteral("vl_cofins"), chave).toDouble(), 82.57);
+}
+
+// One rule for the credit base of goods and freight, by the document's date: the ICMS leaves it from 1 May
+// 2023 (Lei 14.592/2023); a transfer takes no credit either way.
+TEST_F(ConhecimentosTransporte, BaseDoCreditoDoFretePelaData) {
+    const struct {
+        const char* operacao;
+        QDate data;
+        double base, pis, cofins;
+    } casos[] = {
+        {"2 - Compra", QDate(2023, 4, 30), 1000, 16.5, 76},
+        {"2 - Compra", QDate(2023, 5, 1), 880, 14.52, 66.88},
+        {"0 - Venda", QDate(2039, 5, 2), 880, 14.52, 66.88},
+        {"4 - Transferência", QDate(2039, 5, 2), 0, 0, 0},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.operacao) + " " + c.data.toString(Qt::ISODate).toStdString());
+        const CreditoCTC r =
+            CreditoDaOperacao(QString::fromUtf8(c.operacao), Moeda(1000), Moeda(120), c.data, CNPJEmpresa);
+        EXPECT_EQ(r.base, Moeda::DeDouble(c.base));
+        EXPECT_EQ(r.vPis, Moeda::DeDouble(c.pis));
+        EXPECT_EQ(r.vCofins, Moeda::DeDouble(c.cofins));
+        EXPECT_EQ(IcmsForaDaBaseCredito(c.data), c.data >= QDate(2023, 5, 1));
     }
 }
 

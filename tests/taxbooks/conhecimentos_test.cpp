@@ -35,9 +35,9 @@
 
 namespace {
 
-// Every ".xml" of the folder is read, whatever its name; each is checked against the official schema
-// first; the row carries the credit of its parties, a second import of the same key is refused. The
-// files left out are named, each with its cause, in one message at the end.
+// Every file chosen is read, whatever its name; each is checked against the official schema first; the
+// row carries the credit of its parties, a second import of the same key is refused. The files left out
+// are named, each with its cause, in one message at the end.
 TEST_F(ConhecimentosTransporte, ImportaPastaComSchemaEDuplicidade) {
     CTeTeste compra{.numero = 27001};
     CTeTeste transferencia{.numero = 27002, .remetente = QStringLiteral("12345678000270"), .total = "300"};
@@ -60,7 +60,13 @@ TEST_F(ConhecimentosTransporte, ImportaPastaComSchemaEDuplicidade) {
                              QStringLiteral("\rO arquivo não é um CT-e (documento \"nfeProc\").\r\r") +
                              Arquivo("d-cte.xml") +
                              QStringLiteral("\rO XML não confere com o schema do CT-e:"));
-    const int ultimo = ImportaXmlCTe(Arquivo(QStringLiteral("qualquer.txt")));
+    // The user chooses the six files (the import once took the chosen file's whole folder; now only what
+    // is chosen is read, so the backup "cte.xml.bak" lying there is no part of it).
+    QStringList escolhidos;
+    for (const char* nome :
+         {"a-cte.xml", "b-CTe.XML", "c-nfe.xml", "d-cte.xml", "e-cte.xml", "f-conhecimento.xml"})
+        escolhidos << Arquivo(QLatin1String(nome));
+    const int ultimo = ImportaXmlCTe(escolhidos);
     ASSERT_GT(ultimo, 0);
     const auto mostrados = Roteiro().Mostrados();
     ASSERT_EQ(mostrados.size(), 1u);
@@ -101,7 +107,7 @@ TEST_F(ConhecimentosTransporte, ImportaPastaComSchemaEDuplicidade) {
     // Again: all three already booked, each named with its row.
     Roteiro().Limpa();
     Roteiro().EsperaMensagem();
-    EXPECT_EQ(ImportaXmlCTe(Arquivo(QStringLiteral("a-cte.xml"))), 0);
+    EXPECT_EQ(ImportaXmlCTe(escolhidos), 0);
     ASSERT_EQ(Roteiro().Mostrados().size(), 1u);
     const QString segunda = Roteiro().Mostrados()[0].texto;
     for (const auto& [arquivo, id] :
@@ -111,6 +117,21 @@ TEST_F(ConhecimentosTransporte, ImportaPastaComSchemaEDuplicidade) {
             << segunda.toStdString();
     EXPECT_EQ(segunda.count(QStringLiteral("\r\r")), 6) << segunda.toStdString();
     EXPECT_EQ(ValorTeste(QStringLiteral("select count(*) from ctc where ctc_numero>=27000")).toInt(), 3);
+}
+
+// One CT-e chosen in a folder of three imports that one only, and says nothing of the others.
+TEST_F(ConhecimentosTransporte, ImportaSoOArquivoEscolhido) {
+    const CTeTeste escolhido{.numero = 27041}, vizinho{.numero = 27042}, outro{.numero = 27043};
+    Grava(Arquivo(QStringLiteral("27041-cte.xml")), XmlCTe(escolhido));
+    Grava(Arquivo(QStringLiteral("27042-cte.xml")), XmlCTe(vizinho));
+    Grava(Arquivo(QStringLiteral("27043-cte.xml")), XmlCTe(outro));
+    const int id = ImportaXmlCTe(Arquivo(QStringLiteral("27042-cte.xml")));
+    ASSERT_GT(id, 0);
+    EXPECT_TRUE(Roteiro().Mostrados().empty());
+    EXPECT_EQ(Ctc(QStringLiteral("ctc_id"), Chave(vizinho)).toInt(), id);
+    EXPECT_EQ(ValorTeste(QStringLiteral("select count(*) from ctc where ctc_numero between 27041 and 27043"))
+                  .toInt(),
+              1);
 }
 
 TEST_F(ConhecimentosTransporte, ImportacaoRecusaOutroTomadorEKeyDivergente) {
@@ -792,7 +813,7 @@ TEST_F(ConhecimentosTransporte, TelaDireitosPeriodoFechadoEApagar) {
     EXPECT_FALSE(form.Seleciona(2792));
 }
 
-// "Inserir" answered "Sim" imports the chosen folder and shows the row imported last.
+// "Inserir" answered "Sim" imports the chosen file and shows the row imported last.
 TEST_F(ConhecimentosTransporte, TelaInserirImportaEMostraOUltimo) {
     const CTeTeste cte{.emitente = QStringLiteral("55666777000181"), .numero = 27030};
     Grava(Arquivo(QStringLiteral("t-cte.xml")), XmlCTe(cte));

@@ -529,12 +529,14 @@ TEST_F(BlocosContribuicoes, ConhecimentosComCreditoPadraoNoBlocoD) {
     CompletaEBlocoD(e);
     EXPECT_EQ(
         e.blocoD,
+        // The default credit is taken on the value less its ICMS of 120 (it was taken on the whole 1000).
         QStringList({"|D100|0|1|4749101|08|00|1||1||05072046|05072046|||1000||1|1000|1000|120|0||3.01.27|",
-                     "|D101|2|1000|56|01|1000|1,65|16,5|3.01.27|", "|D105|2|1000|56|01|1000|7,6|76|3.01.27|",
+                     "|D101|2|1000|56|01|880|1,65|14,52|3.01.27|",
+                     "|D105|2|1000|56|01|880|7,6|66,88|3.01.27|",
                      "|D100|0|1|4749101|08|00|1||3||05072046|05072046|||500||1|500|500|120|0||3.01.27|",
                      "|D101|0|500|56|07|500|1,65|8,25|3.01.27|", "|D105|0|500|56|07|500|7,6|38|3.01.27|"}));
     EXPECT_EQ(e.colecoes.participantes, QStringList({QStringLiteral("4749101")}));
-    EXPECT_EQ(ColunaCtc(474901, QStringLiteral("vl_cofins")).toDouble(), 76);
+    EXPECT_EQ(ColunaCtc(474901, QStringLiteral("vl_cofins")).toDouble(), 66.88);
     EXPECT_EQ(ColunaCtc(474902, QStringLiteral("ind_nat_frt")), QStringLiteral("4"));
 
     // A unit without freight credit: its new document gets no credit and stays out of the block.
@@ -546,6 +548,28 @@ TEST_F(BlocosContribuicoes, ConhecimentosComCreditoPadraoNoBlocoD) {
     EXPECT_EQ(ColunaCtc(474904, QStringLiteral("ind_nat_frt")), QStringLiteral("4"));
     EXPECT_EQ(ColunaCtc(474904, QStringLiteral("cst_pis")), QStringLiteral("98"));
     EXPECT_EQ(ColunaCtc(474904, QStringLiteral("vl_bc_pis+vl_pis+vl_cofins")).toDouble(), 0);
+    ApagaConhecimentos();
+}
+
+// A document left without credit as "9 - Outros" (a taker outside the cargo's parties) stays out of block D
+// and is named in the run's warnings (it was left out without a word); a transfer, without credit by law,
+// is not.
+TEST_F(BlocosContribuicoes, ConhecimentoOutrosSemCreditoAvisado) {
+    ApagaConhecimentos();
+    Conhecimento(474941, 400,
+                 QStringLiteral("ind_nat_frt='9',cst_pis='98',nat_bc_cred='',vl_bc_pis=0,aliq_pis=0,"
+                                "vl_pis=0,aliq_cofins=0,vl_cofins=0"));
+    Conhecimento(474942, 300,
+                 QStringLiteral("ind_nat_frt='4',cst_pis='98',nat_bc_cred='',vl_bc_pis=0,aliq_pis=0,"
+                                "vl_pis=0,aliq_cofins=0,vl_cofins=0"));
+    ExecucaoSpedContribuicoes e = Execucao();
+    CompletaEBlocoD(e);
+    EXPECT_TRUE(e.blocoD.isEmpty()) << e.blocoD.join(u'\n').toStdString();
+    EXPECT_EQ(e.avisos,
+              QStringList({QStringLiteral(
+                  "Conhecimento de transporte 41 (ID 474941) sem crédito de PIS/COFINS (natureza do frete "
+                  "\"9 - Outros\"): fora do bloco D. Se a empresa tem direito ao crédito, altere a operação "
+                  "do conhecimento.")}));
     ApagaConhecimentos();
 }
 
@@ -576,7 +600,8 @@ TEST_F(BlocosContribuicoes, BlocoDSoLeOMes) {
     ExecucaoSpedContribuicoes e = Execucao();
     BlocoDSpedContribuicoes(e);
     ASSERT_EQ(e.blocoD.size(), 3);
-    EXPECT_EQ(e.blocoD[1], QStringLiteral("|D101|2|1000|56|01|1000|1,65|16,5|3.01.27|"));
+    // the credit on the value less its ICMS of 120
+    EXPECT_EQ(e.blocoD[1], QStringLiteral("|D101|2|1000|56|01|880|1,65|14,52|3.01.27|"));
     EXPECT_EQ(ColunaCtc(474931, QStringLiteral("coalesce(ind_nat_frt,'-')")), QStringLiteral("-"));
     ExecucaoSpedContribuicoes depois = Execucao();
     CompletaEBlocoD(depois);

@@ -510,9 +510,9 @@ TEST_F(MesContribuicoes, MatrizComFilialTodosOsRegistrosNoLeiauteEContagens) {
                            QStringLiteral("|C481|49|30|0|000,0000|||0|M4602|3.01.27|")}));
     EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("C120")).value(0),
               QStringLiteral("|C120|1|4600012345|2,1|9,65||"));
-    // The transport document got its credit defaults.
+    // The transport document got its credit defaults, on its value less its ICMS (the whole value once).
     EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("D101")).value(0),
-              QStringLiteral("|D101|2|1000|56|01|1000|1,65|16,5|3.01.27|"));
+              QStringLiteral("|D101|2|1000|56|01|880|1,65|14,52|3.01.27|"));
     EXPECT_EQ(ValorTeste(QStringLiteral("select cst_pis from ctc where ctc_id=460301")).toString().trimmed(),
               QStringLiteral("56"));
 

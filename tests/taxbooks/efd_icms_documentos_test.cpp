@@ -191,9 +191,10 @@ TEST_F(ArquivoSpedFiscalDocumentos, MesComNotasConhecimentosEReducoesZ) {
     EXPECT_TRUE(linhas.contains(QStringLiteral("|D001|0|")));
     const QStringList d100 = LinhasDoRegistro(linhas, QStringLiteral("D100"));
     ASSERT_EQ(d100.size(), 2);
+    // TP_CT-e of the model 57: a normal CT-e (the field, asked of CT-e, was left empty).
     EXPECT_EQ(d100[0],
               QStringLiteral("|D100|0|1|260002|57|00|002||1234|35390544555666000177570020000012341000012345|"
-                             "02052039|05052039|||1000||1|1000|1000|119,99|0|||3550308|3304557|"));
+                             "02052039|05052039|0||1000||1|1000|1000|119,99|0|||3550308|3304557|"));
     EXPECT_EQ(d100[1],
               QStringLiteral("|D100|0|1|260002|08|00|3||88||20052039|20052039|||250,5||0|250,5|0|0|250,5|||"
                              "3599901|3599901|"));

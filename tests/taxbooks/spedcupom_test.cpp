@@ -165,11 +165,12 @@ TEST_F(ArquivoSpedCupom, IntervaloDeDiasComCuponsTransporteEApuracao) {
                           "|C490|060|5102|00|20|0|0||",
                           "|C990|12|",
                       }));
+    // TP_CT-e "0", a normal CT-e (the field, asked of CT-e, was left empty).
     EXPECT_EQ(DoRegistro(l, QStringLiteral("D100")),
               QStringList({"|D100|0|1|5801|57|00|1||28201|" + chave(28201) +
-                               "|15032035|15032035|||1000||0|1000|1000|125|0|||",
+                               "|15032035|15032035|0||1000||0|1000|1000|125|0|||",
                            "|D100|0|1|5801|57|00|1||28202|" + chave(28202) +
-                               "|16032035|16032035|||1000||0|1000|0|0|0|||"}));
+                               "|16032035|16032035|0||1000||0|1000|0|0|0|||"}));
     EXPECT_EQ(DoRegistro(l, QStringLiteral("D190")),
               QStringList({"|D190|000|1352|12,5|1000|1000|125|0||", "|D190|040|1352|0|1000|0|0|0||"}));
     EXPECT_EQ(DoRegistro(l, QStringLiteral("E110"))[0],

@@ -80,7 +80,9 @@ TEST_F(ExportacaoXmlMes, EmitidasETerceirosPorChaveUmaVezSo) {
     const QString xml = XmlNFe(Chave(28301));
     GuardaXml(28301, xml);
     InsereNotaEfd({.id = 28302, .data = dia, .numero = 302}); // issued, nothing stored
-    const QString chaveTerceiro = QStringLiteral("35340399888777000166550010000000771000000011");
+    // The stored key is the one the supplier's document states (an imported key is checked, check digit
+    // included): compared as stored, a made-up check digit would have the note's own XML taken for another's.
+    const QString chaveTerceiro = QStringLiteral("35340399888777000166550010000000771000000018");
     InsereNotaEfd({.id = 28303,
                    .data = dia,
                    .es = QStringLiteral("E"),
@@ -119,8 +121,8 @@ TEST_F(ExportacaoXmlMes, EmitidasETerceirosPorChaveUmaVezSo) {
     EXPECT_EQ(dialogo_.filtro, QStringLiteral("Arquivos XML|*.xml"));
     EXPECT_EQ(Arquivos(Mes(3)), QStringList({"Emitidas", "Terceiros"}));
     EXPECT_EQ(Arquivos(Mes(3) + QStringLiteral("/Emitidas")), QStringList({Chave(28301) + "-nfe.xml"}));
-    // An imported note keeps its own key (its check digit recomputed).
-    EXPECT_EQ(Chave(28303).left(43), chaveTerceiro.left(43));
+    // An imported note keeps its own key.
+    EXPECT_EQ(Chave(28303), chaveTerceiro);
     EXPECT_EQ(Arquivos(Mes(3) + QStringLiteral("/Terceiros")), QStringList({Chave(28303) + "-nfe.xml"}));
     // The stored text, in the UTF-8 its declaration names.
     EXPECT_EQ(BytesArquivo(Mes(3) + QStringLiteral("/Emitidas/") + Chave(28301) + QStringLiteral("-nfe.xml")),
@@ -135,6 +137,48 @@ TEST_F(ExportacaoXmlMes, EmitidasETerceirosPorChaveUmaVezSo) {
                              QStringLiteral("\" já existe. Arquivos não gerados."));
     EXPECT_FALSE(Gera(3));
     EXPECT_EQ(BytesArquivo(terceiro), antes);
+}
+
+// A received note keeps the key of its issuer's document: the XML is handed over under that key, also when
+// the note was entered by hand and its XML stored later, so that a key made from this company's data
+// (another issuer, another series) would say otherwise.
+TEST_F(ExportacaoXmlMes, RecebidaComXmlGuardadoPelaChaveDoDocumento) {
+    const QDate dia(2034, 11, 10);
+    struct Caso {
+        int id;
+        QString lanEmi, importado, chave;
+    } casos[] = {
+        // an issuer's series 2 and a producer's CPF in the key, the note typed and its XML stored
+        {28331, QStringLiteral("L"), QStringLiteral("N"),
+         QStringLiteral("29341199888777000166550020000003311000000330")},
+        {28332, QStringLiteral("L"), {}, QStringLiteral("29341100012345678909550010000003321000000332")},
+        {28333, QStringLiteral("T"), QStringLiteral("N"),
+         QStringLiteral("35341199888777000166550030000003331000000330")},
+    };
+    QStringList esperados;
+    for (Caso& c : casos) {
+        // the check digit the document's key has
+        int dv = 0;
+        c.chave = c.chave.left(43) + QString::number(DigitoChaveAcesso(c.chave.left(43)));
+        InsereNotaEfd({.id = c.id,
+                       .data = dia,
+                       .es = QStringLiteral("E"),
+                       .lanEmi = c.lanEmi,
+                       .serie = 7,
+                       .numero = double(c.id - 28000),
+                       .extra = QStringLiteral("not_chave_nfe='") + c.chave + u'\'' +
+                                (c.importado.isEmpty()
+                                     ? QString()
+                                     : QStringLiteral(",not_xml_importado='") + c.importado + u'\'')});
+        GuardaXml(c.id, XmlNFe(c.chave));
+        EXPECT_NE(TModNotaClass::Chave_Acesso_NFE(c.id, dv, false), c.chave) << "a chave montada diverge";
+        esperados << c.chave + QStringLiteral("-nfe.xml");
+    }
+    esperados.sort();
+    Roteiro().EsperaMensagem(QStringLiteral("Pasta \"") + Mes(11) + QStringLiteral("\" gerada."));
+    ASSERT_TRUE(Gera(11));
+    EXPECT_EQ(Arquivos(Mes(11) + QStringLiteral("/Terceiros")), esperados);
+    EXPECT_TRUE(Arquivos(Mes(11) + QStringLiteral("/Emitidas")).isEmpty());
 }
 
 // A note whose XML was moved to the secondary XML database is handed over from there, as the one kept in
