@@ -2,7 +2,6 @@
 // server runs as its own user, the database's folder and the executable's tempBZ2 are handed to it by
 // scripts/entrega-pasta-servidor, and the program reaches the database through localhost. Run by ctest
 // as shell_servidor_backup, under tests/support/com_servidor_firebird with the server run as firebird.
-#include "tests/support/caminhos_teste.h"
 #include "core/conexao.h"
 #include "core/frmmsgaguarda.h"
 #include "core/varglobal.h"
@@ -11,6 +10,7 @@
 #include "shell/mdmo_backup.h"
 #include "tests/shell/inicio_apoio.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/caminhos_teste.h"
 #include "tests/support/criabase_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 
@@ -71,7 +71,8 @@ protected:
         qputenv("ZORB_PASTA_EXE", QFile::encodeName(exe));
         trabalho_ = plataforma::ArquivoPastaExecutavel(QStringLiteral("tempBZ2"));
         // The reference tables the build ships beside zorb-criabase.
-        const QByteArray tabelas = QFile::encodeName(QFileInfo(CaminhoPrograma(QStringLiteral("zorb-criabase"))).absolutePath());
+        const QByteArray tabelas =
+            QFile::encodeName(QFileInfo(CaminhoPrograma(QStringLiteral("zorb-criabase"))).absolutePath());
         GravaArquivoExe(QStringLiteral("ZORB_INSTALACAO.INI"), "[Banco]\nSenha=" + SenhaBancoTeste.toUtf8() +
                                                                    "\n[Fabricante]\nServidor=" + tabelas +
                                                                    "/servidor\n");
@@ -94,8 +95,8 @@ protected:
     void Instala(const QString& dados) {
         dados_ = dados;
         banco_ = ServidorBancoTeste() + u':' + QDir(dados_).filePath(QStringLiteral("ZORB.FDB"));
-        const ExecucaoCriaBase criacao =
-            RodaCriaBase(CaminhoPrograma(QStringLiteral("zorb-criabase")), {banco_}, plataforma::PastaExecutavel());
+        const ExecucaoCriaBase criacao = RodaCriaBase(CaminhoPrograma(QStringLiteral("zorb-criabase")),
+                                                      {banco_}, plataforma::PastaExecutavel());
         ASSERT_EQ(criacao.codigo, 0) << criacao.erros.toStdString();
         GravaArquivoExe(QStringLiteral("ZORB.CS"), banco_.toLocal8Bit() + "\r\n");
         ASSERT_TRUE(Inicia({QStringLiteral("BKSERV")}).Continua());
@@ -258,3 +259,55 @@ TEST_F(BackupPeloServidor, AlcanceDaPastaJulgadoComoOUsuarioDoServidor) {
 }
 
 } // namespace
+
+namespace {
+
+// SYSDBA's password on the server, changed through a connection of its own; put back on every way out.
+class SenhaTrocadaNoServidor {
+public:
+    SenhaTrocadaNoServidor(const QString& banco, const QString& nova) : banco_(banco), nova_(nova) {
+        trocada_ = Troca(SenhaBancoTeste, nova_);
+    }
+    ~SenhaTrocadaNoServidor() {
+        if (trocada_) Troca(nova_, SenhaBancoTeste);
+    }
+    bool Trocada() const { return trocada_; }
+
+private:
+    bool Troca(const QString& atual, const QString& nova) const {
+        TBdfb* const sessao = Bdfb;
+        QString erro;
+        QSqlDatabase c = AbreConexaoFirebird(banco_, UsuarioBancoTeste, atual, erro);
+        Bdfb = sessao;
+        bool feito = false;
+        if (c.isOpen()) {
+            QSqlQuery q(c);
+            feito = q.exec(QStringLiteral("alter user SYSDBA password '") + nova + u'\'');
+            c.commit();
+        }
+        FechaConexaoFirebird(c);
+        return feito;
+    }
+    QString banco_, nova_;
+    bool trocada_ = false;
+};
+
+} // namespace
+
+// The server's password changed while the program stayed open (the script run again): the backup says the
+// password differs, before the connection is closed for the copy, and the program goes on.
+TEST_F(BackupPeloServidor, SenhaTrocadaNoServidorDitaComoSenhaEOProgramaSegue) {
+    ASSERT_EQ(::chmod(QFile::encodeName(instalacao_.path()).constData(), 0755), 0);
+    const QString dados = instalacao_.filePath(QStringLiteral("dados"));
+    ASSERT_EQ(Entrega({dados, trabalho_}), 0);
+    ASSERT_NO_FATAL_FAILURE(Instala(dados));
+    SenhaTrocadaNoServidor troca(banco_, QStringLiteral("outra-senha-9"));
+    ASSERT_TRUE(troca.Trocada());
+    escolha_ = destino_.filePath(QStringLiteral("servidor.nbk.bz2"));
+    Roteiro().EsperaMensagem(QStringLiteral("Não foi possível fazer o Backup.\r\r") + MsgSenhaBancoDifere);
+    modulo->BACKUP(QDateTime(QDate(2024, 4, 2), QTime(17, 45)));
+    EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
+    EXPECT_TRUE(modulo->FDCon.isOpen());
+    EXPECT_FALSE(Bdfb->Perdida());
+    EXPECT_FALSE(QFile::exists(escolha_));
+}

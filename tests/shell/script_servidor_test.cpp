@@ -2,13 +2,13 @@
 // service's port, files and folders pointed at it): a data root and executable under a folder of mode
 // 0700, as a home is, the script run again on the layout it left, the passwords it must refuse, and the
 // program's backup on what it left. Run by ctest as shell_servidor_backup.
-#include "tests/support/caminhos_teste.h"
 #include "core/conexao.h"
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
 #include "shell/mdmo.h"
 #include "tests/shell/inicio_apoio.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/caminhos_teste.h"
 #include "tests/support/criabase_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 
@@ -78,10 +78,12 @@ protected:
                                     casa_.filePath(QStringLiteral("copia/scripts/")) + script));
         Grava(casa_.filePath(QStringLiteral("copia/scripts/instala-e-compila")), "#!/usr/bin/env bash\n",
               true);
-        ASSERT_TRUE(
-            QFile::copy(CaminhoPrograma(QStringLiteral("zorb-instalacao")), exe_ + QStringLiteral("/zorb-instalacao")));
+        ASSERT_TRUE(QFile::copy(CaminhoPrograma(QStringLiteral("zorb-instalacao")),
+                                exe_ + QStringLiteral("/zorb-instalacao")));
         Grava(exe_ + QStringLiteral("/zorb-criabase"),
-              "#!/usr/bin/env bash\nexec " + QFile::encodeName(CaminhoPrograma(QStringLiteral("zorb-criabase"))) + " \"$@\"\n", true);
+              "#!/usr/bin/env bash\nexec " +
+                  QFile::encodeName(CaminhoPrograma(QStringLiteral("zorb-criabase"))) + " \"$@\"\n",
+              true);
         GravaSenha(SenhaBancoTeste.toUtf8());
         qputenv("ZORB_PASTA_EXE", QFile::encodeName(exe_));
     }
@@ -94,7 +96,8 @@ protected:
     // The installation file as the script finds it, the reference tables the build ships beside
     // zorb-criabase named in it.
     void GravaSenha(const QByteArray& senha) {
-        const QByteArray tabelas = QFile::encodeName(QFileInfo(CaminhoPrograma(QStringLiteral("zorb-criabase"))).absolutePath());
+        const QByteArray tabelas =
+            QFile::encodeName(QFileInfo(CaminhoPrograma(QStringLiteral("zorb-criabase"))).absolutePath());
         Grava(exe_ + QStringLiteral("/ZORB_INSTALACAO.INI"),
               "[Banco]\nSenha=" + senha + "\n[Fabricante]\nServidor=" + tabelas + "/servidor\n");
     }
@@ -190,6 +193,22 @@ TEST_F(ScriptServidor, SenhaQueOServidorNaoReceberiaComoOProgramaERecusadaSemMud
     FechaConexaoFirebird(outra);
 }
 
+// A password the reader takes otherwise than written is refused naming the sign this one holds, and no other.
+TEST_F(ScriptServidor, SenhaLidaDeOutroModoNomeiaOSinalQueTem) {
+    struct Caso {
+        const char* senha;
+        const char* sinal;
+    };
+    for (const Caso& c : {Caso{"@@senha123", "'@' no início"}, Caso{"abc\\\\defghij", "barra invertida"},
+                          Caso{"\"abcdefghi\"", "aspas"}}) {
+        GravaSenha(c.senha);
+        EXPECT_EQ(Roda(), 1) << c.senha;
+        EXPECT_TRUE(saida_.contains(QString::fromUtf8(c.sinal))) << saida_.toStdString();
+        EXPECT_FALSE(saida_.contains(QStringLiteral("';'"))) << saida_.toStdString();
+        EXPECT_TRUE(saida_.contains(QStringLiteral("Nada foi alterado."))) << saida_.toStdString();
+    }
+}
+
 TEST_F(ScriptServidor, SenhaComOsSinaisSegurosETrocadaEOProgramaEntraComEla) {
     const QByteArray senha = "Zorb!#$%&()*+-./:<=>?@[]^_`{|}~9";
     GravaSenha(senha);
@@ -216,7 +235,8 @@ TEST_F(ScriptServidor, SenhaComOsSinaisSegurosETrocadaEOProgramaEntraComEla) {
 TEST_F(ScriptServidor, TrabalhoAntigoComArquivosRecusadoAntesDeMoverOBanco) {
     const QString banco = raiz() + QStringLiteral("/dados/ZORB.FDB");
     ASSERT_TRUE(QDir().mkpath(raiz() + QStringLiteral("/dados")));
-    const ExecucaoCriaBase criacao = RodaCriaBase(CaminhoPrograma(QStringLiteral("zorb-criabase")), {banco}, exe_);
+    const ExecucaoCriaBase criacao =
+        RodaCriaBase(CaminhoPrograma(QStringLiteral("zorb-criabase")), {banco}, exe_);
     ASSERT_EQ(criacao.codigo, 0) << criacao.erros.toStdString();
     ASSERT_TRUE(QDir().mkpath(exe_ + QStringLiteral("/tempBZ2")));
     Grava(exe_ + QStringLiteral("/tempBZ2/BK_ZORB_20240101_0800.nbk.bz2"), "antigo");
@@ -253,6 +273,22 @@ TEST_F(ScriptServidor, LinkDeTrabalhoParaPastaQueOServidorNaoAlcancaRecusadoSemM
     EXPECT_FALSE(QFileInfo::exists(raiz()));
     EXPECT_FALSE(QFileInfo::exists(servidor_.filePath(QStringLiteral("firebird.log"))));
     EXPECT_FALSE(QFileInfo::exists(exe_ + QStringLiteral("/ZORB.CS")));
+}
+
+// A relative tempBZ2 link whose path passes through the 0700 home but leads to the server's work folder:
+// the script judges where it leads, as the program does, and goes on.
+TEST_F(ScriptServidor, LinkRelativoDeTrabalhoJulgadoOndeLeva) {
+    ASSERT_TRUE(QDir().mkpath(trabalhoServidor()));
+    const passwd* firebird = ::getpwnam("firebird");
+    ASSERT_NE(firebird, nullptr);
+    for (const QString& pasta : {servidor_.filePath(QStringLiteral("zorb")), trabalhoServidor()})
+        ASSERT_EQ(::chown(QFile::encodeName(pasta).constData(), firebird->pw_uid, firebird->pw_gid), 0);
+    const QString relativo = QDir(exe_).relativeFilePath(trabalhoServidor());
+    ASSERT_TRUE(relativo.startsWith(QLatin1String("..")));
+    ASSERT_TRUE(QFile::link(relativo, exe_ + QStringLiteral("/tempBZ2")));
+    EXPECT_EQ(Roda(), 0) << saida_.toStdString();
+    EXPECT_FALSE(saida_.contains(QStringLiteral("aponta para"))) << saida_.toStdString();
+    EXPECT_EQ(QFileInfo(exe_ + QStringLiteral("/tempBZ2")).symLinkTarget(), trabalhoServidor());
 }
 
 // A port set by hand in the server's firebird.conf is the one the script listens for and names, with
