@@ -1,5 +1,7 @@
 #include "core/bdfb.h"
 
+#include "core/resposta_motor.h"
+
 #include "core/conexao.h"
 #include "core/documentos.h"
 
@@ -387,13 +389,15 @@ bool TBdfb::ReabreConexao() {
         return true;
     }
     fechadaPeloPrograma_ = false;
-    ConexaoPerdida();
+    // A password refused on the way back (changed on the server meanwhile) is told as such.
+    const QString recusa = MensagemErroAbertura(FDCon.lastError(), FDCon.databaseName());
+    ConexaoPerdida(recusa.startsWith(MsgSenhaBancoDifere) ? recusa : MsgConexaoPerdida);
     return false;
 }
 
-void TBdfb::ConexaoPerdida() {
+void TBdfb::ConexaoPerdida(const QString& motivo) {
     if (std::exchange(perdida_, true)) return;
-    MostraMensagem(MsgConexaoPerdida);
+    MostraMensagem(motivo);
     ApagaMarcaInstancia();
     EncerraPrograma(CodigoSaidaConexaoPerdida);
 }

@@ -126,8 +126,9 @@ public:
     bool ReabreConexao();
     bool FechadaPeloPrograma() const { return fechadaPeloPrograma_; }
     bool Perdida() const { return perdida_; }
-    // A lost connection: told once (MsgConexaoPerdida), the instance marker removed, the program ended.
-    void ConexaoPerdida();
+    // A lost connection: told once (MsgConexaoPerdida, or what stopped it opening again), the instance marker
+    // removed, the program ended.
+    void ConexaoPerdida(const QString& motivo = MsgConexaoPerdida);
     // Whether a statement that failed with `erro` found the connection lost (closed without the program
     // closing it, or the engine's words for it); when so it was handled by ConexaoPerdida.
     bool PerdeuConexao(const QSqlError& erro);
@@ -186,6 +187,10 @@ public:
     // Full physical copy (nbackup level 0) of `pathBD` into `pathBK`, with this connection's user.
     // True; a failure is thrown as ErroBanco with the service's message.
     bool FDBackup(const QString& pathBD, const QString& pathBK);
+    // Whether the backup's service takes this connection's user and password, asked before the connection is
+    // closed for the copy: a password changed on the server since the logon is told while the program can
+    // still go on. A refusal is thrown as ErroBanco with the service's message.
+    void ConfereServicoBackup(const QString& pathBD);
 
     // Table structure (core/bdfb_estrutura.cpp): creating and conforming a table from its definition,
     // and the catalogue look-ups they use. Names reach the catalogue queries through Aspas.

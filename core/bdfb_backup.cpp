@@ -67,21 +67,32 @@ private:
     isc_svc_handle handle_ = 0;
 };
 
-} // namespace
-
-bool TBdfb::FDBackup(const QString& pathBD, const QString& pathBK) {
-    Registra(QStringLiteral("Backup"));
-    // The service of the engine that holds the file: embedded for a local path, else the server's.
-    QString servidor, caminho;
-    SeparaServidorCaminho(pathBD, servidor, caminho);
+// The service of the engine that holds the file (embedded for a local path, else the server's), reached
+// with the connection's user.
+void ConectaServico(Servico& servico, const QSqlDatabase& con, const QString& servidor) {
     const QString gerenciador =
         servidor.isEmpty() ? QStringLiteral("service_mgr") : servidor + QStringLiteral(":service_mgr");
-
     QByteArray conexao;
     conexao.append(static_cast<char>(isc_spb_version));
     conexao.append(static_cast<char>(isc_spb_current_version));
-    AnexaCurto(conexao, isc_spb_user_name, FDCon.userName().toUtf8());
-    AnexaCurto(conexao, isc_spb_password, FDCon.password().toUtf8());
+    AnexaCurto(conexao, isc_spb_user_name, con.userName().toUtf8());
+    AnexaCurto(conexao, isc_spb_password, con.password().toUtf8());
+    servico.Conecta(gerenciador.toUtf8(), conexao);
+}
+
+} // namespace
+
+void TBdfb::ConfereServicoBackup(const QString& pathBD) {
+    QString servidor, caminho;
+    SeparaServidorCaminho(pathBD, servidor, caminho);
+    Servico servico;
+    ConectaServico(servico, FDCon, servidor);
+}
+
+bool TBdfb::FDBackup(const QString& pathBD, const QString& pathBK) {
+    Registra(QStringLiteral("Backup"));
+    QString servidor, caminho;
+    SeparaServidorCaminho(pathBD, servidor, caminho);
 
     QByteArray pedido;
     pedido.append(static_cast<char>(isc_action_svc_nbak));
@@ -99,7 +110,7 @@ bool TBdfb::FDBackup(const QString& pathBD, const QString& pathBK) {
                         QFileInfo(pathBK).absolutePath());
 
     Servico servico;
-    servico.Conecta(gerenciador.toUtf8(), conexao);
+    ConectaServico(servico, FDCon, servidor);
     servico.Inicia(pedido);
     servico.EsperaFim();
     return true;

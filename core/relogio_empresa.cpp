@@ -9,30 +9,44 @@
 
 namespace {
 
-// The server's clock is asked once a minute per connection, not at every date a row takes: the distance
-// of its clock from this machine's is kept and added to this machine's UTC clock.
+// The server's clock is asked once a minute per connection, not at every date a row takes. Between two
+// askings the instant runs on this machine's monotonic clock from the server's last answer, so a jump of
+// this machine's wall clock (a workstation set by hand, a slow NTP step) moves no date.
+struct MedidaServidor {
+    const TBdfb* conexao = nullptr;
+    QDateTime instante;
+    QElapsedTimer desde;
+};
+
 QDateTime InstanteServidorMedido() {
     static QMutex trava;
-    static const TBdfb* medido = nullptr;
-    static QElapsedTimer desde;
-    static qint64 distanciaMs = 0;
-    const QMutexLocker guarda(&trava);
-    if (medido != Bdfb || !desde.isValid() || desde.elapsed() > 60000) {
-        const QDateTime servidor = Bdfb->InstanteServidor();
-        if (!servidor.isValid()) return {};
-        distanciaMs = QDateTime::currentDateTimeUtc().msecsTo(servidor);
-        medido = Bdfb;
-        desde.start();
+    static MedidaServidor medida;
+    {
+        const QMutexLocker guarda(&trava);
+        if (medida.conexao == Bdfb && medida.desde.isValid() && medida.desde.elapsed() <= 60000)
+            return medida.instante.addMSecs(medida.desde.elapsed());
     }
-    return QDateTime::currentDateTimeUtc().addMSecs(distanciaMs);
+    // Asked with the lock released: a lost connection ends the program from inside this call, and a
+    // mutex left locked then would be destroyed locked.
+    const TBdfb* conexao = Bdfb;
+    const QDateTime servidor = Bdfb->InstanteServidor();
+    if (!servidor.isValid()) return {};
+    const QMutexLocker guarda(&trava);
+    medida.conexao = conexao;
+    medida.instante = servidor;
+    medida.desde.start();
+    return servidor;
 }
 
 QDateTime InstantePadrao() {
     if (Bdfb && !Bdfb->FechadaPeloPrograma()) return InstanteServidorMedido();
-    return QDateTime::currentDateTimeUtc();
+    return RelogioDaMaquinaUtc();
 }
 
 } // namespace
+
+// A plain pointer, set before any other global's initial value may ask the date.
+QDateTime (*RelogioDaMaquinaUtc)() = &QDateTime::currentDateTimeUtc;
 
 std::function<QDateTime()> InstanteAtual = InstantePadrao;
 

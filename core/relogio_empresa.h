@@ -13,6 +13,9 @@
 // open session connection (before the logon, while the backup keeps it closed) this machine's UTC clock. A
 // lost connection gives an invalid instant (the gateway has ended the program). Tests fix it.
 extern std::function<QDateTime()> InstanteAtual;
+// This machine's UTC wall clock, read where no server answers; tests move it as a jump of the machine's
+// clock would.
+extern QDateTime (*RelogioDaMaquinaUtc)();
 
 // The instant on the wall clock of the state `uf` (its offset from FusoHorarioUF).
 QDateTime HoraNaUF(const QDateTime& instante, const QString& uf);

@@ -195,9 +195,7 @@ QString MensagemErroConsulta(const QSqlError& erro) {
 QString MensagemErroAbertura(const QSqlError& erro, const QString& banco) {
     const QString texto = TextoDoMotor(erro);
     if (texto.contains(QLatin1String("user name and password are not defined"), Qt::CaseInsensitive))
-        return QStringLiteral(
-            "A senha do banco de dados desta estação difere da do servidor. Copie de novo o "
-            "arquivo de instalação do servidor para esta estação.");
+        return MsgSenhaBancoDifere;
     QString detalhe = erro.databaseText().isEmpty() ? erro.text() : erro.databaseText();
     if (detalhe.trimmed().isEmpty())
         return QStringLiteral("Não foi possível abrir o banco de dados ") + banco;

@@ -23,6 +23,10 @@ QString MensagemErroSQL(const QSqlError& erro, const QString& comando);
 QString MensagemErroConsulta(const QSqlError& erro);
 // Why a connection to `banco` could not be opened.
 QString MensagemErroAbertura(const QSqlError& erro, const QString& banco);
+// The server refused the password of the installation file (or the one the program opened with).
+inline const QString MsgSenhaBancoDifere =
+    QStringLiteral("A senha do banco de dados desta estação difere da do servidor. Copie de novo o "
+                   "arquivo de instalação do servidor para esta estação.");
 // What already holds the key a statement was refused for, in words ("Já existe ..."); empty when the
 // failure is no key violation.
 QString MensagemChaveRepetida(const QSqlError& erro);

@@ -121,7 +121,10 @@ Resultado Grava(const DadosMovimento& d) {
 
 bool PodeAlterar(int cxm_id) {
     const Movimento m = LeMovimento(cxm_id);
-    if (!m.achado) return false;
+    if (!m.achado) {
+        MostraMensagem(MsgRegistroApagadoOutraEstacao);
+        return false;
+    }
     if (m.conciliado) {
         MostraMensagem(MsgMovimentoConciliadoAlterar);
         return false;
@@ -135,7 +138,10 @@ bool PodeAlterar(int cxm_id) {
 
 bool Apaga(int cxm_id) {
     const Movimento m = LeMovimento(cxm_id);
-    if (!m.achado) return false;
+    if (!m.achado) {
+        MostraMensagem(MsgRegistroApagadoOutraEstacao);
+        return false;
+    }
     if (m.conciliado) {
         MostraMensagem(MsgMovimentoConciliadoApagar);
         return false;

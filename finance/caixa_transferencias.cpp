@@ -84,7 +84,10 @@ bool Apaga(int cxt_id) {
     {
         TNQuery q(QStringLiteral("select cxm_id_o,cxm_id_d,cxt_valor from caixa_transf where cxt_id=") +
                   QString::number(cxt_id));
-        if (q.Eof()) return false;
+        if (q.Eof()) {
+            MostraMensagem(MsgRegistroApagadoOutraEstacao);
+            return false;
+        }
         mov_o = q.Fields(0).AsInteger();
         mov_d = q.Fields(1).AsInteger();
         v = q.Fields(2).AsMoeda();

@@ -92,9 +92,10 @@ bool ContasDaNota(int not_id, const NotaEvento& n, QChar& tipo, QChar& sinal) {
 // un-cancelling this one while another live note holds the key is refused here first, naming that note.
 void RecusaChaveDeOutraNota(TransacaoBanco& t, int not_id) {
     TNQuery q(
-        QStringLiteral("select first 1 trim(a.not_chave_nfe),b.not_id,trim(b.not_num) from notas a join "
-                       "notas b on trim(b.not_chave_nfe)=trim(a.not_chave_nfe) and b.not_id<>a.not_id "
-                       "where a.not_id=") +
+        QStringLiteral(
+            "select first 1 trim(a.not_chave_nfe),b.not_id,trim(cast(b.not_num as bigint)) from notas a join "
+            "notas b on trim(b.not_chave_nfe)=trim(a.not_chave_nfe) and b.not_id<>a.not_id "
+            "where a.not_id=") +
         Id(not_id) +
         QStringLiteral(" and trim(a.not_chave_nfe)<>\"\" and b.not_dh_c is null and "
                        "coalesce(b.not_status_xml,0) not in(8,9)"));

@@ -306,14 +306,20 @@ void Tdmo::BACKUP(const QDateTime& agora) {
                 QFile::remove(compactado);
             }
         } limpa{copia, compactado};
+        try {
+            Bdfb->ConfereServicoBackup(banco);
+        } catch (const ErroBanco& e) {
+            MostraMensagem(QStringLiteral("Não foi possível fazer o Backup.\r\r") + e.Mensagem());
+            return;
+        }
         Bdfb->FechaPeloPrograma();
         Pausa(Moeda(2));
         try {
             Bdfb->FDBackup(banco, copia);
             if (QFileInfo::exists(copia)) plataforma::ArquivoSoDoDono(copia);
             feito = true;
-        } catch (const ErroBanco&) {
-            falha = QStringLiteral("Não foi possível fazer o Backup.");
+        } catch (const ErroBanco& e) {
+            falha = QStringLiteral("Não foi possível fazer o Backup.\r\r") + e.Mensagem();
         }
         if (feito) {
             MostraAguarde(QStringLiteral("Compactando o Backup..."));

@@ -73,3 +73,22 @@ TEST(RelogioEmpresa, SegueOInstanteDoServidorNoFusoDoEstado) {
     EXPECT_LE(std::abs(QDateTime(esperado.date(), esperado.time()).secsTo(agora)), 5)
         << agora.toString(Qt::ISODate).toStdString();
 }
+
+// A workstation's clock set a day ahead right after the server was asked: the company's date stays where the
+// server's instant and the time since put it, instead of following this machine's clock until the next
+// asking.
+TEST(RelogioEmpresa, SaltoDoRelogioDaMaquinaNaoMudaAData) {
+    BancoTeste();
+    ASSERT_NE(Bdfb, nullptr);
+    const auto real = InstanteAtual;
+    RelogioFixo relogio(InstanteVirada);
+    InstanteAtual = real;
+    const QDateTime antes = AgoraEmpresa();
+    ASSERT_TRUE(antes.isValid());
+    struct Volta {
+        ~Volta() { RelogioDaMaquinaUtc = &QDateTime::currentDateTimeUtc; }
+    } volta;
+    RelogioDaMaquinaUtc = [] { return QDateTime::currentDateTimeUtc().addDays(1); };
+    const QDateTime depois = AgoraEmpresa();
+    EXPECT_LE(std::abs(antes.secsTo(depois)), 5) << depois.toString(Qt::ISODate).toStdString();
+}

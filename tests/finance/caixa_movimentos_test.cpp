@@ -227,6 +227,20 @@ TEST_F(CaixaMovimentosTeste, ApagadoEmOutraEstacaoAlteracaoDizOMotivo) {
     }
 }
 
+// The list still shows a movement another workstation deleted: "Apagar" and "Alterar" on it say so.
+TEST_F(CaixaMovimentosTeste, ApagadoEmOutraEstacaoApagarDizOMotivo) {
+    EsvaziaCaixas();
+    InsereCaixaTeste(1, "LOJA");
+    InsereMovimentoTeste(1, 1, "100", Dia);
+    SegundaEstacao b;
+    b.Faz([] { Bdfb->ExecSQL(QStringLiteral("delete from caixa_mov where cxm_id=1")); });
+    Roteiro().EsperaMensagem(MsgRegistroApagadoOutraEstacao);
+    EXPECT_FALSE(CM::Apaga(1));
+    Roteiro().EsperaMensagem(MsgRegistroApagadoOutraEstacao);
+    EXPECT_FALSE(CM::PodeAlterar(1));
+    EXPECT_FALSE(Roteiro().Pendentes());
+}
+
 // A changes an exit of 30 to 95 (the box, 60 with a minimum of 0, would go to -5); B, meanwhile, takes
 // the same movement to 10 or deletes it. A's difference, taken from the 30 it read, would then pass the
 // minimum: A is refused and B's change stands.

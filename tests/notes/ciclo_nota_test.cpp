@@ -607,6 +607,31 @@ TEST_F(CicloNota, DescancelamentoQueFalhaDeixaANotaCancelada) {
     EXPECT_EQ(Numero("select sum(cpr_valor) from conta_pr where not_id=7998 and cpr_situacao='A'"), 130);
 }
 
+// Un-cancelling a note whose key another live note holds names that note by its number as people read it.
+TEST_F(CicloNota, DescancelamentoComAChaveEmOutraNotaNomeiaONumero) {
+    const QString chave = QStringLiteral("29240112345678000199550010001070011000000000");
+    TfrmNotaS f;
+    Orcamento(7996);
+    Orcamento(7997);
+    AlteraNota(7997, QStringLiteral("not_situacao='N', not_dh=current_timestamp, not_num=7997, "
+                                    "not_dh_c=current_timestamp, not_chave_nfe='%1'")
+                         .arg(chave));
+    AlteraNota(7996, QStringLiteral("not_situacao='N', not_dh=current_timestamp, not_num=107001, "
+                                    "not_chave_nfe='%1'")
+                         .arg(chave));
+    f.cbo->setCurrentIndex(int(TipoListaNotas::Canceladas));
+    f.cboChange(f.cbo);
+    ASSERT_TRUE(f.Reposiciona(7997));
+    OperadorComSenha operador;
+    Roteiro().RespondeSN(true, "DESCANCELAR");
+    Roteiro().EsperaMensagem(
+        QStringLiteral("Já existe outra nota com a chave de acesso %1 (107001). A nota continua cancelada.")
+            .arg(chave));
+    f.DescancelarNotaFiscal(7997);
+    EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
+    EXPECT_FALSE(Nulo("select not_dh_c from notas where not_id=7997"));
+}
+
 TEST_F(CicloNota, CentroDeCustoAbandonadoDeixaOOrcamentoComoEstava) {
     Orcamento(7999);
     FechaEditor(7999);

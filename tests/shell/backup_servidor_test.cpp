@@ -259,3 +259,55 @@ TEST_F(BackupPeloServidor, AlcanceDaPastaJulgadoComoOUsuarioDoServidor) {
 }
 
 } // namespace
+
+namespace {
+
+// SYSDBA's password on the server, changed through a connection of its own; put back on every way out.
+class SenhaTrocadaNoServidor {
+public:
+    SenhaTrocadaNoServidor(const QString& banco, const QString& nova) : banco_(banco), nova_(nova) {
+        trocada_ = Troca(SenhaBancoTeste, nova_);
+    }
+    ~SenhaTrocadaNoServidor() {
+        if (trocada_) Troca(nova_, SenhaBancoTeste);
+    }
+    bool Trocada() const { return trocada_; }
+
+private:
+    bool Troca(const QString& atual, const QString& nova) const {
+        TBdfb* const sessao = Bdfb;
+        QString erro;
+        QSqlDatabase c = AbreConexaoFirebird(banco_, UsuarioBancoTeste, atual, erro);
+        Bdfb = sessao;
+        bool feito = false;
+        if (c.isOpen()) {
+            QSqlQuery q(c);
+            feito = q.exec(QStringLiteral("alter user SYSDBA password '") + nova + u'\'');
+            c.commit();
+        }
+        FechaConexaoFirebird(c);
+        return feito;
+    }
+    QString banco_, nova_;
+    bool trocada_ = false;
+};
+
+} // namespace
+
+// The server's password changed while the program stayed open (the script run again): the backup says the
+// password differs, before the connection is closed for the copy, and the program goes on.
+TEST_F(BackupPeloServidor, SenhaTrocadaNoServidorDitaComoSenhaEOProgramaSegue) {
+    ASSERT_EQ(::chmod(QFile::encodeName(instalacao_.path()).constData(), 0755), 0);
+    const QString dados = instalacao_.filePath(QStringLiteral("dados"));
+    ASSERT_EQ(Entrega({dados, trabalho_}), 0);
+    ASSERT_NO_FATAL_FAILURE(Instala(dados));
+    SenhaTrocadaNoServidor troca(banco_, QStringLiteral("outra-senha-9"));
+    ASSERT_TRUE(troca.Trocada());
+    escolha_ = destino_.filePath(QStringLiteral("servidor.nbk.bz2"));
+    Roteiro().EsperaMensagem(QStringLiteral("Não foi possível fazer o Backup.\r\r") + MsgSenhaBancoDifere);
+    modulo->BACKUP(QDateTime(QDate(2024, 4, 2), QTime(17, 45)));
+    EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
+    EXPECT_TRUE(modulo->FDCon.isOpen());
+    EXPECT_FALSE(Bdfb->Perdida());
+    EXPECT_FALSE(QFile::exists(escolha_));
+}

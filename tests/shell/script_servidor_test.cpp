@@ -193,6 +193,22 @@ TEST_F(ScriptServidor, SenhaQueOServidorNaoReceberiaComoOProgramaERecusadaSemMud
     FechaConexaoFirebird(outra);
 }
 
+// A password the reader takes otherwise than written is refused naming the sign this one holds, and no other.
+TEST_F(ScriptServidor, SenhaLidaDeOutroModoNomeiaOSinalQueTem) {
+    struct Caso {
+        const char* senha;
+        const char* sinal;
+    };
+    for (const Caso& c : {Caso{"@@senha123", "'@' no início"}, Caso{"abc\\\\defghij", "barra invertida"},
+                          Caso{"\"abcdefghi\"", "aspas"}}) {
+        GravaSenha(c.senha);
+        EXPECT_EQ(Roda(), 1) << c.senha;
+        EXPECT_TRUE(saida_.contains(QString::fromUtf8(c.sinal))) << saida_.toStdString();
+        EXPECT_FALSE(saida_.contains(QStringLiteral("';'"))) << saida_.toStdString();
+        EXPECT_TRUE(saida_.contains(QStringLiteral("Nada foi alterado."))) << saida_.toStdString();
+    }
+}
+
 TEST_F(ScriptServidor, SenhaComOsSinaisSegurosETrocadaEOProgramaEntraComEla) {
     const QByteArray senha = "Zorb!#$%&()*+-./:<=>?@[]^_`{|}~9";
     GravaSenha(senha);
@@ -257,6 +273,22 @@ TEST_F(ScriptServidor, LinkDeTrabalhoParaPastaQueOServidorNaoAlcancaRecusadoSemM
     EXPECT_FALSE(QFileInfo::exists(raiz()));
     EXPECT_FALSE(QFileInfo::exists(servidor_.filePath(QStringLiteral("firebird.log"))));
     EXPECT_FALSE(QFileInfo::exists(exe_ + QStringLiteral("/ZORB.CS")));
+}
+
+// A relative tempBZ2 link whose path passes through the 0700 home but leads to the server's work folder:
+// the script judges where it leads, as the program does, and goes on.
+TEST_F(ScriptServidor, LinkRelativoDeTrabalhoJulgadoOndeLeva) {
+    ASSERT_TRUE(QDir().mkpath(trabalhoServidor()));
+    const passwd* firebird = ::getpwnam("firebird");
+    ASSERT_NE(firebird, nullptr);
+    for (const QString& pasta : {servidor_.filePath(QStringLiteral("zorb")), trabalhoServidor()})
+        ASSERT_EQ(::chown(QFile::encodeName(pasta).constData(), firebird->pw_uid, firebird->pw_gid), 0);
+    const QString relativo = QDir(exe_).relativeFilePath(trabalhoServidor());
+    ASSERT_TRUE(relativo.startsWith(QLatin1String("..")));
+    ASSERT_TRUE(QFile::link(relativo, exe_ + QStringLiteral("/tempBZ2")));
+    EXPECT_EQ(Roda(), 0) << saida_.toStdString();
+    EXPECT_FALSE(saida_.contains(QStringLiteral("aponta para"))) << saida_.toStdString();
+    EXPECT_EQ(QFileInfo(exe_ + QStringLiteral("/tempBZ2")).symLinkTarget(), trabalhoServidor());
 }
 
 // A port set by hand in the server's firebird.conf is the one the script listens for and names, with
