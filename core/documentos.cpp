@@ -2,6 +2,7 @@
 
 #include "core/dialogos.h"
 #include "core/inscricaoestadual.h"
+#include "core/relogio_empresa.h"
 #include "core/textos.h"
 
 #include <initializer_list>
@@ -149,5 +150,6 @@ QString DataHoraComFusoUF(const QDateTime& horaLocal, const QString& uf) {
 }
 
 QString AgoraComFusoUF(const QString& uf) {
-    return DataHoraComFusoUF(QDateTime::currentDateTimeUtc().toOffsetFromUtc(FusoHorarioUF(uf) * 3600), uf);
+    // The company clock's instant, as dhEmi has it: a workstation whose own clock is off still dates alike.
+    return DataHoraComFusoUF(HoraNaUF(InstanteAtual(), uf), uf);
 }

@@ -227,7 +227,8 @@ void TextoTotaisPorCFOP(int not_id, QStringList& lista) {
         t.st += m("ITN_VICMS_ST");
         t.total += produtos + m("ITN_VIPI") + m("ITN_VICMS_ST") + m("ITN_DESPESA") + m("ITN_FRET_SEG");
     }
-    const auto v = [](Moeda valor) { return PreencheEsquerda(u' ', FormataMoedaMilhar(valor), 10); };
+    // Aligned in 10 columns, never cut: a total from R$ 1.000.000,00 on is wider and keeps every digit.
+    const auto v = [](Moeda valor) { return FormataMoedaMilhar(valor).rightJustified(10, u' '); };
     for (const auto& [cfop, t] : porCfop) {
         const QString codigo = QString::number(cfop);
         lista << codigo.left(1) + u'.' + codigo.mid(1) + QStringLiteral(" -> V.PRODUTOS=") + v(t.produtos) +

@@ -60,14 +60,15 @@ bool ReferenciasAlteraveis(int not_id) {
         Bdfb->SelectUmValor(QStringLiteral("select not_status_xml from notas where not_id=") +
                             QString::number(not_id))
             .trimmed();
-    return status.isEmpty() || status == u'1' || status == u'4';
+    // 4: being transmitted; what is added now would not reach the authorised NF-e.
+    return status.isEmpty() || status == u'1';
 }
 
 bool EscreveReferencias(int not_id, const std::function<void(TransacaoBanco&)>& escreve) {
     return EmTransacao([&](TransacaoBanco& t) {
         t.Reivindica(
             QStringLiteral("update notas set not_status_xml=not_status_xml where not_id=") +
-                QString::number(not_id) + QStringLiteral(" and coalesce(not_status_xml,1) in(1,4)"),
+                QString::number(not_id) + QStringLiteral(" and coalesce(not_status_xml,1)=1"),
             QStringLiteral("A nota foi transmitida ou apagada em outra estação: suas referências não "
                            "foram alteradas."));
         escreve(t);

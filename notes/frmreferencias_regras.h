@@ -13,7 +13,8 @@ class TransacaoBanco;
 // possível referenciar essa nota. Não é pessoa jurídica."). True when the row was written.
 bool InsereNFrefNota(int not_id, int not_id_ref, bool silencioso);
 
-// References may change only while the note's XML status is empty, 1 or 4.
+// References may change only while the note's XML status is empty or 1 (not while it is being
+// transmitted, 4: the authorised NF-e would not carry them).
 bool ReferenciasAlteraveis(int not_id);
 // `escreve` in one transaction that first claims that state of the note (as ReferenciasAlteraveis found
 // it): a note sent or deleted meanwhile by another workstation keeps its references; false when refused

@@ -6,6 +6,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/fabricante.h"
+#include "core/gravaarquivo.h"
 #include "core/moeda.h"
 #include "core/numerosdatas.h"
 #include "core/reivindica_registro.h"
@@ -21,6 +22,7 @@
 #include "notes/frmnotas.h"
 #include "notes/partilha_icms.h"
 #include "notes/webvesko_importa.h"
+#include "notes/xml_secundario.h"
 #include "shell/instalacao.h"
 #include "shell/modulob_inicio.h"
 #include "stock/movimenta_estoque.h"
@@ -215,7 +217,12 @@ void UploadNotaWebVesko(int not_id, bool forca) {
             QStringList texto;
             Bdfb->CarregarTexto(QStringLiteral("NOTAS"), QStringLiteral("NOT_ID"), QStringLiteral("NOT_XML"),
                                 id, texto);
-            if (!texto.join(QString()).trimmed().isEmpty()) SalvaListaArquivo(xml, texto);
+            // The document's own text in UTF-8, as its declaration says.
+            const QString documento = texto.join(QStringLiteral("\r\n"));
+            if (!documento.trimmed().isEmpty() && !GravaArquivoXML(xml, documento)) {
+                AvisaArquivoNaoGravado(xml);
+                return;
+            }
             Espera(Moeda(1));
         }
         if (!QFileInfo::exists(xml)) {

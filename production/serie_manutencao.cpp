@@ -22,7 +22,8 @@ struct LinhaFab {
 
 std::vector<LinhaFab> LeFabricantes() {
     std::vector<LinhaFab> linhas;
-    for (TNQuery q(QStringLiteral("select NS_PK,MAT_PK,NS_SITUACAO,NS_ID from NS_FAB order by NS_SITUACAO"));
+    for (TNQuery q(
+             QStringLiteral("select NS_PK,MAT_PK,NS_SITUACAO,NS_ID from NS_FAB order by NS_SITUACAO,NS_PK"));
          !q.Eof(); q.Next())
         linhas.push_back({q.FieldByName("NS_PK").AsInteger(), q.FieldByName("MAT_PK").AsString().trimmed(),
                           q.FieldByName("NS_SITUACAO").AsString().trimmed(),
@@ -71,23 +72,41 @@ int ValidaNSFabricante(const std::function<void(const QString&)>& legenda) {
                      outra.FieldByName("MAT_PK").AsString().trimmed() + u' ' + outra_sit +
                      QStringLiteral("\r\r");
             Historico(outro_pk, texto);
-            if (l.situacao == QStringLiteral("E") && outra_sit == QStringLiteral("S")) {
-                const QString recusa = QStringLiteral("O número de série ") + l.ns_id +
-                                       QStringLiteral(" foi alterado em outra estação e não foi unificado.");
-                TransacaoBanco t;
-                t.Reivindica(QStringLiteral("update NS_FAB set NS_SITUACAO=NS_SITUACAO where NS_PK=%1 and "
-                                            "NS_SITUACAO=\"S\"")
-                                 .arg(outro_pk),
-                             recusa);
-                t.Executa(QStringLiteral("update NS_FAB_MOV set NS_PK=%1 where NS_PK=%2")
-                              .arg(outro_pk)
-                              .arg(l.ns_pk));
-                t.Reivindica(
-                    QStringLiteral("delete from NS_FAB where NS_PK=%1 and NS_SITUACAO=\"E\"").arg(l.ns_pk),
-                    recusa);
-                t.Confirma();
+            const QString outro_mat = outra.FieldByName("MAT_PK").AsString().trimmed();
+            // Only the same product's serial, and only when the user agrees: the in-stock row goes.
+            if (l.situacao == QStringLiteral("E") && outra_sit == QStringLiteral("S") &&
+                outro_mat == l.mat_pk) {
+                if (PerguntaSN(texto.trimmed() +
+                                   QStringLiteral("\r\r\rUnificar? O registro %1, em estoque, será "
+                                                  "apagado e seu histórico passará ao registro %2.")
+                                       .arg(l.ns_pk)
+                                       .arg(outro_pk),
+                               FocoNao)) {
+                    const QString recusa =
+                        QStringLiteral("O número de série ") + l.ns_id +
+                        QStringLiteral(" foi alterado em outra estação e não foi unificado.");
+                    TransacaoBanco t;
+                    t.Reivindica(
+                        QStringLiteral("update NS_FAB set NS_SITUACAO=NS_SITUACAO where NS_PK=%1 and "
+                                       "NS_SITUACAO=\"S\" and MAT_PK=%2 and NS_ID=")
+                                .arg(outro_pk)
+                                .arg(NumeroSQL(l.mat_pk.toInt())) +
+                            TextoSQL(l.ns_id),
+                        recusa);
+                    t.Executa(QStringLiteral("update NS_FAB_MOV set NS_PK=%1 where NS_PK=%2")
+                                  .arg(outro_pk)
+                                  .arg(l.ns_pk));
+                    t.Reivindica(QStringLiteral("delete from NS_FAB where NS_PK=%1 and NS_SITUACAO=\"E\" and "
+                                                "MAT_PK=%2 and NS_ID=")
+                                         .arg(l.ns_pk)
+                                         .arg(NumeroSQL(l.mat_pk.toInt())) +
+                                     TextoSQL(l.ns_id),
+                                 recusa);
+                    t.Confirma();
+                }
+            } else {
+                MostraMensagem(texto.trimmed());
             }
-            MostraMensagem(texto.trimmed());
             ++duplicados;
         }
         if (legenda) legenda(QStringLiteral("%1/%2").arg(duplicados).arg(lidos));

@@ -1,7 +1,7 @@
 #pragma once
 // Two repair tools of the serial-number screen: the manufacturer-serial validation (texts cleaned,
-// duplicates shown and, when one row is in stock and the other has left, merged) and the bulk exit of
-// the in-stock product serials of whole lots by one note.
+// duplicates shown and, when one row of a product is in stock and its twin has left, merged if the user
+// agrees) and the bulk exit of the in-stock product serials of whole lots by one note.
 #include <QString>
 #include <QStringList>
 
@@ -10,8 +10,9 @@
 namespace SerieManutencao {
 
 // "Validar": `legenda` gets the counters after every row ("changed/read", then "duplicates/read").
-// Each merge (history moved, row deleted) is its own transaction and claims both rows in the situations
-// it read. Shows the number of duplicates at the end and returns it.
+// A pair of the same product, one in stock and one left, is offered for merging (default no); each merge
+// (history moved, the in-stock row deleted) is its own transaction and claims both rows in the situations
+// and product it read. Other pairs are only shown. Shows the number of duplicates at the end and returns it.
 int ValidaNSFabricante(const std::function<void(const QString&)>& legenda);
 
 // The numbers of a line: digit runs closed by any other character once their value is positive.

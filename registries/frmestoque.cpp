@@ -40,12 +40,18 @@ QString Chave(const QString& codigo) {
     return QStringLiteral(" where mat_id=") + TextoSQL(codigo.trimmed());
 }
 
-// Why the save of a product found it changed by another workstation.
-QString RecusaGravacao(const QString& codigo) {
-    TNQuery q(QStringLiteral("select mat_atualizado from materiais") + Chave(codigo));
+// Why the save of a product found it changed by another workstation: `lidos` are the claims of the
+// columns it changed.
+QString RecusaGravacao(const QString& codigo, const QStringList& lidos) {
+    TNQuery q(QStringLiteral("select mat_atualizado,iif(") + lidos.join(QStringLiteral(" and ")) +
+              QStringLiteral(",1,0) from materiais") + Chave(codigo));
     if (q.Eof()) return MsgRegistroApagadoOutraEstacao;
     if (!q.Fields(0).IsNull())
         return QStringLiteral("Este cadastro é importado do Maker e não pode ser alterado no Zorb.");
+    if (q.Fields(1).AsInteger() == 0)
+        return QStringLiteral(
+            "Um campo alterado aqui foi alterado em outra estação enquanto era editado. Nada "
+            "foi gravado: cancele a alteração para ver os dados atuais.");
     return QStringLiteral("Esse ítem tem saldo em algum dos estoques e não pode ser colocado como inativo.");
 }
 
@@ -232,6 +238,7 @@ void TfrmEstoque::ConsultaCodigo(const QString& codigo) {
     };
     labUsuC->setText(QStringLiteral("Usuário que cadastrou: ") + usuario(texto("USU_ID_C")));
     labUsuA->setText(QStringLiteral("Usuário que alterou: ") + usuario(texto("USU_ID_A")));
+    GuardaLido();
 }
 
 void TfrmEstoque::cmdAClick() {
@@ -342,7 +349,93 @@ QString TextoOuNulo(const QString& t) {
     return t.isEmpty() ? QStringLiteral("null") : TextoSQL(t);
 }
 
+// A whole number of the screen through the typed reader; empty when it is none (the checks refused it).
+QString Inteiro(const QLineEdit* e) {
+    int v = 0;
+    return LeInteiroDigitado(e->text(), v) ? NumeroSQL(v) : QString();
+}
+
+// The column as stored, as the save's claim compares it: NULL differs from any text.
+QString ResumoColuna(const QString& coluna) {
+    return QStringLiteral("hash(coalesce(cast(") + coluna + QStringLiteral(" as varchar(4000)),\"\\x01\"))");
+}
+
 } // namespace
+
+std::vector<std::pair<QString, QString>> TfrmEstoque::ColunasDaTela(const QString& software) const {
+    const QString pm = cboTI->currentIndex() == 1 ? QStringLiteral("S") : QStringLiteral("N");
+    const QString ppb = cboPPB->currentIndex() == 0 ? QStringLiteral("S") : QString();
+    Moeda fator;
+    const bool temUT = !edtUT->text().trimmed().isEmpty() && LeMoedaTela(edtUTF->text(), fator) && fator > 0;
+    std::vector<std::pair<QString, QString>> c = {
+        {"MAT_DESCRICAO", TextoSQL(edtDe->text().trimmed())},
+        {"MAT_DESC_N", TextoSQL(edtDeG->text().trimmed())},
+        {"MAT_DESC_CF", TextoSQL(edtDeCF->text().trimmed())},
+        {"MAT_PM", TextoSQL(pm)},
+        {"MAT_IPI", Numero(edtIPI)},
+        {"MAT_UNID", TextoSQL(edtU->text().trimmed())},
+        {"MAT_NCM", TextoSQL(edtNCM->text())},
+        {"GMAT_ID", QString::number(gm_id)},
+        {"MAT_QT_CX", Inteiro(edtQT_CX)},
+        {"MAT_OBS", TextoSQL(edtObs->text().trimmed())},
+        {"MAT_LOCALIZACAO", TextoSQL(edtL->text().trimmed())},
+        {"MAT_EAN", TextoSQL(edtEAN->text().trimmed())},
+        {"FM_ID", QString::number(fm_id)},
+        {"FAB_ID", fab_id > 0 ? QString::number(fab_id) : QStringLiteral("null")},
+        {"MAT_NS", TextoSQL(LeMatNS())},
+        {"MAT_REPET_NS", TextoSQL(LeRepetNS())},
+        {"MAT_PPB", TextoSQL(ppb)},
+        {"MAT_LIVRO_PROD",
+         cboLP->currentIndex() == 1 ? TextoSQL(QStringLiteral("N")) : QStringLiteral("null")},
+        {"MAT_TIPOP", TextoSQL(QString::number(cboTP->currentIndex()))},
+        {"MAT_MINIMO", Inteiro(edtMin)},
+        {"MAT_PNUMBER", TextoSQL(edtPN->text().trimmed())},
+        {"MAT_ATIVO", TextoSQL(cboA->currentIndex() != 0 ? QStringLiteral("N") : QStringLiteral("S"))},
+        {"MAT_ST_CF", TextoSQL(CodigoST_CF())},
+        {"MAT_PESO", Numero(edtPeso)},
+        {"MAT_ORIGEM", TextoSQL(QString::number(cboO->currentIndex()))},
+        {"MAT_CST_INT", TextoSQL(edtSt_int->text().trimmed())},
+        {"MAT_CST_FORA", TextoSQL(edtSt_fora->text().trimmed())},
+        {"MAT_CST_EX", TextoSQL(QStringLiteral("41"))},
+        {"MAT_RBC_ICMS", Reducao(edtBC_int)},
+        {"MAT_BC_INT", Fracao(edtBC_int)},
+        {"MAT_BC_FORA", Fracao(edtBC_fora)},
+        {"MAT_BC_EX", Fracao(edtBC_ex)},
+        {"MAT_MVA_INT", Fracao(edtMva_int)},
+        {"MAT_MVA_FORA", Fracao(edtMva_fora)},
+        {"MAT_IEST", TextoSQL(edtIEST->text())},
+        {"MAT_BENEFICIO", TextoSQL(chkPB->isChecked() ? QStringLiteral("S") : QStringLiteral("N"))},
+        {"MAT_MSG_NF", TextoSQL(edtMsgNf->text().trimmed())},
+        {"MAT_EH_SOFTWARE", TextoOuNulo(software)},
+        {"MAT_FCI", TextoSQL(edtFci->text().trimmed())},
+    };
+    // An empty tax unit keeps the stored one.
+    if (temUT) {
+        c.emplace_back(QStringLiteral("MAT_UNID_TRIB"), TextoSQL(edtUT->text().trimmed()));
+        c.emplace_back(QStringLiteral("MAT_UNID_TRIB_EQ"), NumeroSQL(fator.ParaDouble()));
+    }
+    return c;
+}
+
+void TfrmEstoque::GuardaLido() {
+    const QString software =
+        cboSoftware->currentIndex() == 0 && NcmDeMidia(edtNCM->text()) ? QStringLiteral("S") : QString();
+    telaLida_.clear();
+    resumoLido_.clear();
+    QStringList colunas = {QStringLiteral("MAT_UNID_TRIB"), QStringLiteral("MAT_UNID_TRIB_EQ")};
+    for (const auto& [coluna, valor] : ColunasDaTela(software)) {
+        telaLida_.insert(coluna, valor);
+        if (!colunas.contains(coluna)) colunas << coluna;
+    }
+    QStringList resumos;
+    for (const QString& c : colunas)
+        resumos << ResumoColuna(c);
+    TNQuery q(QStringLiteral("select ") + resumos.join(u',') + QStringLiteral(" from materiais") +
+              Chave(edtCodigo->text()));
+    if (q.Eof()) return;
+    for (int i = 0; i < colunas.size(); ++i)
+        resumoLido_.insert(colunas[i], resumos[i] + u'=' + q.Fields(i).AsString());
+}
 
 bool TfrmEstoque::inserir() {
     const QString codigo = edtCodigo->text().trimmed();
@@ -394,10 +487,10 @@ bool TfrmEstoque::inserir() {
         Fracao(edtMva_int),
         Fracao(edtMva_fora),
         TextoSQL(edtIEST->text()),
-        NumeroSQL(InteiroDigitado(edtQT_CX->text())),
+        Inteiro(edtQT_CX),
         TextoSQL(edtL->text().trimmed()),
         TextoSQL(edtEAN->text().trimmed()),
-        NumeroSQL(InteiroDigitado(edtMin->text())),
+        Inteiro(edtMin),
         QString::number(gm_id),
         TextoSQL(LeMatNS()),
         TextoSQL(LeRepetNS()),
@@ -446,6 +539,7 @@ bool TfrmEstoque::inserir() {
         return false;
     }
     TdmoB::atualiza_materiais();
+    GuardaLido();
     panPB->setEnabled(false);
     Pinta(chkPB, true);
     if (pm == u'S') Componentes1Click();
@@ -521,95 +615,61 @@ void TfrmEstoque::cmdModificar1Click() {
 bool TfrmEstoque::alterar() {
     if (!ValidaProduto()) return false;
     const QString codigo = edtCodigo->text().trimmed();
-    QString ativo = QStringLiteral("S");
-    if (cboA->currentIndex() != 0) {
-        ativo = QStringLiteral("N");
-        if (TdmoB::SaldoEstoque(TdmoB::mat_pk(codigo)) != Moeda(0)) {
-            MostraMensagem(QStringLiteral(
-                "Esse ítem tem saldo em algum dos estoques e não pode ser colocado como inativo."));
-            return false;
-        }
+    const bool inativa = cboA->currentIndex() != 0;
+    if (inativa && TdmoB::SaldoEstoque(TdmoB::mat_pk(codigo)) != Moeda(0)) {
+        MostraMensagem(QStringLiteral(
+            "Esse ítem tem saldo em algum dos estoques e não pode ser colocado como inativo."));
+        return false;
     }
-    const QString pm = cboTI->currentIndex() == 1 ? QStringLiteral("S") : QStringLiteral("N");
-    const QString fab = fab_id > 0 ? QString::number(fab_id) : QStringLiteral("null");
-    const QString ppb = cboPPB->currentIndex() == 0 ? QStringLiteral("S") : QString();
-    const QString livro = cboLP->currentIndex() == 1 ? TextoSQL(QStringLiteral("N")) : QStringLiteral("null");
     const QString software = SoftwareNaGravacao();
     BaseBahiaNaGravacao(true);
-    Moeda fator;
-    const bool temUT = !edtUT->text().trimmed().isEmpty() && LeMoedaTela(edtUTF->text(), fator) && fator > 0;
-
-    const auto t = [](const char* c, const QString& v) { return QLatin1String(c) + u'=' + v; };
-    QStringList sets = {
-        t("MAT_DESCRICAO", TextoSQL(edtDe->text().trimmed())),
-        t("MAT_DESC_N", TextoSQL(edtDeG->text().trimmed())),
-        t("MAT_DESC_CF", TextoSQL(edtDeCF->text().trimmed())),
-        t("MAT_PM", TextoSQL(pm)),
-        t("MAT_IPI", Numero(edtIPI)),
-        t("MAT_UNID", TextoSQL(edtU->text().trimmed())),
-        t("MAT_NCM", TextoSQL(edtNCM->text())),
-        t("GMAT_ID", QString::number(gm_id)),
-        t("MAT_QT_CX", NumeroSQL(InteiroDigitado(edtQT_CX->text()))),
-        t("MAT_OBS", TextoSQL(edtObs->text().trimmed())),
-        t("MAT_LOCALIZACAO", TextoSQL(edtL->text().trimmed())),
-        t("MAT_EAN", TextoSQL(edtEAN->text().trimmed())),
-        t("FM_ID", QString::number(fm_id)),
-        t("FAB_ID", fab),
-        t("MAT_NS", TextoSQL(LeMatNS())),
-        t("MAT_REPET_NS", TextoSQL(LeRepetNS())),
-        t("MAT_PPB", TextoSQL(ppb)),
-        t("MAT_LIVRO_PROD", livro),
-        t("MAT_TIPOP", TextoSQL(QString::number(cboTP->currentIndex()))),
-        t("MAT_MINIMO", NumeroSQL(InteiroDigitado(edtMin->text()))),
-        t("MAT_PNUMBER", TextoSQL(edtPN->text().trimmed())),
-        t("MAT_ATIVO", TextoSQL(ativo)),
-        t("MAT_ST_CF", TextoSQL(CodigoST_CF())),
-        t("MAT_PESO", Numero(edtPeso)),
-        t("MAT_ORIGEM", TextoSQL(QString::number(cboO->currentIndex()))),
-        t("MAT_CST_INT", TextoSQL(edtSt_int->text().trimmed())),
-        t("MAT_CST_FORA", TextoSQL(edtSt_fora->text().trimmed())),
-        t("MAT_CST_EX", TextoSQL(QStringLiteral("41"))),
-        t("MAT_RBC_ICMS", Reducao(edtBC_int)),
-        t("MAT_BC_INT", Fracao(edtBC_int)),
-        t("MAT_BC_FORA", Fracao(edtBC_fora)),
-        t("MAT_BC_EX", Fracao(edtBC_ex)),
-        t("MAT_MVA_INT", Fracao(edtMva_int)),
-        t("MAT_MVA_FORA", Fracao(edtMva_fora)),
-        t("MAT_IEST", TextoSQL(edtIEST->text())),
-        t("MAT_BENEFICIO", TextoSQL(chkPB->isChecked() ? QStringLiteral("S") : QStringLiteral("N"))),
-        t("USU_ID_A", QString::number(IdUsuario)),
-        t("MAT_MSG_NF", TextoSQL(edtMsgNf->text().trimmed())),
-        t("MAT_EH_SOFTWARE", TextoOuNulo(software)),
-    };
-    if (temUT) {
-        sets << t("MAT_UNID_TRIB", TextoSQL(edtUT->text().trimmed()));
-        sets << t("MAT_UNID_TRIB_EQ", NumeroSQL(fator.ParaDouble()));
+    // Only what this user changed on the screen is written, each column claimed on its value as shown, so
+    // another workstation's change of another field meanwhile stays.
+    QStringList sets, lidos;
+    bool mudaDescricao = false;
+    for (const auto& [coluna, valor] : ColunasDaTela(software)) {
+        if (telaLida_.value(coluna) == valor) continue;
+        if (!resumoLido_.contains(coluna)) {
+            MostraMensagem(MsgRegistroApagadoOutraEstacao);
+            return false;
+        }
+        sets << coluna + u'=' + valor;
+        lidos << resumoLido_.value(coluna);
+        mudaDescricao = mudaDescricao || coluna == u"MAT_DESCRICAO";
     }
-    sets << t("MAT_FCI", TextoSQL(edtFci->text().trimmed()));
+    if (sets.isEmpty()) {
+        panPB->setEnabled(false);
+        Pinta(chkPB, true);
+        return true;
+    }
+    sets << QStringLiteral("USU_ID_A=") + QString::number(IdUsuario);
     // One transaction, so the obsolete table never keeps a description the product didn't take. The row
     // is claimed as the checks above found it: still there, not imported meanwhile and, when it is made
     // inactive, without stock.
     const bool tabelaAntiga = Bdfb->checa_tabela_existe(QStringLiteral("MATERIAL"));
     bool recusado = false;
     if (!EmTransacao([&](TransacaoBanco& tr) {
-            if (tabelaAntiga)
+            if (tabelaAntiga && mudaDescricao)
                 tr.Executa(QStringLiteral("update material set ") +
                            CampoIgualTexto(QStringLiteral("mat_descricao"), edtDe->text().trimmed()) +
                            Chave(codigo));
             if (tr.Executa(QStringLiteral("update materiais m set ") + sets.join(u',') + Chave(codigo) +
                            QStringLiteral(" and m.mat_atualizado is null") +
-                           (ativo == u"N" ? QStringLiteral(" and not exists(select 1 from materiais_saldo s "
-                                                           "where s.mat_pk=m.mat_pk and s.est_id<>999 and "
-                                                           "s.ms_saldo<>0)")
-                                          : QString())) == 0) {
+                           (inativa ? QStringLiteral(" and not exists(select 1 from materiais_saldo s "
+                                                     "where s.mat_pk=m.mat_pk and s.est_id<>999 and "
+                                                     "s.ms_saldo<>0)")
+                                    : QString()) +
+                           QStringLiteral(" and ") + lidos.join(QStringLiteral(" and "))) == 0) {
                 recusado = true;
                 tr.Condena();
                 throw AbortaSilencioso{};
             }
         })) {
-        if (recusado) MostraMensagem(RecusaGravacao(codigo));
+        if (recusado) MostraMensagem(RecusaGravacao(codigo, lidos));
         return false;
     }
+    // The product as stored now, the other workstation's changes included.
+    ConsultaCodigo(codigo);
     panPB->setEnabled(false);
     Pinta(chkPB, true);
     return true;

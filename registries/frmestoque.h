@@ -6,6 +6,7 @@
 #include "core/numerosdatas.h"
 
 #include <QDialog>
+#include <QMap>
 #include <QString>
 
 #include <vector>
@@ -233,6 +234,11 @@ private:
     void ConsultaCodigo(const QString& codigo);
     QString LeMatNS() const;
     QString LeRepetNS() const;
+    // Each saved column and its value as the screen would write it now.
+    std::vector<std::pair<QString, QString>> ColunasDaTela(const QString& software) const;
+    // The product as shown: the screen's value of each column and the stored one's claim.
+    void GuardaLido();
+    QMap<QString, QString> telaLida_, resumoLido_;
     bool ativado_ = false;
     // Combo boxes with the panels that enable them.
     std::vector<std::pair<QWidget*, QWidget*>> paineis_;

@@ -77,8 +77,9 @@ bool TfrmEstoque::ValidaProduto() {
     if (edtU->text().trimmed().isEmpty()) edtU->setText(QStringLiteral("PC"));
     if (cboTP->currentIndex() < 0) return Recusa(QStringLiteral("Defina o Tipo de Produto."), cboTP);
     if (cboO->currentIndex() < 0) return Recusa(QStringLiteral("Defina a origem do produto."), cboO, pag2);
-    const int caixa = InteiroDigitado(edtQT_CX->text());
-    if (caixa <= 0) return Recusa(QStringLiteral("Quantidade por Embalagem Inválida."), edtQT_CX, pag3);
+    int caixa = 0;
+    if (!LeInteiroDigitado(edtQT_CX->text(), caixa) || caixa <= 0)
+        return Recusa(QStringLiteral("Quantidade por Embalagem Inválida."), edtQT_CX, pag3);
     if (!edtNCM->hasAcceptableInput()) return Recusa(QStringLiteral("NCM Inválido."), edtNCM, pag1);
     if (!NcmNaTipi(edtNCM->text()))
         return Recusa(QStringLiteral("O NCM \"") + edtNCM->text() +

@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <array>
@@ -58,6 +59,16 @@ bool LeInteiro(const QString& texto, int& valor) {
 
 bool LeNumero(const QString& texto, double& valor) {
     return LeNumeroRegional(texto, valor);
+}
+
+// A rate of the IBPT file: the published file writes it with a decimal point ("13.45"); a comma is read
+// too. No sign, no thousands separator: anything else is a malformed line.
+bool LeAliquotaIbpt(const QString& texto, double& valor) {
+    static const QRegularExpression forma(QStringLiteral("^[0-9]+([.,][0-9]+)?$"));
+    if (!forma.match(texto.trimmed()).hasMatch()) return false;
+    bool ok = false;
+    valor = QString(texto.trimmed()).replace(u',', u'.').toDouble(&ok);
+    return ok;
 }
 
 // Codes already stored, so that a rerun only adds what is new.
@@ -394,7 +405,7 @@ void AtualizaTabelaIBPT(const QString& servidor) {
         std::array<double, 4> valores{};
         bool ok = campos.size() >= 13;
         for (int c = 0; ok && c < 4; ++c)
-            ok = LeNumero(campos[4 + c], valores[c]);
+            ok = LeAliquotaIbpt(campos[4 + c], valores[c]);
         const QDate inicio = ok ? data(campos[8]) : QDate();
         const QDate fim = ok ? data(campos[9]) : QDate();
         ok = ok && inicio.isValid() && fim.isValid() && !campos[0].isEmpty() && campos[0].size() <= 10 &&

@@ -21,9 +21,12 @@ QDate GeraProximoMesAluguel() {
 }
 
 bool AlteraValorAluguel(int spe_id) {
-    TNQuery q(QStringLiteral("select spe_cod_part,spe_vl_oper from sped_f100 where spe_id=") +
+    TNQuery q(QStringLiteral("select spe_cod_part,spe_vl_oper,spe_dt_oper,coalesce(spe_aliq_pis,0),"
+                             "coalesce(spe_aliq_cofins,0) from sped_f100 where spe_id=") +
               NumeroSQL(spe_id));
     if (q.Eof()) return false;
+    if (!PeriodoFiscalAberto(QDateTime(q.Fields(2).AsDate(), QTime()))) return false;
+    const QDateTime bloqueio = TdmoB::DataBloqueioFiscal();
     // The row as the question shows it: a value changed on another workstation meanwhile is not overwritten.
     const RegistroLido lido(QStringLiteral("sped_f100"), QStringLiteral("spe_id"), NumeroSQL(spe_id));
     Moeda valor;
@@ -33,16 +36,17 @@ bool AlteraValorAluguel(int spe_id) {
                    QStringLiteral("Valor inválido."), u'D', q.Fields(1).AsFloat()))
         return false;
     if (valor <= Moeda()) return false;
-    const double v = valor.ParaDouble();
+    // The row's own rates: the credit it was written with keeps its kind.
+    const Moeda aliqPis = q.Fields(3).AsMoeda(), aliqCofins = q.Fields(4).AsMoeda();
+    const QString v = NumeroSQL(valor.ParaDouble());
     TransacaoBanco t;
+    if (TdmoB::DataBloqueioFiscal() != bloqueio) t.Recusa(MsgPeriodoFiscalFechado);
     ReivindicaRegistroLido(t, lido,
-                           QStringLiteral("UPDATE SPED_F100 SET SPE_VL_OPER=") + NumeroSQL(v) +
-                               QStringLiteral(",SPE_VL_BC_PIS=") + NumeroSQL(v) +
-                               QStringLiteral(",SPE_ALIQ_PIS=1.65,SPE_VL_PIS=") +
-                               NumeroSQL(Arredonda(v * 0.0165).ParaDouble()) +
-                               QStringLiteral(",SPE_VL_BC_COFINS=") + NumeroSQL(v) +
-                               QStringLiteral(",SPE_ALIQ_COFINS=7.6,SPE_VL_COFINS=") +
-                               NumeroSQL(Arredonda(v * 0.076).ParaDouble()));
+                           QStringLiteral("UPDATE SPED_F100 SET SPE_VL_OPER=") + v +
+                               QStringLiteral(",SPE_VL_BC_PIS=") + v + QStringLiteral(",SPE_VL_PIS=") +
+                               NumeroSQL(Arredonda(valor * aliqPis / Moeda(100)).ParaDouble()) +
+                               QStringLiteral(",SPE_VL_BC_COFINS=") + v + QStringLiteral(",SPE_VL_COFINS=") +
+                               NumeroSQL(Arredonda(valor * aliqCofins / Moeda(100)).ParaDouble()));
     t.Confirma();
     return true;
 }
@@ -50,11 +54,13 @@ bool AlteraValorAluguel(int spe_id) {
 bool ApagaUltimoAluguel(int spe_id) {
     TNQuery q(QStringLiteral("select spe_dt_oper from sped_f100 where spe_id=") + NumeroSQL(spe_id));
     if (q.Eof()) return false;
-    if (!PeriodoFiscalAberto(QDateTime(q.Fields(0).AsDate(), QTime()), 90)) return false;
+    if (!PeriodoFiscalAberto(QDateTime(q.Fields(0).AsDate(), QTime()))) return false;
+    const QDateTime bloqueio = TdmoB::DataBloqueioFiscal();
     const RegistroLido lido(QStringLiteral("sped_f100"), QStringLiteral("spe_id"), NumeroSQL(spe_id));
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar \no registro selecionado?"), FocoSim))
         return false;
     TransacaoBanco t;
+    if (TdmoB::DataBloqueioFiscal() != bloqueio) t.Recusa(MsgPeriodoFiscalFechado);
     ReivindicaRegistroLido(t, lido, QStringLiteral("delete from sped_f100"));
     t.Confirma();
     return true;

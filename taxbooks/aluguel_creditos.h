@@ -8,10 +8,11 @@
 // Answers the date the list should start from (four months before the latest row); an invalid date when
 // the table is empty.
 QDate GeraProximoMesAluguel();
-// "Alterar Valor": asks the new value of the row and writes it with its bases and both contributions at
-// 1.65 % and 7.6 %. True when written. A row changed or deleted on another workstation since it was asked
-// about is told and the operation abandoned (AbortaSilencioso), here and on deleting.
+// "Alterar Valor": refused on or before the fiscal lock; asks the new value of the row and writes it with
+// its bases and both contributions at the row's own rates. True when written. A row changed or deleted on
+// another workstation since it was asked about, or its month closed meanwhile, is told and the operation
+// abandoned (AbortaSilencioso), here and on deleting.
 bool AlteraValorAluguel(int spe_id);
-// "Apagar último registro": refused before the fiscal lock (minus 90 days), asked (default yes) and
-// deleted. True when deleted.
+// "Apagar último registro": refused on or before the fiscal lock, asked (default yes) and deleted. True
+// when deleted.
 bool ApagaUltimoAluguel(int spe_id);

@@ -12,6 +12,10 @@
 #include "core/varglobal.h"
 #include "taxrules/bloqueio_fiscal.h"
 
+#include <QList>
+
+#include <vector>
+
 namespace {
 
 // The panel's values are read with the decimal comma; a text that is not a number counts as -1.
@@ -21,17 +25,62 @@ Moeda LeValor(const QString& texto) {
     return valor;
 }
 
+// The one document a typed number means: the open-period documents with that number, the user choosing
+// between several (each shown with its party and date). A document on or before the fiscal lock is never
+// offered. False when nothing is to be marked for the number (the user told why) or the choice cancelled.
+bool EscolheDocumento(const QString& numero, const QDate& bloqueio, RegistroLido& escolhido) {
+    TNQuery q(
+        QStringLiteral("select a.spe_id,a.spe_dt_doc,a.spe_ind_oper,coalesce(c.p_nome,\"\") from "
+                       "sped_a100 a left join cliente c on c.p_id=a.spe_cod_part where a.spe_doc_num=") +
+        TextoSQL(numero) + QStringLiteral(" and a.spe_dt_doc>") + DataSQL(bloqueio) +
+        QStringLiteral(" order by a.spe_dt_doc,a.spe_id"));
+    QList<int> ids;
+    QStringList opcoes;
+    for (; !q.Eof(); q.Next()) {
+        ids << q.Fields(0).AsInteger();
+        opcoes << FormataData(q.Fields(1).AsDate()) + QStringLiteral(" - ") +
+                      (q.Fields(2).AsString().trimmed() == u"0" ? QStringLiteral("Contratação")
+                                                                : QStringLiteral("Prestação")) +
+                      QStringLiteral(" - ") + q.Fields(3).AsString().trimmed();
+    }
+    int escolha = 1;
+    if (ids.isEmpty()) {
+        const bool fechada =
+            Bdfb->SelectUmValor(QStringLiteral("select count(*) from sped_a100 where spe_doc_num=") +
+                                TextoSQL(numero)) != u"0";
+        MostraMensagem(QStringLiteral("Nota ") + numero +
+                       (fechada ? QStringLiteral(": período fiscal fechado e bloqueado.")
+                                : QStringLiteral(" não encontrada.")));
+        return false;
+    }
+    if (ids.size() > 1) {
+        escolha = EscolheOpcao(QStringLiteral("Escolha a nota ") + numero + u':', opcoes, false, 0);
+        if (escolha < 1 || escolha > ids.size()) return false;
+    }
+    escolhido =
+        RegistroLido(QStringLiteral("sped_a100"), QStringLiteral("spe_id"), NumeroSQL(ids[escolha - 1]));
+    return true;
+}
+
+// Every number typed names one document of an open period; all are written together, each as it was
+// chosen, or none (the lock moved or a document changed on another workstation meanwhile).
 bool MarcaNotas(const QString& titulo, const QString& atribuicoes) {
     QStringList linhas;
     if (!PedeStringList(titulo, linhas)) return false;
-    QStringList comandos;
-    for (const QString& linha : linhas)
-        if (!linha.trimmed().isEmpty())
-            comandos << QStringLiteral("update sped_a100 set ") + atribuicoes +
-                            QStringLiteral(" where spe_doc_num=") + TextoSQL(linha.trimmed());
-    if (comandos.isEmpty()) return false;
+    const QDateTime bloqueio = TdmoB::DataBloqueioFiscal();
+    std::vector<RegistroLido> escolhidos;
+    for (const QString& linha : linhas) {
+        const QString numero = linha.trimmed();
+        if (numero.isEmpty()) continue;
+        RegistroLido lido;
+        if (!EscolheDocumento(numero, bloqueio.date(), lido)) return false;
+        escolhidos.push_back(lido);
+    }
+    if (escolhidos.empty()) return false;
     TransacaoBanco transacao;
-    transacao.Executa(comandos);
+    if (TdmoB::DataBloqueioFiscal() != bloqueio) transacao.Recusa(MsgPeriodoFiscalFechado);
+    for (const RegistroLido& lido : escolhidos)
+        ReivindicaRegistroLido(transacao, lido, QStringLiteral("update sped_a100 set ") + atribuicoes);
     transacao.Confirma();
     return true;
 }
@@ -165,10 +214,12 @@ bool LancaItemServico(int spe_id) {
         return false;
     }
     TNQuery d(QStringLiteral(
-                  "select spe_ind_oper,spe_vl_doc,spe_vl_bc_pis,spe_vl_pis,spe_vl_bc_cofins,spe_vl_cofins "
-                  "from sped_a100 where spe_id=") +
+                  "select spe_ind_oper,spe_vl_doc,spe_vl_bc_pis,spe_vl_pis,spe_vl_bc_cofins,spe_vl_cofins,"
+                  "spe_dt_doc from sped_a100 where spe_id=") +
               NumeroSQL(spe_id));
     if (d.Eof()) return false;
+    if (!PeriodoFiscalAberto(QDateTime(d.Fields(6).AsDate(), QTime()))) return false;
+    const QDateTime bloqueio = TdmoB::DataBloqueioFiscal();
     QString codigo = QStringLiteral("SERVICO");
     if (!PedeTexto(QStringLiteral("Informe o código do serviço:"), codigo) || codigo.trimmed().isEmpty())
         return false;
@@ -196,6 +247,8 @@ bool LancaItemServico(int spe_id) {
     if (t.Trava(QStringLiteral("update sped_a100 set spe_ind_oper=spe_ind_oper where spe_id=") +
                 NumeroSQL(spe_id)) == 0)
         t.Recusa(MsgRegistroApagadoOutraEstacao);
+    // The month closed on another workstation while the answers were typed.
+    if (TdmoB::DataBloqueioFiscal() != bloqueio) t.Recusa(MsgPeriodoFiscalFechado);
     if (ServicoTemItem(spe_id)) {
         t.Condena();
         MostraMensagem(QStringLiteral("Ítem já inserido."));

@@ -40,14 +40,16 @@ ResultadoServico SalvaServico(int spe_id, const EntradaServico& entrada);
 bool LeServicoParaAlterar(int spe_id, EntradaServico& entrada);
 // True when the document has an item.
 bool ServicoTemItem(int spe_id);
-// "Lançar Ítem": the code and description asked, the document's single item written. True when written;
-// a document deleted on another workstation meanwhile is told and AbortaSilencioso thrown.
+// "Lançar Ítem": refused in a closed period; the code and description asked, the document's single item
+// written. True when written; a document deleted on another workstation (or its month closed) meanwhile is
+// told and AbortaSilencioso thrown.
 bool LancaItemServico(int spe_id);
 // "Remover Ítem" and "Apagar", each refused in a closed period and asked first. True when done; a row
 // changed or deleted on another workstation since the question is told and left as it is (false).
 bool RemoveItemServico(int spe_id, int spe_a170_id);
 bool ApagaServico(int spe_id);
-// "Informar Notas TI" and "Informar Retenções": the numbers asked, every document with one of them marked.
-// True when something was asked and written.
+// "Informar Notas TI" and "Informar Retenções": the numbers asked, each one naming one document of an open
+// period (the user chooses by party and date where several share it), all marked together. True when
+// something was asked and written; a number without such a document is told and nothing written.
 bool InformaNotasTI();
 bool InformaRetencoes();

@@ -1,6 +1,7 @@
 #include "core/documentos.h"
 
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/relogio_fixo.h"
 
 #include <gtest/gtest.h>
 
@@ -202,13 +203,17 @@ TEST(DocumentosUF, FusoHorarioDeCadaEstado) {
     }
 }
 
-// The present moment on the state's clock names the same instant as the machine's clock, in any zone.
+// The present moment on the state's clock is the company clock's instant (the one dhEmi takes), not this
+// workstation's: a workstation whose clock is off got its cancellation or CC-e refused (dhEvento used to
+// come from the machine's clock, which the fixed instant below is far from).
 TEST(DocumentosUF, AgoraNoRelogioDoEstado) {
-    for (const char* uf : {"AC", "MT", "SP"}) {
-        const QString agora = AgoraComFusoUF(QLatin1String(uf));
-        const QDateTime lido = QDateTime::fromString(agora, Qt::ISODate);
-        ASSERT_TRUE(lido.isValid()) << agora.toStdString();
-        EXPECT_EQ(lido.offsetFromUtc(), FusoHorarioUF(QLatin1String(uf)) * 3600) << agora.toStdString();
-        EXPECT_LE(qAbs(lido.secsTo(QDateTime::currentDateTimeUtc())), 60) << agora.toStdString();
-    }
+    const RelogioFixo relogio(QDateTime(QDate(2024, 5, 20), QTime(13, 0, 7), Qt::UTC));
+    const struct {
+        const char* uf;
+        const char* agora;
+    } casos[] = {{"AC", "2024-05-20T08:00:07-05:00"},
+                 {"MT", "2024-05-20T09:00:07-04:00"},
+                 {"SP", "2024-05-20T10:00:07-03:00"}};
+    for (const auto& c : casos)
+        EXPECT_EQ(AgoraComFusoUF(QLatin1String(c.uf)), QLatin1String(c.agora)) << c.uf;
 }

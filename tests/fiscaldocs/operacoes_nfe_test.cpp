@@ -3,6 +3,7 @@
 #include "core/textos.h"
 #include "tests/fiscaldocs/nfe_apoio.h"
 #include "tests/fiscaldocs/sefaz_local.h"
+#include "tests/support/relogio_fixo.h"
 #include "tests/support/servidores_locais.h"
 
 #include <QCryptographicHash>
@@ -132,8 +133,14 @@ TEST_F(OperacoesNFe, EventosEInutilizacaoSeguemOsSchemas) {
         << erros.toStdString();
 }
 
-// The event's time is the issuer's clock, the state read from the key, whatever the machine's zone.
+// The event's time is the company clock's instant (the one dhEmi takes, not this workstation's clock) on
+// the issuer's clock, the state read from the key, whatever the machine's zone.
 TEST_F(OperacoesNFe, DataDoEventoNoFusoDoEstadoEmitente) {
+    // Three hours ahead of this machine: the server's instant, and this machine's clock off.
+    const QDateTime agora = QDateTime::currentDateTimeUtc().addSecs(3 * 3600);
+    const QDateTime instante(
+        agora.date(), QTime(agora.time().hour(), agora.time().minute(), agora.time().second()), Qt::UTC);
+    const RelogioFixo relogio(instante, QStringLiteral("BA"));
     const QByteArray retEvento =
         Soap("<retEnvEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\"><cStat>128</cStat><xMotivo>Lote"
              "</xMotivo><retEvento versao=\"1.00\"><infEvento><cStat>135</cStat><xMotivo>Evento registrado"
@@ -152,7 +159,7 @@ TEST_F(OperacoesNFe, DataDoEventoNoFusoDoEstadoEmitente) {
         EXPECT_TRUE(dh.endsWith(fuso)) << cUF << " " << dh.toStdString();
         const QDateTime lido = QDateTime::fromString(dh, Qt::ISODate);
         ASSERT_TRUE(lido.isValid()) << dh.toStdString();
-        EXPECT_LE(qAbs(lido.secsTo(QDateTime::currentDateTimeUtc())), 120) << cUF << " " << dh.toStdString();
+        EXPECT_EQ(lido.toUTC(), instante) << cUF << " " << dh.toStdString();
     }
 }
 

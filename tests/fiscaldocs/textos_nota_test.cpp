@@ -196,6 +196,15 @@ TEST_F(TextosNota, TotaisPorCfopSoComMaisDeUm) {
                                    "V.IPI=    100,00  V.ICMS ST=      0,00  V.TOTAL=  2.100,00"));
     EXPECT_TRUE(l[1].startsWith(QStringLiteral("6.102 -> V.PRODUTOS=     50,00")));
     EXPECT_TRUE(l[1].endsWith(QStringLiteral("V.TOTAL=     58,50")));
+
+    // From R$ 1.000.000,00 on a total is wider than its column and keeps every digit (it used to lose the
+    // leading ones: "000.050,00").
+    Item(3, 6102, 2, 500000);
+    const QStringList grandes = Linhas([](QStringList& l) { TextoTotaisCFOP(1, l); });
+    ASSERT_EQ(grandes.size(), 2);
+    EXPECT_TRUE(grandes[1].startsWith(QStringLiteral("6.102 -> V.PRODUTOS=1.000.050,00  B.C.ICMS=")))
+        << grandes[1].toStdString();
+    EXPECT_TRUE(grandes[1].endsWith(QStringLiteral("V.TOTAL=1.000.058,50"))) << grandes[1].toStdString();
 }
 
 TEST_F(TextosNota, TextosLigadosAosItens) {

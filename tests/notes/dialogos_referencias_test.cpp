@@ -1,3 +1,4 @@
+#include "core/varglobal.h"
 #include "fiscaldocs/modnota.h"
 #include "notes/frmreferencias.h"
 #include "notes/frmreferencias_regras.h"
@@ -6,6 +7,7 @@
 #include "tests/notes/formularios_valores.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/segunda_estacao.h"
 
 namespace {
 
@@ -147,7 +149,9 @@ TEST_F(DialogoReferencias, NotaComOMesmoIdDeOutroDocumentoReferidoAceita) {
 TEST_F(DialogoReferencias, NotaEnviadaNaoMudaSemAviso) {
     ExecutaTeste("insert into notas_nfref(ref_id,not_id,ref_tipo,ref_id_doc,ref_texto)values((select "
                  "coalesce(max(ref_id),0)+1 from notas_nfref),7650,'CHV',0,'X')");
-    for (int status : {2, 3}) {
+    // 4: being transmitted; a reference added now would be told saved and missing from the authorised
+    // NF-e (4 used to be allowed).
+    for (int status : {2, 3, 4}) {
         SCOPED_TRACE(status);
         AlteraNota(7650, QStringLiteral("not_status_xml=%1").arg(status));
         auto f = Abre();
@@ -157,10 +161,24 @@ TEST_F(DialogoReferencias, NotaEnviadaNaoMudaSemAviso) {
         f->Button4Click();
         EXPECT_EQ(Refs(), 1);
     }
-    for (const char* status : {"null", "1", "4"}) {
+    for (const char* status : {"null", "1"}) {
         AlteraNota(7650, QStringLiteral("not_status_xml=%1").arg(QLatin1String(status)));
         EXPECT_TRUE(ReferenciasAlteraveis(7650)) << status;
     }
+}
+
+// The note sent to transmission on another workstation while the reference's id was typed: not added.
+TEST_F(DialogoReferencias, NotaEmTransmissaoEmOutraEstacaoNaoMuda) {
+    NotaReferida(7655, "not_status_xml=3", "11222333000181");
+    AlteraNota(7650, "not_status_xml=1");
+    auto f = Abre();
+    RespondeValor(7655);
+    SegundaEstacao b;
+    Roteiro().Durante(
+        [&b] { b.Faz([] { Bdfb->ExecSQL("update notas set not_status_xml=4 where not_id=7650"); }); });
+    Roteiro().EsperaMensagem("A nota foi transmitida ou apagada em outra estação");
+    f->InformarIDnaNFe1Click();
+    EXPECT_EQ(Refs(), 0);
 }
 
 TEST_F(DialogoReferencias, CupomComAutorizacaoPodeRepetir) {

@@ -198,9 +198,10 @@ TEST_F(RetornoWebVeskoTeste, CompraLancadaEnviaSoOXmlGuardado) {
     const QString chave = QString(44, u'5');
     const QString xml = plataforma::PastaTemp() + "/" + chave + "-nfe.xml";
     QFile::remove(xml);
-    NotaConfirmada(7008,
-                   "not_tipo='C',not_pedido=903,not_lan_emi='L',not_xml_armazenado='S',not_chave_nfe='" +
-                       chave + "',not_xml='<nfeProc>COMPRA LANCADA</nfeProc>'");
+    NotaConfirmada(
+        7008, "not_tipo='C',not_pedido=903,not_lan_emi='L',not_xml_armazenado='S',not_chave_nfe='" + chave +
+                  "',not_xml='<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc>COMPRA LANÇADA "
+                  "EM SÃO CRISTÓVÃO</nfeProc>'");
     web_.Responde("xml_nfe/upload", "S");
     web_.Responde("ServletEnvioArquivoNota", "Arquivo recebido: Sucesso");
     UploadNotaWebVesko(7008, false);
@@ -213,7 +214,11 @@ TEST_F(RetornoWebVeskoTeste, CompraLancadaEnviaSoOXmlGuardado) {
               "/webvesko/servlet/ServletEnvioArquivoNota?origem=C&num_ped_compra=903&tp_pedido=N");
     EXPECT_EQ(p.corpo.count("name=\"arq\""), 1);
     EXPECT_TRUE(p.corpo.contains((chave + "-nfe.xml").toUtf8()));
-    EXPECT_TRUE(p.corpo.contains("<nfeProc>COMPRA LANCADA</nfeProc>"));
+    // The document's own UTF-8 bytes, as its declaration says (they used to go re-encoded as WIN1252).
+    const QByteArray documento =
+        QStringLiteral("<nfeProc>COMPRA LANÇADA EM SÃO CRISTÓVÃO</nfeProc>").toUtf8();
+    EXPECT_TRUE(p.corpo.contains(documento));
+    EXPECT_TRUE(web_.Pedidos().front().corpo.contains(documento));
     EXPECT_EQ(TextoChar("select not_upload_nfe_webvesko from notas where not_id=7008"), "S");
     QFile::remove(xml);
 }

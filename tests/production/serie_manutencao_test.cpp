@@ -23,26 +23,57 @@ TEST_F(SerieManutencaoTela, ValidacaoLimpaTextosEUnificaEstoqueComSaida) {
     Fab(4, "DUPLA", "E");
     Fab(5, "OUTRA", "S");
     Fab(6, "OUTRA", "0E");
-    // Other materials count too.
+    // Two products' serials are two things: shown, never merged (the in-stock one of product 2 used to be
+    // deleted and its history given to product 3's serial).
     Fab(7, "MISTA", "E", 2);
     Fab(8, "MISTA", "S", 3);
     Fab(9, "SOZINHA", "E");
-    // Shown: the two OUTRA rows, the two DUPLA rows, SERIE-1 and MISTA once each (merged).
-    for (int i = 0; i < 6; ++i)
-        Roteiro().EsperaMensagem();
-    Roteiro().EsperaMensagem("6");
+    // Rows in situation order, then key: OUTRA (6), SERIE-1 (1, asked), DUPLA (3, 4), MISTA (7), then the
+    // left rows OUTRA (5) and MISTA (8); SERIE-1's left row is alone once merged.
+    Roteiro().EsperaMensagem("OUTRA");
+    Roteiro().RespondeSN(true, "SERIE-1");
+    for (const char* n : {"DUPLA", "DUPLA", "MISTA", "OUTRA", "MISTA"})
+        Roteiro().EsperaMensagem(n);
+    Roteiro().EsperaMensagem("7");
     QStringList legendas;
-    EXPECT_EQ(SerieManutencao::ValidaNSFabricante([&](const QString& l) { legendas << l; }), 6);
+    EXPECT_EQ(SerieManutencao::ValidaNSFabricante([&](const QString& l) { legendas << l; }), 7);
     EXPECT_EQ(legendas.at(8), "1/9");
-    EXPECT_EQ(legendas.last(), "6/9");
+    EXPECT_EQ(legendas.last(), "7/9");
+    EXPECT_EQ(Roteiro().FocoDaPergunta("SERIE-1"), "Não");
     EXPECT_EQ(Valor("select list(ns_pk) from ns_fab where ns_id='SERIE-1'"), "2");
     EXPECT_EQ(Contagem("select count(*) from ns_fab_mov where ns_pk=2"), 2);
     EXPECT_EQ(Contagem("select count(*) from ns_fab where ns_id in('DUPLA','OUTRA')"), 4);
-    EXPECT_EQ(Valor("select list(ns_pk) from ns_fab where ns_id='MISTA'"), "8");
-    const auto msgs = Roteiro().Mensagens();
-    EXPECT_TRUE(std::any_of(msgs.begin(), msgs.end(), [](const QString& m) {
-        return m.startsWith("SERIE-1\r1  3 E\r\rE  8  0\r\r\r\r2  3 S\r\rS  1  77");
-    })) << msgs.join("|").toStdString();
+    EXPECT_EQ(Valor("select list(ns_pk) from (select ns_pk from ns_fab where ns_id='MISTA' order by ns_pk)"),
+              "7,8");
+    const auto mostrados = Roteiro().Mostrados();
+    EXPECT_TRUE(std::any_of(mostrados.begin(), mostrados.end(), [](const PedidoDialogo& p) {
+        return p.texto.startsWith("SERIE-1\r1  3 E\r\rE  8  0\r\r\r\r2  3 S\r\rS  1  77");
+    }));
+}
+
+// Answered no, the in-stock serial stays with its history.
+TEST_F(SerieManutencaoTela, ValidacaoSoUnificaComConfirmacao) {
+    Fab(1, "PAR", "E");
+    Fab(2, "PAR", "S");
+    Executa("insert into ns_fab_mov(ns_pk,ns_es,ns_tip,ns_doc,ns_dh) values(1,'E','8',0,'2024-01-01')");
+    Roteiro().RespondeSN(false, "Unificar");
+    Roteiro().EsperaMensagem("PAR");
+    Roteiro().EsperaMensagem("2");
+    EXPECT_EQ(SerieManutencao::ValidaNSFabricante({}), 2);
+    EXPECT_EQ(Valor("select list(ns_pk) from (select ns_pk from ns_fab where ns_id='PAR' order by ns_pk)"),
+              "1,2");
+    EXPECT_EQ(Contagem("select count(*) from ns_fab_mov where ns_pk=1"), 1);
+
+    // Answered yes while another workstation sold the in-stock one: nothing merged.
+    SegundaEstacao b;
+    Roteiro().RespondeSN(true, "Unificar");
+    Roteiro().Durante(
+        [&b] { b.Faz([] { Bdfb->ExecSQL("update ns_fab set ns_situacao=\"S\" where ns_pk=1"); }); });
+    Roteiro().EsperaMensagem("O número de série PAR foi alterado em outra estação e não foi unificado.");
+    EXPECT_THROW(SerieManutencao::ValidaNSFabricante({}), AbortaSilencioso);
+    EXPECT_EQ(Valor("select list(ns_pk) from (select ns_pk from ns_fab where ns_id='PAR' order by ns_pk)"),
+              "1,2");
+    EXPECT_EQ(Contagem("select count(*) from ns_fab_mov where ns_pk=1"), 1);
 }
 
 TEST_F(SerieManutencaoTela, ValidacaoSemDuplicadosMostraZero) {

@@ -191,6 +191,56 @@ TEST_F(Produtos, GravacaoDeProdutoMudadoEmOutraEstacaoRecusada) {
     Executa("delete from materiais_saldo");
 }
 
+// Two workstations change one product: each keeps its own field (the later save used to put back the
+// earlier NCM, writing every column); the same field changed on both is refused in words.
+TEST_F(Produtos, ProdutoAlteradoEmDuasEstacoesGuardaCadaCampo) {
+    Cadastra("DE-1");
+    const auto outra = [](const char* comando) {
+        SegundaEstacao b;
+        b.Faz([comando] { Bdfb->ExecSQL(QString::fromUtf8(comando)); });
+    };
+    TfrmEstoque f;
+    f.Mat_Consulta = "DE-1";
+    f.cmdModificar1Click();
+    ASSERT_EQ(f.acao, u'A');
+    f.edtDe->setText("DESCRIÇÃO DE A");
+    outra("update materiais set mat_ncm='9403.10.00',mat_obs='DE B' where mat_id='DE-1'");
+    f.cmdOk1Click();
+    EXPECT_EQ(f.acao, u'C');
+    EXPECT_EQ(Coluna("DE-1", "mat_descricao").toString(), "DESCRIÇÃO DE A");
+    EXPECT_EQ(Coluna("DE-1", "mat_ncm").toString(), "9403.10.00");
+    EXPECT_EQ(Coluna("DE-1", "mat_obs").toString(), "DE B");
+    // The screen shows the product as stored, the other's change included.
+    EXPECT_EQ(f.edtNCM->text(), "9403.10.00");
+
+    f.cmdModificar1Click();
+    ASSERT_EQ(f.acao, u'A');
+    f.edtDe->setText("DE A OUTRA VEZ");
+    outra("update materiais set mat_descricao='DE B' where mat_id='DE-1'");
+    Roteiro().EsperaMensagem("foi alterado em outra estação enquanto era editado");
+    f.cmdOk1Click();
+    EXPECT_EQ(f.acao, u'A');
+    EXPECT_EQ(Coluna("DE-1", "mat_descricao").toString(), "DE B");
+}
+
+// Counts are whole numbers, read through the typed reader: "2,5" is refused, never stored as 0 or 2.
+TEST_F(Produtos, QuantidadesInteirasRecusamFracao) {
+    const struct {
+        QLineEdit* TfrmEstoque::*campo;
+        const char* mensagem;
+    } casos[] = {{&TfrmEstoque::edtQT_CX, "Quantidade por Embalagem Inválida."},
+                 {&TfrmEstoque::edtMin, "Estoque Mínimo Inválido."}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.mensagem);
+        auto f = NovaTela("QI-1");
+        (f.get()->*c.campo)->setText("2,5");
+        Roteiro().EsperaMensagem(QString::fromUtf8(c.mensagem));
+        f->cmdOk1Click();
+        EXPECT_EQ(f->acao, u'I');
+        EXPECT_EQ(Contagem("select count(*) from materiais where mat_id='QI-1'"), 0);
+    }
+}
+
 TEST_F(Produtos, CodigoCadastradoEmOutraEstacaoEnquantoPreenchiaRecusadoEmPalavras) {
     auto f = NovaTela("OE-2");
     // Checked free here, registered on another workstation before this one writes.

@@ -243,25 +243,42 @@ TEST_F(TabelasReferencia, TabelaIbptCompletaEOutraVersaoVencida) {
     Publica("/ibpt/versaoIBPT.txt", "INICIO\n24.1.B\nFIM\n");
     QStringList linhas{"codigo;ex;tipo;descricao;nacionalfederal;importadosfederal;estadual;municipal;"
                        "vigenciainicio;vigenciafim;chave;versao;fonte"};
+    // The published file writes its rates with a decimal point (the old comma-only reader refused it at
+    // line 2); a comma is still read.
     for (int i = 0; i < 11499; ++i)
-        linhas << QString("%1;;0;Produto %1;13,45;15,45;17,00;0,00;01/05/2024;31/07/2024;A1B2C3;24.1.B;IBPT")
+        linhas << QString("%1;;0;Produto %1;13.45;15.45;17.00;0.00;01/05/2024;31/07/2024;A1B2C3;24.1.B;IBPT")
                       .arg(10000000 + i);
+    linhas[11499] = "10011498;;0;Produto;13,45;15,45;17,00;0,00;01/05/2024;31/07/2024;A1B2C3;24.1.B;IBPT";
     Publica("/ibpt/TabelaIBPTaxSE24.1.B.txt", linhas.join('\n').toUtf8());
     AtualizaTabelaIBPT(Endereco());
     EXPECT_EQ(Valor("select count(*) from TA_IBPT where IBP_VERSAO='24.1.B'"), "11499");
     EXPECT_EQ(Valor("select count(*) from TA_IBPT where IBP_ID=1"), "0");
     EXPECT_EQ(Valor("select count(*) from TA_IBPT where IBP_ID=2"), "1");
-    EXPECT_EQ(Valor("select IBP_ESTADUAL from TA_IBPT where IBP_CODIGO='10000005'").toDouble(), 17);
+    for (const char* codigo : {"10000005", "10011498"}) {
+        const QString onde = QString(" from TA_IBPT where IBP_CODIGO='%1'").arg(codigo);
+        EXPECT_EQ(Valor("select cast(IBP_NAC_FED*100 as integer)" + onde), "1345") << codigo;
+        EXPECT_EQ(Valor("select cast(IBP_IMP_FED*100 as integer)" + onde), "1545") << codigo;
+        EXPECT_EQ(Valor("select IBP_ESTADUAL" + onde).toDouble(), 17) << codigo;
+    }
 
-    linhas[300] = "10000299;;0;Produto;13,45;15,45;17,00;0,00;31/02/2024;31/07/2024;A1B2C3;24.1.B;IBPT";
+    // A malformed line is refused naming the file and the line, and nothing of the version is kept.
     Publica("/ibpt/versaoIBPT.txt", "INICIO\n24.1.C\nFIM\n");
     for (QString& l : linhas)
         l.replace("24.1.B", "24.1.C");
-    Publica("/ibpt/TabelaIBPTaxSE24.1.C.txt", linhas.join('\n').toUtf8());
-    Roteiro().EsperaMensagem("Linha inválida em TabelaIBPTaxSE24.1.C.txt na linha 301.");
-    AtualizaTabelaIBPT(Endereco());
-    EXPECT_EQ(Valor("select count(*) from TA_IBPT where IBP_VERSAO='24.1.B'"), "11499");
-    EXPECT_EQ(Valor("select count(*) from TA_IBPT where IBP_VERSAO='24.1.C'"), "0");
+    for (const char* errada :
+         {"10000299;;0;Produto;13.45;15.45;17.00;0.00;31/02/2024;31/07/2024;A1B2C3;24.1.C;IBPT",
+          "10000299;;0;Produto;13.4.5;15.45;17.00;0.00;01/05/2024;31/07/2024;A1B2C3;24.1.C;IBPT",
+          "10000299;;0;Produto;1,345.00;15.45;17.00;0.00;01/05/2024;31/07/2024;A1B2C3;24.1.C;IBPT",
+          "10000299;;0;Produto;13.45;15.45;-17.00;0.00;01/05/2024;31/07/2024;A1B2C3;24.1.C;IBPT",
+          "10000299;;0;Produto;13.45;15.45;dezessete;0.00;01/05/2024;31/07/2024;A1B2C3;24.1.C;IBPT"}) {
+        SCOPED_TRACE(errada);
+        linhas[300] = errada;
+        Publica("/ibpt/TabelaIBPTaxSE24.1.C.txt", linhas.join('\n').toUtf8());
+        Roteiro().EsperaMensagem("Linha inválida em TabelaIBPTaxSE24.1.C.txt na linha 301.");
+        AtualizaTabelaIBPT(Endereco());
+        EXPECT_EQ(Valor("select count(*) from TA_IBPT where IBP_VERSAO='24.1.B'"), "11499");
+        EXPECT_EQ(Valor("select count(*) from TA_IBPT where IBP_VERSAO='24.1.C'"), "0");
+    }
 }
 
 TEST_F(TabelasReferencia, IbptSemVersaoOuCabecalhoErrado) {

@@ -12,6 +12,7 @@
 #include "taxbooks/frmservico.h"
 #include "taxbooks/frmspedf100.h"
 #include "taxbooks/servicos_sped.h"
+#include "taxrules/bloqueio_fiscal.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/segunda_estacao.h"
@@ -276,18 +277,50 @@ TEST_F(RegistrosContribuicoes, AluguelValorNovoEApagarAteOBloqueio) {
     EXPECT_EQ(ValorTeste(QStringLiteral("select ") + colunas.join(QStringLiteral("||'/'||")) +
                          QStringLiteral(" from sped_f100 where spe_id=473101"))
                   .toString(),
-              QStringLiteral("1000.00/1000.00/1.65/16.50/1000.00/7.60/76.00"));
+              QStringLiteral("1000.00/1000.00/1.00/10.00/1000.00/3.00/30.00"));
+    // (The row's own rates 1 and 3 are kept: the new value used to force 1,65 and 7,6 over them.)
     Roteiro().Responde(TipoDialogo::PedeValor, {.confirmado = true, .valor = 0});
     EXPECT_FALSE(AlteraValorAluguel(473101));
 
-    // Lock on 31/03/2031: a row of 01/01/2031 may go, one of 31/12/2030 not.
+    // Lock on 31/03/2031: rows of 31/12/2030 and 01/01/2031 neither change nor go (the row of 01/01 used to
+    // go, 90 days before the lock being allowed), one of 01/04/2031 may go.
+    ExecutaTeste(
+        QStringLiteral("insert into sped_f100(spe_id,spe_ind_oper,spe_cod_part,spe_cod_item,spe_dt_oper,"
+                       "spe_vl_oper) values(473103,'0',4731001,'ALUGUEL','2031-04-01',500)"));
     InsereApuracaoEfd(3, 2031);
-    Roteiro().EsperaMensagem(QStringLiteral("Período fiscal fechado e bloqueado."));
-    EXPECT_FALSE(ApagaUltimoAluguel(473101));
+    for (const int fechada : {473101, 473102}) {
+        Roteiro().EsperaMensagem(MsgPeriodoFiscalFechado);
+        EXPECT_FALSE(ApagaUltimoAluguel(fechada)) << fechada;
+        Roteiro().EsperaMensagem(MsgPeriodoFiscalFechado);
+        EXPECT_FALSE(AlteraValorAluguel(fechada)) << fechada;
+    }
+    EXPECT_EQ(ValorTeste(QStringLiteral("select list(cast(spe_vl_oper as integer),'/') from (select "
+                                        "spe_vl_oper from sped_f100 where spe_id in (473101,473102) "
+                                        "order by spe_id)"))
+                  .toString(),
+              QStringLiteral("1000/500"));
     Roteiro().RespondeSN(true, QStringLiteral("Tem certeza que deseja apagar \no registro selecionado?"));
-    EXPECT_TRUE(ApagaUltimoAluguel(473102));
+    EXPECT_TRUE(ApagaUltimoAluguel(473103));
     EXPECT_EQ(Roteiro().FocoDaPergunta(), QStringLiteral("Sim"));
-    EXPECT_EQ(Conta(QStringLiteral("select count(*) from sped_f100 where spe_id=473102")), 0);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from sped_f100 where spe_id=473103")), 0);
+
+    // April closed on another workstation while the new value was typed: the row keeps its value.
+    ExecutaTeste(
+        QStringLiteral("insert into sped_f100(spe_id,spe_ind_oper,spe_cod_part,spe_cod_item,spe_dt_oper,"
+                       "spe_vl_oper,spe_aliq_pis,spe_aliq_cofins) values(473104,'0',4731001,'ALUGUEL',"
+                       "'2031-04-15',500,1.65,7.6)"));
+    Roteiro().Responde(TipoDialogo::PedeValor, {.confirmado = true, .valor = 900});
+    SegundaEstacao outra;
+    Roteiro().Durante([&outra] {
+        outra.Faz([] {
+            Bdfb->ExecSQL(QStringLiteral("insert into apuracao(apu_id,apu_mes,apu_ano) values((select "
+                                         "coalesce(max(apu_id),0)+1 from apuracao),4,2031)"));
+        });
+    });
+    Roteiro().EsperaMensagem(MsgPeriodoFiscalFechado);
+    EXPECT_THROW(AlteraValorAluguel(473104), AbortaSilencioso);
+    EXPECT_EQ(Conta(QStringLiteral("select cast(spe_vl_oper as integer) from sped_f100 where spe_id=473104")),
+              500);
 
     // The screen lists the rows of the persons it knows, from its date on, the latest last.
     DataHoraServidor = QDateTime(QDate(2031, 2, 1), QTime(9, 0));
@@ -385,18 +418,109 @@ TEST_F(RegistrosContribuicoes, DocumentosDeServicoChecagensEItem) {
     Roteiro().EsperaMensagem(QStringLiteral("Ítem já inserido."));
     EXPECT_FALSE(LancaItemServico(tomado.spe_id));
 
-    // The register's IT mark by number, whatever the operation.
+    // The register's IT mark by number: two parties' documents share it, so the user chooses one (it used
+    // to mark both, reaching the other party's document too).
     Roteiro().Responde(TipoDialogo::PedeStringList,
                        {.confirmado = true, .linhas = {QStringLiteral(" 47412 "), {}}});
+    Roteiro().Responde(TipoDialogo::EscolheOpcao, {.confirmado = true, .opcao = 2},
+                       QStringLiteral("Escolha a nota 47412"));
     EXPECT_TRUE(InformaNotasTI());
-    EXPECT_EQ(Conta(QStringLiteral(
-                  "select count(*) from sped_a100 where spe_doc_num='47412' and spe_servico_ti='S'")),
-              2);
+    const PedidoDialogo& escolha = Roteiro().Mostrados().back();
+    ASSERT_EQ(escolha.opcoes.size(), 2);
+    EXPECT_EQ(escolha.opcoes[0], QStringLiteral("10/06/2031 - Contratação - Prestador Um"));
+    EXPECT_EQ(escolha.opcoes[1], QStringLiteral("10/06/2031 - Contratação - Prestador Dois"));
+    EXPECT_EQ(ValorTeste(QStringLiteral("select list(spe_cod_part) from sped_a100 where spe_doc_num='47412' "
+                                        "and spe_servico_ti='S'"))
+                  .toString(),
+              QStringLiteral("4741002"));
 
     Roteiro().RespondeSN(true, QStringLiteral("Tem certeza que deseja apagar"));
     EXPECT_TRUE(ApagaServico(tomado.spe_id));
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from sped_a170 where spe_id=%1").arg(tomado.spe_id)), 0);
     ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_doc_num starting with '4741'"));
+}
+
+// "Informar Retenções" and "Informar Notas TI" mark the one document a number names in an open period,
+// never another party's or a closed month's; "Lançar Ítem" is refused in a closed month too.
+TEST_F(RegistrosContribuicoes, RetencaoETIMarcamSoADocumentoAberto) {
+    ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_doc_num starting with '4781'"));
+    InsereParticipante({4781001, QStringLiteral("Fornecedor Maio")});
+    InsereParticipante({4781002, QStringLiteral("Fornecedor Junho")});
+    const auto grava = [](const char* numero, int parte, int dia, int mes) {
+        EntradaServico e = Servico(QString::fromLatin1(numero), false, parte);
+        e.dtDoc = e.dtExe = QDate(2031, mes, dia);
+        const ResultadoServico r = SalvaServico(0, e);
+        EXPECT_TRUE(r.gravado) << numero;
+        return r.spe_id;
+    };
+    const int maio = grava("47811", 4781001, 20, 5), junho = grava("47811", 4781002, 10, 6);
+    const int soMaio = grava("47812", 4781001, 20, 5);
+    InsereApuracaoEfd(5, 2031);
+    const auto marca = [](int spe_id) {
+        return ValorTeste(QStringLiteral("select cast(spe_vl_pis_ret*100 as integer)||'/'||"
+                                         "cast(spe_vl_cofins_ret*100 as integer)||'/'||spe_servico_ti from "
+                                         "sped_a100 where spe_id=%1")
+                              .arg(spe_id))
+            .toString();
+    };
+    const auto numeros = [](QStringList linhas) {
+        Roteiro().Responde(TipoDialogo::PedeStringList, {.confirmado = true, .linhas = linhas});
+    };
+
+    // Two suppliers' 47811: only June's is open, so it alone becomes withheld, without a question.
+    numeros({QStringLiteral("47811")});
+    EXPECT_TRUE(InformaRetencoes());
+    EXPECT_EQ(marca(junho), QStringLiteral("1650/7600/N"));
+    EXPECT_EQ(marca(maio), QStringLiteral("0/0/N"));
+
+    // A number found only in the closed month, or nowhere, is told and nothing of the list is written.
+    struct Caso {
+        QStringList linhas;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {{QStringLiteral("47812")}, "Nota 47812: período fiscal fechado e bloqueado."},
+        {{QStringLiteral("47811"), QStringLiteral("47819")}, "Nota 47819 não encontrada."},
+    };
+    for (const Caso& c : casos) {
+        numeros(c.linhas);
+        Roteiro().EsperaMensagem(QString::fromUtf8(c.mensagem));
+        EXPECT_FALSE(InformaNotasTI()) << c.mensagem;
+        EXPECT_EQ(marca(junho), QStringLiteral("1650/7600/N"));
+        EXPECT_EQ(marca(soMaio), QStringLiteral("0/0/N"));
+    }
+
+    // The closed month's document gets no item.
+    Roteiro().EsperaMensagem(MsgPeriodoFiscalFechado);
+    EXPECT_FALSE(LancaItemServico(maio));
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from sped_a170 where spe_id=%1").arg(maio)), 0);
+
+    // June closed on another workstation while the choice was up: nothing marked.
+    const int junho2 = grava("47813", 4781001, 11, 6);
+    grava("47813", 4781002, 12, 6);
+    numeros({QStringLiteral("47813")});
+    Roteiro().Responde(TipoDialogo::EscolheOpcao, {.confirmado = true, .opcao = 1});
+    SegundaEstacao outra;
+    const auto fechaJunhoNaOutra = [&outra] {
+        outra.Faz([] {
+            Bdfb->ExecSQL(QStringLiteral("insert into apuracao(apu_id,apu_mes,apu_ano) values((select "
+                                         "coalesce(max(apu_id),0)+1 from apuracao),6,2031)"));
+        });
+    };
+    Roteiro().Durante(fechaJunhoNaOutra);
+    Roteiro().EsperaMensagem(MsgPeriodoFiscalFechado);
+    EXPECT_THROW(InformaNotasTI(), AbortaSilencioso);
+    EXPECT_EQ(marca(junho2), QStringLiteral("0/0/N"));
+
+    // Closed while the item's description was typed: no item.
+    RemoveApuracoesEfd();
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("SERV8"));
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("Limpeza"));
+    Roteiro().Durante(fechaJunhoNaOutra);
+    Roteiro().EsperaMensagem(MsgPeriodoFiscalFechado);
+    EXPECT_THROW(LancaItemServico(junho2), AbortaSilencioso);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from sped_a170 where spe_id=%1").arg(junho2)), 0);
+    ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_doc_num starting with '4781'"));
 }
 
 // The screen: "Importar" only where the municipality has a layout; "Ok" writes the document and goes on to
