@@ -433,6 +433,37 @@ TEST_F(XMLValores, ExportacaoCompraEResponsavelTecnico) {
     EXPECT_EQ(linhas.join(QString()).toStdString(), "</infNFe></NFe>");
 }
 
+// The destination's share and the interstate rate of an item without one follow the note, not the
+// workstation's clock (a 2017 note made in 2024 stated 100 %, and 12 % for any pair of states).
+TEST_F(XMLValores, PartilhaPeloAnoDaNota) {
+    UFEmpresa = QStringLiteral("BA");
+    DataHoraServidor = QDateTime(QDate(2024, 6, 1), QTime(10, 0));
+    const struct {
+        QDate dia;
+        int parte;
+    } casos[] = {{{2016, 12, 31}, 40}, {{2017, 1, 1}, 60}, {{2018, 6, 1}, 80}, {{2019, 1, 1}, 100}};
+    for (const auto& c : casos) {
+        NotaXML n;
+        n.uf = QStringLiteral("SP");
+        n.dh = QDateTime(c.dia, QTime(10, 0));
+        EXPECT_EQ(CalculaPartilhaIcmsItem(n, QStringLiteral("NADA"), QString(), Moeda(100), Moeda(12)).parte,
+                  c.parte)
+            << c.dia.toString().toStdString();
+    }
+    NotaXML n;
+    n.uf = QStringLiteral("SP");
+    n.dh = DataHoraServidor;
+    EXPECT_EQ(
+        CalculaPartilhaIcmsItem(n, QStringLiteral("NADA"), QString(), Moeda(100), Moeda()).interestadual,
+        Moeda(12));
+    UFEmpresa = QStringLiteral("SP");
+    n.uf = QStringLiteral("BA");
+    EXPECT_EQ(
+        CalculaPartilhaIcmsItem(n, QStringLiteral("NADA"), QString(), Moeda(100), Moeda()).interestadual,
+        Moeda(7));
+    UFEmpresa = QStringLiteral("BA");
+}
+
 TEST_F(XMLValores, TodosOsGruposDeICMSValidamNoSchema) {
     for (bool simples : {false, true}) {
         ExecutaTeste("delete from NOTAS");
