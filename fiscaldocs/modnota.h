@@ -140,7 +140,7 @@ public:
     static void MontaAutXML(const QString& cpfContador, QStringList& stl);
     static void MontaDet(const NotaXML& nota, const ItensNotaXML& itens, QStringList& stl, TotaisXML& totais);
     static void MontaDetSemItens(const NotaXML& nota, QStringList& stl, TotaisXML& totais);
-    static void MontaICMSItem(const ItemXML& item, QStringList& stl, TotaisXML& totais);
+    static void MontaICMSItem(const NotaXML& nota, const ItemXML& item, QStringList& stl, TotaisXML& totais);
     static void MontaIPIItem(const NotaXML& nota, const ItemXML& item, QStringList& stl);
     static void MontaPISCOFINSItem(const ItemXML& item, QStringList& stl);
     static void MontaICMSUFDest(const NotaXML& nota, const ItemXML& item, QStringList& stl,

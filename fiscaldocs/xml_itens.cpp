@@ -61,7 +61,7 @@ constexpr char ColunasItens[] =
     "I.ITN_COMP,I.ITN_ICMS,I.ITN_CFOP,I.ITN_BC_ICMS,I.MAT_RBC_ICMS,I.ITN_MVA,I.ITN_BC_ST,I.ITN_VICMS_ST,"
     "I.ITN_ICMS_ST,I.PIS_CST,I.PIS_BC,I.PIS_ALIQ,I.PIS_VALOR,I.COF_CST,I.COF_BC,I.COF_ALIQ,I.COF_VALOR,"
     "I.ITN_DESPESA,I.ITN_PDEVOL,I.ITN_VIPIDEVOL,M.MAT_PK,M.MAT_NCM,M.MAT_UNID,M.MAT_UNID_TRIB,"
-    "M.MAT_UNID_TRIB_EQ,M.MAT_EAN,M.MAT_FCI,T.TXT_ID,T.TXT_TEXTO";
+    "M.MAT_UNID_TRIB_EQ,M.MAT_EAN,M.MAT_FCI,M.MAT_PPB,T.TXT_ID,T.TXT_TEXTO";
 
 consteval int Item(std::string_view coluna) {
     return PosicaoColuna(ColunasItens, coluna);
@@ -131,6 +131,7 @@ ItensNotaXML LeItensNotaXML(LeiturasPreparadas& leituras, int not_id) {
         i.unidTribEq = q.Fields(Item("MAT_UNID_TRIB_EQ")).AsFloat();
         i.ean = texto(Item("MAT_EAN"));
         i.fci = texto(Item("MAT_FCI"));
+        i.ppb = texto(Item("MAT_PPB")) == u"S";
         itens.produtos.push_back(std::move(i));
     }
     itens.cfops = static_cast<int>(cfops.size());
@@ -250,7 +251,15 @@ void IcmsSimples(const ItemXML& i, QStringList& stl) {
     stl << QStringLiteral("</ICMSSN") + grupo + u'>';
 }
 
-void IcmsNormal(const ItemXML& i, QStringList& stl, TotaisXML& totais) {
+// The rate the final consumer bears on goods whose ICMS was withheld before: the issuer's state's dated
+// rate for the product on the note's date, its poverty fund included.
+Moeda AliquotaConsumidorFinal(const NotaXML& n, const ItemXML& i) {
+    Moeda fundo, fator;
+    const Moeda interna = TdmoB::AliqIcmsInterna(UFEmpresa, i.ppb, i.ncm, fundo, n.dh, fator);
+    return interna + fundo;
+}
+
+void IcmsNormal(const NotaXML& n, const ItemXML& i, QStringList& stl, TotaisXML& totais) {
     const QString cst = i.cst.mid(1, 2);
     const QChar digito = cst.isEmpty() ? QChar() : cst[0];
     const bool isento =
@@ -261,7 +270,7 @@ void IcmsNormal(const ItemXML& i, QStringList& stl, TotaisXML& totais) {
     Tag(stl, QStringLiteral("CST"), cst);
     if (digito == u'6') {
         Tag(stl, QStringLiteral("vBCSTRet"), QStringLiteral("0"));
-        Tag(stl, QStringLiteral("pST"), QStringLiteral("18"));
+        Tag(stl, QStringLiteral("pST"), Dinheiro(AliquotaConsumidorFinal(n, i)));
         Tag(stl, QStringLiteral("vICMSSTRet"), QStringLiteral("0"));
     } else if (cst == QStringLiteral("30")) {
         // exempt with substitution: the schema's group carries only the substitution
@@ -341,12 +350,13 @@ QString InfAdProd(const ItemXML& i) {
 
 } // namespace
 
-void TModNotaClass::MontaICMSItem(const ItemXML& item, QStringList& stl, TotaisXML& totais) {
+void TModNotaClass::MontaICMSItem(const NotaXML& n, const ItemXML& item, QStringList& stl,
+                                  TotaisXML& totais) {
     stl << QStringLiteral("<ICMS>");
     if (item.cst.size() == 4)
         IcmsSimples(item, stl);
     else
-        IcmsNormal(item, stl, totais);
+        IcmsNormal(n, item, stl, totais);
     stl << QStringLiteral("</ICMS>");
 }
 
@@ -380,22 +390,12 @@ PartilhaIcmsItem CalculaPartilhaIcmsItem(const NotaXML& n, const QString& matId,
     PartilhaIcmsItem p;
     Moeda fator;
     p.interna = TdmoB::AliqIcmsInterna(n.uf, TdmoB::Ppb_item(matId), ncm, p.pFundo, n.dh, fator);
-    p.interestadual = aliqIcms == Moeda() ? Moeda(12) : aliqIcms;
+    // Without a rate of its own the item states the interstate rate between the two states.
+    p.interestadual = aliqIcms == Moeda() ? TdmoB::AliqIcmsInterestadual(UFEmpresa, n.uf) : aliqIcms;
     Moeda diferenca = p.interna - aliqIcms * fator;
     if (diferenca <= Moeda()) diferenca = Moeda();
-    switch (DataHoraServidor.date().year()) {
-    case 2016:
-        p.parte = 40;
-        break;
-    case 2017:
-        p.parte = 60;
-        break;
-    case 2018:
-        p.parte = 80;
-        break;
-    default:
-        break;
-    }
+    // The destination's share of the note's own year.
+    if (const int ano = n.dh.date().year(); ano >= 2016) p.parte = qRound(ParteDestinoPartilha(ano) * 100);
     const Moeda difal = base * diferenca / Cem();
     p.fundo = Arredonda(base * p.pFundo / Cem());
     p.destino = Arredonda(difal * Moeda(p.parte) / Cem());
@@ -481,7 +481,7 @@ void TModNotaClass::MontaDet(const NotaXML& n, const ItensNotaXML& lidos, QStrin
         if (i.aliqIcms == Moeda(4)) TagNaoVazia(stl, QStringLiteral("nFCI"), SemMarcacao(i.fci.trimmed()));
         GrupoRastro(i.lopId, stl);
         stl << QStringLiteral("</prod>") << QStringLiteral("<imposto>");
-        MontaICMSItem(i, stl, totais);
+        MontaICMSItem(n, i, stl, totais);
         MontaIPIItem(n, i, stl);
         MontaPISCOFINSItem(i, stl);
         MontaICMSUFDest(n, i, stl, totais);
@@ -497,6 +497,18 @@ void TModNotaClass::MontaDet(const NotaXML& n, const ItensNotaXML& lidos, QStrin
         stl << QStringLiteral("</det>");
     }
 }
+
+namespace {
+
+// The substitution rate of a note without items: the dated internal rate, on the note's date, of the
+// state the goods go to (the company's own for an entry), for the note's NCM.
+Moeda AliquotaSTSemItens(const NotaXML& n) {
+    const QString destino = n.Saida() && !n.Exterior() && !n.uf.trimmed().isEmpty() ? n.uf : UFEmpresa;
+    Moeda fundo, fator;
+    return TdmoB::AliqIcmsInterna(destino, false, n.ncmSemItem, fundo, n.dh, fator);
+}
+
+} // namespace
 
 void TModNotaClass::MontaDetSemItens(const NotaXML& n, QStringList& stl, TotaisXML& totais) {
     const QString cfop = QString::number(n.cfop);
@@ -542,7 +554,7 @@ void TModNotaClass::MontaDetSemItens(const NotaXML& n, QStringList& stl, TotaisX
         Tag(stl, QStringLiteral("CST"), QStringLiteral("30"));
         Tag(stl, QStringLiteral("modBCST"), QStringLiteral("4"));
         Tag(stl, QStringLiteral("vBCST"), Dinheiro(n.bcIcmsS));
-        Tag(stl, QStringLiteral("pICMSST"), Dinheiro(Moeda(17)));
+        Tag(stl, QStringLiteral("pICMSST"), Dinheiro(AliquotaSTSemItens(n)));
         Tag(stl, QStringLiteral("vICMSST"), Dinheiro(n.vIcmsS));
         stl << QStringLiteral("</ICMS30>");
     } else {

@@ -107,6 +107,7 @@ struct ItemXML {
     Moeda despesa, pDevol, vIpiDevol;
     // product
     QString ncm, unid, unidTrib, ean, fci;
+    bool ppb = false; // MAT_PPB "S": made under the basic production process
     double unidTribEq = 0;
     // the note's freight, insurance and discount split over the items
     Moeda frete, seguro, desconto;

@@ -94,18 +94,18 @@ QChar Caracter(const QString& texto, int i) {
 
 } // namespace
 
-Moeda AliqInternaBahia(QDate data) {
-    if (data >= QDate(2024, 2, 7)) return Moeda::DeBruto(205000);
-    if (data >= QDate(2023, 3, 22)) return Moeda(19);
-    return Moeda(18);
-}
-
-Moeda AliqInternaProdutoSE(const QString& mat_id) {
-    TNQuery q(QStringLiteral("select mat_st_cf from materiais where mat_id=") + TextoSQL(mat_id.trimmed()));
+Moeda AliqInternaProdutoSE(const QString& mat_id, QDate data) {
+    TNQuery q(QStringLiteral("select mat_st_cf,mat_ncm from materiais where mat_id=") +
+              TextoSQL(mat_id.trimmed()));
     const QString codigo = q.Eof() ? QString() : q.Fields(0).AsString().trimmed().left(2);
     bool ok = false;
     const int aliquota = codigo.toInt(&ok);
-    return ok ? Moeda(aliquota) : Moeda(7);
+    if (ok) return Moeda(aliquota);
+    // Without its own code the product takes the state's dated rate for its NCM.
+    const QString ncm = q.Eof() ? QString() : q.Fields(1).AsString().trimmed();
+    Moeda fcp, baseDifal;
+    return TdmoB::AliqIcmsInterna(QStringLiteral("SE"), false, ncm, fcp, QDateTime(data, QTime(0, 0)),
+                                  baseDifal);
 }
 
 Moeda AliqIcmsItemNota(const QString& uf, const QString& cst, int CT, const QString& mat_id, QChar incid_imp,
@@ -124,7 +124,12 @@ Moeda AliqIcmsItemNota(const QString& uf, const QString& cst, int CT, const QStr
                        QStringLiteral("."));
         return Moeda(-1);
     }
-    const auto interna = [&] { return bahia ? AliqInternaBahia(hoje) : AliqInternaProdutoSE(mat_id); };
+    const auto interna = [&] {
+        if (!bahia) return AliqInternaProdutoSE(mat_id, hoje);
+        Moeda fcp, baseDifal;
+        return TdmoB::AliqIcmsInterna(UFEmpresa, false, QString(), fcp, QDateTime(hoje, QTime(0, 0)),
+                                      baseDifal);
+    };
     if (uf == UFEmpresa) return ZeroMesmoEstado(bahia, CT) ? Moeda() : interna();
     if (uf == QLatin1String("EX")) return TributadaExterior(CT) && !TEM_DIFERIMENTO ? interna() : Moeda();
     if (ZeroOutroEstado(CT)) return Moeda();

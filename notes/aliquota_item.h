@@ -17,8 +17,7 @@ Moeda AliqIcmsItemNota(const QString& uf, const QString& cst, int CT, const QStr
 // stored CFOP `cfop`.
 Moeda AliqIcmsInternaST(int cfop, const QString& cst, const QString& uf);
 
-// The Bahia internal rate on `data`.
-Moeda AliqInternaBahia(QDate data);
-// The Sergipe internal rate of a product: the first two characters of its MAT_ST_CF as a whole percent,
-// 7 when they are not a number (also for a product that does not exist).
-Moeda AliqInternaProdutoSE(const QString& mat_id);
+// The Sergipe internal rate of a product on `data`: the first two characters of its MAT_ST_CF as a whole
+// percent; when they are no number, the state's dated rate for the product's NCM (without a product,
+// the state's general rate).
+Moeda AliqInternaProdutoSE(const QString& mat_id, QDate data);

@@ -4,6 +4,7 @@
 #include "core/consulta.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
+#include "taxrules/aliquotas_contribuicoes.h"
 
 #include <initializer_list>
 
@@ -66,7 +67,8 @@ double CustoUnitarioItemEntrada(int itn_id) {
         if (uf == QLatin1String("AM"))
             custo = custo - b * 1 / 100 - b * 4.6 / 100;
         else
-            custo = custo - b * 1.65 / 100 - b * 7.6 / 100;
+            custo = custo - b * AliquotaPisRegime(false).ParaDouble() / 100 -
+                    b * AliquotaCofinsRegime(false).ParaDouble() / 100;
     }
     if (v("NOT_VIPI") > 0 && v("ITN_VIPI") > 0 && !exterior &&
         !Em(cfop, {1101, 1151, 1152, 1401, 1408, 1409, 2101, 2151, 2152, 2401, 2408, 2409, 3101}))

@@ -25,14 +25,6 @@ bool PartilhaSeAplica(const QDateTime& dh, const QString& ie, const QString& uf)
            uf != QLatin1String("EX");
 }
 
-double ParteDestinoPartilha(int ano) {
-    if (ano < 2016) return 0;
-    if (ano == 2016) return 0.4;
-    if (ano == 2017) return 0.6;
-    if (ano == 2018) return 0.8;
-    return 1;
-}
-
 void GravaNotasC101(int not_id) {
     const QString id = NumeroSQL(not_id);
     // The note held while its row is worked out from it and its items and replaced: two workstations doing

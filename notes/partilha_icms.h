@@ -2,6 +2,9 @@
 // The interstate ICMS sharing of a note to an unregistered final consumer in another state: the poverty
 // fund and the destination and origin shares of the rate difference, kept in the note's NOTAS_C101 row.
 
+// ParteDestinoPartilha, the destination's dated share, lives with the other ICMS rates.
+#include "taxrules/aliquotas_icms.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -12,6 +15,3 @@ bool PartilhaSeAplica(const QDateTime& dh, const QString& ie, const QString& uf)
 // note that does not exist is left alone. The old row is replaced in one transaction (the caller's when
 // there is one).
 void GravaNotasC101(int not_id);
-
-// The destination state's share of the rate difference in `ano` (0 before 2016).
-double ParteDestinoPartilha(int ano);

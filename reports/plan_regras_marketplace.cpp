@@ -11,6 +11,7 @@
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "stock/dmob_estoque.h"
+#include "taxrules/aliquotas_contribuicoes.h"
 #include "taxrules/aliquotas_icms.h"
 #include "taxrules/tributacao_estados.h"
 
@@ -102,15 +103,12 @@ struct Perfil {
     bool colunasIntegrador;
     const char* zeroIpi;
     const char* zeroDecimal;
-    const char* pis;
-    const char* cofins;
-    const char* internaBahia;
     const char* programa; // TPlanilha's argument
     bool decimalPonto;
 };
 
-constexpr Perfil MercadoLivre{"_2024", 18, 3, false, "0", "0", "1.65", "7.60", "20.5", "", true};
-constexpr Perfil Integrador{"", 13, 2, true, "0,00", "0,0", "1,65", "7,60", "20,5", "S", false};
+constexpr Perfil MercadoLivre{"_2024", 18, 3, false, "0", "0", "", true};
+constexpr Perfil Integrador{"", 13, 2, true, "0,00", "0,0", "S", false};
 
 const Perfil& PerfilDe(SistemaRegras s) {
     return s == SistemaRegras::MercadoLivre ? MercadoLivre : Integrador;
@@ -128,6 +126,12 @@ int DigitoOrigem(const QString& origem) {
 
 QString Taxa(const Perfil& p, Moeda valor) {
     return p.decimalPonto ? NumeroSQL(valor.ParaDouble()) : FormataMoedaCurta(valor);
+}
+
+// PIS and COFINS of the marketplace's rules: the non-cumulative regime's rates, with two decimals.
+QString TaxaPisCofins(const Perfil& p, Moeda valor) {
+    const QString texto = QString::number(valor.ParaDouble(), 'f', 2);
+    return p.decimalPonto ? texto : QString(texto).replace(u'.', u',');
 }
 
 QString Reducao(const Perfil& p, Moeda valor) {
@@ -160,9 +164,9 @@ QStringList ColunasRegra(const Perfil& p, const ProdutoRegra& regra, Destinatari
     c << QStringLiteral("999");
     const QString st =
         U(estoque ? "49-Outras Operações de Saída" : "01 - Operação Tributável com Alíquota Básica");
-    c << st << (estoque ? fixo : U(p.pis));
+    c << st << (estoque ? fixo : TaxaPisCofins(p, AliquotaPisRegime(false)));
     if (p.colunasIntegrador) c << QStringLiteral("SIM");
-    c << st << (estoque ? fixo : U(p.cofins));
+    c << st << (estoque ? fixo : TaxaPisCofins(p, AliquotaCofinsRegime(false)));
     if (p.colunasIntegrador) c << QStringLiteral("SIM") << QStringLiteral("SIM");
     return c;
 }
@@ -179,14 +183,19 @@ CelulasEstado IcmsEstado(const Perfil& p, const ProdutoRegra& regra, const QStri
     QString cst = QStringLiteral("00 - Tributada integralmente");
     QString interna;
     if (bahia) {
+        // Bahia's dated rate of today, and the reduction that brings it down to the product's load.
+        Moeda fcp, difal;
+        const Moeda geral = TdmoB::AliqIcmsInterna(uf, false, QString(), fcp, DataHoraServidor, difal);
         if (TdmoB::Tem_ST_Bahia(regra.ncm)) {
             cst = QStringLiteral("60-ICMS cobrado anteriormente por substituição tributária");
         } else if (NcmCargaReduzidaBA(regra.ncm, QString(), DataHoraServidor,
                                       QDateTime(DataInicioMidiaBA, QTime(0, 0))) == u'S') {
             cst = QStringLiteral("20-Com redução de base de cálculo");
-            r = Moeda::DeDouble(41.4634);
+            const Moeda carga = TdmoB::AliqIcmsInterna(uf, false, regra.ncm, fcp, DataHoraServidor, difal);
+            if (geral > Moeda())
+                r = Moeda::DeDouble(ArredondaCasas(4, (1 - carga.ParaDouble() / geral.ParaDouble()) * 100));
         }
-        interna = U(p.internaBahia);
+        interna = Taxa(p, geral);
     } else {
         Moeda difal;
         interna = Taxa(p, TdmoB::AliqIcmsInterna(uf, o == 4, regra.ncm, f, DataHoraServidor, difal));

@@ -14,6 +14,7 @@
 #include "reports/quadro_relatorios.h"
 #include "shell/instalacao.h"
 #include "shell/mensal_spedc.h"
+#include "taxbooks/efd_contribuicoes.h"
 
 #include <QDir>
 
@@ -101,7 +102,7 @@ void LeNotasSemItens(QDate mes, const QString& s, std::vector<LinhaConfSpedContr
         for (std::size_t i = antes; i < tabela.size(); ++i)
             tabela[i].base = Moeda::DeDouble(tabela[i].base.ParaDouble() / aliquota);
     };
-    le(QStringLiteral("b.not_uf<>'AM'"), 0.076, {});
+    le(QStringLiteral("b.not_uf<>'AM'"), AliquotaCofinsRegime(false).ParaDouble() / 100, {});
     le(QStringLiteral("b.not_uf='AM'"), 0.046, QStringLiteral(" MANAUS"));
 }
 
@@ -176,6 +177,7 @@ void LeSomas(QDate mes, SomasConfSpedContrib& somas) {
         NotasDoMes(mes) + QStringLiteral(" and b.fis_cfop=5927"));
     somas.revendaVendas = Revenda(mes, CfopsRevenda, CfopsRevenda, UFEmpresa == u"SE");
     somas.revendaDevolucoes = Revenda(mes, CfopsDevolucaoRevendaItens, CfopsDevolucaoRevendaNotas, false);
+    somas.cumulativo = InterruptorEmpresa(InterruptorCumulativoSpedContribuicoes, CNPJEmpresa);
 }
 
 QStringList LinhasConferencia(QDate mes) {

@@ -33,6 +33,7 @@ struct SomasConfSpedContrib {
     Moeda cfop5927; // notes 5927, value and expense
     Moeda revendaVendas;
     Moeda revendaDevolucoes;
+    bool cumulativo = false; // the company's regime: no credits
 };
 
 // Mode 0 asks the month and the file; 1 is last month and 2 the month before, saved in

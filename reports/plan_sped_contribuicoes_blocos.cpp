@@ -2,6 +2,7 @@
 // CST and what no block took.
 #include "core/numerosdatas.h"
 #include "reports/plan_sped_contribuicoes.h"
+#include "taxrules/aliquotas_contribuicoes.h"
 
 #include <map>
 
@@ -86,12 +87,13 @@ LinhaConfSpedContrib Bloco(QStringList& doc, std::vector<LinhaConfSpedContrib>& 
     return total;
 }
 
-// A line of the "Outros" and "Despesas" tables at PIS 1,65 % and COFINS 7,6 %, whose amounts go into
-// the table already taken so that they reach the totals per CST.
-QString Credito(std::vector<LinhaConfSpedContrib>& tabela, const QString& rotulo, const QString& cst,
-                Moeda v) {
-    const Moeda pis = v * Moeda::DeBruto(165);
-    const Moeda cofins = v * Moeda::DeBruto(760);
+// A line of the "Outros" and "Despesas" tables at the non-cumulative regime's rates (the cumulative
+// regime takes no credit), whose amounts go into the table already taken so that they reach the totals
+// per CST.
+QString Credito(std::vector<LinhaConfSpedContrib>& tabela, const QString& rotulo, const QString& cst, Moeda v,
+                bool cumulativo) {
+    const Moeda pis = cumulativo ? Moeda() : v * AliquotaPisRegime(false) / Moeda(100);
+    const Moeda cofins = cumulativo ? Moeda() : v * AliquotaCofinsRegime(false) / Moeda(100);
     tabela.push_back({Marcada, cst, v, {}, {}, v, pis, cofins});
     return QStringLiteral("<tr><td>") + rotulo + QStringLiteral("</td><td>'") + cst +
            QStringLiteral("</td><td>") + V(v) + QStringLiteral("</td><td></td><td></td><td>") + V(v) +
@@ -128,7 +130,8 @@ QStringList MontaConferenciaSpedContrib(std::vector<LinhaConfSpedContrib>& tabel
           Cst::Qualquer, !semCompras);
     if (somas.cfop5927 > Moeda()) {
         doc << Cabecalho(QStringLiteral("Outros"), true)
-            << Credito(tabela, QStringLiteral("Cfop 5.927"), QStringLiteral("49"), somas.cfop5927)
+            << Credito(tabela, QStringLiteral("Cfop 5.927"), QStringLiteral("49"), somas.cfop5927,
+                       somas.cumulativo)
             << QStringLiteral("</table>") << QStringLiteral("<br>");
     }
     Bloco(
@@ -145,9 +148,11 @@ QStringList MontaConferenciaSpedContrib(std::vector<LinhaConfSpedContrib>& tabel
     if (somas.aluguel > Moeda() || somas.energia > Moeda()) {
         doc << Cabecalho(QStringLiteral("Despesas"), true);
         if (somas.aluguel > Moeda())
-            doc << Credito(tabela, QStringLiteral("Aluguel"), QStringLiteral("56"), somas.aluguel);
+            doc << Credito(tabela, QStringLiteral("Aluguel"), QStringLiteral("56"), somas.aluguel,
+                           somas.cumulativo);
         if (somas.energia > Moeda())
-            doc << Credito(tabela, QStringLiteral("Energia"), QStringLiteral("56"), somas.energia);
+            doc << Credito(tabela, QStringLiteral("Energia"), QStringLiteral("56"), somas.energia,
+                           somas.cumulativo);
         doc << QStringLiteral("</table>") << QStringLiteral("<br>");
     }
     Bloco(doc, tabela, QStringLiteral("Aquisições Isentas"), Rotulos({"3551", "3556"}), Cst::C98);

@@ -10,6 +10,7 @@
 // The main customer group is [Empresas] Grupo.
 #include "core/moeda.h"
 #include "taxbooks/efd_blocos.h"
+#include "taxrules/aliquotas_contribuicoes.h"
 
 #include <QDate>
 #include <QHash>
@@ -140,10 +141,6 @@ QString VersaoLeiauteSpedContribuicoes(QDate fim);
 bool EhMatriz(const QString& cnpj);
 // "Sped_Contrib_" (head office) or "Sped_Contrib_Filial_" (branch) + tax id + "_" + year + "_" + month.
 QString NomeArquivoSpedContribuicoes(const QString& cnpj, const QString& ano, const QString& mes);
-
-// The basic PIS and COFINS rates (%) of the company's regime: 0,65 and 3 cumulative, 1,65 and 7,6 not.
-Moeda AliquotaPisRegime(bool cumulativo);
-Moeda AliquotaCofinsRegime(bool cumulativo);
 
 // The account (trimmed COD_CTA) linked to a CFOP or to one of the codes 8000 rent, 8001 services
 // rendered, 8002 services taken, 1352 transport documents, 5102 fiscal-printer sales; empty when none.

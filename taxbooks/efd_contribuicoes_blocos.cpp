@@ -82,6 +82,14 @@ CreditoEscrito Escrito(const CreditoCTC& c) {
             SpedValor(c.vCofins)};
 }
 
+// A rate of C481/C485 as those lines have always written it: "001,6500".
+QString AliquotaC48x(Moeda aliquota) {
+    const qint64 decimos = aliquota.Bruto(); // four decimals
+    return QStringLiteral("%1,%2")
+        .arg(decimos / 10000, 3, 10, QLatin1Char('0'))
+        .arg(decimos % 10000, 4, 10, QLatin1Char('0'));
+}
+
 CreditoEscrito Escrito(const TZorbQuery& q) {
     return {Guardado(q, "IND_NAT_FRT"),        Guardado(q, "CST_PIS"),         Guardado(q, "NAT_BC_CRED"),
             SpedValor(Real(q, "VL_BC_PIS")),   SpedValor(Real(q, "ALIQ_PIS")), SpedValor(Real(q, "VL_PIS")),
@@ -89,14 +97,6 @@ CreditoEscrito Escrito(const TZorbQuery& q) {
 }
 
 } // namespace
-
-Moeda AliquotaPisRegime(bool cumulativo) {
-    return cumulativo ? Moeda::DeDouble(0.65) : Moeda::DeDouble(1.65);
-}
-
-Moeda AliquotaCofinsRegime(bool cumulativo) {
-    return cumulativo ? Moeda(3) : Moeda::DeDouble(7.6);
-}
 
 Moeda ValorCampoSped(const QStringList& campos, int posicao, const QString& registro) {
     Moeda valor;
@@ -362,12 +362,14 @@ void BlocoFSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
         retidas + QStringLiteral(" and trim(coalesce(b.dest_cnpj_cpf,''))<>'' group by 1"));
     for (const Fonte& f : fontes)
         e.blocoF << LinhaSped(QStringLiteral("F600"),
-                              {QStringLiteral("01"), SpedData(e.fim), SpedValor(f.cofins.ParaDouble() / 0.03),
+                              {QStringLiteral("01"), SpedData(e.fim),
+                               SpedValor(f.cofins * Moeda(100) / AliquotaCofinsRegime(true)),
                                SpedValor(f.pis + f.cofins), QString(), QStringLiteral("1"), f.cnpj,
                                SpedValor(f.pis), SpedValor(f.cofins), QStringLiteral("0")});
 }
 
 void BlocoC400SpedContribuicoes(ExecucaoSpedContribuicoes& e) {
+    const Moeda pis = AliquotaPisRegime(e.cumulativo), cofins = AliquotaCofinsRegime(e.cumulativo);
     const QString conta = ContaCfopSped(5102);
     if (conta.isEmpty() && ContasSpedEmUso(e))
         MostraMensagem(QStringLiteral("Não foi definida a conta contábil para o CFOP 5102."));
@@ -409,14 +411,13 @@ void BlocoC400SpedContribuicoes(ExecucaoSpedContribuicoes& e) {
                 AdicionaColecao(e.colecoes.itens, matId);
                 AdicionaConta(e, conta);
                 const QString v = SpedValor(g.Fields(2).AsFloat()), bc = SpedValor(g.Fields(3).AsFloat());
+                // The rates of the company's regime, as M210/M610 state them.
                 e.blocoC << LinhaSped(QStringLiteral("C481"),
-                                      {escrito, v, bc,
-                                       isento ? QStringLiteral("000,0000") : QStringLiteral("001,6500"),
-                                       QString(), QString(), SpedValor(g.Fields(4).AsFloat()), matId, conta});
+                                      {escrito, v, bc, AliquotaC48x(isento ? Moeda() : pis), QString(),
+                                       QString(), SpedValor(g.Fields(4).AsFloat()), matId, conta});
                 c485 << LinhaSped(QStringLiteral("C485"),
-                                  {escrito, v, bc,
-                                   isento ? QStringLiteral("000,0000") : QStringLiteral("007,6000"),
-                                   QString(), QString(), SpedValor(g.Fields(5).AsFloat()), matId, conta});
+                                  {escrito, v, bc, AliquotaC48x(isento ? Moeda() : cofins), QString(),
+                                   QString(), SpedValor(g.Fields(5).AsFloat()), matId, conta});
             }
             e.blocoC << c485;
         }
@@ -513,6 +514,16 @@ void BlocoMSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
 
 void BlocoPSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     if (e.fim < QDate(2013, 1, 1) || !e.desoneracao) return;
+    QStringList& p = e.blocoP;
+    p.clear();
+    const std::optional<Moeda> taxaTI = AliquotaCprb(QStringLiteral("00000025"), e.ini);
+    const std::optional<Moeda> taxaIndustria = AliquotaCprb(QStringLiteral("00100040"), e.ini);
+    // Every block opens and closes in the file; where the contribution no longer exists it is empty.
+    if (!taxaTI && !taxaIndustria) {
+        p << QStringLiteral("|P001|1|") << QStringLiteral("|P990|2|");
+        e.arquivo << p;
+        return;
+    }
     const Moeda servicosTI = Soma(
         QStringLiteral("select sum(spe_vl_doc) from sped_a100 where spe_ind_oper='1' and spe_cod_sit='00' "
                        "and spe_servico_ti='S' and ") +
@@ -531,17 +542,15 @@ void BlocoPSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
              QStringLiteral(
                  " and a.not_sem_item='S' and a.fis_cfop in(1200,1201,1202,1411,2200,2201,2202,2411)"));
 
-    QStringList& p = e.blocoP;
-    p.clear();
     p << QStringLiteral("|P001|0|") << QStringLiteral("|P010|") + CNPJEmpresa + u'|';
-    if (servicosTI > Moeda()) {
+    if (servicosTI > Moeda() && taxaTI) {
         const Moeda ti = Arredonda(servicosTI);
         p << LinhaSped(QStringLiteral("P100"),
                        {SpedData(e.ini), SpedData(e.fim), SpedValor(e.vendasMes), QStringLiteral("00000025"),
-                        SpedValor(ti), QStringLiteral("0"), SpedValor(ti), QStringLiteral("2"),
-                        SpedValor(Arredonda(ti.ParaDouble() * 0.02)), QString(), QString()});
+                        SpedValor(ti), QStringLiteral("0"), SpedValor(ti), SpedValor(*taxaTI),
+                        SpedValor(Arredonda(ti * *taxaTI / Moeda(100))), QString(), QString()});
     }
-    if (e.fim < QDate(2013, 6, 1)) {
+    if (e.fim < QDate(2013, 6, 1) && taxaIndustria) {
         const Moeda vendas = Arredonda(e.vendasMes);
         const Moeda atividade = vendas - Arredonda(e.vendasDistribuidor) - Arredonda(servicosTI);
         const Moeda exclusoes =
@@ -549,8 +558,9 @@ void BlocoPSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
         const Moeda base = atividade - exclusoes;
         p << LinhaSped(QStringLiteral("P100"),
                        {SpedData(e.ini), SpedData(e.fim), SpedValor(vendas), QStringLiteral("00100040"),
-                        SpedValor(atividade), SpedValor(exclusoes), SpedValor(base), QStringLiteral("1"),
-                        SpedValor(Arredonda(base.ParaDouble() * 0.01)), QString(), QString()});
+                        SpedValor(atividade), SpedValor(exclusoes), SpedValor(base),
+                        SpedValor(*taxaIndustria), SpedValor(Arredonda(base * *taxaIndustria / Moeda(100))),
+                        QString(), QString()});
     }
     if (e.matriz) {
         if (const auto& filiais = EtapasFormSpedContribuicoes().ImportaFilialBlocoP) filiais(e);

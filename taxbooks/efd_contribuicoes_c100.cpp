@@ -373,7 +373,9 @@ void Energia(ExecucaoSpedContribuicoes& e, const Cabecalho& n, bool contasEmUso)
     const QDateTime& dh = n.dh;
     const QDate dtDoc = !n.emiNula && dh >= n.emi ? n.emi.date() : dh.date();
     const double vt = n.vtotal;
-    const QString pis = V(Arredonda(vt * 0.0165)), cofins = V(Arredonda(vt * 0.076));
+    // The energy bill's credit, at the non-cumulative regime's rates.
+    const QString pis = V(Arredonda(vt * AliquotaPisRegime(false).ParaDouble() / 100)),
+                  cofins = V(Arredonda(vt * AliquotaCofinsRegime(false).ParaDouble() / 100));
     QStringList c500 = {pId,
                         QStringLiteral("06"),
                         QStringLiteral("00"),

@@ -215,7 +215,8 @@ void PerguntaDesoneracaoSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
 }
 
 void Registro0145SpedContribuicoes(ExecucaoSpedContribuicoes& e) {
-    if (!e.desoneracao) return;
+    // The regime of a contribution that no longer exists in the month is no regime to declare.
+    if (!e.desoneracao || !AliquotaCprb(QStringLiteral("00000025"), e.ini)) return;
     e.arquivo << LinhaSped(QStringLiteral("0145"), {QStringLiteral("2"), SpedValor(e.receitaTotal),
                                                     SpedValor(e.receitaTotal - e.vendasDistribuidor),
                                                     SpedValor(e.vendasDistribuidor), QString()});

@@ -90,7 +90,8 @@ Moeda TaxaInterna(const QString& uf, bool ppb, const QString& ncm, const QDateTi
     if (uf == u"SC") return NcmListaSC(ncm) ? Taxa(12) : Taxa(17);
     if (uf == u"SE") {
         if (NcmCargaReduzidaSE(ncm, d.date())) return PorData(d, {{QDate(2020, 1, 1), 12}}, 7);
-        return PorData(d, {{QDate(2023, 4, 17), 19}, {QDate(2023, 3, 20), 22}}, 18);
+        return PorData(d, {{QDate(2023, 4, 17), 19}, {QDate(2023, 3, 20), 22}, {QDate(2015, 12, 22), 18}},
+                       17);
     }
     if (uf == u"SP") {
         if (SoNumeros(ncm) == u"85423190" && d >= QDateTime(QDate(2022, 4, 26), QTime(0, 0)) &&
@@ -104,6 +105,14 @@ Moeda TaxaInterna(const QString& uf, bool ppb, const QString& ncm, const QDateTi
 }
 
 } // namespace
+
+double ParteDestinoPartilha(int ano) {
+    if (ano < 2016) return 0;
+    if (ano == 2016) return 0.4;
+    if (ano == 2017) return 0.6;
+    if (ano == 2018) return 0.8;
+    return 1;
+}
 
 namespace TdmoB {
 

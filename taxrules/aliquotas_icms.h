@@ -21,3 +21,7 @@ Moeda AliqIcmsInterna(const QString& uf, bool ppb, const QString& ncm, Moeda& pF
                       Moeda& baseCreditoDifal);
 
 } // namespace TdmoB
+
+// The destination state's share of an interstate sale's rate difference to a final consumer in `ano`
+// (0 before 2016; 40, 60 and 80 % in 2016 to 2018; whole from 2019).
+double ParteDestinoPartilha(int ano);

@@ -9,6 +9,7 @@
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "shell/instalacao.h"
+#include "taxrules/aliquotas_contribuicoes.h"
 #include "taxrules/cfop.h"
 #include "taxrules/cfop_interno.h"
 
@@ -237,8 +238,8 @@ bool TdmoB::EmpresaLucroReal() {
 }
 
 TdmoB::AliquotasPisCofins TdmoB::AliquotasBasicasPisCofins() {
-    if (RegraCumulativa() || !EmpresaLucroReal()) return {Moeda::DeDouble(0.65), Moeda(3)};
-    return {Moeda::DeDouble(1.65), Moeda::DeDouble(7.6)};
+    const bool cumulativo = RegraCumulativa() || !EmpresaLucroReal();
+    return {AliquotaPisRegime(cumulativo), AliquotaCofinsRegime(cumulativo)};
 }
 
 void TdmoB::Define_Pis_Cof_NF(int not_id) {

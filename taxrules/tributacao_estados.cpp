@@ -9,6 +9,7 @@
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "shell/instalacao.h"
+#include "taxrules/aliquotas_icms.h"
 
 #include <QDate>
 #include <QSet>
@@ -21,10 +22,6 @@ namespace {
 // The workstation's clock, read as the server's so that every machine gives the same defaults.
 QDateTime DataHoraEstacao() {
     return DataHoraServidor;
-}
-
-bool Desde(const QDateTime& data, QDate dia) {
-    return data >= QDateTime(dia, QTime(0, 0));
 }
 
 bool EhNcmGenerico(const QString& digitos) {
@@ -56,6 +53,20 @@ void Define(QString& cst, double& bc, QString& ST_CF, QString& cst_fora, double&
     bc_fora = vBcFora;
 }
 
+// The share of the value (percent, four decimals) that Bahia's rate of today takes to the load `carga`
+// of a good with a reduced base: 12 under 20,5 % is 58,5366.
+double BaseDaCargaBA(double carga) {
+    Moeda fcp, baseDifal;
+    const Moeda geral =
+        TdmoB::AliqIcmsInterna(QStringLiteral("BA"), false, QString(), fcp, DataHoraServidor, baseDifal);
+    return geral > Moeda() ? ArredondaCasas(4, carga / geral.ParaDouble() * 100) : 100;
+}
+
+// The fiscal printer's code of a rate: its hundredths in four digits (20,5 % is "2050").
+QString CodigoAliquota(Moeda aliquota) {
+    return QString::number(qRound(aliquota.ParaDouble() * 100)).rightJustified(4, u'0');
+}
+
 } // namespace
 
 namespace TdmoB {
@@ -68,25 +79,27 @@ Moeda TributaBA(const QString& ncm, const QString& descricao, QString& cst, doub
     if (Tem_ST_Bahia(ncm)) {
         Define(cst, bc, ST_CF, cst_fora, bc_fora, "60", 0, "FF", "00", 100);
     } else if (digitos == u"49111090") {
-        Define(cst, bc, ST_CF, cst_fora, bc_fora, "20", 24.3902, "0500", "00", 100);
+        Define(cst, bc, ST_CF, cst_fora, bc_fora, "20", BaseDaCargaBA(5), "0500", "00", 100);
         rbc = 100 - bc;
         aliquota = Moeda(5);
     } else if (EhMidiaTributada(digitos)) {
         if (InterruptorEmpresa(QStringLiteral("GrupoVesko"), CNPJEmpresa)) {
             Define(cst, bc, ST_CF, cst_fora, bc_fora, "41", 0, "II", "41", 0);
         } else {
-            Define(cst, bc, ST_CF, cst_fora, bc_fora, "20", 24.3902, "0500", "20", 24.3902);
+            Define(cst, bc, ST_CF, cst_fora, bc_fora, "20", BaseDaCargaBA(5), "0500", "20", BaseDaCargaBA(5));
             aliquota = Moeda(5);
         }
         rbc = 100 - bc;
     } else if (NcmCargaReduzidaBA(ncm, descricao, DataHoraServidor,
                                   QDateTime(DataInicioMidiaBA, QTime(0, 0))) == u'S') {
-        Define(cst, bc, ST_CF, cst_fora, bc_fora, "20", 58.5366, "1200", "00", 100);
+        Define(cst, bc, ST_CF, cst_fora, bc_fora, "20", BaseDaCargaBA(12), "1200", "00", 100);
         rbc = 100 - bc;
         aliquota = Moeda(12);
     } else if (!EhNcmGenerico(digitos)) {
-        Define(cst, bc, ST_CF, cst_fora, bc_fora, "00", 100, "2050", "00", 100);
-        aliquota = Moeda::DeDouble(20.5);
+        Moeda fcp, baseDifal;
+        aliquota = AliqIcmsInterna(QStringLiteral("BA"), false, QString(), fcp, DataHoraServidor, baseDifal);
+        Define(cst, bc, ST_CF, cst_fora, bc_fora, "00", 100, "", "00", 100);
+        ST_CF = CodigoAliquota(aliquota);
     } else {
         Define(cst, bc, ST_CF, cst_fora, bc_fora, "40", 0, "II", "40", 0);
     }
@@ -102,22 +115,22 @@ int TributaSE(const QString& ncm, QString& cst, double& bc, QString& ST_CF, QStr
     if (NcmSubstituicaoSE(ncm)) {
         Define(cst, bc, ST_CF, cst_fora, bc_fora, "60", 0, "FF", "00", 100);
     } else if (NcmCargaReduzidaSE(ncm, estacao.date())) {
-        const bool desde2020 = Desde(estacao, QDate(2020, 1, 1));
-        Define(cst, bc, ST_CF, cst_fora, bc_fora, "00", 100, desde2020 ? "1200" : "0700", "00", 100);
-        aliquota = desde2020 ? 12 : 7;
+        // The reduced load of the day, from the state's dated table.
+        Moeda fcp, baseDifal;
+        const Moeda reduzida = AliqIcmsInterna(QStringLiteral("SE"), false, digitos, fcp, estacao, baseDifal);
+        aliquota = static_cast<int>(reduzida.ParaDouble());
+        Define(cst, bc, ST_CF, cst_fora, bc_fora, "00", 100, "", "00", 100);
+        ST_CF = CodigoAliquota(reduzida);
     } else if (EhMidiaTributada(digitos) || EhNcmGenerico(digitos)) {
         Define(cst, bc, ST_CF, cst_fora, bc_fora, "41", 0, "II", "41", 0);
     } else {
-        const char* st = "1800";
-        aliquota = 18;
-        if (Desde(DataHoraServidor, QDate(2023, 4, 17))) {
-            st = "1900";
-            aliquota = 19;
-        } else if (Desde(DataHoraServidor, QDate(2023, 3, 20))) {
-            st = "2200";
-            aliquota = 22;
-        }
-        Define(cst, bc, ST_CF, cst_fora, bc_fora, "00", 100, st, "00", 100);
+        // The state's dated rate, asked in one place; the printer code is that rate in hundredths.
+        Moeda fcp, baseDifal;
+        const Moeda interna =
+            AliqIcmsInterna(QStringLiteral("SE"), false, QString(), fcp, DataHoraServidor, baseDifal);
+        aliquota = static_cast<int>(interna.ParaDouble());
+        Define(cst, bc, ST_CF, cst_fora, bc_fora, "00", 100, "", "00", 100);
+        ST_CF = CodigoAliquota(interna);
     }
     al_ipi_tipi = AliquotaIpiTipi(ncm);
     return aliquota;
@@ -130,10 +143,9 @@ bool Tem_ST_Bahia(const QString& ncm) {
 
 Moeda MVA_Sergipe_novo(const QString& ncm, Moeda aliq_icms, Moeda& AlIcmsInterna, const QDateTime& dataNota) {
     const QString digitos = SoNumeros(ncm);
-    if (NcmCargaReduzidaSE(digitos, dataNota.date()))
-        AlIcmsInterna = Moeda(Desde(dataNota, QDate(2020, 1, 1)) ? 12 : 7);
-    else
-        AlIcmsInterna = Moeda(Desde(dataNota, QDate(2015, 12, 22)) ? 18 : 17);
+    // Sergipe's own dated rate for the product on the note's date: the margin follows every change.
+    Moeda fcp, baseDifal;
+    AlIcmsInterna = AliqIcmsInterna(QStringLiteral("SE"), false, digitos, fcp, dataNota, baseDifal);
     const int id = BuscaMvaSE(digitos, QStringLiteral("v0017"));
     if (id == -1) return Moeda(-1);
     const double mva =

@@ -24,6 +24,14 @@ ItemXML ItemTributado(const QString& cst) {
     return i;
 }
 
+// A note of Bahia's, after the rate became 20,5.
+NotaXML NotaBahia2024() {
+    UFEmpresa = QStringLiteral("BA");
+    NotaXML n;
+    n.dh = QDateTime(QDate(2024, 6, 1), QTime(10, 0));
+    return n;
+}
+
 TEST(GruposICMS, PorCSTECSOSN) {
     const QString proprio = "<modBC>3</modBC><vBC>100.00</vBC><pICMS>18.00</pICMS><vICMS>18.00</vICMS>";
     const QString st =
@@ -50,8 +58,10 @@ TEST(GruposICMS, PorCSTECSOSN) {
              st + "</ICMS70>",
          Moeda(18)},
         {"030", "<ICMS30><orig>0</orig><CST>30</CST>" + st + "</ICMS30>", Moeda()},
+        // pST is the rate the consumer bears in the issuer's state on the note's date (it was a
+        // constant 18): Bahia's 20,5 in 2024.
         {"060",
-         "<ICMS60><orig>0</orig><CST>60</CST><vBCSTRet>0</vBCSTRet><pST>18</pST><vICMSSTRet>0</vICMSSTRet>"
+         "<ICMS60><orig>0</orig><CST>60</CST><vBCSTRet>0</vBCSTRet><pST>20.50</pST><vICMSSTRet>0</vICMSSTRet>"
          "</ICMS60>",
          Moeda()},
         {"040", "<ICMS40><orig>0</orig><CST>40</CST></ICMS40>", Moeda()},
@@ -68,7 +78,8 @@ TEST(GruposICMS, PorCSTECSOSN) {
     for (const Caso& c : casos) {
         QStringList linhas;
         TotaisXML totais;
-        TModNotaClass::MontaICMSItem(ItemTributado(QString::fromLatin1(c.cst)), linhas, totais);
+        TModNotaClass::MontaICMSItem(NotaBahia2024(), ItemTributado(QString::fromLatin1(c.cst)), linhas,
+                                     totais);
         EXPECT_EQ(linhas.join(QString()), "<ICMS>" + c.grupo + "</ICMS>") << c.cst;
         EXPECT_EQ(totais.vICMS, c.totalIcms) << c.cst;
     }
@@ -77,8 +88,38 @@ TEST(GruposICMS, PorCSTECSOSN) {
     semMva.mva = Moeda();
     QStringList linhas;
     TotaisXML totais;
-    TModNotaClass::MontaICMSItem(semMva, linhas, totais);
+    TModNotaClass::MontaICMSItem(NotaBahia2024(), semMva, linhas, totais);
     EXPECT_FALSE(linhas.join(QString()).contains("pMVAST"));
+}
+
+// The retained-substitution item states the issuer's dated rate for its product on the note's date:
+// the day of each change, a reduced-load product, Sergipe's rate and Rio's with its poverty fund.
+TEST(GruposICMS, AliquotaDoConsumidorFinalPelaDataEEstado) {
+    const struct {
+        const char* uf;
+        QDate dia;
+        const char* ncm;
+        const char* pST;
+    } casos[] = {
+        {"BA", {2023, 3, 21}, "9403.60.00", "18.00"}, {"BA", {2023, 3, 22}, "9403.60.00", "19.00"},
+        {"BA", {2024, 2, 6}, "9403.60.00", "19.00"},  {"BA", {2024, 2, 7}, "9403.60.00", "20.50"},
+        {"BA", {2024, 2, 7}, "8471.30.12", "12.00"},  {"SE", {2023, 4, 16}, "9403.60.00", "22.00"},
+        {"SE", {2023, 4, 17}, "9403.60.00", "19.00"}, {"SE", {2024, 6, 1}, "9403.60.00", "19.00"},
+        {"RJ", {2024, 6, 1}, "9403.60.00", "24.00"},
+    };
+    for (const auto& c : casos) {
+        UFEmpresa = QString::fromLatin1(c.uf);
+        NotaXML n;
+        n.dh = QDateTime(c.dia, QTime(0, 0));
+        ItemXML i = ItemTributado("060");
+        i.ncm = QString::fromLatin1(c.ncm);
+        QStringList linhas;
+        TotaisXML totais;
+        TModNotaClass::MontaICMSItem(n, i, linhas, totais);
+        EXPECT_TRUE(linhas.join(QString()).contains(QStringLiteral("<pST>%1</pST>").arg(c.pST)))
+            << c.uf << " " << c.dia.toString().toStdString() << " " << linhas.join(QString()).toStdString();
+    }
+    UFEmpresa = QStringLiteral("BA");
 }
 
 TEST(GruposIPIPisCofins, PorSituacao) {
@@ -390,6 +431,37 @@ TEST_F(XMLValores, ExportacaoCompraEResponsavelTecnico) {
     linhas.clear();
     TModNotaClass::MontaFinalXML(n, linhas);
     EXPECT_EQ(linhas.join(QString()).toStdString(), "</infNFe></NFe>");
+}
+
+// The destination's share and the interstate rate of an item without one follow the note, not the
+// workstation's clock (a 2017 note made in 2024 stated 100 %, and 12 % for any pair of states).
+TEST_F(XMLValores, PartilhaPeloAnoDaNota) {
+    UFEmpresa = QStringLiteral("BA");
+    DataHoraServidor = QDateTime(QDate(2024, 6, 1), QTime(10, 0));
+    const struct {
+        QDate dia;
+        int parte;
+    } casos[] = {{{2016, 12, 31}, 40}, {{2017, 1, 1}, 60}, {{2018, 6, 1}, 80}, {{2019, 1, 1}, 100}};
+    for (const auto& c : casos) {
+        NotaXML n;
+        n.uf = QStringLiteral("SP");
+        n.dh = QDateTime(c.dia, QTime(10, 0));
+        EXPECT_EQ(CalculaPartilhaIcmsItem(n, QStringLiteral("NADA"), QString(), Moeda(100), Moeda(12)).parte,
+                  c.parte)
+            << c.dia.toString().toStdString();
+    }
+    NotaXML n;
+    n.uf = QStringLiteral("SP");
+    n.dh = DataHoraServidor;
+    EXPECT_EQ(
+        CalculaPartilhaIcmsItem(n, QStringLiteral("NADA"), QString(), Moeda(100), Moeda()).interestadual,
+        Moeda(12));
+    UFEmpresa = QStringLiteral("SP");
+    n.uf = QStringLiteral("BA");
+    EXPECT_EQ(
+        CalculaPartilhaIcmsItem(n, QStringLiteral("NADA"), QString(), Moeda(100), Moeda()).interestadual,
+        Moeda(7));
+    UFEmpresa = QStringLiteral("BA");
 }
 
 TEST_F(XMLValores, TodosOsGruposDeICMSValidamNoSchema) {

@@ -296,10 +296,21 @@ TEST_F(XMLNota, ComplementoSemItens) {
         "update NOTAS set NOT_V_ICMS=0,NOT_BC_ICMS=0,NOT_BC_ICMS_S=100,NOT_V_ICMS_S=5 where NOT_ID=7");
     const QString st = Monta(7);
     EXPECT_EQ(ErrosSchema(st).toStdString(), "");
+    // The substitution rate is the destination's dated internal rate on the note's date (a constant 17
+    // was written before): Bahia's 20,5 on 05/03/2024, Sergipe's 19 for a sale to Sergipe.
     EXPECT_TRUE(
         st.contains(QStringLiteral("<ICMS30><orig>0</orig><CST>30</CST><modBCST>4</modBCST>"
-                                   "<vBCST>100.00</vBCST><pICMSST>17.00</pICMSST><vICMSST>5.00</vICMSST>"
-                                   "</ICMS30>")));
+                                   "<vBCST>100.00</vBCST><pICMSST>20.50</pICMSST><vICMSST>5.00</vICMSST>"
+                                   "</ICMS30>")))
+        << st.toStdString();
+    ExecutaTeste("insert into TA_CIDADE(CODIGO,UF,NOME)values(2800308,'SE','ARACAJU')");
+    ExecutaTeste("update NOTAS_DEST set DEST_XMUN='Aracaju' where NOT_ID=7");
+    ExecutaTeste("update NOTAS set NOT_UF='SE' where NOT_ID=7");
+    EXPECT_TRUE(Monta(7).contains(QStringLiteral("<pICMSST>19.00</pICMSST>")));
+    ExecutaTeste("update NOTAS_DEST set DEST_XMUN='Salvador' where NOT_ID=7");
+    ExecutaTeste("update NOTAS set NOT_UF='BA',NOT_DH='2024-02-06 23:59:00' where NOT_ID=7");
+    EXPECT_TRUE(Monta(7).contains(QStringLiteral("<pICMSST>19.00</pICMSST>")));
+    ExecutaTeste("update NOTAS set NOT_DH='2024-03-05 10:00:00' where NOT_ID=7");
     ExecutaTeste("update NOTAS set NOT_BC_ICMS_S=0,NOT_V_ICMS_S=0 where NOT_ID=7");
     const QString isento = Monta(7);
     EXPECT_EQ(ErrosSchema(isento).toStdString(), "");

@@ -14,6 +14,7 @@ protected:
         BancoValores::SetUp();
         Material("TV17", "8471.30.12", "17");
         Material("TVFF", "8471.30.12", "FF");
+        Material("TVQUEIJO", "0406.90.90", "");
     }
 };
 
@@ -33,6 +34,8 @@ TEST_F(AliquotaItem, AliquotaPorEstadoOperacaoCstEData) {
         {"BA interna de 2024", "BA", "BA", "000", 203, "TV17", {2024, 2, 10}, 20.5},
         {"BA interna de 2023", "BA", "BA", "000", 203, "TV17", {2023, 3, 22}, 19},
         {"BA interna antes de 22/3/2023", "BA", "BA", "000", 203, "TV17", {2023, 3, 21}, 18},
+        {"BA interna no dia 7/2/2024", "BA", "BA", "000", 203, "TV17", {2024, 2, 7}, 20.5},
+        {"BA interna antes de 7/2/2024", "BA", "BA", "000", 203, "TV17", {2024, 2, 6}, 19},
         {"BA mesma UF sem ICMS", "BA", "BA", "000", 245, "TV17", {2024, 2, 10}, 0},
         {"BA venda para SP", "BA", "SP", "000", 203, "TV17", {2024, 2, 10}, 12},
         {"BA importado para SP", "BA", "SP", "100", 203, "TV17", {2024, 2, 10}, 4},
@@ -48,8 +51,15 @@ TEST_F(AliquotaItem, AliquotaPorEstadoOperacaoCstEData) {
         {"SE 119 importado", "SE", "SP", "100", 119, "TV17", {2024, 2, 10}, 4},
         {"SE 245 interestadual de SP", "SE", "SP", "000", 245, "TV17", {2024, 2, 10}, 7},
         {"SE interna do produto", "SE", "SE", "000", 203, "TV17", {2024, 2, 10}, 17},
-        {"SE produto FF", "SE", "SE", "000", 203, "TVFF", {2024, 2, 10}, 7},
-        {"SE produto inexistente", "SE", "SE", "000", 203, "TVXX", {2024, 2, 10}, 7},
+        // A product without its own rate takes Sergipe's dated rate for its NCM (it went out at 7 %):
+        // the computer's reduced load, the cheese's general rate on each side of its change.
+        {"SE produto FF", "SE", "SE", "000", 203, "TVFF", {2024, 2, 10}, 12},
+        {"SE produto FF antes de 2020", "SE", "SE", "000", 203, "TVFF", {2019, 12, 31}, 7},
+        {"SE queijo sem código", "SE", "SE", "000", 203, "TVQUEIJO", {2024, 2, 10}, 19},
+        {"SE queijo no dia da mudança", "SE", "SE", "000", 203, "TVQUEIJO", {2023, 4, 17}, 19},
+        {"SE queijo antes da mudança", "SE", "SE", "000", 203, "TVQUEIJO", {2023, 4, 16}, 22},
+        {"SE queijo em 2022", "SE", "SE", "000", 203, "TVQUEIJO", {2022, 6, 1}, 18},
+        {"SE produto inexistente", "SE", "SE", "000", 203, "TVXX", {2024, 2, 10}, 19},
         {"SE 222 na mesma UF", "SE", "SE", "000", 222, "TV17", {2024, 2, 10}, 17},
         {"CST 060 sem ICMS", "SE", "SE", "060", 203, "TV17", {2024, 2, 10}, 0},
         {"CST 040", "BA", "SP", "040", 203, "TV17", {2024, 2, 10}, 0},

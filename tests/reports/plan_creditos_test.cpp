@@ -154,6 +154,32 @@ TEST_F(PlanCreditos, CreditoExtemporaneoPelaUFDoFornecedor) {
         EXPECT_TRUE(totais[i].isEmpty());
 }
 
+// A media good bought in Bahia after its heading left the reduced list takes the purchase day's general
+// rate; one bought before it, the reduced 7 %. (The reduced list was asked with the dates swapped, so a
+// media purchase always counted as reduced: 12 % here.)
+TEST_F(PlanCreditos, MidiaReduzidaPelaDataDaCompra) {
+    const QDate midia = DataInicioMidiaBA;
+    Material("PCMID", "8523.29.90", "MIDIA");
+    ExecutaTeste("update materiais set mat_ativo='S' where mat_id='PCMID'");
+    Compra(31106, "BA", "PCMID", 100, QDate(2024, 9, 2));
+    Item(31150, {.mat = "PCMID", .quant = 3, .prven = 200});
+    ExecutaTeste("update itemns set itn_vicms=36 where not_id=31150 and mat_id='PCMID'");
+    const struct {
+        QDate corte;
+        const char* aliquota;
+        const char* credito;
+    } casos[] = {{{2017, 2, 1}, "20,5", "61,50"}, {{2025, 1, 1}, "7", "21,00"}};
+    for (const auto& c : casos) {
+        DataInicioMidiaBA = c.corte;
+        const auto linhas = Linhas(MontaPlanCreditoExtemporaneo(DiaSaida, DiaSaida));
+        const QStringList* l = LinhaDe(linhas, 4, QStringLiteral("PCMID"));
+        ASSERT_NE(l, nullptr);
+        EXPECT_EQ((*l)[17], QString::fromUtf8(c.aliquota)) << c.corte.toString().toStdString();
+        EXPECT_EQ((*l)[18], QString::fromUtf8(c.credito));
+    }
+    DataInicioMidiaBA = midia;
+}
+
 // An exit of fractional quantities: each figure from the item's own quantity (2,5 is not the 2 a whole
 // number made of it, 0,4 not 0), each credit in cents and the sums the sums of the lines.
 TEST_F(PlanCreditos, CreditosDeQuantidadesFracionadas) {

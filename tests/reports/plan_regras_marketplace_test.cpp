@@ -3,6 +3,7 @@
 #include "reports/plan_regras_marketplace.h"
 
 #include "core/planilha.h"
+#include "core/varglobal.h"
 #include "platform/caminhos.h"
 #include "tests/reports/banco_relatorios.h"
 #include "tests/support/banco_teste.h"
@@ -181,6 +182,33 @@ TEST_F(PlanilhaRegrasMarketplace, IpiPisCofinsPorOrigemEDestinatario) {
         EXPECT_EQ(l[Ref(9, e)].valor, "0");
         EXPECT_EQ(l[Ref(11, e)].valor, "0");
     }
+}
+
+// Bahia's rate and the reduction that brings it to the 12 % load are the dated table's of the day the
+// sheet is made (20,5 and 41,4634 were written for every day).
+TEST_F(PlanilhaRegrasMarketplace, BahiaPelaTabelaDatadaDoDia) {
+    const QDateTime hoje = DataHoraServidor;
+    const auto s = SistemaRegras::MercadoLivre;
+    const struct {
+        QDateTime dia;
+        const char* interna;
+        const char* reducao;
+    } casos[] = {
+        {QDateTime(QDate(2023, 6, 1), QTime(9, 0)), "19", "36.8421"},
+        {QDateTime(QDate(2024, 2, 6), QTime(9, 0)), "19", "36.8421"},
+        {QDateTime(QDate(2024, 2, 7), QTime(9, 0)), "20.5", "41.4634"},
+    };
+    for (const auto& c : casos) {
+        DataHoraServidor = c.dia;
+        const PlanilhaLida l = Regras(s);
+        const auto celula = [&](int linha, int campo) {
+            return l[Ref(ColunaEstado(s, 5, campo), linha)].valor;
+        };
+        EXPECT_EQ(celula(10, cReducao), c.reducao) << c.interna;
+        EXPECT_EQ(celula(10, cInterna), c.interna);
+        EXPECT_EQ(celula(14, cInterna), c.interna);
+    }
+    DataHoraServidor = hoje;
 }
 
 TEST_F(PlanilhaRegrasMarketplace, MercadoLivreIcmsPorEstado) {

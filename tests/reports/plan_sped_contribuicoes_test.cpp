@@ -194,6 +194,26 @@ TEST(ConferenciaSpedContribBlocos, BlocosTotaisPorCstENaoIdentificados) {
                            Dados("5102", "49", "70,00|0,00|0,00|70,00|1,16|5,32"), "</table>"}));
 }
 
+// The cumulative regime takes no credit: rent, energy and the write-off show their amounts without PIS
+// or COFINS (they were worked out at 1,65 and 7,6 whatever the regime).
+TEST(ConferenciaSpedContribBlocos, EmpresaCumulativaSemCreditos) {
+    std::vector<Linha> t;
+    SomasConfSpedContrib s;
+    s.cfop5927 = M(1000);
+    s.aluguel = M(2000);
+    s.energia = M(300);
+    s.cumulativo = true;
+    const QStringList doc = MontaConferenciaSpedContrib(t, s, false);
+    for (const char* linha :
+         {"<tr><td>Cfop 5.927</td><td>'49</td><td>1000,00</td><td></td><td></td><td>1000,00</td>"
+          "<td>0,00</td><td>0,00</td></tr>",
+          "<tr><td>Aluguel</td><td>'56</td><td>2000,00</td><td></td><td></td><td>2000,00</td>"
+          "<td>0,00</td><td>0,00</td></tr>",
+          "<tr><td>Energia</td><td>'56</td><td>300,00</td><td></td><td></td><td>300,00</td>"
+          "<td>0,00</td><td>0,00</td></tr>"})
+        EXPECT_TRUE(doc.contains(QString::fromUtf8(linha))) << linha;
+}
+
 TEST(ConferenciaSpedContribBlocos, EmpresaSemComprasContaAsComprasSoNosTotais) {
     std::vector<Linha> t{L("1102", "50", 500, 0, 0, 500, 8.25, 38),
                          L("5202", "50", 80, 0, 0, 80, 1.32, 6.08)};

@@ -627,4 +627,65 @@ TEST_F(BlocosContribuicoes, CreditoDoConhecimentoDadoNaOutraEstacao) {
     ApagaConhecimentos();
 }
 
+// Block P states the contribution on IT services at the month's rate: 2 % until November 2015, 4,5 % from
+// December 2015 (Lei 13.161/2015), then 3,6, 2,7 and 1,8 % in 2025, 2026 and 2027 and nothing from 2028
+// (Lei 14.973/2024), where the block opens and closes empty. It stated 2 % for every month before.
+TEST_F(BlocosContribuicoes, BlocoPPelaAliquotaDoMes) {
+    const struct {
+        QDate mes;
+        QStringList bloco; // after P001 and P010
+    } casos[] = {
+        {{2015, 11, 1},
+         {"|P100|01112015|30112015|1000|00000025|1000|0|1000|2|20|||", "|P200|112015|20|||20|299101|"}},
+        {{2015, 12, 1},
+         {"|P100|01122015|31122015|1000|00000025|1000|0|1000|4,5|45|||", "|P200|122015|45|||45|299101|"}},
+        {{2024, 6, 1},
+         {"|P100|01062024|30062024|1000|00000025|1000|0|1000|4,5|45|||", "|P200|062024|45|||45|299101|"}},
+        {{2025, 3, 1},
+         {"|P100|01032025|31032025|1000|00000025|1000|0|1000|3,6|36|||", "|P200|032025|36|||36|299101|"}},
+        {{2026, 3, 1},
+         {"|P100|01032026|31032026|1000|00000025|1000|0|1000|2,7|27|||", "|P200|032026|27|||27|299101|"}},
+        {{2027, 12, 1},
+         {"|P100|01122027|31122027|1000|00000025|1000|0|1000|1,8|18|||", "|P200|122027|18|||18|299101|"}},
+    };
+    const auto servico = [](QDate dia) {
+        ExecutaTeste(QStringLiteral(
+                         "insert into sped_a100(spe_id,spe_ind_oper,spe_ind_emit,spe_cod_part,spe_cod_sit,"
+                         "spe_ser,spe_sub,spe_doc_num,spe_chv_nfse,spe_dt_doc,spe_dt_exe_serv,spe_vl_doc,"
+                         "spe_ind_pgto,spe_vl_desc,spe_vl_bc_pis,spe_vl_pis,spe_vl_bc_cofins,spe_vl_cofins,"
+                         "spe_vl_pis_ret,spe_vl_cofins_ret,spe_vl_iss,spe_servico_ti) values(7301,'1','0',"
+                         "4501001,'00','1','','7301','CHV7301','%1','%1',1000,'1',0,1000,16.5,1000,76,0,0,50,"
+                         "'S')")
+                         .arg(dia.toString(Qt::ISODate)));
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.mes.toString(Qt::ISODate).toStdString());
+        ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_id=7301"));
+        servico(c.mes.addDays(9));
+        ExecucaoSpedContribuicoes e = Execucao();
+        e.matriz = false;
+        e.desoneracao = true;
+        e.ini = c.mes;
+        e.fim = c.mes.addMonths(1).addDays(-1);
+        e.vendasMes = Moeda(1000);
+        BlocoPSpedContribuicoes(e);
+        ASSERT_GE(e.arquivo.size(), 4);
+        EXPECT_EQ(e.arquivo.mid(2, e.arquivo.size() - 3), c.bloco);
+        EXPECT_EQ(e.arquivo.first(), QStringLiteral("|P001|0|"));
+    }
+    for (const QDate mes : {QDate(2028, 1, 1), QDate(2046, 7, 1)}) {
+        ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_id=7301"));
+        servico(mes.addDays(9));
+        ExecucaoSpedContribuicoes e = Execucao();
+        e.desoneracao = true;
+        e.ini = mes;
+        e.fim = mes.addMonths(1).addDays(-1);
+        e.vendasMes = Moeda(1000);
+        BlocoPSpedContribuicoes(e);
+        EXPECT_EQ(e.arquivo, QStringList({QStringLiteral("|P001|1|"), QStringLiteral("|P990|2|")}))
+            << mes.toString(Qt::ISODate).toStdString();
+    }
+    ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_id=7301"));
+}
+
 } // namespace

@@ -470,19 +470,23 @@ TEST_F(MesContribuicoes, MatrizComFilialTodosOsRegistrosNoLeiauteEContagens) {
     const QStringList filial = GeraFilial();
     ConfereArquivo(filial);
     EXPECT_EQ(LinhasDoRegistro(filial, QStringLiteral("0140")).value(0).section(u'|', 4, 4), Filial);
-    EXPECT_TRUE(filial.contains(QStringLiteral("|P200|032046|10|||10|299101|")));
+    // March 2046: the contribution on revenue ended with 2027 (Lei 14.973/2024), so the branch's block
+    // P opens empty and there is no 0145 (IT services were stated at 2 % for every month before).
+    EXPECT_EQ(LinhasDoRegistro(filial, QStringLiteral("P001")), QStringList({QStringLiteral("|P001|1|")}));
+    EXPECT_EQ(LinhasDoRegistro(filial, QStringLiteral("P100")), QStringList());
+    EXPECT_EQ(LinhasDoRegistro(filial, QStringLiteral("0145")), QStringList());
 
     MesDaMatriz();
     const QStringList linhas = Gera();
     ConfereArquivo(linhas);
 
     const QSet<QString> esperados = {
-        "0000", "0001", "0100", "0110", "0111", "0140", "0145", "0150", "0190", "0200", "0400", "0450",
-        "0500", "0990", "A001", "A010", "A100", "A170", "A990", "C001", "C010", "C100", "C110", "C120",
-        "C170", "C175", "C400", "C405", "C481", "C485", "C500", "C501", "C505", "C990", "D001", "D010",
-        "D100", "D101", "D105", "D990", "F001", "F010", "F100", "F990", "I001", "I990", "M001", "M100",
-        "M200", "M400", "M410", "M600", "M800", "M810", "M990", "P001", "P010", "P100", "P200", "P990",
-        "1001", "1100", "1500", "1990", "9001", "9900", "9990", "9999"};
+        "0000", "0001", "0100", "0110", "0111", "0140", "0150", "0190", "0200", "0400", "0450",
+        "0500", "0990", "A001", "A010", "A100", "A170", "A990", "C001", "C010", "C100", "C110",
+        "C120", "C170", "C175", "C400", "C405", "C481", "C485", "C500", "C501", "C505", "C990",
+        "D001", "D010", "D100", "D101", "D105", "D990", "F001", "F010", "F100", "F990", "I001",
+        "I990", "M001", "M100", "M200", "M400", "M410", "M600", "M800", "M810", "M990", "P001",
+        "P990", "1001", "1100", "1500", "1990", "9001", "9900", "9990", "9999"};
     EXPECT_EQ(Registros(linhas) - esperados, QSet<QString>());
     EXPECT_EQ(esperados - Registros(linhas), QSet<QString>());
 
@@ -519,25 +523,17 @@ TEST_F(MesContribuicoes, MatrizComFilialTodosOsRegistrosNoLeiauteEContagens) {
     // The branch under its own establishment lines, its rent and its sale among the head office's.
     for (const QString& estabelecimento :
          {QStringLiteral("|A010|") + Filial + u'|', QStringLiteral("|C010|") + Filial + QStringLiteral("|2|"),
-          QStringLiteral("|D010|") + Filial + u'|', QStringLiteral("|F010|") + Filial + u'|',
-          QStringLiteral("|P010|") + Filial + u'|'})
+          QStringLiteral("|D010|") + Filial + u'|', QStringLiteral("|F010|") + Filial + u'|'})
         EXPECT_TRUE(linhas.contains(estabelecimento)) << estabelecimento.toStdString();
     EXPECT_TRUE(
         linhas.contains(QStringLiteral("|0140|FILIAL 02|Empresa Efd Filial|12345678000276|SP|111222333555|"
                                        "3599901|||")));
     EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("F100")).size(), 2);
     EXPECT_TRUE(linhas.contains(LinhasDoRegistro(filial, QStringLiteral("C100")).value(0)));
-    // Revenue: the branch's 0111 total is the head office's too; P200 adds both IT services (2 %).
-    EXPECT_EQ(Moeda::DeDouble(CampoSped(LinhasDoRegistro(linhas, QStringLiteral("0111")).value(0), 6)
-                                  .replace(u',', u'.')
-                                  .toDouble()) -
-                  Moeda::DeDouble(CampoSped(LinhasDoRegistro(filial, QStringLiteral("0111")).value(0), 6)
-                                      .replace(u',', u'.')
-                                      .toDouble()),
-              Moeda::DeDouble(CampoSped(LinhasDoRegistro(linhas, QStringLiteral("P100")).value(0), 4)
-                                  .replace(u',', u'.')
-                                  .toDouble()));
-    EXPECT_TRUE(linhas.contains(QStringLiteral("|P200|032046|50|||50|299101|")));
+    // No contribution on revenue in 2046: block P opens empty and closes (it summed both IT services
+    // at 2 % before).
+    EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("P001")), QStringList({QStringLiteral("|P001|1|")}));
+    EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("P990")), QStringList({QStringLiteral("|P990|2|")}));
     // Exempt revenue of the coupon (401) and the export (401 under CST 08).
     EXPECT_TRUE(linhas.contains(QStringLiteral("|M400|06||||")));
     EXPECT_TRUE(linhas.contains(QStringLiteral("|M410|401|300|||")));
@@ -565,6 +561,12 @@ TEST_F(MesContribuicoes, CumulativaComRetencoesNaFonte) {
         EXPECT_EQ(LinhasDoRegistro(linhas, QLatin1String(registro)).size(), 1) << registro;
     EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("M210")).value(0),
               QStringLiteral("|M210|51||||||0,65|||||||||"));
+    // The coupons' lines state the regime's rates too, as M210/M610 do (they stated 1,65 and 7,6).
+    ASSERT_FALSE(LinhasDoRegistro(linhas, QStringLiteral("C481")).isEmpty());
+    EXPECT_EQ(CampoSped(LinhasDoRegistro(linhas, QStringLiteral("C481")).value(0), 5),
+              QStringLiteral("000,6500"));
+    EXPECT_EQ(CampoSped(LinhasDoRegistro(linhas, QStringLiteral("C485")).value(0), 5),
+              QStringLiteral("003,0000"));
     Executa(QStringLiteral("update sped_a100 set spe_vl_pis_ret=0,spe_vl_cofins_ret=0 where spe_id=460301"));
     Executa(QStringLiteral("update notas set not_retencao_pis_cof=null where not_id=460302"));
 }

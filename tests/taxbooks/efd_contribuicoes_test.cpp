@@ -228,15 +228,16 @@ TEST_F(ArquivoSpedContribuicoes, BlocosDosEscritoresEFiliaisNaOrdemDoArquivo) {
     EXPECT_EQ(chamadas, QStringList({"0111", "A", "C", "D", "C400", "F", "0140", "0500"}));
     const QStringList linhas = Linhas();
     EXPECT_EQ(Linha(linhas, QStringLiteral("0111")), QStringLiteral("|0111|900|0|100|0|1000|"));
-    EXPECT_EQ(Linha(linhas, QStringLiteral("0145")), QStringLiteral("|0145|2|1000|1000|0||"));
+    // April 2045 has no contribution on revenue (it ended with 2027), so no regime of it to declare in
+    // 0145, which was written for every month before.
+    EXPECT_EQ(Linha(linhas, QStringLiteral("0145")), QString());
     const QStringList esperado = {
         "|0140|MATRIZ|Empresa Efd Ltda|12345678000195|SP|111222333444|3599901|998||",
-        "|0145|2|1000|1000|0||",
         "|0150|4501001|Tomador Contrib|1058|11222333000181|",
         "|0140|FILIAL|",
         "|0150|filial|",
         "|0500|filial|",
-        "|0990|12|",
+        "|0990|11|",
         "|A001|0|",
         "|A010|12345678000195|",
         "|A100|1|",
@@ -272,11 +273,11 @@ TEST_F(ArquivoSpedContribuicoes, BlocosDosEscritoresEFiliaisNaOrdemDoArquivo) {
     QStringList achado = linhas.mid(inicio, esperado.size());
     ASSERT_EQ(achado.size(), esperado.size());
     // The participant's register is the registration writer's; only its place is looked at here.
-    EXPECT_TRUE(achado[2].startsWith(esperado[2])) << achado[2].toStdString();
-    achado[2] = esperado[2];
+    EXPECT_TRUE(achado[1].startsWith(esperado[1])) << achado[1].toStdString();
+    achado[1] = esperado[1];
     EXPECT_EQ(achado, esperado);
-    // 0000, 0001, 0100, 0110, 0111, 0140, 0145, one 0150, the branch's two lines, its 0500 and 0990.
-    EXPECT_EQ(Linha(linhas, QStringLiteral("0990")), QStringLiteral("|0990|12|"));
+    // 0000, 0001, 0100, 0110, 0111, 0140, one 0150, the branch's two lines, its 0500 and 0990.
+    EXPECT_EQ(Linha(linhas, QStringLiteral("0990")), QStringLiteral("|0990|11|"));
     ConfereBloco9(linhas);
 }
 
@@ -610,10 +611,20 @@ TEST_F(ReceitasContribuicoes, Registro0145SoComDesoneracaoPerguntadaNoInterativo
     e.arquivo.clear();
     Roteiro().RespondeSN(true, QStringLiteral("Gerar Desoneração da Folha?"));
     PerguntaDesoneracaoSpedContribuicoes(e);
-    Registro0145SpedContribuicoes(e);
     EXPECT_TRUE(e.desoneracao);
-    EXPECT_EQ(e.arquivo, QStringList({QStringLiteral("|0145|2|1185|835|350||")}));
     EXPECT_EQ(BotaoEmFoco(Roteiro().Mostrados().back()), "Sim");
+    // October 2045 has no contribution on revenue (it ended with 2027): no regime of it to declare
+    // (0145 was written for every month before). The month's revenue under the last month it existed.
+    Registro0145SpedContribuicoes(e);
+    EXPECT_TRUE(e.arquivo.isEmpty());
+    for (const auto& [ini, linhas] :
+         {std::pair{QDate(2027, 12, 1), QStringList({QStringLiteral("|0145|2|1185|835|350||")})},
+          std::pair{QDate(2028, 1, 1), QStringList()}}) {
+        e.ini = ini;
+        e.arquivo.clear();
+        Registro0145SpedContribuicoes(e);
+        EXPECT_EQ(e.arquivo, linhas) << ini.toString().toStdString();
+    }
 
     for (const auto& [op, fim] : {std::pair{QStringLiteral("19"), QDate(2045, 10, 31)},
                                   std::pair{QStringLiteral("20"), QDate(2045, 10, 31)},

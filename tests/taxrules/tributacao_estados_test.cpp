@@ -131,6 +131,28 @@ TEST_F(Tributacao, PadraoDaBahia) {
     });
 }
 
+// A product registered before Bahia's last changes takes the rate of that day, not 20,5 for every date.
+TEST_F(Tributacao, PadraoDaBahiaPelasDatas) {
+    const struct {
+        QDateTime hoje;
+        const char* st;
+        double aliquota;
+    } datas[] = {
+        {Dia(21, 3, 2023, 23, 59), "1800", 18},
+        {Dia(22, 3, 2023), "1900", 19},
+        {Dia(6, 2, 2024, 23, 59), "1900", 19},
+        {Dia(7, 2, 2024), "2050", 20.5},
+    };
+    for (const auto& d : datas) {
+        DataHoraServidor = d.hoje;
+        ConfereBA({{"0101.21.00", {"00", 100, d.st, "00", 100, d.aliquota}}});
+    }
+    // The reduced base brings that day's rate down to the load: 12 under 19 % is 63,1579 % of the value.
+    DataHoraServidor = Dia(1, 6, 2023);
+    ConfereBA({{"8471.30.12", {"20", 63.1579, "1200", "00", 100, 12, 36.8421}},
+               {"4911.10.90", {"20", 26.3158, "0500", "00", 100, 5, 73.6842}}});
+}
+
 TEST_F(Tributacao, MidiasDaBahiaNoGrupoVesko) {
     const InterruptorTeste grupo(QStringLiteral("GrupoVesko"), QStringLiteral("12345678"));
     ConfereBA({
@@ -249,9 +271,17 @@ TEST_F(Tributacao, MargemDeSergipeAjustadaAAliquota) {
         double interna;
         double mva;
     } casos[] = {
-        {"9403.20.00", 12, Dia(1, 1, 2024), 18, 50.24}, // (0.88 / 0.82 x 1.40 - 1) x 100
-        {"9403.20.00", 18, Dia(1, 1, 2024), 18, 40},
-        {"9403.20.00", 20, Dia(1, 1, 2024), 18, 40},
+        // Sergipe's rate is the dated table's: 19 % from 17/04/2023 (it was held at 18 here, so the
+        // margin and every ST figure of 2024 came out low). (0.88 / 0.81 x 1.40 - 1) x 100 = 52.10.
+        {"9403.20.00", 12, Dia(1, 1, 2024), 19, 52.10},
+        {"9403.20.00", 18, Dia(1, 1, 2024), 19, 41.73}, // 18 is now below the internal rate
+        {"9403.20.00", 19, Dia(1, 1, 2024), 19, 40},
+        {"9403.20.00", 20, Dia(1, 1, 2024), 19, 40},
+        // The day of each change and the moment before it.
+        {"9403.20.00", 12, Dia(19, 3, 2023, 23, 59), 18, 50.24}, // (0.88 / 0.82 x 1.40 - 1) x 100
+        {"9403.20.00", 12, Dia(20, 3, 2023), 22, 57.95},
+        {"9403.20.00", 12, Dia(16, 4, 2023, 23, 59), 22, 57.95},
+        {"9403.20.00", 12, Dia(17, 4, 2023), 19, 52.10},
         {"9403.20.00", 4, Dia(22, 12, 2015), 18, 63.90},
         {"9403.20.00", 12, Dia(21, 12, 2015, 23, 59), 17, 48.43},
         {"9403.20.00", 17, Dia(21, 12, 2015), 17, 40},
@@ -260,9 +290,9 @@ TEST_F(Tributacao, MargemDeSergipeAjustadaAAliquota) {
         {"8471.30.12", 7, Dia(31, 12, 2019), 7, 40},
         {"8471.30.12", 7, Dia(1, 1, 2020), 12, 47.95},
         {"8471.30.12", 12, Dia(1, 1, 2020), 12, 40},
-        {"0202.30.00", 12, Dia(1, 1, 2024), 18, -1}, // no margin row
-        {"9403.30.00", 12, Dia(1, 1, 2024), 18, -1}, // a row without a margin is not adjusted
-        {"9403.30.00", 18, Dia(1, 1, 2024), 18, -1},
+        {"0202.30.00", 12, Dia(1, 1, 2024), 19, -1}, // no margin row
+        {"9403.30.00", 12, Dia(1, 1, 2024), 19, -1}, // a row without a margin is not adjusted
+        {"9403.30.00", 18, Dia(1, 1, 2024), 19, -1},
     };
     for (const auto& c : casos) {
         Moeda interna = M(99);
