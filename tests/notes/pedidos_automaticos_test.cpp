@@ -15,6 +15,7 @@
 #include "tests/support/disco_pequeno.h"
 #include "tests/support/interruptor_teste.h"
 #include "tests/support/limpeza_teste.h"
+#include "tests/support/relogio_fixo.h"
 #include "tests/support/servidores_locais.h"
 
 #include <QAction>
@@ -369,7 +370,10 @@ protected:
 TEST_F(Ressuprimento, UnidadeEnviaOArquivoDoPeriodoUmaVez) {
     InterruptorTeste envia(QStringLiteral("RegraEnviaRessuprimento"), CNPJEmpresa);
     InterruptorTeste centro(QStringLiteral("RegraRecebeRessuprimento"), Centro);
-    const QDateTime agora = Bdfb->sDateTime();
+    // The period is the company's clock's, as the send takes it, fixed so the test doesn't follow the hour it
+    // runs at (this machine's clock and the company's disagree on the period for three hours a day).
+    RelogioFixo relogio(QDateTime(QDate(2026, 12, 14), QTime(15, 30), Qt::UTC), UFEmpresa);
+    const QDateTime agora = AgoraEmpresa();
     const Periodo periodo = PeriodoDoEnvio(agora);
     const QString nome = NomeArquivoRequisicao(CNPJEmpresa, agora.date(), periodo.nome);
     const QString local = plataforma::MapeiaCaminho(PastaRequisicoes + u'\\' + nome);
