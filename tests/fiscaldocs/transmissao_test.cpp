@@ -631,6 +631,9 @@ TEST_F(Transmissao, NFCeSemRespostaConsultaPelaChaveEOfereceContingencia) {
         if (c.aceita) {
             Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
             Roteiro().EsperaMensagem(SemImpressora);
+        } else {
+            // declined, the clerk is told that there is no receipt and where the note waits
+            Roteiro().EsperaMensagem(QStringLiteral("Transmitir NFC-e(s) Off pendentes"));
         }
         EXPECT_EQ(TModNotaTransmissao::NFE3(nota), c.aceita);
         EXPECT_FALSE(Roteiro().Pendentes());
@@ -642,6 +645,11 @@ TEST_F(Transmissao, NFCeSemRespostaConsultaPelaChaveEOfereceContingencia) {
         }();
         EXPECT_TRUE(perguntada.contains(QString::fromUtf8(c.dizConsulta))) << perguntada.toStdString();
         EXPECT_TRUE(perguntada.contains(QStringLiteral("contingência off-line")));
+        if (!c.aceita) {
+            const QStringList ditas = Roteiro().Mensagens();
+            EXPECT_TRUE(!ditas.isEmpty() && ditas.back() == MsgContingenciaRecusada);
+            EXPECT_TRUE(MsgContingenciaRecusada.contains(QStringLiteral("nenhum DANFE foi impresso")));
+        }
         // asked for by the key of the send that got no answer, before anything was issued again
         const auto enviados = sefaz().Mensagens("NFeAutorizacao4");
         ASSERT_EQ(enviados.size(), static_cast<size_t>(nota - 450));
@@ -721,6 +729,7 @@ TEST_F(Transmissao, NFCeSemRespostaComContingenciaRecusadaFicaPendenteEConsultaA
                          SituacaoNota(217, "Rejeicao: NF-e nao consta na base de dados da SEFAZ"));
         Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
         Roteiro().RespondeSN(false, pergunta);
+        Roteiro().EsperaMensagem(QStringLiteral("Transmitir NFC-e(s) Off pendentes"));
         EXPECT_FALSE(TModNotaTransmissao::NFE3(nota));
         ASSERT_EQ(Status(nota), 1);
         ASSERT_FALSE(XmlDaNota(nota).isEmpty());
