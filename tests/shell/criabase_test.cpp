@@ -1,5 +1,4 @@
 // The zorb-criabase tool, run as the installation runs it, and the database it leaves.
-#include "tests/support/caminhos_teste.h"
 #include "core/bdfb.h"
 #include "core/conexao.h"
 #include "core/textosql.h"
@@ -10,6 +9,7 @@
 #include "shell/estrutura_tabelas.h"
 #include "shell/senhas_usuario.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/caminhos_teste.h"
 #include "tests/support/criabase_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 
@@ -234,7 +234,8 @@ TEST_F(BaseCriada, TemOsLocaisDeEstoqueEAsTabelasDeReferenciaEnviadas) {
 TEST(CriaBase, ArquivoDeInstalacaoLigaANFCeEDaOCabecalho) {
     QTemporaryDir pasta;
     QDir(pasta.path()).mkpath("exe");
-    const QString servidor = QFileInfo(CaminhoPrograma(QStringLiteral("zorb-criabase"))).dir().filePath("servidor");
+    const QString servidor =
+        QFileInfo(CaminhoPrograma(QStringLiteral("zorb-criabase"))).dir().filePath("servidor");
     const auto instalacao = [&](const QByteArray& empresa) {
         QFile arquivo(pasta.filePath("exe/ZORB_INSTALACAO.INI"));
         ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
@@ -313,9 +314,10 @@ TEST(CriaBase, ServidorSemAsTabelasApagaOBancoEDizOEndereco) {
     const QString caminho = pasta.filePath("sem.fdb");
     const Execucao e = RodaCriaBase({caminho}, pasta.filePath("exe"));
     EXPECT_NE(e.codigo, 0);
-    EXPECT_TRUE(e.erros.contains("Não foi possível obter " + pasta.path() + "/zorb/pais.txt"))
+    // the table's message names the table and the cause; the tool's closing line names the server folder
+    EXPECT_TRUE(e.erros.contains("Não foi possível obter a tabela de PAÍSES")) << e.erros.toStdString();
+    EXPECT_TRUE(e.erros.contains("As tabelas de referência não foram carregadas de " + pasta.path()))
         << e.erros.toStdString();
-    EXPECT_TRUE(e.erros.contains("As tabelas de referência não foram carregadas")) << e.erros.toStdString();
     EXPECT_FALSE(QFile::exists(caminho));
 }
 
