@@ -80,13 +80,16 @@ QString StatusE(int status) {
 }
 
 // A send claimed by a program that no longer runs: the connection written with the claim is no longer
-// attached to the server. Every workstation connects as the installation's one database user, and a
-// user sees all of its own attachments in MON$ATTACHMENTS, so a live sender is never taken for a dead
-// one; the server drops a killed program's attachment when its socket closes.
+// attached to the server (which drops a killed program's attachment when its socket closes). Judged only by
+// a connection that sees every attachment (SYSDBA, the database's owner or RDB$ADMIN; a plain user sees
+// only its own): to any other, a live sender could look gone, and its note is left alone.
 QString EnvioAbandonado() {
     return StatusE(StatusXML::Transmitindo) +
-           QStringLiteral(" and (NOT_CONEXAO is null or not exists(select 1 from MON$ATTACHMENTS where "
-                          "MON$ATTACHMENT_ID=NOTAS.NOT_CONEXAO))");
+           QStringLiteral(
+               " and (NOT_CONEXAO is null or (not exists(select 1 from MON$ATTACHMENTS where "
+               "MON$ATTACHMENT_ID=NOTAS.NOT_CONEXAO) and (CURRENT_USER=\"SYSDBA\" or "
+               "CURRENT_ROLE=\"RDB$ADMIN\" or CURRENT_USER=(select trim(RDB$OWNER_NAME) from RDB$RELATIONS "
+               "where RDB$RELATION_NAME=\"RDB$DATABASE\"))))");
 }
 
 // One write of the note, all or nothing: `colunas` (an update's SET part; none only claims) and, when not

@@ -579,9 +579,11 @@ TEST_F(Transmissao, ServidorForaDoArNaoTransmite) {
         else
             VendaNFe(nota, nota);
         Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
-        if (nfce)
+        if (nfce) {
             Roteiro().RespondeSN(false, QStringLiteral("A SEFAZ não respondeu ao envio desta NFC-e."));
-        else
+            // declined, the clerk is told what comes next
+            Roteiro().EsperaMensagem(MsgContingenciaRecusada);
+        } else
             Roteiro().EsperaMensagem(QStringLiteral("Não foi possível transmitir a nota.\r\r"));
         EXPECT_FALSE(TModNotaTransmissao::NFE3(nota)) << nfce;
         EXPECT_FALSE(Roteiro().Pendentes()) << nfce;
