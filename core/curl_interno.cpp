@@ -1,8 +1,49 @@
 #include "core/curl_interno.h"
 
+#include "core/frmmsgaguarda.h"
+
+#include <QUrl>
+
 #include <mutex>
 
 namespace curl_interno {
+
+namespace {
+
+struct EsperaTransferencia {
+    EsperaServidor* espera;
+    Progresso proximo;
+    void* dados;
+};
+
+int AcompanhaEspera(void* dados, curl_off_t total, curl_off_t recebidos, curl_off_t aEnviar,
+                    curl_off_t enviados) {
+    auto* e = static_cast<EsperaTransferencia*>(dados);
+    if (!e->espera->Continua()) return 1;
+    return e->proximo ? e->proximo(e->dados, total, recebidos, aEnviar, enviados) : 0;
+}
+
+} // namespace
+
+CURLcode Transfere(CURL* c, const QString& quem, int prazoSilencio, Progresso progresso,
+                   void* dadosProgresso) {
+    EsperaServidor espera(quem, prazoSilencio);
+    EsperaTransferencia e{&espera, progresso, dadosProgresso};
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &AcompanhaEspera);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &e);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    const CURLcode codigo = curl_easy_perform(c);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, nullptr);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, nullptr);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 1L);
+    return codigo;
+}
+
+QString ServidorDe(const QByteArray& url) {
+    const QUrl u(QString::fromUtf8(url));
+    return u.host().isEmpty() ? QString::fromUtf8(url)
+                              : u.host() + (u.port() > 0 ? u':' + QString::number(u.port()) : QString());
+}
 
 Easy NovoEasy(char (&erro)[CURL_ERROR_SIZE]) {
     static std::once_flag iniciado;
@@ -63,7 +104,7 @@ QString TextoErro(CURLcode codigo, const char* /*erro*/) {
         causa = QStringLiteral("não foi possível gravar o que o servidor enviou");
         break;
     case CURLE_ABORTED_BY_CALLBACK:
-        causa = QStringLiteral("operação interrompida");
+        causa = QStringLiteral("a espera foi interrompida pelo usuário");
         break;
     default:
         causa = QStringLiteral("falha de comunicação");

@@ -40,6 +40,18 @@ Easy NovoEasy(char (&erro)[CURL_ERROR_SIZE]);
 // CURLOPT_WRITEFUNCTION that appends to the QByteArray given as CURLOPT_WRITEDATA.
 size_t AcumulaBytes(char* dados, size_t tamanho, size_t n, void* destino);
 
+// Performs the transfer: the one place every call to a server (a web server, the tax authority, the mail
+// server) waits. While it waits the wait box (core/frmmsgaguarda.h) says for whom (`quem`), since when and
+// how long it may last (`prazoSilencio` seconds without a byte end it), and lets the person give up: the
+// transfer then ends as CURLE_ABORTED_BY_CALLBACK. `progresso`, when given, is libcurl's progress callback
+// of the caller (CURLOPT_XFERINFOFUNCTION's signature) with its data; it still runs, and may stop the
+// transfer itself.
+using Progresso = int (*)(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+CURLcode Transfere(CURL* c, const QString& quem, int prazoSilencio, Progresso progresso = nullptr,
+                   void* dadosProgresso = nullptr);
+// Who a transfer waits for, as the wait box names it: the host of `url`.
+QString ServidorDe(const QByteArray& url);
+
 // The failure's cause in Portuguese, by libcurl's code (its own text is English): the one place
 // every transfer's failure is told from.
 QString TextoErro(CURLcode codigo, const char* erro);

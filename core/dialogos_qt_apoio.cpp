@@ -1,12 +1,16 @@
 #include "core/dialogos_qt_apoio.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTextLayout>
 #include <QThread>
 #include <QtWidgets/qdrawutil.h>
@@ -115,13 +119,52 @@ QMetaObject::Connection ForcaMaiusculas(QLineEdit* entrada) {
     });
 }
 
-QRect AreaTela() {
-    if (QScreen* tela = QGuiApplication::primaryScreen()) return tela->geometry();
+QRect AreaTela(const QWidget* janela) {
+    const QWidget* referencia = janela ? janela : QApplication::activeWindow();
+    if (referencia && referencia->parentWidget()) referencia = referencia->parentWidget()->window();
+    QScreen* tela = referencia ? referencia->screen() : nullptr;
+    if (!tela) tela = QGuiApplication::primaryScreen();
+    if (tela) return tela->availableGeometry();
     return QRect(0, 0, 1024, 768);
 }
 
+int AlturaTextoNaTela(const QRect& tela, int resto) {
+    // a margin above and below, so that the box never touches the screen's edges
+    return std::max(tela.height() - resto - 40, 60);
+}
+
+void PoeTextoDobravel(QLabel* rotulo, QWidget* painel, const QRect& area, int alturaTexto) {
+    auto* dobra = qobject_cast<QScrollArea*>(painel->findChild<QScrollArea*>(QStringLiteral("rolTexto")));
+    if (alturaTexto <= area.height()) {
+        if (dobra) {
+            rotulo->setParent(painel);
+            rotulo->show();
+            delete dobra;
+        }
+        rotulo->setGeometry(area);
+        return;
+    }
+    if (!dobra) {
+        dobra = new QScrollArea(painel);
+        dobra->setObjectName(QStringLiteral("rolTexto"));
+        dobra->setFrameShape(QFrame::NoFrame);
+        dobra->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        dobra->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        // the panel's colour shows through, as under the unfolded text
+        dobra->setAutoFillBackground(false);
+        dobra->viewport()->setAutoFillBackground(false);
+        dobra->setWidget(rotulo);
+        // setWidget paints the text's own background: the white text would stand on grey
+        rotulo->setAutoFillBackground(false);
+        dobra->show();
+    }
+    dobra->setGeometry(area);
+    rotulo->resize(area.width() - dobra->verticalScrollBar()->sizeHint().width(), alturaTexto);
+    dobra->verticalScrollBar()->setValue(dobra->verticalScrollBar()->maximum());
+}
+
 void CentraNaTela(QWidget* janela) {
-    const QRect tela = AreaTela();
+    const QRect tela = AreaTela(janela);
     janela->move(tela.x() + (tela.width() - janela->width()) / 2,
                  tela.y() + (tela.height() - janela->height()) / 2);
 }

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class QLabel;
 class QLineEdit;
 class QThread;
 
@@ -47,9 +48,19 @@ int LarguraMaisLonga(const QStringList& linhas, const QFont& fonte);
 // the connection lets a caller switch it off.
 QMetaObject::Connection ForcaMaiusculas(QLineEdit* entrada);
 
-// The screen the dialogs are sized for.
-QRect AreaTela();
+// The screen the dialogs are sized for: the one `janela` is on (without it, the window in front's, else
+// the primary one), less its task bars.
+QRect AreaTela(const QWidget* janela = nullptr);
 void CentraNaTela(QWidget* janela);
+
+// The highest a dialog's text may stand on `tela` beside `resto` px of the dialog's own (margins, buttons).
+int AlturaTextoNaTela(const QRect& tela, int resto);
+
+// Places `rotulo` (a child of `painel`, or already folded by an earlier call) at `area`. A text taller than
+// the area is folded into a scrolled box of that size (its scroll bar inside it), shown at its end, where a
+// question's last line is; the detail above stays a scroll away. `alturaTexto` is the height all of its lines
+// take.
+void PoeTextoDobravel(QLabel* rotulo, QWidget* painel, const QRect& area, int alturaTexto);
 
 // A panel with a raised Windows-style bevel, filled with its own colour.
 class PainelElevado : public QWidget {

@@ -162,7 +162,8 @@ ResultadoSmtp EnviaSmtp(const ContaEmail& conta, const QStringList& destinatario
     }
     curl_easy_setopt(c.get(), CURLOPT_MIMEPOST, mensagem.get());
 
-    const CURLcode codigo = curl_easy_perform(c.get());
+    const CURLcode codigo =
+        Transfere(c.get(), QStringLiteral("o servidor de e-mail ") + ServidorDe(url), int(PrazoResposta));
     if (codigo == CURLE_OK) return ResultadoSmtp::Enviado;
     if (erro) *erro = TextoErro(codigo, textoErro);
     return FalhaDeConexao(codigo) ? ResultadoSmtp::SemConexao : ResultadoSmtp::Falhou;

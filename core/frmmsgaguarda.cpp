@@ -3,9 +3,12 @@
 #include "core/dialogos_qt_apoio.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
 
 #include <utility>
 
@@ -67,6 +70,15 @@ TfrmMsgAguarda::TfrmMsgAguarda(QWidget* pai) : QDialog(pai, Qt::Dialog | Qt::Fra
     pbr->setGeometry(25, 330, largura - 50, 24);
     pbr->hide();
 
+    cmdDesistir = new QPushButton(QStringLiteral("Desistir"), bev);
+    cmdDesistir->setObjectName(QStringLiteral("cmdDesistir"));
+    cmdDesistir->setFont(FonteSansSerif(14, true));
+    // never the default: an Enter meant for the screen behind must not give the wait up
+    cmdDesistir->setAutoDefault(false);
+    cmdDesistir->setFocusPolicy(Qt::NoFocus);
+    cmdDesistir->setGeometry((largura - 160) / 2, altura - 52, 160, 34);
+    cmdDesistir->hide();
+
     setFixedSize(largura, altura);
     CentraNaTela(this);
 }
@@ -79,6 +91,10 @@ void TfrmMsgAguarda::keyPressEvent(QKeyEvent* evento) {
     }
     if ((ctrl && evento->key() == Qt::Key_X) || evento->text() == QChar(24)) {
         PedidoFimAplicacao()();
+        return;
+    }
+    if (evento->key() == Qt::Key_Escape && cmdDesistir->isVisible()) {
+        cmdDesistir->click();
         return;
     }
     // The box answers no other key: Esc must not hide it in the middle of the work.
@@ -108,4 +124,59 @@ void FechaAguarde() {
     frmMsgAguarda->close();
     delete frmMsgAguarda.data();
     frmMsgAguarda = nullptr;
+}
+
+int EsperaAntesDaCaixaMs = 700;
+
+EsperaServidor::EsperaServidor(const QString& quem, int prazoSilencioSegundos)
+    : quem_(quem), prazo_(prazoSilencioSegundos), inicio_(QDateTime::currentMSecsSinceEpoch()) {}
+
+EsperaServidor::~EsperaServidor() {
+    QObject::disconnect(ligacao_);
+    if (!mostrou_ || !frmMsgAguarda) return;
+    if (criou_) {
+        FechaAguarde();
+        return;
+    }
+    frmMsgAguarda->cmdDesistir->hide();
+    frmMsgAguarda->labM->setText(textoAnterior_);
+}
+
+QString EsperaServidor::Texto(const QString& quem, int segundos, int prazoSilencioSegundos) {
+    return QStringLiteral("Aguardando a resposta de %1 há %2 s.\n\nSem resposta, a espera termina sozinha "
+                          "após %3 s sem receber nada.\n\n\"Desistir\" (ou Esc) interrompe a espera agora.")
+        .arg(quem)
+        .arg(segundos)
+        .arg(prazoSilencioSegundos);
+}
+
+bool EsperaServidor::Continua() {
+    if (desistiu_) return false;
+    // the box lives on the screens' thread; a call made elsewhere just waits
+    if (!HaTelas() || QThread::currentThread() != QCoreApplication::instance()->thread()) return true;
+    const qint64 agora = QDateTime::currentMSecsSinceEpoch();
+    if (agora - inicio_ < EsperaAntesDaCaixaMs) return true;
+    if (!mostrou_) {
+        mostrou_ = true;
+        criou_ = !frmMsgAguarda;
+        if (criou_) {
+            frmMsgAguarda = new TfrmMsgAguarda;
+            // nothing behind it is clicked while the call is under way
+            frmMsgAguarda->setWindowModality(Qt::ApplicationModal);
+            frmMsgAguarda->show();
+        } else {
+            textoAnterior_ = frmMsgAguarda->labM->text();
+        }
+        frmMsgAguarda->cmdDesistir->show();
+        ligacao_ = QObject::connect(frmMsgAguarda->cmdDesistir, &QPushButton::clicked, frmMsgAguarda,
+                                    [this] { desistiu_ = true; });
+    }
+    if (!frmMsgAguarda) return !desistiu_;
+    // the text each second; the events more often, so that the box stays painted and "Desistir" answers
+    if (agora - ultimaPintura_ >= 1000 || ultimaPintura_ == 0) {
+        ultimaPintura_ = agora;
+        frmMsgAguarda->labM->setText(Texto(quem_, int((agora - inicio_) / 1000), prazo_));
+    }
+    Pinta();
+    return !desistiu_;
 }

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
 
@@ -104,15 +105,21 @@ TfrmMsgZORB::TfrmMsgZORB(QWidget* pai) : QDialog(pai, Qt::Dialog | Qt::Frameless
 }
 
 void TfrmMsgZORB::Monta(const QString& texto, int segundos) {
-    const int larguraTela = AreaTela().width();
+    const QRect tela = AreaTela(this);
+    const int larguraTela = tela.width();
     const QFont fonte = labT->font();
     linhas = QuebraLinhas(NormalizaQuebras(texto), fonte, LarguraQuebraMensagem(larguraTela));
     const GeometriaMensagem g = CalculaGeometriaMensagem(LarguraMaisLonga(linhas, fonte), int(linhas.size()),
                                                          QFontMetrics(fonte).lineSpacing(), larguraTela);
     lab->setPlainText(linhas.join('\n'));
-    lab->setGeometry(Margem, Margem, g.largura - 2 * Margem, g.alturaTexto);
-    cmd->setGeometry(Margem, lab->geometry().bottom() + 1 + 2 * Margem, g.largura - 2 * Margem, AlturaBotao);
-    setFixedSize(g.largura, cmd->geometry().bottom() + 1 + 50);
+    // Taller than the screen, the text scrolls inside the box: the button stays on the screen.
+    const int alturaMaxima = AlturaTextoNaTela(tela, 3 * Margem + AlturaBotao + 50);
+    const bool dobra = g.alturaTexto > alturaMaxima;
+    lab->setVerticalScrollBarPolicy(dobra ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    const int largura = g.largura + (dobra ? lab->verticalScrollBar()->sizeHint().width() : 0);
+    lab->setGeometry(Margem, Margem, largura - 2 * Margem, dobra ? alturaMaxima : g.alturaTexto);
+    cmd->setGeometry(Margem, lab->geometry().bottom() + 1 + 2 * Margem, largura - 2 * Margem, AlturaBotao);
+    setFixedSize(largura, cmd->geometry().bottom() + 1 + 50);
     CentraNaTela(this);
     timFecha->setInterval(IntervaloFechamentoMs(segundos));
 }

@@ -1,6 +1,7 @@
 #include "core/frmsn.h"
 
 #include "core/dialogos_qt_apoio.h"
+#include "core/frmmsgzorb.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -59,7 +60,6 @@ TfrmSN::TfrmSN(QWidget* pai) : QDialog(pai, Qt::Dialog | Qt::FramelessWindowHint
 
 void TfrmSN::Monta(const QString& texto, const QString& sim, const QString& nao, FocoSN padrao, int esquerda,
                    int topo) {
-    labMSG->setText(QuebrasParaRotulo(texto));
     cmdSim->setText(sim);
     cmdNao->setText(nao);
     (padrao == FocoNao ? cmdNao : cmdSim)->setFocus();
@@ -68,12 +68,27 @@ void TfrmSN::Monta(const QString& texto, const QString& sim, const QString& nao,
     const int larguraBotao =
         std::max({100, medida.horizontalAdvance(sim) + 30, medida.horizontalAdvance(nao) + 30});
     const int alturaBotao = 34;
-    const int larguraRotulo = labMSG->sizeHint().width();
-    const GeometriaSN g = CalculaGeometriaSN(larguraRotulo, larguraBotao, alturaBotao);
+    // Long lines wrap so that the panel (the text and 100 px) stays within three quarters of the screen.
+    const QRect tela = AreaTela(this);
+    const QStringList linhas =
+        QuebraLinhas(QuebrasParaRotulo(texto), labMSG->font(), LarguraQuebraMensagem(tela.width()) - 100);
+    labMSG->setText(linhas.join(u'\n'));
+    const int larguraRotulo = std::max(LarguraMaisLonga(linhas, labMSG->font()), 1);
+    const int alturaTexto = int(linhas.size()) * QFontMetrics(labMSG->font()).lineSpacing() + 10;
+    // A few lines keep the panel's height; more lines push the buttons down, up to the screen's height.
+    const int alturaRotulo = std::min(std::max(alturaTexto, int(AlturaRotulo)),
+                                      AlturaTextoNaTela(tela, TopoRotulo + 15 + alturaBotao + 40));
+    const int topoBotoes = alturaRotulo > AlturaRotulo ? TopoRotulo + alturaRotulo + 15 : int(TopoBotoes);
+    GeometriaSN g = CalculaGeometriaSN(larguraRotulo, larguraBotao, alturaBotao);
+    g.alturaPainel += topoBotoes - TopoBotoes;
 
-    labMSG->setGeometry(g.esquerdaRotulo, TopoRotulo, larguraRotulo, AlturaRotulo);
-    cmdSim->setGeometry(g.esquerdaSim, TopoBotoes, larguraBotao, alturaBotao);
-    cmdNao->setGeometry(g.esquerdaNao, TopoBotoes, larguraBotao, alturaBotao);
+    // folded, the scroll bar takes some of the 50 px each side
+    const int folga = alturaTexto > alturaRotulo ? 25 : 0;
+    PoeTextoDobravel(labMSG, bev,
+                     QRect(g.esquerdaRotulo - folga, TopoRotulo, larguraRotulo + 2 * folga, alturaRotulo),
+                     alturaTexto);
+    cmdSim->setGeometry(g.esquerdaSim, topoBotoes, larguraBotao, alturaBotao);
+    cmdNao->setGeometry(g.esquerdaNao, topoBotoes, larguraBotao, alturaBotao);
     bev->setGeometry(0, 0, g.larguraPainel, g.alturaPainel);
     setFixedSize(g.larguraPainel, g.alturaPainel);
     if (esquerda == -1)

@@ -44,11 +44,11 @@ void SemExpect(Lista& cabecalhos) {
     cabecalhos.Adiciona("Expect:");
 }
 
-RespostaHttp Executa(CURL* c, const char* erro) {
+RespostaHttp Executa(CURL* c, const char* erro, const QByteArray& url, const OpcoesHttp& opcoes) {
     RespostaHttp r;
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, AcumulaBytes);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &r.corpo);
-    const CURLcode codigo = curl_easy_perform(c);
+    const CURLcode codigo = Transfere(c, ServidorDe(url), opcoes.prazoSilencio);
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r.status);
     const char* tipo = nullptr;
     curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &tipo);
@@ -102,7 +102,8 @@ RespostaHttp HttpGet(const QString& url, const OpcoesHttp& opcoes) {
     char erro[CURL_ERROR_SIZE];
     Easy c = NovoEasy(erro);
     if (!c) return SemHandle();
-    Prepara(c.get(), UrlCodificada(url), opcoes);
+    const QByteArray endereco = UrlCodificada(url);
+    Prepara(c.get(), endereco, opcoes);
     curl_easy_setopt(c.get(), CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(c.get(), CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(c.get(), CURLOPT_ACCEPT_ENCODING, "");
@@ -111,7 +112,7 @@ RespostaHttp HttpGet(const QString& url, const OpcoesHttp& opcoes) {
     cabecalhos.Adiciona("Cache-Control: no-cache");
     cabecalhos.Adiciona("Pragma: no-cache");
     curl_easy_setopt(c.get(), CURLOPT_HTTPHEADER, cabecalhos.get());
-    return Executa(c.get(), erro);
+    return Executa(c.get(), erro, endereco, opcoes);
 }
 
 RespostaHttp HttpPostArquivos(const QString& url, const QString& campo, const QStringList& arquivos,
@@ -126,7 +127,8 @@ RespostaHttp HttpPostArquivos(const QString& url, const QString& campo, const QS
     char erro[CURL_ERROR_SIZE];
     Easy c = NovoEasy(erro);
     if (!c) return SemHandle();
-    Prepara(c.get(), UrlCodificada(url), opcoes);
+    const QByteArray endereco = UrlCodificada(url);
+    Prepara(c.get(), endereco, opcoes);
     Mime formulario(curl_mime_init(c.get()));
     for (const QString& arquivo : arquivos) {
         curl_mimepart* parte = curl_mime_addpart(formulario.get());
@@ -137,7 +139,7 @@ RespostaHttp HttpPostArquivos(const QString& url, const QString& campo, const QS
     Lista cabecalhos;
     SemExpect(cabecalhos);
     curl_easy_setopt(c.get(), CURLOPT_HTTPHEADER, cabecalhos.get());
-    return Executa(c.get(), erro);
+    return Executa(c.get(), erro, endereco, opcoes);
 }
 
 RespostaHttp HttpPostCorpo(const QString& url, const QByteArray& corpo, const QByteArray& tipo,
@@ -145,14 +147,15 @@ RespostaHttp HttpPostCorpo(const QString& url, const QByteArray& corpo, const QB
     char erro[CURL_ERROR_SIZE];
     Easy c = NovoEasy(erro);
     if (!c) return SemHandle();
-    Prepara(c.get(), UrlCodificada(url), opcoes);
+    const QByteArray endereco = UrlCodificada(url);
+    Prepara(c.get(), endereco, opcoes);
     curl_easy_setopt(c.get(), CURLOPT_POSTFIELDS, corpo.constData());
     curl_easy_setopt(c.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(corpo.size()));
     Lista cabecalhos;
     cabecalhos.Adiciona("Content-Type: " + tipo);
     SemExpect(cabecalhos);
     curl_easy_setopt(c.get(), CURLOPT_HTTPHEADER, cabecalhos.get());
-    return Executa(c.get(), erro);
+    return Executa(c.get(), erro, endereco, opcoes);
 }
 
 ResultadoDownload HttpBaixaArquivo(const QString& url, const QString& destino, qint64 minimoBytes,
@@ -186,7 +189,8 @@ ResultadoDownload HttpBaixaArquivo(const QString& url, const QString& destino, q
         r.erro = SemHandle().erro;
         return r;
     }
-    Prepara(c.get(), UrlCodificada(url), opcoes);
+    const QByteArray endereco = UrlCodificada(url);
+    Prepara(c.get(), endereco, opcoes);
     curl_easy_setopt(c.get(), CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(c.get(), CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(c.get(), CURLOPT_FAILONERROR, 1L);
@@ -197,12 +201,10 @@ ResultadoDownload HttpBaixaArquivo(const QString& url, const QString& destino, q
     Baixando b{&arquivo, false, 0, -1, &progresso};
     curl_easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, GravaBloco);
     curl_easy_setopt(c.get(), CURLOPT_WRITEDATA, &b);
-    curl_easy_setopt(c.get(), CURLOPT_XFERINFOFUNCTION, AvisaProgresso);
-    curl_easy_setopt(c.get(), CURLOPT_XFERINFODATA, &b);
-    curl_easy_setopt(c.get(), CURLOPT_NOPROGRESS, 0L);
 
     ZeraCausaFalhaGravacao();
-    const CURLcode codigo = curl_easy_perform(c.get());
+    const CURLcode codigo =
+        Transfere(c.get(), ServidorDe(endereco), opcoes.prazoSilencio, AvisaProgresso, &b);
     curl_off_t anunciado = -1;
     curl_easy_getinfo(c.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &anunciado);
     if (b.naoGravou) {

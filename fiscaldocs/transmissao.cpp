@@ -79,6 +79,19 @@ QString StatusE(int status) {
     return QStringLiteral("coalesce(NOT_STATUS_XML,0)=") + QString::number(status);
 }
 
+// A send claimed by a program that no longer runs: the connection written with the claim is no longer
+// attached to the server (which drops a killed program's attachment when its socket closes). Judged only by
+// a connection that sees every attachment (SYSDBA, the database's owner or RDB$ADMIN; a plain user sees
+// only its own): to any other, a live sender could look gone, and its note is left alone.
+QString EnvioAbandonado() {
+    return StatusE(StatusXML::Transmitindo) +
+           QStringLiteral(
+               " and (NOT_CONEXAO is null or (not exists(select 1 from MON$ATTACHMENTS where "
+               "MON$ATTACHMENT_ID=NOTAS.NOT_CONEXAO) and (CURRENT_USER=\"SYSDBA\" or "
+               "CURRENT_ROLE=\"RDB$ADMIN\" or CURRENT_USER=(select trim(RDB$OWNER_NAME) from RDB$RELATIONS "
+               "where RDB$RELATION_NAME=\"RDB$DATABASE\"))))");
+}
+
 // One write of the note, all or nothing: `colunas` (an update's SET part; none only claims) and, when not
 // empty, its XML, on the row still in the state `estado` says (the Transmitindo this workstation claimed,
 // the status it read). False, nothing written and `recusa` told, when another workstation moved the note
@@ -118,9 +131,7 @@ public:
                              QStringLiteral(",NOT_CONEXAO=CURRENT_CONNECTION") + alemDisso +
                              QStringLiteral(" where NOT_ID=") + QString::number(not_id) +
                              QStringLiteral(" and (") + StatusE(de) + QStringLiteral(" or (") +
-                             StatusE(StatusXML::Transmitindo) +
-                             QStringLiteral(" and (NOT_CONEXAO is null or not exists(select 1 from "
-                                            "MON$ATTACHMENTS where MON$ATTACHMENT_ID=NOTAS.NOT_CONEXAO))))"),
+                             EnvioAbandonado() + QStringLiteral("))"),
                          MsgNotaEmTransmissaoOutraEstacao);
         });
     }
@@ -318,6 +329,20 @@ std::optional<bool> ConsultaPelaChave(EnvioReivindicado& envio, int not_id, cons
     return std::nullopt;
 }
 
+} // namespace
+
+QString PerguntaContingenciaNFCe(const QString& motivoEnvio, const QString& consulta,
+                                 const QString& falhaArquivo) {
+    return ComFalhaArquivo(
+        QStringLiteral("A SEFAZ não respondeu ao envio desta NFC-e.\r\r") + motivoEnvio +
+            QStringLiteral("\r\r") + consulta +
+            QStringLiteral("\r\rDeseja emitir a NFC-e em contingência off-line e imprimir o DANFE? Ela será "
+                           "transmitida depois, em \"Transmitir NFC-e(s) Off pendentes\"."),
+        falhaArquivo);
+}
+
+namespace {
+
 // An NFC-e sent without an answer (no connection, the connection lost, no reply in time) after a good
 // status check: the authority may have received it. It is first asked for by its key (ConsultaPelaChave).
 // Otherwise (not received, or the query unanswered too) the person is told and offered the off-line
@@ -338,13 +363,12 @@ bool TrataNFCeSemResposta(EnvioReivindicado& envio, int not_id, const QString& s
             ? QStringLiteral("Consultada pela chave de acesso, a SEFAZ informa que não a recebeu.")
             : QStringLiteral("A consulta pela chave de acesso também ficou sem resposta: ") +
                   Motivo(mensagem, situacao);
-    const QString pergunta = ComFalhaArquivo(
-        QStringLiteral("A SEFAZ não respondeu ao envio desta NFC-e.\r\r") +
-            Motivo(mensagemEnvio, CodigoNFe::FalhaComunicacao) + QStringLiteral("\r\r") + consulta +
-            QStringLiteral("\r\rDeseja emitir a NFC-e em contingência off-line e imprimir o DANFE? Ela será "
-                           "transmitida depois, em \"Transmitir NFC-e(s) Off pendentes\"."),
-        falhaArquivo);
-    if (!PerguntaSN(pergunta, FocoSim)) return false;
+    const QString pergunta =
+        PerguntaContingenciaNFCe(Motivo(mensagemEnvio, CodigoNFe::FalhaComunicacao), consulta, falhaArquivo);
+    if (!PerguntaSN(pergunta, FocoSim)) {
+        MostraMensagem(MsgContingenciaRecusada);
+        return false;
+    }
     // issued again off-line on the note this workstation still holds
     if (!GravaNaNota(not_id, EnvioReivindicado::Estado(),
                      ColunaStatus(StatusXML::Confirmada) +
@@ -561,8 +585,8 @@ QList<int> TModNotaTransmissao::NFCesPendentes() {
         QStringLiteral("select NOT_ID from NOTAS where NOT_MODELO=\"65\" and ((NOT_CONTINGENCIA=\"S\" and "
                        "NOT_STATUS_XML=") +
         QString::number(StatusXML::Enviada) + QStringLiteral(") or (NOT_STATUS_XML=") +
-        QString::number(StatusXML::Confirmada) +
-        QStringLiteral(" and NOT_NUM>0 and NOT_DH_C is null)) order by NOT_ID"));
+        QString::number(StatusXML::Confirmada) + QStringLiteral(" and NOT_NUM>0 and NOT_DH_C is null) or (") +
+        EnvioAbandonado() + QStringLiteral(")) order by NOT_ID"));
     for (; !q.Eof(); q.Next())
         ids << q.FieldByName(QStringLiteral("NOT_ID")).AsInteger();
     return ids;
@@ -573,12 +597,14 @@ namespace {
 // A pending NFC-e in normal emission that already has its XML was sent before (without an answer, or
 // refused): asked for by its key first, so a note the authority has is never issued a second time. True
 // when the authority has no such note and it may be issued again.
-bool PodeEmitirDeNovo(int not_id, bool& resolvida) {
+// `de`: the status the note goes back to when it may be sent again (the off-line one's signed XML is sent
+// as it is).
+bool PodeEmitirDeNovo(int not_id, int de, bool& resolvida) {
     resolvida = false;
     QString sigla;
     if (!ServicoNFCeEmOperacao(sigla, QStringLiteral("A NFC-e continua pendente de transmissão.")))
         return false;
-    EnvioReivindicado envio(not_id, StatusXML::Confirmada);
+    EnvioReivindicado envio(not_id, de);
     if (!envio.Obtido()) return false;
     const QString enviado = XmlGuardado(not_id);
     if (!CriaUtilNFe()) return false;
@@ -601,12 +627,20 @@ bool PodeEmitirDeNovo(int not_id, bool& resolvida) {
 } // namespace
 
 bool TModNotaTransmissao::TransmiteNfcePendente(int not_id) {
+    // A send whose program ended may have reached the authority once its XML was kept: asked for first.
     if (const NotaTransmissao nota = LeNota(not_id);
-        nota.status == StatusXML::Confirmada && !nota.Offline() && !XmlGuardado(not_id).isEmpty()) {
+        ((nota.status == StatusXML::Confirmada && !nota.Offline()) ||
+         nota.status == StatusXML::Transmitindo) &&
+        !XmlGuardado(not_id).isEmpty()) {
         bool autorizada = false;
-        if (!PodeEmitirDeNovo(not_id, autorizada)) return autorizada;
+        if (!PodeEmitirDeNovo(not_id, nota.Offline() ? StatusXML::Enviada : StatusXML::Confirmada,
+                              autorizada))
+            return autorizada;
     }
-    if (LeNota(not_id).status == StatusXML::Confirmada && !NFE3(not_id)) return false;
+    // Without its XML an abandoned send never left: it is issued as a confirmed one.
+    if (const int status = LeNota(not_id).status;
+        (status == StatusXML::Confirmada || status == StatusXML::Transmitindo) && !NFE3(not_id))
+        return false;
     const NotaTransmissao nota = LeNota(not_id);
     if (nota.Offline() && nota.status == StatusXML::Enviada) return TransmiteNfceOff(not_id);
     return nota.status == StatusXML::Autorizada;

@@ -44,6 +44,17 @@ inline const QString MsgRespostaNaoGravada =
                    "resposta não foi gravada na nota (ela fica no registro das comunicações). Consulte a "
                    "situação da nota.");
 
+// The question after an NFC-e nobody answered: why (`motivoEnvio`), what the query by its key said, and,
+// below, why its XML could not be kept (empty when it was).
+QString PerguntaContingenciaNFCe(const QString& motivoEnvio, const QString& consulta,
+                                 const QString& falhaArquivo);
+// What follows a declined off-line contingency of an NFC-e nobody answered.
+inline const QString MsgContingenciaRecusada = QStringLiteral(
+    "A NFC-e não foi autorizada e nenhum DANFE foi impresso: não a entregue ao cliente como documento "
+    "fiscal.\r\rEla fica pendente de transmissão. Quando a SEFAZ voltar a responder, envie-a em "
+    "\"Transmitir NFC-e(s) Off pendentes\": ela será consultada pela chave de acesso antes de ser "
+    "emitida de novo, e o DANFE será impresso quando for autorizada.");
+
 // Milliseconds between two queries of a batch still in process (the note screen's three seconds).
 extern int IntervaloBuscaLoteMs;
 // Queries of one batch before the user is told to try later.
@@ -65,10 +76,12 @@ public:
     // Sends one NFC-e signed in offline contingency (model 65, "S", status 2), claimed for the send as
     // NFE3 claims it; true when authorised.
     static bool TransmiteNfceOff(int not_id);
-    // The NFC-e waiting for the authority: signed offline and not sent, or numbered without their XML
-    // (a send that stopped before it, as one without the security code did); oldest first.
+    // The NFC-e waiting for the authority: signed offline and not sent, numbered without their XML
+    // (a send that stopped before it, as one without the security code did), or claimed for a send by a
+    // program that no longer runs (killed, the machine off); oldest first.
     static QList<int> NFCesPendentes();
-    // One of them: its XML made and signed when it has none, then sent; true when authorised.
+    // One of them: one that has its XML and may have reached the authority is asked for by its key
+    // first; its XML made and signed when it has none, then sent; true when authorised.
     static bool TransmiteNfcePendente(int not_id);
     // The authority's status of one note by its key (0 when the library can't be used); a note found
     // authorised gets its protocol. No log row.

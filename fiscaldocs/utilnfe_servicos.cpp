@@ -20,6 +20,8 @@
 namespace {
 
 const QString NsNFe = QStringLiteral("http://www.portalfiscal.inf.br/nfe");
+// Seconds without a byte from the authority before a call gives up by itself.
+constexpr int PrazoSilencioSefaz = 60;
 
 // The six services of note authorisation, in the authorities' published order.
 const char* const ServicosNota[] = {"NFeStatusServico4",     "NFeAutorizacao4",  "NFeRetAutorizacao4",
@@ -204,10 +206,12 @@ bool TUtilNFe::ChamaServico(const QString& siglaWS, int ambiente, const QString&
     curl_easy_setopt(c.get(), CURLOPT_KEYPASSWD, senha.constData());
     curl_easy_setopt(c.get(), CURLOPT_CONNECTTIMEOUT, 30L);
     curl_easy_setopt(c.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c.get(), CURLOPT_LOW_SPEED_TIME, 60L);
+    curl_easy_setopt(c.get(), CURLOPT_LOW_SPEED_TIME, long(PrazoSilencioSefaz));
     curl_easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, &curl_interno::AcumulaBytes);
     curl_easy_setopt(c.get(), CURLOPT_WRITEDATA, &recebido);
-    const CURLcode rc = curl_easy_perform(c.get());
+    const CURLcode rc = curl_interno::Transfere(
+        c.get(), QStringLiteral("SEFAZ %1 (%2, %3)").arg(siglaWS, servico, curl_interno::ServidorDe(url)),
+        PrazoSilencioSefaz);
     if (rc != CURLE_OK) {
         mensagem = QStringLiteral("Falha na comunicação com ") + endereco + QStringLiteral(": ") +
                    curl_interno::TextoErro(rc, erro);

@@ -291,14 +291,15 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito) {
                 t.Trava(QStringLiteral("update cliente set p_limite=p_limite where p_id=(select p_id from "
                                        "notas where not_id=") +
                         nota + u')');
-                switch (NotaS::AvaliaLimiteCredito(not_id)) {
+                NotaS::FigurasLimite figuras;
+                switch (NotaS::AvaliaLimiteCredito(not_id, &figuras)) {
                 case NotaS::LimiteCredito::Cabe:
                     break;
                 case NotaS::LimiteCredito::EntradaMaior:
                     t.Recusa(NotaS::MsgEntradaMaiorQueNota);
                     break;
                 case NotaS::LimiteCredito::Excedido:
-                    t.Recusa(NotaS::MsgLimiteCreditoExcedido);
+                    t.Recusa(NotaS::MensagemLimiteExcedido(figuras));
                 }
             }
             QStringList comandos;

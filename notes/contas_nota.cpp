@@ -127,7 +127,16 @@ bool GeraContasNota(QStringList& lista, QChar gera, int not_id, QChar cpr_sinal,
     return true;
 }
 
-LimiteCredito AvaliaLimiteCredito(int not_id) {
+QString MensagemLimiteExcedido(const FigurasLimite& f) {
+    return MsgLimiteCreditoExcedido + QStringLiteral("\r\rLimite de crédito: R$ ") +
+           FormataValorMilhar(f.limite) + QStringLiteral("\rEm aberto no contas a receber: R$ ") +
+           FormataValorMilhar(f.aberto) + QStringLiteral("\rA prazo nesta nota: R$ ") +
+           FormataValorMilhar(f.financiado) +
+           QStringLiteral("\r\rO limite é definido no cadastro do cliente, em Clientes / Fornecedores, "
+                          "campo \"Limite de Crédito\".");
+}
+
+LimiteCredito AvaliaLimiteCredito(int not_id, FigurasLimite* figuras) {
     if (InterruptorEmpresa(QStringLiteral("GrupoVesko"), CNPJEmpresa)) return LimiteCredito::Cabe;
     int ct = 0, p_id = 0;
     Moeda total, entrada;
@@ -149,8 +158,9 @@ LimiteCredito AvaliaLimiteCredito(int not_id) {
         TNQuery q(QStringLiteral("select p_limite from cliente where p_id=") + NumeroSQL(p_id));
         if (!q.Eof()) limite = q.Fields(0).AsMoeda();
     }
-    return financiado <= limite - TdmoB::Total_CR_Cliente(p_id) ? LimiteCredito::Cabe
-                                                                : LimiteCredito::Excedido;
+    const Moeda aberto = TdmoB::Total_CR_Cliente(p_id);
+    if (figuras) *figuras = {limite, aberto, financiado};
+    return financiado <= limite - aberto ? LimiteCredito::Cabe : LimiteCredito::Excedido;
 }
 
 bool ChecaLimiteCredito(int not_id) {
@@ -160,14 +170,15 @@ bool ChecaLimiteCredito(int not_id) {
             QStringLiteral("update notas set NOT_ENTRADA=0 where not_entrada is null and not_ct>=200 "
                            "and not_ct not in(212,213,243) and not_id=") +
             NumeroSQL(not_id));
-    switch (AvaliaLimiteCredito(not_id)) {
+    FigurasLimite figuras;
+    switch (AvaliaLimiteCredito(not_id, &figuras)) {
     case LimiteCredito::Cabe:
         return true;
     case LimiteCredito::EntradaMaior:
         MostraMensagem(MsgEntradaMaiorQueNota);
         return false;
     case LimiteCredito::Excedido:
-        MostraMensagem(MsgLimiteCreditoExcedido);
+        MostraMensagem(MensagemLimiteExcedido(figuras));
         return false;
     }
     return false;

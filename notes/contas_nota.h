@@ -1,6 +1,8 @@
 #pragma once
 // The accounts a confirmed note creates, the customer's credit at confirmation and the note screen's
 // two menu items over a quote's instalments and payment condition.
+#include "core/moeda.h"
+
 #include <QChar>
 #include <QString>
 #include <QStringList>
@@ -34,7 +36,14 @@ inline const QString MsgLimiteCreditoExcedido =
 // The financed part of the note against the customer's free credit (limit less open receivables), as
 // the caller's transaction reads them; an empty down payment counts as 0. Nothing written or shown.
 enum class LimiteCredito { Cabe, EntradaMaior, Excedido };
-LimiteCredito AvaliaLimiteCredito(int not_id);
+// The figures of the last judgement of a limit: what the refusal tells.
+struct FigurasLimite {
+    Moeda limite, aberto, financiado;
+};
+LimiteCredito AvaliaLimiteCredito(int not_id, FigurasLimite* figuras = nullptr);
+// The refusal with the limit, what the customer has open, this note's financed part, and where the limit
+// is set (a new customer's limit is 0,00).
+QString MensagemLimiteExcedido(const FigurasLimite& f);
 // The same after an empty down payment of the note was stored as 0; each refusal is told with its own
 // message, the only one the user sees. True when it fits.
 bool ChecaLimiteCredito(int not_id);

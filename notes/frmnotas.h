@@ -27,6 +27,11 @@ class TfrmTopo;
 extern int EsperaAposEnvioMs;
 class TZorbDBGrid;
 
+// "Inutilizar Número" with no note chosen: what to choose.
+inline const QString MsgInutilizarSemNota = QStringLiteral(
+    "Nenhuma nota escolhida. Na lista \"Canceladas\", escolha a NF-e ou NFC-e cujo número deve ser "
+    "inutilizado na SEFAZ e use \"Inutilizar Número\" de novo.");
+
 class TfrmNotaS : public QDialog {
     Q_OBJECT
 public:
@@ -127,6 +132,7 @@ public:
     void RemoverCertificadoDigital();
     // Undoing a note.
     void CancelarNotaFiscal(int not_id);
+    // 0: nothing chosen in the list, which is told with what to choose.
     void InutilizarNumero(int not_id);
     void DescancelarNotaFiscal(int not_id);
     void CartaCorrecao(int not_id);

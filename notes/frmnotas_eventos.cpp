@@ -225,10 +225,19 @@ void TfrmNotaS::CancelarNotaFiscal(int not_id) {
 }
 
 void TfrmNotaS::InutilizarNumero(int not_id) {
+    // With nothing to void, the clerk learns what to choose instead of seeing nothing happen.
+    if (not_id == 0) {
+        MostraMensagem(MsgInutilizarSemNota);
+        return;
+    }
     if (Bdfb->SelectUmValor(QStringLiteral("select not_status_xml from notas where not_id=") + Id(not_id))
             .trimmed()
-            .isEmpty())
+            .isEmpty()) {
+        MostraMensagem(QStringLiteral("A nota escolhida não é eletrônica: não há número a inutilizar na "
+                                      "SEFAZ.\r\r") +
+                       MsgInutilizarSemNota);
         return;
+    }
     // Numbers that no note holds can't go unseen where numbers are voided.
     const QStringList nota =
         Bdfb->SelectUmValor(QStringLiteral("select trim(coalesce(not_modelo,\"55\"))||\"|\"||"

@@ -117,6 +117,13 @@ void TfrmNotaS::TransmiteNota(int not_id) {
             MsgRegistroMudouOutraEstacao);
         return;
     }
+    // An NFC-e whose send stopped with its program goes the pending ones' way: asked for by its key first
+    // (a live sender's claim is refused there).
+    if (modelo == NotaCodigos::NFCe && n.status == StatusXML::Transmitindo) {
+        TModNotaTransmissao::TransmiteNfcePendente(not_id);
+        Reposiciona(not_id);
+        return;
+    }
     if (modelo == NotaCodigos::NFCe && n.status == NotaCodigos::StatusAguardando) {
         TModNotaTransmissao::TransmiteNfceOff(not_id);
         EsperaEnvio();

@@ -217,6 +217,25 @@ void AtualizaCest(const QString& servidor) {
 
 using MargensMva = std::array<Moeda, 4>;
 
+// The table each published file fills, as the user knows it.
+QString NomeTabela(const QString& caminho) {
+    static const std::pair<const char*, const char*> nomes[] = {
+        {"pais.txt", "PAÍSES"},
+        {"cidade.txt", "CIDADES"},
+        {"ta_cep.txt", "CEPs"},
+        {"tipi.txt", "TIPI"},
+        {"cest2.txt", "CEST"},
+        {"mva_se.txt", "MVA de Sergipe"},
+        {"unidade.txt", "UNIDADES"},
+        {"formapag.txt", "FORMAS DE PAGAMENTO"},
+        {"versaoIBPT.txt", "versão do IBPT"},
+    };
+    const QString arquivo = caminho.mid(caminho.lastIndexOf(u'/') + 1);
+    for (const auto& [nome, tabela] : nomes)
+        if (arquivo == QLatin1String(nome)) return QString::fromUtf8(tabela);
+    return arquivo.startsWith(QStringLiteral("TabelaIBPTax")) ? QStringLiteral("IBPT") : arquivo;
+}
+
 } // namespace
 
 ArquivoTabela BaixaLinhasTabela(const QString& servidor, const QString& caminho) {
@@ -224,8 +243,20 @@ ArquivoTabela BaixaLinhasTabela(const QString& servidor, const QString& caminho)
     const RespostaHttp r = LeEndereco(endereco);
     ArquivoTabela a;
     if (!r.Sucesso()) {
-        a.erro = QStringLiteral("Não foi possível obter ") + endereco + QStringLiteral(":\r") +
-                 (r.erro.isEmpty() ? QStringLiteral("sem resposta.") : r.erro);
+        // The table and the cause: a folder of this machine means nothing to the clerk (the address is in
+        // the installation file, for the support).
+        const QString arquivo = caminho.mid(caminho.lastIndexOf(u'/') + 1);
+        QString causa;
+        if (EhEnderecoLocal(endereco))
+            causa = QStringLiteral("o arquivo ") + arquivo +
+                    (r.erro.startsWith(QStringLiteral("Arquivo não encontrado"))
+                         ? QStringLiteral(" não está na pasta das tabelas de referência.")
+                         : QStringLiteral(" não pôde ser lido (") + r.erro + QStringLiteral(")."));
+        else
+            causa = QStringLiteral("o servidor do fabricante não a entregou: ") +
+                    (r.erro.isEmpty() ? QStringLiteral("sem resposta.") : r.erro);
+        a.erro = QStringLiteral("Não foi possível obter a tabela de ") + NomeTabela(caminho) +
+                 QStringLiteral(": ") + causa + QStringLiteral("\rA tabela continua como estava.");
         return a;
     }
     a.baixado = true;

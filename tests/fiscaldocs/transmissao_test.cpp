@@ -579,9 +579,11 @@ TEST_F(Transmissao, ServidorForaDoArNaoTransmite) {
         else
             VendaNFe(nota, nota);
         Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
-        if (nfce)
+        if (nfce) {
             Roteiro().RespondeSN(false, QStringLiteral("A SEFAZ não respondeu ao envio desta NFC-e."));
-        else
+            // declined, the clerk is told what comes next
+            Roteiro().EsperaMensagem(MsgContingenciaRecusada);
+        } else
             Roteiro().EsperaMensagem(QStringLiteral("Não foi possível transmitir a nota.\r\r"));
         EXPECT_FALSE(TModNotaTransmissao::NFE3(nota)) << nfce;
         EXPECT_FALSE(Roteiro().Pendentes()) << nfce;
@@ -631,6 +633,9 @@ TEST_F(Transmissao, NFCeSemRespostaConsultaPelaChaveEOfereceContingencia) {
         if (c.aceita) {
             Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
             Roteiro().EsperaMensagem(SemImpressora);
+        } else {
+            // declined, the clerk is told that there is no receipt and where the note waits
+            Roteiro().EsperaMensagem(QStringLiteral("Transmitir NFC-e(s) Off pendentes"));
         }
         EXPECT_EQ(TModNotaTransmissao::NFE3(nota), c.aceita);
         EXPECT_FALSE(Roteiro().Pendentes());
@@ -642,6 +647,11 @@ TEST_F(Transmissao, NFCeSemRespostaConsultaPelaChaveEOfereceContingencia) {
         }();
         EXPECT_TRUE(perguntada.contains(QString::fromUtf8(c.dizConsulta))) << perguntada.toStdString();
         EXPECT_TRUE(perguntada.contains(QStringLiteral("contingência off-line")));
+        if (!c.aceita) {
+            const QStringList ditas = Roteiro().Mensagens();
+            EXPECT_TRUE(!ditas.isEmpty() && ditas.back() == MsgContingenciaRecusada);
+            EXPECT_TRUE(MsgContingenciaRecusada.contains(QStringLiteral("nenhum DANFE foi impresso")));
+        }
         // asked for by the key of the send that got no answer, before anything was issued again
         const auto enviados = sefaz().Mensagens("NFeAutorizacao4");
         ASSERT_EQ(enviados.size(), static_cast<size_t>(nota - 450));
@@ -721,6 +731,7 @@ TEST_F(Transmissao, NFCeSemRespostaComContingenciaRecusadaFicaPendenteEConsultaA
                          SituacaoNota(217, "Rejeicao: NF-e nao consta na base de dados da SEFAZ"));
         Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
         Roteiro().RespondeSN(false, pergunta);
+        Roteiro().EsperaMensagem(QStringLiteral("Transmitir NFC-e(s) Off pendentes"));
         EXPECT_FALSE(TModNotaTransmissao::NFE3(nota));
         ASSERT_EQ(Status(nota), 1);
         ASSERT_FALSE(XmlDaNota(nota).isEmpty());

@@ -444,9 +444,15 @@ TEST_F(CicloNota, CartaDeCorrecaoEInutilizacao) {
     f.InutilizarNumero(7992);
     EXPECT_EQ(Campo(7992, "not_status_xml"), "9");
     EXPECT_TRUE(Nulo("select not_dh_c from notas where not_id=7992"));
-    // a paper note (no status) is left alone
+    // a paper note (no status) is left alone, and the clerk is told why and what to choose (it used to
+    // pass in silence); nothing chosen at all is told the same way
     AlteraNota(7992, "not_status_xml=null");
+    Roteiro().EsperaMensagem(QStringLiteral("A nota escolhida não é eletrônica"));
     f.InutilizarNumero(7992);
+    Roteiro().EsperaMensagem(MsgInutilizarSemNota);
+    f.InutilizarNumero(0);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_TRUE(Roteiro().Mensagens().back().contains(QStringLiteral("escolha a NF-e ou NFC-e")));
     EXPECT_EQ(sefaz().Mensagens("NFeInutilizacao4").size(), 1u);
 }
 

@@ -200,15 +200,20 @@ TEST_F(ContasNota, LimiteDeCredito) {
         const char* entrada;
         bool aprovado;
         const char* mensagem = nullptr; // the one refusal told
+        // a refused limit names the limit, what is open, this note's financed part, and where it is set
+        const char* figuras = nullptr;
     } casos[] = {
         {"entrada de compra", 101, 9002, "5000", "0", true},
         {"212 sem limite", 212, 9002, "5000", "0", true},
         {"243 sem limite", 243, 9002, "5000", "0", true},
-        {"sem limite e um centavo a prazo", 203, 9002, "100", "99.99", false, Excedido},
+        {"sem limite e um centavo a prazo", 203, 9002, "100", "99.99", false, Excedido,
+         "Limite de crédito: R$ 0,00\rEm aberto no contas a receber: R$ 0,00\rA prazo nesta nota: R$ 0,01"},
         {"sem limite e tudo de entrada", 203, 9002, "100", "100", true},
         {"entrada maior que a nota", 203, 9002, "100", "100.01", false, EntradaMaior},
         {"cabe no limite livre", 203, 9001, "150", "50", true},
-        {"passa do limite livre", 203, 9001, "150", "49.99", false, Excedido},
+        {"passa do limite livre", 203, 9001, "150", "49.99", false, Excedido,
+         "Limite de crédito: R$ 1.000,00\rEm aberto no contas a receber: R$ 900,00\rA prazo nesta nota: R$ "
+         "100,01"},
         {"entrada nula conta zero", 203, 9001, "100", "null", true},
         {"entrada nula acima do limite", 203, 9001, "100.01", "null", false, Excedido},
     };
@@ -222,6 +227,12 @@ TEST_F(ContasNota, LimiteDeCredito) {
         if (c.mensagem) Roteiro().EsperaMensagem(QString::fromUtf8(c.mensagem));
         EXPECT_EQ(NotaS::ChecaLimiteCredito(1), c.aprovado);
         EXPECT_EQ(Roteiro().Mensagens().size(), c.mensagem ? 1 : 0);
+        if (c.figuras) {
+            const QString dita = Roteiro().Mensagens().value(0);
+            EXPECT_TRUE(dita.contains(QString::fromUtf8(c.figuras))) << dita.toStdString();
+            EXPECT_TRUE(dita.contains(QStringLiteral("Clientes / Fornecedores, campo \"Limite de Crédito\"")))
+                << dita.toStdString();
+        }
     }
 }
 

@@ -314,9 +314,10 @@ TEST(CriaBase, ServidorSemAsTabelasApagaOBancoEDizOEndereco) {
     const QString caminho = pasta.filePath("sem.fdb");
     const Execucao e = RodaCriaBase({caminho}, pasta.filePath("exe"));
     EXPECT_NE(e.codigo, 0);
-    EXPECT_TRUE(e.erros.contains("Não foi possível obter " + pasta.path() + "/zorb/pais.txt"))
+    // the table's message names the table and the cause; the tool's closing line names the server folder
+    EXPECT_TRUE(e.erros.contains("Não foi possível obter a tabela de PAÍSES")) << e.erros.toStdString();
+    EXPECT_TRUE(e.erros.contains("As tabelas de referência não foram carregadas de " + pasta.path()))
         << e.erros.toStdString();
-    EXPECT_TRUE(e.erros.contains("As tabelas de referência não foram carregadas")) << e.erros.toStdString();
     EXPECT_FALSE(QFile::exists(caminho));
 }
 

@@ -99,9 +99,10 @@ TEST_F(TabelasReferencia, ServidorForaDoArOuArquivoCortadoGuardaOsCeps) {
     ExecutaTeste("delete from TA_CEP");
     ExecutaTeste(
         "insert into TA_CEP(CODIGO,UF,NOME,CEP_INI,CEP_FIN)values(1,'SE','ARACAJU',49000000,49099999)");
-    // A failed download names the address and the reason; a file without its frame says so.
-    Roteiro().EsperaMensagem("Não foi possível obter " + Endereco() +
-                             "/zorb/ta_cep.txt:\rO servidor respondeu com o código 404.");
+    // A failed download names the table and the reason (the address belongs to the installation file,
+    // not to the clerk's message); a file without its frame says so.
+    Roteiro().EsperaMensagem("Não foi possível obter a tabela de CEPs: o servidor do fabricante não a "
+                             "entregou: O servidor respondeu com o código 404.");
     AtualizaTabelaCep(Endereco());
     Publica("/zorb/ta_cep.txt", "<html>Página em manutenção</html>");
     Roteiro().EsperaMensagem("INICIO não encontrado");
@@ -317,12 +318,14 @@ TEST_F(TabelasReferencia, PastaLocalFazAsVezesDoServidor) {
     EXPECT_EQ(Valor("select count(*) from TA_PAIS"), "2");
     EXPECT_EQ(Valor("select NOME from TA_PAIS where CODIGO=639"), "ARGENTINA");
 
-    Roteiro().EsperaMensagem("Não foi possível obter " + pasta.path() +
-                             "/zorb/cidade.txt:\rArquivo não encontrado: " + pasta.path() +
-                             "/zorb/cidade.txt");
+    // The table and the cause, never a folder of this machine (it used to show the file's full path).
+    Roteiro().EsperaMensagem("Não foi possível obter a tabela de CIDADES: o arquivo cidade.txt não está na "
+                             "pasta das tabelas de referência.\rA tabela continua como estava.");
     AtualizaTabelaCidade(pasta.path());
+    EXPECT_FALSE(Roteiro().Mensagens().back().contains(pasta.path()));
     // A server that doesn't answer at all.
-    Roteiro().EsperaMensagem("Não foi possível obter http://127.0.0.1:1/zorb/pais.txt:");
+    Roteiro().EsperaMensagem("Não foi possível obter a tabela de PAÍSES: o servidor do fabricante não a "
+                             "entregou: o servidor não aceitou a conexão");
     AtualizaTabelaPais("http://127.0.0.1:1");
     EXPECT_EQ(Valor("select count(*) from TA_PAIS"), "2");
 }
