@@ -72,11 +72,10 @@ bool HaImpressora() {
     return !QPrinterInfo::defaultPrinter().isNull() || !QPrinterInfo::availablePrinterNames().isEmpty();
 }
 
-// The PDF written anew (an old one must not pass for this one) and opened when asked; a failure told
-// with its cause.
+// The PDF written anew and opened when asked; a failure told with its cause, and an earlier PDF of that
+// name, kept whole until a whole new one takes its place, is then neither opened nor printed.
 bool GravaEAbre(DadosNFCe& d, const QString& arquivo, bool mostra) {
     if (!PreparaPastaDoArquivo(arquivo)) return false;
-    QFile::remove(arquivo);
     if (!GravaPdfNFCe(d, arquivo)) {
         AvisaArquivoNaoGravado(arquivo);
         return false;
