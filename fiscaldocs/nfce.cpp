@@ -5,6 +5,7 @@
 #include "core/dialogos.h"
 #include "core/gravaarquivo.h"
 #include "core/numerosdatas.h"
+#include "core/servicossistema.h"
 #include "platform/caminhos.h"
 #include "platform/configuracoes.h"
 #include "platform/sistema.h"
@@ -94,7 +95,8 @@ void DefineImpressora(const QString& titulo, const QString& nomeConfiguracao) {
     const int escolha = EscolheOpcaoStrings(titulo, impressoras, false, impressoras.indexOf(atual) + 1);
     if (escolha < 1) return;
     const QString escolhida = impressoras.at(escolha - 1);
-    if (escolhida != atual) plataforma::GravaConfiguracao(ChaveZorb, nomeConfiguracao, escolhida);
+    // A choice that couldn't be kept was told with its cause.
+    if (escolhida != atual && !GravaRegistro(ChaveZorb, nomeConfiguracao, escolhida)) return;
     MostraMensagem(QStringLiteral("Impressora definida:\r\r") + Configuracao(nomeConfiguracao));
 }
 
@@ -176,6 +178,6 @@ void DefineMargemNFCe() {
         return;
     if (valor < Moeda()) return;
     const QString texto = FormataMoedaCurta(valor);
-    if (texto != atual) plataforma::GravaConfiguracao(ChaveZorb, QStringLiteral("MargemNFCe"), texto);
+    if (texto != atual && !GravaRegistro(ChaveZorb, QStringLiteral("MargemNFCe"), texto)) return;
     MostraMensagem(QStringLiteral("Margem definida:\r\r") + Configuracao(QStringLiteral("MargemNFCe")));
 }

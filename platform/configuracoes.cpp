@@ -2,8 +2,6 @@
 
 #include "platform/sistema.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QSettings>
 
 namespace plataforma {
@@ -25,30 +23,26 @@ QString GrupoDaChave(const QString& chave) {
     return resto.join('/');
 }
 
-QSettings& Configuracoes() {
-    static QSettings configuracoes(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("ZORB"),
-                                   QStringLiteral("ZORB"));
-    return configuracoes;
-}
-
 } // namespace
 
-QString LeConfiguracao(const QString& chave, const QString& nome) {
-    QSettings& s = Configuracoes();
-    s.sync();
-    const QString grupo = GrupoDaChave(chave);
-    const QString caminho = grupo.isEmpty() ? nome : grupo + '/' + nome;
-    return s.value(caminho).toString();
+QString ArquivoConfiguracoes() {
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("ZORB"),
+                     QStringLiteral("ZORB"))
+        .fileName();
 }
 
-void GravaConfiguracao(const QString& chave, const QString& nome, const QString& valor) {
-    QSettings& s = Configuracoes();
-    // The settings keep the logon and certificate passwords: owner-only before anything is written.
-    QDir().mkpath(QFileInfo(s.fileName()).absolutePath());
-    ArquivoSoDoDono(s.fileName());
+QString NomeConfiguracao(const QString& chave, const QString& nome) {
     const QString grupo = GrupoDaChave(chave);
-    s.setValue(grupo.isEmpty() ? nome : grupo + '/' + nome, valor);
-    s.sync();
+    return grupo.isEmpty() ? nome : grupo + '/' + nome;
+}
+
+QString LeConfiguracao(const QString& chave, const QString& nome) {
+    // Read as it is now (another window may have written it), from bytes read without following a link.
+    QByteArray bytes;
+    if (!LeArquivoSemLink(ArquivoConfiguracoes(), bytes) || bytes.isEmpty()) return {};
+    const ArquivoEmMemoria copia(bytes);
+    if (!copia.Valida()) return {};
+    return QSettings(copia.Caminho(), QSettings::IniFormat).value(NomeConfiguracao(chave, nome)).toString();
 }
 
 } // namespace plataforma

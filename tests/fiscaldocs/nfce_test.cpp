@@ -1,6 +1,7 @@
 // The NFC-e receipt: what it shows of a note, its QR code, its pages and PDF, the free-line print and
 // the workstation's printer and margin settings.
 #include "core/bdfb.h"
+#include "core/servicossistema.h"
 #include "core/textos.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/modnota.h"
@@ -435,7 +436,7 @@ protected:
         SessaoNFe::TearDown();
     }
     static void Grava(const QString& nome, const QString& valor) {
-        plataforma::GravaConfiguracao(QStringLiteral("\\Software\\ZORB\\"), nome, valor);
+        GravaRegistro(QStringLiteral("\\Software\\ZORB\\"), nome, valor);
     }
     static QString Le(const QString& nome) {
         return plataforma::LeConfiguracao(QStringLiteral("\\Software\\ZORB\\"), nome);
