@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSettings>
 
 #include <algorithm>
 #include <atomic>
@@ -27,29 +26,6 @@ QString LeRegistro(const QString& chave, const QString& nome) {
 
 namespace {
 
-// The settings file's bytes with one value set, written by the settings writer itself (its own format)
-// in a folder of this user's alone made beside the file; false with the cause kept.
-bool ComValor(const QString& arquivo, const QByteArray& antes, const QString& nome, const QString& valor,
-              QByteArray& depois) {
-    const QString pasta = CriaPastaAoLado(arquivo);
-    if (pasta.isEmpty()) return false;
-    const QString rascunho = pasta + QStringLiteral("/rascunho.conf");
-    bool ok = antes.isEmpty() || GravaArquivo(rascunho, antes);
-    if (ok) {
-        QSettings s(rascunho, QSettings::IniFormat);
-        s.setValue(nome, valor);
-        s.sync();
-        ok = s.status() == QSettings::NoError;
-        if (!ok) GuardaCausaFalhaGravacao(errno);
-    }
-    if (ok && !plataforma::LeArquivoSemLink(rascunho, depois)) {
-        GuardaCausaFalhaGravacao(errno);
-        ok = false;
-    }
-    RemovePastaFeita(pasta);
-    return ok;
-}
-
 bool GravaConfiguracoes(const QString& nome, const QString& valor) {
     ZeraCausaFalhaGravacao();
     const QString arquivo = plataforma::ArquivoConfiguracoes();
@@ -59,7 +35,10 @@ bool GravaConfiguracoes(const QString& nome, const QString& valor) {
         GuardaCausaFalhaGravacao(errno);
         return false;
     }
-    if (!ComValor(arquivo, antes, nome, valor, depois)) return false;
+    if (!plataforma::ConfiguracoesComValor(antes, nome, valor, depois)) {
+        GuardaCausaFalhaGravacao(errno);
+        return false;
+    }
     QString temporario;
     const int fd = CriaTemporarioAoLado(arquivo, temporario);
     if (fd < 0) return false;

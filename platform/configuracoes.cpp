@@ -2,7 +2,10 @@
 
 #include "platform/sistema.h"
 
+#include <QMap>
 #include <QSettings>
+
+#include <cerrno>
 
 namespace plataforma {
 
@@ -23,7 +26,87 @@ QString GrupoDaChave(const QString& chave) {
     return resto.join('/');
 }
 
+// A key or section name as the settings reader takes it back: letters, digits and "_-." as they are, "/"
+// as "\\", any other character by its code (%XX, %UXXXX).
+QByteArray NomeEscrito(const QString& nome) {
+    QByteArray escrito;
+    for (const QChar c : nome) {
+        const char16_t u = c.unicode();
+        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' ||
+            u == '-' || u == '.')
+            escrito += char(u);
+        else if (u == '/')
+            escrito += '\\';
+        else if (u <= 0xFF)
+            escrito += '%' + QByteArray::number(uint(u), 16).toUpper().rightJustified(2, '0');
+        else
+            escrito += "%U" + QByteArray::number(uint(u), 16).toUpper().rightJustified(4, '0');
+    }
+    return escrito;
+}
+
+// A text value between double quotes, with the reader's escapes; one that starts with "@" doubles it (the
+// reader's mark of its own encodings).
+QByteArray ValorEscrito(const QString& valor) {
+    QByteArray escrito = "\"";
+    if (valor.startsWith(u'@')) escrito += '@';
+    for (const char c : valor.toUtf8()) {
+        switch (c) {
+        case '\\':
+            escrito += "\\\\";
+            break;
+        case '"':
+            escrito += "\\\"";
+            break;
+        case '\n':
+            escrito += "\\n";
+            break;
+        case '\r':
+            escrito += "\\r";
+            break;
+        case '\t':
+            escrito += "\\t";
+            break;
+        default:
+            escrito += c;
+        }
+    }
+    return escrito + '"';
+}
+
 } // namespace
+
+bool ConfiguracoesComValor(const QByteArray& atual, const QString& nome, const QString& valor,
+                           QByteArray& novo) {
+    // Section by section, as the reader groups them: a key without a group belongs to [General].
+    QMap<QString, QMap<QString, QString>> secoes;
+    const auto poe = [&secoes](const QString& chave, const QString& texto) {
+        const qsizetype barra = chave.indexOf(u'/');
+        if (barra < 0)
+            secoes[QStringLiteral("General")][chave] = texto;
+        else
+            secoes[chave.left(barra)][chave.mid(barra + 1)] = texto;
+    };
+    if (!atual.isEmpty()) {
+        const ArquivoEmMemoria copia(atual);
+        if (!copia.Valida()) {
+            errno = ENOMEM;
+            return false;
+        }
+        const QSettings lido(copia.Caminho(), QSettings::IniFormat);
+        for (const QString& chave : lido.allKeys())
+            poe(chave, lido.value(chave).toString());
+    }
+    poe(nome, valor);
+    novo.clear();
+    for (auto s = secoes.cbegin(); s != secoes.cend(); ++s) {
+        if (!novo.isEmpty()) novo += '\n';
+        novo += '[' + NomeEscrito(s.key()) + "]\n";
+        for (auto v = s->cbegin(); v != s->cend(); ++v)
+            novo += NomeEscrito(v.key()) + '=' + ValorEscrito(v.value()) + '\n';
+    }
+    return true;
+}
 
 QString ArquivoConfiguracoes() {
     return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("ZORB"),

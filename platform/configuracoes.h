@@ -1,5 +1,6 @@
 #pragma once
 // Per-user settings in place of HKEY_CURRENT_USER\Software\ZORB.
+#include <QByteArray>
 #include <QString>
 
 namespace plataforma {
@@ -13,5 +14,9 @@ QString LeConfiguracao(const QString& chave, const QString& nome);
 QString ArquivoConfiguracoes();
 // The settings reader's name of the value `nome` of `chave` ("Grupo/nome").
 QString NomeConfiguracao(const QString& chave, const QString& nome);
+// `novo` gets the settings file `atual` with the value `nome` (NomeConfiguracao) set to `valor`, every
+// other value kept, in the format the settings reader takes back as written. False (errno) without memory.
+bool ConfiguracoesComValor(const QByteArray& atual, const QString& nome, const QString& valor,
+                           QByteArray& novo);
 
 } // namespace plataforma

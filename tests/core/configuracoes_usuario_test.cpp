@@ -62,10 +62,21 @@ TEST(ConfiguracoesUsuario, ValoresVoltamComoForamGravados) {
         QStringLiteral("a\\b"),     QStringLiteral("linha\nnova"), QString()};
     for (qsizetype i = 0; i < valores.size(); ++i)
         ASSERT_TRUE(GravaRegistro(ChaveRegistroZorb, QStringLiteral("V%1").arg(i), valores[i]));
+    // Names as a certificate's may be, in a group and deeper.
+    const QString certificados = ChaveRegistroZorb + QStringLiteral("\\Certificados");
+    const QStringList nomes{QStringLiteral("LOJA AÇÃO LTDA:12345678000190"), QStringLiteral("a=b;c"),
+                            QStringLiteral("Filial/2"), QStringLiteral("General")};
+    for (const QString& nome : nomes)
+        ASSERT_TRUE(GravaRegistro(certificados, nome, QStringLiteral("senha de ") + nome));
     const QSettings lido(Arquivo(), QSettings::IniFormat);
     for (qsizetype i = 0; i < valores.size(); ++i) {
         EXPECT_EQ(LeRegistro(ChaveRegistroZorb, QStringLiteral("V%1").arg(i)), valores[i]);
         EXPECT_EQ(lido.value(QStringLiteral("V%1").arg(i)).toString(), valores[i]);
+    }
+    for (const QString& nome : nomes) {
+        EXPECT_EQ(LeRegistro(certificados, nome), QStringLiteral("senha de ") + nome);
+        EXPECT_EQ(lido.value(QStringLiteral("Certificados/") + nome).toString(),
+                  QStringLiteral("senha de ") + nome);
     }
     QFile::remove(Arquivo());
 }
