@@ -3,6 +3,7 @@
 #include "core/dialogos.h"
 #include "core/textos.h"
 #include "platform/caminhos.h"
+#include "platform/sistema.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -12,7 +13,6 @@
 #include <QSettings>
 #include <QStringDecoder>
 #include <QStringList>
-#include <QTemporaryFile>
 
 #include <sys/stat.h>
 
@@ -159,17 +159,25 @@ QString Valor(const QSettings& ini, const QString& nome) {
 
 namespace {
 
-QString DefeitoLido(const QString& arquivo) {
+// Why `bytes`, read by the settings reader from `caminho`, can't be taken as written; empty when they can.
+QString DefeitoDoConteudo(const QByteArray& bytes, const QString& caminho) {
+    const QSettings ini(caminho, QSettings::IniFormat);
+    if (QString defeito = DefeitoDoTexto(bytes, ini); !defeito.isEmpty()) return defeito;
+    if (ini.status() != QSettings::NoError) return QStringLiteral("o conteúdo não pôde ser interpretado");
+    return {};
+}
+
+// `lidos` gets the file's bytes (empty for no file).
+QString DefeitoLido(const QString& arquivo, QByteArray& lidos) {
+    lidos.clear();
     const QFileInfo info(arquivo);
     if (!info.exists() && !info.isSymLink()) return {};
     if (info.isDir()) return QStringLiteral("há uma pasta com esse nome");
     QFile f(arquivo);
     if (!f.open(QIODevice::ReadOnly))
         return QStringLiteral("sem permissão de leitura (") + f.errorString() + u')';
-    const QSettings ini(arquivo, QSettings::IniFormat);
-    if (QString defeito = DefeitoDoTexto(f.readAll(), ini); !defeito.isEmpty()) return defeito;
-    if (ini.status() != QSettings::NoError) return QStringLiteral("o conteúdo não pôde ser interpretado");
-    return {};
+    lidos = f.readAll();
+    return DefeitoDoConteudo(lidos, arquivo);
 }
 
 // What identifies one state of the file: a rewrite changes one of them.
@@ -194,8 +202,10 @@ struct EstadoInstalacao {
     QString arquivo;
     QByteArray assinatura;
     QString defeito;
-    // The last version taken whole, kept in a private copy: a version refused later leaves it in force.
-    std::unique_ptr<QTemporaryFile> aceita;
+    // The last version taken whole, kept in memory: a version refused later leaves it in force.
+    std::unique_ptr<plataforma::ArquivoEmMemoria> aceita;
+    // A version was taken whole in this run (the refusal of a later one is told even without its copy).
+    bool houveAceita = false;
     // The refusal of this version was told.
     bool avisado = false;
 };
@@ -205,20 +215,23 @@ EstadoInstalacao& Estado() {
     return estado;
 }
 
-void GuardaAceita(EstadoInstalacao& e) {
-    e.aceita.reset();
-    QFile f(e.arquivo);
-    // No file: nothing set, nothing kept.
-    if (!f.exists() || !f.open(QIODevice::ReadOnly)) return;
-    // Mode 0600: it holds the database password.
-    auto copia = std::make_unique<QTemporaryFile>();
-    if (copia->open() && copia->write(f.readAll()) >= 0 && copia->flush()) {
-        copia->close();
-        e.aceita = std::move(copia);
-    }
+void GuardaAceita(EstadoInstalacao& e, const QByteArray& bytes) {
+    e.houveAceita = true;
+    auto copia = std::make_unique<plataforma::ArquivoEmMemoria>(bytes);
+    // Without memory for it nothing of a later refused version is applied either: it reads empty.
+    e.aceita = copia->Valida() ? std::move(copia) : nullptr;
 }
 
 } // namespace
+
+QString DefeitoConteudoInstalacao(const QByteArray& bytes, const QString& chave, QString& valor) {
+    valor.clear();
+    const plataforma::ArquivoEmMemoria copia(bytes);
+    if (!copia.Valida()) return QStringLiteral("não houve memória para lê-lo");
+    if (QString defeito = DefeitoDoConteudo(bytes, copia.Caminho()); !defeito.isEmpty()) return defeito;
+    valor = Texto(QSettings(copia.Caminho(), QSettings::IniFormat).value(chave));
+    return {};
+}
 
 QString DefeitoArquivoInstalacao() {
     // Every setting read asks this (switches among them, inside loops): the file is checked again only
@@ -227,12 +240,16 @@ QString DefeitoArquivoInstalacao() {
     const QString arquivo = CaminhoInstalacao();
     const QByteArray assinatura = Assinatura(arquivo);
     if (arquivo != e.arquivo || assinatura != e.assinatura) {
-        if (arquivo != e.arquivo) e.aceita.reset();
-        e.defeito = DefeitoLido(arquivo);
+        if (arquivo != e.arquivo) {
+            e.aceita.reset();
+            e.houveAceita = false;
+        }
+        QByteArray lidos;
+        e.defeito = DefeitoLido(arquivo, lidos);
         e.arquivo = arquivo;
         e.assinatura = assinatura;
         e.avisado = false;
-        if (e.defeito.isEmpty()) GuardaAceita(e);
+        if (e.defeito.isEmpty()) GuardaAceita(e, lidos);
     }
     return e.defeito;
 }
@@ -252,14 +269,19 @@ std::unique_ptr<QSettings> AbreArquivoInstalacao() {
     if (defeito.isEmpty()) return std::make_unique<QSettings>(CaminhoInstalacao(), QSettings::IniFormat);
     // Changed while the program runs into a file it can't take: what was read before stays in force, and
     // the person is told once, when it is read.
-    if (e.aceita) {
+    if (e.houveAceita) {
         if (!e.avisado) {
             e.avisado = true;
             const QString aviso =
                 ArquivoInstalacaoNaoLido(defeito) +
-                QStringLiteral("\r\rNada da mudança foi aplicado: seguem valendo a senha do banco "
-                               "de dados, os interruptores das empresas e os dados da empresa e do "
-                               "contabilista lidos antes. Corrija o arquivo.");
+                (e.aceita
+                     ? QStringLiteral("\r\rNada da mudança foi aplicado: seguem valendo a senha do banco "
+                                      "de dados, os interruptores das empresas e os dados da empresa e "
+                                      "do contabilista lidos antes. Corrija o arquivo.")
+                     : QStringLiteral("\r\rNão houve memória para guardar o que foi lido antes: a "
+                                      "senha do banco de dados, os interruptores das empresas e os "
+                                      "dados da empresa e do contabilista estão sem valor. Corrija o "
+                                      "arquivo."));
             // Told once the reading's operation is over: a setting is read inside transactions and on
             // worker threads, where a question would hold locks or can't be shown.
             if (QCoreApplication* app = QCoreApplication::instance())
@@ -268,7 +290,7 @@ std::unique_ptr<QSettings> AbreArquivoInstalacao() {
             else
                 MostraMensagem(aviso);
         }
-        return std::make_unique<QSettings>(e.aceita->fileName(), QSettings::IniFormat);
+        if (e.aceita) return std::make_unique<QSettings>(e.aceita->Caminho(), QSettings::IniFormat);
     }
     // Refused from the first reading (start-up tells it): an empty name reads nothing.
     return std::make_unique<QSettings>(QString(), QSettings::IniFormat);

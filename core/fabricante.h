@@ -43,6 +43,9 @@ QString ArquivoInstalacaoNaoLido(const QString& causa);
 // an encoding other than UTF-8, a line that is neither a section nor a key, a value that would be read
 // otherwise than it is written (cut at a semicolon, quotes inside it).
 QString DefeitoArquivoInstalacao();
+// The same check of `bytes` as the content the file would have; when they can be taken, `valor` gets the
+// value of `chave` ("Section/Key") as the program would read it.
+QString DefeitoConteudoInstalacao(const QByteArray& bytes, const QString& chave, QString& valor);
 // The folder shipped beside the executable that stands in for the web server.
 QString PastaServidorLocal();
 

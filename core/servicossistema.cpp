@@ -1,25 +1,65 @@
 #include "core/servicossistema.h"
 
 #include "core/dialogos.h"
+#include "core/gravaarquivo.h"
 #include "core/textos.h"
 #include "platform/caminhos.h"
 #include "platform/configuracoes.h"
 #include "platform/sistema.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 QString LeRegistro(const QString& chave, const QString& nome) {
     return plataforma::LeConfiguracao(chave, nome);
 }
 
-void GravaRegistro(const QString& chave, const QString& nome, const QString& valor) {
-    plataforma::GravaConfiguracao(chave, nome, valor);
+namespace {
+
+bool GravaConfiguracoes(const QString& nome, const QString& valor) {
+    ZeraCausaFalhaGravacao();
+    const QString arquivo = plataforma::ArquivoConfiguracoes();
+    if (!CriaPastas(QFileInfo(arquivo).absolutePath())) return false;
+    QByteArray antes, depois;
+    if (!plataforma::LeArquivoSemLink(arquivo, antes)) {
+        GuardaCausaFalhaGravacao(errno);
+        return false;
+    }
+    if (!plataforma::ConfiguracoesComValor(antes, nome, valor, depois)) {
+        GuardaCausaFalhaGravacao(errno);
+        return false;
+    }
+    QString temporario;
+    const int fd = CriaTemporarioAoLado(arquivo, temporario);
+    if (fd < 0) return false;
+    // Owner-only before a byte is written: it holds passwords.
+    errno = 0;
+    if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0 || !EscreveTudo(fd, depois.constData(), depois.size())) {
+        GuardaCausaFalhaGravacao(errno);
+        ::close(fd);
+        ::unlink(QFile::encodeName(temporario).constData());
+        return false;
+    }
+    return ColocaDescritorNoLugar(fd, temporario, arquivo);
+}
+
+} // namespace
+
+bool GravaRegistro(const QString& chave, const QString& nome, const QString& valor) {
+    if (GravaConfiguracoes(plataforma::NomeConfiguracao(chave, nome), valor)) return true;
+    AvisaArquivoNaoGravado(plataforma::ArquivoConfiguracoes(), QStringLiteral("A configuração \"") + nome +
+                                                                   QStringLiteral("\" não foi guardada."));
+    return false;
 }
 
 QString NomeComputador() {

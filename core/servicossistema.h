@@ -14,7 +14,10 @@ inline const QString ChaveRegistroZorb = QStringLiteral("\\Software\\ZORB");
 // Settings of the user, in place of HKEY_CURRENT_USER: `chave` is a registry key such as
 // ChaveRegistroZorb. A value never written reads as empty.
 QString LeRegistro(const QString& chave, const QString& nome);
-void GravaRegistro(const QString& chave, const QString& nome, const QString& valor);
+// The file keeps the logon user, the cash box and the certificate passwords: it is rewritten whole through
+// the safe writers, for its owner only (0600), never through a link at its name. A failure is told with
+// its cause (the value then was not kept) and gives false.
+bool GravaRegistro(const QString& chave, const QString& nome, const QString& valor);
 
 // Short host name in upper case (at most 15 characters): identifies the workstation in record locks.
 QString NomeComputador();

@@ -295,10 +295,6 @@ QString ValorTagXML(const QString& xml, const QString& tag) {
     return Apara(TextoEntre(xml, u'<' + tag + u'>', QStringLiteral("</") + tag + u'>'));
 }
 
-QString ValorTagXMLGrupo(const QString& xml, const QString& grupo, const QString& tag) {
-    return ValorTagXML(TextoEntre(xml, u'<' + grupo + u'>', QStringLiteral("</") + grupo + u'>'), tag);
-}
-
 QStringList LinhasDoTexto(const QString& texto) {
     QStringList linhas;
     qsizetype inicio = 0;

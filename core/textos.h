@@ -63,10 +63,9 @@ QString TextoEntre(const QString& texto, const QString& inicio, const QString& f
 // As TextoEntre, with `resto` = everything after that `fim`, to walk repeated groups.
 void TextoEntreResto(const QString& texto, const QString& inicio, const QString& fim, QString& resto,
                      QString& valor);
-// The trimmed value of the first <tag>…</tag>.
+// The trimmed value of the first <tag>…</tag> of the raw text: a tag in a comment or a CDATA text counts
+// too. A document read from outside is read through core/documento_xml.h (ValorXML, ValorXMLGrupo).
 QString ValorTagXML(const QString& xml, const QString& tag);
-// The same, searched only inside the first <grupo>…</grupo>.
-QString ValorTagXMLGrupo(const QString& xml, const QString& grupo, const QString& tag);
 
 // The lines of a text the way a string list takes them: CR LF, LF or CR end a line, and a break at the
 // very end opens no further line.

@@ -46,8 +46,8 @@ void Danfe(int not_id, bool espelho, bool abre, bool imprimi, bool pedeDTSaida, 
     const QString arquivo =
         ArquivoDanfe(not_id, espelho, nomeChave, d.Parametro(QStringLiteral("chave_acesso")));
     if (!PreparaPastaDoArquivo(arquivo)) return;
-    // A PDF left by an earlier DANFE of the note must not pass for this one when writing fails.
-    QFile::remove(arquivo);
+    // An earlier DANFE of the note is replaced only by a whole new one; when writing fails it stays, and
+    // the failure is told, so it never passes for this one.
     if (!GravaPdfDanfe(d, arquivo)) {
         AvisaArquivoNaoGravado(arquivo);
         return;

@@ -5,6 +5,7 @@
 #include "core/dialogos.h"
 #include "core/gravaarquivo.h"
 #include "core/numerosdatas.h"
+#include "core/servicossistema.h"
 #include "platform/caminhos.h"
 #include "platform/configuracoes.h"
 #include "platform/sistema.h"
@@ -72,11 +73,10 @@ bool HaImpressora() {
     return !QPrinterInfo::defaultPrinter().isNull() || !QPrinterInfo::availablePrinterNames().isEmpty();
 }
 
-// The PDF written anew (an old one must not pass for this one) and opened when asked; a failure told
-// with its cause.
+// The PDF written anew and opened when asked; a failure told with its cause, and an earlier PDF of that
+// name, kept whole until a whole new one takes its place, is then neither opened nor printed.
 bool GravaEAbre(DadosNFCe& d, const QString& arquivo, bool mostra) {
     if (!PreparaPastaDoArquivo(arquivo)) return false;
-    QFile::remove(arquivo);
     if (!GravaPdfNFCe(d, arquivo)) {
         AvisaArquivoNaoGravado(arquivo);
         return false;
@@ -95,7 +95,8 @@ void DefineImpressora(const QString& titulo, const QString& nomeConfiguracao) {
     const int escolha = EscolheOpcaoStrings(titulo, impressoras, false, impressoras.indexOf(atual) + 1);
     if (escolha < 1) return;
     const QString escolhida = impressoras.at(escolha - 1);
-    if (escolhida != atual) plataforma::GravaConfiguracao(ChaveZorb, nomeConfiguracao, escolhida);
+    // A choice that couldn't be kept was told with its cause.
+    if (escolhida != atual && !GravaRegistro(ChaveZorb, nomeConfiguracao, escolhida)) return;
     MostraMensagem(QStringLiteral("Impressora definida:\r\r") + Configuracao(nomeConfiguracao));
 }
 
@@ -177,6 +178,6 @@ void DefineMargemNFCe() {
         return;
     if (valor < Moeda()) return;
     const QString texto = FormataMoedaCurta(valor);
-    if (texto != atual) plataforma::GravaConfiguracao(ChaveZorb, QStringLiteral("MargemNFCe"), texto);
+    if (texto != atual && !GravaRegistro(ChaveZorb, QStringLiteral("MargemNFCe"), texto)) return;
     MostraMensagem(QStringLiteral("Margem definida:\r\r") + Configuracao(QStringLiteral("MargemNFCe")));
 }

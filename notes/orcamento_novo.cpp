@@ -4,6 +4,7 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/documento_xml.h"
 #include "core/documentos.h"
 #include "core/formularios.h"
 #include "core/localiza.h"
@@ -121,8 +122,8 @@ bool SenhaDinamicaConfere() {
     return true;
 }
 
-QString TextoPedido(const QString& xml, const char* tag) {
-    return RemoveCaracteresEspeciais(ValorTagXML(xml, QLatin1String(tag))).toUpper();
+QString TextoPedido(const ElementoXML& pedido, const char* tag) {
+    return RemoveCaracteresEspeciais(ValorXML(&pedido, QString::fromLatin1(tag))).toUpper();
 }
 
 } // namespace
@@ -241,6 +242,8 @@ OrcamentoNovo CriaOrcamento(const PedidoOrcamento& p, CamposPedidoTela& campos) 
     const bool nfce = p.nome_menu == QStringLiteral("NFC-e");
     const QString rotinaSQL = p.rotina > 0 ? NumeroSQL(p.rotina) : QStringLiteral("null");
     o.tipo = TipoNotaDaOperacao(CT, p.nome_menu);
+    // The web order's fields from its parsed document: a tag in a comment or CDATA is no field.
+    const ElementoXML pedido = LeDocumentoXML(p.xml_pedido);
 
     // Direction and rights; an import has chosen its party already.
     const bool entrada = CT < 200;
@@ -437,8 +440,7 @@ OrcamentoNovo CriaOrcamento(const PedidoOrcamento& p, CamposPedidoTela& campos) 
     Moeda entradaValor;
     qint64 prazo = -1;
     if (!nfce) {
-        const QString prazoTexto =
-            RemoveCaracteresEspeciais(ValorTagXML(p.xml_pedido, QStringLiteral("PRAZO_PAGAMENTO")));
+        const QString prazoTexto = RemoveCaracteresEspeciais(ValorXML(&pedido, u"PRAZO_PAGAMENTO"));
         bool ok = false;
         const qint64 lido = prazoTexto.trimmed().toLongLong(&ok);
         QChar ondeGera, sinal;
@@ -493,8 +495,8 @@ OrcamentoNovo CriaOrcamento(const PedidoOrcamento& p, CamposPedidoTela& campos) 
         return parado;
     }
 
-    o.infComplementar = TextoPedido(p.xml_pedido, "INF_COMPLEMENTARES");
-    o.observacao = TextoPedido(p.xml_pedido, "OBSERVACOES");
+    o.infComplementar = TextoPedido(pedido, "INF_COMPLEMENTARES");
+    o.observacao = TextoPedido(pedido, "OBSERVACOES");
     // An NF-e's own (issued here or the supplier's) brings its freight, insurance, discount and who pays
     // the freight; an order its freight value.
     const NFeRecebida nfe = p.xml_proprio || (lancada && p.not_id_ref == 0 && !p.lista.isEmpty())
@@ -502,8 +504,7 @@ OrcamentoNovo CriaOrcamento(const PedidoOrcamento& p, CamposPedidoTela& campos) 
                                 : NFeRecebida{};
     const bool daNFe = p.xml_proprio || !nfe.chave.isEmpty();
     Moeda frete = nfe.frete;
-    if (!daNFe && !Moeda::DeTexto(ValorTagXML(p.xml_pedido, QStringLiteral("VALOR_FRETE")), frete))
-        frete = Moeda(0);
+    if (!daNFe && !Moeda::DeTexto(ValorXML(&pedido, u"VALOR_FRETE"), frete)) frete = Moeda(0);
 
     // The nature key before the row's key, so a nature that fails draws no key.
     const int natureza = NaturezaOperacaoId(o.natureza);
@@ -511,7 +512,7 @@ OrcamentoNovo CriaOrcamento(const PedidoOrcamento& p, CamposPedidoTela& campos) 
 
     const int key = p.not_id != 0 ? p.not_id : Bdfb->GetGenerator(QStringLiteral("GEN_NOTAS_NOT_ID"), true);
     const auto sim = [&](const char* tag) {
-        return ValorTagXML(p.xml_pedido, QLatin1String(tag)).toUpper() == QStringLiteral("SIM")
+        return ValorXML(&pedido, QString::fromLatin1(tag)).toUpper() == QStringLiteral("SIM")
                    ? NotaCodigos::Sim
                    : NotaCodigos::Nao;
     };
@@ -627,7 +628,7 @@ OrcamentoNovo CriaOrcamento(const PedidoOrcamento& p, CamposPedidoTela& campos) 
         p.pedido_automatico ? TextoSQL(NotaCodigos::Sim) : QStringLiteral("null"),
         protocolo,
         protocoloDh,
-        TextoSQL(CortaTexto(ValorTagXML(p.xml_pedido, QStringLiteral("CD_UNIDADE_EXPEDICAO")), 3)),
+        TextoSQL(CortaTexto(ValorXML(&pedido, u"CD_UNIDADE_EXPEDICAO"), 3)),
         TextoSQL(chave),
         nfe.pagadorFrete.isEmpty() ? QStringLiteral("null") : TextoSQL(nfe.pagadorFrete),
     };
@@ -658,12 +659,10 @@ OrcamentoNovo CriaOrcamento(const PedidoOrcamento& p, CamposPedidoTela& campos) 
     if (p.xml_pedido.size() > 20)
         Bdfb->SalvaTexto(QStringLiteral("NOTAS"), QStringLiteral("NOT_ID"), QStringLiteral("NOT_XML_PEDIDO"),
                          QString::number(key), RemoveAcentos(p.xml_pedido));
-    QString resto = p.xml_pedido;
-    while (resto.contains(QStringLiteral("<TEXTO_MENSAGEM>"))) {
-        QString valor;
-        TextoEntreResto(resto, QStringLiteral("<TEXTO_MENSAGEM>"), QStringLiteral("</TEXTO_MENSAGEM>"), resto,
-                        valor);
-        const QString linha = RemoveCaracteresEspeciais(valor).toUpper().trimmed();
+    std::vector<const ElementoXML*> mensagens;
+    TodosXML(pedido, u"TEXTO_MENSAGEM", mensagens);
+    for (const ElementoXML* m : mensagens) {
+        const QString linha = RemoveCaracteresEspeciais(m->texto).toUpper().trimmed();
         if (!linha.isEmpty()) LMSG_NOTAS_Insert(key, linha);
     }
     // a supplier's document brings its own instalments: their due dates and values stand, not our

@@ -85,15 +85,28 @@ QList<ItemWeb> ItensDoDocumento(const ElementoXML& documento) {
     return itens;
 }
 
-QString DadosDaResposta(const QString& pagina) {
-    return ValorTagXML(pagina, QStringLiteral("DADOS"));
-}
+// The web system's reply, parsed: its return code, message, kind, units and supplier are read from the
+// document, so that a tag inside a comment or a CDATA text decides nothing.
+struct RespostaWeb {
+    explicit RespostaWeb(const QString& pagina) : documento(LeDocumentoXML(pagina)) {}
+    ElementoXML documento;
 
-void MostraRetorno(const QString& pagina, const QString& endereco) {
-    const QString codigo = ValorTagXML(pagina, QStringLiteral("CD_RETORNO"));
+    // The reply carries its data (a page that isn't XML, or has no DADOS, is an incomplete one).
+    bool TemDados() const {
+        const ElementoXML* dados = ProcuraXML(&documento, u"DADOS");
+        return dados && (!dados->filhos.empty() || !dados->texto.trimmed().isEmpty());
+    }
+    QString Valor(QStringView tag) const { return ValorXML(&documento, tag); }
+    QString ValorGrupo(QStringView grupo, QStringView tag) const {
+        return ValorXMLGrupo(&documento, grupo, tag);
+    }
+    QString Retorno() const { return Valor(u"CD_RETORNO"); }
+};
+
+void MostraRetorno(const RespostaWeb& resposta, const QString& endereco) {
     MostraMensagemTempo(QStringLiteral("Código de retorno diferente de zero.\r") +
-                            TdmoB::TextoRetornoWeb(codigo) + QStringLiteral("\r\r") + QStringLiteral("\r") +
-                            ValorTagXML(pagina, QStringLiteral("MSG_RETORNO")) + QStringLiteral("\r") +
+                            TdmoB::TextoRetornoWeb(resposta.Retorno()) + QStringLiteral("\r\r") +
+                            QStringLiteral("\r") + resposta.Valor(u"MSG_RETORNO") + QStringLiteral("\r") +
                             endereco,
                         10);
 }
@@ -264,8 +277,8 @@ struct RotinaWeb {
 };
 
 // The order's unit in `grupo` is this branch; otherwise the refusal names both tax ids.
-bool PedidoDestaFilial(const QString& pagina, const QString& grupo) {
-    const QString unidade = SoNumeros(ValorTagXMLGrupo(pagina, grupo, QStringLiteral("CPF_CNPJ")));
+bool PedidoDestaFilial(const RespostaWeb& resposta, QStringView grupo) {
+    const QString unidade = SoNumeros(resposta.ValorGrupo(grupo, u"CPF_CNPJ"));
     if (unidade == SoNumeros(CNPJEmpresa)) return true;
     MostraMensagem(
         QStringLiteral("A destinatária desse pedido não é esta filial.\rO pedido é destinado para o cnpj ") +
@@ -400,19 +413,20 @@ int TfrmNotaS::ImportaDocumentoWebVesko(QChar tipo, int rotina, const QString& e
     if (endereco.isEmpty()) url += QString::number(documento);
     const QString pagina = Pagina(endereco.isEmpty() ? url : endereco);
     const QString enderecoUsado = endereco.isEmpty() ? url : endereco;
-    if (DadosDaResposta(pagina).isEmpty()) {
+    const RespostaWeb resposta(pagina);
+    if (!resposta.TemDados()) {
         MostraMensagem((endereco.isEmpty() ? QStringLiteral("Pedido incompleto.(a)\r\r")
                                            : QStringLiteral("Pedido incompleto.(c)\r\r")) +
                        enderecoUsado);
         TdmoB::TelaRelatorioWeb(pagina.split(u'\n'));
         return -1;
     }
-    if (ValorTagXML(pagina, QStringLiteral("CD_RETORNO")) != QLatin1String("0")) {
-        MostraRetorno(pagina, enderecoUsado);
+    if (resposta.Retorno() != QLatin1String("0")) {
+        MostraRetorno(resposta, enderecoUsado);
         return -1;
     }
-    if (!PedidoDestaFilial(pagina, QStringLiteral("INF_UNIDADE_ORIGEM"))) return -1;
-    if (rotina == 1 && ValorTagXML(pagina, QStringLiteral("NF_CF")) == QLatin1String("NF")) tipo = u'P';
+    if (!PedidoDestaFilial(resposta, u"INF_UNIDADE_ORIGEM")) return -1;
+    if (rotina == 1 && resposta.Valor(u"NF_CF") == QLatin1String("NF")) tipo = u'P';
     // The lines are checked before anyone is registered: a refused reply leaves nothing behind.
     QStringList linhas, faltando;
     QString erro;
@@ -511,13 +525,14 @@ void TfrmNotaS::CadastraClienteWebVesko() {
     }
     const QString url = Servlet(NotaS::EnderecoWebVesko(18), 18, texto);
     const QString pagina = Pagina(url);
-    if (DadosDaResposta(pagina).isEmpty()) {
+    const RespostaWeb resposta(pagina);
+    if (!resposta.TemDados()) {
         MostraMensagem(QStringLiteral("Arquivo incompleto.\r\r") + url);
         TdmoB::TelaRelatorioWeb(pagina.split(u'\n'));
         return;
     }
-    if (ValorTagXML(pagina, QStringLiteral("CD_RETORNO")) != QLatin1String("0")) {
-        MostraRetorno(pagina, url);
+    if (resposta.Retorno() != QLatin1String("0")) {
+        MostraRetorno(resposta, url);
         return;
     }
     if (TdmoB::CadastraPessoaXML_vesko(pagina, 18, 0) <= 0)
@@ -543,35 +558,32 @@ void TfrmNotaS::PedidoCompraWebVesko(const QString& cnpjEmitente, QStringList& c
     if (host.isEmpty()) host = TdmoB::Ip_WebVesko();
     const QString url = Servlet(host, 10, QString::number(numero));
     const QString pagina = Pagina(url);
-    if (DadosDaResposta(pagina).isEmpty()) {
+    const RespostaWeb resposta(pagina);
+    if (!resposta.TemDados()) {
         MostraMensagem(url);
         MostraMensagem(pagina);
-        MostraMensagem(DadosDaResposta(pagina));
+        MostraMensagem(resposta.Valor(u"DADOS"));
         QStringList visivel;
         AbrePaginaWeb(url, true, visivel);
         MostraMensagem(QStringLiteral("Pedido incompleto.(d)\r\r") + url);
         TdmoB::TelaRelatorioWeb(pagina.split(u'\n'));
         return;
     }
-    if (ValorTagXML(pagina, QStringLiteral("CD_RETORNO")) != QLatin1String("0")) {
+    if (resposta.Retorno() != QLatin1String("0")) {
         MostraMensagemTempo(QStringLiteral("Código de retorno diferente de zero.\r") +
-                                TdmoB::TextoRetornoWeb(ValorTagXML(pagina, QStringLiteral("CD_RETORNO"))),
+                                TdmoB::TextoRetornoWeb(resposta.Retorno()),
                             10);
         return;
     }
-    if (!PedidoDestaFilial(pagina, QStringLiteral("INF_UNIDADE_DESTINO"))) return;
-    const QString fornecedor =
-        SoNumeros(RemoveCaracteresEspeciais(
-                      ValorTagXMLGrupo(pagina, QStringLiteral("INF_FORNECEDOR"), QStringLiteral("CPF_CNPJ")))
-                      .toUpper()
-                      .trimmed());
+    if (!PedidoDestaFilial(resposta, u"INF_UNIDADE_DESTINO")) return;
+    const QString fornecedor = SoNumeros(
+        RemoveCaracteresEspeciais(resposta.ValorGrupo(u"INF_FORNECEDOR", u"CPF_CNPJ")).toUpper().trimmed());
     if (fornecedor.left(8) != SoNumeros(cnpjEmitente).left(8)) {
         MostraMensagem(QStringLiteral("Divergencia de fornecedor.\rCNPJ da NFe: ") + cnpjEmitente +
                        QStringLiteral("\r") + QStringLiteral("CNPJ do Pedido: ") + fornecedor);
         return;
     }
-    const ElementoXML documento = LeDocumentoXML(pagina);
-    for (const ItemWeb& i : ItensDoDocumento(documento)) {
+    for (const ItemWeb& i : ItensDoDocumento(resposta.documento)) {
         codigos << i.codigo;
         stPago << NotaS::StPagoWebVesko(i.Campo(u"VALOR_ST_VESKO"));
     }

@@ -5,6 +5,7 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/documento_xml.h"
 #include "core/gravaarquivo.h"
 #include "core/localiza.h"
 #include "core/moeda.h"
@@ -58,18 +59,11 @@ QString TextoQuantidade(Moeda m) {
     return TextoDoValor(QVariant(m.ParaDouble()));
 }
 
-// Every block between the two markers, in order.
-QStringList Blocos(const QString& texto, const QString& inicio, const QString& fim) {
-    QStringList blocos;
-    QString resto = texto;
-    while (resto.contains(inicio)) {
-        QString bloco, depois;
-        TextoEntreResto(resto, inicio, fim, depois, bloco);
-        if (depois.size() >= resto.size()) break;
-        blocos << bloco;
-        resto = depois;
-    }
-    return blocos;
+// The trimmed text of `e`'s own child `nome`; empty when there is none.
+QString Filho(const ElementoXML& e, QStringView nome) {
+    for (const ElementoXML& f : e.filhos)
+        if (f.nome == nome) return f.texto.trimmed();
+    return {};
 }
 
 struct DadosNota {
@@ -294,13 +288,17 @@ bool ComparaItensXMLNota(int not_id, QString& relatorio, QChar modo) {
     const QString xml = TextoNotaBlob(QStringLiteral("NOT_XML"), not_id);
     if (xml.trimmed().isEmpty()) return true;
 
-    const Moeda totalXml = LeValor(TextoEntre(xml, QStringLiteral("<vNF>"), QStringLiteral("</vNF>")));
+    // From the parsed document: a tag inside a comment or a CDATA text is none.
+    const ElementoXML documento = LeDocumentoXML(xml);
+    const Moeda totalXml = LeValor(ValorXML(&documento, u"vNF"));
     QStringList codX, qtX;
-    for (const QString& det : Blocos(xml, QStringLiteral("<det nItem="), QStringLiteral("</det>"))) {
-        const QString cod = ValorTagXML(det, QStringLiteral("cProd"));
+    std::vector<const ElementoXML*> dets;
+    TodosXML(documento, u"det", dets);
+    for (const ElementoXML* det : dets) {
+        const QString cod = ValorXMLGrupo(det, u"prod", u"cProd");
         if (cod.isEmpty()) continue;
         codX << cod;
-        qtX << TextoQuantidade(LeValor(ValorTagXML(det, QStringLiteral("qCom"))));
+        qtX << TextoQuantidade(LeValor(ValorXMLGrupo(det, u"prod", u"qCom")));
     }
     QStringList codN, qtN;
     Bdfb->Consulta_Em_StringList(QStringLiteral("select mat_id,itn_quant from itemns where not_id=") +
@@ -365,10 +363,13 @@ bool ComparaItensXMLPedido(int not_id, QString& relatorio, QChar modo) {
 
     // Summed per product, in code order; quantities kept exact (a fractional one included).
     QMap<QString, Moeda> pedido, nota;
-    for (const QString& item : Blocos(xml, QStringLiteral("<ITEM>"), QStringLiteral("</ITEM>"))) {
-        const QString cod = ValorTagXML(item, QStringLiteral("COD_PRODUTO"));
+    const ElementoXML documento = LeDocumentoXML(xml);
+    std::vector<const ElementoXML*> itens;
+    TodosXML(documento, u"ITEM", itens);
+    for (const ElementoXML* item : itens) {
+        const QString cod = Filho(*item, u"COD_PRODUTO");
         if (cod.isEmpty()) continue;
-        pedido[cod] += LeValor(ValorTagXML(item, QStringLiteral("QUANTIDADE")));
+        pedido[cod] += LeValor(Filho(*item, u"QUANTIDADE"));
     }
     QStringList codN, qtN;
     Bdfb->Consulta_Em_StringList(

@@ -8,11 +8,13 @@
 #include <QProcess>
 #include <QUrl>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <malloc.h>
 #include <pwd.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -50,6 +52,62 @@ bool ArquivoSoDoDono(const QString& caminho) {
     ::close(fd);
     errno = erro;
     return protegido;
+}
+
+bool LeArquivoSemLink(const QString& caminho, QByteArray& bytes) {
+    bytes.clear();
+    errno = 0;
+    const int fd =
+        ::open(QFile::encodeName(caminho).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT;
+    struct stat s {};
+    bool ok = ::fstat(fd, &s) == 0;
+    if (ok && !S_ISREG(s.st_mode)) {
+        errno = S_ISDIR(s.st_mode) ? EISDIR : ENODEV;
+        ok = false;
+    }
+    char bloco[65536];
+    while (ok) {
+        const ssize_t n = ::read(fd, bloco, sizeof bloco);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        bytes.append(bloco, n);
+    }
+    const int erro = errno;
+    ::close(fd);
+    errno = erro;
+    if (!ok) bytes.clear();
+    return ok;
+}
+
+ArquivoEmMemoria::ArquivoEmMemoria(const QByteArray& bytes) {
+    fd_ = ::memfd_create("zorb", MFD_CLOEXEC);
+    if (fd_ < 0) return;
+    // The settings reader keeps what it read by name, size and time: every copy gets a time of its own.
+    static std::atomic<qint64> marca{0};
+    const timespec tempos[2] = {{0, UTIME_OMIT}, {++marca, 0}};
+    const char* dados = bytes.constData();
+    qsizetype falta = bytes.size();
+    while (falta > 0) {
+        const ssize_t n = ::write(fd_, dados, size_t(falta));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        dados += n;
+        falta -= n;
+    }
+    if (falta > 0 || ::futimens(fd_, tempos) != 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+ArquivoEmMemoria::~ArquivoEmMemoria() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+QString ArquivoEmMemoria::Caminho() const {
+    return QStringLiteral("/proc/self/fd/%1").arg(fd_);
 }
 
 QString CausaErroArquivo(int erro) {

@@ -1,5 +1,6 @@
 #pragma once
 // Machine, user and process facilities in place of the Windows calls.
+#include <QByteArray>
 #include <QString>
 
 namespace plataforma {
@@ -27,6 +28,27 @@ bool HaTela();
 // that a file about to hold a password never exists open to others. A link at the name is never
 // followed (its target keeps its permissions). False when that failed, errno telling why.
 bool ArquivoSoDoDono(const QString& caminho);
+
+// The whole file as it is, opened without following a link at its name (nor hanging on a pipe): true with
+// its bytes, or with none when there is no file; false when it can't be read, errno telling why (ELOOP for
+// a link, EISDIR for a folder, ENODEV for a pipe or device).
+bool LeArquivoSemLink(const QString& caminho, QByteArray& bytes);
+
+// Bytes kept in memory for the run (memfd), which the settings reader reads by name (Caminho(), through
+// /proc/self/fd): no folder, full or read-only, can refuse them. Every copy is told apart from any earlier
+// one, though it may get the same descriptor number. Valida() false when there was no memory for it.
+class ArquivoEmMemoria {
+public:
+    explicit ArquivoEmMemoria(const QByteArray& bytes);
+    ~ArquivoEmMemoria();
+    ArquivoEmMemoria(const ArquivoEmMemoria&) = delete;
+    ArquivoEmMemoria& operator=(const ArquivoEmMemoria&) = delete;
+    bool Valida() const { return fd_ >= 0; }
+    QString Caminho() const;
+
+private:
+    int fd_ = -1;
+};
 
 // Why a file operation failed, told to the user in Portuguese: the one reading of errno for every
 // writer ("Não há espaço no disco.", "A pasta não permite gravação." ...).

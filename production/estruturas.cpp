@@ -143,8 +143,14 @@ QList<Linha> LeListaDigitada(const QStringList& texto, QStringList& erros) {
     QList<Linha> boas;
     QStringList pedacos;
     for (const QString& linha : texto) {
-        SeparaTexto(linha, u';', pedacos);
-        if (pedacos.size() < 2) continue;
+        if (linha.trimmed().isEmpty()) continue;
+        // A list copied from a spreadsheet comes apart by tabs.
+        SeparaTexto(linha, linha.contains(u';') ? u';' : u'\t', pedacos);
+        if (pedacos.size() < 2) {
+            erros << QStringLiteral("Linha \"") + linha.trimmed() +
+                         QStringLiteral("\" sem código e quantidade separados por \";\" ou tabulação.");
+            continue;
+        }
         const QString& codigo = pedacos[0];
         Moeda quant;
         if (!LeValorDigitado(pedacos[1], quant)) quant = -1;

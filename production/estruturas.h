@@ -55,8 +55,9 @@ bool TrocaComponente(const QString& produto, const QString& versao, const QStrin
 // version and no error.
 QString NomeNovaVersao(const QString& digitado, const QStringList& existentes, QString& erro);
 
-// A typed list "code;quantity" per line: the good lines, with the messages of the bad ones in `erros`
-// (a line with fewer than two fields is skipped without one). Quantities as typed in Brazil
+// A typed list "code;quantity" per line (or code and quantity apart by a tab, as a spreadsheet copies
+// them): the good lines, with the messages of the bad ones in `erros` (a line that is neither names
+// itself; blank lines are skipped). Quantities as typed in Brazil
 // (LeValorDigitado): "1.500" is a thousand and five hundred, "1,5" one and a half.
 QList<Linha> LeListaDigitada(const QStringList& texto, QStringList& erros);
 

@@ -4,6 +4,7 @@
 #include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/dialogos.h"
+#include "core/documento_xml.h"
 #include "core/relatorioweb.h"
 #include "core/relogio_empresa.h"
 #include "core/tab_notas.h"
@@ -38,11 +39,11 @@ bool LeNumeroWeb(const QString& texto, Moeda& valor) {
     return Moeda::DeTexto(t, valor);
 }
 
-// The next <tag>…</tag> of `resto`, which moves past it; false when no group is left (an empty last
-// group ends the walk too: it has nothing to read).
-bool ProximoGrupo(QString& resto, const QString& tag, QString& grupo) {
-    TextoEntreResto(resto, u'<' + tag + u'>', QStringLiteral("</") + tag + u'>', resto, grupo);
-    return !resto.isEmpty() || !grupo.isEmpty();
+// The trimmed text of `e`'s own child `nome` (not a component's); empty when there is none.
+QString Filho(const ElementoXML& e, QStringView nome) {
+    for (const ElementoXML& f : e.filhos)
+        if (f.nome == nome) return f.texto.trimmed();
+    return {};
 }
 
 } // namespace
@@ -67,49 +68,51 @@ bool PedidoRepetido(int pedido) {
 }
 
 QList<int> ImportaRespostaPedidoWeb(int pedido, const QString& resposta, const QString& endereco) {
-    if (ValorTagXML(resposta, QStringLiteral("DADOS")).isEmpty()) {
+    // Read from the parsed reply: a tag inside a comment or a CDATA text decides nothing.
+    const ElementoXML documento = LeDocumentoXML(resposta);
+    const ElementoXML* dados = ProcuraXML(&documento, u"DADOS");
+    if (!dados || (dados->filhos.empty() && dados->texto.trimmed().isEmpty())) {
         MostraMensagem(QStringLiteral("Pedido incompleto."));
         TdmoB::TelaRelatorioWeb(QStringList{resposta.toHtmlEscaped()});
         return {};
     }
-    const QString codigo = ValorTagXML(resposta, QStringLiteral("CD_RETORNO"));
+    const QString codigo = ValorXML(&documento, u"CD_RETORNO");
     if (codigo != u"0") {
         MostraMensagemTempo(QStringLiteral("Código de retorno diferente de zero.\r") +
                                 TdmoB::TextoRetornoWeb(codigo) + QStringLiteral("\r\r") + u'\r' +
-                                ValorTagXML(resposta, QStringLiteral("MSG_RETORNO")) + u'\r' + endereco,
+                                ValorXML(&documento, u"MSG_RETORNO") + u'\r' + endereco,
                             10);
         return {};
     }
     // The whole reply is read before anything is written: a bad figure refuses the order.
     std::vector<ItemPedido> itens;
     QStringList avisos;
-    QString resto = resposta;
-    QString grupo;
-    while (ProximoGrupo(resto, QStringLiteral("ITEM"), grupo)) {
+    std::vector<const ElementoXML*> grupos;
+    TodosXML(documento, u"ITEM", grupos);
+    for (const ElementoXML* grupo : grupos) {
         ItemPedido item;
-        item.codigo = ValorTagXML(grupo, QStringLiteral("COD_PRODUTO"));
+        item.codigo = Filho(*grupo, u"COD_PRODUTO");
         if (item.codigo.isEmpty()) continue;
         if (Bdfb->SelectUmValor(QStringLiteral("select mat_pm from materiais where mat_id=") +
                                 TextoSQL(item.codigo)) != u"S")
             continue;
         bool ok = false;
-        const QString textoQuant = ValorTagXML(grupo, QStringLiteral("QUANTIDADE"));
+        const QString textoQuant = Filho(*grupo, u"QUANTIDADE");
         item.quant = textoQuant.toInt(&ok);
-        const QString textoValor = ValorTagXML(grupo, QStringLiteral("VALOR"));
+        const QString textoValor = Filho(*grupo, u"VALOR");
         if (!ok || item.quant < 1 || (!textoValor.isEmpty() && !LeNumeroWeb(textoValor, item.valor))) {
             MostraMensagem(QStringLiteral("Quantidade ou valor inválido no ítem \"") + item.codigo +
                            QStringLiteral("\" do pedido.\rPedido não importado."));
             return {};
         }
-        QString restoItem = grupo;
-        QString comp;
-        while (ProximoGrupo(restoItem, QStringLiteral("COMPONENTE"), comp)) {
+        std::vector<const ElementoXML*> componentes;
+        TodosXML(*grupo, u"COMPONENTE", componentes);
+        for (const ElementoXML* comp : componentes) {
             Componente c;
-            c.codigo = ValorTagXML(comp, QStringLiteral("COD_PRODUTO"));
+            c.codigo = Filho(*comp, u"COD_PRODUTO");
             if (c.codigo.isEmpty()) continue;
             // A component's quantity has no thousands: only its decimal comma.
-            if (!Moeda::DeTexto(ValorTagXML(comp, QStringLiteral("QUANTIDADE")), c.quant) ||
-                c.quant <= Moeda()) {
+            if (!Moeda::DeTexto(Filho(*comp, u"QUANTIDADE"), c.quant) || c.quant <= Moeda()) {
                 MostraMensagem(QStringLiteral("Quantidade inválida no componente \"") + c.codigo +
                                QStringLiteral("\" do pedido.\rPedido não importado."));
                 return {};

@@ -10,15 +10,20 @@
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
+#include "platform/sistema.h"
 #include "shell/marcainstancia.h"
 #include "shell/mdmo.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 std::function<void()> InterrompeProcesso = [] {
     std::fflush(nullptr);
@@ -52,24 +57,41 @@ bool GravaPublicado(const QString& destino) {
     if (!numero || tamanho <= 0)
         return Falha(QStringLiteral("O executável publicado no banco de dados está vazio."));
 
-    QFile::remove(destino);
     ZeraCausaFalhaGravacao();
     Bdfb->CarregarArquivo(QStringLiteral("VADU"), QStringLiteral("DATA"), QStringLiteral("EXECUTAVEL"),
                           DataSQL(publicado), destino);
-    const QFileInfo gravado(destino);
-    if (!gravado.exists() || gravado.size() != tamanho) {
-        QFile::remove(destino);
+    // Checked and made executable through the file itself: never through a link put at the name.
+    const int fd = ::open(QFile::encodeName(destino).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat gravado {};
+    const bool inteiro =
+        fd >= 0 && ::fstat(fd, &gravado) == 0 && S_ISREG(gravado.st_mode) && gravado.st_size == tamanho;
+    const bool executavel = inteiro && ::fchmod(fd, (gravado.st_mode & 07777) | 0111) == 0;
+    if (fd >= 0) ::close(fd);
+    if (!inteiro) {
+        if (fd >= 0) QFile::remove(destino);
         return Falha(QStringLiteral("O executável publicado não pôde ser gravado por inteiro em ") + destino +
                      QStringLiteral(".\r\r") + CausaFalhaGravacao());
     }
-    QFile arquivo(destino);
-    arquivo.setPermissions(arquivo.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser |
-                           QFileDevice::ExeGroup | QFileDevice::ExeOther);
-    if (!QFileInfo(destino).isExecutable()) {
+    if (!executavel) {
         QFile::remove(destino);
         return Falha(QStringLiteral("Não foi possível tornar executável o arquivo ") + destino + u'.');
     }
     return true;
+}
+
+// Moves `origem` to `destino` only when nothing holds that name (a link above all): never a copy, which
+// would write through a link planted at the name.
+bool Renomeia(const QString& origem, const QString& destino) {
+    const QByteArray de = QFile::encodeName(origem), para = QFile::encodeName(destino);
+    if (::renameat2(AT_FDCWD, de.constData(), AT_FDCWD, para.constData(), RENAME_NOREPLACE) == 0) return true;
+    // A file system without it: the name is checked free, and rename() replaces a link, never follows it.
+    if (errno != EINVAL) return false;
+    struct stat s {};
+    if (::lstat(para.constData(), &s) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return errno == ENOENT && std::rename(de.constData(), para.constData()) == 0;
 }
 
 } // namespace
@@ -79,25 +101,30 @@ QString ExecutavelEmUso() {
 }
 
 bool AtualizaPelaRedeLocal(const QString& executavel, const QDateTime& agora) {
-    const QFileInfo emUso(executavel);
-    const QString pasta = emUso.absolutePath();
-    // A program already called vadu.exe can't be overwritten while it runs.
-    const QString novo =
-        pasta + (emUso.fileName() == QLatin1String("vadu.exe") ? QStringLiteral("/vadu.exe.novo")
-                                                               : QStringLiteral("/vadu.exe"));
+    const QString pasta = QFileInfo(executavel).absolutePath();
+    // Names no one can foresee: another account of the folder can't have planted anything under them.
+    const QString novo = NomeTemporarioAoLado(executavel);
     if (!GravaPublicado(novo)) return false;
 
     const QString guardado = pasta + QStringLiteral("/vadu_anterior_renomeado_") +
-                             agora.toString(QStringLiteral("yyyy_MM_dd__hh_mm_ss")) + QStringLiteral(".exe");
-    if (!QFile::rename(executavel, guardado)) {
+                             agora.toString(QStringLiteral("yyyy_MM_dd__hh_mm_ss")) + u'_' +
+                             QString::number(QRandomGenerator::system()->generate64(), 16) +
+                             QStringLiteral(".exe");
+    if (!Renomeia(executavel, guardado)) {
+        const QString causa = plataforma::CausaErroArquivo(errno);
         QFile::remove(novo);
         return Falha(QStringLiteral("Não foi possível renomear o executável em uso ") + executavel +
-                     QStringLiteral(" para ") + guardado + u'.');
+                     QStringLiteral(" para ") + guardado + QStringLiteral(".\r\r") + causa);
     }
-    if (!QFile::rename(novo, executavel)) {
-        QFile::rename(guardado, executavel);
+    if (!Renomeia(novo, executavel)) {
+        const QString causa = plataforma::CausaErroArquivo(errno);
         QFile::remove(novo);
-        return Falha(QStringLiteral("Não foi possível colocar o novo executável em ") + executavel + u'.');
+        if (!Renomeia(guardado, executavel))
+            return Falha(QStringLiteral("Não foi possível colocar o novo executável em ") + executavel +
+                         QStringLiteral(".\r\r") + causa +
+                         QStringLiteral("\r\rO executável em uso ficou guardado em ") + guardado + u'.');
+        return Falha(QStringLiteral("Não foi possível colocar o novo executável em ") + executavel +
+                     QStringLiteral(".\r\r") + causa);
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #include "shell/instalacao.h"
 
 #include "core/fabricante.h"
+#include "core/gravaarquivo.h"
 #include "core/textos.h"
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
@@ -10,6 +11,10 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStringDecoder>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -65,16 +70,86 @@ QString SenhaBancoConfigurada() {
     return LeValorInstalacao(QStringLiteral("Banco/Senha"));
 }
 
-bool GravaSenhaBanco(const QString& senha) {
-    const QString arquivo = plataforma::ArquivoPastaExecutavel(ArquivoInstalacao);
-    if (!plataforma::ArquivoSoDoDono(arquivo)) return false;
-    {
-        QSettings ini(arquivo, QSettings::IniFormat);
-        ini.setValue(QStringLiteral("Banco/Senha"), senha);
-        ini.sync();
-        if (ini.status() != QSettings::NoError) return false;
+namespace {
+
+// `bytes` with [Banco] Senha written as `escrito`: its line changed where there is one, else added to the
+// section (made at the end when missing); every other line, comments included, as it was.
+QByteArray ComSenha(const QByteArray& bytes, const QByteArray& escrito) {
+    const QByteArray fim = bytes.contains("\r\n") ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
+    QList<QByteArray> linhas = bytes.split('\n');
+    const bool terminaEmLinha = bytes.isEmpty() || bytes.endsWith('\n');
+    if (terminaEmLinha) linhas.removeLast();
+    for (QByteArray& l : linhas)
+        if (l.endsWith('\r')) l.chop(1);
+    const QByteArray nova = QByteArrayLiteral("Senha=") + escrito;
+    bool naSecao = false, trocou = false;
+    qsizetype fimSecao = -1;
+    for (qsizetype i = 0; i < linhas.size(); ++i) {
+        const QByteArray t = linhas.at(i).trimmed();
+        if (t.startsWith('[') && t.endsWith(']')) {
+            naSecao = t.mid(1, t.size() - 2).trimmed() == "Banco";
+            if (naSecao) fimSecao = i + 1;
+            continue;
+        }
+        if (!naSecao) continue;
+        if (!t.isEmpty() && !t.startsWith(';') && !t.startsWith('#')) fimSecao = i + 1;
+        const qsizetype igual = t.indexOf('=');
+        if (igual > 0 && t.left(igual).trimmed() == "Senha") {
+            linhas[i] = nova;
+            trocou = true;
+        }
     }
-    return plataforma::ArquivoSoDoDono(arquivo) && SenhaBancoConfigurada() == senha;
+    if (!trocou) {
+        if (fimSecao >= 0)
+            linhas.insert(fimSecao, nova);
+        else
+            linhas << QByteArrayLiteral("[Banco]") << nova;
+    }
+    return linhas.join(fim) + fim;
+}
+
+// The password as the reader takes it: bare when it reads back the same, else between double quotes with
+// the reader's escapes.
+QByteArray EntreAspas(const QString& senha) {
+    QByteArray escrito = senha.toUtf8();
+    escrito.replace('\\', "\\\\").replace('"', "\\\"");
+    return '"' + escrito + '"';
+}
+
+} // namespace
+
+QString GravaSenhaBanco(const QString& senha) {
+    const QString arquivo = plataforma::ArquivoPastaExecutavel(ArquivoInstalacao);
+    QByteArray antes;
+    if (!plataforma::LeArquivoSemLink(arquivo, antes)) return plataforma::CausaErroArquivo(errno);
+    QString lida;
+    // A file the program refuses stays refused: the person mends it, it is not rewritten into another.
+    if (const QString defeito = DefeitoConteudoInstalacao(antes, QStringLiteral("Banco/Senha"), lida);
+        !defeito.isEmpty())
+        return QStringLiteral("o arquivo não pode ser lido como está escrito: ") + defeito +
+               QStringLiteral("; nada foi alterado");
+    // Checked before anything is written: the file kept is one the program takes, with this password.
+    QByteArray depois;
+    bool aceito = false;
+    for (const QByteArray& escrito : {senha.toUtf8(), EntreAspas(senha)}) {
+        depois = ComSenha(antes, escrito);
+        aceito =
+            DefeitoConteudoInstalacao(depois, QStringLiteral("Banco/Senha"), lida).isEmpty() && lida == senha;
+        if (aceito) break;
+    }
+    if (!aceito) return QStringLiteral("a senha não pode ser escrita de modo que o programa a leia igual");
+    // Owner-only from the start: it holds the database password.
+    QString temporario;
+    const int fd = CriaTemporarioAoLado(arquivo, temporario);
+    if (fd < 0) return CausaFalhaGravacao();
+    if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0 || !EscreveTudo(fd, depois.constData(), depois.size())) {
+        GuardaCausaFalhaGravacao(errno);
+        ::close(fd);
+        ::unlink(QFile::encodeName(temporario).constData());
+        return CausaFalhaGravacao();
+    }
+    if (!ColocaDescritorNoLugar(fd, temporario, arquivo)) return CausaFalhaGravacao();
+    return {};
 }
 
 AcessoBanco LeAcessoBanco() {

@@ -59,8 +59,10 @@ AcessoBanco LeAcessoBanco();
 // [Banco] Senha as the installation file holds it (empty when not set): the one reading of it, which
 // scripts/servidor-firebird gets through zorb-instalacao.
 QString SenhaBancoConfigurada();
-// Stores `senha` as [Banco] Senha, the file owner-only (0600); true when it reads back the same.
-bool GravaSenhaBanco(const QString& senha);
+// Stores `senha` as [Banco] Senha, changing only that line (every other one, comments included, stays),
+// the file owner-only (0600). A file the program refuses is left as it is. Checked before it is written: the
+// file kept is one the program takes and reads this password from. Empty when done, else why not.
+QString GravaSenhaBanco(const QString& senha);
 
 // True when `cnpj` is named by the switch `nome` of [Interruptores], by its whole tax id or by the
 // eight-digit root of its group.

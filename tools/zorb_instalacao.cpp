@@ -2,7 +2,8 @@
 //   --raiz               prints the data root in force
 //   --senha-banco        prints [Banco] Senha of ZORB_INSTALACAO.INI (exit 3 when not set, 4 when the
 //                        file can't be read as it is written)
-//   --grava-senha-banco  stores the first line of the standard input as [Banco] Senha (file 0600)
+//   --grava-senha-banco  stores the first line of the standard input as [Banco] Senha (file 0600); a file
+//                        that can't be read as it is written is left alone, and the cause told
 // A password never goes on a command line, where any user's "ps" would show it.
 #include "core/fabricante.h"
 #include "platform/caminhos.h"
@@ -44,8 +45,11 @@ int main(int argc, char** argv) {
             std::fputs("zorb-instalacao: senha vazia ou com espaços nas pontas.\n", stderr);
             return 2;
         }
-        if (!GravaSenhaBanco(senha)) {
-            std::fputs("zorb-instalacao: não foi possível gravar a senha em ZORB_INSTALACAO.INI.\n", stderr);
+        if (const QString causa = GravaSenhaBanco(senha); !causa.isEmpty()) {
+            std::fputs(qPrintable(QStringLiteral("zorb-instalacao: não foi possível gravar a senha em "
+                                                 "ZORB_INSTALACAO.INI: ") +
+                                  causa + u'\n'),
+                       stderr);
             return 1;
         }
         return 0;

@@ -4,6 +4,7 @@
 #include "core/fabricante.h"
 #include "platform/caminhos.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/disco_pequeno.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -58,6 +59,38 @@ TEST(ArquivoInstalacao, TrocadoPorUmRecusadoMantemOQueValiaEAvisaUmaVez) {
     EXPECT_EQ(LeValorInstalacao(QStringLiteral("Interruptores/GrupoVesko")), QStringLiteral("11111111"));
     EXPECT_EQ(LeValorInstalacao(QStringLiteral("Banco/Senha")), QString());
     QFile::remove(Arquivo());
+}
+
+// The version in force was kept in a temporary file: with the temporary folder full or read-only none was
+// kept, and a later refused file turned every switch off without a word. It is kept in memory now.
+TEST(ArquivoInstalacao, PastaTemporariaRecusadaNaoApagaOQueValia) {
+    for (const CasoRecusa& caso : CasosRecusa) {
+        if (caso.tipo == CasoRecusa::SemPasta) continue;
+        SCOPED_TRACE(caso.nome);
+        DiscoPequeno disco;
+        if (!disco.Montado()) GTEST_SKIP() << "sem permissão para montar um disco";
+        PreparaRecusa(disco, caso, QStringLiteral("outro"), "de outro");
+        const bool tinha = qEnvironmentVariableIsSet("TMPDIR");
+        const QByteArray temporaria = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(disco.Pasta()));
+        PartidaArquivoInstalacao();
+        Grava("[Interruptores]\nGrupoVesko=12345678\n[Banco]\nSenha=Segredo9\n");
+        EXPECT_EQ(LeValorInstalacao(QStringLiteral("Interruptores/GrupoVesko")), QStringLiteral("12345678"));
+        Grava("[Interruptores]\nGrupoVesko\n");
+        Roteiro().EsperaMensagem(QStringLiteral("O arquivo de instalação \"") + Arquivo() +
+                                 QStringLiteral("\" não pôde ser lido: a linha 2 está malformada"));
+        EXPECT_EQ(LeValorInstalacao(QStringLiteral("Interruptores/GrupoVesko")), QStringLiteral("12345678"));
+        EXPECT_EQ(LeValorInstalacao(QStringLiteral("Banco/Senha")), QStringLiteral("Segredo9"));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(Roteiro().Pendentes()) << "a recusa não foi dita";
+        if (tinha)
+            qputenv("TMPDIR", temporaria);
+        else
+            qunsetenv("TMPDIR");
+        Roteiro().Limpa();
+    }
+    QFile::remove(Arquivo());
+    PartidaArquivoInstalacao();
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "core/documento_xml.h"
 #include "core/textos.h"
 
 #include <gtest/gtest.h>
@@ -281,12 +282,16 @@ TEST(TextosXML, ValorTagXMLAparaOValorEExigeATagExata) {
         EXPECT_EQ(ValorTagXML(c.xml, c.tag), c.esperado) << c.xml.toStdString();
 }
 
-TEST(TextosXML, ValorTagXMLGrupoProcuraSoDentroDoGrupo) {
-    const QString xml = "<CNPJ>0</CNPJ><emit><CNPJ>1</CNPJ></emit><dest><CPF>2</CPF></dest>";
-    EXPECT_EQ(ValorTagXMLGrupo(xml, "emit", "CNPJ"), "1");
-    EXPECT_EQ(ValorTagXMLGrupo(xml, "dest", "CPF"), "2");
-    EXPECT_EQ(ValorTagXMLGrupo(xml, "dest", "CNPJ"), "");
-    EXPECT_EQ(ValorTagXMLGrupo(xml, "transp", "CNPJ"), "");
+// The raw group cutter is retired: a document read from outside is read parsed, where a tag inside a
+// comment or a CDATA text is none.
+TEST(TextosXML, ValorXMLGrupoProcuraSoDentroDoGrupoDoDocumento) {
+    const ElementoXML xml =
+        LeDocumentoXML("<r><CNPJ>0</CNPJ><!-- <emit><CNPJ>9</CNPJ></emit> --><emit><CNPJ>1</CNPJ></emit>"
+                       "<obs><![CDATA[<dest><CNPJ>8</CNPJ></dest>]]></obs><dest><CPF>2</CPF></dest></r>");
+    EXPECT_EQ(ValorXMLGrupo(&xml, u"emit", u"CNPJ"), "1");
+    EXPECT_EQ(ValorXMLGrupo(&xml, u"dest", u"CPF"), "2");
+    EXPECT_EQ(ValorXMLGrupo(&xml, u"dest", u"CNPJ"), "");
+    EXPECT_EQ(ValorXMLGrupo(&xml, u"transp", u"CNPJ"), "");
 }
 
 } // namespace

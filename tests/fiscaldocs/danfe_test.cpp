@@ -369,7 +369,8 @@ TEST_F(DanfeNota, PdfComUmaPaginaPorBlocoDeLinhas) {
 }
 
 // A DANFE that can't be written (a folder in its place, a read-only or full disk) is told with the file
-// and the real cause, and nothing passes for it.
+// and the real cause, and nothing passes for it. The note's earlier PDF stays whole: it was removed before
+// the new one was written, and a full disk lost it.
 TEST_F(DanfeNota, FalhaAoGravarDizACausa) {
     Venda(12);
     const QString arquivo = ArquivoDanfe(12, false, false, {});
@@ -389,7 +390,7 @@ TEST_F(DanfeNota, FalhaAoGravarDizACausa) {
         if (c.disco) {
             disco = std::make_unique<DiscoPequeno>(plataforma::PastaTemp());
             if (!disco->Montado()) GTEST_SKIP() << "sem permissão para montar um disco";
-            PreparaRecusa(*disco, *c.disco, QStringLiteral("outro.pdf"), "anterior");
+            PreparaRecusa(*disco, *c.disco, QFileInfo(arquivo).fileName(), "DANFE anterior");
         } else {
             QDir().mkpath(arquivo);
         }
@@ -399,7 +400,10 @@ TEST_F(DanfeNota, FalhaAoGravarDizACausa) {
         Danfe(12, false, true, false, false, false);
         EXPECT_FALSE(Roteiro().Pendentes());
         EXPECT_EQ(Roteiro().Mensagens().size(), 1);
-        if (disco) EXPECT_EQ(disco->Arquivos(), QStringList{QStringLiteral("outro.pdf")});
+        if (disco) {
+            EXPECT_EQ(disco->Arquivos(), QStringList{QFileInfo(arquivo).fileName()});
+            EXPECT_EQ(LeArquivoDoDisco(arquivo), "DANFE anterior");
+        }
         disco.reset();
         if (!c.disco) ApagaPastaVaziaTeste(arquivo);
     }

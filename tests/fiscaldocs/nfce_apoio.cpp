@@ -1,4 +1,5 @@
 #include "tests/fiscaldocs/nfce_apoio.h"
+#include "core/servicossistema.h"
 
 #include "core/bdfb.h"
 #include "core/varglobal.h"
@@ -32,7 +33,7 @@ void NFCeTeste::TearDown() {
 }
 
 void NFCeTeste::Margem(const QString& valor) {
-    plataforma::GravaConfiguracao(QStringLiteral("\\Software\\ZORB\\"), QStringLiteral("MargemNFCe"), valor);
+    GravaRegistro(QStringLiteral("\\Software\\ZORB\\"), QStringLiteral("MargemNFCe"), valor);
 }
 
 void NFCeTeste::Venda(int not_id, qint64 numero, const QString& colunas, const QString& valores) {

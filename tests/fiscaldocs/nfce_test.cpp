@@ -1,6 +1,7 @@
 // The NFC-e receipt: what it shows of a note, its QR code, its pages and PDF, the free-line print and
 // the workstation's printer and margin settings.
 #include "core/bdfb.h"
+#include "core/servicossistema.h"
 #include "core/textos.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/modnota.h"
@@ -376,23 +377,30 @@ TEST_F(ReciboNFCe, PdfQueNaoPodeSerGravadoDizACausa) {
     Assina(18);
     const QString arquivo = ArquivoNFCe(18, false, {});
     const QString comprovante = plataforma::MapeiaCaminho(QStringLiteral("c:\\tempzorb\\comprovante.pdf"));
+    // On a disk that refuses them the earlier receipts stay whole (a full disk lost them: they were
+    // removed before the new ones were written).
     const struct {
         const char* caso;
-        bool somenteLeitura; // else a folder where the file should go
+        const CasoRecusa* disco; // null: a folder where the file should go
         const char* causa;
     } casos[] = {
-        {"pasta no lugar do arquivo", false, "Há uma pasta com o nome do arquivo."},
-        {"pasta somente leitura", true, "A pasta não permite gravação."},
+        {"pasta no lugar do arquivo", nullptr, "Há uma pasta com o nome do arquivo."},
+        {"disco cheio", &CasosRecusa[0], "Não há espaço no disco."},
+        {"pasta somente leitura", &CasosRecusa[1], "A pasta não permite gravação."},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         QFile::remove(arquivo);
         QFile::remove(comprovante);
         std::unique_ptr<DiscoPequeno> disco;
-        if (c.somenteLeitura) {
+        if (c.disco) {
             disco = std::make_unique<DiscoPequeno>(plataforma::PastaTemp());
             if (!disco->Montado()) GTEST_SKIP() << "sem permissão para montar um disco";
-            disco->SomenteLeitura();
+            QFile anterior(comprovante);
+            ASSERT_TRUE(anterior.open(QIODevice::WriteOnly));
+            anterior.write("comprovante anterior");
+            anterior.close();
+            PreparaRecusa(*disco, *c.disco, QFileInfo(arquivo).fileName(), "NFC-e anterior");
         } else {
             QDir().mkpath(arquivo);
             QDir().mkpath(comprovante);
@@ -405,6 +413,10 @@ TEST_F(ReciboNFCe, PdfQueNaoPodeSerGravadoDizACausa) {
         Imprime_na_ImpresoraNFCe({QStringLiteral("COMPROVANTE"), QStringLiteral("CARTAO")}, true, false);
         EXPECT_FALSE(Roteiro().Pendentes());
         EXPECT_EQ(Roteiro().Mensagens().size(), 2);
+        if (disco) {
+            EXPECT_EQ(LeArquivoDoDisco(arquivo), "NFC-e anterior");
+            EXPECT_EQ(LeArquivoDoDisco(comprovante), "comprovante anterior");
+        }
         disco.reset();
         for (const QString& a : {arquivo, comprovante})
             QDir().rmdir(a);
@@ -424,7 +436,7 @@ protected:
         SessaoNFe::TearDown();
     }
     static void Grava(const QString& nome, const QString& valor) {
-        plataforma::GravaConfiguracao(QStringLiteral("\\Software\\ZORB\\"), nome, valor);
+        GravaRegistro(QStringLiteral("\\Software\\ZORB\\"), nome, valor);
     }
     static QString Le(const QString& nome) {
         return plataforma::LeConfiguracao(QStringLiteral("\\Software\\ZORB\\"), nome);

@@ -357,6 +357,59 @@ TEST_F(ImportaWebVesko, FalhasDoWebVeskoNaoGravamNada) {
     EXPECT_EQ(ValorTeste("select count(*) from cliente where p_cpf_cnpj='52998224725'").toInt(), 0);
 }
 
+// The reply's return code, its data, its unit and its supplier come from the parsed document: the raw
+// text was cut at the first tag of that name, and one inside a comment or a CDATA text decided the import.
+TEST_F(ImportaWebVesko, RetornoEUnidadeLidosDoDocumento) {
+    if (!web_.Ativo()) GTEST_SKIP() << "sem endereço de loopback livre na porta 8080";
+    const QByteArray itens = ItemXml("TNW1", "1", "1");
+    const auto comRetorno = [&](const QByteArray& antes) {
+        QByteArray xml = Documento(itens);
+        xml.replace("<CD_RETORNO>0</CD_RETORNO>", antes + "<CD_RETORNO>8</CD_RETORNO>");
+        return xml;
+    };
+    QByteArray deOutraFilial = Documento(itens, Cpf, {}, "11444777000242");
+    deOutraFilial.replace("<DADOS>", "<DADOS><!-- <INF_UNIDADE_ORIGEM><CPF_CNPJ>11444777000161</CPF_CNPJ>"
+                                     "</INF_UNIDADE_ORIGEM> -->");
+    web_.Responde("num_documento=611", comRetorno("<!-- <CD_RETORNO>0</CD_RETORNO> -->"));
+    web_.Responde("num_documento=612", comRetorno("<OBS><![CDATA[<CD_RETORNO>0</CD_RETORNO>]]></OBS>"));
+    web_.Responde("num_documento=613", deOutraFilial);
+    web_.Responde("num_documento=614",
+                  "<html><!-- <DADOS><CD_RETORNO>0</CD_RETORNO></DADOS> --><body>Erro</body></html>");
+    const struct {
+        int numero;
+        const char* mensagem;
+    } casos[] = {
+        {611, "Código de retorno diferente de zero.\r8  = Doc. não encontrado"},
+        {612, "Código de retorno diferente de zero.\r8  = Doc. não encontrado"},
+        {613, "A destinatária desse pedido não é esta filial.\rO pedido é destinado para o cnpj "
+              "11.444.777/0002-42"},
+        {614, "Pedido incompleto.(a)"},
+    };
+    TfrmNotaS f;
+    for (const auto& c : casos) {
+        Roteiro().EsperaMensagem(QString::fromUtf8(c.mensagem));
+        EXPECT_EQ(f.ImportaDocumentoWebVesko(u'P', 1, {}, false, c.numero), -1) << c.numero;
+        EXPECT_EQ(Notas(), 0) << c.numero;
+        EXPECT_FALSE(Roteiro().Pendentes()) << c.numero;
+        Roteiro().Limpa();
+    }
+    EXPECT_EQ(ValorTeste("select count(*) from cliente where p_cpf_cnpj='52998224725'").toInt(), 0);
+
+    // The purchase order's supplier in a comment is no supplier.
+    web_.Responde(
+        "cd_rotina=10&num_documento=301",
+        "<DADOS><CD_RETORNO>0</CD_RETORNO><INF_UNIDADE_DESTINO><CPF_CNPJ>11.444.777/0001-61</CPF_CNPJ>"
+        "</INF_UNIDADE_DESTINO><!-- <INF_FORNECEDOR><CPF_CNPJ>99.888.777/0001-00</CPF_CNPJ></INF_FORNECEDOR>"
+        " --><INF_FORNECEDOR><CPF_CNPJ>11.222.333/0001-81</CPF_CNPJ></INF_FORNECEDOR>"
+        "<ITEM><COD_PRODUTO>TNW1</COD_PRODUTO><VALOR_ST_VESKO>1</VALOR_ST_VESKO></ITEM></DADOS>");
+    QStringList codigos, st;
+    Roteiro().Responde(TipoDialogo::PedeValor, {.confirmado = true, .valor = 301});
+    Roteiro().EsperaMensagem(
+        "Divergencia de fornecedor.\rCNPJ da NFe: 99888777000100\rCNPJ do Pedido: 11222333000181");
+    f.PedidoCompraWebVesko("99888777000100", codigos, st);
+    EXPECT_TRUE(codigos.isEmpty());
+}
+
 TEST_F(ImportaWebVesko, WebVeskoForaDoAr) {
     ExecutaTeste("update config set ip_webvesko1='" + HostSemServidor() + "'");
     Roteiro().EsperaMensagem("Pedido incompleto.(a)");

@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include <QSettings>
+
 #include <gtest/gtest.h>
 
 TEST(Caminhos, UnidadeCViraRaizDeDados) {
@@ -64,12 +66,17 @@ TEST(CodePage, Win1252AnexadoIgualAoConvertido) {
     }
 }
 
-TEST(Configuracoes, GravaELeNaChaveDoSistema) {
+// The file as the settings writer always wrote it is read the same (the writing is core's GravaRegistro).
+TEST(Configuracoes, LeNaChaveDoSistema) {
     EXPECT_EQ(plataforma::LeConfiguracao("\\Software\\ZORB", "NUNCA"), "");
-    plataforma::GravaConfiguracao("\\Software\\ZORB", "USU", "MARIA");
-    plataforma::GravaConfiguracao("\\Software\\ZORB\\Outra", "USU", "JOSE");
+    {
+        QSettings s(QSettings::NativeFormat, QSettings::UserScope, "ZORB", "ZORB");
+        s.setValue("USU", "MARIA");
+        s.setValue("Outra/USU", "JOSE, o \"Zé\"; caixa 2");
+    }
     EXPECT_EQ(plataforma::LeConfiguracao("\\Software\\ZORB", "USU"), "MARIA");
-    EXPECT_EQ(plataforma::LeConfiguracao("\\Software\\ZORB\\Outra", "USU"), "JOSE");
+    EXPECT_EQ(plataforma::LeConfiguracao("\\Software\\ZORB\\Outra", "USU"), "JOSE, o \"Zé\"; caixa 2");
+    QFile::remove(plataforma::ArquivoConfiguracoes());
 }
 
 TEST(Sistema, NomeDoComputadorCurtoEmMaiusculas) {

@@ -1,4 +1,4 @@
-// The workstation settings keep the logon and certificate passwords: only their owner may read them.
+// A file about to hold a password is made its owner's only, never through a link.
 #include "platform/configuracoes.h"
 #include "platform/sistema.h"
 #include "tests/support/arquivos_teste.h"
@@ -10,42 +10,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-QString ArquivoConfiguracoes() {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("ZORB"),
-                     QStringLiteral("ZORB"))
-        .fileName();
-}
-
-} // namespace
-
-TEST(Configuracoes, SenhasGravadasNumArquivoSoDoDono) {
-    const QString arquivo = ArquivoConfiguracoes();
-    // No file yet, a file left open to the group and to everyone.
-    for (int antes : {-1, 0644, 0666}) {
-        SCOPED_TRACE(antes);
-        QFile::remove(arquivo);
-        if (antes > 0) {
-            QDir().mkpath(QFileInfo(arquivo).absolutePath());
-            QFile f(arquivo);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write("[General]\nUSU=ANA\n");
-            f.close();
-            ASSERT_EQ(::chmod(QFile::encodeName(arquivo).constData(), antes), 0);
-        }
-        plataforma::GravaConfiguracao(QStringLiteral("\\Software\\ZORB"), QStringLiteral("SENHA"),
-                                      QStringLiteral("SEGREDO"));
-        plataforma::GravaConfiguracao(QStringLiteral("\\Software\\ZORB\\Certificados"),
-                                      QStringLiteral("empresa"), QStringLiteral("s3nh@ do pfx"));
-        EXPECT_EQ(ModoArquivo(arquivo), 0600);
-        EXPECT_EQ(plataforma::LeConfiguracao(QStringLiteral("\\Software\\ZORB"), QStringLiteral("SENHA")),
-                  "SEGREDO");
-        EXPECT_EQ(plataforma::LeConfiguracao(QStringLiteral("\\Software\\ZORB\\Certificados"),
-                                             QStringLiteral("empresa")),
-                  "s3nh@ do pfx");
-    }
-}
+// The settings file's own writing (owner-only, never through a link, told on failure) is core's
+// GravaRegistro: tests/core/configuracoes_usuario_test.cpp.
 
 TEST(Configuracoes, ArquivoSoDoDonoGuardaOConteudoOuCriaVazio) {
     QTemporaryDir pasta;

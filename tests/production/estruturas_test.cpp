@@ -302,13 +302,18 @@ TEST_F(Estruturas, ListaDigitadaGravaAsBoasEAvisaAsRuins) {
     auto f = Abre();
     RespostaDialogo r;
     r.confirmado = true;
-    r.linhas = QStringList{"A1;2", " B7 ; 0,5", "C3", "D4;x", "ZZ;1", "A1;-1", ""};
+    // A line copied from a spreadsheet (code and quantity apart by a tab) is taken; a line with no
+    // separator was skipped without a word, and is now named (it was "C3" here, said nothing).
+    r.linhas = QStringList{"A1;2", " B7 ; 0,5", "C3", "D4;x", "ZZ;1", "A1;-1", "", "KIT2\t3", "C3 4"};
     Roteiro().Responde(TipoDialogo::PedeStringList, r, "Informe o texto:");
+    Roteiro().EsperaMensagem("Linha \"C3\" sem código e quantidade separados por \";\" ou tabulação.");
     Roteiro().EsperaMensagem("Quantidade \"x\" inválida para o item \"D4\"");
     Roteiro().EsperaMensagem("Ítem \"ZZ\" não cadastrado.");
     Roteiro().EsperaMensagem("Quantidade \"-1\" inválida para o item \"A1\"");
+    Roteiro().EsperaMensagem("Linha \"C3 4\" sem código e quantidade separados por \";\" ou tabulação.");
     f->Informarlistadecdigosequantidadesseparadospor1->trigger();
-    EXPECT_EQ(Rows("1"), (QStringList{"A1=2.0000", "B7=0.5000", "C3=1.0000"}));
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Rows("1"), (QStringList{"A1=2.0000", "B7=0.5000", "C3=1.0000", "KIT2=3.0000"}));
     EXPECT_EQ(f->Informarlistadecdigosequantidadesseparadospor1->text(),
               "Informar lista de códigos e quantidades separados por \";\"");
 }

@@ -88,6 +88,20 @@ TEST_F(PedidoWebLotes, RespostaRecusadaOuMalFormadaNadaGrava) {
         {"resposta cortada", 200, "<DADOS><CD_RETORNO>0</CD_RETORNO><ITEM><COD_PRODUTO>PROD1",
          "Pedido incompleto."},
         {"erro do servidor", 500, "<html><body>Internal error</body></html>", "Pedido incompleto."},
+        // Read from the parsed reply: a return code or the data inside a comment or a CDATA text are none
+        // (the raw text was cut at the first tag of that name).
+        {"retorno num comentário", 200,
+         "<DADOS><!-- <CD_RETORNO>0</CD_RETORNO> --><CD_RETORNO>8</CD_RETORNO><ITEM><COD_PRODUTO>PROD2"
+         "</COD_PRODUTO><QUANTIDADE>1</QUANTIDADE><VALOR>5</VALOR></ITEM></DADOS>",
+         "Código de retorno diferente de zero.\r8  = Doc. não encontrado"},
+        {"retorno num CDATA", 200,
+         "<DADOS><OBS><![CDATA[<CD_RETORNO>0</CD_RETORNO>]]></OBS><CD_RETORNO>8</CD_RETORNO><ITEM>"
+         "<COD_PRODUTO>PROD2</COD_PRODUTO><QUANTIDADE>1</QUANTIDADE><VALOR>5</VALOR></ITEM></DADOS>",
+         "Código de retorno diferente de zero.\r8  = Doc. não encontrado"},
+        {"dados só num comentário", 200,
+         "<html><!-- <DADOS><CD_RETORNO>0</CD_RETORNO><ITEM><COD_PRODUTO>PROD2</COD_PRODUTO><QUANTIDADE>1"
+         "</QUANTIDADE><VALOR>5</VALOR></ITEM></DADOS> --><body>Erro</body></html>",
+         "Pedido incompleto."},
         {"quantidade ilegível", 200,
          "<DADOS><CD_RETORNO>0</CD_RETORNO><ITEM><COD_PRODUTO>PROD2</COD_PRODUTO><QUANTIDADE>1</QUANTIDADE>"
          "<VALOR>5</VALOR></ITEM><ITEM><COD_PRODUTO>PROD1</COD_PRODUTO><QUANTIDADE>dois</QUANTIDADE>"

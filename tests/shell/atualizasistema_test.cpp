@@ -2,6 +2,7 @@
 #include "shell/atualizasistema.h"
 #include "tests/shell/principal_apoio.h"
 
+#include "tests/support/disco_pequeno.h"
 #include "tests/support/limpeza_teste.h"
 
 #include <QDirIterator>
@@ -31,7 +32,7 @@ QByteArray Conteudo(const QString& caminho) {
 QStringList Vadus() {
     QStringList nomes;
     for (QDirIterator i(plataforma::PastaExecutavel(), {"vadu*"},
-                        QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+                        QDir::Files | QDir::Dirs | QDir::System | QDir::NoDotAndDotDot);
          i.hasNext();)
         nomes << QFileInfo(i.next()).fileName();
     nomes.sort();
@@ -77,8 +78,12 @@ TEST_F(AutoAtualizacao, NovoExecutavelTomaONomeEOAntigoFicaGuardado) {
     ASSERT_TRUE(AtualizaPelaRedeLocal(emUso.Caminho(), Agora));
     EXPECT_EQ(Conteudo(emUso.Caminho()), novo);
     EXPECT_TRUE(QFileInfo(emUso.Caminho()).isExecutable());
-    EXPECT_EQ(Vadus(), QStringList{Guardado});
-    EXPECT_EQ(Conteudo(plataforma::ArquivoPastaExecutavel(Guardado)), "versão antiga");
+    // The kept name ends in a part no one can foresee (it was the dated name alone).
+    const QStringList vadus = Vadus();
+    ASSERT_EQ(vadus.size(), 1);
+    EXPECT_TRUE(vadus.first().startsWith(Guardado.chopped(4) + u'_')) << vadus.first().toStdString();
+    EXPECT_TRUE(vadus.first().endsWith(".exe"));
+    EXPECT_EQ(Conteudo(plataforma::ArquivoPastaExecutavel(vadus.first())), "versão antiga");
 }
 
 TEST_F(AutoAtualizacao, QualquerFalhaMantemOExecutavelEmUso) {
@@ -90,20 +95,9 @@ TEST_F(AutoAtualizacao, QualquerFalhaMantemOExecutavelEmUso) {
     const Caso casos[] = {
         {"nada publicado", [] { ExecutaTeste("delete from VADU"); }, "Não há executável publicado"},
         {"publicado vazio", [] { Publica({}, true); }, "está vazio"},
-        {"gravação impossível",
-         [] {
-             Publica("binário novo");
-             QDir().mkpath(plataforma::ArquivoPastaExecutavel("vadu.exe/ocupado"));
-         },
-         "não pôde ser gravado por inteiro"},
-        {"nome guardado já existe",
-         [] {
-             Publica("binário novo");
-             QFile f(plataforma::ArquivoPastaExecutavel(Guardado));
-             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-             f.write("de outra atualização");
-         },
-         "Não foi possível renomear o executável em uso"},
+        // The new executable is written under a name no one can foresee: a folder put at vadu.exe no
+        // longer stops it, and a full disk does (GravacaoImpossivelMantemOExecutavelEmUso). The kept
+        // name can't be taken beforehand either (NomesPlantadosNaoSaoSeguidosNemSubstituidos).
     };
     for (const Caso& c : casos) {
         LimpaVadus();
@@ -119,6 +113,73 @@ TEST_F(AutoAtualizacao, QualquerFalhaMantemOExecutavelEmUso) {
         EXPECT_EQ(Vadus(), antes) << c.descricao;
         Roteiro().Limpa();
     }
+}
+
+// The old kept name was foreseeable: another account of the folder could plant a link there, and the
+// running program was copied through it. Now the kept name ends in a random part, whatever holds the old
+// one is left as it was, and nothing is written where a link points.
+TEST_F(AutoAtualizacao, NomesPlantadosNaoSaoSeguidosNemSubstituidos) {
+    const QString alvo = plataforma::ArquivoPastaExecutavel("alvo_plantado");
+    const QString alheio = plataforma::ArquivoPastaExecutavel("alheio");
+    const QString plantado = plataforma::ArquivoPastaExecutavel(Guardado);
+    const struct {
+        const char* descricao;
+        const QString* link; // null: a file of another update
+    } casos[] = {
+        {"link sem destino", &alvo},
+        {"link para um arquivo de outro", &alheio},
+        {"arquivo de outra atualização", nullptr},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.descricao);
+        LimpaVadus();
+        QFile::remove(alvo);
+        QFile::remove(alheio);
+        {
+            QFile f(c.link ? alheio : plantado);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("de outro");
+        }
+        if (c.link) ASSERT_TRUE(QFile::link(*c.link, plantado));
+        Publica("binário novo");
+        ArquivoExe emUso("zorb", "versão antiga", true);
+        ASSERT_TRUE(AtualizaPelaRedeLocal(emUso.Caminho(), Agora));
+        EXPECT_EQ(Conteudo(emUso.Caminho()), "binário novo");
+        EXPECT_TRUE(QFileInfo(emUso.Caminho()).isExecutable());
+        EXPECT_FALSE(QFileInfo::exists(alvo)) << "escrito através do link";
+        if (c.link) {
+            EXPECT_EQ(QFileInfo(plantado).symLinkTarget(), *c.link);
+            EXPECT_EQ(Conteudo(alheio), "de outro");
+        } else {
+            EXPECT_EQ(Conteudo(plantado), "de outro");
+        }
+        const QStringList vadus = Vadus();
+        ASSERT_EQ(vadus.size(), 2) << vadus.join(u' ').toStdString();
+        const QString guardado = vadus.at(vadus.at(0) == Guardado ? 1 : 0);
+        EXPECT_TRUE(guardado.startsWith(Guardado.chopped(4) + u'_')) << guardado.toStdString();
+        EXPECT_EQ(Conteudo(plataforma::ArquivoPastaExecutavel(guardado)), "versão antiga");
+        // No temporary is left behind.
+        EXPECT_FALSE(QDir(plataforma::PastaExecutavel()).entryList({"zorb.*"}, QDir::Files).size());
+    }
+    QFile::remove(alvo);
+    QFile::remove(alheio);
+}
+
+// The new executable can't be written whole (a full disk): the running one stays, nothing is left.
+TEST_F(AutoAtualizacao, GravacaoImpossivelMantemOExecutavelEmUso) {
+    DiscoPequeno disco(plataforma::ArquivoPastaExecutavel("disco"));
+    if (!disco.Montado()) GTEST_SKIP() << "sem permissão para montar um disco";
+    Publica(QByteArray(64 * 1024, 'b'));
+    ArquivoExe emUso("disco/zorb", "versão antiga", true);
+    disco.Enche();
+    const QStringList antes = disco.Arquivos();
+    Roteiro().EsperaMensagem(QStringLiteral("O executável publicado não pôde ser gravado por inteiro"));
+    EXPECT_FALSE(AtualizaPelaRedeLocal(emUso.Caminho(), Agora));
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_TRUE(Roteiro().Mensagens().last().contains("Não há espaço no disco."))
+        << Roteiro().Mensagens().last().toStdString();
+    EXPECT_EQ(Conteudo(emUso.Caminho()), "versão antiga");
+    EXPECT_EQ(disco.Arquivos(), antes);
 }
 
 TEST_F(AutoAtualizacao, TodaEscolhaEncerraOPrograma) {
