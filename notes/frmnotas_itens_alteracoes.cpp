@@ -12,6 +12,7 @@
 #include "core/tab_notas.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "notes/dialogos_nota_apoio.h"
@@ -546,8 +547,8 @@ void LoteDigitado(TfrmNotaS_Itens& f) {
         f.edtP->setFocus();
         return;
     }
-    bool numero = false;
-    const int lote = texto.toInt(&numero);
+    int lote = 0;
+    const bool numero = LeInteiroDigitado(texto, lote);
     f.edtLote->setText(QString::number(numero ? lote : 0));
     if (numero && lote > 0) {
         f.edtP->setFocus();

@@ -664,8 +664,17 @@ TEST_F(EditorAlteracoes, LoteDigitadoNaLinha) {
         const char* digitado;
         bool aceito;
         const char* fica;
-    } casos[] = {{"", true, ""},     {"12", true, "12"}, {" 7 ", true, "7"},
-                 {"abc", false, ""}, {"0", false, ""},   {"-3", false, ""}};
+    } casos[] = {{"", true, ""},
+                 {"12", true, "12"},
+                 {" 7 ", true, "7"},
+                 {"abc", false, ""},
+                 {"0", false, ""},
+                 {"-3", false, ""},
+                 // Read as every typed whole number is: a thousands point and zero decimals are no fault.
+                 {"1.000", true, "1000"},
+                 {"12,0", true, "12"},
+                 {"2,5", false, ""},
+                 {"99999999999", false, ""}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.digitado);
         f->edtLote->setText(QString::fromUtf8(c.digitado));
