@@ -119,6 +119,11 @@ bool CfopPodeSerTrocado(const TfrmNotaS_Itens& f, const QString& pergunta) {
 bool NovoCfop(const TfrmNotaS_Itens& f, const QString& texto, int atual, const QString& recusa, int& cfop) {
     Moeda digitado;
     if (!PedeValor(digitado, texto, QStringLiteral("CFOP Inválido."), u'I', atual)) return false;
+    // Four digits: a larger number would wrap into some other CFOP.
+    if (digitado < Moeda(1000) || digitado > Moeda(9999)) {
+        MostraMensagem(QStringLiteral("CFOP Inválido."));
+        return false;
+    }
     cfop = static_cast<int>(digitado.Bruto() / Moeda::Escala);
     if (TCfopClass::TrocaCfop(f.CFOP_ARMAZENADO, cfop, QDateTime(HojeEmpresa(), QTime()))) return true;
     MostraMensagem(recusa);
