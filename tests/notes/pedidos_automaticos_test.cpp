@@ -3,6 +3,7 @@
 // on, the sending unit and the replenishment centre against a loopback maker's server, and the menu item
 // that saves the in-transit requisition.
 #include "core/bdfb.h"
+#include "core/relogio_empresa.h"
 #include "core/servicossistema.h"
 #include "core/varglobal.h"
 #include "notes/frmnotas.h"
@@ -369,7 +370,9 @@ protected:
 TEST_F(Ressuprimento, UnidadeEnviaOArquivoDoPeriodoUmaVez) {
     InterruptorTeste envia(QStringLiteral("RegraEnviaRessuprimento"), CNPJEmpresa);
     InterruptorTeste centro(QStringLiteral("RegraRecebeRessuprimento"), Centro);
-    const QDateTime agora = Bdfb->sDateTime();
+    // The period the sending names is the company's (the server's clock read in its own zone put the
+    // file in another period between 12 and 15 h UTC).
+    const QDateTime agora = AgoraEmpresa();
     const Periodo periodo = PeriodoDoEnvio(agora);
     const QString nome = NomeArquivoRequisicao(CNPJEmpresa, agora.date(), periodo.nome);
     const QString local = plataforma::MapeiaCaminho(PastaRequisicoes + u'\\' + nome);
