@@ -1,6 +1,7 @@
 // One SMTP attempt on libcurl: the MIME message, STARTTLS when offered, the login.
 #include "core/curl_interno.h"
 #include "core/email.h"
+#include "core/relogio_empresa.h"
 
 #include "core/textos.h"
 #include "platform/caminhos.h"
@@ -131,7 +132,8 @@ ResultadoSmtp EnviaSmtp(const ContaEmail& conta, const QStringList& destinatario
                                 ? QString::fromUtf8(usuario.mid(usuario.lastIndexOf('@') + 1))
                                 : QStringLiteral("localhost");
     Lista cabecalhos;
-    cabecalhos.Adiciona("Date: " + QDateTime::currentDateTimeUtc().toString(Qt::RFC2822Date).toLatin1());
+    // The company's clock dates the mail, as it dates the documents it carries.
+    cabecalhos.Adiciona("Date: " + InstanteAtual().toString(Qt::RFC2822Date).toLatin1());
     cabecalhos.Adiciona("From: " + usuario);
     cabecalhos.Adiciona("To: " + enderecos.join(QStringLiteral(", ")).toUtf8());
     cabecalhos.Adiciona("Subject: " + CabecalhoCodificado(assunto));

@@ -269,13 +269,6 @@ void APURACAO_SPED_E510_Insert(int APU_ID, int CFOP, const QString& CST_IPI, Moe
         u')');
 }
 
-void APURACAO_SPED_E510_Soma(int ASE_ID, Moeda VL_CONT_IPI, Moeda VL_BC_IPI, Moeda VL_IPI) {
-    Bdfb->ExecSQL(QStringLiteral("UPDATE APURACAO_SPED_E510 SET VL_CONT_IPI=VL_CONT_IPI+") +
-                  Centavos(VL_CONT_IPI) + QStringLiteral(",VL_BC_IPI=VL_BC_IPI+") + Centavos(VL_BC_IPI) +
-                  QStringLiteral(",VL_IPI=VL_IPI+") + Centavos(VL_IPI) + QStringLiteral(" WHERE ASE_ID=") +
-                  Numero(ASE_ID));
-}
-
 QString APURACAO_SPED_E510_Localiza(int APU_ID, int CFOP, const QString& CST_IPI) {
     return Bdfb->SelectUmValor(QStringLiteral("SELECT ASE_ID FROM APURACAO_SPED_E510 WHERE APU_ID=") +
                                Numero(APU_ID) + QStringLiteral(" AND CFOP=") + Numero(CFOP) +

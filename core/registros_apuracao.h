@@ -78,8 +78,6 @@ void APURACAO_SPED_E111_Insert(int APU_ID, const QString& COD_AJ_APUR, const QSt
 void APURACAO_SPED_E111_Delete(TransacaoBanco& t, int APU_ID, int ASE_ID);
 void APURACAO_SPED_E510_Insert(int APU_ID, int CFOP, const QString& CST_IPI, Moeda VL_CONT_IPI,
                                Moeda VL_BC_IPI, Moeda VL_IPI);
-// Adds to the row's values.
-void APURACAO_SPED_E510_Soma(int ASE_ID, Moeda VL_CONT_IPI, Moeda VL_BC_IPI, Moeda VL_IPI);
 // The key of the apportionment's row for the CFOP and IPI CST, as text; empty when there is none.
 QString APURACAO_SPED_E510_Localiza(int APU_ID, int CFOP, const QString& CST_IPI);
 // Every row of the apportionment.

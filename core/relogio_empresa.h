@@ -24,3 +24,7 @@ QDateTime HoraDaEmpresa(const QDateTime& instante);
 // The company's now and today.
 QDateTime AgoraEmpresa();
 QDate HojeEmpresa();
+
+// A moment the engine stamped itself (an nbackup's rdb$timestamp), read on the database server machine's
+// wall clock, as a real instant (UTC); invalid when it is, or without a connection to ask.
+QDateTime InstanteDoMotor(const QDateTime& doMotor);

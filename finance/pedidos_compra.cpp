@@ -8,6 +8,7 @@
 #include "core/relogio_empresa.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 
 #include <QStringList>
@@ -111,9 +112,8 @@ CampoRecusado ConfereCabecalho(const Cabecalho& c) {
         MostraMensagem(QStringLiteral("Frete Inválido."));
         return CampoRecusado::Frete;
     }
-    bool ok = false;
-    const int prazo = c.prazo.trimmed().toInt(&ok);
-    if (!ok || prazo < 0) {
+    int prazo = 0;
+    if (!LeInteiroDigitado(c.prazo, prazo) || prazo < 0) {
         MostraMensagem(QStringLiteral("Prazo de entrega inválido."));
         return CampoRecusado::Prazo;
     }
@@ -134,7 +134,8 @@ int GravaOrdem(int oc_id, const Cabecalho& c, bool gravaParcelas, const QList<Pa
     // A rate that is not a number of zero or more is stored as null, and so is the order's value.
     const QString taxaSQL = LeNumeroLocal(c.taxa, taxa) && taxa >= Moeda() ? NumeroSQL(taxa.ParaDouble())
                                                                            : QStringLiteral("null");
-    const int prazo = c.prazo.trimmed().toInt();
+    int prazo = 0;
+    LeInteiroDigitado(c.prazo, prazo);
     const QString modalidade =
         c.modalidade.isNull() ? QStringLiteral("null") : TextoSQL(QString(c.modalidade));
     QStringList lote;

@@ -212,17 +212,29 @@ void TfrmInf_Transt::Cancelar() {
 
 namespace NotaS {
 
-void GravaTransporteTransferencia(int not_id, const DadosTransporteTransf& dados) {
+void GravaTransporteTransferencia(int not_id, const RegistroLido& lido, const DadosTransporteTransf& dados) {
     const QString id = QString::number(not_id);
     const QString transportadora = Campo(dados.transportadora, LarguraTransportadora);
     const QString motorista = Campo(dados.motorista, LarguraMotorista);
     const QString cpf = Campo(dados.cpf, LarguraCpf);
     const QString placa = Campo(dados.placa, LarguraPlaca);
-    // One statement that writes the row whether or not another workstation created it meanwhile.
-    Bdfb->ExecSQL(QStringLiteral("UPDATE OR INSERT INTO NOTAS_TRANSP_TRANSF(NOT_ID,NOME_TRANSPORTADORA,"
-                                 "NOME_MOTORISTA,CPF_MOTORISTA,PLACA_VEICULO)VALUES(") +
-                  id + u',' + transportadora + u',' + motorista + u',' + cpf + u',' + placa +
-                  QStringLiteral(")MATCHING(NOT_ID)"));
+    // What another workstation wrote after the dialog showed the row is told, never written over.
+    if (lido.Existe()) {
+        if (!ReivindicaRegistroLido(
+                lido, QStringLiteral("update NOTAS_TRANSP_TRANSF set NOME_TRANSPORTADORA=") + transportadora +
+                          QStringLiteral(",NOME_MOTORISTA=") + motorista + QStringLiteral(",CPF_MOTORISTA=") +
+                          cpf + QStringLiteral(",PLACA_VEICULO=") + placa))
+            return;
+    } else if (!ReivindicaRegistro(
+                   QStringLiteral("insert into NOTAS_TRANSP_TRANSF(NOT_ID,NOME_TRANSPORTADORA,"
+                                  "NOME_MOTORISTA,CPF_MOTORISTA,PLACA_VEICULO)select ") +
+                       id + u',' + transportadora + u',' + motorista + u',' + cpf + u',' + placa +
+                       QStringLiteral(" from rdb$database where not exists(select 1 from "
+                                      "NOTAS_TRANSP_TRANSF where NOT_ID=") +
+                       id + u')',
+                   MsgRegistroMudouOutraEstacao)) {
+        return;
+    }
     const QString vazias =
         QStringLiteral(" from notas_transp_transf where NOME_TRANSPORTADORA=\"\" and "
                        "NOME_MOTORISTA=\"\" and CPF_MOTORISTA=\"\" and PLACA_VEICULO=\"\"");
@@ -237,6 +249,7 @@ void Definirdadosdetransporte1Click(int not_id) {
         u"TE")
         return;
     DadosTransporteTransf guardados;
+    const RegistroLido lido(QStringLiteral("NOTAS_TRANSP_TRANSF"), QStringLiteral("NOT_ID"), id);
     {
         TNQuery q(QStringLiteral("select * from NOTAS_TRANSP_TRANSF WHERE not_id=") + id);
         if (!q.Eof()) {
@@ -267,7 +280,7 @@ void Definirdadosdetransporte1Click(int not_id) {
         f->op = u'B';
         return f;
     });
-    if (retorno->first == u'O') GravaTransporteTransferencia(not_id, retorno->second);
+    if (retorno->first == u'O') GravaTransporteTransferencia(not_id, lido, retorno->second);
 }
 
 } // namespace NotaS

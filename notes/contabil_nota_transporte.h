@@ -1,6 +1,7 @@
 #pragma once
 // The carrier, driver and vehicle of a transfer note of the customer group (NOTAS_TRANSP_TRANSF), asked
 // in the transport dialog TfrmInf_Transt by the hidden menu item "Definir dados de transporte".
+#include "core/reivindica_registro.h"
 #include "notes/transporte_transf_listas.h"
 
 #include <QChar>
@@ -69,9 +70,10 @@ private:
 
 namespace NotaS {
 
-// Writes the note's transport row (updated when it has one, else inserted), then deletes every row
-// left with the four values empty.
-void GravaTransporteTransferencia(int not_id, const DadosTransporteTransf& dados);
+// Writes the note's transport row, as `lido` found it when the dialog showed it: updated when it had one,
+// else inserted; a row another workstation changed or created meanwhile is told and left as it is. Then
+// deletes every row left with the four values empty.
+void GravaTransporteTransferencia(int not_id, const RegistroLido& lido, const DadosTransporteTransf& dados);
 
 // "Definir dados de transporte": only for a transfer note (NOT_TIPO "TE").
 void Definirdadosdetransporte1Click(int not_id);

@@ -12,6 +12,7 @@
 #include "core/tab_notas.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "notes/dialogos_nota_apoio.h"
@@ -118,6 +119,11 @@ bool CfopPodeSerTrocado(const TfrmNotaS_Itens& f, const QString& pergunta) {
 bool NovoCfop(const TfrmNotaS_Itens& f, const QString& texto, int atual, const QString& recusa, int& cfop) {
     Moeda digitado;
     if (!PedeValor(digitado, texto, QStringLiteral("CFOP Inválido."), u'I', atual)) return false;
+    // Four digits: a larger number would wrap into some other CFOP.
+    if (digitado < Moeda(1000) || digitado > Moeda(9999)) {
+        MostraMensagem(QStringLiteral("CFOP Inválido."));
+        return false;
+    }
     cfop = static_cast<int>(digitado.Bruto() / Moeda::Escala);
     if (TCfopClass::TrocaCfop(f.CFOP_ARMAZENADO, cfop, QDateTime(HojeEmpresa(), QTime()))) return true;
     MostraMensagem(recusa);
@@ -546,8 +552,8 @@ void LoteDigitado(TfrmNotaS_Itens& f) {
         f.edtP->setFocus();
         return;
     }
-    bool numero = false;
-    const int lote = texto.toInt(&numero);
+    int lote = 0;
+    const bool numero = LeInteiroDigitado(texto, lote);
     f.edtLote->setText(QString::number(numero ? lote : 0));
     if (numero && lote > 0) {
         f.edtP->setFocus();

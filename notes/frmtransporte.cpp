@@ -11,6 +11,7 @@
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "notes/dialogos_nota_apoio.h"
 
@@ -207,7 +208,9 @@ bool TfrmTransporte::Grava() {
             edtQ->setFocus();
             return false;
         }
-        quantidade = QString::number(quantidade.toLongLong());
+        qint64 volumes = 0;
+        LeInteiroDigitado(quantidade, volumes);
+        quantidade = QString::number(volumes);
     }
     auto peso = [](QString& texto, QLineEdit* campo, const QString& mensagem) {
         if (texto.isEmpty()) return true;

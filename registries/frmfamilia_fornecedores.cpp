@@ -11,6 +11,7 @@
 #include "core/tab_cliente.h"
 #include "core/textos.h"
 #include "core/transacao_banco.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "registries/telas_familias_apoio.h"
@@ -217,7 +218,7 @@ void TfrmFor_Fm::cmdSelecionarClick() {
 void TfrmFor_Fm::LeGrade() {
     const QString codigo = edtCodigo->text().trimmed();
     // Without a code the grid is closed: an empty result of the right shape keeps its titles.
-    const QString chave = codigo.isEmpty() ? QStringLiteral("-1") : QString::number(codigo.toInt());
+    const QString chave = codigo.isEmpty() ? QStringLiteral("-1") : QString::number(InteiroDigitado(codigo));
     const QString sql = PorFornecedor() ? FamiliasDoFornecedor(chave) + QStringLiteral(" order by a.fm_nome")
                                         : FornecedoresDaFamilia(chave) + QStringLiteral(" order by a.P_nome");
     AbreNaGrade(*grd, modelo_, sql, {labCodigo->text(), QStringLiteral("Nome")}, this);
@@ -249,7 +250,7 @@ void TfrmFor_Fm::cmdInserirClick() {
             MostraMensagem(QStringLiteral("Escolha o Fornecedor."));
             return;
         }
-        fornecedor = codigo.toInt();
+        fornecedor = InteiroDigitado(codigo);
         familia = EscolheFamilia();
         if (familia == 0) return;
     } else {
@@ -257,7 +258,7 @@ void TfrmFor_Fm::cmdInserirClick() {
             MostraMensagem(QStringLiteral("Escolha a Família."));
             return;
         }
-        familia = codigo.toInt();
+        familia = InteiroDigitado(codigo);
         fornecedor = EscolheFornecedor();
         if (fornecedor == 0) return;
     }
@@ -287,7 +288,7 @@ void TfrmFor_Fm::cmdRemoverClick() {
                     FocoNao))
         return;
     const QString outro = QString::number(modelo_->record(linha).value(0).toInt());
-    const QString escolhido = QString::number(codigo.toInt());
+    const QString escolhido = QString::number(InteiroDigitado(codigo));
     const QString familia = PorFornecedor() ? outro : escolhido;
     const QString fornecedor = PorFornecedor() ? escolhido : outro;
     ReivindicaRegistro(QStringLiteral("delete from FMAT_FOR where FM_ID=") + familia +

@@ -212,7 +212,8 @@ void TfrmIBancaria::grade() {
     if (pessoa.isEmpty()) return;
     TrocaModelo(grd, q_,
                 TNQuery(QStringLiteral("select * from conta_for where p_id=") +
-                        QString::number(pessoa.toInt()) + QStringLiteral(" order by C_BANCO,C_AG,C_CONTA"))
+                        QString::number(InteiroDigitado(pessoa)) +
+                        QStringLiteral(" order by C_BANCO,C_AG,C_CONTA"))
                     .CriaModelo(this));
     Titulos();
     if (q_->rowCount() > 0)
@@ -415,7 +416,7 @@ void TfrmPesHis::CarregaHistorico() {
     if (pessoa.isEmpty()) return;
     TrocaModelo(grd, q_,
                 TNQuery(QStringLiteral("select * from pessoa_his where p_id=") +
-                        QString::number(pessoa.toInt()) + QStringLiteral(" order by ph_dh"))
+                        QString::number(InteiroDigitado(pessoa)) + QStringLiteral(" order by ph_dh"))
                     .CriaModelo(this));
     Titulo(*q_, "PH_DH", QStringLiteral("Data Hora"));
     Titulo(*q_, "PH_OBS", QStringLiteral("Histórico"));

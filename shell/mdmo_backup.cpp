@@ -10,6 +10,7 @@
 #include "core/frmmsgaguarda.h"
 #include "core/gravaarquivo.h"
 #include "core/numerosdatas.h"
+#include "core/relogio_empresa.h"
 #include "core/servicossistema.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
@@ -364,7 +365,9 @@ void Tdmo::timAutoBKTimer() {
         ultimo =
             Bdfb->SelectUmValor_nao_atualiza_ocio(QStringLiteral("select K_MONITORA_AUTO_BK from kernel"));
     if (ultimo.isEmpty()) return;
-    if (AutoBackupParado(RelogioServidor(), LeMomento(ultimo))) Email_AutoBK();
+    // Both stamps are the server machine's wall clock; the alert's now is the company's.
+    const QDateTime ultimoNaEmpresa = HoraDaEmpresa(InstanteDoMotor(LeMomento(ultimo)));
+    if (AutoBackupParado(RelogioServidor(), ultimoNaEmpresa)) Email_AutoBK();
 }
 
 void Tdmo::Email_AutoBK() {

@@ -105,9 +105,7 @@ QToolButton* Glifo(QWidget* pai, const char* nome, const QString& texto, const Q
 
 // A document number typed into the filter: a whole number above 0.
 bool NumeroDocumento(const QString& texto, int& numero) {
-    bool ok = false;
-    numero = texto.trimmed().toInt(&ok);
-    return ok && numero > 0;
+    return LeInteiroDigitado(texto, numero) && numero > 0;
 }
 
 QString Direita(const QString& texto, int largura) {
@@ -361,8 +359,8 @@ QString TfrmFluxoNovo::SQLLista() const {
         if (clb->item(i)->checkState() != Qt::Checked)
             sql += QStringLiteral(" and a.flu_tipo<>") + NumeroSQL(i + 1);
     if (filtroDoc_)
-        sql += QStringLiteral(" and a.flu_doc>=") + NumeroSQL(InteiroDigitado(edtDocI->text())) +
-               QStringLiteral(" and a.flu_doc<=") + NumeroSQL(InteiroDigitado(edtDocF->text()));
+        sql += QStringLiteral(" and a.flu_doc>=") + NumeroSQL(docDe_) + QStringLiteral(" and a.flu_doc<=") +
+               NumeroSQL(docAte_);
     return sql + QStringLiteral(" order by a.flu_data,a.flu_id");
 }
 
@@ -468,6 +466,8 @@ void TfrmFluxoNovo::cmdFDClick() {
         e->setStyleSheet(QStringLiteral("background-color: #c0c0c0;"));
         e->setReadOnly(true);
     }
+    docDe_ = de;
+    docAte_ = ate;
     filtroDoc_ = true;
     cmdFD->setText(QStringLiteral("Limpar Filtragem"));
     Carrega();

@@ -115,6 +115,7 @@ private:
     std::unique_ptr<QSqlQueryModel> modelo_;
     QIdentityProxyModel* vista_ = nullptr;
     bool filtroDoc_ = false;
+    int docDe_ = 0, docAte_ = 0; // the documents filtered, as read when the filter was set
     bool custosVisiveis_ = false;
     bool marcando_ = false;
     bool criado_ = false;

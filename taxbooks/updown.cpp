@@ -1,6 +1,7 @@
 #include "taxbooks/updown.h"
 
 #include "core/dialogos.h"
+#include "core/valor_digitado.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -33,9 +34,8 @@ void TUpDown::Associa(QLineEdit* edit) {
 
 void TUpDown::LeDigitado() {
     const QString digitado = edit_->text().trimmed();
-    bool numero = false;
-    const int valor = digitado.toInt(&numero);
-    if (numero && valor >= min_ && valor <= max_) {
+    int valor = 0;
+    if (LeInteiroDigitado(digitado, valor) && valor >= min_ && valor <= max_) {
         setPosition(valor);
         edit_->setText(QString::number(posicao_));
         return;

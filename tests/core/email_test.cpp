@@ -2,6 +2,7 @@
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/relogio_fixo.h"
 #include "tests/support/servidores_locais.h"
 
 #include <QFile>
@@ -206,6 +207,19 @@ TEST_F(Email, AnexosEmBrancoNaoAnexamNada) {
     ASSERT_EQ(partes.size(), 1u);
     EXPECT_TRUE(partes[0].Cabecalho("content-type").startsWith("text/html"));
     EXPECT_TRUE(Roteiro().Mostrados().empty()) << "sem textos, nada aparece";
+}
+
+// The mail is dated by the company's clock (the server's instant), not by this workstation's.
+TEST_F(Email, DataDoEmailPeloRelogioDaEmpresa) {
+    const QDateTime instante(QDate(2024, 4, 2), QTime(13, 0), Qt::UTC);
+    const RelogioFixo relogio(instante);
+    ServidorSmtpLocal servidor;
+    EXPECT_TRUE(EnviaEmailConta(ContaLocal(servidor), "a@b.com", "Datado", "<p>x</p>", "", "", "", "",
+                                esperas.Funcao()));
+    ASSERT_EQ(servidor.Recebidos().size(), 1u);
+    const QByteArray data = LeParteMime(servidor.Recebidos()[0].dados).Cabecalho("date");
+    EXPECT_EQ(QDateTime::fromString(QString::fromLatin1(data), Qt::RFC2822Date), instante)
+        << data.constData();
 }
 
 TEST_F(Email, AnexoQueFaltaAvisaENaoEnvia) {

@@ -51,9 +51,10 @@ TEST_F(PedidosCompraTeste, ConfirmarRecusaFreteEPrazoInvalidos) {
         CampoRecusado esperado;
     };
     const Caso casos[] = {
-        {"-1,00", "10", CampoRecusado::Frete}, {"", "10", CampoRecusado::Frete},
-        {"abc", "10", CampoRecusado::Frete},   {"0", "", CampoRecusado::Prazo},
-        {"0", "-2", CampoRecusado::Prazo},     {"1.250,50", "3,5", CampoRecusado::Prazo},
+        {"-1,00", "10", CampoRecusado::Frete},      {"", "10", CampoRecusado::Frete},
+        {"abc", "10", CampoRecusado::Frete},        {"0", "", CampoRecusado::Prazo},
+        {"0", "-2", CampoRecusado::Prazo},          {"1.250,50", "3,5", CampoRecusado::Prazo},
+        {"0", "99999999999", CampoRecusado::Prazo},
     };
     for (const Caso& caso : casos) {
         PedidosCompra::Cabecalho c = CabecalhoPadrao();
@@ -69,6 +70,19 @@ TEST_F(PedidosCompraTeste, ConfirmarRecusaFreteEPrazoInvalidos) {
     c.freteConta = u'2';
     c.frete = QStringLiteral("0");
     EXPECT_GT(GravaOrdem(0, c, true, {}), 0);
+}
+
+// The term is read as every typed whole number is: zeros after the comma and a thousands point are no
+// fault, and the figure stored is the one read.
+TEST_F(PedidosCompraTeste, PrazoLidoComoNumeroDigitado) {
+    const std::pair<const char*, const char*> casos[] = {{"10,0", "10"}, {"1.000", "1000"}, {" 7 ", "7"}};
+    for (const auto& [digitado, gravado] : casos) {
+        PedidosCompra::Cabecalho c = CabecalhoPadrao();
+        c.prazo = QString::fromUtf8(digitado);
+        const int id = GravaOrdem(0, c, true, {});
+        ASSERT_GT(id, 0) << digitado;
+        EXPECT_EQ(Campo(id, "oc_prazo_ent"), gravado) << digitado;
+    }
 }
 
 TEST_F(PedidosCompraTeste, ValorEmDolarUsaTaxaDeCambio) {

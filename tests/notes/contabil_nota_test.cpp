@@ -1,5 +1,6 @@
 // What a note gathers before it is confirmed: the accounting codes of its CFOPs, a silent reference to
 // another note, the transport of a transfer note and the industrialisation process of a remittance.
+#include "core/reivindica_registro.h"
 #include "notes/contabil_nota.h"
 #include "notes/contabil_nota_transporte.h"
 #include "notes/frmreferencias_regras.h"
@@ -205,6 +206,40 @@ TEST_F(DadosDaNota, TransporteDaTransferenciaGuardado) {
     Nota(7772);
     NotaS::Definirdadosdetransporte1Click(7772);
     EXPECT_EQ(formularios.Abertos().size(), 3u);
+}
+
+// Another workstation writes the note's transport data while the dialog is open: its values stay and the
+// person is told, whether the row was there when the dialog showed it or not.
+TEST_F(DadosDaNota, TransporteGravadoEmOutraEstacaoNaoESobrescrito) {
+    FormulariosRoteiro formularios;
+    ExecutaTeste("insert into vesko_inf_transp_t(nome)values('EN TRANSP C')");
+    Nota(7773, "not_tipo='TE'");
+    Nota(7774, "not_tipo='TE'");
+    ExecutaTeste("insert into notas_transp_transf(not_id,nome_transportadora,nome_motorista,cpf_motorista,"
+                 "placa_veiculo)values(7773,'EN TRANSP C','EN JOSE','11144477735','ENA1B23')");
+    const struct {
+        int nota;
+        const char* outraEstacao;
+    } casos[] = {
+        {7773, "update notas_transp_transf set nome_motorista='EN OUTRA' where not_id=7773"},
+        {7774, "insert into notas_transp_transf(not_id,nome_transportadora,nome_motorista,cpf_motorista,"
+               "placa_veiculo)values(7774,'EN TRANSP C','EN OUTRA','11144477735','ENA1B23')"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nota);
+        EsperaTransporte(formularios, [&c](TfrmInf_Transt& t) {
+            ExecutaTeste(QString::fromUtf8(c.outraEstacao));
+            t.cboT2->setEditText("EN DESTA ESTACAO");
+            t.cmdSeguir->click();
+        });
+        Roteiro().EsperaMensagem(MsgRegistroMudouOutraEstacao);
+        NotaS::Definirdadosdetransporte1Click(c.nota);
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(
+            Texto(
+                QStringLiteral("select nome_motorista from notas_transp_transf where not_id=%1").arg(c.nota)),
+            "EN OUTRA");
+    }
 }
 
 TEST_F(DadosDaNota, ProcessoNovoComONumeroSeguinte) {

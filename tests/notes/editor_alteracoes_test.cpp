@@ -373,7 +373,7 @@ TEST_F(EditorAlteracoes, TrocarCfopDoItem) {
         bool pergunta;     // the question comes
         bool sim;          // and its answer
         Senha senha;       // the operator authorisation on a confirmed note
-        int digitado;      // 0: the prompt does not come
+        double digitado;   // 0: the prompt does not come
         const char* aviso; // the refusal shown, if any
         int cfopItem;      // the item's CFOP afterwards
     } const casos[] = {
@@ -385,6 +385,8 @@ TEST_F(EditorAlteracoes, TrocarCfopDoItem) {
          "Não é possível trocar esse CFOP.", 5102},
         {"outro grupo", "", "", true, true, SemSenha, 6102, "CFOP Inválido para este Ítem.", 5102},
         {"fora da lista", "", "", true, true, SemSenha, 5405, "CFOP Inválido para este Ítem.", 5102},
+        // 2^32 + 5101, which a cast to int made 5101.
+        {"além de int", "", "", true, true, SemSenha, 4294972397.0, "CFOP Inválido.", 5102},
         {"confirmada com NF-e", "not_situacao='N',not_status_xml='100'", "", true, true, SemSenha, 0,
          "Não é possível alterar NFe.", 5102},
         {"confirmada, senha errada", "not_situacao='N'", "", true, true, SenhaErrada, 0,
@@ -664,8 +666,17 @@ TEST_F(EditorAlteracoes, LoteDigitadoNaLinha) {
         const char* digitado;
         bool aceito;
         const char* fica;
-    } casos[] = {{"", true, ""},     {"12", true, "12"}, {" 7 ", true, "7"},
-                 {"abc", false, ""}, {"0", false, ""},   {"-3", false, ""}};
+    } casos[] = {{"", true, ""},
+                 {"12", true, "12"},
+                 {" 7 ", true, "7"},
+                 {"abc", false, ""},
+                 {"0", false, ""},
+                 {"-3", false, ""},
+                 // Read as every typed whole number is: a thousands point and zero decimals are no fault.
+                 {"1.000", true, "1000"},
+                 {"12,0", true, "12"},
+                 {"2,5", false, ""},
+                 {"99999999999", false, ""}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.digitado);
         f->edtLote->setText(QString::fromUtf8(c.digitado));

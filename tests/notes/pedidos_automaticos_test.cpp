@@ -3,6 +3,7 @@
 // on, the sending unit and the replenishment centre against a loopback maker's server, and the menu item
 // that saves the in-transit requisition.
 #include "core/bdfb.h"
+#include "core/relogio_empresa.h"
 #include "core/servicossistema.h"
 #include "core/varglobal.h"
 #include "notes/frmnotas.h"

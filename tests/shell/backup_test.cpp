@@ -3,6 +3,7 @@
 #include "core/conexao.h"
 #include "core/frmmsgaguarda.h"
 #include "core/gravaarquivo.h"
+#include "core/relogio_empresa.h"
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
 #include "shell/mdmo.h"
@@ -13,6 +14,7 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/limpeza_teste.h"
+#include "tests/support/relogio_fixo.h"
 #include "tests/support/servidores_locais.h"
 
 #include <QDir>
@@ -370,10 +372,13 @@ protected:
         ExecutaNaBase(QStringLiteral(
             "update KERNEL set K_EMAIL_AUTO_BK='Dono@Cliente.exemplo',K_MONITORA_AUTO_BK='2024-04-02 "
             "10:00:00'"));
-        // The last run as the monitor sees it: the nbackup history first.
+        // The last run as the monitor sees it: the nbackup history first, stamped on the server's clock.
         const QVariant historia =
             ValorNaBase(QStringLiteral("select max(rdb$timestamp) from rdb$backup_history"));
-        ultimo = historia.isNull() ? QDateTime(QDate(2024, 4, 2), QTime(10, 0)) : historia.toDateTime();
+        carimbo = historia.isNull() ? QDateTime(QDate(2024, 4, 2), QTime(10, 0)) : historia.toDateTime();
+        // The alert compares the company's clock: the stamp on the company's wall clock (it was taken as
+        // it stood, which held only while the server's zone and the state's were the same).
+        ultimo = HoraDaEmpresa(InstanteDoMotor(carimbo));
     }
     void TearDown() override {
         ExecutaNaBase(QStringLiteral("update CONFIG set email_nfe=null,smtp_nfe=null,email_senha_nfe=null,"
@@ -383,7 +388,7 @@ protected:
     }
     ServidorSmtpLocal servidor;
     QString config;
-    QDateTime ultimo;
+    QDateTime carimbo, ultimo;
 };
 
 TEST_F(AlertaAutoBackup, UmaHoraEMeiaNaoMandaDuasHorasMandam) {
@@ -411,6 +416,20 @@ TEST_F(AlertaAutoBackup, UmaHoraEMeiaNaoMandaDuasHorasMandam) {
     EXPECT_TRUE(html.contains(QStringLiteral("<b>") +
                               ultimo.addSecs(121 * 60).toString("dd/MM/yyyy HH:mm:ss") + "</b>"));
     EXPECT_TRUE(html.contains(QStringLiteral("<b>MARIA</b>")));
+}
+
+// The engine stamps the backup on the server machine's clock (UTC here) and the company's state is three
+// hours behind: two and a half hours later on the company's clock is an alert, though the raw stamp reads
+// half an hour ahead of it; an hour and a half later is none.
+TEST_F(AlertaAutoBackup, CarimboDoMotorLidoNoRelogioDaEmpresa) {
+    const RelogioFixo relogio(carimbo.addSecs(3600), QStringLiteral("SP"));
+    const QDateTime naEmpresa = carimbo.addSecs(-3 * 3600);
+    modulo->RelogioServidor = [naEmpresa] { return naEmpresa.addSecs(90 * 60); };
+    modulo->timAutoBKTimer();
+    EXPECT_TRUE(servidor.Recebidos().empty());
+    modulo->RelogioServidor = [naEmpresa] { return naEmpresa.addSecs(150 * 60); };
+    modulo->timAutoBKTimer();
+    EXPECT_EQ(servidor.Recebidos().size(), 1u);
 }
 
 TEST_F(AlertaAutoBackup, ForaDoGrupoNadaVerifica) {

@@ -141,7 +141,7 @@ TEST(ApuracaoSped, RegistrosNaTabelaEscolhidaSemMudarDeApuracao) {
     ApagaApuracao(outra);
 }
 
-TEST(ApuracaoSpedE510, LocalizaESomaPorCfopECst) {
+TEST(ApuracaoSpedE510, LocalizaPorCfopECst) {
     BancoEscritores();
     const int id = ApuracaoCalculada();
     EXPECT_EQ(APURACAO_SPED_E510_Localiza(id, 5101, "0"), "");
@@ -155,11 +155,11 @@ TEST(ApuracaoSpedE510, LocalizaESomaPorCfopECst) {
     ASSERT_FALSE(achada.isEmpty());
     EXPECT_EQ(APURACAO_SPED_E510_Localiza(id, 6101, "0"), "");
 
-    APURACAO_SPED_E510_Soma(achada.toInt(), M("0.004"), M("2.5"), M("0.125"));
+    // The month's apportionment sums E510 in memory and inserts each line once: no row is added to.
     const QString linha = QStringLiteral(" from APURACAO_SPED_E510 where ASE_ID=") + achada;
     EXPECT_EQ(ValorTeste(QStringLiteral("select VL_CONT_IPI") + linha).toDouble(), 10.01);
-    EXPECT_EQ(ValorTeste(QStringLiteral("select VL_BC_IPI") + linha).toDouble(), 12.5);
-    EXPECT_EQ(ValorTeste(QStringLiteral("select VL_IPI") + linha).toDouble(), 1.13);
+    EXPECT_EQ(ValorTeste(QStringLiteral("select VL_BC_IPI") + linha).toDouble(), 10);
+    EXPECT_EQ(ValorTeste(QStringLiteral("select VL_IPI") + linha).toDouble(), 1);
 
     APURACAO_SPED_E510_Delete(id);
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*)") + onde), 0);

@@ -175,6 +175,7 @@ TEST_F(TelaFluxo, FiltroPorDocumento) {
         {"", "", "N° Documento inicial inválido."},    {"0", "", "N° Documento inicial inválido."},
         {"abc", "", "N° Documento inicial inválido."}, {"10", "x", "N° Documento final inválido."},
         {"10", "-3", "N° Documento final inválido."},  {"10", "5", "N° Documento final menor que o inicial."},
+        {"2,5", "", "N° Documento inicial inválido."},
     };
     for (const Caso& c : recusas) {
         f.edtDocI->setText(c.de);
@@ -199,6 +200,12 @@ TEST_F(TelaFluxo, FiltroPorDocumento) {
     EXPECT_EQ(f.cmdFD->text(), "Filtragem pelo N° Doc.");
     EXPECT_EQ(Coluna(f, "FLU_ID").size(), 6);
     f.edtDocI->setText("10");
+    f.edtDocF->setText("15");
+    f.cmdFDClick();
+    EXPECT_EQ(Coluna(f, "FLU_ID"), QStringList({"1", "4", "5"}));
+    // Read as every typed whole number is: zero decimals are no fault.
+    f.cmdFDClick();
+    f.edtDocI->setText("10,0");
     f.edtDocF->setText("15");
     f.cmdFDClick();
     EXPECT_EQ(Coluna(f, "FLU_ID"), QStringList({"1", "4", "5"}));
