@@ -412,7 +412,7 @@ TEST_F(CriacaoLotes, MudarQuantidadeMoveEntreReservadoEPendente) {
     ValorDigitado(2);
     Roteiro().EsperaMensagem("A nova quantidade é menor do que os números de série que foram definidos.");
     f.Item("Mudar Quantidade")->trigger();
-    EXPECT_EQ(Coluna(100, "lop_quant"), "4");
+    EXPECT_EQ(Coluna(100, "cast(lop_quant as integer)"), "4");
 }
 
 TEST_F(CriacaoLotes, MudarQuantidadeRecusas) {
@@ -425,7 +425,7 @@ TEST_F(CriacaoLotes, MudarQuantidadeRecusas) {
     Executa("update lotep set lop_situacao='C',lop_quant=2 where lop_id=100");
     Roteiro().EsperaMensagem("Este lote já foi confirmado.");
     f.Item("Mudar Quantidade")->trigger();
-    EXPECT_EQ(Coluna(100, "lop_quant"), "2");
+    EXPECT_EQ(Coluna(100, "cast(lop_quant as integer)"), "2");
 }
 
 // The new quantity is written only to the lot still open as it was read: another workstation that
