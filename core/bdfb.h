@@ -203,6 +203,8 @@ public:
     void Desativa_Not_Null(const QString& TABELA, const QString& campo);
     bool Checa_Primary_Key(const QString& TABELA, const QString& campo);
     void checa_tamanho_campo_texto(const QString& TABELA, const QString& campo, const QString& tipo);
+    // A whole-number column the definition now gives as DOUBLE PRECISION takes it, its values kept.
+    void checa_campo_fracionario(const QString& TABELA, const QString& campo, const QString& tipo);
     void Carrega_Campos();
     void Descarrega_Campos();
     int Carrega_Campos_Tipo(const QString& TABELA, const QString& campo);

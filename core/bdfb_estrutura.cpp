@@ -15,6 +15,9 @@
 
 namespace {
 
+constexpr int TipoSmallint = 7;
+constexpr int TipoInteger = 8;
+constexpr int TipoBigint = 16;
 constexpr int TipoChar = 14;
 constexpr int TipoDouble = 27;
 constexpr int TipoVarchar = 37;
@@ -135,6 +138,7 @@ void TBdfb::ConferirEstrutura(const TEstruturaTabela& tab) {
     // Widths and NOT NULL are looked at on every run; both only ever grow stricter.
     for (qsizetype j = 0; j < tab.CAMPOS.size(); ++j) {
         checa_tamanho_campo_texto(T, tab.CAMPOS[j], tab.TIPOS.value(j));
+        checa_campo_fracionario(T, tab.CAMPOS[j], tab.TIPOS.value(j));
         const QString& nome = definidos[j];
         if (EhNaoNulo(tab, nome)) AtivaNaoNulo(T, nome, tab.VALOR.value(tab.CAMPOS.indexOf(nome)));
     }
@@ -290,6 +294,31 @@ void TBdfb::checa_tamanho_campo_texto(const QString& TABELA, const QString& camp
     });
     if (IDEEmExecucao())
         MostraMensagem(QStringLiteral("Tamanho do campo atualizado: ") + TABELA + ' ' + campo + ' ' + tipo20);
+}
+
+void TBdfb::checa_campo_fracionario(const QString& TABELA, const QString& campo, const QString& tipo) {
+    if (Apara(tipo).compare(QLatin1String("DOUBLE PRECISION"), Qt::CaseInsensitive) != 0) return;
+    int gravado = -1;
+    if (RetratoCatalogo* retrato = RetratoCatalogo::De(this)) {
+        const RetratoCatalogo::Coluna* c = retrato->BuscaColuna(TABELA.toUpper(), campo.toUpper());
+        if (c) gravado = c->tipo;
+    } else {
+        bool numero = false;
+        gravado =
+            SelectUmValor(QStringLiteral("select f.rdb$field_type from rdb$relation_fields r join rdb$fields "
+                                         "f on f.rdb$field_name = r.rdb$field_source where "
+                                         "(r.rdb$relation_name=") +
+                          Aspas(TABELA.toUpper()) + QStringLiteral(")AND(r.rdb$field_name=") +
+                          Aspas(campo.toUpper()) + ')')
+                .toInt(&numero);
+        if (!numero) gravado = -1;
+    }
+    if (gravado != TipoSmallint && gravado != TipoInteger && gravado != TipoBigint) return;
+    // Every whole number is exact in a double up to 2^53: the stored quantities come over unchanged.
+    ExecSQL(QStringLiteral("alter table ") + TABELA + QStringLiteral(" alter ") + campo +
+            QStringLiteral(" type DOUBLE PRECISION"));
+    Informa(QStringLiteral("Banco de Dados Atualizado Automaticamente:\r") + TABELA + ' ' + campo +
+            QStringLiteral(" DOUBLE PRECISION"));
 }
 
 void TBdfb::Carrega_Campos() {

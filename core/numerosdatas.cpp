@@ -255,16 +255,6 @@ QString ZerosEsquerda(qint64 numero, int largura) {
     return numero < 0 ? '-' + digitos : digitos;
 }
 
-double TextoParaNumero(const QString& texto) {
-    std::string numero;
-    for (QChar c : texto)
-        if ((c >= '0' && c <= '9') || c == ',') numero += c == ',' ? '.' : c.toLatin1();
-    double resultado = 0;
-    const auto [fim, erro] = std::from_chars(numero.data(), numero.data() + numero.size(), resultado);
-    if (numero.empty() || erro != std::errc() || fim != numero.data() + numero.size()) return 0;
-    return resultado;
-}
-
 double MediaPonderada(double peso1, double peso2, double valor1, double valor2) {
     const double pesos = peso1 + peso2;
     if (pesos == 0) return 0;

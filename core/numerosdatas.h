@@ -61,8 +61,6 @@ QString FormataValor4Ponto(Moeda valor);
 QString FormataValor10Ponto(double valor); // 1234.5000000000
 // Leading zeros up to `largura`; a longer number is not cut.
 QString ZerosEsquerda(qint64 numero, int largura);
-// A number typed with a decimal comma; points and signs are dropped, anything unreadable gives 0.
-double TextoParaNumero(const QString& texto);
 
 // (peso1 × valor1 + peso2 × valor2) / (peso1 + peso2), 0 when the weights add up to 0.
 double MediaPonderada(double peso1, double peso2, double valor1, double valor2);

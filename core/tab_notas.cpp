@@ -158,20 +158,21 @@ void TTab_NOTAS_WS_LOG::Delete_Sem_Protocolo() {
 
 // DI_ITEM
 
-void TTab_DI_ITEM::Insert(int AD_ID, const QString& MAT_ID, const QString& DII_DESCRICAO, int DII_QUANT,
+void TTab_DI_ITEM::Insert(int AD_ID, const QString& MAT_ID, const QString& DII_DESCRICAO, Moeda DII_QUANT,
                           double DII_VUCV) {
     Bdfb->ExecSQL(
         QStringLiteral("INSERT INTO DI_ITEM(DII_ID,AD_ID,MAT_ID,DII_QUANT,DII_VUCV,DII_DESCRICAO)VALUES(") +
         SQLProximoId(QStringLiteral("DI_ITEM"), QStringLiteral("DII_ID")) + u',' + Numero(AD_ID) + u',' +
-        ProdutoOuNulo(MAT_ID) + u',' + Numero(DII_QUANT) + u',' + NumeroSQL(DII_VUCV) + u',' +
+        ProdutoOuNulo(MAT_ID) + u',' + DII_QUANT.Texto() + u',' + NumeroSQL(DII_VUCV) + u',' +
         TextoSQL(CortaTexto(RemoveCaracteresEspeciais(DII_DESCRICAO), 100)) + u')');
 }
 
 DI_ITEM_Lido::DI_ITEM_Lido(int DII_ID) : chave_(DII_ID) {
-    TNQuery q(
-        QStringLiteral("SELECT AD_ID,MAT_ID,DII_QUANT,CAST(DII_VUCV AS NUMERIC(18,4))FROM DI_ITEM WHERE "
-                       "DII_ID=") +
-        Numero(DII_ID));
+    TNQuery q(QStringLiteral(
+                  "SELECT AD_ID,MAT_ID,CAST(DII_QUANT AS NUMERIC(18,4)),CAST(DII_VUCV AS NUMERIC(18,4))FROM "
+                  "DI_ITEM WHERE "
+                  "DII_ID=") +
+              Numero(DII_ID));
     if (q.Eof()) return;
     const auto nulo = [&q](int i, const QString& valor) {
         return q.Fields(i).IsNull() ? QStringLiteral("NULL") : valor;
@@ -179,8 +180,9 @@ DI_ITEM_Lido::DI_ITEM_Lido(int DII_ID) : chave_(DII_ID) {
     condicao_ =
         QStringLiteral("DII_ID=") + Numero(DII_ID) + QStringLiteral(" AND AD_ID IS NOT DISTINCT FROM ") +
         nulo(0, Numero(q.Fields(0).AsInteger())) + QStringLiteral(" AND MAT_ID IS NOT DISTINCT FROM ") +
-        nulo(1, TextoSQL(q.Fields(1).AsString())) + QStringLiteral(" AND DII_QUANT IS NOT DISTINCT FROM ") +
-        nulo(2, Numero(q.Fields(2).AsInteger())) +
+        nulo(1, TextoSQL(q.Fields(1).AsString())) +
+        QStringLiteral(" AND CAST(DII_QUANT AS NUMERIC(18,4)) IS NOT DISTINCT FROM ") +
+        nulo(2, q.Fields(2).AsMoeda().Texto(4)) +
         QStringLiteral(" AND CAST(DII_VUCV AS NUMERIC(18,4)) IS NOT DISTINCT FROM ") +
         nulo(3, q.Fields(3).AsMoeda().Texto(4));
 }
@@ -208,9 +210,9 @@ void TTab_DI_ITEM::Update(TransacaoBanco& t, const DI_ITEM_Lido& item, const QSt
     ReivindicaItemDI(t, item, QStringLiteral("UPDATE DI_ITEM SET MAT_ID=") + ProdutoOuNulo(MAT_ID));
 }
 
-void TTab_DI_ITEM::Update(TransacaoBanco& t, const DI_ITEM_Lido& item, int DII_QUANT, double DII_VUCV) {
+void TTab_DI_ITEM::Update(TransacaoBanco& t, const DI_ITEM_Lido& item, Moeda DII_QUANT, double DII_VUCV) {
     ReivindicaItemDI(t, item,
-                     QStringLiteral("UPDATE DI_ITEM SET DII_QUANT=") + Numero(DII_QUANT) +
+                     QStringLiteral("UPDATE DI_ITEM SET DII_QUANT=") + DII_QUANT.Texto() +
                          QStringLiteral(",DII_VUCV=") + NumeroSQL(DII_VUCV));
 }
 

@@ -72,10 +72,10 @@ public:
     TTab_DI_ITEM() = delete;
 
     // An empty product is stored as NULL.
-    static void Insert(int AD_ID, const QString& MAT_ID, const QString& DII_DESCRICAO, int DII_QUANT,
+    static void Insert(int AD_ID, const QString& MAT_ID, const QString& DII_DESCRICAO, Moeda DII_QUANT,
                        double DII_VUCV);
     static void Update(TransacaoBanco& t, const DI_ITEM_Lido& item, const QString& MAT_ID);
-    static void Update(TransacaoBanco& t, const DI_ITEM_Lido& item, int DII_QUANT, double DII_VUCV);
+    static void Update(TransacaoBanco& t, const DI_ITEM_Lido& item, Moeda DII_QUANT, double DII_VUCV);
     // The calculation's results of the item, from the quantity and value it was read with.
     static void Update(TransacaoBanco& t, const DI_ITEM_Lido& item, double DII_VALOR, Moeda DII_PIS,
                        Moeda DII_COFINS, Moeda DII_PIS_ALIQ, Moeda DII_COFINS_ALIQ);

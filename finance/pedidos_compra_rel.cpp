@@ -65,9 +65,8 @@ void Produtos(QStringList& stl, const QString& select, Moeda valorReais) {
         total += valor;
         stl << QStringLiteral("     ") + L(q.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed(), 20) +
                    u' ' + L(q.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString().trimmed(), 30) + u' ' +
-                   R(QString::number(q.FieldByName(QStringLiteral("IOC_QUANT")).AsInteger()), 8) + u' ' +
-                   R(Valor(preco), 12) + R(Valor(valor), 12) + u' ' +
-                   R(QString::number(q.FieldByName(QStringLiteral("IOC_QUANT_R")).AsInteger()), 8);
+                   R(FormataMoedaCurta(quant), 8) + u' ' + R(Valor(preco), 12) + R(Valor(valor), 12) + u' ' +
+                   R(FormataMoedaCurta(q.FieldByName(QStringLiteral("IOC_QUANT_R")).AsMoeda()), 8);
     }
     stl << QString();
     stl << R(QStringLiteral("Total:   ") + Valor(total), 90);

@@ -140,9 +140,10 @@ int Posicao(const QStringList& lista, const QString& codigo) {
     return 0;
 }
 
+// A stored figure as the gateway gives it: "12,5", or "1E-5" for one beyond Moeda's text.
 Moeda MoedaDoTexto(const QString& texto) {
     Moeda m;
-    return Moeda::DeTexto(texto.trimmed(), m) ? m : Moeda::DeDouble(TextoParaNumero(texto));
+    return Moeda::DeTexto(texto.trimmed(), m) ? m : Moeda::DeDouble(NumeroDoTexto(texto));
 }
 
 } // namespace

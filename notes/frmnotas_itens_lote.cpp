@@ -499,19 +499,18 @@ void AlteraGrauIsencaoPisCofins(TfrmNotaS_Itens& f) {
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja alterar o grau de isenção de Pis/Cofins?"),
                     FocoNao))
         return;
-    const int lido = static_cast<int>(ColunaItem(item, QStringLiteral("itn_ipc_quant")));
+    // The exempt quantity keeps the item's fractions (goods sold by weight).
+    const Moeda lido = Moeda::DeDouble(ColunaItem(item, QStringLiteral("itn_ipc_quant")));
     Moeda n;
-    if (!PedeValor(n, QStringLiteral("Digite o número:"), QStringLiteral("Número Inválido."), u'I', lido))
+    if (!PedeValor(n, QStringLiteral("Digite o número:"), QStringLiteral("Número Inválido."), u'F',
+                   lido.ParaDouble()))
         return;
     if (n < Moeda(0) || n > Moeda::DeDouble(ColunaItem(item, QStringLiteral("itn_quant")))) {
         MostraMensagem(QStringLiteral("Número Inválido"));
         return;
     }
     const int nota = f.Get_NotId();
-    if (!GravaNoEditor(f, [&](TransacaoBanco& t) {
-            GrauIsencaoItem(t, nota, item, lido, static_cast<int>(n.Bruto() / Moeda::Escala));
-        }))
-        return;
+    if (!GravaNoEditor(f, [&](TransacaoBanco& t) { GrauIsencaoItem(t, nota, item, lido, n); })) return;
     f.AbreItens(f.Get_NotId());
     PosicionaItem(f, item);
 }

@@ -216,11 +216,12 @@ void IpiEmDespesa(TransacaoBanco& t, int not_id, int itn_id, int cfopArmazenado)
         t.Executa(itens);
 }
 
-void GrauIsencaoItem(TransacaoBanco& t, int not_id, int itn_id, int lido, int grau) {
+void GrauIsencaoItem(TransacaoBanco& t, int not_id, int itn_id, Moeda lido, Moeda grau) {
     t.Reivindica(QStringLiteral("update itemns set itn_ipc_quant=") +
-                     (grau > 0 ? Id(grau) : QStringLiteral("null")) + QStringLiteral(" where itn_id=") +
-                     Id(itn_id) + QStringLiteral(" and not_id=") + Id(not_id) +
-                     QStringLiteral(" and coalesce(itn_ipc_quant,0)=") + Id(lido),
+                     (grau > Moeda(0) ? grau.Texto() : QStringLiteral("null")) +
+                     QStringLiteral(" where itn_id=") + Id(itn_id) + QStringLiteral(" and not_id=") +
+                     Id(not_id) + QStringLiteral(" and cast(coalesce(itn_ipc_quant,0) as numeric(18,4))=") +
+                     lido.Texto(),
                  MsgRegistroAlteradoOutraEstacao);
 }
 

@@ -50,7 +50,7 @@ QChar AlternaIndustrializadoItem(TransacaoBanco& t, int not_id, int itn_id, cons
 // electronic document (otherwise refused, told).
 void IpiEmDespesa(TransacaoBanco& t, int not_id, int itn_id, int cfopArmazenado);
 // The PIS/COFINS exemption degree of an item, `lido` when it was asked; 0 stores null.
-void GrauIsencaoItem(TransacaoBanco& t, int not_id, int itn_id, int lido, int grau);
+void GrauIsencaoItem(TransacaoBanco& t, int not_id, int itn_id, Moeda lido, Moeda grau);
 
 // One item grossed up by its ICMS share.
 struct ItemEmbutido {

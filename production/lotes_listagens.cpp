@@ -51,7 +51,7 @@ std::vector<LoteConfirmado> LotesConfirmadosDoPeriodo(QDate inicio, QDate fim, c
             PreencheEsquerda(u' ', QString::number(id), largura) + u' ' +
             FormataDataCurta(q.FieldByName(QStringLiteral("LOP_DATA")).AsDate()) + u' ' +
             PreencheDireita(texto("MAT_ID") + u'-' + texto("MAT_DESCRICAO"), 43, u' ') + u' ' +
-            PreencheEsquerda(u' ', QString::number(q.FieldByName(QStringLiteral("LOP_QUANT")).AsInteger()),
+            PreencheEsquerda(u' ', FormataMoedaCurta(q.FieldByName(QStringLiteral("LOP_QUANT")).AsMoeda()),
                              6) +
             u' ' + PreencheEsquerda(u' ', texto("LOP_DOC"), 6) + QStringLiteral("  ") +
             PreencheDireita(texto("P_ID") + u'-' + texto("P_NOME"), 30, u' ') + u' ';

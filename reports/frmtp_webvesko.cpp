@@ -235,6 +235,12 @@ void TfrmTP::ComparativodesaldoWebvesko1Click() {
 
 namespace {
 
+// A value of the reply as the web system writes it ("10.50", "1234,5"), read as the balance column is;
+// what is no number is shown as it came and never counts as equal.
+bool ValorDaResposta(const QString& texto, Moeda& valor) {
+    return Moeda::DeTexto(texto, valor);
+}
+
 // A summed row of this system matched against the reply's lines (order, product, quantity, value).
 void ComparaPedido(QStringList& pagina, LinhasResposta& resposta, const QString& pedido, const QString& tipo,
                    const QString& documento, const QString& data, const QString& codigo,
@@ -244,15 +250,21 @@ void ComparaPedido(QStringList& pagina, LinhasResposta& resposta, const QString&
                               QString()};
     if (const QStringList* achada = resposta.Toma({pedido, codigo})) {
         const QStringList& c = *achada;
-        const Moeda web = Moeda::DeDouble(TextoParaNumero(c.value(3)));
-        const bool igual = c.value(2) == quantidade && FormataMoedaCurta(web) == valorTexto;
-        pagina << Celulas(zorb + QStringList{c.value(0), c.value(1), c.value(2), FormataValorMilhar(web),
-                                             QString(),
+        Moeda web;
+        const bool lido = ValorDaResposta(c.value(3), web);
+        const bool igual = lido && c.value(2) == quantidade && FormataMoedaCurta(web) == valorTexto;
+        pagina << Celulas(zorb + QStringList{c.value(0), c.value(1), c.value(2),
+                                             lido ? FormataValorMilhar(web) : c.value(3), QString(),
                                              igual ? QStringLiteral("Igual") : QStringLiteral("Diferente")});
         return;
     }
     pagina << Celulas(zorb + QStringList{QString(), QString(), QString(), QString(), QString(),
                                          QStringLiteral("Não achou no webvesko")});
+}
+
+QString ValorOuTexto(const QString& texto) {
+    Moeda valor;
+    return ValorDaResposta(texto, valor) ? FormataValorMilhar(valor) : texto;
 }
 
 } // namespace
@@ -315,8 +327,7 @@ void TfrmTP::ComparativopedidosWebvesko1Click() {
     }
     for (const QStringList& c : resposta.Restantes()) {
         pagina << Celulas({QString(), QString(), QString(), QString(), QString(), QString(), QString(),
-                           QString(), c.value(0), c.value(1), c.value(2),
-                           FormataValorMilhar(Moeda::DeDouble(TextoParaNumero(c.value(3)))), QString(),
+                           QString(), c.value(0), c.value(1), c.value(2), ValorOuTexto(c.value(3)), QString(),
                            QStringLiteral("Não achou no Zorb")});
     }
     {

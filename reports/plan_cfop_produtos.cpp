@@ -189,7 +189,7 @@ std::vector<Movimento> LeNotas(QDate inicio, QDate fim, const QString& unidade, 
             const Moeda vp = Num(q, "NOT_VP");
             const bool comIcms = Num(q, "NOT_V_ICMS") != Moeda();
             v[Quant] = Num(q, "ITN_QUANT");
-            v[QuantIsenta] = Moeda(q.FieldByName(QStringLiteral("ITN_IPC_QUANT")).AsInteger());
+            v[QuantIsenta] = q.FieldByName(QStringLiteral("ITN_IPC_QUANT")).AsMoeda();
             v[Vlr] = Num(q, "VALOR");
             v[VlrIsento] = Num(q, "VALOR_ISENTO");
             v[Ipi] = Num(q, "NOT_VIPI") != Moeda() ? Num(q, "ITN_VIPI") : Moeda();

@@ -103,7 +103,7 @@ constexpr ColunaDefinida MATERIAIS[] = {
     {"MAT_RBC_ICMS", "DOUBLE PRECISION"},
     {"MAT_NCM", "VARCHAR(10)"},
     {"MAT_LOCALIZACAO", "VARCHAR(20)"},
-    {"MAT_MINIMO", "INTEGER"},
+    {"MAT_MINIMO", "DOUBLE PRECISION"},
     {"MAT_DESC_N", "VARCHAR(20)"},
     {"MAT_NS", "CHAR(1)"},
     {"FM_ID", "INTEGER"},

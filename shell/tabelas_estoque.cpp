@@ -43,7 +43,7 @@ constexpr ColunaDefinida DI_ITEM[] = {
     {"DII_ID", "INTEGER"},
     {"AD_ID", "INTEGER"},
     {"MAT_ID", "VARCHAR(20)"},
-    {"DII_QUANT", "INTEGER"},
+    {"DII_QUANT", "DOUBLE PRECISION"},
     {"DII_VUCV", "DOUBLE PRECISION"},
     {"DII_VALOR", "DOUBLE PRECISION"},
     {"DII_PIS", "DOUBLE PRECISION"},
@@ -118,16 +118,19 @@ constexpr ColunaDefinida INVENTARIO[] = {
     {"INV_MES", "INTEGER"},
     {"INV_PROPRIEDADE", "CHAR(1)"},
     {"MAT_ID", "VARCHAR(20)"},
-    {"INV_SALDO", "INTEGER"},
+    {"INV_SALDO", "DOUBLE PRECISION"},
     {"INV_CUSTO", "DOUBLE PRECISION"},
     {"P_ID", "INTEGER"},
     {"INV_COD_CTA", "VARCHAR(20)"},
 };
 
 constexpr ColunaDefinida ITEMRE[] = {
-    {"IRE_ID", "INTEGER"},    {"RES_ID", "INTEGER"},
-    {"IRE_QUANT", "INTEGER"}, {"IRE_PRVEN", "DOUBLE PRECISION"},
-    {"IRE_SEP", "CHAR(1)"},   {"MAT_PK", "INTEGER"},
+    {"IRE_ID", "INTEGER"},
+    {"RES_ID", "INTEGER"},
+    {"IRE_QUANT", "DOUBLE PRECISION"},
+    {"IRE_PRVEN", "DOUBLE PRECISION"},
+    {"IRE_SEP", "CHAR(1)"},
+    {"MAT_PK", "INTEGER"},
 };
 
 constexpr ColunaDefinida MATERIAIS_SALDO[] = {
@@ -167,10 +170,17 @@ constexpr ColunaDefinida REMESSA_SUBS_DEV[] = {
 };
 
 constexpr ColunaDefinida REQUISICAO[] = {
-    {"REQ_ID", "INTEGER"},    {"REQ_DH", "TIMESTAMP"},          {"MAT_PK", "INTEGER"},
-    {"REQ_QUANT", "INTEGER"}, {"REQ_OBS", "CHAR(50)"},          {"REQ_SITUACAO", "CHAR(1)"},
-    {"USU_ID", "INTEGER"},    {"USU_ID_C", "INTEGER"},          {"REQ_DH_C", "TIMESTAMP"},
-    {"REQ_DOC", "INTEGER"},   {"EST_ID", "INTEGER", Nulo, "1"},
+    {"REQ_ID", "INTEGER"},
+    {"REQ_DH", "TIMESTAMP"},
+    {"MAT_PK", "INTEGER"},
+    {"REQ_QUANT", "DOUBLE PRECISION"},
+    {"REQ_OBS", "CHAR(50)"},
+    {"REQ_SITUACAO", "CHAR(1)"},
+    {"USU_ID", "INTEGER"},
+    {"USU_ID_C", "INTEGER"},
+    {"REQ_DH_C", "TIMESTAMP"},
+    {"REQ_DOC", "INTEGER"},
+    {"EST_ID", "INTEGER", Nulo, "1"},
 };
 
 constexpr ColunaDefinida RESERVA[] = {

@@ -143,10 +143,13 @@ constexpr ColunaDefinida ORDCOMPRA_CP[] = {
 };
 
 constexpr ColunaDefinida ORDCOMPRA_ITEM[] = {
-    {"OCI_ID", "INTEGER"},      {"OC_ID", "INTEGER"},
-    {"MAT_ID", "VARCHAR(20)"},  {"MAT_DESCRICAO", "VARCHAR(100)"},
-    {"IOC_QUANT", "INTEGER"},   {"IOC_PRCOM", "DOUBLE PRECISION"},
-    {"IOC_QUANT_R", "INTEGER"},
+    {"OCI_ID", "INTEGER"},
+    {"OC_ID", "INTEGER"},
+    {"MAT_ID", "VARCHAR(20)"},
+    {"MAT_DESCRICAO", "VARCHAR(100)"},
+    {"IOC_QUANT", "DOUBLE PRECISION"},
+    {"IOC_PRCOM", "DOUBLE PRECISION"},
+    {"IOC_QUANT_R", "DOUBLE PRECISION"},
 };
 
 constexpr ColunaDefinida ORDCOMPRA_REC[] = {

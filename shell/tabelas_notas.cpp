@@ -42,9 +42,9 @@ constexpr ColunaDefinida ITEMNS[] = {
     {"LOP_ID", "INTEGER"},
     {"ITN_COMP", "CHAR(1)"},
     {"ITN_ICMS", "DOUBLE PRECISION"},
-    {"ITN_IPC_QUANT", "INTEGER"},
-    {"ITN_IPC_QUANT2", "INTEGER"},
-    {"ITN_IPC_QUANT_SIMULADO", "INTEGER"},
+    {"ITN_IPC_QUANT", "DOUBLE PRECISION"},
+    {"ITN_IPC_QUANT2", "DOUBLE PRECISION"},
+    {"ITN_IPC_QUANT_SIMULADO", "DOUBLE PRECISION"},
     {"ITN_PM", "CHAR(1)", NaoNulo},
     {"ITN_IDX", "INTEGER"},
     {"FLU_ID", "INTEGER"},
@@ -98,7 +98,7 @@ constexpr ColunaDefinida ITEMNS_SERV[] = {
     {"ITS_ID", "INTEGER"},
     {"NOT_ID", "INTEGER"},
     {"ITS_SERVICO", "VARCHAR(200)"},
-    {"ITS_QUANT", "INTEGER"},
+    {"ITS_QUANT", "DOUBLE PRECISION"},
     {"ITS_PRVEN", "DOUBLE PRECISION"},
 };
 

@@ -23,16 +23,21 @@ constexpr ColunaDefinida ITEMPM[] = {
 };
 
 constexpr ColunaDefinida ITEM_RMA[] = {
-    {"IR_ID", "INTEGER"},          {"RMA_ID", "INTEGER"},           {"MAT_ID", "VARCHAR(20)"},
-    {"IR_QUANT", "INTEGER"},       {"MAT_ID_TROCA", "VARCHAR(20)"}, {"IR_QUANT_TROCA", "INTEGER"},
-    {"IR_NS", "DOUBLE PRECISION"}, {"IR_NS_T", "DOUBLE PRECISION"},
+    {"IR_ID", "INTEGER"},
+    {"RMA_ID", "INTEGER"},
+    {"MAT_ID", "VARCHAR(20)"},
+    {"IR_QUANT", "DOUBLE PRECISION"},
+    {"MAT_ID_TROCA", "VARCHAR(20)"},
+    {"IR_QUANT_TROCA", "DOUBLE PRECISION"},
+    {"IR_NS", "DOUBLE PRECISION"},
+    {"IR_NS_T", "DOUBLE PRECISION"},
 };
 
 constexpr ColunaDefinida LOTEP[] = {
     {"LOP_ID", "INTEGER"},
     {"LOP_DATA", "TIMESTAMP"},
     {"MAT_ID", "VARCHAR(20)"},
-    {"LOP_QUANT", "INTEGER"},
+    {"LOP_QUANT", "DOUBLE PRECISION"},
     {"LOP_SITUACAO", "CHAR(1)"},
     {"LOP_OBS", "VARCHAR(100)"},
     {"LOP_DATA_C", "TIMESTAMP"},

@@ -295,13 +295,13 @@ bool ZeraIPI(int di_id) {
     return GravaNaDIAberta(N(di_id), QStringLiteral("update di_adicao set AD_IPI=0 where di_id=") + N(di_id));
 }
 
-bool InsereItem(int ad_id, const QString& mat_id, int quant, Moeda vucv) {
+bool InsereItem(int ad_id, const QString& mat_id, Moeda quant, Moeda vucv) {
     return GravaNaDIAberta(DIDaAdicao(QStringLiteral("ad_id=") + N(ad_id)), [&](TransacaoBanco&) {
         TTab_DI_ITEM::Insert(ad_id, mat_id, QString(), quant, vucv.ParaDouble());
     });
 }
 
-bool AlteraItem(const DI_ITEM_Lido& item, int quant, Moeda vucv) {
+bool AlteraItem(const DI_ITEM_Lido& item, Moeda quant, Moeda vucv) {
     return GravaNaDIAberta(
         DIDoItem(item), [&](TransacaoBanco& t) { TTab_DI_ITEM::Update(t, item, quant, vucv.ParaDouble()); });
 }
@@ -314,8 +314,8 @@ bool RemoveItem(const DI_ITEM_Lido& item) {
     return GravaNaDIAberta(DIDoItem(item), [&](TransacaoBanco& t) { TTab_DI_ITEM::Delete(t, item); });
 }
 
-bool QuantidadeItemValida(qint64 quantidade) {
-    return quantidade >= 1 && quantidade <= 9999999;
+bool QuantidadeItemValida(Moeda quantidade) {
+    return quantidade > Moeda(0) && quantidade <= Moeda(9999999);
 }
 
 bool ValorItemValido(Moeda vucv) {

@@ -102,14 +102,15 @@ bool AlteraValores(const RegistroLido& adicao, Moeda peso, Moeda ii, Moeda ipi, 
 bool RemoveAdicao(const RegistroLido& adicao);
 bool ZeraIPI(int di_id);
 // An item of the addition; its quantity and dollar value, its product, its removal.
-bool InsereItem(int ad_id, const QString& mat_id, int quant, Moeda vucv);
-bool AlteraItem(const DI_ITEM_Lido& item, int quant, Moeda vucv);
+// Quantities keep their fractions: goods sold by weight come by the kilogram.
+bool InsereItem(int ad_id, const QString& mat_id, Moeda quant, Moeda vucv);
+bool AlteraItem(const DI_ITEM_Lido& item, Moeda quant, Moeda vucv);
 bool AlteraCodigoItem(const DI_ITEM_Lido& item, const QString& mat_id);
 bool RemoveItem(const DI_ITEM_Lido& item);
 
 // Items.
-bool QuantidadeItemValida(qint64 quantidade); // 1 to 9999999
-bool ValorItemValido(Moeda vucv);             // above 0, at most 9999999
+bool QuantidadeItemValida(Moeda quantidade); // above 0, at most 9999999
+bool ValorItemValido(Moeda vucv);            // above 0, at most 9999999
 // Products of origin 1 or 6 only; otherwise the message naming the product is shown.
 bool ProdutoImportadoOuAvisa(const QString& mat_id);
 // The product search statements of an addition's NCM.

@@ -27,7 +27,7 @@ struct ItemCalculo {
     int dii_id = 0;
     DI_ITEM_Lido lido; // as it was checked
     QString mat_id;
-    qint64 quant = 0;
+    Moeda quant;
     double vucv = 0;
     double valor = 0; // unit value in R$
     Moeda linha;      // quant × valor, four decimals
@@ -69,7 +69,7 @@ QList<AdicaoCalculo> LeAdicoes(int di_id) {
             it.dii_id = i.FieldByName(QStringLiteral("DII_ID")).AsInteger();
             it.lido = ItemLido(it.dii_id);
             it.mat_id = i.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed();
-            it.quant = i.FieldByName(QStringLiteral("DII_QUANT")).AsLargeInt();
+            it.quant = i.FieldByName(QStringLiteral("DII_QUANT")).AsMoeda();
             it.vucv = i.FieldByName(QStringLiteral("DII_VUCV")).AsFloat();
             ad.itens << it;
         }
@@ -159,7 +159,7 @@ Passo Confere(int di_id, CamposDI& campos, const AcoesCalculoDI& acoes, QList<Ad
         somaPis += ad.pis;
         somaCof += ad.cofins;
         for (const ItemCalculo& it : ad.itens)
-            T += Moeda::DeDouble(static_cast<double>(it.quant) * it.vucv);
+            T += Moeda::DeDouble(it.quant.ParaDouble() * it.vucv);
     }
     if (Abs(W - P) >= Tolerancia) {
         MostraMensagem(QStringLiteral("A soma dos pesos das ADIÇÕES, que é igual a \"") + Quatro(W) +
@@ -224,10 +224,10 @@ Passo Confere(int di_id, CamposDI& campos, const AcoesCalculoDI& acoes, QList<Ad
         return Passo::Fim;
     }
     for (const AdicaoCalculo& ad : adicoes) {
-        qint64 n = 0;
+        Moeda n;
         for (const ItemCalculo& it : ad.itens)
             n += it.quant;
-        if (n <= 0) {
+        if (n <= Moeda(0)) {
             MostraMensagem(QStringLiteral("A ADIÇÃO ") + QString::number(ad.numero) +
                            QStringLiteral(" não tem quantidade: o frete não pode ser rateado."));
             return Passo::Fim;
@@ -301,15 +301,15 @@ ResultadoCalculoDI CalculaValores(int di_id, CamposDI campos, bool lucroReal, co
     int itens = 0;
     Moeda TP, TI;
     for (AdicaoCalculo& ad : adicoes) {
-        qint64 n = 0;
+        Moeda n;
         for (const ItemCalculo& it : ad.itens)
             n += it.quant;
         // Freight and handling charge by weight over the additions, then equally over the units.
-        const double fu = ad.peso.ParaDouble() * Fl / (static_cast<double>(n) * W);
+        const double fu = ad.peso.ParaDouble() * Fl / (n.ParaDouble() * W);
         QList<Moeda> linhas;
         for (ItemCalculo& it : ad.itens) {
             it.valor = C * (1 + ad.ii.ParaDouble() / 100) * (it.vucv + fu + S * it.vucv / (V - S - Fl));
-            it.linha = Moeda::DeDouble(static_cast<double>(it.quant) * it.valor);
+            it.linha = Moeda::DeDouble(it.quant.ParaDouble() * it.valor);
             linhas << it.linha;
             TP += it.linha;
             TI += it.linha * ad.ipi / Moeda(100);

@@ -14,13 +14,12 @@ namespace {
 
 struct ItemPlanilha {
     QString mat_id, descricao;
-    int quant = 0;
-    Moeda vucv, pis, cofins;
+    Moeda quant, vucv, pis, cofins;
 };
 
 struct AdicaoPlanilha {
-    int ad_id = 0, numero = 0, p_id = 0, ncm = 0, n = 0;
-    Moeda peso, ii, ipi, pisAliq, pis, cofinsAliq, cofins, va;
+    int ad_id = 0, numero = 0, p_id = 0, ncm = 0;
+    Moeda n, peso, ii, ipi, pisAliq, pis, cofinsAliq, cofins, va;
     std::vector<ItemPlanilha> itens;
 };
 
@@ -50,12 +49,12 @@ std::vector<AdicaoPlanilha> Adicoes(int di_id) {
              !q.Eof(); q.Next()) {
             ItemPlanilha i{q.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed(),
                            q.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString().trimmed(),
-                           q.FieldByName(QStringLiteral("DII_QUANT")).AsInteger(),
+                           q.FieldByName(QStringLiteral("DII_QUANT")).AsMoeda(),
                            q.FieldByName(QStringLiteral("DII_VUCV")).AsMoeda(),
                            q.FieldByName(QStringLiteral("DII_PIS")).AsMoeda(),
                            q.FieldByName(QStringLiteral("DII_COFINS")).AsMoeda()};
             a.n += i.quant;
-            a.va += Moeda(i.quant) * i.vucv;
+            a.va += i.quant * i.vucv;
             a.itens.push_back(i);
         }
     return lista;
@@ -167,8 +166,8 @@ void PreenchePlanilhaCalculo(int di_id, const CabecalhoPlanilha& cab, TPlanilha&
     p.AddLinha(QStringLiteral("ADICOES"));
     p.AddLinha();
     p.Cabecario(Colunas({"Adição", "NCM", "Fornecedor", "Qtde", " ", "VCMV ($)"}, " "));
-    const QStringList tiposAdicao{"S", "S", "S", "I", "S", "C", "C", "F", "F", "F", "F", "F",
-                                  "F", "C", "F", "F", "C", "F", "C", "C", "C", "C", "S", "F"};
+    const QStringList tiposAdicao{"S", "S", "S", "C4", "S", "C", "C", "F", "F", "F", "F", "F",
+                                  "F", "C", "F", "F",  "C", "F", "C", "C", "C", "C", "S", "F"};
     int primeira = p.NumeroLinhas() + 1;
     for (const AdicaoPlanilha& a : adicoes) {
         const int r = p.NumeroLinhas() + 1;
@@ -176,7 +175,7 @@ void PreenchePlanilhaCalculo(int di_id, const CabecalhoPlanilha& cab, TPlanilha&
         c[0] = ZerosEsquerda(a.numero, 3);
         c[1] = MascaraNCM(a.ncm);
         c[2] = QString::number(a.p_id) + QStringLiteral(" - ") + TTab_CLIENTE::PNOME(a.p_id);
-        c[3] = QString::number(a.n);
+        c[3] = V4(a.n);
         c[5] = V2(a.va);
         c[6] = V2(a.peso);
         Formulas(c, r, pt, fr, sg, cp, vt, e0);
@@ -199,8 +198,8 @@ void PreenchePlanilhaCalculo(int di_id, const CabecalhoPlanilha& cab, TPlanilha&
     p.AddLinha();
     p.Cabecario(Colunas({"Adição", "Código", "Descrição da Mercadoria", "Qtde", "VUCV ($)", "Total VUCV ($)"},
                         "Valor Unitário NF (R$)"));
-    const QStringList tiposItem{"S", "S", "S", "I", "C4", "F", "C", "F", "F", "F", "F",  "F",
-                                "F", "C", "F", "F", "C",  "F", "C", "C", "C", "C", "F4", "F"};
+    const QStringList tiposItem{"S", "S", "S", "C4", "C4", "F", "C", "F", "F", "F", "F",  "F",
+                                "F", "C", "F", "F",  "C",  "F", "C", "C", "C", "C", "F4", "F"};
     primeira = p.NumeroLinhas() + 1;
     for (const AdicaoPlanilha& a : adicoes)
         for (const ItemPlanilha& i : a.itens) {
@@ -209,10 +208,10 @@ void PreenchePlanilhaCalculo(int di_id, const CabecalhoPlanilha& cab, TPlanilha&
             c[0] = ZerosEsquerda(a.numero, 3);
             c[1] = i.mat_id;
             c[2] = i.descricao;
-            c[3] = QString::number(i.quant);
+            c[3] = V4(i.quant);
             c[4] = V4(i.vucv);
             c[5] = QStringLiteral("=D%1*E%1").arg(r);
-            c[6] = V4(a.n == 0 ? Moeda() : a.peso * Moeda(i.quant) / Moeda(a.n));
+            c[6] = V4(a.n == Moeda(0) ? Moeda() : a.peso * i.quant / a.n);
             Formulas(c, r, pt, fr, sg, cp, vt, e0);
             c[13] = V2(a.ii);
             c[16] = V2(a.ipi);

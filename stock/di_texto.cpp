@@ -7,6 +7,7 @@
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
 #include "platform/codepage.h"
@@ -15,8 +16,7 @@
 #include <QFile>
 #include <QRegularExpression>
 
-#include <cmath>
-#include <limits>
+#include <algorithm>
 
 namespace {
 
@@ -27,8 +27,29 @@ struct Linha {
 };
 using Linhas = std::vector<Linha>;
 
-double Numero(const QString& texto) {
-    return std::round(TextoParaNumero(texto) * 10000.0) / 10000.0;
+// A figure as the customs system writes it ("1.205,00", "2,1000"), read as a typed value is: a sign, a
+// point out of place ("10.5"), an exponent ("1e9") or a word ("inf") is refused, never guessed.
+bool LeFigura(const QString& palavra, double& valor) {
+    Moeda lido;
+    if (!LeValorDigitado(palavra, lido) || lido < Moeda(0)) return false;
+    valor = lido.ParaDouble();
+    return true;
+}
+
+enum class Figura { Ausente, Lida, Ilegivel };
+
+// The figure in a fixed-width piece of a line: labels before it ("US$", ")") are passed over, words
+// after it (a unit) left. A blank piece holds none.
+Figura FiguraDoTrecho(const QString& trecho, double& valor) {
+    valor = 0;
+    for (const QString& palavra : trecho.split(u' ', Qt::SkipEmptyParts)) {
+        const bool rotulo =
+            palavra.contains(u'$') ||
+            std::none_of(palavra.begin(), palavra.end(), [](QChar c) { return c.isLetterOrNumber(); });
+        if (rotulo) continue;
+        return LeFigura(palavra, valor) ? Figura::Lida : Figura::Ilegivel;
+    }
+    return Figura::Ausente;
 }
 
 QString UltimaPalavra(const QString& linha) {
@@ -66,9 +87,6 @@ bool Malformada(const Linha& l, const QString& motivo, QString& erro) {
     MostraMensagem(erro);
     return false;
 }
-
-const QRegularExpression NumeroInteiro(QStringLiteral("^\\d+(,\\d+)?$"));
-const QRegularExpression NumeroDecimal(QStringLiteral("^\\d+(,\\d+)?$"));
 
 // One addition block, lines b to a (inclusive); false for a malformed line; `pula` when its NCM prompt was
 // cancelled.
@@ -110,32 +128,50 @@ bool LeAdicao(const Linhas& l, int b, int a, DI::AdicaoTexto& ad, bool& pula, QS
     }
     ad.ncm = ncm.left(9).toInt();
 
+    // The figure of a piece of line i; a line beyond the block holds none.
+    const auto figura = [&](int i, int inicio, int tamanho, const QString& nome, double& valor) {
+        if (i < 0 || i >= static_cast<int>(l.size())) return true;
+        if (FiguraDoTrecho(l[i].t.mid(inicio, tamanho), valor) != Figura::Ilegivel) return true;
+        return Malformada(l[i], nome + QStringLiteral(" ilegível"), erro);
+    };
+    const auto percentual = [&](int i, int inicio, int tamanho, const QString& nome, double& valor) {
+        if (!figura(i, inicio, tamanho, nome, valor)) return false;
+        if (valor <= 100) return true;
+        return Malformada(l[i], nome + QStringLiteral(" acima de 100%"), erro);
+    };
     for (int i = std::max(b, 0); i <= a; ++i)
         if (l[i].t.left(23) == QStringLiteral("Peso Líquido da Adição:")) {
-            ad.peso = Numero(l[i].t.mid(24, 30));
-            if (ad.peso == 0) ad.peso = Numero(Trecho(l, i + 1, 0, 10));
+            if (!figura(i, 24, 30, QStringLiteral("peso"), ad.peso)) return false;
+            if (ad.peso == 0 && !figura(i + 1, 0, 10, QStringLiteral("peso"), ad.peso)) return false;
             b = i + 2;
             break;
         }
     const auto taxaValor = [&](const QString& rotulo, double& aliq, double& valor) {
         const int i = ProcuraAtras(l, b, a, [&](const QString& t) { return t == rotulo; });
-        if (i < 0) return;
-        aliq = Numero(Trecho(l, i + 1, 20, 30));
-        valor = Numero(Trecho(l, i + 3, 20, 30));
+        if (i < 0) return true;
+        if (!percentual(i + 1, 20, 30, QStringLiteral("alíquota"), aliq) ||
+            !figura(i + 3, 20, 30, QStringLiteral("valor"), valor))
+            return false;
         a = i - 1;
+        return true;
     };
-    taxaValor(QStringLiteral("Cofins"), ad.cofinsAliq, ad.cofins);
-    taxaValor(QStringLiteral("Pis/Pasep"), ad.pisAliq, ad.pis);
+    if (!taxaValor(QStringLiteral("Cofins"), ad.cofinsAliq, ad.cofins) ||
+        !taxaValor(QStringLiteral("Pis/Pasep"), ad.pisAliq, ad.pis))
+        return false;
     const auto aliquota = [&](const QString& marca, int tamanho) {
         return ProcuraAtras(
             l, b, a, [&](const QString& t) { return RemoveAcentos(t.left(tamanho)).toUpper() == marca; });
     };
     if (const int i = aliquota(QStringLiteral("ALIQUOTA ADVALOREM (TIPI)"), 25); i >= 0) {
-        ad.ipi = Numero(Trecho(l, i + 1, 17, 30)) != 0 ? Numero(l[i].t.mid(24, 30)) : 0;
+        double valorIpi = 0;
+        if (!figura(i + 1, 17, 30, QStringLiteral("valor do IPI"), valorIpi) ||
+            !percentual(i, 24, 30, QStringLiteral("alíquota do IPI"), ad.ipi))
+            return false;
+        if (valorIpi == 0) ad.ipi = 0;
         a = i - 3;
     }
     if (const int i = aliquota(QStringLiteral("ALIQUOTA ADVALOREM (TEC)"), 24); i >= 0) {
-        ad.ii = Numero(l[i].t.mid(25, 30));
+        if (!percentual(i, 25, 30, QStringLiteral("alíquota do II"), ad.ii)) return false;
         a = i - 3;
     }
 
@@ -148,24 +184,19 @@ bool LeAdicao(const Linhas& l, int b, int a, DI::AdicaoTexto& ad, bool& pula, QS
     for (int i = static_cast<int>(resto.size()) - 1; i >= 0; --i) {
         if (!resto[i].t.startsWith(QStringLiteral("Qtde:"))) continue;
         const QStringList p = resto[i].t.split(u' ', Qt::SkipEmptyParts);
-        const QString quant = p.value(1).remove(u'.');
-        if (!NumeroInteiro.match(quant).hasMatch())
+        // Goods sold by weight come with their fractions ("1.250,50000" kg), kept as they are.
+        Moeda quantidade;
+        if (!LeValorDigitado(p.value(1), quantidade) || !DI::QuantidadeItemValida(quantidade))
             return Malformada(resto[i], QStringLiteral("quantidade ilegível"), erro);
         for (int w = 3; w <= 5; ++w)
             if (p.value(w).toUpper() == QStringLiteral("VUCV:")) {
-                const QString v = p.value(w + 1).remove(u'.');
-                if (!NumeroDecimal.match(v).hasMatch())
+                if (!LeFigura(p.value(w + 1), vucv) || vucv > 9999999)
                     return Malformada(resto[i], QStringLiteral("VUCV ilegível"), erro);
-                vucv = Numero(v);
                 break;
             }
-        // More than an item's count holds is no quantity of it: it would wrap to a negative one.
-        const double quantidade = std::round(TextoParaNumero(quant));
-        if (!(quantidade <= std::numeric_limits<int>::max()))
-            return Malformada(resto[i], QStringLiteral("quantidade ilegível"), erro);
         if (i + 1 >= static_cast<int>(resto.size()))
             return Malformada(resto[i], QStringLiteral("sem a descrição da mercadoria"), erro);
-        itens.push_back({static_cast<int>(quantidade), vucv, resto[i + 1].t});
+        itens.push_back({quantidade, vucv, resto[i + 1].t});
     }
     ad.itens = std::move(itens);
     return true;
@@ -200,7 +231,11 @@ bool LeTextoDI(const QStringList& texto, DeclaracaoTexto& di, QString& erro) {
         di.nova = true;
         di.numero = l[i].t.mid(p + 12, 12);
         const qsizetype d = l[i].t.indexOf(QStringLiteral("Data do Registro: "));
-        if (d >= 0) di.data = QDate::fromString(l[i].t.mid(d + 18, 10), QStringLiteral("dd/MM/yyyy"));
+        if (d >= 0) {
+            // A date that doesn't exist (31/02) is refused, never taken as today.
+            di.data = QDate::fromString(l[i].t.mid(d + 18, 10), QStringLiteral("dd/MM/yyyy"));
+            if (!di.data.isValid()) return Malformada(l[i], QStringLiteral("data do registro"), erro);
+        }
         // Page headers repeat the declaration's line.
         const QString cabecalho = (marcaDI + di.numero).left(24);
         Linhas sem;
@@ -210,27 +245,48 @@ bool LeTextoDI(const QStringList& texto, DeclaracaoTexto& di, QString& erro) {
     }
 
     int r = 0, ultimo = -1;
-    const auto valor = [&](const QString& marca, int tamanho, std::optional<double>& campo,
-                           bool ultimaPalavra) {
-        const int i = Procura(l, r, marca);
-        if (i < 0) return;
+    // The last word of line i, or the figure of its piece after the marker.
+    const auto le = [&](int i, const QString& nome, std::optional<double>& campo, const QString& marca,
+                        int tamanho) {
         const QString t = l[i].t;
-        campo = Numero(ultimaPalavra ? UltimaPalavra(t) : t.mid(t.indexOf(marca) + marca.size(), tamanho));
+        double lido = 0;
+        const bool ok = tamanho == 0 ? LeFigura(UltimaPalavra(t), lido)
+                                     : FiguraDoTrecho(t.mid(t.indexOf(marca) + marca.size(), tamanho),
+                                                      lido) == Figura::Lida;
+        if (!ok) return Malformada(l[i], nome + QStringLiteral(" ilegível"), erro);
+        campo = lido;
+        return true;
+    };
+    const struct {
+        const char* marca;
+        const char* nome;
+        int tamanho; // 0: the line's last word
+        std::optional<double> DeclaracaoTexto::*campo;
+    } valores[] = {
+        {"Peso Líquido: ", "peso", 30, &DeclaracaoTexto::peso},
+        {"Frete: ", "frete", 100, &DeclaracaoTexto::frete},
+        {"Seguro: ", "seguro", 100, &DeclaracaoTexto::seguro},
+        {"VMLD: ", "VMLD", 100, &DeclaracaoTexto::vmld},
+        {"Pis/Pasep:", "PIS", 0, &DeclaracaoTexto::pis},
+        {"Cofins:", "COFINS", 0, &DeclaracaoTexto::cofins},
+    };
+    for (const auto& v : valores) {
+        const QString marca = QString::fromUtf8(v.marca);
+        const int i = Procura(l, r, marca);
+        if (i < 0) continue;
+        if (!le(i, QString::fromUtf8(v.nome), di.*v.campo, marca, v.tamanho)) return false;
         r = i + 1;
         ultimo = i;
-    };
-    valor(QStringLiteral("Peso Líquido: "), 30, di.peso, false);
-    valor(QStringLiteral("Frete: "), 100, di.frete, false);
-    valor(QStringLiteral("Seguro: "), 100, di.seguro, false);
-    valor(QStringLiteral("VMLD: "), 100, di.vmld, false);
-    valor(QStringLiteral("Pis/Pasep:"), 0, di.pis, true);
-    valor(QStringLiteral("Cofins:"), 0, di.cofins, true);
-    if (const int i = Procura(l, ultimo + 1, QStringLiteral("TAXA"), true); i >= 0)
-        di.taxa = Numero(UltimaPalavra(l[i].t));
+    }
+    if (const int i = Procura(l, ultimo + 1, QStringLiteral("TAXA"), true); i >= 0) {
+        if (!le(i, QStringLiteral("taxa do dólar"), di.taxa, {}, 0)) return false;
+        // The calculation divides by it.
+        if (*di.taxa == 0) return Malformada(l[i], QStringLiteral("taxa do dólar zero"), erro);
+    }
     if (const int i = Procura(l, 0, QStringLiteral("CAPATAZIA"), true); i >= 0)
-        di.capatazia = Numero(UltimaPalavra(l[i].t));
+        if (!le(i, QStringLiteral("capatazia"), di.capatazia, {}, 0)) return false;
     if (const int i = Procura(l, 0, QStringLiteral("SISCOMEX"), true); i >= 0)
-        di.siscomex = Numero(UltimaPalavra(l[i].t));
+        if (!le(i, QStringLiteral("Siscomex"), di.siscomex, {}, 0)) return false;
 
     // Addition blocks after the header values.
     const QString marcaAd = QStringLiteral("Adição: ") + di.numero;

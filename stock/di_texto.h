@@ -3,6 +3,8 @@
 // (Windows-1252), turned into a declaration header, its additions and their items (product codes stay
 // empty). The whole text is read first; a malformed line stops it with its number and nothing is written.
 // The screen TfrmDI_BD fills its header fields from the result, saves them and inserts the additions.
+#include "core/moeda.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -13,7 +15,7 @@
 namespace DI {
 
 struct ItemTexto {
-    int quant = 0;
+    Moeda quant;
     double vucv = 0;
     QString descricao;
 };
@@ -41,8 +43,9 @@ struct DeclaracaoTexto {
 QStringList LeArquivoWindows1252(const QString& arquivo);
 
 // Reads the extract. A block without NCM asks it ("Digite o NCM da Adição n:"; cancelled leaves the block
-// out). False, with `erro` (the 1-based line number of the text) shown, for a malformed line; false with
-// an empty `erro` for a blank text.
+// out). Every figure is read as a typed value is (no sign, no stray point, no exponent) within what its
+// field takes, and the registration date must exist. False, with `erro` (the 1-based line number of the
+// text) shown, for a malformed line; false with an empty `erro` for a blank text.
 bool LeTextoDI(const QStringList& texto, DeclaracaoTexto& di, QString& erro);
 
 // Inserts the additions with their items into the declaration `di_id`, all or none, through

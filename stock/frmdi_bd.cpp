@@ -568,8 +568,8 @@ void TfrmDI_BD::cmdIIClick() {
     }
     if (!DI::ProdutoImportadoOuAvisa(mat_id)) return;
     Moeda quant, vucv;
-    if (!PedeValor(quant, QStringLiteral("Digite a quantidade:"), {}, u'I', 0)) return;
-    if (!DI::QuantidadeItemValida(quant.Bruto() / Moeda::Escala)) {
+    if (!PedeValor(quant, QStringLiteral("Digite a quantidade:"), {}, u'F', 0)) return;
+    if (!DI::QuantidadeItemValida(quant)) {
         MostraMensagem(QStringLiteral("Quantidade Inválida."));
         return;
     }
@@ -578,8 +578,7 @@ void TfrmDI_BD::cmdIIClick() {
         MostraMensagem(QStringLiteral("Valor Inválido."));
         return;
     }
-    if (!DI::InsereItem(ad, mat_id, static_cast<int>(quant.Bruto() / Moeda::Escala), vucv))
-        return Recarrega();
+    if (!DI::InsereItem(ad, mat_id, quant, vucv)) return Recarrega();
     AbreItens();
     if (grdI->model()->rowCount() > 0)
         grdI->setCurrentIndex(grdI->model()->index(grdI->model()->rowCount() - 1, 0));
@@ -590,10 +589,10 @@ void TfrmDI_BD::MenuItem1Click() {
     if (item <= 0) return;
     const DI_ITEM_Lido lido = DI::ItemLido(item);
     Moeda quant, vucv;
-    if (!PedeValor(quant, QStringLiteral("Digite a quantidade:"), {}, u'I',
+    if (!PedeValor(quant, QStringLiteral("Digite a quantidade:"), {}, u'F',
                    CampoItem(QStringLiteral("DII_QUANT")).toDouble()))
         return;
-    if (!DI::QuantidadeItemValida(quant.Bruto() / Moeda::Escala)) {
+    if (!DI::QuantidadeItemValida(quant)) {
         MostraMensagem(QStringLiteral("Quantidade Inválida."));
         return;
     }
@@ -604,7 +603,7 @@ void TfrmDI_BD::MenuItem1Click() {
         MostraMensagem(QStringLiteral("Valor Inválido."));
         return;
     }
-    if (!DI::AlteraItem(lido, static_cast<int>(quant.Bruto() / Moeda::Escala), vucv)) return Recarrega();
+    if (!DI::AlteraItem(lido, quant, vucv)) return Recarrega();
     AbreItens();
     SelecionaItem(item);
 }

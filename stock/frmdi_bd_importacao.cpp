@@ -32,32 +32,38 @@ bool TfrmDI_BD::ImportaTextoDI(const QStringList& texto) {
                                       "\"Declaração:\" para criar uma nova."));
         return false;
     }
-    if (di.nova) {
-        CarregaDI(DI::NovaDI());
-        edtDI->setText(di.numero);
-        if (di.data.isValid()) edtD->setDate(di.data);
-    }
-    const auto poe = [](QLineEdit* e, const std::optional<double>& v) {
-        if (v) e->setText(DI::TextoCampo(*v));
-    };
-    poe(edtP, di.peso);
-    poe(edtF, di.frete);
-    poe(edtS, di.seguro);
-    poe(edtV, di.vmld);
-    poe(edtPis, di.pis);
-    poe(edtCof, di.cofins);
-    poe(edtC, di.taxa);
-    poe(edtCap, di.capatazia);
-    poe(edtSis, di.siscomex);
-    // The header and the additions in the one operation that claims the declaration still open. The
-    // header's own checks report bad values; the additions are read all the same.
+    const int anterior = di_id;
     int falho = -1;
-    const bool gravou = DI::GravaNaDIAberta(QString::number(di_id), [&](TransacaoBanco& t) {
-        falho = DI::SalvaCabecalho(t, lida_, CamposDaTela());
-        if (!DI::InsereAdicoesTexto(di_id, di.adicoes)) throw AbortaSilencioso{};
+    // A new declaration, its header and its additions in one operation that claims it still open: a
+    // refusal leaves no empty declaration behind. The header's own checks report bad values; the
+    // additions are read all the same.
+    const bool gravou = EmTransacao([&](TransacaoBanco&) {
+        if (di.nova) {
+            CarregaDI(DI::NovaDI());
+            edtDI->setText(di.numero);
+            if (di.data.isValid()) edtD->setDate(di.data);
+        }
+        const auto poe = [](QLineEdit* e, const std::optional<double>& v) {
+            if (v) e->setText(DI::TextoCampo(*v));
+        };
+        poe(edtP, di.peso);
+        poe(edtF, di.frete);
+        poe(edtS, di.seguro);
+        poe(edtV, di.vmld);
+        poe(edtPis, di.pis);
+        poe(edtCof, di.cofins);
+        poe(edtC, di.taxa);
+        poe(edtCap, di.capatazia);
+        poe(edtSis, di.siscomex);
+        if (!DI::GravaNaDIAberta(QString::number(di_id), [&](TransacaoBanco& t) {
+                falho = DI::SalvaCabecalho(t, lida_, CamposDaTela());
+                if (!DI::InsereAdicoesTexto(di_id, di.adicoes)) throw AbortaSilencioso{};
+            }))
+            throw AbortaSilencioso{};
     });
     if (!gravou) {
-        // Refused and told: the declaration as it now stands.
+        // Refused and told: the declaration as it now stands (the one shown before, for a new one).
+        di_id = anterior;
         Recarrega();
         return false;
     }

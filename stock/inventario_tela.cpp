@@ -11,6 +11,7 @@
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "shell/instalacao.h"
 #include "stock/custos.h"
@@ -46,13 +47,9 @@ QString DoMes(const MesAno& m) {
            QString::number(m.mes);
 }
 
-// A whole number of 0 or more, as the balance column holds.
-bool SaldoValido(const QString& texto, qint64& saldo) {
-    QString lido;
-    if (!LeDecimalDigitado(texto, 4, lido) || lido.contains(u'.') || lido.startsWith(u'-')) return false;
-    bool ok = false;
-    saldo = lido.toLongLong(&ok);
-    return ok;
+// A balance of 0 or more, with the fractions of goods counted by weight or length ("2,5" kg).
+bool SaldoValido(const QString& texto, Moeda& saldo) {
+    return LeValorDigitado(texto, saldo) && saldo >= Moeda(0);
 }
 
 QString ColunaLivro() {
@@ -146,7 +143,7 @@ Confirmacao Confirma(Linha& l) {
         MostraMensagem(QStringLiteral("Descrição Inválida."));
         return Confirmacao::Recusada;
     }
-    qint64 saldo = 0;
+    Moeda saldo;
     if (!SaldoValido(l.saldo, saldo)) {
         MostraMensagem(QStringLiteral("Saldo Inválido."));
         return Confirmacao::Recusada;
@@ -159,9 +156,9 @@ Confirmacao Confirma(Linha& l) {
     }
     l.custo = QString(custo).replace(u'.', u',');
     if (l.op == 'A') {
-        const bool gravou = ReivindicaRegistroLido(
-            l.lida, QStringLiteral("update inventario set INV_SALDO=") + QString::number(saldo) +
-                        QStringLiteral(",INV_CUSTO=") + custo);
+        const bool gravou =
+            ReivindicaRegistroLido(l.lida, QStringLiteral("update inventario set INV_SALDO=") +
+                                               saldo.Texto() + QStringLiteral(",INV_CUSTO=") + custo);
         return gravou ? Confirmacao::Gravada : Confirmacao::Recusada;
     }
     QString existe = QStringLiteral("select count(*)from inventario where inv_ano=") +
@@ -179,7 +176,7 @@ Confirmacao Confirma(Linha& l) {
             QStringLiteral("INSERT INTO INVENTARIO(INV_ID,INV_ANO,INV_MES,MAT_ID,INV_SALDO,INV_PROPRIEDADE,"
                            "p_id,INV_CUSTO)VALUES(GEN_ID(GEN_INVENTARIO_INV_ID,1),") +
             QString::number(l.mes.ano) + u',' + QString::number(l.mes.mes) + u',' + TextoSQL(l.mat_id) +
-            u',' + QString::number(saldo) + u',' + QString::number(l.propriedade) + u',' +
+            u',' + saldo.Texto() + u',' + QString::number(l.propriedade) + u',' +
             (l.propriedade == 0 ? QStringLiteral("null") : QString::number(l.p_id)) + u',' + custo + u')');
     });
     if (repetido) {
@@ -266,8 +263,8 @@ int Importa(const QStringList& linhas) {
             MostraMensagem(prefixo + QStringLiteral(" Ítem já cadastrado nesse inventário."));
             continue;
         }
-        qint64 quant = 0;
-        if (!SaldoValido(quantidade, quant) || quant <= 0) {
+        Moeda quant;
+        if (!SaldoValido(quantidade, quant) || quant <= Moeda(0)) {
             MostraMensagem(prefixo + QStringLiteral(" Quantidade Inválida."));
             continue;
         }
@@ -285,7 +282,7 @@ int Importa(const QStringList& linhas) {
                      "INSERT INTO INVENTARIO(inv_id,INV_ANO,INV_MES,MAT_ID,INV_SALDO,INV_PROPRIEDADE,"
                      "INV_CUSTO)VALUES(GEN_ID(GEN_INVENTARIO_INV_ID,1),") +
                      QString::number(ano) + u',' + QString::number(mes) + u',' + TextoSQL(codigo) + u',' +
-                     QString::number(quant) + QStringLiteral(",0,") + custo + u')';
+                     quant.Texto() + QStringLiteral(",0,") + custo + u')';
     }
     if (lista.isEmpty()) return 0;
     const int inseridas = static_cast<int>(lista.size());

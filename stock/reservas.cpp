@@ -255,7 +255,7 @@ QStringList LinhasRelatorio(const QList<int>& reservas) {
                                           40, u' ') +
                           u' ' +
                           PreencheEsquerda(
-                              u' ', QString::number(i.FieldByName(QStringLiteral("ire_quant")).AsInteger()),
+                              u' ', FormataMoedaCurta(i.FieldByName(QStringLiteral("ire_quant")).AsMoeda()),
                               7) +
                           u' ' +
                           PreencheEsquerda(

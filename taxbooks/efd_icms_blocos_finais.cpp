@@ -60,12 +60,14 @@ void InventarioSpedFiscal(ExecucaoSpedFiscal& e) {
     TNQuery q(InventarioDoMes(12, e.ini.year() - 1));
     for (; !q.Eof(); q.Next()) {
         Coleciona(e, q);
-        const int saldo = q.FieldByName(QStringLiteral("INV_SALDO")).AsInteger();
+        // A balance counted by weight keeps its fractions (QTD takes three decimals).
+        const Moeda saldo = q.FieldByName(QStringLiteral("INV_SALDO")).AsMoeda();
         const double custo = q.FieldByName(QStringLiteral("INV_CUSTO")).AsFloat();
-        const QString valor = SpedValor(Arredonda(saldo * custo));
+        const QString valor = SpedValor(Arredonda(saldo.ParaDouble() * custo));
         QStringList campos{
             q.FieldByName(QStringLiteral("MAT_ID")).AsString(),
-            q.FieldByName(QStringLiteral("MAT_UNID")).AsString().toUpper(), QString::number(saldo),
+            q.FieldByName(QStringLiteral("MAT_UNID")).AsString().toUpper(),
+            SpedDecimais(saldo.ParaDouble(), 3),
             // the cost's six decimals, so that QTD × VL_UNIT gives VL_ITEM
             SpedDecimais(custo, 6), valor, q.FieldByName(QStringLiteral("INV_PROPRIEDADE")).AsString(),
             q.FieldByName(QStringLiteral("P_ID")).AsString(), QString(), QStringLiteral("00001")};
@@ -88,7 +90,7 @@ void GeraBlocoKSpedFiscal(ExecucaoSpedFiscal& e) {
         Coleciona(e, q);
         e.blocoK << LinhaSped(QStringLiteral("K200"),
                               {SpedData(e.fim), q.FieldByName(QStringLiteral("MAT_ID")).AsString(),
-                               q.FieldByName(QStringLiteral("INV_SALDO")).AsString(),
+                               SpedDecimais(q.FieldByName(QStringLiteral("INV_SALDO")).AsFloat(), 3),
                                q.FieldByName(QStringLiteral("INV_PROPRIEDADE")).AsString(),
                                q.FieldByName(QStringLiteral("P_ID")).AsString()});
         ++k200;

@@ -82,7 +82,7 @@ void InventarioAnual(ExecucaoSpedCupom& e) {
         AdicionaColecao(e.colecoes.itens, CampoSped(q, "MAT_ID"));
         if (const QString p = CampoSped(q, "P_ID").trimmed(); !p.isEmpty())
             AdicionaColecao(e.colecoes.participantes, p);
-        e.inventario += Arredonda(q.FieldByName(QStringLiteral("INV_SALDO")).AsInteger() *
+        e.inventario += Arredonda(q.FieldByName(QStringLiteral("INV_SALDO")).AsFloat() *
                                   q.FieldByName(QStringLiteral("INV_CUSTO")).AsFloat());
     }
 }

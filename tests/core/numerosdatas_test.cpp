@@ -131,18 +131,6 @@ TEST(TextosDeNumeros, ZerosEsquerdaNaoCortaNumeroLongo) {
         EXPECT_EQ(ZerosEsquerda(c.numero, c.largura), c.esperado) << c.numero;
 }
 
-TEST(TextosDeNumeros, TextoParaNumeroLeVirgulaEIgnoraPontoESinal) {
-    struct Caso {
-        const char* texto;
-        double esperado;
-    } casos[] = {
-        {"1.234,56", 1234.56}, {"-5", 5}, {"R$ 12,5", 12.5}, {",5", 0.5}, {"7,", 7},  {"1e3", 13},
-        {"1,2,3", 0},          {",", 0},  {"", 0},           {"   ", 0},  {"abc", 0}, {"0,1", 0.1},
-    };
-    for (const Caso& c : casos)
-        EXPECT_DOUBLE_EQ(TextoParaNumero(c.texto), c.esperado) << c.texto;
-}
-
 TEST(Aritmetica, MediaPonderadaDoCustoMedio) {
     struct Caso {
         double peso1, peso2, valor1, valor2, esperado;

@@ -135,7 +135,7 @@ TEST_F(CriacaoLotes, LoteCopiaAsLinhasDaVersaoEscolhida) {
     InsereLote({250, "C"});
     const int lote = CriaLoteDaEstrutura("PROD1", 3, "V1");
     EXPECT_EQ(lote, 300);
-    EXPECT_EQ(Coluna(lote, "lop_situacao||'/'||lop_quant||'/'||lop_versao"), "E/3/V1");
+    EXPECT_EQ(Coluna(lote, "lop_situacao||'/'||cast(lop_quant as integer)||'/'||lop_versao"), "E/3/V1");
     EXPECT_EQ(Coluna(lote, "cast(lop_data as date)"), Valor("select current_date from rdb$database"));
     EXPECT_EQ(Coluna(lote, "lop_posse"), "<null>");
     EXPECT_EQ(Coluna(lote, "usu_id"), "<null>");
@@ -233,7 +233,7 @@ TEST_F(CriacaoLotes, QuantidadeNegativaCriaLoteDeDesmonte) {
     Responde2Obs("", "");
     f.cmdInserir->click();
     EXPECT_FALSE(Roteiro().Pendentes());
-    EXPECT_EQ(Coluna(100, "lop_quant||'/'||lop_situacao||'/'||lop_versao"), "-2/E/V1");
+    EXPECT_EQ(Coluna(100, "cast(lop_quant as integer)||'/'||lop_situacao||'/'||lop_versao"), "-2/E/V1");
     EXPECT_EQ(Linhas(100), "C1=2.00/0/0 C2=0.50/0/0");
 }
 
@@ -389,19 +389,19 @@ TEST_F(CriacaoLotes, MudarQuantidadeMoveEntreReservadoEPendente) {
     ValorDigitado(5);
     Roteiro().RespondeSN(false, "\"C1-PLACA\".\rDeseja mesmo assim continuar?");
     f.Item("Mudar Quantidade")->trigger();
-    EXPECT_EQ(Coluna(100, "lop_quant||lop_situacao"), "4A");
+    EXPECT_EQ(Coluna(100, "cast(lop_quant as integer)||lop_situacao"), "4A");
     Roteiro().RespondeSN(true);
     ValorDigitado(5);
     Roteiro().RespondeSN(true, "Deseja mesmo assim continuar?");
     Responde2Obs("", "");
     f.Item("Mudar Quantidade")->trigger();
-    EXPECT_EQ(Coluna(100, "lop_quant||lop_situacao"), "5E");
+    EXPECT_EQ(Coluna(100, "cast(lop_quant as integer)||lop_situacao"), "5E");
     EXPECT_EQ(Linhas(100), "C1=2.00/8/0") << "reservas intactas";
     // Back down to what the reservation covers.
     Roteiro().RespondeSN(true);
     ValorDigitado(4);
     f.Item("Mudar Quantidade")->trigger();
-    EXPECT_EQ(Coluna(100, "lop_quant||lop_situacao"), "4A");
+    EXPECT_EQ(Coluna(100, "cast(lop_quant as integer)||lop_situacao"), "4A");
 
     // Not below the serials entered.
     for (int i = 1; i <= 3; ++i)
@@ -412,7 +412,7 @@ TEST_F(CriacaoLotes, MudarQuantidadeMoveEntreReservadoEPendente) {
     ValorDigitado(2);
     Roteiro().EsperaMensagem("A nova quantidade é menor do que os números de série que foram definidos.");
     f.Item("Mudar Quantidade")->trigger();
-    EXPECT_EQ(Coluna(100, "lop_quant"), "4");
+    EXPECT_EQ(Coluna(100, "cast(lop_quant as integer)"), "4");
 }
 
 TEST_F(CriacaoLotes, MudarQuantidadeRecusas) {
@@ -425,7 +425,7 @@ TEST_F(CriacaoLotes, MudarQuantidadeRecusas) {
     Executa("update lotep set lop_situacao='C',lop_quant=2 where lop_id=100");
     Roteiro().EsperaMensagem("Este lote já foi confirmado.");
     f.Item("Mudar Quantidade")->trigger();
-    EXPECT_EQ(Coluna(100, "lop_quant"), "2");
+    EXPECT_EQ(Coluna(100, "cast(lop_quant as integer)"), "2");
 }
 
 // The new quantity is written only to the lot still open as it was read: another workstation that
@@ -441,7 +441,7 @@ TEST_F(CriacaoLotes, OutraEstacaoConfirmaAntesDaNovaQuantidade) {
     Roteiro().EsperaMensagem("Este lote já foi confirmado.");
     f.Item("Mudar Quantidade")->trigger();
     EXPECT_FALSE(Roteiro().Pendentes());
-    EXPECT_EQ(Coluna(100, "lop_quant||lop_situacao"), "4C");
+    EXPECT_EQ(Coluna(100, "cast(lop_quant as integer)||lop_situacao"), "4C");
 }
 
 } // namespace

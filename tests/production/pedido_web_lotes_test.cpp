@@ -61,7 +61,7 @@ TEST_F(PedidoWebLotes, ItensFabricadosViramLotesPendentes) {
     ASSERT_EQ(servidor.Pedidos().size(), 1u);
     EXPECT_TRUE(servidor.Pedidos()[0].caminho.endsWith("num_documento=77"));
     EXPECT_EQ(
-        Valor("select trim(mat_id)||'/'||lop_quant||'/'||lop_situacao||'/'||lop_obs||'/'||"
+        Valor("select trim(mat_id)||'/'||cast(lop_quant as integer)||'/'||lop_situacao||'/'||lop_obs||'/'||"
               "cast(lop_prven as numeric(12,2))||'/'||usu_id||'/'||lop_versao from lotep where lop_id=4400"),
         "PROD1/2/E/PEDIDO: 77/1234.50/9001/1");
     EXPECT_EQ(

@@ -64,7 +64,8 @@ TEST_F(QuebraLotes, QuebraLevaAPartilhaDoSeparadoEDoReservado) {
     EXPECT_GT(novo, 12302);
     EXPECT_EQ(Valor("select gen_id(GEN_LOTEP_LOP_ID,0) from rdb$database").toInt(), novo);
     EXPECT_EQ(Valor("select lop_quant from lotep where lop_id=12300"), "6");
-    EXPECT_EQ(Valor("select lop_quant||lop_situacao||lop_obs||lop_doc||usu_id||cast(lop_prven as integer)||"
+    EXPECT_EQ(Valor("select cast(lop_quant as "
+                    "integer)||lop_situacao||lop_obs||lop_doc||usu_id||cast(lop_prven as integer)||"
                     "coalesce(lop_versao,'-') from lotep where lop_id=" +
                     QString::number(novo)),
               "4AOBS779001150-");
@@ -107,8 +108,10 @@ TEST_F(QuebraLotes, QuebrarLoteNaTelaRecusasEPergunta) {
     QuebrarLote(f);
     const int novo = Valor("select max(lop_id) from lotep").toInt();
     EXPECT_GT(novo, 12300);
-    EXPECT_EQ(Valor(QStringLiteral("select lop_quant||lop_situacao from lotep where lop_id=%1").arg(novo)),
-              "3C");
+    EXPECT_EQ(
+        Valor(QStringLiteral("select cast(lop_quant as integer)||lop_situacao from lotep where lop_id=%1")
+                  .arg(novo)),
+        "3C");
     EXPECT_EQ(f.LoteSelecionado(), novo);
 
     // A lot of one unit is left alone.
@@ -142,7 +145,8 @@ TEST_F(QuebraLotes, DuasEstacoesQuebrandoAoMesmoTempoGanhamLotesDistintos) {
     EXPECT_GT(daOutra, 0);
     EXPECT_GT(nosso, 0);
     EXPECT_NE(nosso, daOutra);
-    EXPECT_EQ(Valor("select list(lop_id||':'||lop_quant) from (select * from lotep order by lop_id)"),
+    EXPECT_EQ(Valor("select list(lop_id||':'||cast(lop_quant as integer)) from (select * from lotep order by "
+                    "lop_id)"),
               QStringLiteral("12300:6,12350:4,%1:%2,%3:%4")
                   .arg(std::min(nosso, daOutra))
                   .arg(nosso < daOutra ? 4 : 2)

@@ -167,8 +167,10 @@ TEST_F(RmaTela, ItensSoEmGarantiaEComponenteSemPerguntarQuantidade) {
     RespondeValor(0);
     EXPECT_FALSE(RMA::QuantidadeDoMaterial("CABO", quant));
     const int ir = RMA::InsereItem(rma, "PLACA", 1);
-    EXPECT_EQ(Valor(QStringLiteral("select mat_id||ir_quant from item_rma where ir_id=%1").arg(ir)),
-              "PLACA1");
+    EXPECT_EQ(
+        Valor(
+            QStringLiteral("select mat_id||cast(ir_quant as integer) from item_rma where ir_id=%1").arg(ir)),
+        "PLACA1");
 }
 
 TEST_F(RmaTela, SeriesDefeituosoESubstitutoConferidos) {
@@ -390,7 +392,8 @@ TEST_F(RmaTela, ItensDeRmaConfirmadoEmOutraEstacaoNaoMudam) {
     // In progress, the same change goes through.
     Executa(QStringLiteral("update rma set rma_situacao='A' where rma_id=%1").arg(rma));
     RMA::DefineTrocaDiferente(1, "CABO", 2);
-    EXPECT_EQ(Valor("select trim(mat_id_troca)||ir_quant_troca from item_rma where ir_id=1"), "CABO2");
+    EXPECT_EQ(Valor("select trim(mat_id_troca)||cast(ir_quant_troca as integer) from item_rma where ir_id=1"),
+              "CABO2");
 }
 
 TEST_F(RmaTela, EntregaDiretaSoSemItens) {

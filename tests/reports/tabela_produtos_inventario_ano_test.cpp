@@ -196,10 +196,12 @@ TEST_F(InventarioInicioAno, DuasLinhasDeDezembroListamOProdutoUmaVez) {
     ExecutaTeste("delete from inventario where inv_ano=2025 and inv_mes=1");
     Roteiro().RespondeSN(true, "inserir o resultado");
     GravaInventarioAno(v, 2025, 1);
-    EXPECT_EQ(ValorTeste("select count(*)||'/'||max(inv_saldo) from inventario where inv_ano=2025 and "
-                         "inv_mes=1 and mat_id='TPY-A'")
-                  .toString(),
-              "1/16");
+    EXPECT_EQ(
+        ValorTeste(
+            "select count(*)||'/'||cast(max(inv_saldo) as integer) from inventario where inv_ano=2025 and "
+            "inv_mes=1 and mat_id='TPY-A'")
+            .toString(),
+        "1/16");
     ExecutaTeste("delete from inventario where inv_ano=2025 and inv_mes=1");
 }
 

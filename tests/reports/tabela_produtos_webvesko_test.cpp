@@ -147,4 +147,37 @@ TEST_F(ComparativoWebVesko, PedidosComparadosPorPedidoEProduto) {
     EXPECT_TRUE(texto.contains("<tr><td align=\"Right\">Devolução</td><td>NFe</td><td>7602</td>"));
 }
 
+// The web system writes its values with a decimal point: "10.00" was read as 1000 and "10.50" as 1050
+// (every character but digits and commas dropped), so equal orders came out "Diferente". A value that is
+// no number is shown as it came and is never equal.
+TEST_F(ComparativoWebVesko, ValorComPontoDecimalLidoComoEscrito) {
+    Produto("TPO-A");
+    Produto("TPO-B");
+    ApagaNotas(7610, 7619);
+    const QDateTime dia(QDate(2019, 2, 5), QTime(10, 0));
+    Nota({.id = 7610, .num = 7610, .dh = dia});
+    Item(7610, {.mat = "TPO-A", .quant = 2, .prven = 5});
+    Nota({.id = 7611, .num = 7611, .dh = dia});
+    Item(7611, {.mat = "TPO-B", .quant = 1, .prven = 3});
+    ExecutaTeste("update notas set not_tipo='V',not_pedido=not_id+1000 where not_id in(7610,7611)");
+    auto web = Servidor("<html><body><pre>INICIO\n8610;TPO-A;2;10.00\n8611;TPO-B;1;-3\n8619;TPO-C;1;10.50\n"
+                        "8618;TPO-D;1;1e3\nFIM</pre></body></html>");
+    RespostaDialogo periodo;
+    periodo.confirmado = true;
+    periodo.data1 = periodo.data2 = QDateTime(QDate(2019, 2, 5), QTime(0, 0));
+    Roteiro().Responde(TipoDialogo::PedeIntervaloDatas, periodo, "Informe o período:");
+    TfrmTP tp;
+    tp.ComparativopedidosWebvesko1Click();
+    ApagaNotas(7610, 7619);
+    const QString texto = Linhas().join('\n');
+    EXPECT_TRUE(texto.contains("<td>8610</td><td>TPO-A</td><td>2</td><td>10,00</td><td></td><td>Igual</td>"))
+        << texto.toStdString();
+    EXPECT_TRUE(
+        texto.contains("<td>8611</td><td>TPO-B</td><td>1</td><td>-3,00</td><td></td><td>Diferente</td>"));
+    EXPECT_TRUE(texto.contains(
+        "<td>8619</td><td>TPO-C</td><td>1</td><td>10,50</td><td></td><td>Não achou no Zorb</td>"));
+    EXPECT_TRUE(texto.contains(
+        "<td>8618</td><td>TPO-D</td><td>1</td><td>1e3</td><td></td><td>Não achou no Zorb</td>"));
+}
+
 } // namespace

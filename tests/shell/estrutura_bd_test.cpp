@@ -251,6 +251,80 @@ TEST(EstruturaBD, ColunaAcrescentadaATabelaComLinhasRecebeSuaCarga) {
     EXPECT_EQ(DefinicaoDe("ITEMLP").VALOR[DefinicaoDe("ITEMLP").CAMPOS.indexOf("ILP_QUANT_S")], "0");
 }
 
+// Quantities of goods sold by weight: the columns an installed database holds as whole numbers become
+// DOUBLE PRECISION through the upkeep, each keeping the value it had, and then take 2,5.
+TEST(EstruturaBD, QuantidadeInteiraPassaAFracionariaComSeuValor) {
+    TBdfb& bd = BancoTeste();
+    const ModoDaExecucao comum(QString{});
+    const QStringList colunas = {"INV_SALDO",      "DII_QUANT",      "LOP_QUANT",
+                                 "ITN_IPC_QUANT",  "ITN_IPC_QUANT2", "ITN_IPC_QUANT_SIMULADO",
+                                 "ICF_IPC_QUANT",  "ICF_IPC_QUANT2", "ICF_IPC_QUANT_SIMULADO",
+                                 "IRE_QUANT",      "REQ_QUANT",      "IOC_QUANT",
+                                 "IOC_QUANT_R",    "ITS_QUANT",      "IR_QUANT",
+                                 "IR_QUANT_TROCA", "MAT_MINIMO"};
+    // Copies of the tables holding them, each such column INTEGER with 7 in the one row.
+    std::vector<TEstruturaTabela> copias;
+    QStringList achadas;
+    for (const TabelaDefinida& definida : TodasTabelasDefinidas()) {
+        TEstruturaTabela copia = ParaEstrutura(definida);
+        TEstruturaTabela antiga = copia;
+        QStringList daTabela;
+        for (qsizetype j = 0; j < copia.CAMPOS.size(); ++j)
+            if (colunas.contains(copia.CAMPOS[j])) {
+                EXPECT_EQ(copia.TIPOS[j], "DOUBLE PRECISION") << copia.CAMPOS[j].toStdString();
+                antiga.TIPOS[j] = "INTEGER";
+                daTabela << copia.CAMPOS[j];
+            }
+        if (daTabela.isEmpty()) continue;
+        achadas << daTabela;
+        copia.TABELA = antiga.TABELA = "TESTE_F_" + copia.TABELA;
+        copia.NOTNULL.clear();
+        antiga.NOTNULL.clear();
+        ApagaTabelaTeste(copia.TABELA);
+        bd.CriarTabela(antiga);
+        const QString primeira = copia.CHAVE.isEmpty() ? copia.CAMPOS.first() : copia.CHAVE;
+        ExecutaTeste("insert into " + copia.TABELA + "(" + primeira + "," + daTabela.join(',') +
+                     ") values(1" + QString(",7").repeated(daTabela.size()) + ")");
+        copias.push_back(copia);
+    }
+    // IOC_QUANT is in the purchase order's items and in their receipts.
+    achadas.removeDuplicates();
+    achadas.sort();
+    QStringList esperadas = colunas;
+    esperadas.sort();
+    EXPECT_EQ(achadas, esperadas);
+
+    EstruturaBD(static_cast<int>(copias.size()), [&](int, int& i) {
+        for (const TEstruturaTabela& copia : copias)
+            EstruturaTabelas[++i] = copia;
+    });
+
+    for (const TEstruturaTabela& copia : copias) {
+        for (const QString& coluna : colunas) {
+            if (!copia.CAMPOS.contains(coluna)) continue;
+            SCOPED_TRACE((copia.TABELA + "." + coluna).toStdString());
+            EXPECT_EQ(ValorTeste("select f.rdb$field_type from rdb$relation_fields r join rdb$fields f on "
+                                 "f.rdb$field_name=r.rdb$field_source where r.rdb$relation_name='" +
+                                 copia.TABELA + "' and r.rdb$field_name='" + coluna + "'")
+                          .toInt(),
+                      27); // DOUBLE PRECISION
+            EXPECT_EQ(ValorTeste("select " + coluna + " from " + copia.TABELA).toDouble(), 7.0);
+            ExecutaTeste("update " + copia.TABELA + " set " + coluna + "=2.5");
+            EXPECT_EQ(ValorTeste("select " + coluna + " from " + copia.TABELA).toDouble(), 2.5);
+        }
+    }
+    // Converted once: a second run finds nothing to do.
+    const QStringList log = LogSQLDe(bd, [&] {
+        EstruturaBD(static_cast<int>(copias.size()), [&](int, int& i) {
+            for (const TEstruturaTabela& copia : copias)
+                EstruturaTabelas[++i] = copia;
+        });
+    });
+    EXPECT_EQ(ComandosExecutados(log), QStringList());
+    for (const TEstruturaTabela& copia : copias)
+        ApagaTabelaTeste(copia.TABELA);
+}
+
 TEST(EstruturaBD, DefinicaoErradaMostraSuaMensagemPedeOFimEParaAli) {
     TBdfb& bd = BancoTeste();
     const ModoDaExecucao comum(QString{});

@@ -123,6 +123,25 @@ TEST_F(CalculoDI, LucroRealDeixaPisECofinsForaDoTotal) {
     EXPECT_EQ(r.total, Moeda::DeDouble(5549.5 + 554.95 + 50));
 }
 
+// 2,5 kg of the first product: the whole-number column kept 3, so the items summed 550 US$ against the
+// declaration's 525 and the calculation asked to take the difference from the freight. Now the freight
+// of its addition goes over the 2,5 kg (24 US$ a kg) and the line is 2,5 times the unit value.
+TEST_F(CalculoDI, QuantidadePorPesoRateadaComSuasFracoes) {
+    ExecutaTeste("update di_item set dii_quant=2.5 where dii_id=1001");
+    c.seguro = "0";
+    c.vmld = "625";
+    const auto r = Calcula();
+    ASSERT_TRUE(r.calculado);
+    EXPECT_DOUBLE_EQ(Item("dii_quant", 1001), 2.5);
+    EXPECT_NEAR(Item("dii_valor", 1001), 5 * 1.1 * (50 + 24), 1e-9);
+    EXPECT_NEAR(Item("dii_valor", 1002), 5 * 1.1 * (20 + 2), 1e-9);
+    EXPECT_EQ(r.totalProdutos, Moeda::DeDouble(1017.5 + 605 + 1815));
+    EXPECT_EQ(r.totalIpi, Moeda::DeDouble(343.75));
+    EXPECT_EQ(r.total, Moeda::DeDouble(3437.5 + 343.75 + 133.33 + 500 + 50));
+    EXPECT_DOUBLE_EQ(Item("dii_pis", 1001), 100);
+    EXPECT_DOUBLE_EQ(Item("dii_cofins", 1001), 400);
+}
+
 TEST_F(CalculoDI, CapataziaConvertidaEmDolarEntraNoFrete) {
     // 80 US$ of freight and 100 R$ of handling at 5 R$/US$ are the same 100 US$.
     c.frete = "80";

@@ -516,7 +516,7 @@ TEST_F(TelaDI, RegistroMudadoEmOutraEstacaoDuranteAPerguntaNaoEApagadoNemAlterad
          "Digite a quantidade:",
          {12, 41.25},
          "update di_item set dii_quant=11 where dii_id=1001",
-         "select dii_quant||'/'||cast(dii_vucv as integer) from di_item",
+         "select cast(dii_quant as integer)||'/'||cast(dii_vucv as integer) from di_item",
          "11/50"},
         {&TfrmDI_BD::Alterarvalores1Click,
          "Deseja alterar os valores da adição selecionada?",

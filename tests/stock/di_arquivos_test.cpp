@@ -299,6 +299,90 @@ TEST_F(ArquivosDI, ExtratoImportadoPelaTelaCriaADeclaracao) {
               "4");
 }
 
+// Goods sold by weight: "1.250,50000" kg was stored rounded while the item quantity was a whole number.
+TEST_F(ArquivosDI, QuantidadePorPesoDoExtratoGuardadaComSuasFracoes) {
+    QStringList texto = Extrato;
+    texto[45] = "Qtde: 1.250,50000 KG VUCV: 2,00";
+    DI::DeclaracaoTexto di;
+    QString erro;
+    ASSERT_TRUE(DI::LeTextoDI(texto, di, erro)) << erro.toStdString();
+    ASSERT_EQ(di.adicoes.size(), 2u);
+    ASSERT_EQ(di.adicoes[1].itens.size(), 1u);
+    EXPECT_EQ(di.adicoes[1].itens[0].quant, Moeda::DeBruto(12505000));
+    TfrmDI_BD f;
+    ASSERT_TRUE(f.ImportaTextoDI(texto));
+    EXPECT_EQ(ValorDI(QStringLiteral("select cast(b.dii_quant as numeric(18,4)) from di_item b,di_adicao a "
+                                     "where a.ad_id=b.ad_id and a.di_id=%1 and a.ad_numero=2")
+                          .arg(f.DIAtual())),
+              "1250.5");
+}
+
+// Every figure of the extract is read as a typed value is: a sign, an exponent, a stray point, a word or a
+// date that doesn't exist was read as something else (−100 → 100, "1e9" → 19, "10.5" → 105, "inf" → 0,
+// 31/02 → today). Each is refused naming its line, and no declaration is created.
+TEST_F(ArquivosDI, FiguraIlegivelDoExtratoRecusadaNomeandoALinha) {
+    const struct {
+        int indice;
+        const char* linha;
+    } casos[] = {
+        {1, "Peso Líquido: -100,0000"},
+        {3, "Frete: US$ 1e9"},
+        {5, "VMLD: 10.5"},
+        {8, "Taxa de câmbio inf"},
+        {8, "Taxa de câmbio 0,0000"},
+        {0, "   Declaração: 24/1234567-8   Data do Registro: 31/02/2026"},
+        {15, "Peso Líquido da Adição: -60,0000"},
+        {17, "Qtde: 2 UN VUCV: 5,00e2 x"},
+        {19, "Qtde: 10.5 UN VUCV: 1.000,50"},
+        {25, "ALIQUOTA ADVALOREM (TEC)  110,00"},
+        {32, "Aliquota:           -2,10"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.linha);
+        QStringList texto = Extrato;
+        texto[c.indice] = QString::fromUtf8(c.linha);
+        const QString antes = ValorDI("select count(*) from di");
+        TfrmDI_BD f;
+        const int atual = f.DIAtual();
+        const QString linha = QStringLiteral("Linha %1 do texto da DI inválida").arg(c.indice + 1);
+        Roteiro().EsperaMensagem(linha);
+        EXPECT_FALSE(f.ImportaTextoDI(texto));
+        EXPECT_TRUE(Roteiro().Mensagens().join(u'\n').contains(QString::fromUtf8(c.linha).trimmed()));
+        EXPECT_FALSE(Roteiro().Pendentes());
+        Roteiro().Limpa();
+        EXPECT_EQ(f.DIAtual(), atual);
+        EXPECT_EQ(ValorDI("select count(*) from di"), antes);
+        EXPECT_EQ(ValorDI("select count(*) from di_adicao where di_id<>1"), "0");
+    }
+}
+
+// The new declaration is written with its additions: a row the database refuses leaves no empty
+// declaration behind (it stayed, created before the additions were written).
+TEST_F(ArquivosDI, ExtratoRecusadoNaGravacaoNaoDeixaDeclaracaoVazia) {
+    ExecutaTeste("create exception ERRO_IMPORTACAO_DI 'linha recusada'");
+    ExecutaTeste("create trigger RECUSA_IMPORTACAO_DI for di_item before insert as begin if "
+                 "(new.dii_descricao = 'MOTOR PEQUENO') then exception ERRO_IMPORTACAO_DI; end");
+    const QString antes = ValorDI("select count(*) from di");
+    bool importou = true;
+    TfrmDI_BD f;
+    const int atual = f.DIAtual();
+    {
+        const struct Retira {
+            ~Retira() {
+                ExecutaTeste("drop trigger RECUSA_IMPORTACAO_DI");
+                ExecutaTeste("drop exception ERRO_IMPORTACAO_DI");
+            }
+        } retira;
+        Roteiro().EsperaMensagem("");
+        importou = f.ImportaTextoDI(Extrato);
+    }
+    EXPECT_FALSE(importou);
+    EXPECT_EQ(ValorDI("select count(*) from di"), antes);
+    EXPECT_EQ(f.DIAtual(), atual);
+    EXPECT_EQ(ValorDI("select count(*) from di_adicao"), "2");
+    EXPECT_EQ(ValorDI("select count(*) from di_item"), "4");
+}
+
 // An extract without its "Declaração:" line fills the declaration on the screen, but never a calculated
 // one: its header stays as calculated.
 TEST_F(ArquivosDI, ExtratoNaoMexeEmDeclaracaoCalculada) {

@@ -51,7 +51,7 @@ protected:
     }
     QString LinhasDoMes() const {
         return Valor(
-            QStringLiteral("select list(mat_id||':'||inv_propriedade||':'||inv_saldo||':'||"
+            QStringLiteral("select list(mat_id||':'||inv_propriedade||':'||cast(inv_saldo as integer)||':'||"
                            "coalesce(cast(cast(inv_custo as numeric(18,4)) as varchar(30)),'-')||':'||"
                            "coalesce(cast(p_id as varchar(10)),'-'),' ') from (select * "
                            "from inventario where inv_ano=%1 and inv_mes=%2 order by inv_propriedade,"

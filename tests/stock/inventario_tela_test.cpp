@@ -77,7 +77,6 @@ TEST_F(InventarioTela_, PainelRecusaEntradasInvalidas) {
         {"X", "-1", "1", "Saldo Inválido.", Confirmacao::Recusada},
         {"X", "2.5", "1", "Saldo Inválido.", Confirmacao::Recusada},
         {"X", "abc", "1", "Saldo Inválido.", Confirmacao::Recusada},
-        {"X", "2,5", "1", "Saldo Inválido.", Confirmacao::Recusada},
         {"X", "1", "-0.5", "Custo Inválido.", Confirmacao::Recusada},
         {"X", "1", "x", "Custo Inválido.", Confirmacao::Recusada},
         {"X", "1", "inf", "Custo Inválido.", Confirmacao::Recusada},
@@ -94,6 +93,20 @@ TEST_F(InventarioTela_, PainelRecusaEntradasInvalidas) {
         EXPECT_EQ(Confirma(l), c.esperado) << c.saldo.toStdString() << " " << c.custo.toStdString();
     }
     EXPECT_EQ(Valor("select count(*) from inventario"), "0");
+}
+
+// Goods counted by weight or length: "2,5" kg was refused while the balance column held whole numbers
+// (that case left the table above); now the balance keeps what was typed, on insert and on change.
+TEST_F(InventarioTela_, SaldoFracionadoGravadoComoDigitado) {
+    auto l = Nova("P1", "2,5", "4");
+    ASSERT_EQ(Confirma(l), Confirmacao::Gravada);
+    EXPECT_EQ(Valor("select cast(inv_saldo as numeric(18,4)) from inventario"), "2.5");
+    auto a = Nova("P1", "1.250,125", "4");
+    a.op = 'A';
+    a.inv_id = Valor("select inv_id from inventario").toInt();
+    a.lida = LinhaLida(a.inv_id);
+    ASSERT_EQ(Confirma(a), Confirmacao::Gravada);
+    EXPECT_EQ(Valor("select cast(inv_saldo as numeric(18,4)) from inventario"), "1250.125");
 }
 
 TEST_F(InventarioTela_, CustoCortadoASeisDecimais) {
@@ -115,7 +128,9 @@ TEST_F(InventarioTela_, CustoCortadoASeisDecimais) {
     a.inv_id = Valor("select inv_id from inventario").toInt();
     a.lida = LinhaLida(a.inv_id);
     ASSERT_EQ(Confirma(a), Confirmacao::Gravada);
-    EXPECT_EQ(Valor("select inv_saldo||'/'||cast(inv_custo as numeric(9,2)) from inventario"), "7/3.00");
+    EXPECT_EQ(
+        Valor("select cast(inv_saldo as integer)||'/'||cast(inv_custo as numeric(9,2)) from inventario"),
+        "7/3.00");
 }
 
 TEST_F(InventarioTela_, MesesEmOrdemEFiltrosDaLista) {
@@ -194,9 +209,9 @@ TEST_F(InventarioTela_, LinhaMudadaEmOutraEstacaoNaoEAlteradaNemApagada) {
     SegundaEstacao outra;
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
-        const QString agora = QStringLiteral(
-            "select count(*)||'/'||coalesce(max(inv_saldo),'')||'/'||coalesce(max(cast(inv_custo as "
-            "numeric(9,2))),'') from inventario");
+        const QString agora = QStringLiteral("select count(*)||'/'||coalesce(max(cast(inv_saldo as "
+                                             "integer)),'')||'/'||coalesce(max(cast(inv_custo as "
+                                             "numeric(9,2))),'') from inventario");
         // Altered on the panel.
         EsvaziaTabelas({"inventario"});
         InsereInventario(2024, 3, "P1", 5, 2);
@@ -279,7 +294,8 @@ TEST_F(InventarioTela_, ImportaRecusaLinhasInvalidasEGravaAsBoasJuntas) {
                               "P1;5;1,23456789;lixo", "",       "P1;2;1"};
     EXPECT_EQ(Importa(memo), 1);
     EXPECT_EQ(
-        Valor("select inv_saldo||'/'||cast(inv_custo as numeric(9,6)) from inventario where mat_id='P1'"),
+        Valor("select cast(inv_saldo as integer)||'/'||cast(inv_custo as numeric(9,6)) from inventario where "
+              "mat_id='P1'"),
         "5/1.234567");
 }
 

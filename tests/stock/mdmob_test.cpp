@@ -204,7 +204,7 @@ TEST_F(InicioModuloB, InventarioDoMesAnteriorUmaVezPorMes) {
     TdmoB::Salva_Inventario_Mensal();
     TdmoB::Salva_Inventario_Mensal(); // this month is saved: nothing more
     EXPECT_EQ(
-        Valor(QStringLiteral("select list(mat_id||':'||inv_saldo||':'||inv_propriedade) from inventario "
+        Valor(QStringLiteral("select list(mat_id||':'||cast(inv_saldo as integer)||':'||inv_propriedade) from inventario "
                              "where inv_ano=%1 and inv_mes=%2")
                   .arg(anterior.year())
                   .arg(anterior.month())),

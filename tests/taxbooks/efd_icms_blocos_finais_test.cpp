@@ -24,16 +24,21 @@
 namespace {
 
 // One INVENTARIO row; `p_id` 0 leaves the owner null.
-void InsereInventario(int id, int mes, int ano, const QString& prop, const QString& mat_id, int saldo,
-                      const QString& custo, int p_id = 0) {
+// One INVENTARIO row; `p_id` 0 leaves the owner null. The balance as SQL writes it ("2.5").
+void InsereInventario(int id, int mes, int ano, const QString& prop, const QString& mat_id,
+                      const QString& saldo, const QString& custo, int p_id = 0) {
     ExecutaTeste(QStringLiteral("insert into inventario(inv_id,inv_ano,inv_mes,inv_propriedade,mat_id,"
                                 "inv_saldo,inv_custo,p_id) values (%1,%2,%3,'%4','%5',%6,%7,%8)")
                      .arg(id)
                      .arg(ano)
                      .arg(mes)
-                     .arg(prop, mat_id)
-                     .arg(saldo)
+                     .arg(prop, mat_id, saldo)
                      .arg(custo, p_id ? QString::number(p_id) : QStringLiteral("null")));
+}
+
+void InsereInventario(int id, int mes, int ano, const QString& prop, const QString& mat_id, int saldo,
+                      const QString& custo, int p_id = 0) {
+    InsereInventario(id, mes, ano, prop, mat_id, QString::number(saldo), custo, p_id);
 }
 
 ExecucaoSpedFiscal Periodo(QDate ini) {
@@ -182,6 +187,24 @@ TEST_F(BlocosFinaisSpedFiscal, ValorDoItemParaIrDesde2015) {
     InventarioSpedFiscal(e2015);
     EXPECT_EQ(e2015.inventario, QStringList({"|H010|H1A|EF5|4|2,5|10|0|||00001|10|"}));
     EXPECT_EQ(e2015.colecoes.itens, QStringList({"H1A"}));
+}
+
+// A product counted by weight: H010 and K200 state the balance's fractions (QTD has three decimals) and
+// VL_ITEM is that balance times the cost, where the whole-number column had rounded 2,5 kg to 3.
+TEST_F(BlocosFinaisSpedFiscal, SaldoPorPesoComSuasFracoes) {
+    InsereInventario(540051, 12, 2025, QStringLiteral("0"), QStringLiteral("H1A"), QStringLiteral("2.5"),
+                     QStringLiteral("12.34"));
+    InsereInventario(540052, 12, 2025, QStringLiteral("0"), QStringLiteral("H1B"), QStringLiteral("1250.125"),
+                     QStringLiteral("0.8"));
+    ExecucaoSpedFiscal e = Periodo(QDate(2026, 2, 1));
+    InventarioSpedFiscal(e);
+    EXPECT_EQ(e.inventario, QStringList({"|H010|H1A|EF5|2,5|12,34|30,85|0|||00001|30,85|",
+                                         "|H010|H1B|EF5|1250,125|0,8|1000,1|0|||00001|1000,1|"}));
+    InterruptorTeste filial(InterruptorBlocoKSpedFiscal, CNPJEmpresa);
+    ExecucaoSpedFiscal dez = Periodo(QDate(2025, 12, 1));
+    GeraBlocoKSpedFiscal(dez);
+    EXPECT_EQ(dez.blocoK.mid(3, 2),
+              QStringList({"|K200|31122025|H1A|2,5|0||", "|K200|31122025|H1B|1250,125|0||"}));
 }
 
 // Which blocks each period writes: B from 2019, G from 2011, K from 2016, 1010 growing in 2019 and 2020.

@@ -1,6 +1,7 @@
 // A month whose EFD files must state each document's own figures: a sale of a fractional quantity, an
-// item-less complementary note, a supplier's note with its freight mode and its IPI rate, and the December
-// inventory at costs of six decimals. Both files are written by the generator form and read back.
+// item-less complementary note, a supplier's note with its freight mode and its IPI rate, a product sold by
+// weight (2,5 kg bought, imported by a declaration and inventoried), and the December inventory at costs of
+// six decimals. Both files are written by the generator form and read back.
 #include "core/varglobal.h"
 #include "taxbooks/efd_contribuicoes.h"
 #include "taxbooks/efd_contribuicoes_filiais.h"
@@ -19,7 +20,8 @@
 
 namespace {
 
-constexpr int Venda = 470201, Complementar = 470202, Compra = 470203;
+constexpr int Venda = 470201, Complementar = 470202, Compra = 470203, CompraPeso = 470204,
+              Importacao = 470205;
 constexpr int Fornecedor = 470201;
 
 // The C100 line of a document number and the lines of its group up to the next C100.
@@ -45,7 +47,7 @@ class MesComOsNumerosDosDocumentos : public ArquivoSpedFiscalTeste {
 protected:
     void SetUp() override {
         PreparaArquivo(QDateTime(QDate(2047, 3, 10), QTime(9, 0)));
-        ContasContribuicoesTeste({5102, 1102});
+        ContasContribuicoesTeste({5102, 1102, 3102});
         etapas_ = EtapasFormSpedContribuicoes();
         EtapasFormSpedContribuicoes() = EtapasPadraoSpedContribuicoes();
         ExecutaTeste(QStringLiteral("delete from sped_0140 where spe_id<>1"));
@@ -54,8 +56,11 @@ protected:
                            QStringLiteral("72171000"), QStringLiteral("0"));
         InsereMaterialSped(4702002, QStringLiteral("CH47"), QStringLiteral("Chapa"), QStringLiteral("PC"),
                            QStringLiteral("72081000"), QStringLiteral("0"));
+        InsereMaterialSped(4702003, QStringLiteral("KG48"), QStringLiteral("Cobre"), QStringLiteral("KG"),
+                           QStringLiteral("74031100"), QStringLiteral("1"));
         // The company sells without IPI: its registry rate is 0, the supplier's note says 5.
-        ExecutaTeste(QStringLiteral("update materiais set mat_ipi=0 where mat_pk in (4702001,4702002)"));
+        ExecutaTeste(
+            QStringLiteral("update materiais set mat_ipi=0 where mat_pk in (4702001,4702002,4702003)"));
         const QDate dia(2047, 2, 14);
 
         // 2,5 kg at 10,40: VL_ITEM 26.
@@ -100,17 +105,41 @@ protected:
                                     "cof_aliq=7.6,cof_valor=121.6 where not_id=%1")
                          .arg(Compra));
 
-        // The inventory of 31 December at costs of six decimals.
+        // 2,5 kg of copper bought at 12,34, and 2,5 kg imported by declaration 47/0000001-0 at the unit
+        // value its calculation gave (220).
+        InsereNotaEfd({.id = CompraPeso,
+                       .data = dia,
+                       .es = QStringLiteral("E"),
+                       .lanEmi = QStringLiteral("T"),
+                       .cfop = 1102,
+                       .pId = Fornecedor,
+                       .numero = 4704,
+                       .vtotal = 30.85,
+                       .vp = 30.85});
+        InsereItemEfd(CompraPeso,
+                      {.matId = QStringLiteral("KG48"), .cfop = 1102, .quant = 2.5, .prven = 12.34});
+        InsereNotaEfd({.id = Importacao,
+                       .data = dia,
+                       .es = QStringLiteral("E"),
+                       .cfop = 3102,
+                       .pId = Fornecedor,
+                       .numero = 4705,
+                       .vtotal = 550,
+                       .vp = 550,
+                       .extra = QStringLiteral("not_di='47/0000001-0'")});
+        InsereItemEfd(Importacao,
+                      {.matId = QStringLiteral("KG48"), .cfop = 3102, .quant = 2.5, .prven = 220});
+
+        // The inventory of 31 December at costs of six decimals; the copper by weight, 2,5 kg.
         int inv = 470200;
         for (const auto& [mat, saldo, custo] :
-             {std::tuple{"KG47", 1000, "1.234567"}, std::tuple{"CH47", 7, "3.3333333"}})
+             {std::tuple{"KG47", "1000", "1.234567"}, std::tuple{"CH47", "7", "3.3333333"},
+              std::tuple{"KG48", "2.5", "12.34"}})
             ExecutaTeste(
                 QStringLiteral("insert into inventario(inv_id,inv_ano,inv_mes,inv_propriedade,mat_id,"
                                "inv_saldo,inv_custo) values(%1,2046,12,'0','%2',%3,%4)")
                     .arg(++inv)
-                    .arg(QLatin1String(mat))
-                    .arg(saldo)
-                    .arg(QLatin1String(custo)));
+                    .arg(QLatin1String(mat), QLatin1String(saldo), QLatin1String(custo)));
         InsereApuracaoEfd(2, 2047);
     }
     void TearDown() override {
@@ -118,7 +147,7 @@ protected:
         ExecutaTeste(QStringLiteral("delete from inventario where inv_id between 470200 and 470299"));
         ExecutaTeste(QStringLiteral("delete from itemns where not_id between 470200 and 470299"));
         ExecutaTeste(QStringLiteral("delete from notas where not_id between 470200 and 470299"));
-        ExecutaTeste(QStringLiteral("delete from materiais where mat_pk in (4702001,4702002)"));
+        ExecutaTeste(QStringLiteral("delete from materiais where mat_pk in (4702001,4702002,4702003)"));
         ArquivoSpedFiscalTeste::TearDown();
     }
 
@@ -168,10 +197,15 @@ TEST_F(MesComOsNumerosDosDocumentos, OsDoisArquivosDizemOQueOsDocumentosDizem) {
         {"C170", Compra, 22, "1600", "1600", "VL_BC_IPI"},
         {"C170", Compra, 23, "5", "5", "ALIQ_IPI the item's own"},
         {"C170", Compra, 24, "80", "80", "VL_IPI"},
+        {"C170", CompraPeso, 5, "2,5", "2,5", "QTD of the copper bought by weight"},
+        {"C170", CompraPeso, 7, "30,85", "30,85", "VL_ITEM = 2,5 x 12,34"},
+        {"C170", Importacao, 5, nullptr, "2,5", "QTD of the copper imported by weight"},
+        {"C170", Importacao, 7, nullptr, "550", "VL_ITEM = 2,5 x 220"},
+        {"C120", Importacao, 3, nullptr, "4700000010", "NUM_DOC_IMP: the declaration"},
     };
     for (const Campo& c : campos) {
         SCOPED_TRACE(std::string(c.registro) + " " + c.oque);
-        const int numero = c.nota == Venda ? 4701 : c.nota == Complementar ? 4702 : 4703;
+        const int numero = c.nota - Venda + 4701;
         const QString registro = QLatin1String(c.registro);
         for (const auto& [arquivo, esperado] :
              {std::pair{&icms, c.icms}, std::pair{&contrib, c.contribuicoes}}) {
@@ -187,11 +221,13 @@ TEST_F(MesComOsNumerosDosDocumentos, OsDoisArquivosDizemOQueOsDocumentosDizem) {
               QStringLiteral("116"));
 
     // H010: the cost's six decimals, QTD x VL_UNIT giving VL_ITEM to the cent.
+    // The copper's 2,5 kg as counted (the whole-number column rounded it to 3: 37,02).
     EXPECT_EQ(LinhasDoRegistro(icms, QStringLiteral("H010")),
               QStringList({"|H010|KG47|KG|1000|1,234567|1234,57|0|||00001|1234,57|",
-                           "|H010|CH47|PC|7|3,333333|23,33|0|||00001|23,33|"}));
+                           "|H010|CH47|PC|7|3,333333|23,33|0|||00001|23,33|",
+                           "|H010|KG48|KG|2,5|12,34|30,85|0|||00001|30,85|"}));
     EXPECT_EQ(LinhasDoRegistro(icms, QStringLiteral("H005")).value(0),
-              QStringLiteral("|H005|31122046|1257,9|01|"));
+              QStringLiteral("|H005|31122046|1288,75|01|"));
 }
 
 } // namespace
