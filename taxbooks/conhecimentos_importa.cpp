@@ -20,7 +20,6 @@
 #include "taxbooks/conhecimentos.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QXmlStreamReader>
 
@@ -290,23 +289,23 @@ QString SchemaDoCTe(const QString& xml) {
 
 int ImportaXmlCTe(const QString& arquivoEscolhido) {
     const QString pasta = QFileInfo(arquivoEscolhido).absolutePath();
-    QStringList arquivos;
-    ListaArquivos(pasta, arquivos, false);
+    QStringList arquivos, outros;
+    ListaArquivos(pasta, arquivos, false, &outros);
     TUtilNFe util;
     int ultimo = 0;
-    QStringList recusados;
+    QStringList recusados = NomeiaIgnorados(outros);
     for (const QString& caminho : std::as_const(arquivos)) {
         if (!QFileInfo(caminho).fileName().endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive)) continue;
         ArquivoCTe a;
         a.caminho = caminho;
         a.recusados = &recusados;
-        QFile f(a.caminho);
-        if (!f.open(QIODevice::ReadOnly)) {
-            a.Recusa(QStringLiteral("Não foi possível ler o arquivo: ") +
-                     plataforma::CausaErroArquivo(errno));
+        QByteArray conteudo;
+        QString causa;
+        if (!LeArquivoComum(a.caminho, conteudo, &causa)) {
+            a.Recusa(QStringLiteral("Não foi possível ler o arquivo: ") + causa);
             continue;
         }
-        a.xml = QString::fromUtf8(f.readAll());
+        a.xml = QString::fromUtf8(conteudo);
         try {
             if (const int id = ImportaArquivo(a, util)) ultimo = id;
         } catch (const AbortaSilencioso&) {

@@ -31,6 +31,8 @@
 
 #include "tests/taxbooks/impressao_qt.h"
 
+#include "tests/support/fifo_na_pasta.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -111,6 +113,21 @@ TEST_F(ConhecimentosTransporte, ImportaPastaComSchemaEDuplicidade) {
             << segunda.toStdString();
     EXPECT_EQ(segunda.count(QStringLiteral("\r\r")), 6) << segunda.toStdString();
     EXPECT_EQ(ValorTeste(QStringLiteral("select count(*) from ctc where ctc_numero>=27000")).toInt(), 3);
+}
+
+// A named pipe among the folder's files is never waited on: it is named as skipped and the others come in.
+TEST_F(ConhecimentosTransporte, PipeNaPastaIgnoradoSemTravar) {
+    const CTeTeste cte{.numero = 27021};
+    Grava(Arquivo(QStringLiteral("a-cte.xml")), XmlCTe(cte));
+    FifoNaPasta fifo(Arquivo(QStringLiteral("p-cte.xml")));
+    ASSERT_TRUE(fifo.Criado());
+    Roteiro().EsperaMensagem(
+        QStringLiteral("Arquivos não importados:\r\rIgnorado, não é um arquivo comum: ") +
+        Arquivo(QStringLiteral("p-cte.xml")));
+    EXPECT_GT(ImportaXmlCTe(Arquivo(QStringLiteral("a-cte.xml"))), 0);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Ctc(QStringLiteral("ctc_numero"), Chave(cte)).toInt(), 27021);
+    EXPECT_FALSE(fifo.Liberou()) << "a importação esperou pelo pipe";
 }
 
 TEST_F(ConhecimentosTransporte, ImportacaoRecusaOutroTomadorEKeyDivergente) {
