@@ -5,6 +5,7 @@
 
 #include "platform/caminhos.h"
 #include "platform/codepage.h"
+#include "platform/sistema.h"
 
 #include <QDir>
 #include <QFile>
@@ -90,10 +91,9 @@ bool Grava(const QString& arquivo, const QByteArray& bytes) {
 }
 
 QStringList LeLinhas(const QString& arquivo) {
-    QFile f(plataforma::MapeiaCaminho(arquivo));
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    // What was read before an error is kept.
-    return LinhasDoTexto(plataforma::DeWin1252(f.readAll()));
+    QByteArray conteudo;
+    if (!LeArquivoComum(arquivo, conteudo)) return {};
+    return LinhasDoTexto(plataforma::DeWin1252(conteudo));
 }
 
 // Blanks and control characters, as the system always trimmed.
@@ -106,15 +106,20 @@ QString Apara(const QString& texto) {
     return texto.mid(inicio, fim - inicio);
 }
 
-void ListaPasta(const QString& pasta, QStringList& lista, bool recursivo) {
+void ListaPasta(const QString& pasta, QStringList& lista, bool recursivo, QStringList* outros) {
+    // System entries too, so that a pipe or a device is named as skipped rather than passed over unseen.
     const QFileInfoList entradas = QDir(pasta).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot |
                                                                  QDir::Hidden | QDir::System,
                                                              QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo& entrada : entradas) {
-        if (!entrada.isDir())
-            lista << pasta + '/' + entrada.fileName();
-        else if (recursivo && !entrada.isSymLink())
-            ListaPasta(pasta + '/' + entrada.fileName(), lista, true);
+        const QString caminho = pasta + '/' + entrada.fileName();
+        if (entrada.isDir()) {
+            if (recursivo && !entrada.isSymLink()) ListaPasta(caminho, lista, true, outros);
+        } else if (entrada.isFile() && !entrada.isSymLink()) {
+            lista << caminho;
+        } else if (outros) {
+            *outros << caminho;
+        }
     }
 }
 
@@ -160,11 +165,56 @@ QString LeLinhaArquivo(const QString& arquivo, int n) {
     return n <= linhas.size() ? Apara(linhas[n - 1]) : QString();
 }
 
-void ListaArquivos(const QString& pasta, QStringList& lista, bool recursivo) {
+void ListaArquivos(const QString& pasta, QStringList& lista, bool recursivo, QStringList* outros) {
     QString caminho = plataforma::MapeiaCaminho(pasta);
     while (caminho.size() > 1 && caminho.endsWith('/'))
         caminho.chop(1);
-    ListaPasta(caminho, lista, recursivo);
+    ListaPasta(caminho, lista, recursivo, outros);
+}
+
+QStringList NomeiaIgnorados(const QStringList& outros) {
+    QStringList nomes;
+    for (const QString& outro : outros)
+        nomes << QStringLiteral("Ignorado, não é um arquivo comum: ") + outro;
+    return nomes;
+}
+
+bool LeArquivoComum(const QString& arquivo, QByteArray& conteudo, QString* causa) {
+    conteudo.clear();
+    const QByteArray caminho = QFile::encodeName(plataforma::MapeiaCaminho(arquivo));
+    // Without blocking: opening a pipe for reading would wait for a writer that never comes.
+    const int fd = ::open(caminho.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    int erro = fd < 0 ? errno : 0;
+    struct stat s {};
+    // Checked on what was opened: the entry may have been swapped since the folder was listed.
+    if (fd >= 0) {
+        if (::fstat(fd, &s) != 0)
+            erro = errno;
+        else if (!S_ISREG(s.st_mode))
+            erro = S_ISDIR(s.st_mode) ? EISDIR : ENXIO;
+    }
+    if (fd >= 0 && !erro) {
+        // A regular file never blocks; the flag is left as it is.
+        char bloco[65536];
+        for (;;) {
+            const ssize_t lidos = ::read(fd, bloco, sizeof bloco);
+            if (lidos > 0) {
+                conteudo.append(bloco, lidos);
+            } else if (lidos == 0) {
+                break;
+            } else if (errno != EINTR) {
+                erro = errno;
+                break;
+            }
+        }
+    }
+    if (fd >= 0) ::close(fd);
+    if (erro) {
+        conteudo.clear();
+        if (causa) *causa = plataforma::CausaErroArquivo(erro);
+        return false;
+    }
+    return true;
 }
 
 bool ContemBits(int valor, int mascara) {

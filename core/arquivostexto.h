@@ -35,11 +35,19 @@ void CarregaArquivoLista(const QString& arquivo, QStringList& lista);
 // the file is missing or has fewer lines.
 QString LeLinhaArquivo(const QString& arquivo, int n);
 
+// The whole content of the regular file at the name. It is opened without blocking and without following
+// a link, then checked to be a regular file: a named pipe, a device or a link left in a folder is never
+// waited on nor read. False otherwise, with the cause in `causa` (CausaErroArquivo's words).
+bool LeArquivoComum(const QString& arquivo, QByteArray& conteudo, QString* causa = nullptr);
+
 // Adds pasta + "/" + name for every file of the folder, hidden ones included (on this system the
 // separator is "/", not "\"); with `recursivo`, subfolders are listed depth first where they come in
 // the listing, which is by name ignoring case. Folders themselves are not added, and folder links are
-// not followed (they could loop).
-void ListaArquivos(const QString& pasta, QStringList& lista, bool recursivo);
+// not followed (they could loop). Only regular files are listed: the other entries (named pipes, devices,
+// sockets, links) go to `outros`, when given, for the caller to name as skipped.
+void ListaArquivos(const QString& pasta, QStringList& lista, bool recursivo, QStringList* outros = nullptr);
+// "Ignorado, não é um arquivo comum: NAME" for each of them.
+QStringList NomeiaIgnorados(const QStringList& outros);
 
 // True when every bit of `mascara` is set in `valor`.
 bool ContemBits(int valor, int mascara);

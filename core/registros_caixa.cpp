@@ -72,5 +72,5 @@ void CAIXA_TRANSF_Insert(int CXT_ID, int CXM_ID_O, int CXM_ID_D, const QDateTime
 }
 
 QString CAIXA_TRANSF_Delete(const RegistroLido& lido) {
-    return QStringLiteral("DELETE FROM CAIXA_TRANSF WHERE ") + lido.Condicao();
+    return QStringLiteral("DELETE FROM CAIXA_TRANSF WHERE ") + lido.PelaChave();
 }

@@ -33,6 +33,6 @@ Moeda CAIXA_MOV_SaldoAberto(int CX_ID);
 
 void CAIXA_TRANSF_Insert(int CXT_ID, int CXM_ID_O, int CXM_ID_D, const QDateTime& CXT_DH, Moeda CXT_VALOR,
                          const QString& CXT_OBS);
-// Handed back, not run: the delete of the transfer as `lido` holds it (it changes no row when the transfer
-// was changed or deleted since).
+// Handed back, not run: the delete of the transfer `lido` names, once the operation has claimed it as it was
+// read (ReivindicaRegistroLido).
 QString CAIXA_TRANSF_Delete(const RegistroLido& lido);

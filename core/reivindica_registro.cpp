@@ -5,6 +5,8 @@
 #include "core/textosql.h"
 #include "core/varglobal.h"
 
+#include <utility>
+
 bool ReivindicaRegistroLido(const QString& comando, const QString& contaPelaChave) {
     return EmTransacao([&](TransacaoBanco& t) {
         if (t.Executa(comando) > 0) return;
@@ -17,59 +19,84 @@ bool ReivindicaRegistro(const QString& comando, const QString& recusa) {
     return EmTransacao([&](TransacaoBanco& t) { t.Reivindica(comando, recusa); });
 }
 
-QStringList ResumosDasColunas(const QString& tabela) {
-    // Every stored column (computed ones follow from them), each hashed on its own: hashes folded into one
-    // let two columns that change alike cancel each other out. The name goes in front so that two columns
-    // trading values still differ; a NULL differs from any text.
-    TNQuery q(QStringLiteral("select trim(rf.RDB$FIELD_NAME), f.RDB$FIELD_TYPE from RDB$RELATION_FIELDS rf "
+namespace {
+
+std::function<void()>& ProximaLeitura() {
+    static std::function<void()> acao;
+    return acao;
+}
+
+// Every stored column of the table (computed ones follow from them), in order.
+QStringList ColunasGuardadas(const QString& tabela) {
+    TNQuery q(QStringLiteral("select trim(rf.RDB$FIELD_NAME) from RDB$RELATION_FIELDS rf "
                              "join RDB$FIELDS f on f.RDB$FIELD_NAME=rf.RDB$FIELD_SOURCE "
                              "where rf.RDB$RELATION_NAME=") +
               Aspas(tabela.toUpper()) +
               QStringLiteral(" and f.RDB$COMPUTED_BLR is null order by rf.RDB$FIELD_POSITION"));
-    QStringList partes;
-    for (; !q.Eof(); q.Next()) {
-        const QString coluna = q.Fields(0).AsString();
-        // Texts (CHAR 14, VARCHAR 37) and blobs (261) as they are, whatever their length; the rest through
-        // the engine's text of it.
-        const int tipo = q.Fields(1).AsInteger();
-        const QString valor = tipo == 14 || tipo == 37 || tipo == 261
-                                  ? coluna
-                                  : QStringLiteral("cast(%1 as varchar(60))").arg(coluna);
-        partes << QStringLiteral("hash(\"%1:\"||coalesce(%2,\"\\x01\"))").arg(coluna, valor);
-    }
-    return partes;
+    QStringList colunas;
+    for (; !q.Eof(); q.Next())
+        colunas << q.Fields(0).AsString();
+    return colunas;
+}
+
+// The values themselves: a digest of them let ordinary changes ("CABO 2A" -> "CABO 31") pass unseen.
+bool Iguais(const QVariant& lido, const QVariant& agora) {
+    if (lido.isNull() || agora.isNull()) return lido.isNull() == agora.isNull();
+    return lido == agora;
+}
+
+} // namespace
+
+void RegistroLido::AntesDaProximaLeitura(std::function<void()> acao) {
+    ProximaLeitura() = std::move(acao);
 }
 
 RegistroLido::RegistroLido(const QString& tabela, const QString& chave, const QString& valorChave)
     : tabela_(tabela), chave_(chave), valorChave_(valorChave) {
-    resumos_ = ResumosDasColunas(tabela);
-    if (resumos_.isEmpty()) return;
-    TNQuery q(QStringLiteral("select ") + resumos_.join(u',') + QStringLiteral(" from ") + tabela +
+    if (auto antes = std::exchange(ProximaLeitura(), {})) antes();
+    colunas_ = ColunasGuardadas(tabela);
+    if (colunas_.isEmpty()) return;
+    TNQuery q(QStringLiteral("select ") + colunas_.join(u',') + QStringLiteral(" from ") + tabela +
               QStringLiteral(" where ") + PelaChave());
     existe_ = !q.Eof();
     if (!existe_) return;
-    for (int i = 0; i < resumos_.size(); ++i)
-        resumos_[i] += u'=' + q.Fields(i).AsString();
+    for (int i = 0; i < colunas_.size(); ++i)
+        valores_ << q.Valor(i);
 }
 
 QString RegistroLido::PelaChave() const {
     return chave_ + u'=' + valorChave_;
 }
 
-QString RegistroLido::Condicao() const {
-    // A row never read matches nothing.
-    if (!existe_) return QStringLiteral("1=0");
-    return PelaChave() + QStringLiteral(" and ") + resumos_.join(QStringLiteral(" and "));
+EstadoLido RegistroLido::Confere(TransacaoBanco& t) const {
+    // Nothing was read (a row never shown): nothing to claim.
+    if (tabela_.isEmpty() || colunas_.isEmpty()) return EstadoLido::Apagado;
+    QVariantList agora;
+    if (!t.LeTravando(QStringLiteral("select ") + colunas_.join(u',') + QStringLiteral(" from ") + tabela_ +
+                          QStringLiteral(" where ") + PelaChave() + QStringLiteral(" with lock"),
+                      agora))
+        return EstadoLido::Apagado;
+    // A row that was not there when read is another workstation's.
+    if (!existe_ || agora.size() != valores_.size()) return EstadoLido::Mudou;
+    for (int i = 0; i < valores_.size(); ++i)
+        if (!Iguais(valores_[i], agora[i])) return EstadoLido::Mudou;
+    return EstadoLido::ComoLido;
+}
+
+void ReivindicaRegistroLido(TransacaoBanco& t, const RegistroLido& lido) {
+    switch (lido.Confere(t)) {
+    case EstadoLido::ComoLido:
+        return;
+    case EstadoLido::Mudou:
+        t.Recusa(MsgRegistroMudouOutraEstacao);
+    case EstadoLido::Apagado:
+        t.Recusa(MsgRegistroApagadoOutraEstacao);
+    }
 }
 
 void ReivindicaRegistroLido(TransacaoBanco& t, const RegistroLido& lido, const QString& comando) {
-    // Nothing was read (a row never shown): nothing to claim.
-    if (lido.Tabela().isEmpty()) t.Recusa(MsgRegistroApagadoOutraEstacao);
-    if (t.Executa(comando + QStringLiteral(" where ") + lido.Condicao()) > 0) return;
-    const bool aindaExiste = Bdfb->SelectUmValor(QStringLiteral("select count(*) from ") + lido.Tabela() +
-                                                 QStringLiteral(" where ") + lido.PelaChave())
-                                 .toInt() > 0;
-    t.Recusa(aindaExiste ? MsgRegistroMudouOutraEstacao : MsgRegistroApagadoOutraEstacao);
+    ReivindicaRegistroLido(t, lido);
+    t.Reivindica(comando + QStringLiteral(" where ") + lido.PelaChave(), MsgRegistroApagadoOutraEstacao);
 }
 
 bool ReivindicaRegistroLido(const RegistroLido& lido, const QString& comando) {

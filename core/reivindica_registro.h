@@ -6,6 +6,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
+
+#include <functional>
 
 // `comando` (an update or delete that names the row as it was read) must change at least one row: none
 // means another workstation deleted it, or changed what the statement expects of it, meanwhile; `recusa`
@@ -19,9 +22,12 @@ inline const QString MsgRegistroMudouOutraEstacao =
 // (MsgRegistroMudouOutraEstacao) or deleted (MsgRegistroApagadoOutraEstacao) meanwhile.
 bool ReivindicaRegistroLido(const QString& comando, const QString& contaPelaChave);
 
-// A row as a screen showed it or a question was asked about it: its key and a digest of every column it
-// had then. Read it when the person sees the row (at the latest just before the question); a claim on it
-// later changes the row only when none of its columns changed meanwhile.
+// What became of a row read earlier, seen inside the claiming operation.
+enum class EstadoLido { ComoLido, Mudou, Apagado };
+
+// A row as a screen showed it or a question was asked about it: its key and every column's value as it
+// was then, texts and blobs whole. Read it when the person sees the row (at the latest when the decision
+// is made); a claim on it later changes the row only when none of its columns changed meanwhile.
 class RegistroLido {
 public:
     RegistroLido() = default;
@@ -31,22 +37,25 @@ public:
     // The row was there when read.
     bool Existe() const { return existe_; }
     const QString& Tabela() const { return tabela_; }
-    // "CHAVE=valor and <digest>=<as read>": the row, only as it was read.
-    QString Condicao() const;
     // "CHAVE=valor": the row whatever became of it.
     QString PelaChave() const;
+    // Inside the operation: the row locked for it, then each column compared with what was read.
+    EstadoLido Confere(TransacaoBanco& t) const;
+
+    // For tests of two workstations: `acao` runs once, just before the next row is read.
+    static void AntesDaProximaLeitura(std::function<void()> acao);
 
 private:
     QString tabela_, chave_, valorChave_;
-    QStringList resumos_; // each column's hash as read, as a condition
+    QStringList colunas_;  // every stored column, in the table's order
+    QVariantList valores_; // each one's value as read
     bool existe_ = false;
 };
 
-// "delete from T" or "update T set ..." (without WHERE) on the row as it was read, in a transaction of its
-// own: false, after MsgRegistroMudouOutraEstacao or MsgRegistroApagadoOutraEstacao, when the row changed
-// or went meanwhile (or was never there).
-bool ReivindicaRegistroLido(const RegistroLido& lido, const QString& comando);
-// The same inside an operation: the refusal undoes the whole operation (TransacaoBanco::Recusa).
+// The row as it was read, locked for the operation: otherwise the operation is refused with
+// MsgRegistroMudouOutraEstacao or MsgRegistroApagadoOutraEstacao (a row never read or never there too).
+void ReivindicaRegistroLido(TransacaoBanco& t, const RegistroLido& lido);
+// Then "delete from T" or "update T set ..." (without WHERE) on that row.
 void ReivindicaRegistroLido(TransacaoBanco& t, const RegistroLido& lido, const QString& comando);
-// The hash expression of each of a table's columns, as the claims compare them.
-QStringList ResumosDasColunas(const QString& tabela);
+// The same in a transaction of its own: false when refused, nothing written.
+bool ReivindicaRegistroLido(const RegistroLido& lido, const QString& comando);

@@ -4,6 +4,7 @@
 #include "core/bdfb.h"
 #include "core/bdfb_interno.h"
 #include "core/dialogos.h"
+#include "core/leituracolunas.h"
 #include "core/retrato_catalogo.h"
 #include "core/transacao_firebird.h"
 #include "core/varglobal.h"
@@ -11,6 +12,7 @@
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QThread>
 
 #include <map>
@@ -134,6 +136,28 @@ void TransacaoBanco::Reivindica(const QString& comando, const QString& recusa) {
     // No row is the refusal the caller words; a row another workstation holds or changed meanwhile is
     // still there, and told so (MensagemErroSQL).
     Falha(linhas == 0 ? recusa : MensagemErroSQL(erro, texto));
+}
+
+bool TransacaoBanco::LeTravando(const QString& select, QVariantList& valores) {
+    if (Externa().semTransacao_) throw AbortaSilencioso{};
+    const QString texto = ConverteAspas(select);
+    if (banco_.LogSQL) AnexaLogSQL(QStringLiteral("Select"), LinhasDoComando(texto));
+    QSqlQuery consulta(banco_.FDCon);
+    consulta.setForwardOnly(true);
+    // The engine locks the row as it fetches it: a conflict comes with the row, not with the statement.
+    if (consulta.exec(texto) && consulta.next()) {
+        // Held like a write: the operation can no longer start over without losing it.
+        Externa().escreveu_ = true;
+        const LeituraColunas colunas(consulta.record());
+        valores.clear();
+        for (int i = 0; i < colunas.Quantidade(); ++i)
+            valores << colunas.Valor(consulta, i);
+        return true;
+    }
+    const QSqlError erro = consulta.lastError();
+    if (!erro.isValid()) return false;
+    RepeteSeConflito(erro);
+    Falha(MensagemErroSQL(erro, texto));
 }
 
 int TransacaoBanco::Trava(const QString& comando) {

@@ -11,6 +11,7 @@
 #include "core/resposta_motor.h"
 
 #include <QString>
+#include <QVariantList>
 
 #include <functional>
 #include <vector>
@@ -53,6 +54,10 @@ public:
     // a change to them meanwhile, the transaction starts over, so that what the operation reads next
     // includes that change. After another write it can't start over: the operation is undone.
     int Trava(const QString& comando);
+    // The one row `select` (a select "with lock") finds, held for the operation: its columns, by
+    // LeituraColunas, in `valores`; false when there is none. Another workstation's newer write of it
+    // fails as a statement's would.
+    bool LeTravando(const QString& select, QVariantList& valores);
     // The operation undone, then `mensagem` shown (rows are not held while the user reads it); throws
     // AbortaSilencioso.
     [[noreturn]] void Recusa(const QString& mensagem);

@@ -107,12 +107,8 @@ bool Apaga(int cxt_id) {
     // Both movements must still be open: one reconciled meanwhile keeps the whole transfer.
     return EmTransacao([&](TransacaoBanco& t) {
         TdmoB::Checa_Limite_Caixa(t, {{caixa_d, -v}, {caixa_o, v}});
-        if (t.Executa(CAIXA_TRANSF_Delete(lido)) == 0)
-            t.Recusa(Bdfb->SelectUmValor(QStringLiteral("select count(*) from caixa_transf where ") +
-                                         lido.PelaChave())
-                                 .toInt() > 0
-                         ? MsgRegistroMudouOutraEstacao
-                         : MsgRegistroApagadoOutraEstacao);
+        ReivindicaRegistroLido(t, lido);
+        t.Reivindica(CAIXA_TRANSF_Delete(lido), MsgRegistroApagadoOutraEstacao);
         t.Reivindica(CAIXA_MOV_Delete(mov_o), MsgMovimentoConciliadoApagar);
         t.Reivindica(CAIXA_MOV_Delete(mov_d), MsgMovimentoConciliadoApagar);
     });

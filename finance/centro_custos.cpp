@@ -223,10 +223,17 @@ bool Apaga(int cc_id, const QString& cod) {
                 : QStringLiteral(" and ") + CampoIgualTexto(QStringLiteral("CC_COD"), cod) +
                       QStringLiteral(" and not exists(select 1 from CENTRO_CUSTO d where ") +
                       SQLDependentes(cod) + u')';
-        if (t.Executa(QStringLiteral("delete from CENTRO_CUSTO where ") + lido.Condicao() + comoLido) > 0)
+        switch (lido.Confere(t)) {
+        case EstadoLido::ComoLido:
+            break;
+        case EstadoLido::Mudou:
+            t.Recusa(MsgRegistroAlteradoOutraEstacao);
+        case EstadoLido::Apagado:
+            t.Recusa(MsgRegistroApagadoOutraEstacao);
+        }
+        if (t.Executa(QStringLiteral("delete from CENTRO_CUSTO where ") + lido.PelaChave() + comoLido) > 0)
             return;
-        if (TemDependentes(cod)) t.Recusa(MsgTemDependentes);
-        t.Recusa(ExisteId(id) ? MsgRegistroAlteradoOutraEstacao : MsgRegistroApagadoOutraEstacao);
+        t.Recusa(MsgTemDependentes);
     });
 }
 

@@ -120,6 +120,11 @@ int TfrmNotaS::ImportaXMLNFe(int operacao, const QString& arquivoDado, int not_i
             MostraMensagem(repetida);
             return -1;
         }
+    // a total its own values don't make up would enter as a note of another value
+    if (const QString divergencia = DivergenciaDoTotal(n); !divergencia.isEmpty()) {
+        MostraMensagem(QStringLiteral("Essa nota não pode ser carregada. ") + divergencia);
+        return -1;
+    }
     // the payables come from the instalments: more than the note would be owed
     Moeda vNF;
     if (!n.duplicatas.empty() && Moeda::DeTexto(n.vNF, vNF) &&

@@ -99,8 +99,14 @@ void TfrmNotaS::PedAutoTimer() {
     case Modo::Pasta: {
         QStringList codigos;
         if (!CodigosDoUsuario(UsuarioAtual, codigos) || !importa) return;
-        QStringList arquivos;
-        ListaArquivos(pasta, arquivos, false);
+        QStringList arquivos, outros;
+        ListaArquivos(pasta, arquivos, false, &outros);
+        // Told once per entry, like the server's invalid names: the folder is looked at again and again.
+        for (const QString& outro : std::as_const(outros)) {
+            if (pedidosInvalidos_.contains(outro)) continue;
+            pedidosInvalidos_.insert(outro);
+            MostraMensagem(NomeiaIgnorados({outro}).join(QString()));
+        }
         for (const QString& arquivo : arquivos) {
             const QStringList campos = LeLinhaArquivo(arquivo, 1).split(u';');
             const QString codigo = campos.value(0).trimmed();

@@ -5,6 +5,7 @@
 #include "core/dialogos.h"
 #include "core/documento_xml.h"
 #include "core/documentos.h"
+#include "core/numerosdatas.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
@@ -125,6 +126,16 @@ NFeRecebida LeNFeRecebida(const QString& xml) {
     if (!Moeda::DeTexto(noGrupo("ICMSTot", "vSeg"), n.seguro)) n.seguro = Moeda();
     if (!Moeda::DeTexto(noGrupo("ICMSTot", "vDesc"), n.desconto)) n.desconto = Moeda();
     n.pagadorFrete = PagadorFreteNFe(noGrupo("transp", "modFrete"));
+    const auto total = [&noGrupo](const char* grupo, const char* tag) {
+        Moeda v;
+        return Moeda::DeTexto(noGrupo(grupo, tag), v) ? v : Moeda();
+    };
+    n.totalNF = total("ICMSTot", "vNF");
+    n.icmsDesonerado = total("ICMSTot", "vICMSDeson");
+    n.substituicao = total("ICMSTot", "vST") + total("ICMSTot", "vFCPST");
+    n.somaTotal = total("ICMSTot", "vProd") - n.desconto + n.substituicao + n.frete + n.seguro +
+                  total("ICMSTot", "vOutro") + total("ICMSTot", "vII") + total("ICMSTot", "vIPI") +
+                  total("ICMSTot", "vIPIDevol") + total("ISSQNtot", "vServ");
     std::vector<const ElementoXML*> dets;
     TodosXML(documento, u"det", dets);
     for (int i = 1; i <= MaximoItensXMLRecebido; ++i) {
@@ -150,6 +161,8 @@ NFeRecebida LeNFeRecebida(const QString& xml) {
         it.aliqIcms = tag("pICMS");
         it.valorIcms = tag("vICMS");
         it.outros = VirgulaDecimal(tag("vOutro"));
+        if (it.cfop.startsWith(u'3')) n.importacao = true;
+        if (ValorXMLGrupo(det, u"veicProd", u"tpOp") == u"2") n.veiculosNovos = true;
         Moeda q, v;
         if (Moeda::DeTexto(it.quant, q) && Moeda::DeTexto(it.valorUnit, v)) n.totalItens += q * v;
         n.itens << it;
@@ -166,6 +179,16 @@ NFeRecebida LeNFeRecebida(const QString& xml) {
         n.duplicatas.push_back(p);
     }
     return n;
+}
+
+QString DivergenciaDoTotal(const NFeRecebida& n) {
+    if (n.importacao) return {};
+    for (const Moeda soma : {n.somaTotal, n.somaTotal - n.icmsDesonerado})
+        if (n.totalNF == soma || (n.veiculosNovos && n.totalNF == soma - n.substituicao)) return {};
+    return QStringLiteral("O valor total do XML (") + FormataValorVirgula(n.totalNF) +
+           QStringLiteral(") não confere com a soma dos seus valores (") + FormataValorVirgula(n.somaTotal) +
+           QStringLiteral("): produtos, menos o desconto, mais ST, frete, seguro, outras despesas, II, IPI e "
+                          "serviços.");
 }
 
 bool ConferePessoaXMLNFe(const QString& xml, PessoaXMLRecebida& pessoa) {

@@ -50,7 +50,17 @@ struct NFeRecebida {
     Moeda seguro;         // ICMSTot/vSeg
     Moeda desconto;       // ICMSTot/vDesc
     QString pagadorFrete; // transp/modFrete as the note keeps it (NOT_FPC_T)
+    // The total against what makes it up, by the authority's rule for vNF (the NF-e manual's W16-10).
+    Moeda totalNF;   // ICMSTot/vNF
+    Moeda somaTotal; // vProd - vDesc + vST + vFCPST + vFrete + vSeg + vOutro + vII + vIPI + vIPIDevol + vServ
+    Moeda icmsDesonerado; // vICMSDeson: subtracted or not, either is accepted
+    Moeda substituicao;   // vST + vFCPST: outside the total when new vehicles are billed directly (tpOp 2)
+    bool veiculosNovos = false; // some item's veicProd/tpOp is 2
+    bool importacao = false;    // some item's CFOP starts with 3: the rule does not apply
 };
+
+// Empty when the XML's vNF is what its values make up; otherwise the refusal, naming both figures.
+QString DivergenciaDoTotal(const NFeRecebida& n);
 
 // At most this many items are read from one XML.
 constexpr int MaximoItensXMLRecebido = 990;

@@ -17,6 +17,7 @@
 #include "core/varglobal.h"
 #include "fiscaldocs/modnota.h"
 #include "notes/acoes_nota.h"
+#include "notes/importa_xml_recebido.h"
 #include "notes/numeros_nota.h"
 #include "notes/xml_secundario.h"
 #include "platform/caminhos.h"
@@ -267,6 +268,11 @@ bool ArmazenaXMLNota(int not_id, QStringList xml) {
             .trimmed();
     if (doDocumento != esperada) {
         MostraMensagem(QStringLiteral("Esse XML não é dessa nota.\r\r") + esperada + '\r' + doDocumento);
+        return false;
+    }
+    // A total its own values don't make up is no document to keep for the note.
+    if (const QString divergencia = DivergenciaDoTotal(LeNFeRecebida(texto)); !divergencia.isEmpty()) {
+        MostraMensagem(divergencia + QStringLiteral("\r\rO XML não foi armazenado."));
         return false;
     }
     // The mark and the text together, on the note as read; another workstation's store meanwhile stands.

@@ -6,6 +6,7 @@
 #include "core/dialogos.h"
 #include "core/frmtopo.h"
 #include "core/localiza.h"
+#include "core/pede_faixa.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
@@ -281,12 +282,12 @@ void TfrmPMontado::ApartirdeUmLotedeProduo1Click() {
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja copiar a\restrutura de um lote de produção?"),
                     FocoNao))
         return;
-    Moeda numero;
-    if (!PedeValor(numero, QStringLiteral("Digite Número do Lote:"), QStringLiteral("Número Inválido"), u'I',
-                   0))
+    int numero = 0;
+    if (!PedeInteiroNaFaixa(numero, QStringLiteral("Digite Número do Lote:"),
+                            QStringLiteral("Número Inválido"), 1, MaiorNumeroChave, 0))
         return;
     // The lot is looked at before anything is asked: a wrong number leaves the structure as it is.
-    const QList<Linha> linhas = SemOProduto(LinhasLote(static_cast<int>(numero.ParaDouble())), Produto());
+    const QList<Linha> linhas = SemOProduto(LinhasLote(numero), Produto());
     if (linhas.isEmpty()) {
         MostraMensagem(
             QStringLiteral("O Lote selecionado não existe ou não tem uma estrutura aproveitável."));

@@ -2,6 +2,7 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/pede_faixa.h"
 #include "core/servicossistema.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
@@ -36,11 +37,10 @@ void TfrmProducao1::AuditoriaEstoqueNotaSelecionada1Click() {
 }
 
 void TfrmProducao1::ImportaPedidoWeb() {
-    Moeda valor;
-    if (!PedeValor(valor, QStringLiteral("Digite o Número do pedido:"), QStringLiteral("Número Inválido"),
-                   u'I', 0))
+    int pedido = 0;
+    if (!PedeInteiroNaFaixa(pedido, QStringLiteral("Digite o Número do pedido:"),
+                            QStringLiteral("Número Inválido"), 1, MaiorNumeroChave, 0))
         return;
-    const int pedido = static_cast<int>(valor.ParaDouble());
     if (pedido < 1) {
         MostraMensagem(QStringLiteral("Número Inválido."));
         return;

@@ -5,6 +5,7 @@
 #include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/dialogos.h"
+#include "core/pede_faixa.h"
 #include "core/tab_notas.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
@@ -154,14 +155,11 @@ bool TfrmProducao1::ReservaMaterial(bool conferirLote, Moeda quantidade) {
     const int lop_quant =
         queItem->record(grd->currentIndex().row()).value(QStringLiteral("LOP_QUANT")).toInt();
     if (quantidade < Moeda()) {
-        Moeda valor;
         const Moeda inicial = Moeda::DeDouble(l.linha.ilp_quant) * Moeda(lop_quant) - l.separado;
-        if (PedeValor(valor, TextoReservar, QuantidadeInvalida, u'I', inicial.ParaDouble()))
-            quantidade = valor;
-    }
-    if (quantidade < Moeda()) {
-        MostraMensagem(QStringLiteral("Quantidade Inválida."));
-        return true;
+        // Cancelled, or refused and told.
+        if (!PedeValorNaFaixa(quantidade, TextoReservar, QStringLiteral("Quantidade Inválida."), u'I',
+                              Moeda(0), Moeda(MaiorQuantidadeLote), inicial.ParaDouble()))
+            return true;
     }
     EmTransacaoRepetindo([&](TransacaoBanco& t) { ReservaLinhaLote(t, lop_quant, l.linha, quantidade); });
     return true;
@@ -234,11 +232,9 @@ void TfrmProducao1::DefinirQuantidadeReservadaTodooLote1Click() {
     const LinhaGrade selecionada = LeLinha(qR->record(LinhaItemAtual()));
     Moeda unidades;
     const Moeda inicial = Moeda::DeDouble(selecionada.linha.ilp_quant) * Moeda(lop_quant);
-    if (!PedeValor(unidades, TextoReservar, QuantidadeInvalida, u'I', inicial.ParaDouble())) return;
-    if (unidades < Moeda(1)) {
-        MostraMensagem(QStringLiteral("Quantidade Inválida."));
+    if (!PedeValorNaFaixa(unidades, TextoReservar, QStringLiteral("Quantidade Inválida."), u'I', Moeda(1),
+                          Moeda(MaiorQuantidadeLote), inicial.ParaDouble()))
         return;
-    }
     // The answer is a number of product units.
     TdmoB::CarregaReservado();
     EmTransacaoRepetindo([&](TransacaoBanco& t) {
@@ -326,13 +322,10 @@ void TfrmProducao1::MenuItem8Click() {
     const int lop_quant =
         queItem->record(grd->currentIndex().row()).value(QStringLiteral("LOP_QUANT")).toInt();
     Moeda valor;
-    if (!PedeValor(valor, TextoSeparar, QuantidadeInvalida, u'I',
-                   LeLinha(qR->record(LinhaItemAtual())).reservado.ParaDouble()))
+    if (!PedeValorNaFaixa(valor, TextoSeparar, QStringLiteral("Quantidade Inválida."), u'I', Moeda(0),
+                          Moeda(MaiorQuantidadeLote),
+                          LeLinha(qR->record(LinhaItemAtual())).reservado.ParaDouble()))
         return;
-    if (valor < Moeda()) {
-        MostraMensagem(QStringLiteral("Quantidade Inválida."));
-        return;
-    }
     EmTransacaoRepetindo([&](TransacaoBanco& t) {
         for (int i = 0; i < LinhasItens(); ++i) {
             const LinhaGrade l = LeLinha(qR->record(i));
@@ -347,11 +340,9 @@ void TfrmProducao1::MenuItem9Click() {
     const int lote = LoteSelecionado();
     const LinhaGrade l = LeLinha(qR->record(LinhaItemAtual()));
     Moeda valor;
-    if (!PedeValor(valor, TextoSeparar, QuantidadeInvalida, u'I', l.reservado.ParaDouble())) return;
-    if (valor < Moeda()) {
-        MostraMensagem(QStringLiteral("Quantidade Inválida."));
+    if (!PedeValorNaFaixa(valor, TextoSeparar, QStringLiteral("Quantidade Inválida."), u'I', Moeda(0),
+                          Moeda(MaiorQuantidadeLote), l.reservado.ParaDouble()))
         return;
-    }
     SeparaMaterial(Inteiro(valor));
     RelocalizaLote(lote, l.linha.ilp_id);
 }

@@ -9,6 +9,7 @@
 #include "core/localiza.h"
 #include "core/localiza_apoio.h"
 #include "core/moeda.h"
+#include "core/pede_faixa.h"
 #include "core/relogio_empresa.h"
 #include "core/tab_cliente.h"
 #include "core/valor_digitado.h"
@@ -384,11 +385,10 @@ void TfrmRMA::DentreosquetmRMAnoentregue1Click() {
 }
 
 void TfrmRMA::RMApeloNmero1Click() {
-    Moeda valor;
-    if (!PedeValor(valor, QStringLiteral("Informe o código do RMA:"), QStringLiteral("Código Inválido."),
-                   u'I', 0))
+    int rma = 0;
+    if (!PedeInteiroNaFaixa(rma, QStringLiteral("Informe o código do RMA:"),
+                            QStringLiteral("Código Inválido."), 1, MaiorNumeroChave, 0))
         return;
-    const int rma = static_cast<int>(valor.ParaDouble());
     const QString p_id =
         Bdfb->SelectUmValor(QStringLiteral("select P_ID from RMA where RMA_ID=%1").arg(rma)).trimmed();
     edtC->setText(p_id);

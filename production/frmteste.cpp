@@ -5,6 +5,7 @@
 #include "core/bdfb.h"
 #include "core/dialogos.h"
 #include "core/moeda.h"
+#include "core/pede_faixa.h"
 #include "core/relatorioweb.h"
 #include "core/relogio_empresa.h"
 #include "core/varglobal.h"
@@ -140,12 +141,10 @@ bool TfrmTeste::eventFilter(QObject* alvo, QEvent* evento) {
 }
 
 void TfrmTeste::cmdLClick() {
-    Moeda valor;
-    if (!PedeValor(valor, QStringLiteral("Digite o número do lote:"), QStringLiteral("Lote Inválido."), u'I',
-                   0))
+    int lop_id = 0;
+    if (!PedeInteiroNaFaixa(lop_id, QStringLiteral("Digite o número do lote:"),
+                            QStringLiteral("Lote Inválido."), 1, MaiorNumeroChave, 0))
         return;
-    const int lop_id = static_cast<int>(valor.ParaDouble());
-    if (lop_id == 0) return;
     ControleQualidade::Lote escolhido;
     if (!ControleQualidade::EscolheLote(lop_id, escolhido)) return;
     lote = escolhido;

@@ -3,6 +3,7 @@
 #include "core/dialogos.h"
 #include "core/formularios.h"
 #include "core/localiza.h"
+#include "core/pede_faixa.h"
 #include "core/reivindica_registro.h"
 #include "core/relogio_empresa.h"
 #include "core/servicossistema.h"
@@ -55,10 +56,6 @@ const QString MsgComponenteSeparado =
     QStringLiteral("Esse ítem já faz parte do lote e para ser reinserido com outra quantidade, sua separação "
                    "deve ser removida.");
 
-int Inteiro(Moeda valor) {
-    return static_cast<int>(valor.Bruto() / Moeda::Escala);
-}
-
 void SelecionaLinha(TfrmProducao1& f, int ilp_id) {
     for (int i = 0; i < f.LinhasItens(); ++i)
         if (f.qR->record(i).value(QStringLiteral("ILP_ID")).toInt() == ilp_id) {
@@ -103,13 +100,12 @@ void InserirLote(TfrmProducao1& f) {
                          QStringLiteral("o Produto:"), false, QString(), 0) != u'L' ||
         produto.isEmpty() || produto == u"0")
         return;
-    Moeda valor;
-    if (!PedeValor(valor, QStringLiteral("Digite a quantidade a ser produzida:"), QuantidadeInvalida, u'I',
-                   1))
-        return;
     // Nothing to produce is refused; a negative quantity dismantles the product, unless the company
     // forbids dismantling lots.
-    const int quant = Inteiro(valor);
+    int quant = 0;
+    if (!PedeInteiroNaFaixa(quant, QStringLiteral("Digite a quantidade a ser produzida:"), QuantidadeInvalida,
+                            -MaiorQuantidadeLote, MaiorQuantidadeLote, 1))
+        return;
     if (quant == 0) {
         MostraMensagem(QuantidadeInvalida);
         return;
@@ -149,10 +145,9 @@ void InserirItemLote(TfrmProducao1& f) {
         return;
     const bool fracionada = Config("pro_ntc") == u"S";
     Moeda quant;
-    if (!PedeValor(quant, QStringLiteral("Digite a Quantidade:"), QuantidadeInvalida,
-                   fracionada ? u'F' : u'I', 1))
+    if (!PedeValorNaFaixa(quant, QStringLiteral("Digite a Quantidade:"), QuantidadeInvalida,
+                          fracionada ? u'F' : u'I', Moeda(0), Moeda(MaiorQuantidadeLote), 1))
         return;
-    if (!fracionada) quant = Moeda(Inteiro(quant));
     if (quant <= Moeda(0)) return;
     if (SeparadoNoLote(lote, componente) >= Moeda(1)) {
         MostraMensagem(MsgComponenteSeparado);
@@ -221,12 +216,11 @@ void MudarQuantidadeLote(TfrmProducao1& f) {
     }
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja alterar a\rquantidade de produção?"), FocoNao))
         return;
-    Moeda valor;
-    if (!PedeValor(valor, QStringLiteral("Digite a quantidade a ser produzida: "), QuantidadeInvalida, u'I',
-                   atual))
+    int nova = 0;
+    if (!PedeInteiroNaFaixa(nova, QStringLiteral("Digite a quantidade a ser produzida:"), QuantidadeInvalida,
+                            1, MaiorQuantidadeLote, atual))
         return;
-    const int nova = Inteiro(valor);
-    if (nova == atual || nova < 1) return;
+    if (nova == atual) return;
 
     if (nova > atual) {
         QStringList codigos, quants;

@@ -5,6 +5,7 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/pede_faixa.h"
 #include "core/tab_notas.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -227,11 +228,10 @@ void QuebrarLote(TfrmProducao1& f) {
         if (!TestaDireito(DireitoConfirmaLotes)) return;
     }
     if (l.quant <= 1) return;
-    Moeda valor;
-    if (!PedeValor(valor, QStringLiteral("Informe a quantidade a ser quebrada:"),
-                   QStringLiteral("Quantidade Inválida."), u'I', 1))
+    int quantidade = 0;
+    if (!PedeInteiroNaFaixa(quantidade, QStringLiteral("Informe a quantidade a ser quebrada:"),
+                            QStringLiteral("Quantidade Inválida."), 1, MaiorQuantidadeLote, 1))
         return;
-    const int quantidade = static_cast<int>(valor.ParaDouble());
     if (quantidade >= l.quant) {
         MostraMensagem(
             QStringLiteral("A quantidade a ser quebrada deve ser menor que a quantidade total do lote."));
@@ -259,11 +259,10 @@ void CopiarEstruturaDeOutroLote(TfrmProducao1& f) {
                            "lote atual? "),
             FocoNao))
         return;
-    Moeda valor;
-    if (!PedeValor(valor, QStringLiteral("Digite Número do Lote:"), QStringLiteral("Número Inválido"), u'I',
-                   0))
+    int origem = 0;
+    if (!PedeInteiroNaFaixa(origem, QStringLiteral("Digite Número do Lote:"),
+                            QStringLiteral("Número Inválido"), 1, MaiorNumeroChave, 0))
         return;
-    const int origem = static_cast<int>(valor.ParaDouble());
     if (origem == lote) {
         MostraMensagem(QStringLiteral("O mesmo lote não pode ser escolhido."));
         return;
@@ -299,9 +298,9 @@ void InformarNotasDeEntrada(TfrmProducao1& f) {
     }
     if (notas.isEmpty()) return;
     const LoteLido l = LeLote(lote);
-    Moeda valor;
-    if (!PedeValor(valor, QStringLiteral("Informe a quantidade de produtos das entradas:"),
-                   QStringLiteral("Qunatidade inválida."), u'I', l.quant))
+    int quantidade = 0;
+    if (!PedeInteiroNaFaixa(quantidade, QStringLiteral("Informe a quantidade de produtos das entradas:"),
+                            QStringLiteral("Qunatidade inválida."), 1, MaiorQuantidadeLote, l.quant))
         return;
-    if (EstruturaDasNotas(lote, notas, static_cast<int>(valor.ParaDouble()))) f.CarregaItens();
+    if (EstruturaDasNotas(lote, notas, quantidade)) f.CarregaItens();
 }

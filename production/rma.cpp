@@ -4,6 +4,7 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/pede_faixa.h"
 #include "core/reivindica_registro.h"
 #include "core/relogio_empresa.h"
 #include "core/textos.h"
@@ -239,12 +240,8 @@ bool QuantidadeDoMaterial(const QString& mat_id, int& quant) {
         quant = 1;
         return true;
     }
-    Moeda valor;
-    if (!PedeValor(valor, QStringLiteral("Digite a Quantidade:"), QStringLiteral("Quantidade Inválida"), u'I',
-                   1))
-        return false;
-    quant = static_cast<int>(valor.ParaDouble());
-    return quant != 0;
+    return PedeInteiroNaFaixa(quant, QStringLiteral("Digite a Quantidade:"),
+                              QStringLiteral("Quantidade Inválida"), 1, MaiorQuantidadeLote, 1);
 }
 
 int InsereItem(int rma_id, const QString& mat_id, int quant) {

@@ -115,19 +115,19 @@ void PlanejaTextosCfop(Plano& plano, const std::map<int, int>& novosCfops, const
 bool Aplica(const Plano& plano, const QDateTime& bloqueio, const QString& aberto) {
     return EmTransacao([&](TransacaoBanco& t) {
         if (TdmoB::DataBloqueioFiscal() != bloqueio) t.Recusa(MsgPeriodoFiscalFechado);
-        for (const auto& [id, nota] : plano.notas)
+        for (const auto& [id, nota] : plano.notas) {
+            ReivindicaRegistroLido(t, nota.lido);
             t.Reivindica(QStringLiteral("update notas n set ") +
                              (nota.cfops.isEmpty() ? QStringLiteral("not_id=not_id") : nota.cfops) +
-                             QStringLiteral(" where ") + nota.lido.Condicao() +
+                             QStringLiteral(" where ") + nota.lido.PelaChave() +
                              QStringLiteral(" and not_dh>=") + aberto + QStringLiteral(" and not ") +
                              NotaAutorizadaSQL(),
                          MsgRegistroMudouOutraEstacao);
+        }
         for (const auto& [id, nota] : plano.notas) {
             if (nota.itens.empty()) continue;
             for (const auto& [lido, valores] : nota.itens)
-                t.Reivindica(QStringLiteral("update itemns set ") + valores + QStringLiteral(" where ") +
-                                 lido.Condicao(),
-                             MsgRegistroMudouOutraEstacao);
+                ReivindicaRegistroLido(t, lido, QStringLiteral("update itemns set ") + valores);
             const QString n = QString::number(id);
             t.Executa(QStringLiteral("update notas set not_bc_icms=(select coalesce(sum(itn_bc_icms),0) "
                                      "from itemns where not_id=") +
@@ -158,91 +158,100 @@ QStringList VerificaMovimentacaoSergipe(bool corrige) {
     std::map<int, int> novosCfops; // item -> CFOP it gets
     const QDateTime bloqueio = TdmoB::DataBloqueioFiscal();
     const QString aberto = DataSQL(bloqueio.date().addDays(1));
-    TNQuery q(QStringLiteral(
-                  "select i.itn_id,n.not_id,n.not_num,n.not_dh,n.not_uf,i.itn_cfop,i.mat_id,i.mat_descricao,"
-                  "m.mat_ncm,m.mat_eh_software,i.cst_id,n.not_lan_emi,i.itn_icms,i.itn_bc_icms,i.itn_vicms,"
-                  "i.itn_quant*i.itn_prven as valor,") +
-              QStringLiteral("case when ") + NotaAutorizadaSQL() +
-              QStringLiteral(" then 1 else 0 end as autorizada from notas n join itemns i on "
-                             "i.not_id=n.not_id join materiais m "
-                             "on m.mat_id=i.mat_id where n.not_dh>=") +
-              Desde + QStringLiteral(" and n.not_situacao=\"N\" and n.not_dh_c is null order by n.not_dh"));
-    for (; !q.Eof(); q.Next()) {
-        ++total;
-        const auto texto = [&q](const char* c) { return q.FieldByName(QLatin1String(c)).AsString(); };
-        const int cfop = q.FieldByName(QStringLiteral("ITN_CFOP")).AsInteger();
-        QString cst, stcf, cstFora;
-        double bc = 0, bcFora = 0, ipiTipi = 0;
-        TdmoB::TributaSE(texto("MAT_NCM"), cst, bc, stcf, cstFora, bcFora, texto("MAT_EH_SOFTWARE") == u'S',
-                         ipiTipi);
-        if (cfop != 2101 && cfop != 2102 && cfop != 2151 && cfop != 2152 && cfop != 2403 && cfop != 2409)
-            continue;
-        const QString cstItem = texto("CST_ID");
-        const QString origem = cstItem.left(1);
-        const QString codigo = cstItem.mid(1, 2);
-        QString marca, update, novoCst = cstItem;
-        int novo = cfop;
-        if (cst == QLatin1String("60") && codigo != QLatin1String("60")) {
-            novo = cfop == 2152 ? 2409 : cfop == 2102 ? 2403 : cfop;
-            novoCst = origem + QStringLiteral("60");
-            update = CampoIgualTexto(QStringLiteral("cst_id"), novoCst) + QStringLiteral(",itn_cfop=") +
-                     QString::number(novo) + QStringLiteral(",itn_icms=0,itn_bc_icms=0,itn_vicms=0");
-            marca = QStringLiteral(" sim ");
-        } else if (cst == QLatin1String("00") && cstFora == QLatin1String("00") &&
-                   codigo == QLatin1String("60")) {
-            novo = cfop == 2409 ? 2152 : cfop == 2403 ? 2102 : cfop;
-            const bool importado = origem == u'1' || origem == u'2' || origem == u'3' || origem == u'8';
-            // An entry from another state carries the interstate rate, not Sergipe's internal one.
-            const Moeda taxa =
-                importado ? Moeda(4) : TdmoB::AliqIcmsInterestadual(texto("NOT_UF"), QStringLiteral("SE"));
-            // Base and ICMS are the item's money: in cents.
-            const Moeda valor = Arredonda(q.FieldByName(QStringLiteral("VALOR")).AsMoeda());
-            novoCst = origem + QStringLiteral("00");
-            update = CampoIgualTexto(QStringLiteral("cst_id"), novoCst) + QStringLiteral(",itn_cfop=") +
-                     QString::number(novo) + u',' +
-                     CampoIgualNumero(QStringLiteral("itn_icms"), taxa.ParaDouble()) + u',' +
-                     CampoIgualNumero(QStringLiteral("itn_bc_icms"), valor.ParaDouble()) + u',' +
-                     CampoIgualNumero(QStringLiteral("itn_vicms"),
-                                      Arredonda(valor * taxa / Moeda(100)).ParaDouble());
-            marca = QStringLiteral(" sim1 ");
-        } else if (cst != QLatin1String("60") && codigo != cstFora) {
-            marca = QStringLiteral(" sim ");
-        }
-        if (marca.isEmpty()) continue;
-        ++marcados;
-        QString linha = AlinhaDireita(texto("NOT_NUM"), 9) + u' ' + Esq(texto("NOT_DH"), 10) + u' ' +
-                        texto("NOT_UF") + u' ' + QString::number(cfop) + u' ' + Esq(texto("MAT_ID"), 20) +
-                        u' ' + Esq(texto("MAT_DESCRICAO"), 30) + u' ' + texto("MAT_NCM") +
-                        QStringLiteral("  ") + cstItem + QStringLiteral("  ") + cst + QStringLiteral("  ") +
-                        cstFora + QStringLiteral("  ") + texto("NOT_LAN_EMI") + QStringLiteral("  ") +
-                        texto("ITN_ICMS") + QStringLiteral("  ") + texto("ITN_BC_ICMS") +
-                        QStringLiteral("  ") + texto("ITN_VICMS") + QStringLiteral("  ") + marca;
-        if (!update.isEmpty()) {
-            // What a closed month was apportioned with, and what the authority holds, stay as they are.
-            if (PeriodoFiscalFechado(q.FieldByName(QStringLiteral("NOT_DH")).AsDateTime())) {
-                linha += MarcaFechado;
-            } else if (q.FieldByName(QStringLiteral("AUTORIZADA")).AsInteger() == 1) {
-                linha += MarcaAutorizada;
-            } else {
-                const int itn = q.FieldByName(QStringLiteral("ITN_ID")).AsInteger();
-                Nota(plano, q.FieldByName(QStringLiteral("NOT_ID")).AsInteger())
-                    .itens.emplace_back(RegistroLido(QStringLiteral("itemns"), QStringLiteral("itn_id"),
-                                                     QString::number(itn)),
-                                        update);
-                novosCfops[itn] = novo;
-                ++plano.itens;
-                plano.descricao << QStringLiteral("Nota ") + texto("NOT_NUM").trimmed() +
-                                       QStringLiteral(", ítem ") + texto("MAT_ID").trimmed() + u':' +
-                                       Mudanca(QStringLiteral("CST"), cstItem, novoCst) +
-                                       Mudanca(QStringLiteral("CFOP"), QString::number(cfop),
-                                               QString::number(novo));
+    {
+        // The items and notes decided on, and the rows the corrections will claim, from one view of the
+        // database: a row changed between the decision and its reading would be claimed as it was not
+        // decided.
+        LeiturasJuntas mesmaLeitura;
+        TNQuery q(
+            QStringLiteral(
+                "select i.itn_id,n.not_id,n.not_num,n.not_dh,n.not_uf,i.itn_cfop,i.mat_id,i.mat_descricao,"
+                "m.mat_ncm,m.mat_eh_software,i.cst_id,n.not_lan_emi,i.itn_icms,i.itn_bc_icms,i.itn_vicms,"
+                "i.itn_quant*i.itn_prven as valor,") +
+            QStringLiteral("case when ") + NotaAutorizadaSQL() +
+            QStringLiteral(" then 1 else 0 end as autorizada from notas n join itemns i on "
+                           "i.not_id=n.not_id join materiais m "
+                           "on m.mat_id=i.mat_id where n.not_dh>=") +
+            Desde + QStringLiteral(" and n.not_situacao=\"N\" and n.not_dh_c is null order by n.not_dh"));
+        for (; !q.Eof(); q.Next()) {
+            ++total;
+            const auto texto = [&q](const char* c) { return q.FieldByName(QLatin1String(c)).AsString(); };
+            const int cfop = q.FieldByName(QStringLiteral("ITN_CFOP")).AsInteger();
+            QString cst, stcf, cstFora;
+            double bc = 0, bcFora = 0, ipiTipi = 0;
+            TdmoB::TributaSE(texto("MAT_NCM"), cst, bc, stcf, cstFora, bcFora,
+                             texto("MAT_EH_SOFTWARE") == u'S', ipiTipi);
+            if (cfop != 2101 && cfop != 2102 && cfop != 2151 && cfop != 2152 && cfop != 2403 && cfop != 2409)
+                continue;
+            const QString cstItem = texto("CST_ID");
+            const QString origem = cstItem.left(1);
+            const QString codigo = cstItem.mid(1, 2);
+            QString marca, update, novoCst = cstItem;
+            int novo = cfop;
+            if (cst == QLatin1String("60") && codigo != QLatin1String("60")) {
+                novo = cfop == 2152 ? 2409 : cfop == 2102 ? 2403 : cfop;
+                novoCst = origem + QStringLiteral("60");
+                update = CampoIgualTexto(QStringLiteral("cst_id"), novoCst) + QStringLiteral(",itn_cfop=") +
+                         QString::number(novo) + QStringLiteral(",itn_icms=0,itn_bc_icms=0,itn_vicms=0");
+                marca = QStringLiteral(" sim ");
+            } else if (cst == QLatin1String("00") && cstFora == QLatin1String("00") &&
+                       codigo == QLatin1String("60")) {
+                novo = cfop == 2409 ? 2152 : cfop == 2403 ? 2102 : cfop;
+                const bool importado = origem == u'1' || origem == u'2' || origem == u'3' || origem == u'8';
+                // An entry from another state carries the interstate rate, not Sergipe's internal one.
+                const Moeda taxa = importado
+                                       ? Moeda(4)
+                                       : TdmoB::AliqIcmsInterestadual(texto("NOT_UF"), QStringLiteral("SE"));
+                // Base and ICMS are the item's money: in cents.
+                const Moeda valor = Arredonda(q.FieldByName(QStringLiteral("VALOR")).AsMoeda());
+                novoCst = origem + QStringLiteral("00");
+                update = CampoIgualTexto(QStringLiteral("cst_id"), novoCst) + QStringLiteral(",itn_cfop=") +
+                         QString::number(novo) + u',' +
+                         CampoIgualNumero(QStringLiteral("itn_icms"), taxa.ParaDouble()) + u',' +
+                         CampoIgualNumero(QStringLiteral("itn_bc_icms"), valor.ParaDouble()) + u',' +
+                         CampoIgualNumero(QStringLiteral("itn_vicms"),
+                                          Arredonda(valor * taxa / Moeda(100)).ParaDouble());
+                marca = QStringLiteral(" sim1 ");
+            } else if (cst != QLatin1String("60") && codigo != cstFora) {
+                marca = QStringLiteral(" sim ");
             }
+            if (marca.isEmpty()) continue;
+            ++marcados;
+            QString linha = AlinhaDireita(texto("NOT_NUM"), 9) + u' ' + Esq(texto("NOT_DH"), 10) + u' ' +
+                            texto("NOT_UF") + u' ' + QString::number(cfop) + u' ' + Esq(texto("MAT_ID"), 20) +
+                            u' ' + Esq(texto("MAT_DESCRICAO"), 30) + u' ' + texto("MAT_NCM") +
+                            QStringLiteral("  ") + cstItem + QStringLiteral("  ") + cst +
+                            QStringLiteral("  ") + cstFora + QStringLiteral("  ") + texto("NOT_LAN_EMI") +
+                            QStringLiteral("  ") + texto("ITN_ICMS") + QStringLiteral("  ") +
+                            texto("ITN_BC_ICMS") + QStringLiteral("  ") + texto("ITN_VICMS") +
+                            QStringLiteral("  ") + marca;
+            if (!update.isEmpty()) {
+                // What a closed month was apportioned with, and what the authority holds, stay as they are.
+                if (PeriodoFiscalFechado(q.FieldByName(QStringLiteral("NOT_DH")).AsDateTime())) {
+                    linha += MarcaFechado;
+                } else if (q.FieldByName(QStringLiteral("AUTORIZADA")).AsInteger() == 1) {
+                    linha += MarcaAutorizada;
+                } else {
+                    const int itn = q.FieldByName(QStringLiteral("ITN_ID")).AsInteger();
+                    Nota(plano, q.FieldByName(QStringLiteral("NOT_ID")).AsInteger())
+                        .itens.emplace_back(RegistroLido(QStringLiteral("itemns"), QStringLiteral("itn_id"),
+                                                         QString::number(itn)),
+                                            update);
+                    novosCfops[itn] = novo;
+                    ++plano.itens;
+                    plano.descricao << QStringLiteral("Nota ") + texto("NOT_NUM").trimmed() +
+                                           QStringLiteral(", ítem ") + texto("MAT_ID").trimmed() + u':' +
+                                           Mudanca(QStringLiteral("CST"), cstItem, novoCst) +
+                                           Mudanca(QStringLiteral("CFOP"), QString::number(cfop),
+                                                   QString::number(novo));
+                }
+            }
+            r << linha;
         }
-        r << linha;
+        r << QStringLiteral("Quantidade de ítens com diferença: ") + QString::number(marcados)
+          << QStringLiteral("Quantidade total de ítens:         ") + QString::number(total);
+        PlanejaTextosCfop(plano, novosCfops, aberto);
     }
-    r << QStringLiteral("Quantidade de ítens com diferença: ") + QString::number(marcados)
-      << QStringLiteral("Quantidade total de ítens:         ") + QString::number(total);
-    PlanejaTextosCfop(plano, novosCfops, aberto);
     r << plano.descricao;
     if (plano.notas.empty()) return r;
     if (!corrige) {

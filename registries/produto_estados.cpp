@@ -51,9 +51,13 @@ bool Difere(double a, double b) {
 
 // `comando` in a transaction of its own: true when it changed a row. A row no longer as the statement
 // expects changes nothing; a failure was told.
-bool GravaSeComoLido(const QString& comando) {
-    int linhas = 0;
-    return EmTransacao([&](TransacaoBanco& t) { linhas = t.Executa(comando); }) && linhas > 0;
+bool GravaSeComoLido(const RegistroLido& lido, const QString& comando) {
+    bool comoLido = false;
+    return EmTransacao([&](TransacaoBanco& t) {
+               comoLido = lido.Confere(t) == EstadoLido::ComoLido;
+               if (comoLido) t.Executa(comando + QStringLiteral(" where ") + lido.PelaChave());
+           }) &&
+           comoLido;
 }
 
 // One product of a report with its legal values and what differs.
@@ -98,8 +102,7 @@ bool Corrige(const Produto& p, bool bahia) {
     if (bahia && p.ipiEsperado >= 0 && Arredonda(p.ipi) != Arredonda(p.ipiEsperado))
         valores << QStringLiteral("mat_ipi=") + NumeroSQL(p.ipiEsperado);
     if (valores.isEmpty()) return true;
-    return GravaSeComoLido(QStringLiteral("update materiais set ") + valores.join(u',') +
-                           QStringLiteral(" where ") + p.lido.Condicao());
+    return GravaSeComoLido(p.lido, QStringLiteral("update materiais set ") + valores.join(u','));
 }
 
 // The corrections of the products the report listed (`linhas`, one per product, in order): one changed

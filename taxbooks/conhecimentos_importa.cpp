@@ -20,7 +20,6 @@
 #include "taxbooks/conhecimentos.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QXmlStreamReader>
 
@@ -313,13 +312,13 @@ int ImportaXmlCTe(const QStringList& arquivos) {
         ArquivoCTe a;
         a.caminho = caminho;
         a.recusados = &recusados;
-        QFile f(a.caminho);
-        if (!f.open(QIODevice::ReadOnly)) {
-            a.Recusa(QStringLiteral("Não foi possível ler o arquivo: ") +
-                     plataforma::CausaErroArquivo(errno));
+        QByteArray conteudo;
+        QString causa;
+        if (!LeArquivoComum(a.caminho, conteudo, &causa)) {
+            a.Recusa(QStringLiteral("Não foi possível ler o arquivo: ") + causa);
             continue;
         }
-        a.xml = QString::fromUtf8(f.readAll());
+        a.xml = QString::fromUtf8(conteudo);
         try {
             if (const int id = ImportaArquivo(a, util)) ultimo = id;
         } catch (const AbortaSilencioso&) {

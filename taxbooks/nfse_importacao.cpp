@@ -16,7 +16,6 @@
 #include "taxbooks/efd_contribuicoes.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -99,9 +98,9 @@ double NumeroItem(const QString& t) {
 }
 
 QString LeXml(const QString& arquivo) {
-    QFile f(plataforma::MapeiaCaminho(arquivo));
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return QString::fromUtf8(f.readAll());
+    QByteArray conteudo;
+    if (!LeArquivoComum(arquivo, conteudo)) return {};
+    return QString::fromUtf8(conteudo);
 }
 
 // The value of `tag` of a document: nullopt when the text is not a number written with a decimal point.
@@ -381,11 +380,12 @@ int ImportaNfse(LeiauteNfse leiaute, const QString& arquivo) {
     const double aliqPis = cumulativa && !infNfse ? 0.65 : 1.65;
     const double aliqCofins = cumulativa && !infNfse ? 3.0 : 7.6;
 
-    QStringList arquivos;
+    QStringList arquivos, outros;
     if (leiaute == LeiauteNfse::InfNfsePasta)
-        ListaArquivos(QFileInfo(plataforma::MapeiaCaminho(arquivo)).absolutePath(), arquivos, false);
+        ListaArquivos(QFileInfo(plataforma::MapeiaCaminho(arquivo)).absolutePath(), arquivos, false, &outros);
     else
         arquivos << arquivo;
+    if (!outros.isEmpty()) MostraMensagem(NomeiaIgnorados(outros).join(u'\r'));
 
     // Every file is read before anything is written: a file that can't be read imports nothing at all.
     QList<NotaNfse> notas;

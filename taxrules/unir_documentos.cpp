@@ -41,8 +41,9 @@ bool UneDocumentosFiscais(const QString& pasta, QDate inicio, QDate fim, bool so
     // Joined in memory and written once (a temporary, then the rename): a disk that fills up half way
     // leaves the earlier result as it was, never half a union under its name.
     QStringList uniao;
-    QStringList arquivos;
-    ListaArquivos(pasta, arquivos, false);
+    QStringList arquivos, outros;
+    ListaArquivos(pasta, arquivos, false, &outros);
+    if (!outros.isEmpty()) MostraMensagem(NomeiaIgnorados(outros).join(u'\r'));
     QString semData;
     for (qsizetype n = 0; n < arquivos.size() && semData.isEmpty(); ++n) {
         const QString& arquivo = arquivos.at(n);

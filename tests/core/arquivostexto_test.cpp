@@ -2,6 +2,7 @@
 #include "core/gravaarquivo.h"
 
 #include "platform/caminhos.h"
+#include "tests/support/fifo_na_pasta.h"
 
 #include <QDir>
 #include <QFile>
@@ -189,6 +190,51 @@ TEST_F(ArquivosTexto, ListaArquivosNaoEntraEmLacoDeLinks) {
     QStringList lista;
     ListaArquivos(Local("laco"), lista, true);
     EXPECT_EQ(lista, QStringList({Local("laco/a.txt")}));
+}
+
+// A named pipe, a link or a device in a folder is never waited on nor read: the listing names it apart,
+// and every reader refuses it, even one that was a regular file when the folder was listed.
+TEST_F(ArquivosTexto, PipeNaPastaNaoTravaENaoEhLido) {
+    Cria("fifo/a.txt", "linha\r\n");
+    FifoNaPasta fifo(Local("fifo/pipe.txt"));
+    ASSERT_TRUE(fifo.Criado());
+    ASSERT_TRUE(QFile::link(Local("fifo/a.txt"), Local("fifo/link.txt")));
+    QStringList lista, outros;
+    ListaArquivos(Local("fifo"), lista, false, &outros);
+    EXPECT_EQ(lista, QStringList({Local("fifo/a.txt")}));
+    EXPECT_EQ(outros, QStringList({Local("fifo/link.txt"), Local("fifo/pipe.txt")}));
+    EXPECT_EQ(NomeiaIgnorados(outros).value(1),
+              "Ignorado, não é um arquivo comum: " + Local("fifo/pipe.txt"));
+
+    QByteArray conteudo;
+    QString causa;
+    EXPECT_TRUE(LeArquivoComum(Local("fifo/a.txt"), conteudo, &causa));
+    EXPECT_EQ(conteudo, QByteArray("linha\r\n"));
+    const struct {
+        const char* nome;
+        const char* causa;
+    } recusados[] = {
+        {"fifo/pipe.txt", "O arquivo não é um arquivo comum."},
+        {"fifo/link.txt", "Há um atalho (link) no lugar do arquivo ou da pasta; ele não foi seguido."},
+        {"fifo", "Há uma pasta com o nome do arquivo."}};
+    for (const auto& r : recusados) {
+        SCOPED_TRACE(r.nome);
+        EXPECT_FALSE(LeArquivoComum(Local(r.nome), conteudo, &causa));
+        EXPECT_TRUE(conteudo.isEmpty());
+        EXPECT_EQ(causa, QString::fromUtf8(r.causa));
+    }
+    // The line readers take the same way.
+    EXPECT_EQ(LeLinhaArquivo(Local("fifo/pipe.txt"), 1), "");
+    QStringList linhas;
+    CarregaArquivoLista(Local("fifo/pipe.txt"), linhas);
+    EXPECT_TRUE(linhas.isEmpty());
+    // Swapped for a pipe after the listing: the check is on what was opened.
+    ASSERT_TRUE(QFile::remove(Local("fifo/a.txt")));
+    FifoNaPasta trocado(Local("fifo/a.txt"));
+    ASSERT_TRUE(trocado.Criado());
+    EXPECT_FALSE(LeArquivoComum(lista.first(), conteudo, &causa));
+    EXPECT_EQ(causa, "O arquivo não é um arquivo comum.");
+    EXPECT_FALSE(fifo.Liberou() || trocado.Liberou()) << "um leitor esperou pelo pipe";
 }
 
 TEST(ContemBits, VerdadeiroSoComTodosOsBitsDaMascara) {

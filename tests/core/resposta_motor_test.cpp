@@ -159,6 +159,60 @@ TEST(RegistroLido, DuasEstacoesReivindicacaoComparaOQueFoiLido) {
     }
 }
 
+// Pairs the engine's HASH() takes for equal ("CABO 2A"/"CABO 31", "AA"/"B1"): a claim that compared
+// digests wrote over the other workstation's change. Every column kind, texts and blobs whole, and both
+// ways of claiming (an operation of its own, a step of a larger one).
+TEST(RegistroLido, DuasEstacoesMudancaQueOResumoConfundiaEhVista) {
+    BancoTeste();
+    RecriaTabelaTeste("RL_PAR", "ID integer not null primary key, NOME varchar(40), CODIGO char(10), "
+                                "OBS blob sub_type 1, DADOS blob sub_type 0, NCM varchar(8)");
+    struct Caso {
+        const char* nome;
+        const char* coluna;
+        const char* antes; // SQL expressions
+        const char* depois;
+    };
+    const Caso casos[] = {
+        {"família renomeada", "NOME", "'CABO 2A'", "'CABO 31'"},
+        {"texto curto", "NOME", "'AA'", "'B1'"},
+        {"código de largura fixa", "CODIGO", "'AA'", "'B1'"},
+        {"observação", "OBS", "'CABO 2A'", "'CABO 31'"},
+        {"observação longa, mudada no fim", "OBS",
+         "cast(lpad('', 8000, 'x') as blob sub_type 1)||lpad('', 8000, 'y')||'AA'",
+         "cast(lpad('', 8000, 'x') as blob sub_type 1)||lpad('', 8000, 'y')||'B1'"},
+        {"bytes", "DADOS", "'AA'", "'B1'"},
+    };
+    const char* formas[] = {"operação própria", "passo de uma operação"};
+    for (const char* forma : formas) {
+        for (const Caso& caso : casos) {
+            SCOPED_TRACE(std::string(forma) + " / " + caso.nome);
+            ExecutaTeste("delete from RL_PAR");
+            ExecutaTeste(Q("insert into RL_PAR (ID, NCM, %1) values (1, '85444200', %2)")
+                             .arg(Q(caso.coluna), Q(caso.antes)));
+            const RegistroLido lido(Q("RL_PAR"), Q("ID"), Q("1"));
+            ASSERT_TRUE(lido.Existe());
+            SegundaEstacao b;
+            b.Faz([&] {
+                Bdfb->ExecSQL(Q("update RL_PAR set %1=%2 where ID=1").arg(Q(caso.coluna), Q(caso.depois)));
+            });
+            Roteiro().Limpa();
+            Roteiro().EsperaMensagem(MsgRegistroMudouOutraEstacao);
+            const QString mudaNcm = Q("update RL_PAR set NCM=\"85444900\"");
+            const bool gravou =
+                forma == formas[0]
+                    ? ReivindicaRegistroLido(lido, mudaNcm)
+                    : EmTransacao([&](TransacaoBanco& t) { ReivindicaRegistroLido(t, lido, mudaNcm); });
+            EXPECT_FALSE(gravou);
+            EXPECT_FALSE(Roteiro().Pendentes());
+            EXPECT_EQ(Bdfb->SelectUmValor(Q("select NCM from RL_PAR where ID=1")), Q("85444200"));
+            EXPECT_EQ(Bdfb->SelectUmValor(Q("select count(*) from RL_PAR where ID=1 and %1=%2")
+                                              .arg(Q(caso.coluna), Q(caso.depois))),
+                      Q("1"))
+                << "a mudança da outra estação fica";
+        }
+    }
+}
+
 TEST(RegistroLido, LinhaQueNaoExistiaNaoEhReivindicada) {
     BancoTeste();
     RecriaTabelaTeste("RL_NADA", "ID integer not null primary key, V integer");

@@ -55,7 +55,7 @@ struct XmlNFe {
     QString tpNF = "1", nNF = "12345", vProd = "26.00", vIPI = "0.00";
     QString vFrete = "0.00", modFrete = "9";
     QString vSeg = "0.00", vDesc = "0.00";
-    QString vNF; // vProd when empty
+    QString vNF; // when empty, what the values make up (a document the authority accepted adds up)
     QString dhRecbto = "2024-05-18T10:05:00-03:00";
     bool protocolo = true;
     QString chave;          // the document's key when it is not the one its fields make
@@ -69,6 +69,15 @@ struct XmlNFe {
         const QString k = QStringLiteral("352405") + emitente.rightJustified(14, u'0') +
                           QStringLiteral("55001") + nNF.rightJustified(9, u'0') + QStringLiteral("112345678");
         return k + QString::number(DigitoChaveAcesso(k));
+    }
+    // Products - discount + freight + insurance + IPI, as vNF is made up.
+    QString Soma() const {
+        Moeda total;
+        for (const QString& parcela : {vProd, vFrete, vSeg, vIPI, QString(u'-' + vDesc)}) {
+            Moeda v;
+            if (Moeda::DeTexto(parcela, v)) total += v;
+        }
+        return total.Texto(2);
     }
     QString Texto() const {
         const QString Chave = ChaveNFe();
@@ -145,7 +154,7 @@ struct XmlNFe {
                 "</DigestValue></Reference></SignedInfo><SignatureValue>AAAA</"
                 "SignatureValue><KeyInfo><X509Data>"
                 "<X509Certificate>AAAA</X509Certificate></X509Data></KeyInfo></Signature></NFe>")
-                .arg(vProd, vIPI, Chave, vFrete, modFrete, vSeg, vDesc, vNF.isEmpty() ? vProd : vNF);
+                .arg(vProd, vIPI, Chave, vFrete, modFrete, vSeg, vDesc, vNF.isEmpty() ? Soma() : vNF);
         if (!protocolo) return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + nfe;
         return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<nfeProc "
                               "xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">") +
@@ -386,6 +395,35 @@ TEST_F(ImportaXML, SeguroEDescontoDoXMLFechamOTotalDaNota) {
         EXPECT_DOUBLE_EQ(Numero("select not_seguro" + nota), QString::fromLatin1(c.vSeg).toDouble());
         EXPECT_DOUBLE_EQ(Numero("select not_desconto" + nota), QString::fromLatin1(c.vDesc).toDouble());
         EXPECT_DOUBLE_EQ(Numero("select not_vtotal" + nota), QString::fromLatin1(c.vNF).toDouble());
+    }
+}
+
+// A total its own values don't make up is refused naming both figures, and nothing of the note is kept:
+// a discount of 50 on 26 of products once entered as a note of -24.
+TEST_F(ImportaXML, TotalQueNaoFechaRecusadoSemNadaGravado) {
+    const struct {
+        const char *vDesc, *vNF, *soma;
+    } casos[] = {{"50.00", "26.00", "-24,00"}, {"50.00", "0.00", "-24,00"}, {"1.00", "26.00", "25,00"}};
+    int numero = 23200;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.vDesc) + " / " + c.vNF);
+        XmlNFe x;
+        x.nNF = QString::number(++numero);
+        x.vDesc = c.vDesc;
+        x.vNF = c.vNF;
+        const int notas = Notas();
+        Roteiro().Limpa();
+        Roteiro().EsperaMensagem(
+            QStringLiteral("Essa nota não pode ser carregada. O valor total do XML (") +
+            QString(c.vNF).replace(u'.', u',') +
+            QStringLiteral(") não confere com a soma dos seus valores (") + c.soma +
+            QStringLiteral("): produtos, menos o desconto, mais ST, frete, seguro, outras "
+                           "despesas, II, IPI e serviços."));
+        TfrmNotaS f;
+        EXPECT_EQ(f.ImportaXMLNFe(0, Arquivo("nota.xml", x.Texto()), 0, false, {}), -1);
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(Notas(), notas);
+        EXPECT_EQ(Pessoas(), 0);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/disco_pequeno.h"
+#include "tests/support/fifo_na_pasta.h"
 #include "tests/support/interruptor_teste.h"
 #include "tests/support/limpeza_teste.h"
 #include "tests/support/relogio_fixo.h"
@@ -285,6 +286,27 @@ TEST_F(PedidosAutomaticos, PastaUmPedidoPorVezSoDosCodigosDoUsuario) {
     f.PedAutoTimer();
     ASSERT_EQ(importados_.size(), 2u);
     EXPECT_EQ(importados_[1].numero, 3333);
+}
+
+// A named pipe in the order folder never stalls the tick: it is named once, and the orders still come.
+TEST_F(PedidosAutomaticos, PastaComPipeNaoTrava) {
+    QTemporaryDir pasta;
+    AoLadoDoExecutavel(CaminhoPedidos, (pasta.path() + "\r\n").toUtf8());
+    AoLadoDoExecutavel(UsuariosPasta, "MARIA;A1\r\n");
+    FifoNaPasta fifo(pasta.filePath(QStringLiteral("a_1111.txt")));
+    ASSERT_TRUE(fifo.Criado());
+    Escreve(pasta.filePath(QStringLiteral("d_3333.txt")), "A1;11222333000181\r\n");
+    TfrmNotaS f;
+    Roteiro().EsperaMensagem(QStringLiteral("Ignorado, não é um arquivo comum: ") +
+                             pasta.filePath(QStringLiteral("a_1111.txt")));
+    f.PedAutoTimer();
+    ASSERT_EQ(importados_.size(), 1u);
+    EXPECT_EQ(importados_[0].numero, 3333);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    // the next tick says it no more
+    f.PedAutoTimer();
+    EXPECT_EQ(importados_.size(), 1u);
+    EXPECT_FALSE(fifo.Liberou()) << "a leitura da pasta esperou pelo pipe";
 }
 
 TEST_F(PedidosAutomaticos, ServidorDePedidosTiraAQuartaLinha) {

@@ -42,7 +42,9 @@ QString XmlNota(const Itens& itens, const QString& vnf, const QString& chave) {
                    "<det nItem=\"%1\"><prod><cProd>%2</cProd><xProd>X</xProd><qCom>%3</qCom></prod></det>")
                    .arg(++n)
                    .arg(cod, qt);
-    xml += QStringLiteral("<total><ICMSTot><vNF>%1</vNF></ICMSTot></total></infNFe></NFe>").arg(vnf);
+    // The products make up the total: a total that doesn't add up is refused.
+    xml += QStringLiteral("<total><ICMSTot><vProd>%1</vProd><vNF>%1</vNF></ICMSTot></total></infNFe></NFe>")
+               .arg(vnf);
     xml += QStringLiteral("<protNFe versao=\"4.00\"><infProt><chNFe>%1</chNFe></infProt></protNFe></nfeProc>")
                .arg(chave);
     return xml;
@@ -289,6 +291,21 @@ TEST_F(XMLNota, ArmazenamentoConfereAChaveDoProtocolo) {
     EXPECT_FALSE(ArmazenaXMLNota(7914, {XmlNota({}, "2.00", ChaveA)}));
     EXPECT_EQ(XmlDe(7914), XmlNota({}, "1.00", ChaveA));
     EXPECT_FALSE(Roteiro().Pendentes());
+}
+
+// A supplier's XML whose total its own values don't make up is not kept for the note.
+TEST_F(XMLNota, XmlCujoTotalNaoFechaNaoEhArmazenado) {
+    Nota(7920, QStringLiteral("not_lan_emi='L',not_chave_nfe='%1'").arg(ChaveA));
+    QString xml = XmlNota({}, "26.00", ChaveA);
+    xml.replace(QStringLiteral("<vNF>"), QStringLiteral("<vDesc>50.00</vDesc><vNF>"));
+    Roteiro().EsperaMensagem(
+        QStringLiteral("O valor total do XML (26,00) não confere com a soma dos seus valores "
+                       "(-24,00): produtos, menos o desconto, mais ST, frete, seguro, outras "
+                       "despesas, II, IPI e serviços.\r\rO XML não foi armazenado."));
+    EXPECT_FALSE(ArmazenaXMLNota(7920, {xml}));
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_TRUE(Nulo("select not_xml from notas where not_id=7920"));
+    EXPECT_TRUE(Nulo("select not_xml_armazenado from notas where not_id=7920"));
 }
 
 // Another workstation stores the note's XML while this one asks whether to replace the one it found:

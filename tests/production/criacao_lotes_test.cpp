@@ -254,6 +254,16 @@ TEST_F(CriacaoLotes, InserirRecusas) {
         f.cmdInserir->click();
         EXPECT_FALSE(Roteiro().Pendentes());
     }
+    // A whole number beyond a lot's quantity once wrapped into another (999999999999 made a lot of
+    // -727.379.969, 4294967295 one of -1): the prompt states its range and refuses what is outside it.
+    for (const double quant : {999999999999.0, 4294967295.0, 1000000.0, -1000000.0}) {
+        SCOPED_TRACE(quant);
+        EscolheMaterial("PROD1");
+        ValorDigitado(quant, "Digite a quantidade a ser produzida: (de -999.999 a 999.999)");
+        Roteiro().EsperaMensagem("Quantidade Inválida\rO valor aceito vai de -999.999 a 999.999.");
+        f.cmdInserir->click();
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
     // "Cancelar" at the quantity, or at the choice of a structure's version, stops with nothing written.
     EscolheMaterial("PROD1");
     Roteiro().Cancela(TipoDialogo::PedeValor, "quantidade a ser produzida");

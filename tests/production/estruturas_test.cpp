@@ -244,10 +244,19 @@ TEST_F(Estruturas, CopiaDeLote) {
 TEST_F(Estruturas, CopiaDeLoteSemLinhasAproveitaveisNaoMexeNaEstrutura) {
     InsereLote({301, "C", "2024-05-20 09:00:00", "KIT", 1, {}});
     InsereItemLote(3, 301, "KIT", 1);
+    // Zero and a number beyond a lot's (once wrapped into another lot) are refused at the prompt.
+    const QString foraDaFaixa = QStringLiteral("Número Inválido\rO valor aceito vai de 1 a 2.147.483.647.");
+    const QString semEstrutura =
+        QStringLiteral("O Lote selecionado não existe ou não tem uma estrutura aproveitável.");
     const struct {
         const char* caso;
-        int lote; // 0: the number prompt cancelled
-    } casos[] = {{"cancelado", 0}, {"lote zero", -1}, {"inexistente", 999}, {"so o proprio produto", 301}};
+        double lote; // 0: the number prompt cancelled
+        QString mensagem;
+    } casos[] = {{"cancelado", 0, {}},
+                 {"lote zero", -1, foraDaFaixa},
+                 {"alem do maior numero", 4294967597.0, foraDaFaixa},
+                 {"inexistente", 999, semEstrutura},
+                 {"so o proprio produto", 301, semEstrutura}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         Executa("delete from itempm");
@@ -260,7 +269,7 @@ TEST_F(Estruturas, CopiaDeLoteSemLinhasAproveitaveisNaoMexeNaEstrutura) {
             Roteiro().Cancela(TipoDialogo::PedeValor, "Digite Número do Lote:");
         else {
             RespondeValor(c.lote < 0 ? 0 : c.lote);
-            Roteiro().EsperaMensagem("O Lote selecionado não existe ou não tem uma estrutura aproveitável.");
+            Roteiro().EsperaMensagem(c.mensagem);
         }
         f->ApartirdeUmLotedeProduo1Click();
         EXPECT_FALSE(Roteiro().Pendentes());

@@ -191,6 +191,16 @@ TEST_F(TelaNSerieC, TelasAbremPelasPropriedades) {
         QApplication::processEvents();
         EXPECT_FALSE(f.isVisible());
     }
+    // A number beyond a lot's, once wrapped into another lot's, is refused at the prompt with its range.
+    {
+        TfrmTeste f;
+        RespondeValor(999999999999.0, "Digite o número do lote: (de 1 a 2.147.483.647)");
+        Roteiro().EsperaMensagem("Lote Inválido.\rO valor aceito vai de 1 a 2.147.483.647.");
+        f.show();
+        QApplication::processEvents();
+        EXPECT_FALSE(f.isVisible());
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
     {
         TfrmRMA f;
         f.show();

@@ -90,6 +90,13 @@ TEST_F(QuebraLotes, QuebrarLoteNaTelaRecusasEPergunta) {
     QuebrarLote(f);
     EXPECT_EQ(Roteiro().FocoDaPergunta("quebra-lo"), "Não");
 
+    // Beyond the range, once wrapped into a number below the lot's.
+    Roteiro().RespondeSN(true, "quebra-lo");
+    Quantidade(4294967295.0);
+    Roteiro().EsperaMensagem("Quantidade Inválida.\rO valor aceito vai de 1 a 999.999.");
+    QuebrarLote(f);
+    EXPECT_EQ(Contagem("select count(*) from lotep"), 1);
+
     Roteiro().RespondeSN(true, "quebra-lo");
     Quantidade(10);
     Roteiro().EsperaMensagem("A quantidade a ser quebrada deve ser menor que a quantidade total do lote.");

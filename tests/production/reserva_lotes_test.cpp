@@ -353,6 +353,14 @@ TEST_F(ReservaLotes, SeparacaoDoReservado) {
     EXPECT_EQ(Roteiro().Mostrados().front().valorInicial, 3);
     EXPECT_EQ(RS(1), "3/0");
 
+    // Beyond the range, once wrapped into -1.
+    Roteiro().Limpa();
+    RespondeValor(4294967295.0, "Digite a quantidade a ser separada: (de 0 a 999.999)");
+    Roteiro().EsperaMensagem("Quantidade Inválida.\rO valor aceito vai de 0 a 999.999.");
+    Aciona(f, "Definir Quantidade Separada do Material Selecionado");
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(RS(1), "3/0");
+
     RespondeValor(2);
     Aciona(f, "Definir Quantidade Separada do Material Selecionado");
     EXPECT_EQ(RS(1), "1/2") << "somado ao separado";

@@ -164,8 +164,15 @@ TEST_F(RmaTela, ItensSoEmGarantiaEComponenteSemPerguntarQuantidade) {
     RespondeValor(3, "Digite a Quantidade:");
     ASSERT_TRUE(RMA::QuantidadeDoMaterial("CABO", quant));
     EXPECT_EQ(quant, 3);
-    RespondeValor(0);
-    EXPECT_FALSE(RMA::QuantidadeDoMaterial("CABO", quant));
+    // Nothing, a negative quantity (once taken as -3) or one beyond the range (once wrapped) is refused
+    // with the range; nothing was told for 0 before.
+    for (const double q : {0.0, -3.0, 999999999999.0}) {
+        SCOPED_TRACE(q);
+        RespondeValor(q, "Digite a Quantidade: (de 1 a 999.999)");
+        Roteiro().EsperaMensagem("Quantidade Inválida\rO valor aceito vai de 1 a 999.999.");
+        EXPECT_FALSE(RMA::QuantidadeDoMaterial("CABO", quant));
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
     const int ir = RMA::InsereItem(rma, "PLACA", 1);
     EXPECT_EQ(
         Valor(

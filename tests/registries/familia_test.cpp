@@ -177,6 +177,9 @@ TEST_F(Familias, DuasEstacoesFamiliaMudadaOuApagadaDuranteAAlteracaoNaoEhGravada
          "ACESSORIOS DA OUTRA|84713012"},
         {"update fmaterial set fm_rel_estrutura='S' where fm_id=4", MsgRegistroMudouOutraEstacao,
          "ACESSORIOS|84713012"},
+        // A rename the engine's HASH() took for no change (as "CABO 2A" and "CABO 31"): once lost.
+        {"update fmaterial set fm_nome='ACESSORIPC' where fm_id=4", MsgRegistroMudouOutraEstacao,
+         "ACESSORIPC|84713012"},
         {"delete from fmaterial where fm_id=4", MsgRegistroApagadoOutraEstacao, ""},
     };
     SegundaEstacao outra;

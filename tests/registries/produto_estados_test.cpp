@@ -554,4 +554,30 @@ TEST_F(Produtos, DuasEstacoesMovimentacaoSergipeMudadaEmOutraEstacaoNadaRegrava)
     }
 }
 
+// The rows the rewrite claims are the ones its decision was made from: an item changed on another
+// workstation after the list was read but before its row was taken for the claim (here its quantity, which
+// the new base was not computed from) is refused like any other change, not rewritten with the old base.
+TEST_F(Produtos, DuasEstacoesMovimentacaoSergipeReivindicaOItemComoDecidido) {
+    Empresa("SE");
+    NotasSergipe();
+    Roteiro().Limpa();
+    Roteiro().RespondeSN(true, "Alterar 2 ítens");
+    Roteiro().EsperaMensagem(MsgRegistroMudouOutraEstacao);
+    QStringList r;
+    {
+        SegundaEstacao b;
+        // The first row taken for the claim comes after the decision's read.
+        RegistroLido::AntesDaProximaLeitura(
+            [&b] { b.Faz([] { Bdfb->ExecSQL("update itemns set itn_quant=5 where itn_id=3"); }); });
+        r = VerificaMovimentacaoSergipe(true);
+        RegistroLido::AntesDaProximaLeitura({});
+    }
+    EXPECT_FALSE(Roteiro().Pendentes());
+    ASSERT_FALSE(r.isEmpty());
+    EXPECT_EQ(r.last(), "Nada foi alterado.");
+    EXPECT_EQ(ColunaItem(3, "cst_id").toString().trimmed(), "160");
+    EXPECT_NEAR(ColunaItem(3, "itn_bc_icms").toDouble(), 0, 1e-9);
+    EXPECT_NEAR(ColunaItem(3, "itn_quant").toDouble(), 5, 1e-9);
+}
+
 } // namespace

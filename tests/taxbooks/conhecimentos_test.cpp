@@ -31,6 +31,8 @@
 
 #include "tests/taxbooks/impressao_qt.h"
 
+#include "tests/support/fifo_na_pasta.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -132,6 +134,21 @@ TEST_F(ConhecimentosTransporte, ImportaSoOArquivoEscolhido) {
     EXPECT_EQ(ValorTeste(QStringLiteral("select count(*) from ctc where ctc_numero between 27041 and 27043"))
                   .toInt(),
               1);
+}
+
+// A named pipe among the chosen files is never waited on: it is named as not read and the others come in.
+TEST_F(ConhecimentosTransporte, PipeNaPastaIgnoradoSemTravar) {
+    const CTeTeste cte{.numero = 27021};
+    Grava(Arquivo(QStringLiteral("a-cte.xml")), XmlCTe(cte));
+    FifoNaPasta fifo(Arquivo(QStringLiteral("p-cte.xml")));
+    ASSERT_TRUE(fifo.Criado());
+    Roteiro().EsperaMensagem(QStringLiteral("Arquivos não importados:\r\r") +
+                             Arquivo(QStringLiteral("p-cte.xml")) +
+                             QStringLiteral("\rNão foi possível ler o arquivo: "));
+    EXPECT_GT(ImportaXmlCTe({Arquivo(QStringLiteral("a-cte.xml")), Arquivo(QStringLiteral("p-cte.xml"))}), 0);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Ctc(QStringLiteral("ctc_numero"), Chave(cte)).toInt(), 27021);
+    EXPECT_FALSE(fifo.Liberou()) << "a importação esperou pelo pipe";
 }
 
 TEST_F(ConhecimentosTransporte, ImportacaoRecusaOutroTomadorEKeyDivergente) {

@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "tests/support/fifo_na_pasta.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -136,6 +138,22 @@ TEST_F(ImportacaoNfse, PastaParaNoArquivoDeOutroPrestador) {
     EXPECT_EQ(ImportaNfse(LeiauteNfse::InfNfsePasta, primeiro), -1);
     EXPECT_EQ(Documentos(), 1);
     EXPECT_EQ(Documento(QStringLiteral("T4711")).section(u'|', 4, 5), QStringLiteral("16.50|76.00"));
+}
+
+// A named pipe in the folder is named as skipped, never waited on; the folder's documents come in.
+TEST_F(ImportacaoNfse, PastaComPipeIgnoraOPipeSemTravar) {
+    const QString primeiro = Escreve(
+        QStringLiteral("a.xml"), InfNfse(Empresa, {GrupoInf("T4731", "2046-05-03T10:00:00", "1000", "0")}));
+    Escreve(QStringLiteral("c.xml"), InfNfse(Empresa, {GrupoInf("T4732", "2046-05-03T10:00:00", "10", "0")}));
+    FifoNaPasta fifo(pasta_.filePath(QStringLiteral("b.xml")));
+    ASSERT_TRUE(fifo.Criado());
+    Roteiro().EsperaMensagem(QStringLiteral("Ignorado, não é um arquivo comum: ") +
+                             QFileInfo(pasta_.filePath(QStringLiteral("b.xml"))).absoluteFilePath());
+    Roteiro().EsperaMensagem(QStringLiteral("Arquivos Importados."));
+    Roteiro().EsperaMensagem(Lembrete);
+    EXPECT_EQ(ImportaNfse(LeiauteNfse::InfNfsePasta, primeiro), 2);
+    EXPECT_EQ(Documentos(), 2);
+    EXPECT_FALSE(fifo.Liberou()) << "a importação esperou pelo pipe";
 }
 
 TEST_F(ImportacaoNfse, NfseComDoisServicosEAliquotasDaCumulativa) {

@@ -4,6 +4,7 @@
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/disco_cheio.h"
 #include "tests/support/disco_pequeno.h"
+#include "tests/support/fifo_na_pasta.h"
 
 #include <QDir>
 #include <QFile>
@@ -90,6 +91,20 @@ TEST_F(UnirDocumentos, SoFaturamentoOuTudoNoPeriodo) {
         EXPECT_EQ(LinhasResultado(), c.linhas) << c.soFaturamento;
         Roteiro().Limpa();
     }
+}
+
+// A named pipe among the branches' files is named as skipped, never waited on; the union is made of the
+// files, the header still from the first of them.
+TEST_F(UnirDocumentos, PipeNaPastaIgnoradoSemTravar) {
+    FifoNaPasta fifo(Caminho("0_pipe.csv"));
+    ASSERT_TRUE(fifo.Criado());
+    Roteiro().EsperaMensagem("Ignorado, não é um arquivo comum: " + Caminho("0_pipe.csv"));
+    Roteiro().EsperaMensagem("Arquivo gerado.");
+    EXPECT_TRUE(UneDocumentosFiscais(pasta_.path(), QDate(2024, 3, 10), QDate(2024, 4, 1), false));
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(LinhasResultado().value(0),
+              QByteArray("Data;Doc;Serie;Emitente;UF;Valor;CFOP;Observa\xe7\xe3o"));
+    EXPECT_FALSE(fifo.Liberou()) << "a união esperou pelo pipe";
 }
 
 TEST_F(UnirDocumentos, CabecalhoSoDoPrimeiroArquivoListadoQuandoCsv) {
