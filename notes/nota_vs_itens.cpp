@@ -113,7 +113,8 @@ QString ConferenciaNota::ColunasItem(const QString& tabela) {
            tabela + "cof_valor<>round(" + tabela + "cof_valor,2) then 1 else 0 end as CONF_FRACAO_PIS_COF";
 }
 
-QString ConferenciaNota::NotasACorrigir(const QString& filtro, const QString& tambem) {
+QString ConferenciaNota::NotasACorrigir(const QString& filtro, const QString& tambem,
+                                        const QString& tambemItem) {
     // A note is rounded when any value holds a fraction of a cent; without fractions the values are whole
     // cents, and a difference the comparison corrects is at least one cent.
     QStringList fracoesItens, somas,
@@ -134,8 +135,14 @@ QString ConferenciaNota::NotasACorrigir(const QString& filtro, const QString& ta
         condicoes << "abs(coalesce(n." + cabecalho + ",0)-coalesce(s." + soma + ",0))>0.001";
     }
     if (!tambem.isEmpty()) condicoes << tambem;
+    // Taken in the same pass over the items: a look-up per note would read them all again.
+    QString itemTambem;
+    if (!tambemItem.isEmpty()) {
+        itemTambem = ",max(case when " + tambemItem + " then 1 else 0 end)as tambem";
+        condicoes << QStringLiteral("s.tambem=1");
+    }
     return "select n.not_id from notas n left join(select a.not_id,max(case when " +
-           fracoesItens.join(" or ") + " then 1 else 0 end)as fracao," + somas.join(',') +
+           fracoesItens.join(" or ") + " then 1 else 0 end)as fracao," + somas.join(',') + itemTambem +
            " from itemns a join notas n on n.not_id=a.not_id where " + filtro +
            " group by a.not_id)s on s.not_id=n.not_id where " + filtro + " and(" + condicoes.join(" or ") +
            ')';

@@ -26,9 +26,11 @@ public:
     static QString ColunasItem(const QString& tabela = {});
 
     // The ids of the notes of `filtro` (a condition on NOTAS n) whose comparison may write a correction,
-    // or that meet `tambem` (a condition on n): the engine sums each note's items, so a walk over a month
-    // reads whole only these. A few more may come; none that needs a correction is left out.
-    static QString NotasACorrigir(const QString& filtro, const QString& tambem = {});
+    // or that meet `tambem` (a condition on n) or have an item that meets `tambemItem` (a condition on
+    // ITEMNS a): the engine sums each note's items, so a walk over a month reads whole only these. A few
+    // more may come; none that needs a correction is left out.
+    static QString NotasACorrigir(const QString& filtro, const QString& tambem = {},
+                                  const QString& tambemItem = {});
 
     void LeCabecalho(const TZorbQuery& q);
     // Where the columns of ColunasItem are in one result: a walk over many items finds them once.

@@ -92,10 +92,8 @@ void CorrigeNotasSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     std::vector<int> ids;
     {
         TNQuerySequencial q(ConferenciaNota::NotasACorrigir(
-            filtro,
-            QStringLiteral("exists(select 1 from notas_rec_isenta r where r.not_id=n.not_id) or "
-                           "exists(select 1 from itemns i where i.not_id=n.not_id and(i.itn_ipc_quant "
-                           "is not null or i.itn_ipc_quant_simulado is not null))")));
+            filtro, QStringLiteral("exists(select 1 from notas_rec_isenta r where r.not_id=n.not_id)"),
+            QStringLiteral("a.itn_ipc_quant is not null or a.itn_ipc_quant_simulado is not null")));
         for (; !q.Eof(); q.Next())
             ids.push_back(q.Fields(0).AsInteger());
     }
