@@ -4,6 +4,7 @@
 #include "core/bdfb.h"
 #include "core/dialogos.h"
 #include "core/localiza.h"
+#include "core/pede_faixa.h"
 #include "core/servicossistema.h"
 #include "core/tab_notas.h"
 #include "core/textosql.h"
@@ -21,6 +22,8 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSqlRecord>
+
+#include <limits>
 
 namespace {
 
@@ -65,11 +68,9 @@ bool VinculaProcesso(TfrmProducao1& f, int lote, const QString& posse, int p_id)
         QString::number(p_id);
     if (Localiza2(processo, Bdfb->FDCon, QStringLiteral("IND_PROCESSO"), QStringLiteral("DESCRICAO"), busca,
                   QStringLiteral("Selecione o Processo:"), false) != u'L') {
-        Moeda numero;
-        if (!PedeValor(numero, QStringLiteral("Informe o número do processo:"),
-                       QStringLiteral("Número inválido."), u'I', 0))
+        if (!PedeInteiroNaFaixa(processo, QStringLiteral("Informe o número do processo:"),
+                                QStringLiteral("Número inválido."), 1, std::numeric_limits<int>::max(), 0))
             return false;
-        processo = static_cast<int>(numero.Bruto() / Moeda::Escala);
     }
     const QString recusa = RecusaProcessoLote(processo, posse, p_id);
     if (!recusa.isEmpty()) {

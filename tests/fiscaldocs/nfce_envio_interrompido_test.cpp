@@ -31,15 +31,6 @@ const QString Homologacao = QStringLiteral("Ambiente de homologação");
 const QString SemImpressoraNFCe =
     QStringLiteral("Nenhuma impressora instalada: o DANFE da NFC-e não foi impresso.");
 
-// A synchronous send processed (104) with the note's protocol.
-QByteArray Sincrono(int cStat, const QByteArray& motivo) {
-    return Soap("<retEnviNFe xmlns=\"" + Ns +
-                "\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>BA-1.0</verAplic>"
-                "<cStat>104</cStat><xMotivo>Lote processado</xMotivo><cUF>29</cUF><dhRecbto>"
-                "2024-03-06T09:10:11-03:00</dhRecbto>" +
-                ProtNFe(cStat, motivo) + "</retEnviNFe>");
-}
-
 QString XmlDaNota(int not_id) {
     QStringList linhas;
     Bdfb->CarregarTexto(QStringLiteral("NOTAS"), QStringLiteral("NOT_ID"), QStringLiteral("NOT_XML"),

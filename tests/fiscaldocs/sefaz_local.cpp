@@ -24,6 +24,14 @@ QByteArray ProtNFe(int cStat, const QByteArray& motivo) {
            QByteArray::number(cStat) + "</cStat><xMotivo>" + motivo + "</xMotivo></infProt></protNFe>";
 }
 
+QByteArray Sincrono(int cStat, const QByteArray& motivo) {
+    return Soap("<retEnviNFe xmlns=\"" + Ns +
+                "\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>BA-1.0</verAplic>"
+                "<cStat>104</cStat><xMotivo>Lote processado</xMotivo><cUF>29</cUF><dhRecbto>"
+                "2024-03-06T09:10:11-03:00</dhRecbto>" +
+                ProtNFe(cStat, motivo) + "</retEnviNFe>");
+}
+
 QByteArray StatusServico(int cStat) {
     return Soap("<retConsStatServ xmlns=\"" + Ns +
                 "\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>BA-1.0</verAplic><cStat>" +

@@ -20,6 +20,8 @@ QByteArray Soap(const QByteArray& resultado);
 // The note's protocol inside a batch's result or a situation.
 QByteArray ProtNFe(int cStat, const QByteArray& motivo);
 QByteArray StatusServico(int cStat);
+// A synchronous send processed (104) with the note's protocol.
+QByteArray Sincrono(int cStat, const QByteArray& motivo);
 // The batch received (103) with its receipt.
 QByteArray LoteRecebido(const QByteArray& recibo = "291000012345678");
 // The batch's result with the note's protocol.

@@ -48,15 +48,6 @@ QByteArray LoteRecusado(const char* raiz, int cStat, const QByteArray& motivo) {
                 raiz + ">");
 }
 
-// A synchronous send processed (104) with the note's protocol.
-QByteArray Sincrono(int cStat, const QByteArray& motivo) {
-    return Soap("<retEnviNFe xmlns=\"" + Ns +
-                "\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>BA-1.0</verAplic>"
-                "<cStat>104</cStat><xMotivo>Lote processado</xMotivo><cUF>29</cUF><dhRecbto>"
-                "2024-03-06T09:10:11-03:00</dhRecbto>" +
-                ProtNFe(cStat, motivo) + "</retEnviNFe>");
-}
-
 QByteArray LoteEmProcessamento() {
     return LoteRecusado("retConsReciNFe", 105, "Lote em processamento");
 }

@@ -265,6 +265,18 @@ TEST_F(PosseLotes, ProcessoRecusadoNadaLiga) {
         EXPECT_EQ(Coluna(lote, "coalesce(ind_processo,0)||lop_situacao"), "0E") << c.mensagem.toStdString();
         lote += 100;
     }
+    // A number beyond what the column holds is refused, never wrapped into another process (4294967297 was 1).
+    Lote(lote, "C", 1);
+    InsereItemLote(lote, lote, "C1", 1);
+    buscas_.push_back(0);
+    RespostaDialogo grande;
+    grande.confirmado = true;
+    grande.valor = 4294967297.0;
+    Roteiro().Responde(TipoDialogo::PedeValor, grande, "Informe o número do processo:");
+    Roteiro().EsperaMensagem(QStringLiteral("Número inválido."));
+    Confirma(lote);
+    EXPECT_EQ(Coluna(lote, "coalesce(ind_processo,0)"), "0");
+    lote += 100;
     // The number prompt cancelled: nothing, silently.
     Lote(lote, "C", 1);
     buscas_.push_back(0);
