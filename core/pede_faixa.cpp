@@ -1,0 +1,48 @@
+#include "core/pede_faixa.h"
+
+#include "core/dialogos.h"
+
+namespace {
+
+// "1.234.567" or "-3": whole numbers as the screens write them.
+QString Inteiro(Moeda valor) {
+    const qint64 inteiro = valor.Bruto() / Moeda::Escala;
+    QString digitos = QString::number(inteiro < 0 ? -inteiro : inteiro);
+    for (qsizetype i = digitos.size() - 3; i > 0; i -= 3)
+        digitos.insert(i, u'.');
+    return inteiro < 0 ? u'-' + digitos : digitos;
+}
+
+QString Faixa(Moeda minimo, Moeda maximo) {
+    return QStringLiteral("de ") + Inteiro(minimo) + QStringLiteral(" a ") + Inteiro(maximo);
+}
+
+} // namespace
+
+bool PedeValorNaFaixa(Moeda& valor, const QString& mensagem, const QString& mensagemInvalido, QChar tipo,
+                      Moeda minimo, Moeda maximo, double inicial) {
+    QString pergunta = mensagem;
+    while (pergunta.endsWith(u' '))
+        pergunta.chop(1);
+    Moeda lido;
+    if (!PedeValor(lido, pergunta + QStringLiteral(" (") + Faixa(minimo, maximo) + u')', mensagemInvalido,
+                   tipo, inicial))
+        return false;
+    const bool inteiro = lido.Bruto() % Moeda::Escala == 0;
+    if (lido < minimo || lido > maximo || (tipo == u'I' && !inteiro)) {
+        MostraMensagem(mensagemInvalido + QStringLiteral("\rO valor aceito vai ") + Faixa(minimo, maximo) +
+                       u'.');
+        return false;
+    }
+    valor = lido;
+    return true;
+}
+
+bool PedeInteiroNaFaixa(int& valor, const QString& mensagem, const QString& mensagemInvalido, int minimo,
+                        int maximo, int inicial) {
+    Moeda lido;
+    if (!PedeValorNaFaixa(lido, mensagem, mensagemInvalido, u'I', Moeda(minimo), Moeda(maximo), inicial))
+        return false;
+    valor = static_cast<int>(lido.Bruto() / Moeda::Escala);
+    return true;
+}
