@@ -6,6 +6,7 @@
 #include "core/dialogos.h"
 #include "core/localiza.h"
 #include "core/moeda.h"
+#include "core/pede_faixa.h"
 #include "core/relogio_empresa.h"
 #include "core/tab_cliente.h"
 #include "core/textosql.h"
@@ -195,11 +196,9 @@ bool DefineProcessoNota(int not_id) {
                            "industrializacao_pro where ind_situacao=\"A\" and p_id=") +
                 pessoaSQL,
             QStringLiteral("Selecione o Processo:"), false) != u'L') {
-        Moeda digitado;
-        if (!PedeValor(digitado, QStringLiteral("Informe o número do processo:"),
-                       QStringLiteral("Número inválido."), u'I', 0))
+        if (!PedeInteiroNaFaixa(processo, QStringLiteral("Informe o número do processo:"),
+                                QStringLiteral("Número inválido."), 1, MaiorNumeroChave, 0))
             return false;
-        processo = static_cast<int>(digitado.Bruto() / Moeda::Escala);
     }
     if (!ConfereProcesso(processo, tipo, p_id, cfop)) return false;
     if (!EmTransacao([&](TransacaoBanco& t) {

@@ -7,6 +7,8 @@
 #include "core/dialogos.h"
 #include "core/localiza.h"
 #include "core/numerosdatas.h"
+#include "core/pede_faixa.h"
+#include "core/reivindica_registro.h"
 #include "core/servicossistema.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -281,9 +283,9 @@ void CarregaMateriaisOutraNota(TfrmNotaS_Itens& f) {
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja carregar os materiais a partir de outra nota?"),
                     FocoNao))
         return;
-    Moeda origem;
-    if (!PedeValor(origem, QStringLiteral("Digite o ID da nota de origem:"), QStringLiteral("ID Inválido."),
-                   u'I', 0))
+    int origem = 0;
+    if (!PedeInteiroNaFaixa(origem, QStringLiteral("Digite o ID da nota de origem:"),
+                            QStringLiteral("ID Inválido."), 1, MaiorNumeroChave, 0))
         return;
     const bool ipiDaOrigem =
         PerguntaSN(QStringLiteral("Deseja adotar o padrão de ipi da nota copiada?"), FocoNao);
@@ -297,7 +299,7 @@ void CarregaMateriaisOutraNota(TfrmNotaS_Itens& f) {
     std::vector<Linha> linhas;
     for (TNQuery q(QStringLiteral("select mat_id,itn_quant,mat_ipi,itn_prven,itn_cfop,pis_valor,cof_valor,"
                                   "pis_aliq,cof_aliq from itemns where not_id=") +
-                   Id(static_cast<int>(origem.Bruto() / Moeda::Escala)) + QStringLiteral(" order by itn_id"));
+                   Id(origem) + QStringLiteral(" order by itn_id"));
          !q.Eof(); q.Next())
         linhas.push_back({q.Fields(0).AsString().trimmed(), q.Fields(1).AsFloat(), q.Fields(2).AsFloat(),
                           q.Fields(3).AsFloat(), q.Fields(4).AsInteger(), q.Fields(5).AsMoeda(),
@@ -570,14 +572,16 @@ void ExportaGradeExcel(TfrmNotaS_Itens& f) {
 
 void AlteraNotaSemItem(TfrmNotaS_Itens& f) {
     if (!PedeAutorizacaoOperador()) return;
+    const int nota = f.Get_NotId();
+    // the note as it stood when its totals were asked: another workstation's change meanwhile refuses these
+    const RegistroLido lida(QStringLiteral("notas"), QStringLiteral("not_id"), Id(nota));
     if (!f.PedeTotaisSemItens(true)) return;
     const auto v = [](const QLineEdit* e) { return NumeroSQL(ValorDoCampo(e).ParaDouble()); };
     // A new nature of operation is registered with the note's values.
     TransacaoBanco t;
     ReivindicaNotaDoEditor(t, f);
-    const int nota = f.Get_NotId();
-    // The values typed are the note's own while it still has no items nor electronic document, as the
-    // editor found it.
+    // The values typed are the note's own while it still has no items nor electronic document, and is as
+    // it was read.
     t.Reivindica(
         QStringLiteral("UPDATE NOTAS SET NAT_OP_ID=") + Id(NaturezaOperacaoId(f.edtNo->text().trimmed())) +
             QStringLiteral(",NOT_BC_ICMS_S=") + v(f.edtBC_S) + QStringLiteral(",NOT_V_ICMS_S=") +
@@ -586,10 +590,11 @@ void AlteraNotaSemItem(TfrmNotaS_Itens& f) {
             v(f.edtCof) + QStringLiteral(",NOT_VIPI=") + v(f.edtVIPI) + QStringLiteral(",NOT_BC_ICMS=") +
             v(f.edtBCICMS) + QStringLiteral(",NOT_V_ICMS=") + v(f.edtVICMS) + QStringLiteral(",NOT_VP=") +
             v(f.edtVP) + QStringLiteral(",NOT_VTOTAL=") + v(f.edtVN) + QStringLiteral(",USU_ID_A=") +
-            Id(IdUsuario) + QStringLiteral(" WHERE NOT_ID=") + Id(nota) +
+            Id(IdUsuario) + QStringLiteral(" WHERE ") + lida.Condicao() +
             QStringLiteral(" and not_status_xml is null and not exists(select 1 from itemns where not_id=") +
             Id(nota) + u')',
-        QStringLiteral("A nota recebeu ítens ou foi transmitida em outra estação. Nada foi alterado."));
+        QStringLiteral("A nota foi alterada, recebeu ítens ou foi transmitida em outra estação. Nada foi "
+                       "alterado."));
     t.Confirma();
 }
 

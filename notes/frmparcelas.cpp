@@ -5,6 +5,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/frmtopo.h"
+#include "core/pede_faixa.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
@@ -19,6 +20,9 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// A due date some 27 years past the note at most.
+constexpr int MaiorDiasParcela = 9999;
 
 QString InsereParcela(int not_id, const QString& percentual, const QString& dias) {
     return QStringLiteral("INSERT INTO PARCELANOTA(PN_ID, NOT_ID, PN_PERCENTUAL, PN_DIAS)VALUES(") +
@@ -139,14 +143,12 @@ int TfrmParcela::ParcelaSelecionada() const {
 void TfrmParcela::cmdAClick() {
     const int pn = ParcelaSelecionada();
     if (pn == 0) return;
-    Moeda dias;
-    if (!PedeValor(dias, QStringLiteral("Digite o Número de Dias Desta Parcela:"),
-                   QStringLiteral("Número Inválido"), u'I',
-                   ValorLinhaAtual(grd, q_.get(), QStringLiteral("PN_DIAS")).toDouble()))
+    int dias = 0;
+    if (!PedeInteiroNaFaixa(dias, QStringLiteral("Digite o Número de Dias Desta Parcela:"),
+                            QStringLiteral("Número de Dias Inválido."), 0, MaiorDiasParcela,
+                            ValorLinhaAtual(grd, q_.get(), QStringLiteral("PN_DIAS")).toInt()))
         return;
-    // A fraction of a day is cut; any negative entry is refused, also above -1.
-    const int inteiro = dias < Moeda(0) ? -1 : int(dias.Bruto() / Moeda::Escala);
-    if (!AlteraDiasParcela(pn, inteiro)) return;
+    if (!AlteraDiasParcela(pn, dias)) return;
     Reabre();
     VaiParaLinha(grd, q_.get(), QStringLiteral("PN_ID"), pn);
 }

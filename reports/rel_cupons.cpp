@@ -5,6 +5,7 @@
 #include "core/documentos.h"
 #include "core/moeda.h"
 #include "core/numerosdatas.h"
+#include "core/pede_faixa.h"
 #include "core/relatorioweb.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -78,10 +79,9 @@ bool PedeFiltroCupons(QDate& inicio, QDate& fim, int& caixa) {
     caixa = -1;
     if (PerguntaSNTextos(QStringLiteral("Escolha a opção:"), QStringLiteral("Um caixa"),
                          QStringLiteral("Todos"), FocoNao)) {
-        Moeda valor;
-        if (!PedeValor(valor, QStringLiteral("Informe o caixa:"), QStringLiteral("Caixa Inválido."), u'I', 0))
+        if (!PedeInteiroNaFaixa(caixa, QStringLiteral("Informe o caixa:"), QStringLiteral("Caixa Inválido."),
+                                0, MaiorNumeroChave, 0))
             return false;
-        caixa = static_cast<int>(valor.ParaDouble());
     }
     return true;
 }

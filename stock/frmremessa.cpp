@@ -3,6 +3,7 @@
 #include "core/bdfb.h"
 #include "core/dialogos.h"
 #include "core/localiza.h"
+#include "core/pede_faixa.h"
 #include "core/relatorioweb.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
@@ -197,14 +198,7 @@ void TfrmRemessa::cmdFilClick() {
 namespace {
 // A positive whole number typed, or the refusal shown.
 bool NumeroPositivo(const QString& titulo, const QString& invalido, int& numero) {
-    Moeda valor;
-    if (!PedeValor(valor, titulo, invalido, u'I', 0)) return false;
-    if (valor <= Moeda(0)) {
-        MostraMensagem(invalido);
-        return false;
-    }
-    numero = static_cast<int>(valor.Bruto() / Moeda::Escala);
-    return true;
+    return PedeInteiroNaFaixa(numero, titulo, invalido, 1, MaiorNumeroChave, 0);
 }
 } // namespace
 
@@ -284,11 +278,11 @@ void TfrmRemessa::TransferirTodosClick() {
             QStringLiteral("Tem certeza que deseja transferir todos os materiais para outro processo?"),
             FocoNao))
         return;
-    Moeda numero;
-    if (!PedeValor(numero, QStringLiteral("Digite o Número do Processo de Destino:"),
-                   QStringLiteral("Processo Inválido"), u'I', 0))
+    int numero = 0;
+    if (!PedeInteiroNaFaixa(numero, QStringLiteral("Digite o Número do Processo de Destino:"),
+                            QStringLiteral("Processo Inválido"), 1, MaiorNumeroChave, 0))
         return;
-    Remessas::TransfereTodos(*p, static_cast<int>(numero.Bruto() / Moeda::Escala), senha);
+    Remessas::TransfereTodos(*p, numero, senha);
     AtualizaMateriais();
 }
 

@@ -4,6 +4,7 @@
 #include "core/bdfb.h"
 #include "core/dialogos.h"
 #include "core/localiza.h"
+#include "core/pede_faixa.h"
 #include "core/relatorioweb.h"
 #include "core/relogio_empresa.h"
 #include "core/varglobal.h"
@@ -147,10 +148,9 @@ void TfrmRequisicao::cmdNovoClick() {
     QString mat;
     if (LocalizaMaterial(mat, QStringLiteral("b.mat_ativo=\"S\""), QString(), false, QString(), 0) != u'L')
         return;
-    Moeda quant;
-    if (!PedeValor(quant, QStringLiteral("Digite a Quantidade:"), QStringLiteral("Quantidade Inválida"), u'I',
-                   1) ||
-        quant <= Moeda(0))
+    int quant = 0;
+    if (!PedeInteiroNaFaixa(quant, QStringLiteral("Digite a Quantidade:"),
+                            QStringLiteral("Quantidade Inválida"), 1, MaiorNumeroChave, 1))
         return;
     const QString est = Localiza(
         Bdfb->FDCon, QStringLiteral("est_id"), QStringLiteral("est_nome"),
@@ -160,9 +160,7 @@ void TfrmRequisicao::cmdNovoClick() {
     if (est == u"0" || est.isEmpty()) return;
     QString obs;
     if (!PedeObs(QStringLiteral("Observações:"), obs)) return;
-    if (Requisicoes::Insere(mat, static_cast<int>(quant.Bruto() / Moeda::Escala), est.toInt(),
-                            obs.trimmed()) > 0)
-        MostraVisao(EmAberto);
+    if (Requisicoes::Insere(mat, quant, est.toInt(), obs.trimmed()) > 0) MostraVisao(EmAberto);
 }
 
 void TfrmRequisicao::cmdCoClick() {

@@ -6,6 +6,7 @@
 #include "core/documentos.h"
 #include "core/frmpedevalor.h"
 #include "core/numerosdatas.h"
+#include "core/pede_faixa.h"
 #include "core/planilha.h"
 #include "core/relatorioweb.h"
 #include "core/textos.h"
@@ -23,6 +24,10 @@
 namespace InventarioTela {
 
 namespace {
+
+// the years an inventory is counted for
+constexpr int MenorAnoInventario = 2000;
+constexpr int MaiorAnoInventario = 2100;
 
 const QStringList Tipos = {QStringLiteral("0 - Matéria-Prima"),       QStringLiteral("1 - Material Revenda"),
                            QStringLiteral("2 - Prod. Intermediário"), QStringLiteral("3 - Produto Acabado"),
@@ -220,18 +225,14 @@ int Importa(const QStringList& linhas) {
     for (const QString& l : linhas)
         if (!l.trimmed().isEmpty()) temLinhas = true;
     if (!temLinhas) return 0;
-    Moeda valor;
-    if (!PedeValor(valor, QStringLiteral("Digite a Mês Inicial:"), QStringLiteral("Mês Inválido"), u'I', 1))
+    int mes = 0;
+    if (!PedeInteiroNaFaixa(mes, QStringLiteral("Digite a Mês Inicial:"), QStringLiteral("Mês Inválido."), 1,
+                            12, 1))
         return 0;
-    const int mes = static_cast<int>(valor.ParaDouble());
-    if (mes < 1 || mes > 12) {
-        MostraMensagem(QStringLiteral("Mês Inválido."));
+    int ano = 0;
+    if (!PedeInteiroNaFaixa(ano, QStringLiteral("Digite a Ano Inicial:"), QStringLiteral("Ano Inválido."),
+                            MenorAnoInventario, MaiorAnoInventario, 2005))
         return 0;
-    }
-    if (!PedeValor(valor, QStringLiteral("Digite a Ano Inicial:"), QStringLiteral("Ano Inválido"), u'I',
-                   2005))
-        return 0;
-    const int ano = static_cast<int>(valor.ParaDouble());
     const QString doMes = QStringLiteral("select count(*)from inventario where inv_mes=") +
                           QString::number(mes) + QStringLiteral(" and inv_ano=") + QString::number(ano);
     if (Bdfb->SelectUmValor(doMes) != QStringLiteral("0") &&

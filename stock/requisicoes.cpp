@@ -5,6 +5,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/numerosdatas.h"
+#include "core/pede_faixa.h"
 #include "core/relatorioweb.h"
 #include "core/relogio_empresa.h"
 #include "core/textos.h"
@@ -133,11 +134,15 @@ bool Apaga(int req_id) {
 }
 
 bool Confirma(int req_id) {
+    // cancelled: confirmed without a document (0); a number out of range confirms nothing
     Moeda documento;
-    if (!PedeValor(documento, QStringLiteral("Digite o Nº do Documento:"),
+    if (!PedeValor(documento, QStringLiteral("Digite o Nº do Documento: (de 0 a 2.147.483.647)"),
                    QStringLiteral("Documento Inválido."), u'I', 0))
         documento = Moeda();
-    if (documento < Moeda(0)) return false;
+    if (documento < Moeda(0) || documento > Moeda(MaiorNumeroChave)) {
+        MostraMensagem(QStringLiteral("Documento Inválido.\rO valor aceito vai de 0 a 2.147.483.647."));
+        return false;
+    }
     const int doc = static_cast<int>(documento.Bruto() / Moeda::Escala);
     const Requisicao r = Le(req_id);
     if (!r.existe) return false;

@@ -4,6 +4,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/numerosdatas.h"
+#include "core/pede_faixa.h"
 #include "core/reivindica_registro.h"
 #include "core/relatorioweb.h"
 #include "core/relogio_empresa.h"
@@ -43,14 +44,6 @@ bool Administrador() {
 // The reservation counted by its key alone: whether a refused claim met it changed or deleted.
 QString ContaReserva(int res_id) {
     return QStringLiteral("select count(*)from reserva where res_id=") + Chave(res_id);
-}
-
-// Whole units typed in a prompt; false when cancelled.
-bool PedeInteiro(int& valor, const QString& texto, const QString& invalido, int inicial) {
-    Moeda m;
-    if (!PedeValor(m, texto, invalido, u'I', inicial)) return false;
-    valor = static_cast<int>(m.Bruto() / Moeda::Escala);
-    return true;
 }
 
 } // namespace
@@ -130,9 +123,8 @@ bool InsereItem(int res_id, const QString& mat_id) {
     const int pk = TdmoB::mat_pk(mat_id);
     if (pk < 0) return false;
     int quant = 0;
-    if (!PedeInteiro(quant, QStringLiteral("Digite a Quantidade:"), QStringLiteral("Quantidade Inválida"),
-                     1) ||
-        quant <= 0)
+    if (!PedeInteiroNaFaixa(quant, QStringLiteral("Digite a Quantidade:"),
+                            QStringLiteral("Quantidade Inválida"), 1, MaiorNumeroChave, 1))
         return false;
     if (Moeda(quant) > Livre(pk, mat_id)) {
         MostraMensagem(MsgSemEstoque + QStringLiteral(" essa reserva. "));
@@ -180,13 +172,9 @@ bool RemoveItem(int res_id, int ire_id) {
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja remover da reserva o ítem selecionado?"), FocoNao))
         return false;
     int quant = 0;
-    if (!PedeInteiro(quant, QStringLiteral("Informe a quantidade:"), QStringLiteral("Quantidade Inválida."),
-                     atual))
+    if (!PedeInteiroNaFaixa(quant, QStringLiteral("Informe a quantidade:"),
+                            QStringLiteral("Quantidade Inválida."), 1, atual, atual))
         return false;
-    if (quant < 1 || quant > atual) {
-        MostraMensagem(QStringLiteral("Quantidade Inválida."));
-        return false;
-    }
     // Only from the quantity the user was shown: another workstation may have changed it since, and a
     // quantity never goes below zero.
     const QString comoLido =

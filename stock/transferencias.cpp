@@ -5,6 +5,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/numerosdatas.h"
+#include "core/pede_faixa.h"
 #include "core/relogio_empresa.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
@@ -313,15 +314,13 @@ bool CarregaDeOutraTI(int ti_id) {
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja carregar os materiais a partir de outra TI?"),
                     FocoNao))
         return false;
-    Moeda outra;
-    if (!PedeValor(outra, QStringLiteral("Digite o Número da TI de origem:"),
-                   QStringLiteral("Número Inválido."), u'I', 0))
+    int outra = 0;
+    if (!PedeInteiroNaFaixa(outra, QStringLiteral("Digite o Número da TI de origem:"),
+                            QStringLiteral("Número Inválido."), 1, MaiorNumeroChave, 0))
         return false;
     DadosTI ti;
     if (!AbertaDoDono(ti_id, ti)) return false;
-    return CarregaItens(ti_id,
-                        Itens(static_cast<int>(outra.Bruto() / Moeda::Escala), QStringLiteral("iti_id")),
-                        QStringLiteral("\". "));
+    return CarregaItens(ti_id, Itens(outra, QStringLiteral("iti_id")), QStringLiteral("\". "));
 }
 
 bool AlteraObservacao(int ti_id) {

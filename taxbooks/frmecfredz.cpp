@@ -6,6 +6,7 @@
 #include "core/dialogos.h"
 #include "core/localiza.h"
 #include "core/numerosdatas.h"
+#include "core/pede_faixa.h"
 #include "core/relatorioweb.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -227,9 +228,12 @@ void TfrmEcfRedZ::Button2Click() {
                        false) != u'L' ||
         equipamento.isEmpty() || equipamento == u"0")
         return;
-    Moeda coo;
-    if (!PedeValor(coo, QStringLiteral("Digite o COO"), QStringLiteral("Número inválido."), u'I', 0)) return;
-    const QStringList espelho = EspelhoCupom(equipamento.toInt(), int(coo.ParaDouble()));
+    // the COO of a fiscal printer has six digits
+    int coo = 0;
+    if (!PedeInteiroNaFaixa(coo, QStringLiteral("Digite o COO"), QStringLiteral("Número inválido."), 1,
+                            999999, 0))
+        return;
+    const QStringList espelho = EspelhoCupom(equipamento.toInt(), coo);
     if (espelho.isEmpty()) {
         MostraMensagem(QStringLiteral("Cupom não encontrado."));
         return;

@@ -631,7 +631,7 @@ TEST_F(CicloNota, DescancelamentoComAChaveEmOutraNotaNomeiaONumero) {
     OperadorComSenha operador;
     Roteiro().RespondeSN(true, "DESCANCELAR");
     Roteiro().EsperaMensagem(
-        QStringLiteral("Já existe outra nota com a chave de acesso %1 (107001). A nota continua cancelada.")
+        QStringLiteral("Já existe outra nota com a chave de acesso %1 (número 107001). A nota continua cancelada.")
             .arg(chave));
     f.DescancelarNotaFiscal(7997);
     EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();

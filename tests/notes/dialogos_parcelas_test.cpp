@@ -70,7 +70,9 @@ TEST_F(DialogoParcelas, PrimeiraAberturaCopiaACondicaoUmaVezSo) {
     EXPECT_EQ(Linhas(7601), QStringList{"0/100"});
 }
 
-TEST_F(DialogoParcelas, AlterarDiasAceitaZeroCortaFracaoERecusaNegativo) {
+// The days are whole (the dialog itself takes no fraction): a fraction, a negative count and a number past
+// what an int holds are refused with the range, not cut or wrapped into another count.
+TEST_F(DialogoParcelas, AlterarDiasAceitaZeroERecusaFracaoNegativoEForaDaFaixa) {
     Nota(7610);
     TfrmParcela f;
     f.NOT_ID = 7610;
@@ -81,12 +83,15 @@ TEST_F(DialogoParcelas, AlterarDiasAceitaZeroCortaFracaoERecusaNegativo) {
         QString esperado;
         bool recusa;
     };
-    const Caso casos[] = {{12.7, "12/100", false}, {0, "0/100", false}, {-3, "0/100", true}};
+    // 12.7 was cut to 12; the prompt now refuses what is not a whole count of days
+    const Caso casos[] = {{12, "12/100", false}, {12.7, "12/100", true}, {4294967297.0, "12/100", true},
+                          {0, "0/100", false},   {-3, "0/100", true},    {999999999999.0, "0/100", true},
+                          {10000, "0/100", true}};
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.digitado);
         Roteiro().Limpa();
         RespondeValor(c.digitado, "Digite o Número de Dias Desta Parcela:");
-        if (c.recusa) Roteiro().EsperaMensagem("Número de Dias Inválido.");
+        if (c.recusa) Roteiro().EsperaMensagem("Número de Dias Inválido.\rO valor aceito vai de 0 a 9.999.");
         f.cmdAClick();
         EXPECT_EQ(Linhas(7610), QStringList{c.esperado});
     }

@@ -688,6 +688,23 @@ TEST_F(EditorLote, NotaSemItemTotaisDigitadosOuAbandonados) {
     EXPECT_DOUBLE_EQ(ColunaNota(7816, "not_vtotal"), 100);
     EXPECT_EQ(f->edtNo->text(), "VENDA");
     EXPECT_EQ(ValorTeste("select usu_id_a from notas where not_id=7816").toInt(), 8174);
+
+    // Another workstation saves other totals while these are typed: the save claims the note as it was
+    // read, so it is refused and the other's figures stay.
+    {
+        RespondeAutorizacao certa(true);
+        Valor(200, perguntas[0]);
+        Roteiro().Durante([] { ExecutaTeste("update notas set not_vp=50,not_vtotal=50 where not_id=7816"); });
+        for (int i = 1; i < 10; ++i)
+            Valor(i == 1 ? 200 : valores[i], perguntas[i]);
+        Valor(200, "Digite o Valor Total:");
+        Roteiro().RespondeTexto(TipoDialogo::PedeTexto, "VENDA", "Informe a Natureza da Operação:");
+        Roteiro().EsperaMensagem("A nota foi alterada, recebeu ítens ou foi transmitida em outra estação.");
+        f->AlterarNotaSemItem->trigger();
+    }
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_DOUBLE_EQ(ColunaNota(7816, "not_vp"), 50);
+    EXPECT_DOUBLE_EQ(ColunaNota(7816, "not_vtotal"), 50);
     IdUsuario = usuarioAntes;
 }
 

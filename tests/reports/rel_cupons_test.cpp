@@ -193,6 +193,24 @@ TEST_F(Cupons, ResumoPorDiaCaixaEAliquota) {
                   .toStdString());
 }
 
+// A box number past what an int holds is refused with the range, not wrapped into another box.
+TEST_F(Cupons, CaixaForaDaFaixaRecusadoNaoMostraNada) {
+    for (const double caixa : {4294967297.0, 999999999999.0, -1.0}) {
+        SCOPED_TRACE(caixa);
+        Roteiro().Limpa();
+        RespondePeriodo(Dia10, Dia11);
+        Roteiro().RespondeSN(true, "Escolha a opção:");
+        RespostaDialogo r;
+        r.confirmado = true;
+        r.valor = caixa;
+        Roteiro().Responde(TipoDialogo::PedeValor, r, "Informe o caixa:");
+        Roteiro().EsperaMensagem("Caixa Inválido.\rO valor aceito vai de 0 a 2.147.483.647.");
+        RelCuponsLista();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(mostradas, 0);
+    }
+}
+
 TEST_F(Cupons, CaixaCanceladoOuRelatorioAbandonadoNaoMostraNada) {
     RespondePeriodo(Dia10, Dia11);
     Roteiro().RespondeSN(true, "Escolha a opção:");

@@ -299,6 +299,33 @@ TEST_F(InventarioTela_, ImportaRecusaLinhasInvalidasEGravaAsBoasJuntas) {
         "5/1.234567");
 }
 
+// A month or a year past its range (4294967297 once made January) is refused with the range and
+// nothing is written.
+TEST_F(InventarioTela_, ImportaMesOuAnoForaDaFaixaNaoGrava) {
+    struct Caso {
+        double mes;
+        double ano; // 0: not asked
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {4294967297.0, 0, "Mês Inválido.\rO valor aceito vai de 1 a 12."},
+        {999999999999.0, 0, "Mês Inválido.\rO valor aceito vai de 1 a 12."},
+        {4, 4294967297.0, "Ano Inválido.\rO valor aceito vai de 2.000 a 2.100."},
+        {4, 999999999999.0, "Ano Inválido.\rO valor aceito vai de 2.000 a 2.100."},
+        {4, -2024, "Ano Inválido.\rO valor aceito vai de 2.000 a 2.100."},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.mensagem);
+        Roteiro().Limpa();
+        RespondeNumero(c.mes, "Mês Inicial");
+        if (c.ano != 0) RespondeNumero(c.ano, "Ano Inicial");
+        Roteiro().EsperaMensagem(c.mensagem);
+        EXPECT_EQ(Importa({"P1;1;1"}), 0);
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(Valor("select count(*) from inventario"), "0");
+    }
+}
+
 TEST_F(InventarioTela_, ImportaMesInvalidoNaoGrava) {
     RespondeNumero(13, "Mês Inicial");
     Roteiro().EsperaMensagem("Mês Inválido.");

@@ -128,6 +128,22 @@ TEST_F(Reservas_, ReservaDentroDoEstoqueLivreComprometeONormal) {
     EXPECT_EQ(Valor(QStringLiteral("select count(*) from itemre where ire_sep is not null")), "0");
 }
 
+// A quantity past what an int holds is refused with the range, not wrapped into another (4294967297 once
+// reserved 1).
+TEST_F(Reservas_, QuantidadeForaDaFaixaRecusadaNaoReserva) {
+    const int res = ReservaDaAna();
+    ASSERT_GT(res, 0);
+    for (const double quant : {4294967297.0, 999999999999.0, 0.0}) {
+        SCOPED_TRACE(quant);
+        Roteiro().Limpa();
+        RespondeValor(quant, "Digite a Quantidade:");
+        Roteiro().EsperaMensagem("Quantidade Inválida\rO valor aceito vai de 1 a 2.147.483.647.");
+        EXPECT_FALSE(Reservas::InsereItem(res, "P1"));
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(Valor(QStringLiteral("select count(*) from itemre where res_id=%1").arg(res)), "0");
+    }
+}
+
 TEST_F(Reservas_, AcrescimoRecusadoNaoMudaNada) {
     const int res = ReservaDaAna();
     RespondeValor(2);
@@ -207,7 +223,8 @@ TEST_F(Reservas_, RemoverItemParcialTotalOuAlemDoReservado) {
     RespondeValor(6, "Informe a quantidade:");
     Roteiro().EsperaMensagem();
     EXPECT_FALSE(Reservas::RemoveItem(res, item));
-    EXPECT_EQ(Roteiro().Mensagens().value(0), "Quantidade Inválida.");
+    // the refusal now names the range the prompt takes
+    EXPECT_EQ(Roteiro().Mensagens().value(0), "Quantidade Inválida.\rO valor aceito vai de 1 a 5.");
     EXPECT_EQ(QuantItem(res, 1), "5");
 
     Roteiro().RespondeSN(true);
