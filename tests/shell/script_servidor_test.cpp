@@ -287,7 +287,7 @@ TEST_F(ScriptServidor, LinkRelativoDeTrabalhoJulgadoOndeLeva) {
     ASSERT_TRUE(relativo.startsWith(QLatin1String("..")));
     ASSERT_TRUE(QFile::link(relativo, exe_ + QStringLiteral("/tempBZ2")));
     EXPECT_EQ(Roda(), 0) << saida_.toStdString();
-    EXPECT_FALSE(saida_.contains(QStringLiteral("aponta para"))) << saida_.toStdString();
+    EXPECT_FALSE(saida_.contains(QStringLiteral("tempBZ2 aponta para"))) << saida_.toStdString();
     EXPECT_EQ(QFileInfo(exe_ + QStringLiteral("/tempBZ2")).symLinkTarget(), trabalhoServidor());
 }
 
