@@ -579,6 +579,10 @@ void AlteraNotaSemItem(TfrmNotaS_Itens& f) {
     const auto v = [](const QLineEdit* e) { return NumeroSQL(ValorDoCampo(e).ParaDouble()); };
     // A new nature of operation is registered with the note's values.
     TransacaoBanco t;
+    const QString recusa = QStringLiteral(
+        "A nota foi alterada, recebeu ítens ou foi transmitida em outra estação. Nada foi alterado.");
+    // Compared before this editor's own claim touches the row.
+    if (lida.Confere(t) != EstadoLido::ComoLido) t.Recusa(recusa);
     ReivindicaNotaDoEditor(t, f);
     // The values typed are the note's own while it still has no items nor electronic document, and is as
     // it was read.
@@ -590,11 +594,10 @@ void AlteraNotaSemItem(TfrmNotaS_Itens& f) {
             v(f.edtCof) + QStringLiteral(",NOT_VIPI=") + v(f.edtVIPI) + QStringLiteral(",NOT_BC_ICMS=") +
             v(f.edtBCICMS) + QStringLiteral(",NOT_V_ICMS=") + v(f.edtVICMS) + QStringLiteral(",NOT_VP=") +
             v(f.edtVP) + QStringLiteral(",NOT_VTOTAL=") + v(f.edtVN) + QStringLiteral(",USU_ID_A=") +
-            Id(IdUsuario) + QStringLiteral(" WHERE ") + lida.Condicao() +
+            Id(IdUsuario) + QStringLiteral(" WHERE ") + lida.PelaChave() +
             QStringLiteral(" and not_status_xml is null and not exists(select 1 from itemns where not_id=") +
             Id(nota) + u')',
-        QStringLiteral("A nota foi alterada, recebeu ítens ou foi transmitida em outra estação. Nada foi "
-                       "alterado."));
+        recusa);
     t.Confirma();
 }
 
