@@ -40,19 +40,20 @@ QString Chave(const QString& codigo) {
     return QStringLiteral(" where mat_id=") + TextoSQL(codigo.trimmed());
 }
 
-// Why the save of a product found it changed by another workstation: `lidos` are the claims of the
-// columns it changed.
-QString RecusaGravacao(const QString& codigo, const QStringList& lidos) {
-    TNQuery q(QStringLiteral("select mat_atualizado,iif(") + lidos.join(QStringLiteral(" and ")) +
-              QStringLiteral(",1,0) from materiais") + Chave(codigo));
+// Why the save of a product, the row locked as shown, changed nothing: imported meanwhile, or made inactive
+// with stock.
+QString RecusaGravacao(const QString& codigo) {
+    TNQuery q(QStringLiteral("select mat_atualizado from materiais") + Chave(codigo));
     if (q.Eof()) return MsgRegistroApagadoOutraEstacao;
     if (!q.Fields(0).IsNull())
         return QStringLiteral("Este cadastro é importado do Maker e não pode ser alterado no Zorb.");
-    if (q.Fields(1).AsInteger() == 0)
-        return QStringLiteral(
-            "Um campo alterado aqui foi alterado em outra estação enquanto era editado. Nada "
-            "foi gravado: cancele a alteração para ver os dados atuais.");
     return QStringLiteral("Esse ítem tem saldo em algum dos estoques e não pode ser colocado como inativo.");
+}
+
+// A stored value against the one read when the product was shown.
+bool Iguais(const QVariant& lido, const QVariant& agora) {
+    if (lido.isNull() || agora.isNull()) return lido.isNull() == agora.isNull();
+    return lido == agora;
 }
 
 } // namespace
@@ -355,11 +356,6 @@ QString Inteiro(const QLineEdit* e) {
     return LeInteiroDigitado(e->text(), v) ? NumeroSQL(v) : QString();
 }
 
-// The column as stored, as the save's claim compares it: NULL differs from any text.
-QString ResumoColuna(const QString& coluna) {
-    return QStringLiteral("hash(coalesce(cast(") + coluna + QStringLiteral(" as varchar(4000)),\"\\x01\"))");
-}
-
 } // namespace
 
 std::vector<std::pair<QString, QString>> TfrmEstoque::ColunasDaTela(const QString& software) const {
@@ -421,20 +417,18 @@ void TfrmEstoque::GuardaLido() {
     const QString software =
         cboSoftware->currentIndex() == 0 && NcmDeMidia(edtNCM->text()) ? QStringLiteral("S") : QString();
     telaLida_.clear();
-    resumoLido_.clear();
+    valorLido_.clear();
     QStringList colunas = {QStringLiteral("MAT_UNID_TRIB"), QStringLiteral("MAT_UNID_TRIB_EQ")};
     for (const auto& [coluna, valor] : ColunasDaTela(software)) {
         telaLida_.insert(coluna, valor);
         if (!colunas.contains(coluna)) colunas << coluna;
     }
-    QStringList resumos;
-    for (const QString& c : colunas)
-        resumos << ResumoColuna(c);
-    TNQuery q(QStringLiteral("select ") + resumos.join(u',') + QStringLiteral(" from materiais") +
+    // The values themselves: the engine's digest of a text takes "CABO 2A" for "CABO 31".
+    TNQuery q(QStringLiteral("select ") + colunas.join(u',') + QStringLiteral(" from materiais") +
               Chave(edtCodigo->text()));
     if (q.Eof()) return;
     for (int i = 0; i < colunas.size(); ++i)
-        resumoLido_.insert(colunas[i], resumos[i] + u'=' + q.Fields(i).AsString());
+        valorLido_.insert(colunas[i], q.Valor(i));
 }
 
 bool TfrmEstoque::inserir() {
@@ -625,16 +619,16 @@ bool TfrmEstoque::alterar() {
     BaseBahiaNaGravacao(true);
     // Only what this user changed on the screen is written, each column claimed on its value as shown, so
     // another workstation's change of another field meanwhile stays.
-    QStringList sets, lidos;
+    QStringList sets, mudadas;
     bool mudaDescricao = false;
     for (const auto& [coluna, valor] : ColunasDaTela(software)) {
         if (telaLida_.value(coluna) == valor) continue;
-        if (!resumoLido_.contains(coluna)) {
+        if (!valorLido_.contains(coluna)) {
             MostraMensagem(MsgRegistroApagadoOutraEstacao);
             return false;
         }
         sets << coluna + u'=' + valor;
-        lidos << resumoLido_.value(coluna);
+        mudadas << coluna;
         mudaDescricao = mudaDescricao || coluna == u"MAT_DESCRICAO";
     }
     if (sets.isEmpty()) {
@@ -644,11 +638,23 @@ bool TfrmEstoque::alterar() {
     }
     sets << QStringLiteral("USU_ID_A=") + QString::number(IdUsuario);
     // One transaction, so the obsolete table never keeps a description the product didn't take. The row
-    // is claimed as the checks above found it: still there, not imported meanwhile and, when it is made
-    // inactive, without stock.
+    // is locked and each changed column compared with what was shown, before anything is written; then
+    // claimed as the checks above found it: not imported meanwhile and, when it is made inactive, without
+    // stock.
     const bool tabelaAntiga = Bdfb->checa_tabela_existe(QStringLiteral("MATERIAL"));
     bool recusado = false;
     if (!EmTransacao([&](TransacaoBanco& tr) {
+            QVariantList agora;
+            if (!tr.LeTravando(QStringLiteral("select ") + mudadas.join(u',') +
+                                   QStringLiteral(" from materiais") + Chave(codigo) +
+                                   QStringLiteral(" with lock"),
+                               agora))
+                tr.Recusa(MsgRegistroApagadoOutraEstacao);
+            for (int i = 0; i < mudadas.size(); ++i)
+                if (!Iguais(valorLido_.value(mudadas[i]), agora.value(i)))
+                    tr.Recusa(QStringLiteral(
+                        "Um campo alterado aqui foi alterado em outra estação enquanto era editado. Nada "
+                        "foi gravado: cancele a alteração para ver os dados atuais."));
             if (tabelaAntiga && mudaDescricao)
                 tr.Executa(QStringLiteral("update material set ") +
                            CampoIgualTexto(QStringLiteral("mat_descricao"), edtDe->text().trimmed()) +
@@ -658,14 +664,13 @@ bool TfrmEstoque::alterar() {
                            (inativa ? QStringLiteral(" and not exists(select 1 from materiais_saldo s "
                                                      "where s.mat_pk=m.mat_pk and s.est_id<>999 and "
                                                      "s.ms_saldo<>0)")
-                                    : QString()) +
-                           QStringLiteral(" and ") + lidos.join(QStringLiteral(" and "))) == 0) {
+                                    : QString())) == 0) {
                 recusado = true;
                 tr.Condena();
                 throw AbortaSilencioso{};
             }
         })) {
-        if (recusado) MostraMensagem(RecusaGravacao(codigo, lidos));
+        if (recusado) MostraMensagem(RecusaGravacao(codigo));
         return false;
     }
     // The product as stored now, the other workstation's changes included.

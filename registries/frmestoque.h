@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QMap>
 #include <QString>
+#include <QVariant>
 
 #include <vector>
 
@@ -236,9 +237,10 @@ private:
     QString LeRepetNS() const;
     // Each saved column and its value as the screen would write it now.
     std::vector<std::pair<QString, QString>> ColunasDaTela(const QString& software) const;
-    // The product as shown: the screen's value of each column and the stored one's claim.
+    // The product as shown: the screen's value of each column and the stored value it was shown from.
     void GuardaLido();
-    QMap<QString, QString> telaLida_, resumoLido_;
+    QMap<QString, QString> telaLida_;
+    QMap<QString, QVariant> valorLido_;
     bool ativado_ = false;
     // Combo boxes with the panels that enable them.
     std::vector<std::pair<QWidget*, QWidget*>> paineis_;

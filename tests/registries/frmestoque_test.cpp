@@ -223,6 +223,49 @@ TEST_F(Produtos, ProdutoAlteradoEmDuasEstacoesGuardaCadaCampo) {
     EXPECT_EQ(Coluna("DE-1", "mat_descricao").toString(), "DE B");
 }
 
+// The claim of a changed field compares the value itself: another workstation's change to a text that the
+// engine's digest takes for the one shown ("2A" and "31" hash alike) is refused all the same, never written
+// over.
+TEST_F(Produtos, CampoTrocadoEmOutraEstacaoPorTextoDeMesmoResumoRecusado) {
+    const struct {
+        const char* coluna;
+        QLineEdit* TfrmEstoque::*campo;
+        const char* lido;
+        const char* outra;
+    } casos[] = {
+        {"mat_descricao", &TfrmEstoque::edtDe, "CABO 2A", "CABO 31"},
+        {"mat_localizacao", &TfrmEstoque::edtL, "PRATELEIRA 1Q", "PRATELEIRA 2A"},
+        {"mat_obs", &TfrmEstoque::edtObs, "LOTE AB", "LOTE B2"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.coluna);
+        Executa("delete from materiais where mat_id='HS-1'");
+        Cadastra("HS-1");
+        Executa(QStringLiteral("update materiais set %1='%2' where mat_id='HS-1'")
+                    .arg(QLatin1String(c.coluna), QLatin1String(c.lido)));
+        // The pair does hash alike, or the case shows nothing.
+        ASSERT_EQ(Valor(QStringLiteral("select hash('%1')-hash('%2') from rdb$database")
+                            .arg(QLatin1String(c.lido), QLatin1String(c.outra)))
+                      .toLongLong(),
+                  0);
+        TfrmEstoque f;
+        f.Mat_Consulta = "HS-1";
+        f.cmdModificar1Click();
+        ASSERT_EQ(f.acao, u'A');
+        ASSERT_EQ((f.*c.campo)->text(), QLatin1String(c.lido));
+        (f.*c.campo)->setText("DE A");
+        SegundaEstacao b;
+        b.Faz([&c] {
+            Bdfb->ExecSQL(QStringLiteral("update materiais set %1='%2' where mat_id='HS-1'")
+                              .arg(QLatin1String(c.coluna), QLatin1String(c.outra)));
+        });
+        Roteiro().EsperaMensagem("foi alterado em outra estação enquanto era editado");
+        f.cmdOk1Click();
+        EXPECT_EQ(f.acao, u'A');
+        EXPECT_EQ(Coluna("HS-1", c.coluna).toString(), QLatin1String(c.outra));
+    }
+}
+
 // Counts are whole numbers, read through the typed reader: "2,5" is refused, never stored as 0 or 2.
 TEST_F(Produtos, QuantidadesInteirasRecusamFracao) {
     const struct {
