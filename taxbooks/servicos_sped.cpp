@@ -6,6 +6,7 @@
 #include "core/frmpedevalor.h"
 #include "core/numerosdatas.h"
 #include "core/registros_apuracao.h"
+#include "core/reivindica_registro.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
@@ -213,6 +214,9 @@ bool LancaItemServico(int spe_id) {
         MostraMensagem(QStringLiteral("Ítem já inserido."));
         return false;
     }
+    // The document as its figures are read for the item: corrected on another workstation while the answers
+    // are typed, no item is written from the figures read here.
+    const RegistroLido lido(QStringLiteral("sped_a100"), QStringLiteral("spe_id"), NumeroSQL(spe_id));
     TNQuery d(QStringLiteral(
                   "select spe_ind_oper,spe_vl_doc,spe_vl_bc_pis,spe_vl_pis,spe_vl_bc_cofins,spe_vl_cofins,"
                   "spe_dt_doc from sped_a100 where spe_id=") +
@@ -242,11 +246,9 @@ bool LancaItemServico(int spe_id) {
         }
     }
     TransacaoBanco t;
-    // The document as it was read, still without an item: deleted or given one on another workstation
-    // while the answers were typed, nothing is written.
-    if (t.Trava(QStringLiteral("update sped_a100 set spe_ind_oper=spe_ind_oper where spe_id=") +
-                NumeroSQL(spe_id)) == 0)
-        t.Recusa(MsgRegistroApagadoOutraEstacao);
+    // The document as it was read, still without an item: deleted, changed or given one on another
+    // workstation while the answers were typed, nothing is written.
+    ReivindicaRegistroLido(t, lido);
     // The month closed on another workstation while the answers were typed.
     if (TdmoB::DataBloqueioFiscal() != bloqueio) t.Recusa(MsgPeriodoFiscalFechado);
     if (ServicoTemItem(spe_id)) {

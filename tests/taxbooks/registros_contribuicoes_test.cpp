@@ -781,6 +781,29 @@ TEST_F(RegistrosContribuicoes, CreditoEItemDeServicoMudadosEmOutraEstacao) {
     EXPECT_FALSE(LancaItemServico(doc2.spe_id));
     EXPECT_EQ(itens(doc2.spe_id), 1);
 
+    // Its values corrected on another workstation while the description was typed: the item copies the
+    // document's figures, so none is written from the ones read before.
+    const ResultadoServico doc3 = SalvaServico(0, Servico(QStringLiteral("47713"), true, 0));
+    ASSERT_TRUE(doc3.gravado);
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("SERV7"),
+                            QStringLiteral("Informe o código do serviço:"));
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("Limpeza"));
+    Roteiro().Durante([&] {
+        outra.Faz([&] {
+            Bdfb->ExecSQL(QStringLiteral("update sped_a100 set spe_vl_doc=1500,spe_vl_bc_pis=1500,"
+                                         "spe_vl_pis=24.75,spe_vl_bc_cofins=1500,spe_vl_cofins=114 "
+                                         "where spe_id=%1")
+                              .arg(doc3.spe_id));
+        });
+    });
+    Roteiro().EsperaMensagem(QStringLiteral("O registro foi alterado em outra estação. Nada foi gravado."));
+    EXPECT_THROW(LancaItemServico(doc3.spe_id), AbortaSilencioso);
+    EXPECT_EQ(itens(doc3.spe_id), 0);
+    ASSERT_TRUE(item(doc3.spe_id));
+    EXPECT_EQ(ValorTeste(QStringLiteral("select spe_vl_item from sped_a170 where spe_id=%1").arg(doc3.spe_id))
+                  .toDouble(),
+              1500);
+
     // The item removed on another workstation since the screen listed it.
     ExecutaTeste(QStringLiteral("delete from sped_a170 where spe_id=%1").arg(doc2.spe_id));
     ASSERT_TRUE(item(doc2.spe_id));
