@@ -188,8 +188,9 @@ LinhaRelItens LeLinha(const TZorbQuery& q) {
     const TCampo ipcSimulado = q.FieldByName(F("ITN_IPC_QUANT_SIMULADO"));
     l.ipcNulo = ipc.IsNull();
     l.ipcSimuladoNulo = ipcSimulado.IsNull();
-    if (!l.ipcNulo) l.ipc = ipc.AsInteger();
-    if (!l.ipcSimuladoNulo) l.ipcSimulado = ipcSimulado.AsInteger();
+    // Quantities that keep their fractions, as the item's own.
+    if (!l.ipcNulo) l.ipc = ipc.AsMoeda();
+    if (!l.ipcSimuladoNulo) l.ipcSimulado = ipcSimulado.AsMoeda();
     return l;
 }
 
@@ -310,8 +311,9 @@ RecalculoPC RecalculaPisCofins(const LinhaRelItens& l) {
     } else if (!l.ipcNulo || !l.ipcSimuladoNulo) {
         // The exemption rule was applied to the item: its base already leaves the ICMS out.
         r.base = l.basePC;
-        r.isencao = QStringLiteral("S - ") + (l.ipcNulo ? QString() : QString::number(l.ipc)) +
-                    QStringLiteral(" - ") + (l.ipcSimuladoNulo ? QString() : QString::number(l.ipcSimulado));
+        r.isencao = QStringLiteral("S - ") + (l.ipcNulo ? QString() : FormataMoedaCurta(l.ipc)) +
+                    QStringLiteral(" - ") +
+                    (l.ipcSimuladoNulo ? QString() : FormataMoedaCurta(l.ipcSimulado));
     } else {
         r.isencao = QStringLiteral("N - ") + QStringLiteral(" - ");
         if (l.cfop == u"5.922" || l.cfop == u"6.922") {

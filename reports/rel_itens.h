@@ -38,7 +38,7 @@ struct LinhaRelItens {
     Moeda quant, custo, preco, aliqIcms, aliqIpi, bcIcms, icms, ipi, bcSt, st, fsd, total;
     Moeda basePC, aliqPis, aliqCofins, pis, cofins;
     bool ipcNulo = true, ipcSimuladoNulo = true;
-    int ipc = 0, ipcSimulado = 0;
+    Moeda ipc, ipcSimulado; // the exempt quantities
     bool semItem = false;
 };
 

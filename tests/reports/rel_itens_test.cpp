@@ -295,6 +295,16 @@ TEST_F(RelItens, RecalculoPisCofinsSemIcms) {
     EXPECT_EQ(l[QStringLiteral("AM4")].valor, QStringLiteral("N -  - "));
 }
 
+// The exempt quantities keep their fractions (goods sold by weight): 2,5 is shown as recorded, not as 2.
+TEST_F(RelItens, QuantidadeIsentaFracionadaComoGravada) {
+    Atualiza("itemns", "itn_ipc_quant=2.5,itn_ipc_quant_simulado=1.25", "not_id=82001 and mat_id='RI-A'");
+    OpcoesRelItens o = Opcoes();
+    o.recPC = true;
+    QTemporaryDir pasta;
+    const PlanilhaLida l = Planilha(o, pasta);
+    EXPECT_EQ(l[QStringLiteral("AM3")].valor, QStringLiteral("S - 2,5 - 1,25"));
+}
+
 TEST_F(RelItens, RecalculoPisCofinsCasos) {
     struct Caso {
         const char* nome;
