@@ -70,14 +70,14 @@ QStringList MontaRelIsencaoPisCofins(QDate inicio, QDate fim, bool simulado) {
         const Moeda despesa = q.FieldByName(QStringLiteral("ITN_DESPESA")).AsMoeda();
         const Moeda vp = q.FieldByName(QStringLiteral("NOT_VP")).AsMoeda();
         const bool revenda = q.FieldByName(QStringLiteral("CLI_DISTRIBUIDOR")).AsString() == u"S";
-        const int isentos = revenda ? 0 : q.Fields(11).AsInteger();
-        const Moeda e(isentos);
+        // The exempt quantity keeps its fractions, as the item's own (goods sold by weight).
+        const Moeda e = revenda ? Moeda() : q.Fields(11).AsMoeda();
         // A note without products total or an item without quantity has no share to spread.
         const Moeda parte =
             vp == Moeda() ? Moeda() : q.FieldByName(QStringLiteral("FS")).AsMoeda() * prven * quant / vp;
         const Moeda encargos = despesa + parte;
         Moeda isento;
-        if (isentos != 0 && quant != Moeda()) {
+        if (e != Moeda() && quant != Moeda()) {
             isento = prven * e + Arredonda(encargos * e / quant);
             if (isento < Moeda()) isento = Moeda();
         }
@@ -95,7 +95,7 @@ QStringList MontaRelIsencaoPisCofins(QDate inicio, QDate fim, bool simulado) {
                  R(q.FieldByName(QStringLiteral("MAT_NCM")).AsString(), 10) + QStringLiteral("  ") +
                  R(FormataMoedaCurta(quant), 6) + QStringLiteral("  ") + R(FormataValor4Virgula(prven), 15) +
                  u' ' + R(encargos, 13) + u' ' + R(total, 13) + QStringLiteral("  ") +
-                 R(QString::number(isentos), 6) + QStringLiteral("  ") + R(isento, 13) + R(base, 13) + u' ' +
+                 R(FormataMoedaCurta(e), 6) + QStringLiteral("  ") + R(isento, 13) + R(base, 13) + u' ' +
                  R(diferenca, 13) + u' ' + (revenda ? QStringLiteral(" REVEND ") : QString(8, u' ')) +
                  q.FieldByName(QStringLiteral("CST_ID")).AsString() + u' ' +
                  (q.FieldByName(QStringLiteral("MAT_PPB")).AsString() == u"S" ? QStringLiteral("SIM ")
@@ -127,10 +127,10 @@ QStringList MontaRelIsencaoPisCofins(QDate inicio, QDate fim, bool simulado) {
     for (; !c.Eof(); c.Next()) {
         const bool revenda =
             revendaSemIsencao && c.FieldByName(QStringLiteral("CLI_DISTRIBUIDOR")).AsString() == u"S";
-        const int isentos = revenda ? 0 : c.Fields(6).AsInteger();
+        const Moeda isentos = revenda ? Moeda() : c.Fields(6).AsMoeda();
         const Moeda quant = c.FieldByName(QStringLiteral("ICF_QUANT")).AsMoeda();
         const Moeda valor = c.FieldByName(QStringLiteral("ICF_VALOR")).AsMoeda();
-        const Moeda isento = valor * Moeda(isentos);
+        const Moeda isento = valor * isentos;
         l << R(c.FieldByName(QStringLiteral("CF_COO")).AsString().trimmed(), 9) + u' ' +
                  FormataData(c.FieldByName(QStringLiteral("CF_DH")).AsDate()) + QStringLiteral(" 5.102  ") +
                  R(c.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed(), 20) + u' ' +
@@ -138,7 +138,7 @@ QStringList MontaRelIsencaoPisCofins(QDate inicio, QDate fim, bool simulado) {
                  UFEmpresa + QStringLiteral("  ") +
                  R(c.FieldByName(QStringLiteral("MAT_NCM")).AsString(), 10) + QStringLiteral("  ") +
                  R(FormataMoedaCurta(quant), 6) + QStringLiteral("  ") + R(valor, 15) + u' ' +
-                 R(valor * quant, 27) + QStringLiteral("  ") + R(QString::number(isentos), 6) +
+                 R(valor * quant, 27) + QStringLiteral("  ") + R(FormataMoedaCurta(isentos), 6) +
                  QStringLiteral("  ") + R(isento, 13) +
                  (revenda ? QStringLiteral(" REVEND ") : QString(8, u' ')) + QString(32, u' ') +
                  (c.FieldByName(QStringLiteral("MAT_PPB")).AsString() == u"S" ? QStringLiteral("SIM ")

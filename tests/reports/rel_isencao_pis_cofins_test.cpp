@@ -41,7 +41,7 @@ protected:
 
     // A note of one item with its exempt quantities (stored and what-if) and its PIS/COFINS columns.
     static void NotaItem(int id, int cfop, int cliente, double quant, double prven, double vp, double frete,
-                         int isentos, int isentosSimulado, double cofBc, double pisAliq = 0.65,
+                         double isentos, double isentosSimulado, double cofBc, double pisAliq = 0.65,
                          double cofAliq = 3) {
         Nota({.id = id,
               .num = double(id),
@@ -135,6 +135,28 @@ TEST_F(RelIsencao, ValorIsentoBaseDiferencaRevendaETotais) {
     // Exits 4100 + 500 and coupons 200 + 100; exempt 2050 and 200.
     EXPECT_EQ(listagem.last(),
               QString(140, u' ') + "Total Saída:   " + "      4900,00" + QString(10, u' ') + "      2250,00");
+}
+
+// Goods sold by weight keep the fractions of their exempt quantity: 2,5 of 5 kg exempts 2,5 kg, on a note
+// and on a coupon alike, never 3 nor 2.
+TEST_F(RelIsencao, QuantidadeIsentaFracionadaIsentaSoAFracao) {
+    NotaItem(31220, 5102, 31200, 5, 100, 500, 0, 2.5, 0, 250);
+    ExecutaTeste(
+        "insert into ecf(cf_id,cf_coo,cf_dh,num_equip,cf_valor)values(31220,79,'2017-03-11 12:00:00',31,"
+        "50)");
+    ExecutaTeste(
+        "insert into item_ecf(icf_id,cf_id,mat_id,icf_quant,icf_valor,icf_ipc_quant)values(31220,31220,"
+        "'ISPC',5,10,2.5)");
+    const QStringList l = MontaRelIsencaoPisCofins(QDate(2017, 3, 1), QDate(2017, 3, 31), false);
+    const QString venda = Linha(l, "    31220 10/03/2017 5.102  ");
+    ASSERT_FALSE(venda.isEmpty()) << l.join(u'\n').toStdString();
+    EXPECT_EQ(venda.mid(170, 6), "   2,5");
+    EXPECT_EQ(venda.mid(178, 13), "       250,00");
+    EXPECT_EQ(venda.mid(205, 13), "         0,00");
+    const QString cupom = Linha(l, "       79 11/03/2017 5.102  ");
+    ASSERT_FALSE(cupom.isEmpty());
+    EXPECT_EQ(cupom.mid(170, 6), "   2,5");
+    EXPECT_EQ(cupom.mid(178, 13), "        25,00");
 }
 
 TEST_F(RelIsencao, SimuladoLeAsQuantidadesHipoteticasSoNoPeriodoDaSuspensao) {
