@@ -15,6 +15,7 @@
 #include "shell/instalacao.h"
 #include "shell/mensal_spedc.h"
 #include "taxbooks/efd_contribuicoes.h"
+#include "taxrules/aliquotas_contribuicoes.h"
 
 #include <QDir>
 
@@ -95,15 +96,18 @@ void LeNotasSemItens(QDate mes, const QString& s, std::vector<LinhaConfSpedContr
             .arg(s) +
         NotasDoMes(mes) + QStringLiteral(" and b.not_sem_item='S' and b.fis_cfop not in(") +
         QLatin1String(CfopsExcluidos) + QStringLiteral(") and %1 group by b.fis_cfop");
-    // The base is worked out from the COFINS: 7.6 %, and 4.6 % for the free-trade zone.
+    // The base is worked out from the COFINS at the company's regime rate (7,6 % or 3 %); the free-trade
+    // zone's 4,6 % only in the non-cumulative regime, as the EFD-Contribuições file takes them.
+    const bool cumulativo = InterruptorEmpresa(InterruptorCumulativoSpedContribuicoes, CNPJEmpresa);
+    const double regime = AliquotaCofinsRegime(cumulativo).ParaDouble() / 100;
     const auto le = [&](const QString& condicao, double aliquota, const QString& sufixo) {
         const std::size_t antes = tabela.size();
         LeLinhas(select.arg(condicao), tabela, sufixo);
         for (std::size_t i = antes; i < tabela.size(); ++i)
             tabela[i].base = Moeda::DeDouble(tabela[i].base.ParaDouble() / aliquota);
     };
-    le(QStringLiteral("b.not_uf<>'AM'"), AliquotaCofinsRegime(false).ParaDouble() / 100, {});
-    le(QStringLiteral("b.not_uf='AM'"), 0.046, QStringLiteral(" MANAUS"));
+    le(QStringLiteral("b.not_uf<>'AM'"), regime, {});
+    le(QStringLiteral("b.not_uf='AM'"), cumulativo ? regime : 0.046, QStringLiteral(" MANAUS"));
 }
 
 void LeCupons(QDate mes, std::vector<LinhaConfSpedContrib>& tabela) {

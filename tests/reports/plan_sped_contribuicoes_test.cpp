@@ -12,10 +12,12 @@
 #include "platform/codepage.h"
 #include "reports/quadro_relatorios.h"
 #include "shell/mensal_spedc.h"
+#include "taxbooks/efd_contribuicoes.h"
 #include "taxbooks/frmaf.h"
 #include "tests/reports/banco_relatorios.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/interruptor_teste.h"
 #include "tests/support/limpeza_teste.h"
 
 #include <QDir>
@@ -23,6 +25,8 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -414,6 +418,26 @@ TEST_F(ConferenciaSpedContribBanco, AbrilDe2018LeAsColunasSimuladas) {
     EXPECT_EQ(de5102[2].cst, "01");
     EXPECT_EQ(de5102[2].valor, M(600));
     EXPECT_EQ(de5102[2].cofins, M(40.2977));
+}
+
+// A cumulative-regime company's notes without items carry PIS/COFINS at its own rates (0,65 and 3 %): the
+// sheet takes their base back from the COFINS at 3 %, Manaus included, as the EFD-Contribuições file states
+// them; at 7,6 % a sale of 1.000,00 showed a base of 394,74.
+TEST_F(ConferenciaSpedContribBanco, EmpresaCumulativaTiraABaseDaNotaSemItensDaSuaAliquota) {
+    const InterruptorTeste cumulativa(InterruptorCumulativoSpedContribuicoes, CNPJEmpresa);
+    const QDate mes(2019, 3, 1);
+    Nota({.id = 37011, .num = 11, .dh = Dia(mes, 3), .vp = 1000, .fis_cfop = 5102});
+    Nota({.id = 37012, .num = 12, .dh = Dia(mes, 4), .uf = "AM", .vp = 500, .fis_cfop = 6102});
+    ExecutaTeste("update notas set not_sem_item='S',not_vpis=6.5,not_vcofins=30 where not_id=37011");
+    ExecutaTeste("update notas set not_sem_item='S',not_vpis=3.25,not_vcofins=15 where not_id=37012");
+    std::vector<Linha> t;
+    SomasConfSpedContrib s;
+    LeConferenciaSpedContrib(mes, t, s);
+    std::map<QString, Moeda> bases;
+    for (const Linha& l : t)
+        bases[l.cfop] += l.base;
+    EXPECT_EQ(bases[QStringLiteral("5102")], M(1000));
+    EXPECT_EQ(bases[QStringLiteral("6102 MANAUS")], M(500));
 }
 
 // Coupons of resellers count among the reseller sales only in Sergipe.
