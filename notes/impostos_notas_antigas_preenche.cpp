@@ -12,6 +12,7 @@
 #include "core/varglobal.h"
 #include "notes/impostos_notas_antigas.h"
 #include "stock/dmob_estoque.h"
+#include "taxrules/aliquotas_contribuicoes.h"
 #include "taxrules/bloqueio_fiscal.h"
 #include "taxrules/cfop.h"
 
@@ -252,11 +253,14 @@ bool PreenchePisCofins(bool importacoes, const Abertas& abertas) {
                     (es == QLatin1String("S") && (cfop == 6201 || cfop == 6202)))) {
             geral(saida ? QStringLiteral("49") : QStringLiteral("56"), vitem + share, 1, 4.6);
         } else if (!(uf == QLatin1String("EX") && es == QLatin1String("E"))) {
+            // The old notes took the non-cumulative rates whatever the company's regime.
+            const double pis = AliquotaPisRegime(false).ParaDouble();
+            const double cofins = AliquotaCofinsRegime(false).ParaDouble();
             if (isentas == 0)
-                geral(saida ? QStringLiteral("01") : QStringLiteral("56"), vitem + share, 1.65, 7.6);
+                geral(saida ? QStringLiteral("01") : QStringLiteral("56"), vitem + share, pis, cofins);
             else if (quant > isentas)
                 geral(saida ? QStringLiteral("02") : QStringLiteral("56"), prven * (quant - isentas) + share,
-                      1.65, 7.6);
+                      pis, cofins);
             else if (saida)
                 EscrevePisCofins(abertas, itn, QStringLiteral("06"), vitem + share, 0, 0, 0, 0);
             else

@@ -182,6 +182,12 @@ TEST_F(ImpostosAntigos, SoAdministradorConfirmaEPeriodoFechadoFicaComoEstava) {
     EXPECT_TRUE(Nulo("select not_vpis from notas where not_id=7620"));
     EXPECT_EQ(TextoChar(QStringLiteral("select cst_ipi from itemns where itn_id=%1").arg(vazio)), "52");
     EXPECT_EQ(Cst(vazio), "01");
+    // at the non-cumulative rates, 1,65 and 7,6 of 100
+    EXPECT_DOUBLE_EQ(ItemNum(vazio, "pis_bc"), 100);
+    EXPECT_DOUBLE_EQ(ItemNum(vazio, "pis_aliq"), 1.65);
+    EXPECT_DOUBLE_EQ(ItemNum(vazio, "pis_valor"), 1.65);
+    EXPECT_DOUBLE_EQ(ItemNum(vazio, "cof_aliq"), 7.6);
+    EXPECT_DOUBLE_EQ(ItemNum(vazio, "cof_valor"), 7.6);
     EXPECT_EQ(TextoChar(QStringLiteral("select cst_ipi from itemns where itn_id=%1").arg(cheio)), "99");
     EXPECT_EQ(Cst(cheio), "01");
     EXPECT_DOUBLE_EQ(ItemNum(cheio, "pis_bc"), 1);
