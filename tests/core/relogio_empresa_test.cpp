@@ -8,6 +8,7 @@
 #include "tests/support/relogio_fixo.h"
 
 #include <cstdlib>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,22 @@ struct CasoRelogio {
 QDateTime Dia(int d, int m, int a, int h, int min) {
     return QDateTime(QDate(a, m, d), QTime(h, min));
 }
+
+// The real clock, through the test database: this process in UTC and the company in Sergipe, while
+// InstanteAtual is the program's own (the server's instant).
+class RelogioEmpresaReal : public ::testing::Test {
+protected:
+    void SetUp() override {
+        BancoTeste();
+        ASSERT_NE(Bdfb, nullptr);
+        const auto real = InstanteAtual;
+        relogio_.emplace(InstanteVirada);
+        InstanteAtual = real;
+    }
+
+private:
+    std::optional<RelogioFixo> relogio_;
+};
 
 } // namespace
 
@@ -59,14 +76,8 @@ TEST(RelogioEmpresa, ValidadeDeUmInstanteMostradaNoRelogioDoEstado) {
     EXPECT_FALSE(HoraDaEmpresa(QDateTime()).isValid());
 }
 
-TEST(RelogioEmpresa, SegueOInstanteDoServidorNoFusoDoEstado) {
-    // The real clock, through the database: the server's instant on the state's wall clock, whatever zone
-    // this process runs in.
-    BancoTeste();
-    ASSERT_NE(Bdfb, nullptr);
-    const auto real = InstanteAtual;
-    RelogioFixo relogio(InstanteVirada);
-    InstanteAtual = real;
+// The server's instant on the state's wall clock, whatever zone this process runs in.
+TEST_F(RelogioEmpresaReal, SegueOInstanteDoServidorNoFusoDoEstado) {
     const QDateTime esperado = QDateTime::currentDateTimeUtc().addSecs(-3 * 3600);
     const QDateTime agora = AgoraEmpresa();
     ASSERT_TRUE(agora.isValid());
@@ -77,12 +88,7 @@ TEST(RelogioEmpresa, SegueOInstanteDoServidorNoFusoDoEstado) {
 // A workstation's clock set a day ahead right after the server was asked: the company's date stays where the
 // server's instant and the time since put it, instead of following this machine's clock until the next
 // asking.
-TEST(RelogioEmpresa, SaltoDoRelogioDaMaquinaNaoMudaAData) {
-    BancoTeste();
-    ASSERT_NE(Bdfb, nullptr);
-    const auto real = InstanteAtual;
-    RelogioFixo relogio(InstanteVirada);
-    InstanteAtual = real;
+TEST_F(RelogioEmpresaReal, SaltoDoRelogioDaMaquinaNaoMudaAData) {
     const QDateTime antes = AgoraEmpresa();
     ASSERT_TRUE(antes.isValid());
     struct Volta {
