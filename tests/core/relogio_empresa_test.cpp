@@ -98,3 +98,38 @@ TEST_F(RelogioEmpresaReal, SaltoDoRelogioDaMaquinaNaoMudaAData) {
     const QDateTime depois = AgoraEmpresa();
     EXPECT_LE(std::abs(antes.secsTo(depois)), 5) << depois.toString(Qt::ISODate).toStdString();
 }
+
+// Through a Firebird server the server's zone is measured against this machine's UTC clock: a workstation
+// whose zone is another, or whose clock is a few minutes off, still dates with the server.
+TEST_F(RelogioEmpresaReal, OutraEstacaoEmOutroFusoOuMinutosForaDataComOServidor) {
+    if (ServidorBancoTeste().isEmpty())
+        GTEST_SKIP()
+            << "sem servidor Firebird (ZORB_TESTES_SERVIDOR): rode pelo tests/support/com_servidor_firebird";
+    struct Volta {
+        QByteArray tz = qgetenv("TZ");
+        ~Volta() {
+            RelogioDaMaquinaUtc = &QDateTime::currentDateTimeUtc;
+            qputenv("TZ", tz);
+            tzset();
+        }
+    } volta;
+    const struct {
+        const char* fuso;
+        int minutos; // this machine's UTC clock off by
+    } casos[] = {{"Asia/Tokyo", 0}, {"UTC", 5}, {"America/Manaus", -7}, {"UTC", 7}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.fuso) + " " + std::to_string(c.minutos));
+        qputenv("TZ", c.fuso);
+        tzset();
+        static int fora;
+        fora = c.minutos;
+        RelogioDaMaquinaUtc = [] { return QDateTime::currentDateTimeUtc().addSecs(fora * 60); };
+        const QDateTime agora = QDateTime::currentDateTimeUtc();
+        const QDateTime servidor = Bdfb->InstanteServidor();
+        ASSERT_TRUE(servidor.isValid());
+        EXPECT_LE(std::abs(servidor.secsTo(agora)), 5) << servidor.toString(Qt::ISODate).toStdString();
+        const QDateTime naUF = Bdfb->AgoraNaUF(QStringLiteral("SE"));
+        const QDateTime esperada = agora.addSecs(-3 * 3600);
+        EXPECT_LE(std::abs(QDateTime(esperada.date(), esperada.time()).secsTo(naUF)), 5);
+    }
+}
