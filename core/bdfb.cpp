@@ -437,9 +437,10 @@ QDateTime TBdfb::InstanteServidor() {
     if (servidor.isEmpty()) return QDateTime(relogio.date(), relogio.time(), Qt::LocalTime).toUTC();
     // Firebird 3 does not tell a server's zone: it is the distance of the server's wall clock from this
     // machine's UTC clock, in whole quarters of an hour (every zone's offset is one), so a few minutes
-    // of drift between the two clocks don't move it.
+    // of drift between the two clocks don't move it. This machine's zone plays no part; an error of its
+    // UTC clock of 7,5 minutes or more does, with no other source of the server's zone to tell it.
     const QDateTime comoUtc(relogio.date(), relogio.time(), Qt::UTC);
-    const qint64 distancia = QDateTime::currentDateTimeUtc().secsTo(comoUtc);
+    const qint64 distancia = RelogioDaMaquinaUtc().secsTo(comoUtc);
     return comoUtc.addSecs(-qRound64(static_cast<double>(distancia) / 900.0) * 900);
 }
 

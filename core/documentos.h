@@ -37,5 +37,6 @@ QString UFCodigoIBGE(int codigo);
 int FusoHorarioUF(const QString& uf);
 // "yyyy-mm-ddThh:mm:ss" of a wall-clock time in the state, followed by the state's offset ("-04:00").
 QString DataHoraComFusoUF(const QDateTime& horaLocal, const QString& uf);
-// The present moment on the state's clock, whatever the machine's own time zone, in the same form.
+// The company clock's present instant (InstanteAtual, which follows the database server, not this
+// machine's clock) on the state's wall clock, in the same form.
 QString AgoraComFusoUF(const QString& uf);

@@ -12,7 +12,8 @@ namespace {
 
 // The server's clock is asked once a minute per connection, not at every date a row takes. Between two
 // askings the instant runs on this machine's monotonic clock from the server's last answer, so a jump of
-// this machine's wall clock (a workstation set by hand, a slow NTP step) moves no date.
+// this machine's wall clock (a workstation set by hand, a slow NTP step) moves no date before the next
+// asking, which measures the server's zone against that clock again (and so also follows its correction).
 struct MedidaServidor {
     const TBdfb* conexao = nullptr;
     QDateTime instante;

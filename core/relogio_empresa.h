@@ -9,9 +9,11 @@
 #include <functional>
 
 // The present instant (UTC). It follows the database server's instant, so that workstations whose clocks
-// disagree still date alike, as notes always have (TBdfb::InstanteServidor, asked once a minute); without an
-// open session connection (before the logon, while the backup keeps it closed) this machine's UTC clock. A
-// lost connection gives an invalid instant (the gateway has ended the program). Tests fix it.
+// disagree by a few minutes, or run in other zones, still date alike, as notes always have
+// (TBdfb::InstanteServidor, asked once a minute; a server's zone is measured against this machine's UTC
+// clock, so an error of that clock of 7,5 minutes or more still passes); without an open session
+// connection (before the logon, while the backup keeps it closed) this machine's UTC clock. A lost
+// connection gives an invalid instant (the gateway has ended the program). Tests fix it.
 extern std::function<QDateTime()> InstanteAtual;
 // This machine's UTC wall clock, read where no server answers; tests move it as a jump of the machine's
 // clock would.

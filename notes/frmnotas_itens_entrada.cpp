@@ -20,6 +20,7 @@
 #include "notes/notas_itens_lote.h"
 #include "production/frmserie1.h"
 #include "registries/frmestoque.h"
+#include "stock/declaracoes_importacao.h"
 #include "stock/movimenta_estoque.h"
 #include "taxrules/bloqueio_fiscal.h"
 #include "taxrules/cfop.h"
@@ -419,11 +420,13 @@ void TfrmNotaS_Itens::InsereItem() {
         Moeda pisAliq = campo_inserindo_item_pis_aliq, cofAliq = campo_inserindo_item_cof_aliq;
         Moeda pisValor = campo_inserindo_item_pis_valor, cofValor = campo_inserindo_item_cof_valor;
         if (cofValor == Moeda(0)) {
-            pisAliq = Moeda::DeBruto(21000);
-            cofAliq = PerguntaSNTextos(QStringLiteral("Defina a alíquota da COFINS:"),
-                                       QStringLiteral("9,65%"), QStringLiteral("10,65%"), FocoSim)
-                          ? Moeda::DeBruto(96500)
-                          : Moeda::DeBruto(106500);
+            // The rates of the law on the entry's date; the second one with the extra COFINS point.
+            const DI::AliquotasPisCofins aliq = DI::AliquotasPorData(c.data.date());
+            pisAliq = aliq.pis;
+            cofAliq = PerguntaSNTextos(QStringLiteral("Defina a alíquota da COFINS:"), aliq.texto1,
+                                       aliq.texto2, FocoSim)
+                          ? aliq.cofins1
+                          : aliq.cofins2;
             Moeda digitado;
             if (!PedeValor(digitado, QStringLiteral("Digite o Valor do COFINS do Ítem:"),
                            QStringLiteral("Valor Inválido."), u'F', 0))

@@ -12,6 +12,7 @@
 #include "core/varglobal.h"
 #include "notes/impostos_notas_antigas.h"
 #include "stock/dmob_estoque.h"
+#include "taxrules/aliquotas_contribuicoes.h"
 #include "taxrules/bloqueio_fiscal.h"
 #include "taxrules/cfop.h"
 
@@ -87,7 +88,8 @@ QString TextoItemImportacao(const ItemImportacao& i) {
 
 enum class Digitado { Valor, Pulado, Fim };
 
-// The COFINS and then the PIS an operator types for an import item.
+// The COFINS and then the PIS an operator types for an import item; the PIS proposed at the import rate
+// of the note's date.
 Digitado DigitaPisCofins(const ItemImportacao& i, double cofinsInicial, double aliqCofins, double& cofins,
                          double& pis) {
     const QString texto = TextoItemImportacao(i);
@@ -96,7 +98,8 @@ Digitado DigitaPisCofins(const ItemImportacao& i, double cofinsInicial, double a
                          invalido, u'F', cofinsInicial))
         return Digitado::Pulado;
     if (cofins <= 0) return Digitado::Fim;
-    const double pisInicial = TruncaCentavos(cofins / aliqCofins * 0.0165).ParaDouble();
+    const double pisInicial =
+        TruncaCentavos(cofins / aliqCofins * (AliquotaPisImportacao(i.data).ParaDouble() / 100)).ParaDouble();
     if (!PedeValorDouble(pis, texto + QStringLiteral("Informe o valor do PIS: (-1 para sair)"), invalido,
                          u'F', pisInicial))
         return Digitado::Pulado;
@@ -252,24 +255,32 @@ bool PreenchePisCofins(bool importacoes, const Abertas& abertas) {
                     (es == QLatin1String("S") && (cfop == 6201 || cfop == 6202)))) {
             geral(saida ? QStringLiteral("49") : QStringLiteral("56"), vitem + share, 1, 4.6);
         } else if (!(uf == QLatin1String("EX") && es == QLatin1String("E"))) {
+            // The old notes took the non-cumulative rates whatever the company's regime.
+            const double pis = AliquotaPisRegime(false).ParaDouble();
+            const double cofins = AliquotaCofinsRegime(false).ParaDouble();
             if (isentas == 0)
-                geral(saida ? QStringLiteral("01") : QStringLiteral("56"), vitem + share, 1.65, 7.6);
+                geral(saida ? QStringLiteral("01") : QStringLiteral("56"), vitem + share, pis, cofins);
             else if (quant > isentas)
                 geral(saida ? QStringLiteral("02") : QStringLiteral("56"), prven * (quant - isentas) + share,
-                      1.65, 7.6);
+                      pis, cofins);
             else if (saida)
                 EscrevePisCofins(abertas, itn, QStringLiteral("06"), vitem + share, 0, 0, 0, 0);
             else
                 EscrevePisCofins(abertas, itn, QStringLiteral("98"), 0, 0, 0, 0, 0);
         } else if (importacoes) {
+            // The import rates of the note's date.
+            const ItemImportacao item = LeItemImportacao(q);
+            const double aliqPis = AliquotaPisImportacao(item.data).ParaDouble();
+            const double aliqCofins = AliquotaCofinsImportacao(item.data).ParaDouble();
             double cofins = 0, pis = 0;
-            switch (DigitaPisCofins(LeItemImportacao(q), 0, 0.076, cofins, pis)) {
+            switch (DigitaPisCofins(item, 0, aliqCofins / 100, cofins, pis)) {
             case Digitado::Fim:
                 return false;
             case Digitado::Pulado:
                 break;
             case Digitado::Valor:
-                EscrevePisCofins(abertas, itn, QStringLiteral("56"), cofins / 0.076, 1.65, pis, 7.6, cofins);
+                EscrevePisCofins(abertas, itn, QStringLiteral("56"), cofins / (aliqCofins / 100), aliqPis,
+                                 pis, aliqCofins, cofins);
                 break;
             }
         }
@@ -403,9 +414,10 @@ void xxxx1Click() {
             if (d == Digitado::Fim) return avisa();
             if (d == Digitado::Pulado) continue;
             const double base = cofins / aliq;
-            // the stored COFINS rate is written back as it was
-            escreve(EscrevePisCofins(abertas, i.itn_id, QStringLiteral("56"), base, 1.65, pis,
-                                     aliqCofins.at(k), cofins));
+            // the stored COFINS rate is written back as it was; the PIS rate is the law's on the note's date
+            escreve(EscrevePisCofins(abertas, i.itn_id, QStringLiteral("56"), base,
+                                     AliquotaPisImportacao(i.data).ParaDouble(), pis, aliqCofins.at(k),
+                                     cofins));
         }
         avisa();
         Bdfb->ExecSQL(TotaisPisCofins(daDi + QStringLiteral(" and ") + abertas.Nota(), false));

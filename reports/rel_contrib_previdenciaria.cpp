@@ -6,6 +6,7 @@
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "reports/quadro_relatorios.h"
+#include "taxrules/aliquotas_contribuicoes.h"
 
 namespace {
 
@@ -104,7 +105,11 @@ void MontaRelContribPrevidenciaria(QDate inicio, QDate fim, QStringList& linhas)
     const Moeda varejo = receita - distribuidor;
     const Moeda exclusoes = exportacoes + devolucoes - devolucoesRevenda;
     const Moeda base = varejo - exclusoes;
-    const Moeda contribuicao = base * Moeda(1) / Moeda(100);
+    // The revenue less the sales to resellers is the sale of goods of the books' block P, at its rate.
+    const std::optional<Moeda> taxa = AliquotaCprb(QStringLiteral("00100040"), inicio);
+    const Moeda contribuicao = taxa ? base * *taxa / Moeda(100) : Moeda();
+    const QString aliquota =
+        taxa ? FormataValor3Ponto(*taxa).replace(u'.', u',') + u'%' : QStringLiteral("sem contribuição");
 
     TdmoB::CabecarioEmpresa(linhas);
     linhas << QStringLiteral("Contribuição Previdenciária sobre Receita Bruta.              Período: de ") +
@@ -113,8 +118,7 @@ void MontaRelContribPrevidenciaria(QDate inicio, QDate fim, QStringList& linhas)
            << LinhaValor(QStringLiteral("Receita varejo:"), varejo)
            << LinhaValor(QStringLiteral("Exclusões (Exportações + Devoluções varejo): "), exclusoes)
            << LinhaValor(QStringLiteral("Base Cálculo (Receita varejo - Exclusões):"), base)
-           << PreencheDireita(QStringLiteral("Alíquota:"), 45, u' ') +
-                  AlinhaDireita(QStringLiteral("1,000%"), 20)
+           << PreencheDireita(QStringLiteral("Alíquota:"), 45, u' ') + AlinhaDireita(aliquota, 20)
            << LinhaValor(QStringLiteral("Valor da contribuição:"), contribuicao) << QString() << QString()
            << QString() << QString() << LinhaValor(QStringLiteral("Faturamento Notas:"), notas)
            << LinhaValor(QStringLiteral("Faturamento Cupons:"), cupons)

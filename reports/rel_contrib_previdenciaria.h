@@ -1,7 +1,8 @@
 #pragma once
 // The social-security contribution on gross revenue ("Contri. Previdenciária s/ Receita Bruta"): one
 // month's gross revenue from notes, coupons and service documents, the retail revenue, the exclusions,
-// the base and the contribution at 1 %, with the parts that make them up.
+// the base and the contribution at the month's rate of the sale of goods (AliquotaCprb), with the parts
+// that make them up. A month without the contribution states "sem contribuição" and 0,00.
 #include <QDate>
 #include <QStringList>
 

@@ -13,6 +13,7 @@
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "stock/dmob_estoque.h"
+#include "taxrules/aliquotas_contribuicoes.h"
 
 #include <array>
 
@@ -211,14 +212,14 @@ QString RegimeApuracao() {
 }
 
 AliquotasPisCofins AliquotasPorData(QDate data) {
-    if (data >= QDate(2015, 5, 1)) return AliquotasAtuais();
-    return {Moeda::DeBruto(16500), Moeda::DeBruto(76000), Moeda::DeBruto(86000), QStringLiteral("7,6%"),
-            QStringLiteral("8,6%")};
+    const Moeda cofins = AliquotaCofinsImportacao(data);
+    const Moeda comAdicional = cofins + AdicionalCofinsImportacao();
+    return {AliquotaPisImportacao(data), cofins, comAdicional, FormataMoedaCurta(cofins) + u'%',
+            FormataMoedaCurta(comAdicional) + u'%'};
 }
 
 AliquotasPisCofins AliquotasAtuais() {
-    return {Moeda::DeBruto(21000), Moeda::DeBruto(96500), Moeda::DeBruto(106500), QStringLiteral("9,65%"),
-            QStringLiteral("10,65%")};
+    return AliquotasPorData(HojeEmpresa());
 }
 
 Moeda PisSugerido(Moeda cofins, Moeda pisAliq, Moeda cofinsAliq) {

@@ -18,6 +18,7 @@
 #include "taxbooks/gravacao_sped.h"
 #include "taxbooks/lotes_notas.h"
 #include "taxrules/aliquota_documento.h"
+#include "taxrules/aliquotas_contribuicoes.h"
 #include "taxrules/cfop.h"
 
 #include <algorithm>
@@ -346,17 +347,25 @@ struct Limitado {
     Moeda aliq, valor;
 };
 
-// Rates above the book's ceilings are written at the ceiling, the value taken from the cut base.
-Limitado PisLimitado(double aliq, double base, double valor) {
-    if (aliq > 2.1) return {Arredonda(2.1), Arredonda(TruncaCentavos(base).ParaDouble() * 0.021)};
+// Rates above the book's ceilings (the import rates of the document's date) are written at the ceiling,
+// the value taken from the cut base.
+Limitado Teto(Moeda teto, double aliq, double base, double valor) {
+    if (aliq > teto.ParaDouble())
+        return {teto, Arredonda(TruncaCentavos(base).ParaDouble() * (teto.ParaDouble() / 100))};
     return {Arredonda(aliq), Arredonda(valor)};
 }
 
-Limitado CofinsLimitado(double aliq, double base, double valor) {
-    if (qFuzzyCompare(aliq, 8.6))
-        return {Arredonda(7.6), Arredonda(TruncaCentavos(base).ParaDouble() * 0.076)};
-    if (aliq > 9.65) return {Arredonda(9.65), Arredonda(TruncaCentavos(base).ParaDouble() * 0.0965)};
-    return {Arredonda(aliq), Arredonda(valor)};
+Limitado PisLimitado(double aliq, double base, double valor, QDate dia) {
+    return Teto(AliquotaPisImportacao(dia), aliq, base, valor);
+}
+
+Limitado CofinsLimitado(double aliq, double base, double valor, QDate dia) {
+    // The rate before May 2015 with its extra point (8,6) is written at that rate, on any date: the point
+    // gives no credit.
+    const Moeda antiga = AliquotaCofinsImportacao(QDate(2015, 4, 30));
+    if (qFuzzyCompare(aliq, (antiga + AdicionalCofinsImportacao()).ParaDouble()))
+        return Teto(antiga, aliq, base, valor);
+    return Teto(AliquotaCofinsImportacao(dia), aliq, base, valor);
 }
 
 Moeda ValorLimitado(const Limitado& l) {
@@ -504,8 +513,8 @@ void ItensNota(ExecucaoSpedContribuicoes& e, const Nota& nota, const std::vector
         AdicionaColecao(e.colecoes.itens, matId);
         const QString& cfop = i.cfop;
         const QString conta = ContaItem(e, cfop, contasEmUso);
-        const Limitado pis = PisLimitado(i.pisAliq.valor, i.pisBc.valor, i.pisValor.valor);
-        const Limitado cof = CofinsLimitado(i.cofAliq.valor, i.cofBc.valor, i.cofValor.valor);
+        const Limitado pis = PisLimitado(i.pisAliq.valor, i.pisBc.valor, i.pisValor.valor, nota.dtDoc);
+        const Limitado cof = CofinsLimitado(i.cofAliq.valor, i.cofBc.valor, i.cofValor.valor, nota.dtDoc);
         const QString descricao = LimpaTextoSped(i.descricao).trimmed();
         const QString unid = i.unid.toUpper();
         const QString& cst = i.cst;
@@ -675,10 +684,10 @@ void ItensConsumidor(ExecucaoSpedContribuicoes& e, const std::vector<Item>& iten
 }
 
 // The capped PIS/COFINS of every item of an import, for its C100 and C120.
-void SomaImportacao(const std::vector<Item>& itens, Moeda& pis, Moeda& cofins) {
+void SomaImportacao(const std::vector<Item>& itens, QDate dia, Moeda& pis, Moeda& cofins) {
     for (const Item& i : itens) {
-        pis += ValorLimitado(PisLimitado(i.pisAliq.valor, i.pisBc.valor, i.pisValor.valor));
-        cofins += ValorLimitado(CofinsLimitado(i.cofAliq.valor, i.cofBc.valor, i.cofValor.valor));
+        pis += ValorLimitado(PisLimitado(i.pisAliq.valor, i.pisBc.valor, i.pisValor.valor, dia));
+        cofins += ValorLimitado(CofinsLimitado(i.cofAliq.valor, i.cofBc.valor, i.cofValor.valor, dia));
     }
 }
 
@@ -878,7 +887,7 @@ void GeraC100(ExecucaoSpedContribuicoes& e, const NotaLida& nl) {
     Moeda pis = Moeda::DeDouble(nota.vpis), cofins = Moeda::DeDouble(nota.vcofins);
     if (importacao) {
         pis = cofins = Moeda();
-        SomaImportacao(nl.itens, pis, cofins);
+        SomaImportacao(nl.itens, nota.dtDoc, pis, cofins);
     } else if (nl.itens.empty() && codMod != u"65") {
         // The document's totals are those of its one line.
         pis = PisDaNota(nota).valor;

@@ -1,6 +1,7 @@
 #pragma once
-// The federal contributions' rates: PIS and COFINS by the company's regime, and the social security
-// contribution on revenue (CPRB) of IT services by month. Rates are percent (4.5 means 4,5 %).
+// The federal contributions' rates: PIS and COFINS by the company's regime and on imported goods by date,
+// and the social security contribution on revenue (CPRB) by activity and month. Rates are percent (4.5
+// means 4,5 %).
 #include "core/moeda.h"
 
 #include <QDate>
@@ -12,7 +13,16 @@
 Moeda AliquotaPisRegime(bool cumulativo);
 Moeda AliquotaCofinsRegime(bool cumulativo);
 
-// The CPRB rate of activity code `codigo` ("00000025" IT services, "00100040" the manufacture the
-// books declared before June 2013) in the month of `dia`; none where the contribution doesn't exist
-// for it (from 2028 for everyone).
+// PIS- and COFINS-Importação on goods entering the country on `dia` (Lei 10.865/2004 art. 8, I and II):
+// 1,65 and 7,6 until 30/04/2015, 2,1 and 9,65 from 01/05/2015 (MP 668/2015, Lei 13.137/2015).
+Moeda AliquotaPisImportacao(QDate dia);
+Moeda AliquotaCofinsImportacao(QDate dia);
+// The extra point of COFINS-Importação on the goods of Lei 12.546/2011's annex (art. 8, § 21), which
+// gives no credit.
+Moeda AdicionalCofinsImportacao();
+
+// The CPRB rate of activity code `codigo` in the month of `dia`; none where the contribution doesn't
+// exist for it (before December 2011, and from 2028 for everyone). "00000025": IT services (Lei
+// 12.546/2011 art. 7). "00100040": the sale of the goods the company makes or sells (art. 8, the
+// activity whose revenue is the gross revenue less the sales to resellers).
 std::optional<Moeda> AliquotaCprb(const QString& codigo, QDate dia);

@@ -8,6 +8,7 @@
 #include "tests/support/relogio_fixo.h"
 
 #include <cstdlib>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,22 @@ struct CasoRelogio {
 QDateTime Dia(int d, int m, int a, int h, int min) {
     return QDateTime(QDate(a, m, d), QTime(h, min));
 }
+
+// The real clock, through the test database: this process in UTC and the company in Sergipe, while
+// InstanteAtual is the program's own (the server's instant).
+class RelogioEmpresaReal : public ::testing::Test {
+protected:
+    void SetUp() override {
+        BancoTeste();
+        ASSERT_NE(Bdfb, nullptr);
+        const auto real = InstanteAtual;
+        relogio_.emplace(InstanteVirada);
+        InstanteAtual = real;
+    }
+
+private:
+    std::optional<RelogioFixo> relogio_;
+};
 
 } // namespace
 
@@ -59,14 +76,8 @@ TEST(RelogioEmpresa, ValidadeDeUmInstanteMostradaNoRelogioDoEstado) {
     EXPECT_FALSE(HoraDaEmpresa(QDateTime()).isValid());
 }
 
-TEST(RelogioEmpresa, SegueOInstanteDoServidorNoFusoDoEstado) {
-    // The real clock, through the database: the server's instant on the state's wall clock, whatever zone
-    // this process runs in.
-    BancoTeste();
-    ASSERT_NE(Bdfb, nullptr);
-    const auto real = InstanteAtual;
-    RelogioFixo relogio(InstanteVirada);
-    InstanteAtual = real;
+// The server's instant on the state's wall clock, whatever zone this process runs in.
+TEST_F(RelogioEmpresaReal, SegueOInstanteDoServidorNoFusoDoEstado) {
     const QDateTime esperado = QDateTime::currentDateTimeUtc().addSecs(-3 * 3600);
     const QDateTime agora = AgoraEmpresa();
     ASSERT_TRUE(agora.isValid());
@@ -77,12 +88,7 @@ TEST(RelogioEmpresa, SegueOInstanteDoServidorNoFusoDoEstado) {
 // A workstation's clock set a day ahead right after the server was asked: the company's date stays where the
 // server's instant and the time since put it, instead of following this machine's clock until the next
 // asking.
-TEST(RelogioEmpresa, SaltoDoRelogioDaMaquinaNaoMudaAData) {
-    BancoTeste();
-    ASSERT_NE(Bdfb, nullptr);
-    const auto real = InstanteAtual;
-    RelogioFixo relogio(InstanteVirada);
-    InstanteAtual = real;
+TEST_F(RelogioEmpresaReal, SaltoDoRelogioDaMaquinaNaoMudaAData) {
     const QDateTime antes = AgoraEmpresa();
     ASSERT_TRUE(antes.isValid());
     struct Volta {
@@ -91,4 +97,39 @@ TEST(RelogioEmpresa, SaltoDoRelogioDaMaquinaNaoMudaAData) {
     RelogioDaMaquinaUtc = [] { return QDateTime::currentDateTimeUtc().addDays(1); };
     const QDateTime depois = AgoraEmpresa();
     EXPECT_LE(std::abs(antes.secsTo(depois)), 5) << depois.toString(Qt::ISODate).toStdString();
+}
+
+// Through a Firebird server the server's zone is measured against this machine's UTC clock: a workstation
+// whose zone is another, or whose clock is a few minutes off, still dates with the server.
+TEST_F(RelogioEmpresaReal, OutraEstacaoEmOutroFusoOuMinutosForaDataComOServidor) {
+    if (ServidorBancoTeste().isEmpty())
+        GTEST_SKIP()
+            << "sem servidor Firebird (ZORB_TESTES_SERVIDOR): rode pelo tests/support/com_servidor_firebird";
+    struct Volta {
+        QByteArray tz = qgetenv("TZ");
+        ~Volta() {
+            RelogioDaMaquinaUtc = &QDateTime::currentDateTimeUtc;
+            qputenv("TZ", tz);
+            tzset();
+        }
+    } volta;
+    const struct {
+        const char* fuso;
+        int minutos; // this machine's UTC clock off by
+    } casos[] = {{"Asia/Tokyo", 0}, {"UTC", 5}, {"America/Manaus", -7}, {"UTC", 7}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.fuso) + " " + std::to_string(c.minutos));
+        qputenv("TZ", c.fuso);
+        tzset();
+        static int fora;
+        fora = c.minutos;
+        RelogioDaMaquinaUtc = [] { return QDateTime::currentDateTimeUtc().addSecs(fora * 60); };
+        const QDateTime agora = QDateTime::currentDateTimeUtc();
+        const QDateTime servidor = Bdfb->InstanteServidor();
+        ASSERT_TRUE(servidor.isValid());
+        EXPECT_LE(std::abs(servidor.secsTo(agora)), 5) << servidor.toString(Qt::ISODate).toStdString();
+        const QDateTime naUF = Bdfb->AgoraNaUF(QStringLiteral("SE"));
+        const QDateTime esperada = agora.addSecs(-3 * 3600);
+        EXPECT_LE(std::abs(QDateTime(esperada.date(), esperada.time()).secsTo(naUF)), 5);
+    }
 }

@@ -204,37 +204,62 @@ TEST_F(EditorEntrada, IpiDaSaidaNoItemEDaCompraComoDespesa) {
     EXPECT_DOUBLE_EQ(ColunaNota(7884, "not_vp"), 200);
 }
 
+// The rates offered and proposed are the law's on the entry's date: 2,1 and 9,65 (10,65 with the extra
+// point) since May 2015, 1,65 and 7,6 (8,6) before.
 TEST_F(EditorEntrada, ImportacaoPedePisCofinsEGravaBases) {
     Produto({.id = "TNE5", .origem = '1'});
-    Nota(7885, "not_uf='EX',not_ct=101,fis_cfop=3102,not_lan_emi='E',not_es='E',not_tipo='I'");
-    Roteiro().RespondeSN(false, "ICMS diferido?");
-    Roteiro().RespondeSN(false, "conversão de DI?");
-    auto f = Editor(7885);
-    Roteiro().RespondeSN(true, "Defina a alíquota da COFINS:");
-    RespostaDialogo cofins;
-    cofins.confirmado = true;
-    cofins.valor = 965;
-    Roteiro().Responde(TipoDialogo::PedeValor, cofins, "Digite o Valor do COFINS do Ítem:");
-    RespostaDialogo pis;
-    pis.confirmado = true;
-    pis.valor = 210;
-    Roteiro().Responde(TipoDialogo::PedeValor, pis, "Digite o Valor do PIS do Ítem:");
-    Entra(*f, "TNE5", "10", "1000");
-    EXPECT_FALSE(Roteiro().Pendentes());
-    const int item = ItemDe(7885, "TNE5");
-    ASSERT_GT(item, 0) << Roteiro().Mensagens().join(" | ").toStdString();
-    // The PIS proposed from the COFINS: 965,00 x 2,1 / 9,65.
-    bool propostaVista = false;
-    for (const PedidoDialogo& p : Roteiro().Mostrados())
-        if (p.texto.contains("PIS do Ítem")) propostaVista = p.valorInicial == 210;
-    EXPECT_TRUE(propostaVista);
-    EXPECT_EQ(TextoChar(QStringLiteral("select pis_cst from itemns where itn_id=%1").arg(item)), "56");
-    EXPECT_EQ(TextoChar(QStringLiteral("select cof_cst from itemns where itn_id=%1").arg(item)), "56");
-    EXPECT_DOUBLE_EQ(ColunaItem(item, "pis_bc"), 10000);
-    EXPECT_DOUBLE_EQ(ColunaItem(item, "cof_bc"), 10000);
-    EXPECT_DOUBLE_EQ(ColunaItem(item, "pis_valor"), 210);
-    EXPECT_DOUBLE_EQ(ColunaItem(item, "cof_valor"), 965);
-    EXPECT_DOUBLE_EQ(ColunaItem(item, "cof_aliq"), 9.65);
+    const QDateTime dataAntes = DataHoraServidor;
+    const struct {
+        QDate dia;
+        int nota;
+        double cofins, pis; // typed COFINS; the PIS proposed from it
+        const char *aliq1, *aliq2;
+        double cofAliq;
+    } casos[] = {
+        {{2024, 5, 20}, 7885, 965, 210, "9,65%", "10,65%", 9.65},
+        {{2015, 4, 30}, 7898, 760, 165, "7,6%", "8,6%", 7.6},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nota);
+        const size_t vistos = Roteiro().Mostrados().size();
+        DataHoraServidor = QDateTime(c.dia, QTime(9, 0));
+        Nota(c.nota, "not_uf='EX',not_ct=101,fis_cfop=3102,not_lan_emi='E',not_es='E',not_tipo='I'");
+        Roteiro().RespondeSN(false, "ICMS diferido?");
+        Roteiro().RespondeSN(false, "conversão de DI?");
+        auto f = Editor(c.nota);
+        Roteiro().RespondeSN(true, "Defina a alíquota da COFINS:");
+        RespostaDialogo cofins;
+        cofins.confirmado = true;
+        cofins.valor = c.cofins;
+        Roteiro().Responde(TipoDialogo::PedeValor, cofins, "Digite o Valor do COFINS do Ítem:");
+        RespostaDialogo pis;
+        pis.confirmado = true;
+        pis.valor = c.pis;
+        Roteiro().Responde(TipoDialogo::PedeValor, pis, "Digite o Valor do PIS do Ítem:");
+        Entra(*f, "TNE5", "10", "1000");
+        EXPECT_FALSE(Roteiro().Pendentes());
+        const int item = ItemDe(c.nota, "TNE5");
+        ASSERT_GT(item, 0) << Roteiro().Mensagens().join(" | ").toStdString();
+        // The PIS proposed from the COFINS: the typed COFINS x the PIS rate / the COFINS rate.
+        bool propostaVista = false, aliquotasVistas = false;
+        for (size_t i = vistos; i < Roteiro().Mostrados().size(); ++i) {
+            const PedidoDialogo& p = Roteiro().Mostrados().at(i);
+            if (p.texto.contains("PIS do Ítem")) propostaVista = p.valorInicial == c.pis;
+            if (p.texto.contains("alíquota da COFINS"))
+                aliquotasVistas = p.opcoes.contains(QString::fromUtf8(c.aliq1)) &&
+                                  p.opcoes.contains(QString::fromUtf8(c.aliq2));
+        }
+        EXPECT_TRUE(propostaVista);
+        EXPECT_TRUE(aliquotasVistas);
+        EXPECT_EQ(TextoChar(QStringLiteral("select pis_cst from itemns where itn_id=%1").arg(item)), "56");
+        EXPECT_EQ(TextoChar(QStringLiteral("select cof_cst from itemns where itn_id=%1").arg(item)), "56");
+        EXPECT_DOUBLE_EQ(ColunaItem(item, "pis_bc"), 10000);
+        EXPECT_DOUBLE_EQ(ColunaItem(item, "cof_bc"), 10000);
+        EXPECT_DOUBLE_EQ(ColunaItem(item, "pis_valor"), c.pis);
+        EXPECT_DOUBLE_EQ(ColunaItem(item, "cof_valor"), c.cofins);
+        EXPECT_DOUBLE_EQ(ColunaItem(item, "cof_aliq"), c.cofAliq);
+    }
+    DataHoraServidor = dataAntes;
 }
 
 TEST_F(EditorEntrada, EstoqueInsuficientePerguntaENaoInsere) {

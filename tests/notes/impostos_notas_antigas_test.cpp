@@ -182,6 +182,12 @@ TEST_F(ImpostosAntigos, SoAdministradorConfirmaEPeriodoFechadoFicaComoEstava) {
     EXPECT_TRUE(Nulo("select not_vpis from notas where not_id=7620"));
     EXPECT_EQ(TextoChar(QStringLiteral("select cst_ipi from itemns where itn_id=%1").arg(vazio)), "52");
     EXPECT_EQ(Cst(vazio), "01");
+    // at the non-cumulative rates, 1,65 and 7,6 of 100
+    EXPECT_DOUBLE_EQ(ItemNum(vazio, "pis_bc"), 100);
+    EXPECT_DOUBLE_EQ(ItemNum(vazio, "pis_aliq"), 1.65);
+    EXPECT_DOUBLE_EQ(ItemNum(vazio, "pis_valor"), 1.65);
+    EXPECT_DOUBLE_EQ(ItemNum(vazio, "cof_aliq"), 7.6);
+    EXPECT_DOUBLE_EQ(ItemNum(vazio, "cof_valor"), 7.6);
     EXPECT_EQ(TextoChar(QStringLiteral("select cst_ipi from itemns where itn_id=%1").arg(cheio)), "99");
     EXPECT_EQ(Cst(cheio), "01");
     EXPECT_DOUBLE_EQ(ItemNum(cheio, "pis_bc"), 1);
@@ -211,17 +217,20 @@ TEST_F(ImpostosAntigos, MenosUmNaImportacaoEncerraTudo) {
     EXPECT_TRUE(ItemNulo(comum, "itn_despesa"));
     EXPECT_TRUE(Nulo("select cf_servico from ecf where cf_id=7602"));
 
-    // typed values: COFINS first, the PIS proposed from it
+    // typed values: COFINS first, the PIS proposed from it, at the import rates of the note's date (2,1
+    // and 9,65 in 2030; the figures were 7,6 and 1,65 while the rates before May 2015 served every date)
     Roteiro().Limpa();
     Roteiro().RespondeSN(true, Confirmacao);
     Roteiro().RespondeSN(true, "Preencher importações?");
-    Valor(7.6, "Informe o valor do COFINS");
-    Valor(1.65, "Informe o valor do PIS");
+    Valor(9.65, "Informe o valor do COFINS");
+    Valor(2.1, "Informe o valor do PIS");
     NotaS::PreencheImpostosNotasAntigas();
-    EXPECT_DOUBLE_EQ(Roteiro().Mostrados().at(3).valorInicial, 1.65);
+    EXPECT_DOUBLE_EQ(Roteiro().Mostrados().at(3).valorInicial, 2.1);
     EXPECT_EQ(Cst(importado), "56");
     EXPECT_DOUBLE_EQ(ItemNum(importado, "pis_bc"), 100);
-    EXPECT_DOUBLE_EQ(ItemNum(importado, "cof_valor"), 7.6);
+    EXPECT_DOUBLE_EQ(ItemNum(importado, "pis_aliq"), 2.1);
+    EXPECT_DOUBLE_EQ(ItemNum(importado, "cof_aliq"), 9.65);
+    EXPECT_DOUBLE_EQ(ItemNum(importado, "cof_valor"), 9.65);
     EXPECT_EQ(Cst(comum), "01");
 }
 
@@ -231,7 +240,8 @@ TEST_F(ImpostosAntigos, DeclaracaoDeImportacaoPorItem) {
     Roteiro().EsperaMensagem("DI não encontrada.");
     NotaS::xxxx1Click();
 
-    Nota(7620, "not_situacao='N',not_es='E',not_uf='EX',not_di='2400000020'");
+    // a declaration of April 2015: the PIS proposed and written at that date's 1,65
+    Nota(7620, "not_situacao='N',not_es='E',not_uf='EX',not_di='2400000020',not_dh='2015-04-30 10:00:00'");
     const int item = ItemVazio(7620, {.quant = 1, .prven = 1000}, 3102, "cof_aliq=7.6");
     ExecutaTeste(QStringLiteral("update itemns set cof_valor=70 where itn_id=%1").arg(item));
     Nota(7621, "not_situacao='N',not_es='E',not_uf='EX',not_di='2400000020',not_dh_c='2024-05-21 10:00:00'");
@@ -248,6 +258,7 @@ TEST_F(ImpostosAntigos, DeclaracaoDeImportacaoPorItem) {
     EXPECT_EQ(Cst(item), "56");
     EXPECT_DOUBLE_EQ(ItemNum(item, "pis_bc"), 1000);
     EXPECT_DOUBLE_EQ(ItemNum(item, "cof_aliq"), 7.6);
+    EXPECT_DOUBLE_EQ(ItemNum(item, "pis_aliq"), 1.65);
     EXPECT_DOUBLE_EQ(Numero("select not_vcofins from notas where not_id=7620"), 76);
     EXPECT_DOUBLE_EQ(Numero("select not_vpis from notas where not_id=7620"), 16.5);
 }

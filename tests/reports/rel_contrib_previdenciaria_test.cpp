@@ -13,8 +13,10 @@
 
 namespace {
 
-const QDate Inicio(2011, 6, 1);
-const QDate Fim(2011, 6, 30);
+// A month of the contribution on the sale of goods at 1 % (June 2011, before the contribution existed,
+// was stated at 1 % while the rate was fixed).
+const QDate Inicio(2013, 6, 1);
+const QDate Fim(2013, 6, 30);
 
 class ContribPrevidenciaria : public BancoRelatorios {
 protected:
@@ -30,7 +32,7 @@ protected:
         ExecutaTeste("insert into cliente(p_id,p_nome,cli_distribuidor)values(31002,'CONSUMIDOR','N')");
         Material("CPPROD", "8471.30.12");
 
-        const QDateTime dia(QDate(2011, 6, 10), QTime(15, 0));
+        const QDateTime dia(QDate(2013, 6, 10), QTime(15, 0));
         // Products 1000, freight 50, discount 20: 1030 of note revenue.
         Nota({.id = 31001, .num = 1, .dh = dia, .frete = 50});
         Item(31001, {.mat = "CPPROD", .quant = 2, .prven = 500});
@@ -58,10 +60,10 @@ protected:
         Nota({.id = 31008, .num = 8, .dh = dia});
         Item(31008, {.mat = "CPPROD", .prven = 888});
         Altera(31008, "not_vinculada='S'");
-        Nota({.id = 31009, .num = 9, .dh = QDateTime(QDate(2011, 7, 1), QTime(0, 0))});
+        Nota({.id = 31009, .num = 9, .dh = QDateTime(QDate(2013, 7, 1), QTime(0, 0))});
         Item(31009, {.mat = "CPPROD", .prven = 777});
         // The last day counts whole.
-        Nota({.id = 31010, .num = 10, .dh = QDateTime(QDate(2011, 6, 30), QTime(23, 59))});
+        Nota({.id = 31010, .num = 10, .dh = QDateTime(QDate(2013, 6, 30), QTime(23, 59))});
         Item(31010, {.mat = "CPPROD", .prven = 10});
 
         if (ValorTeste("select count(*) from ecf_equip where num_equip=31001").toInt() == 0)
@@ -76,9 +78,9 @@ protected:
         ItemCupom(31004, 31003, 1, 600, "null");
         // Services: one issued, one cancelled.
         ExecutaTeste("insert into sped_a100(spe_id,spe_ind_oper,spe_cod_sit,spe_dt_doc,spe_vl_doc)values("
-                     "31001,'1','00','2011-06-20 00:00:00',150)");
+                     "31001,'1','00','2013-06-20 00:00:00',150)");
         ExecutaTeste("insert into sped_a100(spe_id,spe_ind_oper,spe_cod_sit,spe_dt_doc,spe_vl_doc)values("
-                     "31002,'1','02','2011-06-20 00:00:00',1000)");
+                     "31002,'1','02','2013-06-20 00:00:00',1000)");
         ufAnterior_ = UFEmpresa;
     }
     void TearDown() override {
@@ -94,7 +96,7 @@ protected:
     static void Cupom(int cf_id, int p_id, const char* cancelado, const char* servico) {
         ExecutaTeste(
             QStringLiteral("insert into ecf(cf_id,cf_coo,p_id,cf_dh,cf_valor,cf_cancelado,cf_servico,"
-                           "num_equip)values(%1,%1,%2,'2011-06-15 10:00:00',0,%3,%4,31001)")
+                           "num_equip)values(%1,%1,%2,'2013-06-15 10:00:00',0,%3,%4,31001)")
                 .arg(cf_id)
                 .arg(p_id)
                 .arg(QLatin1String(cancelado), QLatin1String(servico)));
@@ -105,6 +107,15 @@ protected:
                          .arg(icf_id)
                          .arg(cf_id)
                          .arg(NumeroSQL(quant), NumeroSQL(valor), QLatin1String(cancelado)));
+    }
+
+    // The whole month's documents moved by `meses`, as if they had been issued then.
+    static void DeslocaMeses(int meses) {
+        for (const char* tabela : {"notas set not_dh=dateadd(%1 month to not_dh) where not_id",
+                                   "ecf set cf_dh=dateadd(%1 month to cf_dh) where cf_id",
+                                   "sped_a100 set spe_dt_doc=dateadd(%1 month to spe_dt_doc) where spe_id"})
+            ExecutaTeste(QStringLiteral("update ") + QString::fromLatin1(tabela).arg(meses) +
+                         QStringLiteral(" between 31000 and 31099"));
     }
 
     // The lines from the title on.
@@ -141,7 +152,7 @@ TEST_F(ContribPrevidenciaria, ListaReceitaExclusoesEContribuicaoDoMes) {
         MontaRelContribPrevidenciaria(Inicio, Fim, linhas);
         const QStringList esperadas = {
             QStringLiteral("Contribuição Previdenciária sobre Receita Bruta.              Período: de "
-                           "01/06/2011 de 30/06/2011"),
+                           "01/06/2013 de 30/06/2013"),
             QStringLiteral("<hr>"),
             Linha("Valor da receita bruta:", "2.130,00"),
             Linha("Receita varejo:", c.varejo),
@@ -168,9 +179,39 @@ TEST_F(ContribPrevidenciaria, ListaReceitaExclusoesEContribuicaoDoMes) {
     }
 }
 
+// The rate of the sale of goods for the month, from the dated rule: one month in each period, and none
+// before December 2011 or from 2028 (a base of 1.580,00 in every month).
+TEST_F(ContribPrevidenciaria, AliquotaDoMesPelaRegraDatada) {
+    UFEmpresa = QStringLiteral("SP");
+    const struct {
+        int meses; // from June 2013
+        const char* aliquota;
+        const char* contribuicao;
+    } casos[] = {
+        {-19, "sem contribuição", "0,00"}, {-18, "1,500%", "23,70"}, {0, "1,000%", "15,80"},
+        {29, "1,000%", "15,80"},           {30, "2,500%", "39,50"},  {141, "2,000%", "31,60"},
+        {153, "1,500%", "23,70"},          {174, "1,000%", "15,80"}, {175, "sem contribuição", "0,00"},
+    };
+    int deslocado = 0;
+    for (const auto& c : casos) {
+        DeslocaMeses(c.meses - deslocado);
+        deslocado = c.meses;
+        const QDate inicio = Inicio.addMonths(c.meses);
+        SCOPED_TRACE(inicio.toString(QStringLiteral("MM/yyyy")).toStdString());
+        QStringList linhas;
+        MontaRelContribPrevidenciaria(inicio, inicio.addMonths(1).addDays(-1), linhas);
+        const QStringList corpo = Corpo(linhas);
+        ASSERT_EQ(corpo.size(), 18);
+        EXPECT_EQ(corpo[5].toStdString(),
+                  Linha("Base Cálculo (Receita varejo - Exclusões):", "1.580,00").toStdString());
+        EXPECT_EQ(corpo[6].toStdString(), Linha("Alíquota:", c.aliquota).toStdString());
+        EXPECT_EQ(corpo[7].toStdString(), Linha("Valor da contribuição:", c.contribuicao).toStdString());
+    }
+}
+
 TEST_F(ContribPrevidenciaria, MesSemMovimentoListaZeros) {
     QStringList linhas;
-    MontaRelContribPrevidenciaria(QDate(2011, 2, 1), QDate(2011, 2, 28), linhas);
+    MontaRelContribPrevidenciaria(QDate(2013, 2, 1), QDate(2013, 2, 28), linhas);
     const QStringList corpo = Corpo(linhas);
     ASSERT_EQ(corpo.size(), 18);
     for (int i : {2, 3, 4, 5, 7, 12, 13, 14, 15, 16, 17})
@@ -183,7 +224,7 @@ TEST_F(ContribPrevidenciaria, PedeOMesAnteriorEMostraAListagem) {
     MostraListagem = [&](const QStringList& l) { mostrada = l; };
     RespostaDialogo r;
     r.confirmado = true;
-    r.data1 = QDateTime(QDate(2011, 6, 1), QTime(0, 0));
+    r.data1 = QDateTime(QDate(2013, 6, 1), QTime(0, 0));
     Roteiro().Responde(TipoDialogo::PedeMesAno, r, QStringLiteral("\rDetermine o mês:"));
     RelContribPrevidenciaria();
     // The previous month of "today" was proposed.

@@ -52,6 +52,33 @@ protected:
         ExecutaTeste("update config set ip_webvesko1='" + s->Host() + "'");
         return s;
     }
+    // Two sales of `dia` for orders (notes `nota` and `nota`+1, orders 1000 above): 2 x TPO-A at 5 and
+    // 1 x TPO-B at 3; `maisNotas` writes any other note of the day. Then the order comparison of that day
+    // against a server answering `corpo`; the day's notes are gone again after it.
+    std::unique_ptr<ServidorHttpLocal> ComparaPedidos(int nota, const QDateTime& dia, const QByteArray& corpo,
+                                                      const std::function<void()>& maisNotas = {}) {
+        Produto("TPO-A");
+        Produto("TPO-B");
+        ApagaNotas(nota, nota + 9);
+        Nota({.id = nota, .num = nota, .dh = dia});
+        Item(nota, {.mat = "TPO-A", .quant = 2, .prven = 5});
+        Nota({.id = nota + 1, .num = nota + 1, .dh = dia});
+        Item(nota + 1, {.mat = "TPO-B", .quant = 1, .prven = 3});
+        ExecutaTeste(
+            QStringLiteral("update notas set not_tipo='V',not_pedido=not_id+1000 where not_id in(%1,%2)")
+                .arg(nota)
+                .arg(nota + 1));
+        if (maisNotas) maisNotas();
+        auto web = Servidor(corpo);
+        RespostaDialogo periodo;
+        periodo.confirmado = true;
+        periodo.data1 = periodo.data2 = QDateTime(dia.date(), QTime(0, 0));
+        Roteiro().Responde(TipoDialogo::PedeIntervaloDatas, periodo, "Informe o período:");
+        TfrmTP tp;
+        tp.ComparativopedidosWebvesko1Click();
+        ApagaNotas(nota, nota + 9);
+        return web;
+    }
     QStringList Linhas() const {
         QFile f(pasta_.filePath("saldo.xls"));
         if (!f.open(QIODevice::ReadOnly)) return {};
@@ -112,27 +139,17 @@ TEST_F(ComparativoWebVesko, ServidorForaDoArOuRespostaIncompletaNaoGeraArquivo) 
 }
 
 TEST_F(ComparativoWebVesko, PedidosComparadosPorPedidoEProduto) {
-    Produto("TPO-A");
-    Produto("TPO-B");
-    ApagaNotas(7600, 7609);
     const QDateTime dia(QDate(2019, 2, 4), QTime(10, 0));
-    Nota({.id = 7600, .num = 7600, .dh = dia});
-    Item(7600, {.mat = "TPO-A", .quant = 2, .prven = 5});
-    Nota({.id = 7601, .num = 7601, .dh = dia});
-    Item(7601, {.mat = "TPO-B", .quant = 1, .prven = 3});
-    Nota({.id = 7602, .num = 7602, .dh = dia, .es = "E"});
-    Item(7602, {.mat = "TPO-B", .quant = 1, .prven = 3});
-    ExecutaTeste("update notas set not_tipo='V',not_pedido=not_id+1000 where not_id in(7600,7601)");
-    ExecutaTeste("update notas set not_tipo='DV' where not_id=7602");
-    auto web = Servidor("<html><body><pre>INICIO\n8600;TPO-A;2;10,00\n8601;TPO-B;1;3,50\n8609;TPO-C;1;1\nFIM"
-                        "</pre></body></html>");
-    RespostaDialogo periodo;
-    periodo.confirmado = true;
-    periodo.data1 = periodo.data2 = QDateTime(QDate(2019, 2, 4), QTime(0, 0));
-    Roteiro().Responde(TipoDialogo::PedeIntervaloDatas, periodo, "Informe o período:");
-    TfrmTP tp;
-    tp.ComparativopedidosWebvesko1Click();
-    ApagaNotas(7600, 7609);
+    auto web =
+        ComparaPedidos(7600, dia,
+                       "<html><body><pre>INICIO\n8600;TPO-A;2;10,00\n8601;TPO-B;1;3,50\n8609;TPO-C;1;1\n"
+                       "FIM</pre></body></html>",
+                       [&dia] {
+                           // a return of the day
+                           Nota({.id = 7602, .num = 7602, .dh = dia, .es = "E"});
+                           Item(7602, {.mat = "TPO-B", .quant = 1, .prven = 3});
+                           ExecutaTeste("update notas set not_tipo='DV' where not_id=7602");
+                       });
     ASSERT_EQ(web->Pedidos().size(), 1u);
     EXPECT_TRUE(web->Pedidos()[0].caminho.contains("ini_periodo=04/02/2019&fim_periodo=04/02/2019&unidade="));
     const QString texto = Linhas().join('\n');
@@ -151,24 +168,10 @@ TEST_F(ComparativoWebVesko, PedidosComparadosPorPedidoEProduto) {
 // (every character but digits and commas dropped), so equal orders came out "Diferente". A value that is
 // no number is shown as it came and is never equal.
 TEST_F(ComparativoWebVesko, ValorComPontoDecimalLidoComoEscrito) {
-    Produto("TPO-A");
-    Produto("TPO-B");
-    ApagaNotas(7610, 7619);
-    const QDateTime dia(QDate(2019, 2, 5), QTime(10, 0));
-    Nota({.id = 7610, .num = 7610, .dh = dia});
-    Item(7610, {.mat = "TPO-A", .quant = 2, .prven = 5});
-    Nota({.id = 7611, .num = 7611, .dh = dia});
-    Item(7611, {.mat = "TPO-B", .quant = 1, .prven = 3});
-    ExecutaTeste("update notas set not_tipo='V',not_pedido=not_id+1000 where not_id in(7610,7611)");
-    auto web = Servidor("<html><body><pre>INICIO\n8610;TPO-A;2;10.00\n8611;TPO-B;1;-3\n8619;TPO-C;1;10.50\n"
-                        "8618;TPO-D;1;1e3\nFIM</pre></body></html>");
-    RespostaDialogo periodo;
-    periodo.confirmado = true;
-    periodo.data1 = periodo.data2 = QDateTime(QDate(2019, 2, 5), QTime(0, 0));
-    Roteiro().Responde(TipoDialogo::PedeIntervaloDatas, periodo, "Informe o período:");
-    TfrmTP tp;
-    tp.ComparativopedidosWebvesko1Click();
-    ApagaNotas(7610, 7619);
+    auto web =
+        ComparaPedidos(7610, QDateTime(QDate(2019, 2, 5), QTime(10, 0)),
+                       "<html><body><pre>INICIO\n8610;TPO-A;2;10.00\n8611;TPO-B;1;-3\n8619;TPO-C;1;10.50\n"
+                       "8618;TPO-D;1;1e3\nFIM</pre></body></html>");
     const QString texto = Linhas().join('\n');
     EXPECT_TRUE(texto.contains("<td>8610</td><td>TPO-A</td><td>2</td><td>10,00</td><td></td><td>Igual</td>"))
         << texto.toStdString();

@@ -355,6 +355,55 @@ TEST_F(BlocosContribuicoes, ItemComAAliquotaDeIpiDoProprioItem) {
     ExecutaTeste(QStringLiteral("delete from notas where not_id=474825"));
 }
 
+// An import's rates are capped at the import rates of its date: 1,65 and 7,6 until April 2015, 2,1 and
+// 9,65 from May (the extra COFINS point never passes).
+TEST_F(BlocosContribuicoes, ImportacaoLimitadaAsAliquotasDaData) {
+    ContasContribuicoesTeste({3102});
+    InsereMaterialSped(4748301, QStringLiteral("M4783"), QStringLiteral("Motor"), QStringLiteral("PC"),
+                       QStringLiteral("85011019"), QStringLiteral("1"));
+    const struct {
+        int nota;
+        QDate dia;
+        const char *pis, *cofins; // each item's rate and value
+    } casos[] = {
+        {474831, {2015, 4, 30}, "1,65|||16,5", "7,6|||76"},
+        {474832, {2015, 5, 4}, "2,1|||21", "9,65|||96,5"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nota);
+        InsereNotaEfd({.id = c.nota,
+                       .data = c.dia,
+                       .es = QStringLiteral("E"),
+                       .lanEmi = QStringLiteral("E"),
+                       .uf = QStringLiteral("EX"),
+                       .cfop = 3102,
+                       .vtotal = 2000,
+                       .vp = 2000});
+        for (int k = 0; k < 2; ++k)
+            InsereItemEfd(c.nota,
+                          {.matId = QStringLiteral("M4783"), .cfop = 3102, .quant = 1, .prven = 1000});
+        ExecutaTeste(QStringLiteral("update itemns set pis_cst='50',pis_bc=1000,pis_aliq=2.1,pis_valor=21,"
+                                    "cof_cst='50',cof_bc=1000,cof_aliq=9.65,cof_valor=96.5 where not_id=%1")
+                         .arg(c.nota));
+        // The second item with the extra point.
+        ExecutaTeste(QStringLiteral("update itemns set cof_aliq=10.65,cof_valor=106.5 where not_id=%1 and "
+                                    "itn_id=(select max(itn_id) from itemns where not_id=%1)")
+                         .arg(c.nota));
+        ExecucaoSpedContribuicoes e = Execucao();
+        CarregaContasCfop(e);
+        GeraC100Contribuicoes(c.nota, e);
+        const QStringList c170 = LinhasDoRegistro(e.blocoC, QStringLiteral("C170"));
+        ASSERT_EQ(c170.size(), 2) << e.blocoC.join(u'\n').toStdString();
+        for (const QString& linha : c170) {
+            const QStringList campos = CamposDaLinha(linha);
+            EXPECT_EQ(campos.mid(25, 4).join(u'|'), QLatin1String(c.pis)) << linha.toStdString();
+            EXPECT_EQ(campos.mid(31, 4).join(u'|'), QLatin1String(c.cofins)) << linha.toStdString();
+        }
+        ExecutaTeste(QStringLiteral("delete from itemns where not_id=%1").arg(c.nota));
+        ExecutaTeste(QStringLiteral("delete from notas where not_id=%1").arg(c.nota));
+    }
+}
+
 // An item sold by weight with exempt units splits on its real quantity: 1 of 1,5 kg exempt is two lines,
 // not one whole line under the exempt CST.
 TEST_F(BlocosContribuicoes, ItemFracionadoComParteIsentaEmDuasLinhas) {

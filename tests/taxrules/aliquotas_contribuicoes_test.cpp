@@ -24,21 +24,72 @@ TEST(AliquotasContribuicoes, ContribuicaoSobreReceitaDeServicosDeTIPorMes) {
         QDate dia;
         std::optional<double> taxa;
     } casos[] = {
-        {{2013, 3, 1}, 2},     {{2015, 11, 30}, 2}, {{2015, 12, 1}, 4.5}, {{2020, 6, 15}, 4.5},
-        {{2024, 12, 31}, 4.5}, {{2025, 1, 1}, 3.6}, {{2025, 7, 1}, 3.6},  {{2025, 12, 31}, 3.6},
-        {{2026, 1, 1}, 2.7},   {{2026, 8, 1}, 2.7}, {{2027, 1, 1}, 1.8},  {{2027, 12, 31}, 1.8},
-        {{2028, 1, 1}, {}},    {{2046, 3, 1}, {}},  {{2012, 8, 1}, 2},    {{2012, 7, 31}, 2.5},
+        {{2013, 3, 1}, 2},
+        {{2015, 11, 30}, 2},
+        {{2015, 12, 1}, 4.5},
+        {{2020, 6, 15}, 4.5},
+        {{2024, 12, 31}, 4.5},
+        {{2025, 1, 1}, 3.6},
+        {{2025, 7, 1}, 3.6},
+        {{2025, 12, 31}, 3.6},
+        {{2026, 1, 1}, 2.7},
+        {{2026, 8, 1}, 2.7},
+        {{2027, 1, 1}, 1.8},
+        {{2027, 12, 31}, 1.8},
+        {{2028, 1, 1}, {}},
+        {{2046, 3, 1}, {}},
+        {{2012, 8, 1}, 2},
+        {{2012, 7, 31}, 2.5},
+        // The contribution began in December 2011.
+        {{2011, 12, 1}, 2.5},
+        {{2011, 11, 30}, {}},
     };
     for (const auto& c : casos) {
         const std::optional<Moeda> taxa = AliquotaCprb(ti, c.dia);
         ASSERT_EQ(taxa.has_value(), c.taxa.has_value()) << c.dia.toString().toStdString();
         if (taxa) EXPECT_EQ(*taxa, Moeda::DeDouble(*c.taxa)) << c.dia.toString().toStdString();
     }
-    // The manufacture the books declared before June 2013, at 1 %; no other activity here.
-    EXPECT_EQ(AliquotaCprb(QStringLiteral("00100040"), QDate(2013, 5, 1)), std::optional<Moeda>(Moeda(1)));
-    EXPECT_FALSE(AliquotaCprb(QStringLiteral("00100040"), QDate(2028, 1, 1)));
     EXPECT_FALSE(AliquotaCprb(QStringLiteral("99999999"), QDate(2024, 1, 1)));
     EXPECT_FALSE(AliquotaCprb(ti, QDate()));
+}
+
+// The sale of goods (art. 8): 1,5 % from December 2011, 1 % from August 2012, 2,5 % from December 2015
+// (Lei 13.161/2015, art. 8-A), then the same reduction by year and the end in 2028.
+TEST(AliquotasContribuicoes, ContribuicaoSobreReceitaDeVendasPorMes) {
+    const struct {
+        QDate dia;
+        std::optional<double> taxa;
+    } casos[] = {
+        {{2011, 6, 30}, {}},   {{2011, 11, 30}, {}}, {{2011, 12, 1}, 1.5}, {{2012, 7, 31}, 1.5},
+        {{2012, 8, 1}, 1},     {{2013, 5, 1}, 1},    {{2015, 11, 30}, 1},  {{2015, 12, 1}, 2.5},
+        {{2024, 12, 31}, 2.5}, {{2025, 1, 1}, 2},    {{2025, 12, 31}, 2},  {{2026, 1, 1}, 1.5},
+        {{2027, 1, 1}, 1},     {{2027, 12, 31}, 1},  {{2028, 1, 1}, {}},   {{2046, 3, 1}, {}},
+    };
+    for (const auto& c : casos) {
+        const std::optional<Moeda> taxa = AliquotaCprb(QStringLiteral("00100040"), c.dia);
+        ASSERT_EQ(taxa.has_value(), c.taxa.has_value()) << c.dia.toString().toStdString();
+        if (taxa) EXPECT_EQ(*taxa, Moeda::DeDouble(*c.taxa)) << c.dia.toString().toStdString();
+    }
+}
+
+// Goods entering the country: 1,65 and 7,6 until April 2015, 2,1 and 9,65 from 1 May 2015; the extra
+// COFINS point on top of either.
+TEST(AliquotasContribuicoes, PisCofinsImportacaoPelaData) {
+    const struct {
+        QDate dia;
+        double pis, cofins;
+    } casos[] = {
+        {{2014, 1, 10}, 1.65, 7.6},
+        {{2015, 4, 30}, 1.65, 7.6},
+        {{2015, 5, 1}, 2.1, 9.65},
+        {{2024, 5, 20}, 2.1, 9.65},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(AliquotaPisImportacao(c.dia), Moeda::DeDouble(c.pis)) << c.dia.toString().toStdString();
+        EXPECT_EQ(AliquotaCofinsImportacao(c.dia), Moeda::DeDouble(c.cofins))
+            << c.dia.toString().toStdString();
+    }
+    EXPECT_EQ(AdicionalCofinsImportacao(), Moeda(1));
 }
 
 } // namespace
