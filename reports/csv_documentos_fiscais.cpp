@@ -11,6 +11,8 @@
 #include "platform/caminhos.h"
 #include "reports/quadro_relatorios.h"
 #include "shell/instalacao.h"
+#include "taxbooks/efd_contribuicoes.h"
+#include "taxrules/aliquotas_contribuicoes.h"
 
 #include <QDateTime>
 #include <QSettings>
@@ -126,8 +128,9 @@ void LeCupons(QDate inicio, QDate fim, const QStringList& unidade, QStringList& 
                        "d on d.p_id=a.p_id where ") +
         PeriodoSQL(QStringLiteral("a.cf_dh"), inicio, fim) +
         QStringLiteral(" and a.cf_cancelado is null order by a.cf_dh,a.cf_id,b.icf_item"));
-    const Moeda aliquotaPis = Moeda::DeBruto(16500);
-    const Moeda aliquotaCofins = Moeda::DeBruto(76000);
+    const bool cumulativo = InterruptorEmpresa(InterruptorCumulativoSpedContribuicoes, CNPJEmpresa);
+    const Moeda aliquotaPis = AliquotaPisRegime(cumulativo);
+    const Moeda aliquotaCofins = AliquotaCofinsRegime(cumulativo);
     for (; !q.Eof(); q.Next()) {
         const Campos c(q);
         const Moeda quant = c.M("ICF_QUANT");

@@ -12,7 +12,9 @@
 #include "core/varglobal.h"
 #include "shell/instalacao.h"
 #include "stock/custos.h"
+#include "taxbooks/efd_contribuicoes.h"
 #include "taxrules/aliquota_documento.h"
+#include "taxrules/aliquotas_contribuicoes.h"
 #include "taxrules/aliquotas_icms.h"
 #include "taxrules/cfop.h"
 #include "taxrules/tributacao_estados.h"
@@ -147,9 +149,11 @@ LinhaRelItens LeLinha(const TZorbQuery& q) {
         } else {
             l.cstPC = TCfopClass::CFOP_Cst_Pis_Cofins(fis, 1, 0);
             l.basePC = l.total;
-            const bool amazonas = l.es == u"E" && l.uf == u"AM";
-            l.aliqPis = amazonas ? Moeda::DeBruto(10000) : Moeda::DeBruto(16500);
-            l.aliqCofins = amazonas ? Moeda::DeBruto(46000) : Moeda::DeBruto(76000);
+            // The company's regime decides; the Manaus credit rates only where credits are taken.
+            const bool cumulativo = InterruptorEmpresa(InterruptorCumulativoSpedContribuicoes, CNPJEmpresa);
+            const bool amazonas = !cumulativo && l.es == u"E" && l.uf == u"AM";
+            l.aliqPis = amazonas ? Moeda::DeBruto(10000) : AliquotaPisRegime(cumulativo);
+            l.aliqCofins = amazonas ? Moeda::DeBruto(46000) : AliquotaCofinsRegime(cumulativo);
         }
         l.origem = QStringLiteral("NAC ");
         return l;

@@ -9,6 +9,7 @@
 #include "platform/codepage.h"
 #include "reports/quadro_relatorios.h"
 #include "shell/instalacao.h"
+#include "taxbooks/efd_contribuicoes.h"
 #include "tests/reports/banco_relatorios.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
@@ -85,40 +86,49 @@ protected:
             "31303,31301,3,'DFCABO',1,999,'S')");
     }
 
+    // The unit's file of January 2016, its lines without the last empty one; `cumulativa`, the company in
+    // the cumulative regime.
+    QStringList Gera(QString* proposto, bool cumulativa = false) {
+        {
+            QFile f(ini_);
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("[Unidades]\n11.222.333/0001-81=UNIDADE SP\n");
+            // Written here, not by QSettings: its rewrite of the unit's slash would not be read back.
+            if (cumulativa)
+                f.write("[Interruptores]\n" + InterruptorCumulativoSpedContribuicoes.toUtf8() + '=' +
+                        CNPJEmpresa.toUtf8() + '\n');
+        }
+        Dados();
+        const QString arquivo = QDir(plataforma::PastaTemp()).filePath("documentos_teste.csv");
+        QFile::remove(arquivo);
+        EscolheArquivoRelatorio = [&](const QString& ext, const QString& filtro, const QString& nome) {
+            EXPECT_EQ(ext, "csv");
+            EXPECT_EQ(filtro, "Planilha|*.csv");
+            *proposto = nome;
+            return arquivo;
+        };
+        RespostaDialogo r;
+        r.confirmado = true;
+        r.data1 = QDateTime(QDate(2016, 1, 1), QTime(0, 0));
+        r.data2 = QDateTime(QDate(2016, 1, 31), QTime(0, 0));
+        Roteiro().Responde(TipoDialogo::PedeIntervaloDatas, r, "\r\rDetermine o período:");
+        Roteiro().EsperaMensagem("Arquivo gerado com sucesso.");
+        CsvDocumentosFiscais();
+        QFile f(arquivo);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        QStringList linhas = plataforma::DeWin1252(f.readAll()).split("\r\n");
+        EXPECT_EQ(linhas.takeLast(), QString());
+        return linhas;
+    }
+
     std::function<QString(const QString&, const QString&, const QString&)> escolheAnterior_;
     QString ini_;
 };
 
 TEST_F(CsvDocumentos, ItensDeNotasNotaSemItensECuponsNumArquivoDaUnidade) {
-    {
-        QFile f(ini_);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("[Unidades]\n11.222.333/0001-81=UNIDADE SP\n");
-    }
-    Dados();
-    const QString arquivo = QDir(plataforma::PastaTemp()).filePath("documentos_teste.csv");
-    QFile::remove(arquivo);
     QString proposto;
-    EscolheArquivoRelatorio = [&](const QString& ext, const QString& filtro, const QString& nome) {
-        EXPECT_EQ(ext, "csv");
-        EXPECT_EQ(filtro, "Planilha|*.csv");
-        proposto = nome;
-        return arquivo;
-    };
-    RespostaDialogo r;
-    r.confirmado = true;
-    r.data1 = QDateTime(QDate(2016, 1, 1), QTime(0, 0));
-    r.data2 = QDateTime(QDate(2016, 1, 31), QTime(0, 0));
-    Roteiro().Responde(TipoDialogo::PedeIntervaloDatas, r, "\r\rDetermine o período:");
-    Roteiro().EsperaMensagem("Arquivo gerado com sucesso.");
-
-    CsvDocumentosFiscais();
-
+    const QStringList linhas = Gera(&proposto);
     EXPECT_EQ(proposto, "relatorio_UNIDADE SP.csv");
-    QFile f(arquivo);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    QStringList linhas = plataforma::DeWin1252(f.readAll()).split("\r\n");
-    ASSERT_EQ(linhas.takeLast(), QString());
     ASSERT_EQ(linhas.size(), 6) << linhas.join(u'\n').toStdString();
     for (const QString& l : linhas)
         EXPECT_EQ(l.split(u';').size(), 52) << l.toStdString();
@@ -159,6 +169,16 @@ TEST_F(CsvDocumentos, ItensDeNotasNotaSemItensECuponsNumArquivoDaUnidade) {
               QStringList({"01", "100,00", "1,65", "1,65", "01", "100,00", "7,60", "7,60"}));
     EXPECT_EQ(tributado.mid(36, 13), QStringList({"", "0", "2", "0,00", "100,00", "01", "100,00", "1,65",
                                                   "1,65", "01", "100,00", "7,60", "7,60"}));
+}
+
+// A company in the cumulative regime would have been taxed at its own rates, 0,65 and 3 (they were
+// 1,65 and 7,6 whatever the regime).
+TEST_F(CsvDocumentos, CupomSimuladoNasAliquotasDoRegimeCumulativo) {
+    QString proposto;
+    const QStringList linhas = Gera(&proposto, true);
+    ASSERT_EQ(linhas.size(), 6) << linhas.join(u'\n').toStdString();
+    EXPECT_EQ(linhas[5].split(u';').mid(41, 8),
+              QStringList({"01", "100,00", "0,65", "0,65", "01", "100,00", "3,00", "3,00"}));
 }
 
 TEST_F(CsvDocumentos, UnidadeSemNomeECancelamentos) {

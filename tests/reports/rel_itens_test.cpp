@@ -6,6 +6,7 @@
 #include "reports/quadro_relatorios.h"
 #include "reports/rel_itens_form.h"
 #include "shell/mensal_spedc.h"
+#include "taxbooks/efd_contribuicoes.h"
 
 #include "core/formularios.h"
 #include "core/frmlocaliza2.h"
@@ -178,6 +179,20 @@ TEST_F(RelItens, ListagemLinhaDoItemComRateioDoFreteENotaSemItens) {
         << semItem.toStdString();
     EXPECT_TRUE(semItem.contains(D("550,00", 12) + ' ' + D("01", 7) + ' ' + D("550,00", 12) + ' ' +
                                  D("1,65", 8) + ' ' + D("8,25", 10) + ' ' + D("7,60", 11)))
+        << semItem.toStdString();
+}
+
+// A note without items of a company in the cumulative regime shows that regime's rates (it showed 1,65
+// and 7,6 whatever the regime).
+TEST_F(RelItens, NotaSemItensNasAliquotasDoRegimeCumulativo) {
+    const InterruptorTeste cumulativa(InterruptorCumulativoSpedContribuicoes, CNPJEmpresa);
+    QStringList linhas;
+    MontaRelatorioItens(Opcoes(), linhas, nullptr);
+    QString semItem;
+    for (const QString& l : linhas)
+        if (l.startsWith(QLatin1String("     6002"))) semItem = l;
+    EXPECT_TRUE(semItem.contains(D("550,00", 12) + ' ' + D("01", 7) + ' ' + D("550,00", 12) + ' ' +
+                                 D("0,65", 8) + ' ' + D("8,25", 10) + ' ' + D("3,00", 11)))
         << semItem.toStdString();
 }
 
