@@ -4,6 +4,7 @@
 // the lot keeps whole units.
 #include "core/formularios.h"
 #include "core/frmlocalizamat.h"
+#include "core/relogio_empresa.h"
 #include "core/varglobal.h"
 #include "production/frm2obs.h"
 #include "production/frmproducao1.h"
@@ -153,6 +154,10 @@ TEST_F(LotesFracionadosTeste, LoteDeDoisQuilosEMeioDaCriacaoAoEstoque) {
     EXPECT_EQ(SaldoDe(3), "9.25");
     EXPECT_EQ(SaldoDe(1), "2.5");
     EXPECT_EQ(Valor("select cast(mat_prcom as numeric(9,4)) from materiais where mat_pk=1"), "4.4");
+    // The production book states the lot as made.
+    const QDate hoje = HojeEmpresa();
+    const QStringList livro = LinhasLivroProducao(hoje, hoje);
+    EXPECT_TRUE(livro.contains(QStringLiteral("Quantidade    : 2,5"))) << livro.join(u'\n').toStdString();
 }
 
 // 1,25 kg split off a reserved lot of 2,5 takes its share of each reservation (0,4375 and 0,375); a
