@@ -160,6 +160,20 @@ TEST_F(LotesFracionadosTeste, LoteDeDoisQuilosEMeioDaCriacaoAoEstoque) {
     EXPECT_TRUE(livro.contains(QStringLiteral("Quantidade    : 2,5"))) << livro.join(u'\n').toStdString();
 }
 
+// Another open lot holds back 0,5 kg of the 1,375 kg of flour: the 0,875 kg the new lot needs is free and
+// reserved whole (the commitment counted in whole units held back 1 and left 0,375).
+TEST_F(LotesFracionadosTeste, ReservaContaOQueOutroLoteReservouComoEsta) {
+    Executa("delete from materiais_saldo where mat_pk=2");
+    Saldo(2, 1.375);
+    InsereLote({50, "E", "2024-05-20 09:00:00", "MASSA", 0, "lop_quant=2"});
+    InsereItemLote(501, 50, "FARINHA", 0.25, 0.5);
+    TfrmProducao1 f;
+    InsereLotePelaTela(f, 2.5);
+    ASSERT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Linhas(100), "FARINHA=0.3500/0.8750/0.0000 OVO=0.3000/0.7500/0.0000");
+    EXPECT_EQ(Coluna(100, "lop_situacao"), "A");
+}
+
 // 1,25 kg split off a reserved lot of 2,5 takes its share of each reservation (0,4375 and 0,375); a
 // confirmed lot of 2,5 kg cancelled gives back 0,875 and 0,75 and takes the 2,5 kg out. Whole-number code
 // refused the 1,25 at the prompt and moved 2 units of the pasta and 1 of each component back.
