@@ -205,6 +205,34 @@ TEST_F(LotesFracionadosTeste, QuebraECancelamentoEmQuilos) {
     EXPECT_EQ(SaldoDe(3), "10.75");
 }
 
+// A dismantling lot of 2,5 kg: its confirmation takes the 2,5 kg of pasta out and gives 0,875 and 0,75 back
+// at no cost; cancelled, each goes back where it was (whole-number code took 3 out and gave 1 and 1 back).
+TEST_F(LotesFracionadosTeste, DesmonteDeDoisQuilosEMeio) {
+    Saldo(1, 2.5);
+    Executa("update materiais set mat_prcom=4.4 where mat_pk=1");
+    TfrmProducao1 f;
+    EscolheMaterial("MASSA");
+    RespondeValor(-2.5, "quantidade a ser produzida");
+    Roteiro().RespondeSN(false, "definir o cliente");
+    f.cmdInserir->click();
+    ASSERT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Coluna(100, "cast(lop_quant as numeric(9,4))"), "-2.5000");
+    ASSERT_TRUE(f.LocalizaLote(100));
+    Roteiro().RespondeSN(true, "saída dos produtos acabados");
+    Roteiro().EsperaMensagem("1. Nenhuma diferença encontrada.");
+    f.cmdConfirmar->click();
+    ASSERT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Fluxos(100), "2:0.8750 3:0.7500 1:-2.5000");
+    EXPECT_EQ(SaldoDe(1), "0");
+    EXPECT_EQ(SaldoDe(2), "10.875");
+
+    Roteiro().RespondeSN(true, "Tem certeza que deseja cancelar o lote selecionado?");
+    EXPECT_TRUE(CancelaLoteConfirmado(100));
+    EXPECT_EQ(SaldoDe(1), "2.5");
+    EXPECT_EQ(SaldoDe(2), "10");
+    EXPECT_EQ(SaldoDe(3), "10");
+}
+
 // A product controlled by serial number takes one serial per unit: a fraction is refused naming the
 // product, at creation and at the quantity change, and nothing is written; a whole quantity goes on.
 TEST_F(LotesFracionadosTeste, ProdutoComNumeroDeSerieSoEmUnidadesInteiras) {
