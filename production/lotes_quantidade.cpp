@@ -2,7 +2,6 @@
 
 #include "core/bdfb.h"
 #include "core/dialogos.h"
-#include "core/numerosdatas.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "production/numeros_serie.h"
@@ -37,7 +36,7 @@ Moeda QuantidadeLida(const QString& texto) {
 
 Moeda QuantidadeLida(const QVariant& valor) {
     if (valor.isNull()) return {};
-    // A double read back as its shortest text keeps what was stored ("2.5", not 2.4999…).
+    // A stored double (0,875 as 0.87499…) rounds to the four decimals it was written with.
     if (valor.typeId() == QMetaType::Double) return Moeda::DeDouble(valor.toDouble());
     return QuantidadeLida(valor.toString());
 }
