@@ -79,7 +79,7 @@ public:
     bool LotePermiteReserva();
     // `quantidade` below 0 asks it. False when the guard refused.
     bool ReservaMaterial(bool conferirLote, Moeda quantidade);
-    void SeparaMaterial(int quantidade);
+    void SeparaMaterial(Moeda quantidade);
     QChar SituacaoReserva();
     QChar SituacaoSeparacao();
     void cmdReservaClick();
@@ -198,6 +198,8 @@ private:
     QSqlRecord LoteAtual() const;
     // The selected line (the first when none is current); -1 without lines.
     int LinhaItemAtual() const;
+    // The selected lot's quantity as stored.
+    Moeda QuantidadeDoLote() const;
     // Relocates the lot and, when `ilp_id` is given, selects that line again.
     void RelocalizaLote(int lop_id, int ilp_id = 0);
     QAction* Acao(QMenu* menu, const QString& caption);

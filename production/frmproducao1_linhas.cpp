@@ -11,6 +11,7 @@
 #include "production/lotes_alteracoes.h"
 #include "production/lotes_apoio.h"
 #include "production/lotes_linhas.h"
+#include "production/lotes_quantidade.h"
 #include "shell/instalacao.h"
 
 #include <QSqlRecord>
@@ -80,7 +81,8 @@ void TfrmProducao1::Removertemselecionado1Click() {
     }
     MostraMensagem(QStringLiteral("Este lote já foi confirmado."));
     if (!InterruptorEmpresa(InterruptorRemoveItemLoteConfirmado, CNPJEmpresa)) return;
-    if (l.value(QStringLiteral("LOP_QUANT")).toInt() < 0 || !Campo(l, "LOP_POSSE").isEmpty()) return;
+    if (QuantidadeLida(l.value(QStringLiteral("LOP_QUANT"))) < Moeda() || !Campo(l, "LOP_POSSE").isEmpty())
+        return;
     if (!PedeAutorizacaoOperador()) return;
     if (RemoveLinhaLoteConfirmado(lote, ilp_id)) CarregaItens();
 }

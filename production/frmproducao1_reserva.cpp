@@ -12,6 +12,7 @@
 #include "core/zorbdbgrid.h"
 #include "production/frmproducao1.h"
 #include "production/lotes_apoio.h"
+#include "production/lotes_quantidade.h"
 #include "production/lotes_reserva.h"
 #include "stock/dmob_estoque.h"
 
@@ -41,15 +42,10 @@ LinhaGrade LeLinha(const QSqlRecord& r) {
     l.linha.lop_id = r.value(QStringLiteral("LOP_ID")).toInt();
     l.linha.ilp_id = r.value(QStringLiteral("ILP_ID")).toInt();
     l.linha.mat_id = r.value(QStringLiteral("MAT_ID")).toString().trimmed();
-    l.linha.ilp_quant = r.value(QStringLiteral("ILP_QUANT")).toDouble();
-    l.reservado = Moeda::DeDouble(r.value(QStringLiteral("ILP_QUANT_R")).toDouble());
-    l.separado = Moeda::DeDouble(r.value(QStringLiteral("ILP_QUANT_S")).toDouble());
+    l.linha.ilp_quant = QuantidadeLida(r.value(QStringLiteral("ILP_QUANT")));
+    l.reservado = QuantidadeLida(r.value(QStringLiteral("ILP_QUANT_R")));
+    l.separado = QuantidadeLida(r.value(QStringLiteral("ILP_QUANT_S")));
     return l;
-}
-
-// The whole part of a prompt's answer.
-int Inteiro(Moeda valor) {
-    return static_cast<int>(valor.Bruto() / Moeda::Escala);
 }
 
 } // namespace
@@ -91,6 +87,10 @@ void TfrmProducao1::MontaMenusReserva() {
     itens_.insert(QStringLiteral("Exportar Itens para Excel"), excel);
 }
 
+Moeda TfrmProducao1::QuantidadeDoLote() const {
+    return QuantidadeLida(queItem->record(grd->currentIndex().row()).value(QStringLiteral("LOP_QUANT")));
+}
+
 int TfrmProducao1::LinhaItemAtual() const {
     if (LinhasItens() == 0) return -1;
     const QModelIndex atual = grdI->currentIndex();
@@ -130,7 +130,7 @@ bool TfrmProducao1::LotePermiteReserva() {
         MostraMensagem(QStringLiteral("Este lote já foi confirmado."));
         return false;
     }
-    if (lote.value(QStringLiteral("LOP_QUANT")).toInt() < 0) {
+    if (QuantidadeLida(lote.value(QStringLiteral("LOP_QUANT"))) < Moeda()) {
         MostraMensagem(QStringLiteral("Esta opção não está disponível para lotes negativos."));
         return false;
     }
@@ -152,25 +152,24 @@ bool TfrmProducao1::ReservaMaterial(bool conferirLote, Moeda quantidade) {
     const int linha = LinhaItemAtual();
     if (linha < 0) return true;
     const LinhaGrade l = LeLinha(qR->record(linha));
-    const int lop_quant =
-        queItem->record(grd->currentIndex().row()).value(QStringLiteral("LOP_QUANT")).toInt();
+    const Moeda lop_quant = QuantidadeDoLote();
     if (quantidade < Moeda()) {
-        const Moeda inicial = Moeda::DeDouble(l.linha.ilp_quant) * Moeda(lop_quant) - l.separado;
+        const Moeda inicial = l.linha.ilp_quant * lop_quant - l.separado;
         // Cancelled, or refused and told.
-        if (!PedeValorNaFaixa(quantidade, TextoReservar, QStringLiteral("Quantidade Inválida."), u'I',
-                              Moeda(0), Moeda(MaiorQuantidadeLote), inicial.ParaDouble()))
+        if (!PedeValorNaFaixa(quantidade, TextoReservar, QStringLiteral("Quantidade Inválida."),
+                              TipoQuantidadeLote(), Moeda(0), Moeda(MaiorQuantidadeLote),
+                              inicial.ParaDouble()))
             return true;
     }
     EmTransacaoRepetindo([&](TransacaoBanco& t) { ReservaLinhaLote(t, lop_quant, l.linha, quantidade); });
     return true;
 }
 
-void TfrmProducao1::SeparaMaterial(int quantidade) {
+void TfrmProducao1::SeparaMaterial(Moeda quantidade) {
     const int linha = LinhaItemAtual();
     if (linha < 0) return;
     const LinhaGrade l = LeLinha(qR->record(linha));
-    const int lop_quant =
-        queItem->record(grd->currentIndex().row()).value(QStringLiteral("LOP_QUANT")).toInt();
+    const Moeda lop_quant = QuantidadeDoLote();
     EmTransacaoRepetindo([&](TransacaoBanco& t) {
         SeparaLinhaLote(t, lop_quant, l.linha, l.reservado, l.separado, quantidade);
     });
@@ -179,8 +178,7 @@ void TfrmProducao1::SeparaMaterial(int quantidade) {
 void TfrmProducao1::ReservaTodooLote1Click() {
     if (!LotePermiteReserva()) return;
     const int lote = LoteSelecionado();
-    const int lop_quant =
-        queItem->record(grd->currentIndex().row()).value(QStringLiteral("LOP_QUANT")).toInt();
+    const Moeda lop_quant = QuantidadeDoLote();
     TdmoB::CarregaReservado();
     // The lot's lines are reserved all or none.
     EmTransacaoRepetindo([&](TransacaoBanco& t) {
@@ -203,10 +201,9 @@ void TfrmProducao1::ReservaQuantidadeTotaldoMatSelecionado1Click() {
         return;
     }
     const LinhaGrade l = LeLinha(qR->record(linha));
-    const int lop_quant =
-        queItem->record(grd->currentIndex().row()).value(QStringLiteral("LOP_QUANT")).toInt();
+    const Moeda lop_quant = QuantidadeDoLote();
     TdmoB::CarregaReservado();
-    const Moeda pedida = Moeda::DeDouble(l.linha.ilp_quant) * Moeda(lop_quant) - l.separado;
+    const Moeda pedida = l.linha.ilp_quant * lop_quant - l.separado;
     const int lote = LoteSelecionado();
     if (!ReservaMaterial(true, std::max(pedida, Moeda()))) return;
     AtualizaSituacaoReservaLote(lote);
@@ -227,20 +224,20 @@ void TfrmProducao1::DefinirQuantidadeReservadaMatSelecionado1Click() {
 void TfrmProducao1::DefinirQuantidadeReservadaTodooLote1Click() {
     if (!LotePermiteReserva()) return;
     const int lote = LoteSelecionado();
-    const int lop_quant =
-        queItem->record(grd->currentIndex().row()).value(QStringLiteral("LOP_QUANT")).toInt();
+    const Moeda lop_quant = QuantidadeDoLote();
     const LinhaGrade selecionada = LeLinha(qR->record(LinhaItemAtual()));
     Moeda unidades;
-    const Moeda inicial = Moeda::DeDouble(selecionada.linha.ilp_quant) * Moeda(lop_quant);
-    if (!PedeValorNaFaixa(unidades, TextoReservar, QStringLiteral("Quantidade Inválida."), u'I', Moeda(1),
-                          Moeda(MaiorQuantidadeLote), inicial.ParaDouble()))
+    const Moeda inicial = selecionada.linha.ilp_quant * lop_quant;
+    if (!PedeValorNaFaixa(unidades, TextoReservar, QStringLiteral("Quantidade Inválida."),
+                          TipoQuantidadeLote(), MenorQuantidadeLote(), Moeda(MaiorQuantidadeLote),
+                          inicial.ParaDouble()))
         return;
     // The answer is a number of product units.
     TdmoB::CarregaReservado();
     EmTransacaoRepetindo([&](TransacaoBanco& t) {
         for (int i = 0; i < LinhasItens(); ++i) {
             const LinhaGrade l = LeLinha(qR->record(i));
-            ReservaLinhaLote(t, lop_quant, l.linha, Moeda::DeDouble(l.linha.ilp_quant) * unidades);
+            ReservaLinhaLote(t, lop_quant, l.linha, l.linha.ilp_quant * unidades);
         }
     });
     AtualizaSituacaoReservaLote(lote);
@@ -295,12 +292,11 @@ void TfrmProducao1::SepararTodooLoteClick() {
     if (TemDireito(DireitoAlteraLotes)) ReservaTodooLote1Click();
     if (!LotePermiteReserva()) return;
     const int lote = LoteSelecionado();
-    const int lop_quant =
-        queItem->record(grd->currentIndex().row()).value(QStringLiteral("LOP_QUANT")).toInt();
+    const Moeda lop_quant = QuantidadeDoLote();
     EmTransacaoRepetindo([&](TransacaoBanco& t) {
         for (int i = 0; i < LinhasItens(); ++i) {
             const LinhaGrade l = LeLinha(qR->record(i));
-            SeparaLinhaLote(t, lop_quant, l.linha, l.reservado, l.separado, Inteiro(l.reservado));
+            SeparaLinhaLote(t, lop_quant, l.linha, l.reservado, l.separado, l.reservado);
         }
     });
     RelocalizaLote(lote);
@@ -312,24 +308,23 @@ void TfrmProducao1::MenuItem7Click() {
     if (!LotePermiteReserva()) return;
     const int lote = LoteSelecionado();
     const LinhaGrade l = LeLinha(qR->record(LinhaItemAtual()));
-    SeparaMaterial(Inteiro(l.reservado));
+    SeparaMaterial(l.reservado);
     RelocalizaLote(lote, l.linha.ilp_id);
 }
 
 void TfrmProducao1::MenuItem8Click() {
     if (!LotePermiteReserva()) return;
     const int lote = LoteSelecionado();
-    const int lop_quant =
-        queItem->record(grd->currentIndex().row()).value(QStringLiteral("LOP_QUANT")).toInt();
+    const Moeda lop_quant = QuantidadeDoLote();
     Moeda valor;
-    if (!PedeValorNaFaixa(valor, TextoSeparar, QStringLiteral("Quantidade Inválida."), u'I', Moeda(0),
-                          Moeda(MaiorQuantidadeLote),
+    if (!PedeValorNaFaixa(valor, TextoSeparar, QStringLiteral("Quantidade Inválida."), TipoQuantidadeLote(),
+                          Moeda(0), Moeda(MaiorQuantidadeLote),
                           LeLinha(qR->record(LinhaItemAtual())).reservado.ParaDouble()))
         return;
     EmTransacaoRepetindo([&](TransacaoBanco& t) {
         for (int i = 0; i < LinhasItens(); ++i) {
             const LinhaGrade l = LeLinha(qR->record(i));
-            SeparaLinhaLote(t, lop_quant, l.linha, l.reservado, l.separado, Inteiro(valor));
+            SeparaLinhaLote(t, lop_quant, l.linha, l.reservado, l.separado, valor);
         }
     });
     RelocalizaLote(lote);
@@ -340,10 +335,10 @@ void TfrmProducao1::MenuItem9Click() {
     const int lote = LoteSelecionado();
     const LinhaGrade l = LeLinha(qR->record(LinhaItemAtual()));
     Moeda valor;
-    if (!PedeValorNaFaixa(valor, TextoSeparar, QStringLiteral("Quantidade Inválida."), u'I', Moeda(0),
-                          Moeda(MaiorQuantidadeLote), l.reservado.ParaDouble()))
+    if (!PedeValorNaFaixa(valor, TextoSeparar, QStringLiteral("Quantidade Inválida."), TipoQuantidadeLote(),
+                          Moeda(0), Moeda(MaiorQuantidadeLote), l.reservado.ParaDouble()))
         return;
-    SeparaMaterial(Inteiro(valor));
+    SeparaMaterial(valor);
     RelocalizaLote(lote, l.linha.ilp_id);
 }
 

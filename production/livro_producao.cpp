@@ -12,6 +12,7 @@
 #include "core/varglobal.h"
 #include "production/estruturas.h"
 #include "production/lotes.h"
+#include "production/lotes_quantidade.h"
 #include "stock/dmob_estoque.h"
 #include "stock/movimenta_estoque.h"
 
@@ -33,12 +34,9 @@ QString Quantidade(double valor, bool fracionada) {
     return QString::number(ArredondaCasas(5, valor), 'f', 5).replace(u'.', u',');
 }
 
-// The smallest whole number not below the value.
-Moeda Teto(Moeda valor) {
-    const std::int64_t e = Moeda::Escala;
-    std::int64_t inteiro = valor.Bruto() / e;
-    if (valor.Bruto() % e > 0) ++inteiro;
-    return Moeda::DeBruto(inteiro * e);
+// A lot's quantities: "#0", or as counted where the company counts fractions ("2,5").
+QString QuantidadeLote(Moeda valor) {
+    return LotesFracionados() ? TextoQuantidade(valor) : Inteiro(valor);
 }
 
 struct LoteImpresso {
@@ -46,7 +44,7 @@ struct LoteImpresso {
     QString situacao;
     QDate data;
     QString produto;
-    int quant = 0;
+    Moeda quant;
     int p_id = 0;
     QString obs;
     QString obs2;
@@ -61,7 +59,7 @@ void Cabecalho(const LoteImpresso& l, const QString& meio, QStringList& stl) {
                    TTab_CLIENTE::PNOME(l.p_id);
     stl << QStringLiteral("Produto       : ") + l.produto + QStringLiteral(" - ") +
                TdmoB::MATDESCRICAO(l.produto)
-        << QStringLiteral("Quantidade    : ") + QString::number(l.quant);
+        << QStringLiteral("Quantidade    : ") + TextoQuantidade(l.quant);
 }
 
 LoteImpresso LeLote(TZorbQuery& q) {
@@ -70,7 +68,7 @@ LoteImpresso LeLote(TZorbQuery& q) {
     l.situacao = q.FieldByName(QStringLiteral("LOP_SITUACAO")).AsString().trimmed();
     l.data = q.FieldByName(QStringLiteral("LOP_DATA")).AsDate();
     l.produto = q.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed();
-    l.quant = q.FieldByName(QStringLiteral("LOP_QUANT")).AsInteger();
+    l.quant = q.FieldByName(QStringLiteral("LOP_QUANT")).AsMoeda();
     l.p_id = q.FieldByName(QStringLiteral("P_ID")).AsInteger();
     l.obs = q.FieldByName(QStringLiteral("LOP_OBS")).AsString().trimmed();
     l.obs2 = q.FieldByName(QStringLiteral("LOP_OBS2")).AsString().trimmed();
@@ -135,22 +133,23 @@ QStringList LinhasOrdemFabricacao(int lop_id, bool mostraSaldo) {
         const double unitario = q.FieldByName(QStringLiteral("ILP_QUANT")).AsFloat();
         const Moeda reservado = q.FieldByName(QStringLiteral("ILP_QUANT_R")).AsMoeda();
         const Moeda separado = q.FieldByName(QStringLiteral("ILP_QUANT_S")).AsMoeda();
-        const Moeda total = Moeda::DeDouble(unitario) * Moeda(l.quant);
+        const Moeda total = Moeda::DeDouble(unitario) * l.quant;
         QString sufixo =
-            u' ' + Esquerda(Quantidade(unitario, fracionada), 8) + u' ' + Esquerda(Inteiro(total), 6);
+            u' ' + Esquerda(Quantidade(unitario, fracionada), 8) + u' ' + Esquerda(QuantidadeLote(total), 6);
         if (aberto)
             sufixo += u' ' + Esquerda(Quantidade(reservado.ParaDouble(), fracionada), 6) + u' ' +
-                      Esquerda(Inteiro(separado), 6);
+                      Esquerda(QuantidadeLote(separado), 6);
         if (mostraSaldo) {
             const Moeda saldo = TdmoB::SaldoEstoque(TdmoB::mat_pk(codigo), 1) - SeparadoEmLotes(codigo);
             sufixo += u' ' + Esquerda(FormataMoedaCurta(saldo), 8);
         }
         AdicionaTextoColuna(PreencheDireita(codigo, 20, u' ') + u' ', descricao, sufixo, 41, stl);
-        // What is still missing, in whole units: the need rounded up less what is already covered.
-        const Moeda falta = Teto(Teto(total) - reservado - separado);
-        if (aberto && l.quant > 0 && Teto(total) > reservado + separado)
+        // What is still missing, as stock is taken: the need less what is already covered.
+        const Moeda necessidade = UnidadesMovidas(total);
+        const Moeda falta = UnidadesMovidas(necessidade - reservado - separado);
+        if (aberto && l.quant > Moeda() && necessidade > reservado + separado)
             pendencias << QStringLiteral("   ") + codigo + QStringLiteral(" - ") + descricao +
-                              QStringLiteral(", falta(m) ") + Inteiro(falta);
+                              QStringLiteral(", falta(m) ") + QuantidadeLote(falta);
     }
     if (!pendencias.isEmpty())
         stl << QStringLiteral("<hr>") << QStringLiteral("Lote com Pendências:") << QString() << pendencias;
@@ -186,12 +185,13 @@ QStringList LinhasLivroProducao(QDate inicio, QDate fim) {
             QString::number(l.id) + QStringLiteral(" order by a.mat_id"));
         for (; !q.Eof(); q.Next()) {
             const double unitario = q.Fields(2).AsFloat();
-            const double total = (Moeda::DeDouble(unitario) * Moeda(l.quant)).ParaDouble();
-            AdicionaTextoColuna(PreencheDireita(q.Fields(0).AsString().trimmed(), 20, u' ') + u' ',
-                                q.Fields(1).AsString().trimmed(),
-                                u' ' + Esquerda(Quantidade(unitario, fracionada), 8) + u' ' +
-                                    Esquerda(Quantidade(total, fracionada), 6),
-                                60, stl);
+            const Moeda total = Moeda::DeDouble(unitario) * l.quant;
+            AdicionaTextoColuna(
+                PreencheDireita(q.Fields(0).AsString().trimmed(), 20, u' ') + u' ',
+                q.Fields(1).AsString().trimmed(),
+                u' ' + Esquerda(Quantidade(unitario, fracionada), 8) + u' ' +
+                    Esquerda(fracionada ? Quantidade(total.ParaDouble(), true) : QuantidadeLote(total), 6),
+                60, stl);
         }
     }
     stl << QStringLiteral("<hr>");

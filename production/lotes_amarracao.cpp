@@ -17,6 +17,7 @@
 #include "production/lotes.h"
 #include "production/lotes_alteracoes.h"
 #include "production/lotes_apoio.h"
+#include "production/lotes_quantidade.h"
 #include "production/serie_amarracao.h"
 #include "stock/dmob_estoque.h"
 #include "stock/movimenta_estoque.h"
@@ -59,7 +60,7 @@ QString ItemVirgula(const QString& item) {
 struct LoteSerie {
     bool existe = false;
     QString produto;
-    int quant = 0;
+    Moeda quant;
     QString situacao;
 };
 
@@ -69,7 +70,7 @@ LoteSerie LeLote(int lop_id) {
     if (q.Eof()) return l;
     l.existe = true;
     l.produto = q.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed();
-    l.quant = q.FieldByName(QStringLiteral("LOP_QUANT")).AsInteger();
+    l.quant = q.FieldByName(QStringLiteral("LOP_QUANT")).AsMoeda();
     l.situacao = q.FieldByName(QStringLiteral("LOP_SITUACAO")).AsString().trimmed();
     return l;
 }
@@ -100,8 +101,8 @@ bool CarregaArquivoAmarracao(int lop_id, const QStringList& linhas) {
     }
     const LoteSerie l = LeLote(lop_id);
     const int sobras = int(maquinas.size() + seriesLote.size());
-    if (l.quant < sobras) {
-        MostraMensagemNumero(l.quant);
+    if (l.quant < Moeda(sobras)) {
+        MostraMensagemNumero(l.quant.ParaDouble());
         MostraMensagemNumero(sobras);
         MostraMensagem(QStringLiteral("Número de máquinas do arquivo maior que do lote."));
         return false;
@@ -348,14 +349,14 @@ void AmarracaoProdutoComponentes(TfrmProducao1& f) {
     if (f.Linhas() == 0 || !TestaDireito(DireitoDefineNS)) return;
     if (f.LinhasItens() == 0) return;
     const int lote = f.LoteSelecionado();
-    if (LeLote(lote).quant > 0) AbreAmarracaoNS(lote, u'N');
+    if (LeLote(lote).quant > Moeda()) AbreAmarracaoNS(lote, u'N');
 }
 
 void AmarracaoProdutoComponentesLimitada(TfrmProducao1& f) {
     if (f.Linhas() == 0 || !f.ItensCarregados() || f.LinhasItens() == 0) return;
     const int lote = f.LoteSelecionado();
     const LoteSerie l = LeLote(lote);
-    if (l.existe && l.situacao != LoteCodigos::Confirmado && l.quant > 0) AbreAmarracaoNS(lote, u'S');
+    if (l.existe && l.situacao != LoteCodigos::Confirmado && l.quant > Moeda()) AbreAmarracaoNS(lote, u'S');
 }
 
 void OutrosMateriaisVinculadosAoLote(TfrmProducao1& f) {
@@ -365,7 +366,7 @@ void OutrosMateriaisVinculadosAoLote(TfrmProducao1& f) {
     if (!l.existe) return;
     const QString rotulo = QStringLiteral("Lote: ") + Num(lote) + QStringLiteral("             Produto: ") +
                            l.produto + u'\n' + TdmoB::MATDESCRICAO(l.produto) + u'\n' +
-                           QStringLiteral("Quantidade: ") + Num(l.quant);
+                           QStringLiteral("Quantidade: ") + TextoQuantidade(l.quant);
     AbreFormModal(QStringLiteral("TfrmNsLote"), f.windowTitle(), [&](QDialog& d) {
         d.setProperty("lop_id", lote);
         d.setProperty("labMat", rotulo);
@@ -376,6 +377,6 @@ void OutrosMateriaisVinculadosAoLote(TfrmProducao1& f) {
 void SubstituirNumeroSerie(TfrmProducao1& f) {
     if (f.Linhas() == 0 || f.LinhasItens() == 0) return;
     const int lote = f.LoteSelecionado();
-    if (LeLote(lote).quant < 1) return;
+    if (LeLote(lote).quant < Moeda(1)) return;
     SubstituiNumeroSerieLote(lote);
 }

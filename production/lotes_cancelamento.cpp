@@ -14,6 +14,7 @@
 #include "production/lotes.h"
 #include "production/lotes_apoio.h"
 #include "production/lotes_desmonte.h"
+#include "production/lotes_quantidade.h"
 #include "production/lotes_reserva.h"
 #include "production/numeros_serie.h"
 #include "stock/dmob_estoque.h"
@@ -30,14 +31,13 @@ constexpr int DireitoConfirmaLotes = 20; // USU_CONFIRM_L
 constexpr int FluxoProcessoCancelaLote = 4;
 
 Moeda LeMoeda(const QString& texto) {
-    Moeda valor;
-    return Moeda::DeTexto(texto.trimmed(), valor) ? valor : Moeda();
+    return QuantidadeLida(texto);
 }
 
 struct DadosLote {
     bool existe = false;
     QString produto;
-    int quant = 0;
+    Moeda quant;
     QString situacao;
     bool cancelado = false;
     QString posse;
@@ -58,7 +58,7 @@ DadosLote LeLote(int lop_id) {
     if (produto.isEmpty()) return d;
     d.existe = true;
     d.produto = produto[0].trimmed();
-    d.quant = quant[0].trimmed().toInt();
+    d.quant = LeMoeda(quant[0]);
     d.situacao = situacao[0].trimmed();
     d.cancelado = !cancelado[0].trimmed().isEmpty();
     d.posse = posse[0].trimmed();
@@ -89,10 +89,9 @@ QList<LinhaLote> Linhas(int lop_id) {
 // false when an exit was refused (told).
 bool ReverteEstoqueNormal(TransacaoBanco& t, int lop_id, const DadosLote& d, int origem) {
     for (const LinhaLote& l : Linhas(lop_id))
-        if (!MovimentaEstoqueLote(t, l.mat_id, NecessidadeLinhaLote(l.quant.ParaDouble(), d.quant), lop_id))
-            return false;
-    return TdmoB::Movimenta_Estoque(t, origem, d.produto, -Moeda(d.quant), Moeda(), false, FluxoProducao,
-                                    lop_id, -1, -1, QString());
+        if (!MovimentaEstoqueLote(t, l.mat_id, NecessidadeLinhaLote(l.quant, d.quant), lop_id)) return false;
+    return TdmoB::Movimenta_Estoque(t, origem, d.produto, -d.quant, Moeda(), false, FluxoProducao, lop_id, -1,
+                                    -1, QString());
 }
 
 bool SeriesForaDoEstoque(int lop_id) {
@@ -118,11 +117,10 @@ const QString Desfeito = QStringLiteral("Os movimentos de estoque do lote foram 
 // The process still holds the lot's product; told when not.
 bool ProcessoRetemProduto(const DadosLote& d) {
     const QString pk = Num(TdmoB::mat_pk(d.produto));
-    const int retido =
-        Bdfb->SelectUmValor(QStringLiteral("select cast(coalesce(sum(ind_quant),0) as integer)from "
-                                           "industrializacao where mat_pk=") +
-                            pk + QStringLiteral(" and ind_processo=") + Num(d.processo))
-            .toInt();
+    const Moeda retido =
+        LeMoeda(Bdfb->SelectUmValor(QStringLiteral("select coalesce(sum(ind_quant),0)from "
+                                                   "industrializacao where mat_pk=") +
+                                    pk + QStringLiteral(" and ind_processo=") + Num(d.processo)));
     if (retido < d.quant) {
         MostraMensagem(
             MsgSemEstoque + QStringLiteral(" o ítem \"") + d.produto + u'-' +
@@ -141,10 +139,10 @@ bool ProcessoRetemProduto(const DadosLote& d) {
 bool ReverteEstoqueProcesso(int lop_id, const DadosLote& d) {
     const QChar tipo = d.posse.at(0);
     for (const LinhaLote& l : Linhas(lop_id))
-        if (!TdmoB::Movimenta_Est_Indust(0, tipo, d.processo, d.p_id, l.mat_id, l.quant * Moeda(d.quant),
-                                         l.custo, FluxoProcessoCancelaLote, lop_id))
+        if (!TdmoB::Movimenta_Est_Indust(0, tipo, d.processo, d.p_id, l.mat_id, l.quant * d.quant, l.custo,
+                                         FluxoProcessoCancelaLote, lop_id))
             return false;
-    return TdmoB::Movimenta_Est_Indust(0, tipo, d.processo, d.p_id, d.produto, -Moeda(d.quant), Moeda(),
+    return TdmoB::Movimenta_Est_Indust(0, tipo, d.processo, d.p_id, d.produto, -d.quant, Moeda(),
                                        FluxoProcessoCancelaLote, lop_id);
 }
 
@@ -219,7 +217,7 @@ bool CancelaLoteConfirmado(int lop_id) {
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja cancelar o lote selecionado?"), FocoNao))
         return false;
     // A dismantling lot is reversed by the dismantling routines.
-    if (d.quant < 0) return CancelaLoteNegativo(lop_id);
+    if (d.quant < Moeda()) return CancelaLoteNegativo(lop_id);
     if (Bdfb->SelectUmValor(
             QStringLiteral("select count(*)from lotep_cancel where des_situacao in (\"A\",\"B\")"
                            "and lop_id=") +
@@ -233,7 +231,7 @@ bool CancelaLoteConfirmado(int lop_id) {
                           QStringLiteral(" WHERE LOP_ID = ") + Num(lop_id) +
                           QStringLiteral(" and lop_data_c is null and lop_situacao=\"C\"");
     if (d.posse.isEmpty()) {
-        if (Moeda(d.quant) > TdmoB::SaldoEstoque(TdmoB::mat_pk(d.produto), TdmoB::EstoqueNormal)) {
+        if (d.quant > TdmoB::SaldoEstoque(TdmoB::mat_pk(d.produto), TdmoB::EstoqueNormal)) {
             MostraMensagem(
                 QStringLiteral("Não existe estoque disponível do produto acabado para o cancelamento "
                                "desse lote de produção."));
@@ -276,7 +274,7 @@ bool DesconfirmaLoteConfirmado(int lop_id) {
         MostraMensagem(JaCancelado);
         return false;
     }
-    if (d.quant < 0) {
+    if (d.quant < Moeda()) {
         MostraMensagem(QStringLiteral("Esta opção não está disponível para Lotes de Produção negativos."));
         return false;
     }
@@ -287,7 +285,7 @@ bool DesconfirmaLoteConfirmado(int lop_id) {
                   QStringLiteral("select est_id,est_id||\" - \"||est_nome as est_nome from estoques"),
                   QStringLiteral("Defina o estoque de ORIGEM\rdo ítem a ser desmontado:"), false) != u'L')
         return false;
-    if (TdmoB::SaldoEstoque(TdmoB::mat_pk(d.produto), origem) < Moeda(d.quant)) {
+    if (TdmoB::SaldoEstoque(TdmoB::mat_pk(d.produto), origem) < d.quant) {
         MostraMensagem(
             QStringLiteral("Não existe estoque disponível do produto acabado para a desconfirmação "
                            "desse lote de produção."));

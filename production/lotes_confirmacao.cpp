@@ -12,6 +12,7 @@
 #include "core/varglobal.h"
 #include "production/lotes.h"
 #include "production/lotes_apoio.h"
+#include "production/lotes_quantidade.h"
 #include "production/lotes_reserva.h"
 #include "production/numeros_serie.h"
 #include "stock/dmob_estoque.h"
@@ -26,8 +27,7 @@
 namespace {
 
 Moeda LeMoeda(const QString& texto) {
-    Moeda valor;
-    return Moeda::DeTexto(texto, valor) ? valor : Moeda();
+    return QuantidadeLida(texto);
 }
 
 int Conta(const QString& sql) {
@@ -66,17 +66,9 @@ bool Inteira(Moeda m) {
     return m.Bruto() % Moeda::Escala == 0;
 }
 
-// Rounded away from zero to whole units, as the confirmation moves them.
-Moeda ArredondaFora(Moeda m) {
-    const std::int64_t resto = m.Bruto() % Moeda::Escala;
-    if (resto == 0) return m;
-    const std::int64_t inteiro = m.Bruto() - resto;
-    return Moeda::DeBruto(m.Bruto() > 0 ? inteiro + Moeda::Escala : inteiro - Moeda::Escala);
-}
-
 struct Linha {
     QString codigo;
-    QString quant; // the whole quantity as text
+    Moeda quant;
 };
 
 bool Iguais(const QList<Linha>& a, const QList<Linha>& b) {
@@ -95,7 +87,7 @@ void Agrupa(QList<Linha>& l) {
         if (s == somadas.end())
             somadas.append(x);
         else
-            s->quant = (LeMoeda(s->quant) + LeMoeda(x.quant)).Texto(0);
+            s->quant += x.quant;
     }
     l = somadas;
 }
@@ -130,7 +122,7 @@ bool ConfereNumerosSerieLote(int lop_id) {
                           produto, quantTexto))
         return false;
     produto = produto.trimmed();
-    const int lop_quant = quantTexto.trimmed().toInt();
+    const Moeda lop_quant = LeMoeda(quantTexto);
     const QString tipo = Bdfb->Select_Campo(QStringLiteral("mat_ns"), QStringLiteral("materiais"),
                                             QStringLiteral("mat_id"), produto);
     QStringList kinds;
@@ -169,13 +161,13 @@ bool ConfereNumerosSerieLote(int lop_id) {
 
     const QString lote = Num(lop_id);
     const auto contagem = [&lote](const QString& filtro) {
-        return Conta(QStringLiteral("select (select count(*)from ns_prod where nsp_e='L' and ln_id_e=") +
-                     lote + filtro +
-                     QStringLiteral(")+(select count(*)from ns_comp where nsc_e='L' and ln_id_e=") + lote +
-                     filtro +
-                     QStringLiteral(")+(select count(*)from ns_fab where ns_situacao in('0E','SE') and "
-                                    "ns_tip='3' and ns_doc=") +
-                     lote + filtro + QStringLiteral(")from rdb$database"));
+        return Moeda(
+            Conta(QStringLiteral("select (select count(*)from ns_prod where nsp_e='L' and ln_id_e=") + lote +
+                  filtro + QStringLiteral(")+(select count(*)from ns_comp where nsc_e='L' and ln_id_e=") +
+                  lote + filtro +
+                  QStringLiteral(")+(select count(*)from ns_fab where ns_situacao in('0E','SE') and "
+                                 "ns_tip='3' and ns_doc=") +
+                  lote + filtro + QStringLiteral(")from rdb$database")));
     };
     if (contagem(QString()) != lop_quant) return false;
     const int chaveProduto = TdmoB::mat_pk(produto);
@@ -229,21 +221,21 @@ bool MovimentaConfirmacaoLote(TransacaoBanco& t, int lop_id, Moeda& custoUnitari
     Bdfb->UmRegistro(QStringLiteral("select mat_id,lop_quant from lotep where lop_id=") + Num(lop_id),
                      produto, quantTexto);
     produto = produto.trimmed();
-    const int lop_quant = quantTexto.trimmed().toInt();
+    const Moeda lop_quant = LeMoeda(quantTexto);
     for (const LinhaLote& l : LinhasOrdenadas(lop_id)) {
-        if (lop_quant > 0) {
-            const Moeda quant = -NecessidadeLinhaLote(l.quant.ParaDouble(), lop_quant);
+        if (lop_quant > Moeda()) {
+            const Moeda quant = -NecessidadeLinhaLote(l.quant, lop_quant);
             if (!Move(t, l.mat_id, quant, Moeda(), false, lop_id, l.ilp_id)) return false;
             const Moeda custo = TdmoB::MAT_PRCOM(l.mat_id);
             TTab_ITEMLP::Update_CUSTO(t, lop_id, l.ilp_id, custo.ParaDouble());
             custoUnitario += l.quant * custo;
         } else {
-            const Moeda quant = NecessidadeLinhaLote(l.quant.ParaDouble(), -lop_quant);
+            const Moeda quant = NecessidadeLinhaLote(l.quant, -lop_quant);
             if (!Move(t, l.mat_id, quant, Moeda(), false, lop_id, 0)) return false;
         }
     }
-    if (lop_quant > 0) return Move(t, produto, Moeda(lop_quant), custoUnitario, true, lop_id, 0);
-    return Move(t, produto, Moeda(lop_quant), Moeda(), false, lop_id, 0);
+    if (lop_quant > Moeda()) return Move(t, produto, lop_quant, custoUnitario, true, lop_id, 0);
+    return Move(t, produto, lop_quant, Moeda(), false, lop_id, 0);
 }
 
 bool PosseLoteConfere(int lote, const QString& posse) {
@@ -304,13 +296,13 @@ ResultadoAuditoria AuditaEstoqueLote(int lop_id) {
         &situacao, &cancelado, &posse, &produto, &quant);
     if (situacao.isEmpty() || situacao[0] != u"C" || !posse[0].isEmpty())
         return ResultadoAuditoria::NaoAuditavel;
-    const int lop_quant = quant[0].toInt();
+    const Moeda lop_quant = LeMoeda(quant[0]);
 
     QList<Linha> esperado, real;
     if (cancelado[0].isEmpty()) {
         for (const LinhaLote& l : LinhasOrdenadas(lop_id))
-            esperado.append({l.mat_id, ArredondaFora(-(l.quant * Moeda(lop_quant))).Texto(0)});
-        esperado.append({produto[0], Num(lop_quant)});
+            esperado.append({l.mat_id, UnidadesMovidas(-(l.quant * lop_quant))});
+        esperado.append({produto[0], lop_quant});
         Agrupa(esperado);
         // What a confirmed dismantling recorded as lost never came back into stock.
         QStringList perdidos, perdas;
@@ -323,7 +315,7 @@ ResultadoAuditoria AuditaEstoqueLote(int lop_id) {
             auto e = std::find_if(esperado.begin(), esperado.end(),
                                   [&](const Linha& l) { return l.codigo == perdidos[i].trimmed(); });
             if (e == esperado.end()) continue;
-            e->quant = ArredondaFora(LeMoeda(e->quant) - LeMoeda(perdas[i])).Texto(0);
+            e->quant = UnidadesMovidas(e->quant - LeMoeda(perdas[i]));
         }
     }
     // The ledger rows the adjustment below is worked out from: another workstation's audit or
@@ -342,13 +334,14 @@ ResultadoAuditoria AuditaEstoqueLote(int lop_id) {
         &codigos, &somas);
     for (qsizetype i = 0; i < codigos.size(); ++i) {
         const Moeda s = LeMoeda(somas[i]);
-        if (!Inteira(s)) {
+        // Fractions the company doesn't count in can't be told apart from a fault.
+        if (!LotesFracionados() && !Inteira(s)) {
             MostraMensagem(
                 QStringLiteral("O lote ") + Num(lop_id) +
                 QStringLiteral(" tem movimentos de estoque fracionários e não pode ser auditado."));
             return ResultadoAuditoria::Fracionada;
         }
-        real.append({codigos[i], s.Texto(0)});
+        real.append({codigos[i], s});
     }
     // Every write of the audit claims the confirmed lot with the ledger it was worked out from.
     const QString ledgerLido = movimentos + u'=' + QString::number(lidos.toInt());
@@ -376,7 +369,7 @@ ResultadoAuditoria AuditaEstoqueLote(int lop_id) {
                 break;
             }
     const auto limpa = [](QList<Linha>& l) {
-        l.removeIf([](const Linha& x) { return x.codigo.isEmpty() || x.quant == u"0"; });
+        l.removeIf([](const Linha& x) { return x.codigo.isEmpty() || x.quant == Moeda(); });
     };
     limpa(esperado);
     limpa(real);
@@ -387,14 +380,14 @@ ResultadoAuditoria AuditaEstoqueLote(int lop_id) {
     }
     QList<std::pair<QString, Moeda>> ajustes;
     for (const Linha& e : esperado)
-        ajustes.append({e.codigo, LeMoeda(e.quant)});
+        ajustes.append({e.codigo, e.quant});
     for (const Linha& r : real) {
         auto it =
             std::find_if(ajustes.begin(), ajustes.end(), [&r](const auto& a) { return a.first == r.codigo; });
         if (it != ajustes.end())
-            it->second -= LeMoeda(r.quant);
+            it->second -= r.quant;
         else
-            ajustes.append({r.codigo, -LeMoeda(r.quant)});
+            ajustes.append({r.codigo, -r.quant});
     }
     // All the differences or none: a refused one was told by the stock routine.
     try {

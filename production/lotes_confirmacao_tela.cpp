@@ -13,6 +13,7 @@
 #include "production/lotes_confirmacao.h"
 #include "production/lotes_criacao.h"
 #include "production/lotes_posse.h"
+#include "production/lotes_quantidade.h"
 #include "production/lotes_reserva.h"
 #include "production/numeros_serie.h"
 #include "shell/menuprincipal.h"
@@ -35,8 +36,8 @@ QString Texto(const QSqlRecord& r, const char* campo) {
 }
 
 // Every component, or the product of a dismantling lot, must be free in the normal stock.
-bool EstoqueSuficiente(int lote, int lop_quant, const QString& produto) {
-    if (lop_quant <= 0) {
+bool EstoqueSuficiente(int lote, Moeda lop_quant, const QString& produto) {
+    if (lop_quant <= Moeda()) {
         if (Moeda(TdmoB::SaldoLinhaMontagem(produto)) <=
             TdmoB::SaldoEstoque(TdmoB::mat_pk(produto), TdmoB::EstoqueNormal))
             return true;
@@ -67,7 +68,7 @@ void ConfirmarLote(TfrmProducao1& f) {
     if (!TestaDireito(DireitoConfirmaLotes) || f.Linhas() == 0) return;
     const QSqlRecord r = f.queItem->record(f.grd->currentIndex().row());
     const int lote = r.value(QStringLiteral("LOP_ID")).toInt();
-    const int lop_quant = r.value(QStringLiteral("LOP_QUANT")).toInt();
+    const Moeda lop_quant = QuantidadeLida(r.value(QStringLiteral("LOP_QUANT")));
     const QString produto = Texto(r, "MAT_ID");
     const QString situacaoAntes = SituacaoGravadaLote(lote);
     if (situacaoAntes == LoteCodigos::Confirmado) {
@@ -81,7 +82,9 @@ void ConfirmarLote(TfrmProducao1& f) {
     }
     // Decided from the list: the company's own lot, its own stock moves.
     const QString posse;
-    if (lop_quant > 0) {
+    // A fraction of a serial-controlled product, whichever way the lot got it, never enters the stock.
+    if (!QuantidadeLoteAceita(produto, lop_quant)) return;
+    if (lop_quant > Moeda()) {
         if (!ConfereNumerosSerieLote(lote)) {
             MostraMensagem(QStringLiteral("Os Números de Série não foram definidos corretamente."));
             if (!PedeAutorizacaoOperador()) return;
@@ -109,7 +112,7 @@ void ConfirmarLote(TfrmProducao1& f) {
             "Os componentes desse lote de produção não foram definidos.\rLote não confirmado."));
         return;
     }
-    if (lop_quant > 0 && SituacaoSeparacaoLote(lote) != u'S') {
+    if (lop_quant > Moeda() && SituacaoSeparacaoLote(lote) != u'S') {
         f.SepararTodooLoteClick();
         // The separation refuses a lot another party took meanwhile without a word.
         if (!PosseLoteConfere(lote, posse) || SituacaoSeparacaoLote(lote) != u'S') return;

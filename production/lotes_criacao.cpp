@@ -10,6 +10,7 @@
 #include "core/varglobal.h"
 #include "production/estruturas.h"
 #include "production/lotes.h"
+#include "production/lotes_quantidade.h"
 #include "stock/compromissos.h"
 #include "stock/dmob_estoque.h"
 #include "stock/movimenta_estoque.h"
@@ -23,13 +24,13 @@ Moeda LeMoeda(const QString& sql) {
 
 } // namespace
 
-int CriaLoteDaEstrutura(const QString& produto, int quant, const QString& versao) {
+int CriaLoteDaEstrutura(const QString& produto, Moeda quant, const QString& versao) {
     const int lote = ProximoNumeroLote();
     TransacaoBanco t;
     t.Executa(QStringLiteral("insert into lotep(lop_id,lop_data,mat_id,lop_quant,usu_id,lop_versao,"
                              "lop_posse,lop_situacao)values(") +
               QString::number(lote) + QStringLiteral(",") + DataSQL(HojeEmpresa()) + QStringLiteral(",") +
-              TextoSQL(produto) + u',' + QString::number(quant) + u',' +
+              TextoSQL(produto) + u',' + QuantidadeSQL(quant) + u',' +
               (IdUsuario > 0 ? QString::number(IdUsuario) : "null") + u',' + TextoSQL(versao) +
               QStringLiteral(",null,\"E\")"));
     // Read inside the operation: a version emptied meanwhile on another workstation makes no lot.

@@ -14,7 +14,7 @@ class TfrmProducao1;
 // highest one, and copies the lines of `versao`, all in one transaction: a failure (no lines in that
 // version, another workstation took the number, a line refused) was shown, leaves no lot and throws
 // AbortaSilencioso. The new number.
-int CriaLoteDaEstrutura(const QString& produto, int quant, const QString& versao);
+int CriaLoteDaEstrutura(const QString& produto, Moeda quant, const QString& versao);
 
 // Replaces every line of `componente` in the lot with one new line of `quant` per unit, nothing reserved
 // nor separated, delete and insert together. The new line's key.

@@ -18,6 +18,7 @@
 #include "production/lotes_alteracoes.h"
 #include "production/lotes_apoio.h"
 #include "production/lotes_criacao.h"
+#include "production/lotes_quantidade.h"
 #include "production/lotes_reserva.h"
 #include "shell/instalacao.h"
 #include "stock/compromissos.h"
@@ -102,15 +103,16 @@ void InserirLote(TfrmProducao1& f) {
         return;
     // Nothing to produce is refused; a negative quantity dismantles the product, unless the company
     // forbids dismantling lots.
-    int quant = 0;
-    if (!PedeInteiroNaFaixa(quant, QStringLiteral("Digite a quantidade a ser produzida:"), QuantidadeInvalida,
-                            -MaiorQuantidadeLote, MaiorQuantidadeLote, 1))
+    Moeda quant;
+    if (!PedeValorNaFaixa(quant, QStringLiteral("Digite a quantidade a ser produzida:"), QuantidadeInvalida,
+                          TipoQuantidadeLote(), Moeda(-MaiorQuantidadeLote), Moeda(MaiorQuantidadeLote), 1))
         return;
-    if (quant == 0) {
+    if (quant == Moeda()) {
         MostraMensagem(QuantidadeInvalida);
         return;
     }
-    if (quant < 0 && Config("PRO_DESMONTE") == QStringLiteral("N")) return;
+    if (quant < Moeda() && Config("PRO_DESMONTE") == QStringLiteral("N")) return;
+    if (!QuantidadeLoteAceita(produto, quant)) return;
 
     // No structure (told by the choice) or the choice cancelled: a lot without lines could never be
     // confirmed nor sold, so none is made.
@@ -120,7 +122,7 @@ void InserirLote(TfrmProducao1& f) {
     DefineClienteNovoLote(lote);
     GravaObservacoes(lote);
     f.LocalizaLote(lote);
-    if (quant > 0 && PerguntaSN(QStringLiteral("Deseja reservar agora?"), FocoSim))
+    if (quant > Moeda() && PerguntaSN(QStringLiteral("Deseja reservar agora?"), FocoSim))
         f.ReservaTodooLote1Click();
     if (InterruptorEmpresa(InterruptorCustoServicoNaCriacao, CNPJEmpresa))
         f.Definircustodoserviounitario1Click();
@@ -133,7 +135,7 @@ void InserirItemLote(TfrmProducao1& f) {
     const QSqlRecord r = LoteAtual(f);
     const int lote = r.value(QStringLiteral("LOP_ID")).toInt();
     const QString produto = r.value(QStringLiteral("MAT_ID")).toString().trimmed();
-    const int lop_quant = r.value(QStringLiteral("LOP_QUANT")).toInt();
+    const Moeda lop_quant = QuantidadeLida(r.value(QStringLiteral("LOP_QUANT")));
     if (!AlteraLoteDeOutroUsuario(r.value(QStringLiteral("USU_ID")).toInt())) return;
 
     QString componente;
@@ -176,7 +178,7 @@ void InserirItemLote(TfrmProducao1& f) {
 
     MostraMensagem(LoteJaConfirmado);
     if (!InterruptorEmpresa(InterruptorItemEmLoteConfirmado, CNPJEmpresa)) return;
-    if (lop_quant < 0 || !r.value(QStringLiteral("LOP_POSSE")).toString().trimmed().isEmpty()) return;
+    if (lop_quant < Moeda() || !r.value(QStringLiteral("LOP_POSSE")).toString().trimmed().isEmpty()) return;
     if (Bdfb->SelectUmValor(QStringLiteral("select count(*)from itemlp where lop_id=") +
                             QString::number(lote) + QStringLiteral(" and ") +
                             CampoIgualTexto(QStringLiteral("mat_id"), componente)) != u"0") {
@@ -185,7 +187,7 @@ void InserirItemLote(TfrmProducao1& f) {
     }
     if (!PedeAutorizacaoOperador()) return;
     const Moeda saldo = TdmoB::SaldoEstoque(TdmoB::mat_pk(componente), TdmoB::EstoqueNormal);
-    const Moeda necessidade = NecessidadeLinhaLote(quant.ParaDouble(), lop_quant);
+    const Moeda necessidade = NecessidadeLinhaLote(quant, lop_quant);
     MostraMensagemNumero(saldo.ParaDouble());
     MostraMensagemNumero(necessidade.ParaDouble());
     if (necessidade > saldo) {
@@ -204,23 +206,26 @@ void MudarQuantidadeLote(TfrmProducao1& f) {
     if (!TestaDireito(DireitoAlteraLotes) || f.Linhas() == 0) return;
     const QSqlRecord r = LoteAtual(f);
     const int lote = r.value(QStringLiteral("LOP_ID")).toInt();
-    const int atual = r.value(QStringLiteral("LOP_QUANT")).toInt();
+    const Moeda atual = QuantidadeLida(r.value(QStringLiteral("LOP_QUANT")));
     if (SituacaoGravadaLote(lote) == LoteCodigos::Confirmado) {
         MostraMensagem(LoteJaConfirmado);
         return;
     }
-    if (atual < 0) {
+    if (atual < Moeda()) {
         MostraMensagem(QStringLiteral("Esta opção não está disponível para Lotes de Produção negativos. "
                                       "Remova-o e insira novamente com a quantidade certa."));
         return;
     }
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja alterar a\rquantidade de produção?"), FocoNao))
         return;
-    int nova = 0;
-    if (!PedeInteiroNaFaixa(nova, QStringLiteral("Digite a quantidade a ser produzida:"), QuantidadeInvalida,
-                            1, MaiorQuantidadeLote, atual))
+    Moeda nova;
+    if (!PedeValorNaFaixa(nova, QStringLiteral("Digite a quantidade a ser produzida:"), QuantidadeInvalida,
+                          TipoQuantidadeLote(), MenorQuantidadeLote(), Moeda(MaiorQuantidadeLote),
+                          atual.ParaDouble()))
         return;
     if (nova == atual) return;
+    const QString produto = r.value(QStringLiteral("MAT_ID")).toString().trimmed();
+    if (!QuantidadeLoteAceita(produto, nova)) return;
 
     if (nova > atual) {
         QStringList codigos, quants;
@@ -228,10 +233,7 @@ void MudarQuantidadeLote(TfrmProducao1& f) {
                                          QString::number(lote) + QStringLiteral(" order by mat_id"),
                                      &codigos, &quants);
         for (qsizetype i = 0; i < codigos.size(); ++i) {
-            Moeda porUnidade;
-            QString texto = quants[i];
-            if (!Moeda::DeTexto(texto, porUnidade)) porUnidade = Moeda();
-            const Moeda adicional = NecessidadeLinhaLote(porUnidade.ParaDouble(), nova - atual);
+            const Moeda adicional = NecessidadeLinhaLote(QuantidadeLida(quants[i]), nova - atual);
             if (adicional <= DisponivelEstoqueNormal(codigos[i])) continue;
             if (!PerguntaSN(MsgSemEstoque + QStringLiteral(" o ítem \r\"") + codigos[i] + u'-' +
                                 TdmoB::MATDESCRICAO(codigos[i]) +
@@ -239,7 +241,7 @@ void MudarQuantidadeLote(TfrmProducao1& f) {
                             FocoNao))
                 return;
         }
-    } else if (nova < SeriesEntradasPeloLote(lote)) {
+    } else if (nova < Moeda(SeriesEntradasPeloLote(lote))) {
         MostraMensagem(
             QStringLiteral("A nova quantidade é menor do que os números de série que foram definidos. "
                            "Antes de alterar a quantidade altere a definição de números de série."));
@@ -252,8 +254,9 @@ void MudarQuantidadeLote(TfrmProducao1& f) {
         ReivindicaLoteAberto(t, lote);
         t.Reivindica(
             QStringLiteral("update lotep set lop_data=") + DataSQL(HojeEmpresa()) +
-                QStringLiteral(",lop_quant=") + QString::number(nova) + QStringLiteral(" where lop_id=") +
-                QString::number(lote) + QStringLiteral(" and lop_quant=") + QString::number(atual),
+                QStringLiteral(",lop_quant=") + QuantidadeSQL(nova) + QStringLiteral(" where lop_id=") +
+                QString::number(lote) + QStringLiteral(" and cast(lop_quant as numeric(18,4))=") +
+                atual.Texto(4),
             QStringLiteral("A quantidade desse lote foi alterada em outra estação. Nada foi gravado."));
         AtualizaSituacaoReservaLote(lote);
         t.Confirma();

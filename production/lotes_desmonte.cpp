@@ -14,6 +14,7 @@
 #include "core/varglobal.h"
 #include "production/lotes.h"
 #include "production/lotes_apoio.h"
+#include "production/lotes_quantidade.h"
 #include "production/lotes_reserva.h"
 #include "production/numeros_serie.h"
 #include "stock/compromissos.h"
@@ -144,7 +145,7 @@ QString LinhaRequisicao(const Requisicao& r) {
 struct LoteDesmonte {
     bool existe = false;
     QString produto;
-    int quant = 0;
+    Moeda quant;
     bool cancelado = false;
     QString situacao;
     QString posse;
@@ -158,7 +159,7 @@ LoteDesmonte LeLoteDesmonte(int lote) {
     if (q.Eof()) return l;
     l.existe = true;
     l.produto = q.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed();
-    l.quant = q.FieldByName(QStringLiteral("LOP_QUANT")).AsInteger();
+    l.quant = q.FieldByName(QStringLiteral("LOP_QUANT")).AsMoeda();
     l.situacao = q.FieldByName(QStringLiteral("LOP_SITUACAO")).AsString().trimmed();
     l.cancelado = !q.FieldByName(QStringLiteral("LOP_DATA_C")).IsNull();
     l.posse = q.FieldByName(QStringLiteral("LOP_POSSE")).AsString().trimmed();
@@ -302,7 +303,7 @@ bool ConfereSerieDesmonte(qint64 ns, int& lote, QString& produto) {
         MostraMensagem(QStringLiteral("Este lote já foi cancelado."));
         return false;
     }
-    if (l.quant < 0) {
+    if (l.quant < Moeda()) {
         MostraMensagem(QStringLiteral("Esta opção não está disponível para Lotes de Produção negativos."));
         return false;
     }
@@ -502,8 +503,8 @@ int ConfirmaListagemDesmontes() {
 
 bool CancelaLoteNegativo(int lop_id) {
     const LoteDesmonte l = LeLoteDesmonte(lop_id);
-    if (!l.existe || l.quant >= 0) return false;
-    const int unidades = -l.quant;
+    if (!l.existe || l.quant >= Moeda()) return false;
+    const Moeda unidades = -l.quant;
     struct Saida {
         QString mat_id;
         Moeda quant;
@@ -511,8 +512,8 @@ bool CancelaLoteNegativo(int lop_id) {
     std::vector<Saida> saidas;
     QStringList faltas;
     for (const ComponenteDesmonte& c : ComponentesDesmonte(lop_id)) {
-        // What leaves is what is checked: the whole units the lot needs of the component.
-        const Moeda precisa = NecessidadeLinhaLote(c.quant.ParaDouble(), unidades);
+        // What leaves is what is checked: what the lot needs of the component, as stock moves it.
+        const Moeda precisa = NecessidadeLinhaLote(c.quant, unidades);
         const Moeda livre = TdmoB::SaldoEstoque(TdmoB::mat_pk(c.mat_id), TdmoB::EstoqueNormal) -
                             Moeda(TdmoB::SaldoLinhaMontagem(c.mat_id));
         const Moeda resta = livre - precisa;
@@ -530,15 +531,15 @@ bool CancelaLoteNegativo(int lop_id) {
         TransacaoBanco t;
         if (t.Executa(QStringLiteral("update lotep set lop_data_c=") + DataSQL(HojeEmpresa()) +
                       QStringLiteral(" where lop_data_c is null and "
-                                     "lop_situacao=\"C\" and lop_quant=") +
-                      Num(l.quant) + QStringLiteral(" and lop_id=") + Num(lop_id)) == 0) {
+                                     "lop_situacao=\"C\" and cast(lop_quant as numeric(18,4))=") +
+                      l.quant.Texto(4) + QStringLiteral(" and lop_id=") + Num(lop_id)) == 0) {
             t.Condena();
             MostraMensagem(QStringLiteral("Este lote já foi cancelado."));
             return false;
         }
         for (const Saida& s : saidas)
             if (!MovimentaEstoqueLote(t, s.mat_id, -s.quant, lop_id)) return false;
-        if (!MovimentaEstoqueLote(t, l.produto, Moeda(unidades), lop_id)) return false;
+        if (!MovimentaEstoqueLote(t, l.produto, unidades, lop_id)) return false;
         t.Confirma();
         return true;
     } catch (const AbortaSilencioso&) {

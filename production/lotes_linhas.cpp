@@ -13,6 +13,7 @@
 #include "core/varglobal.h"
 #include "production/lotes.h"
 #include "production/lotes_apoio.h"
+#include "production/lotes_quantidade.h"
 #include "production/lotes_reserva.h"
 #include "stock/movimenta_estoque.h"
 
@@ -72,9 +73,7 @@ bool RemoveLinhaLoteConfirmado(int lop_id, int ilp_id) {
             Num(ilp_id) + QStringLiteral(" and a.lop_id=") + Num(lop_id),
         &mat, &quant, &lote);
     if (mat.isEmpty()) return false;
-    Moeda q;
-    Moeda::DeTexto(quant[0], q);
-    const Moeda volta = NecessidadeLinhaLote(q.ParaDouble(), lote[0].toInt());
+    const Moeda volta = NecessidadeLinhaLote(QuantidadeLida(quant[0]), QuantidadeLida(lote[0]));
     try {
         TransacaoBanco t;
         // The line is claimed by its deletion: removed elsewhere, nothing returns twice.
@@ -103,19 +102,19 @@ bool ImportaRequisicaoLote(int lop_id, const QStringList& linhas, QStringList& s
         MostraMensagem(JaConfirmado);
         return false;
     }
-    const int lop_quant = quantLote[0].toInt();
+    const Moeda lop_quant = QuantidadeLida(quantLote[0]);
     series << QStringLiteral("R");
     Moeda total;
     QStringList avisos;
     struct Linha {
         QString mat_id;
-        int quant;
+        Moeda quant;
     };
     std::vector<Linha> novas;
     for (qsizetype i = linhas.size() - 1; i >= 1; --i) {
         const QString& l = linhas[i];
         if (l.startsWith(QStringLiteral("Nº"))) {
-            if (lop_quant + 1 != series.size()) {
+            if (lop_quant + Moeda(1) != Moeda(static_cast<int>(series.size()))) {
                 MostraMensagem(
                     QStringLiteral("A quantidade de produtos do lote é diferente da quantidade de números "
                                    "de série informádos."));
@@ -130,8 +129,9 @@ bool ImportaRequisicaoLote(int lop_id, const QStringList& linhas, QStringList& s
         const QStringList pecas = l.split(u' ');
         if (pecas.size() <= 3) continue;
         const QString codigo = pecas.first();
-        int quant = 0;
-        const bool ok = LeInteiroDigitado(pecas[pecas.size() - 2], quant);
+        // Per-unit quantities keep the company's fractions.
+        Moeda quant;
+        const bool ok = LeValorDigitado(pecas[pecas.size() - 2], quant, LotesFracionados() ? 4 : 0);
         QString textoPreco = pecas.last();
         if (textoPreco.startsWith(QStringLiteral("R$"))) textoPreco = textoPreco.mid(2).left(20);
         Moeda preco;
@@ -145,13 +145,13 @@ bool ImportaRequisicaoLote(int lop_id, const QStringList& linhas, QStringList& s
                            pecas.last() + QStringLiteral("\rRequisição não importada."));
             return false;
         }
-        total += Moeda(quant) * preco;
+        total += quant * preco;
         if (Bdfb->SelectUmValor(QStringLiteral("select count(*)from materiais where mat_id=") +
                                 TextoSQL(codigo)) == u"0") {
             avisos << QStringLiteral("Material \"") + l + QStringLiteral("\" não existe.");
             continue;
         }
-        if (quant <= 0) {
+        if (quant <= Moeda()) {
             avisos << QStringLiteral("Quantidade inválida para \"") + l + QStringLiteral("\".") + u'\r' +
                           pecas[pecas.size() - 2];
             continue;
@@ -166,12 +166,14 @@ bool ImportaRequisicaoLote(int lop_id, const QStringList& linhas, QStringList& s
                          JaConfirmado);
             t.Executa(QStringLiteral("delete from itemlp where lop_id=") + Num(lop_id));
             for (const Linha& n : novas)
-                t.Executa(TTab_ITEMLP::Insert(ValorNulo, lop_id, n.mat_id, n.quant, 0, 0, ValorNulo, true));
+                t.Executa(TTab_ITEMLP::Insert(ValorNulo, lop_id, n.mat_id, n.quant.ParaDouble(), 0, 0,
+                                              ValorNulo, true));
         }))
         return false;
     for (const QString& a : avisos)
         MostraMensagem(a);
     AtualizaSituacaoReservaLote(lop_id);
-    if (quantidade) *quantidade = lop_quant;
+    // The whole units: the serials a lot of whole products asks for.
+    if (quantidade) *quantidade = static_cast<int>(lop_quant.Bruto() / Moeda::Escala);
     return true;
 }

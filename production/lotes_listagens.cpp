@@ -10,6 +10,7 @@
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
+#include "production/lotes_quantidade.h"
 
 #include <vector>
 
@@ -153,7 +154,7 @@ QStringList LinhasLotesQueNaoSairam(QDate inicio, QDate fim) {
     struct Lote {
         int id;
         QString produto;
-        int quant;
+        Moeda quant;
     };
     std::vector<Lote> lotes;
     for (TNQuery q(QStringLiteral("select lop_id,mat_id,lop_quant from lotep where lop_situacao=\"C\" and "
@@ -162,10 +163,10 @@ QStringList LinhasLotesQueNaoSairam(QDate inicio, QDate fim) {
          !q.Eof(); q.Next())
         lotes.push_back({q.FieldByName(QStringLiteral("LOP_ID")).AsInteger(),
                          q.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed(),
-                         q.FieldByName(QStringLiteral("LOP_QUANT")).AsInteger()});
+                         q.FieldByName(QStringLiteral("LOP_QUANT")).AsMoeda()});
     for (const Lote& lote : lotes) {
         // A dismantling lot makes nothing to leave.
-        if (lote.quant <= 0) continue;
+        if (lote.quant <= Moeda()) continue;
         std::vector<ItemNota> itens;
         Moeda saiu;
         for (TNQuery q(QStringLiteral("select a.not_id,b.not_num,b.not_es,a.itn_quant from itemns a,notas b "
@@ -181,11 +182,13 @@ QStringList LinhasLotesQueNaoSairam(QDate inicio, QDate fim) {
             saiu += i.entrada ? -i.quant : i.quant;
             itens.push_back(i);
         }
-        const qint64 saiuInteiro = saiu.Bruto() / Moeda::Escala;
-        if (saiuInteiro == lote.quant) continue;
+        // Whole units where the company counts them; 2,5 kg against 2,5 kg otherwise.
+        const Moeda comparado = UnidadesInteiras(saiu);
+        if (comparado == lote.quant) continue;
         stl << QStringLiteral("Lote: ") + Direita(lote.id, 10) + QStringLiteral("  Produto: ") +
                    lote.produto.leftJustified(20, u' ') + QStringLiteral("  Quant. Lote: ") +
-                   Direita(lote.quant, 10) + QStringLiteral("  Quant. Saiu: ") + Direita(saiuInteiro, 10);
+                   TextoQuantidade(lote.quant).rightJustified(10, u' ') + QStringLiteral("  Quant. Saiu: ") +
+                   TextoQuantidade(comparado).rightJustified(10, u' ');
         for (const ItemNota& i : itens)
             stl << QStringLiteral("   Saida        ID NF: ") + Direita(i.not_id, 10) +
                        QStringLiteral("       Número NF: ") + Direita(i.not_num, 10) +

@@ -15,6 +15,7 @@
 #include "core/web.h"
 #include "production/lotes.h"
 #include "production/lotes_apoio.h"
+#include "production/lotes_quantidade.h"
 #include "shell/modulob_inicio.h"
 
 #include <vector>
@@ -28,7 +29,7 @@ struct Componente {
 
 struct ItemPedido {
     QString codigo;
-    int quant = 0;
+    Moeda quant;
     Moeda valor;
     std::vector<Componente> componentes;
 };
@@ -96,13 +97,18 @@ QList<int> ImportaRespostaPedidoWeb(int pedido, const QString& resposta, const Q
         if (Bdfb->SelectUmValor(QStringLiteral("select mat_pm from materiais where mat_id=") +
                                 TextoSQL(item.codigo)) != u"S")
             continue;
-        bool ok = false;
-        const QString textoQuant = Filho(*grupo, u"QUANTIDADE");
-        item.quant = textoQuant.toInt(&ok);
+        // The quantity as a component's: a decimal comma where the company counts fractions.
+        const bool ok = Moeda::DeTexto(Filho(*grupo, u"QUANTIDADE"), item.quant) &&
+                        item.quant == UnidadesInteiras(item.quant);
         const QString textoValor = Filho(*grupo, u"VALOR");
-        if (!ok || item.quant < 1 || (!textoValor.isEmpty() && !LeNumeroWeb(textoValor, item.valor))) {
+        if (!ok || item.quant < MenorQuantidadeLote() ||
+            (!textoValor.isEmpty() && !LeNumeroWeb(textoValor, item.valor))) {
             MostraMensagem(QStringLiteral("Quantidade ou valor inválido no ítem \"") + item.codigo +
                            QStringLiteral("\" do pedido.\rPedido não importado."));
+            return {};
+        }
+        if (!QuantidadeLoteAceita(item.codigo, item.quant)) {
+            MostraMensagem(QStringLiteral("Pedido não importado."));
             return {};
         }
         std::vector<const ElementoXML*> componentes;
@@ -136,8 +142,8 @@ QList<int> ImportaRespostaPedidoWeb(int pedido, const QString& resposta, const Q
                 QStringLiteral("insert into lotep(lop_id,lop_data,mat_id,lop_quant,lop_situacao,lop_obs,"
                                "lop_prven,usu_id,lop_versao)values(") +
                 Num(numero) + QStringLiteral(",") + DataSQL(HojeEmpresa()) + QStringLiteral(",") +
-                TextoSQL(item.codigo.left(20)) + u',' + Num(item.quant) + QStringLiteral(",\"E\",") +
-                TextoSQL(QStringLiteral("PEDIDO: ") + Num(pedido)) + u',' +
+                TextoSQL(item.codigo.left(20)) + u',' + QuantidadeSQL(item.quant) +
+                QStringLiteral(",\"E\",") + TextoSQL(QStringLiteral("PEDIDO: ") + Num(pedido)) + u',' +
                 NumeroSQL(item.valor.ParaDouble()) + u',' + Num(IdUsuario) + QStringLiteral(",\"1\")"));
             for (const Componente& c : item.componentes)
                 t.Executa(TTab_ITEMLP::Insert(ValorNulo, numero, c.codigo, c.quant.ParaDouble(), 0, 0,

@@ -10,6 +10,7 @@
 #include "core/varglobal.h"
 #include "production/lotes.h"
 #include "production/lotes_apoio.h"
+#include "production/lotes_quantidade.h"
 #include "stock/dmob_estoque.h"
 #include "stock/estoque_processos.h"
 
@@ -20,8 +21,7 @@
 namespace {
 
 Moeda LeMoeda(const QString& texto) {
-    Moeda valor;
-    return Moeda::DeTexto(texto.trimmed(), valor) ? valor : Moeda();
+    return QuantidadeLida(texto);
 }
 
 struct LinhaPosse {
@@ -53,7 +53,7 @@ Moeda SomaProcesso(const char* coluna, int processo, const QString& mat_id) {
 }
 
 struct DadosLote {
-    int lop_quant = 0;
+    Moeda lop_quant;
     int p_id = 0;
     int processo = 0;
     QChar posse;
@@ -69,7 +69,7 @@ DadosLote LeLote(int lop_id) {
         &quant, &pessoa, &processo, &posse, &produto);
     if (quant.isEmpty()) return {};
     const QString letra = posse[0].trimmed();
-    return {quant[0].toInt(), pessoa[0].toInt(), processo[0].toInt(), letra.isEmpty() ? QChar() : letra[0],
+    return {LeMoeda(quant[0]), pessoa[0].toInt(), processo[0].toInt(), letra.isEmpty() ? QChar() : letra[0],
             produto[0].trimmed()};
 }
 
@@ -114,7 +114,7 @@ bool EstoqueProcessoSuficiente(int lop_id, int processo) {
     QHash<QString, Moeda> pedido;
     for (const LinhaPosse& linha : LinhasLote(lop_id)) {
         Moeda& total = pedido[linha.mat_id];
-        total += linha.quant * Moeda(l.lop_quant);
+        total += linha.quant * l.lop_quant;
         // Compared exactly: a fractional balance rounded up would let the withdrawal fail half-way.
         if (SomaProcesso("ind_quant", processo, linha.mat_id) < total) {
             MostraMensagem(MsgSemEstoque + QStringLiteral(" o ítem \"") + linha.mat_id + u'-' +
@@ -131,10 +131,10 @@ bool MovimentaConfirmacaoPosse(TransacaoBanco& t, int lop_id, Moeda& custoProdut
     const DadosLote l = LeLote(lop_id);
     for (const LinhaPosse& linha : LinhasLote(lop_id)) {
         const Moeda custo = SomaProcesso("ind_custo", l.processo, linha.mat_id);
-        const Moeda quant = -(linha.quant * Moeda(l.lop_quant));
+        const Moeda quant = -(linha.quant * l.lop_quant);
         if (!MoveProcesso(l, lop_id, linha.mat_id, quant, Moeda())) return false;
         custoProduto += linha.quant * custo;
         TTab_ITEMLP::Update_CUSTO(t, lop_id, linha.ilp_id, custo.ParaDouble());
     }
-    return MoveProcesso(l, lop_id, l.produto, Moeda(l.lop_quant), custoProduto);
+    return MoveProcesso(l, lop_id, l.produto, l.lop_quant, custoProduto);
 }

@@ -16,6 +16,7 @@
 #include "production/lotes_alteracoes.h"
 #include "production/lotes_confirmacao.h"
 #include "production/lotes_posse.h"
+#include "production/lotes_quantidade.h"
 #include "production/lotes_reserva.h"
 #include "production/numeros_serie.h"
 
@@ -151,7 +152,7 @@ void ConfirmaLoteIndustrializacao(TfrmProducao1& f) {
         MostraMensagem(QStringLiteral("A pessoa não foi definida."));
         return;
     }
-    if (r.value(QStringLiteral("LOP_QUANT")).toInt() < 0) {
+    if (QuantidadeLida(r.value(QStringLiteral("LOP_QUANT"))) < Moeda()) {
         MostraMensagem(QStringLiteral("Só lotes próprios podem ser negativos."));
         return;
     }
@@ -161,8 +162,12 @@ void ConfirmaLoteIndustrializacao(TfrmProducao1& f) {
 
     if (Bdfb->SelectUmValor(QStringLiteral("select count(*)from itemlp where lop_id=") +
                             QString::number(lote) +
-                            QStringLiteral(" and (round(coalesce(ilp_quant_r,0))>=1 or "
-                                           "round(coalesce(ilp_quant_s,0))>=1)"))
+                            // Whole units are counted rounded; where fractions are the company's
+                            // units, 0,4 kg reserved is a reservation.
+                            (LotesFracionados() ? QStringLiteral(" and (coalesce(ilp_quant_r,0)>0 or "
+                                                                 "coalesce(ilp_quant_s,0)>0)")
+                                                : QStringLiteral(" and (round(coalesce(ilp_quant_r,0))>=1 or "
+                                                                 "round(coalesce(ilp_quant_s,0))>=1)")))
             .toInt() > 0) {
         MostraMensagem(QStringLiteral("Só lotes próprios podem ter reserva ou separação."));
         return;

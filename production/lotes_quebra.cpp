@@ -16,6 +16,7 @@
 #include "production/lotes.h"
 #include "production/lotes_alteracoes.h"
 #include "production/lotes_apoio.h"
+#include "production/lotes_quantidade.h"
 #include "production/lotes_reserva.h"
 
 #include <QMap>
@@ -62,7 +63,8 @@ std::vector<LinhaOrigem> LinhasLote(int lop_id) {
 
 struct LoteLido {
     bool existe = false;
-    int quant = 0;
+    QString produto;
+    Moeda quant;
     QString situacao;
     int usuario = 0;
 };
@@ -70,11 +72,13 @@ struct LoteLido {
 LoteLido LeLote(int lop_id) {
     LoteLido l;
     TNQuery q(
-        QStringLiteral("select lop_quant,lop_situacao,coalesce(usu_id,0)as usu_id from lotep where lop_id=") +
+        QStringLiteral(
+            "select mat_id,lop_quant,lop_situacao,coalesce(usu_id,0)as usu_id from lotep where lop_id=") +
         Num(lop_id));
     if (q.Eof()) return l;
     l.existe = true;
-    l.quant = q.FieldByName(QStringLiteral("LOP_QUANT")).AsInteger();
+    l.produto = q.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed();
+    l.quant = q.FieldByName(QStringLiteral("LOP_QUANT")).AsMoeda();
     l.situacao = q.FieldByName(QStringLiteral("LOP_SITUACAO")).AsString().trimmed();
     l.usuario = q.FieldByName(QStringLiteral("USU_ID")).AsInteger();
     return l;
@@ -108,15 +112,16 @@ PartilhaLinha PartilhaQuebra(Moeda necessidade, Moeda separado, Moeda reservado)
     return {separado, reservado >= falta ? falta : reservado};
 }
 
-int QuebraLote(int lop_id, int quantidade) {
+int QuebraLote(int lop_id, Moeda quantidade) {
     const LoteLido l = LeLote(lop_id);
-    if (!l.existe || quantidade < 1 || quantidade >= l.quant) return 0;
+    if (!l.existe || quantidade < MenorQuantidadeLote() || quantidade >= l.quant) return 0;
+    if (!QuantidadeLoteAceita(l.produto, quantidade)) return 0;
     // Claims on the lot and its lines meet another workstation's reservation or separation of the lot:
     // the split starts over on what the other committed, and goes on when nothing it claims changed.
     int novo = 0;
     const bool quebrou = EmTransacaoRepetindo([&](TransacaoBanco& t) {
-        t.Reivindica(QStringLiteral("update lotep set lop_quant=lop_quant-") + Num(quantidade) +
-                         QStringLiteral(" where lop_quant=") + Num(l.quant) +
+        t.Reivindica(QStringLiteral("update lotep set lop_quant=lop_quant-") + QuantidadeSQL(quantidade) +
+                         QStringLiteral(" where cast(lop_quant as numeric(18,4))=") + l.quant.Texto(4) +
                          QStringLiteral(" and lop_situacao=") + TextoSQL(l.situacao) +
                          QStringLiteral(" and lop_id=") + Num(lop_id),
                      LoteMudou);
@@ -126,12 +131,12 @@ int QuebraLote(int lop_id, int quantidade) {
         t.Executa(
             QStringLiteral("insert into lotep(lop_id,lop_data,mat_id,lop_quant,lop_situacao,lop_obs,p_id,"
                            "lop_doc,lop_obs2,lop_prazo,lop_prven,ind_processo,lop_posse,usu_id)select ") +
-            n + QStringLiteral(",cast(lop_data as date),mat_id,") + Num(quantidade) +
+            n + QStringLiteral(",cast(lop_data as date),mat_id,") + QuantidadeSQL(quantidade) +
             QStringLiteral(",lop_situacao,nullif(lop_obs,\"\"),p_id,lop_doc,nullif(lop_obs2,\"\"),lop_prazo,"
                            "lop_prven,ind_processo,nullif(lop_posse,\"\"),") +
             Num(IdUsuario) + QStringLiteral(" from lotep where lop_id=") + Num(lop_id));
         for (const LinhaOrigem& o : LinhasLote(lop_id)) {
-            const PartilhaLinha p = PartilhaQuebra(o.quant * Moeda(quantidade), o.separado, o.reservado);
+            const PartilhaLinha p = PartilhaQuebra(o.quant * quantidade, o.separado, o.reservado);
             if (p.separado > Moeda() || p.reservado > Moeda())
                 t.Reivindica(QStringLiteral("update itemlp set ilp_quant_r=coalesce(ilp_quant_r,0)-") +
                                  Quant(p.reservado) +
@@ -171,10 +176,10 @@ bool CopiaEstruturaLote(int lop_id, int origem, bool limpar) {
     return true;
 }
 
-bool EstruturaDasNotas(int lop_id, const QList<int>& notas, int quantidadeProdutos) {
+bool EstruturaDasNotas(int lop_id, const QList<int>& notas, Moeda quantidadeProdutos) {
     const LoteLido l = LeLote(lop_id);
     if (!l.existe) return false;
-    if (quantidadeProdutos < 1 || quantidadeProdutos < l.quant) {
+    if (quantidadeProdutos < MenorQuantidadeLote() || quantidadeProdutos < l.quant) {
         MostraMensagem(
             QStringLiteral("Quantidade inválida. Qunatidade do lote maior que quantidade de entrada."));
         return false;
@@ -208,8 +213,8 @@ bool EstruturaDasNotas(int lop_id, const QList<int>& notas, int quantidadeProdut
             t.Executa(QStringLiteral("delete from itemlp where lop_id=") + Num(lop_id));
             for (const QString& mat : ordem)
                 t.Executa(TTab_ITEMLP::Insert(ValorNulo, lop_id, mat,
-                                              (total.value(mat) / Moeda(quantidadeProdutos)).ParaDouble(), 0,
-                                              0, ValorNulo, true));
+                                              (total.value(mat) / quantidadeProdutos).ParaDouble(), 0, 0,
+                                              ValorNulo, true));
         }))
         return false;
     AtualizaSituacaoReservaLote(lop_id);
@@ -227,21 +232,19 @@ void QuebrarLote(TfrmProducao1& f) {
             return;
         if (!TestaDireito(DireitoConfirmaLotes)) return;
     }
-    if (l.quant <= 1) return;
-    int quantidade = 0;
-    if (!PedeInteiroNaFaixa(quantidade, QStringLiteral("Informe a quantidade a ser quebrada:"),
-                            QStringLiteral("Quantidade Inválida."), 1, MaiorQuantidadeLote, 1))
+    // A lot of one unit (or of the smallest fraction) has nothing to split off.
+    if (l.quant <= MenorQuantidadeLote()) return;
+    Moeda quantidade;
+    if (!PedeValorNaFaixa(quantidade, QStringLiteral("Informe a quantidade a ser quebrada:"),
+                          QStringLiteral("Quantidade Inválida."), TipoQuantidadeLote(), MenorQuantidadeLote(),
+                          Moeda(MaiorQuantidadeLote), 1))
         return;
     if (quantidade >= l.quant) {
         MostraMensagem(
             QStringLiteral("A quantidade a ser quebrada deve ser menor que a quantidade total do lote."));
         return;
     }
-    // Nothing to split off.
-    if (quantidade < 1) {
-        MostraMensagem(QStringLiteral("Quantidade Inválida."));
-        return;
-    }
+    if (!QuantidadeLoteAceita(l.produto, quantidade)) return;
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja quebrar esse lote?"), FocoNao)) return;
     const int novo = QuebraLote(lote, quantidade);
     if (novo == 0) return;
@@ -298,9 +301,10 @@ void InformarNotasDeEntrada(TfrmProducao1& f) {
     }
     if (notas.isEmpty()) return;
     const LoteLido l = LeLote(lote);
-    int quantidade = 0;
-    if (!PedeInteiroNaFaixa(quantidade, QStringLiteral("Informe a quantidade de produtos das entradas:"),
-                            QStringLiteral("Qunatidade inválida."), 1, MaiorQuantidadeLote, l.quant))
+    Moeda quantidade;
+    if (!PedeValorNaFaixa(quantidade, QStringLiteral("Informe a quantidade de produtos das entradas:"),
+                          QStringLiteral("Qunatidade inválida."), TipoQuantidadeLote(), MenorQuantidadeLote(),
+                          Moeda(MaiorQuantidadeLote), l.quant.ParaDouble()))
         return;
     if (EstruturaDasNotas(lote, notas, quantidade)) f.CarregaItens();
 }

@@ -17,15 +17,15 @@ struct PartilhaLinha {
 };
 PartilhaLinha PartilhaQuebra(Moeda necessidade, Moeda separado, Moeda reservado);
 
-// Splits `quantidade` units off the lot into a new one, its number drawn inside the operation; that
-// number, or 0 when refused or failed (told).
-int QuebraLote(int lop_id, int quantidade);
+// Splits `quantidade` (whole units for a serial-controlled product, told) off the lot into a new one, its
+// number drawn inside the operation; that number, or 0 when refused or failed (told).
+int QuebraLote(int lop_id, Moeda quantidade);
 // Replaces (`limpar`) or completes the lot's lines with the lines of `origem`, nothing reserved or
 // separated. False when nothing was written.
 bool CopiaEstruturaLote(int lop_id, int origem, bool limpar);
 // The lot's lines from the summed items of the notes, per product unit (four decimals). False (told)
 // when refused.
-bool EstruturaDasNotas(int lop_id, const QList<int>& notas, int quantidadeProdutos);
+bool EstruturaDasNotas(int lop_id, const QList<int>& notas, Moeda quantidadeProdutos);
 
 // The lot screen's actions, with their questions.
 void QuebrarLote(TfrmProducao1& f);

@@ -8,6 +8,7 @@
 #include "core/varglobal.h"
 #include "production/lotes.h"
 #include "production/lotes_apoio.h"
+#include "stock/compromissos.h"
 #include "stock/dmob_estoque.h"
 #include "stock/movimenta_estoque.h"
 
@@ -25,20 +26,8 @@ QString ComoLido(const char* coluna, Moeda lido) {
            QStringLiteral(",0) as numeric(18,4))=") + lido.Texto(4);
 }
 
-// The smallest whole number not below the value.
-Moeda Teto(Moeda valor) {
-    std::int64_t inteiro = valor.Bruto() / Moeda::Escala;
-    if (valor.Bruto() % Moeda::Escala > 0) ++inteiro;
-    return Moeda::DeBruto(inteiro * Moeda::Escala);
-}
-
-// The whole part, as the messages show it.
-QString Inteiro(Moeda valor) {
-    return QString::number(valor.Bruto() / Moeda::Escala);
-}
-
 Moeda Campo(TZorbQuery& q, const char* nome) {
-    return Moeda::DeDouble(q.FieldByName(QLatin1String(nome)).AsFloat());
+    return q.FieldByName(QLatin1String(nome)).AsMoeda();
 }
 
 // What each line of the lot still lacks of `coberto` (a column expression), summed. For a lot of
@@ -49,10 +38,9 @@ Moeda Falta(int lop_id, const char* coberto) {
               QStringLiteral(" as coberto from itemlp a,lotep b where a.lop_id=b.lop_id and a.lop_id=") +
               QString::number(lop_id));
     for (; !q.Eof(); q.Next()) {
-        const int lop_quant = q.FieldByName(QStringLiteral("LOP_QUANT")).AsInteger();
-        Moeda falta = NecessidadeLinhaLote(q.FieldByName(QStringLiteral("ILP_QUANT")).AsFloat(), lop_quant) -
-                      Campo(q, "COBERTO");
-        if (lop_quant > 0) falta = std::max(falta, Moeda());
+        const Moeda lop_quant = Campo(q, "LOP_QUANT");
+        Moeda falta = NecessidadeLinhaLote(Campo(q, "ILP_QUANT"), lop_quant) - Campo(q, "COBERTO");
+        if (lop_quant > Moeda()) falta = std::max(falta, Moeda());
         total += falta;
     }
     return total;
@@ -77,10 +65,6 @@ void GravaSituacao(int lop_id, const QString& situacao) {
 }
 
 } // namespace
-
-Moeda NecessidadeLinhaLote(double ilp_quant, int lop_quant) {
-    return Teto(Moeda::DeDouble(ilp_quant) * Moeda(lop_quant));
-}
 
 QChar SituacaoReservaLote(int lop_id) {
     if (!LoteTemLinhas(lop_id)) return u'E';
@@ -125,7 +109,7 @@ void ReivindicaLinhaLote(TransacaoBanco& t, const LinhaReservaLote& linha, Moeda
                  ItemAlterado);
 }
 
-ResultadoReserva ReservaLinhaLote(TransacaoBanco& t, int lop_quant, const LinhaReservaLote& linha,
+ResultadoReserva ReservaLinhaLote(TransacaoBanco& t, Moeda lop_quant, const LinhaReservaLote& linha,
                                   Moeda quantidade) {
     // The product locked before its balance and commitments are read: another workstation's commitment
     // of the same units either committed before (and is counted) or waits for this one.
@@ -146,19 +130,20 @@ ResultadoReserva ReservaLinhaLote(TransacaoBanco& t, int lop_quant, const LinhaR
         });
         return ResultadoReserva::Excessiva;
     }
-    // The line's own reservation is part of what is committed: it is given back.
-    const Moeda disponivel = livre - Moeda(TdmoB::ReservadoDoProduto(linha.mat_id)) + reservado;
+    // The line's own reservation is part of what is committed: it is given back. Committed as it is
+    // (0,5 kg another lot holds back 0,5, not 1).
+    const Moeda disponivel = livre - TdmoB::SaldoLinhaMontagem(linha.mat_id) + reservado;
     const Moeda falta = std::clamp(quantidade - disponivel, Moeda(), quantidade);
     const Moeda reservar = quantidade - falta;
     // Asking for 0 is taking the whole reservation back.
     if (reservar > Moeda() || quantidade == Moeda()) {
-        const Moeda nova = Teto(reservar);
+        const Moeda nova = UnidadesMovidas(reservar);
         ReivindicaLinhaLote(t, linha, reservado, separado, QStringLiteral("ilp_quant_r=") + nova.Texto(4));
     }
     if (falta > Moeda()) {
         const QString aviso = QStringLiteral("Não existe saldo disponível para esta reserva:") + QChar(13) +
-                              linha.mat_id.trimmed() + QStringLiteral(" -> ") + Inteiro(quantidade) +
-                              QStringLiteral("    Falta(m): ") + Inteiro(falta) +
+                              linha.mat_id.trimmed() + QStringLiteral(" -> ") + TextoQuantidade(quantidade) +
+                              QStringLiteral("    Falta(m): ") + TextoQuantidade(falta) +
                               QStringLiteral(". Só a quantidade disponível foi reservada.");
         t.AposConfirmar([aviso] { MostraMensagem(aviso); });
         TdmoB::CarregaReservado();
@@ -167,10 +152,11 @@ ResultadoReserva ReservaLinhaLote(TransacaoBanco& t, int lop_quant, const LinhaR
     return ResultadoReserva::Feita;
 }
 
-bool SeparaLinhaLote(TransacaoBanco& t, int lop_quant, const LinhaReservaLote& linha, Moeda reservado,
-                     Moeda separado, int quantidade) {
-    if (quantidade < 1) return false;
-    const Moeda pedida(quantidade);
+bool SeparaLinhaLote(TransacaoBanco& t, Moeda lop_quant, const LinhaReservaLote& linha, Moeda reservado,
+                     Moeda separado, Moeda quantidade) {
+    // Less than one unit is nothing to separate, unless fractions are the company's units.
+    const Moeda pedida = UnidadesInteiras(quantidade);
+    if (pedida <= Moeda()) return false;
     if (reservado < pedida) {
         const QString aviso = QStringLiteral("A reserva do Ítem \"") + linha.mat_id.trimmed() +
                               QStringLiteral("\" não é suficiente para essa separação. Faltam ") +

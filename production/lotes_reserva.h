@@ -4,15 +4,12 @@
 // stock moves here; the open lots' reserved and separated units are commitments of the normal stock
 // (TdmoB::CarregaReservado). The lot screen's menus are in production/frmproducao1_reserva.cpp.
 #include "core/moeda.h"
+#include "production/lotes_quantidade.h"
 
 #include <QChar>
 #include <QString>
 
 class TransacaoBanco;
-
-// What a line needs for the whole lot: the per-unit quantity times the lot's, rounded up to whole units,
-// as stock is moved and committed.
-Moeda NecessidadeLinhaLote(double ilp_quant, int lop_quant);
 
 // "A" when every line of the lot is covered by its reservation and separation, "E" otherwise and for a
 // lot without lines.
@@ -32,7 +29,7 @@ struct LinhaReservaLote {
     int lop_id = 0;
     int ilp_id = 0;
     QString mat_id;
-    double ilp_quant = 0;
+    Moeda ilp_quant;
 };
 
 enum class ResultadoReserva {
@@ -51,11 +48,11 @@ void ReivindicaLinhaLote(TransacaoBanco& t, const LinhaReservaLote& linha, Moeda
 // inside `t`, the material locked first: free = balance of place 1 - committed + the line's own current
 // reservation, both read under the lock. A short line keeps its reservation when nothing is free and gets
 // the free part otherwise; the session's commitments are rebuilt and the shortage told once `t` commits.
-ResultadoReserva ReservaLinhaLote(TransacaoBanco& t, int lop_quant, const LinhaReservaLote& linha,
+ResultadoReserva ReservaLinhaLote(TransacaoBanco& t, Moeda lop_quant, const LinhaReservaLote& linha,
                                   Moeda quantidade);
 
 // Moves `quantidade` units of the line from reserved to separated (at most the need) inside `t`,
 // claiming the units shown (`reservado`, `separado`); refused with a message, once `t` commits, when the
 // reservation is smaller. False when nothing was written.
-bool SeparaLinhaLote(TransacaoBanco& t, int lop_quant, const LinhaReservaLote& linha, Moeda reservado,
-                     Moeda separado, int quantidade);
+bool SeparaLinhaLote(TransacaoBanco& t, Moeda lop_quant, const LinhaReservaLote& linha, Moeda reservado,
+                     Moeda separado, Moeda quantidade);

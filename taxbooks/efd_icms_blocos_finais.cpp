@@ -42,6 +42,51 @@ void BlocoH(ExecucaoSpedFiscal& e) {
     e.arquivo << QStringLiteral("|H990|") + QString::number(e.inventario.size() + 3) + u'|';
 }
 
+// K230 per own production lot confirmed in the month and not cancelled by its end, and K235 per
+// component it consumed: the lot's own quantity and what its production movements took out of stock,
+// fractions as counted (2,5 kg). Dismantling lots and lots in another party's possession are other
+// registers.
+void ProducaoDoMes(ExecucaoSpedFiscal& e) {
+    struct Lote {
+        QString id, produto;
+        QDate data;
+        Moeda quant;
+    };
+    QList<Lote> lotes;
+    {
+        TNQuery q(
+            QStringLiteral("select lop_id,mat_id,lop_data,lop_quant from lotep where lop_situacao=\"C\" "
+                           "and coalesce(lop_posse,\"\")=\"\" and lop_quant>0 and ") +
+            PeriodoSQL(QStringLiteral("lop_data"), e.ini, e.fim) +
+            QStringLiteral(" and (lop_data_c is null or lop_data_c>") + DataSQL(e.fim) +
+            QStringLiteral(") order by lop_id"));
+        for (; !q.Eof(); q.Next())
+            lotes.append({q.FieldByName(QStringLiteral("LOP_ID")).AsString(),
+                          q.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed(),
+                          q.FieldByName(QStringLiteral("LOP_DATA")).AsDate(),
+                          q.FieldByName(QStringLiteral("LOP_QUANT")).AsMoeda()});
+    }
+    for (const Lote& l : lotes) {
+        AdicionaColecao(e.colecoes.itens, l.produto);
+        const QString data = SpedData(l.data);
+        e.blocoK << LinhaSped(QStringLiteral("K230"),
+                              {data, data, l.id, l.produto, SpedDecimais(l.quant.ParaDouble(), 6)});
+        TNQuery c(
+            QStringLiteral("select b.mat_id,sum(a.flu_quant)as quant from fluxo_novo a join materiais b "
+                           "on b.mat_pk=a.mat_pk where a.flu_tipo=3 and a.flu_doc=") +
+            l.id + QStringLiteral(" and not ") + CampoIgualTexto(QStringLiteral("b.mat_id"), l.produto) +
+            QStringLiteral(" group by b.mat_id order by b.mat_id"));
+        for (; !c.Eof(); c.Next()) {
+            const Moeda consumo = -c.FieldByName(QStringLiteral("QUANT")).AsMoeda();
+            if (consumo <= Moeda()) continue;
+            const QString componente = c.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed();
+            AdicionaColecao(e.colecoes.itens, componente);
+            e.blocoK << LinhaSped(QStringLiteral("K235"),
+                                  {data, componente, SpedDecimais(consumo.ParaDouble(), 6), QString()});
+        }
+    }
+}
+
 QStringList Bloco1(QDate ini) {
     int respostas = 9;
     if (ini > QDate(2019, 12, 31))
@@ -84,18 +129,20 @@ void GeraBlocoKSpedFiscal(ExecucaoSpedFiscal& e) {
     }
     e.blocoK << QStringLiteral("|K001|0|") << QStringLiteral("|K010|0|");
     e.blocoK << LinhaSped(QStringLiteral("K100"), {SpedData(e.ini), SpedData(e.fim)});
-    int k200 = 0;
-    TNQuery q(InventarioDoMes(e.fim.month(), e.fim.year()));
-    for (; !q.Eof(); q.Next()) {
-        Coleciona(e, q);
-        e.blocoK << LinhaSped(QStringLiteral("K200"),
-                              {SpedData(e.fim), q.FieldByName(QStringLiteral("MAT_ID")).AsString(),
-                               SpedDecimais(q.FieldByName(QStringLiteral("INV_SALDO")).AsFloat(), 3),
-                               q.FieldByName(QStringLiteral("INV_PROPRIEDADE")).AsString(),
-                               q.FieldByName(QStringLiteral("P_ID")).AsString()});
-        ++k200;
+    {
+        TNQuery q(InventarioDoMes(e.fim.month(), e.fim.year()));
+        for (; !q.Eof(); q.Next()) {
+            Coleciona(e, q);
+            e.blocoK << LinhaSped(QStringLiteral("K200"),
+                                  {SpedData(e.fim), q.FieldByName(QStringLiteral("MAT_ID")).AsString(),
+                                   SpedDecimais(q.FieldByName(QStringLiteral("INV_SALDO")).AsFloat(), 3),
+                                   q.FieldByName(QStringLiteral("INV_PROPRIEDADE")).AsString(),
+                                   q.FieldByName(QStringLiteral("P_ID")).AsString()});
+        }
     }
-    e.blocoK << QStringLiteral("|K990|") + QString::number(k200 + 4) + u'|';
+    ProducaoDoMes(e);
+    // K001 to K100 and the K990 itself.
+    e.blocoK << QStringLiteral("|K990|") + QString::number(e.blocoK.size() + 1) + u'|';
 }
 
 void GeraBlocoBSpedFiscal(ExecucaoSpedFiscal& e) {

@@ -1,12 +1,13 @@
 #pragma once
 // Blocks B, G, H, K and 1 of the EFD ICMS/IPI file: the openings and closings of the blocks the company
 // has no data for, the yearly inventory of 31 December in the February file, the month-end stock of
-// the one branch that reports block K and the fixed answers of block 1.
+// the one branch that reports block K (with the month's own production) and the fixed answers of block 1.
 #include "taxbooks/efd_icms.h"
 
 #include <QString>
 
-// The branch of the group that writes its month's stock in block K (K010, K100, K200).
+// The branch of the group that writes its month's stock and production in block K (K010, K100, K200, K230,
+// K235).
 inline const QString InterruptorBlocoKSpedFiscal = QStringLiteral("SpedFiscalBlocoK");
 
 // H010 lines of the inventory of 31 December of the previous year into `e.inventario`; its products

@@ -145,4 +145,38 @@ TEST_F(PedidoWebLotes, EnderecoEPedidoRepetido) {
     EXPECT_FALSE(PedidoRepetido(77)) << "a nota cancelada não conta";
 }
 
+// Where quantities are fractional, 2,5 kg ordered makes a lot of 2,5 (whole-number code refused the order as
+// an invalid quantity); a product controlled by serial number ordered by the fraction refuses the order,
+// naming the product. Without the setting 2,5 is refused as before.
+TEST_F(PedidoWebLotes, PedidoFracionadoViraLoteFracionado) {
+    struct Fracionada {
+        QChar antes = QuantFracionada;
+        ~Fracionada() { QuantFracionada = antes; }
+    } volta;
+    const QString pedido =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><DADOS><CD_RETORNO>0</CD_RETORNO>"
+                       "<MSG_RETORNO>OK</MSG_RETORNO><ITEM><COD_PRODUTO>PROD1</COD_PRODUTO><QUANTIDADE>"
+                       "2,5</QUANTIDADE><VALOR>10,00</VALOR><COMPONENTE><COD_PRODUTO>C1</COD_PRODUTO>"
+                       "<QUANTIDADE>0,4</QUANTIDADE></COMPONENTE></ITEM></DADOS>");
+    QuantFracionada = u'S';
+    const QList<int> lotes = ImportaRespostaPedidoWeb(78, pedido, QStringLiteral("local"));
+    ASSERT_EQ(lotes.size(), 1);
+    EXPECT_EQ(
+        Valor(QStringLiteral("select cast(lop_quant as numeric(9,4))||'/'||lop_situacao from lotep where "
+                             "lop_id=%1")
+                  .arg(lotes[0])),
+        "2.5000/E");
+
+    Executa("update materiais set mat_ns='P' where mat_pk=1");
+    Roteiro().EsperaMensagem("O produto \"PROD1-PRODUTO MONTADO\" é controlado por número de série");
+    Roteiro().EsperaMensagem("Pedido não importado.");
+    EXPECT_TRUE(ImportaRespostaPedidoWeb(79, pedido, QStringLiteral("local")).isEmpty());
+    Executa("update materiais set mat_ns='N' where mat_pk=1");
+
+    QuantFracionada = u'N';
+    Roteiro().EsperaMensagem("Quantidade ou valor inválido no ítem \"PROD1\"");
+    EXPECT_TRUE(ImportaRespostaPedidoWeb(80, pedido, QStringLiteral("local")).isEmpty());
+    EXPECT_EQ(Lotes(), 1);
+}
+
 } // namespace

@@ -237,6 +237,26 @@ TEST_F(PosseLotes, ContratacaoConsomeDoProcessoEEntraProdutoAoCusto) {
     EXPECT_EQ(Contagem("select count(*) from fluxo_novo"), 0);
 }
 
+// Where quantities are fractional, 2,5 kg made by a contractor take 2,5 x 2 = 5 of the component out of the
+// process and put 2,5 of the product in at 10,00 per unit (whole-number code read the lot as 0 and moved
+// nothing).
+TEST_F(PosseLotes, ContratacaoDeDoisQuilosEMeio) {
+    struct Fracionada {
+        QChar antes = QuantFracionada;
+        ~Fracionada() { QuantFracionada = antes; }
+    } volta;
+    QuantFracionada = u'S';
+    Processo(7, "C", Industrial);
+    NoProcesso(7, 2, 10, 5);
+    Lote(100, "C", 1, 7);
+    Executa("update lotep set lop_quant=2.5 where lop_id=100");
+    InsereItemLote(1, 100, "C1", 2);
+    Roteiro().RespondeSN(true, PerguntaComBens);
+    Confirma(100);
+    EXPECT_EQ(Coluna(100, "lop_situacao"), "C");
+    EXPECT_EQ(Processado(7), "1:2.50@10.0000 2:5.00@5.0000");
+}
+
 TEST_F(PosseLotes, ProcessoRecusadoNadaLiga) {
     Processo(7, "C", Industrial);
     Processo(8, "P", Outro);
@@ -265,7 +285,8 @@ TEST_F(PosseLotes, ProcessoRecusadoNadaLiga) {
         EXPECT_EQ(Coluna(lote, "coalesce(ind_processo,0)||lop_situacao"), "0E") << c.mensagem.toStdString();
         lote += 100;
     }
-    // A number beyond what the column holds is refused, never wrapped into another process (4294967297 was 1).
+    // A number beyond what the column holds is refused, never wrapped into another process (4294967297 was
+    // 1).
     Lote(lote, "C", 1);
     InsereItemLote(lote, lote, "C1", 1);
     buscas_.push_back(0);

@@ -235,6 +235,60 @@ TEST_F(BlocosFinaisSpedFiscal, BlocosPorPeriodo) {
     }
 }
 
+// The month's own production: a lot confirmed in the month and not cancelled by its end gives K230 and one
+// K235 per component its production movements took out, fractions as the ledger holds them (2,5 kg made of
+// 2,55 kg); lots of other months, cancelled within the month, dismantling, in another party's possession or
+// still open give none.
+TEST_F(BlocosFinaisSpedFiscal, FilialDoBlocoKEscreveAProducaoDoMes) {
+    InterruptorTeste filial(InterruptorBlocoKSpedFiscal, CNPJEmpresa);
+    const auto limpa = [] {
+        ExecutaTeste(QStringLiteral("delete from fluxo_novo where flu_tipo=3 and flu_doc between 540061 and "
+                                    "540067"));
+        ExecutaTeste(QStringLiteral("delete from lotep where lop_id between 540061 and 540067"));
+    };
+    limpa();
+    ExecutaTeste(
+        QStringLiteral("update or insert into estoques(est_id,est_nome)values(1,'GERAL')matching(est_id)"));
+    struct Lote {
+        int id;
+        const char* data;
+        const char* quant;
+        const char* extra;
+    };
+    for (const Lote& l :
+         {Lote{540061, "2018-01-20", "2.5", ""}, Lote{540062, "2018-01-21", "3", ",lop_data_c='2018-01-31'"},
+          Lote{540063, "2018-01-22", "4", ",lop_data_c='2018-02-05'"}, Lote{540064, "2018-01-23", "-1", ""},
+          Lote{540065, "2018-01-24", "5", ",lop_posse='C'"}, Lote{540066, "2017-12-30", "6", ""},
+          Lote{540067, "2018-01-26", "7", ",lop_situacao='E'"}}) {
+        ExecutaTeste(QStringLiteral("insert into lotep(lop_id,lop_situacao,lop_data,mat_id,lop_quant) values("
+                                    "%1,'C','%2','H1A',%3)")
+                         .arg(l.id)
+                         .arg(QLatin1String(l.data), QLatin1String(l.quant)));
+        ExecutaTeste(QStringLiteral("update lotep set lop_obs='K'%1 where lop_id=%2")
+                         .arg(QLatin1String(l.extra))
+                         .arg(l.id));
+        // The bobbin out at 1,02 per unit, the sheet in.
+        for (const auto& [pk, fator] : {std::pair{540002, "-1.02"}, std::pair{540001, "1"}})
+            ExecutaTeste(
+                QStringLiteral(
+                    "insert into fluxo_novo(flu_id,flu_data,flu_tipo,flu_doc,mat_pk,flu_quant,est_id,"
+                    "flu_custo,flu_saldo_est,flu_saldo_tot,flu_custo_tot) values("
+                    "gen_id(gen_fluxo_novo_flu_id,1),'%1',3,%2,%3,%4*%5,1,0,0,0,0)")
+                    .arg(QLatin1String(l.data))
+                    .arg(l.id)
+                    .arg(pk)
+                    .arg(QLatin1String(fator), QLatin1String(l.quant)));
+    }
+    ExecucaoSpedFiscal e = Periodo(QDate(2018, 1, 1));
+    GeraBlocoKSpedFiscal(e);
+    EXPECT_EQ(e.blocoK, QStringList({"|K001|0|", "|K010|0|", "|K100|01012018|31012018|",
+                                     "|K230|20012018|20012018|540061|H1A|2,5|", "|K235|20012018|H1B|2,55||",
+                                     "|K230|22012018|22012018|540063|H1A|4|", "|K235|22012018|H1B|4,08||",
+                                     "|K990|8|"}));
+    EXPECT_EQ(e.colecoes.itens, QStringList({"H1A", "H1B"}));
+    limpa();
+}
+
 TEST_F(BlocosFinaisSpedFiscal, FilialDoBlocoKEscreveEstoqueDoMesDesde2018) {
     InterruptorTeste filial(InterruptorBlocoKSpedFiscal, CNPJEmpresa);
     InsereParticipante({.id = 540031, .nome = QStringLiteral("Industrializador")});

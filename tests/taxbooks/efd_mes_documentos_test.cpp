@@ -1,15 +1,22 @@
 // A month whose EFD files must state each document's own figures: a sale of a fractional quantity, an
 // item-less complementary note, a supplier's note with its freight mode and its IPI rate, a product sold by
 // weight (2,5 kg bought, imported by a declaration and inventoried), and the December inventory at costs of
-// six decimals. Both files are written by the generator form and read back.
+// six decimals; and 2,5 kg of wire produced from that copper. Both files are written by the generator form
+// and read back.
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
+#include "production/lotes_confirmacao.h"
+#include "production/lotes_criacao.h"
 #include "taxbooks/efd_contribuicoes.h"
 #include "taxbooks/efd_contribuicoes_filiais.h"
+#include "taxbooks/efd_icms_blocos_finais.h"
 #include "taxbooks/efd_linhas.h"
 #include "taxbooks/frmaf.h"
 #include "taxbooks/updown.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/interruptor_teste.h"
+#include "tests/support/relogio_fixo.h"
 #include "tests/taxbooks/banco_livros.h"
 #include "tests/taxbooks/efd_contribuicoes_apoio.h"
 #include "tests/taxbooks/efd_icms_apoio.h"
@@ -144,10 +151,16 @@ protected:
     }
     void TearDown() override {
         EtapasFormSpedContribuicoes() = etapas_;
+        ExecutaTeste(QStringLiteral("delete from itemlp where mat_id='KG48'"));
+        ExecutaTeste(QStringLiteral("delete from lotep where mat_id='KG47'"));
+        ExecutaTeste(QStringLiteral("delete from itempm where mat_id_p='KG47'"));
+        ExecutaTeste(QStringLiteral("delete from fluxo_novo where mat_pk in (4702001,4702003)"));
+        ExecutaTeste(QStringLiteral("delete from materiais_saldo where mat_pk in (4702001,4702003)"));
         ExecutaTeste(QStringLiteral("delete from inventario where inv_id between 470200 and 470299"));
         ExecutaTeste(QStringLiteral("delete from itemns where not_id between 470200 and 470299"));
         ExecutaTeste(QStringLiteral("delete from notas where not_id between 470200 and 470299"));
         ExecutaTeste(QStringLiteral("delete from materiais where mat_pk in (4702001,4702002,4702003)"));
+        ExecutaTeste(QStringLiteral("delete from cliente where p_id=%1").arg(Fornecedor));
         ArquivoSpedFiscalTeste::TearDown();
     }
 
@@ -228,6 +241,57 @@ TEST_F(MesComOsNumerosDosDocumentos, OsDoisArquivosDizemOQueOsDocumentosDizem) {
                            "|H010|KG48|KG|2,5|12,34|30,85|0|||00001|30,85|"}));
     EXPECT_EQ(LinhasDoRegistro(icms, QStringLiteral("H005")).value(0),
               QStringLiteral("|H005|31122046|1288,75|01|"));
+}
+
+// The month's production: 2,5 kg of wire made on 20/02 from the copper bought and imported by weight, at
+// 1,02 kg of copper per kg. The ICMS/IPI file of the branch that reports block K states the lot (K230
+// QTD_ENC 2,5) and its consumption (K235 QTD 2,55) in the company's simplified layout, where K235 is
+// optional; the contributions file has no register for own production and is the same with the lot as
+// without it. Whole-number code made a lot of 2 and wrote no K230 at all.
+TEST_F(MesComOsNumerosDosDocumentos, LoteDeDoisQuilosEMeioProduzidoNoMes) {
+    InterruptorTeste filial(InterruptorBlocoKSpedFiscal, CNPJEmpresa);
+    const QStringList contribAntes = Contribuicoes();
+    ASSERT_FALSE(contribAntes.isEmpty());
+
+    ExecutaTeste(QStringLiteral("update materiais set mat_pm='S' where mat_pk=4702001"));
+    ExecutaTeste(QStringLiteral("update materiais set mat_prcom=12.34 where mat_pk=4702003"));
+    ExecutaTeste(QStringLiteral(
+        "insert into itempm(mat_id_p,mat_id_c,ipm_quant,ipm_versao) values('KG47','KG48',1.02,'V1')"));
+    ExecutaTeste(
+        QStringLiteral("update or insert into estoques(est_id,est_nome)values(1,'GERAL')matching(est_id)"));
+    // The 2,5 kg bought and the 2,5 kg imported.
+    ExecutaTeste(QStringLiteral(
+        "insert into materiais_saldo(ms_id,est_id,mat_pk,ms_saldo) values(4702003,1,4702003,5)"));
+    const QChar fracionadaAntes = QuantFracionada;
+    QuantFracionada = u'S';
+    int lote = 0;
+    {
+        RelogioFixo dia(QDateTime(QDate(2047, 2, 20), QTime(15, 0), Qt::UTC), UFEmpresa);
+        lote = CriaLoteDaEstrutura(QStringLiteral("KG47"), Moeda::DeDouble(2.5), QStringLiteral("V1"));
+        Moeda custo;
+        EXPECT_TRUE(
+            ConfirmaComEstoque(lote, QString(), QString(), QString(), [&custo](TransacaoBanco& t, int l) {
+                return MovimentaConfirmacaoLote(t, l, custo);
+            }));
+    }
+    QuantFracionada = fracionadaAntes;
+
+    Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
+    ASSERT_TRUE(Gera(2, 2047));
+    const QStringList icms = Linhas();
+    const QString numero = QString::number(lote);
+    EXPECT_EQ(LinhasDoRegistro(icms, QStringLiteral("K230")),
+              QStringList({"|K230|20022047|20022047|" + numero + "|KG47|2,5|"}));
+    EXPECT_EQ(LinhasDoRegistro(icms, QStringLiteral("K235")),
+              QStringList({QStringLiteral("|K235|20022047|KG48|2,55||")}));
+    EXPECT_EQ(LinhasDoRegistro(icms, QStringLiteral("K990")).value(0), QStringLiteral("|K990|6|"));
+    // Both items are described in the file.
+    for (const char* item : {"KG47", "KG48"})
+        EXPECT_TRUE(std::any_of(icms.begin(), icms.end(), [item](const QString& l) {
+            return l.startsWith(QStringLiteral("|0200|") + QLatin1String(item) + u'|');
+        })) << item;
+
+    EXPECT_EQ(Contribuicoes(), contribAntes);
 }
 
 } // namespace

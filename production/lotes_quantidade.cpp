@@ -1,0 +1,85 @@
+#include "production/lotes_quantidade.h"
+
+#include "core/bdfb.h"
+#include "core/dialogos.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "production/numeros_serie.h"
+#include "stock/dmob_estoque.h"
+
+#include <QVariant>
+
+namespace {
+
+bool Inteira(Moeda quant) {
+    return quant.Bruto() % Moeda::Escala == 0;
+}
+
+} // namespace
+
+bool LotesFracionados() {
+    return QuantFracionada == u'S';
+}
+
+QChar TipoQuantidadeLote() {
+    return LotesFracionados() ? u'F' : u'I';
+}
+
+Moeda MenorQuantidadeLote() {
+    return LotesFracionados() ? Moeda::DeBruto(1) : Moeda(1);
+}
+
+Moeda QuantidadeLida(const QString& texto) {
+    Moeda valor;
+    return Moeda::DeTexto(texto.trimmed(), valor) ? valor : Moeda();
+}
+
+Moeda QuantidadeLida(const QVariant& valor) {
+    if (valor.isNull()) return {};
+    // A stored double (0,875 as 0.87499…) rounds to the four decimals it was written with.
+    if (valor.typeId() == QMetaType::Double) return Moeda::DeDouble(valor.toDouble());
+    return QuantidadeLida(valor.toString());
+}
+
+QString QuantidadeSQL(Moeda quant) {
+    QString texto = quant.Texto(4);
+    if (texto.contains(u'.')) {
+        while (texto.endsWith(u'0'))
+            texto.chop(1);
+        if (texto.endsWith(u'.')) texto.chop(1);
+    }
+    return texto;
+}
+
+QString TextoQuantidade(Moeda quant) {
+    return QuantidadeSQL(quant).replace(u'.', u',');
+}
+
+Moeda UnidadesMovidas(Moeda quant) {
+    if (LotesFracionados() || Inteira(quant)) return quant;
+    const std::int64_t inteiro = quant.Bruto() - quant.Bruto() % Moeda::Escala;
+    return Moeda::DeBruto(quant > Moeda() ? inteiro + Moeda::Escala : inteiro - Moeda::Escala);
+}
+
+Moeda UnidadesInteiras(Moeda quant) {
+    if (LotesFracionados()) return quant;
+    return Moeda::DeBruto(quant.Bruto() - quant.Bruto() % Moeda::Escala);
+}
+
+Moeda NecessidadeLinhaLote(Moeda ilp_quant, Moeda lop_quant) {
+    return UnidadesMovidas(ilp_quant * lop_quant);
+}
+
+bool QuantidadeLoteAceita(const QString& produto, Moeda quant) {
+    if (Inteira(quant)) return true;
+    const QString tipo = Bdfb->SelectUmValor(QStringLiteral("select mat_ns from materiais where ") +
+                                             CampoIgualTexto(QStringLiteral("mat_id"), produto.trimmed()))
+                             .trimmed();
+    const QChar kind = tipo.isEmpty() ? SerieCodigos::SemControle : tipo[0];
+    if (kind == SerieCodigos::SemControle) return true;
+    MostraMensagem(QStringLiteral("O produto \"") + produto.trimmed() + u'-' +
+                   TdmoB::MATDESCRICAO(produto.trimmed()).trimmed() +
+                   QStringLiteral("\" é controlado por número de série e só pode ser produzido em quantidade "
+                                  "inteira.\rQuantidade Inválida."));
+    return false;
+}
