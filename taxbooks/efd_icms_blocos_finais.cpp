@@ -127,7 +127,9 @@ void GeraBlocoKSpedFiscal(ExecucaoSpedFiscal& e) {
         e.blocoK << QStringLiteral("|K001|1|") << QStringLiteral("|K990|2|");
         return;
     }
-    e.blocoK << QStringLiteral("|K001|0|") << QStringLiteral("|K010|0|");
+    e.blocoK << QStringLiteral("|K001|0|");
+    // The layout indicator exists from the 2023 layout on; an earlier file with it is refused.
+    if (e.ini >= QDate(2023, 1, 1)) e.blocoK << QStringLiteral("|K010|0|");
     e.blocoK << LinhaSped(QStringLiteral("K100"), {SpedData(e.ini), SpedData(e.fim)});
     {
         TNQuery q(InventarioDoMes(e.fim.month(), e.fim.year()));
@@ -141,7 +143,7 @@ void GeraBlocoKSpedFiscal(ExecucaoSpedFiscal& e) {
         }
     }
     ProducaoDoMes(e);
-    // K001 to K100 and the K990 itself.
+    // Every line of the block and the K990 itself.
     e.blocoK << QStringLiteral("|K990|") + QString::number(e.blocoK.size() + 1) + u'|';
 }
 

@@ -281,10 +281,10 @@ TEST_F(BlocosFinaisSpedFiscal, FilialDoBlocoKEscreveAProducaoDoMes) {
     }
     ExecucaoSpedFiscal e = Periodo(QDate(2018, 1, 1));
     GeraBlocoKSpedFiscal(e);
-    EXPECT_EQ(e.blocoK, QStringList({"|K001|0|", "|K010|0|", "|K100|01012018|31012018|",
-                                     "|K230|20012018|20012018|540061|H1A|2,5|", "|K235|20012018|H1B|2,55||",
-                                     "|K230|22012018|22012018|540063|H1A|4|", "|K235|22012018|H1B|4,08||",
-                                     "|K990|8|"}));
+    EXPECT_EQ(e.blocoK,
+              QStringList({"|K001|0|", "|K100|01012018|31012018|", "|K230|20012018|20012018|540061|H1A|2,5|",
+                           "|K235|20012018|H1B|2,55||", "|K230|22012018|22012018|540063|H1A|4|",
+                           "|K235|22012018|H1B|4,08||", "|K990|7|"}));
     EXPECT_EQ(e.colecoes.itens, QStringList({"H1A", "H1B"}));
     limpa();
 }
@@ -298,14 +298,17 @@ TEST_F(BlocosFinaisSpedFiscal, FilialDoBlocoKEscreveEstoqueDoMesDesde2018) {
     InsereInventario(540033, 12, 2017, QStringLiteral("0"), QStringLiteral("H1A"), 5, QStringLiteral("1"));
     ExecucaoSpedFiscal e = Periodo(QDate(2018, 1, 1));
     GeraBlocoKSpedFiscal(e);
-    EXPECT_EQ(e.blocoK,
-              QStringList({"|K001|0|", "|K010|0|", "|K100|01012018|31012018|", "|K200|31012018|H1A|7|0||",
-                           "|K200|31012018|H1B|2|1|540031|", "|K990|6|"}));
+    // No K010 before the 2023 layout, which brought it (it was written from 2018 and refused).
+    EXPECT_EQ(e.blocoK, QStringList({"|K001|0|", "|K100|01012018|31012018|", "|K200|31012018|H1A|7|0||",
+                                     "|K200|31012018|H1B|2|1|540031|", "|K990|5|"}));
     EXPECT_EQ(e.colecoes.participantes, QStringList({"540031"}));
     EXPECT_EQ(e.colecoes.itens, QStringList({"H1A", "H1B"}));
     ExecucaoSpedFiscal dez = Periodo(QDate(2017, 12, 1));
     GeraBlocoKSpedFiscal(dez);
     EXPECT_EQ(dez.blocoK, QStringList({"|K001|1|", "|K990|2|"}));
+    ExecucaoSpedFiscal jan2023 = Periodo(QDate(2023, 1, 1));
+    GeraBlocoKSpedFiscal(jan2023);
+    EXPECT_EQ(jan2023.blocoK, QStringList({"|K001|0|", "|K010|0|", "|K100|01012023|31012023|", "|K990|4|"}));
 }
 
 } // namespace
