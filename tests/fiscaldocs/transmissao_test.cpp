@@ -905,6 +905,41 @@ TEST_F(Transmissao, ConsultaDeStatusGuardaProtocoloUmaVez) {
     EXPECT_EQ(Texto("select count(*) from NOTAS_WS_LOG where NOT_ID=800"), QStringLiteral("0"));
 }
 
+// The protocol saved is the reply's own, read from its document: one inside a comment or a CDATA text
+// before it is no protocol.
+TEST_F(Transmissao, ConsultaDeStatusGuardaOProtocoloDoDocumentoNaoOQueOTextoMostraAntes) {
+    const QByteArray falso =
+        "<protNFe versao=\"4.00\"><infProt><dhRecbto>2030-01-01T00:00:00-03:00</dhRecbto>"
+        "<nProt>999999999999999</nProt><cStat>100</cStat></infProt></protNFe>";
+    const struct {
+        const char* nome;
+        QByteArray antes; // what the reply's text holds before the real protocol
+    } casos[] = {
+        {"protocolo num comentario", "<!-- " + falso + " -->"},
+        {"protocolo no texto CDATA de um motivo", "<xMsg><![CDATA[" + falso + "]]></xMsg>"},
+    };
+    int nota = 810;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ++nota;
+        VendaNFe(nota, nota, QStringLiteral("NOT_DH_EMI"), QStringLiteral("'2024-03-05 10:00:00'"));
+        sefaz().Responde("NFeConsultaProtocolo4",
+                         Soap("<retConsSitNFe xmlns=\"" + Ns +
+                              "\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>BA</verAplic><cStat>100</cStat>"
+                              "<xMotivo>Autorizado o uso da NF-e</xMotivo><cUF>29</cUF><dhRecbto>"
+                              "2024-12-01T08:00:00-03:00</dhRecbto><chNFe>" +
+                              Chave(nota).toLatin1() + "</chNFe>" + c.antes +
+                              ProtNFe(100, "Autorizado o uso da NF-e") + "</retConsSitNFe>"));
+        QString mensagem;
+        Roteiro().EsperaMensagem(QStringLiteral("Protocolo salvo.\r\r") + QString::fromLatin1(Protocolo) +
+                                 QStringLiteral("\r06/03/2024 09:10:11"));
+        EXPECT_EQ(TModNotaTransmissao::ConsultaStatusNF(nota, mensagem, false), 100);
+        EXPECT_EQ(Coluna(nota, "NOT_PROTOCOLO_NFE"), QString::fromLatin1(Protocolo));
+        EXPECT_FALSE(Roteiro().Pendentes());
+        Roteiro().Limpa();
+    }
+}
+
 TEST_F(Transmissao, AmbienteEContingenciaDecidemAvisoAutoridadeEDownload) {
     struct Caso {
         const char* nome;
