@@ -694,6 +694,28 @@ TEST_F(Transmissao, NFCeSemRespostaConsultaPelaChaveEOfereceContingencia) {
     EXPECT_TRUE(XmlDaNota(460).contains(QStringLiteral("<tpEmis>1</tpEmis>")));
 }
 
+// Asked for by its key, the protocol joined to the note is the reply's own, read from its document: one
+// with this note's digest inside a comment, before the protocol of another document under the key, joins
+// nothing.
+TEST_F(Transmissao, NFCeSemRespostaNaoTomaOProtocoloDeUmComentarioDaConsulta) {
+    VendaNFCe(470, 470);
+    sefaz().PerdeConexao("NFeAutorizacao4");
+    QByteArray resposta = SituacaoNota(100, "Autorizado o uso da NF-e");
+    QByteArray outro = ProtNFe(100, "Autorizado o uso da NF-e");
+    outro.replace("{DIGEST}", "b3V0cm8gZG9jdW1lbnRv");
+    resposta.replace(ProtNFe(100, "Autorizado o uso da NF-e"),
+                     "<!-- " + ProtNFe(100, "Autorizado o uso da NF-e") + " -->" + outro);
+    sefaz().Responde("NFeConsultaProtocolo4", resposta);
+    Roteiro().Limpa();
+    Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
+    Roteiro().EsperaMensagem(QStringLiteral("informa outra NFC-e autorizada com esta chave"));
+    EXPECT_FALSE(TModNotaTransmissao::NFE3(470));
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_NE(Status(470), 3);
+    EXPECT_TRUE(Coluna(470, "NOT_PROTOCOLO_NFE").isEmpty());
+    EXPECT_FALSE(XmlDaNota(470).contains(QStringLiteral("<nfeProc")));
+}
+
 // An NFC-e sent without an answer whose off-line contingency was declined waits among the pending ones,
 // its XML stored. Sent from there, it is first asked for by its key: authorised at the authority, it takes
 // that protocol and nothing is issued again; not received, it is issued and sent; the query unanswered,
