@@ -55,8 +55,10 @@ void QuebraTextoLinhas(const QString& texto, int largura, QStringList& linhas);
 void AdicionaTextoColuna(const QString& prefixo, const QString& texto, const QString& sufixo, int largura,
                          QStringList& lista);
 
-// Reading XML by text search. Markers match exactly (no attributes, no name-space prefix) and are
-// searched on the Windows-1252 form of the text, which ends at a NUL; an empty marker is never found.
+// Cutting a text between markers (a receipt's "DOC:" … "AUTENT:"). Markers match exactly and are searched
+// on the Windows-1252 form of the text, which ends at a NUL; an empty marker is never found. An XML
+// document is never cut by its tags (a comment, a CDATA text or a prefix fools the cut; scripts/guardas
+// refuses it): it is read through core/documento_xml.h.
 
 // The text between the first `inicio` and the first `fim` after it; empty when either is missing.
 QString TextoEntre(const QString& texto, const QString& inicio, const QString& fim);
@@ -64,7 +66,8 @@ QString TextoEntre(const QString& texto, const QString& inicio, const QString& f
 void TextoEntreResto(const QString& texto, const QString& inicio, const QString& fim, QString& resto,
                      QString& valor);
 // The trimmed value of the first <tag>…</tag> of the raw text: a tag in a comment or a CDATA text counts
-// too. A document read from outside is read through core/documento_xml.h (ValorXML, ValorXMLGrupo).
+// too. Left for the tests that look into a text they built; the program reads documents through
+// core/documento_xml.h (ValorXML, ValorXMLGrupo).
 QString ValorTagXML(const QString& xml, const QString& tag);
 
 // The lines of a text the way a string list takes them: CR LF, LF or CR end a line, and a break at the

@@ -10,6 +10,7 @@
 #include "core/textos.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/nfce_enderecos.h"
+#include "fiscaldocs/resposta_xml.h"
 #include "platform/caminhos.h"
 #include "shell/instalacao.h"
 
@@ -70,7 +71,8 @@ QString CodigoStatus(const QString& siglaWS) {
     if (certificado.isEmpty()) return {};
     UtilNFe->StatusServico2G(siglaWS, UFEmpresa, AmbienteNFe(), certificado, QStringLiteral("4.00"), dados,
                              retorno, resultado);
-    return ValorTagXML(retorno, QStringLiteral("cStat"));
+    const ElementoXML resposta = LeDocumentoXML(retorno);
+    return FilhoXML(&resposta, u"cStat");
 }
 
 } // namespace

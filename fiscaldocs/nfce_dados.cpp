@@ -4,6 +4,7 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/documento_xml.h"
 #include "core/documentos.h"
 #include "core/numerosdatas.h"
 #include "core/tab_notas.h"
@@ -383,8 +384,8 @@ bool MontaDadosNFCe(int not_id, bool geraArquivo, DadosNFCe& d) {
     Consumidor(n, r);
     r.Regra();
 
-    d.qrCode = TextoEntre(TextoEntre(n.xml, QStringLiteral("<qrCode>"), QStringLiteral("</qrCode>")),
-                          QStringLiteral("<![CDATA["), QStringLiteral("]]>"));
+    const ElementoXML documento = LeDocumentoXML(n.xml);
+    d.qrCode = ValorXMLGrupo(&documento, u"infNFeSupl", u"qrCode");
     r.Imagem();
     r.Regra();
 

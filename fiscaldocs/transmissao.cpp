@@ -20,6 +20,7 @@
 #include "fiscaldocs/modnota.h"
 #include "fiscaldocs/nfce.h"
 #include "fiscaldocs/nfce_enderecos.h"
+#include "fiscaldocs/resposta_xml.h"
 
 #include <chrono>
 #include <optional>
@@ -65,13 +66,6 @@ NotaTransmissao LeNota(int not_id) {
 QString ChaveDaNota(int not_id) {
     int dv = 0;
     return TModNotaClass::Chave_Acesso_NFE(not_id, dv, false);
-}
-
-QString XmlGuardado(int not_id) {
-    QStringList linhas;
-    Bdfb->CarregarTexto(QStringLiteral("NOTAS"), QStringLiteral("NOT_ID"), QStringLiteral("NOT_XML"),
-                        QString::number(not_id), linhas);
-    return linhas.join(u'\n').trimmed();
 }
 
 // The note's status as a claim's condition.
@@ -283,14 +277,6 @@ bool TrataEnvioSincrono(EnvioReivindicado& envio, int not_id, const QString& cha
     return false;
 }
 
-// The authority's protocol group of the note inside a reply; empty when absent.
-QString GrupoProtocolo(const QString& resposta) {
-    const qsizetype inicio = resposta.indexOf(QStringLiteral("<protNFe"));
-    const QString fecho = QStringLiteral("</protNFe>");
-    const qsizetype fim = inicio < 0 ? -1 : resposta.indexOf(fecho, inicio);
-    return fim < 0 ? QString() : resposta.mid(inicio, fim - inicio + fecho.size());
-}
-
 // An NFC-e the authority may have received, asked for by its key: authorised there with the document
 // `enviado`, it takes that protocol; denied, it is recorded denied; another document under the key is told.
 // No value when it was not received or the query went unanswered (`situacao` and `mensagem` say which).
@@ -299,15 +285,16 @@ std::optional<bool> ConsultaPelaChave(EnvioReivindicado& envio, int not_id, cons
                                       const QString& enviado, int& situacao, QString& mensagem) {
     QString dados, retorno;
     situacao = UtilNFe->ConsultaNF2G(sigla, ambiente, certificado, Versao, dados, retorno, mensagem, chave);
-    const QString protocolo = GrupoProtocolo(retorno);
-    const QString nProt = ValorTagXML(protocolo, QStringLiteral("nProt"));
-    const QString dataHora = ValorTagXML(protocolo, QStringLiteral("dhRecbto"));
+    const ElementoXML resposta = LeDocumentoXML(retorno);
+    const ElementoXML* infProt = ProcuraXML(ProcuraXML(&resposta, u"protNFe"), u"infProt");
+    const QString nProt = FilhoXML(infProt, u"nProt");
+    const QString dataHora = FilhoXML(infProt, u"dhRecbto");
     TTab_NOTAS_WS_LOG::Insert(not_id, situacao, QStringLiteral("ConsultaNF2G"), nProt, dataHora, {}, retorno,
                               mensagem);
     if (Autorizou(situacao) && !nProt.isEmpty()) {
         // only the document sent may be joined to the protocol
-        if (ValorTagXML(protocolo, QStringLiteral("digVal")) !=
-            ValorTagXML(enviado, QStringLiteral("DigestValue"))) {
+        const ElementoXML nota = LeDocumentoXML(enviado);
+        if (FilhoXML(infProt, u"digVal") != ValorXMLGrupo(&nota, u"SignedInfo", u"DigestValue")) {
             MostraMensagem(
                 QStringLiteral(
                     "A SEFAZ não respondeu ao envio desta NFC-e e, consultada pela chave de acesso, "
@@ -319,7 +306,7 @@ std::optional<bool> ConsultaPelaChave(EnvioReivindicado& envio, int not_id, cons
         if (doc.startsWith(QStringLiteral("<?xml"))) doc = doc.mid(doc.indexOf(QStringLiteral("?>")) + 2);
         const QString autorizado =
             QStringLiteral("<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">") + doc +
-            protocolo + QStringLiteral("</nfeProc>");
+            XmlDoElemento(retorno, u"protNFe") + QStringLiteral("</nfeProc>");
         return TrataEnvioSincrono(envio, not_id, chave, enviado, autorizado, situacao, mensagem, nProt,
                                   dataHora, true);
     }
@@ -330,6 +317,13 @@ std::optional<bool> ConsultaPelaChave(EnvioReivindicado& envio, int not_id, cons
 }
 
 } // namespace
+
+QString XmlGuardado(int not_id) {
+    QStringList linhas;
+    Bdfb->CarregarTexto(QStringLiteral("NOTAS"), QStringLiteral("NOT_ID"), QStringLiteral("NOT_XML"),
+                        QString::number(not_id), linhas);
+    return linhas.join(u'\n').trimmed();
+}
 
 QString PerguntaContingenciaNFCe(const QString& motivoEnvio, const QString& consulta,
                                  const QString& falhaArquivo) {
@@ -480,17 +474,14 @@ bool TModNotaTransmissao::BuscaNFE3(int not_id, int vez, bool mostraDanfe) {
     const int ambiente = AmbienteNFe();
     const NotaTransmissao nota = LeNota(not_id);
 
-    const QString guardado = XmlGuardado(not_id);
-    const qsizetype inicio = guardado.indexOf(QStringLiteral("<NFe "));
-    const qsizetype fim = inicio < 0 ? -1 : guardado.indexOf(QStringLiteral("</NFe>"), inicio);
-    if (fim < 0) {
+    const QString assinada = XmlDoElemento(XmlGuardado(not_id), u"NFe");
+    if (assinada.isEmpty()) {
         // nothing to join the protocol to: the authorised XML could not be made
         MostraMensagem(QStringLiteral("O XML enviado desta nota não foi encontrado.\rO resultado do lote não "
                                       "foi buscado."));
         return false;
     }
-    const QString enviado = QStringLiteral("<?xml version=\"1.0\"?><NFe ") +
-                            guardado.mid(inicio + 5, fim - inicio - 5) + QStringLiteral("</NFe>");
+    const QString enviado = QStringLiteral("<?xml version=\"1.0\"?>") + assinada;
 
     for (;; ++vez) {
         QString xml = enviado;
@@ -659,11 +650,11 @@ int TModNotaTransmissao::ConsultaStatusNF(int not_id, QString& msgResultado, boo
     const int cStat =
         UtilNFe->ConsultaNF2G(sigla, ambiente, certificado, Versao, dados, retorno, msgResultado, chave);
     if (!Autorizou(cStat)) return cStat;
-    // the reply carries its own dhRecbto before the protocol's
-    const qsizetype prot = retorno.indexOf(QStringLiteral("<protNFe"));
-    const QString doProtocolo = prot < 0 ? retorno : retorno.mid(prot);
-    const QString nProt = ValorTagXML(doProtocolo, QStringLiteral("nProt"));
-    const QString dh = ValorTagXML(doProtocolo, QStringLiteral("dhRecbto"));
+    // the protocol's own, not the reply's dhRecbto
+    const ElementoXML resposta = LeDocumentoXML(retorno);
+    const ElementoXML* infProt = ProcuraXML(ProcuraXML(&resposta, u"protNFe"), u"infProt");
+    const QString nProt = FilhoXML(infProt, u"nProt");
+    const QString dh = FilhoXML(infProt, u"dhRecbto");
     if (nProt.isEmpty() || (nota.status == StatusXML::Autorizada && !nota.protocolo.isEmpty())) return cStat;
     // the workstation sending it records the authorised XML with the protocol
     if (nota.status == StatusXML::Transmitindo) {

@@ -44,6 +44,9 @@ inline const QString MsgRespostaNaoGravada =
                    "resposta não foi gravada na nota (ela fica no registro das comunicações). Consulte a "
                    "situação da nota.");
 
+// The note's XML as kept in NOT_XML (signed, or authorised with its protocol); empty when it has none.
+QString XmlGuardado(int not_id);
+
 // The question after an NFC-e nobody answered: why (`motivoEnvio`), what the query by its key said, and,
 // below, why its XML could not be kept (empty when it was).
 QString PerguntaContingenciaNFCe(const QString& motivoEnvio, const QString& consulta,

@@ -4,10 +4,11 @@
 
 #include "core/documentos.h"
 #include "core/textos.h"
+#include "fiscaldocs/resposta_xml.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
-#include <QRegularExpression>
+#include <vector>
 
 namespace {
 
@@ -24,44 +25,15 @@ QString SemDeclaracao(const QString& xml) {
     return t;
 }
 
-int CStat(const QString& xml) {
-    bool ok = false;
-    const int c = ValorTagXML(xml, QStringLiteral("cStat")).toInt(&ok);
-    return ok ? c : 0;
-}
-
-// The first <tag ...>...</tag>, tags included; empty when absent.
-QString Grupo(const QString& xml, const QString& tag) {
-    const QRegularExpression inicio(QStringLiteral("<") + tag + QStringLiteral("[\\s>]"));
-    const qsizetype i = xml.indexOf(inicio);
-    if (i < 0) return {};
-    const QString fecho = QStringLiteral("</") + tag + u'>';
-    const qsizetype f = xml.indexOf(fecho, i);
-    return f < 0 ? QString{} : xml.mid(i, f - i + fecho.size());
-}
-
-QString Atributo(const QString& elemento, const QString& nome) {
-    const auto m =
-        QRegularExpression(QStringLiteral("\\b") + nome + QStringLiteral("=\"([^\"]*)\"")).match(elemento);
-    return m.hasMatch() ? m.captured(1) : QString{};
-}
-
-QString IdDe(const QString& xml, const QString& tag) {
-    const auto m =
-        QRegularExpression(QStringLiteral("<") + tag + QStringLiteral("\\b[^>]*\\bId=\"([^\"]+)\""))
-            .match(xml);
-    return m.hasMatch() ? m.captured(1) : QString{};
+// The Id of the note's infNFe, read from the document.
+QString IdNFe(const QString& nfe) {
+    const ElementoXML doc = LeDocumentoXML(nfe);
+    const ElementoXML* infNFe = ProcuraXML(&doc, u"infNFe");
+    return infNFe ? infNFe->Atributo(u"Id") : QString{};
 }
 
 QString IdLote() {
     return QString::number(QDateTime::currentMSecsSinceEpoch() % 1000000000000000LL);
-}
-
-QString Mensagem(const QString& retorno) {
-    const int c = CStat(retorno);
-    return c == 0
-               ? QString{}
-               : QString::number(c) + QStringLiteral(" - ") + ValorTagXML(retorno, QStringLiteral("xMotivo"));
 }
 
 } // namespace
@@ -70,8 +42,8 @@ bool TUtilNFe::EnviaLoteNFe(const QString& siglaWS, QString& xml, const QString&
                             const QString& versao, bool sincrono, QString& msgDados, QString& retorno,
                             int& cStat, QString& msgResultado, QString& resposta) {
     QString nfe = SemDeclaracao(xml);
-    if (!nfe.contains(QStringLiteral("<Signature")) &&
-        !AssinaXML(nfe, IdDe(nfe, QStringLiteral("infNFe")), certificado, msgResultado)) {
+    const ElementoXML nota = LeDocumentoXML(nfe);
+    if (!ProcuraXML(&nota, u"Signature") && !AssinaXML(nfe, IdNFe(nfe), certificado, msgResultado)) {
         cStat = CodigoNFe::FalhaAssinatura;
         return false;
     }
@@ -86,14 +58,15 @@ bool TUtilNFe::EnviaLoteNFe(const QString& siglaWS, QString& xml, const QString&
         msgResultado = QStringLiteral("XML inválido:\r") + erros;
         return false;
     }
-    const int ambiente = ValorTagXML(nfe, QStringLiteral("tpAmb")) == QStringLiteral("1") ? 1 : 2;
+    const int ambiente = ValorXMLGrupo(&nota, u"ide", u"tpAmb") == QStringLiteral("1") ? 1 : 2;
     if (!ChamaServico(siglaWS, ambiente, QStringLiteral("NFeAutorizacao4"), certificado, msgDados, retorno,
                       resposta, msgResultado)) {
         cStat = CodigoNFe::FalhaComunicacao;
         return false;
     }
-    cStat = CStat(resposta);
-    msgResultado = Mensagem(resposta);
+    const ElementoXML lote = LeDocumentoXML(resposta);
+    cStat = CStatXML(&lote);
+    msgResultado = MensagemXML(&lote);
     return true;
 }
 
@@ -105,8 +78,9 @@ QString TUtilNFe::EnviaNFe2G(const QString& siglaWS, QString& xml, const QString
     if (!EnviaLoteNFe(siglaWS, xml, certificado, versao, false, msgDados, retorno, cStat, msgResultado,
                       resposta))
         return {};
-    recibo = ValorTagXML(resposta, QStringLiteral("nRec"));
-    dataHora = ValorTagXML(resposta, QStringLiteral("dhRecbto"));
+    const ElementoXML lote = LeDocumentoXML(resposta);
+    recibo = FilhoXML(ProcuraXML(&lote, u"infRec"), u"nRec");
+    dataHora = FilhoXML(&lote, u"dhRecbto");
     return resposta;
 }
 
@@ -115,15 +89,17 @@ namespace {
 // The note's protocol in a reply: its cStat, number and time, and the authorised XML for 100 and 150.
 QString Autorizada(const QString& resposta, const QString& nfe, int& cStat, QString& msgResultado,
                    QString& protocolo, QString& dataHora) {
-    const QString prot = Grupo(resposta, QStringLiteral("protNFe"));
-    if (prot.isEmpty()) return {};
-    cStat = CStat(prot);
-    msgResultado = Mensagem(prot);
-    protocolo = ValorTagXML(prot, QStringLiteral("nProt"));
-    dataHora = ValorTagXML(prot, QStringLiteral("dhRecbto"));
+    const ElementoXML lote = LeDocumentoXML(resposta);
+    const ElementoXML* prot = ProcuraXML(&lote, u"protNFe");
+    if (!prot) return {};
+    const ElementoXML* infProt = ProcuraXML(prot, u"infProt");
+    cStat = CStatXML(infProt);
+    msgResultado = MensagemXML(infProt);
+    protocolo = FilhoXML(infProt, u"nProt");
+    dataHora = FilhoXML(infProt, u"dhRecbto");
     if (cStat != 100 && cStat != 150) return {};
     return QStringLiteral("<nfeProc xmlns=\"") + Ns + QStringLiteral("\" versao=\"4.00\">") +
-           SemDeclaracao(nfe) + prot + QStringLiteral("</nfeProc>");
+           SemDeclaracao(nfe) + XmlDoElemento(resposta, u"protNFe") + QStringLiteral("</nfeProc>");
 }
 
 } // namespace
@@ -141,8 +117,9 @@ QString TUtilNFe::BuscaNFe2G(const QString& siglaWS, int ambiente, QString& xml,
         cStat = CodigoNFe::FalhaComunicacao;
         return {};
     }
-    cStat = CStat(resposta);
-    msgResultado = Mensagem(resposta);
+    const ElementoXML lote = LeDocumentoXML(resposta);
+    cStat = CStatXML(&lote);
+    msgResultado = MensagemXML(&lote);
     return Autorizada(resposta, xml, cStat, msgResultado, protocolo, dataHora);
 }
 
@@ -197,15 +174,18 @@ static QString EnviaEvento(TUtilNFe& nfe, const QString& siglaWS, int ambiente, 
         cStat = CodigoNFe::FalhaComunicacao;
         return {};
     }
-    const QString ret = Grupo(resposta, QStringLiteral("retEvento"));
-    const QString fonte = ret.isEmpty() ? resposta : ret;
-    cStat = CStat(fonte);
-    msgResultado = Mensagem(fonte);
-    protocolo = ValorTagXML(fonte, QStringLiteral("nProt"));
-    dataHora = ValorTagXML(fonte, QStringLiteral("dhRegEvento"));
-    if (ret.isEmpty()) return {};
+    // the event's own answer, else the batch's
+    const ElementoXML lote = LeDocumentoXML(resposta);
+    const ElementoXML* ret = ProcuraXML(&lote, u"retEvento");
+    const ElementoXML* fonte = ret ? ProcuraXML(ret, u"infEvento") : &lote;
+    cStat = CStatXML(fonte);
+    msgResultado = MensagemXML(fonte);
+    protocolo = FilhoXML(fonte, u"nProt");
+    dataHora = FilhoXML(fonte, u"dhRegEvento");
+    if (!ret) return {};
     return QStringLiteral("<procEventoNFe xmlns=\"") + Ns + QStringLiteral("\" versao=\"1.00\">") +
-           Grupo(msgDados, QStringLiteral("evento")) + ret + QStringLiteral("</procEventoNFe>");
+           XmlDoElemento(msgDados, u"evento") + XmlDoElemento(resposta, u"retEvento") +
+           QStringLiteral("</procEventoNFe>");
 }
 
 QString TUtilNFe::CancelaNFEvento(const QString& siglaWS, int ambiente, const QString& certificado,
@@ -277,13 +257,15 @@ QString TUtilNFe::InutilizaNroNF2G(const QString& siglaWS, int ambiente, const Q
         cStat = CodigoNFe::FalhaComunicacao;
         return {};
     }
-    cStat = CStat(resposta);
-    msgResultado = Mensagem(resposta);
-    protocolo = ValorTagXML(resposta, QStringLiteral("nProt"));
-    dataHora = ValorTagXML(resposta, QStringLiteral("dhRecbto"));
+    const ElementoXML ret = LeDocumentoXML(resposta);
+    const ElementoXML* infInut = ProcuraXML(&ret, u"infInut");
+    cStat = CStatXML(infInut);
+    msgResultado = MensagemXML(infInut);
+    protocolo = FilhoXML(infInut, u"nProt");
+    dataHora = FilhoXML(infInut, u"dhRecbto");
     return QStringLiteral("<ProcInutNFe xmlns=\"") + Ns + QStringLiteral("\" versao=\"") + versao +
            QStringLiteral("\">") + inut.replace(QStringLiteral(" xmlns=\"") + Ns + u'"', QString{}) +
-           Grupo(resposta, QStringLiteral("retInutNFe")) + QStringLiteral("</ProcInutNFe>");
+           XmlDoElemento(resposta, u"retInutNFe") + QStringLiteral("</ProcInutNFe>");
 }
 
 QString TUtilNFe::DistribuicaoDFe2G(const QString& siglaWS, int ambiente, const QString& certificado,
@@ -306,17 +288,16 @@ QString TUtilNFe::DistribuicaoDFe2G(const QString& siglaWS, int ambiente, const 
         cStat = CodigoNFe::FalhaComunicacao;
         return {};
     }
-    cStat = CStat(resposta);
-    msgResultado = Mensagem(resposta);
-    ultNSU = ValorTagXML(resposta, QStringLiteral("ultNSU"));
-    maxNSU = ValorTagXML(resposta, QStringLiteral("maxNSU"));
+    const ElementoXML ret = LeDocumentoXML(resposta);
+    cStat = CStatXML(&ret);
+    msgResultado = MensagemXML(&ret);
+    ultNSU = FilhoXML(&ret, u"ultNSU");
+    maxNSU = FilhoXML(&ret, u"maxNSU");
     QStringList linhas;
-    const QRegularExpression doc(QStringLiteral("<docZip\\b([^>]*)>([^<]*)</docZip>"));
-    for (auto it = doc.globalMatch(resposta); it.hasNext();) {
-        const auto m = it.next();
-        linhas << Atributo(m.captured(1), QStringLiteral("NSU")) + u'|' +
-                      Atributo(m.captured(1), QStringLiteral("schema")) + u'|' + m.captured(2).trimmed();
-    }
+    std::vector<const ElementoXML*> documentos;
+    TodosXML(ret, u"docZip", documentos);
+    for (const ElementoXML* d : documentos)
+        linhas << d->Atributo(u"NSU") + u'|' + d->Atributo(u"schema") + u'|' + d->texto.trimmed();
     return linhas.join(QStringLiteral("\r\n"));
 }
 
@@ -324,25 +305,27 @@ QString TUtilNFe::AssinarNFCe(const QString& xml, const QString& certificado, co
                               const QString& csc, const QString& versaoQR, const QString& urlQRCode,
                               const QString& urlConsulta, const QString&, int& codigo, QString& mensagem) {
     QString nfe = SemDeclaracao(xml);
-    const QString id = IdDe(nfe, QStringLiteral("infNFe"));
+    const QString id = IdNFe(nfe);
     if (!AssinaXML(nfe, id, certificado, mensagem)) {
         codigo = CodigoNFe::FalhaAssinatura;
         return {};
     }
     const QString chave = id.mid(3);
-    const QString amb = ValorTagXML(nfe, QStringLiteral("tpAmb"));
+    const ElementoXML assinada = LeDocumentoXML(nfe);
+    const ElementoXML* ide = ProcuraXML(&assinada, u"ide");
+    const QString amb = FilhoXML(ide, u"tpAmb");
     const QString token = QString::number(idCSC.trimmed().toLongLong());
     const auto sha1 = [](const QString& t) {
         return QString::fromLatin1(
             QCryptographicHash::hash(t.toUtf8(), QCryptographicHash::Sha1).toHex().toUpper());
     };
     QString parametros;
-    if (ValorTagXML(nfe, QStringLiteral("tpEmis")) == QStringLiteral("9")) {
+    if (FilhoXML(ide, u"tpEmis") == QStringLiteral("9")) {
         // offline: day of issue, total and the digest of the signature travel in the code
-        const QString dia = ValorTagXML(nfe, QStringLiteral("dhEmi")).mid(8, 2);
-        const QString total = ValorTagXML(nfe, QStringLiteral("vNF"));
+        const QString dia = FilhoXML(ide, u"dhEmi").mid(8, 2);
+        const QString total = ValorXMLGrupo(&assinada, u"ICMSTot", u"vNF");
         const QString digest =
-            QString::fromLatin1(ValorTagXML(nfe, QStringLiteral("DigestValue")).toLatin1().toHex());
+            QString::fromLatin1(ValorXMLGrupo(&assinada, u"SignedInfo", u"DigestValue").toLatin1().toHex());
         parametros =
             chave + u'|' + versaoQR + u'|' + amb + u'|' + dia + u'|' + total + u'|' + digest + u'|' + token;
     } else {

@@ -5,16 +5,14 @@
 #include "core/documentos.h"
 #include "core/fabricante.h"
 #include "core/textos.h"
+#include "fiscaldocs/resposta_xml.h"
 #include "platform/caminhos.h"
 #include "shell/instalacao.h"
 
 #include <QSettings>
 
-#include <libxml/parser.h>
-#include <libxml/tree.h>
 #include <zlib.h>
 
-#include <functional>
 #include <map>
 
 namespace {
@@ -82,38 +80,9 @@ const std::map<QString, QString>& EnderecosEmbutidos() {
     return tabela;
 }
 
-// The XML of the first element named `nome` (any prefix) inside the reply, as text.
-QString ConteudoElemento(const QByteArray& resposta, const char* nome) {
-    xmlDoc* doc = xmlReadMemory(resposta.constData(), static_cast<int>(resposta.size()), nullptr, nullptr,
-                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    if (!doc) return {};
-    QString texto;
-    std::function<xmlNode*(xmlNode*)> acha = [&](xmlNode* no) -> xmlNode* {
-        for (; no; no = no->next) {
-            if (no->type == XML_ELEMENT_NODE && xmlStrEqual(no->name, BAD_CAST nome)) return no;
-            if (xmlNode* a = acha(no->children)) return a;
-        }
-        return nullptr;
-    };
-    if (xmlNode* alvo = acha(xmlDocGetRootElement(doc))) {
-        for (xmlNode* filho = alvo->children; filho; filho = filho->next) {
-            if (filho->type != XML_ELEMENT_NODE) continue;
-            xmlBuffer* buf = xmlBufferCreate();
-            xmlNodeDump(buf, doc, filho, 0, 0);
-            texto =
-                QString::fromUtf8(reinterpret_cast<const char*>(xmlBufferContent(buf)), xmlBufferLength(buf));
-            xmlBufferFree(buf);
-            break;
-        }
-    }
-    xmlFreeDoc(doc);
-    return texto;
-}
-
 QString MensagemStatus(const QString& retorno) {
-    const QString cStat = ValorTagXML(retorno, QStringLiteral("cStat"));
-    return cStat.isEmpty() ? QString{}
-                           : cStat + QStringLiteral(" - ") + ValorTagXML(retorno, QStringLiteral("xMotivo"));
+    const ElementoXML resposta = LeDocumentoXML(retorno);
+    return MensagemXML(&resposta);
 }
 
 } // namespace
@@ -220,9 +189,11 @@ bool TUtilNFe::ChamaServico(const QString& siglaWS, int ambiente, const QString&
     long status = 0;
     curl_easy_getinfo(c.get(), CURLINFO_RESPONSE_CODE, &status);
     resposta = QString::fromUtf8(recebido);
-    resultado = ConteudoElemento(recebido, servico == QStringLiteral("NFeDistribuicaoDFe")
-                                               ? "nfeDistDFeInteresseResult"
-                                               : "nfeResultMsg");
+    // the result inside the envelope's message, with the name-spaces the envelope declared for it
+    resultado = XmlDoElemento(recebido,
+                              servico == QStringLiteral("NFeDistribuicaoDFe") ? u"nfeDistDFeInteresseResult"
+                                                                              : u"nfeResultMsg",
+                              true);
     if (resultado.isEmpty()) {
         mensagem = QStringLiteral("Resposta inválida do serviço ") + servico +
                    QStringLiteral(" (HTTP %1).").arg(status);
@@ -257,10 +228,9 @@ int TUtilNFe::ConsultaNF2G(const QString& siglaWS, int ambiente, const QString& 
     if (!ChamaServico(siglaWS, ambiente, QStringLiteral("NFeConsultaProtocolo4"), certificado, msgDados,
                       bruto, retorno, msgResultado))
         return CodigoNFe::FalhaComunicacao;
-    msgResultado = MensagemStatus(retorno);
-    bool ok = false;
-    const int cStat = ValorTagXML(retorno, QStringLiteral("cStat")).toInt(&ok);
-    return ok ? cStat : CodigoNFe::FalhaComunicacao;
+    const ElementoXML resposta = LeDocumentoXML(retorno);
+    msgResultado = MensagemXML(&resposta);
+    return CStatXML(&resposta, CodigoNFe::FalhaComunicacao);
 }
 
 QString TUtilNFe::DescompactaDoc(const QString& documento, QString& numero, QString& mensagem) const {

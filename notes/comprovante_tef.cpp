@@ -1,6 +1,7 @@
 #include "notes/comprovante_tef.h"
 
 #include "core/dialogos.h"
+#include "core/documento_xml.h"
 #include "core/textos.h"
 #include "core/varglobal.h"
 #include "core/web.h"
@@ -21,7 +22,8 @@ const ComprovanteTef Comprovantes[] = {
 
 QStringList LinhasComprovanteTef(const QString& pagina) {
     QStringList linhas;
-    const QString conteudo = ValorTagXML(pagina, QStringLiteral("comprovanteTef"));
+    const ElementoXML documento = LeDocumentoXML(pagina);
+    const QString conteudo = ValorXML(&documento, u"comprovanteTef");
     if (conteudo.isEmpty()) return linhas;
     SeparaTexto(conteudo, QChar(0x00A7), linhas);
     for (QString& l : linhas) {

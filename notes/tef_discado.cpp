@@ -3,6 +3,7 @@
 #include "core/arquivostexto.h"
 #include "core/bdfb.h"
 #include "core/dialogos.h"
+#include "core/documento_xml.h"
 #include "core/gravaarquivo.h"
 #include "core/moeda.h"
 #include "core/servicossistema.h"
@@ -24,6 +25,7 @@
 #include <QWidget>
 
 #include <cerrno>
+#include <vector>
 
 namespace NotaS {
 
@@ -124,25 +126,25 @@ QString RespostaTef::Valor(int campo, bool* presente) const {
 
 void PagamentosXML(int not_id, const QString& xml) {
     TransacaoBanco t;
-    QString resto = xml;
-    while (resto.contains(QStringLiteral("<pag>"))) {
-        QString pag;
-        TextoEntreResto(resto, QStringLiteral("<pag>"), QStringLiteral("</pag>"), resto, pag);
-        QString tipo = ValorTagXML(pag, QStringLiteral("tPag")).trimmed();
+    const ElementoXML pedido = LeDocumentoXML(xml);
+    std::vector<const ElementoXML*> pagamentos;
+    TodosXML(pedido, u"pag", pagamentos);
+    for (const ElementoXML* pag : pagamentos) {
+        const auto campo = [pag](QStringView tag) { return ValorXML(pag, tag); };
+        QString tipo = campo(u"tPag");
         if (tipo == QLatin1String("98")) tipo = QStringLiteral("99");
         if (tipo.isEmpty()) continue;
         Moeda valor;
-        if (!Moeda::DeTexto(RemovePontos(ValorTagXML(pag, QStringLiteral("vPag"))).trimmed(), valor))
-            valor = Moeda();
+        if (!Moeda::DeTexto(RemovePontos(campo(u"vPag")).trimmed(), valor)) valor = Moeda();
         QString integracao, credenciadora = QStringLiteral("null"), bandeira = QStringLiteral("null");
         QString autorizacao;
         QStringList comprovante;
         const bool cartao = tipo == QLatin1String("03") || tipo == QLatin1String("04");
-        if (cartao && ValorTagXML(pag, QStringLiteral("tpIntegra")).trimmed() == QLatin1String("2")) {
+        if (cartao && campo(u"tpIntegra") == QLatin1String("2")) {
             integracao = QStringLiteral("2");
         } else if (cartao) {
-            integracao = ValorTagXML(pag, QStringLiteral("tpIntegra")).trimmed();
-            const QString nome = ValorTagXML(pag, QStringLiteral("nomeCred")).trimmed();
+            integracao = campo(u"tpIntegra");
+            const QString nome = campo(u"nomeCred");
             const int cre_id = Numero(Bdfb->SelectUmValor(
                 QStringLiteral("select cre_id from creden_cartao where cre_nome=") + TextoSQL(nome)));
             if (cre_id < 0) {
@@ -151,12 +153,15 @@ void PagamentosXML(int not_id, const QString& xml) {
                 continue;
             }
             credenciadora = QString::number(cre_id);
-            const int codigoBandeira = Numero(ValorTagXML(pag, QStringLiteral("tBand")));
+            const int codigoBandeira = Numero(campo(u"tBand"));
             bandeira = codigoBandeira < 0 ? QStringLiteral("null") : QString::number(codigoBandeira);
-            autorizacao = ValorTagXML(pag, QStringLiteral("cAut")).trimmed();
-            if (autorizacao.isEmpty() && pag.contains(QStringLiteral("BANESE")))
-                autorizacao = TextoEntre(pag, QStringLiteral("DOC:"), QStringLiteral("AUTENT:")).trimmed();
-            SeparaTexto(ValorTagXML(pag, QStringLiteral("comprovanteTef")), QChar(0x00A7), comprovante);
+            autorizacao = campo(u"cAut");
+            // BANESE's receipt says the authorisation in its text, "DOC: n AUTENT: ..."
+            const QString recibo = campo(u"comprovanteTef");
+            if (autorizacao.isEmpty() &&
+                (recibo.contains(QStringLiteral("BANESE")) || nome.contains(QStringLiteral("BANESE"))))
+                autorizacao = TextoEntre(recibo, QStringLiteral("DOC:"), QStringLiteral("AUTENT:")).trimmed();
+            SeparaTexto(recibo, QChar(0x00A7), comprovante);
             for (QString& l : comprovante) {
                 if (l.startsWith(u'"')) l[0] = u' ';
                 if (l.endsWith(u'"')) l[l.size() - 1] = u' ';

@@ -5,6 +5,7 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/documento_xml.h"
 #include "core/fabricante.h"
 #include "core/gravaarquivo.h"
 #include "core/moeda.h"
@@ -289,12 +290,13 @@ void RetornoMarketplaceWebVesko(const std::function<void(const QString&)>& progr
             QStringLiteral(":8080/webvesko/servlet/ServletEnvioDadosZORB?cd_rotina=17&num_documento=") +
             numero + QStringLiteral("&serie_nf=3&dt_nf_cf=") + data);
         Espera(Moeda(1));
-        if (ValorTagXML(pagina, QStringLiteral("CD_RETORNO")) != QLatin1String("0")) {
+        const ElementoXML resposta = LeDocumentoXML(pagina);
+        if (ValorXML(&resposta, u"CD_RETORNO") != QLatin1String("0")) {
             if (progresso) progresso(QStringLiteral("Não achou ") + numero);
             continue;
         }
-        const QString web = ValorTagXML(pagina, QStringLiteral("PEDIDO_WEB_VESKO"));
-        const QString marketplace = ValorTagXML(pagina, QStringLiteral("PEDIDO_MARKETPLACE"));
+        const QString web = ValorXML(&resposta, u"PEDIDO_WEB_VESKO");
+        const QString marketplace = ValorXML(&resposta, u"PEDIDO_MARKETPLACE");
         bool ok = false;
         const qint64 numeroWeb = web.toLongLong(&ok);
         if (!ok) {

@@ -262,16 +262,14 @@ bool ArmazenaXMLNota(int not_id, QStringList xml) {
     const bool importado = d.importado == QLatin1String("S");
     const QString esperada = (!lancada && !importado) ? ChaveCalculada(not_id) : d.chaveGuardada;
     const QString texto = xml.join(QStringLiteral("\r\n"));
-    const QString doDocumento =
-        TextoEntre(TextoEntre(texto, QStringLiteral("<protNFe"), QStringLiteral("</protNFe>")),
-                   QStringLiteral("<chNFe>"), QStringLiteral("</chNFe>"))
-            .trimmed();
+    const NFeRecebida recebida = LeNFeRecebida(texto);
+    const QString doDocumento = recebida.documentoChave.chaveProtocolo;
     if (doDocumento != esperada) {
         MostraMensagem(QStringLiteral("Esse XML não é dessa nota.\r\r") + esperada + '\r' + doDocumento);
         return false;
     }
     // A total its own values don't make up is no document to keep for the note.
-    if (const QString divergencia = DivergenciaDoTotal(LeNFeRecebida(texto)); !divergencia.isEmpty()) {
+    if (const QString divergencia = DivergenciaDoTotal(recebida); !divergencia.isEmpty()) {
         MostraMensagem(divergencia + QStringLiteral("\r\rO XML não foi armazenado."));
         return false;
     }

@@ -31,13 +31,6 @@ const QString Homologacao = QStringLiteral("Ambiente de homologação");
 const QString SemImpressoraNFCe =
     QStringLiteral("Nenhuma impressora instalada: o DANFE da NFC-e não foi impresso.");
 
-QString XmlDaNota(int not_id) {
-    QStringList linhas;
-    Bdfb->CarregarTexto(QStringLiteral("NOTAS"), QStringLiteral("NOT_ID"), QStringLiteral("NOT_XML"),
-                        QString::number(not_id), linhas);
-    return linhas.join(u'\n').trimmed();
-}
-
 int Status(int not_id) {
     return ValorTeste(QStringLiteral("select NOT_STATUS_XML from NOTAS where NOT_ID=%1").arg(not_id)).toInt();
 }
@@ -101,7 +94,7 @@ protected:
                              SituacaoNota(217, "Rejeicao: NF-e nao consta na base de dados da SEFAZ"));
             return;
         }
-        const QString xml = XmlDaNota(not_id);
+        const QString xml = XmlGuardado(not_id);
         QByteArray resposta = SituacaoNota(100, "Autorizado o uso da NF-e");
         resposta.replace(
             "{DIGEST}",
@@ -117,8 +110,8 @@ protected:
         const QString numero = Coluna(not_id, "NOT_NUM");
         ASSERT_TRUE(TModNotaTransmissao::NFCesPendentes().contains(not_id))
             << "status " << Status(not_id) << ": fora da lista de pendentes";
-        const bool temXml = !XmlDaNota(not_id).isEmpty();
-        const QString guardado = XmlDaNota(not_id);
+        const bool temXml = !XmlGuardado(not_id).isEmpty();
+        const QString guardado = XmlGuardado(not_id);
         if (temXml) ConsultaResponde(not_id, autorizadaLa);
         const size_t consultas = sefaz().Mensagens("NFeConsultaProtocolo4").size();
         const size_t envios = sefaz().Mensagens("NFeAutorizacao4").size();
@@ -141,11 +134,11 @@ protected:
         EXPECT_EQ(Status(not_id), 3);
         EXPECT_EQ(Coluna(not_id, "NOT_PROTOCOLO_NFE"), QStringLiteral("129240000000123"));
         EXPECT_EQ(Coluna(not_id, "NOT_NUM"), numero);
-        EXPECT_TRUE(XmlDaNota(not_id).startsWith(QStringLiteral("<nfeProc")) ||
-                    XmlDaNota(not_id).contains(QStringLiteral("<nfeProc")));
+        EXPECT_TRUE(XmlGuardado(not_id).startsWith(QStringLiteral("<nfeProc")) ||
+                    XmlGuardado(not_id).contains(QStringLiteral("<nfeProc")));
         if (temXml && autorizadaLa)
             // the document that left is the one authorised
-            EXPECT_TRUE(XmlDaNota(not_id).contains(
+            EXPECT_TRUE(XmlGuardado(not_id).contains(
                 TextoEntre(guardado, QStringLiteral("<DigestValue>"), QStringLiteral("</DigestValue>"))));
         EXPECT_FALSE(TModNotaTransmissao::NFCesPendentes().contains(not_id));
     }
@@ -223,7 +216,7 @@ TEST_F(NFCeEnvioInterrompido, OutraEstacaoRetomaOEnvioDeUmaMortaNoMeio) {
                            .toInt() > 0 &&
                    espera.elapsed() < 10000)
                 QThread::msleep(50);
-            const bool temXml = !XmlDaNota(id).isEmpty();
+            const bool temXml = !XmlGuardado(id).isEmpty();
             (temXml ? comXml : semXml)++;
             // alternately authorised there (the send had left) and not received
             RetomaPelaListaDePendentes(id, k % 2 == 1, onde);

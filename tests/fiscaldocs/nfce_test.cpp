@@ -230,14 +230,44 @@ TEST_F(ReciboNFCe, SimboloDoQRCodeComZonaDeSilencioDeTresModulos) {
 
 TEST_F(ReciboNFCe, XMLSemQRCodeDaSimboloVazio) {
     Venda(10, 86);
+    // Without a qrCode element: one written without CDATA holds its text all the same (the QR code is read
+    // from the parsed XML), so "sem dados" outside a CDATA no longer stands for a note without a symbol.
     Bdfb->SalvaTexto(QStringLiteral("NOTAS"), QStringLiteral("NOT_ID"), QStringLiteral("NOT_XML"),
                      QStringLiteral("10"),
-                     QStringLiteral("<NFe><infNFeSupl><qrCode>sem dados</qrCode></infNFeSupl></NFe>"));
+                     QStringLiteral("<NFe><infNFeSupl><urlChave>sem dados</urlChave></infNFeSupl></NFe>"));
     DadosNFCe d = Dados(10);
     EXPECT_TRUE(d.qrCode.isEmpty());
     EXPECT_TRUE(ImagemQRCodeNFCe(d.qrCode).isNull());
     // still drawn, without the symbol
     EXPECT_FALSE(ImagemPaginaNFCe(d, 1, 100).isNull());
+}
+
+// The symbol's text is the kept XML's own: one inside a comment before it is none; one written without
+// CDATA is its text, character references read.
+TEST_F(ReciboNFCe, QRCodeLidoDoDocumentoGuardado) {
+    const struct {
+        const char* nome;
+        const char* supl;
+        const char* texto;
+    } casos[] = {
+        {"qrCode num comentario antes do real",
+         "<!-- <infNFeSupl><qrCode><![CDATA[http://falso]]></qrCode></infNFeSupl> --><infNFeSupl><qrCode>"
+         "<![CDATA[http://nfce/qr?p=1|2]]></qrCode></infNFeSupl>",
+         "http://nfce/qr?p=1|2"},
+        {"qrCode sem CDATA", "<infNFeSupl><qrCode>http://nfce/qr?p=1&amp;x=2</qrCode></infNFeSupl>",
+         "http://nfce/qr?p=1&x=2"},
+    };
+    int nota = 30;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ++nota;
+        Venda(nota, 100 + nota);
+        Bdfb->SalvaTexto(QStringLiteral("NOTAS"), QStringLiteral("NOT_ID"), QStringLiteral("NOT_XML"),
+                         QString::number(nota),
+                         QStringLiteral("<NFe><infNFe/>") + QString::fromUtf8(c.supl) +
+                             QStringLiteral("</NFe>"));
+        EXPECT_EQ(Dados(nota).qrCode, QString::fromUtf8(c.texto));
+    }
 }
 
 TEST_F(ReciboNFCe, ComprovanteDoCartaoNoFimEBaneseTambemSozinho) {

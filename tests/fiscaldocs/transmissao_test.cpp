@@ -694,6 +694,28 @@ TEST_F(Transmissao, NFCeSemRespostaConsultaPelaChaveEOfereceContingencia) {
     EXPECT_TRUE(XmlDaNota(460).contains(QStringLiteral("<tpEmis>1</tpEmis>")));
 }
 
+// Asked for by its key, the protocol joined to the note is the reply's own, read from its document: one
+// with this note's digest inside a comment, before the protocol of another document under the key, joins
+// nothing.
+TEST_F(Transmissao, NFCeSemRespostaNaoTomaOProtocoloDeUmComentarioDaConsulta) {
+    VendaNFCe(470, 470);
+    sefaz().PerdeConexao("NFeAutorizacao4");
+    QByteArray resposta = SituacaoNota(100, "Autorizado o uso da NF-e");
+    QByteArray outro = ProtNFe(100, "Autorizado o uso da NF-e");
+    outro.replace("{DIGEST}", "b3V0cm8gZG9jdW1lbnRv");
+    resposta.replace(ProtNFe(100, "Autorizado o uso da NF-e"),
+                     "<!-- " + ProtNFe(100, "Autorizado o uso da NF-e") + " -->" + outro);
+    sefaz().Responde("NFeConsultaProtocolo4", resposta);
+    Roteiro().Limpa();
+    Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
+    Roteiro().EsperaMensagem(QStringLiteral("informa outra NFC-e autorizada com esta chave"));
+    EXPECT_FALSE(TModNotaTransmissao::NFE3(470));
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_NE(Status(470), 3);
+    EXPECT_TRUE(Coluna(470, "NOT_PROTOCOLO_NFE").isEmpty());
+    EXPECT_FALSE(XmlDaNota(470).contains(QStringLiteral("<nfeProc")));
+}
+
 // An NFC-e sent without an answer whose off-line contingency was declined waits among the pending ones,
 // its XML stored. Sent from there, it is first asked for by its key: authorised at the authority, it takes
 // that protocol and nothing is issued again; not received, it is issued and sent; the query unanswered,
@@ -903,6 +925,41 @@ TEST_F(Transmissao, ConsultaDeStatusGuardaProtocoloUmaVez) {
     EXPECT_EQ(TModNotaTransmissao::ConsultaStatusNF(800, mensagem, false), 100);
     EXPECT_EQ(Coluna(800, "NOT_PROTOCOLO_NFE"), QStringLiteral("129240000000999"));
     EXPECT_EQ(Texto("select count(*) from NOTAS_WS_LOG where NOT_ID=800"), QStringLiteral("0"));
+}
+
+// The protocol saved is the reply's own, read from its document: one inside a comment or a CDATA text
+// before it is no protocol.
+TEST_F(Transmissao, ConsultaDeStatusGuardaOProtocoloDoDocumentoNaoOQueOTextoMostraAntes) {
+    const QByteArray falso =
+        "<protNFe versao=\"4.00\"><infProt><dhRecbto>2030-01-01T00:00:00-03:00</dhRecbto>"
+        "<nProt>999999999999999</nProt><cStat>100</cStat></infProt></protNFe>";
+    const struct {
+        const char* nome;
+        QByteArray antes; // what the reply's text holds before the real protocol
+    } casos[] = {
+        {"protocolo num comentario", "<!-- " + falso + " -->"},
+        {"protocolo no texto CDATA de um motivo", "<xMsg><![CDATA[" + falso + "]]></xMsg>"},
+    };
+    int nota = 810;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ++nota;
+        VendaNFe(nota, nota, QStringLiteral("NOT_DH_EMI"), QStringLiteral("'2024-03-05 10:00:00'"));
+        sefaz().Responde("NFeConsultaProtocolo4",
+                         Soap("<retConsSitNFe xmlns=\"" + Ns +
+                              "\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>BA</verAplic><cStat>100</cStat>"
+                              "<xMotivo>Autorizado o uso da NF-e</xMotivo><cUF>29</cUF><dhRecbto>"
+                              "2024-12-01T08:00:00-03:00</dhRecbto><chNFe>" +
+                              Chave(nota).toLatin1() + "</chNFe>" + c.antes +
+                              ProtNFe(100, "Autorizado o uso da NF-e") + "</retConsSitNFe>"));
+        QString mensagem;
+        Roteiro().EsperaMensagem(QStringLiteral("Protocolo salvo.\r\r") + QString::fromLatin1(Protocolo) +
+                                 QStringLiteral("\r06/03/2024 09:10:11"));
+        EXPECT_EQ(TModNotaTransmissao::ConsultaStatusNF(nota, mensagem, false), 100);
+        EXPECT_EQ(Coluna(nota, "NOT_PROTOCOLO_NFE"), QString::fromLatin1(Protocolo));
+        EXPECT_FALSE(Roteiro().Pendentes());
+        Roteiro().Limpa();
+    }
 }
 
 TEST_F(Transmissao, AmbienteEContingenciaDecidemAvisoAutoridadeEDownload) {

@@ -150,9 +150,24 @@ TEST_F(TefDiscado, PagamentosDoPedidoPorTipo) {
 
 TEST_F(TefDiscado, CredenciadoraDesconhecidaAvisaENaoGravaSoEsse) {
     Roteiro().EsperaMensagem("Credenciadora não \"REDE X\" cadastrada.");
-    PagamentosXML(7001, "<pag><tPag>03</tPag><vPag>10,00</vPag><nomeCred>REDE X</nomeCred></pag>"
-                        "<pag><tPag>01</tPag><vPag>7,00</vPag></pag>");
+    // The order is one document: its payments under its root, as the web order carries them.
+    PagamentosXML(7001, "<DADOS><pag><tPag>03</tPag><vPag>10,00</vPag><nomeCred>REDE X</nomeCred></pag>"
+                        "<pag><tPag>01</tPag><vPag>7,00</vPag></pag></DADOS>");
     EXPECT_EQ(ValorTeste("select count(*) from notas_pag where not_id=7001").toInt(), 1);
+}
+
+// The payments are the order's document's: one inside a comment is none; one with an attribute, a CDATA
+// value or a prefix is one.
+TEST_F(TefDiscado, PagamentosLidosDoDocumentoDoPedido) {
+    PagamentosXML(7001, "<DADOS><!-- <pag><tPag>01</tPag><vPag>999,00</vPag></pag> -->"
+                        "<pag nItem=\"1\"><tPag>01</tPag><vPag>1,00</vPag></pag>"
+                        "<pag><tPag><![CDATA[02]]></tPag><vPag>2,00</vPag></pag>"
+                        "<v:pag xmlns:v=\"urn:v\"><v:tPag>99</v:tPag><v:vPag>3,00</v:vPag></v:pag></DADOS>");
+    QStringList obtidas;
+    Bdfb->Consulta_Em_StringList("select npg_tpag||'|'||cast(npg_vpag*100 as integer) from notas_pag "
+                                 "where not_id=7001 order by npg_id",
+                                 &obtidas);
+    EXPECT_EQ(obtidas, QStringList({"1|100", "2|200", "99|300"}));
 }
 
 TEST_F(TefDiscado, GerenciadorAtivo) {

@@ -4,6 +4,7 @@
 #include "fiscaldocs/modnota.h"
 #include "notes/frmnotas.h"
 #include "notes/webvesko_retorno.h"
+#include "tests/fiscaldocs/nfe_apoio.h"
 #include "tests/notes/notatela_apoio.h"
 #include "tests/notes/webvesko_apoio.h"
 #include "tests/support/banco_teste.h"
@@ -221,6 +222,30 @@ TEST_F(RetornoWebVeskoTeste, CompraLancadaEnviaSoOXmlGuardado) {
     EXPECT_TRUE(web_.Pedidos().front().corpo.contains(documento));
     EXPECT_EQ(TextoChar("select not_upload_nfe_webvesko from notas where not_id=7008"), "S");
     QFile::remove(xml);
+}
+
+// The marketplace's answer is read from its document: a return inside a comment is none, a prefix and a
+// CDATA value are read as the document says.
+TEST_F(RetornoWebVeskoTeste, RetornoDoMarketplaceLidoDoDocumento) {
+    if (!web_.Ativo()) GTEST_SKIP() << "sem endereço de loopback livre na porta 8080";
+    ConfiguraInstalacao(QStringLiteral("WebVesko/Marketplace"), QStringLiteral("http://") + web_.Host());
+    Escreve({7801, "N", 3, "2024-05-20 09:00:00", "not_num=5801,not_serie=3"});
+    Escreve({7802, "N", 3, "2024-05-20 09:00:00", "not_num=5802,not_serie=3"});
+    web_.Responde("num_documento=5801", "<DADOS><!-- <CD_RETORNO>0</CD_RETORNO><PEDIDO_WEB_VESKO>999"
+                                        "</PEDIDO_WEB_VESKO> --><CD_RETORNO>8</CD_RETORNO></DADOS>");
+    web_.Responde(
+        "num_documento=5802",
+        "<w:DADOS xmlns:w=\"urn:w\"><w:CD_RETORNO>0</w:CD_RETORNO><w:PEDIDO_WEB_VESKO><![CDATA[4321]]>"
+        "</w:PEDIDO_WEB_VESKO><w:PEDIDO_MARKETPLACE>MKT-1</w:PEDIDO_MARKETPLACE></w:DADOS>");
+    QStringList progresso;
+    RetornoMarketplaceWebVesko([&](const QString& t) { progresso << t; });
+    EXPECT_TRUE(progresso.contains(QStringLiteral("Não achou 5801"))) << progresso.join('|').toStdString();
+    EXPECT_TRUE(ValorTeste("select not_pedido from notas where not_id=7801").isNull());
+    EXPECT_EQ(ValorTeste("select count(*) from notas_pedidos where not_id=7801").toInt(), 0);
+    EXPECT_EQ(ValorTeste("select not_pedido from notas where not_id=7802").toInt(), 4321);
+    EXPECT_EQ(ValorTeste("select pedido_marketplace from notas_pedidos where not_id=7802").toString(),
+              QStringLiteral("MKT-1"));
+    ConfiguraInstalacao(QStringLiteral("WebVesko/Marketplace"), {});
 }
 
 } // namespace

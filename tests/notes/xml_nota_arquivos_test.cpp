@@ -293,6 +293,62 @@ TEST_F(XMLNota, ArmazenamentoConfereAChaveDoProtocolo) {
     EXPECT_FALSE(Roteiro().Pendentes());
 }
 
+// The key is the protocol's, read from the document: one in a comment or a CDATA text before it, or the
+// protocol written with a prefix, changes nothing.
+TEST_F(XMLNota, ChaveDoProtocoloLidaDoDocumento) {
+    const QString comentada =
+        QStringLiteral("<!-- <protNFe><infProt><chNFe>%1</chNFe></infProt></protNFe> -->").arg(ChaveA);
+    const struct {
+        const char* nome;
+        QString xml;
+        bool guardado;
+    } casos[] = {
+        {"a chave da nota num comentario antes do protocolo de outra",
+         [&] {
+             QString x = XmlNota({}, "1.00", ChaveB);
+             return x.replace(QStringLiteral("<protNFe "), comentada + QStringLiteral("<protNFe "));
+         }(),
+         false},
+        {"a chave da nota num texto CDATA antes do protocolo de outra",
+         [&] {
+             QString x = XmlNota({}, "1.00", ChaveB);
+             return x.replace(
+                 QStringLiteral("</infNFe>"),
+                 QStringLiteral("<infAdic><infCpl><![CDATA[<protNFe><chNFe>%1</chNFe></protNFe>]]>"
+                                "</infCpl></infAdic></infNFe>")
+                     .arg(ChaveA));
+         }(),
+         false},
+        {"o protocolo da nota com prefixo",
+         [&] {
+             QString x = XmlNota({}, "1.00", ChaveA);
+             return x
+                 .replace(QStringLiteral("<protNFe versao=\"4.00\"><infProt><chNFe>"),
+                          QStringLiteral("<p:protNFe xmlns:p=\"urn:p\" versao=\"4.00\"><p:infProt><p:chNFe>"))
+                 .replace(QStringLiteral("</chNFe></infProt></protNFe>"),
+                          QStringLiteral("</p:chNFe></p:infProt></p:protNFe>"));
+         }(),
+         true},
+    };
+    int nota = 7930;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ++nota;
+        Nota(nota, QStringLiteral("not_lan_emi='L',not_chave_nfe='%1'").arg(ChaveA));
+        if (c.guardado)
+            Roteiro().EsperaMensagem("XML Armazenado.");
+        else
+            Roteiro().EsperaMensagem(QStringLiteral("Esse XML não é dessa nota.\r\r") + ChaveA + '\r' +
+                                     ChaveB);
+        EXPECT_EQ(ArmazenaXMLNota(nota, {c.xml}), c.guardado);
+        EXPECT_EQ(Nulo(QStringLiteral("select not_xml from notas where not_id=%1").arg(nota)), !c.guardado);
+        EXPECT_FALSE(Roteiro().Pendentes());
+        Roteiro().Limpa();
+        // the key is unique among the notes: the next case's note takes it
+        ExecutaTeste(QStringLiteral("update notas set not_chave_nfe=null where not_id=%1").arg(nota));
+    }
+}
+
 // A supplier's XML whose total its own values don't make up is not kept for the note.
 TEST_F(XMLNota, XmlCujoTotalNaoFechaNaoEhArmazenado) {
     Nota(7920, QStringLiteral("not_lan_emi='L',not_chave_nfe='%1'").arg(ChaveA));
@@ -336,7 +392,11 @@ TEST_F(XMLNota, SubstituirXmlDeNotaEmitidaRecusado) {
 
 TEST_F(XMLNota, XmlGrandeDemaisNaoSeDizArmazenado) {
     Nota(7916, QStringLiteral("not_lan_emi='L',not_chave_nfe='%1'").arg(ChaveA));
-    const QString enorme = XmlNota({}, "1.00", ChaveA) + QString(710000, u'x');
+    // The bulk inside the document: the key is read from the parsed XML, and text after its root is no XML.
+    const QString enorme =
+        XmlNota({}, "1.00", ChaveA)
+            .replace(QStringLiteral("</nfeProc>"),
+                     QStringLiteral("<!--") + QString(710000, u'x') + QStringLiteral("--></nfeProc>"));
     Roteiro().EsperaMensagem("Só é permitido salvar textos com tamanho máximo de 700Kb.");
     EXPECT_FALSE(ArmazenaXMLNota(7916, {enorme}));
     EXPECT_TRUE(Nulo("select not_xml_armazenado from notas where not_id=7916"));
