@@ -20,7 +20,6 @@ protected:
         BancoEditor::SetUp();
         fracAntes_ = std::exchange(QuantFracionada, QChar(u'S'));
         ufAntes_ = std::exchange(UFEmpresa, QStringLiteral("BA"));
-        // The note fixture empties these products, notes and persons before each test.
         for (const char* mat : {"TNDI-A", "TNDI-B", "TNDI-C"})
             ExecutaTeste(
                 QStringLiteral(
@@ -34,6 +33,12 @@ protected:
     void TearDown() override {
         QuantFracionada = fracAntes_;
         UFEmpresa = ufAntes_;
+        // Fixtures that empty products and persons without knowing declarations follow this one.
+        ExecutaTeste("delete from di where di_id=7871");
+        for (const char* tabela : {"itemns", "notas_dest", "parcelanota", "lmsg_notas", "notas"})
+            ExecutaTeste(QStringLiteral("delete from %1 where not_id=7865").arg(QLatin1String(tabela)));
+        ExecutaTeste("delete from materiais where mat_id starting with 'TNDI-'");
+        ExecutaTeste("delete from cliente where p_id=8089");
         BancoEditor::TearDown();
     }
     struct ItemDeclarado {
