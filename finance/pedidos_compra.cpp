@@ -10,6 +10,7 @@
 #include "core/transacao_banco.h"
 #include "core/valor_digitado.h"
 #include "core/varglobal.h"
+#include "stock/quantidades.h"
 
 #include <QStringList>
 
@@ -233,7 +234,7 @@ void ClamaOrdemAberta(TransacaoBanco& t, int oc_id, const std::optional<QString>
         t.Recusa(MsgRegistroAlteradoOutraEstacao);
 }
 
-bool GravaItemClamando(int oc_id, const QString& mat_id, const QString& descricao, int quant, double preco,
+bool GravaItemClamando(int oc_id, const QString& mat_id, const QString& descricao, Moeda quant, double preco,
                        const std::optional<QString>& modalidadeLida) {
     return EmTransacao([&](TransacaoBanco& t) {
         ClamaOrdemAberta(t, oc_id, modalidadeLida);
@@ -241,7 +242,7 @@ bool GravaItemClamando(int oc_id, const QString& mat_id, const QString& descrica
                                  "ioc_prcom,ioc_quant_r) values(") +
                   SQLProximoId(QStringLiteral("ordcompra_item"), QStringLiteral("oci_id")) + u',' +
                   Id(oc_id) + u',' + (mat_id.isEmpty() ? QStringLiteral("null") : TextoSQL(mat_id)) + u',' +
-                  TextoSQL(descricao.left(100)) + u',' + Id(quant) + u',' + NumeroSQL(preco) +
+                  TextoSQL(descricao.left(100)) + u',' + quant.Texto(4) + u',' + NumeroSQL(preco) +
                   QStringLiteral(",0)"));
         t.Executa(SQLRecalculaValor(oc_id));
     });
@@ -249,7 +250,7 @@ bool GravaItemClamando(int oc_id, const QString& mat_id, const QString& descrica
 
 } // namespace
 
-bool GravaItem(int oc_id, const QString& mat_id, const QString& descricao, int quant, double preco) {
+bool GravaItem(int oc_id, const QString& mat_id, const QString& descricao, Moeda quant, double preco) {
     return GravaItemClamando(oc_id, mat_id, descricao, quant, preco, std::nullopt);
 }
 
@@ -274,13 +275,12 @@ bool InsereItem(int oc_id, const std::function<QString()>& escolheMaterial) {
         if (!PedeTexto(QStringLiteral("Digite a descrição do ítem:"), descricao)) return false;
         descricao = descricao.trimmed();
     }
-    double quant = 0;
-    if (!PedeValorDouble(quant, QStringLiteral("Digite a Quantidade:"),
-                         QStringLiteral("Quantidade Inválida."), u'I', 1) ||
-        quant < 1) {
-        MostraMensagem(QStringLiteral("Quantidade Inválida."));
+    // An item without registration is bought by weight too where the company sells so.
+    Moeda quant;
+    if (!PedeQuantidade(quant, QStringLiteral("Digite a Quantidade:"), QStringLiteral("Quantidade Inválida."),
+                        mat_id.isEmpty() ? QuantFracionada == u'S' : QuantidadeFracionavel(mat_id),
+                        Moeda(MaiorQuantidadeItem), Moeda(1)))
         return false;
-    }
     double preco = 0;
     if (!PedeValorDouble(preco, QStringLiteral("Digite o Valor:"), QStringLiteral("Valor Inválido."), u'F',
                          0) ||
@@ -289,7 +289,7 @@ bool InsereItem(int oc_id, const std::function<QString()>& escolheMaterial) {
         return false;
     }
     // The kind decided whether a product was required: claimed with the order's state.
-    return GravaItemClamando(oc_id, mat_id, descricao, static_cast<int>(quant), preco, modalidade);
+    return GravaItemClamando(oc_id, mat_id, descricao, quant, preco, modalidade);
 }
 
 bool RemoveItem(int oc_id, int oci_id) {

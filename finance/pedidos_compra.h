@@ -86,7 +86,7 @@ Remocao ApagaOuCancela(int oc_id, QChar vista = QChar());
 // True when the item was stored.
 bool InsereItem(int oc_id, const std::function<QString()>& escolheMaterial);
 // Stores one item and the order's new value together; `mat_id` empty for an item without registration.
-bool GravaItem(int oc_id, const QString& mat_id, const QString& descricao, int quant, double preco);
+bool GravaItem(int oc_id, const QString& mat_id, const QString& descricao, Moeda quant, double preco);
 bool RemoveItem(int oc_id, int oci_id);
 
 // "Aprovar", "Remover Aprovação" and "Faturar": true when the state changed (the message shown).

@@ -8,6 +8,7 @@
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "finance/pedidos_compra.h"
+#include "stock/quantidades.h"
 
 #include <QStringList>
 
@@ -44,12 +45,12 @@ bool PedeObservacao(QString& obs) {
 }
 
 // One journal row; `nota` 0 writes none (a reversal).
-QString SQLJornal(int oc_id, qint64 nota, const QString& mat_id, int quant, const QString& obs) {
+QString SQLJornal(int oc_id, qint64 nota, const QString& mat_id, Moeda quant, const QString& obs) {
     return QStringLiteral("insert into ordcompra_rec(ocr_id,oc_id,not_num,ocr_data,mat_id,ioc_quant,ocr_obs,"
                           "usu_id) values(") +
            SQLProximoId(QStringLiteral("ordcompra_rec"), QStringLiteral("ocr_id")) + u',' + Id(oc_id) + u',' +
            (nota > 0 ? QString::number(nota) : QStringLiteral("null")) + QStringLiteral(",") +
-           DataSQL(HojeEmpresa()) + QStringLiteral(",") + TextoSQL(mat_id) + u',' + Id(quant) + u',' +
+           DataSQL(HojeEmpresa()) + QStringLiteral(",") + TextoSQL(mat_id) + u',' + quant.Texto(4) + u',' +
            TextoSQL(obs) + u',' + Id(IdUsuario) + u')';
 }
 
@@ -69,9 +70,26 @@ const QString RecebimentoMudou = QStringLiteral(
 struct Item {
     bool existe = false;
     QString mat_id;
-    int quant = 0;
-    int recebido = 0;
+    Moeda quant;
+    Moeda recebido;
 };
+
+// The received quantity of an item as it was read, in the WHERE of the write that replaces it: every
+// value there was written from four decimals, so the literal meets it exactly.
+QString RecebidoComoLido(int oci_id, Moeda recebido) {
+    return QStringLiteral(" where oci_id=") + Id(oci_id) + QStringLiteral(" and coalesce(ioc_quant_r,0)=") +
+           recebido.Texto(4);
+}
+
+// What the order still waits for, summed item by item in fixed point.
+Moeda Aberto(int oc_id) {
+    Moeda aberto;
+    for (TNQuery q(QStringLiteral("select ioc_quant,ioc_quant_r from ordcompra_item where oc_id=") +
+                   Id(oc_id));
+         !q.Eof(); q.Next())
+        aberto += q.Fields(0).AsMoeda() - q.Fields(1).AsMoeda();
+    return aberto;
+}
 
 Item LeItem(int oc_id, int oci_id) {
     Item i;
@@ -80,8 +98,8 @@ Item LeItem(int oc_id, int oci_id) {
     if (q.Eof()) return i;
     i.existe = true;
     i.mat_id = q.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed();
-    i.quant = q.FieldByName(QStringLiteral("IOC_QUANT")).AsInteger();
-    i.recebido = q.FieldByName(QStringLiteral("IOC_QUANT_R")).AsInteger();
+    i.quant = q.FieldByName(QStringLiteral("IOC_QUANT")).AsMoeda();
+    i.recebido = q.FieldByName(QStringLiteral("IOC_QUANT_R")).AsMoeda();
     return i;
 }
 
@@ -126,14 +144,13 @@ QChar RecebimentoTotal(int oc_id) {
             QStringLiteral("select oci_id,mat_id,ioc_quant,ioc_quant_r from ordcompra_item where oc_id=") +
             Id(oc_id) + QStringLiteral(" order by mat_id"));
         for (; !q.Eof(); q.Next()) {
-            const int recebido = q.FieldByName(QStringLiteral("IOC_QUANT_R")).AsInteger();
-            const int aberto = q.FieldByName(QStringLiteral("IOC_QUANT")).AsInteger() - recebido;
-            if (aberto <= 0) continue;
+            const Moeda recebido = q.FieldByName(QStringLiteral("IOC_QUANT_R")).AsMoeda();
+            const Moeda aberto = q.FieldByName(QStringLiteral("IOC_QUANT")).AsMoeda() - recebido;
+            if (aberto <= Moeda()) continue;
             // Each item claimed with what was received of it when read: the journal says the rest.
             itens.push_back(
-                {QStringLiteral("update ordcompra_item set ioc_quant_r=ioc_quant where oci_id=") +
-                     Id(q.FieldByName(QStringLiteral("OCI_ID")).AsInteger()) +
-                     QStringLiteral(" and coalesce(ioc_quant_r,0)=") + Id(recebido),
+                {QStringLiteral("update ordcompra_item set ioc_quant_r=ioc_quant") +
+                     RecebidoComoLido(q.FieldByName(QStringLiteral("OCI_ID")).AsInteger(), recebido),
                  SQLJornal(oc_id, nota, q.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed(), aberto,
                            obs)});
         }
@@ -160,16 +177,11 @@ QChar RecebimentoParcial(int oc_id, int oci_id) {
         MostraMensagem(QStringLiteral("Esse ítem já foi recebido."));
         return {};
     }
-    const int aberto = item.quant - item.recebido;
-    Moeda lida;
-    if (!PedeValor(lida, QStringLiteral("Digite a quantidade:"), QStringLiteral("Quantidade inválida."), u'I',
-                   aberto))
+    const Moeda aberto = item.quant - item.recebido;
+    Moeda quant;
+    if (!PedeQuantidade(quant, QStringLiteral("Digite a quantidade:"), QStringLiteral("Quantidade inválida."),
+                        QuantidadeFracionavel(item.mat_id), aberto, aberto))
         return {};
-    if (lida < Moeda(1) || lida > Moeda(aberto)) {
-        MostraMensagem(QStringLiteral("Quantidade inválida."));
-        return {};
-    }
-    const int quant = static_cast<int>(lida.Bruto() / Moeda::Escala);
     const qint64 nota = PedeNumeroNota();
     if (nota == 0) return {};
     QString obs;
@@ -178,19 +190,14 @@ QChar RecebimentoParcial(int oc_id, int oci_id) {
     bool anuncia = true;
     const bool gravou = EmTransacao([&](TransacaoBanco& t) {
         ConfereRecebivel(t, oc_id);
-        // An increment that may not pass the ordered quantity: two receipts at once can't both count.
-        t.Reivindica(QStringLiteral("update ordcompra_item set ioc_quant_r=coalesce(ioc_quant_r,0)+") +
-                         Id(quant) + QStringLiteral(" where oci_id=") + Id(oci_id) +
-                         QStringLiteral(" and coalesce(ioc_quant_r,0)+") + Id(quant) +
-                         QStringLiteral("<=ioc_quant"),
+        // The new total written in fixed point over the item as it was read (ordered and received): two
+        // receipts at once can't both count, nor pass what was ordered.
+        t.Reivindica(QStringLiteral("update ordcompra_item set ioc_quant_r=") +
+                         (item.recebido + quant).Texto(4) + RecebidoComoLido(oci_id, item.recebido) +
+                         QStringLiteral(" and ioc_quant=") + item.quant.Texto(4),
                      RecebimentoMudou);
         t.Executa(SQLJornal(oc_id, nota, item.mat_id, quant, obs));
-        const int restante =
-            Bdfb->SelectUmValor(
-                    QStringLiteral("select sum(ioc_quant-ioc_quant_r) from ordcompra_item where oc_id=") +
-                    Id(oc_id))
-                .toInt();
-        if (restante <= 0)
+        if (Aberto(oc_id) <= Moeda())
             nova = u'R';
         else if (s == u'F')
             nova = u'P';
@@ -206,7 +213,7 @@ QChar RemoveRecebimento(int oc_id, int oci_id) {
     if (!TestaDireito(DireitoRecebe) || oc_id <= 0 || oci_id <= 0) return {};
     const QChar s = Situacao(oc_id);
     const Item item = LeItem(oc_id, oci_id);
-    if ((s != u'P' && s != u'R') || !item.existe || item.recebido <= 0) return {};
+    if ((s != u'P' && s != u'R') || !item.existe || item.recebido <= Moeda()) return {};
     QString obs;
     if (!PedeObservacao(obs)) return {};
     QChar nova;
@@ -214,15 +221,13 @@ QChar RemoveRecebimento(int oc_id, int oci_id) {
         const QChar agora = TravaOrdem(t, oc_id);
         if (agora != u'P' && agora != u'R') t.Recusa(MsgSituacaoMudou(agora));
         // What is reversed is what was read as received.
-        t.Reivindica(QStringLiteral("update ordcompra_item set ioc_quant_r=0 where oci_id=") + Id(oci_id) +
-                         QStringLiteral(" and ioc_quant_r=") + Id(item.recebido),
+        t.Reivindica(QStringLiteral("update ordcompra_item set ioc_quant_r=0") +
+                         RecebidoComoLido(oci_id, item.recebido),
                      RecebimentoMudou);
         t.Executa(SQLJornal(oc_id, 0, item.mat_id, -item.recebido, obs));
-        const int outros =
-            Bdfb->SelectUmValor(QStringLiteral("select sum(ioc_quant_r) from ordcompra_item where oc_id=") +
-                                Id(oc_id))
-                .toInt();
-        nova = outros > 0 ? u'P' : u'F';
+        const Moeda outros = QuantidadeDe(
+            QStringLiteral("select sum(ioc_quant_r) from ordcompra_item where oc_id=") + Id(oc_id));
+        nova = outros > Moeda() ? u'P' : u'F';
         t.Reivindica(SQLSituacao(oc_id, nova, QStringLiteral("PR")), RecebimentoMudou);
     });
     return gravou ? Anuncia(nova) : QChar();

@@ -146,8 +146,7 @@ QStringList LinhasOrdemCompra(int oc_id) {
     for (; !r.Eof(); r.Next()) {
         const TCampo nota = r.FieldByName(QStringLiteral("NOT_NUM"));
         stl << QStringLiteral("     ") + L(r.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed(), 20) +
-                   u' ' +
-                   R(QString::number(qRound64(r.FieldByName(QStringLiteral("IOC_QUANT")).AsFloat())), 8) +
+                   u' ' + R(FormataMoedaCurta(r.FieldByName(QStringLiteral("IOC_QUANT")).AsMoeda()), 8) +
                    QStringLiteral("  ") +
                    R(nota.IsNull() ? QString() : QString::number(qRound64(nota.AsFloat())), 6) +
                    QStringLiteral("  ") + Data(r.FieldByName(QStringLiteral("OCR_DATA"))) +

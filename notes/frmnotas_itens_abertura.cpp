@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -51,6 +52,15 @@ bool LePonto(const QString& texto, Moeda& valor) {
 }
 
 // Every digit of a declaration's value, with a decimal comma: its arithmetic is kept unrounded.
+// One item's share in cents of an addition's PIS or COFINS, taken on the addition's running sum (`acumulado`,
+// its exact shares so far): the items then add up to the declaration's figure, where three shares of
+// 33,3333 rounded one by one would state 99,99.
+Moeda CentavosDaParte(Moeda& acumulado, Moeda parte) {
+    const Moeda antes = Arredonda(acumulado);
+    acumulado += parte;
+    return Arredonda(acumulado) - antes;
+}
+
 QString TextoCompleto(double valor) {
     return QString::number(valor, 'g', 15).replace(u'.', u',');
 }
@@ -348,14 +358,16 @@ void TfrmNotaS_Itens::CarregaItensDI() {
     const Moeda siscomex = c("DI_SISCOMEX").AsMoeda();
     {
         const SemSenhaValorAlto semSenha(FPedeSenhaValorAlto);
+        QHash<int, std::pair<Moeda, Moeda>> acumulados; // per addition: PIS and COFINS so far
         for (; !q.Eof(); q.Next()) {
+            auto& [pis, cofins] = acumulados[c("AD_ID").AsInteger()];
             edtM->setText(c("MAT_ID").AsString().trimmed());
             ProcuraProduto();
             edtQ->setText(TextoCompleto(c("DII_QUANT").AsFloat()));
             edtAliqIPI->setText(TextoCompleto(c("AD_IPI").AsFloat()));
             edtP->setText(TextoCompleto(c("DII_VALOR").AsFloat()));
-            campo_inserindo_item_pis_valor = c("DII_PIS").AsMoeda();
-            campo_inserindo_item_cof_valor = c("DII_COFINS").AsMoeda();
+            campo_inserindo_item_pis_valor = CentavosDaParte(pis, c("DII_PIS").AsMoeda());
+            campo_inserindo_item_cof_valor = CentavosDaParte(cofins, c("DII_COFINS").AsMoeda());
             campo_inserindo_item_pis_aliq = c("DII_PIS_ALIQ").AsMoeda();
             campo_inserindo_item_cof_aliq = c("DII_COFINS_ALIQ").AsMoeda();
             InsereItem();

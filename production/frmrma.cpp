@@ -626,7 +626,7 @@ void TfrmRMA::InserirMatparaTrocaemGarantia1Click() {
     if (!RMA::PodeInserirTroca(rma)) return;
     QString mat_id;
     if (LocalizaMaterial(mat_id, {}, {}, false, {}, 0) != u'L' || mat_id == QStringLiteral("0")) return;
-    int quant = 0;
+    Moeda quant;
     if (!RMA::QuantidadeDoMaterial(mat_id, quant)) return;
     const int ir = RMA::InsereItem(rma, mat_id, quant);
     AtualizaItens();
@@ -648,7 +648,7 @@ void TfrmRMA::rocarporMatDiferente1Click() {
         return;
     QString mat_id;
     if (LocalizaMaterial(mat_id, {}, {}, false, {}, 0) != u'L' || mat_id == QStringLiteral("0")) return;
-    int quant = 0;
+    Moeda quant;
     if (!RMA::QuantidadeDoMaterial(mat_id, quant)) return;
     RMA::DefineTrocaDiferente(ir, mat_id, quant);
     AtualizaItens();

@@ -4,6 +4,7 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/numerosdatas.h"
 #include "core/pede_faixa.h"
 #include "core/reivindica_registro.h"
 #include "core/relogio_empresa.h"
@@ -15,6 +16,7 @@
 #include "stock/compromissos.h"
 #include "stock/dmob_estoque.h"
 #include "stock/movimenta_estoque.h"
+#include "stock/quantidades.h"
 
 #include <QHash>
 
@@ -66,11 +68,11 @@ QString Observacoes(const std::array<QString, 7>& obs) {
 struct Item {
     int ir_id = 0;
     QString mat_id, mat_troca;
-    int quant = 0, quant_troca = 0;
+    Moeda quant, quant_troca;
     QString ns, ns_t;        // empty when none
     QString tipo, tipoTroca; // MAT_NS of the material and of the exchange material
     QString MaterialTroca() const { return mat_troca.isEmpty() ? mat_id : mat_troca; }
-    int QuantidadeTroca() const { return mat_troca.isEmpty() ? quant : quant_troca; }
+    Moeda QuantidadeTroca() const { return mat_troca.isEmpty() ? quant : quant_troca; }
 };
 
 std::vector<Item> Itens(int rma_id) {
@@ -87,7 +89,7 @@ std::vector<Item> Itens(int rma_id) {
          !q.Eof(); q.Next())
         itens.push_back({q.FieldByName("IR_ID").AsInteger(), q.FieldByName("MAT_ID").AsString().trimmed(),
                          q.FieldByName("MAT_ID_TROCA").AsString().trimmed(),
-                         q.FieldByName("IR_QUANT").AsInteger(), q.FieldByName("IR_QUANT_TROCA").AsInteger(),
+                         q.FieldByName("IR_QUANT").AsMoeda(), q.FieldByName("IR_QUANT_TROCA").AsMoeda(),
                          q.FieldByName("NS").AsString().trimmed(), q.FieldByName("NST").AsString().trimmed(),
                          q.FieldByName("TIPO").AsString().trimmed(),
                          q.FieldByName("TIPO_T").AsString().trimmed()});
@@ -122,9 +124,9 @@ bool Recusa(const QString& texto) {
     return false;
 }
 
-QString UmAUm(const QString& mat, int quant) {
+QString UmAUm(const QString& mat, Moeda quant) {
     return QStringLiteral("Foi definido para o ítem ") + mat + QStringLiteral(" a quantidade de troca ") +
-           QString::number(quant) +
+           FormataMoedaCurta(quant) +
            QStringLiteral(". Para ítens controlados por números de série, a troca deve ser feita uma a uma.");
 }
 
@@ -235,21 +237,22 @@ bool PodeInserirTroca(int rma_id) {
     return true;
 }
 
-bool QuantidadeDoMaterial(const QString& mat_id, int& quant) {
+bool QuantidadeDoMaterial(const QString& mat_id, Moeda& quant) {
     if (TipoNS(mat_id) == QStringLiteral("C")) {
         quant = 1;
         return true;
     }
-    return PedeInteiroNaFaixa(quant, QStringLiteral("Digite a Quantidade:"),
-                              QStringLiteral("Quantidade Inválida"), 1, MaiorQuantidadeLote, 1);
+    return PedeQuantidade(quant, QStringLiteral("Digite a Quantidade:"),
+                          QStringLiteral("Quantidade Inválida"), QuantidadeFracionavel(mat_id),
+                          Moeda(MaiorQuantidadeLote), Moeda(1));
 }
 
-int InsereItem(int rma_id, const QString& mat_id, int quant) {
+int InsereItem(int rma_id, const QString& mat_id, Moeda quant) {
     TransacaoBanco t;
     ReivindicaEmAndamento(t, QString::number(rma_id));
     t.Executa(QStringLiteral("insert into ITEM_RMA(IR_ID,RMA_ID,MAT_ID,IR_QUANT) values(") +
               SQLProximoId(QStringLiteral("ITEM_RMA"), QStringLiteral("IR_ID")) +
-              QStringLiteral(",%1,").arg(rma_id) + TextoSQL(mat_id) + QStringLiteral(",%1)").arg(quant));
+              QStringLiteral(",%1,").arg(rma_id) + TextoSQL(mat_id) + u',' + quant.Texto(4) + u')');
     const int id =
         Bdfb->SelectUmValor(QStringLiteral("select max(IR_ID) from ITEM_RMA where RMA_ID=%1").arg(rma_id))
             .toInt();
@@ -257,9 +260,9 @@ int InsereItem(int rma_id, const QString& mat_id, int quant) {
     return id;
 }
 
-void DefineTrocaDiferente(int ir_id, const QString& mat_id, int quant) {
+void DefineTrocaDiferente(int ir_id, const QString& mat_id, Moeda quant) {
     AlteraItem(ItemLido(ir_id), QStringLiteral("update ITEM_RMA set MAT_ID_TROCA=") + TextoSQL(mat_id) +
-                                    QStringLiteral(",IR_QUANT_TROCA=%1").arg(quant));
+                                    QStringLiteral(",IR_QUANT_TROCA=") + quant.Texto(4));
 }
 
 bool RemoveTrocaDiferente(int ir_id) {
@@ -355,7 +358,7 @@ bool ConfereItens(int rma_id, const std::vector<Item>& itens) {
         return Recusa(QStringLiteral("Esse RMA não está em garantia."));
     for (const Item& i : itens) {
         if (!i.ns.isEmpty() && i.tipo == QStringLiteral("C")) {
-            if (i.quant != 1) return Recusa(UmAUm(i.mat_id, i.quant));
+            if (i.quant != Moeda(1)) return Recusa(UmAUm(i.mat_id, i.quant));
             const Serie s = LeSerie(i.ns);
             if (!s.existe)
                 return Recusa(QStringLiteral("O NS defeituoso ") + i.ns +
@@ -364,7 +367,7 @@ bool ConfereItens(int rma_id, const std::vector<Item>& itens) {
                 return Recusa(QStringLiteral("O NS defeituoso informado não é do ítem definido."));
         }
         if (i.tipoTroca == QStringLiteral("C")) {
-            if (i.QuantidadeTroca() != 1) return Recusa(UmAUm(i.MaterialTroca(), i.QuantidadeTroca()));
+            if (i.QuantidadeTroca() != Moeda(1)) return Recusa(UmAUm(i.MaterialTroca(), i.QuantidadeTroca()));
             if (i.ns_t.isEmpty()) return Recusa(QStringLiteral("O NS substituto não foi definido."));
             const Serie s = LeSerie(i.ns_t);
             if (!s.existe)
@@ -406,21 +409,21 @@ bool Confirma(int rma_id, const std::array<QString, 7>& obs) {
                         FocoNao))
             return false;
         // Each exchange material must cover every item that takes it, beyond what is committed elsewhere.
-        QHash<QString, int> pedido;
+        QHash<QString, Moeda> pedido;
         for (const Item& i : itens)
             pedido[i.MaterialTroca()] += i.QuantidadeTroca();
         for (const Item& i : itens) {
             const QString mat = i.MaterialTroca();
             const Moeda disponivel = TdmoB::SaldoEstoque(TdmoB::mat_pk(mat), TdmoB::EstoqueNormal) -
                                      Moeda(TdmoB::SaldoLinhaMontagem(mat));
-            if (disponivel < Moeda(pedido.value(mat)))
+            if (disponivel < pedido.value(mat))
                 return Recusa(MsgSemEstoque + QStringLiteral(" o ítem \"") + mat + u'-' +
                               TdmoB::MATDESCRICAO(mat) + QStringLiteral("\".\rRMA não confirmado."));
         }
     }
     TransacaoBanco t;
     for (const Item& i : itens) {
-        if (!TdmoB::Movimenta_Estoque(t, EstoqueNaoConforme, i.mat_id, Moeda(i.quant), Moeda(), false,
+        if (!TdmoB::Movimenta_Estoque(t, EstoqueNaoConforme, i.mat_id, i.quant, Moeda(), false,
                                       FluxoTrocaGarantia, rma_id, -1, -1, QString()))
             return false;
         if (defeituosos.contains(i.ns))
@@ -429,7 +432,7 @@ bool Confirma(int rma_id, const std::array<QString, 7>& obs) {
                     i.ns + QStringLiteral(" and NS_SITUACAO=") + TextoSQL(defeituosos.value(i.ns)),
                 QStringLiteral("O NS defeituoso ") + i.ns +
                     QStringLiteral(" foi alterado em outra estação.\rRMA não confirmado."));
-        if (!TdmoB::Movimenta_Estoque(t, TdmoB::EstoqueNormal, i.MaterialTroca(), -Moeda(i.QuantidadeTroca()),
+        if (!TdmoB::Movimenta_Estoque(t, TdmoB::EstoqueNormal, i.MaterialTroca(), -i.QuantidadeTroca(),
                                       Moeda(), false, FluxoTrocaGarantia, rma_id, -1, -1, QString()))
             return false;
         if (!i.ns_t.isEmpty())

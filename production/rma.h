@@ -4,6 +4,8 @@
 // items with their serial numbers, and the service-order printout. Every write that depends on the
 // order's state says that state in its WHERE, so an order another workstation confirmed, delivered or
 // deleted meanwhile is refused instead of being moved twice.
+#include "core/moeda.h"
+
 #include <QChar>
 #include <QString>
 #include <QStringList>
@@ -46,13 +48,14 @@ bool Apaga(int rma_id);
 // Exchange items.
 // The order is under warranty, else the message; false.
 bool PodeInserirTroca(int rma_id);
-// The quantity of a chosen material: 1 for component serials, else asked; false when cancelled or 0.
-bool QuantidadeDoMaterial(const QString& mat_id, int& quant);
+// The quantity of a chosen material: 1 for component serials, else asked (with fractions where the
+// product takes them); false when cancelled or refused.
+bool QuantidadeDoMaterial(const QString& mat_id, Moeda& quant);
 // A new item of an order still in progress; its IR_ID.
-int InsereItem(int rma_id, const QString& mat_id, int quant);
+int InsereItem(int rma_id, const QString& mat_id, Moeda quant);
 // The changes of an item below claim its order in progress too: when another workstation confirmed,
 // delivered or deleted it meanwhile, the message and AbortaSilencioso, nothing written.
-void DefineTrocaDiferente(int ir_id, const QString& mat_id, int quant);
+void DefineTrocaDiferente(int ir_id, const QString& mat_id, Moeda quant);
 bool RemoveTrocaDiferente(int ir_id); // asks first
 bool RemoveItem(int ir_id);           // asks first
 // Ask, check and store the serial of the defective or substitute part (component series only).

@@ -29,18 +29,21 @@ namespace {
 
 constexpr int DireitoRelatorioSaidas = 44;
 
-int Teto(Moeda valor) {
-    return static_cast<int>(ArredondaParaCima(valor).Bruto() / Moeda::Escala);
+// A quantity right-aligned in `largura`, its fraction shown (2,5 kg is not 3).
+QString CampoQuantidade(Moeda quant, int largura) {
+    return CampoDireita(FormataMoedaCurta(quant), largura);
 }
 
-// Adds each product's summed quantity of `select` (code, sum) to its counter by `sinal` times the ceiling.
+// Adds each product's summed quantity of `select` (code, sum) to its counter, as it is (`sinal` -1: its
+// opposite).
 void SomaMovimentos(const QString& select, const QHash<QString, std::size_t>& porCodigo,
-                    std::vector<InventarioAno>& produtos, int InventarioAno::*contador, int sinal) {
+                    std::vector<InventarioAno>& produtos, Moeda InventarioAno::*contador, int sinal) {
     TNQuery q(select);
     for (; !q.Eof(); q.Next()) {
         const auto achado = porCodigo.constFind(q.Fields(0).AsString().trimmed());
         if (achado == porCodigo.cend()) continue;
-        produtos[*achado].*contador += sinal * Teto(q.Fields(1).AsMoeda());
+        const Moeda quant = q.Fields(1).AsMoeda();
+        produtos[*achado].*contador += sinal < 0 ? -quant : quant;
     }
 }
 
@@ -79,7 +82,7 @@ std::vector<InventarioAno> MontaInventarioAno(QDate referencia, bool hoje,
             if (ExcluidoPeloGrupo(p.codigo, doGrupo)) continue;
             p.familia = q.FieldByName(QStringLiteral("FM_NOME")).AsString().trimmed();
             p.descricao = q.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString().trimmed();
-            p.saldoInicial = q.FieldByName(QStringLiteral("INV_SALDO")).AsInteger();
+            p.saldoInicial = q.FieldByName(QStringLiteral("INV_SALDO")).AsMoeda();
             p.custoInicial = q.FieldByName(QStringLiteral("INV_CUSTO")).AsMoeda();
             p.custoCompras = q.FieldByName(QStringLiteral("CUSTO_UNIT")).AsString().trimmed();
             if (hoje) p.proprio = TdmoB::SaldoEstoque(q.FieldByName(QStringLiteral("MAT_PK")).AsInteger());
@@ -93,7 +96,7 @@ std::vector<InventarioAno> MontaInventarioAno(QDate referencia, bool hoje,
         for (; !q.Eof(); q.Next()) {
             const auto achado = porCodigo.constFind(q.Fields(0).AsString().trimmed());
             if (achado == porCodigo.cend()) continue;
-            produtos[*achado].saldoAno = q.Fields(1).AsInteger();
+            produtos[*achado].saldoAno = q.Fields(1).AsMoeda();
             produtos[*achado].custoAno = q.Fields(2).AsMoeda();
         }
     }
@@ -153,9 +156,9 @@ std::vector<InventarioAno> MontaInventarioAno(QDate referencia, bool hoje,
         InventarioAno& p = produtos[feitos];
         p.final = p.saldoInicial + p.entNF + p.entLP + p.saiLP + p.saiNF + p.saiECF + p.ti;
         p.custo = TdmoB::busca_ultimo_custo(p.codigo, QDateTime(referencia, QTime(0, 0)));
-        p.custoTI = p.custo * Moeda(p.ti);
-        p.custoBaixa = p.custo * Moeda(p.baixa);
-        if (p.final > 0 && p.custo == Moeda(0) && p.saldoInicial > 0) {
+        p.custoTI = p.custo * p.ti;
+        p.custoBaixa = p.custo * p.baixa;
+        if (p.final > Moeda(0) && p.custo == Moeda(0) && p.saldoInicial > Moeda(0)) {
             p.custo = p.custoInicial;
             if (p.custo == Moeda(0)) {
                 TNQuery q(QStringLiteral("select first 1 inv_custo from inventario where mat_id=") +
@@ -206,18 +209,18 @@ void TfrmTP::xxxxx1Click() {
                                QStringLiteral("Materiais com saldo final positivo e com custo."),
                                QStringLiteral("Materiais com saldo final zerado.")};
     auto secao = [](const InventarioAno& p) {
-        return p.final < 0 ? 0 : p.final == 0 ? 3 : p.custo == Moeda(0) ? 1 : 2;
+        return p.final < Moeda(0) ? 0 : p.final == Moeda(0) ? 3 : p.custo == Moeda(0) ? 1 : 2;
     };
     Moeda totalQuantidade, totalValor, totalTI, totalBaixa, totalDiferenca;
     for (const InventarioAno& p : produtos) {
         totalTI += p.custoTI;
         totalBaixa += p.custoBaixa;
-        if (p.final > 0) {
-            totalQuantidade += Moeda(p.final);
-            totalValor += Moeda(p.final) * p.custo;
+        if (p.final > Moeda(0)) {
+            totalQuantidade += p.final;
+            totalValor += p.final * p.custo;
         }
         if (ehHoje) {
-            const Moeda diferenca = Moeda(p.final) - p.proprio;
+            const Moeda diferenca = p.final - p.proprio;
             totalDiferenca += diferenca < Moeda(0) ? -diferenca : diferenca;
         }
     }
@@ -227,17 +230,17 @@ void TfrmTP::xxxxx1Click() {
         for (const InventarioAno& p : produtos) {
             if (secao(p) != s) continue;
             QString linha = CampoEsquerda(p.familia, 20) + u' ' + CampoEsquerda(p.codigo, 20) + u' ' +
-                            CampoEsquerda(p.descricao, 48) + u' ' + CampoInteiro(p.saldoInicial, 6) + u' ' +
-                            ColunaValor(p.custoInicial, 14) + u' ' + CampoInteiro(p.entNF, 6) + u' ' +
-                            CampoInteiro(p.entLP, 6) + u' ' + CampoInteiro(p.saiLP, 6) + u' ' +
-                            CampoInteiro(p.saiNF, 7) + u' ' + CampoInteiro(p.saiECF, 7) + u' ' +
-                            CampoInteiro(p.ti, 7) + u' ' + CampoInteiro(p.final, 8) + u' ' +
+                            CampoEsquerda(p.descricao, 48) + u' ' + CampoQuantidade(p.saldoInicial, 6) +
+                            u' ' + ColunaValor(p.custoInicial, 14) + u' ' + CampoQuantidade(p.entNF, 6) +
+                            u' ' + CampoQuantidade(p.entLP, 6) + u' ' + CampoQuantidade(p.saiLP, 6) + u' ' +
+                            CampoQuantidade(p.saiNF, 7) + u' ' + CampoQuantidade(p.saiECF, 7) + u' ' +
+                            CampoQuantidade(p.ti, 7) + u' ' + CampoQuantidade(p.final, 8) + u' ' +
                             AlinhaDireita(FormataValor4Virgula(p.custo), 13) + ColunaValor(p.custoTI, 15) +
-                            u' ' + CampoInteiro(p.baixa, 7) + u' ' + ColunaValor(p.custoBaixa, 15) + u' ';
+                            u' ' + CampoQuantidade(p.baixa, 7) + u' ' + ColunaValor(p.custoBaixa, 15) + u' ';
             if (ehHoje)
                 linha += QString(8, u' ') + ColunaSimples(p.proprio, 12) + u' ' +
-                         ColunaSimples(Moeda(p.final) - p.proprio, 9);
-            linha += QString(8, u' ') + CampoInteiro(p.saldoAno, 6) + u' ' + ColunaValor(p.custoAno, 14) +
+                         ColunaSimples(p.final - p.proprio, 9);
+            linha += QString(8, u' ') + CampoQuantidade(p.saldoAno, 6) + u' ' + ColunaValor(p.custoAno, 14) +
                      u' ' + AlinhaDireita(p.custoCompras, 14);
             linhas << linha;
         }
@@ -264,11 +267,11 @@ void TfrmTP::xxxxx1Click() {
                         "Codigo               Descricao                                                  "
                         "      Saldo  Custo Medio   Valor Total");
         for (const InventarioAno& p : produtos)
-            if (p.final > 0)
+            if (p.final > Moeda(0))
                 registro << CampoEsquerda(p.codigo, 20) + u' ' + CampoEsquerda(p.descricao, 60) + u' ' +
-                                CampoInteiro(p.final, 8) + u' ' +
+                                CampoQuantidade(p.final, 8) + u' ' +
                                 AlinhaDireita(FormataValor4Virgula(p.custo), 13) + u' ' +
-                                AlinhaDireita(FormataValor4Virgula(Moeda(p.final) * p.custo), 13);
+                                AlinhaDireita(FormataValor4Virgula(p.final * p.custo), 13);
         registro << QString()
                  << CampoEsquerda(QStringLiteral("Total"), 69) + ColunaSimples(totalQuantidade, 13) +
                         QString(15, u' ') + AlinhaDireita(FormataValor4Virgula(totalValor), 13);
@@ -296,15 +299,15 @@ void GravaInventarioAno(const std::vector<InventarioAno>& produtos, int ano, int
                          .arg(mes)
                          .arg(ano));
         for (const InventarioAno& p : produtos)
-            if (p.final > 0)
+            if (p.final > Moeda(0))
                 t.Executa(
                     QStringLiteral(
                         "INSERT INTO INVENTARIO(INV_ID,INV_ANO,INV_MES,INV_PROPRIEDADE,MAT_ID,INV_SALDO,"
                         "INV_CUSTO)VALUES(GEN_ID(GEN_INVENTARIO_INV_ID,1),%1,%2,\"0\",")
                         .arg(ano)
                         .arg(mes) +
-                    TextoSQL(p.codigo) + QStringLiteral(",%1,").arg(p.final) +
-                    ValorSQL(p.custo.ParaDouble()) + u')');
+                    TextoSQL(p.codigo) + u',' + p.final.Texto(4) + u',' + ValorSQL(p.custo.ParaDouble()) +
+                    u')');
     });
 }
 
@@ -317,13 +320,13 @@ void AjustaEstoqueInventarioAno(const std::vector<InventarioAno>& produtos) {
     };
     std::vector<Ajuste> ajustes;
     for (const InventarioAno& p : produtos) {
-        const Moeda diferenca = Moeda(p.final) - p.proprio;
+        const Moeda diferenca = p.final - p.proprio;
         if (diferenca == Moeda(0)) continue;
         MostraMensagem(p.codigo + QStringLiteral("   ") + FormataMoedaCurta(diferenca));
         const int mat_pk = TdmoB::mat_pk(p.codigo);
         const Moeda normal = TdmoB::SaldoEstoque(mat_pk, 1);
-        const Moeda inteira = Moeda(static_cast<int>(diferenca.Bruto() / Moeda::Escala));
-        const Moeda quantidade = normal + diferenca >= Moeda(0) ? inteira : -normal;
+        // The difference as it is: 6,5 kg missing moves 6,5, not 6.
+        const Moeda quantidade = normal + diferenca >= Moeda(0) ? diferenca : -normal;
         if (quantidade != Moeda(0)) ajustes.push_back({p.codigo, mat_pk, quantidade, p.proprio, normal});
     }
     // Every product moves or none does, and only by differences worked out from the stock it still has:

@@ -11,13 +11,14 @@
 
 struct InventarioAno {
     QString familia, codigo, descricao;
-    int saldoInicial = 0;
+    // Quantities as stored, fractions kept (goods sold by weight).
+    Moeda saldoInicial;
     Moeda custoInicial;
-    int entNF = 0, entLP = 0, saiLP = 0, saiNF = 0, saiECF = 0, ti = 0, baixa = 0;
-    int final = 0; // the opening balance and every counter but baixa (its notes are among the exits)
-    Moeda custo;   // the last cost at the date, or the inventory's when there is none
+    Moeda entNF, entLP, saiLP, saiNF, saiECF, ti, baixa;
+    Moeda final; // the opening balance and every counter but baixa (its notes are among the exits)
+    Moeda custo; // the last cost at the date, or the inventory's when there is none
     Moeda custoTI, custoBaixa;
-    int saldoAno = 0; // December of the reference year, when the date is 31 December
+    Moeda saldoAno; // December of the reference year, when the date is 31 December
     Moeda custoAno;
     Moeda proprio;        // own stock today, when the date is today
     QString custoCompras; // the last purchase's unit cost as the last-cost table holds it

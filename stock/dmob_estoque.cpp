@@ -18,29 +18,39 @@ namespace {
 
 using TdmoB::OperacoesSemCompromisso;
 
-// Whole units, rounded up, of a quantity taken with the system's four decimals first (so that 3.0000000001
-// from a floating-point sum is 3, not 4).
-int Teto(double quantidade) {
-    const std::int64_t bruto = Moeda::DeDouble(quantidade).Bruto();
+// Whole units, rounded up, of an exact quantity: the session table counts units.
+int Teto(Moeda quantidade) {
+    const std::int64_t bruto = quantidade.Bruto();
     std::int64_t inteiro = bruto / Moeda::Escala;
     if (bruto % Moeda::Escala > 0) ++inteiro;
     return static_cast<int>(inteiro);
 }
 
+// One product's commitments as the rows give them, each taken to four decimals (3.0000000000000004 from
+// a floating-point sum is 3) and summed exactly: 2,5 kg reserved is 2,5.
+struct Compromisso {
+    QString MAT_ID;
+    Moeda MAT_QUANT, MAT_QUANT_C, MAT_QUANT_S, MAT_QUANT_A, MAT_QUANT_R;
+};
+
+Moeda Quantidade(TNQuery& q, const QString& coluna) {
+    return Moeda::DeDouble(q.FieldByName(coluna).AsFloat());
+}
+
 class TabelaReservas {
 public:
-    TReservado& Entrada(const QString& codigo) {
+    Compromisso& Entrada(const QString& codigo) {
         const QString chave = codigo.trimmed().toUpper();
         const auto achada = indice_.constFind(chave);
         if (achada != indice_.constEnd()) return entradas_[*achada];
         indice_.insert(chave, static_cast<int>(entradas_.size()));
-        entradas_.push_back(TReservado{codigo.trimmed()});
+        entradas_.push_back(Compromisso{codigo.trimmed()});
         return entradas_.back();
     }
-    std::vector<TReservado>& Entradas() { return entradas_; }
+    std::vector<Compromisso>& Entradas() { return entradas_; }
 
 private:
-    std::vector<TReservado> entradas_;
+    std::vector<Compromisso> entradas_;
     QHash<QString, int> indice_;
 };
 
@@ -64,13 +74,13 @@ void LeReservas(TabelaReservas& tabela, const QString& mat_id = {}) {
                                     "b.lop_situacao=\"E\")and b.lop_quant>0") +
                          so("a.mat_id") + QStringLiteral(" group by a.mat_id,b.lop_situacao"),
                      [&](TNQuery& q) {
-                         const double quant = q.FieldByName(QStringLiteral("QUANT")).AsFloat();
-                         const double reservado = q.FieldByName(QStringLiteral("QUANT_R")).AsFloat();
-                         const double separado = q.FieldByName(QStringLiteral("QUANT_S")).AsFloat();
-                         TReservado& r = tabela.Entrada(q.FieldByName(QStringLiteral("MAT_ID")).AsString());
-                         r.MAT_QUANT += Teto(reservado + separado);
-                         r.MAT_QUANT_S += Teto(separado);
-                         r.MAT_QUANT_A += Teto(quant - reservado - separado);
+                         const Moeda quant = Quantidade(q, QStringLiteral("QUANT"));
+                         const Moeda reservado = Quantidade(q, QStringLiteral("QUANT_R"));
+                         const Moeda separado = Quantidade(q, QStringLiteral("QUANT_S"));
+                         Compromisso& r = tabela.Entrada(q.FieldByName(QStringLiteral("MAT_ID")).AsString());
+                         r.MAT_QUANT += reservado + separado;
+                         r.MAT_QUANT_S += separado;
+                         r.MAT_QUANT_A += quant - reservado - separado;
                      });
     // Open dismantling batches.
     PercorreConsulta(
@@ -79,7 +89,7 @@ void LeReservas(TabelaReservas& tabela, const QString& mat_id = {}) {
             so("mat_id") + QStringLiteral(" group by mat_id"),
         [&](TNQuery& q) {
             tabela.Entrada(q.FieldByName(QStringLiteral("MAT_ID")).AsString()).MAT_QUANT +=
-                Teto(q.FieldByName(QStringLiteral("QUANT")).AsFloat());
+                Quantidade(q, QStringLiteral("QUANT"));
         });
     // Sales quotes of the normal stock: reserved items are committed, the others still to be.
     PercorreConsulta(
@@ -88,8 +98,8 @@ void LeReservas(TabelaReservas& tabela, const QString& mat_id = {}) {
                        "b.NOT_ES=\"S\" and b.est_id=1 and b.NOT_CT not ") +
             OperacoesSemCompromisso + so("a.mat_id") + QStringLiteral(" group by a.mat_id,a.itn_reservado"),
         [&](TNQuery& q) {
-            TReservado& r = tabela.Entrada(q.FieldByName(QStringLiteral("MAT_ID")).AsString());
-            const int quant = Teto(q.FieldByName(QStringLiteral("QUANT")).AsFloat());
+            Compromisso& r = tabela.Entrada(q.FieldByName(QStringLiteral("MAT_ID")).AsString());
+            const Moeda quant = Quantidade(q, QStringLiteral("QUANT"));
             if (q.FieldByName(QStringLiteral("ITN_RESERVADO")).AsString().trimmed() == u"S")
                 r.MAT_QUANT += quant;
             else
@@ -102,7 +112,7 @@ void LeReservas(TabelaReservas& tabela, const QString& mat_id = {}) {
                          so("a.mat_id") + QStringLiteral(" group by a.mat_id"),
                      [&](TNQuery& q) {
                          tabela.Entrada(q.FieldByName(QStringLiteral("MAT_ID")).AsString()).MAT_QUANT_C +=
-                             Teto(q.FieldByName(QStringLiteral("QUANT")).AsFloat());
+                             Quantidade(q, QStringLiteral("QUANT"));
                      });
     // Reservations, the separated ones also counted as separated.
     PercorreConsulta(
@@ -110,8 +120,8 @@ void LeReservas(TabelaReservas& tabela, const QString& mat_id = {}) {
                        "where a.mat_pk=b.mat_pk") +
             so("b.mat_id") + QStringLiteral(" group by b.mat_id,a.ire_sep"),
         [&](TNQuery& q) {
-            TReservado& r = tabela.Entrada(q.FieldByName(QStringLiteral("MAT_ID")).AsString());
-            const int quant = Teto(q.FieldByName(QStringLiteral("QUANT")).AsFloat());
+            Compromisso& r = tabela.Entrada(q.FieldByName(QStringLiteral("MAT_ID")).AsString());
+            const Moeda quant = Quantidade(q, QStringLiteral("QUANT"));
             r.MAT_QUANT += quant;
             r.MAT_QUANT_R += quant;
             if (q.FieldByName(QStringLiteral("IRE_SEP")).AsString().trimmed() == u"S") r.MAT_QUANT_S += quant;
@@ -123,7 +133,7 @@ void LeReservas(TabelaReservas& tabela, const QString& mat_id = {}) {
             so("mat_id") + QStringLiteral(" group by mat_id"),
         [&](TNQuery& q) {
             tabela.Entrada(q.FieldByName(QStringLiteral("MAT_ID")).AsString()).MAT_QUANT +=
-                Teto(q.FieldByName(QStringLiteral("QUANT")).AsFloat());
+                Quantidade(q, QStringLiteral("QUANT"));
         });
 }
 
@@ -140,18 +150,21 @@ void CarregaReservado() {
         MostraMensagem(erro.Mensagem());
         tabela = TabelaReservas();
     }
-    std::vector<TReservado>& entradas = tabela.Entradas();
+    std::vector<TReservado> entradas;
+    for (const Compromisso& c : tabela.Entradas())
+        entradas.push_back({c.MAT_ID, Teto(c.MAT_QUANT), Teto(c.MAT_QUANT_C), Teto(c.MAT_QUANT_S),
+                            Teto(c.MAT_QUANT_A), Teto(c.MAT_QUANT_R)});
     QtdReservado = static_cast<int>(entradas.size());
     if (entradas.empty()) entradas.emplace_back();
     Reservado = std::move(entradas);
 }
 
-int ReservadoDoProduto(const QString& mat_id) {
+Moeda ReservadoDoProduto(const QString& mat_id) {
     TabelaReservas tabela;
     LeReservas(tabela, mat_id);
-    for (const TReservado& r : tabela.Entradas())
+    for (const Compromisso& r : tabela.Entradas())
         if (r.MAT_ID.trimmed().compare(mat_id.trimmed(), Qt::CaseInsensitive) == 0) return r.MAT_QUANT;
-    return 0;
+    return {};
 }
 
 int mat_pk(const QString& mat_id) {

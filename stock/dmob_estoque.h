@@ -13,13 +13,13 @@ namespace TdmoB {
 // Rebuilds Reservado and QtdReservado (core/varglobal.h) from the open commitments of stock: open
 // production batches (situation "A" or "E") and dismantling batches, sales quotes of stock place 1,
 // purchases on the way, reservations and open internal transfers out of the normal stock. One entry per
-// product code (trimmed, case ignored), every result row's quantity rounded up to whole units. Nothing
+// product code (trimmed, case ignored), each product's exact sum rounded up to whole units. Nothing
 // committed: QtdReservado 0 and one empty entry.
 void CarregaReservado();
-// The committed units (MAT_QUANT) of one product as CarregaReservado counts them, read now: within a
-// transaction that holds the product's lock (TravaProduto) no other workstation changes them. A failed
-// read throws, as any statement.
-int ReservadoDoProduto(const QString& mat_id);
+// What one product has committed (MAT_QUANT as CarregaReservado sums it, exact, fractions kept), read
+// now: within a transaction that holds the product's lock (TravaProduto) no other workstation changes it.
+// A failed read throws, as any statement.
+Moeda ReservadoDoProduto(const QString& mat_id);
 
 // MATERIAIS.MAT_PK of the product coded `mat_id`; -1 when there is none.
 int mat_pk(const QString& mat_id);

@@ -44,11 +44,8 @@ SaldoComprometido LeSaldoComprometido(int est_id, const QString& mat_id) {
     SaldoComprometido s;
     s.saldo = TdmoB::SaldoEstoque(TdmoB::mat_pk(mat_id), est_id);
     if (est_id == TdmoB::EstoqueNormal) {
-        // Whole units here: a fraction committed holds back its whole unit.
-        const Moeda comprometido = TdmoB::SaldoLinhaMontagem(mat_id);
-        s.comprometido = static_cast<int>(comprometido.Bruto() / Moeda::Escala) +
-                         (comprometido.Bruto() % Moeda::Escala > 0 ? 1 : 0);
-        s.separado = TdmoB::separado(mat_id);
+        s.comprometido = TdmoB::SaldoLinhaMontagem(mat_id);
+        s.separado = Moeda(TdmoB::separado(mat_id));
     }
     return s;
 }

@@ -17,8 +17,8 @@ bool TemAcessoEstoque(int est_id);
 // lots hold (both 0 elsewhere).
 struct SaldoComprometido {
     Moeda saldo;
-    int comprometido = 0;
-    int separado = 0;
+    Moeda comprometido; // as it is: 2,5 kg committed holds back 2,5 kg
+    Moeda separado;
 };
 SaldoComprometido LeSaldoComprometido(int est_id, const QString& mat_id);
 

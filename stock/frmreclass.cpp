@@ -222,9 +222,10 @@ int TfrmReclass::ConfirmaNoEstoque(int est_id) {
 }
 
 void TfrmReclass::cmdOkClick() {
-    int quant = 0;
-    if (!Reclassificacao::ConfereDigitacao(edtQ->text(), custo_, edtObs->text(), quant)) {
-        if (edtObs->text().trimmed().isEmpty() && quant > 0)
+    Moeda quant;
+    if (!Reclassificacao::ConfereDigitacao(edtQ->text(), custo_, edtObs->text(),
+                                           Reclassificacao::Fracionavel(edtO->text(), edtD->text()), quant)) {
+        if (edtObs->text().trimmed().isEmpty() && quant > Moeda(0))
             edtObs->setFocus();
         else
             edtQ->setFocus();

@@ -225,12 +225,13 @@ void TfrmRemessa::CadastrarSubstituicaoClick() {
     const auto linha = Processos::LeMaterial(p->numero, mat);
     if (!linha) return;
     const bool terceiros = Remessas::DeTerceiros(*p);
-    int destino = 0, origem = 0, quant = 0;
+    int destino = 0, origem = 0;
+    Moeda quant;
     if (terceiros &&
         !EscolheEstoque(2, QStringLiteral("Defina o estoque de DESTINO\rpara o ítem a ser substituido:"),
                         destino))
         return;
-    if (!Remessas::PedeQuantidade(linha->quant, quant)) return;
+    if (!Remessas::PedeQuantidade(linha->quant, mat, quant)) return;
     if (terceiros &&
         !EscolheEstoque(InterruptorEmpresa(QStringLiteral("GrupoVesko"), CNPJEmpresa) ? 3 : 1,
                         QStringLiteral("Defina o estoque de ORIGEM\rdo ítem substituto:"), origem))
@@ -246,9 +247,10 @@ void TfrmRemessa::TransferirProprioClick() {
     const QString mat = MaterialAtual();
     if (!p || mat.isEmpty() || !Remessas::DeTerceiros(*p)) return;
     const auto linha = Processos::LeMaterial(p->numero, mat);
-    int destino = 0, quant = 0;
+    int destino = 0;
+    Moeda quant;
     if (!linha || !EscolheEstoque(2, QStringLiteral("Defina o estoque de DESTINO:"), destino)) return;
-    if (!Remessas::PedeQuantidade(linha->quant, quant)) return;
+    if (!Remessas::PedeQuantidade(linha->quant, mat, quant)) return;
     if (Remessas::TransfereParaProprio(*p, *linha, quant, destino) > 0) AtualizaMateriais();
 }
 
@@ -266,8 +268,8 @@ void TfrmRemessa::DevolverTransferenciaClick() {
         return;
     Moeda pendente;
     Moeda::DeTexto(CelulaEstoque(grdS, QStringLiteral("RS_QUANT_PEN")), pendente);
-    int quant = 0;
-    if (!Remessas::PedeQuantidade(pendente, quant)) return;
+    Moeda quant;
+    if (!Remessas::PedeQuantidade(pendente, mat, quant)) return;
     if (Remessas::DevolveTransferencia(*p, rs_id, origem, mat, quant)) AtualizaMateriais();
 }
 

@@ -10,6 +10,7 @@
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "stock/grade_estoque.h"
+#include "stock/quantidades.h"
 #include "stock/requisicoes.h"
 
 #include <QButtonGroup>
@@ -148,9 +149,9 @@ void TfrmRequisicao::cmdNovoClick() {
     QString mat;
     if (LocalizaMaterial(mat, QStringLiteral("b.mat_ativo=\"S\""), QString(), false, QString(), 0) != u'L')
         return;
-    int quant = 0;
-    if (!PedeInteiroNaFaixa(quant, QStringLiteral("Digite a Quantidade:"),
-                            QStringLiteral("Quantidade Inválida"), 1, MaiorNumeroChave, 1))
+    Moeda quant;
+    if (!PedeQuantidade(quant, QStringLiteral("Digite a Quantidade:"), QStringLiteral("Quantidade Inválida"),
+                        QuantidadeFracionavel(mat), Moeda(MaiorNumeroChave), Moeda(1)))
         return;
     const QString est = Localiza(
         Bdfb->FDCon, QStringLiteral("est_id"), QStringLiteral("est_nome"),

@@ -14,6 +14,7 @@
 #include "stock/dmob_estoque.h"
 #include "stock/estoque_acesso.h"
 #include "stock/movimenta_estoque.h"
+#include "stock/quantidades.h"
 
 #include <utility>
 
@@ -34,16 +35,24 @@ bool OrigemAceita(const QString& mat_id, Moeda& custo) {
     return true;
 }
 
-bool ConfereDigitacao(const QString& quantidade, Moeda custo, const QString& obs, int& quant) {
-    if (!LeInteiroDigitado(quantidade, quant)) {
-        // A number with a fraction is told apart: units move whole.
-        Moeda fracionada;
-        MostraMensagem(LeValorDigitado(quantidade, fracionada, 4)
-                           ? QStringLiteral("Quantidade Inválida: só se reclassificam unidades inteiras.")
-                           : QStringLiteral("Quantidade Inválida."));
+bool Fracionavel(const QString& origem, const QString& destino) {
+    return QuantidadeFracionavel(origem) && QuantidadeFracionavel(destino);
+}
+
+bool ConfereDigitacao(const QString& quantidade, Moeda custo, const QString& obs, bool fracionavel,
+                      Moeda& quant) {
+    // A whole number first: "1.000" typed is a thousand, not one.
+    if (int inteira = 0; LeInteiroDigitado(quantidade, inteira)) {
+        quant = Moeda(inteira);
+    } else if (!LeValorDigitado(quantidade, quant, 4)) {
+        MostraMensagem(QStringLiteral("Quantidade Inválida."));
+        return false;
+    } else if (!fracionavel && quant.Bruto() % Moeda::Escala != 0) {
+        // A number with a fraction is told apart: these units move whole.
+        MostraMensagem(QStringLiteral("Quantidade Inválida: só se reclassificam unidades inteiras."));
         return false;
     }
-    if (quant <= 0) {
+    if (quant <= Moeda(0)) {
         MostraMensagem(QStringLiteral("Quantidade Inválida."));
         return false;
     }
@@ -58,34 +67,34 @@ bool ConfereDigitacao(const QString& quantidade, Moeda custo, const QString& obs
     return true;
 }
 
-bool ConfereEstoque(int est_id, const QString& origem, int quant, bool* usaReservados) {
+bool ConfereEstoque(int est_id, const QString& origem, Moeda quant, bool* usaReservados) {
     if (usaReservados) *usaReservados = false;
     if (!EstoqueAcesso::TemAcessoEstoque(est_id)) return false;
     const auto [saldo, comprometido, separado] = EstoqueAcesso::LeSaldoComprometido(est_id, origem);
-    const Moeda q(quant);
-    if (saldo - Moeda(comprometido) >= q) return true;
+    const Moeda q = quant;
+    if (saldo - comprometido >= q) return true;
     const QString falta = EstoqueAcesso::SemSaldo(est_id);
-    if (comprometido == 0) {
+    if (comprometido == Moeda(0)) {
         MostraMensagem(falta + QStringLiteral(". Essa requisição não poderá ser confirmada."));
         return false;
     }
-    if (saldo - Moeda(separado) >= q) {
+    if (saldo - separado >= q) {
         const bool aceita = PerguntaSN(
-            falta + QStringLiteral(",\r sendo que ") + QString::number(comprometido) +
+            falta + QStringLiteral(",\r sendo que ") + FormataMoedaCurta(comprometido) +
                 QStringLiteral(" unidade(s) do produto está(ão) reservada(s).\r Deseja mesmo assim "
                                "confirmar essa requisição?"),
             FocoNao);
         if (usaReservados) *usaReservados = aceita;
         return aceita;
     }
-    MostraMensagem(falta + QStringLiteral(", sendo que ") + QString::number(comprometido) +
+    MostraMensagem(falta + QStringLiteral(", sendo que ") + FormataMoedaCurta(comprometido) +
                    QStringLiteral(" unidade(s) do produto está(ão) reservada(s) e ") +
-                   QString::number(separado) +
+                   FormataMoedaCurta(separado) +
                    QStringLiteral(" está(ão) separadas(s). Essa requisição não poderá ser confirmada."));
     return false;
 }
 
-int Grava(int est_id, const QString& origem, const QString& destino, int quant, Moeda custo,
+int Grava(int est_id, const QString& origem, const QString& destino, Moeda quant, Moeda custo,
           const QString& obs, bool usaReservados) {
     // The record and both movements in one transaction: a reclassification stands only whole.
     bool saiu = false;
@@ -97,10 +106,10 @@ int Grava(int est_id, const QString& origem, const QString& destino, int quant, 
             // commitment takes: units reserved since the check stay where they are.
             TdmoB::TravaProduto(t, TdmoB::mat_pk(origem));
             const auto [saldo, comprometido, separado] = EstoqueAcesso::LeSaldoComprometido(est_id, origem);
-            recusada = saldo - Moeda(usaReservados ? separado : comprometido) < Moeda(quant);
+            recusada = saldo - (usaReservados ? separado : comprometido) < quant;
             if (recusada)
                 t.Recusa(EstoqueAcesso::SemSaldo(est_id) + QStringLiteral(", sendo que ") +
-                         QString::number(comprometido) +
+                         FormataMoedaCurta(comprometido) +
                          QStringLiteral(" unidade(s) do produto está(ão) reservada(s). A reclassificação não "
                                         "foi feita."));
         }
@@ -109,16 +118,16 @@ int Grava(int est_id, const QString& origem, const QString& destino, int quant, 
             QStringLiteral("INSERT INTO RECLASS_MAT (RM_ID, RM_DATA, MAT_ID_O, MAT_ID_D, RM_QUANT, RM_CUSTO, "
                            "RM_OBS, est_id, USU_ID) VALUES (") +
             QString::number(chave) + QStringLiteral(",") + DataSQL(HojeEmpresa()) + QStringLiteral(",") +
-            TextoSQL(origem.trimmed()) + u',' + TextoSQL(destino.trimmed()) + u',' + QString::number(quant) +
-            u',' + FormataValorPonto(custo) + u',' + TextoSQL(CortaTexto(obs.toUpper(), 30)) + u',' +
+            TextoSQL(origem.trimmed()) + u',' + TextoSQL(destino.trimmed()) + u',' + quant.Texto(4) + u',' +
+            FormataValorPonto(custo) + u',' + TextoSQL(CortaTexto(obs.toUpper(), 30)) + u',' +
             QString::number(est_id) + u',' + QString::number(IdUsuario) + u')');
         // A refused exit was told by the ledger.
-        if (!TdmoB::Movimenta_Estoque(t, est_id, origem, -Moeda(quant), Moeda(), false, FluxoReclassificacao,
-                                      chave, -1, -1, QString()))
+        if (!TdmoB::Movimenta_Estoque(t, est_id, origem, -quant, Moeda(), false, FluxoReclassificacao, chave,
+                                      -1, -1, QString()))
             return 0;
         saiu = true;
-        if (!TdmoB::Movimenta_Estoque(t, est_id, destino, Moeda(quant), custo, true, FluxoReclassificacao,
-                                      chave, -1, -1, QString()))
+        if (!TdmoB::Movimenta_Estoque(t, est_id, destino, quant, custo, true, FluxoReclassificacao, chave, -1,
+                                      -1, QString()))
             throw AbortaSilencioso{};
         t.Confirma();
         return chave;
@@ -133,8 +142,8 @@ int Grava(int est_id, const QString& origem, const QString& destino, int quant, 
 
 int Confirma(int est_id, const QString& origem, const QString& destino, const QString& quantidade,
              Moeda custo, const QString& obs) {
-    int quant = 0;
-    if (!ConfereDigitacao(quantidade, custo, obs, quant)) return 0;
+    Moeda quant;
+    if (!ConfereDigitacao(quantidade, custo, obs, Fracionavel(origem, destino), quant)) return 0;
     bool usaReservados = false;
     if (!ConfereEstoque(est_id, origem, quant, &usaReservados)) return 0;
     return Grava(est_id, origem, destino, quant, custo, obs, usaReservados);

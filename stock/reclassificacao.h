@@ -16,19 +16,23 @@ inline constexpr int FluxoCancelReclassificacao = 16;
 // The origin may be reclassified (a registered NCM and a positive average cost); `custo` gets the cost.
 bool OrigemAceita(const QString& mat_id, Moeda& custo);
 
-// The typed fields: a whole quantity above 0, a cost above 0 and a remark. `quant` gets the quantity.
-bool ConfereDigitacao(const QString& quantidade, Moeda custo, const QString& obs, int& quant);
+// Whether the quantity may hold fractions: both products take them (stock/quantidades.h).
+bool Fracionavel(const QString& origem, const QString& destino);
+// The typed fields: a quantity above 0 (whole unless `fracionavel`), a cost above 0 and a remark. `quant`
+// gets the quantity.
+bool ConfereDigitacao(const QString& quantidade, Moeda custo, const QString& obs, bool fracionavel,
+                      Moeda& quant);
 
 // The user's right to the place and the origin's balance there; on the normal place what is committed
 // counts too, and a shortage covered only by commitments outside the lots is asked about (`usaReservados`
 // tells the answer).
-bool ConfereEstoque(int est_id, const QString& origem, int quant, bool* usaReservados = nullptr);
+bool ConfereEstoque(int est_id, const QString& origem, Moeda quant, bool* usaReservados = nullptr);
 
 // Records the reclassification and its two movements; the key, or 0 when nothing stayed recorded (an exit
 // refused by the ledger, or a failed write, leaves neither the row nor a movement standing). On the normal
 // place the balance less what is committed (only the lots' separated units, `usaReservados`) is read again
 // under the product's lock and must still hold the quantity.
-int Grava(int est_id, const QString& origem, const QString& destino, int quant, Moeda custo,
+int Grava(int est_id, const QString& origem, const QString& destino, Moeda quant, Moeda custo,
           const QString& obs, bool usaReservados = false);
 
 // Everything "Confirmar" does once the place is chosen: the checks above, then Grava.

@@ -17,6 +17,7 @@
 #include "stock/dmob_estoque.h"
 #include "stock/estoque_processos.h"
 #include "stock/movimenta_estoque.h"
+#include "stock/quantidades.h"
 
 namespace {
 
@@ -50,8 +51,8 @@ int InsereComChave(const QString& insercao, const QString& chave) {
 }
 
 // What leaves the process must still be there, read in the operation's transaction.
-void ConfereProcesso(const Processos::Processo& p, const QString& mat_id, int quant) {
-    if (!TdmoB::Checa_Saldo_Indust(p.cfop, u'R', p.numero, p.p_id, {mat_id}, {Texto(quant)}))
+void ConfereProcesso(const Processos::Processo& p, const QString& mat_id, Moeda quant) {
+    if (!TdmoB::Checa_Saldo_Indust(p.cfop, u'R', p.numero, p.p_id, {mat_id}, {quant.Texto(4)}))
         throw AbortaSilencioso{};
 }
 
@@ -154,49 +155,43 @@ Processos::Movimento MovimentoRemessa(const Processos::Processo& p) {
     return {p, u'R'};
 }
 
-bool PedeQuantidade(Moeda maximo, int& quant) {
-    const int limite = static_cast<int>(maximo.Bruto() / Moeda::Escala);
-    Moeda valor;
-    if (!PedeValor(valor, QStringLiteral("Informe a quantidade:"), QStringLiteral("Quantidade Inválida."),
-                   u'I', limite))
-        return false;
-    if (valor < Moeda(1) || valor > Moeda(limite)) {
-        MostraMensagem(QStringLiteral("Quantidade Inválida."));
-        return false;
-    }
-    quant = static_cast<int>(valor.Bruto() / Moeda::Escala);
-    return true;
+bool PedeQuantidade(Moeda maximo, const QString& mat_id, Moeda& quant) {
+    // What the process holds can always be moved whole, fractions switched off since or not.
+    const bool fracionavel = QuantidadeFracionavel(mat_id) || maximo.Bruto() % Moeda::Escala != 0;
+    return ::PedeQuantidade(quant, QStringLiteral("Informe a quantidade:"),
+                            QStringLiteral("Quantidade Inválida."), fracionavel, maximo, maximo);
 }
 
 // A remittance of the process's material, `pendente` of it owed back, to stock place `estoque` (SQL
 // text); its key.
-static int InsereRemessa(const Processos::Processo& p, const MaterialProcesso& linha, int quant, int pendente,
-                         const QString& estoque) {
+static int InsereRemessa(const Processos::Processo& p, const MaterialProcesso& linha, Moeda quant,
+                         Moeda pendente, const QString& estoque) {
     return InsereComChave(
         QStringLiteral("INSERT INTO REMESSA_SUBS(RS_ID,IND_PROCESSO,RS_DH,MAT_PK,RS_QUANT,RS_QUANT_PEN,"
                        "EST_ID,RS_CUSTO,USU_ID)VALUES(") +
             SQLProximoId(QStringLiteral("REMESSA_SUBS"), QStringLiteral("RS_ID")) + u',' + Texto(p.numero) +
             QStringLiteral(",") + DataHoraSQL(AgoraEmpresa()) + QStringLiteral(",") + Texto(linha.mat_pk) +
-            u',' + Texto(quant) + u',' + Texto(pendente) + u',' + estoque + u',' + linha.custo.Texto(4) +
+            u',' + quant.Texto(4) + u',' + pendente.Texto(4) + u',' + estoque + u',' + linha.custo.Texto(4) +
             u',' + Texto(IdUsuario) + u')',
         QStringLiteral("RS_ID"));
 }
 
-int CadastraSubstituicao(const Processos::Processo& p, const MaterialProcesso& linha, int quant, int destino,
-                         int origem, const QString& substituto) {
+int CadastraSubstituicao(const Processos::Processo& p, const MaterialProcesso& linha, Moeda quant,
+                         int destino, int origem, const QString& substituto) {
     const bool terceiros = DeTerceiros(p);
-    if (terceiros && !TdmoB::Checa_Saldo_Saida(origem, {substituto}, {Texto(quant)})) return 0;
+    const QString q = quant.Texto(4);
+    if (terceiros && !TdmoB::Checa_Saldo_Saida(origem, {substituto}, {q})) return 0;
     const int subPk = TdmoB::mat_pk(substituto);
     if (subPk < 0) return 0;
-    const QString q = Texto(quant);
     const QString custo = linha.custo.Texto(4);
     int rs_id = 0;
     // The record, both process movements and both own-stock movements stand only together.
     if (!EmTransacao([&](TransacaoBanco& t) {
             ConfereProcesso(p, linha.mat_id, quant);
-            rs_id = InsereRemessa(p, linha, quant, 0, terceiros ? Texto(destino) : QStringLiteral("null"));
-            MoveProcesso(p, linha.mat_id, Moeda(-quant), Moeda(), rs_id);
-            if (terceiros) MoveProprio(t, destino, linha.mat_id, Moeda(quant), linha.custo, true, rs_id);
+            rs_id =
+                InsereRemessa(p, linha, quant, Moeda(), terceiros ? Texto(destino) : QStringLiteral("null"));
+            MoveProcesso(p, linha.mat_id, -quant, Moeda(), rs_id);
+            if (terceiros) MoveProprio(t, destino, linha.mat_id, quant, linha.custo, true, rs_id);
             t.Executa(
                 QStringLiteral("INSERT INTO REMESSA_SUBS_DEV(RSD_ID,RS_ID,RSD_DH,MAT_PK,RSD_QUANT,EST_ID,"
                                "RSD_CUSTO,USU_ID)VALUES(") +
@@ -204,14 +199,14 @@ int CadastraSubstituicao(const Processos::Processo& p, const MaterialProcesso& l
                 Texto(rs_id) + QStringLiteral(",") + DataHoraSQL(AgoraEmpresa()) + QStringLiteral(",") +
                 Texto(subPk) + u',' + q + u',' + (terceiros ? Texto(origem) : QStringLiteral("null")) + u',' +
                 custo + u',' + Texto(IdUsuario) + u')');
-            MoveProcesso(p, substituto, Moeda(quant), linha.custo, rs_id);
-            if (terceiros) MoveProprio(t, origem, substituto, Moeda(-quant), Moeda(), false, rs_id);
+            MoveProcesso(p, substituto, quant, linha.custo, rs_id);
+            if (terceiros) MoveProprio(t, origem, substituto, -quant, Moeda(), false, rs_id);
         }))
         return 0;
     return rs_id;
 }
 
-int TransfereParaProprio(const Processos::Processo& p, const MaterialProcesso& linha, int quant,
+int TransfereParaProprio(const Processos::Processo& p, const MaterialProcesso& linha, Moeda quant,
                          int destino) {
     if (!DeTerceiros(p)) return 0;
     int rs_id = 0;
@@ -219,23 +214,27 @@ int TransfereParaProprio(const Processos::Processo& p, const MaterialProcesso& l
     if (!EmTransacao([&](TransacaoBanco& t) {
             ConfereProcesso(p, linha.mat_id, quant);
             rs_id = InsereRemessa(p, linha, quant, quant, Texto(destino));
-            MoveProcesso(p, linha.mat_id, Moeda(-quant), Moeda(), rs_id);
-            MoveProprio(t, destino, linha.mat_id, Moeda(quant), linha.custo, true, rs_id);
+            MoveProcesso(p, linha.mat_id, -quant, Moeda(), rs_id);
+            MoveProprio(t, destino, linha.mat_id, quant, linha.custo, true, rs_id);
         }))
         return 0;
     return rs_id;
 }
 
 bool DevolveTransferencia(const Processos::Processo& p, int rs_id, int origem, const QString& mat_id,
-                          int quant) {
+                          Moeda quant) {
     if (!DeTerceiros(p)) return false;
-    if (!TdmoB::Checa_Saldo_Saida(origem, {mat_id}, {Texto(quant)})) return false;
+    if (!TdmoB::Checa_Saldo_Saida(origem, {mat_id}, {quant.Texto(4)})) return false;
     const int pk = TdmoB::mat_pk(mat_id);
     return EmTransacao([&](TransacaoBanco& t) {
-        // Only while that much is still pending: another workstation may have returned part of it.
-        t.Reivindica(QStringLiteral("UPDATE REMESSA_SUBS SET RS_QUANT_PEN=RS_QUANT_PEN-") + Texto(quant) +
+        // Only while that much is still pending: another workstation may have returned part of it. The
+        // rest is worked out in fixed point and written over the pending quantity as read.
+        const Moeda pendente =
+            QuantidadeDe(QStringLiteral("select rs_quant_pen from remessa_subs where rs_id=") + Texto(rs_id));
+        if (pendente < quant) t.Recusa(QStringLiteral("Quantidade Inválida."));
+        t.Reivindica(QStringLiteral("UPDATE REMESSA_SUBS SET RS_QUANT_PEN=") + (pendente - quant).Texto(4) +
                          QStringLiteral(" where rs_id=") + Texto(rs_id) +
-                         QStringLiteral(" and rs_quant_pen>=") + Texto(quant),
+                         QStringLiteral(" and rs_quant_pen=") + pendente.Texto(4),
                      QStringLiteral("Quantidade Inválida."));
         TNQuery transferencia(QStringLiteral("select rs_custo from remessa_subs where rs_id=") +
                               Texto(rs_id));
@@ -244,10 +243,10 @@ bool DevolveTransferencia(const Processos::Processo& p, int rs_id, int origem, c
                                  "RSD_CUSTO,USU_ID)VALUES(") +
                   SQLProximoId(QStringLiteral("REMESSA_SUBS_DEV"), QStringLiteral("RSD_ID")) + u',' +
                   Texto(rs_id) + QStringLiteral(",") + DataHoraSQL(AgoraEmpresa()) + QStringLiteral(",") +
-                  Texto(pk) + u',' + Texto(quant) + u',' + Texto(origem) + u',' + custo.Texto(4) + u',' +
+                  Texto(pk) + u',' + quant.Texto(4) + u',' + Texto(origem) + u',' + custo.Texto(4) + u',' +
                   Texto(IdUsuario) + u')');
-        MoveProcesso(p, mat_id, Moeda(quant), custo, rs_id);
-        MoveProprio(t, origem, mat_id, Moeda(-quant), Moeda(), false, rs_id);
+        MoveProcesso(p, mat_id, quant, custo, rs_id);
+        MoveProprio(t, origem, mat_id, -quant, Moeda(), false, rs_id);
     });
 }
 

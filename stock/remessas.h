@@ -42,24 +42,26 @@ Processos::Movimento MovimentoRemessa(const Processos::Processo& p);
 
 using Processos::MaterialProcesso;
 
-// "Informe a quantidade:" proposed the whole `maximo`; a whole number from 1 to it, else "Quantidade
-// Inválida.". False when cancelled or refused.
-bool PedeQuantidade(Moeda maximo, int& quant);
+// "Informe a quantidade:" of `mat_id` proposed the whole `maximo`, from the least quantity to it, with
+// fractions where the product takes them (or `maximo` has one), else "Quantidade Inválida." and the
+// range. False when cancelled or refused.
+bool PedeQuantidade(Moeda maximo, const QString& mat_id, Moeda& quant);
 
 // A substitution of `quant` of the row's material by `substituto`: the destination and origin places
 // (third party's goods only; 0 otherwise) already chosen. Checks the balances, then writes
 // REMESSA_SUBS and REMESSA_SUBS_DEV and moves the stock, all in one transaction: a refused or failed
 // movement leaves nothing. The RS_ID, or 0 when refused.
-int CadastraSubstituicao(const Processos::Processo& p, const MaterialProcesso& linha, int quant, int destino,
-                         int origem, const QString& substituto);
+int CadastraSubstituicao(const Processos::Processo& p, const MaterialProcesso& linha, Moeda quant,
+                         int destino, int origem, const QString& substituto);
 // A third party's material taken into the own place `destino`, owed back (RS_QUANT_PEN), in one
 // transaction. 0 when refused or when the process holds the company's own goods.
-int TransfereParaProprio(const Processos::Processo& p, const MaterialProcesso& linha, int quant, int destino);
+int TransfereParaProprio(const Processos::Processo& p, const MaterialProcesso& linha, Moeda quant,
+                         int destino);
 // Part of a pending transfer returned from the own place `origem` as `mat_id`: the pending quantity goes
 // down only when the process's row claims as much as is returned; the return and both movements stand
 // only together.
 bool DevolveTransferencia(const Processos::Processo& p, int rs_id, int origem, const QString& mat_id,
-                          int quant);
+                          Moeda quant);
 
 // "Transferir todos os materiais para outro processo": every row of the process moves whole to the
 // destination, with its own cost, all in one transaction. False when a check refused or a move failed,

@@ -29,7 +29,7 @@ struct Requisicao {
     QString situacao;
     bool cancelada = false;
     QString mat_id;
-    int quant = 0;
+    Moeda quant;
     int est_id = 0;
     QString dh; // REQ_DH as the database keeps it, to put back
     QString usu_id_c, doc;
@@ -46,7 +46,7 @@ Requisicao Le(int req_id) {
     r.existe = true;
     r.situacao = q.FieldByName(QStringLiteral("req_situacao")).AsString().trimmed();
     r.cancelada = !q.FieldByName(QStringLiteral("req_dh_c")).IsNull();
-    r.quant = q.FieldByName(QStringLiteral("req_quant")).AsInteger();
+    r.quant = q.FieldByName(QStringLiteral("req_quant")).AsMoeda();
     r.est_id = q.FieldByName(QStringLiteral("est_id")).AsInteger();
     r.usu_id_c = q.FieldByName(QStringLiteral("usu_id_c")).AsString();
     r.doc = q.FieldByName(QStringLiteral("req_doc")).AsString();
@@ -66,32 +66,33 @@ bool SituacaoConfere(const Requisicao& r, bool confirmada) {
 // empty when the units are free. Read under the product's lock.
 QString FaltaNoNormal(const Requisicao& r) {
     const auto [saldo, comprometido, separado] = EstoqueAcesso::LeSaldoComprometido(r.est_id, r.mat_id);
-    const Moeda q(r.quant);
-    if (saldo - Moeda(comprometido) >= q) return {};
+    const Moeda q = r.quant;
+    if (saldo - comprometido >= q) return {};
     const QString falta = EstoqueAcesso::SemSaldo(r.est_id);
-    if (comprometido == 0) return falta + QStringLiteral(". Essa requisição não poderá ser confirmada.");
-    if (saldo - Moeda(separado) >= q)
-        return falta + QStringLiteral(",\r sendo que ") + Chave(comprometido) +
+    if (comprometido == Moeda(0))
+        return falta + QStringLiteral(". Essa requisição não poderá ser confirmada.");
+    if (saldo - separado >= q)
+        return falta + QStringLiteral(",\r sendo que ") + FormataMoedaCurta(comprometido) +
                QStringLiteral(" unidade(s)do produto está(ão) reservada(s).");
-    return falta + QStringLiteral(", sendo que ") + Chave(comprometido) +
-           QStringLiteral(" unidade(s)do produto está(ão) reservada(s) e ") + Chave(separado) +
+    return falta + QStringLiteral(", sendo que ") + FormataMoedaCurta(comprometido) +
+           QStringLiteral(" unidade(s)do produto está(ão) reservada(s) e ") + FormataMoedaCurta(separado) +
            QStringLiteral(" está(ão) separadas(s). Essa requisição não poderá ser confirmada.");
 }
 
 // The new state claimed and the stock movement in one transaction: a claim lost to another
 // workstation, or a refused movement, leaves both as they were. An exit first takes the product's lock,
 // the one every commitment takes, and reads what is free under it.
-bool ReivindicaEMove(const Requisicao& r, int req_id, int quant, int tipo, const QString& reivindica) {
+bool ReivindicaEMove(const Requisicao& r, int req_id, Moeda quant, int tipo, const QString& reivindica) {
     try {
         TransacaoBanco t;
-        if (quant < 0) {
+        if (quant < Moeda(0)) {
             TdmoB::TravaProduto(t, TdmoB::mat_pk(r.mat_id));
             const QString falta = FaltaNoNormal(r);
             if (!falta.isEmpty()) t.Recusa(falta);
         }
         t.Reivindica(reivindica, QStringLiteral("A situação dessa requisição foi mudada. Atualize a lista."));
-        if (!TdmoB::Movimenta_Estoque(t, r.est_id, r.mat_id, Moeda(quant), Moeda(), false, tipo, req_id, -1,
-                                      -1, QString()))
+        if (!TdmoB::Movimenta_Estoque(t, r.est_id, r.mat_id, quant, Moeda(), false, tipo, req_id, -1, -1,
+                                      QString()))
             return false;
         t.Confirma();
         return true;
@@ -106,16 +107,16 @@ bool PodeInserir() {
     return TestaDireito(DireitoRequisicao);
 }
 
-int Insere(const QString& mat_id, int quant, int est_id, const QString& obs) {
+int Insere(const QString& mat_id, Moeda quant, int est_id, const QString& obs) {
     const int pk = TdmoB::mat_pk(mat_id);
-    if (pk < 0 || quant <= 0) return 0;
+    if (pk < 0 || quant <= Moeda(0)) return 0;
     // Drawn from the generator: the highest key read after the insert may be another workstation's.
     const int req_id = Bdfb->novo_id(QStringLiteral("REQUISICAO"), QStringLiteral("REQ_ID"));
     Bdfb->ExecSQL(
         QStringLiteral("INSERT INTO REQUISICAO(REQ_ID, REQ_DH, MAT_PK, REQ_QUANT, REQ_OBS, REQ_SITUACAO, "
                        "est_id, USU_ID)VALUES(") +
         Chave(req_id) + QStringLiteral(",") + DataHoraSQL(AgoraEmpresa()) + QStringLiteral(",") + Chave(pk) +
-        u',' + Chave(quant) + u',' + TextoSQL(CortaTexto(obs, 50)) + QStringLiteral(",\"A\",") +
+        u',' + quant.Texto(4) + u',' + TextoSQL(CortaTexto(obs, 50)) + QStringLiteral(",\"A\",") +
         Chave(est_id) + u',' + Chave(IdUsuario) + u')');
     return req_id;
 }
@@ -190,7 +191,9 @@ QStringList LinhasListagem(QDate inicio, QDate fim) {
                       FormataDataCurta(q.FieldByName(QStringLiteral("req_dh")).AsDate()) + u' ' +
                       PreencheDireita(campo("mat_id"), 20, u' ') + u' ' +
                       PreencheDireita(campo("mat_descricao"), 40, u' ') + u' ' +
-                      AlinhaDireita(campo("req_quant"), 5) + u' ' +
+                      AlinhaDireita(FormataMoedaCurta(q.FieldByName(QStringLiteral("req_quant")).AsMoeda()),
+                                    5) +
+                      u' ' +
                       PreencheDireita(TdmoB::NomeEstoque(q.FieldByName(QStringLiteral("est_id")).AsInteger()),
                                       10, u' ') +
                       u' ' + AlinhaDireita(campo("req_doc"), 7) + u' ' +

@@ -3,6 +3,8 @@
 // requisitions are confirmed, which takes the stock out (ledger type 7, the requisition's key as
 // document), and confirmed ones cancelled, which returns it (type 8). The routines tell the user why they
 // refused and then answer false. The screen is TfrmRequisicao (stock/frmrequisicao.h).
+#include "core/moeda.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -16,7 +18,7 @@ inline constexpr int FluxoCancelRequisicao = 8;
 // Inserting and deleting ask the requisition right.
 bool PodeInserir();
 // A new open requisition of the signed-in user; its key, or 0 when the product is unknown.
-int Insere(const QString& mat_id, int quant, int est_id, const QString& obs);
+int Insere(const QString& mat_id, Moeda quant, int est_id, const QString& obs);
 // Asks first; only open requisitions go.
 bool Apaga(int req_id);
 

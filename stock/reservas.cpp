@@ -15,6 +15,7 @@
 #include "stock/compromissos.h"
 #include "stock/dmob_estoque.h"
 #include "stock/movimenta_estoque.h"
+#include "stock/quantidades.h"
 
 namespace Reservas {
 
@@ -122,11 +123,11 @@ bool InsereItem(int res_id, const QString& mat_id) {
     if (!DonoDaReserva(LeReserva(res_id))) return false;
     const int pk = TdmoB::mat_pk(mat_id);
     if (pk < 0) return false;
-    int quant = 0;
-    if (!PedeInteiroNaFaixa(quant, QStringLiteral("Digite a Quantidade:"),
-                            QStringLiteral("Quantidade Inválida"), 1, MaiorNumeroChave, 1))
+    Moeda quant;
+    if (!PedeQuantidade(quant, QStringLiteral("Digite a Quantidade:"), QStringLiteral("Quantidade Inválida"),
+                        QuantidadeFracionavel(mat_id), Moeda(MaiorNumeroChave), Moeda(1)))
         return false;
-    if (Moeda(quant) > Livre(pk, mat_id)) {
+    if (quant > Livre(pk, mat_id)) {
         MostraMensagem(MsgSemEstoque + QStringLiteral(" essa reserva. "));
         return false;
     }
@@ -152,37 +153,49 @@ bool InsereItem(int res_id, const QString& mat_id) {
             t.Recusa(MsgRegistroApagadoOutraEstacao);
         if ((Bdfb->SelectUmValor(contagem).toInt() > 0) != jaHa)
             t.Recusa(jaHa ? MsgItemAlterado : MsgItemIncluido);
-        if (Moeda(quant) > Livre(pk, mat_id)) t.Recusa(MsgSemEstoque + QStringLiteral(" essa reserva. "));
-        if (!jaHa)
+        if (quant > Livre(pk, mat_id)) t.Recusa(MsgSemEstoque + QStringLiteral(" essa reserva. "));
+        if (!jaHa) {
             t.Executa(QStringLiteral("INSERT INTO ITEMRE(IRE_ID,RES_ID,MAT_PK,IRE_QUANT,IRE_PRVEN)VALUES(") +
                       SQLProximoId(QStringLiteral("ITEMRE"), QStringLiteral("IRE_ID")) + u',' +
-                      Chave(res_id) + u',' + Chave(pk) + u',' + Chave(quant) + u',' + preco.Texto(4) + u')');
-        else
-            t.Reivindica(QStringLiteral("update itemre set ire_quant=ire_quant+") + Chave(quant) +
-                             QStringLiteral(" WHERE res_id=") + Chave(res_id) + onde,
-                         MsgItemAlterado);
+                      Chave(res_id) + u',' + Chave(pk) + u',' + quant.Texto(4) + u',' + preco.Texto(4) +
+                      u')');
+            return;
+        }
+        // The sum made in fixed point, written over the quantity as read: a double added in SQL would
+        // leave 0,30000000000000004 where 0,3 was meant, and no later claim would meet it.
+        const QString doItem = QStringLiteral(" WHERE res_id=") + Chave(res_id) + onde;
+        const Moeda atual = QuantidadeDe(QStringLiteral("select ire_quant from itemre") + doItem);
+        t.Reivindica(QStringLiteral("update itemre set ire_quant=") + (atual + quant).Texto(4) + doItem +
+                         QStringLiteral(" and ire_quant=") + atual.Texto(4),
+                     MsgItemAlterado);
     });
 }
 
 bool RemoveItem(int res_id, int ire_id) {
     if (!DonoDaReserva(LeReserva(res_id))) return false;
-    const int atual = Bdfb->Select_Campo(QStringLiteral("ire_quant"), QStringLiteral("itemre"),
-                                         QStringLiteral("ire_id"), ire_id)
-                          .toInt();
+    const QString mat_id =
+        Bdfb->SelectUmValor(QStringLiteral("select b.mat_id from itemre a join materiais b on "
+                                           "b.mat_pk=a.mat_pk where a.ire_id=") +
+                            Chave(ire_id))
+            .trimmed();
+    const Moeda atual =
+        QuantidadeDe(QStringLiteral("select ire_quant from itemre where ire_id=") + Chave(ire_id));
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja remover da reserva o ítem selecionado?"), FocoNao))
         return false;
-    int quant = 0;
-    if (!PedeInteiroNaFaixa(quant, QStringLiteral("Informe a quantidade:"),
-                            QStringLiteral("Quantidade Inválida."), 1, atual, atual))
+    // What the item holds can always be taken out whole, fractions switched off since or not.
+    const bool fracionavel = QuantidadeFracionavel(mat_id) || atual.Bruto() % Moeda::Escala != 0;
+    Moeda quant;
+    if (!PedeQuantidade(quant, QStringLiteral("Informe a quantidade:"),
+                        QStringLiteral("Quantidade Inválida."), fracionavel, atual, atual))
         return false;
     // Only from the quantity the user was shown: another workstation may have changed it since, and a
     // quantity never goes below zero.
     const QString comoLido =
-        QStringLiteral(" WHERE ire_id=") + Chave(ire_id) + QStringLiteral(" and ire_quant=") + Chave(atual);
+        QStringLiteral(" WHERE ire_id=") + Chave(ire_id) + QStringLiteral(" and ire_quant=") + atual.Texto(4);
     return EmTransacao([&](TransacaoBanco& t) {
-        t.Reivindica(quant == atual
-                         ? QStringLiteral("delete from itemre") + comoLido
-                         : QStringLiteral("update itemre set ire_quant=ire_quant-") + Chave(quant) + comoLido,
+        t.Reivindica(quant == atual ? QStringLiteral("delete from itemre") + comoLido
+                                    : QStringLiteral("update itemre set ire_quant=") +
+                                          (atual - quant).Texto(4) + comoLido,
                      MsgItemAlterado);
     });
 }

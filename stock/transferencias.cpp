@@ -13,6 +13,7 @@
 #include "stock/compromissos.h"
 #include "stock/dmob_estoque.h"
 #include "stock/movimenta_estoque.h"
+#include "stock/quantidades.h"
 #include "taxrules/cfop_interno.h"
 
 namespace TransferenciaInterna {
@@ -105,6 +106,12 @@ bool GravaItem(const DadosTI& ti, const QString& mat_id, Moeda quant, const QStr
 }
 
 // The owner's open transfer, read again.
+// A transfer's quantity of `mat_id`, with fractions where the product takes them.
+bool PedeQuantidadeTI(const QString& mensagem, const QString& mat_id, Moeda& quant) {
+    return PedeQuantidade(quant, mensagem, QStringLiteral("Quantidade inválida."),
+                          QuantidadeFracionavel(mat_id), Moeda(MaiorQuantidadeItem), Moeda(1));
+}
+
 bool AbertaDoDono(int ti_id, DadosTI& ti) {
     ti = LeTI(ti_id);
     if (!ti.existe) {
@@ -248,37 +255,31 @@ bool InsereItem(int ti_id, const QString& mat_id) {
     DadosTI ti;
     if (!AbertaDoDono(ti_id, ti)) return false;
     Moeda quant;
-    if (!PedeValor(quant, QStringLiteral("Digite a quantidade:"), QStringLiteral("Quantidade inválida."),
-                   u'I', 1))
-        return false;
-    if (quant < Moeda(1)) {
-        MostraMensagem(QStringLiteral("Quantidade inválida."));
-        return false;
-    }
+    if (!PedeQuantidadeTI(QStringLiteral("Digite a quantidade:"), mat_id, quant)) return false;
     return GravaItem(ti, mat_id.trimmed(), quant, QStringLiteral(" essa TI. "));
 }
 
 bool AdicionaQuantidade(int ti_id, int iti_id) {
     DadosTI ti;
     if (!AbertaDoDono(ti_id, ti)) return false;
+    const QString item = QStringLiteral(" from ti_lote_item where iti_id=") + QString::number(iti_id) +
+                         QStringLiteral(" and ti_id=") + Ti(ti_id);
     Moeda quant;
-    if (!PedeValor(quant, QStringLiteral("Digite a quantidade a ser adicionada:"),
-                   QStringLiteral("Quantidade inválida."), u'I', 1))
+    if (!PedeQuantidadeTI(QStringLiteral("Digite a quantidade a ser adicionada:"),
+                          Bdfb->SelectUmValor(QStringLiteral("select mat_id") + item).trimmed(), quant))
         return false;
-    if (quant < Moeda(1)) {
-        MostraMensagem(QStringLiteral("Quantidade inválida."));
-        return false;
-    }
     return EmTransacao([&](TransacaoBanco& t) {
         TravaNaSituacao(t, ti_id, SituacaoAberta);
-        const QString mat_id = Bdfb->Select_Campo(QStringLiteral("mat_id"), QStringLiteral("ti_lote_item"),
-                                                  QStringLiteral("iti_id"), iti_id);
+        const QString mat_id = Bdfb->SelectUmValor(QStringLiteral("select mat_id") + item).trimmed();
         if (mat_id.isEmpty()) t.Recusa(MsgRegistroApagadoOutraEstacao);
         if (ti.origem == LocalNormal && quant > DisponivelNormal(mat_id))
             t.Recusa(MsgSemEstoque + QStringLiteral(" essa TI. "));
-        t.Reivindica(QStringLiteral("update TI_LOTE_ITEM set ITI_QUANT=ITI_QUANT+") + quant.Texto() +
+        // The sum in fixed point, over the quantity as read under the transfer's lock.
+        const Moeda atual = QuantidadeDe(QStringLiteral("select iti_quant") + item);
+        t.Reivindica(QStringLiteral("update TI_LOTE_ITEM set ITI_QUANT=") + (atual + quant).Texto() +
                          QStringLiteral(" where iti_id=") + QString::number(iti_id) +
-                         QStringLiteral(" and ti_id=") + Ti(ti_id),
+                         QStringLiteral(" and ti_id=") + Ti(ti_id) + QStringLiteral(" and iti_quant=") +
+                         atual.Texto(),
                      MsgRegistroApagadoOutraEstacao);
     });
 }

@@ -267,3 +267,111 @@ TEST_F(RecebimentosTeste, RecebimentoExigeDireito) {
     Roteiro().EsperaMensagem(QStringLiteral("\"RECEBIDA\"."));
     EXPECT_EQ(RecebimentoTotal(id), QChar(u'R'));
 }
+
+namespace {
+
+// Goods sold by weight: fractional quantities switched on for one test, back as they were after.
+class RecebimentosFracionados : public RecebimentosTeste {
+protected:
+    void SetUp() override {
+        RecebimentosTeste::SetUp();
+        fracAntes_ = std::exchange(QuantFracionada, QChar(u'S'));
+        InsereMaterial(7603, QStringLiteral("OC-S"), QStringLiteral("PLACA SERIADA"));
+        ExecutaTeste(QStringLiteral("update materiais set mat_ns='P' where mat_pk=7603"));
+    }
+    void TearDown() override {
+        QuantFracionada = fracAntes_;
+        RecebimentosTeste::TearDown();
+    }
+    static double RecebidoExato(int id, const char* mat) {
+        return ValorTeste(
+                   QStringLiteral("select ioc_quant_r from ordcompra_item where oc_id=%1 and mat_id='%2'")
+                       .arg(id)
+                       .arg(QLatin1String(mat)))
+            .toDouble();
+    }
+    static double JornalExato(int id, const char* mat) {
+        return ValorTeste(
+                   QStringLiteral("select coalesce(sum(ioc_quant),0) from ordcompra_rec where oc_id=%1 "
+                                  "and mat_id='%2'")
+                       .arg(id)
+                       .arg(QLatin1String(mat)))
+            .toDouble();
+    }
+    QChar fracAntes_;
+};
+
+} // namespace
+
+TEST_F(RecebimentosFracionados, PesoRecebidoEmPartesFicaExatoEAbertoSegueOResto) {
+    // Ordered 10 kg: 2,5 received leaves 7,5 open (the order partial), the prompt then proposes 7,5
+    // and states that range; 7,5 closes it. Each figure as typed, journal and item alike.
+    const int id = Faturada({{"OC-A", 10, 0}});
+    const int item = ItemDe(id, QStringLiteral("OC-A"));
+    Parcial(2.5, 1234);
+    Roteiro().EsperaMensagem(QStringLiteral("\"RECEBIDA PARCIAL\"."));
+    EXPECT_EQ(RecebimentoParcial(id, item), QChar(u'P'));
+    EXPECT_DOUBLE_EQ(RecebidoExato(id, "OC-A"), 2.5);
+    EXPECT_DOUBLE_EQ(JornalExato(id, "OC-A"), 2.5);
+    EXPECT_EQ(Situacao(id), "P");
+
+    Parcial(7.5, 1235);
+    Roteiro().EsperaMensagem(QStringLiteral("\"RECEBIDA\"."));
+    EXPECT_EQ(RecebimentoParcial(id, item), QChar(u'R'));
+    const PedidoDialogo* ultimo = nullptr;
+    for (const PedidoDialogo& p : Roteiro().Mostrados())
+        if (p.tipo == TipoDialogo::PedeValor && p.texto.startsWith(QStringLiteral("Digite a quantidade:")))
+            ultimo = &p;
+    ASSERT_NE(ultimo, nullptr);
+    EXPECT_DOUBLE_EQ(ultimo->valorInicial, 7.5);
+    EXPECT_EQ(ultimo->texto, QStringLiteral("Digite a quantidade: (de 0,0001 a 7,5)"));
+    EXPECT_DOUBLE_EQ(RecebidoExato(id, "OC-A"), 10);
+    EXPECT_DOUBLE_EQ(JornalExato(id, "OC-A"), 10);
+    EXPECT_EQ(Situacao(id), "R");
+
+    // The reversal takes back exactly what was received.
+    Roteiro().RespondeTexto(TipoDialogo::PedeObs, QStringLiteral("devolvido"),
+                            QStringLiteral("Observações:"));
+    Roteiro().EsperaMensagem(QStringLiteral("\"FATURADA\"."));
+    EXPECT_EQ(RemoveRecebimento(id, item), QChar(u'F'));
+    EXPECT_DOUBLE_EQ(RecebidoExato(id, "OC-A"), 0);
+    EXPECT_DOUBLE_EQ(JornalExato(id, "OC-A"), 0);
+}
+
+TEST_F(RecebimentosFracionados, TotalRecebeOAbertoFracionadoComoLido) {
+    const int id = Faturada({{"OC-A", 10, 0}});
+    Parcial(2.5, 1234);
+    Roteiro().EsperaMensagem(QStringLiteral("\"RECEBIDA PARCIAL\"."));
+    ASSERT_EQ(RecebimentoParcial(id, ItemDe(id, QStringLiteral("OC-A"))), QChar(u'P'));
+    Roteiro().RespondeSN(true, QStringLiteral("informar o recebimento"));
+    Nota(1300);
+    Roteiro().EsperaMensagem(QStringLiteral("\"RECEBIDA\"."));
+    EXPECT_EQ(RecebimentoTotal(id), QChar(u'R'));
+    EXPECT_DOUBLE_EQ(
+        ValorTeste(
+            QStringLiteral("select ioc_quant from ordcompra_rec where oc_id=%1 and not_num=1300").arg(id))
+            .toDouble(),
+        7.5);
+    EXPECT_DOUBLE_EQ(RecebidoExato(id, "OC-A"), 10);
+}
+
+TEST_F(RecebimentosFracionados, FracaoRecusadaOndeAQuantidadeEInteira) {
+    // A serial-controlled product, or any product with fractional quantities switched off, takes whole
+    // numbers only: 2,5 is refused with the range, nothing received.
+    const struct {
+        const char* mat;
+        QChar fracionada;
+    } casos[] = {{"OC-S", u'S'}, {"OC-A", u'N'}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.mat);
+        QuantFracionada = c.fracionada;
+        const int id = Faturada({{c.mat, 10, 0}});
+        Roteiro().RespondeSN(true, QStringLiteral("informar o recebimento"));
+        DigitaNumero(2.5, QStringLiteral("Digite a quantidade:"));
+        Roteiro().EsperaMensagem(QStringLiteral("Quantidade inválida.\rO valor aceito vai de 1 a 10."));
+        EXPECT_TRUE(RecebimentoParcial(id, ItemDe(id, QLatin1String(c.mat))).isNull());
+        EXPECT_EQ(Jornal(id), 0);
+        EXPECT_DOUBLE_EQ(RecebidoExato(id, c.mat), 0);
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
+}

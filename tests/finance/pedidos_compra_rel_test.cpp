@@ -71,6 +71,29 @@ TEST_F(ImpressosOCTeste, OrdemAtualNumeradaComTransportadoraParcelasEProdutos) {
     EXPECT_TRUE(LinhasOrdemCompra(999).isEmpty());
 }
 
+// A receipt of 2,5 kg and its reversal are printed as they are (2,5 read 3 once, -2,5 read -3).
+TEST_F(ImpressosOCTeste, RecebimentoFracionadoImpressoComoERecebido) {
+    ExecutaTeste(
+        QStringLiteral("insert into ordcompra(oc_id,p_id,oc_valor,oc_data,oc_situacao,oc_moeda,oc_tx_cambio,"
+                       "usu_id) values(58,%1,25,'2024-06-01','F','R',1,%2)")
+            .arg(Fornecedor)
+            .arg(UsuarioFinanceiro));
+    for (const auto& [id, quant] : {std::pair{2, "2.5"}, std::pair{3, "-2.5"}})
+        ExecutaTeste(
+            QStringLiteral("insert into ordcompra_rec(ocr_id,oc_id,ocr_data,mat_id,ioc_quant,usu_id) "
+                           "values(%1,58,'2024-06-12','OC-A',%2,%3)")
+                .arg(id)
+                .arg(QLatin1String(quant))
+                .arg(UsuarioFinanceiro));
+    const QStringList l = LinhasOrdemCompra(58);
+    const int rec = Indice(l, QStringLiteral("Recebimento:"));
+    ASSERT_GE(rec, 0);
+    EXPECT_TRUE(l[rec + 1].startsWith(QStringLiteral("     OC-A                      2,5  ")))
+        << l[rec + 1].toStdString();
+    EXPECT_TRUE(l[rec + 2].startsWith(QStringLiteral("     OC-A                     -2,5  ")))
+        << l[rec + 2].toStdString();
+}
+
 TEST_F(ImpressosOCTeste, FaturadasSoDoPeriodoSemItensSemCadastro) {
     for (const auto& [id, situacao, dia] :
          {std::tuple{61, 'F', "2024-06-10"}, std::tuple{62, 'A', "2024-06-10"},

@@ -284,9 +284,13 @@ TEST_F(PedidosCompraTeste, ItemSemCadastroSoEmOrdemAtivoOuConsumo) {
         ValorTeste(QStringLiteral("select oc_valor from ordcompra where oc_id=%1").arg(ativo)).toDouble(),
         3001);
 
-    // A normal order goes straight to the product search, without the question.
+    // A normal order goes straight to the product search, without the question. With fractional
+    // quantities off, 3,9 used to become 3 unseen: it is refused now, and 3 taken.
     const int normal = CriaOrdem(CabecalhoPadrao());
     DigitaNumero(3.9, QStringLiteral("Digite a Quantidade:"));
+    Roteiro().EsperaMensagem(QStringLiteral("Quantidade Inválida."));
+    EXPECT_FALSE(InsereItem(normal, [] { return QStringLiteral("OC-B"); }));
+    DigitaNumero(3, QStringLiteral("Digite a Quantidade:"));
     DigitaNumero(2.5, QStringLiteral("Digite o Valor:"));
     EXPECT_TRUE(InsereItem(normal, [] { return QStringLiteral("OC-B"); }));
     EXPECT_EQ(
@@ -296,6 +300,39 @@ TEST_F(PedidosCompraTeste, ItemSemCadastroSoEmOrdemAtivoOuConsumo) {
     EXPECT_EQ(
         ValorTeste(QStringLiteral("select ioc_quant from ordcompra_item where oc_id=%1").arg(normal)).toInt(),
         3);
+}
+
+TEST_F(PedidosCompraTeste, ItemPesadoGuardaAFracaoOndeAEmpresaVendePorPeso) {
+    // 2,5 kg ordered is 2,5 stored and valued (2,5 x 4 = 10), registered or not; a serial-controlled
+    // product stays whole.
+    const QChar antes = std::exchange(QuantFracionada, QChar(u'S'));
+    ExecutaTeste(QStringLiteral("update materiais set mat_ns='C' where mat_id='OC-B'"));
+    const int id = CriaOrdem(CabecalhoPadrao());
+    DigitaNumero(2.5, QStringLiteral("Digite a Quantidade:"));
+    DigitaNumero(4, QStringLiteral("Digite o Valor:"));
+    EXPECT_TRUE(InsereItem(id, [] { return QStringLiteral("OC-A"); }));
+    DigitaNumero(2.5, QStringLiteral("Digite a Quantidade:"));
+    Roteiro().EsperaMensagem(QStringLiteral("Quantidade Inválida."));
+    EXPECT_FALSE(InsereItem(id, [] { return QStringLiteral("OC-B"); }));
+    PedidosCompra::Cabecalho c = CabecalhoPadrao();
+    c.modalidade = u'C';
+    const int consumo = CriaOrdem(c);
+    Roteiro().RespondeSN(false, QStringLiteral("Escolha a opção de lançamento do ítem:"));
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("Farinha"), QStringLiteral("descrição"));
+    DigitaNumero(0.75, QStringLiteral("Digite a Quantidade:"));
+    DigitaNumero(4, QStringLiteral("Digite o Valor:"));
+    EXPECT_TRUE(InsereItem(consumo, [] { return QString(); }));
+    QuantFracionada = antes;
+    EXPECT_DOUBLE_EQ(
+        ValorTeste(QStringLiteral("select ioc_quant from ordcompra_item where oc_id=%1").arg(id)).toDouble(),
+        2.5);
+    EXPECT_DOUBLE_EQ(
+        ValorTeste(QStringLiteral("select oc_valor from ordcompra where oc_id=%1").arg(id)).toDouble(), 10);
+    EXPECT_DOUBLE_EQ(
+        ValorTeste(QStringLiteral("select ioc_quant from ordcompra_item where oc_id=%1").arg(consumo))
+            .toDouble(),
+        0.75);
+    EXPECT_EQ(Contagem(QStringLiteral("select count(*) from ordcompra_item where oc_id=%1").arg(id)), 1);
 }
 
 TEST_F(PedidosCompraTeste, ItemComQuantidadeOuValorInvalidoNaoEGravado) {

@@ -12,6 +12,7 @@
 #include "tests/support/segunda_estacao.h"
 
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -158,7 +159,7 @@ TEST_F(RmaTela, ItensSoEmGarantiaEComponenteSemPerguntarQuantidade) {
     EXPECT_FALSE(RMA::PodeInserirTroca(fora));
     const int rma = Ordem(true);
     EXPECT_TRUE(RMA::PodeInserirTroca(rma));
-    int quant = 0;
+    Moeda quant;
     ASSERT_TRUE(RMA::QuantidadeDoMaterial("PLACA", quant));
     EXPECT_EQ(quant, 1);
     RespondeValor(3, "Digite a Quantidade:");
@@ -477,6 +478,34 @@ TEST_F(RmaTela, OrdemDeServicoComTrocaEDatas) {
         Item(100 + i, rma, "CABO", 1, "null", "null", "PLACA", 1);
     const PdfLido pdf = LePdf(RMA::GravaPdfOS(rma));
     EXPECT_EQ(pdf.paginas, 2);
+}
+
+// Goods sold by weight: 2,5 m of cable exchanged under warranty moves exactly 2,5 out of the normal stock
+// and into the non-conforming one, and the service order states 2,5.
+TEST_F(RmaTela, TrocaFracionadaMoveAQuantidadeExata) {
+    const QChar antes = std::exchange(QuantFracionada, QChar(u'S'));
+    const int rma = Ordem(true);
+    Moeda quant;
+    RespondeValor(2.5, "Digite a Quantidade: (de 0,0001 a 999.999)");
+    ASSERT_TRUE(RMA::QuantidadeDoMaterial("CABO", quant));
+    EXPECT_EQ(quant, Moeda::DeDouble(2.5));
+    // A serial-controlled part stays whole.
+    RespondeValor(2.5, "Digite a Quantidade: (de 1 a 999.999)");
+    Roteiro().EsperaMensagem("Quantidade Inválida\rO valor aceito vai de 1 a 999.999.");
+    EXPECT_FALSE(RMA::QuantidadeDoMaterial("HD", quant));
+    RMA::InsereItem(rma, "CABO", quant);
+    Roteiro().RespondeSN(true, "estoque Não Conforme");
+    EXPECT_TRUE(RMA::Confirma(rma, Obs()));
+    QuantFracionada = antes;
+    const auto saldo = [](int est) {
+        return Valor(
+            QStringLiteral("select ms_saldo from materiais_saldo where mat_pk=4 and est_id=%1").arg(est));
+    };
+    EXPECT_EQ(saldo(1), "7.5");
+    EXPECT_EQ(saldo(2), "2.5");
+    EXPECT_TRUE(RMA::LinhasOS(rma).contains(QString("CABO").leftJustified(20) + ' ' +
+                                            QString("CABO SEM CONTROLE").leftJustified(61, '.') + ' ' +
+                                            QString("2,5").rightJustified(10)));
 }
 
 } // namespace

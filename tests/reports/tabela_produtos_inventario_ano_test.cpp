@@ -53,7 +53,8 @@ protected:
                 .arg(saldo)
                 .arg(NumeroSQL(custo)));
     }
-    // TPY-A: 10 in December, an entry of 2,5 (counts 3) and a write-off of 1 in January: 12.
+    // TPY-A: 10 in December, an entry of 2,5 kg and a write-off of 1 in January: 11,5. (The entry
+    // counted as 3 once, rounded up, and 12 went into the inventory and the stock.)
     static int Prepara() {
         const int a = Produto("TPY-A", 2);
         Saldo(a, 1, 5);
@@ -76,16 +77,17 @@ protected:
     }
 };
 
-TEST_F(InventarioInicioAno, SaldoReconstruidoContaEntradasPeloTetoEBaixaForaDoFinal) {
+TEST_F(InventarioInicioAno, SaldoReconstruidoContaEntradasExatasEBaixaForaDoFinal) {
     Prepara();
     const auto v = MontaInventarioAno(QDate(2025, 1, 15), true);
     const InventarioAno* p = Do(v, "TPY-A");
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->saldoInicial, 10);
-    EXPECT_EQ(p->entNF, 3);
+    // 2,5 kg entered is 2,5, not 3 (the rounding up made 2,5 kg 3).
+    EXPECT_EQ(p->entNF, Moeda::DeDouble(2.5));
     EXPECT_EQ(p->saiNF, -1);
     EXPECT_EQ(p->baixa, -1);
-    EXPECT_EQ(p->final, 12);
+    EXPECT_EQ(p->final, Moeda::DeDouble(11.5));
     EXPECT_EQ(p->proprio, Moeda(5));
     // Before the notes: only the opening balance.
     EXPECT_EQ(Do(MontaInventarioAno(QDate(2025, 1, 1), false), "TPY-A")->final, 10);
@@ -119,17 +121,19 @@ TEST_F(InventarioInicioAno, ListagemPorSecaoEAjusteDeHojeMoveOEstoqueNormalPelaD
         if (listagem[i].mid(21).startsWith("TPY-A")) linha = i;
     EXPECT_GT(linha, secao);
     EXPECT_LT(linha, zerados);
-    EXPECT_EQ(listagem[linha].mid(21 + 21 + 49, 6 + 1 + 14 + 1 + 6), "    10           2,00      3");
+    // The entry column states 2,5 (it stated 3, rounded up).
+    EXPECT_EQ(listagem[linha].mid(21 + 21 + 49, 6 + 1 + 14 + 1 + 6), "    10           2,00    2,5");
     EXPECT_EQ(listagem[linha].right(15), "           4,25") << "custo da última compra";
     EXPECT_TRUE(listagem.last().startsWith("Total"));
 
     std::vector<InventarioAno> v = MontaInventarioAno(QDate(2025, 1, 15), true);
     std::erase_if(v, [](const InventarioAno& p) { return p.codigo != "TPY-A"; });
     auto anterior = InstalaProvedorDialogos(std::make_shared<SenhaCerta>());
-    Roteiro().EsperaMensagem("TPY-A   7");
+    // 5 in stock against 11,5 rebuilt: 6,5 more, exactly (it was 12 and 7, from the rounded entry).
+    Roteiro().EsperaMensagem("TPY-A   6,5");
     ExecutaProtegido([&] { AjustaEstoqueInventarioAno(v); });
     InstalaProvedorDialogos(anterior);
-    EXPECT_EQ(TdmoB::SaldoEstoque(a, 1), Moeda(12));
+    EXPECT_EQ(TdmoB::SaldoEstoque(a, 1), Moeda::DeDouble(11.5));
 }
 
 TEST_F(InventarioInicioAno, AjusteQueFalhaNoMeioNaoMoveNenhumProduto) {
@@ -141,7 +145,7 @@ TEST_F(InventarioInicioAno, AjusteQueFalhaNoMeioNaoMoveNenhumProduto) {
     std::erase_if(v, [](const InventarioAno& p) { return !p.codigo.startsWith("TPY-"); });
     ASSERT_EQ(v.size(), 2u);
     auto anterior = InstalaProvedorDialogos(std::make_shared<SenhaCerta>());
-    Roteiro().EsperaMensagem("TPY-A   7");
+    Roteiro().EsperaMensagem("TPY-A   6,5"); // 7 while the 2,5 kg entry counted 3
     Roteiro().EsperaMensagem("TPY-B   3");
     Roteiro().EsperaMensagem(); // the database's refusal
     {
@@ -161,10 +165,11 @@ TEST_F(InventarioInicioAno, FimDeMesPassadoGravaOInventarioDoMesUmaVez) {
     Roteiro().RespondeSN(true, "inserir o resultado");
     GravaInventarioAno(v, 2025, 1);
     EXPECT_EQ(Roteiro().FocoDaPergunta("inserir o resultado"), "Não");
-    EXPECT_EQ(
+    // The month's row keeps 11,5 (12 once, the entry rounded up).
+    EXPECT_DOUBLE_EQ(
         ValorTeste("select inv_saldo from inventario where inv_ano=2025 and inv_mes=1 and mat_id='TPY-A'")
-            .toInt(),
-        12);
+            .toDouble(),
+        11.5);
     // The month holds rows now: not offered again.
     GravaInventarioAno(v, 2025, 1);
     ExecutaTeste("delete from inventario where inv_ano=2025 and inv_mes=1");
@@ -183,13 +188,14 @@ TEST_F(InventarioInicioAno, DuasLinhasDeDezembroListamOProdutoUmaVez) {
     ASSERT_EQ(v.size(), 1u);
     EXPECT_EQ(v[0].saldoInicial, 14);
     EXPECT_EQ(v[0].custoInicial, Moeda(3));
-    EXPECT_EQ(v[0].final, 16);
+    // 15,5 with the exact 2,5 kg entry (16 while it counted 3), so 10,5 more to stock (was 11).
+    EXPECT_EQ(v[0].final, Moeda::DeDouble(15.5));
 
     auto anterior = InstalaProvedorDialogos(std::make_shared<SenhaCerta>());
-    Roteiro().EsperaMensagem("TPY-A   11");
+    Roteiro().EsperaMensagem("TPY-A   10,5");
     ExecutaProtegido([&] { AjustaEstoqueInventarioAno(v); });
     InstalaProvedorDialogos(anterior);
-    EXPECT_EQ(TdmoB::SaldoEstoque(a, 1), Moeda(16));
+    EXPECT_EQ(TdmoB::SaldoEstoque(a, 1), Moeda::DeDouble(15.5));
 
     v = MontaInventarioAno(QDate(2025, 1, 14), false);
     std::erase_if(v, [](const InventarioAno& p) { return p.codigo != "TPY-A"; });
@@ -198,10 +204,10 @@ TEST_F(InventarioInicioAno, DuasLinhasDeDezembroListamOProdutoUmaVez) {
     GravaInventarioAno(v, 2025, 1);
     EXPECT_EQ(
         ValorTeste(
-            "select count(*)||'/'||cast(max(inv_saldo) as integer) from inventario where inv_ano=2025 and "
-            "inv_mes=1 and mat_id='TPY-A'")
+            "select count(*)||'/'||cast(max(inv_saldo) as numeric(18,1)) from inventario where inv_ano=2025 "
+            "and inv_mes=1 and mat_id='TPY-A'")
             .toString(),
-        "1/16");
+        "1/15.5"); // 16 while the entry counted 3
     ExecutaTeste("delete from inventario where inv_ano=2025 and inv_mes=1");
 }
 
@@ -238,7 +244,7 @@ TEST_F(InventarioInicioAno, AjusteRecusadoQuandoOutraEstacaoMoveuOEstoque) {
         t.Confirma();
     });
     auto anterior = InstalaProvedorDialogos(std::make_shared<SenhaCerta>());
-    Roteiro().EsperaMensagem("TPY-A   7");
+    Roteiro().EsperaMensagem("TPY-A   6,5"); // 7 while the 2,5 kg entry counted 3
     Roteiro().EsperaMensagem("TPY-B   3");
     Roteiro().EsperaMensagem("O estoque de \"TPY-B\" mudou em outra estação");
     ExecutaProtegido([&] { AjustaEstoqueInventarioAno(v); });

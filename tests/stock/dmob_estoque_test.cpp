@@ -215,12 +215,14 @@ TEST_F(CarregaReservado, CadaCompromissoContaNaSuaColuna) {
     }
 }
 
-TEST_F(CarregaReservado, FracoesArredondamParaCimaLinhaALinha) {
+// The session table counts whole units: each product's exact sum rounded up once. (Each result row was
+// rounded up by itself, so two half units reserved counted 2; they are 1 now.)
+TEST_F(CarregaReservado, FracoesSomadasExatasArredondamParaCimaPorProduto) {
     Transferencia(1, "A", 0, "F1", 1.25);
     // 0.1 × 30 is 3.0000000000000004 in floating point: still 3 units.
     Lote(1, "PROD", 30, "A");
     ItemLote(1, 1, "F2", 0.1, 0, 0);
-    // Half a unit reserved in each of two batch situations: each row rounds up by itself.
+    // Half a unit reserved in each of two batch situations: one unit together.
     Lote(2, "PROD", 1, "E");
     ItemLote(2, 1, "F3", 1, 0.5, 0);
     ItemLote(3, 2, "F3", 1, 0.5, 0);
@@ -230,7 +232,20 @@ TEST_F(CarregaReservado, FracoesArredondamParaCimaLinhaALinha) {
     const auto reservado = ReservadoPorCodigo();
     EXPECT_EQ(reservado.at("F1").MAT_QUANT, 2);
     EXPECT_EQ(reservado.at("F2").MAT_QUANT_A, 3);
-    EXPECT_EQ(reservado.at("F3").MAT_QUANT, 2);
+    EXPECT_EQ(reservado.at("F3").MAT_QUANT, 1);
+}
+
+// Goods sold by weight: what one product has committed, read for a check, is exact (2,5 kg reserved,
+// 1,25 kg in an open transfer and two half kilos in lots make 4,75), never rounded up line by line (7).
+TEST_F(CarregaReservado, ReservadoDoProdutoExato) {
+    Executa("update or insert into reserva(res_id) values(1)");
+    Executa("insert into itemre(ire_id,res_id,mat_pk,ire_quant) values(1,1,8,2.5)");
+    Transferencia(1, "A", 0, "F1", 1.25);
+    Lote(2, "PROD", 1, "E");
+    ItemLote(2, 2, "F1", 1, 0.5, 0);
+    Lote(3, "PROD", 1, "A");
+    ItemLote(3, 3, "F1", 1, 0.5, 0);
+    EXPECT_EQ(TdmoB::ReservadoDoProduto("F1"), Moeda::DeDouble(4.75));
 }
 
 // The per-product readers, the exit pre-check and the structure version.

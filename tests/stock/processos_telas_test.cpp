@@ -357,6 +357,37 @@ TEST_F(TelasProcessos, SubstituicaoDeTerceirosTrocaComEstoqueProprio) {
     EXPECT_EQ(Conta("select count(*) from fluxo_novo where flu_tipo=17"), 2);
 }
 
+// Goods sold by weight: 2,5 kg of a third party's material taken into the own place and given back in
+// two halves, each figure exact; the quantity prompt takes the fraction where the product does.
+TEST_F(TelasProcessos, TransferenciaFracionadaParaProprioEDevolucaoExatas) {
+    Processo(63, "R", 1915);
+    NoProcesso(63, 1, 2.5, 4);
+    QuantFracionada = u'S';
+    Moeda quant;
+    Roteiro().Responde(TipoDialogo::PedeValor, {.confirmado = true, .valor = 2.5},
+                       "Informe a quantidade: (de 0,0001 a 2,5)");
+    ASSERT_TRUE(Remessas::PedeQuantidade(Moeda::DeDouble(2.5), "CH1", quant));
+    EXPECT_EQ(quant, Moeda::DeDouble(2.5));
+    const int rs = Remessas::TransfereParaProprio(Le(63), *Processos::LeMaterial(63, "CH1"), quant, 2);
+    ASSERT_GT(rs, 0);
+    EXPECT_EQ(Linha(63, 1), "-");
+    EXPECT_DOUBLE_EQ(Saldo(2, 1), 2.5);
+    for (const double pendente : {1.25, 0.0}) {
+        EXPECT_TRUE(Remessas::DevolveTransferencia(Le(63), rs, 2, "CH1", Moeda::DeDouble(1.25)));
+        EXPECT_DOUBLE_EQ(
+            ValorTeste(QStringLiteral("select rs_quant_pen from remessa_subs where rs_id=%1").arg(rs))
+                .toDouble(),
+            pendente);
+    }
+    EXPECT_EQ(Linha(63, 1), "2.50@4.00");
+    EXPECT_DOUBLE_EQ(Saldo(2, 1), 0);
+    // Whole numbers where fractions are off: 2,5 of 5 is refused with the range.
+    QuantFracionada = u'N';
+    Roteiro().Responde(TipoDialogo::PedeValor, {.confirmado = true, .valor = 2.5}, "Informe a quantidade:");
+    Roteiro().EsperaMensagem("Quantidade Inválida.\rO valor aceito vai de 1 a 5.");
+    EXPECT_FALSE(Remessas::PedeQuantidade(Moeda(5), "CH1", quant));
+}
+
 TEST_F(TelasProcessos, TransferenciaParaProprioEDevolucaoEmPartes) {
     Processo(60, "R", 5915);
     NoProcesso(60, 1, 5, 4);

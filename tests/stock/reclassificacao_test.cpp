@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 // Readable failures.
@@ -104,6 +106,27 @@ TEST_F(Reclassificacoes, CamposDigitadosInvalidosRecusados) {
 }
 
 // A quantity typed with the thousands point is the number the user wrote, not a refusal.
+// Goods sold by weight: 2,5 kg of the origin become 2,5 kg of the destination, the origin's 2,5 kg
+// committed holding back 2,5 (not 3); a serial-controlled product on either side moves whole units only.
+TEST_F(Reclassificacoes, PesoFracionadoReclassificadoExato) {
+    const QChar antes = std::exchange(QuantFracionada, QChar(u'S'));
+    Executa("insert into reserva(res_id,res_obs) values(9202,'R')");
+    Executa("insert into itemre(ire_id,res_id,mat_pk,ire_quant) values(9202,9202,1,2.5)");
+    const int chave = Reclassificacao::Confirma(1, "ORI", "DES", "7,5", Moeda(12), "peso");
+    EXPECT_GT(chave, 0) << Roteiro().Mensagens().join(" | ").toStdString();
+    EXPECT_EQ(Valor(QStringLiteral("select rm_quant from reclass_mat where rm_id=%1").arg(chave)), "7,5");
+    EXPECT_EQ(TdmoB::SaldoEstoque(1, 1), Moeda::DeDouble(2.5));
+    EXPECT_EQ(TdmoB::SaldoEstoque(2, 1), Moeda::DeDouble(7.5));
+
+    Executa("update materiais set mat_ns='P' where mat_pk=2");
+    Roteiro().EsperaMensagem("Quantidade Inválida: só se reclassificam unidades inteiras.");
+    EXPECT_EQ(Reclassificacao::Confirma(1, "DES", "ORI", "0,5", Moeda(12), "peso"), 0);
+    QuantFracionada = antes;
+    EXPECT_EQ(Valor("select count(*) from reclass_mat"), "1");
+    Executa("delete from itemre where ire_id=9202");
+    Executa("delete from reserva where res_id=9202");
+}
+
 TEST_F(Reclassificacoes, QuantidadeComPontoDeMilharReclassificaOMilhar) {
     Executa("update materiais_saldo set ms_saldo=1500 where est_id=1 and mat_pk=1");
     const int chave = Reclassificacao::Confirma(1, "ORI", "DES", " 1.000 ", Moeda(12), "milhar");

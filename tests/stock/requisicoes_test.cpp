@@ -229,6 +229,39 @@ TEST_F(Requisicoes_, DireitosDeRequisicaoEDoEstoque) {
     EXPECT_EQ(Campo(outra, "req_situacao"), "A");
 }
 
+// Goods sold by weight: 7,5 kg asked out of 10 with 2,5 kg reserved leaves exactly 2,5 and returns 7,5
+// when cancelled; the committed 2,5 kg holds back 2,5, not a whole 3 (which refused what was free).
+TEST_F(Requisicoes_, PesoFracionadoSaiEVoltaExatoContraOComprometidoExato) {
+    Executa("insert into reserva(res_id,res_obs) values(9303,'R')");
+    Executa("insert into itemre(ire_id,res_id,mat_pk,ire_quant) values(9303,9303,1,2.5)");
+    const auto requisicao = [](int id, const char* quant) {
+        Executa(QStringLiteral(
+                    "insert into requisicao(req_id,req_dh,mat_pk,req_quant,req_obs,req_situacao,est_id,"
+                    "usu_id)values(%1,current_timestamp,1,%2,'peso','A',1,901)")
+                    .arg(id)
+                    .arg(QLatin1String(quant)));
+        return id;
+    };
+    const int demais = requisicao(9401, "7.6");
+    RespondeValor(0);
+    Roteiro().EsperaMensagem(Curta + "NORMAL,\r sendo que 2,5 unidade(s)do produto está(ão) reservada(s).");
+    EXPECT_FALSE(Requisicoes::Confirma(demais));
+    EXPECT_EQ(Campo(demais, "req_situacao"), "A");
+
+    const int req = requisicao(9402, "7.5");
+    RespondeValor(0);
+    ASSERT_TRUE(Requisicoes::Confirma(req));
+    EXPECT_EQ(TdmoB::SaldoEstoque(1, 1), Moeda::DeDouble(2.5));
+    EXPECT_EQ(
+        Valor(QStringLiteral("select flu_quant from fluxo_novo where flu_tipo=7 and flu_doc=%1").arg(req)),
+        "-7,5");
+    Roteiro().RespondeSN(true, "cancelar a requisição selecionada");
+    ASSERT_TRUE(Requisicoes::Cancela(req));
+    EXPECT_EQ(TdmoB::SaldoEstoque(1, 1), Moeda(10));
+    Executa("delete from itemre where ire_id=9303");
+    Executa("delete from reserva where res_id=9303");
+}
+
 TEST_F(Requisicoes_, TelaMostraConfirmacaoEListagem) {
     const int req = Requisicoes::Insere("RQ", 2, 1, "troca de rolamento");
     TfrmRequisicao f;

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 // Readable failures.
@@ -405,6 +407,49 @@ TEST_F(Reservas_, ApagarLevaOsItens) {
     EXPECT_TRUE(Reservas::ApagaReserva(res));
     EXPECT_EQ(Valor("select count(*) from itemre"), "0");
     EXPECT_EQ(TdmoB::SaldoLinhaMontagem("P2"), 0);
+}
+
+// Goods sold by weight: 2,5 kg is reserved, added, committed and taken out exactly; the free stock is
+// counted to the gram; a serial-controlled product, or any product with fractions switched off, stays
+// whole.
+TEST_F(Reservas_, PesoFracionadoReservadoERemovidoExato) {
+    const QChar antes = std::exchange(QuantFracionada, QChar(u'S'));
+    const int res = ReservaDaAna();
+    RespondeValor(2.5, "Digite a Quantidade:");
+    RespondeValor(0, "Digite o Valor:");
+    EXPECT_TRUE(Reservas::InsereItem(res, "P1"));
+    EXPECT_EQ(QuantItem(res, 1), "2,5");
+    RespondeValor(2.5);
+    Roteiro().RespondeSN(true, "Essa reserva já possui esse ítem.");
+    EXPECT_TRUE(Reservas::InsereItem(res, "P1"));
+    EXPECT_EQ(QuantItem(res, 1), "5");
+    EXPECT_EQ(TdmoB::SaldoLinhaMontagem("P1"), Moeda::DeDouble(5));
+    // 5 kg still free: a gram more is refused.
+    RespondeValor(5.001);
+    Roteiro().EsperaMensagem(MsgSemEstoque);
+    EXPECT_FALSE(Reservas::InsereItem(res, "P1"));
+    const int item = Valor(QStringLiteral("select ire_id from itemre where res_id=%1").arg(res)).toInt();
+    Roteiro().RespondeSN(true, "remover da reserva");
+    RespondeValor(1.25, "Informe a quantidade:");
+    EXPECT_TRUE(Reservas::RemoveItem(res, item));
+    EXPECT_EQ(QuantItem(res, 1), "3,75");
+    Roteiro().RespondeSN(true, "remover da reserva");
+    RespondeValor(3.75, "Informe a quantidade:");
+    EXPECT_TRUE(Reservas::RemoveItem(res, item));
+    EXPECT_EQ(QuantItem(res, 1), "");
+
+    Executa("update materiais set mat_ns='F' where mat_pk=2");
+    for (const auto& [mat, frac] : {std::pair{"P2", u'S'}, std::pair{"P1", u'N'}}) {
+        SCOPED_TRACE(mat);
+        QuantFracionada = frac;
+        Roteiro().Limpa();
+        RespondeValor(2.5, "Digite a Quantidade:");
+        Roteiro().EsperaMensagem("Quantidade Inválida\rO valor aceito vai de 1 a 2.147.483.647.");
+        EXPECT_FALSE(Reservas::InsereItem(res, mat));
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
+    QuantFracionada = antes;
+    EXPECT_EQ(Valor(QStringLiteral("select count(*) from itemre where res_id=%1").arg(res)), "0");
 }
 
 TEST_F(Reservas_, TelaLocalizaDiferenciandoMaiusculasERelata) {

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <initializer_list>
 #include <memory>
 
@@ -335,6 +337,30 @@ TEST_F(Transferencias, InsercaoAcimaDoDisponivelRecusadaMantemALinhaAnterior) {
     Roteiro().RespondeSN(true, QStringLiteral("remover o ítem"));
     EXPECT_TRUE(TI::RemoveItem(ti, item));
     EXPECT_EQ(Itens(ti), "");
+}
+
+// Goods sold by weight: half a kilo goes into a transfer, 2,5 kg more added make exactly 3, and the
+// free normal stock of 3,2 kg is counted to the gram; a serial-controlled product stays whole.
+TEST_F(Transferencias, PesoFracionadoNaTIExato) {
+    InsereSaldo(1, 1, 3.2);
+    Usuario(701, {59});
+    const QChar antes = std::exchange(QuantFracionada, QChar(u'S'));
+    const int ti = TI::CriaTI(TI::LocalNormal, TI::LocalNaoConforme, "");
+    RespondeQuantidade(0.5);
+    EXPECT_TRUE(TI::InsereItem(ti, "P1"));
+    const int item = Valor(QStringLiteral("select iti_id from ti_lote_item where ti_id=%1").arg(ti)).toInt();
+    RespondeQuantidade(2.8);
+    Roteiro().EsperaMensagem(SemEstoque + QStringLiteral(" essa TI. "));
+    EXPECT_FALSE(TI::AdicionaQuantidade(ti, item));
+    RespondeQuantidade(2.5);
+    EXPECT_TRUE(TI::AdicionaQuantidade(ti, item));
+    EXPECT_EQ(Valor(QStringLiteral("select iti_quant from ti_lote_item where iti_id=%1").arg(item)), "3");
+    Executa("update materiais set mat_ns='C' where mat_pk=2");
+    InsereSaldo(1, 2, 5);
+    RespondeQuantidade(0.5);
+    Roteiro().EsperaMensagem(QStringLiteral("Quantidade inválida."));
+    EXPECT_FALSE(TI::InsereItem(ti, "P2"));
+    QuantFracionada = antes;
 }
 
 TEST_F(Transferencias, CarregaTotaisDaNotaEItensDeOutraTI) {

@@ -1,0 +1,21 @@
+#pragma once
+// Quantities of a product as the stock flows ask and keep them (reservations, requisitions, remittances,
+// transfers, purchase-order receipts, RMA): with fractions where the company sells by weight, length or
+// volume, whole for the rest and for goods counted unit by unit by their serial numbers.
+#include "core/moeda.h"
+
+#include <QString>
+
+// The largest quantity an item of a document takes.
+inline constexpr int MaiorQuantidadeItem = 999999999;
+
+// QuantFracionada is on and `mat_id` is no serial-controlled product (MAT_NS "P", "C" or "F").
+bool QuantidadeFracionavel(const QString& mat_id);
+// The least quantity a movement takes: 0,0001 with fractions, else 1.
+Moeda MenorQuantidade(bool fracionavel);
+// A quantity from MenorQuantidade to `maximo`, whole unless `fracionavel`, the prompt stating the range;
+// false when cancelled or refused (told `mensagemInvalido` and the range).
+bool PedeQuantidade(Moeda& quant, const QString& mensagem, const QString& mensagemInvalido, bool fracionavel,
+                    Moeda maximo, Moeda inicial);
+// The one number `select` answers (a stored quantity, a sum of them) to four decimals; 0 when none.
+Moeda QuantidadeDe(const QString& select);
