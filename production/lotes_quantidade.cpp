@@ -1,11 +1,9 @@
 #include "production/lotes_quantidade.h"
 
-#include "core/bdfb.h"
 #include "core/dialogos.h"
-#include "core/textosql.h"
 #include "core/varglobal.h"
-#include "production/numeros_serie.h"
 #include "stock/dmob_estoque.h"
+#include "stock/quantidades.h"
 
 #include <QVariant>
 
@@ -72,11 +70,7 @@ Moeda NecessidadeLinhaLote(Moeda ilp_quant, Moeda lop_quant) {
 
 bool QuantidadeLoteAceita(const QString& produto, Moeda quant) {
     if (Inteira(quant)) return true;
-    const QString tipo = Bdfb->SelectUmValor(QStringLiteral("select mat_ns from materiais where ") +
-                                             CampoIgualTexto(QStringLiteral("mat_id"), produto.trimmed()))
-                             .trimmed();
-    const QChar kind = tipo.isEmpty() ? SerieCodigos::SemControle : tipo[0];
-    if (kind == SerieCodigos::SemControle) return true;
+    if (!ControladoPorSerie(produto)) return true;
     MostraMensagem(QStringLiteral("O produto \"") + produto.trimmed() + u'-' +
                    TdmoB::MATDESCRICAO(produto.trimmed()).trimmed() +
                    QStringLiteral("\" é controlado por número de série e só pode ser produzido em quantidade "

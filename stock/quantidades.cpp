@@ -5,14 +5,17 @@
 #include "core/textosql.h"
 #include "core/varglobal.h"
 
-bool QuantidadeFracionavel(const QString& mat_id) {
-    if (QuantFracionada != u'S') return false;
+bool ControladoPorSerie(const QString& mat_id) {
     const QString ns = Bdfb->Select_Campo(QStringLiteral("mat_ns"), QStringLiteral("materiais"),
                                           QStringLiteral("mat_id"), mat_id.trimmed())
                            .trimmed()
                            .toUpper();
+    return !ns.isEmpty() && ns != u"N";
+}
+
+bool QuantidadeFracionavel(const QString& mat_id) {
     // Serials are bound one per unit: half a serial-controlled part can't be told apart.
-    return ns != u"P" && ns != u"C" && ns != u"F";
+    return QuantFracionada == u'S' && !ControladoPorSerie(mat_id);
 }
 
 Moeda MenorQuantidade(bool fracionavel) {

@@ -9,7 +9,10 @@
 // The largest quantity an item of a document takes.
 inline constexpr int MaiorQuantidadeItem = 999999999;
 
-// QuantFracionada is on and `mat_id` is no serial-controlled product (MAT_NS "P", "C" or "F").
+// `mat_id` has its units told apart by serial numbers (MAT_NS other than "N": components, products,
+// the maker's, alphanumeric).
+bool ControladoPorSerie(const QString& mat_id);
+// QuantFracionada is on and `mat_id` is not controlled by serial numbers.
 bool QuantidadeFracionavel(const QString& mat_id);
 // The least quantity a movement takes: 0,0001 with fractions, else 1.
 Moeda MenorQuantidade(bool fracionavel);

@@ -438,10 +438,19 @@ TEST_F(Reservas_, PesoFracionadoReservadoERemovidoExato) {
     EXPECT_TRUE(Reservas::RemoveItem(res, item));
     EXPECT_EQ(QuantItem(res, 1), "");
 
-    Executa("update materiais set mat_ns='F' where mat_pk=2");
-    for (const auto& [mat, frac] : {std::pair{"P2", u'S'}, std::pair{"P1", u'N'}}) {
-        SCOPED_TRACE(mat);
-        QuantFracionada = frac;
+    // Serials count unit by unit whatever their kind, the alphanumeric product serials ('A') too (they
+    // took fractions); a company without fractions takes whole units of anything.
+    struct Caso {
+        const char* mat;
+        const char* ns;
+        QChar frac;
+    };
+    for (const Caso& c : {Caso{"P2", "F", u'S'}, Caso{"P2", "A", u'S'}, Caso{"P2", "C", u'S'},
+                          Caso{"P2", "P", u'S'}, Caso{"P1", "", u'N'}}) {
+        const QString mat = QString::fromLatin1(c.mat);
+        SCOPED_TRACE(c.mat + std::string(" ") + c.ns);
+        if (*c.ns) Executa(QStringLiteral("update materiais set mat_ns='%1' where mat_pk=2").arg(c.ns));
+        QuantFracionada = c.frac;
         Roteiro().Limpa();
         RespondeValor(2.5, "Digite a Quantidade:");
         Roteiro().EsperaMensagem("Quantidade Inválida\rO valor aceito vai de 1 a 2.147.483.647.");
