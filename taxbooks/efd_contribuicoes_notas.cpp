@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 namespace notas_contribuicoes {
@@ -355,17 +356,26 @@ private:
 
 } // namespace
 
+// The instant of a note's NOT_DH in whole milliseconds, from the engine: the same for equal instants and
+// never smaller for a later one, whatever the machine's clock makes of a local time.
+const QString InstanteNota =
+    QStringLiteral(",datediff(millisecond from timestamp '1858-11-17 00:00' to n.not_dh)as instante_nota");
+
 struct LeituraNotas::Leitores {
     Leitores(const LeituraDoMes& l)
         : leitura(l),
-          cabecalhos(QStringLiteral("select ") + ColunasCabecalho(l.colunas) + ExtrasCabecalho(l) +
-                     QStringLiteral(" from notas n") + JuncaoCabecalho(l) + QStringLiteral(" where ") +
-                     l.filtro + QStringLiteral(" order by n.not_dh,n.not_id")),
-          itens(QStringLiteral("select ") + ColunasItem(l.colunas) + ExtrasItem(l) +
+          cabecalhos(QStringLiteral("select ") + ColunasCabecalho(l.colunas) + InstanteNota +
+                     ExtrasCabecalho(l) + QStringLiteral(" from notas n") + JuncaoCabecalho(l) +
+                     QStringLiteral(" where ") + l.filtro + QStringLiteral(" order by n.not_dh,n.not_id")),
+          // In the order of the date index alone: a sort of every wide row by the note's id too would cost
+          // more than setting aside here the few items of notes of the same instant.
+          itens(QStringLiteral("select ") + ColunasItem(l.colunas) + InstanteNota + ExtrasItem(l) +
                 QStringLiteral(" from itemns a join notas n on n.not_id=a.not_id where ") + l.filtro +
-                QStringLiteral(" order by n.not_dh,n.not_id")),
+                QStringLiteral(" order by n.not_dh")),
           leitorCabecalho(cabecalhos, l.colunas), leitorItem(itens, l.colunas), conferenciaItem(itens),
-          colunaNota(PosicoesColunas(itens, std::array<const char*, 1>{"NOT_ID"})[0]), unidades(l.mes) {}
+          colunaInstante(PosicoesColunas(cabecalhos, std::array<const char*, 1>{"INSTANTE_NOTA"})[0]),
+          colunasItem(PosicoesColunas(itens, std::array<const char*, 2>{"NOT_ID", "INSTANTE_NOTA"})),
+          unidades(l.mes) {}
 
     static QString ExtrasCabecalho(const LeituraDoMes& l) {
         QString extras;
@@ -391,6 +401,18 @@ struct LeituraNotas::Leitores {
         return QStringLiteral(",a.") + l.receitas->QuantIsenta() + QStringLiteral(" as ipc_receita");
     }
 
+    // The current item row into `n`.
+    void LeItem(NotaLida& n, QStringList& produtos) {
+        // A note's few items in one allocation.
+        if (n.itens.empty()) n.itens.reserve(8);
+        Item& item = n.itens.emplace_back();
+        leitorItem.Le(itens, item);
+        if (leitura.receitas) leitorItem.LeReceita(itens, item);
+        n.conferencia.AnexaItem(itens, conferenciaItem, item.ordem);
+        n.cfopsItens.push_back(item.cfopNumero);
+        produtos << item.matIdLido;
+    }
+
     LeituraDoMes leitura;
     // Both statements in one transaction: what one reads, the other reads too.
     LeiturasJuntas juntas;
@@ -398,9 +420,16 @@ struct LeituraNotas::Leitores {
     LeitorCabecalho leitorCabecalho;
     LeitorItem leitorItem;
     ConferenciaNota::PosicoesItem conferenciaItem;
-    int colunaNota;
+    int colunaInstante;
+    std::array<int, 2> colunasItem; // the note's id and instant
     Unidades unidades;
     NotaLida atual;
+    // The items read before their note: of notes of the instant of the one being read, by note.
+    struct Adiantados {
+        qint64 instante = 0;
+        NotaLida nota;
+    };
+    std::unordered_map<int, Adiantados> adiantados;
 };
 
 LeituraNotas::LeituraNotas(const LeituraDoMes& leitura) : d_(std::make_unique<Leitores>(leitura)) {}
@@ -412,8 +441,14 @@ const NotaLida* LeituraNotas::Proxima() {
     TNQuerySequencial& h = d.cabecalhos;
     if (h.Eof()) return nullptr;
     NotaLida& n = d.atual;
-    n = NotaLida{};
-    n.id = h.Valor(0).toInt();
+    const int id = h.Valor(0).toInt();
+    if (const auto adiantado = d.adiantados.find(id); adiantado != d.adiantados.end()) {
+        n = std::move(adiantado->second.nota);
+        d.adiantados.erase(adiantado);
+    } else {
+        n = NotaLida{};
+    }
+    n.id = id;
     n.colunas = d.leitura.colunas;
     n.cabecalho = d.leitorCabecalho.Le(h);
     n.conferencia.LeCabecalho(h);
@@ -424,22 +459,27 @@ const NotaLida* LeituraNotas::Proxima() {
     if (n.livro && !TCfopClass::Eh_Cfop_Energia(c.fisCfopNumero) && c.statusXml &&
         (!c.cancelada || c.dh.date() >= QDate(2012, 1, 1)))
         n.chave = ChaveEletronicaSped(h, n.id, n.avisosChave);
+    const qint64 instante = h.Valor(d.colunaInstante).toLongLong();
     h.Next();
 
-    // Both statements run in one view of the month in the same order: a note's items follow those of
-    // the notes before it.
+    // Both statements run in one view of the month: every item of this note comes before the first item
+    // of a later instant; those of other notes of its instant wait for theirs.
     TNQuerySequencial& i = d.itens;
     QStringList produtos;
-    for (; !i.Eof() && i.Valor(d.colunaNota).toInt() == n.id; i.Next()) {
-        // A note's few items in one allocation.
-        if (n.itens.empty()) n.itens.reserve(8);
-        Item& item = n.itens.emplace_back();
-        d.leitorItem.Le(i, item);
-        if (d.leitura.receitas) d.leitorItem.LeReceita(i, item);
-        n.conferencia.AnexaItem(i, d.conferenciaItem, item.ordem);
-        n.cfopsItens.push_back(item.cfopNumero);
-        produtos << item.matIdLido;
+    for (; !i.Eof(); i.Next()) {
+        const qint64 instanteItem = i.Valor(d.colunasItem[1]).toLongLong();
+        if (instanteItem > instante) break;
+        const int nota = i.Valor(d.colunasItem[0]).toInt();
+        if (nota == n.id) {
+            d.LeItem(n, produtos);
+        } else {
+            Leitores::Adiantados& adiantado = d.adiantados[nota];
+            adiantado.instante = instanteItem;
+            d.LeItem(adiantado.nota, produtos);
+        }
     }
+    // A note of an earlier instant was read before: items of none would be left over.
+    std::erase_if(d.adiantados, [instante](const auto& a) { return a.second.instante < instante; });
     d.unidades.Le(produtos);
     // Unsorted by the engine, which would sort every wide row by one more key: each note's few here.
     const auto porNumero = [](const Item& a, const Item& b) { return a.ordem < b.ordem; };
