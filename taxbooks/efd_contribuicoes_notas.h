@@ -68,7 +68,7 @@ struct Item {
     Numero despesa, ipcReceita; // for the revenue: the expense and the exempt units it counts
 };
 
-// What a note brings to the revenue besides its header's values.
+// The header's values the revenue sums take, a null told apart from a zero as the engine's sums tell it.
 struct ReceitaDaNota {
     bool semItem = false, vinculada = false, distribuidor = false;
     Numero vp, despesa, frete, seguro, desconto, vtotal;
