@@ -59,5 +59,5 @@ void Consulta(benchmark::State& estado) {
 int main(int argc, char** argv) {
     return RodaMesFiscal(argc, argv,
                          "EFD-Contribuições file of a month, 10,000 notes / one plain query of the same rows",
-                         "EFDContrib", Arquivo, Consulta, 1.5);
+                         "EFDContrib", Arquivo, Consulta, 1.3);
 }

@@ -72,7 +72,8 @@ struct ExecucaoSpedContribuicoes {
 
     // The revenue totals of the month (four decimals), for 0111, 0145 and blocks M and P.
     Moeda receitaTotal, receitaNaoTributada, receitaExportacao, devolucoes, vendasDistribuidor, vendasMes;
-    // The database's sums of those totals while they are read (IniciaReceitasSpedContribuicoes).
+    // The sums of those totals while they are taken (IniciaReceitasSpedContribuicoes to
+    // ConcluiReceitasSpedContribuicoes); the notes walk of block C takes those of the notes and items.
     std::shared_ptr<LeituraReceitasSpedContribuicoes> receitasLidas;
     // Contributions withheld at source (cumulative-regime company only), for blocks M and 1.
     Moeda pisRetido, cofinsRetido;
@@ -157,9 +158,11 @@ void GeraSpedContribuicoes(TfrmAF& form);
 
 // Revenue totals of the month, then 0111 (not for the cumulative-regime company) into the file list.
 void ReceitasSpedContribuicoes(ExecucaoSpedContribuicoes& e);
-// The same in two steps: the first takes the branches' totals and reads the sums, in the run's view of
-// the month when one is open; the second writes 0111 once block C is made. A failure of the sums is
-// thrown by the first.
+// The same in two steps: the first takes the branches' totals and reads the coupons' and services' sums,
+// in the run's view of the month when one is open; the notes walk of block C (NotasCSpedContribuicoes)
+// sums the notes and items as it reads them; the second writes 0111 once block C is made, the engine
+// summing the notes and items there when no walk did. A failure of the sums is thrown by the step that
+// reads them.
 void IniciaReceitasSpedContribuicoes(ExecucaoSpedContribuicoes& e);
 void ConcluiReceitasSpedContribuicoes(ExecucaoSpedContribuicoes& e);
 // Blocks A, D, F (service documents, transport documents, rent, withholdings), the fiscal-printer

@@ -1,7 +1,7 @@
 // Block C of the EFD-Contribuições file: which notes go in (VerificaCfopNota), the C100 group of one note
 // (C110, C120, C170 or C175), the C500 group of an electricity purchase, and the walk over the month's
-// notes, read a batch at a time with one statement for the headers and one for the items. The group's notes
-// of April and May 2018 are written from their simulated PIS/COFINS columns.
+// notes (efd_contribuicoes_notas.h), which also sums the month's revenue. The group's notes of April and
+// May 2018 are written from their simulated PIS/COFINS columns.
 #include "taxbooks/efd_contribuicoes_c100.h"
 
 #include "core/bdfb.h"
@@ -14,9 +14,9 @@
 #include "notes/nota_vs_itens.h"
 #include "shell/instalacao.h"
 #include "taxbooks/efd_contribuicoes.h"
+#include "taxbooks/efd_contribuicoes_notas.h"
 #include "taxbooks/efd_linhas.h"
 #include "taxbooks/gravacao_sped.h"
-#include "taxbooks/lotes_notas.h"
 #include "taxrules/aliquota_documento.h"
 #include "taxrules/aliquotas_contribuicoes.h"
 #include "taxrules/cfop.h"
@@ -29,281 +29,9 @@
 #include <unordered_map>
 #include <vector>
 
+using namespace notas_contribuicoes;
+
 namespace {
-
-bool Nulo(const QVariant& valor) {
-    return !valor.isValid() || valor.isNull();
-}
-
-// A number column as read: null told apart where the file or the grouping tells it apart.
-struct Numero {
-    double valor = 0;
-    bool nulo = true;
-};
-
-Numero NumeroDoValor(const QVariant& valor) {
-    return Nulo(valor) ? Numero{} : Numero{valor.toDouble(), false};
-}
-
-// A floating column as stored; empty when null.
-QString Guardado(const Numero& n) {
-    return n.nulo ? QString() : SpedReal(n.valor);
-}
-
-QDateTime DataHoraDoValor(const QVariant& valor) {
-    return TCampo(valor).AsDateTime();
-}
-
-// What the lines of a note take from its header, each column read once.
-struct Cabecalho {
-    int fisCfopNumero = 0, natOpId = 0;
-    QString fisCfop, es, uf, lanEmi, modelo, chaveNfe, serie, pId, fpcT, ic, di;
-    bool cancelada = false, statusXml = false, emiNula = true;
-    QDateTime dh, emi;
-    Numero numero;
-    double vtotal = 0, vp = 0, bcIcms = 0, vIcms = 0, bcSt = 0, vSt = 0, vipi = 0, vpis = 0, vcofins = 0;
-    double desconto = 0, frete = 0, seguro = 0, despesa = 0;
-};
-
-struct Colunas {
-    QString sufixo;
-    QString c(const char* coluna) const { return QLatin1String(coluna) + sufixo; }
-    // A PIS/COFINS value the comparison also reads as stored: selected again under `alias` only when
-    // the note is written from another column.
-    QString Outra(const char* tabela, const char* coluna, const char* alias) const {
-        return sufixo.isEmpty()
-                   ? QString()
-                   : QLatin1String(tabela) + c(coluna) + QStringLiteral(" as ") + QLatin1String(alias) + u',';
-    }
-    const char* Nome(const char* coluna, const char* alias) const {
-        return sufixo.isEmpty() ? coluna : alias;
-    }
-};
-
-// The columns a reader takes from every row, their places found once per query.
-class LeitorDeColunas {
-protected:
-    template <std::size_t N> LeitorDeColunas(const TZorbQuery& q, const std::array<const char*, N>& nomes) {
-        const std::array<int, N> posicoes = PosicoesColunas(q, nomes);
-        posicoes_.assign(posicoes.begin(), posicoes.end());
-    }
-
-    // Null for a column the result lacks.
-    QVariant Valor(const TZorbQuery& q, int c) const {
-        return posicoes_[c] < 0 ? QVariant() : q.Valor(posicoes_[c]);
-    }
-    QString Texto(const TZorbQuery& q, int c) const { return TextoDoValor(Valor(q, c)).trimmed(); }
-    Numero Num(const TZorbQuery& q, int c) const { return NumeroDoValor(Valor(q, c)); }
-    double Real(const TZorbQuery& q, int c) const { return Num(q, c).valor; }
-    int Inteiro(const TZorbQuery& q, int c) const {
-        const QVariant v = Valor(q, c);
-        return Nulo(v) ? 0 : v.toInt();
-    }
-
-private:
-    std::vector<int> posicoes_;
-};
-
-class LeitorCabecalho : private LeitorDeColunas {
-public:
-    LeitorCabecalho(const TZorbQuery& q, const ::Colunas& c) : LeitorDeColunas(q, NomesPara(c)) {}
-
-    Cabecalho Le(const TZorbQuery& q) const {
-        Cabecalho c;
-        const QVariant cfop = Valor(q, FisCfop);
-        c.fisCfopNumero = Nulo(cfop) ? 0 : cfop.toInt();
-        c.fisCfop = TextoDoValor(cfop).trimmed();
-        const QVariant natOp = Valor(q, NatOpId);
-        c.natOpId = Nulo(natOp) ? 0 : natOp.toInt();
-        c.es = Texto(q, NotEs);
-        c.uf = Texto(q, NotUf);
-        c.lanEmi = Texto(q, NotLanEmi);
-        c.modelo = Texto(q, NotModelo);
-        c.chaveNfe = Texto(q, NotChaveNfe);
-        c.serie = Texto(q, NotSerie);
-        c.pId = Texto(q, PId);
-        c.fpcT = Texto(q, NotFpcT);
-        c.ic = TextoDoValor(Valor(q, NotIc));
-        c.di = Texto(q, NotDi);
-        c.cancelada = !Nulo(Valor(q, NotDhC));
-        c.statusXml = !Nulo(Valor(q, NotStatusXml));
-        c.dh = DataHoraDoValor(Valor(q, NotDh));
-        const QVariant emi = Valor(q, NotDhEmi);
-        c.emiNula = Nulo(emi);
-        c.emi = DataHoraDoValor(emi);
-        c.numero = NumeroDoValor(Valor(q, NotNum));
-        c.vtotal = Real(q, NotVtotal);
-        c.vp = Real(q, NotVp);
-        c.bcIcms = Real(q, NotBcIcms);
-        c.vIcms = Real(q, NotVIcms);
-        c.bcSt = Real(q, NotBcIcmsS);
-        c.vSt = Real(q, NotVIcmsS);
-        c.vipi = Real(q, NotVipi);
-        c.vpis = Real(q, Vpis);
-        c.vcofins = Real(q, Vcofins);
-        c.desconto = Real(q, NotDesconto);
-        c.frete = Real(q, NotFrete);
-        c.seguro = Real(q, NotSeguro);
-        c.despesa = Real(q, NotDespesa);
-        return c;
-    }
-
-private:
-    enum Coluna {
-        FisCfop,
-        NatOpId,
-        NotEs,
-        NotUf,
-        NotLanEmi,
-        NotModelo,
-        NotChaveNfe,
-        NotSerie,
-        PId,
-        NotFpcT,
-        NotIc,
-        NotDi,
-        NotDhC,
-        NotStatusXml,
-        NotDh,
-        NotDhEmi,
-        NotNum,
-        NotVtotal,
-        NotVp,
-        NotBcIcms,
-        NotVIcms,
-        NotBcIcmsS,
-        NotVIcmsS,
-        NotVipi,
-        Vpis,
-        Vcofins,
-        NotDesconto,
-        NotFrete,
-        NotSeguro,
-        NotDespesa,
-        Colunas
-    };
-    static constexpr std::array<const char*, Colunas> Nomes = {
-        "FIS_CFOP",      "NAT_OP_ID",      "NOT_ES",       "NOT_UF",        "NOT_LAN_EMI",  "NOT_MODELO",
-        "NOT_CHAVE_NFE", "NOT_SERIE",      "P_ID",         "NOT_FPC_T",     "NOT_IC",       "NOT_DI",
-        "NOT_DH_C",      "NOT_STATUS_XML", "NOT_DH",       "NOT_DH_EMI",    "NOT_NUM",      "NOT_VTOTAL",
-        "NOT_VP",        "NOT_BC_ICMS",    "NOT_V_ICMS",   "NOT_BC_ICMS_S", "NOT_V_ICMS_S", "NOT_VIPI",
-        "VPIS",          "VCOFINS",        "NOT_DESCONTO", "NOT_FRETE",     "NOT_SEGURO",   "NOT_DESPESA"};
-    static std::array<const char*, Colunas> NomesPara(const ::Colunas& c) {
-        auto nomes = Nomes;
-        nomes[Vpis] = c.Nome("NOT_VPIS", "VPIS");
-        nomes[Vcofins] = c.Nome("NOT_VCOFINS", "VCOFINS");
-        return nomes;
-    }
-};
-
-// What the lines of a note take from one of its items, each column read once.
-struct Item {
-    int ordem = 0; // its ITN_ID: the lines follow it
-    int cfopNumero = 0;
-    QString matIdLido; // as stored, to find its product
-    QString matId, cfop, descricao, unid, cst, cstIpi, pisCst, cofCst;
-    bool pisCstNulo = true, cofCstNulo = true;
-    Numero quant, prven, ipc, aliqSt, pisBc, pisAliq, pisValor, cofBc, cofAliq, cofValor;
-    double icms = 0, matIpi = 0, bcIcms = 0, vIcms = 0, bcSt = 0, vSt = 0, bcIpi = 0, vipi = 0, rbcIcms = 0;
-};
-
-// The positions of the item columns, found once per query: a repeated name at its first place.
-class LeitorItem : private LeitorDeColunas {
-public:
-    LeitorItem(const TZorbQuery& q, const ::Colunas& c) : LeitorDeColunas(q, NomesPara(c)) {}
-
-    // Into `i`, a new item.
-    void Le(const TZorbQuery& q, Item& i) {
-        i.ordem = Inteiro(q, ItnId);
-        const QVariant cfop = Valor(q, ItnCfop);
-        i.cfopNumero = Nulo(cfop) ? 0 : cfop.toInt();
-        i.cfop = TextoCfop(cfop, i.cfopNumero);
-        i.matIdLido = TextoDoValor(Valor(q, MatId));
-        i.matId = i.matIdLido.trimmed();
-        i.descricao = TextoDoValor(Valor(q, MatDescricao));
-        i.cst = Texto(q, CstId);
-        i.cstIpi = Texto(q, CstIpi);
-        const QVariant pisCst = Valor(q, Pcst), cofCst = Valor(q, Ccst);
-        i.pisCstNulo = Nulo(pisCst);
-        i.pisCst = TextoDoValor(pisCst).trimmed();
-        i.cofCstNulo = Nulo(cofCst);
-        i.cofCst = TextoDoValor(cofCst).trimmed();
-        i.quant = Num(q, ItnQuant);
-        i.prven = Num(q, ItnPrven);
-        i.ipc = Num(q, Ipc);
-        i.aliqSt = Num(q, ItnIcmsSt);
-        i.pisBc = Num(q, Pbc);
-        i.pisAliq = Num(q, Paliq);
-        i.pisValor = Num(q, Pvalor);
-        i.cofBc = Num(q, Cbc);
-        i.cofAliq = Num(q, Caliq);
-        i.cofValor = Num(q, Cvalor);
-        i.icms = Num(q, ItnIcms).valor;
-        i.bcIcms = Num(q, ItnBcIcms).valor;
-        i.vIcms = Num(q, ItnVicms).valor;
-        i.bcSt = Num(q, ItnBcSt).valor;
-        i.vSt = Num(q, ItnVicmsSt).valor;
-        i.bcIpi = Num(q, ItnBcIpi).valor;
-        i.vipi = Num(q, ItnVipi).valor;
-        i.matIpi = Num(q, ItnAliqIpi).valor;
-        i.rbcIcms = Num(q, MatRbcIcms).valor;
-    }
-
-private:
-    enum Coluna {
-        ItnId,
-        ItnCfop,
-        MatId,
-        MatDescricao,
-        CstId,
-        CstIpi,
-        Pcst,
-        Ccst,
-        ItnQuant,
-        ItnPrven,
-        Ipc,
-        ItnIcmsSt,
-        Pbc,
-        Paliq,
-        Pvalor,
-        Cbc,
-        Caliq,
-        Cvalor,
-        ItnIcms,
-        ItnBcIcms,
-        ItnVicms,
-        ItnBcSt,
-        ItnVicmsSt,
-        ItnBcIpi,
-        ItnVipi,
-        MatRbcIcms,
-        ItnAliqIpi,
-        Colunas
-    };
-    static constexpr std::array<const char*, Colunas> Nomes = {
-        "ITN_ID",   "ITN_CFOP",     "MAT_ID",      "MAT_DESCRICAO", "CST_ID",       "CST_IPI",
-        "PCST",     "CCST",         "ITN_QUANT",   "ITN_PRVEN",     "IPC",          "ITN_ICMS_ST",
-        "PBC",      "PALIQ",        "PVALOR",      "CBC",           "CALIQ",        "CVALOR",
-        "ITN_ICMS", "ITN_BC_ICMS",  "ITN_VICMS",   "ITN_BC_ST",     "ITN_VICMS_ST", "ITN_BC_IPI",
-        "ITN_VIPI", "MAT_RBC_ICMS", "ITN_ALIQ_IPI"};
-    static std::array<const char*, Colunas> NomesPara(const ::Colunas& c) {
-        auto nomes = Nomes;
-        nomes[Pvalor] = c.Nome("PIS_VALOR", "PVALOR");
-        nomes[Cvalor] = c.Nome("COF_VALOR", "CVALOR");
-        return nomes;
-    }
-
-    // A batch's few CFOPs written once each, their items sharing the text.
-    QString TextoCfop(const QVariant& v, int numero) {
-        if (Nulo(v) || (v.typeId() != QMetaType::Int && v.typeId() != QMetaType::LongLong))
-            return TextoDoValor(v).trimmed();
-        for (const auto& [n, texto] : cfops_)
-            if (n == numero) return texto;
-        return cfops_.emplace_back(numero, QString::number(numero)).second;
-    }
-
-    std::vector<std::pair<int, QString>> cfops_;
-};
 
 QString V(double valor) {
     return SpedValor(valor);
@@ -691,131 +419,6 @@ void SomaImportacao(const std::vector<Item>& itens, QDate dia, Moeda& pis, Moeda
     }
 }
 
-// One note as read for block C: its header, its items, its comparison, the CFOPs that put it in the book,
-// and its access key with what building it warned of.
-struct NotaLida {
-    int id = 0;
-    Cabecalho cabecalho;
-    std::vector<Item> itens;
-    ConferenciaNota conferencia;
-    std::vector<int> cfopsItens; // as read, one per item
-    QStringList cfops;           // the items' CFOPs, each once, ascending; the header's when it has no item
-    QString chave;
-    QStringList avisosChave;
-    bool isenta = false; // an item with an exempt quantity, or exempt revenue already recorded
-    Colunas colunas;     // the PIS/COFINS columns it was read in
-};
-
-// The columns of a note's header and of its items, in the PIS/COFINS columns `c`.
-QString ColunasCabecalho(const Colunas& c) {
-    return QStringLiteral(
-               "n.not_id,n.not_dh_emi,n.not_dh,n.not_lan_emi,n.not_status_xml,n.not_fpc_t,n.not_modelo,"
-               "n.not_serie,n.not_nfe_versao,n.not_contingencia,n.not_xml_importado,n.not_cnf,") +
-           c.Outra("n.", "not_vpis", "vpis") + c.Outra("n.", "not_vcofins", "vcofins") +
-           QStringLiteral("n.p_id,n.nat_op_id,n.fis_cfop,n.not_ic,n.not_di,n.not_chave_nfe,"
-                          "case when exists(select 1 from notas_rec_isenta r where r.not_id=n.not_id) then 1 "
-                          "else 0 end as tem_rec_isenta,") +
-           ConferenciaNota::ColunasCabecalho(QStringLiteral("n."));
-}
-
-QString ColunasItem(const Colunas& c) {
-    // The comparison's columns bring the quantity, price, CST, rate, product and most values.
-    // The IPI rate is the item's own (the supplier's on an entry), not the product's registry.
-    return QStringLiteral("a.not_id,a.itn_id,a.mat_descricao,a.") + c.c("itn_ipc_quant") +
-           QStringLiteral(
-               " as ipc,a.itn_cfop,a.itn_icms_st,a.cst_ipi,a.itn_bc_ipi,a.mat_ipi as itn_aliq_ipi,a.") +
-           c.c("pis_cst") + QStringLiteral(" as pcst,a.") + c.c("pis_bc") + QStringLiteral(" as pbc,a.") +
-           c.c("pis_aliq") + QStringLiteral(" as paliq,") + c.Outra("a.", "pis_valor", "pvalor") +
-           QStringLiteral("a.") + c.c("cof_cst") + QStringLiteral(" as ccst,a.") + c.c("cof_bc") +
-           QStringLiteral(" as cbc,a.") + c.c("cof_aliq") + QStringLiteral(" as caliq,") +
-           c.Outra("a.", "cof_valor", "cvalor") +
-           QStringLiteral("a.mat_rbc_icms,case when a.itn_ipc_quant is not null or "
-                          "a.itn_ipc_quant_simulado is not null then 1 else 0 end as tem_isenta,") +
-           ConferenciaNota::ColunasItem(QStringLiteral("a."));
-}
-
-// The notes of a filter on NOTAS (alias n) in date order, a batch's headers and items read with one
-// statement each.
-class LeituraNotas {
-public:
-    LeituraNotas(const QString& filtro, const Colunas& colunas, std::size_t tamanhoLote)
-        : lidas_(filtro, tamanhoLote), colunas_(colunas) {}
-
-    // The next note; null after the last one. A note deleted meanwhile is passed over.
-    const NotaLida* Proxima() {
-        return lidas_.Proxima([this] { LeLote(); });
-    }
-
-private:
-    void LeLote() {
-        {
-            TNQuerySequencial h(QStringLiteral("select ") + ColunasCabecalho(colunas_) +
-                                QStringLiteral(" from notas n where ") + lidas_.Lotes().Condicao());
-            const LeitorCabecalho leitor(h, colunas_);
-            const auto [colunaId, colunaIsenta] =
-                PosicoesColunas(h, std::array<const char*, 2>{"NOT_ID", "TEM_REC_ISENTA"});
-            for (; !h.Eof(); h.Next()) {
-                const int id = h.Fields(colunaId).AsInteger();
-                if (!lidas_.Lotes().Contem(id)) continue;
-                NotaLida& n = lidas_.Notas()[id];
-                n.id = id;
-                n.colunas = colunas_;
-                n.cabecalho = leitor.Le(h);
-                n.conferencia.LeCabecalho(h);
-                n.isenta = h.Fields(colunaIsenta).AsInteger() != 0;
-                // The key of the company's own electronic note; a cancelled one's only from 2012 on.
-                const Cabecalho& c = n.cabecalho;
-                if (!TCfopClass::Eh_Cfop_Energia(c.fisCfopNumero) && c.statusXml &&
-                    (!c.cancelada || c.dh.date() >= QDate(2012, 1, 1)))
-                    n.chave = ChaveEletronicaSped(h, id, n.avisosChave);
-            }
-        }
-        TNQuerySequencial i(QStringLiteral("select ") + ColunasItem(colunas_) +
-                            QStringLiteral(" from itemns a join notas n on n.not_id=a.not_id where ") +
-                            lidas_.Lotes().Condicao());
-        LeitorItem leitor(i, colunas_);
-        const ConferenciaNota::PosicoesItem colunasConferencia(i);
-        const auto [colunaId, colunaIsenta] =
-            PosicoesColunas(i, std::array<const char*, 2>{"NOT_ID", "TEM_ISENTA"});
-        QStringList produtos;
-        for (; !i.Eof(); i.Next()) {
-            const int id = i.Fields(colunaId).AsInteger();
-            const auto it = lidas_.Notas().find(id);
-            if (it == lidas_.Notas().end()) continue;
-            NotaLida& n = it->second;
-            // A note's few items in one allocation.
-            if (n.itens.empty()) n.itens.reserve(8);
-            Item& item = n.itens.emplace_back();
-            leitor.Le(i, item);
-            n.conferencia.AnexaItem(i, colunasConferencia, item.ordem);
-            n.cfopsItens.push_back(item.cfopNumero);
-            if (i.Fields(colunaIsenta).AsInteger() != 0) n.isenta = true;
-            produtos << item.matIdLido;
-        }
-        materiais_.Le(produtos);
-        // Unsorted by the engine, which would sort every wide row of the batch: each note's few here.
-        const auto porNumero = [](const Item& a, const Item& b) { return a.ordem < b.ordem; };
-        for (auto& [id, n] : lidas_.Notas()) {
-            if (!std::is_sorted(n.itens.begin(), n.itens.end(), porNumero))
-                std::sort(n.itens.begin(), n.itens.end(), porNumero);
-            for (Item& item : n.itens)
-                if (const auto* cadastro = materiais_.Busca(item.matIdLido))
-                    item.unid = TextoDoValor(cadastro->at(0)).trimmed();
-            // A note's few CFOPs, each once and ascending.
-            std::sort(n.cfopsItens.begin(), n.cfopsItens.end());
-            n.cfopsItens.erase(std::unique(n.cfopsItens.begin(), n.cfopsItens.end()), n.cfopsItens.end());
-            for (const int cfop : n.cfopsItens)
-                n.cfops << QString::number(cfop);
-            if (n.cfops.isEmpty()) n.cfops << n.cabecalho.fisCfop;
-        }
-    }
-
-    NotasEmLotes<NotaLida> lidas_;
-    MateriaisDoMes materiais_{QStringLiteral("mat_unid")};
-    // Each product's unit as the walk first found it, its items sharing the unit's text.
-    Colunas colunas_;
-};
-
 void GeraC100(ExecucaoSpedContribuicoes& e, const NotaLida& nl) {
     const Cabecalho& n = nl.cabecalho;
     const int notId = nl.id;
@@ -975,8 +578,20 @@ namespace {
 
 // The C100 group of one note, read on its own.
 void GeraC100DaNota(int not_id, ExecucaoSpedContribuicoes& e, const Colunas& c) {
-    LeituraNotas nota(QStringLiteral("n.not_id=") + NumeroSQL(not_id), c, 1);
+    LeituraNotas nota({.filtro = QStringLiteral("n.not_id=") + NumeroSQL(not_id), .colunas = c});
     if (const NotaLida* n = nota.Proxima()) GeraC100(e, *n);
+}
+
+// The condition of the book on the month's notes (NOTAS n), besides confirmed and in the period.
+QString CondicaoDoLivro() {
+    return QStringLiteral(
+        "(n.not_lan_emi='E' or n.not_dh_c is null)and(n.not_posicao<>'T' or n.not_es='S' or "
+        "n.not_posicao is null)and(n.not_ct<>240 or n.not_ct is null)");
+}
+
+QString ConfirmadasDoMes(const ExecucaoSpedContribuicoes& e) {
+    return NotaConfirmadaSQL(QStringLiteral("n.")) + QStringLiteral(" and ") +
+           PeriodoSQL(QStringLiteral("n.not_dh"), e.ini, e.fim);
 }
 
 } // namespace
@@ -990,19 +605,29 @@ void GeraC100ContribuicoesSimulado(int not_id, ExecucaoSpedContribuicoes& e) {
 }
 
 QString NotasDoMesContribuicoes(const ExecucaoSpedContribuicoes& e) {
-    return NotaConfirmadaSQL(QStringLiteral("n.")) + QStringLiteral(" and ") +
-           PeriodoSQL(QStringLiteral("n.not_dh"), e.ini, e.fim) +
-           QStringLiteral(" and(n.not_lan_emi='E' or n.not_dh_c is null)and(n.not_posicao<>'T' or "
-                          "n.not_es='S' or n.not_posicao is null)and(n.not_ct<>240 or n.not_ct is null)");
+    return ConfirmadasDoMes(e) + QStringLiteral(" and") + CondicaoDoLivro();
 }
 
 void NotasCSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     // The group's notes of April and May 2018 are written from their simulated columns.
     const bool simulado = e.grupo && e.ini >= QDate(2018, 4, 1) && e.ini < QDate(2018, 6, 1);
-    const Colunas colunas{simulado ? QStringLiteral("_simulado") : QString()};
-    LeituraNotas notas(NotasDoMesContribuicoes(e), colunas, 1000);
+    LeituraDoMes leitura{.filtro = NotasDoMesContribuicoes(e),
+                         .colunas = {simulado ? QStringLiteral("_simulado") : QString()},
+                         .mes = true};
+    // The month's revenue is summed from the same rows: its notes are the book's and the month's other
+    // ones not cancelled.
+    ReceitasDasNotas* receitas = ReceitasASomarSpedContribuicoes(e);
+    if (receitas) {
+        leitura.filtro = ConfirmadasDoMes(e) + QStringLiteral(" and(") + CondicaoDoLivro() +
+                         QStringLiteral("or ") + ReceitasDasNotas::Condicao() + u')';
+        leitura.livro = CondicaoDoLivro();
+        leitura.receitas = receitas;
+    }
+    LeituraNotas notas(leitura);
     int feitas = 0;
     while (const NotaLida* n = notas.Proxima()) {
+        if (receitas) receitas->Soma(*n);
+        if (!n->livro) continue;
         if (CfopsNoLivroContribuicoes(n->cfops, e.cumulativo)) {
             // The month is only read here: a note the run corrected before tells what it found then; one
             // changed since is corrected once the month is read.
@@ -1018,4 +643,5 @@ void NotasCSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
         }
         if (e.progresso) e.progresso(++feitas);
     }
+    if (receitas) receitas->somadas = true;
 }

@@ -7,7 +7,10 @@
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "taxbooks/efd_contribuicoes.h"
+#include "taxbooks/efd_contribuicoes_notas.h"
 #include "taxbooks/efd_linhas.h"
+
+#include <QSet>
 
 namespace {
 
@@ -90,13 +93,17 @@ std::vector<Moeda> Somas(const QSqlDatabase& banco, const ParametrosReceitas& p,
     return somas;
 }
 
-// Every sum of the month, each statement on `banco`.
-void LeSomas(const QSqlDatabase& banco, const ParametrosReceitas& p, SomasLidas& s) {
-    // The group's notes of April and May 2018 were issued before its exempt quantities were known.
+// The ITEMNS column of the exempt units: the group's notes of April and May 2018 were issued before
+// their exempt quantities were known.
+QString ColunaQuantIsenta(const ParametrosReceitas& p) {
     const bool simulado = p.grupo && (p.ini == QDate(2018, 4, 1) || p.ini == QDate(2018, 5, 1));
-    const QString quantIsenta =
-        simulado ? QStringLiteral("b.itn_ipc_quant_simulado") : QStringLiteral("b.itn_ipc_quant");
-    const bool distribuidores = HaDistribuidores(banco, p);
+    return simulado ? QStringLiteral("itn_ipc_quant_simulado") : QStringLiteral("itn_ipc_quant");
+}
+
+// The sums of the month's notes and items, by the engine: where no walk of the notes took them.
+void LeSomasNotas(const QSqlDatabase& banco, const ParametrosReceitas& p, bool distribuidores,
+                  SomasLidas& s) {
+    const QString quantIsenta = QStringLiteral("b.") + ColunaQuantIsenta(p);
     // Items of notes not linked to another one.
     const QString item = QStringLiteral("b.itn_cfop");
     s.itens =
@@ -129,6 +136,10 @@ void LeSomas(const QSqlDatabase& banco, const ParametrosReceitas& p, SomasLidas&
             SomaSe(Cfops(cabecalho, CfopsVendaExportacao), QStringLiteral("a.not_desconto")) + u',' +
             SomaSe(Cfops(cabecalho, QStringLiteral("7100,7101,7102")), QStringLiteral("a.not_vtotal")) +
             NotasDoMes(distribuidores) + QStringLiteral(" where ") + NotaDoMes(p));
+}
+
+// The sums of the month's coupons and services.
+void LeSomasOutras(const QSqlDatabase& banco, const ParametrosReceitas& p, SomasLidas& s) {
     s.cupons = Soma(banco, p,
                     QStringLiteral("select sum(b.icf_quant*b.icf_valor) from ecf a,item_ecf b where ") +
                         CupomValido(p));
@@ -149,16 +160,123 @@ void LeSomas(const QSqlDatabase& banco, const ParametrosReceitas& p, SomasLidas&
 
 } // namespace
 
+namespace {
+
+QSet<int> ListaCfops(const QString& lista) {
+    QSet<int> cfops;
+    for (const QString& cfop : lista.split(u','))
+        cfops.insert(cfop.toInt());
+    return cfops;
+}
+
+// The lists of the statements, as the walk looks them up.
+struct ListasCfops {
+    QSet<int> vendaExportacao = ListaCfops(CfopsVendaExportacao), venda = ListaCfops(CfopsVenda),
+              devolucaoItens = ListaCfops(CfopsDevolucaoItens),
+              devolucaoNotas = ListaCfops(CfopsDevolucaoNotas),
+              exportacao = ListaCfops(QStringLiteral("7100,7101,7102"));
+};
+
+const ListasCfops& Listas() {
+    static const ListasCfops listas;
+    return listas;
+}
+
+// sum(case when <condicao> then <valor> end) as the database sums a row: a null value adds nothing.
+void SomaSe(Moeda& soma, bool condicao, const notas_contribuicoes::Numero& valor) {
+    if (condicao && !valor.nulo) soma += Moeda::DeDouble(valor.valor);
+}
+
+// A value plus an expense that counts as 0 when missing: null with the value.
+notas_contribuicoes::Numero MaisDespesa(const notas_contribuicoes::Numero& valor,
+                                        const notas_contribuicoes::Numero& despesa) {
+    if (valor.nulo) return {};
+    return {valor.valor + (despesa.nulo ? 0.0 : despesa.valor), false};
+}
+
+notas_contribuicoes::Numero Produto(const notas_contribuicoes::Numero& a,
+                                    const notas_contribuicoes::Numero& b) {
+    if (a.nulo || b.nulo) return {};
+    return {a.valor * b.valor, false};
+}
+
+} // namespace
+
+QString notas_contribuicoes::ReceitasDasNotas::Condicao() {
+    return QStringLiteral("n.not_dh_c is null");
+}
+
+// The same rules as the engine's statements of LeSomasNotas, row by row.
+void notas_contribuicoes::ReceitasDasNotas::Soma(const NotaLida& n) {
+    const Cabecalho& c = n.cabecalho;
+    const ReceitaDaNota& r = n.receita;
+    if (c.cancelada) return;
+    const ListasCfops& l = Listas();
+    const bool distribuidor = distribuidores_ && r.distribuidor;
+    if (!r.vinculada) {
+        for (const Item& i : n.itens) {
+            const Numero valor = MaisDespesa(Produto(i.quant, i.prven), i.despesa);
+            const bool venda = l.venda.contains(i.cfopNumero);
+            SomaSe(itens[0], l.vendaExportacao.contains(i.cfopNumero), valor);
+            SomaSe(itens[1], !i.ipcReceita.nulo && i.ipcReceita.valor > 0 && venda,
+                   MaisDespesa(Produto(i.ipcReceita, i.prven), i.despesa));
+            SomaSe(itens[2], l.devolucaoItens.contains(i.cfopNumero), valor);
+            SomaSe(itens[3], distribuidor && venda, valor);
+        }
+    }
+    // A null CFOP is read as 0, in no list.
+    const int cfop = c.fisCfopNumero;
+    const bool semItem = r.semItem && !r.vinculada;
+    const bool vendaExportacao = l.vendaExportacao.contains(cfop);
+    const Numero valorSemItem = MaisDespesa(r.vp, r.despesa);
+    SomaSe(notas[0], semItem && vendaExportacao, valorSemItem);
+    SomaSe(notas[1], semItem && l.devolucaoNotas.contains(cfop), valorSemItem);
+    SomaSe(notas[2], semItem && l.venda.contains(cfop) && distribuidor, valorSemItem);
+    SomaSe(notas[3], vendaExportacao, r.frete);
+    SomaSe(notas[4], vendaExportacao, r.seguro);
+    SomaSe(notas[5], vendaExportacao, r.desconto);
+    SomaSe(notas[6], l.exportacao.contains(cfop), r.vtotal);
+}
+
+namespace {
+
+bool HaDistribuidoresNaSessao(const ParametrosReceitas& p) {
+    LeiturasJuntas::AntesDeLer(*Bdfb);
+    return HaDistribuidores(Bdfb->FDCon, p);
+}
+
+} // namespace
+
 // The sums of a run, read on the session's connection: inside the run's view of the month they are
-// the month the notes walk reads.
+// the month the notes walk reads. Those of the notes and items are taken by the walk, which reads the
+// same rows; where none did, the engine sums them when they are asked for.
 class LeituraReceitasSpedContribuicoes {
 public:
-    explicit LeituraReceitasSpedContribuicoes(const ParametrosReceitas& p) {
-        LeiturasJuntas::AntesDeLer(*Bdfb);
-        LeSomas(Bdfb->FDCon, p, somas);
+    explicit LeituraReceitasSpedContribuicoes(const ParametrosReceitas& p)
+        : parametros(p), distribuidores(HaDistribuidoresNaSessao(p)),
+          notas(ColunaQuantIsenta(p), distribuidores) {
+        LeSomasOutras(Bdfb->FDCon, p, somas);
     }
+    const SomasLidas& Somas() {
+        if (notas.somadas) {
+            somas.itens.assign(notas.itens.begin(), notas.itens.end());
+            somas.notas.assign(notas.notas.begin(), notas.notas.end());
+        } else {
+            LeiturasJuntas::AntesDeLer(*Bdfb);
+            LeSomasNotas(Bdfb->FDCon, parametros, distribuidores, somas);
+        }
+        return somas;
+    }
+    ParametrosReceitas parametros;
+    bool distribuidores;
+    notas_contribuicoes::ReceitasDasNotas notas;
     SomasLidas somas;
 };
+
+notas_contribuicoes::ReceitasDasNotas*
+notas_contribuicoes::ReceitasASomarSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
+    return e.receitasLidas && !e.receitasLidas->notas.somadas ? &e.receitasLidas->notas : nullptr;
+}
 
 void IniciaReceitasSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     e.receitaTotal = e.receitaNaoTributada = e.receitaExportacao = Moeda();
@@ -173,7 +291,7 @@ void IniciaReceitasSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
 void ConcluiReceitasSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     const std::shared_ptr<LeituraReceitasSpedContribuicoes> lidas = std::move(e.receitasLidas);
     e.receitasLidas.reset();
-    const SomasLidas& s = lidas->somas;
+    const SomasLidas& s = lidas->Somas();
     const std::vector<Moeda>& itens = s.itens;
     const std::vector<Moeda>& notas = s.notas;
 

@@ -152,6 +152,35 @@ TEST_F(BlocosContribuicoes, NotaNoBlocoCPelosCfops) {
     EXPECT_TRUE(VerificaCfopNota(474806));
 }
 
+// Notes of one instant are written in the order of their ids, each with its own items in their order,
+// whatever order their rows come in.
+TEST_F(BlocosContribuicoes, NotasDoMesmoInstanteCadaUmaComSeusItens) {
+    const QDate dia(2046, 9, 20);
+    for (int m = 1; m <= 4; ++m)
+        InsereMaterialSped(4749600 + m, QStringLiteral("M4749%1").arg(m), QStringLiteral("Peca %1").arg(m),
+                           QStringLiteral("PC"), QStringLiteral("84714900"), QStringLiteral("0"));
+    for (const int id : {474963, 474961, 474962})
+        InsereNotaEfd({.id = id, .data = dia, .numero = double(id), .vtotal = 10, .vp = 10});
+    for (const auto& [id, produto] : {std::pair{474962, "M47492"}, std::pair{474963, "M47493"},
+                                      std::pair{474961, "M47491"}, std::pair{474962, "M47494"}})
+        InsereItemEfd(id, {.matId = QLatin1String(produto), .prven = 5});
+    ExecucaoSpedContribuicoes e = Execucao();
+    e.ini = QDate(2046, 9, 1);
+    e.fim = QDate(2046, 9, 30);
+    CarregaContasCfop(e);
+    NotasCSpedContribuicoes(e);
+    QStringList lidas;
+    for (const QString& linha : e.blocoC) {
+        const QStringList campos = linha.split(u'|');
+        if (campos[1] == u"C100") lidas << campos[8];
+        if (campos[1] == u"C170") lidas << campos[3];
+    }
+    EXPECT_EQ(lidas,
+              QStringList({QStringLiteral("474961"), QStringLiteral("M47491"), QStringLiteral("474962"),
+                           QStringLiteral("M47492"), QStringLiteral("M47494"), QStringLiteral("474963"),
+                           QStringLiteral("M47493")}));
+}
+
 // The line a note without items makes of its header: the ICMS rate to its decimals, the header's discount,
 // and a sale that the 0111 counts as taxed revenue taxed here too, with what it owes.
 TEST_F(BlocosContribuicoes, NotaSemItensComAsFigurasDoCabecalho) {

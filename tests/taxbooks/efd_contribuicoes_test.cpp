@@ -572,6 +572,78 @@ TEST_F(ReceitasContribuicoes, SomasDoMesComoEstavaNoInicio) {
     EXPECT_EQ(e.arquivo, QStringList({QStringLiteral("|0111|545|140|500|0|1185|")}));
 }
 
+namespace {
+
+// Every message taken as read.
+class MensagensLidas : public ProvedorDialogos {
+public:
+    RespostaDialogo Mostra(const PedidoDialogo&) override { return {}; }
+};
+
+} // namespace
+
+// The walk of block C sums the month's notes and items as it reads them: the totals the engine's sums
+// give, with and without distributors, in SE too; a note the book leaves out (a transfer under CT 240)
+// still counts. What changes after the walk doesn't reach them: they are the walk's.
+TEST_F(ReceitasContribuicoes, SomasDaLeituraDasNotasComoAsDoBanco) {
+    InsereMaterialSped(4510901, QStringLiteral("M4509"), QStringLiteral("Produto Set"), QStringLiteral("UN"),
+                       QStringLiteral("12345678"), QStringLiteral("0"));
+    InsereNotaEfd({.id = 450901, .data = QDate(2045, 9, 4), .vtotal = 50, .vp = 50});
+    InsereItemEfd(450901, {.matId = QStringLiteral("M4509"), .quant = 1, .prven = 50});
+    InsereNotaEfd({.id = 450902,
+                   .data = QDate(2045, 9, 5),
+                   .vtotal = 100,
+                   .vp = 100,
+                   .extra = QStringLiteral("not_ct=240")});
+    InsereItemEfd(450902, {.matId = QStringLiteral("M4509"), .quant = 2, .prven = 50});
+    const struct {
+        const char* caso;
+        QDate ini;
+        QString uf;
+        bool distribuidores;
+        Moeda vendas;
+    } casos[] = {
+        {"outubro", QDate(2045, 10, 1), QStringLiteral("SP"), true, Moeda(1185)},
+        {"outubro em SE", QDate(2045, 10, 1), QStringLiteral("SE"), true, Moeda(1185)},
+        {"outubro sem distribuidor", QDate(2045, 10, 1), QStringLiteral("SP"), false, Moeda(1185)},
+        {"setembro, nota fora do livro", QDate(2045, 9, 1), QStringLiteral("SP"), true, Moeda(150)},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        UFEmpresa = c.uf;
+        if (!c.distribuidores)
+            ExecutaTeste(
+                QStringLiteral("update cliente set cli_distribuidor='X' where cli_distribuidor='S'"));
+        ExecucaoSpedContribuicoes banco = Execucao(), leitura = Execucao();
+        banco.ini = leitura.ini = c.ini;
+        banco.fim = leitura.fim = c.ini.addMonths(1).addDays(-1);
+        ReceitasSpedContribuicoes(banco);
+        IniciaReceitasSpedContribuicoes(leitura);
+        {
+            // What the lines tell of the items and accounts is no matter here.
+            const auto roteiro = InstalaProvedorDialogos(std::make_shared<MensagensLidas>());
+            NotasCSpedContribuicoes(leitura);
+            InstalaProvedorDialogos(roteiro);
+        }
+        ExecutaTeste(
+            QStringLiteral("update itemns set itn_prven=itn_prven+1000 where not_id in(451001,450901)"));
+        ConcluiReceitasSpedContribuicoes(leitura);
+        ExecutaTeste(
+            QStringLiteral("update itemns set itn_prven=itn_prven-1000 where not_id in(451001,450901)"));
+        if (!c.distribuidores)
+            ExecutaTeste(
+                QStringLiteral("update cliente set cli_distribuidor='S' where cli_distribuidor='X'"));
+        EXPECT_EQ(banco.vendasMes, c.vendas);
+        EXPECT_EQ(leitura.vendasMes, banco.vendasMes);
+        EXPECT_EQ(leitura.receitaTotal, banco.receitaTotal);
+        EXPECT_EQ(leitura.receitaNaoTributada, banco.receitaNaoTributada);
+        EXPECT_EQ(leitura.receitaExportacao, banco.receitaExportacao);
+        EXPECT_EQ(leitura.devolucoes, banco.devolucoes);
+        EXPECT_EQ(leitura.vendasDistribuidor, banco.vendasDistribuidor);
+        EXPECT_EQ(leitura.arquivo, banco.arquivo);
+    }
+}
+
 // Without any distributor the notes are summed without their recipients: the same totals, none sold to
 // distributors.
 TEST_F(ReceitasContribuicoes, SemDistribuidorMesmosTotais) {
