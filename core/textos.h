@@ -47,7 +47,7 @@ QString SubstituiTexto(const QString& texto, const QString& de, const QString& p
 
 // Splitting, wrapping and column texts
 
-// Clears `lista` and fills it with the trimmed pieces between separators, empty ones included.
+// Clears `lista` and fills it with the trimmed fields between separators, empty ones included.
 void SeparaTexto(const QString& texto, QChar separador, QStringList& lista);
 // Appends the text word-wrapped into lines of at most `largura` characters.
 void QuebraTextoLinhas(const QString& texto, int largura, QStringList& linhas);

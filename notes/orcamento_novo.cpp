@@ -78,10 +78,6 @@ qint64 Inteiro(const QString& texto) {
     return ok ? v : 0;
 }
 
-QString TextoOuNulo(const QString& texto) {
-    return texto.isEmpty() ? QStringLiteral("null") : TextoSQL(texto);
-}
-
 QString NumeroOuNulo(int v) {
     return v == 0 ? QStringLiteral("null") : NumeroSQL(v);
 }

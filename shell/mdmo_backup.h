@@ -1,5 +1,5 @@
 #pragma once
-// The pieces of the backup and of the auto-backup alert that need no screen: the file name, the bzip2
+// The parts of the backup and of the auto-backup alert that need no screen: the file name, the bzip2
 // compression, the disk rule and the alert's clock rule.
 #include <QDateTime>
 #include <QString>

@@ -38,8 +38,8 @@ bool LeFigura(const QString& palavra, double& valor) {
 
 enum class Figura { Ausente, Lida, Ilegivel };
 
-// The figure in a fixed-width piece of a line: labels before it ("US$", ")") are passed over, words
-// after it (a unit) left. A blank piece holds none.
+// The figure in a fixed-width field of a line: labels before it ("US$", ")") are passed over, words
+// after it (a unit) left. A blank field holds none.
 Figura FiguraDoTrecho(const QString& trecho, double& valor) {
     valor = 0;
     for (const QString& palavra : trecho.split(u' ', Qt::SkipEmptyParts)) {
@@ -128,7 +128,7 @@ bool LeAdicao(const Linhas& l, int b, int a, DI::AdicaoTexto& ad, bool& pula, QS
     }
     ad.ncm = ncm.left(9).toInt();
 
-    // The figure of a piece of line i; a line beyond the block holds none.
+    // The figure of a field of line i; a line beyond the block holds none.
     const auto figura = [&](int i, int inicio, int tamanho, const QString& nome, double& valor) {
         if (i < 0 || i >= static_cast<int>(l.size())) return true;
         if (FiguraDoTrecho(l[i].t.mid(inicio, tamanho), valor) != Figura::Ilegivel) return true;
@@ -245,7 +245,7 @@ bool LeTextoDI(const QStringList& texto, DeclaracaoTexto& di, QString& erro) {
     }
 
     int r = 0, ultimo = -1;
-    // The last word of line i, or the figure of its piece after the marker.
+    // The last word of line i, or the figure of its field after the marker.
     const auto le = [&](int i, const QString& nome, std::optional<double>& campo, const QString& marca,
                         int tamanho) {
         const QString t = l[i].t;

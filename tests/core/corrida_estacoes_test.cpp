@@ -48,7 +48,7 @@ TEST(CorridaEstacoes, OutraEstacaoMorreNaChamadaPedida) {
     {
         CorridaEstacoes contagem(QStringLiteral("marca_instante"), 1);
         if (!contagem.Pronta()) GTEST_SKIP() << contagem.Motivo().toStdString();
-        // Three statements, each committed on its own: at least one call apiece.
+        // Three statements, each committed on its own: at least one call each.
         EXPECT_GE(contagem.Rodada({QStringLiteral("k")})[0].section(u' ', 1).toInt(), 3);
     }
     ExecutaTeste("delete from teste_corrida");

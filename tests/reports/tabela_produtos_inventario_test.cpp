@@ -45,7 +45,7 @@ TEST_F(InventarioTabela, InventarioDivideDescricaoLongaESomaTotais) {
     for (int i = 0; i < listagem.size() && primeira < 0; ++i)
         if (listagem[i].mid(16).startsWith("TPR-A")) primeira = i;
     ASSERT_GE(primeira, 0) << listagem.join('\n').toStdString();
-    // 120 characters in pieces of 48: three lines, the numbers on the third.
+    // 120 characters in slices of 48: three lines, the numbers on the third.
     EXPECT_TRUE(listagem[primeira + 2].endsWith("      2,5         2,00          5,00"))
         << listagem[primeira + 2].toStdString();
     EXPECT_EQ(listagem.last(), QStringLiteral("Estoque Total                         ") +

@@ -132,7 +132,7 @@ TEST_F(TabelasReferencia, LinhaRuimDeCepsGuardaAsFaixasAntigas) {
     EXPECT_EQ(Valor("select NOME from TA_CEP"), "VELHA");
 }
 
-TEST_F(TabelasReferencia, TipiECestCompletosSubstituemAsTabelas) {
+TEST_F(TabelasReferencia, TipiMaisCestCompletosSubstituemAsTabelas) {
     ExecutaTeste("delete from TA_TIPI");
     ExecutaTeste("delete from TA_CEST");
     ExecutaTeste("insert into TA_TIPI(NCM,IPI,TEXTO)values('99999999',1,'velho')");

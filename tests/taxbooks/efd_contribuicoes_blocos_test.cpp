@@ -1,4 +1,4 @@
-// Pieces of the EFD-Contribuições file on their own: the head office's merge of its branches' files, the
+// Parts of the EFD-Contribuições file on their own: the head office's merge of its branches' files, the
 // note test of block C and the stops and short lines of block A.
 #include "core/aborta.h"
 #include "core/arquivostexto.h"
