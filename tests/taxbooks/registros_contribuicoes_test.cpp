@@ -374,6 +374,36 @@ TEST_F(RegistrosContribuicoes, DocumentoDeServicoPeloRegimeDaEmpresa) {
     ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_doc_num starting with '4751'"));
 }
 
+// An item given to the document on another workstation while the answers were typed: the document is
+// let go before "Ítem já inserido." is shown, so nobody waits on it while the user reads.
+TEST_F(RegistrosContribuicoes, ItemDeOutraEstacaoSoltaODocumentoAntesDoAviso) {
+    ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_doc_num starting with '4752'"));
+    const ResultadoServico r = SalvaServico(0, Servico(QStringLiteral("47521"), true, 0));
+    ASSERT_TRUE(r.gravado);
+    SegundaEstacao b;
+    bool livre = false;
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("SERV1"),
+                            QStringLiteral("Informe o código do serviço:"));
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("Consultoria"));
+    Roteiro().Durante([&] {
+        b.Faz([&] {
+            SPED_A170_Insert(r.spe_id, 1, QStringLiteral("OUTRA"), QStringLiteral("Outra estacao"), 1000, 0,
+                             {}, {}, QStringLiteral("01"), 1000, 1.65, 16.5, QStringLiteral("01"), 1000, 7.6,
+                             76, {}, {});
+        });
+    });
+    Roteiro().EsperaMensagem(QStringLiteral("Ítem já inserido."));
+    Roteiro().Durante([&] {
+        livre = b.AtualizaSemEsperar(
+            QStringLiteral("update sped_a100 set spe_vl_iss=spe_vl_iss where spe_id=%1").arg(r.spe_id));
+    });
+    EXPECT_FALSE(LancaItemServico(r.spe_id));
+    EXPECT_TRUE(livre) << "o documento ficou preso enquanto a mensagem estava na tela";
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from sped_a170 where spe_id=%1").arg(r.spe_id)), 1);
+    ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_doc_num starting with '4752'"));
+}
+
 TEST_F(RegistrosContribuicoes, DocumentosDeServicoChecagensEItem) {
     ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_doc_num starting with '4741'"));
     InsereApuracaoEfd(5, 2031);
