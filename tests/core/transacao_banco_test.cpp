@@ -2,6 +2,7 @@
 #include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/dialogos.h"
+#include "core/rotina_em_curso.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "tests/support/banco_teste.h"
@@ -107,6 +108,31 @@ TEST(TransacaoBanco, DuasEstacoesFalhaDesfazAntesDaMensagemELiberaAsLinhas) {
         t.Confirma();
     }
     EXPECT_EQ(ValorTeste("select V from TRAVA_FALHA where ID = 2").toInt(), 30);
+}
+
+// A timer's work waits while an operation's transaction is open on the session's gateway (its query would
+// run inside it, its write join it); not for one on another connection.
+TEST(TransacaoBanco, RotinaEmCursoEnquantoATransacaoDaSessaoEstaAberta) {
+    BancoTeste();
+    EXPECT_FALSE(RotinaEmCurso());
+    {
+        TransacaoBanco t;
+        EXPECT_TRUE(RotinaEmCurso());
+        {
+            TransacaoBanco dentro;
+            EXPECT_TRUE(RotinaEmCurso());
+        }
+    }
+    EXPECT_FALSE(RotinaEmCurso());
+    {
+        const LeiturasJuntas leituras;
+        EXPECT_FALSE(RotinaEmCurso());
+    }
+    SegundaEstacao b;
+    {
+        TransacaoBanco outra(b.Banco());
+        EXPECT_FALSE(RotinaEmCurso());
+    }
 }
 
 // Firebird runs the database's commit triggers at commit: one that fails stands for any commit the
