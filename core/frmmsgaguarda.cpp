@@ -1,6 +1,7 @@
 #include "core/frmmsgaguarda.h"
 
 #include "core/dialogos_qt_apoio.h"
+#include "core/rotina_em_curso.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -26,7 +27,9 @@ bool HaTelas() {
 }
 
 void Pinta() {
-    // The routine runs on the main thread: this is where the box paints and sees its keys.
+    // The routine runs on the main thread: this is where the box paints and sees its keys. The timers
+    // that fire here are told a routine is under way.
+    const EventosDentroDeRotina rotina;
     QCoreApplication::processEvents();
 }
 

@@ -73,10 +73,14 @@ TransacaoBanco* TransacaoBanco::Aberta(const TBdfb& banco) {
 }
 
 void TransacaoBanco::Condena() {
-    if (externa_)
-        externa_->Condena();
-    else
-        condenada_ = true;
+    TransacaoBanco& externa = Externa();
+    externa.condenada_ = true;
+    if (externa.semTransacao_) return;
+    // Undone at once, before whatever message the caller shows next: while the user reads it, other
+    // workstations would wait on its rows. What the doomed operation still runs goes into a fresh
+    // transaction, undone at the end as well.
+    banco_.FDCon.rollback();
+    externa.semTransacao_ = !banco_.FDCon.transaction();
 }
 
 bool TransacaoBanco::Condenada() const {
@@ -85,13 +89,6 @@ bool TransacaoBanco::Condenada() const {
 
 void TransacaoBanco::Falha(const QString& mensagem) {
     Condena();
-    TransacaoBanco& externa = Externa();
-    if (!externa.semTransacao_) {
-        // Undone before the message: while the user reads it, other workstations would wait on its rows.
-        // What the doomed operation still runs goes into a fresh transaction, undone at the end as well.
-        banco_.FDCon.rollback();
-        externa.semTransacao_ = !banco_.FDCon.transaction();
-    }
     MostraMensagem(mensagem);
     throw AbortaSilencioso{};
 }

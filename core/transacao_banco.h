@@ -70,7 +70,8 @@ public:
     // Runs after the outermost commit (questions to the user that must not hold the rows locked).
     void AposConfirmar(std::function<void()> acao);
 
-    // Nothing done so far may be committed.
+    // Nothing done so far may be committed: it is undone at once, so that no row stays held while the
+    // caller tells the user why.
     void Condena();
     bool Condenada() const;
 

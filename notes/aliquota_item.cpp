@@ -97,10 +97,24 @@ QChar Caracter(const QString& texto, int i) {
 Moeda AliqInternaProdutoSE(const QString& mat_id, QDate data) {
     TNQuery q(QStringLiteral("select mat_st_cf,mat_ncm from materiais where mat_id=") +
               TextoSQL(mat_id.trimmed()));
-    const QString codigo = q.Eof() ? QString() : q.Fields(0).AsString().trimmed().left(2);
+    const QString codigo = q.Eof() ? QString() : q.Fields(0).AsString().trimmed();
     bool ok = false;
-    const int aliquota = codigo.toInt(&ok);
-    if (ok) return Moeda(aliquota);
+    if (codigo.size() == 4) {
+        const int centesimos = codigo.toInt(&ok);
+        if (ok && centesimos >= 0) {
+            // A code the state's rules gave only says the rate of the day the product was saved: the sale
+            // takes its own date's. Any other rate code stands (20,5 % is "2050").
+            const Moeda taxa = Moeda(centesimos) / Moeda(100);
+            bool daRegra = false;
+            for (bool reduzida : {false, true})
+                for (const Moeda t : TdmoB::TaxasInternasDoEstado(QStringLiteral("SE"), reduzida))
+                    daRegra = daRegra || t == taxa;
+            if (!daRegra) return taxa;
+        }
+    } else {
+        const int aliquota = codigo.left(2).toInt(&ok);
+        if (ok) return Moeda(aliquota);
+    }
     // Without its own code the product takes the state's dated rate for its NCM.
     const QString ncm = q.Eof() ? QString() : q.Fields(1).AsString().trimmed();
     Moeda fcp, baseDifal;

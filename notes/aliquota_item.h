@@ -17,7 +17,8 @@ Moeda AliqIcmsItemNota(const QString& uf, const QString& cst, int CT, const QStr
 // stored CFOP `cfop`.
 Moeda AliqIcmsInternaST(int cfop, const QString& cst, const QString& uf);
 
-// The Sergipe internal rate of a product on `data`: the first two characters of its MAT_ST_CF as a whole
-// percent; when they are no number, the state's dated rate for the product's NCM (without a product,
-// the state's general rate).
+// The Sergipe internal rate of a product on `data`: the state's dated rate for the product's NCM (without
+// a product, the state's general rate), unless its MAT_ST_CF is a rate of its own: four digits the state's
+// rules never give (hundredths of a percent), or an older code whose first two characters are a whole
+// percent.
 Moeda AliqInternaProdutoSE(const QString& mat_id, QDate data);

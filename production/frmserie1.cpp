@@ -5,6 +5,7 @@
 #include "core/dialogos.h"
 #include "core/dialogos_qt_apoio.h"
 #include "core/formularios.h"
+#include "core/rotina_em_curso.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/valor_digitado.h"
@@ -381,6 +382,8 @@ void TfrmNSerie1::cmdATClick() {
 }
 
 void TfrmNSerie1::Timer1Timer() {
+    // The batch's writes would join the transaction of the routine under way: the next tick does them.
+    if (RotinaEmCurso()) return;
     Timer1->stop();
     if (ns_lote.isEmpty()) return;
     if (ns_lote.front().trimmed() == u'R') {

@@ -9,6 +9,11 @@
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
 
+#include <QHash>
+
+#include <algorithm>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace SerieManutencao {
@@ -39,6 +44,79 @@ void Historico(int ns_pk, QString& texto) {
         texto += q.Fields(0).AsString() + u'\r';
 }
 
+QString Descricao(const LinhaFab& a, const LinhaFab& b) {
+    QString texto = a.ns_id + u'\r' + QString::number(a.ns_pk) + QStringLiteral("  ") + a.mat_pk + u' ' +
+                    a.situacao + QStringLiteral("\r\r");
+    Historico(a.ns_pk, texto);
+    texto += QStringLiteral("\r\r\r") + QString::number(b.ns_pk) + QStringLiteral("  ") + b.mat_pk + u' ' +
+             b.situacao + QStringLiteral("\r\r");
+    Historico(b.ns_pk, texto);
+    return texto.trimmed();
+}
+
+// Only the same product's serial, and only when the user agrees: the in-stock row goes, its history
+// passing to the left one. True when merged.
+bool Unifica(const LinhaFab& estoque, const LinhaFab& saida) {
+    if (!PerguntaSN(Descricao(estoque, saida) +
+                        QStringLiteral("\r\r\rUnificar? O registro %1, em estoque, será "
+                                       "apagado e seu histórico passará ao registro %2.")
+                            .arg(estoque.ns_pk)
+                            .arg(saida.ns_pk),
+                    FocoNao))
+        return false;
+    const QString recusa = QStringLiteral("O número de série ") + estoque.ns_id +
+                           QStringLiteral(" foi alterado em outra estação e não foi unificado.");
+    TransacaoBanco t;
+    t.Reivindica(QStringLiteral("update NS_FAB set NS_SITUACAO=NS_SITUACAO where NS_PK=%1 and "
+                                "NS_SITUACAO=\"S\" and MAT_PK=%2 and NS_ID=")
+                         .arg(saida.ns_pk)
+                         .arg(NumeroSQL(estoque.mat_pk.toInt())) +
+                     TextoSQL(estoque.ns_id),
+                 recusa);
+    t.Executa(
+        QStringLiteral("update NS_FAB_MOV set NS_PK=%1 where NS_PK=%2").arg(saida.ns_pk).arg(estoque.ns_pk));
+    t.Reivindica(QStringLiteral("delete from NS_FAB where NS_PK=%1 and NS_SITUACAO=\"E\" and "
+                                "MAT_PK=%2 and NS_ID=")
+                         .arg(estoque.ns_pk)
+                         .arg(NumeroSQL(estoque.mat_pk.toInt())) +
+                     TextoSQL(estoque.ns_id),
+                 recusa);
+    t.Confirma();
+    return true;
+}
+
+// The rows of one number, in reading order: each in-stock row is offered to merge with the same product's
+// left row of the lowest key; the pairs of the first row left with each other row not yet asked about are
+// shown. The number of pairs asked or shown.
+int ValidaGrupo(std::vector<LinhaFab> grupo) {
+    int pares = 0;
+    std::set<std::pair<int, int>> perguntados;
+    for (auto e = grupo.begin(); e != grupo.end();) {
+        const LinhaFab* saida = nullptr;
+        if (e->situacao == QStringLiteral("E"))
+            for (const LinhaFab& o : grupo)
+                if (o.situacao == QStringLiteral("S") && o.mat_pk == e->mat_pk &&
+                    (!saida || o.ns_pk < saida->ns_pk))
+                    saida = &o;
+        if (!saida) {
+            ++e;
+            continue;
+        }
+        ++pares;
+        perguntados.insert(std::minmax(e->ns_pk, saida->ns_pk));
+        if (Unifica(*e, *saida))
+            e = grupo.erase(e);
+        else
+            ++e;
+    }
+    for (std::size_t i = 1; i < grupo.size(); ++i) {
+        if (perguntados.count(std::minmax(grupo[0].ns_pk, grupo[i].ns_pk))) continue;
+        ++pares;
+        MostraMensagem(Descricao(grupo[0], grupo[i]));
+    }
+    return pares;
+}
+
 } // namespace
 
 int ValidaNSFabricante(const std::function<void(const QString&)>& legenda) {
@@ -56,58 +134,27 @@ int ValidaNSFabricante(const std::function<void(const QString&)>& legenda) {
             ++alterados;
         if (legenda) legenda(QStringLiteral("%1/%2").arg(alterados).arg(lidos));
     }
+    // Each number once, all its rows together: a pair is asked or shown once, and the in-stock row's
+    // partner is the same product's left row with the lowest key, whatever order the engine reads in.
+    const std::vector<LinhaFab> linhas = LeFabricantes();
+    // The engine compares the numbers without their trailing blanks.
+    const auto numero = [](const LinhaFab& l) {
+        QString n = l.ns_id;
+        while (n.endsWith(u' '))
+            n.chop(1);
+        return n;
+    };
+    QHash<QString, std::vector<LinhaFab>> grupos;
+    for (const LinhaFab& l : linhas)
+        grupos[numero(l)].push_back(l);
     int duplicados = 0;
     lidos = 0;
-    for (const LinhaFab& l : LeFabricantes()) {
+    for (const LinhaFab& l : linhas) {
         ++lidos;
-        TNQuery outra(QStringLiteral("select first 1 NS_PK,MAT_PK,NS_SITUACAO from NS_FAB where NS_ID=") +
-                      TextoSQL(l.ns_id) + QStringLiteral(" and NS_PK<>%1").arg(l.ns_pk));
-        if (!outra.Eof()) {
-            const int outro_pk = outra.FieldByName("NS_PK").AsInteger();
-            const QString outra_sit = outra.FieldByName("NS_SITUACAO").AsString().trimmed();
-            QString texto = l.ns_id + u'\r' + QString::number(l.ns_pk) + QStringLiteral("  ") + l.mat_pk +
-                            u' ' + l.situacao + QStringLiteral("\r\r");
-            Historico(l.ns_pk, texto);
-            texto += QStringLiteral("\r\r\r") + QString::number(outro_pk) + QStringLiteral("  ") +
-                     outra.FieldByName("MAT_PK").AsString().trimmed() + u' ' + outra_sit +
-                     QStringLiteral("\r\r");
-            Historico(outro_pk, texto);
-            const QString outro_mat = outra.FieldByName("MAT_PK").AsString().trimmed();
-            // Only the same product's serial, and only when the user agrees: the in-stock row goes.
-            if (l.situacao == QStringLiteral("E") && outra_sit == QStringLiteral("S") &&
-                outro_mat == l.mat_pk) {
-                if (PerguntaSN(texto.trimmed() +
-                                   QStringLiteral("\r\r\rUnificar? O registro %1, em estoque, será "
-                                                  "apagado e seu histórico passará ao registro %2.")
-                                       .arg(l.ns_pk)
-                                       .arg(outro_pk),
-                               FocoNao)) {
-                    const QString recusa =
-                        QStringLiteral("O número de série ") + l.ns_id +
-                        QStringLiteral(" foi alterado em outra estação e não foi unificado.");
-                    TransacaoBanco t;
-                    t.Reivindica(
-                        QStringLiteral("update NS_FAB set NS_SITUACAO=NS_SITUACAO where NS_PK=%1 and "
-                                       "NS_SITUACAO=\"S\" and MAT_PK=%2 and NS_ID=")
-                                .arg(outro_pk)
-                                .arg(NumeroSQL(l.mat_pk.toInt())) +
-                            TextoSQL(l.ns_id),
-                        recusa);
-                    t.Executa(QStringLiteral("update NS_FAB_MOV set NS_PK=%1 where NS_PK=%2")
-                                  .arg(outro_pk)
-                                  .arg(l.ns_pk));
-                    t.Reivindica(QStringLiteral("delete from NS_FAB where NS_PK=%1 and NS_SITUACAO=\"E\" and "
-                                                "MAT_PK=%2 and NS_ID=")
-                                         .arg(l.ns_pk)
-                                         .arg(NumeroSQL(l.mat_pk.toInt())) +
-                                     TextoSQL(l.ns_id),
-                                 recusa);
-                    t.Confirma();
-                }
-            } else {
-                MostraMensagem(texto.trimmed());
-            }
-            ++duplicados;
+        const auto grupo = grupos.find(numero(l));
+        if (grupo != grupos.end()) {
+            if (grupo->size() > 1) duplicados += ValidaGrupo(*grupo);
+            grupos.erase(grupo);
         }
         if (legenda) legenda(QStringLiteral("%1/%2").arg(duplicados).arg(lidos));
     }

@@ -44,9 +44,12 @@ inline const QString MsgCodigoOutraEstacao = QStringLiteral(
     "Esse código foi cadastrado em outra estação enquanto este produto era preenchido. Defina outro código.");
 QString ComputadorCadastroProdutos();
 
-// The coupon tax code of a position of cboST, and the position of a code (-1 for an unknown one).
+// The coupon tax code of a position of cboST, and the position of a code (-1 for an unknown one). The
+// codes are those the state rules give, whatever the date, and the ones only a user picks.
 QString CodigoST_CF(int posicao);
 int PosicaoST_CF(const QString& codigo);
+// cboST's captions, in the codes' positions.
+QStringList LegendasST_CF();
 // A number typed on the screen as every typed value is read (LeValorDigitado); false when it is none.
 bool LeMoedaTela(const QString& texto, Moeda& valor);
 // The NCM is in the TIPI table, or the table is empty (never loaded) and nothing can be told.

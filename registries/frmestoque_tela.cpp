@@ -221,11 +221,7 @@ void TfrmEstoque::MontaTela() {
     edtMva_int = Entrada(pag2, "edtMva_int");
     edtMva_fora = Entrada(pag2, "edtMva_fora");
     edtIEST = Entrada(pag2, "edtIEST", 18);
-    cboST = ComboEmPainel(pag2, "panST", "cboST", panST,
-                          {QStringLiteral("   "), QStringLiteral("07,00%"), QStringLiteral("12,00%"),
-                           QStringLiteral("17,00%"), QStringLiteral("18,00%"),
-                           QStringLiteral("S - Sub. Trib."), QStringLiteral("I - Isento"),
-                           QStringLiteral("N - Não Incid."), QStringLiteral("05,00% - ISS")});
+    cboST = ComboEmPainel(pag2, "panST", "cboST", panST, LegendasST_CF());
     edtUT = Entrada(pag2, "edtUT", 6);
     ForcaMaiusculas(edtUT);
     edtUTF = Entrada(pag2, "edtUTF");

@@ -13,6 +13,7 @@
 #include "registries/frmcst.h"
 #include "registries/frmestoque.h"
 #include "shell/instalacao.h"
+#include "taxrules/aliquotas_icms.h"
 #include "taxrules/tributacao_estados.h"
 
 #include <QComboBox>
@@ -20,24 +21,42 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include <array>
-
 namespace {
 
-const std::array<const char*, 9> CodigosST = {"",   "0700", "1200", "1700",   "1800",
-                                              "FF", "II",   "NN",   "S05,00%"};
+// None, the rules' codes (rates first, then "FF" and "II"), then the ones only a user picks.
+const QStringList& CodigosST() {
+    static const QStringList codigos = [] {
+        QStringList c{QString()};
+        c << TdmoB::CodigosCupomRegras() << QStringLiteral("NN") << QStringLiteral("S05,00%");
+        return c;
+    }();
+    return codigos;
+}
+
+QString LegendaST_CF(const QString& codigo) {
+    if (codigo.isEmpty()) return QStringLiteral("   ");
+    if (codigo == u"FF") return QStringLiteral("S - Sub. Trib.");
+    if (codigo == u"II") return QStringLiteral("I - Isento");
+    if (codigo == u"NN") return QStringLiteral("N - Não Incid.");
+    if (codigo == u"S05,00%") return QStringLiteral("05,00% - ISS");
+    return codigo.left(2) + u',' + codigo.mid(2) + u'%';
+}
 
 } // namespace
 
 QString CodigoST_CF(int posicao) {
-    if (posicao < 0 || posicao >= int(CodigosST.size())) return {};
-    return QLatin1String(CodigosST[posicao]);
+    return CodigosST().value(posicao);
 }
 
 int PosicaoST_CF(const QString& codigo) {
-    for (int i = 0; i < int(CodigosST.size()); ++i)
-        if (codigo == QLatin1String(CodigosST[i])) return i;
-    return -1;
+    return CodigosST().indexOf(codigo);
+}
+
+QStringList LegendasST_CF() {
+    QStringList legendas;
+    for (const QString& c : CodigosST())
+        legendas << LegendaST_CF(c);
+    return legendas;
 }
 
 bool LeMoedaTela(const QString& texto, Moeda& valor) {
@@ -113,13 +132,17 @@ bool TfrmEstoque::ValidaProduto() {
                                   "Esse NCM tem redução de base de cálculo de ICMS pois está no Artigo 266."),
                               cmdST_int, pag2);
         } else if (cboSoftware->currentIndex() == 1) {
+            // Taxed in full: the code of the state's rate of today.
+            Moeda fcp, baseDifal;
+            const Moeda geral = TdmoB::AliqIcmsInterna(QStringLiteral("BA"), false, QString(), fcp,
+                                                       DataHoraServidor, baseDifal);
             edtSt_int->setText(QStringLiteral("00"));
             edtBC_int->setText(QStringLiteral("100"));
-            cboST->setCurrentIndex(4);
+            cboST->setCurrentIndex(PosicaoST_CF(TdmoB::CodigoAliquotaCupom(geral)));
         } else {
             edtSt_int->setText(QStringLiteral("41"));
             edtBC_int->setText(QStringLiteral("0"));
-            cboST->setCurrentIndex(6);
+            cboST->setCurrentIndex(PosicaoST_CF(QStringLiteral("II")));
         }
     } else if (UFEmpresa == QLatin1String("SE")) {
         QString cst, stcf, cstFora;
@@ -172,7 +195,7 @@ void TfrmEstoque::BaseBahiaNaGravacao(bool naAlteracao) {
     if (UFEmpresa != QLatin1String("BA") || edtSt_int->text() != QLatin1String("20")) return;
     if (naAlteracao && NcmDeMidia(edtNCM->text())) return;
     edtBC_int->setText(QStringLiteral("58,5366"));
-    if (cboST->currentIndex() == 1) cboST->setCurrentIndex(2);
+    if (CodigoST_CF() == u"0700") cboST->setCurrentIndex(PosicaoST_CF(QStringLiteral("1200")));
 }
 
 QString TfrmEstoque::SoftwareNaGravacao() {

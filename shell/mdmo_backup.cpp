@@ -11,6 +11,7 @@
 #include "core/gravaarquivo.h"
 #include "core/numerosdatas.h"
 #include "core/relogio_empresa.h"
+#include "core/rotina_em_curso.h"
 #include "core/servicossistema.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
@@ -356,7 +357,8 @@ void Tdmo::BACKUP(const QDateTime& agora) {
 }
 
 void Tdmo::timAutoBKTimer() {
-    if (EmpresaDoGrupo != QChar('S') || !Bdfb) return;
+    // Its mail is a server's call of its own: not inside the routine under way.
+    if (EmpresaDoGrupo != QChar('S') || !Bdfb || RotinaEmCurso()) return;
     const QString desenvolvedor = LeDadosInstalacao().ComputadorDesenvolvedor.trimmed();
     if (!desenvolvedor.isEmpty() && NomeComputador().compare(desenvolvedor, Qt::CaseInsensitive) == 0) return;
     QString ultimo = Bdfb->SelectUmValor_nao_atualiza_ocio(

@@ -5,6 +5,7 @@
 #include "core/dialogos.h"
 #include "core/numerosdatas.h"
 #include "core/relogio_empresa.h"
+#include "core/rotina_em_curso.h"
 #include "core/servicossistema.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
@@ -100,6 +101,8 @@ bool Tdmo::TestaDataBase(bool mostraprimeira) {
 void Tdmo::timUTimer() {
     // The backup keeps the connection closed for its copy: the next tick reads again.
     if (Bdfb && Bdfb->FechadaPeloPrograma()) return;
+    // Its reads, its stamp's write and its messages wait for the routine under way to end.
+    if (RotinaEmCurso()) return;
     TestaDataBase(false);
     LiberaMemoria();
 }

@@ -7,6 +7,7 @@
 #include "core/dialogos_qt_apoio.h"
 #include "core/errobanco.h"
 #include "core/relogio_empresa.h"
+#include "core/rotina_em_curso.h"
 #include "core/servicossistema.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
@@ -344,6 +345,8 @@ void TfrmPrincipal::timUsuTimer() {
     // Closed by the program (the backup's copy) it is read again next minute; closed otherwise, it is lost
     // and the reading says so.
     if (!dmo || !Bdfb || Bdfb->FechadaPeloPrograma()) return;
+    // Not in the middle of another routine, which goes on with the date and time it read.
+    if (RotinaEmCurso()) return;
     DataHoraServidor = AgoraEmpresa();
     labDH->setText(TextoRelogio(DataHoraServidor));
 }

@@ -5,6 +5,7 @@
 #include "core/dialogos.h"
 #include "core/numerosdatas.h"
 #include "core/relatorioweb.h"
+#include "core/rotina_em_curso.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
@@ -203,7 +204,8 @@ private:
 namespace TdmoB {
 
 void timTITimer() {
-    if (!Bdfb) return;
+    // Its message would stop the routine under way (a server's call among them).
+    if (!Bdfb || RotinaEmCurso()) return;
     const TimerDesligado desligado;
     const QString usuario = QString::number(IdUsuario);
     // Only closed transfers wait for the other side; the check must not count as the user's activity.

@@ -12,6 +12,7 @@
 #include "core/varglobal.h"
 #include "fiscaldocs/modnota.h"
 #include "shell/instalacao.h"
+#include "taxbooks/aliquotas_documentos.h"
 #include "taxrules/bloqueio_fiscal.h"
 #include "taxrules/piscofins_itens.h"
 
@@ -84,10 +85,11 @@ CreditoCTC CreditoDaOperacao(const QString& operacao, Moeda total, Moeda icms, Q
     }
     if (credito) {
         c.base = Arredonda(IcmsForaDaBaseCredito(data) ? total - icms : total);
-        c.aliqPis = Moeda::DeDouble(1.65);
-        c.aliqCofins = Moeda::DeDouble(7.6);
-        c.vPis = Arredonda(c.base.ParaDouble() * 0.0165);
-        c.vCofins = Arredonda(c.base.ParaDouble() * 0.076);
+        const TdmoB::AliquotasPisCofins aliquotas = AliquotasContribuicoesDocumentos();
+        c.aliqPis = aliquotas.pis;
+        c.aliqCofins = aliquotas.cofins;
+        c.vPis = Arredonda(c.base * c.aliqPis / Moeda(100));
+        c.vCofins = Arredonda(c.base * c.aliqCofins / Moeda(100));
     }
     return c;
 }

@@ -15,6 +15,7 @@
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "shell/botoes_figura.h"
+#include "taxbooks/aliquotas_documentos.h"
 #include "taxbooks/conhecimentos_importa.h"
 #include "taxbooks/telas_livros.h"
 #include "taxrules/cfop.h"
@@ -159,10 +160,12 @@ TfrmCTC::TfrmCTC(QWidget* pai) : QDialog(pai) {
     edtO = Campo(pan, "edtO", true);
     radT = Lista(pan, "radT", OperacoesCTC());
     edtBC_PC = Campo(pan, "edtBC_PC", true);
+    // The company's regime's rates until an operation says otherwise.
+    const TdmoB::AliquotasPisCofins aliquotas = AliquotasContribuicoesDocumentos();
     edtAPis = Campo(pan, "edtAPis");
-    edtAPis->setText(QStringLiteral("1,65"));
+    edtAPis->setText(FormataValorVirgula(aliquotas.pis));
     edtACof = Campo(pan, "edtACof");
-    edtACof->setText(QStringLiteral("7,60"));
+    edtACof->setText(FormataValorVirgula(aliquotas.cofins));
     edtVpis = Campo(pan, "edtVpis");
     edtVcof = Campo(pan, "edtVcof");
     edtMo = Campo(pan, "edtMo", true);
@@ -511,8 +514,8 @@ void TfrmCTC::radTClick() {
     if (!LeValorDigitado(edtIcms->text(), icms)) icms = Moeda();
     const CreditoCTC c = CreditoDaOperacao(radT->currentText(), total, icms, cboD->date(), CNPJEmpresa);
     edtBC_PC->setText(FormataValorVirgula(c.base));
-    edtAPis->setText(c.aliqPis == Moeda() ? QStringLiteral("0") : QStringLiteral("1,65"));
-    edtACof->setText(c.aliqCofins == Moeda() ? QStringLiteral("0") : QStringLiteral("7,60"));
+    edtAPis->setText(c.aliqPis == Moeda() ? QStringLiteral("0") : FormataValorVirgula(c.aliqPis));
+    edtACof->setText(c.aliqCofins == Moeda() ? QStringLiteral("0") : FormataValorVirgula(c.aliqCofins));
     edtVpis->setText(FormataValorVirgula(c.vPis));
     edtVcof->setText(FormataValorVirgula(c.vCofins));
 }

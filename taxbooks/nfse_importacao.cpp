@@ -12,8 +12,7 @@
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
-#include "shell/instalacao.h"
-#include "taxbooks/efd_contribuicoes.h"
+#include "taxbooks/aliquotas_documentos.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -374,11 +373,10 @@ LeiauteNfse LeiauteDoMunicipio(const QString& municipio) {
 }
 
 int ImportaNfse(LeiauteNfse leiaute, const QString& arquivo) {
-    // The company taxed under the cumulative regime pays the cumulative rates, save on the InfNfse layouts.
-    const bool cumulativa = InterruptorEmpresa(InterruptorCumulativoSpedContribuicoes, CNPJEmpresa);
-    const bool infNfse = leiaute == LeiauteNfse::InfNfse || leiaute == LeiauteNfse::InfNfsePasta;
-    const double aliqPis = cumulativa && !infNfse ? 0.65 : 1.65;
-    const double aliqCofins = cumulativa && !infNfse ? 3.0 : 7.6;
+    // The company's regime decides the rates, whatever the municipality's layout.
+    const TdmoB::AliquotasPisCofins aliquotas = AliquotasContribuicoesDocumentos();
+    const double aliqPis = aliquotas.pis.ParaDouble();
+    const double aliqCofins = aliquotas.cofins.ParaDouble();
 
     QStringList arquivos, outros;
     if (leiaute == LeiauteNfse::InfNfsePasta)

@@ -11,6 +11,7 @@
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
+#include "taxbooks/aliquotas_documentos.h"
 #include "taxrules/bloqueio_fiscal.h"
 
 #include <QList>
@@ -115,13 +116,15 @@ ResultadoServico SalvaServico(int spe_id, const EntradaServico& e) {
 
     const QString indOper = e.prestacao ? QStringLiteral("1") : QStringLiteral("0");
     const QString indEmit = e.prestacao ? QStringLiteral("0") : QStringLiteral("1");
-    const double base = !e.prestacao && !e.credito ? 0 : total.ParaDouble();
+    const Moeda baseMoeda = !e.prestacao && !e.credito ? Moeda() : total;
+    const double base = baseMoeda.ParaDouble();
     const QString pgto = e.pagamento == 0   ? QStringLiteral("0")
                          : e.pagamento == 1 ? QStringLiteral("1")
                                             : QStringLiteral("9");
     const QString valores = QStringLiteral(",") + NumeroSQL(total.ParaDouble()) + u',' + TextoSQL(pgto);
-    const QString pis = QStringLiteral("round(") + NumeroSQL(base) + QStringLiteral("*0.0165,2)");
-    const QString cofins = QStringLiteral("round(") + NumeroSQL(base) + QStringLiteral("*0.076,2)");
+    const TdmoB::AliquotasPisCofins aliquotas = AliquotasContribuicoesDocumentos();
+    const QString pis = FormataValorPonto(Arredonda(baseMoeda * aliquotas.pis / Moeda(100)));
+    const QString cofins = FormataValorPonto(Arredonda(baseMoeda * aliquotas.cofins / Moeda(100)));
     const QString parte = e.cod_part > 0 ? NumeroSQL(e.cod_part) : QStringLiteral("null");
     if (spe_id == 0) {
         QString duplicado =
@@ -234,7 +237,8 @@ bool LancaItemServico(int spe_id) {
     const bool prestacao = d.Fields(0).AsString().trimmed() != u"0";
     const double basePis = d.Fields(2).AsFloat();
     QString cst = QStringLiteral("01"), nat, orig;
-    double aliqPis = 1.65, aliqCofins = 7.6;
+    const TdmoB::AliquotasPisCofins aliquotas = AliquotasContribuicoesDocumentos();
+    double aliqPis = aliquotas.pis.ParaDouble(), aliqCofins = aliquotas.cofins.ParaDouble();
     if (!prestacao) {
         orig = QStringLiteral("0");
         if (basePis != 0) {

@@ -10,6 +10,7 @@
 #include <QTime>
 
 #include <initializer_list>
+#include <vector>
 
 namespace {
 
@@ -24,10 +25,42 @@ struct Degrau {
 };
 
 // `degraus` from the latest change back; `antes` before the earliest.
-Moeda PorData(const QDateTime& data, std::initializer_list<Degrau> degraus, double antes) {
-    for (const Degrau& d : degraus)
+struct Escada {
+    std::vector<Degrau> degraus;
+    double antes;
+};
+
+Moeda PorData(const QDateTime& data, const Escada& escada) {
+    for (const Degrau& d : escada.degraus)
         if (data >= QDateTime(d.desde, QTime(0, 0))) return Taxa(d.taxa);
-    return Taxa(antes);
+    return Taxa(escada.antes);
+}
+
+Moeda PorData(const QDateTime& data, std::initializer_list<Degrau> degraus, double antes) {
+    return PorData(data, Escada{degraus, antes});
+}
+
+// The states whose products carry a printer code of the rate: their steps are also listed
+// (TaxasInternasDoEstado).
+const Escada& GeralBA() {
+    static const Escada e{{{QDate(2024, 2, 7), 20.5}, {QDate(2023, 3, 22), 19}}, 18};
+    return e;
+}
+const double ReduzidaBA = 12;
+const Escada& GeralSE() {
+    static const Escada e{{{QDate(2023, 4, 17), 19}, {QDate(2023, 3, 20), 22}, {QDate(2015, 12, 22), 18}},
+                          17};
+    return e;
+}
+const Escada& ReduzidaSE() {
+    static const Escada e{{{QDate(2020, 1, 1), 12}}, 7};
+    return e;
+}
+
+void Acrescenta(std::vector<Moeda>& taxas, const Escada& escada) {
+    for (const Degrau& d : escada.degraus)
+        taxas.push_back(Taxa(d.taxa));
+    taxas.push_back(Taxa(escada.antes));
 }
 
 bool SemReducaoCePbPe() {
@@ -44,8 +77,8 @@ Moeda TaxaInterna(const QString& uf, bool ppb, const QString& ncm, const QDateTi
         // The list's media headings left it on the cut-off date; judged on today's date, not the note's.
         if (NcmCargaReduzidaBA(ncm, QString(), DataHoraServidor, QDateTime(DataInicioMidiaBA, QTime(0, 0))) ==
             u'S')
-            return Taxa(12);
-        return PorData(d, {{QDate(2024, 2, 7), 20.5}, {QDate(2023, 3, 22), 19}}, 18);
+            return Taxa(ReduzidaBA);
+        return PorData(d, GeralBA());
     }
     if (uf == u"CE") {
         if (!SemReducaoCePbPe() && NcmListaCE(ncm)) {
@@ -89,9 +122,8 @@ Moeda TaxaInterna(const QString& uf, bool ppb, const QString& ncm, const QDateTi
     if (uf == u"RS") return Taxa(18);
     if (uf == u"SC") return NcmListaSC(ncm) ? Taxa(12) : Taxa(17);
     if (uf == u"SE") {
-        if (NcmCargaReduzidaSE(ncm, d.date())) return PorData(d, {{QDate(2020, 1, 1), 12}}, 7);
-        return PorData(d, {{QDate(2023, 4, 17), 19}, {QDate(2023, 3, 20), 22}, {QDate(2015, 12, 22), 18}},
-                       17);
+        if (NcmCargaReduzidaSE(ncm, d.date())) return PorData(d, ReduzidaSE());
+        return PorData(d, GeralSE());
     }
     if (uf == u"SP") {
         if (SoNumeros(ncm) == u"85423190" && d >= QDateTime(QDate(2022, 4, 26), QTime(0, 0)) &&
@@ -126,6 +158,19 @@ Moeda AliqIcmsInterestadual(const QString& uf_origem, const QString& uf_destino)
     static const QStringList sulSudeste{"MG", "PR", "RS", "RJ", "SC", "SP"};
     if (sulSudeste.contains(origem) && !sulSudeste.contains(destino)) return Taxa(7);
     return Taxa(12);
+}
+
+std::vector<Moeda> TaxasInternasDoEstado(const QString& uf, bool reduzida) {
+    std::vector<Moeda> taxas;
+    if (uf == u"BA") {
+        if (reduzida)
+            taxas.push_back(Taxa(ReduzidaBA));
+        else
+            Acrescenta(taxas, GeralBA());
+    } else if (uf == u"SE") {
+        Acrescenta(taxas, reduzida ? ReduzidaSE() : GeralSE());
+    }
+    return taxas;
 }
 
 Moeda AliqIcmsInterna(const QString& uf, bool ppb, const QString& ncm, Moeda& pFCP, const QDateTime& dataNf,

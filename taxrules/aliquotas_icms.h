@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <vector>
+
 namespace TdmoB {
 
 // 7 from MG, PR, RS, RJ, SC or SP to any other state, 12 between other states; for the same state its
@@ -19,6 +21,10 @@ Moeda AliqIcmsInterestadual(const QString& uf_origem, const QString& uf_destino)
 // `baseCreditoDifal` (1, or 0.3889 under Ceará's reduced list).
 Moeda AliqIcmsInterna(const QString& uf, bool ppb, const QString& ncm, Moeda& pFCP, const QDateTime& dataNf,
                       Moeda& baseCreditoDifal);
+
+// Every internal rate Bahia or Sergipe has had, whatever the date: the general ones, or with `reduzida`
+// the reduced loads. Their products carry a printer code of the rate; empty for any other state.
+std::vector<Moeda> TaxasInternasDoEstado(const QString& uf, bool reduzida);
 
 } // namespace TdmoB
 

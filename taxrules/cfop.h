@@ -10,6 +10,8 @@
 // when creating the note. Document kinds (NOTAS.NOT_TIPO): "V" sale, "VC" NFC-e sale, "VIN" sale tied
 // to a coupon, "DV" sale return, "T"/"TE" transfer out/in, "C" purchase, "DC" purchase return, and the
 // remittance kinds DefineNot_Tipo gives.
+#include "core/moeda.h"
+
 #include <QChar>
 #include <QDateTime>
 #include <QString>
@@ -63,8 +65,8 @@ public:
     // Purchase of electricity.
     static bool Eh_Cfop_Energia(int cfop);
     // The PIS/COFINS CST of an item ("01", "06", "08", "49", "56", "70", "98"); `quant_ipc` is the
-    // exempt quantity of computer goods, 0 when none.
-    static QString CFOP_Cst_Pis_Cofins(int cfop, int quant, int quant_ipc);
+    // exempt quantity of computer goods, 0 when none; both keep their fractions (goods sold by weight).
+    static QString CFOP_Cst_Pis_Cofins(int cfop, Moeda quant, Moeda quant_ipc);
     // Whether the note creates accounts: `cpr_ondegera` 'P' payable, 'R' receivable, 'N' none;
     // `cpr_sinal` '+' or '-' (a return). With the finance module off: false, flags untouched.
     static bool ChecaSeGeraFinanceiro(int cfop, int CT, QChar& cpr_ondegera, QChar& cpr_sinal);

@@ -90,7 +90,7 @@ bool TCfopClass::Eh_Cfop_Energia(int cfop) {
     return NaLista(cfop, {{1251, 1257}, {2251, 2257}, 3251});
 }
 
-QString TCfopClass::CFOP_Cst_Pis_Cofins(int cfop, int quant, int quant_ipc) {
+QString TCfopClass::CFOP_Cst_Pis_Cofins(int cfop, Moeda quant, Moeda quant_ipc) {
     if (cfop == 7101 || cfop == 7102) return QStringLiteral("08");
     const bool saida = EhSaida(cfop);
     const bool tributado = NaLista(
@@ -102,7 +102,7 @@ QString TCfopClass::CFOP_Cst_Pis_Cofins(int cfop, int quant, int quant_ipc) {
          5933, {6101, 6108}, {6111, 6115}, {6118, 6120}, {6122, 6125}, 6210, {6401, 6404}, 6922, 6933});
     if (tributado) {
         // A negative exempt quantity means none as well.
-        if (quant_ipc <= 0) return saida ? QStringLiteral("01") : QStringLiteral("56");
+        if (quant_ipc <= Moeda()) return saida ? QStringLiteral("01") : QStringLiteral("56");
         if (quant_ipc < quant) return saida ? QStringLiteral("49") : QStringLiteral("56");
         return saida ? QStringLiteral("06") : QStringLiteral("98");
     }

@@ -17,8 +17,6 @@
 #include <QDateTime>
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 #include <vector>
 
 using cfop_interno::NaLista;
@@ -28,9 +26,8 @@ namespace {
 struct ItemPisCofins {
     int itn_id = 0;
     int cfop = 0;
-    double quant = 0;
-    Moeda prven;
-    int ipc = 0; // exempt units
+    Moeda quant, prven;
+    Moeda ipc; // exempt quantity, with its fractions (goods sold by weight)
     Moeda despesa, vipidevol, vicms;
     QString mat_id, descricao;
     Moeda valor; // quantity × unit price
@@ -51,13 +48,6 @@ struct ValoresPisCofins {
 
 bool RegraCumulativa() {
     return InterruptorEmpresa(QStringLiteral("RegraPisCofinsCumulativo"), CNPJEmpresa);
-}
-
-int Arredondado(double quant) {
-    const double r = std::nearbyint(quant);
-    if (r >= std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-    if (r <= std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-    return static_cast<int>(r);
 }
 
 bool LeNota(int not_id, bool simulado, NotaPisCofins& nota) {
@@ -82,16 +72,16 @@ bool LeNota(int not_id, bool simulado, NotaPisCofins& nota) {
         ItemPisCofins i;
         i.itn_id = q.Fields(0).AsInteger();
         i.cfop = q.Fields(1).AsInteger();
-        i.quant = q.Fields(2).AsFloat();
+        i.quant = q.Fields(2).AsMoeda();
         i.prven = q.Fields(3).AsMoeda();
         // A negative count exempts nothing, as the situation code already reads it.
-        i.ipc = std::max(0, q.Fields(4).AsInteger());
+        i.ipc = std::max(Moeda(), q.Fields(4).AsMoeda());
         i.despesa = q.Fields(5).AsMoeda();
         i.vipidevol = q.Fields(6).AsMoeda();
         i.vicms = q.Fields(7).AsMoeda();
         i.mat_id = q.Fields(8).AsString();
         i.descricao = q.Fields(9).AsString();
-        i.valor = Moeda::DeDouble(i.quant) * i.prven;
+        i.valor = i.quant * i.prven;
         nota.itens.push_back(i);
     }
     return true;
@@ -187,10 +177,8 @@ void DefinePisCofins(TransacaoBanco& t, int not_id, bool simulado) {
         const Moeda adicoes =
             (total > Moeda() ? nota.cabecalho * i.valor / total : Moeda()) + i.despesa + i.vipidevol;
         const Moeda d = simulado ? Moeda() : DeducaoIcms(nota, i);
-        const qint64 n = Arredondado(i.quant);
-        const qint64 q = i.ipc;
         ValoresPisCofins v;
-        v.cst = TCfopClass::CFOP_Cst_Pis_Cofins(i.cfop, static_cast<int>(n), i.ipc);
+        v.cst = TCfopClass::CFOP_Cst_Pis_Cofins(i.cfop, i.quant, i.ipc);
 
         if (regraCumulativa && nota.es == QLatin1String("E") && nota.uf != QLatin1String("EX")) {
             v.cst = QStringLiteral("70");
@@ -214,16 +202,14 @@ void DefinePisCofins(TransacaoBanco& t, int not_id, bool simulado) {
             Mantem(t, not_id, i.itn_id, simulado);
             continue;
         }
-        if (q == 0) {
+        if (i.ipc == Moeda()) {
             Tributa(v, cheia, aliqPis, aliqCof, textoPis, textoCof);
-        } else if (n - q <= 0) {
+        } else if (i.quant - i.ipc <= Moeda()) {
             v.bc = FormataValorPonto(cheia);
         } else {
-            // The taxable units and their share of the additions and of the ICMS deduction.
-            const qint64 k = n - q;
-            const Moeda base =
-                Moeda::DeBruto(k * Moeda::Escala) * i.prven +
-                (adicoes - d) * Moeda::DeBruto(k * Moeda::Escala) / Moeda::DeBruto(n * Moeda::Escala);
+            // The taxable quantity and its share of the additions and of the ICMS deduction.
+            const Moeda k = i.quant - i.ipc;
+            const Moeda base = k * i.prven + (adicoes - d) * k / i.quant;
             Tributa(v, base, aliqPis, aliqCof, textoPis, textoCof);
         }
         Grava(t, not_id, i.itn_id, simulado, v);

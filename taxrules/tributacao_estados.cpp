@@ -62,11 +62,6 @@ double BaseDaCargaBA(double carga) {
     return geral > Moeda() ? ArredondaCasas(4, carga / geral.ParaDouble() * 100) : 100;
 }
 
-// The fiscal printer's code of a rate: its hundredths in four digits (20,5 % is "2050").
-QString CodigoAliquota(Moeda aliquota) {
-    return QString::number(qRound(aliquota.ParaDouble() * 100)).rightJustified(4, u'0');
-}
-
 } // namespace
 
 namespace TdmoB {
@@ -99,7 +94,7 @@ Moeda TributaBA(const QString& ncm, const QString& descricao, QString& cst, doub
         Moeda fcp, baseDifal;
         aliquota = AliqIcmsInterna(QStringLiteral("BA"), false, QString(), fcp, DataHoraServidor, baseDifal);
         Define(cst, bc, ST_CF, cst_fora, bc_fora, "00", 100, "", "00", 100);
-        ST_CF = CodigoAliquota(aliquota);
+        ST_CF = CodigoAliquotaCupom(aliquota);
     } else {
         Define(cst, bc, ST_CF, cst_fora, bc_fora, "40", 0, "II", "40", 0);
     }
@@ -120,7 +115,7 @@ int TributaSE(const QString& ncm, QString& cst, double& bc, QString& ST_CF, QStr
         const Moeda reduzida = AliqIcmsInterna(QStringLiteral("SE"), false, digitos, fcp, estacao, baseDifal);
         aliquota = static_cast<int>(reduzida.ParaDouble());
         Define(cst, bc, ST_CF, cst_fora, bc_fora, "00", 100, "", "00", 100);
-        ST_CF = CodigoAliquota(reduzida);
+        ST_CF = CodigoAliquotaCupom(reduzida);
     } else if (EhMidiaTributada(digitos) || EhNcmGenerico(digitos)) {
         Define(cst, bc, ST_CF, cst_fora, bc_fora, "41", 0, "II", "41", 0);
     } else {
@@ -130,10 +125,27 @@ int TributaSE(const QString& ncm, QString& cst, double& bc, QString& ST_CF, QStr
             AliqIcmsInterna(QStringLiteral("SE"), false, QString(), fcp, DataHoraServidor, baseDifal);
         aliquota = static_cast<int>(interna.ParaDouble());
         Define(cst, bc, ST_CF, cst_fora, bc_fora, "00", 100, "", "00", 100);
-        ST_CF = CodigoAliquota(interna);
+        ST_CF = CodigoAliquotaCupom(interna);
     }
     al_ipi_tipi = AliquotaIpiTipi(ncm);
     return aliquota;
+}
+
+QString CodigoAliquotaCupom(Moeda aliquota) {
+    return QString::number(qRound(aliquota.ParaDouble() * 100)).rightJustified(4, u'0');
+}
+
+QStringList CodigosCupomRegras() {
+    // Those TributaBA and TributaSE write as they stand, then every rate either state has had.
+    QStringList codigos{QStringLiteral("FF"), QStringLiteral("II"), QStringLiteral("0500"),
+                        QStringLiteral("1200")};
+    for (const char* uf : {"BA", "SE"})
+        for (bool reduzida : {false, true})
+            for (const Moeda taxa : TaxasInternasDoEstado(QLatin1String(uf), reduzida))
+                codigos << CodigoAliquotaCupom(taxa);
+    codigos.removeDuplicates();
+    codigos.sort();
+    return codigos;
 }
 
 bool Tem_ST_Bahia(const QString& ncm) {

@@ -22,6 +22,12 @@ Moeda TributaBA(const QString& ncm, const QString& descricao, QString& cst, doub
 int TributaSE(const QString& ncm, QString& cst, double& bc, QString& ST_CF, QString& cst_fora,
               double& bc_fora, bool software, double& al_ipi_tipi);
 
+// The fiscal printer's code of a rate: its hundredths in four digits (20,5 % is "2050").
+QString CodigoAliquotaCupom(Moeda aliquota);
+// Every printer code TributaBA and TributaSE give, whatever the date ("FF", "II" and rates' codes),
+// in text order.
+QStringList CodigosCupomRegras();
+
 // The NCM is under ICMS tax substitution in Bahia.
 bool Tem_ST_Bahia(const QString& ncm);
 

@@ -2,6 +2,7 @@
 // when it gives up by itself, keeps the screen behind it from being clicked, and "Desistir" ends the call at
 // once with that cause. A box already open (a long routine's) shows the wait and gets its text back.
 #include "core/frmmsgaguarda.h"
+#include "core/rotina_em_curso.h"
 #include "core/web.h"
 #include "tests/support/servidores_locais.h"
 
@@ -115,4 +116,29 @@ TEST_F(EsperaDeServidor, RespostaRapidaNaoMostraCaixa) {
     EXPECT_TRUE(r.Sucesso());
     EXPECT_EQ(olho.vista.vezes, 0);
     EXPECT_TRUE(frmMsgAguarda.isNull());
+}
+
+// A timer that fires while the call waits (the box lets the screen's events run) is told a routine is under
+// way, so that it leaves its work for its next tick; the call over, it acts again.
+TEST_F(EsperaDeServidor, TimerDuranteAChamadaSabeQueHaRotinaEmCurso) {
+    ServidorHttpLocal servidor([](const PedidoHttp&) {
+        RespostaTeste r;
+        r.mudo = true;
+        return r;
+    });
+    int disparos = 0, livres = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++disparos;
+        if (!RotinaEmCurso()) ++livres;
+        if (disparos == 3 && frmMsgAguarda) frmMsgAguarda->cmdDesistir->click();
+    });
+    timer.start(10);
+    OpcoesHttp opcoes;
+    opcoes.prazoSilencio = 600;
+    const RespostaHttp r = HttpGet(servidor.Endereco() + QStringLiteral("/zorb/pais.txt"), opcoes);
+    EXPECT_FALSE(r.transportou);
+    EXPECT_GE(disparos, 3);
+    EXPECT_EQ(livres, 0) << "o timer agiu no meio da chamada";
+    EXPECT_FALSE(RotinaEmCurso());
 }

@@ -1,8 +1,9 @@
 // An operation's transaction on the gateway: what a failure leaves held while the user reads about it.
 #include "core/aborta.h"
 #include "core/bdfb.h"
+#include "core/dialogos.h"
+#include "core/rotina_em_curso.h"
 #include "core/transacao_banco.h"
-#include "core/transacao_firebird.h"
 #include "core/varglobal.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
@@ -11,7 +12,6 @@
 #include <QSqlDriver>
 
 #include <gtest/gtest.h>
-#include <ibase.h>
 
 #include <functional>
 
@@ -19,26 +19,6 @@ namespace {
 
 QString Q(const char* texto) {
     return QString::fromUtf8(texto);
-}
-
-// An update by another workstation that gives up at once on a row some transaction holds (the
-// program's own statements would wait for it): true when it went through.
-bool AtualizaSemEsperar(const QSqlDatabase& conexao, const QString& comando) {
-    isc_db_handle base = 0;
-    if (!BaseFirebird(conexao, base)) return false;
-    static const char parametros[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
-                                      isc_tpb_rec_version, isc_tpb_nowait};
-    ISC_STATUS_ARRAY status{};
-    isc_tr_handle transacao = 0;
-    if (isc_start_transaction(status, &transacao, 1, &base, sizeof parametros, parametros)) return false;
-    const QByteArray texto = comando.toUtf8();
-    if (isc_dsql_execute_immediate(status, &base, &transacao, 0, texto.constData(), SQL_DIALECT_V6,
-                                   nullptr)) {
-        ISC_STATUS_ARRAY desfaz{};
-        isc_rollback_transaction(desfaz, &transacao);
-        return false;
-    }
-    return !isc_commit_transaction(status, &transacao);
 }
 
 struct CasoFalha {
@@ -71,6 +51,27 @@ TEST(TransacaoBanco, DuasEstacoesFalhaDesfazAntesDaMensagemELiberaAsLinhas) {
              TransacaoBanco dentro;
              dentro.Executa(divisao);
          }},
+        // A routine that dooms the operation itself and then tells why: the rows go before the message.
+        {"condenada e depois avisada", "Ítem já inserido.",
+         [](TransacaoBanco& t) {
+             t.Condena();
+             MostraMensagem(Q("Ítem já inserido."));
+         }},
+        {"de dentro condenada e depois avisada", "Esta Nota já foi cancelada.",
+         [](TransacaoBanco&) {
+             TransacaoBanco dentro;
+             dentro.Executa(Q("update TRAVA_FALHA set V = 11 where ID = 1"));
+             dentro.Condena();
+             MostraMensagem(Q("Esta Nota já foi cancelada."));
+         }},
+        {"de dentro abandonada e depois avisada", "Este lote já foi cancelado.",
+         [](TransacaoBanco&) {
+             {
+                 TransacaoBanco dentro;
+                 dentro.Executa(Q("update TRAVA_FALHA set V = 12 where ID = 1"));
+             }
+             MostraMensagem(Q("Este lote já foi cancelado."));
+         }},
     };
     for (const CasoFalha& caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -80,9 +81,8 @@ TEST(TransacaoBanco, DuasEstacoesFalhaDesfazAntesDaMensagemELiberaAsLinhas) {
         SegundaEstacao b;
         bool livre = false;
         Roteiro().EsperaMensagem(Q(caso.mensagem));
-        Roteiro().Durante([&] {
-            livre = AtualizaSemEsperar(b.Banco().FDCon, Q("update TRAVA_FALHA set V = 20 where ID = 1"));
-        });
+        Roteiro().Durante(
+            [&] { livre = b.AtualizaSemEsperar(Q("update TRAVA_FALHA set V = 20 where ID = 1")); });
         try {
             TransacaoBanco t;
             t.Executa(Q("update TRAVA_FALHA set V = 10 where ID = 1"));
@@ -108,6 +108,31 @@ TEST(TransacaoBanco, DuasEstacoesFalhaDesfazAntesDaMensagemELiberaAsLinhas) {
         t.Confirma();
     }
     EXPECT_EQ(ValorTeste("select V from TRAVA_FALHA where ID = 2").toInt(), 30);
+}
+
+// A timer's work waits while an operation's transaction is open on the session's gateway (its query would
+// run inside it, its write join it); not for one on another connection.
+TEST(TransacaoBanco, RotinaEmCursoEnquantoATransacaoDaSessaoEstaAberta) {
+    BancoTeste();
+    EXPECT_FALSE(RotinaEmCurso());
+    {
+        TransacaoBanco t;
+        EXPECT_TRUE(RotinaEmCurso());
+        {
+            TransacaoBanco dentro;
+            EXPECT_TRUE(RotinaEmCurso());
+        }
+    }
+    EXPECT_FALSE(RotinaEmCurso());
+    {
+        const LeiturasJuntas leituras;
+        EXPECT_FALSE(RotinaEmCurso());
+    }
+    SegundaEstacao b;
+    {
+        TransacaoBanco outra(b.Banco());
+        EXPECT_FALSE(RotinaEmCurso());
+    }
 }
 
 // Firebird runs the database's commit triggers at commit: one that fails stands for any commit the

@@ -15,6 +15,10 @@ protected:
         Material("TV17", "8471.30.12", "17");
         Material("TVFF", "8471.30.12", "FF");
         Material("TVQUEIJO", "0406.90.90", "");
+        // Codes the product screen wrote from the state's rules on the day it was saved, and one of its own.
+        Material("TVQJ1800", "0406.90.90", "1800");
+        Material("TV0700", "8471.30.12", "0700");
+        Material("TV2050", "8471.30.12", "2050");
     }
 };
 
@@ -60,6 +64,14 @@ TEST_F(AliquotaItem, AliquotaPorEstadoOperacaoCstEData) {
         {"SE queijo antes da mudança", "SE", "SE", "000", 203, "TVQUEIJO", {2023, 4, 16}, 22},
         {"SE queijo em 2022", "SE", "SE", "000", 203, "TVQUEIJO", {2022, 6, 1}, 18},
         {"SE produto inexistente", "SE", "SE", "000", 203, "TVXX", {2024, 2, 10}, 19},
+        // A code the rules gave was the rate of its day, not the product's own: the sale takes its date's
+        // (a product coded "1800" kept 18 % after the state's change to 19 %).
+        {"SE código 1800 da regra depois da mudança", "SE", "SE", "000", 203, "TVQJ1800", {2023, 4, 17}, 19},
+        {"SE código 1800 da regra nos 22 %", "SE", "SE", "000", 203, "TVQJ1800", {2023, 4, 16}, 22},
+        {"SE código 1800 da regra em 2022", "SE", "SE", "000", 203, "TVQJ1800", {2022, 6, 1}, 18},
+        {"SE código 0700 da carga reduzida de 2024", "SE", "SE", "000", 203, "TV0700", {2024, 2, 10}, 12},
+        // a rate of its own stands, with its fractions (it was read as 20)
+        {"SE código próprio 2050", "SE", "SE", "000", 203, "TV2050", {2024, 2, 10}, 20.5},
         {"SE 222 na mesma UF", "SE", "SE", "000", 222, "TV17", {2024, 2, 10}, 17},
         {"CST 060 sem ICMS", "SE", "SE", "060", 203, "TV17", {2024, 2, 10}, 0},
         {"CST 040", "BA", "SP", "040", 203, "TV17", {2024, 2, 10}, 0},

@@ -1,6 +1,7 @@
 // The serial entry screen of a note or a lot: which materials it walks, the counts beside them, typed
 // ranges, single serials, the memo, removal and the lists handed over by the caller.
 #include "core/formularios.h"
+#include "core/rotina_em_curso.h"
 #include "production/frmproducao1.h"
 #include "production/frmserie1.h"
 #include "tests/production/serie_entrada_apoio.h"
@@ -194,6 +195,26 @@ TEST_F(TelaSerie, ListaColadaDoLoteCriaAsSeries) {
         {QStringLiteral("R"), QStringLiteral("700"), QStringLiteral(" 701 "), QStringLiteral("xyz")});
     EXPECT_EQ(Prod(700), QStringLiteral("1|L|71|0||"));
     EXPECT_EQ(Prod(701), QStringLiteral("1|L|71|0||"));
+    EXPECT_EQ(Contagem("select count(*) from ns_prod"), 2);
+}
+
+// The pasted list's tick inside another routine (its wait letting the events run, its transaction open)
+// leaves the batch for the next tick: its writes would join that routine's transaction.
+TEST_F(TelaSerie, ListaColadaEsperaARotinaEmCurso) {
+    InsereLote({.id = 72, .situacao = "A", .quant = 2});
+    NaTela([](TfrmNSerie1& f) {
+        f.Timer1->start(); // as the shown screen has it
+        {
+            const EventosDentroDeRotina espera;
+            f.Timer1Timer();
+        }
+        EXPECT_EQ(Contagem("select count(*) from ns_prod"), 0);
+        EXPECT_TRUE(f.Timer1->isActive());
+        f.Timer1Timer();
+    });
+    TdmoB::DefineNS1(0, 72, u' ', u'0', u'E', false,
+                     {QStringLiteral("R"), QStringLiteral("720"), QStringLiteral("721")});
+    EXPECT_EQ(Prod(720), QStringLiteral("1|L|72|0||"));
     EXPECT_EQ(Contagem("select count(*) from ns_prod"), 2);
 }
 

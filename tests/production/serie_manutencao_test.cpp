@@ -28,17 +28,19 @@ TEST_F(SerieManutencaoTela, ValidacaoLimpaTextosEUnificaEstoqueComSaida) {
     Fab(7, "MISTA", "E", 2);
     Fab(8, "MISTA", "S", 3);
     Fab(9, "SOZINHA", "E");
-    // Rows in situation order, then key: OUTRA (6), SERIE-1 (1, asked), DUPLA (3, 4), MISTA (7), then the
-    // left rows OUTRA (5) and MISTA (8); SERIE-1's left row is alone once merged.
+    // Numbers in the order of their first row (situation, then key): OUTRA (6), SERIE-1 (1, asked), DUPLA
+    // (3), MISTA (7), each pair once. Each pair used to come up again at its second row, and the count
+    // was 7.
     Roteiro().EsperaMensagem("OUTRA");
     Roteiro().RespondeSN(true, "SERIE-1");
-    for (const char* n : {"DUPLA", "DUPLA", "MISTA", "OUTRA", "MISTA"})
+    for (const char* n : {"DUPLA", "MISTA"})
         Roteiro().EsperaMensagem(n);
-    Roteiro().EsperaMensagem("7");
+    Roteiro().EsperaMensagem("4");
     QStringList legendas;
-    EXPECT_EQ(SerieManutencao::ValidaNSFabricante([&](const QString& l) { legendas << l; }), 7);
+    EXPECT_EQ(SerieManutencao::ValidaNSFabricante([&](const QString& l) { legendas << l; }), 4);
     EXPECT_EQ(legendas.at(8), "1/9");
-    EXPECT_EQ(legendas.last(), "7/9");
+    EXPECT_EQ(legendas.last(), "4/9");
+    EXPECT_FALSE(Roteiro().Pendentes());
     EXPECT_EQ(Roteiro().FocoDaPergunta("SERIE-1"), "Não");
     EXPECT_EQ(Valor("select list(ns_pk) from ns_fab where ns_id='SERIE-1'"), "2");
     EXPECT_EQ(Contagem("select count(*) from ns_fab_mov where ns_pk=2"), 2);
@@ -51,15 +53,16 @@ TEST_F(SerieManutencaoTela, ValidacaoLimpaTextosEUnificaEstoqueComSaida) {
     }));
 }
 
-// Answered no, the in-stock serial stays with its history.
+// Answered no, the in-stock serial stays with its history, and the pair is not shown again (it came back as
+// a message at its left row, counted twice).
 TEST_F(SerieManutencaoTela, ValidacaoSoUnificaComConfirmacao) {
     Fab(1, "PAR", "E");
     Fab(2, "PAR", "S");
     Executa("insert into ns_fab_mov(ns_pk,ns_es,ns_tip,ns_doc,ns_dh) values(1,'E','8',0,'2024-01-01')");
     Roteiro().RespondeSN(false, "Unificar");
-    Roteiro().EsperaMensagem("PAR");
-    Roteiro().EsperaMensagem("2");
-    EXPECT_EQ(SerieManutencao::ValidaNSFabricante({}), 2);
+    Roteiro().EsperaMensagem("1");
+    EXPECT_EQ(SerieManutencao::ValidaNSFabricante({}), 1);
+    EXPECT_FALSE(Roteiro().Pendentes());
     EXPECT_EQ(Valor("select list(ns_pk) from (select ns_pk from ns_fab where ns_id='PAR' order by ns_pk)"),
               "1,2");
     EXPECT_EQ(Contagem("select count(*) from ns_fab_mov where ns_pk=1"), 1);
@@ -74,6 +77,37 @@ TEST_F(SerieManutencaoTela, ValidacaoSoUnificaComConfirmacao) {
     EXPECT_EQ(Valor("select list(ns_pk) from (select ns_pk from ns_fab where ns_id='PAR' order by ns_pk)"),
               "1,2");
     EXPECT_EQ(Contagem("select count(*) from ns_fab_mov where ns_pk=1"), 1);
+}
+
+// Three rows of one number: the in-stock one is offered to the same product's left row whatever order the
+// engine reads them in (another product's left row came first and nothing was offered); declined, each
+// of the other pairs is shown once.
+TEST_F(SerieManutencaoTela, ValidacaoDeTresLinhasDoMesmoNumero) {
+    for (bool unifica : {true, false}) {
+        SCOPED_TRACE(unifica ? "unificada" : "recusada");
+        Executa("delete from ns_fab_mov");
+        Executa("delete from ns_fab");
+        Fab(31, "TRIO", "E");
+        Fab(32, "TRIO", "S", 2);
+        Fab(33, "TRIO", "S");
+        Fab(34, "TRIO", "S");
+        Roteiro().RespondeSN(unifica, "Unificar? O registro 31, em estoque, será apagado e seu histórico "
+                                      "passará ao registro 33.");
+        // The pairs of the first row left with each other one.
+        if (unifica)
+            for (const char* par : {"TRIO\r32  2 S", "TRIO\r32  2 S"})
+                Roteiro().EsperaMensagem(par);
+        else
+            for (const char* par : {"TRIO\r31  3 E\r\r\r\r\r32", "TRIO\r31  3 E\r\r\r\r\r34"})
+                Roteiro().EsperaMensagem(par);
+        Roteiro().EsperaMensagem("3");
+        EXPECT_EQ(SerieManutencao::ValidaNSFabricante({}), 3);
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(
+            Valor("select list(ns_pk) from (select ns_pk from ns_fab where ns_id='TRIO' order by ns_pk)"),
+            unifica ? "32,33,34" : "31,32,33,34");
+        Roteiro().Limpa();
+    }
 }
 
 TEST_F(SerieManutencaoTela, ValidacaoSemDuplicadosMostraZero) {

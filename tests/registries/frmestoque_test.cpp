@@ -62,7 +62,7 @@ TEST_F(Produtos, InsercaoGravaAsColunasComoOCadastroAsGuarda) {
     f->cboRNS->setCurrentIndex(1);
     f->cboLP->setCurrentIndex(1);
     f->chkPB->setChecked(true);
-    f->cboST->setCurrentIndex(4);
+    f->cboST->setCurrentIndex(PosicaoST_CF("1800"));
     f->cmdOk1Click();
     ASSERT_EQ(f->acao, u'C');
     EXPECT_EQ(Coluna("X-1", "mat_descricao").toString(), "PARAFUSO SEXTAVADO"); // quotes never reach SQL
@@ -104,7 +104,7 @@ TEST_F(Produtos, InsercaoGravaAsColunasComoOCadastroAsGuarda) {
     EXPECT_EQ(g.cboNS->currentIndex(), 3);
     EXPECT_EQ(g.cboRNS->currentIndex(), 1);
     EXPECT_EQ(g.cboLP->currentIndex(), 1);
-    EXPECT_EQ(g.cboST->currentIndex(), 4);
+    EXPECT_EQ(g.cboST->currentIndex(), PosicaoST_CF("1800"));
     EXPECT_EQ(g.cboA->currentIndex(), 0);
     EXPECT_TRUE(g.edtDe->isReadOnly());
     EXPECT_TRUE(g.cmdOk1->isHidden());

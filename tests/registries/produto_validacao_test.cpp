@@ -3,6 +3,7 @@
 #include "core/ncmestados.h"
 #include "core/varglobal.h"
 #include "registries/frmcst.h"
+#include "taxrules/tributacao_estados.h"
 #include "tests/registries/produto_apoio.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/interruptor_teste.h"
@@ -223,7 +224,7 @@ TEST_F(Produtos, BahiaCupom07VaiPara12NaBaseReduzida) {
     Empresa("BA", true);
     auto f = NovaTela("BA-4");
     f->edtNCM->setText("8471.30.12");
-    f->cboST->setCurrentIndex(1);
+    f->cboST->setCurrentIndex(PosicaoST_CF("0700"));
     f->cmdOk1Click();
     EXPECT_EQ(Coluna("BA-4", "mat_st_cf").toString(), "1200");
     EXPECT_EQ(f->edtBC_int->text(), "58,5366");
@@ -239,7 +240,8 @@ TEST_F(Produtos, BahiaMidiaGravadaSegueAEscolhaDeSoftware) {
         const char* cupom;
         QVariant flag;
     };
-    const Caso casos[] = {{"M-NAO", 1, "00", 1, "1800", QVariant()},
+    // Taxed in full, the medium takes the code of Bahia's rate of today, 20,5 % (it was always "1800").
+    const Caso casos[] = {{"M-NAO", 1, "00", 1, "2050", QVariant()},
                           {"M-SIM", 0, "41", 0, "II", QVariant("S")},
                           {"M-NENHUM", -1, "41", 0, "II", QVariant()}};
     for (const Caso& c : casos) {
@@ -282,8 +284,9 @@ TEST_F(Produtos, SergipeGravaSempreATributacaoLegal) {
     };
     const Caso casos[] = {{"SE-ST", "2203.00.00", "60", 0, "00", 1, "FF"},
                           {"SE-RED", "8471.30.12", "00", 1, "00", 1, "1200"},
-                          // "1900" has no coupon position: the user's choice stays.
-                          {"SE-NORMAL", "9403.20.00", "00", 1, "00", 1, "1700"},
+                          // The state's rate of today, 19 %: its code has a position now (the user's
+                          // "1700" stayed, and the product's sales kept it).
+                          {"SE-NORMAL", "9403.20.00", "00", 1, "00", 1, "1900"},
                           {"SE-SEM", "0000.00.00", "41", 0, "41", 0, "II"}};
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.codigo);
@@ -292,7 +295,7 @@ TEST_F(Produtos, SergipeGravaSempreATributacaoLegal) {
         f->edtSt_int->setText("20");
         f->edtBC_int->setText("50");
         f->edtSt_fora->setText("10");
-        f->cboST->setCurrentIndex(3);
+        f->cboST->setCurrentIndex(PosicaoST_CF("1700"));
         f->cmdOk1Click();
         EXPECT_EQ(Coluna(c.codigo, "mat_cst_int").toString().trimmed(), c.cst);
         EXPECT_NEAR(Coluna(c.codigo, "mat_bc_int").toDouble(), c.base, 1e-9);
@@ -300,6 +303,28 @@ TEST_F(Produtos, SergipeGravaSempreATributacaoLegal) {
         EXPECT_NEAR(Coluna(c.codigo, "mat_bc_fora").toDouble(), c.baseFora, 1e-9);
         EXPECT_EQ(Coluna(c.codigo, "mat_st_cf").toString(), c.cupom);
     }
+}
+
+// Every code the state rules give has its place on the screen, under its own caption, and comes back as
+// itself ("1900", "2050" and "2200" had none: the product kept an older rate's code).
+TEST_F(Produtos, TelaTemOsCodigosDeCupomDasRegras) {
+    const QStringList regras = TdmoB::CodigosCupomRegras();
+    for (const char* c : {"FF", "II", "0500", "0700", "1200", "1700", "1800", "1900", "2050", "2200"})
+        EXPECT_TRUE(regras.contains(QLatin1String(c))) << c;
+    auto f = NovaTela("CUPOM-1");
+    ASSERT_EQ(f->cboST->count(), LegendasST_CF().size());
+    for (const QString& c : regras) {
+        SCOPED_TRACE(c.toStdString());
+        const int posicao = PosicaoST_CF(c);
+        ASSERT_GT(posicao, 0);
+        EXPECT_EQ(CodigoST_CF(posicao), c);
+        f->cboST->setCurrentIndex(posicao);
+        EXPECT_EQ(f->CodigoST_CF(), c);
+    }
+    EXPECT_EQ(f->cboST->itemText(PosicaoST_CF("2050")), "20,50%");
+    EXPECT_EQ(f->cboST->itemText(PosicaoST_CF("FF")), "S - Sub. Trib.");
+    EXPECT_EQ(f->cboST->itemText(PosicaoST_CF("S05,00%")), "05,00% - ISS");
+    EXPECT_EQ(f->cboST->itemText(0), "   ");
 }
 
 // The picker's answer, given by the interceptor in place of the user.

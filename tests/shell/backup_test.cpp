@@ -4,6 +4,7 @@
 #include "core/frmmsgaguarda.h"
 #include "core/gravaarquivo.h"
 #include "core/relogio_empresa.h"
+#include "core/rotina_em_curso.h"
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
 #include "shell/mdmo.h"
@@ -428,6 +429,18 @@ TEST_F(AlertaAutoBackup, CarimboDoMotorLidoNoRelogioDaEmpresa) {
     modulo->timAutoBKTimer();
     EXPECT_TRUE(servidor.Recebidos().empty());
     modulo->RelogioServidor = [naEmpresa] { return naEmpresa.addSecs(150 * 60); };
+    modulo->timAutoBKTimer();
+    EXPECT_EQ(servidor.Recebidos().size(), 1u);
+}
+
+// Inside another routine (a server's call letting the events run) the alert waits for the next tick.
+TEST_F(AlertaAutoBackup, AlertaEsperaARotinaEmCurso) {
+    modulo->RelogioServidor = [this] { return ultimo.addSecs(121 * 60); };
+    {
+        const EventosDentroDeRotina espera;
+        modulo->timAutoBKTimer();
+    }
+    EXPECT_TRUE(servidor.Recebidos().empty());
     modulo->timAutoBKTimer();
     EXPECT_EQ(servidor.Recebidos().size(), 1u);
 }

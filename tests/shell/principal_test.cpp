@@ -1,6 +1,8 @@
 // The main window: the opening sequence, the backup-age rule, the clock, the password change and the
 // close-time backup question.
 #include "core/dialogos.h"
+#include "core/rotina_em_curso.h"
+#include "core/transacao_banco.h"
 #include "shell/frmlogon.h"
 #include "shell/frmmudasenha.h"
 #include "shell/instalacao.h"
@@ -20,6 +22,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <optional>
 
 using namespace principal_teste;
 
@@ -331,6 +335,27 @@ TEST_F(Principal, RelogioSoComAConexaoAberta) {
     EXPECT_EQ(janela->labDH->text(), "antes");
     EXPECT_TRUE(Roteiro().Mostrados().empty());
     ASSERT_TRUE(Bdfb->ReabreConexao());
+    janela->timUsuTimer();
+    EXPECT_NE(janela->labDH->text(), "antes");
+
+    // In the middle of another routine (its transaction open, or its wait letting the events run) the
+    // clock is left for the next tick: the routine goes on with the date and time it read.
+    for (bool transacao : {true, false}) {
+        SCOPED_TRACE(transacao ? "transacao aberta" : "espera");
+        janela->labDH->setText("antes");
+        DataHoraServidor = DH("01/01/2020 00:00:00");
+        {
+            std::optional<TransacaoBanco> t;
+            std::optional<EventosDentroDeRotina> espera;
+            if (transacao)
+                t.emplace();
+            else
+                espera.emplace();
+            janela->timUsuTimer();
+        }
+        EXPECT_EQ(janela->labDH->text(), "antes");
+        EXPECT_EQ(DataHoraServidor, DH("01/01/2020 00:00:00"));
+    }
     janela->timUsuTimer();
     EXPECT_NE(janela->labDH->text(), "antes");
 }

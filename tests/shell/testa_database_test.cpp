@@ -2,6 +2,8 @@
 // copies that must wait for the server, the self-update offered at activation only, and the clocks.
 #include "core/bdfb.h"
 #include "core/relogio_empresa.h"
+#include "core/rotina_em_curso.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "shell/mdmo.h"
 #include "shell/mdmo_backup.h"
@@ -14,6 +16,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -114,6 +117,34 @@ TEST_F(TesteDoBanco, AtualizaORelogioSemContarComoAtividade) {
     EXPECT_LT(std::abs(DataHoraServidor.secsTo(AgoraEmpresa())), 120);
     // Otherwise a session left open would never reach the idle limit.
     EXPECT_EQ(Bdfb->UltimaAtividade, ultimaAtividade);
+}
+
+// The periodic test's tick in the middle of another routine (its transaction open on the session's
+// connection, or its wait letting the events run) leaves everything for the next tick: the stamp's write,
+// the clock the routine goes on with, any message.
+TEST_F(TesteDoBanco, TestePeriodicoEsperaARotinaEmCurso) {
+    IniciaSessao(false);
+    ASSERT_TRUE(modulo->TestaDataBase(true));
+    for (bool transacao : {true, false}) {
+        SCOPED_TRACE(transacao ? "transacao aberta" : "espera");
+        DefineCarimbo(VersaoAntiga);
+        DataHoraServidor = QDateTime(QDate(2020, 1, 1), QTime(8, 0));
+        {
+            std::optional<TransacaoBanco> t;
+            std::optional<EventosDentroDeRotina> espera;
+            if (transacao)
+                t.emplace();
+            else
+                espera.emplace();
+            modulo->timUTimer();
+        }
+        EXPECT_EQ(Carimbo(), VersaoAntiga);
+        EXPECT_EQ(DataHoraServidor, QDateTime(QDate(2020, 1, 1), QTime(8, 0)));
+        EXPECT_TRUE(modulo->timU->isActive());
+    }
+    modulo->timUTimer();
+    EXPECT_EQ(Carimbo(), Atual);
+    EXPECT_FALSE(Roteiro().Pendentes());
 }
 
 TEST_F(TesteDoBanco, DesenvolvedorLembradoTresVezesDaTabelaIBPT) {

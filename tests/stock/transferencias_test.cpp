@@ -2,6 +2,7 @@
 // confirming with its movements, deleting, loading items, the listings and the hourly reminder.
 #include "core/aborta.h"
 #include "core/dialogos.h"
+#include "core/rotina_em_curso.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "stock/movimenta_estoque.h"
@@ -567,6 +568,28 @@ TEST_F(Transferencias, LembreteContaSoAsFechadasDoUsuario) {
               "Existe alguma TI feita por você que ainda está em ABERTO. Solicite sua confirmação.");
     EXPECT_FALSE(provedor->timerAtivoNaMensagem);
     EXPECT_TRUE(TdmoB::TimerTIAtivo());
+}
+
+// The reminder's tick in the middle of another routine (an operation's transaction open, a wait that lets
+// the screen's events run) does nothing: its message would stop that routine. The next tick reminds.
+TEST_F(Transferencias, LembreteEsperaARotinaEmCurso) {
+    auto provedor = std::make_shared<ProvedorLembrete>();
+    const auto anterior = InstalaProvedorDialogos(provedor);
+    Usuario(703, {0});
+    const int aberta = TI::CriaTI(TI::LocalNormal, TI::LocalEmp, "");
+    Situacao(aberta, "A");
+    {
+        TransacaoBanco t;
+        TdmoB::timTITimer();
+    }
+    {
+        const EventosDentroDeRotina espera;
+        TdmoB::timTITimer();
+    }
+    EXPECT_TRUE(provedor->textos.isEmpty());
+    TdmoB::timTITimer();
+    InstalaProvedorDialogos(anterior);
+    EXPECT_EQ(provedor->textos.size(), 1);
 }
 
 } // namespace

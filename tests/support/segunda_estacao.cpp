@@ -2,8 +2,11 @@
 
 #include "core/conexao.h"
 #include "core/transacao_banco.h"
+#include "core/transacao_firebird.h"
 #include "core/varglobal.h"
 #include "tests/support/banco_teste.h"
+
+#include <ibase.h>
 
 SegundaEstacao::SegundaEstacao() : conexao_(NovaConexaoTeste()) {
     gateway_ = std::make_unique<TBdfb>(conexao_, false);
@@ -27,4 +30,26 @@ void SegundaEstacao::Faz(const std::function<void()>& acao) {
 
 void SegundaEstacao::AntesDaEscrita(std::function<void()> acao) {
     TransacaoBanco::AntesDaProxima([this, acao = std::move(acao)] { Faz(acao); });
+}
+
+bool SegundaEstacao::AtualizaSemEsperar(const QString& comando) {
+    return ::AtualizaSemEsperar(conexao_, comando);
+}
+
+bool AtualizaSemEsperar(const QSqlDatabase& conexao, const QString& comando) {
+    isc_db_handle base = 0;
+    if (!BaseFirebird(conexao, base)) return false;
+    static const char parametros[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
+                                      isc_tpb_rec_version, isc_tpb_nowait};
+    ISC_STATUS_ARRAY status{};
+    isc_tr_handle transacao = 0;
+    if (isc_start_transaction(status, &transacao, 1, &base, sizeof parametros, parametros)) return false;
+    const QByteArray texto = comando.toUtf8();
+    if (isc_dsql_execute_immediate(status, &base, &transacao, 0, texto.constData(), SQL_DIALECT_V6,
+                                   nullptr)) {
+        ISC_STATUS_ARRAY desfaz{};
+        isc_rollback_transaction(desfaz, &transacao);
+        return false;
+    }
+    return !isc_commit_transaction(status, &transacao);
 }

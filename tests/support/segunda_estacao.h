@@ -24,8 +24,14 @@ public:
     // `acao` as this workstation right before the first workstation's next operation writes: it has
     // read what it decided on, and this one completes first.
     void AntesDaEscrita(std::function<void()> acao);
+    // AtualizaSemEsperar on this workstation's connection.
+    bool AtualizaSemEsperar(const QString& comando);
 
 private:
     QSqlDatabase conexao_;
     std::unique_ptr<TBdfb> gateway_;
 };
+
+// An update on `conexao` that gives up at once on a row some transaction holds (the program's own
+// statements would wait for it): true when it went through and was committed.
+bool AtualizaSemEsperar(const QSqlDatabase& conexao, const QString& comando);

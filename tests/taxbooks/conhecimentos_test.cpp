@@ -1,5 +1,6 @@
 #include "core/aborta.h"
 #include "core/bdfb.h"
+#include "core/numerosdatas.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
@@ -8,6 +9,7 @@
 #include "taxbooks/apuracao_saldos.h"
 #include "taxbooks/conhecimentos.h"
 #include "taxbooks/conhecimentos_importa.h"
+#include "taxbooks/efd_contribuicoes.h"
 #include "taxbooks/efd_icms.h"
 #include "taxbooks/frmctc.h"
 #include "taxrules/cfop.h"
@@ -28,6 +30,8 @@
 #include <QLineEdit>
 #include <QSettings>
 #include <QTemporaryDir>
+
+#include <optional>
 
 #include "tests/taxbooks/impressao_qt.h"
 
@@ -852,6 +856,39 @@ TEST_F(ConhecimentosTransporte, TelaInserirImportaEMostraOUltimo) {
         form.grd->model()->data(form.grd->model()->index(form.grd->currentIndex().row(), cfop)).toString(),
         TCfopClass::acha_texto_cfop(1353));
     EXPECT_FALSE(form.pan->isVisible());
+}
+
+// The freight credit takes the rates of the company's regime as the book declares it: a cumulative-regime
+// company's 0,65 and 3, on the screen and in the credit alike (both were fixed at 1,65 and 7,60).
+TEST_F(ConhecimentosTransporte, CreditoDoFretePeloRegimeDaEmpresa) {
+    const struct {
+        bool cumulativo;
+        const char *aliqPis, *aliqCofins;
+        double pis, cofins;
+    } casos[] = {{false, "1,65", "7,60", 16.5, 76}, {true, "0,65", "3,00", 6.5, 30}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.cumulativo ? "cumulativo" : "nao cumulativo");
+        std::optional<InterruptorTeste> regime;
+        if (c.cumulativo) regime.emplace(InterruptorCumulativoSpedContribuicoes, CNPJEmpresa);
+        const CreditoCTC r =
+            CreditoDaOperacao(OperacoesCTC().at(1), Moeda(1000), Moeda(120), QDate(2023, 4, 30), CNPJEmpresa);
+        EXPECT_EQ(FormataValorVirgula(r.aliqPis), QString::fromLatin1(c.aliqPis));
+        EXPECT_EQ(FormataValorVirgula(r.aliqCofins), QString::fromLatin1(c.aliqCofins));
+        EXPECT_EQ(r.vPis, Moeda::DeDouble(c.pis));
+        EXPECT_EQ(r.vCofins, Moeda::DeDouble(c.cofins));
+
+        TfrmCTC form;
+        EXPECT_EQ(form.edtAPis->text(), QString::fromLatin1(c.aliqPis));
+        EXPECT_EQ(form.edtACof->text(), QString::fromLatin1(c.aliqCofins));
+        form.cboD->setDate(QDate(2023, 4, 30));
+        form.edtV->setText(QStringLiteral("1.000,00"));
+        form.radT->setCurrentIndex(1);
+        form.radTClick();
+        EXPECT_EQ(form.edtAPis->text(), QString::fromLatin1(c.aliqPis));
+        EXPECT_EQ(form.edtACof->text(), QString::fromLatin1(c.aliqCofins));
+        EXPECT_EQ(form.edtVpis->text(), FormataValorVirgula(Moeda::DeDouble(c.pis)));
+        EXPECT_EQ(form.edtVcof->text(), FormataValorVirgula(Moeda::DeDouble(c.cofins)));
+    }
 }
 
 } // namespace

@@ -124,7 +124,8 @@ TEST_F(ImportacaoNfse, InfNfseComIssRetidoEReimportacaoSemDuplicar) {
     EXPECT_EQ(Itens(QStringLiteral("T4701")), QStringList({QStringLiteral("1.07:1000.00:16.50:76.00")}));
 }
 
-// Even the company taxed under the cumulative regime gets the basic rates on this layout.
+// The company taxed under the cumulative regime gets its own rates on this layout too (it got 1,65 and 7,6
+// here, whatever its regime: a plainly wrong tax).
 TEST_F(ImportacaoNfse, PastaParaNoArquivoDeOutroPrestador) {
     const InterruptorTeste cumulativa(InterruptorCumulativoSpedContribuicoes, Empresa);
     const QString primeiro = Escreve(
@@ -137,7 +138,7 @@ TEST_F(ImportacaoNfse, PastaParaNoArquivoDeOutroPrestador) {
                        "(12.345.678/0001-95).\n\nArquivo não importado."));
     EXPECT_EQ(ImportaNfse(LeiauteNfse::InfNfsePasta, primeiro), -1);
     EXPECT_EQ(Documentos(), 1);
-    EXPECT_EQ(Documento(QStringLiteral("T4711")).section(u'|', 4, 5), QStringLiteral("16.50|76.00"));
+    EXPECT_EQ(Documento(QStringLiteral("T4711")).section(u'|', 4, 5), QStringLiteral("6.50|30.00"));
 }
 
 // A named pipe in the folder is named as skipped, never waited on; the folder's documents come in.

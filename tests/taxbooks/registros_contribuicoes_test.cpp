@@ -7,6 +7,7 @@
 #include "core/varglobal.h"
 #include "taxbooks/aluguel_creditos.h"
 #include "taxbooks/creditos_pis_cofins.h"
+#include "taxbooks/efd_contribuicoes.h"
 #include "taxbooks/frmapuracao.h"
 #include "taxbooks/frmcredpiscof.h"
 #include "taxbooks/frmservico.h"
@@ -15,6 +16,7 @@
 #include "taxrules/bloqueio_fiscal.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/interruptor_teste.h"
 #include "tests/support/segunda_estacao.h"
 #include "tests/taxbooks/banco_livros.h"
 #include "tests/taxbooks/efd_icms_apoio.h"
@@ -345,6 +347,61 @@ EntradaServico Servico(const QString& numero, bool prestacao, int parte) {
     e.iss = e.pisRetido = e.cofinsRetido = QStringLiteral("0,00");
     e.prestacao = prestacao;
     return e;
+}
+
+// A cumulative-regime company's service document and its item take 0,65 and 3 (they were fixed at 1,65
+// and 7,6), as its other registers for the book do.
+TEST_F(RegistrosContribuicoes, DocumentoDeServicoPeloRegimeDaEmpresa) {
+    ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_doc_num starting with '4751'"));
+    const InterruptorTeste cumulativo(InterruptorCumulativoSpedContribuicoes, CNPJEmpresa);
+    const ResultadoServico r = SalvaServico(0, Servico(QStringLiteral("47511"), true, 0));
+    ASSERT_TRUE(r.gravado);
+    EXPECT_EQ(ValorTeste(QStringLiteral("select cast(spe_vl_pis*100 as integer)||'/'||cast(spe_vl_cofins*100 "
+                                        "as integer) from sped_a100 where spe_id=%1")
+                             .arg(r.spe_id))
+                  .toString(),
+              QStringLiteral("650/3000"));
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("SERV1"),
+                            QStringLiteral("Informe o código do serviço:"));
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("Consultoria"));
+    EXPECT_TRUE(LancaItemServico(r.spe_id));
+    EXPECT_EQ(ValorTeste(QStringLiteral("select spe_cst_pis||'/'||cast(spe_aliq_pis*100 as integer)||'/'||"
+                                        "cast(spe_aliq_cofins*100 as integer)||'/'||cast(spe_vl_pis*100 as "
+                                        "integer) from sped_a170 where spe_id=%1")
+                             .arg(r.spe_id))
+                  .toString(),
+              QStringLiteral("01/65/300/650"));
+    ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_doc_num starting with '4751'"));
+}
+
+// An item given to the document on another workstation while the answers were typed: the document is
+// let go before "Ítem já inserido." is shown, so nobody waits on it while the user reads.
+TEST_F(RegistrosContribuicoes, ItemDeOutraEstacaoSoltaODocumentoAntesDoAviso) {
+    ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_doc_num starting with '4752'"));
+    const ResultadoServico r = SalvaServico(0, Servico(QStringLiteral("47521"), true, 0));
+    ASSERT_TRUE(r.gravado);
+    SegundaEstacao b;
+    bool livre = false;
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("SERV1"),
+                            QStringLiteral("Informe o código do serviço:"));
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("Consultoria"));
+    Roteiro().Durante([&] {
+        b.Faz([&] {
+            SPED_A170_Insert(r.spe_id, 1, QStringLiteral("OUTRA"), QStringLiteral("Outra estacao"), 1000, 0,
+                             {}, {}, QStringLiteral("01"), 1000, 1.65, 16.5, QStringLiteral("01"), 1000, 7.6,
+                             76, {}, {});
+        });
+    });
+    Roteiro().EsperaMensagem(QStringLiteral("Ítem já inserido."));
+    Roteiro().Durante([&] {
+        livre = b.AtualizaSemEsperar(
+            QStringLiteral("update sped_a100 set spe_vl_iss=spe_vl_iss where spe_id=%1").arg(r.spe_id));
+    });
+    EXPECT_FALSE(LancaItemServico(r.spe_id));
+    EXPECT_TRUE(livre) << "o documento ficou preso enquanto a mensagem estava na tela";
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from sped_a170 where spe_id=%1").arg(r.spe_id)), 1);
+    ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_doc_num starting with '4752'"));
 }
 
 TEST_F(RegistrosContribuicoes, DocumentosDeServicoChecagensEItem) {

@@ -116,6 +116,21 @@ TEST(CfopListas, CstPisCofinsDoItem) {
         SCOPED_TRACE(QString("%1 %2 %3").arg(c.cfop).arg(c.quant).arg(c.quant_ipc).toStdString());
         EXPECT_EQ(TCfopClass::CFOP_Cst_Pis_Cofins(c.cfop, c.quant, c.quant_ipc), c.cst);
     }
+    // Goods sold by weight: the quantities keep their fractions.
+    const struct {
+        int cfop;
+        double quant, quant_ipc;
+        const char* cst;
+    } fracionados[] = {
+        {5102, 5, 2.5, "49"},   {5102, 2.5, 2.5, "06"}, {5102, 0.5, 0.25, "49"},
+        {5102, 2.5, 0.4, "49"}, {5102, 2.4, 2.5, "06"}, {1102, 2.5, 2.4, "56"},
+    };
+    for (const auto& c : fracionados) {
+        SCOPED_TRACE(QString("%1 %2 %3").arg(c.cfop).arg(c.quant).arg(c.quant_ipc).toStdString());
+        EXPECT_EQ(
+            TCfopClass::CFOP_Cst_Pis_Cofins(c.cfop, Moeda::DeDouble(c.quant), Moeda::DeDouble(c.quant_ipc)),
+            c.cst);
+    }
     // The taxable list, exit by exit and entry by entry.
     const std::set<int> tributados = Lista(
         "1101, 1102, 1113, 1118, 1120-1122, 1124, 1125, 1201, 1202, 1401, 1403, 1410, 1411, 2101, 2102, "

@@ -27,7 +27,7 @@ protected:
     struct DadosItem {
         int cfop = 5102;
         double quant = 1, preco = 1000;
-        std::optional<int> ipc;
+        std::optional<double> ipc;
         double despesa = 0, vipidevol = 0, vicms = 0;
     };
 
@@ -167,6 +167,27 @@ TEST_F(PisCofinsItens, BaseAliquotasEValores) {
          {.cfop = 6202},
          {"49", 1000, 1, 10, 4.6, 46}},
         {"fora do escopo", Em2020, {.fis_cfop = 5949}, {.cfop = 5949}, {"49", 0, 0, 0, 0, 0}},
+        // goods sold by weight: the exempt and the whole quantity keep their fractions
+        {"isencao fracionada",
+         Em2020,
+         {.frete = 50},
+         {.quant = 5, .preco = 100, .ipc = 2.5},
+         {"49", 275, 1.65, 4.54, 7.6, 20.9}},
+        {"quantidade fracionada com isencao inteira",
+         Em2020,
+         {},
+         {.quant = 2.5, .preco = 100, .ipc = 1},
+         {"49", 150, 1.65, 2.48, 7.6, 11.4}},
+        {"meio quilo com parte isenta",
+         Em2020,
+         {},
+         {.quant = 0.5, .preco = 100, .ipc = 0.25},
+         {"49", 25, 1.65, 0.41, 7.6, 1.9}},
+        {"fracionada toda isenta",
+         Em2020,
+         {},
+         {.quant = 2.5, .preco = 100, .ipc = 2.5},
+         {"06", 250, 0, 0, 0, 0}},
     };
     int id = 0;
     for (const Caso& c : casos) {
