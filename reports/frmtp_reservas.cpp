@@ -195,18 +195,18 @@ void TfrmTP::DetalharReserva1Click() {
                   TextoSQL(codigo) + QStringLiteral(" order by l.lop_id"));
         for (; !q.Eof(); q.Next()) {
             const QString lote = q.FieldByName(QStringLiteral("LOP_ID")).AsString();
-            const int s = qRound(q.FieldByName(QStringLiteral("ILP_QUANT_S")).AsFloat());
-            const int r = qRound(q.FieldByName(QStringLiteral("ILP_QUANT_R")).AsFloat());
-            if (s > 0)
-                separados << QStringLiteral("   Lote ") + lote + QStringLiteral(": ") + QString::number(s);
-            if (r > 0)
-                reservados << QStringLiteral("   Lote ") + lote + QStringLiteral(": ") + QString::number(r);
+            const Moeda s = q.FieldByName(QStringLiteral("ILP_QUANT_S")).AsMoeda();
+            const Moeda r = q.FieldByName(QStringLiteral("ILP_QUANT_R")).AsMoeda();
+            if (s > Moeda(0))
+                separados << QStringLiteral("   Lote ") + lote + QStringLiteral(": ") + FormataMoedaCurta(s);
+            if (r > Moeda(0))
+                reservados << QStringLiteral("   Lote ") + lote + QStringLiteral(": ") + FormataMoedaCurta(r);
         }
     }
     linhas << codigo + QStringLiteral(" - ") + TdmoB::MATDESCRICAO(codigo)
-           << QString::number(TdmoB::SO_separado(codigo)) + QStringLiteral("   Produção/Separação")
+           << FormataMoedaCurta(TdmoB::SO_separado(codigo)) + QStringLiteral("   Produção/Separação")
            << separados << QString()
-           << QString::number(TdmoB::reservaLote(codigo)) + QStringLiteral("   Reserva Lote") << reservados
+           << FormataMoedaCurta(TdmoB::reservaLote(codigo)) + QStringLiteral("   Reserva Lote") << reservados
            << QString() << FormataMoedaCurta(TdmoB::Vendido(codigo)) + QStringLiteral("   Notas Saida");
     {
         TNQuery q(QStringLiteral(
@@ -222,7 +222,7 @@ void TfrmTP::DetalharReserva1Click() {
                                ? QStringLiteral("  ***NÃO RESERVADA***")
                                : QString());
     }
-    linhas << QString() << QString::number(TdmoB::Reserva(codigo)) + QStringLiteral("   Reserva Direta");
+    linhas << QString() << FormataMoedaCurta(TdmoB::Reserva(codigo)) + QStringLiteral("   Reserva Direta");
     {
         TNQuery q(
             QStringLiteral("select i.RES_ID,sum(i.IRE_QUANT) QUANT from itemre i where i.mat_pk=%1 group by "
@@ -233,7 +233,7 @@ void TfrmTP::DetalharReserva1Click() {
                           QStringLiteral(": ") + q.FieldByName(QStringLiteral("QUANT")).AsString();
     }
     linhas << QString()
-           << QString::number(TdmoB::ReservaTI(codigo)) + QStringLiteral("   Transferências Internas");
+           << FormataMoedaCurta(TdmoB::ReservaTI(codigo)) + QStringLiteral("   Transferências Internas");
     {
         TNQuery q(
             QStringLiteral("select t.TI_ID,sum(i.ITI_QUANT) QUANT from ti_lote t join ti_lote_item i on "

@@ -22,14 +22,6 @@ int Inteiro(Moeda valor) {
     return static_cast<int>(valor.Bruto() / Moeda::Escala);
 }
 
-// Whole units only: a sum with a fraction, or no sum, counts as nothing.
-int InteiroExato(const QString& sql) {
-    if (!Bdfb) return 0;
-    bool ok = false;
-    const int valor = Bdfb->SelectUmValor(sql).trimmed().toInt(&ok);
-    return ok ? valor : 0;
-}
-
 int Teto(Moeda valor) {
     std::int64_t inteiro = valor.Bruto() / Moeda::Escala;
     if (valor.Bruto() % Moeda::Escala > 0) ++inteiro;
@@ -70,12 +62,12 @@ int separado(const QString& mat_id) {
     return Inteiro(LeSoma(SomaLotes(QStringLiteral("sum(ilp_quant_s+ilp_quant_r)"), mat_id)));
 }
 
-int SO_separado(const QString& mat_id) {
-    return Inteiro(LeSoma(SomaLotes(QStringLiteral("sum(ilp_quant_s)"), mat_id)));
+Moeda SO_separado(const QString& mat_id) {
+    return LeSoma(SomaLotes(QStringLiteral("sum(ilp_quant_s)"), mat_id));
 }
 
-int reservaLote(const QString& mat_id) {
-    return Inteiro(LeSoma(SomaLotes(QStringLiteral("sum(ilp_quant_r)"), mat_id)));
+Moeda reservaLote(const QString& mat_id) {
+    return LeSoma(SomaLotes(QStringLiteral("sum(ilp_quant_r)"), mat_id));
 }
 
 Moeda Vendido(const QString& mat_id) {
@@ -86,17 +78,17 @@ Moeda Vendido(const QString& mat_id) {
         QStringLiteral(" and b.NOT_ES=\"S\" and b.est_id=1 and b.NOT_CT not ") + OperacoesSemCompromisso);
 }
 
-int Reserva(const QString& mat_id) {
-    return InteiroExato(
+Moeda Reserva(const QString& mat_id) {
+    return LeSoma(
         QStringLiteral("select sum(a.ire_quant)from itemre a,materiais b where a.mat_pk=b.mat_pk and ") +
         CampoIgualTexto(QStringLiteral("b.mat_id"), mat_id));
 }
 
-int ReservaTI(const QString& mat_id) {
-    return InteiroExato(QStringLiteral("select sum(iti_quant) from ti_lote a,ti_lote_item b where "
-                                       "a.ti_id=b.ti_id and(ti_situacao=\"0\" or ti_situacao=\"A\")and "
-                                       "Ti_origem=0 and ") +
-                        CampoIgualTexto(QStringLiteral("mat_id"), mat_id));
+Moeda ReservaTI(const QString& mat_id) {
+    return LeSoma(QStringLiteral("select sum(iti_quant) from ti_lote a,ti_lote_item b where "
+                                 "a.ti_id=b.ti_id and(ti_situacao=\"0\" or ti_situacao=\"A\")and "
+                                 "Ti_origem=0 and ") +
+                  CampoIgualTexto(QStringLiteral("mat_id"), mat_id));
 }
 
 Moeda SaldoLinhaMontagem(const QString& mat_id) {

@@ -290,15 +290,18 @@ TEST_F(Compromissos, LeitoresPorProduto) {
     ItemReserva(1, 1, 4, 2, "S");
     ItemReserva(2, 2, 4, 3, "");
     Transferencia(1, "A", 0, "T1", 4);
-    Transferencia(2, "0", 0, "T2", 2.5); // a fraction reads as nothing
+    // A fraction is kept (it used to read as nothing, so the reservation detail showed 0 for 2,5 kg).
+    Transferencia(2, "0", 0, "T2", 2.5);
 
     EXPECT_EQ(TdmoB::separado("C1"), 5);
-    EXPECT_EQ(TdmoB::SO_separado("C1"), 1);
-    EXPECT_EQ(TdmoB::reservaLote("C1"), 3);
+    // The separated and reserved quantities of the lots keep their fractions: 1,5 and 3,5 (they were
+    // cut to 1 and 3, and the reservation detail showed those).
+    EXPECT_EQ(TdmoB::SO_separado("C1"), Moeda::DeDouble(1.5));
+    EXPECT_EQ(TdmoB::reservaLote("C1"), Moeda::DeDouble(3.5));
     EXPECT_EQ(TdmoB::Vendido(" V1 "), Moeda(3));
     EXPECT_EQ(TdmoB::Reserva("R1"), 5);
     EXPECT_EQ(TdmoB::ReservaTI("T1"), 4);
-    EXPECT_EQ(TdmoB::ReservaTI("T2"), 0);
+    EXPECT_EQ(TdmoB::ReservaTI("T2"), Moeda::DeDouble(2.5));
     EXPECT_EQ(TdmoB::SaldoLinhaMontagem("V1"), 8);
     EXPECT_EQ(TdmoB::SaldoLinhaMontagem("R1"), 5);
     EXPECT_EQ(TdmoB::SaldoLinhaMontagem("C1"), 5); // the open lots: 2.5 + 1 + 1.5
