@@ -17,11 +17,6 @@ Moeda LeSoma(const QString& sql) {
     return Moeda::DeTexto(Bdfb->SelectUmValor(sql), soma) ? soma : Moeda();
 }
 
-// The sum's whole units, the fraction dropped.
-int Inteiro(Moeda valor) {
-    return static_cast<int>(valor.Bruto() / Moeda::Escala);
-}
-
 int Teto(Moeda valor) {
     std::int64_t inteiro = valor.Bruto() / Moeda::Escala;
     if (valor.Bruto() % Moeda::Escala > 0) ++inteiro;
@@ -58,8 +53,8 @@ const QString MsgSemEstrutura = QStringLiteral("Não existe estrutura cadastrada
 const QString OperacoesSemCompromisso =
     QStringLiteral("in(207,209,210,216,219,221,222,223,225,226,227,228,229,230,231,234,238,239)");
 
-int separado(const QString& mat_id) {
-    return Inteiro(LeSoma(SomaLotes(QStringLiteral("sum(ilp_quant_s+ilp_quant_r)"), mat_id)));
+Moeda separado(const QString& mat_id) {
+    return LeSoma(SomaLotes(QStringLiteral("sum(ilp_quant_s+ilp_quant_r)"), mat_id));
 }
 
 Moeda SO_separado(const QString& mat_id) {
@@ -99,7 +94,7 @@ bool Checa_Saldo_Saida(int est_id, const QStringList& stlMat, const QStringList&
     QString faltas;
     for (qsizetype i = 0; i < stlMat.size(); ++i) {
         const QString codigo = stlMat[i];
-        const Moeda comprometido = est_id == EstoqueNormal ? Moeda(separado(codigo)) : Moeda();
+        const Moeda comprometido = est_id == EstoqueNormal ? separado(codigo) : Moeda();
         const QString textoQuant = i < strQuant.size() ? strQuant[i] : QString();
         Moeda quant;
         if (!Moeda::DeTexto(textoQuant, quant))

@@ -16,8 +16,8 @@ namespace TdmoB {
 // repair and demonstration returns, rental and the like), as an SQL list.
 extern const QString OperacoesSemCompromisso;
 
-// Units reserved plus separated for open lots (situation "A" or "E"), fraction dropped.
-int separado(const QString& mat_id);
+// The quantity reserved plus separated for open lots (situation "A" or "E"), exact.
+Moeda separado(const QString& mat_id);
 // Only the separated quantity of open lots, exact.
 Moeda SO_separado(const QString& mat_id);
 // Only the reserved quantity of open lots, exact.
