@@ -5,6 +5,7 @@
 #include "core/localiza.h"
 #include "core/localiza_apoio.h"
 #include "core/moeda.h"
+#include "core/numerosdatas.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
@@ -33,8 +34,7 @@ public:
             (papel != Qt::DisplayRole && papel != Qt::EditRole))
             return valor;
         const QString codigo = QSqlQueryModel::data(index(celula.row(), colunaCodigo_)).toString().trimmed();
-        const Moeda saldo =
-            Moeda::DeDouble(valor.toDouble()) - Moeda(formulario_.QuantidadeReservada(codigo));
+        const Moeda saldo = Moeda::DeDouble(valor.toDouble()) - formulario_.QuantidadeReservada(codigo);
         return saldo.ParaDouble();
     }
 
@@ -164,14 +164,14 @@ void TfrmLocalizaMat::CarregaReservas() {
     for (int i = 0; i < nreserva; ++i) {
         const QString codigo = Reservado[i].MAT_ID.trimmed();
         mat_reserva << codigo;
-        quant_reserva << QString::number(Reservado[i].MAT_QUANT);
+        quant_reserva << FormataMoedaCurta(Reservado[i].MAT_QUANT);
         // The first entry of a code counts, as a list look-up would find it.
         if (!reservas_.contains(codigo.toUpper())) reservas_.insert(codigo.toUpper(), Reservado[i].MAT_QUANT);
     }
 }
 
-int TfrmLocalizaMat::QuantidadeReservada(const QString& codigo) const {
-    return nreserva > 0 ? reservas_.value(codigo.trimmed().toUpper(), 0) : 0;
+Moeda TfrmLocalizaMat::QuantidadeReservada(const QString& codigo) const {
+    return nreserva > 0 ? reservas_.value(codigo.trimmed().toUpper()) : Moeda();
 }
 
 bool TfrmLocalizaMat::Abre(const QString& filtro, int processo) {

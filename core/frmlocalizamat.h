@@ -2,6 +2,8 @@
 // The product search of LocalizaMaterial (core/localiza.h): code, description and balance, the balance
 // being stock place 1's less what is reserved (or, with an industrialisation process, the quantity held
 // in it). Typing and keys as in the two-column search, without F5 and F12.
+#include "core/moeda.h"
+
 #include <QDialog>
 #include <QHash>
 #include <QString>
@@ -28,8 +30,8 @@ public:
     // The statement for the caller's condition or process, opened by code. False when refused.
     bool Abre(const QString& filtro, int processo);
     bool Vazia();
-    // Reserved units of a product code (case ignored), 0 when none.
-    int QuantidadeReservada(const QString& codigo) const;
+    // The reserved quantity of a product code (case ignored), 0 when none.
+    Moeda QuantidadeReservada(const QString& codigo) const;
 
     void Reordenar();
     void Seguir();
@@ -54,7 +56,7 @@ public:
     QChar order = u'1'; // '1' by code, '2' by description
     QString con;
     QStringList mat_reserva;   // product codes
-    QStringList quant_reserva; // their reserved units, as text
+    QStringList quant_reserva; // their reserved quantities, as text
     int nreserva = 0;
 
 protected:
@@ -68,7 +70,7 @@ private:
     void edt1Change();
     void edt2Change();
 
-    QHash<QString, int> reservas_; // upper-cased code -> units
+    QHash<QString, Moeda> reservas_; // upper-cased code -> reserved quantity
     int processo_ = 0;
     bool comWhere_ = false;
     bool ativado_ = false;

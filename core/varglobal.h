@@ -3,6 +3,8 @@
 // flags, the signed-in user and the user's rights, the server's clock and the reserved quantities.
 // Set by the start-up and the logon, read everywhere, main thread only. Each starts zero: empty texts,
 // 0, false, null characters, invalid dates.
+#include "core/moeda.h"
+
 #include <QChar>
 #include <QDate>
 #include <QDateTime>
@@ -15,14 +17,15 @@
 
 class TBdfb;
 
-// Quantities of one material committed by open batches, quotes, notes, reservations and transfers.
+// Quantities of one material committed by open batches, quotes, notes, reservations and transfers,
+// exact: goods sold by weight keep their fractions.
 struct TReservado {
     QString MAT_ID;
-    int MAT_QUANT = 0;   // committed
-    int MAT_QUANT_C = 0; // expected in (purchase quotes and unconfirmed purchase notes)
-    int MAT_QUANT_S = 0; // already separated
-    int MAT_QUANT_A = 0; // still to be committed
-    int MAT_QUANT_R = 0; // in the reservations table
+    Moeda MAT_QUANT;   // committed
+    Moeda MAT_QUANT_C; // expected in (purchase quotes and unconfirmed purchase notes)
+    Moeda MAT_QUANT_S; // already separated
+    Moeda MAT_QUANT_A; // still to be committed
+    Moeda MAT_QUANT_R; // in the reservations table
 };
 
 constexpr int QuantidadeDireitos = 75;

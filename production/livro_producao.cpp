@@ -80,11 +80,11 @@ const QString CamposLote =
     QStringLiteral("select lop_id,lop_situacao,lop_data,mat_id,lop_quant,p_id,lop_obs,lop_obs2,lop_data_c "
                    "from lotep ");
 
-// The separated units of open lots, from the session's commitments table.
+// The separated quantity of open lots, from the session's commitments table.
 Moeda SeparadoEmLotes(const QString& mat_id) {
     for (const TReservado& r : Reservado)
-        if (r.MAT_ID.compare(mat_id.trimmed(), Qt::CaseInsensitive) == 0) return Moeda(r.MAT_QUANT_S);
-    return Moeda(0);
+        if (r.MAT_ID.compare(mat_id.trimmed(), Qt::CaseInsensitive) == 0) return r.MAT_QUANT_S;
+    return {};
 }
 
 } // namespace

@@ -96,7 +96,7 @@ void MarcaLotePendente(int lop_id) {
 Moeda CompromissoEstoqueNormal(const QString& mat_id) {
     const QString codigo = mat_id.trimmed();
     for (const TReservado& r : Reservado)
-        if (r.MAT_ID.trimmed() == codigo) return Moeda(r.MAT_QUANT);
+        if (r.MAT_ID.trimmed() == codigo) return r.MAT_QUANT;
     return {};
 }
 

@@ -22,7 +22,7 @@ void AtualizaSituacaoReservaLote(int lop_id);
 // An open lot back to pending, after a reservation was removed.
 void MarcaLotePendente(int lop_id);
 
-// The units of a material committed in the normal stock, from the session's commitment table.
+// The quantity of a material committed in the normal stock, from the session's commitment table.
 Moeda CompromissoEstoqueNormal(const QString& mat_id);
 
 struct LinhaReservaLote {

@@ -64,7 +64,7 @@ void TfrmTP::SaldoConferncia1Click() {
         const int tipo = q.FieldByName(QStringLiteral("MAT_TIPOP")).AsString().trimmed().toInt();
         const TReservado* e = reservado.Entrada(codigo, false);
         const Moeda normal = estoque.Saldo(pk, 1);
-        const Moeda comprometido(e ? e->MAT_QUANT : 0);
+        const Moeda comprometido = e ? e->MAT_QUANT : Moeda();
         const bool venda = tipo == 1 || tipo == 3;
         std::array<Moeda, 7> f{};
         f[0] = venda ? Moeda(0) : normal - comprometido;
@@ -122,15 +122,16 @@ void TfrmTP::SaldoEstoqueTotal1Click() {
             lugares[i] = estoque.Saldo(pk, ests[i]);
         const Moeda normal = estoque.Saldo(pk, 1);
         const TReservado* e = reservado.Entrada(codigo, false);
-        const int s = e ? e->MAT_QUANT_S : 0, r = e ? e->MAT_QUANT : 0, p = e ? e->MAT_QUANT_C : 0;
-        const Moeda fisico = normal - Moeda(s);
-        const Moeda total = fisico + Moeda(s) - Moeda(r) + Moeda(p);
-        if (ocultaZerados && fisico == Moeda(0) && s == 0 && r == 0 && p == 0 && total == Moeda(0) &&
+        const Moeda s = e ? e->MAT_QUANT_S : Moeda(), r = e ? e->MAT_QUANT : Moeda(),
+                    p = e ? e->MAT_QUANT_C : Moeda();
+        const Moeda fisico = normal - s;
+        const Moeda total = fisico + s - r + p;
+        if (ocultaZerados && fisico == Moeda(0) && s == Moeda(0) && r == Moeda(0) && p == Moeda(0) &&
+            total == Moeda(0) &&
             std::all_of(lugares.begin(), lugares.end(), [](Moeda v) { return v == Moeda(0); }))
             continue;
-        QString numeros = u' ' + ColunaSimples(fisico, 8) + AlinhaDireita(QString::number(s), 8) +
-                          AlinhaDireita(QString::number(r), 8) + AlinhaDireita(QString::number(p), 8) +
-                          ColunaSimples(total, 8) + QStringLiteral(" | ");
+        QString numeros = u' ' + ColunaSimples(fisico, 8) + ColunaSimples(s, 8) + ColunaSimples(r, 8) +
+                          ColunaSimples(p, 8) + ColunaSimples(total, 8) + QStringLiteral(" | ");
         QStringList colunas;
         for (const Moeda& v : lugares)
             colunas << ColunaSimples(v, 7);
@@ -164,18 +165,18 @@ void TfrmTP::ConsolidaodeReservaseCompras1Click() {
         const TReservado vazio;
         const TReservado& r = e ? *e : vazio;
         const Moeda dispon =
-            estoque.Saldo(q.FieldByName(QStringLiteral("MAT_PK")).AsInteger(), 1) - Moeda(r.MAT_QUANT);
-        const int comp = compras ? r.MAT_QUANT_C : 0;
-        const Moeda total = dispon + Moeda(comp) - Moeda(r.MAT_QUANT_A);
-        if (ocultaZerados && dispon == Moeda(0) && r.MAT_QUANT_S == 0 && r.MAT_QUANT - r.MAT_QUANT_S == 0 &&
-            r.MAT_QUANT_A == 0 && comp == 0 && total == Moeda(0))
+            estoque.Saldo(q.FieldByName(QStringLiteral("MAT_PK")).AsInteger(), 1) - r.MAT_QUANT;
+        const Moeda comp = compras ? r.MAT_QUANT_C : Moeda();
+        const Moeda total = dispon + comp - r.MAT_QUANT_A;
+        if (ocultaZerados && dispon == Moeda(0) && r.MAT_QUANT_S == Moeda(0) &&
+            r.MAT_QUANT == r.MAT_QUANT_S && r.MAT_QUANT_A == Moeda(0) && comp == Moeda(0) &&
+            total == Moeda(0))
             continue;
         QString linha = CampoEsquerda(codigo, 20) + u' ' +
                         CampoEsquerda(q.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString(), 32) + u' ' +
-                        ColunaSimples(dispon, 8) + AlinhaDireita(QString::number(r.MAT_QUANT_S), 8) +
-                        AlinhaDireita(QString::number(r.MAT_QUANT - r.MAT_QUANT_S), 8) +
-                        AlinhaDireita(QString::number(r.MAT_QUANT_A), 8);
-        if (compras) linha += AlinhaDireita(QString::number(comp), 8);
+                        ColunaSimples(dispon, 8) + ColunaSimples(r.MAT_QUANT_S, 8) +
+                        ColunaSimples(r.MAT_QUANT - r.MAT_QUANT_S, 8) + ColunaSimples(r.MAT_QUANT_A, 8);
+        if (compras) linha += ColunaSimples(comp, 8);
         linhas << linha + ColunaSimples(total, 8);
     }
     MostraListagem(linhas);
@@ -194,18 +195,18 @@ void TfrmTP::DetalharReserva1Click() {
                   TextoSQL(codigo) + QStringLiteral(" order by l.lop_id"));
         for (; !q.Eof(); q.Next()) {
             const QString lote = q.FieldByName(QStringLiteral("LOP_ID")).AsString();
-            const int s = qRound(q.FieldByName(QStringLiteral("ILP_QUANT_S")).AsFloat());
-            const int r = qRound(q.FieldByName(QStringLiteral("ILP_QUANT_R")).AsFloat());
-            if (s > 0)
-                separados << QStringLiteral("   Lote ") + lote + QStringLiteral(": ") + QString::number(s);
-            if (r > 0)
-                reservados << QStringLiteral("   Lote ") + lote + QStringLiteral(": ") + QString::number(r);
+            const Moeda s = q.FieldByName(QStringLiteral("ILP_QUANT_S")).AsMoeda();
+            const Moeda r = q.FieldByName(QStringLiteral("ILP_QUANT_R")).AsMoeda();
+            if (s > Moeda(0))
+                separados << QStringLiteral("   Lote ") + lote + QStringLiteral(": ") + FormataMoedaCurta(s);
+            if (r > Moeda(0))
+                reservados << QStringLiteral("   Lote ") + lote + QStringLiteral(": ") + FormataMoedaCurta(r);
         }
     }
     linhas << codigo + QStringLiteral(" - ") + TdmoB::MATDESCRICAO(codigo)
-           << QString::number(TdmoB::SO_separado(codigo)) + QStringLiteral("   Produção/Separação")
+           << FormataMoedaCurta(TdmoB::SO_separado(codigo)) + QStringLiteral("   Produção/Separação")
            << separados << QString()
-           << QString::number(TdmoB::reservaLote(codigo)) + QStringLiteral("   Reserva Lote") << reservados
+           << FormataMoedaCurta(TdmoB::reservaLote(codigo)) + QStringLiteral("   Reserva Lote") << reservados
            << QString() << FormataMoedaCurta(TdmoB::Vendido(codigo)) + QStringLiteral("   Notas Saida");
     {
         TNQuery q(QStringLiteral(
@@ -221,7 +222,7 @@ void TfrmTP::DetalharReserva1Click() {
                                ? QStringLiteral("  ***NÃO RESERVADA***")
                                : QString());
     }
-    linhas << QString() << QString::number(TdmoB::Reserva(codigo)) + QStringLiteral("   Reserva Direta");
+    linhas << QString() << FormataMoedaCurta(TdmoB::Reserva(codigo)) + QStringLiteral("   Reserva Direta");
     {
         TNQuery q(
             QStringLiteral("select i.RES_ID,sum(i.IRE_QUANT) QUANT from itemre i where i.mat_pk=%1 group by "
@@ -232,7 +233,7 @@ void TfrmTP::DetalharReserva1Click() {
                           QStringLiteral(": ") + q.FieldByName(QStringLiteral("QUANT")).AsString();
     }
     linhas << QString()
-           << QString::number(TdmoB::ReservaTI(codigo)) + QStringLiteral("   Transferências Internas");
+           << FormataMoedaCurta(TdmoB::ReservaTI(codigo)) + QStringLiteral("   Transferências Internas");
     {
         TNQuery q(
             QStringLiteral("select t.TI_ID,sum(i.ITI_QUANT) QUANT from ti_lote t join ti_lote_item i on "
@@ -346,9 +347,9 @@ void TfrmTP::PCP1Click() {
         }
         const TReservado* e = reservado.Entrada(codigos[p], true);
         const Moeda saldo =
-            TdmoB::SaldoEstoque(TdmoB::mat_pk(codigos[p]), 1) - Moeda(e ? e->MAT_QUANT + e->MAT_QUANT_A : 0);
+            TdmoB::SaldoEstoque(TdmoB::mat_pk(codigos[p]), 1) - (e ? e->MAT_QUANT + e->MAT_QUANT_A : Moeda());
         linhas << linha + CampoInteiro(naoConfirmado, 6) + u'|' + CampoInteiro(confirmado, 6) + u'|' +
-                      ColunaSimples(saldo, 6) + u'|' + CampoInteiro(e ? e->MAT_QUANT_C : 0, 6) + u'|';
+                      ColunaSimples(saldo, 6) + u'|' + ColunaSimples(e ? e->MAT_QUANT_C : Moeda(), 6) + u'|';
     }
     MostraListagem(linhas);
 }

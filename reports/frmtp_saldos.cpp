@@ -75,7 +75,7 @@ void TfrmTP::SaldoEstoqueNormal1Click() {
         if (ocultaZerados && saldo == Moeda(0)) continue;
         if (abate != Nada)
             if (const TReservado* e = reservado.Entrada(codigo, true))
-                saldo -= Moeda(abate == Comprometido ? e->MAT_QUANT : e->MAT_QUANT_S);
+                saldo -= abate == Comprometido ? e->MAT_QUANT : e->MAT_QUANT_S;
         const Moeda custo = CampoMoeda(q, "MAT_PRCOM");
         QString linha = CampoEsquerda(CampoTexto(q, "FM_NOME"), 20) + u' ' + CampoEsquerda(codigo, 20) +
                         u' ' + CampoEsquerda(CampoTexto(q, "MAT_DESCRICAO"), 62) + u' ';

@@ -49,12 +49,12 @@ void TfrmTP::ListagemMateriaisPendentes1Click() {
         const QString codigo = CampoTexto(q, "MAT_ID");
         const TReservado* e = reservado.Entrada(codigo, false);
         const Moeda disponivel = estoque.Saldo(q.FieldByName(QStringLiteral("MAT_PK")).AsInteger(), 1) -
-                                 Moeda(e ? e->MAT_QUANT + e->MAT_QUANT_A : 0);
-        const int compras = e ? e->MAT_QUANT_C : 0;
-        if (ocultaZerados && disponivel == Moeda(0) && compras == 0) continue;
+                                 (e ? e->MAT_QUANT + e->MAT_QUANT_A : Moeda());
+        const Moeda compras = e ? e->MAT_QUANT_C : Moeda();
+        if (ocultaZerados && disponivel == Moeda(0) && compras == Moeda(0)) continue;
         linhas << CampoEsquerda(codigo, 20) + u' ' + CampoEsquerda(CampoTexto(q, "MAT_DESCRICAO"), 60) +
-                      u' ' + ColunaSimples(disponivel, 8) + CampoInteiro(compras, 8) +
-                      ColunaSimples(disponivel + Moeda(compras), 8);
+                      u' ' + ColunaSimples(disponivel, 8) + ColunaSimples(compras, 8) +
+                      ColunaSimples(disponivel + compras, 8);
     }
     MostraListagem(linhas);
 }
@@ -122,14 +122,14 @@ void TfrmTP::SugestoCompras1Click() {
         const QString codigo = CampoTexto(q, "MAT_ID");
         const int pk = q.FieldByName(QStringLiteral("MAT_PK")).AsInteger();
         const TReservado* e = reservado.Entrada(codigo, false);
-        const Moeda normal = estoque.Saldo(pk, 1) - Moeda(e ? e->MAT_QUANT : 0);
+        const Moeda normal = estoque.Saldo(pk, 1) - (e ? e->MAT_QUANT : Moeda());
         const Moeda x = estoque.Saldo(pk, 5);
-        const int pedidos = e ? e->MAT_QUANT_A : 0;
-        if (normal == Moeda(0) && x == Moeda(0) && pedidos == 0) continue;
+        const Moeda pedidos = e ? e->MAT_QUANT_A : Moeda();
+        if (normal == Moeda(0) && x == Moeda(0) && pedidos == Moeda(0)) continue;
         linhas << CampoEsquerda(codigo, 20) + u' ' + CampoEsquerda(CampoTexto(q, "MAT_DESCRICAO"), 32) +
                       u' ' + ColunaSimples(normal, 8) + ColunaSimples(x, 8) +
-                      AlinhaDireita(QStringLiteral("0"), 8) + CampoInteiro(pedidos, 8) +
-                      ColunaSimples(normal + x - Moeda(pedidos), 8);
+                      AlinhaDireita(QStringLiteral("0"), 8) + ColunaSimples(pedidos, 8) +
+                      ColunaSimples(normal + x - pedidos, 8);
     }
     MostraListagem(linhas);
 }
@@ -177,7 +177,7 @@ void TfrmTP::ListagemMatEstoqueX1Click() {
     for (; !q.Eof(); q.Next()) {
         const QString codigo = CampoTexto(q, "MAT_ID");
         const TReservado* e = reservado.Entrada(codigo, true);
-        if (e && e->MAT_QUANT > 0) continue;
+        if (e && e->MAT_QUANT > Moeda(0)) continue;
         const int pk = q.FieldByName(QStringLiteral("MAT_PK")).AsInteger();
         std::array<Moeda, 9> saldos{};
         bool todosZero = true, qualifica = false;

@@ -165,14 +165,15 @@ int MontaEstoqueCritico(bool porDescricao, QStringList& linhas) {
                 r = e;
                 break;
             }
-        // The fraction of the balance is cut before the commitments are taken off.
+        // Exact, fractions kept: 4,7 kg against a minimum of 4,5 is not critical.
         const Moeda saldo = TdmoB::SaldoEstoque(pk, TdmoB::EstoqueNormal) + TdmoB::SaldoEstoque(pk, 6);
-        const std::int64_t disponivel = saldo.Bruto() / Moeda::Escala - r.MAT_QUANT;
-        if (Moeda::DeBruto(disponivel * Moeda::Escala) >= minimo) continue;
+        const Moeda disponivel = saldo - r.MAT_QUANT;
+        if (disponivel >= minimo) continue;
         linhas << Esquerda(mat, 20) + u' ' + Esquerda(TdmoB::MATDESCRICAO(pk), 32) + u' ' +
-                      Direita(QString::number(disponivel), 8) + Direita(QString::number(r.MAT_QUANT_S), 8) +
-                      Direita(QString::number(r.MAT_QUANT - r.MAT_QUANT_S), 8) +
-                      Direita(QString::number(r.MAT_QUANT_C), 8) + Direita(FormataMoedaCurta(minimo), 8);
+                      Direita(FormataMoedaCurta(disponivel), 8) +
+                      Direita(FormataMoedaCurta(r.MAT_QUANT_S), 8) +
+                      Direita(FormataMoedaCurta(r.MAT_QUANT - r.MAT_QUANT_S), 8) +
+                      Direita(FormataMoedaCurta(r.MAT_QUANT_C), 8) + Direita(FormataMoedaCurta(minimo), 8);
         ++listados;
     }
     return listados;

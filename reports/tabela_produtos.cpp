@@ -186,14 +186,16 @@ QVariant ModeloTabelaProdutos::Valor(int linha, int coluna) const {
     if (coluna >= Saldo && coluna <= Compras) entrada = reservado_.Entrada(CodigoDaLinha(linha));
     const TReservado vazio;
     const TReservado& e = entrada ? *entrada : vazio;
-    auto seNaoZero = [](int n) { return n != 0 ? QVariant(n) : QVariant(); };
+    // Shown as numbers, as the balance columns the statement reads.
+    auto numero = [](Moeda m) { return QVariant(m.ParaDouble()); };
+    auto seNaoZero = [&numero](Moeda m) { return m != Moeda(0) ? numero(m) : QVariant(); };
     switch (coluna) {
     case Codigo:
         return campo("MAT_ID");
     case Descricao:
         return campo("MAT_DESCRICAO");
     case Saldo:
-        return qRound(campo("SALDO_NO").toDouble()) - e.MAT_QUANT;
+        return numero(Moeda::DeDouble(campo("SALDO_NO").toDouble()) - e.MAT_QUANT);
     case Reservados:
         return seNaoZero(e.MAT_QUANT - e.MAT_QUANT_S);
     case Producao:

@@ -17,19 +17,6 @@ Moeda LeSoma(const QString& sql) {
     return Moeda::DeTexto(Bdfb->SelectUmValor(sql), soma) ? soma : Moeda();
 }
 
-// The sum's whole units, the fraction dropped.
-int Inteiro(Moeda valor) {
-    return static_cast<int>(valor.Bruto() / Moeda::Escala);
-}
-
-// Whole units only: a sum with a fraction, or no sum, counts as nothing.
-int InteiroExato(const QString& sql) {
-    if (!Bdfb) return 0;
-    bool ok = false;
-    const int valor = Bdfb->SelectUmValor(sql).trimmed().toInt(&ok);
-    return ok ? valor : 0;
-}
-
 int Teto(Moeda valor) {
     std::int64_t inteiro = valor.Bruto() / Moeda::Escala;
     if (valor.Bruto() % Moeda::Escala > 0) ++inteiro;
@@ -66,16 +53,16 @@ const QString MsgSemEstrutura = QStringLiteral("Não existe estrutura cadastrada
 const QString OperacoesSemCompromisso =
     QStringLiteral("in(207,209,210,216,219,221,222,223,225,226,227,228,229,230,231,234,238,239)");
 
-int separado(const QString& mat_id) {
-    return Inteiro(LeSoma(SomaLotes(QStringLiteral("sum(ilp_quant_s+ilp_quant_r)"), mat_id)));
+Moeda separado(const QString& mat_id) {
+    return LeSoma(SomaLotes(QStringLiteral("sum(ilp_quant_s+ilp_quant_r)"), mat_id));
 }
 
-int SO_separado(const QString& mat_id) {
-    return Inteiro(LeSoma(SomaLotes(QStringLiteral("sum(ilp_quant_s)"), mat_id)));
+Moeda SO_separado(const QString& mat_id) {
+    return LeSoma(SomaLotes(QStringLiteral("sum(ilp_quant_s)"), mat_id));
 }
 
-int reservaLote(const QString& mat_id) {
-    return Inteiro(LeSoma(SomaLotes(QStringLiteral("sum(ilp_quant_r)"), mat_id)));
+Moeda reservaLote(const QString& mat_id) {
+    return LeSoma(SomaLotes(QStringLiteral("sum(ilp_quant_r)"), mat_id));
 }
 
 Moeda Vendido(const QString& mat_id) {
@@ -86,17 +73,17 @@ Moeda Vendido(const QString& mat_id) {
         QStringLiteral(" and b.NOT_ES=\"S\" and b.est_id=1 and b.NOT_CT not ") + OperacoesSemCompromisso);
 }
 
-int Reserva(const QString& mat_id) {
-    return InteiroExato(
+Moeda Reserva(const QString& mat_id) {
+    return LeSoma(
         QStringLiteral("select sum(a.ire_quant)from itemre a,materiais b where a.mat_pk=b.mat_pk and ") +
         CampoIgualTexto(QStringLiteral("b.mat_id"), mat_id));
 }
 
-int ReservaTI(const QString& mat_id) {
-    return InteiroExato(QStringLiteral("select sum(iti_quant) from ti_lote a,ti_lote_item b where "
-                                       "a.ti_id=b.ti_id and(ti_situacao=\"0\" or ti_situacao=\"A\")and "
-                                       "Ti_origem=0 and ") +
-                        CampoIgualTexto(QStringLiteral("mat_id"), mat_id));
+Moeda ReservaTI(const QString& mat_id) {
+    return LeSoma(QStringLiteral("select sum(iti_quant) from ti_lote a,ti_lote_item b where "
+                                 "a.ti_id=b.ti_id and(ti_situacao=\"0\" or ti_situacao=\"A\")and "
+                                 "Ti_origem=0 and ") +
+                  CampoIgualTexto(QStringLiteral("mat_id"), mat_id));
 }
 
 Moeda SaldoLinhaMontagem(const QString& mat_id) {
@@ -107,7 +94,7 @@ bool Checa_Saldo_Saida(int est_id, const QStringList& stlMat, const QStringList&
     QString faltas;
     for (qsizetype i = 0; i < stlMat.size(); ++i) {
         const QString codigo = stlMat[i];
-        const Moeda comprometido = est_id == EstoqueNormal ? Moeda(separado(codigo)) : Moeda();
+        const Moeda comprometido = est_id == EstoqueNormal ? separado(codigo) : Moeda();
         const QString textoQuant = i < strQuant.size() ? strQuant[i] : QString();
         Moeda quant;
         if (!Moeda::DeTexto(textoQuant, quant))

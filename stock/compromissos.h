@@ -16,18 +16,18 @@ namespace TdmoB {
 // repair and demonstration returns, rental and the like), as an SQL list.
 extern const QString OperacoesSemCompromisso;
 
-// Units reserved plus separated for open lots (situation "A" or "E"), fraction dropped.
-int separado(const QString& mat_id);
-// Only the separated units of open lots.
-int SO_separado(const QString& mat_id);
-// Only the reserved units of open lots.
-int reservaLote(const QString& mat_id);
+// The quantity reserved plus separated for open lots (situation "A" or "E"), exact.
+Moeda separado(const QString& mat_id);
+// Only the separated quantity of open lots, exact.
+Moeda SO_separado(const QString& mat_id);
+// Only the reserved quantity of open lots, exact.
+Moeda reservaLote(const QString& mat_id);
 // Units of reserved items of open sales quotes on place 1 (the operations above left out).
 Moeda Vendido(const QString& mat_id);
-// Units held by reservations; 0 unless the sum is a whole number.
-int Reserva(const QString& mat_id);
-// Units of open internal transfers out of the normal stock; 0 unless the sum is a whole number.
-int ReservaTI(const QString& mat_id);
+// The quantity held by reservations, exact.
+Moeda Reserva(const QString& mat_id);
+// The quantity of open internal transfers out of the normal stock, exact.
+Moeda ReservaTI(const QString& mat_id);
 // Everything committed out of the normal stock, from the stored procedure, fractions kept; 0 when it
 // answers nothing.
 Moeda SaldoLinhaMontagem(const QString& mat_id);

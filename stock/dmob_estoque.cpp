@@ -11,20 +11,11 @@
 
 #include <QHash>
 
-#include <cstdint>
 #include <vector>
 
 namespace {
 
 using TdmoB::OperacoesSemCompromisso;
-
-// Whole units, rounded up, of an exact quantity: the session table counts units.
-int Teto(Moeda quantidade) {
-    const std::int64_t bruto = quantidade.Bruto();
-    std::int64_t inteiro = bruto / Moeda::Escala;
-    if (bruto % Moeda::Escala > 0) ++inteiro;
-    return static_cast<int>(inteiro);
-}
 
 // One product's commitments as the rows give them, each taken to four decimals (3.0000000000000004 from
 // a floating-point sum is 3) and summed exactly: 2,5 kg reserved is 2,5.
@@ -152,8 +143,8 @@ void CarregaReservado() {
     }
     std::vector<TReservado> entradas;
     for (const Compromisso& c : tabela.Entradas())
-        entradas.push_back({c.MAT_ID, Teto(c.MAT_QUANT), Teto(c.MAT_QUANT_C), Teto(c.MAT_QUANT_S),
-                            Teto(c.MAT_QUANT_A), Teto(c.MAT_QUANT_R)});
+        entradas.push_back(
+            {c.MAT_ID, c.MAT_QUANT, c.MAT_QUANT_C, c.MAT_QUANT_S, c.MAT_QUANT_A, c.MAT_QUANT_R});
     QtdReservado = static_cast<int>(entradas.size());
     if (entradas.empty()) entradas.emplace_back();
     Reservado = std::move(entradas);

@@ -13,10 +13,10 @@ namespace TdmoB {
 // Rebuilds Reservado and QtdReservado (core/varglobal.h) from the open commitments of stock: open
 // production batches (situation "A" or "E") and dismantling batches, sales quotes of stock place 1,
 // purchases on the way, reservations and open internal transfers out of the normal stock. One entry per
-// product code (trimmed, case ignored), each product's exact sum rounded up to whole units. Nothing
-// committed: QtdReservado 0 and one empty entry.
+// product code (trimmed, case ignored), each product's exact sum. Nothing committed: QtdReservado 0
+// and one empty entry.
 void CarregaReservado();
-// What one product has committed (MAT_QUANT as CarregaReservado sums it, exact, fractions kept), read
+// What one product has committed (MAT_QUANT as CarregaReservado sums it), read
 // now: within a transaction that holds the product's lock (TravaProduto) no other workstation changes it.
 // A failed read throws, as any statement.
 Moeda ReservadoDoProduto(const QString& mat_id);

@@ -45,7 +45,7 @@ SaldoComprometido LeSaldoComprometido(int est_id, const QString& mat_id) {
     s.saldo = TdmoB::SaldoEstoque(TdmoB::mat_pk(mat_id), est_id);
     if (est_id == TdmoB::EstoqueNormal) {
         s.comprometido = TdmoB::SaldoLinhaMontagem(mat_id);
-        s.separado = Moeda(TdmoB::separado(mat_id));
+        s.separado = TdmoB::separado(mat_id);
     }
     return s;
 }

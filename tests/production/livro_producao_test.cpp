@@ -101,6 +101,19 @@ TEST_F(LivroProducao, OrdemDeLoteAbertoComSaldoEPendencias) {
     EXPECT_EQ(semSaldo[13], Linha("C1", "PLACA", 41, "        1      2      1      0"));
 }
 
+// Goods sold by weight: 2,5 kg separated for another open lot leave 7,5 of the 10 kg free, not 7.
+TEST_F(LivroProducao, SaldoDaOrdemTiraOSeparadoExato) {
+    Executa("update config set pro_ntc='S'");
+    LoteAberto();
+    InsereLote({200, "A", "2024-05-18 09:00:00", "PROD1", 1, {}});
+    InsereItemLote(3, 200, "C1", 2.5, 0, 2.5);
+    Executa("insert into materiais_saldo(ms_id,est_id,mat_pk,ms_saldo) values(1,1,2,10)");
+    const QStringList l = LinhasOrdemFabricacao(100, true);
+    ASSERT_GT(l.size(), 13);
+    EXPECT_TRUE(l[13].startsWith("C1 ")) << l[13].toStdString();
+    EXPECT_TRUE(l[13].endsWith("      7,5")) << l[13].toStdString();
+}
+
 TEST_F(LivroProducao, OrdemSemSecaoDePendencias) {
     const struct {
         int lote;

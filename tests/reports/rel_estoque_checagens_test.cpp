@@ -166,23 +166,35 @@ TEST_F(ChecagensEstoque, ConsistenciaFluxoAcusaCadeiaQuebradaNaData) {
                    .toStdString()));
 }
 
-TEST_F(ChecagensEstoque, EstoqueCriticoCortaFracaoECompareComMinimo) {
+// The available figure is exact: 4,7 kg less 0,5 kg reserved is 4,2. (The balance's fraction used to be
+// cut and the commitments rounded up, so it showed 4 - 1 = 3, and 4,7 kg against a minimum of 4,5 was
+// listed as critical at 4.)
+TEST_F(ChecagensEstoque, EstoqueCriticoExatoComparaComMinimo) {
     const int baixo = Produto("RCCRI1", 5);
     Saldo(baixo, 1, 3.7);
-    Saldo(baixo, 6, 1); // 4,7 available: cut to 4
+    Saldo(baixo, 6, 1); // 4,7 in the two places
+    ExecutaTeste("update or insert into reserva(res_id,res_data)values(7705,'2024-05-02 09:00:00')"
+                 "matching(res_id)");
+    ExecutaTeste(QStringLiteral("insert into itemre(ire_id,res_id,mat_pk,ire_quant,ire_sep)values(877051,"
+                                "7705,%1,0.5,'N')")
+                     .arg(baixo));
     const int folgado = Produto("RCCRI2", 2);
     Saldo(folgado, 1, 10);
     const int semMinimo = Produto("RCCRI3", 0);
     Saldo(semMinimo, 1, -5);
     Produto("RCCRI4", 2); // nothing at all: 0 < 2
+    const int acima = Produto("RCCRI5", 4.5);
+    Saldo(acima, 1, 4.7); // above its minimum by a fraction
 
     Roteiro().RespondeSN(true, QStringLiteral("Escolha a Ordenação:"));
     RelEstoqueCritico(false);
+    ExecutaTeste("delete from itemre where res_id=7705");
+    ExecutaTeste("delete from reserva where res_id=7705");
     ASSERT_EQ(mostradas, 1);
     const QString desc1 = QString("DESC RCCRI1").leftJustified(32);
     const QString desc4 = QString("DESC RCCRI4").leftJustified(32);
     EXPECT_EQ(DoTeste(listagem, "RCCRI"), (QStringList{QString("RCCRI1").leftJustified(20) + ' ' + desc1 +
-                                                           ' ' + "       4       0       0       0       5",
+                                                           ' ' + "     4,2       0     0,5       0       5",
                                                        QString("RCCRI4").leftJustified(20) + ' ' + desc4 +
                                                            ' ' + "       0       0       0       0       2"}
                                                .join('\n')

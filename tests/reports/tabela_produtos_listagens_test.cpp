@@ -27,7 +27,7 @@ protected:
         ExecutaTeste("delete from ti_lote where ti_id=7954");
     }
     // A direct reservation of `quant` units of the product.
-    static void ReservaDireta(int mat_pk, int quant, int ire_id) {
+    static void ReservaDireta(int mat_pk, double quant, int ire_id) {
         ExecutaTeste("update or insert into reserva(res_id,res_data)values(7953,'2024-05-02 09:00:00')"
                      "matching(res_id)");
         ExecutaTeste(
@@ -101,6 +101,34 @@ TEST_F(ListagensTabela, DetalheDeReservaMostraCadaOrigemDoCompromisso) {
     EXPECT_EQ(listagem.mid(listagem.indexOf("Detalhamento de Reserva") + 2),
               QStringList({"TPH-B - DESC TPH-B", "0   Produção/Separação", "", "0   Reserva Lote", "",
                            "0   Notas Saida", "", "0   Reserva Direta", "", "0   Transferências Internas"}));
+}
+
+// Goods sold by weight: each origin shows its exact quantity. (A direct reservation of 2,5 kg showed 0,
+// and 1,5 kg separated in a lot showed 1 and 2.)
+TEST_F(ListagensTabela, DetalheDeReservaComQuantidadesFracionadas) {
+    const int a = Produto("TPH-C");
+    Produto("TPH-D");
+    ExecutaTeste("insert into lotep(lop_id,lop_data,mat_id,lop_quant,lop_situacao)values(7951,"
+                 "'2024-05-02 08:00:00','TPH-D',1,'A')");
+    ComponenteLote(879512, 7951, "TPH-C", 5);
+    ExecutaTeste("update itemlp set ilp_quant_s=1.5,ilp_quant_r=0.75 where ilp_id=879512");
+    ReservaDireta(a, 2.5, 879535);
+    ExecutaTeste("insert into ti_lote(ti_id,ti_dh,ti_origem,ti_destino,ti_situacao)values(7954,"
+                 "'2024-05-02 10:00:00',0,2,'0')");
+    ExecutaTeste("insert into ti_lote_item(iti_id,ti_id,mat_id,iti_quant)values(879542,7954,'TPH-C',1.25)");
+
+    TfrmTP tp;
+    SoTipo8(tp);
+    ASSERT_EQ(tp.Linhas(), 2);
+    tp.Seleciona(0);
+    tp.DetalharReserva1Click();
+    const qsizetype inicio = listagem.indexOf("Detalhamento de Reserva");
+    ASSERT_GE(inicio, 0);
+    EXPECT_EQ(listagem.mid(inicio + 2),
+              QStringList({"TPH-C - DESC TPH-C", "1,5   Produção/Separação", "   Lote 7951: 1,5", "",
+                           "0,75   Reserva Lote", "   Lote 7951: 0,75", "", "0   Notas Saida", "",
+                           "2,5   Reserva Direta", "   Reserva 7953: 2,5", "",
+                           "1,25   Transferências Internas", "   Ti 7954: 1,25"}));
 }
 
 TEST_F(ListagensTabela, PrecoDeVendaECustoMedioComESemOCompromissado) {

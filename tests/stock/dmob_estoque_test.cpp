@@ -103,7 +103,7 @@ void ItemNota(int id, int nota, const QString& material, double quantidade, cons
                 .arg(quantidade)
                 .arg(reservado.isEmpty() ? QStringLiteral("null") : u'\'' + reservado + u'\''));
 }
-void ItemReserva(int id, int reserva, int mat_pk, int quantidade, const QString& separado) {
+void ItemReserva(int id, int reserva, int mat_pk, double quantidade, const QString& separado) {
     Executa(QStringLiteral("update or insert into reserva(res_id) values(%1)").arg(reserva));
     Executa(
         QStringLiteral("insert into itemre(ire_id,res_id,mat_pk,ire_quant,ire_sep) values(%1,%2,%3,%4,%5)")
@@ -215,24 +215,31 @@ TEST_F(CarregaReservado, CadaCompromissoContaNaSuaColuna) {
     }
 }
 
-// The session table counts whole units: each product's exact sum rounded up once. (Each result row was
-// rounded up by itself, so two half units reserved counted 2; they are 1 now.)
-TEST_F(CarregaReservado, FracoesSomadasExatasArredondamParaCimaPorProduto) {
+// Each product's exact sum, fractions kept. (The table used to round each product's sum up to whole
+// units, 2 for 1,25 and 3 for 2,5 kg reserved, and every screen and listing reading it showed a company
+// selling by weight more committed and less free than it had; before that each result row was rounded up
+// by itself, so two half units counted 2.)
+TEST_F(CarregaReservado, FracoesSomadasExatasPorProduto) {
     Transferencia(1, "A", 0, "F1", 1.25);
-    // 0.1 × 30 is 3.0000000000000004 in floating point: still 3 units.
+    // 0.1 × 30 is 3.0000000000000004 in floating point: still 3.
     Lote(1, "PROD", 30, "A");
     ItemLote(1, 1, "F2", 0.1, 0, 0);
     // Half a unit reserved in each of two batch situations: one unit together.
     Lote(2, "PROD", 1, "E");
     ItemLote(2, 1, "F3", 1, 0.5, 0);
     ItemLote(3, 2, "F3", 1, 0.5, 0);
+    // 2,5 kg reserved and separated.
+    ItemReserva(1, 1, 6, 2.5, "S");
 
     TdmoB::CarregaReservado();
 
     const auto reservado = ReservadoPorCodigo();
-    EXPECT_EQ(reservado.at("F1").MAT_QUANT, 2);
-    EXPECT_EQ(reservado.at("F2").MAT_QUANT_A, 3);
-    EXPECT_EQ(reservado.at("F3").MAT_QUANT, 1);
+    EXPECT_EQ(reservado.at("F1").MAT_QUANT, Moeda::DeDouble(1.25));
+    EXPECT_EQ(reservado.at("F2").MAT_QUANT_A, Moeda(3));
+    EXPECT_EQ(reservado.at("F3").MAT_QUANT, Moeda(1));
+    const TReservado& r1 = reservado.at("R1");
+    for (const Moeda m : {r1.MAT_QUANT, r1.MAT_QUANT_S, r1.MAT_QUANT_R})
+        EXPECT_EQ(m, Moeda::DeDouble(2.5));
 }
 
 // Goods sold by weight: what one product has committed, read for a check, is exact (2,5 kg reserved,
@@ -283,15 +290,18 @@ TEST_F(Compromissos, LeitoresPorProduto) {
     ItemReserva(1, 1, 4, 2, "S");
     ItemReserva(2, 2, 4, 3, "");
     Transferencia(1, "A", 0, "T1", 4);
-    Transferencia(2, "0", 0, "T2", 2.5); // a fraction reads as nothing
+    // A fraction is kept (it used to read as nothing, so the reservation detail showed 0 for 2,5 kg).
+    Transferencia(2, "0", 0, "T2", 2.5);
 
     EXPECT_EQ(TdmoB::separado("C1"), 5);
-    EXPECT_EQ(TdmoB::SO_separado("C1"), 1);
-    EXPECT_EQ(TdmoB::reservaLote("C1"), 3);
+    // The separated and reserved quantities of the lots keep their fractions: 1,5 and 3,5 (they were
+    // cut to 1 and 3, and the reservation detail showed those).
+    EXPECT_EQ(TdmoB::SO_separado("C1"), Moeda::DeDouble(1.5));
+    EXPECT_EQ(TdmoB::reservaLote("C1"), Moeda::DeDouble(3.5));
     EXPECT_EQ(TdmoB::Vendido(" V1 "), Moeda(3));
     EXPECT_EQ(TdmoB::Reserva("R1"), 5);
     EXPECT_EQ(TdmoB::ReservaTI("T1"), 4);
-    EXPECT_EQ(TdmoB::ReservaTI("T2"), 0);
+    EXPECT_EQ(TdmoB::ReservaTI("T2"), Moeda::DeDouble(2.5));
     EXPECT_EQ(TdmoB::SaldoLinhaMontagem("V1"), 8);
     EXPECT_EQ(TdmoB::SaldoLinhaMontagem("R1"), 5);
     EXPECT_EQ(TdmoB::SaldoLinhaMontagem("C1"), 5); // the open lots: 2.5 + 1 + 1.5
@@ -333,6 +343,18 @@ TEST_F(Compromissos, SaidaConfereSaldoEOsLotesDoEstoqueNormal) {
         EXPECT_FALSE(Roteiro().Pendentes());
     }
     EXPECT_EQ(TdmoB::SaldoEstoque(2, 1), Moeda(6)); // nothing moved
+
+    // Goods sold by weight: 2,5 kg held by the lot leave 3,5 free, so 4 don't fit (the lots' sum was cut
+    // to 2 and let the committed half kilo go).
+    Executa("update itemlp set ilp_quant_r=2.5 where ilp_id=1");
+    EXPECT_EQ(TdmoB::separado("C1"), Moeda::DeDouble(2.5));
+    EXPECT_TRUE(TdmoB::Checa_Saldo_Saida(1, {"C1"}, {"3,5"}));
+    Roteiro().EsperaMensagem(
+        QStringLiteral("Não existe saldo disponível no estoque ") + TdmoB::NomeEstoque(1) +
+        QStringLiteral(" para o(s) seguinte(s) ítem(ns):\r\r     C1-MATERIAL C1 -> Faltam 1\r"
+                       "\rSaída não confirmada."));
+    EXPECT_FALSE(TdmoB::Checa_Saldo_Saida(1, {"C1"}, {"4"}));
+    EXPECT_FALSE(Roteiro().Pendentes());
 }
 
 TEST_F(Compromissos, VersaoDaEstrutura) {

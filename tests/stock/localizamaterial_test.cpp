@@ -66,6 +66,13 @@ TEST_F(BuscaProduto, SaldoEhODoEstoque1MenosOReservadoLidoACadaBusca) {
         EXPECT_EQ(Saldos(f), QStringList({"7", "3", "0", "0", "-2"}));
         f->cmdCancelar->click();
     });
+
+    // Goods sold by weight: 2,5 more of A100 reserved leave 4,5 of it, not 4.
+    Executa("insert into itemre(ire_id,res_id,mat_pk,ire_quant) values(3,1,1,2.5)");
+    Busca(id, [](TfrmLocalizaMat* f) {
+        EXPECT_EQ(Saldos(f), QStringList({"4,5", "3", "0", "0", "-2"}));
+        f->cmdCancelar->click();
+    });
 }
 
 TEST_F(BuscaProduto, OcultarZeradosEscondeQuemNaoTemSaldoNoEstoque1) {
