@@ -352,14 +352,20 @@ TEST_F(Processos, ChecaSaldoListaAsFaltas) {
         const char* nome;
         QStringList materiais, quantidades;
         QString faltas; // empty: enough
+        QChar fracionada = u'N';
     } casos[] = {
         {"tudo disponivel", {M1}, {"2"}, {}},
         {"meia unidade falta uma", {M1}, {"2,5"}, "     PR1-CHAPA -> Faltam 1\r"},
         {"material fora do processo", {M1, M2}, {"1", "3.2"}, "     PR2-TUBO -> Faltam 4\r"},
         {"duas faltas", {M2, M1}, {"1", "4"}, "     PR2-TUBO -> Faltam 1\r     PR1-CHAPA -> Faltam 2\r"},
+        // Sold by weight, half a kilo short is told as such (it was told 1).
+        {"por peso falta meio quilo", {M1}, {"2,5"}, "     PR1-CHAPA -> Faltam 0,5\r", u'S'},
+        {"por peso falta o exato", {M1, M2}, {"1", "3,25"}, "     PR2-TUBO -> Faltam 3,25\r", u'S'},
     };
+    const QChar antes = QuantFracionada;
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
+        QuantFracionada = c.fracionada;
         Roteiro().Limpa();
         if (!c.faltas.isEmpty()) Roteiro().EsperaMensagem(c.faltas);
         EXPECT_EQ(TdmoB::Checa_Saldo_Indust(5902, TdmoB::ProcessoPrestacao, 90, Cliente, c.materiais,
@@ -373,6 +379,7 @@ TEST_F(Processos, ChecaSaldoListaAsFaltas) {
                           c.faltas + QStringLiteral("\rOperação não confirmada."));
         }
     }
+    QuantFracionada = antes;
     EXPECT_EQ(fimPedido_, 0);
 }
 
