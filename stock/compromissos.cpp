@@ -100,8 +100,10 @@ bool Checa_Saldo_Saida(int est_id, const QStringList& stlMat, const QStringList&
         if (!Moeda::DeTexto(textoQuant, quant))
             throw ErroConversao(u'"' + textoQuant + QStringLiteral("\" não é uma quantidade válida."));
         const Moeda saldo = SaldoEstoque(mat_pk(codigo), est_id);
-        const int faltam = Teto(comprometido + quant - saldo);
-        if (faltam > 0) faltas += LinhaFaltaEstoque(codigo, Moeda(faltam));
+        const Moeda falta = comprometido + quant - saldo;
+        // Told as the company counts: half a kilo short where it sells by weight, else whole units.
+        if (falta > Moeda())
+            faltas += LinhaFaltaEstoque(codigo, QuantFracionada == u'S' ? falta : Moeda(Teto(falta)));
     }
     if (faltas.isEmpty()) return true;
     MostraMensagem(QStringLiteral("Não existe saldo disponível no estoque ") + NomeEstoque(est_id) +

@@ -345,15 +345,18 @@ TEST_F(Compromissos, SaidaConfereSaldoEOsLotesDoEstoqueNormal) {
     EXPECT_EQ(TdmoB::SaldoEstoque(2, 1), Moeda(6)); // nothing moved
 
     // Goods sold by weight: 2,5 kg held by the lot leave 3,5 free, so 4 don't fit (the lots' sum was cut
-    // to 2 and let the committed half kilo go).
+    // to 2 and let the committed half kilo go); half a kilo is short, not 1.
+    const QChar antes = QuantFracionada;
+    QuantFracionada = u'S';
     Executa("update itemlp set ilp_quant_r=2.5 where ilp_id=1");
     EXPECT_EQ(TdmoB::separado("C1"), Moeda::DeDouble(2.5));
     EXPECT_TRUE(TdmoB::Checa_Saldo_Saida(1, {"C1"}, {"3,5"}));
     Roteiro().EsperaMensagem(
         QStringLiteral("Não existe saldo disponível no estoque ") + TdmoB::NomeEstoque(1) +
-        QStringLiteral(" para o(s) seguinte(s) ítem(ns):\r\r     C1-MATERIAL C1 -> Faltam 1\r"
+        QStringLiteral(" para o(s) seguinte(s) ítem(ns):\r\r     C1-MATERIAL C1 -> Faltam 0,5\r"
                        "\rSaída não confirmada."));
     EXPECT_FALSE(TdmoB::Checa_Saldo_Saida(1, {"C1"}, {"4"}));
+    QuantFracionada = antes;
     EXPECT_FALSE(Roteiro().Pendentes());
 }
 
