@@ -1,6 +1,7 @@
 #include "production/lotes_quantidade.h"
 
 #include "core/dialogos.h"
+#include "core/numerosdatas.h"
 #include "core/varglobal.h"
 #include "stock/dmob_estoque.h"
 #include "stock/quantidades.h"
@@ -40,17 +41,11 @@ Moeda QuantidadeLida(const QVariant& valor) {
 }
 
 QString QuantidadeSQL(Moeda quant) {
-    QString texto = quant.Texto(4);
-    if (texto.contains(u'.')) {
-        while (texto.endsWith(u'0'))
-            texto.chop(1);
-        if (texto.endsWith(u'.')) texto.chop(1);
-    }
-    return texto;
+    return FormataMoedaCurta(quant).replace(u',', u'.');
 }
 
 QString TextoQuantidade(Moeda quant) {
-    return QuantidadeSQL(quant).replace(u'.', u',');
+    return FormataMoedaCurta(quant);
 }
 
 Moeda UnidadesMovidas(Moeda quant) {

@@ -5,9 +5,9 @@
 #include "core/numerosdatas.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
-#include "stock/declaracoes_importacao.h"
 #include "stock/dmob_estoque.h"
 #include "stock/movimenta_estoque.h"
+#include "stock/quantidades.h"
 
 namespace {
 
@@ -17,22 +17,11 @@ Moeda LeSoma(const QString& sql) {
     return Moeda::DeTexto(Bdfb->SelectUmValor(sql), soma) ? soma : Moeda();
 }
 
-int Teto(Moeda valor) {
-    std::int64_t inteiro = valor.Bruto() / Moeda::Escala;
-    if (valor.Bruto() % Moeda::Escala > 0) ++inteiro;
-    return static_cast<int>(inteiro);
-}
-
 QString SomaLotes(const QString& soma, const QString& mat_id) {
     return QStringLiteral("select ") + soma +
            QStringLiteral("from itemlp a,lotep b where a.lop_id=b.lop_id and(b.lop_situacao=\"A\" or "
                           "b.lop_situacao=\"E\")and a.mat_id=") +
            TextoSQL(mat_id);
-}
-
-// A quantity as people read it: decimal comma, its four decimals kept, trailing zeros dropped.
-QString Quantidade(Moeda valor) {
-    return DI::TextoCampo(valor);
 }
 
 } // namespace
@@ -43,9 +32,9 @@ QString LinhaFaltaEstoque(const QString& codigo, Moeda falta, std::optional<Moed
     QString linha =
         QStringLiteral("     ") + codigo.trimmed() + u'-' + MATDESCRICAO(codigo) + QStringLiteral(" -> ");
     if (pedido)
-        linha += QStringLiteral("Pedido ") + Quantidade(*pedido) + QStringLiteral(", Disponível ") +
-                 Quantidade(*pedido - falta) + QStringLiteral(", ");
-    return linha + QStringLiteral("Faltam ") + Quantidade(falta) + u'\r';
+        linha += QStringLiteral("Pedido ") + FormataMoedaCurta(*pedido) + QStringLiteral(", Disponível ") +
+                 FormataMoedaCurta(*pedido - falta) + QStringLiteral(", ");
+    return linha + QStringLiteral("Faltam ") + FormataMoedaCurta(falta) + u'\r';
 }
 
 const QString MsgSemEstrutura = QStringLiteral("Não existe estrutura cadastrada nesse ítem.");
@@ -101,9 +90,7 @@ bool Checa_Saldo_Saida(int est_id, const QStringList& stlMat, const QStringList&
             throw ErroConversao(u'"' + textoQuant + QStringLiteral("\" não é uma quantidade válida."));
         const Moeda saldo = SaldoEstoque(mat_pk(codigo), est_id);
         const Moeda falta = comprometido + quant - saldo;
-        // Told as the company counts: half a kilo short where it sells by weight, else whole units.
-        if (falta > Moeda())
-            faltas += LinhaFaltaEstoque(codigo, QuantFracionada == u'S' ? falta : Moeda(Teto(falta)));
+        if (falta > Moeda()) faltas += LinhaFaltaEstoque(codigo, FaltaContada(falta));
     }
     if (faltas.isEmpty()) return true;
     MostraMensagem(QStringLiteral("Não existe saldo disponível no estoque ") + NomeEstoque(est_id) +

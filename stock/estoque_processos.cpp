@@ -13,6 +13,7 @@
 #include "shell/marcainstancia.h"
 #include "stock/dmob_estoque.h"
 #include "stock/movimenta_estoque.h"
+#include "stock/quantidades.h"
 #include "taxrules/cfop.h"
 
 #include <optional>
@@ -70,14 +71,6 @@ Moeda QuantidadeNoProcesso(int processo, const QString& mat_id) {
               QString::number(processo) + QStringLiteral(" and mat_pk=") +
               QString::number(TdmoB::mat_pk(mat_id)));
     return q.Eof() ? Moeda() : q.Fields(0).AsMoeda();
-}
-
-// What is missing as the company counts it: exact where it sells by weight (0,5 kg short is not 1),
-// else whole units rounded up.
-QString TextoFalta(Moeda valor) {
-    if (QuantFracionada == u'S') return FormataMoedaCurta(valor);
-    const std::int64_t bruto = valor.Bruto();
-    return QString::number(bruto / Moeda::Escala + (bruto % Moeda::Escala > 0 ? 1 : 0));
 }
 
 // " and" the floating column holds `valor` as it was read, to four decimals.
@@ -222,7 +215,7 @@ bool Checa_Saldo_Indust(int cfop, QChar tipo, int processo, int p_id, const QStr
         const Moeda falta = quer - QuantidadeNoProcesso(processo, strMat[i]);
         if (falta > Moeda(0))
             faltas += QStringLiteral("     ") + strMat[i] + u'-' + MATDESCRICAO(strMat[i]) +
-                      QStringLiteral(" -> Faltam ") + TextoFalta(falta) + u'\r';
+                      QStringLiteral(" -> Faltam ") + FormataMoedaCurta(FaltaContada(falta)) + u'\r';
     }
     if (faltas.isEmpty()) return true;
     MostraMensagem(QStringLiteral("Não existe saldo suficiente no processo ") + QString::number(processo) +

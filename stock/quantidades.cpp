@@ -31,3 +31,9 @@ bool PedeQuantidade(Moeda& quant, const QString& mensagem, const QString& mensag
 Moeda QuantidadeDe(const QString& select) {
     return Moeda::DeDouble(Bdfb->SelectUmNumero(select));
 }
+
+Moeda FaltaContada(Moeda falta) {
+    if (QuantFracionada == u'S') return falta;
+    const std::int64_t bruto = falta.Bruto();
+    return Moeda::DeBruto(bruto - bruto % Moeda::Escala + (bruto % Moeda::Escala > 0 ? Moeda::Escala : 0));
+}

@@ -22,3 +22,6 @@ bool PedeQuantidade(Moeda& quant, const QString& mensagem, const QString& mensag
                     Moeda maximo, Moeda inicial);
 // The one number `select` answers (a stored quantity, a sum of them) to four decimals; 0 when none.
 Moeda QuantidadeDe(const QString& select);
+// A shortage as the company counts it: exact where it sells by weight (half a kilo is 0,5), else whole
+// units rounded up.
+Moeda FaltaContada(Moeda falta);
