@@ -11,7 +11,7 @@
 #include "platform/caminhos.h"
 #include "reports/quadro_relatorios.h"
 #include "shell/instalacao.h"
-#include "taxbooks/efd_contribuicoes.h"
+#include "taxbooks/aliquotas_documentos.h"
 #include "taxrules/aliquotas_contribuicoes.h"
 
 #include <QDateTime>
@@ -128,7 +128,7 @@ void LeCupons(QDate inicio, QDate fim, const QStringList& unidade, QStringList& 
                        "d on d.p_id=a.p_id where ") +
         PeriodoSQL(QStringLiteral("a.cf_dh"), inicio, fim) +
         QStringLiteral(" and a.cf_cancelado is null order by a.cf_dh,a.cf_id,b.icf_item"));
-    const bool cumulativo = InterruptorEmpresa(InterruptorCumulativoSpedContribuicoes, CNPJEmpresa);
+    const bool cumulativo = EmpresaCumulativaContribuicoes();
     const Moeda aliquotaPis = AliquotaPisRegime(cumulativo);
     const Moeda aliquotaCofins = AliquotaCofinsRegime(cumulativo);
     for (; !q.Eof(); q.Next()) {

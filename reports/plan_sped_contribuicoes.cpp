@@ -14,6 +14,7 @@
 #include "reports/quadro_relatorios.h"
 #include "shell/instalacao.h"
 #include "shell/mensal_spedc.h"
+#include "taxbooks/aliquotas_documentos.h"
 #include "taxbooks/efd_contribuicoes.h"
 #include "taxrules/aliquotas_contribuicoes.h"
 
@@ -98,7 +99,7 @@ void LeNotasSemItens(QDate mes, const QString& s, std::vector<LinhaConfSpedContr
         QLatin1String(CfopsExcluidos) + QStringLiteral(") and %1 group by b.fis_cfop");
     // The base is worked out from the COFINS at the company's regime rate (7,6 % or 3 %); the free-trade
     // zone's 4,6 % only in the non-cumulative regime, as the EFD-Contribuições file takes them.
-    const bool cumulativo = InterruptorEmpresa(InterruptorCumulativoSpedContribuicoes, CNPJEmpresa);
+    const bool cumulativo = EmpresaCumulativaContribuicoes();
     const double regime = AliquotaCofinsRegime(cumulativo).ParaDouble() / 100;
     const auto le = [&](const QString& condicao, double aliquota, const QString& sufixo) {
         const std::size_t antes = tabela.size();
@@ -181,7 +182,7 @@ void LeSomas(QDate mes, SomasConfSpedContrib& somas) {
         NotasDoMes(mes) + QStringLiteral(" and b.fis_cfop=5927"));
     somas.revendaVendas = Revenda(mes, CfopsRevenda, CfopsRevenda, UFEmpresa == u"SE");
     somas.revendaDevolucoes = Revenda(mes, CfopsDevolucaoRevendaItens, CfopsDevolucaoRevendaNotas, false);
-    somas.cumulativo = InterruptorEmpresa(InterruptorCumulativoSpedContribuicoes, CNPJEmpresa);
+    somas.cumulativo = EmpresaCumulativaContribuicoes();
 }
 
 QStringList LinhasConferencia(QDate mes) {

@@ -12,7 +12,7 @@
 #include "core/varglobal.h"
 #include "shell/instalacao.h"
 #include "stock/custos.h"
-#include "taxbooks/efd_contribuicoes.h"
+#include "taxbooks/aliquotas_documentos.h"
 #include "taxrules/aliquota_documento.h"
 #include "taxrules/aliquotas_contribuicoes.h"
 #include "taxrules/aliquotas_icms.h"
@@ -97,7 +97,8 @@ const QString Selecao = QStringLiteral(
     "from notas a left join notas_dest f on f.not_id=a.not_id left join itemns b on b.not_id=a.not_id "
     "left join materiais c on c.mat_id=b.mat_id where ");
 
-LinhaRelItens LeLinha(const TZorbQuery& q) {
+// `cumulativo`: the company in the cumulative PIS/COFINS regime, asked once per report.
+LinhaRelItens LeLinha(const TZorbQuery& q, bool cumulativo) {
     auto m = [&](const char* c) { return q.FieldByName(F(c)).AsMoeda(); };
     auto s = [&](const char* c) { return q.FieldByName(F(c)).AsString(); };
     LinhaRelItens l;
@@ -150,7 +151,6 @@ LinhaRelItens LeLinha(const TZorbQuery& q) {
             l.cstPC = TCfopClass::CFOP_Cst_Pis_Cofins(fis, 1, 0);
             l.basePC = l.total;
             // The company's regime decides; the Manaus credit rates only where credits are taken.
-            const bool cumulativo = InterruptorEmpresa(InterruptorCumulativoSpedContribuicoes, CNPJEmpresa);
             const bool amazonas = !cumulativo && l.es == u"E" && l.uf == u"AM";
             l.aliqPis = amazonas ? Moeda::DeBruto(10000) : AliquotaPisRegime(cumulativo);
             l.aliqCofins = amazonas ? Moeda::DeBruto(46000) : AliquotaCofinsRegime(cumulativo);
@@ -448,12 +448,13 @@ void MontaRelatorioItens(const OpcoesRelItens& o, QStringList& lista, TPlanilha*
                                          : QStringLiteral(" order by a.not_es,a.not_dh,a.not_id,b.itn_id");
     TNQuery q(Selecao + condicao + ordem);
     const QSet<int> faturamento = CfopsFaturamento(o.recPC);
+    const bool cumulativo = EmpresaCumulativaContribuicoes();
     Moeda totalQuant, totalValor;
     QString custoUltima;
     int linhas = 0;
     QStringList semTipi;
     for (; !q.Eof(); q.Next()) {
-        const LinhaRelItens l = LeLinha(q);
+        const LinhaRelItens l = LeLinha(q, cumulativo);
         if (ExcluiVenda(o.notas, l.cfop)) continue;
         const QString etiquetas =
             l.semItem ? QString() : TTab_ITEMNS_ETIQUETA::RetornaEtiquetas(l.itn_id, QStringLiteral(", "));

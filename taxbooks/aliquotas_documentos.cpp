@@ -5,7 +5,11 @@
 #include "taxbooks/efd_contribuicoes.h"
 #include "taxrules/aliquotas_contribuicoes.h"
 
+bool EmpresaCumulativaContribuicoes() {
+    return InterruptorEmpresa(InterruptorCumulativoSpedContribuicoes, CNPJEmpresa);
+}
+
 TdmoB::AliquotasPisCofins AliquotasContribuicoesDocumentos() {
-    const bool cumulativo = InterruptorEmpresa(InterruptorCumulativoSpedContribuicoes, CNPJEmpresa);
+    const bool cumulativo = EmpresaCumulativaContribuicoes();
     return {AliquotaPisRegime(cumulativo), AliquotaCofinsRegime(cumulativo)};
 }

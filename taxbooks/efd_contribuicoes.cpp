@@ -15,6 +15,7 @@
 #include "core/web.h"
 #include "platform/caminhos.h"
 #include "shell/instalacao.h"
+#include "taxbooks/aliquotas_documentos.h"
 #include "taxbooks/efd_blocos.h"
 #include "taxbooks/efd_contribuicoes_filiais.h"
 #include "taxbooks/efd_icms.h"
@@ -301,7 +302,7 @@ void GeraSpedContribuicoes(TfrmAF& form) {
     e.op = form.op;
     e.grupo = LeDadosInstalacao().EhDoGrupo(CNPJEmpresa);
     e.matriz = EhMatriz(CNPJEmpresa);
-    e.cumulativo = InterruptorEmpresa(InterruptorCumulativoSpedContribuicoes, CNPJEmpresa);
+    e.cumulativo = EmpresaCumulativaContribuicoes();
     e.ano = form.TextoAno();
     e.mes = form.TextoMes();
 

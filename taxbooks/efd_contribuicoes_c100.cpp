@@ -3,6 +3,7 @@
 // notes (efd_contribuicoes_notas.h), which also sums the month's revenue. The group's notes of April and
 // May 2018 are written from their simulated PIS/COFINS columns.
 #include "taxbooks/efd_contribuicoes_c100.h"
+#include "taxbooks/aliquotas_documentos.h"
 
 #include "core/bdfb.h"
 #include "core/consulta.h"
@@ -558,7 +559,7 @@ bool CfopsNoLivroContribuicoes(const QStringList& cfops, bool cumulativo) {
 }
 
 bool VerificaCfopNota(int not_id) {
-    return VerificaCfopNota(not_id, InterruptorEmpresa(InterruptorCumulativoSpedContribuicoes, CNPJEmpresa));
+    return VerificaCfopNota(not_id, EmpresaCumulativaContribuicoes());
 }
 
 bool VerificaCfopNota(int not_id, bool cumulativo) {

@@ -15,6 +15,7 @@
 #include "core/zorbdbgrid.h"
 #include "shell/botoes_figura.h"
 #include "shell/instalacao.h"
+#include "taxbooks/aliquotas_documentos.h"
 #include "taxbooks/efd_contribuicoes.h"
 #include "taxbooks/nfse_importacao.h"
 #include "taxbooks/servicos_sped.h"
@@ -193,7 +194,7 @@ void TfrmServico::FormActivate() {
         edtV->setDate(DataHoraServidor.date().addDays(-60));
     }
     AtualizaLista();
-    cmdRet->setVisible(InterruptorEmpresa(InterruptorCumulativoSpedContribuicoes, CNPJEmpresa));
+    cmdRet->setVisible(EmpresaCumulativaContribuicoes());
 }
 
 void TfrmServico::AtualizaLista() {
