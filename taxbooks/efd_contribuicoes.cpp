@@ -229,32 +229,32 @@ struct TextosEmpresa {
     QString razao, ie, im, suframa, uf;
 };
 
-// Every block of the file read from the month and written to `arquivo`; false when the run is to end
-// (told already).
-bool EscreveArquivo(TfrmAF& form, ExecucaoSpedContribuicoes& e, const QString& arquivo,
-                    const TextosEmpresa& empresa) {
+// Every block of the file read from the month and written towards `arquivo`, not yet put in place; null
+// when the run is to end (told already).
+std::unique_ptr<GravacaoSped> EscreveArquivo(TfrmAF& form, ExecucaoSpedContribuicoes& e,
+                                             const QString& arquivo, const TextosEmpresa& empresa) {
     const EtapasSpedContribuicoes& etapas = EtapasFormSpedContribuicoes();
     // 0111 to 0145 follow 0110 once the blocks of documents are made.
-    if (!SemErroDeConversao([&e] { IniciaReceitasSpedContribuicoes(e); })) return false;
+    if (!SemErroDeConversao([&e] { IniciaReceitasSpedContribuicoes(e); })) return nullptr;
     Etapa(etapas.BlocoA, e);
-    if (e.interrompido) return false;
+    if (e.interrompido) return nullptr;
     CarregaContasCfop(e);
     // Block C waits beside the file until block 0, made from the notes, has been written.
     e.blocoCGuardado = std::make_shared<LinhasGuardadas>(arquivo);
     if (const int erro = e.blocoCGuardado->Erro()) {
         GuardaCausaFalhaGravacao(erro);
         AvisaArquivoNaoGravado(arquivo);
-        return false;
+        return nullptr;
     }
     e.progresso = [&form](int feitas) { form.setWindowTitle(QString::number(feitas)); };
     Etapa(etapas.NotasC, e);
-    if (e.interrompido) return false;
+    if (e.interrompido) return nullptr;
     if (!e.cumulativo) Etapa(etapas.BlocoD, e);
     Etapa(etapas.BlocoC400, e);
     e.blocoF << QStringLiteral("|F001|0|") << QStringLiteral("|F010|") + CNPJEmpresa + u'|';
     Etapa(etapas.BlocoF, e);
 
-    if (!SemErroDeConversao([&e] { ConcluiReceitasSpedContribuicoes(e); })) return false;
+    if (!SemErroDeConversao([&e] { ConcluiReceitasSpedContribuicoes(e); })) return nullptr;
     e.arquivo << LinhaSped(QStringLiteral("0140"),
                            {QStringLiteral("MATRIZ"), empresa.razao.trimmed(), CNPJEmpresa,
                             empresa.uf.trimmed(), empresa.ie.trimmed(), e.codMun, empresa.im.trimmed(),
@@ -274,24 +274,40 @@ bool EscreveArquivo(TfrmAF& form, ExecucaoSpedContribuicoes& e, const QString& a
     }
     e.arquivo << c.contas << QStringLiteral("|0990|") + QString::number(conta0990) + u'|';
 
-    GravacaoSped gravacao(arquivo);
-    gravacao.Escreve(e.arquivo);
+    auto gravacao = std::make_unique<GravacaoSped>(arquivo);
+    gravacao->Escreve(e.arquivo);
     e.arquivo.clear();
     if (!SemErroDeConversao([&e, &etapas, &gravacao] {
-            BlocosDocumentos(e, gravacao);
+            BlocosDocumentos(e, *gravacao);
             Etapa(etapas.BlocoM, e);
             if (e.desoneracao) Etapa(etapas.BlocoP, e);
             Etapa(etapas.Bloco1, e);
         }))
-        return false;
-    gravacao.Escreve(e.arquivo);
+        return nullptr;
+    gravacao->Escreve(e.arquivo);
+    return gravacao;
+}
 
-    // A file that did not reach the disk is neither uploaded nor reported as generated.
-    if (!gravacao.Conclui()) {
-        AvisaArquivoNaoGravado(arquivo);
-        return false;
+// The file of one view of the month. Its first reading notes the notes to correct; they are corrected
+// once it is read, and only when that changed a note is the month read again, so that the file states
+// the corrected figures. Null when the run is to end (told already).
+std::unique_ptr<GravacaoSped> EscreveArquivoDoMes(TfrmAF& form, ExecucaoSpedContribuicoes& e,
+                                                  const QString& arquivo, const TextosEmpresa& empresa) {
+    const ExecucaoSpedContribuicoes inicio = e;
+    e.notasACorrigir.emplace();
+    std::unique_ptr<GravacaoSped> gravacao;
+    {
+        const LeiturasJuntas mes;
+        gravacao = EscreveArquivo(form, e, arquivo, empresa);
     }
-    return true;
+    const std::vector<int> notas = *std::exchange(e.notasACorrigir, std::nullopt);
+    if (notas.empty() || !CorrigeNotasSpedContribuicoes(e, notas) || !gravacao) return gravacao;
+    gravacao.reset();
+    QHash<int, QStringList> relatos = std::move(e.relatosCorrigidas);
+    e = inicio;
+    e.relatosCorrigidas = std::move(relatos);
+    const LeiturasJuntas mes;
+    return EscreveArquivo(form, e, arquivo, empresa);
 }
 
 } // namespace
@@ -345,16 +361,16 @@ void GeraSpedContribuicoes(TfrmAF& form) {
         return;
     }
 
-    // What the run itself corrects is written first; then every figure of the file comes from one view
-    // of the month, so that what another workstation confirms meanwhile is everywhere in it or nowhere.
-    CorrigeNotasSpedContribuicoes(e);
+    // Every figure of the file comes from one view of the month, so that what another workstation
+    // confirms meanwhile is everywhere in it or nowhere.
     if (!e.cumulativo) CompletaConhecimentosSpedContribuicoes(e);
-    bool gravado = false;
-    {
-        const LeiturasJuntas mes;
-        gravado = EscreveArquivo(form, e, arquivo, {razao, ie, im, suframa, uf});
-    }
-    // Notes changed after the corrections above and before the month was read.
+    std::unique_ptr<GravacaoSped> gravacao =
+        EscreveArquivoDoMes(form, e, arquivo, {razao, ie, im, suframa, uf});
+    // A file that did not reach the disk is neither uploaded nor reported as generated.
+    const bool gravado = gravacao && gravacao->Conclui();
+    if (gravacao && !gravado) AvisaArquivoNaoGravado(arquivo);
+    gravacao.reset();
+    // Notes found to correct in the month the file was made from (changed after the run's corrections).
     for (const auto& corrige : std::exchange(e.correcoesPendentes, {})) {
         try {
             corrige();

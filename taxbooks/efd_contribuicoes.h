@@ -90,6 +90,9 @@ struct ExecucaoSpedContribuicoes {
     // found to need a correction in the month as read (changed since), corrected once it is read.
     QHash<int, QStringList> relatosCorrigidas;
     std::vector<std::function<void()>> correcoesPendentes;
+    // Set while the month is first read: the notes of the book it found to correct or whose exempt
+    // revenue is to be rebuilt, corrected once it is read (CorrigeNotasSpedContribuicoes).
+    std::optional<std::vector<int>> notasACorrigir;
     // Set by a writer that found a document the file can't carry: nothing is written.
     bool interrompido = false;
 
@@ -175,11 +178,12 @@ void BlocoMSpedContribuicoes(ExecucaoSpedContribuicoes& e);
 void BlocoPSpedContribuicoes(ExecucaoSpedContribuicoes& e);
 void Bloco1SpedContribuicoes(ExecucaoSpedContribuicoes& e);
 void NotasCSpedContribuicoes(ExecucaoSpedContribuicoes& e);
-// What the run writes before it reads the month, each in an operation of its own: the notes of the book
-// that their comparison corrects, with the lines it reported, and their exempt revenue rebuilt; the
-// transport documents without PIS/COFINS given the company's defaults (throws AbortaSilencioso, told,
-// when they can't be written).
-void CorrigeNotasSpedContribuicoes(ExecucaoSpedContribuicoes& e);
+// What the run writes itself, each in an operation of its own: the notes `notas` of the book read whole,
+// those their comparison corrects corrected, with the lines it reported, and their exempt revenue
+// rebuilt (true when any of that changed a note); the transport documents without PIS/COFINS given the
+// company's defaults, before the month is read (throws AbortaSilencioso, told, when they can't be
+// written).
+bool CorrigeNotasSpedContribuicoes(ExecucaoSpedContribuicoes& e, const std::vector<int>& notas);
 void CompletaConhecimentosSpedContribuicoes(ExecucaoSpedContribuicoes& e);
 // The sum of the field at `posicao` (1 is the register, 2 its first field) of the list's lines of
 // `registro`, read with the decimal comma. Throws ErroConversao for a field that is not a number.

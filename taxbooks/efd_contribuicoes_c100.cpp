@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <tuple>
 #include <unordered_map>
@@ -614,7 +615,8 @@ void NotasCSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     const bool simulado = e.grupo && e.ini >= QDate(2018, 4, 1) && e.ini < QDate(2018, 6, 1);
     LeituraDoMes leitura{.filtro = NotasDoMesContribuicoes(e),
                          .colunas = {simulado ? QStringLiteral("_simulado") : QString()},
-                         .mes = true};
+                         .mes = true,
+                         .isenta = e.notasACorrigir.has_value()};
     // The month's revenue is summed from the same rows: its notes are the book's and the month's other
     // ones not cancelled.
     ReceitasDasNotas* receitas = ReceitasASomarSpedContribuicoes(e);
@@ -630,13 +632,19 @@ void NotasCSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
         if (receitas) receitas->Soma(*n);
         if (!n->livro) continue;
         if (CfopsNoLivroContribuicoes(n->cfops, e.cumulativo)) {
-            // The month is only read here: a note the run corrected before tells what it found then; one
-            // changed since is corrected once the month is read.
+            // The month is only read here. On its first reading a note to correct is noted, and corrected
+            // once the month is read; when it is read again after that, a note the run corrected tells
+            // what it found then, and one changed since is corrected once the month is read.
             if (const auto relato = e.relatosCorrigidas.constFind(n->id);
                 relato != e.relatosCorrigidas.cend()) {
                 e.avisos << *relato;
             } else {
-                n->conferencia.Avalia(n->id, e.avisos, e.correcoesPendentes);
+                std::vector<std::function<void()>> escritas;
+                n->conferencia.Avalia(n->id, e.avisos, escritas);
+                if (e.notasACorrigir && (!escritas.empty() || n->isenta))
+                    e.notasACorrigir->push_back(n->id);
+                else
+                    std::move(escritas.begin(), escritas.end(), std::back_inserter(e.correcoesPendentes));
             }
             GeraC100(e, *n);
             if (e.interrompido) return;

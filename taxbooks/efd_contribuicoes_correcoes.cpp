@@ -1,7 +1,6 @@
-// What the EFD-Contribuições run corrects in the month's notes before it reads them: the comparison of
-// each note of the book with its items, and its exempt revenue. The engine picks the notes that can need
-// either; only those are read whole, a batch at a time with one statement for the headers and one for the
-// items.
+// What the EFD-Contribuições run corrects in the month's notes: the comparison of each note of the book
+// with its items, and its exempt revenue. The month's reading notes the notes that need either; only
+// those are read whole, a batch at a time with one statement for the headers and one for the items.
 #include "core/consulta.h"
 #include "notes/nota_vs_itens.h"
 #include "taxbooks/efd_contribuicoes.h"
@@ -33,8 +32,20 @@ struct NotaConferida {
     }
 };
 
-// The notes of `filtro` read whole, judged, corrected and their exempt revenue rebuilt.
-void CorrigeNotas(ExecucaoSpedContribuicoes& e, const QString& filtro) {
+// The exempt revenue rows of the notes of `lista` (ids separated by commas) as the file takes them.
+QStringList ReceitasIsentas(const QString& lista) {
+    QStringList linhas;
+    TNQuerySequencial q(QStringLiteral("select not_id,nri_natureza,nri_valor from notas_rec_isenta where "
+                                       "not_id in(") +
+                        lista + QStringLiteral(")order by not_id,nri_natureza,nri_valor"));
+    for (; !q.Eof(); q.Next())
+        linhas << q.Valor(0).toString() + u' ' + q.Valor(1).toString() + u' ' + q.Valor(2).toString();
+    return linhas;
+}
+
+// The notes of `filtro` read whole, judged, corrected and their exempt revenue rebuilt; true when a
+// correction was written or an exempt revenue changed.
+bool CorrigeNotas(ExecucaoSpedContribuicoes& e, const QString& filtro) {
     std::map<int, NotaConferida> notas;
     {
         TNQuerySequencial h(
@@ -72,6 +83,11 @@ void CorrigeNotas(ExecucaoSpedContribuicoes& e, const QString& filtro) {
             if (i.Fields(isenta).AsInteger() != 0) n->second.isenta = true;
         }
     }
+    bool escreveu = false;
+    QStringList isentas;
+    for (auto& [id, n] : notas)
+        if (n.isenta) isentas << QString::number(id);
+    const QStringList receitasAntes = isentas.isEmpty() ? QStringList() : ReceitasIsentas(isentas.join(u','));
     for (auto& [id, n] : notas) {
         if (!CfopsNoLivroContribuicoes(n.Cfops(), e.cumulativo)) continue;
         QStringList relato;
@@ -79,31 +95,33 @@ void CorrigeNotas(ExecucaoSpedContribuicoes& e, const QString& filtro) {
         n.conferencia.Avalia(id, relato, escritas);
         for (const auto& escreve : escritas)
             escreve();
-        if (!escritas.empty()) e.relatosCorrigidas.insert(id, relato);
+        if (!escritas.empty()) {
+            e.relatosCorrigidas.insert(id, relato);
+            escreveu = true;
+        }
         // Without exempt quantities nor rows there is no exempt revenue to rebuild.
         if (n.isenta) TdmoB::preenche_receita_isenta(id);
     }
+    // A rebuilt revenue mostly comes out as it was: the month as read stands then.
+    return escreveu || (!isentas.isEmpty() && ReceitasIsentas(isentas.join(u',')) != receitasAntes);
 }
 
 } // namespace
 
-void CorrigeNotasSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
-    const QString filtro = NotasDoMesContribuicoes(e);
-    std::vector<int> ids;
-    {
-        TNQuerySequencial q(ConferenciaNota::NotasACorrigir(
-            filtro, QStringLiteral("exists(select 1 from notas_rec_isenta r where r.not_id=n.not_id)"),
-            QStringLiteral("a.itn_ipc_quant is not null or a.itn_ipc_quant_simulado is not null")));
-        for (; !q.Eof(); q.Next())
-            ids.push_back(q.Fields(0).AsInteger());
-    }
+bool CorrigeNotasSpedContribuicoes(ExecucaoSpedContribuicoes& e, const std::vector<int>& notas) {
+    std::vector<int> ids = notas;
     std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    const QString filtro = NotasDoMesContribuicoes(e);
+    bool escreveu = false;
     // A list of ids the engine takes in one statement.
     constexpr std::size_t lote = 500;
     for (std::size_t inicio = 0; inicio < ids.size(); inicio += lote) {
         QStringList lista;
         for (std::size_t i = inicio; i < std::min(ids.size(), inicio + lote); ++i)
             lista << QString::number(ids[i]);
-        CorrigeNotas(e, filtro + QStringLiteral(" and n.not_id in(") + lista.join(u',') + u')');
+        if (CorrigeNotas(e, filtro + QStringLiteral(" and n.not_id in(") + lista.join(u',') + u')'))
+            escreveu = true;
     }
+    return escreveu;
 }

@@ -375,7 +375,7 @@ struct LeituraNotas::Leitores {
           leitorCabecalho(cabecalhos, l.colunas), leitorItem(itens, l.colunas), conferenciaItem(itens),
           colunaInstante(PosicoesColunas(cabecalhos, std::array<const char*, 1>{"INSTANTE_NOTA"})[0]),
           colunasItem(PosicoesColunas(itens, std::array<const char*, 2>{"NOT_ID", "INSTANTE_NOTA"})),
-          unidades(l.mes) {}
+          colunasIsenta{Coluna(cabecalhos, "TEM_ISENTA"), Coluna(itens, "TEM_ISENTA")}, unidades(l.mes) {}
 
     static QString ExtrasCabecalho(const LeituraDoMes& l) {
         QString extras;
@@ -388,6 +388,9 @@ struct LeituraNotas::Leitores {
                 extras +=
                     QStringLiteral(",case when c.cli_distribuidor='S' then 1 else 0 end as distribuidor");
         }
+        if (l.isenta)
+            extras += QStringLiteral(",case when exists(select 1 from notas_rec_isenta r where "
+                                     "r.not_id=n.not_id) then 1 else 0 end as tem_isenta");
         return extras;
     }
     // With the notes joined to their recipients first: a look-up per note, not per item.
@@ -397,8 +400,16 @@ struct LeituraNotas::Leitores {
                    : QString();
     }
     static QString ExtrasItem(const LeituraDoMes& l) {
-        if (!l.receitas || l.receitas->QuantIsenta() == l.colunas.c("itn_ipc_quant")) return {};
-        return QStringLiteral(",a.") + l.receitas->QuantIsenta() + QStringLiteral(" as ipc_receita");
+        QString extras;
+        if (l.receitas && l.receitas->QuantIsenta() != l.colunas.c("itn_ipc_quant"))
+            extras = QStringLiteral(",a.") + l.receitas->QuantIsenta() + QStringLiteral(" as ipc_receita");
+        if (l.isenta)
+            extras += QStringLiteral(",case when a.itn_ipc_quant is not null or a.itn_ipc_quant_simulado is "
+                                     "not null then 1 else 0 end as tem_isenta");
+        return extras;
+    }
+    static int Coluna(const TZorbQuery& q, const char* nome) {
+        return PosicoesColunas(q, std::array<const char*, 1>{nome})[0];
     }
 
     // The current item row into `n`.
@@ -409,6 +420,7 @@ struct LeituraNotas::Leitores {
         leitorItem.Le(itens, item);
         if (leitura.receitas) leitorItem.LeReceita(itens, item);
         n.conferencia.AnexaItem(itens, conferenciaItem, item.ordem);
+        if (colunasIsenta[1] >= 0 && itens.Valor(colunasIsenta[1]).toInt() != 0) n.isenta = true;
         n.cfopsItens.push_back(item.cfopNumero);
         produtos << item.matIdLido;
     }
@@ -421,7 +433,8 @@ struct LeituraNotas::Leitores {
     LeitorItem leitorItem;
     ConferenciaNota::PosicoesItem conferenciaItem;
     int colunaInstante;
-    std::array<int, 2> colunasItem; // the note's id and instant
+    std::array<int, 2> colunasItem;   // the note's id and instant
+    std::array<int, 2> colunasIsenta; // in the header and in the item; -1 when not read
     Unidades unidades;
     NotaLida atual;
     // The items read before their note: of notes of the instant of the one being read, by note.
@@ -453,6 +466,7 @@ const NotaLida* LeituraNotas::Proxima() {
     n.cabecalho = d.leitorCabecalho.Le(h);
     n.conferencia.LeCabecalho(h);
     n.livro = d.leitorCabecalho.Livro(h);
+    if (d.colunasIsenta[0] >= 0 && h.Valor(d.colunasIsenta[0]).toInt() != 0) n.isenta = true;
     if (d.leitura.receitas) n.receita = d.leitorCabecalho.LeReceita(h);
     // The key of the company's own electronic note; a cancelled one's only from 2012 on.
     const Cabecalho& c = n.cabecalho;

@@ -85,8 +85,9 @@ struct NotaLida {
     QStringList cfops;           // the items' CFOPs, each once, ascending; the header's when it has no item
     QString chave;
     QStringList avisosChave;
-    Colunas colunas;   // the PIS/COFINS columns it was read in
-    bool livro = true; // among the notes the book may take (a note read for the revenue alone is not)
+    Colunas colunas;     // the PIS/COFINS columns it was read in
+    bool livro = true;   // among the notes the book may take (a note read for the revenue alone is not)
+    bool isenta = false; // with exempt revenue rows or exempt units (read when LeituraDoMes::isenta)
     ReceitaDaNota receita;
 };
 
@@ -125,6 +126,7 @@ struct LeituraDoMes {
     Colunas colunas;                            // the PIS/COFINS columns
     bool mes = false;                           // a month: every product's unit from one read of the registry
     const ReceitasDasNotas* receitas = nullptr; // the revenue's columns are read too
+    bool isenta = false;                        // whether each note has exempt revenue to rebuild
 };
 
 // The notes of a filter in date order (NOT_DH, then NOT_ID), each with its items in ITN_ID order.

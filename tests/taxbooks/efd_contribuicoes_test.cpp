@@ -14,6 +14,7 @@
 #include "tests/support/interruptor_teste.h"
 #include "tests/support/limpeza_teste.h"
 #include "tests/support/segunda_estacao.h"
+#include "tests/taxbooks/arquivo_contribuicoes.h"
 #include "tests/taxbooks/banco_livros.h"
 #include "tests/taxbooks/efd_contribuicoes_apoio.h"
 #include "tests/taxbooks/efd_icms_apoio.h"
@@ -36,25 +37,11 @@ namespace {
 const QString Matriz = QStringLiteral("12345678000195");
 const QString Filial = QStringLiteral("12345678000276");
 
-QStringList LeLinhas(const QString& arquivo) {
-    QFile f(arquivo);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    QStringList linhas = plataforma::DeWin1252(f.readAll()).split(QStringLiteral("\r\n"));
-    if (!linhas.isEmpty() && linhas.last().isEmpty()) linhas.removeLast();
-    return linhas;
-}
-
 QStringList Registros(const QStringList& linhas) {
     QStringList codigos;
     for (const QString& l : linhas)
         codigos << RegistroDaLinha(l);
     return codigos;
-}
-
-QString Linha(const QStringList& linhas, const QString& registro) {
-    for (const QString& l : linhas)
-        if (RegistroDaLinha(l) == registro) return l;
-    return {};
 }
 
 // Every 9900 count matches the lines of its register, and 9990 and 9999 close the file.
@@ -70,60 +57,6 @@ void ConfereBloco9(const QStringList& linhas) {
     ASSERT_FALSE(linhas.isEmpty());
     EXPECT_EQ(linhas.last(), QStringLiteral("|9999|%1|").arg(linhas.size()));
 }
-
-// Whole runs of the generator form's jobs "9", "19" and "20", the file read back.
-class ArquivoSpedContribuicoes : public ::testing::Test {
-protected:
-    void SetUp() override {
-        PreparaBancoLivros();
-        Roteiro().Limpa();
-        PreparaEmpresaEfd();
-        ContasContribuicoesTeste();
-        DataHoraServidor = QDateTime(QDate(2045, 8, 10), QTime(9, 0));
-        antigoDialogo_ = EscolheArquivoSpedFiscal();
-        antigoEnvio_ = EnviaArquivoSpedContribuicoes();
-        antigasEtapas_ = EtapasFormSpedContribuicoes();
-        EtapasFormSpedContribuicoes() = EtapasPadraoSpedContribuicoes();
-        arquivo_ = pasta_.filePath(QStringLiteral("contrib.txt"));
-        EscolheArquivoSpedFiscal() = [this](const QString& proposto) {
-            proposto_ = proposto;
-            return arquivo_;
-        };
-        EnviaArquivoSpedContribuicoes() = [this](const QString& arquivo) {
-            enviados_ << arquivo;
-            return false; // an upload that fails changes nothing
-        };
-    }
-    void TearDown() override {
-        EscolheArquivoSpedFiscal() = antigoDialogo_;
-        EnviaArquivoSpedContribuicoes() = antigoEnvio_;
-        EtapasFormSpedContribuicoes() = antigasEtapas_;
-        CNPJEmpresa = Matriz;
-        EXPECT_FALSE(Roteiro().Pendentes());
-    }
-
-    // Runs "Gerar" of job "9" for the month; true when a file was written.
-    bool Gera(int mes, int ano) {
-        QFile::remove(arquivo_);
-        TfrmAF form;
-        form.op = QStringLiteral("9");
-        form.FormActivate();
-        form.updA->setPosition(ano);
-        form.updM->setPosition(mes);
-        form.cmdOkClick();
-        return QFile::exists(arquivo_);
-    }
-    QStringList Linhas() const { return LeLinhas(arquivo_); }
-
-    QTemporaryDir pasta_;
-    QString arquivo_, proposto_;
-    QStringList enviados_;
-
-private:
-    std::function<QString(const QString&)> antigoDialogo_;
-    std::function<bool(const QString&)> antigoEnvio_;
-    EtapasSpedContribuicoes antigasEtapas_;
-};
 
 TEST_F(ArquivoSpedContribuicoes, MesVazioDaMatrizComBloco0EBlocosNaOrdem) {
     Roteiro().RespondeSN(false, QStringLiteral("Gerar Desoneração da Folha?"));
@@ -832,130 +765,6 @@ TEST_F(ArquivoSpedContribuicoes, DuasEstacoesNotaConfirmadaDuranteAPerguntaEmTod
     ExecutaTeste(QStringLiteral("delete from itemns where not_id=450301"));
     ExecutaTeste(QStringLiteral("delete from notas where not_id=450301"));
     ExecutaTeste(QStringLiteral("delete from materiais where mat_pk=4503001"));
-}
-
-// A sale confirmed at another workstation while the blocks are being written is in the whole file or in
-// none of it: every figure comes from one view of the month, taken after the run's own corrections, which
-// land all the same.
-TEST_F(ArquivoSpedContribuicoes, DuasEstacoesNotaConfirmadaDuranteOsBlocosNoArquivoTodoOuEmNada) {
-    ContasContribuicoesTeste({5102});
-    InsereMaterialSped(4531001, QStringLiteral("M4531"), QStringLiteral("Produto Vista"),
-                       QStringLiteral("UN"), QStringLiteral("84714900"), QStringLiteral("0"));
-    // The sale the other workstation confirms.
-    InsereNotaEfd({.id = 453101, .data = QDate(2045, 6, 10), .numero = 4531, .vtotal = 100, .vp = 100});
-    InsereItemEfd(453101, {.matId = QStringLiteral("M4531"), .prven = 100});
-    // A confirmed sale whose item keeps a PIS with a fraction of a cent: the run rounds it.
-    InsereNotaEfd({.id = 453102, .data = QDate(2045, 6, 11), .numero = 4532, .vtotal = 50, .vp = 50});
-    InsereItemEfd(453102, {.matId = QStringLiteral("M4531"), .prven = 50});
-    using Etapa = std::function<void(ExecucaoSpedContribuicoes&)> EtapasSpedContribuicoes::*;
-    const struct {
-        const char* momento;
-        Etapa etapa;
-    } casos[] = {{"antes do bloco A", &EtapasSpedContribuicoes::BlocoA},
-                 {"depois do bloco C", &EtapasSpedContribuicoes::BlocoD},
-                 {"antes do bloco M", &EtapasSpedContribuicoes::BlocoM}};
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.momento);
-        ExecutaTeste(QStringLiteral("update notas set not_situacao='P' where not_id=453101"));
-        ExecutaTeste(QStringLiteral("update itemns set pis_valor=1.654 where not_id=453102"));
-        EtapasFormSpedContribuicoes() = EtapasPadraoSpedContribuicoes();
-        std::function<void(ExecucaoSpedContribuicoes&)>& etapa = EtapasFormSpedContribuicoes().*c.etapa;
-        SegundaEstacao outra;
-        etapa = [original = etapa, &outra](ExecucaoSpedContribuicoes& e) {
-            outra.Faz([] {
-                Bdfb->ExecSQL(QStringLiteral("update notas set not_situacao=\"N\" where not_id=453101"));
-            });
-            original(e);
-        };
-        Roteiro().RespondeSN(false, QStringLiteral("Gerar Desoneração da Folha?"));
-        Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
-        ASSERT_TRUE(Gera(6, 2045));
-        EXPECT_EQ(
-            ValorTeste(QStringLiteral("select trim(not_situacao) from notas where not_id=453101")).toString(),
-            QStringLiteral("N"));
-        const QStringList linhas = Linhas();
-        EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("C100")).size(), 1);
-        EXPECT_EQ(CampoSped(Linha(linhas, QStringLiteral("0111")), 6), QStringLiteral("50"));
-        EXPECT_EQ(CampoSped(LinhasDoRegistro(linhas, QStringLiteral("C100")).value(0), 8),
-                  QStringLiteral("4532"));
-        ConfereContagensContribuicoes(linhas);
-        EXPECT_EQ(ValorTeste(QStringLiteral("select pis_valor from itemns where not_id=453102")).toDouble(),
-                  1.65);
-    }
-    ExecutaTeste(QStringLiteral("delete from itemns where not_id in(453101,453102)"));
-    ExecutaTeste(QStringLiteral("delete from notas where not_id in(453101,453102)"));
-    ExecutaTeste(QStringLiteral("delete from materiais where mat_pk=4531001"));
-}
-
-// Each kind of note the run corrects before it reads the month is corrected, whatever else the month holds:
-// the engine's choice of the notes to read whole leaves none of them out.
-TEST_F(ArquivoSpedContribuicoes, CorrecoesDasNotasAntesDoArquivo) {
-    ContasContribuicoesTeste({5102});
-    InsereMaterialSped(4541001, QStringLiteral("M4541"), QStringLiteral("Produto Corrigido"),
-                       QStringLiteral("UN"), QStringLiteral("84714900"), QStringLiteral("0"));
-    const struct {
-        const char* caso;
-        const char* defeito;   // on the note's rows, :id its key
-        const char* conferido; // a number of the note after the run
-        double esperado;
-        const char* icmsC170 = "|100|18|18|"; // VL_BC_ICMS, ALIQ_ICMS and VL_ICMS of its C170
-    } casos[] = {
-        {"PIS do item com fração de centavo", "update itemns set pis_valor=1.654 where not_id=:id",
-         "select pis_valor from itemns where not_id=:id", 1.65},
-        {"total da nota com fração de centavo", "update notas set not_vtotal=100.004 where not_id=:id",
-         "select not_vtotal from notas where not_id=:id", 100},
-        {"ICMS da nota dois centavos acima dos itens",
-         "update notas set not_bc_icms=100,not_v_icms=18.02 where not_id=:id",
-         "select itn_vicms from itemns where not_id=:id", 18.01, "|100|18|18,01|"},
-        {"base de ICMS dos itens sem base na nota", "update itemns set itn_bc_icms=50 where not_id=:id",
-         "select itn_bc_icms from itemns where not_id=:id", 0, "|0|18|18|"},
-        {"nota com itens marcada sem item", "update notas set not_sem_item='S' where not_id=:id",
-         "select case when not_sem_item is null then 1 else 0 end from notas where not_id=:id", 1},
-        {"nota sem defeito", "update notas set not_id=not_id where not_id=:id",
-         "select itn_vicms from itemns where not_id=:id", 18},
-    };
-    int id = 454101;
-    for (const auto& c : casos) {
-        InsereNotaEfd({.id = id,
-                       .data = QDate(2045, 6, 12),
-                       .numero = double(id % 1000),
-                       .vtotal = 100,
-                       .vp = 100,
-                       .bcIcms = 100,
-                       .vIcms = 18});
-        InsereItemEfd(
-            id, {.matId = QStringLiteral("M4541"), .prven = 100, .bcIcms = 100, .aliq = 18, .vIcms = 18});
-        if (QLatin1String(c.caso) == QLatin1String("base de ICMS dos itens sem base na nota"))
-            ExecutaTeste(QStringLiteral("update notas set not_bc_icms=0 where not_id=") +
-                         QString::number(id));
-        ExecutaTeste(QString::fromUtf8(c.defeito).replace(QStringLiteral(":id"), QString::number(id)));
-        ++id;
-    }
-    Roteiro().RespondeSN(false, QStringLiteral("Gerar Desoneração da Folha?"));
-    Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
-    ASSERT_TRUE(Gera(6, 2045));
-    EXPECT_EQ(LinhasDoRegistro(Linhas(), QStringLiteral("C100")).size(), std::size(casos));
-    // Each note's C170 by its number: the file states the notes as corrected.
-    QHash<QString, QString> c170;
-    QString numero;
-    for (const QString& l : Linhas()) {
-        if (l.startsWith(QStringLiteral("|C100|"))) numero = CampoSped(l, 8);
-        if (l.startsWith(QStringLiteral("|C170|"))) c170[numero] = l;
-    }
-    id = 454101;
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.caso);
-        EXPECT_NEAR(
-            ValorTeste(QString::fromUtf8(c.conferido).replace(QStringLiteral(":id"), QString::number(id)))
-                .toDouble(),
-            c.esperado, 1e-9);
-        EXPECT_TRUE(c170.value(QString::number(id % 1000)).contains(QLatin1String(c.icmsC170)))
-            << qPrintable(c170.value(QString::number(id % 1000)));
-        ++id;
-    }
-    ExecutaTeste(QStringLiteral("delete from itemns where not_id between 454101 and 454199"));
-    ExecutaTeste(QStringLiteral("delete from notas where not_id between 454101 and 454199"));
-    ExecutaTeste(QStringLiteral("delete from materiais where mat_pk=4541001"));
 }
 
 // The head office's file stands for the whole company: without a branch's file (missing or empty) it is
