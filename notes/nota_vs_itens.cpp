@@ -260,11 +260,10 @@ bool ConferenciaNota::Julga(int not_id, QStringList& stl, Correcoes& correcoes) 
     return ok;
 }
 
-bool ConferenciaNota::Avalia(int not_id, QStringList& stl,
-                             std::vector<std::function<void()>>& escritas) const {
+bool ConferenciaNota::Avalia(int not_id, QStringList& stl, std::vector<EscritaNota>& escritas) const {
     Correcoes correcoes;
     const bool ok = Julga(not_id, stl, correcoes);
-    if (!correcoes.Vazia()) escritas.push_back([not_id] { GravaCorrecoes(not_id); });
+    if (!correcoes.Vazia()) escritas.push_back([not_id] { return GravaCorrecoes(not_id); });
     return ok;
 }
 
@@ -287,7 +286,7 @@ ConferenciaNota LeConferencia(int not_id) {
 
 } // namespace
 
-void ConferenciaNota::GravaCorrecoes(int not_id) {
+bool ConferenciaNota::GravaCorrecoes(int not_id) {
     const QString id = QString::number(not_id);
     TransacaoBanco t;
     // A note of a closed fiscal period keeps what the period was closed with. The note held, its items
@@ -295,47 +294,66 @@ void ConferenciaNota::GravaCorrecoes(int not_id) {
     const QDateTime aberto(TdmoB::DataBloqueioFiscal().date().addDays(1), QTime(0, 0));
     if (t.Trava("update notas set not_es=not_es where not_id=" + id +
                 " and not_dh>=" + DataHoraSQL(aberto)) == 0)
-        return;
+        return false;
     QStringList relatadas; // the walk already reported them
     Correcoes c;
     LeConferencia(not_id).Julga(not_id, relatadas, c);
-    if (c.pisCofins)
-        t.Executa("update itemns set pis_valor=round(pis_valor,2),cof_valor=round(cof_valor,2)where not_id=" +
-                  id);
-    if (c.marcaSemItem) t.Executa("update notas set not_sem_item=\"S\" where not_id=" + id);
-    if (c.cabecalho) {
-        QStringList arredonda;
-        for (const QString& coluna : ColunasArredondadas())
-            arredonda << coluna + "=round(" + coluna + ",2)";
-        t.Executa("update notas set " + arredonda.join(',') + " where not_id=" + id);
+    // Each write touches only rows it changes, so the count tells whether the note changed at all.
+    int mudadas = 0;
+    const auto arredonda = [](const QStringList& colunas, QStringList& valores, QStringList& diferentes) {
+        for (const QString& coluna : colunas) {
+            valores << coluna + "=round(" + coluna + ",2)";
+            diferentes << coluna + "<>round(" + coluna + ",2)";
+        }
+    };
+    if (c.pisCofins) {
+        QStringList valores, diferentes;
+        arredonda({"PIS_VALOR", "COF_VALOR"}, valores, diferentes);
+        mudadas += t.Executa("update itemns set " + valores.join(',') + " where not_id=" + id + " and(" +
+                             diferentes.join(" or ") + ")");
     }
-    if (c.desmarcaSemItem) t.Executa("update notas set not_sem_item=null where not_id=" + id);
+    if (c.marcaSemItem)
+        mudadas += t.Executa("update notas set not_sem_item=\"S\" where not_id=" + id +
+                             " and(not_sem_item is null or not_sem_item<>\"S\")");
+    if (c.cabecalho) {
+        QStringList valores, diferentes;
+        arredonda(ColunasArredondadas(), valores, diferentes);
+        mudadas += t.Executa("update notas set " + valores.join(',') + " where not_id=" + id + " and(" +
+                             diferentes.join(" or ") + ")");
+    }
+    if (c.desmarcaSemItem)
+        mudadas += t.Executa("update notas set not_sem_item=null where not_id=" + id +
+                             " and not_sem_item is not null");
     for (const Correcoes::Coluna& coluna : c.colunas) {
         const QString item = Comparacoes()[coluna.comparacao].item;
         const QString cabecalho = Comparacoes()[coluna.comparacao].cabecalho;
         if (coluna.zera) {
-            t.Executa("update itemns set " + item + "=0 where not_id=" + id);
+            mudadas += t.Executa("update itemns set " + item + "=0 where not_id=" + id + " and(" + item +
+                                 " is null or " + item + "<>0)");
             continue;
         }
-        t.Executa("update itemns set " + item + "=round(" + item + ",2)where not_id=" + id);
-        t.Executa("update notas set " + cabecalho + "=round(" + cabecalho + ",2)where not_id=" + id);
-        TdmoB::DistribuiDiferencaItens(t, not_id, item, coluna.diferenca);
+        mudadas += t.Executa("update itemns set " + item + "=round(" + item + ",2)where not_id=" + id +
+                             " and " + item + "<>round(" + item + ",2)");
+        mudadas += t.Executa("update notas set " + cabecalho + "=round(" + cabecalho +
+                             ",2)where not_id=" + id + " and " + cabecalho + "<>round(" + cabecalho + ",2)");
+        mudadas += TdmoB::DistribuiDiferencaItens(t, not_id, item, coluna.diferenca);
     }
     t.Confirma();
+    return mudadas > 0;
 }
 
 namespace TdmoB {
 
 bool Nota_VS_Itens(int not_id, QStringList& stl) {
-    std::vector<std::function<void()>> escritas;
+    std::vector<EscritaNota> escritas;
     const bool ok = LeConferencia(not_id).Avalia(not_id, stl, escritas);
     for (const auto& escreve : escritas)
         escreve();
     return ok;
 }
 
-void DistribuiDiferencaItens(TransacaoBanco& t, int not_id, const QString& campo, Moeda diferenca) {
-    if (Absoluto(diferenca) > LimiteDistribuicao) return;
+int DistribuiDiferencaItens(TransacaoBanco& t, int not_id, const QString& campo, Moeda diferenca) {
+    if (Absoluto(diferenca) > LimiteDistribuicao) return 0;
     TNQuery q("select itn_id,round(" + campo + ",2)as campo from itemns where round(" + campo +
               ",2)>0 and not_id=" + QString::number(not_id) + " order by itn_id");
     QStringList comandos; // each cent moved on the item as it was read
@@ -356,6 +374,7 @@ void DistribuiDiferencaItens(TransacaoBanco& t, int not_id, const QString& campo
     for (const QString& comando : comandos)
         t.Reivindica(comando,
                      QStringLiteral("Um item da nota foi alterado em outra estação. Nada foi corrigido."));
+    return int(comandos.size());
 }
 
 } // namespace TdmoB

@@ -17,6 +17,10 @@
 class TZorbQuery;
 class TransacaoBanco;
 
+// A note's write decided by its comparison; true when it changed the note (a note of a closed period,
+// or one whose difference can't be spread, comes out as it was).
+using EscritaNota = std::function<bool()>;
+
 // The comparison of one note from rows read elsewhere (a walk over a month reads all notes at once):
 // the header row and each item row, selected with the columns below, then judged.
 class ConferenciaNota {
@@ -53,7 +57,7 @@ public:
     // write that makes them (nothing is written here): in a transaction of its own, with the note held
     // and read again, so what it writes follows from the note as it is then; a note dated in a closed
     // fiscal period is left as it is.
-    bool Avalia(int not_id, QStringList& stl, std::vector<std::function<void()>>& escritas) const;
+    bool Avalia(int not_id, QStringList& stl, std::vector<EscritaNota>& escritas) const;
 
 private:
     // What the comparison decided to write.
@@ -71,7 +75,7 @@ private:
         }
     };
     bool Julga(int not_id, QStringList& stl, Correcoes& correcoes) const;
-    static void GravaCorrecoes(int not_id);
+    static bool GravaCorrecoes(int not_id);
 
     struct ItemZerado {
         int ordem = 0;
@@ -94,7 +98,7 @@ bool Nota_VS_Itens(int not_id, QStringList& stl);
 
 // Spreads `diferenca` (header − items, at most 0.20 in absolute value) over the items whose `campo`
 // is above 0, one cent per item at most; what the items can't take stays. Part of the operation `t`
-// that holds the note; an item changed meanwhile undoes it.
-void DistribuiDiferencaItens(TransacaoBanco& t, int not_id, const QString& campo, Moeda diferenca);
+// that holds the note; an item changed meanwhile undoes it. The number of items changed.
+int DistribuiDiferencaItens(TransacaoBanco& t, int not_id, const QString& campo, Moeda diferenca);
 
 } // namespace TdmoB

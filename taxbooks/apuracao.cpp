@@ -332,7 +332,7 @@ void Notas(Geracao& g) {
         }
     }
     for (const auto& [id, nota] : notas) {
-        std::vector<std::function<void()>> escritas;
+        std::vector<EscritaNota> escritas;
         nota.conferencia.Avalia(id, g.conciliacao, escritas);
         if (escritas.empty()) {
             SomaNota(g, nota);

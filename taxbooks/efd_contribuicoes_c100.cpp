@@ -639,7 +639,7 @@ void NotasCSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
                 relato != e.relatosCorrigidas.cend()) {
                 e.avisos << *relato;
             } else {
-                std::vector<std::function<void()>> escritas;
+                std::vector<EscritaNota> escritas;
                 n->conferencia.Avalia(n->id, e.avisos, escritas);
                 if (e.notasACorrigir && (!escritas.empty() || n->isenta))
                     e.notasACorrigir->push_back(n->id);

@@ -91,14 +91,11 @@ bool CorrigeNotas(ExecucaoSpedContribuicoes& e, const QString& filtro) {
     for (auto& [id, n] : notas) {
         if (!CfopsNoLivroContribuicoes(n.Cfops(), e.cumulativo)) continue;
         QStringList relato;
-        std::vector<std::function<void()>> escritas;
+        std::vector<EscritaNota> escritas;
         n.conferencia.Avalia(id, relato, escritas);
         for (const auto& escreve : escritas)
-            escreve();
-        if (!escritas.empty()) {
-            e.relatosCorrigidas.insert(id, relato);
-            escreveu = true;
-        }
+            if (escreve()) escreveu = true;
+        if (!escritas.empty()) e.relatosCorrigidas.insert(id, relato);
         // Without exempt quantities nor rows there is no exempt revenue to rebuild.
         if (n.isenta) TdmoB::preenche_receita_isenta(id);
     }

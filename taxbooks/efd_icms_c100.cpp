@@ -593,7 +593,7 @@ void GeraC100Notas(const QString& filtro, ExecucaoSpedFiscal& e, bool conferir,
     int feitas = 0;
     while (const NotaLida* n = notas.Proxima()) {
         const Cabecalho& c = n->cabecalho;
-        std::vector<std::function<void()>> escritas;
+        std::vector<EscritaNota> escritas;
         if (conferir) n->conferencia.Avalia(c.id, e.avisos, escritas);
         e.avisos << n->avisos;
         const bool cancelada = c.codSit == u"02";

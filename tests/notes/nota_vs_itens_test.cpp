@@ -242,8 +242,8 @@ TEST_F(NotaVsItensCorrigida, NotaDoPeriodoFiscalFechadoFicaComoEstava) {
 }
 
 TEST_F(NotaVsItensCorrigida, FalhaNoMeioDaNotaADeixaInteira) {
-    // the second item's cent, the last write of the note
-    const FalhaNaLinha falha(QStringLiteral("ITEMNS"), 4, QStringLiteral("update"));
+    // the second item's cent, the last write of the note (the rounding leaves whole cents untouched)
+    const FalhaNaLinha falha(QStringLiteral("ITEMNS"), 2, QStringLiteral("update"));
     Roteiro().EsperaMensagem();
     QStringList linhas;
     EXPECT_THROW(Compara(Id, linhas), AbortaSilencioso);
@@ -267,7 +267,7 @@ TEST_F(NotaVsItensCorrigida, DuasEstacoesNotaMudadaDepoisDaLeituraJulgadaDeNovo)
         lida.LeCabecalho(h);
     }
     QStringList linhas;
-    std::vector<std::function<void()>> escritas;
+    std::vector<EscritaNota> escritas;
     EXPECT_FALSE(lida.Avalia(Id, linhas, escritas));
     EXPECT_EQ(linhas, linhaIpi);
     SegundaEstacao outra;

@@ -149,8 +149,9 @@ TEST_F(ArquivoSpedContribuicoes, CorrecoesDasNotasAntesDoArquivo) {
 
 // The month is read once when no note changes: the notes to correct are found as it is read, and only a
 // correction written (or an exempt revenue that comes out changed) has it read again, the file then
-// stating the corrected figures. A difference the comparison only reports, one within its tolerance, or
-// exempt units whose revenue is already as rebuilt change nothing and are not read twice.
+// stating the corrected figures. A difference the comparison only reports, one within its tolerance, one
+// too large to spread over the items, a note of a closed period, or exempt units whose revenue is already
+// as rebuilt change nothing and are not read twice.
 TEST_F(ArquivoSpedContribuicoes, MesLidoUmaVezSalvoQuandoUmaCorrecaoMudaUmaNota) {
     ContasContribuicoesTeste({5102});
     InsereMaterialSped(4551001, QStringLiteral("M4551"), QStringLiteral("Produto Lido"), QStringLiteral("UN"),
@@ -159,30 +160,37 @@ TEST_F(ArquivoSpedContribuicoes, MesLidoUmaVezSalvoQuandoUmaCorrecaoMudaUmaNota)
         const char* caso;
         const char* defeito;   // on the note's rows, :id its key
         bool refazIsenta;      // its exempt revenue rebuilt before the run
+        bool fechado;          // the month apportioned last, so its notes closed
         int leituras;          // of the month's notes
         const char* conferido; // a number of the note after the run
         double esperado;
         const char* c170; // a part of its C170
     } casos[] = {
-        {"nota sem defeito", "update notas set not_id=not_id where not_id=:id", false, 1,
+        {"nota sem defeito", "update notas set not_id=not_id where not_id=:id", false, false, 1,
          "select pis_valor from itemns where not_id=:id", 1.65, "|1,65|"},
-        {"PIS do item com fração de centavo", "update itemns set pis_valor=1.654 where not_id=:id", false, 2,
-         "select pis_valor from itemns where not_id=:id", 1.65, "|1,65|"},
+        {"PIS do item com fração de centavo", "update itemns set pis_valor=1.654 where not_id=:id", false,
+         false, 2, "select pis_valor from itemns where not_id=:id", 1.65, "|1,65|"},
         {"ICMS da nota dois centavos acima dos itens",
-         "update notas set not_bc_icms=100,not_v_icms=18.02 where not_id=:id", false, 2,
+         "update notas set not_bc_icms=100,not_v_icms=18.02 where not_id=:id", false, false, 2,
          "select itn_vicms from itemns where not_id=:id", 18.01, "|100|18|18,01|"},
         {"produtos da nota dez centavos acima dos itens, só relatado",
-         "update notas set not_vp=100.10,not_vtotal=100.10 where not_id=:id", false, 1,
+         "update notas set not_vp=100.10,not_vtotal=100.10 where not_id=:id", false, false, 1,
          "select not_vp from notas where not_id=:id", 100.10, "|100|18|18|"},
         {"despesa da nota dois centavos acima dos itens, na tolerância",
-         "update notas set not_despesa=0.02,not_vtotal=100.02 where not_id=:id", false, 1,
+         "update notas set not_despesa=0.02,not_vtotal=100.02 where not_id=:id", false, false, 1,
          "select not_despesa from notas where not_id=:id", 0.02, "|100|18|18|"},
         {"unidades isentas sem a receita isenta",
-         "update itemns set itn_ipc_quant=1,pis_cst='06',cof_cst='06' where not_id=:id", false, 2,
+         "update itemns set itn_ipc_quant=1,pis_cst='06',cof_cst='06' where not_id=:id", false, false, 2,
          "select sum(nri_valor) from notas_rec_isenta where not_id=:id", 100, "|1,65|"},
         {"unidades isentas com a receita isenta já refeita",
-         "update itemns set itn_ipc_quant=1,pis_cst='06',cof_cst='06' where not_id=:id", true, 1,
+         "update itemns set itn_ipc_quant=1,pis_cst='06',cof_cst='06' where not_id=:id", true, false, 1,
          "select sum(nri_valor) from notas_rec_isenta where not_id=:id", 100, "|1,65|"},
+        {"IPI da nota trinta centavos acima dos itens, mais do que a correção espalha",
+         "update notas set not_vipi=0.30,not_vtotal=100.30 where not_id=:id", false, false, 1,
+         "select not_vipi from notas where not_id=:id", 0.30, "|100|18|18|"},
+        {"PIS do item com fração de centavo num mês apurado",
+         "update itemns set pis_valor=1.654 where not_id=:id", false, true, 1,
+         "select pis_valor from itemns where not_id=:id", 1.654, "|1,65|"},
     };
     int id = 455101;
     for (const auto& c : casos) {
@@ -203,6 +211,8 @@ TEST_F(ArquivoSpedContribuicoes, MesLidoUmaVezSalvoQuandoUmaCorrecaoMudaUmaNota)
                            .pis = 1.65});
         ExecutaTeste(QString::fromUtf8(c.defeito).replace(QStringLiteral(":id"), QString::number(id)));
         if (c.refazIsenta) TdmoB::preenche_receita_isenta(id);
+        if (c.fechado)
+            ExecutaTeste(QStringLiteral("insert into apuracao(apu_id,apu_mes,apu_ano) values(2045061,6,2045)"));
         EtapasFormSpedContribuicoes() = EtapasPadraoSpedContribuicoes();
         int leituras = 0;
         auto& notasC = EtapasFormSpedContribuicoes().NotasC;
@@ -221,6 +231,7 @@ TEST_F(ArquivoSpedContribuicoes, MesLidoUmaVezSalvoQuandoUmaCorrecaoMudaUmaNota)
         const QStringList c170 = LinhasDoRegistro(Linhas(), QStringLiteral("C170"));
         ASSERT_EQ(c170.size(), 1);
         EXPECT_TRUE(c170[0].contains(QLatin1String(c.c170))) << qPrintable(c170[0]);
+        ExecutaTeste(QStringLiteral("delete from apuracao where apu_id=2045061"));
         ExecutaTeste(QStringLiteral("delete from notas_rec_isenta where not_id=") + QString::number(id));
         ExecutaTeste(QStringLiteral("delete from itemns where not_id=") + QString::number(id));
         ExecutaTeste(QStringLiteral("delete from notas where not_id=") + QString::number(id));
