@@ -3,12 +3,14 @@
 #include "core/bdfb.h"
 #include "core/bdfb_interno.h"
 #include "core/errobanco.h"
+#include "core/linha_firebird.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
 
 #include <QSqlError>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
+#include <QSqlResult>
 
 #include <cmath>
 
@@ -59,27 +61,68 @@ QDateTime TCampo::AsDateTime() const {
 TZorbQuery::TZorbQuery(const QSqlDatabase& Conexao, const QString& select, bool MostraMSG)
     : TZorbQuery(Conexao, select, MostraMSG, false) {}
 
+// The driver's statement, whose rows are fetched here instead of by the driver.
+struct TZorbQuery::Diretas {
+    isc_stmt_handle comando = 0;
+    LinhaFirebird linha;
+};
+
 TZorbQuery::TZorbQuery(const QSqlDatabase& Conexao, const QString& select, bool MostraMSG,
                        bool somenteAdiante)
     : conexao_(Conexao), sql_(ConverteAspas(select)), consulta_(conexao_) {
-    consulta_.setForwardOnly(somenteAdiante);
     if (MostraMSG) AnexaLogSQL(QStringLiteral("TNQuery"), LinhasDoComando(select));
+    Abre(somenteAdiante, Busca::PeloDriver);
+}
+
+TZorbQuery::TZorbQuery(const QSqlDatabase& Conexao, const QString& select, bool MostraMSG, Busca busca)
+    : conexao_(Conexao), sql_(ConverteAspas(select)), consulta_(conexao_) {
+    if (MostraMSG) AnexaLogSQL(QStringLiteral("TNQuery"), LinhasDoComando(select));
+    Abre(true, busca);
+}
+
+void TZorbQuery::Abre(bool somenteAdiante, Busca busca) {
+    consulta_.setForwardOnly(somenteAdiante);
     if (!consulta_.exec(sql_)) throw ErroBanco(MensagemErroConsulta(consulta_.lastError()));
     registro_ = consulta_.record();
     colunas_ = LeituraColunas(registro_);
-    eof_ = !consulta_.next();
+    // The driver has run the statement and fetched nothing yet: every row can come from here.
+    if (busca == Busca::Direta && consulta_.result()) {
+        const QVariant handle = consulta_.result()->handle();
+        if (handle.isValid() && handle.metaType().sizeOf() == int(sizeof(isc_stmt_handle))) {
+            auto diretas = std::make_unique<Diretas>();
+            diretas->comando = *static_cast<const isc_stmt_handle*>(handle.constData());
+            diretas->linha.Descreve(&diretas->comando);
+            if (diretas->comando && diretas->linha.Colunas() == registro_.count() &&
+                !diretas->linha.TemBlob())
+                diretas_ = std::move(diretas);
+        }
+    }
+    LeProxima();
     vazia_ = eof_;
-    if (consulta_.lastError().isValid()) throw ErroBanco(MensagemErroConsulta(consulta_.lastError()));
+}
+
+void TZorbQuery::LeProxima() {
+    if (diretas_) {
+        try {
+            eof_ = !diretas_->linha.Busca(&diretas_->comando);
+        } catch (...) {
+            eof_ = true;
+            throw;
+        }
+        return;
+    }
+    eof_ = !ProximaLinha(consulta_);
 }
 
 TZorbQuery::~TZorbQuery() = default;
 
 void TZorbQuery::Next() {
-    if (!eof_) eof_ = !ProximaLinha(consulta_);
+    if (!eof_) LeProxima();
 }
 
 void TZorbQuery::First() {
-    eof_ = !consulta_.first();
+    // Rows fetched here are passed once.
+    eof_ = diretas_ ? true : !consulta_.first();
 }
 
 QString TZorbQuery::FieldName(int i) const {
@@ -117,7 +160,22 @@ TCampo TZorbQuery::Fields(int i) const {
 }
 
 QVariant TZorbQuery::Valor(int i) const {
-    return eof_ ? QVariant() : colunas_.Valor(consulta_, i);
+    if (eof_) return {};
+    return diretas_ ? diretas_->linha.Valor(i) : colunas_.Valor(consulta_, i);
+}
+
+double TZorbQuery::Real(int i, bool* nulo) const {
+    bool vazio = true;
+    double numero = 0;
+    if (!eof_ && diretas_) {
+        numero = diretas_->linha.Real(i, vazio);
+    } else {
+        const TCampo campo = Fields(i);
+        vazio = campo.IsNull();
+        numero = campo.AsFloat();
+    }
+    if (nulo) *nulo = vazio;
+    return numero;
 }
 
 std::unique_ptr<QSqlQueryModel> TZorbQuery::CriaModelo(QObject* pai) const {
@@ -131,6 +189,11 @@ TNQuery::TNQuery(const QString& select) : TZorbQuery(ConexaoPrincipal(), select,
 
 TNQuerySequencial::TNQuerySequencial(const QString& select)
     : TZorbQuery(ConexaoPrincipal(), select, Bdfb && Bdfb->LogSQL, true) {}
+
+TNQuerySequencial::TNQuerySequencial(const QString& select, Busca busca)
+    : TZorbQuery(ConexaoPrincipal(), select, Bdfb && Bdfb->LogSQL, busca) {}
+
+TNQueryDireta::TNQueryDireta(const QString& select) : TNQuerySequencial(select, Busca::Direta) {}
 
 TNQueryPreparada::TNQueryPreparada(const QString& select) : consulta_(ConexaoPrincipal()) {
     consulta_.setForwardOnly(true);

@@ -63,6 +63,11 @@ public:
     // `somenteAdiante`: rows are not kept once passed (First() can't go back), so a walk over a whole
     // month holds one row at a time.
     TZorbQuery(const QSqlDatabase& Conexao, const QString& select, bool MostraMSG, bool somenteAdiante);
+    // `direta` (rows passed once, as `somenteAdiante`): each row is fetched from the driver's statement,
+    // in its transaction, through the Firebird client itself, and only the columns asked for are made
+    // values. A statement with long texts (blobs) is read through the driver as any other.
+    enum class Busca { PeloDriver, Direta };
+    TZorbQuery(const QSqlDatabase& Conexao, const QString& select, bool MostraMSG, Busca busca);
     virtual ~TZorbQuery();
     TZorbQuery(const TZorbQuery&) = delete;
     TZorbQuery& operator=(const TZorbQuery&) = delete;
@@ -87,7 +92,12 @@ public:
     TCampo Fields(int i) const;
     // Column i's value as Fields gives it; null past the last row.
     QVariant Valor(int i) const;
+    // Column i as Fields(i).AsFloat() gives it, and whether it is null, without making the value when
+    // the rows come straight from the client: a walk reads most columns of every row as numbers.
+    double Real(int i, bool* nulo = nullptr) const;
 
+    // Whether the rows come straight through the Firebird client (Busca::Direta taken).
+    bool BuscaDireta() const { return diretas_ != nullptr; }
     // The query underneath, for what the accessors above don't offer.
     QSqlQuery& Consulta() { return consulta_; }
     // A grid model over the same converted text, run again on the same connection.
@@ -99,8 +109,12 @@ private:
     QSqlQuery consulta_;
     QSqlRecord registro_;
     LeituraColunas colunas_{QSqlRecord()};
+    struct Diretas;
+    std::unique_ptr<Diretas> diretas_;
     bool eof_ = true;
     bool vazia_ = true;
+    void Abre(bool somenteAdiante, Busca busca);
+    void LeProxima();
     int Posicao(const QString& nome) const;
     mutable QHash<QString, int> posicoes_;
     mutable AtalhosColunas atalhos_;
@@ -151,4 +165,15 @@ private:
 class TNQuerySequencial : public TZorbQuery {
 public:
     explicit TNQuerySequencial(const QString& select);
+
+protected:
+    TNQuerySequencial(const QString& select, Busca busca);
+};
+
+// TNQuerySequencial over tens of thousands of wide rows (a month's notes and items): fetched straight
+// through the Firebird client, for the driver would spend more than the engine making a value of every
+// column of every row.
+class TNQueryDireta : public TNQuerySequencial {
+public:
+    explicit TNQueryDireta(const QString& select);
 };

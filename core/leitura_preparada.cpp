@@ -2,8 +2,8 @@
 
 #include "core/bdfb.h"
 #include "core/bdfb_interno.h"
-#include "core/criabanco.h"
 #include "core/errobanco.h"
+#include "core/linha_firebird.h"
 #include "core/transacao_banco.h"
 #include "core/transacao_firebird.h"
 #include "core/varglobal.h"
@@ -24,11 +24,8 @@
 
 struct ComandoPreparado {
     isc_stmt_handle comando = 0;
-    XSQLDA* saida = nullptr;
+    LinhaFirebird linha;
     XSQLDA* entrada = nullptr;
-    std::vector<char> dados;
-    std::vector<short> indicadores;
-    QStringList nomes;
     // Between the execution and the last row, or until closed.
     bool aberto = false;
     bool emUso = false;
@@ -38,10 +35,7 @@ struct ComandoPreparado {
     ComandoPreparado& operator=(const ComandoPreparado&) = delete;
     // The engine's statement goes with its attachment: a kept one is never dropped by hand, since its
     // connection may be gone by then.
-    ~ComandoPreparado() {
-        std::free(saida);
-        std::free(entrada);
-    }
+    ~ComandoPreparado() { std::free(entrada); }
 };
 
 namespace {
@@ -59,69 +53,20 @@ std::map<QString, Comandos>& Preparados() {
     return preparados;
 }
 
-[[noreturn]] void Falha(const ISC_STATUS* status) {
-    throw ErroBanco(MensagemErroConsulta(
-        QSqlError(QString(), MensagemStatusFirebird(status), QSqlError::StatementError)));
-}
-
-XSQLDA* NovaDescricao(short colunas) {
-    auto* d = static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(colunas)));
-    if (!d) throw std::bad_alloc();
-    d->version = SQLDA_VERSION1;
-    d->sqln = colunas;
-    return d;
-}
-
-qsizetype Alinhado(qsizetype tamanho) {
-    return (tamanho + 7) & ~qsizetype(7);
-}
-
-using PedeDescricao = ISC_STATUS (*)(ISC_STATUS*, isc_stmt_handle*, unsigned short, XSQLDA*);
-
-// The statement's columns (isc_dsql_describe) or parameters (isc_dsql_describe_bind) in `d`, asked
-// again in a larger one when they don't fit.
-void Descreve(isc_stmt_handle* comando, XSQLDA*& d, PedeDescricao pede) {
-    ISC_STATUS_ARRAY status{};
-    if (pede(status, comando, SQLDA_VERSION1, d)) Falha(status);
-    if (d->sqld <= d->sqln) return;
-    const short n = d->sqld;
-    std::free(d);
-    d = NovaDescricao(n);
-    if (pede(status, comando, SQLDA_VERSION1, d)) Falha(status);
-}
-
 // Prepared on `base`, its columns described and given room for one row.
 std::unique_ptr<ComandoPreparado> Prepara(isc_db_handle* base, isc_tr_handle* transacao, const char* select) {
     ISC_STATUS_ARRAY status{};
     auto c = std::make_unique<ComandoPreparado>();
-    if (isc_dsql_allocate_statement(status, base, &c->comando)) Falha(status);
+    if (isc_dsql_allocate_statement(status, base, &c->comando)) FalhaFirebird(status);
     try {
-        c->saida = NovaDescricao(40);
-        c->entrada = NovaDescricao(10);
         if (isc_dsql_prepare(status, transacao, &c->comando, 0, select, SQL_DIALECT_V6, nullptr))
-            Falha(status);
-        Descreve(&c->comando, c->saida, isc_dsql_describe);
-        Descreve(&c->comando, c->entrada, isc_dsql_describe_bind);
+            FalhaFirebird(status);
+        c->linha.Descreve(&c->comando);
+        c->entrada = DescreveParametrosFirebird(&c->comando);
     } catch (...) {
         ISC_STATUS_ARRAY descarte{};
         isc_dsql_free_statement(descarte, &c->comando, DSQL_drop);
         throw;
-    }
-    const short colunas = c->saida->sqld;
-    qsizetype total = 0;
-    for (short i = 0; i < colunas; ++i) {
-        const XSQLVAR& v = c->saida->sqlvar[i];
-        total += Alinhado(v.sqllen + ((v.sqltype & ~1) == SQL_VARYING ? 2 : 0));
-    }
-    c->dados.assign(static_cast<std::size_t>(total), 0);
-    c->indicadores.assign(static_cast<std::size_t>(colunas), 0);
-    qsizetype posicao = 0;
-    for (short i = 0; i < colunas; ++i) {
-        XSQLVAR& v = c->saida->sqlvar[i];
-        v.sqldata = c->dados.data() + posicao;
-        v.sqlind = &c->indicadores[static_cast<std::size_t>(i)];
-        posicao += Alinhado(v.sqllen + ((v.sqltype & ~1) == SQL_VARYING ? 2 : 0));
-        c->nomes << QString::fromUtf8(v.aliasname, v.aliasname_length).simplified();
     }
     return c;
 }
@@ -182,114 +127,6 @@ void Preenche(XSQLDA& entrada, const QVariantList& valores, Parametros& p) {
         default:
             throw ErroBanco(QStringLiteral("Tipo de valor sem leitura preparada: ") + valor.typeName());
         }
-    }
-}
-
-QVariant Nulo(const XSQLVAR& v) {
-    switch (v.sqltype & ~1) {
-    case SQL_VARYING:
-    case SQL_TEXT:
-        return QVariant(QMetaType(QMetaType::QString));
-    case SQL_LONG:
-    case SQL_SHORT:
-        return QVariant(QMetaType(v.sqlscale < 0 ? QMetaType::Double : QMetaType::Int));
-    case SQL_INT64:
-        return QVariant(QMetaType(v.sqlscale < 0 ? QMetaType::Double : QMetaType::LongLong));
-    case SQL_FLOAT:
-    case SQL_DOUBLE:
-        return QVariant(QMetaType(QMetaType::Double));
-    case SQL_TIMESTAMP:
-        return QVariant(QMetaType(QMetaType::QDateTime));
-    case SQL_TYPE_TIME:
-        return QVariant(QMetaType(QMetaType::QTime));
-    case SQL_TYPE_DATE:
-        return QVariant(QMetaType(QMetaType::QDate));
-    case SQL_BLOB:
-        return QVariant(QMetaType(QMetaType::QByteArray));
-    case SQL_BOOLEAN:
-        return QVariant(QMetaType(QMetaType::Bool));
-    default:
-        return {};
-    }
-}
-
-// The day count and the ten-thousandths of a second the client library gives, as Qt's driver reads them.
-QDate Dia(ISC_DATE dias) {
-    return QDate(1858, 11, 17).addDays(dias);
-}
-
-QTime Hora(ISC_TIME decimos) {
-    return QTime(0, 0).addMSecs(static_cast<int>(decimos / 10));
-}
-
-template <typename T> T Le(const char* dados) {
-    T valor;
-    std::memcpy(&valor, dados, sizeof valor);
-    return valor;
-}
-
-// As Qt's driver scales them, so that both readings give the same double.
-QVariant Escalado(ISC_INT64 inteiro, short escala) {
-    return static_cast<double>(inteiro) * std::pow(10.0, escala);
-}
-
-QByteArray LeBlob(isc_db_handle* base, isc_tr_handle* transacao, ISC_QUAD id) {
-    ISC_STATUS_ARRAY status{};
-    isc_blob_handle blob = 0;
-    if (isc_open_blob2(status, base, transacao, &blob, &id, 0, nullptr)) Falha(status);
-    QByteArray bytes;
-    char parte[8192];
-    for (;;) {
-        unsigned short lidos = 0;
-        const ISC_STATUS r = isc_get_segment(status, &blob, &lidos, sizeof parte, parte);
-        if (r != 0 && status[1] != isc_segment) break;
-        bytes.append(parte, lidos);
-    }
-    const bool falhou = status[1] != isc_segstr_eof;
-    ISC_STATUS_ARRAY fecha{};
-    isc_close_blob(fecha, &blob);
-    if (falhou) Falha(status);
-    return bytes;
-}
-
-QVariant ValorDaColuna(const XSQLVAR& v, isc_db_handle* base, isc_tr_handle* transacao) {
-    if ((v.sqltype & 1) && *v.sqlind < 0) return Nulo(v);
-    const char* d = v.sqldata;
-    switch (v.sqltype & ~1) {
-    case SQL_VARYING:
-        return QString::fromUtf8(d + sizeof(short), Le<short>(d));
-    case SQL_TEXT: {
-        // padded to the byte length, four bytes a character in UTF8
-        qsizetype fim = v.sqllen;
-        while (fim > 0 && d[fim - 1] == ' ')
-            --fim;
-        return QString::fromUtf8(d, fim);
-    }
-    case SQL_INT64:
-        return v.sqlscale < 0 ? Escalado(Le<ISC_INT64>(d), v.sqlscale)
-                              : QVariant(qlonglong(Le<ISC_INT64>(d)));
-    case SQL_LONG:
-        return v.sqlscale < 0 ? Escalado(Le<ISC_LONG>(d), v.sqlscale) : QVariant(int(Le<ISC_LONG>(d)));
-    case SQL_SHORT:
-        return v.sqlscale < 0 ? Escalado(Le<short>(d), v.sqlscale) : QVariant(int(Le<short>(d)));
-    case SQL_FLOAT:
-        return double(Le<float>(d));
-    case SQL_DOUBLE:
-        return Le<double>(d);
-    case SQL_TIMESTAMP: {
-        const auto t = Le<ISC_TIMESTAMP>(d);
-        return QDateTime(Dia(t.timestamp_date), Hora(t.timestamp_time));
-    }
-    case SQL_TYPE_TIME:
-        return Hora(Le<ISC_TIME>(d));
-    case SQL_TYPE_DATE:
-        return Dia(Le<ISC_DATE>(d));
-    case SQL_BLOB:
-        return LeBlob(base, transacao, Le<ISC_QUAD>(d));
-    case SQL_BOOLEAN:
-        return bool(Le<FB_BOOLEAN>(d));
-    default:
-        return {};
     }
 }
 
@@ -361,7 +198,8 @@ LeiturasPreparadas::LeiturasPreparadas(TBdfb& banco) : banco_(banco), anterior_(
         static const char parametros[] = {isc_tpb_version3, isc_tpb_concurrency, isc_tpb_read, isc_tpb_wait};
         ISC_STATUS_ARRAY status{};
         isc_tr_handle transacao = 0;
-        if (isc_start_transaction(status, &transacao, 1, &base, sizeof parametros, parametros)) Falha(status);
+        if (isc_start_transaction(status, &transacao, 1, &base, sizeof parametros, parametros))
+            FalhaFirebird(status);
         base_ = base;
         transacao_ = transacao;
         // The statements of an attachment closed since.
@@ -425,7 +263,7 @@ void LeituraPreparada::Abre(const char* select, const QVariantList& valores) {
         if (avulso_ || recemPreparado) {
             if (!avulso_) comandos.erase(guardado);
             comando_ = nullptr;
-            Falha(status);
+            FalhaFirebird(status);
         }
         // A kept statement the engine no longer runs (its tables changed since): prepared again once.
         comandos.erase(guardado);
@@ -437,12 +275,12 @@ void LeituraPreparada::Abre(const char* select, const QVariantList& valores) {
             isc_dsql_free_statement(descarte, &comando_->comando, DSQL_drop);
             comandos.erase(guardado);
             comando_ = nullptr;
-            Falha(status);
+            FalhaFirebird(status);
         }
     }
     comando_->aberto = true;
     comando_->emUso = true;
-    linha_.resize(static_cast<std::size_t>(comando_->saida->sqld));
+    linha_.resize(static_cast<std::size_t>(comando_->linha.Colunas()));
     eof_ = false;
     try {
         LeLinha();
@@ -470,22 +308,23 @@ void LeituraPreparada::Devolve() {
 }
 
 void LeituraPreparada::LeLinha() {
-    ISC_STATUS_ARRAY status{};
-    const ISC_STATUS r = isc_dsql_fetch(status, &comando_->comando, SQLDA_VERSION1, comando_->saida);
-    if (r == 100) {
+    bool achou = false;
+    try {
+        achou = comando_->linha.Busca(&comando_->comando);
+    } catch (...) {
+        Fecha(*comando_);
+        eof_ = true;
+        throw;
+    }
+    if (!achou) {
         comando_->aberto = false;
         eof_ = true;
         return;
     }
-    if (r) {
-        Fecha(*comando_);
-        eof_ = true;
-        Falha(status);
-    }
     auto base = static_cast<isc_db_handle>(leituras_.base_);
     auto transacao = static_cast<isc_tr_handle>(leituras_.transacao_);
-    for (short i = 0; i < comando_->saida->sqld; ++i)
-        linha_[static_cast<std::size_t>(i)] = ValorDaColuna(comando_->saida->sqlvar[i], &base, &transacao);
+    for (int i = 0; i < comando_->linha.Colunas(); ++i)
+        linha_[static_cast<std::size_t>(i)] = comando_->linha.Valor(i, &base, &transacao);
 }
 
 void LeituraPreparada::Next() {
@@ -499,7 +338,7 @@ void LeituraPreparada::Next() {
 }
 
 int LeituraPreparada::FieldCount() const {
-    return qt_ ? qt_->FieldCount() : comando_->saida->sqld;
+    return qt_ ? qt_->FieldCount() : comando_->linha.Colunas();
 }
 
 QVariant LeituraPreparada::Valor(int i) const {
@@ -510,7 +349,7 @@ QVariant LeituraPreparada::Valor(int i) const {
 
 TCampo LeituraPreparada::FieldByName(QLatin1StringView nome) const {
     for (int i = 0; i < FieldCount(); ++i)
-        if ((qt_ ? qt_->FieldName(i) : comando_->nomes[i]).compare(nome, Qt::CaseInsensitive) == 0)
+        if ((qt_ ? qt_->FieldName(i) : comando_->linha.Nome(i)).compare(nome, Qt::CaseInsensitive) == 0)
             return Fields(i);
     throw ErroBanco(QStringLiteral("Campo não encontrado: ") + nome);
 }

@@ -191,13 +191,16 @@ ConferenciaNota::PosicoesItem::PosicoesItem(const TZorbQuery& q) {
 void ConferenciaNota::AnexaItem(const TZorbQuery& q, const PosicoesItem& colunas, int ordem) {
     const auto& comparacoes = Comparacoes();
     const auto campo = [&](int coluna) { return q.Fields(colunas.posicoes_[coluna]); };
+    // Most columns are numbers, read without making a value of each.
+    const auto numero = [&](int coluna) { return q.Real(colunas.posicoes_[coluna]); };
+    const auto moeda = [&](int coluna) { return Moeda::DeDouble(numero(coluna)); };
     ++itens_;
-    if (campo(FracaoPisCofins).AsInteger() != 0) fracaoPisCofins_ = true;
+    if (numero(FracaoPisCofins) != 0) fracaoPisCofins_ = true;
     // Each item value rounded to cents before it is added.
-    somas_[0] += Arredonda(campo(Quant).AsMoeda() * campo(Prven).AsMoeda());
+    somas_[0] += Arredonda(moeda(Quant) * moeda(Prven));
     for (std::size_t i = 1; i < comparacoes.size(); ++i)
-        somas_[i] += Arredonda(campo(PrimeiraComparacao + int(i) - 1).AsMoeda());
-    if (campo(Cst).AsString().mid(1, 3) == QLatin1String("00") && campo(Icms).AsFloat() == 0) {
+        somas_[i] += Arredonda(moeda(PrimeiraComparacao + int(i) - 1));
+    if (campo(Cst).AsString().mid(1, 3) == QLatin1String("00") && numero(Icms) == 0) {
         const auto depois = std::upper_bound(zerados_.begin(), zerados_.end(), ordem,
                                              [](int o, const ItemZerado& z) { return o < z.ordem; });
         zerados_.insert(depois, {ordem, campo(Idx).AsString(), campo(Mat).AsString()});

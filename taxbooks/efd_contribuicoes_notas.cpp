@@ -47,7 +47,12 @@ protected:
         return posicoes_[c] < 0 ? QVariant() : q.Valor(posicoes_[c]);
     }
     QString Texto(const TZorbQuery& q, int c) const { return TextoDoValor(Valor(q, c)).trimmed(); }
-    Numero Num(const TZorbQuery& q, int c) const { return NumeroDoValor(Valor(q, c)); }
+    Numero Num(const TZorbQuery& q, int c) const {
+        if (posicoes_[c] < 0) return {};
+        bool nulo = true;
+        const double valor = q.Real(posicoes_[c], &nulo);
+        return nulo ? Numero{} : Numero{valor, false};
+    }
     double Real(const TZorbQuery& q, int c) const { return Num(q, c).valor; }
     int Inteiro(const TZorbQuery& q, int c) const {
         const QVariant v = Valor(q, c);
@@ -428,7 +433,7 @@ struct LeituraNotas::Leitores {
     LeituraDoMes leitura;
     // Both statements in one transaction: what one reads, the other reads too.
     LeiturasJuntas juntas;
-    TNQuerySequencial cabecalhos, itens;
+    TNQueryDireta cabecalhos, itens;
     LeitorCabecalho leitorCabecalho;
     LeitorItem leitorItem;
     ConferenciaNota::PosicoesItem conferenciaItem;
@@ -451,7 +456,7 @@ LeituraNotas::~LeituraNotas() = default;
 
 const NotaLida* LeituraNotas::Proxima() {
     Leitores& d = *d_;
-    TNQuerySequencial& h = d.cabecalhos;
+    TNQueryDireta& h = d.cabecalhos;
     if (h.Eof()) return nullptr;
     NotaLida& n = d.atual;
     const int id = h.Valor(0).toInt();
@@ -478,7 +483,7 @@ const NotaLida* LeituraNotas::Proxima() {
 
     // Both statements run in one view of the month: every item of this note comes before the first item
     // of a later instant; those of other notes of its instant wait for theirs.
-    TNQuerySequencial& i = d.itens;
+    TNQueryDireta& i = d.itens;
     QStringList produtos;
     for (; !i.Eof(); i.Next()) {
         const qint64 instanteItem = i.Valor(d.colunasItem[1]).toLongLong();
