@@ -13,6 +13,13 @@
 #include <QSqlResult>
 
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -61,10 +68,103 @@ QDateTime TCampo::AsDateTime() const {
 TZorbQuery::TZorbQuery(const QSqlDatabase& Conexao, const QString& select, bool MostraMSG)
     : TZorbQuery(Conexao, select, MostraMSG, false) {}
 
-// The driver's statement, whose rows are fetched here instead of by the driver.
+// The driver's statement, whose rows are fetched here instead of by the driver: a thread of its own
+// fetches ahead, a batch of rows at a time, while the walk works on the rows before. The client library
+// takes calls on one attachment from several threads, one at a time.
 struct TZorbQuery::Diretas {
-    isc_stmt_handle comando = 0;
+    explicit Diretas(isc_stmt_handle c) : comando(c) {
+        linha.Descreve(&comando);
+        buscada.Descreve(&comando);
+    }
+    ~Diretas() {
+        if (!busca.joinable()) return;
+        {
+            const std::lock_guard trava(mutex);
+            parar = true;
+        }
+        mudou.notify_all();
+        busca.join();
+    }
+    Diretas(const Diretas&) = delete;
+    Diretas& operator=(const Diretas&) = delete;
+
+    void Inicia() {
+        busca = std::thread([this] { BuscaAdiante(); });
+    }
+
+    // The next row into `linha`; false past the last one. Throws the engine's failure.
+    bool Proxima() {
+        const std::size_t tamanho = linha.TamanhoImagem();
+        if (posicao >= atual.size()) {
+            std::unique_lock trava(mutex);
+            mudou.wait(trava, [this] { return !prontos.empty() || fim; });
+            if (prontos.empty()) {
+                if (falhou) {
+                    falhou = false;
+                    FalhaFirebird(erro);
+                }
+                return false;
+            }
+            atual = std::move(prontos.front());
+            prontos.pop_front();
+            posicao = 0;
+            trava.unlock();
+            mudou.notify_all();
+        }
+        linha.RestauraImagem(atual.data() + posicao);
+        posicao += tamanho;
+        return true;
+    }
+
+    isc_stmt_handle comando;
     LinhaFirebird linha;
+
+private:
+    static constexpr std::size_t LinhasPorLote = 128, LotesAdiante = 4;
+
+    void BuscaAdiante() {
+        const std::size_t tamanho = buscada.TamanhoImagem();
+        for (;;) {
+            std::vector<char> lote;
+            QString falha;
+            int r = 1;
+            try {
+                lote.reserve(tamanho * LinhasPorLote);
+                while (lote.size() < tamanho * LinhasPorLote &&
+                       (r = buscada.BuscaSemFalha(&comando, falha)) == 1) {
+                    lote.resize(lote.size() + tamanho);
+                    buscada.CopiaImagem(lote.data() + lote.size() - tamanho);
+                }
+            } catch (const std::exception&) {
+                // nothing thrown here may leave the thread
+                r = -1;
+                falha = QStringLiteral("Memória insuficiente para ler as linhas da consulta.");
+            }
+            std::unique_lock trava(mutex);
+            mudou.wait(trava, [this] { return prontos.size() < LotesAdiante || parar; });
+            if (parar) return;
+            if (!lote.empty()) prontos.push_back(std::move(lote));
+            if (r != 1) {
+                falhou = r < 0;
+                erro = falha;
+                fim = true;
+            }
+            trava.unlock();
+            mudou.notify_all();
+            if (r != 1) return;
+        }
+    }
+
+    LinhaFirebird buscada; // the fetching thread's own room
+    std::thread busca;
+    std::mutex mutex;
+    std::condition_variable mudou;
+    std::deque<std::vector<char>> prontos;
+    bool fim = false, parar = false, falhou = false;
+    QString erro; // the engine's words when `falhou`
+    // The batch being read, and the place of the next row in it.
+    std::vector<char> atual;
+    std::size_t posicao = 0;
 };
 
 TZorbQuery::TZorbQuery(const QSqlDatabase& Conexao, const QString& select, bool MostraMSG,
@@ -89,12 +189,14 @@ void TZorbQuery::Abre(bool somenteAdiante, Busca busca) {
     if (busca == Busca::Direta && consulta_.result()) {
         const QVariant handle = consulta_.result()->handle();
         if (handle.isValid() && handle.metaType().sizeOf() == int(sizeof(isc_stmt_handle))) {
-            auto diretas = std::make_unique<Diretas>();
-            diretas->comando = *static_cast<const isc_stmt_handle*>(handle.constData());
-            diretas->linha.Descreve(&diretas->comando);
-            if (diretas->comando && diretas->linha.Colunas() == registro_.count() &&
-                !diretas->linha.TemBlob())
-                diretas_ = std::move(diretas);
+            const auto comando = *static_cast<const isc_stmt_handle*>(handle.constData());
+            if (comando) {
+                auto diretas = std::make_unique<Diretas>(comando);
+                if (diretas->linha.Colunas() == registro_.count() && !diretas->linha.TemBlob()) {
+                    diretas->Inicia();
+                    diretas_ = std::move(diretas);
+                }
+            }
         }
     }
     LeProxima();
@@ -104,7 +206,7 @@ void TZorbQuery::Abre(bool somenteAdiante, Busca busca) {
 void TZorbQuery::LeProxima() {
     if (diretas_) {
         try {
-            eof_ = !diretas_->linha.Busca(&diretas_->comando);
+            eof_ = !diretas_->Proxima();
         } catch (...) {
             eof_ = true;
             throw;

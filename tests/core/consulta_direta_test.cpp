@@ -109,19 +109,35 @@ TEST(ConsultaDireta, DuasEstacoesNaTransacaoDoDriver) {
     EXPECT_EQ(Soma(select), 17);
 }
 
-// A row the engine fails to make ends the rows with the engine's message, and the connection reads on.
+// A row the engine fails to make ends the rows with the engine's message where it comes, however far the
+// rows were fetched ahead; a walk given up halfway leaves the connection reading.
 TEST(ConsultaDireta, ErroNumaLinhaComAMensagemDoBanco) {
     BancoTeste();
     CriaTipos();
-    TNQueryDireta q(Q("select 10/(ID-2) from QD_TIPOS order by ID"));
-    ASSERT_TRUE(q.BuscaDireta());
-    EXPECT_EQ(q.Fields(0).AsInteger(), -10);
-    try {
-        q.Next();
-        FAIL() << "divided by zero";
-    } catch (const ErroBanco& e) {
-        EXPECT_TRUE(e.Mensagem().contains(Q("zero"), Qt::CaseInsensitive)) << e.Mensagem().toStdString();
+    const QString linhas = Q("with recursive r(n) as (select 1 from rdb$database union all select n+1 from r "
+                             "where n<%1) ");
+    for (const int falha : {2, 700}) {
+        SCOPED_TRACE(falha);
+        TNQueryDireta q(linhas.arg(1000) + Q("select 10/(n-%1) from r").arg(falha));
+        ASSERT_TRUE(q.BuscaDireta());
+        int lidas = 0;
+        try {
+            for (; !q.Eof(); q.Next())
+                ++lidas;
+            FAIL() << "divided by zero";
+        } catch (const ErroBanco& e) {
+            EXPECT_TRUE(e.Mensagem().contains(Q("zero"), Qt::CaseInsensitive)) << e.Mensagem().toStdString();
+        }
+        EXPECT_EQ(lidas, falha - 1);
+        EXPECT_TRUE(q.Eof());
     }
-    EXPECT_TRUE(q.Eof());
+    // 1 to 10,000: more rows than are ever fetched ahead
+    const QString dezMil = linhas.arg(100) + Q("select a.n*100+b.n-100 from r a cross join r b");
+    {
+        TNQueryDireta metade(dezMil);
+        for (int i = 0; i < 10; ++i, metade.Next())
+            ASSERT_FALSE(metade.Eof());
+    }
     EXPECT_EQ(Soma(Q("select ID from QD_TIPOS")), 6);
+    EXPECT_EQ(Soma(dezMil), 10000 * 10001 / 2);
 }
