@@ -13,3 +13,8 @@ TdmoB::AliquotasPisCofins AliquotasContribuicoesDocumentos() {
     const bool cumulativo = EmpresaCumulativaContribuicoes();
     return {AliquotaPisRegime(cumulativo), AliquotaCofinsRegime(cumulativo)};
 }
+
+TdmoB::AliquotasPisCofins AliquotasCreditoContribuicoes() {
+    if (EmpresaCumulativaContribuicoes()) return {};
+    return {AliquotaPisRegime(false), AliquotaCofinsRegime(false)};
+}

@@ -3,8 +3,16 @@
 // registers: transport documents, service documents and the NFS-e imported into them.
 #include "taxrules/piscofins_itens.h"
 
+#include <QString>
+
 // The company is the one the EFD-Contribuições writes as cumulative (its switch in the installation file).
 bool EmpresaCumulativaContribuicoes();
 // Those of the company's regime as the book declares it (0110): 0,65 and 3 for the company the book
 // writes as cumulative, else 1,65 and 7,6; the figures themselves come from the regime's table.
 TdmoB::AliquotasPisCofins AliquotasContribuicoesDocumentos();
+// The credit a document bought gives: none for the company in the cumulative regime, which takes no
+// credit (Lei 10.637/2002 and 10.833/2003 give credits to the non-cumulative regime alone), else 1,65 and
+// 7,6.
+TdmoB::AliquotasPisCofins AliquotasCreditoContribuicoes();
+// The CST of PIS/COFINS of an acquisition without the right to a credit, the cumulative regime's.
+inline const QString CstAquisicaoSemCredito = QStringLiteral("70");

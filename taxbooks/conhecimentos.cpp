@@ -13,6 +13,7 @@
 #include "fiscaldocs/modnota.h"
 #include "shell/instalacao.h"
 #include "taxbooks/aliquotas_documentos.h"
+#include "taxbooks/efd_contribuicoes.h"
 #include "taxrules/bloqueio_fiscal.h"
 #include "taxrules/piscofins_itens.h"
 
@@ -73,7 +74,11 @@ CreditoCTC CreditoDaOperacao(const QString& operacao, Moeda total, Moeda icms, Q
     CreditoCTC c;
     c.indNatFrt = QString(tipo == u'0' || tipo == u'2' || tipo == u'4' ? tipo : u'9');
     bool credito = true;
-    if (tipo == u'0') {
+    if (InterruptorEmpresa(InterruptorCumulativoSpedContribuicoes, cnpjEmpresa)) {
+        // The cumulative regime takes no credit on the freight it buys.
+        c.cstPis = CstAquisicaoSemCredito;
+        credito = false;
+    } else if (tipo == u'0') {
         c.cstPis = QStringLiteral("56");
         c.natBcCred = QStringLiteral("07");
     } else if (tipo == u'2' || (tipo == u'9' && outrosComCredito)) {
@@ -85,7 +90,7 @@ CreditoCTC CreditoDaOperacao(const QString& operacao, Moeda total, Moeda icms, Q
     }
     if (credito) {
         c.base = Arredonda(IcmsForaDaBaseCredito(data) ? total - icms : total);
-        const TdmoB::AliquotasPisCofins aliquotas = AliquotasContribuicoesDocumentos();
+        const TdmoB::AliquotasPisCofins aliquotas = AliquotasCreditoContribuicoes();
         c.aliqPis = aliquotas.pis;
         c.aliqCofins = aliquotas.cofins;
         c.vPis = Arredonda(c.base * c.aliqPis / Moeda(100));

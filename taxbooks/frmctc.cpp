@@ -36,6 +36,11 @@
 
 namespace {
 
+// A credit's rate on the screen; "0" where the operation takes none.
+QString TextoAliquotaCredito(Moeda aliquota) {
+    return aliquota == Moeda() ? QStringLiteral("0") : FormataValorVirgula(aliquota);
+}
+
 QLineEdit* Campo(QWidget* pai, const char* nome, bool leitura = false) {
     auto* e = new QLineEdit(pai);
     e->setObjectName(QLatin1String(nome));
@@ -160,12 +165,12 @@ TfrmCTC::TfrmCTC(QWidget* pai) : QDialog(pai) {
     edtO = Campo(pan, "edtO", true);
     radT = Lista(pan, "radT", OperacoesCTC());
     edtBC_PC = Campo(pan, "edtBC_PC", true);
-    // The company's regime's rates until an operation says otherwise.
-    const TdmoB::AliquotasPisCofins aliquotas = AliquotasContribuicoesDocumentos();
+    // The credit of the company's regime until an operation says otherwise.
+    const TdmoB::AliquotasPisCofins aliquotas = AliquotasCreditoContribuicoes();
     edtAPis = Campo(pan, "edtAPis");
-    edtAPis->setText(FormataValorVirgula(aliquotas.pis));
+    edtAPis->setText(TextoAliquotaCredito(aliquotas.pis));
     edtACof = Campo(pan, "edtACof");
-    edtACof->setText(FormataValorVirgula(aliquotas.cofins));
+    edtACof->setText(TextoAliquotaCredito(aliquotas.cofins));
     edtVpis = Campo(pan, "edtVpis");
     edtVcof = Campo(pan, "edtVcof");
     edtMo = Campo(pan, "edtMo", true);
@@ -514,8 +519,8 @@ void TfrmCTC::radTClick() {
     if (!LeValorDigitado(edtIcms->text(), icms)) icms = Moeda();
     const CreditoCTC c = CreditoDaOperacao(radT->currentText(), total, icms, cboD->date(), CNPJEmpresa);
     edtBC_PC->setText(FormataValorVirgula(c.base));
-    edtAPis->setText(c.aliqPis == Moeda() ? QStringLiteral("0") : FormataValorVirgula(c.aliqPis));
-    edtACof->setText(c.aliqCofins == Moeda() ? QStringLiteral("0") : FormataValorVirgula(c.aliqCofins));
+    edtAPis->setText(TextoAliquotaCredito(c.aliqPis));
+    edtACof->setText(TextoAliquotaCredito(c.aliqCofins));
     edtVpis->setText(FormataValorVirgula(c.vPis));
     edtVcof->setText(FormataValorVirgula(c.vCofins));
 }

@@ -116,7 +116,9 @@ ResultadoServico SalvaServico(int spe_id, const EntradaServico& e) {
 
     const QString indOper = e.prestacao ? QStringLiteral("1") : QStringLiteral("0");
     const QString indEmit = e.prestacao ? QStringLiteral("0") : QStringLiteral("1");
-    const Moeda baseMoeda = !e.prestacao && !e.credito ? Moeda() : total;
+    // A service taken gives a credit only outside the cumulative regime.
+    const bool credito = e.credito && !EmpresaCumulativaContribuicoes();
+    const Moeda baseMoeda = !e.prestacao && !credito ? Moeda() : total;
     const double base = baseMoeda.ParaDouble();
     const QString pgto = e.pagamento == 0   ? QStringLiteral("0")
                          : e.pagamento == 1 ? QStringLiteral("1")
@@ -241,7 +243,11 @@ bool LancaItemServico(int spe_id) {
     double aliqPis = aliquotas.pis.ParaDouble(), aliqCofins = aliquotas.cofins.ParaDouble();
     if (!prestacao) {
         orig = QStringLiteral("0");
-        if (basePis != 0) {
+        if (EmpresaCumulativaContribuicoes()) {
+            // The cumulative regime takes no credit on the services it buys.
+            cst = CstAquisicaoSemCredito;
+            aliqPis = aliqCofins = 0;
+        } else if (basePis != 0) {
             cst = QStringLiteral("56");
             nat = QStringLiteral("13");
         } else {

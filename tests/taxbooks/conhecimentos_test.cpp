@@ -858,22 +858,24 @@ TEST_F(ConhecimentosTransporte, TelaInserirImportaEMostraOUltimo) {
     EXPECT_FALSE(form.pan->isVisible());
 }
 
-// The freight credit takes the rates of the company's regime as the book declares it: a cumulative-regime
-// company's 0,65 and 3, on the screen and in the credit alike (both were fixed at 1,65 and 7,60).
+// The freight credit follows the company's regime as the book declares it: 1,65 and 7,6 outside the
+// cumulative regime, none inside it (CST 70), on the screen and in the credit alike (a cumulative company
+// took 0,65 and 3 as a credit, and both were fixed at 1,65 and 7,60 before).
 TEST_F(ConhecimentosTransporte, CreditoDoFretePeloRegimeDaEmpresa) {
     const struct {
         bool cumulativo;
-        const char *aliqPis, *aliqCofins;
-        double pis, cofins;
-    } casos[] = {{false, "1,65", "7,60", 16.5, 76}, {true, "0,65", "3,00", 6.5, 30}};
+        const char *aliqPis, *aliqCofins, *cst; // as the screen shows the rates
+        double taxaPis, taxaCofins, pis, cofins;
+    } casos[] = {{false, "1,65", "7,60", "56", 1.65, 7.6, 16.5, 76}, {true, "0", "0", "70", 0, 0, 0, 0}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.cumulativo ? "cumulativo" : "nao cumulativo");
         std::optional<InterruptorTeste> regime;
         if (c.cumulativo) regime.emplace(InterruptorCumulativoSpedContribuicoes, CNPJEmpresa);
         const CreditoCTC r =
             CreditoDaOperacao(OperacoesCTC().at(1), Moeda(1000), Moeda(120), QDate(2023, 4, 30), CNPJEmpresa);
-        EXPECT_EQ(FormataValorVirgula(r.aliqPis), QString::fromLatin1(c.aliqPis));
-        EXPECT_EQ(FormataValorVirgula(r.aliqCofins), QString::fromLatin1(c.aliqCofins));
+        EXPECT_EQ(r.cstPis, QString::fromLatin1(c.cst));
+        EXPECT_EQ(r.aliqPis, Moeda::DeDouble(c.taxaPis));
+        EXPECT_EQ(r.aliqCofins, Moeda::DeDouble(c.taxaCofins));
         EXPECT_EQ(r.vPis, Moeda::DeDouble(c.pis));
         EXPECT_EQ(r.vCofins, Moeda::DeDouble(c.cofins));
 

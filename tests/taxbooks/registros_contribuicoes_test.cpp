@@ -349,28 +349,45 @@ EntradaServico Servico(const QString& numero, bool prestacao, int parte) {
     return e;
 }
 
-// A cumulative-regime company's service document and its item take 0,65 and 3 (they were fixed at 1,65
-// and 7,6), as its other registers for the book do.
+// A cumulative-regime company's service rendered and its item take 0,65 and 3 (they were fixed at 1,65 and
+// 7,6), as its other registers for the book do. A service it takes gives no credit at all: no base, no
+// value, and its item's CST is 70 (it took 0,65 and 3 as a credit).
 TEST_F(RegistrosContribuicoes, DocumentoDeServicoPeloRegimeDaEmpresa) {
     ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_doc_num starting with '4751'"));
     const InterruptorTeste cumulativo(InterruptorCumulativoSpedContribuicoes, CNPJEmpresa);
-    const ResultadoServico r = SalvaServico(0, Servico(QStringLiteral("47511"), true, 0));
-    ASSERT_TRUE(r.gravado);
-    EXPECT_EQ(ValorTeste(QStringLiteral("select cast(spe_vl_pis*100 as integer)||'/'||cast(spe_vl_cofins*100 "
-                                        "as integer) from sped_a100 where spe_id=%1")
-                             .arg(r.spe_id))
-                  .toString(),
-              QStringLiteral("650/3000"));
-    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("SERV1"),
-                            QStringLiteral("Informe o código do serviço:"));
-    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("Consultoria"));
-    EXPECT_TRUE(LancaItemServico(r.spe_id));
-    EXPECT_EQ(ValorTeste(QStringLiteral("select spe_cst_pis||'/'||cast(spe_aliq_pis*100 as integer)||'/'||"
-                                        "cast(spe_aliq_cofins*100 as integer)||'/'||cast(spe_vl_pis*100 as "
-                                        "integer) from sped_a170 where spe_id=%1")
-                             .arg(r.spe_id))
-                  .toString(),
-              QStringLiteral("01/65/300/650"));
+    InsereParticipante({4751001, QStringLiteral("Prestador da Cumulativa")});
+    const struct {
+        const char* caso;
+        const char* numero;
+        bool prestacao;
+        const char* documento; // base/PIS/COFINS in cents
+        const char* item;      // CST/rate of PIS/rate of COFINS (hundredths)/PIS in cents
+    } casos[] = {{"prestado", "47511", true, "100000/650/3000", "01/65/300/650"},
+                 {"tomado com crédito", "47512", false, "0/0/0", "70/0/0/0"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const ResultadoServico r =
+            SalvaServico(0, Servico(QString::fromLatin1(c.numero), c.prestacao, c.prestacao ? 0 : 4751001));
+        ASSERT_TRUE(r.gravado);
+        EXPECT_EQ(
+            ValorTeste(QStringLiteral("select cast(spe_vl_bc_pis*100 as integer)||'/'||cast(spe_vl_pis*100 "
+                                      "as integer)||'/'||cast(spe_vl_cofins*100 as integer) from sped_a100 "
+                                      "where spe_id=%1")
+                           .arg(r.spe_id))
+                .toString(),
+            QString::fromLatin1(c.documento));
+        Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("SERV1"),
+                                QStringLiteral("Informe o código do serviço:"));
+        Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("Consultoria"));
+        EXPECT_TRUE(LancaItemServico(r.spe_id));
+        EXPECT_EQ(
+            ValorTeste(QStringLiteral("select spe_cst_pis||'/'||cast(spe_aliq_pis*100 as integer)||'/'||"
+                                      "cast(spe_aliq_cofins*100 as integer)||'/'||cast(spe_vl_pis*100 as "
+                                      "integer) from sped_a170 where spe_id=%1")
+                           .arg(r.spe_id))
+                .toString(),
+            QString::fromLatin1(c.item));
+    }
     ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_doc_num starting with '4751'"));
 }
 
