@@ -15,7 +15,6 @@
 #include <cmath>
 #include <condition_variable>
 #include <deque>
-#include <exception>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -135,7 +134,7 @@ private:
                     lote.resize(lote.size() + tamanho);
                     buscada.CopiaImagem(lote.data() + lote.size() - tamanho);
                 }
-            } catch (const std::exception&) {
+            } catch (...) {
                 // nothing thrown here may leave the thread
                 r = -1;
                 falha = QStringLiteral("Memória insuficiente para ler as linhas da consulta.");
