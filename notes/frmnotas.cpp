@@ -91,13 +91,6 @@ QListWidget* ListaMarcada(QWidget* pai, const char* nome, const QStringList& ite
     return l;
 }
 
-std::array<bool, 4> Marcados(const QListWidget* l) {
-    std::array<bool, 4> m{};
-    for (int i = 0; i < 4 && i < l->count(); ++i)
-        m[i] = l->item(i)->checkState() == Qt::Checked;
-    return m;
-}
-
 void Marca(QListWidget* l, int i, bool marcado) {
     const QSignalBlocker bloqueio(l);
     l->item(i)->setCheckState(marcado ? Qt::Checked : Qt::Unchecked);

@@ -41,7 +41,7 @@ struct FamiliaLida {
 
 FamiliaLida LeFamilia(const QString& id) {
     LeiturasJuntas juntas;
-    FamiliaLida f{RegistroLido(QStringLiteral("fmaterial"), QStringLiteral("fm_id"), id)};
+    FamiliaLida f{RegistroLido(QStringLiteral("fmaterial"), QStringLiteral("fm_id"), id), {}, {}, {}, {}};
     const TNQuery q(QStringLiteral("select fm_nome,fm_ncm,fm_ii,fm_sigla,fm_rel_estrutura from fmaterial "
                                    "where fm_id=") +
                     id);

@@ -35,7 +35,7 @@ public:
         const auto achada = indice_.constFind(chave);
         if (achada != indice_.constEnd()) return entradas_[*achada];
         indice_.insert(chave, static_cast<int>(entradas_.size()));
-        entradas_.push_back(Compromisso{codigo.trimmed()});
+        entradas_.push_back(Compromisso{codigo.trimmed(), {}, {}, {}, {}, {}});
         return entradas_.back();
     }
     std::vector<Compromisso>& Entradas() { return entradas_; }

@@ -580,7 +580,7 @@ namespace {
 
 // The C100 group of one note, read on its own.
 void GeraC100DaNota(int not_id, ExecucaoSpedContribuicoes& e, const Colunas& c) {
-    LeituraNotas nota({.filtro = QStringLiteral("n.not_id=") + NumeroSQL(not_id), .colunas = c});
+    LeituraNotas nota({.filtro = QStringLiteral("n.not_id=") + NumeroSQL(not_id), .livro = {}, .colunas = c});
     if (const NotaLida* n = nota.Proxima()) GeraC100(e, *n);
 }
 
@@ -614,6 +614,7 @@ void NotasCSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     // The group's notes of April and May 2018 are written from their simulated columns.
     const bool simulado = e.grupo && e.ini >= QDate(2018, 4, 1) && e.ini < QDate(2018, 6, 1);
     LeituraDoMes leitura{.filtro = NotasDoMesContribuicoes(e),
+                         .livro = {},
                          .colunas = {simulado ? QStringLiteral("_simulado") : QString()},
                          .mes = true,
                          .isenta = e.notasACorrigir.has_value()};

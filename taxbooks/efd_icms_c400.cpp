@@ -57,15 +57,15 @@ struct ClasseC490 {
 
 bool ClasseDoTotalizador(const QString& codigo, ClasseC490& c) {
     if (codigo == u"F1")
-        c = {QStringLiteral("060"), QStringLiteral("5102"), QStringLiteral("00"), false};
+        c = {QStringLiteral("060"), QStringLiteral("5102"), QStringLiteral("00"), false, {}};
     else if (codigo == u"I1")
-        c = {QStringLiteral("040"), QStringLiteral("5102"), QStringLiteral("00"), false};
+        c = {QStringLiteral("040"), QStringLiteral("5102"), QStringLiteral("00"), false, {}};
     else if (codigo == u"N1")
-        c = {QStringLiteral("041"), QStringLiteral("5102"), QStringLiteral("00"), false};
+        c = {QStringLiteral("041"), QStringLiteral("5102"), QStringLiteral("00"), false, {}};
     else if (codigo.size() == 5 && codigo.startsWith(u'S'))
-        c = {QStringLiteral("090"), QStringLiteral("5933"), QStringLiteral("00"), false};
+        c = {QStringLiteral("090"), QStringLiteral("5933"), QStringLiteral("00"), false, {}};
     else if ((codigo.size() == 5 && codigo.startsWith(u'T')) || codigo.size() == 7)
-        c = {QStringLiteral("000"), QStringLiteral("5102"), {}, true};
+        c = {QStringLiteral("000"), QStringLiteral("5102"), {}, true, {}};
     else
         return false;
     // The label's rate with its decimals (T1750 is 17,5), not its first two digits.

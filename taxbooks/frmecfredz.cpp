@@ -41,7 +41,7 @@ TZorbDBGrid* Grade(QWidget* pai, const char* nome) {
     return g;
 }
 
-const QString Auditoria = QStringLiteral("case when %1='S' then 'OK' else '??' end as auditoria");
+const QString Auditoria = QStringLiteral("case when %1='S' then 'OK' else '?\?' end as auditoria");
 
 } // namespace
 
