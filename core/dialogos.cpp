@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -81,6 +82,48 @@ std::shared_ptr<ProvedorDialogos> InstalaProvedorDialogos(std::shared_ptr<Proved
 
 ProvedorDialogos& ProvedorAtual() {
     return *Provedor();
+}
+
+class MensagensRetidas::Retencao : public ProvedorDialogos {
+public:
+    explicit Retencao(std::shared_ptr<ProvedorDialogos> anterior) : anterior_(std::move(anterior)) {}
+    RespostaDialogo Mostra(const PedidoDialogo& pedido) override {
+        if (pedido.tipo != TipoDialogo::Mensagem) return anterior_->Mostra(pedido);
+        retidas.push_back(pedido);
+        return {};
+    }
+    std::vector<PedidoDialogo> retidas;
+
+private:
+    std::shared_ptr<ProvedorDialogos> anterior_;
+};
+
+MensagensRetidas::MensagensRetidas() {
+    retencao_ = std::make_shared<Retencao>(Provedor());
+    anterior_ = InstalaProvedorDialogos(retencao_);
+}
+
+MensagensRetidas::~MensagensRetidas() {
+    Solta();
+    if (descartadas_) return;
+    for (const PedidoDialogo& pedido : std::exchange(retencao_->retidas, {})) {
+        try {
+            ProvedorAtual().Mostra(pedido);
+        } catch (...) {
+            // a message that can't be shown now is not worth ending the routine for
+        }
+    }
+}
+
+void MensagensRetidas::Solta() {
+    // Only the provider it installed is put back: one installed since stays.
+    if (anterior_ && Provedor() == retencao_) InstalaProvedorDialogos(anterior_);
+    anterior_.reset();
+}
+
+void MensagensRetidas::Descarta() {
+    descartadas_ = true;
+    retencao_->retidas.clear();
 }
 
 void MostraMensagem(const QString& texto) {

@@ -74,6 +74,26 @@ public:
 std::shared_ptr<ProvedorDialogos> InstalaProvedorDialogos(std::shared_ptr<ProvedorDialogos> provedor);
 ProvedorDialogos& ProvedorAtual();
 
+// Work that may be done over (a file made again from a fresh reading) tells what it found once: from
+// its construction until Solta(), messages are held while every other dialog passes; when it ends they
+// are shown, unless Descarta() was called because the work is done again.
+class MensagensRetidas {
+public:
+    MensagensRetidas();
+    ~MensagensRetidas();
+    MensagensRetidas(const MensagensRetidas&) = delete;
+    MensagensRetidas& operator=(const MensagensRetidas&) = delete;
+
+    void Solta();
+    void Descarta();
+
+private:
+    class Retencao;
+    std::shared_ptr<Retencao> retencao_;
+    std::shared_ptr<ProvedorDialogos> anterior_;
+    bool descartadas_ = false;
+};
+
 // Message box.
 void MostraMensagem(const QString& texto);
 void MostraMensagemTempo(const QString& texto, int segundos);

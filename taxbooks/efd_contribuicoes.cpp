@@ -296,12 +296,16 @@ std::unique_ptr<GravacaoSped> EscreveArquivoDoMes(TfrmAF& form, ExecucaoSpedCont
     const ExecucaoSpedContribuicoes inicio = e;
     e.notasACorrigir.emplace();
     std::unique_ptr<GravacaoSped> gravacao;
+    // What the first reading tells is told once it is known to stand, not again by the second.
+    MensagensRetidas primeiraLeitura;
     {
         const LeiturasJuntas mes;
         gravacao = EscreveArquivo(form, e, arquivo, empresa);
     }
+    primeiraLeitura.Solta();
     const std::vector<int> notas = *std::exchange(e.notasACorrigir, std::nullopt);
     if (notas.empty() || !CorrigeNotasSpedContribuicoes(e, notas) || !gravacao) return gravacao;
+    primeiraLeitura.Descarta();
     gravacao.reset();
     QHash<int, QStringList> relatos = std::move(e.relatosCorrigidas);
     e = inicio;

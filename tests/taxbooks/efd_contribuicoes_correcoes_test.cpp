@@ -164,7 +164,9 @@ TEST_F(ArquivoSpedContribuicoes, MesLidoUmaVezSalvoQuandoUmaCorrecaoMudaUmaNota)
         int leituras;          // of the month's notes
         const char* conferido; // a number of the note after the run
         double esperado;
-        const char* c170; // a part of its C170
+        const char* c170;               // a part of its C170
+        int cfop = 5102;                // its item's
+        const char* mensagem = nullptr; // told once, whether or not the month is read again
     } casos[] = {
         {"nota sem defeito", "update notas set not_id=not_id where not_id=:id", false, false, 1,
          "select pis_valor from itemns where not_id=:id", 1.65, "|1,65|"},
@@ -191,6 +193,12 @@ TEST_F(ArquivoSpedContribuicoes, MesLidoUmaVezSalvoQuandoUmaCorrecaoMudaUmaNota)
         {"PIS do item com fração de centavo num mês apurado",
          "update itemns set pis_valor=1.654 where not_id=:id", false, true, 1,
          "select pis_valor from itemns where not_id=:id", 1.654, "|1,65|"},
+        {"Cfop sem conta contábil num mês lido uma vez", "update notas set not_id=not_id where not_id=:id",
+         false, false, 1, "select pis_valor from itemns where not_id=:id", 1.65, "|1,65|", 5405,
+         "Cfop \"5405\" sem código contábil correspondente."},
+        {"Cfop sem conta contábil num mês lido de novo", "update itemns set pis_valor=1.654 where not_id=:id",
+         false, false, 2, "select pis_valor from itemns where not_id=:id", 1.65, "|1,65|", 5405,
+         "Cfop \"5405\" sem código contábil correspondente."},
     };
     int id = 455101;
     for (const auto& c : casos) {
@@ -204,6 +212,7 @@ TEST_F(ArquivoSpedContribuicoes, MesLidoUmaVezSalvoQuandoUmaCorrecaoMudaUmaNota)
                        .vIcms = 18,
                        .vpis = 1.65});
         InsereItemEfd(id, {.matId = QStringLiteral("M4551"),
+                           .cfop = c.cfop,
                            .prven = 100,
                            .bcIcms = 100,
                            .aliq = 18,
@@ -212,7 +221,8 @@ TEST_F(ArquivoSpedContribuicoes, MesLidoUmaVezSalvoQuandoUmaCorrecaoMudaUmaNota)
         ExecutaTeste(QString::fromUtf8(c.defeito).replace(QStringLiteral(":id"), QString::number(id)));
         if (c.refazIsenta) TdmoB::preenche_receita_isenta(id);
         if (c.fechado)
-            ExecutaTeste(QStringLiteral("insert into apuracao(apu_id,apu_mes,apu_ano) values(2045061,6,2045)"));
+            ExecutaTeste(
+                QStringLiteral("insert into apuracao(apu_id,apu_mes,apu_ano) values(2045061,6,2045)"));
         EtapasFormSpedContribuicoes() = EtapasPadraoSpedContribuicoes();
         int leituras = 0;
         auto& notasC = EtapasFormSpedContribuicoes().NotasC;
@@ -221,6 +231,7 @@ TEST_F(ArquivoSpedContribuicoes, MesLidoUmaVezSalvoQuandoUmaCorrecaoMudaUmaNota)
             original(e);
         };
         Roteiro().RespondeSN(false, QStringLiteral("Gerar Desoneração da Folha?"));
+        if (c.mensagem) Roteiro().EsperaMensagem(QString::fromUtf8(c.mensagem));
         Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
         ASSERT_TRUE(Gera(6, 2045));
         EXPECT_EQ(leituras, c.leituras);
