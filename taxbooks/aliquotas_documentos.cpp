@@ -10,11 +10,14 @@ bool EmpresaCumulativaContribuicoes() {
 }
 
 TdmoB::AliquotasPisCofins AliquotasContribuicoesDocumentos() {
-    const bool cumulativo = EmpresaCumulativaContribuicoes();
+    return AliquotasContribuicoesDocumentos(EmpresaCumulativaContribuicoes());
+}
+
+TdmoB::AliquotasPisCofins AliquotasContribuicoesDocumentos(bool cumulativo) {
     return {AliquotaPisRegime(cumulativo), AliquotaCofinsRegime(cumulativo)};
 }
 
 TdmoB::AliquotasPisCofins AliquotasCreditoContribuicoes() {
     if (EmpresaCumulativaContribuicoes()) return {};
-    return {AliquotaPisRegime(false), AliquotaCofinsRegime(false)};
+    return AliquotasContribuicoesDocumentos(false);
 }

@@ -10,6 +10,8 @@ bool EmpresaCumulativaContribuicoes();
 // Those of the company's regime as the book declares it (0110): 0,65 and 3 for the company the book
 // writes as cumulative, else 1,65 and 7,6; the figures themselves come from the regime's table.
 TdmoB::AliquotasPisCofins AliquotasContribuicoesDocumentos();
+// The same for a regime already asked.
+TdmoB::AliquotasPisCofins AliquotasContribuicoesDocumentos(bool cumulativo);
 // The credit a document bought gives: none for the company in the cumulative regime, which takes no
 // credit (Lei 10.637/2002 and 10.833/2003 give credits to the non-cumulative regime alone), else 1,65 and
 // 7,6.

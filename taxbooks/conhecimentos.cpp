@@ -14,6 +14,7 @@
 #include "shell/instalacao.h"
 #include "taxbooks/aliquotas_documentos.h"
 #include "taxbooks/efd_contribuicoes.h"
+#include "taxrules/aliquotas_contribuicoes.h"
 #include "taxrules/bloqueio_fiscal.h"
 #include "taxrules/piscofins_itens.h"
 
@@ -67,21 +68,25 @@ QStringList CfopsDaTransportadora(const QString& ufTransportadora) {
     return {d + QStringLiteral("351"), d + QStringLiteral("352"), d + QStringLiteral("353")};
 }
 
+RegrasCreditoCTC RegrasCreditoCTCDaEmpresa(const QString& cnpjEmpresa) {
+    return {InterruptorEmpresa(InterruptorCumulativoSpedContribuicoes, cnpjEmpresa),
+            InterruptorEmpresa(InterruptorCTCOutrosComCredito, cnpjEmpresa)};
+}
+
 CreditoCTC CreditoDaOperacao(const QString& operacao, Moeda total, Moeda icms, QDate data,
-                             const QString& cnpjEmpresa) {
+                             const RegrasCreditoCTC& regras) {
     const QChar tipo = operacao.isEmpty() ? u'9' : operacao.at(0);
-    const bool outrosComCredito = InterruptorEmpresa(InterruptorCTCOutrosComCredito, cnpjEmpresa);
     CreditoCTC c;
     c.indNatFrt = QString(tipo == u'0' || tipo == u'2' || tipo == u'4' ? tipo : u'9');
     bool credito = true;
-    if (InterruptorEmpresa(InterruptorCumulativoSpedContribuicoes, cnpjEmpresa)) {
+    if (regras.cumulativo) {
         // The cumulative regime takes no credit on the freight it buys.
         c.cstPis = CstAquisicaoSemCredito;
         credito = false;
     } else if (tipo == u'0') {
         c.cstPis = QStringLiteral("56");
         c.natBcCred = QStringLiteral("07");
-    } else if (tipo == u'2' || (tipo == u'9' && outrosComCredito)) {
+    } else if (tipo == u'2' || (tipo == u'9' && regras.outrosComCredito)) {
         c.cstPis = QStringLiteral("56");
         c.natBcCred = QStringLiteral("01");
     } else {
@@ -90,9 +95,9 @@ CreditoCTC CreditoDaOperacao(const QString& operacao, Moeda total, Moeda icms, Q
     }
     if (credito) {
         c.base = Arredonda(IcmsForaDaBaseCredito(data) ? total - icms : total);
-        const TdmoB::AliquotasPisCofins aliquotas = AliquotasCreditoContribuicoes();
-        c.aliqPis = aliquotas.pis;
-        c.aliqCofins = aliquotas.cofins;
+        // the non-cumulative regime's, the only one with a credit
+        c.aliqPis = AliquotaPisRegime(false);
+        c.aliqCofins = AliquotaCofinsRegime(false);
         c.vPis = Arredonda(c.base * c.aliqPis / Moeda(100));
         c.vCofins = Arredonda(c.base * c.aliqCofins / Moeda(100));
     }
@@ -246,9 +251,9 @@ QString ConfereDocumento(DocumentoCTC& d, CampoCTC& campo, LinhaCTC& l) {
         d.baseIcms = d.icms = QStringLiteral("0");
     }
     if (InterruptorEmpresa(InterruptorCTCTransferencia, CNPJEmpresa)) d.operacao = OperacoesCTC().at(2);
-    if (InterruptorEmpresa(InterruptorCTCOutrosComCredito, CNPJEmpresa) && d.operacao.startsWith(u'4'))
-        d.operacao = OperacoesCTC().at(3);
-    const CreditoCTC c = CreditoDaOperacao(d.operacao, total, icms, d.data, CNPJEmpresa);
+    const RegrasCreditoCTC regras = RegrasCreditoCTCDaEmpresa(CNPJEmpresa);
+    if (regras.outrosComCredito && d.operacao.startsWith(u'4')) d.operacao = OperacoesCTC().at(3);
+    const CreditoCTC c = CreditoDaOperacao(d.operacao, total, icms, d.data, regras);
 
     if (d.data > QDate(2017, 12, 31) && (modelo == u"57" || modelo == u"63" || modelo == u"67")) {
         if (d.munOrigem.trimmed().isEmpty())

@@ -35,8 +35,15 @@ struct CreditoCTC {
     QString indNatFrt, cstPis, natBcCred;
     Moeda base, aliqPis, aliqCofins, vPis, vCofins;
 };
+// The company's choices the credit follows, read once for a run over many documents: its regime (the
+// cumulative one takes no credit) and whether "outros" takes a credit.
+struct RegrasCreditoCTC {
+    bool cumulativo = false;
+    bool outrosComCredito = false;
+};
+RegrasCreditoCTC RegrasCreditoCTCDaEmpresa(const QString& cnpjEmpresa);
 CreditoCTC CreditoDaOperacao(const QString& operacao, Moeda total, Moeda icms, QDate data,
-                             const QString& cnpjEmpresa);
+                             const RegrasCreditoCTC& regras);
 
 // Why a document's ICMS figures can't be booked, empty when they hold: a base above the service's total
 // (the other value, total minus base, would be negative), an ICMS above its base, or, with the rate

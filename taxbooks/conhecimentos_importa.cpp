@@ -278,7 +278,8 @@ int ImportaArquivo(ArquivoCTe& a, TUtilNFe& util) {
     l.total = total;
     l.cifFob = QStringLiteral("1");
     l.cfop = cfop;
-    l.credito = CreditoDaOperacao(operacao, total, icms.valor, l.data, CNPJEmpresa);
+    l.credito =
+        CreditoDaOperacao(operacao, total, icms.valor, l.data, RegrasCreditoCTCDaEmpresa(CNPJEmpresa));
     l.munOrigem = SoNumeros(a.Valor("cMunIni"));
     l.munDestino = SoNumeros(a.Valor("cMunFim"));
     l.baseIcms = icms.base;

@@ -215,10 +215,11 @@ void CompletaConhecimentosSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
         PeriodoSQL(QStringLiteral("ctc_data"), e.ini, e.fim) + QStringLiteral(" order by ctc_id"));
     if (q.Eof()) return;
     const QString operacao = OperacaoPadraoCTC();
+    const RegrasCreditoCTC regras = RegrasCreditoCTCDaEmpresa(CNPJEmpresa);
     TransacaoBanco t;
     for (; !q.Eof(); q.Next()) {
         const CreditoCTC c = CreditoDaOperacao(operacao, q.Fields(1).AsMoeda(), q.Fields(2).AsMoeda(),
-                                               q.Fields(3).AsDate(), CNPJEmpresa);
+                                               q.Fields(3).AsDate(), regras);
         t.Executa(QStringLiteral("UPDATE CTC SET IND_NAT_FRT=") + TextoSQL(c.indNatFrt) +
                   QStringLiteral(",CST_PIS=") + TextoSQL(c.cstPis) + QStringLiteral(",NAT_BC_CRED=") +
                   TextoSQL(c.natBcCred) + QStringLiteral(",VL_BC_PIS=") + NumeroSQL(c.base.ParaDouble()) +
@@ -244,13 +245,15 @@ void BlocoDSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     // A document entered after the run gave the month's their defaults is written with the ones it will
     // be given: the month is only read here.
     std::optional<QString> operacao;
+    std::optional<RegrasCreditoCTC> regras;
     for (; !q.Eof(); q.Next()) {
         CreditoEscrito c;
         if (q.FieldByName(QStringLiteral("IND_NAT_FRT")).IsNull()) {
             if (!operacao) operacao = OperacaoPadraoCTC();
+            if (!regras) regras = RegrasCreditoCTCDaEmpresa(CNPJEmpresa);
             c = Escrito(CreditoDaOperacao(*operacao, Moeda::DeDouble(Real(q, "CTC_VT")),
                                           Moeda::DeDouble(Real(q, "CTC_V_ICMS")),
-                                          q.FieldByName(QStringLiteral("CTC_DATA")).AsDate(), CNPJEmpresa));
+                                          q.FieldByName(QStringLiteral("CTC_DATA")).AsDate(), *regras));
         } else {
             c = Escrito(q);
         }

@@ -517,7 +517,8 @@ void TfrmCTC::radTClick() {
     if (!LeValorDigitado(edtV->text(), total)) total = Moeda();
     Moeda icms;
     if (!LeValorDigitado(edtIcms->text(), icms)) icms = Moeda();
-    const CreditoCTC c = CreditoDaOperacao(radT->currentText(), total, icms, cboD->date(), CNPJEmpresa);
+    const CreditoCTC c = CreditoDaOperacao(radT->currentText(), total, icms, cboD->date(),
+                                           RegrasCreditoCTCDaEmpresa(CNPJEmpresa));
     edtBC_PC->setText(FormataValorVirgula(c.base));
     edtAPis->setText(TextoAliquotaCredito(c.aliqPis));
     edtACof->setText(TextoAliquotaCredito(c.aliqCofins));

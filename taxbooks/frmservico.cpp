@@ -194,7 +194,11 @@ void TfrmServico::FormActivate() {
         edtV->setDate(DataHoraServidor.date().addDays(-60));
     }
     AtualizaLista();
-    cmdRet->setVisible(EmpresaCumulativaContribuicoes());
+    // The cumulative regime takes no credit on a service it buys: the choice is shown made.
+    const bool cumulativa = EmpresaCumulativaContribuicoes();
+    cmdRet->setVisible(cumulativa);
+    if (cumulativa) Marca(radC, 1);
+    grpC->setEnabled(!cumulativa);
 }
 
 void TfrmServico::AtualizaLista() {

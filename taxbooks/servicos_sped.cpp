@@ -117,14 +117,15 @@ ResultadoServico SalvaServico(int spe_id, const EntradaServico& e) {
     const QString indOper = e.prestacao ? QStringLiteral("1") : QStringLiteral("0");
     const QString indEmit = e.prestacao ? QStringLiteral("0") : QStringLiteral("1");
     // A service taken gives a credit only outside the cumulative regime.
-    const bool credito = e.credito && !EmpresaCumulativaContribuicoes();
+    const bool cumulativo = EmpresaCumulativaContribuicoes();
+    const bool credito = e.credito && !cumulativo;
     const Moeda baseMoeda = !e.prestacao && !credito ? Moeda() : total;
     const double base = baseMoeda.ParaDouble();
     const QString pgto = e.pagamento == 0   ? QStringLiteral("0")
                          : e.pagamento == 1 ? QStringLiteral("1")
                                             : QStringLiteral("9");
     const QString valores = QStringLiteral(",") + NumeroSQL(total.ParaDouble()) + u',' + TextoSQL(pgto);
-    const TdmoB::AliquotasPisCofins aliquotas = AliquotasContribuicoesDocumentos();
+    const TdmoB::AliquotasPisCofins aliquotas = AliquotasContribuicoesDocumentos(cumulativo);
     const QString pis = FormataValorPonto(Arredonda(baseMoeda * aliquotas.pis / Moeda(100)));
     const QString cofins = FormataValorPonto(Arredonda(baseMoeda * aliquotas.cofins / Moeda(100)));
     const QString parte = e.cod_part > 0 ? NumeroSQL(e.cod_part) : QStringLiteral("null");
@@ -239,11 +240,12 @@ bool LancaItemServico(int spe_id) {
     const bool prestacao = d.Fields(0).AsString().trimmed() != u"0";
     const double basePis = d.Fields(2).AsFloat();
     QString cst = QStringLiteral("01"), nat, orig;
-    const TdmoB::AliquotasPisCofins aliquotas = AliquotasContribuicoesDocumentos();
+    const bool cumulativo = EmpresaCumulativaContribuicoes();
+    const TdmoB::AliquotasPisCofins aliquotas = AliquotasContribuicoesDocumentos(cumulativo);
     double aliqPis = aliquotas.pis.ParaDouble(), aliqCofins = aliquotas.cofins.ParaDouble();
     if (!prestacao) {
         orig = QStringLiteral("0");
-        if (EmpresaCumulativaContribuicoes()) {
+        if (cumulativo) {
             // The cumulative regime takes no credit on the services it buys.
             cst = CstAquisicaoSemCredito;
             aliqPis = aliqCofins = 0;

@@ -871,8 +871,8 @@ TEST_F(ConhecimentosTransporte, CreditoDoFretePeloRegimeDaEmpresa) {
         SCOPED_TRACE(c.cumulativo ? "cumulativo" : "nao cumulativo");
         std::optional<InterruptorTeste> regime;
         if (c.cumulativo) regime.emplace(InterruptorCumulativoSpedContribuicoes, CNPJEmpresa);
-        const CreditoCTC r =
-            CreditoDaOperacao(OperacoesCTC().at(1), Moeda(1000), Moeda(120), QDate(2023, 4, 30), CNPJEmpresa);
+        const CreditoCTC r = CreditoDaOperacao(OperacoesCTC().at(1), Moeda(1000), Moeda(120),
+                                               QDate(2023, 4, 30), RegrasCreditoCTCDaEmpresa(CNPJEmpresa));
         EXPECT_EQ(r.cstPis, QString::fromLatin1(c.cst));
         EXPECT_EQ(r.aliqPis, Moeda::DeDouble(c.taxaPis));
         EXPECT_EQ(r.aliqCofins, Moeda::DeDouble(c.taxaCofins));

@@ -11,6 +11,7 @@
 #include "taxbooks/frmapuracao.h"
 #include "taxbooks/frmcredpiscof.h"
 #include "taxbooks/frmservico.h"
+
 #include "taxbooks/frmspedf100.h"
 #include "taxbooks/servicos_sped.h"
 #include "taxrules/bloqueio_fiscal.h"
@@ -20,6 +21,7 @@
 #include "tests/support/segunda_estacao.h"
 #include "tests/taxbooks/banco_livros.h"
 #include "tests/taxbooks/efd_icms_apoio.h"
+#include <QGroupBox>
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -351,11 +353,18 @@ EntradaServico Servico(const QString& numero, bool prestacao, int parte) {
 
 // A cumulative-regime company's service rendered and its item take 0,65 and 3 (they were fixed at 1,65 and
 // 7,6), as its other registers for the book do. A service it takes gives no credit at all: no base, no
-// value, and its item's CST is 70 (it took 0,65 and 3 as a credit).
+// value, and its item's CST is 70 (it took 0,65 and 3 as a credit); the screen shows "Não" chosen for it.
 TEST_F(RegistrosContribuicoes, DocumentoDeServicoPeloRegimeDaEmpresa) {
     ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_doc_num starting with '4751'"));
     const InterruptorTeste cumulativo(InterruptorCumulativoSpedContribuicoes, CNPJEmpresa);
     InsereParticipante({4751001, QStringLiteral("Prestador da Cumulativa")});
+    {
+        // The screen offers no credit it would not give.
+        TfrmServico form;
+        form.FormActivate();
+        EXPECT_EQ(form.radC->checkedId(), 1);
+        EXPECT_FALSE(form.grpC->isEnabled());
+    }
     const struct {
         const char* caso;
         const char* numero;
