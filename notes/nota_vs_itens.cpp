@@ -345,13 +345,19 @@ bool ConferenciaNota::GravaCorrecoes(int not_id) {
     return mudadas > 0;
 }
 
+bool GravaEscritas(const std::vector<EscritaNota>& escritas) {
+    bool mudou = false;
+    for (const auto& escreve : escritas)
+        if (escreve()) mudou = true;
+    return mudou;
+}
+
 namespace TdmoB {
 
 bool Nota_VS_Itens(int not_id, QStringList& stl) {
     std::vector<EscritaNota> escritas;
     const bool ok = LeConferencia(not_id).Avalia(not_id, stl, escritas);
-    for (const auto& escreve : escritas)
-        escreve();
+    GravaEscritas(escritas);
     return ok;
 }
 

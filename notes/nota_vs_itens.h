@@ -20,6 +20,8 @@ class TransacaoBanco;
 // A note's write decided by its comparison; true when it changed the note (a note of a closed period,
 // or one whose difference can't be spread, comes out as it was).
 using EscritaNota = std::function<bool()>;
+// Runs every write; true when one of them changed the note, so that what was read of it no longer holds.
+bool GravaEscritas(const std::vector<EscritaNota>& escritas);
 
 // The comparison of one note from rows read elsewhere (a walk over a month reads all notes at once):
 // the header row and each item row, selected with the columns below, then judged.

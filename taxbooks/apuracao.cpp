@@ -334,13 +334,11 @@ void Notas(Geracao& g) {
     for (const auto& [id, nota] : notas) {
         std::vector<EscritaNota> escritas;
         nota.conferencia.Avalia(id, g.conciliacao, escritas);
-        if (escritas.empty()) {
+        // Rare: a correction changed the note, which is read again on its own.
+        if (!GravaEscritas(escritas)) {
             SomaNota(g, nota);
             continue;
         }
-        // Rare: the note's corrections are written, then it is read again on its own.
-        for (const auto& escreve : escritas)
-            escreve();
         const std::map<int, NotaApurada> relida = LeNotas(QStringLiteral("n.not_id=") + NumeroSQL(id), true);
         if (!relida.empty()) SomaNota(g, relida.begin()->second);
     }

@@ -600,12 +600,10 @@ void GeraC100Notas(const QString& filtro, ExecucaoSpedFiscal& e, bool conferir,
         // The sharing row is recomputed for every valid note that qualifies; one left from an earlier
         // state of the note is deleted.
         const bool partilha = !cancelada && (c.temC101 || PartilhaSeAplica(n->dh, n->ieDestinatario, c.uf));
-        if (escritas.empty() && !partilha) {
+        // Rare: the note is written as stored after its corrections or its sharing row, read again.
+        if (!GravaEscritas(escritas) && !partilha) {
             EscreveNota(c, n->itens, e, naturezas);
         } else {
-            // Rare: the note is written as stored after its corrections, read again on its own.
-            for (const auto& escreve : escritas)
-                escreve();
             if (!cancelada) GravaNotasC101(c.id);
             LeituraNotas relida(QStringLiteral("n.not_id=") + NumeroSQL(c.id), 1);
             if (const NotaLida* r = relida.Proxima()) EscreveNota(r->cabecalho, r->itens, e, naturezas);
