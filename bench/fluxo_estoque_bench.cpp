@@ -16,8 +16,9 @@ void UmMovimento(benchmark::State& estado) {
     int documento = 0;
     for (auto _ : estado) {
         // Entries only: an exit refused for want of balance would stop at its message.
+        ++documento;
         TdmoB::Movimenta_Estoque(TdmoB::EstoqueNormal, QStringLiteral("P000001"), Moeda(1), Moeda(10), true,
-                                 1, ++documento, documento, 1, QString());
+                                 1, documento, documento, 1, QString());
     }
 }
 

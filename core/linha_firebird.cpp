@@ -219,11 +219,10 @@ void LinhaFirebird::Descreve(isc_stmt_handle* comando) {
 }
 
 bool LinhaFirebird::Busca(isc_stmt_handle* comando) {
-    ISC_STATUS_ARRAY status{};
-    const ISC_STATUS r = isc_dsql_fetch(status, comando, SQLDA_VERSION1, saida_);
-    if (r == 100) return false;
-    if (r) FalhaFirebird(status);
-    return true;
+    QString erro;
+    const int r = BuscaSemFalha(comando, erro);
+    if (r < 0) FalhaFirebird(erro);
+    return r == 1;
 }
 
 int LinhaFirebird::BuscaSemFalha(isc_stmt_handle* comando, QString& erro) {
