@@ -16,6 +16,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -45,13 +46,14 @@ public:
             SQLProximoId(QStringLiteral("NOTAS_REC_ISENTA"), QStringLiteral("NRI_ID")) + u',' + id_ + u',' +
             QString::number(natureza) + u',' + NumeroSQL(valor.ParaDouble()) + u')');
     }
-    // The exempt quantity column times the unit price, over the items that have one.
+    // The exempt quantity column times the unit price, over the items that have one; a quantity keeps its
+    // fractions (2,5 kg).
     Moeda Soma(const QString& quantidade) const {
         Moeda soma;
         TNQuery q(QStringLiteral("select ") + quantidade + QStringLiteral(",itn_prven from itemns where ") +
                   quantidade + QStringLiteral(" is not null and not_id=") + id_);
         for (; !q.Eof(); q.Next())
-            soma += Moeda(q.Fields(0).AsInteger()) * q.Fields(1).AsMoeda();
+            soma += q.Fields(0).AsMoeda() * q.Fields(1).AsMoeda();
         return soma;
     }
     // The whole exempt revenue under one nature.
@@ -104,16 +106,17 @@ void ReceitaNota::Detalhada(const QDateTime& dataNota) const {
                            "is not null and not_id=") +
             id_);
         for (; !q.Eof(); q.Next()) {
-            const int quant = q.Fields(0).AsInteger();
+            const Moeda quant = q.Fields(0).AsMoeda();
             const Moeda preco = q.Fields(1).AsMoeda();
             const QString ncmTexto = q.Fields(2).AsString().trimmed();
             const QString ncm = SoNumeros(ncmTexto);
             const QString descricao = q.Fields(3).AsString().toUpper();
             const bool ppb = q.Fields(6).AsString().trimmed() == QLatin1String("S");
-            const Moeda valor = Moeda(quant) * preco;
+            const Moeda valor = quant * preco;
             total += valor;
             if (const QString tipo = TipoUnidade(ncm, descricao); !tipo.isEmpty()) {
-                for (int i = 0; i < quant; ++i) {
+                // Kits are made of whole units.
+                for (std::int64_t i = 0; i < quant.Bruto() / Moeda::Escala; ++i) {
                     tipos << tipo;
                     precos << TextoMoedaLista(preco);
                 }
@@ -129,7 +132,7 @@ void ReceitaNota::Detalhada(const QDateTime& dataNota) const {
             } else {
                 avisos_.append(QStringLiteral("Receita isenta não identificada: \r") + id_ +
                                QStringLiteral("  ") + ncmTexto + QStringLiteral("  ") +
-                               QString::number(quant) + QStringLiteral("  ") + TextoMoedaLista(preco));
+                               TextoMoedaLista(quant) + QStringLiteral("  ") + TextoMoedaLista(preco));
             }
         }
     }
