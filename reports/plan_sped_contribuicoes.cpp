@@ -108,7 +108,8 @@ void LeNotasSemItens(QDate mes, const QString& s, std::vector<LinhaConfSpedContr
             tabela[i].base = Moeda::DeDouble(tabela[i].base.ParaDouble() / aliquota);
     };
     le(QStringLiteral("b.not_uf<>'AM'"), regime, {});
-    le(QStringLiteral("b.not_uf='AM'"), cumulativo ? regime : 0.046, QStringLiteral(" MANAUS"));
+    le(QStringLiteral("b.not_uf='AM'"), cumulativo ? regime : AliquotaCofinsZonaFranca().ParaDouble() / 100,
+       QStringLiteral(" MANAUS"));
 }
 
 void LeCupons(QDate mes, std::vector<LinhaConfSpedContrib>& tabela) {

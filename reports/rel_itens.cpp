@@ -152,8 +152,8 @@ LinhaRelItens LeLinha(const TZorbQuery& q, bool cumulativo) {
             l.basePC = l.total;
             // The company's regime decides; the Manaus credit rates only where credits are taken.
             const bool amazonas = !cumulativo && l.es == u"E" && l.uf == u"AM";
-            l.aliqPis = amazonas ? Moeda::DeBruto(10000) : AliquotaPisRegime(cumulativo);
-            l.aliqCofins = amazonas ? Moeda::DeBruto(46000) : AliquotaCofinsRegime(cumulativo);
+            l.aliqPis = amazonas ? AliquotaPisZonaFranca() : AliquotaPisRegime(cumulativo);
+            l.aliqCofins = amazonas ? AliquotaCofinsZonaFranca() : AliquotaCofinsRegime(cumulativo);
         }
         l.origem = QStringLiteral("NAC ");
         return l;

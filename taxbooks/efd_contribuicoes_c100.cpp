@@ -131,9 +131,9 @@ void Energia(ExecucaoSpedContribuicoes& e, const Cabecalho& n, bool contasEmUso)
     if (dh.date() >= QDate(2020, 1, 1)) c500 << QString();
     e.energia << LinhaSped(QStringLiteral("C500"), c500)
               << LinhaSped(QStringLiteral("C501"), {QStringLiteral("56"), V(vt), QStringLiteral("04"), V(vt),
-                                                    QStringLiteral("1,65"), pis, conta})
+                                                    V(AliquotaPisRegime(false)), pis, conta})
               << LinhaSped(QStringLiteral("C505"), {QStringLiteral("56"), V(vt), QStringLiteral("04"), V(vt),
-                                                    QStringLiteral("7,6"), cofins, conta});
+                                                    V(AliquotaCofinsRegime(false)), cofins, conta});
     if (!conta.isEmpty()) AdicionaColecao(e.colecoes.contas, conta);
 }
 
@@ -180,12 +180,12 @@ ContribuicaoSemItem ContribuicaoDaNota(const Nota& nota, double valor, Moeda ali
 }
 
 ContribuicaoSemItem PisDaNota(const Nota& nota) {
-    return ContribuicaoDaNota(nota, nota.vpis, AliquotaPisRegime(nota.cumulativo), Moeda(1));
+    return ContribuicaoDaNota(nota, nota.vpis, AliquotaPisRegime(nota.cumulativo), AliquotaPisZonaFranca());
 }
 
 ContribuicaoSemItem CofinsDaNota(const Nota& nota) {
     return ContribuicaoDaNota(nota, nota.vcofins, AliquotaCofinsRegime(nota.cumulativo),
-                              Moeda::DeDouble(4.6));
+                              AliquotaCofinsZonaFranca());
 }
 
 void ItensNota(ExecucaoSpedContribuicoes& e, const Nota& nota, const std::vector<Item>& itens,

@@ -32,17 +32,6 @@ struct NotaConferida {
     }
 };
 
-// The exempt revenue rows of the notes of `lista` (ids separated by commas) as the file takes them.
-QStringList ReceitasIsentas(const QString& lista) {
-    QStringList linhas;
-    TNQuerySequencial q(QStringLiteral("select not_id,nri_natureza,nri_valor from notas_rec_isenta where "
-                                       "not_id in(") +
-                        lista + QStringLiteral(")order by not_id,nri_natureza,nri_valor"));
-    for (; !q.Eof(); q.Next())
-        linhas << q.Valor(0).toString() + u' ' + q.Valor(1).toString() + u' ' + q.Valor(2).toString();
-    return linhas;
-}
-
 // The notes of `filtro` read whole, judged, corrected and their exempt revenue rebuilt; true when a
 // correction was written or an exempt revenue changed.
 bool CorrigeNotas(ExecucaoSpedContribuicoes& e, const QString& filtro) {
@@ -84,10 +73,6 @@ bool CorrigeNotas(ExecucaoSpedContribuicoes& e, const QString& filtro) {
         }
     }
     bool escreveu = false;
-    QStringList isentas;
-    for (auto& [id, n] : notas)
-        if (n.isenta) isentas << QString::number(id);
-    const QStringList receitasAntes = isentas.isEmpty() ? QStringList() : ReceitasIsentas(isentas.join(u','));
     for (auto& [id, n] : notas) {
         if (!CfopsNoLivroContribuicoes(n.Cfops(), e.cumulativo)) continue;
         QStringList relato;
@@ -96,11 +81,11 @@ bool CorrigeNotas(ExecucaoSpedContribuicoes& e, const QString& filtro) {
         for (const auto& escreve : escritas)
             if (escreve()) escreveu = true;
         if (!escritas.empty()) e.relatosCorrigidas.insert(id, relato);
-        // Without exempt quantities nor rows there is no exempt revenue to rebuild.
-        if (n.isenta) TdmoB::preenche_receita_isenta(id);
+        // Without exempt quantities nor rows there is no exempt revenue to rebuild. A rebuilt revenue mostly
+        // comes out as it was: the month as read stands then.
+        if (n.isenta && TdmoB::preenche_receita_isenta(id)) escreveu = true;
     }
-    // A rebuilt revenue mostly comes out as it was: the month as read stands then.
-    return escreveu || (!isentas.isEmpty() && ReceitasIsentas(isentas.join(u',')) != receitasAntes);
+    return escreveu;
 }
 
 } // namespace

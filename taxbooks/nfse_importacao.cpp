@@ -304,7 +304,11 @@ bool JaRegistrada(const NotaNfse& n) {
 }
 
 // Writes the invoices not yet registered; answers how many.
-int Grava(const QList<NotaNfse>& notas, double aliqPis, double aliqCofins) {
+int Grava(const QList<NotaNfse>& notas, const TdmoB::AliquotasPisCofins& aliquotas) {
+    // Each figure once, in fixed point, as a service typed on the screen gets it.
+    const auto percentual = [](double valor, Moeda aliquota) {
+        return Arredonda(Moeda::DeDouble(valor) * aliquota / Moeda(100));
+    };
     int gravadas = 0;
     // All the file's invoices at once, imports taking turns on the company's row: an invoice another
     // workstation registered meanwhile is then seen and skipped, not written twice.
@@ -325,16 +329,17 @@ int Grava(const QList<NotaNfse>& notas, double aliqPis, double aliqCofins) {
                 NumeroSQL(id) + QStringLiteral(",'1','0',") + TextoSQL(n.situacao) +
                 QStringLiteral(",'1','',") + TextoSQL(n.numero) + u',' +
                 TextoSQL(CortaTexto(LimpaTextoSped(n.chave).trimmed(), 44)) + u',' + data + u',' + data +
-                u',' + valor + QStringLiteral(",'1',0,") + valor + QStringLiteral(",round(") + valor + u'*' +
-                NumeroSQL(aliqPis) + QStringLiteral("/100,2),") + valor + QStringLiteral(",round(") + valor +
-                u'*' + NumeroSQL(aliqCofins) + QStringLiteral("/100,2),0,0,") + NumeroSQL(n.iss) + u')');
+                u',' + valor + QStringLiteral(",'1',0,") + valor + u',' +
+                FormataValorPonto(percentual(n.valor, aliquotas.pis)) + u',' + valor + u',' +
+                FormataValorPonto(percentual(n.valor, aliquotas.cofins)) + QStringLiteral(",0,0,") +
+                NumeroSQL(n.iss) + u')');
             int numero = 0;
             for (const ItemNfse& i : n.itens) {
                 SPED_A170_Insert(id, ++numero, i.codigo, i.descricao, i.valor, 0, QString(), QString(),
-                                 QStringLiteral("01"), i.valor, aliqPis,
-                                 Arredonda(i.valor * aliqPis / 100).ParaDouble(), QStringLiteral("01"),
-                                 i.valor, aliqCofins, Arredonda(i.valor * aliqCofins / 100).ParaDouble(),
-                                 QString(), QString());
+                                 QStringLiteral("01"), i.valor, aliquotas.pis.ParaDouble(),
+                                 percentual(i.valor, aliquotas.pis).ParaDouble(), QStringLiteral("01"),
+                                 i.valor, aliquotas.cofins.ParaDouble(),
+                                 percentual(i.valor, aliquotas.cofins).ParaDouble(), QString(), QString());
             }
             ++gravadas;
         }
@@ -375,8 +380,6 @@ LeiauteNfse LeiauteDoMunicipio(const QString& municipio) {
 int ImportaNfse(LeiauteNfse leiaute, const QString& arquivo) {
     // The company's regime decides the rates, whatever the municipality's layout.
     const TdmoB::AliquotasPisCofins aliquotas = AliquotasContribuicoesDocumentos();
-    const double aliqPis = aliquotas.pis.ParaDouble();
-    const double aliqCofins = aliquotas.cofins.ParaDouble();
 
     QStringList arquivos, outros;
     if (leiaute == LeiauteNfse::InfNfsePasta)
@@ -424,7 +427,7 @@ int ImportaNfse(LeiauteNfse leiaute, const QString& arquivo) {
     int gravadas = 0;
     if (!notas.isEmpty()) {
         TransacaoBanco transacao;
-        gravadas = Grava(notas, aliqPis, aliqCofins);
+        gravadas = Grava(notas, aliquotas);
         transacao.Confirma();
     }
     if (parouNoPrestador) {

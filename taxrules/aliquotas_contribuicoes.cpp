@@ -35,6 +35,14 @@ std::optional<Moeda> ReducaoLei14973(Moeda taxa, QDate dia) {
 
 } // namespace
 
+Moeda AliquotaPisZonaFranca() {
+    return Moeda(1);
+}
+
+Moeda AliquotaCofinsZonaFranca() {
+    return Moeda::DeDouble(4.6);
+}
+
 Moeda AliquotaPisRegime(bool cumulativo) {
     return cumulativo ? Moeda::DeDouble(0.65) : Moeda::DeDouble(1.65);
 }

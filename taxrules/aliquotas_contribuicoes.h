@@ -12,6 +12,11 @@
 // Unchanged since February 2004, before any month these books cover.
 Moeda AliquotaPisRegime(bool cumulativo);
 Moeda AliquotaCofinsRegime(bool cumulativo);
+// The PIS and COFINS credit rates (%) on goods bought from a company of the Manaus free-trade zone
+// (Lei 10.637/2002 art. 3 § 12, Lei 10.833/2003 art. 3 § 17, as Lei 10.996/2004 set them): 1 and 4,6.
+// Only the non-cumulative regime takes credits.
+Moeda AliquotaPisZonaFranca();
+Moeda AliquotaCofinsZonaFranca();
 
 // PIS- and COFINS-Importação on goods entering the country on `dia` (Lei 10.865/2004 art. 8, I and II):
 // 1,65 and 7,6 until 30/04/2015, 2,1 and 9,65 from 01/05/2015 (MP 668/2015, Lei 13.137/2015).

@@ -194,7 +194,9 @@ void DefinePisCofins(TransacaoBanco& t, int not_id, bool simulado) {
                               ((nota.es == QLatin1String("E") && !NaLista(i.cfop, {{2200, 2202}, 2411})) ||
                                (nota.es == QLatin1String("S") && NaLista(i.cfop, {6201, 6202, 6410, 6411})));
         if (amazonas) {
-            Tributa(v, cheia, Moeda(1), Moeda::DeDouble(4.6), QStringLiteral("1"), QStringLiteral("4.6"));
+            Tributa(v, cheia, AliquotaPisZonaFranca(), AliquotaCofinsZonaFranca(),
+                    NumeroSQL(AliquotaPisZonaFranca().ParaDouble()),
+                    NumeroSQL(AliquotaCofinsZonaFranca().ParaDouble()));
             Grava(t, not_id, i.itn_id, simulado, v);
             continue;
         }

@@ -16,6 +16,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -29,7 +30,8 @@ const QDateTime NovosTetos(QDate(2013, 4, 9), QTime(0, 0));
 
 class ReceitaNota {
 public:
-    ReceitaNota(int not_id, QStringList& avisos) : id_(QString::number(not_id)), avisos_(avisos) {}
+    ReceitaNota(int not_id, QStringList& avisos, TransacaoBanco& t)
+        : id_(QString::number(not_id)), avisos_(avisos), t_(t) {}
 
     std::map<int, Moeda> Linhas() const {
         std::map<int, Moeda> linhas;
@@ -38,42 +40,46 @@ public:
             linhas[q.Fields(0).AsInteger()] += q.Fields(1).AsMoeda();
         return linhas;
     }
-    void Apaga() const { Bdfb->ExecSQL(QStringLiteral("delete from notas_rec_isenta where not_id=") + id_); }
+    // True when there were rows.
+    bool Apaga() const {
+        return t_.Executa(QStringLiteral("delete from notas_rec_isenta where not_id=") + id_) > 0;
+    }
     void Insere(int natureza, Moeda valor) const {
         Bdfb->ExecSQL(
             QStringLiteral("insert into notas_rec_isenta(nri_id,not_id,nri_natureza,nri_valor)values(") +
             SQLProximoId(QStringLiteral("NOTAS_REC_ISENTA"), QStringLiteral("NRI_ID")) + u',' + id_ + u',' +
             QString::number(natureza) + u',' + NumeroSQL(valor.ParaDouble()) + u')');
     }
-    // The exempt quantity column times the unit price, over the items that have one.
+    // The exempt quantity column times the unit price, over the items that have one; a quantity keeps its
+    // fractions (2,5 kg).
     Moeda Soma(const QString& quantidade) const {
         Moeda soma;
         TNQuery q(QStringLiteral("select ") + quantidade + QStringLiteral(",itn_prven from itemns where ") +
                   quantidade + QStringLiteral(" is not null and not_id=") + id_);
         for (; !q.Eof(); q.Next())
-            soma += Moeda(q.Fields(0).AsInteger()) * q.Fields(1).AsMoeda();
+            soma += q.Fields(0).AsMoeda() * q.Fields(1).AsMoeda();
         return soma;
     }
-    // The whole exempt revenue under one nature.
-    void UmaNatureza(int natureza, Moeda total) const {
-        if (total == Moeda()) {
-            Apaga();
-            return;
-        }
+    // The whole exempt revenue under one nature; true when the rows changed.
+    bool UmaNatureza(int natureza, Moeda total) const {
+        if (total == Moeda()) return Apaga();
         Moeda outras, desta;
         for (const auto& [n, valor] : Linhas())
             (n == natureza ? desta : outras) += valor;
-        if (outras <= Moeda() && desta == total) return;
+        if (outras <= Moeda() && desta == total) return false;
         Apaga();
         Insere(natureza, total);
+        return true;
     }
-    void Detalhada(const QDateTime& dataNota) const;
+    // True when the rows changed.
+    bool Detalhada(const QDateTime& dataNota) const;
     const QString& Id() const { return id_; }
 
 private:
     QString id_;
     // Shown after the commit, so that the note is not held while the user reads them.
     QStringList& avisos_;
+    TransacaoBanco& t_;
 };
 
 bool Em(const QString& ncm, std::initializer_list<const char*> lista) {
@@ -92,7 +98,7 @@ QString TipoUnidade(const QString& ncm, const QString& descricao) {
     return {};
 }
 
-void ReceitaNota::Detalhada(const QDateTime& dataNota) const {
+bool ReceitaNota::Detalhada(const QDateTime& dataNota) const {
     const bool tetosNovos = dataNota >= NovosTetos;
     Moeda total;
     std::map<int, Moeda> naturezas; // 402, 407, 408, 409
@@ -104,16 +110,17 @@ void ReceitaNota::Detalhada(const QDateTime& dataNota) const {
                            "is not null and not_id=") +
             id_);
         for (; !q.Eof(); q.Next()) {
-            const int quant = q.Fields(0).AsInteger();
+            const Moeda quant = q.Fields(0).AsMoeda();
             const Moeda preco = q.Fields(1).AsMoeda();
             const QString ncmTexto = q.Fields(2).AsString().trimmed();
             const QString ncm = SoNumeros(ncmTexto);
             const QString descricao = q.Fields(3).AsString().toUpper();
             const bool ppb = q.Fields(6).AsString().trimmed() == QLatin1String("S");
-            const Moeda valor = Moeda(quant) * preco;
+            const Moeda valor = quant * preco;
             total += valor;
             if (const QString tipo = TipoUnidade(ncm, descricao); !tipo.isEmpty()) {
-                for (int i = 0; i < quant; ++i) {
+                // Kits are made of whole units.
+                for (std::int64_t i = 0; i < quant.Bruto() / Moeda::Escala; ++i) {
                     tipos << tipo;
                     precos << TextoMoedaLista(preco);
                 }
@@ -129,7 +136,7 @@ void ReceitaNota::Detalhada(const QDateTime& dataNota) const {
             } else {
                 avisos_.append(QStringLiteral("Receita isenta não identificada: \r") + id_ +
                                QStringLiteral("  ") + ncmTexto + QStringLiteral("  ") +
-                               QString::number(quant) + QStringLiteral("  ") + TextoMoedaLista(preco));
+                               TextoMoedaLista(quant) + QStringLiteral("  ") + TextoMoedaLista(preco));
             }
         }
     }
@@ -137,11 +144,15 @@ void ReceitaNota::Detalhada(const QDateTime& dataNota) const {
     Moeda existentes;
     for (const auto& [n, valor] : Linhas())
         existentes += valor;
-    if (Arredonda(existentes) == Arredonda(total)) return;
-    Apaga();
-    if (Arredonda(total) == Moeda()) return;
+    if (Arredonda(existentes) == Arredonda(total)) return false;
+    const bool apagou = Apaga();
+    if (Arredonda(total) == Moeda()) return apagou;
+    bool inseriu = false;
     for (int natureza : {402, 407, 408, 409})
-        if (naturezas[natureza] > Moeda()) Insere(natureza, naturezas[natureza]);
+        if (naturezas[natureza] > Moeda()) {
+            Insere(natureza, naturezas[natureza]);
+            inseriu = true;
+        }
 
     if (!tipos.isEmpty()) {
         OrdenaListas2(tipos, precos, u'A');
@@ -162,7 +173,10 @@ void ReceitaNota::Detalhada(const QDateTime& dataNota) const {
             for (qsizetype i = 0; i < tipos.size(); ++i)
                 if (tipos.at(i) == codigo) soma += MoedaDaLista(precos.at(i));
             naturezas[natureza] = soma;
-            if (soma > Moeda()) Insere(natureza, soma);
+            if (soma > Moeda()) {
+                Insere(natureza, soma);
+                inseriu = true;
+            }
         }
     }
 
@@ -173,6 +187,7 @@ void ReceitaNota::Detalhada(const QDateTime& dataNota) const {
     if (Arredonda(somaNaturezas) != Arredonda(total))
         avisos_.append(QStringLiteral("nota ") + id_ + QStringLiteral("    ") + TextoMoedaLista(total) +
                        QStringLiteral("    ") + TextoMoedaLista(somaNaturezas));
+    return apagou || inseriu;
 }
 
 // Walks the units from the dearest down, one level per member kind in the order given, and recodes the
@@ -208,55 +223,48 @@ namespace TdmoB {
 
 namespace {
 
-void PreencheReceitaIsenta(const ReceitaNota& nota) {
+bool PreencheReceitaIsenta(const ReceitaNota& nota) {
     QString es, tipo;
     bool cancelada = false;
     QDateTime data;
     {
         TNQuery q(QStringLiteral("select not_es,not_tipo,not_dh_c,not_dh from notas where not_id=") +
                   nota.Id());
-        if (q.Eof()) return;
+        if (q.Eof()) return false;
         es = q.Fields(0).AsString().trimmed();
         tipo = q.Fields(1).AsString().trimmed();
         cancelada = !q.Fields(2).IsNull();
         data = q.Fields(3).AsDateTime();
     }
-    if (es == QLatin1String("E") || tipo == QLatin1String("DC") || cancelada) {
-        nota.Apaga();
-        return;
-    }
-    if (data.isValid() && data >= InicioSimulado && data < InicioReal) {
-        nota.UmaNatureza(999, nota.Soma(QStringLiteral("itn_ipc_quant_simulado")));
-        return;
-    }
-    if (data.isValid() && data >= InicioReal) {
-        nota.UmaNatureza(999, nota.Soma(QStringLiteral("itn_ipc_quant")));
-        return;
-    }
+    if (es == QLatin1String("E") || tipo == QLatin1String("DC") || cancelada) return nota.Apaga();
+    if (data.isValid() && data >= InicioSimulado && data < InicioReal)
+        return nota.UmaNatureza(999, nota.Soma(QStringLiteral("itn_ipc_quant_simulado")));
+    if (data.isValid() && data >= InicioReal)
+        return nota.UmaNatureza(999, nota.Soma(QStringLiteral("itn_ipc_quant")));
     const QString cnpj =
         Bdfb->SelectUmValor(QStringLiteral("select dest_cnpj_cpf from notas_dest where not_id=") + nota.Id());
-    if (cnpj.trimmed().size() == 14) {
-        nota.UmaNatureza(411, nota.Soma(QStringLiteral("itn_ipc_quant")));
-        return;
-    }
-    nota.Detalhada(data);
+    if (cnpj.trimmed().size() == 14) return nota.UmaNatureza(411, nota.Soma(QStringLiteral("itn_ipc_quant")));
+    return nota.Detalhada(data);
 }
 
 } // namespace
 
-void preenche_receita_isenta(int not_id) {
+bool preenche_receita_isenta(int not_id) {
     QStringList avisos;
-    const ReceitaNota nota(not_id, avisos);
+    bool mudou = false;
     // The note's rows rebuilt all at once, with the note locked first: two runs of the same month (two
     // workstations generating the file) take turns, and the second reads the rows the first wrote.
     const bool gravou = EmTransacao([&](TransacaoBanco& t) {
         avisos.clear();
+        mudou = false;
+        const ReceitaNota nota(not_id, avisos, t);
         if (t.Trava(QStringLiteral("update notas set not_es=not_es where not_id=") + nota.Id()) == 0) return;
-        PreencheReceitaIsenta(nota);
+        mudou = PreencheReceitaIsenta(nota);
     });
-    if (!gravou) return;
+    if (!gravou) return false;
     for (const QString& aviso : avisos)
         MostraMensagem(aviso);
+    return mudou;
 }
 
 bool ClassificaKitReceita3(QStringList& tipos, QStringList& precos) {

@@ -6,8 +6,9 @@
 
 namespace TdmoB {
 
-// Rebuilds the note's rows; rows that already add up to the note's exempt revenue are left alone.
-void preenche_receita_isenta(int not_id);
+// Rebuilds the note's rows; rows that already add up to the note's exempt revenue are left alone. True
+// when rows were deleted or written.
+bool preenche_receita_isenta(int not_id);
 
 // The kit searches over the exempt units, sorted by price (dearest last): `tipos` holds each unit's kind
 // ("CPU", "AIO", "TEC", "MOU", "KIT", "MON"), `precos` its unit price as currency text. Each finds one

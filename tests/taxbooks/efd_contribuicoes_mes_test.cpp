@@ -489,6 +489,10 @@ TEST_F(MesContribuicoes, MatrizComFilialTodosOsRegistrosNoLeiauteEContagens) {
         "P990", "1001", "1100", "1500", "1990", "9001", "9900", "9990", "9999"};
     EXPECT_EQ(Registros(linhas) - esperados, QSet<QString>());
     EXPECT_EQ(esperados - Registros(linhas), QSet<QString>());
+    // The energy bill's credit at the non-cumulative regime's rates.
+    for (const auto& [registro, aliquota] : {std::pair{"C501", "1,65"}, std::pair{"C505", "7,6"}})
+        for (const QString& l : LinhasDoRegistro(linhas, QString::fromLatin1(registro)))
+            EXPECT_EQ(CampoSped(l, 6), QLatin1String(aliquota)) << qPrintable(l);
 
     // The partly exempt computer: the exempt 4 and the taxed 6 on items 1 and 2, the monitor on 3.
     const QStringList c170 = LinhasDoRegistro(linhas, QStringLiteral("C170"));

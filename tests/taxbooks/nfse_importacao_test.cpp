@@ -155,6 +155,10 @@ TEST_F(ImportacaoNfse, PastaComPipeIgnoraOPipeSemTravar) {
     EXPECT_EQ(ImportaNfse(LeiauteNfse::InfNfsePasta, primeiro), 2);
     EXPECT_EQ(Documentos(), 2);
     EXPECT_FALSE(fifo.Liberou()) << "a importação esperou pelo pipe";
+    // 10,00 at 1,65 % is 0,165: the document and its item both round it up to 0,17 (the document's figure
+    // once came truncated to 0,16 by the database's division).
+    EXPECT_EQ(Documento(QStringLiteral("T4732")).section(u'|', 4, 5), QStringLiteral("0.17|0.76"));
+    EXPECT_EQ(Itens(QStringLiteral("T4732")), QStringList({QStringLiteral("1.07:10.00:0.17:0.76")}));
 }
 
 TEST_F(ImportacaoNfse, NfseComDoisServicosEAliquotasDaCumulativa) {

@@ -7,8 +7,8 @@
 
 namespace {
 
-QString Opcional(const std::optional<int>& valor) {
-    return valor ? QString::number(*valor) : QStringLiteral("null");
+QString Opcional(const std::optional<double>& valor) {
+    return valor ? NumeroSQL(*valor) : QStringLiteral("null");
 }
 
 } // namespace

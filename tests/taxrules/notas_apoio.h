@@ -26,8 +26,8 @@ struct ItemTeste {
     double pis = 0;
     double cofins = 0;
     double despesa = 0;
-    std::optional<int> ipc = {};
-    std::optional<int> ipcSimulado = {};
+    std::optional<double> ipc = {};
+    std::optional<double> ipcSimulado = {};
 };
 
 class BancoNotas : public BancoCfop {

@@ -86,6 +86,26 @@ TEST_F(ReceitaIsenta, NaturezasDaNota) {
          {{.mat = "TXCPU", .prven = 100, .ipc = 1, .ipcSimulado = 2}, {.mat = "TXOUT", .prven = 5, .ipc = 1}},
          {"999=105.00"},
          {}},
+        // Quantities keep their fractions: 2,5 exempt of 5 kg at 100,00.
+        {"fracao da quantidade isenta",
+         QDate(2019, 3, 4),
+         Pessoa,
+         {{.mat = "TXOUT", .quant = 5, .prven = 100, .ipc = 2.5}},
+         {"999=250.00"},
+         {}},
+        {"fracao da quantidade simulada",
+         QDate(2018, 4, 20),
+         Pessoa,
+         {{.mat = "TXOUT", .quant = 5, .prven = 100, .ipc = 0, .ipcSimulado = 2.5}},
+         {"999=250.00"},
+         {}},
+        {"fracao detalhada",
+         QDate(2014, 1, 10),
+         Pessoa,
+         {{.mat = "TXNOTE", .quant = 3, .prven = 1000, .ipc = 1.5},
+          {.mat = "TXOUT", .quant = 3, .prven = 10, .ipc = 0.5}},
+         {"402=1500.00"},
+         {"Receita isenta não identificada: \r%1  8473.30.49  0,5  10", "nota %1    1505    1500"}},
         {"empresa antes de abril de 2018",
          antes2018,
          Empresa,
@@ -203,34 +223,51 @@ TEST_F(ReceitaIsenta, EntradaDevolucaoECanceladaFicamSemLinhas) {
     }
 }
 
+// The rebuild answers whether it deleted or wrote rows: the contributions file reads the month again then.
 TEST_F(ReceitaIsenta, LinhasCertasFicamComoEstao) {
     Nota(1, QDate(2018, 3, 10), Pessoa);
     Item(1, {.mat = "TXCPU", .prven = 1500, .ipc = 1});
     Item(1, {.mat = "TXNOTE", .prven = 2000, .ipc = 1});
-    TdmoB::preenche_receita_isenta(1);
+    EXPECT_TRUE(TdmoB::preenche_receita_isenta(1));
     const QString ids = "select list(nri_id) from notas_rec_isenta where not_id=1";
     const QString antes = ValorTeste(ids).toString();
     EXPECT_EQ(Linhas(1), QStringList({"402=2000.00", "401=1500.00"}));
-    TdmoB::preenche_receita_isenta(1);
+    EXPECT_FALSE(TdmoB::preenche_receita_isenta(1));
     EXPECT_EQ(ValorTeste(ids).toString(), antes);
 
     // Under one nature: rows of another nature are replaced, a right row stays.
     Nota(2, QDate(2018, 7, 1), Empresa);
     Item(2, {.mat = "TXCPU", .prven = 1500, .ipc = 1});
     ExecutaTeste("insert into notas_rec_isenta(nri_id,not_id,nri_natureza,nri_valor)values(900,2,411,1500)");
-    TdmoB::preenche_receita_isenta(2);
+    EXPECT_TRUE(TdmoB::preenche_receita_isenta(2));
     EXPECT_EQ(Linhas(2), QStringList({"999=1500.00"}));
     const QString chave = ValorTeste("select nri_id from notas_rec_isenta where not_id=2").toString();
     EXPECT_NE(chave, "900");
-    TdmoB::preenche_receita_isenta(2);
+    EXPECT_FALSE(TdmoB::preenche_receita_isenta(2));
     EXPECT_EQ(ValorTeste("select nri_id from notas_rec_isenta where not_id=2").toString(), chave);
 
-    // The exempt quantity going to zero removes the rows.
+    // The exempt quantity going to zero removes the rows; with none left there is nothing to remove.
     ExecutaTeste("update itemns set itn_ipc_quant=0 where not_id=2");
-    TdmoB::preenche_receita_isenta(2);
+    EXPECT_TRUE(TdmoB::preenche_receita_isenta(2));
     EXPECT_TRUE(Linhas(2).isEmpty());
+    EXPECT_FALSE(TdmoB::preenche_receita_isenta(2));
 
-    TdmoB::preenche_receita_isenta(999); // no such note
+    // An entry note: its rows deleted, then nothing to do.
+    Nota(3, QDate(2019, 2, 1), Pessoa, "E");
+    Item(3, {.mat = "TXCPU", .prven = 100, .ipc = 1});
+    ExecutaTeste("insert into notas_rec_isenta(nri_id,not_id,nri_natureza,nri_valor)values(901,3,999,100)");
+    EXPECT_TRUE(TdmoB::preenche_receita_isenta(3));
+    EXPECT_FALSE(TdmoB::preenche_receita_isenta(3));
+
+    // A unit above every cap: the revenue differs from the (no) rows, yet none is written.
+    Nota(4, QDate(2018, 3, 10), Pessoa);
+    Item(4, {.mat = "TXCPU", .prven = 2050, .ipc = 1});
+    Roteiro().EsperaMensagem("nota 4    2050    0");
+    EXPECT_FALSE(TdmoB::preenche_receita_isenta(4));
+    EXPECT_TRUE(Linhas(4).isEmpty());
+    EXPECT_FALSE(Roteiro().Pendentes());
+
+    EXPECT_FALSE(TdmoB::preenche_receita_isenta(999)); // no such note
 }
 
 // A failure in the middle of the rebuild leaves the note's rows as they were: the delete and the
