@@ -12,8 +12,8 @@
 // Unchanged since February 2004, before any month these books cover.
 Moeda AliquotaPisRegime(bool cumulativo);
 Moeda AliquotaCofinsRegime(bool cumulativo);
-// The PIS and COFINS credit rates (%) on goods bought from a company of the Manaus free-trade zone
-// (Lei 10.637/2002 art. 3 § 12, Lei 10.833/2003 art. 3 § 17, as Lei 10.996/2004 set them): 1 and 4,6.
+// The PIS and COFINS rates (%) of the free-trade zone of Manaus the notes and the book write where the
+// zone's operations call for them: 1 and 4,6.
 // Only the non-cumulative regime takes credits.
 Moeda AliquotaPisZonaFranca();
 Moeda AliquotaCofinsZonaFranca();
