@@ -14,6 +14,7 @@
 #include "core/numerosdatas.h"
 #include "core/relogio_empresa.h"
 #include "core/retrato_catalogo.h"
+#include "core/rotina_em_curso.h"
 #include "core/servicossistema.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -216,7 +217,7 @@ void TBdfb::ApagaMarcaInstancia() const {
 
 void TBdfb::VerificaOcio() {
     try {
-        QCoreApplication::processEvents();
+        ProcessaEventosDaRotina();
         if (UltimaAtividade.msecsTo(Agora()) >= TresHorasMs && !IDEEmExecucao()) {
             FDCon.close();
             ApagaMarcaInstancia();

@@ -29,8 +29,7 @@ bool HaTelas() {
 void Pinta() {
     // The routine runs on the main thread: this is where the box paints and sees its keys. The timers
     // that fire here are told a routine is under way.
-    const EventosDentroDeRotina rotina;
-    QCoreApplication::processEvents();
+    ProcessaEventosDaRotina();
 }
 
 void PintaTexto(QLabel* rotulo, const QColor& cor) {

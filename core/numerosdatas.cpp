@@ -222,6 +222,9 @@ QString FormataValorMilhar(double valor) {
 QString FormataValorMilhar(Moeda valor) {
     return ComMilhares(FormataValorVirgula(valor));
 }
+QString FormataMoedaCurtaMilhar(Moeda valor) {
+    return ComMilhares(FormataMoedaCurta(valor));
+}
 QString FormataValor4Virgula(double valor) {
     return FormataValor4Virgula(Arredonda4(valor));
 }

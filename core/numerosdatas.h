@@ -50,6 +50,8 @@ QString FormataValorVirgula(Moeda valor);
 // "#,##0.00": 1.234,50.
 QString FormataValorMilhar(double valor);
 QString FormataValorMilhar(Moeda valor);
+// FormataMoedaCurta with its thousands grouped: 1.234.567, -3, 7,5.
+QString FormataMoedaCurtaMilhar(Moeda valor);
 QString FormataValor4Virgula(double valor); // 1234,5000
 QString FormataValor4Virgula(Moeda valor);
 QString FormataValorPonto(double valor); // 1234.50

@@ -1,24 +1,14 @@
 #include "core/pede_faixa.h"
 
 #include "core/dialogos.h"
+#include "core/numerosdatas.h"
 
 namespace {
 
 // "1.234.567", "-3" or "7,5": numbers as the screens write them, a fraction only where the bound has one
 // (a quantity's range must not read "a 7" when 7,5 is taken).
 QString Inteiro(Moeda valor) {
-    const qint64 bruto = valor.Bruto();
-    const quint64 absoluto = bruto < 0 ? 0 - static_cast<quint64>(bruto) : static_cast<quint64>(bruto);
-    QString digitos = QString::number(absoluto / Moeda::Escala);
-    for (qsizetype i = digitos.size() - 3; i > 0; i -= 3)
-        digitos.insert(i, u'.');
-    if (const quint64 fracao = absoluto % Moeda::Escala; fracao != 0) {
-        QString casas = QString::number(fracao).rightJustified(4, u'0');
-        while (casas.endsWith(u'0'))
-            casas.chop(1);
-        digitos += u',' + casas;
-    }
-    return bruto < 0 ? u'-' + digitos : digitos;
+    return FormataMoedaCurtaMilhar(valor);
 }
 
 QString Faixa(Moeda minimo, Moeda maximo) {

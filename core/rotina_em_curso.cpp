@@ -3,6 +3,8 @@
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 int& Profundidade() {
@@ -22,4 +24,10 @@ EventosDentroDeRotina::~EventosDentroDeRotina() {
 
 bool RotinaEmCurso() {
     return Profundidade() > 0 || (Bdfb && TransacaoBanco::Aberta(*Bdfb));
+}
+
+void ProcessaEventosDaRotina() {
+    if (!QCoreApplication::instance()) return;
+    const EventosDentroDeRotina rotina;
+    QCoreApplication::processEvents();
 }

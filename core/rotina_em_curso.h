@@ -18,3 +18,7 @@ public:
     EventosDentroDeRotina(const EventosDentroDeRotina&) = delete;
     EventosDentroDeRotina& operator=(const EventosDentroDeRotina&) = delete;
 };
+
+// Lets the screen's events run (paint, keys, a progress bar) from inside a routine: the timers that fire
+// here are told a routine is under way. The one way a routine lets them run.
+void ProcessaEventosDaRotina();

@@ -1,4 +1,5 @@
 #include "core/servicossistema.h"
+#include "core/rotina_em_curso.h"
 
 #include "core/dialogos.h"
 #include "core/gravaarquivo.h"
@@ -7,7 +8,6 @@
 #include "platform/configuracoes.h"
 #include "platform/sistema.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -89,7 +89,7 @@ bool ExecutaPrograma(const QString& programa, const QString& parametros, int mod
 
 void LiberaMemoria() {
     plataforma::DevolveMemoria();
-    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+    ProcessaEventosDaRotina();
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "core/web.h"
 #include "core/gravaarquivo.h"
+#include "core/rotina_em_curso.h"
 
 #include "core/bdfb.h"
 #include "core/dialogos.h"
@@ -191,7 +192,7 @@ bool BaixaArquivo(const QString& endereco, const QString& destino, int tamanhoKB
             if (agora == ponto) return;
             ponto = agora;
             if (progresso) progresso->setValue(agora);
-            QCoreApplication::processEvents();
+            ProcessaEventosDaRotina();
         };
         const ResultadoDownload r = HttpBaixaArquivo(endereco, caminho, minimo, avanca, opcoes);
         if (r.situacao == SituacaoDownload::Baixado) {

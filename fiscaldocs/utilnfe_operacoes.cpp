@@ -25,10 +25,9 @@ QString SemDeclaracao(const QString& xml) {
     return t;
 }
 
-// The Id of the note's infNFe, read from the document.
-QString IdNFe(const QString& nfe) {
-    const ElementoXML doc = LeDocumentoXML(nfe);
-    const ElementoXML* infNFe = ProcuraXML(&doc, u"infNFe");
+// The Id of the note's infNFe, read from its parsed document.
+QString IdNFe(const ElementoXML& nfe) {
+    const ElementoXML* infNFe = ProcuraXML(&nfe, u"infNFe");
     return infNFe ? infNFe->Atributo(u"Id") : QString{};
 }
 
@@ -43,7 +42,7 @@ bool TUtilNFe::EnviaLoteNFe(const QString& siglaWS, QString& xml, const QString&
                             int& cStat, QString& msgResultado, QString& resposta) {
     QString nfe = SemDeclaracao(xml);
     const ElementoXML nota = LeDocumentoXML(nfe);
-    if (!ProcuraXML(&nota, u"Signature") && !AssinaXML(nfe, IdNFe(nfe), certificado, msgResultado)) {
+    if (!ProcuraXML(&nota, u"Signature") && !AssinaXML(nfe, IdNFe(nota), certificado, msgResultado)) {
         cStat = CodigoNFe::FalhaAssinatura;
         return false;
     }
@@ -305,7 +304,7 @@ QString TUtilNFe::AssinarNFCe(const QString& xml, const QString& certificado, co
                               const QString& csc, const QString& versaoQR, const QString& urlQRCode,
                               const QString& urlConsulta, const QString&, int& codigo, QString& mensagem) {
     QString nfe = SemDeclaracao(xml);
-    const QString id = IdNFe(nfe);
+    const QString id = IdNFe(LeDocumentoXML(nfe));
     if (!AssinaXML(nfe, id, certificado, mensagem)) {
         codigo = CodigoNFe::FalhaAssinatura;
         return {};

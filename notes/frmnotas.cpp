@@ -9,6 +9,7 @@
 #include "core/localiza.h"
 #include "core/moeda.h"
 #include "core/relogio_empresa.h"
+#include "core/rotina_em_curso.h"
 #include "core/servicossistema.h"
 #include "core/tab_cliente.h"
 #include "core/varglobal.h"
@@ -33,7 +34,6 @@
 #include "taxrules/cfop.h"
 #include "taxrules/isencao_regras.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -643,7 +643,7 @@ bool TfrmNotaS::eventFilter(QObject* objeto, QEvent* evento) {
 }
 
 void TfrmNotaS::FormActivate() {
-    QApplication::processEvents();
+    ProcessaEventosDaRotina();
     if (Bdfb->SelectUmValor(QStringLiteral("select pro_industrial from config")).trimmed() ==
         QLatin1String("N"))
         cmdProd->hide();

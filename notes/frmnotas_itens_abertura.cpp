@@ -51,7 +51,6 @@ bool LePonto(const QString& texto, Moeda& valor) {
     return !t.isEmpty() && Moeda::DeTexto(t, valor);
 }
 
-// Every digit of a declaration's value, with a decimal comma: its arithmetic is kept unrounded.
 // One item's share in cents of an addition's PIS or COFINS, taken on the addition's running sum (`acumulado`,
 // its exact shares so far): the items then add up to the declaration's figure, where three shares of
 // 33,3333 rounded one by one would state 99,99.
@@ -61,6 +60,7 @@ Moeda CentavosDaParte(Moeda& acumulado, Moeda parte) {
     return Arredonda(acumulado) - antes;
 }
 
+// Every digit of a declaration's value, with a decimal comma: its arithmetic is kept unrounded.
 QString TextoCompleto(double valor) {
     return QString::number(valor, 'g', 15).replace(u'.', u',');
 }

@@ -10,6 +10,7 @@
 #include "core/gravaarquivo.h"
 #include "core/numerosdatas.h"
 #include "core/relogio_empresa.h"
+#include "core/rotina_em_curso.h"
 #include "core/servicossistema.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -22,7 +23,6 @@
 #include "shell/instalacao.h"
 #include "shell/mdmo.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -213,7 +213,7 @@ void TfrmNotaS::ApagaarquivosFTPZORB1Click() {
                 setWindowTitle(QStringLiteral("id ") +
                                q.FieldByName(QStringLiteral("NOT_ID")).AsString().trimmed());
             }
-            QApplication::processEvents();
+            ProcessaEventosDaRotina();
         }
     }
 }

@@ -8,6 +8,7 @@
 #include "core/formularios.h"
 #include "core/localiza.h"
 #include "core/relatorioweb.h"
+#include "core/rotina_em_curso.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "production/movimentos_avulsos.h"
@@ -17,7 +18,6 @@
 #include "stock/dmob_estoque.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QContextMenuEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -358,7 +358,7 @@ void TfrmNSerieC::cmdCClick() {
 void TfrmNSerieC::ValidarClick() {
     SerieManutencao::ValidaNSFabricante([this](const QString& legenda) {
         setWindowTitle(legenda);
-        QApplication::processEvents();
+        ProcessaEventosDaRotina();
     });
 }
 

@@ -1,7 +1,6 @@
 // The product registry's states: consult, stepping, insert and change, and the pickers of the form.
 #include "registries/frmestoque.h"
 
-#include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/cadpadrao.h"
 #include "core/consulta.h"
@@ -642,7 +641,6 @@ bool TfrmEstoque::alterar() {
     // claimed as the checks above found it: not imported meanwhile and, when it is made inactive, without
     // stock.
     const bool tabelaAntiga = Bdfb->checa_tabela_existe(QStringLiteral("MATERIAL"));
-    bool recusado = false;
     if (!EmTransacao([&](TransacaoBanco& tr) {
             QVariantList agora;
             if (!tr.LeTravando(QStringLiteral("select ") + mudadas.join(u',') +
@@ -664,15 +662,10 @@ bool TfrmEstoque::alterar() {
                            (inativa ? QStringLiteral(" and not exists(select 1 from materiais_saldo s "
                                                      "where s.mat_pk=m.mat_pk and s.est_id<>999 and "
                                                      "s.ms_saldo<>0)")
-                                    : QString())) == 0) {
-                recusado = true;
-                tr.Condena();
-                throw AbortaSilencioso{};
-            }
-        })) {
-        if (recusado) MostraMensagem(RecusaGravacao(codigo));
+                                    : QString())) == 0)
+                tr.Recusa(RecusaGravacao(codigo));
+        }))
         return false;
-    }
     // The product as stored now, the other workstation's changes included.
     ConsultaCodigo(codigo);
     panPB->setEnabled(false);

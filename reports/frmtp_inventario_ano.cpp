@@ -7,6 +7,7 @@
 #include "core/dialogos.h"
 #include "core/numerosdatas.h"
 #include "core/relatorioweb.h"
+#include "core/rotina_em_curso.h"
 #include "core/servicossistema.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -22,7 +23,6 @@
 #include "stock/dmob_estoque.h"
 #include "stock/movimenta_estoque.h"
 
-#include <QApplication>
 #include <QHash>
 
 namespace {
@@ -186,7 +186,7 @@ void TfrmTP::xxxxx1Click() {
     const QString titulo = windowTitle();
     std::vector<InventarioAno> produtos = MontaInventarioAno(referencia, ehHoje, [this](int feitos) {
         setWindowTitle(QString::number(feitos));
-        QApplication::processEvents();
+        ProcessaEventosDaRotina();
     });
     setWindowTitle(titulo);
 

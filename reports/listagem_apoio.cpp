@@ -3,6 +3,7 @@
 #include "core/aborta.h"
 #include "core/consulta.h"
 #include "core/numerosdatas.h"
+#include "core/rotina_em_curso.h"
 #include "core/textos.h"
 
 #include <QApplication>
@@ -49,7 +50,7 @@ AndamentoRelatorio::~AndamentoRelatorio() = default;
 bool AndamentoRelatorio::Continua(int feitos) {
     if (caixa_) {
         if (caixa_->maximum() > 0) caixa_->setValue(qMin(feitos, caixa_->maximum()));
-        QCoreApplication::processEvents();
+        ProcessaEventosDaRotina();
         if (caixa_->wasCanceled()) return false;
     }
     return !(PedidoAbandonoRelatorio && PedidoAbandonoRelatorio(feitos));

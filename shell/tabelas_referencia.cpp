@@ -7,13 +7,13 @@
 #include "core/frmmsgaguarda.h"
 #include "core/moeda.h"
 #include "core/planilha.h"
+#include "core/rotina_em_curso.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "core/web.h"
 #include "shell/menuprincipal.h"
 
-#include <QCoreApplication>
 #include <QDate>
 #include <QHash>
 #include <QRegularExpression>
@@ -86,7 +86,7 @@ void Executa(QStringList& comandos) {
 }
 
 void Repinta() {
-    QCoreApplication::processEvents();
+    ProcessaEventosDaRotina();
 }
 
 // Countries and cities: new codes are added, existing ones keep their names.

@@ -2,9 +2,9 @@
 
 #include "core/aborta.h"
 #include "core/dialogos.h"
+#include "core/rotina_em_curso.h"
 #include "taxbooks/auditoria_transferencias.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QPushButton>
@@ -45,7 +45,7 @@ void TfrmAuditTransf::Button2Click() {
     AuditaTransferencias(pasta, estabelecimentos, ocultaOk, [this](int tomada, int procurada) {
         if (procurada != tomada - 1) return;
         setWindowTitle(QString::number(tomada) + QStringLiteral("   ") + QString::number(procurada));
-        QCoreApplication::processEvents();
+        ProcessaEventosDaRotina();
     });
     setWindowTitle(titulo);
 }

@@ -142,3 +142,23 @@ TEST_F(EsperaDeServidor, TimerDuranteAChamadaSabeQueHaRotinaEmCurso) {
     EXPECT_EQ(livres, 0) << "o timer agiu no meio da chamada";
     EXPECT_FALSE(RotinaEmCurso());
 }
+
+// A routine that lets the screen's events run by itself (a bar or a title that moves) does it through
+// ProcessaEventosDaRotina: a timer due then is told a routine is under way; outside, it acts.
+TEST_F(EsperaDeServidor, TimerNaoAgeDuranteOsEventosDaRotina) {
+    int disparos = 0, livres = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++disparos;
+        if (!RotinaEmCurso()) ++livres;
+    });
+    timer.start(0);
+    for (int vez = 0; vez < 5; ++vez)
+        ProcessaEventosDaRotina();
+    EXPECT_GE(disparos, 5);
+    EXPECT_EQ(livres, 0) << "o timer agiu no meio da rotina";
+    EXPECT_FALSE(RotinaEmCurso());
+    QCoreApplication::processEvents();
+    EXPECT_GT(livres, 0) << "fora da rotina o timer age";
+    timer.stop();
+}

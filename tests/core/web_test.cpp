@@ -1,5 +1,6 @@
 #include "core/formularios.h"
 #include "core/relogio_empresa.h"
+#include "core/rotina_em_curso.h"
 #include "core/varglobal.h"
 #include "core/web.h"
 #include "platform/caminhos.h"
@@ -18,6 +19,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -224,6 +226,29 @@ TEST_F(Web, DownloadCompletoSubstituiEGuardaAPrimeiraCopiaDoDia) {
     EXPECT_EQ(Le(destino), versao);
     EXPECT_EQ(Le(copia), "versão antiga") << "a primeira cópia do dia fica";
     EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files), QStringList({"Atualizador.exe"}));
+}
+
+// The download lets the screen's events run to move its bar: a timer that fires there (the backup alert,
+// the clock) is told a routine is under way and leaves its work for its next tick.
+TEST_F(Web, TimerDuranteODownloadSabeQueHaRotinaEmCurso) {
+    ServidorHttpLocal servidor([](const PedidoHttp&) {
+        return RespostaTeste{200, "application/octet-stream", QByteArray(2 * 1024 * 1024, 'r')};
+    });
+    int disparos = 0, livres = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++disparos;
+        if (!RotinaEmCurso()) ++livres;
+    });
+    timer.start(0);
+    QProgressBar barra;
+    const bool baixou = BaixaArquivo(servidor.Endereco() + "/zorb/Atualizador.exe",
+                                     pasta.filePath("Atualizador.exe"), 2048, &barra);
+    timer.stop();
+    EXPECT_TRUE(baixou);
+    EXPECT_GT(disparos, 0) << "o download não deixou os eventos rodarem";
+    EXPECT_EQ(livres, 0) << "o timer agiu no meio do download";
+    EXPECT_FALSE(RotinaEmCurso());
 }
 
 // Links planted beside the destination under every name its temporary could once be given: the download
