@@ -8,7 +8,6 @@
 #include "core/varglobal.h"
 #include "production/lotes.h"
 #include "production/lotes_apoio.h"
-#include "stock/compromissos.h"
 #include "stock/dmob_estoque.h"
 #include "stock/movimenta_estoque.h"
 
@@ -131,8 +130,8 @@ ResultadoReserva ReservaLinhaLote(TransacaoBanco& t, Moeda lop_quant, const Linh
         return ResultadoReserva::Excessiva;
     }
     // The line's own reservation is part of what is committed: it is given back. Committed as it is
-    // (0,5 kg another lot holds back 0,5, not 1).
-    const Moeda disponivel = livre - TdmoB::SaldoLinhaMontagem(linha.mat_id) + reservado;
+    // (0,5 kg another lot holds back 0,5, not 1); sales that take nothing out of the stock don't count.
+    const Moeda disponivel = livre - TdmoB::ReservadoDoProduto(linha.mat_id) + reservado;
     const Moeda falta = std::clamp(quantidade - disponivel, Moeda(), quantidade);
     const Moeda reservar = quantidade - falta;
     // Asking for 0 is taking the whole reservation back.
