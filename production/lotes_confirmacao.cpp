@@ -266,6 +266,11 @@ bool ConfirmaComEstoque(int lote, const QString& posse, const QString& obs1, con
         if (situacao.trimmed() == LoteCodigos::Confirmado)
             t.Recusa(QStringLiteral("Este lote já foi confirmado."));
         if (atual.trimmed() != posse) t.Recusa(MsgPosseLoteAlterada);
+        QString produto, quant;
+        Bdfb->UmRegistro(QStringLiteral("select mat_id,lop_quant from lotep where lop_id=") + id, produto,
+                         quant);
+        const QString recusa = RecusaQuantidadeLote(produto, LeMoeda(quant));
+        if (!recusa.isEmpty()) t.Recusa(recusa);
         t.Reivindica(
             QStringLiteral("update lotep set lop_data=") + DataSQL(HojeEmpresa()) +
                 QStringLiteral(",lop_obs=") + TextoSQL(obs1) + QStringLiteral(",lop_obs2=") + TextoSQL(obs2) +

@@ -63,12 +63,17 @@ Moeda NecessidadeLinhaLote(Moeda ilp_quant, Moeda lop_quant) {
     return UnidadesMovidas(ilp_quant * lop_quant);
 }
 
+QString RecusaQuantidadeLote(const QString& produto, Moeda quant) {
+    if (Inteira(quant) || !ControladoPorSerie(produto)) return {};
+    return QStringLiteral("O produto \"") + produto.trimmed() + u'-' +
+           TdmoB::MATDESCRICAO(produto.trimmed()).trimmed() +
+           QStringLiteral("\" é controlado por número de série e só pode ser produzido em quantidade "
+                          "inteira.\rQuantidade Inválida.");
+}
+
 bool QuantidadeLoteAceita(const QString& produto, Moeda quant) {
-    if (Inteira(quant)) return true;
-    if (!ControladoPorSerie(produto)) return true;
-    MostraMensagem(QStringLiteral("O produto \"") + produto.trimmed() + u'-' +
-                   TdmoB::MATDESCRICAO(produto.trimmed()).trimmed() +
-                   QStringLiteral("\" é controlado por número de série e só pode ser produzido em quantidade "
-                                  "inteira.\rQuantidade Inválida."));
+    const QString recusa = RecusaQuantidadeLote(produto, quant);
+    if (recusa.isEmpty()) return true;
+    MostraMensagem(recusa);
     return false;
 }

@@ -36,6 +36,8 @@ Moeda NecessidadeLinhaLote(Moeda ilp_quant, Moeda lop_quant);
 // A double would reach Moeda through int and lose its fraction.
 Moeda NecessidadeLinhaLote(double, auto) = delete;
 
-// A quantity for a lot of `produto`: a fraction is refused for a product controlled by serial number,
-// told naming the product.
+// Why `quant` can't be a lot's quantity of `produto` (a fraction of a product controlled by serial number),
+// naming the product; empty when it can.
+QString RecusaQuantidadeLote(const QString& produto, Moeda quant);
+// A quantity for a lot of `produto`: a refusal above is told, and false.
 bool QuantidadeLoteAceita(const QString& produto, Moeda quant);
