@@ -10,6 +10,7 @@
 #include "production/lotes_apoio.h"
 #include "stock/dmob_estoque.h"
 #include "stock/movimenta_estoque.h"
+#include "stock/quantidades.h"
 
 #include <algorithm>
 
@@ -18,12 +19,6 @@ namespace {
 const QString ItemRemovido = QStringLiteral("O ítem já foi removido do lote.");
 const QString ItemAlterado = QStringLiteral("A reserva ou a separação desse ítem foi alterada ou o ítem "
                                             "removido em outra estação. Nada foi gravado.");
-
-// A column of units as read, for the claim's comparison (they are stored as floating point).
-QString ComoLido(const char* coluna, Moeda lido) {
-    return QStringLiteral(" and cast(coalesce(") + QLatin1String(coluna) +
-           QStringLiteral(",0) as numeric(18,4))=") + lido.Texto(4);
-}
 
 Moeda Campo(TZorbQuery& q, const char* nome) {
     return q.FieldByName(QLatin1String(nome)).AsMoeda();
@@ -104,7 +99,8 @@ void ReivindicaLinhaLote(TransacaoBanco& t, const LinhaReservaLote& linha, Moeda
     ReivindicaLoteAberto(t, linha.lop_id);
     t.Reivindica(QStringLiteral("update itemlp set ") + atribuicao + QStringLiteral(" where ilp_id=") +
                      Num(linha.ilp_id) + QStringLiteral(" and lop_id=") + Num(linha.lop_id) +
-                     ComoLido("ilp_quant_r", reservado) + ComoLido("ilp_quant_s", separado),
+                     QStringLiteral(" and ") + QuantidadeComoLida(QStringLiteral("ilp_quant_r"), reservado) +
+                     QStringLiteral(" and ") + QuantidadeComoLida(QStringLiteral("ilp_quant_s"), separado),
                  ItemAlterado);
 }
 

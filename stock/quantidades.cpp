@@ -28,6 +28,11 @@ bool PedeQuantidade(Moeda& quant, const QString& mensagem, const QString& mensag
                             MenorQuantidade(fracionavel), maximo, inicial.ParaDouble());
 }
 
+QString QuantidadeComoLida(const QString& coluna, Moeda lida) {
+    return QStringLiteral("cast(coalesce(") + coluna + QStringLiteral(",0) as numeric(18,4))=") +
+           lida.Texto(4);
+}
+
 Moeda QuantidadeDe(const QString& select) {
     return Moeda::DeDouble(Bdfb->SelectUmNumero(select));
 }

@@ -233,8 +233,8 @@ bool DevolveTransferencia(const Processos::Processo& p, int rs_id, int origem, c
             QuantidadeDe(QStringLiteral("select rs_quant_pen from remessa_subs where rs_id=") + Texto(rs_id));
         if (pendente < quant) t.Recusa(QStringLiteral("Quantidade Inválida."));
         t.Reivindica(QStringLiteral("UPDATE REMESSA_SUBS SET RS_QUANT_PEN=") + (pendente - quant).Texto(4) +
-                         QStringLiteral(" where rs_id=") + Texto(rs_id) +
-                         QStringLiteral(" and rs_quant_pen=") + pendente.Texto(4),
+                         QStringLiteral(" where rs_id=") + Texto(rs_id) + QStringLiteral(" and ") +
+                         QuantidadeComoLida(QStringLiteral("rs_quant_pen"), pendente),
                      QStringLiteral("Quantidade Inválida."));
         TNQuery transferencia(QStringLiteral("select rs_custo from remessa_subs where rs_id=") +
                               Texto(rs_id));

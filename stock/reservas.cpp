@@ -166,7 +166,7 @@ bool InsereItem(int res_id, const QString& mat_id) {
         const QString doItem = QStringLiteral(" WHERE res_id=") + Chave(res_id) + onde;
         const Moeda atual = QuantidadeDe(QStringLiteral("select ire_quant from itemre") + doItem);
         t.Reivindica(QStringLiteral("update itemre set ire_quant=") + (atual + quant).Texto(4) + doItem +
-                         QStringLiteral(" and ire_quant=") + atual.Texto(4),
+                         QStringLiteral(" and ") + QuantidadeComoLida(QStringLiteral("ire_quant"), atual),
                      MsgItemAlterado);
     });
 }
@@ -190,8 +190,8 @@ bool RemoveItem(int res_id, int ire_id) {
         return false;
     // Only from the quantity the user was shown: another workstation may have changed it since, and a
     // quantity never goes below zero.
-    const QString comoLido =
-        QStringLiteral(" WHERE ire_id=") + Chave(ire_id) + QStringLiteral(" and ire_quant=") + atual.Texto(4);
+    const QString comoLido = QStringLiteral(" WHERE ire_id=") + Chave(ire_id) + QStringLiteral(" and ") +
+                             QuantidadeComoLida(QStringLiteral("ire_quant"), atual);
     return EmTransacao([&](TransacaoBanco& t) {
         t.Reivindica(quant == atual ? QStringLiteral("delete from itemre") + comoLido
                                     : QStringLiteral("update itemre set ire_quant=") +

@@ -278,8 +278,8 @@ bool AdicionaQuantidade(int ti_id, int iti_id) {
         const Moeda atual = QuantidadeDe(QStringLiteral("select iti_quant") + item);
         t.Reivindica(QStringLiteral("update TI_LOTE_ITEM set ITI_QUANT=") + (atual + quant).Texto() +
                          QStringLiteral(" where iti_id=") + QString::number(iti_id) +
-                         QStringLiteral(" and ti_id=") + Ti(ti_id) + QStringLiteral(" and iti_quant=") +
-                         atual.Texto(),
+                         QStringLiteral(" and ti_id=") + Ti(ti_id) + QStringLiteral(" and ") +
+                         QuantidadeComoLida(QStringLiteral("iti_quant"), atual),
                      MsgRegistroApagadoOutraEstacao);
     });
 }
