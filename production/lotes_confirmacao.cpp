@@ -17,6 +17,7 @@
 #include "production/numeros_serie.h"
 #include "stock/dmob_estoque.h"
 #include "stock/movimenta_estoque.h"
+#include "stock/quantidades.h"
 
 #include <QHash>
 #include <QList>
@@ -60,10 +61,6 @@ QList<LinhaLote> LinhasOrdenadas(int lop_id) {
     for (qsizetype i = 0; i < ids.size(); ++i)
         linhas.append({ids[i].toInt(), mats[i], LeMoeda(quants[i])});
     return linhas;
-}
-
-bool Inteira(Moeda m) {
-    return m.Bruto() % Moeda::Escala == 0;
 }
 
 struct Linha {
@@ -183,7 +180,7 @@ bool ConfereNumerosSerieLote(int lop_id) {
     QList<int> exigidos, quantidades;
     for (qsizetype i = 0; i < chaves.size(); ++i) {
         const Moeda q = LeMoeda(somas[i]);
-        if (!Inteira(q)) {
+        if (!SemFracao(q)) {
             // A fractional serial-controlled need can't be bound unit by unit.
             MostraMensagem(
                 QStringLiteral("Erro na estrutura do Lote.\r\rO ítem ") + TdmoB::mat_id(chaves[i].toInt()) +
@@ -340,7 +337,7 @@ ResultadoAuditoria AuditaEstoqueLote(int lop_id) {
     for (qsizetype i = 0; i < codigos.size(); ++i) {
         const Moeda s = LeMoeda(somas[i]);
         // Fractions the company doesn't count in can't be told apart from a fault.
-        if (!LotesFracionados() && !Inteira(s)) {
+        if (!QuantidadesFracionadas() && !SemFracao(s)) {
             MostraMensagem(
                 QStringLiteral("O lote ") + Num(lop_id) +
                 QStringLiteral(" tem movimentos de estoque fracionários e não pode ser auditado."));

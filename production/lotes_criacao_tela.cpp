@@ -221,8 +221,8 @@ void MudarQuantidadeLote(TfrmProducao1& f) {
         return;
     Moeda nova;
     if (!PedeValorNaFaixa(nova, QStringLiteral("Digite a quantidade a ser produzida:"), QuantidadeInvalida,
-                          TipoQuantidadeLote(), MenorQuantidadeLote(), Moeda(MaiorQuantidadeLote),
-                          atual.ParaDouble()))
+                          TipoQuantidadeLote(), MenorQuantidade(QuantidadesFracionadas()),
+                          Moeda(MaiorQuantidadeLote), atual.ParaDouble()))
         return;
     if (nova == atual) return;
     const QString produto = r.value(QStringLiteral("MAT_ID")).toString().trimmed();

@@ -109,7 +109,8 @@ PartilhaLinha PartilhaQuebra(Moeda necessidade, Moeda separado, Moeda reservado)
 
 int QuebraLote(int lop_id, Moeda quantidade) {
     const LoteLido l = LeLote(lop_id);
-    if (!l.existe || quantidade < MenorQuantidadeLote() || quantidade >= l.quant) return 0;
+    if (!l.existe || quantidade < MenorQuantidade(QuantidadesFracionadas()) || quantidade >= l.quant)
+        return 0;
     if (!QuantidadeLoteAceita(l.produto, quantidade)) return 0;
     // Claims on the lot and its lines meet another workstation's reservation or separation of the lot:
     // the split starts over on what the other committed, and goes on when nothing it claims changed.
@@ -177,7 +178,7 @@ bool CopiaEstruturaLote(int lop_id, int origem, bool limpar) {
 bool EstruturaDasNotas(int lop_id, const QList<int>& notas, Moeda quantidadeProdutos) {
     const LoteLido l = LeLote(lop_id);
     if (!l.existe) return false;
-    if (quantidadeProdutos < MenorQuantidadeLote() || quantidadeProdutos < l.quant) {
+    if (quantidadeProdutos < MenorQuantidade(QuantidadesFracionadas()) || quantidadeProdutos < l.quant) {
         MostraMensagem(
             QStringLiteral("Quantidade inválida. Qunatidade do lote maior que quantidade de entrada."));
         return false;
@@ -231,11 +232,11 @@ void QuebrarLote(TfrmProducao1& f) {
         if (!TestaDireito(DireitoConfirmaLotes)) return;
     }
     // A lot of one unit (or of the smallest fraction) has nothing to split off.
-    if (l.quant <= MenorQuantidadeLote()) return;
+    if (l.quant <= MenorQuantidade(QuantidadesFracionadas())) return;
     Moeda quantidade;
     if (!PedeValorNaFaixa(quantidade, QStringLiteral("Informe a quantidade a ser quebrada:"),
-                          QStringLiteral("Quantidade Inválida."), TipoQuantidadeLote(), MenorQuantidadeLote(),
-                          Moeda(MaiorQuantidadeLote), 1))
+                          QStringLiteral("Quantidade Inválida."), TipoQuantidadeLote(),
+                          MenorQuantidade(QuantidadesFracionadas()), Moeda(MaiorQuantidadeLote), 1))
         return;
     if (quantidade >= l.quant) {
         MostraMensagem(
@@ -301,8 +302,9 @@ void InformarNotasDeEntrada(TfrmProducao1& f) {
     const LoteLido l = LeLote(lote);
     Moeda quantidade;
     if (!PedeValorNaFaixa(quantidade, QStringLiteral("Informe a quantidade de produtos das entradas:"),
-                          QStringLiteral("Qunatidade inválida."), TipoQuantidadeLote(), MenorQuantidadeLote(),
-                          Moeda(MaiorQuantidadeLote), l.quant.ParaDouble()))
+                          QStringLiteral("Qunatidade inválida."), TipoQuantidadeLote(),
+                          MenorQuantidade(QuantidadesFracionadas()), Moeda(MaiorQuantidadeLote),
+                          l.quant.ParaDouble()))
         return;
     if (EstruturaDasNotas(lote, notas, quantidade)) f.CarregaItens();
 }

@@ -5,6 +5,14 @@
 #include "core/textosql.h"
 #include "core/varglobal.h"
 
+bool QuantidadesFracionadas() {
+    return QuantFracionada == u'S';
+}
+
+bool SemFracao(Moeda quant) {
+    return quant.Bruto() % Moeda::Escala == 0;
+}
+
 bool ControladoPorSerie(const QString& mat_id) {
     const QString ns = Bdfb->Select_Campo(QStringLiteral("mat_ns"), QStringLiteral("materiais"),
                                           QStringLiteral("mat_id"), mat_id.trimmed())
@@ -15,7 +23,7 @@ bool ControladoPorSerie(const QString& mat_id) {
 
 bool QuantidadeFracionavel(const QString& mat_id) {
     // Serials are bound one per unit: half a serial-controlled part can't be told apart.
-    return QuantFracionada == u'S' && !ControladoPorSerie(mat_id);
+    return QuantidadesFracionadas() && !ControladoPorSerie(mat_id);
 }
 
 Moeda MenorQuantidade(bool fracionavel) {
@@ -38,7 +46,7 @@ Moeda QuantidadeDe(const QString& select) {
 }
 
 Moeda FaltaContada(Moeda falta) {
-    if (QuantFracionada == u'S') return falta;
+    if (QuantidadesFracionadas()) return falta;
     const std::int64_t bruto = falta.Bruto();
     return Moeda::DeBruto(bruto - bruto % Moeda::Escala + (bruto % Moeda::Escala > 0 ? Moeda::Escala : 0));
 }

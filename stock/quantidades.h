@@ -9,6 +9,10 @@
 // The largest quantity an item of a document takes.
 inline constexpr int MaiorQuantidadeItem = 999999999;
 
+// The company's setting: fractions allowed in quantities (QuantFracionada 'S').
+bool QuantidadesFracionadas();
+// `quant` has no fraction.
+bool SemFracao(Moeda quant);
 // `mat_id` has its units told apart by serial numbers (MAT_NS other than "N": components, products,
 // the maker's, alphanumeric).
 bool ControladoPorSerie(const QString& mat_id);

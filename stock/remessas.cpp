@@ -157,7 +157,7 @@ Processos::Movimento MovimentoRemessa(const Processos::Processo& p) {
 
 bool PedeQuantidade(Moeda maximo, const QString& mat_id, Moeda& quant) {
     // What the process holds can always be moved whole, fractions switched off since or not.
-    const bool fracionavel = QuantidadeFracionavel(mat_id) || maximo.Bruto() % Moeda::Escala != 0;
+    const bool fracionavel = QuantidadeFracionavel(mat_id) || !SemFracao(maximo);
     return ::PedeQuantidade(quant, QStringLiteral("Informe a quantidade:"),
                             QStringLiteral("Quantidade Inválida."), fracionavel, maximo, maximo);
 }

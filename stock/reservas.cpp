@@ -183,7 +183,7 @@ bool RemoveItem(int res_id, int ire_id) {
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja remover da reserva o ítem selecionado?"), FocoNao))
         return false;
     // What the item holds can always be taken out whole, fractions switched off since or not.
-    const bool fracionavel = QuantidadeFracionavel(mat_id) || atual.Bruto() % Moeda::Escala != 0;
+    const bool fracionavel = QuantidadeFracionavel(mat_id) || !SemFracao(atual);
     Moeda quant;
     if (!PedeQuantidade(quant, QStringLiteral("Informe a quantidade:"),
                         QStringLiteral("Quantidade Inválida."), fracionavel, atual, atual))
