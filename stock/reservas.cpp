@@ -173,13 +173,16 @@ bool InsereItem(int res_id, const QString& mat_id) {
 
 bool RemoveItem(int res_id, int ire_id) {
     if (!DonoDaReserva(LeReserva(res_id))) return false;
-    const QString mat_id =
-        Bdfb->SelectUmValor(QStringLiteral("select b.mat_id from itemre a join materiais b on "
-                                           "b.mat_pk=a.mat_pk where a.ire_id=") +
-                            Chave(ire_id))
-            .trimmed();
-    const Moeda atual =
-        QuantidadeDe(QStringLiteral("select ire_quant from itemre where ire_id=") + Chave(ire_id));
+    QString mat_id;
+    Moeda atual;
+    {
+        // The product and its quantity from the same reading of the item.
+        TNQuery q(QStringLiteral("select b.mat_id,a.ire_quant from itemre a join materiais b on "
+                                 "b.mat_pk=a.mat_pk where a.ire_id=") +
+                  Chave(ire_id));
+        mat_id = q.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed();
+        atual = q.FieldByName(QStringLiteral("IRE_QUANT")).AsMoeda();
+    }
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja remover da reserva o ítem selecionado?"), FocoNao))
         return false;
     // What the item holds can always be taken out whole, fractions switched off since or not.

@@ -105,13 +105,13 @@ bool GravaItem(const DadosTI& ti, const QString& mat_id, Moeda quant, const QStr
     });
 }
 
-// The owner's open transfer, read again.
 // A transfer's quantity of `mat_id`, with fractions where the product takes them.
 bool PedeQuantidadeTI(const QString& mensagem, const QString& mat_id, Moeda& quant) {
     return PedeQuantidade(quant, mensagem, QStringLiteral("Quantidade inválida."),
                           QuantidadeFracionavel(mat_id), Moeda(MaiorQuantidadeItem), Moeda(1));
 }
 
+// The owner's open transfer, read again.
 bool AbertaDoDono(int ti_id, DadosTI& ti) {
     ti = LeTI(ti_id);
     if (!ti.existe) {
