@@ -15,6 +15,7 @@
 #include "production/lotes_quantidade.h"
 #include "production/lotes_reserva.h"
 #include "stock/dmob_estoque.h"
+#include "stock/quantidades.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -229,8 +230,8 @@ void TfrmProducao1::DefinirQuantidadeReservadaTodooLote1Click() {
     Moeda unidades;
     const Moeda inicial = selecionada.linha.ilp_quant * lop_quant;
     if (!PedeValorNaFaixa(unidades, TextoReservar, QStringLiteral("Quantidade Inválida."),
-                          TipoQuantidadeLote(), MenorQuantidadeLote(), Moeda(MaiorQuantidadeLote),
-                          inicial.ParaDouble()))
+                          TipoQuantidadeLote(), MenorQuantidade(QuantidadesFracionadas()),
+                          Moeda(MaiorQuantidadeLote), inicial.ParaDouble()))
         return;
     // The answer is a number of product units.
     TdmoB::CarregaReservado();

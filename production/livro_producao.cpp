@@ -15,6 +15,7 @@
 #include "production/lotes_quantidade.h"
 #include "stock/dmob_estoque.h"
 #include "stock/movimenta_estoque.h"
+#include "stock/quantidades.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ QString Quantidade(double valor, bool fracionada) {
 
 // A lot's quantities: "#0", or as counted where the company counts fractions ("2,5").
 QString QuantidadeLote(Moeda valor) {
-    return LotesFracionados() ? TextoQuantidade(valor) : Inteiro(valor);
+    return QuantidadesFracionadas() ? FormataMoedaCurta(valor) : Inteiro(valor);
 }
 
 struct LoteImpresso {
@@ -59,7 +60,7 @@ void Cabecalho(const LoteImpresso& l, const QString& meio, QStringList& stl) {
                    TTab_CLIENTE::PNOME(l.p_id);
     stl << QStringLiteral("Produto       : ") + l.produto + QStringLiteral(" - ") +
                TdmoB::MATDESCRICAO(l.produto)
-        << QStringLiteral("Quantidade    : ") + TextoQuantidade(l.quant);
+        << QStringLiteral("Quantidade    : ") + FormataMoedaCurta(l.quant);
 }
 
 LoteImpresso LeLote(TZorbQuery& q) {

@@ -7,6 +7,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/formularios.h"
+#include "core/numerosdatas.h"
 #include "core/relogio_empresa.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -21,6 +22,7 @@
 #include "production/serie_amarracao.h"
 #include "stock/dmob_estoque.h"
 #include "stock/movimenta_estoque.h"
+#include "stock/quantidades.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -313,7 +315,7 @@ bool EntradasAmarracao(int lop_id, QStringList& mat, QStringList& descricoes, QS
         const QString descricao = q.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString().trimmed();
         const QString tipo = q.FieldByName(QStringLiteral("MAT_NS")).AsString().trimmed();
         const Moeda quantidade = q.FieldByName(QStringLiteral("ILP_QUANT")).AsMoeda();
-        if (quantidade.Bruto() % Moeda::Escala != 0) {
+        if (!SemFracao(quantidade)) {
             MostraMensagem(
                 QStringLiteral("Erro na estrutura do Lote.\r\rO ítem ") + codigo +
                 QStringLiteral(" é controlado por número de série e está com quantidade fracionária na "
@@ -366,7 +368,7 @@ void OutrosMateriaisVinculadosAoLote(TfrmProducao1& f) {
     if (!l.existe) return;
     const QString rotulo = QStringLiteral("Lote: ") + Num(lote) + QStringLiteral("             Produto: ") +
                            l.produto + u'\n' + TdmoB::MATDESCRICAO(l.produto) + u'\n' +
-                           QStringLiteral("Quantidade: ") + TextoQuantidade(l.quant);
+                           QStringLiteral("Quantidade: ") + FormataMoedaCurta(l.quant);
     AbreFormModal(QStringLiteral("TfrmNsLote"), f.windowTitle(), [&](QDialog& d) {
         d.setProperty("lop_id", lote);
         d.setProperty("labMat", rotulo);

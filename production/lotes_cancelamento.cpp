@@ -20,6 +20,7 @@
 #include "stock/dmob_estoque.h"
 #include "stock/estoque_processos.h"
 #include "stock/movimenta_estoque.h"
+#include "stock/quantidades.h"
 
 #include <QList>
 #include <QStringList>
@@ -29,10 +30,6 @@ namespace {
 constexpr int DireitoAlteraLotes = 18;   // USU_IA_PROD
 constexpr int DireitoConfirmaLotes = 20; // USU_CONFIRM_L
 constexpr int FluxoProcessoCancelaLote = 4;
-
-Moeda LeMoeda(const QString& texto) {
-    return QuantidadeLida(texto);
-}
 
 struct DadosLote {
     bool existe = false;
@@ -58,7 +55,7 @@ DadosLote LeLote(int lop_id) {
     if (produto.isEmpty()) return d;
     d.existe = true;
     d.produto = produto[0].trimmed();
-    d.quant = LeMoeda(quant[0]);
+    d.quant = QuantidadeLida(quant[0]);
     d.situacao = situacao[0].trimmed();
     d.cancelado = !cancelado[0].trimmed().isEmpty();
     d.posse = posse[0].trimmed();
@@ -81,7 +78,7 @@ QList<LinhaLote> Linhas(int lop_id) {
                                  &mats, &quants, &custos);
     QList<LinhaLote> linhas;
     for (qsizetype i = 0; i < mats.size(); ++i)
-        linhas.append({mats[i].trimmed(), LeMoeda(quants[i]), LeMoeda(custos[i])});
+        linhas.append({mats[i].trimmed(), QuantidadeLida(quants[i]), QuantidadeLida(custos[i])});
     return linhas;
 }
 
@@ -117,10 +114,9 @@ const QString Desfeito = QStringLiteral("Os movimentos de estoque do lote foram 
 // The process still holds the lot's product; told when not.
 bool ProcessoRetemProduto(const DadosLote& d) {
     const QString pk = Num(TdmoB::mat_pk(d.produto));
-    const Moeda retido =
-        LeMoeda(Bdfb->SelectUmValor(QStringLiteral("select coalesce(sum(ind_quant),0)from "
-                                                   "industrializacao where mat_pk=") +
-                                    pk + QStringLiteral(" and ind_processo=") + Num(d.processo)));
+    const Moeda retido = QuantidadeDe(QStringLiteral("select coalesce(sum(ind_quant),0)from "
+                                                     "industrializacao where mat_pk=") +
+                                      pk + QStringLiteral(" and ind_processo=") + Num(d.processo));
     if (retido < d.quant) {
         MostraMensagem(
             MsgSemEstoque + QStringLiteral(" o ítem \"") + d.produto + u'-' +

@@ -17,6 +17,7 @@
 #include "production/numeros_serie.h"
 #include "stock/dmob_estoque.h"
 #include "stock/movimenta_estoque.h"
+#include "stock/quantidades.h"
 
 #include <QHash>
 #include <QList>
@@ -25,10 +26,6 @@
 #include <algorithm>
 
 namespace {
-
-Moeda LeMoeda(const QString& texto) {
-    return QuantidadeLida(texto);
-}
 
 int Conta(const QString& sql) {
     return Bdfb->SelectUmValor(sql).toInt();
@@ -58,12 +55,8 @@ QList<LinhaLote> LinhasOrdenadas(int lop_id) {
                                  &ids, &mats, &quants);
     QList<LinhaLote> linhas;
     for (qsizetype i = 0; i < ids.size(); ++i)
-        linhas.append({ids[i].toInt(), mats[i], LeMoeda(quants[i])});
+        linhas.append({ids[i].toInt(), mats[i], QuantidadeLida(quants[i])});
     return linhas;
-}
-
-bool Inteira(Moeda m) {
-    return m.Bruto() % Moeda::Escala == 0;
 }
 
 struct Linha {
@@ -122,7 +115,7 @@ bool ConfereNumerosSerieLote(int lop_id) {
                           produto, quantTexto))
         return false;
     produto = produto.trimmed();
-    const Moeda lop_quant = LeMoeda(quantTexto);
+    const Moeda lop_quant = QuantidadeLida(quantTexto);
     const QString tipo = Bdfb->Select_Campo(QStringLiteral("mat_ns"), QStringLiteral("materiais"),
                                             QStringLiteral("mat_id"), produto);
     QStringList kinds;
@@ -182,8 +175,8 @@ bool ConfereNumerosSerieLote(int lop_id) {
         &chaves, &somas);
     QList<int> exigidos, quantidades;
     for (qsizetype i = 0; i < chaves.size(); ++i) {
-        const Moeda q = LeMoeda(somas[i]);
-        if (!Inteira(q)) {
+        const Moeda q = QuantidadeLida(somas[i]);
+        if (!SemFracao(q)) {
             // A fractional serial-controlled need can't be bound unit by unit.
             MostraMensagem(
                 QStringLiteral("Erro na estrutura do Lote.\r\rO ítem ") + TdmoB::mat_id(chaves[i].toInt()) +
@@ -221,7 +214,7 @@ bool MovimentaConfirmacaoLote(TransacaoBanco& t, int lop_id, Moeda& custoUnitari
     Bdfb->UmRegistro(QStringLiteral("select mat_id,lop_quant from lotep where lop_id=") + Num(lop_id),
                      produto, quantTexto);
     produto = produto.trimmed();
-    const Moeda lop_quant = LeMoeda(quantTexto);
+    const Moeda lop_quant = QuantidadeLida(quantTexto);
     for (const LinhaLote& l : LinhasOrdenadas(lop_id)) {
         if (lop_quant > Moeda()) {
             const Moeda quant = -NecessidadeLinhaLote(l.quant, lop_quant);
@@ -266,6 +259,11 @@ bool ConfirmaComEstoque(int lote, const QString& posse, const QString& obs1, con
         if (situacao.trimmed() == LoteCodigos::Confirmado)
             t.Recusa(QStringLiteral("Este lote já foi confirmado."));
         if (atual.trimmed() != posse) t.Recusa(MsgPosseLoteAlterada);
+        QString produto, quant;
+        Bdfb->UmRegistro(QStringLiteral("select mat_id,lop_quant from lotep where lop_id=") + id, produto,
+                         quant);
+        const QString recusa = RecusaQuantidadeLote(produto, QuantidadeLida(quant));
+        if (!recusa.isEmpty()) t.Recusa(recusa);
         t.Reivindica(
             QStringLiteral("update lotep set lop_data=") + DataSQL(HojeEmpresa()) +
                 QStringLiteral(",lop_obs=") + TextoSQL(obs1) + QStringLiteral(",lop_obs2=") + TextoSQL(obs2) +
@@ -296,7 +294,7 @@ ResultadoAuditoria AuditaEstoqueLote(int lop_id) {
         &situacao, &cancelado, &posse, &produto, &quant);
     if (situacao.isEmpty() || situacao[0] != u"C" || !posse[0].isEmpty())
         return ResultadoAuditoria::NaoAuditavel;
-    const Moeda lop_quant = LeMoeda(quant[0]);
+    const Moeda lop_quant = QuantidadeLida(quant[0]);
 
     QList<Linha> esperado, real;
     if (cancelado[0].isEmpty()) {
@@ -315,7 +313,7 @@ ResultadoAuditoria AuditaEstoqueLote(int lop_id) {
             auto e = std::find_if(esperado.begin(), esperado.end(),
                                   [&](const Linha& l) { return l.codigo == perdidos[i].trimmed(); });
             if (e == esperado.end()) continue;
-            e->quant = UnidadesMovidas(e->quant - LeMoeda(perdas[i]));
+            e->quant = UnidadesMovidas(e->quant - QuantidadeLida(perdas[i]));
         }
     }
     // The ledger rows the adjustment below is worked out from: another workstation's audit or
@@ -333,9 +331,9 @@ ResultadoAuditoria AuditaEstoqueLote(int lop_id) {
             Num(lop_id) + QStringLiteral(" group by b.mat_id"),
         &codigos, &somas);
     for (qsizetype i = 0; i < codigos.size(); ++i) {
-        const Moeda s = LeMoeda(somas[i]);
+        const Moeda s = QuantidadeLida(somas[i]);
         // Fractions the company doesn't count in can't be told apart from a fault.
-        if (!LotesFracionados() && !Inteira(s)) {
+        if (!QuantidadesFracionadas() && !SemFracao(s)) {
             MostraMensagem(
                 QStringLiteral("O lote ") + Num(lop_id) +
                 QStringLiteral(" tem movimentos de estoque fracionários e não pode ser auditado."));

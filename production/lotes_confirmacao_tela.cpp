@@ -75,6 +75,9 @@ void ConfirmarLote(TfrmProducao1& f) {
         MostraMensagem(LoteJaConfirmado);
         return;
     }
+    // A fraction of a serial-controlled product, whichever way the lot got it or is confirmed, never
+    // enters a stock.
+    if (!QuantidadeLoteAceita(produto, lop_quant)) return;
     if (!Texto(r, "LOP_POSSE").isEmpty()) {
         // A lot in another party's possession is confirmed through its process stock.
         ConfirmaLoteIndustrializacao(f);
@@ -82,8 +85,6 @@ void ConfirmarLote(TfrmProducao1& f) {
     }
     // Decided from the list: the company's own lot, its own stock moves.
     const QString posse;
-    // A fraction of a serial-controlled product, whichever way the lot got it, never enters the stock.
-    if (!QuantidadeLoteAceita(produto, lop_quant)) return;
     if (lop_quant > Moeda()) {
         if (!ConfereNumerosSerieLote(lote)) {
             MostraMensagem(QStringLiteral("Os Números de Série não foram definidos corretamente."));

@@ -14,15 +14,7 @@
 #include "stock/compromissos.h"
 #include "stock/dmob_estoque.h"
 #include "stock/movimenta_estoque.h"
-
-namespace {
-
-Moeda LeMoeda(const QString& sql) {
-    Moeda valor;
-    return Moeda::DeTexto(Bdfb->SelectUmValor(sql), valor) ? valor : Moeda();
-}
-
-} // namespace
+#include "stock/quantidades.h"
 
 int CriaLoteDaEstrutura(const QString& produto, Moeda quant, const QString& versao) {
     const int lote = ProximoNumeroLote();
@@ -56,9 +48,9 @@ int SubstituiLinhaLote(int lop_id, const QString& componente, Moeda quant) {
 }
 
 Moeda SeparadoNoLote(int lop_id, const QString& componente) {
-    return LeMoeda(QStringLiteral("select sum(ilp_quant_s)from itemlp where lop_id=") +
-                   QString::number(lop_id) + QStringLiteral(" and ") +
-                   CampoIgualTexto(QStringLiteral("mat_id"), componente));
+    return QuantidadeDe(QStringLiteral("select sum(ilp_quant_s)from itemlp where lop_id=") +
+                        QString::number(lop_id) + QStringLiteral(" and ") +
+                        CampoIgualTexto(QStringLiteral("mat_id"), componente));
 }
 
 int SeriesEntradasPeloLote(int lop_id) {

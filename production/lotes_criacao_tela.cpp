@@ -24,6 +24,7 @@
 #include "stock/compromissos.h"
 #include "stock/dmob_estoque.h"
 #include "stock/movimenta_estoque.h"
+#include "stock/quantidades.h"
 
 #include <QCursor>
 #include <QHeaderView>
@@ -220,8 +221,8 @@ void MudarQuantidadeLote(TfrmProducao1& f) {
         return;
     Moeda nova;
     if (!PedeValorNaFaixa(nova, QStringLiteral("Digite a quantidade a ser produzida:"), QuantidadeInvalida,
-                          TipoQuantidadeLote(), MenorQuantidadeLote(), Moeda(MaiorQuantidadeLote),
-                          atual.ParaDouble()))
+                          TipoQuantidadeLote(), MenorQuantidade(QuantidadesFracionadas()),
+                          Moeda(MaiorQuantidadeLote), atual.ParaDouble()))
         return;
     if (nova == atual) return;
     const QString produto = r.value(QStringLiteral("MAT_ID")).toString().trimmed();
@@ -255,8 +256,8 @@ void MudarQuantidadeLote(TfrmProducao1& f) {
         t.Reivindica(
             QStringLiteral("update lotep set lop_data=") + DataSQL(HojeEmpresa()) +
                 QStringLiteral(",lop_quant=") + QuantidadeSQL(nova) + QStringLiteral(" where lop_id=") +
-                QString::number(lote) + QStringLiteral(" and cast(lop_quant as numeric(18,4))=") +
-                atual.Texto(4),
+                QString::number(lote) + QStringLiteral(" and ") +
+                QuantidadeComoLida(QStringLiteral("lop_quant"), atual),
             QStringLiteral("A quantidade desse lote foi alterada em outra estação. Nada foi gravado."));
         AtualizaSituacaoReservaLote(lote);
         t.Confirma();

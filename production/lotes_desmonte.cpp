@@ -20,6 +20,7 @@
 #include "stock/compromissos.h"
 #include "stock/dmob_estoque.h"
 #include "stock/movimenta_estoque.h"
+#include "stock/quantidades.h"
 
 #include <QMap>
 
@@ -530,9 +531,9 @@ bool CancelaLoteNegativo(int lop_id) {
     try {
         TransacaoBanco t;
         if (t.Executa(QStringLiteral("update lotep set lop_data_c=") + DataSQL(HojeEmpresa()) +
-                      QStringLiteral(" where lop_data_c is null and "
-                                     "lop_situacao=\"C\" and cast(lop_quant as numeric(18,4))=") +
-                      l.quant.Texto(4) + QStringLiteral(" and lop_id=") + Num(lop_id)) == 0) {
+                      QStringLiteral(" where lop_data_c is null and lop_situacao=\"C\" and ") +
+                      QuantidadeComoLida(QStringLiteral("lop_quant"), l.quant) +
+                      QStringLiteral(" and lop_id=") + Num(lop_id)) == 0) {
             t.Condena();
             MostraMensagem(QStringLiteral("Este lote já foi cancelado."));
             return false;

@@ -16,6 +16,7 @@
 #include "production/lotes_quantidade.h"
 #include "production/lotes_reserva.h"
 #include "stock/movimenta_estoque.h"
+#include "stock/quantidades.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ bool ImportaRequisicaoLote(int lop_id, const QStringList& linhas, QStringList& s
         const QString codigo = pecas.first();
         // Per-unit quantities keep the company's fractions.
         Moeda quant;
-        const bool ok = LeValorDigitado(pecas[pecas.size() - 2], quant, LotesFracionados() ? 4 : 0);
+        const bool ok = LeValorDigitado(pecas[pecas.size() - 2], quant, QuantidadesFracionadas() ? 4 : 0);
         QString textoPreco = pecas.last();
         if (textoPreco.startsWith(QStringLiteral("R$"))) textoPreco = textoPreco.mid(2).left(20);
         Moeda preco;

@@ -11,6 +11,7 @@
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "production/lotes_quantidade.h"
+#include "stock/quantidades.h"
 
 #include <vector>
 
@@ -187,8 +188,8 @@ QStringList LinhasLotesQueNaoSairam(QDate inicio, QDate fim) {
         if (comparado == lote.quant) continue;
         stl << QStringLiteral("Lote: ") + Direita(lote.id, 10) + QStringLiteral("  Produto: ") +
                    lote.produto.leftJustified(20, u' ') + QStringLiteral("  Quant. Lote: ") +
-                   TextoQuantidade(lote.quant).rightJustified(10, u' ') + QStringLiteral("  Quant. Saiu: ") +
-                   TextoQuantidade(comparado).rightJustified(10, u' ');
+                   FormataMoedaCurta(lote.quant).rightJustified(10, u' ') +
+                   QStringLiteral("  Quant. Saiu: ") + FormataMoedaCurta(comparado).rightJustified(10, u' ');
         for (const ItemNota& i : itens)
             stl << QStringLiteral("   Saida        ID NF: ") + Direita(i.not_id, 10) +
                        QStringLiteral("       Número NF: ") + Direita(i.not_num, 10) +

@@ -17,6 +17,7 @@
 #include "production/lotes_apoio.h"
 #include "production/lotes_quantidade.h"
 #include "shell/modulob_inicio.h"
+#include "stock/quantidades.h"
 
 #include <vector>
 
@@ -101,7 +102,7 @@ QList<int> ImportaRespostaPedidoWeb(int pedido, const QString& resposta, const Q
         const bool ok = Moeda::DeTexto(Filho(*grupo, u"QUANTIDADE"), item.quant) &&
                         item.quant == UnidadesInteiras(item.quant);
         const QString textoValor = Filho(*grupo, u"VALOR");
-        if (!ok || item.quant < MenorQuantidadeLote() ||
+        if (!ok || item.quant < MenorQuantidade(QuantidadesFracionadas()) ||
             (!textoValor.isEmpty() && !LeNumeroWeb(textoValor, item.valor))) {
             MostraMensagem(QStringLiteral("Quantidade ou valor inválido no ítem \"") + item.codigo +
                            QStringLiteral("\" do pedido.\rPedido não importado."));

@@ -13,16 +13,13 @@
 #include "production/lotes_quantidade.h"
 #include "stock/dmob_estoque.h"
 #include "stock/estoque_processos.h"
+#include "stock/quantidades.h"
 
 #include <QHash>
 #include <QList>
 #include <QStringList>
 
 namespace {
-
-Moeda LeMoeda(const QString& texto) {
-    return QuantidadeLida(texto);
-}
 
 struct LinhaPosse {
     int ilp_id = 0;
@@ -39,17 +36,16 @@ QList<LinhaPosse> LinhasLote(int lop_id) {
         &ids, &mats, &quants);
     QList<LinhaPosse> linhas;
     for (qsizetype i = 0; i < ids.size(); ++i)
-        linhas.append({ids[i].toInt(), mats[i].trimmed(), LeMoeda(quants[i])});
+        linhas.append({ids[i].toInt(), mats[i].trimmed(), QuantidadeLida(quants[i])});
     return linhas;
 }
 
 // What the process holds of a material: its quantity or its unit cost; 0 without rows.
 Moeda SomaProcesso(const char* coluna, int processo, const QString& mat_id) {
-    return LeMoeda(Bdfb->SelectUmValor(QStringLiteral("select cast(coalesce(sum(") + QLatin1String(coluna) +
-                                       QStringLiteral("),0) as numeric(18,4))from industrializacao where "
-                                                      "ind_processo=") +
-                                       Num(processo) + QStringLiteral(" and mat_pk=") +
-                                       Num(TdmoB::mat_pk(mat_id))));
+    return QuantidadeDe(QStringLiteral("select cast(coalesce(sum(") + QLatin1String(coluna) +
+                        QStringLiteral("),0) as numeric(18,4))from industrializacao where "
+                                       "ind_processo=") +
+                        Num(processo) + QStringLiteral(" and mat_pk=") + Num(TdmoB::mat_pk(mat_id)));
 }
 
 struct DadosLote {
@@ -69,8 +65,8 @@ DadosLote LeLote(int lop_id) {
         &quant, &pessoa, &processo, &posse, &produto);
     if (quant.isEmpty()) return {};
     const QString letra = posse[0].trimmed();
-    return {LeMoeda(quant[0]), pessoa[0].toInt(), processo[0].toInt(), letra.isEmpty() ? QChar() : letra[0],
-            produto[0].trimmed()};
+    return {QuantidadeLida(quant[0]), pessoa[0].toInt(), processo[0].toInt(),
+            letra.isEmpty() ? QChar() : letra[0], produto[0].trimmed()};
 }
 
 // One movement of the process stock; its statements join the open transaction, false when they failed.

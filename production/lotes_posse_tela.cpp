@@ -19,6 +19,7 @@
 #include "production/lotes_quantidade.h"
 #include "production/lotes_reserva.h"
 #include "production/numeros_serie.h"
+#include "stock/quantidades.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -160,14 +161,14 @@ void ConfirmaLoteIndustrializacao(TfrmProducao1& f) {
     const int processo = ProcessoDoLote(lote);
     if (processo == 0) return;
 
-    if (Bdfb->SelectUmValor(QStringLiteral("select count(*)from itemlp where lop_id=") +
-                            QString::number(lote) +
-                            // Whole units are counted rounded; where fractions are the company's
-                            // units, 0,4 kg reserved is a reservation.
-                            (LotesFracionados() ? QStringLiteral(" and (coalesce(ilp_quant_r,0)>0 or "
-                                                                 "coalesce(ilp_quant_s,0)>0)")
-                                                : QStringLiteral(" and (round(coalesce(ilp_quant_r,0))>=1 or "
-                                                                 "round(coalesce(ilp_quant_s,0))>=1)")))
+    if (Bdfb->SelectUmValor(
+                QStringLiteral("select count(*)from itemlp where lop_id=") + QString::number(lote) +
+                // Whole units are counted rounded; where fractions are the company's
+                // units, 0,4 kg reserved is a reservation.
+                (QuantidadesFracionadas() ? QStringLiteral(" and (coalesce(ilp_quant_r,0)>0 or "
+                                                           "coalesce(ilp_quant_s,0)>0)")
+                                          : QStringLiteral(" and (round(coalesce(ilp_quant_r,0))>=1 or "
+                                                           "round(coalesce(ilp_quant_s,0))>=1)")))
             .toInt() > 0) {
         MostraMensagem(QStringLiteral("Só lotes próprios podem ter reserva ou separação."));
         return;

@@ -8,24 +8,8 @@
 
 #include <QVariant>
 
-namespace {
-
-bool Inteira(Moeda quant) {
-    return quant.Bruto() % Moeda::Escala == 0;
-}
-
-} // namespace
-
-bool LotesFracionados() {
-    return QuantFracionada == u'S';
-}
-
 QChar TipoQuantidadeLote() {
-    return LotesFracionados() ? u'F' : u'I';
-}
-
-Moeda MenorQuantidadeLote() {
-    return LotesFracionados() ? Moeda::DeBruto(1) : Moeda(1);
+    return QuantidadesFracionadas() ? u'F' : u'I';
 }
 
 Moeda QuantidadeLida(const QString& texto) {
@@ -44,18 +28,14 @@ QString QuantidadeSQL(Moeda quant) {
     return FormataMoedaCurta(quant).replace(u',', u'.');
 }
 
-QString TextoQuantidade(Moeda quant) {
-    return FormataMoedaCurta(quant);
-}
-
 Moeda UnidadesMovidas(Moeda quant) {
-    if (LotesFracionados() || Inteira(quant)) return quant;
+    if (QuantidadesFracionadas() || SemFracao(quant)) return quant;
     const std::int64_t inteiro = quant.Bruto() - quant.Bruto() % Moeda::Escala;
     return Moeda::DeBruto(quant > Moeda() ? inteiro + Moeda::Escala : inteiro - Moeda::Escala);
 }
 
 Moeda UnidadesInteiras(Moeda quant) {
-    if (LotesFracionados()) return quant;
+    if (QuantidadesFracionadas()) return quant;
     return Moeda::DeBruto(quant.Bruto() - quant.Bruto() % Moeda::Escala);
 }
 
@@ -63,12 +43,17 @@ Moeda NecessidadeLinhaLote(Moeda ilp_quant, Moeda lop_quant) {
     return UnidadesMovidas(ilp_quant * lop_quant);
 }
 
+QString RecusaQuantidadeLote(const QString& produto, Moeda quant) {
+    if (SemFracao(quant) || !ControladoPorSerie(produto)) return {};
+    return QStringLiteral("O produto \"") + produto.trimmed() + u'-' +
+           TdmoB::MATDESCRICAO(produto.trimmed()).trimmed() +
+           QStringLiteral("\" é controlado por número de série e só pode ser produzido em quantidade "
+                          "inteira.\rQuantidade Inválida.");
+}
+
 bool QuantidadeLoteAceita(const QString& produto, Moeda quant) {
-    if (Inteira(quant)) return true;
-    if (!ControladoPorSerie(produto)) return true;
-    MostraMensagem(QStringLiteral("O produto \"") + produto.trimmed() + u'-' +
-                   TdmoB::MATDESCRICAO(produto.trimmed()).trimmed() +
-                   QStringLiteral("\" é controlado por número de série e só pode ser produzido em quantidade "
-                                  "inteira.\rQuantidade Inválida."));
+    const QString recusa = RecusaQuantidadeLote(produto, quant);
+    if (recusa.isEmpty()) return true;
+    MostraMensagem(recusa);
     return false;
 }

@@ -9,21 +9,14 @@
 
 class QVariant;
 
-// The company's setting: fractions allowed in lot quantities.
-bool LotesFracionados();
 // The kind of the ranged prompt of a lot quantity: 'F' with fractions, 'I' otherwise.
 QChar TipoQuantidadeLote();
-
-// The least a lot quantity prompt takes: one unit, or the smallest fraction with fractions.
-Moeda MenorQuantidadeLote();
 
 // A quantity as stored (a DOUBLE PRECISION column read as text or value), to four decimals; 0 when empty.
 Moeda QuantidadeLida(const QString& texto);
 Moeda QuantidadeLida(const QVariant& valor);
 // As it goes into SQL: "2.5", "-3".
 QString QuantidadeSQL(Moeda quant);
-// As screens and listings write it: "2,5", "3", "0,875".
-QString TextoQuantidade(Moeda quant);
 
 // What stock moves and commitments take of a quantity: exact with fractions; otherwise whole units,
 // rounded away from zero (a lot of 3 with 0,5 per unit takes 2).
@@ -36,6 +29,8 @@ Moeda NecessidadeLinhaLote(Moeda ilp_quant, Moeda lop_quant);
 // A double would reach Moeda through int and lose its fraction.
 Moeda NecessidadeLinhaLote(double, auto) = delete;
 
-// A quantity for a lot of `produto`: a fraction is refused for a product controlled by serial number,
-// told naming the product.
+// Why `quant` can't be a lot's quantity of `produto` (a fraction of a product controlled by serial number),
+// naming the product; empty when it can.
+QString RecusaQuantidadeLote(const QString& produto, Moeda quant);
+// A quantity for a lot of `produto`: a refusal above is told, and false.
 bool QuantidadeLoteAceita(const QString& produto, Moeda quant);

@@ -18,6 +18,7 @@
 #include "production/lotes_apoio.h"
 #include "production/lotes_quantidade.h"
 #include "production/lotes_reserva.h"
+#include "stock/quantidades.h"
 
 #include <QMap>
 
@@ -84,12 +85,6 @@ LoteLido LeLote(int lop_id) {
     return l;
 }
 
-// A claim on a line's figures as they were read (doubles compared to the fourth decimal).
-QString IgualA(const char* coluna, Moeda valor) {
-    return QStringLiteral(" and abs(coalesce(") + QLatin1String(coluna) + QStringLiteral(",0)-") +
-           Quant(valor) + QStringLiteral(")<0.00005");
-}
-
 const QString MsgComSeparacao =
     QStringLiteral("A estrutura de um Lote com separação não pode ser substituída.");
 
@@ -114,14 +109,16 @@ PartilhaLinha PartilhaQuebra(Moeda necessidade, Moeda separado, Moeda reservado)
 
 int QuebraLote(int lop_id, Moeda quantidade) {
     const LoteLido l = LeLote(lop_id);
-    if (!l.existe || quantidade < MenorQuantidadeLote() || quantidade >= l.quant) return 0;
+    if (!l.existe || quantidade < MenorQuantidade(QuantidadesFracionadas()) || quantidade >= l.quant)
+        return 0;
     if (!QuantidadeLoteAceita(l.produto, quantidade)) return 0;
     // Claims on the lot and its lines meet another workstation's reservation or separation of the lot:
     // the split starts over on what the other committed, and goes on when nothing it claims changed.
     int novo = 0;
     const bool quebrou = EmTransacaoRepetindo([&](TransacaoBanco& t) {
-        t.Reivindica(QStringLiteral("update lotep set lop_quant=lop_quant-") + QuantidadeSQL(quantidade) +
-                         QStringLiteral(" where cast(lop_quant as numeric(18,4))=") + l.quant.Texto(4) +
+        t.Reivindica(QStringLiteral("update lotep set lop_quant=") + QuantidadeSQL(l.quant - quantidade) +
+                         QStringLiteral(" where ") +
+                         QuantidadeComoLida(QStringLiteral("lop_quant"), l.quant) +
                          QStringLiteral(" and lop_situacao=") + TextoSQL(l.situacao) +
                          QStringLiteral(" and lop_id=") + Num(lop_id),
                      LoteMudou);
@@ -138,11 +135,13 @@ int QuebraLote(int lop_id, Moeda quantidade) {
         for (const LinhaOrigem& o : LinhasLote(lop_id)) {
             const PartilhaLinha p = PartilhaQuebra(o.quant * quantidade, o.separado, o.reservado);
             if (p.separado > Moeda() || p.reservado > Moeda())
-                t.Reivindica(QStringLiteral("update itemlp set ilp_quant_r=coalesce(ilp_quant_r,0)-") +
-                                 Quant(p.reservado) +
-                                 QStringLiteral(",ilp_quant_s=coalesce(ilp_quant_s,0)-") + Quant(p.separado) +
-                                 QStringLiteral(" where ilp_id=") + Num(o.ilp_id) +
-                                 IgualA("ilp_quant_s", o.separado) + IgualA("ilp_quant_r", o.reservado),
+                t.Reivindica(QStringLiteral("update itemlp set ilp_quant_r=") +
+                                 QuantidadeSQL(o.reservado - p.reservado) + QStringLiteral(",ilp_quant_s=") +
+                                 QuantidadeSQL(o.separado - p.separado) + QStringLiteral(" where ilp_id=") +
+                                 Num(o.ilp_id) + QStringLiteral(" and ") +
+                                 QuantidadeComoLida(QStringLiteral("ilp_quant_s"), o.separado) +
+                                 QStringLiteral(" and ") +
+                                 QuantidadeComoLida(QStringLiteral("ilp_quant_r"), o.reservado),
                              LoteMudou);
             t.Executa(
                 QStringLiteral("INSERT INTO ITEMLP(ILP_ID,LOP_ID,MAT_ID,ILP_QUANT,ILP_QUANT_S,ILP_QUANT_R,"
@@ -179,7 +178,7 @@ bool CopiaEstruturaLote(int lop_id, int origem, bool limpar) {
 bool EstruturaDasNotas(int lop_id, const QList<int>& notas, Moeda quantidadeProdutos) {
     const LoteLido l = LeLote(lop_id);
     if (!l.existe) return false;
-    if (quantidadeProdutos < MenorQuantidadeLote() || quantidadeProdutos < l.quant) {
+    if (quantidadeProdutos < MenorQuantidade(QuantidadesFracionadas()) || quantidadeProdutos < l.quant) {
         MostraMensagem(
             QStringLiteral("Quantidade inválida. Qunatidade do lote maior que quantidade de entrada."));
         return false;
@@ -233,11 +232,11 @@ void QuebrarLote(TfrmProducao1& f) {
         if (!TestaDireito(DireitoConfirmaLotes)) return;
     }
     // A lot of one unit (or of the smallest fraction) has nothing to split off.
-    if (l.quant <= MenorQuantidadeLote()) return;
+    if (l.quant <= MenorQuantidade(QuantidadesFracionadas())) return;
     Moeda quantidade;
     if (!PedeValorNaFaixa(quantidade, QStringLiteral("Informe a quantidade a ser quebrada:"),
-                          QStringLiteral("Quantidade Inválida."), TipoQuantidadeLote(), MenorQuantidadeLote(),
-                          Moeda(MaiorQuantidadeLote), 1))
+                          QStringLiteral("Quantidade Inválida."), TipoQuantidadeLote(),
+                          MenorQuantidade(QuantidadesFracionadas()), Moeda(MaiorQuantidadeLote), 1))
         return;
     if (quantidade >= l.quant) {
         MostraMensagem(
@@ -303,8 +302,9 @@ void InformarNotasDeEntrada(TfrmProducao1& f) {
     const LoteLido l = LeLote(lote);
     Moeda quantidade;
     if (!PedeValorNaFaixa(quantidade, QStringLiteral("Informe a quantidade de produtos das entradas:"),
-                          QStringLiteral("Qunatidade inválida."), TipoQuantidadeLote(), MenorQuantidadeLote(),
-                          Moeda(MaiorQuantidadeLote), l.quant.ParaDouble()))
+                          QStringLiteral("Qunatidade inválida."), TipoQuantidadeLote(),
+                          MenorQuantidade(QuantidadesFracionadas()), Moeda(MaiorQuantidadeLote),
+                          l.quant.ParaDouble()))
         return;
     if (EstruturaDasNotas(lote, notas, quantidade)) f.CarregaItens();
 }

@@ -8,9 +8,9 @@
 #include "core/varglobal.h"
 #include "production/lotes.h"
 #include "production/lotes_apoio.h"
-#include "stock/compromissos.h"
 #include "stock/dmob_estoque.h"
 #include "stock/movimenta_estoque.h"
+#include "stock/quantidades.h"
 
 #include <algorithm>
 
@@ -19,12 +19,6 @@ namespace {
 const QString ItemRemovido = QStringLiteral("O ítem já foi removido do lote.");
 const QString ItemAlterado = QStringLiteral("A reserva ou a separação desse ítem foi alterada ou o ítem "
                                             "removido em outra estação. Nada foi gravado.");
-
-// A column of units as read, for the claim's comparison (they are stored as floating point).
-QString ComoLido(const char* coluna, Moeda lido) {
-    return QStringLiteral(" and cast(coalesce(") + QLatin1String(coluna) +
-           QStringLiteral(",0) as numeric(18,4))=") + lido.Texto(4);
-}
 
 Moeda Campo(TZorbQuery& q, const char* nome) {
     return q.FieldByName(QLatin1String(nome)).AsMoeda();
@@ -105,7 +99,8 @@ void ReivindicaLinhaLote(TransacaoBanco& t, const LinhaReservaLote& linha, Moeda
     ReivindicaLoteAberto(t, linha.lop_id);
     t.Reivindica(QStringLiteral("update itemlp set ") + atribuicao + QStringLiteral(" where ilp_id=") +
                      Num(linha.ilp_id) + QStringLiteral(" and lop_id=") + Num(linha.lop_id) +
-                     ComoLido("ilp_quant_r", reservado) + ComoLido("ilp_quant_s", separado),
+                     QStringLiteral(" and ") + QuantidadeComoLida(QStringLiteral("ilp_quant_r"), reservado) +
+                     QStringLiteral(" and ") + QuantidadeComoLida(QStringLiteral("ilp_quant_s"), separado),
                  ItemAlterado);
 }
 
@@ -131,8 +126,8 @@ ResultadoReserva ReservaLinhaLote(TransacaoBanco& t, Moeda lop_quant, const Linh
         return ResultadoReserva::Excessiva;
     }
     // The line's own reservation is part of what is committed: it is given back. Committed as it is
-    // (0,5 kg another lot holds back 0,5, not 1).
-    const Moeda disponivel = livre - TdmoB::SaldoLinhaMontagem(linha.mat_id) + reservado;
+    // (0,5 kg another lot holds back 0,5, not 1); sales that take nothing out of the stock don't count.
+    const Moeda disponivel = livre - TdmoB::ReservadoDoProduto(linha.mat_id) + reservado;
     const Moeda falta = std::clamp(quantidade - disponivel, Moeda(), quantidade);
     const Moeda reservar = quantidade - falta;
     // Asking for 0 is taking the whole reservation back.
@@ -142,8 +137,9 @@ ResultadoReserva ReservaLinhaLote(TransacaoBanco& t, Moeda lop_quant, const Linh
     }
     if (falta > Moeda()) {
         const QString aviso = QStringLiteral("Não existe saldo disponível para esta reserva:") + QChar(13) +
-                              linha.mat_id.trimmed() + QStringLiteral(" -> ") + TextoQuantidade(quantidade) +
-                              QStringLiteral("    Falta(m): ") + TextoQuantidade(falta) +
+                              linha.mat_id.trimmed() + QStringLiteral(" -> ") +
+                              FormataMoedaCurta(quantidade) + QStringLiteral("    Falta(m): ") +
+                              FormataMoedaCurta(falta) +
                               QStringLiteral(". Só a quantidade disponível foi reservada.");
         t.AposConfirmar([aviso] { MostraMensagem(aviso); });
         TdmoB::CarregaReservado();

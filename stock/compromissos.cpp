@@ -11,12 +11,6 @@
 
 namespace {
 
-Moeda LeSoma(const QString& sql) {
-    if (!Bdfb) return {};
-    Moeda soma;
-    return Moeda::DeTexto(Bdfb->SelectUmValor(sql), soma) ? soma : Moeda();
-}
-
 QString SomaLotes(const QString& soma, const QString& mat_id) {
     return QStringLiteral("select ") + soma +
            QStringLiteral("from itemlp a,lotep b where a.lop_id=b.lop_id and(b.lop_situacao=\"A\" or "
@@ -43,19 +37,19 @@ const QString OperacoesSemCompromisso =
     QStringLiteral("in(207,209,210,216,219,221,222,223,225,226,227,228,229,230,231,234,238,239)");
 
 Moeda separado(const QString& mat_id) {
-    return LeSoma(SomaLotes(QStringLiteral("sum(ilp_quant_s+ilp_quant_r)"), mat_id));
+    return QuantidadeDe(SomaLotes(QStringLiteral("sum(ilp_quant_s+ilp_quant_r)"), mat_id));
 }
 
 Moeda SO_separado(const QString& mat_id) {
-    return LeSoma(SomaLotes(QStringLiteral("sum(ilp_quant_s)"), mat_id));
+    return QuantidadeDe(SomaLotes(QStringLiteral("sum(ilp_quant_s)"), mat_id));
 }
 
 Moeda reservaLote(const QString& mat_id) {
-    return LeSoma(SomaLotes(QStringLiteral("sum(ilp_quant_r)"), mat_id));
+    return QuantidadeDe(SomaLotes(QStringLiteral("sum(ilp_quant_r)"), mat_id));
 }
 
 Moeda Vendido(const QString& mat_id) {
-    return LeSoma(
+    return QuantidadeDe(
         QStringLiteral("select sum(a.itn_quant)from itemns a,notas b where a.not_id=b.not_id and "
                        "b.not_situacao=\"O\" and a.itn_reservado=\"S\" and b.not_dh_c is null and ") +
         CampoIgualTexto(QStringLiteral("a.mat_id"), mat_id.trimmed()) +
@@ -63,20 +57,21 @@ Moeda Vendido(const QString& mat_id) {
 }
 
 Moeda Reserva(const QString& mat_id) {
-    return LeSoma(
+    return QuantidadeDe(
         QStringLiteral("select sum(a.ire_quant)from itemre a,materiais b where a.mat_pk=b.mat_pk and ") +
         CampoIgualTexto(QStringLiteral("b.mat_id"), mat_id));
 }
 
 Moeda ReservaTI(const QString& mat_id) {
-    return LeSoma(QStringLiteral("select sum(iti_quant) from ti_lote a,ti_lote_item b where "
-                                 "a.ti_id=b.ti_id and(ti_situacao=\"0\" or ti_situacao=\"A\")and "
-                                 "Ti_origem=0 and ") +
-                  CampoIgualTexto(QStringLiteral("mat_id"), mat_id));
+    return QuantidadeDe(QStringLiteral("select sum(iti_quant) from ti_lote a,ti_lote_item b where "
+                                       "a.ti_id=b.ti_id and(ti_situacao=\"0\" or ti_situacao=\"A\")and "
+                                       "Ti_origem=0 and ") +
+                        CampoIgualTexto(QStringLiteral("mat_id"), mat_id));
 }
 
 Moeda SaldoLinhaMontagem(const QString& mat_id) {
-    return LeSoma(QStringLiteral("select RESULTADO from SALDO_LINHA_MONTAGEM_10(") + TextoSQL(mat_id) + u')');
+    return QuantidadeDe(QStringLiteral("select RESULTADO from SALDO_LINHA_MONTAGEM_10(") + TextoSQL(mat_id) +
+                        u')');
 }
 
 bool Checa_Saldo_Saida(int est_id, const QStringList& stlMat, const QStringList& strQuant) {

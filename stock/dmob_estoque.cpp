@@ -17,31 +17,20 @@ namespace {
 
 using TdmoB::OperacoesSemCompromisso;
 
-// One product's commitments as the rows give them, each taken to four decimals (3.0000000000000004 from
-// a floating-point sum is 3) and summed exactly: 2,5 kg reserved is 2,5.
-struct Compromisso {
-    QString MAT_ID;
-    Moeda MAT_QUANT, MAT_QUANT_C, MAT_QUANT_S, MAT_QUANT_A, MAT_QUANT_R;
-};
-
-Moeda Quantidade(TNQuery& q, const QString& coluna) {
-    return Moeda::DeDouble(q.FieldByName(coluna).AsFloat());
-}
-
 class TabelaReservas {
 public:
-    Compromisso& Entrada(const QString& codigo) {
+    TReservado& Entrada(const QString& codigo) {
         const QString chave = codigo.trimmed().toUpper();
         const auto achada = indice_.constFind(chave);
         if (achada != indice_.constEnd()) return entradas_[*achada];
         indice_.insert(chave, static_cast<int>(entradas_.size()));
-        entradas_.push_back(Compromisso{codigo.trimmed(), {}, {}, {}, {}, {}});
+        entradas_.push_back(TReservado{codigo.trimmed(), {}, {}, {}, {}, {}});
         return entradas_.back();
     }
-    std::vector<Compromisso>& Entradas() { return entradas_; }
+    std::vector<TReservado>& Entradas() { return entradas_; }
 
 private:
-    std::vector<Compromisso> entradas_;
+    std::vector<TReservado> entradas_;
     QHash<QString, int> indice_;
 };
 
@@ -65,10 +54,10 @@ void LeReservas(TabelaReservas& tabela, const QString& mat_id = {}) {
                                     "b.lop_situacao=\"E\")and b.lop_quant>0") +
                          so("a.mat_id") + QStringLiteral(" group by a.mat_id,b.lop_situacao"),
                      [&](TNQuery& q) {
-                         const Moeda quant = Quantidade(q, QStringLiteral("QUANT"));
-                         const Moeda reservado = Quantidade(q, QStringLiteral("QUANT_R"));
-                         const Moeda separado = Quantidade(q, QStringLiteral("QUANT_S"));
-                         Compromisso& r = tabela.Entrada(q.FieldByName(QStringLiteral("MAT_ID")).AsString());
+                         const Moeda quant = q.FieldByName(QStringLiteral("QUANT")).AsMoeda();
+                         const Moeda reservado = q.FieldByName(QStringLiteral("QUANT_R")).AsMoeda();
+                         const Moeda separado = q.FieldByName(QStringLiteral("QUANT_S")).AsMoeda();
+                         TReservado& r = tabela.Entrada(q.FieldByName(QStringLiteral("MAT_ID")).AsString());
                          r.MAT_QUANT += reservado + separado;
                          r.MAT_QUANT_S += separado;
                          r.MAT_QUANT_A += quant - reservado - separado;
@@ -80,7 +69,7 @@ void LeReservas(TabelaReservas& tabela, const QString& mat_id = {}) {
             so("mat_id") + QStringLiteral(" group by mat_id"),
         [&](TNQuery& q) {
             tabela.Entrada(q.FieldByName(QStringLiteral("MAT_ID")).AsString()).MAT_QUANT +=
-                Quantidade(q, QStringLiteral("QUANT"));
+                q.FieldByName(QStringLiteral("QUANT")).AsMoeda();
         });
     // Sales quotes of the normal stock: reserved items are committed, the others still to be.
     PercorreConsulta(
@@ -89,8 +78,8 @@ void LeReservas(TabelaReservas& tabela, const QString& mat_id = {}) {
                        "b.NOT_ES=\"S\" and b.est_id=1 and b.NOT_CT not ") +
             OperacoesSemCompromisso + so("a.mat_id") + QStringLiteral(" group by a.mat_id,a.itn_reservado"),
         [&](TNQuery& q) {
-            Compromisso& r = tabela.Entrada(q.FieldByName(QStringLiteral("MAT_ID")).AsString());
-            const Moeda quant = Quantidade(q, QStringLiteral("QUANT"));
+            TReservado& r = tabela.Entrada(q.FieldByName(QStringLiteral("MAT_ID")).AsString());
+            const Moeda quant = q.FieldByName(QStringLiteral("QUANT")).AsMoeda();
             if (q.FieldByName(QStringLiteral("ITN_RESERVADO")).AsString().trimmed() == u"S")
                 r.MAT_QUANT += quant;
             else
@@ -103,7 +92,7 @@ void LeReservas(TabelaReservas& tabela, const QString& mat_id = {}) {
                          so("a.mat_id") + QStringLiteral(" group by a.mat_id"),
                      [&](TNQuery& q) {
                          tabela.Entrada(q.FieldByName(QStringLiteral("MAT_ID")).AsString()).MAT_QUANT_C +=
-                             Quantidade(q, QStringLiteral("QUANT"));
+                             q.FieldByName(QStringLiteral("QUANT")).AsMoeda();
                      });
     // Reservations, the separated ones also counted as separated.
     PercorreConsulta(
@@ -111,8 +100,8 @@ void LeReservas(TabelaReservas& tabela, const QString& mat_id = {}) {
                        "where a.mat_pk=b.mat_pk") +
             so("b.mat_id") + QStringLiteral(" group by b.mat_id,a.ire_sep"),
         [&](TNQuery& q) {
-            Compromisso& r = tabela.Entrada(q.FieldByName(QStringLiteral("MAT_ID")).AsString());
-            const Moeda quant = Quantidade(q, QStringLiteral("QUANT"));
+            TReservado& r = tabela.Entrada(q.FieldByName(QStringLiteral("MAT_ID")).AsString());
+            const Moeda quant = q.FieldByName(QStringLiteral("QUANT")).AsMoeda();
             r.MAT_QUANT += quant;
             r.MAT_QUANT_R += quant;
             if (q.FieldByName(QStringLiteral("IRE_SEP")).AsString().trimmed() == u"S") r.MAT_QUANT_S += quant;
@@ -124,7 +113,7 @@ void LeReservas(TabelaReservas& tabela, const QString& mat_id = {}) {
             so("mat_id") + QStringLiteral(" group by mat_id"),
         [&](TNQuery& q) {
             tabela.Entrada(q.FieldByName(QStringLiteral("MAT_ID")).AsString()).MAT_QUANT +=
-                Quantidade(q, QStringLiteral("QUANT"));
+                q.FieldByName(QStringLiteral("QUANT")).AsMoeda();
         });
 }
 
@@ -141,10 +130,7 @@ void CarregaReservado() {
         MostraMensagem(erro.Mensagem());
         tabela = TabelaReservas();
     }
-    std::vector<TReservado> entradas;
-    for (const Compromisso& c : tabela.Entradas())
-        entradas.push_back(
-            {c.MAT_ID, c.MAT_QUANT, c.MAT_QUANT_C, c.MAT_QUANT_S, c.MAT_QUANT_A, c.MAT_QUANT_R});
+    std::vector<TReservado>& entradas = tabela.Entradas();
     QtdReservado = static_cast<int>(entradas.size());
     if (entradas.empty()) entradas.emplace_back();
     Reservado = std::move(entradas);
@@ -153,7 +139,7 @@ void CarregaReservado() {
 Moeda ReservadoDoProduto(const QString& mat_id) {
     TabelaReservas tabela;
     LeReservas(tabela, mat_id);
-    for (const Compromisso& r : tabela.Entradas())
+    for (const TReservado& r : tabela.Entradas())
         if (r.MAT_ID.trimmed().compare(mat_id.trimmed(), Qt::CaseInsensitive) == 0) return r.MAT_QUANT;
     return {};
 }

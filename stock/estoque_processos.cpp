@@ -73,12 +73,6 @@ Moeda QuantidadeNoProcesso(int processo, const QString& mat_id) {
     return q.Eof() ? Moeda() : q.Fields(0).AsMoeda();
 }
 
-// " and" the floating column holds `valor` as it was read, to four decimals.
-QString Como(const QString& coluna, Moeda valor) {
-    return QStringLiteral(" and abs(") + coluna + QStringLiteral("-(") + valor.Texto(4) +
-           QStringLiteral("))<0.00005");
-}
-
 } // namespace
 
 namespace TdmoB {
@@ -107,8 +101,8 @@ bool Movimenta_Est_Indust(int cfop, QChar tipo, int processo, int p_id, const QS
             existe ? QString::number(linha.FieldByName(QStringLiteral("IND_ID")).AsInteger()) : QString();
         const Moeda q0 = existe ? linha.FieldByName(QStringLiteral("IND_QUANT")).AsMoeda() : Moeda();
         const Moeda c0 = existe ? linha.FieldByName(QStringLiteral("IND_CUSTO")).AsMoeda() : Moeda();
-        const QString comoLido =
-            QStringLiteral(" where ind_id=") + ind_id + Como(QStringLiteral("ind_quant"), q0);
+        const QString comoLido = QStringLiteral(" where ind_id=") + ind_id + QStringLiteral(" and ") +
+                                 QuantidadeComoLida(QStringLiteral("ind_quant"), q0);
 
         if (quant > Moeda(0)) {
             if (!existe) {
@@ -125,7 +119,8 @@ bool Movimenta_Est_Indust(int cfop, QChar tipo, int processo, int p_id, const QS
                 const Moeda custoNovo = saldoNovo == Moeda(0) ? custo : CustoMedioApos(c0, q0, custo, quant);
                 t.Reivindica(QStringLiteral("UPDATE INDUSTRIALIZACAO SET IND_QUANT=") + saldoNovo.Texto(4) +
                                  QStringLiteral(",IND_CUSTO=") + custoNovo.Texto(4) + comoLido +
-                                 Como(QStringLiteral("ind_custo"), c0),
+                                 QStringLiteral(" and ") +
+                                 QuantidadeComoLida(QStringLiteral("ind_custo"), c0),
                              MsgProcessoAlterado);
                 totalNovo = c0 * q0 + quant * custo;
             }

@@ -5,6 +5,14 @@
 #include "core/textosql.h"
 #include "core/varglobal.h"
 
+bool QuantidadesFracionadas() {
+    return QuantFracionada == u'S';
+}
+
+bool SemFracao(Moeda quant) {
+    return quant.Bruto() % Moeda::Escala == 0;
+}
+
 bool ControladoPorSerie(const QString& mat_id) {
     const QString ns = Bdfb->Select_Campo(QStringLiteral("mat_ns"), QStringLiteral("materiais"),
                                           QStringLiteral("mat_id"), mat_id.trimmed())
@@ -15,7 +23,7 @@ bool ControladoPorSerie(const QString& mat_id) {
 
 bool QuantidadeFracionavel(const QString& mat_id) {
     // Serials are bound one per unit: half a serial-controlled part can't be told apart.
-    return QuantFracionada == u'S' && !ControladoPorSerie(mat_id);
+    return QuantidadesFracionadas() && !ControladoPorSerie(mat_id);
 }
 
 Moeda MenorQuantidade(bool fracionavel) {
@@ -28,12 +36,17 @@ bool PedeQuantidade(Moeda& quant, const QString& mensagem, const QString& mensag
                             MenorQuantidade(fracionavel), maximo, inicial.ParaDouble());
 }
 
+QString QuantidadeComoLida(const QString& coluna, Moeda lida) {
+    return QStringLiteral("cast(coalesce(") + coluna + QStringLiteral(",0) as numeric(18,4))=") +
+           lida.Texto(4);
+}
+
 Moeda QuantidadeDe(const QString& select) {
     return Moeda::DeDouble(Bdfb->SelectUmNumero(select));
 }
 
 Moeda FaltaContada(Moeda falta) {
-    if (QuantFracionada == u'S') return falta;
+    if (QuantidadesFracionadas()) return falta;
     const std::int64_t bruto = falta.Bruto();
     return Moeda::DeBruto(bruto - bruto % Moeda::Escala + (bruto % Moeda::Escala > 0 ? Moeda::Escala : 0));
 }

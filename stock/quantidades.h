@@ -9,6 +9,10 @@
 // The largest quantity an item of a document takes.
 inline constexpr int MaiorQuantidadeItem = 999999999;
 
+// The company's setting: fractions allowed in quantities (QuantFracionada 'S').
+bool QuantidadesFracionadas();
+// `quant` has no fraction.
+bool SemFracao(Moeda quant);
 // `mat_id` has its units told apart by serial numbers (MAT_NS other than "N": components, products,
 // the maker's, alphanumeric).
 bool ControladoPorSerie(const QString& mat_id);
@@ -20,6 +24,9 @@ Moeda MenorQuantidade(bool fracionavel);
 // false when cancelled or refused (told `mensagemInvalido` and the range).
 bool PedeQuantidade(Moeda& quant, const QString& mensagem, const QString& mensagemInvalido, bool fracionavel,
                     Moeda maximo, Moeda inicial);
+// The claim that the floating-point `coluna` still holds `lida` as it was read, to four decimals, NULL read
+// as 0: "cast(coalesce(coluna,0) as numeric(18,4))=2.5000". A double never meets a literal exactly.
+QString QuantidadeComoLida(const QString& coluna, Moeda lida);
 // The one number `select` answers (a stored quantity, a sum of them) to four decimals; 0 when none.
 Moeda QuantidadeDe(const QString& select);
 // A shortage as the company counts it: exact where it sells by weight (half a kilo is 0,5), else whole

@@ -47,7 +47,7 @@ bool ConfereDigitacao(const QString& quantidade, Moeda custo, const QString& obs
     } else if (!LeValorDigitado(quantidade, quant, 4)) {
         MostraMensagem(QStringLiteral("Quantidade Inválida."));
         return false;
-    } else if (!fracionavel && quant.Bruto() % Moeda::Escala != 0) {
+    } else if (!fracionavel && !SemFracao(quant)) {
         // A number with a fraction is told apart: these units move whole.
         MostraMensagem(QStringLiteral("Quantidade Inválida: só se reclassificam unidades inteiras."));
         return false;

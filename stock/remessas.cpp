@@ -157,7 +157,7 @@ Processos::Movimento MovimentoRemessa(const Processos::Processo& p) {
 
 bool PedeQuantidade(Moeda maximo, const QString& mat_id, Moeda& quant) {
     // What the process holds can always be moved whole, fractions switched off since or not.
-    const bool fracionavel = QuantidadeFracionavel(mat_id) || maximo.Bruto() % Moeda::Escala != 0;
+    const bool fracionavel = QuantidadeFracionavel(mat_id) || !SemFracao(maximo);
     return ::PedeQuantidade(quant, QStringLiteral("Informe a quantidade:"),
                             QStringLiteral("Quantidade Inválida."), fracionavel, maximo, maximo);
 }
@@ -233,8 +233,8 @@ bool DevolveTransferencia(const Processos::Processo& p, int rs_id, int origem, c
             QuantidadeDe(QStringLiteral("select rs_quant_pen from remessa_subs where rs_id=") + Texto(rs_id));
         if (pendente < quant) t.Recusa(QStringLiteral("Quantidade Inválida."));
         t.Reivindica(QStringLiteral("UPDATE REMESSA_SUBS SET RS_QUANT_PEN=") + (pendente - quant).Texto(4) +
-                         QStringLiteral(" where rs_id=") + Texto(rs_id) +
-                         QStringLiteral(" and rs_quant_pen=") + pendente.Texto(4),
+                         QStringLiteral(" where rs_id=") + Texto(rs_id) + QStringLiteral(" and ") +
+                         QuantidadeComoLida(QStringLiteral("rs_quant_pen"), pendente),
                      QStringLiteral("Quantidade Inválida."));
         TNQuery transferencia(QStringLiteral("select rs_custo from remessa_subs where rs_id=") +
                               Texto(rs_id));

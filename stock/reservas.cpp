@@ -166,32 +166,35 @@ bool InsereItem(int res_id, const QString& mat_id) {
         const QString doItem = QStringLiteral(" WHERE res_id=") + Chave(res_id) + onde;
         const Moeda atual = QuantidadeDe(QStringLiteral("select ire_quant from itemre") + doItem);
         t.Reivindica(QStringLiteral("update itemre set ire_quant=") + (atual + quant).Texto(4) + doItem +
-                         QStringLiteral(" and ire_quant=") + atual.Texto(4),
+                         QStringLiteral(" and ") + QuantidadeComoLida(QStringLiteral("ire_quant"), atual),
                      MsgItemAlterado);
     });
 }
 
 bool RemoveItem(int res_id, int ire_id) {
     if (!DonoDaReserva(LeReserva(res_id))) return false;
-    const QString mat_id =
-        Bdfb->SelectUmValor(QStringLiteral("select b.mat_id from itemre a join materiais b on "
-                                           "b.mat_pk=a.mat_pk where a.ire_id=") +
-                            Chave(ire_id))
-            .trimmed();
-    const Moeda atual =
-        QuantidadeDe(QStringLiteral("select ire_quant from itemre where ire_id=") + Chave(ire_id));
+    QString mat_id;
+    Moeda atual;
+    {
+        // The product and its quantity from the same reading of the item.
+        TNQuery q(QStringLiteral("select b.mat_id,a.ire_quant from itemre a join materiais b on "
+                                 "b.mat_pk=a.mat_pk where a.ire_id=") +
+                  Chave(ire_id));
+        mat_id = q.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed();
+        atual = q.FieldByName(QStringLiteral("IRE_QUANT")).AsMoeda();
+    }
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja remover da reserva o ítem selecionado?"), FocoNao))
         return false;
     // What the item holds can always be taken out whole, fractions switched off since or not.
-    const bool fracionavel = QuantidadeFracionavel(mat_id) || atual.Bruto() % Moeda::Escala != 0;
+    const bool fracionavel = QuantidadeFracionavel(mat_id) || !SemFracao(atual);
     Moeda quant;
     if (!PedeQuantidade(quant, QStringLiteral("Informe a quantidade:"),
                         QStringLiteral("Quantidade Inválida."), fracionavel, atual, atual))
         return false;
     // Only from the quantity the user was shown: another workstation may have changed it since, and a
     // quantity never goes below zero.
-    const QString comoLido =
-        QStringLiteral(" WHERE ire_id=") + Chave(ire_id) + QStringLiteral(" and ire_quant=") + atual.Texto(4);
+    const QString comoLido = QStringLiteral(" WHERE ire_id=") + Chave(ire_id) + QStringLiteral(" and ") +
+                             QuantidadeComoLida(QStringLiteral("ire_quant"), atual);
     return EmTransacao([&](TransacaoBanco& t) {
         t.Reivindica(quant == atual ? QStringLiteral("delete from itemre") + comoLido
                                     : QStringLiteral("update itemre set ire_quant=") +

@@ -105,13 +105,13 @@ bool GravaItem(const DadosTI& ti, const QString& mat_id, Moeda quant, const QStr
     });
 }
 
-// The owner's open transfer, read again.
 // A transfer's quantity of `mat_id`, with fractions where the product takes them.
 bool PedeQuantidadeTI(const QString& mensagem, const QString& mat_id, Moeda& quant) {
     return PedeQuantidade(quant, mensagem, QStringLiteral("Quantidade inválida."),
                           QuantidadeFracionavel(mat_id), Moeda(MaiorQuantidadeItem), Moeda(1));
 }
 
+// The owner's open transfer, read again.
 bool AbertaDoDono(int ti_id, DadosTI& ti) {
     ti = LeTI(ti_id);
     if (!ti.existe) {
@@ -278,8 +278,8 @@ bool AdicionaQuantidade(int ti_id, int iti_id) {
         const Moeda atual = QuantidadeDe(QStringLiteral("select iti_quant") + item);
         t.Reivindica(QStringLiteral("update TI_LOTE_ITEM set ITI_QUANT=") + (atual + quant).Texto() +
                          QStringLiteral(" where iti_id=") + QString::number(iti_id) +
-                         QStringLiteral(" and ti_id=") + Ti(ti_id) + QStringLiteral(" and iti_quant=") +
-                         atual.Texto(),
+                         QStringLiteral(" and ti_id=") + Ti(ti_id) + QStringLiteral(" and ") +
+                         QuantidadeComoLida(QStringLiteral("iti_quant"), atual),
                      MsgRegistroApagadoOutraEstacao);
     });
 }

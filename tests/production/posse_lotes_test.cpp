@@ -7,6 +7,7 @@
 #include "core/varglobal.h"
 #include "production/frm2obs.h"
 #include "production/frmproducao1.h"
+#include "production/lotes_confirmacao.h"
 #include "production/lotes_posse.h"
 #include "tests/production/banco_producao.h"
 #include "tests/support/dialogos_roteiro.h"
@@ -255,6 +256,40 @@ TEST_F(PosseLotes, ContratacaoDeDoisQuilosEMeio) {
     Confirma(100);
     EXPECT_EQ(Coluna(100, "lop_situacao"), "C");
     EXPECT_EQ(Processado(7), "1:2.50@10.0000 2:5.00@5.0000");
+}
+
+// A product controlled by serial number takes one serial per unit: a lot of 2,5 in a contractor's
+// possession is refused as an own lot is, and nothing leaves the process.
+TEST_F(PosseLotes, ContratacaoFracionadaDeProdutoComSerieRecusada) {
+    struct Fracionada {
+        QChar antes = QuantFracionada;
+        ~Fracionada() { QuantFracionada = antes; }
+    } volta;
+    QuantFracionada = u'S';
+    Executa("update materiais set mat_ns='P' where mat_pk=1");
+    Processo(7, "C", Industrial);
+    NoProcesso(7, 2, 10, 5);
+    Lote(100, "C", 1, 7);
+    Executa("update lotep set lop_quant=2.5 where lop_id=100");
+    InsereItemLote(1, 100, "C1", 2);
+    Roteiro().EsperaMensagem(
+        "é controlado por número de série e só pode ser produzido em quantidade inteira");
+    Confirma(100);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Coluna(100, "lop_situacao"), "E");
+    EXPECT_EQ(Processado(7), "2:10.00@5.0000");
+    EXPECT_EQ(Contagem("select count(*) from fluxo_remessa"), 0);
+    // The confirmation itself reads the stored quantity: a screen that read 2 before another
+    // workstation made it 2,5 moves nothing either.
+    Roteiro().EsperaMensagem(
+        "é controlado por número de série e só pode ser produzido em quantidade inteira");
+    bool moveu = false;
+    EXPECT_FALSE(ConfirmaComEstoque(100, QStringLiteral("C"), {}, {}, [&moveu](TransacaoBanco&, int) {
+        moveu = true;
+        return true;
+    }));
+    EXPECT_FALSE(moveu);
+    EXPECT_EQ(Coluna(100, "lop_situacao"), "E");
 }
 
 TEST_F(PosseLotes, ProcessoRecusadoNadaLiga) {

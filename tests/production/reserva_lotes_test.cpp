@@ -148,6 +148,30 @@ TEST_F(ReservaLotes, QuantidadeDefinidaContraOEstoqueLivre) {
     }
 }
 
+// A reserved item of an open sale of future delivery (operation 207) takes nothing out of the normal stock:
+// the reservation counts what the session's commitments count, not the stored procedure's wider figure.
+TEST_F(ReservaLotes, VendaSemCompromissoNaoTiraDoLivre) {
+    InsereLote({100, "E", "2024-05-20 09:00:00", "PROD1", 5});
+    InsereItemLote(1, 100, "C1", 1);
+    Saldo(2, 5);
+    Executa("delete from notas where not_id=7401");
+    Executa(
+        "insert into notas(not_id,not_uf,not_situacao,not_es,est_id,not_ct) values(7401,'SP','O','S',1,207)");
+    Executa(
+        "insert into itemns(itn_id,not_id,mat_id,itn_quant,itn_prven,cst_id,itn_cfop,itn_icms,itn_bc_icms,"
+        "itn_vipi,itn_vicms_st,itn_st_pago,itn_despesa,itn_fret_seg,itn_pm,itn_icms_st,itn_reservado) values("
+        "74011,7401,'C1',3,0,'000',5101,0,0,0,0,0,0,0,'N',0,'S')");
+    ASSERT_EQ(TdmoB::SaldoLinhaMontagem("C1"), Moeda(3)) << "o procedimento conta a venda";
+    TfrmProducao1 f;
+    Abre(f, 100);
+    Aciona(f, "Reservar Todo o Lote");
+    EXPECT_TRUE(Roteiro().Mostrados().empty());
+    EXPECT_EQ(RS(1), "5/0");
+    EXPECT_EQ(Situacao(100), "A");
+    Executa("delete from itemns where not_id=7401");
+    Executa("delete from notas where not_id=7401");
+}
+
 TEST_F(ReservaLotes, FaltaAvisadaUmaVezPorLinhaEAsOutrasReservadas) {
     InsereLote({100, "E", "2024-05-20 09:00:00", "PROD1", 4});
     InsereItemLote(1, 100, "C1", 1);

@@ -240,6 +240,25 @@ TEST_F(Reservas_, RemoverItemParcialTotalOuAlemDoReservado) {
     EXPECT_EQ(Valor(QStringLiteral("select count(*) from itemre where res_id=%1").arg(res)), "0");
 }
 
+// A quantity stored by floating-point sums (0,1 + 0,2 is 0.30000000000000004) is claimed as it was read, to
+// four decimals: the 0,3 shown is taken out whole (compared exactly, the claim never met it and the removal
+// was refused as changed on another workstation).
+TEST_F(Reservas_, ItemGravadoComoSomaDeDoublesSaiInteiro) {
+    const int res = ReservaDaAna();
+    RespondeValor(5);
+    RespondeValor(0);
+    ASSERT_TRUE(Reservas::InsereItem(res, "P1"));
+    const int item = Valor(QStringLiteral("select ire_id from itemre where res_id=%1").arg(res)).toInt();
+    Executa(QStringLiteral("update itemre set ire_quant=cast(0.1 as double precision)+cast(0.2 as double "
+                           "precision) where ire_id=%1")
+                .arg(item));
+    Roteiro().RespondeSN(true, "remover da reserva");
+    RespondeValor(0.3, "Informe a quantidade:");
+    EXPECT_TRUE(Reservas::RemoveItem(res, item));
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Valor(QStringLiteral("select count(*) from itemre where res_id=%1").arg(res)), "0");
+}
+
 // Another workstation changes the item while this one's user types the quantity: the write is made only
 // from the quantity the user was shown, so nothing goes below zero and nothing of the other is lost.
 TEST_F(Reservas_, ItemMudadoEmOutraEstacaoEnquantoSeDigitaARemocaoERecusado) {
