@@ -29,6 +29,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>
+#include <QTimeZone>
 #include <QTimer>
 
 #include <cstdlib>
@@ -430,19 +431,55 @@ QDateTime TBdfb::sDateTime() {
 }
 
 QDateTime TBdfb::InstanteServidor() {
-    const QDateTime relogio = sDateTime();
-    if (!relogio.isValid()) return {};
+    return InstanteDoMotor(sDateTime());
+}
+
+bool TBdfb::MotorNestaMaquina() const {
     QString servidor, caminho;
     SeparaServidorCaminho(FDCon.databaseName(), servidor, caminho);
-    // The embedded engine reads this process's clock in this process's zone.
-    if (servidor.isEmpty()) return QDateTime(relogio.date(), relogio.time(), Qt::LocalTime).toUTC();
-    // Firebird 3 does not tell a server's zone: it is the distance of the server's wall clock from this
-    // machine's UTC clock, in whole quarters of an hour (every zone's offset is one), so a few minutes
-    // of drift between the two clocks don't move it. This machine's zone plays no part; an error of its
-    // UTC clock of 7,5 minutes or more does, with no other source of the server's zone to tell it.
-    const QDateTime comoUtc(relogio.date(), relogio.time(), Qt::UTC);
-    const qint64 distancia = RelogioDaMaquinaUtc().secsTo(comoUtc);
-    return comoUtc.addSecs(-qRound64(static_cast<double>(distancia) / 900.0) * 900);
+    return servidor.isEmpty();
+}
+
+QDateTime TBdfb::InstanteDoMotor(const QDateTime& paredeDoMotor) {
+    if (!paredeDoMotor.isValid()) return {};
+    if (MotorNestaMaquina())
+        return QDateTime(paredeDoMotor.date(), paredeDoMotor.time(), Qt::LocalTime).toUTC();
+    if (!fusoServidor_) {
+        // Read apart from the gateway's reads: a database without the column (an old one before its
+        // upkeep) has no zone recorded, and that is no error to show.
+        QSqlQuery consulta(FDCon);
+        consulta.setForwardOnly(true);
+        fusoServidor_ =
+            consulta.exec(QStringLiteral("select first 1 K_FUSO_SERVIDOR from KERNEL")) && consulta.next()
+                ? consulta.value(0).toString().trimmed()
+                : QString();
+    }
+    const QTimeZone fuso(fusoServidor_->toUtf8());
+    if (!fusoServidor_->isEmpty() && fuso.isValid())
+        return QDateTime(paredeDoMotor.date(), paredeDoMotor.time(), fuso).toUTC();
+    // No zone recorded: the distance of the server's wall clock from this machine's UTC clock, in whole
+    // quarters of an hour (every zone's offset is one), so a few minutes of drift don't move it; an error
+    // of this machine's clock of 7,5 minutes or more does.
+    const QDateTime relogio = sDateTime();
+    if (!relogio.isValid()) return {};
+    const qint64 distancia = RelogioDaMaquinaUtc().secsTo(QDateTime(relogio.date(), relogio.time(), Qt::UTC));
+    const qint64 fusoMedido = qRound64(static_cast<double>(distancia) / 900.0) * 900;
+    return QDateTime(paredeDoMotor.date(), paredeDoMotor.time(), Qt::UTC).addSecs(-fusoMedido);
+}
+
+QString TBdfb::ComandoFusoDoMotor() const {
+    if (!MotorNestaMaquina()) return {};
+    const QString fuso = QString::fromUtf8(QTimeZone::systemTimeZoneId());
+    if (fuso.isEmpty()) return {};
+    return QStringLiteral("update KERNEL set K_FUSO_SERVIDOR=") + TextoSQL(fuso) +
+           QStringLiteral(" where K_FUSO_SERVIDOR is distinct from ") + TextoSQL(fuso);
+}
+
+void TBdfb::RegistraFusoDoMotor() {
+    const QString comando = ComandoFusoDoMotor();
+    if (comando.isEmpty()) return;
+    ExecSQL(comando);
+    fusoServidor_.reset();
 }
 
 QDateTime TBdfb::AgoraNaUF(const QString& uf) {

@@ -22,6 +22,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <span>
 
 class QTimer;
@@ -138,6 +139,18 @@ public:
     QDateTime sDateTime();
     // The server's clock as a real instant (UTC), whatever the zone the server machine runs in.
     QDateTime InstanteServidor();
+    // A reading of the engine's wall clock (current_timestamp, a stamp the engine made) as a real instant
+    // (UTC). The embedded engine reads this process's clock in this process's zone; a server's reading is
+    // taken in the zone recorded for the installation (KERNEL.K_FUSO_SERVIDOR), so no workstation's clock
+    // moves it. Where none is recorded, the server's zone is measured against this machine's UTC clock.
+    QDateTime InstanteDoMotor(const QDateTime& paredeDoMotor);
+    // Whether this process runs the engine itself (a local file, no server).
+    bool MotorNestaMaquina() const;
+    // Where this process runs the engine, its zone is the server's: recorded for every workstation that
+    // reaches the same file through a server on this machine. Nothing on a server connection.
+    void RegistraFusoDoMotor();
+    // The statement RegistraFusoDoMotor runs, for a caller's own transaction; empty where it runs none.
+    QString ComandoFusoDoMotor() const;
     // That instant as the wall clock of the state `uf` reads it: what a note's issue time stores, prints
     // and sends with the state's offset.
     QDateTime AgoraNaUF(const QString& uf);
@@ -247,6 +260,8 @@ private:
     std::unique_ptr<QTimer> timerOcio_;
     bool fechadaPeloPrograma_ = false;
     bool perdida_ = false;
+    // The installation's server zone, read once per connection (empty: none recorded).
+    std::optional<QString> fusoServidor_;
 
     // The column catalogue: relation, column, field-type code, length (in characters for text), field
     // source.

@@ -1,7 +1,6 @@
 #include "core/relogio_empresa.h"
 
 #include "core/bdfb.h"
-#include "core/conexao.h"
 #include "core/documentos.h"
 #include "core/varglobal.h"
 
@@ -74,17 +73,5 @@ QDate HojeEmpresa() {
 
 QDateTime InstanteDoMotor(const QDateTime& doMotor) {
     if (!doMotor.isValid() || !Bdfb) return {};
-    QString servidor, caminho;
-    SeparaServidorCaminho(Bdfb->FDCon.databaseName(), servidor, caminho);
-    // The embedded engine stamps on this process's clock, in this process's zone.
-    if (servidor.isEmpty()) return QDateTime(doMotor.date(), doMotor.time(), Qt::LocalTime).toUTC();
-    // A server's zone: its wall clock now against the instant it is, in whole quarters of an hour.
-    const QDateTime relogio = Bdfb->sDateTime();
-    const QDateTime instante = Bdfb->InstanteServidor();
-    if (!relogio.isValid() || !instante.isValid()) return {};
-    const qint64 fuso =
-        qRound64(static_cast<double>(instante.secsTo(QDateTime(relogio.date(), relogio.time(), Qt::UTC))) /
-                 900.0) *
-        900;
-    return QDateTime(doMotor.date(), doMotor.time(), Qt::UTC).addSecs(-fuso);
+    return Bdfb->InstanteDoMotor(doMotor);
 }

@@ -10,8 +10,8 @@
 
 // The present instant (UTC). It follows the database server's instant, so that workstations whose clocks
 // disagree by a few minutes, or run in other zones, still date alike, as notes always have
-// (TBdfb::InstanteServidor, asked once a minute; a server's zone is measured against this machine's UTC
-// clock, so an error of that clock of 7,5 minutes or more still passes); without an open session
+// (TBdfb::InstanteServidor, asked once a minute; a server's wall clock is read in the zone recorded for the
+// installation, so no workstation's clock enters it); without an open session
 // connection (before the logon, while the backup keeps it closed) this machine's UTC clock. A lost
 // connection gives an invalid instant (the gateway has ended the program). Tests fix it.
 extern std::function<QDateTime()> InstanteAtual;

@@ -40,5 +40,6 @@ bool PreencheBaseNova(const QString& uf, QDate versao, bool financeiro) {
     }
     comandos << QStringLiteral("INSERT INTO USUARIO(") + colunas + QStringLiteral(")VALUES(") + valores +
                     u')';
+    if (const QString fuso = Bdfb->ComandoFusoDoMotor(); !fuso.isEmpty()) comandos << fuso;
     return Bdfb->ExecSQLList(comandos);
 }

@@ -187,6 +187,7 @@ ResultadoInicio Tdmo::Inicia() {
     }
     const ResultadoInicio versao = SincronizaVersao(carimbo);
     if (!versao.Continua()) return versao;
+    Bdfb->RegistraFusoDoMotor();
     // A refused file was announced as not applied: it isn't.
     if (TipoInstalacao == 'S' && problemaInstalacao.isEmpty()) AplicaInstalacao();
 

@@ -81,6 +81,9 @@ constexpr ColunaDefinida KERNEL[] = {
     {"K_MONITORA_AUTO_BK", "TIMESTAMP"},
     {"K_EMAIL_AUTO_BK", "VARCHAR(50)"},
     {"K_PLANILHA_LIBRE", "CHAR(1)"},
+    // The zone of the machine whose engine serves the file (an IANA name): a server's wall clock is read in
+    // it, so no workstation's clock dates the company's documents.
+    {"K_FUSO_SERVIDOR", "VARCHAR(64)"},
 };
 
 constexpr ColunaDefinida USUARIO[] = {

@@ -99,8 +99,9 @@ TEST_F(RelogioEmpresaReal, SaltoDoRelogioDaMaquinaNaoMudaAData) {
     EXPECT_LE(std::abs(antes.secsTo(depois)), 5) << depois.toString(Qt::ISODate).toStdString();
 }
 
-// Through a Firebird server the server's zone is measured against this machine's UTC clock: a workstation
-// whose zone is another, or whose clock is a few minutes off, still dates with the server.
+// Through a Firebird server whose zone the installation has not recorded, the server's zone is measured
+// against this machine's UTC clock: a workstation whose zone is another, or whose clock is a few minutes off,
+// still dates with the server.
 TEST_F(RelogioEmpresaReal, OutraEstacaoEmOutroFusoOuMinutosForaDataComOServidor) {
     if (ServidorBancoTeste().isEmpty())
         GTEST_SKIP()

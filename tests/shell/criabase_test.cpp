@@ -23,6 +23,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -188,8 +189,10 @@ TEST_F(BaseCriada, TemOCatalogoCompletoEDizOQueFez) {
     EXPECT_EQ(Valor(conexao, "select RESULTADO from SALDO_LINHA_MONTAGEM_10('QUALQUER')"), "0");
 
     EXPECT_EQ(Valor(conexao, "select PRO_UF, LENG_MAT_ID, FINANCEIRO from CONFIG"), "BA|20|S");
-    EXPECT_EQ(Valor(conexao, "select cast(K_DH_EXE as date), K_PLANILHA_LIBRE from KERNEL"),
-              QDate(2024, 4, 2).toString(Qt::ISODate) + "|S");
+    // Made by the embedded engine on this machine: its zone is the one a server here would read its clock in.
+    EXPECT_EQ(Valor(conexao, "select cast(K_DH_EXE as date), K_PLANILHA_LIBRE, K_FUSO_SERVIDOR from KERNEL"),
+              QDate(2024, 4, 2).toString(Qt::ISODate) + "|S|" +
+                  QString::fromUtf8(QTimeZone::systemTimeZoneId()));
     QString direitos = QStringLiteral("''");
     for (const TDireito& d : TabelaDireitos)
         direitos += QStringLiteral("||") + d.Coluna;
