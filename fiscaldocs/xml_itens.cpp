@@ -391,7 +391,7 @@ PartilhaIcmsItem CalculaPartilhaIcmsItem(const NotaXML& n, const QString& matId,
     Moeda fator;
     p.interna = TdmoB::AliqIcmsInterna(n.uf, TdmoB::Ppb_item(matId), ncm, p.pFundo, n.dh, fator);
     // Without a rate of its own the item states the interstate rate between the two states.
-    p.interestadual = aliqIcms == Moeda() ? TdmoB::AliqIcmsInterestadual(UFEmpresa, n.uf) : aliqIcms;
+    p.interestadual = aliqIcms == Moeda() ? TdmoB::AliqIcmsInterestadual(UFEmpresa, n.uf, n.dh) : aliqIcms;
     Moeda diferenca = p.interna - aliqIcms * fator;
     if (diferenca <= Moeda()) diferenca = Moeda();
     // The destination's share of the note's own year.

@@ -123,13 +123,14 @@ Moeda AliqInternaProdutoSE(const QString& mat_id, QDate data) {
 }
 
 Moeda AliqIcmsItemNota(const QString& uf, const QString& cst, int CT, const QString& mat_id, QChar incid_imp,
-                       bool TEM_DIFERIMENTO, const QString& not_tipo, bool isento) {
+                       bool TEM_DIFERIMENTO, const QString& not_tipo, bool isento, QDate dataNota) {
     const QChar situacao = Caracter(cst, 1);
     if (situacao == u'3' || situacao == u'4' || situacao == u'6') return Moeda();
     if ((CT == 119 || CT == 233) && incid_imp == u'N') return Moeda();
-    const QDate hoje = DataHoraServidor.date();
+    // A note without a date yet is one being made today.
+    const QDate dia = dataNota.isValid() ? dataNota : DataHoraServidor.date();
     const QChar origem = Caracter(cst, 0);
-    const bool importado = hoje >= QDate(2013, 1, 1) &&
+    const bool importado = dia >= QDate(2013, 1, 1) &&
                            (origem == u'1' || origem == u'2' || origem == u'3' || origem == u'8') &&
                            uf != UFEmpresa && uf != QLatin1String("EX");
     const bool bahia = UFEmpresa == QLatin1String("BA");
@@ -139,9 +140,9 @@ Moeda AliqIcmsItemNota(const QString& uf, const QString& cst, int CT, const QStr
         return Moeda(-1);
     }
     const auto interna = [&] {
-        if (!bahia) return AliqInternaProdutoSE(mat_id, hoje);
+        if (!bahia) return AliqInternaProdutoSE(mat_id, dia);
         Moeda fcp, baseDifal;
-        return TdmoB::AliqIcmsInterna(UFEmpresa, false, QString(), fcp, QDateTime(hoje, QTime(0, 0)),
+        return TdmoB::AliqIcmsInterna(UFEmpresa, false, QString(), fcp, QDateTime(dia, QTime(0, 0)),
                                       baseDifal);
     };
     if (uf == UFEmpresa) return ZeroMesmoEstado(bahia, CT) ? Moeda() : interna();
@@ -150,12 +151,13 @@ Moeda AliqIcmsItemNota(const QString& uf, const QString& cst, int CT, const QStr
     if (importado) return Moeda(4);
     if (DozeOutroEstado(bahia, CT)) return Moeda(12);
     // The partner's state is the origin: a purchase from the south takes 7.
-    return TdmoB::AliqIcmsInterestadual(uf, UFEmpresa);
+    return TdmoB::AliqIcmsInterestadual(uf, UFEmpresa, QDateTime(dia, QTime(0, 0)));
 }
 
-Moeda AliqIcmsInternaST(int cfop, const QString& cst, const QString& uf) {
+Moeda AliqIcmsInternaST(int cfop, const QString& cst, const QString& uf, QDate dataNota) {
     const QChar s = Caracter(cst, 1);
     const bool comST = cfop > 4999 ? (s == u'1' || s == u'3' || s == u'7')
                                    : (s == u'1' || s == u'3' || s == u'6' || s == u'7' || s == u'9');
-    return comST ? TdmoB::AliqIcmsInterestadual(uf, uf) : Moeda();
+    const QDate dia = dataNota.isValid() ? dataNota : DataHoraServidor.date();
+    return comST ? TdmoB::AliqIcmsInterestadual(uf, uf, QDateTime(dia, QTime(0, 0))) : Moeda();
 }

@@ -249,7 +249,7 @@ Moeda TfrmNotaS_Itens_it::BaseIcmsDoTotal(Moeda reducao) const {
 
 Moeda TfrmNotaS_Itens_it::AliquotaItem() const {
     return AliqIcmsItemNota(UF, edtCST->text().trimmed(), CT, mat_id_, incid_imp, TEM_DIFERIMENTO,
-                            NOT_TIPO_LOCAL, isento);
+                            NOT_TIPO_LOCAL, isento, data_);
 }
 
 // Value from base and rate, and the substitution left after the own ICMS.
@@ -333,7 +333,7 @@ void TfrmNotaS_Itens_it::cmdICMS_BC_STClick() {
     Poe4(edtICMS_BC_ST, v);
     Moeda aliqSt;
     if (Mostrado(edtICMS_Aliq_ST) && v > Moeda(0))
-        aliqSt = AliqIcmsInternaST(CfopItem(), edtCST->text().trimmed(), UF);
+        aliqSt = AliqIcmsInternaST(CfopItem(), edtCST->text().trimmed(), UF, data_);
     Poe2(edtICMS_Aliq_ST, aliqSt);
     Poe4(edtICMS_Valor_ST, Positivo(Pct(v, aliqSt) - Le(edtICMS_Valor)));
     Grava({Din("ITN_BC_ST", edtICMS_BC_ST), Num("ITN_ICMS_ST", edtICMS_Aliq_ST),
@@ -497,7 +497,7 @@ void TfrmNotaS_Itens_it::cmdCSTClick() {
             ? Arredonda4(((Le(edtTotal) + Le(edtIPI_Valor)) * (Cem + mva) / Cem).ParaDouble())
             : Moeda(0);
     Poe4(edtICMS_BC_ST, baseSt);
-    const Moeda aliqSt = calcula(edtICMS_Aliq_ST) ? AliqIcmsInternaST(cfop, cst, UF) : Moeda(0);
+    const Moeda aliqSt = calcula(edtICMS_Aliq_ST) ? AliqIcmsInternaST(cfop, cst, UF, data_) : Moeda(0);
     Poe2(edtICMS_Aliq_ST, aliqSt);
     Poe4(edtICMS_Valor_ST, calcula(edtICMS_Valor_ST) ? Positivo(Pct(baseSt, aliqSt) - valor) : Moeda(0));
     Grava({{QStringLiteral("CST_ID"), TextoSQL(cst)},

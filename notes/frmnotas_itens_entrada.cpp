@@ -71,7 +71,9 @@ ContextoEntrada TfrmNotaS_Itens::ContextoDaEntrada() const {
     c.diferimento = TEM_DIFERIMENTO;
     c.incidImp = incid_imp;
     c.variacaoPreco = FP_VARIACAO_PRECO;
-    c.data = DataHoraServidor;
+    // The rates of the note's date; a note without one yet is being made now.
+    const QDate dataNota = QDate::fromString(edtD->text().trimmed().left(10), QStringLiteral("dd/MM/yyyy"));
+    c.data = dataNota.isValid() ? QDateTime(dataNota, DataHoraServidor.time()) : DataHoraServidor;
     LeGrupoEntrada(c, CNPJEmpresa);
     return c;
 }
@@ -385,7 +387,7 @@ void TfrmNotaS_Itens::InsereItem() {
             aliqSt = aliqSt_Destino;
         } else {
             mva = (c.NoEstado() ? p.mvaInt : p.mvaFora) * Cem;
-            aliqSt = AliqIcmsInternaST(c.cfop, cst, c.ufParceiro);
+            aliqSt = AliqIcmsInternaST(c.cfop, cst, c.ufParceiro, c.data.date());
         }
         baseSt = BaseStItem(despesa, quant, preco, LeCampo(edtAliqIPI, Moeda(0)), mva,
                             campo_inserindo_item_icms_rbc);
@@ -450,7 +452,7 @@ void TfrmNotaS_Itens::InsereItem() {
     Moeda aliqIcms;
     if (!(digito == u'6' || (digito == u'9' && c.cfop < 5000))) {
         aliqIcms = AliqIcmsItemNota(c.ufParceiro, cst, c.CT, codigo, c.incidImp, c.diferimento, c.tipo,
-                                    c.NaoContribuinte());
+                                    c.NaoContribuinte(), c.data.date());
         // The rate's own message was shown; an item is never stored with the rate -1.
         if (aliqIcms < Moeda(0)) return edtM->setFocus();
     }

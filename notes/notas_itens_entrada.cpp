@@ -177,7 +177,7 @@ void SituacaoIcmsItem(const ContextoEntrada& c, const ProdutoEntrada& p, Preparo
         c.ufEmpresa != QStringLiteral("BA")) {
         // Telephone and media goods outside Bahia.
         auto comoImportado = [&] {
-            r.aliqSt = TdmoB::AliqIcmsInterestadual(c.ufParceiro, c.ufParceiro);
+            r.aliqSt = TdmoB::AliqIcmsInterestadual(c.ufParceiro, c.ufParceiro, c.data);
             r.mva = Moeda(9);
             cst = Codigo(o, "10");
         };
@@ -190,8 +190,8 @@ void SituacaoIcmsItem(const ContextoEntrada& c, const ProdutoEntrada& p, Preparo
             } else {
                 const Moeda operacao = QStringLiteral("1238").contains(o)
                                            ? Moeda(4)
-                                           : TdmoB::AliqIcmsInterestadual(c.ufEmpresa, c.ufParceiro);
-                r.aliqSt = TdmoB::AliqIcmsInterestadual(c.ufParceiro, c.ufParceiro);
+                                           : TdmoB::AliqIcmsInterestadual(c.ufEmpresa, c.ufParceiro, c.data);
+                r.aliqSt = TdmoB::AliqIcmsInterestadual(c.ufParceiro, c.ufParceiro, c.data);
                 const double mva =
                     ((1 - operacao.ParaDouble() / 100) / (1 - r.aliqSt.ParaDouble() / 100) * (1 + 9.0 / 100) -
                      1) *

@@ -23,7 +23,7 @@ struct ContextoEntrada {
     bool diferimento = false;
     QChar incidImp = u'S';
     Moeda variacaoPreco;
-    QDateTime data; // the server's clock
+    QDateTime data; // the note's date (the server's clock while the note has none)
     // Company group switches, from the company's tax id (LeGrupoEntrada).
     bool grupo = false, filialA = false, filialB = false, filialC = false, matriz = false;
     bool semChecagemEstoque = false;

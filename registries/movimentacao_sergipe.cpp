@@ -199,9 +199,11 @@ QStringList VerificaMovimentacaoSergipe(bool corrige) {
                 novo = cfop == 2409 ? 2152 : cfop == 2403 ? 2102 : cfop;
                 const bool importado = origem == u'1' || origem == u'2' || origem == u'3' || origem == u'8';
                 // An entry from another state carries the interstate rate, not Sergipe's internal one.
-                const Moeda taxa = importado
-                                       ? Moeda(4)
-                                       : TdmoB::AliqIcmsInterestadual(texto("NOT_UF"), QStringLiteral("SE"));
+                const Moeda taxa =
+                    importado
+                        ? Moeda(4)
+                        : TdmoB::AliqIcmsInterestadual(texto("NOT_UF"), QStringLiteral("SE"),
+                                                       q.FieldByName(QStringLiteral("NOT_DH")).AsDateTime());
                 // Base and ICMS are the item's money: in cents.
                 const Moeda valor = Arredonda(q.FieldByName(QStringLiteral("VALOR")).AsMoeda());
                 novoCst = origem + QStringLiteral("00");

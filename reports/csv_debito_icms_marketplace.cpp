@@ -66,7 +66,8 @@ QString Categoria(int cfop, const QString& pm, const QString& origem) {
 
 Moeda AliquotaEntradaMarketplace(const QString& uf, const QString& ncm, const QString& descricao,
                                  const QDateTime& compra) {
-    const bool reduzida = NcmCargaReduzidaBA(SoNumeros(ncm), descricao, DataHoraServidor,
+    // The reduced list of the purchase's date: the media headings left it on the cut-off date.
+    const bool reduzida = NcmCargaReduzidaBA(SoNumeros(ncm), descricao, compra,
                                              QDateTime(DataInicioMidiaBA, QTime(0, 0))) == u'S';
     return AliquotaCompraUF(uf, reduzida, compra);
 }

@@ -163,9 +163,10 @@ QStringList MontaCsvFiscalizacaoIcms(QDate inicio, QDate fim) {
         if (categoria == QLatin1String("Outros")) {
             TdmoB::DadosUltimaCompra c;
             TdmoB::busca_ultima_compra(mat, dh, c);
+            // The media headings left the reduced list on the cut-off date: judged on the purchase's date.
             Moeda taxa =
                 AliquotaCompraUF(c.p_ufE,
-                                 NcmCargaReduzidaBA(SoNumeros(ncm), descricao, DataHoraServidor,
+                                 NcmCargaReduzidaBA(SoNumeros(ncm), descricao, c.not_dhE,
                                                     QDateTime(DataInicioMidiaBA, QTime(0, 0))) == u'S',
                                  c.not_dhE);
             Moeda credito;

@@ -216,7 +216,7 @@ QStringList MontaPlanCreditoStSaidasInter(QDate inicio, QDate fim) {
         if (c.p_ufE != UFEmpresa.trimmed()) {
             aliquota = QStringLiteral("1238").contains(cst.left(1)) && !cst.isEmpty()
                            ? Moeda(4)
-                           : TdmoB::AliqIcmsInterestadual(c.p_ufE, UFEmpresa);
+                           : TdmoB::AliqIcmsInterestadual(c.p_ufE, UFEmpresa, dh);
         } else {
             C = Arredonda(q.FieldByName(QStringLiteral("ITN_VICMS")).AsMoeda());
         }

@@ -135,7 +135,7 @@ void Itens(TNQuery& nota, TPlanilha& planilha) {
         const Moeda fcp = pFCP != Moeda() ? Arredonda(base * pFCP.ParaDouble() / 100) : Moeda();
         // Without a rate of its own the item shows the interstate rate between the two states, as the XML.
         const Moeda interestadual =
-            aliquota == Moeda() ? TdmoB::AliqIcmsInterestadual(UFEmpresa, uf) : aliquota;
+            aliquota == Moeda() ? TdmoB::AliqIcmsInterestadual(UFEmpresa, uf, dh) : aliquota;
         const Moeda destino = Arredonda(base * difal / 100 * parte) * Moeda(sinal);
         const Moeda quant = q.FieldByName(QStringLiteral("ITN_QUANT")).AsMoeda();
         const Moeda prven = q.FieldByName(QStringLiteral("ITN_PRVEN")).AsMoeda();

@@ -78,12 +78,37 @@ void LeItens(QDate mes, const QString& s, std::vector<LinhaConfSpedContrib>& tab
             .arg(s) +
         NotasDoMes(mes) + QStringLiteral(" and a.itn_cfop not in(") + QLatin1String(CfopsExcluidos) +
         QStringLiteral(") and %1 group by a.itn_cfop,a.pis_cst") + s;
-    // Items at the 8.6 % COFINS rate count at 7.6 %; an item without a rate is not at 8.6 %.
-    const std::size_t antes = tabela.size();
-    LeLinhas(select.arg(QStringLiteral("b.not_uf<>'AM' and coalesce(a.cof_aliq,0)=8.6")), tabela);
-    for (std::size_t i = antes; i < tabela.size(); ++i)
-        tabela[i].cofins = Moeda::DeDouble(tabela[i].cofins.ParaDouble() * 7.6 / 8.6);
-    LeLinhas(select.arg(QStringLiteral("b.not_uf<>'AM' and coalesce(a.cof_aliq,0)<>8.6")), tabela);
+    // A rate carrying COFINS-Importação's extra point counts without it, as the EFD-Contribuições file
+    // writes it: the rate before May 2015 with its point (8,6) at that rate on any date, any rate above
+    // the month's import rate (10,65, or 10,45 in 2025) at the import rate. An item without a rate counts
+    // as it is.
+    const QDate abril2015(2015, 4, 30);
+    const double antiga = AliquotaCofinsImportacao(abril2015).ParaDouble();
+    const double antigaComPonto =
+        (AliquotaCofinsImportacao(abril2015) + AdicionalCofinsImportacao(abril2015)).ParaDouble();
+    const double teto = AliquotaCofinsImportacao(mes).ParaDouble();
+    const auto reduz = [&](const QString& condicao, double de, double para) {
+        const std::size_t antes = tabela.size();
+        LeLinhas(select.arg(QStringLiteral("b.not_uf<>'AM' and ") + condicao), tabela);
+        for (std::size_t i = antes; i < tabela.size(); ++i)
+            tabela[i].cofins = Moeda::DeDouble(tabela[i].cofins.ParaDouble() * para / de);
+    };
+    const QString comPonto = QStringLiteral("coalesce(a.cof_aliq,0)=") + NumeroSQL(antigaComPonto);
+    reduz(comPonto, antigaComPonto, antiga);
+    const QString acima = QStringLiteral("coalesce(a.cof_aliq,0)>") + NumeroSQL(teto);
+    const QString acimaDoTeto = acima + QStringLiteral(" and not ") + comPonto;
+    for (TNQuery q(
+             QStringLiteral("select distinct a.cof_aliq from notas b join itemns a on a.not_id=b.not_id "
+                            "where ") +
+             NotasDoMes(mes) + QStringLiteral(" and a.itn_cfop not in(") + QLatin1String(CfopsExcluidos) +
+             QStringLiteral(") and b.not_uf<>'AM' and ") + acimaDoTeto);
+         !q.Eof(); q.Next()) {
+        const double aliquota = q.Fields(0).AsFloat();
+        reduz(QStringLiteral("a.cof_aliq=") + NumeroSQL(aliquota), aliquota, teto);
+    }
+    LeLinhas(select.arg(QStringLiteral("b.not_uf<>'AM' and not ") + comPonto + QStringLiteral(" and not ") +
+                        acima),
+             tabela);
     LeLinhas(select.arg(QStringLiteral("b.not_uf='AM'")), tabela, QStringLiteral(" MANAUS"));
 }
 

@@ -166,7 +166,7 @@ void MontaPlanEntradasStSergipe(QDate inicio, QDate fim, TPlanilha& planilha) {
         // Imported goods (origin 1, 2, 3 or 8) go at 4 %; a CST without origin counts as national.
         const Moeda interestadual = !cst.isEmpty() && QStringLiteral("1238").contains(cst[0])
                                         ? Moeda(4)
-                                        : TdmoB::AliqIcmsInterestadual(uf, QStringLiteral("SE"));
+                                        : TdmoB::AliqIcmsInterestadual(uf, QStringLiteral("SE"), dh);
         Moeda interna;
         const Moeda mva = TdmoB::MVA_Sergipe_novo(ncm, interestadual, interna, dh);
         const Moeda produtos = Produtos(q);

@@ -327,7 +327,7 @@ RecalculoPC RecalculaPisCofins(const LinhaRelItens& l) {
             const Moeda aliq =
                 l.uf != UFEmpresa
                     ? (CstInterestadualQuatro(l.cst) ? Moeda(4)
-                                                     : TdmoB::AliqIcmsInterestadual(UFEmpresa, l.uf))
+                                                     : TdmoB::AliqIcmsInterestadual(UFEmpresa, l.uf, l.dh))
                     : TdmoB::AliqIcmsInterna(UFEmpresa, false, QString(), fcp, l.dh, baseDifal);
             const QString campo =
                 l.cfop == u"5.922" ? QStringLiteral("mat_bc_int") : QStringLiteral("mat_bc_fora");

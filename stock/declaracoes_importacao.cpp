@@ -213,13 +213,9 @@ QString RegimeApuracao() {
 
 AliquotasPisCofins AliquotasPorData(QDate data) {
     const Moeda cofins = AliquotaCofinsImportacao(data);
-    const Moeda comAdicional = cofins + AdicionalCofinsImportacao();
+    const Moeda comAdicional = cofins + AdicionalCofinsImportacao(data);
     return {AliquotaPisImportacao(data), cofins, comAdicional, FormataMoedaCurta(cofins) + u'%',
             FormataMoedaCurta(comAdicional) + u'%'};
-}
-
-AliquotasPisCofins AliquotasAtuais() {
-    return AliquotasPorData(HojeEmpresa());
 }
 
 Moeda PisSugerido(Moeda cofins, Moeda pisAliq, Moeda cofinsAliq) {

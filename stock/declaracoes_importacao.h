@@ -74,8 +74,6 @@ struct AliquotasPisCofins {
     QString texto1, texto2;
 };
 AliquotasPisCofins AliquotasPorData(QDate data);
-// The rates of the current law, offered when the values of an addition are changed.
-AliquotasPisCofins AliquotasAtuais();
 // The PIS value proposed from the COFINS value, truncated to cents.
 Moeda PisSugerido(Moeda cofins, Moeda pisAliq, Moeda cofinsAliq);
 

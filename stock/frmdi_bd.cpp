@@ -419,8 +419,8 @@ int TfrmDI_BD::EscolheExportador(int atual, bool cadastro) {
     return r == u'L' ? p_id : 0;
 }
 
-bool TfrmDI_BD::PedeValoresAdicao(bool comNCM, bool aliquotasAtuais, Moeda pesoInicial, Moeda iiInicial,
-                                  Moeda ipiInicial, Moeda cofinsInicial) {
+bool TfrmDI_BD::PedeValoresAdicao(bool comNCM, Moeda pesoInicial, Moeda iiInicial, Moeda ipiInicial,
+                                  Moeda cofinsInicial) {
     Moeda peso;
     if (!PedeValor(peso, QStringLiteral("Digite o Peso da ADIÇÃO:"), {}, u'F', pesoInicial.ParaDouble()))
         return false;
@@ -445,8 +445,8 @@ bool TfrmDI_BD::PedeValoresAdicao(bool comNCM, bool aliquotasAtuais, Moeda pesoI
         MostraMensagem(QStringLiteral("IPI Inválido."));
         return false;
     }
-    const DI::AliquotasPisCofins aliq =
-        aliquotasAtuais ? DI::AliquotasAtuais() : DI::AliquotasPorData(edtD->date());
+    // The rates of the declaration's date, also when an addition's values are changed later.
+    const DI::AliquotasPisCofins aliq = DI::AliquotasPorData(edtD->date());
     const int opcao =
         EscolheOpcao(QStringLiteral("Defina a alíquota da COFINS:"), {aliq.texto1, aliq.texto2}, false, 1);
     if (opcao < 1) return false;
@@ -479,7 +479,7 @@ void TfrmDI_BD::cmdIAClick() {
         p_id = EscolheExportador(0, true);
     if (p_id <= 0) return;
     valores_.ncm = 0;
-    if (!PedeValoresAdicao(true, false, Moeda(0), Moeda(0), Moeda(0), Moeda(0))) return;
+    if (!PedeValoresAdicao(true, Moeda(0), Moeda(0), Moeda(0), Moeda(0))) return;
     DI::Adicao a;
     a.di_id = di_id;
     a.numero = numero;
@@ -523,7 +523,7 @@ void TfrmDI_BD::Alterarvalores1Click() {
         Moeda::DeTexto(CampoAdicao(QLatin1String(campo)), v);
         return v;
     };
-    if (!PedeValoresAdicao(false, true, m("AD_PESO"), m("AD_II"), m("AD_IPI"), m("AD_COFINS"))) return;
+    if (!PedeValoresAdicao(false, m("AD_PESO"), m("AD_II"), m("AD_IPI"), m("AD_COFINS"))) return;
     if (!DI::AlteraValores(adicao, valores_.peso, valores_.ii, valores_.ipi, valores_.pisAliq, valores_.pis,
                            valores_.cofinsAliq, valores_.cofins))
         return Recarrega();

@@ -117,8 +117,8 @@ private:
     // The person search for the exporter; 0 when cancelled or after the registry was opened.
     int EscolheExportador(int atual, bool cadastro);
     // Asks the values of an addition (weight, rates, PIS and COFINS); false when cancelled or refused.
-    bool PedeValoresAdicao(bool comNCM, bool aliquotasAtuais, Moeda pesoInicial, Moeda iiInicial,
-                           Moeda ipiInicial, Moeda cofinsInicial);
+    bool PedeValoresAdicao(bool comNCM, Moeda pesoInicial, Moeda iiInicial, Moeda ipiInicial,
+                           Moeda cofinsInicial);
 
     // The header fields as typed.
     DI::CamposDI CamposDaTela() const;

@@ -93,7 +93,7 @@ Limitado CofinsLimitado(double aliq, double base, double valor, QDate dia) {
     // The rate before May 2015 with its extra point (8,6) is written at that rate, on any date: the point
     // gives no credit.
     const Moeda antiga = AliquotaCofinsImportacao(QDate(2015, 4, 30));
-    if (qFuzzyCompare(aliq, (antiga + AdicionalCofinsImportacao()).ParaDouble()))
+    if (qFuzzyCompare(aliq, (antiga + AdicionalCofinsImportacao(QDate(2015, 4, 30))).ParaDouble()))
         return Teto(antiga, aliq, base, valor);
     return Teto(AliquotaCofinsImportacao(dia), aliq, base, valor);
 }

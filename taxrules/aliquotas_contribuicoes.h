@@ -22,9 +22,10 @@ Moeda AliquotaCofinsZonaFranca();
 // 1,65 and 7,6 until 30/04/2015, 2,1 and 9,65 from 01/05/2015 (MP 668/2015, Lei 13.137/2015).
 Moeda AliquotaPisImportacao(QDate dia);
 Moeda AliquotaCofinsImportacao(QDate dia);
-// The extra point of COFINS-Importação on the goods of Lei 12.546/2011's annex (art. 8, § 21), which
-// gives no credit.
-Moeda AdicionalCofinsImportacao();
+// The extra point of COFINS-Importação on the goods of Lei 12.546/2011's annex (art. 8, § 21) on `dia`,
+// which gives no credit: 1 until 2024, then 0,8, 0,6 and 0,4 in 2025 to 2027, none from 2028 (Lei
+// 14.973/2024, § 21-A). Every figure here comes from the dated table with its act (tabela_aliquotas.h).
+Moeda AdicionalCofinsImportacao(QDate dia);
 
 // The CPRB rate of activity code `codigo` in the month of `dia`; none where the contribution doesn't
 // exist for it (before December 2011, and from 2028 for everyone). "00000025": IT services (Lei

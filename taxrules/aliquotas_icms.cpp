@@ -5,11 +5,14 @@
 #include "core/varglobal.h"
 #include "shell/instalacao.h"
 #include "taxrules/ncm_excecoes.h"
+#include "taxrules/tabela_aliquotas.h"
 
 #include <QDate>
 #include <QTime>
 
-#include <initializer_list>
+#include <algorithm>
+#include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -18,171 +21,129 @@ Moeda Taxa(double percentual) {
     return Moeda::DeDouble(percentual);
 }
 
-// A rate in force from the start of `desde` (any hour of that day already takes it).
-struct Degrau {
-    QDate desde;
-    double taxa;
-};
-
-// `degraus` from the latest change back; `antes` before the earliest.
-struct Escada {
-    std::vector<Degrau> degraus;
-    double antes;
-};
-
-Moeda PorData(const QDateTime& data, const Escada& escada) {
-    for (const Degrau& d : escada.degraus)
-        if (data >= QDateTime(d.desde, QTime(0, 0))) return Taxa(d.taxa);
-    return Taxa(escada.antes);
+// The figure of the table for the state and rule on the day (any hour of that day already takes it).
+std::optional<Moeda> Vigente(const char* uf, const char* regra, QDate dia) {
+    const std::optional<double> taxa = TaxaVigente(TabelaAliquotasIcms(), uf, regra, dia);
+    if (!taxa) return std::nullopt;
+    return Taxa(*taxa);
 }
 
-Moeda PorData(const QDateTime& data, std::initializer_list<Degrau> degraus, double antes) {
-    return PorData(data, Escada{degraus, antes});
+Moeda Regra(const char* uf, const char* regra, QDate dia) {
+    return Vigente(uf, regra, dia).value_or(Moeda());
 }
 
-// The states whose products carry a printer code of the rate: their steps are also listed
-// (TaxasInternasDoEstado).
-const Escada& GeralBA() {
-    static const Escada e{{{QDate(2024, 2, 7), 20.5}, {QDate(2023, 3, 22), 19}}, 18};
-    return e;
-}
-const double ReduzidaBA = 12;
-const Escada& GeralSE() {
-    static const Escada e{{{QDate(2023, 4, 17), 19}, {QDate(2023, 3, 20), 22}, {QDate(2015, 12, 22), 18}},
-                          17};
-    return e;
-}
-const Escada& ReduzidaSE() {
-    static const Escada e{{{QDate(2020, 1, 1), 12}}, 7};
-    return e;
-}
-
-void Acrescenta(std::vector<Moeda>& taxas, const Escada& escada) {
-    for (const Degrau& d : escada.degraus)
-        taxas.push_back(Taxa(d.taxa));
-    taxas.push_back(Taxa(escada.antes));
+// Every figure the table has had for the state and rule, whatever the date, latest first.
+void Acrescenta(std::vector<Moeda>& taxas, const char* uf, const char* regra) {
+    std::vector<const LinhaTabelaAliquotas*> linhas;
+    for (const LinhaTabelaAliquotas& l : TabelaAliquotasIcms())
+        if (std::strcmp(l.uf, uf) == 0 && std::strcmp(l.regra, regra) == 0 && l.taxa >= 0)
+            linhas.push_back(&l);
+    std::stable_sort(linhas.begin(), linhas.end(),
+                     [](const LinhaTabelaAliquotas* a, const LinhaTabelaAliquotas* b) {
+                         return a->desde.isValid() && (!b->desde.isValid() || a->desde > b->desde);
+                     });
+    for (const LinhaTabelaAliquotas* l : linhas)
+        taxas.push_back(Taxa(l->taxa));
 }
 
 bool SemReducaoCePbPe() {
     return InterruptorEmpresa(QStringLiteral("RegraSemReducaoCePbPe"), CNPJEmpresa);
 }
 
-Moeda TaxaInterna(const QString& uf, bool ppb, const QString& ncm, const QDateTime& d,
-                  Moeda& baseCreditoDifal) {
+const char* const Estados[] = {"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO",
+                               "MA", "MG", "MS", "MT", "PA", "PB", "PE", "PI", "PR",
+                               "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO"};
+
+// The state's code as the table writes it; none for anything but a state code written exactly.
+const char* Estado(const QString& uf) {
+    for (const char* e : Estados)
+        if (uf == QLatin1String(e)) return e;
+    return nullptr;
+}
+
+// The state's reduced list that takes the product, if any: the table's rule of it.
+const char* ListaDoProduto(const char* e, const QString& uf, bool ppb, const QString& ncm, QDate dia) {
     using namespace TdmoB;
-    if (uf == u"AC" || uf == u"AL") return PorData(d, {{QDate(2023, 4, 1), 19}}, 17);
-    if (uf == u"AM") return PorData(d, {{QDate(2023, 3, 29), 20}}, 18);
-    if (uf == u"AP") return Taxa(18);
     if (uf == u"BA") {
         // The list's media headings left it on the cut-off date; judged on today's date, not the note's.
         if (NcmCargaReduzidaBA(ncm, QString(), DataHoraServidor, QDateTime(DataInicioMidiaBA, QTime(0, 0))) ==
             u'S')
-            return Taxa(ReduzidaBA);
-        return PorData(d, GeralBA());
-    }
-    if (uf == u"CE") {
-        if (!SemReducaoCePbPe() && NcmListaCE(ncm)) {
-            baseCreditoDifal = Taxa(0.3889);
-            return Taxa(7);
-        }
-        return PorData(d, {{QDate(2024, 1, 1), 20}}, 18);
-    }
-    if (uf == u"DF") {
-        if (NcmListaDF(ncm) && !NcmCelular(ncm)) return Taxa(12);
-        return PorData(d, {{QDate(2024, 1, 21), 20}}, 18);
-    }
-    if (uf == u"ES" || uf == u"MS" || uf == u"MT") return Taxa(17);
-    if (uf == u"GO") return NcmListaGO(ncm) ? Taxa(7) : PorData(d, {{QDate(2024, 4, 1), 19}}, 17);
-    if (uf == u"MA")
-        return NcmListaMA(ncm) ? Taxa(12)
-                               : PorData(d, {{QDate(2024, 2, 19), 22}, {QDate(2023, 4, 1), 20}}, 18);
-    if (uf == u"MG") return ppb && NcmListaMG(ncm) ? Taxa(7) : Taxa(18);
-    if (uf == u"PA") return PorData(d, {{QDate(2023, 3, 16), 19}}, 17);
-    if (uf == u"PB") {
-        if (!SemReducaoCePbPe() && NcmListaPB(ncm)) return Taxa(7);
-        return PorData(d, {{QDate(2024, 1, 1), 20}}, 18);
-    }
-    if (uf == u"PE") {
+            return "reduzida";
+    } else if (uf == u"SE") {
+        if (NcmCargaReduzidaSE(ncm, dia)) return "reduzida";
+    } else if (uf == u"CE" || uf == u"PB") {
+        if (!SemReducaoCePbPe() && (uf == u"CE" ? NcmListaCE(ncm) : NcmListaPB(ncm))) return "lista";
+    } else if (uf == u"PE") {
         if (!SemReducaoCePbPe()) {
-            if (NcmListaPE7(ncm)) return Taxa(7.41);
-            if (NcmListaPE12(ncm)) return Taxa(12.7);
+            if (NcmListaPE7(ncm)) return "lista-7";
+            if (NcmListaPE12(ncm)) return "lista-12";
         }
-        return PorData(d, {{QDate(2024, 1, 1), 20.5}}, 18);
+    } else if (uf == u"DF") {
+        if (NcmListaDF(ncm) && !NcmCelular(ncm)) return "lista";
+    } else if (uf == u"GO") {
+        if (NcmListaGO(ncm)) return "lista";
+    } else if (uf == u"MA") {
+        if (NcmListaMA(ncm)) return "lista";
+    } else if (uf == u"MG") {
+        if (ppb && NcmListaMG(ncm)) return "lista-ppb";
+    } else if (uf == u"PI") {
+        if (NcmListaPI(ncm)) return "lista";
+    } else if (uf == u"RJ") {
+        if (ppb && !NcmCelular(ncm)) return "ppb";
+    } else if (uf == u"SC") {
+        if (NcmListaSC(ncm)) return "lista";
+    } else if (uf == u"SP") {
+        if (SoNumeros(ncm) == u"85423190" && Vigente(e, "85423190", dia)) return "85423190";
+        if (ppb && !NcmCelular(ncm)) return "ppb";
+        if (NcmListaSP(ncm)) return "lista";
     }
-    if (uf == u"PI") return NcmListaPI(ncm) ? Taxa(12) : PorData(d, {{QDate(2023, 3, 8), 21}}, 18);
-    if (uf == u"PR") return PorData(d, {{QDate(2024, 3, 12), 19.5}, {QDate(2023, 3, 13), 19}}, 18);
-    if (uf == u"RJ") {
-        if (ppb && !NcmCelular(ncm)) return Taxa(7);
-        return PorData(d, {{QDate(2024, 3, 20), 22}}, 18);
+    return nullptr;
+}
+
+Moeda TaxaInterna(const QString& uf, bool ppb, const QString& ncm, QDate dia, Moeda& baseCreditoDifal) {
+    const char* e = Estado(uf);
+    if (!e) return Moeda();
+    if (const char* lista = ListaDoProduto(e, uf, ppb, ncm, dia)) {
+        if (uf == u"CE") baseCreditoDifal = Regra(e, "fator-difal", dia);
+        return Regra(e, lista, dia);
     }
-    // The 20 % lasted only through 2023.
-    if (uf == u"RN") return PorData(d, {{QDate(2024, 1, 1), 18}, {QDate(2023, 4, 1), 20}}, 18);
-    if (uf == u"RO") return PorData(d, {{QDate(2024, 1, 1), 18}}, 17.5);
-    if (uf == u"RR") return PorData(d, {{QDate(2023, 3, 30), 20}}, 17);
-    if (uf == u"RS") return Taxa(18);
-    if (uf == u"SC") return NcmListaSC(ncm) ? Taxa(12) : Taxa(17);
-    if (uf == u"SE") {
-        if (NcmCargaReduzidaSE(ncm, d.date())) return PorData(d, ReduzidaSE());
-        return PorData(d, GeralSE());
-    }
-    if (uf == u"SP") {
-        if (SoNumeros(ncm) == u"85423190" && d >= QDateTime(QDate(2022, 4, 26), QTime(0, 0)) &&
-            d < QDateTime(QDate(2023, 1, 16), QTime(0, 0)))
-            return Taxa(13.3);
-        if ((ppb && !NcmCelular(ncm)) || NcmListaSP(ncm)) return Taxa(12);
-        return Taxa(18);
-    }
-    if (uf == u"TO") return PorData(d, {{QDate(2023, 4, 1), 20}}, 18);
-    return Moeda();
+    return Regra(e, "geral", dia);
 }
 
 } // namespace
 
 double ParteDestinoPartilha(int ano) {
-    if (ano < 2016) return 0;
-    if (ano == 2016) return 0.4;
-    if (ano == 2017) return 0.6;
-    if (ano == 2018) return 0.8;
-    return 1;
+    return TaxaVigente(TabelaAliquotasIcms(), "BR", "partilha-destino", QDate(ano, 1, 1)).value_or(0) / 100;
 }
 
 namespace TdmoB {
 
-Moeda AliqIcmsInterestadual(const QString& uf_origem, const QString& uf_destino) {
+Moeda AliqIcmsInterestadual(const QString& uf_origem, const QString& uf_destino, const QDateTime& data) {
     const QString origem = uf_origem.trimmed().toUpper();
     const QString destino = uf_destino.trimmed().toUpper();
     if (origem == destino) {
         Moeda fcp, difal;
-        return AliqIcmsInterna(origem, false, QString(), fcp, DataHoraServidor, difal);
+        return AliqIcmsInterna(origem, false, QString(), fcp, data, difal);
     }
     static const QStringList sulSudeste{"MG", "PR", "RS", "RJ", "SC", "SP"};
-    if (sulSudeste.contains(origem) && !sulSudeste.contains(destino)) return Taxa(7);
-    return Taxa(12);
+    if (sulSudeste.contains(origem) && !sulSudeste.contains(destino))
+        return Regra("BR", "interestadual-sul-sudeste", data.date());
+    return Regra("BR", "interestadual", data.date());
 }
 
 std::vector<Moeda> TaxasInternasDoEstado(const QString& uf, bool reduzida) {
     std::vector<Moeda> taxas;
-    if (uf == u"BA") {
-        if (reduzida)
-            taxas.push_back(Taxa(ReduzidaBA));
-        else
-            Acrescenta(taxas, GeralBA());
-    } else if (uf == u"SE") {
-        Acrescenta(taxas, reduzida ? ReduzidaSE() : GeralSE());
-    }
+    if (uf == u"BA" || uf == u"SE")
+        Acrescenta(taxas, uf == u"BA" ? "BA" : "SE", reduzida ? "reduzida" : "geral");
     return taxas;
 }
 
 Moeda AliqIcmsInterna(const QString& uf, bool ppb, const QString& ncm, Moeda& pFCP, const QDateTime& dataNf,
                       Moeda& baseCreditoDifal) {
     baseCreditoDifal = Taxa(1);
-    if (uf == u"AL")
-        pFCP = Taxa(1);
-    else if (uf == u"RJ")
-        pFCP = dataNf >= QDateTime(QDate(2016, 3, 30), QTime(0, 0)) ? Taxa(2) : Taxa(1);
-    else
-        pFCP = Moeda();
-    return TaxaInterna(uf, ppb, ncm, dataNf, baseCreditoDifal);
+    const char* e = Estado(uf);
+    pFCP = e ? Regra(e, "fcp", dataNf.date()) : Moeda();
+    return TaxaInterna(uf, ppb, ncm, dataNf.date(), baseCreditoDifal);
 }
 
 } // namespace TdmoB

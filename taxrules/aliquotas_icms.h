@@ -13,8 +13,9 @@
 namespace TdmoB {
 
 // 7 from MG, PR, RS, RJ, SC or SP to any other state, 12 between other states; for the same state its
-// internal rate of today without NCM exceptions. Both states are trimmed and upper-cased.
-Moeda AliqIcmsInterestadual(const QString& uf_origem, const QString& uf_destino);
+// internal rate on the document's date `data` without NCM exceptions. Both states are trimmed and
+// upper-cased.
+Moeda AliqIcmsInterestadual(const QString& uf_origem, const QString& uf_destino, const QDateTime& data);
 
 // The internal rate of `uf` (compared exactly as given; anything but a state code gives 0) for a product
 // of NCM `ncm` on `dataNf`; `ppb`: made under the basic production process. Always sets `pFCP` and

@@ -12,6 +12,7 @@
 #include "taxrules/aliquotas_contribuicoes.h"
 #include "taxrules/cfop.h"
 #include "taxrules/cfop_interno.h"
+#include "taxrules/tabela_aliquotas.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -240,5 +241,6 @@ void TdmoB::Define_Pis_Cof_NF_simulado(int not_id) {
 }
 
 bool IcmsForaDaBaseCredito(QDate data) {
-    return data.isValid() && data >= QDate(2023, 5, 1);
+    return data.isValid() &&
+           TaxaVigente(TabelaAliquotasContribuicoes(), "BR", "icms-fora-base-credito", data).value_or(0) > 0;
 }

@@ -8,7 +8,8 @@
 #include <QDate>
 
 // Since 1 May 2023 (MP 1.159/2023, then Lei 14.592/2023: art. 3º, § 2º, III of Leis 10.637 and 10.833) the
-// ICMS charged on an acquisition, of goods or of freight alike, is no part of the PIS/COFINS credit base.
+// ICMS charged on an acquisition, of goods or of freight alike, is no part of the PIS/COFINS credit base
+// (the dated table of the contributions, tabela_aliquotas.h).
 bool IcmsForaDaBaseCredito(QDate data);
 
 namespace TdmoB {

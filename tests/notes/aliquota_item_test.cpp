@@ -1,5 +1,5 @@
 // The ICMS rate a note item starts with, by the company's and the partner's state, the operation, the
-// CST, the product and today's date; and the internal rate for substitution.
+// CST, the product and the note's date; and the internal rate for substitution.
 #include "core/varglobal.h"
 #include "notes/aliquota_item.h"
 #include "taxrules/aliquotas_icms.h"
@@ -30,7 +30,7 @@ TEST_F(AliquotaItem, AliquotaPorEstadoOperacaoCstEData) {
         const char* cst;
         int ct;
         const char* mat;
-        QDate hoje;
+        QDate dataNota;
         double esperada;
         char incid = 'S';
         bool diferimento = false;
@@ -83,28 +83,44 @@ TEST_F(AliquotaItem, AliquotaPorEstadoOperacaoCstEData) {
         {"233 sem incidência fora de BA e SE", "SP", "SP", "000", 233, "TV17", {2024, 2, 10}, 0, 'N'},
         {"119 com incidência", "BA", "PE", "000", 119, "TV17", {2024, 2, 10}, 12, 'S'},
     };
+    // The note's date rules, whatever today is: these rates were taken with today's date before, so a
+    // note of February 2024 typed in 2026 got the rates of 2026.
+    DataHoraServidor = QDateTime(QDate(2026, 12, 14), QTime(9, 0));
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         UFEmpresa = QString::fromLatin1(c.empresa);
-        DataHoraServidor = QDateTime(c.hoje, QTime(9, 0));
         const Moeda aliquota = AliqIcmsItemNota(QString::fromLatin1(c.uf), QString::fromLatin1(c.cst), c.ct,
                                                 QString::fromLatin1(c.mat), QChar::fromLatin1(c.incid),
-                                                c.diferimento, QStringLiteral("V"), false);
+                                                c.diferimento, QStringLiteral("V"), false, c.dataNota);
         EXPECT_EQ(aliquota, Moeda::DeDouble(c.esperada));
     }
+}
+
+// A note without a date yet is being made today: it takes today's rates.
+TEST_F(AliquotaItem, NotaSemDataTomaAsTaxasDeHoje) {
+    UFEmpresa = QStringLiteral("BA");
+    DataHoraServidor = QDateTime(QDate(2024, 2, 6), QTime(9, 0));
+    EXPECT_EQ(AliqIcmsItemNota("BA", "000", 203, "TV17", u'S', false, "V", false, QDate()), Moeda(19));
+    DataHoraServidor = QDateTime(QDate(2024, 2, 7), QTime(9, 0));
+    EXPECT_EQ(AliqIcmsItemNota("BA", "000", 203, "TV17", u'S', false, "V", false, QDate()),
+              Moeda::DeDouble(20.5));
 }
 
 TEST_F(AliquotaItem, EmpresaForaDeBahiaESergipeRecusada) {
     UFEmpresa = QStringLiteral("SP");
     Roteiro().EsperaMensagem(QStringLiteral("Não é possível emitir notas fiscais a partir de SP."));
-    EXPECT_EQ(AliqIcmsItemNota("SP", "000", 203, "TV17", u'S', false, "V", false), Moeda(-1));
+    EXPECT_EQ(AliqIcmsItemNota("SP", "000", 203, "TV17", u'S', false, "V", false, QDate(2024, 2, 10)),
+              Moeda(-1));
     // A CST without own ICMS answers before the company's state is looked at.
-    EXPECT_EQ(AliqIcmsItemNota("SP", "060", 203, "TV17", u'S', false, "V", false), Moeda());
+    EXPECT_EQ(AliqIcmsItemNota("SP", "060", 203, "TV17", u'S', false, "V", false, QDate(2024, 2, 10)),
+              Moeda());
 }
 
 TEST_F(AliquotaItem, InternaDeSubstituicaoPorDirecaoECst) {
-    const Moeda se = TdmoB::AliqIcmsInterestadual("SE", "SE");
-    ASSERT_GT(se, Moeda());
+    const QDate dia(2023, 4, 16);
+    const Moeda se = TdmoB::AliqIcmsInterestadual("SE", "SE", QDateTime(dia, QTime(0, 0)));
+    // Sergipe's 22 % of that day, not today's 19 %.
+    ASSERT_EQ(se, Moeda(22));
     const struct {
         int cfop;
         const char* cst;
@@ -116,7 +132,7 @@ TEST_F(AliquotaItem, InternaDeSubstituicaoPorDirecaoECst) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(std::to_string(c.cfop) + " " + c.cst);
-        EXPECT_EQ(AliqIcmsInternaST(c.cfop, QString::fromLatin1(c.cst), "SE"), c.comST ? se : Moeda());
+        EXPECT_EQ(AliqIcmsInternaST(c.cfop, QString::fromLatin1(c.cst), "SE", dia), c.comST ? se : Moeda());
     }
 }
 

@@ -314,7 +314,13 @@ TEST_F(ItemImpostos, ReducaoRecalculaBaseAliquotaEValor) {
     f.FormActivate();
     Valor(20);
     f.cmdICMS_RBCClick();
-    const Moeda aliq = AliqIcmsItemNota("BA", "020", 203, "TNIMP7834", u'S', false, "V", false);
+    // The rate of the note's own date.
+    const int ymd = TextoChar("select extract(year from not_dh)*10000+extract(month from not_dh)*100+"
+                              "extract(day from not_dh) from notas where not_id=7834")
+                        .toInt();
+    const QDate dataNota(ymd / 10000, ymd / 100 % 100, ymd % 100);
+    ASSERT_TRUE(dataNota.isValid());
+    const Moeda aliq = AliqIcmsItemNota("BA", "020", 203, "TNIMP7834", u'S', false, "V", false, dataNota);
     const double valor = 80 * aliq.ParaDouble() / 100;
     EXPECT_EQ(f.edtICMS_BC->text(), "80,0000");
     EXPECT_DOUBLE_EQ(ColunaItem(id, "mat_rbc_icms"), 20);

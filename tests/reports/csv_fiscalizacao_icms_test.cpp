@@ -3,6 +3,7 @@
 #include "reports/csv_fiscalizacao_icms.h"
 
 #include "core/textosql.h"
+#include "core/varglobal.h"
 #include "reports/quadro_relatorios.h"
 #include "tests/reports/banco_relatorios.h"
 #include "tests/support/banco_teste.h"
@@ -11,6 +12,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -142,6 +145,46 @@ TEST_F(CsvIcms, ItensPorCategoriaComCreditosETotais) {
         10);
     EXPECT_EQ(DataPrimeiraImportacao(QStringLiteral("FIIMP")), QStringLiteral("10/10/2023"));
     EXPECT_EQ(DataPrimeiraImportacao(QStringLiteral("FINUNCA")), QString());
+}
+
+// A media item bought in Bahia before the media headings left the reduced list (01/02/2017) credits the
+// reduced 7 %: the list is judged on the purchase's date. It was judged on today's, which took the
+// purchase out of the list and credited Bahia's 18 %.
+TEST_F(CsvIcms, MidiaCompradaAntesDoCorteCreditaACargaReduzida) {
+    const QDate corteAnterior = DataInicioMidiaBA;
+    DataInicioMidiaBA = QDate(2017, 2, 1);
+    Material("FIMIDIA", "8523.29.90", "MIDIA");
+    ExecutaTeste("update materiais set mat_pm='N',mat_origem='0',mat_unid='un' where mat_id='FIMIDIA'");
+    const struct {
+        QDate compra;
+        const char* taxa;
+        const char* credito;
+    } casos[] = {{{2017, 1, 31}, "7", "3,50"}, {{2017, 2, 1}, "18", "9,00"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.compra.toString().toStdString());
+        ApagaNotas(31320, 31329);
+        Nota({.id = 31320,
+              .num = 320,
+              .dh = QDateTime(c.compra, QTime(9, 0)),
+              .es = "E",
+              .uf = "BA",
+              .fis_cfop = 1102});
+        Item(31320, {.mat = "FIMIDIA", .quant = 2, .prven = 50, .cfop = 1102});
+        Nota({.id = 31321, .num = 321, .dh = QDateTime(Dia, QTime(13, 0))});
+        ItemN(31321, 1, {.mat = "FIMIDIA", .quant = 1, .prven = 100, .icms = 18}, 18);
+        const QStringList linhas = MontaCsvFiscalizacaoIcms(Dia, Dia);
+        const auto midia = std::find_if(linhas.begin(), linhas.end(), [](const QString& l) {
+            return l.contains(QStringLiteral(";FIMIDIA;"));
+        });
+        ASSERT_NE(midia, linhas.end());
+        const QStringList f = midia->split(u';');
+        ASSERT_EQ(f.size(), 40);
+        EXPECT_EQ(f[23], QStringLiteral("Outros"));
+        EXPECT_EQ(f.mid(34, 1), QStringList{QStringLiteral("BA")});
+        EXPECT_EQ(f.mid(38), (QStringList{QString::fromLatin1(c.taxa), QString::fromLatin1(c.credito)}));
+    }
+    ApagaNotas(31320, 31329);
+    DataInicioMidiaBA = corteAnterior;
 }
 
 TEST_F(CsvIcms, CompraDeUnidadeDoGrupoNaoDaCredito) {

@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -418,6 +419,28 @@ TEST_F(ConferenciaSpedContribBanco, AbrilDe2018LeAsColunasSimuladas) {
     EXPECT_EQ(de5102[2].cst, "01");
     EXPECT_EQ(de5102[2].valor, M(600));
     EXPECT_EQ(de5102[2].cofins, M(40.2977));
+}
+
+// An import's COFINS carries the extra point (10,65 until 2024, 10,45 in 2025); the EFD-Contribuições
+// file writes it at the plain 9,65 and the sheet must show the same figure. It kept 10,65 before.
+TEST_F(ConferenciaSpedContribBanco, ImportacaoComPontoAdicionalComoOArquivoEscreve) {
+    const struct {
+        QDate mes;
+        double aliquota, cofins;
+    } casos[] = {{{2024, 11, 1}, 10.65, 106.5}, {{2025, 3, 1}, 10.45, 104.5}, {{2015, 4, 1}, 8.6, 86}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.mes.toString().toStdString());
+        ApagaNotas(37000, 37099);
+        Nota({.id = 37050, .num = 50, .dh = Dia(c.mes, 12), .es = "E", .uf = "EX", .fis_cfop = 3102});
+        ItemPis(37050, 3102, 1000, "50", 1000, 21, c.cofins, c.aliquota);
+        std::vector<Linha> t;
+        SomasConfSpedContrib s;
+        LeConferenciaSpedContrib(c.mes, t, s);
+        const auto l = std::find_if(t.begin(), t.end(), [](const Linha& l) { return l.cfop == u"3102"; });
+        ASSERT_NE(l, t.end());
+        // Before May 2015 the rate was 7,6 (8,6 with the point).
+        EXPECT_EQ(l->cofins, c.mes < QDate(2015, 5, 1) ? M(76) : M(96.5));
+    }
 }
 
 // A cumulative-regime company's notes without items carry PIS/COFINS at its own rates (0,65 and 3 %): the

@@ -142,6 +142,16 @@ TEST_F(RegistroDI, AliquotasPisCofinsPelaDataDaDI) {
     // COFINS 96.50 at 9.65 % proposes PIS 21.00; 100 at 7.6 % proposes 21.71 (cut, not rounded).
     EXPECT_EQ(DI::PisSugerido(Moeda::DeDouble(96.5), depois.pis, depois.cofins1), Moeda(21));
     EXPECT_EQ(DI::PisSugerido(Moeda(100), antes.pis, antes.cofins1), Moeda::DeDouble(21.71));
+    // Lei 14.973/2024 brings the extra point down year by year: a 2025 declaration is offered 10,45, not
+    // 10,65; from 2028 the second rate is the plain one.
+    const struct {
+        QDate dia;
+        const char* comAdicional;
+    } anos[] = {{{2024, 12, 31}, "10,65%"}, {{2025, 1, 1}, "10,45%"}, {{2025, 7, 15}, "10,45%"},
+                {{2026, 1, 1}, "10,25%"},   {{2027, 1, 1}, "10,05%"}, {{2027, 12, 31}, "10,05%"},
+                {{2028, 1, 1}, "9,65%"}};
+    for (const auto& a : anos)
+        EXPECT_EQ(DI::AliquotasPorData(a.dia).texto2, a.comAdicional) << a.dia.toString().toStdString();
 }
 
 TEST_F(RegistroDI, LimitesDosValoresDaAdicaoEDoItem) {
@@ -285,7 +295,7 @@ TEST_F(TelaDI, NovaAdicaoDoUltimoFornecedorComAliquotasAntigas) {
         QList<double>({2, 801, 85044090, 12.35, 1.65, 7.6}));
 }
 
-TEST_F(TelaDI, AlterarValoresUsaAliquotasAtuaisERecusaPesoZero) {
+TEST_F(TelaDI, AlterarValoresUsaAliquotasDaDataDaDeclaracaoERecusaPesoZero) {
     TfrmDI_BD f;
     Roteiro().RespondeSN(true, "Deseja alterar os valores da adição selecionada?");
     Roteiro().Responde(TipoDialogo::PedeValor, Valor(0), "Digite o Peso da ADIÇÃO:");
@@ -309,11 +319,12 @@ TEST_F(TelaDI, AlterarValoresUsaAliquotasAtuaisERecusaPesoZero) {
     Roteiro().Responde(TipoDialogo::PedeValor, Valor(213), "Digite o Valor do COFINS da Adição:");
     Roteiro().Responde(TipoDialogo::PedeValor, Valor(42), "Digite o Valor do PIS da Adição:");
     f.Alterarvalores1Click();
-    // The declaration is of April 2015, but changing values offers the current rates.
-    EXPECT_EQ(Roteiro().Mostrados()[4].opcoes, QStringList({"9,65%", "10,65%"}));
+    // The declaration is of April 2015: changing its values offers that date's rates. This asserted today's
+    // rates (9,65 and 10,65) before, which charged a 2015 import at a law of later.
+    EXPECT_EQ(Roteiro().Mostrados()[4].opcoes, QStringList({"7,6%", "8,6%"}));
     EXPECT_EQ(
         Colunas("ad_peso,ad_ipi,ad_pis_aliq,ad_pis,ad_cofins_aliq,ad_cofins", "di_adicao where ad_id=101"),
-        QList<double>({70, 5, 2.1, 42, 10.65, 213}));
+        QList<double>({70, 5, 1.65, 42, 8.6, 213}));
 }
 
 TEST_F(TelaDI, ItemAlteradoERemovidoPelaTela) {

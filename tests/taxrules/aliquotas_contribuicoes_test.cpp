@@ -89,7 +89,29 @@ TEST(AliquotasContribuicoes, PisCofinsImportacaoPelaData) {
         EXPECT_EQ(AliquotaCofinsImportacao(c.dia), Moeda::DeDouble(c.cofins))
             << c.dia.toString().toStdString();
     }
-    EXPECT_EQ(AdicionalCofinsImportacao(), Moeda(1));
+}
+
+// The extra point of COFINS-Importação: 1 until 2024, then Lei 14.973/2024's 0,8, 0,6 and 0,4, none from
+// 2028. This asserted 1 on every date, which offered a 2025 DI 10,65 instead of 10,45.
+TEST(AliquotasContribuicoes, AdicionalCofinsImportacaoPeloAno) {
+    const struct {
+        QDate dia;
+        double adicional;
+    } casos[] = {
+        {{2015, 4, 30}, 1},   {{2020, 3, 1}, 1},     {{2024, 12, 31}, 1}, {{2025, 1, 1}, 0.8},
+        {{2025, 6, 30}, 0.8}, {{2025, 12, 31}, 0.8}, {{2026, 1, 1}, 0.6}, {{2026, 12, 14}, 0.6},
+        {{2027, 1, 1}, 0.4},  {{2027, 12, 31}, 0.4}, {{2028, 1, 1}, 0},   {{2031, 5, 1}, 0},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(AdicionalCofinsImportacao(c.dia), Moeda::DeDouble(c.adicional))
+            << c.dia.toString().toStdString();
+    EXPECT_EQ(AliquotaCofinsImportacao(QDate(2025, 3, 10)) + AdicionalCofinsImportacao(QDate(2025, 3, 10)),
+              Moeda::DeDouble(10.45));
+}
+
+TEST(AliquotasContribuicoes, ZonaFranca) {
+    EXPECT_EQ(AliquotaPisZonaFranca(), Moeda(1));
+    EXPECT_EQ(AliquotaCofinsZonaFranca(), Moeda::DeDouble(4.6));
 }
 
 } // namespace

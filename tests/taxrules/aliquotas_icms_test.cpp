@@ -53,7 +53,8 @@ struct CasoInterno {
 
 Moeda FcpEsperado(const QString& uf, const QDateTime& data) {
     if (uf == u"AL") return Moeda(1);
-    if (uf == u"RJ") return data >= Dia(30, 3, 2016) ? Moeda(2) : Moeda(1);
+    // Lei Complementar 167/2015: 2 points from 28/03/2016 (this said 30/03 before).
+    if (uf == u"RJ") return data >= Dia(28, 3, 2016) ? Moeda(2) : Moeda(1);
     return Moeda();
 }
 
@@ -89,12 +90,14 @@ TEST_F(Aliquotas, InternaDeCadaEstadoNoDiaDaMudanca) {
         {"CE", false, Comum, Dia(1, 1, 2024), 20},
         {"CE", false, Computador, Dia(1, 1, 2024), 7, 0.3889},
         {"CE", false, QStringLiteral("84713012"), Dia(1, 1, 2020), 7, 0.3889},
-        {"DF", false, Comum, Dia(20, 1, 2024, 23, 59), 18},
-        {"DF", false, Comum, Dia(21, 1, 2024), 20},
+        // Lei 7.326/2023 took effect on 22/01/2024 (Ato Declaratório Interpretativo SUREC 1/2024); the
+        // table said 21/01.
+        {"DF", false, Comum, Dia(21, 1, 2024, 23, 59), 18},
+        {"DF", false, Comum, Dia(22, 1, 2024), 20},
         {"DF", false, QStringLiteral("85176299"), Dia(1, 1, 2024), 12},
         // Phones are in the DF headings but never take its rate.
-        {"DF", false, Celular, Dia(20, 1, 2024), 18},
-        {"DF", false, Celular, Dia(21, 1, 2024), 20},
+        {"DF", false, Celular, Dia(21, 1, 2024), 18},
+        {"DF", false, Celular, Dia(22, 1, 2024), 20},
         {"ES", true, Computador, Dia(1, 1, 2024), 17},
         {"GO", false, Comum, Dia(31, 3, 2024, 23, 59), 17},
         {"GO", false, Comum, Dia(1, 4, 2024), 19},
@@ -104,6 +107,10 @@ TEST_F(Aliquotas, InternaDeCadaEstadoNoDiaDaMudanca) {
         {"MA", false, Comum, Dia(18, 2, 2024, 23, 59), 20},
         {"MA", false, Comum, Dia(19, 2, 2024), 22},
         {"MA", false, Computador, Dia(19, 2, 2024), 12},
+        // Lei 12.426/2024.
+        {"MA", false, Comum, Dia(22, 2, 2025, 23, 59), 22},
+        {"MA", false, Comum, Dia(23, 2, 2025), 23},
+        {"MA", false, Comum, Dia(14, 12, 2026), 23},
         {"MG", true, Computador, Dia(1, 1, 2024), 7},
         {"MG", false, Computador, Dia(1, 1, 2024), 18},
         {"MG", true, Comum, Dia(1, 1, 2024), 18},
@@ -121,25 +128,52 @@ TEST_F(Aliquotas, InternaDeCadaEstadoNoDiaDaMudanca) {
         {"PI", false, Comum, Dia(7, 3, 2023, 23, 59), 18},
         {"PI", false, Comum, Dia(8, 3, 2023), 21},
         {"PI", false, Computador, Dia(8, 3, 2023), 12},
+        // Lei 8.558/2024.
+        {"PI", false, Comum, Dia(31, 3, 2025, 23, 59), 21},
+        {"PI", false, Comum, Dia(1, 4, 2025), 22.5},
+        {"PI", false, Comum, Dia(14, 12, 2026), 22.5},
         {"PR", false, Comum, Dia(12, 3, 2023, 23, 59), 18},
         {"PR", false, Comum, Dia(13, 3, 2023), 19},
-        {"PR", false, Comum, Dia(11, 3, 2024, 23, 59), 19},
-        {"PR", false, Comum, Dia(12, 3, 2024), 19.5},
-        {"RJ", false, Comum, Dia(29, 3, 2016, 23, 59), 18},
-        {"RJ", false, Comum, Dia(30, 3, 2016), 18},
+        // Lei 21.850/2023, republished on 19/12/2023, from 18/03/2024 (Decreto 5.143/2024); the table said
+        // 12/03.
+        {"PR", false, Comum, Dia(12, 3, 2024), 19},
+        {"PR", false, Comum, Dia(17, 3, 2024, 23, 59), 19},
+        {"PR", false, Comum, Dia(18, 3, 2024), 19.5},
+        {"RJ", false, Comum, Dia(27, 3, 2016, 23, 59), 18},
+        {"RJ", false, Comum, Dia(28, 3, 2016), 18},
         {"RJ", false, Comum, Dia(19, 3, 2024, 23, 59), 18},
-        {"RJ", false, Comum, Dia(20, 3, 2024), 22},
+        // Lei 10.253/2023 raised the general rate from 18 to 20 %, the FECP's 2 on top: 22 % in all. This
+        // asserted 22 as the rate, so the fund was added twice (24 %).
+        {"RJ", false, Comum, Dia(20, 3, 2024), 20},
+        {"RJ", false, Comum, Dia(14, 12, 2026), 20},
         {"RJ", true, Comum, Dia(20, 3, 2024), 7},
-        {"RJ", true, QStringLiteral("85171300"), Dia(20, 3, 2024), 22},
+        {"RJ", true, QStringLiteral("85171300"), Dia(20, 3, 2024), 20},
         {"RN", false, Comum, Dia(31, 3, 2023, 23, 59), 18},
         {"RN", false, Comum, Dia(1, 4, 2023), 20},
         {"RN", false, Comum, Dia(31, 12, 2023, 23, 59), 20},
         {"RN", false, Comum, Dia(1, 1, 2024), 18},
+        // Lei 11.999/2024.
+        {"RN", false, Comum, Dia(19, 3, 2025, 23, 59), 18},
+        {"RN", false, Comum, Dia(20, 3, 2025), 20},
+        // Leis 5.629 and 5.634/2023: 19,5 % from 12/01/2024 (17,5 % in 2023). This asserted 18 % from
+        // 01/01/2024, a figure no law of the state gave.
+        {"RO", false, Comum, Dia(15, 7, 2023), 17.5},
         {"RO", false, Comum, Dia(31, 12, 2023, 23, 59), 17.5},
-        {"RO", false, Comum, Dia(1, 1, 2024), 18},
+        {"RO", false, Comum, Dia(11, 1, 2024, 23, 59), 17.5},
+        {"RO", false, Comum, Dia(12, 1, 2024), 19.5},
+        {"RO", false, Comum, Dia(14, 12, 2026), 19.5},
         {"RR", false, Comum, Dia(29, 3, 2023, 23, 59), 17},
         {"RR", false, Comum, Dia(30, 3, 2023), 20},
-        {"RS", true, Computador, Dia(1, 1, 2024), 18},
+        // 18 % from 2016 to 2020 (Leis 14.743/2015 and 15.238/2018), 17,5 % in 2021 (Lei 15.576/2020), 17 %
+        // from 2022 (Lei 8.820/1989). This asserted 18 % on every date.
+        {"RS", false, Comum, Dia(31, 12, 2015, 23, 59), 17},
+        {"RS", false, Comum, Dia(1, 1, 2016), 18},
+        {"RS", false, Comum, Dia(15, 6, 2018), 18},
+        {"RS", false, Comum, Dia(31, 12, 2020, 23, 59), 18},
+        {"RS", false, Comum, Dia(1, 1, 2021), 17.5},
+        {"RS", false, Comum, Dia(31, 12, 2021, 23, 59), 17.5},
+        {"RS", false, Comum, Dia(1, 1, 2022), 17},
+        {"RS", true, Computador, Dia(1, 1, 2024), 17},
         {"SC", false, Comum, Dia(1, 1, 2024), 17},
         {"SC", false, QStringLiteral("84713019"), Dia(1, 1, 2024), 12},
         {"SE", false, Comum, Dia(19, 3, 2023, 23, 59), 18},
@@ -209,22 +243,38 @@ TEST_F(Aliquotas, Interestadual) {
         {"RS", "go", 7},
         {"MG", "RJ", 12},
         {"AM", "SP", 12},
-        {"BA", "BA", 20.5}, // Bahia's own rate today
+        {"BA", "BA", 20.5}, // Bahia's own rate on the document's date
         {"SP", "sp", 18},
-        {"rj", "RJ", 22},
+        {"rj", "RJ", 20},
         // Same state: no NCM exception, so Ceará's list never applies.
         {"CE", "CE", 20},
         {"XX", "XX", 0},
         {"", "", 0},
     };
     for (const auto& c : casos)
-        EXPECT_EQ(TdmoB::AliqIcmsInterestadual(c.origem, c.destino), M(c.aliquota))
+        EXPECT_EQ(TdmoB::AliqIcmsInterestadual(c.origem, c.destino, Dia(1, 6, 2024)), M(c.aliquota))
             << c.origem << "->" << c.destino;
+}
 
-    DataHoraServidor = Dia(6, 2, 2024, 23, 59);
-    EXPECT_EQ(TdmoB::AliqIcmsInterestadual("BA", "BA"), M(19));
-    DataHoraServidor = Dia(7, 2, 2024);
-    EXPECT_EQ(TdmoB::AliqIcmsInterestadual("BA", "BA"), M(20.5));
+// Inside one state the rate is the one of the document's date, whatever today is: this took today's.
+TEST_F(Aliquotas, MesmoEstadoPelaDataDoDocumento) {
+    DataHoraServidor = Dia(14, 12, 2026, 10);
+    EXPECT_EQ(TdmoB::AliqIcmsInterestadual("BA", "BA", Dia(6, 2, 2024, 23, 59)), M(19));
+    EXPECT_EQ(TdmoB::AliqIcmsInterestadual("BA", "BA", Dia(7, 2, 2024)), M(20.5));
+    EXPECT_EQ(TdmoB::AliqIcmsInterestadual("RS", "RS", Dia(10, 5, 2019)), M(18));
+    EXPECT_EQ(TdmoB::AliqIcmsInterestadual("RS", "RS", Dia(10, 5, 2021)), M(17.5));
+    EXPECT_EQ(TdmoB::AliqIcmsInterestadual("RS", "RS", Dia(10, 5, 2022)), M(17));
+    // Between two states the date changes nothing.
+    EXPECT_EQ(TdmoB::AliqIcmsInterestadual("RS", "BA", Dia(10, 5, 2019)), M(7));
+}
+
+// DIFAL to an RJ consumer on R$ 1.000,00 from another state at 12 %: the destination's 20 % less 12 %,
+// and the FECP's 2 % apart (R$ 80,00 and R$ 20,00); R$ 20,00 more was charged while the rate held 22.
+TEST_F(Aliquotas, DifalDoConsumidorDoRioComFecpAParte) {
+    Moeda fcp, fator;
+    const Moeda interna = TdmoB::AliqIcmsInterna("RJ", false, Comum, fcp, Dia(10, 6, 2025), fator);
+    EXPECT_EQ(Moeda(1000) * (interna - Moeda(12)) / Moeda(100), Moeda(80));
+    EXPECT_EQ(Moeda(1000) * fcp / Moeda(100), Moeda(20));
 }
 
 } // namespace

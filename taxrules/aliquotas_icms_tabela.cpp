@@ -1,0 +1,106 @@
+// The dated ICMS internal rates of each state as data, each beside its act. Rules: "geral" the rate of
+// goods without a rate of their own; "fcp" the poverty fund's points charged on top of it; "reduzida" and
+// "lista..." the reduced loads of the states' NCM lists (ncm_excecoes.h, core/ncmestados.h); "ppb" goods
+// made under the basic production process; "fator-difal" Ceará's share of the DIFAL base. The rows of "BR"
+// are the Union's: the interstate rates and the destination's share of the DIFAL.
+#include "taxrules/tabela_aliquotas.h"
+
+namespace {
+
+// clang-format off
+const LinhaTabelaAliquotas Linhas[] = {
+    // Between states, and the destination's share of a sale to a final consumer of another state.
+    {"BR", "interestadual", {}, 12, "Resolução do Senado Federal 22/1989, art. 1º"},
+    {"BR", "interestadual-sul-sudeste", {}, 7, "Resolução do Senado Federal 22/1989, art. 1º, parágrafo único, II"},
+    {"BR", "partilha-destino", {2016, 1, 1}, 40, "Emenda Constitucional 87/2015, ADCT art. 99, II, em 2016"},
+    {"BR", "partilha-destino", {2017, 1, 1}, 60, "Emenda Constitucional 87/2015, ADCT art. 99, III, em 2017"},
+    {"BR", "partilha-destino", {2018, 1, 1}, 80, "Emenda Constitucional 87/2015, ADCT art. 99, IV, em 2018"},
+    {"BR", "partilha-destino", {2019, 1, 1}, 100, "Emenda Constitucional 87/2015, ADCT art. 99 e art. 155, § 2º, VIII, a partir de 2019"},
+    {"AC", "geral", {}, 17, "Lei Complementar 55/1997 (AC), art. 18, I"},
+    {"AC", "geral", {2023, 4, 1}, 19, "Lei Complementar 422/2022 (AC), efeitos a partir de 01/04/2023"},
+    {"AL", "geral", {}, 17, "Lei 5.900/1996 (AL)"},
+    {"AL", "geral", {2023, 4, 1}, 19, "Lei 8.779/2022 (AL), efeitos a partir de 01/04/2023"},
+    {"AL", "fcp", {}, 1, "Lei 6.558/2004 (AL), art. 2º-A (adicional de 1 % ao FECOEP, Lei 7.767/2015, a partir de 01/01/2016)"},
+    {"AM", "geral", {}, 18, "Lei Complementar 19/1997 (AM)"},
+    {"AM", "geral", {2023, 3, 29}, 20, "Lei Complementar 242/2022 (AM), efeitos a partir de 29/03/2023"},
+    {"AP", "geral", {}, 18, "Lei 400/1997 (AP)"},
+    {"BA", "geral", {}, 18, "Lei 7.014/1996 (BA), art. 15, I"},
+    {"BA", "geral", {2023, 3, 22}, 19, "Lei 14.527/2022 (BA), efeitos a partir de 22/03/2023"},
+    {"BA", "geral", {2024, 2, 7}, 20.5, "Lei 14.629/2023 (BA), efeitos a partir de 07/02/2024"},
+    {"BA", "reduzida", {}, 12, "RICMS/BA (Decreto 13.780/2012), art. 266, XIII: carga de 12 % dos itens de informática, telecomunicação e automação"},
+    {"CE", "geral", {}, 18, "Lei 12.670/1996 (CE), art. 44, I"},
+    {"CE", "geral", {2024, 1, 1}, 20, "Lei 18.305/2023 (CE), efeitos a partir de 01/01/2024"},
+    {"CE", "lista", {}, 7, "RICMS/CE (Decreto 24.569/1997): carga de 7 % dos produtos de informática e automação"},
+    {"CE", "fator-difal", {}, 0.3889, "RICMS/CE (Decreto 24.569/1997): a mesma carga de 7 % sobre a alíquota de 18 % na base do DIFAL"},
+    {"DF", "geral", {}, 18, "Lei 1.254/1996 (DF), art. 18, II"},
+    {"DF", "geral", {2024, 1, 22}, 20, "Lei 7.326/2023 (DF), efeitos a partir de 22/01/2024 (Ato Declaratório Interpretativo SUREC 1/2024)"},
+    {"DF", "lista", {}, 12, "Lei 1.254/1996 (DF), art. 18: 12 % dos produtos de informática e telecomunicação"},
+    {"ES", "geral", {}, 17, "Lei 7.000/2001 (ES), art. 20, II"},
+    {"GO", "geral", {}, 17, "Lei 11.651/1991 (GO), art. 27, I"},
+    {"GO", "geral", {2024, 4, 1}, 19, "Lei 22.460/2023 (GO), efeitos a partir de 01/04/2024"},
+    {"GO", "lista", {}, 7, "RCTE/GO (Decreto 4.852/1997), Anexo IX, art. 8º, XIII: carga de 7 % dos produtos de informática, telecomunicação ou automação do Apêndice IV"},
+    {"MA", "geral", {}, 18, "Lei 7.799/2002 (MA), art. 23, I"},
+    {"MA", "geral", {2023, 4, 1}, 20, "Lei 11.867/2022 (MA), efeitos a partir de 01/04/2023"},
+    {"MA", "geral", {2024, 2, 19}, 22, "Lei 12.120/2023 (MA), efeitos a partir de 19/02/2024"},
+    {"MA", "geral", {2025, 2, 23}, 23, "Lei 12.426/2024 (MA), efeitos a partir de 23/02/2025"},
+    {"MA", "lista", {}, 12, "Lei 7.799/2002 (MA), art. 23: 12 % dos produtos de informática"},
+    {"MG", "geral", {}, 18, "Lei 6.763/1975 (MG), art. 12, I, e"},
+    {"MG", "lista-ppb", {}, 7, "RICMS/MG (Decreto 43.080/2002), Anexo IV: carga de 7 % dos produtos de informática fabricados conforme o PPB"},
+    {"MS", "geral", {}, 17, "Lei 1.810/1997 (MS), art. 41, I"},
+    {"MT", "geral", {}, 17, "Lei 7.098/1998 (MT), art. 14, I"},
+    {"PA", "geral", {}, 17, "Lei 5.530/1989 (PA)"},
+    {"PA", "geral", {2023, 3, 16}, 19, "Lei 9.755/2022 (PA), efeitos a partir de 16/03/2023"},
+    {"PB", "geral", {}, 18, "Lei 6.379/1996 (PB), art. 11, I"},
+    {"PB", "geral", {2024, 1, 1}, 20, "Lei 12.788/2023 (PB), efeitos a partir de 01/01/2024"},
+    {"PB", "lista", {}, 7, "RICMS/PB (Decreto 18.930/1997): carga de 7 % dos produtos de informática"},
+    {"PE", "geral", {}, 18, "Lei 15.730/2016 (PE), art. 15, I"},
+    {"PE", "geral", {2024, 1, 1}, 20.5, "Lei 18.305/2023 (PE), efeitos a partir de 01/01/2024"},
+    {"PE", "lista-7", {}, 7.41, "Lei 11.283/1995 (PE) e Decreto 14.876/1991 (PE), Anexo 42-B: produtos de informática de alíquota reduzida"},
+    {"PE", "lista-12", {}, 12.7, "Decreto 14.876/1991 (PE), art. 25: demais produtos de informática de alíquota reduzida"},
+    {"PI", "geral", {}, 18, "Lei 4.257/1989 (PI), art. 23, I"},
+    {"PI", "geral", {2023, 3, 8}, 21, "Lei Complementar 269/2022 (PI), efeitos a partir de 08/03/2023"},
+    {"PI", "geral", {2025, 4, 1}, 22.5, "Lei 8.558/2024 (PI), efeitos a partir de 01/04/2025"},
+    {"PI", "lista", {}, 12, "Lei 4.257/1989 (PI), art. 23: 12 % dos produtos de informática"},
+    {"PR", "geral", {}, 18, "Lei 11.580/1996 (PR), art. 14, VI"},
+    {"PR", "geral", {2023, 3, 13}, 19, "Lei 21.308/2022 (PR), efeitos a partir de 13/03/2023"},
+    {"PR", "geral", {2024, 3, 18}, 19.5, "Lei 21.850/2023 (PR), republicada no DOE de 19/12/2023; Decreto 5.143/2024, efeitos a partir de 18/03/2024"},
+    {"RJ", "geral", {}, 18, "Lei 2.657/1996 (RJ), art. 14, VI"},
+    {"RJ", "geral", {2024, 3, 20}, 20, "Lei 10.253/2023 (RJ), publicada em 21/12/2023, efeitos a partir de 20/03/2024"},
+    {"RJ", "fcp", {}, 1, "Lei 4.056/2002 (RJ), adicional de 1 ponto ao FECP desde 09/01/2003"},
+    {"RJ", "fcp", {2016, 3, 28}, 2, "Lei Complementar 167/2015 (RJ), FECP de 2 pontos a partir de 28/03/2016 (Resolução SEFAZ 987/2016); Lei Complementar 210/2023"},
+    {"RJ", "ppb", {}, 7, "Lei 4.531/2005 (RJ): 7 % dos produtos de informática fabricados conforme o PPB"},
+    {"RN", "geral", {}, 18, "Lei 6.968/1996 (RN), art. 27, I"},
+    {"RN", "geral", {2023, 4, 1}, 20, "Lei 11.314/2022 (RN), de 01/04/2023 a 31/12/2023"},
+    {"RN", "geral", {2024, 1, 1}, 18, "Lei 6.968/1996 (RN), art. 27, I, findo o prazo da Lei 11.314/2022 em 31/12/2023"},
+    {"RN", "geral", {2025, 3, 20}, 20, "Lei 11.999/2024 (RN), efeitos a partir de 20/03/2025"},
+    {"RO", "geral", {}, 17.5, "Lei 688/1996 (RO), art. 27, I, e"},
+    {"RO", "geral", {2024, 1, 12}, 19.5, "Lei 5.629/2023 e Lei 5.634/2023 (RO), efeitos a partir de 12/01/2024 (Decreto 29.048/2024)"},
+    {"RR", "geral", {}, 17, "Lei 59/1993 (RR)"},
+    {"RR", "geral", {2023, 3, 30}, 20, "Lei 1.767/2022 (RR), efeitos a partir de 30/03/2023"},
+    {"RS", "geral", {}, 17, "Lei 8.820/1989 (RS), art. 27, X"},
+    {"RS", "geral", {2016, 1, 1}, 18, "Lei 14.743/2015 (RS), de 01/01/2016, prorrogada até 31/12/2020 pela Lei 15.238/2018"},
+    {"RS", "geral", {2021, 1, 1}, 17.5, "Lei 15.576/2020 (RS), de 01/01/2021 a 31/12/2021"},
+    {"RS", "geral", {2022, 1, 1}, 17, "Lei 8.820/1989 (RS), art. 27, X, findo o prazo da Lei 15.576/2020 em 31/12/2021"},
+    {"SC", "geral", {}, 17, "Lei 10.297/1996 (SC), art. 19, I"},
+    {"SC", "lista", {}, 12, "Lei 10.297/1996 (SC), art. 19, III: 12 % dos produtos de informática"},
+    {"SE", "geral", {}, 17, "Lei 3.796/1996 (SE), art. 18, I"},
+    {"SE", "geral", {2015, 12, 22}, 18, "Lei 8.040/2015 (SE), efeitos a partir de 22/12/2015"},
+    {"SE", "geral", {2023, 3, 20}, 22, "Lei 9.120/2022 (SE), efeitos a partir de 20/03/2023"},
+    {"SE", "geral", {2023, 4, 17}, 19, "Lei 9.176/2023 (SE), de 31/03/2023; Decreto 295/2023"},
+    {"SE", "reduzida", {}, 7, "RICMS/SE (Decreto 21.400/2002): carga de 7 % dos itens de informática"},
+    {"SE", "reduzida", {2020, 1, 1}, 12, "RICMS/SE (Decreto 21.400/2002): carga de 12 % dos itens de informática a partir de 01/01/2020"},
+    {"SP", "geral", {}, 18, "Lei 6.374/1989 (SP), art. 34"},
+    {"SP", "lista", {}, 12, "Lei 6.374/1989 (SP), art. 34, § 1º; RICMS/SP (Decreto 45.490/2000), art. 54: 12 % dos produtos de informática e automação"},
+    {"SP", "ppb", {}, 12, "RICMS/SP (Decreto 45.490/2000), art. 54: 12 % dos produtos de informática fabricados conforme o PPB"},
+    {"SP", "85423190", {2022, 4, 26}, 13.3, "RICMS/SP (Decreto 45.490/2000), Anexo II: carga de 13,3 % dos circuitos integrados 8542.31.90 a partir de 26/04/2022"},
+    {"SP", "85423190", {2023, 1, 16}, -1, "RICMS/SP (Decreto 45.490/2000), Anexo II: carga de 13,3 % até 15/01/2023"},
+    {"TO", "geral", {}, 18, "Lei 1.287/2001 (TO), art. 27, I"},
+    {"TO", "geral", {2023, 4, 1}, 20, "Medida Provisória 33/2022 (TO), efeitos a partir de 01/04/2023; Lei 4.141/2023 (TO)"},
+};
+// clang-format on
+
+} // namespace
+
+std::span<const LinhaTabelaAliquotas> TabelaAliquotasIcms() {
+    return Linhas;
+}
