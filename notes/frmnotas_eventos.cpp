@@ -171,7 +171,7 @@ void TfrmNotaS::CancelarNotaFiscal(int not_id) {
     } else if (codigo == 217) {
         // voided already by a cancellation whose local part failed: not asked again
         if (n.status != NotaCodigos::StatusInutilizada && !TModNotaEventos::InutilizaNro(not_id)) {
-            MostraMensagem(QStringLiteral("Não é possível inutilizar esse número."));
+            MostraMensagem(MsgCancelamentoSemNotaNaSefaz);
             return;
         }
     } else if (codigo == 101) {
