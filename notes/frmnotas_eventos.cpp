@@ -18,6 +18,7 @@
 #include "notes/frmnotas.h"
 #include "notes/frmnotas_cce.h"
 #include "notes/impressao_nota.h"
+#include "notes/mensagens_cancelamento.h"
 #include "notes/notas_estados.h"
 #include "notes/numeros_nota.h"
 #include "production/numeros_serie.h"

@@ -9,6 +9,7 @@
 #include "fiscaldocs/transmissao.h"
 #include "notes/contas_nota.h"
 #include "notes/frmnotas.h"
+#include "notes/mensagens_cancelamento.h"
 #include "shell/modulob_inicio.h"
 #include "shell/principal_regras.h"
 #include "tests/core/dialogos_qt_teste.h"

@@ -241,18 +241,26 @@ TEST_F(TelaLotes, BarraComUmSoLayoutEEscapeNaoFechaATela) {
         f.MouseSobreLotes();
         f.layout()->activate();
         QCoreApplication::processEvents();
+        // to be looked at: ZORB_TESTES_TELAS=<folder>
+        if (const QString pasta = qEnvironmentVariable("ZORB_TESTES_TELAS"); !pasta.isEmpty())
+            f.grab().save(pasta + QStringLiteral("/lotes_visao_%1.png").arg(int(visao)));
         for (QPushButton* b : f.pan1->findChildren<QPushButton*>()) {
             if (b->isHidden()) continue;
             const QRect lugar(b->mapTo(&f, QPoint()), b->size());
             if (b == f.cmdApagar) apagar = lugar;
             if (b == f.cmdCancelar_Apagar) cancelar = lugar;
-            const auto [it, novo] = lugares.try_emplace(b->objectName(), lugar);
-            EXPECT_EQ(it->second, lugar) << b->objectName().toStdString() << " " << int(visao);
-            (void)novo;
-            for (const auto& [nome, outro] : lugares.asKeyValueRange())
-                if (nome != b->objectName())
-                    EXPECT_FALSE(outro.intersects(lugar))
-                        << nome.toStdString() << " / " << b->objectName().toStdString();
+            // the same place in every view where it shows
+            if (lugares.contains(b->objectName())) {
+                EXPECT_EQ(lugares.value(b->objectName()), lugar)
+                    << b->objectName().toStdString() << " " << int(visao);
+            } else {
+                lugares.insert(b->objectName(), lugar);
+            }
+            for (auto outro = lugares.cbegin(); outro != lugares.cend(); ++outro) {
+                if (outro.key() == b->objectName()) continue;
+                EXPECT_FALSE(outro.value().intersects(lugar))
+                    << outro.key().toStdString() << " / " << b->objectName().toStdString();
+            }
         }
     }
     ASSERT_TRUE(apagar.isValid());

@@ -141,7 +141,9 @@ TEST_F(BuscaPessoa, DigitarPosicionaPelaColunaDaEntrada) {
 }
 
 // The message is shown whole inside the form: every line within its width and height.
-void MensagemInteira(const QLabel& rotulo, const QWidget& forma) {
+void MensagemInteira(const QLabel& rotulo, QWidget& forma) {
+    if (const QString pasta = qEnvironmentVariable("ZORB_TESTES_TELAS"); !pasta.isEmpty())
+        forma.grab().save(pasta + QStringLiteral("/busca_pessoa_sem_resultado.png"));
     const QRect area = rotulo.geometry();
     EXPECT_TRUE(forma.rect().contains(area)) << area.x() << "," << area.width();
     const int largura = rotulo.fontMetrics().horizontalAdvance(rotulo.text());
