@@ -283,7 +283,7 @@ TEST_F(Web, DownloadIncompletoMantemOArquivoAnterior) {
         {"conexão cai antes do tamanho anunciado",
          {200, "application/octet-stream", kb800, 1000 * 1024},
          false,
-         "Recebidos"},
+         "a transferência foi interrompida antes do fim"},
         {"completo, mas menor que o esperado menos 500 KB",
          {200, "application/octet-stream", kb400},
          false,
