@@ -62,9 +62,28 @@ size_t AcumulaBytes(char* dados, size_t tamanho, size_t n, void* destino) {
     return tamanho * n;
 }
 
-QString TextoErro(CURLcode codigo, const char* /*erro*/) {
+QString TextoStatusHttp(long status) {
+    QString causa;
+    if (status == 404 || status == 410)
+        causa = QStringLiteral("o arquivo não está publicado no servidor");
+    else if (status == 401 || status == 403)
+        causa = QStringLiteral("acesso recusado pelo servidor");
+    else if (status >= 500)
+        causa = QStringLiteral("o servidor está com falha ou fora de serviço");
+    else
+        causa = QStringLiteral("o servidor recusou o pedido");
+    return causa + QStringLiteral(" (HTTP %1)").arg(status);
+}
+
+QString TextoErro(CURLcode codigo, const char* /*erro*/, long status) {
     QString causa;
     switch (codigo) {
+    case CURLE_HTTP_RETURNED_ERROR:
+        // the status says more than libcurl's code, which the support doesn't need then
+        return TextoStatusHttp(status) + u'.';
+    case CURLE_PARTIAL_FILE:
+        causa = QStringLiteral("a transferência foi interrompida antes do fim");
+        break;
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
         causa = QStringLiteral("endereço não encontrado (verifique o endereço e a conexão com a internet)");

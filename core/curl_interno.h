@@ -53,7 +53,11 @@ CURLcode Transfere(CURL* c, const QString& quem, int prazoSilencio, Progresso pr
 QString ServidorDe(const QByteArray& url);
 
 // The failure's cause in Portuguese, by libcurl's code (its own text is English): the one place
-// every transfer's failure is told from.
-QString TextoErro(CURLcode codigo, const char* erro);
+// every transfer's failure is told from. `status`: the HTTP status a refused request came back with
+// (CURLE_HTTP_RETURNED_ERROR), told in words too.
+QString TextoErro(CURLcode codigo, const char* erro, long status = 0);
+// An HTTP status that is not a success, in words with its number ("o arquivo não está publicado no
+// servidor (HTTP 404)").
+QString TextoStatusHttp(long status);
 
 } // namespace curl_interno

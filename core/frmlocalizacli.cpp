@@ -142,9 +142,11 @@ TfrmLocalizaCli::TfrmLocalizaCli(QWidget* pai) : QDialog(pai) {
     chkF->setGeometry(edt->geometry().right() + 1 + Margem, topoCaixas, 90, alturaCaixa);
     chkVNF->setGeometry(chkF->geometry().right() + 1, topoCaixas,
                         largura - Margem - chkF->geometry().right() - 1, alturaCaixa);
-    labNenhuma->setGeometry(chkF->x(), topoRotulos, largura - Margem - chkF->x(),
-                            labValor->sizeHint().height());
-    const int topoGrade = topoCaixas + alturaCaixa + Margem;
+    // A row of its own across the form: beside the boxes a long name or field cut the message.
+    const int topoAviso = topoCaixas + alturaCaixa + 2;
+    labNenhuma->setWordWrap(true);
+    labNenhuma->setGeometry(Margem, topoAviso, largura - 2 * Margem, 2 * labValor->sizeHint().height());
+    const int topoGrade = labNenhuma->geometry().bottom() + 1 + 2;
     grd->setGeometry(Margem, topoGrade, largura - 2 * Margem, 400);
     const int topoBotoes = grd->geometry().bottom() + 1 + Margem;
     setFixedSize(largura, topoBotoes + AlturaBotao + Margem);

@@ -1,4 +1,5 @@
 #include "core/relogio_empresa.h"
+#include "core/mes_fechado.h"
 
 #include "core/bdfb.h"
 #include "core/documentos.h"
@@ -69,6 +70,11 @@ QDateTime AgoraEmpresa() {
 
 QDate HojeEmpresa() {
     return AgoraEmpresa().date();
+}
+
+QDate MesQueSeFecha() {
+    const QDate hoje = HojeEmpresa();
+    return QDate(hoje.year(), hoje.month(), 1).addMonths(-1);
 }
 
 QDateTime InstanteDoMotor(const QDateTime& doMotor) {

@@ -177,7 +177,8 @@ void AbrePaginaWeb(const QString& endereco, bool mostrar, QStringList& linhas) {
     linhas += fonte;
 }
 
-bool BaixaArquivo(const QString& endereco, const QString& destino, int tamanhoKB, QProgressBar* progresso) {
+bool BaixaArquivo(const QString& endereco, const QString& destino, int tamanhoKB, QProgressBar* progresso,
+                  bool calaNaoPublicado, SituacaoDownload* situacao) {
     const QString caminho = plataforma::MapeiaCaminho(destino);
     const qint64 minimo = std::max(0, tamanhoKB - 500) * qint64(1024);
     const qint64 bytesPorPonto = std::max(1, tamanhoKB / 100) * qint64(1024);
@@ -195,6 +196,7 @@ bool BaixaArquivo(const QString& endereco, const QString& destino, int tamanhoKB
             ProcessaEventosDaRotina();
         };
         const ResultadoDownload r = HttpBaixaArquivo(endereco, caminho, minimo, avanca, opcoes);
+        if (situacao) *situacao = r.situacao;
         if (r.situacao == SituacaoDownload::Baixado) {
             if (progresso) progresso->setValue(100);
             return true;
@@ -208,6 +210,7 @@ bool BaixaArquivo(const QString& endereco, const QString& destino, int tamanhoKB
             PedeFimAplicacao();
             return false;
         }
+        if (r.situacao == SituacaoDownload::NaoPublicado && calaNaoPublicado) return false;
         // A folder or disk that refuses the file is told as such: trying again would not help.
         if (r.situacao == SituacaoDownload::NaoGravado || r.situacao == SituacaoDownload::DestinoBloqueado)
             MostraMensagem(QStringLiteral("Não foi possível gravar o arquivo ") +

@@ -57,7 +57,7 @@ RespostaHttp Executa(CURL* c, const char* erro, const QByteArray& url, const Opc
     if (!r.transportou)
         r.erro = TextoErro(codigo, erro);
     else if (!r.Sucesso())
-        r.erro = QStringLiteral("O servidor respondeu com o código %1.").arg(r.status);
+        r.erro = QStringLiteral("O servidor respondeu: ") + TextoStatusHttp(r.status) + u'.';
     return r;
 }
 
@@ -210,9 +210,14 @@ ResultadoDownload HttpBaixaArquivo(const QString& url, const QString& destino, q
     if (b.naoGravou) {
         r.situacao = SituacaoDownload::NaoGravado;
         r.erro = CausaFalhaGravacao();
-    } else if (codigo != CURLE_OK)
-        r.erro = TextoErro(codigo, erro);
-    else if (anunciado >= 0 && b.recebidos != anunciado)
+    } else if (codigo != CURLE_OK) {
+        long status = 0;
+        curl_easy_getinfo(c.get(), CURLINFO_RESPONSE_CODE, &status);
+        r.erro = TextoErro(codigo, erro, status);
+        // what the server says it doesn't have is not a failure of the transfer
+        if (codigo == CURLE_HTTP_RETURNED_ERROR && (status == 404 || status == 410))
+            r.situacao = SituacaoDownload::NaoPublicado;
+    } else if (anunciado >= 0 && b.recebidos != anunciado)
         r.erro = QStringLiteral("Recebidos %1 de %2 bytes.").arg(b.recebidos).arg(anunciado);
     else if (b.recebidos < minimoBytes)
         r.erro =

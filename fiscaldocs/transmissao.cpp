@@ -32,7 +32,6 @@ namespace {
 
 const QString Versao = QStringLiteral("4.00");
 const QString NaoGerada = QStringLiteral("A NFe não foi gerada.");
-
 struct NotaTransmissao {
     int modelo = 55; // empty or not a number counts as 55
     QString contingencia;
@@ -378,7 +377,7 @@ bool TrataNFCeSemResposta(EnvioReivindicado& envio, int not_id, const QString& s
 bool TModNotaTransmissao::NFE3(int not_id, bool /*modoOff*/) {
     const NotaTransmissao nota = LeNota(not_id);
     QString sigla;
-    if (nota.NFCe() && !nota.Offline() && !ServicoNFCeEmOperacao(sigla)) return false;
+    if (nota.NFCe() && !nota.Offline() && !ServicoNFCeEmOperacao(sigla, NFCeContinuaPendente)) return false;
 
     // The state's wall clock, which the XML sends with the state's offset, whatever the server's zone;
     // written with the claim, so that only the workstation that sends the note dates it.
@@ -629,9 +628,13 @@ bool TModNotaTransmissao::TransmiteNfcePendente(int not_id) {
             return autorizada;
     }
     // Without its XML an abandoned send never left: it is issued as a confirmed one.
-    if (const int status = LeNota(not_id).status;
-        (status == StatusXML::Confirmada || status == StatusXML::Transmitindo) && !NFE3(not_id))
-        return false;
+    if (const NotaTransmissao antes = LeNota(not_id);
+        antes.status == StatusXML::Confirmada || antes.status == StatusXML::Transmitindo) {
+        if (!NFE3(not_id)) return false;
+        // Sent on-line in this pass, and issued off-line by its contingency when unanswered: it was sent
+        // once already, and waits for the next pass.
+        if (!antes.Offline()) return LeNota(not_id).status == StatusXML::Autorizada;
+    }
     const NotaTransmissao nota = LeNota(not_id);
     if (nota.Offline() && nota.status == StatusXML::Enviada) return TransmiteNfceOff(not_id);
     return nota.status == StatusXML::Autorizada;

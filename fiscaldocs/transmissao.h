@@ -51,6 +51,10 @@ QString XmlGuardado(int not_id);
 // below, why its XML could not be kept (empty when it was).
 QString PerguntaContingenciaNFCe(const QString& motivoEnvio, const QString& consulta,
                                  const QString& falhaArquivo);
+// An NFC-e is recorded when confirmed: without the authority's service it waits, it is not lost.
+inline const QString NFCeContinuaPendente =
+    QStringLiteral("A NFC-e está gravada e continua pendente de transmissão: transmita-a em \"Transmitir "
+                   "NFC-e(s) Off pendentes\" quando o serviço voltar.");
 // What follows a declined off-line contingency of an NFC-e nobody answered.
 inline const QString MsgContingenciaRecusada = QStringLiteral(
     "A NFC-e não foi autorizada e nenhum DANFE foi impresso: não a entregue ao cliente como documento "

@@ -18,6 +18,7 @@
 #include "notes/frmnotas.h"
 #include "notes/frmnotas_cce.h"
 #include "notes/impressao_nota.h"
+#include "notes/mensagens_cancelamento.h"
 #include "notes/notas_estados.h"
 #include "notes/numeros_nota.h"
 #include "production/numeros_serie.h"
@@ -171,7 +172,7 @@ void TfrmNotaS::CancelarNotaFiscal(int not_id) {
     } else if (codigo == 217) {
         // voided already by a cancellation whose local part failed: not asked again
         if (n.status != NotaCodigos::StatusInutilizada && !TModNotaEventos::InutilizaNro(not_id)) {
-            MostraMensagem(QStringLiteral("Não é possível inutilizar esse número."));
+            MostraMensagem(MsgCancelamentoSemNotaNaSefaz);
             return;
         }
     } else if (codigo == 101) {

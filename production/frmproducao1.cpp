@@ -91,6 +91,7 @@ void TfrmProducao1::MontaTela() {
                               QStyle::SP_DialogSaveButton);
     cmdCancelar_Apagar = BotaoPapel(pan1, "cmdCancelar_Apagar", QStringLiteral("Cancelar"), FiguraRemove,
                                     QStyle::SP_TrashIcon);
+    cmdApagar = BotaoPapel(pan1, "cmdApagar", QStringLiteral("Apagar"), FiguraRemove, QStyle::SP_TrashIcon);
     cmdFiltrar_Localizar = BotaoPapel(pan1, "cmdFiltrar_Localizar", QStringLiteral("Filtrar / Localizar"),
                                       FiguraBusca, QStyle::SP_FileDialogContentsView);
 
@@ -126,13 +127,21 @@ void TfrmProducao1::MontaTela() {
     labV->hide();
     cboV->hide();
 
+    // One layout for every view: a button a view hides leaves its place empty, so no other button
+    // slides into it, and deleting and cancelling never share a place.
     auto* botoes = new QGridLayout;
-    QPushButton* ordem[2][5] = {
-        {cmdInserir, cmdDefinicaoNS, cmdAlterar, cmdReserva, cmdSeparacao},
-        {cmdConfirmar, cmdListagens, cmdCancelar_Apagar, cmdFiltrar_Localizar, cmdFechar}};
+    QPushButton* ordem[2][6] = {
+        {cmdInserir, cmdDefinicaoNS, cmdAlterar, cmdReserva, cmdSeparacao, cmdApagar},
+        {cmdConfirmar, cmdListagens, cmdCancelar_Apagar, cmdFiltrar_Localizar, cmdFechar, nullptr}};
     for (int l = 0; l < 2; ++l)
-        for (int c = 0; c < 5; ++c)
-            botoes->addWidget(ordem[l][c], l, c);
+        for (int c = 0; c < 6; ++c) {
+            QPushButton* b = ordem[l][c];
+            if (!b) continue;
+            QSizePolicy politica = b->sizePolicy();
+            politica.setRetainSizeWhenHidden(true);
+            b->setSizePolicy(politica);
+            botoes->addWidget(b, l, c);
+        }
     auto* escolhas = new QGridLayout;
     escolhas->addWidget(labLotes, 0, 0);
     escolhas->addWidget(radP, 0, 1);
@@ -409,6 +418,8 @@ void TfrmProducao1::MontaMenus() {
             [this] { ExecutaProtegido([this] { ConfirmarLote(*this); }); });
     connect(cmdCancelar_Apagar, &QPushButton::clicked, this,
             [this] { ExecutaProtegido([this] { CancelarApagarLote(*this); }); });
+    connect(cmdApagar, &QPushButton::clicked, this,
+            [this] { ExecutaProtegido([this] { CancelarApagarLote(*this); }); });
     connect(cmdReserva, &QPushButton::clicked, this,
             [this] { ExecutaProtegido([this] { cmdReservaClick(); }); });
     connect(cmdSeparacao, &QPushButton::clicked, this, [this] {
@@ -451,6 +462,11 @@ void TfrmProducao1::AlturaGrade() {
 }
 
 void TfrmProducao1::keyPressEvent(QKeyEvent* evento) {
+    // Escape leaves a menu or a field, never the whole screen with its lots: "Fechar" closes it.
+    if (evento->key() == Qt::Key_Escape) {
+        evento->accept();
+        return;
+    }
     if (evento->key() == Qt::Key_F8) {
         evento->accept();
         ExecutaProtegido([this] { ImportaPedidoWeb(); });

@@ -147,6 +147,8 @@ public:
     QPushButton* cmdListagens;
     QPushButton* cmdSeparacao;
     QPushButton* cmdCancelar_Apagar;
+    // Deleting an open lot has its own button, never in the place where a confirmed lot is cancelled.
+    QPushButton* cmdApagar;
     QPushButton* cmdFiltrar_Localizar;
     QGroupBox* radVisualizar_Lotes;
     QButtonGroup* grupoVisualizar;

@@ -125,8 +125,9 @@ void TfrmProducao1::ConfiguraVisao(VisaoLotes visao) {
     cmdReserva->setVisible(aberto);
     cmdSeparacao->setVisible(aberto);
     cmdDefinicaoNS->setVisible(!cancelados);
-    cmdCancelar_Apagar->setVisible(!cancelados);
-    cmdCancelar_Apagar->setText(aberto ? QStringLiteral("Apagar") : QStringLiteral("Cancelar"));
+    // Deleting (open lots) and cancelling (confirmed ones) each in its own place.
+    cmdApagar->setVisible(aberto);
+    cmdCancelar_Apagar->setVisible(confirmados);
     Mostra(QStringLiteral("Substituir Número de Série Ítem (mesmo material)"), confirmados);
     if (confirmados && !CboVComFoco()) DataCboV(DataHoraServidor.date().addDays(-DiasConfirmados));
 }

@@ -300,6 +300,7 @@ void TfrmEstoque::cmdNovo1Click() {
     DefaultsTributarios();
     for (QLineEdit* e : {edtBC_int, edtBC_fora, edtBC_ex, edtMva_int, edtMva_fora, edtDescNcm})
         SomenteLeitura(e, true);
+    MargensPelosCodigos();
     cboPPB->setCurrentIndex(1);
     cboLP->setCurrentIndex(0);
 }
@@ -597,6 +598,7 @@ void TfrmEstoque::cmdModificar1Click() {
     for (QLineEdit* e :
          {edtF, edtFab, edtU, edtBC_int, edtBC_fora, edtBC_ex, edtMva_int, edtMva_fora, edtDescNcm})
         SomenteLeitura(e, true);
+    MargensPelosCodigos();
     MostraPickersST(true);
     // Browsing again (nothing shown, or the product may not change): no edit state to offer.
     if (!pode) {

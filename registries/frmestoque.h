@@ -233,6 +233,9 @@ private:
     void SomenteLeitura(QLineEdit* e, bool somente);
     void MostraPickers(bool mostra);
     void MostraPickersST(bool mostra);
+    // While the product is edited, a row's margin (MVA) can be typed when its code calls for one (tax
+    // substitution charged here: 10, 30, 70, or 201 to 203 in the Simples), and only then.
+    void MargensPelosCodigos();
     void PosicionaRNS(bool visivel);
     void EscolheST(QLineEdit* codigo, QLineEdit* base, QLineEdit* margem, bool exterior);
     void ConsultaCodigo(const QString& codigo);

@@ -389,6 +389,9 @@ void TfrmEstoque::Liga() {
         cboA->setStyleSheet(i == 1 ? QStringLiteral("color: red") : QStringLiteral("color: green"));
     });
     connect(edtNCM, &QLineEdit::textChanged, this, [this] { Protegido(&TfrmEstoque::edtNCMChange); });
+    for (QLineEdit* codigo : {edtSt_int, edtSt_fora})
+        connect(codigo, &QLineEdit::textChanged, this,
+                [this] { Protegido(&TfrmEstoque::MargensPelosCodigos); });
     const auto menu = [this](QAction* a, void (TfrmEstoque::*m)()) {
         connect(a, &QAction::triggered, this, [this, m] { Protegido(m); });
     };

@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <utility>
+
 namespace {
 
 // None, the rules' codes (rates first, then "FF" and "II"), then the ones only a user picks.
@@ -40,6 +42,13 @@ QString LegendaST_CF(const QString& codigo) {
     if (codigo == u"NN") return QStringLiteral("N - Não Incid.");
     if (codigo == u"S05,00%") return QStringLiteral("05,00% - ISS");
     return codigo.left(2) + u',' + codigo.mid(2) + u'%';
+}
+
+// Codes under which this operation charges the substitution: the picker asks their margin too.
+bool CodigoPedeMargem(const QString& codigo) {
+    static const QStringList codigos{QStringLiteral("10"),  QStringLiteral("30"),  QStringLiteral("70"),
+                                     QStringLiteral("201"), QStringLiteral("202"), QStringLiteral("203")};
+    return codigos.contains(codigo.trimmed());
 }
 
 } // namespace
@@ -116,7 +125,13 @@ bool TfrmEstoque::ValidaProduto() {
     if (!temST)
         edtIEST->clear();
     else if (edtIEST->text().isEmpty())
-        return Recusa(QStringLiteral("Inscrição estadual do substituto tributário inválida."), edtIEST, pag2);
+        return Recusa(
+            QStringLiteral("Inscrição estadual do substituto tributário inválida.\r\rA situação "
+                           "tributária 60 (ICMS cobrado anteriormente por substituição) pede a "
+                           "inscrição estadual do substituto tributário, a do fornecedor que reteve "
+                           "o ICMS: preencha o campo \"Inscrição Estadual Substituto Tributário\" "
+                           "da página \"Situação Tributária\"."),
+            edtIEST, pag2);
 
     if (UFEmpresa == QLatin1String("BA")) {
         if (!NcmDeMidia(edtNCM->text())) {
@@ -155,6 +170,22 @@ bool TfrmEstoque::ValidaProduto() {
         edtBC_fora->setText(FormataMoedaCurta(Moeda::DeDouble(bcFora)));
         const int pos = PosicaoST_CF(stcf);
         if (pos > 0) cboST->setCurrentIndex(pos);
+    }
+
+    // The codes as they will be stored (the states' rules above may have rewritten them).
+    const struct {
+        QLineEdit* codigo;
+        QLineEdit* margem;
+        const char* linha;
+    } margens[] = {{edtSt_int, edtMva_int, "Op. Interna"}, {edtSt_fora, edtMva_fora, "Op. Interestatual"}};
+    for (const auto& m : margens) {
+        Moeda mva;
+        if (!CodigoPedeMargem(m.codigo->text()) || (LeMoedaTela(m.margem->text(), mva) && mva > Moeda(0)))
+            continue;
+        return Recusa(QStringLiteral("Informe o MVA (%) da linha \"") + QString::fromUtf8(m.linha) +
+                          QStringLiteral("\": a situação tributária ") + m.codigo->text().trimmed() +
+                          QStringLiteral(" pede a margem de valor agregado da substituição tributária."),
+                      m.margem, pag2);
     }
 
     if (!edtEAN->text().trimmed().isEmpty() && !ValidaEAN13(edtEAN->text().trimmed()))
@@ -225,6 +256,14 @@ private:
 };
 
 } // namespace
+
+void TfrmEstoque::MargensPelosCodigos() {
+    // browsing: every field stays as the browse state left it
+    if (edtDe->isReadOnly()) return;
+    for (const auto& [codigo, margem] :
+         {std::pair{edtSt_int, edtMva_int}, std::pair{edtSt_fora, edtMva_fora}})
+        SomenteLeitura(margem, !CodigoPedeMargem(codigo->text()));
+}
 
 void TfrmEstoque::EscolheST(QLineEdit* codigo, QLineEdit* base, QLineEdit* margem, bool exterior) {
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja mudar a situaçao tributária desse ítem?"),

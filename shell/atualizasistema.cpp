@@ -13,6 +13,7 @@
 #include "platform/sistema.h"
 #include "shell/marcainstancia.h"
 #include "shell/mdmo.h"
+#include "shell/modulob_inicio.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -138,7 +139,7 @@ void AtualizaSistema() {
     if (opcao == 1) {
         const QString executavel = ExecutavelEmUso();
         if (AtualizaPelaRedeLocal(executavel, AgoraEmpresa())) iniciar = executavel;
-    } else if (opcao == 2) {
+    } else if (opcao == 2 && TdmoB::AtualizadorDisponivel()) {
         iniciar = plataforma::ArquivoPastaExecutavel(QStringLiteral("ZorbDownload.exe"));
     }
     // The new instance must find neither this connection nor this marker.

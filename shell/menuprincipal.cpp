@@ -9,6 +9,7 @@
 #include "shell/marcainstancia.h"
 #include "shell/mdmo.h"
 #include "shell/menuprincipal_itens.h"
+#include "shell/modulob_inicio.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -89,12 +90,9 @@ void AtualizacaoOnLine() {
                     FocoSim))
         return;
     const QString atualizador = plataforma::ArquivoPastaExecutavel(QStringLiteral("ZorbDownload.exe"));
-    // Without the updater the session goes on: ending it would leave nothing to update with.
-    if (!QFileInfo::exists(atualizador)) {
-        MostraMensagem(QStringLiteral("O programa de atualização on-line não foi encontrado:\r") +
-                       atualizador);
-        return;
-    }
+    // Without the updater (fetched now when missing; why not, told) the session goes on: ending it would
+    // leave nothing to update with.
+    if (!TdmoB::AtualizadorDisponivel()) return;
     if (dmo) dmo->FDCon.close();
     if (!ExecutaPrograma(atualizador, QString(), 1))
         MostraMensagem(QStringLiteral("Não foi possível executar o programa ") + atualizador + u'.');

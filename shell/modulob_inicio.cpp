@@ -52,13 +52,40 @@ QString TdmoB::TextoRetornoWeb(const QString& codigo) {
     return codigo + QStringLiteral(" = Erro não identificado");
 }
 
-bool TdmoB::BaixaAtualizador() {
+namespace {
+
+// Present, fetched, or why not: NaoPublicado when the server has none (a folder without the file too).
+SituacaoDownload ObtemAtualizador() {
     const QString destino = plataforma::ArquivoPastaExecutavel(Atualizador);
-    if (QFileInfo::exists(destino)) return true;
+    if (QFileInfo::exists(destino)) return SituacaoDownload::Baixado;
     const QString servidor = LeDadosFabricante().Servidor;
     const QString caminho = QStringLiteral("/zorb/") + Atualizador;
-    if (EhEnderecoLocal(servidor)) return CopiaDaPasta(servidor + caminho, destino);
-    return BaixaArquivo(servidor + caminho, destino, 1000, nullptr);
+    if (EhEnderecoLocal(servidor))
+        return CopiaDaPasta(servidor + caminho, destino) ? SituacaoDownload::Baixado
+                                                         : SituacaoDownload::NaoPublicado;
+    SituacaoDownload situacao = SituacaoDownload::Falhou;
+    BaixaArquivo(servidor + caminho, destino, 1000, nullptr, true, &situacao);
+    return situacao;
+}
+
+} // namespace
+
+bool TdmoB::BaixaAtualizador() {
+    return ObtemAtualizador() == SituacaoDownload::Baixado;
+}
+
+QString TdmoB::MensagemSemAtualizacaoOnLine(const QString& servidor) {
+    return QStringLiteral("Não há atualização on-line disponível: o servidor do fabricante (") + servidor +
+           QStringLiteral(") não publica o programa de atualização ") + Atualizador +
+           QStringLiteral(".\r\rPara atualizar, use a atualização pela rede local ou peça a nova versão ao "
+                          "fabricante.");
+}
+
+bool TdmoB::AtualizadorDisponivel() {
+    const SituacaoDownload situacao = ObtemAtualizador();
+    if (situacao == SituacaoDownload::NaoPublicado)
+        MostraMensagem(MensagemSemAtualizacaoOnLine(LeDadosFabricante().Servidor));
+    return situacao == SituacaoDownload::Baixado;
 }
 
 void TdmoB::LembreteDesenvolvedor(const QString& texto, QDate depoisDe) {

@@ -15,8 +15,14 @@ QString TextoRetornoWeb(const QString& codigo);
 
 // Fetches ZorbDownload.exe into the executable's folder when it is missing there: from the maker's web
 // server, or copied from the folder that stands in for it. True when the updater is (now) present. A
-// failed download was shown by the download routine and is tried again at the next start.
+// failed download was shown by the download routine and is tried again at the next start; a server that
+// doesn't publish the updater has no on-line update to offer, which is not told at start.
 bool BaixaAtualizador();
+// The same when the user asks for the on-line update: a server that doesn't publish the updater is told
+// as "no on-line update" here. True when the updater is present.
+bool AtualizadorDisponivel();
+// What AtualizadorDisponivel says when `servidor` doesn't publish the updater.
+QString MensagemSemAtualizacaoOnLine(const QString& servidor);
 
 // A note to the developer, shown only in developer mode once the server's date is after `depoisDe`.
 void LembreteDesenvolvedor(const QString& texto, QDate depoisDe);

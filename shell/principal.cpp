@@ -277,8 +277,9 @@ bool TfrmPrincipal::RegraIdadeBackup(const QDateTime& ultimoBackup) {
         return true;
     }
     if (!BackupAtrasado(DataHoraServidor, ultimoBackup)) return true;
-    MostraMensagem(QStringLiteral(
-        "ATENÇÃO\r\rTem mais de dois dias que o Backup foi feito.\r\rO sistema não poderá ser utilizado."));
+    const QString pasta =
+        Bdfb ? Bdfb->SelectUmValor(QStringLiteral("select K_CAMINHO_BK from kernel")).trimmed() : QString();
+    MostraMensagem(MensagemBackupAtrasado(TipoInstalacao == QChar('S'), pasta));
     if (TipoInstalacao == QChar('S')) {
         TV->clear();
         auto* item = new QTreeWidgetItem(TV, QStringList{RotuloBackup});

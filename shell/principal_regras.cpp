@@ -46,3 +46,23 @@ QString TextoRelogio(const QDateTime& momento) {
 QColor CorGravada(int bgr) {
     return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
 }
+
+QString MensagemBackupAtrasado(bool servidor, const QString& pasta) {
+    // Where the copy goes and that one copy lifts the lock: a clerk in the middle of a close must know.
+    const QString onde =
+        pasta.isEmpty() ? QStringLiteral("na pasta que você escolher")
+                        : QStringLiteral("em ") + pasta +
+                              QStringLiteral(" (a pasta do último backup), ou na pasta que você escolher");
+    const QString comoLiberar =
+        servidor ? QStringLiteral("Faça o backup no item \"Backup\", o único disponível agora: a cópia será "
+                                  "gravada ") +
+                       onde + QStringLiteral(".\rUm backup feito hoje libera o sistema na mesma hora.")
+                 : QStringLiteral("O backup é feito no servidor, no item \"Backup\": a cópia será gravada ") +
+                       onde +
+                       QStringLiteral(".\rUm backup feito hoje no servidor libera o sistema; até lá esta "
+                                      "estação só entra com a senha do operador.");
+    return QStringLiteral(
+               "ATENÇÃO\r\rTem mais de dois dias que o Backup foi feito.\r\rO sistema não poderá ser "
+               "utilizado.\r\r") +
+           comoLiberar;
+}

@@ -8,6 +8,9 @@
 // Backup-age rule at activation: more than two days since the last backup locks the session; exactly
 // two does not. No backup (an invalid moment) counts as older.
 bool BackupAtrasado(const QDateTime& agora, const QDateTime& ultimoBackup);
+// What the lock says: that the system is locked, where the copy goes (`pasta`, the last backup's folder,
+// when known) and that one backup today lifts it; on a client copy, that the copy is made on the server.
+QString MensagemBackupAtrasado(bool servidor, const QString& pasta);
 
 // Closing at `agora` calls for a new backup: after 17:30 of the day, or more than three days after the
 // last backup (or with none); still not when the last one is at most 0.8 day old.

@@ -4,6 +4,7 @@
 #include "core/bdfb.h"
 #include "core/dialogos.h"
 #include "core/localiza.h"
+#include "core/mes_fechado.h"
 #include "core/numerosdatas.h"
 #include "core/planilha.h"
 #include "core/relatorioweb.h"
@@ -252,9 +253,9 @@ TfrmInventario::TfrmInventario(QWidget* pai) : QDialog(pai) {
 
 void TfrmInventario::showEvent(QShowEvent* evento) {
     QDialog::showEvent(evento);
-    // The month proposed for new lines is the one before the server's date.
+    // The month proposed for new lines is the one being closed, as in the fiscal files' boxes.
     if (!Bdfb) return;
-    const QDate anterior = PrimeiroDiaMes(HojeEmpresa()).addDays(-1);
+    const QDate anterior = MesQueSeFecha();
     updM->setValue(anterior.month());
     updA->setValue(anterior.year());
 }

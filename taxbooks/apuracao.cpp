@@ -652,14 +652,17 @@ bool ApagaUltimaApuracao(int apu_id, const RegistroLido& lido) {
     });
 }
 
+bool MesApuravel(int ano, int mes) {
+    if (ModoDesenvolvedor || QDate(ano, mes, 1) < PrimeiroDiaMes(DataHoraServidor.date())) return true;
+    MostraMensagem(QStringLiteral("Só é possível gerar a apuração de um mês anterior ao mês atual."));
+    return false;
+}
+
 int CalculaApuracao(int apu_id, int ano, int mes, Moeda saldoIcmsAnterior, Moeda saldoIpiAnterior) {
     Geracao g;
     g.inicio = QDate(ano, mes, 1);
     g.fim = UltimoDiaMes(g.inicio);
-    if (!ModoDesenvolvedor && g.inicio >= PrimeiroDiaMes(DataHoraServidor.date())) {
-        MostraMensagem(QStringLiteral("Só é possível gerar a apuração de um mês anterior ao mês atual."));
-        return 0;
-    }
+    if (!MesApuravel(ano, mes)) return 0;
     // A failed statement was shown by the gateway and ends the generation.
     if (!RateiaFreteSeguro(g)) return 0;
     Notas(g);

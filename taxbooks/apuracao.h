@@ -14,6 +14,9 @@
 // the month was refused or the generation stopped; the screen then positions its grid and recomputes
 // the balances.
 int CalculaApuracao(int apu_id, int ano, int mes, Moeda saldoIcmsAnterior, Moeda saldoIpiAnterior);
+// Only a month before the current one is generated (any, in developer mode): false, told, otherwise. The
+// screen asks it as soon as it knows the month, before the balances.
+bool MesApuravel(int ano, int mes);
 
 // "Apagar": the apportionment apu_id as `lido` holds it (read before the question), while it is still the
 // latest month. One changed or deleted on another workstation meanwhile, or followed there by a newer

@@ -4,6 +4,7 @@
 #include "core/dialogos_qt_apoio.h"
 #include "core/frmtopo.h"
 #include "core/numerosdatas.h"
+#include "core/relogio_empresa.h"
 #include "core/varglobal.h"
 #include "shell/botoes_figura.h"
 #include "shell/mensal_spedc.h"
@@ -182,7 +183,8 @@ void TfrmAF::FormActivate() {
         edtDI->show();
         edtDF->show();
     }
-    const QDate periodo = PeriodoPadraoAF(op, DataHoraServidor.date());
+    // the company's calendar, as the inventory's month box: both propose the month being closed
+    const QDate periodo = PeriodoPadraoAF(op, HojeEmpresa());
     updM->setPosition(periodo.month());
     updA->setPosition(periodo.year());
     if (op == u"19" || op == u"20") {

@@ -108,6 +108,8 @@ void TfrmApuracao::PedeMesInicial() {
         MostraMensagem(QStringLiteral("Ano inválido."));
         return;
     }
+    // refused now, not after the balances were typed
+    if (!MesApuravel(ano, mes)) return;
     const int existentes = ContaApuracoes(ano, mes);
     if (existentes > 1) {
         MostraMensagem(QStringLiteral(

@@ -277,12 +277,26 @@ TEST_F(Web, DownloadIncompletoMantemOArquivoAnterior) {
         const char* nome;
         RespostaTeste resposta;
         bool servidorFora = false;
+        const char* causa; // the words the message ends with, never a bare transport code
     } casos[] = {
         // 800 KB pass the 500 KB margin: only the announced length shows the loss.
-        {"conexão cai antes do tamanho anunciado", {200, "application/octet-stream", kb800, 1000 * 1024}},
-        {"completo, mas menor que o esperado menos 500 KB", {200, "application/octet-stream", kb400}},
-        {"erro do servidor", {404, "text/html", "<h1>404</h1>"}},
-        {"servidor fora do ar", {}, true},
+        {"conexão cai antes do tamanho anunciado",
+         {200, "application/octet-stream", kb800, 1000 * 1024},
+         false,
+         "a transferência foi interrompida antes do fim"},
+        {"completo, mas menor que o esperado menos 500 KB",
+         {200, "application/octet-stream", kb400},
+         false,
+         "esperados ao menos"},
+        {"arquivo não publicado",
+         {404, "text/html", "<h1>404</h1>"},
+         false,
+         "o arquivo não está publicado no servidor (HTTP 404)."},
+        {"erro do servidor",
+         {503, "text/html", "<h1>503</h1>"},
+         false,
+         "o servidor está com falha ou fora de serviço (HTTP 503)."},
+        {"servidor fora do ar", {}, true, "o servidor não aceitou a conexão"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -295,6 +309,10 @@ TEST_F(Web, DownloadIncompletoMantemOArquivoAnterior) {
         QProgressBar barra;
         Roteiro().EsperaMensagem("Erro ao fazer Download. Tente novamente.\r" + url);
         EXPECT_FALSE(BaixaArquivo(url, destino, 1000, &barra));
+        ASSERT_FALSE(Roteiro().Mensagens().isEmpty());
+        const QString dito = Roteiro().Mensagens().back();
+        EXPECT_TRUE(dito.contains(QString::fromUtf8(c.causa))) << dito.toStdString();
+        EXPECT_FALSE(dito.contains("falha de comunicação")) << dito.toStdString();
         EXPECT_EQ(Le(destino), "anterior");
         EXPECT_LE(barra.value(), 0);
         EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files), QStringList({"a.exe"})) << "sem restos";

@@ -550,8 +550,11 @@ TEST_F(Transmissao, ServidorForaDoArNaoTransmite) {
     VendaNFCe(401, 401);
     Roteiro().EsperaMensagem();
     EXPECT_FALSE(TModNotaTransmissao::NFE3(401));
+    // the NFC-e exists and waits: told so, not that nothing was made
     EXPECT_EQ(Roteiro().Mensagens().last(),
-              QStringLiteral("O Serviço Web não está em operação para \"svrs\".\r\rA NFe não foi gerada."));
+              QStringLiteral("O Serviço Web não está em operação para \"svrs\".\r\rA NFC-e está gravada e "
+                             "continua pendente de transmissão: transmita-a em \"Transmitir NFC-e(s) Off "
+                             "pendentes\" quando o serviço voltar."));
     EXPECT_TRUE(XmlDaNota(401).isEmpty());
     for (const int n : {400, 401}) {
         EXPECT_EQ(Status(n), 1);
@@ -785,6 +788,48 @@ TEST_F(Transmissao, NFCeSemRespostaComContingenciaRecusadaFicaPendenteEConsultaA
         // leave no pending note behind for the other tests' lists
         ExecutaTeste(QStringLiteral("update NOTAS set NOT_STATUS_XML=3 where NOT_ID=%1").arg(nota));
     }
+}
+
+// One pass over the pending notes sends each note once: a pending note sent again without an answer and
+// issued off-line by its contingency is not sent a second time as an off-line note in the same pass; it
+// stays pending, off-line, for the next one.
+TEST_F(Transmissao, NFCePendenteEnviadaUmaVezPorPassagem) {
+    const int nota = 480;
+    const QString pergunta = QStringLiteral("A SEFAZ não respondeu ao envio desta NFC-e.");
+    VendaNFCe(nota, nota);
+    sefaz().PerdeConexao("NFeAutorizacao4");
+    sefaz().Responde("NFeConsultaProtocolo4",
+                     SituacaoNota(217, "Rejeicao: NF-e nao consta na base de dados da SEFAZ"));
+    Roteiro().Limpa();
+    Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
+    Roteiro().RespondeSN(false, pergunta);
+    Roteiro().EsperaMensagem(QStringLiteral("Transmitir NFC-e(s) Off pendentes"));
+    EXPECT_FALSE(TModNotaTransmissao::NFE3(nota));
+    ASSERT_EQ(Status(nota), 1);
+
+    // the pass: asked for by its key (not received), sent again, unanswered again, issued off-line
+    const size_t envios = sefaz().Mensagens("NFeAutorizacao4").size();
+    Roteiro().Limpa();
+    Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
+    Roteiro().RespondeSN(true, pergunta);
+    Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
+    Roteiro().EsperaMensagem(SemImpressora);
+    EXPECT_FALSE(TModNotaTransmissao::TransmiteNfcePendente(nota));
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Roteiro().Mostrados().size(), 4u) << Roteiro().Mensagens().join(" | ").toStdString();
+    EXPECT_EQ(sefaz().Mensagens("NFeAutorizacao4").size(), envios + 1);
+    EXPECT_EQ(Status(nota), 2);
+    EXPECT_EQ(Coluna(nota, "NOT_CONTINGENCIA"), QStringLiteral("S"));
+    EXPECT_TRUE(TModNotaTransmissao::NFCesPendentes().contains(nota));
+
+    // the next pass sends it, once, as the off-line note it now is
+    sefaz().Responde("NFeAutorizacao4", Sincrono(100, "Autorizado o uso da NF-e"));
+    Roteiro().Limpa();
+    Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
+    EXPECT_TRUE(TModNotaTransmissao::TransmiteNfcePendente(nota));
+    EXPECT_EQ(sefaz().Mensagens("NFeAutorizacao4").size(), envios + 2);
+    EXPECT_EQ(Status(nota), 3);
+    EXPECT_FALSE(TModNotaTransmissao::NFCesPendentes().contains(nota));
 }
 
 TEST_F(Transmissao, NFCeAutorizadaComQRCodeNoXmlAssinado) {

@@ -319,6 +319,31 @@ TEST_F(CicloNota, NumeroInutilizadoMasFalhaLocalNaoInutilizaDeNovo) {
     EXPECT_EQ(sefaz().Mensagens("NFeInutilizacao4").size(), 1u);
 }
 
+// A note the authority never received is cancelled by voiding its number; a refused voiding says what
+// happened and what to do, and leaves the note as it was.
+TEST_F(CicloNota, CancelamentoDeNotaQueASefazNaoRecebeuDizOQueFazer) {
+    TfrmNotaS f;
+    Orcamento(7971);
+    FechaEditor(7971);
+    Roteiro().RespondeSN(false, PerguntaTransmissao);
+    f.ConfirmaNota(7971, false);
+    ASSERT_EQ(Campo(7971, "not_status_xml"), "1");
+    sefaz().Responde("NFeConsultaProtocolo4",
+                     SituacaoNota(217, "Rejeicao: NF-e nao consta na base de dados"));
+    sefaz().Responde("NFeInutilizacao4", Inutilizacao(241, "Rejeicao: Um numero da faixa ja foi utilizado"));
+    Roteiro().RespondeSN(true, "prestes a cancelar");
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("NUNCA SAIU"), "Observações:");
+    Roteiro().EsperaMensagem(QStringLiteral("Um numero da faixa ja foi utilizado"));
+    Roteiro().EsperaMensagem(QStringLiteral("A SEFAZ não recebeu esta nota"));
+    f.CancelarNotaFiscal(7971);
+    EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
+    const QString dito = Roteiro().Mensagens().back();
+    for (const char* parte : {"inutilizando o seu número", "não foi cancelada", "cancele a nota de novo"})
+        EXPECT_TRUE(dito.contains(QString::fromUtf8(parte))) << parte;
+    EXPECT_TRUE(Nulo("select not_dh_c from notas where not_id=7971"));
+    EXPECT_EQ(Campo(7971, "not_status_xml"), "1");
+}
+
 TEST_F(CicloNota, NFCeConfirmadaSaiNaHoraSemPergunta) {
     ConfiguraInstalacao(QStringLiteral("NFCeCSC/12345678_2_Token"),
                         QStringLiteral("ZORBTESTE0123456789ABCDEF"));
@@ -631,7 +656,8 @@ TEST_F(CicloNota, DescancelamentoComAChaveEmOutraNotaNomeiaONumero) {
     OperadorComSenha operador;
     Roteiro().RespondeSN(true, "DESCANCELAR");
     Roteiro().EsperaMensagem(
-        QStringLiteral("Já existe outra nota com a chave de acesso %1 (número 107001). A nota continua cancelada.")
+        QStringLiteral(
+            "Já existe outra nota com a chave de acesso %1 (número 107001). A nota continua cancelada.")
             .arg(chave));
     f.DescancelarNotaFiscal(7997);
     EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();

@@ -9,6 +9,9 @@
 #include "fiscaldocs/transmissao.h"
 #include "notes/contas_nota.h"
 #include "notes/frmnotas.h"
+#include "notes/mensagens_cancelamento.h"
+#include "shell/modulob_inicio.h"
+#include "shell/principal_regras.h"
 #include "tests/core/dialogos_qt_teste.h"
 
 #include <QLabel>
@@ -115,6 +118,18 @@ TEST(DialogosNaTela, OsMaisLongosCabemComAPerguntaEOsBotoesAVista) {
         {"mensagem_mais_alta_que_a_tela", TipoDialogo::Mensagem, detalheLongo, 0},
         {"tres_opcoes_longa", TipoDialogo::Pergunta3Opcoes,
          PerguntaContingenciaMaisLonga() + QStringLiteral("\r\rEscolha o que fazer com a nota."), 1},
+        // the first month's boxes: the counter's and the clerk's
+        {"sem_atualizacao_online", TipoDialogo::Mensagem,
+         TdmoB::MensagemSemAtualizacaoOnLine(QStringLiteral("http://tabelas.fabricante-exemplo.com.br:8080")),
+         0},
+        {"cancelamento_sem_nota_na_sefaz", TipoDialogo::Mensagem, MsgCancelamentoSemNotaNaSefaz, 0},
+        {"nfce_pendente_sem_servico", TipoDialogo::Mensagem,
+         QStringLiteral("O Serviço Web não está em operação para \"svrs\".\r\r") + NFCeContinuaPendente, 0},
+        {"backup_atrasado_servidor", TipoDialogo::Mensagem,
+         MensagemBackupAtrasado(true, QStringLiteral("/home/zorb/copias_de_seguranca/servidor_principal/"
+                                                     "banco_de_dados_da_empresa_2026")),
+         0},
+        {"backup_atrasado_estacao", TipoDialogo::Mensagem, MensagemBackupAtrasado(false, QString()), 0},
     };
     ComDialogosDaTela tela;
     for (const Caso& c : casos) {

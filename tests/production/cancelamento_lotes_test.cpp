@@ -185,9 +185,10 @@ TEST_F(CancelamentoLotes, BotaoApagaNaVisaoComPendencia) {
     TfrmProducao1 f;
     ASSERT_TRUE(f.LocalizaLote(400));
     ASSERT_EQ(f.Visao(), VisaoLotes::ComPendencia);
-    ASSERT_EQ(f.cmdCancelar_Apagar->text(), "Apagar");
+    // deleting an open lot has its own button
+    ASSERT_FALSE(f.cmdApagar->isHidden());
     Roteiro().RespondeSN(true, PerguntaApagar);
-    f.cmdCancelar_Apagar->click();
+    f.cmdApagar->click();
     EXPECT_EQ(Contagem("select count(*) from lotep where lop_id=400"), 0);
     EXPECT_EQ(Contagem("select count(*) from itemns where itn_id=74001 and lop_id is null"), 1);
     Executa("delete from notas where not_id=7400");

@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -101,6 +102,7 @@ TEST_F(TelaLotes, SemLotesAbreNosConfirmadosENenhumaAcaoFazNada) {
         f.Item(QString::fromUtf8(item))->trigger();
     f.cmdConfirmar->click();
     f.cmdCancelar_Apagar->click();
+    f.cmdApagar->click();
     EXPECT_TRUE(Roteiro().Mostrados().empty());
 }
 
@@ -128,12 +130,13 @@ TEST_F(TelaLotes, QuatroVisoesComSeusControles) {
     InsereLote({500, "C", "2024-05-19 08:00:00", "PROD1", 5, "lop_data_c='2024-05-19 09:00:00'"});
     TfrmProducao1 f;
     f.FormActivate();
+    // Deleting an open lot and cancelling a confirmed one are two buttons in two places: one button that
+    // changed its caption with the view put "Apagar" where "Cancelar" had been.
     const struct {
         VisaoLotes visao;
         QList<int> ids;
         int cor;
-        bool confirmar, reserva, definicaoNS, apagar;
-        const char* textoApagar;
+        bool confirmar, reserva, definicaoNS, apagar, cancelar;
         bool datas, auditoria, dataCancelamento, desconfirmar, quantidades;
     } casos[] = {
         {VisaoLotes::ComPendencia,
@@ -143,7 +146,7 @@ TEST_F(TelaLotes, QuatroVisoesComSeusControles) {
          true,
          true,
          true,
-         "Apagar",
+         false,
          false,
          false,
          false,
@@ -156,7 +159,7 @@ TEST_F(TelaLotes, QuatroVisoesComSeusControles) {
          true,
          true,
          true,
-         "Apagar",
+         false,
          false,
          false,
          false,
@@ -168,8 +171,8 @@ TEST_F(TelaLotes, QuatroVisoesComSeusControles) {
          false,
          false,
          true,
+         false,
          true,
-         "Cancelar",
          true,
          true,
          false,
@@ -182,7 +185,7 @@ TEST_F(TelaLotes, QuatroVisoesComSeusControles) {
          false,
          false,
          false,
-         "Cancelar",
+         false,
          false,
          false,
          true,
@@ -199,8 +202,10 @@ TEST_F(TelaLotes, QuatroVisoesComSeusControles) {
         EXPECT_EQ(!f.cmdReserva->isHidden(), c.reserva) << k;
         EXPECT_EQ(!f.cmdSeparacao->isHidden(), c.reserva) << k;
         EXPECT_EQ(!f.cmdDefinicaoNS->isHidden(), c.definicaoNS) << k;
-        EXPECT_EQ(!f.cmdCancelar_Apagar->isHidden(), c.apagar) << k;
-        EXPECT_EQ(f.cmdCancelar_Apagar->text(), c.textoApagar) << k;
+        EXPECT_EQ(!f.cmdApagar->isHidden(), c.apagar) << k;
+        EXPECT_EQ(!f.cmdCancelar_Apagar->isHidden(), c.cancelar) << k;
+        EXPECT_EQ(f.cmdApagar->text(), "Apagar") << k;
+        EXPECT_EQ(f.cmdCancelar_Apagar->text(), "Cancelar") << k;
         EXPECT_EQ(!f.cboV->isHidden(), c.datas) << k;
         EXPECT_EQ(!f.labV->isHidden(), c.datas) << k;
         EXPECT_EQ(!Oculta(f, "AUDITORIA"), c.auditoria) << k;
@@ -217,6 +222,56 @@ TEST_F(TelaLotes, QuatroVisoesComSeusControles) {
         EXPECT_EQ(!f.grdI->isColumnHidden(f.qR->record().indexOf("ILP_QUANT_R")), c.quantidades) << k;
         EXPECT_EQ(!f.grdI->isColumnHidden(f.qR->record().indexOf("ILP_QUANT_S")), c.quantidades) << k;
     }
+}
+
+// One toolbar layout for the four views: every button shown keeps its place from view to view, "Apagar"
+// and "Cancelar" never share one, and Escape leaves the lot screen open.
+TEST_F(TelaLotes, BarraComUmSoLayoutEEscapeNaoFechaATela) {
+    InsereLote({100, "E"});
+    InsereLote({300, "C", "2024-05-15 08:00:00"});
+    TfrmProducao1 f;
+    f.resize(1280, 1024);
+    f.show();
+    QCoreApplication::processEvents();
+    QHash<QString, QRect> lugares;
+    QRect apagar, cancelar;
+    for (const VisaoLotes visao : {VisaoLotes::ComPendencia, VisaoLotes::Reservados, VisaoLotes::Confirmados,
+                                   VisaoLotes::Cancelados}) {
+        Escolhe(f, visao);
+        f.MouseSobreLotes();
+        f.layout()->activate();
+        QCoreApplication::processEvents();
+        // to be looked at: ZORB_TESTES_TELAS=<folder>
+        if (const QString pasta = qEnvironmentVariable("ZORB_TESTES_TELAS"); !pasta.isEmpty())
+            f.grab().save(pasta + QStringLiteral("/lotes_visao_%1.png").arg(int(visao)));
+        for (QPushButton* b : f.pan1->findChildren<QPushButton*>()) {
+            if (b->isHidden()) continue;
+            const QRect lugar(b->mapTo(&f, QPoint()), b->size());
+            if (b == f.cmdApagar) apagar = lugar;
+            if (b == f.cmdCancelar_Apagar) cancelar = lugar;
+            // the same place in every view where it shows
+            if (lugares.contains(b->objectName())) {
+                EXPECT_EQ(lugares.value(b->objectName()), lugar)
+                    << b->objectName().toStdString() << " " << int(visao);
+            } else {
+                lugares.insert(b->objectName(), lugar);
+            }
+            for (auto outro = lugares.cbegin(); outro != lugares.cend(); ++outro) {
+                if (outro.key() == b->objectName()) continue;
+                EXPECT_FALSE(outro.value().intersects(lugar))
+                    << outro.key().toStdString() << " / " << b->objectName().toStdString();
+            }
+        }
+    }
+    ASSERT_TRUE(apagar.isValid());
+    ASSERT_TRUE(cancelar.isValid());
+    EXPECT_FALSE(apagar.intersects(cancelar));
+    QTest::keyClick(f.grd, Qt::Key_Escape);
+    QTest::keyClick(&f, Qt::Key_Escape);
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(f.result(), 0);
+    f.cmdFechar->click();
+    EXPECT_FALSE(f.isVisible());
 }
 
 TEST_F(TelaLotes, ConfirmadoAntigoSoApareceComADataRecuada) {
@@ -375,8 +430,7 @@ TEST_F(TelaLotes, PainelNaoVoltaSobOPonteiro) {
     QWidget* sob = f.childAt(ponteiro);
     ASSERT_NE(sob, nullptr);
     EXPECT_TRUE(sob == f.grd || f.grd->isAncestorOf(sob)) << sob->objectName().toStdString();
-    EXPECT_FALSE(
-        QRect(f.cmdCancelar_Apagar->mapTo(&f, QPoint()), f.cmdCancelar_Apagar->size()).contains(ponteiro));
+    EXPECT_FALSE(QRect(f.cmdApagar->mapTo(&f, QPoint()), f.cmdApagar->size()).contains(ponteiro));
     EXPECT_EQ(f.grd->geometry(), grade);
     EXPECT_EQ(f.pgc->geometry(), itens);
 }

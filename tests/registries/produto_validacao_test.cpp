@@ -45,7 +45,12 @@ const std::vector<Passo>& Passos() {
          [](Tela& f) { return f.pag1; }},
         {"Peso Inválido.", [](Tela& f) { f.edtPeso->setText("pesado"); }, [](Tela& f) { return f.edtPeso; },
          [](Tela& f) { return f.pag3; }},
-        {"Inscrição estadual do substituto tributário inválida.",
+        // the refusal names the field and whose registration it wants
+        {"Inscrição estadual do substituto tributário inválida.\r\rA situação tributária 60 (ICMS cobrado "
+         "anteriormente por substituição) pede a inscrição estadual do substituto tributário, a do "
+         "fornecedor "
+         "que reteve o ICMS: preencha o campo \"Inscrição Estadual Substituto Tributário\" da página "
+         "\"Situação Tributária\".",
          [](Tela& f) {
              f.edtSt_fora->setText("60");
              f.edtIEST->setText("ISENTO");
@@ -110,6 +115,41 @@ TEST_F(Produtos, NcmForaDaTipiRecusadoQuandoATabelaTemLinhas) {
         Roteiro().Limpa();
     }
     Executa("delete from ta_tipi");
+}
+
+// An interstate substitution product registered from the screen alone, typing the codes: code 10 opens
+// its margin (MVA) for typing and wants one; code 60 wants the supplier's registration and says where.
+TEST_F(Produtos, SubstituicaoInterestadualCadastradaSoPelaTela) {
+    auto f = NovaTela("ST-10");
+    EXPECT_TRUE(f->edtMva_fora->isReadOnly()); // code 00: no margin
+    f->edtSt_fora->setText("10");
+    EXPECT_FALSE(f->edtMva_fora->isReadOnly());
+    EXPECT_TRUE(f->edtMva_int->isReadOnly());
+    f->edtMva_fora->setText("0");
+    Roteiro().EsperaMensagem("Informe o MVA (%) da linha \"Op. Interestatual\"");
+    f->cmdOk1Click();
+    EXPECT_EQ(f->focusWidget(), f->edtMva_fora);
+    EXPECT_EQ(Contagem("select count(*) from materiais where mat_id='ST-10'"), 0);
+    f->edtMva_fora->setText("40,5");
+    f->cmdOk1Click();
+    EXPECT_EQ(Coluna("ST-10", "mat_cst_fora").toString(), "10");
+    EXPECT_NEAR(Coluna("ST-10", "mat_mva_fora").toDouble(), 0.405, 1e-9);
+    f->edtSt_fora->setText("00"); // back to a code without a margin: closed again
+    EXPECT_TRUE(f->edtMva_fora->isReadOnly());
+
+    auto g = NovaTela("ST-60");
+    g->edtSt_fora->setText("60");
+    EXPECT_TRUE(g->edtMva_fora->isReadOnly());
+    Roteiro().EsperaMensagem("preencha o campo \"Inscrição Estadual Substituto Tributário\"");
+    g->cmdOk1Click();
+    EXPECT_TRUE(Roteiro().Mensagens().last().contains("fornecedor"));
+    EXPECT_EQ(g->focusWidget(), g->edtIEST);
+    EXPECT_EQ(g->pg->currentWidget(), g->pag2);
+    g->edtIEST->setText("27.123.456-7");
+    g->cmdOk1Click();
+    EXPECT_EQ(Coluna("ST-60", "mat_cst_fora").toString(), "60");
+    EXPECT_EQ(Coluna("ST-60", "mat_iest").toString(), "271234567");
+    EXPECT_FALSE(Roteiro().Pendentes());
 }
 
 TEST_F(Produtos, ValoresNosLimitesPassam) {

@@ -129,6 +129,29 @@ TEST_F(ModuloBInicio, ServidorForaDoArAvisaEDeixaParaOProximoInicio) {
     EXPECT_FALSE(QFile::exists(Atualizador()));
 }
 
+// A web server that doesn't publish the updater (it may serve only the reference tables) has no on-line
+// update: nothing is said at start, and "no update", in words, where the user asks for one.
+TEST_F(ModuloBInicio, ServidorSemAtualizadorSoAvisaQuandoPedido) {
+    ServidorHttpLocal servidor([](const PedidoHttp&) {
+        RespostaTeste r;
+        r.status = 404;
+        r.tipo = "text/html";
+        r.corpo = "<h1>Not Found</h1>";
+        return r;
+    });
+    QSettings(Ini(), QSettings::IniFormat).setValue("Fabricante/Servidor", servidor.Endereco());
+    for (int inicio = 0; inicio < 2; ++inicio)
+        EXPECT_FALSE(TdmoB::BaixaAtualizador());
+    EXPECT_TRUE(Roteiro().Mensagens().isEmpty()) << Roteiro().Mensagens().join(" | ").toStdString();
+    Roteiro().EsperaMensagem("Não há atualização on-line disponível");
+    EXPECT_FALSE(TdmoB::AtualizadorDisponivel());
+    ASSERT_EQ(Roteiro().Mensagens().size(), 1);
+    const QString dito = Roteiro().Mensagens().front();
+    EXPECT_TRUE(dito.contains(servidor.Endereco())) << dito.toStdString();
+    EXPECT_FALSE(dito.contains("código")) << dito.toStdString();
+    EXPECT_FALSE(QFile::exists(Atualizador()));
+}
+
 TEST_F(ModuloBInicio, PastaDoFabricanteSemAtualizadorNaoAvisa) {
     EXPECT_FALSE(TdmoB::BaixaAtualizador());
     const QString pasta = plataforma::ArquivoPastaExecutavel("servidor/zorb");

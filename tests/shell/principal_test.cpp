@@ -183,9 +183,15 @@ TEST_F(Principal, LogonCanceladoEncerraSemAbrirASessao) {
     EXPECT_EQ(janela->windowOpacity(), 0.0);
 }
 
+// The lock's message says where the copy goes and that one copy lifts the lock, not only that the system
+// is locked.
 TEST_F(Principal, BackupAtrasadoTravaOServidorNoItemBackup) {
     const QString aviso =
-        "ATENÇÃO\r\rTem mais de dois dias que o Backup foi feito.\r\rO sistema não poderá ser utilizado.";
+        "ATENÇÃO\r\rTem mais de dois dias que o Backup foi feito.\r\rO sistema não poderá ser utilizado.\r\r"
+        "Faça o backup no item \"Backup\", o único disponível agora: a cópia será gravada em /dados/copias "
+        "(a pasta do último backup), ou na pasta que você escolher.\rUm backup feito hoje libera o sistema "
+        "na "
+        "mesma hora.";
     const struct {
         const char* ultimo;
         bool trava;
@@ -196,6 +202,7 @@ TEST_F(Principal, BackupAtrasadoTravaOServidorNoItemBackup) {
     };
     for (const auto& c : casos) {
         KernelTeste(c.ultimo);
+        ExecutaTeste("update KERNEL set K_CAMINHO_BK='/dados/copias'");
         LogonGuardado(LoginAdministrador);
         janela = std::make_unique<TfrmPrincipal>();
         janela->TamanhoTela = [] { return QSize(1280, 1024); };

@@ -100,9 +100,11 @@ TEST_F(TabelasReferencia, ServidorForaDoArOuArquivoCortadoGuardaOsCeps) {
     ExecutaTeste(
         "insert into TA_CEP(CODIGO,UF,NOME,CEP_INI,CEP_FIN)values(1,'SE','ARACAJU',49000000,49099999)");
     // A failed download names the table and the reason (the address belongs to the installation file,
-    // not to the clerk's message); a file without its frame says so.
+    // not to the clerk's message); a file without its frame says so. The HTTP status comes with its
+    // words, not as a bare number.
     Roteiro().EsperaMensagem("Não foi possível obter a tabela de CEPs: o servidor do fabricante não a "
-                             "entregou: O servidor respondeu com o código 404.");
+                             "entregou: O servidor respondeu: o arquivo não está publicado no servidor "
+                             "(HTTP 404).");
     AtualizaTabelaCep(Endereco());
     Publica("/zorb/ta_cep.txt", "<html>Página em manutenção</html>");
     Roteiro().EsperaMensagem("INICIO não encontrado");

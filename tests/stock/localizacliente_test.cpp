@@ -140,6 +140,19 @@ TEST_F(BuscaPessoa, DigitarPosicionaPelaColunaDaEntrada) {
     }
 }
 
+// The message is shown whole inside the form: every line within its width and height.
+void MensagemInteira(const QLabel& rotulo, QWidget& forma) {
+    if (const QString pasta = qEnvironmentVariable("ZORB_TESTES_TELAS"); !pasta.isEmpty())
+        forma.grab().save(pasta + QStringLiteral("/busca_pessoa_sem_resultado.png"));
+    const QRect area = rotulo.geometry();
+    EXPECT_TRUE(forma.rect().contains(area)) << area.x() << "," << area.width();
+    const int largura = rotulo.fontMetrics().horizontalAdvance(rotulo.text());
+    if (rotulo.wordWrap())
+        EXPECT_LE(rotulo.heightForWidth(area.width()), area.height()) << rotulo.text().toStdString();
+    else
+        EXPECT_LE(largura, area.width()) << rotulo.text().toStdString();
+}
+
 // A name nobody has: the search says so and chooses nobody, so Enter goes on with no one (the nearest
 // name once stood chosen, and Enter opened a sale for it); a name found again chooses it.
 TEST_F(BuscaPessoa, NomeSemPessoaDizQueNaoAchouENaoEscolheNinguem) {
@@ -156,6 +169,7 @@ TEST_F(BuscaPessoa, NomeSemPessoaDizQueNaoAchouENaoEscolheNinguem) {
                         EXPECT_EQ(f->labNenhuma->text(),
                                   QStringLiteral(
                                       "Nenhuma pessoa encontrada com \"FEIRENSE\" em Nome / Razão Social."));
+                        MensagemInteira(*f->labNenhuma, *f);
                         QTest::keyClick(f->edt, Qt::Key_Return);
                         EXPECT_TRUE(f->isVisible());
                         EXPECT_EQ(f->op, u'A');

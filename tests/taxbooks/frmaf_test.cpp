@@ -1,8 +1,11 @@
 #include "core/frmtopo.h"
+#include "core/mes_fechado.h"
+#include "core/relogio_empresa.h"
 #include "core/varglobal.h"
 #include "taxbooks/frmaf.h"
 #include "taxbooks/updown.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/relogio_fixo.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -14,6 +17,8 @@
 #include "tests/taxbooks/impressao_qt.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -27,11 +32,18 @@ protected:
     }
     void TearDown() override {
         GeradoresFormAF() = antigos_;
+        relogio_.reset();
         EXPECT_FALSE(Roteiro().Pendentes());
     }
-    static void Hoje(int dia, int mes, int ano) {
-        DataHoraServidor = QDateTime(QDate(ano, mes, dia), QTime(10, 0));
+    // The company's day (and the server's clock with it): the form proposes months by the company's.
+    void Hoje(int dia, int mes, int ano) {
+        relogio_.reset();
+        const QDateTime instante(QDate(ano, mes, dia), QTime(13, 0), Qt::UTC);
+        relogio_ = std::make_unique<RelogioFixo>(instante);
+        DataHoraServidor = instante;
     }
+
+    std::unique_ptr<RelogioFixo> relogio_;
 
 private:
     GeradoresAF antigos_;
@@ -54,7 +66,7 @@ TEST_F(FormularioGerador, PeriodoPropostoPorTarefa) {
     int geracoes = 0;
     GeradoresFormAF().GeraSpedContribuicoes = [&](TfrmAF&) { ++geracoes; };
     for (const CasoPeriodo& c : casos) {
-        DataHoraServidor = QDateTime(c.hoje, QTime(8, 0));
+        Hoje(c.hoje.day(), c.hoje.month(), c.hoje.year());
         TfrmAF form;
         form.op = QLatin1String(c.op);
         form.FormActivate();
@@ -66,6 +78,29 @@ TEST_F(FormularioGerador, PeriodoPropostoPorTarefa) {
         EXPECT_EQ(form.edtDF->text(), QString::number(QDate(c.ano, c.mes, 1).daysInMonth())) << c.op;
     }
     EXPECT_EQ(geracoes, 2); // the two unattended jobs generate at activation
+}
+
+// On the company's last evening of a month the server, in another zone, is already in the next: the box
+// proposes the month the clerk closes by the company's calendar, the one the inventory's box proposes too
+// (it proposed a month ahead of it).
+TEST_F(FormularioGerador, MesPropostoPeloCalendarioDaEmpresa) {
+    relogio_.reset();
+    const QDateTime instante(QDate(2027, 1, 1), QTime(1, 30), Qt::UTC); // 31/12 22:30 in Sergipe
+    RelogioFixo relogio(instante, QStringLiteral("SE"));
+    DataHoraServidor = instante;
+    ASSERT_EQ(HojeEmpresa(), QDate(2026, 12, 31));
+    ASSERT_EQ(MesQueSeFecha(), QDate(2026, 11, 1));
+    const struct {
+        const char* op;
+        int mes, ano;
+    } casos[] = {{"7", 11, 2026}, {"1", 11, 2026}, {"9", 10, 2026}};
+    for (const auto& c : casos) {
+        TfrmAF form;
+        form.op = QLatin1String(c.op);
+        form.FormActivate();
+        EXPECT_EQ(form.updM->Position(), c.mes) << c.op;
+        EXPECT_EQ(form.updA->Position(), c.ano) << c.op;
+    }
 }
 
 TEST_F(FormularioGerador, CamposVisiveisETituloPorTarefa) {

@@ -127,6 +127,21 @@ TEST_F(TelaApuracao, MesAtualRecusadoEBotoesVoltam) {
     EXPECT_TRUE(BotoesHabilitados(f));
 }
 
+// The month is checked as soon as it is known: the balances are never asked for a month that can't be
+// generated.
+TEST_F(TelaApuracao, MesAtualRecusadoAntesDosSaldos) {
+    DataHoraServidor = QDateTime(QDate(2015, 1, 5), QTime(9, 0));
+    TfrmApuracao f;
+    f.FormActivate();
+    RespondeMesAno(1, 2015);
+    Roteiro().EsperaMensagem(QStringLiteral("mês anterior ao mês atual"));
+    f.cmdGAClick();
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Roteiro().Mostrados().size(), 3u) << Roteiro().Mensagens().join(" | ").toStdString();
+    EXPECT_EQ(Apuracoes(), 0);
+    EXPECT_TRUE(BotoesHabilitados(f));
+}
+
 TEST_F(TelaApuracao, RecalcularMesTomaOSaldoAtualDoMesAnterior) {
     InsereApuracaoTeste({9221, 11, 2014, 1000, 0});
     InsereApuracaoTeste({9222, 12, 2014});
