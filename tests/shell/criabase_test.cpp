@@ -132,7 +132,8 @@ TEST_F(BaseCriada, TemOCatalogoCompletoEDizOQueFez) {
     for (const TabelaDefinida& t : TodasTabelasDefinidas())
         tabelas << t.tabela;
     tabelas.sort();
-    EXPECT_EQ(tabelas.size(), 128);
+    // 128 tables and the record of the closed fiscal months reopened.
+    EXPECT_EQ(tabelas.size(), 129);
     EXPECT_EQ(Linhas(conexao, TabelasDoUsuario), tabelas);
 
     QStringList sequencias;
