@@ -234,8 +234,10 @@ namespace {
 void NomeiaPeriodo(TBdfb& banco, int periodo) {
     QSqlQuery consulta(banco.FDCon);
     const QString valor = periodo == 0 ? QStringLiteral("null") : u'\'' + QString::number(periodo) + u'\'';
-    consulta.exec(QStringLiteral("select rdb$set_context('USER_TRANSACTION','PERIODO_FISCAL_LIBERADO',") +
-                  valor + QStringLiteral(")from rdb$database"));
+    // The engine evaluates a select's columns as the row is fetched.
+    if (consulta.exec(QStringLiteral("select rdb$set_context('USER_TRANSACTION','PERIODO_FISCAL_LIBERADO',") +
+                      valor + QStringLiteral(")from rdb$database")))
+        consulta.next();
 }
 
 } // namespace

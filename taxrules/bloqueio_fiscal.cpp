@@ -73,7 +73,7 @@ void RegistraReabertura(TransacaoBanco& t, int ano, int mes, const QString& moti
 QStringList ReaberturasPeriodoFiscal() {
     QStringList linhas;
     TNQuery q(QStringLiteral("select pfr_mes,pfr_ano,pfr_dh,pfr_usuario,pfr_maquina,pfr_motivo from "
-                             "periodo_fiscal_reabertura order by pfr_dh desc,pfr_id desc"));
+                             "periodo_fiscal_reabertura order by pfr_id desc"));
     for (; !q.Eof(); q.Next())
         linhas << MesAnoFiscal(QDate(q.Fields(1).AsInteger(), q.Fields(0).AsInteger(), 1)) +
                       QStringLiteral(" reaberto em ") +

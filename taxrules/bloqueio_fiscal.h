@@ -36,7 +36,7 @@ QString MesAnoFiscal(const QDate& data);
 // An authorized reopening of month `mes`/`ano` recorded in `t` (written with the operation or not at all):
 // the user, the company's time, the workstation and `motivo`.
 void RegistraReabertura(TransacaoBanco& t, int ano, int mes, const QString& motivo);
-// Every recorded reopening, newest first, one line each ("MM/AAAA reaberto em ... por ... (estação):
+// Every recorded reopening, the latest recorded first, one line each ("MM/AAAA reaberto em ... por ... (estação):
 // motivo").
 QStringList ReaberturasPeriodoFiscal();
 

@@ -149,9 +149,11 @@ void ExecutaTeste(const QString& comando) {
     const bool propria =
         !MudaEstrutura(comando) && !TransacaoBanco::Aberta(BancoTeste()) && con.transaction();
     QSqlQuery consulta(con);
-    if (propria)
+    // Fetched: the engine evaluates a select's columns as the row is read.
+    if (propria &&
         consulta.exec(QStringLiteral(
-            "select rdb$set_context('USER_TRANSACTION','PERIODO_FISCAL_LIBERADO','TODOS')from rdb$database"));
+            "select rdb$set_context('USER_TRANSACTION','PERIODO_FISCAL_LIBERADO','TODOS')from rdb$database")))
+        consulta.next();
     const bool feito = consulta.exec(comando);
     if (!feito)
         ADD_FAILURE() << "Comando de teste falhou: " << comando.toStdString() << "\n"
