@@ -23,6 +23,8 @@ protected:
         BancoTeste();
         ExecutaTeste(QStringLiteral("delete from apuracao"));
     }
+    // A month left apportioned would be closed, by the database too, for the tests that follow.
+    void TearDown() override { ExecutaTeste(QStringLiteral("delete from apuracao")); }
     static void Apuracao(int id, int mes, int ano) {
         ExecutaTeste(QStringLiteral("insert into apuracao(apu_id,apu_mes,apu_ano) values(%1,%2,%3)")
                          .arg(id)
