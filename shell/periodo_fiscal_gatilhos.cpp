@@ -145,11 +145,41 @@ QString Gatilho(const GatilhoFiscal& g) {
 
 } // namespace
 
+namespace {
+
+// The stored source of a trigger or procedure, from its AS on, as the engine keeps it.
+QString FonteGuardada(const QString& consulta) {
+    return Bdfb->SelectUmValor(consulta).trimmed();
+}
+
+// Whether `comando` differs from what the database holds, compared after their AS (the engine keeps a
+// procedure's source with or without it): a new pass of the upkeep only reads.
+bool Difere(const QString& comando, QString guardada) {
+    const qsizetype as = comando.indexOf(QLatin1String("AS\n"));
+    if (guardada.startsWith(QLatin1String("AS"))) guardada = guardada.mid(2);
+    return comando.mid(as + 2).trimmed() != guardada.trimmed();
+}
+
+} // namespace
+
 void CriaGatilhosFiscais() {
-    Bdfb->ExecSQL(QLatin1String(Excecao));
-    Bdfb->ExecSQL(QLatin1String(Procedimento));
-    for (std::size_t i = 0; i < QuantidadeGatilhosFiscais; ++i)
-        Bdfb->ExecSQL(Gatilho(GatilhosFiscais[i]));
+    if (Bdfb->SelectUmValor(QStringLiteral("select count(*) from rdb$exceptions where "
+                                           "rdb$exception_name='PERIODO_FISCAL_FECHADO'")) ==
+        QLatin1String("0"))
+        Bdfb->ExecSQL(QLatin1String(Excecao));
+    const QString procedimento = QLatin1String(Procedimento);
+    if (Difere(procedimento,
+               FonteGuardada(QStringLiteral("select rdb$procedure_source from rdb$procedures where "
+                                            "rdb$procedure_name='PERIODO_FISCAL_CONFERE'"))))
+        Bdfb->ExecSQL(procedimento);
+    for (std::size_t i = 0; i < QuantidadeGatilhosFiscais; ++i) {
+        const QString gatilho = Gatilho(GatilhosFiscais[i]);
+        const QString guardada = FonteGuardada(
+            QStringLiteral("select rdb$trigger_source from rdb$triggers where rdb$trigger_name='PF_") +
+            QLatin1String(GatilhosFiscais[i].tabela) +
+            QStringLiteral("' and rdb$trigger_type=113 and coalesce(rdb$trigger_inactive,0)=0"));
+        if (Difere(gatilho, guardada)) Bdfb->ExecSQL(gatilho);
+    }
     RetratoCatalogo::Alterado(Bdfb);
 }
 
