@@ -152,11 +152,12 @@ TEST_F(LivroProducao, QuantidadeFracionadaComCincoCasas) {
     Executa("update config set pro_ntc='S'");
     LoteAberto();
     const QStringList l = LinhasOrdemFabricacao(100, false);
-    EXPECT_EQ(l[13], Linha("C1", "PLACA", 41, "  0,50000      2 1,00000      0"));
+    // The lot's total keeps its fraction too (1,5 and 37,5 were printed 2 and 38).
+    EXPECT_EQ(l[13], Linha("C1", "PLACA", 41, "  0,50000    1,5 1,00000      0"));
     // A longer quantity is never cut.
     Executa("update itemlp set ilp_quant=12.5 where ilp_id=1");
     EXPECT_EQ(LinhasOrdemFabricacao(100, false)[13],
-              Linha("C1", "PLACA", 41, " 12,50000     38 1,00000      0"));
+              Linha("C1", "PLACA", 41, " 12,50000   37,5 1,00000      0"));
 
     Executa("update lotep set lop_situacao='C', lop_data='2024-05-20 11:00' where lop_id=100");
     const QStringList livro = LinhasLivroProducao(QDate(2024, 5, 20), QDate(2024, 5, 20));

@@ -325,7 +325,7 @@ TEST_F(Produtos, EstoqueMinimoFracionadoOuVazioGravado) {
         else
             EXPECT_NEAR(minimo.toDouble(), c.gravado, 1e-12);
     }
-    for (const char* recusado : {"-0,5", "1,23456", "dois"}) {
+    for (const char* recusado : {"-0,5", "1,5,5", "dois"}) {
         SCOPED_TRACE(recusado);
         TfrmEstoque t;
         t.Mat_Consulta = "MF-1";
