@@ -45,6 +45,8 @@ const RegraTipo RegrasTipos[] = {
     {"F_P", FormatoPercentual, Leitura::Formula, FormatoTexto, Leitura::Texto},
     {"D", FormatoData, Leitura::Data, FormatoData, Leitura::Data},
     {"I", FormatoInteiro, Leitura::Inteiro, FormatoInteiro, Leitura::Inteiro},
+    // A quantity of goods sold by weight or length keeps its four decimals.
+    {"Q", FormatoMoeda4, Leitura::Numero, FormatoMoeda4, Leitura::Numero},
     {"F_INT", FormatoInteiro, Leitura::Formula, FormatoInteiro, Leitura::Formula},
     {"F", FormatoMoeda, Leitura::Formula, FormatoMoeda, Leitura::Formula},
     {"F4", FormatoTexto, Leitura::Texto, FormatoMoeda4, Leitura::Formula},

@@ -14,10 +14,11 @@
 // order the reports have always used (a mark before the value it marks, merges at any time).
 //
 // Column type codes: "C" money (two decimals), "C4" money with four decimals, "P" percentage, "D" date,
-// "I" integer, "F" formula shown as money, "F4" formula with four decimals, "F_P" formula shown as a
-// percentage, "F_INT" integer formula; any other code (callers use "S") is text. Numbers and dates in
-// cell texts are read the Brazilian way (1.234,56 and dd/mm/yyyy); a number that doesn't read gives 0,
-// a date that doesn't read leaves the cell empty. Formulas use English function names (=SUM(D4:D10)).
+// "I" integer, "Q" quantity (four decimals), "F" formula shown as money, "F4" formula with four decimals,
+// "F_P" formula shown as a percentage, "F_INT" integer formula; any other code (callers use "S") is text.
+// Numbers and dates in cell texts are read the Brazilian way (1.234,56 and dd/mm/yyyy); a number that doesn't
+// read gives 0, a date that doesn't read leaves the cell empty. Formulas use English function names
+// (=SUM(D4:D10)).
 #include <QDateTime>
 #include <QList>
 #include <QString>

@@ -41,6 +41,7 @@ struct LinhaItemPedido {
     Moeda aliqIcmsDest;
     Moeda icmsDest;
     Moeda despesa;
+    IpiDoDocumento ipiDocumento; // the received document's base and value of IPI
     QString stPago;
     QString cfop;
     QString requisicao;
@@ -101,6 +102,7 @@ public:
     Moeda IcmsST_ent = Moeda(-1);
     Moeda AIcmsDest_ent;
     Moeda IcmsDest_ent;
+    IpiDoDocumento Ipi_ent;
     Moeda despesaItem_ent;
     QString etiqueta_vesko;
     // Called as the form is freed, so its opener can read back what it needs.

@@ -99,6 +99,8 @@ LinhaItemPedido LeLinhaItemPedido(const QString& linha) {
     l.stPago = Campo(f, 11).trimmed();
     l.cfop = Campo(f, 12).trimmed();
     l.requisicao = Campo(f, 13).trimmed();
+    if (!LePonto(Campo(f, 14), l.ipiDocumento.base)) l.ipiDocumento.base = Moeda(-1);
+    if (!LePonto(Campo(f, 15), l.ipiDocumento.valor)) l.ipiDocumento.valor = Moeda(-1);
     return l;
 }
 
@@ -232,6 +234,7 @@ void TfrmNotaS_Itens::FormActivate() {
     IcmsST_ent = Moeda(-1);
     AIcmsDest_ent = Moeda(0);
     IcmsDest_ent = Moeda(0);
+    Ipi_ent = {};
     AbreItens(Get_NotId());
     if (!TCfopClass::PodeTrocarCFOP(CFOP_ARMAZENADO)) cmdTC->hide();
     const bool alteracao = ModoAlteracao();
@@ -453,6 +456,7 @@ void TfrmNotaS_Itens::CarregaItensPedido() {
         IcmsST_ent = l.icmsSt;
         AIcmsDest_ent = l.aliqIcmsDest;
         IcmsDest_ent = l.icmsDest;
+        Ipi_ent = l.ipiDocumento;
         despesaItem_ent = l.despesa;
         if (rotina_local > 1) {
             const QString ncm = Bdfb->SelectUmValor(
@@ -491,6 +495,8 @@ void TfrmNotaS_Itens::CarregaItensPedido() {
         edtM->setFocus();
     }
     semSenha.reset();
+    // A line typed after the load states no document's IPI.
+    Ipi_ent = {};
     if (usouCusto) EmbuteIcmsItens(Get_NotId());
 
     Moeda totalNota;

@@ -282,7 +282,7 @@ void TfrmNotaS_Itens::InsereItem() {
     if (aliqDigitada < Moeda(0) || aliqDigitada > Moeda(60))
         return Recusa(QStringLiteral("IPI Inválido."), edtAliqIPI);
     const IpiItem ipi = CalculaIpiItem(c, finalidade, quant, preco, aliqDigitada,
-                                       LeCampo(edtDespesaI, Moeda(0)), chbTiraIPI->isChecked());
+                                       LeCampo(edtDespesaI, Moeda(0)), chbTiraIPI->isChecked(), Ipi_ent);
     if (ipi.despesaDoIpi) {
         edtDespesaI->setText(FormataMoedaCurta(ipi.despesa));
         edtAliqIPI->setText(QStringLiteral("0"));
@@ -476,7 +476,7 @@ void TfrmNotaS_Itens::InsereItem() {
     it.cstIpi = CstIpiItem(c.cfop, ipi.aliq, p.ncm);
     it.baseIpi = ipi.base;
     it.aliqIpi = aliqIpi;
-    it.valorIpi = quant * preco * aliqIpi / Cem;
+    it.valorIpi = ipi.valor;
     it.lote = lote;
     it.componentes = componentes;
     it.produzido = produzido;

@@ -161,6 +161,8 @@ NFeRecebida LeNFeRecebida(const QString& xml) {
         it.aliqIcms = tag("pICMS");
         it.valorIcms = tag("vICMS");
         it.outros = VirgulaDecimal(tag("vOutro"));
+        it.baseIpi = ValorXMLGrupo(det, u"IPITrib", u"vBC");
+        it.valorIpi = ValorXMLGrupo(det, u"IPITrib", u"vIPI");
         if (it.cfop.startsWith(u'3')) n.importacao = true;
         if (ValorXMLGrupo(det, u"veicProd", u"tpOp") == u"2") n.veiculosNovos = true;
         Moeda q, v;
@@ -307,10 +309,10 @@ int CadastraPessoaXMLNFe(const QString& xml) {
 
 QString LinhaPedidoItemXML(const ItemXMLRecebido& item, const QString& codigoProprio, const QString& stPago) {
     const QChar s(0x00BF);
-    return QStringList{QStringLiteral("M"), codigoProprio,  QString(),   item.quant,
-                       item.valorUnit,      item.ipi,       item.baseSt, item.valorSt,
-                       item.aliqIcms,       item.valorIcms, item.outros, stPago,
-                       item.cfop,           QString()}
+    return QStringList{QStringLiteral("M"), codigoProprio,  QString(),    item.quant,
+                       item.valorUnit,      item.ipi,       item.baseSt,  item.valorSt,
+                       item.aliqIcms,       item.valorIcms, item.outros,  stPago,
+                       item.cfop,           QString(),      item.baseIpi, item.valorIpi}
         .join(s);
 }
 

@@ -26,6 +26,7 @@ struct ItemXMLRecebido {
     QString aliqIcms;
     QString valorIcms;
     QString outros;
+    QString baseIpi, valorIpi; // IPITrib's vBC and vIPI as the document states them; empty when none
 };
 
 struct NFeRecebida {

@@ -370,14 +370,14 @@ QString AvisoValorAlto(int CT, Moeda quant, Moeda preco) {
 }
 
 IpiItem CalculaIpiItem(const ContextoEntrada& c, QChar finalidade, Moeda quant, Moeda preco, Moeda aliq,
-                       Moeda despesa, bool tiraIpi) {
+                       Moeda despesa, bool tiraIpi, const IpiDoDocumento& documento) {
     IpiItem r;
     r.aliq = aliq;
     r.despesa = despesa;
     r.preco = preco;
     if (aliq > Moeda(0) && c.tipo != QStringLiteral("DV") &&
         ((c.cfop < 3000 && finalidade != u'I') || (c.grupo && !c.filialC && !c.filialA))) {
-        r.despesa = quant * preco * aliq / Cem;
+        r.despesa = documento.Informado() ? documento.valor : quant * preco * aliq / Cem;
         r.despesaDoIpi = true;
         r.aliq = Moeda(0);
     }
@@ -386,6 +386,11 @@ IpiItem CalculaIpiItem(const ContextoEntrada& c, QChar finalidade, Moeda quant, 
         r.precoSemIpi = true;
     }
     r.base = r.aliq > Moeda(0) ? Arredonda(quant * r.preco) : Moeda(0);
+    r.valor = quant * r.preco * r.aliq / Cem;
+    if (r.aliq > Moeda(0) && documento.Informado()) {
+        r.base = documento.base >= Moeda(0) ? documento.base : r.base;
+        r.valor = documento.valor;
+    }
     r.cst = CstIpiItem(c.cfop, r.aliq, QString());
     return r;
 }

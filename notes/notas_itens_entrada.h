@@ -103,10 +103,18 @@ struct IpiItem {
     Moeda preco;
     bool precoSemIpi = false;
     Moeda base;
+    Moeda valor;
     QString cst;
 };
+// The IPI a received document states for the line, as it states it: its base holds the freight, insurance
+// and other charges (RIPI art. 190), so it is never made again on the goods alone. Nothing stated: -1.
+struct IpiDoDocumento {
+    Moeda base = Moeda(-1);
+    Moeda valor = Moeda(-1);
+    bool Informado() const { return valor >= Moeda(0); }
+};
 IpiItem CalculaIpiItem(const ContextoEntrada& c, QChar finalidade, Moeda quant, Moeda preco, Moeda aliq,
-                       Moeda despesa, bool tiraIpi);
+                       Moeda despesa, bool tiraIpi, const IpiDoDocumento& documento = {});
 // The item's CST of IPI (an entry below CFOP 5000, an exit from it): "00"/"50" with a rate; without one,
 // "01"/"51" (zero rate) where the TIPI's rate of the product's NCM is zero, else "02"/"52" (exempt).
 QString CstIpiItem(int cfop, Moeda aliq, const QString& ncm);

@@ -36,13 +36,7 @@ void TfrmProducao1::cmdTrocar_ItemClick() {
     const int lote = LoteSelecionado();
     const QSqlRecord linha = qR->record(LinhaItemAtual());
     const int ilp_id = linha.value(QStringLiteral("ILP_ID")).toInt();
-    if (Bdfb->SelectUmValor(
-                QStringLiteral("select cast(coalesce(ilp_quant_s,0) as integer)from itemlp where ilp_id=") +
-                QString::number(ilp_id))
-            .toInt() > 0) {
-        MostraMensagem(QStringLiteral("A separação desse ítem deve ser removida antes da troca."));
-        return;
-    }
+    if (SeparacaoImpedeTroca(ilp_id)) return;
     const QString atual = Campo(linha, "MAT_ID");
     const QString ncm =
         Bdfb->SelectUmValor(QStringLiteral("select mat_ncm from materiais where mat_id=") + TextoSQL(atual))

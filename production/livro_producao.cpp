@@ -24,20 +24,16 @@ QString Esquerda(const QString& texto, int largura) {
     return texto.rightJustified(largura, u' ');
 }
 
-// "#0": whole, halves away from zero.
-QString Inteiro(Moeda valor) {
-    return valor.Texto(0);
-}
-
-// The per-unit quantity format: "#0.00000" in the user's decimal comma, or "#0".
+// The per-unit quantity format: "#0.00000" in the user's decimal comma where the structures take
+// fractions; otherwise as it is, its fraction never hidden (0,35 kg a unit once printed as 0).
 QString Quantidade(double valor, bool fracionada) {
-    if (!fracionada) return Inteiro(Moeda::DeDouble(valor));
+    if (!fracionada) return QuantidadeTexto(Moeda::DeDouble(valor));
     return QString::number(ArredondaCasas(5, valor), 'f', 5).replace(u'.', u',');
 }
 
-// A lot's quantities: "#0", or as counted where the company counts fractions ("2,5").
+// A lot's quantities as they are: "3", "2,5", "0,875" (the lot screen shows them so).
 QString QuantidadeLote(Moeda valor) {
-    return QuantidadesFracionadas() ? FormataMoedaCurta(valor) : Inteiro(valor);
+    return QuantidadeTexto(valor);
 }
 
 struct LoteImpresso {
@@ -60,7 +56,7 @@ void Cabecalho(const LoteImpresso& l, const QString& meio, QStringList& stl) {
                    TTab_CLIENTE::PNOME(l.p_id);
     stl << QStringLiteral("Produto       : ") + l.produto + QStringLiteral(" - ") +
                TdmoB::MATDESCRICAO(l.produto)
-        << QStringLiteral("Quantidade    : ") + FormataMoedaCurta(l.quant);
+        << QStringLiteral("Quantidade    : ") + QuantidadeLote(l.quant);
 }
 
 LoteImpresso LeLote(TZorbQuery& q) {
@@ -142,7 +138,7 @@ QStringList LinhasOrdemFabricacao(int lop_id, bool mostraSaldo) {
                       Esquerda(QuantidadeLote(separado), 6);
         if (mostraSaldo) {
             const Moeda saldo = TdmoB::SaldoEstoque(TdmoB::mat_pk(codigo), 1) - SeparadoEmLotes(codigo);
-            sufixo += u' ' + Esquerda(FormataMoedaCurta(saldo), 8);
+            sufixo += u' ' + Esquerda(QuantidadeLote(saldo), 8);
         }
         AdicionaTextoColuna(PreencheDireita(codigo, 20, u' ') + u' ', descricao, sufixo, 41, stl);
         // What is still missing, as stock is taken: the need less what is already covered.

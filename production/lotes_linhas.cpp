@@ -27,6 +27,15 @@ const QString JaConfirmado = QStringLiteral("Este lote já foi confirmado.");
 // The writes of a lot's lines claim the open lot, where a reservation or separation on another
 // workstation meets them: the later one starts over on what the other committed.
 
+bool SeparacaoImpedeTroca(int ilp_id) {
+    // 0,4 separated once passed as 0 (a cast to whole units), and the swap was refused only at the end.
+    if (QuantidadeDe(QStringLiteral("select coalesce(ilp_quant_s,0) from itemlp where ilp_id=") +
+                     QString::number(ilp_id)) == Moeda())
+        return false;
+    MostraMensagem(QStringLiteral("A separação desse ítem deve ser removida antes da troca."));
+    return true;
+}
+
 bool TrocaMaterialLinha(int lop_id, int ilp_id, const QString& mat_id) {
     return EmTransacaoRepetindo([&](TransacaoBanco& t) {
         const QString novo = TextoSQL(mat_id.left(20));

@@ -13,6 +13,9 @@ inline const QString InterruptorRemoveItemLoteConfirmado = QStringLiteral("LoteR
 // line of the lot, the lot was confirmed or the line is separated, also when another workstation made it
 // so since the screen read it.
 bool TrocaMaterialLinha(int lop_id, int ilp_id, const QString& mat_id);
+// Before a material is chosen for the swap: the line holds something separated, a fraction too (told,
+// true).
+bool SeparacaoImpedeTroca(int ilp_id);
 // The line deleted from an open lot and the lot's situation brought up to date. False (told) when the lot
 // was confirmed meanwhile.
 bool RemoveLinhaLote(int lop_id, int ilp_id);

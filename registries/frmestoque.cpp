@@ -20,6 +20,7 @@
 #include "shell/instalacao.h"
 #include "stock/dmob_estoque.h"
 #include "stock/mdmob.h"
+#include "stock/quantidades.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -195,7 +196,10 @@ void TfrmEstoque::ConsultaCodigo(const QString& codigo) {
     edtUTF->setText(texto("MAT_UNID_TRIB_EQ"));
     edtNCM->setText(texto("MAT_NCM"));
     edtMsgNf->setText(texto("MAT_MSG_NF"));
-    edtMin->setText(texto("MAT_MINIMO"));
+    // A quantity with its fraction; empty when none was ever set.
+    edtMin->setText(q.FieldByName(QStringLiteral("MAT_MINIMO")).IsNull()
+                        ? QString()
+                        : QuantidadeTexto(q.FieldByName(QStringLiteral("MAT_MINIMO")).AsMoeda()));
     gm_id = q.FieldByName(QStringLiteral("GMAT_ID")).AsInteger();
     edtGM->setText(Bdfb->Select_Campo(QStringLiteral("GMAT_NOME"), QStringLiteral("GRUPO_MATERIAL"),
                                       QStringLiteral("GMAT_ID"), gm_id));
@@ -356,6 +360,14 @@ QString Inteiro(const QLineEdit* e) {
     return LeInteiroDigitado(e->text(), v) ? NumeroSQL(v) : QString();
 }
 
+// The minimum stock as typed, fraction kept; null when left empty.
+QString EstoqueMinimo(const QLineEdit* e) {
+    Moeda minimo;
+    bool vazio = false;
+    if (!LeEstoqueMinimo(e->text(), minimo, vazio) || vazio) return QStringLiteral("null");
+    return minimo.Texto(4);
+}
+
 } // namespace
 
 std::vector<std::pair<QString, QString>> TfrmEstoque::ColunasDaTela(const QString& software) const {
@@ -384,7 +396,7 @@ std::vector<std::pair<QString, QString>> TfrmEstoque::ColunasDaTela(const QStrin
         {"MAT_LIVRO_PROD",
          cboLP->currentIndex() == 1 ? TextoSQL(QStringLiteral("N")) : QStringLiteral("null")},
         {"MAT_TIPOP", TextoSQL(QString::number(cboTP->currentIndex()))},
-        {"MAT_MINIMO", Inteiro(edtMin)},
+        {"MAT_MINIMO", EstoqueMinimo(edtMin)},
         {"MAT_PNUMBER", TextoSQL(edtPN->text().trimmed())},
         {"MAT_ATIVO", TextoSQL(cboA->currentIndex() != 0 ? QStringLiteral("N") : QStringLiteral("S"))},
         {"MAT_ST_CF", TextoSQL(CodigoST_CF())},
@@ -484,7 +496,7 @@ bool TfrmEstoque::inserir() {
         Inteiro(edtQT_CX),
         TextoSQL(edtL->text().trimmed()),
         TextoSQL(edtEAN->text().trimmed()),
-        Inteiro(edtMin),
+        EstoqueMinimo(edtMin),
         QString::number(gm_id),
         TextoSQL(LeMatNS()),
         TextoSQL(LeRepetNS()),

@@ -52,6 +52,9 @@ int PosicaoST_CF(const QString& codigo);
 QStringList LegendasST_CF();
 // A number typed on the screen as every typed value is read (LeValorDigitado); false when it is none.
 bool LeMoedaTela(const QString& texto, Moeda& valor);
+// The minimum stock typed: a quantity of 0 or more with up to four decimals (goods sold by weight), or
+// empty for none (`vazio`); false when it is neither.
+bool LeEstoqueMinimo(const QString& texto, Moeda& minimo, bool& vazio);
 // The NCM is in the TIPI table, or the table is empty (never loaded) and nothing can be told.
 bool NcmNaTipi(const QString& ncm);
 // NCM prefix of recorded media, where the software choice matters.

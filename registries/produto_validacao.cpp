@@ -72,6 +72,12 @@ bool LeMoedaTela(const QString& texto, Moeda& valor) {
     return LeValorDigitado(texto, valor);
 }
 
+bool LeEstoqueMinimo(const QString& texto, Moeda& minimo, bool& vazio) {
+    minimo = Moeda();
+    vazio = texto.trimmed().isEmpty();
+    return vazio || (LeValorDigitado(texto, minimo, 4) && minimo >= Moeda(0));
+}
+
 bool NcmNaTipi(const QString& ncm) {
     // An installation whose table was never loaded can't tell: the code is taken as typed.
     if (Bdfb->SelectUmValor(QStringLiteral("select first 1 1 from ta_tipi")).isEmpty()) return true;
@@ -99,9 +105,10 @@ bool TfrmEstoque::ValidaProduto() {
         return Recusa(QStringLiteral("O IPI % de Saída não pode ser definido para esta empresa."), edtIPI,
                       pag2);
     }
-    int minimo = 0;
-    const bool ok = LeInteiroDigitado(edtMin->text(), minimo);
-    if (!ok || minimo < 0) return Recusa(QStringLiteral("Estoque Mínimo Inválido."), edtMin, pag3);
+    Moeda minimo;
+    bool semMinimo = false;
+    if (!LeEstoqueMinimo(edtMin->text(), minimo, semMinimo))
+        return Recusa(QStringLiteral("Estoque Mínimo Inválido."), edtMin, pag3);
     if (edtU->text().trimmed().isEmpty()) edtU->setText(QStringLiteral("PC"));
     if (cboTP->currentIndex() < 0) return Recusa(QStringLiteral("Defina o Tipo de Produto."), cboTP);
     if (cboO->currentIndex() < 0) return Recusa(QStringLiteral("Defina a origem do produto."), cboO, pag2);

@@ -15,6 +15,7 @@
 #include "stock/compromissos.h"
 #include "stock/dmob_estoque.h"
 #include "stock/movimenta_estoque.h"
+#include "stock/quantidades.h"
 
 #include <QHash>
 
@@ -198,16 +199,16 @@ void TfrmTP::DetalharReserva1Click() {
             const Moeda s = q.FieldByName(QStringLiteral("ILP_QUANT_S")).AsMoeda();
             const Moeda r = q.FieldByName(QStringLiteral("ILP_QUANT_R")).AsMoeda();
             if (s > Moeda(0))
-                separados << QStringLiteral("   Lote ") + lote + QStringLiteral(": ") + FormataMoedaCurta(s);
+                separados << QStringLiteral("   Lote ") + lote + QStringLiteral(": ") + QuantidadeTexto(s);
             if (r > Moeda(0))
-                reservados << QStringLiteral("   Lote ") + lote + QStringLiteral(": ") + FormataMoedaCurta(r);
+                reservados << QStringLiteral("   Lote ") + lote + QStringLiteral(": ") + QuantidadeTexto(r);
         }
     }
     linhas << codigo + QStringLiteral(" - ") + TdmoB::MATDESCRICAO(codigo)
-           << FormataMoedaCurta(TdmoB::SO_separado(codigo)) + QStringLiteral("   Produção/Separação")
+           << QuantidadeTexto(TdmoB::SO_separado(codigo)) + QStringLiteral("   Produção/Separação")
            << separados << QString()
-           << FormataMoedaCurta(TdmoB::reservaLote(codigo)) + QStringLiteral("   Reserva Lote") << reservados
-           << QString() << FormataMoedaCurta(TdmoB::Vendido(codigo)) + QStringLiteral("   Notas Saida");
+           << QuantidadeTexto(TdmoB::reservaLote(codigo)) + QStringLiteral("   Reserva Lote") << reservados
+           << QString() << QuantidadeTexto(TdmoB::Vendido(codigo)) + QStringLiteral("   Notas Saida");
     {
         TNQuery q(QStringLiteral(
                       "select n.NOT_ID,i.ITN_RESERVADO,sum(i.ITN_QUANT) QUANT from notas n join itemns i on "
@@ -222,7 +223,7 @@ void TfrmTP::DetalharReserva1Click() {
                                ? QStringLiteral("  ***NÃO RESERVADA***")
                                : QString());
     }
-    linhas << QString() << FormataMoedaCurta(TdmoB::Reserva(codigo)) + QStringLiteral("   Reserva Direta");
+    linhas << QString() << QuantidadeTexto(TdmoB::Reserva(codigo)) + QStringLiteral("   Reserva Direta");
     {
         TNQuery q(
             QStringLiteral("select i.RES_ID,sum(i.IRE_QUANT) QUANT from itemre i where i.mat_pk=%1 group by "
@@ -233,7 +234,7 @@ void TfrmTP::DetalharReserva1Click() {
                           QStringLiteral(": ") + q.FieldByName(QStringLiteral("QUANT")).AsString();
     }
     linhas << QString()
-           << FormataMoedaCurta(TdmoB::ReservaTI(codigo)) + QStringLiteral("   Transferências Internas");
+           << QuantidadeTexto(TdmoB::ReservaTI(codigo)) + QStringLiteral("   Transferências Internas");
     {
         TNQuery q(
             QStringLiteral("select t.TI_ID,sum(i.ITI_QUANT) QUANT from ti_lote t join ti_lote_item i on "
@@ -301,8 +302,8 @@ void TfrmTP::PCP1Click() {
     for (std::size_t j = 0; j < lotes.size(); ++j)
         coluna.insert(lotes[j].id, j);
     // Empty cells stay apart from zero ones.
-    std::vector<std::vector<std::optional<int>>> celulas(static_cast<std::size_t>(codigos.size()),
-                                                         std::vector<std::optional<int>>(lotes.size()));
+    std::vector<std::vector<std::optional<Moeda>>> celulas(static_cast<std::size_t>(codigos.size()),
+                                                           std::vector<std::optional<Moeda>>(lotes.size()));
     {
         TNQuery q(
             QStringLiteral("select i.MAT_ID,l.LOP_ID,l.LOP_QUANT*i.ILP_QUANT from itemlp i join lotep l on "
@@ -312,7 +313,8 @@ void TfrmTP::PCP1Click() {
             const qsizetype p = codigos.indexOf(q.Fields(0).AsString().trimmed());
             const auto l = coluna.constFind(q.Fields(1).AsInteger());
             if (p < 0 || l == coluna.cend()) continue;
-            celulas[static_cast<std::size_t>(p)][*l] = qRound(q.Fields(2).AsFloat());
+            // 0,35 kg a unit of 2,5 is 0,875, not 1.
+            celulas[static_cast<std::size_t>(p)][*l] = q.Fields(2).AsMoeda();
         }
     }
     QStringList linhas;
@@ -339,17 +341,19 @@ void TfrmTP::PCP1Click() {
                             24, u' ')
                 .left(24) +
             u'|';
-        int naoConfirmado = 0, confirmado = 0;
+        Moeda naoConfirmado, confirmado;
         for (std::size_t j = 0; j < lotes.size(); ++j) {
-            const std::optional<int>& c = celulas[static_cast<std::size_t>(p)][j];
-            linha += c ? CampoInteiro(*c, 6) + u'|' : QStringLiteral("      |");
+            const std::optional<Moeda>& c = celulas[static_cast<std::size_t>(p)][j];
+            linha += c ? AlinhaDireita(QuantidadeTexto(*c), 6) + u'|' : QStringLiteral("      |");
             if (c) (lotes[j].situacao == QLatin1String("C") ? confirmado : naoConfirmado) += *c;
         }
         const TReservado* e = reservado.Entrada(codigos[p], true);
         const Moeda saldo =
             TdmoB::SaldoEstoque(TdmoB::mat_pk(codigos[p]), 1) - (e ? e->MAT_QUANT + e->MAT_QUANT_A : Moeda());
-        linhas << linha + CampoInteiro(naoConfirmado, 6) + u'|' + CampoInteiro(confirmado, 6) + u'|' +
-                      ColunaSimples(saldo, 6) + u'|' + ColunaSimples(e ? e->MAT_QUANT_C : Moeda(), 6) + u'|';
+        linhas << linha + AlinhaDireita(QuantidadeTexto(naoConfirmado), 6) + u'|' +
+                      AlinhaDireita(QuantidadeTexto(confirmado), 6) + u'|' +
+                      AlinhaDireita(QuantidadeTexto(saldo), 6) + u'|' +
+                      AlinhaDireita(QuantidadeTexto(e ? e->MAT_QUANT_C : Moeda()), 6) + u'|';
     }
     MostraListagem(linhas);
 }

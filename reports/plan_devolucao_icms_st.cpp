@@ -6,24 +6,12 @@
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "reports/quadro_relatorios.h"
+#include "stock/quantidades.h"
 
 namespace {
 
 QString Inteiro(qint64 n) {
     return QString::number(n);
-}
-
-// The nearest whole number, halves to the even one (2,5 gives 2; 3,5 gives 4).
-Moeda QuantidadeInteira(Moeda quant) {
-    const std::int64_t bruto = quant.Bruto();
-    std::int64_t inteiro = bruto / Moeda::Escala;
-    std::int64_t resto = bruto % Moeda::Escala;
-    if (resto < 0) {
-        resto += Moeda::Escala;
-        --inteiro;
-    }
-    if (resto * 2 > Moeda::Escala || (resto * 2 == Moeda::Escala && inteiro % 2 != 0)) ++inteiro;
-    return Moeda::DeBruto(inteiro * Moeda::Escala);
 }
 
 struct Saida {
@@ -103,7 +91,7 @@ void MontaPlanDevolucaoIcmsSt(QDate inicio, QDate fim, TPlanilha& planilha) {
                         QStringLiteral("Aliq. Icms ST Saída"),
                         QStringLiteral("Valor Icms ST Saída (UNITÁRIA)"),
                         QStringLiteral("Valor Icms ST Saída (TOTAL)")});
-    planilha.Tipos({"I", "D", "I", "S", "S", "S", "S", "S", "S", "S", "C", "C",
+    planilha.Tipos({"I", "D", "I", "S", "S", "S", "S", "S", "S", "S", "Q", "C",
                     "C", "I", "D", "I", "S", "C", "C", "C", "C", "C", "C"});
     TNQuery q(
         QStringLiteral(
@@ -127,7 +115,6 @@ void MontaPlanDevolucaoIcmsSt(QDate inicio, QDate fim, TPlanilha& planilha) {
         const QString cnpj = CampoAparado(q, "DEST_CNPJ_CPF");
         const QString produto = CampoAparado(q, "MAT_ID");
         const Moeda quant = CampoMoeda(q, "ITN_QUANT");
-        const Moeda inteira = QuantidadeInteira(quant);
         const Moeda preco = CampoMoeda(q, "ITN_PRVEN");
         const Saida s = SaidaAnterior(dh, cnpj, produto);
         QStringList celulas{Inteiro(q.FieldByName(QStringLiteral("NOT_NUM")).AsLargeInt()),
@@ -140,9 +127,9 @@ void MontaPlanDevolucaoIcmsSt(QDate inicio, QDate fim, TPlanilha& planilha) {
                             produto,
                             CampoAparado(q, "MAT_DESCRICAO"),
                             CampoAparado(q, "MAT_NCM"),
-                            FormataMoedaCurta(quant),
+                            QuantidadeTexto(quant),
                             FormataMoedaCurta(preco),
-                            FormataMoedaCurta(inteira * preco),
+                            FormataMoedaCurta(quant * preco),
                             Inteiro(s.numero),
                             FormataDataCurta(s.data),
                             Inteiro(s.cfop),
@@ -152,7 +139,7 @@ void MontaPlanDevolucaoIcmsSt(QDate inicio, QDate fim, TPlanilha& planilha) {
                             FormataMoedaCurta(s.baseUnitaria),
                             FormataMoedaCurta(s.aliquota),
                             FormataMoedaCurta(s.stUnitario),
-                            FormataMoedaCurta(inteira * s.stUnitario)};
+                            FormataMoedaCurta(quant * s.stUnitario)};
         if (s.numero == 0) celulas << QStringLiteral("saída não encontrada");
         planilha.AddRegistro(celulas);
     }

@@ -12,6 +12,7 @@
 #include "core/varglobal.h"
 #include "reports/listagem_apoio.h"
 #include "reports/quadro_relatorios.h"
+#include "stock/quantidades.h"
 
 #include <QHash>
 
@@ -124,7 +125,7 @@ bool MontaMovimentacaoFiscal(QDate inicio, QDate fim, QStringList& linhas) {
         QString linha = CampoEsquerda(p.familia, 15) + u' ' + CampoEsquerda(p.codigo.trimmed(), 20) + u' ' +
                         CampoEsquerda(p.descricao, 50) + u' ' + CampoEsquerda(p.ncm, 10) + u' ';
         for (Moeda m : {s[EntNF], s[SaiP], s[EntP], s[SaiNF], s[SaiCF], saldo})
-            linha += CampoDireita(FormataMoedaCurta(m), 8) + QStringLiteral("  ");
+            linha += CampoDireita(QuantidadeTexto(m), 8) + QStringLiteral("  ");
         linha.chop(2);
         linhas << linha + QStringLiteral("   ");
     }
@@ -168,7 +169,7 @@ void MontaMovimentacaoFiscalProducao(QDate inicio, QDate fim, const QString& mat
             const Moeda quant = q.Fields(2).AsMoeda();
             consumido += quant;
             linhas << CampoDireita(q.Fields(0).AsString(), 15) + u' ' + TextoColuna(q.Fields(1)) +
-                          QStringLiteral("  ") + CampoDireita(FormataMoedaCurta(-quant), 15);
+                          QStringLiteral("  ") + CampoDireita(QuantidadeTexto(-quant), 15);
         }
     }
     linhas << QString();
@@ -180,13 +181,13 @@ void MontaMovimentacaoFiscalProducao(QDate inicio, QDate fim, const QString& mat
             const Moeda quant = q.Fields(2).AsMoeda();
             produzido += quant;
             linhas << CampoDireita(q.Fields(0).AsString(), 15) + u' ' + TextoColuna(q.Fields(1)) +
-                          QStringLiteral("  ") + CampoDireita(FormataMoedaCurta(quant), 15);
+                          QStringLiteral("  ") + CampoDireita(QuantidadeTexto(quant), 15);
         }
     }
     linhas << QString()
-           << QStringLiteral("Total Saída: ") + FormataMoedaCurta(-consumido) +
-                  QStringLiteral("      Total Entrada: ") + FormataMoedaCurta(produzido) +
-                  QStringLiteral("      Total: ") + FormataMoedaCurta(produzido - consumido);
+           << QStringLiteral("Total Saída: ") + QuantidadeTexto(-consumido) +
+                  QStringLiteral("      Total Entrada: ") + QuantidadeTexto(produzido) +
+                  QStringLiteral("      Total: ") + QuantidadeTexto(produzido - consumido);
 }
 
 void RelMovimentacaoFiscalProducao() {
@@ -208,7 +209,7 @@ namespace {
 
 struct SaldoNotasLotes {
     QString codigo;
-    qint64 notas = 0, lotes = 0;
+    Moeda notas, lotes;
 };
 
 // Runs a statement built on a typed id list; a list the database refuses is told and counts nothing.
@@ -235,14 +236,6 @@ QString ListaIds(const QString& texto) {
     return ids.join(u',');
 }
 
-// Whole units: a fraction counts as the next unit up, away from zero, as the batches do.
-qint64 Inteiro(Moeda m) {
-    const qint64 b = m.Bruto();
-    const qint64 inteiro = b / Moeda::Escala;
-    if (b % Moeda::Escala == 0) return inteiro;
-    return b > 0 ? inteiro + 1 : inteiro - 1;
-}
-
 } // namespace
 
 void MontaNotasXLotes(const QString& notas, const QString& lotes, QStringList& linhas) {
@@ -263,7 +256,8 @@ void MontaNotasXLotes(const QString& notas, const QString& lotes, QStringList& l
                        "and a.not_id in(") +
             ListaIds(notas) + u')',
         [&](const TNQuery& q) {
-            const qint64 quant = Inteiro(q.Fields(1).AsMoeda());
+            // As the note carried it: 2,5 kg is not 3.
+            const Moeda quant = q.Fields(1).AsMoeda();
             SaldoNotasLotes& s = de(q.Fields(0).AsString().trimmed());
             s.notas += q.Fields(2).AsString() == QStringLiteral("E") ? quant : -quant;
         });
@@ -272,12 +266,12 @@ void MontaNotasXLotes(const QString& notas, const QString& lotes, QStringList& l
                  ListaIds(lotes) + u')',
              [&](const TNQuery& q) {
                  const Moeda usado = q.Fields(1).AsMoeda() * q.Fields(2).AsMoeda();
-                 de(q.Fields(0).AsString().trimmed()).lotes -= Inteiro(usado);
+                 de(q.Fields(0).AsString().trimmed()).lotes -= usado;
              });
     for (const SaldoNotasLotes& s : saldos)
-        linhas << CampoEsquerda(s.codigo, 20) + u' ' + CampoDireita(QString::number(s.notas), 10) + u' ' +
-                      CampoDireita(QString::number(s.lotes), 10) + u' ' +
-                      CampoDireita(QString::number(s.notas + s.lotes), 10);
+        linhas << CampoEsquerda(s.codigo, 20) + u' ' + CampoDireita(QuantidadeTexto(s.notas), 10) + u' ' +
+                      CampoDireita(QuantidadeTexto(s.lotes), 10) + u' ' +
+                      CampoDireita(QuantidadeTexto(s.notas + s.lotes), 10);
     linhas << QStringLiteral("<hr>");
 }
 

@@ -11,6 +11,7 @@
 #include "reports/quadro_relatorios.h"
 #include "stock/custos.h"
 #include "stock/movimenta_estoque.h"
+#include "stock/quantidades.h"
 
 #include <QDateTime>
 
@@ -49,13 +50,14 @@ struct Totais {
 // The rows are kept in memory so the second section reads them again from the first.
 std::vector<LinhaItem> LeItens(QDate inicio, QDate fim) {
     std::vector<LinhaItem> itens;
-    TNQuery q(
-        QStringLiteral("select a.itn_cfop,b.not_num,b.not_dh,a.mat_id,c.mat_descricao,a.itn_quant,"
-                       "a.itn_icms,a.cst_id,c.mat_rbc_icms,a.lop_id,a.itn_prven from itemns a,notas b,"
-                       "materiais c where a.not_id=b.not_id and a.mat_id=c.mat_id and "
-                       "c.mat_ncm=\"8471.50.10\" and b.not_situacao=\"N\" and b.not_dh_c is null and ") +
-        PeriodoSQL(QStringLiteral("b.not_dh"), inicio, fim) + QStringLiteral(" and a.itn_cfop in(") +
-        QLatin1String(CfopsPPB) + QStringLiteral(") order by b.not_dh"));
+    TNQuery q(QStringLiteral(
+                  "select a.itn_cfop,b.not_num,b.not_dh,a.mat_id,c.mat_descricao,a.itn_quant,"
+                  "a.itn_icms,a.cst_id,coalesce(a.mat_rbc_icms,0) as mat_rbc_icms,a.lop_id,a.itn_prven from "
+                  "itemns a,notas b,"
+                  "materiais c where a.not_id=b.not_id and a.mat_id=c.mat_id and "
+                  "c.mat_ncm=\"8471.50.10\" and b.not_situacao=\"N\" and b.not_dh_c is null and ") +
+              PeriodoSQL(QStringLiteral("b.not_dh"), inicio, fim) + QStringLiteral(" and a.itn_cfop in(") +
+              QLatin1String(CfopsPPB) + QStringLiteral(") order by b.not_dh"));
     for (; !q.Eof(); q.Next()) {
         LinhaItem l;
         l.cfop = q.FieldByName(QStringLiteral("ITN_CFOP")).AsInteger();
@@ -66,6 +68,7 @@ std::vector<LinhaItem> LeItens(QDate inicio, QDate fim) {
         l.quant = q.FieldByName(QStringLiteral("ITN_QUANT")).AsMoeda();
         l.icms = q.FieldByName(QStringLiteral("ITN_ICMS")).AsMoeda();
         l.cst = q.FieldByName(QStringLiteral("CST_ID")).AsString();
+        // The reduction the sale was made with, not the product's as it stands today.
         l.rbc = q.FieldByName(QStringLiteral("MAT_RBC_ICMS")).AsMoeda();
         l.lop_id = q.FieldByName(QStringLiteral("LOP_ID")).AsString().trimmed();
         l.prven = q.FieldByName(QStringLiteral("ITN_PRVEN")).AsMoeda();
@@ -102,7 +105,7 @@ public:
                                    PreencheDireita(l.mat_id, 20, u' '),
                                    PreencheDireita(l.descricao, 35, u' '),
                                    QString::number(l.cfop),
-                                   AlinhaDireita(FormataMoedaCurta(q), 5),
+                                   AlinhaDireita(QuantidadeTexto(q), 5),
                                    ColunaValor(l.prven, 12),
                                    ColunaValor(valor, 12),
                                    ColunaValor(icms, 12),
@@ -111,7 +114,7 @@ public:
                            .join(u' ');
         }
         linhas_ << Tracos
-                << QString(78, u' ') + AlinhaDireita(FormataMoedaCurta(t.quant), 8) + QString(14, u' ') +
+                << QString(78, u' ') + AlinhaDireita(QuantidadeTexto(t.quant), 8) + QString(14, u' ') +
                        ColunaValor(t.valor, 12) + QString(22, u' ') + ColunaValor(t.ppb, 12)
                 << Tracos;
         return true;
@@ -121,7 +124,7 @@ public:
         for (const Componente& c : componentes_)
             linhas_ << QString(16, u' ') + PreencheDireita(c.mat_id, 20, u' ') + u' ' +
                            PreencheDireita(c.descricao, 35, u' ') + u' ' +
-                           AlinhaDireita(FormataMoedaCurta(c.quant), 5) + QString(36, u' ') +
+                           AlinhaDireita(QuantidadeTexto(c.quant), 5) + QString(36, u' ') +
                            ColunaValor(c.custo, 12);
     }
 

@@ -13,6 +13,7 @@
 #include "reports/quadro_relatorios.h"
 #include "stock/custos.h"
 #include "stock/dmob_estoque.h"
+#include "stock/quantidades.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -59,7 +60,7 @@ QStringList MontaArqSaidasInternasMarketplace(QDate inicio, QDate fim) {
     for (; !q.Eof(); q.Next())
         linhas << FormataData(q.FieldByName(QStringLiteral("DIA")).AsDate()) + u'|' +
                       q.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed() + u'|' +
-                      FormataMoedaCurta(q.FieldByName(QStringLiteral("QUANT")).AsMoeda());
+                      QuantidadeTexto(q.FieldByName(QStringLiteral("QUANT")).AsMoeda());
     if (linhas.isEmpty()) return {};
     linhas.prepend(QStringLiteral("INICIO"));
     linhas << QStringLiteral("FIM");
@@ -108,12 +109,12 @@ bool MontaPlanSaidasInternasMarketplace(const QStringList& linhas, TPlanilha& pl
                         QStringLiteral("Valor UNIT ENTRADA"), QStringLiteral("FRETE UNIT ENTRADA"),
                         QStringLiteral("ALIQ ICMS ENTRADA"), QStringLiteral("VALOR ICMS UNIT ENTRADA"),
                         QStringLiteral("VALOR CRÉDITO ICMS ENTRADA")});
-    planilha.Tipos({"D", "S", "S", "C", "I", "D", "S", "S", "C", "C", "C", "C", "C"});
+    planilha.Tipos({"D", "S", "S", "Q", "I", "D", "S", "S", "C", "C", "C", "C", "C"});
     for (const LinhaSaida& s : saidas) {
         TdmoB::DadosUltimaCompra c;
         TdmoB::busca_ultima_compra(s.produto, QDateTime(s.dia, QTime(0, 0)), c);
         planilha.AddRegistro({FormataData(s.dia), s.produto, TdmoB::MATDESCRICAO(s.produto),
-                              FormataMoedaCurta(s.quant), QString::number(c.not_numE),
+                              QuantidadeTexto(s.quant), QString::number(c.not_numE),
                               FormataData(c.not_dhE.date()), QString::number(c.itn_cfopE), c.p_nomeE,
                               FormataMoedaCurta(c.itn_prvenE), FormataMoedaCurta(Arredonda(c.fsdE)),
                               FormataMoedaCurta(c.AliqICMS), FormataMoedaCurta(c.ValICMS),

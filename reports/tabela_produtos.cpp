@@ -9,6 +9,7 @@
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "shell/instalacao.h"
+#include "stock/quantidades.h"
 
 #include <QSqlRecord>
 
@@ -275,7 +276,7 @@ bool ExcluidoPeloGrupo(const QString& mat_id, bool doGrupo) {
 }
 
 QString ColunaSimples(Moeda valor, int largura) {
-    return AlinhaDireita(FormataMoedaCurta(valor), largura);
+    return AlinhaDireita(QuantidadeTexto(valor), largura);
 }
 
 Moeda ArredondaParaCima(Moeda valor) {

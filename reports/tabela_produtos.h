@@ -123,7 +123,8 @@ bool FiltroGrupoMateriais(QString& condicao);
 // tax id): its web comparisons show and some listings leave out the products coded "070-…".
 bool EmpresaDoGrupoClientes();
 bool ExcluidoPeloGrupo(const QString& mat_id, bool doGrupo);
-// The number texts of the listings: plain (regional, no trailing zeros) right-aligned in `largura`.
+// The quantities of the listings: plain (regional, no trailing zeros, all four decimals: 0,875 is not
+// 0,88) right-aligned in `largura`.
 QString ColunaSimples(Moeda valor, int largura);
 // The smallest whole number not below the value.
 Moeda ArredondaParaCima(Moeda valor);

@@ -23,6 +23,10 @@ const QString OutrasEntradas =
 const QString OutrasEntradasSemAtivo =
     QStringLiteral("1902,2902,1151,1152,2151,2152,1551,2551,3551,1556,2556,3556,1552,2552,1910,2910,1905,"
                    "2905");
+// Returns of sales come back at the selling price: never a purchase.
+const QString DevolucoesDeVenda = QStringLiteral(
+    "1201,1202,1203,1204,1410,1411,1503,1504,2201,2202,2203,2204,2410,2411,2503,2504,3201,3202,"
+    "3503");
 
 // A product structure that leads back to itself would recurse for ever: past this depth it costs 0.
 constexpr int ProfundidadeMaxima = 32;
@@ -126,14 +130,12 @@ Moeda CustoNaData(const QString& mat_id, const QDateTime& dataMov, int profundid
     Moeda custo = UltimaLinhaDeCompra(mat_id, limite, QStringLiteral("a.fis_cfop in(") + ComprasA + u')');
     if (custo == Moeda(0))
         custo = UltimaLinhaDeCompra(mat_id, limite, QStringLiteral("a.fis_cfop in(") + OutrasEntradas + u')');
-    if (custo == Moeda(0)) custo = UltimaLinhaDeCompra(mat_id, limite, QStringLiteral("1=1 "));
+    // Last, the cost the product states; a sale's price is never a cost (the inventory would be valued at
+    // selling price).
+    if (custo == Moeda(0))
+        custo = PrimeiroValor(QStringLiteral("select coalesce(mat_prcom,0) from materiais where ") +
+                              Produto(QStringLiteral("mat_id"), mat_id));
     return custo;
-}
-
-// Whole units, halves away from zero.
-Moeda Inteiro(Moeda valor) {
-    Moeda inteiro;
-    return Moeda::DeTexto(valor.Texto(0), inteiro) ? inteiro : Moeda();
 }
 
 // Division that gives 0 for a zero divisor (a line of quantity 0, a note without product total).
@@ -321,7 +323,10 @@ int busca_ultima_compra(const QString& mat_id, const QDateTime& dataMov, DadosUl
     QString item = UltimoItemDeCompra(mat_id, limite, QStringLiteral("itn_cfop in(") + ComprasB + u')');
     if (item.isEmpty())
         item = UltimoItemDeCompra(mat_id, limite, QStringLiteral("itn_cfop in(") + OutrasEntradas + u')');
-    if (item.isEmpty()) item = UltimoItemDeCompra(mat_id, limite, QStringLiteral("a.not_es=\"E\" "));
+    if (item.isEmpty())
+        item = UltimoItemDeCompra(mat_id, limite,
+                                  QStringLiteral("a.not_es=\"E\" and b.itn_cfop not in(") +
+                                      DevolucoesDeVenda + QStringLiteral(") "));
     if (item.isEmpty()) {
         SemCompra(c);
         return 0;
@@ -334,12 +339,13 @@ int busca_ultima_compra(const QString& mat_id, const QDateTime& dataMov, DadosUl
                       item,
                   [&](const TNQuery& q) {
                       nota = q.FieldByName(QStringLiteral("NOT_ID")).AsInteger();
-                      const Moeda quant = Inteiro(q.FieldByName(QStringLiteral("ITN_QUANT")).AsMoeda());
+                      // Per unit of the quantity bought, fractions kept (2,6 kg is not 3).
+                      const Moeda quant = q.FieldByName(QStringLiteral("ITN_QUANT")).AsMoeda();
                       prven = q.FieldByName(QStringLiteral("ITN_PRVEN")).AsMoeda();
                       c.itn_cfopE = q.FieldByName(QStringLiteral("ITN_CFOP")).AsInteger();
                       c.itn_prvenE = prven;
                       c.Icms_ST_UniE = Divide(q.FieldByName(QStringLiteral("ITN_VICMS_ST")).AsMoeda(), quant);
-                      c.AliqICMS = Inteiro(q.FieldByName(QStringLiteral("ITN_ICMS")).AsMoeda());
+                      c.AliqICMS = q.FieldByName(QStringLiteral("ITN_ICMS")).AsMoeda();
                       c.ValICMS = Divide(q.FieldByName(QStringLiteral("ITN_VICMS")).AsMoeda(), quant);
                       c.ValIPI = Divide(q.FieldByName(QStringLiteral("ITN_VIPI")).AsMoeda(), quant);
                       c.fsdE = Divide(q.FieldByName(QStringLiteral("ITN_DESPESA")).AsMoeda(), quant);

@@ -21,13 +21,14 @@ struct DadosUltimaCompra {
     QString cidadeE;
     int itn_idxE = 0;
     QString itn_cstE, not_chaveE, diE;
-    Moeda fsdE, AliqICMS, ValICMS, ValIPI; // expenses, ICMS rate (whole), ICMS and IPI, all per unit
+    Moeda fsdE, AliqICMS, ValICMS, ValIPI; // expenses, ICMS rate (as charged), ICMS and IPI, per unit
 };
 
 // The date the look-ups give when they found no note (1 January 2001).
 QDateTime DataSemCompra();
 
-// Unit cost of the product up to the end of the day of `dataMov`; 0 when none is found. An unknown
+// Unit cost of the product up to the end of the day of `dataMov`: its last lot, purchase or other entry,
+// else the cost it states (MAT_PRCOM); never a sale. 0 when none is found. An unknown
 // product ("Ítem não existe.") or a date after tomorrow ("Data Inválida.") is refused with 0.
 Moeda busca_ultimo_custo(const QString& mat_id, const QDateTime& dataMov);
 

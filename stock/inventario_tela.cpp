@@ -16,6 +16,7 @@
 #include "core/varglobal.h"
 #include "shell/instalacao.h"
 #include "stock/custos.h"
+#include "stock/quantidades.h"
 
 #include <QDate>
 
@@ -63,7 +64,7 @@ QString ColunaLivro() {
 }
 
 QString LinhaTotal(const QString& titulo, const Moeda& quant, const Moeda& valor) {
-    return titulo + AlinhaDireita(FormataValorVirgula(quant), 69) + QString(20, u' ') +
+    return titulo + AlinhaDireita(QuantidadeTexto(quant), 69) + QString(20, u' ') +
            AlinhaDireita(FormataValorVirgula(valor), 13);
 }
 
@@ -79,6 +80,15 @@ QString LinhaMesFechamento(const MesAno& mes) {
            QStringLiteral("         Data Fechamento: ") +
            FormataData(UltimoDiaMes(QDate(mes.ano, mes.mes, 1)));
 }
+
+// A line's value: the balance with its fraction times the cost at its full precision, rounded once.
+Moeda ValorLinha(Moeda saldo, double custo) {
+    return Moeda::DeDouble(saldo.ParaDouble() * custo);
+}
+
+// The spreadsheets' quantities keep their fractions and the values stand as the book prints them.
+const QStringList TiposListagem{"S", "S", "S", "Q", "C", "C"};
+const QStringList TiposLivro{"S", "S", "S", "Q", "S", "C", "C"};
 
 // The register book's rows of material type `t`: fixed assets stay out of it (the user is told when
 // the month holds any) and zero balances are skipped.
@@ -315,15 +325,15 @@ QStringList Listagem(const Filtro& f, const QString& textoP, const QString& text
             PreencheDireita(SoNumeros(q.FieldByName(QStringLiteral("MAT_NCM")).AsString()), 8, u' ') + u' ' +
                 PreencheDireita(q.FieldByName(QStringLiteral("MAT_ID")).AsString(), 20, u' ') + u' ',
             q.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString().trimmed(),
-            u' ' + AlinhaDireita(saldo.Texto(0), 8) + u' ' +
+            u' ' + AlinhaDireita(QuantidadeTexto(saldo), 8) + u' ' +
                 AlinhaDireita(FormataValorVirgula(Moeda::DeDouble(custo)), 12) + u' ' +
-                AlinhaDireita(FormataValorVirgula(Moeda::DeDouble(saldo.ParaDouble() * custo)), 13),
+                AlinhaDireita(FormataValorVirgula(ValorLinha(saldo, custo)), 13),
             largura, stl);
         quantTotal += saldo;
     }
     stl << QStringLiteral("<hr>")
         << QStringLiteral("Estoque Total                    ") +
-               AlinhaDireita(quantTotal.Texto(0), largura + 6) + QString(14, u' ') +
+               AlinhaDireita(QuantidadeTexto(quantTotal), largura + 6) + QString(14, u' ') +
                AlinhaDireita(FormataValorMilhar(Total(f)), 13);
     return stl;
 }
@@ -339,14 +349,13 @@ QStringList LivroRegistro(const MesAno& mes, bool soCustoZero) {
         Moeda quant, valor;
         PercorreTipo(mes, t, soCustoZero, [&](TNQuery& q, Moeda saldo) {
             const double custo = q.FieldByName(QStringLiteral("INV_CUSTO")).AsFloat();
-            // The line's value at the cost's full precision, rounded once.
-            const Moeda vl = Moeda::DeDouble(saldo.ParaDouble() * custo);
+            const Moeda vl = ValorLinha(saldo, custo);
             AdicionaTextoColuna(
                 PreencheDireita(SoNumeros(q.FieldByName(QStringLiteral("MAT_NCM")).AsString()), 8, u' ') +
                     u' ' + PreencheDireita(q.FieldByName(QStringLiteral("MAT_ID")).AsString(), 20, u' ') +
                     u' ',
                 q.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString().trimmed(),
-                u' ' + AlinhaDireita(saldo.Texto(0), 8) + QStringLiteral("  ") +
+                u' ' + AlinhaDireita(QuantidadeTexto(saldo), 8) + QStringLiteral("  ") +
                     PreencheDireita(q.FieldByName(QStringLiteral("MAT_UNID")).AsString(), 2, u' ') +
                     QStringLiteral("   ") + AlinhaDireita(FormataValor4Virgula(custo), 12) + u' ' +
                     AlinhaDireita(FormataValorVirgula(vl), 13),
@@ -451,7 +460,7 @@ void ListagemPlanilha(const Filtro& f, const QString& textoP, const QString& tex
     p.AddLinha(QStringLiteral("Registro de Inventário          Mes: ") + TextoMes(f.mes));
     p.AddLinha(textoP + QStringLiteral("       Tipo de Material: ") + textoT);
     p.AddLinha();
-    p.Tipos({"S", "S", "S", "I", "C", "F"});
+    p.Tipos(TiposListagem);
     if (f.propriedade == 0) p.Cabecario(cabecalho);
     QString pessoa = QStringLiteral("\x01");
     for (TNQuery q(SqlLista(f)); !q.Eof(); q.Next()) {
@@ -465,27 +474,27 @@ void ListagemPlanilha(const Filtro& f, const QString& textoP, const QString& tex
         }
         const Moeda saldo = q.FieldByName(QStringLiteral("INV_SALDO")).AsMoeda();
         if (saldo == Moeda()) continue;
-        const int r = p.NumeroLinhas() + 1;
+        const double custo = q.FieldByName(QStringLiteral("INV_CUSTO")).AsFloat();
         p.AddRegistro({q.FieldByName(QStringLiteral("MAT_NCM")).AsString().trimmed(),
                        q.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed(),
-                       q.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString().trimmed(), saldo.Texto(0),
-                       CustoTexto(q.FieldByName(QStringLiteral("INV_CUSTO")).AsFloat()),
-                       QStringLiteral("=D%1*E%1").arg(r)});
+                       q.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString().trimmed(),
+                       QuantidadeTexto(saldo), CustoTexto(custo),
+                       FormataValorVirgula(ValorLinha(saldo, custo))});
     }
     p.AddLinha();
     const QString ultima = QString::number(p.NumeroLinhas());
     p.AddRegistro({QString(), QString(), QStringLiteral("Estoque Total"),
                    QStringLiteral("=SUM(D5:D") + ultima + u')', QString(),
                    QStringLiteral("=SUM(F5:F") + ultima + u')'},
-                  {"S", "S", "S", "F_INT", "S", "F"});
+                  {"S", "S", "S", "F4", "S", "F"});
 }
 
 void LivroRegistroPlanilha(const MesAno& mes, bool soCustoZero, TPlanilha& p) {
     p.AddLinha(LinhaCnpj());
     p.AddLinha(LinhaMesFechamento(mes));
     p.AddLinha();
-    p.Tipos({"S", "S", "S", "I", "S", "C", "F"});
-    const QStringList totais{"S", "S", "S", "F_INT", "S", "S", "F"};
+    p.Tipos(TiposLivro);
+    const QStringList totais{"S", "S", "S", "F4", "S", "S", "F"};
     for (int t = 0; t < Tipos.size(); ++t) {
         p.AddLinha(QStringLiteral("Tipo de Material: ") + Tipos[t]);
         p.AddLinha();
@@ -494,13 +503,13 @@ void LivroRegistroPlanilha(const MesAno& mes, bool soCustoZero, TPlanilha& p) {
                      QStringLiteral("Valor Total")});
         const int h = p.NumeroLinhas();
         PercorreTipo(mes, t, soCustoZero, [&](TNQuery& q, Moeda saldo) {
-            const int r = p.NumeroLinhas() + 1;
+            const double custo = q.FieldByName(QStringLiteral("INV_CUSTO")).AsFloat();
             p.AddRegistro({q.FieldByName(QStringLiteral("MAT_NCM")).AsString().trimmed(),
                            q.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed(),
                            q.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString().trimmed(),
-                           saldo.Texto(0), q.FieldByName(QStringLiteral("MAT_UNID")).AsString().trimmed(),
-                           CustoTexto(q.FieldByName(QStringLiteral("INV_CUSTO")).AsFloat()),
-                           QStringLiteral("=D%1*F%1").arg(r)});
+                           QuantidadeTexto(saldo),
+                           q.FieldByName(QStringLiteral("MAT_UNID")).AsString().trimmed(), CustoTexto(custo),
+                           FormataValorVirgula(ValorLinha(saldo, custo))});
         });
         p.AddLinha();
         const int ultima = p.NumeroLinhas();

@@ -14,14 +14,17 @@
 #include "shell/instalacao.h"
 #include "stock/dmob_estoque.h"
 #include "stock/estoque_processos.h"
+#include "stock/quantidades.h"
 
 namespace {
 
 const QString QuantidadeInvalida = QStringLiteral("Quantidade Inválida.");
 
-// The lower bound of a typed quantity: above 0 where fractions are allowed, otherwise at least 1.
-bool QuantidadeAceita(Moeda quant) {
-    return QuantFracionada == u'S' ? quant > Moeda(0) : quant >= Moeda(1);
+// A typed quantity of the product: above 0 with fractions where the company sells by weight, otherwise
+// whole units; goods counted by their serial numbers only whole, one serial each.
+bool QuantidadeAceita(const QString& mat_id, Moeda quant) {
+    const bool fracionavel = QuantidadeFracionavel(mat_id);
+    return quant >= MenorQuantidade(fracionavel) && (fracionavel || SemFracao(quant));
 }
 
 // The whole part, as the prompts propose it.
@@ -73,7 +76,7 @@ void Transferencias(int processo, bool entradas, QStringList& stl) {
         stl << outro + QStringLiteral("  ") + FormataData(q.FieldByName(QStringLiteral("IND_DH")).AsDate()) +
                    QStringLiteral("  ") + PreencheDireita(codigo, 20, u' ') + u' ' +
                    PreencheDireita(TdmoB::MATDESCRICAO(codigo), 50, u' ') + u' ' +
-                   PreencheEsquerda(u' ', FormataMoedaCurta(quant), 10) + u' ' +
+                   PreencheEsquerda(u' ', QuantidadeTexto(quant), 10) + u' ' +
                    PreencheEsquerda(u' ', Unitario(custo), 16) + u' ' +
                    PreencheEsquerda(u' ', Total(quant * custo), 13) + QStringLiteral("   ") +
                    QString::number(usu) + u'-' + NomeUsuario(usu);
@@ -126,7 +129,7 @@ bool AdicionaMaterial(const Movimento& m, const QString& mat_id) {
     if (!PedeValor(quant, QStringLiteral("Digite a Quantidade:"), QStringLiteral("Quantidade Inválida"), u'F',
                    1))
         return false;
-    if (!QuantidadeAceita(quant)) {
+    if (!QuantidadeAceita(mat_id, quant)) {
         MostraMensagem(QuantidadeInvalida);
         return false;
     }
@@ -150,7 +153,7 @@ bool RemoveMaterial(const Movimento& m, const QString& mat_id, Moeda quantLinha,
     if (!PedeValor(quant, QStringLiteral("Digite a Quantidade:"), QStringLiteral("Quantidade Inválida"),
                    inteiro ? u'I' : u'F', inteiro ? ParteInteira(quantLinha) : quantLinha.ParaDouble()))
         return false;
-    if (!QuantidadeAceita(quant)) {
+    if (!QuantidadeAceita(mat_id, quant)) {
         MostraMensagem(QuantidadeInvalida);
         return false;
     }
@@ -230,9 +233,9 @@ bool TransfereMaterial(const Movimento& origem, const QString& mat_id, Moeda qua
     if (!destino) return false;
     Moeda quant;
     if (!PedeValor(quant, QStringLiteral("Digite a Quantidade:"), QStringLiteral("Quantidade Inválida"), u'F',
-                   ParteInteira(quantLinha)))
+                   QuantidadeFracionavel(mat_id) ? quantLinha.ParaDouble() : ParteInteira(quantLinha)))
         return false;
-    if (quant <= Moeda(0) || quant > quantLinha) {
+    if (!QuantidadeAceita(mat_id, quant) || quant > quantLinha) {
         MostraMensagem(QuantidadeInvalida);
         return false;
     }
@@ -271,7 +274,7 @@ QString ColunasMaterial() {
 QString LinhaMaterial(const QString& codigo, const QString& descricao, Moeda quant, Moeda unitario) {
     return PreencheDireita(codigo.trimmed(), 20, u' ') + u' ' +
            PreencheDireita(descricao.trimmed(), 50, u' ') + u' ' +
-           PreencheEsquerda(u' ', FormataMoedaCurta(quant), 10) + u' ' +
+           PreencheEsquerda(u' ', QuantidadeTexto(quant), 10) + u' ' +
            PreencheEsquerda(u' ', Unitario(unitario), 16) + u' ' +
            PreencheEsquerda(u' ', Total(quant * unitario), 13);
 }
@@ -371,7 +374,7 @@ QStringList LinhasEstoqueProcesso(int processo) {
                    l.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed() + QStringLiteral(" - ") +
                    PreencheDireita(l.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString().trimmed(), 50,
                                    u' ')
-            << QString(40, u' ') + QStringLiteral("Quantidade: ") + FormataMoedaCurta(quantLote) +
+            << QString(40, u' ') + QStringLiteral("Quantidade: ") + QuantidadeTexto(quantLote) +
                    QStringLiteral("      Val.Unitário: ") +
                    Unitario(quantLote == Moeda(0) ? Moeda() : valor / quantLote) +
                    QStringLiteral("      Valor Total: ") + Total(valor)

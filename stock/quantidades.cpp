@@ -37,8 +37,26 @@ bool PedeQuantidade(Moeda& quant, const QString& mensagem, const QString& mensag
 }
 
 QString QuantidadeComoLida(const QString& coluna, Moeda lida) {
-    return QStringLiteral("cast(coalesce(") + coluna + QStringLiteral(",0) as numeric(18,4))=") +
-           lida.Texto(4);
+    // Five places: the bounds are exact, and every double read as `lida` lies between them.
+    const std::int64_t meio = 5;
+    const auto limite = [&](std::int64_t dezMilesimos) {
+        const std::int64_t v = lida.Bruto() * 10 + dezMilesimos;
+        const std::int64_t a = v < 0 ? -v : v;
+        return QStringLiteral("cast(%1%2.%3 as double precision)")
+            .arg(v < 0 ? QStringLiteral("-") : QString())
+            .arg(a / 100000)
+            .arg(a % 100000, 5, 10, QLatin1Char('0'));
+    };
+    return QStringLiteral("coalesce(") + coluna + QStringLiteral(",0) between ") + limite(-meio) +
+           QStringLiteral(" and ") + limite(meio);
+}
+
+QString QuantidadeTexto(Moeda quant) {
+    QString t = quant.Texto(4);
+    while (t.endsWith(u'0'))
+        t.chop(1);
+    if (t.endsWith(u'.')) t.chop(1);
+    return t.replace(u'.', u',');
 }
 
 Moeda QuantidadeDe(const QString& select) {

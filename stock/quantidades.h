@@ -24,11 +24,17 @@ Moeda MenorQuantidade(bool fracionavel);
 // false when cancelled or refused (told `mensagemInvalido` and the range).
 bool PedeQuantidade(Moeda& quant, const QString& mensagem, const QString& mensagemInvalido, bool fracionavel,
                     Moeda maximo, Moeda inicial);
-// The claim that the floating-point `coluna` still holds `lida` as it was read, to four decimals, NULL read
-// as 0: "cast(coalesce(coluna,0) as numeric(18,4))=2.5000". A double never meets a literal exactly.
+// The claim that the floating-point `coluna` still holds `lida` as it was read, NULL read as 0: the stored
+// double within half a ten-thousandth of it, bounds included. A double never meets a literal exactly, and
+// the engine's cast to four places rounds a fifth decimal 5 up where the reading rounded it to even.
 QString QuantidadeComoLida(const QString& coluna, Moeda lida);
 // The one number `select` answers (a stored quantity, a sum of them) to four decimals; 0 when none.
 Moeda QuantidadeDe(const QString& select);
+// A quantity as people read it: decimal comma, no thousands, up to four decimals, trailing zeros dropped
+// ("2,5", "3", "-0,875").
+QString QuantidadeTexto(Moeda quant);
+// A double would reach Moeda through int and lose its fraction.
+QString QuantidadeTexto(double) = delete;
 // A shortage as the company counts it: exact where it sells by weight (half a kilo is 0,5), else whole
 // units rounded up.
 Moeda FaltaContada(Moeda falta);

@@ -10,6 +10,7 @@
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "stock/dmob_estoque.h"
+#include "stock/quantidades.h"
 #include "stock/transferencias.h"
 #include "taxrules/cfop_interno.h"
 
@@ -35,11 +36,6 @@ QString Login(const QString& usu_id) {
     if (usu_id.isEmpty()) return {};
     return Bdfb->Select_Campo(QStringLiteral("usu_login"), QStringLiteral("usuario"),
                               QStringLiteral("usu_id"), usu_id.toInt());
-}
-
-// Whole units, halves away from zero.
-Moeda Inteiro(Moeda valor) {
-    return Moeda::DeTexto(valor.Texto(0), valor) ? valor : Moeda();
 }
 
 const char* const Ordenacoes[] = {
@@ -79,15 +75,15 @@ QStringList LinhasImpressaoAssinatura(int ti_id) {
              QString::number(ti_id) + QStringLiteral(" order by a.mat_id"));
          !q.Eof(); q.Next()) {
         const Moeda quant = q.FieldByName(QStringLiteral("ITI_QUANT")).AsMoeda();
-        total += Inteiro(quant);
+        total += quant;
         stl << QStringLiteral("     ") +
                    PreencheDireita(q.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed(), 20, u' ') +
                    u' ' +
                    PreencheDireita(q.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString().trimmed(), 57,
                                    u' ') +
-                   u' ' + AlinhaDireita(FormataMoedaCurta(quant), 8);
+                   u' ' + AlinhaDireita(QuantidadeTexto(quant), 8);
     }
-    stl << QString() << AlinhaDireita(QStringLiteral("Total Itens:   ") + FormataMoedaCurta(total), 92)
+    stl << QString() << AlinhaDireita(QStringLiteral("Total Itens:   ") + QuantidadeTexto(total), 92)
         << Tracos(92) << QString() << QString();
     stl << QString(36, u'_') + QString(18, u' ') + QString(36, u'_');
     stl << QStringLiteral("   Usuario de Origem: ") + Login(ti.usu_o) +
@@ -165,8 +161,8 @@ QStringList LinhasRelatorioPeriodico(const FiltroRelatorioTI& filtro) {
                    PreencheDireita(q.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString().trimmed(), 40,
                                    u'.') +
                    u' ' +
-                   PreencheEsquerda(
-                       u' ', FormataMoedaCurta(q.FieldByName(QStringLiteral("ITI_QUANT")).AsMoeda()), 6);
+                   PreencheEsquerda(u' ',
+                                    QuantidadeTexto(q.FieldByName(QStringLiteral("ITI_QUANT")).AsMoeda()), 6);
         stl << TextoRelatorioLocal(q.FieldByName(QStringLiteral("TI_ORIGEM")).AsInteger()) +
                    QStringLiteral(" >>->> ") +
                    TextoRelatorioLocal(q.FieldByName(QStringLiteral("TI_DESTINO")).AsInteger());

@@ -73,8 +73,15 @@ RegrasCreditoCTC RegrasCreditoCTCDaEmpresa(const QString& cnpjEmpresa) {
             InterruptorEmpresa(InterruptorCTCOutrosComCredito, cnpjEmpresa)};
 }
 
+QString NaturezaCreditoFreteCompra(const QString& cfop) {
+    const QString t = cfop.trimmed();
+    if (t.size() == 4 && t.mid(1) == u"352") return QStringLiteral("02");
+    if (t.size() == 4 && t.mid(1) == u"351") return QStringLiteral("03");
+    return QStringLiteral("01");
+}
+
 CreditoCTC CreditoDaOperacao(const QString& operacao, Moeda total, Moeda icms, QDate data,
-                             const RegrasCreditoCTC& regras) {
+                             const RegrasCreditoCTC& regras, const QString& cfop) {
     const QChar tipo = operacao.isEmpty() ? u'9' : operacao.at(0);
     CreditoCTC c;
     c.indNatFrt = QString(tipo == u'0' || tipo == u'2' || tipo == u'4' ? tipo : u'9');
@@ -88,7 +95,7 @@ CreditoCTC CreditoDaOperacao(const QString& operacao, Moeda total, Moeda icms, Q
         c.natBcCred = QStringLiteral("07");
     } else if (tipo == u'2' || (tipo == u'9' && regras.outrosComCredito)) {
         c.cstPis = QStringLiteral("56");
-        c.natBcCred = QStringLiteral("01");
+        c.natBcCred = NaturezaCreditoFreteCompra(cfop);
     } else {
         c.cstPis = QStringLiteral("98");
         credito = false;
@@ -253,7 +260,7 @@ QString ConfereDocumento(DocumentoCTC& d, CampoCTC& campo, LinhaCTC& l) {
     if (InterruptorEmpresa(InterruptorCTCTransferencia, CNPJEmpresa)) d.operacao = OperacoesCTC().at(2);
     const RegrasCreditoCTC regras = RegrasCreditoCTCDaEmpresa(CNPJEmpresa);
     if (regras.outrosComCredito && d.operacao.startsWith(u'4')) d.operacao = OperacoesCTC().at(3);
-    const CreditoCTC c = CreditoDaOperacao(d.operacao, total, icms, d.data, regras);
+    const CreditoCTC c = CreditoDaOperacao(d.operacao, total, icms, d.data, regras, d.cfop);
 
     if (d.data > QDate(2017, 12, 31) && (modelo == u"57" || modelo == u"63" || modelo == u"67")) {
         if (d.munOrigem.trimmed().isEmpty())

@@ -42,8 +42,13 @@ struct RegrasCreditoCTC {
     bool outrosComCredito = false;
 };
 RegrasCreditoCTC RegrasCreditoCTCDaEmpresa(const QString& cnpjEmpresa);
+// The nature of the credit base (NAT_BC_CRED) of freight bought with goods, from what it carried as the
+// document's CFOP tells: an industrial establishment's inputs (x352) "02", a service used as an input
+// (x351, transport for a service of the same kind) "03", goods for resale (x353, or no CFOP) "01".
+QString NaturezaCreditoFreteCompra(const QString& cfop);
+// `cfop` is the document's (1351-1353, 2351-2353), for the nature of a purchase's freight.
 CreditoCTC CreditoDaOperacao(const QString& operacao, Moeda total, Moeda icms, QDate data,
-                             const RegrasCreditoCTC& regras);
+                             const RegrasCreditoCTC& regras, const QString& cfop = {});
 
 // Why a document's ICMS figures can't be booked, empty when they hold: a base above the service's total
 // (the other value, total minus base, would be negative), an ICMS above its base, or, with the rate

@@ -279,7 +279,7 @@ int ImportaArquivo(ArquivoCTe& a, TUtilNFe& util) {
     l.cifFob = QStringLiteral("1");
     l.cfop = cfop;
     l.credito =
-        CreditoDaOperacao(operacao, total, icms.valor, l.data, RegrasCreditoCTCDaEmpresa(CNPJEmpresa));
+        CreditoDaOperacao(operacao, total, icms.valor, l.data, RegrasCreditoCTCDaEmpresa(CNPJEmpresa), cfop);
     l.munOrigem = SoNumeros(a.Valor("cMunIni"));
     l.munDestino = SoNumeros(a.Valor("cMunFim"));
     l.baseIcms = icms.base;

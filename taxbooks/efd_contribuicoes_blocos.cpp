@@ -211,7 +211,8 @@ void CompletaConhecimentosSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     // The documents without PIS/COFINS get the company's defaults once, all in one operation; later
     // runs keep them. A document another workstation completed meanwhile keeps what it was given.
     TNQuery q(
-        QStringLiteral("select ctc_id,ctc_vt,ctc_v_icms,ctc_data from ctc where ind_nat_frt is null and ") +
+        QStringLiteral(
+            "select ctc_id,ctc_vt,ctc_v_icms,ctc_data,ctc_cfop from ctc where ind_nat_frt is null and ") +
         PeriodoSQL(QStringLiteral("ctc_data"), e.ini, e.fim) + QStringLiteral(" order by ctc_id"));
     if (q.Eof()) return;
     const QString operacao = OperacaoPadraoCTC();
@@ -219,7 +220,7 @@ void CompletaConhecimentosSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     TransacaoBanco t;
     for (; !q.Eof(); q.Next()) {
         const CreditoCTC c = CreditoDaOperacao(operacao, q.Fields(1).AsMoeda(), q.Fields(2).AsMoeda(),
-                                               q.Fields(3).AsDate(), regras);
+                                               q.Fields(3).AsDate(), regras, q.Fields(4).AsString());
         t.Executa(QStringLiteral("UPDATE CTC SET IND_NAT_FRT=") + TextoSQL(c.indNatFrt) +
                   QStringLiteral(",CST_PIS=") + TextoSQL(c.cstPis) + QStringLiteral(",NAT_BC_CRED=") +
                   TextoSQL(c.natBcCred) + QStringLiteral(",VL_BC_PIS=") + NumeroSQL(c.base.ParaDouble()) +
@@ -251,11 +252,14 @@ void BlocoDSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
         if (q.FieldByName(QStringLiteral("IND_NAT_FRT")).IsNull()) {
             if (!operacao) operacao = OperacaoPadraoCTC();
             if (!regras) regras = RegrasCreditoCTCDaEmpresa(CNPJEmpresa);
-            c = Escrito(CreditoDaOperacao(*operacao, Moeda::DeDouble(Real(q, "CTC_VT")),
-                                          Moeda::DeDouble(Real(q, "CTC_V_ICMS")),
-                                          q.FieldByName(QStringLiteral("CTC_DATA")).AsDate(), *regras));
+            c = Escrito(CreditoDaOperacao(
+                *operacao, Moeda::DeDouble(Real(q, "CTC_VT")), Moeda::DeDouble(Real(q, "CTC_V_ICMS")),
+                q.FieldByName(QStringLiteral("CTC_DATA")).AsDate(), *regras, Guardado(q, "CTC_CFOP")));
         } else {
             c = Escrito(q);
+            // A purchase's freight stored as goods for resale before the nature followed what it carried.
+            if (c.cst == u"56" && c.natFrt != u"0" && c.natBc == u"01")
+                c.natBc = NaturezaCreditoFreteCompra(Guardado(q, "CTC_CFOP"));
         }
         if (c.cst != u"56") {
             // A transfer takes no credit by law; "outros" only by the company's choice, so it is named.

@@ -518,7 +518,7 @@ void TfrmCTC::radTClick() {
     Moeda icms;
     if (!LeValorDigitado(edtIcms->text(), icms)) icms = Moeda();
     const CreditoCTC c = CreditoDaOperacao(radT->currentText(), total, icms, cboD->date(),
-                                           RegrasCreditoCTCDaEmpresa(CNPJEmpresa));
+                                           RegrasCreditoCTCDaEmpresa(CNPJEmpresa), cboC->currentText());
     edtBC_PC->setText(FormataValorVirgula(c.base));
     edtAPis->setText(TextoAliquotaCredito(c.aliqPis));
     edtACof->setText(TextoAliquotaCredito(c.aliqCofins));

@@ -46,6 +46,7 @@ const QString Chave = QStringLiteral("352405112223330001815500100001234511234567
 struct ItemXml {
     QString cProd, xProd, cfop = "6102", q = "1.0000", v = "10.0000", vProd = "10.00";
     QString pIPI = {}, vIPI = {}; // an IPI group when given
+    QString vBCIPI = {};          // its base, when it is not the goods' value
 };
 
 // An NF-e of layout 4.00 that the official schema accepts; authorised (nfeProc) unless `protocolo` is off.
@@ -105,7 +106,7 @@ struct XmlNFe {
                              ? QString()
                              : QStringLiteral("<IPI><cEnq>999</cEnq><IPITrib><CST>50</CST><vBC>%1</vBC>"
                                               "<pIPI>%2</pIPI><vIPI>%3</vIPI></IPITrib></IPI>")
-                                   .arg(it.vProd, it.pIPI, it.vIPI));
+                                   .arg(it.vBCIPI.isEmpty() ? it.vProd : it.vBCIPI, it.pIPI, it.vIPI));
         }
         const QString nfe =
             QStringLiteral(
@@ -444,6 +445,40 @@ TEST_F(ImportaXML, IpiDoItemEntraComAliquotaEValor) {
     EXPECT_DOUBLE_EQ(Numero("select itn_vipi" + item), 80);
     EXPECT_DOUBLE_EQ(Numero("select itn_bc_ipi" + item), 1600);
     EXPECT_DOUBLE_EQ(Numero(QStringLiteral("select not_vipi from notas where not_id=%1").arg(id)), 80);
+}
+
+// The supplier's IPI base holds the freight (RIPI art. 190): the item takes the document's base and value.
+// They were once made again from the rate on the goods alone (130,00 where the document states 130,66 on
+// 4.020,28), and the confirmation then refused the note the import had made.
+TEST_F(ImportaXML, IpiDoItemComFreteNaBaseComoODocumento) {
+    XmlNFe x;
+    x.nNF = "23102";
+    x.itens = {{"TNX1", "CHAPA", "6101", "2.0000", "2000.0000", "4000.00", "3.25", "130.66", "4020.28"},
+               {"TNX2", "TECLADO", "6102", "1.0000", "5.0000", "5.00"}};
+    x.vProd = "4005.00";
+    x.vIPI = "130.66";
+    x.vFrete = "20.28";
+    x.modFrete = "0";
+    const NFeRecebida lida = LeNFeRecebida(x.Texto());
+    EXPECT_EQ(lida.itens.at(0).baseIpi, "4020.28");
+    EXPECT_EQ(lida.itens.at(0).valorIpi, "130.66");
+    EXPECT_EQ(lida.itens.at(1).valorIpi, "");
+    Codigos({"TNX1", "TNX2"});
+    carregaItens_ = true;
+    const int id = Importa(x, "ipi_frete.xml", true);
+    ASSERT_GT(id, 0);
+    const QString item = QStringLiteral(" from itemns where not_id=%1 and mat_id='TNX1'").arg(id);
+    EXPECT_DOUBLE_EQ(Numero("select mat_ipi" + item), 3.25);
+    EXPECT_DOUBLE_EQ(Numero("select itn_bc_ipi" + item), 4020.28);
+    EXPECT_DOUBLE_EQ(Numero("select itn_vipi" + item), 130.66);
+    const QString nota = QStringLiteral(" from notas where not_id=%1").arg(id);
+    EXPECT_DOUBLE_EQ(Numero("select not_vipi" + nota), 130.66);
+    EXPECT_DOUBLE_EQ(Numero("select not_vtotal" + nota), 4155.94);
+    // The other item states no IPI: nothing is made up for it.
+    EXPECT_DOUBLE_EQ(Numero(QStringLiteral("select coalesce(itn_vipi,0) from itemns where not_id=%1 and "
+                                           "mat_id='TNX2'")
+                                .arg(id)),
+                     0);
 }
 
 // The codes typed into the code dialog are the items' own codes: nothing more is asked.

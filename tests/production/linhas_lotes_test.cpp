@@ -43,6 +43,17 @@ protected:
     }
 };
 
+// The swap's check before a material is chosen sees a separated fraction: 0,4 passed as 0 and the swap was
+// refused only after the choice.
+TEST_F(LinhasLotes, TrocaAvisaSeparacaoFracionadaAntesDaEscolha) {
+    EXPECT_FALSE(SeparacaoImpedeTroca(90001));
+    Executa("update itemlp set ilp_quant_s=0.4 where ilp_id=90001");
+    Roteiro().EsperaMensagem("A separação desse ítem deve ser removida antes da troca.");
+    EXPECT_TRUE(SeparacaoImpedeTroca(90001));
+    Roteiro().EsperaMensagem("A separação desse ítem deve ser removida antes da troca.");
+    EXPECT_TRUE(SeparacaoImpedeTroca(90002));
+}
+
 TEST_F(LinhasLotes, TrocaERemocoesRecusamSeparadoEConfirmado) {
     Roteiro().EsperaMensagem("A separação desse ítem deve ser removida antes da troca.");
     EXPECT_FALSE(TrocaMaterialLinha(100, 90002, "C3"));

@@ -84,7 +84,8 @@ TEST_F(LivroProducao, OrdemDeLoteAbertoComSaldoEPendencias) {
         "<hr>",
         "Codigo               Descricao                                  Unidade  Total  Reser. Separ.   "
         "Saldo",
-        Linha("C1", "PLACA", 41, "        1      2      1      0        7"),
+        // Half a unit each, 1,5 for the lot: they were printed rounded, 1 and 2.
+        Linha("C1", "PLACA", 41, "      0,5    1,5      1      0        7"),
         Linha("C2", "GABINETE", 41, "        2      6      4      2       -2"),
         "<hr>",
         "Lote com Pendências:",
@@ -98,7 +99,7 @@ TEST_F(LivroProducao, OrdemDeLoteAbertoComSaldoEPendencias) {
     EXPECT_EQ(
         semSaldo[12],
         "Codigo               Descricao                                  Unidade  Total  Reser. Separ.");
-    EXPECT_EQ(semSaldo[13], Linha("C1", "PLACA", 41, "        1      2      1      0"));
+    EXPECT_EQ(semSaldo[13], Linha("C1", "PLACA", 41, "      0,5    1,5      1      0"));
 }
 
 // Goods sold by weight: 2,5 kg separated for another open lot leave 7,5 of the 10 kg free, not 7.
@@ -151,16 +152,29 @@ TEST_F(LivroProducao, QuantidadeFracionadaComCincoCasas) {
     Executa("update config set pro_ntc='S'");
     LoteAberto();
     const QStringList l = LinhasOrdemFabricacao(100, false);
-    EXPECT_EQ(l[13], Linha("C1", "PLACA", 41, "  0,50000      2 1,00000      0"));
+    // The lot's total keeps its fraction too (1,5 and 37,5 were printed 2 and 38).
+    EXPECT_EQ(l[13], Linha("C1", "PLACA", 41, "  0,50000    1,5 1,00000      0"));
     // A longer quantity is never cut.
     Executa("update itemlp set ilp_quant=12.5 where ilp_id=1");
     EXPECT_EQ(LinhasOrdemFabricacao(100, false)[13],
-              Linha("C1", "PLACA", 41, " 12,50000     38 1,00000      0"));
+              Linha("C1", "PLACA", 41, " 12,50000   37,5 1,00000      0"));
 
     Executa("update lotep set lop_situacao='C', lop_data='2024-05-20 11:00' where lop_id=100");
     const QStringList livro = LinhasLivroProducao(QDate(2024, 5, 20), QDate(2024, 5, 20));
     EXPECT_TRUE(livro.contains(Linha("C1", "PLACA", 60, " 12,50000 37,50000")))
         << livro.join('\n').toStdString();
+}
+
+// Goods by weight on an installation whose structures keep whole numbers: 0,35 kg a unit of a lot of 2,5
+// and 0,875 reserved are printed as they are (they came out 0 and 1; the lot screen showed them right).
+TEST_F(LivroProducao, OrdemMostraAsFracoesDoLote) {
+    InsereLote({800, "E", "2024-05-18 09:00:00", "PROD1", 2, {}});
+    Executa("update lotep set lop_quant=2.5 where lop_id=800");
+    InsereItemLote(1, 800, "C1", 0.35, 0.875, 0);
+    const QStringList l = LinhasOrdemFabricacao(800, false);
+    EXPECT_TRUE(l.contains("Quantidade    : 2,5")) << l.join('\n').toStdString();
+    EXPECT_EQ(l[l.indexOf("Quantidade    : 2,5") + 4],
+              Linha("C1", "PLACA", 41, "     0,35  0,875  0,875      0"));
 }
 
 TEST_F(LivroProducao, PendenciaDeQuantidadeFracionadaContaAUnidadeInteira) {

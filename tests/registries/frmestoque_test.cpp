@@ -266,13 +266,13 @@ TEST_F(Produtos, CampoTrocadoEmOutraEstacaoPorTextoDeMesmoResumoRecusado) {
     }
 }
 
-// Counts are whole numbers, read through the typed reader: "2,5" is refused, never stored as 0 or 2.
+// Counts are whole numbers, read through the typed reader: "2,5" is refused, never stored as 0 or 2. The
+// minimum stock was refused too, but it is a quantity of goods sold by weight (see below).
 TEST_F(Produtos, QuantidadesInteirasRecusamFracao) {
     const struct {
         QLineEdit* TfrmEstoque::*campo;
         const char* mensagem;
-    } casos[] = {{&TfrmEstoque::edtQT_CX, "Quantidade por Embalagem Inválida."},
-                 {&TfrmEstoque::edtMin, "Estoque Mínimo Inválido."}};
+    } casos[] = {{&TfrmEstoque::edtQT_CX, "Quantidade por Embalagem Inválida."}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.mensagem);
         auto f = NovaTela("QI-1");
@@ -281,6 +281,59 @@ TEST_F(Produtos, QuantidadesInteirasRecusamFracao) {
         f->cmdOk1Click();
         EXPECT_EQ(f->acao, u'I');
         EXPECT_EQ(Contagem("select count(*) from materiais where mat_id='QI-1'"), 0);
+    }
+}
+
+// The minimum stock keeps its fraction, and a product whose minimum is fractional or was never set is
+// saved whatever field changed (every "Modificar" → "OK" of one was refused as "Estoque Mínimo Inválido.").
+TEST_F(Produtos, EstoqueMinimoFracionadoOuVazioGravado) {
+    auto f = NovaTela("MF-1");
+    f->edtMin->setText("2,5");
+    f->cmdOk1Click();
+    ASSERT_EQ(f->acao, u'C');
+    EXPECT_NEAR(Coluna("MF-1", "mat_minimo").toDouble(), 2.5, 1e-12);
+
+    const struct {
+        const char* nome;
+        const char* guardado; // MAT_MINIMO as another routine left it
+        const char* mostrado;
+        const char* digitado;
+        double gravado; // -1 for null
+    } casos[] = {
+        {"fracionado, outro campo mudado", "0.875", "0,875", nullptr, 0.875},
+        {"nulo, outro campo mudado", "null", "", nullptr, -1},
+        {"inteiro", "3", "3", nullptr, 3},
+        {"fracionado digitado", "3", "3", "1,25", 1.25},
+        {"apagado", "3", "3", "", -1},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Executa(QStringLiteral("update materiais set mat_minimo=%1 where mat_id='MF-1'").arg(c.guardado));
+        TfrmEstoque t;
+        t.Mat_Consulta = "MF-1";
+        t.cmdModificar1Click();
+        ASSERT_EQ(t.acao, u'A');
+        EXPECT_EQ(t.edtMin->text(), QString::fromUtf8(c.mostrado));
+        if (c.digitado) t.edtMin->setText(QString::fromUtf8(c.digitado));
+        t.edtDe->setText(QStringLiteral("DESCRICAO %1").arg(c.nome));
+        t.cmdOk1Click();
+        EXPECT_EQ(t.acao, u'C');
+        EXPECT_EQ(Coluna("MF-1", "mat_descricao").toString(), QStringLiteral("DESCRICAO %1").arg(c.nome));
+        const QVariant minimo = Coluna("MF-1", "mat_minimo");
+        if (c.gravado < 0)
+            EXPECT_TRUE(minimo.isNull());
+        else
+            EXPECT_NEAR(minimo.toDouble(), c.gravado, 1e-12);
+    }
+    for (const char* recusado : {"-0,5", "1,5,5", "dois"}) {
+        SCOPED_TRACE(recusado);
+        TfrmEstoque t;
+        t.Mat_Consulta = "MF-1";
+        t.cmdModificar1Click();
+        t.edtMin->setText(recusado);
+        Roteiro().EsperaMensagem("Estoque Mínimo Inválido.");
+        t.cmdOk1Click();
+        EXPECT_EQ(t.acao, u'A');
     }
 }
 

@@ -33,7 +33,8 @@ const std::vector<Passo>& Passos() {
          [](Tela& f) { return f.edtDe; }, nullptr},
         {"IPI Inválido.", [](Tela& f) { f.edtIPI->setText("100,01"); }, [](Tela& f) { return f.edtIPI; },
          [](Tela& f) { return f.pag2; }},
-        {"Estoque Mínimo Inválido.", [](Tela& f) { f.edtMin->setText("1,5"); },
+        // A fraction is a minimum of goods sold by weight; a negative one is none.
+        {"Estoque Mínimo Inválido.", [](Tela& f) { f.edtMin->setText("-1,5"); },
          [](Tela& f) { return f.edtMin; }, [](Tela& f) { return f.pag3; }},
         {"Defina o Tipo de Produto.", [](Tela& f) { f.cboTP->setCurrentIndex(-1); },
          [](Tela& f) { return f.cboTP; }, nullptr},

@@ -107,7 +107,8 @@ TEST_F(PlanilhaDevolucaoIcmsSt, DevolucoesComASaidaAnteriorMaisRecente) {
     EXPECT_EQ(l["W9"].valor, "Valor Icms ST Saída (TOTAL)");
     EXPECT_FALSE(l.Tem("X9"));
 
-    // The return of 2,5 counts as 2 (halves to the even number), against the exit of the 8th.
+    // The return of 2,5 counts as 2,5 against the exit of the 8th (it counted as 2, halves to the even
+    // number, and 3,5 below as 4).
     EXPECT_DOUBLE_EQ(l["A10"].Numero(), 7801);
     EXPECT_DOUBLE_EQ(l["B10"].Numero(), 43748); // 10/10/2019
     EXPECT_DOUBLE_EQ(l["C10"].Numero(), 2411);
@@ -116,7 +117,7 @@ TEST_F(PlanilhaDevolucaoIcmsSt, DevolucoesComASaidaAnteriorMaisRecente) {
     EXPECT_EQ(l["H10"].valor, "PDV1");
     EXPECT_EQ(l["J10"].valor, "8517.13.00");
     EXPECT_DOUBLE_EQ(l["K10"].Numero(), 2.5);
-    EXPECT_DOUBLE_EQ(l["M10"].Numero(), 200);
+    EXPECT_DOUBLE_EQ(l["M10"].Numero(), 250);
     EXPECT_DOUBLE_EQ(l["N10"].Numero(), 7821);
     EXPECT_DOUBLE_EQ(l["O10"].Numero(), 43746); // 08/10/2019
     EXPECT_DOUBLE_EQ(l["P10"].Numero(), 6102);
@@ -126,12 +127,13 @@ TEST_F(PlanilhaDevolucaoIcmsSt, DevolucoesComASaidaAnteriorMaisRecente) {
     EXPECT_DOUBLE_EQ(l["T10"].Numero(), 200);
     EXPECT_DOUBLE_EQ(l["U10"].Numero(), 18);
     EXPECT_DOUBLE_EQ(l["V10"].Numero(), 25);
-    EXPECT_DOUBLE_EQ(l["W10"].Numero(), 50);
+    EXPECT_DOUBLE_EQ(l["W10"].Numero(), 62.5);
     EXPECT_FALSE(l.Tem("X10"));
 
-    // No earlier exit: zeros, 01/01/2000 and the note in a column of its own; 3,5 counts as 4.
+    // No earlier exit: zeros, 01/01/2000 and the note in a column of its own.
     EXPECT_EQ(l["H11"].valor, "PDV2");
-    EXPECT_DOUBLE_EQ(l["M11"].Numero(), 40);
+    EXPECT_DOUBLE_EQ(l["K11"].Numero(), 3.5);
+    EXPECT_DOUBLE_EQ(l["M11"].Numero(), 35);
     EXPECT_DOUBLE_EQ(l["N11"].Numero(), 0);
     EXPECT_DOUBLE_EQ(l["O11"].Numero(), 36526);
     EXPECT_DOUBLE_EQ(l["W11"].Numero(), 0);

@@ -167,6 +167,24 @@ TEST_F(Movimentacao, NotasXLotesFechaOsComponentes) {
     }
 }
 
+// Goods sold by weight: 0,6 and 0,4 kg in, 0,125 kg out and 2,5 units of 0,4 kg used. Every quantity
+// was once rounded up to the next unit (2 in, 1 out, 1 used: a balance of 0 showed as 0 or −1).
+TEST_F(Movimentacao, NotasXLotesComAsFracoes) {
+    Nota(8126, "E", {}, {{"RMVD", 0.6, 1102}, {"RMVD", 0.4, 1102}});
+    Nota(8127, "S", {}, {{"RMVD", 0.125, 5102}});
+    LoteNoDia(8126, "2031-09-20", "RMVB", 2);
+    ExecutaTeste("update lotep set lop_quant=2.5 where lop_id=8126");
+    ComponenteLote(8126, 8126, "RMVD", 0.4);
+    QStringList l;
+    MontaNotasXLotes("8126", "8126", l);
+    ASSERT_EQ(l.size(), 7);
+    EXPECT_EQ(l[5], "RMVD                           1         -1          0");
+    QStringList s;
+    MontaNotasXLotes("8126,8127", "8126", s);
+    ASSERT_EQ(s.size(), 7);
+    EXPECT_EQ(s[5], "RMVD                       0,875         -1     -0,125");
+}
+
 // A code with quote characters goes into the statements as a literal: no database error comes up.
 TEST_F(Movimentacao, ProducaoDeCodigoComAspasNaoQuebraAsConsultas) {
     for (const char* codigo : {"RMV\"X", "RMV'X"}) {

@@ -62,7 +62,9 @@ TEST_F(RelatorioPPB, VendasDevolucoesEComponentes) {
     Nota({.id = 7001, .num = 501, .dh = QDateTime(QDate(2024, 5, 3), QTime(10, 0))});
     Item(7001, {.mat = "RPCPU", .quant = 2, .prven = 1000, .cfop = 5101, .icms = 12, .lop = "7001"});
     Nota({.id = 7002, .num = 502, .dh = QDateTime(QDate(2024, 5, 4), QTime(10, 0))});
-    Item(7002, {.mat = "RPCPU2", .prven = 1000, .cst = "020", .cfop = 6101, .icms = 12});
+    // Sold with the product's reduction of 50 %, which the registry has changed since.
+    Item(7002, {.mat = "RPCPU2", .prven = 1000, .cst = "020", .cfop = 6101, .icms = 12, .rbc = 50});
+    ExecutaTeste("update materiais set mat_rbc_icms=12.19 where mat_id='RPCPU2'");
     Nota({.id = 7003,
           .num = 503,
           .dh = QDateTime(QDate(2024, 5, 10), QTime(10, 0)),

@@ -132,6 +132,21 @@ TEST_F(SaidasInternasMarketplace, ArquivoPorDiaEProdutoLidoPeloCD) {
     EXPECT_DOUBLE_EQ(p["M6"].Numero(), 21.6);
 }
 
+// Goods sold by weight: 0,875 kg out goes into the file as it is (it went as 0,88), and its credit is that
+// quantity times the ICMS per kilo of a 2,6 kg purchase (31,20 / 2,6 = 12; it was 31,20 / 3 = 10,40).
+TEST_F(SaidasInternasMarketplace, QuantidadeECreditoPorQuiloComAsFracoes) {
+    Saida(7911, QDate(2024, 5, 6), 9, "SIM1", 0.875);
+    Compra(7953, QDate(2024, 4, 10), "SIM1", 2.6, 100, 31.2);
+    Grava("Arquivo criado:\r\rc:\\tempzorb\\Arquivo_saidas_internas_Marketplace.txt");
+    const QStringList linhas = LeArquivo();
+    EXPECT_EQ(linhas, (QStringList{"INICIO", "06/05/2024|SIM1|0,875", "FIM"}));
+    const auto l = Le(linhas);
+    ASSERT_TRUE(l);
+    EXPECT_DOUBLE_EQ((*l)["D4"].Numero(), 0.875);
+    EXPECT_DOUBLE_EQ((*l)["L4"].Numero(), 12);
+    EXPECT_DOUBLE_EQ((*l)["M4"].Numero(), 10.5);
+}
+
 TEST_F(SaidasInternasMarketplace, PeriodoSemSaidasNaoTocaNoArquivoAnterior) {
     QDir().mkpath(QFileInfo(Caminho()).absolutePath());
     SalvaListaArquivo(ArquivoSaidasInternasMarketplace, {"INICIO", "01/04/2024|SIM1|1", "FIM"});

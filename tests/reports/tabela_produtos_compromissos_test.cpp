@@ -36,6 +36,10 @@ TEST_F(CompromissosTabela, PlanejamentoCruzaProdutosELotesDoPcp) {
     ComponenteLote(877011, 7701, "TPK-X", 1.5);
     ComponenteLote(877021, 7702, "TPK-X", 2);
     ComponenteLote(877031, 7703, "TPK-X", 1);
+    Produto("TPK-Y");
+    ExecutaTeste("update materiais set mat_desc_n='COMPONENTE Y' where mat_id='TPK-Y'");
+    ComponenteLote(877012, 7701, "TPK-Y", 0.35);
+    ComponenteLote(877022, 7702, "TPK-Y", 0.125);
     Roteiro().RespondeSN(false, "Seleção dos Lotes");
     RespostaDialogo pcp;
     pcp.confirmado = true;
@@ -50,6 +54,11 @@ TEST_F(CompromissosTabela, PlanejamentoCruzaProdutosELotesDoPcp) {
     // 2 x 1,5 in the confirmed batch, 3 x 2 in the pending one.
     EXPECT_TRUE(linha[0].startsWith("COMPONENTE X            |     3|     6|     6|     3|"))
         << linha[0].toStdString();
+    // Goods by weight: 2 x 0,35 and 3 x 0,125 (they were rounded to 1 and 0).
+    const QStringList y = listagem.filter("COMPONENTE Y");
+    ASSERT_EQ(y.size(), 1);
+    EXPECT_TRUE(y[0].startsWith("COMPONENTE Y            |   0,7| 0,375| 0,375|   0,7|     0|     0|"))
+        << y[0].toStdString();
 
     // A plan number not above 0 lists nothing.
     listagem.clear();

@@ -161,7 +161,8 @@ TEST_F(Custos, UltimoCustoProcuraCompraDepoisEntradaDepoisQualquerNota) {
         {"a compra mais nova", {{{10, Dia(1)}, 5}, {{11, Dia(3)}, 7}}, 7},
         {"compra antes de entrada mais nova", {{{12, Dia(1)}, 5}, {{13, Dia(5), 1910}, 9}}, 5},
         {"outra entrada sem compra", {{{14, Dia(2), 1910}, 9}, {{15, Dia(4), 5102, "S"}, 12}}, 9},
-        {"qualquer nota confirmada", {{{16, Dia(2), 5102, "S"}, 12}}, 12},
+        // A sale's price was once taken as the cost: the inventory valued stock at selling price.
+        {"venda nunca e custo", {{{16, Dia(2), 5102, "S"}, 12}}, 0},
         {"nota cancelada nao conta", {{{17, Dia(1)}, 5}, {{18, Dia(3), 1102, "E", "N", true}, 7}}, 5},
         {"nota nao confirmada nao conta", {{{19, Dia(3), 1102, "E", "O"}, 7}}, 0},
         {"sem nota", {}, 0},
@@ -175,6 +176,22 @@ TEST_F(Custos, UltimoCustoProcuraCompraDepoisEntradaDepoisQualquerNota) {
             Compra(nota, {codigo, 1, preco});
         EXPECT_EQ(TdmoB::busca_ultimo_custo(codigo, Hoje), Moeda::DeDouble(c.custo));
     }
+}
+
+// Without purchase, production or other entry, the cost the product states; a sale or a sale's return
+// never gives one.
+TEST_F(Custos, CustoSemCompraEOInformadoNuncaOPrecoDeVenda) {
+    Material("VEN1");
+    Compra({22, Dia(2), 5102, "S"}, {"VEN1", 1, 12, 5102});
+    Compra({23, Dia(3), 1202}, {"VEN1", 1, 12, 1202});
+    EXPECT_EQ(TdmoB::busca_ultimo_custo("VEN1", Hoje), Moeda());
+    TdmoB::DadosUltimaCompra c;
+    EXPECT_EQ(TdmoB::busca_ultima_compra("VEN1", Hoje, c), 0);
+    Executa("update materiais set mat_prcom=4.25 where mat_id='VEN1'");
+    EXPECT_EQ(TdmoB::busca_ultimo_custo("VEN1", Hoje), Moeda::DeDouble(4.25));
+    // A purchase still comes first.
+    Compra({24, Dia(4)}, {"VEN1", 2, 5, 1102});
+    EXPECT_EQ(TdmoB::busca_ultimo_custo("VEN1", Hoje), Moeda(5));
 }
 
 TEST_F(Custos, CompraDoMesmoDiaContaEDoDiaSeguinteNao) {
@@ -297,12 +314,14 @@ TEST_F(Custos, UltimaCompraDevolveItemENota) {
     ASSERT_EQ(TdmoB::busca_ultima_compra("UCP1", Hoje, c), item);
     EXPECT_EQ(c.itn_cfopE, 1403);
     EXPECT_EQ(c.itn_prvenE, Moeda(10));
-    // Per unit of the quantity rounded to 3.
-    EXPECT_EQ(c.Icms_ST_UniE, Moeda(1));
-    EXPECT_EQ(c.AliqICMS, Moeda(18));
-    EXPECT_EQ(c.ValICMS, Moeda(2));
-    EXPECT_EQ(c.ValIPI, Moeda::DeDouble(0.5));
-    EXPECT_EQ(c.fsdE, Moeda::DeDouble(2.5)); // 1 of expenses plus 15 × 10 / 100 of freight and insurance
+    // Per unit of the 2,6 kg bought and at the rate charged: these were once divided by 3 and the rate
+    // rounded to 18, 13 % short.
+    EXPECT_EQ(c.Icms_ST_UniE, Moeda::DeDouble(1.1538));
+    EXPECT_EQ(c.AliqICMS, Moeda::DeDouble(17.6));
+    EXPECT_EQ(c.ValICMS, Moeda::DeDouble(2.3077));
+    EXPECT_EQ(c.ValIPI, Moeda::DeDouble(0.5769));
+    // 3 / 2,6 of expenses plus 15 × 10 / 100 of freight and insurance.
+    EXPECT_EQ(c.fsdE, Moeda::DeDouble(2.6538));
     EXPECT_EQ(c.itn_idxE, item);
     EXPECT_EQ(c.itn_cstE, "090");
     EXPECT_EQ(c.not_numE, 5050);
@@ -347,7 +366,11 @@ TEST_F(Custos, UltimaCompraDeQuantidadeMenorQueMeiaUnidade) {
     TdmoB::DadosUltimaCompra c;
     EXPECT_GT(TdmoB::busca_ultima_compra("MEIA", Hoje, c), 0);
     EXPECT_EQ(c.itn_prvenE, Moeda(8));
-    EXPECT_EQ(c.Icms_ST_UniE + c.ValICMS + c.ValIPI + c.fsdE, Moeda());
+    // 0,4 kg once rounded to 0 units and gave no credit at all.
+    EXPECT_EQ(c.Icms_ST_UniE, Moeda(5));
+    EXPECT_EQ(c.ValICMS, Moeda::DeDouble(7.5));
+    EXPECT_EQ(c.ValIPI, Moeda::DeDouble(2.5));
+    EXPECT_EQ(c.fsdE, Moeda(5));
 }
 
 TEST_F(Custos, OrigemDaUltimaCompra) {

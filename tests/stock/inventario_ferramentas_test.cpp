@@ -206,7 +206,9 @@ TEST_F(FerramentasInventario, ListagemEmPlanilha) {
     EXPECT_EQ(l["B5"].valor, "P1");
     EXPECT_DOUBLE_EQ(l["D5"].Numero(), 10);
     EXPECT_DOUBLE_EQ(l["E5"].Numero(), 1.5);
-    EXPECT_EQ(l["F5"].formula, "D5*E5");
+    // The value stands as the book prints it; a formula once multiplied a quantity stored whole.
+    EXPECT_EQ(l["F5"].formula, "");
+    EXPECT_DOUBLE_EQ(l["F5"].Numero(), 15);
     EXPECT_EQ(l["B6"].valor, "P2");
     EXPECT_DOUBLE_EQ(l["D6"].Numero(), 4);
     // The zero line is left out.
@@ -232,7 +234,8 @@ TEST_F(FerramentasInventario, LivroEmPlanilhaSomaCadaValorUmaVez) {
     EXPECT_EQ(l["D6"].valor, "Quantidade");
     EXPECT_EQ(l["B7"].valor, "P2");
     EXPECT_EQ(l["E7"].valor, "PC");
-    EXPECT_EQ(l["G7"].formula, "D7*F7");
+    EXPECT_EQ(l["G7"].formula, ""); // the value itself, as the book prints it
+    EXPECT_DOUBLE_EQ(l["G7"].Numero(), 8);
     EXPECT_EQ(l["C9"].valor, "Valor Total Grupo");
     EXPECT_EQ(l["D9"].formula, "SUM(D7:D7)");
     EXPECT_EQ(l["G9"].formula, "SUM(G7:G7)");
@@ -246,6 +249,59 @@ TEST_F(FerramentasInventario, LivroEmPlanilhaSomaCadaValorUmaVez) {
     ASSERT_GT(geral, 0);
     EXPECT_EQ(l[QStringLiteral("G%1").arg(geral)].formula, QStringLiteral("0.5*SUM(G7:G%1)").arg(geral - 2));
     EXPECT_EQ(l[QStringLiteral("D%1").arg(geral)].formula, QStringLiteral("0.5*SUM(D7:D%1)").arg(geral - 2));
+}
+
+// Goods sold by weight: 2,5 kg at 10,00 is 2,5 and 25,00 in the book, the listing and both sheets (they
+// once printed 3 and the sheets valued 3 × 10 by a formula).
+TEST_F(FerramentasInventario, QuantidadeFracionadaNoLivroNaListagemENasPlanilhas) {
+    Linha("P1", 0, 10);
+    Linha("P2", 0, 1.5);
+    Executa("update inventario set inv_saldo=2.5 where mat_id='P1'");
+    Executa("update inventario set inv_saldo=0.875 where mat_id='P2'");
+    Executa("update materiais set mat_tipop='0',mat_unid='KG' where mat_pk in(1,2)");
+
+    const QStringList livro = LivroRegistro({2024, 3}, false);
+    const QStringList p1 = livro.filter("73181500 P1");
+    ASSERT_EQ(p1.size(), 1);
+    EXPECT_TRUE(p1[0].contains("     2,5  KG ")) << p1[0].toStdString();
+    EXPECT_TRUE(p1[0].endsWith(" 25,00")) << p1[0].toStdString();
+    const QStringList p2 = livro.filter("73181500 P2");
+    ASSERT_EQ(p2.size(), 1);
+    EXPECT_TRUE(p2[0].contains("   0,875  KG ")) << p2[0].toStdString();
+    EXPECT_TRUE(p2[0].endsWith(" 1,31")) << p2[0].toStdString(); // 1,3125 rounded once
+    const QStringList grupo = livro.filter("Valor Total Grupo");
+    EXPECT_TRUE(grupo[0].contains(" 3,375 ")) << grupo[0].toStdString();
+    EXPECT_TRUE(grupo[0].endsWith(" 26,31")) << grupo[0].toStdString();
+    EXPECT_TRUE(livro.last().endsWith(" 26,31")) << livro.last().toStdString();
+
+    const QStringList lista = Listagem(Marco(), "0 - Estoque Próprio", "Todos", 60);
+    const QStringList l1 = lista.filter(" P1 ");
+    ASSERT_EQ(l1.size(), 1);
+    EXPECT_TRUE(l1[0].contains(" 2,5 ")) << l1[0].toStdString();
+    EXPECT_TRUE(l1[0].endsWith(" 25,00")) << l1[0].toStdString();
+    EXPECT_TRUE(lista.last().contains(" 3,375 ")) << lista.last().toStdString();
+
+    TPlanilha ps(QString{});
+    ListagemPlanilha(Marco(), "0 - Estoque Próprio", "Todos", ps);
+    const PlanilhaLida pl = LePlanilha(ps.Gerar(QDir(pasta_.path()).filePath("listagem"), false));
+    EXPECT_EQ(pl["B5"].valor, "P1");
+    EXPECT_DOUBLE_EQ(pl["D5"].Numero(), 2.5);
+    EXPECT_EQ(pl["D5"].formato, R"(_-* #,##0.0000_-;-* #,##0.0000_-;_-* "-"??_-;_-@_-)");
+    EXPECT_DOUBLE_EQ(pl["F5"].Numero(), 25);
+    EXPECT_DOUBLE_EQ(pl["D6"].Numero(), 0.875);
+    EXPECT_DOUBLE_EQ(pl["F6"].Numero(), 1.31);
+
+    TPlanilha pv(QString{});
+    LivroRegistroPlanilha({2024, 3}, false, pv);
+    const PlanilhaLida lv = LePlanilha(pv.Gerar(QDir(pasta_.path()).filePath("livro"), false));
+    EXPECT_EQ(lv["B7"].valor, "P1");
+    EXPECT_DOUBLE_EQ(lv["D7"].Numero(), 2.5);
+    EXPECT_DOUBLE_EQ(lv["G7"].Numero(), 25);
+    EXPECT_DOUBLE_EQ(lv["D8"].Numero(), 0.875);
+    EXPECT_DOUBLE_EQ(lv["G8"].Numero(), 1.31);
+    EXPECT_EQ(lv["D10"].formula, "SUM(D7:D8)");
+    EXPECT_DOUBLE_EQ(lv["D10"].Numero(), 3.375);
+    EXPECT_DOUBLE_EQ(lv["G10"].Numero(), 26.31);
 }
 
 TEST_F(FerramentasInventario, LivroVazioTemSeteGruposZerados) {

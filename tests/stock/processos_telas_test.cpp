@@ -176,8 +176,10 @@ TEST_F(TelasProcessos, AdicionarRespeitaQuantidadeECusto) {
         QString mensagem, resultado;
     } casos[] = {
         {0.5, 0, "Quantidade Inválida.", "-"}, // whole units only: at least 1
-        {1.5, -1, "Custo Inválido.", "-"},
-        {1.5, 4, "", "1.50@4.00"}, // no upper bound on the fraction
+        {2, -1, "Custo Inválido.", "-"},
+        // Without fractions 1,5 was once taken as it was typed.
+        {1.5, 4, "Quantidade Inválida.", "-"},
+        {2, 4, "", "2.00@4.00"},
     };
     for (const auto& c : casos) {
         Roteiro().Responde(TipoDialogo::PedeValor, Numero(c.quant), "Digite a Quantidade:");
@@ -187,6 +189,50 @@ TEST_F(TelasProcessos, AdicionarRespeitaQuantidadeECusto) {
         EXPECT_EQ(Processos::AdicionaMaterial(m, "CH1"), c.mensagem.isEmpty());
         EXPECT_EQ(Linha(10, 1), c.resultado);
     }
+}
+
+// Where the company sells by weight a process takes fractions, but never of goods counted by their serial
+// numbers (half a serial-numbered part was once taken in, removed and moved).
+TEST_F(TelasProcessos, FracaoSoDoQueNaoTemNumeroDeSerie) {
+    QuantFracionada = u'S';
+    Executa("update materiais set mat_ns='C' where mat_id='CH2'");
+    Processo(12, "C", 5901);
+    NoProcesso(12, 1, 3, 5);
+    NoProcesso(12, 2, 3, 5);
+    Processo(13, "C", 5901);
+    const Processos::Movimento m{Le(12), u'C'};
+    Processos::RegrasDestino regras;
+    QString senha = Processos::SenhaProcessos;
+
+    Roteiro().Responde(TipoDialogo::PedeValor, Numero(0.25), "Digite a Quantidade:");
+    Roteiro().Responde(TipoDialogo::PedeValor, Numero(4), "Digite o Custo Unitário:");
+    EXPECT_TRUE(Processos::AdicionaMaterial(m, "TB1"));
+    EXPECT_EQ(Linha(12, 3), "0.25@4.00");
+    Roteiro().Responde(TipoDialogo::PedeValor, Numero(0.5), "Digite a Quantidade:");
+    Roteiro().EsperaMensagem("Quantidade Inválida.");
+    EXPECT_FALSE(Processos::AdicionaMaterial(m, "CH2"));
+
+    Roteiro().RespondeSN(true, "remover diretamente");
+    Roteiro().Responde(TipoDialogo::PedeValor, Numero(1.5), "Digite a Quantidade:");
+    Roteiro().EsperaMensagem("Quantidade Inválida.");
+    EXPECT_FALSE(Processos::RemoveMaterial(m, "CH2", Moeda(3), false));
+    Roteiro().RespondeSN(true, "remover diretamente");
+    Roteiro().Responde(TipoDialogo::PedeValor, Numero(1.5), "Digite a Quantidade:");
+    EXPECT_TRUE(Processos::RemoveMaterial(m, "CH1", Moeda(3), false));
+    EXPECT_EQ(Linha(12, 1), "1.50@5.00");
+
+    Roteiro().RespondeSN(true, "transferir o material selecionado");
+    Roteiro().Responde(TipoDialogo::PedeValor, Numero(13), "Digite o Número do Processo de Destino:");
+    Roteiro().Responde(TipoDialogo::PedeValor, Numero(0.5), "Digite a Quantidade:");
+    Roteiro().EsperaMensagem("Quantidade Inválida.");
+    EXPECT_FALSE(Processos::TransfereMaterial(m, "CH2", Moeda(3), Moeda(5), regras, senha));
+    EXPECT_EQ(Linha(12, 2), "3.00@5.00");
+    Roteiro().RespondeSN(true, "transferir o material selecionado");
+    Roteiro().Responde(TipoDialogo::PedeValor, Numero(13), "Digite o Número do Processo de Destino:");
+    Roteiro().Responde(TipoDialogo::PedeValor, Numero(0.75), "Digite a Quantidade:");
+    EXPECT_TRUE(Processos::TransfereMaterial(m, "CH1", Moeda::DeBruto(15000), Moeda(5), regras, senha));
+    EXPECT_EQ(Roteiro().Mostrados().back().valorInicial, 1.5); // the row's quantity, fraction kept
+    EXPECT_EQ(Linha(13, 1), "0.75@5.00");
 }
 
 TEST_F(TelasProcessos, RemoverTudoFechaOProcesso) {

@@ -483,7 +483,7 @@ TEST_F(Transferencias, ImpressaoParaAssinatura) {
     Usuario(701, {60});
     const int ti = TI::CriaTI(TI::LocalNaoConforme, TI::LocalNormal, "obs");
     Item(ti, "P1", 2);
-    Item(ti, "P2", 3.6);
+    Item(ti, "P2", 3.675);
     Situacao(ti, "A");
     const QStringList l = TI::LinhasImpressaoAssinatura(ti);
     ASSERT_GE(l.size(), 20);
@@ -494,9 +494,9 @@ TEST_F(Transferencias, ImpressaoParaAssinatura) {
     EXPECT_EQ(l[8], "| Observacao: OBS");
     EXPECT_EQ(l[11], QStringLiteral("     P1") + QString(19, u' ') + QStringLiteral("PARAFUSO") +
                          QString(57, u' ') + u'2');
-    EXPECT_EQ(l[12].right(9), QStringLiteral("      3,6"));
-    // Each quantity counts rounded to whole units: 2 + 4.
-    EXPECT_EQ(l[14], QString(76, u' ') + QStringLiteral("Total Itens:   6"));
+    EXPECT_EQ(l[12].right(9), QStringLiteral("    3,675"));
+    // The quantities add with their fractions: each was once rounded to whole units (2 + 4).
+    EXPECT_EQ(l[14], QString(72, u' ') + QStringLiteral("Total Itens:   5,675"));
     EXPECT_EQ(l[19], QStringLiteral(
                          "   Usuario de Origem: USU701                              Usuario de Destino: "));
     EXPECT_EQ(l.last(), "<hr>");

@@ -651,6 +651,55 @@ TEST_F(BlocosContribuicoes, ConhecimentoOutrosSemCreditoAvisado) {
     ApagaConhecimentos();
 }
 
+// Freight bought with goods takes the nature of what it carried, as the document's CFOP tells: an
+// industrial establishment's inputs "02", transport used for a service of the same kind "03", goods for
+// resale "01". Every purchase's freight was written "01" (goods for resale) before, also a nature stored
+// that way by an earlier run.
+TEST_F(BlocosContribuicoes, NaturezaDoCreditoDoFretePeloQueCarregou) {
+    ApagaConhecimentos();
+    const struct {
+        int id;
+        const char* cfop;
+        const char* credito; // stored credit columns, "" for the month's defaults
+        const char* natureza;
+    } casos[] = {
+        {474951, "1352", "", "02"},
+        {474952, "2352", "", "02"},
+        {474953, "1351", "", "03"},
+        {474954, "2353", "", "01"},
+        {474955, "", "", "01"},
+        {474956, "1352",
+         "ind_nat_frt='2',cst_pis='56',nat_bc_cred='01',vl_bc_pis=880,aliq_pis=1.65,vl_pis=14.52,"
+         "aliq_cofins=7.6,vl_cofins=66.88",
+         "02"},
+        {474957, "1352",
+         "ind_nat_frt='0',cst_pis='56',nat_bc_cred='07',vl_bc_pis=500,aliq_pis=1.65,vl_pis=8.25,"
+         "aliq_cofins=7.6,vl_cofins=38",
+         "07"},
+    };
+    for (const auto& c : casos) {
+        Conhecimento(c.id, 1000, QString::fromLatin1(c.credito));
+        ExecutaTeste(
+            QStringLiteral("update ctc set ctc_cfop=%1 where ctc_id=%2")
+                .arg(*c.cfop ? QStringLiteral("'%1'").arg(QLatin1String(c.cfop)) : QStringLiteral("null"))
+                .arg(c.id));
+    }
+    ExecucaoSpedContribuicoes e = Execucao();
+    CompletaEBlocoD(e);
+    ASSERT_EQ(e.blocoD.size(), 3 * std::size(casos));
+    for (size_t i = 0; i < std::size(casos); ++i) {
+        SCOPED_TRACE(casos[i].id);
+        for (int r : {1, 2}) {
+            QStringList campos = e.blocoD[3 * i + r].split(u'|');
+            EXPECT_EQ(campos.value(5), QLatin1String(casos[i].natureza)) << e.blocoD[3 * i + r].toStdString();
+        }
+        if (!*casos[i].credito)
+            EXPECT_EQ(ColunaCtc(casos[i].id, QStringLiteral("nat_bc_cred")),
+                      QLatin1String(casos[i].natureza));
+    }
+    ApagaConhecimentos();
+}
+
 // The defaults of the month are written all together or not at all.
 TEST_F(BlocosContribuicoes, CreditoPadraoDosConhecimentosTudoOuNada) {
     ApagaConhecimentos();
