@@ -59,6 +59,7 @@ constexpr ChaveConhecida ChavesConhecidas[] = {
     {"SPED_0450_TXT", "Esta informação complementar já está cadastrada."},
     {"UN_NOTAS_C101", "Esta nota já tem a partilha do ICMS gravada."},
     {"UN_NOTAS_DEST", "Esta nota já tem o destinatário gravado."},
+    {"UN_USUARIO_LOGIN", "Esse Login já pertence a outro usuário."},
 };
 
 const ChaveConhecida* ChaveDoErro(const QString& texto) {

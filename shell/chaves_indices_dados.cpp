@@ -148,6 +148,15 @@ extern const UnicaDefinida UnicasDefinidas[] = {
      "select \"CT-e \"||k||\": registros \"||cast(list(CTC_ID,\", \")as varchar(2000))from(select CTC_ID,"
      "IIF(TRIM(CTC_CHAVE)<>\"\",TRIM(CTC_CHAVE),NULL)as k from CTC)where k is not null group by k having "
      "count(*)>1 order by 1"},
+    // Keys a screen refuses to repeat, kept by the database too: another workstation's save at the same
+    // moment is refused by the engine, not only by the count made before the write.
+    // One login per user: the logon reads the first row of a login.
+    {"UN_USUARIO_LOGIN",
+     "CREATE UNIQUE INDEX UN_USUARIO_LOGIN ON USUARIO COMPUTED BY(IIF(TRIM(USU_LOGIN)<>\"\",UPPER(TRIM("
+     "USU_LOGIN)),NULL))",
+     "select \"Login \"||k||\": usuários \"||cast(list(USU_ID,\", \")as varchar(2000))from(select USU_ID,"
+     "IIF(TRIM(USU_LOGIN)<>\"\",UPPER(TRIM(USU_LOGIN)),NULL)as k from USUARIO)where k is not null group by k "
+     "having count(*)>1 order by 1"},
 };
 extern const std::size_t QuantidadeUnicasDefinidas = std::size(UnicasDefinidas);
 
