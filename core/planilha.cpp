@@ -1,4 +1,5 @@
 #include "core/planilha.h"
+#include "core/arquivostexto.h"
 
 #include "core/dialogos.h"
 #include "core/gravaarquivo.h"
@@ -156,9 +157,9 @@ QString ReservaNomeLivre(const QString& base) {
 // A workbook is a zip file: whole only when it ends with the central directory's closing record (the
 // library may miss a write the disk cut short).
 bool ZipInteiro(const QString& arquivo) {
-    QFile f(arquivo);
-    if (!f.open(QIODevice::ReadOnly) || f.size() < 22 || !f.seek(f.size() - 22)) return false;
-    return f.read(4) == QByteArray("PK\x05\x06", 4);
+    QByteArray bytes;
+    if (!LeArquivoComum(arquivo, bytes) || bytes.size() < 22) return false;
+    return bytes.mid(bytes.size() - 22, 4) == QByteArray("PK\x05\x06", 4);
 }
 
 } // namespace
