@@ -87,6 +87,7 @@ private:
 
 TEST_F(TelaUsuarios, ConfirmarVerificaNaOrdemComUmaMensagemEOFocoNoCampo) {
     CriaUsuario({7001, "OUTRO", "TUOUTRO"});
+    const QByteArray senhaObrigatoria = MsgSenhaObrigatoria.toUtf8();
     struct Caso {
         const char* nome;
         const char* login;
@@ -101,7 +102,7 @@ TEST_F(TelaUsuarios, ConfirmarVerificaNaOrdemComUmaMensagemEOFocoNoCampo) {
         {"FULANO", "TUNOVO", "ABC", "ABD", "A senha não confere.", "edtConfirma"},
         {"FULANO", "TUNOVO", "", "X", "A senha não confere.", "edtConfirma"},
         {"FULANO", "tuoutro", "", "", "Esse Login já pertence a outro usuário.", "edtLogin"},
-        {"FULANO", "TUNOVO", " ", " ", MsgSenhaObrigatoria.toUtf8().constData(), "edtSenha"},
+        {"FULANO", "TUNOVO", " ", " ", senhaObrigatoria.constData(), "edtSenha"},
     };
     TfrmUsu tela;
     tela.show();
