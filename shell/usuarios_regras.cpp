@@ -94,7 +94,7 @@ FalhaUsuario ValidaUsuario(const DadosUsuario& dados, QChar op, int id) {
 bool SemSenhaGuardada(int id) {
     return Bdfb->SelectUmValor(QStringLiteral("select count(*)from usuario where usu_id=") +
                                QString::number(id) +
-                               QStringLiteral(" and coalesce(trim(usu_senha),\"\")<>\"\"")) == u'0';
+                               QStringLiteral(" and coalesce(trim(usu_senha),\"\")=\"\"")) == u'1';
 }
 
 bool UnicoAdministradorAtivo(int id) {

@@ -49,7 +49,7 @@ inline const QString MsgUltimoAdministrador =
 inline const QString MsgSenhaObrigatoria =
     QStringLiteral("O preenchimento do campo Senha é obrigatório: sem senha o usuário não consegue entrar no "
                    "sistema.");
-// User `id` has no password stored (or doesn't exist).
+// User `id` exists and has no password stored (one deleted meanwhile is the claim's to tell).
 bool SemSenhaGuardada(int id);
 // User `id` is the only active administrator, so taking that away would leave nobody to keep users.
 bool UnicoAdministradorAtivo(int id);

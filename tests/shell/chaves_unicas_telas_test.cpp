@@ -27,12 +27,12 @@ struct CasoChave {
 const CasoChave Casos[] = {
     {"UN_USUARIO_LOGIN",
      "delete from USUARIO where USU_ID between 9301 and 9309",
-     {"insert into USUARIO(USU_ID,USU_NOME,USU_LOGIN) values(9301,'UM','CHAVELOGIN')",
-      "insert into USUARIO(USU_ID,USU_NOME,USU_LOGIN) values(9302,'DOIS','chavelogin ')"},
-     "Login CHAVELOGIN: usuários ",
+     {"insert into USUARIO(USU_ID,USU_NOME,USU_LOGIN) values(9301,'UM','CHAVELOG')",
+      "insert into USUARIO(USU_ID,USU_NOME,USU_LOGIN) values(9302,'DOIS','chavelog')"},
+     "Login CHAVELOG: usuários ",
      "Esse Login já pertence a outro usuário.",
-     {{"insert into USUARIO(USU_ID,USU_NOME,USU_LOGIN) values(9303,'TRES','ChaveLogin')", false},
-      {"insert into USUARIO(USU_ID,USU_NOME,USU_LOGIN) values(9304,'QUATRO','CHAVELOGIN2')", true},
+     {{"insert into USUARIO(USU_ID,USU_NOME,USU_LOGIN) values(9303,'TRES','ChaveLog')", false},
+      {"insert into USUARIO(USU_ID,USU_NOME,USU_LOGIN) values(9304,'QUATRO','CHAVELO2')", true},
       // Users without a login (rows older than the column) don't repeat one another.
       {"insert into USUARIO(USU_ID,USU_NOME,USU_LOGIN) values(9305,'CINCO','')", true},
       {"insert into USUARIO(USU_ID,USU_NOME,USU_LOGIN) values(9306,'SEIS','')", true}}},

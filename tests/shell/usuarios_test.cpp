@@ -614,7 +614,7 @@ TEST_F(TelaUsuarios, OUnicoAdministradorAtivoNaoPerdeODireitoNemFicaInativo) {
 // An active user already stored without a password (from before the rule) is saved only with one; made
 // inactive it may stay without.
 TEST_F(TelaUsuarios, UsuarioAtivoSemSenhaGuardadaSoSalvoComUma) {
-    CriaUsuario({7001, "SEM SENHA", "TUSEMSENHA", "", "S"});
+    CriaUsuario({7001, "SEM SENHA", "TUSEMSEN", "", "S"});
     TfrmUsu tela;
     tela.show();
     tela.PosicionaUsuario(7001);
@@ -646,21 +646,21 @@ TEST_F(TelaUsuarios, DuasEstacoesGravamOMesmoLogin) {
         TfrmUsu tela;
         if (c.inclui) {
             tela.cmdInserirClick();
-            Preenche(tela, "JOSE", "TUDISPUTA", "S1", "S1");
+            Preenche(tela, "JOSE", "TUDISPUT", "S1", "S1");
         } else {
             tela.PosicionaUsuario(7001);
             tela.cmdAlterarClick();
-            tela.edtLogin->setText("tudisputa");
+            tela.edtLogin->setText("tudisput");
         }
         outra.AntesDaEscrita([] {
             Bdfb->ExecSQL(QString("insert into USUARIO(USU_ID,USU_NOME,USU_LOGIN,USU_SENHA,USU_ATIVO) "
-                                  "values(7009,'DA OUTRA','TUDISPUTA','X','S')"));
+                                  "values(7009,'DA OUTRA','TUDISPUT','X','S')"));
         });
         Roteiro().EsperaMensagem("Esse Login já pertence a outro usuário.");
         tela.cmdConfirmarClick();
         EXPECT_FALSE(Roteiro().Pendentes());
         EXPECT_TRUE(DadosAbertos(tela));
-        EXPECT_EQ(ValorTeste("select list(USU_ID) from USUARIO where USU_LOGIN='TUDISPUTA'").toString(),
+        EXPECT_EQ(ValorTeste("select list(USU_ID) from USUARIO where USU_LOGIN='TUDISPUT'").toString(),
                   "7009");
         EXPECT_EQ(Coluna(7001, "USU_LOGIN"), "TUMARIA");
         Roteiro().Limpa();
