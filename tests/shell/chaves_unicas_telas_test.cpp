@@ -27,15 +27,25 @@ struct CasoChave {
 const CasoChave Casos[] = {
     {"UN_USUARIO_LOGIN",
      "delete from USUARIO where USU_ID between 9301 and 9309",
-     {"insert into USUARIO(USU_ID,USU_NOME,USU_LOGIN) values(9301,'UM','CHAVELOG')",
-      "insert into USUARIO(USU_ID,USU_NOME,USU_LOGIN) values(9302,'DOIS','chavelog')"},
+     {"insert into USUARIO(USU_ID,USU_NOME,USU_TIPO,USU_DH_ATUALIZA,USU_LOGIN) "
+      "values(9301,'UM',0,'1/1/2024','CHAVELOG')",
+      "insert into USUARIO(USU_ID,USU_NOME,USU_TIPO,USU_DH_ATUALIZA,USU_LOGIN) "
+      "values(9302,'DOIS',0,'1/1/2024','chavelog')"},
      "Login CHAVELOG: usuários ",
      "Esse Login já pertence a outro usuário.",
-     {{"insert into USUARIO(USU_ID,USU_NOME,USU_LOGIN) values(9303,'TRES','ChaveLog')", false},
-      {"insert into USUARIO(USU_ID,USU_NOME,USU_LOGIN) values(9304,'QUATRO','CHAVELO2')", true},
+     {{"insert into USUARIO(USU_ID,USU_NOME,USU_TIPO,USU_DH_ATUALIZA,USU_LOGIN) "
+       "values(9303,'TRES',0,'1/1/2024','ChaveLog')",
+       false},
+      {"insert into USUARIO(USU_ID,USU_NOME,USU_TIPO,USU_DH_ATUALIZA,USU_LOGIN) "
+       "values(9304,'QUATRO',0,'1/1/2024','CHAVELO2')",
+       true},
       // Users without a login (rows older than the column) don't repeat one another.
-      {"insert into USUARIO(USU_ID,USU_NOME,USU_LOGIN) values(9305,'CINCO','')", true},
-      {"insert into USUARIO(USU_ID,USU_NOME,USU_LOGIN) values(9306,'SEIS','')", true}}},
+      {"insert into USUARIO(USU_ID,USU_NOME,USU_TIPO,USU_DH_ATUALIZA,USU_LOGIN) "
+       "values(9305,'CINCO',0,'1/1/2024','')",
+       true},
+      {"insert into USUARIO(USU_ID,USU_NOME,USU_TIPO,USU_DH_ATUALIZA,USU_LOGIN) "
+       "values(9306,'SEIS',0,'1/1/2024','')",
+       true}}},
     {"UN_USUARIO_UNIDADE",
      "delete from USUARIO_UNIDADE where UU_ID between 9301 and 9309",
      {"insert into USUARIO_UNIDADE(UU_ID,USU_ID,UU_CNPJ) values(9301,1,'12345678000195')",

@@ -653,8 +653,9 @@ TEST_F(TelaUsuarios, DuasEstacoesGravamOMesmoLogin) {
             tela.edtLogin->setText("tudisput");
         }
         outra.AntesDaEscrita([] {
-            Bdfb->ExecSQL(QString("insert into USUARIO(USU_ID,USU_NOME,USU_LOGIN,USU_SENHA,USU_ATIVO) "
-                                  "values(7009,'DA OUTRA','TUDISPUT','X','S')"));
+            Bdfb->ExecSQL(
+                QString("insert into USUARIO(USU_ID,USU_NOME,USU_TIPO,USU_DH_ATUALIZA,USU_LOGIN,"
+                        "USU_SENHA,USU_ATIVO) values(7009,'DA OUTRA',0,'1/1/2024','TUDISPUT','X','S')"));
         });
         Roteiro().EsperaMensagem("Esse Login já pertence a outro usuário.");
         tela.cmdConfirmarClick();
