@@ -4,6 +4,7 @@
 #include "core/varglobal.h"
 #include "reports/quadro_relatorios.h"
 #include "tests/reports/banco_relatorios.h"
+#include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 
 #include <QRegularExpression>
