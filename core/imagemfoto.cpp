@@ -1,5 +1,4 @@
 #include "core/imagemfoto.h"
-#include "core/arquivostexto.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -21,9 +20,9 @@ bool ImagemFoto::CarregaDados(const QByteArray& dados, const char* formato) {
 }
 
 bool ImagemFoto::CarregaArquivo(const QString& caminho) {
-    QByteArray bytes;
-    if (!LeArquivoComum(caminho, bytes)) return false;
-    return CarregaDados(bytes);
+    QFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::ReadOnly)) return false;
+    return CarregaDados(arquivo.readAll());
 }
 
 void ImagemFoto::Limpa() {

@@ -1,5 +1,4 @@
 #include "core/web.h"
-#include "core/arquivostexto.h"
 #include "core/gravaarquivo.h"
 #include "core/rotina_em_curso.h"
 
@@ -70,11 +69,16 @@ RespostaHttp LeEndereco(const QString& endereco) {
     QString caminho;
     if (!EnderecoLocal(endereco, caminho)) return HttpGet(endereco);
     RespostaHttp r;
+    QFile arquivo(caminho);
     if (!QFileInfo(caminho).isFile()) {
         r.erro = QStringLiteral("Arquivo não encontrado: ") + caminho;
         return r;
     }
-    if (!LeArquivoComum(caminho, r.corpo, &r.erro)) return r;
+    if (!arquivo.open(QIODevice::ReadOnly)) {
+        r.erro = arquivo.errorString();
+        return r;
+    }
+    r.corpo = arquivo.readAll();
     r.transportou = true;
     r.status = 200;
     return r;
@@ -98,7 +102,9 @@ void TfrmWeb::Navega() {
     QByteArray tipo;
     QString caminho;
     if (EnderecoLocal(url, caminho)) {
-        if (!LeArquivoComum(caminho, corpo)) return;
+        QFile arquivo(caminho);
+        if (!arquivo.open(QIODevice::ReadOnly)) return;
+        corpo = arquivo.readAll();
     } else {
         const RespostaHttp r = HttpGet(url);
         if (!r.transportou) return;
