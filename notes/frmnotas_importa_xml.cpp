@@ -83,8 +83,6 @@ int TfrmNotaS::ImportaXMLNFe(int operacao, const QString& arquivoDado, int not_i
         });
     const std::unique_ptr<void, std::function<void(void*)>> restaura(
         this, [anterior](void*) { InstalaPedidoCompraGrupo(anterior); });
-    // A closed month passed with the operator's code stays open for this import only.
-    AutorizacaoPeriodoFiscal autorizacao;
     QString arquivo = arquivoDado;
     QString xml;
     if (!xmlDado.join(QString()).trimmed().isEmpty()) {
@@ -253,11 +251,7 @@ int TfrmNotaS::ImportaXMLNFe(int operacao, const QString& arquivoDado, int not_i
                 limpa();
                 return -1;
             }
-            if (!autorizacao.Pede(
-                    TextoParaDataHora(n.protocoloDh),
-                    QStringLiteral("Importação do XML próprio da nota número %1 autorizada pelo "
-                                   "código do operador")
-                        .arg(n.numero))) {
+            if (!PeriodoFiscalAbertoOuAutorizado(TextoParaDataHora(n.protocoloDh))) {
                 limpa();
                 return -1;
             }

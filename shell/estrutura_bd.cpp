@@ -9,7 +9,6 @@
 #include "shell/chaves_indices.h"
 #include "shell/dominio_moeda.h"
 #include "shell/estrutura_tabelas.h"
-#include "shell/periodo_fiscal_gatilhos.h"
 
 #include <QSqlDatabase>
 
@@ -57,7 +56,7 @@ void TabelasAMais(QStringList tabelas) {
 } // namespace
 
 int QuantidadeTabelas() {
-    return 129;
+    return 128;
 }
 
 void DefineEstruturaTabelas(int capacidade, int& i) {
@@ -82,7 +81,6 @@ void EstruturaBD(int quantidade, const std::function<void(int capacidade, int& i
     if (bd.LogSQL) AnexaLogSQL(QStringLiteral("Inicio EstruturaBD"));
 
     const DefinicoesDaExecucao definicoes;
-    const ManutencaoEstrutura manutencao;
     EstruturaTabelas.assign(quantidade, {});
     int i = -1;
     define(quantidade, i);
@@ -121,8 +119,6 @@ void EstruturaBD(int quantidade, const std::function<void(int capacidade, int& i
     EstruturaTabelas.clear();
 
     CriaChavesIndices();
-    // After the keys: the triggers read APURACAO by its month.
-    CriaGatilhosFiscais();
     // Passwords of an older version, kept as typed, become hashes now that the column holds one.
     ConverteSenhasUsuarios();
     if (bd.LogSQL) AnexaLogSQL(QStringLiteral("Fim EstruturaBD"));
