@@ -252,7 +252,8 @@ TEST_F(PlanilhaRegrasMarketplace, MercadoLivreIcmsPorEstado) {
     }
     EXPECT_EQ(celula(13, SP, cInterna), "0");
     EXPECT_EQ(celula(14, SP, cInterna), "18");
-    EXPECT_EQ(celula(14, RJ, cInterna), "22");
+    // Rio's general rate is 20 % from 20/03/2024 (Lei 10.253/2023); its 2 of FECP has a column of its own.
+    EXPECT_EQ(celula(14, RJ, cInterna), "20");
     EXPECT_EQ(celula(14, PR, cInterna), "19.5");
     EXPECT_EQ(celula(14, BA, cInterna), "20.5");
 

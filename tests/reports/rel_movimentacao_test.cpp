@@ -178,11 +178,11 @@ TEST_F(Movimentacao, NotasXLotesComAsFracoes) {
     QStringList l;
     MontaNotasXLotes("8126", "8126", l);
     ASSERT_EQ(l.size(), 7);
-    EXPECT_EQ(l[5], "RMVD                           1         -1          0");
+    EXPECT_EQ(l[5].toStdString(), "RMVD                          1         -1          0");
     QStringList s;
     MontaNotasXLotes("8126,8127", "8126", s);
     ASSERT_EQ(s.size(), 7);
-    EXPECT_EQ(s[5], "RMVD                       0,875         -1     -0,125");
+    EXPECT_EQ(s[5].toStdString(), "RMVD                      0,875         -1     -0,125");
 }
 
 // A code with quote characters goes into the statements as a literal: no database error comes up.

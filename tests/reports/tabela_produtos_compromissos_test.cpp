@@ -54,10 +54,11 @@ TEST_F(CompromissosTabela, PlanejamentoCruzaProdutosELotesDoPcp) {
     // 2 x 1,5 in the confirmed batch, 3 x 2 in the pending one.
     EXPECT_TRUE(linha[0].startsWith("COMPONENTE X            |     3|     6|     6|     3|"))
         << linha[0].toStdString();
-    // Goods by weight: 2 x 0,35 and 3 x 0,125 (they were rounded to 1 and 0).
+    // Goods by weight: 2 x 0,35 and 3 x 0,125 (they were rounded to 1 and 0); none in stock, so the balance
+    // is the 0,375 the pending batch holds, short.
     const QStringList y = listagem.filter("COMPONENTE Y");
     ASSERT_EQ(y.size(), 1);
-    EXPECT_TRUE(y[0].startsWith("COMPONENTE Y            |   0,7| 0,375| 0,375|   0,7|     0|     0|"))
+    EXPECT_TRUE(y[0].startsWith("COMPONENTE Y            |   0,7| 0,375| 0,375|   0,7|-0,375|     0|"))
         << y[0].toStdString();
 
     // A plan number not above 0 lists nothing.
