@@ -52,6 +52,11 @@ function(zorb_biblioteca nome)
   endif()
 endfunction()
 
+# The tests' machine keeps the wall clock of the companies they make (Bahia and Sergipe), so a test that
+# reads the engine's own date agrees with the company's at every hour; a test of a machine in another zone
+# sets it itself (tests/support/relogio_fixo.h).
+set(ZORB_FUSO_TESTES America/Bahia)
+
 # One test binary per folder; CTest runs it whole so a binary's database fixture is made once. A run where
 # what it checks could not run shows as skipped, never passed (tests/support/roda_testes).
 function(zorb_testes nome)
@@ -65,7 +70,7 @@ function(zorb_testes nome)
   add_test(NAME ${nome} COMMAND ${PROJECT_SOURCE_DIR}/tests/support/roda_testes
            $<TARGET_FILE:testes_${nome}> --gtest_color=no)
   set_tests_properties(${nome} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZORB_TESTES_DADOS=${PROJECT_SOURCE_DIR}/tests/dados"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZORB_TESTES_DADOS=${PROJECT_SOURCE_DIR}/tests/dados;TZ=${ZORB_FUSO_TESTES}"
     SKIP_RETURN_CODE 77
     TIMEOUT 1200)
 endfunction()
@@ -76,7 +81,7 @@ function(zorb_testes_servidor nome binario filtro)
            ${PROJECT_SOURCE_DIR}/tests/support/com_servidor_firebird
            $<TARGET_FILE:testes_${binario}> --gtest_color=no --gtest_filter=${filtro})
   set_tests_properties(${nome} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZORB_TESTES_DADOS=${PROJECT_SOURCE_DIR}/tests/dados"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZORB_TESTES_DADOS=${PROJECT_SOURCE_DIR}/tests/dados;TZ=${ZORB_FUSO_TESTES}"
     SKIP_RETURN_CODE 77
     TIMEOUT 1200)
 endfunction()

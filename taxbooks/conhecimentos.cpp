@@ -76,7 +76,6 @@ RegrasCreditoCTC RegrasCreditoCTCDaEmpresa(const QString& cnpjEmpresa) {
 QString NaturezaCreditoFreteCompra(const QString& cfop) {
     const QString t = cfop.trimmed();
     if (t.size() == 4 && t.mid(1) == u"352") return QStringLiteral("02");
-    if (t.size() == 4 && t.mid(1) == u"351") return QStringLiteral("03");
     return QStringLiteral("01");
 }
 

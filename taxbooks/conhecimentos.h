@@ -43,8 +43,8 @@ struct RegrasCreditoCTC {
 };
 RegrasCreditoCTC RegrasCreditoCTCDaEmpresa(const QString& cnpjEmpresa);
 // The nature of the credit base (NAT_BC_CRED) of freight bought with goods, from what it carried as the
-// document's CFOP tells: an industrial establishment's inputs (x352) "02", a service used as an input
-// (x351, transport for a service of the same kind) "03", goods for resale (x353, or no CFOP) "01".
+// document's CFOP tells: an industrial establishment's inputs (x352) "02", anything else "01" as it always
+// was (a carrier's subcontracted transport, x351, has a code of its own in the guide's table, not yet taken).
 QString NaturezaCreditoFreteCompra(const QString& cfop);
 // `cfop` is the document's (1351-1353, 2351-2353), for the nature of a purchase's freight.
 CreditoCTC CreditoDaOperacao(const QString& operacao, Moeda total, Moeda icms, QDate data,

@@ -9,6 +9,7 @@
 #include "taxbooks/frmaf.h"
 #include "taxbooks/updown.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/relogio_fixo.h"
 #include "tests/taxbooks/banco_livros.h"
 #include "tests/taxbooks/efd_contribuicoes_apoio.h"
 #include "tests/taxbooks/efd_icms_apoio.h"
@@ -17,6 +18,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 inline const QString MatrizContribuicoesTeste = QStringLiteral("12345678000195");
 
@@ -43,6 +46,8 @@ protected:
         PreparaEmpresaEfd();
         ContasContribuicoesTeste();
         DataHoraServidor = QDateTime(QDate(2045, 8, 10), QTime(9, 0));
+        // The company's calendar at the same moment: the month a clerk closes is the one before it.
+        relogio_.emplace(QDateTime(QDate(2045, 8, 10), QTime(12, 0), Qt::UTC), UFEmpresa);
         antigoDialogo_ = EscolheArquivoSpedFiscal();
         antigoEnvio_ = EnviaArquivoSpedContribuicoes();
         antigasEtapas_ = EtapasFormSpedContribuicoes();
@@ -62,6 +67,7 @@ protected:
         EnviaArquivoSpedContribuicoes() = antigoEnvio_;
         EtapasFormSpedContribuicoes() = antigasEtapas_;
         CNPJEmpresa = MatrizContribuicoesTeste;
+        relogio_.reset();
         EXPECT_FALSE(Roteiro().Pendentes());
     }
 
@@ -86,4 +92,7 @@ private:
     std::function<QString(const QString&)> antigoDialogo_;
     std::function<bool(const QString&)> antigoEnvio_;
     EtapasSpedContribuicoes antigasEtapas_;
+
+private:
+    std::optional<RelogioFixo> relogio_;
 };

@@ -4,8 +4,11 @@
 #include "taxbooks/efd_contribuicoes.h"
 #include "taxbooks/frmaf.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/relogio_fixo.h"
 
 #include <QSettings>
+
+#include <optional>
 
 #include "tests/taxbooks/impressao_qt.h"
 
@@ -22,6 +25,7 @@ protected:
         etapas_ = EtapasMensalSpedc();
         Roteiro().Limpa();
         DataHoraServidor = QDateTime(QDate(2024, 3, 10), QTime(10, 0));
+        relogio_.emplace(QDateTime(QDate(2024, 3, 10), QTime(13, 0), Qt::UTC), UFEmpresa);
         CNPJEmpresa = QStringLiteral("12345678000270");
         EtapasMensalSpedc().RelatorioNotas = [this](int n) {
             passos << QStringLiteral("notas %1").arg(n);
@@ -40,6 +44,7 @@ protected:
         GeradoresFormAF() = geradores_;
         EtapasMensalSpedc() = etapas_;
         Matriz({});
+        relogio_.reset();
         EXPECT_FALSE(Roteiro().Pendentes());
     }
     static void Matriz(const QString& cnpj) {
@@ -56,6 +61,9 @@ protected:
 private:
     GeradoresAF geradores_;
     EtapasMensais etapas_;
+
+private:
+    std::optional<RelogioFixo> relogio_;
 };
 
 TEST_F(CadeiaMensalAutomatica, F5MesAnteriorEF6OAnteriorAEle) {

@@ -662,7 +662,9 @@ TEST_F(ConhecimentosTransporte, ConfirmacaoRecusasECreditoDaCompra) {
     EXPECT_EQ(valor("vl_pis").toDouble(), 16.5);
     EXPECT_EQ(valor("vl_cofins").toDouble(), 76);
     EXPECT_EQ(valor("cst_pis").toString().trimmed(), u"56");
-    EXPECT_EQ(valor("nat_bc_cred").toString().trimmed(), u"01");
+    // Bought by an industrial establishment (CFOP x352), the freight carried its inputs: nature 02, no longer
+    // 01 (goods for resale) for every purchase.
+    EXPECT_EQ(valor("nat_bc_cred").toString().trimmed(), u"02");
     EXPECT_EQ(valor("ind_nat_frt").toString().trimmed(), u"2");
     EXPECT_EQ(valor("ctc_serie").toString().trimmed(), u"2");
     EXPECT_EQ(valor("ctc_outras").toDouble(), 1000);
@@ -685,8 +687,9 @@ TEST_F(ConhecimentosTransporte, OperacaoPelosInterruptoresDoEstabelecimento) {
     } casos[] = {
         {"transferencia sempre", InterruptorCTCTransferencia, OperacoesCTC().at(0), OperacoesCTC().at(2),
          "98", "", 0},
+        // CFOP 1352: an industrial establishment's inputs, nature 02.
         {"outros com credito", InterruptorCTCOutrosComCredito, OperacoesCTC().at(2), OperacoesCTC().at(3),
-         "56", "01", 1.65},
+         "56", "02", 1.65},
     };
     int numero = 27060;
     for (const Caso& c : casos) {

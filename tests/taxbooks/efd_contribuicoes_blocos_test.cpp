@@ -652,9 +652,8 @@ TEST_F(BlocosContribuicoes, ConhecimentoOutrosSemCreditoAvisado) {
 }
 
 // Freight bought with goods takes the nature of what it carried, as the document's CFOP tells: an
-// industrial establishment's inputs "02", transport used for a service of the same kind "03", goods for
-// resale "01". Every purchase's freight was written "01" (goods for resale) before, also a nature stored
-// that way by an earlier run.
+// industrial establishment's inputs "02", goods for resale and the rest "01". Every purchase's freight was
+// written "01" (goods for resale) before, also a nature stored that way by an earlier run.
 TEST_F(BlocosContribuicoes, NaturezaDoCreditoDoFretePeloQueCarregou) {
     ApagaConhecimentos();
     const struct {
@@ -665,7 +664,7 @@ TEST_F(BlocosContribuicoes, NaturezaDoCreditoDoFretePeloQueCarregou) {
     } casos[] = {
         {474951, "1352", "", "02"},
         {474952, "2352", "", "02"},
-        {474953, "1351", "", "03"},
+        {474953, "1351", "", "01"},
         {474954, "2353", "", "01"},
         {474955, "", "", "01"},
         {474956, "1352",
