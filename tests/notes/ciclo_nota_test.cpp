@@ -342,6 +342,8 @@ TEST_F(CicloNota, CancelamentoDeNotaQueASefazNaoRecebeuDizOQueFazer) {
         EXPECT_TRUE(dito.contains(QString::fromUtf8(parte))) << parte;
     EXPECT_TRUE(Nulo("select not_dh_c from notas where not_id=7971"));
     EXPECT_EQ(Campo(7971, "not_status_xml"), "1");
+    // The note stays confirmed, with its receivable: gone before the next test lays out its notes again.
+    ExecutaTeste("delete from conta_pr where not_id=7971");
 }
 
 TEST_F(CicloNota, NFCeConfirmadaSaiNaHoraSemPergunta) {

@@ -223,7 +223,9 @@ TEST_F(EditorEntrada, ImportacaoPedePisCofinsEGravaBases) {
         SCOPED_TRACE(c.nota);
         const size_t vistos = Roteiro().Mostrados().size();
         DataHoraServidor = QDateTime(c.dia, QTime(9, 0));
-        Nota(c.nota, "not_uf='EX',not_ct=101,fis_cfop=3102,not_lan_emi='E',not_es='E',not_tipo='I'");
+        // The entry's rates are those of the note's own date.
+        Nota(c.nota, "not_uf='EX',not_ct=101,fis_cfop=3102,not_lan_emi='E',not_es='E',not_tipo='I',not_dh='" +
+                         c.dia.toString(Qt::ISODate) + " 09:00'");
         Roteiro().RespondeSN(false, "ICMS diferido?");
         Roteiro().RespondeSN(false, "conversão de DI?");
         auto f = Editor(c.nota);
