@@ -13,6 +13,7 @@
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "stock/dmob_estoque.h"
+#include "stock/quantidades.h"
 #include "taxrules/aliquotas_contribuicoes.h"
 
 #include <array>
@@ -42,12 +43,9 @@ Moeda LeValorCampo(const QString& texto) {
     return valor;
 }
 
+// Written as a quantity is: decimal comma, up to four places, no trailing zeros.
 QString TextoCampo(Moeda valor) {
-    QString s = valor.Texto(4);
-    while (s.endsWith(u'0'))
-        s.chop(1);
-    if (s.endsWith(u'.')) s.chop(1);
-    return s.replace(u'.', u',');
+    return QuantidadeTexto(valor);
 }
 
 QString TextoCampo(double valor) {
