@@ -1,4 +1,5 @@
 // The gateway's blob operations: fiscal texts, files and pictures.
+#include "core/arquivostexto.h"
 #include "core/bdfb.h"
 #include "core/gravaarquivo.h"
 
@@ -103,10 +104,10 @@ void TBdfb::SalvaArquivo(const QString& TABELA, const QString& campoID, const QS
     if (Apara(Caminho).isEmpty()) {
         gravou = ExecutaEmTransacao(inicio + QStringLiteral("=null") + onde, {}, {}, erro);
     } else {
-        QFile arquivo(plataforma::MapeiaCaminho(Caminho));
-        if (arquivo.open(QIODevice::ReadOnly))
+        QByteArray bytes;
+        if (LeArquivoComum(Caminho, bytes))
             gravou = ExecutaEmTransacao(inicio + QStringLiteral("=:_nomearq") + onde,
-                                        QStringLiteral(":_nomearq"), arquivo.readAll(), erro);
+                                        QStringLiteral(":_nomearq"), bytes, erro);
     }
     if (gravou) return;
     // Inside an operation its other rows must not stand without the file.

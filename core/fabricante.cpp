@@ -1,5 +1,6 @@
 #include "core/fabricante.h"
 
+#include "core/arquivostexto.h"
 #include "core/dialogos.h"
 #include "core/textos.h"
 #include "platform/caminhos.h"
@@ -167,17 +168,22 @@ QString DefeitoDoConteudo(const QByteArray& bytes, const QString& caminho) {
     return {};
 }
 
-// `lidos` gets the file's bytes (empty for no file).
+// `lidos` gets the file's bytes (empty for no file). Read once, through the reader of regular files (a
+// named pipe or a link at the name is refused, never waited on), and checked as read: what is applied is
+// these bytes, never the file opened again by its name.
 QString DefeitoLido(const QString& arquivo, QByteArray& lidos) {
     lidos.clear();
     const QFileInfo info(arquivo);
     if (!info.exists() && !info.isSymLink()) return {};
     if (info.isDir()) return QStringLiteral("há uma pasta com esse nome");
-    QFile f(arquivo);
-    if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("sem permissão de leitura (") + f.errorString() + u')';
-    lidos = f.readAll();
-    return DefeitoDoConteudo(lidos, arquivo);
+    QString causa;
+    if (!LeArquivoComum(arquivo, lidos, &causa)) {
+        lidos.clear();
+        return causa.isEmpty() ? QStringLiteral("não é um arquivo comum") : causa;
+    }
+    const plataforma::ArquivoEmMemoria copia(lidos);
+    if (!copia.Valida()) return QStringLiteral("não houve memória para lê-lo");
+    return DefeitoDoConteudo(lidos, copia.Caminho());
 }
 
 // What identifies one state of the file: a rewrite changes one of them.
@@ -266,7 +272,9 @@ QString ArquivoInstalacaoNaoLido(const QString& causa) {
 std::unique_ptr<QSettings> AbreArquivoInstalacao() {
     const QString defeito = DefeitoArquivoInstalacao();
     EstadoInstalacao& e = Estado();
-    if (defeito.isEmpty()) return std::make_unique<QSettings>(CaminhoInstalacao(), QSettings::IniFormat);
+    // The version checked, from its bytes in memory: the file may have changed again since.
+    if (defeito.isEmpty())
+        return std::make_unique<QSettings>(e.aceita ? e.aceita->Caminho() : QString(), QSettings::IniFormat);
     // Changed while the program runs into a file it can't take: what was read before stays in force, and
     // the person is told once, when it is read.
     if (e.houveAceita) {

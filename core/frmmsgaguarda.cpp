@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QThread>
 
+#include <chrono>
 #include <utility>
 
 QPointer<TfrmMsgAguarda> frmMsgAguarda;
@@ -130,8 +131,17 @@ void FechaAguarde() {
 
 int EsperaAntesDaCaixaMs = 700;
 
+namespace {
+// Elapsed time only: a clock that a change of the machine's date never moves.
+qint64 MilissegundosMonotonicos() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+} // namespace
+
 EsperaServidor::EsperaServidor(const QString& quem, int prazoSilencioSegundos)
-    : quem_(quem), prazo_(prazoSilencioSegundos), inicio_(QDateTime::currentMSecsSinceEpoch()) {}
+    : quem_(quem), prazo_(prazoSilencioSegundos), inicio_(MilissegundosMonotonicos()) {}
 
 EsperaServidor::~EsperaServidor() {
     QObject::disconnect(ligacao_);
@@ -156,7 +166,7 @@ bool EsperaServidor::Continua() {
     if (desistiu_) return false;
     // the box lives on the screens' thread; a call made elsewhere just waits
     if (!HaTelas() || QThread::currentThread() != QCoreApplication::instance()->thread()) return true;
-    const qint64 agora = QDateTime::currentMSecsSinceEpoch();
+    const qint64 agora = MilissegundosMonotonicos();
     if (agora - inicio_ < EsperaAntesDaCaixaMs) return true;
     if (!mostrou_) {
         mostrou_ = true;

@@ -1,4 +1,5 @@
 #include "core/imagemfoto.h"
+#include "core/arquivostexto.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -20,9 +21,9 @@ bool ImagemFoto::CarregaDados(const QByteArray& dados, const char* formato) {
 }
 
 bool ImagemFoto::CarregaArquivo(const QString& caminho) {
-    QFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::ReadOnly)) return false;
-    return CarregaDados(arquivo.readAll());
+    QByteArray bytes;
+    if (!LeArquivoComum(caminho, bytes)) return false;
+    return CarregaDados(bytes);
 }
 
 void ImagemFoto::Limpa() {

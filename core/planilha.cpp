@@ -13,6 +13,9 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -158,9 +161,17 @@ QString ReservaNomeLivre(const QString& base) {
 // A workbook is a zip file: whole only when it ends with the central directory's closing record (the
 // library may miss a write the disk cut short).
 bool ZipInteiro(const QString& arquivo) {
-    QFile f(arquivo);
-    if (!f.open(QIODevice::ReadOnly) || f.size() < 22 || !f.seek(f.size() - 22)) return false;
-    return f.read(4) == QByteArray("PK\x05\x06", 4);
+    // The name is the safe writer's /proc/self/fd link to its own exclusive temporary: followed, but never
+    // waited on, and only a regular file is read.
+    const int fd = ::open(QFile::encodeName(arquivo).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat s {};
+    char fim[4] = {};
+    const bool inteiro = ::fstat(fd, &s) == 0 && S_ISREG(s.st_mode) && s.st_size >= 22 &&
+                         ::pread(fd, fim, sizeof fim, s.st_size - 22) == 4 &&
+                         std::memcmp(fim, "PK\x05\x06", 4) == 0;
+    ::close(fd);
+    return inteiro;
 }
 
 } // namespace

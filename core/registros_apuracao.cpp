@@ -178,28 +178,29 @@ QStringList ColunasSped() {
 
 } // namespace
 
-void APURACAO_SPED_Insert(bool sped1500, int APU_ID, const QString& ASE_PER_APU_CRED,
-                          const QString& ASE_ORIG_CRED, const QString& ASE_CNPJ_SUC,
-                          const QString& ASE_COD_CRED, Moeda ASE_VL_CRED_APU, Moeda ASE_VL_CRED_EXT_APU,
-                          Moeda ASE_VL_TOT_CRED_APU, Moeda ASE_VL_CRED_DESC_PA_ANT,
-                          Moeda ASE_VL_CRED_PER_PA_ANT, Moeda ASE_VL_CRED_DCOMP_PA_ANT,
-                          Moeda ASE_SD_CRED_DISP_EFD, Moeda ASE_VL_CRED_DESC_EFD, Moeda ASE_VL_CRED_PER_EFD,
-                          Moeda ASE_VL_CRED_DCOMP_EFD, Moeda ASE_VL_CRED_TRANS, Moeda ASE_VL_CRED_OUT,
-                          Moeda ASE_SLD_CRED_FIM) {
+int APURACAO_SPED_Insert(bool sped1500, int APU_ID, const QString& ASE_PER_APU_CRED,
+                         const QString& ASE_ORIG_CRED, const QString& ASE_CNPJ_SUC,
+                         const QString& ASE_COD_CRED, Moeda ASE_VL_CRED_APU, Moeda ASE_VL_CRED_EXT_APU,
+                         Moeda ASE_VL_TOT_CRED_APU, Moeda ASE_VL_CRED_DESC_PA_ANT,
+                         Moeda ASE_VL_CRED_PER_PA_ANT, Moeda ASE_VL_CRED_DCOMP_PA_ANT,
+                         Moeda ASE_SD_CRED_DISP_EFD, Moeda ASE_VL_CRED_DESC_EFD, Moeda ASE_VL_CRED_PER_EFD,
+                         Moeda ASE_VL_CRED_DCOMP_EFD, Moeda ASE_VL_CRED_TRANS, Moeda ASE_VL_CRED_OUT,
+                         Moeda ASE_SLD_CRED_FIM) {
     const QString tabela = TabelaSped(sped1500);
     const QStringList colunas =
         QStringList{QStringLiteral("ASE_ID"), QStringLiteral("APU_ID")} + ColunasSped();
+    const int id = Bdfb->novo_id(tabela, QStringLiteral("ASE_ID"));
     Bdfb->ExecSQL(
         QStringLiteral("INSERT INTO ") + tabela + u'(' + colunas.join(u',') + QStringLiteral(")VALUES(") +
-        Lista({SQLProximoId(tabela, QStringLiteral("ASE_ID")), Numero(APU_ID),
-               TextoSQL(CortaTexto(ASE_PER_APU_CRED, 7)), TextoSQL(CortaTexto(ASE_ORIG_CRED, 2)),
-               TextoSQL(CortaTexto(ASE_CNPJ_SUC, 14)), TextoSQL(CortaTexto(ASE_COD_CRED, 3)),
-               Valor(ASE_VL_CRED_APU), Valor(ASE_VL_CRED_EXT_APU), Valor(ASE_VL_TOT_CRED_APU),
-               Valor(ASE_VL_CRED_DESC_PA_ANT), Valor(ASE_VL_CRED_PER_PA_ANT), Valor(ASE_VL_CRED_DCOMP_PA_ANT),
-               Valor(ASE_SD_CRED_DISP_EFD), Valor(ASE_VL_CRED_DESC_EFD), Valor(ASE_VL_CRED_PER_EFD),
-               Valor(ASE_VL_CRED_DCOMP_EFD), Valor(ASE_VL_CRED_TRANS), Valor(ASE_VL_CRED_OUT),
-               Valor(ASE_SLD_CRED_FIM)}) +
+        Lista({Numero(id), Numero(APU_ID), TextoSQL(CortaTexto(ASE_PER_APU_CRED, 7)),
+               TextoSQL(CortaTexto(ASE_ORIG_CRED, 2)), TextoSQL(CortaTexto(ASE_CNPJ_SUC, 14)),
+               TextoSQL(CortaTexto(ASE_COD_CRED, 3)), Valor(ASE_VL_CRED_APU), Valor(ASE_VL_CRED_EXT_APU),
+               Valor(ASE_VL_TOT_CRED_APU), Valor(ASE_VL_CRED_DESC_PA_ANT), Valor(ASE_VL_CRED_PER_PA_ANT),
+               Valor(ASE_VL_CRED_DCOMP_PA_ANT), Valor(ASE_SD_CRED_DISP_EFD), Valor(ASE_VL_CRED_DESC_EFD),
+               Valor(ASE_VL_CRED_PER_EFD), Valor(ASE_VL_CRED_DCOMP_EFD), Valor(ASE_VL_CRED_TRANS),
+               Valor(ASE_VL_CRED_OUT), Valor(ASE_SLD_CRED_FIM)}) +
         u')');
+    return id;
 }
 
 RegistroLido APURACAO_SPED_Lido(bool sped1500, int ASE_ID) {

@@ -46,14 +46,16 @@ void APURACAO_ITEM_Delete(int APU_ID);
 // The 13 amount columns of both, in the order of the arguments below.
 const QStringList& ColunasValoresCreditoSped();
 
-void APURACAO_SPED_Insert(bool sped1500, int APU_ID, const QString& ASE_PER_APU_CRED,
-                          const QString& ASE_ORIG_CRED, const QString& ASE_CNPJ_SUC,
-                          const QString& ASE_COD_CRED, Moeda ASE_VL_CRED_APU, Moeda ASE_VL_CRED_EXT_APU,
-                          Moeda ASE_VL_TOT_CRED_APU, Moeda ASE_VL_CRED_DESC_PA_ANT,
-                          Moeda ASE_VL_CRED_PER_PA_ANT, Moeda ASE_VL_CRED_DCOMP_PA_ANT,
-                          Moeda ASE_SD_CRED_DISP_EFD, Moeda ASE_VL_CRED_DESC_EFD, Moeda ASE_VL_CRED_PER_EFD,
-                          Moeda ASE_VL_CRED_DCOMP_EFD, Moeda ASE_VL_CRED_TRANS, Moeda ASE_VL_CRED_OUT,
-                          Moeda ASE_SLD_CRED_FIM);
+// The new row's key, drawn before the insert: never read back afterwards, when another workstation's row
+// may be the latest.
+int APURACAO_SPED_Insert(bool sped1500, int APU_ID, const QString& ASE_PER_APU_CRED,
+                         const QString& ASE_ORIG_CRED, const QString& ASE_CNPJ_SUC,
+                         const QString& ASE_COD_CRED, Moeda ASE_VL_CRED_APU, Moeda ASE_VL_CRED_EXT_APU,
+                         Moeda ASE_VL_TOT_CRED_APU, Moeda ASE_VL_CRED_DESC_PA_ANT,
+                         Moeda ASE_VL_CRED_PER_PA_ANT, Moeda ASE_VL_CRED_DCOMP_PA_ANT,
+                         Moeda ASE_SD_CRED_DISP_EFD, Moeda ASE_VL_CRED_DESC_EFD, Moeda ASE_VL_CRED_PER_EFD,
+                         Moeda ASE_VL_CRED_DCOMP_EFD, Moeda ASE_VL_CRED_TRANS, Moeda ASE_VL_CRED_OUT,
+                         Moeda ASE_SLD_CRED_FIM);
 // A row of either table as read now.
 RegistroLido APURACAO_SPED_Lido(bool sped1500, int ASE_ID);
 // The row stays with its apportionment.

@@ -59,6 +59,11 @@ constexpr ChaveConhecida ChavesConhecidas[] = {
     {"SPED_0450_TXT", "Esta informação complementar já está cadastrada."},
     {"UN_NOTAS_C101", "Esta nota já tem a partilha do ICMS gravada."},
     {"UN_NOTAS_DEST", "Esta nota já tem o destinatário gravado."},
+    {"UN_USUARIO_LOGIN", "Esse Login já pertence a outro usuário."},
+    {"UN_USUARIO_UNIDADE", "Essa unidade já pertence ao usuário."},
+    {"UN_TRANSP_T_NOME", "Essa transportadora já existe na lista."},
+    {"UN_TRANSP_MOT_NOME", "Esse motorista já existe na lista."},
+    {"UN_TRANSP_VEI_PLACA", "Essa placa já existe na lista."},
 };
 
 const ChaveConhecida* ChaveDoErro(const QString& texto) {

@@ -1,4 +1,5 @@
 #include "core/web.h"
+#include "core/arquivostexto.h"
 #include "core/gravaarquivo.h"
 #include "core/rotina_em_curso.h"
 
@@ -69,16 +70,11 @@ RespostaHttp LeEndereco(const QString& endereco) {
     QString caminho;
     if (!EnderecoLocal(endereco, caminho)) return HttpGet(endereco);
     RespostaHttp r;
-    QFile arquivo(caminho);
     if (!QFileInfo(caminho).isFile()) {
         r.erro = QStringLiteral("Arquivo não encontrado: ") + caminho;
         return r;
     }
-    if (!arquivo.open(QIODevice::ReadOnly)) {
-        r.erro = arquivo.errorString();
-        return r;
-    }
-    r.corpo = arquivo.readAll();
+    if (!LeArquivoComum(caminho, r.corpo, &r.erro)) return r;
     r.transportou = true;
     r.status = 200;
     return r;
@@ -102,9 +98,7 @@ void TfrmWeb::Navega() {
     QByteArray tipo;
     QString caminho;
     if (EnderecoLocal(url, caminho)) {
-        QFile arquivo(caminho);
-        if (!arquivo.open(QIODevice::ReadOnly)) return;
-        corpo = arquivo.readAll();
+        if (!LeArquivoComum(caminho, corpo)) return;
     } else {
         const RespostaHttp r = HttpGet(url);
         if (!r.transportou) return;

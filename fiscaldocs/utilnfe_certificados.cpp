@@ -1,6 +1,7 @@
 // The certificate store: PKCS#12 files in one folder, their passwords in the user's settings.
 #include "fiscaldocs/utilnfe_interno.h"
 
+#include "core/arquivostexto.h"
 #include "core/dialogos.h"
 #include "core/fabricante.h"
 #include "core/relogio_empresa.h"
@@ -151,11 +152,12 @@ std::unique_ptr<CertificadoAberto> TUtilNFe::AbreCertificado(const QString& nome
                    QStringLiteral("\r\r") + porque;
         return nullptr;
     };
-    QFile f(arquivo);
-    if (!f.open(QIODevice::ReadOnly)) return ilegivel(f.errorString());
+    // Through the reader of regular files: a named pipe or a link at the configured name is never waited on.
+    QByteArray bytes;
+    if (QString causa; !LeArquivoComum(arquivo, bytes, &causa)) return ilegivel(causa);
     auto c = std::make_unique<CertificadoAberto>();
     c->nome = nome.trimmed();
-    c->pkcs12 = f.readAll();
+    c->pkcs12 = bytes;
     c->senha = senha ? *senha : SenhaCertificado(c->nome);
     ERR_clear_error();
     BIO* bio = BIO_new_mem_buf(c->pkcs12.constData(), static_cast<int>(c->pkcs12.size()));

@@ -1,6 +1,7 @@
 // The note screen's import of a received NF-e XML (one file, a folder in batch, and the return of notes
 // issued twice), and its function keys.
 #include "core/aborta.h"
+#include "core/arquivostexto.h"
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
@@ -39,10 +40,17 @@ namespace {
 
 const QString SenhaSistema = QStringLiteral("QUVIMPALDRET");
 
-QString LeArquivoXML(const QString& arquivo) {
-    QFile f(arquivo);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return QString::fromUtf8(f.readAll());
+// Through the reader of regular files: a named pipe or a link at the chosen name is never waited on; false
+// after telling why.
+bool LeArquivoXML(const QString& arquivo, QString& xml) {
+    QByteArray bytes;
+    if (QString causa; !LeArquivoComum(arquivo, bytes, &causa)) {
+        MostraMensagem(QStringLiteral("O arquivo ") + arquivo + QStringLiteral(" não pôde ser lido: ") +
+                       causa + QStringLiteral(".\r\rO arquivo não foi importado."));
+        return false;
+    }
+    xml = QString::fromUtf8(bytes);
+    return true;
 }
 
 // The own codes of the items: those typed into the code dialog, which holds the first ten, then the
@@ -90,7 +98,7 @@ int TfrmNotaS::ImportaXMLNFe(int operacao, const QString& arquivoDado, int not_i
     } else {
         if (arquivo.isEmpty() && !EscolheArquivo(QStringLiteral("Arquivo XML|*.xml"), arquivo)) return -1;
         if (arquivo.isEmpty()) return -1;
-        xml = LeArquivoXML(arquivo);
+        if (!LeArquivoXML(arquivo, xml)) return -1;
     }
     // The reference a batch return appends is no part of the document the schema checks.
     QStringList documento = LinhasDoTexto(xml);

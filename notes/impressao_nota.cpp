@@ -1,10 +1,12 @@
 #include "notes/impressao_nota.h"
 
+#include "core/arquivostexto.h"
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/documentos.h"
 #include "core/email.h"
+#include "core/fabricante.h"
 #include "core/gravaarquivo.h"
 #include "core/moeda.h"
 #include "core/servicossistema.h"
@@ -33,9 +35,8 @@ constexpr int DireitoPreveOrcamento = 32; // USU_PREV_ORC
 constexpr int DireitoNotasSaida = 28;     // USU_IA_NF_S
 
 QString CaixaFabricante(const QString& chave) {
-    const QSettings ini(plataforma::ArquivoPastaExecutavel(QStringLiteral("ZORB_INSTALACAO.INI")),
-                        QSettings::IniFormat);
-    return ini.value(QStringLiteral("Fabricante/") + chave).toString().trimmed();
+    // The installation file as checked, never opened again by its name.
+    return LeValorInstalacao(QStringLiteral("Fabricante/") + chave);
 }
 
 const QString StatusInadequadoDanfe =
@@ -135,9 +136,8 @@ QString CorpoEmail(const NotaEmail& n, const QString& endereco, const QString& c
 // A file already in the archive folder is reused only when it is a whole XML of this note: an empty
 // or cut one (a disk that filled up) must not be mailed for it.
 bool XMLGuardadoInteiro(const QString& arquivo, const QString& chave) {
-    QFile f(arquivo);
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    const QByteArray bytes = f.readAll();
+    QByteArray bytes;
+    if (!LeArquivoComum(arquivo, bytes)) return false;
     if (bytes.trimmed().isEmpty() || !bytes.contains(chave.toLatin1())) return false;
     QXmlStreamReader leitor(bytes);
     while (!leitor.atEnd())

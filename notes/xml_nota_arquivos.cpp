@@ -2,6 +2,7 @@
 
 #include "notes/acoes_nota.h"
 
+#include "core/arquivostexto.h"
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
@@ -127,12 +128,13 @@ bool LeArquivoXML(QStringList& xml) {
     QString arquivo;
     if (!EscolheArquivo(QStringLiteral("Arquivo XML|*.xml"), arquivo) || arquivo.trimmed().isEmpty())
         return false;
-    QFile f(plataforma::MapeiaCaminho(arquivo));
-    if (!f.open(QIODevice::ReadOnly)) {
-        MostraMensagem(QStringLiteral("Não foi possível ler o arquivo \"") + arquivo + QStringLiteral("\"."));
+    QByteArray bytes;
+    if (QString causa; !LeArquivoComum(arquivo, bytes, &causa)) {
+        MostraMensagem(QStringLiteral("Não foi possível ler o arquivo \"") + arquivo +
+                       QStringLiteral("\": ") + causa + u'.');
         return false;
     }
-    xml = QString::fromUtf8(f.readAll()).split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    xml = QString::fromUtf8(bytes).split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QMap>
 #include <QSettings>
+#include <QStandardPaths>
 
 #include <cerrno>
 
@@ -109,9 +110,10 @@ bool ConfiguracoesComValor(const QByteArray& atual, const QString& nome, const Q
 }
 
 QString ArquivoConfiguracoes() {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("ZORB"),
-                     QStringLiteral("ZORB"))
-        .fileName();
+    // The name the settings reader would use, without making one: it reads the file by name at once, and a
+    // named pipe there would hold every setting's read and write for a writer that never comes.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/ZORB/ZORB.conf");
 }
 
 QString NomeConfiguracao(const QString& chave, const QString& nome) {

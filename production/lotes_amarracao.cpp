@@ -247,7 +247,10 @@ bool SubstituiNumeroSerieLote(int lop_id) {
         const QString m2 =
             Bdfb->SelectUmValor(QStringLiteral("select first 1 b.mat_id from ns_fab a join materiais b on "
                                                "b.mat_pk=a.mat_pk where a.ns_situacao=\"E\" and a.ns_id=") +
-                                TextoSQL(substituto.left(30)))
+                                TextoSQL(substituto.left(30)) +
+                                // The same text of another product is no substitute when this product has it.
+                                QStringLiteral(" order by iif(b.mat_id=") + TextoSQL(material) +
+                                QStringLiteral(",0,1)"))
                 .trimmed();
         if (m2.isEmpty()) {
             MostraMensagem(indisponivel);

@@ -39,7 +39,8 @@ struct Lido {
     QString situacao;
 };
 
-Lido Le(QChar serie, const QString& ns) {
+// A manufacturer serial is its text with its product: two makers may print the same text.
+Lido Le(QChar serie, const QString& ns, int mat_pk) {
     Lido l;
     QString sql;
     if (serie == u'C')
@@ -48,7 +49,7 @@ Lido Le(QChar serie, const QString& ns) {
         sql = QStringLiteral("select count(*),min(MAT_PK),min(NS_SITUACAO) from NS_PROD where NSP_ID=") + ns;
     else
         sql = QStringLiteral("select count(*),min(MAT_PK),min(NS_SITUACAO) from NS_FAB where NS_ID=") +
-              TextoSQL(ns);
+              TextoSQL(ns) + QStringLiteral(" and MAT_PK=") + QString::number(mat_pk);
     TNQuery q(sql);
     l.existe = q.Fields(0).AsInteger() == 1;
     l.mat_pk = q.Fields(1).AsInteger();
@@ -155,7 +156,8 @@ private:
                   QStringLiteral(" and NS_SITUACAO=") + lida;
         else
             sql = QStringLiteral("update NS_FAB set ") + conjunto + QStringLiteral(" where NS_ID=") +
-                  TextoSQL(ns) + QStringLiteral(" and NS_SITUACAO=") + lida;
+                  TextoSQL(ns) + QStringLiteral(" and MAT_PK=") + QString::number(mat_pk_) +
+                  QStringLiteral(" and NS_SITUACAO=") + lida;
         t->Reivindica(sql, QStringLiteral("O NS ") + ns + Alterado);
     }
 
@@ -250,6 +252,7 @@ private:
                           recusa);
         } else {
             t->Reivindica(QStringLiteral("delete from NS_FAB where NS_ID=") + TextoSQL(ns) +
+                              QStringLiteral(" and MAT_PK=") + QString::number(mat_pk_) +
                               QStringLiteral(" and NS_SITUACAO=\"E\""),
                           recusa);
         }
@@ -429,13 +432,14 @@ bool ConfereDocumento(const Painel& p) {
 
 QStringList Aplica(const Painel& p, const QStringList& memo) {
     Execucao ex(p);
+    const int produto = TdmoB::mat_pk(p.mat_id);
     // The questions come before the run, so that no row stays claimed while the operator reads.
     QList<QPair<QString, QString>> linhas; // (memo line, serial or empty when invalid)
     for (const QString& linha : memo)
         linhas.append({linha, SerieDaLinha(p.serieA, linha)});
     if (p.opA == u'S') {
         for (const auto& [linha, ns] : linhas) {
-            if (ns.isEmpty() || ex.criarNaSaida.contains(ns) || Le(p.serieA, ns).existe) continue;
+            if (ns.isEmpty() || ex.criarNaSaida.contains(ns) || Le(p.serieA, ns, produto).existe) continue;
             if (PerguntaSN(QStringLiteral("O NS  ") + EntreAspas(ns) +
                                QStringLiteral("  não existe. Deseja criar avulso?"),
                            FocoNao))
@@ -451,7 +455,7 @@ QStringList Aplica(const Painel& p, const QStringList& memo) {
     QHash<QString, Lido> lidos;
     for (const auto& par : linhas)
         if (!par.second.isEmpty() && !lidos.contains(par.second))
-            lidos.insert(par.second, Le(p.serieA, par.second));
+            lidos.insert(par.second, Le(p.serieA, par.second, produto));
     QSet<QString> feitos;
     TransacaoBanco t;
     ex.t = &t;
@@ -461,7 +465,7 @@ QStringList Aplica(const Painel& p, const QStringList& memo) {
             continue;
         }
         // A serial listed twice meets what this run already did to it.
-        Lido l = feitos.contains(ns) ? Le(p.serieA, ns) : lidos.value(ns);
+        Lido l = feitos.contains(ns) ? Le(p.serieA, ns, produto) : lidos.value(ns);
         feitos.insert(ns);
         stl << ex.Linha(ns, l);
     }

@@ -360,14 +360,32 @@ bool ListaNSMaterial(const QString& mat_id, QStringList& stl) {
     return true;
 }
 
+// The situation and history of the manufacturer serial at `q`'s row.
+void SituacaoNSFabricante(TNQuery& q, QStringList& stl);
+
 bool ConsultaNSFabricante(QString& texto, QStringList& stl) {
     texto = texto.trimmed();
     if (texto.isEmpty()) return false;
     TNQuery q(
         QStringLiteral("select f.NS_PK,f.NS_SITUACAO,f.NS_TIP,cast(f.NS_DOC as bigint) NS_DOC,m.MAT_ID from "
                        "NS_FAB f left join MATERIAIS m on m.MAT_PK=f.MAT_PK where f.NS_ID=") +
-        TextoSQL(texto));
+        TextoSQL(texto) + QStringLiteral(" order by m.MAT_ID,f.NS_PK"));
     if (!CabecalhoConsulta(q, texto, QStringLiteral("Fabricante"), stl)) return false;
+    // Two makers may print the same text: each product's serial is shown, none taken for another's.
+    for (bool primeiro = true; !q.Eof(); q.Next(), primeiro = false) {
+        if (!primeiro) {
+            const QString mat_id = q.FieldByName("MAT_ID").AsString().trimmed();
+            stl << QString() << QStringLiteral("<hr>")
+                << QStringLiteral("NS: ") + EntreAspas(texto) + QStringLiteral("   Ítem: ") + mat_id +
+                       QStringLiteral(" - ") + TdmoB::MATDESCRICAO(mat_id)
+                << QString();
+        }
+        SituacaoNSFabricante(q, stl);
+    }
+    return true;
+}
+
+void SituacaoNSFabricante(TNQuery& q, QStringList& stl) {
     const QString sit = q.FieldByName("NS_SITUACAO").AsString().trimmed();
     struct Texto {
         const char* sit;
@@ -409,7 +427,6 @@ bool ConsultaNSFabricante(QString& texto, QStringList& stl) {
         break;
     }
     HistoricoNSFabricante(q.FieldByName("NS_PK").AsInteger(), stl);
-    return true;
 }
 
 void HistoricoNSFabricante(int ns_pk, QStringList& stl) {

@@ -232,9 +232,17 @@ DestinoCampos EntraFabricante(const DocumentoNS& doc, const QString& mat_id, con
         MostraMensagem(MsgSerie::TodosDefinidos);
         return DestinoCampos::Limpa;
     }
+    // A manufacturer serial is its text with its product: two makers may print the same text.
+    const int produto = TdmoB::mat_pk(mat_id);
+    if (produto < 0) {
+        MostraMensagem(MsgSerie::ErroGrave);
+        throw AbortaSilencioso{};
+    }
     const QString id = TextoSQL(serie);
+    const QString doProduto =
+        QStringLiteral(" where NS_ID=") + id + QStringLiteral(" and MAT_PK=") + QString::number(produto);
     const QString situacao =
-        Bdfb->SelectUmValor(QStringLiteral("select NS_SITUACAO from NS_FAB where NS_ID=") + id);
+        Bdfb->SelectUmValor(QStringLiteral("select NS_SITUACAO from NS_FAB") + doProduto);
     const QString tip = TextoSQL(doc.TipoFabricante());
     const QString docId = QString::number(doc.Id());
     const QString prefixo = MsgSerie::Serie(serie);
@@ -242,9 +250,8 @@ DestinoCampos EntraFabricante(const DocumentoNS& doc, const QString& mat_id, con
     // claims what was read, and the loser is told (nothing written).
     const QString mudou = prefixo + QStringLiteral("foi alterado em outra estação. Informe-o novamente.");
     const QString linhasLidas =
-        Bdfb->SelectUmValor(QStringLiteral("select count(*)from NS_FAB where NS_ID=") + id).trimmed();
+        Bdfb->SelectUmValor(QStringLiteral("select count(*)from NS_FAB") + doProduto).trimmed();
     const auto novo = [&](const QString& sit) {
-        const int produto = TdmoB::mat_pk(mat_id);
         EmTransacao([&](TransacaoBanco& t) {
             // Serials have no key of their own: creations of the product's serials wait for each other.
             TdmoB::TravaProduto(t, produto);
@@ -253,9 +260,8 @@ DestinoCampos EntraFabricante(const DocumentoNS& doc, const QString& mat_id, con
                                "select ") +
                     SQLProximoId(QStringLiteral("NS_FAB"), QStringLiteral("NS_PK")) + u',' +
                     QString::number(produto) + u',' + id + u',' + TextoSQL(sit) + u',' + tip + u',' + docId +
-                    QStringLiteral(
-                        ",\"N\" from rdb$database where (select count(*)from NS_FAB where NS_ID=") +
-                    id + QStringLiteral(")=") + linhasLidas,
+                    QStringLiteral(",\"N\" from rdb$database where (select count(*)from NS_FAB") + doProduto +
+                    QStringLiteral(")=") + linhasLidas,
                 mudou);
         });
     };
@@ -263,8 +269,8 @@ DestinoCampos EntraFabricante(const DocumentoNS& doc, const QString& mat_id, con
         EmTransacao([&](TransacaoBanco& t) {
             t.Reivindica(QStringLiteral("update NS_FAB set NS_SITUACAO=") + TextoSQL(sit) +
                              QStringLiteral(",NS_TIP=") + tip + QStringLiteral(",NS_DOC=") + docId +
-                             QStringLiteral(" where NS_ID=") + id + QStringLiteral(" and NS_SITUACAO=") +
-                             TextoSQL(situacao) + QStringLiteral(" and NS_TIP is null"),
+                             doProduto + QStringLiteral(" and NS_SITUACAO=") + TextoSQL(situacao) +
+                             QStringLiteral(" and NS_TIP is null"),
                          mudou);
         });
     };
@@ -426,7 +432,9 @@ bool PreparaRemocao(const DocumentoNS& doc, const QString& linha, RemocaoSerie& 
                           QStringLiteral("foi alterado ou removido em outra estação. Nada foi alterado.");
     if (tipo == u'F') {
         const QString id = TextoSQL(serie);
-        const QString doDocumento = QStringLiteral(" where NS_ID=") + id + QStringLiteral(" and NS_TIP=") +
+        const int produto = TdmoB::mat_pk(MaterialDaLinha(linha));
+        const QString doDocumento = QStringLiteral(" where NS_ID=") + id + QStringLiteral(" and MAT_PK=") +
+                                    QString::number(produto) + QStringLiteral(" and NS_TIP=") +
                                     TextoSQL(doc.TipoFabricante()) + QStringLiteral(" and NS_DOC=") + docId;
         const QString situacao =
             Bdfb->SelectUmValor(QStringLiteral("select NS_SITUACAO from NS_FAB") + doDocumento);

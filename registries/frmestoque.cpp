@@ -31,6 +31,8 @@
 #include <QSettings>
 #include <QTabWidget>
 
+#include <utility>
+
 namespace {
 
 constexpr int DireitoIncluiMaterial = 5; // USU_IA_MAT
@@ -166,9 +168,21 @@ bool TfrmEstoque::consultar() {
     return true;
 }
 
+namespace {
+std::function<void()>& AcaoAposLer() {
+    static std::function<void()> acao;
+    return acao;
+}
+} // namespace
+
+void TfrmEstoque::AposLerProduto(std::function<void()> acao) {
+    AcaoAposLer() = std::move(acao);
+}
+
 void TfrmEstoque::ConsultaCodigo(const QString& codigo) {
     edtCodigo->setText(codigo.trimmed());
     TNQuery q(QStringLiteral("select * from materiais") + Chave(codigo));
+    if (auto acao = std::exchange(AcaoAposLer(), nullptr)) acao();
     const auto texto = [&q](const char* c) { return q.FieldByName(QLatin1String(c)).AsString(); };
     const auto numero = [&q](const char* c) { return q.FieldByName(QLatin1String(c)).AsMoeda(); };
     edtDe->setText(texto("MAT_DESCRICAO").trimmed());
@@ -242,7 +256,7 @@ void TfrmEstoque::ConsultaCodigo(const QString& codigo) {
     };
     labUsuC->setText(QStringLiteral("Usuário que cadastrou: ") + usuario(texto("USU_ID_C")));
     labUsuA->setText(QStringLiteral("Usuário que alterou: ") + usuario(texto("USU_ID_A")));
-    GuardaLido();
+    GuardaLido(&q);
 }
 
 void TfrmEstoque::cmdAClick() {
@@ -425,7 +439,7 @@ std::vector<std::pair<QString, QString>> TfrmEstoque::ColunasDaTela(const QStrin
     return c;
 }
 
-void TfrmEstoque::GuardaLido() {
+void TfrmEstoque::GuardaLido(const TZorbQuery* mostrado) {
     const QString software =
         cboSoftware->currentIndex() == 0 && NcmDeMidia(edtNCM->text()) ? QStringLiteral("S") : QString();
     telaLida_.clear();
@@ -435,7 +449,18 @@ void TfrmEstoque::GuardaLido() {
         telaLida_.insert(coluna, valor);
         if (!colunas.contains(coluna)) colunas << coluna;
     }
-    // The values themselves: the engine's digest of a text takes "CABO 2A" for "CABO 31".
+    // The values themselves: the engine's digest of a text takes "CABO 2A" for "CABO 31". They come from
+    // the reading the screen was filled from: a second reading would take another workstation's save
+    // made in between for what this user saw.
+    if (mostrado) {
+        if (mostrado->Eof()) return;
+        for (int c = 0; c < mostrado->FieldCount(); ++c) {
+            const QString nome = mostrado->FieldName(c).trimmed().toUpper();
+            if (colunas.contains(nome) && !valorLido_.contains(nome))
+                valorLido_.insert(nome, mostrado->Valor(c));
+        }
+        return;
+    }
     TNQuery q(QStringLiteral("select ") + colunas.join(u',') + QStringLiteral(" from materiais") +
               Chave(edtCodigo->text()));
     if (q.Eof()) return;

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <vector>
 
 class QCheckBox;
@@ -60,11 +61,16 @@ bool NcmNaTipi(const QString& ncm);
 // NCM prefix of recorded media, where the software choice matters.
 bool NcmDeMidia(const QString& ncm);
 
+class TZorbQuery;
+
 class TfrmEstoque : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmEstoque(QWidget* pai = nullptr);
     ~TfrmEstoque() override;
+
+    // For tests of two workstations: `acao` runs once, right after the next product is read to be shown.
+    static void AposLerProduto(std::function<void()> acao);
 
     // ' ' nothing shown, 'C' consulted, 'I' inserting, 'A' changing.
     QChar acao = u' ';
@@ -247,7 +253,8 @@ private:
     // Each saved column and its value as the screen would write it now.
     std::vector<std::pair<QString, QString>> ColunasDaTela(const QString& software) const;
     // The product as shown: the screen's value of each column and the stored value it was shown from.
-    void GuardaLido();
+    // `mostrado`: the reading the screen was filled from; none after an insert (read again).
+    void GuardaLido(const TZorbQuery* mostrado = nullptr);
     QMap<QString, QString> telaLida_;
     QMap<QString, QVariant> valorLido_;
     bool ativado_ = false;

@@ -138,7 +138,9 @@ bool LeSecoes(SecoesLidas& lidas, QString& erro) {
         erro = defeito;
         return false;
     }
-    const QSettings ini(plataforma::ArquivoPastaExecutavel(ArquivoInstalacao), QSettings::IniFormat);
+    // The version just checked, from its bytes: the file may change again meanwhile.
+    const std::unique_ptr<QSettings> arquivo = AbreArquivoInstalacao();
+    const QSettings& ini = *arquivo;
     if (!LeSecao(ini, QStringLiteral("Empresa"), CamposEmpresa, lidas.empresa, erro)) return false;
     if (!LeSecao(ini, QStringLiteral("Contabilista"), CamposContabilista, lidas.contabilista, erro))
         return false;

@@ -148,6 +148,29 @@ extern const UnicaDefinida UnicasDefinidas[] = {
      "select \"CT-e \"||k||\": registros \"||cast(list(CTC_ID,\", \")as varchar(2000))from(select CTC_ID,"
      "IIF(TRIM(CTC_CHAVE)<>\"\",TRIM(CTC_CHAVE),NULL)as k from CTC)where k is not null group by k having "
      "count(*)>1 order by 1"},
+    // Keys a screen refuses to repeat, kept by the database too: another workstation's save at the same
+    // moment is refused by the engine, not only by the count made before the write.
+    // One login per user: the logon reads the first row of a login.
+    {"UN_USUARIO_LOGIN",
+     "CREATE UNIQUE INDEX UN_USUARIO_LOGIN ON USUARIO COMPUTED BY(IIF(TRIM(USU_LOGIN)<>\"\",UPPER(TRIM("
+     "USU_LOGIN)),NULL))",
+     "select \"Login \"||k||\": usuários \"||cast(list(USU_ID,\", \")as varchar(2000))from(select USU_ID,"
+     "IIF(TRIM(USU_LOGIN)<>\"\",UPPER(TRIM(USU_LOGIN)),NULL)as k from USUARIO)where k is not null group by k "
+     "having count(*)>1 order by 1"},
+    // A unit once per user.
+    {"UN_USUARIO_UNIDADE", "CREATE UNIQUE INDEX UN_USUARIO_UNIDADE ON USUARIO_UNIDADE(USU_ID,UU_CNPJ)",
+     "select \"Usuário \"||USU_ID||\", unidade \"||UU_CNPJ||\": registros \"||cast(list(UU_ID,\", \")as "
+     "varchar(2000))from USUARIO_UNIDADE group by USU_ID,UU_CNPJ having count(*)>1 order by USU_ID,UU_CNPJ"},
+    // The transport lists of the transfer notes: each name or plate once.
+    {"UN_TRANSP_T_NOME", "CREATE UNIQUE INDEX UN_TRANSP_T_NOME ON VESKO_INF_TRANSP_T(NOME)",
+     "select \"Transportadora \"||NOME||\": \"||count(*)||\" linhas\" from VESKO_INF_TRANSP_T where NOME is "
+     "not null group by NOME having count(*)>1 order by NOME"},
+    {"UN_TRANSP_MOT_NOME", "CREATE UNIQUE INDEX UN_TRANSP_MOT_NOME ON VESKO_INF_TRANSP_MOT(NOME)",
+     "select \"Motorista \"||NOME||\": \"||count(*)||\" linhas\" from VESKO_INF_TRANSP_MOT where NOME is not "
+     "null group by NOME having count(*)>1 order by NOME"},
+    {"UN_TRANSP_VEI_PLACA", "CREATE UNIQUE INDEX UN_TRANSP_VEI_PLACA ON VESKO_INF_TRANSP_VEI(PLACA)",
+     "select \"Placa \"||PLACA||\": \"||count(*)||\" linhas\" from VESKO_INF_TRANSP_VEI where PLACA is not "
+     "null group by PLACA having count(*)>1 order by PLACA"},
 };
 extern const std::size_t QuantidadeUnicasDefinidas = std::size(UnicasDefinidas);
 

@@ -27,6 +27,7 @@
 #include <QFileInfo>
 
 #include <exception>
+#include <sys/stat.h>
 
 const QString SenhaBancoAlternativa = QStringLiteral("quillbrot");
 
@@ -60,17 +61,28 @@ bool MarcaFica(DesfechoInicio desfecho) {
 
 // The lines of a file beside the executable, as an editor may have saved it: with or without a
 // byte-order mark (UTF-8 or UTF-16), in UTF-8 or the Windows code page, lines ended by CR LF, LF or CR.
-QStringList LinhasConfiguracao(const QString& nome) {
-    QFile arquivo(plataforma::ArquivoPastaExecutavel(nome));
-    if (!arquivo.open(QIODevice::ReadOnly)) return {};
-    return LinhasDoTexto(TextoDosBytes(arquivo.readAll()));
+// Read through the reader of regular files: anything else at the name (a named pipe, a link, a device) is
+// never waited on nor followed, and `causa` tells why it was not read.
+QStringList LinhasConfiguracao(const QString& nome, QString& causa) {
+    const QString caminho = plataforma::ArquivoPastaExecutavel(nome);
+    struct stat s {};
+    if (::lstat(QFile::encodeName(caminho).constData(), &s) != 0) return {};
+    QByteArray bytes;
+    if (QString porque; !LeArquivoComum(caminho, bytes, &porque)) {
+        causa = QStringLiteral("O arquivo de configuração \"") + caminho +
+                QStringLiteral("\" não pôde ser lido: ") + porque +
+                QStringLiteral(". O programa não será executado.");
+        return {};
+    }
+    return LinhasDoTexto(TextoDosBytes(bytes));
 }
 
 // The first line of the client's file, else of the server's; an empty client file counts as absent.
-bool LeConfiguracao(QString& banco) {
-    QStringList linhas = LinhasConfiguracao(QStringLiteral("ZORB_CLIENTE.CS"));
+bool LeConfiguracao(QString& banco, QString& causa) {
+    QStringList linhas = LinhasConfiguracao(QStringLiteral("ZORB_CLIENTE.CS"), causa);
+    if (!causa.isEmpty()) return false;
     TipoInstalacao = linhas.isEmpty() ? 'S' : 'C';
-    if (linhas.isEmpty()) linhas = LinhasConfiguracao(QStringLiteral("ZORB.CS"));
+    if (linhas.isEmpty()) linhas = LinhasConfiguracao(QStringLiteral("ZORB.CS"), causa);
     if (linhas.isEmpty()) return false;
     // What follows "//" is a comment; nothing is trimmed.
     banco = linhas.first();
@@ -136,9 +148,10 @@ ResultadoInicio Tdmo::Inicia() {
 
     // Read while the connection opens.
     const FontesEmPreparo fontes;
-    QString banco;
-    if (!LeConfiguracao(banco)) {
-        MostraMensagem(QStringLiteral("Atenção. Arquivo de configuração não encontrado."));
+    QString banco, causa;
+    if (!LeConfiguracao(banco, causa)) {
+        MostraMensagem(causa.isEmpty() ? QStringLiteral("Atenção. Arquivo de configuração não encontrado.")
+                                       : causa);
         return Encerra(DesfechoInicio::SemConfiguracao, SaidaFalha);
     }
     if (QString erro; !AbreBanco(banco, erro)) {

@@ -71,6 +71,47 @@ bool LeAliquotaIbpt(const QString& texto, double& valor) {
     return ok;
 }
 
+// A rate is a percentage of the price: 0 to 100.
+bool LeAliquotaIbptValida(const QString& texto, double& valor) {
+    return LeAliquotaIbpt(texto, valor) && valor >= 0 && valor <= 100;
+}
+
+// The fields of a line of the published IBPT table: ";" separates them, a field may come between double
+// quotes (a description holding ";"), where a doubled quote stands for one. False for a quote left open.
+bool CamposIbpt(const QString& linha, QStringList& campos) {
+    campos.clear();
+    QString campo;
+    bool entreAspas = false, aspado = false;
+    for (qsizetype i = 0; i < linha.size(); ++i) {
+        const QChar c = linha[i];
+        if (entreAspas) {
+            if (c != u'"')
+                campo += c;
+            else if (i + 1 < linha.size() && linha[i + 1] == u'"')
+                campo += linha[++i];
+            else
+                entreAspas = false;
+        } else if (c == u'"' && campo.isEmpty() && !aspado) {
+            entreAspas = aspado = true;
+        } else if (c == u';') {
+            campos << campo;
+            campo.clear();
+            aspado = false;
+        } else if (aspado) {
+            return false; // text after the closing quote
+        } else {
+            campo += c;
+        }
+    }
+    if (entreAspas) return false;
+    campos << campo;
+    return true;
+}
+
+// The published layout's fields, in order: code, ex, kind, description, four rates, validity, key,
+// version, source.
+constexpr qsizetype CamposLinhaIbpt = 13;
+
 // Codes already stored, so that a rerun only adds what is new.
 QSet<int> CodigosExistentes(const QString& tabela) {
     QStringList codigos;
@@ -405,8 +446,8 @@ void AtualizaTabelaIBPT(const QString& servidor) {
     }
     const QStringList& linhas = arquivoTabela.linhas;
     QStringList campos;
-    SeparaTexto(linhas.value(0), u';', campos);
-    if (linhas.isEmpty() || campos.size() <= 12 || campos[12] != QLatin1String("fonte")) {
+    CamposIbpt(linhas.value(0), campos);
+    if (linhas.isEmpty() || campos.size() != CamposLinhaIbpt || campos[12] != QLatin1String("fonte")) {
         MostraMensagem(QStringLiteral("Não disponível tabela IBPT ") + ver + QStringLiteral(". ") +
                        QStringLiteral("\r\r\r") + QStringLiteral("Cabeçario diferente: ") +
                        QString::number(linhas.isEmpty() ? 0 : campos.size()) + QStringLiteral("\r") +
@@ -432,11 +473,11 @@ void AtualizaTabelaIBPT(const QString& servidor) {
     };
     for (int i = 1; i < linhas.size(); ++i) {
         if (i % 500 == 0) ProgressoAguarde(std::min(i, passos), passos);
-        SeparaTexto(linhas[i], u';', campos);
+        // Exactly the published fields: one more or fewer would shift every column after it.
         std::array<double, 4> valores{};
-        bool ok = campos.size() >= 13;
+        bool ok = CamposIbpt(linhas[i], campos) && campos.size() == CamposLinhaIbpt;
         for (int c = 0; ok && c < 4; ++c)
-            ok = LeAliquotaIbpt(campos[4 + c], valores[c]);
+            ok = LeAliquotaIbptValida(campos[4 + c], valores[c]);
         const QDate inicio = ok ? data(campos[8]) : QDate();
         const QDate fim = ok ? data(campos[9]) : QDate();
         ok = ok && inicio.isValid() && fim.isValid() && !campos[0].isEmpty() && campos[0].size() <= 10 &&

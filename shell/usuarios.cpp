@@ -10,6 +10,7 @@
 #include "core/frmtopo.h"
 #include "core/labeledcombobox.h"
 #include "core/reivindica_registro.h"
+#include "core/transacao_banco.h"
 #include "core/valor_digitado.h"
 #include "core/zorbdbgrid.h"
 #include "shell/usuunidade.h"
@@ -530,6 +531,9 @@ void TfrmUsu::FocaCampo(CampoUsuario campo) {
     case CampoUsuario::Login:
         edtLogin->setFocus();
         break;
+    case CampoUsuario::Senha:
+        edtSenha->setFocus();
+        break;
     case CampoUsuario::Confirmacao:
         edtConfirma->setFocus();
         break;
@@ -553,7 +557,8 @@ void TfrmUsu::cmdConfirmarClick() {
     }
     if (op == u'I') {
         const int novo = Bdfb->novo_id(QStringLiteral("USUARIO"), QStringLiteral("USU_ID"));
-        if (!GravaComando(ComandoInsereUsuario(dados, novo))) return;
+        // The login's unique key refuses another workstation's same login saved since the check.
+        if (!EmTransacao([&](TransacaoBanco& t) { t.Executa(ComandoInsereUsuario(dados, novo)); })) return;
         FechaDados();
         LeLista();
         if (modelo_ && modelo_->rowCount() > 0)
@@ -561,7 +566,7 @@ void TfrmUsu::cmdConfirmarClick() {
     } else {
         // Only what was changed here; a field changed, or the user deleted, elsewhere meanwhile is told.
         const QString comando = ComandoAlteraUsuario(dados, id, lido_);
-        if (!comando.isEmpty() && !GravaUsuarioLido(comando, id)) return;
+        if (!comando.isEmpty() && !GravaUsuarioLido(comando, id, lido_.ativo && !dados.ativo)) return;
         FechaDados();
         LeLista();
         PosicionaUsuario(id);
@@ -638,7 +643,7 @@ void TfrmUsu::cmdConfirmarAClick() {
     }
     // Only the rights changed here, each on its state as read.
     const QString comando = ComandoGravaDireitos(usuarioA, direitosLidos_, marcas);
-    if (!comando.isEmpty() && !GravaUsuarioLido(comando, usuarioA)) return;
+    if (!comando.isEmpty() && !GravaUsuarioLido(comando, usuarioA, direitosLidos_[0] && !marcas[0])) return;
     LeLista();
     PosicionaUsuario(usuarioA);
     MostraDireitos(false);

@@ -12,6 +12,7 @@
 #include "core/relogio_empresa.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 
 #include <utility>
 
@@ -84,7 +85,16 @@ FalhaUsuario ValidaUsuario(const DadosUsuario& dados, QChar op, int id) {
 
     if (op == u'A' && !dados.ativo && UnicoAdministradorAtivo(id))
         return {CampoUsuario::Ativo, MsgUltimoAdministrador};
+    // The logon takes an empty password for "cancel": an active user without one could never sign in.
+    if (dados.ativo && dados.senha.isEmpty() && (op == u'I' || SemSenhaGuardada(id)))
+        return {CampoUsuario::Senha, MsgSenhaObrigatoria};
     return {};
+}
+
+bool SemSenhaGuardada(int id) {
+    return Bdfb->SelectUmValor(QStringLiteral("select count(*)from usuario where usu_id=") +
+                               QString::number(id) +
+                               QStringLiteral(" and coalesce(trim(usu_senha),\"\")=\"\"")) == u'1';
 }
 
 bool UnicoAdministradorAtivo(int id) {
@@ -199,9 +209,21 @@ QString ComandoGravaDireitos(int id, const MarcasDireitos& lidas, const MarcasDi
     return AlteraComoLido(id, valores, condicoes);
 }
 
-bool GravaUsuarioLido(const QString& comando, int id) {
-    return ReivindicaRegistroLido(comando, QStringLiteral("select count(*) from usuario where usu_id=") +
-                                               QString::number(id));
+bool GravaUsuarioLido(const QString& comando, int id, bool podeTirarAdministrador) {
+    return EmTransacao([&](TransacaoBanco& t) {
+        if (t.Executa(comando) == 0)
+            t.Recusa(Bdfb->SelectUmValor(QStringLiteral("select count(*) from usuario where usu_id=") +
+                                         QString::number(id))
+                                 .toInt() > 0
+                         ? MsgRegistroMudouOutraEstacao
+                         : MsgRegistroApagadoOutraEstacao);
+        if (!podeTirarAdministrador) return;
+        // Inside the write: the administrators left are held until the commit, so two workstations that
+        // each take away one of the last two can't both be told saved.
+        if (t.Executa(QStringLiteral("update usuario set usu_adm=usu_adm where usu_adm=\"S\" and "
+                                     "coalesce(usu_ativo,\"\")<>\"N\"")) == 0)
+            t.Recusa(MsgUltimoAdministrador);
+    });
 }
 
 MarcasDireitos LeDireitos(int id) {

@@ -31,7 +31,7 @@ struct DadosUsuario {
     int tipo = 0; // 0 local, 1 all units, 2 specific units
 };
 
-enum class CampoUsuario { Nenhum, Nome, Login, Confirmacao, Ativo };
+enum class CampoUsuario { Nenhum, Nome, Login, Senha, Confirmacao, Ativo };
 
 // The first check that failed: the field to focus and its message. An empty message means the user
 // was told already (a failed read).
@@ -46,6 +46,11 @@ FalhaUsuario ValidaUsuario(const DadosUsuario& dados, QChar op, int id);
 
 inline const QString MsgUltimoAdministrador =
     QStringLiteral("É preciso manter ao menos um administrador ativo no sistema.");
+inline const QString MsgSenhaObrigatoria =
+    QStringLiteral("O preenchimento do campo Senha é obrigatório: sem senha o usuário não consegue entrar no "
+                   "sistema.");
+// User `id` exists and has no password stored (one deleted meanwhile is the claim's to tell).
+bool SemSenhaGuardada(int id);
 // User `id` is the only active administrator, so taking that away would leave nobody to keep users.
 bool UnicoAdministradorAtivo(int id);
 
@@ -68,8 +73,10 @@ QString ComandoAlteraUsuario(const DadosUsuario& dados, int id, const UsuarioLid
 // others kept as they are by then, written 'S' or 'N'. Empty when no mark changed.
 QString ComandoGravaDireitos(int id, const MarcasDireitos& lidas, const MarcasDireitos& marcas);
 // One of the two above, in a transaction of its own: false, after the message, when a claimed field was
-// changed, or the user deleted, on another workstation meanwhile (nothing written).
-bool GravaUsuarioLido(const QString& comando, int id);
+// changed, or the user deleted, on another workstation meanwhile (nothing written). With
+// `podeTirarAdministrador` (the write may take away an active administrator) it is refused as well when
+// no active administrator would remain, however many workstations save at once.
+bool GravaUsuarioLido(const QString& comando, int id, bool podeTirarAdministrador = false);
 
 // The rights stored for user `id`: a column counts when its value begins with 'S'. None for an
 // unknown user or a failed read (shown).

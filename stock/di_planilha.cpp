@@ -1,5 +1,6 @@
 #include "stock/di_planilha.h"
 
+#include "core/arquivostexto.h"
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
@@ -147,9 +148,15 @@ bool GravaPlanilhaDI(int di_id, const QString& arquivo) {
 bool LePlanilhaDI(const QString& arquivo, std::vector<LinhaPlanilhaDI>& linhas, QString& erro) {
     linhas.clear();
     erro.clear();
-    QFile f(plataforma::MapeiaCaminho(arquivo));
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    QString texto = plataforma::DeWin1252(f.readAll());
+    // Through the reader of regular files: a named pipe or a link at the chosen name is never waited on.
+    QByteArray bytes;
+    if (QString causa; !LeArquivoComum(arquivo, bytes, &causa)) {
+        erro = QStringLiteral("A planilha ") + arquivo + QStringLiteral(" não pôde ser lida: ") + causa +
+               QStringLiteral(".\rNada foi importado.");
+        MostraMensagem(erro);
+        return false;
+    }
+    QString texto = plataforma::DeWin1252(bytes);
     texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     const QStringList todas = texto.split(u'\n');
     std::vector<LinhaPlanilhaDI> lidas;

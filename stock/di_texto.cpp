@@ -1,5 +1,6 @@
 #include "stock/di_texto.h"
 
+#include "core/arquivostexto.h"
 #include "core/bdfb.h"
 #include "core/dialogos.h"
 #include "core/numerosdatas.h"
@@ -206,10 +207,11 @@ bool LeAdicao(const Linhas& l, int b, int a, DI::AdicaoTexto& ad, bool& pula, QS
 
 namespace DI {
 
-QStringList LeArquivoWindows1252(const QString& arquivo) {
-    QFile f(plataforma::MapeiaCaminho(arquivo));
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    QString texto = plataforma::DeWin1252(f.readAll());
+QStringList LeArquivoWindows1252(const QString& arquivo, QString* causa) {
+    // Through the reader of regular files: a named pipe or a link at the chosen name is never waited on.
+    QByteArray bytes;
+    if (!LeArquivoComum(arquivo, bytes, causa)) return {};
+    QString texto = plataforma::DeWin1252(bytes);
     texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
     if (texto.endsWith(u'\n')) texto.chop(1);
     return texto.split(u'\n');

@@ -40,7 +40,7 @@ struct DeclaracaoTexto {
 };
 
 // The lines of a text file in the Windows code page; CR LF, LF or CR end a line.
-QStringList LeArquivoWindows1252(const QString& arquivo);
+QStringList LeArquivoWindows1252(const QString& arquivo, QString* causa = nullptr);
 
 // Reads the extract. A block without NCM asks it ("Digite o NCM da Adição n:"; cancelled leaves the block
 // out). Every figure is read as a typed value is (no sign, no stray point, no exponent) within what its

@@ -5,6 +5,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/numerosdatas.h"
+#include "core/pede_faixa.h"
 #include "core/relatorioweb.h"
 #include "core/relogio_empresa.h"
 #include "core/textos.h"
@@ -16,6 +17,8 @@
 #include "stock/estoque_processos.h"
 #include "stock/quantidades.h"
 
+#include <cmath>
+
 namespace {
 
 const QString QuantidadeInvalida = QStringLiteral("Quantidade Inválida.");
@@ -25,11 +28,6 @@ const QString QuantidadeInvalida = QStringLiteral("Quantidade Inválida.");
 bool QuantidadeAceita(const QString& mat_id, Moeda quant) {
     const bool fracionavel = QuantidadeFracionavel(mat_id);
     return quant >= MenorQuantidade(fracionavel) && (fracionavel || SemFracao(quant));
-}
-
-// The whole part, as the prompts propose it.
-int ParteInteira(Moeda valor) {
-    return static_cast<int>(valor.Bruto() / Moeda::Escala);
 }
 
 QString Um(const QString& sql) {
@@ -151,7 +149,8 @@ bool RemoveMaterial(const Movimento& m, const QString& mat_id, Moeda quantLinha,
         return false;
     Moeda quant;
     if (!PedeValor(quant, QStringLiteral("Digite a Quantidade:"), QStringLiteral("Quantidade Inválida"),
-                   inteiro ? u'I' : u'F', inteiro ? ParteInteira(quantLinha) : quantLinha.ParaDouble()))
+                   inteiro ? u'I' : u'F',
+                   inteiro ? std::trunc(quantLinha.ParaDouble()) : quantLinha.ParaDouble()))
         return false;
     if (!QuantidadeAceita(mat_id, quant)) {
         MostraMensagem(QuantidadeInvalida);
@@ -225,15 +224,16 @@ bool TransfereMaterial(const Movimento& origem, const QString& mat_id, Moeda qua
             QStringLiteral("Tem certeza que deseja transferir o material selecionado para outro processo?"),
             FocoNao))
         return false;
-    Moeda numero;
-    if (!PedeValor(numero, QStringLiteral("Digite o Número do Processo de Destino:"),
-                   QStringLiteral("Processo Inválido"), u'I', 0))
+    // Within a key's range: a number beyond it used to wrap into another process (4294967320 into 24).
+    int numero = 0;
+    if (!PedeInteiroNaFaixa(numero, QStringLiteral("Digite o Número do Processo de Destino:"),
+                            QStringLiteral("Processo Inválido"), 1, MaiorNumeroChave, 0))
         return false;
-    const auto destino = ConfereDestino(origem.processo, ParteInteira(numero), regras, senha);
+    const auto destino = ConfereDestino(origem.processo, numero, regras, senha);
     if (!destino) return false;
     Moeda quant;
     if (!PedeValor(quant, QStringLiteral("Digite a Quantidade:"), QStringLiteral("Quantidade Inválida"), u'F',
-                   QuantidadeFracionavel(mat_id) ? quantLinha.ParaDouble() : ParteInteira(quantLinha)))
+                   QuantidadeFracionavel(mat_id) ? quantLinha.ParaDouble() : std::trunc(quantLinha.ParaDouble())))
         return false;
     if (!QuantidadeAceita(mat_id, quant) || quant > quantLinha) {
         MostraMensagem(QuantidadeInvalida);

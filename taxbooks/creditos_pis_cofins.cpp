@@ -116,11 +116,8 @@ ResultadoCreditoPisCofins SalvaCreditoPisCofins(bool cofins, int apu_id, int ase
     const QString periodo = r.mes + u'/' + QString::number(ano);
     const QString tipo = entrada.tipo.trimmed();
     if (ase_id == 0) {
-        APURACAO_SPED_Insert(cofins, apu_id, periodo, origem, cnpj, tipo, v[0], v[1], v[2], v[3], v[4], v[5],
-                             v[6], v[7], v[8], v[9], v[10], v[11], v[12]);
-        r.ase_id = Bdfb->SelectUmValor(QStringLiteral("select max(ase_id) from ") + Tabela(cofins) +
-                                       QStringLiteral(" where apu_id=") + NumeroSQL(apu_id))
-                       .toInt();
+        r.ase_id = APURACAO_SPED_Insert(cofins, apu_id, periodo, origem, cnpj, tipo, v[0], v[1], v[2], v[3],
+                                        v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11], v[12]);
     } else {
         APURACAO_SPED_Update(entrada.lido, periodo, origem, cnpj, tipo, v[0], v[1], v[2], v[3], v[4], v[5],
                              v[6], v[7], v[8], v[9], v[10], v[11], v[12]);
@@ -146,8 +143,9 @@ void RepeteCreditosMesAnterior(int apu_id) {
                             QStringLiteral(" where apu_id=") + NumeroSQL(id))
             .toInt();
     };
+    const QString jaExistem = QStringLiteral("Já existem créditos fiscais lançados para o mês selecionado.");
     if (conta(Tabela(false), apu_id) > 0 || conta(Tabela(true), apu_id) > 0) {
-        MostraMensagem(QStringLiteral("Já existem créditos fiscais lançados para o mês selecionado."));
+        MostraMensagem(jaExistem);
         return;
     }
     if (conta(Tabela(false), idAnterior) == 0 && conta(Tabela(true), idAnterior) == 0) {
@@ -155,8 +153,12 @@ void RepeteCreditosMesAnterior(int apu_id) {
             QStringLiteral("Não existem créditos fiscais lançados no mês anterior ao selecionado."));
         return;
     }
-    {
-        TransacaoBanco transacao;
+    const bool copiou = EmTransacao([&](TransacaoBanco& transacao) {
+        // Two workstations copying at once: the month's apportionment is held, then its rows are counted
+        // again, so the later one finds the copy made and copies nothing.
+        transacao.Trava(QStringLiteral("update apuracao set apu_id=apu_id where apu_id=") +
+                        NumeroSQL(apu_id));
+        if (conta(Tabela(false), apu_id) > 0 || conta(Tabela(true), apu_id) > 0) transacao.Recusa(jaExistem);
         for (const bool cofins : {false, true}) {
             TNQuery q(QStringLiteral("select * from ") + Tabela(cofins) + QStringLiteral(" where apu_id=") +
                       NumeroSQL(idAnterior) + QStringLiteral(" order by ase_id"));
@@ -172,7 +174,6 @@ void RepeteCreditosMesAnterior(int apu_id) {
                                      v[6], v[7], v[8], v[9], v[10], v[11], v[12]);
             }
         }
-        transacao.Confirma();
-    }
-    MostraMensagem(QStringLiteral("Créditos fiscais importados com sucesso."));
+    });
+    if (copiou) MostraMensagem(QStringLiteral("Créditos fiscais importados com sucesso."));
 }

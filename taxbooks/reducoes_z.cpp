@@ -9,6 +9,7 @@
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
+#include "platform/codepage.h"
 #include "platform/sistema.h"
 #include "taxbooks/texto_colunas.h"
 
@@ -101,18 +102,18 @@ bool LeDump(const QString& arquivo, QStringList& linhas) {
     };
     if (!info.exists()) return recusa(QStringLiteral("O arquivo não existe."));
     if (info.isDir()) return recusa(QStringLiteral("É uma pasta, não um arquivo."));
-    QFile f(arquivo);
-    if (!f.open(QIODevice::ReadOnly))
-        return recusa(QStringLiteral("Não foi possível ler o arquivo: ") +
-                      plataforma::CausaErroArquivo(errno));
-    const QByteArray bytes = f.readAll();
+    // Through the reader of regular files (a named pipe is never waited on), and the lines taken from the
+    // bytes checked here, not from the file read again.
+    QByteArray bytes;
+    if (QString causa; !LeArquivoComum(arquivo, bytes, &causa))
+        return recusa(QStringLiteral("Não foi possível ler o arquivo: ") + causa);
     if (bytes.trimmed().isEmpty()) return recusa(QStringLiteral("O arquivo está vazio."));
     // A printer's text has no control characters besides line ends and tabs.
     for (const char c : bytes)
         if ((static_cast<unsigned char>(c) < 32 && c != '\r' && c != '\n' && c != '\t') || c == 127)
             return recusa(
                 QStringLiteral("O arquivo não é um texto da impressora fiscal (conteúdo binário)."));
-    CarregaArquivoLista(arquivo, linhas);
+    linhas = LinhasDoTexto(plataforma::DeWin1252(bytes));
     return true;
 }
 

@@ -5,9 +5,16 @@
 #include "platform/caminhos.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/disco_pequeno.h"
+#include "tests/support/fifo_na_pasta.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+
+#include <atomic>
+#include <cstdio>
+#include <iostream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +96,63 @@ TEST(ArquivoInstalacao, PastaTemporariaRecusadaNaoApagaOQueValia) {
             qunsetenv("TMPDIR");
         Roteiro().Limpa();
     }
+    QFile::remove(Arquivo());
+    PartidaArquivoInstalacao();
+}
+
+// A named pipe at the installation file's name, no writer coming: the program's start used to wait for
+// good, showing nothing. It is refused at once, in words, and reads empty.
+TEST(ArquivoInstalacao, PipeNoLugarDoArquivoRecusadoSemEsperar) {
+    QFile::remove(Arquivo());
+    PartidaArquivoInstalacao();
+    FifoNaPasta fifo(Arquivo());
+    ASSERT_TRUE(fifo.Criado());
+    QElapsedTimer relogio;
+    relogio.start();
+    const QString defeito = DefeitoArquivoInstalacao();
+    EXPECT_FALSE(defeito.isEmpty());
+    EXPECT_EQ(LeValorInstalacao(QStringLiteral("Banco/Senha")), QString());
+    EXPECT_LT(relogio.elapsed(), 1000);
+    EXPECT_FALSE(fifo.Liberou());
+    EXPECT_TRUE(ArquivoInstalacaoNaoLido(defeito).startsWith(QStringLiteral("O arquivo de instalação")));
+    PartidaArquivoInstalacao();
+}
+
+// The file flipped between a version taken and one refused while it is read: a reading used to check one
+// version and then open the file again by its name, applying the refused one's values. What is read now is
+// always a version that was checked. A race: it runs a bounded number of readings and says how many.
+TEST(ArquivoInstalacao, TrocadoDuranteALeituraSoAplicaOQueFoiConferido) {
+    const QByteArray aceita = "[Interruptores]\nGrupoVesko=12345678\n";
+    const QByteArray recusada = "[Interruptores]\nGrupoVesko=99999999;1\n";
+    QFile::remove(Arquivo());
+    Grava(aceita);
+    PartidaArquivoInstalacao();
+    ASSERT_EQ(LeValorInstalacao(QStringLiteral("Interruptores/GrupoVesko")), QStringLiteral("12345678"));
+    std::atomic<bool> fim{false};
+    std::thread troca([&] {
+        const QString temporario = Arquivo() + QStringLiteral(".troca");
+        for (int i = 0; !fim; ++i) {
+            QFile f(temporario);
+            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+            f.write(i % 2 ? aceita : recusada);
+            f.close();
+            ::rename(QFile::encodeName(temporario).constData(), QFile::encodeName(Arquivo()).constData());
+        }
+    });
+    int rodadas = 0, recusadasAplicadas = 0;
+    QElapsedTimer relogio;
+    relogio.start();
+    for (; rodadas < 3000 && relogio.elapsed() < 5000; ++rodadas) {
+        const QString lido = LeValorInstalacao(QStringLiteral("Interruptores/GrupoVesko"));
+        if (lido != QStringLiteral("12345678")) ++recusadasAplicadas;
+    }
+    fim = true;
+    troca.join();
+    std::cout << "[ leituras ] " << rodadas << " leituras com o arquivo trocando\n";
+    EXPECT_EQ(recusadasAplicadas, 0) << "de " << rodadas << " leituras";
+    // The refusals told meanwhile are waiting for the event loop: none is for this test to answer.
+    QCoreApplication::removePostedEvents(QCoreApplication::instance());
+    Roteiro().Limpa();
     QFile::remove(Arquivo());
     PartidaArquivoInstalacao();
 }

@@ -7,8 +7,10 @@
 #include "tests/support/arquivos_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/disco_pequeno.h"
+#include "tests/support/fifo_na_pasta.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -111,6 +113,27 @@ TEST(ConfiguracoesUsuario, LinkNoLugarDoArquivoNaoEhSeguido) {
     }
     QFile::remove(Arquivo());
     QFile::remove(alheio);
+}
+
+// A named pipe at the settings file's name, no writer ever coming: every read and write of a setting
+// answers at once (the name used to be found by a settings object that read the file first and waited on
+// the pipe for good), the write told in words, the pipe left as it is.
+TEST(ConfiguracoesUsuario, PipeNoLugarDoArquivoNaoPrendeOPrograma) {
+    QFile::remove(Arquivo());
+    QDir().mkpath(QFileInfo(Arquivo()).absolutePath());
+    FifoNaPasta fifo(Arquivo());
+    ASSERT_TRUE(fifo.Criado());
+    QElapsedTimer relogio;
+    relogio.start();
+    EXPECT_EQ(LeRegistro(ChaveRegistroZorb, QStringLiteral("USU")), "");
+    Roteiro().EsperaMensagem(QStringLiteral("Não foi possível gravar o arquivo ") + Arquivo());
+    EXPECT_FALSE(GravaRegistro(ChaveRegistroZorb, QStringLiteral("USU"), QStringLiteral("ANA")));
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(LeRegistro(ChaveRegistroZorb, QStringLiteral("USU")), "");
+    EXPECT_LT(relogio.elapsed(), 1000);
+    EXPECT_FALSE(fifo.Liberou());
+    EXPECT_FALSE(QFileInfo(Arquivo()).isFile());
+    Roteiro().Limpa();
 }
 
 // A full or read-only disk: the settings writer failed without a word and the value was gone at the next

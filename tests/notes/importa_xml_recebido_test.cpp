@@ -21,8 +21,11 @@
 #include "tests/support/arquivos_teste.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/fifo_na_pasta.h"
+
 #include "tests/support/falha_injetada.h"
 #include "tests/support/segunda_estacao.h"
+#include <QElapsedTimer>
 
 #include <QComboBox>
 #include <QDir>
@@ -285,6 +288,23 @@ private:
     QString cnpj_, uf_;
     QChar financeiro_;
 };
+
+// A named pipe chosen as the note's file, no writer ever coming: refused in words at once, never waited on,
+// nothing created.
+TEST_F(ImportaXML, PipeEscolhidoComoArquivoRecusadoSemEsperar) {
+    const QString caminho = pasta_.filePath(QStringLiteral("pipe.xml"));
+    FifoNaPasta fifo(caminho);
+    ASSERT_TRUE(fifo.Criado());
+    TfrmNotaS f;
+    Roteiro().EsperaMensagem(QStringLiteral("O arquivo ") + caminho + QStringLiteral(" não pôde ser lido: "));
+    QElapsedTimer relogio;
+    relogio.start();
+    EXPECT_EQ(f.ImportaXMLNFe(0, caminho, 0, false, {}), -1);
+    EXPECT_LT(relogio.elapsed(), 1000);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_FALSE(fifo.Liberou());
+    EXPECT_EQ(Notas(), 0);
+}
 
 TEST_F(ImportaXML, ArquivoForaDoSchemaRecusadoComNomeEPrimeiroErro) {
     QString texto = XmlNFe{}.Texto();

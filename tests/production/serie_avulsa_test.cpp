@@ -184,6 +184,33 @@ TEST_F(SerieAvulsaTela, SaidaDeSerieInexistenteCriaAvulsoESaiNumPasso) {
     EXPECT_EQ(HistoricoFab("SN-Z"), "E8:-1 S8:0");
 }
 
+// A manufacturer serial is its text with its product: another product's unit of the same text is
+// neither found, moved nor removed by this product's run.
+TEST_F(SerieAvulsaTela, FabricanteDeOutroProdutoComOMesmoTextoFicaComoEsta) {
+    InsereMaterial(6, "SSD", "OUTRO DISCO");
+    Executa("update materiais set mat_ns='F' where mat_pk=6");
+    Fab(1, "T1", "E", 6);
+    Fab(2, "T2", "E", 6);
+    Fab(3, "T2", "E");
+    Fab(4, "T3", "S", 6);
+    const auto doProduto = [](int mat_pk, const char* ns_id) {
+        return Valor(
+            QStringLiteral("select list(trim(ns_situacao)) from ns_fab where mat_pk=%1 and ns_id='%2'")
+                .arg(mat_pk)
+                .arg(QString::fromLatin1(ns_id)));
+    };
+    QStringList r = Resultado(SerieAvulsa::Aplica(P(u'A', u'F', "Avulso"), {"T1", "T2"}));
+    EXPECT_EQ(r, QStringList({"O NS  \"T1\"  não existe. Exclusão não Confirmada.",
+                              "\"T2\"  -> EXCLUSAO CONFIRMADA"}));
+    EXPECT_EQ(doProduto(6, "T1"), "E");
+    EXPECT_EQ(doProduto(6, "T2"), "E");
+    EXPECT_EQ(doProduto(3, "T2"), "");
+    r = Resultado(SerieAvulsa::Aplica(P(u'C', u'F', "Avulso"), {"T3"}));
+    EXPECT_EQ(r, QStringList({"\"T3\"  -> CRIADO"}));
+    EXPECT_EQ(doProduto(6, "T3"), "S");
+    EXPECT_EQ(doProduto(3, "T3"), "E");
+}
+
 TEST_F(SerieAvulsaTela, RetornoEExclusaoConformeASituacao) {
     Comp(90, "O");
     Comp(91, "A", "A", "null", "A");

@@ -151,4 +151,23 @@ TEST_F(SerieConsultasTela, FabricanteEmEstoqueSoMostraHistorico) {
     EXPECT_EQ(stl.last(), "Situação Atual: ÍTEM EM ESTOQUE");
 }
 
+// Two makers printed the same text: the trace shows each product's unit with its own situation (it used to
+// show the first row found as if it were the only one).
+TEST_F(SerieConsultasTela, FabricanteDeDoisProdutosComOMesmoTextoMostraCadaUm) {
+    InsereMaterial(6, "SSD", "OUTRO DISCO");
+    Executa("update materiais set mat_ns='F' where mat_pk=6");
+    Fab(4, "SN-D4", "E");
+    Fab(5, "SN-D4", "S", 6);
+    QString texto = "SN-D4";
+    QStringList stl;
+    ASSERT_TRUE(SerieConsultas::ConsultaNSFabricante(texto, stl));
+    const qsizetype hd = stl.indexOf(QStringLiteral("NS: \"SN-D4\"   Ítem: HD - DISCO"));
+    const qsizetype ssd = stl.indexOf(QStringLiteral("NS: \"SN-D4\"   Ítem: SSD - OUTRO DISCO"));
+    ASSERT_GE(hd, 0);
+    ASSERT_GT(ssd, hd);
+    EXPECT_GT(stl.indexOf(QStringLiteral("Situação Atual: ÍTEM EM ESTOQUE"), hd), hd);
+    EXPECT_GT(stl.indexOf(QStringLiteral("Situação Atual: ÍTEM JA SAIU"), ssd), ssd);
+    EXPECT_LT(stl.indexOf(QStringLiteral("Situação Atual: ÍTEM EM ESTOQUE"), hd), ssd);
+}
+
 } // namespace

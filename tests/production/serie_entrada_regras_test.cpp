@@ -256,6 +256,37 @@ TEST_F(SerieEntrada, FabricanteEmDuasLinhasEhDesconhecido) {
     EXPECT_EQ(EntraFabricante(NotaSaida(7113), "HD", "DUP", 3), DestinoCampos::Mantem);
 }
 
+// Two makers may print the same text: a serial is its text with its product. A sale, a return and a
+// removal of one product never take another product's unit of the same text.
+TEST_F(SerieEntrada, FabricanteDeOutroProdutoComOMesmoTextoNaoEhTomado) {
+    Material(6, "SSD", 'F');
+    const auto doProduto = [](int mat_pk, const char* ns_id) {
+        return Valor(QStringLiteral("select list(trim(ns_situacao)||'|'||trim(coalesce(ns_tip,''))||'|'||"
+                                    "coalesce(cast(cast(ns_doc as bigint) as varchar(20)),''),';') from "
+                                    "ns_fab where mat_pk=%1 and ns_id='%2'")
+                         .arg(mat_pk)
+                         .arg(QString::fromLatin1(ns_id)));
+    };
+    Executa("insert into ns_fab(ns_pk,mat_pk,ns_id,ns_situacao,ns_defeito) values(1,6,'X1','E','N')");
+    Executa("insert into ns_fab(ns_pk,mat_pk,ns_id,ns_situacao,ns_defeito) values(2,6,'Y1','S','N')");
+    // A sale of HD "X1": the SSD in stock is not HD's; HD's is made for the sale when asked.
+    Roteiro().RespondeSN(
+        true, QStringLiteral("O número de série  \"X1\"  não existe. Deseja criá-lo e fazer a saída?"));
+    EXPECT_EQ(EntraFabricante(NotaSaida(7130), "HD", "x1", 3), DestinoCampos::Limpa);
+    EXPECT_EQ(doProduto(6, "X1"), QStringLiteral("E||"));
+    EXPECT_EQ(doProduto(3, "X1"), QStringLiteral("0S|1|7130"));
+    // An entry of HD "Y1" is a new unit, not the return of the SSD that left.
+    EXPECT_EQ(EntraFabricante(NotaEntrada(7131), "HD", "Y1", 3), DestinoCampos::Limpa);
+    EXPECT_EQ(doProduto(6, "Y1"), QStringLiteral("S||"));
+    EXPECT_EQ(doProduto(3, "Y1"), QStringLiteral("0E|1|7131"));
+    // The SSD's "X1" in the same note of sale: then removing HD's line leaves the SSD's.
+    EXPECT_EQ(EntraFabricante(NotaSaida(7130), "SSD", "X1", 3), DestinoCampos::Limpa);
+    EXPECT_EQ(doProduto(6, "X1"), QStringLiteral("ES|1|7130"));
+    EXPECT_TRUE(RemoveDefinicao(NotaSaida(7130), LinhaSerie("HD", u'F', "X1")));
+    EXPECT_EQ(doProduto(3, "X1"), QString());
+    EXPECT_EQ(doProduto(6, "X1"), QStringLiteral("ES|1|7130"));
+}
+
 TEST_F(SerieEntrada, RemocaoEntradaApagaESaidaDevolve) {
     Componente(20, 2, "N", 7114, "0");
     Produto(21, 1, "N", 50, "EN");

@@ -266,6 +266,47 @@ TEST_F(Produtos, CampoTrocadoEmOutraEstacaoPorTextoDeMesmoResumoRecusado) {
     }
 }
 
+// Another workstation's save lands right after the product was read for the screen (the values the
+// claim compares used to come from a second reading made afterwards, which took that save for what this
+// user saw): the same field changed here is refused in words; another field changed here is saved and the
+// other's change stays.
+TEST_F(Produtos, SalvoEmOutraEstacaoLogoAposALeituraDuasEstacoes) {
+    const struct {
+        const char* nome;
+        QLineEdit* TfrmEstoque::*campo;
+        bool recusado;
+        const char* ncm;       // the NCM stored at the end
+        const char* descricao; // the description stored at the end
+    } casos[] = {
+        {"mesmo campo", &TfrmEstoque::edtNCM, true, "9403.10.00", "PRODUTO LA-1"},
+        {"outro campo", &TfrmEstoque::edtDe, false, "9403.10.00", "DE A"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Executa("delete from materiais where mat_id='LA-1'");
+        Cadastra("LA-1");
+        Executa("update materiais set mat_ncm='8471.30.12' where mat_id='LA-1'");
+        SegundaEstacao b;
+        TfrmEstoque::AposLerProduto([&b] {
+            b.Faz([] { Bdfb->ExecSQL("update materiais set mat_ncm='9403.10.00' where mat_id='LA-1'"); });
+        });
+        TfrmEstoque f;
+        f.Mat_Consulta = "LA-1";
+        f.cmdModificar1Click();
+        ASSERT_EQ(f.acao, u'A');
+        // The screen shows the reading made before the other's save.
+        EXPECT_EQ(f.edtNCM->text(), "8471.30.12");
+        (f.*c.campo)->setText(c.campo == &TfrmEstoque::edtNCM ? "8471.30.19" : "DE A");
+        if (c.recusado) Roteiro().EsperaMensagem("foi alterado em outra estação enquanto era editado");
+        f.cmdOk1Click();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(f.acao, c.recusado ? u'A' : u'C');
+        EXPECT_EQ(Coluna("LA-1", "mat_ncm").toString(), QLatin1String(c.ncm));
+        EXPECT_EQ(Coluna("LA-1", "mat_descricao").toString(), QLatin1String(c.descricao));
+        Roteiro().Limpa();
+    }
+}
+
 // Counts are whole numbers, read through the typed reader: "2,5" is refused, never stored as 0 or 2. The
 // minimum stock was refused too, but it is a quantity of goods sold by weight (see below).
 TEST_F(Produtos, QuantidadesInteirasRecusamFracao) {

@@ -13,10 +13,12 @@
 #include "tests/shell/inicio_apoio.h"
 #include "tests/support/arquivos_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/fifo_na_pasta.h"
 #include "tests/support/limpeza_teste.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -205,6 +207,38 @@ struct CasoMarca {
     int pergunta; // 0 not asked, 1 answered yes, 2 answered no
     DesfechoInicio desfecho;
 };
+
+// A named pipe at a file read at start-up, with no writer ever coming: the program used to wait for good
+// and show nothing. It is told in words within a second and the pipe is never waited on.
+TEST_F(InicioPrograma, PipeNoLugarDeUmArquivoDaPartidaDitoSemEsperar) {
+    const struct {
+        const char* nome;
+        const char* arquivo;
+        const char* mensagem;
+        DesfechoInicio desfecho;
+    } casos[] = {
+        {"cliente", "ZORB_CLIENTE.CS", "O arquivo de configuração", DesfechoInicio::SemConfiguracao},
+        {"servidor", "ZORB.CS", "O arquivo de configuração", DesfechoInicio::SemConfiguracao},
+        {"instalação", "ZORB_INSTALACAO.INI", "O arquivo de instalação", DesfechoInicio::Sessao},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        NovoCaso();
+        if (c.desfecho == DesfechoInicio::Sessao) ConfiguraServidor();
+        FifoNaPasta fifo(plataforma::ArquivoPastaExecutavel(QString::fromLatin1(c.arquivo)));
+        ASSERT_TRUE(fifo.Criado());
+        Roteiro().EsperaMensagem(QString::fromUtf8(c.mensagem));
+        QElapsedTimer relogio;
+        relogio.start();
+        const ResultadoInicio r = Inicia();
+        // The session's case opens the database as well: the pipe's answer is timed in the core's test.
+        if (c.desfecho != DesfechoInicio::Sessao) EXPECT_LT(relogio.elapsed(), 1000);
+        EXPECT_EQ(r.desfecho, c.desfecho);
+        EXPECT_FALSE(fifo.Liberou());
+        EXPECT_FALSE(Roteiro().Pendentes());
+        Roteiro().Limpa();
+    }
+}
 
 TEST_F(InicioPrograma, MarcaDeInstanciaPerguntaSoPeloMesmoTituloEForaDaExecucaoMensal) {
     const CasoMarca casos[] = {

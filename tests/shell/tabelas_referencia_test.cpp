@@ -273,7 +273,15 @@ TEST_F(TabelasReferencia, TabelaIbptCompletaEOutraVersaoVencida) {
           "10000299;;0;Produto;13.4.5;15.45;17.00;0.00;01/05/2024;31/07/2024;A1B2C3;24.1.C;IBPT",
           "10000299;;0;Produto;1,345.00;15.45;17.00;0.00;01/05/2024;31/07/2024;A1B2C3;24.1.C;IBPT",
           "10000299;;0;Produto;13.45;15.45;-17.00;0.00;01/05/2024;31/07/2024;A1B2C3;24.1.C;IBPT",
-          "10000299;;0;Produto;13.45;15.45;dezessete;0.00;01/05/2024;31/07/2024;A1B2C3;24.1.C;IBPT"}) {
+          "10000299;;0;Produto;13.45;15.45;dezessete;0.00;01/05/2024;31/07/2024;A1B2C3;24.1.C;IBPT",
+          // A rate beyond 100 % (it used to be stored, 999.999.999.999 % included).
+          "10000299;;0;Produto;999999999999;15.45;17.00;0.00;01/05/2024;31/07/2024;A1B2C3;24.1.C;IBPT",
+          "10000299;;0;Produto;100.01;15.45;17.00;0.00;01/05/2024;31/07/2024;A1B2C3;24.1.C;IBPT",
+          // 14 fields: the key used to take ";" and the rest shifted; 12 fields.
+          "10000299;;0;Produto;13.45;15.45;17.00;0.00;01/05/2024;31/07/2024;A1B2C3;X;24.1.C;IBPT",
+          "10000299;;0;Produto;13.45;15.45;17.00;0.00;01/05/2024;31/07/2024;A1B2C3;24.1.C",
+          // A quote left open.
+          "10000299;;0;\"Produto;13.45;15.45;17.00;0.00;01/05/2024;31/07/2024;A1B2C3;24.1.C;IBPT"}) {
         SCOPED_TRACE(errada);
         linhas[300] = errada;
         Publica("/ibpt/TabelaIBPTaxSE24.1.C.txt", linhas.join('\n').toUtf8());
@@ -282,6 +290,30 @@ TEST_F(TabelasReferencia, TabelaIbptCompletaEOutraVersaoVencida) {
         EXPECT_EQ(Valor("select count(*) from TA_IBPT where IBP_VERSAO='24.1.B'"), "11499");
         EXPECT_EQ(Valor("select count(*) from TA_IBPT where IBP_VERSAO='24.1.C'"), "0");
     }
+}
+
+// The published table writes a description holding ";" between double quotes: read as one field (the
+// whole table used to be refused); rates of 0 and 100 % are kept.
+TEST_F(TabelasReferencia, IbptComDescricaoEntreAspasETaxasNosLimites) {
+    DataHoraServidor = QDateTime(QDate(2024, 6, 1), QTime(8, 0));
+    UFEmpresa = "SE";
+    ExecutaTeste("delete from TA_IBPT");
+    Publica("/ibpt/versaoIBPT.txt", "INICIO\n24.1.D\nFIM\n");
+    QStringList linhas{"codigo;ex;tipo;descricao;nacionalfederal;importadosfederal;estadual;municipal;"
+                       "vigenciainicio;vigenciafim;chave;versao;fonte"};
+    for (int i = 0; i < 11499; ++i)
+        linhas << QString("%1;;0;Produto %1;13.45;15.45;17.00;0.00;01/05/2024;31/07/2024;A1B2C3;24.1.D;IBPT")
+                      .arg(10000000 + i);
+    linhas[5] = "20000001;01;0;\"Parafusos; porcas e \"\"arruelas\"\"\";100.00;0;17.00;0.00;01/05/2024;"
+                "31/07/2024;A1B2C3;24.1.D;IBPT";
+    Publica("/ibpt/TabelaIBPTaxSE24.1.D.txt", linhas.join('\n').toUtf8());
+    AtualizaTabelaIBPT(Endereco());
+    EXPECT_EQ(Valor("select count(*) from TA_IBPT where IBP_VERSAO='24.1.D'"), "11499");
+    const QString onde = " from TA_IBPT where IBP_CODIGO='20000001'";
+    EXPECT_EQ(Valor("select trim(IBP_EX)||'|'||IBP_TIPO||'|'||trim(IBP_CHAVE)||'|'||trim(IBP_FONTE)" + onde),
+              "01|0|A1B2C3|IBPT");
+    EXPECT_EQ(Valor("select IBP_NAC_FED" + onde).toDouble(), 100);
+    EXPECT_EQ(Valor("select IBP_IMP_FED" + onde).toDouble(), 0);
 }
 
 TEST_F(TabelasReferencia, IbptSemVersaoOuCabecalhoErrado) {

@@ -87,6 +87,7 @@ private:
 
 TEST_F(TelaUsuarios, ConfirmarVerificaNaOrdemComUmaMensagemEOFocoNoCampo) {
     CriaUsuario({7001, "OUTRO", "TUOUTRO"});
+    const QByteArray senhaObrigatoria = MsgSenhaObrigatoria.toUtf8();
     struct Caso {
         const char* nome;
         const char* login;
@@ -101,6 +102,7 @@ TEST_F(TelaUsuarios, ConfirmarVerificaNaOrdemComUmaMensagemEOFocoNoCampo) {
         {"FULANO", "TUNOVO", "ABC", "ABD", "A senha não confere.", "edtConfirma"},
         {"FULANO", "TUNOVO", "", "X", "A senha não confere.", "edtConfirma"},
         {"FULANO", "tuoutro", "", "", "Esse Login já pertence a outro usuário.", "edtLogin"},
+        {"FULANO", "TUNOVO", " ", " ", senhaObrigatoria.constData(), "edtSenha"},
     };
     TfrmUsu tela;
     tela.show();
@@ -174,24 +176,34 @@ TEST_F(TelaUsuarios, InserirGravaComAChaveDoMomentoSemNenhumDireito) {
     EXPECT_TRUE(Roteiro().Mostrados().empty());
 }
 
-TEST_F(TelaUsuarios, SenhaGravadaAparadaEmMaiusculasEVaziaAceita) {
+// An empty password used to be stored, and such a user could never sign in: the logon takes an empty
+// password for "cancel". An active user is saved only with one; an inactive one signs in nowhere anyway.
+TEST_F(TelaUsuarios, SenhaGravadaAparadaEmMaiusculasEVaziaRecusada) {
     struct Caso {
         const char* senha;
         const char* confirmacao;
-        const char* gravada;
-    } casos[] = {{"", "", ""}, {" x1 ", "X1", "X1"}, {"abcde", "ABCDE", "ABCDE"}};
+        const char* gravada; // empty: refused
+    } casos[] = {{"", "", ""}, {" ", "", ""}, {" x1 ", "X1", "X1"}, {"abcde", "ABCDE", "ABCDE"}};
     TfrmUsu tela;
+    tela.show();
     int n = 0;
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.senha);
         const QString login = QString("TUSEN%1").arg(++n);
         tela.cmdInserirClick();
         Preenche(tela, "SENHAS", login, caso.senha, caso.confirmacao);
+        if (*caso.gravada == '\0') Roteiro().EsperaMensagem(MsgSenhaObrigatoria);
         tela.cmdConfirmarClick();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        if (*caso.gravada == '\0') {
+            EXPECT_TRUE(DadosAbertos(tela));
+            EXPECT_EQ(tela.focusWidget(), tela.edtSenha);
+            tela.cmdCancelarClick();
+        }
         const QString guardada =
             ValorTeste("select USU_SENHA from USUARIO where USU_LOGIN='" + login + "'").toString().trimmed();
         if (*caso.gravada == '\0') {
-            EXPECT_EQ(guardada, "");
+            EXPECT_EQ(ValorTeste("select count(*) from USUARIO where USU_LOGIN='" + login + "'").toInt(), 0);
         } else {
             EXPECT_TRUE(SenhaEmHash(guardada)) << guardada.toStdString();
             EXPECT_TRUE(ConfereSenhaUsuario(caso.gravada, guardada));
@@ -203,7 +215,7 @@ TEST_F(TelaUsuarios, SenhaGravadaAparadaEmMaiusculasEVaziaAceita) {
 TEST_F(TelaUsuarios, TextoComAspasNaoMudaOComandoELoginESenhaRecusamAspas) {
     TfrmUsu tela;
     tela.cmdInserirClick();
-    Preenche(tela, "D'ÁVILA \"X\" ' or 1=1", "TUASPA", "", "");
+    Preenche(tela, "D'ÁVILA \"X\" ' or 1=1", "TUASPA", "S1", "S1");
     tela.cmdConfirmarClick();
     EXPECT_EQ(ValorTeste("select USU_NOME from USUARIO where USU_LOGIN='TUASPA'").toString().trimmed(),
               "DÁVILA X  OR 1=1");
@@ -597,6 +609,111 @@ TEST_F(TelaUsuarios, OUnicoAdministradorAtivoNaoPerdeODireitoNemFicaInativo) {
     tela.cboAtivo->setItemIndex(1);
     tela.cmdConfirmarClick();
     EXPECT_EQ(Coluna(7001, "USU_ATIVO"), "N");
+}
+
+// An active user already stored without a password (from before the rule) is saved only with one; made
+// inactive it may stay without.
+TEST_F(TelaUsuarios, UsuarioAtivoSemSenhaGuardadaSoSalvoComUma) {
+    CriaUsuario({7001, "SEM SENHA", "TUSEMSEN", "", "S"});
+    TfrmUsu tela;
+    tela.show();
+    tela.PosicionaUsuario(7001);
+    tela.cmdAlterarClick();
+    tela.edtNome->setText("SEM SENHA 2");
+    Roteiro().EsperaMensagem(MsgSenhaObrigatoria);
+    tela.cmdConfirmarClick();
+    EXPECT_TRUE(DadosAbertos(tela));
+    EXPECT_EQ(Coluna(7001, "USU_NOME"), "SEM SENHA");
+    tela.edtSenha->setText("nova");
+    tela.edtConfirma->setText("NOVA");
+    tela.cmdConfirmarClick();
+    EXPECT_FALSE(DadosAbertos(tela));
+    EXPECT_TRUE(ConfereSenhaUsuario("NOVA", Coluna(7001, "USU_SENHA")));
+}
+
+// Two workstations create, or rename to, the same login at once: the check before the write passes on
+// both; the database's unique key refuses the later one in words, and nothing of it is written.
+TEST_F(TelaUsuarios, DuasEstacoesGravamOMesmoLogin) {
+    SegundaEstacao outra;
+    const struct {
+        const char* nome;
+        bool inclui;
+    } casos[] = {{"inclusão", true}, {"alteração", false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ExecutaTeste("delete from USUARIO where USU_ID between 7001 and 7009");
+        CriaUsuario({7001, "MARIA", "TUMARIA", "XY", "S"});
+        TfrmUsu tela;
+        if (c.inclui) {
+            tela.cmdInserirClick();
+            Preenche(tela, "JOSE", "TUDISPUT", "S1", "S1");
+        } else {
+            tela.PosicionaUsuario(7001);
+            tela.cmdAlterarClick();
+            tela.edtLogin->setText("tudisput");
+        }
+        outra.AntesDaEscrita([] {
+            Bdfb->ExecSQL(
+                QString("insert into USUARIO(USU_ID,USU_NOME,USU_TIPO,USU_DH_ATUALIZA,USU_LOGIN,"
+                        "USU_SENHA,USU_ATIVO) values(7009,'DA OUTRA',0,'1/1/2024','TUDISPUT','X','S')"));
+        });
+        Roteiro().EsperaMensagem("Esse Login já pertence a outro usuário.");
+        tela.cmdConfirmarClick();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_TRUE(DadosAbertos(tela));
+        EXPECT_EQ(ValorTeste("select list(USU_ID) from USUARIO where USU_LOGIN='TUDISPUT'").toString(),
+                  "7009");
+        EXPECT_EQ(Coluna(7001, "USU_LOGIN"), "TUMARIA");
+        Roteiro().Limpa();
+    }
+    ExecutaTeste("delete from USUARIO where USU_ID between 7001 and 7009");
+}
+
+// Two administrators take each other's right (or make each other inactive) on two workstations: the
+// check before the write passes on both; inside the write the later one finds no administrator left
+// and is refused, so one remains.
+TEST_F(TelaUsuarios, DuasEstacoesTiramOsDoisUltimosAdministradores) {
+    const SoAdministradoresDoTeste soEstes;
+    SegundaEstacao outra;
+    const struct {
+        const char* nome;
+        const char* daOutra;
+        std::function<void(TfrmUsu&)> desta;
+    } casos[] = {
+        {"direito", "update USUARIO set USU_ADM='N' where USU_ID=7002",
+         [](TfrmUsu& t) {
+             t.PosicionaUsuario(7001);
+             t.cmdAcessoClick();
+             t.rclA->item(0)->setCheckState(Qt::Unchecked);
+             t.cmdConfirmarAClick();
+         }},
+        {"inativo", "update USUARIO set USU_ATIVO='N' where USU_ID=7002",
+         [](TfrmUsu& t) {
+             t.PosicionaUsuario(7001);
+             t.cmdAlterarClick();
+             t.cboAtivo->setItemIndex(1);
+             t.cmdConfirmarClick();
+         }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ExecutaTeste("delete from USUARIO where USU_ID between 7001 and 7009");
+        CriaUsuario({7001, "ADM UM", "TUADM1", "XY", "S", 0, {{0, "S"}}});
+        CriaUsuario({7002, "ADM DOIS", "TUADM2", "XY", "S", 0, {{0, "S"}}});
+        TfrmUsu tela;
+        tela.show();
+        outra.AntesDaEscrita([sql = QString(c.daOutra)] { Bdfb->ExecSQL(sql); });
+        Roteiro().EsperaMensagem(MsgUltimoAdministrador);
+        c.desta(tela);
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(ValorTeste("select count(*) from USUARIO where USU_ADM='S' and coalesce(USU_ATIVO,'')<>'N' "
+                             "and USU_ID between 7001 and 7009")
+                      .toInt(),
+                  1);
+        EXPECT_EQ(Coluna(7001, "USU_ADM") + Coluna(7001, "USU_ATIVO"), "SS");
+        Roteiro().Limpa();
+    }
+    ExecutaTeste("delete from USUARIO where USU_ID between 7001 and 7009");
 }
 
 TEST_F(TelaUsuarios, LocalizarPelaBuscaDoSistemaVaiAoLoginEscolhido) {

@@ -11,10 +11,12 @@
 #include "stock/di_texto.h"
 #include "stock/frmdi_bd.h"
 #include "tests/stock/di_teste.h"
+#include "tests/support/fifo_na_pasta.h"
 #include "tests/support/planilha_lida.h"
 #include "tests/support/segunda_estacao.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -134,6 +136,26 @@ TEST_F(ArquivosDI, LinhaMalformadaDaPlanilhaNaoImportaNada) {
     EXPECT_FALSE(DI::ImportaPlanilhaDI(1, arquivo));
     EXPECT_TRUE(Roteiro().Mensagens().value(0).contains("8471.30.12;ARR-1;Arruela"));
     EXPECT_EQ(Codigos(11), "-,-,-");
+    EXPECT_EQ(ValorDI("select count(*) from materiais"), "0");
+}
+
+// A named pipe chosen as the spreadsheet or the extract, no writer ever coming: the spreadsheet is refused
+// in words at once and the extract reads nothing, with its cause; neither waits on the pipe.
+TEST_F(ArquivosDI, PipeEscolhidoComoPlanilhaOuExtratoNaoEsperado) {
+    const QString arquivo = Arquivo("pipe.csv");
+    FifoNaPasta fifo(arquivo);
+    ASSERT_TRUE(fifo.Criado());
+    QElapsedTimer relogio;
+    relogio.start();
+    Roteiro().EsperaMensagem(QStringLiteral("A planilha ") + arquivo +
+                             QStringLiteral(" não pôde ser lida: "));
+    EXPECT_FALSE(DI::ImportaPlanilhaDI(1, arquivo));
+    QString causa;
+    EXPECT_TRUE(DI::LeArquivoWindows1252(arquivo, &causa).isEmpty());
+    EXPECT_FALSE(causa.isEmpty());
+    EXPECT_LT(relogio.elapsed(), 1000);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_FALSE(fifo.Liberou());
     EXPECT_EQ(ValorDI("select count(*) from materiais"), "0");
 }
 

@@ -286,6 +286,16 @@ TEST_F(TelasProcessos, TransferenciaEntreProcessosConfereDestino) {
         Roteiro().EsperaMensagem(r.mensagem);
         EXPECT_FALSE(Processos::TransfereMaterial(m, "CH1", Moeda(5), Moeda(8), regras, senha)) << r.destino;
     }
+    // A number beyond a key's range is refused in words, never wrapped into another process (4294967320
+    // used to land on process 24).
+    for (const double fora : {4294967320.0, 0.0}) {
+        Roteiro().RespondeSN(true, "transferir o material selecionado");
+        Roteiro().Responde(TipoDialogo::PedeValor, Numero(fora), "Digite o Número do Processo de Destino:");
+        Roteiro().EsperaMensagem("Processo Inválido\rO valor aceito vai de 1 a 2.147.483.647.");
+        EXPECT_FALSE(Processos::TransfereMaterial(m, "CH1", Moeda(5), Moeda(8), regras, senha)) << fora;
+        EXPECT_FALSE(Roteiro().Pendentes()) << fora;
+    }
+    EXPECT_EQ(Conta("select count(*) from industrializacao_trans"), 0);
     // A quantity above the row's.
     Roteiro().RespondeSN(true);
     Roteiro().Responde(TipoDialogo::PedeValor, Numero(24));

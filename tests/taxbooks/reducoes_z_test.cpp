@@ -4,8 +4,10 @@
 #include "taxbooks/reducoes_z.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/fifo_na_pasta.h"
 #include "tests/taxbooks/banco_livros.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -447,6 +449,18 @@ TEST_F(ReducoesZ, ArquivoQueNaoEDumpRecusadoComACausa) {
         EXPECT_EQ(ImportaReducoesZ(c.arquivo, memo), 0);
         EXPECT_FALSE(Roteiro().Pendentes());
     }
+    // A named pipe chosen as the dump, no writer ever coming: refused in words at once, never waited on.
+    FifoNaPasta fifo(pasta_.filePath(QStringLiteral("pipe.txt")));
+    ASSERT_TRUE(fifo.Criado());
+    Roteiro().EsperaMensagem(pasta_.filePath(QStringLiteral("pipe.txt")) +
+                             QStringLiteral("\r\rNão foi possível ler o arquivo: "));
+    QElapsedTimer relogio;
+    relogio.start();
+    QStringList memo;
+    EXPECT_EQ(ImportaReducoesZ(pasta_.filePath(QStringLiteral("pipe.txt")), memo), 0);
+    EXPECT_LT(relogio.elapsed(), 1000);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_FALSE(fifo.Liberou());
 }
 
 // Amounts written with a decimal point are read as such by the one reader of imported numbers: 100.50

@@ -261,6 +261,56 @@ TEST_F(RegistrosContribuicoes, RepeteCreditosDoMesAnterior) {
     RepeteCreditosMesAnterior(abril);
 }
 
+// The new row's key is the one drawn for it: another workstation's row of the same month with a greater
+// key (drawn after, committed first) used to be taken for it by a max() read back.
+TEST_F(RegistrosContribuicoes, CreditoNovoGuardaAChaveDaPropriaLinha) {
+    InsereApuracaoEfd(5, 2031);
+    const int apu = Apuracao(5, 2031);
+    ExecutaTeste(QStringLiteral("delete from apuracao_sped_1100 where apu_id=%1").arg(apu));
+    SegundaEstacao outra;
+    outra.Faz([apu] {
+        Bdfb->ExecSQL(
+            QStringLiteral("insert into apuracao_sped_1100(ase_id,apu_id,ase_per_apu_cred,ase_orig_cred,"
+                           "ase_cod_cred) values(2000000000,%1,'04/2031','01','101')")
+                .arg(apu));
+    });
+    const ResultadoCreditoPisCofins r = SalvaCreditoPisCofins(false, apu, 0, Credito("5", "2031"));
+    ASSERT_TRUE(r.gravado);
+    EXPECT_NE(r.ase_id, 2000000000);
+    EXPECT_EQ(
+        ValorTeste(
+            QStringLiteral("select ase_per_apu_cred from apuracao_sped_1100 where ase_id=%1").arg(r.ase_id))
+            .toString()
+            .trimmed(),
+        QStringLiteral("05/2031"));
+    ExecutaTeste(QStringLiteral("delete from apuracao_sped_1100 where apu_id=%1").arg(apu));
+}
+
+// Two workstations copy the previous month at once: both find the month empty before writing; the later
+// one, inside its write, finds the other's copy and copies nothing.
+TEST_F(RegistrosContribuicoes, DuasEstacoesRepetemCreditosDoMesAnterior) {
+    InsereApuracaoEfd(4, 2031);
+    InsereApuracaoEfd(5, 2031);
+    const int abril = Apuracao(4, 2031), maio = Apuracao(5, 2031);
+    for (const char* t : {"apuracao_sped_1100", "apuracao_sped_1500"})
+        ExecutaTeste(QStringLiteral("delete from %1 where apu_id in(%2,%3)")
+                         .arg(QLatin1String(t))
+                         .arg(abril)
+                         .arg(maio));
+    for (const bool cofins : {false, true})
+        APURACAO_SPED_Insert(cofins, abril, QStringLiteral("03/2031"), QStringLiteral("01"), QString(),
+                             QStringLiteral("101"), Moeda(5), Moeda(), Moeda(5), Moeda(), Moeda(), Moeda(),
+                             Moeda(5), Moeda(), Moeda(), Moeda(), Moeda(), Moeda(), Moeda(5));
+    SegundaEstacao outra;
+    outra.AntesDaEscrita([maio] { RepeteCreditosMesAnterior(maio); });
+    Roteiro().EsperaMensagem(QStringLiteral("Créditos fiscais importados com sucesso."));
+    Roteiro().EsperaMensagem(QStringLiteral("Já existem créditos fiscais lançados para o mês selecionado."));
+    RepeteCreditosMesAnterior(maio);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from apuracao_sped_1100 where apu_id=%1").arg(maio)), 1);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from apuracao_sped_1500 where apu_id=%1").arg(maio)), 1);
+}
+
 TEST_F(RegistrosContribuicoes, AluguelValorNovoEApagarAteOBloqueio) {
     InsereParticipante({4731001, QStringLiteral("Locador Um")});
     ExecutaTeste(QStringLiteral("delete from sped_f100 where spe_id between 473100 and 473199"));
