@@ -1,8 +1,11 @@
 // The monthly ICMS/IPI apportionment of a month of 10,000 notes and 50,000 items, rebuilt in place as the
 // apportionment screen rebuilds it, against one plain query reading the same rows and columns.
 #include "bench/gerador.h"
+#include "core/bdfb.h"
 #include "core/dialogos.h"
 #include "core/moeda.h"
+#include "core/periodo_fiscal_banco.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "taxbooks/apuracao.h"
 
@@ -15,6 +18,8 @@ namespace {
 void Apuracao(benchmark::State& estado) {
     auto dialogos = std::make_shared<DialogosAnotados>();
     const auto anterior = InstalaProvedorDialogos(dialogos);
+    // The month is apportioned, so closed: rebuilding it in place is the administrator's reopened run.
+    const PeriodoFiscalLiberado liberado(*Bdfb, InicioMesFiscal().year(), InicioMesFiscal().month());
     for (auto _ : estado)
         if (CalculaApuracao(1, InicioMesFiscal().year(), InicioMesFiscal().month(), Moeda(), Moeda()) != 1)
             estado.SkipWithError("apportionment not generated");

@@ -325,9 +325,6 @@ void GeraMesFiscal(BancoBench& banco, int notas) {
                                      "bairro,fone,fax,email,cod_municipio)values('Contador','12345678909',"
                                      "'BA1','','40000000','Rua C','5','','Centro','7133334444','',"
                                      "'c@c.com','2927408')"));
-    ExecutaDireto(db, QStringLiteral("insert into apuracao(apu_id,apu_mes,apu_ano)values(1,%1,%2)")
-                          .arg(InicioMesFiscal().month())
-                          .arg(InicioMesFiscal().year()));
     UFEmpresa = QStringLiteral("BA");
     CNPJEmpresa = QStringLiteral("12345678000195");
     VolumeNotas volume;
@@ -344,6 +341,10 @@ void GeraMesFiscal(BancoBench& banco, int notas) {
     ExecutaDireto(db, QStringLiteral("update itemns set pis_cst='01',pis_bc=100,pis_aliq=1.65,pis_valor=1.65,"
                                      "cof_cst='01',cof_bc=100,cof_aliq=7.6,cof_valor=7.6"));
     ExecutaDireto(db, QStringLiteral("update notas set not_vpis=1.65*5,not_vcofins=7.6*5"));
+    // Apportioned last: from then on the database keeps the month's notes as they are.
+    ExecutaDireto(db, QStringLiteral("insert into apuracao(apu_id,apu_mes,apu_ano)values(1,%1,%2)")
+                          .arg(InicioMesFiscal().month())
+                          .arg(InicioMesFiscal().year()));
 }
 
 namespace {

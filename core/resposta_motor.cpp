@@ -1,6 +1,8 @@
 #include "core/resposta_motor.h"
 #include "core/resposta_motor_chaves.h"
 
+#include "core/periodo_fiscal_banco.h"
+
 #include "core/bdfb.h"
 #include "core/textos.h"
 #include "core/transacao_banco.h"
@@ -76,6 +78,10 @@ const ChaveConhecida* ChaveDoErro(const QString& texto) {
 // What the engine refused a value for, when a person typed or imported it; empty when it is none of these.
 QString ValorRecusado(const QSqlError& erro) {
     const QString texto = TextoDoMotor(erro);
+    // The database's own guard of a closed month names the month it refused.
+    static const QRegularExpression fechado(QStringLiteral("PERIODO_FISCAL_FECHADO (\\d{2}/\\d{4})"));
+    if (const QRegularExpressionMatch mes = fechado.match(texto); mes.hasMatch())
+        return MensagemPeriodoFiscalFechado(mes.captured(1));
     // The engine's general text for both: the detail after it tells which.
     if (texto.contains(QLatin1String("string right truncation")))
         return QStringLiteral("Texto mais longo do que o campo comporta. Nada foi gravado.");
@@ -119,6 +125,10 @@ QString MensagemDetalhada(const QSqlError& erro, const QString& comando) {
 }
 
 } // namespace
+
+QString MensagemPeriodoFiscalFechado(const QString& mesAno) {
+    return QStringLiteral("O período fiscal de %1 está fechado. Nada foi gravado.").arg(mesAno);
+}
 
 bool ChaveRepetida(const QSqlError& erro) {
     return erro.nativeErrorCode() == QLatin1String("-803") ||

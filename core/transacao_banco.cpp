@@ -5,6 +5,7 @@
 #include "core/bdfb_interno.h"
 #include "core/dialogos.h"
 #include "core/leituracolunas.h"
+#include "core/periodo_fiscal_banco.h"
 #include "core/retrato_catalogo.h"
 #include "core/transacao_firebird.h"
 #include "core/varglobal.h"
@@ -28,6 +29,12 @@ std::map<const TBdfb*, TransacaoBanco*>& Abertas() {
 std::map<const TBdfb*, LeiturasJuntas*>& BlocosDeLeitura() {
     static std::map<const TBdfb*, LeiturasJuntas*> blocos;
     return blocos;
+}
+
+// The month (year * 12 + month) each gateway's transactions name as reopened; 0 for none.
+std::map<const TBdfb*, int>& Liberados() {
+    static std::map<const TBdfb*, int> liberados;
+    return liberados;
 }
 
 std::function<void()>& Proxima() {
@@ -55,6 +62,7 @@ TransacaoBanco::TransacaoBanco(TBdfb& banco) : banco_(banco) {
     }
     iniciada_ = true;
     Abertas()[&banco_] = this;
+    PeriodoFiscalLiberado::AoIniciar(banco_);
 }
 
 TransacaoBanco::~TransacaoBanco() {
@@ -81,6 +89,7 @@ void TransacaoBanco::Condena() {
     // transaction, undone at the end as well.
     banco_.FDCon.rollback();
     externa.semTransacao_ = !banco_.FDCon.transaction();
+    if (!externa.semTransacao_) PeriodoFiscalLiberado::AoIniciar(banco_);
 }
 
 bool TransacaoBanco::Condenada() const {
@@ -175,6 +184,7 @@ int TransacaoBanco::Trava(const QString& comando) {
             Externa().semTransacao_ = true;
             Falha(MensagemErroSQL(banco_.FDCon.lastError(), QStringLiteral("set transaction")));
         }
+        PeriodoFiscalLiberado::AoIniciar(banco_);
         Externa().escreveu_ = false;
     }
 }
@@ -216,6 +226,45 @@ void TransacaoBanco::Confirma() {
     }
     for (const auto& acao : std::exchange(apos_, {}))
         acao();
+}
+
+namespace {
+
+// The transaction open on `banco` names `periodo` as reopened, or none with 0.
+void NomeiaPeriodo(TBdfb& banco, int periodo) {
+    QSqlQuery consulta(banco.FDCon);
+    const QString valor = periodo == 0 ? QStringLiteral("null") : u'\'' + QString::number(periodo) + u'\'';
+    // The engine evaluates a select's columns as the row is fetched.
+    if (consulta.exec(QStringLiteral("select rdb$set_context('USER_TRANSACTION','PERIODO_FISCAL_LIBERADO',") +
+                      valor + QStringLiteral(")from rdb$database")))
+        consulta.next();
+}
+
+} // namespace
+
+PeriodoFiscalLiberado::PeriodoFiscalLiberado(TBdfb& banco, int ano, int mes)
+    : banco_(banco), anterior_(Liberados()[&banco]) {
+    Liberados()[&banco_] = ano * 12 + mes;
+    if (TransacaoBanco::Aberta(banco_)) NomeiaPeriodo(banco_, ano * 12 + mes);
+}
+
+PeriodoFiscalLiberado::~PeriodoFiscalLiberado() {
+    if (anterior_ == 0)
+        Liberados().erase(&banco_);
+    else
+        Liberados()[&banco_] = anterior_;
+    // A transaction still open keeps no reopening beyond the authorized operation.
+    if (TransacaoBanco::Aberta(banco_)) NomeiaPeriodo(banco_, anterior_);
+}
+
+bool PeriodoFiscalLiberado::Liberado(const TBdfb& banco, int ano, int mes) {
+    const auto it = Liberados().find(&banco);
+    return it != Liberados().end() && it->second == ano * 12 + mes;
+}
+
+void PeriodoFiscalLiberado::AoIniciar(TBdfb& banco) {
+    const auto it = Liberados().find(&banco);
+    if (it != Liberados().end() && it->second != 0) NomeiaPeriodo(banco, it->second);
 }
 
 LeiturasJuntas::LeiturasJuntas() : LeiturasJuntas(*Bdfb) {}

@@ -119,7 +119,14 @@ void TfrmNotaS::CancelarNotaFiscal(int not_id) {
         MostraMensagem(QStringLiteral("Este é um orçamento que pode ser apagado."));
         return;
     }
-    if (!PeriodoFiscalAbertoOuAutorizado(n.dh)) return;
+    // A closed month passed with the operator's code stays open for this cancellation only.
+    AutorizacaoPeriodoFiscal autorizacao;
+    if (!autorizacao.Pede(n.dh,
+                          QStringLiteral("Cancelamento da nota número %1 (id %2) autorizado pelo código "
+                                         "do operador")
+                              .arg(n.numero.trimmed())
+                              .arg(not_id)))
+        return;
     int codigo = 0;
     if (!n.statusTexto.isEmpty()) {
         QString motivo;

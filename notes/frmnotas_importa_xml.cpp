@@ -91,6 +91,8 @@ int TfrmNotaS::ImportaXMLNFe(int operacao, const QString& arquivoDado, int not_i
         });
     const std::unique_ptr<void, std::function<void(void*)>> restaura(
         this, [anterior](void*) { InstalaPedidoCompraGrupo(anterior); });
+    // A closed month passed with the operator's code stays open for this import only.
+    AutorizacaoPeriodoFiscal autorizacao;
     QString arquivo = arquivoDado;
     QString xml;
     if (!xmlDado.join(QString()).trimmed().isEmpty()) {
@@ -259,7 +261,11 @@ int TfrmNotaS::ImportaXMLNFe(int operacao, const QString& arquivoDado, int not_i
                 limpa();
                 return -1;
             }
-            if (!PeriodoFiscalAbertoOuAutorizado(TextoParaDataHora(n.protocoloDh))) {
+            if (!autorizacao.Pede(
+                    TextoParaDataHora(n.protocoloDh),
+                    QStringLiteral("Importação do XML próprio da nota número %1 autorizada pelo "
+                                   "código do operador")
+                        .arg(n.numero))) {
                 limpa();
                 return -1;
             }

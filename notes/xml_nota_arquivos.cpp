@@ -22,6 +22,7 @@
 #include "notes/numeros_nota.h"
 #include "notes/xml_secundario.h"
 #include "platform/caminhos.h"
+#include "taxrules/bloqueio_fiscal.h"
 
 #include <QFile>
 #include <QMap>
@@ -75,15 +76,16 @@ struct DadosNota {
     int ct = 0;
     Moeda total;
     qint64 numero = 0;
+    QDateTime dh;
 };
 
 DadosNota LeNota(int id) {
     DadosNota d;
-    TNQuery q(
-        QStringLiteral("select n.not_lan_emi,n.not_situacao,n.not_xml_importado,n.not_chave_nfe,"
-                       "n.not_sem_item,d.dest_cnpj_cpf,n.not_status_xml,n.not_ct,n.not_vtotal,n.not_num "
-                       "from notas n left join notas_dest d on d.not_id=n.not_id where n.not_id=") +
-        QString::number(id));
+    TNQuery q(QStringLiteral(
+                  "select n.not_lan_emi,n.not_situacao,n.not_xml_importado,n.not_chave_nfe,"
+                  "n.not_sem_item,d.dest_cnpj_cpf,n.not_status_xml,n.not_ct,n.not_vtotal,n.not_num,n.not_dh "
+                  "from notas n left join notas_dest d on d.not_id=n.not_id where n.not_id=") +
+              QString::number(id));
     if (q.Eof()) return d;
     d.existe = true;
     d.lanEmi = q.Fields(0).AsString().trimmed();
@@ -96,6 +98,7 @@ DadosNota LeNota(int id) {
     d.ct = q.Fields(7).AsInteger();
     d.total = q.Fields(8).AsMoeda();
     d.numero = q.Fields(9).AsLargeInt();
+    d.dh = q.Fields(10).AsDateTime();
     return d;
 }
 
@@ -492,6 +495,8 @@ bool AlterarNmerodeNota1Click(int not_id) {
             QStringLiteral("Esta é uma nota confirmada. Só o administrador pode mudar seu número."));
         return false;
     }
+    // A confirmed note's number went into the month's return: told before the question.
+    if (confirmada && !PeriodoFiscalAberto(d.dh)) return false;
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja alterar o número da nota selecionada?"), FocoNao))
         return false;
     Moeda numero;

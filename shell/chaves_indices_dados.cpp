@@ -70,6 +70,7 @@ extern const SequenciaDefinida SequenciasDefinidas[] = {
     {"ORDCOMPRA_ITEM", "OCI_ID"},
     {"ORDCOMPRA_REC", "OCR_ID"},
     {"PARCELANOTA", "PN_ID"},
+    {"PERIODO_FISCAL_REABERTURA", "PFR_ID"},
     {"RECLASS_MAT", "RM_ID"},
     {"REMESSA_SUBS", "RS_ID"},
     {"REMESSA_SUBS_DEV", "RSD_ID"},

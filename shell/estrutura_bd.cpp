@@ -9,6 +9,7 @@
 #include "shell/chaves_indices.h"
 #include "shell/dominio_moeda.h"
 #include "shell/estrutura_tabelas.h"
+#include "shell/periodo_fiscal_gatilhos.h"
 
 #include <QSqlDatabase>
 
@@ -56,7 +57,7 @@ void TabelasAMais(QStringList tabelas) {
 } // namespace
 
 int QuantidadeTabelas() {
-    return 128;
+    return 129;
 }
 
 void DefineEstruturaTabelas(int capacidade, int& i) {
@@ -81,6 +82,7 @@ void EstruturaBD(int quantidade, const std::function<void(int capacidade, int& i
     if (bd.LogSQL) AnexaLogSQL(QStringLiteral("Inicio EstruturaBD"));
 
     const DefinicoesDaExecucao definicoes;
+    const ManutencaoEstrutura manutencao;
     EstruturaTabelas.assign(quantidade, {});
     int i = -1;
     define(quantidade, i);
@@ -119,6 +121,8 @@ void EstruturaBD(int quantidade, const std::function<void(int capacidade, int& i
     EstruturaTabelas.clear();
 
     CriaChavesIndices();
+    // After the keys: the triggers read APURACAO by its month.
+    CriaGatilhosFiscais();
     // Passwords of an older version, kept as typed, become hashes now that the column holds one.
     ConverteSenhasUsuarios();
     if (bd.LogSQL) AnexaLogSQL(QStringLiteral("Fim EstruturaBD"));

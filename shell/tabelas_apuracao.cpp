@@ -238,6 +238,14 @@ constexpr ColunaDefinida ITEM_ECF[] = {
     {"ICF_VALOR_SI", "DOUBLE PRECISION"},
 };
 
+// Each authorized reopening of a closed fiscal month: who, when, from which workstation, which month, why.
+constexpr ColunaDefinida PERIODO_FISCAL_REABERTURA[] = {
+    {"PFR_ID", "INTEGER"},           {"PFR_ANO", "INTEGER", NaoNulo},
+    {"PFR_MES", "INTEGER", NaoNulo}, {"PFR_DH", "TIMESTAMP", NaoNulo},
+    {"USU_ID", "INTEGER"},           {"PFR_USUARIO", "VARCHAR(60)"},
+    {"PFR_MAQUINA", "VARCHAR(15)"},  {"PFR_MOTIVO", "VARCHAR(200)", NaoNulo},
+};
+
 constexpr ColunaDefinida SPED_0140[] = {
     {"SPE_ID", "INTEGER"},   {"COD_EST", "VARCHAR(60)"}, {"NOME", "VARCHAR(100)"},
     {"CNPJ", "VARCHAR(14)"}, {"UF", "CHAR(2)"},          {"IE", "VARCHAR(14)"},
@@ -360,6 +368,7 @@ extern const TabelaDefinida TabelasApuracao[] = {
     {"ECF_RED_Z", "ERZ_ID", ECF_RED_Z},
     {"ECF_RED_Z_TP", "ZTP_ID", ECF_RED_Z_TP},
     {"ITEM_ECF", "ICF_ID", ITEM_ECF},
+    {"PERIODO_FISCAL_REABERTURA", "PFR_ID", PERIODO_FISCAL_REABERTURA},
     {"SPED_0140", "SPE_ID", SPED_0140},
     {"SPED_0200_SERV", "COD_ITEM", SPED_0200_SERV},
     {"SPED_0450", "COD_INF", SPED_0450},

@@ -5,6 +5,7 @@
 #include "core/dialogos.h"
 #include "core/errobanco.h"
 #include "core/numerosdatas.h"
+#include "core/periodo_fiscal_banco.h"
 #include "core/registros_apuracao.h"
 #include "core/relatorioweb.h"
 #include "core/textosql.h"
@@ -12,6 +13,7 @@
 #include "core/varglobal.h"
 #include "notes/dialogos_nota_apoio.h"
 #include "notes/nota_vs_itens.h"
+#include "taxrules/bloqueio_fiscal.h"
 
 #include <QMap>
 
@@ -131,6 +133,10 @@ bool RateiaFreteSeguro(const Geracao& g) {
                             mes +
                             QStringLiteral(") n ON i.not_id=n.not_id WHEN MATCHED AND (i.itn_fret_seg<>0 or "
                                            "i.itn_fret_seg is null) THEN UPDATE SET i.itn_fret_seg=0");
+        // The shares of a closed month's notes went into its return: recalculating never rewrites them.
+        if (!comandos.isEmpty() && PeriodoFiscalFechado(QDateTime(g.inicio, QTime())) &&
+            !PeriodoFiscalLiberado::Liberado(*Bdfb, g.inicio.year(), g.inicio.month()))
+            t.Recusa(MensagemPeriodoFiscalFechado(MesAnoFiscal(g.inicio)));
         if (!comandos.isEmpty()) t.Executa(comandos);
     });
 }
@@ -639,8 +645,23 @@ bool RecalculaIcmsCupom(int cf_id) {
     });
 }
 
-bool ApagaUltimaApuracao(int apu_id, const RegistroLido& lido) {
+bool ApagaUltimaApuracao(int apu_id, const RegistroLido& lido, const QString& motivo) {
+    int ano = 0, mes = 0;
+    {
+        TNQuery q(QStringLiteral("select apu_ano,apu_mes from apuracao where apu_id=") +
+                  QString::number(apu_id));
+        if (q.Eof()) {
+            MostraMensagem(MsgRegistroApagadoOutraEstacao);
+            return false;
+        }
+        ano = q.Fields(0).AsInteger();
+        mes = q.Fields(1).AsInteger();
+    }
+    // Deleting the latest month reopens it: the database lets this transaction alone do it, and the
+    // reopening is recorded with it.
+    const PeriodoFiscalLiberado liberado(*Bdfb, ano, mes);
     return EmTransacao([&](TransacaoBanco& t) {
+        RegistraReabertura(t, ano, mes, motivo);
         // A later month generated meanwhile would be left without the balance it was carried from.
         if (Bdfb->SelectUmValor(
                     QStringLiteral("select count(*) from apuracao a join apuracao b on "
@@ -663,6 +684,14 @@ int CalculaApuracao(int apu_id, int ano, int mes, Moeda saldoIcmsAnterior, Moeda
     g.inicio = QDate(ano, mes, 1);
     g.fim = UltimoDiaMes(g.inicio);
     if (!MesApuravel(ano, mes)) return 0;
+    // A month followed by a later one is final: its figures went into the returns filed since.
+    if (apu_id != 0 && !PeriodoFiscalLiberado::Liberado(*Bdfb, ano, mes) &&
+        Bdfb->SelectUmValor(QStringLiteral("select count(*) from apuracao where apu_ano*12+apu_mes>") +
+                            QString::number(ano * 12 + mes))
+                .toInt() > 0) {
+        MostraMensagem(MensagemPeriodoFiscalFechado(MesAnoFiscal(g.inicio)));
+        return 0;
+    }
     // A failed statement was shown by the gateway and ends the generation.
     if (!RateiaFreteSeguro(g)) return 0;
     Notas(g);

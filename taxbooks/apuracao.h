@@ -20,8 +20,9 @@ bool MesApuravel(int ano, int mes);
 
 // "Apagar": the apportionment apu_id as `lido` holds it (read before the question), while it is still the
 // latest month. One changed or deleted on another workstation meanwhile, or followed there by a newer
-// month, is told and kept. True when deleted.
-bool ApagaUltimaApuracao(int apu_id, const RegistroLido& lido);
+// month, is told and kept. Deleting it reopens its month: recorded with `motivo`, in the same
+// transaction. True when deleted.
+bool ApagaUltimaApuracao(int apu_id, const RegistroLido& lido, const QString& motivo);
 
 // Recomputes the ICMS of one fiscal-printer coupon from its items' tax codes (1800 is 18%); a cancelled
 // coupon ("S") gets zeros. The coupon is held while its items are read, and it and its items change

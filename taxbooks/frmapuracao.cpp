@@ -146,6 +146,7 @@ TfrmApuracao::TfrmApuracao(QWidget* pai) : QDialog(pai) {
     cmdCred = BotaoSemFigura(this, "cmdCred", QStringLiteral("Créditos Fiscais"));
     cmdRf = BotaoSemFigura(this, "cmdRf", QStringLiteral("Receitas Financeiras"));
     cmdAA = BotaoSemFigura(this, "cmdAA", QStringLiteral("Apagar Apuração"));
+    cmdReab = BotaoSemFigura(this, "cmdReab", QStringLiteral("Reaberturas"));
     Button4 = BotaoSemFigura(this, "Button4", QStringLiteral("Fechar"));
 
     menuCred = new QMenu(this);
@@ -173,7 +174,7 @@ TfrmApuracao::TfrmApuracao(QWidget* pai) : QDialog(pai) {
     corpo->addWidget(ZorbDBGrid1);
     corpo->addWidget(pc, 1);
     auto* botoes = new QHBoxLayout;
-    for (QPushButton* b : {cmdGA, cmdRM, cmdCred, cmdRf, cmdAA})
+    for (QPushButton* b : {cmdGA, cmdRM, cmdCred, cmdRf, cmdAA, cmdReab})
         botoes->addWidget(b);
     botoes->addStretch();
     botoes->addWidget(Button4);
@@ -191,6 +192,7 @@ TfrmApuracao::TfrmApuracao(QWidget* pai) : QDialog(pai) {
     connect(cmdCred, &QPushButton::clicked, this, [this] { Protegido(&TfrmApuracao::cmdCredClick); });
     connect(cmdRf, &QPushButton::clicked, this, [this] { Protegido(&TfrmApuracao::cmdRfClick); });
     connect(cmdAA, &QPushButton::clicked, this, [this] { Protegido(&TfrmApuracao::cmdAAClick); });
+    connect(cmdReab, &QPushButton::clicked, this, [this] { Protegido(&TfrmApuracao::cmdReabClick); });
     connect(Button4, &QPushButton::clicked, this, [this] { Protegido(&TfrmApuracao::Button4Click); });
     connect(Button1, &QPushButton::clicked, this, [this] { Protegido(&TfrmApuracao::Button1Click); });
     connect(Button2, &QPushButton::clicked, this, [this] { Protegido(&TfrmApuracao::Button2Click); });

@@ -39,6 +39,8 @@ public:
     void cmdGAClick();
     void cmdRMClick();
     void cmdAAClick();
+    // "Reaberturas": every recorded reopening of a closed month, who, when and why.
+    void cmdReabClick();
     void cmdCredClick();
     void cmdRfClick();
     void Button4Click();
@@ -75,7 +77,7 @@ public:
     QLineEdit *labSai_VC, *labSai_BC_ICMS, *labSai_V_ICMS, *labSai_BC_IPI, *labSai_V_IPI;
     QListWidget* lbx;
     QListWidget* lbxI;
-    QPushButton *cmdGA, *cmdRM, *cmdCred, *cmdRf, *cmdAA, *Button4;
+    QPushButton *cmdGA, *cmdRM, *cmdCred, *cmdRf, *cmdAA, *cmdReab, *Button4;
     QPushButton *Button1, *Button2, *Button5, *Button6;
     QMenu* menuCred;
     QMenu* menuRF;

@@ -5,10 +5,12 @@
 #include "core/dialogos.h"
 #include "core/numerosdatas.h"
 #include "core/registros_apuracao.h"
+#include "core/relatorioweb.h"
 #include "core/varglobal.h"
 #include "taxbooks/apuracao.h"
 #include "taxbooks/apuracao_saldos.h"
 #include "taxbooks/frmapuracao.h"
+#include "taxrules/bloqueio_fiscal.h"
 
 namespace {
 
@@ -157,8 +159,31 @@ void TfrmApuracao::cmdAAClick() {
     const int id = ApuracaoAtual();
     const RegistroLido lido(QStringLiteral("apuracao"), QStringLiteral("apu_id"), QString::number(id));
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar a ultima apuração?"), FocoNao)) return;
-    ApagaUltimaApuracao(id, lido);
+    const QString mes = ZerosEsquerda(MesAtual(), 2) + u'/' + QString::number(AnoAtual());
+    // Deleting it reopens the month for every fiscal write: the reason is recorded with who and when.
+    QString motivo;
+    if (!PedeTexto(QStringLiteral("Motivo da reabertura do período fiscal de ") + mes + u':', motivo)) return;
+    motivo = motivo.trimmed();
+    if (motivo.isEmpty()) {
+        MostraMensagem(QStringLiteral("Informe o motivo da reabertura. Nada foi apagado."));
+        return;
+    }
+    if (ApagaUltimaApuracao(id, lido, motivo))
+        MostraMensagem(QStringLiteral("Período fiscal de ") + mes +
+                       QStringLiteral(" reaberto. A reabertura foi "
+                                      "registrada:\r\r") +
+                       ReaberturasPeriodoFiscal().value(0));
     AtualizaApuracoes();
+}
+
+void TfrmApuracao::cmdReabClick() {
+    const QStringList reaberturas = ReaberturasPeriodoFiscal();
+    if (reaberturas.isEmpty()) {
+        MostraMensagem(QStringLiteral("Nenhum período fiscal fechado foi reaberto."));
+        return;
+    }
+    TdmoB::TelaRelatorioWeb(
+        QStringList{QStringLiteral("Reaberturas de períodos fiscais fechados"), QString()} + reaberturas);
 }
 
 void TfrmApuracao::Button1Click() {

@@ -1,9 +1,15 @@
 #include "taxrules/bloqueio_fiscal.h"
 
 #include "core/aborta.h"
+#include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/periodo_fiscal_banco.h"
+#include "core/relogio_empresa.h"
 #include "core/servicossistema.h"
+#include "core/textosql.h"
+#include "core/transacao_banco.h"
+#include "core/varglobal.h"
 
 #include <QDate>
 #include <QTime>
@@ -13,7 +19,10 @@ namespace TdmoB {
 QDateTime DataBloqueioFiscal() {
     QDate inicio(2000, 1, 1);
     {
-        TNQuery q(QStringLiteral("select first 1 apu_mes,apu_ano from apuracao order by apu_id desc"));
+        // The latest month by the calendar: an earlier month created later (a gap filled, a month
+        // recalculated) leaves every later closed month closed.
+        TNQuery q(QStringLiteral(
+            "select first 1 apu_mes,apu_ano from apuracao order by apu_ano desc,apu_mes desc"));
         if (!q.Eof()) {
             const int mes = q.Fields(0).AsInteger();
             const int ano = q.Fields(1).AsInteger();
@@ -46,4 +55,44 @@ bool PeriodoFiscalAbertoOuAutorizado(const QDateTime& data) {
     if (!PeriodoFiscalFechado(data)) return true;
     MostraMensagem(MsgPeriodoFiscalFechado);
     return PedeAutorizacaoOperador();
+}
+
+QString MesAnoFiscal(const QDate& data) {
+    return data.toString(QStringLiteral("MM/yyyy"));
+}
+
+void RegistraReabertura(TransacaoBanco& t, int ano, int mes, const QString& motivo) {
+    t.Executa(QStringLiteral("insert into periodo_fiscal_reabertura(pfr_id,pfr_ano,pfr_mes,pfr_dh,usu_id,"
+                             "pfr_usuario,pfr_maquina,pfr_motivo)values(") +
+              SQLProximoId(QStringLiteral("PERIODO_FISCAL_REABERTURA"), QStringLiteral("PFR_ID")) + u',' +
+              QString::number(ano) + u',' + QString::number(mes) + u',' + DataHoraSQL(AgoraEmpresa()) + u',' +
+              QString::number(IdUsuario) + u',' + TextoSQL(UsuarioAtual.left(60)) + u',' +
+              TextoSQL(NomeComputador().left(15)) + u',' + TextoSQL(motivo.left(200)) + u')');
+}
+
+QStringList ReaberturasPeriodoFiscal() {
+    QStringList linhas;
+    TNQuery q(QStringLiteral("select pfr_mes,pfr_ano,pfr_dh,pfr_usuario,pfr_maquina,pfr_motivo from "
+                             "periodo_fiscal_reabertura order by pfr_id desc"));
+    for (; !q.Eof(); q.Next())
+        linhas << MesAnoFiscal(QDate(q.Fields(1).AsInteger(), q.Fields(0).AsInteger(), 1)) +
+                      QStringLiteral(" reaberto em ") +
+                      q.Fields(2).AsDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm")) +
+                      QStringLiteral(" por ") + q.Fields(3).AsString().trimmed() + QStringLiteral(" (") +
+                      q.Fields(4).AsString().trimmed() + QStringLiteral("): ") +
+                      q.Fields(5).AsString().trimmed();
+    return linhas;
+}
+
+AutorizacaoPeriodoFiscal::AutorizacaoPeriodoFiscal() = default;
+AutorizacaoPeriodoFiscal::~AutorizacaoPeriodoFiscal() = default;
+
+bool AutorizacaoPeriodoFiscal::Pede(const QDateTime& data, const QString& motivo) {
+    if (!PeriodoFiscalAbertoOuAutorizado(data)) return false;
+    if (!PeriodoFiscalFechado(data)) return true;
+    const QDate mes = data.date();
+    if (!EmTransacao([&](TransacaoBanco& t) { RegistraReabertura(t, mes.year(), mes.month(), motivo); }))
+        return false;
+    liberado_ = std::make_unique<PeriodoFiscalLiberado>(*Bdfb, mes.year(), mes.month());
+    return true;
 }

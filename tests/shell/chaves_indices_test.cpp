@@ -2,9 +2,11 @@
 #include "core/bdfb.h"
 #include "shell/chaves_indices.h"
 #include "shell/estrutura_bd.h"
+#include "shell/periodo_fiscal_gatilhos.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <vector>
@@ -299,4 +301,28 @@ TEST(ChavesUnicas, BancoComRepetidosAbreDizQuaisECriaDepois) {
              "delete from MATERIAIS where MAT_PK=9201"});
     for (std::size_t i = 0; i < std::size(geradores); ++i)
         bd.SetGenerator(geradores[i], antes[i]);
+}
+
+// An existing database without the guard of closed months, or with an outdated one, gets it from the
+// upkeep like every other object: afterwards plain SQL into a closed month is refused.
+TEST(GatilhosFiscais, ManutencaoCriaEAtualizaNoBancoExistente) {
+    BancoComEstrutura();
+    Executa({"delete from ctc where ctc_id=9301", "delete from apuracao where apu_id=9301",
+             "delete from cliente where p_id=9301", "insert into cliente(p_id,p_nome) values(9301,'UM')",
+             "insert into ctc(ctc_id,p_id,ctc_data,ctc_vt) values(9301,9301,'2011-03-10',1)",
+             "insert into apuracao(apu_id,apu_mes,apu_ano) values(9301,3,2011)", "drop trigger PF_CTC",
+             // an older guard of the notes that kept nothing
+             "create or alter trigger PF_NOTAS for NOTAS active before update position 32000 as begin end"});
+    EXPECT_TRUE(Aceita("update ctc set ctc_vt=2 where ctc_id=9301"));
+    EstruturaBD();
+    EXPECT_EQ(Conta("select count(*) from rdb$triggers where rdb$trigger_name starting with 'PF_'"),
+              int(QuantidadeGatilhosFiscais));
+    EXPECT_EQ(Conta("select rdb$trigger_type from rdb$triggers where rdb$trigger_name='PF_NOTAS'"),
+              Conta("select rdb$trigger_type from rdb$triggers where rdb$trigger_name='PF_CTC'"));
+    QSqlQuery q(BancoTeste().FDCon);
+    EXPECT_FALSE(q.exec("update ctc set ctc_vt=3 where ctc_id=9301"));
+    EXPECT_TRUE(q.lastError().text().contains("PERIODO_FISCAL_FECHADO 03/2011"))
+        << q.lastError().text().toStdString();
+    Executa({"delete from ctc where ctc_id=9301", "delete from apuracao where apu_id=9301",
+             "delete from cliente where p_id=9301"});
 }

@@ -133,7 +133,8 @@ TEST_F(BaseCriada, TemOCatalogoCompletoEDizOQueFez) {
     for (const TabelaDefinida& t : TodasTabelasDefinidas())
         tabelas << t.tabela;
     tabelas.sort();
-    EXPECT_EQ(tabelas.size(), 128);
+    // 128 tables and the record of the closed fiscal months reopened.
+    EXPECT_EQ(tabelas.size(), 129);
     EXPECT_EQ(Linhas(conexao, TabelasDoUsuario), tabelas);
 
     QStringList sequencias;
@@ -143,7 +144,8 @@ TEST_F(BaseCriada, TemOCatalogoCompletoEDizOQueFez) {
         sequencias << NomeGeradorChave(QLatin1String(SequenciasDefinidas[i].tabela),
                                        QLatin1String(SequenciasDefinidas[i].campo));
     sequencias.sort();
-    EXPECT_EQ(sequencias.size(), 82);
+    // 82 and the key of the record of reopened closed months
+    EXPECT_EQ(sequencias.size(), 83);
     EXPECT_EQ(Linhas(conexao, "select rdb$generator_name from rdb$generators where rdb$system_flag=0"),
               sequencias);
     for (const QString& s : sequencias)

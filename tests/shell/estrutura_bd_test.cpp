@@ -108,20 +108,21 @@ std::vector<std::string> NomesDasTabelas() {
 
 } // namespace
 
-TEST(DefinicoesDasTabelas, CentoEVinteOitoEmOrdemAlfabeticaSemRepeticao) {
+// The 128 tables of old and PERIODO_FISCAL_REABERTURA, the record of the reopened closed months.
+TEST(DefinicoesDasTabelas, CentoEVinteNoveEmOrdemAlfabeticaSemRepeticao) {
     const std::vector<TabelaDefinida> definidas = TodasTabelasDefinidas();
-    EXPECT_EQ(QuantidadeTabelas(), 128);
-    ASSERT_EQ(definidas.size(), 128u);
+    EXPECT_EQ(QuantidadeTabelas(), 129);
+    ASSERT_EQ(definidas.size(), 129u);
     EXPECT_EQ(QuantidadeTabelasNotas + QuantidadeTabelasCadastros + QuantidadeTabelasEstoque +
                   QuantidadeTabelasProducao,
               84u);
     for (std::size_t k = 1; k < definidas.size(); ++k)
         EXPECT_LT(std::strcmp(definidas[k - 1].tabela, definidas[k].tabela), 0) << definidas[k].tabela;
 
-    EstruturaTabelas.assign(128, {});
+    EstruturaTabelas.assign(129, {});
     int i = -1;
-    DefineEstruturaTabelas(128, i);
-    EXPECT_EQ(i, 127);
+    DefineEstruturaTabelas(129, i);
+    EXPECT_EQ(i, 128);
     for (std::size_t k = 0; k < definidas.size(); ++k)
         EXPECT_EQ(EstruturaTabelas[k].TABELA, Q(definidas[k].tabela));
     EstruturaTabelas.clear();

@@ -4,6 +4,7 @@
 #include "core/conexao.h"
 #include "core/criabanco.h"
 #include "core/leitura_preparada.h"
+#include "core/transacao_banco.h"
 #include "core/transacao_firebird.h"
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
@@ -142,10 +143,25 @@ SegundaConexaoRecusada::~SegundaConexaoRecusada() {
 void ExecutaTeste(const QString& comando) {
     // as the program's own structure changes do
     if (MudaEstrutura(comando)) SoltaLeiturasPreparadas(BancoTeste().FDCon);
-    QSqlQuery consulta(BancoTeste().FDCon);
-    if (!consulta.exec(comando))
+    QSqlDatabase& con = BancoTeste().FDCon;
+    // A fixture lays out past months as it needs them: the guard of closed fiscal months is for the
+    // program's writers and for plain SQL of other connections, which the tests try on their own.
+    const bool propria =
+        !MudaEstrutura(comando) && !TransacaoBanco::Aberta(BancoTeste()) && con.transaction();
+    QSqlQuery consulta(con);
+    // Fetched: the engine evaluates a select's columns as the row is read.
+    if (propria &&
+        consulta.exec(QStringLiteral(
+            "select rdb$set_context('USER_TRANSACTION','PERIODO_FISCAL_LIBERADO','TODOS')from rdb$database")))
+        consulta.next();
+    const bool feito = consulta.exec(comando);
+    if (!feito)
         ADD_FAILURE() << "Comando de teste falhou: " << comando.toStdString() << "\n"
                       << consulta.lastError().text().toStdString();
+    if (!propria) return;
+    if (feito && con.commit()) return;
+    if (feito) ADD_FAILURE() << "Comando de teste não confirmado: " << comando.toStdString();
+    con.rollback();
 }
 
 QVariant ValorTeste(const QString& comando) {

@@ -175,7 +175,9 @@ TEST_F(TelaApuracao, RecalcularPrimeiroMesPedeOsSaldos) {
     EXPECT_EQ(ColunaApuracao(9231, QStringLiteral("E520_VL_SC_IPI")), M(6));
 }
 
-TEST_F(TelaApuracao, MesNovoAnteriorMoveOBloqueioFiscal) {
+// A missing earlier month created later keeps every later closed month closed: the lock goes by the
+// calendar, no longer by the newest key (which reopened December here, unnoticed).
+TEST_F(TelaApuracao, MesNovoAnteriorNaoMoveOBloqueioFiscal) {
     InsereApuracaoTeste({9241, 12, 2014});
     EXPECT_EQ(TdmoB::DataBloqueioFiscal().date(), QDate(2014, 12, 31));
     TfrmApuracao f;
@@ -187,7 +189,7 @@ TEST_F(TelaApuracao, MesNovoAnteriorMoveOBloqueioFiscal) {
     f.cmdRMClick();
     const int junho = IdDoMes(6, 2014);
     EXPECT_GT(junho, 9241);
-    EXPECT_EQ(TdmoB::DataBloqueioFiscal().date(), QDate(2014, 6, 30));
+    EXPECT_EQ(TdmoB::DataBloqueioFiscal().date(), QDate(2014, 12, 31));
 }
 
 TEST_F(TelaApuracao, PromptInvalidoOuAbandonadoDevolveOsBotoes) {
@@ -243,10 +245,21 @@ TEST_F(TelaApuracao, ApagarApagaSempreOUltimoMesDoCalendario) {
     EXPECT_EQ(Apuracoes(), 2);
     EXPECT_EQ(BotaoEmFoco(Roteiro().Mostrados().back()), "Não");
     f.SelecionaApuracao(9262);
+    // Deleting the latest month reopens it: the reason is asked, recorded and shown.
+    const int reaberturas = ContaTeste(QStringLiteral("select count(*) from periodo_fiscal_reabertura"));
     Roteiro().RespondeSN(true);
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("NOTA ESQUECIDA"),
+                            QStringLiteral("Motivo da reabertura do período fiscal de 12/2014:"));
+    Roteiro().EsperaMensagem(QStringLiteral("12/2014 reaberto em "));
     f.cmdAAClick();
     EXPECT_EQ(IdDoMes(12, 2014), 0);
     EXPECT_EQ(f.ApuracaoAtual(), 9262);
+    EXPECT_EQ(ContaTeste(QStringLiteral("select count(*) from periodo_fiscal_reabertura")), reaberturas + 1);
+    EXPECT_EQ(ContaTeste(QStringLiteral("select count(*) from periodo_fiscal_reabertura where pfr_mes=12 and "
+                                        "pfr_ano=2014 and pfr_motivo='NOTA ESQUECIDA' and usu_id=") +
+                         QString::number(IdUsuario)),
+              1);
+    EXPECT_TRUE(Roteiro().Mostrados().back().texto.contains(QStringLiteral("NOTA ESQUECIDA")));
     ExecutaTeste(QStringLiteral("delete from apuracao"));
     f.cmdAAClick(); // nothing to delete: no question
     EXPECT_EQ(f.Linhas(), 0);

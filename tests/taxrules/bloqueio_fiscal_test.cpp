@@ -23,6 +23,8 @@ protected:
         BancoTeste();
         ExecutaTeste(QStringLiteral("delete from apuracao"));
     }
+    // A month left apportioned would be closed, by the database too, for the tests that follow.
+    void TearDown() override { ExecutaTeste(QStringLiteral("delete from apuracao")); }
     static void Apuracao(int id, int mes, int ano) {
         ExecutaTeste(QStringLiteral("insert into apuracao(apu_id,apu_mes,apu_ano) values(%1,%2,%3)")
                          .arg(id)
@@ -58,15 +60,21 @@ TEST_F(BloqueioFiscal, UltimoDiaDoMesApurado) {
     }
 }
 
-TEST_F(BloqueioFiscal, ApuracaoMaisRecentePeloIdEApagada) {
+TEST_F(BloqueioFiscal, MesMaisRecentePeloCalendarioEApagado) {
     Apuracao(1, 11, 2023);
     Apuracao(2, 12, 2023);
     EXPECT_EQ(TdmoB::DataBloqueioFiscal(), Momento(31, 12, 2023));
     EXPECT_FALSE(PeriodoFiscalFechado(Momento(1, 1, 2024)));
 
-    // The highest key decides, even naming an earlier month.
+    // An earlier month created later, with a higher key, leaves the lock where it was: by the key it
+    // reopened July to December, values, dates and cancellations alike.
     Apuracao(3, 6, 2023);
-    EXPECT_EQ(TdmoB::DataBloqueioFiscal(), Momento(30, 6, 2023));
+    EXPECT_EQ(TdmoB::DataBloqueioFiscal(), Momento(31, 12, 2023));
+    EXPECT_TRUE(PeriodoFiscalFechado(Momento(15, 9, 2023)));
+    // A later year with a lower month still wins over a higher month of an earlier year.
+    Apuracao(4, 1, 2024);
+    EXPECT_EQ(TdmoB::DataBloqueioFiscal(), Momento(31, 1, 2024));
+    ExecutaTeste(QStringLiteral("delete from apuracao where apu_id=4"));
 
     ExecutaTeste(QStringLiteral("delete from apuracao where apu_id=3"));
     ExecutaTeste(QStringLiteral("delete from apuracao where apu_id=2"));

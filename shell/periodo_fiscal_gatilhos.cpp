@@ -1,0 +1,201 @@
+#include "shell/periodo_fiscal_gatilhos.h"
+
+#include "core/bdfb.h"
+#include "core/retrato_catalogo.h"
+#include "core/varglobal.h"
+#include "shell/estrutura_tabelas.h"
+
+#include <cstring>
+
+namespace {
+
+// A note is a fiscal fact once confirmed; a quote states nothing to the authorities.
+#define DATA_NOTA "(SELECT N.NOT_DH FROM NOTAS N WHERE N.NOT_ID=R.NOT_ID AND N.NOT_SITUACAO='N')"
+#define DATA_CUPOM "(SELECT C.CF_DH FROM ECF C WHERE C.CF_ID=R.CF_ID)"
+// The first day of the apportioned month; a month created in this same transaction (a generation, or a
+// missing earlier month filled in) writes its own lines.
+#define DATA_APURACAO                                                                                        \
+    "(SELECT IIF(RDB$GET_CONTEXT('USER_TRANSACTION','APURACAO_NOVA')=A.APU_ID,NULL,"                         \
+    "DATEADD(MONTH,A.APU_MES-1,DATEADD(YEAR,A.APU_ANO-2000,DATE '2000-01-01')))FROM APURACAO A "             \
+    "WHERE A.APU_ID=R.APU_ID)"
+
+const char* const Excecao = "CREATE OR ALTER EXCEPTION PERIODO_FISCAL_FECHADO 'PERIODO_FISCAL_FECHADO'";
+
+// Closed: the month is not after the latest apportioned one (by year and month; January 2000 with
+// none). ULTIMO_LIVRE 1 leaves the latest month's own apportionment writable. The authorized reopening
+// names its month in the transaction's context, for that transaction only; TODOS, every month, is the
+// keeper's own maintenance (the structure upkeep's back-fill of a column of old rows, for its session's
+// run; test fixtures laying out past months), never a screen's.
+const char* const Procedimento =
+    R"(CREATE OR ALTER PROCEDURE PERIODO_FISCAL_CONFERE(DATA TIMESTAMP, ULTIMO_LIVRE SMALLINT)
+AS
+DECLARE VARIABLE PERIODO INTEGER;
+DECLARE VARIABLE FECHADO INTEGER;
+DECLARE VARIABLE LIBERADO VARCHAR(12);
+BEGIN
+  IF (DATA IS NULL) THEN EXIT;
+  PERIODO=EXTRACT(YEAR FROM DATA)*12+EXTRACT(MONTH FROM DATA);
+  SELECT COALESCE(MAX(APU_ANO*12+APU_MES),2000*12+1) FROM APURACAO INTO :FECHADO;
+  IF (PERIODO>FECHADO OR ULTIMO_LIVRE=1 AND PERIODO=FECHADO) THEN EXIT;
+  LIBERADO=COALESCE(RDB$GET_CONTEXT('USER_SESSION','PERIODO_FISCAL_MANUTENCAO'),
+    RDB$GET_CONTEXT('USER_TRANSACTION','PERIODO_FISCAL_LIBERADO'));
+  IF (LIBERADO='TODOS' OR LIBERADO=CAST(PERIODO AS VARCHAR(12))) THEN EXIT;
+  EXCEPTION PERIODO_FISCAL_FECHADO 'PERIODO_FISCAL_FECHADO '||LPAD(EXTRACT(MONTH FROM DATA),2,'0')||'/'||
+    EXTRACT(YEAR FROM DATA);
+END)";
+
+// Locks of workstations, stock, sales and order-system marks, who did it, the transmission state and
+// stored copies of the XML, simulations: none of these is in a filed return.
+constexpr const char* LivresNotas =
+    "NOT_CONEXAO,NOT_MAQUINA,NOT_POSICAO,NOT_AUDITORIA,EST_ID,P_ID_EST_TER,P_COM_V,P_ID_VEND,NOT_ENTRADA,"
+    "NOT_CARREGADA_ARQ,NOT_STATUS_XML,NOT_RECIBO_NFE,NOT_XML,NOT_XML_CAN,NOT_PROTOCOLO_NFE,"
+    "NOT_PROTOCOLO_C_NFE,NOT_PROTOCOLO_NFE_DH,NOT_CONTINGENCIA,NOT_NFE_VERSAO,NOT_XML_ARMAZENADO,"
+    "NOT_TRANSF_BD_XML,NOT_XML_PEDIDO,NOT_XML_IMPORTADO,NOT_ROTINA,NOT_PEDIDO,NOT_UPLOAD_NFE_WEBVESKO,"
+    "NOT_PEDIDO_WEB_VESKO,NOT_PEDIDO_MARKETPLACE,NOT_PEDIDO_AUTOMATICO,NOT_UPLOAD_JSON_CUSTO,"
+    "NOT_UNIDADE_EXPEDICAO,NOT_PEDIDO_COMPRA,NOT_ITEM_PEDIDO_COMPRA,USU_ID_C,USU_ID_A,USU_ID_T,USU_ID_X,"
+    "NCX_ID,GFAT_ID,MAT_ID_PRODUCAO,NOT_VPIS_SIMULADO,NOT_VCOFINS_SIMULADO,CC_COD1,CC_COD2";
+// Stock reservation, production and stock links, display order, simulations.
+constexpr const char* LivresItens =
+    "ITN_RESERVADO,LOP_ID,FLU_ID,ITN_IDX,MAT_ID_PRODUCAO,ITN_IPC_QUANT_SIMULADO,PIS_CST_SIMULADO,"
+    "PIS_BC_SIMULADO,PIS_ALIQ_SIMULADO,PIS_VALOR_SIMULADO,COF_CST_SIMULADO,COF_BC_SIMULADO,"
+    "COF_ALIQ_SIMULADO,COF_VALOR_SIMULADO";
+// Payment received and change given, seller, users, the order it came from.
+constexpr const char* LivresCupom = "CF_FP,CF_VR,CF_TROCO,P_ID_VEND,USU_ID,USU_ID_C,CF_PEDIDO";
+
+} // namespace
+
+extern const GatilhoFiscal GatilhosFiscais[] = {
+    {"NOTAS", "IIF(R.NOT_SITUACAO='N',R.NOT_DH,NULL)", LivresNotas},
+    {"ITEMNS", DATA_NOTA, LivresItens},
+    {"ITEMNS_SERV", DATA_NOTA, ""},
+    {"NOTAS_C101", DATA_NOTA, ""},
+    {"NOTAS_DEST", DATA_NOTA, ""},
+    {"NOTAS_NFREF", DATA_NOTA, ""},
+    {"NOTAS_REC_ISENTA", DATA_NOTA, ""},
+    {"CTC", "R.CTC_DATA", ""},
+    {"SPED_A100", "R.SPE_DT_DOC", ""},
+    {"SPED_A110", "(SELECT S.SPE_DT_DOC FROM SPED_A100 S WHERE S.SPE_ID=R.SPE_ID)", ""},
+    {"SPED_A170", "(SELECT S.SPE_DT_DOC FROM SPED_A100 S WHERE S.SPE_ID=R.SPE_ID)", ""},
+    {"SPED_F100", "R.SPE_DT_OPER", ""},
+    {"ECF", "R.CF_DH", LivresCupom},
+    {"ITEM_ECF", DATA_CUPOM, ""},
+    {"ECF_REC_ISENTA", DATA_CUPOM, ""},
+    {"ECF_RED_Z", "R.ERZ_DT_DOC", "ERZ_AUDITORIA"},
+    {"ECF_RED_Z_TP", "(SELECT Z.ERZ_DT_DOC FROM ECF_RED_Z Z WHERE Z.ERZ_ID=R.ERZ_ID)", "ZTP_AUDITORIA"},
+    // A new month's row is always written (one per month): it changes nothing already filed.
+    {"APURACAO",
+     "IIF(INSERTING,NULL,DATEADD(MONTH,R.APU_MES-1,DATEADD(YEAR,R.APU_ANO-2000,DATE '2000-01-01')))", "",
+     true},
+    {"APURACAO_ITEM", DATA_APURACAO, "", true},
+    {"APURACAO_SPED_1100", DATA_APURACAO, "", true},
+    {"APURACAO_SPED_1500", DATA_APURACAO, "", true},
+    {"APURACAO_SPED_E111", DATA_APURACAO, "", true},
+    {"APURACAO_SPED_E510", DATA_APURACAO, "", true},
+    {"APURACAO_SPED_E530", DATA_APURACAO, "", true},
+};
+extern const std::size_t QuantidadeGatilhosFiscais = std::size(GatilhosFiscais);
+
+QStringList ColunasGuardadas(const GatilhoFiscal& g) {
+    const QStringList livres = QString::fromLatin1(g.livres).split(u',', Qt::SkipEmptyParts);
+    QStringList guardadas;
+    for (const TabelaDefinida& t : TodasTabelasDefinidas()) {
+        if (std::strcmp(t.tabela, g.tabela) != 0) continue;
+        for (const ColunaDefinida& c : t.colunas)
+            if (!livres.contains(QLatin1String(c.nome))) guardadas << QLatin1String(c.nome);
+    }
+    return guardadas;
+}
+
+namespace {
+
+QString Gatilho(const GatilhoFiscal& g) {
+    QStringList mudou;
+    for (const QString& c : ColunasGuardadas(g))
+        mudou << QStringLiteral("NEW.") + c + QStringLiteral(" IS DISTINCT FROM OLD.") + c;
+    const QString data = QString::fromLatin1(g.data);
+    QString tolera = QStringLiteral("0");
+    if (g.apuracao)
+        // Deleting the latest month's row is the reopening itself: only the authorized path does it.
+        tolera = std::strcmp(g.tabela, "APURACAO") == 0 ? QStringLiteral("IIF(DELETING,0,1)")
+                                                        : QStringLiteral("1");
+    QString corpo =
+        QStringLiteral("CREATE OR ALTER TRIGGER PF_%1 FOR %1 ACTIVE BEFORE INSERT OR UPDATE OR DELETE "
+                       "POSITION 32000 AS\nDECLARE VARIABLE MUDOU SMALLINT;\nDECLARE VARIABLE X INTEGER;\n"
+                       "DECLARE VARIABLE D TIMESTAMP;\n"
+                       "BEGIN\n  MUDOU=IIF(UPDATING,0,1);\n")
+            .arg(QLatin1String(g.tabela));
+    if (!mudou.isEmpty())
+        corpo += QStringLiteral("  IF (UPDATING AND (") + mudou.join(QStringLiteral(" OR\n    ")) +
+                 QStringLiteral(")) THEN MUDOU=1;\n");
+    if (std::strcmp(g.tabela, "APURACAO") == 0)
+        corpo += QStringLiteral(
+            "  IF (INSERTING) THEN X=RDB$SET_CONTEXT('USER_TRANSACTION','APURACAO_NOVA',NEW.APU_ID);\n");
+    const auto confere = [&](const char* quando, const char* linha) {
+        corpo +=
+            QStringLiteral("  IF (MUDOU=1 AND NOT %1) THEN\n  BEGIN\n    D=").arg(QLatin1String(quando)) +
+            QString(data).replace(QStringLiteral("R."), QLatin1String(linha)) +
+            QStringLiteral(";\n    EXECUTE PROCEDURE PERIODO_FISCAL_CONFERE(:D,") + tolera +
+            QStringLiteral(");\n  END\n");
+    };
+    confere("INSERTING", "OLD.");
+    confere("DELETING", "NEW.");
+    corpo += QStringLiteral("END");
+    return corpo;
+}
+
+} // namespace
+
+namespace {
+
+// The stored source of a trigger or procedure, from its AS on, as the engine keeps it.
+QString FonteGuardada(const QString& consulta) {
+    return Bdfb->SelectUmValor(consulta).trimmed();
+}
+
+// Whether `comando` differs from what the database holds, compared after their AS (the engine keeps a
+// procedure's source with or without it): a new pass of the upkeep only reads.
+bool Difere(const QString& comando, QString guardada) {
+    const qsizetype as = comando.indexOf(QLatin1String("AS\n"));
+    if (guardada.startsWith(QLatin1String("AS"))) guardada = guardada.mid(2);
+    return comando.mid(as + 2).trimmed() != guardada.trimmed();
+}
+
+} // namespace
+
+void CriaGatilhosFiscais() {
+    if (Bdfb->SelectUmValor(QStringLiteral("select count(*) from rdb$exceptions where "
+                                           "rdb$exception_name='PERIODO_FISCAL_FECHADO'")) ==
+        QLatin1String("0"))
+        Bdfb->ExecSQL(QLatin1String(Excecao));
+    const QString procedimento = QLatin1String(Procedimento);
+    if (Difere(procedimento,
+               FonteGuardada(QStringLiteral("select rdb$procedure_source from rdb$procedures where "
+                                            "rdb$procedure_name='PERIODO_FISCAL_CONFERE'"))))
+        Bdfb->ExecSQL(procedimento);
+    for (std::size_t i = 0; i < QuantidadeGatilhosFiscais; ++i) {
+        const QString gatilho = Gatilho(GatilhosFiscais[i]);
+        const QString guardada = FonteGuardada(
+            QStringLiteral("select rdb$trigger_source from rdb$triggers where rdb$trigger_name='PF_") +
+            QLatin1String(GatilhosFiscais[i].tabela) +
+            QStringLiteral("' and rdb$trigger_type=113 and coalesce(rdb$trigger_inactive,0)=0"));
+        if (Difere(gatilho, guardada)) Bdfb->ExecSQL(gatilho);
+    }
+    RetratoCatalogo::Alterado(Bdfb);
+}
+
+ManutencaoEstrutura::ManutencaoEstrutura() {
+    Nomeia(QStringLiteral("'TODOS'"));
+}
+
+ManutencaoEstrutura::~ManutencaoEstrutura() {
+    try {
+        Nomeia(QStringLiteral("null"));
+    } catch (...) {
+        // a connection lost meanwhile holds no session to clear
+    }
+}
+
+void ManutencaoEstrutura::Nomeia(const QString& valor) {
+    Bdfb->SelectUmValor(QStringLiteral("select rdb$set_context('USER_SESSION','PERIODO_FISCAL_MANUTENCAO',") +
+                        valor + QStringLiteral(")from rdb$database"));
+}

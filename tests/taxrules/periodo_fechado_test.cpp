@@ -1,0 +1,343 @@
+// A closed fiscal month kept by the database itself: plain SQL of another connection is refused on every
+// table of fiscal facts, in the program's words; the columns that state no fiscal fact stay writable; an
+// open month is written; the apportionment's own rows follow the latest month.
+#include "core/aborta.h"
+#include "core/bdfb.h"
+#include "core/conexao.h"
+#include "core/dialogos.h"
+#include "core/periodo_fiscal_banco.h"
+#include "core/resposta_motor.h"
+#include "core/servicossistema.h"
+#include "core/transacao_banco.h"
+#include "core/varglobal.h"
+#include "shell/periodo_fiscal_gatilhos.h"
+#include "taxrules/bloqueio_fiscal.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString Recusa = QStringLiteral("O período fiscal de 05/2012 está fechado. Nada foi gravado.");
+
+// May 2012 closed by the apportionment of June; August open. Parents of both months for the child rows.
+class PeriodoFechado : public ::testing::Test {
+protected:
+    void SetUp() override {
+        BancoTeste();
+        Roteiro().Limpa();
+        // The lock is the latest month of the whole table.
+        ExecutaTeste(QStringLiteral("delete from apuracao"));
+        Limpa();
+        ExecutaTeste(QStringLiteral("insert into apuracao(apu_id,apu_mes,apu_ano) values(981001,5,2012)"));
+        ExecutaTeste(QStringLiteral("insert into apuracao(apu_id,apu_mes,apu_ano) values(981002,6,2012)"));
+        ExecutaTeste(
+            QStringLiteral("insert into cliente(p_id,p_nome) values(981001,'TRANSPORTADORA FECHADA')"));
+        ExecutaTeste(
+            QStringLiteral("insert into materiais(mat_pk,mat_id,mat_descricao,mat_origem,mat_cst_int,"
+                           "mat_cst_fora,mat_cst_ex,mat_bc_int,mat_bc_fora,mat_bc_ex,mat_mva_int,"
+                           "mat_mva_fora)values(981001,'PF1','PRODUTO','0','00','00','00',1,1,1,0,0)"));
+        ExecutaTeste(QStringLiteral("insert into ecf_equip(num_equip) values(981)"));
+        ExecutaTeste(
+            QStringLiteral("insert into sped_0450(cod_inf,txt) values(981001,'INFORMACAO FECHADA')"));
+        for (const auto& [id, dh] : {std::pair{981001, "2012-05-15 10:00"}, {981002, "2012-08-15 10:00"}}) {
+            const QString k = QString::number(id), d = QLatin1String(dh);
+            ExecutaTeste(QStringLiteral("insert into notas(not_id,not_uf,not_situacao,not_dh,not_vtotal)"
+                                        "values(%1,'SP','N','%2',10)")
+                             .arg(k, d));
+            ExecutaTeste(
+                QStringLiteral("insert into ecf(cf_id,num_equip,cf_dh,cf_valor)values(%1,981,'%2',5)")
+                    .arg(k, d));
+            ExecutaTeste(
+                QStringLiteral(
+                    "insert into ecf_red_z(erz_id,num_equip,erz_dt_doc,erz_vl_brt)values(%1,981,'%2',5)")
+                    .arg(k, d));
+            ExecutaTeste(
+                QStringLiteral("insert into sped_a100(spe_id,spe_dt_doc,spe_vl_doc)values(%1,'%2',5)")
+                    .arg(k, d));
+        }
+        outra_ = NovaConexaoTeste();
+    }
+    void TearDown() override {
+        FechaConexaoFirebird(outra_);
+        Limpa();
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
+    static void Limpa() {
+        for (const char* t :
+             {"apuracao where apu_id between 981000 and 981999",
+              "notas where not_id between "
+              "981000 and 981999",
+              "ecf where cf_id between 981000 and 981999", "ecf_red_z where erz_id between 981000 and 981999",
+              "sped_a100 where spe_id between 981000 and 981999",
+              "sped_f100 where spe_id between 981000 and 981999",
+              "ctc where ctc_id between 981000 and 981999", "ecf_equip where num_equip=981",
+              "sped_0450 where cod_inf=981001", "materiais where mat_pk=981001", "cliente where p_id=981001"})
+            ExecutaTeste(QStringLiteral("delete from ") + QLatin1String(t));
+    }
+    // The statement on the other connection: empty when done, else the words the user would read.
+    QString Outra(const QString& comando) {
+        QSqlQuery q(outra_);
+        if (q.exec(comando)) return {};
+        return MensagemErroSQL(q.lastError(), comando);
+    }
+    QSqlDatabase outra_;
+};
+
+struct Caso {
+    const char* tabela;
+    const char* chave;
+    // A new row: %1 its key, %2 the closed or the open parent (or date).
+    const char* insere;
+    const char* fechado;
+    const char* aberto;
+    const char* guardada; // an assignment of a kept column
+    const char* livre;    // of a column left writable; empty when every column is kept
+};
+
+const Caso Casos[] = {
+    {"notas", "not_id",
+     "insert into notas(not_id,not_uf,not_situacao,not_dh,not_vtotal)values(%1,'SP','N',%2,1)",
+     "'2012-05-20'", "'2012-08-20'", "not_vtotal=2", "not_status_xml=3"},
+    {"notas", "not_id", "insert into notas(not_id,not_uf,not_situacao,not_dh)values(%1,'SP','N',%2)",
+     "'2012-05-20'", "'2012-08-20'", "not_dh='2012-09-01'", "not_xml_armazenado='S'"},
+    {"notas", "not_id",
+     "insert into notas(not_id,not_uf,not_situacao,not_dh,not_num)values(%1,'SP','N',%2,7)", "'2012-05-20'",
+     "'2012-08-20'", "not_num=8", "not_maquina='OUTRA'"},
+    {"notas", "not_id", "insert into notas(not_id,not_uf,not_situacao,not_dh)values(%1,'SP','N',%2)",
+     "'2012-05-20'", "'2012-08-20'", "not_dh_c='2012-09-01'", "not_protocolo_c_nfe='135'"},
+    {"itemns", "itn_id",
+     "insert into itemns(itn_id,not_id,itn_pm,itn_cfop,itn_bc_icms,itn_icms_st,itn_quant)values(%1,%2,'N',"
+     "5102,0,0,1)",
+     "981001", "981002", "itn_cfop=5405", "itn_reservado='S'"},
+    {"itemns", "itn_id",
+     "insert into itemns(itn_id,not_id,itn_pm,itn_cfop,itn_bc_icms,itn_icms_st,itn_fret_seg)values(%1,%2,'N',"
+     "5102,0,0,1)",
+     "981001", "981002", "itn_fret_seg=2", "pis_valor_simulado=1"},
+    {"itemns_serv", "its_id", "insert into itemns_serv(its_id,not_id,its_prven)values(%1,%2,1)", "981001",
+     "981002", "its_prven=2", ""},
+    {"notas_c101", "not_id",
+     "insert into "
+     "notas_c101(not_id,not_vl_fpc_uf_dest,not_vl_icms_uf_dest,not_vl_icms_uf_rem)values(%2,0,0,0)",
+     "981001", "981002", "not_vl_icms_uf_dest=1", ""},
+    {"notas_dest", "not_id", "insert into notas_dest(not_id,dest_uf)values(%2,'SP')", "981001", "981002",
+     "dest_uf='RJ'", ""},
+    {"notas_nfref", "ref_id", "insert into notas_nfref(ref_id,not_id,ref_tipo)values(%1,%2,'NFE')", "981001",
+     "981002", "ref_texto='X'", ""},
+    {"notas_rec_isenta", "nri_id",
+     "insert into notas_rec_isenta(nri_id,not_id,nri_natureza,nri_valor)values(%1,%2,999,1)", "981001",
+     "981002", "nri_valor=2", ""},
+    {"ctc", "ctc_id", "insert into ctc(ctc_id,p_id,ctc_data,ctc_vt)values(%1,981001,%2,1)", "'2012-05-20'",
+     "'2012-08-20'", "ctc_vt=2", ""},
+    {"sped_a100", "spe_id", "insert into sped_a100(spe_id,spe_dt_doc,spe_vl_doc)values(%1,%2,1)",
+     "'2012-05-20'", "'2012-08-20'", "spe_vl_doc=2", ""},
+    {"sped_a170", "spe_a170_id", "insert into sped_a170(spe_a170_id,spe_id,spe_vl_item)values(%1,%2,1)",
+     "981001", "981002", "spe_vl_item=2", ""},
+    {"sped_a110", "spe_a110_id", "insert into sped_a110(spe_a110_id,spe_id,cod_inf)values(%1,%2,981001)",
+     "981001", "981002", "spe_id=981002", ""},
+    {"sped_f100", "spe_id", "insert into sped_f100(spe_id,spe_dt_oper,spe_vl_oper)values(%1,%2,1)",
+     "'2012-05-20'", "'2012-08-20'", "spe_vl_oper=2", ""},
+    {"ecf", "cf_id", "insert into ecf(cf_id,num_equip,cf_dh,cf_v_icms)values(%1,981,%2,1)", "'2012-05-20'",
+     "'2012-08-20'", "cf_v_icms=2", "cf_troco=1"},
+    {"item_ecf", "icf_id", "insert into item_ecf(icf_id,cf_id,mat_id,icf_v_icms)values(%1,%2,'PF1',1)",
+     "981001", "981002", "icf_v_icms=2", ""},
+    {"ecf_rec_isenta", "eri_id",
+     "insert into ecf_rec_isenta(eri_id,cf_id,eri_natureza,eri_valor)values(%1,%2,999,1)", "981001", "981002",
+     "eri_valor=2", ""},
+    {"ecf_red_z", "erz_id",
+     "insert into ecf_red_z(erz_id,num_equip,erz_dt_doc,erz_vl_brt)values(%1,981,%2,1)", "'2012-05-20'",
+     "'2012-08-20'", "erz_vl_brt=2", "erz_auditoria='S'"},
+    {"ecf_red_z_tp", "ztp_id", "insert into ecf_red_z_tp(ztp_id,erz_id,ztp_valor)values(%1,%2,1)", "981001",
+     "981002", "ztp_valor=2", "ztp_auditoria='S'"},
+    // May is followed by June: final. June is the latest month: its own rows are still written.
+    {"apuracao_item", "api_id",
+     "insert into apuracao_item(api_id,apu_id,api_cfop,api_vc)values(%1,%2,5102,1)", "981001", "981002",
+     "api_vc=2", ""},
+    {"apuracao_sped_e111", "ase_id",
+     "insert into apuracao_sped_e111(ase_id,apu_id,vl_aj_apur)values(%1,%2,1)", "981001", "981002",
+     "vl_aj_apur=2", ""},
+    {"apuracao_sped_e510", "ase_id", "insert into apuracao_sped_e510(ase_id,apu_id,vl_ipi)values(%1,%2,1)",
+     "981001", "981002", "vl_ipi=2", ""},
+    {"apuracao_sped_e530", "ase_id", "insert into apuracao_sped_e530(ase_id,apu_id,vl_aj)values(%1,%2,1)",
+     "981001", "981002", "vl_aj=2", ""},
+    {"apuracao_sped_1100", "ase_id",
+     "insert into apuracao_sped_1100(ase_id,apu_id,ase_vl_cred_apu)values(%1,%2,1)", "981001", "981002",
+     "ase_vl_cred_apu=2", ""},
+    {"apuracao_sped_1500", "ase_id",
+     "insert into apuracao_sped_1500(ase_id,apu_id,ase_vl_cred_apu)values(%1,%2,1)", "981001", "981002",
+     "ase_vl_cred_apu=2", ""},
+};
+
+TEST_F(PeriodoFechado, TabelasFiscaisRecusamSQLDeOutraConexaoNoMesFechado) {
+    int n = 0;
+    for (const Caso& c : Casos) {
+        const QString fechado = QString::number(981100 + 10 * n), aberto = QString::number(981101 + 10 * n),
+                      novo = QString::number(981102 + 10 * n);
+        ++n;
+        const QString tabela = QLatin1String(c.tabela);
+        const QString insere = QLatin1String(c.insere);
+        const auto preenche = [&insere](const QString& chave, const char* pai) {
+            return QString(insere)
+                .replace(QStringLiteral("%1"), chave)
+                .replace(QStringLiteral("%2"), QLatin1String(pai));
+        };
+        const QString diferente = QString::fromLatin1(c.guardada).replace(u'=', QStringLiteral("<>"));
+        const auto onde = [&](const QString& chave, const QString& pai) {
+            // A row keyed by its parent (one per note) is found by the parent.
+            return insere.contains(QLatin1String("values(%2"))
+                       ? QStringLiteral(" where not_id=") + pai
+                       : QStringLiteral(" where ") + QLatin1String(c.chave) + u'=' + chave;
+        };
+        SCOPED_TRACE(tabela.toStdString() + " " + c.guardada);
+        // The closed month's row, laid out by the fixture.
+        ExecutaTeste(preenche(fechado, c.fechado));
+        const QString linhaFechada = onde(fechado, QLatin1String(c.fechado));
+        const QString antes = ValorTeste(QStringLiteral("select count(*) from ") + tabela + linhaFechada +
+                                         QStringLiteral(" and ") + diferente)
+                                  .toString();
+
+        EXPECT_EQ(Outra(QStringLiteral("update ") + tabela + QStringLiteral(" set ") +
+                        QLatin1String(c.guardada) + linhaFechada),
+                  Recusa);
+        EXPECT_EQ(Outra(QStringLiteral("delete from ") + tabela + linhaFechada), Recusa);
+        if (!insere.contains(QLatin1String("values(%2"))) {
+            EXPECT_EQ(Outra(preenche(novo, c.fechado)), Recusa);
+        }
+        if (*c.livre) {
+            EXPECT_EQ(Outra(QStringLiteral("update ") + tabela + QStringLiteral(" set ") +
+                            QLatin1String(c.livre) + linhaFechada),
+                      QString());
+        }
+        // Nothing of it changed, and the row is still there.
+        EXPECT_EQ(ValorTeste(QStringLiteral("select count(*) from ") + tabela + linhaFechada +
+                             QStringLiteral(" and ") + diferente)
+                      .toString(),
+                  antes);
+        EXPECT_EQ(ValorTeste(QStringLiteral("select count(*) from ") + tabela + linhaFechada).toInt(), 1);
+
+        // The open month: written, changed and deleted.
+        const QString linhaAberta = onde(aberto, QLatin1String(c.aberto));
+        EXPECT_EQ(Outra(preenche(aberto, c.aberto)), QString());
+        EXPECT_EQ(Outra(QStringLiteral("update ") + tabela + QStringLiteral(" set ") +
+                        QLatin1String(c.guardada) + linhaAberta),
+                  QString());
+        EXPECT_EQ(Outra(QStringLiteral("delete from ") + tabela + linhaAberta), QString());
+        EXPECT_EQ(ValorTeste(QStringLiteral("select count(*) from ") + tabela + linhaAberta).toInt(), 0);
+        ExecutaTeste(QStringLiteral("delete from ") + tabela + linhaFechada);
+    }
+}
+
+TEST_F(PeriodoFechado, OrcamentoDoMesFechadoNaoEFatoFiscal) {
+    ExecutaTeste(QStringLiteral(
+        "insert into notas(not_id,not_uf,not_situacao,not_dh)values(981010,'SP','O','2012-05-20')"));
+    ExecutaTeste(
+        QStringLiteral("insert into itemns(itn_id,not_id,itn_pm,itn_cfop,itn_bc_icms,itn_icms_st)values("
+                       "981010,981010,'N',5102,0,0)"));
+    EXPECT_EQ(Outra(QStringLiteral("update itemns set itn_cfop=5405 where itn_id=981010")), QString());
+    // Confirmed now, it leaves the closed month.
+    EXPECT_EQ(
+        Outra(QStringLiteral("update notas set not_situacao='N',not_dh='2012-08-01' where not_id=981010")),
+        QString());
+    EXPECT_EQ(Outra(QStringLiteral("update itemns set itn_cfop=5102 where itn_id=981010")), QString());
+}
+
+TEST_F(PeriodoFechado, ApuracaoDoUltimoMesSeguePeloCalendario) {
+    // The latest month's own figures are still written; an earlier one's are final.
+    EXPECT_EQ(Outra(QStringLiteral("update apuracao set apu_ent_vc=1 where apu_id=981002")), QString());
+    EXPECT_EQ(Outra(QStringLiteral("update apuracao set apu_ent_vc=1 where apu_id=981001")), Recusa);
+    // Deleting the latest month is the reopening: only the authorized path does it.
+    EXPECT_EQ(Outra(QStringLiteral("delete from apuracao where apu_id=981002")),
+              QStringLiteral("O período fiscal de 06/2012 está fechado. Nada foi gravado."));
+    // A missing earlier month is created with its lines, and leaves the lock where it was.
+    EXPECT_EQ(Outra(QStringLiteral("insert into apuracao(apu_id,apu_mes,apu_ano)values(981003,4,2012)")),
+              QString());
+    EXPECT_EQ(TdmoB::DataBloqueioFiscal().date(), QDate(2012, 6, 30));
+    {
+        QSqlQuery q(outra_);
+        ASSERT_TRUE(outra_.transaction());
+        EXPECT_TRUE(
+            q.exec(QStringLiteral("insert into apuracao(apu_id,apu_mes,apu_ano)values(981004,3,2012)")));
+        EXPECT_TRUE(q.exec(QStringLiteral(
+            "insert into apuracao_item(api_id,apu_id,api_cfop,api_vc)values(981004,981004,5102,1)")))
+            << q.lastError().text().toStdString();
+        EXPECT_TRUE(outra_.commit());
+    }
+    // Another transaction finds March final.
+    EXPECT_EQ(Outra(QStringLiteral("update apuracao_item set api_vc=2 where api_id=981004")),
+              QStringLiteral("O período fiscal de 03/2012 está fechado. Nada foi gravado."));
+    EXPECT_EQ(TdmoB::DataBloqueioFiscal().date(), QDate(2012, 6, 30));
+}
+
+TEST_F(PeriodoFechado, GatewayDoProgramaMostraAsPalavras) {
+    Roteiro().EsperaMensagem(Recusa);
+    EXPECT_THROW(Bdfb->ExecSQL(QStringLiteral("update notas set not_vtotal=99 where not_id=981001")),
+                 AbortaSilencioso);
+    EXPECT_EQ(ValorTeste(QStringLiteral("select not_vtotal from notas where not_id=981001")).toDouble(), 10);
+    Roteiro().EsperaMensagem(Recusa);
+    EXPECT_FALSE(EmTransacao([](TransacaoBanco& t) {
+        t.Executa(QStringLiteral("update ecf set cf_valor=9 where cf_id=981002"));
+        t.Executa(QStringLiteral("update ecf set cf_valor=9 where cf_id=981001"));
+    }));
+    // All or nothing: the open month's write went with the refused one.
+    EXPECT_EQ(ValorTeste(QStringLiteral("select cf_valor from ecf where cf_id=981002")).toDouble(), 5);
+}
+
+// Answers the operator-authorisation prompt with the code its challenge asks.
+class RespondeDesafio : public ProvedorDialogos {
+public:
+    RespostaDialogo Mostra(const PedidoDialogo& pedido) override {
+        if (pedido.tipo != TipoDialogo::PedeSenha) return Roteiro().Mostra(pedido);
+        const QString desafio = pedido.texto.section(QStringLiteral("Código "), 1).section(u')', 0, 0);
+        RespostaDialogo r;
+        r.confirmado = true;
+        r.texto = CalculaSenhaDinamica(desafio);
+        return r;
+    }
+};
+
+TEST_F(PeriodoFechado, ReaberturaAutorizadaGravaSoNaSuaTransacaoEFicaRegistrada) {
+    const int antes = ValorTeste(QStringLiteral("select count(*) from periodo_fiscal_reabertura")).toInt();
+    auto anterior = InstalaProvedorDialogos(std::make_shared<RespondeDesafio>());
+    {
+        AutorizacaoPeriodoFiscal autorizacao;
+        Roteiro().EsperaMensagem(MsgPeriodoFiscalFechado);
+        ASSERT_TRUE(autorizacao.Pede(QDateTime(QDate(2012, 5, 15), QTime(10, 0)), QStringLiteral("TESTE")));
+        EXPECT_TRUE(EmTransacao([](TransacaoBanco& t) {
+            t.Executa(QStringLiteral("update notas set not_dh_c='2012-09-01' where not_id=981001"));
+        }));
+        // Another workstation, meanwhile, is still refused.
+        EXPECT_EQ(Outra(QStringLiteral("update notas set not_vtotal=3 where not_id=981001")), Recusa);
+    }
+    InstalaProvedorDialogos(anterior);
+    EXPECT_FALSE(ValorTeste(QStringLiteral("select not_dh_c from notas where not_id=981001")).isNull());
+    EXPECT_EQ(ValorTeste(QStringLiteral("select count(*) from periodo_fiscal_reabertura")).toInt(),
+              antes + 1);
+    EXPECT_EQ(ValorTeste(QStringLiteral("select count(*) from periodo_fiscal_reabertura where pfr_mes=5 and "
+                                        "pfr_ano=2012 and pfr_motivo='TESTE'"))
+                  .toInt(),
+              1);
+    EXPECT_TRUE(ReaberturasPeriodoFiscal().value(0).startsWith(QStringLiteral("05/2012 reaberto em ")));
+    // The next write without it is refused.
+    Roteiro().EsperaMensagem(Recusa);
+    EXPECT_FALSE(EmTransacao([](TransacaoBanco& t) {
+        t.Executa(QStringLiteral("update notas set not_dh_c=null where not_id=981001"));
+    }));
+    EXPECT_FALSE(ValorTeste(QStringLiteral("select not_dh_c from notas where not_id=981001")).isNull());
+}
+
+TEST(GatilhosFiscais, ColunasLivresExistemNaDefinicao) {
+    // A column left writable under a wrong name would leave nothing writable and say nothing.
+    for (std::size_t i = 0; i < QuantidadeGatilhosFiscais; ++i) {
+        const GatilhoFiscal& g = GatilhosFiscais[i];
+        const QStringList livres = QString::fromLatin1(g.livres).split(u',', Qt::SkipEmptyParts);
+        EXPECT_EQ(ColunasGuardadas(g).size() + livres.size(), ColunasGuardadas({g.tabela, g.data, ""}).size())
+            << g.tabela;
+        EXPECT_FALSE(ColunasGuardadas(g).isEmpty()) << g.tabela;
+    }
+}
+
+} // namespace
