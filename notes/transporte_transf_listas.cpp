@@ -150,7 +150,11 @@ void AtualizaListasTransporte() {
         const QStringList campos = linha.split(u'|');
         const QString nome = campos.value(0).trimmed().left(100);
         const QString cpf = SoNumeros(campos.value(1).trimmed()).left(11);
-        if (Existe(QStringLiteral("VESKO_INF_TRANSP_MOT"), QStringLiteral("cpf"), cpf)) continue;
+        // A driver already listed, by CPF or by name, keeps what this installation holds: a name is one
+        // driver.
+        if (Existe(QStringLiteral("VESKO_INF_TRANSP_MOT"), QStringLiteral("cpf"), cpf) ||
+            Existe(QStringLiteral("VESKO_INF_TRANSP_MOT"), QStringLiteral("nome"), nome))
+            continue;
         Bdfb->ExecSQL(QStringLiteral("insert into VESKO_INF_TRANSP_MOT(nome,cpf)values(") + TextoSQL(nome) +
                       u',' + TextoSQL(cpf) + u')');
     }

@@ -170,8 +170,8 @@ TEST_F(TransporteTransf, IncluirNasListas) {
     EXPECT_EQ(t->cboT4->currentText(), "ENB2C34");
 }
 
-TEST_F(TransporteTransf, RemoverTiraTodasAsLinhasDoTexto) {
-    ExecutaTeste("insert into vesko_inf_transp_t(nome)values('EN T1')");
+// A name is listed once (the database keeps it unique), so removing it leaves none behind.
+TEST_F(TransporteTransf, RemoverTiraALinhaDoTexto) {
     ExecutaTeste("insert into vesko_inf_transp_t(nome)values('EN T1')");
     ExecutaTeste("insert into vesko_inf_transp_t(nome)values('EN T2')");
     ExecutaTeste("insert into vesko_inf_transp_mot(nome,cpf)values('EN M1','11144477735')");
@@ -185,7 +185,7 @@ TEST_F(TransporteTransf, RemoverTiraTodasAsLinhasDoTexto) {
     Roteiro().RespondeTexto(TipoDialogo::PedeSenha, Senha);
     Escolhe(formularios, "Escolha a transportadora a ser removida:", {});
     t->Button4->click();
-    EXPECT_EQ(Conta("vesko_inf_transp_t"), 3);
+    EXPECT_EQ(Conta("vesko_inf_transp_t"), 2);
 
     Roteiro().RespondeTexto(TipoDialogo::PedeSenha, Senha);
     Escolhe(formularios, "Escolha a transportadora a ser removida:", "EN T1");
@@ -209,12 +209,11 @@ TEST_F(TransporteTransf, RemoverTiraTodasAsLinhasDoTexto) {
     EXPECT_FALSE(Roteiro().Pendentes());
 }
 
-TEST_F(TransporteTransf, CpfDoMotoristaSoComUmDoNome) {
+TEST_F(TransporteTransf, CpfDoMotoristaPeloNome) {
     ExecutaTeste("insert into vesko_inf_transp_mot(nome,cpf)values('EN M1','11144477735')");
     ExecutaTeste("insert into vesko_inf_transp_mot(nome,cpf)values('EN DUPLO','12345678909')");
-    ExecutaTeste("insert into vesko_inf_transp_mot(nome,cpf)values('EN DUPLO','52998224725')");
     EXPECT_EQ(CpfDoMotorista("EN M1"), "11144477735");
-    EXPECT_EQ(CpfDoMotorista("EN DUPLO"), "");
+    EXPECT_EQ(CpfDoMotorista("EN DUPLO"), "12345678909");
     EXPECT_EQ(CpfDoMotorista("EN NINGUEM"), "");
     EXPECT_EQ(CpfDoMotorista(""), "");
     auto t = Dialogo();
@@ -250,7 +249,7 @@ TEST_F(TransporteTransf, AtualizaTabelasDoServidor) {
         {"veículos sem INICIO", "INICIO\nFIM\n", "ENZ9Z99\nFIM", "INICIO não encontrado", 2, 2, 1},
         {"completo",
          "INICIO\n EN NOVO | 529.982.247-25 \nEN OUTRO NOME|111.444.777-35\nEN MESMO|98765432100\nFIM\n",
-         "INICIO\nENA1B23\n ENZ9Z99 \nFIM\n", nullptr, 2, 4, 2},
+         "INICIO\nENA1B23\n ENZ9Z99 \nFIM\n", nullptr, 2, 3, 2},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -264,12 +263,12 @@ TEST_F(TransporteTransf, AtualizaTabelasDoServidor) {
         EXPECT_EQ(Conta("vesko_inf_transp_mot"), c.linhasMot);
         EXPECT_EQ(Conta("vesko_inf_transp_vei"), c.linhasVei);
     }
-    // A CPF already listed keeps its name; a name listed with another CPF comes in again, and then
-    // shows no CPF.
+    // A CPF already listed keeps its name, and a name already listed keeps its CPF: a name is one driver,
+    // which the database keeps unique.
     EXPECT_EQ(Cpf("EN NOVO"), "52998224725");
     EXPECT_EQ(Conta("vesko_inf_transp_mot", "nome='EN OUTRO NOME'"), 0);
     EXPECT_EQ(Cpf("EN ANTIGO"), "11144477735");
-    EXPECT_EQ(Conta("vesko_inf_transp_mot", "nome='EN MESMO'"), 2);
+    EXPECT_EQ(Conta("vesko_inf_transp_mot", "nome='EN MESMO'"), 1);
     auto t = Dialogo();
     t->cboT2->setCurrentIndex(t->cboT2->findText("EN NOVO"));
     Roteiro().RespondeTexto(TipoDialogo::PedeSenha, "nada");
@@ -281,13 +280,13 @@ TEST_F(TransporteTransf, AtualizaTabelasDoServidor) {
     EXPECT_EQ(t->edtT3->text(), "52998224725");
     t->cboT2->setCurrentIndex(t->cboT2->findText("EN MESMO"));
     t->cboT2Change();
-    EXPECT_EQ(t->edtT3->text(), "");
+    EXPECT_EQ(t->edtT3->text(), "12345678909");
 
     // A download that fails ends silently.
     Servidor(QStringLiteral("http://127.0.0.1:%1").arg(PortaFechada()));
     t->Button7->click();
     EXPECT_FALSE(Roteiro().Pendentes());
-    EXPECT_EQ(Conta("vesko_inf_transp_mot"), 4);
+    EXPECT_EQ(Conta("vesko_inf_transp_mot"), 3);
 }
 
 TEST_F(TransporteTransf, SeguirSemTransportadoraForaDoModoLivre) {

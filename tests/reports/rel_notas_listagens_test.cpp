@@ -37,7 +37,10 @@ protected:
         ExecutaTeste("update or insert into notas_nat_oper(nat_op_id,nat_op_texto)values(8101,"
                      "'  VENDA DE MERCADORIA ')matching(nat_op_id)");
         for (int u : {8101, 8102}) {
-            ExecutaTeste(QStringLiteral("delete from usuario where usu_id=%1").arg(u));
+            // Logins are unique: another fixture's ANA gives way to this one.
+            ExecutaTeste(QStringLiteral("delete from usuario where usu_id=%1 or usu_login=%2")
+                             .arg(u)
+                             .arg(Aspas(u == 8101 ? "ANA" : "BIA")));
             ExecutaTeste(
                 QStringLiteral("insert into usuario(usu_id,usu_nome,usu_tipo,usu_login,usu_dh_atualiza)"
                                "values(%1,'U%1',0,%2,current_timestamp)")

@@ -76,12 +76,12 @@ TEST_F(TelaUnidades, AdicionarGravaOCnpjDoEstabelecimentoEscolhido) {
 
     busca.resposta = u'L';
     busca.id = 7001;
-    const int proximo = ValorTeste("select coalesce(max(UU_ID),0)+1 from USUARIO_UNIDADE").toInt();
     tela.cmdAdicionarClick();
-    EXPECT_EQ(
-        ValorTeste(QString("select USU_ID||'/'||UU_CNPJ from USUARIO_UNIDADE where UU_ID=%1").arg(proximo))
-            .toString(),
-        "7001/11111111000111");
+    // The key comes from the generator, so the row is found by what it holds.
+    const int proximo =
+        ValorTeste("select UU_ID from USUARIO_UNIDADE where USU_ID=7001 and UU_CNPJ='11111111000111'")
+            .toInt();
+    EXPECT_GT(proximo, 0);
     EXPECT_EQ(Unidades(tela), QList<int>{proximo});
     EXPECT_EQ(tela.UnidadeSelecionada(), proximo);
 
