@@ -2,6 +2,7 @@
 // shown on, every line of its text as wide as the box allows, its last line (the question) and every button
 // in view, the default button focused and answered by Enter. Run at 1280×1024 by the notes_tela_1280 entry;
 // with ZORB_TESTES_TELAS=<folder> each box is also kept there as a picture, to be looked at.
+#include "core/criabanco.h"
 #include "core/dialogos_qt_apoio.h"
 #include "core/frm3op.h"
 #include "core/frmmsgzorb.h"
@@ -22,6 +23,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <ibase.h>
 
 namespace {
 
@@ -92,6 +94,9 @@ void ConfereNaTela(QDialog* f, const QString& caso) {
         f->grab().save(pasta + u'/' + caso + QStringLiteral(".png"));
 }
 
+// The engine's answer to a password an older installation file holds.
+const std::intptr_t SenhaRecusada[] = {isc_arg_gds, isc_login, isc_arg_end};
+
 struct Caso {
     const char* nome;
     TipoDialogo tipo;
@@ -130,6 +135,9 @@ TEST(DialogosNaTela, OsMaisLongosCabemComAPerguntaEOsBotoesAVista) {
                                                      "banco_de_dados_da_empresa_2026")),
          0},
         {"backup_atrasado_estacao", TipoDialogo::Mensagem, MensagemBackupAtrasado(false, QString()), 0},
+        // the backup's service refused the password an older installation file holds
+        {"backup_senha_antiga", TipoDialogo::Mensagem,
+         QStringLiteral("Não foi possível fazer o Backup.\r\r") + MensagemStatusFirebird(SenhaRecusada), 0},
     };
     ComDialogosDaTela tela;
     for (const Caso& c : casos) {
