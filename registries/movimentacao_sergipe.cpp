@@ -200,7 +200,7 @@ QStringList VerificaMovimentacaoSergipe(bool corrige) {
                 // An entry from another state carries the interstate rate, not Sergipe's internal one.
                 const QDateTime dh = q.FieldByName(QStringLiteral("NOT_DH")).AsDateTime();
                 const Moeda taxa =
-                    AliqIcmsInterestadualImportado(origem, dh.date())
+                    AliqIcmsInterestadualImportado(origem.isEmpty() ? QChar() : origem.at(0), dh.date())
                         .value_or(TdmoB::AliqIcmsInterestadual(texto("NOT_UF"), QStringLiteral("SE"), dh));
                 // Base and ICMS are the item's money: in cents.
                 const Moeda valor = Arredonda(q.FieldByName(QStringLiteral("VALOR")).AsMoeda());

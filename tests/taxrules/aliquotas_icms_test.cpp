@@ -79,6 +79,9 @@ TEST_F(Aliquotas, InternaDeCadaEstadoNoDiaDaMudanca) {
         {"AC", false, Comum, Dia(1, 4, 2023), 19},
         {"AL", false, Comum, Dia(31, 3, 2023, 23, 59), 17},
         {"AL", false, Comum, Dia(1, 4, 2023, 8), 19},
+        // Lei 9.776/2025: 20,5 % from 01/04/2026; the table held 19 on.
+        {"AL", false, Comum, Dia(31, 3, 2026, 23, 59), 19},
+        {"AL", false, Comum, Dia(1, 4, 2026), 20.5},
         {"AM", false, Comum, Dia(28, 3, 2023, 23, 59), 18},
         {"AM", false, Comum, Dia(29, 3, 2023), 20},
         {"AP", true, Computador, Dia(1, 1, 2025), 18},
