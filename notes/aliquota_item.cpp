@@ -129,10 +129,9 @@ Moeda AliqIcmsItemNota(const QString& uf, const QString& cst, int CT, const QStr
     if ((CT == 119 || CT == 233) && incid_imp == u'N') return Moeda();
     // A note without a date yet is one being made today.
     const QDate dia = dataNota.isValid() ? dataNota : DataHoraServidor.date();
-    const QChar origem = Caracter(cst, 0);
-    const bool importado = dia >= QDate(2013, 1, 1) &&
-                           (origem == u'1' || origem == u'2' || origem == u'3' || origem == u'8') &&
-                           uf != UFEmpresa && uf != QLatin1String("EX");
+    const std::optional<Moeda> importado = uf != UFEmpresa && uf != QLatin1String("EX")
+                                               ? AliqIcmsInterestadualImportado(Caracter(cst, 0), dia)
+                                               : std::nullopt;
     const bool bahia = UFEmpresa == QLatin1String("BA");
     if (!bahia && UFEmpresa != QLatin1String("SE")) {
         MostraMensagem(QStringLiteral("Não é possível emitir notas fiscais a partir de ") + UFEmpresa +
@@ -148,7 +147,7 @@ Moeda AliqIcmsItemNota(const QString& uf, const QString& cst, int CT, const QStr
     if (uf == UFEmpresa) return ZeroMesmoEstado(bahia, CT) ? Moeda() : interna();
     if (uf == QLatin1String("EX")) return TributadaExterior(CT) && !TEM_DIFERIMENTO ? interna() : Moeda();
     if (ZeroOutroEstado(CT)) return Moeda();
-    if (importado) return Moeda(4);
+    if (importado) return *importado;
     if (DozeOutroEstado(bahia, CT)) return Moeda(12);
     // The partner's state is the origin: a purchase from the south takes 7.
     return TdmoB::AliqIcmsInterestadual(uf, UFEmpresa, QDateTime(dia, QTime(0, 0)));

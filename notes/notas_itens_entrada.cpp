@@ -188,9 +188,9 @@ void SituacaoIcmsItem(const ContextoEntrada& c, const ProdutoEntrada& p, Preparo
                 Um(c.ufParceiro, {"AC", "CE", "ES", "MG", "PR", "RS", "RO", "SC", "DF", "AM", "SP"})) {
                 cst = Codigo(o, "00");
             } else {
-                const Moeda operacao = QStringLiteral("1238").contains(o)
-                                           ? Moeda(4)
-                                           : TdmoB::AliqIcmsInterestadual(c.ufEmpresa, c.ufParceiro, c.data);
+                const Moeda operacao =
+                    AliqIcmsInterestadualImportado(o, c.data.date())
+                        .value_or(TdmoB::AliqIcmsInterestadual(c.ufEmpresa, c.ufParceiro, c.data));
                 r.aliqSt = TdmoB::AliqIcmsInterestadual(c.ufParceiro, c.ufParceiro, c.data);
                 const double mva =
                     ((1 - operacao.ParaDouble() / 100) / (1 - r.aliqSt.ParaDouble() / 100) * (1 + 9.0 / 100) -
@@ -232,7 +232,7 @@ void SituacaoIcmsItem(const ContextoEntrada& c, const ProdutoEntrada& p, Preparo
                c.ufParceiro == QStringLiteral("SE") && !isento && (c.matriz || c.filialC || c.filialA)) {
         // Sales from Bahia to Sergipe.
         if (NcmSubstituicaoSE(ncm)) {
-            const Moeda operacao = QStringLiteral("1238").contains(o) ? Moeda(4) : Moeda(12);
+            const Moeda operacao = AliqIcmsInterestadualImportado(o, c.data.date()).value_or(Moeda(12));
             Moeda interna;
             r.mva = TdmoB::MVA_Sergipe_novo(ncm, operacao, interna, c.data);
             r.aliqSt = interna;

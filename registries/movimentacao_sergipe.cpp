@@ -197,13 +197,11 @@ QStringList VerificaMovimentacaoSergipe(bool corrige) {
             } else if (cst == QLatin1String("00") && cstFora == QLatin1String("00") &&
                        codigo == QLatin1String("60")) {
                 novo = cfop == 2409 ? 2152 : cfop == 2403 ? 2102 : cfop;
-                const bool importado = origem == u'1' || origem == u'2' || origem == u'3' || origem == u'8';
                 // An entry from another state carries the interstate rate, not Sergipe's internal one.
+                const QDateTime dh = q.FieldByName(QStringLiteral("NOT_DH")).AsDateTime();
                 const Moeda taxa =
-                    importado
-                        ? Moeda(4)
-                        : TdmoB::AliqIcmsInterestadual(texto("NOT_UF"), QStringLiteral("SE"),
-                                                       q.FieldByName(QStringLiteral("NOT_DH")).AsDateTime());
+                    AliqIcmsInterestadualImportado(origem.isEmpty() ? QChar() : origem.at(0), dh.date())
+                        .value_or(TdmoB::AliqIcmsInterestadual(texto("NOT_UF"), QStringLiteral("SE"), dh));
                 // Base and ICMS are the item's money: in cents.
                 const Moeda valor = Arredonda(q.FieldByName(QStringLiteral("VALOR")).AsMoeda());
                 novoCst = origem + QStringLiteral("00");

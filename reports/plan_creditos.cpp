@@ -214,9 +214,8 @@ QStringList MontaPlanCreditoStSaidasInter(QDate inicio, QDate fim) {
         Moeda aliquota;
         Moeda C;
         if (c.p_ufE != UFEmpresa.trimmed()) {
-            aliquota = QStringLiteral("1238").contains(cst.left(1)) && !cst.isEmpty()
-                           ? Moeda(4)
-                           : TdmoB::AliqIcmsInterestadual(c.p_ufE, UFEmpresa, dh);
+            aliquota = AliqIcmsInterestadualImportado(cst.isEmpty() ? QChar() : cst.at(0), dh.date())
+                           .value_or(TdmoB::AliqIcmsInterestadual(c.p_ufE, UFEmpresa, dh));
         } else {
             C = Arredonda(q.FieldByName(QStringLiteral("ITN_VICMS")).AsMoeda());
         }

@@ -8,6 +8,7 @@
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "stock/custos.h"
+#include "taxrules/aliquotas_icms.h"
 #include "taxrules/tributacao_estados.h"
 
 #include <array>
@@ -74,12 +75,15 @@ bool LeDataLinha(const QString& linha, QDate& data) {
     return data.isValid();
 }
 
-// Foreign goods (a three-digit CST of origin 1, 2, 3 or 8) cross state borders at 4 %, the rest at 12 %.
-Moeda AliquotaInterestadual(const QString& linha) {
+// Foreign goods (a three-digit CST of origin 1, 2, 3 or 8) cross state borders at the imported goods' rate
+// of the sale's day, the rest at 12 %.
+Moeda AliquotaInterestadual(const QString& linha, QDate dia) {
     const QString cst = linha.trimmed();
     bool numero = false;
     const int valor = cst.toInt(&numero);
-    return numero && valor >= 100 && QStringLiteral("1238").contains(cst[0]) ? Moeda(4) : Moeda(12);
+    const std::optional<Moeda> importado =
+        numero && valor >= 100 ? AliqIcmsInterestadualImportado(cst[0], dia) : std::nullopt;
+    return importado.value_or(Moeda(12));
 }
 
 // The import duty of the declaration's addition for the NCM; empty when none is found.
@@ -122,7 +126,7 @@ bool CalculaDefesaStSergipe(const ListasDefesaSt& l, QList<QStringList>& colunas
         }
         const QDateTime dataVenda(data, QTime(0, 0));
         const QString ncm = l.ncms[k].trimmed();
-        const Moeda q = AliquotaInterestadual(l.csts[k]);
+        const Moeda q = AliquotaInterestadual(l.csts[k], data);
         const Moeda icmsInter = Arredonda(bc * q / Moeda(100));
         Moeda interna;
         const Moeda mva = TdmoB::MVA_Sergipe_novo(ncm, q, interna, dataVenda);

@@ -163,10 +163,10 @@ void MontaPlanEntradasStSergipe(QDate inicio, QDate fim, TPlanilha& planilha) {
         const QString uf = CampoAparado(q, "NOT_UF");
         const QDateTime dh = q.FieldByName(QStringLiteral("NOT_DH")).AsDateTime();
         const QString cst = CampoAparado(q, "CST_ID");
-        // Imported goods (origin 1, 2, 3 or 8) go at 4 %; a CST without origin counts as national.
-        const Moeda interestadual = !cst.isEmpty() && QStringLiteral("1238").contains(cst[0])
-                                        ? Moeda(4)
-                                        : TdmoB::AliqIcmsInterestadual(uf, QStringLiteral("SE"), dh);
+        // Imported goods (origin 1, 2, 3 or 8) go at their own rate; a CST without origin counts as national.
+        const Moeda interestadual =
+            AliqIcmsInterestadualImportado(cst.isEmpty() ? QChar() : cst.at(0), dh.date())
+                .value_or(TdmoB::AliqIcmsInterestadual(uf, QStringLiteral("SE"), dh));
         Moeda interna;
         const Moeda mva = TdmoB::MVA_Sergipe_novo(ncm, interestadual, interna, dh);
         const Moeda produtos = Produtos(q);

@@ -69,9 +69,9 @@ QString TextoAliquota(Moeda aliquota, int casas) {
     return texto;
 }
 
-bool CstInterestadualQuatro(const QString& cst) {
-    const QChar c = cst.isEmpty() ? QChar() : cst.at(0);
-    return c == u'1' || c == u'2' || c == u'3' || c == u'8';
+// The imported goods' interstate rate on the day when the CST's origin is theirs.
+std::optional<Moeda> InterestadualImportado(const QString& cst, const QDateTime& dh) {
+    return AliqIcmsInterestadualImportado(cst.isEmpty() ? QChar() : cst.at(0), dh.date());
 }
 
 // The billing CFOPs of "Só Faturamento".
@@ -325,10 +325,9 @@ RecalculoPC RecalculaPisCofins(const LinhaRelItens& l) {
             Moeda fcp, baseDifal;
             // Inside the state, its internal rate of the note's date.
             const Moeda aliq =
-                l.uf != UFEmpresa
-                    ? (CstInterestadualQuatro(l.cst) ? Moeda(4)
-                                                     : TdmoB::AliqIcmsInterestadual(UFEmpresa, l.uf, l.dh))
-                    : TdmoB::AliqIcmsInterna(UFEmpresa, false, QString(), fcp, l.dh, baseDifal);
+                l.uf != UFEmpresa ? InterestadualImportado(l.cst, l.dh)
+                                        .value_or(TdmoB::AliqIcmsInterestadual(UFEmpresa, l.uf, l.dh))
+                                  : TdmoB::AliqIcmsInterna(UFEmpresa, false, QString(), fcp, l.dh, baseDifal);
             const QString campo =
                 l.cfop == u"5.922" ? QStringLiteral("mat_bc_int") : QStringLiteral("mat_bc_fora");
             // A row without a product (note without items) has no factor: nothing virtual.
@@ -355,7 +354,7 @@ RecalculoST RecalculaSTSergipe(const LinhaRelItens& l) {
     if (l.cfIe == u"ISENTO") return r;
     if (!FilialRecalculoSTItens()) return r;
     if (!NcmSubstituicaoSE(l.ncm)) return r;
-    const Moeda aliqOperacao = CstInterestadualQuatro(l.cst) ? Moeda(4) : Moeda(12);
+    const Moeda aliqOperacao = InterestadualImportado(l.cst, l.dh).value_or(Moeda(12));
     Moeda aliqInterna;
     r.mva = TdmoB::MVA_Sergipe_novo(l.ncm, aliqOperacao, aliqInterna, l.dh);
     r.base = l.total * (Moeda(100) + r.mva) / Moeda(100);

@@ -112,6 +112,15 @@ Moeda TaxaInterna(const QString& uf, bool ppb, const QString& ncm, QDate dia, Mo
 
 } // namespace
 
+bool OrigemDeImportado(QChar origem) {
+    return origem == u'1' || origem == u'2' || origem == u'3' || origem == u'8';
+}
+
+std::optional<Moeda> AliqIcmsInterestadualImportado(QChar origem, QDate dia) {
+    if (!OrigemDeImportado(origem)) return std::nullopt;
+    return Vigente("BR", "interestadual-importado", dia);
+}
+
 double ParteDestinoPartilha(int ano) {
     return TaxaVigente(TabelaAliquotasIcms(), "BR", "partilha-destino", QDate(ano, 1, 1)).value_or(0) / 100;
 }

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace TdmoB {
@@ -28,6 +29,14 @@ Moeda AliqIcmsInterna(const QString& uf, bool ppb, const QString& ncm, Moeda& pF
 std::vector<Moeda> TaxasInternasDoEstado(const QString& uf, bool reduzida);
 
 } // namespace TdmoB
+
+// Whether goods of NF-e origin `origem` are the imported goods of the interstate rate: foreign goods with a
+// national similar (1 and 2) and national goods with more than 40 % import content (3 and 8).
+bool OrigemDeImportado(QChar origem);
+
+// The interstate rate of goods of NF-e origin `origem` on `dia` when it is the imported goods' own (4 from
+// 01/01/2013); none for any other origin or an earlier day, when the ordinary interstate rate applies.
+std::optional<Moeda> AliqIcmsInterestadualImportado(QChar origem, QDate dia);
 
 // The destination state's share of an interstate sale's rate difference to a final consumer in `ano`
 // (0 before 2016; 40, 60 and 80 % in 2016 to 2018; whole from 2019).

@@ -2,7 +2,8 @@
 // goods without a rate of their own; "fcp" the poverty fund's points charged on top of it; "reduzida" and
 // "lista..." the reduced loads of the states' NCM lists (ncm_excecoes.h, core/ncmestados.h); "ppb" goods
 // made under the basic production process; "fator-difal" Ceará's share of the DIFAL base. The rows of "BR"
-// are the Union's: the interstate rates and the destination's share of the DIFAL.
+// are the Union's: the interstate rates (imported goods' own among them) and the destination's share of the
+// DIFAL.
 #include "taxrules/tabela_aliquotas.h"
 
 namespace {
@@ -12,6 +13,7 @@ const LinhaTabelaAliquotas Linhas[] = {
     // Between states, and the destination's share of a sale to a final consumer of another state.
     {"BR", "interestadual", {}, 12, "Resolução do Senado Federal 22/1989, art. 1º"},
     {"BR", "interestadual-sul-sudeste", {}, 7, "Resolução do Senado Federal 22/1989, art. 1º, parágrafo único, II"},
+    {"BR", "interestadual-importado", {2013, 1, 1}, 4, "Resolução do Senado Federal 13/2012, art. 1º: bens importados não industrializados no País ou com conteúdo de importação acima de 40 %, a partir de 01/01/2013"},
     {"BR", "partilha-destino", {2016, 1, 1}, 40, "Emenda Constitucional 87/2015, ADCT art. 99, II, em 2016"},
     {"BR", "partilha-destino", {2017, 1, 1}, 60, "Emenda Constitucional 87/2015, ADCT art. 99, III, em 2017"},
     {"BR", "partilha-destino", {2018, 1, 1}, 80, "Emenda Constitucional 87/2015, ADCT art. 99, IV, em 2018"},
@@ -20,6 +22,7 @@ const LinhaTabelaAliquotas Linhas[] = {
     {"AC", "geral", {2023, 4, 1}, 19, "Lei Complementar 422/2022 (AC), efeitos a partir de 01/04/2023"},
     {"AL", "geral", {}, 17, "Lei 5.900/1996 (AL)"},
     {"AL", "geral", {2023, 4, 1}, 19, "Lei 8.779/2022 (AL), efeitos a partir de 01/04/2023"},
+    {"AL", "geral", {2026, 4, 1}, 20.5, "Lei 9.776/2025 (AL), de 22/12/2025, art. 1º (Lei 5.900/1996, art. 17, I, b), efeitos a partir de 01/04/2026"},
     {"AL", "fcp", {}, 1, "Lei 6.558/2004 (AL), art. 2º-A (adicional de 1 % ao FECOEP, Lei 7.767/2015, a partir de 01/01/2016)"},
     {"AM", "geral", {}, 18, "Lei Complementar 19/1997 (AM)"},
     {"AM", "geral", {2023, 3, 29}, 20, "Lei Complementar 242/2022 (AM), efeitos a partir de 29/03/2023"},
@@ -86,11 +89,11 @@ const LinhaTabelaAliquotas Linhas[] = {
     {"SE", "geral", {}, 17, "Lei 3.796/1996 (SE), art. 18, I"},
     {"SE", "geral", {2015, 12, 22}, 18, "Lei 8.040/2015 (SE), efeitos a partir de 22/12/2015"},
     {"SE", "geral", {2023, 3, 20}, 22, "Lei 9.120/2022 (SE), efeitos a partir de 20/03/2023"},
-    {"SE", "geral", {2023, 4, 17}, 19, "Lei 9.176/2023 (SE), de 31/03/2023; Decreto 295/2023"},
+    {"SE", "geral", {2023, 4, 1}, 19, "Lei 9.176/2023 (SE), de 31/03/2023, art. 2º, I: a alíquota do art. 18, I, j, da Lei 3.796/1996 a partir de 01/04/2023"},
     {"SE", "reduzida", {}, 7, "RICMS/SE (Decreto 21.400/2002): carga de 7 % dos itens de informática"},
     {"SE", "reduzida", {2020, 1, 1}, 12, "RICMS/SE (Decreto 21.400/2002): carga de 12 % dos itens de informática a partir de 01/01/2020"},
     {"SP", "geral", {}, 18, "Lei 6.374/1989 (SP), art. 34"},
-    {"SP", "lista", {}, 12, "Lei 6.374/1989 (SP), art. 34, § 1º; RICMS/SP (Decreto 45.490/2000), art. 54: 12 % dos produtos de informática e automação"},
+    {"SP", "lista", {}, 12, "RICMS/SP (Decreto 45.490/2000), art. 54, V, e Resolução SF 31/2008, Anexo Único: 12 % dos produtos da indústria de processamento eletrônico de dados"},
     {"SP", "ppb", {}, 12, "RICMS/SP (Decreto 45.490/2000), art. 54: 12 % dos produtos de informática fabricados conforme o PPB"},
     {"SP", "85423190", {2022, 4, 26}, 13.3, "RICMS/SP (Decreto 45.490/2000), Anexo II: carga de 13,3 % dos circuitos integrados 8542.31.90 a partir de 26/04/2022"},
     {"SP", "85423190", {2023, 1, 16}, -1, "RICMS/SP (Decreto 45.490/2000), Anexo II: carga de 13,3 % até 15/01/2023"},

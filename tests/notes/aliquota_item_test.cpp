@@ -60,14 +60,16 @@ TEST_F(AliquotaItem, AliquotaPorEstadoOperacaoCstEData) {
         {"SE produto FF", "SE", "SE", "000", 203, "TVFF", {2024, 2, 10}, 12},
         {"SE produto FF antes de 2020", "SE", "SE", "000", 203, "TVFF", {2019, 12, 31}, 7},
         {"SE queijo sem código", "SE", "SE", "000", 203, "TVQUEIJO", {2024, 2, 10}, 19},
-        {"SE queijo no dia da mudança", "SE", "SE", "000", 203, "TVQUEIJO", {2023, 4, 17}, 19},
-        {"SE queijo antes da mudança", "SE", "SE", "000", 203, "TVQUEIJO", {2023, 4, 16}, 22},
+        // 19 % from 01/04/2023 (Lei 9.176/2023); this held 22 until 16/04.
+        {"SE queijo no dia da mudança", "SE", "SE", "000", 203, "TVQUEIJO", {2023, 4, 1}, 19},
+        {"SE queijo antes da mudança", "SE", "SE", "000", 203, "TVQUEIJO", {2023, 3, 31}, 22},
+        {"SE queijo em 16/04/2023", "SE", "SE", "000", 203, "TVQUEIJO", {2023, 4, 16}, 19},
         {"SE queijo em 2022", "SE", "SE", "000", 203, "TVQUEIJO", {2022, 6, 1}, 18},
         {"SE produto inexistente", "SE", "SE", "000", 203, "TVXX", {2024, 2, 10}, 19},
         // A code the rules gave was the rate of its day, not the product's own: the sale takes its date's
         // (a product coded "1800" kept 18 % after the state's change to 19 %).
-        {"SE código 1800 da regra depois da mudança", "SE", "SE", "000", 203, "TVQJ1800", {2023, 4, 17}, 19},
-        {"SE código 1800 da regra nos 22 %", "SE", "SE", "000", 203, "TVQJ1800", {2023, 4, 16}, 22},
+        {"SE código 1800 da regra depois da mudança", "SE", "SE", "000", 203, "TVQJ1800", {2023, 4, 1}, 19},
+        {"SE código 1800 da regra nos 22 %", "SE", "SE", "000", 203, "TVQJ1800", {2023, 3, 31}, 22},
         {"SE código 1800 da regra em 2022", "SE", "SE", "000", 203, "TVQJ1800", {2022, 6, 1}, 18},
         {"SE código 0700 da carga reduzida de 2024", "SE", "SE", "000", 203, "TV0700", {2024, 2, 10}, 12},
         // a rate of its own stands, with its fractions (it was read as 20)
@@ -117,7 +119,8 @@ TEST_F(AliquotaItem, EmpresaForaDeBahiaESergipeRecusada) {
 }
 
 TEST_F(AliquotaItem, InternaDeSubstituicaoPorDirecaoECst) {
-    const QDate dia(2023, 4, 16);
+    // Within Sergipe's 22 % (20/03 to 31/03/2023); this took 16/04, when 19 % already held.
+    const QDate dia(2023, 3, 31);
     const Moeda se = TdmoB::AliqIcmsInterestadual("SE", "SE", QDateTime(dia, QTime(0, 0)));
     // Sergipe's 22 % of that day, not today's 19 %.
     ASSERT_EQ(se, Moeda(22));

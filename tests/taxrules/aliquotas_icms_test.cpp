@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 const QString Empresa = QStringLiteral("12345678000190");
@@ -77,6 +79,9 @@ TEST_F(Aliquotas, InternaDeCadaEstadoNoDiaDaMudanca) {
         {"AC", false, Comum, Dia(1, 4, 2023), 19},
         {"AL", false, Comum, Dia(31, 3, 2023, 23, 59), 17},
         {"AL", false, Comum, Dia(1, 4, 2023, 8), 19},
+        // Lei 9.776/2025: 20,5 % from 01/04/2026; the table held 19 on.
+        {"AL", false, Comum, Dia(31, 3, 2026, 23, 59), 19},
+        {"AL", false, Comum, Dia(1, 4, 2026), 20.5},
         {"AM", false, Comum, Dia(28, 3, 2023, 23, 59), 18},
         {"AM", false, Comum, Dia(29, 3, 2023), 20},
         {"AP", true, Computador, Dia(1, 1, 2025), 18},
@@ -178,8 +183,10 @@ TEST_F(Aliquotas, InternaDeCadaEstadoNoDiaDaMudanca) {
         {"SC", false, QStringLiteral("84713019"), Dia(1, 1, 2024), 12},
         {"SE", false, Comum, Dia(19, 3, 2023, 23, 59), 18},
         {"SE", false, Comum, Dia(20, 3, 2023), 22},
-        {"SE", false, Comum, Dia(16, 4, 2023, 23, 59), 22},
-        {"SE", false, Comum, Dia(17, 4, 2023), 19},
+        // Lei 9.176/2023 brought the 22 % down to 19 % from 01/04/2023; this held 22 until 16/04.
+        {"SE", false, Comum, Dia(31, 3, 2023, 23, 59), 22},
+        {"SE", false, Comum, Dia(1, 4, 2023), 19},
+        {"SE", false, Comum, Dia(16, 4, 2023, 23, 59), 19},
         {"SE", false, Computador, Dia(31, 12, 2019, 23, 59), 7},
         {"SE", false, Computador, Dia(1, 1, 2020), 12},
         {"SP", false, Comum, Dia(1, 1, 2024), 18},
@@ -254,6 +261,37 @@ TEST_F(Aliquotas, Interestadual) {
     for (const auto& c : casos)
         EXPECT_EQ(TdmoB::AliqIcmsInterestadual(c.origem, c.destino, Dia(1, 6, 2024)), M(c.aliquota))
             << c.origem << "->" << c.destino;
+}
+
+// Resolução do Senado Federal 13/2012: 4 % between states for foreign goods with a national similar (origins
+// 1 and 2) and national goods of more than 40 % import content (3 and 8), from 01/01/2013; every other
+// origin, and any day before, takes the ordinary interstate rate.
+TEST_F(Aliquotas, InterestadualDoImportadoPelaData) {
+    const struct {
+        char origem;
+        QDate dia;
+        std::optional<double> aliquota;
+    } casos[] = {
+        {'1', {2012, 12, 31}, {}},
+        {'1', {2013, 1, 1}, 4},
+        {'2', {2013, 1, 1}, 4},
+        {'3', {2024, 6, 1}, 4},
+        {'8', {2026, 12, 14}, 4},
+        {'8', {2012, 12, 31}, {}},
+        {'0', {2024, 6, 1}, {}},
+        {'4', {2024, 6, 1}, {}},
+        {'5', {2024, 6, 1}, {}},
+        {'6', {2024, 6, 1}, {}},
+        {'7', {2024, 6, 1}, {}},
+        {'\0', {2024, 6, 1}, {}},
+        {'1', {}, {}},
+    };
+    for (const auto& c : casos) {
+        const std::optional<Moeda> taxa = AliqIcmsInterestadualImportado(QChar::fromLatin1(c.origem), c.dia);
+        const std::optional<Moeda> esperada =
+            c.aliquota ? std::optional<Moeda>(M(*c.aliquota)) : std::nullopt;
+        EXPECT_EQ(taxa, esperada) << c.origem << " " << c.dia.toString("dd/MM/yyyy").toStdString();
+    }
 }
 
 // Inside one state the rate is the one of the document's date, whatever today is: this took today's.

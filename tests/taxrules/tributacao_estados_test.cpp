@@ -189,8 +189,10 @@ TEST_F(Tributacao, PadraoDeSergipePelasDatas) {
     } datas[] = {
         {Dia(19, 3, 2023, 23, 59), "1800", 18},
         {Dia(20, 3, 2023), "2200", 22},
-        {Dia(16, 4, 2023, 23, 59), "2200", 22},
-        {Dia(17, 4, 2023), "1900", 19},
+        // 19 % from 01/04/2023 (Lei 9.176/2023); this held 22 until 16/04.
+        {Dia(31, 3, 2023, 23, 59), "2200", 22},
+        {Dia(1, 4, 2023), "1900", 19},
+        {Dia(16, 4, 2023, 23, 59), "1900", 19},
     };
     for (const auto& d : datas) {
         DataHoraServidor = d.hoje;
@@ -271,7 +273,7 @@ TEST_F(Tributacao, MargemDeSergipeAjustadaAAliquota) {
         double interna;
         double mva;
     } casos[] = {
-        // Sergipe's rate is the dated table's: 19 % from 17/04/2023 (it was held at 18 here, so the
+        // Sergipe's rate is the dated table's: 19 % from 01/04/2023 (it was held at 18 here, so the
         // margin and every ST figure of 2024 came out low). (0.88 / 0.81 x 1.40 - 1) x 100 = 52.10.
         {"9403.20.00", 12, Dia(1, 1, 2024), 19, 52.10},
         {"9403.20.00", 18, Dia(1, 1, 2024), 19, 41.73}, // 18 is now below the internal rate
@@ -280,8 +282,10 @@ TEST_F(Tributacao, MargemDeSergipeAjustadaAAliquota) {
         // The day of each change and the moment before it.
         {"9403.20.00", 12, Dia(19, 3, 2023, 23, 59), 18, 50.24}, // (0.88 / 0.82 x 1.40 - 1) x 100
         {"9403.20.00", 12, Dia(20, 3, 2023), 22, 57.95},
-        {"9403.20.00", 12, Dia(16, 4, 2023, 23, 59), 22, 57.95},
-        {"9403.20.00", 12, Dia(17, 4, 2023), 19, 52.10},
+        // Lei 9.176/2023: 19 % from 01/04/2023; this held 22 until 16/04.
+        {"9403.20.00", 12, Dia(31, 3, 2023, 23, 59), 22, 57.95},
+        {"9403.20.00", 12, Dia(1, 4, 2023), 19, 52.10},
+        {"9403.20.00", 12, Dia(16, 4, 2023, 23, 59), 19, 52.10},
         {"9403.20.00", 4, Dia(22, 12, 2015), 18, 63.90},
         {"9403.20.00", 12, Dia(21, 12, 2015, 23, 59), 17, 48.43},
         {"9403.20.00", 17, Dia(21, 12, 2015), 17, 40},
