@@ -98,7 +98,7 @@ const LinhaTabelaAliquotas Linhas[] = {
     {"SP", "85423190", {2022, 4, 26}, 13.3, "RICMS/SP (Decreto 45.490/2000), Anexo II: carga de 13,3 % dos circuitos integrados 8542.31.90 a partir de 26/04/2022"},
     {"SP", "85423190", {2023, 1, 16}, -1, "RICMS/SP (Decreto 45.490/2000), Anexo II: carga de 13,3 % até 15/01/2023"},
     {"TO", "geral", {}, 18, "Lei 1.287/2001 (TO), art. 27, I"},
-    {"TO", "geral", {2023, 4, 1}, 20, "Medida Provisória 33/2022 (TO), efeitos a partir de 01/04/2023; Lei 4.141/2023 (TO)"},
+    {"TO", "geral", {2024, 1, 1}, 20, "Lei 4.141/2023 (TO), conversão da Medida Provisória 33/2022, art. 2º com a interpretação conforme do STF na ADI 7375 (DJe 16/10/2023): a alíquota de 20 % só a partir de 01/01/2024"},
 };
 // clang-format on
 

@@ -197,8 +197,12 @@ TEST_F(Aliquotas, InternaDeCadaEstadoNoDiaDaMudanca) {
         {"SP", false, QStringLiteral("8542.31.90"), Dia(26, 4, 2022), 13.3},
         {"SP", true, QStringLiteral("85423190"), Dia(15, 1, 2023, 23, 59), 13.3},
         {"SP", false, QStringLiteral("8542.31.90"), Dia(16, 1, 2023), 12},
+        // The STF (ADI 7375) barred Lei 4.141/2023's 20 % before 01/01/2024; this asserted 20 % from
+        // 01/04/2023.
         {"TO", false, Comum, Dia(31, 3, 2023, 23, 59), 18},
-        {"TO", false, Comum, Dia(1, 4, 2023), 20},
+        {"TO", false, Comum, Dia(1, 4, 2023), 18},
+        {"TO", false, Comum, Dia(31, 12, 2023, 23, 59), 18},
+        {"TO", false, Comum, Dia(1, 1, 2024), 20},
         // Not a state as written: no rate, no FCP, factor 1.
         {"EX", false, Comum, Dia(1, 1, 2024), 0},
         {"", false, Comum, Dia(1, 1, 2024), 0},
