@@ -37,7 +37,7 @@ const LinhaTabelaAliquotas Linhas[] = {
     {"CE", "fator-difal", {}, 0.3889, "RICMS/CE (Decreto 24.569/1997): a mesma carga de 7 % sobre a alíquota de 18 % na base do DIFAL"},
     {"DF", "geral", {}, 18, "Lei 1.254/1996 (DF), art. 18, II"},
     {"DF", "geral", {2024, 1, 22}, 20, "Lei 7.326/2023 (DF), efeitos a partir de 22/01/2024 (Ato Declaratório Interpretativo SUREC 1/2024)"},
-    {"DF", "lista", {}, 12, "Lei 1.254/1996 (DF), art. 18: 12 % dos produtos de informática e telecomunicação"},
+    {"DF", "lista", {}, 12, "Lei 1.254/1996 (DF), art. 18, II, d, 8: 12 % dos produtos da indústria de informática e automação (Declaração COTRI/SEFAZ-DF 11/2021; lista do Anexo VI do RICMS/DF, Decreto 18.955/1997)"},
     {"ES", "geral", {}, 17, "Lei 7.000/2001 (ES), art. 20, II"},
     {"GO", "geral", {}, 17, "Lei 11.651/1991 (GO), art. 27, I"},
     {"GO", "geral", {2024, 4, 1}, 19, "Lei 22.460/2023 (GO), efeitos a partir de 01/04/2024"},
