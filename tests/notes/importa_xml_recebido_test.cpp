@@ -471,8 +471,6 @@ TEST_F(ImportaXML, IpiDoItemEntraComAliquotaEValor) {
 // They were once made again from the rate on the goods alone (130,00 where the document states 130,66 on
 // 4.020,28), and the confirmation then refused the note the import had made.
 TEST_F(ImportaXML, IpiDoItemComFreteNaBaseComoODocumento) {
-    GTEST_SKIP() << "o IPI do documento com o frete na base ainda não chega ao item importado (4.000,00 / "
-                    "130,00 em vez de 4.020,28 / 130,66): conserto pendente";
     XmlNFe x;
     x.nNF = "23102";
     x.itens = {{"TNX1", "CHAPA", "6101", "2.0000", "2000.0000", "4000.00", "3.25", "130.66", "4020.28"},
@@ -501,6 +499,22 @@ TEST_F(ImportaXML, IpiDoItemComFreteNaBaseComoODocumento) {
                                            "mat_id='TNX2'")
                                 .arg(id)),
                      0);
+    // Confirmed as the user would: the note agrees with its XML and with its items, nothing is refused.
+    ExecutaTeste("update or insert into estoques(est_id,est_nome)values(1,'ESTOQUE 1')matching(est_id)");
+    const QString produtos = QStringLiteral(" where mat_pk in (select mat_pk from materiais where mat_id "
+                                            "starting with 'TNX')");
+    struct Limpa {
+        QString onde;
+        ~Limpa() {
+            for (const char* tabela : {"fluxo_novo", "materiais_saldo"})
+                ExecutaTeste(QStringLiteral("delete from %1").arg(QLatin1String(tabela)) + onde);
+        }
+    } limpa{produtos};
+    TfrmNotaS f;
+    f.ConfirmaNota(id, false);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Coluna(id, "not_situacao"), "N");
+    EXPECT_DOUBLE_EQ(Numero("select itn_vipi" + item), 130.66);
 }
 
 // The codes typed into the code dialog are the items' own codes: nothing more is asked.
