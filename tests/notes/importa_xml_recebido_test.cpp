@@ -13,6 +13,7 @@
 #include "notes/frmnotas.h"
 #include "notes/frmnotas_defcodigos.h"
 #include "notes/frmnotas_itens.h"
+#include "notes/frmnotas_itens_alteracoes.h"
 #include "notes/parcelas_nota.h"
 #include "notes/xml_secundario.h"
 #include "taxrules/piscofins_itens.h"
@@ -218,6 +219,7 @@ protected:
             pedido_ = e->str_pedido;
             if (noEditor_) noEditor_();
             if (carregaItens_) ExecutaProtegido([e] { e->CarregaItensPedido(); });
+            if (aposCarregar_) aposCarregar_(*e);
             return 0;
         });
     }
@@ -278,7 +280,8 @@ protected:
     int editor_ = 0;
     QStringList pedido_;
     bool carregaItens_ = false;
-    std::function<void()> noEditor_; // runs as the editor opens
+    std::function<void()> noEditor_;                     // runs as the editor opens
+    std::function<void(TfrmNotaS_Itens&)> aposCarregar_; // runs on the editor once the items are in
     QStringList codigosDialogo_;
     int dialogosCodigos_ = 0;
 
@@ -515,6 +518,48 @@ TEST_F(ImportaXML, IpiDoItemComFreteNaBaseComoODocumento) {
     EXPECT_FALSE(Roteiro().Pendentes());
     EXPECT_EQ(Coluna(id, "not_situacao"), "N");
     EXPECT_DOUBLE_EQ(Numero("select itn_vipi" + item), 130.66);
+}
+
+// An item of that note altered in the editor: while its goods stay as the document states them, the
+// document's IPI stays; a new price is no longer the document's, and the rate is applied to the new goods.
+TEST_F(ImportaXML, ItemImportadoAlteradoMantemOIpiDoDocumentoAteMudarOValor) {
+    XmlNFe x;
+    x.nNF = "23103";
+    x.itens = {{"TNX1", "CHAPA", "6101", "2.0000", "2000.0000", "4000.00", "3.25", "130.66", "4020.28"},
+               {"TNX2", "TECLADO", "6102", "1.0000", "5.0000", "5.00"}};
+    x.vProd = "4005.00";
+    x.vIPI = "130.66";
+    x.vFrete = "20.28";
+    x.modFrete = "0";
+    Codigos({"TNX1", "TNX2"});
+    carregaItens_ = true;
+    struct Passo {
+        const char* preco; // typed over the item's, or kept
+        double base, valor;
+    };
+    const Passo passos[] = {{nullptr, 4020.28, 130.66}, {"2100", 4200, 136.5}};
+    std::vector<std::pair<double, double>> vistos;
+    aposCarregar_ = [&](TfrmNotaS_Itens& e) {
+        const QString onde = QStringLiteral(" from itemns where not_id=%1 and mat_id='TNX1'").arg(editor_);
+        const int item = ValorTeste("select itn_id" + onde).toInt();
+        for (const Passo& p : passos) {
+            PosicionaItem(e, item);
+            AlteraItemSelecionado(e);
+            ASSERT_EQ(e.ITN_ID_ALTERACAO_ITEM, item);
+            if (p.preco) e.edtP->setText(QLatin1String(p.preco));
+            ExecutaProtegido([&e] { e.InsereItem(); });
+            vistos.emplace_back(Numero("select itn_bc_ipi" + onde), Numero("select itn_vipi" + onde));
+        }
+    };
+    const int id = Importa(x, "ipi_alterado.xml", true);
+    ASSERT_GT(id, 0);
+    ASSERT_EQ(vistos.size(), std::size(passos));
+    for (size_t i = 0; i < vistos.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_DOUBLE_EQ(vistos[i].first, passos[i].base);
+        EXPECT_DOUBLE_EQ(vistos[i].second, passos[i].valor);
+    }
+    EXPECT_DOUBLE_EQ(Numero(QStringLiteral("select not_vipi from notas where not_id=%1").arg(id)), 136.5);
 }
 
 // The codes typed into the code dialog are the items' own codes: nothing more is asked.
