@@ -378,7 +378,8 @@ IpiItem CalculaIpiItem(const ContextoEntrada& c, QChar finalidade, Moeda quant, 
     const bool doDocumento = documento.ValeParaProdutos(Arredonda(quant * preco));
     if (aliq > Moeda(0) && c.tipo != QStringLiteral("DV") &&
         ((c.cfop < 3000 && finalidade != u'I') || (c.grupo && !c.filialC && !c.filialA))) {
-        r.despesa = doDocumento ? documento.valor : quant * preco * aliq / Cem;
+        // A document's line keeps the other charges it states beside its IPI.
+        r.despesa = doDocumento ? despesa + documento.valor : quant * preco * aliq / Cem;
         r.despesaDoIpi = true;
         r.aliq = Moeda(0);
     }

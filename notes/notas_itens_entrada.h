@@ -99,7 +99,7 @@ QString AvisoValorAlto(int CT, Moeda quant, Moeda preco);
 struct IpiItem {
     Moeda aliq;
     Moeda despesa;
-    bool despesaDoIpi = false; // the expense field is replaced by the IPI
+    bool despesaDoIpi = false; // the expense field is replaced by the IPI (a document's: added to it)
     Moeda preco;
     bool precoSemIpi = false;
     Moeda base;
