@@ -14,6 +14,7 @@
 #include "fiscaldocs/modnota.h"
 #include "notes/nota_series.h"
 #include "notes/notas_estados.h"
+#include "notes/notas_itens_totais.h"
 #include "notes/trava_orcamento.h"
 #include "production/numeros_serie.h"
 
@@ -82,6 +83,8 @@ bool ConfereValoresNFCe(int not_id) {
 }
 
 bool ConfereIPIItens(int not_id) {
+    // A supplier's document states its own base, freight and charges in it: that one stands.
+    const bool doDocumento = NotaComIpiDoDocumento(not_id);
     TNQuery q(
         QStringLiteral("select itn_idx,round(itn_quant*itn_prven,2) as total,mat_ipi,round(itn_bc_ipi,2) "
                        "as bc,itn_vipi from itemns where not_id=") +
@@ -91,7 +94,7 @@ bool ConfereIPIItens(int not_id) {
         const Moeda bc = q.FieldByName(QStringLiteral("BC")).AsMoeda();
         const QString item = q.FieldByName(QStringLiteral("ITN_IDX")).AsString();
         if (q.FieldByName(QStringLiteral("MAT_IPI")).AsMoeda() != Moeda(0)) {
-            if (total != bc) {
+            if (total != bc && !doDocumento) {
                 MostraMensagem(QStringLiteral("Divergência no valor da Base de Cálculo do IPI para o item ") +
                                item + QStringLiteral(". Remova e adicione o item na nota."));
                 return false;

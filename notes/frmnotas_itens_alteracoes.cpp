@@ -21,6 +21,7 @@
 #include "notes/frmnotas_itens.h"
 #include "notes/notas_itens_alteracoes.h"
 #include "notes/notas_itens_entrada.h"
+#include "notes/notas_itens_totais.h"
 #include "notes/trava_orcamento.h"
 #include "taxrules/bloqueio_fiscal.h"
 #include "taxrules/cfop.h"
@@ -228,6 +229,10 @@ void AlteraItemSelecionado(TfrmNotaS_Itens& f) {
     f.edtP->setText(FormataValor4Virgula(Moeda::DeDouble(preco)));
     f.edtLote->setText(valor("LOP_ID").isNull() ? QString() : valor("LOP_ID").toString());
     f.edtStPago->setText(FormataValorVirgula(moeda("ITN_ST_PAGO")));
+    // A supplier's document's IPI stays the item's while its goods stay as the document states them.
+    if (NotaComIpiDoDocumento(f.Get_NotId()))
+        f.Ipi_ent = {moeda("ITN_BC_IPI"), moeda("ITN_VIPI"),
+                     Arredonda(moeda("ITN_QUANT") * Moeda::DeDouble(preco))};
     f.etiqueta_vesko = TTab_ITEMNS_ETIQUETA::RetornaEtiquetas(item, QStringLiteral("§"));
     // Entry takes the IPI out of the price again.
     if (f.chbTiraIPI->isChecked())

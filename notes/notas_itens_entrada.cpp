@@ -375,9 +375,11 @@ IpiItem CalculaIpiItem(const ContextoEntrada& c, QChar finalidade, Moeda quant, 
     r.aliq = aliq;
     r.despesa = despesa;
     r.preco = preco;
+    const bool doDocumento = documento.ValeParaProdutos(Arredonda(quant * preco));
     if (aliq > Moeda(0) && c.tipo != QStringLiteral("DV") &&
         ((c.cfop < 3000 && finalidade != u'I') || (c.grupo && !c.filialC && !c.filialA))) {
-        r.despesa = documento.Informado() ? documento.valor : quant * preco * aliq / Cem;
+        // A document's line keeps the other charges it states beside its IPI.
+        r.despesa = doDocumento ? despesa + documento.valor : quant * preco * aliq / Cem;
         r.despesaDoIpi = true;
         r.aliq = Moeda(0);
     }
@@ -387,7 +389,7 @@ IpiItem CalculaIpiItem(const ContextoEntrada& c, QChar finalidade, Moeda quant, 
     }
     r.base = r.aliq > Moeda(0) ? Arredonda(quant * r.preco) : Moeda(0);
     r.valor = quant * r.preco * r.aliq / Cem;
-    if (r.aliq > Moeda(0) && documento.Informado()) {
+    if (r.aliq > Moeda(0) && doDocumento) {
         r.base = documento.base >= Moeda(0) ? documento.base : r.base;
         r.valor = documento.valor;
     }

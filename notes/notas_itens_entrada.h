@@ -99,7 +99,7 @@ QString AvisoValorAlto(int CT, Moeda quant, Moeda preco);
 struct IpiItem {
     Moeda aliq;
     Moeda despesa;
-    bool despesaDoIpi = false; // the expense field is replaced by the IPI
+    bool despesaDoIpi = false; // the expense field is replaced by the IPI (a document's: added to it)
     Moeda preco;
     bool precoSemIpi = false;
     Moeda base;
@@ -111,7 +111,13 @@ struct IpiItem {
 struct IpiDoDocumento {
     Moeda base = Moeda(-1);
     Moeda valor = Moeda(-1);
+    // The goods' value they were stated on, when known: a line whose goods changed is no longer the
+    // document's.
+    Moeda produtos = Moeda(-1);
     bool Informado() const { return valor >= Moeda(0); }
+    bool ValeParaProdutos(Moeda valorProdutos) const {
+        return Informado() && (produtos < Moeda(0) || produtos == valorProdutos);
+    }
 };
 IpiItem CalculaIpiItem(const ContextoEntrada& c, QChar finalidade, Moeda quant, Moeda preco, Moeda aliq,
                        Moeda despesa, bool tiraIpi, const IpiDoDocumento& documento = {});

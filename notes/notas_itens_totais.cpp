@@ -36,6 +36,7 @@ struct LinhaIcms {
     Moeda rbc, aliq, bc, bcSt, aliqSt, vSt, quant, preco, vipi, fs, vp, pis, cof, total, bcIpi, matIpi,
         despesa;
     QString cfIe, es, uf;
+    bool doDocumento = false; // a received document's item: its IPI is the one it states
 };
 
 std::vector<LinhaIcms> LeLinhas(const QString& condicao) {
@@ -46,7 +47,9 @@ std::vector<LinhaIcms> LeLinhas(const QString& condicao) {
             "b.itn_vicms_st,a.cf_ie,b.itn_quant,b.itn_prven,round(itn_quant*itn_prven,2) as total,"
             "b.itn_vipi,(a.not_frete + a.not_seguro)as fs,a.not_vp,a.not_bc_icms,a.not_v_icms,a.not_ES, "
             "a.not_UF, b.pis_valor, b.cof_valor, b.itn_bc_ipi, round(itn_bc_ipi,2)as bc,b.mat_ipi, "
-            "b.itn_despesa from notas a,itemns b where a.not_id=b.not_id and ") +
+            "b.itn_despesa,iif(") +
+        IpiDoDocumentoSQL(QStringLiteral("a")) +
+        QStringLiteral(",1,0) as ipi_documento from notas a,itemns b where a.not_id=b.not_id and ") +
         condicao);
     auto m = [&q](const char* campo) { return q.FieldByName(QLatin1String(campo)).AsMoeda(); };
     auto t = [&q](const char* campo) { return q.FieldByName(QLatin1String(campo)).AsString().trimmed(); };
@@ -76,6 +79,7 @@ std::vector<LinhaIcms> LeLinhas(const QString& condicao) {
         l.cfIe = t("CF_IE");
         l.es = t("NOT_ES");
         l.uf = t("NOT_UF");
+        l.doDocumento = q.FieldByName(QStringLiteral("IPI_DOCUMENTO")).AsInteger() == 1;
         linhas.push_back(l);
     }
     return linhas;
@@ -93,8 +97,9 @@ Moeda CorrigeIpi(const LinhaIcms& l) {
         if (l.vipi > Moeda(0) || l.bcIpi > Moeda(0))
             Bdfb->ExecSQL(QStringLiteral("update itemns set itn_bc_ipi=0,itn_vipi=0") + OndeItem(l));
         return Moeda(0);
-    } else if (l.matIpi > Moeda(0) && l.total != l.bcIpi) {
-        // The value follows the base written with it, so the note and its XML agree with the rate.
+    } else if (l.matIpi > Moeda(0) && l.total != l.bcIpi && !l.doDocumento) {
+        // The value follows the base written with it, so the note and its XML agree with the rate. A
+        // received document's base holds its freight and charges (RIPI art. 190): it stands as stated.
         Bdfb->ExecSQL(QStringLiteral("update itemns set itn_bc_ipi=") + Valor(l.total) +
                       QStringLiteral(",itn_vipi=") + Valor(Arredonda(l.matIpi * l.total / Cem)) +
                       OndeItem(l));
@@ -104,6 +109,16 @@ Moeda CorrigeIpi(const LinhaIcms& l) {
 }
 
 } // namespace
+
+QString IpiDoDocumentoSQL(const QString& alias) {
+    return QStringLiteral("(%1.not_lan_emi=\"L\" and %1.not_carregada_arq=\"S\")").arg(alias);
+}
+
+bool NotaComIpiDoDocumento(int not_id) {
+    return !TNQuery(QStringLiteral("select 1 from notas n where n.not_id=") + QString::number(not_id) +
+                    QStringLiteral(" and ") + IpiDoDocumentoSQL(QStringLiteral("n")))
+                .Eof();
+}
 
 void RecalculaIcmsItens(int not_id) {
     QString condicao;

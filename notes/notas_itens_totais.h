@@ -27,6 +27,12 @@ struct TotaisNota {
 void CalculaTotaisNota(int not_id, int cfopArmazenado, bool soImpostos, bool recalculaIcms,
                        bool recalculaPisCofins, TotaisNota& t);
 
+// A supplier's note loaded from its received XML: its items' IPI is the one the document states, whose base
+// holds the freight, insurance and other charges (RIPI art. 190); it is never made again from the rate on the
+// goods alone. As a condition on the note's row under `alias`, and asked of one note.
+QString IpiDoDocumentoSQL(const QString& alias);
+bool NotaComIpiDoDocumento(int not_id);
+
 // Every item's ICMS base and value, ST value and IPI correction; with 0 the items of every note whose
 // ICMS was never computed (ITN_BC_ICMS null or -1).
 void RecalculaIcmsItens(int not_id);

@@ -13,6 +13,7 @@
 #include "notes/frmnotas.h"
 #include "notes/frmnotas_defcodigos.h"
 #include "notes/frmnotas_itens.h"
+#include "notes/frmnotas_itens_alteracoes.h"
 #include "notes/parcelas_nota.h"
 #include "notes/xml_secundario.h"
 #include "taxrules/piscofins_itens.h"
@@ -50,6 +51,7 @@ struct ItemXml {
     QString cProd, xProd, cfop = "6102", q = "1.0000", v = "10.0000", vProd = "10.00";
     QString pIPI = {}, vIPI = {}; // an IPI group when given
     QString vBCIPI = {};          // its base, when it is not the goods' value
+    QString vOutro = {};          // the item's other charges, when it has some
 };
 
 // An NF-e of layout 4.00 that the official schema accepts; authorised (nfeProc) unless `protocolo` is off.
@@ -58,7 +60,7 @@ struct XmlNFe {
     QString destTag = "CNPJ", dest = Empresa, destNome = "EMPRESA TESTE", destUF = "BA";
     QString tpNF = "1", nNF = "12345", vProd = "26.00", vIPI = "0.00";
     QString vFrete = "0.00", modFrete = "9";
-    QString vSeg = "0.00", vDesc = "0.00";
+    QString vSeg = "0.00", vDesc = "0.00", vOutro = "0.00";
     QString vNF; // when empty, what the values make up (a document the authority accepted adds up)
     QString dhRecbto = "2024-05-18T10:05:00-03:00";
     bool protocolo = true;
@@ -77,7 +79,7 @@ struct XmlNFe {
     // Products - discount + freight + insurance + IPI, as vNF is made up.
     QString Soma() const {
         Moeda total;
-        for (const QString& parcela : {vProd, vFrete, vSeg, vIPI, QString(u'-' + vDesc)}) {
+        for (const QString& parcela : {vProd, vFrete, vSeg, vOutro, vIPI, QString(u'-' + vDesc)}) {
             Moeda v;
             if (Moeda::DeTexto(parcela, v)) total += v;
         }
@@ -110,8 +112,11 @@ struct XmlNFe {
                              : QStringLiteral("<IPI><cEnq>999</cEnq><IPITrib><CST>50</CST><vBC>%1</vBC>"
                                               "<pIPI>%2</pIPI><vIPI>%3</vIPI></IPITrib></IPI>")
                                    .arg(it.vBCIPI.isEmpty() ? it.vProd : it.vBCIPI, it.pIPI, it.vIPI));
+            if (!it.vOutro.isEmpty())
+                dets.replace(QStringLiteral("</vUnTrib><indTot>"),
+                             QStringLiteral("</vUnTrib><vOutro>%1</vOutro><indTot>").arg(it.vOutro));
         }
-        const QString nfe =
+        QString nfe =
             QStringLiteral(
                 "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe Id=\"NFe%1\" "
                 "versao=\"4.00\"><ide><cUF>35"
@@ -159,6 +164,8 @@ struct XmlNFe {
                 "SignatureValue><KeyInfo><X509Data>"
                 "<X509Certificate>AAAA</X509Certificate></X509Data></KeyInfo></Signature></NFe>")
                 .arg(vProd, vIPI, Chave, vFrete, modFrete, vSeg, vDesc, vNF.isEmpty() ? Soma() : vNF);
+        nfe.replace(QStringLiteral("<vOutro>0.00</vOutro><vNF>"),
+                    QStringLiteral("<vOutro>%1</vOutro><vNF>").arg(vOutro));
         if (!protocolo) return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + nfe;
         return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<nfeProc "
                               "xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">") +
@@ -216,8 +223,9 @@ protected:
             }
             editor_ = e->Get_NotId();
             pedido_ = e->str_pedido;
-            if (noEditor_) noEditor_();
+            if (noEditor_) noEditor_(*e);
             if (carregaItens_) ExecutaProtegido([e] { e->CarregaItensPedido(); });
+            if (aposCarregar_) aposCarregar_(*e);
             return 0;
         });
     }
@@ -274,11 +282,31 @@ protected:
             QStringLiteral("select %1 from notas where not_id=%2").arg(QLatin1String(coluna)).arg(id));
     }
 
+    // The note confirmed as the user does it, on place 1: nothing refused, nothing asked, a note. The stock
+    // it moved is taken back.
+    void Confirma(int id) {
+        ExecutaTeste("update or insert into estoques(est_id,est_nome)values(1,'ESTOQUE 1')matching(est_id)");
+        struct Limpa {
+            ~Limpa() {
+                for (const char* tabela : {"fluxo_novo", "materiais_saldo"})
+                    ExecutaTeste(
+                        QStringLiteral("delete from %1 where mat_pk in (select mat_pk from materiais "
+                                       "where mat_id starting with 'TNX')")
+                            .arg(QLatin1String(tabela)));
+            }
+        } limpa;
+        TfrmNotaS f;
+        f.ConfirmaNota(id, false);
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(Coluna(id, "not_situacao"), "N");
+    }
+
     QTemporaryDir pasta_;
     int editor_ = 0;
     QStringList pedido_;
     bool carregaItens_ = false;
-    std::function<void()> noEditor_; // runs as the editor opens
+    std::function<void(TfrmNotaS_Itens&)> noEditor_;     // runs as the editor opens
+    std::function<void(TfrmNotaS_Itens&)> aposCarregar_; // runs on the editor once the items are in
     QStringList codigosDialogo_;
     int dialogosCodigos_ = 0;
 
@@ -471,8 +499,6 @@ TEST_F(ImportaXML, IpiDoItemEntraComAliquotaEValor) {
 // They were once made again from the rate on the goods alone (130,00 where the document states 130,66 on
 // 4.020,28), and the confirmation then refused the note the import had made.
 TEST_F(ImportaXML, IpiDoItemComFreteNaBaseComoODocumento) {
-    GTEST_SKIP() << "o IPI do documento com o frete na base ainda não chega ao item importado (4.000,00 / "
-                    "130,00 em vez de 4.020,28 / 130,66): conserto pendente";
     XmlNFe x;
     x.nNF = "23102";
     x.itens = {{"TNX1", "CHAPA", "6101", "2.0000", "2000.0000", "4000.00", "3.25", "130.66", "4020.28"},
@@ -501,6 +527,77 @@ TEST_F(ImportaXML, IpiDoItemComFreteNaBaseComoODocumento) {
                                            "mat_id='TNX2'")
                                 .arg(id)),
                      0);
+    // Confirmed as the user would: the note agrees with its XML and with its items, nothing is refused.
+    Confirma(id);
+    EXPECT_DOUBLE_EQ(Numero("select itn_vipi" + item), 130.66);
+}
+
+// An item of that note altered in the editor: while its goods stay as the document states them, the
+// document's IPI stays; a new price is no longer the document's, and the rate is applied to the new goods.
+TEST_F(ImportaXML, ItemImportadoAlteradoMantemOIpiDoDocumentoAteMudarOValor) {
+    XmlNFe x;
+    x.nNF = "23103";
+    x.itens = {{"TNX1", "CHAPA", "6101", "2.0000", "2000.0000", "4000.00", "3.25", "130.66", "4020.28"},
+               {"TNX2", "TECLADO", "6102", "1.0000", "5.0000", "5.00"}};
+    x.vProd = "4005.00";
+    x.vIPI = "130.66";
+    x.vFrete = "20.28";
+    x.modFrete = "0";
+    Codigos({"TNX1", "TNX2"});
+    carregaItens_ = true;
+    struct Passo {
+        const char* preco; // typed over the item's, or kept
+        double base, valor;
+    };
+    const Passo passos[] = {{nullptr, 4020.28, 130.66}, {"2100", 4200, 136.5}};
+    std::vector<std::pair<double, double>> vistos;
+    aposCarregar_ = [&](TfrmNotaS_Itens& e) {
+        const QString onde = QStringLiteral(" from itemns where not_id=%1 and mat_id='TNX1'").arg(editor_);
+        const int item = ValorTeste("select itn_id" + onde).toInt();
+        for (const Passo& p : passos) {
+            PosicionaItem(e, item);
+            AlteraItemSelecionado(e);
+            ASSERT_EQ(e.ITN_ID_ALTERACAO_ITEM, item);
+            if (p.preco) e.edtP->setText(QLatin1String(p.preco));
+            ExecutaProtegido([&e] { e.InsereItem(); });
+            vistos.emplace_back(Numero("select itn_bc_ipi" + onde), Numero("select itn_vipi" + onde));
+        }
+    };
+    const int id = Importa(x, "ipi_alterado.xml", true);
+    ASSERT_GT(id, 0);
+    ASSERT_EQ(vistos.size(), std::size(passos));
+    for (size_t i = 0; i < vistos.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_DOUBLE_EQ(vistos[i].first, passos[i].base);
+        EXPECT_DOUBLE_EQ(vistos[i].second, passos[i].valor);
+    }
+    EXPECT_DOUBLE_EQ(Numero(QStringLiteral("select not_vipi from notas where not_id=%1").arg(id)), 136.5);
+}
+
+// Bought for resale, the item's IPI goes to its other charges: added to the charges the document states for
+// it, not in their place, so the note still adds up to the document's total.
+TEST_F(ImportaXML, IpiParaRevendaSomaAsOutrasDespesasDoItem) {
+    XmlNFe x;
+    x.nNF = "23105";
+    x.itens = {{"TNX1", "CHAPA", "6101", "2.0000", "2000.0000", "4000.00", "3.25", "130.66", "4020.28"},
+               {"TNX2", "TECLADO", "6102", "1.0000", "5.0000", "5.00"}};
+    x.itens[0].vOutro = "10.00";
+    x.vProd = "4005.00";
+    x.vIPI = "130.66";
+    x.vFrete = "20.28";
+    x.vOutro = "10.00";
+    x.modFrete = "0";
+    Codigos({"TNX1", "TNX2"});
+    carregaItens_ = true;
+    noEditor_ = [](TfrmNotaS_Itens& e) { e.cboF->setCurrentIndex(1); }; // "Comercialização"
+    const int id = Importa(x, "ipi_revenda.xml", true);
+    ASSERT_GT(id, 0);
+    const QString item = QStringLiteral(" from itemns where not_id=%1 and mat_id='TNX1'").arg(id);
+    EXPECT_DOUBLE_EQ(Numero("select mat_ipi" + item), 0);
+    EXPECT_DOUBLE_EQ(Numero("select itn_vipi" + item), 0);
+    EXPECT_DOUBLE_EQ(Numero("select itn_despesa" + item), 140.66);
+    EXPECT_DOUBLE_EQ(Numero(QStringLiteral("select not_vtotal from notas where not_id=%1").arg(id)), 4165.94);
+    Confirma(id);
 }
 
 // The codes typed into the code dialog are the items' own codes: nothing more is asked.
@@ -670,7 +767,7 @@ TEST_F(ImportaXML, PessoaEOrcamentoGravadosAntesDoEditor) {
     SegundaEstacao b;
     bool transacaoAberta = true;
     int vistos = 0;
-    noEditor_ = [&] {
+    noEditor_ = [&](TfrmNotaS_Itens&) {
         transacaoAberta = TransacaoBanco::Aberta(*Bdfb) != nullptr;
         b.Faz([&] {
             vistos =
