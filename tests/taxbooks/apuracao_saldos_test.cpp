@@ -102,8 +102,8 @@ TEST(CodigosAjuste, ListasDosEstados) {
     EXPECT_EQ(IndDocDaLinha(2), 1);
 }
 
-// Adjustments on apportionments written directly; each test clears the table, since the guard looks at
-// the highest key of all.
+// Adjustments on apportionments written directly; each test clears the table, since only the latest
+// month of all is written without the access code.
 class AjustesApuracao : public ::testing::Test {
 protected:
     void SetUp() override {

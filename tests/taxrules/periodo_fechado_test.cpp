@@ -343,7 +343,7 @@ TEST_F(PeriodoFechado, CreditoDoConhecimentoSoPreenchidoUmaVez) {
     EXPECT_EQ(Outra(QStringLiteral("update ctc set cst_pis='98' where ctc_id=981040")), Recusa);
     EXPECT_EQ(Outra(QStringLiteral("update ctc set ind_nat_frt=null where ctc_id=981040")), Recusa);
     EXPECT_EQ(ValorTeste(QStringLiteral("select ctc_vt from ctc where ctc_id=981040")).toDouble(), 100);
-    EXPECT_EQ(ValorTeste(QStringLiteral("select cst_pis from ctc where ctc_id=981040")).toString(),
+    EXPECT_EQ(ValorTeste(QStringLiteral("select trim(cst_pis) from ctc where ctc_id=981040")).toString(),
               QStringLiteral("56"));
     EXPECT_EQ(ValorTeste(QStringLiteral("select vl_pis from ctc where ctc_id=981040")).toDouble(), 1.65);
 }
