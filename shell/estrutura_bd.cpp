@@ -82,49 +82,53 @@ void EstruturaBD(int quantidade, const std::function<void(int capacidade, int& i
     if (bd.LogSQL) AnexaLogSQL(QStringLiteral("Inicio EstruturaBD"));
 
     const DefinicoesDaExecucao definicoes;
-    const ManutencaoEstrutura manutencao;
-    EstruturaTabelas.assign(quantidade, {});
-    int i = -1;
-    define(quantidade, i);
-    // The run sees the columns as they are at its first look-up.
-    bd.Descarrega_Campos();
-    // One catalogue read serves every look-up of the run, until a statement changes the database.
-    const RetratoCatalogo retrato(bd);
+    {
+        // Its own session may write every month until the structure is up to date, and no longer: the
+        // end of the run is the last thing its log shows.
+        const ManutencaoEstrutura manutencao;
+        EstruturaTabelas.assign(quantidade, {});
+        int i = -1;
+        define(quantidade, i);
+        // The run sees the columns as they are at its first look-up.
+        bd.Descarrega_Campos();
+        // One catalogue read serves every look-up of the run, until a statement changes the database.
+        const RetratoCatalogo retrato(bd);
 
-    if (ModoLimpeza() && PerguntaSN(QStringLiteral("Recriar índices?"), FocoNao)) ApagaIndices();
-    CriaDominioMoeda();
+        if (ModoLimpeza() && PerguntaSN(QStringLiteral("Recriar índices?"), FocoNao)) ApagaIndices();
+        CriaDominioMoeda();
 
-    QStringList tabelas = TabelasDoBanco();
-    if (MensagensInformativas()) {
-        TabelasAMais(tabelas);
-        tabelas = TabelasDoBanco();
+        QStringList tabelas = TabelasDoBanco();
+        if (MensagensInformativas()) {
+            TabelasAMais(tabelas);
+            tabelas = TabelasDoBanco();
+        }
+
+        for (const TEstruturaTabela& tab : EstruturaTabelas) {
+            if (tab.TABELA.trimmed().isEmpty()) {
+                Interrompe(QStringLiteral("Definir Nome Tabela."));
+                return;
+            }
+            if (tab.CAMPOS.size() != tab.TIPOS.size() || tab.CAMPOS.size() != tab.VALOR.size()) {
+                Interrompe(QStringLiteral("Corrigir Estrutura: ") + tab.TABELA);
+                return;
+            }
+            if (!tab.CHAVE.trimmed().isEmpty() && !tab.CAMPOS.contains(tab.CHAVE, Qt::CaseInsensitive)) {
+                Interrompe(QStringLiteral("Chave definida não faz parte da tabela: ") + tab.TABELA);
+                return;
+            }
+            if (tabelas.contains(tab.TABELA, Qt::CaseInsensitive))
+                bd.ConferirEstrutura(tab);
+            else
+                bd.CriarTabela(tab);
+        }
+        EstruturaTabelas.clear();
+
+        CriaChavesIndices();
+        // After the keys: the triggers read APURACAO by its month.
+        CriaGatilhosFiscais();
+        // Passwords of an older version, kept as typed, become hashes now that the column holds one.
+        ConverteSenhasUsuarios();
     }
-
-    for (const TEstruturaTabela& tab : EstruturaTabelas) {
-        if (tab.TABELA.trimmed().isEmpty()) {
-            Interrompe(QStringLiteral("Definir Nome Tabela."));
-            return;
-        }
-        if (tab.CAMPOS.size() != tab.TIPOS.size() || tab.CAMPOS.size() != tab.VALOR.size()) {
-            Interrompe(QStringLiteral("Corrigir Estrutura: ") + tab.TABELA);
-            return;
-        }
-        if (!tab.CHAVE.trimmed().isEmpty() && !tab.CAMPOS.contains(tab.CHAVE, Qt::CaseInsensitive)) {
-            Interrompe(QStringLiteral("Chave definida não faz parte da tabela: ") + tab.TABELA);
-            return;
-        }
-        if (tabelas.contains(tab.TABELA, Qt::CaseInsensitive))
-            bd.ConferirEstrutura(tab);
-        else
-            bd.CriarTabela(tab);
-    }
-    EstruturaTabelas.clear();
-
-    CriaChavesIndices();
-    // After the keys: the triggers read APURACAO by its month.
-    CriaGatilhosFiscais();
-    // Passwords of an older version, kept as typed, become hashes now that the column holds one.
-    ConverteSenhasUsuarios();
     if (bd.LogSQL) AnexaLogSQL(QStringLiteral("Fim EstruturaBD"));
 
     if (ModoLimpeza()) {

@@ -61,6 +61,11 @@ constexpr const char* LivresItens =
     "COF_ALIQ_SIMULADO,COF_VALOR_SIMULADO";
 // Payment received and change given, seller, users, the order it came from.
 constexpr const char* LivresCupom = "CF_FP,CF_VR,CF_TROCO,P_ID_VEND,USU_ID,USU_ID_C,CF_PEDIDO";
+// A transport document's PIS/COFINS credit: the EFD-Contribuições generation gives a document without one
+// the company's defaults, once, after the ICMS apportionment has closed its month (that return is due
+// later); the ICMS return states none of them.
+constexpr const char* CreditoConhecimento =
+    "IND_NAT_FRT,CST_PIS,NAT_BC_CRED,VL_BC_PIS,ALIQ_PIS,VL_PIS,ALIQ_COFINS,VL_COFINS";
 
 } // namespace
 
@@ -72,7 +77,7 @@ extern const GatilhoFiscal GatilhosFiscais[] = {
     {"NOTAS_DEST", DATA_NOTA, ""},
     {"NOTAS_NFREF", DATA_NOTA, ""},
     {"NOTAS_REC_ISENTA", DATA_NOTA, ""},
-    {"CTC", "R.CTC_DATA", ""},
+    {"CTC", "R.CTC_DATA", "", false, CreditoConhecimento, "OLD.IND_NAT_FRT IS NULL"},
     {"SPED_A100", "R.SPE_DT_DOC", ""},
     {"SPED_A110", "(SELECT S.SPE_DT_DOC FROM SPED_A100 S WHERE S.SPE_ID=R.SPE_ID)", ""},
     {"SPED_A170", "(SELECT S.SPE_DT_DOC FROM SPED_A100 S WHERE S.SPE_ID=R.SPE_ID)", ""},
@@ -109,9 +114,15 @@ QStringList ColunasGuardadas(const GatilhoFiscal& g) {
 namespace {
 
 QString Gatilho(const GatilhoFiscal& g) {
+    const QStringList preenche = QString::fromLatin1(g.preenche).split(u',', Qt::SkipEmptyParts);
     QStringList mudou;
-    for (const QString& c : ColunasGuardadas(g))
-        mudou << QStringLiteral("NEW.") + c + QStringLiteral(" IS DISTINCT FROM OLD.") + c;
+    for (const QString& c : ColunasGuardadas(g)) {
+        QString diferente = QStringLiteral("NEW.") + c + QStringLiteral(" IS DISTINCT FROM OLD.") + c;
+        if (preenche.contains(c))
+            diferente = u'(' + diferente + QStringLiteral(" AND NOT (") + QLatin1String(g.enquanto) +
+                        QStringLiteral("))");
+        mudou << diferente;
+    }
     const QString data = QString::fromLatin1(g.data);
     QString tolera = QStringLiteral("0");
     if (g.apuracao)

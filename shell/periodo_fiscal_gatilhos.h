@@ -17,6 +17,10 @@ struct GatilhoFiscal {
     // Apportionment rows: the latest month's stay writable (its adjustments and balances are made after
     // it closes); only a later month's makes them final.
     bool apuracao = false;
+    // Columns a write may fill in a closed month while `enquanto` (a condition on OLD) holds: a fact
+    // stated for the first time, after the month closed, changes nothing filed; once stated they are kept.
+    const char* preenche = "";
+    const char* enquanto = "";
 };
 
 extern const GatilhoFiscal GatilhosFiscais[];

@@ -148,7 +148,9 @@ AjustesE111 CarregaAjustesE111(int apu_id) {
 }
 
 bool EhUltimaApuracao(int apu_id) {
-    return Bdfb->SelectUmValor(QStringLiteral("select max(apu_id)from apuracao")) == QString::number(apu_id);
+    return Bdfb->SelectUmValor(
+               QStringLiteral("select first 1 apu_id from apuracao order by apu_ano desc,apu_mes desc")) ==
+           QString::number(apu_id);
 }
 
 SaldosApuracao CalculaSaldos(const ValoresSaldos& v) {

@@ -4,6 +4,7 @@
 // state, and IPI adjustments of register E530. Every change of an adjustment is written together with
 // the balances it gives, in one transaction.
 #include "core/moeda.h"
+#include "core/periodo_fiscal_banco.h"
 
 #include <QChar>
 #include <QString>
@@ -11,6 +12,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class TransacaoBanco;
 
@@ -36,7 +38,8 @@ int IndDocDaLinha(int linha); // 1-based line
 
 // The apportionment's adjustment sums by kind.
 AjustesE111 CarregaAjustesE111(int apu_id);
-// True when apu_id is the apportionment with the highest key (the one that sets the fiscal lock).
+// True when apu_id is the latest month apportioned, by year and month (never by key): the one whose rows
+// the fiscal lock leaves writable.
 bool EhUltimaApuracao(int apu_id);
 
 // What the balances are worked out from.
@@ -87,8 +90,9 @@ bool InsereAjusteIpi(int apu_id);
 bool RemoveAjusteIpi(int apu_id);
 
 // The guard shared by the four actions: right 46, then, for an apportionment that is not the last, the
-// access code.
-bool PodeAlterarApuracao(int apu_id);
+// access code. A month passed with the code is closed: it is recorded as reopened, and `reaberto` lets
+// the action's own transactions write it while it lives.
+bool PodeAlterarApuracao(int apu_id, std::optional<PeriodoFiscalLiberado>& reaberto);
 
 // The two summaries of the apportionment's balances, one text line per list line (empty for apu_id 0).
 QStringList ResumoApuracaoIcms(int apu_id);

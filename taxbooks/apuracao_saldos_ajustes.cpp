@@ -8,6 +8,7 @@
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "taxbooks/apuracao_saldos.h"
+#include "taxrules/bloqueio_fiscal.h"
 
 namespace {
 
@@ -25,16 +26,35 @@ int EscolheAjuste(const QString& sql) {
 
 } // namespace
 
-bool PodeAlterarApuracao(int apu_id) {
+bool PodeAlterarApuracao(int apu_id, std::optional<PeriodoFiscalLiberado>& reaberto) {
     if (!TestaDireito(DireitoApuracao)) return false;
     if (apu_id == 0) return false;
     if (EhUltimaApuracao(apu_id)) return true;
     MostraMensagem(QStringLiteral("Só é possível alterar a última apuração."));
-    return PedeSenha(QStringLiteral("Digite a Senha:"), u'*').toUpper() == CodigoAcessoApuracao;
+    if (PedeSenha(QStringLiteral("Digite a Senha:"), u'*').toUpper() != CodigoAcessoApuracao) return false;
+    int ano = 0, mes = 0;
+    {
+        TNQuery q(QStringLiteral("select apu_ano,apu_mes from apuracao where apu_id=") +
+                  QString::number(apu_id));
+        if (q.Eof()) {
+            MostraMensagem(MsgApuracaoApagadaOutraEstacao);
+            return false;
+        }
+        ano = q.Fields(0).AsInteger();
+        mes = q.Fields(1).AsInteger();
+    }
+    // A month followed by a later one is closed: the code reopens it, on the record, for this action only.
+    if (!EmTransacao([&](TransacaoBanco& t) {
+            RegistraReabertura(t, ano, mes, QStringLiteral("Ajuste da apuração com o código de acesso"));
+        }))
+        return false;
+    reaberto.emplace(*Bdfb, ano, mes);
+    return true;
 }
 
 bool InsereAjusteIcms(int apu_id) {
-    if (!PodeAlterarApuracao(apu_id)) return false;
+    std::optional<PeriodoFiscalLiberado> reaberto;
+    if (!PodeAlterarApuracao(apu_id, reaberto)) return false;
     QStringList codigos;
     CodigosAjusteE111(UFEmpresa, codigos);
     const int escolha = EscolheOpcao(QStringLiteral("Escolha o código do ajuste:"), codigos, false, 1);
@@ -56,7 +76,8 @@ bool InsereAjusteIcms(int apu_id) {
 }
 
 bool RemoveAjusteIcms(int apu_id) {
-    if (!PodeAlterarApuracao(apu_id)) return false;
+    std::optional<PeriodoFiscalLiberado> reaberto;
+    if (!PodeAlterarApuracao(apu_id, reaberto)) return false;
     const int ase_id = EscolheAjuste(
         QStringLiteral("select ase_id,cod_aj_apur||\" - \"||descr_compl_aj as ajuste from apuracao_sped_e111 "
                        "where apu_id=") +
@@ -66,7 +87,8 @@ bool RemoveAjusteIcms(int apu_id) {
 }
 
 bool InsereAjusteIpi(int apu_id) {
-    if (!PodeAlterarApuracao(apu_id)) return false;
+    std::optional<PeriodoFiscalLiberado> reaberto;
+    if (!PodeAlterarApuracao(apu_id, reaberto)) return false;
     const QChar indAj =
         PerguntaSNTextos(QStringLiteral("Indicador do tipo de ajuste:"), QStringLiteral("0 - A Débito"),
                          QStringLiteral("1 - A Crédito"), FocoSim)
@@ -98,7 +120,8 @@ bool InsereAjusteIpi(int apu_id) {
 }
 
 bool RemoveAjusteIpi(int apu_id) {
-    if (!PodeAlterarApuracao(apu_id)) return false;
+    std::optional<PeriodoFiscalLiberado> reaberto;
+    if (!PodeAlterarApuracao(apu_id, reaberto)) return false;
     const int ase_id = EscolheAjuste(
         QStringLiteral(
             "select ase_id,cod_aj||\" - \"||descr_aj as ajuste from apuracao_sped_e530 where apu_id=") +

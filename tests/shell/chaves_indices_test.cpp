@@ -306,7 +306,18 @@ TEST(ChavesUnicas, BancoComRepetidosAbreDizQuaisECriaDepois) {
 // An existing database without the guard of closed months, or with an outdated one, gets it from the
 // upkeep like every other object: afterwards plain SQL into a closed month is refused.
 TEST(GatilhosFiscais, ManutencaoCriaEAtualizaNoBancoExistente) {
-    BancoComEstrutura();
+    TBdfb& bd = BancoComEstrutura();
+    // The upkeep brings every key's sequence up to its table's rows: put back afterwards, as the binary's
+    // later tests expect the next key after their own rows (the first of an empty APURACAO is 1).
+    std::vector<std::pair<QString, int>> sequencias;
+    {
+        QSqlQuery g(bd.FDCon);
+        EXPECT_TRUE(g.exec("select trim(rdb$generator_name) from rdb$generators where rdb$system_flag=0"));
+        while (g.next())
+            sequencias.emplace_back(g.value(0).toString(), 0);
+    }
+    for (auto& [nome, valor] : sequencias)
+        valor = bd.GetGenerator(nome, false);
     Executa({"delete from ctc where ctc_id=9301", "delete from apuracao where apu_id=9301",
              "delete from cliente where p_id=9301", "insert into cliente(p_id,p_nome) values(9301,'UM')",
              "insert into ctc(ctc_id,p_id,ctc_data,ctc_vt) values(9301,9301,'2011-03-10',1)",
@@ -325,4 +336,6 @@ TEST(GatilhosFiscais, ManutencaoCriaEAtualizaNoBancoExistente) {
         << q.lastError().text().toStdString();
     Executa({"delete from ctc where ctc_id=9301", "delete from apuracao where apu_id=9301",
              "delete from cliente where p_id=9301"});
+    for (const auto& [nome, valor] : sequencias)
+        bd.SetGenerator(nome, valor);
 }

@@ -1,7 +1,9 @@
 // The apportionment, SPED register and service-item routines on the real schema.
+#include "core/periodo_fiscal_banco.h"
 #include "core/registros_apuracao.h"
 #include "core/transacao_banco.h"
 #include "tests/shell/escritores_teste.h"
+#include "tests/support/banco_teste.h"
 
 #include <gtest/gtest.h>
 
@@ -37,8 +39,15 @@ const char* const AjustesCalculados[] = {
     "E520_VL_SD_IPI",
 };
 
-// The month deleted as read now, inside an operation of its own.
+// The month deleted as read now, inside an operation of its own, reopened for it as the apportionment
+// screen's deletion reopens it: the database refuses any other.
 void ApagaApuracao(int id) {
+    const auto coluna = [id](const char* nome) {
+        return ValorTeste(
+                   QStringLiteral("select %1 from APURACAO where APU_ID=%2").arg(QLatin1String(nome)).arg(id))
+            .toInt();
+    };
+    const PeriodoFiscalLiberado reaberto(BancoTeste(), coluna("APU_ANO"), coluna("APU_MES"));
     EXPECT_TRUE(EmTransacao([id](TransacaoBanco& t) {
         APURACAO_Delete(
             t, RegistroLido(QStringLiteral("APURACAO"), QStringLiteral("APU_ID"), QString::number(id)));
@@ -77,17 +86,18 @@ TEST(ApuracaoInsert, TabelaVaziaDaChave1EZeraAjustes) {
             << coluna;
     }
 
-    int segunda = 0;
-    APURACAO_Insert(segunda, 4, 2024, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-    EXPECT_EQ(segunda, 2);
-
-    // The lines per CFOP take their keys the same way, and go with their apportionment.
+    // The lines per CFOP take their keys the same way, and go with their apportionment (written while it
+    // is the latest month: April's closes March).
     APURACAO_ITEM_Insert(id, 5102, M("10.005"), 2, 3, 4, 5);
     APURACAO_ITEM_Insert(id, 6102, 1, 1, 1, 1, 1);
     EXPECT_EQ(Inteiro("select min(API_ID) from APURACAO_ITEM"), 1);
     EXPECT_EQ(ValorTeste("select API_VC from APURACAO_ITEM where API_CFOP=5102").toDouble(), 10.005);
     APURACAO_ITEM_Delete(id);
     EXPECT_EQ(Inteiro("select count(*) from APURACAO_ITEM"), 0);
+
+    int segunda = 0;
+    APURACAO_Insert(segunda, 4, 2024, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    EXPECT_EQ(segunda, 2);
     ApagaApuracao(segunda);
     EXPECT_EQ(Inteiro("select count(*) from APURACAO"), 1);
 }
@@ -110,8 +120,9 @@ TEST(ApuracaoUpdate, NovosTotaisDescartamOsAjustesCalculados) {
 
 TEST(ApuracaoSped, RegistrosNaTabelaEscolhidaSemMudarDeApuracao) {
     BancoEscritores();
+    // The other month is the earlier one: the chosen month's rows are written while it is the latest.
+    const int outra = ApuracaoCalculada(3);
     const int id = ApuracaoCalculada();
-    const int outra = ApuracaoCalculada(5);
     APURACAO_SPED_Insert(true, id, "03/2024X", "01", "11222333000181", "1011", 1, 2, 3, 4, 5, 6, 7, 8, 9, 10,
                          11, 12, M("13.3333"));
     APURACAO_SPED_Insert(false, id, "04/2024", "02", "", "101", 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1);

@@ -45,6 +45,8 @@ struct BancoDoBinario {
     QString caminho;
     QSqlDatabase conexao;
     std::unique_ptr<TBdfb> gateway;
+    // A workstation of a race joins its test's database: what the test lays out is not its own to clear.
+    bool juntou = false;
 };
 
 std::unique_ptr<BancoDoBinario> banco;
@@ -68,6 +70,12 @@ class FimDoBanco : public ::testing::EmptyTestEventListener {
     void OnTestProgramEnd(const ::testing::UnitTest&) override { Encerra(); }
 };
 
+// Each test finds every fiscal month open, as on a fresh file: an apportionment one test leaves behind
+// would close its month and every earlier one for the tests after it in the binary's one database.
+class MesesAbertos : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override { AbreMesesFiscaisTeste(); }
+};
+
 [[noreturn]] void Falha(const QString& mensagem) {
     throw std::runtime_error(mensagem.toStdString());
 }
@@ -79,6 +87,7 @@ void Cria() {
     QString erro;
     if (!existente.isEmpty()) {
         novo->caminho = existente;
+        novo->juntou = true;
     } else {
         if (!novo->pasta.isValid()) Falha(QStringLiteral("Pasta temporária do banco de teste não criada"));
         EntregaAoServidor(novo->pasta.path());
@@ -92,6 +101,7 @@ void Cria() {
     novo->gateway = std::make_unique<TBdfb>(novo->conexao, false);
     banco = std::move(novo);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FimDoBanco);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new MesesAbertos);
     Bdfb = banco->gateway.get();
     if (!existente.isEmpty()) return;
     for (const auto& preparo : Preparos())
@@ -162,6 +172,19 @@ void ExecutaTeste(const QString& comando) {
     if (feito && con.commit()) return;
     if (feito) ADD_FAILURE() << "Comando de teste não confirmado: " << comando.toStdString();
     con.rollback();
+}
+
+void AbreMesesFiscaisTeste() {
+    if (!banco || banco->juntou || TransacaoBanco::Aberta(*banco->gateway)) return;
+    // A binary without the program's tables, or whose server a test brought down, has nothing to open.
+    QSqlQuery tabela(banco->gateway->FDCon);
+    if (!tabela.exec(
+            QStringLiteral("select count(*) from rdb$relations where rdb$relation_name='APURACAO'")) ||
+        !tabela.next() || tabela.value(0).toInt() == 0)
+        return;
+    tabela.finish();
+    // Their lines and adjustments go with them (on delete cascade).
+    ExecutaTeste(QStringLiteral("delete from apuracao"));
 }
 
 QVariant ValorTeste(const QString& comando) {

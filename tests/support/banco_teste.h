@@ -44,6 +44,11 @@ private:
 // For checks that must not depend on the gateway under test: the statement as it stands (no quote
 // conversion) in its own automatic transaction; an error fails the test.
 void ExecutaTeste(const QString& comando);
+// Every fiscal month open again: the apportionments, which close their month and all before it, deleted
+// with their lines under the fixtures' own context. Done after every test (so a suite lays out its
+// apportionments in each test, not once for the suite); a test that lays out months in turn calls it
+// between them.
+void AbreMesesFiscaisTeste();
 // The first column of the first row; invalid without a row, and a failed test on an error.
 QVariant ValorTeste(const QString& comando);
 // Drops the table when it exists, then creates it: "create table <nome>(<colunas>)".

@@ -1,6 +1,8 @@
 #include "core/bdfb.h"
+#include "core/reivindica_registro.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
+#include "taxbooks/apuracao.h"
 #include "taxbooks/apuracao_saldos.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
@@ -100,8 +102,8 @@ TEST(CodigosAjuste, ListasDosEstados) {
     EXPECT_EQ(IndDocDaLinha(2), 1);
 }
 
-// Adjustments on apportionments written directly; each test clears the table, since the guard looks at
-// the highest key of all.
+// Adjustments on apportionments written directly; each test clears the table, since only the latest
+// month of all is written without the access code.
 class AjustesApuracao : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -237,11 +239,17 @@ TEST_F(AjustesApuracao, SemDireitoNadaMuda) {
     EXPECT_FALSE(RemoveAjusteIpi(9105));
 }
 
+// October's balances are worked out while it is the latest month: November's closes it. The code then
+// reopens it for the one adjustment, on the record; the database refused it before, as the code
+// named no month.
 TEST_F(AjustesApuracao, MesAnteriorSoComCodigoDeAcesso) {
     InsereApuracaoTeste({9106, 10, 2014, 0, 500});
-    InsereApuracaoTeste({9107, 11, 2014, 0, 900});
     ASSERT_TRUE(RecalculaSaldosApuracao(9106));
+    InsereApuracaoTeste({9107, 11, 2014, 0, 900});
     ASSERT_TRUE(RecalculaSaldosApuracao(9107));
+    const QString reaberturas =
+        QStringLiteral("select count(*) from periodo_fiscal_reabertura where pfr_mes=10 and pfr_ano=2014");
+    const int antes = ContaTeste(reaberturas);
     // Wrong code: nothing more.
     Roteiro().EsperaMensagem(QStringLiteral("Só é possível alterar a última apuração."));
     Roteiro().RespondeTexto(TipoDialogo::PedeSenha, QStringLiteral("ERRADA"),
@@ -255,6 +263,11 @@ TEST_F(AjustesApuracao, MesAnteriorSoComCodigoDeAcesso) {
     EXPECT_EQ(ColunaApuracao(9106, QStringLiteral("E110_VL_ICMS_RECOLHER")), M(400));
     EXPECT_EQ(ColunaApuracao(9107, QStringLiteral("E110_VL_ICMS_RECOLHER")), M(900));
     EXPECT_EQ(Roteiro().Mostrados()[1].mascara, QChar(u'*'));
+    EXPECT_EQ(ContaTeste(reaberturas), antes + 1);
+    // Closed again once the action is over.
+    Roteiro().EsperaMensagem(QStringLiteral("O período fiscal de 10/2014 está fechado. Nada foi gravado."));
+    EXPECT_FALSE(GravaAjusteIcms(9106, QStringLiteral("BA040005"), QStringLiteral("SEM CODIGO"), M(1)));
+    EXPECT_EQ(ColunaApuracao(9106, QStringLiteral("E110_VL_ICMS_RECOLHER")), M(400));
 }
 
 TEST_F(AjustesApuracao, ResumoIcmsAlinhaValoresEListaAjustes) {
@@ -383,7 +396,13 @@ TEST_F(AjustesApuracao, ApuracaoApagadaEmOutraEstacaoNadaGrava) {
     InsereApuracaoTeste({9152, 4, 2013, 300, 1000});
     RoteiroAjusteIcms(QStringLiteral("BA020014"), QStringLiteral("X"), 10);
     SegundaEstacao outra;
-    outra.AntesDaEscrita([] { Bdfb->ExecSQL(QStringLiteral("delete from apuracao where apu_id=9152")); });
+    // Deleted there as the program deletes the latest month: reopened, with the reason recorded (a plain
+    // delete is refused by the database now).
+    outra.AntesDaEscrita([] {
+        EXPECT_TRUE(ApagaUltimaApuracao(
+            9152, RegistroLido(QStringLiteral("apuracao"), QStringLiteral("apu_id"), QStringLiteral("9152")),
+            QStringLiteral("NOTA ESQUECIDA")));
+    });
     Roteiro().EsperaMensagem(MsgApuracaoApagadaOutraEstacao);
     EXPECT_FALSE(InsereAjusteIcms(9152));
     EXPECT_EQ(ContaTeste(QStringLiteral("select count(*) from apuracao_sped_e111 where apu_id=9152")), 0);

@@ -542,11 +542,13 @@ TEST_F(Apuracao, ItensGravadosForaDeOrdemContamNaOrdemDaChave) {
     EXPECT_EQ(Linhas(apu), QStringList({QStringLiteral("5102 20 0 0 0 0")}));
 }
 
-TEST_F(Apuracao, MesGeradoPorUltimoFechaOPeriodoFiscal) {
+// A missing earlier month generated later leaves the lock on the latest month by the calendar: it moved
+// back to August here, by the newest key, and reopened September unnoticed.
+TEST_F(Apuracao, MesAnteriorGeradoDepoisNaoReabreOsSeguintes) {
     ASSERT_GT(CalculaApuracao(0, 2019, 9, Moeda(), Moeda()), 0);
     EXPECT_EQ(TdmoB::DataBloqueioFiscal().date(), QDate(2019, 9, 30));
     ASSERT_GT(CalculaApuracao(0, 2019, 8, Moeda(), Moeda()), 0);
-    EXPECT_EQ(TdmoB::DataBloqueioFiscal().date(), QDate(2019, 8, 31));
+    EXPECT_EQ(TdmoB::DataBloqueioFiscal().date(), QDate(2019, 9, 30));
 }
 
 } // namespace

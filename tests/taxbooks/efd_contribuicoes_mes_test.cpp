@@ -10,6 +10,7 @@
 #include "taxbooks/efd_icms.h"
 #include "taxbooks/frmaf.h"
 #include "taxbooks/updown.h"
+#include "taxrules/receita_isenta.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/interruptor_teste.h"
@@ -158,10 +159,7 @@ void ApagaMesDaFilial() {
     Executa(QStringLiteral("delete from sped_a100 where spe_id=460311"));
 }
 
-void MesDaMatriz() {
-    static bool feito = false;
-    if (feito) return;
-    feito = true;
+void DocumentosDaMatriz() {
     const QDate dia(2046, 3, 12);
     // A sale whose computer is partly exempt (4 of 10) and a monitor at the basic rates.
     InsereNotaEfd({.id = 460301,
@@ -378,8 +376,20 @@ void MesDaMatriz() {
         "icf_pis,icf_cof) values(460303,460302,'M4603',9,20,'01',180,2.97,13.68)"));
     Executa(QStringLiteral(
         "insert into ecf_rec_isenta(eri_id,cf_id,eri_natureza,eri_valor) values(460301,460301,401,30)"));
+    // The partly exempt sale's exempt revenue, built while March is open: the run of a closed month may no
+    // longer write it, and finds it as it was.
+    EXPECT_TRUE(TdmoB::preenche_receita_isenta(460301));
+}
 
-    // The month's apportionment with one credit of each contribution.
+// The month's documents, once, and its apportionment, which closes it, with one credit of each
+// contribution: laid out again for each test, since every month is open again after one.
+void MesDaMatriz() {
+    static bool feito = false;
+    if (!feito) DocumentosDaMatriz();
+    feito = true;
+    if (ValorTeste(QStringLiteral("select count(*) from apuracao where apu_mes=3 and apu_ano=2046")).toInt() >
+        0)
+        return;
     InsereApuracaoEfd(3, 2046);
     const int apu =
         ValorTeste(QStringLiteral("select max(apu_id) from apuracao where apu_mes=3 and apu_ano=2046"))

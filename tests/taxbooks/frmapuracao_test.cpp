@@ -143,9 +143,10 @@ TEST_F(TelaApuracao, MesAtualRecusadoAntesDosSaldos) {
 }
 
 TEST_F(TelaApuracao, RecalcularMesTomaOSaldoAtualDoMesAnterior) {
+    // November's balances worked out while it was the latest month: December closes it.
     InsereApuracaoTeste({9221, 11, 2014, 1000, 0});
-    InsereApuracaoTeste({9222, 12, 2014});
     ASSERT_TRUE(RecalculaSaldosApuracao(9221));
+    InsereApuracaoTeste({9222, 12, 2014});
     TfrmApuracao f;
     f.FormActivate();
     Roteiro().RespondeSN(false, QStringLiteral("recalcular a apuração de um mês especifico"));

@@ -41,7 +41,7 @@ protected:
         ExecutaTeste(QStringLiteral("insert into apuracao(apu_id,apu_mes,apu_ano) values(981002,6,2012)"));
         InsereParticipante({981001, QStringLiteral("TRANSPORTADORA FECHADA")});
         InsereMaterialSped(981001, QStringLiteral("PF1"), QStringLiteral("PRODUTO"), QStringLiteral("UN"),
-                           QStringLiteral("84713012"), QStringLiteral("00"));
+                           QStringLiteral("84713012"), QString());
         ExecutaTeste(QStringLiteral("insert into ecf_equip(num_equip) values(981)"));
         ExecutaTeste(
             QStringLiteral("insert into sped_0450(cod_inf,txt) values(981001,'INFORMACAO FECHADA')"));

@@ -234,7 +234,8 @@ TEST_F(RegistrosContribuicoes, TelaDeCreditosComLinhaMudadaEmOutraEstacao) {
 TEST_F(RegistrosContribuicoes, RepeteCreditosDoMesAnterior) {
     InsereApuracaoEfd(4, 2031);
     InsereApuracaoEfd(5, 2031);
-    const int abril = Apuracao(4, 2031), maio = Apuracao(5, 2031);
+    const int abril = Apuracao(4, 2031);
+    int maio = Apuracao(5, 2031);
     const auto insere = [](bool cofins, int apu) {
         APURACAO_SPED_Insert(cofins, apu, QStringLiteral("03/2031"), QStringLiteral("01"), QString(),
                              QStringLiteral("101"), Moeda(5), Moeda(), Moeda(5), Moeda(), Moeda(), Moeda(),
@@ -244,9 +245,13 @@ TEST_F(RegistrosContribuicoes, RepeteCreditosDoMesAnterior) {
         QStringLiteral("Não existem créditos fiscais lançados no mês anterior ao selecionado."));
     RepeteCreditosMesAnterior(maio);
 
-    // Only PIS rows in April: only PIS rows copied.
+    // Only PIS rows in April: only PIS rows copied. They are entered while April is the latest month (May
+    // closes it), and May generated again after them.
+    ExecutaTeste(QStringLiteral("delete from apuracao where apu_id=%1").arg(maio));
     insere(false, abril);
     insere(false, abril);
+    InsereApuracaoEfd(5, 2031);
+    maio = Apuracao(5, 2031);
     Roteiro().EsperaMensagem(QStringLiteral("Créditos fiscais importados com sucesso."));
     RepeteCreditosMesAnterior(maio);
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from apuracao_sped_1100 where apu_id=%1").arg(maio)), 2);
@@ -289,18 +294,15 @@ TEST_F(RegistrosContribuicoes, CreditoNovoGuardaAChaveDaPropriaLinha) {
 // Two workstations copy the previous month at once: both find the month empty before writing; the later
 // one, inside its write, finds the other's copy and copies nothing.
 TEST_F(RegistrosContribuicoes, DuasEstacoesRepetemCreditosDoMesAnterior) {
+    // April's credits entered while it is the latest month: May closes it.
     InsereApuracaoEfd(4, 2031);
-    InsereApuracaoEfd(5, 2031);
-    const int abril = Apuracao(4, 2031), maio = Apuracao(5, 2031);
-    for (const char* t : {"apuracao_sped_1100", "apuracao_sped_1500"})
-        ExecutaTeste(QStringLiteral("delete from %1 where apu_id in(%2,%3)")
-                         .arg(QLatin1String(t))
-                         .arg(abril)
-                         .arg(maio));
+    const int abril = Apuracao(4, 2031);
     for (const bool cofins : {false, true})
         APURACAO_SPED_Insert(cofins, abril, QStringLiteral("03/2031"), QStringLiteral("01"), QString(),
                              QStringLiteral("101"), Moeda(5), Moeda(), Moeda(5), Moeda(), Moeda(), Moeda(),
                              Moeda(5), Moeda(), Moeda(), Moeda(), Moeda(), Moeda(), Moeda(5));
+    InsereApuracaoEfd(5, 2031);
+    const int maio = Apuracao(5, 2031);
     SegundaEstacao outra;
     outra.AntesDaEscrita([maio] { RepeteCreditosMesAnterior(maio); });
     Roteiro().EsperaMensagem(QStringLiteral("Créditos fiscais importados com sucesso."));

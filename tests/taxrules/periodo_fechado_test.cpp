@@ -329,6 +329,25 @@ TEST_F(PeriodoFechado, ReaberturaAutorizadaGravaSoNaSuaTransacaoEFicaRegistrada)
     EXPECT_FALSE(ValorTeste(QStringLiteral("select not_dh_c from notas where not_id=981001")).isNull());
 }
 
+// A transport document of the closed month without its PIS/COFINS credit gets it once, as the
+// EFD-Contribuições run gives it after the ICMS apportionment closed the month; then it is kept, and the
+// document's ICMS facts were kept all along.
+TEST_F(PeriodoFechado, CreditoDoConhecimentoSoPreenchidoUmaVez) {
+    ExecutaTeste(
+        QStringLiteral("insert into ctc(ctc_id,p_id,ctc_data,ctc_vt)values(981040,981001,'2012-05-20',100)"));
+    EXPECT_EQ(Outra(QStringLiteral("update ctc set ctc_vt=2,ind_nat_frt='2' where ctc_id=981040")), Recusa);
+    EXPECT_EQ(
+        Outra(QStringLiteral("update ctc set ind_nat_frt='2',cst_pis='56',nat_bc_cred='01',vl_bc_pis=100,"
+                             "aliq_pis=1.65,vl_pis=1.65,aliq_cofins=7.6,vl_cofins=7.6 where ctc_id=981040")),
+        QString());
+    EXPECT_EQ(Outra(QStringLiteral("update ctc set cst_pis='98' where ctc_id=981040")), Recusa);
+    EXPECT_EQ(Outra(QStringLiteral("update ctc set ind_nat_frt=null where ctc_id=981040")), Recusa);
+    EXPECT_EQ(ValorTeste(QStringLiteral("select ctc_vt from ctc where ctc_id=981040")).toDouble(), 100);
+    EXPECT_EQ(ValorTeste(QStringLiteral("select trim(cst_pis) from ctc where ctc_id=981040")).toString(),
+              QStringLiteral("56"));
+    EXPECT_EQ(ValorTeste(QStringLiteral("select vl_pis from ctc where ctc_id=981040")).toDouble(), 1.65);
+}
+
 TEST(GatilhosFiscais, ColunasLivresExistemNaDefinicao) {
     // A column left writable under a wrong name would leave nothing writable and say nothing.
     for (std::size_t i = 0; i < QuantidadeGatilhosFiscais; ++i) {
@@ -337,6 +356,8 @@ TEST(GatilhosFiscais, ColunasLivresExistemNaDefinicao) {
         EXPECT_EQ(ColunasGuardadas(g).size() + livres.size(), ColunasGuardadas({g.tabela, g.data, ""}).size())
             << g.tabela;
         EXPECT_FALSE(ColunasGuardadas(g).isEmpty()) << g.tabela;
+        for (const QString& c : QString::fromLatin1(g.preenche).split(u',', Qt::SkipEmptyParts))
+            EXPECT_TRUE(ColunasGuardadas(g).contains(c)) << g.tabela << " " << c.toStdString();
     }
 }
 
