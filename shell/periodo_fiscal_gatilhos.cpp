@@ -69,6 +69,8 @@ constexpr const char* CreditoConhecimento =
 
 } // namespace
 
+// Left out: the exempt revenue of notes and coupons (NOTAS_REC_ISENTA, ECF_REC_ISENTA). It is worked out from
+// the kept items by the EFD-Contribuições run, which comes after the ICMS return has closed the month.
 extern const GatilhoFiscal GatilhosFiscais[] = {
     {"NOTAS", "IIF(R.NOT_SITUACAO='N',R.NOT_DH,NULL)", LivresNotas},
     {"ITEMNS", DATA_NOTA, LivresItens},
@@ -76,7 +78,6 @@ extern const GatilhoFiscal GatilhosFiscais[] = {
     {"NOTAS_C101", DATA_NOTA, ""},
     {"NOTAS_DEST", DATA_NOTA, ""},
     {"NOTAS_NFREF", DATA_NOTA, ""},
-    {"NOTAS_REC_ISENTA", DATA_NOTA, ""},
     {"CTC", "R.CTC_DATA", "", false, CreditoConhecimento, "OLD.IND_NAT_FRT IS NULL"},
     {"SPED_A100", "R.SPE_DT_DOC", ""},
     {"SPED_A110", "(SELECT S.SPE_DT_DOC FROM SPED_A100 S WHERE S.SPE_ID=R.SPE_ID)", ""},
@@ -84,7 +85,6 @@ extern const GatilhoFiscal GatilhosFiscais[] = {
     {"SPED_F100", "R.SPE_DT_OPER", ""},
     {"ECF", "R.CF_DH", LivresCupom},
     {"ITEM_ECF", DATA_CUPOM, ""},
-    {"ECF_REC_ISENTA", DATA_CUPOM, ""},
     {"ECF_RED_Z", "R.ERZ_DT_DOC", "ERZ_AUDITORIA"},
     {"ECF_RED_Z_TP", "(SELECT Z.ERZ_DT_DOC FROM ECF_RED_Z Z WHERE Z.ERZ_ID=R.ERZ_ID)", "ZTP_AUDITORIA"},
     // A new month's row is always written (one per month): it changes nothing already filed.

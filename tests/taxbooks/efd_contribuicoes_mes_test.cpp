@@ -10,7 +10,6 @@
 #include "taxbooks/efd_icms.h"
 #include "taxbooks/frmaf.h"
 #include "taxbooks/updown.h"
-#include "taxrules/receita_isenta.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/interruptor_teste.h"
@@ -376,9 +375,6 @@ void DocumentosDaMatriz() {
         "icf_pis,icf_cof) values(460303,460302,'M4603',9,20,'01',180,2.97,13.68)"));
     Executa(QStringLiteral(
         "insert into ecf_rec_isenta(eri_id,cf_id,eri_natureza,eri_valor) values(460301,460301,401,30)"));
-    // The partly exempt sale's exempt revenue, built while March is open: the run of a closed month may no
-    // longer write it, and finds it as it was.
-    EXPECT_TRUE(TdmoB::preenche_receita_isenta(460301));
 }
 
 // The month's documents, once, and its apportionment, which closes it, with one credit of each
@@ -488,6 +484,9 @@ TEST_F(MesContribuicoes, MatrizComFilialTodosOsRegistrosNoLeiauteEContagens) {
 
     MesDaMatriz();
     const QStringList linhas = Gera();
+    // March is closed by its ICMS return, and its run still works out the partly exempt sale's revenue.
+    EXPECT_GT(ValorTeste(QStringLiteral("select count(*) from notas_rec_isenta where not_id=460301")).toInt(),
+              0);
     ConfereArquivo(linhas);
 
     const QSet<QString> esperados = {
