@@ -5,6 +5,7 @@
 #include "core/conexao.h"
 #include "core/dialogos.h"
 #include "core/periodo_fiscal_banco.h"
+#include "core/registros_apuracao.h"
 #include "core/resposta_motor.h"
 #include "core/servicossistema.h"
 #include "core/transacao_banco.h"
@@ -13,14 +14,21 @@
 #include "shell/periodo_fiscal_gatilhos.h"
 #include "taxbooks/aluguel_creditos.h"
 #include "taxbooks/apuracao.h"
+#include "taxbooks/creditos_pis_cofins.h"
+#include "taxbooks/efd_contribuicoes.h"
+#include "taxbooks/frmcredpiscof.h"
 #include "taxrules/bloqueio_fiscal.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/taxbooks/apuracao_saldos_apoio.h"
 #include "tests/taxbooks/banco_livros.h"
 
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <gtest/gtest.h>
 
@@ -77,8 +85,23 @@ protected:
               "sped_a100 where spe_id between 981000 and 981999",
               "sped_f100 where spe_id between 981000 and 981999",
               "ctc where ctc_id between 981000 and 981999", "ecf_equip where num_equip=981",
-              "sped_0450 where cod_inf=981001", "materiais where mat_pk=981001", "cliente where p_id=981001"})
+              "sped_0450 where cod_inf=981001", "itemns where itn_id between 981000 and 981999",
+              "materiais where mat_pk=981001", "cliente where p_id=981001"})
             ExecutaTeste(QStringLiteral("delete from ") + QLatin1String(t));
+    }
+    // Every row `consulta` reads on the other connection, each as its values joined: what a refused
+    // writer must leave as it was.
+    QStringList Linhas(const QString& consulta) {
+        QSqlQuery q(outra_);
+        if (!q.exec(consulta)) ADD_FAILURE() << consulta.toStdString();
+        QStringList linhas;
+        while (q.next()) {
+            QStringList valores;
+            for (int i = 0; i < q.record().count(); ++i)
+                valores << q.value(i).toString();
+            linhas << valores.join(u'|');
+        }
+        return linhas;
     }
     // The statement on the other connection: empty when done, else the words the user would read.
     QString Outra(const QString& comando) {
@@ -146,6 +169,116 @@ TEST_F(PeriodoFechado, AluguelDoMesFechadoNaoEApagado) {
     Roteiro().RespondeSN(true, QStringLiteral("apagar"));
     EXPECT_TRUE(ApagaUltimoAluguel(981031));
     EXPECT_EQ(ContaTeste(QStringLiteral("select count(*) from sped_f100 where spe_id in(981030,981031)")), 1);
+}
+
+// The EFD-Contribuições run's correction of a note it found off by a fraction of a cent: a note of the
+// closed month keeps what the month was closed with, and the run goes on without a word (its report
+// still lists the difference); the open month's note is corrected.
+TEST_F(PeriodoFechado, CorrecaoDaEfdContribuicoesNaoMudaNotaDoMesFechado) {
+    for (const int id : {981001, 981002})
+        ExecutaTeste(
+            QStringLiteral(
+                "insert into itemns(itn_id,not_id,itn_pm,itn_cfop,itn_bc_icms,itn_icms_st,"
+                "itn_quant,itn_prven,pis_valor,cof_valor)values(%1,%1,'N',5102,0,0,1,10,1.654,7.604)")
+                .arg(id));
+    const QString notas = QStringLiteral("select n.*,i.* from notas n join itemns i on i.not_id=n.not_id "
+                                         "where n.not_id=%1");
+    const auto corrige = [](int id, QDate ini) {
+        ExecucaoSpedContribuicoes e;
+        e.ini = ini;
+        e.fim = ini.addMonths(1).addDays(-1);
+        return CorrigeNotasSpedContribuicoes(e, {id});
+    };
+    const QStringList antes = Linhas(notas.arg(981001));
+    EXPECT_FALSE(corrige(981001, QDate(2012, 5, 1)));
+    EXPECT_EQ(Linhas(notas.arg(981001)), antes);
+    EXPECT_TRUE(corrige(981002, QDate(2012, 8, 1)));
+    EXPECT_EQ(ValorTeste(QStringLiteral("select pis_valor from itemns where itn_id=981002")).toDouble(),
+              1.65);
+    EXPECT_EQ(ValorTeste(QStringLiteral("select cof_valor from itemns where itn_id=981002")).toDouble(), 7.6);
+}
+
+// The PIS/COFINS credit controls of an apportionment through their screen and the copy of the previous
+// month's: on May's (closed by June) the database refuses each in its words, the screen goes on and the
+// rows stay; on June's, the latest apportionment, each is done. April holds a row for May to copy.
+TEST_F(PeriodoFechado, CreditosPisCofinsDoMesFechadoRecusados) {
+    ExecutaTeste(QStringLiteral("insert into apuracao(apu_id,apu_mes,apu_ano) values(981003,4,2012)"));
+    const auto credito = [](int apu, int ase) {
+        ExecutaTeste(QStringLiteral("insert into apuracao_sped_1100(ase_id,apu_id,ase_per_apu_cred,"
+                                    "ase_orig_cred,ase_cod_cred,ase_sd_cred_disp_efd)values(%1,%2,'03/2012',"
+                                    "'01','101',10)")
+                         .arg(ase)
+                         .arg(apu));
+    };
+    credito(981003, 981003);
+    const auto tela = [](int apu, const std::function<void(TfrmCredPisCof&)>& faz) {
+        TfrmCredPisCof form;
+        form.apuracao_id = apu;
+        form.CreditoFiscal = cfPis;
+        form.FormActivate();
+        faz(form);
+    };
+    const struct {
+        const char* caso;
+        std::function<void(int apu)> faz;
+        const char* pergunta = nullptr; // answered yes first
+        const char* feito = nullptr;    // told when done
+        bool comLinha = true;           // the month holds a row to change
+        std::function<void()> antesDoAberto = {};
+    } casos[] = {
+        {"inserir pela tela",
+         [&](int apu) {
+             tela(apu, [](TfrmCredPisCof& f) {
+                 f.cmdInserirClick();
+                 f.edtPer->setText(QStringLiteral("4"));
+                 f.edtPerA->setText(QStringLiteral("2012"));
+                 f.cboO->setCurrentIndex(0);
+                 f.cboT->setCurrentIndex(0);
+                 f.edtV[6]->setText(QStringLiteral("5,00"));
+                 f.Button5->click();
+             });
+         },
+         nullptr, nullptr, false},
+        {"editar pela tela",
+         [&](int apu) {
+             tela(apu, [](TfrmCredPisCof& f) {
+                 f.cmdEditarClick();
+                 f.edtV[6]->setText(QStringLiteral("12,00"));
+                 f.Button5->click();
+             });
+         }},
+        {"remover pela tela", [&](int apu) { tela(apu, [](TfrmCredPisCof& f) { f.cmdRemover->click(); }); },
+         "Tem certeza que deseja remover o crédito selecionado?"},
+        {"repetir os créditos do mês anterior", [](int apu) { RepeteCreditosMesAnterior(apu); }, nullptr,
+         "Créditos fiscais importados com sucesso.", false,
+         // May's own row, for June to copy.
+         [&] { credito(981001, 981001); }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        for (const int apu : {981001, 981002})
+            if (c.comLinha) credito(apu, apu);
+        const QString linhas =
+            QStringLiteral("select * from apuracao_sped_1100 where apu_id=%1 order by ase_id");
+        for (const auto& [apu, fechado] : {std::pair{981001, true}, {981002, false}}) {
+            SCOPED_TRACE(fechado ? "maio, fechado" : "junho, aberto");
+            if (!fechado && c.antesDoAberto) c.antesDoAberto();
+            const QStringList antes = Linhas(linhas.arg(apu));
+            if (c.pergunta) Roteiro().RespondeSN(true, QString::fromUtf8(c.pergunta));
+            if (fechado)
+                Roteiro().EsperaMensagem(Recusa);
+            else if (c.feito)
+                Roteiro().EsperaMensagem(QString::fromUtf8(c.feito));
+            EXPECT_NO_THROW(c.faz(apu));
+            EXPECT_FALSE(Roteiro().Pendentes());
+            Roteiro().Limpa();
+            if (fechado)
+                EXPECT_EQ(Linhas(linhas.arg(apu)), antes);
+            else
+                EXPECT_NE(Linhas(linhas.arg(apu)), antes);
+        }
+        ExecutaTeste(QStringLiteral("delete from apuracao_sped_1100 where apu_id in(981001,981002)"));
+    }
 }
 
 } // namespace
