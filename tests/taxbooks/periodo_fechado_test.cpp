@@ -17,6 +17,7 @@
 #include "taxbooks/creditos_pis_cofins.h"
 #include "taxbooks/efd_contribuicoes.h"
 #include "taxbooks/frmcredpiscof.h"
+#include "taxbooks/servicos_sped.h"
 #include "taxrules/bloqueio_fiscal.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
@@ -82,7 +83,7 @@ protected:
               "notas where not_id between "
               "981000 and 981999",
               "ecf where cf_id between 981000 and 981999", "ecf_red_z where erz_id between 981000 and 981999",
-              "sped_a100 where spe_id between 981000 and 981999",
+              "sped_a100 where spe_id between 981000 and 981999 or spe_doc_num='981777'",
               "sped_f100 where spe_id between 981000 and 981999",
               "ctc where ctc_id between 981000 and 981999", "ecf_equip where num_equip=981",
               "sped_0450 where cod_inf=981001", "itemns where itn_id between 981000 and 981999",
@@ -278,6 +279,99 @@ TEST_F(PeriodoFechado, CreditosPisCofinsDoMesFechadoRecusados) {
                 EXPECT_NE(Linhas(linhas.arg(apu)), antes);
         }
         ExecutaTeste(QStringLiteral("delete from apuracao_sped_1100 where apu_id in(981001,981002)"));
+    }
+}
+
+// The service documents' writers, each on the month's document (number 981001 in May, 981002 in August,
+// each with its item where the writer needs one): May's refused before anything is asked, August's
+// done. A month closed on another workstation while the question is up is kept by the database, in its
+// words. Each compared by all of the month's service rows.
+TEST_F(PeriodoFechado, ServicosDoMesFechadoRecusados) {
+    const auto novo = [](QDate dia) {
+        EntradaServico e;
+        e.cod_part = 981001;
+        e.numero = QStringLiteral("981777");
+        e.dtDoc = e.dtExe = dia;
+        e.total = QStringLiteral("10,00");
+        e.iss = e.pisRetido = e.cofinsRetido = QStringLiteral("0,00");
+        e.prestacao = true;
+        return SalvaServico(0, e).gravado;
+    };
+    const struct {
+        const char* caso;
+        std::function<bool(int spe, QDate dia)> faz;
+        std::function<void()> respostas = {}; // what the open month's run asks
+        bool comItem = false;
+        // Asked before the month is checked: the document's number, the refusal then naming it.
+        bool pedeNumero = false;
+    } casos[] = {
+        {"novo com a data do mês", [&](int, QDate dia) { return novo(dia); }},
+        {"alterar",
+         [](int spe, QDate) {
+             EntradaServico e;
+             if (!LeServicoParaAlterar(spe, e)) return false;
+             e.total = QStringLiteral("7,00");
+             return SalvaServico(spe, e).gravado;
+         }},
+        {"lançar ítem", [](int spe, QDate) { return LancaItemServico(spe); },
+         [] {
+             Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("SERV1"),
+                                     QStringLiteral("Informe o código do serviço:"));
+             Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("Limpeza"));
+         }},
+        {"remover ítem", [](int spe, QDate) { return RemoveItemServico(spe, spe); },
+         [] { Roteiro().RespondeSN(true, QStringLiteral("remover o ítem")); }, true},
+        {"apagar", [](int spe, QDate) { return ApagaServico(spe); },
+         [] { Roteiro().RespondeSN(true, QStringLiteral("apagar")); }, true},
+        {"informar retenções", [](int, QDate) { return InformaRetencoes(); }, {}, false, true},
+    };
+    const QString linhas = QStringLiteral(
+        "select a.*,i.* from sped_a100 a left join sped_a170 i on i.spe_id=a.spe_id where a.spe_dt_doc "
+        "between '%1' and '%2' order by a.spe_id");
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        for (const int id : {981001, 981002}) {
+            ExecutaTeste(
+                QStringLiteral(
+                    "update sped_a100 set spe_doc_num='%1',spe_ind_oper='1',spe_ind_emit='0',"
+                    "spe_vl_pis=1,spe_vl_cofins=2,spe_vl_pis_ret=0,spe_vl_cofins_ret=0 where spe_id=%1")
+                    .arg(id));
+            if (c.comItem)
+                ExecutaTeste(
+                    QStringLiteral("insert into sped_a170(spe_a170_id,spe_id,spe_num_item)values(%1,%1,1)")
+                        .arg(id));
+        }
+        for (const auto& [spe, dia, fechado] :
+             {std::tuple{981001, QDate(2012, 5, 20), true}, {981002, QDate(2012, 8, 20), false}}) {
+            SCOPED_TRACE(fechado ? "maio, fechado" : "agosto, aberto");
+            const QString mes = linhas.arg(dia.toString(u"yyyy-MM-01"),
+                                           dia.addMonths(1).addDays(-dia.day()).toString(u"yyyy-MM-dd"));
+            const QStringList antes = Linhas(mes);
+            if (c.pedeNumero)
+                Roteiro().Responde(TipoDialogo::PedeStringList,
+                                   {.confirmado = true, .linhas = {QString::number(spe)}});
+            else if (!fechado && c.respostas)
+                c.respostas();
+            if (fechado)
+                Roteiro().EsperaMensagem(
+                    c.caso == std::string_view("informar retenções")
+                        ? QStringLiteral("Nota 981001: período fiscal fechado e bloqueado.")
+                        : MsgPeriodoFiscalFechado);
+            bool feito = false;
+            EXPECT_NO_THROW(feito = c.faz(spe, dia));
+            EXPECT_NE(feito, fechado);
+            EXPECT_FALSE(Roteiro().Pendentes());
+            Roteiro().Limpa();
+            if (fechado)
+                EXPECT_EQ(Linhas(mes), antes);
+            else
+                EXPECT_NE(Linhas(mes), antes);
+        }
+        ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_doc_num='981777'"));
+        ExecutaTeste(QStringLiteral("delete from sped_a170 where spe_id between 981000 and 981999"));
+        ExecutaTeste(
+            QStringLiteral("update or insert into sped_a100(spe_id,spe_dt_doc,spe_vl_doc)values(981002,"
+                           "'2012-08-15 10:00',5)matching(spe_id)"));
     }
 }
 
