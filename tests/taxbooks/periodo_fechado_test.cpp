@@ -375,4 +375,53 @@ TEST_F(PeriodoFechado, ServicosDoMesFechadoRecusados) {
     }
 }
 
+// August closed on another workstation while the service writer's question is up: the write that
+// follows is refused (by the writer's second look at the lock, or by the database in its words),
+// August's document stays as it was and the screen goes on.
+TEST_F(PeriodoFechado, ServicoComMesFechadoDuranteAPergunta) {
+    const QString agosto = QStringLiteral("O período fiscal de 08/2012 está fechado. Nada foi gravado.");
+    const struct {
+        const char* caso;
+        std::function<bool()> faz;
+        TipoDialogo pergunta;
+        QString recusa;
+    } casos[] = {
+        {"lançar ítem", [] { return LancaItemServico(981002); }, TipoDialogo::PedeTexto,
+         MsgPeriodoFiscalFechado},
+        {"remover ítem", [] { return RemoveItemServico(981002, 981002); }, TipoDialogo::PerguntaSN, agosto},
+        {"apagar", [] { return ApagaServico(981002); }, TipoDialogo::PerguntaSN, agosto},
+    };
+    const QString linhas = QStringLiteral(
+        "select a.*,i.* from sped_a100 a left join sped_a170 i on i.spe_id=a.spe_id where a.spe_id=981002");
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        if (c.pergunta == TipoDialogo::PerguntaSN)
+            ExecutaTeste(QStringLiteral(
+                "insert into sped_a170(spe_a170_id,spe_id,spe_num_item)values(981002,981002,1)"));
+        const QStringList antes = Linhas(linhas);
+        if (c.pergunta == TipoDialogo::PerguntaSN)
+            Roteiro().RespondeSN(true);
+        else {
+            Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("SERV1"));
+            Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("Limpeza"));
+        }
+        Roteiro().Durante([this] {
+            EXPECT_EQ(
+                Outra(QStringLiteral("insert into apuracao(apu_id,apu_mes,apu_ano) values(981004,8,2012)")),
+                QString());
+        });
+        Roteiro().EsperaMensagem(c.recusa);
+        // As the screen's button runs it: the abandoned write ends silently once told; any other
+        // failure would be shown, an unexpected dialog here.
+        bool feito = false;
+        ExecutaProtegido([&] { feito = c.faz(); });
+        EXPECT_FALSE(feito);
+        EXPECT_FALSE(Roteiro().Pendentes());
+        Roteiro().Limpa();
+        EXPECT_EQ(Linhas(linhas), antes);
+        ExecutaTeste(QStringLiteral("delete from apuracao where apu_id=981004"));
+        ExecutaTeste(QStringLiteral("delete from sped_a170 where spe_id=981002"));
+    }
+}
+
 } // namespace
