@@ -14,6 +14,8 @@
 #include "shell/periodo_fiscal_gatilhos.h"
 #include "taxbooks/aluguel_creditos.h"
 #include "taxbooks/apuracao.h"
+#include "taxbooks/conhecimentos.h"
+#include "taxbooks/conhecimentos_importa.h"
 #include "taxbooks/creditos_pis_cofins.h"
 #include "taxbooks/efd_contribuicoes.h"
 #include "taxbooks/frmcredpiscof.h"
@@ -21,8 +23,10 @@
 #include "taxrules/bloqueio_fiscal.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/relogio_fixo.h"
 #include "tests/taxbooks/apuracao_saldos_apoio.h"
 #include "tests/taxbooks/banco_livros.h"
+#include "tests/taxbooks/conhecimentos_apoio.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -36,6 +40,21 @@
 namespace {
 
 const QString Recusa = QStringLiteral("O período fiscal de 05/2012 está fechado. Nada foi gravado.");
+
+// Every row `consulta` reads on `conexao`, each as its values joined: what a refused writer must leave as
+// it was.
+QStringList LinhasLidas(const QSqlDatabase& conexao, const QString& consulta) {
+    QSqlQuery q(conexao);
+    if (!q.exec(consulta)) ADD_FAILURE() << consulta.toStdString();
+    QStringList linhas;
+    while (q.next()) {
+        QStringList valores;
+        for (int i = 0; i < q.record().count(); ++i)
+            valores << q.value(i).toString();
+        linhas << valores.join(u'|');
+    }
+    return linhas;
+}
 
 // May 2012 closed by the apportionment of June; August open. Parents of both months for the child rows.
 class PeriodoFechado : public ::testing::Test {
@@ -90,20 +109,7 @@ protected:
               "materiais where mat_pk=981001", "cliente where p_id=981001"})
             ExecutaTeste(QStringLiteral("delete from ") + QLatin1String(t));
     }
-    // Every row `consulta` reads on the other connection, each as its values joined: what a refused
-    // writer must leave as it was.
-    QStringList Linhas(const QString& consulta) {
-        QSqlQuery q(outra_);
-        if (!q.exec(consulta)) ADD_FAILURE() << consulta.toStdString();
-        QStringList linhas;
-        while (q.next()) {
-            QStringList valores;
-            for (int i = 0; i < q.record().count(); ++i)
-                valores << q.value(i).toString();
-            linhas << valores.join(u'|');
-        }
-        return linhas;
-    }
+    QStringList Linhas(const QString& consulta) { return LinhasLidas(outra_, consulta); }
     // The statement on the other connection: empty when done, else the words the user would read.
     QString Outra(const QString& comando) {
         QSqlQuery q(outra_);
@@ -422,6 +428,114 @@ TEST_F(PeriodoFechado, ServicoComMesFechadoDuranteAPergunta) {
         ExecutaTeste(QStringLiteral("delete from apuracao where apu_id=981004"));
         ExecutaTeste(QStringLiteral("delete from sped_a170 where spe_id=981002"));
     }
+}
+
+// The transport documents' writers, in the CT-e company: June 2039 closed by its apportionment, July
+// open. Each tried on the month's typed document (the import on a day of the month as the company's
+// today, its entry date): June's refused before anything is asked, or by the database in its words where
+// the stored document's month is closed and the typed date is not; July's done. Compared by all of the
+// month's documents and the carriers (the import's carrier goes with its document).
+TEST_F(ConhecimentosTransporte, DocumentosDoMesFechadoRecusados) {
+    const QString junho = QStringLiteral("O período fiscal de 06/2039 está fechado. Nada foi gravado.");
+    InsereParticipante({.id = 2799,
+                        .nome = QStringLiteral("Transp Fechada"),
+                        .documento = "44555666000181",
+                        .ie = QStringLiteral("110042490114")});
+    const auto digitado = [](int numero, QDate dia) {
+        DocumentoCTC d;
+        d.data = d.emissao = dia;
+        d.p_id = 2799;
+        d.cfop = QStringLiteral("1352");
+        d.numero = QString::number(numero);
+        d.tipoFrete = TiposFreteCTC().at(0);
+        d.modelo = ModelosCTC().last();
+        d.chave = ChaveDe(QStringLiteral("44555666000181"), "57", numero);
+        d.total = QStringLiteral("150,00");
+        d.munOrigem = QStringLiteral("3550308");
+        d.munDestino = QStringLiteral("3304557");
+        return d;
+    };
+    const auto grava = [](DocumentoCTC d, int id = 0) {
+        CampoCTC campo = CampoCTC::Nenhum;
+        return ConfirmaConhecimento(d, id, campo);
+    };
+    const auto muda = [&grava](int id, const std::function<void(DocumentoCTC&)>& mudanca) {
+        DocumentoCTC d;
+        if (!LeConhecimento(id, d)) return false;
+        mudanca(d);
+        return grava(d, id);
+    };
+    const struct {
+        const char* caso;
+        std::function<bool(int id, QDate dia)> faz;
+        QStringList recusas;                  // told in June; the early check's words when none
+        std::function<void()> respostas = {}; // what July's run asks
+        const char* prepara = nullptr;        // on both documents first
+    } casos[] = {
+        {"digitar um novo", [&](int, QDate dia) { return grava(digitado(27951, dia)); }},
+        {"alterar", [&](int id, QDate) { return muda(id, [](DocumentoCTC& d) { d.total = "160,00"; }); }},
+        {"alterar a data para julho",
+         [&](int id, QDate) { return muda(id, [](DocumentoCTC& d) { d.data = QDate(2039, 7, 6); }); },
+         {junho}},
+        {"apagar",
+         [](int id, QDate) { return ApagaConhecimento(id); },
+         {},
+         [] { Roteiro().RespondeSN(true, QStringLiteral("apagar")); }},
+        {"reconfirmar (F5)", [](int id, QDate) { return ReconfirmaConhecimentos({id}) == 1; }},
+        {"definir o município",
+         [](int id, QDate) { return DefineMunicipioConhecimento(id, false, 3550308); },
+         {junho},
+         {},
+         "update ctc set ctc_cod_mun_org=null where ctc_numero between 27950 and 27959"},
+        {"importar o XML",
+         [this](int, QDate dia) {
+             const RelogioFixo hoje(QDateTime(dia, QTime(12, 0), Qt::UTC), UFEmpresa);
+             Grava(Arquivo(QStringLiteral("cte.xml")), XmlCTe({.numero = 27952}));
+             return ImportaXmlCTe(Arquivo(QStringLiteral("cte.xml"))) != 0;
+         },
+         {junho, QStringLiteral("O banco de dados recusou a gravação")}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        DataHoraServidor = QDateTime(QDate(2039, 7, 10), QTime(9, 0));
+        ExecutaTeste(QStringLiteral("delete from ctc where ctc_numero between 27950 and 27959"));
+        int ids[2] = {};
+        for (const int i : {0, 1}) {
+            CampoCTC campo = CampoCTC::Nenhum;
+            DocumentoCTC d = digitado(27950 + i * 3, QDate(2039, 6 + i, 5));
+            ASSERT_TRUE(ConfirmaConhecimento(d, ids[i], campo));
+        }
+        if (c.prepara) ExecutaTeste(QLatin1String(c.prepara));
+        ExecutaTeste(QStringLiteral("insert into apuracao(apu_id,apu_mes,apu_ano) values(981006,6,2039)"));
+        for (const auto& [id, dia, fechado] :
+             {std::tuple{ids[0], QDate(2039, 6, 5), true}, {ids[1], QDate(2039, 7, 5), false}}) {
+            SCOPED_TRACE(fechado ? "junho, fechado" : "julho, aberto");
+            const QString mes =
+                QStringLiteral(
+                    "select c.*,(select count(*) from cliente) from ctc c where c.ctc_data between "
+                    "'%1' and '%2' order by c.ctc_id")
+                    .arg(dia.toString(u"yyyy-MM-01"),
+                         dia.addMonths(1).addDays(-dia.day()).toString(u"yyyy-MM-dd"));
+            const QStringList antes = LinhasLidas(BancoTeste().FDCon, mes);
+            if (!fechado && c.respostas) c.respostas();
+            if (fechado)
+                for (const QString& r :
+                     c.recusas.isEmpty() ? QStringList{MsgPeriodoFiscalFechado} : c.recusas)
+                    Roteiro().EsperaMensagem(r);
+            // As the screen runs it: a write abandoned once told ends silently; any other failure would
+            // be shown, an unexpected dialog here.
+            bool feito = false;
+            ExecutaProtegido([&] { feito = c.faz(id, dia); });
+            EXPECT_NE(feito, fechado);
+            EXPECT_FALSE(Roteiro().Pendentes());
+            Roteiro().Limpa();
+            if (fechado) EXPECT_EQ(LinhasLidas(BancoTeste().FDCon, mes), antes);
+        }
+        ExecutaTeste(QStringLiteral("delete from apuracao where apu_id=981006"));
+    }
+    ExecutaTeste(QStringLiteral("delete from ctc where ctc_numero between 27950 and 27959"));
+    ExecutaTeste(QStringLiteral("delete from ctc where p_id=2799"));
+    ExecutaTeste(QStringLiteral("delete from cliente where p_id=2799"));
 }
 
 } // namespace
