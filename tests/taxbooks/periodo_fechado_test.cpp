@@ -19,6 +19,7 @@
 #include "taxbooks/creditos_pis_cofins.h"
 #include "taxbooks/efd_contribuicoes.h"
 #include "taxbooks/frmcredpiscof.h"
+#include "taxbooks/frmctc.h"
 #include "taxbooks/servicos_sped.h"
 #include "taxrules/bloqueio_fiscal.h"
 #include "tests/support/banco_teste.h"
@@ -29,6 +30,7 @@
 #include "tests/taxbooks/conhecimentos_apoio.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlError>
@@ -536,6 +538,33 @@ TEST_F(ConhecimentosTransporte, DocumentosDoMesFechadoRecusados) {
     ExecutaTeste(QStringLiteral("delete from ctc where ctc_numero between 27950 and 27959"));
     ExecutaTeste(QStringLiteral("delete from ctc where p_id=2799"));
     ExecutaTeste(QStringLiteral("delete from cliente where p_id=2799"));
+}
+
+// The list's "municipality of origin" of a document of the closed month (January 2000, before any
+// apportionment): refused before the state and city are asked. It used to ask them, then the database
+// refused the write.
+TEST_F(ConhecimentosTransporte, MunicipioDoMesFechadoRecusadoAntesDaEscolha) {
+    InsereParticipante(
+        {.id = 2798, .nome = QStringLiteral("Transp Municipio"), .documento = "11444777000161"});
+    ExecutaTeste(
+        QStringLiteral("insert into ctc(ctc_id,p_id,ctc_modelo,ctc_serie,ctc_numero,ctc_data,ctc_vt,"
+                       "ctc_cif_fob,ctc_cfop) values(2798,2798,'08','1',2798,'2000-01-10',10,'0','1352')"));
+    TfrmCTC form;
+    form.edtD->setDate(QDate(1999, 1, 1));
+    form.FormActivate();
+    ASSERT_TRUE(form.Seleciona(2798));
+    for (const bool destino : {false, true}) {
+        Roteiro().EsperaMensagem(MsgPeriodoFiscalFechado);
+        form.DefineMunicipioLista(destino);
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
+    EXPECT_EQ(
+        ValorTeste(QStringLiteral("select count(*) from ctc where ctc_id=2798 and ctc_cod_mun_org is null "
+                                  "and ctc_cod_mun_dest is null"))
+            .toInt(),
+        1);
+    ExecutaTeste(QStringLiteral("delete from ctc where ctc_id=2798"));
+    ExecutaTeste(QStringLiteral("delete from cliente where p_id=2798"));
 }
 
 } // namespace
