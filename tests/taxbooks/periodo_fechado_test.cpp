@@ -20,6 +20,7 @@
 #include "taxbooks/efd_contribuicoes.h"
 #include "taxbooks/frmcredpiscof.h"
 #include "taxbooks/frmctc.h"
+#include "taxbooks/reducoes_z.h"
 #include "taxbooks/servicos_sped.h"
 #include "taxrules/bloqueio_fiscal.h"
 #include "tests/support/banco_teste.h"
@@ -28,6 +29,7 @@
 #include "tests/taxbooks/apuracao_saldos_apoio.h"
 #include "tests/taxbooks/banco_livros.h"
 #include "tests/taxbooks/conhecimentos_apoio.h"
+#include "tests/taxbooks/reducoes_z_apoio.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -36,6 +38,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -430,6 +433,43 @@ TEST_F(PeriodoFechado, ServicoComMesFechadoDuranteAPergunta) {
         ExecutaTeste(QStringLiteral("delete from apuracao where apu_id=981004"));
         ExecutaTeste(QStringLiteral("delete from sped_a170 where spe_id=981002"));
     }
+}
+
+// A printer's dump with the Z reduction of the 15th, which replaces the one stored for the day: May's
+// refused by the database in its words, the whole file with it; August's stored.
+TEST_F(PeriodoFechado, ReducaoZDoMesFechadoRecusada) {
+    ExecutaTeste(QStringLiteral("update ecf_equip set num_ns='NS-PF-981' where num_equip=981"));
+    DataHoraServidor = QDateTime(QDate(2012, 9, 10), QTime(9, 0));
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("dump.txt"));
+    for (const auto& [dia, fechado] : {std::pair{QDate(2012, 5, 15), true}, {QDate(2012, 8, 15), false}}) {
+        SCOPED_TRACE(fechado ? "maio, fechado" : "agosto, aberto");
+        Dump d(981, QStringLiteral("NS-PF-981"), dia.toString(u"dd/MM/yyyy"));
+        d.Reducao(700, QStringLiteral("900,00"), QStringLiteral("10,00"), QStringLiteral("0,00"),
+                  {{QStringLiteral("T17,00%"), QStringLiteral("10,00")}});
+        d.Grava(arquivo);
+        const QString mes = QStringLiteral("select z.*,t.* from ecf_red_z z left join ecf_red_z_tp t on "
+                                           "t.erz_id=z.erz_id where z.num_equip=981 and z.erz_dt_doc "
+                                           "between '%1' and '%2' order by z.erz_id,t.ztp_id")
+                                .arg(dia.toString(u"yyyy-MM-01"),
+                                     dia.addMonths(1).addDays(-dia.day()).toString(u"yyyy-MM-dd"));
+        const QStringList antes = Linhas(mes);
+        if (fechado) Roteiro().EsperaMensagem(Recusa);
+        int gravadas = -1;
+        ExecutaProtegido([&] {
+            QStringList memo;
+            gravadas = ImportaReducoesZ(arquivo, memo);
+        });
+        EXPECT_EQ(gravadas, fechado ? 0 : 1);
+        EXPECT_FALSE(Roteiro().Pendentes());
+        if (fechado)
+            EXPECT_EQ(Linhas(mes), antes);
+        else
+            EXPECT_EQ(ContaTeste(QStringLiteral("select count(*) from ecf_red_z where num_equip=981 and "
+                                                "erz_dt_doc='2012-08-15' and erz_num_coo_fin=700")),
+                      1);
+    }
+    ExecutaTeste(QStringLiteral("delete from ecf_red_z where num_equip=981"));
 }
 
 // The transport documents' writers, in the CT-e company: June 2039 closed by its apportionment, July
