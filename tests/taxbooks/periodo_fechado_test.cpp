@@ -529,13 +529,15 @@ TEST_F(ConhecimentosTransporte, DocumentosDoMesFechadoRecusados) {
          {junho},
          {},
          "update ctc set ctc_cod_mun_org=null where ctc_numero between 27950 and 27959"},
-        {"importar o XML",
+        // Two files: a closed month is told once, before any is read (each file's write used to be
+        // refused on its own, its words shown file after file, then the list of files left out).
+        {"importar os XML",
          [this](int, QDate dia) {
              const RelogioFixo hoje(QDateTime(dia, QTime(12, 0), Qt::UTC), UFEmpresa);
-             Grava(Arquivo(QStringLiteral("cte.xml")), XmlCTe({.numero = 27952}));
-             return ImportaXmlCTe(Arquivo(QStringLiteral("cte.xml"))) != 0;
-         },
-         {junho, QStringLiteral("O banco de dados recusou a gravação")}},
+             for (const int numero : {27952, 27954})
+                 Grava(Arquivo(QStringLiteral("cte%1.xml").arg(numero)), XmlCTe({.numero = numero}));
+             return ImportaXmlCTe(Todos()) != 0;
+         }},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
