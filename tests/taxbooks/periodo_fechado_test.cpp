@@ -41,6 +41,8 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -473,50 +475,36 @@ TEST_F(PeriodoFechado, ReducaoZDoMesFechadoRecusada) {
     ExecutaTeste(QStringLiteral("delete from ecf_red_z where num_equip=981"));
 }
 
-// The Sergipe check's rewrite of a beer entered from Bahia as taxed (CST 000, CFOP 2102) in May 2024: with
-// May closed before the check, the note is listed as closed and nothing is asked nor written; closed on
-// another workstation while the list of changes is up, the yes writes nothing and says so; open, the item
-// becomes substitution (060, 2403).
+// The Sergipe check's rewrite of a beer entered from Bahia as taxed (CST 000, CFOP 2102) in May 2024. The
+// check walks every note since 2013, other tests' too, so every month is closed here (December 2099
+// apportioned): before the check, the note is listed as closed and nothing is asked nor written; while
+// the list of changes is up (on another workstation), the yes writes nothing and says so. The open month's
+// rewrite is the check's own test's (tests of the registries), where the notes are its own.
 TEST_F(PeriodoFechado, ConferenciaSergipeNaoMudaNotaDoMesFechado) {
     const QString uf = UFEmpresa;
     UFEmpresa = QStringLiteral("SE");
     InsereMaterialSped(981040, QStringLiteral("CERVEJA-PF"), QStringLiteral("CERVEJA"), QStringLiteral("UN"),
                        QStringLiteral("2203.00.00"), QStringLiteral("0"));
     ExecutaTeste(QStringLiteral("update materiais set mat_ncm='2203.00.00' where mat_pk=981040"));
-    const struct {
-        const char* caso;
-        bool fechadoAntes, fechadoDurante;
-        const char* ultima; // of the report
-    } casos[] = {
-        {"maio fechado antes", true, false, "Quantidade total de ítens:"},
-        {"maio fechado durante a pergunta", false, true, "Nada foi alterado."},
-        {"maio aberto", false, false, "Alterados: 1 ítens e o CFOP de 1 notas."},
-    };
-    const QString nota =
+    ExecutaTeste(QStringLiteral("insert into notas(not_id,not_num,not_dh,not_uf,not_situacao,not_lan_emi,"
+                                "not_cfop_txt,fis_cfop,not_bc_icms,not_v_icms)values(981040,981040,"
+                                "'2024-05-04 10:00','BA','N','T','2.102',2102,100,18)"));
+    ExecutaTeste(QStringLiteral(
+        "insert into itemns(itn_id,not_id,mat_id,mat_descricao,itn_quant,itn_prven,cst_id,itn_icms,itn_pm,"
+        "itn_cfop,itn_bc_icms,itn_icms_st,itn_vicms)values(981040,981040,'CERVEJA-PF','CERVEJA',2,50,'000',"
+        "18,'N',2102,100,0,18)"));
+    const QString fecha =
+        QStringLiteral("insert into apuracao(apu_id,apu_mes,apu_ano) values(981040,12,2099)");
+    const QString notas =
         QStringLiteral("select n.*,i.* from notas n join itemns i on i.not_id=n.not_id where "
-                       "n.not_id=981040");
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.caso);
-        ExecutaTeste(QStringLiteral("insert into notas(not_id,not_num,not_dh,not_uf,not_situacao,not_lan_emi,"
-                                    "not_cfop_txt,fis_cfop,not_bc_icms,not_v_icms)values(981040,981040,"
-                                    "'2024-05-04 10:00','BA','N','T','2.102',2102,100,18)"));
-        ExecutaTeste(QStringLiteral(
-            "insert into "
-            "itemns(itn_id,not_id,mat_id,mat_descricao,itn_quant,itn_prven,cst_id,itn_icms,itn_pm,"
-            "itn_cfop,itn_bc_icms,itn_icms_st,itn_vicms)values(981040,981040,'CERVEJA-PF','CERVEJA',2,50,'"
-            "000',"
-            "18,'N',2102,100,0,18)"));
-        if (c.fechadoAntes)
-            ExecutaTeste(
-                QStringLiteral("insert into apuracao(apu_id,apu_mes,apu_ano) values(981040,5,2024)"));
-        const QStringList antes = Linhas(nota);
-        if (!c.fechadoAntes) Roteiro().RespondeSN(true, QStringLiteral("Alterar 1 ítens"));
-        if (c.fechadoDurante) {
-            Roteiro().Durante([this] {
-                EXPECT_EQ(Outra(QStringLiteral(
-                              "insert into apuracao(apu_id,apu_mes,apu_ano) values(981040,5,2024)")),
-                          QString());
-            });
+                       "n.not_dh>='2013-10-10' order by i.itn_id");
+    for (const bool durante : {false, true}) {
+        SCOPED_TRACE(durante ? "fechado durante a pergunta" : "fechado antes");
+        if (!durante) ExecutaTeste(fecha);
+        const QStringList antes = Linhas(notas);
+        if (durante) {
+            Roteiro().RespondeSN(true, QStringLiteral("Alterar"));
+            Roteiro().Durante([this, fecha] { EXPECT_EQ(Outra(fecha), QString()); });
             Roteiro().EsperaMensagem(MsgPeriodoFiscalFechado);
         }
         QStringList r;
@@ -524,19 +512,19 @@ TEST_F(PeriodoFechado, ConferenciaSergipeNaoMudaNotaDoMesFechado) {
         EXPECT_FALSE(Roteiro().Pendentes());
         Roteiro().Limpa();
         ASSERT_FALSE(r.isEmpty());
-        EXPECT_TRUE(r.last().startsWith(QString::fromUtf8(c.ultima))) << r.last().toStdString();
-        if (c.fechadoAntes)
-            EXPECT_TRUE(r.first().endsWith(QStringLiteral("(período fiscal fechado, não alterado)")));
-        if (c.fechadoAntes || c.fechadoDurante)
-            EXPECT_EQ(Linhas(nota), antes);
+        if (durante)
+            EXPECT_EQ(r.last(), QStringLiteral("Nada foi alterado."));
         else
-            EXPECT_EQ(ValorTeste(QStringLiteral(
-                                     "select trim(cst_id)||'/'||itn_cfop from itemns where itn_id=981040"))
-                          .toString(),
-                      QStringLiteral("060/2403"));
+            EXPECT_TRUE(r.last().startsWith(QStringLiteral("Quantidade total de ítens:")))
+                << r.last().toStdString();
+        const auto linha =
+            std::find_if(r.begin(), r.end(), [](const QString& l) { return l.startsWith(u"   981040 "); });
+        ASSERT_NE(linha, r.end());
+        if (!durante) EXPECT_TRUE(linha->endsWith(QStringLiteral("(período fiscal fechado, não alterado)")));
+        EXPECT_EQ(Linhas(notas), antes);
         ExecutaTeste(QStringLiteral("delete from apuracao where apu_id=981040"));
-        ExecutaTeste(QStringLiteral("delete from notas where not_id=981040"));
     }
+    ExecutaTeste(QStringLiteral("delete from notas where not_id=981040"));
     ExecutaTeste(QStringLiteral("delete from materiais where mat_pk=981040"));
     UFEmpresa = uf;
 }
