@@ -18,6 +18,7 @@
 #include "platform/sistema.h"
 #include "registries/pessoa_cadastro.h"
 #include "taxbooks/conhecimentos.h"
+#include "taxrules/bloqueio_fiscal.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -304,6 +305,9 @@ QString SchemaDoCTe(const QString& xml) {
 }
 
 int ImportaXmlCTe(const QStringList& arquivos) {
+    // Every document is entered today: a closed month is told once, before any file is read, not
+    // refused file after file (the database keeps the write all the same).
+    if (!PeriodoFiscalAberto(QDateTime(HojeEmpresa(), QTime(0, 0)))) return 0;
     TUtilNFe util;
     int ultimo = 0;
     QStringList recusados;

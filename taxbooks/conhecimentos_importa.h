@@ -16,8 +16,9 @@
 // the bare CT-e. Relative to the schema folder.
 QString SchemaDoCTe(const QString& xml);
 
-// Imports the files chosen, each one as it is named (nothing else of their folder). Returns the key of
-// the last row written, 0 when none was.
+// Imports the files chosen, each one as it is named (nothing else of their folder), entered today: none
+// when today is in the closed fiscal period (told once). Returns the key of the last row written, 0 when
+// none was.
 int ImportaXmlCTe(const QStringList& arquivos);
 inline int ImportaXmlCTe(const QString& arquivoEscolhido) {
     return ImportaXmlCTe(QStringList{arquivoEscolhido});

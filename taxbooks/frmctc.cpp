@@ -504,6 +504,8 @@ void TfrmCTC::DefineMunicipioLista(bool destino) {
                              NumeroSQL(id))
              .isEmpty())
         return;
+    // Told before the state and city are asked: the database keeps a closed month's code anyway.
+    if (!ConhecimentoAberto(id)) return;
     const QString c = EscolheMunicipio(destino);
     if (c.isEmpty() || c == u"-") return;
     if (DefineMunicipioConhecimento(id, destino, c.toInt())) {

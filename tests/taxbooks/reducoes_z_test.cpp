@@ -6,6 +6,7 @@
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/fifo_na_pasta.h"
 #include "tests/taxbooks/banco_livros.h"
+#include "tests/taxbooks/reducoes_z_apoio.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,84 +18,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// A 48-column printer line with `texto` placed from column `coluna` on.
-QString Em(QString linha, int coluna, const QString& texto) {
-    if (linha.size() < coluna - 1) linha = linha.leftJustified(coluna - 1, u' ');
-    return linha.left(coluna - 1) + texto;
-}
-
-QString Direita(const QString& texto, int largura) {
-    return texto.rightJustified(largura, u' ');
-}
-
-// The journal dump of a printer, written document by document.
-class Dump {
-public:
-    explicit Dump(int caixa, const QString& serie, const QString& dia = QStringLiteral("10/05/2039"))
-        : dia_(dia) {
-        linhas_ << QStringLiteral("EMPRESA TESTE LTDA")
-                << QStringLiteral("ECF:%1 LOJA:0001").arg(caixa, 3, 10, QLatin1Char('0')) << QString()
-                << QStringLiteral("FAB:") + serie << QString(48, u'-');
-    }
-    void Coo(int coo) {
-        linhas_ << dia_ + QStringLiteral(" 10:00:00      COO:") +
-                       QStringLiteral("%1").arg(coo, 6, 10, QLatin1Char('0'));
-    }
-    void Cupom(int coo, const QString& total, bool cancelado = false) {
-        Coo(coo);
-        linhas_ << QStringLiteral("                  CUPOM FISCAL") << QStringLiteral("ITEM CODIGO DESCRICAO")
-                << QStringLiteral("CNPJ/CPF consumidor: 11222333000181") << QStringLiteral("001 P1 PRODUTO")
-                << QStringLiteral("TOTAL  R$") + QString(21, u' ') + Direita(total, 18);
-        if (cancelado) linhas_ << QStringLiteral("-------------CUPOM FISCAL CANCELADO-------------");
-        Preenche(10);
-    }
-    void Cancelamento(int coo) {
-        Coo(coo);
-        linhas_ << QStringLiteral("CUPOM FISCAL") << QStringLiteral("CANCELAMENTO");
-        Preenche(3);
-    }
-    void SemMovimento(int coo) {
-        Coo(coo);
-        linhas_ << QStringLiteral("REDUÇÃO Z") << QStringLiteral("SEM MOVIMENTO FISCAL");
-        Preenche(3);
-    }
-    // The totalisers as the printer labels them ("T17,00%" or "Substituição Tributária ICMS:").
-    void Reducao(int coo, const QString& grandeTotal, const QString& bruta, const QString& cancIcms,
-                 const QList<std::pair<QString, QString>>& parciais) {
-        Coo(coo);
-        const auto valor = [](const QString& rotulo, const QString& v) {
-            return Em(rotulo, 20, Direita(v, 30));
-        };
-        linhas_ << QStringLiteral("REDUÇÃO Z") << QStringLiteral("MOVIMENTO DO DIA: ") + dia_ << QString()
-                << QString() << Em(QStringLiteral("CRO:"), 43, Direita(QStringLiteral("2"), 6))
-                << Em(QStringLiteral("CRZ:"), 43, Direita(QStringLiteral("301"), 6));
-        Preenche(7);
-        linhas_ << valor(QStringLiteral("GT FINAL:"), grandeTotal)
-                << valor(QStringLiteral("VENDA BRUTA:"), bruta)
-                << valor(QStringLiteral("CANC ICMS:"), cancIcms) << QString() << QString()
-                << valor(QStringLiteral("CANC ISSQN:"), QStringLiteral("0,00"));
-        Preenche(7);
-        for (const auto& [rotulo, v] : parciais)
-            linhas_ << (rotulo.endsWith(u'%') ? Em(rotulo, 13, Direita(v, 18))
-                                              : Em(rotulo, 31, Direita(v, 18)));
-        linhas_ << QStringLiteral("TOTALIZADORES NÃO FISCAIS");
-        Preenche(17);
-    }
-    void Grava(const QString& arquivo) const {
-        QFile f(arquivo);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(plataforma::ParaWin1252(linhas_.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
-    }
-    QStringList linhas_;
-
-private:
-    void Preenche(int n) {
-        for (int i = 0; i < n; ++i)
-            linhas_ << QStringLiteral("linha %1").arg(i);
-    }
-    QString dia_;
-};
 
 int Conta(const QString& sql) {
     return ValorTeste(sql).toInt();
@@ -290,7 +213,9 @@ TEST_F(ReducoesZ, DumpsMalFormadosNaoGravam) {
          0},
         // the counters go to C405 as printed: one that can't be read is no 0
         {"contador de reinicio ilegivel",
-         [](Dump& d) { d.linhas_[10] = Em(QStringLiteral("CRO:"), 43, Direita(QStringLiteral("2A"), 6)); },
+         [](Dump& d) {
+             d.linhas_[10] = Dump::Em(QStringLiteral("CRO:"), 43, Dump::Direita(QStringLiteral("2A"), 6));
+         },
          {QStringLiteral("CRO ilegível na redução Z (COO 150), linha 11 do arquivo:\rCRO:") +
           QString(42, u' ') + QStringLiteral("2A\r\rO arquivo não foi importado.")},
          0},
