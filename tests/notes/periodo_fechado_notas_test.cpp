@@ -1,0 +1,203 @@
+// The note side's writers on a confirmed note of a closed fiscal month: refused before the question where
+// the screen asks, or by the database in its words; nothing the trigger keeps changed; the screen goes
+// on. The same writer on a note of an open month: done.
+#include "core/varglobal.h"
+#include "core/zorbdbgrid.h"
+#include "notes/frmitem_impostos.h"
+#include "notes/frmnotas_itens.h"
+#include "notes/frmnotas_itens_alteracoes.h"
+#include "shell/periodo_fiscal_gatilhos.h"
+#include "taxrules/bloqueio_fiscal.h"
+#include "tests/notes/dialogos_nota_apoio.h"
+#include "tests/notes/editor_apoio.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString RecusaMotor = QStringLiteral("O período fiscal de 05/2012 está fechado. Nada foi gravado.");
+
+// May 2012 closed by the apportionment of June; August open. One confirmed sale without an electronic
+// document in each: one item of 2 × 50, ICMS 18 on 100.
+class EscritoresNotas : public BancoEditor {
+protected:
+    static constexpr int Fechada = 7890;
+    static constexpr int Aberta = 7891;
+
+    void SetUp() override {
+        BancoEditor::SetUp();
+        ufAntes_ = UFEmpresa;
+        UFEmpresa = QStringLiteral("BA");
+        ExecutaTeste(QStringLiteral("delete from apuracao"));
+        ExecutaTeste(QStringLiteral("insert into apuracao(apu_id,apu_mes,apu_ano) values(981101,5,2012)"));
+        ExecutaTeste(QStringLiteral("insert into apuracao(apu_id,apu_mes,apu_ano) values(981102,6,2012)"));
+    }
+    void TearDown() override {
+        EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
+        Roteiro().Limpa();
+        UFEmpresa = ufAntes_;
+        BancoEditor::TearDown();
+    }
+    // The note's item.
+    static int NotaConfirmada(int id, const char* dh) {
+        Nota(id);
+        const int item = ItemEditorNota(id, {.quant = 2,
+                                             .prven = 50,
+                                             .cst = QStringLiteral("000"),
+                                             .icms = 18,
+                                             .bcIcms = 100,
+                                             .mat = QStringLiteral("TNPF%1").arg(id)});
+        ExecutaTeste(
+            QStringLiteral("update itemns set itn_cfop=5102,itn_vicms=18 where itn_id=%1").arg(item));
+        AlteraNota(id, QStringLiteral("not_situacao='N',not_num=%1,not_dh='%2',not_vp=100,not_vtotal=100,"
+                                      "not_bc_icms=100,not_v_icms=18,not_frete=0,not_seguro=0,not_desconto=0,"
+                                      "not_obs='ANTES'")
+                           .arg(id)
+                           .arg(QLatin1String(dh)));
+        return item;
+    }
+    // Every column the trigger keeps, of the note and its items, as the database holds them.
+    static QString Retrato(int nota) {
+        QString texto;
+        for (std::size_t i = 0; i < QuantidadeGatilhosFiscais; ++i) {
+            const GatilhoFiscal& g = GatilhosFiscais[i];
+            if (std::strcmp(g.tabela, "NOTAS") != 0 && std::strcmp(g.tabela, "ITEMNS") != 0) continue;
+            QSqlQuery q(BancoTeste().FDCon);
+            EXPECT_TRUE(q.exec(QStringLiteral("select %1 from %2 where not_id=%3 order by 1")
+                                   .arg(ColunasGuardadas(g).join(u','), QLatin1String(g.tabela))
+                                   .arg(nota)));
+            while (q.next())
+                for (int c = 0; c < q.record().count(); ++c)
+                    texto += q.record().fieldName(c) + u'=' + q.value(c).toString() + u';';
+        }
+        return texto;
+    }
+    // The editor as the note screen opens a confirmed note: consulted only.
+    static std::unique_ptr<TfrmNotaS_Itens> Editor(int nota, int item) {
+        auto f = std::make_unique<TfrmNotaS_Itens>();
+        f->ModoConsulta();
+        f->PreparaDaNota(nota);
+        f->FormActivate();
+        for (int l = 0; l < f->Linhas(); ++l) {
+            f->grd->setCurrentIndex(f->grd->model()->index(l, 0));
+            if (ChaveItemSelecionado(*f) == item) return f;
+        }
+        ADD_FAILURE() << "item " << item << " fora da grade";
+        return f;
+    }
+    static void Valor(double v, const QString& contem) {
+        Roteiro().Responde(TipoDialogo::PedeValor, {.confirmado = true, .valor = v}, contem);
+    }
+
+    QString ufAntes_;
+};
+
+TEST_F(EscritoresNotas, MesFechadoRecusadoMesAbertoFeito) {
+    struct Caso {
+        const char* nome;
+        // The words the closed month shows: the screen's before it asks, or the engine's at the write.
+        QString recusa;
+        // The dialogs the writer asks before it writes, on a closed month (false) or an open one.
+        std::function<void(bool aberto)> pergunta;
+        // The writer, on the note and its item.
+        std::function<void(int nota, int item)> escreve;
+        // Done on the open month.
+        std::function<void(int nota, int item)> feito;
+    } const casos[] = {
+        {"seguro da nota", MsgPeriodoFiscalFechado,
+         [](bool aberto) {
+             if (aberto) Valor(7, QStringLiteral("Informe o Valor:"));
+         },
+         [](int nota, int item) { Editor(nota, item)->cmdS->click(); },
+         [](int nota, int) { EXPECT_DOUBLE_EQ(ColunaNota(nota, "not_seguro"), 7); }},
+        {"CFOP da nota", MsgPeriodoFiscalFechado,
+         [](bool aberto) {
+             if (!aberto) return;
+             Roteiro().RespondeSN(true, QStringLiteral("alterar o CFOP dessa Nota?"));
+             Valor(5101, QStringLiteral("CFOP dessa Nota"));
+         },
+         [](int nota, int item) { TrocaCfopNota(*Editor(nota, item)); },
+         [](int nota, int) { EXPECT_EQ(ColunaNota(nota, "fis_cfop"), 5101); }},
+        {"CFOP do item", MsgPeriodoFiscalFechado,
+         [](bool aberto) {
+             if (!aberto) return;
+             Roteiro().RespondeSN(true, QStringLiteral("alterar o CFOP dessa Ítem?"));
+             Valor(5101, QStringLiteral("Informe o novo CFOP desse Ítem:"));
+         },
+         [](int nota, int item) { TrocaCfopItemSelecionado(*Editor(nota, item)); },
+         [](int, int item) { EXPECT_EQ(ColunaItem(item, "itn_cfop"), 5101); }},
+        {"observações da nota", RecusaMotor,
+         [](bool) {
+             Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("depois"),
+                                     QStringLiteral("Observações:"));
+         },
+         [](int nota, int item) { AlteraObservacoesNota(*Editor(nota, item)); },
+         [](int nota, int) {
+             EXPECT_EQ(TextoChar(QStringLiteral("select not_obs from notas where not_id=%1").arg(nota)),
+                       "DEPOIS");
+         }},
+        {"alíquota do ICMS do item", MsgPeriodoFiscalFechado,
+         [](bool aberto) {
+             if (aberto) Valor(12.5, QStringLiteral("Informe o Valor:"));
+         },
+         [](int, int item) {
+             TfrmNotaS_Itens_it f;
+             f.CarregaItem(item);
+             f.FormActivate();
+             f.cmdICMS_AliqClick();
+         },
+         [](int nota, int item) {
+             EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_icms"), 12.5);
+             EXPECT_DOUBLE_EQ(ColunaNota(nota, "not_v_icms"), 12.5);
+         }},
+        {"CST do ICMS do item", MsgPeriodoFiscalFechado, [](bool) {},
+         [](int, int item) {
+             TfrmNotaS_Itens_it f;
+             f.CarregaItem(item);
+             f.FormActivate();
+             f.cmdCSTClick();
+         },
+         nullptr},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const int itemFechado = NotaConfirmada(Fechada, "2012-05-15 10:00:00");
+        const int itemAberto = NotaConfirmada(Aberta, "2012-08-15 10:00:00");
+        const QString antes = Retrato(Fechada);
+        {
+            // Even the operator's code does not open the month to these writers.
+            RespondeAutorizacao certa(true);
+            // The database refuses at the write, after the writer's own questions.
+            const bool peloBanco = c.recusa == RecusaMotor;
+            if (!peloBanco) Roteiro().EsperaMensagem(c.recusa);
+            c.pergunta(false);
+            if (peloBanco) Roteiro().EsperaMensagem(c.recusa);
+            EXPECT_NO_THROW(c.escreve(Fechada, itemFechado));
+            EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
+            Roteiro().Limpa();
+            EXPECT_EQ(Retrato(Fechada), antes);
+            if (c.feito) {
+                c.pergunta(true);
+                EXPECT_NO_THROW(c.escreve(Aberta, itemAberto));
+                EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
+                Roteiro().Limpa();
+                c.feito(Aberta, itemAberto);
+            }
+        }
+        for (const int nota : {Fechada, Aberta}) {
+            ExecutaTeste(QStringLiteral("delete from itemns where not_id=%1").arg(nota));
+            ExecutaTeste(QStringLiteral("delete from notas where not_id=%1").arg(nota));
+        }
+    }
+}
+
+} // namespace
