@@ -4,12 +4,14 @@
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "notes/frmitem_impostos.h"
+#include "notes/frmnotas.h"
 #include "notes/frmnotas_itens.h"
 #include "notes/frmnotas_itens_alteracoes.h"
 #include "shell/periodo_fiscal_gatilhos.h"
 #include "taxrules/bloqueio_fiscal.h"
 #include "tests/notes/dialogos_nota_apoio.h"
 #include "tests/notes/editor_apoio.h"
+#include "tests/notes/estoque_nota_apoio.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 
@@ -81,12 +83,13 @@ protected:
         }
         return texto;
     }
-    // The editor as the note screen opens a confirmed note: consulted only.
+    // The editor as the note screen opens a confirmed note: consulted only, on `item` (0: none).
     static std::unique_ptr<TfrmNotaS_Itens> Editor(int nota, int item) {
         auto f = std::make_unique<TfrmNotaS_Itens>();
         f->ModoConsulta();
         f->PreparaDaNota(nota);
         f->FormActivate();
+        if (item == 0) return f;
         for (int l = 0; l < f->Linhas(); ++l) {
             f->grd->setCurrentIndex(f->grd->model()->index(l, 0));
             if (ChaveItemSelecionado(*f) == item) return f;
@@ -198,6 +201,77 @@ TEST_F(EscritoresNotas, MesFechadoRecusadoMesAbertoFeito) {
             ExecutaTeste(QStringLiteral("delete from notas where not_id=%1").arg(nota));
         }
     }
+}
+
+// The cancellation is the one writer the operator's code opens a closed month to: a wrong code leaves the
+// note as it was; the right one cancels it and records the reopening; a write without it is refused again.
+TEST_F(EscritoresNotas, CancelamentoSoComOCodigoDoOperador) {
+    NotaConfirmada(Fechada, "2012-05-15 10:00:00");
+    NotaConfirmada(Aberta, "2012-08-15 10:00:00");
+    // The screen lists today's notes; the cancellation takes the note it is given.
+    Nota(7892, QStringLiteral("not_situacao='N',not_num=7892"));
+    for (const int nota : {Fechada, Aberta, 7892})
+        AlteraNota(nota, QStringLiteral("est_id=0"));
+    const auto cancelada = [](int nota) {
+        return !Nulo(QStringLiteral("select not_dh_c from notas where not_id=%1").arg(nota));
+    };
+    const auto reaberturas = [] {
+        return int(Numero(QStringLiteral(
+            "select count(*) from periodo_fiscal_reabertura where pfr_mes=5 and pfr_ano=2012")));
+    };
+    const int reabertasAntes = reaberturas();
+    // The cancellation names its user.
+    ExecutaTeste("update or insert into usuario(usu_id,usu_nome,usu_tipo,usu_dh_atualiza)values(8173,"
+                 "'CANCELA FECHADO',0,current_timestamp)matching(usu_id)");
+    const int usuarioAntes = IdUsuario;
+    IdUsuario = 8173;
+    TfrmNotaS f;
+    // A cancellation leaves the screen on the cancelled notes' list.
+    const auto listaNotas = [&f] {
+        f.cbo->setCurrentIndex(int(TipoListaNotas::Notas));
+        f.cboChange(f.cbo);
+        ASSERT_GT(f.Linhas(), 0);
+    };
+    listaNotas();
+    const QString antes = Retrato(Fechada);
+    {
+        OperadorComSenha errada(false);
+        Roteiro().EsperaMensagem(MsgPeriodoFiscalFechado);
+        Roteiro().EsperaMensagem(QStringLiteral("Senha dinâmica não confere."));
+        EXPECT_NO_THROW(f.CancelarNotaFiscal(Fechada));
+    }
+    EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
+    EXPECT_FALSE(cancelada(Fechada));
+    EXPECT_EQ(Retrato(Fechada), antes);
+    EXPECT_EQ(reaberturas(), reabertasAntes);
+
+    const auto cancela = [&f, &listaNotas](int nota) {
+        listaNotas();
+        Roteiro().RespondeSN(true, QStringLiteral("cancelar uma Nota Fiscal"));
+        Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("desistencia"),
+                                QStringLiteral("Observações:"));
+        EXPECT_NO_THROW(f.CancelarNotaFiscal(nota));
+        EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
+        Roteiro().Limpa();
+    };
+    cancela(Aberta);
+    EXPECT_TRUE(cancelada(Aberta));
+    EXPECT_EQ(reaberturas(), reabertasAntes);
+    {
+        OperadorComSenha certa;
+        Roteiro().EsperaMensagem(MsgPeriodoFiscalFechado);
+        cancela(Fechada);
+    }
+    EXPECT_TRUE(cancelada(Fechada));
+    EXPECT_EQ(reaberturas(), reabertasAntes + 1);
+
+    // The reopening was that cancellation's own: the next write to the month is refused again.
+    const QString depois = Retrato(Fechada);
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("depois"), QStringLiteral("Observações:"));
+    Roteiro().EsperaMensagem(RecusaMotor);
+    EXPECT_NO_THROW(AlteraObservacoesNota(*Editor(Fechada, 0)));
+    EXPECT_EQ(Retrato(Fechada), depois);
+    IdUsuario = usuarioAntes;
 }
 
 } // namespace
