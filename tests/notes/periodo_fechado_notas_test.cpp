@@ -7,6 +7,7 @@
 #include "notes/frmnotas.h"
 #include "notes/frmnotas_itens.h"
 #include "notes/frmnotas_itens_alteracoes.h"
+#include "notes/frmreferencias.h"
 #include "shell/periodo_fiscal_gatilhos.h"
 #include "taxrules/bloqueio_fiscal.h"
 #include "tests/notes/dialogos_nota_apoio.h"
@@ -65,14 +66,21 @@ protected:
                                       "not_obs='ANTES'")
                            .arg(id)
                            .arg(QLatin1String(dh)));
+        ExecutaTeste(
+            QStringLiteral("insert into notas_nfref(ref_id,not_id,ref_tipo,ref_id_doc,ref_texto)values("
+                           "(select coalesce(max(ref_id),0)+1 from notas_nfref),%1,'CHV',0,'ANTIGA')")
+                .arg(id));
         return item;
     }
-    // Every column the trigger keeps, of the note and its items, as the database holds them.
+    // Every column the trigger keeps, of the note, its items and its references, as the database holds
+    // them.
     static QString Retrato(int nota) {
         QString texto;
         for (std::size_t i = 0; i < QuantidadeGatilhosFiscais; ++i) {
             const GatilhoFiscal& g = GatilhosFiscais[i];
-            if (std::strcmp(g.tabela, "NOTAS") != 0 && std::strcmp(g.tabela, "ITEMNS") != 0) continue;
+            if (std::strcmp(g.tabela, "NOTAS") != 0 && std::strcmp(g.tabela, "ITEMNS") != 0 &&
+                std::strcmp(g.tabela, "NOTAS_NFREF") != 0)
+                continue;
             QSqlQuery q(BancoTeste().FDCon);
             EXPECT_TRUE(q.exec(QStringLiteral("select %1 from %2 where not_id=%3 order by 1")
                                    .arg(ColunasGuardadas(g).join(u','), QLatin1String(g.tabela))
@@ -96,6 +104,15 @@ protected:
         }
         ADD_FAILURE() << "item " << item << " fora da grade";
         return f;
+    }
+    static std::unique_ptr<TfrmNotasDocRef> Referencias(int nota) {
+        auto f = std::make_unique<TfrmNotasDocRef>();
+        f->not_id_local = nota;
+        f->FormActivate();
+        return f;
+    }
+    static int Refs(int nota) {
+        return int(Numero(QStringLiteral("select count(*) from notas_nfref where not_id=%1").arg(nota)));
     }
     static void Valor(double v, const QString& contem) {
         Roteiro().Responde(TipoDialogo::PedeValor, {.confirmado = true, .valor = v}, contem);
@@ -162,6 +179,22 @@ TEST_F(EscritoresNotas, MesFechadoRecusadoMesAbertoFeito) {
              EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_icms"), 12.5);
              EXPECT_DOUBLE_EQ(ColunaNota(nota, "not_v_icms"), 12.5);
          }},
+        {"referência por chave", RecusaMotor,
+         [](bool) {
+             Roteiro().RespondeTexto(TipoDialogo::PedeObs,
+                                     QStringLiteral("29240512345678000195550010000001231123456789"),
+                                     QStringLiteral("Informe a chave de acesso da NFe:"));
+         },
+         [](int nota, int) { Referencias(nota)->InformarchavedeacessonaNFe1Click(); },
+         [](int nota, int) { EXPECT_EQ(Refs(nota), 2); }},
+        {"referência removida", RecusaMotor,
+         [](bool) { Roteiro().RespondeSN(true, QStringLiteral("remover o registro selecionado")); },
+         [](int nota, int) {
+             auto f = Referencias(nota);
+             f->grd->setCurrentIndex(f->grd->model()->index(0, 0));
+             f->Button4Click();
+         },
+         [](int nota, int) { EXPECT_EQ(Refs(nota), 0); }},
         {"CST do ICMS do item", MsgPeriodoFiscalFechado, [](bool) {},
          [](int, int item) {
              TfrmNotaS_Itens_it f;
@@ -176,6 +209,8 @@ TEST_F(EscritoresNotas, MesFechadoRecusadoMesAbertoFeito) {
         const int itemFechado = NotaConfirmada(Fechada, "2012-05-15 10:00:00");
         const int itemAberto = NotaConfirmada(Aberta, "2012-08-15 10:00:00");
         const QString antes = Retrato(Fechada);
+        ASSERT_TRUE(antes.contains(QStringLiteral("ITN_CFOP=5102")) &&
+                    antes.contains(QStringLiteral("ANTIGA")));
         {
             // Even the operator's code does not open the month to these writers.
             RespondeAutorizacao certa(true);
@@ -198,6 +233,7 @@ TEST_F(EscritoresNotas, MesFechadoRecusadoMesAbertoFeito) {
         }
         for (const int nota : {Fechada, Aberta}) {
             ExecutaTeste(QStringLiteral("delete from itemns where not_id=%1").arg(nota));
+            ExecutaTeste(QStringLiteral("delete from notas_nfref where not_id=%1").arg(nota));
             ExecutaTeste(QStringLiteral("delete from notas where not_id=%1").arg(nota));
         }
     }
