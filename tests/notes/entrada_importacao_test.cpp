@@ -129,7 +129,6 @@ TEST_F(EntradaImportacao, ImportacaoDoMesFechadoNaoEntra) {
     EXPECT_EQ(Campo(7133, "not_dh").left(10), "2012-05-20");
     EXPECT_EQ(Razao(7133, "ENSI"), 0);
 
-    ExecutaTeste("delete from ns_prod where ln_id_e=7133");
     Importacao(7134, "not_dh='2012-08-20 08:00:00'");
     Roteiro().RespondeSN(true, Pergunta);
     EXPECT_TRUE(NotaS::InformarentradadeImportaoemTrnsito1Click(7134, true));

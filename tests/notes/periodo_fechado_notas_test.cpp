@@ -7,6 +7,7 @@
 #include "notes/frmnotas.h"
 #include "notes/frmnotas_itens.h"
 #include "notes/frmnotas_itens_alteracoes.h"
+#include "notes/frmnotas_itens_lote.h"
 #include "notes/frmreferencias.h"
 #include "shell/periodo_fiscal_gatilhos.h"
 #include "taxrules/bloqueio_fiscal.h"
@@ -179,6 +180,12 @@ TEST_F(EscritoresNotas, MesFechadoRecusadoMesAbertoFeito) {
              EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_icms"), 12.5);
              EXPECT_DOUBLE_EQ(ColunaNota(nota, "not_v_icms"), 12.5);
          }},
+        {"despesa rateada nos itens", MsgPeriodoFiscalFechado,
+         [](bool aberto) {
+             if (aberto) Valor(10, QStringLiteral("Informe o Valor a ser adicionado:"));
+         },
+         [](int nota, int item) { AdicionaDespesa(*Editor(nota, item)); },
+         [](int, int item) { EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_despesa"), 10); }},
         {"referência por chave", RecusaMotor,
          [](bool) {
              Roteiro().RespondeTexto(TipoDialogo::PedeObs,
