@@ -3,6 +3,7 @@
 // on. The same writer on a note of an open month: done.
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
+#include "notes/correcoes_nota.h"
 #include "notes/frmitem_impostos.h"
 #include "notes/frmnotas.h"
 #include "notes/frmnotas_itens.h"
@@ -140,6 +141,21 @@ TEST_F(EscritoresNotas, MesFechadoRecusadoMesAbertoFeito) {
          },
          [](int nota, int item) { Editor(nota, item)->cmdS->click(); },
          [](int nota, int) { EXPECT_DOUBLE_EQ(ColunaNota(nota, "not_seguro"), 7); }},
+        {"data da nota", MsgPeriodoFiscalFechado,
+         [](bool aberto) {
+             if (!aberto) return;
+             Roteiro().RespondeSN(true, QStringLiteral("alterar a data da nota"));
+             RespostaDialogo r;
+             r.confirmado = true;
+             r.data1 = QDateTime(QDate(2012, 8, 20), QTime(11, 0));
+             Roteiro().Responde(TipoDialogo::PedeDataHora, r, QStringLiteral("Digite a nova data."));
+         },
+         [](int nota, int) { NotaS::AlterarDatadeNotaLanada1Click(nota); },
+         [](int nota, int) {
+             EXPECT_EQ(ValorTeste(QStringLiteral("select not_dh from notas where not_id=%1").arg(nota))
+                           .toDateTime(),
+                       QDateTime(QDate(2012, 8, 20), QTime(11, 0)));
+         }},
         {"CFOP da nota", MsgPeriodoFiscalFechado,
          [](bool aberto) {
              if (!aberto) return;
