@@ -4,6 +4,7 @@
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "notes/correcoes_nota.h"
+#include "notes/frmdestinatario.h"
 #include "notes/frmitem_impostos.h"
 #include "notes/frmnotas.h"
 #include "notes/frmnotas_itens.h"
@@ -40,6 +41,8 @@ protected:
 
     void SetUp() override {
         BancoEditor::SetUp();
+        Pessoa(8085, QStringLiteral("CLIENTE DO MES FECHADO"), QStringLiteral("p_cpf_cnpj,p_endereco"),
+               QStringLiteral("'52998224725','RUA UM'"));
         ufAntes_ = UFEmpresa;
         UFEmpresa = QStringLiteral("BA");
         ExecutaTeste(QStringLiteral("delete from apuracao"));
@@ -65,7 +68,7 @@ protected:
             QStringLiteral("update itemns set itn_cfop=5102,itn_vicms=18 where itn_id=%1").arg(item));
         AlteraNota(id, QStringLiteral("not_situacao='N',not_num=%1,not_dh='%2',not_vp=100,not_vtotal=100,"
                                       "not_bc_icms=100,not_v_icms=18,not_frete=0,not_seguro=0,not_desconto=0,"
-                                      "not_obs='ANTES'")
+                                      "not_obs='ANTES',p_id=8085")
                            .arg(id)
                            .arg(QLatin1String(dh)));
         ExecutaTeste(
@@ -74,14 +77,14 @@ protected:
                 .arg(id));
         return item;
     }
-    // Every column the trigger keeps, of the note, its items and its references, as the database holds
-    // them.
+    // Every column the trigger keeps, of the note, its items, its references and its recipient's copy, as
+    // the database holds them.
     static QString Retrato(int nota) {
         QString texto;
         for (std::size_t i = 0; i < QuantidadeGatilhosFiscais; ++i) {
             const GatilhoFiscal& g = GatilhosFiscais[i];
-            if (std::strcmp(g.tabela, "NOTAS") != 0 && std::strcmp(g.tabela, "ITEMNS") != 0 &&
-                std::strcmp(g.tabela, "NOTAS_NFREF") != 0)
+            if (!QStringList{"NOTAS", "ITEMNS", "NOTAS_NFREF", "NOTAS_DEST"}.contains(
+                    QLatin1String(g.tabela)))
                 continue;
             QSqlQuery q(BancoTeste().FDCon);
             EXPECT_TRUE(q.exec(QStringLiteral("select %1 from %2 where not_id=%3 order by 1")
@@ -218,6 +221,19 @@ TEST_F(EscritoresNotas, MesFechadoRecusadoMesAbertoFeito) {
              f->Button4Click();
          },
          [](int nota, int) { EXPECT_EQ(Refs(nota), 0); }},
+        {"destinatário copiado do cadastro", RecusaMotor, [](bool) {},
+         [](int nota, int) {
+             TfrmNotas_Dest f;
+             f.not_id = nota;
+             f.tipo = u'2';
+             f.FormActivate();
+             f.cmdA->click();
+         },
+         [](int nota, int) {
+             EXPECT_EQ(
+                 TextoChar(QStringLiteral("select dest_xlgr from notas_dest where not_id=%1").arg(nota)),
+                 "RUA UM");
+         }},
         {"CST do ICMS do item", MsgPeriodoFiscalFechado, [](bool) {},
          [](int, int item) {
              TfrmNotaS_Itens_it f;
@@ -257,6 +273,7 @@ TEST_F(EscritoresNotas, MesFechadoRecusadoMesAbertoFeito) {
         for (const int nota : {Fechada, Aberta}) {
             ExecutaTeste(QStringLiteral("delete from itemns where not_id=%1").arg(nota));
             ExecutaTeste(QStringLiteral("delete from notas_nfref where not_id=%1").arg(nota));
+            ExecutaTeste(QStringLiteral("delete from notas_dest where not_id=%1").arg(nota));
             ExecutaTeste(QStringLiteral("delete from notas where not_id=%1").arg(nota));
         }
     }
