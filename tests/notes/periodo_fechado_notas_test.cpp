@@ -16,6 +16,7 @@
 #include "tests/notes/dialogos_nota_apoio.h"
 #include "tests/notes/editor_apoio.h"
 #include "tests/notes/estoque_nota_apoio.h"
+#include "tests/notes/formularios_valores.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 
@@ -43,6 +44,14 @@ protected:
         BancoEditor::SetUp();
         Pessoa(8085, QStringLiteral("CLIENTE DO MES FECHADO"), QStringLiteral("p_cpf_cnpj,p_endereco"),
                QStringLiteral("'52998224725','RUA UM'"));
+        // The replacement the product search offers an item in transit: the same NCM.
+        ExecutaTeste(QStringLiteral(
+            "insert into materiais(mat_pk,mat_id,mat_descricao,mat_ncm,mat_origem,mat_cst_int,mat_cst_fora,"
+            "mat_cst_ex,mat_bc_int,mat_bc_fora,mat_bc_ex,mat_mva_int,mat_mva_fora,mat_prven,mat_pm,mat_ativo)"
+            "values("
+            "gen_id(gen_materiais_mat_pk,1),'TNPFTROCA','TROCA','84713012','0','00','00','41',1,1,1,0,0,20,'"
+            "N','S'"
+            ")"));
         ufAntes_ = UFEmpresa;
         UFEmpresa = QStringLiteral("BA");
         ExecutaTeste(QStringLiteral("delete from apuracao"));
@@ -66,6 +75,7 @@ protected:
                                              .mat = QStringLiteral("TNPF%1").arg(id)});
         ExecutaTeste(
             QStringLiteral("update itemns set itn_cfop=5102,itn_vicms=18 where itn_id=%1").arg(item));
+        ExecutaTeste(QStringLiteral("update materiais set mat_ncm='84713012' where mat_id='TNPF%1'").arg(id));
         AlteraNota(id, QStringLiteral("not_situacao='N',not_num=%1,not_dh='%2',not_vp=100,not_vtotal=100,"
                                       "not_bc_icms=100,not_v_icms=18,not_frete=0,not_seguro=0,not_desconto=0,"
                                       "not_obs='ANTES',p_id=8085")
@@ -221,6 +231,20 @@ TEST_F(EscritoresNotas, MesFechadoRecusadoMesAbertoFeito) {
              f->Button4Click();
          },
          [](int nota, int) { EXPECT_EQ(Refs(nota), 0); }},
+        {"produto do item em trânsito", RecusaMotor,
+         [](bool) { Roteiro().RespondeSN(true, QStringLiteral("trocar o código do ítem selecionado?")); },
+         [](int nota, int item) {
+             // The position states no fiscal fact: the note put in transit as it stands.
+             AlteraNota(nota, QStringLiteral("not_posicao='T'"));
+             FormulariosRoteiro formularios;
+             QStringList oferecidos;
+             formularios.Produto(QStringLiteral("TNPFTROCA"), oferecidos);
+             Editor(nota, item)->cmdTransito->click();
+         },
+         [](int, int item) {
+             EXPECT_EQ(TextoChar(QStringLiteral("select mat_id from itemns where itn_id=%1").arg(item)),
+                       "TNPFTROCA");
+         }},
         {"destinatário copiado do cadastro", RecusaMotor, [](bool) {},
          [](int nota, int) {
              TfrmNotas_Dest f;
