@@ -40,7 +40,13 @@ protected:
     static constexpr int Fechada = 7890;
     static constexpr int Aberta = 7891;
 
+    // What the cancellation writes for the notes' person, before the note fixture deletes notes and persons.
+    static void Limpa() {
+        ExecutaTeste(QStringLiteral("delete from conta_pr where not_id between 7890 and 7892 or p_id=8085"));
+    }
     void SetUp() override {
+        BancoTeste();
+        Limpa();
         BancoEditor::SetUp();
         Pessoa(8085, QStringLiteral("CLIENTE DO MES FECHADO"), QStringLiteral("p_cpf_cnpj,p_endereco"),
                QStringLiteral("'52998224725','RUA UM'"));
@@ -62,6 +68,7 @@ protected:
         EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
         Roteiro().Limpa();
         UFEmpresa = ufAntes_;
+        Limpa();
         BancoEditor::TearDown();
     }
     // The note's item.
