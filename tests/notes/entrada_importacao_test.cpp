@@ -113,6 +113,29 @@ TEST_F(EntradaImportacao, EntraNoEstoqueComAsSeriesPeloMenu) {
     EXPECT_EQ(Saldo(1, "ENSI"), Moeda(12));
 }
 
+// The entry dates the note anew: an import in transit of a month its apportionment closed (May 2012, June
+// apportioned) would leave the return already filed. Refused in the database's words, after the question;
+// nothing of it written. One of the open month (August) enters.
+TEST_F(EntradaImportacao, ImportacaoDoMesFechadoNaoEntra) {
+    ExecutaTeste("delete from apuracao");
+    ExecutaTeste("insert into apuracao(apu_id,apu_mes,apu_ano) values(981301,5,2012)");
+    ExecutaTeste("insert into apuracao(apu_id,apu_mes,apu_ano) values(981302,6,2012)");
+    const QList<int> fechada = Importacao(7133, "not_dh='2012-05-20 08:00:00'");
+    Roteiro().RespondeSN(true, Pergunta);
+    Roteiro().EsperaMensagem("O período fiscal de 05/2012 está fechado. Nada foi gravado.");
+    EXPECT_NO_THROW(EXPECT_FALSE(NotaS::InformarentradadeImportaoemTrnsito1Click(7133, true)));
+    EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
+    AindaEmTransito(7133, fechada);
+    EXPECT_EQ(Campo(7133, "not_dh").left(10), "2012-05-20");
+    EXPECT_EQ(Razao(7133, "ENSI"), 0);
+
+    Importacao(7134, "not_dh='2012-08-20 08:00:00'");
+    Roteiro().RespondeSN(true, Pergunta);
+    EXPECT_TRUE(NotaS::InformarentradadeImportaoemTrnsito1Click(7134, true));
+    EXPECT_EQ(Campo(7134, "not_posicao"), "E");
+    EXPECT_EQ(Saldo(1, "ENSI"), Moeda(12));
+}
+
 TEST_F(EntradaImportacao, SemSeriesSoComOCodigo) {
     Importacao(7131);
     ExecutaTeste("delete from ns_prod where ln_id_e=7131");

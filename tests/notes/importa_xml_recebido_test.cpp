@@ -18,6 +18,7 @@
 #include "notes/xml_secundario.h"
 #include "taxrules/piscofins_itens.h"
 #include "tests/fiscaldocs/nfe_apoio.h"
+#include "tests/notes/estoque_nota_apoio.h"
 #include "tests/notes/notatela_apoio.h"
 #include "tests/support/arquivos_teste.h"
 #include "tests/support/banco_teste.h"
@@ -1175,6 +1176,42 @@ TEST_F(ImportaXML, NotaPropriaNoPeriodoFechadoPedeAutorizacao) {
     EXPECT_EQ(Importa(x), -1);
     EXPECT_EQ(Notas(), 0);
     EXPECT_EQ(Pessoas(), 0);
+}
+
+// The month closed by its apportionment, as the database keeps it (May 2012, June apportioned): without the
+// operator's code nothing is written; with it the note comes in and the reopening is recorded.
+TEST_F(ImportaXML, NotaPropriaDoMesApuradoSoComOCodigoEAReaberturaRegistrada) {
+    ExecutaTeste("delete from apuracao");
+    ExecutaTeste("insert into apuracao(apu_id,apu_mes,apu_ano) values(981201,5,2012)");
+    ExecutaTeste("insert into apuracao(apu_id,apu_mes,apu_ano) values(981202,6,2012)");
+    const auto reaberturas = [] {
+        return ValorTeste("select count(*) from periodo_fiscal_reabertura where pfr_mes=5 and pfr_ano=2012")
+            .toInt();
+    };
+    const int antes = reaberturas();
+    XmlNFe x;
+    x.emitente = Empresa;
+    x.emitUF = "BA";
+    x.destTag = "CPF";
+    x.dest = Cpf;
+    x.itens = {{"TNX1", "CABO", "5102", "1.0000", "26.0000", "26.00"}};
+    x.dhRecbto = "2012-05-10T10:05:00-03:00";
+    {
+        OperadorComSenha errada(false);
+        Roteiro().EsperaMensagem("Período fiscal fechado e bloqueado.");
+        Roteiro().EsperaMensagem("Senha dinâmica não confere.");
+        EXPECT_EQ(Importa(x), -1);
+    }
+    EXPECT_EQ(Notas(), 0);
+    EXPECT_EQ(Pessoas(), 0);
+    EXPECT_EQ(reaberturas(), antes);
+    {
+        OperadorComSenha certa;
+        Roteiro().EsperaMensagem("Período fiscal fechado e bloqueado.");
+        EXPECT_GT(Importa(x), 0);
+    }
+    EXPECT_EQ(Notas(), 1);
+    EXPECT_EQ(reaberturas(), antes + 1);
 }
 
 TEST_F(ImportaXML, DevolucaoLeOXMLQueFoiParaOBancoSecundario) {
