@@ -338,6 +338,7 @@ void TrocaCfopNota(TfrmNotaS_Itens& f) {
 void AlteraObservacoesNota(TfrmNotaS_Itens& f) {
     if (!TestaDireito(29)) return;
     const int nota = f.Get_NotId();
+    if (!NotaNoPeriodoAberto(nota)) return;
     const QString lido = Bdfb->SelectUmValor(QStringLiteral("select not_obs from notas where not_id=") +
                                              QString::number(nota));
     QString texto = lido;
@@ -592,6 +593,7 @@ void TrocaProdutoEmTransito(TfrmNotaS_Itens& f) {
     if (!TestaDireito(29)) return;
     const int item = ChaveItemSelecionado(f);
     if (f.Linhas() == 0 || item == 0) return;
+    if (!NotaNoPeriodoAberto(f.Get_NotId())) return;
     if (!PerguntaSN(QStringLiteral("Esta é uma Nota Fiscal confirmada que está em trânsito.\rTem certeza que "
                                    "deseja trocar o código do ítem selecionado?"),
                     FocoNao))

@@ -1,6 +1,7 @@
 #include "notes/frmreferencias_regras.h"
 
 #include "fiscaldocs/modnota.h"
+#include "taxrules/bloqueio_fiscal.h"
 
 #include "core/bdfb.h"
 #include "core/consulta.h"
@@ -61,7 +62,7 @@ bool ReferenciasAlteraveis(int not_id) {
                             QString::number(not_id))
             .trimmed();
     // 4: being transmitted; what is added now would not reach the authorised NF-e.
-    return status.isEmpty() || status == u'1';
+    return (status.isEmpty() || status == u'1') && NotaNoPeriodoAberto(not_id);
 }
 
 bool EscreveReferencias(int not_id, const std::function<void(TransacaoBanco&)>& escreve) {

@@ -51,6 +51,12 @@ bool PeriodoFiscalAberto(const QDateTime& data, int diasRecuo) {
     return false;
 }
 
+bool NotaNoPeriodoAberto(int not_id) {
+    TNQuery q(QStringLiteral("select not_dh from notas where not_situacao='N' and not_id=") +
+              QString::number(not_id));
+    return q.Eof() || PeriodoFiscalAberto(q.Fields(0).AsDateTime());
+}
+
 bool PeriodoFiscalAbertoOuAutorizado(const QDateTime& data) {
     if (!PeriodoFiscalFechado(data)) return true;
     MostraMensagem(MsgPeriodoFiscalFechado);

@@ -26,6 +26,9 @@ inline const QString MsgPeriodoFiscalFechado = QStringLiteral("Período fiscal f
 bool PeriodoFiscalFechado(const QDateTime& data, int diasRecuo = 0);
 // False, after telling the user, when `data` lies in the closed period.
 bool PeriodoFiscalAberto(const QDateTime& data, int diasRecuo = 0);
+// False, after telling the user, when note `not_id` is a confirmed note dated in the closed period (a quote
+// states no fiscal fact): the check before a question whose answer the database would refuse.
+bool NotaNoPeriodoAberto(int not_id);
 // The same, but a closed period may still be passed with the operator-authorisation code (note
 // cancellation, import of the company's own XML); false when the code is wrong.
 bool PeriodoFiscalAbertoOuAutorizado(const QDateTime& data);
@@ -36,8 +39,8 @@ QString MesAnoFiscal(const QDate& data);
 // An authorized reopening of month `mes`/`ano` recorded in `t` (written with the operation or not at all):
 // the user, the company's time, the workstation and `motivo`.
 void RegistraReabertura(TransacaoBanco& t, int ano, int mes, const QString& motivo);
-// Every recorded reopening, the latest recorded first, one line each ("MM/AAAA reaberto em ... por ... (estação):
-// motivo").
+// Every recorded reopening, the latest recorded first, one line each ("MM/AAAA reaberto em ... por ...
+// (estação): motivo").
 QStringList ReaberturasPeriodoFiscal();
 
 // The operator's authorization of a closed month (note cancellation, import of the company's own XML),

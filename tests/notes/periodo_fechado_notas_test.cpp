@@ -1,6 +1,7 @@
 // The note side's writers on a confirmed note of a closed fiscal month: refused before the question where
 // the screen asks, or by the database in its words; nothing the trigger keeps changed; the screen goes
 // on. The same writer on a note of an open month: done.
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "notes/correcoes_nota.h"
@@ -192,10 +193,11 @@ TEST_F(EscritoresNotas, MesFechadoRecusadoMesAbertoFeito) {
          },
          [](int nota, int item) { TrocaCfopItemSelecionado(*Editor(nota, item)); },
          [](int, int item) { EXPECT_EQ(ColunaItem(item, "itn_cfop"), 5101); }},
-        {"observações da nota", RecusaMotor,
-         [](bool) {
-             Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("depois"),
-                                     QStringLiteral("Observações:"));
+        {"observações da nota", MsgPeriodoFiscalFechado,
+         [](bool aberto) {
+             if (aberto)
+                 Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("depois"),
+                                         QStringLiteral("Observações:"));
          },
          [](int nota, int item) { AlteraObservacoesNota(*Editor(nota, item)); },
          [](int nota, int) {
@@ -222,30 +224,36 @@ TEST_F(EscritoresNotas, MesFechadoRecusadoMesAbertoFeito) {
          },
          [](int nota, int item) { AdicionaDespesa(*Editor(nota, item)); },
          [](int, int item) { EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_despesa"), 10); }},
-        {"referência por chave", RecusaMotor,
-         [](bool) {
-             Roteiro().RespondeTexto(TipoDialogo::PedeObs,
-                                     QStringLiteral("29240512345678000195550010000001231123456789"),
-                                     QStringLiteral("Informe a chave de acesso da NFe:"));
+        {"referência por chave", MsgPeriodoFiscalFechado,
+         [](bool aberto) {
+             if (aberto)
+                 Roteiro().RespondeTexto(TipoDialogo::PedeObs,
+                                         QStringLiteral("29240512345678000195550010000001231123456789"),
+                                         QStringLiteral("Informe a chave de acesso da NFe:"));
          },
          [](int nota, int) { Referencias(nota)->InformarchavedeacessonaNFe1Click(); },
          [](int nota, int) { EXPECT_EQ(Refs(nota), 2); }},
-        {"referência removida", RecusaMotor,
-         [](bool) { Roteiro().RespondeSN(true, QStringLiteral("remover o registro selecionado")); },
+        {"referência removida", MsgPeriodoFiscalFechado,
+         [](bool aberto) {
+             if (aberto) Roteiro().RespondeSN(true, QStringLiteral("remover o registro selecionado"));
+         },
          [](int nota, int) {
              auto f = Referencias(nota);
              f->grd->setCurrentIndex(f->grd->model()->index(0, 0));
              f->Button4Click();
          },
          [](int nota, int) { EXPECT_EQ(Refs(nota), 0); }},
-        {"produto do item em trânsito", RecusaMotor,
-         [](bool) { Roteiro().RespondeSN(true, QStringLiteral("trocar o código do ítem selecionado?")); },
+        {"produto do item em trânsito", MsgPeriodoFiscalFechado,
+         [](bool aberto) {
+             if (aberto) Roteiro().RespondeSN(true, QStringLiteral("trocar o código do ítem selecionado?"));
+         },
          [](int nota, int item) {
              // The position states no fiscal fact: the note put in transit as it stands.
              AlteraNota(nota, QStringLiteral("not_posicao='T'"));
              FormulariosRoteiro formularios;
              QStringList oferecidos;
-             formularios.Produto(QStringLiteral("TNPFTROCA"), oferecidos);
+             // The closed month is refused before the product is asked.
+             if (nota == Aberta) formularios.Produto(QStringLiteral("TNPFTROCA"), oferecidos);
              Editor(nota, item)->cmdTransito->click();
          },
          [](int, int item) {
@@ -372,11 +380,16 @@ TEST_F(EscritoresNotas, CancelamentoSoComOCodigoDoOperador) {
     EXPECT_TRUE(cancelada(Fechada));
     EXPECT_EQ(reaberturas(), reabertasAntes + 1);
 
-    // The reopening was that cancellation's own: the next write to the month is refused again.
+    // The reopening was that cancellation's own: the next write to the month is refused again, by the
+    // database too.
     const QString depois = Retrato(Fechada);
-    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("depois"), QStringLiteral("Observações:"));
-    Roteiro().EsperaMensagem(RecusaMotor);
+    Roteiro().EsperaMensagem(MsgPeriodoFiscalFechado);
     EXPECT_NO_THROW(AlteraObservacoesNota(*Editor(Fechada, 0)));
+    EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
+    Roteiro().EsperaMensagem(RecusaMotor);
+    EXPECT_NO_THROW(GravaNoEditor(*Editor(Fechada, 0), [](TransacaoBanco& t) {
+        t.Executa(QStringLiteral("update notas set not_obs='DEPOIS' where not_id=%1").arg(Fechada));
+    }));
     EXPECT_EQ(Retrato(Fechada), depois);
     IdUsuario = usuarioAntes;
 }
