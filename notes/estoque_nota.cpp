@@ -21,6 +21,7 @@
 #include "stock/dmob_estoque.h"
 #include "stock/estoque_processos.h"
 #include "stock/movimenta_estoque.h"
+#include "taxrules/bloqueio_fiscal.h"
 #include "taxrules/cfop.h"
 
 #include <QMap>
@@ -553,6 +554,8 @@ bool InformarentradadeImportaoemTrnsito1Click(int not_id, bool listaDeNotas) {
         MostraMensagem(QStringLiteral("Esta não é uma Nota Fiscal de Importação em Trânsito"));
         return false;
     }
+    // The entry dates the note again: a filed month's note is told before anything is asked.
+    if (!NotaNoPeriodoAberto(not_id)) return false;
     QString obs = texto("NOT_OBS");
     if (ConfereSeriesOuDispensa(not_id, u'E', obs) != SeriesNota::Conferidas) return false;
     if (!PerguntaSN(
