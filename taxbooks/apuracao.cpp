@@ -645,18 +645,19 @@ bool RecalculaIcmsCupom(int cf_id) {
     });
 }
 
+std::optional<std::pair<int, int>> AnoMesApuracao(int apu_id) {
+    TNQuery q(QStringLiteral("select apu_ano,apu_mes from apuracao where apu_id=") + QString::number(apu_id));
+    if (q.Eof()) return std::nullopt;
+    return std::pair{q.Fields(0).AsInteger(), q.Fields(1).AsInteger()};
+}
+
 bool ApagaUltimaApuracao(int apu_id, const RegistroLido& lido, const QString& motivo) {
-    int ano = 0, mes = 0;
-    {
-        TNQuery q(QStringLiteral("select apu_ano,apu_mes from apuracao where apu_id=") +
-                  QString::number(apu_id));
-        if (q.Eof()) {
-            MostraMensagem(MsgRegistroApagadoOutraEstacao);
-            return false;
-        }
-        ano = q.Fields(0).AsInteger();
-        mes = q.Fields(1).AsInteger();
+    const auto anoMes = AnoMesApuracao(apu_id);
+    if (!anoMes) {
+        MostraMensagem(MsgRegistroApagadoOutraEstacao);
+        return false;
     }
+    const auto [ano, mes] = *anoMes;
     // Deleting the latest month reopens it: the database lets this transaction alone do it, and the
     // reopening is recorded with it.
     const PeriodoFiscalLiberado liberado(*Bdfb, ano, mes);

@@ -7,6 +7,9 @@
 
 #include <QString>
 
+#include <optional>
+#include <utility>
+
 // Generates month mes/ano. apu_id 0 creates a new row; another apu_id rebuilds that row in place (its
 // lines are rebuilt, its adjustments and credit rows kept). The balances brought forward become
 // E110_VL_SLD_CREDOR_ANT and E520_VL_SD_ANT_IPI. The row, its lines and its E510 rows are written in one
@@ -23,6 +26,8 @@ bool MesApuravel(int ano, int mes);
 // month, is told and kept. Deleting it reopens its month: recorded with `motivo`, in the same
 // transaction. True when deleted.
 bool ApagaUltimaApuracao(int apu_id, const RegistroLido& lido, const QString& motivo);
+// The year and month of apportionment `apu_id`; none when it is gone (deleted on another workstation).
+std::optional<std::pair<int, int>> AnoMesApuracao(int apu_id);
 
 // Recomputes the ICMS of one fiscal-printer coupon from its items' tax codes (1800 is 18%); a cancelled
 // coupon ("S") gets zeros. The coupon is held while its items are read, and it and its items change

@@ -4,7 +4,6 @@
 // state, and IPI adjustments of register E530. Every change of an adjustment is written together with
 // the balances it gives, in one transaction.
 #include "core/moeda.h"
-#include "core/periodo_fiscal_banco.h"
 
 #include <QChar>
 #include <QString>
@@ -13,6 +12,8 @@
 #include <array>
 #include <functional>
 #include <optional>
+
+class AutorizacaoPeriodoFiscal;
 
 class TransacaoBanco;
 
@@ -92,7 +93,7 @@ bool RemoveAjusteIpi(int apu_id);
 // The guard shared by the four actions: right 46, then, for an apportionment that is not the last, the
 // access code. A month passed with the code is closed: it is recorded as reopened, and `reaberto` lets
 // the action's own transactions write it while it lives.
-bool PodeAlterarApuracao(int apu_id, std::optional<PeriodoFiscalLiberado>& reaberto);
+bool PodeAlterarApuracao(int apu_id, AutorizacaoPeriodoFiscal& reaberto);
 
 // The two summaries of the apportionment's balances, one text line per list line (empty for apu_id 0).
 QStringList ResumoApuracaoIcms(int apu_id);

@@ -7,6 +7,7 @@
 #include "core/registros_apuracao.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
+#include "taxbooks/apuracao.h"
 #include "taxbooks/apuracao_saldos.h"
 #include "taxrules/bloqueio_fiscal.h"
 
@@ -26,34 +27,24 @@ int EscolheAjuste(const QString& sql) {
 
 } // namespace
 
-bool PodeAlterarApuracao(int apu_id, std::optional<PeriodoFiscalLiberado>& reaberto) {
+bool PodeAlterarApuracao(int apu_id, AutorizacaoPeriodoFiscal& reaberto) {
     if (!TestaDireito(DireitoApuracao)) return false;
     if (apu_id == 0) return false;
     if (EhUltimaApuracao(apu_id)) return true;
     MostraMensagem(QStringLiteral("Só é possível alterar a última apuração."));
     if (PedeSenha(QStringLiteral("Digite a Senha:"), u'*').toUpper() != CodigoAcessoApuracao) return false;
-    int ano = 0, mes = 0;
-    {
-        TNQuery q(QStringLiteral("select apu_ano,apu_mes from apuracao where apu_id=") +
-                  QString::number(apu_id));
-        if (q.Eof()) {
-            MostraMensagem(MsgApuracaoApagadaOutraEstacao);
-            return false;
-        }
-        ano = q.Fields(0).AsInteger();
-        mes = q.Fields(1).AsInteger();
+    const auto anoMes = AnoMesApuracao(apu_id);
+    if (!anoMes) {
+        MostraMensagem(MsgApuracaoApagadaOutraEstacao);
+        return false;
     }
     // A month followed by a later one is closed: the code reopens it, on the record, for this action only.
-    if (!EmTransacao([&](TransacaoBanco& t) {
-            RegistraReabertura(t, ano, mes, QStringLiteral("Ajuste da apuração com o código de acesso"));
-        }))
-        return false;
-    reaberto.emplace(*Bdfb, ano, mes);
-    return true;
+    return reaberto.Reabre(anoMes->first, anoMes->second,
+                           QStringLiteral("Ajuste da apuração com o código de acesso"));
 }
 
 bool InsereAjusteIcms(int apu_id) {
-    std::optional<PeriodoFiscalLiberado> reaberto;
+    AutorizacaoPeriodoFiscal reaberto;
     if (!PodeAlterarApuracao(apu_id, reaberto)) return false;
     QStringList codigos;
     CodigosAjusteE111(UFEmpresa, codigos);
@@ -76,7 +67,7 @@ bool InsereAjusteIcms(int apu_id) {
 }
 
 bool RemoveAjusteIcms(int apu_id) {
-    std::optional<PeriodoFiscalLiberado> reaberto;
+    AutorizacaoPeriodoFiscal reaberto;
     if (!PodeAlterarApuracao(apu_id, reaberto)) return false;
     const int ase_id = EscolheAjuste(
         QStringLiteral("select ase_id,cod_aj_apur||\" - \"||descr_compl_aj as ajuste from apuracao_sped_e111 "
@@ -87,7 +78,7 @@ bool RemoveAjusteIcms(int apu_id) {
 }
 
 bool InsereAjusteIpi(int apu_id) {
-    std::optional<PeriodoFiscalLiberado> reaberto;
+    AutorizacaoPeriodoFiscal reaberto;
     if (!PodeAlterarApuracao(apu_id, reaberto)) return false;
     const QChar indAj =
         PerguntaSNTextos(QStringLiteral("Indicador do tipo de ajuste:"), QStringLiteral("0 - A Débito"),
@@ -120,7 +111,7 @@ bool InsereAjusteIpi(int apu_id) {
 }
 
 bool RemoveAjusteIpi(int apu_id) {
-    std::optional<PeriodoFiscalLiberado> reaberto;
+    AutorizacaoPeriodoFiscal reaberto;
     if (!PodeAlterarApuracao(apu_id, reaberto)) return false;
     const int ase_id = EscolheAjuste(
         QStringLiteral(

@@ -96,9 +96,11 @@ AutorizacaoPeriodoFiscal::~AutorizacaoPeriodoFiscal() = default;
 bool AutorizacaoPeriodoFiscal::Pede(const QDateTime& data, const QString& motivo) {
     if (!PeriodoFiscalAbertoOuAutorizado(data)) return false;
     if (!PeriodoFiscalFechado(data)) return true;
-    const QDate mes = data.date();
-    if (!EmTransacao([&](TransacaoBanco& t) { RegistraReabertura(t, mes.year(), mes.month(), motivo); }))
-        return false;
-    liberado_ = std::make_unique<PeriodoFiscalLiberado>(*Bdfb, mes.year(), mes.month());
+    return Reabre(data.date().year(), data.date().month(), motivo);
+}
+
+bool AutorizacaoPeriodoFiscal::Reabre(int ano, int mes, const QString& motivo) {
+    if (!EmTransacao([&](TransacaoBanco& t) { RegistraReabertura(t, ano, mes, motivo); })) return false;
+    liberado_ = std::make_unique<PeriodoFiscalLiberado>(*Bdfb, ano, mes);
     return true;
 }

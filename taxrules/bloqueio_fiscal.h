@@ -53,6 +53,9 @@ public:
     // (`motivo`) and, while this lives, the operation's transactions may write it; no other transaction
     // may.
     bool Pede(const QDateTime& data, const QString& motivo);
+    // Month `mes`/`ano`, already authorized by the caller, recorded as reopened (`motivo`) and held as Pede
+    // holds it; false when the record could not be written.
+    bool Reabre(int ano, int mes, const QString& motivo);
 
 private:
     std::unique_ptr<PeriodoFiscalLiberado> liberado_;
