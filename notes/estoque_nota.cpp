@@ -356,6 +356,8 @@ void AuditaEstoqueNota(int not_id) {
     // A cancelled note is never sent into transit: nothing of it is left to move.
     if (razaoVazia && !n.cancelada && n.posicao != NotaCodigos::PosicaoTransito) {
         MostraMensagem(QStringLiteral("Nota sem fluxo de estoque."));
+        // In transit, a filed entry would leave the month's file: told, never asked.
+        if (!NotaNoPeriodoAberto(not_id)) return;
         if (PedeAutorizacaoOperador(
                 QStringLiteral("Para colocar a nota em trânsito, digite a senha dinâmica")))
             ReivindicaRegistro(QStringLiteral("update notas set not_posicao=\"T\" where not_id=") + id +
@@ -434,6 +436,8 @@ bool MovimentaNotaTransito(int not_id) {
         MostraMensagem(MsgNaoEstaEmTransito);
         return false;
     }
+    // Out of transit, the note would join a filed month's file.
+    if (!NotaNoPeriodoAberto(not_id)) return false;
     if (!ChecaLotesNota(not_id) || !ChecaSaldoNota(not_id, false)) return false;
     // The note leaves transit before its stock moves, in one transaction: a second workstation doing the
     // same finds it gone out and moves nothing; one that met the other's claim on the way starts over and

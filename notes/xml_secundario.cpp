@@ -221,13 +221,17 @@ QString ValorOuNulo(const TCampo& c) {
 }
 
 // Old stock flow: per product, every row but the 100 newest of those older than 1800 days.
+// A production's rows stay: they are its K235, kept with its closed month, which a file made again reads.
+constexpr int FluxoProducaoArquivo = 3;
+
 void ArquivaFluxo(TBdfb& bdx, int n) {
     CriaPedidoEFluxo(bdx);
     const long long limite = static_cast<long long>(n) * 10;
     long long contador = 0;
     const std::vector<int> produtos = Chaves(
         QStringLiteral("select mat_pk,count(*)from fluxo_novo a where a.flu_data<") + MaisDe1800Dias() +
-        QStringLiteral("and a.mat_pk is not null group by 1 having count(*)>100 order by 2 desc"));
+        QStringLiteral("and a.mat_pk is not null and a.flu_tipo<>") + QString::number(FluxoProducaoArquivo) +
+        QStringLiteral(" group by 1 having count(*)>100 order by 2 desc"));
     for (int produto : produtos) {
         TZorbQuery q(
             Bdfb->FDCon,
@@ -235,7 +239,8 @@ void ArquivaFluxo(TBdfb& bdx, int n) {
                 QStringLiteral("skip 100 FLU_ID,FLU_DATA,FLU_TIPO,FLU_DOC,FLU_DOC_NUM,MAT_PK,P_ID,"
                                "FLU_QUANT,FLU_CUSTO,EST_ID,FLU_SALDO_EST,FLU_SALDO_TOT,FLU_CUSTO_TOT "
                                "from fluxo_novo where mat_pk=") +
-                QString::number(produto) + QStringLiteral(" and flu_data<") + MaisDe1800Dias() +
+                QString::number(produto) + QStringLiteral(" and flu_tipo<>") +
+                QString::number(FluxoProducaoArquivo) + QStringLiteral(" and flu_data<") + MaisDe1800Dias() +
                 QStringLiteral("order by flu_data desc,flu_id desc"),
             Bdfb->LogSQL);
         for (; !q.Eof(); q.Next()) {

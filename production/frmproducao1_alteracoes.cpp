@@ -11,6 +11,7 @@
 #include "production/frmproducao1.h"
 #include "production/lotes_alteracoes.h"
 #include "production/lotes_apoio.h"
+#include "taxrules/bloqueio_fiscal.h"
 
 #include <QHeaderView>
 
@@ -237,6 +238,7 @@ void TfrmProducao1::AlterarDatadoLote1Click() {
     if (Linhas() == 0 || !TestaDireito(DireitoAlteraLotes)) return;
     const int lote = LoteSelecionado();
     if (RecusaConfirmadoSalvoAdministrador(lote)) return;
+    if (!LoteNoPeriodoAberto(lote)) return;
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja alterar a \rdata desse lote?"), FocoNao)) return;
     QDateTime data = DataDoCampo(LoteAtual(), "LOP_DATA");
     if (!PedeData(QStringLiteral("\r\rDefina a Nova data do lote:"), data)) return;
@@ -244,6 +246,8 @@ void TfrmProducao1::AlterarDatadoLote1Click() {
         MostraMensagem(QStringLiteral("Data Inválida."));
         return;
     }
+    // A confirmed lot is not moved into a filed month either.
+    if (SituacaoGravadaLote(lote) == LoteCodigos::Confirmado && !PeriodoFiscalAberto(data)) return;
     if (!GravaCampo(lote, "lop_data", DataSQL(data.date()), LoteAtual().value(QStringLiteral("LOP_DATA")),
                     !Administrador()))
         return;

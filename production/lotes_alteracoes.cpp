@@ -1,12 +1,15 @@
 #include "production/lotes_alteracoes.h"
 
 #include "core/bdfb.h"
+#include "core/consulta.h"
 #include "core/relogio_empresa.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
+#include "production/lotes.h"
 #include "production/lotes_apoio.h"
 #include "stock/dmob_estoque.h"
+#include "taxrules/bloqueio_fiscal.h"
 
 namespace {
 
@@ -49,6 +52,13 @@ bool ChecaInativoLotes(int p_id) {
 QString SituacaoGravadaLote(int lop_id) {
     return Bdfb->Select_Campo(QStringLiteral("LOP_SITUACAO"), QStringLiteral("LOTEP"),
                               QStringLiteral("LOP_ID"), lop_id);
+}
+
+bool LoteNoPeriodoAberto(int lop_id) {
+    TNQuery q(QStringLiteral("select lop_situacao,lop_data from lotep where lop_id=") +
+              QString::number(lop_id));
+    if (q.Eof() || q.Fields(0).AsString().trimmed() != LoteCodigos::Confirmado) return true;
+    return PeriodoFiscalAberto(q.Fields(1).AsDateTime());
 }
 
 bool DataLoteAceita(QDate data) {

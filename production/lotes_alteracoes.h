@@ -15,6 +15,11 @@ bool ChecaInativoLotes(int p_id);
 // LOP_SITUACAO as stored now; empty for no such lot.
 QString SituacaoGravadaLote(int lop_id);
 
+// False, after telling the user, when the lot is confirmed in a closed fiscal month (its production, its
+// items and its stock rows are in a filed K230/K235): the check before a question whose answer the
+// database would refuse. An open lot states no production yet.
+bool LoteNoPeriodoAberto(int lop_id);
+
 // A lot or validity date is accepted unless it is more than 370 days before the server's now (its
 // midnight counts, so exactly 370 days ago passes only at midnight).
 bool DataLoteAceita(QDate data);

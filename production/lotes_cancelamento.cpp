@@ -12,6 +12,7 @@
 #include "core/varglobal.h"
 #include "production/frmproducao1.h"
 #include "production/lotes.h"
+#include "production/lotes_alteracoes.h"
 #include "production/lotes_apoio.h"
 #include "production/lotes_desmonte.h"
 #include "production/lotes_quantidade.h"
@@ -210,6 +211,7 @@ bool CancelaLoteConfirmado(int lop_id) {
         MostraMensagem(JaCancelado);
         return false;
     }
+    if (!LoteNoPeriodoAberto(lop_id)) return false;
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja cancelar o lote selecionado?"), FocoNao))
         return false;
     // A dismantling lot is reversed by the dismantling routines.
@@ -274,6 +276,7 @@ bool DesconfirmaLoteConfirmado(int lop_id) {
         MostraMensagem(QStringLiteral("Esta opção não está disponível para Lotes de Produção negativos."));
         return false;
     }
+    if (!LoteNoPeriodoAberto(lop_id)) return false;
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja desconfirmar o lote selecionado?"), FocoNao))
         return false;
     int origem = TdmoB::EstoqueNormal;

@@ -224,7 +224,7 @@ void QuebrarLote(TfrmProducao1& f) {
     if (!TestaDireito(DireitoAlteraLotes) || f.Linhas() == 0) return;
     const int lote = f.LoteSelecionado();
     const LoteLido l = LeLote(lote);
-    if (!l.existe) return;
+    if (!l.existe || !LoteNoPeriodoAberto(lote)) return;
     if (l.situacao == LoteCodigos::Confirmado) {
         if (!PerguntaSN(QStringLiteral("Este lote já foi confirmado. Tem certeza que deseja quebra-lo?"),
                         FocoNao))

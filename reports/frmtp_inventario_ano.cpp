@@ -21,6 +21,7 @@
 #include "shell/instalacao.h"
 #include "stock/custos.h"
 #include "stock/dmob_estoque.h"
+#include "stock/inventario_tela.h"
 #include "stock/movimenta_estoque.h"
 
 #include <QHash>
@@ -286,6 +287,7 @@ void GravaInventarioAno(const std::vector<InventarioAno>& produtos, int ano, int
             .arg(ano)
             .arg(mes);
     if (Bdfb->SelectUmValor(QStringLiteral("select count(*)") + doMes).toInt() > 0) return;
+    if (!InventarioTela::InventarioAberto({ano, mes}, false)) return;
     if (!PerguntaSN(QStringLiteral("Deseja inserir o resultado desse relatório no módulo de inventário?"),
                     FocoNao))
         return;

@@ -44,16 +44,36 @@ BEGIN
     EXTRACT(YEAR FROM DATA);
 END)";
 
-// Locks of workstations, stock, sales and order-system marks, who did it, the transmission state and
-// stored copies of the XML, simulations: none of these is in a filed return.
+// Locks of workstations, stock, sales and order-system marks, who did it, the transmission's protocols
+// and stored copies of the XML, simulations: none of these is in a filed return. Kept besides the figures:
+// the position (an entry still in transit is left out of the file) and what builds the model, series
+// and key (the XML status, contingency, layout version, an imported XML).
 constexpr const char* LivresNotas =
-    "NOT_CONEXAO,NOT_MAQUINA,NOT_POSICAO,NOT_AUDITORIA,EST_ID,P_ID_EST_TER,P_COM_V,P_ID_VEND,NOT_ENTRADA,"
-    "NOT_CARREGADA_ARQ,NOT_STATUS_XML,NOT_RECIBO_NFE,NOT_XML,NOT_XML_CAN,NOT_PROTOCOLO_NFE,"
-    "NOT_PROTOCOLO_C_NFE,NOT_PROTOCOLO_NFE_DH,NOT_CONTINGENCIA,NOT_NFE_VERSAO,NOT_XML_ARMAZENADO,"
-    "NOT_TRANSF_BD_XML,NOT_XML_PEDIDO,NOT_XML_IMPORTADO,NOT_ROTINA,NOT_PEDIDO,NOT_UPLOAD_NFE_WEBVESKO,"
+    "NOT_CONEXAO,NOT_MAQUINA,NOT_AUDITORIA,EST_ID,P_ID_EST_TER,P_COM_V,P_ID_VEND,NOT_ENTRADA,"
+    "NOT_CARREGADA_ARQ,NOT_RECIBO_NFE,NOT_XML,NOT_XML_CAN,NOT_PROTOCOLO_NFE,"
+    "NOT_PROTOCOLO_C_NFE,NOT_PROTOCOLO_NFE_DH,NOT_XML_ARMAZENADO,"
+    "NOT_TRANSF_BD_XML,NOT_XML_PEDIDO,NOT_ROTINA,NOT_PEDIDO,NOT_UPLOAD_NFE_WEBVESKO,"
     "NOT_PEDIDO_WEB_VESKO,NOT_PEDIDO_MARKETPLACE,NOT_PEDIDO_AUTOMATICO,NOT_UPLOAD_JSON_CUSTO,"
     "NOT_UNIDADE_EXPEDICAO,NOT_PEDIDO_COMPRA,NOT_ITEM_PEDIDO_COMPRA,USU_ID_C,USU_ID_A,USU_ID_T,USU_ID_X,"
     "NCX_ID,GFAT_ID,MAT_ID_PRODUCAO,NOT_VPIS_SIMULADO,NOT_VCOFINS_SIMULADO,CC_COD1,CC_COD2";
+// An electronic note stays electronic: its status only says how far its life went (sent, authorized late
+// from contingency, cancelled within its term, corrected by a letter), which the file does not read; the
+// cancellation itself dates the note's NOT_DH_C and goes through the authorized reopening.
+constexpr const char* StatusEletronica = "OLD.NOT_STATUS_XML IS NOT NULL AND NEW.NOT_STATUS_XML IS NOT NULL";
+
+// The first day of an inventory's month.
+#define MES_INVENTARIO "DATEADD(MONTH,R.INV_MES-1,DATEADD(YEAR,R.INV_ANO-2000,DATE '2000-01-01'))"
+// December's cost is valued for its H010, which goes in February's file: kept once February closes. Its
+// quantities are the month's own (K200 in its own file, the ledger's balance of the last day).
+constexpr const char* CustoDezembro =
+    "OLD.INV_MES=12 AND NOT EXISTS(SELECT 1 FROM APURACAO A WHERE A.APU_ANO*12+A.APU_MES>=OLD.INV_ANO*12+14)";
+// Audit mark, label texts, deadline and sale price, observations, who, expiry, the free lot code and the
+// planning document's number: nothing of K230 or the production book's figures.
+constexpr const char* LivresLote =
+    "LOP_AUDITORIA,TXT_ID_ETIQ1,TXT_ID_ETIQ2,LOP_PRAZO,LOP_PRVEN,LOP_OBS,LOP_OBS2,"
+    "USU_ID,LOP_DT_VALIDADE,LOP_ALPHA,LOP_DOC";
+// A confirmed lot is a fiscal fact of its date; an open one states nothing yet.
+#define DATA_LOTE "(SELECT L.LOP_DATA FROM LOTEP L WHERE L.LOP_ID=R.LOP_ID AND L.LOP_SITUACAO='C')"
 // Stock reservation, production and stock links, display order, simulations.
 constexpr const char* LivresItens =
     "ITN_RESERVADO,LOP_ID,FLU_ID,ITN_IDX,MAT_ID_PRODUCAO,ITN_IPC_QUANT_SIMULADO,PIS_CST_SIMULADO,"
@@ -72,7 +92,8 @@ constexpr const char* CreditoConhecimento =
 // Left out: the exempt revenue of notes and coupons (NOTAS_REC_ISENTA, ECF_REC_ISENTA). It is worked out from
 // the kept items by the EFD-Contribuições run, which comes after the ICMS return has closed the month.
 extern const GatilhoFiscal GatilhosFiscais[] = {
-    {"NOTAS", "IIF(R.NOT_SITUACAO='N',R.NOT_DH,NULL)", LivresNotas},
+    {"NOTAS", "IIF(R.NOT_SITUACAO='N',R.NOT_DH,NULL)", LivresNotas, false, "NOT_STATUS_XML",
+     StatusEletronica},
     {"ITEMNS", DATA_NOTA, LivresItens},
     {"ITEMNS_SERV", DATA_NOTA, ""},
     {"NOTAS_C101", DATA_NOTA, ""},
@@ -87,6 +108,12 @@ extern const GatilhoFiscal GatilhosFiscais[] = {
     {"ITEM_ECF", DATA_CUPOM, ""},
     {"ECF_RED_Z", "R.ERZ_DT_DOC", "ERZ_AUDITORIA"},
     {"ECF_RED_Z_TP", "(SELECT Z.ERZ_DT_DOC FROM ECF_RED_Z Z WHERE Z.ERZ_ID=R.ERZ_ID)", "ZTP_AUDITORIA"},
+    {"INVENTARIO", MES_INVENTARIO, "", false, "INV_CUSTO", CustoDezembro},
+    {"LOTEP", "IIF(R.LOP_SITUACAO='C',R.LOP_DATA,NULL)", LivresLote},
+    // Separation, reservation and the stock link are the floor's work on the lot, not its production.
+    {"ITEMLP", DATA_LOTE, "ILP_QUANT_S,ILP_QUANT_R,FLU_ID"},
+    // A production's stock rows (K235 and the ledger); the person and the note number are filled in later.
+    {"FLUXO_NOVO", "IIF(R.FLU_TIPO=3,R.FLU_DATA,NULL)", "P_ID,FLU_DOC_NUM"},
     // A new month's row is always written (one per month): it changes nothing already filed.
     {"APURACAO",
      "IIF(INSERTING,NULL,DATEADD(MONTH,R.APU_MES-1,DATEADD(YEAR,R.APU_ANO-2000,DATE '2000-01-01')))", "",

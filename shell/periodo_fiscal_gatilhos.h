@@ -17,8 +17,8 @@ struct GatilhoFiscal {
     // Apportionment rows: the latest month's stay writable (its adjustments and balances are made after
     // it closes); only a later month's makes them final.
     bool apuracao = false;
-    // Columns a write may fill in a closed month while `enquanto` (a condition on OLD) holds: a fact
-    // stated for the first time, after the month closed, changes nothing filed; once stated they are kept.
+    // Columns a write may change in a closed month while `enquanto` (a condition on OLD and NEW) holds: a
+    // fact stated for the first time after the month closed, or a change the filed return does not read.
     const char* preenche = "";
     const char* enquanto = "";
 };

@@ -44,16 +44,31 @@ QString Inicio(int ano, int mes) {
     return QString::number(ano) + u',' + QString::number(mes) + u',';
 }
 
-// Own stock of every place but the fixed assets, at the average cost.
-void LinhasProprias(int ano, int mes, QStringList& lista) {
-    for (TNQuery q(QStringLiteral("select a.mat_pk,a.mat_id,a.mat_prcom,sum(b.ms_saldo)as saldo from "
-                                  "materiais a,materiais_saldo b where a.mat_pk=b.mat_pk and b.est_id<>999 "
-                                  "group by 1,2,3 having sum(b.ms_saldo)>0 order by mat_id"));
+// Own stock of every place but the fixed assets at the month's last day, whenever it is taken: today's
+// balance less every movement the ledger dates from `seguinte` (the next month's first day) on, at the
+// average cost after the month's last movement outside the fixed assets (the registered one for a
+// product the ledger has not costed). A workstation that sold on the 1st before the first start does not
+// count in the month.
+void LinhasProprias(int ano, int mes, const QDate& seguinte, QStringList& lista) {
+    const QString depois = DataSQL(seguinte);
+    for (TNQuery q(
+             QStringLiteral(
+                 "select * from(select m.mat_id,coalesce((select sum(b.ms_saldo)from materiais_saldo b where "
+                 "b.mat_pk=m.mat_pk and b.est_id<>999),0)-coalesce((select sum(f.flu_quant)from fluxo_novo f "
+                 "where f.mat_pk=m.mat_pk and f.est_id<>999 and f.flu_data>=") +
+             depois +
+             QStringLiteral(
+                 "),0)as saldo,coalesce((select first 1 iif(f.flu_saldo_tot>0,f.flu_custo_tot/"
+                 "f.flu_saldo_tot,null)from fluxo_novo f where f.mat_pk=m.mat_pk and f.est_id<>999 and "
+                 "f.flu_data<") +
+             depois +
+             QStringLiteral(" order by f.flu_data desc,f.flu_id desc),m.mat_prcom)as custo from materiais m)"
+                            "where saldo>0 order by mat_id"));
          !q.Eof(); q.Next())
         lista << InsereProprio + Inicio(ano, mes) +
                      TextoSQL(q.FieldByName(QStringLiteral("MAT_ID")).AsString()) + u',' +
                      q.FieldByName(QStringLiteral("SALDO")).AsMoeda().Texto() + u',' +
-                     q.FieldByName(QStringLiteral("MAT_PRCOM")).AsMoeda().Texto() + QStringLiteral(",0)");
+                     q.FieldByName(QStringLiteral("CUSTO")).AsMoeda().Texto() + QStringLiteral(",0)");
 }
 
 } // namespace
@@ -134,7 +149,8 @@ void Salva_Inventario_Mensal() {
     QStringList lista;
     {
         AguardeAberto aguarde(QStringLiteral("Aguarde enquanto o inventário está sendo salvo."));
-        if (!InterruptorEmpresa(InterruptorInventarioSemProprio, CNPJEmpresa)) LinhasProprias(y, m, lista);
+        if (!InterruptorEmpresa(InterruptorInventarioSemProprio, CNPJEmpresa))
+            LinhasProprias(y, m, inicioMes, lista);
         for (const bool deTerceiros : {true, false})
             for (const SaldoProcessoInventario& s : SaldosProcessosInventario(deTerceiros))
                 lista << InsereProcesso + Inicio(y, m) + TextoSQL(s.mat_id) + u',' + s.quant.Texto() + u',' +

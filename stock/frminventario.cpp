@@ -434,6 +434,7 @@ void TfrmInventario::cmdOkClick() {
 void TfrmInventario::BitBtn4Click() {
     InventarioTela::MesAno mes;
     if (LinhasEstoque(grd) == 0 || !MesSelecionado(mes)) return;
+    if (!InventarioTela::InventarioAberto(mes, false)) return;
     if (PerguntaSNTextos(
             QStringLiteral("Deseja apagar todo o inventário desse mês\rou só o produto selecionado?"),
             QStringLiteral("Todo"), QStringLiteral("Selecionado"), FocoNao)) {

@@ -17,8 +17,10 @@
 #include "shell/instalacao.h"
 #include "stock/custos.h"
 #include "stock/quantidades.h"
+#include "taxrules/bloqueio_fiscal.h"
 
 #include <QDate>
+#include <QMap>
 
 #include <functional>
 
@@ -153,6 +155,11 @@ bool CortaCusto(const QString& texto, QString& cortado) {
     return LeDecimalDigitado(texto, 6, cortado);
 }
 
+bool InventarioAberto(const MesAno& m, bool soCusto) {
+    const QDate mes = soCusto && m.mes == 12 ? QDate(m.ano + 1, 2, 1) : QDate(m.ano, m.mes, 1);
+    return PeriodoFiscalAberto(QDateTime(mes, QTime(0, 0)));
+}
+
 Confirmacao Confirma(Linha& l) {
     if (l.descricao.trimmed().isEmpty()) {
         MostraMensagem(QStringLiteral("Descrição Inválida."));
@@ -170,6 +177,15 @@ Confirmacao Confirma(Linha& l) {
         return Confirmacao::Recusada;
     }
     l.custo = QString(custo).replace(u'.', u',');
+    // A December line whose quantity stays is only valued.
+    Moeda guardado;
+    const bool soCusto =
+        l.op == 'A' && l.mes.mes == 12 &&
+        Moeda::DeTexto(Bdfb->SelectUmValor(QStringLiteral("select inv_saldo from inventario where inv_id=") +
+                                           QString::number(l.inv_id)),
+                       guardado) &&
+        guardado == saldo;
+    if (!InventarioAberto(l.mes, soCusto)) return Confirmacao::Recusada;
     if (l.op == 'A') {
         const bool gravou =
             ReivindicaRegistroLido(l.lida, QStringLiteral("update inventario set INV_SALDO=") +
@@ -207,6 +223,7 @@ bool ApagaMes(const MesAno& selecionado, const MesAno& ultimo) {
         MostraMensagem(QStringLiteral("Só o último inventário pode ser apagado."));
         return false;
     }
+    if (!InventarioAberto(selecionado, false)) return false;
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja remover todo o inventário desse mês"), FocoNao))
         return false;
     if (PedeSenha(QStringLiteral("Digite a Senha de Sistema:"), u'*') != SenhaSistema) return false;
@@ -224,6 +241,12 @@ RegistroLido LinhaLida(int inv_id) {
 
 bool ApagaLinha(int inv_id) {
     const RegistroLido lida = LinhaLida(inv_id);
+    {
+        TNQuery q(QStringLiteral("select inv_ano,inv_mes from inventario where inv_id=") +
+                  QString::number(inv_id));
+        if (!q.Eof() && !InventarioAberto({q.Fields(0).AsInteger(), q.Fields(1).AsInteger()}, false))
+            return false;
+    }
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja remover diretamente esse produto do inventário?"),
                     FocoSim))
         return false;
@@ -243,6 +266,7 @@ int Importa(const QStringList& linhas) {
     if (!PedeInteiroNaFaixa(ano, QStringLiteral("Digite a Ano Inicial:"), QStringLiteral("Ano Inválido."),
                             MenorAnoInventario, MaiorAnoInventario, 2005))
         return 0;
+    if (!InventarioAberto({ano, mes}, false)) return 0;
     const QString doMes = QStringLiteral("select count(*)from inventario where inv_mes=") +
                           QString::number(mes) + QStringLiteral(" and inv_ano=") + QString::number(ano);
     if (Bdfb->SelectUmValor(doMes) != QStringLiteral("0") &&
@@ -383,11 +407,14 @@ QString Zerada(const QString& titulo) {
            PreencheEsquerda(u' ', FormataValorVirgula(Moeda()), 13);
 }
 
-QString AtualizaCusto(const MesAno& mes, const QString& mat_id, double custo) {
+// The lines listed of the product, and only while still without a cost: another holder's line of the
+// same product, or one costed meanwhile on another workstation, keeps its own.
+QString AtualizaCusto(const QList<int>& linhas, double custo) {
+    QStringList ids;
+    for (int id : linhas)
+        ids << QString::number(id);
     return QStringLiteral("update inventario set inv_custo=") + NumeroSQL(custo) +
-           QStringLiteral(" where inv_ano=") + QString::number(mes.ano) + QStringLiteral(" and inv_mes=") +
-           QString::number(mes.mes) + QStringLiteral(" and ") +
-           CampoIgualTexto(QStringLiteral("mat_id"), mat_id);
+           QStringLiteral(" where inv_custo<=0 and inv_id in(") + ids.join(u',') + u')';
 }
 
 } // namespace
@@ -406,18 +433,21 @@ bool CustoUltimoLote(const QString& mat_id, Moeda& custo) {
 }
 
 int BuscaCustos(const Filtro& f) {
+    if (!InventarioAberto(f.mes, true)) return 0;
     QStringList semCusto;
+    QMap<QString, QList<int>> linhas;
     for (TNQuery q(SqlLista(f)); !q.Eof(); q.Next())
         if (q.FieldByName(QStringLiteral("INV_CUSTO")).AsFloat() <= 0) {
             const QString codigo = q.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed();
             if (!semCusto.contains(codigo)) semCusto << codigo;
+            linhas[codigo] << q.FieldByName(QStringLiteral("INV_ID")).AsInteger();
         }
     const QDateTime fimMes(UltimoDiaMes(QDate(f.mes.ano, f.mes.mes, 1)), QTime(0, 0));
     QStringList custos;
     for (const QString& codigo : semCusto) {
         Moeda c = TdmoB::busca_ultimo_custo(codigo, fimMes);
         if (c == Moeda() && (!CustoUltimoLote(codigo, c) || c == Moeda())) continue;
-        custos << AtualizaCusto(f.mes, codigo, c.ParaDouble());
+        custos << AtualizaCusto(linhas.value(codigo), c.ParaDouble());
     }
     // Every cost found, or none: a half-costed month would look finished.
     const bool gravou = EmTransacao([&](TransacaoBanco& t) { t.Executa(custos); });
@@ -425,6 +455,7 @@ int BuscaCustos(const Filtro& f) {
 }
 
 bool AjustaValor(const MesAno& mes) {
+    if (!InventarioAberto(mes, true)) return false;
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja ajustar o valor do inventário?"), FocoNao))
         return false;
     // The month's own lines (with or without the holder written): the ones summed and the ones scaled.

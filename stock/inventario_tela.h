@@ -52,6 +52,11 @@ struct Linha {
     QString saldo;
     QString custo; // cut to six decimals on confirmation
 };
+// Whether month `m`'s lines may still be written (only their costs, `soCusto`); told before anything is
+// asked when not. A month's lines are kept once it closes (K200 in its own file); December's costs are
+// valued for February's file (H010), and kept once February closes.
+bool InventarioAberto(const MesAno& m, bool soCusto);
+
 enum class Confirmacao { Gravada, Recusada, FaltaCusto };
 // Checks and writes the panel; every refusal shows its message and writes nothing. An altered line is
 // written only as it was read (LinhaLida, when the panel showed it).
@@ -78,8 +83,8 @@ QStringList Listagem(const Filtro& f, const QString& textoP, const QString& text
 QStringList LivroRegistro(const MesAno& mes, bool soCustoZero);
 
 // "Buscar Custos": every listed line without a positive cost gets the material's last cost at the month's
-// last day, or else the unit cost of its newest confirmed production lot (every holder's line of that
-// material in the month). Answers how many materials got a cost.
+// last day, or else the unit cost of its newest confirmed production lot (the holder's and filter's
+// lines listed, only). Answers how many materials got a cost.
 int BuscaCustos(const Filtro& f);
 // The unit cost of the newest confirmed, not cancelled production lot of the material; false without one.
 bool CustoUltimoLote(const QString& mat_id, Moeda& custo);

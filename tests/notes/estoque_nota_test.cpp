@@ -9,6 +9,7 @@
 #include "notes/estoque_nota.h"
 #include "stock/dmob_estoque.h"
 #include "stock/movimenta_estoque.h"
+#include "taxrules/bloqueio_fiscal.h"
 #include "tests/notes/estoque_nota_apoio.h"
 #include "tests/notes/formularios_valores.h"
 #include "tests/support/banco_teste.h"
@@ -401,6 +402,31 @@ TEST_F(EstoqueDaNota, NotaEmTransitoMovidaUmaVez) {
     Roteiro().EsperaMensagem("Esta não é uma Nota Fiscal em Trânsito");
     EXPECT_FALSE(NotaS::MovimentaNotaTransito(7740));
     EXPECT_EQ(Saldo(1, "ENH"), Moeda(3));
+}
+
+// The position decides whether an entry is in the month's file: on a note of a closed month it is neither
+// taken out of transit nor put into it; told before anything is asked, nothing moves.
+TEST_F(EstoqueDaNota, TransitoDoMesFechadoRecusadoAntesDaPergunta) {
+    ExecutaTeste("insert into apuracao(apu_id,apu_mes,apu_ano) values(981501,5,2012)");
+    Saida(7741, "not_posicao='T',not_maquina='ESTACAO',not_dh='2012-05-15 10:00:00'");
+    Item(7741, {.quant = 2, .mat = "ENH"});
+    DefineSaldo(1, "ENH", 5);
+    Roteiro().EsperaMensagem(MsgPeriodoFiscalFechado);
+    EXPECT_FALSE(NotaS::MovimentaNotaTransito(7741));
+    EXPECT_EQ(Saldo(1, "ENH"), Moeda(5));
+    EXPECT_EQ(TextoChar("select not_posicao from notas where not_id=7741"), "T");
+
+    Saida(7742, "not_dh='2012-05-15 10:00:00'");
+    Item(7742, {.quant = 1, .mat = "ENG"});
+    {
+        const OperadorComSenha certa;
+        Roteiro().EsperaMensagem("Nota sem fluxo de estoque.");
+        Roteiro().EsperaMensagem(MsgPeriodoFiscalFechado);
+        NotaS::AuditaEstoqueNota(7742);
+        EXPECT_TRUE(certa.Pedidos().empty());
+    }
+    EXPECT_EQ(TextoChar("select not_posicao from notas where not_id=7742"), "S");
+    ExecutaTeste("delete from apuracao where apu_id=981501");
 }
 
 TEST_F(EstoqueDaNota, DuasEstacoesMovemOTransitoUmaVez) {

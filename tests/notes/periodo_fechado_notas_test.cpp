@@ -155,6 +155,8 @@ TEST_F(EscritoresNotas, MesFechadoRecusadoMesAbertoFeito) {
         std::function<void(int nota, int item)> escreve;
         // Done on the open month.
         std::function<void(int nota, int item)> feito;
+        // How the fixture lays out both notes before the writer, when not as confirmed.
+        std::function<void(int nota)> prepara = nullptr;
     } const casos[] = {
         {"seguro da nota", MsgPeriodoFiscalFechado,
          [](bool aberto) {
@@ -248,8 +250,6 @@ TEST_F(EscritoresNotas, MesFechadoRecusadoMesAbertoFeito) {
              if (aberto) Roteiro().RespondeSN(true, QStringLiteral("trocar o código do ítem selecionado?"));
          },
          [](int nota, int item) {
-             // The position states no fiscal fact: the note put in transit as it stands.
-             AlteraNota(nota, QStringLiteral("not_posicao='T'"));
              FormulariosRoteiro formularios;
              QStringList oferecidos;
              // The closed month is refused before the product is asked.
@@ -259,7 +259,10 @@ TEST_F(EscritoresNotas, MesFechadoRecusadoMesAbertoFeito) {
          [](int, int item) {
              EXPECT_EQ(TextoChar(QStringLiteral("select mat_id from itemns where itn_id=%1").arg(item)),
                        "TNPFTROCA");
-         }},
+         },
+         // Laid out in transit by the fixture: the position is kept too (an entry in transit is left out of
+         // the month's file), so only the fixture may put a filed note there.
+         [](int nota) { AlteraNota(nota, QStringLiteral("not_posicao='T'")); }},
         {"destinatário copiado do cadastro", RecusaMotor, [](bool) {},
          [](int nota, int) {
              TfrmNotas_Dest f;
@@ -286,6 +289,9 @@ TEST_F(EscritoresNotas, MesFechadoRecusadoMesAbertoFeito) {
         SCOPED_TRACE(c.nome);
         const int itemFechado = NotaConfirmada(Fechada, "2012-05-15 10:00:00");
         const int itemAberto = NotaConfirmada(Aberta, "2012-08-15 10:00:00");
+        if (c.prepara)
+            for (const int nota : {Fechada, Aberta})
+                c.prepara(nota);
         const QString antes = Retrato(Fechada);
         ASSERT_TRUE(antes.contains(QStringLiteral("ITN_CFOP=5102")) &&
                     antes.contains(QStringLiteral("ANTIGA")));

@@ -193,14 +193,22 @@ TEST_F(BancoXMLSecundario, InutilizacaoCopiadaNumaRodadaELogApagadoNaSeguinte) {
 
 TEST_F(BancoXMLSecundario, FluxoAntigoMantem100PorProdutoEMoveORestoSemPerda) {
     FluxoAntigo(150);
+    // A production's row, older than all: its K235, kept with its closed month, stays where a file made
+    // again reads it.
+    ExecutaTeste(QStringLiteral("insert into fluxo_novo(flu_id,flu_data,flu_tipo,flu_doc,mat_pk,flu_quant,"
+                                "flu_custo,est_id,flu_saldo_est,flu_saldo_tot,flu_custo_tot)values(9310900,"
+                                "current_timestamp-3000,3,5,%1,-1,2.5,1,10,10,25)")
+                     .arg(MatFluxo));
     Arquiva(MaximoTransferenciaXML);
-    EXPECT_EQ(FluxoPrincipal(), 100);
+    EXPECT_EQ(FluxoPrincipal(), 101);
     EXPECT_EQ(
         NoSecundario(QStringLiteral("select count(*) from fluxo_novo where mat_pk=%1").arg(MatFluxo)).toInt(),
         50);
+    EXPECT_EQ(ValorTeste("select count(*) from fluxo_novo where flu_id=9310900").toInt(), 1);
     // The newest 100 stay; the moved rows keep their values.
     EXPECT_EQ(ValorTeste("select min(flu_id) from fluxo_novo where mat_pk=931001").toInt(), 9310000);
-    EXPECT_EQ(ValorTeste("select max(flu_id) from fluxo_novo where mat_pk=931001").toInt(), 9310099);
+    EXPECT_EQ(ValorTeste("select max(flu_id) from fluxo_novo where mat_pk=931001 and flu_tipo=1").toInt(),
+              9310099);
     EXPECT_DOUBLE_EQ(NoSecundario("select flu_quant from fluxo_novo where flu_id=9310149").toDouble(),
                      149.125);
     EXPECT_EQ(NoSecundario("select count(*) from fluxo_novo where flu_id=9310149 and flu_doc_num is null and "

@@ -10,6 +10,8 @@
 #include "production/frmnslote.h"
 #include "production/frmproducao1.h"
 #include "production/lotes_alteracoes.h"
+#include "production/lotes_cancelamento.h"
+#include "taxrules/bloqueio_fiscal.h"
 #include "tests/core/dialogos_qt_teste.h"
 #include "tests/production/banco_producao.h"
 #include "tests/production/roteiro_apoio.h"
@@ -363,6 +365,41 @@ TEST_F(AlteracoesLotes, DatasAte370DiasAtras) {
     Roteiro().EsperaMensagem("Data Inválida.");
     f.Item("Alterar Data do Lote")->trigger();
     EXPECT_TRUE(Coluna(100, "lop_data").startsWith("2024-05-20"));
+}
+
+// A confirmed lot of a closed month (in a filed K230) is neither redated, nor cancelled, nor
+// unconfirmed: told before anything is asked. One of an open month is not moved into the closed one.
+TEST_F(AlteracoesLotes, LoteConfirmadoDoMesFechadoNaoMuda) {
+    Direitos.fill(u'S');
+    Executa("insert into apuracao(apu_id,apu_mes,apu_ano) values(981801,4,2024)");
+    InsereLote({100, "C", "2024-03-10 09:00:00", "PROD1", 5});
+    InsereLote({101, "C", "2024-05-10 09:00:00", "PROD1", 5});
+    InsereItemLote(90100, 100, "C1", 1);
+    TfrmProducao1 f;
+    Abre(f, 100);
+    Roteiro().EsperaMensagem(MsgPeriodoFiscalFechado);
+    f.Item("Alterar Data do Lote")->trigger();
+    EXPECT_FALSE(Roteiro().Pendentes());
+    for (const auto& escreve : {CancelaLoteConfirmado, DesconfirmaLoteConfirmado}) {
+        Roteiro().EsperaMensagem(MsgPeriodoFiscalFechado);
+        EXPECT_FALSE(escreve(100));
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
+    EXPECT_EQ(Coluna(100, "lop_situacao"), "C");
+    EXPECT_EQ(Coluna(100, "lop_data_c"), "<null>");
+    EXPECT_TRUE(Coluna(100, "lop_data").startsWith("2024-03-10"));
+
+    Abre(f, 101);
+    Roteiro().RespondeSN(true, "data desse lote?");
+    Data(QDate(2024, 4, 25));
+    Roteiro().EsperaMensagem(MsgPeriodoFiscalFechado);
+    f.Item("Alterar Data do Lote")->trigger();
+    EXPECT_TRUE(Coluna(101, "lop_data").startsWith("2024-05-10"));
+    Roteiro().RespondeSN(true, "data desse lote?");
+    Data(QDate(2024, 5, 15));
+    f.Item("Alterar Data do Lote")->trigger();
+    EXPECT_TRUE(Coluna(101, "lop_data").startsWith("2024-05-15"));
+    Executa("delete from apuracao where apu_id=981801");
 }
 
 TEST_F(AlteracoesLotes, LoteAlphaCortadoEm20) {

@@ -5,6 +5,7 @@
 #include "core/varglobal.h"
 #include "production/frmproducao1.h"
 #include "production/lotes_quebra.h"
+#include "taxrules/bloqueio_fiscal.h"
 #include "tests/production/lotes_apoio.h"
 #include "tests/production/roteiro_apoio.h"
 #include "tests/support/dialogos_roteiro.h"
@@ -126,6 +127,29 @@ TEST_F(QuebraLotes, QuebrarLoteNaTelaRecusasEPergunta) {
     f.LocalizaLote(novo);
     QuebrarLote(f);
     EXPECT_EQ(Contagem("select count(*) from lotep"), 2);
+}
+
+// A confirmed lot of a closed month is in its filed K230/K235: split, a part of it would be a new
+// production of that month. Told before anything is asked; an open lot of that month is still split.
+TEST_F(QuebraLotes, LoteConfirmadoDoMesFechadoNaoEQuebrado) {
+    LoteDez("C");
+    Executa("insert into apuracao(apu_id,apu_mes,apu_ano) values(981701,5,2024)");
+    TfrmProducao1 f;
+    ASSERT_TRUE(f.LocalizaLote(12300));
+    Roteiro().EsperaMensagem(MsgPeriodoFiscalFechado);
+    QuebrarLote(f);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Contagem("select count(*) from lotep"), 1);
+    EXPECT_EQ(Valor("select cast(lop_quant as integer) from lotep where lop_id=12300"), "10");
+    EXPECT_EQ(Linha(12300, "C1"), "2/5/10/-");
+
+    Executa("update lotep set lop_situacao='A' where lop_id=12300");
+    f.LocalizaLote(12300);
+    Quantidade(3);
+    Roteiro().RespondeSN(true, "Tem certeza que deseja quebrar esse lote?");
+    QuebrarLote(f);
+    EXPECT_EQ(Contagem("select count(*) from lotep"), 2);
+    Executa("delete from apuracao where apu_id=981701");
 }
 
 TEST_F(QuebraLotes, QuebraPerdidaParaOutraEstacaoNadaGrava) {

@@ -7,6 +7,7 @@
 #include "reports/inventario_ano.h"
 #include "stock/dmob_estoque.h"
 #include "stock/movimenta_estoque.h"
+#include "taxrules/bloqueio_fiscal.h"
 #include "tests/reports/tabela_produtos_apoio.h"
 #include "tests/support/falha_injetada.h"
 #include "tests/support/segunda_estacao.h"
@@ -173,6 +174,12 @@ TEST_F(InventarioInicioAno, FimDeMesPassadoGravaOInventarioDoMesUmaVez) {
     // The month holds rows now: not offered again.
     GravaInventarioAno(v, 2025, 1);
     ExecutaTeste("delete from inventario where inv_ano=2025 and inv_mes=1");
+    // Once the month is closed its inventory is filed (K200): told before the question, nothing written.
+    ExecutaTeste("insert into apuracao(apu_id,apu_mes,apu_ano) values(981901,1,2025)");
+    Roteiro().EsperaMensagem(MsgPeriodoFiscalFechado);
+    GravaInventarioAno(v, 2025, 1);
+    EXPECT_EQ(ValorTeste("select count(*) from inventario where inv_ano=2025 and inv_mes=1").toInt(), 0);
+    ExecutaTeste("delete from apuracao where apu_id=981901");
 }
 
 // A product entered twice in December is listed once, with the two balances together: it adjusts the

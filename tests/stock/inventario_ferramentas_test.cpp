@@ -4,6 +4,7 @@
 #include "core/planilha.h"
 #include "core/varglobal.h"
 #include "stock/inventario_tela.h"
+#include "taxrules/bloqueio_fiscal.h"
 #include "tests/stock/banco_estoque.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <utility>
 
 namespace {
@@ -95,8 +97,15 @@ TEST_F(FerramentasInventario, CustosDoUltimoLoteConfirmado) {
     EXPECT_FALSE(CustoUltimoLote("P2", custo));
 
     EXPECT_EQ(BuscaCustos(Marco()), 1);
-    // Every holder's line of P1 in the month; P2 has no purchase nor lot; P3 had its cost.
-    EXPECT_EQ(Custos(), "P1:0:7.0000 P1:2:7.0000 P2:0:0.0000 P3:0:7.0000");
+    // Only the lines listed: the company's own P1. The customer's goods of the same product are another
+    // holder's line (it once took the cost too); P2 has no purchase nor lot; P3 had its cost.
+    EXPECT_EQ(Custos(), "P1:0:7.0000 P1:2:0.0000 P2:0:0.0000 P3:0:7.0000");
+    // The customer's goods filled: the company's line, costed by hand since, stays as it was.
+    Executa("update inventario set inv_custo=3 where mat_id='P1' and inv_propriedade='0'");
+    Filtro cliente = Marco(2);
+    cliente.p_id = 5;
+    EXPECT_EQ(BuscaCustos(cliente), 1);
+    EXPECT_EQ(Custos(), "P1:0:3.0000 P1:2:7.0000 P2:0:0.0000 P3:0:7.0000");
     Executa("delete from itemlp where ilp_id>=9301 and ilp_id<=9303");
     Executa("delete from lotep where lop_id>=9301 and lop_id<=9303");
 }
@@ -190,6 +199,99 @@ TEST_F(FerramentasInventario, AjusteComLinhasMudadasEmOutraEstacaoNaoEscala) {
         EXPECT_EQ(Custos(), c.custos);
         EXPECT_FALSE(Roteiro().Pendentes());
     }
+}
+
+// The screen's writers on a closed month's inventory: told before anything is asked, nothing changed. A
+// month is closed once its own file (K200) is; December's costs stay writable until February closes,
+// as its H010 goes in February's file.
+TEST_F(FerramentasInventario, InventarioDoMesFechadoRecusadoAntesDaPergunta) {
+    for (const auto& [mes, ano] : {std::pair{3, 2024}, std::pair{12, 2023}}) {
+        InsereInventario(ano, mes, "P1", 10, 0);
+        InsereInventario(ano, mes, "P2", 4, 2);
+    }
+    // A lot's cost for P1 to fill.
+    Executa("insert into lotep(lop_id,mat_id,lop_quant,lop_situacao,lop_data) "
+            "values(9320,'P1',1,'C','2023-12-10')");
+    Executa("insert into itemlp(ilp_id,lop_id,mat_id,ilp_quant,ilp_quant_r,ilp_quant_s,ilp_custo) "
+            "values(9320,9320,'P3',1,0,0,5)");
+    Executa("insert into apuracao(apu_id,apu_mes,apu_ano) values(981601,3,2024)");
+    const auto linha = [](int ano, int mes, const char* mat) {
+        return Valor(QStringLiteral("select inv_id from inventario where inv_ano=%1 and inv_mes=%2 and "
+                                    "mat_id='%3'")
+                         .arg(ano)
+                         .arg(mes)
+                         .arg(QLatin1String(mat)))
+            .toInt();
+    };
+    const auto altera = [&](int ano, int mes, const char* saldo, const char* custo) {
+        Linha l;
+        l.op = 'A';
+        l.inv_id = linha(ano, mes, "P2");
+        l.lida = LinhaLida(l.inv_id);
+        l.mes = {ano, mes};
+        l.mat_id = QStringLiteral("P2");
+        l.descricao = QStringLiteral("PORCA");
+        l.saldo = QLatin1String(saldo);
+        l.custo = QLatin1String(custo);
+        return Confirma(l);
+    };
+    const QString antes = Custos();
+    const struct {
+        const char* nome;
+        std::function<void()> escreve;
+    } casos[] = {
+        {"buscar custos", [] { EXPECT_EQ(BuscaCustos(Marco()), 0); }},
+        {"ajustar a um valor",
+         [] {
+             EXPECT_FALSE(AjustaValor({2024, 3}));
+         }},
+        {"alterar", [&] { EXPECT_EQ(altera(2024, 3, "4", "3"), Confirmacao::Recusada); }},
+        {"inserir",
+         [] {
+             Linha l;
+             l.mes = {2024, 3};
+             l.mat_id = QStringLiteral("P3");
+             l.descricao = QStringLiteral("ARRUELA");
+             l.saldo = QStringLiteral("1");
+             l.custo = QStringLiteral("1");
+             EXPECT_EQ(Confirma(l), Confirmacao::Recusada);
+         }},
+        {"apagar a linha", [&] { EXPECT_FALSE(ApagaLinha(linha(2024, 3, "P1"))); }},
+        {"apagar o mês",
+         [] {
+             EXPECT_FALSE(ApagaMes({2024, 3}, {2024, 3}));
+         }},
+        {"importar",
+         [] {
+             RespostaDialogo mes = Numero(3), ano = Numero(2024);
+             Roteiro().Responde(TipoDialogo::PedeValor, mes, "Digite a Mês Inicial:");
+             Roteiro().Responde(TipoDialogo::PedeValor, ano, "Digite a Ano Inicial:");
+             EXPECT_EQ(Importa({QStringLiteral("P3;1;1")}), 0);
+         }},
+        // December's quantities are December's own.
+        {"quantidade de dezembro", [&] { EXPECT_EQ(altera(2023, 12, "5", "2"), Confirmacao::Recusada); }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Roteiro().EsperaMensagem(MsgPeriodoFiscalFechado);
+        c.escreve();
+        EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
+        Roteiro().Limpa();
+        EXPECT_EQ(Custos(), antes);
+    }
+    // December valued in March, February open: its costs are written.
+    Executa("delete from apuracao where apu_id=981601");
+    Executa("insert into apuracao(apu_id,apu_mes,apu_ano) values(981601,1,2024)");
+    Filtro dezembro;
+    dezembro.mes = {2023, 12};
+    EXPECT_EQ(BuscaCustos(dezembro), 1);
+    EXPECT_EQ(altera(2023, 12, "4", "3"), Confirmacao::Gravada);
+    EXPECT_EQ(Valor("select list(mat_id||':'||cast(inv_custo as numeric(18,4)),' ') from (select * from "
+                    "inventario where inv_mes=12 order by mat_id)"),
+              "P1:5.0000 P2:3.0000");
+    Executa("delete from apuracao where apu_id=981601");
+    Executa("delete from itemlp where ilp_id=9320");
+    Executa("delete from lotep where lop_id=9320");
 }
 
 TEST_F(FerramentasInventario, ListagemEmPlanilha) {

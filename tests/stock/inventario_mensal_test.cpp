@@ -4,6 +4,7 @@
 #include "core/varglobal.h"
 #include "stock/dmob_estoque.h"
 #include "stock/inventario_mensal.h"
+#include "stock/movimenta_estoque.h"
 #include "tests/stock/banco_estoque.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
@@ -132,6 +133,25 @@ TEST_F(InventarioMensal, SalvaSoOMesAnteriorComEstoqueProprioEProcessos) {
     EXPECT_EQ(Valor("select count(*) from inventario"), "4");
     EXPECT_EQ(MesInventario(), inicioMes_);
     EXPECT_EQ(Valor("select coalesce(dh_inventario_sendo_salvo,'-') from config"), "-");
+}
+
+// A workstation left open over the month's turn sells on the 1st and buys at another price before the
+// first start of the month: the month's inventory is still the balance of its last day, at that day's
+// average cost.
+TEST_F(InventarioMensal, EstoqueProprioEOSaldoDoUltimoDiaPeloFluxo) {
+    InsereMaterial(1, "A1", "PARAFUSO");
+    const QString ultimoDia = anterior_.toString(QStringLiteral("dd/MM/yyyy"));
+    const QString primeiro = inicioMes_.toString(QStringLiteral("dd/MM/yyyy"));
+    TdmoB::Movimenta_Estoque(1, QStringLiteral("A1"), Moeda(10), Moeda(2), true, 1, 901, -1, -1, ultimoDia);
+    TdmoB::Movimenta_Estoque(1, QStringLiteral("A1"), Moeda(-3), Moeda(), false, 1, 902, -1, -1, primeiro);
+    TdmoB::Movimenta_Estoque(1, QStringLiteral("A1"), Moeda(10), Moeda(5), true, 1, 903, -1, -1, primeiro);
+    // Fixed assets stay out, on either side of the turn.
+    TdmoB::Movimenta_Estoque(999, QStringLiteral("A1"), Moeda(4), Moeda(), false, 1, 904, -1, -1, primeiro);
+    ASSERT_EQ(Valor("select sum(ms_saldo) from materiais_saldo where mat_pk=1 and est_id<>999"), "17");
+    MesSalvo(inicioMes_.addMonths(-1));
+    TdmoB::Salva_Inventario_Mensal();
+    EXPECT_EQ(LinhasDoMes(), "A1:0:10:2.0000:-");
+    Executa("delete from fluxo_novo where mat_pk=1");
 }
 
 TEST_F(InventarioMensal, GrupoSemEstoqueProprioGuardaSoProcessos) {

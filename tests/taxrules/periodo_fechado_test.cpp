@@ -60,6 +60,11 @@ protected:
                 QStringLiteral("insert into sped_a100(spe_id,spe_dt_doc,spe_vl_doc)values(%1,'%2',5)")
                     .arg(k, d));
         }
+        // A confirmed production lot of each month.
+        ExecutaTeste(QStringLiteral("insert into lotep(lop_id,lop_data,mat_id,lop_quant,lop_situacao)values("
+                                    "981001,'2012-05-15','PF1',1,'C')"));
+        ExecutaTeste(QStringLiteral("insert into lotep(lop_id,lop_data,mat_id,lop_quant,lop_situacao)values("
+                                    "981002,'2012-08-15','PF1',1,'C')"));
         outra_ = NovaConexaoTeste();
     }
     void TearDown() override {
@@ -76,7 +81,10 @@ protected:
               "sped_a100 where spe_id between 981000 and 981999",
               "sped_f100 where spe_id between 981000 and 981999",
               "ctc where ctc_id between 981000 and 981999", "ecf_equip where num_equip=981",
-              "sped_0450 where cod_inf=981001", "materiais where mat_pk=981001", "cliente where p_id=981001"})
+              "sped_0450 where cod_inf=981001", "inventario where inv_id between 981000 and 981999",
+              "fluxo_novo where flu_id between 981000 and 981999",
+              "itemlp where ilp_id between 981000 and 981999", "lotep where lop_id between 981000 and 981999",
+              "materiais where mat_pk=981001", "cliente where p_id=981001"})
             ExecutaTeste(QStringLiteral("delete from ") + QLatin1String(t));
     }
     // The statement on the other connection: empty when done, else the words the user would read.
@@ -102,7 +110,22 @@ struct Caso {
 const Caso Casos[] = {
     {"notas", "not_id",
      "insert into notas(not_id,not_uf,not_situacao,not_dh,not_vtotal)values(%1,'SP','N',%2,1)",
-     "'2012-05-20'", "'2012-08-20'", "not_vtotal=2", "not_status_xml=3"},
+     "'2012-05-20'", "'2012-08-20'", "not_vtotal=2", "not_maquina='OUTRA'"},
+    // Whether an entry is in the file at all, and what builds C100's model, series and key.
+    {"notas", "not_id",
+     "insert into notas(not_id,not_uf,not_situacao,not_dh,not_es)values(%1,'SP','N',%2,'E')", "'2012-05-20'",
+     "'2012-08-20'", "not_posicao='T'", "not_auditoria='S'"},
+    {"notas", "not_id", "insert into notas(not_id,not_uf,not_situacao,not_dh)values(%1,'SP','N',%2)",
+     "'2012-05-20'", "'2012-08-20'", "not_status_xml=3", "not_protocolo_nfe='135'"},
+    {"notas", "not_id",
+     "insert into notas(not_id,not_uf,not_situacao,not_dh,not_status_xml)values(%1,'SP','N',%2,3)",
+     "'2012-05-20'", "'2012-08-20'", "not_contingencia='S'", "not_status_xml=7"},
+    {"notas", "not_id",
+     "insert into notas(not_id,not_uf,not_situacao,not_dh,not_status_xml)values(%1,'SP','N',%2,3)",
+     "'2012-05-20'", "'2012-08-20'", "not_nfe_versao='3.10'", "not_xml_armazenado='S'"},
+    {"notas", "not_id",
+     "insert into notas(not_id,not_uf,not_situacao,not_dh,not_status_xml)values(%1,'SP','N',%2,3)",
+     "'2012-05-20'", "'2012-08-20'", "not_xml_importado='S'", "not_recibo_nfe='1'"},
     {"notas", "not_id", "insert into notas(not_id,not_uf,not_situacao,not_dh)values(%1,'SP','N',%2)",
      "'2012-05-20'", "'2012-08-20'", "not_dh='2012-09-01'", "not_xml_armazenado='S'"},
     {"notas", "not_id",
@@ -147,6 +170,32 @@ const Caso Casos[] = {
      "'2012-08-20'", "erz_vl_brt=2", "erz_auditoria='S'"},
     {"ecf_red_z_tp", "ztp_id", "insert into ecf_red_z_tp(ztp_id,erz_id,ztp_valor)values(%1,%2,1)", "981001",
      "981002", "ztp_valor=2", "ztp_auditoria='S'"},
+    // Blocks H and K: the month's inventory, a confirmed lot, its items and its stock rows.
+    {"inventario", "inv_id",
+     "insert into inventario(inv_id,inv_ano,inv_mes,inv_propriedade,mat_id,inv_saldo,inv_custo)values(%1,%2,"
+     "'0','PF1',1,1)",
+     "2012,5", "2012,8", "inv_saldo=2", ""},
+    {"inventario", "inv_id",
+     "insert into inventario(inv_id,inv_ano,inv_mes,inv_propriedade,mat_id,inv_saldo,inv_custo)values(%1,%2,"
+     "'0','PF1',1,1)",
+     "2012,5", "2012,8", "inv_custo=2", ""},
+    {"lotep", "lop_id",
+     "insert into lotep(lop_id,lop_data,mat_id,lop_quant,lop_situacao)values(%1,%2,'PF1',1,'C')",
+     "'2012-05-20'", "'2012-08-20'", "lop_quant=2", "lop_auditoria='S'"},
+    {"lotep", "lop_id",
+     "insert into lotep(lop_id,lop_data,mat_id,lop_quant,lop_situacao)values(%1,%2,'PF1',1,'C')",
+     "'2012-05-20'", "'2012-08-20'", "lop_data='2012-09-01'", "lop_obs='DEPOIS'"},
+    {"lotep", "lop_id",
+     "insert into lotep(lop_id,lop_data,mat_id,lop_quant,lop_situacao)values(%1,%2,'PF1',1,'C')",
+     "'2012-05-20'", "'2012-08-20'", "lop_situacao='A'", ""},
+    {"itemlp", "ilp_id",
+     "insert into itemlp(ilp_id,lop_id,mat_id,ilp_quant,ilp_custo)values(%1,%2,'PF1',1,1)", "981001",
+     "981002", "ilp_quant=2", "ilp_quant_s=1"},
+    {"fluxo_novo", "flu_id",
+     "insert into "
+     "fluxo_novo(flu_id,flu_data,flu_tipo,flu_doc,mat_pk,flu_quant,flu_custo,est_id,flu_saldo_est,"
+     "flu_saldo_tot,flu_custo_tot)values(%1,%2,3,981001,981001,-1,1,1,0,0,0)",
+     "'2012-05-20'", "'2012-08-20'", "flu_quant=-2", "flu_doc_num=5"},
     // May is followed by June: final. June is the latest month: its own rows are still written.
     {"apuracao_item", "api_id",
      "insert into apuracao_item(api_id,apu_id,api_cfop,api_vc)values(%1,%2,5102,1)", "981001", "981002",
@@ -237,6 +286,52 @@ TEST_F(PeriodoFechado, OrcamentoDoMesFechadoNaoEFatoFiscal) {
         Outra(QStringLiteral("update notas set not_situacao='N',not_dh='2012-08-01' where not_id=981010")),
         QString());
     EXPECT_EQ(Outra(QStringLiteral("update itemns set itn_cfop=5102 where itn_id=981010")), QString());
+}
+
+TEST_F(PeriodoFechado, LoteAbertoEMovimentoComumNaoSaoDoBlocoK) {
+    // An open lot states no production yet; confirmed in the closed month, it would.
+    ExecutaTeste(QStringLiteral("insert into lotep(lop_id,lop_data,mat_id,lop_quant,lop_situacao)values("
+                                "981010,'2012-05-20','PF1',1,'A')"));
+    EXPECT_EQ(Outra(QStringLiteral("update lotep set lop_quant=3 where lop_id=981010")), QString());
+    EXPECT_EQ(
+        Outra(QStringLiteral(
+            "insert into itemlp(ilp_id,lop_id,mat_id,ilp_quant,ilp_custo)values(981010,981010,'PF1',1,1)")),
+        QString());
+    EXPECT_EQ(Outra(QStringLiteral("update lotep set lop_situacao='C' where lop_id=981010")), Recusa);
+    // Confirmed today, it leaves the closed month.
+    EXPECT_EQ(
+        Outra(QStringLiteral("update lotep set lop_situacao='C',lop_data='2012-08-01' where lop_id=981010")),
+        QString());
+    // A sale's stock row is kept with its note, not here.
+    EXPECT_EQ(
+        Outra(QStringLiteral(
+            "insert into fluxo_novo(flu_id,flu_data,flu_tipo,flu_doc,mat_pk,flu_quant,flu_custo,est_id,"
+            "flu_saldo_est,flu_saldo_tot,flu_custo_tot)values(981010,'2012-05-20',1,1,981001,-1,1,1,0,0,0)")),
+        QString());
+}
+
+// December's inventory is carried by February's file (H010): its costs are still valued until February
+// closes; its quantities are December's own (K200), kept once December closes.
+TEST_F(PeriodoFechado, CustoDoInventarioDeDezembroAteFevereiroFechar) {
+    ExecutaTeste(QStringLiteral("insert into apuracao(apu_id,apu_mes,apu_ano) values(981003,1,2013)"));
+    ExecutaTeste(
+        QStringLiteral("insert into inventario(inv_id,inv_ano,inv_mes,inv_propriedade,mat_id,inv_saldo,"
+                       "inv_custo)values(981010,2012,12,'0','PF1',4,0)"));
+    ExecutaTeste(
+        QStringLiteral("insert into inventario(inv_id,inv_ano,inv_mes,inv_propriedade,mat_id,inv_saldo,"
+                       "inv_custo)values(981011,2012,11,'0','PF1',4,0)"));
+    const QString dezembro = QStringLiteral("O período fiscal de 12/2012 está fechado. Nada foi gravado.");
+    EXPECT_EQ(Outra(QStringLiteral("update inventario set inv_custo=2.5 where inv_id=981010")), QString());
+    EXPECT_EQ(Outra(QStringLiteral("update inventario set inv_saldo=5 where inv_id=981010")), dezembro);
+    EXPECT_EQ(Outra(QStringLiteral("delete from inventario where inv_id=981010")), dezembro);
+    EXPECT_EQ(Outra(QStringLiteral("update inventario set inv_custo=2.5 where inv_id=981011")),
+              QStringLiteral("O período fiscal de 11/2012 está fechado. Nada foi gravado."));
+    ExecutaTeste(QStringLiteral("insert into apuracao(apu_id,apu_mes,apu_ano) values(981004,2,2013)"));
+    EXPECT_EQ(Outra(QStringLiteral("update inventario set inv_custo=3 where inv_id=981010")), dezembro);
+    EXPECT_EQ(ValorTeste(QStringLiteral("select inv_custo from inventario where inv_id=981010")).toDouble(),
+              2.5);
+    EXPECT_EQ(ValorTeste(QStringLiteral("select inv_saldo from inventario where inv_id=981010")).toDouble(),
+              4);
 }
 
 TEST_F(PeriodoFechado, ApuracaoDoUltimoMesSeguePeloCalendario) {
