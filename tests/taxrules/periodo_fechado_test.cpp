@@ -42,6 +42,7 @@ protected:
                            "mat_cst_fora,mat_cst_ex,mat_bc_int,mat_bc_fora,mat_bc_ex,mat_mva_int,"
                            "mat_mva_fora)values(981001,'PF1','PRODUTO','0','00','00','00',1,1,1,0,0)"));
         ExecutaTeste(QStringLiteral("insert into ecf_equip(num_equip) values(981)"));
+        ExecutaTeste(QStringLiteral("insert into estoques(est_id,est_nome) values(981,'ESTOQUE FECHADO')"));
         ExecutaTeste(
             QStringLiteral("insert into sped_0450(cod_inf,txt) values(981001,'INFORMACAO FECHADA')"));
         for (const auto& [id, dh] : {std::pair{981001, "2012-05-15 10:00"}, {981002, "2012-08-15 10:00"}}) {
@@ -82,7 +83,7 @@ protected:
               "sped_f100 where spe_id between 981000 and 981999",
               "ctc where ctc_id between 981000 and 981999", "ecf_equip where num_equip=981",
               "sped_0450 where cod_inf=981001", "inventario where inv_id between 981000 and 981999",
-              "fluxo_novo where flu_id between 981000 and 981999",
+              "fluxo_novo where flu_id between 981000 and 981999", "estoques where est_id=981",
               "itemlp where ilp_id between 981000 and 981999", "lotep where lop_id between 981000 and 981999",
               "materiais where mat_pk=981001", "cliente where p_id=981001"})
             ExecutaTeste(QStringLiteral("delete from ") + QLatin1String(t));
@@ -194,7 +195,7 @@ const Caso Casos[] = {
     {"fluxo_novo", "flu_id",
      "insert into "
      "fluxo_novo(flu_id,flu_data,flu_tipo,flu_doc,mat_pk,flu_quant,flu_custo,est_id,flu_saldo_est,"
-     "flu_saldo_tot,flu_custo_tot)values(%1,%2,3,981001,981001,-1,1,1,0,0,0)",
+     "flu_saldo_tot,flu_custo_tot)values(%1,%2,3,981001,981001,-1,1,981,0,0,0)",
      "'2012-05-20'", "'2012-08-20'", "flu_quant=-2", "flu_doc_num=5"},
     // May is followed by June: final. June is the latest month: its own rows are still written.
     {"apuracao_item", "api_id",
@@ -303,11 +304,11 @@ TEST_F(PeriodoFechado, LoteAbertoEMovimentoComumNaoSaoDoBlocoK) {
         Outra(QStringLiteral("update lotep set lop_situacao='C',lop_data='2012-08-01' where lop_id=981010")),
         QString());
     // A sale's stock row is kept with its note, not here.
-    EXPECT_EQ(
-        Outra(QStringLiteral(
-            "insert into fluxo_novo(flu_id,flu_data,flu_tipo,flu_doc,mat_pk,flu_quant,flu_custo,est_id,"
-            "flu_saldo_est,flu_saldo_tot,flu_custo_tot)values(981010,'2012-05-20',1,1,981001,-1,1,1,0,0,0)")),
-        QString());
+    EXPECT_EQ(Outra(QStringLiteral(
+                  "insert into fluxo_novo(flu_id,flu_data,flu_tipo,flu_doc,mat_pk,flu_quant,flu_custo,est_id,"
+                  "flu_saldo_est,flu_saldo_tot,flu_custo_tot)values(981010,'2012-05-20',1,1,981001,-1,1,981,"
+                  "0,0,0)")),
+              QString());
 }
 
 // December's inventory is carried by February's file (H010): its costs are still valued until February
