@@ -13,9 +13,13 @@
 #include "core/varglobal.h"
 #include "notes/dialogos_nota_apoio.h"
 #include "notes/nota_vs_itens.h"
+#include "shell/periodo_fiscal_gatilhos.h"
+#include "taxbooks/apuracao_saldos.h"
 #include "taxrules/bloqueio_fiscal.h"
 
+#include <QElapsedTimer>
 #include <QMap>
+#include <QThread>
 
 #include <algorithm>
 #include <array>
@@ -65,6 +69,9 @@ struct Geracao {
     std::map<ChaveIpiNota, SomaIpi> ipiNotasSemItens;
     std::vector<LinhaE510> e510;
     QStringList conciliacao;
+    // Closing the month: its row is already committed, and its own corrections of the month's documents
+    // run under the keeper's context for it.
+    bool fechando = false;
 };
 
 QString Periodo(const QString& campo, const Geracao& g) {
@@ -134,7 +141,7 @@ bool RateiaFreteSeguro(const Geracao& g) {
                             QStringLiteral(") n ON i.not_id=n.not_id WHEN MATCHED AND (i.itn_fret_seg<>0 or "
                                            "i.itn_fret_seg is null) THEN UPDATE SET i.itn_fret_seg=0");
         // The shares of a closed month's notes went into its return: recalculating never rewrites them.
-        if (!comandos.isEmpty() && PeriodoFiscalFechado(QDateTime(g.inicio, QTime())) &&
+        if (!comandos.isEmpty() && !g.fechando && PeriodoFiscalFechado(QDateTime(g.inicio, QTime())) &&
             !PeriodoFiscalLiberado::Liberado(*Bdfb, g.inicio.year(), g.inicio.month()))
             t.Recusa(MensagemPeriodoFiscalFechado(MesAnoFiscal(g.inicio)));
         if (!comandos.isEmpty()) t.Executa(comandos);
@@ -465,7 +472,39 @@ void LinhasE510(Geracao& g) {
     }
 }
 
-// Written: the row, its CFOP lines and its E510 rows in one transaction.
+// The E110 and E520 columns of a new month's row, in the insert's order, worked out with its figures (a
+// new month has no adjustments): an earlier month is closed once written, so they go in with it.
+QString SaldosNovos(const Geracao& g, Moeda saldoIcms, Moeda saldoIpi) {
+    ValoresSaldos v;
+    v.saiIcms = Arredonda(g.saidas[2]);
+    v.entIcms = Arredonda(g.entradas[2]);
+    v.credorAnterior = Arredonda(saldoIcms);
+    v.saiIpi = Arredonda(g.saidas[4]);
+    v.entIpi = Arredonda(g.entradas[4]);
+    v.ipiAnterior = Arredonda(saldoIpi);
+    v.ajustes = {};
+    const SaldosApuracao s = CalculaSaldos(v);
+    return QStringList{Num(s.ajDebitos),
+                       Num(s.totAjDebitos),
+                       Num(s.estornosCred),
+                       Num(s.ajCreditos),
+                       Num(s.totAjCreditos),
+                       Num(s.estornosDeb),
+                       Num(v.credorAnterior),
+                       Num(s.sldApurado),
+                       Num(s.totDed),
+                       Num(s.icmsRecolher),
+                       Num(s.sldCredorTransportar),
+                       Num(s.debEsp),
+                       Num(v.ipiAnterior),
+                       Num(s.odIpi),
+                       Num(s.ocIpi),
+                       Num(s.scIpi),
+                       Num(s.sdIpi)}
+        .join(u',');
+}
+
+// Written: the row, its CFOP lines, its E510 rows and its balances in one transaction.
 bool GravaApuracao(Geracao& g, int& apu_id, int ano, int mes, Moeda saldoIcms, Moeda saldoIpi) {
     const Valores& e = g.entradas;
     const Valores& s = g.saidas;
@@ -498,8 +537,7 @@ bool GravaApuracao(Geracao& g, int& apu_id, int ano, int mes, Moeda saldoIcms, M
                                     c(e[4]),
                                     c(s[4])}
                             .join(u',') +
-                        QStringLiteral(",0,0,0,0,0,0,") + c(saldoIcms) + QStringLiteral(",0,0,0,0,0,") +
-                        c(saldoIpi) + QStringLiteral(",0,0,0,0)");
+                        u',' + SaldosNovos(g, saldoIcms, saldoIpi) + u')';
     } else {
         comandos << QStringLiteral("UPDATE APURACAO SET APU_ENT_VC=") + c(e[0]) +
                         QStringLiteral(",APU_SAI_VC=") + c(s[0]) + QStringLiteral(",APU_ENT_BC_ICMS=") +
@@ -521,6 +559,11 @@ bool GravaApuracao(Geracao& g, int& apu_id, int ano, int mes, Moeda saldoIcms, M
                  << QStringLiteral("DELETE FROM APURACAO_ITEM WHERE APU_ID=") + chave
                  << QStringLiteral("DELETE FROM APURACAO_SPED_E510 WHERE APU_ID=") + chave;
     }
+    const auto saldos = [&](TransacaoBanco& t) {
+        // The balances with the figures, in their transaction: the adjustments kept count again.
+        ValoresSaldos v;
+        if (LeValoresSaldos(id, v)) t.Executa(TextoGravaSaldos(id, CalculaSaldos(v)));
+    };
     for (auto it = g.cfops.cbegin(); it != g.cfops.cend(); ++it) {
         const Valores& v = it.value();
         if (!std::any_of(v.begin(), v.end(), [](Moeda m) { return m > Moeda(); })) continue;
@@ -570,6 +613,7 @@ bool GravaApuracao(Geracao& g, int& apu_id, int ano, int mes, Moeda saldoIcms, M
                      QStringLiteral("A apuração de ") + doMes +
                          QStringLiteral(" foi apagada em outra estação. Nada foi gravado."));
         t.Executa(comandos.mid(1));
+        saldos(t);
     });
     if (jaApurado)
         MostraMensagem(QStringLiteral("O mês ") + doMes +
@@ -658,11 +702,11 @@ bool ApagaUltimaApuracao(int apu_id, const RegistroLido& lido, const QString& mo
         return false;
     }
     const auto [ano, mes] = *anoMes;
-    // Deleting the latest month reopens it: the database lets this transaction alone do it, and the
-    // reopening is recorded with it.
-    const PeriodoFiscalLiberado liberado(*Bdfb, ano, mes);
+    // Deleting the latest month reopens it: an administrator authorizes it, the database lets this
+    // transaction alone do it, and records the reopening with it.
+    AutorizacaoPeriodoFiscal autorizacao;
+    if (!autorizacao.Reabre(ano, mes, motivo)) return false;
     return EmTransacao([&](TransacaoBanco& t) {
-        RegistraReabertura(t, ano, mes, motivo);
         // A later month generated meanwhile would be left without the balance it was carried from.
         if (Bdfb->SelectUmValor(
                     QStringLiteral("select count(*) from apuracao a join apuracao b on "
@@ -680,6 +724,141 @@ bool MesApuravel(int ano, int mes) {
     return false;
 }
 
+int PrazoEsperaEscritasMs = 30000;
+
+namespace {
+
+// The month's documents summed and its row written (apu_id; 0 for a new row); the row's key, 0 when
+// the generation stopped (told).
+int Gera(Geracao& g, int apu_id, Moeda saldoIcmsAnterior, Moeda saldoIpiAnterior) {
+    // A failed statement was shown by the gateway and ends the generation.
+    if (!RateiaFreteSeguro(g)) return 0;
+    Notas(g);
+    Conhecimentos(g);
+    if (!Cupons(g) || !ReducoesZ(g)) return 0;
+    LinhasE510(g);
+    if (!GravaApuracao(g, apu_id, g.inicio.year(), g.inicio.month(), saldoIcmsAnterior, saldoIpiAnterior))
+        return 0;
+    if (!g.conciliacao.isEmpty()) TdmoB::TelaRelatorioWeb(g.conciliacao);
+    return apu_id;
+}
+
+// The latest month apportioned (year * 12 + month), 0 with none.
+int UltimoPeriodo() {
+    return Bdfb->SelectUmValor(QStringLiteral("select coalesce(max(apu_ano*12+apu_mes),0) from apuracao"))
+        .toInt();
+}
+
+// The engine shows every workstation's transactions only to its administrator (SYSDBA, the database's
+// owner, the RDB$ADMIN role): to anyone else the closing could not wait for the writes it must.
+bool VeTodasAsEstacoes() {
+    TNQuery q(
+        QStringLiteral("select trim(current_user),trim(current_role),trim(m.mon$owner) from mon$database m"));
+    if (q.Eof()) return false;
+    const QString usuario = q.Fields(0).AsString().toUpper();
+    return usuario == u"SYSDBA" || usuario == q.Fields(2).AsString().toUpper() ||
+           q.Fields(1).AsString().toUpper() == u"RDB$ADMIN";
+}
+
+// The other workstations (host, program and its process) whose transaction started before transaction
+// `limite` and wrote a fiscal fact it saw in an open month (the database's guard marks it).
+QStringList EscritasAbertas(qint64 limite) {
+    QStringList estacoes;
+    TNQuery q(QStringLiteral(
+                  "select distinct trim(a.mon$remote_host),trim(a.mon$remote_process),a.mon$remote_pid from "
+                  "mon$transactions t join mon$attachments a on a.mon$attachment_id=t.mon$attachment_id "
+                  "where t.mon$attachment_id<>current_connection and t.mon$transaction_id<") +
+              QString::number(limite) +
+              QStringLiteral(" and exists(select 1 from mon$context_variables v where "
+                             "v.mon$transaction_id=t.mon$transaction_id and "
+                             "v.mon$variable_name='PERIODO_FISCAL_ESCREVE')"));
+    for (; !q.Eof(); q.Next()) {
+        QString estacao = q.Fields(0).AsString().trimmed();
+        if (estacao.isEmpty()) estacao = QStringLiteral("estação local");
+        const QString programa = q.Fields(1).AsString().trimmed().section(u'/', -1).section(u'\\', -1);
+        if (!programa.isEmpty())
+            estacao += QStringLiteral(" (") + programa + QStringLiteral(", processo ") +
+                       q.Fields(2).AsString() + u')';
+        estacoes << estacao;
+    }
+    return estacoes;
+}
+
+// After the closing row's commit: every write of another workstation checked before it has ended, so that
+// the month's documents read next include it. A write checked after it sees the month closed. False,
+// told, when some are still open after the bound.
+bool EsperaEscritas(const QString& doMes) {
+    // Transactions started from here on see the closing row.
+    const qint64 limite =
+        Bdfb->SelectUmValor(QStringLiteral("select current_transaction from rdb$database")).toLongLong();
+    QElapsedTimer relogio;
+    relogio.start();
+    for (;;) {
+        // Each read its own transaction: the engine's monitoring shows the moment it starts.
+        const QStringList estacoes = EscritasAbertas(limite);
+        if (estacoes.isEmpty()) return true;
+        if (relogio.elapsed() > PrazoEsperaEscritasMs) {
+            MostraMensagem(
+                QStringLiteral("A apuração de ") + doMes +
+                QStringLiteral(" não foi gerada: estas estações ainda gravam documentos do mês:\r\r") +
+                estacoes.join(u'\r') +
+                QStringLiteral("\r\rO mês continua aberto. Gere a apuração de novo quando terminarem."));
+            return false;
+        }
+        QThread::msleep(20);
+    }
+}
+
+// The month's row, committed before any document of it is read: from then on the database refuses every
+// write into the month that doesn't wait for this closing. Its key, 0 when another workstation has it
+// (told).
+int TomaMes(int ano, int mes, Moeda saldoIcms, Moeda saldoIpi, const QString& doMes) {
+    const int id = Bdfb->novo_id(QStringLiteral("APURACAO"), QStringLiteral("APU_ID"));
+    Geracao vazia;
+    bool jaApurado = false;
+    const bool gravou = EmTransacaoRepetindo([&](TransacaoBanco& t) {
+        jaApurado =
+            Bdfb->SelectUmValor(QStringLiteral("select count(*)from APURACAO where APU_ANO=") +
+                                QString::number(ano) + QStringLiteral(" and APU_MES=") + QString::number(mes))
+                .toInt() > 0;
+        if (jaApurado) return;
+        t.Executa(QStringLiteral(
+                      "INSERT INTO APURACAO(APU_ID,APU_MES,APU_ANO,APU_ENT_VC,APU_SAI_VC,APU_ENT_BC_ICMS,"
+                      "APU_SAI_BC_ICMS,APU_ENT_V_ICMS,APU_SAI_V_ICMS,APU_ENT_BC_IPI,APU_SAI_BC_IPI,"
+                      "APU_ENT_V_IPI,APU_SAI_V_IPI,E110_VL_AJ_DEBITOS,E110_VL_TOT_AJ_DEBITOS,"
+                      "E110_VL_ESTORNOS_CRED,E110_VL_AJ_CREDITOS,E110_VL_TOT_AJ_CREDITOS,"
+                      "E110_VL_ESTORNOS_DEB,E110_VL_SLD_CREDOR_ANT,E110_VL_SLD_APURADO,E110_VL_TOT_DED,"
+                      "E110_VL_ICMS_RECOLHER,E110_VL_SLD_CREDOR_TRANSPORTAR,E110_DEB_ESP,"
+                      "E520_VL_SD_ANT_IPI,E520_VL_OD_IPI,E520_VL_OC_IPI,E520_VL_SC_IPI,"
+                      "E520_VL_SD_IPI)VALUES(") +
+                  QString::number(id) + u',' + QString::number(mes) + u',' + QString::number(ano) +
+                  QStringLiteral(",0,0,0,0,0,0,0,0,0,0,") + SaldosNovos(vazia, saldoIcms, saldoIpi) + u')');
+    });
+    if (jaApurado)
+        MostraMensagem(QStringLiteral("O mês ") + doMes +
+                       QStringLiteral(" já foi apurado em outra estação. Nada foi gravado."));
+    return gravou && !jaApurado ? id : 0;
+}
+
+// A closing that did not finish leaves its month open: its row goes, under the keeper's context (no
+// reopening: the month was never closed for anyone's figures).
+void DesfazFechamento(int id, int ano, int mes, const QString& doMes) {
+    try {
+        const ManutencaoEstrutura proprio(ano, mes);
+        EmTransacao([&](TransacaoBanco& t) {
+            t.Executa(QStringLiteral("delete from apuracao where apu_id=") + QString::number(id) +
+                      QStringLiteral(" and apu_ano=") + QString::number(ano) +
+                      QStringLiteral(" and apu_mes=") + QString::number(mes));
+        });
+        MostraMensagem(QStringLiteral("A apuração de ") + doMes +
+                       QStringLiteral(" não foi gerada. O período fiscal continua aberto."));
+    } catch (...) {
+        // the connection is gone: the message of its loss was shown
+    }
+}
+
+} // namespace
+
 int CalculaApuracao(int apu_id, int ano, int mes, Moeda saldoIcmsAnterior, Moeda saldoIpiAnterior) {
     Geracao g;
     g.inicio = QDate(ano, mes, 1);
@@ -693,13 +872,33 @@ int CalculaApuracao(int apu_id, int ano, int mes, Moeda saldoIcmsAnterior, Moeda
         MostraMensagem(MensagemPeriodoFiscalFechado(MesAnoFiscal(g.inicio)));
         return 0;
     }
-    // A failed statement was shown by the gateway and ends the generation.
-    if (!RateiaFreteSeguro(g)) return 0;
-    Notas(g);
-    Conhecimentos(g);
-    if (!Cupons(g) || !ReducoesZ(g)) return 0;
-    LinhasE510(g);
-    if (!GravaApuracao(g, apu_id, ano, mes, saldoIcmsAnterior, saldoIpiAnterior)) return 0;
-    if (!g.conciliacao.isEmpty()) TdmoB::TelaRelatorioWeb(g.conciliacao);
-    return apu_id;
+    // An earlier month filled in, or a month rebuilt, is closed already: written in one transaction.
+    if (apu_id != 0 || ano * 12 + mes <= UltimoPeriodo())
+        return Gera(g, apu_id, saldoIcmsAnterior, saldoIpiAnterior);
+    // Closing the month: its row first, then every write checked before it waited for, then the figures.
+    const QString doMes = MesAnoFiscal(g.inicio);
+    if (!VeTodasAsEstacoes()) {
+        MostraMensagem(
+            QStringLiteral("A apuração de ") + doMes +
+            QStringLiteral(" só pode ser gerada com o usuário administrador do banco de dados "
+                           "(SYSDBA, o dono do banco ou o papel RDB$ADMIN): só ele vê as gravações "
+                           "das outras estações que o fechamento do mês precisa esperar. Nada foi "
+                           "gravado."));
+        return 0;
+    }
+    const int id = TomaMes(ano, mes, saldoIcmsAnterior, saldoIpiAnterior, doMes);
+    if (id == 0) return 0;
+    int gerado = 0;
+    try {
+        if (EsperaEscritas(doMes)) {
+            const ManutencaoEstrutura proprio(ano, mes);
+            g.fechando = true;
+            gerado = Gera(g, id, saldoIcmsAnterior, saldoIpiAnterior);
+        }
+    } catch (...) {
+        DesfazFechamento(id, ano, mes, doMes);
+        throw;
+    }
+    if (gerado == 0) DesfazFechamento(id, ano, mes, doMes);
+    return gerado;
 }

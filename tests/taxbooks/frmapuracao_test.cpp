@@ -177,20 +177,26 @@ TEST_F(TelaApuracao, RecalcularPrimeiroMesPedeOsSaldos) {
 }
 
 // A missing earlier month created later keeps every later closed month closed: the lock goes by the
-// calendar, no longer by the newest key (which reopened December here, unnoticed).
-TEST_F(TelaApuracao, MesNovoAnteriorNaoMoveOBloqueioFiscal) {
+// calendar, no longer by the newest key (which reopened December here, unnoticed). Its balances are
+// written with it: a second write of them into the closed month was refused, and they stayed at zero.
+TEST_F(TelaApuracao, MesNovoAnteriorNaoMoveOBloqueioFiscalEGuardaSeusSaldos) {
     InsereApuracaoTeste({9241, 12, 2014});
     EXPECT_EQ(TdmoB::DataBloqueioFiscal().date(), QDate(2014, 12, 31));
     TfrmApuracao f;
     f.FormActivate();
     Roteiro().RespondeSN(true);
     RespondeMesAno(6, 2014);
-    RespondeValor(0);
-    RespondeValor(0);
+    RespondeValor(7);
+    RespondeValor(3);
     f.cmdRMClick();
+    EXPECT_FALSE(Roteiro().Pendentes());
     const int junho = IdDoMes(6, 2014);
     EXPECT_GT(junho, 9241);
     EXPECT_EQ(TdmoB::DataBloqueioFiscal().date(), QDate(2014, 12, 31));
+    EXPECT_EQ(ColunaApuracao(junho, QStringLiteral("E110_VL_SLD_CREDOR_ANT")), M(7));
+    EXPECT_EQ(ColunaApuracao(junho, QStringLiteral("E110_VL_SLD_CREDOR_TRANSPORTAR")), M(7));
+    EXPECT_EQ(ColunaApuracao(junho, QStringLiteral("E520_VL_SD_ANT_IPI")), M(3));
+    EXPECT_EQ(ColunaApuracao(junho, QStringLiteral("E520_VL_SC_IPI")), M(3));
 }
 
 TEST_F(TelaApuracao, PromptInvalidoOuAbandonadoDevolveOsBotoes) {
