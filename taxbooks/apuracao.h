@@ -19,8 +19,6 @@
 // documents and writes its figures into the row; a closing that doesn't finish removes its row again and
 // says so. Returns the row's key, 0 when the month was refused or the generation stopped.
 int CalculaApuracao(int apu_id, int ano, int mes, Moeda saldoIcmsAnterior, Moeda saldoIpiAnterior);
-// How long a closing waits for the writes of other workstations into its month that began before it.
-extern int PrazoEsperaEscritasMs;
 // Only a month before the current one is generated (any, in developer mode): false, told, otherwise. The
 // screen asks it as soon as it knows the month, before the balances.
 bool MesApuravel(int ano, int mes);

@@ -3,6 +3,7 @@
 #include "taxbooks/apuracao_saldos.h"
 #include "taxbooks/frmapuracao.h"
 #include "taxrules/bloqueio_fiscal.h"
+#include "tests/support/administrador_teste.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/sem_chave_unica.h"
@@ -252,20 +253,26 @@ TEST_F(TelaApuracao, ApagarApagaSempreOUltimoMesDoCalendario) {
     EXPECT_EQ(Apuracoes(), 2);
     EXPECT_EQ(BotaoEmFoco(Roteiro().Mostrados().back()), "Não");
     f.SelecionaApuracao(9262);
-    // Deleting the latest month reopens it: the reason is asked, recorded and shown.
+    // Deleting the latest month reopens it: the reason is asked, an administrator authorizes it, and it is
+    // recorded and shown.
+    InsereAdministradorTeste();
     const int reaberturas = ContaTeste(QStringLiteral("select count(*) from periodo_fiscal_reabertura"));
     Roteiro().RespondeSN(true);
     Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("NOTA ESQUECIDA"),
                             QStringLiteral("Motivo da reabertura do período fiscal de 12/2014:"));
+    RespondeAdministrador();
     Roteiro().EsperaMensagem(QStringLiteral("12/2014 reaberto em "));
     f.cmdAAClick();
     EXPECT_EQ(IdDoMes(12, 2014), 0);
     EXPECT_EQ(f.ApuracaoAtual(), 9262);
     EXPECT_EQ(ContaTeste(QStringLiteral("select count(*) from periodo_fiscal_reabertura")), reaberturas + 1);
-    EXPECT_EQ(ContaTeste(QStringLiteral("select count(*) from periodo_fiscal_reabertura where pfr_mes=12 and "
-                                        "pfr_ano=2014 and pfr_motivo='NOTA ESQUECIDA' and usu_id=") +
-                         QString::number(IdUsuario)),
-              1);
+    EXPECT_EQ(
+        ContaTeste(
+            QStringLiteral(
+                "select count(*) from periodo_fiscal_reabertura where pfr_mes=12 and "
+                "pfr_ano=2014 and pfr_motivo='NOTA ESQUECIDA' and pfr_administrador='CHEFE' and usu_id=") +
+            QString::number(IdUsuario)),
+        1);
     EXPECT_TRUE(Roteiro().Mostrados().back().texto.contains(QStringLiteral("NOTA ESQUECIDA")));
     ExecutaTeste(QStringLiteral("delete from apuracao"));
     f.cmdAAClick(); // nothing to delete: no question
