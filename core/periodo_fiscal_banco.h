@@ -1,6 +1,7 @@
 #pragma once
 // The database's side of the closed fiscal months: its refusal in words, and the authorized reopening
 // that names a month in each transaction the gateway starts while it lives (the guard's triggers read it).
+#include <QDateTime>
 #include <QString>
 
 class TBdfb;
@@ -9,12 +10,26 @@ class TBdfb;
 // (defined with the engine's other answers, core/resposta_motor.cpp).
 QString MensagemPeriodoFiscalFechado(const QString& mesAno);
 
+// Who reopened a month and why: the operator who asked, the administrator whose credentials authorized
+// it, the workstation, the company's time.
+struct ReaberturaAutorizada {
+    int idUsuario = 0;
+    QString usuario;
+    int idAdministrador = 0;
+    QString administrador;
+    QString maquina;
+    QString motivo;
+    QDateTime instante;
+};
+
 // While it lives, each transaction the gateway starts (or starts again) names `mes` as reopened by an
 // authorized path: the database's guard lets that month's facts be written in it, and in no other
-// transaction. One already open on the gateway is named at once.
+// transaction. One already open on the gateway is named at once. With an administrator in `registro`, the
+// database records the reopening in the transaction of the first write into that month: an operation
+// refused or killed leaves no record.
 class PeriodoFiscalLiberado {
 public:
-    PeriodoFiscalLiberado(TBdfb& banco, int ano, int mes);
+    PeriodoFiscalLiberado(TBdfb& banco, int ano, int mes, const ReaberturaAutorizada& registro = {});
     ~PeriodoFiscalLiberado();
     PeriodoFiscalLiberado(const PeriodoFiscalLiberado&) = delete;
     PeriodoFiscalLiberado& operator=(const PeriodoFiscalLiberado&) = delete;
@@ -26,5 +41,6 @@ public:
 
 private:
     TBdfb& banco_;
-    int anterior_;
+    int anterior_ = 0;
+    ReaberturaAutorizada registroAnterior_;
 };

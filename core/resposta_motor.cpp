@@ -126,6 +126,19 @@ QString MensagemDetalhada(const QSqlError& erro, const QString& comando) {
 
 } // namespace
 
+namespace {
+
+// A conflict met by the database's guard of the closed months is the month's closing on another
+// workstation, not a row of the document.
+QString MensagemConflito(const QSqlError& erro) {
+    if (TextoDoMotor(erro).contains(QLatin1String("PERIODO_FISCAL_CONFERE"), Qt::CaseInsensitive))
+        return QStringLiteral("O período fiscal deste documento está sendo fechado em outra estação neste "
+                              "momento. Nada foi gravado.");
+    return MsgRegistroAlteradoOutraEstacao;
+}
+
+} // namespace
+
 QString MensagemPeriodoFiscalFechado(const QString& mesAno) {
     return QStringLiteral("O período fiscal de %1 está fechado. Nada foi gravado.").arg(mesAno);
 }
@@ -191,7 +204,7 @@ QString MensagemErroSQL(const QSqlError& erro, const QString& comando) {
             return MsgChaveRepetida;
         return MensagemChaveRepetida(erro);
     }
-    if (ConflitoEntreEstacoes(erro)) return MsgRegistroAlteradoOutraEstacao;
+    if (ConflitoEntreEstacoes(erro)) return MensagemConflito(erro);
     const QString recusado = ValorRecusado(erro);
     if (!recusado.isEmpty()) return recusado;
     return MensagemDetalhada(erro, comando);
@@ -199,7 +212,7 @@ QString MensagemErroSQL(const QSqlError& erro, const QString& comando) {
 
 QString MensagemErroConsulta(const QSqlError& erro) {
     ConfereConexaoSessao(erro);
-    if (ConflitoEntreEstacoes(erro)) return MsgRegistroAlteradoOutraEstacao;
+    if (ConflitoEntreEstacoes(erro)) return MensagemConflito(erro);
     const QString recusado = ValorRecusado(erro);
     if (!recusado.isEmpty()) return recusado;
     if (!erro.databaseText().isEmpty()) return erro.databaseText();

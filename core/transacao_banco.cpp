@@ -31,9 +31,14 @@ std::map<const TBdfb*, LeiturasJuntas*>& BlocosDeLeitura() {
     return blocos;
 }
 
-// The month (year * 12 + month) each gateway's transactions name as reopened; 0 for none.
-std::map<const TBdfb*, int>& Liberados() {
-    static std::map<const TBdfb*, int> liberados;
+// The month (year * 12 + month) each gateway's transactions name as reopened (0 for none), and who
+// authorized it.
+struct Liberacao {
+    int periodo = 0;
+    ReaberturaAutorizada registro;
+};
+std::map<const TBdfb*, Liberacao>& Liberados() {
+    static std::map<const TBdfb*, Liberacao> liberados;
     return liberados;
 }
 
@@ -230,41 +235,72 @@ void TransacaoBanco::Confirma() {
 
 namespace {
 
-// The transaction open on `banco` names `periodo` as reopened, or none with 0.
-void NomeiaPeriodo(TBdfb& banco, int periodo) {
+// The transaction open on `banco` names the month as reopened, and who authorized it (the database
+// records it with the first write into that month), or none with 0.
+void NomeiaPeriodo(TBdfb& banco, const Liberacao& l) {
+    const auto texto = [](const QString& v) {
+        return v.isEmpty() ? QStringLiteral("null")
+                           : u'\'' + QString(v).replace(u'\'', QStringLiteral("''")) + u'\'';
+    };
+    const ReaberturaAutorizada& r = l.registro;
+    const bool registra = l.periodo != 0 && !r.administrador.isEmpty();
+    const QStringList valores = {
+        QStringLiteral("PERIODO_FISCAL_LIBERADO"),
+        texto(l.periodo == 0 ? QString() : QString::number(l.periodo)),
+        QStringLiteral("PFR_ADMINISTRADOR"),
+        texto(registra ? r.administrador.left(60) : QString()),
+        QStringLiteral("PFR_USU_ID_ADM"),
+        texto(registra ? QString::number(r.idAdministrador) : QString()),
+        QStringLiteral("PFR_USUARIO"),
+        texto(registra ? r.usuario.left(60) : QString()),
+        QStringLiteral("PFR_USU_ID"),
+        texto(registra ? QString::number(r.idUsuario) : QString()),
+        QStringLiteral("PFR_MAQUINA"),
+        texto(registra ? r.maquina.left(15) : QString()),
+        QStringLiteral("PFR_MOTIVO"),
+        texto(registra ? r.motivo.left(200) : QString()),
+        QStringLiteral("PFR_DH"),
+        texto(registra ? r.instante.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) : QString())};
+    QStringList colunas;
+    for (qsizetype i = 0; i < valores.size(); i += 2)
+        colunas << QStringLiteral("rdb$set_context('USER_TRANSACTION','") + valores[i] +
+                       QStringLiteral("',") + valores[i + 1] + u')';
     QSqlQuery consulta(banco.FDCon);
-    const QString valor = periodo == 0 ? QStringLiteral("null") : u'\'' + QString::number(periodo) + u'\'';
     // The engine evaluates a select's columns as the row is fetched.
-    if (consulta.exec(QStringLiteral("select rdb$set_context('USER_TRANSACTION','PERIODO_FISCAL_LIBERADO',") +
-                      valor + QStringLiteral(")from rdb$database")))
+    if (consulta.exec(QStringLiteral("select ") + colunas.join(u',') + QStringLiteral(" from rdb$database")))
         consulta.next();
 }
 
 } // namespace
 
-PeriodoFiscalLiberado::PeriodoFiscalLiberado(TBdfb& banco, int ano, int mes)
-    : banco_(banco), anterior_(Liberados()[&banco]) {
-    Liberados()[&banco_] = ano * 12 + mes;
-    if (TransacaoBanco::Aberta(banco_)) NomeiaPeriodo(banco_, ano * 12 + mes);
+PeriodoFiscalLiberado::PeriodoFiscalLiberado(TBdfb& banco, int ano, int mes,
+                                             const ReaberturaAutorizada& registro)
+    : banco_(banco) {
+    Liberacao& atual = Liberados()[&banco];
+    anterior_ = atual.periodo;
+    registroAnterior_ = atual.registro;
+    atual = {ano * 12 + mes, registro};
+    if (TransacaoBanco::Aberta(banco_)) NomeiaPeriodo(banco_, atual);
 }
 
 PeriodoFiscalLiberado::~PeriodoFiscalLiberado() {
+    const Liberacao anterior{anterior_, registroAnterior_};
     if (anterior_ == 0)
         Liberados().erase(&banco_);
     else
-        Liberados()[&banco_] = anterior_;
+        Liberados()[&banco_] = anterior;
     // A transaction still open keeps no reopening beyond the authorized operation.
-    if (TransacaoBanco::Aberta(banco_)) NomeiaPeriodo(banco_, anterior_);
+    if (TransacaoBanco::Aberta(banco_)) NomeiaPeriodo(banco_, anterior);
 }
 
 bool PeriodoFiscalLiberado::Liberado(const TBdfb& banco, int ano, int mes) {
     const auto it = Liberados().find(&banco);
-    return it != Liberados().end() && it->second == ano * 12 + mes;
+    return it != Liberados().end() && it->second.periodo == ano * 12 + mes;
 }
 
 void PeriodoFiscalLiberado::AoIniciar(TBdfb& banco) {
     const auto it = Liberados().find(&banco);
-    if (it != Liberados().end() && it->second != 0) NomeiaPeriodo(banco, it->second);
+    if (it != Liberados().end() && it->second.periodo != 0) NomeiaPeriodo(banco, it->second);
 }
 
 LeiturasJuntas::LeiturasJuntas() : LeiturasJuntas(*Bdfb) {}

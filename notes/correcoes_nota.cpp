@@ -196,8 +196,9 @@ bool AlterarDatadeEmissodeNotadeEntrada1Click(int not_id) {
     }
     // A period closed, or the note moved into one, on another workstation meanwhile: nothing changes.
     const QDateTime aberto(TdmoB::DataBloqueioFiscal().date().addDays(1), QTime(0, 0));
-    GravaNota(not_id, QStringLiteral("not_dh_emi=") + DataSQL(d.date()),
-              {{QStringLiteral("not_dh>=") + DataHoraSQL(aberto), MsgPeriodoFiscalFechado}, {lido}});
+    GravaNota(
+        not_id, QStringLiteral("not_dh_emi=") + DataSQL(d.date()),
+        {{QStringLiteral("not_dh>=") + DataHoraSQL(aberto), MsgPeriodoFiscalFechado(n.dh.date())}, {lido}});
     return true;
 }
 

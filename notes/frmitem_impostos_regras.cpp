@@ -158,7 +158,7 @@ TfrmNotaS_Itens_it::Coluna TfrmNotaS_Itens_it::Din(const char* coluna, const QLi
 
 bool TfrmNotaS_Itens_it::PodeAlterar() {
     if (data_.isValid() && TdmoB::DataBloqueioFiscal().date().addDays(1) > data_) {
-        MostraMensagem(MsgPeriodoFiscalFechado);
+        MostraMensagem(MsgPeriodoFiscalFechado(data_));
         return false;
     }
     return !so_consulta;
@@ -425,7 +425,7 @@ void TfrmNotaS_Itens_it::cmdCof_AliqClick() {
 
 void TfrmNotaS_Itens_it::cmdCSTClick() {
     if (data_.isValid() && TdmoB::DataBloqueioFiscal().date().addDays(1) > data_) {
-        MostraMensagem(MsgPeriodoFiscalFechado);
+        MostraMensagem(MsgPeriodoFiscalFechado(data_));
         return;
     }
     if (so_consulta) {

@@ -119,13 +119,11 @@ void TfrmNotaS::CancelarNotaFiscal(int not_id) {
         MostraMensagem(QStringLiteral("Este é um orçamento que pode ser apagado."));
         return;
     }
-    // A closed month passed with the operator's code stays open for this cancellation only.
+    // A closed month reopened by an administrator stays open for this cancellation only.
     AutorizacaoPeriodoFiscal autorizacao;
-    if (!autorizacao.Pede(n.dh,
-                          QStringLiteral("Cancelamento da nota número %1 (id %2) autorizado pelo código "
-                                         "do operador")
-                              .arg(n.numero.trimmed())
-                              .arg(not_id)))
+    if (!autorizacao.Pede(
+            n.dh,
+            QStringLiteral("Cancelamento da nota número %1 (id %2)").arg(n.numero.trimmed()).arg(not_id)))
         return;
     int codigo = 0;
     if (!n.statusTexto.isEmpty()) {

@@ -91,7 +91,7 @@ int TfrmNotaS::ImportaXMLNFe(int operacao, const QString& arquivoDado, int not_i
         });
     const std::unique_ptr<void, std::function<void(void*)>> restaura(
         this, [anterior](void*) { InstalaPedidoCompraGrupo(anterior); });
-    // A closed month passed with the operator's code stays open for this import only.
+    // A closed month reopened by an administrator stays open for this import only.
     AutorizacaoPeriodoFiscal autorizacao;
     QString arquivo = arquivoDado;
     QString xml;
@@ -263,9 +263,7 @@ int TfrmNotaS::ImportaXMLNFe(int operacao, const QString& arquivoDado, int not_i
             }
             if (!autorizacao.Pede(
                     TextoParaDataHora(n.protocoloDh),
-                    QStringLiteral("Importação do XML próprio da nota número %1 autorizada pelo "
-                                   "código do operador")
-                        .arg(n.numero))) {
+                    QStringLiteral("Importação do XML próprio da nota número %1").arg(n.numero))) {
                 limpa();
                 return -1;
             }

@@ -114,7 +114,8 @@ void PlanejaTextosCfop(Plano& plano, const std::map<int, int>& novosCfops, const
 // of them undoes it all.
 bool Aplica(const Plano& plano, const QDateTime& bloqueio, const QString& aberto) {
     return EmTransacao([&](TransacaoBanco& t) {
-        if (TdmoB::DataBloqueioFiscal() != bloqueio) t.Recusa(MsgPeriodoFiscalFechado);
+        if (TdmoB::DataBloqueioFiscal() != bloqueio)
+            t.Recusa(MsgPeriodoFiscalFechado(TdmoB::DataBloqueioFiscal().date()));
         for (const auto& [id, nota] : plano.notas) {
             ReivindicaRegistroLido(t, nota.lido);
             t.Reivindica(QStringLiteral("update notas n set ") +

@@ -2,6 +2,7 @@
 
 #include "core/bdfb.h"
 #include "core/retrato_catalogo.h"
+#include "core/textosql.h"
 #include "core/varglobal.h"
 #include "shell/estrutura_tabelas.h"
 
@@ -22,27 +23,73 @@ namespace {
 const char* const Excecao = "CREATE OR ALTER EXCEPTION PERIODO_FISCAL_FECHADO 'PERIODO_FISCAL_FECHADO'";
 
 // Closed: the month is not after the latest apportioned one (by year and month; January 2000 with
-// none). ULTIMO_LIVRE 1 leaves the latest month's own apportionment writable. The authorized reopening
-// names its month in the transaction's context, for that transaction only; TODOS, every month, is the
-// keeper's own maintenance (the structure upkeep's back-fill of a column of old rows, for its session's
-// run; test fixtures laying out past months), never a screen's.
-const char* const Procedimento =
-    R"(CREATE OR ALTER PROCEDURE PERIODO_FISCAL_CONFERE(DATA TIMESTAMP, ULTIMO_LIVRE SMALLINT)
+// none). ULTIMO_LIVRE 1 leaves the latest month's own apportionment writable. A month the writer's own
+// snapshot sees open is read again as committed now, in a transaction of its own, after the writer is
+// marked as one (ESCREVE): a closing committed before that read refuses the write; one committed after
+// it waits for this transaction to end before it reads the month (taxbooks/apuracao.cpp), so the write
+// is either refused or in the closed figures, whatever the isolation. The committed read is kept for
+// the transaction (AGORA): a closing after it waits for the transaction anyway. The authorized
+// reopening names its month in the transaction's context, for that transaction only, and who
+// authorized it: its record is written with the first write into that month (once for the authorization,
+// known by its instant, workstation, month and reason), so an operation undone leaves none. TODOS, every
+// month, or one month named for the session, is the keeper's own maintenance (the structure upkeep's
+// back-fill of a column of old rows, for its session's run; a closing's own corrections of its month; test
+// fixtures laying out past months, for their transaction), never a screen's, and no reopening.
+QString Procedimento() {
+    return QStringLiteral(
+               R"(CREATE OR ALTER PROCEDURE PERIODO_FISCAL_CONFERE(DATA TIMESTAMP, ULTIMO_LIVRE SMALLINT)
 AS
 DECLARE VARIABLE PERIODO INTEGER;
 DECLARE VARIABLE FECHADO INTEGER;
 DECLARE VARIABLE LIBERADO VARCHAR(12);
+DECLARE VARIABLE X INTEGER;
 BEGIN
   IF (DATA IS NULL) THEN EXIT;
   PERIODO=EXTRACT(YEAR FROM DATA)*12+EXTRACT(MONTH FROM DATA);
   SELECT COALESCE(MAX(APU_ANO*12+APU_MES),2000*12+1) FROM APURACAO INTO :FECHADO;
-  IF (PERIODO>FECHADO OR ULTIMO_LIVRE=1 AND PERIODO=FECHADO) THEN EXIT;
-  LIBERADO=COALESCE(RDB$GET_CONTEXT('USER_SESSION','PERIODO_FISCAL_MANUTENCAO'),
-    RDB$GET_CONTEXT('USER_TRANSACTION','PERIODO_FISCAL_LIBERADO'));
+  IF (PERIODO>FECHADO OR ULTIMO_LIVRE=1 AND PERIODO=FECHADO) THEN
+  BEGIN
+    X=RDB$SET_CONTEXT('USER_TRANSACTION','PERIODO_FISCAL_ESCREVE','1');
+    FECHADO=RDB$GET_CONTEXT('USER_TRANSACTION','PERIODO_FISCAL_AGORA');
+    IF (FECHADO IS NULL) THEN
+    BEGIN
+      IN AUTONOMOUS TRANSACTION DO
+        SELECT COALESCE(MAX(APU_ANO*12+APU_MES),2000*12+1) FROM APURACAO INTO :FECHADO;
+      X=RDB$SET_CONTEXT('USER_TRANSACTION','PERIODO_FISCAL_AGORA',FECHADO);
+    END
+    IF (PERIODO>FECHADO OR ULTIMO_LIVRE=1 AND PERIODO=FECHADO) THEN EXIT;
+  END
+  LIBERADO=RDB$GET_CONTEXT('USER_SESSION','PERIODO_FISCAL_MANUTENCAO');
   IF (LIBERADO='TODOS' OR LIBERADO=CAST(PERIODO AS VARCHAR(12))) THEN EXIT;
+  LIBERADO=RDB$GET_CONTEXT('USER_TRANSACTION','PERIODO_FISCAL_LIBERADO');
+  IF (LIBERADO='TODOS') THEN EXIT;
+  IF (LIBERADO=CAST(PERIODO AS VARCHAR(12))) THEN
+  BEGIN
+    IF (RDB$GET_CONTEXT('USER_TRANSACTION','PERIODO_FISCAL_REGISTRADO') IS NULL AND
+        RDB$GET_CONTEXT('USER_TRANSACTION','PFR_ADMINISTRADOR') IS NOT NULL AND NOT EXISTS(SELECT 1 FROM
+        PERIODO_FISCAL_REABERTURA WHERE PFR_DH=CAST(RDB$GET_CONTEXT('USER_TRANSACTION','PFR_DH') AS TIMESTAMP)
+        AND PFR_MAQUINA IS NOT DISTINCT FROM RDB$GET_CONTEXT('USER_TRANSACTION','PFR_MAQUINA') AND
+        PFR_ANO=EXTRACT(YEAR FROM :DATA) AND PFR_MES=EXTRACT(MONTH FROM :DATA) AND
+        PFR_MOTIVO=RDB$GET_CONTEXT('USER_TRANSACTION','PFR_MOTIVO'))) THEN
+    BEGIN
+      INSERT INTO PERIODO_FISCAL_REABERTURA(PFR_ID,PFR_ANO,PFR_MES,PFR_DH,USU_ID,PFR_USUARIO,PFR_MAQUINA,
+        PFR_MOTIVO,USU_ID_ADM,PFR_ADMINISTRADOR)VALUES()") +
+           SQLProximoId(QStringLiteral("PERIODO_FISCAL_REABERTURA"), QStringLiteral("PFR_ID")) +
+           QStringLiteral(R"(,
+        EXTRACT(YEAR FROM :DATA),EXTRACT(MONTH FROM :DATA),
+        CAST(RDB$GET_CONTEXT('USER_TRANSACTION','PFR_DH') AS TIMESTAMP),
+        RDB$GET_CONTEXT('USER_TRANSACTION','PFR_USU_ID'),RDB$GET_CONTEXT('USER_TRANSACTION','PFR_USUARIO'),
+        RDB$GET_CONTEXT('USER_TRANSACTION','PFR_MAQUINA'),RDB$GET_CONTEXT('USER_TRANSACTION','PFR_MOTIVO'),
+        RDB$GET_CONTEXT('USER_TRANSACTION','PFR_USU_ID_ADM'),
+        RDB$GET_CONTEXT('USER_TRANSACTION','PFR_ADMINISTRADOR'));
+      X=RDB$SET_CONTEXT('USER_TRANSACTION','PERIODO_FISCAL_REGISTRADO','1');
+    END
+    EXIT;
+  END
   EXCEPTION PERIODO_FISCAL_FECHADO 'PERIODO_FISCAL_FECHADO '||LPAD(EXTRACT(MONTH FROM DATA),2,'0')||'/'||
     EXTRACT(YEAR FROM DATA);
-END)";
+END)");
+}
 
 // Locks of workstations, stock, sales and order-system marks, who did it, the transmission's protocols
 // and stored copies of the XML, simulations: none of these is in a filed return. Kept besides the figures:
@@ -205,7 +252,7 @@ void CriaGatilhosFiscais() {
                                            "rdb$exception_name='PERIODO_FISCAL_FECHADO'")) ==
         QLatin1String("0"))
         Bdfb->ExecSQL(QLatin1String(Excecao));
-    const QString procedimento = QLatin1String(Procedimento);
+    const QString procedimento = Procedimento();
     if (Difere(procedimento,
                FonteGuardada(QStringLiteral("select rdb$procedure_source from rdb$procedures where "
                                             "rdb$procedure_name='PERIODO_FISCAL_CONFERE'"))))
@@ -223,6 +270,10 @@ void CriaGatilhosFiscais() {
 
 ManutencaoEstrutura::ManutencaoEstrutura() {
     Nomeia(QStringLiteral("'TODOS'"));
+}
+
+ManutencaoEstrutura::ManutencaoEstrutura(int ano, int mes) {
+    Nomeia(u'\'' + QString::number(ano * 12 + mes) + u'\'');
 }
 
 ManutencaoEstrutura::~ManutencaoEstrutura() {

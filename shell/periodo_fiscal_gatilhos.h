@@ -37,6 +37,8 @@ void CriaGatilhosFiscais();
 class ManutencaoEstrutura {
 public:
     ManutencaoEstrutura();
+    // Month `mes`/`ano` alone, for the session: a closing's own corrections of the month it closes.
+    ManutencaoEstrutura(int ano, int mes);
     ~ManutencaoEstrutura();
     ManutencaoEstrutura(const ManutencaoEstrutura&) = delete;
     ManutencaoEstrutura& operator=(const ManutencaoEstrutura&) = delete;

@@ -238,12 +238,14 @@ constexpr ColunaDefinida ITEM_ECF[] = {
     {"ICF_VALOR_SI", "DOUBLE PRECISION"},
 };
 
-// Each authorized reopening of a closed fiscal month: who, when, from which workstation, which month, why.
+// Each authorized reopening of a closed fiscal month: who asked (the operator) and who authorized it (an
+// administrator), when, from which workstation, which month, why.
 constexpr ColunaDefinida PERIODO_FISCAL_REABERTURA[] = {
     {"PFR_ID", "INTEGER"},           {"PFR_ANO", "INTEGER", NaoNulo},
     {"PFR_MES", "INTEGER", NaoNulo}, {"PFR_DH", "TIMESTAMP", NaoNulo},
     {"USU_ID", "INTEGER"},           {"PFR_USUARIO", "VARCHAR(60)"},
     {"PFR_MAQUINA", "VARCHAR(15)"},  {"PFR_MOTIVO", "VARCHAR(200)", NaoNulo},
+    {"USU_ID_ADM", "INTEGER"},       {"PFR_ADMINISTRADOR", "VARCHAR(60)"},
 };
 
 constexpr ColunaDefinida SPED_0140[] = {

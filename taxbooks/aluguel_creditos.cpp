@@ -40,7 +40,8 @@ bool AlteraValorAluguel(int spe_id) {
     const Moeda aliqPis = q.Fields(3).AsMoeda(), aliqCofins = q.Fields(4).AsMoeda();
     const QString v = NumeroSQL(valor.ParaDouble());
     TransacaoBanco t;
-    if (TdmoB::DataBloqueioFiscal() != bloqueio) t.Recusa(MsgPeriodoFiscalFechado);
+    if (TdmoB::DataBloqueioFiscal() != bloqueio)
+        t.Recusa(MsgPeriodoFiscalFechado(TdmoB::DataBloqueioFiscal().date()));
     ReivindicaRegistroLido(t, lido,
                            QStringLiteral("UPDATE SPED_F100 SET SPE_VL_OPER=") + v +
                                QStringLiteral(",SPE_VL_BC_PIS=") + v + QStringLiteral(",SPE_VL_PIS=") +
@@ -60,7 +61,8 @@ bool ApagaUltimoAluguel(int spe_id) {
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar \no registro selecionado?"), FocoSim))
         return false;
     TransacaoBanco t;
-    if (TdmoB::DataBloqueioFiscal() != bloqueio) t.Recusa(MsgPeriodoFiscalFechado);
+    if (TdmoB::DataBloqueioFiscal() != bloqueio)
+        t.Recusa(MsgPeriodoFiscalFechado(TdmoB::DataBloqueioFiscal().date()));
     ReivindicaRegistroLido(t, lido, QStringLiteral("delete from sped_f100"));
     t.Confirma();
     return true;

@@ -13,6 +13,9 @@
 #include "core/varglobal.h"
 #include "notes/dialogos_nota_apoio.h"
 #include "notes/nota_vs_itens.h"
+#include "shell/periodo_fiscal_gatilhos.h"
+#include "taxbooks/apuracao_fechamento.h"
+#include "taxbooks/apuracao_saldos.h"
 #include "taxrules/bloqueio_fiscal.h"
 
 #include <QMap>
@@ -65,6 +68,9 @@ struct Geracao {
     std::map<ChaveIpiNota, SomaIpi> ipiNotasSemItens;
     std::vector<LinhaE510> e510;
     QStringList conciliacao;
+    // Closing the month: its row is already committed, and its own corrections of the month's documents
+    // run under the keeper's context for it.
+    bool fechando = false;
 };
 
 QString Periodo(const QString& campo, const Geracao& g) {
@@ -134,7 +140,7 @@ bool RateiaFreteSeguro(const Geracao& g) {
                             QStringLiteral(") n ON i.not_id=n.not_id WHEN MATCHED AND (i.itn_fret_seg<>0 or "
                                            "i.itn_fret_seg is null) THEN UPDATE SET i.itn_fret_seg=0");
         // The shares of a closed month's notes went into its return: recalculating never rewrites them.
-        if (!comandos.isEmpty() && PeriodoFiscalFechado(QDateTime(g.inicio, QTime())) &&
+        if (!comandos.isEmpty() && !g.fechando && PeriodoFiscalFechado(QDateTime(g.inicio, QTime())) &&
             !PeriodoFiscalLiberado::Liberado(*Bdfb, g.inicio.year(), g.inicio.month()))
             t.Recusa(MensagemPeriodoFiscalFechado(MesAnoFiscal(g.inicio)));
         if (!comandos.isEmpty()) t.Executa(comandos);
@@ -465,7 +471,39 @@ void LinhasE510(Geracao& g) {
     }
 }
 
-// Written: the row, its CFOP lines and its E510 rows in one transaction.
+// The E110 and E520 columns of a new month's row, in the insert's order, worked out with its figures (a
+// new month has no adjustments): an earlier month is closed once written, so they go in with it.
+QString SaldosNovos(const Geracao& g, Moeda saldoIcms, Moeda saldoIpi) {
+    ValoresSaldos v;
+    v.saiIcms = Arredonda(g.saidas[2]);
+    v.entIcms = Arredonda(g.entradas[2]);
+    v.credorAnterior = Arredonda(saldoIcms);
+    v.saiIpi = Arredonda(g.saidas[4]);
+    v.entIpi = Arredonda(g.entradas[4]);
+    v.ipiAnterior = Arredonda(saldoIpi);
+    v.ajustes = {};
+    const SaldosApuracao s = CalculaSaldos(v);
+    return QStringList{Num(s.ajDebitos),
+                       Num(s.totAjDebitos),
+                       Num(s.estornosCred),
+                       Num(s.ajCreditos),
+                       Num(s.totAjCreditos),
+                       Num(s.estornosDeb),
+                       Num(v.credorAnterior),
+                       Num(s.sldApurado),
+                       Num(s.totDed),
+                       Num(s.icmsRecolher),
+                       Num(s.sldCredorTransportar),
+                       Num(s.debEsp),
+                       Num(v.ipiAnterior),
+                       Num(s.odIpi),
+                       Num(s.ocIpi),
+                       Num(s.scIpi),
+                       Num(s.sdIpi)}
+        .join(u',');
+}
+
+// Written: the row, its CFOP lines, its E510 rows and its balances in one transaction.
 bool GravaApuracao(Geracao& g, int& apu_id, int ano, int mes, Moeda saldoIcms, Moeda saldoIpi) {
     const Valores& e = g.entradas;
     const Valores& s = g.saidas;
@@ -498,8 +536,7 @@ bool GravaApuracao(Geracao& g, int& apu_id, int ano, int mes, Moeda saldoIcms, M
                                     c(e[4]),
                                     c(s[4])}
                             .join(u',') +
-                        QStringLiteral(",0,0,0,0,0,0,") + c(saldoIcms) + QStringLiteral(",0,0,0,0,0,") +
-                        c(saldoIpi) + QStringLiteral(",0,0,0,0)");
+                        u',' + SaldosNovos(g, saldoIcms, saldoIpi) + u')';
     } else {
         comandos << QStringLiteral("UPDATE APURACAO SET APU_ENT_VC=") + c(e[0]) +
                         QStringLiteral(",APU_SAI_VC=") + c(s[0]) + QStringLiteral(",APU_ENT_BC_ICMS=") +
@@ -521,6 +558,11 @@ bool GravaApuracao(Geracao& g, int& apu_id, int ano, int mes, Moeda saldoIcms, M
                  << QStringLiteral("DELETE FROM APURACAO_ITEM WHERE APU_ID=") + chave
                  << QStringLiteral("DELETE FROM APURACAO_SPED_E510 WHERE APU_ID=") + chave;
     }
+    const auto saldos = [&](TransacaoBanco& t) {
+        // The balances with the figures, in their transaction: the adjustments kept count again.
+        ValoresSaldos v;
+        if (LeValoresSaldos(id, v)) t.Executa(TextoGravaSaldos(id, CalculaSaldos(v)));
+    };
     for (auto it = g.cfops.cbegin(); it != g.cfops.cend(); ++it) {
         const Valores& v = it.value();
         if (!std::any_of(v.begin(), v.end(), [](Moeda m) { return m > Moeda(); })) continue;
@@ -570,6 +612,7 @@ bool GravaApuracao(Geracao& g, int& apu_id, int ano, int mes, Moeda saldoIcms, M
                      QStringLiteral("A apuração de ") + doMes +
                          QStringLiteral(" foi apagada em outra estação. Nada foi gravado."));
         t.Executa(comandos.mid(1));
+        saldos(t);
     });
     if (jaApurado)
         MostraMensagem(QStringLiteral("O mês ") + doMes +
@@ -658,11 +701,11 @@ bool ApagaUltimaApuracao(int apu_id, const RegistroLido& lido, const QString& mo
         return false;
     }
     const auto [ano, mes] = *anoMes;
-    // Deleting the latest month reopens it: the database lets this transaction alone do it, and the
-    // reopening is recorded with it.
-    const PeriodoFiscalLiberado liberado(*Bdfb, ano, mes);
+    // Deleting the latest month reopens it: an administrator authorizes it, the database lets this
+    // transaction alone do it, and records the reopening with it.
+    AutorizacaoPeriodoFiscal autorizacao;
+    if (!autorizacao.Reabre(ano, mes, motivo)) return false;
     return EmTransacao([&](TransacaoBanco& t) {
-        RegistraReabertura(t, ano, mes, motivo);
         // A later month generated meanwhile would be left without the balance it was carried from.
         if (Bdfb->SelectUmValor(
                     QStringLiteral("select count(*) from apuracao a join apuracao b on "
@@ -680,6 +723,31 @@ bool MesApuravel(int ano, int mes) {
     return false;
 }
 
+namespace {
+
+// The month's documents summed and its row written (apu_id; 0 for a new row); the row's key, 0 when
+// the generation stopped (told).
+int Gera(Geracao& g, int apu_id, Moeda saldoIcmsAnterior, Moeda saldoIpiAnterior) {
+    // A failed statement was shown by the gateway and ends the generation.
+    if (!RateiaFreteSeguro(g)) return 0;
+    Notas(g);
+    Conhecimentos(g);
+    if (!Cupons(g) || !ReducoesZ(g)) return 0;
+    LinhasE510(g);
+    if (!GravaApuracao(g, apu_id, g.inicio.year(), g.inicio.month(), saldoIcmsAnterior, saldoIpiAnterior))
+        return 0;
+    if (!g.conciliacao.isEmpty()) TdmoB::TelaRelatorioWeb(g.conciliacao);
+    return apu_id;
+}
+
+// The latest month apportioned (year * 12 + month), 0 with none.
+int UltimoPeriodo() {
+    return Bdfb->SelectUmValor(QStringLiteral("select coalesce(max(apu_ano*12+apu_mes),0) from apuracao"))
+        .toInt();
+}
+
+} // namespace
+
 int CalculaApuracao(int apu_id, int ano, int mes, Moeda saldoIcmsAnterior, Moeda saldoIpiAnterior) {
     Geracao g;
     g.inicio = QDate(ano, mes, 1);
@@ -693,13 +761,25 @@ int CalculaApuracao(int apu_id, int ano, int mes, Moeda saldoIcmsAnterior, Moeda
         MostraMensagem(MensagemPeriodoFiscalFechado(MesAnoFiscal(g.inicio)));
         return 0;
     }
-    // A failed statement was shown by the gateway and ends the generation.
-    if (!RateiaFreteSeguro(g)) return 0;
-    Notas(g);
-    Conhecimentos(g);
-    if (!Cupons(g) || !ReducoesZ(g)) return 0;
-    LinhasE510(g);
-    if (!GravaApuracao(g, apu_id, ano, mes, saldoIcmsAnterior, saldoIpiAnterior)) return 0;
-    if (!g.conciliacao.isEmpty()) TdmoB::TelaRelatorioWeb(g.conciliacao);
-    return apu_id;
+    // An earlier month filled in, or a month rebuilt, is closed already: written in one transaction.
+    if (apu_id != 0 || ano * 12 + mes <= UltimoPeriodo())
+        return Gera(g, apu_id, saldoIcmsAnterior, saldoIpiAnterior);
+    // Closing the month: its row first, then every write checked before it waited for, then the figures.
+    const QString doMes = MesAnoFiscal(g.inicio);
+    if (!PodeFecharMes(doMes)) return 0;
+    const int id = TomaMes(ano, mes, saldoIcmsAnterior, saldoIpiAnterior);
+    if (id == 0) return 0;
+    int gerado = 0;
+    try {
+        if (EsperaEscritas(doMes)) {
+            const ManutencaoEstrutura proprio(ano, mes);
+            g.fechando = true;
+            gerado = Gera(g, id, saldoIcmsAnterior, saldoIpiAnterior);
+        }
+    } catch (...) {
+        DesfazFechamento(id, ano, mes);
+        throw;
+    }
+    if (gerado == 0) DesfazFechamento(id, ano, mes);
+    return gerado;
 }

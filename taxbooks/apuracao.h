@@ -13,9 +13,11 @@
 // Generates month mes/ano. apu_id 0 creates a new row; another apu_id rebuilds that row in place (its
 // lines are rebuilt, its adjustments and credit rows kept). The balances brought forward become
 // E110_VL_SLD_CREDOR_ANT and E520_VL_SD_ANT_IPI. The row, its lines and its E510 rows are written in one
-// transaction, so a failure leaves the previous state of the apportionment. Returns the row's key, 0 when
-// the month was refused or the generation stopped; the screen then positions its grid and recomputes
-// the balances.
+// transaction with its balances, so a failure leaves the previous state of the apportionment. A new month
+// after the latest closes it: its row is committed first (the database then refuses writes into it), the
+// closing waits for the writes other workstations began before that, and only then reads the month's
+// documents and writes its figures into the row; a closing that doesn't finish removes its row again and
+// says so. Returns the row's key, 0 when the month was refused or the generation stopped.
 int CalculaApuracao(int apu_id, int ano, int mes, Moeda saldoIcmsAnterior, Moeda saldoIpiAnterior);
 // Only a month before the current one is generated (any, in developer mode): false, told, otherwise. The
 // screen asks it as soon as it knows the month, before the balances.

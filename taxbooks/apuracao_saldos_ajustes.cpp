@@ -13,9 +13,6 @@
 
 namespace {
 
-// The code that lets an earlier month be changed.
-const QString CodigoAcessoApuracao = QStringLiteral("DOMPASTILE");
-
 // Which stored adjustment row the user picks for removal; 0 when abandoned.
 int EscolheAjuste(const QString& sql) {
     int ase_id = 0;
@@ -31,16 +28,16 @@ bool PodeAlterarApuracao(int apu_id, AutorizacaoPeriodoFiscal& reaberto) {
     if (!TestaDireito(DireitoApuracao)) return false;
     if (apu_id == 0) return false;
     if (EhUltimaApuracao(apu_id)) return true;
-    MostraMensagem(QStringLiteral("Só é possível alterar a última apuração."));
-    if (PedeSenha(QStringLiteral("Digite a Senha:"), u'*').toUpper() != CodigoAcessoApuracao) return false;
     const auto anoMes = AnoMesApuracao(apu_id);
     if (!anoMes) {
         MostraMensagem(MsgApuracaoApagadaOutraEstacao);
         return false;
     }
-    // A month followed by a later one is closed: the code reopens it, on the record, for this action only.
+    // A month followed by a later one is closed: an administrator reopens it, on the record, for this
+    // action only.
     return reaberto.Reabre(anoMes->first, anoMes->second,
-                           QStringLiteral("Ajuste da apuração com o código de acesso"));
+                           QStringLiteral("Ajuste da apuração de ") +
+                               MesAnoFiscal(QDate(anoMes->first, anoMes->second, 1)));
 }
 
 bool InsereAjusteIcms(int apu_id) {

@@ -20,8 +20,6 @@
 
 namespace {
 
-const QString& PeriodoFechado = MsgPeriodoFiscalFechado;
-
 bool Fechado(QDate data) {
     return PeriodoFiscalFechado(QDateTime(data, QTime(0, 0)));
 }
@@ -217,7 +215,7 @@ QString ConfereDocumento(DocumentoCTC& d, CampoCTC& campo, LinhaCTC& l) {
         campo = refusado;
         return texto;
     };
-    if (Fechado(d.data)) return recusa(PeriodoFechado, CampoCTC::Data);
+    if (Fechado(d.data)) return recusa(MsgPeriodoFiscalFechado(d.data), CampoCTC::Data);
     bool ok = false;
     const qint64 numero = d.numero.trimmed().toLongLong(&ok);
     if (!ok || numero < 1 || numero >= 1000000000)
@@ -398,7 +396,7 @@ bool ConhecimentoAberto(int ctc_id) {
     const TNQuery q(QStringLiteral("select ctc_data from ctc where ctc_id=") + NumeroSQL(ctc_id));
     if (q.Eof()) return false;
     if (Fechado(q.Fields(0).AsDate())) {
-        MostraMensagem(PeriodoFechado);
+        MostraMensagem(MsgPeriodoFiscalFechado(q.Fields(0).AsDate()));
         return false;
     }
     return true;

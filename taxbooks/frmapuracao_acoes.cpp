@@ -54,8 +54,8 @@ bool PedeSaldo(const QString& pergunta, Moeda& saldo) {
 void TfrmApuracao::CalculaApuracao(int apu_id, int ano, int mes, Moeda saldoIcms, Moeda saldoIpi) {
     const int id = ::CalculaApuracao(apu_id, ano, mes, saldoIcms, saldoIpi);
     if (id == 0) return;
+    // Its balances were written with it.
     SelecionaApuracao(id);
-    if (ApuracaoAtual() == id) RecalculaSaldos();
 }
 
 void TfrmApuracao::RecalculaSaldos() {

@@ -80,7 +80,8 @@ bool MarcaNotas(const QString& titulo, const QString& atribuicoes) {
     }
     if (escolhidos.empty()) return false;
     TransacaoBanco transacao;
-    if (TdmoB::DataBloqueioFiscal() != bloqueio) transacao.Recusa(MsgPeriodoFiscalFechado);
+    if (TdmoB::DataBloqueioFiscal() != bloqueio)
+        transacao.Recusa(MsgPeriodoFiscalFechado(TdmoB::DataBloqueioFiscal().date()));
     for (const RegistroLido& lido : escolhidos)
         ReivindicaRegistroLido(transacao, lido, QStringLiteral("update sped_a100 set ") + atribuicoes);
     transacao.Confirma();
@@ -262,7 +263,8 @@ bool LancaItemServico(int spe_id) {
     // workstation while the answers were typed, nothing is written.
     ReivindicaRegistroLido(t, lido);
     // The month closed on another workstation while the answers were typed.
-    if (TdmoB::DataBloqueioFiscal() != bloqueio) t.Recusa(MsgPeriodoFiscalFechado);
+    if (TdmoB::DataBloqueioFiscal() != bloqueio)
+        t.Recusa(MsgPeriodoFiscalFechado(TdmoB::DataBloqueioFiscal().date()));
     if (ServicoTemItem(spe_id)) {
         t.Condena();
         MostraMensagem(QStringLiteral("Ítem já inserido."));

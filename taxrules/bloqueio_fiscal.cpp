@@ -7,12 +7,17 @@
 #include "core/periodo_fiscal_banco.h"
 #include "core/relogio_empresa.h"
 #include "core/servicossistema.h"
+#include "core/textobusca.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
+#include "shell/senhas_usuario.h"
 
 #include <QDate>
 #include <QTime>
+
+#include <optional>
+#include <utility>
 
 namespace TdmoB {
 
@@ -40,6 +45,16 @@ QDateTime DataBloqueioFiscal() {
 
 } // namespace TdmoB
 
+QString MsgPeriodoFiscalFechado(const QDate& data) {
+    return MensagemPeriodoFiscalFechado(MesAnoFiscal(data));
+}
+
+QString MsgPeriodoFiscalFechadoReabre(const QDate& data) {
+    return QStringLiteral("O período fiscal de %1 está fechado. Só um administrador do sistema pode "
+                          "reabri-lo, para esta operação apenas, digitando o seu login e a sua senha.")
+        .arg(MesAnoFiscal(data));
+}
+
 bool PeriodoFiscalFechado(const QDateTime& data, int diasRecuo) {
     // Before the bound's next midnight is the same as on or before its day.
     return data.date() <= TdmoB::DataBloqueioFiscal().date().addDays(-diasRecuo);
@@ -47,7 +62,7 @@ bool PeriodoFiscalFechado(const QDateTime& data, int diasRecuo) {
 
 bool PeriodoFiscalAberto(const QDateTime& data, int diasRecuo) {
     if (!PeriodoFiscalFechado(data, diasRecuo)) return true;
-    MostraMensagem(MsgPeriodoFiscalFechado);
+    MostraMensagem(MsgPeriodoFiscalFechado(data.date()));
     return false;
 }
 
@@ -57,50 +72,74 @@ bool NotaNoPeriodoAberto(int not_id) {
     return q.Eof() || PeriodoFiscalAberto(q.Fields(0).AsDateTime());
 }
 
-bool PeriodoFiscalAbertoOuAutorizado(const QDateTime& data) {
-    if (!PeriodoFiscalFechado(data)) return true;
-    MostraMensagem(MsgPeriodoFiscalFechado);
-    return PedeAutorizacaoOperador();
-}
-
 QString MesAnoFiscal(const QDate& data) {
     return data.toString(QStringLiteral("MM/yyyy"));
 }
 
-void RegistraReabertura(TransacaoBanco& t, int ano, int mes, const QString& motivo) {
-    t.Executa(QStringLiteral("insert into periodo_fiscal_reabertura(pfr_id,pfr_ano,pfr_mes,pfr_dh,usu_id,"
-                             "pfr_usuario,pfr_maquina,pfr_motivo)values(") +
-              SQLProximoId(QStringLiteral("PERIODO_FISCAL_REABERTURA"), QStringLiteral("PFR_ID")) + u',' +
-              QString::number(ano) + u',' + QString::number(mes) + u',' + DataHoraSQL(AgoraEmpresa()) + u',' +
-              QString::number(IdUsuario) + u',' + TextoSQL(UsuarioAtual.left(60)) + u',' +
-              TextoSQL(NomeComputador().left(15)) + u',' + TextoSQL(motivo.left(200)) + u')');
-}
-
 QStringList ReaberturasPeriodoFiscal() {
     QStringList linhas;
-    TNQuery q(QStringLiteral("select pfr_mes,pfr_ano,pfr_dh,pfr_usuario,pfr_maquina,pfr_motivo from "
-                             "periodo_fiscal_reabertura order by pfr_id desc"));
-    for (; !q.Eof(); q.Next())
+    TNQuery q(QStringLiteral("select pfr_mes,pfr_ano,pfr_dh,pfr_usuario,pfr_maquina,pfr_motivo,"
+                             "pfr_administrador from periodo_fiscal_reabertura order by pfr_id desc"));
+    for (; !q.Eof(); q.Next()) {
+        const QString administrador = q.Fields(6).AsString().trimmed();
         linhas << MesAnoFiscal(QDate(q.Fields(1).AsInteger(), q.Fields(0).AsInteger(), 1)) +
                       QStringLiteral(" reaberto em ") +
                       q.Fields(2).AsDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm")) +
                       QStringLiteral(" por ") + q.Fields(3).AsString().trimmed() + QStringLiteral(" (") +
-                      q.Fields(4).AsString().trimmed() + QStringLiteral("): ") +
-                      q.Fields(5).AsString().trimmed();
+                      q.Fields(4).AsString().trimmed() + u')' +
+                      (administrador.isEmpty() ? QString()
+                                               : QStringLiteral(", autorizado por ") + administrador) +
+                      QStringLiteral(": ") + q.Fields(5).AsString().trimmed();
+    }
     return linhas;
 }
+
+namespace {
+
+// The administrator whose login and password are typed now, checked as the logon checks them; nullopt,
+// after telling the user, when they are not an active administrator's.
+std::optional<std::pair<int, QString>> AdministradorDigitado() {
+    QString login;
+    if (!PedeTexto(QStringLiteral("Login do administrador:"), login)) return std::nullopt;
+    login = login.trimmed().toUpper();
+    const QString senha = PedeSenha(QStringLiteral("Senha do administrador:"), u'*').trimmed().toUpper();
+    if (login.isEmpty() || senha.isEmpty()) {
+        MostraMensagem(MsgAdministradorInvalido);
+        return std::nullopt;
+    }
+    TNQuery q(
+        QStringLiteral("select usu_id,usu_login,usu_senha,usu_ativo,usu_adm from usuario where usu_login=") +
+        TextoBuscaSQL(login));
+    const bool aceito = !q.Eof() &&
+                        ConfereSenhaUsuario(senha, q.FieldByName(QStringLiteral("USU_SENHA")).AsString()) &&
+                        q.FieldByName(QStringLiteral("USU_ATIVO")).AsString().trimmed() != u"N" &&
+                        q.FieldByName(QStringLiteral("USU_ADM")).AsString().trimmed() == u"S";
+    if (!aceito) {
+        MostraMensagem(MsgAdministradorInvalido);
+        return std::nullopt;
+    }
+    return std::pair{q.FieldByName(QStringLiteral("USU_ID")).AsInteger(),
+                     q.FieldByName(QStringLiteral("USU_LOGIN")).AsString().trimmed()};
+}
+
+} // namespace
 
 AutorizacaoPeriodoFiscal::AutorizacaoPeriodoFiscal() = default;
 AutorizacaoPeriodoFiscal::~AutorizacaoPeriodoFiscal() = default;
 
 bool AutorizacaoPeriodoFiscal::Pede(const QDateTime& data, const QString& motivo) {
-    if (!PeriodoFiscalAbertoOuAutorizado(data)) return false;
-    if (!PeriodoFiscalFechado(data)) return true;
+    // One read: a month that closes after it is refused by the database at the write, never passed.
+    if (data.date() > TdmoB::DataBloqueioFiscal().date()) return true;
     return Reabre(data.date().year(), data.date().month(), motivo);
 }
 
 bool AutorizacaoPeriodoFiscal::Reabre(int ano, int mes, const QString& motivo) {
-    if (!EmTransacao([&](TransacaoBanco& t) { RegistraReabertura(t, ano, mes, motivo); })) return false;
-    liberado_ = std::make_unique<PeriodoFiscalLiberado>(*Bdfb, ano, mes);
+    MostraMensagem(MsgPeriodoFiscalFechadoReabre(QDate(ano, mes, 1)));
+    const auto administrador = AdministradorDigitado();
+    if (!administrador) return false;
+    liberado_ = std::make_unique<PeriodoFiscalLiberado>(
+        *Bdfb, ano, mes,
+        ReaberturaAutorizada{IdUsuario, UsuarioAtual.trimmed(), administrador->first, administrador->second,
+                             NomeComputador(), motivo, AgoraEmpresa()});
     return true;
 }

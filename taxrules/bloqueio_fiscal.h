@@ -9,7 +9,6 @@
 #include <memory>
 
 class PeriodoFiscalLiberado;
-class TransacaoBanco;
 
 namespace TdmoB {
 
@@ -19,7 +18,13 @@ QDateTime DataBloqueioFiscal();
 
 } // namespace TdmoB
 
-inline const QString MsgPeriodoFiscalFechado = QStringLiteral("Período fiscal fechado e bloqueado.");
+// The refusal of a write dated in the closed month of `data`, naming it as the database's refusal does.
+QString MsgPeriodoFiscalFechado(const QDate& data);
+// The refusal of a closed month and the way to reopen it ("O período fiscal de MM/AAAA está fechado...").
+QString MsgPeriodoFiscalFechadoReabre(const QDate& data);
+// Credentials that are not an active administrator's.
+inline const QString MsgAdministradorInvalido =
+    QStringLiteral("Login ou senha inválidos, ou o usuário não é um administrador ativo do sistema.");
 
 // `data` lies in the closed period: before the lock day's end. `diasRecuo` moves the bound back that
 // many days (the rent rows use 90).
@@ -29,32 +34,29 @@ bool PeriodoFiscalAberto(const QDateTime& data, int diasRecuo = 0);
 // False, after telling the user, when note `not_id` is a confirmed note dated in the closed period (a quote
 // states no fiscal fact): the check before a question whose answer the database would refuse.
 bool NotaNoPeriodoAberto(int not_id);
-// The same, but a closed period may still be passed with the operator-authorisation code (note
-// cancellation, import of the company's own XML); false when the code is wrong.
-bool PeriodoFiscalAbertoOuAutorizado(const QDateTime& data);
 
 // The closed month of `data` as "MM/AAAA", as the database's refusal names it.
 QString MesAnoFiscal(const QDate& data);
 
-// An authorized reopening of month `mes`/`ano` recorded in `t` (written with the operation or not at all):
-// the user, the company's time, the workstation and `motivo`.
-void RegistraReabertura(TransacaoBanco& t, int ano, int mes, const QString& motivo);
 // Every recorded reopening, the latest recorded first, one line each ("MM/AAAA reaberto em ... por ...
-// (estação): motivo").
+// (estação), autorizado por ...: motivo").
 QStringList ReaberturasPeriodoFiscal();
 
-// The operator's authorization of a closed month (note cancellation, import of the company's own XML),
-// held for one operation.
+// The one authorization of a closed month (note cancellation, import of the company's own XML, an earlier
+// month's adjustment, deleting the latest apportionment), held for one operation: an administrator of the
+// program types his own login and password, checked as the logon checks them. The lock is read once.
+// While this lives the operation's transactions may write that month, and no other transaction may; the
+// database records the reopening (operator, administrator, time, workstation, month, why) in the
+// transaction of the operation's first write into the month, so an operation refused or killed leaves
+// no record.
 class AutorizacaoPeriodoFiscal {
 public:
     AutorizacaoPeriodoFiscal();
     ~AutorizacaoPeriodoFiscal();
-    // As PeriodoFiscalAbertoOuAutorizado. A closed month passed with the code is recorded as reopened
-    // (`motivo`) and, while this lives, the operation's transactions may write it; no other transaction
-    // may.
+    // True when `data`'s month is open, or closed and an administrator authorized reopening it for
+    // `motivo`; false, after telling the user, otherwise.
     bool Pede(const QDateTime& data, const QString& motivo);
-    // Month `mes`/`ano`, already authorized by the caller, recorded as reopened (`motivo`) and held as Pede
-    // holds it; false when the record could not be written.
+    // Month `mes`/`ano`, known closed by the caller, reopened for `motivo` as Pede reopens it.
     bool Reabre(int ano, int mes, const QString& motivo);
 
 private:

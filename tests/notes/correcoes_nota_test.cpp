@@ -127,8 +127,7 @@ TEST_F(CorrecoesNota, DataHoraDaNotaNoFuturoOuNoPeriodoFechadoRecusada) {
     } casos[] = {
         {"um minuto no futuro", minuto.addSecs(60), "Data Hora Inválida."},
         {"antes de 2000", QDateTime(QDate(1999, 12, 31), QTime(10, 0)), "Data Hora Inválida."},
-        {"período fechado", QDateTime(QDate(2000, 1, 10), QTime(10, 0)),
-         "Período fiscal fechado e bloqueado."},
+        {"período fechado", QDateTime(QDate(2000, 1, 10), QTime(10, 0)), "está fechado. Nada foi gravado."},
         {"o minuto corrente", minuto, nullptr},
     };
     for (const auto& c : casos) {
@@ -143,7 +142,7 @@ TEST_F(CorrecoesNota, DataHoraDaNotaNoFuturoOuNoPeriodoFechadoRecusada) {
     EXPECT_EQ(ValorTeste("select not_dh from notas where not_id=7406").toDateTime(), minuto);
     // a note already inside the closed period asks nothing
     AlteraNota(7406, "not_dh='2000-01-10 10:00:00'");
-    Roteiro().EsperaMensagem("Período fiscal fechado e bloqueado.");
+    Roteiro().EsperaMensagem("está fechado. Nada foi gravado.");
     EXPECT_FALSE(NotaS::AlterarDatadeNotaLanada1Click(7406));
 }
 
@@ -166,7 +165,7 @@ TEST_F(CorrecoesNota, EmissaoDeEntradaAteODiaDaEntrada) {
 // An entry booked inside the closed period keeps its issue date: refused before any question.
 TEST_F(CorrecoesNota, EmissaoDeEntradaNoPeriodoFechadoRecusada) {
     Nota(7409, "not_es='E',fis_cfop=1102,not_dh='2000-01-10 15:00:00',not_dh_emi='2000-01-08'");
-    Roteiro().EsperaMensagem("Período fiscal fechado e bloqueado.");
+    Roteiro().EsperaMensagem("está fechado. Nada foi gravado.");
     EXPECT_FALSE(NotaS::AlterarDatadeEmissodeNotadeEntrada1Click(7409));
     EXPECT_EQ(ValorTeste("select not_dh_emi from notas where not_id=7409").toDate(), QDate(2000, 1, 8));
 }

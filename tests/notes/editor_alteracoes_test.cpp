@@ -379,8 +379,8 @@ TEST_F(EditorAlteracoes, TrocarCfopDoItem) {
     } const casos[] = {
         {"aceito", "", "", true, true, SemSenha, 5101, nullptr, 5101},
         {"respondido não", "", "", true, false, SemSenha, 0, nullptr, 5102},
-        {"período fechado", "", "15/01/2000", false, false, SemSenha, 0,
-         "Período fiscal fechado e bloqueado.", 5102},
+        {"período fechado", "", "15/01/2000", false, false, SemSenha, 0, "está fechado. Nada foi gravado.",
+         5102},
         {"CFOP de industrialização", "fis_cfop=5901", "", false, false, SemSenha, 0,
          "Não é possível trocar esse CFOP.", 5102},
         {"outro grupo", "", "", true, true, SemSenha, 6102, "CFOP Inválido para este Ítem.", 5102},
@@ -895,7 +895,7 @@ TEST_F(EditorAlteracoes, ValorDaNotaNaConsultaEPeriodoFechado) {
     EXPECT_EQ(f->edtS->text(), "7,00");
 
     f->edtD->setText("15/01/2000");
-    Roteiro().EsperaMensagem("Período fiscal fechado e bloqueado.");
+    Roteiro().EsperaMensagem("está fechado. Nada foi gravado.");
     f->cmdDesc->click();
     EXPECT_FALSE(Roteiro().Pendentes());
 }

@@ -227,7 +227,7 @@ TEST_F(EditorLote, TruncarPisCofinsArredondaItensENota) {
     } casos[] = {
         {"aberta", "", "", nullptr},
         {"autorizada", ",not_situacao='N',not_status_xml=3", "", "Não é possível alterar NFe."},
-        {"período fechado", "", "15/01/2000", "Período fiscal fechado e bloqueado."},
+        {"período fechado", "", "15/01/2000", "está fechado. Nada foi gravado."},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);

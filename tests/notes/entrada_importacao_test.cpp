@@ -122,7 +122,7 @@ TEST_F(EntradaImportacao, ImportacaoDoMesFechadoNaoEntra) {
     ExecutaTeste("insert into apuracao(apu_id,apu_mes,apu_ano) values(981302,6,2012)");
     const QList<int> fechada = Importacao(7133, "not_dh='2012-05-20 08:00:00'");
     // Told before the question: the entry would date the filed note again, which the database refuses.
-    Roteiro().EsperaMensagem("Período fiscal fechado e bloqueado.");
+    Roteiro().EsperaMensagem("está fechado. Nada foi gravado.");
     EXPECT_NO_THROW(EXPECT_FALSE(NotaS::InformarentradadeImportaoemTrnsito1Click(7133, true)));
     EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
     AindaEmTransito(7133, fechada);

@@ -16,10 +16,12 @@
 #include "notes/frmnotas_itens_alteracoes.h"
 #include "notes/parcelas_nota.h"
 #include "notes/xml_secundario.h"
+#include "taxrules/bloqueio_fiscal.h"
 #include "taxrules/piscofins_itens.h"
 #include "tests/fiscaldocs/nfe_apoio.h"
 #include "tests/notes/estoque_nota_apoio.h"
 #include "tests/notes/notatela_apoio.h"
+#include "tests/support/administrador_teste.h"
 #include "tests/support/arquivos_teste.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
@@ -1163,6 +1165,7 @@ TEST_F(ImportaXML, IpiDoXMLComoDespesaNasUnidadesDaRegra) {
 }
 
 TEST_F(ImportaXML, NotaPropriaNoPeriodoFechadoPedeAutorizacao) {
+    InsereAdministradorTeste();
     XmlNFe x;
     x.emitente = Empresa;
     x.emitUF = "BA";
@@ -1170,17 +1173,17 @@ TEST_F(ImportaXML, NotaPropriaNoPeriodoFechadoPedeAutorizacao) {
     x.dest = Cpf;
     x.itens = {{"TNX1", "CABO", "5102", "1.0000", "26.0000", "26.00"}};
     x.dhRecbto = "2000-01-10T10:05:00-03:00";
-    Roteiro().EsperaMensagem("Período fiscal fechado e bloqueado.");
-    Roteiro().RespondeTexto(TipoDialogo::PedeSenha, "0", "Código");
-    Roteiro().EsperaMensagem("Senha dinâmica não confere.");
+    RespondeAdministrador(LoginAdministradorTeste, "0");
+    Roteiro().EsperaMensagem(MsgAdministradorInvalido);
     EXPECT_EQ(Importa(x), -1);
     EXPECT_EQ(Notas(), 0);
     EXPECT_EQ(Pessoas(), 0);
 }
 
-// The month closed by its apportionment, as the database keeps it (May 2012, June apportioned): without the
-// operator's code nothing is written; with it the note comes in and the reopening is recorded.
-TEST_F(ImportaXML, NotaPropriaDoMesApuradoSoComOCodigoEAReaberturaRegistrada) {
+// The month closed by its apportionment, as the database keeps it (May 2012, June apportioned): without an
+// administrator's password nothing is written; with it the note comes in and the reopening is recorded.
+TEST_F(ImportaXML, NotaPropriaDoMesApuradoSoComUmAdministradorEAReaberturaRegistrada) {
+    InsereAdministradorTeste();
     ExecutaTeste("delete from apuracao");
     ExecutaTeste("insert into apuracao(apu_id,apu_mes,apu_ano) values(981201,5,2012)");
     ExecutaTeste("insert into apuracao(apu_id,apu_mes,apu_ano) values(981202,6,2012)");
@@ -1196,20 +1199,14 @@ TEST_F(ImportaXML, NotaPropriaDoMesApuradoSoComOCodigoEAReaberturaRegistrada) {
     x.dest = Cpf;
     x.itens = {{"TNX1", "CABO", "5102", "1.0000", "26.0000", "26.00"}};
     x.dhRecbto = "2012-05-10T10:05:00-03:00";
-    {
-        OperadorComSenha errada(false);
-        Roteiro().EsperaMensagem("Período fiscal fechado e bloqueado.");
-        Roteiro().EsperaMensagem("Senha dinâmica não confere.");
-        EXPECT_EQ(Importa(x), -1);
-    }
+    RespondeAdministrador(LoginAdministradorTeste, "ERRADA");
+    Roteiro().EsperaMensagem(MsgAdministradorInvalido);
+    EXPECT_EQ(Importa(x), -1);
     EXPECT_EQ(Notas(), 0);
     EXPECT_EQ(Pessoas(), 0);
     EXPECT_EQ(reaberturas(), antes);
-    {
-        OperadorComSenha certa;
-        Roteiro().EsperaMensagem("Período fiscal fechado e bloqueado.");
-        EXPECT_GT(Importa(x), 0);
-    }
+    RespondeAdministrador();
+    EXPECT_GT(Importa(x), 0);
     EXPECT_EQ(Notas(), 1);
     EXPECT_EQ(reaberturas(), antes + 1);
 }

@@ -329,7 +329,7 @@ TEST_F(ImpostosAntigos, ReprocessamentoNoPeriodoFiscalFechadoRecusado) {
     Nota(7633, "not_situacao='N',not_dh='2024-04-30 10:00:00',fis_cfop=5102");
     ItemVazio(7633, {.quant = 1, .prven = 100}, 5102);
     Periodo(QDate(2024, 4, 1), QDate(2024, 5, 31));
-    Roteiro().EsperaMensagem("Período fiscal fechado e bloqueado.");
+    Roteiro().EsperaMensagem("está fechado. Nada foi gravado.");
     NotaS::ReprocessaPisCofinsPeriodo({});
     ExecutaTeste("delete from apuracao where apu_id=9302");
     EXPECT_TRUE(Nulo("select not_vpis from notas where not_id=7633"));

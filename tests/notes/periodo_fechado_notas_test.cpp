@@ -18,6 +18,7 @@
 #include "tests/notes/editor_apoio.h"
 #include "tests/notes/estoque_nota_apoio.h"
 #include "tests/notes/formularios_valores.h"
+#include "tests/support/administrador_teste.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 
@@ -33,6 +34,8 @@
 namespace {
 
 const QString RecusaMotor = QStringLiteral("O período fiscal de 05/2012 está fechado. Nada foi gravado.");
+// The same words, told by the screen before it asks anything.
+const QString PelaTela = QStringLiteral("pela tela");
 
 // May 2012 closed by the apportionment of June; August open. One confirmed sale without an electronic
 // document in each: one item of 2 × 50, ICMS 18 on 100.
@@ -158,13 +161,13 @@ TEST_F(EscritoresNotas, MesFechadoRecusadoMesAbertoFeito) {
         // How the fixture lays out both notes before the writer, when not as confirmed.
         std::function<void(int nota)> prepara = nullptr;
     } const casos[] = {
-        {"seguro da nota", MsgPeriodoFiscalFechado,
+        {"seguro da nota", PelaTela,
          [](bool aberto) {
              if (aberto) Valor(7, QStringLiteral("Informe o Valor:"));
          },
          [](int nota, int item) { Editor(nota, item)->cmdS->click(); },
          [](int nota, int) { EXPECT_DOUBLE_EQ(ColunaNota(nota, "not_seguro"), 7); }},
-        {"data da nota", MsgPeriodoFiscalFechado,
+        {"data da nota", PelaTela,
          [](bool aberto) {
              if (!aberto) return;
              Roteiro().RespondeSN(true, QStringLiteral("alterar a data da nota"));
@@ -179,7 +182,7 @@ TEST_F(EscritoresNotas, MesFechadoRecusadoMesAbertoFeito) {
                            .toDateTime(),
                        QDateTime(QDate(2012, 8, 20), QTime(11, 0)));
          }},
-        {"CFOP da nota", MsgPeriodoFiscalFechado,
+        {"CFOP da nota", PelaTela,
          [](bool aberto) {
              if (!aberto) return;
              Roteiro().RespondeSN(true, QStringLiteral("alterar o CFOP dessa Nota?"));
@@ -187,7 +190,7 @@ TEST_F(EscritoresNotas, MesFechadoRecusadoMesAbertoFeito) {
          },
          [](int nota, int item) { TrocaCfopNota(*Editor(nota, item)); },
          [](int nota, int) { EXPECT_EQ(ColunaNota(nota, "fis_cfop"), 5101); }},
-        {"CFOP do item", MsgPeriodoFiscalFechado,
+        {"CFOP do item", PelaTela,
          [](bool aberto) {
              if (!aberto) return;
              Roteiro().RespondeSN(true, QStringLiteral("alterar o CFOP dessa Ítem?"));
@@ -195,7 +198,7 @@ TEST_F(EscritoresNotas, MesFechadoRecusadoMesAbertoFeito) {
          },
          [](int nota, int item) { TrocaCfopItemSelecionado(*Editor(nota, item)); },
          [](int, int item) { EXPECT_EQ(ColunaItem(item, "itn_cfop"), 5101); }},
-        {"observações da nota", MsgPeriodoFiscalFechado,
+        {"observações da nota", PelaTela,
          [](bool aberto) {
              if (aberto)
                  Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("depois"),
@@ -206,7 +209,7 @@ TEST_F(EscritoresNotas, MesFechadoRecusadoMesAbertoFeito) {
              EXPECT_EQ(TextoChar(QStringLiteral("select not_obs from notas where not_id=%1").arg(nota)),
                        "DEPOIS");
          }},
-        {"alíquota do ICMS do item", MsgPeriodoFiscalFechado,
+        {"alíquota do ICMS do item", PelaTela,
          [](bool aberto) {
              if (aberto) Valor(12.5, QStringLiteral("Informe o Valor:"));
          },
@@ -220,13 +223,13 @@ TEST_F(EscritoresNotas, MesFechadoRecusadoMesAbertoFeito) {
              EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_icms"), 12.5);
              EXPECT_DOUBLE_EQ(ColunaNota(nota, "not_v_icms"), 12.5);
          }},
-        {"despesa rateada nos itens", MsgPeriodoFiscalFechado,
+        {"despesa rateada nos itens", PelaTela,
          [](bool aberto) {
              if (aberto) Valor(10, QStringLiteral("Informe o Valor a ser adicionado:"));
          },
          [](int nota, int item) { AdicionaDespesa(*Editor(nota, item)); },
          [](int, int item) { EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_despesa"), 10); }},
-        {"referência por chave", MsgPeriodoFiscalFechado,
+        {"referência por chave", PelaTela,
          [](bool aberto) {
              if (aberto)
                  Roteiro().RespondeTexto(TipoDialogo::PedeObs,
@@ -235,7 +238,7 @@ TEST_F(EscritoresNotas, MesFechadoRecusadoMesAbertoFeito) {
          },
          [](int nota, int) { Referencias(nota)->InformarchavedeacessonaNFe1Click(); },
          [](int nota, int) { EXPECT_EQ(Refs(nota), 2); }},
-        {"referência removida", MsgPeriodoFiscalFechado,
+        {"referência removida", PelaTela,
          [](bool aberto) {
              if (aberto) Roteiro().RespondeSN(true, QStringLiteral("remover o registro selecionado"));
          },
@@ -245,7 +248,7 @@ TEST_F(EscritoresNotas, MesFechadoRecusadoMesAbertoFeito) {
              f->Button4Click();
          },
          [](int nota, int) { EXPECT_EQ(Refs(nota), 0); }},
-        {"produto do item em trânsito", MsgPeriodoFiscalFechado,
+        {"produto do item em trânsito", PelaTela,
          [](bool aberto) {
              if (aberto) Roteiro().RespondeSN(true, QStringLiteral("trocar o código do ítem selecionado?"));
          },
@@ -276,7 +279,7 @@ TEST_F(EscritoresNotas, MesFechadoRecusadoMesAbertoFeito) {
                  TextoChar(QStringLiteral("select dest_xlgr from notas_dest where not_id=%1").arg(nota)),
                  "RUA UM");
          }},
-        {"CST do ICMS do item", MsgPeriodoFiscalFechado, [](bool) {},
+        {"CST do ICMS do item", PelaTela, [](bool) {},
          [](int, int item) {
              TfrmNotaS_Itens_it f;
              f.CarregaItem(item);
@@ -300,7 +303,7 @@ TEST_F(EscritoresNotas, MesFechadoRecusadoMesAbertoFeito) {
             RespondeAutorizacao certa(true);
             // The database refuses at the write, after the writer's own questions.
             const bool peloBanco = c.recusa == RecusaMotor;
-            if (!peloBanco) Roteiro().EsperaMensagem(c.recusa);
+            if (!peloBanco) Roteiro().EsperaMensagem(c.recusa == PelaTela ? RecusaMotor : c.recusa);
             c.pergunta(false);
             if (peloBanco) Roteiro().EsperaMensagem(c.recusa);
             EXPECT_NO_THROW(c.escreve(Fechada, itemFechado));
@@ -324,9 +327,10 @@ TEST_F(EscritoresNotas, MesFechadoRecusadoMesAbertoFeito) {
     }
 }
 
-// The cancellation is the one writer the operator's code opens a closed month to: a wrong code leaves the
+// The cancellation is the one writer an administrator opens a closed month to: a wrong password leaves the
 // note as it was; the right one cancels it and records the reopening; a write without it is refused again.
-TEST_F(EscritoresNotas, CancelamentoSoComOCodigoDoOperador) {
+TEST_F(EscritoresNotas, CancelamentoSoComUmAdministrador) {
+    InsereAdministradorTeste();
     NotaConfirmada(Fechada, "2012-05-15 10:00:00");
     NotaConfirmada(Aberta, "2012-08-15 10:00:00");
     // The screen lists today's notes; the cancellation takes the note it is given.
@@ -356,9 +360,8 @@ TEST_F(EscritoresNotas, CancelamentoSoComOCodigoDoOperador) {
     listaNotas();
     const QString antes = Retrato(Fechada);
     {
-        OperadorComSenha errada(false);
-        Roteiro().EsperaMensagem(MsgPeriodoFiscalFechado);
-        Roteiro().EsperaMensagem(QStringLiteral("Senha dinâmica não confere."));
+        RespondeAdministrador(LoginAdministradorTeste, QStringLiteral("ERRADA"));
+        Roteiro().EsperaMensagem(MsgAdministradorInvalido);
         EXPECT_NO_THROW(f.CancelarNotaFiscal(Fechada));
     }
     EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
@@ -379,8 +382,7 @@ TEST_F(EscritoresNotas, CancelamentoSoComOCodigoDoOperador) {
     EXPECT_TRUE(cancelada(Aberta));
     EXPECT_EQ(reaberturas(), reabertasAntes);
     {
-        OperadorComSenha certa;
-        Roteiro().EsperaMensagem(MsgPeriodoFiscalFechado);
+        RespondeAdministrador();
         cancela(Fechada);
     }
     EXPECT_TRUE(cancelada(Fechada));
@@ -389,7 +391,7 @@ TEST_F(EscritoresNotas, CancelamentoSoComOCodigoDoOperador) {
     // The reopening was that cancellation's own: the next write to the month is refused again, by the
     // database too.
     const QString depois = Retrato(Fechada);
-    Roteiro().EsperaMensagem(MsgPeriodoFiscalFechado);
+    Roteiro().EsperaMensagem(RecusaMotor);
     EXPECT_NO_THROW(AlteraObservacoesNota(*Editor(Fechada, 0)));
     EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
     Roteiro().EsperaMensagem(RecusaMotor);

@@ -4,6 +4,8 @@
 #include "core/varglobal.h"
 #include "taxbooks/apuracao.h"
 #include "taxbooks/apuracao_saldos.h"
+#include "taxrules/bloqueio_fiscal.h"
+#include "tests/support/administrador_teste.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/segunda_estacao.h"
@@ -239,30 +241,35 @@ TEST_F(AjustesApuracao, SemDireitoNadaMuda) {
     EXPECT_FALSE(RemoveAjusteIpi(9105));
 }
 
-// October's balances are worked out while it is the latest month: November's closes it. The code then
-// reopens it for the one adjustment, on the record; the database refused it before, as the code
-// named no month.
-TEST_F(AjustesApuracao, MesAnteriorSoComCodigoDeAcesso) {
+// October's balances are worked out while it is the latest month: November's closes it. An
+// administrator's own login and password reopen it for the one adjustment, recorded with it. (It was a
+// password compiled into the program, the same in every installation, a wrong one closing the box
+// without a word.)
+TEST_F(AjustesApuracao, MesAnteriorSoComUmAdministrador) {
+    InsereAdministradorTeste();
     InsereApuracaoTeste({9106, 10, 2014, 0, 500});
     ASSERT_TRUE(RecalculaSaldosApuracao(9106));
     InsereApuracaoTeste({9107, 11, 2014, 0, 900});
     ASSERT_TRUE(RecalculaSaldosApuracao(9107));
     const QString reaberturas =
-        QStringLiteral("select count(*) from periodo_fiscal_reabertura where pfr_mes=10 and pfr_ano=2014");
+        QStringLiteral("select count(*) from periodo_fiscal_reabertura where pfr_mes=10 and pfr_ano=2014 and "
+                       "pfr_administrador='CHEFE' and pfr_motivo='Ajuste da apuração de 10/2014'");
     const int antes = ContaTeste(reaberturas);
-    // Wrong code: nothing more.
-    Roteiro().EsperaMensagem(QStringLiteral("Só é possível alterar a última apuração."));
-    Roteiro().RespondeTexto(TipoDialogo::PedeSenha, QStringLiteral("ERRADA"),
-                            QStringLiteral("Digite a Senha:"));
+    // Wrong password: told, nothing more.
+    RespondeAdministrador(LoginAdministradorTeste, QStringLiteral("DOMPASTILE"));
+    Roteiro().EsperaMensagem(MsgAdministradorInvalido);
     EXPECT_FALSE(InsereAjusteIcms(9106));
-    // The right code lets it through, and only that month's balances change.
-    Roteiro().EsperaMensagem(QStringLiteral("Só é possível alterar a última apuração."));
-    Roteiro().RespondeTexto(TipoDialogo::PedeSenha, QStringLiteral("dompastile"));
+    // Abandoned after the reopening: nothing recorded.
+    RespondeAdministrador();
+    Roteiro().Cancela(TipoDialogo::EscolheOpcao);
+    EXPECT_FALSE(InsereAjusteIcms(9106));
+    EXPECT_EQ(ContaTeste(reaberturas), antes);
+    // The administrator lets it through, and only that month's balances change.
+    RespondeAdministrador();
     RoteiroAjusteIcms(QStringLiteral("BA040005"), QStringLiteral("FAZATLETA"), 100);
     ASSERT_TRUE(InsereAjusteIcms(9106));
     EXPECT_EQ(ColunaApuracao(9106, QStringLiteral("E110_VL_ICMS_RECOLHER")), M(400));
     EXPECT_EQ(ColunaApuracao(9107, QStringLiteral("E110_VL_ICMS_RECOLHER")), M(900));
-    EXPECT_EQ(Roteiro().Mostrados()[1].mascara, QChar(u'*'));
     EXPECT_EQ(ContaTeste(reaberturas), antes + 1);
     // Closed again once the action is over.
     Roteiro().EsperaMensagem(QStringLiteral("O período fiscal de 10/2014 está fechado. Nada foi gravado."));
@@ -393,11 +400,14 @@ TEST_F(AjustesApuracao, DuasEstacoesAjustamOMesmoMes) {
 
 // The month deleted on another workstation while the adjustment was typed: told, nothing written.
 TEST_F(AjustesApuracao, ApuracaoApagadaEmOutraEstacaoNadaGrava) {
+    InsereAdministradorTeste();
     InsereApuracaoTeste({9152, 4, 2013, 300, 1000});
     RoteiroAjusteIcms(QStringLiteral("BA020014"), QStringLiteral("X"), 10);
+    // There, an administrator authorizes the deletion.
+    RespondeAdministrador();
     SegundaEstacao outra;
-    // Deleted there as the program deletes the latest month: reopened, with the reason recorded (a plain
-    // delete is refused by the database now).
+    // Deleted there as the program deletes the latest month: reopened by an administrator, with the
+    // reason recorded (a plain delete is refused by the database).
     outra.AntesDaEscrita([] {
         EXPECT_TRUE(ApagaUltimaApuracao(
             9152, RegistroLido(QStringLiteral("apuracao"), QStringLiteral("apu_id"), QStringLiteral("9152")),

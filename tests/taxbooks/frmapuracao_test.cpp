@@ -3,6 +3,7 @@
 #include "taxbooks/apuracao_saldos.h"
 #include "taxbooks/frmapuracao.h"
 #include "taxrules/bloqueio_fiscal.h"
+#include "tests/support/administrador_teste.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/sem_chave_unica.h"
@@ -177,20 +178,26 @@ TEST_F(TelaApuracao, RecalcularPrimeiroMesPedeOsSaldos) {
 }
 
 // A missing earlier month created later keeps every later closed month closed: the lock goes by the
-// calendar, no longer by the newest key (which reopened December here, unnoticed).
-TEST_F(TelaApuracao, MesNovoAnteriorNaoMoveOBloqueioFiscal) {
+// calendar, no longer by the newest key (which reopened December here, unnoticed). Its balances are
+// written with it: a second write of them into the closed month was refused, and they stayed at zero.
+TEST_F(TelaApuracao, MesNovoAnteriorNaoMoveOBloqueioFiscalEGuardaSeusSaldos) {
     InsereApuracaoTeste({9241, 12, 2014});
     EXPECT_EQ(TdmoB::DataBloqueioFiscal().date(), QDate(2014, 12, 31));
     TfrmApuracao f;
     f.FormActivate();
     Roteiro().RespondeSN(true);
     RespondeMesAno(6, 2014);
-    RespondeValor(0);
-    RespondeValor(0);
+    RespondeValor(7);
+    RespondeValor(3);
     f.cmdRMClick();
+    EXPECT_FALSE(Roteiro().Pendentes());
     const int junho = IdDoMes(6, 2014);
     EXPECT_GT(junho, 9241);
     EXPECT_EQ(TdmoB::DataBloqueioFiscal().date(), QDate(2014, 12, 31));
+    EXPECT_EQ(ColunaApuracao(junho, QStringLiteral("E110_VL_SLD_CREDOR_ANT")), M(7));
+    EXPECT_EQ(ColunaApuracao(junho, QStringLiteral("E110_VL_SLD_CREDOR_TRANSPORTAR")), M(7));
+    EXPECT_EQ(ColunaApuracao(junho, QStringLiteral("E520_VL_SD_ANT_IPI")), M(3));
+    EXPECT_EQ(ColunaApuracao(junho, QStringLiteral("E520_VL_SC_IPI")), M(3));
 }
 
 TEST_F(TelaApuracao, PromptInvalidoOuAbandonadoDevolveOsBotoes) {
@@ -246,20 +253,26 @@ TEST_F(TelaApuracao, ApagarApagaSempreOUltimoMesDoCalendario) {
     EXPECT_EQ(Apuracoes(), 2);
     EXPECT_EQ(BotaoEmFoco(Roteiro().Mostrados().back()), "Não");
     f.SelecionaApuracao(9262);
-    // Deleting the latest month reopens it: the reason is asked, recorded and shown.
+    // Deleting the latest month reopens it: the reason is asked, an administrator authorizes it, and it is
+    // recorded and shown.
+    InsereAdministradorTeste();
     const int reaberturas = ContaTeste(QStringLiteral("select count(*) from periodo_fiscal_reabertura"));
     Roteiro().RespondeSN(true);
     Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("NOTA ESQUECIDA"),
                             QStringLiteral("Motivo da reabertura do período fiscal de 12/2014:"));
+    RespondeAdministrador();
     Roteiro().EsperaMensagem(QStringLiteral("12/2014 reaberto em "));
     f.cmdAAClick();
     EXPECT_EQ(IdDoMes(12, 2014), 0);
     EXPECT_EQ(f.ApuracaoAtual(), 9262);
     EXPECT_EQ(ContaTeste(QStringLiteral("select count(*) from periodo_fiscal_reabertura")), reaberturas + 1);
-    EXPECT_EQ(ContaTeste(QStringLiteral("select count(*) from periodo_fiscal_reabertura where pfr_mes=12 and "
-                                        "pfr_ano=2014 and pfr_motivo='NOTA ESQUECIDA' and usu_id=") +
-                         QString::number(IdUsuario)),
-              1);
+    EXPECT_EQ(
+        ContaTeste(
+            QStringLiteral(
+                "select count(*) from periodo_fiscal_reabertura where pfr_mes=12 and "
+                "pfr_ano=2014 and pfr_motivo='NOTA ESQUECIDA' and pfr_administrador='CHEFE' and usu_id=") +
+            QString::number(IdUsuario)),
+        1);
     EXPECT_TRUE(Roteiro().Mostrados().back().texto.contains(QStringLiteral("NOTA ESQUECIDA")));
     ExecutaTeste(QStringLiteral("delete from apuracao"));
     f.cmdAAClick(); // nothing to delete: no question

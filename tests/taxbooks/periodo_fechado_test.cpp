@@ -47,6 +47,9 @@
 
 namespace {
 
+// The closed month's refusal, whichever month it names.
+const QString MesFechado = QStringLiteral("está fechado. Nada foi gravado.");
+
 const QString Recusa = QStringLiteral("O período fiscal de 05/2012 está fechado. Nada foi gravado.");
 
 // Every row `consulta` reads on `conexao`, each as its values joined: what a refused writer must leave as
@@ -134,7 +137,7 @@ TEST_F(PeriodoFechado, RenumerarNotaLancadaDoMesFechadoRecusado) {
     for (const int id : {981001, 981002})
         ExecutaTeste(
             QStringLiteral("update notas set not_lan_emi='L',not_ct=101,not_num=50 where not_id=%1").arg(id));
-    Roteiro().EsperaMensagem(MsgPeriodoFiscalFechado);
+    Roteiro().EsperaMensagem(Recusa);
     EXPECT_FALSE(NotaS::AlterarNmerodeNota1Click(981001));
     EXPECT_EQ(ContaTeste(QStringLiteral("select not_num from notas where not_id=981001")), 50);
 
@@ -179,7 +182,7 @@ TEST_F(PeriodoFechado, AluguelDoMesFechadoNaoEApagado) {
         ExecutaTeste(QStringLiteral("insert into sped_f100(spe_id,spe_dt_oper,spe_vl_oper)values(%1,'%2',1)")
                          .arg(id)
                          .arg(QLatin1String(dia)));
-    Roteiro().EsperaMensagem(MsgPeriodoFiscalFechado);
+    Roteiro().EsperaMensagem(Recusa);
     EXPECT_FALSE(ApagaUltimoAluguel(981030));
     Roteiro().RespondeSN(true, QStringLiteral("apagar"));
     EXPECT_TRUE(ApagaUltimoAluguel(981031));
@@ -370,7 +373,7 @@ TEST_F(PeriodoFechado, ServicosDoMesFechadoRecusados) {
                 Roteiro().EsperaMensagem(
                     c.caso == std::string_view("informar retenções")
                         ? QStringLiteral("Nota 981001: período fiscal fechado e bloqueado.")
-                        : MsgPeriodoFiscalFechado);
+                        : MesFechado);
             bool feito = false;
             EXPECT_NO_THROW(feito = c.faz(spe, dia));
             EXPECT_NE(feito, fechado);
@@ -400,8 +403,7 @@ TEST_F(PeriodoFechado, ServicoComMesFechadoDuranteAPergunta) {
         TipoDialogo pergunta;
         QString recusa;
     } casos[] = {
-        {"lançar ítem", [] { return LancaItemServico(981002); }, TipoDialogo::PedeTexto,
-         MsgPeriodoFiscalFechado},
+        {"lançar ítem", [] { return LancaItemServico(981002); }, TipoDialogo::PedeTexto, MesFechado},
         {"remover ítem", [] { return RemoveItemServico(981002, 981002); }, TipoDialogo::PerguntaSN, agosto},
         {"apagar", [] { return ApagaServico(981002); }, TipoDialogo::PerguntaSN, agosto},
     };
@@ -505,7 +507,7 @@ TEST_F(PeriodoFechado, ConferenciaSergipeNaoMudaNotaDoMesFechado) {
         if (durante) {
             Roteiro().RespondeSN(true, QStringLiteral("Alterar"));
             Roteiro().Durante([this, fecha] { EXPECT_EQ(Outra(fecha), QString()); });
-            Roteiro().EsperaMensagem(MsgPeriodoFiscalFechado);
+            Roteiro().EsperaMensagem(MesFechado);
         }
         QStringList r;
         ExecutaProtegido([&] { r = VerificaMovimentacaoSergipe(true); });
@@ -620,8 +622,7 @@ TEST_F(ConhecimentosTransporte, DocumentosDoMesFechadoRecusados) {
             const QStringList antes = LinhasLidas(BancoTeste().FDCon, mes);
             if (!fechado && c.respostas) c.respostas();
             if (fechado)
-                for (const QString& r :
-                     c.recusas.isEmpty() ? QStringList{MsgPeriodoFiscalFechado} : c.recusas)
+                for (const QString& r : c.recusas.isEmpty() ? QStringList{MesFechado} : c.recusas)
                     Roteiro().EsperaMensagem(r);
             // As the screen runs it: a write abandoned once told ends silently; any other failure would
             // be shown, an unexpected dialog here.
@@ -653,7 +654,7 @@ TEST_F(ConhecimentosTransporte, MunicipioDoMesFechadoRecusadoAntesDaEscolha) {
     form.FormActivate();
     ASSERT_TRUE(form.Seleciona(2798));
     for (const bool destino : {false, true}) {
-        Roteiro().EsperaMensagem(MsgPeriodoFiscalFechado);
+        Roteiro().EsperaMensagem(MesFechado);
         form.DefineMunicipioLista(destino);
         EXPECT_FALSE(Roteiro().Pendentes());
     }

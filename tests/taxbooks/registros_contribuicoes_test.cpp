@@ -34,6 +34,9 @@
 
 namespace {
 
+// The closed month's refusal, whichever month it names.
+const QString MesFechado = QStringLiteral("está fechado. Nada foi gravado.");
+
 int Apuracao(int mes, int ano) {
     return ValorTeste(QStringLiteral("select max(apu_id) from apuracao where apu_mes=%1 and apu_ano=%2")
                           .arg(mes)
@@ -345,9 +348,9 @@ TEST_F(RegistrosContribuicoes, AluguelValorNovoEApagarAteOBloqueio) {
                        "spe_vl_oper) values(473103,'0',4731001,'ALUGUEL','2031-04-01',500)"));
     InsereApuracaoEfd(3, 2031);
     for (const int fechada : {473101, 473102}) {
-        Roteiro().EsperaMensagem(MsgPeriodoFiscalFechado);
+        Roteiro().EsperaMensagem(MesFechado);
         EXPECT_FALSE(ApagaUltimoAluguel(fechada)) << fechada;
-        Roteiro().EsperaMensagem(MsgPeriodoFiscalFechado);
+        Roteiro().EsperaMensagem(MesFechado);
         EXPECT_FALSE(AlteraValorAluguel(fechada)) << fechada;
     }
     EXPECT_EQ(ValorTeste(QStringLiteral("select list(cast(spe_vl_oper as integer),'/') from (select "
@@ -373,7 +376,7 @@ TEST_F(RegistrosContribuicoes, AluguelValorNovoEApagarAteOBloqueio) {
                                          "coalesce(max(apu_id),0)+1 from apuracao),4,2031)"));
         });
     });
-    Roteiro().EsperaMensagem(MsgPeriodoFiscalFechado);
+    Roteiro().EsperaMensagem(MesFechado);
     EXPECT_THROW(AlteraValorAluguel(473104), AbortaSilencioso);
     EXPECT_EQ(Conta(QStringLiteral("select cast(spe_vl_oper as integer) from sped_f100 where spe_id=473104")),
               500);
@@ -626,7 +629,7 @@ TEST_F(RegistrosContribuicoes, RetencaoETIMarcamSoADocumentoAberto) {
     }
 
     // The closed month's document gets no item.
-    Roteiro().EsperaMensagem(MsgPeriodoFiscalFechado);
+    Roteiro().EsperaMensagem(MesFechado);
     EXPECT_FALSE(LancaItemServico(maio));
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from sped_a170 where spe_id=%1").arg(maio)), 0);
 
@@ -643,7 +646,7 @@ TEST_F(RegistrosContribuicoes, RetencaoETIMarcamSoADocumentoAberto) {
         });
     };
     Roteiro().Durante(fechaJunhoNaOutra);
-    Roteiro().EsperaMensagem(MsgPeriodoFiscalFechado);
+    Roteiro().EsperaMensagem(MesFechado);
     EXPECT_THROW(InformaNotasTI(), AbortaSilencioso);
     EXPECT_EQ(marca(junho2), QStringLiteral("0/0/N"));
 
@@ -652,7 +655,7 @@ TEST_F(RegistrosContribuicoes, RetencaoETIMarcamSoADocumentoAberto) {
     Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("SERV8"));
     Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("Limpeza"));
     Roteiro().Durante(fechaJunhoNaOutra);
-    Roteiro().EsperaMensagem(MsgPeriodoFiscalFechado);
+    Roteiro().EsperaMensagem(MesFechado);
     EXPECT_THROW(LancaItemServico(junho2), AbortaSilencioso);
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from sped_a170 where spe_id=%1").arg(junho2)), 0);
     ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_doc_num starting with '4781'"));

@@ -2,6 +2,7 @@
 #include "core/aborta.h"
 #include "core/servicossistema.h"
 #include "taxrules/bloqueio_fiscal.h"
+#include "tests/support/administrador_teste.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 
@@ -94,45 +95,49 @@ TEST_F(BloqueioFiscal, AluguelRecuaNoventaDias) {
 TEST_F(BloqueioFiscal, PeriodoFechadoAvisaERecusa) {
     Apuracao(1, 12, 2023);
     EXPECT_TRUE(PeriodoFiscalAberto(Momento(1, 1, 2024)));
-    Roteiro().EsperaMensagem(QStringLiteral("Período fiscal fechado e bloqueado."));
+    Roteiro().EsperaMensagem(QStringLiteral("O período fiscal de 12/2023 está fechado. Nada foi gravado."));
     EXPECT_FALSE(PeriodoFiscalAberto(Momento(31, 12, 2023, 18)));
     EXPECT_FALSE(Roteiro().Pendentes());
 }
 
-// Answers the operator-authorisation prompt with the code its challenge asks, or a wrong one.
-class RespondeDesafio : public ProvedorDialogos {
-public:
-    explicit RespondeDesafio(bool certa) : certa_(certa) {}
-    RespostaDialogo Mostra(const PedidoDialogo& pedido) override {
-        if (pedido.tipo != TipoDialogo::PedeSenha) return Roteiro().Mostra(pedido);
-        ++perguntas;
-        const QString desafio = QRegularExpression("Código (\\d+)").match(pedido.texto).captured(1);
-        RespostaDialogo r;
-        r.confirmado = true;
-        r.texto = certa_ ? CalculaSenhaDinamica(desafio) : QStringLiteral("0");
-        return r;
-    }
-    int perguntas = 0;
-
-private:
-    bool certa_;
-};
-
-TEST_F(BloqueioFiscal, PeriodoFechadoLiberadoPeloCodigoDoOperador) {
+// A closed month is reopened only by an administrator's own login and password, checked as the logon
+// checks them; an open month asks nothing. (It was a code any operator could work out from the challenge,
+// the month and the day.)
+TEST_F(BloqueioFiscal, ReaberturaSoComAsCredenciaisDeUmAdministrador) {
     Apuracao(1, 12, 2023);
-    for (const bool certa : {true, false}) {
-        auto desafio = std::make_shared<RespondeDesafio>(certa);
-        auto anterior = InstalaProvedorDialogos(desafio);
-        EXPECT_TRUE(PeriodoFiscalAbertoOuAutorizado(Momento(1, 1, 2024)));
-        EXPECT_EQ(desafio->perguntas, 0) << "an open period asks nothing";
-
-        Roteiro().EsperaMensagem(QStringLiteral("Período fiscal fechado e bloqueado."));
-        if (!certa) Roteiro().EsperaMensagem(QStringLiteral("Senha dinâmica não confere."));
-        EXPECT_EQ(PeriodoFiscalAbertoOuAutorizado(Momento(15, 12, 2023)), certa);
-        EXPECT_EQ(desafio->perguntas, 1);
-        InstalaProvedorDialogos(anterior);
-        EXPECT_FALSE(Roteiro().Pendentes());
+    InsereAdministradorTeste();
+    InsereUsuarioTeste(8191, QStringLiteral("CAIXA"), QStringLiteral("C41XA"), false);
+    InsereUsuarioTeste(8192, QStringLiteral("ANTIGO"), QStringLiteral("V3LHO"), true, false);
+    {
+        const std::size_t antes = Roteiro().Mostrados().size();
+        AutorizacaoPeriodoFiscal aberto;
+        EXPECT_TRUE(aberto.Pede(Momento(1, 1, 2024), QStringLiteral("TESTE")));
+        EXPECT_EQ(Roteiro().Mostrados().size(), antes) << "an open month asks nothing";
     }
+    struct Caso {
+        const char* nome;
+        QString login, senha;
+        bool autoriza;
+    };
+    const Caso casos[] = {
+        {"senha errada", LoginAdministradorTeste, QStringLiteral("ERRADA"), false},
+        {"login que não existe", QStringLiteral("NINGUEM"), SenhaAdministradorTeste, false},
+        {"usuário que não é administrador", QStringLiteral("CAIXA"), QStringLiteral("C41XA"), false},
+        {"administrador inativo", QStringLiteral("ANTIGO"), QStringLiteral("V3LHO"), false},
+        {"administrador", LoginAdministradorTeste, SenhaAdministradorTeste.toLower(), true},
+    };
+    for (const Caso& c : casos) {
+        AutorizacaoPeriodoFiscal autorizacao;
+        Roteiro().EsperaMensagem(
+            QStringLiteral("O período fiscal de 12/2023 está fechado. Só um administrador "
+                           "do sistema pode reabri-lo"));
+        Roteiro().RespondeTexto(TipoDialogo::PedeTexto, c.login, QStringLiteral("Login do administrador"));
+        Roteiro().RespondeTexto(TipoDialogo::PedeSenha, c.senha, QStringLiteral("Senha do administrador"));
+        if (!c.autoriza) Roteiro().EsperaMensagem(MsgAdministradorInvalido);
+        EXPECT_EQ(autorizacao.Pede(Momento(15, 12, 2023), QStringLiteral("TESTE")), c.autoriza) << c.nome;
+        EXPECT_FALSE(Roteiro().Pendentes()) << c.nome;
+    }
+    ExecutaTeste(QStringLiteral("delete from usuario where usu_id between 8190 and 8192"));
 }
 
 TEST_F(BloqueioFiscal, ApuracaoComMesInvalidoNaoAbreTudo) {

@@ -12,6 +12,7 @@
 #include "core/varglobal.h"
 #include "shell/periodo_fiscal_gatilhos.h"
 #include "taxrules/bloqueio_fiscal.h"
+#include "tests/support/administrador_teste.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 
@@ -376,47 +377,64 @@ TEST_F(PeriodoFechado, GatewayDoProgramaMostraAsPalavras) {
     EXPECT_EQ(ValorTeste(QStringLiteral("select cf_valor from ecf where cf_id=981002")).toDouble(), 5);
 }
 
-// Answers the operator-authorisation prompt with the code its challenge asks.
-class RespondeDesafio : public ProvedorDialogos {
-public:
-    RespostaDialogo Mostra(const PedidoDialogo& pedido) override {
-        if (pedido.tipo != TipoDialogo::PedeSenha) return Roteiro().Mostra(pedido);
-        const QString desafio = pedido.texto.section(QStringLiteral("Código "), 1).section(u')', 0, 0);
-        RespostaDialogo r;
-        r.confirmado = true;
-        r.texto = CalculaSenhaDinamica(desafio);
-        return r;
-    }
-};
-
-TEST_F(PeriodoFechado, ReaberturaAutorizadaGravaSoNaSuaTransacaoEFicaRegistrada) {
-    const int antes = ValorTeste(QStringLiteral("select count(*) from periodo_fiscal_reabertura")).toInt();
-    auto anterior = InstalaProvedorDialogos(std::make_shared<RespondeDesafio>());
+// The reopening an administrator authorized writes in the operation's own transactions only, and is
+// recorded (operator and administrator, workstation, month, why) in the transaction of its first write
+// into the month: an operation refused, or one that writes nothing there, leaves no record. (It was
+// recorded before the operation, so a refused one listed a cancellation that never happened.)
+TEST_F(PeriodoFechado, ReaberturaAutorizadaGravaSoNaSuaTransacaoEFicaRegistradaComEla) {
+    InsereAdministradorTeste();
+    const auto reaberturas = [] {
+        return ValorTeste(QStringLiteral("select count(*) from periodo_fiscal_reabertura")).toInt();
+    };
+    const int antes = reaberturas();
+    IdUsuario = 8177;
+    UsuarioAtual = QStringLiteral("OPERADOR");
     {
         AutorizacaoPeriodoFiscal autorizacao;
-        Roteiro().EsperaMensagem(MsgPeriodoFiscalFechado);
+        RespondeAdministrador();
+        ASSERT_TRUE(
+            autorizacao.Pede(QDateTime(QDate(2012, 5, 15), QTime(10, 0)), QStringLiteral("RECUSADA")));
+        // Refused after its write into the month: undone, record and all.
+        Roteiro().EsperaMensagem(QStringLiteral("recusada no fim"));
+        EXPECT_FALSE(EmTransacao([](TransacaoBanco& t) {
+            t.Executa(QStringLiteral("update notas set not_vtotal=11 where not_id=981001"));
+            t.Recusa(QStringLiteral("recusada no fim"));
+        }));
+        // Writing only an open month records nothing.
+        EXPECT_TRUE(EmTransacao([](TransacaoBanco& t) {
+            t.Executa(QStringLiteral("update notas set not_vtotal=12 where not_id=981002"));
+        }));
+        EXPECT_EQ(reaberturas(), antes);
+    }
+    {
+        AutorizacaoPeriodoFiscal autorizacao;
+        RespondeAdministrador();
         ASSERT_TRUE(autorizacao.Pede(QDateTime(QDate(2012, 5, 15), QTime(10, 0)), QStringLiteral("TESTE")));
         EXPECT_TRUE(EmTransacao([](TransacaoBanco& t) {
             t.Executa(QStringLiteral("update notas set not_dh_c='2012-09-01' where not_id=981001"));
+            t.Executa(QStringLiteral("update ecf set cf_valor=6 where cf_id=981001"));
         }));
         // Another workstation, meanwhile, is still refused.
         EXPECT_EQ(Outra(QStringLiteral("update notas set not_vtotal=3 where not_id=981001")), Recusa);
     }
-    InstalaProvedorDialogos(anterior);
     EXPECT_FALSE(ValorTeste(QStringLiteral("select not_dh_c from notas where not_id=981001")).isNull());
-    EXPECT_EQ(ValorTeste(QStringLiteral("select count(*) from periodo_fiscal_reabertura")).toInt(),
-              antes + 1);
+    EXPECT_EQ(ValorTeste(QStringLiteral("select not_vtotal from notas where not_id=981001")).toDouble(), 10);
+    EXPECT_EQ(reaberturas(), antes + 1) << "one record for the operation's transaction";
     EXPECT_EQ(ValorTeste(QStringLiteral("select count(*) from periodo_fiscal_reabertura where pfr_mes=5 and "
-                                        "pfr_ano=2012 and pfr_motivo='TESTE'"))
+                                        "pfr_ano=2012 and pfr_motivo='TESTE' and usu_id=8177 and "
+                                        "pfr_usuario='OPERADOR' and usu_id_adm=8190 and "
+                                        "pfr_administrador='CHEFE' and pfr_maquina is not null"))
                   .toInt(),
               1);
     EXPECT_TRUE(ReaberturasPeriodoFiscal().value(0).startsWith(QStringLiteral("05/2012 reaberto em ")));
+    EXPECT_TRUE(ReaberturasPeriodoFiscal().value(0).contains(QStringLiteral("autorizado por CHEFE: TESTE")));
     // The next write without it is refused.
     Roteiro().EsperaMensagem(Recusa);
     EXPECT_FALSE(EmTransacao([](TransacaoBanco& t) {
         t.Executa(QStringLiteral("update notas set not_dh_c=null where not_id=981001"));
     }));
     EXPECT_FALSE(ValorTeste(QStringLiteral("select not_dh_c from notas where not_id=981001")).isNull());
+    ExecutaTeste(QStringLiteral("delete from usuario where usu_id=8190"));
 }
 
 // A transport document of the closed month without its PIS/COFINS credit gets it once, as the

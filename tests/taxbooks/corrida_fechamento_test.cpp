@@ -1,0 +1,295 @@
+// Two workstations through the server (tests/support/corrida_estacoes.h): one closes a month (its
+// apportionment) while the other types a CT-e into it, straight or through the reopening's authorization.
+// Never both succeed with the CT-e outside the closed figures: either the CT-e is refused in words or the
+// month's entries include it; never a reopening without an administrator's credentials. And a reopening
+// whose operation is killed half-way leaves no record of it.
+#include "core/dialogos.h"
+#include "core/transacao_banco.h"
+#include "core/varglobal.h"
+#include "taxbooks/apuracao.h"
+#include "taxbooks/conhecimentos.h"
+#include "taxrules/bloqueio_fiscal.h"
+#include "tests/support/administrador_teste.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/corrida_estacoes.h"
+#include "tests/taxbooks/banco_livros.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <memory>
+
+namespace {
+
+constexpr int Transportadora = 2708;
+
+// The administrator's login and password typed where the reopening asks them; everything else as the
+// workstation answers it.
+class DigitaAdministrador : public ProvedorDialogos {
+public:
+    RespostaDialogo Mostra(const PedidoDialogo& pedido) override {
+        RespostaDialogo r;
+        r.confirmado = true;
+        if (pedido.tipo == TipoDialogo::PedeTexto && pedido.texto.contains(QLatin1String("Login do admin"))) {
+            r.texto = LoginAdministradorTeste;
+            return r;
+        }
+        if (pedido.tipo == TipoDialogo::PedeSenha && pedido.texto.contains(QLatin1String("Senha do admin"))) {
+            r.texto = SenhaAdministradorTeste;
+            return r;
+        }
+        return DialogosEstacao().Mostra(pedido);
+    }
+};
+
+// CT-e `numero` of 150,00 taken on the 5th of `mes`/`ano`; true when written.
+bool DigitaConhecimento(int numero, int ano, int mes) {
+    DocumentoCTC d;
+    d.data = d.emissao = QDate(ano, mes, 5);
+    d.p_id = Transportadora;
+    d.cfop = QStringLiteral("1352");
+    d.numero = QString::number(numero);
+    d.tipoFrete = TiposFreteCTC().at(0);
+    d.modelo = ModelosCTC().first();
+    d.total = QStringLiteral("150,00");
+    int id = 0;
+    CampoCTC campo = CampoCTC::Nenhum;
+    try {
+        return ConfirmaConhecimento(d, id, campo);
+    } catch (...) {
+        return false;
+    }
+}
+
+// "fecha <ano> <mes>": the month's apportionment generated as new. "confirma|cancela|edita <not_id>
+// <ano> <mes> <atraso>": after `atraso` ms, the note confirmed, cancelled, or its item's price changed. "cte
+// <numero> <ano> <mes> <atraso>": after `atraso` ms, the CT-e typed. "reabre <numero> <ano> <mes> <atraso>":
+// the same through the reopening's authorization, with nobody to type an administrator's credentials. "morre
+// <numero> <ano> <mes>": reopened with the administrator's credentials, then the CT-e typed (the process may
+// be killed in it). "gravou", or the messages seen.
+const bool corre = RegistraAcaoEstacao("fechamento_mes", [](int, const QString& pedido) {
+    const QStringList p = pedido.split(u' ');
+    const int ano = p.value(p[0] == u"fecha" ? 1 : 2).toInt(),
+              mes = p.value(p[0] == u"fecha" ? 2 : 3).toInt();
+    DataHoraServidor = QDateTime(QDate(ano, mes, 1).addMonths(1).addDays(9), QTime(9, 0));
+    ModoDesenvolvedor = false;
+    IdUsuario = 8193;
+    UsuarioAtual = QStringLiteral("OPERADOR");
+    DialogosEstacao().Mensagens();
+    bool gravou = false;
+    QString chamadas;
+    if (p[0] == u"fecha") {
+        gravou = CalculaApuracao(0, ano, mes, Moeda(), Moeda()) > 0;
+    } else if (p[0] == u"morre") {
+        const auto anterior = InstalaProvedorDialogos(std::make_shared<DigitaAdministrador>());
+        AutorizacaoPeriodoFiscal autorizacao;
+        if (autorizacao.Pede(QDateTime(QDate(ano, mes, 5), QTime()), QStringLiteral("CORRIDA"))) {
+            ArmaMorte();
+            gravou = DigitaConhecimento(p[1].toInt(), ano, mes);
+            chamadas = QString::number(ChamadasDesdeArmar());
+        }
+        InstalaProvedorDialogos(anterior);
+    } else if (p[0] == u"confirma" || p[0] == u"cancela" || p[0] == u"edita") {
+        // The writes of the note's screens, through the program's gateway.
+        QThread::msleep(p.value(4).toULong());
+        const QString nota = p[1];
+        gravou = EmTransacao([&](TransacaoBanco& t) {
+            if (p[0] == u"confirma")
+                t.Reivindica(QStringLiteral("update notas set not_situacao='N' where not_id=") + nota +
+                                 QStringLiteral(" and not_situacao='O'"),
+                             QStringLiteral("confirmada antes"));
+            else if (p[0] == u"cancela")
+                t.Reivindica(QStringLiteral("update notas set not_dh_c='") +
+                                 QDate(ano, mes, 20).toString(QStringLiteral("yyyy-MM-dd")) +
+                                 QStringLiteral("' where not_id=") + nota +
+                                 QStringLiteral(" and not_dh_c is null"),
+                             QStringLiteral("cancelada antes"));
+            else
+                t.Executa(
+                    QStringList{QStringLiteral("update itemns set itn_prven=130 where not_id=") + nota +
+                                    QStringLiteral(" and itn_prven=100"),
+                                QStringLiteral("update notas set not_vtotal=130,not_vp=130 where not_id=") +
+                                    nota + QStringLiteral(" and not_vtotal=100")});
+        });
+    } else {
+        QThread::msleep(p.value(4).toULong());
+        AutorizacaoPeriodoFiscal autorizacao;
+        if (p[0] == u"cte" ||
+            autorizacao.Pede(QDateTime(QDate(ano, mes, 5), QTime()), QStringLiteral("CORRIDA")))
+            gravou = DigitaConhecimento(p[1].toInt(), ano, mes);
+    }
+    QStringList mensagens = DialogosEstacao().Mensagens();
+    // The refusal of the closed month before the credentials nobody typed is no failure of the write's.
+    if (!chamadas.isEmpty())
+        return chamadas + u'|' + (gravou ? QStringLiteral("gravou") : mensagens.join(u'|'));
+    return gravou && mensagens.isEmpty() ? QStringLiteral("gravou") : u'|' + mensagens.join(u'|');
+});
+
+// Months far ahead of every other test's.
+const QString DosAnos = QStringLiteral(" where apu_ano>=2091");
+
+class CorridaFechamento : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PreparaBancoLivros();
+        Limpa();
+        InsereParticipante({.id = Transportadora, .nome = QStringLiteral("Transp Fechamento")});
+        InsereAdministradorTeste();
+    }
+    void TearDown() override { Limpa(); }
+    static void Limpa() {
+        ExecutaTeste(QStringLiteral("delete from ctc where p_id=%1").arg(Transportadora));
+        ExecutaTeste(QStringLiteral("delete from cliente where p_id=%1").arg(Transportadora));
+        ExecutaTeste(QStringLiteral("delete from itemns where not_id between 9910000 and 9919999"));
+        ExecutaTeste(QStringLiteral("delete from notas where not_id between 9910000 and 9919999"));
+        ExecutaTeste(QStringLiteral("delete from apuracao") + DosAnos);
+        ExecutaTeste(QStringLiteral("delete from periodo_fiscal_reabertura where pfr_ano>=2091"));
+    }
+    static int Conta(const QString& sql) { return ValorTeste(sql).toInt(); }
+};
+
+TEST_F(CorridaFechamento, DuasEstacoesFechamOMesEnquantoOutraEscreveNele) {
+    CorridaEstacoes corrida(QStringLiteral("fechamento_mes"), 2);
+    if (!corrida.Pronta()) GTEST_SKIP() << corrida.Motivo().toStdString();
+    // The CT-e typed straight or through the reopening's authorization (with nobody to authorize it); a
+    // note of the month confirmed, cancelled or edited.
+    const QString tipos[] = {QStringLiteral("cte"), QStringLiteral("confirma"), QStringLiteral("reabre"),
+                             QStringLiteral("cancela"), QStringLiteral("edita")};
+    int rodadas = 0, dentro = 0, recusadas = 0;
+    for (int r = 0; r < 100 && corrida.NoPrazo(); ++r, ++rodadas) {
+        const int ano = 2091 + r / 12, mes = r % 12 + 1, numero = 91000 + r, nota = 9910000 + r;
+        const QString tipo = tipos[r % 5];
+        const bool deNota = tipo != u"cte" && tipo != u"reabre";
+        const std::string onde = tipo.toStdString() + " " + std::to_string(mes) + "/" + std::to_string(ano);
+        if (deNota) {
+            ExecutaTeste(
+                QStringLiteral("insert into notas(not_id,fis_cfop,not_dh,not_es,not_uf,not_situacao,"
+                               "not_vtotal,not_vp,not_bc_icms,not_v_icms,not_vipi,not_bc_ipi,not_frete,"
+                               "not_seguro,not_desconto) values(%1,5102,'%2-%3-10 10:00:00','S','SP',"
+                               "'%4',100,100,0,0,0,0,0,0,0)")
+                    .arg(nota)
+                    .arg(ano)
+                    .arg(mes)
+                    .arg(tipo == u"confirma" ? QStringLiteral("O") : QStringLiteral("N")));
+            ExecutaTeste(
+                QStringLiteral("insert into itemns(itn_id,not_id,itn_pm,itn_cfop,itn_quant,itn_prven,"
+                               "itn_vipi,itn_bc_ipi,itn_bc_icms,itn_vicms,pis_valor,cof_valor,cst_ipi,"
+                               "itn_icms_st,itn_despesa,itn_fret_seg,itn_vicms_st) values(%1,%1,'N',5102,"
+                               "1,100,0,0,0,0,0,0,'53',0,0,0,0)")
+                    .arg(nota));
+        }
+        // The write at the same instant, or a little later, into the closing's own steps.
+        const QString escrita = QStringLiteral("%1 %2 %3 %4 %5")
+                                    .arg(tipo)
+                                    .arg(deNota ? nota : numero)
+                                    .arg(ano)
+                                    .arg(mes)
+                                    .arg((r / 5) % 8 * 15);
+        const QStringList respostas =
+            corrida.Rodada({QStringLiteral("fecha %1 %2").arg(ano).arg(mes), escrita});
+        ASSERT_EQ(respostas.size(), 2) << onde;
+        const QString mesSql = QStringLiteral(" apu_ano=%1 and apu_mes=%2").arg(ano).arg(mes);
+        EXPECT_EQ(respostas[0], QStringLiteral("gravou")) << onde;
+        const bool fechado = Conta(QStringLiteral("select count(*) from apuracao where") + mesSql) == 1;
+        bool escrito = false;
+        double figura = 0, esperada = 0;
+        if (deNota) {
+            escrito = Conta(QStringLiteral("select count(*) from notas where not_id=%1 and ").arg(nota) +
+                            (tipo == u"confirma"  ? QStringLiteral("not_situacao='N'")
+                             : tipo == u"cancela" ? QStringLiteral("not_dh_c is not null")
+                                                  : QStringLiteral("not_vtotal=130"))) == 1;
+            figura = ValorTeste(QStringLiteral("select apu_sai_vc from apuracao where") + mesSql).toDouble();
+            esperada =
+                ValorTeste(QStringLiteral("select coalesce(sum(not_vtotal),0) from notas where not_id=%1 and "
+                                          "not_situacao='N' and not_dh_c is null")
+                               .arg(nota))
+                    .toDouble();
+        } else {
+            escrito = Conta(QStringLiteral("select count(*) from ctc where p_id=%1 and ctc_numero=%2")
+                                .arg(Transportadora)
+                                .arg(numero)) == 1;
+            figura = ValorTeste(QStringLiteral("select apu_ent_vc from apuracao where") + mesSql).toDouble();
+            esperada = escrito ? 150 : 0;
+        }
+        EXPECT_EQ(escrito, respostas[1] == QStringLiteral("gravou"))
+            << onde << ": " << respostas[1].toStdString();
+        // The month's figures hold the documents as they stand: a write that went in is in them.
+        if (fechado) EXPECT_EQ(figura, esperada) << onde << ": " << respostas[1].toStdString();
+        if (fechado && escrito) ++dentro;
+        if (!escrito) {
+            ++recusadas;
+            EXPECT_TRUE(respostas[1].contains(QLatin1String("período fiscal")))
+                << onde << ": " << respostas[1].toStdString();
+        }
+        EXPECT_EQ(Conta(QStringLiteral("select count(*) from periodo_fiscal_reabertura where pfr_ano=%1 and "
+                                       "pfr_mes=%2")
+                            .arg(ano)
+                            .arg(mes)),
+                  0)
+            << onde << ": a reopening nobody authorized";
+    }
+    std::cout << "corrida do fechamento do mês: " << rodadas << " rodadas, " << dentro
+              << " escritas nas figuras fechadas, " << recusadas << " recusadas\n";
+    ConfereRodadas(rodadas, 100);
+}
+
+// The reopening is recorded in the transaction of the operation's write: a workstation killed at each
+// client call of it leaves either the CT-e and its one record, or neither.
+TEST_F(CorridaFechamento, OutraEstacaoMortaNaReaberturaNaoDeixaRegistro) {
+    // July 2095 closed by August's apportionment.
+    ExecutaTeste(QStringLiteral("insert into apuracao(apu_id,apu_mes,apu_ano)values(9095007,7,2095)"));
+    ExecutaTeste(QStringLiteral("insert into apuracao(apu_id,apu_mes,apu_ano)values(9095008,8,2095)"));
+    const auto reaberturas = [] {
+        return Conta(QStringLiteral(
+            "select count(*) from periodo_fiscal_reabertura where pfr_ano=2095 and pfr_mes=7"));
+    };
+    const auto escrito = [](int numero) {
+        return Conta(QStringLiteral("select count(*) from ctc where p_id=%1 and ctc_numero=%2")
+                         .arg(Transportadora)
+                         .arg(numero));
+    };
+    int chamadas = 0;
+    {
+        CorridaEstacoes contagem(QStringLiteral("fechamento_mes"), 1);
+        if (!contagem.Pronta()) GTEST_SKIP() << contagem.Motivo().toStdString();
+        const QString r = contagem.Rodada({QStringLiteral("morre 95000 2095 7")})[0];
+        ASSERT_EQ(r.section(u'|', 1), QStringLiteral("gravou")) << r.toStdString();
+        chamadas = r.section(u'|', 0, 0).toInt();
+    }
+    ASSERT_EQ(escrito(95000), 1);
+    ASSERT_EQ(reaberturas(), 1);
+    ASSERT_GT(chamadas, 1);
+    int feitas = 0, mortas = 0, numero = 95001;
+    const PrazoRodadas prazo(PrazoCorridaMs / 2);
+    for (const int k : OrdemEspalhada(chamadas)) {
+        if (!prazo.Continua(feitas)) break;
+        ++feitas;
+        const std::string onde = "chamada " + std::to_string(k);
+        const int antes = reaberturas();
+        const QString conexoes =
+            QStringLiteral("select count(*) from mon$attachments where mon$system_flag=0");
+        const int abertas = Conta(conexoes);
+        {
+            CorridaEstacoes corrida(QStringLiteral("fechamento_mes"), 1,
+                                    {CorridaEstacoes::MorteNaChamada(k)});
+            ASSERT_TRUE(corrida.Pronta()) << corrida.Motivo().toStdString();
+            mortas +=
+                corrida.Rodada({QStringLiteral("morre %1 2095 7").arg(numero)})[0] == QLatin1String("morta");
+        }
+        // The server ends the dead one's transaction once its socket is closed.
+        QElapsedTimer espera;
+        espera.start();
+        while (Conta(conexoes) > abertas && espera.elapsed() < 10000)
+            QThread::msleep(50);
+        EXPECT_EQ(reaberturas() - antes, escrito(numero)) << onde;
+        ++numero;
+    }
+    std::cout << "morte na reabertura: " << feitas << " de " << chamadas << " chamadas, " << mortas
+              << " estações mortas\n";
+    ConfereRodadas(feitas, chamadas, "morte na reabertura");
+}
+
+} // namespace
