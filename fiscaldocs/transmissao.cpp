@@ -3,6 +3,7 @@
 // the note looking authorised.
 #include "fiscaldocs/transmissao.h"
 
+#include "core/documentos.h"
 #include "core/arquivostexto.h"
 #include "core/bdfb.h"
 #include "core/consulta.h"
@@ -169,7 +170,7 @@ QString ColunasAutorizacao(const QString& protocolo, const QString& dataHora, co
     return QStringLiteral("NOT_STATUS_XML=") + QString::number(StatusXML::Autorizada) +
            QStringLiteral(",NOT_PROTOCOLO_NFE=") + TextoSQL(CortaTexto(protocolo.trimmed(), 30)) +
            QStringLiteral(",NOT_PROTOCOLO_NFE_DH=") + DataHoraProtocoloSQL(dataHora) +
-           QStringLiteral(",NOT_CHAVE_NFE=") + TextoSQL(SoNumeros(chave));
+           QStringLiteral(",NOT_CHAVE_NFE=") + TextoSQL(NormalizaChaveAcesso(chave));
 }
 
 QString ColunaStatus(int status) {

@@ -1,5 +1,6 @@
 // The note screen's import of a received NF-e XML (one file, a folder in batch, and the return of notes
 // issued twice), and its function keys.
+#include "core/documentos.h"
 #include "core/aborta.h"
 #include "core/arquivostexto.h"
 #include "core/bdfb.h"
@@ -144,9 +145,9 @@ int TfrmNotaS::ImportaXMLNFe(int operacao, const QString& arquivoDado, int not_i
                        FormataMoedaCurta(vNF) + QStringLiteral(")."));
         return -1;
     }
-    const QString empresa = SoNumeros(CNPJEmpresa);
-    const QString dest = SoNumeros(n.destCnpj);
-    const QString emitente = SoNumeros(n.emitCnpj);
+    const QString empresa = NormalizaCPFCNPJ(CNPJEmpresa);
+    const QString dest = NormalizaCPFCNPJ(n.destCnpj);
+    const QString emitente = NormalizaCPFCNPJ(n.emitCnpj);
     if (empresa != dest && empresa != emitente) {
         MostraMensagem(QStringLiteral("Este arquivo não é destinado a esta unidade.\r\r") + n.destCnpj +
                        u'\r' + n.emitCnpj);

@@ -1,5 +1,6 @@
 #include "notes/frmreferencias.h"
 
+#include "core/documentos.h"
 #include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/consulta.h"
@@ -136,7 +137,7 @@ void TfrmNotasDocRef::InformarchavedeacessonaNFe1Click() {
     if (!ReferenciasAlteraveis(not_id_local)) return;
     QString digitado;
     if (!PedeObs(QStringLiteral("Informe a chave de acesso da NFe:"), digitado)) return;
-    const QString chave = SoNumeros(digitado);
+    const QString chave = NormalizaChaveAcesso(digitado);
     const QString recusa = ConfereChaveNFe(chave);
     if (!recusa.isEmpty()) {
         MostraMensagem(recusa);

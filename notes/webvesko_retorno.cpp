@@ -1,5 +1,6 @@
 #include "notes/webvesko_retorno.h"
 
+#include "core/documentos.h"
 #include "core/aborta.h"
 #include "core/arquivostexto.h"
 #include "core/bdfb.h"
@@ -243,9 +244,9 @@ void UploadNotaWebVesko(int not_id, bool forca) {
         }
         Espera(Moeda(1));
     }
-    QString unidade = SoNumeros(CNPJEmpresa);
+    QString unidade = NormalizaCPFCNPJ(CNPJEmpresa);
     if (InterruptorDaEmpresa("RegraUploadComoMatriz")) {
-        const QString matriz = SoNumeros(LeValorInstalacao(QStringLiteral("WebVesko/Matriz")));
+        const QString matriz = NormalizaCPFCNPJ(LeValorInstalacao(QStringLiteral("WebVesko/Matriz")));
         if (!matriz.isEmpty()) unidade = matriz;
     }
     const QString pedido =

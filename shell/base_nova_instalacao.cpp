@@ -116,7 +116,7 @@ bool LeSecao(const QSettings& ini, const QString& secao, const Campo (&campos)[N
 // The EFD's 0100 needs the name and a valid CPF; a CNPJ, when given, must be one too.
 bool ContabilistaValido(const QSettings& ini, QString& erro) {
     const QString cpf = SoNumeros(Valor(ini, QStringLiteral("Contabilista/CPF")));
-    const QString cnpj = SoNumeros(Valor(ini, QStringLiteral("Contabilista/CNPJ")));
+    const QString cnpj = NormalizaCPFCNPJ(Valor(ini, QStringLiteral("Contabilista/CNPJ")));
     if (Valor(ini, QStringLiteral("Contabilista/Nome")).isEmpty() || !ValidaCPF(cpf)) {
         erro = QStringLiteral("[Contabilista] precisa de Nome e de um CPF válido.");
         return false;

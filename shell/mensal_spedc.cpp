@@ -1,5 +1,6 @@
 #include "shell/mensal_spedc.h"
 
+#include "core/documentos.h"
 #include "core/arquivostexto.h"
 #include "core/bdfb.h"
 #include "core/consulta.h"
@@ -23,8 +24,8 @@
 namespace {
 
 bool MesmoCNPJ(const QString& a, const QString& b) {
-    const QString digitos = SoNumeros(a);
-    return !digitos.isEmpty() && digitos == SoNumeros(b);
+    const QString digitos = NormalizaCPFCNPJ(a);
+    return !digitos.isEmpty() && digitos == NormalizaCPFCNPJ(b);
 }
 
 struct ConfiguracaoMensal {
