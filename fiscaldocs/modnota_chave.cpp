@@ -167,7 +167,8 @@ bool TModNotaClass::Valida_Chave_Acesso_CTE(const QString& Chave) {
 
 QStringList DivergenciasDaChave(const QString& chave, const DocumentoDaChave& d) {
     QStringList erros;
-    if (!ChaveAcessoBemFormada(chave)) return {QStringLiteral("Chave de acesso inválida: \"") + chave + QStringLiteral("\".")};
+    if (!ChaveAcessoBemFormada(chave))
+        return {QStringLiteral("Chave de acesso inválida: \"") + chave + QStringLiteral("\".")};
     // parts compared as numbers where the document may write them without the key's leading zeros
     const auto numero = [](const QString& t) {
         bool ok = false;

@@ -3,11 +3,11 @@
 // the note looking authorised.
 #include "fiscaldocs/transmissao.h"
 
-#include "core/documentos.h"
 #include "core/arquivostexto.h"
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/documentos.h"
 #include "core/gravaarquivo.h"
 #include "core/reivindica_registro.h"
 #include "core/relogio_empresa.h"

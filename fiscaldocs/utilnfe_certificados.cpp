@@ -1,9 +1,9 @@
 // The certificate store: PKCS#12 files in one folder, their passwords in the user's settings.
 #include "fiscaldocs/utilnfe_interno.h"
 
-#include "core/documentos.h"
 #include "core/arquivostexto.h"
 #include "core/dialogos.h"
+#include "core/documentos.h"
 #include "core/fabricante.h"
 #include "core/relogio_empresa.h"
 #include "core/servicossistema.h"

@@ -1,8 +1,8 @@
 // The note XML's tail: totals, transport, billing, payment, additional data, export, purchase and the
 // technical responsible, then the closing tags.
-#include "core/documentos.h"
 #include "core/bdfb.h"
 #include "core/consulta.h"
+#include "core/documentos.h"
 #include "core/fabricante.h"
 #include "core/numerosdatas.h"
 #include "core/textos.h"

@@ -1,7 +1,7 @@
 #include "notes/frmnotas_defcodigos.h"
 
-#include "core/documentos.h"
 #include "core/aborta.h"
+#include "core/documentos.h"
 #include "core/formularios.h"
 #include "core/numerosdatas.h"
 #include "core/textos.h"

@@ -1,11 +1,11 @@
 // The note screen's import of a received NF-e XML (one file, a folder in batch, and the return of notes
 // issued twice), and its function keys.
-#include "core/documentos.h"
 #include "core/aborta.h"
 #include "core/arquivostexto.h"
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/documentos.h"
 #include "core/numerosdatas.h"
 #include "core/reivindica_registro.h"
 #include "core/servicossistema.h"

@@ -2,11 +2,11 @@
 // import, the replenishment centre's import of the units' requisition files, a unit's file of goods left
 // in transit, and the clearing of old note files on the maker's server. Every fetch is best-effort: a
 // server that is down ends the step without a message.
-#include "core/documentos.h"
 #include "core/arquivostexto.h"
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/documentos.h"
 #include "core/fabricante.h"
 #include "core/gravaarquivo.h"
 #include "core/numerosdatas.h"

@@ -1,10 +1,10 @@
 #include "notes/frmreferencias.h"
 
-#include "core/documentos.h"
 #include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/documentos.h"
 #include "core/frmtopo.h"
 #include "core/localiza.h"
 #include "core/servicossistema.h"

@@ -3,10 +3,10 @@
 #include "fiscaldocs/modnota.h"
 #include "taxrules/bloqueio_fiscal.h"
 
-#include "core/documentos.h"
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/documentos.h"
 #include "core/numerosdatas.h"
 #include "core/textos.h"
 #include "core/textosql.h"

@@ -67,8 +67,8 @@ bool AtualizaProdutoDoCadastroCentral(const QString& mat_id) {
 bool ValidaXMLRecebido(const QString& xml, const QString& arquivo, QString& mensagem) {
     // an authorised note comes wrapped with its protocol; a bare NF-e has only the note
     const ElementoXML documento = LeDocumentoXML(xml);
-    const QString arquivoSchema = documento.nome == u"nfeProc" ? QStringLiteral("procNFe_v4.00.xsd")
-                                                               : QStringLiteral("nfe_v4.00.xsd");
+    const QString arquivoSchema =
+        documento.nome == u"nfeProc" ? QStringLiteral("procNFe_v4.00.xsd") : QStringLiteral("nfe_v4.00.xsd");
     const TUtilNFe util;
     QString erros;
     if (util.ValidaXML(xml, PacoteSchemasNFe + arquivoSchema, erros)) return true;

@@ -1,12 +1,12 @@
 #include "notes/webvesko_retorno.h"
 
-#include "core/documentos.h"
 #include "core/aborta.h"
 #include "core/arquivostexto.h"
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/documento_xml.h"
+#include "core/documentos.h"
 #include "core/fabricante.h"
 #include "core/gravaarquivo.h"
 #include "core/moeda.h"

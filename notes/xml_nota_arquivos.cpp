@@ -2,12 +2,12 @@
 
 #include "notes/acoes_nota.h"
 
-#include "core/documentos.h"
 #include "core/arquivostexto.h"
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/documento_xml.h"
+#include "core/documentos.h"
 #include "core/gravaarquivo.h"
 #include "core/localiza.h"
 #include "core/moeda.h"

@@ -287,8 +287,7 @@ void TfrmPessoa::radFJEClick() {
     const bool fisica = opcao == 0;
     labInsertCpfCnpj->setText(fisica ? QStringLiteral("CPF") : QStringLiteral("CNPJ"));
     const QSignalBlocker quieto(edtInsertCpfCnpj);
-    edtInsertCpfCnpj->setInputMask(fisica ? QStringLiteral("000.000.000-00;_")
-                                          : MascaraCNPJ);
+    edtInsertCpfCnpj->setInputMask(fisica ? QStringLiteral("000.000.000-00;_") : MascaraCNPJ);
     edtInsertCpfCnpj->clear();
     edtInsertCpfCnpj->setFocus();
 }

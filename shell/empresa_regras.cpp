@@ -103,7 +103,8 @@ QString NumeroDe(const QString& texto) {
 }
 
 const CampoGravado CamposGravados[] = {
-    {"PRO_CNPJ", "CNPJ (MF)", FormaCampo::Texto, [](const DadosEmpresa& d) { return NormalizaCPFCNPJ(d.cnpj); }},
+    {"PRO_CNPJ", "CNPJ (MF)", FormaCampo::Texto,
+     [](const DadosEmpresa& d) { return NormalizaCPFCNPJ(d.cnpj); }},
     {"PRO_IE", "Inscrição Estadual", FormaCampo::Texto, [](const DadosEmpresa& d) { return d.ie; }},
     {"PRO_NOME", "Empresa (Razão Social)", FormaCampo::Texto, [](const DadosEmpresa& d) { return d.nome; }},
     {"PRO_MUNICIPIO", "Município", FormaCampo::Texto,

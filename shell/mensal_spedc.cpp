@@ -1,10 +1,10 @@
 #include "shell/mensal_spedc.h"
 
-#include "core/documentos.h"
 #include "core/arquivostexto.h"
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/documentos.h"
 #include "core/fabricante.h"
 #include "core/numerosdatas.h"
 #include "core/relogio_empresa.h"

@@ -1,9 +1,9 @@
 #include "taxbooks/conhecimentos.h"
 
-#include "core/documentos.h"
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/documentos.h"
 #include "core/frmpedevalor.h"
 #include "core/numerosdatas.h"
 #include "core/resposta_motor_chaves.h"

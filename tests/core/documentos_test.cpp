@@ -87,9 +87,9 @@ TEST(DocumentosCNPJ, NormalizaComoDigitadoOuRecebido) {
         {"12.abc.345/01de-35", "12ABC34501DE35", "12.ABC.345/01DE-35", true}, // typed lower case
         {" zb4k7q2w000103 ", "ZB4K7Q2W000103", "ZB.4K7.Q2W/0001-03", true},
         {"38.471.056/0001-05", "38471056000105", "38.471.056/0001-05", true},
-        {"417.382.960-40", "41738296040", "417.382.960-40", false},         // a CPF stays a CPF
+        {"417.382.960-40", "41738296040", "417.382.960-40", false}, // a CPF stays a CPF
         {"12.ABC.345/01DE-36", "12ABC34501DE36", "12.ABC.345/01DE-36", false},
-        {"4173829604", "4173829604", "4173829604", false},                 // ten characters stay bare
+        {"4173829604", "4173829604", "4173829604", false}, // ten characters stay bare
         {"", "", "", false},
     };
     for (const auto& c : casos) {

@@ -137,8 +137,8 @@ TEST(ChaveAcesso, EmitenteComCnpjAlfanumerico) {
     for (const auto& c : casos) {
         d.numero = c.numero;
         const QString chave = MontaChaveAcesso(d, dv, false);
-        EXPECT_EQ(chave.left(43), QStringLiteral("29260712ABC34501DE3555001%1100000456")
-                                      .arg(c.numero, 9, 10, QChar(u'0')));
+        EXPECT_EQ(chave.left(43),
+                  QStringLiteral("29260712ABC34501DE3555001%1100000456").arg(c.numero, 9, 10, QChar(u'0')));
         EXPECT_EQ(dv, c.dv) << c.numero;
         EXPECT_TRUE(ChaveAcessoBemFormada(chave));
         EXPECT_TRUE(TModNotaClass::Valida_Chave_Acesso_CTE(chave));
@@ -148,10 +148,15 @@ TEST(ChaveAcesso, EmitenteComCnpjAlfanumerico) {
     }
     d.numero = 125;
     const QString chave = MontaChaveAcesso(d, dv, false);
-    const DocumentoDaChave doc{QStringLiteral("29"), QStringLiteral("2026-07-15T10:00:00-03:00"),
-                               QStringLiteral("12.ABC.345/01DE-35"), QStringLiteral("55"),
-                               QStringLiteral("1"), QStringLiteral("125"), QString()};
-    EXPECT_TRUE(DivergenciasDaChave(chave, doc).isEmpty()) << DivergenciasDaChave(chave, doc).join(u' ').toStdString();
+    const DocumentoDaChave doc{QStringLiteral("29"),
+                               QStringLiteral("2026-07-15T10:00:00-03:00"),
+                               QStringLiteral("12.ABC.345/01DE-35"),
+                               QStringLiteral("55"),
+                               QStringLiteral("1"),
+                               QStringLiteral("125"),
+                               QString()};
+    EXPECT_TRUE(DivergenciasDaChave(chave, doc).isEmpty())
+        << DivergenciasDaChave(chave, doc).join(u' ').toStdString();
     DocumentoDaChave outro = doc;
     outro.emitente = QStringLiteral("12ABC34501DF35");
     EXPECT_EQ(DivergenciasDaChave(chave, outro),
