@@ -232,6 +232,19 @@ TEST_F(ArquivoSpedFiscal, CnpjAlfanumericoDaEmpresaEDoParticipante) {
                    .vtotal = 50,
                    .vp = 50});
     InsereItemEfd(530101, {.matId = QStringLiteral("R1C"), .quant = 5, .prven = 10});
+    // the supplier's NF-e, received with the key its CNPJ's letters are in
+    const QString chave = QStringLiteral("29260712ABC34501DE35550010000001251000004567");
+    InsereNotaEfd({.id = 530102,
+                   .data = QDate(2032, 6, 6),
+                   .es = QStringLiteral("E"),
+                   .lanEmi = QStringLiteral("L"),
+                   .cfop = 1102,
+                   .pId = 530101,
+                   .numero = 125,
+                   .vtotal = 20,
+                   .vp = 20,
+                   .extra = QStringLiteral("not_chave_nfe='%1'").arg(chave)});
+    InsereItemEfd(530102, {.matId = QStringLiteral("R1C"), .cfop = 1102, .quant = 2, .prven = 10});
 
     Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
     ASSERT_TRUE(Gera(6, 2032));
@@ -244,8 +257,10 @@ TEST_F(ArquivoSpedFiscal, CnpjAlfanumericoDaEmpresaEDoParticipante) {
     EXPECT_EQ(CamposDaLinha(p[0]).mid(0, 5),
               QStringList({"530101", "Fornecedor Novo", "1058", "12ABC34501DE35", ""}));
     const QStringList c100 = LinhasDoRegistro(linhas, QStringLiteral("C100"));
-    ASSERT_EQ(c100.size(), 1);
+    ASSERT_EQ(c100.size(), 2);
     EXPECT_EQ(CamposDaLinha(c100[0]).at(2), "530101");
+    EXPECT_EQ(CamposDaLinha(c100[1]).mid(0, 8),
+              QStringList({"0", "1", "530101", "55", "00", "001", "125", chave}));
     ConfereBloco9(linhas);
 }
 
