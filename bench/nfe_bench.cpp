@@ -26,7 +26,7 @@ namespace {
 
 constexpr int NotaId = 1;
 constexpr int Itens = 50;
-const QString Esquema = QStringLiteral("nfe/PL_009_V4/nfe_v4.00.xsd");
+const QString Esquema = PacoteSchemasNFe + QStringLiteral("nfe_v4.00.xsd");
 
 void Executa(QSqlDatabase& db, const QString& sql) {
     QSqlQuery q(db);

@@ -15,8 +15,13 @@ bool SoDigitos(const QString& texto) {
     return true;
 }
 
+// The Receita's value of a character: its ASCII code minus 48 (digits keep their value, "A" is 17).
 int Digito(const QString& d, int posicao) {
     return d.at(posicao).unicode() - '0';
+}
+
+bool DigitoOuMaiuscula(QChar c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z');
 }
 
 // Remainder 0 or 1 gives 0, else 11 minus the remainder (CPF and CNPJ).
@@ -56,13 +61,35 @@ bool ValidaCPF(const QString& cpf) {
 
 bool ValidaCNPJ(const QString& cnpj) {
     const QString d = cnpj.trimmed();
-    if (d.size() != 14 || !SoDigitos(d) || d == u"00000000000000") return false;
+    if (d.size() != 14 || !SoDigitos(d.right(2)) || d == u"00000000000000") return false;
+    for (qsizetype i = 0; i < 12; ++i)
+        if (!DigitoOuMaiuscula(d.at(i))) return false;
     return Digito(d, 12) == DigitoModulo11(d, {5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2}) &&
            Digito(d, 13) == DigitoModulo11(d, {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2});
 }
 
+QString NormalizaCPFCNPJ(const QString& documento) {
+    QString d;
+    for (const QChar c : documento.toUpper())
+        if (DigitoOuMaiuscula(c)) d += c;
+    return d;
+}
+
+QString NormalizaChaveAcesso(const QString& chave) {
+    return NormalizaCPFCNPJ(chave);
+}
+
+bool ChaveAcessoBemFormada(const QString& chave) {
+    if (chave.size() != 44) return false;
+    for (qsizetype i = 0; i < 44; ++i) {
+        const QChar c = chave.at(i);
+        if (i >= 6 && i < 18 ? !DigitoOuMaiuscula(c) : (c < u'0' || c > u'9')) return false;
+    }
+    return true;
+}
+
 QString FormataCPFCNPJ(const QString& documento) {
-    const QString d = SoNumeros(documento);
+    const QString d = NormalizaCPFCNPJ(documento);
     if (d.size() == 11) return d.left(3) + '.' + d.mid(3, 3) + '.' + d.mid(6, 3) + '-' + d.mid(9, 2);
     if (d.size() == 14)
         return d.left(2) + '.' + d.mid(2, 3) + '.' + d.mid(5, 3) + '/' + d.mid(8, 4) + '-' + d.mid(12, 2);

@@ -7,9 +7,23 @@
 // Exactly eleven digits once trimmed (no points or hyphen), not one digit repeated, both check digits
 // right.
 bool ValidaCPF(const QString& cpf);
-// Exactly fourteen digits once trimmed, not all zeros, both check digits right.
+// The stored form (IN RFB 2.229/2024) once trimmed: twelve digits or upper-case letters and two check
+// digits, not all zeros; each character counts its ASCII code minus 48, so a numeric CNPJ keeps its
+// digits. Masks and lower case are refused here: NormalizaCPFCNPJ first.
 bool ValidaCNPJ(const QString& cnpj);
-// The digits as 999.999.999-99 (11) or 99.999.999/9999-99 (14); any other count bare.
+// The stored form of a typed or received CPF/CNPJ: upper case, digits and letters only (the mask's
+// points, bars, hyphens and blanks dropped, a CNPJ's letters kept).
+QString NormalizaCPFCNPJ(const QString& documento);
+// An access key as typed or read: upper case, digits and letters only (the issuer's CNPJ may carry
+// letters in characters 7 to 18).
+QString NormalizaChaveAcesso(const QString& chave);
+// The form the schema gives a key (TChNFe): six digits, the issuer's twelve digits or upper-case
+// letters, 26 digits. The check digit is not looked at here.
+bool ChaveAcessoBemFormada(const QString& chave);
+// The input mask of a CNPJ field: letters or digits in the first twelve places, typed lower case
+// shown upper case.
+inline const QString MascaraCNPJ = QStringLiteral(">NN.NNN.NNN/NNNN-00;_");
+// The normalised form as 999.999.999-99 (11) or 12.ABC.345/01DE-35 (14); any other count bare.
 QString FormataCPFCNPJ(const QString& documento);
 
 // The state registration in its stored form: upper case, without ".", "-" and "_", without a

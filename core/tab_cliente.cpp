@@ -400,7 +400,7 @@ Pessoa Limpa(const Argumentos& a) {
     p.id = a.id;
     p.nome = Nome(a.nome, 100);
     p.apelido = Nome(a.apelido, 60);
-    p.documento = CortaTexto(SoNumeros(a.documento), 14);
+    p.documento = CortaTexto(NormalizaCPFCNPJ(a.documento), 14);
     // The column holds 14 characters; a longer registration can't be valid anyway.
     p.ie = CortaTexto(NormalizaIE(a.ie), 14);
     p.endereco = Nome(a.endereco, 80);

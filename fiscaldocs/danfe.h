@@ -41,6 +41,9 @@ QStringList TextoFaturaDanfe(qint64 numero, const QStringList& datas, const QStr
 
 // Code 128, set C, for an even count of digits: start, one symbol per pair, check symbol, stop.
 std::vector<int> SimbolosCode128C(const QString& digitos);
+// The access key in Code 128: set C, switching to set B for a pair with a CNPJ's letter and back; a
+// key of digits only gives the same symbols as SimbolosCode128C.
+std::vector<int> SimbolosCode128Chave(const QString& chave);
 // The symbols as modules, '1' bar and '0' space (11 per symbol, 13 for the stop).
 QString ModulosCode128(const std::vector<int>& simbolos);
 

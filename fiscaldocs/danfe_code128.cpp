@@ -1,4 +1,5 @@
-// Code 128 for the access key: set C only, two digits per symbol, as the DANFE asks for a key of 44 digits.
+// Code 128 for the access key: set C, two digits per symbol, as the DANFE asks for a key of 44 digits; a
+// pair holding a CNPJ's letter goes in set B, one character per symbol.
 #include "fiscaldocs/danfe.h"
 
 #include <array>
@@ -21,6 +22,12 @@ constexpr std::array<const char*, 107> Larguras{
 
 constexpr int InicioC = 105;
 constexpr int Parada = 106;
+constexpr int ParaB = 100; // in set C
+constexpr int ParaC = 99;  // in set B
+
+bool Digito(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
 
 } // namespace
 
@@ -33,6 +40,30 @@ std::vector<int> SimbolosCode128C(const QString& digitos) {
         simbolos.push_back(valor);
         soma += valor * posicao;
     }
+    simbolos.push_back(soma % 103);
+    simbolos.push_back(Parada);
+    return simbolos;
+}
+
+std::vector<int> SimbolosCode128Chave(const QString& chave) {
+    std::vector<int> simbolos{InicioC};
+    bool conjuntoB = false;
+    for (qsizetype i = 0; i + 1 < chave.size(); i += 2) {
+        const QChar a = chave[i], b = chave[i + 1];
+        if (Digito(a) && Digito(b)) {
+            if (conjuntoB) simbolos.push_back(ParaC);
+            conjuntoB = false;
+            simbolos.push_back((a.unicode() - u'0') * 10 + (b.unicode() - u'0'));
+        } else {
+            if (!conjuntoB) simbolos.push_back(ParaB);
+            conjuntoB = true;
+            simbolos.push_back(a.unicode() - 32);
+            simbolos.push_back(b.unicode() - 32);
+        }
+    }
+    int soma = InicioC;
+    for (size_t posicao = 1; posicao < simbolos.size(); ++posicao)
+        soma += simbolos[posicao] * static_cast<int>(posicao);
     simbolos.push_back(soma % 103);
     simbolos.push_back(Parada);
     return simbolos;

@@ -138,7 +138,7 @@ private:
     void CodigoBarras(double x, double y, double w, double h) {
         const QString chave = P("Barcode");
         if (chave.isEmpty()) return;
-        const QString modulos = ModulosCode128(SimbolosCode128C(chave));
+        const QString modulos = ModulosCode128(SimbolosCode128Chave(chave));
         const double modulo = w / modulos.size();
         p_.setPen(Qt::NoPen);
         p_.setBrush(Qt::black);

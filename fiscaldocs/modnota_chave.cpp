@@ -1,4 +1,4 @@
-// Access keys: 44 digits with a modulo-11 check digit.
+// Access keys: 44 characters (the issuer's CNPJ may carry letters) with a modulo-11 check digit.
 #include "fiscaldocs/modnota.h"
 
 #include "core/bdfb.h"
@@ -20,9 +20,11 @@ int SomaPonderada(const QString& digitos43) {
     int peso = 2;
     for (qsizetype i = digitos43.size() - 1; i >= 0; --i) {
         const QChar c = digitos43[i];
-        if (c < u'0' || c > u'9')
+        const bool letraDoCnpj = i >= 6 && i < 18 && c >= u'A' && c <= u'Z';
+        if ((c < u'0' || c > u'9') && !letraDoCnpj)
             throw ErroConversao(QStringLiteral("'") + digitos43 +
                                 QStringLiteral("' não é um número válido."));
+        // a CNPJ's letter counts its ASCII code minus 48, as in the CNPJ's own check digits
         soma += (c.unicode() - u'0') * peso;
         peso = peso == 9 ? 2 : peso + 1;
     }
@@ -158,19 +160,15 @@ QString TModNotaClass::Chave_Acesso_NFE(int not_id, int& dv, bool formatada) {
 }
 
 bool TModNotaClass::Valida_Chave_Acesso_CTE(const QString& Chave) {
-    if (Chave.size() != 44) return false;
-    // a key typed with a letter is simply not valid
-    for (const QChar c : Chave)
-        if (c < u'0' || c > u'9') return false;
+    // a letter outside the issuer's CNPJ, or a lower-case one, is simply not valid
+    if (!ChaveAcessoBemFormada(Chave)) return false;
     return Chave[43].unicode() - u'0' == DigitoChaveAcesso(Chave.left(43));
 }
 
 QStringList DivergenciasDaChave(const QString& chave, const DocumentoDaChave& d) {
     QStringList erros;
-    bool soDigitos = chave.size() == 44;
-    for (const QChar c : chave)
-        soDigitos = soDigitos && c >= u'0' && c <= u'9';
-    if (!soDigitos) return {QStringLiteral("Chave de acesso inválida: \"") + chave + QStringLiteral("\".")};
+    if (!ChaveAcessoBemFormada(chave))
+        return {QStringLiteral("Chave de acesso inválida: \"") + chave + QStringLiteral("\".")};
     // parts compared as numbers where the document may write them without the key's leading zeros
     const auto numero = [](const QString& t) {
         bool ok = false;
@@ -181,7 +179,7 @@ QStringList DivergenciasDaChave(const QString& chave, const DocumentoDaChave& d)
         erros << QStringLiteral("UF do emitente diverge da chave de acesso.");
     if (chave.mid(2, 4) != d.dhEmi.mid(2, 2) + d.dhEmi.mid(5, 2))
         erros << QStringLiteral("Ano e mês de emissão divergem da chave de acesso.");
-    if (chave.mid(6, 14) != PreencheEsquerda(u'0', SoNumeros(d.emitente), 14))
+    if (chave.mid(6, 14) != PreencheEsquerda(u'0', NormalizaCPFCNPJ(d.emitente), 14))
         erros << QStringLiteral("CNPJ do emitente diverge da chave de acesso.");
     if (chave.mid(20, 2) != d.modelo.trimmed()) erros << QStringLiteral("Modelo diverge da chave de acesso.");
     if (chave.mid(22, 3).toLongLong() != numero(d.serie))

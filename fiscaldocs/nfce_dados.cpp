@@ -215,7 +215,7 @@ bool LeNota(int not_id, NotaNFCe& n) {
     n.contingencia = Coluna(q, "NOT_CONTINGENCIA").trimmed();
     n.ic = Coluna(q, "NOT_IC");
     n.pedido = q.FieldByName(QStringLiteral("NOT_PEDIDO")).AsInteger();
-    n.documento = SoNumeros(Coluna(q, "DEST_CNPJ_CPF"));
+    n.documento = NormalizaCPFCNPJ(Coluna(q, "DEST_CNPJ_CPF"));
     n.nome = Coluna(q, "DEST_XNOME");
     n.lgr = Coluna(q, "DEST_XLGR").trimmed();
     n.nro = Coluna(q, "DEST_NRO").trimmed();

@@ -1,6 +1,7 @@
 // The NFC-e security code and the state portals of the QR code and of the consultation by key.
 #include "fiscaldocs/nfce_enderecos.h"
 
+#include "core/documentos.h"
 #include "core/fabricante.h"
 #include "core/textos.h"
 #include "platform/caminhos.h"
@@ -120,7 +121,7 @@ QString Endereco(const QString& uf, const QString& ambiente, bool qrCode) {
 } // namespace
 
 void RetornaCSC(const QString& cnpj, int ambiente, QString& idCSC, QString& token) {
-    const QString digitos = SoNumeros(cnpj);
+    const QString digitos = NormalizaCPFCNPJ(cnpj);
     const QString amb = ambiente == 1 ? QStringLiteral("_1_") : QStringLiteral("_2_");
     // the whole tax id first, then the root its group shares
     const auto valor = [&](const QString& campo) {

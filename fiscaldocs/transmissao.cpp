@@ -7,6 +7,7 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/documentos.h"
 #include "core/gravaarquivo.h"
 #include "core/reivindica_registro.h"
 #include "core/relogio_empresa.h"
@@ -169,7 +170,7 @@ QString ColunasAutorizacao(const QString& protocolo, const QString& dataHora, co
     return QStringLiteral("NOT_STATUS_XML=") + QString::number(StatusXML::Autorizada) +
            QStringLiteral(",NOT_PROTOCOLO_NFE=") + TextoSQL(CortaTexto(protocolo.trimmed(), 30)) +
            QStringLiteral(",NOT_PROTOCOLO_NFE_DH=") + DataHoraProtocoloSQL(dataHora) +
-           QStringLiteral(",NOT_CHAVE_NFE=") + TextoSQL(SoNumeros(chave));
+           QStringLiteral(",NOT_CHAVE_NFE=") + TextoSQL(NormalizaChaveAcesso(chave));
 }
 
 QString ColunaStatus(int status) {

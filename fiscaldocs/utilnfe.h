@@ -7,7 +7,7 @@
 // Installation data, in ZORB_INSTALACAO.INI beside the executable:
 //
 //     [NFe]
-//     ; folder of the official schema files (nfe/PL_009_V4/...); default: "schemas" beside the executable,
+//     ; folder of the official schema files (nfe/PL_010_V1.30/...); default: "schemas" beside the executable,
 //     ; where the build puts the shipped packages (without either, nothing is validated)
 //     PastaSchemas=/usr/share/zorb/schemas
 //     ; the certificate store: <name>.pfx or <name>.p12 files
@@ -25,6 +25,13 @@
 #include <QStringList>
 
 #include <memory>
+
+// The NF-e package in force (NT 2025.002's IBS/CBS groups, the alphanumeric CNPJ): what we send and
+// what we read. Every group it adds is optional, so our own notes validate as they stand.
+inline const QString PacoteSchemasNFe = QStringLiteral("nfe/PL_010_V1.30/");
+// The package before it, still read for a document issued before 2026 that the one in force refuses
+// (the QR code of version 1, gone from it).
+inline const QString PacoteSchemasNFeAnterior = QStringLiteral("nfe/PL_009_V4/");
 
 inline const QString BannerBibliotecaNFe = QStringLiteral("Zorb Documentos Fiscais 1.0 - libxmlsec1/libcurl");
 
@@ -80,7 +87,7 @@ public:
     // Signature placed as its next sibling, with the certificate in KeyInfo. False with `mensagem` set
     // when it can't be signed.
     bool AssinaXML(QString& xml, const QString& id, const QString& certificado, QString& mensagem);
-    // Validates against <pastaSchemas>/<schema> (e.g. "nfe/PL_009_V4/enviNFe_v4.00.xsd"); the errors
+    // Validates against <pastaSchemas>/<schema> (e.g. PacoteSchemasNFe + "enviNFe_v4.00.xsd"); the errors
     // one per line in `erros`.
     bool ValidaXML(const QString& xml, const QString& schema, QString& erros) const;
 

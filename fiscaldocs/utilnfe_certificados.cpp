@@ -3,6 +3,7 @@
 
 #include "core/arquivostexto.h"
 #include "core/dialogos.h"
+#include "core/documentos.h"
 #include "core/fabricante.h"
 #include "core/relogio_empresa.h"
 #include "core/servicossistema.h"
@@ -79,11 +80,19 @@ QByteArray CertificadoAberto::CertificadoBase64() const {
 QString CnpjDoTitular(const QString& nomeTitular) {
     const int dois = nomeTitular.lastIndexOf(u':');
     if (dois >= 0) {
-        const QString depois = SoNumeros(nomeTitular.mid(dois + 1));
+        const QString depois = NormalizaCPFCNPJ(nomeTitular.mid(dois + 1));
         if (depois.size() == 14) return depois;
     }
     const auto m = QRegularExpression(QStringLiteral("(?<!\\d)\\d{14}(?!\\d)")).match(nomeTitular);
-    return m.hasMatch() ? m.captured(0) : QString{};
+    if (m.hasMatch()) return m.captured(0);
+    // an alphanumeric CNPJ stands out of the name only by its check digits
+    auto palavras = QRegularExpression(QStringLiteral("(?<![0-9A-Z])[0-9A-Z]{12}[0-9]{2}(?![0-9A-Z])"))
+                        .globalMatch(nomeTitular);
+    while (palavras.hasNext()) {
+        const QString palavra = palavras.next().captured(0);
+        if (ValidaCNPJ(palavra)) return palavra;
+    }
+    return {};
 }
 
 QString SenhaCertificado(const QString& nome) {

@@ -52,7 +52,7 @@ bool TUtilNFe::EnviaLoteNFe(const QString& siglaWS, QString& xml, const QString&
                (sincrono ? u'1' : u'0') + QStringLiteral("</indSinc>") + nfe + QStringLiteral("</enviNFe>");
     QString erros;
     if (!config_.pastaSchemas.isEmpty() &&
-        !ValidaXML(msgDados, QStringLiteral("nfe/PL_009_V4/enviNFe_v4.00.xsd"), erros)) {
+        !ValidaXML(msgDados, PacoteSchemasNFe + QStringLiteral("enviNFe_v4.00.xsd"), erros)) {
         cStat = CodigoNFe::FalhaValidacao;
         msgResultado = QStringLiteral("XML inválido:\r") + erros;
         return false;
@@ -147,7 +147,7 @@ struct Evento {
 static QString EnviaEvento(TUtilNFe& nfe, const QString& siglaWS, int ambiente, const QString& certificado,
                            const Evento& e, QString& msgDados, QString& retorno, int& cStat,
                            QString& msgResultado, QString& protocolo, QString& dataHora) {
-    const QString chave = SoNumeros(e.chave);
+    const QString chave = NormalizaChaveAcesso(e.chave);
     const QString id =
         QStringLiteral("ID") + e.tipo + chave + QStringLiteral("%1").arg(e.sequencia, 2, 10, QChar(u'0'));
     QString evento =
@@ -229,7 +229,7 @@ QString TUtilNFe::InutilizaNroNF2G(const QString& siglaWS, int ambiente, const Q
                                    const QString& cnpj, const QString& modelo, int serie, int inicio, int fim,
                                    const QString& justificativa, QString& protocolo, QString& dataHora,
                                    const QString&, const QString&, const QString&) {
-    const QString id = QStringLiteral("ID") + codigoUF + ano + SoNumeros(cnpj) + modelo +
+    const QString id = QStringLiteral("ID") + codigoUF + ano + NormalizaCPFCNPJ(cnpj) + modelo +
                        QStringLiteral("%1%2%3")
                            .arg(serie, 3, 10, QChar(u'0'))
                            .arg(inicio, 9, 10, QChar(u'0'))
@@ -238,7 +238,7 @@ QString TUtilNFe::InutilizaNroNF2G(const QString& siglaWS, int ambiente, const Q
         QStringLiteral("<inutNFe xmlns=\"") + Ns + QStringLiteral("\" versao=\"") + versao +
         QStringLiteral("\"><infInut Id=\"") + id + QStringLiteral("\"><tpAmb>%1</tpAmb>").arg(ambiente) +
         QStringLiteral("<xServ>INUTILIZAR</xServ><cUF>") + codigoUF + QStringLiteral("</cUF><ano>") + ano +
-        QStringLiteral("</ano><CNPJ>") + SoNumeros(cnpj) + QStringLiteral("</CNPJ><mod>") + modelo +
+        QStringLiteral("</ano><CNPJ>") + NormalizaCPFCNPJ(cnpj) + QStringLiteral("</CNPJ><mod>") + modelo +
         QStringLiteral("</mod><serie>%1</serie><nNFIni>%2</nNFIni><nNFFin>%3</nNFFin><xJust>")
             .arg(serie)
             .arg(inicio)
@@ -278,7 +278,7 @@ QString TUtilNFe::DistribuicaoDFe2G(const QString& siglaWS, int ambiente, const 
     texto5.clear();
     msgDados = QStringLiteral("<distDFeInt xmlns=\"") + Ns +
                QStringLiteral("\" versao=\"1.01\"><tpAmb>%1</tpAmb><cUFAutor>").arg(ambiente) + codigoUF +
-               QStringLiteral("</cUFAutor><CNPJ>") + SoNumeros(cnpj) +
+               QStringLiteral("</cUFAutor><CNPJ>") + NormalizaCPFCNPJ(cnpj) +
                QStringLiteral("</CNPJ><distNSU><ultNSU>") + PreencheEsquerda(u'0', SoNumeros(ultimoNSU), 15) +
                QStringLiteral("</ultNSU></distNSU></distDFeInt>");
     QString resposta;

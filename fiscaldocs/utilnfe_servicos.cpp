@@ -223,7 +223,7 @@ int TUtilNFe::ConsultaNF2G(const QString& siglaWS, int ambiente, const QString& 
                            const QString& chave, const QString&, const QString&, const QString&) {
     msgDados = QStringLiteral("<consSitNFe xmlns=\"") + NsNFe + QStringLiteral("\" versao=\"") + versao +
                QStringLiteral("\"><tpAmb>%1</tpAmb><xServ>CONSULTAR</xServ><chNFe>").arg(ambiente) +
-               SoNumeros(chave) + QStringLiteral("</chNFe></consSitNFe>");
+               NormalizaChaveAcesso(chave) + QStringLiteral("</chNFe></consSitNFe>");
     QString bruto;
     if (!ChamaServico(siglaWS, ambiente, QStringLiteral("NFeConsultaProtocolo4"), certificado, msgDados,
                       bruto, retorno, msgResultado))

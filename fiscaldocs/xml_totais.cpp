@@ -2,6 +2,7 @@
 // technical responsible, then the closing tags.
 #include "core/bdfb.h"
 #include "core/consulta.h"
+#include "core/documentos.h"
 #include "core/fabricante.h"
 #include "core/numerosdatas.h"
 #include "core/textos.h"
@@ -237,7 +238,7 @@ void TModNotaClass::MontaFinalXML(const NotaXML& n, QStringList& stl) {
         const QString cnpj = ini.value(QStringLiteral("CNPJ")).toString().trimmed();
         if (!cnpj.isEmpty()) {
             stl << QStringLiteral("<infRespTec>");
-            Tag(stl, QStringLiteral("CNPJ"), SoNumeros(cnpj));
+            Tag(stl, QStringLiteral("CNPJ"), NormalizaCPFCNPJ(cnpj));
             Tag(stl, QStringLiteral("xContato"), Limpo(ini.value(QStringLiteral("Contato")).toString()));
             Tag(stl, QStringLiteral("email"),
                 SemMarcacao(ini.value(QStringLiteral("Email")).toString().trimmed()));

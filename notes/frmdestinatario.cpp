@@ -217,7 +217,7 @@ void TfrmNotas_Dest::cmdAClick() {
 
 bool TfrmNotas_Dest::SalvaConsumidor() {
     const QString nota = QString::number(not_id);
-    const QString documento = SoNumeros(edtCPF_CNPF->text());
+    const QString documento = NormalizaCPFCNPJ(edtCPF_CNPF->text());
     if (documento.isEmpty()) {
         // The header and the copy together, on a quote still open.
         if (!EmTransacao([&](TransacaoBanco& t) {
@@ -285,7 +285,7 @@ bool TfrmNotas_Dest::SalvaConsumidor() {
 
 void TfrmNotas_Dest::cmdCDClick() {
     if (tipo != u'1') return;
-    const QString documento = SoNumeros(edtCPF_CNPF->text());
+    const QString documento = NormalizaCPFCNPJ(edtCPF_CNPF->text());
     edtCPF_CNPF->setText(documento);
     if (documento.isEmpty()) return;
     if (documento.size() == 11) {

@@ -1,6 +1,7 @@
 #include "notes/frmnotas_defcodigos.h"
 
 #include "core/aborta.h"
+#include "core/documentos.h"
 #include "core/formularios.h"
 #include "core/numerosdatas.h"
 #include "core/textos.h"
@@ -44,7 +45,7 @@ std::vector<LinhaCodigoImportado> LinhasPaginaCodigos(const QStringList& codigos
 }
 
 bool PedeCodigosDoEmitente(const QString& cnpjEmitente, const QString& cnpjEmpresa) {
-    return SoNumeros(cnpjEmitente).left(8) != SoNumeros(cnpjEmpresa).left(8);
+    return NormalizaCPFCNPJ(cnpjEmitente).left(8) != NormalizaCPFCNPJ(cnpjEmpresa).left(8);
 }
 
 TfrmNotas_DefCodigos::TfrmNotas_DefCodigos(QWidget* pai) : QDialog(pai) {

@@ -5,6 +5,7 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/documentos.h"
 #include "core/numerosdatas.h"
 #include "core/reivindica_registro.h"
 #include "core/servicossistema.h"
@@ -144,9 +145,9 @@ int TfrmNotaS::ImportaXMLNFe(int operacao, const QString& arquivoDado, int not_i
                        FormataMoedaCurta(vNF) + QStringLiteral(")."));
         return -1;
     }
-    const QString empresa = SoNumeros(CNPJEmpresa);
-    const QString dest = SoNumeros(n.destCnpj);
-    const QString emitente = SoNumeros(n.emitCnpj);
+    const QString empresa = NormalizaCPFCNPJ(CNPJEmpresa);
+    const QString dest = NormalizaCPFCNPJ(n.destCnpj);
+    const QString emitente = NormalizaCPFCNPJ(n.emitCnpj);
     if (empresa != dest && empresa != emitente) {
         MostraMensagem(QStringLiteral("Este arquivo não é destinado a esta unidade.\r\r") + n.destCnpj +
                        u'\r' + n.emitCnpj);

@@ -6,6 +6,7 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/documentos.h"
 #include "core/fabricante.h"
 #include "core/gravaarquivo.h"
 #include "core/numerosdatas.h"
@@ -58,7 +59,7 @@ void TfrmNotaS::PedAutoTimer() {
     PedAuto->stop();
     ImportaRessuprimento();
     const ImportaDocumentoWeb& importa = ImportacaoWebVesko();
-    const QString cnpj = SoNumeros(CNPJEmpresa);
+    const QString cnpj = NormalizaCPFCNPJ(CNPJEmpresa);
     QString pasta;
     switch (ModoPedidos(pasta)) {
     case Modo::Local: {
@@ -110,7 +111,7 @@ void TfrmNotaS::PedAutoTimer() {
         for (const QString& arquivo : arquivos) {
             const QStringList campos = LeLinhaArquivo(arquivo, 1).split(u';');
             const QString codigo = campos.value(0).trimmed();
-            const QString dono = SoNumeros(campos.value(1));
+            const QString dono = NormalizaCPFCNPJ(campos.value(1));
             // the folder belongs to another unit: nothing of it is taken
             if (!dono.isEmpty() && dono != cnpj) return;
             if (codigo.isEmpty() || !codigos.contains(codigo)) continue;
@@ -130,7 +131,7 @@ void TfrmNotaS::ImportaRessuprimento() {
     if (!InterruptorDaEmpresa("RegraRecebeRessuprimento") || !RessuprimentoNestaEstacao()) return;
     const ImportaDocumentoWeb& importa = ImportacaoWebVesko();
     if (!importa) return;
-    const QString cnpj = SoNumeros(CNPJEmpresa);
+    const QString cnpj = NormalizaCPFCNPJ(CNPJEmpresa);
     const QStringList linhas =
         Pagina(EnderecoFabricante(QStringLiteral("/ressupri/lista.php?unidade=") + cnpj));
     for (qsizetype i = 3; i < linhas.size(); ++i) {
@@ -197,7 +198,7 @@ void TfrmNotaS::ApagaarquivosFTPZORB1Click() {
               DataSQL(QDate(2020, 7, 1)) + QStringLiteral(" and a.not_dh<") +
               DataSQL(HojeEmpresa().addDays(-60)) + QStringLiteral(" order by 1 desc"));
     for (; !q.Eof(); q.Next()) {
-        const QString chave = SoNumeros(q.FieldByName(QStringLiteral("NOT_CHAVE_NFE")).AsString());
+        const QString chave = NormalizaChaveAcesso(q.FieldByName(QStringLiteral("NOT_CHAVE_NFE")).AsString());
         if (chave.isEmpty()) continue;
         const QString data = FormataDataHora(q.FieldByName(QStringLiteral("NOT_DH")).AsDateTime());
         for (const QString& sufixo : {QStringLiteral("-nfe.xml"), QStringLiteral(".pdf")}) {

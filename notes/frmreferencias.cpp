@@ -4,6 +4,7 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/documentos.h"
 #include "core/frmtopo.h"
 #include "core/localiza.h"
 #include "core/servicossistema.h"
@@ -136,7 +137,7 @@ void TfrmNotasDocRef::InformarchavedeacessonaNFe1Click() {
     if (!ReferenciasAlteraveis(not_id_local)) return;
     QString digitado;
     if (!PedeObs(QStringLiteral("Informe a chave de acesso da NFe:"), digitado)) return;
-    const QString chave = SoNumeros(digitado);
+    const QString chave = NormalizaChaveAcesso(digitado);
     const QString recusa = ConfereChaveNFe(chave);
     if (!recusa.isEmpty()) {
         MostraMensagem(recusa);

@@ -6,6 +6,7 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/documentos.h"
 #include "core/numerosdatas.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -78,7 +79,7 @@ bool EscreveReferencias(int not_id, const std::function<void(TransacaoBanco&)>& 
 
 QString ConfereChaveNFe(const QString& digitos) {
     if (digitos.size() != 44) return QStringLiteral("Tamanha da chave diferente de 44 dígitos.");
-    if (DigitoChaveAcesso(digitos.left(43)) != digitos[43].digitValue())
+    if (!ChaveAcessoBemFormada(digitos) || DigitoChaveAcesso(digitos.left(43)) != digitos[43].digitValue())
         return QStringLiteral("Chave inválida. Dígito verificador não confere.");
     if (digitos.mid(20, 2) != QLatin1String("55"))
         return QStringLiteral("Chave inválida. Modelo da chave diferente de NFe.");

@@ -51,7 +51,7 @@ TfrmTransporte::TfrmTransporte(QWidget* pai) : QDialog(pai) {
     cboFC->addItems({QString(), QStringLiteral("Emitente (CIF)"), QStringLiteral("Destinatário (FOB)")});
     edtN = entrada("edtN", 43);
     edtCNPJ = entrada("edtCNPJ", 0);
-    edtCNPJ->setInputMask(QStringLiteral("99.999.999/9999-99;_"));
+    edtCNPJ->setInputMask(MascaraCNPJ);
     edtIE = entrada("edtIE", 21);
     edtE = entrada("edtE", 43);
     edtM = entrada("edtM", 25);
@@ -192,7 +192,7 @@ void TfrmTransporte::BitBtn1Click() {
 }
 
 bool TfrmTransporte::Grava() {
-    const QString cnpj = SoNumeros(edtCNPJ->text());
+    const QString cnpj = NormalizaCPFCNPJ(edtCNPJ->text());
     if (!cnpj.isEmpty() && !ValidaCNPJ(cnpj)) {
         MostraMensagem(QStringLiteral("CNPJ informado inválido."));
         edtCNPJ->setFocus();

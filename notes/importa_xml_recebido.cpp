@@ -66,11 +66,18 @@ bool AtualizaProdutoDoCadastroCentral(const QString& mat_id) {
 
 bool ValidaXMLRecebido(const QString& xml, const QString& arquivo, QString& mensagem) {
     // an authorised note comes wrapped with its protocol; a bare NF-e has only the note
-    const QString schema = LeDocumentoXML(xml).nome == u"nfeProc"
-                               ? QStringLiteral("nfe/PL_009_V4/procNFe_v4.00.xsd")
-                               : QStringLiteral("nfe/PL_009_V4/nfe_v4.00.xsd");
+    const ElementoXML documento = LeDocumentoXML(xml);
+    const QString arquivoSchema =
+        documento.nome == u"nfeProc" ? QStringLiteral("procNFe_v4.00.xsd") : QStringLiteral("nfe_v4.00.xsd");
+    const TUtilNFe util;
     QString erros;
-    if (TUtilNFe().ValidaXML(xml, schema, erros)) return true;
+    if (util.ValidaXML(xml, PacoteSchemasNFe + arquivoSchema, erros)) return true;
+    // a note issued before 2026 was written to the package of its day
+    const QString dhEmi = ValorXMLGrupo(&documento, u"ide", u"dhEmi");
+    QString errosAnterior;
+    if (!dhEmi.isEmpty() && dhEmi.left(4) < u"2026" &&
+        util.ValidaXML(xml, PacoteSchemasNFeAnterior + arquivoSchema, errosAnterior))
+        return true;
     const QString primeiro = erros.section(u'\n', 0, 0).trimmed();
     const QString nome = arquivo.isEmpty() ? QStringLiteral("XML") : QFileInfo(arquivo).fileName();
     mensagem = QStringLiteral("O arquivo ") + nome +
@@ -198,14 +205,14 @@ bool ConferePessoaXMLNFe(const QString& xml, PessoaXMLRecebida& pessoa) {
     const ElementoXML documento = LeDocumentoXML(xml);
     const ElementoXML* destinatario = ProcuraXML(&documento, u"dest");
     const ElementoXML* emissor = ProcuraXML(&documento, u"emit");
-    QString dest = SoNumeros(ValorXML(destinatario, u"CNPJ"));
-    if (dest.isEmpty()) dest = SoNumeros(ValorXML(destinatario, u"CPF"));
-    const QString emitente = SoNumeros(ValorXML(emissor, u"CNPJ"));
+    QString dest = NormalizaCPFCNPJ(ValorXML(destinatario, u"CNPJ"));
+    if (dest.isEmpty()) dest = NormalizaCPFCNPJ(ValorXML(destinatario, u"CPF"));
+    const QString emitente = NormalizaCPFCNPJ(ValorXML(emissor, u"CNPJ"));
     if (dest.isEmpty() || emitente.isEmpty()) {
         MostraMensagem(QStringLiteral("XML Inválido."));
         return false;
     }
-    const QString empresa = SoNumeros(CNPJEmpresa);
+    const QString empresa = NormalizaCPFCNPJ(CNPJEmpresa);
     QString id, papel;
     const ElementoXML* bloco = nullptr;
     if (dest != empresa) {

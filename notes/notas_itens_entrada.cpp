@@ -77,7 +77,7 @@ void LeGrupoEntrada(ContextoEntrada& c, const QString& cnpjEmpresa) {
     c.semChecagemEstoque = InterruptorEmpresa(QStringLiteral("SemChecagemEstoqueItem"), cnpjEmpresa);
     c.parceiroFilialA = c.parceiroFilialB = false;
     if ((c.filialA || c.filialB) && c.p_id > 0) {
-        const QString cnpj = SoNumeros(Bdfb->SelectUmValor(
+        const QString cnpj = NormalizaCPFCNPJ(Bdfb->SelectUmValor(
             QStringLiteral("select p_cpf_cnpj from cliente where p_id=") + QString::number(c.p_id)));
         if (!cnpj.isEmpty()) {
             c.parceiroFilialA = InterruptorEmpresa(QStringLiteral("GrupoFilialA"), cnpj);

@@ -52,7 +52,7 @@ bool Transferencia(int CT) {
 }
 
 QString Raiz(const QString& cnpj) {
-    return SoNumeros(cnpj).left(8);
+    return NormalizaCPFCNPJ(cnpj).left(8);
 }
 
 QString CondicaoPessoas(int CT, bool drawback) {
@@ -87,7 +87,7 @@ bool ChaveValida(const QString& chave, const QString& ufParte, const QString& cn
         MostraMensagem(QStringLiteral("Tamanha da chave diferente de 44 dígitos."));
         return false;
     }
-    if (DigitoChaveAcesso(chave.left(43)) != chave.at(43).digitValue()) {
+    if (!ChaveAcessoBemFormada(chave) || DigitoChaveAcesso(chave.left(43)) != chave.at(43).digitValue()) {
         MostraMensagem(QStringLiteral("Chave inválida. Dígito verificador não confere."));
         return false;
     }
@@ -95,7 +95,8 @@ bool ChaveValida(const QString& chave, const QString& ufParte, const QString& cn
         MostraMensagem(QStringLiteral("Chave inválida. UF da chave diferente da UF do emitente."));
         return false;
     }
-    if (chave.mid(6, 14) != cnpjParte) {
+    // a producer's CPF fills the issuer's fourteen places with leading zeros
+    if (chave.mid(6, 14) != PreencheEsquerda(u'0', NormalizaCPFCNPJ(cnpjParte), 14)) {
         MostraMensagem(QStringLiteral("Chave inválida. CNPJ da chave diferente do CNPJ do emitente."));
         return false;
     }
@@ -150,7 +151,7 @@ bool ChecaDestinatarioNota(int CT, bool drawback, int& p_id, QString& nome, QStr
         Bdfb->SelectUmValor(QStringLiteral("select p_cpf_cnpj from cliente where p_id=") + NumeroSQL(id))
             .trimmed();
     if (!baixa && !doc.isEmpty()) {
-        if (SoNumeros(doc) == SoNumeros(CNPJEmpresa)) {
+        if (NormalizaCPFCNPJ(doc) == NormalizaCPFCNPJ(CNPJEmpresa)) {
             MostraMensagem(QStringLiteral("A pessoa escolhida tem o mesmo CNPJ deste estabelecimento."));
             if (!PerguntaSN(
                     QStringLiteral("Deseja mesmo inserir essa nota em nome do próprio estabelecimento?"),
@@ -340,7 +341,7 @@ OrcamentoNovo CriaOrcamento(const PedidoOrcamento& p, CamposPedidoTela& campos) 
             modelo = NotaCodigos::ModeloNFe;
             QString digitada;
             if (!PedeObs(QStringLiteral("Informe a chave de acesso dessa NFe:"), digitada)) return parado;
-            chave = SoNumeros(digitada);
+            chave = NormalizaChaveAcesso(digitada);
             const QString ufParte =
                 Bdfb->SelectUmValor(QStringLiteral("select p_uf from cliente where p_id=") + NumeroSQL(p_id))
                     .trimmed();

@@ -91,7 +91,7 @@ Periodo PeriodoDoEnvio(const QDateTime& agora) {
 }
 
 QString NomeArquivoRequisicao(const QString& cnpj, QDate dia, const QString& periodo) {
-    return QStringLiteral("t_") + SoNumeros(cnpj).mid(8, 4) + u'_' +
+    return QStringLiteral("t_") + NormalizaCPFCNPJ(cnpj).mid(8, 4) + u'_' +
            dia.toString(QStringLiteral("yyyyMMdd")) + u'_' + periodo + QStringLiteral(".xml");
 }
 
@@ -99,7 +99,7 @@ QString CnpjCentro() {
     const QStringList lista = LeValorInstalacao(QStringLiteral("Interruptores/RegraRecebeRessuprimento"))
                                   .split(u',', Qt::SkipEmptyParts);
     for (const QString& entrada : lista) {
-        const QString digitos = SoNumeros(entrada);
+        const QString digitos = NormalizaCPFCNPJ(entrada);
         if (digitos.size() == 14) return digitos;
     }
     return {};
@@ -130,7 +130,7 @@ QStringList LinhasRequisicaoTransito(const QString& cnpjCentro, const QString& c
         QStringLiteral("    <NOME>.</NOME>"),
         QStringLiteral("    <UF>BA</UF>"),
         QStringLiteral("    <CIDADE>SALVADOR</CIDADE>"),
-        QStringLiteral("    <CPF_CNPJ>") + SoNumeros(cnpjEmpresa) + QStringLiteral("</CPF_CNPJ>"),
+        QStringLiteral("    <CPF_CNPJ>") + NormalizaCPFCNPJ(cnpjEmpresa) + QStringLiteral("</CPF_CNPJ>"),
         QStringLiteral("  </INF_UNIDADE_DESTINO>"),
         QStringLiteral("  <ITENS>"),
     };

@@ -278,12 +278,12 @@ struct RotinaWeb {
 
 // The order's unit in `grupo` is this branch; otherwise the refusal names both tax ids.
 bool PedidoDestaFilial(const RespostaWeb& resposta, QStringView grupo) {
-    const QString unidade = SoNumeros(resposta.ValorGrupo(grupo, u"CPF_CNPJ"));
-    if (unidade == SoNumeros(CNPJEmpresa)) return true;
+    const QString unidade = NormalizaCPFCNPJ(resposta.ValorGrupo(grupo, u"CPF_CNPJ"));
+    if (unidade == NormalizaCPFCNPJ(CNPJEmpresa)) return true;
     MostraMensagem(
         QStringLiteral("A destinatária desse pedido não é esta filial.\rO pedido é destinado para o cnpj ") +
         FormataCPFCNPJ(unidade) + QStringLiteral("\r") + QStringLiteral("O cnpj desta unidade é ") +
-        FormataCPFCNPJ(SoNumeros(CNPJEmpresa)));
+        FormataCPFCNPJ(CNPJEmpresa));
     return false;
 }
 
@@ -576,9 +576,9 @@ void TfrmNotaS::PedidoCompraWebVesko(const QString& cnpjEmitente, QStringList& c
         return;
     }
     if (!PedidoDestaFilial(resposta, u"INF_UNIDADE_DESTINO")) return;
-    const QString fornecedor = SoNumeros(
+    const QString fornecedor = NormalizaCPFCNPJ(
         RemoveCaracteresEspeciais(resposta.ValorGrupo(u"INF_FORNECEDOR", u"CPF_CNPJ")).toUpper().trimmed());
-    if (fornecedor.left(8) != SoNumeros(cnpjEmitente).left(8)) {
+    if (fornecedor.left(8) != NormalizaCPFCNPJ(cnpjEmitente).left(8)) {
         MostraMensagem(QStringLiteral("Divergencia de fornecedor.\rCNPJ da NFe: ") + cnpjEmitente +
                        QStringLiteral("\r") + QStringLiteral("CNPJ do Pedido: ") + fornecedor);
         return;

@@ -70,7 +70,7 @@ int TdmoB::CadastraPessoaXML_vesko(const QString& xml, int rotina, int not_id) {
 
     const QString nome = Maiusculo(valor("NOME"), 100);
     if (not_id != 0 && nome.left(10) == QLatin1String("CONSUMIDOR")) return -1;
-    const QString documento = SoNumeros(valor("CPF_CNPJ"));
+    const QString documento = NormalizaCPFCNPJ(valor("CPF_CNPJ"));
     if (documento.size() == 11) {
         if (!ValidaCPF(documento)) {
             MostraMensagem(QStringLiteral("CPF Inválido."));
@@ -174,7 +174,7 @@ int TdmoB::CadastraPessoaXML_vesko(const QString& xml, int rotina, int not_id) {
     bool existe = false;
     int p_id = achado.trimmed().toInt(&existe);
     if (RotinaDeFilial(rotina) && rotina != 11 && rotina != 12) {
-        if (documento.left(8) != SoNumeros(CNPJEmpresa).left(8)) {
+        if (documento.left(8) != NormalizaCPFCNPJ(CNPJEmpresa).left(8)) {
             MostraMensagem(QStringLiteral("Destinatário da requisição não é uma filial.\rCnpj ") +
                            FormataCPFCNPJ(documento));
             return -1;
@@ -186,7 +186,7 @@ int TdmoB::CadastraPessoaXML_vesko(const QString& xml, int rotina, int not_id) {
         return p_id;
     }
     if (rotina == 11) {
-        if (documento != SoNumeros(CNPJEmpresa)) {
+        if (documento != NormalizaCPFCNPJ(CNPJEmpresa)) {
             MostraMensagem(QStringLiteral("Destinatário da baixa de sucata não é a própria unidade.\rCnpj ") +
                            FormataCPFCNPJ(documento));
             return -1;

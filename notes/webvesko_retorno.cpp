@@ -6,6 +6,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/documento_xml.h"
+#include "core/documentos.h"
 #include "core/fabricante.h"
 #include "core/gravaarquivo.h"
 #include "core/moeda.h"
@@ -243,9 +244,9 @@ void UploadNotaWebVesko(int not_id, bool forca) {
         }
         Espera(Moeda(1));
     }
-    QString unidade = SoNumeros(CNPJEmpresa);
+    QString unidade = NormalizaCPFCNPJ(CNPJEmpresa);
     if (InterruptorDaEmpresa("RegraUploadComoMatriz")) {
-        const QString matriz = SoNumeros(LeValorInstalacao(QStringLiteral("WebVesko/Matriz")));
+        const QString matriz = NormalizaCPFCNPJ(LeValorInstalacao(QStringLiteral("WebVesko/Matriz")));
         if (!matriz.isEmpty()) unidade = matriz;
     }
     const QString pedido =

@@ -7,6 +7,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/documento_xml.h"
+#include "core/documentos.h"
 #include "core/gravaarquivo.h"
 #include "core/localiza.h"
 #include "core/moeda.h"
@@ -93,7 +94,7 @@ DadosNota LeNota(int id) {
     d.importado = q.Fields(2).AsString().trimmed();
     d.chaveGuardada = q.Fields(3).AsString().trimmed();
     d.semItem = q.Fields(4).AsString().trimmed();
-    d.cnpjDest = SoNumeros(q.Fields(5).AsString());
+    d.cnpjDest = NormalizaCPFCNPJ(q.Fields(5).AsString());
     d.status = q.Fields(6).AsInteger();
     d.ct = q.Fields(7).AsInteger();
     d.total = q.Fields(8).AsMoeda();
@@ -319,9 +320,9 @@ bool ComparaItensXMLNota(int not_id, QString& relatorio, QChar modo) {
     const DadosNota d = LeNota(not_id);
     const bool lancada = d.lanEmi == QLatin1String("L");
     if (d.semItem.isEmpty()) {
-        const QString raizEmpresa = SoNumeros(CNPJEmpresa).left(8);
+        const QString raizEmpresa = NormalizaCPFCNPJ(CNPJEmpresa).left(8);
         const bool outraFilial = !d.cnpjDest.isEmpty() && d.cnpjDest.left(8) == raizEmpresa &&
-                                 d.cnpjDest != SoNumeros(CNPJEmpresa);
+                                 d.cnpjDest != NormalizaCPFCNPJ(CNPJEmpresa);
         const bool comCodigos = d.lanEmi == QLatin1String("E") || (lancada && outraFilial);
         igual = comCodigos ? (codN == codX && qtN == qtX) : qtN == qtX;
         if (!igual) {

@@ -1,5 +1,6 @@
 #include "registries/pessoa_cadastro.h"
 
+#include "core/documentos.h"
 #include "core/tab_cliente.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -7,7 +8,7 @@
 #include "core/varglobal.h"
 
 int GravaDadosPessoa(TransacaoBanco& t, DadosPessoa& p, bool confereDocumento) {
-    const QString documento = SoNumeros(p.cpfCnpj);
+    const QString documento = NormalizaCPFCNPJ(p.cpfCnpj);
     if (confereDocumento && !documento.isEmpty()) {
         // The company row as the claim every registration of a document takes: a workstation that
         // waited for another's looks again after it committed.

@@ -287,22 +287,21 @@ void TfrmPessoa::radFJEClick() {
     const bool fisica = opcao == 0;
     labInsertCpfCnpj->setText(fisica ? QStringLiteral("CPF") : QStringLiteral("CNPJ"));
     const QSignalBlocker quieto(edtInsertCpfCnpj);
-    edtInsertCpfCnpj->setInputMask(fisica ? QStringLiteral("000.000.000-00;_")
-                                          : QStringLiteral("00.000.000/0000-00;_"));
+    edtInsertCpfCnpj->setInputMask(fisica ? QStringLiteral("000.000.000-00;_") : MascaraCNPJ);
     edtInsertCpfCnpj->clear();
     edtInsertCpfCnpj->setFocus();
 }
 
 void TfrmPessoa::edtInsertCpfCnpjChange() {
     if (panInsert->isHidden()) return;
-    const int digitos = SoNumeros(edtInsertCpfCnpj->text()).size();
+    const int digitos = NormalizaCPFCNPJ(edtInsertCpfCnpj->text()).size();
     const int opcao = OpcaoFJE();
     if ((opcao == 0 && digitos == 11) || (opcao == 1 && digitos == 14)) cmdInsertOkClick();
 }
 
 void TfrmPessoa::cmdInsertOkClick() {
     const int opcao = OpcaoFJE();
-    const QString digitos = SoNumeros(edtInsertCpfCnpj->text());
+    const QString digitos = NormalizaCPFCNPJ(edtInsertCpfCnpj->text());
     if (opcao == 0 && !ValidaCPF(digitos)) {
         Recusa(QStringLiteral("CPF Inválido."), edtInsertCpfCnpj);
         return;
@@ -475,7 +474,7 @@ bool TfrmPessoa::GravaPessoa() {
     const bool ativo = cboAtivo->ItemIndex() == 0;
     if (ativo) {
         if (uf != Exterior) {
-            const QString digitos = SoNumeros(edtCpfCnpj->text());
+            const QString digitos = NormalizaCPFCNPJ(edtCpfCnpj->text());
             if (digitos.size() == 11) {
                 if (!ValidaCPF(digitos)) {
                     Recusa(QStringLiteral("CPF Inválido."), edtCpfCnpj);
@@ -542,7 +541,7 @@ bool TfrmPessoa::GravaPessoa() {
         return false;
     }
 
-    const QString documento = SoNumeros(edtCpfCnpj->text());
+    const QString documento = NormalizaCPFCNPJ(edtCpfCnpj->text());
     const bool novo = edtCodigo->text().trimmed().isEmpty();
     const QChar situacao = novo || ativo ? u'S' : u'N';
     const auto digitos = [](QLineEdit* ddd, QLineEdit* numero) { return ddd->text() + numero->text(); };

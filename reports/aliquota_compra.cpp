@@ -1,5 +1,6 @@
 #include "reports/aliquota_compra.h"
 
+#include "core/documentos.h"
 #include "core/fabricante.h"
 #include "core/textos.h"
 #include "core/varglobal.h"
@@ -24,7 +25,7 @@ Moeda AliquotaCompraUF(const QString& uf, bool cargaReduzida, const QDateTime& d
 }
 
 bool FornecedorDoGrupo(const QString& cnpj) {
-    return !SoNumeros(cnpj).isEmpty() && InterruptorEmpresa(QStringLiteral("FornecedoresGrupo"), cnpj);
+    return !NormalizaCPFCNPJ(cnpj).isEmpty() && InterruptorEmpresa(QStringLiteral("FornecedoresGrupo"), cnpj);
 }
 
 bool CidadeDoGrupo(const QString& cidade) {

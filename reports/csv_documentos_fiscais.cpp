@@ -201,14 +201,14 @@ QString FlagNcmPPB(const QString& ncm) {
 }
 
 QString NomeUnidadeDocumentosFiscais(const QString& cnpj) {
-    const QString digitos = SoNumeros(cnpj);
+    const QString digitos = NormalizaCPFCNPJ(cnpj);
     if (digitos.isEmpty()) return {};
     const std::unique_ptr<QSettings> arquivoInstalacao = AbreArquivoInstalacao();
     QSettings& ini = *arquivoInstalacao;
     ini.beginGroup(QStringLiteral("Unidades"));
     // allKeys: a tax id written with its slash reads as a group and key.
     for (const QString& chave : ini.allKeys())
-        if (SoNumeros(chave) == digitos) return ini.value(chave).toString().trimmed();
+        if (NormalizaCPFCNPJ(chave) == digitos) return ini.value(chave).toString().trimmed();
     return {};
 }
 

@@ -470,6 +470,7 @@ void PeriodoAutomaticoNotas(int modo, const QDateTime& servidor, QDate& d1, QDat
 }
 
 QString ArquivoAutomaticoNotas(const QString& cnpj, QDate d1) {
-    return QStringLiteral("c:\\tempzorb\\Arquivos_Automaticos\\Relatorio_Doc_Fiscal_") + SoNumeros(cnpj) +
-           u'_' + QString::number(d1.year()) + u'_' + d1.toString(QStringLiteral("MM"));
+    return QStringLiteral("c:\\tempzorb\\Arquivos_Automaticos\\Relatorio_Doc_Fiscal_") +
+           NormalizaCPFCNPJ(cnpj) + u'_' + QString::number(d1.year()) + u'_' +
+           d1.toString(QStringLiteral("MM"));
 }

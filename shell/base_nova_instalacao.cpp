@@ -30,7 +30,7 @@ struct Campo {
     const char* chave;
     const char* coluna;
     int largura;
-    enum Tipo { Texto, Digitos, SimNao } tipo = Texto;
+    enum Tipo { Texto, Digitos, Cnpj, SimNao } tipo = Texto;
 };
 
 const Campo CamposEmpresa[] = {
@@ -47,7 +47,7 @@ const Campo CamposContabilista[] = {
     {"Nome", "NOME", 60},
     {"CPF", "CPF", 11, Campo::Digitos},
     {"CRC", "CRC", 15},
-    {"CNPJ", "CNPJ", 14, Campo::Digitos},
+    {"CNPJ", "CNPJ", 14, Campo::Cnpj},
     {"CEP", "CEP", 8, Campo::Digitos},
     {"Endereco", "ENDERECO", 60},
     {"Numero", "NUMERO", 7},
@@ -79,6 +79,16 @@ bool LeSecao(const QSettings& ini, const QString& secao, const Campo (&campos)[N
                 return false;
             }
             v = SoNumeros(v);
+        }
+        if (c.tipo == Campo::Cnpj) {
+            // a CNPJ issued since July 2026 has letters too; its mask's punctuation goes
+            static const QRegularExpression forma(QStringLiteral("^[0-9A-Za-z .()/-]+$"));
+            if (!forma.match(v).hasMatch()) {
+                erro = QStringLiteral("[%1] %2 deve ter só letras e algarismos.")
+                           .arg(secao, QLatin1String(c.chave));
+                return false;
+            }
+            v = NormalizaCPFCNPJ(v);
         }
         if (c.tipo == Campo::SimNao) {
             if (v != QLatin1String("S") && v != QLatin1String("N") && v != QLatin1String("s") &&
@@ -116,7 +126,7 @@ bool LeSecao(const QSettings& ini, const QString& secao, const Campo (&campos)[N
 // The EFD's 0100 needs the name and a valid CPF; a CNPJ, when given, must be one too.
 bool ContabilistaValido(const QSettings& ini, QString& erro) {
     const QString cpf = SoNumeros(Valor(ini, QStringLiteral("Contabilista/CPF")));
-    const QString cnpj = SoNumeros(Valor(ini, QStringLiteral("Contabilista/CNPJ")));
+    const QString cnpj = NormalizaCPFCNPJ(Valor(ini, QStringLiteral("Contabilista/CNPJ")));
     if (Valor(ini, QStringLiteral("Contabilista/Nome")).isEmpty() || !ValidaCPF(cpf)) {
         erro = QStringLiteral("[Contabilista] precisa de Nome e de um CPF válido.");
         return false;

@@ -1,5 +1,7 @@
 #include "shell/empresa.h"
 
+#include "core/documentos.h"
+
 #include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/dialogos.h"
@@ -74,7 +76,7 @@ TfrmEmp::TfrmEmp(QWidget* pai) : QDialog(pai) {
 
     auto* corpo = new QWidget(this);
     edtCNPJ = Campo(corpo, "edtCNPJ", 18, false, Teclas::Todas);
-    edtCNPJ->setInputMask(QStringLiteral("00.000.000/0000-00;_"));
+    edtCNPJ->setInputMask(MascaraCNPJ);
     edtIE = Campo(corpo, "edtIE", 14, true, Teclas::Digitos);
     edtNome = Campo(corpo, "edtNome", 100, true, Teclas::Todas);
     cboMunicipio = new QComboBox(corpo);
@@ -226,8 +228,7 @@ void TfrmEmp::LeDados() {
 
 DadosEmpresa TfrmEmp::DadosDaTela() const {
     DadosEmpresa d;
-    for (QChar c : edtCNPJ->text())
-        if (c.isDigit()) d.cnpj += c;
+    d.cnpj = NormalizaCPFCNPJ(edtCNPJ->text());
     d.ie = edtIE->text();
     d.nome = edtNome->text();
     d.municipio = edtMunicipio->text();

@@ -98,19 +98,13 @@ struct CampoGravado {
     QString (*valor)(const DadosEmpresa&);
 };
 
-QString SoDigitos(const QString& texto) {
-    QString digitos;
-    for (QChar c : texto)
-        if (c.isDigit()) digitos += c;
-    return digitos;
-}
-
 QString NumeroDe(const QString& texto) {
     return QString::number(Inteiro(texto));
 }
 
 const CampoGravado CamposGravados[] = {
-    {"PRO_CNPJ", "CNPJ (MF)", FormaCampo::Texto, [](const DadosEmpresa& d) { return SoDigitos(d.cnpj); }},
+    {"PRO_CNPJ", "CNPJ (MF)", FormaCampo::Texto,
+     [](const DadosEmpresa& d) { return NormalizaCPFCNPJ(d.cnpj); }},
     {"PRO_IE", "Inscrição Estadual", FormaCampo::Texto, [](const DadosEmpresa& d) { return d.ie; }},
     {"PRO_NOME", "Empresa (Razão Social)", FormaCampo::Texto, [](const DadosEmpresa& d) { return d.nome; }},
     {"PRO_MUNICIPIO", "Município", FormaCampo::Texto,

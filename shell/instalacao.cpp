@@ -1,5 +1,6 @@
 #include "shell/instalacao.h"
 
+#include "core/documentos.h"
 #include "core/fabricante.h"
 #include "core/gravaarquivo.h"
 #include "core/textos.h"
@@ -19,8 +20,8 @@
 namespace {
 
 bool Igual(const QString& configurado, const QString& cnpj) {
-    const QString digitos = SoNumeros(configurado);
-    return !digitos.isEmpty() && digitos == SoNumeros(cnpj);
+    const QString digitos = NormalizaCPFCNPJ(configurado);
+    return !digitos.isEmpty() && digitos == NormalizaCPFCNPJ(cnpj);
 }
 
 } // namespace
@@ -35,8 +36,8 @@ QString ProblemaArquivoInstalacao() {
 }
 
 bool DadosInstalacao::EhDoGrupo(const QString& cnpj) const {
-    const QString raiz = SoNumeros(Grupo);
-    return !raiz.isEmpty() && SoNumeros(cnpj).left(8) == raiz.left(8);
+    const QString raiz = NormalizaCPFCNPJ(Grupo);
+    return !raiz.isEmpty() && NormalizaCPFCNPJ(cnpj).left(8) == raiz.left(8);
 }
 
 bool DadosInstalacao::EhEmpresa(const QString& cnpj) const {
@@ -160,13 +161,13 @@ AcessoBanco LeAcessoBanco() {
 }
 
 bool InterruptorEmpresa(const QString& nome, const QString& cnpj) {
-    const QString digitos = SoNumeros(cnpj);
+    const QString digitos = NormalizaCPFCNPJ(cnpj);
     if (digitos.isEmpty()) return false;
     // QSettings splits a comma list into a string list; a single entry comes back as text
     QStringList lista =
         AbreArquivoInstalacao()->value(QStringLiteral("Interruptores/") + nome).toStringList();
     for (const QString& entrada : lista) {
-        const QString item = SoNumeros(entrada);
+        const QString item = NormalizaCPFCNPJ(entrada);
         if (item.isEmpty()) continue;
         if (item.size() == 8 ? digitos.left(8) == item : digitos == item) return true;
     }

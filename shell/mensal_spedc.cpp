@@ -4,6 +4,7 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/documentos.h"
 #include "core/fabricante.h"
 #include "core/numerosdatas.h"
 #include "core/relogio_empresa.h"
@@ -23,8 +24,8 @@
 namespace {
 
 bool MesmoCNPJ(const QString& a, const QString& b) {
-    const QString digitos = SoNumeros(a);
-    return !digitos.isEmpty() && digitos == SoNumeros(b);
+    const QString digitos = NormalizaCPFCNPJ(a);
+    return !digitos.isEmpty() && digitos == NormalizaCPFCNPJ(b);
 }
 
 struct ConfiguracaoMensal {

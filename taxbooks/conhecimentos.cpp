@@ -3,6 +3,7 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/documentos.h"
 #include "core/frmpedevalor.h"
 #include "core/numerosdatas.h"
 #include "core/resposta_motor_chaves.h"
@@ -223,12 +224,12 @@ QString ConfereDocumento(DocumentoCTC& d, CampoCTC& campo, LinhaCTC& l) {
     if (d.tipoFrete.isEmpty()) return recusa(QStringLiteral("Defina se é CIF ou FOB."), CampoCTC::TipoFrete);
     const QString modelo = d.modelo.left(2);
     if (modelo == u"57") {
-        d.chave = SoNumeros(d.chave);
+        d.chave = NormalizaChaveAcesso(d.chave);
         if (!TModNotaClass::Valida_Chave_Acesso_CTE(d.chave))
             return recusa(QStringLiteral("Chave de acesso Inválida."), CampoCTC::Chave);
         const QString cnpj = Bdfb->SelectUmValor(
             QStringLiteral("select p_cpf_cnpj from cliente where p_id=") + NumeroSQL(d.p_id));
-        if (SoNumeros(cnpj) != d.chave.mid(6, 14))
+        if (PreencheEsquerda(u'0', NormalizaCPFCNPJ(cnpj), 14) != d.chave.mid(6, 14))
             return recusa(QStringLiteral("CNPJ do emitente diverge da chave de acesso."), CampoCTC::Nenhum);
         if (d.chave.mid(25, 9).toLongLong() != numero)
             return recusa(QStringLiteral("Número diverge da chave de acesso."), CampoCTC::Numero);

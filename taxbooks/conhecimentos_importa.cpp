@@ -41,7 +41,7 @@ QString GrupoTomador(const QString& codigo) {
 
 // Registration numbers compared as numbers; two exempt (empty) ones are equal.
 bool MesmaIE(const QString& a, const QString& b) {
-    const QString da = SoNumeros(a), db = SoNumeros(b);
+    const QString da = NormalizaCPFCNPJ(a), db = NormalizaCPFCNPJ(b);
     if (da.isEmpty() || db.isEmpty()) return da.isEmpty() && db.isEmpty();
     return da.toULongLong() == db.toULongLong();
 }
@@ -52,7 +52,7 @@ bool MesmaIE(const QString& a, const QString& b) {
 QString OperacaoDoTomador(const QString& grupoTomador, const QString& raizRem, const QString& raizDest) {
     if (raizRem == raizDest) return OperacoesCTC().at(2);
     if (grupoTomador == u"toma4") {
-        const QString raizEmpresa = SoNumeros(CNPJEmpresa).left(8);
+        const QString raizEmpresa = NormalizaCPFCNPJ(CNPJEmpresa).left(8);
         if (raizEmpresa == raizDest) return OperacoesCTC().at(1);
         if (raizEmpresa == raizRem) return OperacoesCTC().at(0);
         return OperacoesCTC().at(3);
@@ -112,7 +112,7 @@ struct ArquivoCTe {
 // The carrier's P_ID, registering it when new; 0 after telling why the file is refused.
 int Transportadora(const ArquivoCTe& a) {
     const QString nome = a.Grupo("emit", "xNome");
-    const QString cnpj = SoNumeros(a.Grupo("emit", "CNPJ"));
+    const QString cnpj = NormalizaCPFCNPJ(a.Grupo("emit", "CNPJ"));
     QString ie = NormalizaIE(a.Grupo("emit", "IE"));
     const QString uf = a.Grupo("emit", "UF");
     const QString id = Bdfb->SelectUmValor(
@@ -210,11 +210,11 @@ int ImportaArquivo(ArquivoCTe& a, TUtilNFe& util) {
         outroTomador ? QStringLiteral("toma4") : GrupoTomador(a.Grupo("toma3", "toma"));
     QString tomador = ValorXMLGrupo(&a.documento, grupoTomador, u"CNPJ");
     if (tomador.isEmpty()) tomador = ValorXMLGrupo(&a.documento, grupoTomador, u"CPF");
-    if (SoNumeros(tomador) != SoNumeros(CNPJEmpresa)) {
+    if (NormalizaCPFCNPJ(tomador) != NormalizaCPFCNPJ(CNPJEmpresa)) {
         a.Recusa(QStringLiteral("Esta empresa não é o tomador desse CT-e.\r\rTomador: ") + tomador);
         return 0;
     }
-    const QString cnpj = SoNumeros(a.Grupo("emit", "CNPJ"));
+    const QString cnpj = NormalizaCPFCNPJ(a.Grupo("emit", "CNPJ"));
     if (cnpj.size() == 11 ? !ValidaCPF(cnpj) : !ValidaCNPJ(cnpj)) {
         a.Recusa(cnpj.size() == 11 ? QStringLiteral("CPF do emitente Inválido.")
                                    : QStringLiteral("CNPJ do emitente Inválido."));

@@ -97,7 +97,7 @@ ResultadoCreditoPisCofins SalvaCreditoPisCofins(bool cofins, int apu_id, int ase
     if (entrada.origem == 0) {
         origem = QStringLiteral("01");
     } else if (entrada.origem == 1) {
-        cnpj = SoNumeros(entrada.cnpj);
+        cnpj = NormalizaCPFCNPJ(entrada.cnpj);
         if (!ValidaCNPJ(cnpj)) return recusa(QStringLiteral("CNPJ Inválido."), CampoCreditoPisCofins::Cnpj);
         origem = QStringLiteral("02");
     } else {

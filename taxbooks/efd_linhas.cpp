@@ -1,6 +1,7 @@
 #include "taxbooks/efd_linhas.h"
 
 #include "core/consulta.h"
+#include "core/documentos.h"
 #include "core/numerosdatas.h"
 #include "core/textos.h"
 #include "core/varglobal.h"
@@ -184,9 +185,8 @@ void AvisosIcmsItem(int notId, const QString& matId, const QString& cst, double 
 QString ChaveEletronicaSped(const TZorbQuery& q, int notId, QStringList& avisos) {
     // the key the authority knows the note by, when it was kept; rebuilt only for an older note
     const QString guardada = q.FieldByName(QLatin1String("NOT_CHAVE_NFE")).AsString().trimmed();
-    if (guardada.size() == 44 &&
-        std::all_of(guardada.cbegin(), guardada.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
-        return guardada;
+    // an issuer's alphanumeric CNPJ keeps its letters in the key
+    if (ChaveAcessoBemFormada(guardada)) return guardada;
     DadosChaveNFe d;
     d.uf = UFEmpresa;
     d.cnpj = CNPJEmpresa;

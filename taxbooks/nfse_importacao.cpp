@@ -156,7 +156,7 @@ LeituraNfse LeInfNfse(const QString& arquivo) {
     ElementoXML raiz;
     if (!LeArvore(LeXml(arquivo), raiz, l)) return l;
     const auto prestador = [](const ElementoXML* e) {
-        return SoNumeros(ValorXMLGrupo(e, u"PrestadorServico", u"Cnpj"));
+        return NormalizaCPFCNPJ(ValorXMLGrupo(e, u"PrestadorServico", u"Cnpj"));
     };
     std::vector<const ElementoXML*> documentos;
     TodosXML(raiz, u"InfNfse", documentos);
@@ -202,7 +202,8 @@ LeituraNfse LeXmlNfse(const QString& arquivo) {
     if (!LeArvore(texto, raiz, l)) return l;
     // The provider heads the list; a document that names its own must name the company too.
     const auto prestador = [](const ElementoXML* e) {
-        return SoNumeros(TextoInteiro(ProcuraXML(ProcuraXML(e, u"IdentificacaoPrestador"), u"CpfCnpj")));
+        return NormalizaCPFCNPJ(
+            TextoInteiro(ProcuraXML(ProcuraXML(e, u"IdentificacaoPrestador"), u"CpfCnpj")));
     };
     std::vector<const ElementoXML*> documentos;
     TodosXML(raiz, u"Nfse", documentos);
@@ -256,7 +257,8 @@ LeituraNfse LeCsv(const QString& arquivo, bool primeiro) {
         if (linhas[i].trimmed().isEmpty()) continue;
         SeparaTexto(linhas[i], u';', c);
         const int linha = int(i) + 1;
-        if (SoNumeros(c.value(primeiro ? 10 : 0)) != CNPJEmpresa) continue; // other providers, the header
+        if (NormalizaCPFCNPJ(c.value(primeiro ? 10 : 0)) != NormalizaCPFCNPJ(CNPJEmpresa))
+            continue; // other providers, the header
         const auto erro = [&](const QString& motivo) { l.erro = ErroNfse{linha, motivo}; };
         if (c.size() < minimo) {
             erro(QStringLiteral("a linha tem %1 campos, são precisos %2").arg(c.size()).arg(minimo));

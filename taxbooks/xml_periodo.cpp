@@ -4,6 +4,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/documento_xml.h"
+#include "core/documentos.h"
 #include "core/gravaarquivo.h"
 #include "core/numerosdatas.h"
 #include "core/textos.h"
@@ -76,8 +77,8 @@ ArquivoNota ArquivoDaNota(int not_id, bool emitida, XmlSecundario& secundario) {
     const ElementoXML* infNFe = ProcuraXML(&raiz, u"infNFe");
     const QString id = infNFe ? infNFe->Atributo(u"Id") : QString();
     const QString chave = id.mid(3);
-    if ((raiz.nome != u"nfeProc" && raiz.nome != u"NFe") || !id.startsWith(u"NFe") || chave.size() != 44 ||
-        SoNumeros(chave) != chave) {
+    if ((raiz.nome != u"nfeProc" && raiz.nome != u"NFe") || !id.startsWith(u"NFe") ||
+        !ChaveAcessoBemFormada(chave)) {
         r.motivo = QStringLiteral("o XML guardado não é uma NF-e");
         return r;
     }

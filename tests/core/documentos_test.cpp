@@ -49,24 +49,58 @@ TEST(DocumentosCPF, UmDigitoRepetidoRecusado) {
     EXPECT_TRUE(ValidaCPF(QStringLiteral("11111111200")));
 }
 
-TEST(DocumentosCNPJ, AceitaSoCatorzeDigitosComDigitosVerificadoresCertos) {
+// 12ABC34501DE35 is the Receita's own example of the alphanumeric CNPJ; ZB4K7Q2W000103 was worked out
+// from its rule. A numeric CNPJ is the case without letters and keeps its check digits.
+TEST(DocumentosCNPJ, DozeDigitosOuLetrasMaiusculasEDoisDigitosVerificadores) {
     // clang-format off
     const CasoValidade casos[] = {
         {"38471056000105", true},
         {" 38471056000105  ", true},
         {"38471056000115", false},     // first check digit changed
         {"38471056000106", false},     // second check digit changed
-        {"38.471.056/0001-05", false},
+        {"38.471.056/0001-05", false}, // the mask goes through NormalizaCPFCNPJ first
         {"3847105600010", false},
         {"00000000000000", false},
-        {"3847105600010X", false},
+        {"12ABC34501DE35", true},
+        {"ZB4K7Q2W000103", true},
+        {"12ABC34501DE36", false},     // second check digit changed
+        {"12ABC34501DE45", false},     // first check digit changed
+        {"12ABD34501DE35", false},     // one letter changed
+        {"12abc34501de35", false},     // lower case is not the stored form
+        {"12ABC34501DE3A", false},     // the check digits are digits
+        {"12AB-34501DE35", false},
+        {"12ÁBC34501DE35", false},     // only A to Z
     };
     // clang-format on
     for (const CasoValidade& c : casos)
         EXPECT_EQ(ValidaCNPJ(c.texto), c.valido) << c.texto;
 }
 
-TEST(DocumentosFormatacao, FormataPelaQuantidadeDeDigitos) {
+TEST(DocumentosCNPJ, NormalizaComoDigitadoOuRecebido) {
+    const struct {
+        const char* texto;
+        const char* normalizado;
+        const char* formatado;
+        bool valido;
+    } casos[] = {
+        {"12.ABC.345/01DE-35", "12ABC34501DE35", "12.ABC.345/01DE-35", true},
+        {"12.abc.345/01de-35", "12ABC34501DE35", "12.ABC.345/01DE-35", true}, // typed lower case
+        {" zb4k7q2w000103 ", "ZB4K7Q2W000103", "ZB.4K7.Q2W/0001-03", true},
+        {"38.471.056/0001-05", "38471056000105", "38.471.056/0001-05", true},
+        {"417.382.960-40", "41738296040", "417.382.960-40", false}, // a CPF stays a CPF
+        {"12.ABC.345/01DE-36", "12ABC34501DE36", "12.ABC.345/01DE-36", false},
+        {"4173829604", "4173829604", "4173829604", false}, // ten characters stay bare
+        {"", "", "", false},
+    };
+    for (const auto& c : casos) {
+        const QString normalizado = NormalizaCPFCNPJ(QString::fromUtf8(c.texto));
+        EXPECT_EQ(normalizado, QString::fromUtf8(c.normalizado)) << c.texto;
+        EXPECT_EQ(FormataCPFCNPJ(QString::fromUtf8(c.texto)), QString::fromUtf8(c.formatado)) << c.texto;
+        EXPECT_EQ(ValidaCNPJ(normalizado), c.valido) << c.texto;
+    }
+}
+
+TEST(DocumentosFormatacao, FormataPelaQuantidadeDeCaracteres) {
     const struct {
         const char* texto;
         const char* esperado;
@@ -74,7 +108,8 @@ TEST(DocumentosFormatacao, FormataPelaQuantidadeDeDigitos) {
         {"41738296040", "417.382.960-40"},
         {"38471056000105", "38.471.056/0001-05"},
         {"38.471.056/0001-05", "38.471.056/0001-05"}, // formatted again the same way
-        {"CPF 417 382 960 40", "417.382.960-40"},
+        {"12ABC34501DE35", "12.ABC.345/01DE-35"},
+        {"417 382 960 40", "417.382.960-40"},
         {"4173829604", "4173829604"}, // ten digits stay bare
         {"", ""},
     };

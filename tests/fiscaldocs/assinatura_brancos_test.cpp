@@ -115,7 +115,7 @@ TEST_F(AssinaturaSemBrancos, NotaAssinadaSemBrancosEVerificavel) {
         EXPECT_FALSE(assinado.contains(u'\n')) << "nem dentro dos valores em base64";
         EXPECT_EQ(VerificaComXmlsec1(assinado, QStringLiteral("infNFe")).toStdString(), "");
         QString erros;
-        EXPECT_TRUE(nfe.ValidaXML(assinado, QStringLiteral("nfe/PL_009_V4/nfe_v4.00.xsd"), erros))
+        EXPECT_TRUE(nfe.ValidaXML(assinado, PacoteSchemasNFe + QStringLiteral("nfe_v4.00.xsd"), erros))
             << erros.toStdString();
     }
 }

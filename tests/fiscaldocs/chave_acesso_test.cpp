@@ -1,3 +1,4 @@
+#include "core/documentos.h"
 #include "core/numerosdatas.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/modnota.h"
@@ -120,6 +121,52 @@ TEST(ChaveAcesso, FormaDeExibicaoEImportadas) {
     EXPECT_EQ(dv, 8);
     importada.chaveGuardada = QStringLiteral("2924");
     EXPECT_THROW(MontaChaveAcesso(importada, dv, false), ErroConversao);
+}
+
+// An issuer with an alphanumeric CNPJ (the Receita's example 12ABC34501DE35) carries it in characters 7
+// to 18, and each letter counts its ASCII code minus 48 in the check digit, as in the CNPJ's own.
+TEST(ChaveAcesso, EmitenteComCnpjAlfanumerico) {
+    DadosChaveNFe d = Base();
+    d.cnpj = QStringLiteral("12ABC34501DE35");
+    d.dh = QDateTime(QDate(2026, 7, 15), QTime(10, 0));
+    int dv = -1;
+    const struct {
+        qint64 numero;
+        int dv;
+    } casos[] = {{125, 7}, {126, 4}, {128, 9}};
+    for (const auto& c : casos) {
+        d.numero = c.numero;
+        const QString chave = MontaChaveAcesso(d, dv, false);
+        EXPECT_EQ(chave.left(43),
+                  QStringLiteral("29260712ABC34501DE3555001%1100000456").arg(c.numero, 9, 10, QChar(u'0')));
+        EXPECT_EQ(dv, c.dv) << c.numero;
+        EXPECT_TRUE(ChaveAcessoBemFormada(chave));
+        EXPECT_TRUE(TModNotaClass::Valida_Chave_Acesso_CTE(chave));
+        // typed lower case, the key is taken as the upper-case one
+        EXPECT_EQ(NormalizaChaveAcesso(chave.toLower()), chave);
+        EXPECT_FALSE(TModNotaClass::Valida_Chave_Acesso_CTE(chave.toLower()));
+    }
+    d.numero = 125;
+    const QString chave = MontaChaveAcesso(d, dv, false);
+    const DocumentoDaChave doc{QStringLiteral("29"),
+                               QStringLiteral("2026-07-15T10:00:00-03:00"),
+                               QStringLiteral("12.ABC.345/01DE-35"),
+                               QStringLiteral("55"),
+                               QStringLiteral("1"),
+                               QStringLiteral("125"),
+                               QString()};
+    EXPECT_TRUE(DivergenciasDaChave(chave, doc).isEmpty())
+        << DivergenciasDaChave(chave, doc).join(u' ').toStdString();
+    DocumentoDaChave outro = doc;
+    outro.emitente = QStringLiteral("12ABC34501DF35");
+    EXPECT_EQ(DivergenciasDaChave(chave, outro),
+              QStringList{QStringLiteral("CNPJ do emitente diverge da chave de acesso.")});
+    // a letter outside the issuer's places is no key
+    QString fora = chave;
+    fora[30] = u'A';
+    EXPECT_FALSE(ChaveAcessoBemFormada(fora));
+    EXPECT_FALSE(TModNotaClass::Valida_Chave_Acesso_CTE(fora));
+    EXPECT_THROW(DigitoChaveAcesso(fora.left(43)), ErroConversao);
 }
 
 class ChaveDaNota : public BancoNFe {};

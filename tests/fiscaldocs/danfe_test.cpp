@@ -344,6 +344,17 @@ TEST_F(DanfeNota, CodigoDeBarrasDaChaveEmCode128C) {
     }
 }
 
+// A key of digits only is drawn as before; the pairs holding an alphanumeric CNPJ's letters go in set B
+// (switch 100 from set C, back with 99), or set C's pairs would have no symbol for them.
+TEST_F(DanfeNota, CodigoDeBarrasDaChaveComCnpjAlfanumerico) {
+    const QString numerica = QStringLiteral("29240312345678000195550010000001241000000019");
+    EXPECT_EQ(SimbolosCode128Chave(numerica), SimbolosCode128C(numerica));
+    const std::vector<int> esperados{105, 29, 26, 7, 12, 100, 33, 34, 35, 19, 99, 45, 1,  100, 36, 37,
+                                     99,  35, 55, 0, 10, 0,   0,  1,  25, 10, 0,  0,  45, 67,  68, 106};
+    EXPECT_EQ(SimbolosCode128Chave(QStringLiteral("29260712ABC34501DE35550010000001251000004567")),
+              esperados);
+}
+
 TEST_F(DanfeNota, PdfComUmaPaginaPorBlocoDeLinhas) {
     NotaComItens(10, 31);
     const QString arquivo = ArquivoDanfe(10, false, false, {});

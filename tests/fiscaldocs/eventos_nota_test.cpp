@@ -78,7 +78,7 @@ bool AssinaturaConfere(const QString& xml) {
 }
 
 bool Valida(const QString& xml, const char* schema, QString& erros) {
-    return TUtilNFe().ValidaXML(xml, QStringLiteral("nfe/PL_009_V4/") + QLatin1String(schema), erros);
+    return TUtilNFe().ValidaXML(xml, PacoteSchemasNFe + QLatin1String(schema), erros);
 }
 
 int Inteiro(const QString& sql) {

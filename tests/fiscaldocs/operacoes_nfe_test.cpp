@@ -112,7 +112,7 @@ TEST_F(OperacoesNFe, EventosEInutilizacaoSeguemOsSchemas) {
     EXPECT_EQ(cStat, 135);
     EXPECT_EQ(protocolo, QStringLiteral("129240000000010"));
     EXPECT_TRUE(cancelamento.startsWith(QStringLiteral("<procEventoNFe")));
-    EXPECT_TRUE(nfe.ValidaXML(dados, QStringLiteral("nfe/PL_009_V4/envEventoCancNFe_v1.00.xsd"), erros))
+    EXPECT_TRUE(nfe.ValidaXML(dados, PacoteSchemasNFe + QStringLiteral("envEventoCancNFe_v1.00.xsd"), erros))
         << erros.toStdString() << dados.toStdString();
 
     nfe.EnviaCCe2G(QStringLiteral("BA"), 2, QStringLiteral("empresa"), QStringLiteral("1.00"), dados, retorno,
@@ -120,7 +120,7 @@ TEST_F(OperacoesNFe, EventosEInutilizacaoSeguemOsSchemas) {
                    {}, protocolo, dataHora);
     EXPECT_EQ(cStat, 135);
     EXPECT_TRUE(dados.contains(QStringLiteral("Id=\"ID110110") + Chave + QStringLiteral("02\"")));
-    EXPECT_TRUE(nfe.ValidaXML(dados, QStringLiteral("nfe/PL_009_V4/envCCe_v1.00.xsd"), erros))
+    EXPECT_TRUE(nfe.ValidaXML(dados, PacoteSchemasNFe + QStringLiteral("envCCe_v1.00.xsd"), erros))
         << erros.toStdString();
 
     nfe.InutilizaNroNF2G(QStringLiteral("BA"), 2, QStringLiteral("empresa"), QStringLiteral("4.00"), dados,
@@ -129,7 +129,7 @@ TEST_F(OperacoesNFe, EventosEInutilizacaoSeguemOsSchemas) {
                          protocolo, dataHora);
     EXPECT_EQ(cStat, 102);
     EXPECT_EQ(protocolo, QStringLiteral("129240000000011"));
-    EXPECT_TRUE(nfe.ValidaXML(dados, QStringLiteral("nfe/PL_009_V4/inutNFe_v4.00.xsd"), erros))
+    EXPECT_TRUE(nfe.ValidaXML(dados, PacoteSchemasNFe + QStringLiteral("inutNFe_v4.00.xsd"), erros))
         << erros.toStdString();
 }
 

@@ -84,7 +84,7 @@ bool AssinaturaConfere(const QString& xml) {
 }
 
 bool ValidaProcNFe(const QString& xml, QString& erros) {
-    return TUtilNFe().ValidaXML(xml, QStringLiteral("nfe/PL_009_V4/procNFe_v4.00.xsd"), erros);
+    return TUtilNFe().ValidaXML(xml, PacoteSchemasNFe + QStringLiteral("procNFe_v4.00.xsd"), erros);
 }
 
 QString Texto(const QString& sql) {

@@ -77,7 +77,7 @@ TEST_F(BibliotecaNFe, AssinaturaEnvelopadaConfereEValidaNoSchema) {
     EXPECT_EQ(xml.count(QStringLiteral("<X509Certificate>")), 1);
     EXPECT_TRUE(AssinaturaConfere(xml));
     QString erros;
-    EXPECT_TRUE(nfe.ValidaXML(xml, QStringLiteral("nfe/PL_009_V4/inutNFe_v4.00.xsd"), erros))
+    EXPECT_TRUE(nfe.ValidaXML(xml, PacoteSchemasNFe + QStringLiteral("inutNFe_v4.00.xsd"), erros))
         << erros.toStdString();
 
     QString adulterado = xml;
@@ -102,11 +102,12 @@ TEST_F(BibliotecaNFe, ValidacaoApontaOsErros) {
     QString erros;
     QString semJustificativa = InutTeste;
     semJustificativa.replace(QStringLiteral("<xJust>Numero pulado por falha do sistema</xJust>"), QString{});
-    EXPECT_FALSE(nfe.ValidaXML(semJustificativa, QStringLiteral("nfe/PL_009_V4/inutNFe_v4.00.xsd"), erros));
+    EXPECT_FALSE(
+        nfe.ValidaXML(semJustificativa, PacoteSchemasNFe + QStringLiteral("inutNFe_v4.00.xsd"), erros));
     EXPECT_TRUE(erros.contains(QStringLiteral("xJust")) || erros.contains(QStringLiteral("Signature")))
         << erros.toStdString();
-    EXPECT_FALSE(
-        nfe.ValidaXML(QStringLiteral("<nada"), QStringLiteral("nfe/PL_009_V4/inutNFe_v4.00.xsd"), erros));
+    EXPECT_FALSE(nfe.ValidaXML(QStringLiteral("<nada"),
+                               PacoteSchemasNFe + QStringLiteral("inutNFe_v4.00.xsd"), erros));
     EXPECT_FALSE(erros.isEmpty());
     EXPECT_FALSE(nfe.ValidaXML(InutTeste, QStringLiteral("nfe/nao_existe.xsd"), erros));
     EXPECT_TRUE(erros.contains(QStringLiteral("não encontrado")));

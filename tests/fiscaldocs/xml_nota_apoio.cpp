@@ -159,7 +159,7 @@ QString NotaXMLTeste::ErrosSchema(const QString& xml, bool nfce) {
         return QStringLiteral("não assinou: ") + mensagem;
     }
     QString erros;
-    if (nfe.ValidaXML(assinado, QStringLiteral("nfe/PL_009_V4/nfe_v4.00.xsd"), erros)) return {};
+    if (nfe.ValidaXML(assinado, PacoteSchemasNFe + QStringLiteral("nfe_v4.00.xsd"), erros)) return {};
     return erros.isEmpty() ? QStringLiteral("inválido") : erros;
 }
 

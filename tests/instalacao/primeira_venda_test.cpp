@@ -6,6 +6,7 @@
 #include "core/bdfb.h"
 #include "core/conexao.h"
 #include "core/consulta.h"
+#include "core/documentos.h"
 #include "core/relogio_empresa.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
@@ -97,6 +98,8 @@ protected:
                 NumeroSQL(id) + u',' + NumeroSQL(id) + QStringLiteral(",30,100)"));
     }
 
+    void CompraEVenda(const QString& cnpjDigitado);
+
     QTemporaryDir pasta_;
     QSqlDatabase conexao_;
     std::unique_ptr<TBdfb> gateway_;
@@ -106,15 +109,19 @@ protected:
 
 } // namespace
 
-TEST_F(PrimeiraVenda, CompraEVendaNumaBaseRecemCriada) {
+// The company's CNPJ as typed on its screen; the sale's key and XML carry it as stored.
+void PrimeiraVenda::CompraEVenda(const QString& cnpjDigitado) {
+    const QString cnpj = NormalizaCPFCNPJ(cnpjDigitado);
     EXPECT_EQ(UFEmpresa, "BA");
     EXPECT_EQ(UsaFinanceiro, u'S');
 
     // The company's data, checked and saved by the company screen's rules; its city from the table.
-    GravaEmpresaNova(CnpjTeste, QStringLiteral("EMPRESA NOVA LTDA"));
+    GravaEmpresaNova(cnpj, QStringLiteral("EMPRESA NOVA LTDA"));
     if (HasFatalFailure()) return;
-    ASSERT_EQ(CNPJEmpresa, CnpjTeste);
-    CriaCertificadoTeste(QStringLiteral("empresa"), CnpjTeste, QDateTime::currentDateTime().addDays(-1),
+    ASSERT_EQ(CNPJEmpresa, cnpj);
+    // the start-up's identity check lets the company in: no company screen, no end of the program
+    EXPECT_TRUE(IdentidadeEmpresaValida(CNPJEmpresa, QStringLiteral("47615845"), UFEmpresa));
+    CriaCertificadoTeste(QStringLiteral("empresa"), cnpj, QDateTime::currentDateTime().addDays(-1),
                          QDateTime::currentDateTime().addDays(365));
     GravaSenhaCertificado(QStringLiteral("empresa"), SenhaCertificadoTeste);
     SalvaTextoArquivo(ArquivoCertificadoEmpresa(), QStringLiteral("empresa"));
@@ -195,12 +202,24 @@ TEST_F(PrimeiraVenda, CompraEVendaNumaBaseRecemCriada) {
     EXPECT_TRUE(xml.contains("<cMunFG>2927408</cMunFG>"));
     EXPECT_TRUE(xml.contains("<cMun>2910800</cMun>"));
     EXPECT_TRUE(xml.contains("<NCM>84713012</NCM>"));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<emit><CNPJ>") + cnpj + QStringLiteral("</CNPJ>")));
+    EXPECT_EQ(chave.mid(6, 14), cnpj);
+    EXPECT_TRUE(TModNotaClass::Valida_Chave_Acesso_CTE(chave)) << chave.toStdString();
     // The default schema folder beside the program holds the same shipped files.
     ConfiguraInstalacao(QStringLiteral("NFe/PastaSchemas"), CaminhoSchemasOficiais());
     TUtilNFe nfe;
     QString mensagem, erros;
     ASSERT_TRUE(nfe.AssinaXML(xml, QStringLiteral("NFe") + chave, QStringLiteral("empresa"), mensagem))
         << mensagem.toStdString();
-    EXPECT_TRUE(nfe.ValidaXML(xml, QStringLiteral("nfe/PL_009_V4/nfe_v4.00.xsd"), erros))
+    EXPECT_TRUE(nfe.ValidaXML(xml, PacoteSchemasNFe + QStringLiteral("nfe_v4.00.xsd"), erros))
         << erros.toStdString();
+}
+
+TEST_F(PrimeiraVenda, CompraEVendaNumaBaseRecemCriada) {
+    CompraEVenda(CnpjTeste);
+}
+
+// A company opened after July 2026: twelve letters or digits, typed in lower case on its screen.
+TEST_F(PrimeiraVenda, EmpresaComCnpjAlfanumerico) {
+    CompraEVenda(QStringLiteral("zb.4k7.q2w/0001-03"));
 }

@@ -283,7 +283,7 @@ TEST_F(PrimeiroDiaNFCe, QuiloEMeioVendidoOffLineComCertificadoDeSenhaMista) {
     ConfiguraInstalacao(QStringLiteral("NFe/PastaSchemas"), CaminhoSchemasOficiais());
     TUtilNFe nfe;
     QString erros;
-    EXPECT_TRUE(nfe.ValidaXML(xml, QStringLiteral("nfe/PL_009_V4/nfe_v4.00.xsd"), erros))
+    EXPECT_TRUE(nfe.ValidaXML(xml, PacoteSchemasNFe + QStringLiteral("nfe_v4.00.xsd"), erros))
         << erros.toStdString();
 
     // Issued now, in Bahia's offset, though this machine's clock runs in UTC; stored as it was sent.

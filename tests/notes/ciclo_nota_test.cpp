@@ -206,7 +206,7 @@ TEST_F(CicloNota, OrcamentoFechadoConfirmadoAutorizadoECancelado) {
                         QStringLiteral("7990"), linhas);
     const QString xml = linhas.join(u'\n').trimmed();
     QString erros;
-    EXPECT_TRUE(TUtilNFe().ValidaXML(xml, QStringLiteral("nfe/PL_009_V4/procNFe_v4.00.xsd"), erros))
+    EXPECT_TRUE(TUtilNFe().ValidaXML(xml, PacoteSchemasNFe + QStringLiteral("procNFe_v4.00.xsd"), erros))
         << erros.toStdString();
     EXPECT_TRUE(QFileInfo::exists(NoArquivo(7990, QStringLiteral("-nfe.xml"))));
     EXPECT_TRUE(QFileInfo::exists(danfe));

@@ -69,6 +69,7 @@ struct XmlNFe {
     bool protocolo = true;
     QString chave;          // the document's key when it is not the one its fields make
     QString chaveProtocolo; // the protocol's key when it is not the document's
+    bool ibsCbs = false;    // the IBS/CBS groups of the package in force, as suppliers send them now
     QList<ItemXml> itens = {{"TNX1", "CABO &amp; CONECTOR", "6102", "2.0000", "10.5000", "21.00"},
                             {"TNX2", "TECLADO", "6102", "1.0000", "5.0000", "5.00"}};
 
@@ -169,6 +170,24 @@ struct XmlNFe {
                 .arg(vProd, vIPI, Chave, vFrete, modFrete, vSeg, vDesc, vNF.isEmpty() ? Soma() : vNF);
         nfe.replace(QStringLiteral("<vOutro>0.00</vOutro><vNF>"),
                     QStringLiteral("<vOutro>%1</vOutro><vNF>").arg(vOutro));
+        if (ibsCbs) {
+            nfe.replace(
+                QStringLiteral("</COFINS>"),
+                QStringLiteral("</COFINS><IBSCBS><CST>000</CST><cClassTrib>000001</cClassTrib><gIBSCBS>"
+                               "<vBC>10.00</vBC><gIBSUF><pIBSUF>0.1000</pIBSUF><vIBSUF>0.01</vIBSUF>"
+                               "</gIBSUF><gIBSMun><pIBSMun>0.0000</pIBSMun><vIBSMun>0.00</vIBSMun>"
+                               "</gIBSMun><vIBS>0.01</vIBS><gCBS><pCBS>0.9000</pCBS><vCBS>0.09</vCBS>"
+                               "</gCBS></gIBSCBS></IBSCBS>"));
+            nfe.replace(
+                QStringLiteral("</ICMSTot>"),
+                QStringLiteral("</ICMSTot><IBSCBSTot><vBCIBSCBS>26.00</vBCIBSCBS><gIBS><gIBSUF><vDif>"
+                               "0.00</vDif><vDevTrib>0.00</vDevTrib><vIBSUF>0.02</vIBSUF></gIBSUF>"
+                               "<gIBSMun><vDif>0.00</vDif><vDevTrib>0.00</vDevTrib><vIBSMun>0.00"
+                               "</vIBSMun></gIBSMun><vIBS>0.02</vIBS><vCredPres>0.00</vCredPres>"
+                               "<vCredPresCondSus>0.00</vCredPresCondSus></gIBS><gCBS><vDif>0.00</vDif>"
+                               "<vDevTrib>0.00</vDevTrib><vCBS>0.18</vCBS><vCredPres>0.00</vCredPres>"
+                               "<vCredPresCondSus>0.00</vCredPresCondSus></gCBS></IBSCBSTot>"));
+        }
         if (!protocolo) return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + nfe;
         return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<nfeProc "
                               "xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">") +
@@ -350,6 +369,52 @@ TEST_F(ImportaXML, ArquivoForaDoSchemaRecusadoComNomeEPrimeiroErro) {
     EXPECT_EQ(Notas(), 0);
     EXPECT_EQ(Pessoas(), 0);
     EXPECT_EQ(editor_, 0);
+}
+
+// A supplier that opened after July 2026 (an alphanumeric CNPJ) sends its note with the IBS/CBS groups of
+// the package in force: it passes the schema, the supplier is registered as a company with its letters,
+// the key keeps them, the groups stay in the stored XML as stated, and the note is confirmed.
+TEST_F(ImportaXML, FornecedorComCnpjAlfanumericoEGruposIbsCbs) {
+    const QString fornecedor = QStringLiteral("ZB4K7Q2W000103");
+    ExecutaTeste(QStringLiteral("delete from cliente where p_cpf_cnpj='%1'").arg(fornecedor));
+    XmlNFe x;
+    x.emitente = fornecedor;
+    x.ibsCbs = true;
+    QString erro;
+    ASSERT_TRUE(ValidaXMLRecebido(x.Texto(), QStringLiteral("nota.xml"), erro)) << erro.toStdString();
+    Codigos({"TNX1", "TNX2"});
+    carregaItens_ = true;
+    const int id = Importa(x, "nota.xml", true);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(Coluna(id, "not_chave_nfe"), x.ChaveNFe());
+    EXPECT_EQ(Coluna(id, "not_chave_nfe").mid(6, 14), fornecedor);
+    const int p = Coluna(id, "p_id").toInt();
+    EXPECT_EQ(TextoChar(QStringLiteral("select p_cpf_cnpj||p_pfpj from cliente where p_id=%1").arg(p)),
+              fornecedor + u'J');
+    QStringList linhas;
+    Bdfb->CarregarTexto(QStringLiteral("NOTAS"), QStringLiteral("NOT_ID"), QStringLiteral("NOT_XML"),
+                        QString::number(id), linhas);
+    const QString guardado = linhas.join(QString());
+    EXPECT_TRUE(guardado.contains(QStringLiteral("<vIBS>0.01</vIBS>"))) << guardado.left(200).toStdString();
+    EXPECT_TRUE(guardado.contains(QStringLiteral("<IBSCBSTot><vBCIBSCBS>26.00</vBCIBSCBS>")));
+    Confirma(id);
+    ExecutaTeste(QStringLiteral("delete from cliente where p_cpf_cnpj='%1'").arg(fornecedor));
+}
+
+// A note broken against the package in force (an IBS/CBS group without its class code) is refused in
+// words, naming the file and the first fault, and nothing is written.
+TEST_F(ImportaXML, GrupoIbsCbsForaDoSchemaRecusado) {
+    XmlNFe x;
+    x.ibsCbs = true;
+    QString texto = x.Texto();
+    texto.replace(QStringLiteral("<cClassTrib>000001</cClassTrib>"), QString());
+    TfrmNotaS f;
+    Roteiro().EsperaMensagem("ibscbs.xml não confere com o schema da NF-e");
+    EXPECT_EQ(f.ImportaXMLNFe(0, Arquivo("ibscbs.xml", texto), 0, false, {}), -1);
+    EXPECT_TRUE(Roteiro().Mensagens().constLast().contains(QStringLiteral("cClassTrib")))
+        << Roteiro().Mensagens().constLast().toStdString();
+    EXPECT_EQ(Notas(), 0);
+    EXPECT_EQ(Pessoas(), 0);
 }
 
 TEST_F(ImportaXML, CompraDeFornecedorViraLancadaComOsItensDoXML) {

@@ -476,6 +476,37 @@ TEST_F(TelaEmpresa, InicioReparadoRecarregaEmpresaDaSessao) {
     EXPECT_EQ(UFEmpresa.trimmed(), "SP");
 }
 
+// A company registered since July 2026: its CNPJ typed in lower case goes in upper case, is accepted,
+// stored with its letters, and the next start lets the company in without its screen.
+TEST_F(TelaEmpresa, InicioComCnpjAlfanumericoDigitadoEmMinusculas) {
+    ExecutaTeste("update CONFIG set PRO_CNPJ=''");
+    CNPJEmpresa.clear();
+    InstalaInterceptadorFormularios([&](QDialog& f, const QString&) {
+        auto& tela = static_cast<TfrmEmp&>(f);
+        EXPECT_TRUE(tela.EmReparo());
+        tela.show();
+        tela.activateWindow();
+        tela.edtCNPJ->setFocus();
+        tela.edtCNPJ->setCursorPosition(0);
+        for (const QChar c : QStringLiteral("zb4k7q2w000103")) {
+            QKeyEvent tecla(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(tela.edtCNPJ, &tecla);
+        }
+        EXPECT_EQ(tela.edtCNPJ->text(), "ZB.4K7.Q2W/0001-03");
+        tela.cmdConfirmarClick();
+        return tela.result();
+    });
+    EXPECT_TRUE(VerificaEmpresaInicio());
+    EXPECT_EQ(fins_, 0);
+    EXPECT_EQ(Config("PRO_CNPJ"), "ZB4K7Q2W000103");
+    EXPECT_EQ(CNPJEmpresa.trimmed(), "ZB4K7Q2W000103");
+    InstalaInterceptadorFormularios([](QDialog&, const QString& nome) {
+        ADD_FAILURE() << "abriu " << nome.toStdString();
+        return 0;
+    });
+    EXPECT_TRUE(VerificaEmpresaInicio());
+}
+
 TEST_F(TelaEmpresa, InicioComIdentidadeValidaNaoAbreTela) {
     InstalaInterceptadorFormularios([](QDialog&, const QString& nome) {
         ADD_FAILURE() << "abriu " << nome.toStdString();

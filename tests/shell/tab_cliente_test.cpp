@@ -145,6 +145,11 @@ TEST(TTabCliente, DocumentoDecideTipoDePessoaEInscricao) {
         {"inscrição maior que a coluna não impede a gravação", "SP", CNPJValido, "37140526571237140526",
          "11222333000181", "J", "ISENTO", "S"},
         {"estrangeiro não tem documento", "ex", CNPJValido, "371405265712", "", "E", "ISENTO", "N"},
+        // a company registered since July 2026, its mask and lower case typed: a company, letters kept
+        {"CNPJ alfanumérico é pessoa jurídica", "BA", "12.abc.345/01de-35", "", "12ABC34501DE35", "J",
+         "ISENTO", "S"},
+        {"CNPJ alfanumérico com dígito errado fica vazio", "BA", "12ABC34501DE36", "", "", "F", "ISENTO",
+         "N"},
     };
     int id = 8100;
     for (const Caso& caso : casos) {

@@ -205,6 +205,65 @@ TEST_F(ArquivoSpedFiscal, MesComNotasCadastrosBlocoCEContagens) {
     EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("9900")).first(), QStringLiteral("|9900|0000|1|"));
 }
 
+// A company and a supplier registered since July 2026: their CNPJs go with their letters into 0000, 0150,
+// the participant of C100 and the file's name.
+TEST_F(ArquivoSpedFiscal, CnpjAlfanumericoDaEmpresaEDoParticipante) {
+    ExecutaTeste(QStringLiteral("update config set pro_cnpj='ZB4K7Q2W000103'"));
+    CNPJEmpresa = QStringLiteral("ZB4K7Q2W000103");
+    struct Volta {
+        ~Volta() {
+            ExecutaTeste(QStringLiteral("update config set pro_cnpj='12345678000195'"));
+            CNPJEmpresa = QStringLiteral("12345678000195");
+        }
+    } volta;
+    InsereApuracaoEfd(6, 2032);
+    InsereParticipante({.id = 530101,
+                        .nome = QStringLiteral("Fornecedor Novo"),
+                        .documento = QStringLiteral("12ABC34501DE35"),
+                        .cidade = QStringLiteral("Cidade Efd Teste")});
+    InsereUnidade(QStringLiteral("EF1"), QStringLiteral("Unidade Efd"));
+    InsereMaterialSped(530101, QStringLiteral("R1C"), QStringLiteral("Arruela"), QStringLiteral("EF1"),
+                       QStringLiteral("7318.22.00"), QStringLiteral("0"));
+    InsereNotaEfd({.id = 530101,
+                   .data = QDate(2032, 6, 5),
+                   .modelo = QStringLiteral("01"),
+                   .pId = 530101,
+                   .numero = 12,
+                   .vtotal = 50,
+                   .vp = 50});
+    InsereItemEfd(530101, {.matId = QStringLiteral("R1C"), .quant = 5, .prven = 10});
+    // the supplier's NF-e, received with the key its CNPJ's letters are in
+    const QString chave = QStringLiteral("29260712ABC34501DE35550010000001251000004567");
+    InsereNotaEfd({.id = 530102,
+                   .data = QDate(2032, 6, 6),
+                   .es = QStringLiteral("E"),
+                   .lanEmi = QStringLiteral("L"),
+                   .cfop = 1102,
+                   .pId = 530101,
+                   .numero = 125,
+                   .vtotal = 20,
+                   .vp = 20,
+                   .extra = QStringLiteral("not_chave_nfe='%1'").arg(chave)});
+    InsereItemEfd(530102, {.matId = QStringLiteral("R1C"), .cfop = 1102, .quant = 2, .prven = 10});
+
+    Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
+    ASSERT_TRUE(Gera(6, 2032));
+    EXPECT_EQ(proposto_, QStringLiteral("Sped_ZB4K7Q2W000103_2032_06.txt"));
+    const QStringList linhas = Linhas();
+    ASSERT_FALSE(linhas.isEmpty());
+    EXPECT_EQ(CamposDaLinha(linhas[0]).mid(4, 3), QStringList({"Empresa Efd Ltda", "ZB4K7Q2W000103", ""}));
+    const QStringList p = LinhasDoRegistro(linhas, QStringLiteral("0150"));
+    ASSERT_EQ(p.size(), 1);
+    EXPECT_EQ(CamposDaLinha(p[0]).mid(0, 5),
+              QStringList({"530101", "Fornecedor Novo", "1058", "12ABC34501DE35", ""}));
+    const QStringList c100 = LinhasDoRegistro(linhas, QStringLiteral("C100"));
+    ASSERT_EQ(c100.size(), 2);
+    EXPECT_EQ(CamposDaLinha(c100[0]).at(2), "530101");
+    EXPECT_EQ(CamposDaLinha(c100[1]).mid(0, 8),
+              QStringList({"0", "1", "530101", "55", "00", "001", "125", chave}));
+    ConfereBloco9(linhas);
+}
+
 TEST_F(ArquivoSpedFiscal, AvisosDasNotasListadosDepoisDoArquivo) {
     InsereApuracaoEfd(8, 2032);
     InsereUnidade(QStringLiteral("EF8"), QStringLiteral("Unidade Oito"));
