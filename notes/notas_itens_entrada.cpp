@@ -178,7 +178,7 @@ void SituacaoIcmsItem(const ContextoEntrada& c, const ProdutoEntrada& p, Preparo
         // Telephone and media goods outside Bahia.
         auto comoImportado = [&] {
             r.aliqSt = TdmoB::AliqIcmsInterestadual(c.ufParceiro, c.ufParceiro, c.data);
-            r.mva = Moeda(9);
+            r.mva = MvaCelular(c.data.date());
             cst = Codigo(o, "10");
         };
         if (c.NFCe()) {
@@ -193,7 +193,8 @@ void SituacaoIcmsItem(const ContextoEntrada& c, const ProdutoEntrada& p, Preparo
                         .value_or(TdmoB::AliqIcmsInterestadual(c.ufEmpresa, c.ufParceiro, c.data));
                 r.aliqSt = TdmoB::AliqIcmsInterestadual(c.ufParceiro, c.ufParceiro, c.data);
                 const double mva =
-                    ((1 - operacao.ParaDouble() / 100) / (1 - r.aliqSt.ParaDouble() / 100) * (1 + 9.0 / 100) -
+                    ((1 - operacao.ParaDouble() / 100) / (1 - r.aliqSt.ParaDouble() / 100) *
+                         (1 + MvaCelular(c.data.date()).ParaDouble() / 100) -
                      1) *
                     100;
                 r.mva = Moeda::DeDouble(mva);
@@ -209,7 +210,7 @@ void SituacaoIcmsItem(const ContextoEntrada& c, const ProdutoEntrada& p, Preparo
                     cst = Codigo(o, "60");
             } else if (p.pm == QStringLiteral("S")) {
                 r.aliqSt = Moeda(0);
-                r.mva = Moeda(9);
+                r.mva = MvaCelular(c.data.date());
                 cst = Codigo(o, "10");
             } else if (filialAComSt) {
                 comoImportado();

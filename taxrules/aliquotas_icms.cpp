@@ -121,6 +121,14 @@ std::optional<Moeda> AliqIcmsInterestadualImportado(QChar origem, QDate dia) {
     return Vigente("BR", "interestadual-importado", dia);
 }
 
+Moeda AliqIcmsInterestadualGeral(QDate dia) {
+    return Regra("BR", "interestadual", dia);
+}
+
+Moeda MvaCelular(QDate dia) {
+    return Regra("BR", "mva-celular", dia);
+}
+
 double ParteDestinoPartilha(int ano) {
     return TaxaVigente(TabelaAliquotasIcms(), "BR", "partilha-destino", QDate(ano, 1, 1)).value_or(0) / 100;
 }

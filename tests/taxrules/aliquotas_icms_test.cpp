@@ -93,8 +93,23 @@ TEST_F(Aliquotas, InternaDeCadaEstadoNoDiaDaMudanca) {
         {"BA", false, Computador, Dia(1, 1, 2025), 12},
         {"CE", false, Comum, Dia(31, 12, 2023, 23, 59), 18},
         {"CE", false, Comum, Dia(1, 1, 2024), 20},
-        {"CE", false, Computador, Dia(1, 1, 2024), 7, 0.3889},
+        // The 7 % load stays, over 20 % from 2024: the DIFAL base takes 35 %, not 38,89 % (Lei 18.665/2023,
+        // art. 61, I, z; Lei 18.305/2023, art. 5). This asserted 0,3889 in 2024, a DIFAL of 2,33 % where
+        // 7 - 12 x 0,35 = 2,80 % is due.
+        {"CE", false, Computador, Dia(31, 12, 2023, 23, 59), 7, 0.3889},
+        {"CE", false, Computador, Dia(1, 1, 2024), 7, 0.35},
         {"CE", false, QStringLiteral("84713012"), Dia(1, 1, 2020), 7, 0.3889},
+        // The 2016 rises, the day before and the day of each (the first rows held the new rate before).
+        {"AM", false, Comum, Dia(5, 1, 2016, 23, 59), 17},
+        {"AM", false, Comum, Dia(6, 1, 2016), 18},
+        {"BA", false, Comum, Dia(9, 3, 2016, 23, 59), 17},
+        {"BA", false, Comum, Dia(10, 3, 2016), 18},
+        {"DF", false, Comum, Dia(31, 12, 2015, 23, 59), 17},
+        {"DF", false, Comum, Dia(1, 1, 2016), 18},
+        {"RO", false, Comum, Dia(19, 3, 2016, 23, 59), 17},
+        {"RO", false, Comum, Dia(20, 3, 2016), 17.5},
+        {"RO", false, Comum, Dia(11, 1, 2024, 23, 59), 17.5},
+        {"RO", false, Comum, Dia(12, 1, 2024), 19.5},
         // Lei 7.326/2023 took effect on 22/01/2024 (Ato Declaratório Interpretativo SUREC 1/2024); the
         // table said 21/01.
         {"DF", false, Comum, Dia(21, 1, 2024, 23, 59), 18},
@@ -225,7 +240,7 @@ TEST_F(Aliquotas, ListasDeCePbPeDesligadasPorEmpresa) {
             {"GO", false, Computador, Dia(1, 1, 2024), 7},
         });
     }
-    Confere({{"CE", false, Computador, Dia(1, 1, 2024), 7, 0.3889}});
+    Confere({{"CE", false, Computador, Dia(1, 1, 2024), 7, 0.35}});
 }
 
 TEST_F(Aliquotas, BahiaMidiasSaemDaCargaReduzidaNoCorte) {
