@@ -125,6 +125,10 @@ Moeda AliqIcmsInterestadualGeral(QDate dia) {
     return Regra("BR", "interestadual", dia);
 }
 
+Moeda CargaReduzidaBA(QDate dia) {
+    return Regra("BA", "reduzida", dia);
+}
+
 Moeda MvaCelular(QDate dia) {
     return Regra("BR", "mva-celular", dia);
 }

@@ -41,6 +41,9 @@ std::optional<Moeda> AliqIcmsInterestadualImportado(QChar origem, QDate dia);
 // The ordinary interstate rate on `dia`, between states the south-southeast rule leaves out (12).
 Moeda AliqIcmsInterestadualGeral(QDate dia);
 
+// Bahia's reduced load (%) of its IT, telecom and automation goods on `dia`.
+Moeda CargaReduzidaBA(QDate dia);
+
 // The added-value margin (%) of the substitution on mobile phones on `dia`.
 Moeda MvaCelular(QDate dia);
 

@@ -59,8 +59,8 @@ namespace TdmoB {
 
 double BaseDaCarga(const QString& uf, double carga, const QDateTime& dia) {
     Moeda fcp, baseDifal;
-    const Moeda geral = TdmoB::AliqIcmsInterna(uf, false, QString(), fcp,
-                                               dia.isValid() ? dia : DataHoraServidor, baseDifal);
+    const Moeda geral =
+        TdmoB::AliqIcmsInterna(uf, false, QString(), fcp, dia.isValid() ? dia : DataHoraServidor, baseDifal);
     return geral > Moeda() ? ArredondaCasas(4, carga / geral.ParaDouble() * 100) : 100;
 }
 
@@ -81,15 +81,18 @@ Moeda TributaBA(const QString& ncm, const QString& descricao, QString& cst, doub
         if (InterruptorEmpresa(QStringLiteral("GrupoVesko"), CNPJEmpresa)) {
             Define(cst, bc, ST_CF, cst_fora, bc_fora, "41", 0, "II", "41", 0);
         } else {
-            Define(cst, bc, ST_CF, cst_fora, bc_fora, "20", BaseDaCargaBA(5, data), "0500", "20", BaseDaCargaBA(5, data));
+            Define(cst, bc, ST_CF, cst_fora, bc_fora, "20", BaseDaCargaBA(5, data), "0500", "20",
+                   BaseDaCargaBA(5, data));
             aliquota = Moeda(5);
         }
         rbc = 100 - bc;
     } else if (NcmCargaReduzidaBA(ncm, descricao, DataHoraServidor,
                                   QDateTime(DataInicioMidiaBA, QTime(0, 0))) == u'S') {
-        Define(cst, bc, ST_CF, cst_fora, bc_fora, "20", BaseDaCargaBA(12, data), "1200", "00", 100);
+        // The state's reduced load of the day from the dated table, and the base that brings its rate to it.
+        aliquota = CargaReduzidaBA(data.date());
+        Define(cst, bc, ST_CF, cst_fora, bc_fora, "20", BaseDaCargaBA(aliquota.ParaDouble(), data), "1200",
+               "00", 100);
         rbc = 100 - bc;
-        aliquota = Moeda(12);
     } else if (!EhNcmGenerico(digitos)) {
         Moeda fcp, baseDifal;
         aliquota = AliqIcmsInterna(QStringLiteral("BA"), false, QString(), fcp, data, baseDifal);

@@ -285,6 +285,16 @@ TEST_F(Aliquotas, Interestadual) {
 // Resolução do Senado Federal 13/2012: 4 % between states for foreign goods with a national similar (origins
 // 1 and 2) and national goods of more than 40 % import content (3 and 8), from 01/01/2013; every other
 // origin, and any day before, takes the ordinary interstate rate.
+// The figures the notes once wrote by hand, now from the table: the ordinary interstate 12, Bahia's
+// reduced load 12 and the phones' margin 9 (Convênio ICMS 135/2006).
+TEST_F(Aliquotas, FigurasDaTabelaAntesEscritasAMao) {
+    for (const QDate dia : {QDate(2012, 1, 1), QDate(2026, 12, 14)}) {
+        EXPECT_EQ(AliqIcmsInterestadualGeral(dia), M(12)) << dia.toString().toStdString();
+        EXPECT_EQ(CargaReduzidaBA(dia), M(12)) << dia.toString().toStdString();
+        EXPECT_EQ(MvaCelular(dia), M(9)) << dia.toString().toStdString();
+    }
+}
+
 TEST_F(Aliquotas, InterestadualDoImportadoPelaData) {
     const struct {
         char origem;
