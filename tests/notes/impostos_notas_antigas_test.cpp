@@ -223,8 +223,7 @@ TEST_F(ImpostosAntigos, RegimeDaEmpresaNaDataDaNota) {
         Nota(id, QStringLiteral("not_situacao='N',not_es='S',not_uf='%1',not_dh='%2',not_vp=200,not_vipi=0,"
                                 "not_v_icms=0,not_frete=0,not_seguro=0,not_despesa=0")
                      .arg(QLatin1String(c.uf), QLatin1String(c.dia)));
-        const int item =
-            ItemVazio(id, {.quant = 2, .prven = 100}, QLatin1String(c.uf) == u"AM" ? 6202 : 5102);
+        const int item = ItemVazio(id, {.quant = 2, .prven = 100}, std::string(c.uf) == "AM" ? 6202 : 5102);
         Preenche(false);
         EXPECT_EQ(Cst(item), c.cst);
         EXPECT_DOUBLE_EQ(ItemNum(item, "pis_bc"), 200);

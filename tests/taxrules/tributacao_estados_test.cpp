@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -153,8 +154,9 @@ TEST_F(Tributacao, PadraoDaBahiaPelasDatas) {
                {"4911.10.90", {"20", 26.3158, "0500", "00", 100, 5, 73.6842}}});
     // A document's own date, whatever today is: 12 of 18 % before 22/03/2023, of 19 % on that day.
     DataHoraServidor = Dia(1, 6, 2025);
-    for (const auto& [dia, base] :
-         {std::pair{Dia(21, 3, 2023, 23, 59), 66.6667}, {Dia(22, 3, 2023), 63.1579}}) {
+    const std::pair<QDateTime, double> dias[] = {{Dia(21, 3, 2023, 23, 59), 66.6667},
+                                                 {Dia(22, 3, 2023), 63.1579}};
+    for (const auto& [dia, base] : dias) {
         QString cst, st, cstFora;
         double bc = 0, bcFora = 0, rbc = 0, ipi = 0;
         TdmoB::TributaBA("8471.30.12", "", cst, bc, st, cstFora, bcFora, rbc, false, ipi, dia);
