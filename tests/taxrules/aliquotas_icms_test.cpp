@@ -246,11 +246,12 @@ TEST_F(Aliquotas, ListasDeCePbPeDesligadasPorEmpresa) {
 TEST_F(Aliquotas, BahiaMidiasSaemDaCargaReduzidaNoCorte) {
     const QString midia = QStringLiteral("8523.29.90");
     // Judged on today's date: past the cut-off they take the ordinary rate of the note's date.
-    Confere({{"BA", false, midia, Dia(1, 1, 2016), 18}, {"BA", false, midia, Dia(1, 1, 2025), 20.5}});
+    // Bahia's 18 % only from 10/03/2016 (Lei 13.461/2015): this asserted it on 01/01/2016.
+    Confere({{"BA", false, midia, Dia(1, 1, 2016), 17}, {"BA", false, midia, Dia(1, 1, 2025), 20.5}});
     DataHoraServidor = Dia(31, 1, 2017, 23, 59);
     Confere({{"BA", false, midia, Dia(1, 1, 2016), 12}, {"BA", false, midia, Dia(1, 1, 2025), 12}});
     DataHoraServidor = Dia(1, 2, 2017);
-    Confere({{"BA", false, midia, Dia(1, 1, 2016), 18}});
+    Confere({{"BA", false, midia, Dia(1, 1, 2016), 17}});
 }
 
 TEST_F(Aliquotas, Interestadual) {
