@@ -276,6 +276,8 @@ bool PreenchePisCofins(bool importacoes, const Abertas& abertas) {
             const ItemImportacao item = LeItemImportacao(q);
             const double aliqPis = AliquotaPisImportacao(item.data).ParaDouble();
             const double aliqCofins = AliquotaCofinsImportacao(item.data).ParaDouble();
+            // from 2027 there is no COFINS-Importação to type: nothing to ask
+            if (aliqCofins <= 0) continue;
             double cofins = 0, pis = 0;
             switch (DigitaPisCofins(item, 0, aliqCofins / 100, cofins, pis)) {
             case Digitado::Fim:

@@ -237,7 +237,7 @@ TEST_F(ImpostosAntigos, RegimeDaEmpresaNaDataDaNota) {
 
 TEST_F(ImpostosAntigos, MenosUmNaImportacaoEncerraTudo) {
     Nota(7610, "not_situacao='N',not_es='E',not_uf='EX',not_di='2400000010',not_num=77,not_vp=100,"
-               "not_dh='2030-01-02 10:00:00',not_vipi=0,not_v_icms=0");
+               "not_dh='2026-01-02 10:00:00',not_vipi=0,not_v_icms=0");
     const int importado = ItemVazio(7610, {.quant = 2, .prven = 50, .mat = "TNI1"}, 3102);
     Nota(7611, "not_situacao='N',not_es='S',not_vp=10,not_vipi=0,not_v_icms=0");
     const int comum = ItemVazio(7611, {.quant = 1, .prven = 10}, 5102);
@@ -248,7 +248,7 @@ TEST_F(ImpostosAntigos, MenosUmNaImportacaoEncerraTudo) {
     Valor(-1, "Informe o valor do COFINS: (-1 para sair)");
     NotaS::PreencheImpostosNotasAntigas();
     EXPECT_TRUE(Roteiro().Mostrados().at(2).texto.startsWith(
-        "DI: 2400000010      Nota Fiscal: 77      Data: 02/01/30\rÍtem: 0      Material: TNI1 - TNI1"));
+        "DI: 2400000010      Nota Fiscal: 77      Data: 02/01/26\rÍtem: 0      Material: TNI1 - TNI1"));
     EXPECT_TRUE(ItemNulo(importado, "pis_cst"));
     EXPECT_TRUE(ItemNulo(comum, "pis_cst"));
     EXPECT_TRUE(Nulo("select not_vpis from notas where not_id=7611"));
@@ -257,7 +257,8 @@ TEST_F(ImpostosAntigos, MenosUmNaImportacaoEncerraTudo) {
     EXPECT_TRUE(Nulo("select cf_servico from ecf where cf_id=7602"));
 
     // typed values: COFINS first, the PIS proposed from it, at the import rates of the note's date (2,1
-    // and 9,65 in 2030; the figures were 7,6 and 1,65 while the rates before May 2015 served every date)
+    // and 9,65 in 2026; the figures were 7,6 and 1,65 while the rates before May 2015 served every date;
+    // the note was of 2030, when PIS and COFINS-Importação no longer exist)
     Roteiro().Limpa();
     Roteiro().RespondeSN(true, Confirmacao);
     Roteiro().RespondeSN(true, "Preencher importações?");
