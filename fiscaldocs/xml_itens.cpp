@@ -588,12 +588,13 @@ void TModNotaClass::MontaDetSemItens(const NotaXML& n, QStringList& stl, TotaisX
     if (TCfopClass::CFOP_Inside_Pis_Cofins(n.cfop)) {
         const QString cst = saida ? QStringLiteral("01") : QStringLiteral("56");
         // The base the typed values stand for at the company's own rates.
-        const TdmoB::AliquotasPisCofins a = TdmoB::AliquotasBasicasPisCofins();
-        GrupoPisCofins(QStringLiteral("PIS"), cst,
-                       Moeda::DeDouble(n.vPis.ParaDouble() * 100 / a.pis.ParaDouble()), a.pis, n.vPis, stl);
-        GrupoPisCofins(QStringLiteral("COFINS"), cst,
-                       Moeda::DeDouble(n.vCofins.ParaDouble() * 100 / a.cofins.ParaDouble()), a.cofins,
-                       n.vCofins, stl);
+        const TdmoB::AliquotasPisCofins a = TdmoB::AliquotasBasicasPisCofins(n.dh.date());
+        const auto base = [](Moeda valor, Moeda aliquota) {
+            return aliquota > Moeda() ? Moeda::DeDouble(valor.ParaDouble() * 100 / aliquota.ParaDouble())
+                                      : Moeda();
+        };
+        GrupoPisCofins(QStringLiteral("PIS"), cst, base(n.vPis, a.pis), a.pis, n.vPis, stl);
+        GrupoPisCofins(QStringLiteral("COFINS"), cst, base(n.vCofins, a.cofins), a.cofins, n.vCofins, stl);
     } else if (saida) {
         GrupoPisCofins(QStringLiteral("PIS"), QStringLiteral("08"), {}, {}, {}, stl);
         GrupoPisCofins(QStringLiteral("COFINS"), QStringLiteral("08"), {}, {}, {}, stl);

@@ -148,7 +148,7 @@ Moeda AliqIcmsItemNota(const QString& uf, const QString& cst, int CT, const QStr
     if (uf == QLatin1String("EX")) return TributadaExterior(CT) && !TEM_DIFERIMENTO ? interna() : Moeda();
     if (ZeroOutroEstado(CT)) return Moeda();
     if (importado) return *importado;
-    if (DozeOutroEstado(bahia, CT)) return Moeda(12);
+    if (DozeOutroEstado(bahia, CT)) return AliqIcmsInterestadualGeral(dia);
     // The partner's state is the origin: a purchase from the south takes 7.
     return TdmoB::AliqIcmsInterestadual(uf, UFEmpresa, QDateTime(dia, QTime(0, 0)));
 }

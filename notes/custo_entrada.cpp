@@ -37,7 +37,7 @@ double CustoUnitarioItemEntrada(int itn_id) {
         QStringLiteral("select a.itn_prven,a.itn_icms,a.itn_bc_icms,a.itn_quant,b.not_v_icms,a.itn_cfop,"
                        "b.not_uf,b.not_vipi,a.itn_vipi,a.itn_despesa,coalesce(a.itn_st_pago,0) as st_pago,"
                        "a.itn_vicms_st,coalesce(b.not_frete,0)+coalesce(b.not_seguro,0)+"
-                       "coalesce(b.not_d_extra,0)-coalesce(b.not_desconto,0) as encargos,b.not_vp "
+                       "coalesce(b.not_d_extra,0)-coalesce(b.not_desconto,0) as encargos,b.not_vp,b.not_dh "
                        "from itemns a,notas b where a.not_id=b.not_id and a.itn_id=") +
         NumeroSQL(itn_id));
     if (q.Eof()) return 0;
@@ -64,11 +64,12 @@ double CustoUnitarioItemEntrada(int itn_id) {
         Bdfb->SelectUmValor(QStringLiteral("select real_presumido from config")) == QLatin1String("R");
     if (realPresumido && !exterior && !SemCreditoPisCofins(cfop)) {
         const double b = p + c;
-        if (uf == QLatin1String("AM"))
-            custo = custo - b * 1 / 100 - b * 4.6 / 100;
-        else
-            custo = custo - b * AliquotaPisRegime(false).ParaDouble() / 100 -
-                    b * AliquotaCofinsRegime(false).ParaDouble() / 100;
+        // The credit of the note's date: the free-trade zone's from Manaus, else the non-cumulative one.
+        const QDate dia = q.FieldByName(QStringLiteral("NOT_DH")).AsDate();
+        const bool manaus = uf == QLatin1String("AM");
+        const Moeda pis = manaus ? AliquotaPisZonaFranca(dia) : AliquotaPisRegime(false, dia);
+        const Moeda cofins = manaus ? AliquotaCofinsZonaFranca(dia) : AliquotaCofinsRegime(false, dia);
+        custo = custo - b * pis.ParaDouble() / 100 - b * cofins.ParaDouble() / 100;
     }
     if (v("NOT_VIPI") > 0 && v("ITN_VIPI") > 0 && !exterior &&
         !Em(cfop, {1101, 1151, 1152, 1401, 1408, 1409, 2101, 2151, 2152, 2401, 2408, 2409, 3101}))

@@ -13,6 +13,7 @@
 #include "notes/aliquota_item.h"
 #include "notes/frmitem_impostos.h"
 #include "registries/frmcst.h"
+#include "taxrules/aliquotas_contribuicoes.h"
 #include "taxrules/bloqueio_fiscal.h"
 #include "taxrules/piscofins_itens.h"
 
@@ -565,10 +566,11 @@ void TfrmNotaS_Itens_it::cmdCOF_CSTClick() {
         Poe2(aliq, a);
         Poe4(valor, Mostrado(valor) ? Pct(b, a) : Moeda(0));
     };
-    // CST "01" takes the company's basic rates (the cumulative ones for Lucro Presumido).
-    const TdmoB::AliquotasPisCofins basicas = TdmoB::AliquotasBasicasPisCofins();
-    preenche(edtCOF_BC, edtCOF_Aliq, edtCOF_Valor, basicas.cofins, Moeda::DeDouble(4.6));
-    preenche(edtPIS_BC, edtPIS_Aliq, edtPIS_Valor, basicas.pis, Moeda(1));
+    // CST "01" takes the company's basic rates (the cumulative ones for Lucro Presumido), "02" those of
+    // the free-trade zone of Manaus; both of the note's date.
+    const TdmoB::AliquotasPisCofins basicas = TdmoB::AliquotasBasicasPisCofins(data_);
+    preenche(edtCOF_BC, edtCOF_Aliq, edtCOF_Valor, basicas.cofins, AliquotaCofinsZonaFranca(data_));
+    preenche(edtPIS_BC, edtPIS_Aliq, edtPIS_Valor, basicas.pis, AliquotaPisZonaFranca(data_));
     Grava({{QStringLiteral("PIS_CST"), TextoSQL(codigo)},
            Din("PIS_BC", edtPIS_BC),
            Num("PIS_ALIQ", edtPIS_Aliq),

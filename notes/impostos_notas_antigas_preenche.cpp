@@ -15,6 +15,7 @@
 #include "taxrules/aliquotas_contribuicoes.h"
 #include "taxrules/bloqueio_fiscal.h"
 #include "taxrules/cfop.h"
+#include "taxrules/piscofins_itens.h"
 
 #include <QDateTime>
 #include <QList>
@@ -239,6 +240,7 @@ bool PreenchePisCofins(bool importacoes, const Abertas& abertas) {
         const QString es = campo("NOT_ES").AsString().trimmed();
         const double vp = campo("NOT_VP").AsFloat();
         const double vitem = quant * prven;
+        const QDate dia = campo("NOT_DH").AsDate();
         const double share = vp > 0 ? vitem *
                                           (campo("NOT_FRETE").AsFloat() + campo("NOT_SEGURO").AsFloat() +
                                            campo("NOT_DESPESA").AsFloat()) /
@@ -253,11 +255,13 @@ bool PreenchePisCofins(bool importacoes, const Abertas& abertas) {
         } else if (uf == QLatin1String("AM") &&
                    ((es == QLatin1String("E") && cfop != 2200 && cfop != 2201 && cfop != 2202) ||
                     (es == QLatin1String("S") && (cfop == 6201 || cfop == 6202)))) {
-            geral(saida ? QStringLiteral("49") : QStringLiteral("56"), vitem + share, 1, 4.6);
+            geral(saida ? QStringLiteral("49") : QStringLiteral("56"), vitem + share,
+                  AliquotaPisZonaFranca(dia).ParaDouble(), AliquotaCofinsZonaFranca(dia).ParaDouble());
         } else if (!(uf == QLatin1String("EX") && es == QLatin1String("E"))) {
-            // The old notes took the non-cumulative rates whatever the company's regime.
-            const double pis = AliquotaPisRegime(false).ParaDouble();
-            const double cofins = AliquotaCofinsRegime(false).ParaDouble();
+            // The company's own regime, at the rates of the note's date.
+            const TdmoB::AliquotasPisCofins regime = TdmoB::AliquotasBasicasPisCofins(dia);
+            const double pis = regime.pis.ParaDouble();
+            const double cofins = regime.cofins.ParaDouble();
             if (isentas == 0)
                 geral(saida ? QStringLiteral("01") : QStringLiteral("56"), vitem + share, pis, cofins);
             else if (quant > isentas)
@@ -272,6 +276,8 @@ bool PreenchePisCofins(bool importacoes, const Abertas& abertas) {
             const ItemImportacao item = LeItemImportacao(q);
             const double aliqPis = AliquotaPisImportacao(item.data).ParaDouble();
             const double aliqCofins = AliquotaCofinsImportacao(item.data).ParaDouble();
+            // from 2027 there is no COFINS-Importação to type: nothing to ask
+            if (aliqCofins <= 0) continue;
             double cofins = 0, pis = 0;
             switch (DigitaPisCofins(item, 0, aliqCofins / 100, cofins, pis)) {
             case Digitado::Fim:

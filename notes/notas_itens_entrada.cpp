@@ -178,7 +178,7 @@ void SituacaoIcmsItem(const ContextoEntrada& c, const ProdutoEntrada& p, Preparo
         // Telephone and media goods outside Bahia.
         auto comoImportado = [&] {
             r.aliqSt = TdmoB::AliqIcmsInterestadual(c.ufParceiro, c.ufParceiro, c.data);
-            r.mva = Moeda(9);
+            r.mva = MvaCelular(c.data.date());
             cst = Codigo(o, "10");
         };
         if (c.NFCe()) {
@@ -192,10 +192,10 @@ void SituacaoIcmsItem(const ContextoEntrada& c, const ProdutoEntrada& p, Preparo
                     AliqIcmsInterestadualImportado(o, c.data.date())
                         .value_or(TdmoB::AliqIcmsInterestadual(c.ufEmpresa, c.ufParceiro, c.data));
                 r.aliqSt = TdmoB::AliqIcmsInterestadual(c.ufParceiro, c.ufParceiro, c.data);
-                const double mva =
-                    ((1 - operacao.ParaDouble() / 100) / (1 - r.aliqSt.ParaDouble() / 100) * (1 + 9.0 / 100) -
-                     1) *
-                    100;
+                const double mva = ((1 - operacao.ParaDouble() / 100) / (1 - r.aliqSt.ParaDouble() / 100) *
+                                        (1 + MvaCelular(c.data.date()).ParaDouble() / 100) -
+                                    1) *
+                                   100;
                 r.mva = Moeda::DeDouble(mva);
                 cst = Codigo(o, "10");
             }
@@ -209,7 +209,7 @@ void SituacaoIcmsItem(const ContextoEntrada& c, const ProdutoEntrada& p, Preparo
                     cst = Codigo(o, "60");
             } else if (p.pm == QStringLiteral("S")) {
                 r.aliqSt = Moeda(0);
-                r.mva = Moeda(9);
+                r.mva = MvaCelular(c.data.date());
                 cst = Codigo(o, "10");
             } else if (filialAComSt) {
                 comoImportado();
@@ -232,7 +232,8 @@ void SituacaoIcmsItem(const ContextoEntrada& c, const ProdutoEntrada& p, Preparo
                c.ufParceiro == QStringLiteral("SE") && !isento && (c.matriz || c.filialC || c.filialA)) {
         // Sales from Bahia to Sergipe.
         if (NcmSubstituicaoSE(ncm)) {
-            const Moeda operacao = AliqIcmsInterestadualImportado(o, c.data.date()).value_or(Moeda(12));
+            const Moeda operacao = AliqIcmsInterestadualImportado(o, c.data.date())
+                                       .value_or(AliqIcmsInterestadualGeral(c.data.date()));
             Moeda interna;
             r.mva = TdmoB::MVA_Sergipe_novo(ncm, operacao, interna, c.data);
             r.aliqSt = interna;

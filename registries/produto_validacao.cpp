@@ -220,19 +220,18 @@ void TfrmEstoque::DefaultsTributarios() {
     const bool reducao =
         Bdfb->SelectUmValor(QStringLiteral("select pro_com_reducao from config")).left(1) == u'S';
     if (!reducao) return;
-    if (UFEmpresa == QLatin1String("BA")) {
+    // The 12 % load over the state's general rate of today.
+    if (UFEmpresa == QLatin1String("BA") || UFEmpresa == QLatin1String("SP")) {
         edtSt_int->setText(QStringLiteral("20"));
-        edtBC_int->setText(QStringLiteral("63,1578"));
-    } else if (UFEmpresa == QLatin1String("SP")) {
-        edtSt_int->setText(QStringLiteral("20"));
-        edtBC_int->setText(QStringLiteral("66,667"));
+        edtBC_int->setText(FormataMoedaCurta(Moeda::DeDouble(TdmoB::BaseDaCarga(UFEmpresa, 12))));
     }
 }
 
 void TfrmEstoque::BaseBahiaNaGravacao(bool naAlteracao) {
     if (UFEmpresa != QLatin1String("BA") || edtSt_int->text() != QLatin1String("20")) return;
     if (naAlteracao && NcmDeMidia(edtNCM->text())) return;
-    edtBC_int->setText(QStringLiteral("58,5366"));
+    // Derived at every save from the rate of the day: Bahia's next change reaches the base with it.
+    edtBC_int->setText(FormataMoedaCurta(Moeda::DeDouble(TdmoB::BaseDaCargaBA(12))));
     if (CodigoST_CF() == u"0700") cboST->setCurrentIndex(PosicaoST_CF(QStringLiteral("1200")));
 }
 

@@ -85,8 +85,9 @@ void MontaPlanAntecipacaoParcial(QDate inicio, QDate fim, TPlanilha& planilha) {
         const Moeda icmsEntrada = Arredonda(total * aliquota / Moeda(100));
         QString cst, st_cf, cst_fora;
         double bc = 0, bc_fora = 0, rbc = 0, ipi_tipi = 0;
+        // The reduced base from the same date's rate: 12 of 18 in 2019 is not 12 of today's 20,5.
         TdmoB::TributaBA(ncm, descricao, cst, bc, st_cf, cst_fora, bc_fora, rbc,
-                         CampoAparado(q, "MAT_EH_SOFTWARE") == QLatin1String("S"), ipi_tipi);
+                         CampoAparado(q, "MAT_EH_SOFTWARE") == QLatin1String("S"), ipi_tipi, data);
         const Moeda baseReduzida = Arredonda(total * Moeda::DeDouble(bc) / Moeda(100));
         const Moeda debito = Arredonda(baseReduzida * interna / Moeda(100));
         Moeda diferenca = debito - icmsEntrada;

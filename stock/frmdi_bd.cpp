@@ -447,8 +447,10 @@ bool TfrmDI_BD::PedeValoresAdicao(bool comNCM, Moeda pesoInicial, Moeda iiInicia
     }
     // The rates of the declaration's date, also when an addition's values are changed later.
     const DI::AliquotasPisCofins aliq = DI::AliquotasPorData(edtD->date());
-    const int opcao =
-        EscolheOpcao(QStringLiteral("Defina a alíquota da COFINS:"), {aliq.texto1, aliq.texto2}, false, 1);
+    // The second rate only while the extra point is due on that date.
+    const QStringList opcoes =
+        aliq.cofins2 != aliq.cofins1 ? QStringList{aliq.texto1, aliq.texto2} : QStringList{aliq.texto1};
+    const int opcao = EscolheOpcao(QStringLiteral("Defina a alíquota da COFINS:"), opcoes, false, 1);
     if (opcao < 1) return false;
     const Moeda cofinsAliq = opcao == 1 ? aliq.cofins1 : aliq.cofins2;
     Moeda cofins, pis;

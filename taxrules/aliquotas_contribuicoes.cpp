@@ -9,22 +9,40 @@ namespace {
 
 // clang-format off
 const LinhaTabelaAliquotas Linhas[] = {
+    // PIS and COFINS end on 31/12/2026: the CBS replaces them (Emenda Constitucional 132/2023, art. 126, II,
+    // b; Lei Complementar 214/2025), and this system doesn't compute it.
     {"BR", "pis-cumulativo", {}, 0.65, "Lei 9.715/1998, art. 8º, I"},
+    {"BR", "pis-cumulativo", {2027, 1, 1}, -1, "Emenda Constitucional 132/2023, art. 126, II, b: PIS extinto a partir de 01/01/2027"},
     {"BR", "cofins-cumulativo", {}, 3, "Lei 9.718/1998, art. 8º, a partir de 01/02/1999"},
+    {"BR", "cofins-cumulativo", {2027, 1, 1}, -1, "Emenda Constitucional 132/2023, art. 126, II, b: COFINS extinta a partir de 01/01/2027"},
     {"BR", "pis-nao-cumulativo", {}, 1.65, "Lei 10.637/2002, art. 2º, a partir de 01/12/2002"},
+    {"BR", "pis-nao-cumulativo", {2027, 1, 1}, -1, "Emenda Constitucional 132/2023, art. 126, II, b: PIS extinto a partir de 01/01/2027"},
     {"BR", "cofins-nao-cumulativo", {}, 7.6, "Lei 10.833/2003, art. 2º, a partir de 01/02/2004"},
+    {"BR", "cofins-nao-cumulativo", {2027, 1, 1}, -1, "Emenda Constitucional 132/2023, art. 126, II, b: COFINS extinta a partir de 01/01/2027"},
     {"BR", "pis-zona-franca", {}, 1, "Lei 10.637/2002, art. 2º, § 4º (Lei 11.196/2005): vendas de produção da Zona Franca de Manaus"},
+    {"BR", "pis-zona-franca", {2027, 1, 1}, -1, "Emenda Constitucional 132/2023, art. 126, II, b: PIS extinto a partir de 01/01/2027"},
     {"BR", "cofins-zona-franca", {}, 4.6, "Lei 10.833/2003, art. 2º, § 5º (Lei 11.196/2005): vendas de produção da Zona Franca de Manaus"},
+    {"BR", "cofins-zona-franca", {2027, 1, 1}, -1, "Emenda Constitucional 132/2023, art. 126, II, b: COFINS extinta a partir de 01/01/2027"},
     {"BR", "pis-importacao", {}, 1.65, "Lei 10.865/2004, art. 8º, I, a partir de 01/05/2004"},
     {"BR", "pis-importacao", {2015, 5, 1}, 2.1, "Medida Provisória 668/2015 e Lei 13.137/2015 (Lei 10.865/2004, art. 8º, I, a), a partir de 01/05/2015"},
+    {"BR", "pis-importacao", {2027, 1, 1}, -1, "Emenda Constitucional 132/2023, art. 126, II, b (Constituição, art. 195, IV): PIS-Importação extinto a partir de 01/01/2027"},
     {"BR", "cofins-importacao", {}, 7.6, "Lei 10.865/2004, art. 8º, II, a partir de 01/05/2004"},
     {"BR", "cofins-importacao", {2015, 5, 1}, 9.65, "Medida Provisória 668/2015 e Lei 13.137/2015 (Lei 10.865/2004, art. 8º, I, b), a partir de 01/05/2015"},
-    // The extra point on the goods of Lei 12.546/2011's annex; it gives no credit.
-    {"BR", "cofins-importacao-adicional", {}, 1, "Lei 10.865/2004, art. 8º, § 21 (Lei 12.546/2011, Lei 12.844/2013): um ponto percentual, até 31/12/2024 pela Lei 14.973/2024"},
+    {"BR", "cofins-importacao", {2027, 1, 1}, -1, "Emenda Constitucional 132/2023, art. 126, II, b (Constituição, art. 195, IV): COFINS-Importação extinta a partir de 01/01/2027"},
+    // The extra points on the goods of Lei 10.865/2004's art. 8, § 21 (Lei 12.546/2011's annex); they give
+    // no credit. Each period as its act gave it: several years went without it.
+    {"BR", "cofins-importacao-adicional", {}, -1, "Lei 10.865/2004, art. 8º: sem acréscimo antes da Medida Provisória 540/2011"},
+    {"BR", "cofins-importacao-adicional", {2011, 12, 1}, 1.5, "Medida Provisória 540/2011 e Lei 12.546/2011, art. 21 (Lei 10.865/2004, art. 8º, § 21): um ponto e meio percentual, a partir de 01/12/2011"},
+    {"BR", "cofins-importacao-adicional", {2012, 8, 1}, 1, "Medida Provisória 563/2012 e Lei 12.715/2012, art. 53 (Lei 10.865/2004, art. 8º, § 21): um ponto percentual, a partir de 01/08/2012 (Decreto 7.828/2012; Parecer Normativo RFB 2/2013); Leis 12.844/2013, 13.043/2014 e 13.161/2015"},
+    {"BR", "cofins-importacao-adicional", {2017, 7, 1}, -1, "Medida Provisória 774/2017, art. 3º: § 21 do art. 8º da Lei 10.865/2004 revogado a partir de 01/07/2017"},
+    {"BR", "cofins-importacao-adicional", {2017, 8, 9}, 1, "Medida Provisória 794/2017, de 09/08/2017, revogou a Medida Provisória 774/2017: um ponto percentual de novo (Lei 10.865/2004, art. 8º, § 21; Lei 13.670/2018, até 31/12/2020)"},
+    {"BR", "cofins-importacao-adicional", {2021, 1, 1}, -1, "Lei 13.670/2018 (Lei 10.865/2004, art. 8º, § 21): acréscimo até 31/12/2020; a prorrogação da Lei 14.020/2020 foi vetada e o veto mantido"},
+    {"BR", "cofins-importacao-adicional", {2022, 4, 1}, 1, "Lei 14.288/2021 (Lei 10.865/2004, art. 8º, § 21): um ponto percentual de 01/04/2022 a 31/12/2023"},
+    {"BR", "cofins-importacao-adicional", {2024, 1, 1}, -1, "Lei 14.288/2021 (Lei 10.865/2004, art. 8º, § 21): acréscimo até 31/12/2023; a Lei 14.784/2023 só o devolve a partir de 01/04/2024"},
+    {"BR", "cofins-importacao-adicional", {2024, 4, 1}, 1, "Lei 14.784/2023, art. 3º (Lei 10.865/2004, art. 8º, § 21), a partir de 01/04/2024 (Medida Provisória 1.208/2024 revogou a revogação da Medida Provisória 1.202/2023)"},
     {"BR", "cofins-importacao-adicional", {2025, 1, 1}, 0.8, "Lei 14.973/2024 (Lei 10.865/2004, art. 8º, § 21-A, I), de 01/01/2025 a 31/12/2025"},
     {"BR", "cofins-importacao-adicional", {2026, 1, 1}, 0.6, "Lei 14.973/2024 (Lei 10.865/2004, art. 8º, § 21-A, II), de 01/01/2026 a 31/12/2026"},
-    {"BR", "cofins-importacao-adicional", {2027, 1, 1}, 0.4, "Lei 14.973/2024 (Lei 10.865/2004, art. 8º, § 21-A, III), de 01/01/2027 a 31/12/2027"},
-    {"BR", "cofins-importacao-adicional", {2028, 1, 1}, -1, "Lei 14.973/2024 (Lei 10.865/2004, art. 8º, § 21-A): nenhum acréscimo a partir de 01/01/2028"},
+    {"BR", "cofins-importacao-adicional", {2027, 1, 1}, -1, "Emenda Constitucional 132/2023, art. 126, II, b: a COFINS-Importação extinta a partir de 01/01/2027 leva o acréscimo (os 0,4 de 2027 da Lei 14.973/2024, § 21-A, III, não têm sobre o que incidir)"},
     // The credit rule of acquisitions, of goods and of freight alike: 1 when the ICMS charged on them is
     // left out of the PIS/COFINS credit base.
     {"BR", "icms-fora-base-credito", {}, 0, "Lei 10.637/2002 e Lei 10.833/2003, art. 3º: crédito sobre o valor da aquisição"},
@@ -55,20 +73,20 @@ std::span<const LinhaTabelaAliquotas> TabelaAliquotasContribuicoes() {
     return Linhas;
 }
 
-Moeda AliquotaPisZonaFranca() {
-    return Federal("pis-zona-franca");
+Moeda AliquotaPisZonaFranca(QDate dia) {
+    return Federal("pis-zona-franca", dia);
 }
 
-Moeda AliquotaCofinsZonaFranca() {
-    return Federal("cofins-zona-franca");
+Moeda AliquotaCofinsZonaFranca(QDate dia) {
+    return Federal("cofins-zona-franca", dia);
 }
 
-Moeda AliquotaPisRegime(bool cumulativo) {
-    return Federal(cumulativo ? "pis-cumulativo" : "pis-nao-cumulativo");
+Moeda AliquotaPisRegime(bool cumulativo, QDate dia) {
+    return Federal(cumulativo ? "pis-cumulativo" : "pis-nao-cumulativo", dia);
 }
 
-Moeda AliquotaCofinsRegime(bool cumulativo) {
-    return Federal(cumulativo ? "cofins-cumulativo" : "cofins-nao-cumulativo");
+Moeda AliquotaCofinsRegime(bool cumulativo, QDate dia) {
+    return Federal(cumulativo ? "cofins-cumulativo" : "cofins-nao-cumulativo", dia);
 }
 
 Moeda AliquotaPisImportacao(QDate dia) {

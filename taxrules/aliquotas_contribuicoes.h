@@ -8,23 +8,28 @@
 
 #include <optional>
 
-// The basic PIS and COFINS rates (%) of the company's regime: 0,65 and 3 cumulative, 1,65 and 7,6 not.
-// Unchanged since February 2004, before any month these books cover.
-Moeda AliquotaPisRegime(bool cumulativo);
-Moeda AliquotaCofinsRegime(bool cumulativo);
+// The basic PIS and COFINS rates (%) of the company's regime on `dia`: 0,65 and 3 cumulative, 1,65 and 7,6
+// not, unchanged since February 2004; 0 from 01/01/2027, when the CBS replaces both (EC 132/2023, art.
+// 126), which this system doesn't compute. An invalid day takes the first rows: only where no document's
+// date is at hand.
+Moeda AliquotaPisRegime(bool cumulativo, QDate dia = QDate());
+Moeda AliquotaCofinsRegime(bool cumulativo, QDate dia = QDate());
 // The PIS and COFINS rates (%) of the free-trade zone of Manaus the notes and the book write where the
-// zone's operations call for them: 1 and 4,6.
+// zone's operations call for them: 1 and 4,6, and 0 from 2027 as above.
 // Only the non-cumulative regime takes credits.
-Moeda AliquotaPisZonaFranca();
-Moeda AliquotaCofinsZonaFranca();
+Moeda AliquotaPisZonaFranca(QDate dia = QDate());
+Moeda AliquotaCofinsZonaFranca(QDate dia = QDate());
 
 // PIS- and COFINS-Importação on goods entering the country on `dia` (Lei 10.865/2004 art. 8, I and II):
-// 1,65 and 7,6 until 30/04/2015, 2,1 and 9,65 from 01/05/2015 (MP 668/2015, Lei 13.137/2015).
+// 1,65 and 7,6 until 30/04/2015, 2,1 and 9,65 from 01/05/2015 (MP 668/2015, Lei 13.137/2015), none from
+// 2027 (EC 132/2023, art. 126).
 Moeda AliquotaPisImportacao(QDate dia);
 Moeda AliquotaCofinsImportacao(QDate dia);
-// The extra point of COFINS-Importação on the goods of Lei 12.546/2011's annex (art. 8, § 21) on `dia`,
-// which gives no credit: 1 until 2024, then 0,8, 0,6 and 0,4 in 2025 to 2027, none from 2028 (Lei
-// 14.973/2024, § 21-A). Every figure here comes from the dated table with its act (tabela_aliquotas.h).
+// The extra points of COFINS-Importação on the goods of Lei 10.865/2004's art. 8, § 21 on `dia`, which
+// give no credit: 1,5 from December 2011, 1 from August 2012, with the gaps its acts left (from July to
+// 8 August 2017, 2021 to March 2022, January to March 2024), then 0,8 and 0,6 in 2025 and 2026 (Lei
+// 14.973/2024, § 21-A), none from 2027 with the COFINS-Importação itself. Every figure here comes from
+// the dated table with its act (tabela_aliquotas.h).
 Moeda AdicionalCofinsImportacao(QDate dia);
 
 // The CPRB rate of activity code `codigo` in the month of `dia`; none where the contribution doesn't

@@ -121,6 +121,18 @@ std::optional<Moeda> AliqIcmsInterestadualImportado(QChar origem, QDate dia) {
     return Vigente("BR", "interestadual-importado", dia);
 }
 
+Moeda AliqIcmsInterestadualGeral(QDate dia) {
+    return Regra("BR", "interestadual", dia);
+}
+
+Moeda CargaReduzidaBA(QDate dia) {
+    return Regra("BA", "reduzida", dia);
+}
+
+Moeda MvaCelular(QDate dia) {
+    return Regra("BR", "mva-celular", dia);
+}
+
 double ParteDestinoPartilha(int ano) {
     return TaxaVigente(TabelaAliquotasIcms(), "BR", "partilha-destino", QDate(ano, 1, 1)).value_or(0) / 100;
 }

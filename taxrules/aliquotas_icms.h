@@ -38,6 +38,15 @@ bool OrigemDeImportado(QChar origem);
 // 01/01/2013); none for any other origin or an earlier day, when the ordinary interstate rate applies.
 std::optional<Moeda> AliqIcmsInterestadualImportado(QChar origem, QDate dia);
 
+// The ordinary interstate rate on `dia`, between states the south-southeast rule leaves out (12).
+Moeda AliqIcmsInterestadualGeral(QDate dia);
+
+// Bahia's reduced load (%) of its IT, telecom and automation goods on `dia`.
+Moeda CargaReduzidaBA(QDate dia);
+
+// The added-value margin (%) of the substitution on mobile phones on `dia`.
+Moeda MvaCelular(QDate dia);
+
 // The destination state's share of an interstate sale's rate difference to a final consumer in `ano`
 // (0 before 2016; 40, 60 and 80 % in 2016 to 2018; whole from 2019).
 double ParteDestinoPartilha(int ano);

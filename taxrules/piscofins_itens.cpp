@@ -165,7 +165,7 @@ void DefinePisCofins(TransacaoBanco& t, int not_id, bool simulado) {
     if (!LeNota(not_id, simulado, nota)) return;
     // The switch also has its own rule for entries; the company's regime only brings the rates.
     const bool regraCumulativa = RegraCumulativa();
-    const TdmoB::AliquotasPisCofins aliquotas = TdmoB::AliquotasBasicasPisCofins();
+    const TdmoB::AliquotasPisCofins aliquotas = TdmoB::AliquotasBasicasPisCofins(nota.dh.date());
     const Moeda aliqPis = aliquotas.pis;
     const Moeda aliqCof = aliquotas.cofins;
     const QString textoPis = NumeroSQL(aliqPis.ParaDouble());
@@ -195,9 +195,9 @@ void DefinePisCofins(TransacaoBanco& t, int not_id, bool simulado) {
                               ((nota.es == QLatin1String("E") && !NaLista(i.cfop, {{2200, 2202}, 2411})) ||
                                (nota.es == QLatin1String("S") && NaLista(i.cfop, {6201, 6202, 6410, 6411})));
         if (amazonas) {
-            Tributa(v, cheia, AliquotaPisZonaFranca(), AliquotaCofinsZonaFranca(),
-                    NumeroSQL(AliquotaPisZonaFranca().ParaDouble()),
-                    NumeroSQL(AliquotaCofinsZonaFranca().ParaDouble()));
+            const Moeda pis = AliquotaPisZonaFranca(nota.dh.date());
+            const Moeda cofins = AliquotaCofinsZonaFranca(nota.dh.date());
+            Tributa(v, cheia, pis, cofins, NumeroSQL(pis.ParaDouble()), NumeroSQL(cofins.ParaDouble()));
             Grava(t, not_id, i.itn_id, simulado, v);
             continue;
         }
@@ -226,9 +226,9 @@ bool TdmoB::EmpresaLucroReal() {
            QLatin1String("R");
 }
 
-TdmoB::AliquotasPisCofins TdmoB::AliquotasBasicasPisCofins() {
+TdmoB::AliquotasPisCofins TdmoB::AliquotasBasicasPisCofins(QDate dia) {
     const bool cumulativo = RegraCumulativa() || !EmpresaLucroReal();
-    return {AliquotaPisRegime(cumulativo), AliquotaCofinsRegime(cumulativo)};
+    return {AliquotaPisRegime(cumulativo, dia), AliquotaCofinsRegime(cumulativo, dia)};
 }
 
 void TdmoB::Define_Pis_Cof_NF(int not_id) {

@@ -19,11 +19,12 @@ namespace TdmoB {
 bool EmpresaLucroReal();
 
 // The basic PIS and COFINS rates in percent (CST "01"): the cumulative 0,65 and 3 for a Lucro Presumido
-// company or one named by the switch RegraPisCofinsCumulativo, else 1,65 and 7,6.
+// company or one named by the switch RegraPisCofinsCumulativo, else 1,65 and 7,6; those of the document's
+// day `dia` (none from 2027; an invalid day: the first rows).
 struct AliquotasPisCofins {
     Moeda pis, cofins;
 };
-AliquotasPisCofins AliquotasBasicasPisCofins();
+AliquotasPisCofins AliquotasBasicasPisCofins(QDate dia = QDate());
 
 // Rewrites the PIS/COFINS columns of every item of the note, save those of an import. An entry's follow
 // the company's own rules, also when it came from the supplier's XML: the supplier's PIS/COFINS are its

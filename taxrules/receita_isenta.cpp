@@ -241,6 +241,11 @@ bool PreencheReceitaIsenta(const ReceitaNota& nota) {
         return nota.UmaNatureza(999, nota.Soma(QStringLiteral("itn_ipc_quant_simulado")));
     if (data.isValid() && data >= InicioReal)
         return nota.UmaNatureza(999, nota.Soma(QStringLiteral("itn_ipc_quant")));
+    // A month before April 2018 keeps the rows stored for it: its natures came from the products as they
+    // were then, and today's registry (NCM, PPB, description) may say otherwise. Only a note without rows
+    // is derived, from its items' stored exempt quantities and prices; the NCM and PPB of each are kept by
+    // the product registry alone.
+    if (!nota.Linhas().empty()) return false;
     const QString cnpj =
         Bdfb->SelectUmValor(QStringLiteral("select dest_cnpj_cpf from notas_dest where not_id=") + nota.Id());
     if (cnpj.trimmed().size() == 14) return nota.UmaNatureza(411, nota.Soma(QStringLiteral("itn_ipc_quant")));

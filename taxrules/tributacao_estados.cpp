@@ -53,46 +53,49 @@ void Define(QString& cst, double& bc, QString& ST_CF, QString& cst_fora, double&
     bc_fora = vBcFora;
 }
 
-// The share of the value (percent, four decimals) that Bahia's rate of today takes to the load `carga`
-// of a good with a reduced base: 12 under 20,5 % is 58,5366.
-double BaseDaCargaBA(double carga) {
-    Moeda fcp, baseDifal;
-    const Moeda geral =
-        TdmoB::AliqIcmsInterna(QStringLiteral("BA"), false, QString(), fcp, DataHoraServidor, baseDifal);
-    return geral > Moeda() ? ArredondaCasas(4, carga / geral.ParaDouble() * 100) : 100;
-}
-
 } // namespace
 
 namespace TdmoB {
 
+double BaseDaCarga(const QString& uf, double carga, const QDateTime& dia) {
+    Moeda fcp, baseDifal;
+    const Moeda geral =
+        TdmoB::AliqIcmsInterna(uf, false, QString(), fcp, dia.isValid() ? dia : DataHoraServidor, baseDifal);
+    return geral > Moeda() ? ArredondaCasas(4, carga / geral.ParaDouble() * 100) : 100;
+}
+
 Moeda TributaBA(const QString& ncm, const QString& descricao, QString& cst, double& bc, QString& ST_CF,
-                QString& cst_fora, double& bc_fora, double& rbc, bool /*software*/, double& al_ipi_tipi) {
+                QString& cst_fora, double& bc_fora, double& rbc, bool /*software*/, double& al_ipi_tipi,
+                const QDateTime& dia) {
+    const QDateTime data = dia.isValid() ? dia : DataHoraServidor;
     const QString digitos = SoNumeros(ncm);
     Moeda aliquota;
     rbc = 0;
     if (Tem_ST_Bahia(ncm)) {
         Define(cst, bc, ST_CF, cst_fora, bc_fora, "60", 0, "FF", "00", 100);
     } else if (digitos == u"49111090") {
-        Define(cst, bc, ST_CF, cst_fora, bc_fora, "20", BaseDaCargaBA(5), "0500", "00", 100);
+        Define(cst, bc, ST_CF, cst_fora, bc_fora, "20", BaseDaCargaBA(5, data), "0500", "00", 100);
         rbc = 100 - bc;
         aliquota = Moeda(5);
     } else if (EhMidiaTributada(digitos)) {
         if (InterruptorEmpresa(QStringLiteral("GrupoVesko"), CNPJEmpresa)) {
             Define(cst, bc, ST_CF, cst_fora, bc_fora, "41", 0, "II", "41", 0);
         } else {
-            Define(cst, bc, ST_CF, cst_fora, bc_fora, "20", BaseDaCargaBA(5), "0500", "20", BaseDaCargaBA(5));
+            Define(cst, bc, ST_CF, cst_fora, bc_fora, "20", BaseDaCargaBA(5, data), "0500", "20",
+                   BaseDaCargaBA(5, data));
             aliquota = Moeda(5);
         }
         rbc = 100 - bc;
     } else if (NcmCargaReduzidaBA(ncm, descricao, DataHoraServidor,
                                   QDateTime(DataInicioMidiaBA, QTime(0, 0))) == u'S') {
-        Define(cst, bc, ST_CF, cst_fora, bc_fora, "20", BaseDaCargaBA(12), "1200", "00", 100);
+        // The state's reduced load of the day from the dated table, and the base that brings its rate to it.
+        aliquota = CargaReduzidaBA(data.date());
+        Define(cst, bc, ST_CF, cst_fora, bc_fora, "20", BaseDaCargaBA(aliquota.ParaDouble(), data), "1200",
+               "00", 100);
         rbc = 100 - bc;
-        aliquota = Moeda(12);
     } else if (!EhNcmGenerico(digitos)) {
         Moeda fcp, baseDifal;
-        aliquota = AliqIcmsInterna(QStringLiteral("BA"), false, QString(), fcp, DataHoraServidor, baseDifal);
+        aliquota = AliqIcmsInterna(QStringLiteral("BA"), false, QString(), fcp, data, baseDifal);
         Define(cst, bc, ST_CF, cst_fora, bc_fora, "00", 100, "", "00", 100);
         ST_CF = CodigoAliquotaCupom(aliquota);
     } else {

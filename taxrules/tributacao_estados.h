@@ -15,9 +15,18 @@ namespace TdmoB {
 // (percent of the value), fiscal-printer code `ST_CF` ("FF", "II" or the rate as four digits),
 // interstate `cst_fora`/`bc_fora`, base reduction `rbc` (0 unless reduced) and the TIPI IPI rate
 // `al_ipi_tipi` (-1 when the NCM is not in TA_TIPI, 0 under RegraIpiTipiZerado). Returns the internal
-// rate. `software` is accepted and not read.
+// rate. `software` is accepted and not read. The rates and the reduced bases derived from them are those
+// of `dia` (a document's date; invalid: the company's today, as a product's save takes them).
 Moeda TributaBA(const QString& ncm, const QString& descricao, QString& cst, double& bc, QString& ST_CF,
-                QString& cst_fora, double& bc_fora, double& rbc, bool software, double& al_ipi_tipi);
+                QString& cst_fora, double& bc_fora, double& rbc, bool software, double& al_ipi_tipi,
+                const QDateTime& dia = QDateTime());
+// The share of the value (percent, four decimals) that the general rate of `uf` on `dia` takes to the
+// load `carga` of a good with a reduced base: in Bahia 12 under 20,5 % is 58,5366, under 19 % 63,1579,
+// under 18 % 66,6667. Invalid `dia`: the company's today, as a product's save takes it.
+double BaseDaCarga(const QString& uf, double carga, const QDateTime& dia = QDateTime());
+inline double BaseDaCargaBA(double carga, const QDateTime& dia = QDateTime()) {
+    return BaseDaCarga(QStringLiteral("BA"), carga, dia);
+}
 // The same for Sergipe (no base reduction); the internal rate in whole percent.
 int TributaSE(const QString& ncm, QString& cst, double& bc, QString& ST_CF, QString& cst_fora,
               double& bc_fora, bool software, double& al_ipi_tipi);

@@ -3,6 +3,7 @@
 #include "notes/impostos_notas_antigas.h"
 
 #include "core/varglobal.h"
+#include "tests/notes/editor_apoio.h"
 #include "tests/notes/notatela_apoio.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
@@ -86,6 +87,7 @@ protected:
 };
 
 TEST_F(ImpostosAntigos, PreencheSituacoesBasesEValoresPelasRegras) {
+    const RegimeEmpresaTeste real("R"); // the non-cumulative rates
     Pessoa(8070, "REVENDA LTDA", "cli_distribuidor", "'S'");
     const QString saida =
         QStringLiteral("not_situacao='N',not_es='S',not_vipi=0,not_v_icms=10,not_v_icms_s=0");
@@ -145,6 +147,7 @@ TEST_F(ImpostosAntigos, PreencheSituacoesBasesEValoresPelasRegras) {
 // Administrators only, after a question whose Enter answer is "Não"; a note of the closed period is left
 // as it was, empty fields included, and a filled field is never rewritten.
 TEST_F(ImpostosAntigos, SoAdministradorConfirmaEPeriodoFechadoFicaComoEstava) {
+    const RegimeEmpresaTeste real("R");
     Nota(7620, "not_situacao='N',not_dh='2000-01-10 10:00:00',not_vp=100,not_vipi=0,not_v_icms=0");
     const int fechado = ItemVazio(7620, {.quant = 1, .prven = 100}, 5102, "cst_ipi=null");
     Nota(7621, "not_situacao='N',not_vp=200,not_vipi=0,not_v_icms=0,not_vpis=null,not_vcofins=null");
@@ -196,9 +199,45 @@ TEST_F(ImpostosAntigos, SoAdministradorConfirmaEPeriodoFechadoFicaComoEstava) {
     EXPECT_DOUBLE_EQ(ItemNum(cheio, "itn_idx"), 7);
 }
 
+// Each company's own regime at the rates of the note's date, and Manaus's pair from the same table:
+// this wrote 1,65 and 7,6 whatever the regime, a presumed-profit company's items 2,5 times too high.
+TEST_F(ImpostosAntigos, RegimeDaEmpresaNaDataDaNota) {
+    const struct {
+        const char* regime;
+        const char* dia;
+        const char* uf;
+        const char* cst;
+        double pis, cofins;
+    } casos[] = {
+        {"P", "2026-12-31 10:00:00", "BA", "01", 0.65, 3},
+        {"R", "2026-12-31 10:00:00", "BA", "01", 1.65, 7.6},
+        {"P", "2026-12-31 10:00:00", "AM", "49", 1, 4.6},
+        // PIS and COFINS end with 2026 (EC 132/2023, art. 126): a 2027 note gets none.
+        {"P", "2027-01-01 10:00:00", "BA", "01", 0, 0},
+        {"R", "2027-01-01 10:00:00", "BA", "01", 0, 0},
+    };
+    int id = 7630;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.regime) + " " + c.dia + " " + c.uf);
+        const RegimeEmpresaTeste regime(c.regime);
+        Nota(id, QStringLiteral("not_situacao='N',not_es='S',not_uf='%1',not_dh='%2',not_vp=200,not_vipi=0,"
+                                "not_v_icms=0,not_frete=0,not_seguro=0,not_despesa=0")
+                     .arg(QLatin1String(c.uf), QLatin1String(c.dia)));
+        const int item = ItemVazio(id, {.quant = 2, .prven = 100}, std::string(c.uf) == "AM" ? 6202 : 5102);
+        Preenche(false);
+        EXPECT_EQ(Cst(item), c.cst);
+        EXPECT_DOUBLE_EQ(ItemNum(item, "pis_bc"), 200);
+        EXPECT_DOUBLE_EQ(ItemNum(item, "pis_aliq"), c.pis);
+        EXPECT_DOUBLE_EQ(ItemNum(item, "pis_valor"), 2 * c.pis);
+        EXPECT_DOUBLE_EQ(ItemNum(item, "cof_aliq"), c.cofins);
+        EXPECT_DOUBLE_EQ(ItemNum(item, "cof_valor"), 2 * c.cofins);
+        ++id;
+    }
+}
+
 TEST_F(ImpostosAntigos, MenosUmNaImportacaoEncerraTudo) {
     Nota(7610, "not_situacao='N',not_es='E',not_uf='EX',not_di='2400000010',not_num=77,not_vp=100,"
-               "not_dh='2030-01-02 10:00:00',not_vipi=0,not_v_icms=0");
+               "not_dh='2026-01-02 10:00:00',not_vipi=0,not_v_icms=0");
     const int importado = ItemVazio(7610, {.quant = 2, .prven = 50, .mat = "TNI1"}, 3102);
     Nota(7611, "not_situacao='N',not_es='S',not_vp=10,not_vipi=0,not_v_icms=0");
     const int comum = ItemVazio(7611, {.quant = 1, .prven = 10}, 5102);
@@ -209,7 +248,7 @@ TEST_F(ImpostosAntigos, MenosUmNaImportacaoEncerraTudo) {
     Valor(-1, "Informe o valor do COFINS: (-1 para sair)");
     NotaS::PreencheImpostosNotasAntigas();
     EXPECT_TRUE(Roteiro().Mostrados().at(2).texto.startsWith(
-        "DI: 2400000010      Nota Fiscal: 77      Data: 02/01/30\rÍtem: 0      Material: TNI1 - TNI1"));
+        "DI: 2400000010      Nota Fiscal: 77      Data: 02/01/26\rÍtem: 0      Material: TNI1 - TNI1"));
     EXPECT_TRUE(ItemNulo(importado, "pis_cst"));
     EXPECT_TRUE(ItemNulo(comum, "pis_cst"));
     EXPECT_TRUE(Nulo("select not_vpis from notas where not_id=7611"));
@@ -218,7 +257,8 @@ TEST_F(ImpostosAntigos, MenosUmNaImportacaoEncerraTudo) {
     EXPECT_TRUE(Nulo("select cf_servico from ecf where cf_id=7602"));
 
     // typed values: COFINS first, the PIS proposed from it, at the import rates of the note's date (2,1
-    // and 9,65 in 2030; the figures were 7,6 and 1,65 while the rates before May 2015 served every date)
+    // and 9,65 in 2026; the figures were 7,6 and 1,65 while the rates before May 2015 served every date;
+    // the note was of 2030, when PIS and COFINS-Importação no longer exist)
     Roteiro().Limpa();
     Roteiro().RespondeSN(true, Confirmacao);
     Roteiro().RespondeSN(true, "Preencher importações?");

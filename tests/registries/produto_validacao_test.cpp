@@ -205,8 +205,10 @@ TEST_F(Produtos, NovoProdutoTemOsPadroesTributariosDoEstado) {
         const char* cst;
         const char* base;
     };
+    // The reduced base from the state's rate of today: 12 of Bahia's 20,5 % and of São Paulo's 18 %. This
+    // offered Bahia's 63,1578 of 2023 (12 of 19 %) and São Paulo's 66,667 by hand.
     const Caso casos[] = {{"PR", true, "00", "100"},     {"BA", false, "00", "100"},
-                          {"BA", true, "20", "63,1578"}, {"SP", true, "20", "66,667"},
+                          {"BA", true, "20", "58,5366"}, {"SP", true, "20", "66,6667"},
                           {"SP", false, "00", "100"},    {"SE", true, "00", "100"}};
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.uf) + (c.reducao ? " S" : " N"));
@@ -222,12 +224,12 @@ TEST_F(Produtos, NovoProdutoTemOsPadroesTributariosDoEstado) {
     }
 }
 
-TEST_F(Produtos, SaoPauloComReducaoGravaBase66667) {
+TEST_F(Produtos, SaoPauloComReducaoGravaBaseDaCarga12) {
     Empresa("SP", true);
     Cadastra("SP-1");
     EXPECT_EQ(Coluna("SP-1", "mat_cst_int").toString().trimmed(), "20");
-    EXPECT_NEAR(Coluna("SP-1", "mat_bc_int").toDouble(), 0.66667, 1e-9);
-    EXPECT_NEAR(Coluna("SP-1", "mat_rbc_icms").toDouble(), 33.333, 1e-9);
+    EXPECT_NEAR(Coluna("SP-1", "mat_bc_int").toDouble(), 0.666667, 1e-9);
+    EXPECT_NEAR(Coluna("SP-1", "mat_rbc_icms").toDouble(), 33.3333, 1e-9);
     EXPECT_NEAR(Coluna("SP-1", "mat_bc_fora").toDouble(), 1, 1e-9);
     EXPECT_EQ(Coluna("SP-1", "mat_cst_ex").toString().trimmed(), "41");
 }

@@ -65,7 +65,7 @@ protected:
 
 TEST_F(PlanilhaAntecipacaoParcial, DiferencasPositivasESomaDaColuna) {
     Entrada(7601, 2, "SP", "C");
-    ItemEntrada(7601, "PAP1", 2, 100, 7, 2102, 10, 5); // reduced load in Bahia: 58,5366 % of the base
+    ItemEntrada(7601, "PAP1", 2, 100, 7, 2102, 10, 5); // reduced load in Bahia: 12 of 18 % in 2019
     ItemEntrada(7601, "PAP2", 1, 100, 7);              // under ST in Bahia: no base
     ItemEntrada(7601, "PAP1", 1, 100, 18);             // the entry's ICMS above the debit
     ItemEntrada(7601, "PAP1", 1, 100, 7, 2551);        // fixed assets
@@ -94,13 +94,15 @@ TEST_F(PlanilhaAntecipacaoParcial, DiferencasPositivasESomaDaColuna) {
     EXPECT_DOUBLE_EQ(l["L4"].Numero(), 200);
     EXPECT_DOUBLE_EQ(l["O4"].Numero(), 215);
     EXPECT_DOUBLE_EQ(l["P4"].Numero(), 215);
+    // By hand, August 2019 (Bahia at 18 %): the reduced base keeps the 12 % load, 12 / 18 = 66,6667 % of
+    // 215 = 143,33; the debit 18 % of 143,33 = 25,80; less the entry's 7 % of 215 = 15,05: 10,75. This
+    // took the base at today's 20,5 % (58,5366 %, 125,85, debit 22,65) and asserted 7,60.
     EXPECT_NEAR(l["R4"].Numero(), 15.05, 0.0001);
-    EXPECT_NEAR(l["S4"].Numero(), 41.4634, 0.0001);
-    // The reduced base and the debit are money: in cents (they were 125,8537 and four-decimal debits).
-    EXPECT_DOUBLE_EQ(l["T4"].Numero(), 125.85);
-    EXPECT_DOUBLE_EQ(interna, 18); // August 2019
-    EXPECT_DOUBLE_EQ(l["V4"].Numero(), 22.65);
-    EXPECT_DOUBLE_EQ(l["W4"].Numero(), 7.6);
+    EXPECT_NEAR(l["S4"].Numero(), 33.3333, 0.0001);
+    EXPECT_DOUBLE_EQ(l["T4"].Numero(), 143.33);
+    EXPECT_DOUBLE_EQ(interna, 18);
+    EXPECT_DOUBLE_EQ(l["V4"].Numero(), 25.8);
+    EXPECT_DOUBLE_EQ(l["W4"].Numero(), 10.75);
     // No base under ST; a higher entry ICMS gives 0, not a negative difference.
     EXPECT_DOUBLE_EQ(l["T5"].Numero(), 0);
     EXPECT_DOUBLE_EQ(l["W5"].Numero(), 0);
@@ -158,7 +160,7 @@ TEST_F(PlanilhaAntecipacaoParcial, QuantidadesExatasEImpostosEmCentavos) {
         const auto celula = [&](char coluna) { return l[QStringLiteral("%1%2").arg(coluna).arg(c.linha)]; };
         EXPECT_DOUBLE_EQ(celula('L').Numero(), c.produtos);
         const double icms = std::round(c.produtos * 7) / 100;
-        const double base = std::round(c.produtos * 58.5366) / 100;
+        const double base = std::round(c.produtos * 66.6667) / 100; // 12 of August 2019's 18 %
         const double debito = std::round(base * interna) / 100;
         EXPECT_DOUBLE_EQ(celula('R').Numero(), icms);
         EXPECT_DOUBLE_EQ(celula('T').Numero(), base);

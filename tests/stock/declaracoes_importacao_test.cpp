@@ -142,14 +142,22 @@ TEST_F(RegistroDI, AliquotasPisCofinsPelaDataDaDI) {
     // COFINS 96.50 at 9.65 % proposes PIS 21.00; 100 at 7.6 % proposes 21.71 (cut, not rounded).
     EXPECT_EQ(DI::PisSugerido(Moeda::DeDouble(96.5), depois.pis, depois.cofins1), Moeda(21));
     EXPECT_EQ(DI::PisSugerido(Moeda(100), antes.pis, antes.cofins1), Moeda::DeDouble(21.71));
-    // Lei 14.973/2024 brings the extra point down year by year: a 2025 declaration is offered 10,45, not
-    // 10,65; from 2028 the second rate is the plain one.
+    // The extra point as its acts gave it, the day before and the day of each change: MP 540/2011 (1,5
+    // from 12/2011), Lei 12.715/2012 (1 from 08/2012), MP 774/2017 and MP 794/2017, the end of Lei
+    // 13.670/2018 in 2020, Lei 14.288/2021 from 04/2022, the gap until Lei 14.784/2023 from 04/2024, Lei
+    // 14.973/2024's 0,8 and 0,6, and none with the COFINS-Importação itself from 2027. This offered 10,65
+    // to a February 2024 declaration, and the point before 2011 and in 2021.
     const struct {
         QDate dia;
         const char* comAdicional;
-    } anos[] = {{{2024, 12, 31}, "10,65%"}, {{2025, 1, 1}, "10,45%"}, {{2025, 7, 15}, "10,45%"},
-                {{2026, 1, 1}, "10,25%"},   {{2027, 1, 1}, "10,05%"}, {{2027, 12, 31}, "10,05%"},
-                {{2028, 1, 1}, "9,65%"}};
+    } anos[] = {{{2011, 11, 30}, "7,6%"},   {{2011, 12, 1}, "9,1%"},   {{2012, 7, 31}, "9,1%"},
+                {{2012, 8, 1}, "8,6%"},     {{2017, 6, 30}, "10,65%"}, {{2017, 7, 1}, "9,65%"},
+                {{2017, 8, 8}, "9,65%"},    {{2017, 8, 9}, "10,65%"},  {{2020, 12, 31}, "10,65%"},
+                {{2021, 1, 1}, "9,65%"},    {{2022, 3, 31}, "9,65%"},  {{2022, 4, 1}, "10,65%"},
+                {{2023, 12, 31}, "10,65%"}, {{2024, 1, 1}, "9,65%"},   {{2024, 2, 15}, "9,65%"},
+                {{2024, 3, 31}, "9,65%"},   {{2024, 4, 1}, "10,65%"},  {{2024, 12, 31}, "10,65%"},
+                {{2025, 1, 1}, "10,45%"},   {{2025, 7, 15}, "10,45%"}, {{2026, 1, 1}, "10,25%"},
+                {{2026, 12, 31}, "10,25%"}, {{2027, 1, 1}, "0%"},      {{2028, 1, 1}, "0%"}};
     for (const auto& a : anos)
         EXPECT_EQ(DI::AliquotasPorData(a.dia).texto2, a.comAdicional) << a.dia.toString().toStdString();
 }

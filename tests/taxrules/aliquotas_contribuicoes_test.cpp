@@ -9,11 +9,25 @@
 
 namespace {
 
-TEST(AliquotasContribuicoes, PisCofinsPeloRegime) {
-    EXPECT_EQ(AliquotaPisRegime(true), Moeda::DeDouble(0.65));
-    EXPECT_EQ(AliquotaCofinsRegime(true), Moeda(3));
+// Both regimes' rates until 31/12/2026; none from 2027, when the CBS replaces PIS and COFINS (EC
+// 132/2023, art. 126). This kept 1,65 and 7,6 with no end.
+TEST(AliquotasContribuicoes, PisCofinsPeloRegimeAteOFimEm2026) {
+    const struct {
+        bool cumulativo;
+        QDate dia;
+        double pis, cofins;
+    } casos[] = {
+        {true, {2010, 1, 1}, 0.65, 3},    {true, {2026, 12, 31}, 0.65, 3},    {true, {2027, 1, 1}, 0, 0},
+        {false, {2010, 1, 1}, 1.65, 7.6}, {false, {2026, 12, 31}, 1.65, 7.6}, {false, {2027, 1, 1}, 0, 0},
+        {false, {2031, 6, 1}, 0, 0},
+    };
+    for (const auto& c : casos) {
+        const std::string rotulo = c.dia.toString().toStdString() + (c.cumulativo ? " cumulativo" : "");
+        EXPECT_EQ(AliquotaPisRegime(c.cumulativo, c.dia), Moeda::DeDouble(c.pis)) << rotulo;
+        EXPECT_EQ(AliquotaCofinsRegime(c.cumulativo, c.dia), Moeda::DeDouble(c.cofins)) << rotulo;
+    }
     EXPECT_EQ(AliquotaPisRegime(false), Moeda::DeDouble(1.65));
-    EXPECT_EQ(AliquotaCofinsRegime(false), Moeda::DeDouble(7.6));
+    EXPECT_EQ(AliquotaCofinsRegime(true), Moeda(3));
 }
 
 // One day in each period and the day of each change: Lei 13.161/2015 from December 2015, then
@@ -72,17 +86,15 @@ TEST(AliquotasContribuicoes, ContribuicaoSobreReceitaDeVendasPorMes) {
     }
 }
 
-// Goods entering the country: 1,65 and 7,6 until April 2015, 2,1 and 9,65 from 1 May 2015; the extra
-// COFINS point on top of either.
+// Goods entering the country: 1,65 and 7,6 until April 2015, 2,1 and 9,65 from 1 May 2015, none from
+// 2027.
 TEST(AliquotasContribuicoes, PisCofinsImportacaoPelaData) {
     const struct {
         QDate dia;
         double pis, cofins;
     } casos[] = {
-        {{2014, 1, 10}, 1.65, 7.6},
-        {{2015, 4, 30}, 1.65, 7.6},
-        {{2015, 5, 1}, 2.1, 9.65},
-        {{2024, 5, 20}, 2.1, 9.65},
+        {{2014, 1, 10}, 1.65, 7.6}, {{2015, 4, 30}, 1.65, 7.6},  {{2015, 5, 1}, 2.1, 9.65},
+        {{2024, 5, 20}, 2.1, 9.65}, {{2026, 12, 31}, 2.1, 9.65}, {{2027, 1, 1}, 0, 0},
     };
     for (const auto& c : casos) {
         EXPECT_EQ(AliquotaPisImportacao(c.dia), Moeda::DeDouble(c.pis)) << c.dia.toString().toStdString();
@@ -91,27 +103,33 @@ TEST(AliquotasContribuicoes, PisCofinsImportacaoPelaData) {
     }
 }
 
-// The extra point of COFINS-Importação: 1 until 2024, then Lei 14.973/2024's 0,8, 0,6 and 0,4, none from
-// 2028. This asserted 1 on every date, which offered a 2025 DI 10,65 instead of 10,45.
-TEST(AliquotasContribuicoes, AdicionalCofinsImportacaoPeloAno) {
+// The extra points of COFINS-Importação, the day before and the day of each change of its acts. This
+// asserted 1 from any date until 2024 and 0,4 in 2027: a February 2024 DI was offered 10,65, and so were
+// those of 2021 and of before December 2011.
+TEST(AliquotasContribuicoes, AdicionalCofinsImportacaoPelasDatasDosAtos) {
     const struct {
         QDate dia;
         double adicional;
     } casos[] = {
-        {{2015, 4, 30}, 1},   {{2020, 3, 1}, 1},     {{2024, 12, 31}, 1}, {{2025, 1, 1}, 0.8},
-        {{2025, 6, 30}, 0.8}, {{2025, 12, 31}, 0.8}, {{2026, 1, 1}, 0.6}, {{2026, 12, 14}, 0.6},
-        {{2027, 1, 1}, 0.4},  {{2027, 12, 31}, 0.4}, {{2028, 1, 1}, 0},   {{2031, 5, 1}, 0},
+        {{2011, 11, 30}, 0}, {{2011, 12, 1}, 1.5},  {{2012, 7, 31}, 1.5}, {{2012, 8, 1}, 1},
+        {{2015, 4, 30}, 1},  {{2017, 6, 30}, 1},    {{2017, 7, 1}, 0},    {{2017, 8, 8}, 0},
+        {{2017, 8, 9}, 1},   {{2020, 12, 31}, 1},   {{2021, 1, 1}, 0},    {{2022, 3, 31}, 0},
+        {{2022, 4, 1}, 1},   {{2023, 12, 31}, 1},   {{2024, 1, 1}, 0},    {{2024, 3, 31}, 0},
+        {{2024, 4, 1}, 1},   {{2024, 12, 31}, 1},   {{2025, 1, 1}, 0.8},  {{2025, 12, 31}, 0.8},
+        {{2026, 1, 1}, 0.6}, {{2026, 12, 31}, 0.6}, {{2027, 1, 1}, 0},    {{2031, 5, 1}, 0},
     };
     for (const auto& c : casos)
         EXPECT_EQ(AdicionalCofinsImportacao(c.dia), Moeda::DeDouble(c.adicional))
             << c.dia.toString().toStdString();
-    EXPECT_EQ(AliquotaCofinsImportacao(QDate(2025, 3, 10)) + AdicionalCofinsImportacao(QDate(2025, 3, 10)),
-              Moeda::DeDouble(10.45));
+    EXPECT_EQ(AliquotaCofinsImportacao(QDate(2024, 2, 15)) + AdicionalCofinsImportacao(QDate(2024, 2, 15)),
+              Moeda::DeDouble(9.65));
 }
 
-TEST(AliquotasContribuicoes, ZonaFranca) {
-    EXPECT_EQ(AliquotaPisZonaFranca(), Moeda(1));
-    EXPECT_EQ(AliquotaCofinsZonaFranca(), Moeda::DeDouble(4.6));
+TEST(AliquotasContribuicoes, ZonaFrancaAteOFimEm2026) {
+    EXPECT_EQ(AliquotaPisZonaFranca(QDate(2026, 12, 31)), Moeda(1));
+    EXPECT_EQ(AliquotaCofinsZonaFranca(QDate(2026, 12, 31)), Moeda::DeDouble(4.6));
+    EXPECT_EQ(AliquotaPisZonaFranca(QDate(2027, 1, 1)), Moeda());
+    EXPECT_EQ(AliquotaCofinsZonaFranca(QDate(2027, 1, 1)), Moeda());
 }
 
 } // namespace

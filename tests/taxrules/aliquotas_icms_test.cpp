@@ -93,8 +93,23 @@ TEST_F(Aliquotas, InternaDeCadaEstadoNoDiaDaMudanca) {
         {"BA", false, Computador, Dia(1, 1, 2025), 12},
         {"CE", false, Comum, Dia(31, 12, 2023, 23, 59), 18},
         {"CE", false, Comum, Dia(1, 1, 2024), 20},
-        {"CE", false, Computador, Dia(1, 1, 2024), 7, 0.3889},
+        // The 7 % load stays, over 20 % from 2024: the DIFAL base takes 35 %, not 38,89 % (Lei 18.665/2023,
+        // art. 61, I, z; Lei 18.305/2023, art. 5). This asserted 0,3889 in 2024, a DIFAL of 2,33 % where
+        // 7 - 12 x 0,35 = 2,80 % is due.
+        {"CE", false, Computador, Dia(31, 12, 2023, 23, 59), 7, 0.3889},
+        {"CE", false, Computador, Dia(1, 1, 2024), 7, 0.35},
         {"CE", false, QStringLiteral("84713012"), Dia(1, 1, 2020), 7, 0.3889},
+        // The 2016 rises, the day before and the day of each (the first rows held the new rate before).
+        {"AM", false, Comum, Dia(5, 1, 2016, 23, 59), 17},
+        {"AM", false, Comum, Dia(6, 1, 2016), 18},
+        {"BA", false, Comum, Dia(9, 3, 2016, 23, 59), 17},
+        {"BA", false, Comum, Dia(10, 3, 2016), 18},
+        {"DF", false, Comum, Dia(31, 12, 2015, 23, 59), 17},
+        {"DF", false, Comum, Dia(1, 1, 2016), 18},
+        {"RO", false, Comum, Dia(19, 3, 2016, 23, 59), 17},
+        {"RO", false, Comum, Dia(20, 3, 2016), 17.5},
+        {"RO", false, Comum, Dia(11, 1, 2024, 23, 59), 17.5},
+        {"RO", false, Comum, Dia(12, 1, 2024), 19.5},
         // Lei 7.326/2023 took effect on 22/01/2024 (Ato Declaratório Interpretativo SUREC 1/2024); the
         // table said 21/01.
         {"DF", false, Comum, Dia(21, 1, 2024, 23, 59), 18},
@@ -225,17 +240,18 @@ TEST_F(Aliquotas, ListasDeCePbPeDesligadasPorEmpresa) {
             {"GO", false, Computador, Dia(1, 1, 2024), 7},
         });
     }
-    Confere({{"CE", false, Computador, Dia(1, 1, 2024), 7, 0.3889}});
+    Confere({{"CE", false, Computador, Dia(1, 1, 2024), 7, 0.35}});
 }
 
 TEST_F(Aliquotas, BahiaMidiasSaemDaCargaReduzidaNoCorte) {
     const QString midia = QStringLiteral("8523.29.90");
     // Judged on today's date: past the cut-off they take the ordinary rate of the note's date.
-    Confere({{"BA", false, midia, Dia(1, 1, 2016), 18}, {"BA", false, midia, Dia(1, 1, 2025), 20.5}});
+    // Bahia's 18 % only from 10/03/2016 (Lei 13.461/2015): this asserted it on 01/01/2016.
+    Confere({{"BA", false, midia, Dia(1, 1, 2016), 17}, {"BA", false, midia, Dia(1, 1, 2025), 20.5}});
     DataHoraServidor = Dia(31, 1, 2017, 23, 59);
     Confere({{"BA", false, midia, Dia(1, 1, 2016), 12}, {"BA", false, midia, Dia(1, 1, 2025), 12}});
     DataHoraServidor = Dia(1, 2, 2017);
-    Confere({{"BA", false, midia, Dia(1, 1, 2016), 18}});
+    Confere({{"BA", false, midia, Dia(1, 1, 2016), 17}});
 }
 
 TEST_F(Aliquotas, Interestadual) {
@@ -270,6 +286,16 @@ TEST_F(Aliquotas, Interestadual) {
 // Resolução do Senado Federal 13/2012: 4 % between states for foreign goods with a national similar (origins
 // 1 and 2) and national goods of more than 40 % import content (3 and 8), from 01/01/2013; every other
 // origin, and any day before, takes the ordinary interstate rate.
+// The figures the notes once wrote by hand, now from the table: the ordinary interstate 12, Bahia's
+// reduced load 12 and the phones' margin 9 (Convênio ICMS 135/2006).
+TEST_F(Aliquotas, FigurasDaTabelaAntesEscritasAMao) {
+    for (const QDate dia : {QDate(2012, 1, 1), QDate(2026, 12, 14)}) {
+        EXPECT_EQ(AliqIcmsInterestadualGeral(dia), M(12)) << dia.toString().toStdString();
+        EXPECT_EQ(CargaReduzidaBA(dia), M(12)) << dia.toString().toStdString();
+        EXPECT_EQ(MvaCelular(dia), M(9)) << dia.toString().toStdString();
+    }
+}
+
 TEST_F(Aliquotas, InterestadualDoImportadoPelaData) {
     const struct {
         char origem;

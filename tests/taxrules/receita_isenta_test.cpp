@@ -203,6 +203,24 @@ TEST_F(ReceitaIsenta, NaturezasDaNota) {
     }
 }
 
+// A month before April 2018 keeps what was stored for it: a product whose registry changed since (another
+// NCM) doesn't rewrite the month's natures. This rebuilt them from today's registry on every run where
+// the rows didn't add up to the exempt revenue (here a part without a nature).
+TEST_F(ReceitaIsenta, MesAntigoFicaComOQueFoiGuardado) {
+    Nota(500, QDate(2014, 1, 10), Pessoa);
+    Item(500, {.mat = "TXNOTE", .prven = 3000, .ipc = 1});
+    Item(500, {.mat = "TXOUT", .prven = 10.5, .ipc = 2});
+    Roteiro().EsperaMensagem("Receita isenta não identificada: \r500  8473.30.49  2  10,5");
+    Roteiro().EsperaMensagem("nota 500    3021    3000");
+    ASSERT_TRUE(TdmoB::preenche_receita_isenta(500));
+    ASSERT_EQ(Linhas(500), QStringList({"402=3000.00"}));
+    ExecutaTeste("update materiais set mat_ncm='8473.30.49' where mat_id='TXNOTE'");
+    EXPECT_FALSE(TdmoB::preenche_receita_isenta(500));
+    EXPECT_EQ(Linhas(500), QStringList({"402=3000.00"}));
+    EXPECT_FALSE(Roteiro().Pendentes());
+    ExecutaTeste("update materiais set mat_ncm='8471.30.19' where mat_id='TXNOTE'");
+}
+
 TEST_F(ReceitaIsenta, EntradaDevolucaoECanceladaFicamSemLinhas) {
     const struct {
         QString es, tipo;

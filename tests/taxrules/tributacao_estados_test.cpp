@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -151,6 +152,17 @@ TEST_F(Tributacao, PadraoDaBahiaPelasDatas) {
     DataHoraServidor = Dia(1, 6, 2023);
     ConfereBA({{"8471.30.12", {"20", 63.1579, "1200", "00", 100, 12, 36.8421}},
                {"4911.10.90", {"20", 26.3158, "0500", "00", 100, 5, 73.6842}}});
+    // A document's own date, whatever today is: 12 of 18 % before 22/03/2023, of 19 % on that day.
+    DataHoraServidor = Dia(1, 6, 2025);
+    const std::pair<QDateTime, double> dias[] = {{Dia(21, 3, 2023, 23, 59), 66.6667},
+                                                 {Dia(22, 3, 2023), 63.1579}};
+    for (const auto& [dia, base] : dias) {
+        QString cst, st, cstFora;
+        double bc = 0, bcFora = 0, rbc = 0, ipi = 0;
+        TdmoB::TributaBA("8471.30.12", "", cst, bc, st, cstFora, bcFora, rbc, false, ipi, dia);
+        EXPECT_DOUBLE_EQ(bc, base) << dia.toString().toStdString();
+        EXPECT_DOUBLE_EQ(TdmoB::BaseDaCargaBA(12, dia), base);
+    }
 }
 
 TEST_F(Tributacao, MidiasDaBahiaNoGrupoVesko) {
