@@ -1,10 +1,11 @@
-#include "notes/custo_entrada.h"
+#include "stock/custo_entrada.h"
 
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "taxrules/aliquotas_contribuicoes.h"
+#include "taxrules/piscofins_itens.h"
 
 #include <initializer_list>
 
@@ -27,6 +28,12 @@ bool SemCreditoPisCofins(int cfop) {
            Entre(cfop, 2905, 2907);
 }
 
+// CONFIG.pro_industrial other than "N".
+bool Industrializa() {
+    return Bdfb->SelectUmValor(QStringLiteral("select pro_industrial from config")).trimmed() !=
+           QLatin1String("N");
+}
+
 } // namespace
 
 double CustoUnitarioItemEntrada(int itn_id) {
@@ -37,7 +44,7 @@ double CustoUnitarioItemEntrada(int itn_id) {
         QStringLiteral("select a.itn_prven,a.itn_icms,a.itn_bc_icms,a.itn_quant,b.not_v_icms,a.itn_cfop,"
                        "b.not_uf,b.not_vipi,a.itn_vipi,a.itn_despesa,coalesce(a.itn_st_pago,0) as st_pago,"
                        "a.itn_vicms_st,coalesce(b.not_frete,0)+coalesce(b.not_seguro,0)+"
-                       "coalesce(b.not_d_extra,0)-coalesce(b.not_desconto,0) as encargos,b.not_vp "
+                       "coalesce(b.not_d_extra,0)-coalesce(b.not_desconto,0) as encargos,b.not_vp,b.not_dh "
                        "from itemns a,notas b where a.not_id=b.not_id and a.itn_id=") +
         NumeroSQL(itn_id));
     if (q.Eof()) return 0;
@@ -53,25 +60,30 @@ double CustoUnitarioItemEntrada(int itn_id) {
 
     const double c = fs * p + v("ITN_DESPESA") / qt;
     double custo = p + (v("ITN_VICMS_ST") + v("ST_PAGO")) / qt + c;
-    if (v("NOT_V_ICMS") > 0) {
-        const double icms = v("ITN_BC_ICMS") * v("ITN_ICMS") / 100 / qt;
-        if (Em(cfop, {1102, 1152, 1403, 1409, 2102, 2152, 2403, 2409}))
-            custo -= icms;
-        else if (Em(cfop, {3101, 3551, 3556, 3949}))
-            custo += icms;
-    }
+    // The ICMS charged on the purchase, per unit.
+    const double icms = v("NOT_V_ICMS") > 0 ? v("ITN_BC_ICMS") * v("ITN_ICMS") / 100 / qt : 0;
+    // Goods bought to resell or to industrialise give their ICMS as credit.
+    if (Em(cfop, {1101, 1102, 1152, 1401, 1403, 1409, 2101, 2102, 2152, 2401, 2403, 2409}))
+        custo -= icms;
+    else if (Em(cfop, {3101, 3551, 3556, 3949}))
+        custo += icms;
+    // The ICMS charged is no part of the PIS/COFINS credit base from 01/05/2023.
+    const double icmsForaDaBase =
+        IcmsForaDaBaseCredito(q.FieldByName(QStringLiteral("NOT_DH")).AsDate()) ? icms : 0;
     const bool realPresumido =
         Bdfb->SelectUmValor(QStringLiteral("select real_presumido from config")) == QLatin1String("R");
     if (realPresumido && !exterior && !SemCreditoPisCofins(cfop)) {
-        const double b = p + c;
+        const double b = p + c - icmsForaDaBase;
         if (uf == QLatin1String("AM"))
             custo = custo - b * 1 / 100 - b * 4.6 / 100;
         else
             custo = custo - b * AliquotaPisRegime(false).ParaDouble() / 100 -
                     b * AliquotaCofinsRegime(false).ParaDouble() / 100;
     }
+    // The IPI is a credit only to a company that industrialises.
     if (v("NOT_VIPI") > 0 && v("ITN_VIPI") > 0 && !exterior &&
-        !Em(cfop, {1101, 1151, 1152, 1401, 1408, 1409, 2101, 2151, 2152, 2401, 2408, 2409, 3101}))
+        (!Industrializa() ||
+         !Em(cfop, {1101, 1151, 1152, 1401, 1408, 1409, 2101, 2151, 2152, 2401, 2408, 2409, 3101})))
         custo += v("ITN_VIPI") / qt;
     return custo;
 }
