@@ -94,17 +94,18 @@ Produto LeProduto(const QStringList& l) {
     const bool software =
         digitos.startsWith(QLatin1String("85232")) || digitos.startsWith(QLatin1String("85234"));
     if (software) p.software = QStringLiteral("S");
-    double ipiTipi = 0;
-    if (UFEmpresa == QLatin1String("SE")) {
-        TdmoB::TributaSE(p.ncm, p.cstInt, p.bcInt, p.stCf, p.cstFora, p.bcFora, software, ipiTipi);
-        p.tributa = true;
-    } else if (UFEmpresa == QLatin1String("BA")) {
-        TdmoB::TributaBA(p.ncm, p.descricao, p.cstInt, p.bcInt, p.stCf, p.cstFora, p.bcFora, p.rbc, software,
-                         ipiTipi);
-        p.tributa = true;
+    TdmoB::TributosProduto t;
+    p.tributa = TdmoB::TributosDoEstado(UFEmpresa, p.ncm, p.descricao, software, t);
+    if (p.tributa) {
+        p.cstInt = t.cst;
+        p.bcInt = t.bc;
+        p.stCf = t.stCf;
+        p.cstFora = t.cstFora;
+        p.bcFora = t.bcFora;
+        p.rbc = t.rbc;
     }
     // -1 tells an NCM outside the TIPI table, not a rate.
-    p.ipi = std::max(0.0, ipiTipi);
+    p.ipi = std::max(0.0, t.ipiTipi);
     return p;
 }
 

@@ -7,6 +7,7 @@
 #include "core/formularios.h"
 #include "core/reivindica_registro.h"
 #include "core/servicossistema.h"
+#include "core/textosql.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "fiscaldocs/eventos_nota.h"
@@ -237,26 +238,64 @@ void TfrmNotaS::IdentificaDenegadas() {
     QList<int> ids;
     for (int linha = qMax(0, grd->currentIndex().row()); linha >= 0; --linha)
         ids << qG->record(linha).value(QStringLiteral("NOT_ID")).toInt();
+    struct Denegada {
+        int id;
+        QString numero, status, mensagem;
+    };
+    QList<Denegada> denegadas;
+    // Every other note is left as it is and named, with what the authority said of it.
+    QStringList deixadas;
     for (int id : ids) {
-        const QString status =
-            Bdfb->SelectUmValor(QStringLiteral("select not_status_xml from notas where not_id=") + Id(id))
-                .trimmed();
+        QString status, numero, lanEmi;
+        {
+            TNQuery q(QStringLiteral("select not_status_xml,cast(not_num as bigint) as num,not_lan_emi from "
+                                     "notas where not_id=") +
+                      Id(id));
+            if (q.Eof()) continue;
+            status = q.FieldByName(QStringLiteral("NOT_STATUS_XML")).AsString().trimmed();
+            numero = q.FieldByName(QStringLiteral("NUM")).AsString().trimmed();
+            lanEmi = q.FieldByName(QStringLiteral("NOT_LAN_EMI")).AsString().trimmed();
+        }
         if (status.isEmpty()) continue;
+        // A supplier's note typed in carries the supplier's key; one being sent waits for its own answer.
+        if (lanEmi == NotaCodigos::Lancada) {
+            deixadas << numero + QStringLiteral(" (nota de entrada de terceiro)");
+            continue;
+        }
+        if (status.toInt() == StatusXML::Transmitindo) {
+            deixadas << numero + QStringLiteral(" (em transmissão)");
+            continue;
+        }
         QString mensagem;
-        const int codigo = TModNotaTransmissao::ConsultaStatusNF(id, mensagem, false);
-        if (SituacaoNFe::Denegacoes.count(codigo)) {
-            // The status read before the authority was asked: another workstation's answer since then
-            // stays.
-            if (status != QLatin1String("8") &&
-                ReivindicaRegistro(QStringLiteral("update notas set not_status_xml=8 where not_id=") +
-                                       Id(id) + QStringLiteral(" and not_status_xml=") + Id(status.toInt()),
-                                   QStringLiteral("A situação da nota ") + Id(id) +
-                                       QStringLiteral(" foi alterada em outra estação.")))
-                MostraMensagem(mensagem);
-        } else if (codigo == 217 || codigo == 526) {
-            TModNotaEventos::InutilizaNro(id);
+        const int codigo = TModNotaTransmissao::ConsultaStatusNF(id, mensagem, true);
+        if (SituacaoNFe::Denegacoes.count(codigo) && status.toInt() != StatusXML::Denegada)
+            denegadas << Denegada{id, numero, status, mensagem};
+        else if (!SituacaoNFe::Denegacoes.count(codigo))
+            deixadas << numero + QStringLiteral(" (") + QString::number(codigo) + QStringLiteral(")");
+    }
+    if (!denegadas.isEmpty()) {
+        QString texto = QStringLiteral("A SEFAZ denegou o uso destas notas:\r");
+        for (const Denegada& d : denegadas)
+            texto += QStringLiteral("\rNota ") + d.numero + QStringLiteral(": ") + d.mensagem;
+        texto += QStringLiteral("\r\rMarcar estas notas como denegadas?");
+        if (PerguntaSN(texto, FocoNao)) {
+            for (const Denegada& d : denegadas)
+                // As it was read when the authority was asked: not sent, answered or denied meanwhile.
+                if (!ReivindicaRegistro(QStringLiteral("update notas set not_status_xml=8 where not_id=") +
+                                            Id(d.id) + QStringLiteral(" and not_status_xml=") +
+                                            Id(d.status.toInt()) +
+                                            QStringLiteral(" and coalesce(not_lan_emi,'')<>") +
+                                            TextoSQL(NotaCodigos::Lancada),
+                                        QStringLiteral("A situação da nota ") + d.numero +
+                                            QStringLiteral(" foi alterada em outra estação.")))
+                    deixadas << d.numero + QStringLiteral(" (alterada em outra estação)");
+        } else {
+            for (const Denegada& d : denegadas)
+                deixadas << d.numero + QStringLiteral(" (denegada, não marcada)");
         }
     }
+    if (!deixadas.isEmpty())
+        MostraMensagem(QStringLiteral("Notas não alteradas:\r\r") + deixadas.join(u'\r'));
     cboChange(nullptr);
 }
 

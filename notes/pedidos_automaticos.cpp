@@ -12,6 +12,7 @@
 #include "notes/frmnotas.h"
 #include "notes/notas_estados.h"
 #include "platform/caminhos.h"
+#include "stock/quantidades.h"
 
 #include <QDir>
 
@@ -143,7 +144,7 @@ QStringList LinhasRequisicaoTransito(const QString& cnpjCentro, const QString& c
                  QStringLiteral("</COD_PRODUTO_WEBVESKO>")
           << QStringLiteral("      <COD_ITEM/>") << QStringLiteral("      <ETIQUETA/>")
           << QStringLiteral("      <QUANTIDADE>") +
-                 FormataMoedaCurta(q.FieldByName(QStringLiteral("QUANT")).AsMoeda()) +
+                 QuantidadeTexto(q.FieldByName(QStringLiteral("QUANT")).AsMoeda()) +
                  QStringLiteral("</QUANTIDADE>")
           << QStringLiteral("      <VALOR/>") << QStringLiteral("    </ITEM>");
     }

@@ -10,6 +10,7 @@
 #include "core/zorbdbgrid.h"
 #include "production/frmproducao1.h"
 #include "stock/dmob_estoque.h"
+#include "stock/quantidades.h"
 
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -36,7 +37,7 @@ QLineEdit* Campo(QWidget* pai, const char* nome) {
 QString LinhaComponenteDesmonte(const ComponenteDesmonte& k) {
     return (k.perda ? MarcaPerda : MarcaVolta) + PreencheDireita(k.mat_id, 20, u' ') + u' ' +
            PreencheDireita(k.descricao, 40, u' ') + u' ' +
-           PreencheEsquerda(u' ', FormataMoedaCurta(k.quant), 10);
+           PreencheEsquerda(u' ', QuantidadeTexto(k.quant), 10);
 }
 
 TfrmDesmonte::TfrmDesmonte(QWidget* pai) : QDialog(pai) {

@@ -371,7 +371,7 @@ void OutrosMateriaisVinculadosAoLote(TfrmProducao1& f) {
     if (!l.existe) return;
     const QString rotulo = QStringLiteral("Lote: ") + Num(lote) + QStringLiteral("             Produto: ") +
                            l.produto + u'\n' + TdmoB::MATDESCRICAO(l.produto) + u'\n' +
-                           QStringLiteral("Quantidade: ") + FormataMoedaCurta(l.quant);
+                           QStringLiteral("Quantidade: ") + QuantidadeTexto(l.quant);
     AbreFormModal(QStringLiteral("TfrmNsLote"), f.windowTitle(), [&](QDialog& d) {
         d.setProperty("lop_id", lote);
         d.setProperty("labMat", rotulo);

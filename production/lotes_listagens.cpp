@@ -188,12 +188,12 @@ QStringList LinhasLotesQueNaoSairam(QDate inicio, QDate fim) {
         if (comparado == lote.quant) continue;
         stl << QStringLiteral("Lote: ") + Direita(lote.id, 10) + QStringLiteral("  Produto: ") +
                    lote.produto.leftJustified(20, u' ') + QStringLiteral("  Quant. Lote: ") +
-                   FormataMoedaCurta(lote.quant).rightJustified(10, u' ') +
-                   QStringLiteral("  Quant. Saiu: ") + FormataMoedaCurta(comparado).rightJustified(10, u' ');
+                   QuantidadeTexto(lote.quant).rightJustified(10, u' ') + QStringLiteral("  Quant. Saiu: ") +
+                   FormataMoedaCurta(comparado).rightJustified(10, u' ');
         for (const ItemNota& i : itens)
             stl << QStringLiteral("   Saida        ID NF: ") + Direita(i.not_id, 10) +
                        QStringLiteral("       Número NF: ") + Direita(i.not_num, 10) +
-                       QStringLiteral("       Quant NF: ") + FormataMoedaCurta(i.quant);
+                       QStringLiteral("       Quant NF: ") + QuantidadeTexto(i.quant);
     }
     return stl;
 }

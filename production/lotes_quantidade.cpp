@@ -25,7 +25,7 @@ Moeda QuantidadeLida(const QVariant& valor) {
 }
 
 QString QuantidadeSQL(Moeda quant) {
-    return FormataMoedaCurta(quant).replace(u',', u'.');
+    return QuantidadeTexto(quant).replace(u',', u'.');
 }
 
 Moeda UnidadesMovidas(Moeda quant) {

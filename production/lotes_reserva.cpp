@@ -137,9 +137,8 @@ ResultadoReserva ReservaLinhaLote(TransacaoBanco& t, Moeda lop_quant, const Linh
     }
     if (falta > Moeda()) {
         const QString aviso = QStringLiteral("Não existe saldo disponível para esta reserva:") + QChar(13) +
-                              linha.mat_id.trimmed() + QStringLiteral(" -> ") +
-                              FormataMoedaCurta(quantidade) + QStringLiteral("    Falta(m): ") +
-                              FormataMoedaCurta(falta) +
+                              linha.mat_id.trimmed() + QStringLiteral(" -> ") + QuantidadeTexto(quantidade) +
+                              QStringLiteral("    Falta(m): ") + FormataMoedaCurta(falta) +
                               QStringLiteral(". Só a quantidade disponível foi reservada.");
         t.AposConfirmar([aviso] { MostraMensagem(aviso); });
         TdmoB::CarregaReservado();

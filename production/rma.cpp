@@ -126,7 +126,7 @@ bool Recusa(const QString& texto) {
 
 QString UmAUm(const QString& mat, Moeda quant) {
     return QStringLiteral("Foi definido para o ítem ") + mat + QStringLiteral(" a quantidade de troca ") +
-           FormataMoedaCurta(quant) +
+           QuantidadeTexto(quant) +
            QStringLiteral(". Para ítens controlados por números de série, a troca deve ser feita uma a uma.");
 }
 

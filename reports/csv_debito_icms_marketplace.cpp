@@ -11,6 +11,7 @@
 #include "reports/aliquota_compra.h"
 #include "reports/quadro_relatorios.h"
 #include "stock/custos.h"
+#include "stock/quantidades.h"
 
 namespace {
 
@@ -65,11 +66,8 @@ QString Categoria(int cfop, const QString& pm, const QString& origem) {
 } // namespace
 
 Moeda AliquotaEntradaMarketplace(const QString& uf, const QString& ncm, const QString& descricao,
-                                 const QDateTime& compra) {
-    // The reduced list of the purchase's date: the media headings left it on the cut-off date.
-    const bool reduzida = NcmCargaReduzidaBA(SoNumeros(ncm), descricao, compra,
-                                             QDateTime(DataInicioMidiaBA, QTime(0, 0))) == u'S';
-    return AliquotaCompraUF(uf, reduzida, compra);
+                                 const QDateTime& compra, QChar origem) {
+    return AliquotaCompraUF(uf, CargaReduzidaCompra(ncm, descricao, compra), compra, origem);
 }
 
 QStringList MontaCsvDebitoIcmsMarketplace(QDate inicio, QDate fim) {
@@ -112,7 +110,7 @@ QStringList MontaCsvDebitoIcmsMarketplace(QDate inicio, QDate fim) {
         const QString descricao = CampoAparado(q, "MAT_DESCRICAO");
         l << QString::number(cfop) << CampoAparado(q, "CST_ID") << NumeroNota(q) << CampoAparado(q, "ITN_IDX")
           << mat << CsvRelatorio::Texto(descricao) << ncm << CampoAparado(q, "MAT_PM")
-          << CampoAparado(q, "MAT_UNID").toUpper() << FormataValorVirgula(preco) << FormataMoedaCurta(quant)
+          << CampoAparado(q, "MAT_UNID").toUpper() << FormataValorVirgula(preco) << QuantidadeTexto(quant)
           << FormataValorVirgula(preco * quant) << FormataValorVirgula(CampoMoeda(q, "FSD"))
           << FormataValorVirgula(CampoMoeda(q, "ITN_BC_ICMS"))
           << FormataValorVirgula(CampoMoeda(q, "ITN_ICMS")) << FormataValorVirgula(CampoMoeda(q, "ITN_VICMS"))
@@ -120,8 +118,9 @@ QStringList MontaCsvDebitoIcmsMarketplace(QDate inicio, QDate fim) {
           << Categoria(cfop, CampoAparado(q, "MAT_PM"), CampoAparado(q, "MAT_ORIGEM"));
         TdmoB::DadosUltimaCompra compra;
         TdmoB::busca_ultima_compra(mat, dh, compra);
-        const Moeda aliquota = AliquotaEntradaMarketplace(compra.p_ufE, ncm, descricao, compra.not_dhE);
-        const Moeda credito = quant * compra.itn_prvenE * aliquota / Moeda(100);
+        const Moeda aliquota =
+            AliquotaCreditoCompra(compra, CargaReduzidaCompra(ncm, descricao, compra.not_dhE));
+        const Moeda credito = Arredonda(quant * compra.itn_prvenE * aliquota / Moeda(100));
         l << QString::number(compra.not_numE) << FormataDataCurta(compra.not_dhE.date())
           << CsvRelatorio::Texto(compra.p_nomeE) << compra.p_ufE << CsvRelatorio::Texto(compra.cidadeE)
           << QString::number(compra.itn_cfopE) << FormataValorVirgula(compra.itn_prvenE)

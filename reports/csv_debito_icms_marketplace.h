@@ -15,7 +15,8 @@ void CsvDebitoIcmsMarketplace();
 // The file's lines for the period, header first.
 QStringList MontaCsvDebitoIcmsMarketplace(QDate inicio, QDate fim);
 
-// The entry rate (percent) of a purchase from `uf` dated `compra`, for a product of NCM `ncm`; 7 for an
-// empty state (no purchase found).
+// The dated rule of the entry rate (percent) of a purchase from `uf` dated `compra`, for a product of NCM
+// `ncm` and NF-e origin `origem`; 7 for an empty state (no purchase found). A purchase whose note stored
+// its rate is credited at that rate (AliquotaCreditoCompra).
 Moeda AliquotaEntradaMarketplace(const QString& uf, const QString& ncm, const QString& descricao,
-                                 const QDateTime& compra);
+                                 const QDateTime& compra, QChar origem = u'0');

@@ -11,6 +11,7 @@
 #include "platform/caminhos.h"
 #include "reports/quadro_relatorios.h"
 #include "shell/instalacao.h"
+#include "stock/quantidades.h"
 #include "taxbooks/aliquotas_documentos.h"
 #include "taxrules/aliquotas_contribuicoes.h"
 
@@ -109,7 +110,7 @@ void LeNotas(QDate inicio, QDate fim, const QStringList& unidade, QStringList& l
                << F(c.M("MAT_IPI")) << F(c.M("ITN_VIPI")) << c.T("PIS_CST") << F(c.M("PIS_BC"))
                << F(c.M("PIS_ALIQ")) << F(c.M("PIS_VALOR")) << c.T("COF_CST") << F(c.M("COF_BC"))
                << F(c.M("COF_ALIQ")) << F(c.M("COF_VALOR")) << FlagNcmPPB(c.T("MAT_NCM"))
-               << FormataMoedaCurta(isentos) << FormataMoedaCurta(quant - isentos) << F(isentos * unitario)
+               << QuantidadeTexto(isentos) << QuantidadeTexto(quant - isentos) << F(isentos * unitario)
                << F((quant - isentos) * unitario) << c.T("PIS_CST_SIMULADO") << F(c.M("PIS_BC_SIMULADO"))
                << F(c.M("PIS_ALIQ_SIMULADO")) << F(c.M("PIS_VALOR_SIMULADO")) << c.T("COF_CST_SIMULADO")
                << F(c.M("COF_BC_SIMULADO")) << F(c.M("COF_ALIQ_SIMULADO")) << F(c.M("COF_VALOR_SIMULADO"));
@@ -179,8 +180,8 @@ void LeCupons(QDate inicio, QDate fim, const QStringList& unidade, QStringList& 
                     F(aliquotaCofins),
                     F(c.M("ICF_COF")),
                     FlagNcmPPB(c.T("MAT_NCM")),
-                    FormataMoedaCurta(isentos),
-                    FormataMoedaCurta(quant - isentos),
+                    QuantidadeTexto(isentos),
+                    QuantidadeTexto(quant - isentos),
                     F(valor * isentos),
                     F(valor * (quant - isentos)),
                     cst,

@@ -163,12 +163,7 @@ QStringList MontaCsvFiscalizacaoIcms(QDate inicio, QDate fim) {
         if (categoria == QLatin1String("Outros")) {
             TdmoB::DadosUltimaCompra c;
             TdmoB::busca_ultima_compra(mat, dh, c);
-            // The media headings left the reduced list on the cut-off date: judged on the purchase's date.
-            Moeda taxa =
-                AliquotaCompraUF(c.p_ufE,
-                                 NcmCargaReduzidaBA(SoNumeros(ncm), descricao, c.not_dhE,
-                                                    QDateTime(DataInicioMidiaBA, QTime(0, 0))) == u'S',
-                                 c.not_dhE);
+            Moeda taxa = AliquotaCreditoCompra(c, CargaReduzidaCompra(ncm, descricao, c.not_dhE));
             Moeda credito;
             if (vicms != Moeda() && !FornecedorDoGrupo(c.p_cnpjE) && !CidadeDoGrupo(c.cidadeE))
                 credito = Arredonda(quant * c.itn_prvenE * taxa / Moeda(100));

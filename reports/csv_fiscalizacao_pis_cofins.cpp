@@ -6,6 +6,7 @@
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "reports/quadro_relatorios.h"
+#include "stock/quantidades.h"
 #include "taxrules/cfop.h"
 
 namespace {
@@ -24,7 +25,7 @@ QString Fvv(Moeda v) {
 
 // The exempt and taxed shares of one line, by one exempt quantity.
 void Divisao(QStringList& l, Moeda prven, Moeda quant, Moeda isenta) {
-    l << FormataMoedaCurta(isenta) << FormataMoedaCurta(quant - isenta) << Fvv(prven * isenta)
+    l << QuantidadeTexto(isenta) << QuantidadeTexto(quant - isenta) << Fvv(prven * isenta)
       << Fvv(prven * (quant - isenta));
 }
 

@@ -58,7 +58,7 @@ void TfrmTP::Inventrio1Click() {
                             u' ' + ColunaSimples(saldo, 8) + u' ' + ColunaValor(custo, 12) + u' ' +
                                 ColunaValor(saldo * custo, 13),
                             largura, linhas);
-        totalQuantidade += ArredondaParaCima(saldo);
+        totalQuantidade += saldo;
         totalValor += saldo * custo;
     }
     linhas << QStringLiteral("<hr>")
@@ -163,7 +163,7 @@ void TfrmTP::InventrioporTempodeEstoque1Click() {
         const Moeda saldo = estoque.Total(pk);
         if (saldo == Moeda(0)) continue;
         const Moeda custo = q.FieldByName(QStringLiteral("MAT_PRCOM")).AsMoeda();
-        totalQuantidade += ArredondaParaCima(saldo);
+        totalQuantidade += saldo;
         totalValor += saldo * custo;
         TNQuery m(QStringLiteral("select max(flu_data) from fluxo_novo where mat_pk=%1 and flu_tipo "
                                  "in(1,2,3,4,5,6,9,10)")
@@ -186,7 +186,7 @@ void TfrmTP::InventrioporTempodeEstoque1Click() {
                                     ColunaValor(p.saldo * p.custo, 13) + QStringLiteral("   ") + p.movimento +
                                     QStringLiteral("   ") + classes[c],
                                 largura, linhas);
-            quantidade += Moeda(static_cast<int>(p.saldo.Bruto() / Moeda::Escala));
+            quantidade += p.saldo;
             valor += p.saldo * p.custo;
         }
         // An empty stock value gives every class 0%.

@@ -23,6 +23,7 @@
 #include "stock/dmob_estoque.h"
 #include "stock/inventario_tela.h"
 #include "stock/movimenta_estoque.h"
+#include "stock/quantidades.h"
 
 #include <QHash>
 
@@ -32,7 +33,7 @@ constexpr int DireitoRelatorioSaidas = 44;
 
 // A quantity right-aligned in `largura`, its fraction shown (2,5 kg is not 3).
 QString CampoQuantidade(Moeda quant, int largura) {
-    return CampoDireita(FormataMoedaCurta(quant), largura);
+    return CampoDireita(QuantidadeTexto(quant), largura);
 }
 
 // Adds each product's summed quantity of `select` (code, sum) to its counter, as it is (`sinal` -1: its

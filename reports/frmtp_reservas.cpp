@@ -71,9 +71,9 @@ void TfrmTP::SaldoConferncia1Click() {
         f[0] = venda ? Moeda(0) : normal - comprometido;
         f[1] = comprometido;
         f[2] = venda ? normal - comprometido : Moeda(0);
-        f[3] = ArredondaParaCima(estoque.Saldo(pk, 2));
-        f[4] = ArredondaParaCima(estoque.Saldo(pk, 3));
-        f[5] = ArredondaParaCima(estoque.Saldo(pk, 4));
+        f[3] = estoque.Saldo(pk, 2);
+        f[4] = estoque.Saldo(pk, 3);
+        f[5] = estoque.Saldo(pk, 4);
         f[6] = f[0] + f[1] + f[2] + f[3] + f[4] + f[5];
         if (ocultaZerados && std::all_of(f.begin(), f.begin() + 6, [](Moeda v) { return v == Moeda(0); }))
             continue;
@@ -87,7 +87,7 @@ void TfrmTP::SaldoConferncia1Click() {
             const Moeda custo = q.FieldByName(QStringLiteral("MAT_PRCOM")).AsMoeda();
             linha += ColunaSimples(figura, 8) + u' ' + AlinhaDireita(FormataValor4Virgula(custo), 13) + u' ' +
                      ColunaValor(custo * figura, 13);
-            totalQuantidade += ArredondaParaCima(figura);
+            totalQuantidade += figura;
             totalValor += custo * figura;
         }
         linhas << linha;

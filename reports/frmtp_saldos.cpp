@@ -82,7 +82,7 @@ void TfrmTP::SaldoEstoqueNormal1Click() {
         if (comCusto) {
             linha +=
                 ColunaSimples(saldo, 8) + u' ' + Custo4(custo, 13) + u' ' + ColunaValor(custo * saldo, 13);
-            totalQuantidade += ArredondaParaCima(saldo);
+            totalQuantidade += saldo;
             totalValor += custo * saldo;
         } else {
             linha += ColunaSimples(saldo, 7);

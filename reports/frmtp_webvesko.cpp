@@ -20,6 +20,7 @@
 #include "shell/modulob_inicio.h"
 #include "stock/dmob_estoque.h"
 #include "stock/movimenta_estoque.h"
+#include "stock/quantidades.h"
 
 #include <QHash>
 
@@ -124,9 +125,9 @@ void TfrmTP::NotasEmTransito(QStringList& codigos, QStringList& quantidades, QSt
         const qsizetype i = codigos.indexOf(codigo);
         if (i < 0) {
             codigos << codigo;
-            quantidades << FormataMoedaCurta(quantidade);
+            quantidades << QuantidadeTexto(quantidade);
         } else {
-            quantidades[i] = FormataMoedaCurta(ValorDeTexto(quantidades[i]) + quantidade);
+            quantidades[i] = QuantidadeTexto(ValorDeTexto(quantidades[i]) + quantidade);
         }
     };
     for (const qint64 id : ids) {

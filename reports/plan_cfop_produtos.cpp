@@ -11,6 +11,7 @@
 #include "platform/caminhos.h"
 #include "reports/quadro_relatorios.h"
 #include "shell/instalacao.h"
+#include "taxrules/aliquota_cupom.h"
 #include "taxrules/cfop.h"
 #include "taxrules/cfop_nota.h"
 
@@ -230,15 +231,14 @@ void LeCupons(QDate inicio, QDate fim, const QString& unidade, std::vector<Movim
                               ind ? QStringLiteral("S") : QStringLiteral("N")}
                       .join(Junta);
         m.contribuinte = false;
-        const Moeda aliquota(SoNumeros(CampoAparado(q, "ICF_ST")).toInt());
+        const Moeda aliquota = AliquotaIcmsCodigoCupom(CampoAparado(q, "ICF_ST"));
         Valores& v = m.v;
         v[Quant] = Num(q, "QUANT");
-        // Only whole exempt units count.
-        v[QuantIsenta] = Moeda::DeBruto(Num(q, "QUANT_ISENTA").Bruto() / Moeda::Escala * Moeda::Escala);
+        v[QuantIsenta] = Num(q, "QUANT_ISENTA");
         v[Vlr] = Num(q, "VALOR");
         v[VlrIsento] = Num(q, "VALOR_ISENTO");
         v[BaseIcms] = aliquota > Moeda() ? v[Vlr] : Moeda();
-        v[Icms] = aliquota > Moeda() ? v[Vlr] * aliquota / Moeda(10000) : Moeda();
+        v[Icms] = aliquota > Moeda() ? v[Vlr] * aliquota / Moeda(100) : Moeda();
         v[Total] = v[Vlr];
         movimentos.push_back(m);
     }

@@ -8,9 +8,9 @@
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
-#include "notes/custo_entrada.h"
 #include "reports/aliquota_compra.h"
 #include "reports/quadro_relatorios.h"
+#include "stock/custo_entrada.h"
 #include "stock/custos.h"
 #include "stock/movimenta_estoque.h"
 #include "taxrules/aliquotas_icms.h"
@@ -57,12 +57,7 @@ QStringList MontaPlanCreditoExtemporaneo(QDate inicio, QDate fim) {
             TdmoB::busca_ultima_compra(mat, n.dh, c);
             QString diferimento;
             if (c.p_ufE == QLatin1String("BA")) diferimento = QStringLiteral(" Conferir Diferimento");
-            // The reduced load of the purchase's own date, against the media headings' cut-off.
-            Moeda aliquota =
-                AliquotaCompraUF(c.p_ufE,
-                                 NcmCargaReduzidaBA(ncm, descricao, c.not_dhE,
-                                                    QDateTime(DataInicioMidiaBA, QTime(0, 0))) == u'S',
-                                 c.not_dhE);
+            Moeda aliquota = AliquotaCreditoCompra(c, CargaReduzidaCompra(ncm, descricao, c.not_dhE));
             Moeda credito;
             if (vicms != Moeda() && !FornecedorDoGrupo(c.p_cnpjE)) {
                 // In cents, so the sum is the sum of the lines shown.

@@ -8,6 +8,7 @@
 #include "core/varglobal.h"
 #include "reports/listagem_apoio.h"
 #include "reports/quadro_relatorios.h"
+#include "stock/quantidades.h"
 
 #include <QSet>
 
@@ -26,7 +27,7 @@ QStringList PrimeiroItem(int not_id) {
     if (q.Eof()) return QStringList(4, QString());
     return {q.FieldByName(QStringLiteral("mat_id")).AsString().trimmed(),
             q.FieldByName(QStringLiteral("mat_descricao")).AsString().trimmed(),
-            FormataMoedaCurta(q.FieldByName(QStringLiteral("itn_quant")).AsMoeda()),
+            QuantidadeTexto(q.FieldByName(QStringLiteral("itn_quant")).AsMoeda()),
             FormataValorVirgula(q.FieldByName(QStringLiteral("itn_prven")).AsMoeda())};
 }
 
@@ -71,7 +72,7 @@ void PreencheDuplicidadeNotas(QDate inicio, QDate fim, TPlanilha& planilha) {
                         "",         "ID",      "SÉRIE",      "NÚMERO",     "DATA",       "CFOP",
                         "VALOR",    "",        "CÓDIGO",     "DESCRICAO",  "QUANTIDADE", "VLR. UNIT."});
     planilha.Tipos({"S", "S", "I", "S", "I", "I", "I", "D", "S", "S", "C", "I", "S", "S", "S",
-                    "I", "C", "I", "S", "I", "I", "I", "D", "S", "C", "S", "S", "S", "I", "C"});
+                    "Q", "C", "I", "S", "I", "I", "I", "D", "S", "C", "S", "S", "S", "Q", "C"});
     const QString validas = VendasValidas(inicio, fim);
     QSet<int> comSerie3;
     {

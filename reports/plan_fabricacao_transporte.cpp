@@ -7,6 +7,7 @@
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "reports/quadro_relatorios.h"
+#include "stock/quantidades.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ void ItensNotas(QDate inicio, QDate fim, const QString& tipos, const QString& cs
                               Data(q, "NOT_DH"), CampoAparado(q, "ITN_CFOP"), CampoAparado(q, "CF_NOME"),
                               CampoAparado(q, "NOT_UF"), CampoAparado(q, "MAT_ID"),
                               CampoAparado(q, "MAT_DESCRICAO"), CampoAparado(q, "MAT_NCM"),
-                              CampoAparado(q, "CST_ID"), FormataMoedaCurta(quant),
+                              CampoAparado(q, "CST_ID"), QuantidadeTexto(quant),
                               Valor(CampoMoeda(q, "ITN_PRVEN")), Valor(quant * CampoMoeda(q, "ITN_PRVEN")),
                               Valor(CampoMoeda(q, "ITN_BC_ICMS")), Valor(CampoMoeda(q, "ITN_ICMS")),
                               Valor(CampoMoeda(q, "ITN_VICMS")), cstPis,
@@ -79,10 +80,10 @@ void ItensCupons(QDate inicio, QDate fim, TPlanilha& planilha) {
         planilha.AddRegistro(
             {unidade, QString::number(q.FieldByName(QStringLiteral("CF_COO")).AsLargeInt()), Data(q, "CF_DH"),
              QString(), QStringLiteral("Cunsumidor"), QString(), CampoAparado(q, "MAT_ID"),
-             CampoAparado(q, "MAT_DESCRICAO"), CampoAparado(q, "MAT_NCM"), QString(),
-             FormataMoedaCurta(quant), Valor(CampoMoeda(q, "ICF_VALOR")),
-             Valor(quant * CampoMoeda(q, "ICF_VALOR")), Valor(CampoMoeda(q, "ICF_BC_ICMS")),
-             Valor(CampoMoeda(q, "ICF_AL_ICMS")), Valor(CampoMoeda(q, "ICF_V_ICMS")), cstPis,
+             CampoAparado(q, "MAT_DESCRICAO"), CampoAparado(q, "MAT_NCM"), QString(), QuantidadeTexto(quant),
+             Valor(CampoMoeda(q, "ICF_VALOR")), Valor(quant * CampoMoeda(q, "ICF_VALOR")),
+             Valor(CampoMoeda(q, "ICF_BC_ICMS")), Valor(CampoMoeda(q, "ICF_AL_ICMS")),
+             Valor(CampoMoeda(q, "ICF_V_ICMS")), cstPis,
              cstPis == QLatin1String("06") ? QStringLiteral("0") : Valor(CampoMoeda(q, "ICF_BC_PIS_COF"))});
     }
 }
@@ -103,7 +104,7 @@ void MontaPlanFabricacaoPropria(QDate inicio, QDate fim, TPlanilha& planilha) {
     Secao(planilha, QStringLiteral("NOTAS FISCAIS VENDA"));
     // A fractional quantity keeps its decimals: the quantity column is a decimal one, not a whole number.
     planilha.Tipos(
-        {"S", "I", "D", "S", "S", "S", "S", "S", "S", "S", "C", "C", "C", "C", "C", "C", "S", "C"});
+        {"S", "I", "D", "S", "S", "S", "S", "S", "S", "S", "Q", "C", "C", "C", "C", "C", "S", "C"});
     ItensNotas(inicio, fim, QStringLiteral("'V','VC'"), QStringLiteral("06"), planilha);
     planilha.AddLinha();
     Secao(planilha, QStringLiteral("CUPONS FISCAIS"));

@@ -46,8 +46,9 @@ const QStringList Cabecalho{QStringLiteral("Unidade Origem"),
                             QStringLiteral("Crédito Interno ICMS %")};
 
 QStringList Tipos() {
-    QStringList t{"S", "S", "I", "I", "I", "S", "D", "C", "S", "S", "S", "S", "S", "S", "S", "S", "S", "S"};
-    for (int k = 0; k < 13; ++k)
+    QStringList t{"S", "S", "I", "I", "I", "S", "D", "C", "S", "S",
+                  "S", "S", "S", "S", "S", "S", "S", "S", "Q"};
+    for (int k = 0; k < 12; ++k)
         t << QStringLiteral("C");
     return t;
 }
@@ -77,16 +78,11 @@ QString Condicoes(QDate inicio, QDate fim) {
 QString SelectNotas(QDate inicio, QDate fim) {
     return QStringLiteral(
                "select a.not_id,a.not_es,a.not_num,a.not_serie,a.not_cfop_txt,a.not_dh,a.not_vtotal,"
-               "a.not_uf,b.not_vl_fpc_uf_dest,b.not_vl_icms_uf_dest,b.not_vl_icms_uf_rem,c.dest_xnome,"
+               "a.not_uf,a.cf_ie,b.not_vl_fpc_uf_dest,b.not_vl_icms_uf_dest,b.not_vl_icms_uf_rem,c.dest_"
+               "xnome,"
                "c.dest_cnpj_cpf,c.dest_xmun from notas a left join notas_c101 b on a.not_id=b.not_id "
                "left join notas_dest c on a.not_id=c.not_id where ") +
            Condicoes(inicio, fim) + QStringLiteral(" order by a.not_uf,a.not_dh");
-}
-
-// The destination state's share of the note's own year.
-double ParteDestino(const QDateTime& dh) {
-    const int ano = dh.date().year();
-    return ano < 2016 ? 1 : ParteDestinoPartilha(ano);
 }
 
 void Itens(TNQuery& nota, TPlanilha& planilha) {
@@ -96,7 +92,9 @@ void Itens(TNQuery& nota, TPlanilha& planilha) {
     const QDateTime dh = nota.FieldByName(QStringLiteral("NOT_DH")).AsDateTime();
     int dv = 0;
     const QString chave = TModNotaClass::Chave_Acesso_NFE(not_id, dv, false);
-    const double parte = ParteDestino(dh);
+    // Only a note that shares gets a fund or a destination amount, as its own sharing row and the totals.
+    const bool partilha = PartilhaSeAplica(dh, CampoAparado(nota, "CF_IE"), uf);
+    const double parte = partilha ? ParteDestinoPartilha(dh.date().year()) : 0;
     const QStringList cabecaNota{CNPJEmpresa,
                                  UFEmpresa,
                                  QString::number(not_id),
@@ -128,7 +126,7 @@ void Itens(TNQuery& nota, TPlanilha& planilha) {
         const Moeda aliquota = q.FieldByName(QStringLiteral("ITN_ICMS")).AsMoeda();
         const double base = q.FieldByName(QStringLiteral("ITN_BC_ICMS")).AsFloat();
         double difal = interna.ParaDouble() - aliquota.ParaDouble() * fator.ParaDouble();
-        if (difal <= 0) {
+        if (difal <= 0 || !partilha) {
             difal = 0;
             pFCP = Moeda();
         }

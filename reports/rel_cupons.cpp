@@ -12,6 +12,7 @@
 #include "core/varglobal.h"
 #include "reports/listagem_apoio.h"
 #include "reports/quadro_relatorios.h"
+#include "taxrules/aliquota_cupom.h"
 
 #include <QHash>
 
@@ -289,11 +290,7 @@ void MontaCuponsResumo(QDate inicio, QDate fim, QStringList& linhas) {
             while (k < todas.size() && todas[k].dia == dia && todas[k].caixa == caixa) {
                 andamento.Passo(static_cast<int>(k) + 1);
                 const Linha& l = todas[k];
-                // The rate is in the code's last four digits, in hundredths ("1700", "01T1700": 17 %);
-                // totalisers without a rate ("F1", "I1", "N1") have none.
-                const QString digitos = SoNumeros(l.st);
-                const Moeda aliquota =
-                    digitos.size() < 4 ? Moeda() : Moeda(digitos.right(4).toInt()) / Moeda(100);
+                const Moeda aliquota = AliquotaIcmsCodigoCupom(l.st);
                 const Moeda icms = l.valor * aliquota / Moeda(100);
                 linhas << FormataDataCurta(dia) + QStringLiteral("   ") +
                               PreencheEsquerda(u'0', QString::number(caixa), 3) + u' ' +

@@ -10,6 +10,7 @@
 #include "core/varglobal.h"
 #include "reports/quadro_relatorios.h"
 #include "shell/instalacao.h"
+#include "stock/quantidades.h"
 
 #include <QDateTime>
 
@@ -93,7 +94,7 @@ QStringList MontaRelIsencaoPisCofins(QDate inicio, QDate fim, bool simulado) {
                  L(q.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString(), 50) + QStringLiteral("  ") +
                  q.FieldByName(QStringLiteral("NOT_UF")).AsString() + QStringLiteral("  ") +
                  R(q.FieldByName(QStringLiteral("MAT_NCM")).AsString(), 10) + QStringLiteral("  ") +
-                 R(FormataMoedaCurta(quant), 6) + QStringLiteral("  ") + R(FormataValor4Virgula(prven), 15) +
+                 R(QuantidadeTexto(quant), 6) + QStringLiteral("  ") + R(FormataValor4Virgula(prven), 15) +
                  u' ' + R(encargos, 13) + u' ' + R(total, 13) + QStringLiteral("  ") +
                  R(FormataMoedaCurta(e), 6) + QStringLiteral("  ") + R(isento, 13) + R(base, 13) + u' ' +
                  R(diferenca, 13) + u' ' + (revenda ? QStringLiteral(" REVEND ") : QString(8, u' ')) +
@@ -137,7 +138,7 @@ QStringList MontaRelIsencaoPisCofins(QDate inicio, QDate fim, bool simulado) {
                  L(c.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString(), 50) + QStringLiteral("  ") +
                  UFEmpresa + QStringLiteral("  ") +
                  R(c.FieldByName(QStringLiteral("MAT_NCM")).AsString(), 10) + QStringLiteral("  ") +
-                 R(FormataMoedaCurta(quant), 6) + QStringLiteral("  ") + R(valor, 15) + u' ' +
+                 R(QuantidadeTexto(quant), 6) + QStringLiteral("  ") + R(valor, 15) + u' ' +
                  R(valor * quant, 27) + QStringLiteral("  ") + R(FormataMoedaCurta(isentos), 6) +
                  QStringLiteral("  ") + R(isento, 13) +
                  (revenda ? QStringLiteral(" REVEND ") : QString(8, u' ')) + QString(32, u' ') +

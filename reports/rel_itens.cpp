@@ -12,6 +12,7 @@
 #include "core/varglobal.h"
 #include "shell/instalacao.h"
 #include "stock/custos.h"
+#include "stock/quantidades.h"
 #include "taxbooks/aliquotas_documentos.h"
 #include "taxrules/aliquota_documento.h"
 #include "taxrules/aliquotas_contribuicoes.h"
@@ -214,7 +215,7 @@ QString LinhaListagem(const OpcoesRelItens& o, const LinhaRelItens& l, const QSt
                 Esquerda(l.cnpj, 14) + u' ' + Esquerda(l.uf, 2) + u' ' + Esquerda(l.nome, 17) +
                 QStringLiteral("   ") + Esquerda(l.produto.trimmed(), 20) + u' ' +
                 Esquerda(l.descricao.trimmed(), 30) + u' ' + Esquerda(SoNumeros(l.ncm), 8) + u' ' +
-                Direita(FormataMoedaCurta(l.quant), 6) + u' ';
+                Direita(QuantidadeTexto(l.quant), 6) + u' ';
     if (o.custo) s += Direita(Milhar(l.custo), 10) + u' ';
     s += Direita(Milhar(l.preco), 10) + u' ' + Direita(TextoAliquota(l.aliqIcms, 0), 4) + u' ' +
          Direita(TextoAliquota(l.aliqIpi, 1), 5) + u' ' + Direita(l.cst, 3) + u' ' + Esquerda(l.origem, 4);
@@ -406,7 +407,7 @@ QStringList CabecalhoPlanilhaItens(const OpcoesRelItens& o) {
 }
 
 QStringList TiposPlanilhaItens(const OpcoesRelItens& o) {
-    QStringList t{"I", "I", "S", "I", "I", "D", "S", "S", "S", "S", "S", "S", "S", "C"};
+    QStringList t{"I", "I", "S", "I", "I", "D", "S", "S", "S", "S", "S", "S", "S", "Q"};
     if (o.custo) t << QStringLiteral("C");
     t << QStringList{"C", "C", "C", "S", "S", "C", "C", "C", "C",
                      "C", "C", "C", "S", "C", "C", "C", "C", "C"};
@@ -480,8 +481,8 @@ void MontaRelatorioItens(const OpcoesRelItens& o, QStringList& lista, TPlanilha*
     }
     if (o.produto.isEmpty() || planilha) return;
     lista << QStringLiteral("<br>")
-          << Direita(QStringLiteral("Total do Ítem:"), 89) + Direita(FormataMoedaCurta(totalQuant), 6) +
-                 u' ' + custoUltima + QString(64, u' ') + Direita(Milhar(totalValor), 10);
+          << Direita(QStringLiteral("Total do Ítem:"), 89) + Direita(QuantidadeTexto(totalQuant), 6) + u' ' +
+                 custoUltima + QString(64, u' ') + Direita(Milhar(totalValor), 10);
 }
 
 QStringList ResumoProdutosItens(const OpcoesRelNotas& o, const QString& produto) {
@@ -513,7 +514,7 @@ QStringList ResumoProdutosItens(const OpcoesRelNotas& o, const QString& produto)
         // A product whose quantities cancel out has no average: 0 is shown.
         const Moeda media = s.quant == Moeda(0) ? Moeda(0) : s.valor / s.quant;
         linhas << Esquerda(chave.first, 30) + u' ' + Esquerda(chave.second, 60) + u' ' +
-                      Direita(FormataMoedaCurta(s.quant), 12) + QString(11, u' ') + Direita(Milhar(media), 9);
+                      Direita(QuantidadeTexto(s.quant), 12) + QString(11, u' ') + Direita(Milhar(media), 9);
     }
     return linhas;
 }

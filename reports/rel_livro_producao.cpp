@@ -10,6 +10,7 @@
 #include "core/varglobal.h"
 #include "reports/listagem_apoio.h"
 #include "reports/quadro_relatorios.h"
+#include "stock/quantidades.h"
 #include "taxrules/cfop.h"
 
 #include <QHash>
@@ -97,7 +98,7 @@ void MontaLivroProducao(int mes, int ano, QStringList& linhas) {
                     9) +
                 QStringLiteral("  ") + FormataData(dh) + QStringLiteral("  ") +
                 TCfopClass::acha_texto_cfop(cfop) + QStringLiteral("  ") + Direcao(entrada) +
-                AlinhaDireita(FormataMoedaCurta(quant), 11) + QStringLiteral("  ") +
+                AlinhaDireita(QuantidadeTexto(quant), 11) + QStringLiteral("  ") +
                 ColunaMilhar(quant * q.FieldByName(QStringLiteral("itn_prven")).AsMoeda(), 12) +
                 QStringLiteral("  ") + ColunaMilhar(q.FieldByName(QStringLiteral("itn_vipi")).AsMoeda(), 12) +
                 QStringLiteral("  ") + QString(14, u' ');

@@ -278,10 +278,3 @@ bool ExcluidoPeloGrupo(const QString& mat_id, bool doGrupo) {
 QString ColunaSimples(Moeda valor, int largura) {
     return AlinhaDireita(QuantidadeTexto(valor), largura);
 }
-
-Moeda ArredondaParaCima(Moeda valor) {
-    const std::int64_t escala = Moeda::Escala;
-    std::int64_t inteiro = valor.Bruto() / escala;
-    if (valor.Bruto() % escala > 0) ++inteiro;
-    return Moeda::DeBruto(inteiro * escala);
-}

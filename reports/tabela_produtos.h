@@ -126,5 +126,3 @@ bool ExcluidoPeloGrupo(const QString& mat_id, bool doGrupo);
 // The quantities of the listings: plain (regional, no trailing zeros, all four decimals: 0,875 is not
 // 0,88) right-aligned in `largura`.
 QString ColunaSimples(Moeda valor, int largura);
-// The smallest whole number not below the value.
-Moeda ArredondaParaCima(Moeda valor);

@@ -1,5 +1,7 @@
 #include "stock/custos.h"
 
+#include "stock/custo_entrada.h"
+
 #include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/consulta.h"
@@ -108,13 +110,13 @@ Moeda CustoDosComponentes(const QString& lop_id, const QDateTime& dataMov, int p
     return soma;
 }
 
+QString UltimoItemDeCompra(const QString& mat_id, const QString& limite, const QString& condicao);
+
+// What the last purchase line really cost: its price less the taxes the company recovers, plus the charges
+// and the taxes it can't (the gross price valued the stock and the goods made from it above their cost).
 Moeda UltimaLinhaDeCompra(const QString& mat_id, const QString& limite, const QString& condicao) {
-    return PrimeiroValor(
-        QStringLiteral("select first 1 b.itn_prven+((b.itn_despesa+b.itn_vicms_st+coalesce(b.itn_st_pago,0))/"
-                       "nullif(b.itn_quant,0)) from notas a,itemns b where a.not_id=b.not_id and ") +
-        condicao + QStringLiteral("and a.not_situacao=\"N\" and a.not_dh_c is null and ") +
-        Produto(QStringLiteral("b.mat_id"), mat_id) + QStringLiteral(" and not_dh<") + limite +
-        QStringLiteral(" order by not_dh desc"));
+    const QString item = UltimoItemDeCompra(mat_id, limite, condicao);
+    return item.isEmpty() ? Moeda() : Moeda::DeDouble(CustoUnitarioItemEntrada(item.toInt()));
 }
 
 Moeda CustoNaData(const QString& mat_id, const QDateTime& dataMov, int profundidade) {

@@ -66,14 +66,15 @@ QString DescricaoProduto(const QString& descricao, int largura) {
     return descricao.left(largura).toUpper().trimmed();
 }
 
-// Registers the product of a sheet row with the Bahia defaults of the addition's NCM.
-// `avisa` tells the user a difference of rates.
+// Registers the product of a sheet row with the defaults of the addition's NCM in the company's state, as
+// the central registry's products get them. `avisa` tells the user a difference of rates.
 bool CadastraProduto(const QString& codigo, const QString& descricao, int ncm, double ipiAdicao,
                      const std::function<void(const QString&)>& avisa) {
     const QString ncmTexto = MascaraNCM(ncm);
-    QString cst, stCf, cstFora;
-    double bc = 0, bcFora = 0, rbc = 0, ipiTipi = 0;
-    TdmoB::TributaBA(ncmTexto, descricao, cst, bc, stCf, cstFora, bcFora, rbc, false, ipiTipi);
+    TdmoB::TributosProduto t;
+    TdmoB::TributosDoEstado(UFEmpresa, ncmTexto, descricao, false, t);
+    const QString &cst = t.cst, &stCf = t.stCf, &cstFora = t.cstFora;
+    const double bc = t.bc, bcFora = t.bcFora, rbc = t.rbc, ipiTipi = t.ipiTipi;
     if (ipiTipi == -1 || (ipiAdicao > 0 && ipiTipi != ipiAdicao))
         avisa(QStringLiteral("Atenção: aliquota de IPI da TIPI (") +
               FormataMoedaCurta(Moeda::DeDouble(ipiTipi)) +

@@ -38,7 +38,6 @@ TfrmIndust::TfrmIndust(QWidget* pai) : TfrmProcessos(pai) {
     principal->addWidget(ZorbDBGrid1, 1);
 
     MontaRodape(principal);
-    removeInteiro = true;
     regrasDestino.mesmoTipo = true;
 
     PopupMenu1 = Nomeado(new QMenu(this), "PopupMenu1");

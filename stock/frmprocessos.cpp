@@ -116,8 +116,7 @@ void TfrmProcessos::RemoverMaterialClick() {
     const QString mat = MaterialAtual();
     if (!p || mat.isEmpty() || !Processos::ConfereSenha(senha)) return;
     const auto linha = Processos::LeMaterial(p->numero, mat);
-    if (linha && Processos::RemoveMaterial(MovimentoDe(*p), mat, linha->quant, removeInteiro))
-        AtualizaMateriais();
+    if (linha && Processos::RemoveMaterial(MovimentoDe(*p), mat, linha->quant)) AtualizaMateriais();
 }
 
 void TfrmProcessos::TransferirMaterialClick() {

@@ -84,8 +84,7 @@ protected:
     void showEvent(QShowEvent* evento) override;
 
     TZorbDBGrid* gradeMateriais = nullptr;
-    // How the manual removal asks the quantity and which destinations a move accepts.
-    bool removeInteiro = false;
+    // Which destinations a move accepts.
     Processos::RegrasDestino regrasDestino;
 
 private:

@@ -143,14 +143,14 @@ bool AdicionaMaterial(const Movimento& m, const QString& mat_id) {
                                        quant, custo, TdmoB::FluxoRemessaManual, 0);
 }
 
-bool RemoveMaterial(const Movimento& m, const QString& mat_id, Moeda quantLinha, bool inteiro) {
+bool RemoveMaterial(const Movimento& m, const QString& mat_id, Moeda quantLinha) {
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja remover diretamente esse produto do processo?"),
                     FocoNao))
         return false;
     Moeda quant;
-    if (!PedeValor(quant, QStringLiteral("Digite a Quantidade:"), QStringLiteral("Quantidade Inválida"),
-                   inteiro ? u'I' : u'F',
-                   inteiro ? std::trunc(quantLinha.ParaDouble()) : quantLinha.ParaDouble()))
+    if (!PedeValor(quant, QStringLiteral("Digite a Quantidade:"), QStringLiteral("Quantidade Inválida"), u'F',
+                   QuantidadeFracionavel(mat_id) ? quantLinha.ParaDouble()
+                                                 : std::trunc(quantLinha.ParaDouble())))
         return false;
     if (!QuantidadeAceita(mat_id, quant)) {
         MostraMensagem(QuantidadeInvalida);
@@ -233,7 +233,8 @@ bool TransfereMaterial(const Movimento& origem, const QString& mat_id, Moeda qua
     if (!destino) return false;
     Moeda quant;
     if (!PedeValor(quant, QStringLiteral("Digite a Quantidade:"), QStringLiteral("Quantidade Inválida"), u'F',
-                   QuantidadeFracionavel(mat_id) ? quantLinha.ParaDouble() : std::trunc(quantLinha.ParaDouble())))
+                   QuantidadeFracionavel(mat_id) ? quantLinha.ParaDouble()
+                                                 : std::trunc(quantLinha.ParaDouble())))
         return false;
     if (!QuantidadeAceita(mat_id, quant) || quant > quantLinha) {
         MostraMensagem(QuantidadeInvalida);

@@ -49,9 +49,9 @@ struct Movimento {
 
 // "Adicionar material": asks the quantity and the unit cost of `mat_id` and puts it into the process.
 bool AdicionaMaterial(const Movimento& m, const QString& mat_id);
-// "Remover material selecionado": asks confirmation and the quantity (a whole number with `inteiro`,
-// proposed `quantLinha`), checks what the process holds and takes it out.
-bool RemoveMaterial(const Movimento& m, const QString& mat_id, Moeda quantLinha, bool inteiro);
+// "Remover material selecionado": asks confirmation and the quantity (proposed `quantLinha`, its fraction
+// kept where the product has fractions), checks what the process holds and takes it out.
+bool RemoveMaterial(const Movimento& m, const QString& mat_id, Moeda quantLinha);
 
 // The destination of a move between processes, checked against the origin; the refusal shown. With
 // `mesmoTipo` the kinds must agree (industrialisation screen), with `tipoRemessa` the destination must be

@@ -364,7 +364,7 @@ QStringList LinhasEstoqueTotal(int tipo, const QString& tipoTexto, int p_id) {
                    u' ' +
                    PreencheDireita(q.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString().trimmed(), 50,
                                    u' ') +
-                   u' ' + PreencheEsquerda(u' ', FormataMoedaCurta(quant), 10) + u' ' +
+                   u' ' + PreencheEsquerda(u' ', QuantidadeTexto(quant), 10) + u' ' +
                    PreencheEsquerda(u' ', FormataValor4Virgula(quant == Moeda(0) ? Moeda() : custo / quant),
                                     16) +
                    u' ' + PreencheEsquerda(u' ', FormataValorVirgula(custo), 13);

@@ -15,6 +15,7 @@
 #include "stock/dmob_estoque.h"
 #include "stock/estoque_acesso.h"
 #include "stock/movimenta_estoque.h"
+#include "stock/quantidades.h"
 
 namespace Requisicoes {
 
@@ -191,7 +192,7 @@ QStringList LinhasListagem(QDate inicio, QDate fim) {
                       FormataDataCurta(q.FieldByName(QStringLiteral("req_dh")).AsDate()) + u' ' +
                       PreencheDireita(campo("mat_id"), 20, u' ') + u' ' +
                       PreencheDireita(campo("mat_descricao"), 40, u' ') + u' ' +
-                      AlinhaDireita(FormataMoedaCurta(q.FieldByName(QStringLiteral("req_quant")).AsMoeda()),
+                      AlinhaDireita(QuantidadeTexto(q.FieldByName(QStringLiteral("req_quant")).AsMoeda()),
                                     5) +
                       u' ' +
                       PreencheDireita(TdmoB::NomeEstoque(q.FieldByName(QStringLiteral("est_id")).AsInteger()),

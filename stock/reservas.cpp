@@ -259,7 +259,7 @@ QStringList LinhasRelatorio(const QList<int>& reservas) {
                                           40, u' ') +
                           u' ' +
                           PreencheEsquerda(
-                              u' ', FormataMoedaCurta(i.FieldByName(QStringLiteral("ire_quant")).AsMoeda()),
+                              u' ', QuantidadeTexto(i.FieldByName(QStringLiteral("ire_quant")).AsMoeda()),
                               7) +
                           u' ' +
                           PreencheEsquerda(

@@ -128,7 +128,7 @@ bool CarregaItens(int ti_id, const std::vector<ItemTI>& itens, const QString& fi
         const DadosTI ti = LeTI(ti_id);
         GravaItem(ti, item.mat_id, item.quant,
                   QStringLiteral(" essa TI para o ítem \"") + item.mat_id +
-                      QStringLiteral("\", quantidade \"") + FormataMoedaCurta(item.quant) + fimFalta);
+                      QStringLiteral("\", quantidade \"") + QuantidadeTexto(item.quant) + fimFalta);
     }
     return true;
 }

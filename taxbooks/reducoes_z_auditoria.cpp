@@ -7,6 +7,7 @@
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
+#include "stock/quantidades.h"
 #include "taxbooks/reducoes_z.h"
 
 #include <vector>
@@ -142,17 +143,15 @@ QStringList EspelhoCupom(int equipamento, int coo) {
          !i.Eof(); i.Next()) {
         QString descricao = i.Fields(5).AsString().trimmed();
         if (descricao.isEmpty()) descricao = i.Fields(6).AsString().left(29);
-        const double quantidade = i.Fields(2).AsFloat(), unitario = i.Fields(3).AsFloat();
+        // The weighed quantity whole (1,375 kg): cut to cents it priced 1,37 kg.
+        const Moeda quantidade = i.Fields(2).AsMoeda(), unitario = i.Fields(3).AsMoeda();
         l << ZerosEsquerda(i.Fields(0).AsInteger(), 3) + u' ' +
                  PreencheDireita(i.Fields(1).AsString().trimmed(), 20, u' ') + u' ' +
                  PreencheDireita(descricao, 29, u' ');
-        l << PreencheEsquerda(u' ', FormataMoedaCurta(Moeda::DeDouble(quantidade)), 9) + u'x' +
+        l << PreencheEsquerda(u' ', QuantidadeTexto(quantidade), 9) + u'x' +
                  PreencheDireita(FormataValorMilhar(unitario), 11, u' ') + u' ' +
                  PreencheDireita(RotuloTributo(i.Fields(4).AsString()), 7, u' ') + u' ' +
-                 PreencheEsquerda(u' ',
-                                  FormataValorMilhar(TruncaCentavos(quantidade).ParaDouble() *
-                                                     TruncaCentavos(unitario).ParaDouble()),
-                                  18);
+                 PreencheEsquerda(u' ', FormataValorMilhar(Arredonda(quantidade * unitario)), 18);
     }
     l << QString()
       << QStringLiteral("Total:       ") +

@@ -134,6 +134,23 @@ int TributaSE(const QString& ncm, QString& cst, double& bc, QString& ST_CF, QStr
     return aliquota;
 }
 
+bool TributosDoEstado(const QString& uf, const QString& ncm, const QString& descricao, bool software,
+                      TributosProduto& t) {
+    t = TributosProduto{};
+    const QString estado = uf.trimmed().toUpper();
+    if (estado == QLatin1String("SE")) {
+        TributaSE(ncm, t.cst, t.bc, t.stCf, t.cstFora, t.bcFora, software, t.ipiTipi);
+        return true;
+    }
+    if (estado == QLatin1String("BA")) {
+        TributaBA(ncm, descricao, t.cst, t.bc, t.stCf, t.cstFora, t.bcFora, t.rbc, software, t.ipiTipi);
+        return true;
+    }
+    t.cst = t.cstFora = QStringLiteral("00");
+    t.ipiTipi = AliquotaIpiTipi(ncm);
+    return false;
+}
+
 QString CodigoAliquotaCupom(Moeda aliquota) {
     return QString::number(qRound(aliquota.ParaDouble() * 100)).rightJustified(4, u'0');
 }

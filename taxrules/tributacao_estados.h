@@ -31,6 +31,17 @@ inline double BaseDaCargaBA(double carga, const QDateTime& dia = QDateTime()) {
 int TributaSE(const QString& ncm, QString& cst, double& bc, QString& ST_CF, QString& cst_fora,
               double& bc_fora, bool software, double& al_ipi_tipi);
 
+// A product's state tax defaults: internal and interstate CST and base (percent of the value), the
+// fiscal-printer code, the base reduction and the TIPI's IPI rate (-1: NCM not in the table).
+struct TributosProduto {
+    QString cst, stCf, cstFora;
+    double bc = 100, bcFora = 100, rbc = 0, ipiTipi = 0;
+};
+// The defaults of NCM `ncm` in the company's state `uf`, by Bahia's or Sergipe's rules; false for any other
+// state, whose registry keeps its own columns (`t` then holds an ordinary taxed product and the TIPI's rate).
+bool TributosDoEstado(const QString& uf, const QString& ncm, const QString& descricao, bool software,
+                      TributosProduto& t);
+
 // The fiscal printer's code of a rate: its hundredths in four digits (20,5 % is "2050").
 QString CodigoAliquotaCupom(Moeda aliquota);
 // Every printer code TributaBA and TributaSE give, whatever the date ("FF", "II" and rates' codes),

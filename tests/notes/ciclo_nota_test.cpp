@@ -580,23 +580,44 @@ TEST_F(CicloNota, StatusDesconhecidoForcaReenvioSoDepoisDeUmaHoraEMeia) {
     EXPECT_EQ(Campo(7995, "not_status_xml"), "3");
 }
 
+// The notes the authority denied are marked only after a question that names them (default no); a note
+// being sent elsewhere or a supplier's note typed in is not asked about, and is named.
 TEST_F(CicloNota, DenegadasDaLinhaAtualParaCimaEDescancelamento) {
     TfrmNotaS f;
-    for (int id : {7996, 7997, 7998})
+    for (int id : {7993, 7994, 7996, 7997, 7998})
         Nota(id,
              "not_situacao='N', not_status_xml=1, not_dh=current_timestamp, not_num=" + QString::number(id));
+    AlteraNota(7993, "not_status_xml=4");
+    AlteraNota(7994, "not_lan_emi='L'");
     f.cbo->setCurrentIndex(int(TipoListaNotas::Notas));
     f.cboChange(f.cbo);
     ASSERT_TRUE(f.Reposiciona(7997));
     sefaz().Responde("NFeConsultaProtocolo4",
                      SituacaoNota(301, "Uso Denegado: Irregularidade fiscal do emitente"));
-    Roteiro().EsperaMensagem(QStringLiteral("301 - Uso Denegado"));
-    Roteiro().EsperaMensagem(QStringLiteral("301 - Uso Denegado"));
-    f.IdentificaDenegadas();
-    EXPECT_EQ(sefaz().Mensagens("NFeConsultaProtocolo4").size(), 2u);
-    EXPECT_EQ(Campo(7996, "not_status_xml"), "8");
-    EXPECT_EQ(Campo(7997, "not_status_xml"), "8");
+    for (bool sim : {false, true}) {
+        SCOPED_TRACE(sim);
+        Roteiro().RespondeSN(sim, "Marcar estas notas como denegadas?");
+        Roteiro().EsperaMensagem(QStringLiteral("Notas não alteradas:"));
+        f.IdentificaDenegadas();
+        const PedidoDialogo& pergunta = Roteiro().Mostrados().at(Roteiro().Mostrados().size() - 2);
+        EXPECT_EQ(pergunta.padrao, 1); // default: no
+        EXPECT_TRUE(pergunta.texto.contains("Nota 7996: ")) << pergunta.texto.toStdString();
+        EXPECT_TRUE(pergunta.texto.contains("Nota 7997: "));
+        EXPECT_FALSE(pergunta.texto.contains("7993"));
+        const QString aviso = Roteiro().Mostrados().back().texto;
+        EXPECT_TRUE(aviso.contains("7993 (em transmissão)")) << aviso.toStdString();
+        EXPECT_TRUE(aviso.contains("7994 (nota de entrada de terceiro)"));
+        EXPECT_EQ(aviso.contains("7996 (denegada, não marcada)"), !sim);
+        const char* esperado = sim ? "8" : "1";
+        EXPECT_EQ(Campo(7996, "not_status_xml"), esperado);
+        EXPECT_EQ(Campo(7997, "not_status_xml"), esperado);
+    }
+    EXPECT_EQ(sefaz().Mensagens("NFeConsultaProtocolo4").size(), 4u);
+    EXPECT_EQ(Campo(7993, "not_status_xml"), "4");
+    EXPECT_EQ(Campo(7994, "not_status_xml"), "1");
     EXPECT_EQ(Campo(7998, "not_status_xml"), "1");
+    AlteraNota(7993, "not_dh_c=current_timestamp, not_status_xml=null");
+    AlteraNota(7994, "not_dh_c=current_timestamp, not_status_xml=null");
 
     // un-cancelling: refused for a note that went to the authority, done for one that never did
     AlteraNota(7998, "not_dh_c=current_timestamp");
@@ -611,6 +632,30 @@ TEST_F(CicloNota, DenegadasDaLinhaAtualParaCimaEDescancelamento) {
     EXPECT_TRUE(Nulo("select not_dh_c from notas where not_id=7998"));
     EXPECT_EQ(f.cbo->currentIndex(), int(TipoListaNotas::Notas));
     EXPECT_EQ(f.NotaSelecionada(), 7998);
+}
+
+// A note the authority doesn't know (not yet sent, its batch still in process) keeps its number: nothing
+// is voided at the authority (every such note was voided, while the sale kept its stock exit and
+// receivables), and the notes are named.
+TEST_F(CicloNota, DenegadasNaoInutilizaNotaQueASefazNaoConhece) {
+    TfrmNotaS f;
+    Nota(7990, "not_situacao='N', not_status_xml=1, not_dh=current_timestamp, not_num=7990");
+    Nota(7991, "not_situacao='N', not_status_xml=2, not_dh=current_timestamp, not_num=7991");
+    f.cbo->setCurrentIndex(int(TipoListaNotas::Notas));
+    f.cboChange(f.cbo);
+    ASSERT_TRUE(f.Reposiciona(7991));
+    sefaz().Responde("NFeConsultaProtocolo4",
+                     SituacaoNota(217, "Rejeicao: NF-e nao consta na base de dados"));
+    Roteiro().EsperaMensagem(QStringLiteral("Notas não alteradas:"));
+    f.IdentificaDenegadas();
+    const QString aviso = Roteiro().Mostrados().back().texto;
+    EXPECT_TRUE(aviso.contains("7990 (217)")) << aviso.toStdString();
+    EXPECT_TRUE(aviso.contains("7991 (217)"));
+    EXPECT_TRUE(sefaz().Mensagens("NFeInutilizacao4").empty());
+    EXPECT_EQ(Campo(7990, "not_status_xml"), "1");
+    EXPECT_EQ(Campo(7991, "not_status_xml"), "2");
+    AlteraNota(7990, "not_dh_c=current_timestamp");
+    AlteraNota(7991, "not_dh_c=current_timestamp");
 }
 
 TEST_F(CicloNota, DescancelamentoQueFalhaDeixaANotaCancelada) {

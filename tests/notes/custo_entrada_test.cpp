@@ -1,6 +1,6 @@
 // The unit cost of an entered item: charges of the note, ICMS and PIS/COFINS credits, IPI without
 // credit, by CFOP, state and the company's regime.
-#include "notes/custo_entrada.h"
+#include "stock/custo_entrada.h"
 #include "tests/notes/valores_apoio.h"
 #include "tests/support/banco_teste.h"
 
@@ -29,25 +29,31 @@ TEST_F(CustoEntrada, CustoPorCfopEstadoERegime) {
         double vicmsSt = 0;
         const char* stPago = "null";
         double despesa = 0;
+        QDate dia = QDate(2024, 3, 10);
     } casos[] = {
         {"crédito de ICMS", "SP", 1102, "P", "", 0, 82},
-        {"real de outro estado", "SP", 1102, "R", "", 0, 72.75},
-        {"real do Amazonas", "AM", 1102, "R", "", 0, 76.40},
+        // From 01/05/2023 the PIS/COFINS credit base leaves out the ICMS charged (Lei 14.592/2023): 9,25 % of
+        // 82 (it was of 100, giving 72,75).
+        {"real de outro estado", "SP", 1102, "R", "", 0, 100 - 18 - 82 * 0.0925},
+        {"real antes de maio de 2023", "SP", 1102, "R", "", 0, 72.75, 0, "null", 0, QDate(2023, 4, 30)},
+        {"real do Amazonas", "AM", 1102, "R", "", 0, 100 - 18 - 82 * 0.056},
         {"real com CFOP sem crédito de PIS/COFINS", "SP", 1152, "R", "", 0, 82},
         {"real com 1556 sem crédito de PIS/COFINS", "SP", 1556, "R", "", 0, 100},
-        {"1101 mantém o ICMS", "SP", 1101, "P", "", 0, 100},
+        // Goods to industrialise give their ICMS as credit too (1101 kept it in the cost).
+        {"1101 credita o ICMS", "SP", 1101, "P", "", 0, 82},
         {"importação soma o ICMS", "EX", 3101, "R", "", 0, 118},
         {"3102 nem soma nem tira", "EX", 3102, "R", "not_vipi=50", 50, 100},
         {"nota sem ICMS não credita", "SP", 1102, "P", "not_v_icms=0", 0, 100},
         {"IPI sem crédito", "SP", 1556, "P", "not_vipi=50", 50, 105},
-        {"IPI de CFOP com crédito", "SP", 1101, "P", "not_vipi=50", 50, 100},
+        {"IPI de CFOP com crédito", "SP", 1101, "P", "not_vipi=50", 50, 82},
         {"IPI do item sem IPI na nota", "SP", 1556, "P", "not_vipi=0", 50, 100},
         {"frete de 5 %", "SP", 1556, "P", "not_frete=50", 0, 105},
         {"encargos menos desconto", "SP", 1556, "P",
          "not_frete=30,not_seguro=20,not_d_extra=10,not_desconto=10", 0, 105},
         {"seguro nulo não anula o frete", "SP", 1556, "P", "not_frete=50,not_seguro=null", 0, 105},
         {"ST, ST paga e despesas por unidade", "SP", 1556, "P", "", 0, 100 + 3 + 2 + 1, 30, "20", 10},
-        {"PIS/COFINS sobre preço e encargos", "SP", 1949, "R", "not_frete=50", 0, 105 - 105 * 0.0925},
+        // 1949 takes no ICMS credit, yet the ICMS charged stays out of the PIS/COFINS base.
+        {"PIS/COFINS sobre preço e encargos", "SP", 1949, "R", "not_frete=50", 0, 105 - (105 - 18) * 0.0925},
         {"nota sem total de produtos", "SP", 1556, "P", "not_vp=0,not_frete=50", 0, 100},
     };
     int id = 0;
@@ -55,7 +61,7 @@ TEST_F(CustoEntrada, CustoPorCfopEstadoERegime) {
         SCOPED_TRACE(c.caso);
         ++id;
         Regime(c.regime);
-        Nota(id, QDateTime(QDate(2024, 3, 10), QTime(9, 0)), QString::fromLatin1(c.uf),
+        Nota(id, QDateTime(c.dia, QTime(9, 0)), QString::fromLatin1(c.uf),
              QStringLiteral("not_es='E',not_vp=1000,not_v_icms=180,not_vipi=0,not_frete=0,not_seguro=0,"
                             "not_d_extra=0,not_desconto=0"));
         if (*c.nota) AlteraNota(id, QString::fromLatin1(c.nota));
@@ -71,6 +77,48 @@ TEST_F(CustoEntrada, CustoPorCfopEstadoERegime) {
                                    .despesa = c.despesa});
         EXPECT_NEAR(CustoUnitarioItemEntrada(item), c.esperado, 1e-9);
     }
+}
+
+// A non-cumulative industry's copper at 52,00/kg from another state with 7 % of ICMS: the ICMS credit
+// (3,64) and the PIS/COFINS credits of 1,65 + 7,6 % on 52,00 - 3,64 = 48,36 (4,4733) leave 43,8867. Before
+// 01/05/2023 the credit base kept the ICMS: 52,00 - 3,64 - 4,81 = 43,55. A company that does not
+// industrialise adds the IPI it can't take.
+TEST_F(CustoEntrada, CobreDeIndustriaNaoCumulativa) {
+    Regime("R");
+    const QVariant antes = ValorTeste("select pro_industrial from config");
+    const struct {
+        QDate dia;
+        const char* industrial;
+        double vipi;
+        double esperado;
+    } casos[] = {
+        {QDate(2024, 3, 10), "S", 0, 52 - 3.64 - 48.36 * 0.0925},
+        {QDate(2023, 4, 30), "S", 0, 52 - 3.64 - 52 * 0.0925},
+        {QDate(2024, 3, 10), "S", 26, 52 - 3.64 - 48.36 * 0.0925},
+        {QDate(2024, 3, 10), "N", 26, 52 - 3.64 - 48.36 * 0.0925 + 2.6},
+    };
+    int id = 100;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(id);
+        ExecutaTeste(
+            QStringLiteral("update config set pro_industrial='%1'").arg(QLatin1String(c.industrial)));
+        Nota(++id, QDateTime(c.dia, QTime(9, 0)), QStringLiteral("SP"),
+             QStringLiteral("not_es='E',not_vp=520,not_v_icms=36.4,not_vipi=%1,not_frete=0,not_seguro=0,"
+                            "not_d_extra=0,not_desconto=0")
+                 .arg(c.vipi));
+        const int item = Item(id, {.mat = "TVNB",
+                                   .quant = 10,
+                                   .prven = 52,
+                                   .cfop = 2101,
+                                   .icms = 7,
+                                   .bcIcms = 520,
+                                   .vipi = c.vipi});
+        EXPECT_NEAR(CustoUnitarioItemEntrada(item), c.esperado, 1e-9);
+    }
+    EXPECT_NEAR(52 - 3.64 - 48.36 * 0.0925, 43.8867, 1e-4);
+    ExecutaTeste(antes.isNull()
+                     ? QStringLiteral("update config set pro_industrial=null")
+                     : QStringLiteral("update config set pro_industrial='%1'").arg(antes.toString()));
 }
 
 TEST_F(CustoEntrada, ItemZeroOuInexistente) {

@@ -143,7 +143,8 @@ TEST_F(PedidosAutomaticos, PeriodosENomesDosArquivos) {
 TEST_F(PedidosAutomaticos, RequisicaoSoDasSaidasEmTransitoDoPeriodo) {
     const QDate dia(2024, 5, 20);
     Saida(7101, "ENA&B", 2, QDateTime(dia, QTime(12, 0, 30)));
-    Item(7101, {.quant = 1.5, .prven = 10, .mat = "ENA&B"});
+    // a weighed item keeps its third decimal (cut to cents it was sent as 1,38)
+    Item(7101, {.quant = 1.375, .prven = 10, .mat = "ENA&B"});
     Saida(7102, "ENC", 4, QDateTime(dia, QTime(9, 0)));
     Saida(7103, "ENC", 7, QDateTime(dia, QTime(9, 0)), "not_dh_c=current_timestamp");
     Saida(7104, "ENC", 7, QDateTime(dia, QTime(9, 0)), "not_es='E'");
@@ -156,12 +157,12 @@ TEST_F(PedidosAutomaticos, RequisicaoSoDasSaidasEmTransitoDoPeriodo) {
     EXPECT_EQ(todas.at(5), "    <CPF_CNPJ>99.888.777/0001-66</CPF_CNPJ>");
     EXPECT_EQ(todas.at(11), "    <CPF_CNPJ>11222333000181</CPF_CNPJ>");
     EXPECT_EQ(todas.last(), "</DADOS>");
-    EXPECT_EQ(Itens(todas), (std::map<QString, QString>{{"ENA&B", "3,5"}, {"ENC", "4"}}));
+    EXPECT_EQ(Itens(todas), (std::map<QString, QString>{{"ENA&B", "3,375"}, {"ENC", "4"}}));
 
     // a note of the minute where two periods meet goes to the later file only
     for (const auto& [agora, esperado] :
          {std::pair{QDateTime(dia, QTime(13, 0)), std::map<QString, QString>{{"ENC", "4"}}},
-          std::pair{QDateTime(dia, QTime(19, 0)), std::map<QString, QString>{{"ENA&B", "3,5"}}}}) {
+          std::pair{QDateTime(dia, QTime(19, 0)), std::map<QString, QString>{{"ENA&B", "3,375"}}}}) {
         const Periodo p = PeriodoDoEnvio(agora);
         EXPECT_EQ(Itens(LinhasRequisicaoTransito(Centro, CNPJEmpresa, &p)), esperado) << p.nome.toStdString();
     }

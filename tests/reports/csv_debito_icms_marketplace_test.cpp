@@ -183,12 +183,24 @@ TEST_F(CsvDebitoMarketplace, AliquotaDeEntradaPorEstadoEData) {
         const char* ncm;
         QDateTime compra;
         Moeda aliquota;
+        char origem = '0';
     };
     const Caso casos[] = {
         {"SP", "9403.20.00", QDateTime(QDate(2024, 3, 1), {}), Moeda(7)},
         {"RS", "9403.20.00", QDateTime(QDate(2024, 3, 1), {}), Moeda(7)},
         {"", "9403.20.00", QDateTime(QDate(2001, 1, 1), {}), Moeda(7)},
-        {"EX", "9403.20.00", QDateTime(QDate(2024, 3, 1), {}), Moeda(7)},
+        // From abroad: the company's own state's internal rate the clearance paid (it was 7).
+        {"EX", "9403.20.00", QDateTime(QDate(2024, 3, 1), {}), Moeda::DeBruto(205000)},
+        {"EX", "9403.20.00", QDateTime(QDate(2024, 3, 1), {}), Moeda::DeBruto(205000), '1'},
+        // Imported goods from another state: 4 from 01/01/2013 (Resolução do Senado 13/2012), whatever the
+        // state; the ordinary rate before; a purchase inside the state keeps its internal rate.
+        {"GO", "9403.20.00", QDateTime(QDate(2024, 3, 1), {}), Moeda(4), '2'},
+        {"SP", "9403.20.00", QDateTime(QDate(2013, 1, 1), {}), Moeda(4), '1'},
+        {"PE", "9403.20.00", QDateTime(QDate(2024, 3, 1), {}), Moeda(4), '3'},
+        {"RJ", "9403.20.00", QDateTime(QDate(2024, 3, 1), {}), Moeda(4), '8'},
+        {"GO", "9403.20.00", QDateTime(QDate(2012, 12, 31), {}), Moeda(12), '2'},
+        {"GO", "9403.20.00", QDateTime(QDate(2024, 3, 1), {}), Moeda(12), '5'},
+        {"BA", "9403.20.00", QDateTime(QDate(2024, 3, 10), {}), Moeda::DeBruto(205000), '2'},
         {"PE", "9403.20.00", QDateTime(QDate(2024, 3, 1), {}), Moeda(12)},
         {"TO", "9403.20.00", QDateTime(QDate(2024, 3, 1), {}), Moeda(12)},
         {"BA", "9403.20.00", QDateTime(QDate(2024, 3, 10), {}), Moeda::DeBruto(205000)},
@@ -204,9 +216,14 @@ TEST_F(CsvDebitoMarketplace, AliquotaDeEntradaPorEstadoEData) {
         {"BA", "8471.30.12", QDateTime(QDate(2017, 2, 1), {}), Moeda(12)},
         {"BA", "84713012", QDateTime(QDate(2017, 1, 31), {}), Moeda(7)},
     };
+    // The sheet is Bahia's; a company of São Paulo clears imports at its own 18 %.
+    UFEmpresa = QStringLiteral("SP");
+    EXPECT_EQ(AliquotaEntradaMarketplace("EX", "9403.20.00", "X", QDateTime(QDate(2024, 3, 1), {})),
+              Moeda(18));
+    UFEmpresa = QStringLiteral("BA");
     for (const Caso& c : casos)
-        EXPECT_EQ(AliquotaEntradaMarketplace(c.uf, c.ncm, "X", c.compra), c.aliquota)
-            << c.uf << " " << c.ncm << " " << c.compra.toString().toStdString();
+        EXPECT_EQ(AliquotaEntradaMarketplace(c.uf, c.ncm, "X", c.compra, QChar(c.origem)), c.aliquota)
+            << c.uf << " " << c.ncm << " " << c.origem << " " << c.compra.toString().toStdString();
 }
 
 TEST_F(CsvDebitoMarketplace, PeriodoVazioSoCabecalhoECancelarNaoGrava) {

@@ -275,11 +275,13 @@ TEST_F(PlanilhaCfopProdutos, SemSeletorEComEcfSaiSo5102ComOsCupons) {
     NotaCompleta({.id = 7311, .num = 11, .dh = Dia(5), .vp = 60, .fis_cfop = 6102}, ",not_vtotal=60");
     ItemCompleto(7311, {.mat = "PCP2", .quant = 1, .prven = 60, .cfop = 6102}, "itn_ipc_quant=0");
     // The same product under two tax codes gives one row, each part at its own rate; a code without
-    // digits gives no ICMS; a cancelled item counts nothing.
+    // digits gives no ICMS; a service pays ISS, not ICMS (its "S05,00%" gave 5 %); a cancelled item counts
+    // nothing.
     Cupom(7301, 73011, "PCP1", 2, 10, "1800", 1);
     Cupom(7301, 73012, "PCP1", 1, 10, "0700", 0);
     Cupom(7302, 73021, "PCP2", 3, 5, "F", 0);
     Cupom(7302, 73022, "PCP2", 5, 5, "1800", 0, true);
+    Cupom(7302, 73023, "PCP2", 2, 50, "S05,00%", 0);
 
     Periodo();
     Seletor({});
@@ -297,12 +299,12 @@ TEST_F(PlanilhaCfopProdutos, SemSeletorEComEcfSaiSo5102ComOsCupons) {
                                       "10,00", "2", "20,00"}));
     EXPECT_EQ(Linha(linhas, "5102", "PCP2").value(2), "ECF");
     EXPECT_EQ(Linha(linhas, "5102", "PCP2").mid(9, 8),
-              (QStringList{"3", "15,00", "0,00", "0,00", "0,00", "0,00", "0,00", "15,00"}));
+              (QStringList{"5", "115,00", "0,00", "0,00", "0,00", "0,00", "0,00", "115,00"}));
     // Coupons count as sales to non-contributors.
     const auto nao = Totais(linhas, "Total Não Contribuinte:");
     ASSERT_EQ(nao.size(), 1u);
-    EXPECT_EQ(nao[0][1], "45,00");
-    EXPECT_EQ(Totais(linhas, "Total:")[0][7], "85,00");
+    EXPECT_EQ(nao[0][1], "145,00");
+    EXPECT_EQ(Totais(linhas, "Total:")[0][7], "185,00");
 }
 
 TEST_F(PlanilhaCfopProdutos, CuponsEntramQuando5102EscolhidoMesmoSemEcf) {

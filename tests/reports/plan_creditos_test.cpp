@@ -180,6 +180,48 @@ TEST_F(PlanCreditos, MidiaReduzidaPelaDataDaCompra) {
     DataInicioMidiaBA = midia;
 }
 
+// The credit is the rate the purchase's note carried; a note without one gets the dated rule, where
+// imported goods from another state pay 4 % since 2013 (they were credited 12 % by the supplier's state:
+// 3 units at 100,00 gave 36,00 where the note carried 12,00), and an import the company's own rate (it was
+// 7 %).
+TEST_F(PlanCreditos, CreditoPelaAliquotaDaNotaOuDoImportado) {
+    const struct {
+        const char* mat;
+        int compra;
+        const char* uf;
+        const char* cst;
+        double aliquotaNota; // 0: none stored
+        QDate dia;
+        const char* aliquota;
+        const char* credito;
+    } casos[] = {
+        {"PCI1", 31107, "GO", "200", 4, QDate(2024, 9, 2), "4", "12,00"},
+        {"PCI2", 31108, "GO", "200", 0, QDate(2024, 9, 2), "4", "12,00"},
+        {"PCI3", 31109, "GO", "200", 0, QDate(2012, 12, 31), "12", "36,00"},
+        {"PCI4", 31110, "GO", "000", 12, QDate(2024, 9, 2), "12", "36,00"},
+        {"PCI5", 31111, "EX", "100", 0, QDate(2024, 9, 2), "18", "54,00"}, // São Paulo's 18 %
+    };
+    for (const auto& c : casos) {
+        Material(c.mat, "3926.90.90", "PECA");
+        ExecutaTeste(QStringLiteral("update materiais set mat_ativo='S' where mat_id='%1'").arg(c.mat));
+        Compra(c.compra, c.uf, c.mat, 100, c.dia);
+        ExecutaTeste(QStringLiteral("update itemns set cst_id='%1',itn_icms=%2 where not_id=%3")
+                         .arg(QLatin1String(c.cst), NumeroSQL(c.aliquotaNota))
+                         .arg(c.compra));
+        Item(31150, {.mat = c.mat, .quant = 3, .prven = 200});
+        ExecutaTeste(
+            QStringLiteral("update itemns set itn_vicms=36 where not_id=31150 and mat_id='%1'").arg(c.mat));
+    }
+    const auto linhas = Linhas(MontaPlanCreditoExtemporaneo(DiaSaida, DiaSaida));
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.mat);
+        const QStringList* l = LinhaDe(linhas, 4, QString::fromLatin1(c.mat));
+        ASSERT_NE(l, nullptr);
+        EXPECT_EQ((*l)[17], QString::fromUtf8(c.aliquota));
+        EXPECT_EQ((*l)[18], QString::fromUtf8(c.credito));
+    }
+}
+
 // An exit of fractional quantities: each figure from the item's own quantity (2,5 is not the 2 a whole
 // number made of it, 0,4 not 0), each credit in cents and the sums the sums of the lines.
 TEST_F(PlanCreditos, CreditosDeQuantidadesFracionadas) {

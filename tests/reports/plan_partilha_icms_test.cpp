@@ -13,6 +13,8 @@
 
 #include <QTemporaryDir>
 
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -175,6 +177,39 @@ TEST_F(PlanilhaPartilhaIcms, ItensGravaLinhasQueFaltamETotaliza) {
     EXPECT_DOUBLE_EQ(l["J15"].Numero(), 0);
     EXPECT_EQ(l["H17"].valor, "SP");
     EXPECT_NEAR(l["K17"].Numero(), origem, 0.0001);
+}
+
+// Before 2016 and from 01/01 to 06/04/2022 no sale shared its ICMS: the item rows show no fund and no
+// destination amount, as the notes' sharing rows and the totals (the rows showed the whole difference).
+TEST_F(PlanilhaPartilhaIcms, SemPartilhaForaDoPeriodoNasLinhasENosTotais) {
+    for (const auto& [id, dia] : {std::pair{7420, QDate(2015, 12, 31)}, std::pair{7421, QDate(2022, 1, 3)},
+                                  std::pair{7422, QDate(2022, 4, 6)}, std::pair{7423, QDate(2022, 4, 7)}}) {
+        NotaConsumidor(id, 5, "RJ");
+        ExecutaTeste(QStringLiteral("update notas set not_dh='%1 10:00:00' where not_id=%2")
+                         .arg(dia.toString(Qt::ISODate))
+                         .arg(id));
+        ItemConsumidor(id, "PIC1", 12, 100);
+        ExecutaTeste(QStringLiteral("update itemns set itn_quant=2.5 where not_id=%1").arg(id));
+    }
+    for (const auto& [inicio, fim, nota, devido] :
+         {std::tuple{QDate(2015, 12, 1), QDate(2015, 12, 31), 7420, false},
+          std::tuple{QDate(2022, 1, 1), QDate(2022, 1, 31), 7421, false},
+          std::tuple{QDate(2022, 4, 6), QDate(2022, 4, 6), 7422, false},
+          std::tuple{QDate(2022, 4, 7), QDate(2022, 4, 7), 7423, true}}) {
+        SCOPED_TRACE(nota);
+        const PlanilhaLida l = Gera([&](TPlanilha& p) { MontaPlanPartilhaIcms(inicio, fim, p); });
+        ASSERT_EQ(l["C4"].valor, QString::number(nota));
+        EXPECT_DOUBLE_EQ(l["S4"].Numero(), 2.5); // the quantity keeps its fraction
+        if (devido) {
+            EXPECT_GT(l["AD4"].Numero(), 0);
+        } else {
+            EXPECT_DOUBLE_EQ(l["Z4"].Numero(), 0);
+            EXPECT_DOUBLE_EQ(l["AA4"].Numero(), 0);
+            EXPECT_DOUBLE_EQ(l["AD4"].Numero(), 0);
+        }
+        EXPECT_NEAR(l["AD4"].Numero(), Stored(nota, "not_vl_icms_uf_dest"), 0.006);
+        EXPECT_NEAR(l["J6"].Numero(), l["AD4"].Numero(), 0.006);
+    }
 }
 
 TEST_F(PlanilhaPartilhaIcms, PeriodoVazioTemTotaisZerados) {

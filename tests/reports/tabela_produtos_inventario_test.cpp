@@ -48,8 +48,9 @@ TEST_F(InventarioTabela, InventarioDivideDescricaoLongaESomaTotais) {
     // 120 characters in slices of 48: three lines, the numbers on the third.
     EXPECT_TRUE(listagem[primeira + 2].endsWith("      2,5         2,00          5,00"))
         << listagem[primeira + 2].toStdString();
+    // 2,5 + 3: the fraction stays in the total (each balance was rounded up, giving 6).
     EXPECT_EQ(listagem.last(), QStringLiteral("Estoque Total                         ") +
-                                   AlinhaDireita("6", 56) + QString(14, u' ') + AlinhaDireita("8,00", 13));
+                                   AlinhaDireita("5,5", 56) + QString(14, u' ') + AlinhaDireita("8,00", 13));
 }
 
 TEST_F(InventarioTabela, InventarioNaDataUsaUltimoMovimentoAteODia) {
@@ -83,12 +84,15 @@ TEST_F(InventarioTabela, TempoDeEstoqueClassificaPeloUltimoMovimento) {
         int dias;
         int tipo;
         const char* classe;
-    } casos[] = {
-        {"TPT-A", 30, 1, "A1"}, {"TPT-B", 31, 1, "A2"}, {"TPT-C", 361, 1, "D"}, {"TPT-D", 5, 11, "D"}};
+        double saldo;
+    } casos[] = {{"TPT-A", 30, 1, "A1", 2.5},
+                 {"TPT-B", 31, 1, "A2", 0.25},
+                 {"TPT-C", 361, 1, "D", 1.375},
+                 {"TPT-D", 5, 11, "D", 1.375}};
     int id = 940010;
     for (const auto& c : casos) {
         const int pk = Produto(c.codigo, 1);
-        Saldo(pk, 1, 1);
+        Saldo(pk, 1, c.saldo);
         Fluxo(id++, pk, hoje.addDays(-c.dias).toString("yyyy-MM-dd") + " 10:00", c.tipo, 1, 1);
     }
     TfrmTP tp;
@@ -104,7 +108,18 @@ TEST_F(InventarioTabela, TempoDeEstoqueClassificaPeloUltimoMovimento) {
     // Empty classes still print their totals; each class's share of the value.
     EXPECT_EQ(listagem.filter("Total do Grupo").size(), 6);
     EXPECT_TRUE(listagem.filter("Total do Grupo").value(2).endsWith("0,00  (0%) A3"));
-    EXPECT_TRUE(listagem.filter("Total do Grupo").value(5).endsWith("2,00  (50%) D"));
+    EXPECT_TRUE(listagem.filter("Total do Grupo").value(5).endsWith("2,75  (50%) D"));
+    // A class's quantity keeps its fractions (each balance was cut to its whole units).
+    const auto quantidade = [&](int classe) {
+        return listagem.filter("Total do Grupo")
+            .value(classe)
+            .mid(14)
+            .split(u' ', Qt::SkipEmptyParts)
+            .value(0);
+    };
+    EXPECT_EQ(quantidade(0), "2,5");
+    EXPECT_EQ(quantidade(1), "0,25");
+    EXPECT_EQ(quantidade(5), "2,75");
 }
 
 } // namespace

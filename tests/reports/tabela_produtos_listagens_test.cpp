@@ -217,8 +217,8 @@ TEST_F(ListagensTabela, ConferenciaDeUmaColunaComCustoETotais) {
         {2, "       4        2,5000         10,00", "       1        2,0000          2,00"},
         // Est 3, the resale product's free stock.
         {3, "       6        2,5000         15,00", nullptr},
-        // Est 4, the non-conforming 0,5 rounded up.
-        {4, "       1        2,5000          2,50", nullptr},
+        // Est 4, the non-conforming 0,5 as it is (it was rounded up to 1 and valued so).
+        {4, "     0,5        2,5000          1,25", nullptr},
     };
     TfrmTP tp;
     for (const auto& c : casos) {
@@ -248,12 +248,12 @@ TEST_F(ListagensTabela, ConferenciaDeUmaColunaComCustoETotais) {
             ASSERT_EQ(l.size(), 1) << codigo;
             EXPECT_EQ(l[0].mid(46), QString::fromLatin1(esperada)) << l[0].toStdString();
         }
-        // The totals run over every printed line: quantities rounded up, values as printed.
+        // The totals run over every printed line, fractions kept.
         double quantidade = 0, valor = 0;
         for (const QString& l : corpo) {
             const QStringList campos = l.mid(46).split(' ', Qt::SkipEmptyParts);
             ASSERT_EQ(campos.size(), 3) << l.toStdString();
-            quantidade += std::ceil(Numero(campos[0]));
+            quantidade += Numero(campos[0]);
             valor += Numero(campos[2]);
         }
         ASSERT_FALSE(listagem.isEmpty());

@@ -133,10 +133,14 @@ TEST_F(TabelaProdutos, EditorDePrecoRecusaForaDosLimitesEParaNasPontas) {
     EXPECT_EQ(editor.edtM->text(), "TPE-B");
 }
 
-TEST_F(TabelaProdutos, SaldoNormalComCustoSomaQuantidadesArredondadasParaCima) {
+// Goods sold by weight keep their fraction in the total: 2,5 + 0,25 kg is 2,75 (it was summed as 3 + 1,
+// each balance rounded up).
+TEST_F(TabelaProdutos, SaldoNormalComCustoSomaQuantidadesComFracao) {
     const int a = Produto("TPN-A", 4);
     Saldo(a, 1, 2.5);
     Produto("TPN-B", 3); // no balance: hidden
+    const int c = Produto("TPN-C", 4);
+    Saldo(c, 1, 0.25);
     TfrmTP tp;
     SoTipo8(tp);
     Roteiro().RespondeSN(true, "Escolha a Ordenação:");
@@ -149,10 +153,11 @@ TEST_F(TabelaProdutos, SaldoNormalComCustoSomaQuantidadesArredondadasParaCima) {
     EXPECT_EQ(Roteiro().FocoDaPergunta("saldo zero"), "Sim");
     EXPECT_EQ(Roteiro().FocoDaPergunta("com custo"), "Não");
     const QStringList linhas = Comecando(listagem, "TPN-");
-    ASSERT_EQ(linhas.size(), 1);
+    ASSERT_EQ(linhas.size(), 2);
     EXPECT_TRUE(linhas[0].endsWith("     2,5        4,0000         10,00")) << linhas[0].toStdString();
+    EXPECT_TRUE(linhas[1].endsWith("    0,25        4,0000          1,00")) << linhas[1].toStdString();
     EXPECT_EQ(listagem.last(),
-              "Estoque Total " + QString(90, u' ') + "3" + QString(15, u' ') + "        10,00");
+              "Estoque Total " + QString(87, u' ') + "2,75" + QString(15, u' ') + "        11,00");
 }
 
 TEST_F(TabelaProdutos, SaldoDeUmLugarPreencheCustoQueFaltaPelaUltimaCompra) {

@@ -291,6 +291,34 @@ TEST_F(CustosFabricado, SemLoteValidoVoltaAsCompras) {
     EXPECT_EQ(TdmoB::busca_ultimo_custo("FAB1", Hoje), Moeda(30));
 }
 
+// A non-cumulative industry's copper at 52,00/kg with 7 % of ICMS costs what the recoverable taxes leave
+// (52,00 - 3,64 - 9,25 % of 48,36 = 43,8867), and the wire made of 0,35 kg of it 0,35 of that: both were
+// valued at the gross price (the wire at 0,35 x 52,00).
+TEST_F(CustosFabricado, FabricadoPeloCustoLiquidoDosComponentes) {
+    const QVariant regime = ValorTeste("select real_presumido from config");
+    const QVariant industrial = ValorTeste("select pro_industrial from config");
+    Executa("update config set real_presumido='R',pro_industrial='S'");
+    Material("COBRE");
+    Material("FIO", "S");
+    const int item = Compra({44, Dia(1), 2101, QStringLiteral("E"), QStringLiteral("N"), false, 0, 0, 0, 0,
+                             520, QStringLiteral("SP")},
+                            {"COBRE", 10, 52, 2101, 0, 0, {}, 7, 36.4});
+    Executa(QStringLiteral("update itemns set itn_bc_icms=520 where itn_id=%1").arg(item));
+    Executa("update notas set not_v_icms=36.4 where not_id=44");
+    Lote(10, "FIO", Dia(2), {{"COBRE", 0.35}});
+    const Moeda cobre = TdmoB::busca_ultimo_custo("COBRE", Hoje);
+    const Moeda fio = TdmoB::busca_ultimo_custo("FIO", Hoje);
+    const auto volta = [](const char* coluna, const QVariant& v) {
+        Executa(QStringLiteral("update config set %1=%2")
+                    .arg(QLatin1String(coluna),
+                         v.isNull() ? QStringLiteral("null") : u'\'' + v.toString() + u'\''));
+    };
+    volta("real_presumido", regime);
+    volta("pro_industrial", industrial);
+    EXPECT_EQ(cobre, Moeda::DeDouble(43.8867));
+    EXPECT_EQ(fio, Moeda::DeDouble(0.35) * Moeda::DeDouble(43.8867));
+}
+
 TEST_F(CustosFabricado, EstruturaCircularTermina) {
     Material("CIRC", "S");
     Lote(9, "CIRC", Dia(2), {{"CIRC", 1}});

@@ -10,6 +10,7 @@
 #include "stock/di_relatorio.h"
 #include "stock/di_texto.h"
 #include "stock/frmdi_bd.h"
+#include "taxrules/tributacao_estados.h"
 #include "tests/stock/di_teste.h"
 #include "tests/support/fifo_na_pasta.h"
 #include "tests/support/planilha_lida.h"
@@ -126,6 +127,45 @@ TEST_F(ArquivosDI, PlanilhaPreenchidaCadastraEDefineCodigos) {
     Roteiro().EsperaMensagem("O ítem \"ARR-1\" já está cadastrado, mas sua descrição é diferente:");
     Roteiro().EsperaMensagem("O código PN2 não tem no Planilhão.");
     EXPECT_TRUE(DI::ImportaPlanilhaDI(1, arquivo));
+}
+
+// A product registered from the sheet takes the tax defaults of the company's own state, as the central
+// registry's do: a notebook part has Bahia's reduced load only in Bahia (every company got Bahia's).
+TEST_F(ArquivosDI, ProdutoDaPlanilhaComOsPadroesDoEstadoDaEmpresa) {
+    const QString antes = UFEmpresa;
+    const struct {
+        const char* uf;
+        const char* cst;
+        bool reducao;
+    } casos[] = {{"BA", "20", true}, {"SE", nullptr, false}, {"SP", "00", false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.uf);
+        TearDown();
+        SetUp();
+        UFEmpresa = QString::fromLatin1(c.uf);
+        InsereMaterialImportado(9001, "ARR-1", "Arruela Lisa");
+        const QString arquivo = Arquivo(QStringLiteral("estado_%1.csv").arg(c.uf));
+        GravaWindows(arquivo,
+                     {"NÃO ALTERAR;P-R-E-E-N-C-H-E-R;P-R-E-E-N-C-H-E-R;NÃO ALTERAR;NÃO ALTERAR", "",
+                      "NCM;Cod.Produto ZORB;Descriçao Produto ZORB e Nota fiscal;Part number;Descriçao da DI",
+                      "8471.30.12;PAR-1;Parafuso áspero 10mm;pn1;PN1 - PARAFUSO ÁSPERO;",
+                      "8471.30.12; ARR-1 ; ARRUELA LISA ;;arruela;", ""});
+        Roteiro().EsperaMensagem(
+            "Atenção: aliquota de IPI da TIPI (-1) diferente da aliquota de IPI da ADIÇÃO (15) "
+            "para o NCM \"8471.30.12\".");
+        Roteiro().EsperaMensagem("O código PN2 não tem no Planilhão.");
+        EXPECT_TRUE(DI::ImportaPlanilhaDI(1, arquivo));
+        TdmoB::TributosProduto esperado;
+        TdmoB::TributosDoEstado(UFEmpresa, "8471.30.12", "PARAFUSO ÁSPERO 10MM", false, esperado);
+        if (c.cst) EXPECT_EQ(esperado.cst, QLatin1String(c.cst));
+        EXPECT_EQ(
+            ValorDI("select trim(mat_cst_int)||'|'||trim(coalesce(mat_st_cf,''))||'|'||trim(mat_cst_fora) "
+                    "from materiais where mat_id='PAR-1'"),
+            esperado.cst + u'|' + esperado.stCf + u'|' + esperado.cstFora);
+        const double rbc = ValorDI("select mat_rbc_icms from materiais where mat_id='PAR-1'").toDouble();
+        EXPECT_EQ(rbc > 0, c.reducao) << rbc;
+    }
+    UFEmpresa = antes;
 }
 
 TEST_F(ArquivosDI, LinhaMalformadaDaPlanilhaNaoImportaNada) {

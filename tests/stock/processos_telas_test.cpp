@@ -215,10 +215,10 @@ TEST_F(TelasProcessos, FracaoSoDoQueNaoTemNumeroDeSerie) {
     Roteiro().RespondeSN(true, "remover diretamente");
     Roteiro().Responde(TipoDialogo::PedeValor, Numero(1.5), "Digite a Quantidade:");
     Roteiro().EsperaMensagem("Quantidade Inválida.");
-    EXPECT_FALSE(Processos::RemoveMaterial(m, "CH2", Moeda(3), false));
+    EXPECT_FALSE(Processos::RemoveMaterial(m, "CH2", Moeda(3)));
     Roteiro().RespondeSN(true, "remover diretamente");
     Roteiro().Responde(TipoDialogo::PedeValor, Numero(1.5), "Digite a Quantidade:");
-    EXPECT_TRUE(Processos::RemoveMaterial(m, "CH1", Moeda(3), false));
+    EXPECT_TRUE(Processos::RemoveMaterial(m, "CH1", Moeda(3)));
     EXPECT_EQ(Linha(12, 1), "1.50@5.00");
 
     Roteiro().RespondeSN(true, "transferir o material selecionado");
@@ -240,20 +240,26 @@ TEST_F(TelasProcessos, RemoverTudoFechaOProcesso) {
     NoProcesso(11, 1, 3, 5);
     const Processos::Movimento m{Le(11), u'P'};
     Roteiro().RespondeSN(false, "remover diretamente");
-    EXPECT_FALSE(Processos::RemoveMaterial(m, "CH1", Moeda(3), true));
+    EXPECT_FALSE(Processos::RemoveMaterial(m, "CH1", Moeda(3)));
     EXPECT_EQ(Roteiro().Mostrados().back().padrao, 1); // the focus on "Não"
 
     // More than held: the shortfall check refuses.
     Roteiro().RespondeSN(true);
     Roteiro().Responde(TipoDialogo::PedeValor, Numero(4), "Digite a Quantidade:");
     Roteiro().EsperaMensagem("Não existe saldo suficiente no processo 11");
-    EXPECT_FALSE(Processos::RemoveMaterial(m, "CH1", Moeda(3), true));
+    EXPECT_FALSE(Processos::RemoveMaterial(m, "CH1", Moeda(3)));
     EXPECT_EQ(Linha(11, 1), "3.00@5.00");
 
+    // The industrialisation process takes a fraction out and proposes the fraction left (it asked whole
+    // units only).
     Roteiro().RespondeSN(true);
-    Roteiro().Responde(TipoDialogo::PedeValor, Numero(3));
-    EXPECT_TRUE(Processos::RemoveMaterial(m, "CH1", Moeda(3), true));
-    EXPECT_EQ(Roteiro().Mostrados().back().valorInicial, 3);
+    Roteiro().Responde(TipoDialogo::PedeValor, Numero(0.5));
+    EXPECT_TRUE(Processos::RemoveMaterial(m, "CH1", Moeda(3)));
+    EXPECT_EQ(Linha(11, 1), "2.50@5.00");
+    Roteiro().RespondeSN(true);
+    Roteiro().Responde(TipoDialogo::PedeValor, Numero(2.5));
+    EXPECT_TRUE(Processos::RemoveMaterial(m, "CH1", Moeda::DeBruto(25000)));
+    EXPECT_EQ(Roteiro().Mostrados().back().valorInicial, 2.5);
     EXPECT_EQ(Linha(11, 1), "-");
     EXPECT_EQ(Situacao(11), "F");
 }

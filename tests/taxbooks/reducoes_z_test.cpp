@@ -449,6 +449,17 @@ TEST_F(ReducoesZ, TelaImportaEListaAReducaoComEspelhoDoCupom) {
     EXPECT_TRUE(EspelhoCupom(38, 999).isEmpty());
 }
 
+// A weighed item is priced at its whole quantity: 1,375 kg at 10,00 is 13,75 (cut to 1,37 kg it showed
+// 13,70).
+TEST_F(ReducoesZ, EspelhoDoCupomMultiplicaAQuantidadeInteira) {
+    Cupom(3812, 38, 602, QStringLiteral("2039-05-26 09:00:00"), 13.75, {}, {{QStringLiteral("1700"), 10}});
+    ExecutaTeste(QStringLiteral("update item_ecf set icf_quant=1.375 where cf_id=3812"));
+    const QStringList espelho = EspelhoCupom(38, 602);
+    ASSERT_GE(espelho.size(), 7);
+    EXPECT_TRUE(espelho[6].startsWith(QStringLiteral("    1,375x10,00"))) << espelho[6].toStdString();
+    EXPECT_TRUE(espelho[6].endsWith(QStringLiteral(" 13,75"))) << espelho[6].toStdString();
+}
+
 // A file that gives nothing (an empty one, one of coupons only) is told why, never "Arquivo Importado.".
 TEST_F(ReducoesZ, TelaSoDizImportadoQuandoAlgoFoiGravado) {
     Dump soCupons(38, QStringLiteral("NS-RZ-38"), QStringLiteral("27/05/2039"));

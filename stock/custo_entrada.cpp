@@ -1,10 +1,11 @@
-#include "notes/custo_entrada.h"
+#include "stock/custo_entrada.h"
 
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "taxrules/aliquotas_contribuicoes.h"
+#include "taxrules/piscofins_itens.h"
 
 #include <initializer_list>
 
@@ -25,6 +26,12 @@ bool SemCreditoPisCofins(int cfop) {
     return Em(cfop, {1151, 1152, 1551, 1556, 1910, 2151, 2152, 2551, 2556, 2910}) ||
            Entre(cfop, 1406, 1409) || Entre(cfop, 1905, 1907) || Entre(cfop, 2406, 2409) ||
            Entre(cfop, 2905, 2907);
+}
+
+// CONFIG.pro_industrial other than "N".
+bool Industrializa() {
+    return Bdfb->SelectUmValor(QStringLiteral("select pro_industrial from config")).trimmed() !=
+           QLatin1String("N");
 }
 
 } // namespace
@@ -53,17 +60,20 @@ double CustoUnitarioItemEntrada(int itn_id) {
 
     const double c = fs * p + v("ITN_DESPESA") / qt;
     double custo = p + (v("ITN_VICMS_ST") + v("ST_PAGO")) / qt + c;
-    if (v("NOT_V_ICMS") > 0) {
-        const double icms = v("ITN_BC_ICMS") * v("ITN_ICMS") / 100 / qt;
-        if (Em(cfop, {1102, 1152, 1403, 1409, 2102, 2152, 2403, 2409}))
-            custo -= icms;
-        else if (Em(cfop, {3101, 3551, 3556, 3949}))
-            custo += icms;
-    }
+    // The ICMS charged on the purchase, per unit.
+    const double icms = v("NOT_V_ICMS") > 0 ? v("ITN_BC_ICMS") * v("ITN_ICMS") / 100 / qt : 0;
+    // Goods bought to resell or to industrialise give their ICMS as credit.
+    if (Em(cfop, {1101, 1102, 1152, 1401, 1403, 1409, 2101, 2102, 2152, 2401, 2403, 2409}))
+        custo -= icms;
+    else if (Em(cfop, {3101, 3551, 3556, 3949}))
+        custo += icms;
+    // The ICMS charged is no part of the PIS/COFINS credit base from 01/05/2023.
+    const double icmsForaDaBase =
+        IcmsForaDaBaseCredito(q.FieldByName(QStringLiteral("NOT_DH")).AsDate()) ? icms : 0;
     const bool realPresumido =
         Bdfb->SelectUmValor(QStringLiteral("select real_presumido from config")) == QLatin1String("R");
     if (realPresumido && !exterior && !SemCreditoPisCofins(cfop)) {
-        const double b = p + c;
+        const double b = p + c - icmsForaDaBase;
         // The credit of the note's date: the free-trade zone's from Manaus, else the non-cumulative one.
         const QDate dia = q.FieldByName(QStringLiteral("NOT_DH")).AsDate();
         const bool manaus = uf == QLatin1String("AM");
@@ -71,8 +81,10 @@ double CustoUnitarioItemEntrada(int itn_id) {
         const Moeda cofins = manaus ? AliquotaCofinsZonaFranca(dia) : AliquotaCofinsRegime(false, dia);
         custo = custo - b * pis.ParaDouble() / 100 - b * cofins.ParaDouble() / 100;
     }
+    // The IPI is a credit only to a company that industrialises.
     if (v("NOT_VIPI") > 0 && v("ITN_VIPI") > 0 && !exterior &&
-        !Em(cfop, {1101, 1151, 1152, 1401, 1408, 1409, 2101, 2151, 2152, 2401, 2408, 2409, 3101}))
+        (!Industrializa() ||
+         !Em(cfop, {1101, 1151, 1152, 1401, 1408, 1409, 2101, 2151, 2152, 2401, 2408, 2409, 3101})))
         custo += v("ITN_VIPI") / qt;
     return custo;
 }

@@ -1,0 +1,10 @@
+#include "taxrules/aliquota_cupom.h"
+
+#include "core/textos.h"
+
+Moeda AliquotaIcmsCodigoCupom(const QString& codigo) {
+    const QString c = codigo.trimmed().toUpper();
+    if (c.contains(u'S')) return Moeda();
+    const QString digitos = SoNumeros(c);
+    return digitos.size() < 4 ? Moeda() : Moeda(digitos.right(4).toInt()) / Moeda(100);
+}
