@@ -179,26 +179,45 @@ QStringList NomeiaIgnorados(const QStringList& outros) {
     return nomes;
 }
 
-bool LeArquivoComum(const QString& arquivo, QByteArray& conteudo, QString* causa) {
+QString CausaArquivoGrandeDemais(qint64 tamanho, qint64 limite) {
+    // Whole units, rounded up: a file just over the limit never reads as equal to it.
+    const auto legivel = [](qint64 bytes) {
+        if (bytes >= (1 << 20)) return QString::number((bytes + (1 << 20) - 1) >> 20) + QStringLiteral(" MB");
+        if (bytes >= (1 << 10)) return QString::number((bytes + (1 << 10) - 1) >> 10) + QStringLiteral(" KB");
+        return QString::number(bytes) + QStringLiteral(" bytes");
+    };
+    return QStringLiteral("O arquivo tem ") + legivel(tamanho) +
+           QStringLiteral("; esta leitura aceita até ") + legivel(limite) + u'.';
+}
+
+bool LeArquivoComum(const QString& arquivo, QByteArray& conteudo, QString* causa, qint64 limite) {
     conteudo.clear();
     const QByteArray caminho = QFile::encodeName(plataforma::MapeiaCaminho(arquivo));
     // Without blocking: opening a pipe for reading would wait for a writer that never comes.
     const int fd = ::open(caminho.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
     int erro = fd < 0 ? errno : 0;
     struct stat s {};
+    qint64 grande = -1;
     // Checked on what was opened: the entry may have been swapped since the folder was listed.
     if (fd >= 0) {
         if (::fstat(fd, &s) != 0)
             erro = errno;
         else if (!S_ISREG(s.st_mode))
             erro = S_ISDIR(s.st_mode) ? EISDIR : ENXIO;
+        else if (s.st_size > limite)
+            grande = s.st_size;
     }
-    if (fd >= 0 && !erro) {
-        // A regular file never blocks; the flag is left as it is.
+    if (fd >= 0 && !erro && grande < 0) {
+        // A regular file never blocks; the flag is left as it is. One growing while read stops at the limit.
+        conteudo.reserve(static_cast<qsizetype>(s.st_size));
         char bloco[65536];
         for (;;) {
             const ssize_t lidos = ::read(fd, bloco, sizeof bloco);
             if (lidos > 0) {
+                if (conteudo.size() + lidos > limite) {
+                    grande = conteudo.size() + lidos;
+                    break;
+                }
                 conteudo.append(bloco, lidos);
             } else if (lidos == 0) {
                 break;
@@ -209,9 +228,13 @@ bool LeArquivoComum(const QString& arquivo, QByteArray& conteudo, QString* causa
         }
     }
     if (fd >= 0) ::close(fd);
-    if (erro) {
+    if (erro || grande >= 0) {
         conteudo.clear();
-        if (causa) *causa = plataforma::CausaErroArquivo(erro);
+        conteudo.squeeze();
+        if (causa)
+            *causa = grande >= 0      ? CausaArquivoGrandeDemais(grande, limite)
+                     : erro == ENOENT ? QStringLiteral("O arquivo não existe.")
+                                      : plataforma::CausaErroArquivo(erro);
         return false;
     }
     return true;

@@ -35,10 +35,20 @@ void CarregaArquivoLista(const QString& arquivo, QStringList& lista);
 // the file is missing or has fewer lines.
 QString LeLinhaArquivo(const QString& arquivo, int n);
 
+// What a reading accepts at most: a document, a text or a settings file; a file stored in the database
+// (an update of the program); an attachment a mail server takes.
+inline constexpr qint64 LimiteLeituraPadrao = qint64(64) << 20;
+inline constexpr qint64 LimiteLeituraArmazenado = qint64(512) << 20;
+inline constexpr qint64 LimiteLeituraAnexo = qint64(25) << 20;
+
 // The whole content of the regular file at the name. It is opened without blocking and without following
 // a link, then checked to be a regular file: a named pipe, a device or a link left in a folder is never
-// waited on nor read. False otherwise, with the cause in `causa` (CausaErroArquivo's words).
-bool LeArquivoComum(const QString& arquivo, QByteArray& conteudo, QString* causa = nullptr);
+// waited on nor read. A file larger than `limite` is refused before it is read. False otherwise, with the
+// cause in `causa` (CausaErroArquivo's words, or the size against the limit).
+bool LeArquivoComum(const QString& arquivo, QByteArray& conteudo, QString* causa = nullptr,
+                    qint64 limite = LimiteLeituraPadrao);
+// "O arquivo tem N MB; esta leitura aceita até M MB."
+QString CausaArquivoGrandeDemais(qint64 tamanho, qint64 limite);
 
 // Adds pasta + "/" + name for every file of the folder, hidden ones included (on this system the
 // separator is "/", not "\"); with `recursivo`, subfolders are listed depth first where they come in

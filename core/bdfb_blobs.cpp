@@ -101,18 +101,21 @@ void TBdfb::SalvaArquivo(const QString& TABELA, const QString& campoID, const QS
     const QString inicio = QStringLiteral("UPDATE ") + TABELA + QStringLiteral(" SET ") + campoArquivo;
     bool gravou = false;
     QSqlError erro;
+    QString causa;
     if (Apara(Caminho).isEmpty()) {
         gravou = ExecutaEmTransacao(inicio + QStringLiteral("=null") + onde, {}, {}, erro);
     } else {
         QByteArray bytes;
-        if (LeArquivoComum(Caminho, bytes))
+        if (LeArquivoComum(Caminho, bytes, &causa, LimiteLeituraArmazenado))
             gravou = ExecutaEmTransacao(inicio + QStringLiteral("=:_nomearq") + onde,
                                         QStringLiteral(":_nomearq"), bytes, erro);
     }
     if (gravou) return;
     // Inside an operation its other rows must not stand without the file.
     if (TransacaoBanco* aberta = TransacaoBanco::Aberta(*this)) aberta->Condena();
-    MostraMensagem(QStringLiteral("Erro ao armazenar arquivo."));
+    MostraMensagem(causa.isEmpty() ? QStringLiteral("Erro ao armazenar arquivo.")
+                                   : QStringLiteral("Erro ao armazenar arquivo.\r\r") + Caminho +
+                                         QStringLiteral("\r") + causa);
 }
 
 void TBdfb::CarregarFoto(const QString& TABELA, const QString& campoID, const QString& campoFoto,

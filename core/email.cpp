@@ -40,16 +40,18 @@ bool EnviaEmailConta(const ContaEmail& conta, const QString& destinatarios, cons
                      const std::function<void(int segundos)>& espera) {
     bool enviado = false;
     bool anexosPresentes = true;
-    QStringList anexos;
+    QList<AnexoEmail> anexos;
     for (const QString& anexo : {anexo1, anexo2}) {
         const QString caminho = anexo.trimmed();
         if (caminho.isEmpty()) continue;
-        if (!QFileInfo(plataforma::MapeiaCaminho(caminho)).isFile()) {
-            MostraMensagem(QStringLiteral("Anexo \"") + caminho + QStringLiteral("\" não encontrado."));
+        AnexoEmail lido;
+        if (QString causa; !LeAnexoEmail(caminho, lido, causa)) {
+            MostraMensagem(QStringLiteral("Anexo \"") + caminho + QStringLiteral("\" não pôde ser lido: ") +
+                           causa);
             anexosPresentes = false;
             break;
         }
-        anexos << caminho;
+        anexos << lido;
     }
     if (anexosPresentes) {
         static const QRegularExpression separador(QStringLiteral("[,;]"));

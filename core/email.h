@@ -4,6 +4,8 @@
 // in CONFIG; a company without one sends through the maker's shared mailboxes.
 #include "core/fabricante.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -40,12 +42,22 @@ enum class ResultadoSmtp {
 // over TLS (implicit or STARTTLS), except to a server on this machine's loopback address.
 bool SmtpExigeTLS(const ContaEmail& conta);
 
+// An attachment as read by the reader of regular files: what is mailed is these bytes, never what a
+// name holds when the library would open it.
+struct AnexoEmail {
+    QString nome; // the file's name, as the recipient sees it
+    QByteArray bytes;
+};
+// The attachment at `caminho`; false with the cause (a link, a pipe, a file over LimiteLeituraAnexo...).
+bool LeAnexoEmail(const QString& caminho, AnexoEmail& anexo, QString& causa);
+
 // One attempt, without dialogs. `destinatarios` are addresses ("Nome <a@b>" also does); the body goes as
 // a text/html part and each file as an inline base64 part with the content id <123456789>.
 ResultadoSmtp EnviaSmtp(const ContaEmail& conta, const QStringList& destinatarios, const QString& assunto,
-                        const QString& corpoHtml, const QStringList& anexos, QString* erro = nullptr);
+                        const QString& corpoHtml, const QList<AnexoEmail>& anexos, QString* erro = nullptr);
 
-// The send through `conta`: each non-blank attachment must exist ("Anexo "…" não encontrado."); a
+// The send through `conta`: each non-blank attachment must be a regular file that can be read ("Anexo
+// "…" não pôde ser lido: " and why); a
 // refused mail is sent again after 3, 5, 7 and 9 s, waited through `espera`; then `msgSucesso`, or
 // `msgFalha` for 10 s, when not blank. `destinatarios` separated by commas. True when the mail went out.
 bool EnviaEmailConta(const ContaEmail& conta, const QString& destinatarios, const QString& assunto,

@@ -1,4 +1,5 @@
 // One SMTP attempt on libcurl: the MIME message, STARTTLS when offered, the login.
+#include "core/arquivostexto.h"
 #include "core/curl_interno.h"
 #include "core/email.h"
 #include "core/relogio_empresa.h"
@@ -90,8 +91,13 @@ bool SmtpExigeTLS(const ContaEmail& conta) {
     return !loopback.match(servidor).hasMatch();
 }
 
+bool LeAnexoEmail(const QString& caminho, AnexoEmail& anexo, QString& causa) {
+    anexo.nome = QFileInfo(plataforma::MapeiaCaminho(caminho)).fileName();
+    return LeArquivoComum(caminho, anexo.bytes, &causa, LimiteLeituraAnexo);
+}
+
 ResultadoSmtp EnviaSmtp(const ContaEmail& conta, const QStringList& destinatarios, const QString& assunto,
-                        const QString& corpoHtml, const QStringList& anexos, QString* erro) {
+                        const QString& corpoHtml, const QList<AnexoEmail>& anexos, QString* erro) {
     char textoErro[CURL_ERROR_SIZE];
     Easy c = NovoEasy(textoErro);
     if (!c) {
@@ -148,14 +154,13 @@ ResultadoSmtp EnviaSmtp(const ContaEmail& conta, const QStringList& destinatario
     curl_mime_data(texto, html.constData(), static_cast<size_t>(html.size()));
     curl_mime_type(texto, "text/html; charset=UTF-8");
     curl_mime_encoder(texto, "quoted-printable");
-    for (const QString& anexo : anexos) {
-        const QString caminho = plataforma::MapeiaCaminho(anexo);
+    for (const AnexoEmail& anexo : anexos) {
         curl_mimepart* parte = curl_mime_addpart(mensagem.get());
-        curl_mime_filedata(parte, QFile::encodeName(caminho).constData());
-        curl_mime_type(parte, TipoAnexo(caminho).constData());
+        curl_mime_data(parte, anexo.bytes.constData(), static_cast<size_t>(anexo.bytes.size()));
+        curl_mime_type(parte, TipoAnexo(anexo.nome).constData());
         curl_mime_encoder(parte, "base64");
         curl_slist* proprios = nullptr;
-        const QByteArray nome = UmaLinha(QFileInfo(caminho).fileName()).remove(u'"').toUtf8();
+        const QByteArray nome = UmaLinha(anexo.nome).remove(u'"').toUtf8();
         proprios = curl_slist_append(proprios,
                                      ("Content-Disposition: inline; filename=\"" + nome + '"').constData());
         proprios =

@@ -293,23 +293,42 @@ bool GravaArquivoPorDispositivo(const QString& arquivo,
 
 bool CopiaArquivo(const QString& origem, const QString& destino) {
     ZeraCausaFalhaGravacao();
-    QFile entrada(plataforma::MapeiaCaminho(origem));
+    // The source as the reader of regular files opens it: a link is not followed and a named pipe is not
+    // waited on (opened without blocking, then checked on what was opened).
     errno = 0;
-    if (!entrada.open(QIODevice::ReadOnly)) return Falhou();
+    const int entrada = ::open(Nativo(plataforma::MapeiaCaminho(origem)).constData(),
+                               O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    if (entrada < 0) return Falhou();
+    struct stat fonte {};
+    if (::fstat(entrada, &fonte) != 0 || !S_ISREG(fonte.st_mode)) {
+        if (errno == 0) errno = S_ISDIR(fonte.st_mode) ? EISDIR : ENXIO;
+        Falhou();
+        ::close(entrada);
+        return false;
+    }
     const QString final = plataforma::MapeiaCaminho(destino);
     QString temporario;
     const int fd = CriaTemporarioAoLado(final, temporario);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        ::close(entrada);
+        return false;
+    }
     // In blocks: a backup may be larger than the memory. The copy keeps the source's permissions
     // (a backup is for its owner only).
-    struct stat fonte {};
     errno = 0;
-    bool ok =
-        (::fstat(entrada.handle(), &fonte) == 0 && ::fchmod(fd, fonte.st_mode & 07777) == 0) || Falhou();
-    while (ok && !entrada.atEnd()) {
-        const QByteArray bloco = entrada.read(1 << 20);
-        ok = entrada.error() == QFileDevice::NoError && EscreveTudo(fd, bloco.constData(), bloco.size());
+    bool ok = ::fchmod(fd, fonte.st_mode & 07777) == 0 || Falhou();
+    QByteArray bloco(1 << 20, Qt::Uninitialized);
+    while (ok) {
+        const ssize_t lidos = ::read(entrada, bloco.data(), bloco.size());
+        if (lidos == 0) break;
+        if (lidos < 0) {
+            if (errno == EINTR) continue;
+            ok = Falhou();
+            break;
+        }
+        ok = EscreveTudo(fd, bloco.constData(), lidos);
     }
+    ::close(entrada);
     return FechaEConclui(fd, temporario, final, ok);
 }
 

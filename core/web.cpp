@@ -41,12 +41,30 @@ bool EnderecoLocal(const QString& endereco, QString& caminho) {
     return true;
 }
 
+// The file about to be replaced, kept once a day by the safe writer from what the reader of regular files
+// read: a link or a pipe at either name is never followed, copied or waited on, and is told.
 void GuardaCopiaDoDia(const QString& caminho) {
     const QString pasta = plataforma::PastaExecutavel() + QStringLiteral("/Versoes_Anteriores/Ver_") +
                           HojeEmpresa().toString(QStringLiteral("yyyy_MM_dd"));
-    QDir().mkpath(pasta);
     const QString copia = pasta + u'/' + QFileInfo(caminho).fileName();
-    if (!QFileInfo::exists(copia)) CopiaArquivo(caminho, copia);
+    const QFileInfo feita(copia);
+    if (feita.exists() || feita.isSymLink()) {
+        if (!feita.isFile() || feita.isSymLink())
+            MostraMensagem(QStringLiteral("A cópia do dia não foi guardada: há outra coisa no lugar de ") +
+                           copia + u'.');
+        return;
+    }
+    QByteArray bytes;
+    if (QString causa; !LeArquivoComum(caminho, bytes, &causa, LimiteLeituraArmazenado)) {
+        MostraMensagem(QStringLiteral("A cópia do dia de ") + caminho +
+                       QStringLiteral(" não foi guardada: ") + causa);
+        return;
+    }
+    if (!CriaPastas(pasta)) {
+        AvisaPastaNaoCriada(pasta);
+        return;
+    }
+    if (!GravaArquivo(copia, bytes)) AvisaArquivoNaoGravado(copia);
 }
 
 RespostaHttp PostaArquivo(const QString& url, const QString& arquivo) {
@@ -119,7 +137,7 @@ QString TfrmWeb::EnviarArquivos(const QString& URL, const QString& Campo, const 
     const RespostaHttp r = HttpPostArquivos(URL, Campo, arquivos);
     if (!r.Sucesso()) {
         MostraMensagem(QStringLiteral("Erro ao enviar arquivos.\r\r") + URL + QStringLiteral("\r") +
-                       Arquivo1 + QStringLiteral("\r") + Arquivo2);
+                       Arquivo1 + QStringLiteral("\r") + Arquivo2 + QStringLiteral("\r\r") + r.erro);
         return {};
     }
     return TextoDoCorpo(r.corpo, r.tipo);
@@ -139,7 +157,6 @@ bool TfrmWeb::Upload_XML_NFE(const QString& arquivo) {
 }
 
 bool TfrmWeb::Upload_Zorb(const QString& link, const QString& arquivo) {
-    if (!QFileInfo(plataforma::MapeiaCaminho(arquivo)).isFile()) return false;
     const RespostaHttp r = PostaArquivo(link, arquivo);
     return r.Sucesso() && r.corpo == "S";
 }
@@ -172,14 +189,15 @@ void AbrePaginaWeb(const QString& endereco, bool mostrar, QStringList& linhas) {
 }
 
 bool BaixaArquivo(const QString& endereco, const QString& destino, int tamanhoKB, QProgressBar* progresso,
-                  bool calaNaoPublicado, SituacaoDownload* situacao) {
+                  bool calaIndisponivel, SituacaoDownload* situacao) {
     const QString caminho = plataforma::MapeiaCaminho(destino);
     const qint64 minimo = std::max(0, tamanhoKB - 500) * qint64(1024);
     const qint64 bytesPorPonto = std::max(1, tamanhoKB / 100) * qint64(1024);
     OpcoesHttp opcoes;
     opcoes.agente = QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8();
     for (;;) {
-        const bool existia = QFileInfo::exists(caminho);
+        const QFileInfo anterior(caminho);
+        const bool existia = anterior.exists() || anterior.isSymLink();
         if (existia) GuardaCopiaDoDia(caminho);
         int ponto = -1;
         auto avanca = [&](qint64 recebidos) {
@@ -196,7 +214,8 @@ bool BaixaArquivo(const QString& endereco, const QString& destino, int tamanhoKB
             return true;
         }
         if (progresso) progresso->reset();
-        if (r.situacao == SituacaoDownload::DestinoBloqueado && existia) {
+        // A file that can't be replaced now may be free later; a folder in its place never is.
+        if (r.situacao == SituacaoDownload::DestinoBloqueado && existia && !QFileInfo(caminho).isDir()) {
             if (PerguntaSNTextos(
                     QStringLiteral("Não foi possível iniciar o download.\rO arquivo pode está sendo usado."),
                     QStringLiteral("Repetir"), QStringLiteral("Sair"), FocoNao))
@@ -204,7 +223,9 @@ bool BaixaArquivo(const QString& endereco, const QString& destino, int tamanhoKB
             PedeFimAplicacao();
             return false;
         }
-        if (r.situacao == SituacaoDownload::NaoPublicado && calaNaoPublicado) return false;
+        if ((r.situacao == SituacaoDownload::NaoPublicado || r.situacao == SituacaoDownload::SemConexao) &&
+            calaIndisponivel)
+            return false;
         // A folder or disk that refuses the file is told as such: trying again would not help.
         if (r.situacao == SituacaoDownload::NaoGravado || r.situacao == SituacaoDownload::DestinoBloqueado)
             MostraMensagem(QStringLiteral("Não foi possível gravar o arquivo ") +

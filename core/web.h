@@ -59,7 +59,8 @@ bool EhEnderecoLocal(const QString& endereco);
 
 // NaoGravado: the transfer came but the file could not be written (`erro` is the cause in Portuguese).
 // NaoPublicado: the server answered that it has no such file (HTTP 404 or 410).
-enum class SituacaoDownload { Baixado, DestinoBloqueado, Falhou, NaoGravado, NaoPublicado };
+// SemConexao: the server could not be reached at all (no name, no answer on its port): nothing came.
+enum class SituacaoDownload { Baixado, DestinoBloqueado, Falhou, NaoGravado, NaoPublicado, SemConexao };
 struct ResultadoDownload {
     SituacaoDownload situacao = SituacaoDownload::Falhou;
     QString erro;
@@ -120,7 +121,8 @@ void AbrePaginaWeb(const QString& endereco, bool mostrar, QStringList& linhas);
 // file came whole: at least `tamanhoKB` - 500 KB and all the server announced; otherwise the previous file
 // stays, "Erro ao fazer Download. Tente novamente." is shown and the answer is false. A destination that
 // can't be written asks "Repetir" or "Sair"; "Sair" asks the program to end. `progresso` (may be null)
-// runs from 0 to 100 while the window system is let run. With `calaNaoPublicado` a file the server says it
-// doesn't have is not told (the caller tells it where it matters); `situacao`, when given, gets the outcome.
+// runs from 0 to 100 while the window system is let run. With `calaIndisponivel` a file the server says it
+// doesn't have, or a server that can't be reached, is not told (the caller tells it where it matters: an
+// offline shop is not told so at every start); `situacao`, when given, gets the outcome.
 bool BaixaArquivo(const QString& endereco, const QString& destino, int tamanhoKB, QProgressBar* progresso,
-                  bool calaNaoPublicado = false, SituacaoDownload* situacao = nullptr);
+                  bool calaIndisponivel = false, SituacaoDownload* situacao = nullptr);

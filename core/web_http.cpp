@@ -1,4 +1,5 @@
 // The HTTP calls on libcurl, without dialogs.
+#include "core/arquivostexto.h"
 #include "core/curl_interno.h"
 #include "core/gravaarquivo.h"
 #include "core/web.h"
@@ -117,12 +118,18 @@ RespostaHttp HttpGet(const QString& url, const OpcoesHttp& opcoes) {
 
 RespostaHttp HttpPostArquivos(const QString& url, const QString& campo, const QStringList& arquivos,
                               const OpcoesHttp& opcoes) {
+    // The bytes the reader of regular files read are what is sent: the library never opens a name itself,
+    // so a link or a pipe put there is refused here, not followed or waited on.
+    QList<QByteArray> conteudos;
     for (const QString& arquivo : arquivos) {
-        if (!QFileInfo(plataforma::MapeiaCaminho(arquivo)).isFile()) {
+        QByteArray bytes;
+        if (QString causa; !LeArquivoComum(arquivo, bytes, &causa)) {
             RespostaHttp r;
-            r.erro = QStringLiteral("Arquivo não encontrado: ") + arquivo;
+            r.erro =
+                QStringLiteral("Não foi possível ler o arquivo ") + arquivo + QStringLiteral(": ") + causa;
             return r;
         }
+        conteudos << bytes;
     }
     char erro[CURL_ERROR_SIZE];
     Easy c = NovoEasy(erro);
@@ -130,10 +137,13 @@ RespostaHttp HttpPostArquivos(const QString& url, const QString& campo, const QS
     const QByteArray endereco = UrlCodificada(url);
     Prepara(c.get(), endereco, opcoes);
     Mime formulario(curl_mime_init(c.get()));
-    for (const QString& arquivo : arquivos) {
+    for (qsizetype i = 0; i < arquivos.size(); ++i) {
         curl_mimepart* parte = curl_mime_addpart(formulario.get());
         curl_mime_name(parte, campo.toUtf8().constData());
-        curl_mime_filedata(parte, QFile::encodeName(plataforma::MapeiaCaminho(arquivo)).constData());
+        curl_mime_data(parte, conteudos[i].constData(), static_cast<size_t>(conteudos[i].size()));
+        curl_mime_filename(parte,
+                           QFileInfo(plataforma::MapeiaCaminho(arquivos[i])).fileName().toUtf8().constData());
+        curl_mime_type(parte, "application/octet-stream");
     }
     curl_easy_setopt(c.get(), CURLOPT_MIMEPOST, formulario.get());
     Lista cabecalhos;
@@ -217,6 +227,10 @@ ResultadoDownload HttpBaixaArquivo(const QString& url, const QString& destino, q
         // what the server says it doesn't have is not a failure of the transfer
         if (codigo == CURLE_HTTP_RETURNED_ERROR && (status == 404 || status == 410))
             r.situacao = SituacaoDownload::NaoPublicado;
+        else if (b.recebidos == 0 &&
+                 (codigo == CURLE_COULDNT_RESOLVE_HOST || codigo == CURLE_COULDNT_RESOLVE_PROXY ||
+                  codigo == CURLE_COULDNT_CONNECT))
+            r.situacao = SituacaoDownload::SemConexao;
     } else if (anunciado >= 0 && b.recebidos != anunciado)
         r.erro = QStringLiteral("Recebidos %1 de %2 bytes.").arg(b.recebidos).arg(anunciado);
     else if (b.recebidos < minimoBytes)

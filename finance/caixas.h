@@ -13,6 +13,11 @@
 
 class TransacaoBanco;
 
+// Where a write-off or a movement finds no active box: a new database has none.
+inline const QString MsgNenhumCaixaAtivo =
+    QStringLiteral("Nenhum caixa ativo cadastrado. Cadastre um caixa em Financeiro, \"Caixas\" (acesso do "
+                   "administrador), e confirme a baixa depois.");
+
 namespace TdmoB {
 
 // The box's last reconciled balance (CAIXA_CON_SALDO of the newest reconciliation, 0 without one) plus

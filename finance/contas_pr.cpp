@@ -1,10 +1,12 @@
 #include "finance/contas_pr.h"
 
 #include "core/bdfb.h"
+#include "core/consulta.h"
 #include "core/numerosdatas.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
 
+#include <algorithm>
 
 namespace ContasPR {
 
@@ -75,6 +77,14 @@ QString ClausulaSituacao(const FiltroContas& filtro) {
             if (filtro.letras.contains(letra)) clausula += u'"' + QString(letra) + QStringLiteral("\",");
     }
     return clausula + QStringLiteral("\"Z\")");
+}
+
+QDate InicioDaLista(QChar pr, QDate hoje) {
+    const QDate dez = hoje.addDays(-10);
+    TNQuery q(QStringLiteral("select min(cast(cpr_vencimento as date)) from conta_pr where cpr_tipo=") +
+              TextoSQL(QString(pr)) + QStringLiteral(" and cpr_situacao in (\"A\",\"P\")"));
+    if (q.Eof() || q.Fields(0).IsNull()) return dez;
+    return std::min(dez, q.Fields(0).AsDate().addDays(-1));
 }
 
 QString SQLContas(const FiltroContas& filtro) {

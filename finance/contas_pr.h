@@ -40,9 +40,12 @@ QString ClausulaSituacao(const FiltroContas& filtro);
 // fixed point by the database.
 QString SQLContas(const FiltroContas& filtro);
 
+// The day the list opens from: ten days before `hoje`, or the day before the oldest open or partly paid
+// account of kind `pr` when that falls due earlier, so nothing overdue is out of sight.
+QDate InicioDaLista(QChar pr, QDate hoje);
+
 // Rows with no title number but an old note number get that number as their title; the number of rows
 // that needed it.
 int CorrigeTitulosAntigos();
-
 
 } // namespace ContasPR

@@ -124,7 +124,8 @@ TfrmMCaixa::TfrmMCaixa(QWidget* pai) : QDialog(pai) {
     principal->addLayout(botoes);
     principal->addWidget(grd, 1);
 
-    lblNenhum = new QLabel(QStringLiteral("Nenhum caixa cadastrado."), this);
+    lblNenhum = new QLabel(
+        QStringLiteral("Nenhum caixa cadastrado. Cadastre um caixa em Financeiro, \"Caixas\"."), this);
     lblNenhum->setObjectName(QStringLiteral("lblNenhum"));
     lblNenhum->setAlignment(Qt::AlignCenter);
     lblNenhum->hide();

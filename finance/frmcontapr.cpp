@@ -361,6 +361,16 @@ void TfrmContaPR::showEvent(QShowEvent* evento) {
 
 void TfrmContaPR::FormActivate() {
     setWindowTitle(pr == u'P' ? QStringLiteral("Contas a Pagar") : QStringLiteral("Contas a Receber"));
+    // Known once the kind is set: an account overdue longer than ten days stays in sight.
+    if (!inicioAjustado_) {
+        inicioAjustado_ = true;
+        const QDate inicio = ContasPR::InicioDaLista(pr, HojeEmpresa());
+        if (inicio < dtpApartir->date()) {
+            const bool bloqueado = dtpApartir->blockSignals(true);
+            dtpApartir->setDate(inicio);
+            dtpApartir->blockSignals(bloqueado);
+        }
+    }
     const bool bloqueado = chlSituacao->blockSignals(true);
     for (int i = 0; i < chlSituacao->count(); ++i) {
         const QChar letra = ContasPR::LetrasSituacao.at(i);

@@ -162,6 +162,7 @@ private:
     // the details refilled.
     void VoltaAConta(int cpr_id, QChar situacao);
     int idAlterando_ = 0;
+    bool inicioAjustado_ = false;
     template <typename Metodo> void Protegido(Metodo metodo);
     std::unique_ptr<QSqlQueryModel> modelo_;
     std::unique_ptr<QSqlQueryModel> modeloAD_;

@@ -3,6 +3,7 @@
 // flow and totals per person. The rules are in
 // finance/baixas.h; here the boxes are read, the box is chosen and the screen brought up to date.
 #include "finance/baixas.h"
+#include "finance/caixas.h"
 #include "finance/fluxo_caixa.h"
 #include "finance/frmcontapr.h"
 
@@ -132,10 +133,16 @@ void TfrmContaPR::ConfirmaBaixa(int cb_id) {
     if (cb_id == 0 || !Baixas::PodeConfirmar(cb_id)) return;
     QDateTime data(HojeEmpresa(), QTime(0, 0));
     if (!PedeData(QStringLiteral("Defina a data de Baixa:"), data)) return;
+    // A new database has no box: an empty list would say nothing of where one is registered.
+    if (Bdfb->SelectUmValor(QStringLiteral("select count(*) from caixa where cx_situacao=\"A\"")) ==
+        QLatin1String("0")) {
+        MostraMensagem(MsgNenhumCaixaAtivo);
+        return;
+    }
     int cx_id = 0;
     if (Localiza2(cx_id, Bdfb->FDCon, QStringLiteral("CX_ID"), QStringLiteral("CX_NOME"),
-                  QStringLiteral("select CX_id,CX_nome from caixa"), QStringLiteral("Selecione o Caixa"),
-                  false) != u'L' ||
+                  QStringLiteral("select CX_id,CX_nome from caixa where cx_situacao=\"A\""),
+                  QStringLiteral("Selecione o Caixa"), false) != u'L' ||
         cx_id == 0)
         return;
     const int conta = IdAtual();

@@ -9,6 +9,7 @@
 #include "core/dialogos.h"
 #include "core/dialogos_qt_apoio.h"
 #include "core/fabricante.h"
+#include "core/fuso_servidor.h"
 #include "core/leituracolunas.h"
 #include "core/servicossistema.h"
 #include "core/textos.h"
@@ -201,6 +202,8 @@ ResultadoInicio Tdmo::Inicia() {
     const ResultadoInicio versao = SincronizaVersao(carimbo);
     if (!versao.Continua()) return versao;
     Bdfb->RegistraFusoDoMotor();
+    // Before anything is dated: a zone the program can't trust is told on every workstation.
+    if (const QString aviso = AvisoFusoDoServidor(*Bdfb); !aviso.isEmpty()) MostraMensagem(aviso);
     // A refused file was announced as not applied: it isn't.
     if (TipoInstalacao == 'S' && problemaInstalacao.isEmpty()) AplicaInstalacao();
 

@@ -99,9 +99,11 @@ PreparoFormulario Propriedade(const char* nome, const char* valor) {
     return [nome, valor](QDialog& form) { form.setProperty(nome, QString::fromLatin1(valor)); };
 }
 
-PreparoFormulario Marca(const char* caixa) {
-    return [caixa](QDialog& form) {
-        if (auto* chk = form.findChild<QCheckBox*>(QLatin1String(caixa))) chk->setChecked(true);
+// `caixas`: the check boxes' names, separated by commas.
+PreparoFormulario Marca(const char* caixas) {
+    return [caixas](QDialog& form) {
+        for (const QString& caixa : QString::fromLatin1(caixas).split(u','))
+            if (auto* chk = form.findChild<QCheckBox*>(caixa)) chk->setChecked(true);
     };
 }
 
@@ -158,7 +160,8 @@ std::vector<ItemMenu> TabelaItensMenu(const DadosInstalacao& instalacao) {
         Tela({1, "Cálculo de Parcelamento", false, sempre}, "TfrmJuros"),
 
         GrupoMenu({0, "Relatórios...", true, sempre}),
-        Tela({1, "Notas de Entrada", true, rEnt}, "TfrmRES", true, Marca("chkEntradas")),
+        // The transport documents are entries of the month too.
+        Tela({1, "Notas de Entrada", true, rEnt}, "TfrmRES", true, Marca("chkEntradas,chkCTC")),
         Tela({1, "Notas de Saída", true, rSai}, "TfrmRES", true, Marca("chkSaidas")),
         Escolha({1, "Cupons", false, rSaiCupons}, "Escolha a versão do relatório:", "Normal", "RelCupons",
                 "Lista", "RelCuponsLista"),

@@ -54,7 +54,8 @@ QString TdmoB::TextoRetornoWeb(const QString& codigo) {
 
 namespace {
 
-// Present, fetched, or why not: NaoPublicado when the server has none (a folder without the file too).
+// Present, fetched, or why not: NaoPublicado when the server has none (a folder without the file too),
+// SemConexao when it can't be reached; neither is told here.
 SituacaoDownload ObtemAtualizador() {
     const QString destino = plataforma::ArquivoPastaExecutavel(Atualizador);
     if (QFileInfo::exists(destino)) return SituacaoDownload::Baixado;
@@ -85,6 +86,11 @@ bool TdmoB::AtualizadorDisponivel() {
     const SituacaoDownload situacao = ObtemAtualizador();
     if (situacao == SituacaoDownload::NaoPublicado)
         MostraMensagem(MensagemSemAtualizacaoOnLine(LeDadosFabricante().Servidor));
+    if (situacao == SituacaoDownload::SemConexao)
+        MostraMensagem(QStringLiteral("Não foi possível alcançar o servidor do fabricante (") +
+                       LeDadosFabricante().Servidor +
+                       QStringLiteral(") para buscar o programa de atualização.\r\rConfira a conexão com a "
+                                      "internet e tente de novo."));
     return situacao == SituacaoDownload::Baixado;
 }
 

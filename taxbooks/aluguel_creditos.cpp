@@ -3,18 +3,69 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/localiza.h"
 #include "core/numerosdatas.h"
 #include "core/reivindica_registro.h"
+#include "core/relogio_empresa.h"
 #include "core/tab_cliente.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
+#include "taxbooks/aliquotas_documentos.h"
+#include "taxrules/aliquotas_contribuicoes.h"
 #include "taxrules/aluguel_mensal.h"
 #include "taxrules/bloqueio_fiscal.h"
 
+QDate LancaPrimeiroAluguel() {
+    if (!PerguntaSN(QStringLiteral("Não há aluguel lançado. Deseja lançar o primeiro aluguel?"), FocoSim))
+        return {};
+    // The credit on rent is the non-cumulative regime's (Lei 10.637/2002 and 10.833/2003, art. 3º, IV).
+    if (EmpresaCumulativaContribuicoes()) {
+        MostraMensagem(
+            QStringLiteral("A empresa está no regime cumulativo do PIS e da COFINS: o aluguel não dá "
+                           "crédito e não é lançado aqui."));
+        return {};
+    }
+    int locador = 0;
+    if (LocalizaCliente(locador, QStringLiteral("o Locador:"), {}, false) != u'L' || locador == 0) return {};
+    QDateTime mes(PrimeiroDiaMes(HojeEmpresa()), QTime());
+    if (!PedeMesAno(QStringLiteral("Mês do aluguel"), mes)) return {};
+    const QDate ultimo = UltimoDiaMes(mes.date());
+    if (!PeriodoFiscalAberto(QDateTime(ultimo, QTime()))) return {};
+    // The nature of the credit's base (table 4.3.7 of the EFD-Contribuições): 04 buildings, 05 machines.
+    const bool predio = PerguntaSNTextos(QStringLiteral("O aluguel é de:"), QStringLiteral("Prédio"),
+                                         QStringLiteral("Máquinas e equipamentos"), FocoSim);
+    Moeda valor;
+    if (!PedeValor(valor, QStringLiteral("Informe o valor do aluguel para ") + TTab_CLIENTE::PNOME(locador),
+                   QStringLiteral("Valor inválido."), u'D', 0.0))
+        return {};
+    if (valor <= Moeda()) return {};
+    const Moeda aliqPis = AliquotaPisRegime(false), aliqCofins = AliquotaCofinsRegime(false);
+    const QString v = NumeroSQL(valor.ParaDouble());
+    const QDateTime bloqueio = TdmoB::DataBloqueioFiscal();
+    TransacaoBanco t;
+    if (TdmoB::DataBloqueioFiscal() != bloqueio) t.Recusa(MsgPeriodoFiscalFechado);
+    t.Executa(
+        QStringLiteral("INSERT INTO SPED_F100(SPE_ID,SPE_IND_OPER,SPE_COD_PART,SPE_COD_ITEM,SPE_DT_OPER,"
+                       "SPE_VL_OPER,SPE_CST_PIS,SPE_VL_BC_PIS,SPE_ALIQ_PIS,SPE_VL_PIS,SPE_CST_COFINS,"
+                       "SPE_VL_BC_COFINS,SPE_ALIQ_COFINS,SPE_VL_COFINS,SPE_NAT_BC_CRED,SPE_IND_ORIG_CRED,"
+                       "SPE_DESC_DOC_OPER)VALUES(") +
+        SQLProximoId(QStringLiteral("SPED_F100"), QStringLiteral("SPE_ID")) + QStringLiteral(",\"0\",") +
+        QString::number(locador) + QStringLiteral(",\"ALUGUEL\",") + DataSQL(ultimo) + u',' + v +
+        QStringLiteral(",\"50\",") + v + u',' + NumeroSQL(aliqPis.ParaDouble()) + u',' +
+        NumeroSQL(Arredonda(valor * aliqPis / Moeda(100)).ParaDouble()) + QStringLiteral(",\"50\",") + v +
+        u',' + NumeroSQL(aliqCofins.ParaDouble()) + u',' +
+        NumeroSQL(Arredonda(valor * aliqCofins / Moeda(100)).ParaDouble()) + u',' +
+        TextoSQL(predio ? QStringLiteral("04") : QStringLiteral("05")) + QStringLiteral(",\"0\",") +
+        TextoSQL(predio ? QStringLiteral("ALUGUEL DE PRÉDIO") : QStringLiteral("ALUGUEL DE MÁQUINAS")) +
+        u')');
+    t.Confirma();
+    return SomaMeses(-4, ultimo);
+}
+
 QDate GeraProximoMesAluguel() {
     TNQuery q(QStringLiteral("select max(spe_dt_oper) from sped_f100"));
-    if (q.Eof() || q.Fields(0).IsNull()) return {};
+    if (q.Eof() || q.Fields(0).IsNull()) return LancaPrimeiroAluguel();
     const QDate ultima = q.Fields(0).AsDate();
     TdmoB::SpedC_pedeAluguel(QDateTime(SomaMeses(1, ultima), QTime()));
     return SomaMeses(-4, ultima);

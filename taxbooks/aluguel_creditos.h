@@ -5,9 +5,13 @@
 #include <QDate>
 
 // "Gerar próximo mês": the latest month's rent rows repeated into the next one with the values asked.
-// Answers the date the list should start from (four months before the latest row); an invalid date when
-// the table is empty.
+// Answers the date the list should start from (four months before the latest row). With no row yet, the
+// first rent is typed (LancaPrimeiroAluguel); an invalid date when nothing was written.
 QDate GeraProximoMesAluguel();
+// The first rent: asked (default yes), refused for a company of the cumulative regime (no credit), then the
+// landlord, the month (open), building or machines, and the value; written with the non-cumulative
+// regime's rates, CST 50, the nature of the credit's base 04 or 05 and a domestic origin.
+QDate LancaPrimeiroAluguel();
 // "Alterar Valor": refused on or before the fiscal lock; asks the new value of the row and writes it with
 // its bases and both contributions at the row's own rates. True when written. A row changed or deleted on
 // another workstation since it was asked about, or its month closed meanwhile, is told and the operation

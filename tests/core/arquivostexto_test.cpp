@@ -237,6 +237,29 @@ TEST_F(ArquivosTexto, PipeNaPastaNaoTravaENaoEhLido) {
     EXPECT_FALSE(fifo.Liberou() || trocado.Liberou()) << "um leitor esperou pelo pipe";
 }
 
+// A file over the reading's limit is refused from its size, before a byte is read: a 2 GB file (sparse, so
+// the disk holds none of it) is told in words, and one at the limit is read whole.
+TEST_F(ArquivosTexto, ArquivoAcimaDoLimiteRecusadoPeloTamanho) {
+    Cria("grande.xml", "");
+    {
+        QFile f(Local("grande.xml"));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(qint64(2) << 30));
+    }
+    QByteArray conteudo;
+    QString causa;
+    EXPECT_FALSE(LeArquivoComum(Local("grande.xml"), conteudo, &causa));
+    EXPECT_TRUE(conteudo.isEmpty());
+    EXPECT_EQ(causa, "O arquivo tem 2048 MB; esta leitura aceita até 64 MB.");
+    EXPECT_TRUE(LeLinhaArquivo(Local("grande.xml"), 1).isEmpty());
+
+    Cria("limite.txt", QByteArray(1000, 'a'));
+    EXPECT_TRUE(LeArquivoComum(Local("limite.txt"), conteudo, &causa, 1000));
+    EXPECT_EQ(conteudo.size(), 1000);
+    EXPECT_FALSE(LeArquivoComum(Local("limite.txt"), conteudo, &causa, 999));
+    EXPECT_EQ(causa, "O arquivo tem 1000 bytes; esta leitura aceita até 999 bytes.");
+}
+
 TEST(ContemBits, VerdadeiroSoComTodosOsBitsDaMascara) {
     struct Caso {
         int valor, mascara;

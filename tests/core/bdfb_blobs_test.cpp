@@ -173,7 +173,11 @@ TEST(BdfbArquivo, ArquivoQueFaltaMostraErroENaoMudaAColuna) {
     ExecutaTeste("insert into ARQUIVOS_F values(1, x'0102')");
     Roteiro().EsperaMensagem();
     bd.SalvaArquivo("ARQUIVOS_F", "ID", "A", "1", "/nao/existe/zorb.exe");
-    EXPECT_EQ(Roteiro().Mensagens(), QStringList{Q("Erro ao armazenar arquivo.")});
+    // The message names the file and why it was not read.
+    ASSERT_EQ(Roteiro().Mensagens().size(), 1);
+    EXPECT_TRUE(
+        Roteiro().Mensagens()[0].startsWith(Q("Erro ao armazenar arquivo.\r\r/nao/existe/zorb.exe\r")))
+        << Roteiro().Mensagens()[0].toStdString();
     EXPECT_EQ(ValorTeste("select A from ARQUIVOS_F").toByteArray(), QByteArray("\x01\x02"));
 }
 

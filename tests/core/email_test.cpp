@@ -2,6 +2,7 @@
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/fifo_na_pasta.h"
 #include "tests/support/relogio_fixo.h"
 #include "tests/support/servidores_locais.h"
 
@@ -222,19 +223,41 @@ TEST_F(Email, DataDoEmailPeloRelogioDaEmpresa) {
         << data.constData();
 }
 
-TEST_F(Email, AnexoQueFaltaAvisaENaoEnvia) {
-    ServidorSmtpLocal servidor;
+// What is mailed is what the reader of regular files read: a missing file, a link planted at the name (to a
+// file the recipient must never see) and a named pipe are each told with the cause, and nothing is sent.
+TEST_F(Email, AnexoQueNaoSeLeAvisaENaoEnvia) {
     const QString pdf = pasta.filePath("danfe.pdf");
     Grava(pdf, "pdf");
-    const QString falta = pasta.filePath("nota.xml");
-    Roteiro().EsperaMensagem("Anexo \"" + falta + "\" não encontrado.");
-    Roteiro().EsperaMensagem("Atenção: não foi possível enviar o e-mail dessa nota eletrônica.");
-    EXPECT_FALSE(EnviaEmailConta(
-        ContaLocal(servidor), "a@b.com", "Nota", "<p>x</p>", pdf, "  " + falta + " ", "Enviado",
-        "Atenção: não foi possível enviar o e-mail dessa nota eletrônica.", esperas.Funcao()));
-    EXPECT_EQ(servidor.Conexoes(), 0);
-    ASSERT_EQ(Roteiro().Mostrados().size(), 2u);
-    EXPECT_EQ(Roteiro().Mostrados()[1].segundos, 10);
+    const QString segredo = pasta.filePath("segredo.txt");
+    Grava(segredo, "senha do banco");
+    const QString link = pasta.filePath("link.xml");
+    ASSERT_TRUE(QFile::link(segredo, link));
+    const QString pipe = pasta.filePath("pipe.xml");
+    FifoNaPasta fifo(pipe);
+    ASSERT_TRUE(fifo.Criado());
+    const struct {
+        QString anexo;
+        const char* causa;
+    } casos[] = {
+        {pasta.filePath("nota.xml"), "O arquivo não existe."},
+        {link, "Há um atalho (link) no lugar do arquivo ou da pasta; ele não foi seguido."},
+        {pipe, "O arquivo não é um arquivo comum."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.anexo.toStdString());
+        Roteiro().Limpa();
+        ServidorSmtpLocal servidor;
+        Roteiro().EsperaMensagem("Anexo \"" + c.anexo +
+                                 "\" não pôde ser lido: " + QString::fromUtf8(c.causa));
+        Roteiro().EsperaMensagem("Atenção: não foi possível enviar o e-mail dessa nota eletrônica.");
+        EXPECT_FALSE(EnviaEmailConta(
+            ContaLocal(servidor), "a@b.com", "Nota", "<p>x</p>", pdf, "  " + c.anexo + " ", "Enviado",
+            "Atenção: não foi possível enviar o e-mail dessa nota eletrônica.", esperas.Funcao()));
+        EXPECT_EQ(servidor.Conexoes(), 0);
+        ASSERT_EQ(Roteiro().Mostrados().size(), 2u);
+        EXPECT_EQ(Roteiro().Mostrados()[1].segundos, 10);
+    }
+    EXPECT_FALSE(fifo.Liberou()) << "o envio esperou pelo pipe";
 }
 
 TEST_F(Email, EnvioRecusadoSeRepeteApos3579Segundos) {

@@ -6,6 +6,7 @@
 #include "platform/caminhos.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/disco_pequeno.h"
+#include "tests/support/fifo_na_pasta.h"
 #include "tests/support/servidores_locais.h"
 
 #include <QCoreApplication>
@@ -350,19 +351,71 @@ TEST_F(Web, PastaQueRecusaODownloadDizACausa) {
     }
 }
 
-TEST_F(Web, DestinoQueNaoPodeSerGravadoPerguntaRepetirOuSair) {
+// A folder where the file should be is told as such: trying again would not help, so nothing asks to repeat
+// or to end the program, and nothing is fetched.
+TEST_F(Web, PastaNoLugarDoArquivoDizACausaSemPerguntar) {
     ServidorHttpLocal servidor([](const PedidoHttp&) { return RespostaTeste{200, "text/plain", "x"}; });
-    // A folder where the file should be: it can't be replaced, as a file in use on Windows.
     const QString destino = pasta.filePath("em_uso.exe");
     QDir().mkpath(destino);
     FimPedido fim;
-    Roteiro().RespondeSN(true, "Não foi possível iniciar o download.\rO arquivo pode está sendo usado.");
-    Roteiro().RespondeSN(false, "Não foi possível iniciar o download.");
+    Roteiro().EsperaMensagem("Não foi possível gravar o arquivo " + destino +
+                             ".\r\rHá uma pasta no lugar do arquivo.");
     EXPECT_FALSE(BaixaArquivo(servidor.Endereco() + "/em_uso.exe", destino, 100, nullptr));
-    EXPECT_EQ(fim.pedidos, 1);
+    EXPECT_EQ(fim.pedidos, 0);
     EXPECT_TRUE(servidor.Pedidos().empty());
-    ASSERT_EQ(Roteiro().Mostrados().size(), 2u);
-    EXPECT_EQ(Roteiro().Mostrados()[0].opcoes, QStringList({"Repetir", "Sair"}));
+    ASSERT_EQ(Roteiro().Mostrados().size(), 1u);
+}
+
+// The copy of the day is what the reader of regular files read from the file being replaced: a link at the
+// destination (to a file that must not be copied) or a named pipe there is never copied nor waited on, the
+// user is told, and the download still takes the name; a link at the copy's own name is never written
+// through.
+TEST_F(Web, CopiaDoDiaNaoSegueLinkNemEsperaPipe) {
+    ServidorHttpLocal servidor([](const PedidoHttp&) {
+        return RespostaTeste{200, "application/octet-stream", QByteArray(150 * 1024, 'n')};
+    });
+    const QString segredo = pasta.filePath("segredo.txt");
+    Grava(segredo, "senha do banco");
+    const QString copias = plataforma::PastaExecutavel() + PastaDoDia;
+    {
+        SCOPED_TRACE("link no destino");
+        const QString destino = pasta.filePath("Tabelas.zip");
+        const QString copia = copias + "/Tabelas.zip";
+        QFile::remove(copia);
+        ASSERT_TRUE(QFile::link(segredo, destino));
+        Roteiro().EsperaMensagem("A cópia do dia de " + destino + " não foi guardada: Há um atalho (link)");
+        EXPECT_TRUE(BaixaArquivo(servidor.Endereco() + "/Tabelas.zip", destino, 100, nullptr));
+        EXPECT_FALSE(QFileInfo(destino).isSymLink());
+        EXPECT_EQ(Le(destino), QByteArray(150 * 1024, 'n'));
+        EXPECT_FALSE(QFileInfo::exists(copia));
+        EXPECT_EQ(Le(segredo), "senha do banco");
+    }
+    {
+        SCOPED_TRACE("pipe no destino");
+        const QString destino = pasta.filePath("Pipe.zip");
+        QFile::remove(copias + "/Pipe.zip");
+        FifoNaPasta fifo(destino);
+        ASSERT_TRUE(fifo.Criado());
+        Roteiro().EsperaMensagem("A cópia do dia de " + destino +
+                                 " não foi guardada: O arquivo não é um arquivo comum.");
+        EXPECT_TRUE(BaixaArquivo(servidor.Endereco() + "/Pipe.zip", destino, 100, nullptr));
+        EXPECT_EQ(Le(destino), QByteArray(150 * 1024, 'n'));
+        EXPECT_FALSE(fifo.Liberou()) << "a cópia do dia esperou pelo pipe";
+        EXPECT_FALSE(QFileInfo::exists(copias + "/Pipe.zip"));
+    }
+    {
+        SCOPED_TRACE("link no nome da cópia");
+        const QString destino = pasta.filePath("Nomes.zip");
+        Grava(destino, "versão antiga");
+        const QString copia = copias + "/Nomes.zip";
+        QDir().mkpath(copias);
+        QFile::remove(copia);
+        ASSERT_TRUE(QFile::link(segredo, copia));
+        Roteiro().EsperaMensagem("A cópia do dia não foi guardada: há outra coisa no lugar de " + copia);
+        EXPECT_TRUE(BaixaArquivo(servidor.Endereco() + "/Nomes.zip", destino, 100, nullptr));
+        EXPECT_EQ(Le(segredo), "senha do banco");
+        QFile::remove(copia);
+    }
 }
 
 TEST_F(Web, ServidorMudoNaoPrendeOPrograma) {
@@ -428,6 +481,40 @@ TEST_F(Web, EnviarArquivosQueFalhaAvisaEDevolveVazio) {
     EXPECT_EQ(TfrmWeb::EnviarArquivos(url, "arq", a1, "/nao/existe.xml"), "");
     EXPECT_EQ(TfrmWeb::EnviarArquivos(url, "arq", a1, ""), "");
     EXPECT_EQ(servidor.Pedidos().size(), 1u) << "um arquivo que falta não chega a ser enviado";
+}
+
+// What is sent is what the reader of regular files read: a link planted at the name of the file to send (to
+// a file the server must never get) and a named pipe are refused and told, nothing is sent, nothing waits.
+TEST_F(Web, EnviarArquivosNaoSegueLinkNemEsperaPipe) {
+    ServidorHttpLocal servidor([](const PedidoHttp&) {
+        return RespostaTeste{200, "text/plain", "Recebido"};
+    });
+    const QString url = servidor.Endereco() + "/envio";
+    const QString danfe = pasta.filePath("danfe.pdf");
+    Grava(danfe, "%PDF-1.4 danfe");
+    const QString segredo = pasta.filePath("segredo.txt");
+    Grava(segredo, "senha do banco");
+    const QString link = pasta.filePath("nota.xml");
+    ASSERT_TRUE(QFile::link(segredo, link));
+    const QString pipe = pasta.filePath("pipe.xml");
+    FifoNaPasta fifo(pipe);
+    ASSERT_TRUE(fifo.Criado());
+    const struct {
+        QString arquivo;
+        const char* causa;
+    } casos[] = {
+        {link, "Há um atalho (link) no lugar do arquivo ou da pasta; ele não foi seguido."},
+        {pipe, "O arquivo não é um arquivo comum."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.arquivo.toStdString());
+        Roteiro().EsperaMensagem("Não foi possível ler o arquivo " + c.arquivo + ": " +
+                                 QString::fromUtf8(c.causa));
+        EXPECT_EQ(TfrmWeb::EnviarArquivos(url, "arq", danfe, c.arquivo), "");
+        EXPECT_FALSE(TfrmWeb::Upload_Zorb(url, c.arquivo));
+    }
+    EXPECT_EQ(servidor.Pedidos().size(), 0u);
+    EXPECT_FALSE(fifo.Liberou()) << "o envio esperou pelo pipe";
 }
 
 TEST_F(Web, Upload_ZorbSoAceitaORespostaSExata) {

@@ -9,6 +9,7 @@
 #include "tests/support/geradores_teste.h"
 #include "tests/support/interruptor_teste.h"
 
+#include "core/relogio_empresa.h"
 #include "core/varglobal.h"
 #include "finance/baixas.h"
 
@@ -85,6 +86,52 @@ protected:
     std::unique_ptr<TfrmContaPR> tela;
     QDate hoje;
 };
+
+// The list opens ten days back, or from the oldest account still open when that is due earlier: a payable
+// overdue for a month is in sight when the screen opens (it used to be hidden).
+TEST_F(TelaBaixas, ContaVencidaHaMaisDeDezDiasApareceAoAbrir) {
+    const QDate dia = HojeEmpresa();
+    InsereConta({.id = 2,
+                 .tipo = 'P',
+                 .pessoa = 7401,
+                 .vencimento = dia.addDays(-35),
+                 .valor = 80,
+                 .titulo = "VENC"});
+    InsereConta({.id = 3, .pessoa = 7401, .vencimento = dia.addDays(-60), .valor = 90, .titulo = "RECEB"});
+    auto pagar = std::make_unique<TfrmContaPR>();
+    pagar->DefinePr("P");
+    pagar->show();
+    EXPECT_EQ(pagar->dtpApartir->date(), dia.addDays(-36));
+    ASSERT_EQ(pagar->Linhas(), 1);
+    EXPECT_EQ(pagar->IdAtual(), 2);
+}
+
+// A new database has no box: confirming a write-off says where one is registered instead of an empty list.
+TEST_F(TelaBaixas, SemCaixaAtivoADizOndeCadastrar) {
+    ExecutaTeste("update caixa set cx_situacao='I'");
+    InsereConta({.id = 1, .pessoa = 7401, .vencimento = hoje, .valor = 100, .titulo = "321"});
+    tela->FiltraContas();
+    tela->cmdAcessarClick();
+    tela->pgcDetalhes->setCurrentIndex(1);
+    EscolheCaixa caixa;
+    RespostaDialogo valor;
+    valor.confirmado = true;
+    valor.valor = 60;
+    Roteiro().Responde(TipoDialogo::PedeValor, valor, "Digite o Valor:");
+    Roteiro().RespondeSN(true, "baixa parcial");
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, "sinal", "Observação:");
+    Roteiro().RespondeSN(false, "Deseja confirmar essa baixa agora?");
+    tela->cmdCadastrarBaixa->click();
+    ASSERT_EQ(tela->LinhasBaixas(), 1);
+    RespostaDialogo dia;
+    dia.confirmado = true;
+    dia.data1 = QDateTime(hoje, QTime(0, 0));
+    Roteiro().Responde(TipoDialogo::PedeData, dia, "Defina a data de Baixa:");
+    Roteiro().EsperaMensagem("Nenhum caixa ativo cadastrado. Cadastre um caixa em Financeiro, \"Caixas\"");
+    tela->ConfirmarBaixa1->trigger();
+    EXPECT_TRUE(caixa.titulos.isEmpty());
+    EXPECT_EQ(TextoTeste("select cpr_situacao from conta_pr where cpr_id=1"), "A");
+}
 
 TEST_F(TelaBaixas, BaixaCadastradaEConfirmadaPelaTela) {
     InsereConta({.id = 1, .pessoa = 7401, .vencimento = hoje, .valor = 100, .titulo = "321"});

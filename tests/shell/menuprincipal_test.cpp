@@ -299,12 +299,14 @@ std::unique_ptr<QDialog> TelaFalsa() {
     entradas->setObjectName("chkEntradas");
     auto* saidas = new QCheckBox(d.get());
     saidas->setObjectName("chkSaidas");
+    auto* conhecimentos = new QCheckBox(d.get());
+    conhecimentos->setObjectName("chkCTC");
     return d;
 }
 
 struct Aberta {
     QString nome, legenda, pr, op;
-    bool entradas = false, saidas = false;
+    bool entradas = false, saidas = false, conhecimentos = false;
 };
 
 } // namespace
@@ -321,6 +323,7 @@ protected:
                      form.property("op").toString()};
             a.entradas = form.findChild<QCheckBox*>("chkEntradas")->isChecked();
             a.saidas = form.findChild<QCheckBox*>("chkSaidas")->isChecked();
+            a.conhecimentos = form.findChild<QCheckBox*>("chkCTC")->isChecked();
             abertas.push_back(a);
             return int(QDialog::Accepted);
         });
@@ -337,11 +340,13 @@ TEST_F(Despacho, CadaLegendaAbreSuaTelaNoSeuModo) {
         const char* pr;
         const char* op;
         bool entradas, saidas;
+        bool conhecimentos = false;
     } casos[] = {
         {"Clientes / Fornecedores", "TfrmPessoa", "Filial Aracaju", "", "", false, false},
         {"Contas a Pagar", "TfrmContaPR", "Legenda própria", "P", "", false, false},
         {"Contas a Receber", "TfrmContaPR", "Legenda própria", "R", "", false, false},
-        {"Notas de Entrada", "TfrmRES", "Filial Aracaju", "", "", true, false},
+        // The month's transport documents are entries too.
+        {"Notas de Entrada", "TfrmRES", "Filial Aracaju", "", "", true, false, true},
         {"Notas de Saída", "TfrmRES", "Filial Aracaju", "", "", false, true},
         {"Integração Prosoft", "TfrmAF", "Filial Aracaju", "", "1", false, false},
         {"Sped", "TfrmAF", "Filial Aracaju", "", "7", false, false},
@@ -360,6 +365,7 @@ TEST_F(Despacho, CadaLegendaAbreSuaTelaNoSeuModo) {
         EXPECT_EQ(abertas[0].op, c.op) << c.item;
         EXPECT_EQ(abertas[0].entradas, c.entradas) << c.item;
         EXPECT_EQ(abertas[0].saidas, c.saidas) << c.item;
+        EXPECT_EQ(abertas[0].conhecimentos, c.conhecimentos) << c.item;
     }
 }
 

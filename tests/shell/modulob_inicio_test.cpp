@@ -121,12 +121,18 @@ TEST_F(ModuloBInicio, AtualizadorIncompletoNaoFicaNaPasta) {
     EXPECT_FALSE(QFile::exists(Atualizador()));
 }
 
-TEST_F(ModuloBInicio, ServidorForaDoArAvisaEDeixaParaOProximoInicio) {
-    QSettings(Ini(), QSettings::IniFormat)
-        .setValue("Fabricante/Servidor", "http://127.0.0.1:" + QString::number(PortaFechada()));
-    Roteiro().EsperaMensagem("Erro ao fazer Download. Tente novamente.");
-    EXPECT_FALSE(TdmoB::BaixaAtualizador());
+// A shop offline (the maker's server unreachable) is not told so at every start; where the user asks for
+// the update, it is told in words.
+TEST_F(ModuloBInicio, ServidorForaDoArSoAvisaQuandoPedido) {
+    const QString servidor = "http://127.0.0.1:" + QString::number(PortaFechada());
+    QSettings(Ini(), QSettings::IniFormat).setValue("Fabricante/Servidor", servidor);
+    for (int inicio = 0; inicio < 2; ++inicio)
+        EXPECT_FALSE(TdmoB::BaixaAtualizador());
+    EXPECT_TRUE(Roteiro().Mensagens().isEmpty()) << Roteiro().Mensagens().join(" | ").toStdString();
     EXPECT_FALSE(QFile::exists(Atualizador()));
+    Roteiro().EsperaMensagem("Não foi possível alcançar o servidor do fabricante (" + servidor);
+    EXPECT_FALSE(TdmoB::AtualizadorDisponivel());
+    EXPECT_FALSE(Roteiro().Mensagens().join(" | ").contains("código"));
 }
 
 // A web server that doesn't publish the updater (it may serve only the reference tables) has no on-line

@@ -2,6 +2,7 @@
 // installation, so a workstation whose own clock is wrong, from the start or after a jump, dates the
 // company's documents as every other workstation does.
 #include "core/bdfb.h"
+#include "core/fuso_servidor.h"
 #include "core/relogio_empresa.h"
 #include "core/varglobal.h"
 #include "tests/support/banco_teste.h"
@@ -95,5 +96,70 @@ TEST(ServidorFirebird, RelogioErradoDaEstacaoNaoMudaAHoraDaEmpresa) {
         ASSERT_TRUE(instante.isValid());
         EXPECT_LE(std::abs(instante.secsTo(QDateTime::currentDateTimeUtc())), 5)
             << instante.toString(Qt::ISODate).toStdString();
+    }
+}
+
+// A server on this machine (the server copy's "localhost:") shares its clock: the zone it runs in is measured
+// exactly and recorded, though the database was made elsewhere and the server runs in a zone of its own; a
+// workstation whose clock is 16 h ahead then dates by it.
+TEST(ServidorFirebird, ServidorNestaMaquinaTemOFusoRegistradoPeloQueRoda) {
+    if (ServidorBancoTeste().isEmpty())
+        GTEST_SKIP()
+            << "sem servidor Firebird (ZORB_TESTES_SERVIDOR): rode pelo tests/support/com_servidor_firebird";
+    QString fuso = qEnvironmentVariable("ZORB_TESTES_SERVIDOR_FUSO");
+    if (fuso.isEmpty()) fuso = QString::fromUtf8(QTimeZone::systemTimeZoneId());
+    const QTimeZone doServidor(fuso.toUtf8());
+    ASSERT_TRUE(doServidor.isValid());
+    // As a database made on a workstation in another zone leaves it.
+    const FusoDoServidorGravado gravado(QStringLiteral("Asia/Tokyo"));
+    const Volta volta;
+    UFEmpresa = QStringLiteral("SE");
+    SegundaEstacao servidor;
+    ASSERT_TRUE(MotorNoRelogioDestaMaquina(servidor.Banco()));
+    servidor.Faz([] { Bdfb->RegistraFusoDoMotor(); });
+    const QString registrado =
+        BancoTeste().SelectUmValor(QStringLiteral("select first 1 K_FUSO_SERVIDOR from KERNEL")).trimmed();
+    const QDateTime agora = QDateTime::currentDateTimeUtc();
+    EXPECT_EQ(QTimeZone(registrado.toUtf8()).offsetFromUtc(agora), doServidor.offsetFromUtc(agora))
+        << registrado.toStdString();
+    EXPECT_TRUE(AvisoFusoDoServidor(servidor.Banco()).isEmpty());
+
+    foraSegundos = 16 * 3600;
+    RelogioDaMaquinaUtc = &RelogioErrado;
+    SegundaEstacao adiantada;
+    QDateTime hora;
+    adiantada.Faz([&] { hora = AgoraEmpresa(); });
+    EXPECT_LE(std::abs(hora.secsTo(AgoraCerto())), 5) << hora.toString(Qt::ISODate).toStdString();
+}
+
+// Through a server elsewhere, a zone missing or disagreeing with the server's clock against this
+// workstation's is told, naming the command that records it; a few minutes of drift are not.
+TEST(AvisoFusoGravado, FaltandoOuDiscordandoDoRelogioDoServidorEDito) {
+    const QDateTime agora(QDate(2026, 12, 15), QTime(22, 34), Qt::UTC);
+    const struct {
+        const char* nome;
+        QString gravado;
+        QDateTime parede;
+        const char* contem; // empty: nothing is said
+    } casos[] = {
+        {"fuso que confere", "America/Sao_Paulo", QDateTime(QDate(2026, 12, 15), QTime(19, 34)), ""},
+        {"deriva de minutos", "America/Sao_Paulo", QDateTime(QDate(2026, 12, 15), QTime(19, 38)), ""},
+        {"deslocamento gravado", "UTC-04:00", QDateTime(QDate(2026, 12, 15), QTime(18, 34)), ""},
+        {"sem fuso", "", QDateTime(QDate(2026, 12, 15), QTime(19, 34)), "não está registrado"},
+        {"fuso inválido", "Lua/Base", QDateTime(QDate(2026, 12, 15), QTime(19, 34)), "não está registrado"},
+        {"servidor reiniciado em UTC", "America/Manaus", QDateTime(QDate(2026, 12, 15), QTime(22, 34)),
+         "marca 15/12/2026 22:34, o que não confere com o fuso registrado para ele (America/Manaus) e o "
+         "relógio "
+         "desta estação (15/12/2026 18:34 nesse fuso)"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString aviso = AvisoFusoGravado(c.gravado, c.parede, agora);
+        if (!*c.contem) {
+            EXPECT_TRUE(aviso.isEmpty()) << aviso.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(aviso.contains(QString::fromUtf8(c.contem))) << aviso.toStdString();
+        EXPECT_TRUE(aviso.contains(QStringLiteral("scripts/servidor-firebird"))) << aviso.toStdString();
     }
 }

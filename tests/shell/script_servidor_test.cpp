@@ -20,6 +20,7 @@
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -147,6 +148,28 @@ TEST_F(ScriptServidor, CasaFechadaBancoETrabalhoNasPastasDoServidorDeNovoSemMuda
     EXPECT_EQ(Dono(trabalhoServidor()), QStringLiteral("firebird:2770"));
     const QString linha = QStringLiteral("localhost/") + Porta() + u':' + bancoMovido();
     EXPECT_EQ(Le(exe_ + QStringLiteral("/ZORB.CS")), linha + u'\n');
+    // The zone the server runs in is recorded, not the one of the machine that made the database: its offset
+    // now is the server's.
+    {
+        QString erro;
+        QSqlDatabase banco = AbreConexaoFirebird(linha, UsuarioBancoTeste, SenhaBancoTeste, erro);
+        ASSERT_TRUE(banco.isOpen()) << erro.toStdString();
+        QString fuso;
+        {
+            QSqlQuery q(banco);
+            ASSERT_TRUE(q.exec(QStringLiteral("select K_FUSO_SERVIDOR from KERNEL")) && q.next());
+            fuso = q.value(0).toString().trimmed();
+        }
+        FechaConexaoFirebird(banco);
+        const QDateTime agora = QDateTime::currentDateTimeUtc();
+        const QTimeZone servidor(qgetenv("ZORB_TESTES_SERVIDOR_FUSO"));
+        ASSERT_TRUE(servidor.isValid());
+        ASSERT_TRUE(QTimeZone(fuso.toUtf8()).isValid()) << fuso.toStdString();
+        EXPECT_EQ(QTimeZone(fuso.toUtf8()).offsetFromUtc(agora), servidor.offsetFromUtc(agora))
+            << fuso.toStdString();
+        EXPECT_TRUE(saida_.contains(QStringLiteral("Fuso do servidor registrado: ") + fuso))
+            << saida_.toStdString();
+    }
 
     // Again on the layout it left: the link is not taken for a missing database.
     ASSERT_EQ(Roda(), 0) << saida_.toStdString();

@@ -12,9 +12,11 @@
 #include "taxbooks/frmcredpiscof.h"
 #include "taxbooks/frmservico.h"
 
+#include "core/frmlocalizacli.h"
 #include "taxbooks/frmspedf100.h"
 #include "taxbooks/servicos_sped.h"
 #include "taxrules/bloqueio_fiscal.h"
+#include "tests/core/dialogos_qt_teste.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/interruptor_teste.h"
@@ -29,6 +31,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQueryModel>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -393,6 +396,48 @@ TEST_F(RegistrosContribuicoes, AluguelValorNovoEApagarAteOBloqueio) {
     PosicionaLinha(*form.grd, 0);
     EXPECT_EQ(form.IdSelecionado(), 473101);
     ExecutaTeste(QStringLiteral("delete from sped_f100 where spe_id between 473100 and 473199"));
+}
+
+// With no rent typed yet, "Gerar próximo mês" types the first one (it did nothing and said nothing): the
+// landlord, the month, building or machines and the value, written at the non-cumulative rates with CST 50;
+// the next month then repeats it.
+TEST_F(RegistrosContribuicoes, PrimeiroAluguelDigitadoComATabelaVazia) {
+    InsereParticipante({4731002, QStringLiteral("LOCADOR PRIMEIRO")});
+    ExecutaTeste(QStringLiteral("delete from sped_f100"));
+    TfrmSpedF100 form;
+    Roteiro().RespondeSN(false, QStringLiteral("Não há aluguel lançado. Deseja lançar o primeiro aluguel?"));
+    form.cmdNovoClick();
+    EXPECT_EQ(Roteiro().FocoDaPergunta(), QStringLiteral("Sim"));
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from sped_f100")), 0);
+
+    Roteiro().RespondeSN(true, QStringLiteral("Não há aluguel lançado"));
+    AoAbrir<TfrmLocalizaCli>([](TfrmLocalizaCli* l) {
+        QTest::keyClicks(l->edt, "LOCADOR PRIMEIRO");
+        l->cmdSeguir->click();
+    });
+    Roteiro().Responde(TipoDialogo::PedeMesAno,
+                       {.confirmado = true, .data1 = QDateTime(QDate(2031, 6, 1), QTime())});
+    Roteiro().RespondeSN(true, QStringLiteral("O aluguel é de:"));
+    Roteiro().Responde(TipoDialogo::PedeValor, {.confirmado = true, .valor = 2000},
+                       QStringLiteral("Informe o valor do aluguel para LOCADOR PRIMEIRO"));
+    form.cmdNovoClick();
+    // 2.000,00 × 1,65 % = 33,00 and × 7,6 % = 152,00.
+    EXPECT_EQ(
+        ValorTeste(
+            QStringLiteral("select spe_cod_part||'/'||cast(spe_dt_oper as date)||'/'||cast(spe_vl_oper as "
+                           "numeric(15,2))||'/'||spe_cst_pis||'/'||cast(spe_vl_pis as numeric(15,2))||'/'||"
+                           "spe_cst_cofins||'/'||cast(spe_vl_cofins as numeric(15,2))||'/'||spe_nat_bc_cred||"
+                           "'/'||spe_ind_orig_cred from sped_f100"))
+            .toString(),
+        QStringLiteral("4731002/2031-06-30/2000.00/50/33.00/50/152.00/04/0"));
+
+    Roteiro().Responde(TipoDialogo::PedeValor, {.confirmado = true, .valor = 2100},
+                       QStringLiteral("Informe o valor do aluguel para LOCADOR PRIMEIRO"));
+    form.cmdNovoClick();
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from sped_f100 where spe_dt_oper='2031-07-31' and "
+                                   "spe_vl_oper=2100 and spe_nat_bc_cred='04'")),
+              1);
+    ExecutaTeste(QStringLiteral("delete from sped_f100"));
 }
 
 EntradaServico Servico(const QString& numero, bool prestacao, int parte) {
