@@ -146,8 +146,11 @@ public:
     QDateTime InstanteDoMotor(const QDateTime& paredeDoMotor);
     // Whether this process runs the engine itself (a local file, no server).
     bool MotorNestaMaquina() const;
-    // Where this process runs the engine, its zone is the server's: recorded for every workstation that
-    // reaches the same file through a server on this machine. Nothing on a server connection.
+    // Where the engine shares this machine's clock (core/fuso_servidor.h), its zone is recorded for every
+    // workstation: this process's own zone for the embedded engine; for a server on this machine (which
+    // may run in a zone of its own) its wall clock measured against this same clock, by the system zone's
+    // name when that is its offset, else by the offset ("UTC-04:00"). Nothing through a server elsewhere:
+    // its zone is recorded on its machine (scripts/servidor-firebird).
     void RegistraFusoDoMotor();
     // The statement RegistraFusoDoMotor runs, for a caller's own transaction; empty where it runs none.
     QString ComandoFusoDoMotor() const;

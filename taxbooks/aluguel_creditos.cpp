@@ -40,7 +40,7 @@ QDate LancaPrimeiroAluguel() {
                    QStringLiteral("Valor inválido."), u'D', 0.0))
         return {};
     if (valor <= Moeda()) return {};
-    const Moeda aliqPis = AliquotaPisRegime(false), aliqCofins = AliquotaCofinsRegime(false);
+    const Moeda aliqPis = AliquotaPisRegime(false, ultimo), aliqCofins = AliquotaCofinsRegime(false, ultimo);
     const QString v = NumeroSQL(valor.ParaDouble());
     const QDateTime bloqueio = TdmoB::DataBloqueioFiscal();
     TransacaoBanco t;
