@@ -52,7 +52,12 @@ protected:
     void TearDown() override {
         ExecutaTeste("delete from item_ecf where cf_id between 7600 and 7699");
         ExecutaTeste("delete from ecf where cf_id between 7600 and 7699");
-        // the back-fill makes a column NOT NULL once it is full; the other tests write items without them
+        SoltaColunas();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        TelaNotas::TearDown();
+    }
+    // The back-fill makes a column NOT NULL once it is full; the other tests write items without them.
+    static void SoltaColunas() {
         for (const char* coluna : {"CST_IPI", "ITN_VICMS", "ITN_BC_IPI", "MAT_RBC_ST", "ITN_VICMS_ST"})
             if (ValorTeste(QStringLiteral("select coalesce(rdb$null_flag,0) from rdb$relation_fields where "
                                           "rdb$relation_name='ITEMNS' and rdb$field_name='%1'")
@@ -60,8 +65,6 @@ protected:
                     .toInt() == 1)
                 ExecutaTeste(
                     QStringLiteral("alter table itemns alter %1 drop not null").arg(QLatin1String(coluna)));
-        EXPECT_FALSE(Roteiro().Pendentes());
-        TelaNotas::TearDown();
     }
     static QString Cst(int itn) {
         return TextoChar(QStringLiteral("select pis_cst from itemns where itn_id=%1").arg(itn));
@@ -225,6 +228,7 @@ TEST_F(ImpostosAntigos, RegimeDaEmpresaNaDataDaNota) {
                      .arg(QLatin1String(c.uf), QLatin1String(c.dia)));
         const int item = ItemVazio(id, {.quant = 2, .prven = 100}, std::string(c.uf) == "AM" ? 6202 : 5102);
         Preenche(false);
+        SoltaColunas();
         EXPECT_EQ(Cst(item), c.cst);
         EXPECT_DOUBLE_EQ(ItemNum(item, "pis_bc"), 200);
         EXPECT_DOUBLE_EQ(ItemNum(item, "pis_aliq"), c.pis);

@@ -294,14 +294,15 @@ TEST_F(ReceitaIsenta, FalhaNoMeioDaReconstrucaoMantemAsLinhas) {
     Nota(1, QDate(2018, 3, 10), Pessoa);
     Item(1, {.mat = "TXCPU", .prven = 1500, .ipc = 1});
     Item(1, {.mat = "TXNOTE", .prven = 2000, .ipc = 1});
-    ExecutaTeste("insert into notas_rec_isenta(nri_id,not_id,nri_natureza,nri_valor)values(900,1,402,10)");
+    // A month before April 2018 is derived only while it has no rows (its stored rows stand): the
+    // failed second row leaves none, not the first alone.
     {
         FalhaNaLinha falha(QStringLiteral("NOTAS_REC_ISENTA"), 2, QStringLiteral("insert"));
         Roteiro().EsperaMensagem();
         TdmoB::preenche_receita_isenta(1);
         EXPECT_FALSE(Roteiro().Pendentes());
     }
-    EXPECT_EQ(Linhas(1), QStringList({"402=10.00"}));
+    EXPECT_TRUE(Linhas(1).isEmpty());
     TdmoB::preenche_receita_isenta(1);
     EXPECT_EQ(Linhas(1), QStringList({"402=2000.00", "401=1500.00"}));
 }
