@@ -293,8 +293,19 @@ TEST(ChavesUnicas, BancoComRepetidosAbreDizQuaisECriaDepois) {
         {"insert into apuracao(apu_id,apu_mes,apu_ano) values(9203,5,2024)", false},
         {"insert into apuracao(apu_id,apu_mes,apu_ano) values(9204,6,2024)", true},
     };
+    // The inventory of March and April is laid out as the fixture needs it, May being closed: only the
+    // keys are tried here. The context is set as the engine reads the row.
+    const auto manutencao = [](const char* valor) {
+        QSqlQuery q(BancoTeste().FDCon);
+        ASSERT_TRUE(
+            q.exec(QStringLiteral("select rdb$set_context('USER_SESSION','PERIODO_FISCAL_MANUTENCAO',") +
+                   QLatin1String(valor) + QStringLiteral(") from rdb$database")));
+        ASSERT_TRUE(q.next());
+    };
+    manutencao("'TODOS'");
     for (const Caso& c : casos)
         EXPECT_EQ(Aceita(QString::fromLatin1(c.comando)), c.aceito) << c.comando;
+    manutencao("null");
     Executa({"delete from inventario where inv_id between 9201 and 9209",
              "delete from apuracao where apu_id between 9201 and 9209",
              "delete from cliente where p_id between 9201 and 9209",

@@ -224,7 +224,7 @@ TEST_F(FerramentasInventario, InventarioDoMesFechadoRecusadoAntesDaPergunta) {
             .toInt();
     };
     const auto altera = [&](int ano, int mes, const char* saldo, const char* custo) {
-        Linha l;
+        InventarioTela::Linha l;
         l.op = 'A';
         l.inv_id = linha(ano, mes, "P2");
         l.lida = LinhaLida(l.inv_id);
@@ -239,6 +239,7 @@ TEST_F(FerramentasInventario, InventarioDoMesFechadoRecusadoAntesDaPergunta) {
     const struct {
         const char* nome;
         std::function<void()> escreve;
+        bool mesPerguntado = false;
     } casos[] = {
         {"buscar custos", [] { EXPECT_EQ(BuscaCustos(Marco()), 0); }},
         {"ajustar a um valor",
@@ -248,7 +249,7 @@ TEST_F(FerramentasInventario, InventarioDoMesFechadoRecusadoAntesDaPergunta) {
         {"alterar", [&] { EXPECT_EQ(altera(2024, 3, "4", "3"), Confirmacao::Recusada); }},
         {"inserir",
          [] {
-             Linha l;
+             InventarioTela::Linha l;
              l.mes = {2024, 3};
              l.mat_id = QStringLiteral("P3");
              l.descricao = QStringLiteral("ARRUELA");
@@ -266,14 +267,17 @@ TEST_F(FerramentasInventario, InventarioDoMesFechadoRecusadoAntesDaPergunta) {
              RespostaDialogo mes = Numero(3), ano = Numero(2024);
              Roteiro().Responde(TipoDialogo::PedeValor, mes, "Digite a Mês Inicial:");
              Roteiro().Responde(TipoDialogo::PedeValor, ano, "Digite a Ano Inicial:");
+             // The month is known once asked: told then, before whether to add to it.
+             Roteiro().EsperaMensagem(MsgPeriodoFiscalFechado);
              EXPECT_EQ(Importa({QStringLiteral("P3;1;1")}), 0);
-         }},
+         },
+         true},
         // December's quantities are December's own.
         {"quantidade de dezembro", [&] { EXPECT_EQ(altera(2023, 12, "5", "2"), Confirmacao::Recusada); }},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
-        Roteiro().EsperaMensagem(MsgPeriodoFiscalFechado);
+        if (!c.mesPerguntado) Roteiro().EsperaMensagem(MsgPeriodoFiscalFechado);
         c.escreve();
         EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
         Roteiro().Limpa();

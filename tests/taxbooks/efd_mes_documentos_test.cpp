@@ -265,6 +265,8 @@ TEST_F(MesComOsNumerosDosDocumentos, LoteDeDoisQuilosEMeioProduzidoNoMes) {
     const QChar fracionadaAntes = QuantFracionada;
     QuantFracionada = u'S';
     int lote = 0;
+    // Confirmed on its day, while February is still open: a lot confirmed into a closed month is refused.
+    ExecutaTeste(QStringLiteral("delete from apuracao where apu_mes=2 and apu_ano=2047"));
     {
         RelogioFixo dia(QDateTime(QDate(2047, 2, 20), QTime(15, 0), Qt::UTC), UFEmpresa);
         lote = CriaLoteDaEstrutura(QStringLiteral("KG47"), Moeda::DeDouble(2.5), QStringLiteral("V1"));
@@ -275,6 +277,7 @@ TEST_F(MesComOsNumerosDosDocumentos, LoteDeDoisQuilosEMeioProduzidoNoMes) {
             }));
     }
     QuantFracionada = fracionadaAntes;
+    InsereApuracaoEfd(2, 2047);
 
     Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
     ASSERT_TRUE(Gera(2, 2047));
