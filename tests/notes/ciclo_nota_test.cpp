@@ -591,11 +591,11 @@ TEST_F(CicloNota, DenegadasDaLinhaAtualParaCimaEDescancelamento) {
     AlteraNota(7994, "not_lan_emi='L'");
     f.cbo->setCurrentIndex(int(TipoListaNotas::Notas));
     f.cboChange(f.cbo);
-    ASSERT_TRUE(f.Reposiciona(7997));
     sefaz().Responde("NFeConsultaProtocolo4",
                      SituacaoNota(301, "Uso Denegado: Irregularidade fiscal do emitente"));
     for (bool sim : {false, true}) {
         SCOPED_TRACE(sim);
+        ASSERT_TRUE(f.Reposiciona(7997));
         Roteiro().RespondeSN(sim, "Marcar estas notas como denegadas?");
         Roteiro().EsperaMensagem(QStringLiteral("Notas não alteradas:"));
         f.IdentificaDenegadas();

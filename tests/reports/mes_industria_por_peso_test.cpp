@@ -86,23 +86,25 @@ TEST_F(MesIndustriaPorPeso, FigurasDoMesLidasDeVolta) {
     EXPECT_EQ(c.ValIPI, Moeda::DeDouble(3.3308));
     EXPECT_EQ(c.fsdE, Moeda::DeDouble(2.5)); // 6,50 × 100 / 260
 
-    // The inventory of 2,5 kg priced from the purchase: 100 + 13 / 2,6 = 105 a kilo.
+    // The inventory of 2,5 kg priced at the purchase's entry cost: 100 + 13 / 2,6 of ST + 6,50 / 2,6 of
+    // freight = 107,50 a kilo (the look-up took the price and the ST alone, 105, leaving the freight out of
+    // the cost).
     ExecutaTeste("insert into inventario(inv_id,inv_ano,inv_mes,inv_propriedade,mat_id,inv_saldo,inv_custo)"
                  "values(7601,2025,12,'0','PESO1',2.5,0)");
     InventarioTela::Filtro f;
     f.mes = {2025, 12};
     EXPECT_GE(InventarioTela::BuscaCustos(f), 1);
-    EXPECT_DOUBLE_EQ(ValorTeste("select inv_custo from inventario where inv_id=7601").toDouble(), 105);
+    EXPECT_DOUBLE_EQ(ValorTeste("select inv_custo from inventario where inv_id=7601").toDouble(), 107.5);
     const QStringList livro = InventarioTela::LivroRegistro({2025, 12}, false);
     const QStringList linha = livro.filter(" PESO1 ");
     ASSERT_EQ(linha.size(), 1) << livro.join('\n').toStdString();
     EXPECT_TRUE(linha[0].contains("     2,5  KG ")) << linha[0].toStdString();
-    EXPECT_TRUE(linha[0].endsWith("105,0000        262,50")) << linha[0].toStdString();
+    EXPECT_TRUE(linha[0].endsWith("107,5000        268,75")) << linha[0].toStdString();
     ExecucaoSpedFiscal e;
     e.ini = QDate(2026, 2, 1);
     e.fim = QDate(2026, 2, 28);
     InventarioSpedFiscal(e);
-    EXPECT_TRUE(e.inventario.contains("|H010|PESO1|KG|2,5|105|262,5|0|||00001|262,5|"))
+    EXPECT_TRUE(e.inventario.contains("|H010|PESO1|KG|2,5|107,5|268,75|0|||00001|268,75|"))
         << e.inventario.join('\n').toStdString();
 
     // 0,875 kg to Minas Gerais: (12 % of 100 + 5 of ST) × 0,875.

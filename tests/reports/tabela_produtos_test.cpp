@@ -264,8 +264,8 @@ TEST_F(TabelaProdutos, ConferenciaSeparaRevendaDeMateriaPrima) {
     for (const QString& l : listagem)
         if (l.startsWith("TPF-")) linhas << l;
     ASSERT_EQ(linhas.size(), 2);
-    // Resale: everything in "Est 3"; the non-conforming 0,5 rounds up to 1.
-    EXPECT_EQ(linhas[0].mid(46), "       0       0      10       1       0       0      11");
+    // Resale: everything in "Est 3"; the non-conforming 0,5 as it is (it was rounded up to 1, the total 11).
+    EXPECT_EQ(linhas[0].mid(46), "       0       0      10     0,5       0       0    10,5");
     EXPECT_EQ(linhas[1].mid(46), "      10       0       0       0       0       0      10");
 }
 

@@ -295,9 +295,11 @@ TEST_F(CustosFabricado, SemLoteValidoVoltaAsCompras) {
 // (52,00 - 3,64 - 9,25 % of 48,36 = 43,8867), and the wire made of 0,35 kg of it 0,35 of that: both were
 // valued at the gross price (the wire at 0,35 x 52,00).
 TEST_F(CustosFabricado, FabricadoPeloCustoLiquidoDosComponentes) {
+    const bool semConfig = ValorTeste("select count(*) from config").toInt() == 0;
     const QVariant regime = ValorTeste("select real_presumido from config");
     const QVariant industrial = ValorTeste("select pro_industrial from config");
-    Executa("update config set real_presumido='R',pro_industrial='S'");
+    Executa(semConfig ? QStringLiteral("insert into config(real_presumido,pro_industrial)values('R','S')")
+                      : QStringLiteral("update config set real_presumido='R',pro_industrial='S'"));
     Material("COBRE");
     Material("FIO", "S");
     const int item = Compra({44, Dia(1), 2101, QStringLiteral("E"), QStringLiteral("N"), false, 0, 0, 0, 0,
@@ -313,8 +315,12 @@ TEST_F(CustosFabricado, FabricadoPeloCustoLiquidoDosComponentes) {
                     .arg(QLatin1String(coluna),
                          v.isNull() ? QStringLiteral("null") : u'\'' + v.toString() + u'\''));
     };
-    volta("real_presumido", regime);
-    volta("pro_industrial", industrial);
+    if (semConfig) {
+        Executa("delete from config");
+    } else {
+        volta("real_presumido", regime);
+        volta("pro_industrial", industrial);
+    }
     EXPECT_EQ(cobre, Moeda::DeDouble(43.8867));
     EXPECT_EQ(fio, Moeda::DeDouble(0.35) * Moeda::DeDouble(43.8867));
 }

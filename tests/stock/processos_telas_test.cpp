@@ -250,8 +250,9 @@ TEST_F(TelasProcessos, RemoverTudoFechaOProcesso) {
     EXPECT_FALSE(Processos::RemoveMaterial(m, "CH1", Moeda(3)));
     EXPECT_EQ(Linha(11, 1), "3.00@5.00");
 
-    // The industrialisation process takes a fraction out and proposes the fraction left (it asked whole
-    // units only).
+    // Where the company sells by weight the industrialisation process takes a fraction out and proposes the
+    // fraction left (it asked whole units only).
+    QuantFracionada = u'S';
     Roteiro().RespondeSN(true);
     Roteiro().Responde(TipoDialogo::PedeValor, Numero(0.5));
     EXPECT_TRUE(Processos::RemoveMaterial(m, "CH1", Moeda(3)));
