@@ -10,6 +10,7 @@
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
+#include "taxrules/periodo_fiscal_sql.h"
 
 #include <QDate>
 #include <QTime>
@@ -61,6 +62,12 @@ bool PeriodoFiscalAbertoOuAutorizado(const QDateTime& data) {
     if (!PeriodoFiscalFechado(data)) return true;
     MostraMensagem(MsgPeriodoFiscalFechado);
     return PedeAutorizacaoOperador();
+}
+
+QString PeriodoFiscalAbertoSQL(const QString& coluna) {
+    // The first day after the latest apportioned month; February 2000 with none.
+    return coluna + QStringLiteral(">=(select dateadd(month,coalesce(max(apu_ano*12+apu_mes),24001)-24000,"
+                                   "date '2000-01-01') from apuracao)");
 }
 
 QString MesAnoFiscal(const QDate& data) {
