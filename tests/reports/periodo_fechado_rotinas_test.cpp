@@ -88,6 +88,8 @@ protected:
 // The sheets of a past month: the extemporaneous credit's categories and the missing sharing rows worked
 // out for the sheet; both used to be stored, one refusal per row in a closed month.
 TEST_F(RotinasNoMesFechado, PlanilhasCalculamSemGravar) {
+    // the cost look-ups refuse days after tomorrow
+    DataHoraServidor = QDateTime(QDate(2043, 9, 15), QTime(10, 0));
     Nota({.id = 7601, .num = 7601, .dh = Fechado(3), .vp = 100});
     Item(7601, {.mat = "RMF1", .quant = 1, .prven = 100, .cfop = 5102, .icms = 18});
     VendaConsumidorRJ(7602, Fechado(4));
@@ -103,7 +105,7 @@ TEST_F(RotinasNoMesFechado, PlanilhasCalculamSemGravar) {
     EXPECT_EQ(l["H9"].valor, "RJ");
     EXPECT_NEAR(l["J9"].Numero(), calculada->destino.ParaDouble(), 0.0001);
 
-    EXPECT_EQ(ColunasGuardadasLidas(), guardado);
+    EXPECT_EQ(TextoDasLinhas(ColunasGuardadasLidas()), TextoDasLinhas(guardado));
     EXPECT_FALSE(PartilhaGuardada(7602).has_value());
 }
 
@@ -118,7 +120,7 @@ TEST_F(RotinasNoMesFechado, PartilhaJaCertaNaoEReescrita) {
     const QStringList guardado = ColunasGuardadasLidas();
     EXPECT_NO_THROW(GravaNotasC101(7603));
     EXPECT_EQ(PartilhaGuardada(7603), gravada);
-    EXPECT_EQ(ColunasGuardadasLidas(), guardado);
+    EXPECT_EQ(TextoDasLinhas(ColunasGuardadasLidas()), TextoDasLinhas(guardado));
     EXPECT_TRUE(DiferencaPartilha(7603, gravada).isEmpty());
 }
 
@@ -132,7 +134,7 @@ TEST_F(RotinasNoMesFechado, ChavesSoDeMesesAbertos) {
                          .arg(id));
     }
     FechaMes();
-    const QStringList guardado = ColunasGuardadasLidas();
+    const QStringList guardado = ColunasGuardadasLidas(NotaLivre);
     RespostaDialogo r;
     r.confirmado = true;
     r.valor = 50000;
@@ -142,7 +144,7 @@ TEST_F(RotinasNoMesFechado, ChavesSoDeMesesAbertos) {
     EXPECT_EQ(Coluna(7604, "not_chave_nfe"), "-");
     int dv = 0;
     EXPECT_EQ(Coluna(7605, "not_chave_nfe"), TModNotaClass::Chave_Acesso_NFE(7605, dv, false));
-    EXPECT_EQ(ColunasGuardadasLidas(NotaLivre), guardado);
+    EXPECT_EQ(TextoDasLinhas(ColunasGuardadasLidas(NotaLivre)), TextoDasLinhas(guardado));
 }
 
 // The coupons' simulated reprocessing over a closed month: the simulated units are a what-if no return
@@ -165,7 +167,7 @@ TEST_F(RotinasNoMesFechado, CupomSimuladoReprocessado) {
     EXPECT_NE(
         ValorTeste("select coalesce(icf_ipc_quant_simulado,0) from item_ecf where icf_id=7606").toDouble(),
         5);
-    EXPECT_EQ(ColunasGuardadasLidas(), guardado);
+    EXPECT_EQ(TextoDasLinhas(ColunasGuardadasLidas()), TextoDasLinhas(guardado));
 }
 
 // The upgrade's data fixes on a database with closed-month notes of every kind: the kind fix leaves the
@@ -176,7 +178,7 @@ TEST_F(RotinasNoMesFechado, CorrecoesDaAtualizacaoPulamOMesFechadoETodasRodam) {
     Item(7607, {.mat = "RMF1", .prven = 10, .cfop = 5102});
     Nota({.id = 7608, .num = 7608, .dh = Fechado(8), .es = "E", .vp = 10, .fis_cfop = 1102}); // from its
                                                                                               // header
-    Nota({.id = 7609, .num = 7609, .dh = Fechado(8), .vp = 10, .cancelada = true});
+    Nota({.id = 7609, .num = 7609, .dh = Fechado(8), .cancelada = true, .vp = 10});
     Item(7609, {.mat = "RMF1", .prven = 10, .cfop = 5102});
     Nota({.id = 7610, .num = 7610, .dh = Fechado(8), .situacao = "O", .vp = 10}); // a quote: no fiscal fact
     Item(7610, {.mat = "RMF1", .prven = 10, .cfop = 5102});
@@ -184,10 +186,11 @@ TEST_F(RotinasNoMesFechado, CorrecoesDaAtualizacaoPulamOMesFechadoETodasRodam) {
     Item(7611, {.mat = "RMF1", .prven = 10, .cfop = 5102});
     ExecutaTeste("update notas set not_tipo=null,not_cfop_txt=null where not_id between 7607 and 7611");
     ExecutaTeste("alter table itemns add itn_etiqueta varchar(200)");
+    ExecutaTeste("alter table itemns add itn_etiqueta_blob blob sub_type text");
     ExecutaTeste("alter table cliente add p_numero integer");
     ExecutaTeste("update itemns set itn_etiqueta='ETQ7607' where not_id=7607");
     FechaMes();
-    const QStringList guardado = ColunasGuardadasLidas();
+    const QStringList guardado = ColunasGuardadasLidas(NotaLivre);
 
     const QStringList log = LogSQLDe(*Bdfb, [] { TdmoB::CorrigeDados(); });
 
@@ -206,8 +209,9 @@ TEST_F(RotinasNoMesFechado, CorrecoesDaAtualizacaoPulamOMesFechadoETodasRodam) {
             .toString(),
         "ETQ7607");
     EXPECT_FALSE(Bdfb->checa_campo_existe("ITEMNS", "ITN_ETIQUETA"));
+    EXPECT_FALSE(Bdfb->checa_campo_existe("ITEMNS", "ITN_ETIQUETA_BLOB"));
     EXPECT_FALSE(Bdfb->checa_campo_existe("CLIENTE", "P_NUMERO"));
-    EXPECT_EQ(ColunasGuardadasLidas(NotaLivre), guardado);
+    EXPECT_EQ(TextoDasLinhas(ColunasGuardadasLidas(NotaLivre)), TextoDasLinhas(guardado));
     ExecutaTeste("delete from itemns_etiqueta where itn_id in (select itn_id from itemns where not_id=7607)");
 }
 
@@ -242,7 +246,7 @@ TEST_F(RotinasNoMesFechado, ApuracaoRefeitaLeOMesSemGravar) {
             ValorTeste(QStringLiteral("select apu_sai_bc_ipi from apuracao where apu_id=%1").arg(Apuracao))
                 .toDouble(),
             100);
-        EXPECT_EQ(semApuracao(ColunasGuardadasLidas()), guardado);
+        EXPECT_EQ(TextoDasLinhas(semApuracao(ColunasGuardadasLidas())), TextoDasLinhas(guardado));
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -37,4 +38,9 @@ ColunasGuardadasLidas(const std::function<bool(const char* tabela, const QSqlRec
     }
     linhas.sort();
     return linhas;
+}
+
+// The lines as one text, so that a difference reads as rows.
+inline std::string TextoDasLinhas(const QStringList& linhas) {
+    return linhas.join(u'\n').toStdString();
 }

@@ -200,7 +200,7 @@ TEST_F(NotasDoMes, LotesDaoAsLinhasDeCadaNotaComCorrecoesEPartilha) {
     for (const char* id : {"561006", "561007"})
         EXPECT_TRUE(
             esperado.avisos.indexOf(QRegularExpression(
-                QStringLiteral("^Nota ID: %1 com partilha do ICMS \\(C101\\)").arg(QLatin1String(id)))) >= 0)
+                QStringLiteral("Nota ID: %1 com partilha do ICMS \\(C101\\).*").arg(QLatin1String(id)))) >= 0)
             << id;
     EXPECT_EQ(esperado.ufs, QStringList({"SP", "RJ"}));
 }

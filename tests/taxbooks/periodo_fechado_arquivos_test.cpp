@@ -148,7 +148,7 @@ TEST_F(ArquivosDoMesFechado, FeitosDoQueOMesGuardaEIguaisDepoisDoMesSeguinteFech
     const auto [icms, contribuicoes] = Arquivos();
     ASSERT_FALSE(icms.isEmpty());
     ASSERT_FALSE(contribuicoes.isEmpty());
-    EXPECT_EQ(ColunasGuardadasLidas(), guardado);
+    EXPECT_EQ(TextoDasLinhas(ColunasGuardadasLidas()), TextoDasLinhas(guardado));
 
     const QStringList linhas = LeArquivoSped(arquivoIcms_);
     const std::optional<PartilhaIcms> gravada = PartilhaGuardada(PartilhaGravada);
@@ -170,7 +170,7 @@ TEST_F(ArquivosDoMesFechado, FeitosDoQueOMesGuardaEIguaisDepoisDoMesSeguinteFech
     const auto [icms2, contribuicoes2] = Arquivos();
     EXPECT_EQ(icms2, icms);
     EXPECT_EQ(contribuicoes2, contribuicoes);
-    EXPECT_EQ(ColunasGuardadasLidas(), depois);
+    EXPECT_EQ(TextoDasLinhas(ColunasGuardadasLidas()), TextoDasLinhas(depois));
 }
 
 } // namespace
