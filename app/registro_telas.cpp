@@ -267,8 +267,12 @@ void RegistraTelas() {
     Registra<TfrmRES>("TfrmRES");
     RegistraRotinaMenu(QStringLiteral("GeraXmlLoteGnre"), GeraXmlLoteGnre);
     RegistraTabelasReferencia();
-    // GNRE batches complete the sharing rows the notes folder computes.
-    InstalaPartilhaNotaGnre(GravaNotasC101);
+    // GNRE batches take a missing sharing row as the notes folder works it out.
+    InstalaPartilhaNotaGnre([](int not_id) -> std::optional<PartilhaGnre> {
+        const std::optional<PartilhaIcms> p = PartilhaCalculada(not_id);
+        if (!p) return std::nullopt;
+        return PartilhaGnre{p->fcp, p->destino};
+    });
     // The note XML bills the instalments the note screen plans.
     InstalaParcelasNotaXML(ParcelasNota);
     // Production refuses inactive customers with the accounts' own check.

@@ -361,13 +361,13 @@ void GeraXmlLoteGnre() {
     if (data <= 0) return;
 
     QList<NotaGnre> notas = Selecao(filtro);
-    bool preparou = false;
-    for (const NotaGnre& n : notas)
-        if (!n.temPartilha && Partilha()) {
-            Partilha()(n.notId);
-            preparou = true;
-        }
-    if (preparou) notas = Selecao(filtro);
+    // An old note without its sharing row is guided by what its note gives; the row stays as it is.
+    for (NotaGnre& n : notas)
+        if (!n.temPartilha && Partilha())
+            if (const std::optional<PartilhaGnre> p = Partilha()(n.notId)) {
+                n.fundo = p->fundo;
+                n.icms = p->icms;
+            }
     if (modo == 2 && notas.size() > 1) notas = {notas.last()};
 
     const EmitenteGnre emitente = LeEmitenteGnre();

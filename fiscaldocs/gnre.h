@@ -10,14 +10,20 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 // The folder and the file name of batch n (1, 2, ...), written the Windows way.
 inline const QString PastaGnre = QStringLiteral("c:\\tempzorb\\gnre\\");
 QString ArquivoLoteGnre(int n);
 
-// Computes the sharing row (NOTAS_C101) of a note that lacks it. The rule belongs to the notes folder,
-// which sits above this one, so the program installs it at start-up; until then nothing is computed.
-using PartilhaNotaGnre = std::function<void(int not_id)>;
+// The poverty fund and the destination ICMS a note's sharing row (NOTAS_C101) would hold, worked out from
+// the note without writing it (none when it does not qualify): a batch of a past month only reads. The
+// rule belongs to the notes folder, which sits above this one, so the program installs it at start-up;
+// until then nothing is computed.
+struct PartilhaGnre {
+    Moeda fundo, icms;
+};
+using PartilhaNotaGnre = std::function<std::optional<PartilhaGnre>(int not_id)>;
 // Returns the one it replaces.
 PartilhaNotaGnre InstalaPartilhaNotaGnre(PartilhaNotaGnre partilha);
 

@@ -12,6 +12,7 @@
 #include "core/varglobal.h"
 #include "fiscaldocs/modnota.h"
 #include "registries/frmpessoa.h"
+#include "taxrules/periodo_fiscal_sql.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -180,13 +181,23 @@ void Preencher1Click() {
                          QStringLiteral("Quantidade inválida."), u'I', 10000))
         return;
     if (quantidade < 1 || quantidade > 50000) return;
+    // A confirmed note of a closed month keeps what its month was filed with (the files work its key out
+    // when they need it): the back-fill takes the open months' notes and says how many it left.
+    const QString sem = QStringLiteral(" from notas where not_lan_emi='E' and not_status_xml=3 and "
+                                       "(not_chave_nfe is null or not_chave_nfe='') and ");
+    const QString aberta = QStringLiteral("(not_situacao is distinct from 'N' or not_dh is null or ") +
+                           PeriodoFiscalAbertoSQL(QStringLiteral("not_dh")) + u')';
     QList<int> notas;
+    int deixadas = 0;
     {
+        const LeiturasJuntas leituras;
         TNQuery q(QStringLiteral("select first ") + QString::number(static_cast<int>(quantidade)) +
-                  QStringLiteral(" not_id from notas where not_lan_emi='E' and not_status_xml=3 and "
-                                 "(not_chave_nfe is null or not_chave_nfe='') order by not_id desc"));
+                  QStringLiteral(" not_id") + sem + aberta + QStringLiteral(" order by not_id desc"));
         for (; !q.Eof(); q.Next())
             notas << q.Fields(0).AsInteger();
+        deixadas =
+            Bdfb->SelectUmValor(QStringLiteral("select count(*)") + sem + QStringLiteral("not") + aberta)
+                .toInt();
     }
     // all the keys or none: a failure leaves every note as it was
     TransacaoBanco t;
@@ -195,10 +206,13 @@ void Preencher1Click() {
         const QString chave = TModNotaClass::Chave_Acesso_NFE(id, dv, false);
         t.Executa(QStringLiteral("update notas set not_chave_nfe=") + TextoSQL(chave) +
                   QStringLiteral(" where not_id=") + Nota(id) +
-                  QStringLiteral(" and (not_chave_nfe is null or not_chave_nfe='')"));
+                  QStringLiteral(" and (not_chave_nfe is null or not_chave_nfe='') and ") + aberta);
     }
     t.Confirma();
-    MostraMensagem(QStringLiteral("Concluido."));
+    MostraMensagem(deixadas == 0 ? QStringLiteral("Concluido.")
+                                 : QStringLiteral("Concluido.\r\r") + QString::number(deixadas) +
+                                       QStringLiteral(" nota(s) de período fiscal fechado ficaram sem chave: "
+                                                      "o período fechado não é alterado."));
 }
 
 void cmdLTOClick() {

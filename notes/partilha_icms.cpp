@@ -25,34 +25,21 @@ bool PartilhaSeAplica(const QDateTime& dh, const QString& ie, const QString& uf)
            uf != QLatin1String("EX");
 }
 
-void GravaNotasC101(int not_id) {
+std::optional<PartilhaIcms> PartilhaCalculada(int not_id) {
     const QString id = NumeroSQL(not_id);
-    // The note held while its row is worked out from it and its items and replaced: two workstations doing
-    // it take turns, the second working from what the first committed. The old row goes only with the new
-    // one in: a failure leaves the note's sharing as it was.
-    TransacaoBanco t;
-    if (t.Trava(QStringLiteral("update notas set not_es=not_es where not_id=") + id) == 0) {
-        t.Confirma(); // no note: an operation this one joined goes on
-        return;
-    }
-    const QString apaga = QStringLiteral("delete from notas_c101 where not_id=") + id;
     QDateTime dh;
     QString ie, uf, es;
     {
-        TNQuery q(QStringLiteral("select not_dh,CF_IE,NOT_UF,not_es,fis_cfop from notas where not_id=") + id);
+        TNQuery q(QStringLiteral("select not_dh,CF_IE,NOT_UF,not_es from notas where not_id=") + id);
+        if (q.Eof()) return std::nullopt;
         dh = q.FieldByName(QStringLiteral("NOT_DH")).AsDateTime();
         ie = q.FieldByName(QStringLiteral("CF_IE")).AsString().trimmed();
         uf = q.FieldByName(QStringLiteral("NOT_UF")).AsString().trimmed();
         es = q.FieldByName(QStringLiteral("NOT_ES")).AsString().trimmed();
     }
-    if (!PartilhaSeAplica(dh, ie, uf)) {
-        t.Executa(apaga);
-        t.Confirma();
-        return;
-    }
+    if (!PartilhaSeAplica(dh, ie, uf)) return std::nullopt;
     const double parteDestino = ParteDestinoPartilha(dh.date().year());
-    Moeda fcp, destino, origem;
-    // Read whole before anything is written.
+    PartilhaIcms p;
     for (TNQuery itens(QStringLiteral("select itn_bc_icms, a.mat_id, mat_ncm, itn_icms from itemNS a,"
                                       "materiais b where a.mat_id=b.mat_id and not_id=") +
                        id);
@@ -64,25 +51,72 @@ void GravaNotasC101(int not_id) {
         const double diferenca = interna.ParaDouble() - itens.Fields(3).AsFloat() * baseDifal.ParaDouble();
         if (diferenca <= 0) continue;
         const double base = itens.Fields(0).AsFloat();
-        fcp += Arredonda(base * pFCP.ParaDouble() / 100);
-        destino += Arredonda(base * diferenca / 100 * parteDestino);
-        origem += Arredonda(base * diferenca / 100 * (1 - parteDestino));
+        p.fcp += Arredonda(base * pFCP.ParaDouble() / 100);
+        p.destino += Arredonda(base * diferenca / 100 * parteDestino);
+        p.origem += Arredonda(base * diferenca / 100 * (1 - parteDestino));
     }
-    if (fcp <= Moeda() && destino <= Moeda() && origem <= Moeda()) {
-        // nothing to share: a row from an earlier state of the note would report a sharing that is not
-        t.Executa(apaga);
+    // nothing to share: no row
+    if (p.fcp <= Moeda() && p.destino <= Moeda() && p.origem <= Moeda()) return std::nullopt;
+    if (es == NotaCodigos::Entrada) {
+        p.fcp = -p.fcp;
+        p.destino = -p.destino;
+    }
+    return p;
+}
+
+std::optional<PartilhaIcms> PartilhaGuardada(int not_id) {
+    TNQuery q(QStringLiteral("select not_vl_fpc_uf_dest,not_vl_icms_uf_dest,not_vl_icms_uf_rem from "
+                             "notas_c101 where not_id=") +
+              NumeroSQL(not_id));
+    if (q.Eof()) return std::nullopt;
+    return PartilhaIcms{Arredonda(q.Fields(0).AsMoeda()), Arredonda(q.Fields(1).AsMoeda()),
+                        Arredonda(q.Fields(2).AsMoeda())};
+}
+
+namespace {
+
+QString Figuras(const std::optional<PartilhaIcms>& p) {
+    if (!p) return QStringLiteral("nenhuma");
+    return QStringLiteral("FCP ") + FormataValorVirgula(p->fcp) + QStringLiteral(", UF destino ") +
+           FormataValorVirgula(p->destino) + QStringLiteral(", UF remetente ") +
+           FormataValorVirgula(p->origem);
+}
+
+} // namespace
+
+QString DiferencaPartilha(int not_id, const std::optional<PartilhaIcms>& guardada) {
+    const std::optional<PartilhaIcms> calculada = PartilhaCalculada(not_id);
+    if (calculada == guardada) return {};
+    return QStringLiteral("Nota ID: ") + QString::number(not_id) +
+           QStringLiteral(" com partilha do ICMS (C101) gravada diferente da calculada pela nota: gravada ") +
+           Figuras(guardada) + QStringLiteral("; calculada ") + Figuras(calculada) +
+           QStringLiteral(". O arquivo leva a gravada; nada foi alterado.");
+}
+
+void GravaNotasC101(int not_id) {
+    const QString id = NumeroSQL(not_id);
+    // The note held while its row is worked out from it and its items and replaced: two workstations doing
+    // it take turns, the second working from what the first committed. The old row goes only with the new
+    // one in: a failure leaves the note's sharing as it was.
+    TransacaoBanco t;
+    if (t.Trava(QStringLiteral("update notas set not_es=not_es where not_id=") + id) == 0) {
+        t.Confirma(); // no note: an operation this one joined goes on
+        return;
+    }
+    const std::optional<PartilhaIcms> calculada = PartilhaCalculada(not_id);
+    // A row already right is left alone: a closed month's note keeps it without a write.
+    if (calculada == PartilhaGuardada(not_id)) {
         t.Confirma();
         return;
     }
-    if (es == NotaCodigos::Entrada) {
-        fcp = -fcp;
-        destino = -destino;
-    }
-    t.Executa(apaga);
-    t.Executa(QStringLiteral(
-                  "INSERT INTO "
-                  "NOTAS_C101(NOT_ID,NOT_VL_FPC_UF_DEST,NOT_VL_ICMS_UF_DEST,NOT_VL_ICMS_UF_REM)VALUES(") +
-              id + u',' + NumeroSQL(fcp.ParaDouble()) + u',' + NumeroSQL(destino.ParaDouble()) + u',' +
-              NumeroSQL(origem.ParaDouble()) + u')');
+    t.Executa(QStringLiteral("delete from notas_c101 where not_id=") + id);
+    if (calculada)
+        t.Executa(
+            QStringLiteral("INSERT INTO "
+                           "NOTAS_C101(NOT_ID,NOT_VL_FPC_UF_DEST,NOT_VL_ICMS_UF_DEST,NOT_VL_ICMS_UF_REM)"
+                           "VALUES(") +
+            id + u',' + NumeroSQL(calculada->fcp.ParaDouble()) + u',' +
+            NumeroSQL(calculada->destino.ParaDouble()) + u',' + NumeroSQL(calculada->origem.ParaDouble()) +
+            u')');
     t.Confirma();
 }

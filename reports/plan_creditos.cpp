@@ -41,12 +41,16 @@ QStringList MontaPlanCreditoExtemporaneo(QDate inicio, QDate fim) {
     }
     Moeda somaTotal, somaIcms, somaCredito;
     for (const NotaSaida& n : notas) {
-        TdmoB::Preenche_Categoria_ICMS(n.id);
-        TNQuery q(QStringLiteral("select b.itn_cfop,b.cst_id,b.mat_id,b.mat_descricao,c.mat_ncm,b.itn_quant,"
-                                 "b.itn_prven,b.itn_icms,b.itn_vicms from itemns b join materiais c on "
-                                 "c.mat_id=b.mat_id where b.itn_categoria_icms=\"8\" and b.not_id=") +
-                  QString::number(n.id) + QStringLiteral(" order by b.itn_idx,b.itn_id"));
+        // Worked out for the sheet, never stored by it: a past month's items keep what they were filed with.
+        const std::map<int, QChar> categorias = TdmoB::CategoriasIcmsItens(n.id);
+        TNQuery q(
+            QStringLiteral("select b.itn_id,b.itn_cfop,b.cst_id,b.mat_id,b.mat_descricao,c.mat_ncm,"
+                           "b.itn_quant,b.itn_prven,b.itn_icms,b.itn_vicms from itemns b join materiais c "
+                           "on c.mat_id=b.mat_id where b.not_id=") +
+            QString::number(n.id) + QStringLiteral(" order by b.itn_idx,b.itn_id"));
         for (; !q.Eof(); q.Next()) {
+            const auto categoria = categorias.find(q.FieldByName(QStringLiteral("ITN_ID")).AsInteger());
+            if (categoria == categorias.end() || categoria->second != u'8') continue;
             const QString mat = CampoAparado(q, "MAT_ID");
             const QString descricao = CampoAparado(q, "MAT_DESCRICAO");
             const QString ncm = SoNumeros(CampoAparado(q, "MAT_NCM"));

@@ -11,6 +11,8 @@
 #include "taxrules/aliquotas_icms.h"
 #include "taxrules/tributacao_estados.h"
 
+#include <QMap>
+
 namespace {
 
 const QStringList Cabecalho{QStringLiteral("Unidade Origem"),
@@ -162,21 +164,29 @@ void MontaPlanPartilhaIcms(QDate inicio, QDate fim, TPlanilha& planilha) {
     planilha.Cabecario(Cabecalho);
     planilha.Tipos(Tipos());
 
-    // Old notes get their sharing rows here, before they are read.
-    {
-        TNQuery q(SelectNotas(inicio, fim));
-        for (; !q.Eof(); q.Next())
-            if (q.FieldByName(QStringLiteral("NOT_VL_FPC_UF_DEST")).IsNull())
-                GravaNotasC101(q.FieldByName(QStringLiteral("NOT_ID")).AsInteger());
-    }
+    // An old note without its sharing row shows what its note gives, worked out here: a sheet writes
+    // nothing.
     Moeda fcp, destino, origem;
+    QMap<QString, PartilhaIcms> porEstado;
     {
         TNQuery q(SelectNotas(inicio, fim));
         for (; !q.Eof(); q.Next()) {
             Itens(q, planilha);
-            fcp += q.FieldByName(QStringLiteral("NOT_VL_FPC_UF_DEST")).AsMoeda();
-            destino += q.FieldByName(QStringLiteral("NOT_VL_ICMS_UF_DEST")).AsMoeda();
-            origem += q.FieldByName(QStringLiteral("NOT_VL_ICMS_UF_REM")).AsMoeda();
+            PartilhaIcms p{q.FieldByName(QStringLiteral("NOT_VL_FPC_UF_DEST")).AsMoeda(),
+                           q.FieldByName(QStringLiteral("NOT_VL_ICMS_UF_DEST")).AsMoeda(),
+                           q.FieldByName(QStringLiteral("NOT_VL_ICMS_UF_REM")).AsMoeda()};
+            if (q.FieldByName(QStringLiteral("NOT_VL_FPC_UF_DEST")).IsNull())
+                p = PartilhaCalculada(q.FieldByName(QStringLiteral("NOT_ID")).AsInteger())
+                        .value_or(PartilhaIcms{});
+            fcp += p.fcp;
+            destino += p.destino;
+            origem += p.origem;
+            const QString uf = CampoAparado(q, "NOT_UF");
+            if (uf == QLatin1String("BA")) continue;
+            PartilhaIcms& estado = porEstado[uf];
+            estado.fcp += p.fcp;
+            estado.destino += p.destino;
+            estado.origem += p.origem;
         }
     }
     const QStringList vazias(7);
@@ -188,20 +198,10 @@ void MontaPlanPartilhaIcms(QDate inicio, QDate fim, TPlanilha& planilha) {
     planilha.Cabecario(vazias + QStringList{QStringLiteral("UF Dest."), QStringLiteral("Fundo C. Pobreza"),
                                             QStringLiteral("ICMS UF Destino"),
                                             QStringLiteral("ICMS UF Remetente.")});
-    {
-        TNQuery q(
-            QStringLiteral("select a.not_uf,sum(b.not_vl_fpc_uf_dest) as fcp,sum(b.not_vl_icms_uf_dest) as "
-                           "destino,sum(b.not_vl_icms_uf_rem) as origem from notas a left join notas_c101 b "
-                           "on a.not_id=b.not_id where ") +
-            Condicoes(inicio, fim) +
-            QStringLiteral(" and a.not_uf<>'BA' group by a.not_uf order by a.not_uf"));
-        for (; !q.Eof(); q.Next())
-            planilha.AddRegistro(vazias + QStringList{CampoAparado(q, "NOT_UF"),
-                                                      Valor(q.FieldByName(QStringLiteral("FCP"))),
-                                                      Valor(q.FieldByName(QStringLiteral("DESTINO"))),
-                                                      Valor(q.FieldByName(QStringLiteral("ORIGEM")))},
-                                 TiposLinha(8, 3));
-    }
+    for (auto it = porEstado.cbegin(); it != porEstado.cend(); ++it)
+        planilha.AddRegistro(vazias +
+                                 QStringList{it.key(), Valor(it->fcp), Valor(it->destino), Valor(it->origem)},
+                             TiposLinha(8, 3));
     planilha.AddLinha();
     planilha.AddRegistro(vazias + QStringList{UFEmpresa, QString(), QString(), Valor(origem)},
                          TiposLinha(10, 1));

@@ -128,6 +128,9 @@ constexpr const char* LivresItens =
     "COF_ALIQ_SIMULADO,COF_VALOR_SIMULADO";
 // Payment received and change given, seller, users, the order it came from.
 constexpr const char* LivresCupom = "CF_FP,CF_VR,CF_TROCO,P_ID_VEND,USU_ID,USU_ID_C,CF_PEDIDO";
+// The simulated exempt units, as the notes' twin: a what-if reprocessed on past months that no return
+// reads (the EFD files take the coupon's real units).
+constexpr const char* LivresItensCupom = "ICF_IPC_QUANT_SIMULADO";
 // A transport document's PIS/COFINS credit: the EFD-Contribuições generation gives a document without one
 // the company's defaults, once, after the ICMS apportionment has closed its month (that return is due
 // later); the ICMS return states none of them.
@@ -152,7 +155,7 @@ extern const GatilhoFiscal GatilhosFiscais[] = {
     {"SPED_A170", "(SELECT S.SPE_DT_DOC FROM SPED_A100 S WHERE S.SPE_ID=R.SPE_ID)", ""},
     {"SPED_F100", "R.SPE_DT_OPER", ""},
     {"ECF", "R.CF_DH", LivresCupom},
-    {"ITEM_ECF", DATA_CUPOM, ""},
+    {"ITEM_ECF", DATA_CUPOM, LivresItensCupom},
     {"ECF_RED_Z", "R.ERZ_DT_DOC", "ERZ_AUDITORIA"},
     {"ECF_RED_Z_TP", "(SELECT Z.ERZ_DT_DOC FROM ECF_RED_Z Z WHERE Z.ERZ_ID=R.ERZ_ID)", "ZTP_AUDITORIA"},
     {"INVENTARIO", MES_INVENTARIO, "", false, "INV_CUSTO", CustoDezembro},

@@ -15,6 +15,9 @@
 #include "stock/transferencias.h"
 #include "taxrules/cfop.h"
 #include "taxrules/cfop_nota.h"
+#include "taxrules/periodo_fiscal_sql.h"
+
+#include <functional>
 
 namespace {
 
@@ -27,6 +30,13 @@ bool AlgumaLinha(const QString& deOnde) {
     return Bdfb->SelectUmValor(QStringLiteral("select count(*) from ") + deOnde) != QLatin1String("0");
 }
 
+// A note the kind fix may write: a confirmed note of a closed month keeps the kind it was filed with
+// (`n`: the alias with its dot).
+QString NotaDoPeriodoAberto(const QString& n) {
+    return u'(' + n + QStringLiteral("not_situacao is distinct from 'N' or ") + n +
+           QStringLiteral("not_dh is null or ") + PeriodoFiscalAbertoSQL(n + QStringLiteral("not_dh")) + u')';
+}
+
 // Fills an empty NOT_TIPO from each (note, CFOP) pair the select gives.
 void TipoPelosCfops(const QString& select) {
     QStringList notas, cfops;
@@ -35,12 +45,26 @@ void TipoPelosCfops(const QString& select) {
         const QString tipo = TCfopClass::DefineNot_Tipo(cfops.at(i).toInt());
         if (tipo.isEmpty()) continue;
         const int id = notas.at(i).toInt();
-        // Only while still empty: the note's first CFOP with a kind gives it, and a kind set meanwhile stays.
-        Bdfb->ExecSQL(QStringLiteral("UPDATE NOTAS SET NOT_TIPO=") + TextoSQL(tipo) +
-                      QStringLiteral(",NOT_CFOP_TXT=") + TextoSQL(TdmoB::acha_texto_cfop_NF(id)) +
-                      QStringLiteral(" WHERE NOT_ID=") + QString::number(id) +
-                      QStringLiteral(" and (NOT_TIPO is null or NOT_TIPO=\"\")"));
+        // Only while still empty: the note's first CFOP with a kind gives it, and a kind set meanwhile stays;
+        // a month closed since the read keeps its note as it is.
+        Bdfb->ExecSQL(
+            QStringLiteral("UPDATE NOTAS SET NOT_TIPO=") + TextoSQL(tipo) + QStringLiteral(",NOT_CFOP_TXT=") +
+            TextoSQL(TdmoB::acha_texto_cfop_NF(id)) + QStringLiteral(" WHERE NOT_ID=") + QString::number(id) +
+            QStringLiteral(" and (NOT_TIPO is null or NOT_TIPO=\"\") and ") + NotaDoPeriodoAberto(QString()));
     }
+}
+
+// The notes of closed months the kind fix left, in the upkeep's log.
+void AnotaTiposDeixados() {
+    if (!Bdfb->LogSQL) return;
+    const QString deixadas = Bdfb->SelectUmValor(
+        QStringLiteral("select count(*) from notas where (not_tipo is null or not_tipo=\"\") and not") +
+        NotaDoPeriodoAberto(QString()));
+    if (deixadas != QLatin1String("0"))
+        AnexaLogSQL(
+            QStringLiteral("CorrigeDados: ") + deixadas +
+            QStringLiteral(" nota(s) de período fiscal fechado mantida(s) sem tipo; o período fechado "
+                           "não é alterado."));
 }
 
 void EtiquetasPrimeiraFase() {
@@ -138,17 +162,30 @@ void TdmoB::PublicaExecutavel(const QString& executavel) {
 }
 
 void TdmoB::CorrigeDados() {
-    CorrigeCstMateriais();
-    TipoPelosCfops(
-        QStringLiteral("select b.not_id,b.itn_cfop from notas a,itemns b where (not_tipo is null or "
-                       "not_tipo=\"\")and b.itn_cfop>999 and a.not_id=b.not_id and b.itn_cfop not "
-                       "in(5949,6949,1949,2949)group by 1,2"));
-    TipoPelosCfops(
-        QStringLiteral("select not_id,fis_cfop from notas where (not_tipo is null or not_tipo=\"\")"
-                       "and fis_cfop>999 and fis_cfop not in(5949,6949,1949,2949)group by 1,2"));
-    EtiquetasPrimeiraFase();
-    EtiquetasSegundaFase();
-    NumeroDaPessoa();
+    // Each fix on its own: one the database refused (the gateway told it) leaves the next ones to run.
+    const auto etapa = [](const std::function<void()>& correcao) {
+        try {
+            correcao();
+        } catch (const AbortaSilencioso&) {
+            // runs again at the next upgrade
+        }
+    };
+    etapa(CorrigeCstMateriais);
+    etapa([] {
+        TipoPelosCfops(
+            QStringLiteral("select b.not_id,b.itn_cfop from notas a,itemns b where (not_tipo is null or "
+                           "not_tipo=\"\")and b.itn_cfop>999 and a.not_id=b.not_id and b.itn_cfop not "
+                           "in(5949,6949,1949,2949) and ") +
+            NotaDoPeriodoAberto(QStringLiteral("a.")) + QStringLiteral(" group by 1,2"));
+        TipoPelosCfops(
+            QStringLiteral("select not_id,fis_cfop from notas where (not_tipo is null or not_tipo=\"\")"
+                           "and fis_cfop>999 and fis_cfop not in(5949,6949,1949,2949) and ") +
+            NotaDoPeriodoAberto(QString()) + QStringLiteral(" group by 1,2"));
+        AnotaTiposDeixados();
+    });
+    etapa(EtiquetasPrimeiraFase);
+    etapa(EtiquetasSegundaFase);
+    etapa(NumeroDaPessoa);
     LembreteDesenvolvedor(
         QStringLiteral("Em 7/5/2020 tirei o cadastro de clientes da importação de notas de serviço."),
         QDate(2024, 5, 3));

@@ -163,6 +163,7 @@ struct NotaApurada {
     std::optional<int> cfopCabecalho;
     std::optional<double> vipi;
     double vtotal = 0, vp = 0;
+    double baseIpiItens = 0; // the items' IPI base, for a header without one
     std::vector<std::pair<ChaveIpiItem, SomaIpi>> ipiItens;
     // The last item key read, and whether the items came out of key order.
     int ultimoItem = std::numeric_limits<int>::min();
@@ -174,6 +175,13 @@ const QString ColunasNota = QStringLiteral("n.not_id,n.not_posicao,n.not_bc_ipi,
 const QString ColunasItemApurado = QStringLiteral(
     "i.not_id,i.itn_id,i.itn_cfop,i.cst_ipi,i.itn_bc_ipi,coalesce(i.itn_quant,0)*coalesce(i.itn_prven,0)"
     "+coalesce(i.itn_despesa,0)+coalesce(i.itn_vipi,0)+coalesce(i.itn_fret_seg,0) vc_ipi,");
+
+// A header read without its IPI base counts with its items' sum, in memory: the apportionment reads the
+// month and writes only its own rows.
+void PreencheBaseIpi(std::map<int, NotaApurada>& notas) {
+    for (auto& [id, nota] : notas)
+        if (nota.semBaseIpi) nota.cabecalho[3] = Arredonda(nota.baseIpiItens);
+}
 
 // The notes of `condicao` (on NOTAS, alias n) with one read for their headers and one for their items.
 // Unless `ordena`, the items come in the engine's order and a note whose items did not come in key
@@ -244,6 +252,7 @@ std::map<int, NotaApurada> LeNotas(const QString& condicao, bool ordena) {
         soma[4] += i.Fields(icms).AsFloat();
         soma[5] += base;
         soma[6] += valorIpi;
+        a.baseIpiItens += base;
         if (cfopItem.IsNull()) continue;
         const int codigo = cfopItem.AsInteger();
         const TCampo cstItem = i.Fields(cst);
@@ -251,6 +260,7 @@ std::map<int, NotaApurada> LeNotas(const QString& condicao, bool ordena) {
         a.ipiItens.push_back(
             {{codigo, comCst, comCst ? cstItem.AsString() : QString()}, {vc, base, valorIpi}});
     }
+    PreencheBaseIpi(notas);
     return notas;
 }
 
@@ -294,27 +304,6 @@ void SomaNota(Geracao& g, const NotaApurada& n) {
     }
 }
 
-// Headers of `filtro` read without their IPI base get their items' sum, written, and count with it. A
-// few are written and read back by their keys, many with a pass over the month's notes.
-void PreencheBaseIpi(std::map<int, NotaApurada>& notas, const QString& filtro) {
-    QStringList semBase;
-    for (const auto& [id, nota] : notas)
-        if (nota.semBaseIpi) semBase << NumeroSQL(id);
-    if (semBase.isEmpty()) return;
-    const QString onde =
-        semBase.size() <= 100 ? QStringLiteral("n.not_id in (") + semBase.join(u',') + u')' : filtro;
-    Bdfb->ExecSQL(
-        QStringLiteral("update notas n set n.not_bc_ipi=round((select coalesce(sum(i.itn_bc_ipi),0) "
-                       "from itemns i where i.not_id=n.not_id),2) where ") +
-        onde + QStringLiteral(" and n.not_bc_ipi is null"));
-    TNQuerySequencial q(QStringLiteral("select n.not_id,n.not_bc_ipi from notas n where ") + onde);
-    for (; !q.Eof(); q.Next()) {
-        const auto it = notas.find(q.Fields(0).AsInteger());
-        if (it != notas.end() && it->second.semBaseIpi)
-            it->second.cabecalho[3] = Arredonda(q.Fields(1).AsFloat());
-    }
-}
-
 // The month's valid notes in the order of their keys, read with one statement for the headers and one
 // for the items.
 void Notas(Geracao& g) {
@@ -322,7 +311,6 @@ void Notas(Geracao& g) {
                            NotaConfirmadaSQL(QStringLiteral("n.")) +
                            QStringLiteral(" and n.not_dh_c is null");
     std::map<int, NotaApurada> notas = LeNotas(filtro, false);
-    PreencheBaseIpi(notas, filtro);
     // Sorting the month's items would cost more than reading again, sorted, the rare note whose items
     // the engine gave out of key order (the whole month when they are many): its sums are then added
     // in the same order as always.

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -597,14 +598,20 @@ void GeraC100Notas(const QString& filtro, ExecucaoSpedFiscal& e, bool conferir,
         if (conferir) n->conferencia.Avalia(c.id, e.avisos, escritas);
         e.avisos << n->avisos;
         const bool cancelada = c.codSit == u"02";
-        // The sharing row is recomputed for every valid note that qualifies; one left from an earlier
-        // state of the note is deleted.
-        const bool partilha = !cancelada && (c.temC101 || PartilhaSeAplica(n->dh, n->ieDestinatario, c.uf));
-        // Rare: the note is written as stored after its corrections or its sharing row, read again.
-        if (!GravaEscritas(escritas) && !partilha) {
+        // The sharing row was written with the note: the file takes it as stored, and a row missing or
+        // other than the note gives is told in the log, never written here.
+        if (!cancelada && (c.temC101 || PartilhaSeAplica(n->dh, n->ieDestinatario, c.uf))) {
+            std::optional<PartilhaIcms> guardada;
+            if (c.temC101)
+                guardada =
+                    PartilhaIcms{Arredonda(c.c101Fcp), Arredonda(c.c101Destino), Arredonda(c.c101Remetente)};
+            const QString diferenca = DiferencaPartilha(c.id, guardada);
+            if (!diferenca.isEmpty()) e.avisos << diferenca;
+        }
+        // Rare: the note is written as stored after its corrections, read again.
+        if (!GravaEscritas(escritas)) {
             EscreveNota(c, n->itens, e, naturezas);
         } else {
-            if (!cancelada) GravaNotasC101(c.id);
             LeituraNotas relida(QStringLiteral("n.not_id=") + NumeroSQL(c.id), 1);
             if (const NotaLida* r = relida.Proxima()) EscreveNota(r->cabecalho, r->itens, e, naturezas);
         }

@@ -12,6 +12,7 @@
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "shell/senhas_usuario.h"
+#include "taxrules/periodo_fiscal_sql.h"
 
 #include <QDate>
 #include <QTime>
@@ -70,6 +71,12 @@ bool NotaNoPeriodoAberto(int not_id) {
     TNQuery q(QStringLiteral("select not_dh from notas where not_situacao='N' and not_id=") +
               QString::number(not_id));
     return q.Eof() || PeriodoFiscalAberto(q.Fields(0).AsDateTime());
+}
+
+QString PeriodoFiscalAbertoSQL(const QString& coluna) {
+    // The first day after the latest apportioned month; February 2000 with none.
+    return coluna + QStringLiteral(">=(select dateadd(month,coalesce(max(apu_ano*12+apu_mes),24001)-24000,"
+                                   "date '2000-01-01') from apuracao)");
 }
 
 QString MesAnoFiscal(const QDate& data) {

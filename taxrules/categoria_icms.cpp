@@ -179,6 +179,42 @@ struct Parte {
 
 namespace TdmoB {
 
+namespace {
+
+// The note's items with a material, classified (an item no rule reaches keeps a null category).
+std::vector<ItemCategoria> ItensClassificados(const QString& id) {
+    std::vector<ItemCategoria> itens;
+    {
+        TNQuery q(
+            QStringLiteral("select a.itn_id,a.itn_cfop,a.itn_quant,a.cst_id,a.itn_pm,b.mat_ncm from itemns "
+                           "a,materiais b where a.mat_id=b.mat_id and a.not_id=") +
+            id + QStringLiteral(" order by b.mat_ncm,a.itn_quant"));
+        for (; !q.Eof(); q.Next()) {
+            ItemCategoria it = LeItem(q);
+            it.itn_id = q.FieldByName(QStringLiteral("ITN_ID")).AsInteger();
+            itens.push_back(it);
+        }
+    }
+    Classifica(itens, false);
+    return itens;
+}
+
+} // namespace
+
+std::map<int, QChar> CategoriasIcmsItens(int not_id) {
+    const QString id = QString::number(not_id);
+    std::map<int, QChar> categorias;
+    {
+        TNQuery q(QStringLiteral("select not_dh_c from notas where not_id=") + id);
+        if (q.Eof() || !q.Fields(0).IsNull()) return categorias;
+    }
+    for (TNQuery q(QStringLiteral("select itn_id from itemns where not_id=") + id); !q.Eof(); q.Next())
+        categorias[q.Fields(0).AsInteger()] = u'0';
+    for (const ItemCategoria& it : ItensClassificados(id))
+        if (!it.categoria.isNull()) categorias[it.itn_id] = it.categoria;
+    return categorias;
+}
+
 void Preenche_Categoria_ICMS(int not_id) {
     const QString id = QString::number(not_id);
     // Every item's category together, or none: a note half classified would split its ICMS wrongly. The
@@ -195,20 +231,7 @@ void Preenche_Categoria_ICMS(int not_id) {
             return;
         }
         t.Executa(QStringLiteral("update itemns set itn_categoria_icms=\"0\" where not_id=") + id);
-        std::vector<ItemCategoria> itens;
-        {
-            TNQuery q(QStringLiteral(
-                          "select a.itn_id,a.itn_cfop,a.itn_quant,a.cst_id,a.itn_pm,b.mat_ncm from itemns "
-                          "a,materiais b where a.mat_id=b.mat_id and a.not_id=") +
-                      id + QStringLiteral(" order by b.mat_ncm,a.itn_quant"));
-            for (; !q.Eof(); q.Next()) {
-                ItemCategoria it = LeItem(q);
-                it.itn_id = q.FieldByName(QStringLiteral("ITN_ID")).AsInteger();
-                itens.push_back(it);
-            }
-        }
-        Classifica(itens, false);
-        for (const ItemCategoria& it : itens)
+        for (const ItemCategoria& it : ItensClassificados(id))
             t.Executa(QStringLiteral("update itemns set itn_categoria_icms=\"") + it.categoria +
                       QStringLiteral("\" where itn_id=") + QString::number(it.itn_id));
     });

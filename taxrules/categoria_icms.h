@@ -3,9 +3,16 @@
 // "1" processing unit, "2" keyboard, "3" mouse, "4" monitor, "5" speakers sold with processing units,
 // "9" notebook, "6" other own production, "7" taxed import, "8" anything else, "0" an item that no
 // rule reached, null on a cancelled note. Routines of the second data module (see stock/dmob_estoque.h).
+#include <QChar>
 #include <QStringList>
 
+#include <map>
+
 namespace TdmoB {
+
+// The category of every item of the note by its key, worked out without writing ("0" for an item no rule
+// reaches); empty for a cancelled note or one that does not exist. What a sheet of a past month uses.
+std::map<int, QChar> CategoriasIcmsItens(int not_id);
 
 // Recomputes and stores the category of every item of the note; a note that does not exist is left
 // alone.

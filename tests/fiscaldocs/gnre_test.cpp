@@ -75,16 +75,11 @@ protected:
         ApagaPastaTeste(plataforma::MapeiaCaminho(PastaGnre));
         preparadas.clear();
         pendentes.clear();
-        anterior_ = InstalaPartilhaNotaGnre([](int not_id) {
+        anterior_ = InstalaPartilhaNotaGnre([](int not_id) -> std::optional<PartilhaGnre> {
             preparadas.push_back(not_id);
             auto p = pendentes.find(not_id);
-            if (p == pendentes.end()) return;
-            ExecutaTeste(
-                QStringLiteral("insert into NOTAS_C101(NOT_ID,NOT_VL_FPC_UF_DEST,NOT_VL_ICMS_UF_DEST,"
-                               "NOT_VL_ICMS_UF_REM)values(%1,%2,%3,0)")
-                    .arg(not_id)
-                    .arg(p->second.first)
-                    .arg(p->second.second));
+            if (p == pendentes.end()) return std::nullopt;
+            return PartilhaGnre{Moeda::DeDouble(p->second.first), Moeda::DeDouble(p->second.second)};
         });
     }
     void TearDown() override {
@@ -420,11 +415,14 @@ TEST_F(GnreTeste, PromptCanceladoEncerraSemArquivosNemMensagem) {
     }
 }
 
+// A note without its sharing row is guided by the figures worked out from it; the batch, which may be of a
+// closed month, stores none (it used to write the row first).
 TEST_F(GnreTeste, PartilhaAusenteCalculadaAntesDasGuias) {
     Nota(1001, 1001, QStringLiteral("SP"), Dia5, 2.5, 6.25, QStringLiteral("12345678909"), false);
     Marco();
     const QStringList lotes = Gera(1);
     EXPECT_EQ(preparadas, std::vector<int>{1001});
+    EXPECT_EQ(ValorTeste("select count(*) from NOTAS_C101 where NOT_ID=1001").toInt(), 0);
     ASSERT_EQ(lotes.size(), 1);
     const QStringList g = Guias(lotes[0]);
     ASSERT_EQ(g.size(), 2);

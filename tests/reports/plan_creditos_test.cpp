@@ -97,9 +97,11 @@ TEST_F(PlanCreditos, CreditoExtemporaneoPelaUFDoFornecedor) {
               QStringLiteral("<html><head><title>Apuracao ICMS - Crédito Extemporâneo no Intervalo "
                              "de 21/11/2024 a 21/11/2024</title></head><body><table border=1>"));
     EXPECT_EQ(html.last(), QStringLiteral("</table></body></html>"));
-    // The categories were stored before the items were read.
-    EXPECT_EQ(ValorTeste("select count(*) from itemns where not_id=31150 and itn_categoria_icms='8'").toInt(),
-              7);
+    // The categories are worked out for the sheet and never stored by it (it used to write them, which a
+    // closed month's items refuse).
+    EXPECT_EQ(ValorTeste("select count(*) from itemns where not_id=31150 and itn_categoria_icms is not null")
+                  .toInt(),
+              0);
 
     const auto linhas = Linhas(html);
     struct Caso {

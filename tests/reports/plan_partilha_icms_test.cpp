@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 const QDate Inicio(2019, 10, 1), Fim(2019, 10, 31);
@@ -63,11 +65,13 @@ protected:
     PlanilhaLida Monta() {
         return Gera([](TPlanilha& p) { MontaPlanPartilhaIcms(Inicio, Fim, p); });
     }
-    static double Stored(int id, const char* coluna) {
-        return ValorTeste(QStringLiteral("select coalesce(sum(%1),0) from notas_c101 where not_id=%2")
-                              .arg(QLatin1String(coluna))
-                              .arg(id))
-            .toDouble();
+    // What the note's sharing row would hold, worked out from the note: the sheet writes none.
+    static double Calculada(int id, Moeda PartilhaIcms::*campo) {
+        const std::optional<PartilhaIcms> p = PartilhaCalculada(id);
+        return p ? ((*p).*campo).ParaDouble() : 0;
+    }
+    static int LinhasGravadas() {
+        return ValorTeste("select count(*) from notas_c101 where not_id between 7400 and 7499").toInt();
     }
 };
 
@@ -88,11 +92,12 @@ TEST_F(PlanilhaPartilhaIcms, MesPassadoPelaParteEAliquotaDoAnoDaNota) {
     const double parte = ParteDestinoPartilha(2017);
     ASSERT_LT(parte, 1);
     EXPECT_NEAR(l["AD4"].Numero(), 100 * (interna - 12) / 100 * parte, 0.006);
-    EXPECT_NEAR(l["AD4"].Numero(), Stored(7410, "not_vl_icms_uf_dest"), 0.006);
+    EXPECT_NEAR(l["AD4"].Numero(), Calculada(7410, &PartilhaIcms::destino), 0.006);
+    EXPECT_EQ(LinhasGravadas(), 0);
     EXPECT_EQ(l["AE4"].valor, "18");
 }
 
-TEST_F(PlanilhaPartilhaIcms, ItensGravaLinhasQueFaltamETotaliza) {
+TEST_F(PlanilhaPartilhaIcms, LinhasQueFaltamCalculadasSemGravarETotais) {
     NotaConsumidor(7401, 5, "RJ");
     ItemConsumidor(7401, "PIC1", 12, 100);
     ItemConsumidor(7401, "PIC2", 0, 50);
@@ -151,19 +156,20 @@ TEST_F(PlanilhaPartilhaIcms, ItensGravaLinhasQueFaltamETotaliza) {
     // Own state: the internal rate as the interstate one.
     EXPECT_DOUBLE_EQ(l["AB9"].Numero(), l["AC9"].Numero());
 
-    // Sharing rows written for the other states' notes only.
-    EXPECT_NE(Stored(7401, "not_vl_icms_uf_dest"), 0);
-    EXPECT_LT(Stored(7402, "not_vl_icms_uf_dest"), 0);
-    EXPECT_NE(Stored(7405, "not_vl_icms_uf_dest"), 0);
-    EXPECT_EQ(ValorTeste("select count(*) from notas_c101 where not_id in (7403,7404,7406)").toInt(), 0);
+    // The notes without a sharing row show what they give, and keep having none: a sheet of a past month
+    // writes nothing (it used to store the missing rows).
+    EXPECT_NE(Calculada(7401, &PartilhaIcms::destino), 0);
+    EXPECT_LT(Calculada(7402, &PartilhaIcms::destino), 0);
+    EXPECT_NE(Calculada(7405, &PartilhaIcms::destino), 0);
+    EXPECT_EQ(LinhasGravadas(), 0);
 
-    // Totals of the stored amounts, the summary without BA, and the origin row.
-    const double fcp = Stored(7401, "not_vl_fpc_uf_dest") + Stored(7402, "not_vl_fpc_uf_dest") +
-                       Stored(7405, "not_vl_fpc_uf_dest");
-    const double destino = Stored(7401, "not_vl_icms_uf_dest") + Stored(7402, "not_vl_icms_uf_dest") +
-                           Stored(7405, "not_vl_icms_uf_dest");
-    const double origem = Stored(7401, "not_vl_icms_uf_rem") + Stored(7402, "not_vl_icms_uf_rem") +
-                          Stored(7405, "not_vl_icms_uf_rem");
+    // Totals of those amounts, the summary without BA, and the origin row.
+    const double fcp = Calculada(7401, &PartilhaIcms::fcp) + Calculada(7402, &PartilhaIcms::fcp) +
+                       Calculada(7405, &PartilhaIcms::fcp);
+    const double destino = Calculada(7401, &PartilhaIcms::destino) + Calculada(7402, &PartilhaIcms::destino) +
+                           Calculada(7405, &PartilhaIcms::destino);
+    const double origem = Calculada(7401, &PartilhaIcms::origem) + Calculada(7402, &PartilhaIcms::origem) +
+                          Calculada(7405, &PartilhaIcms::origem);
     EXPECT_EQ(l["H11"].valor, "Totais");
     EXPECT_NEAR(l["I11"].Numero(), fcp, 0.0001);
     EXPECT_NEAR(l["J11"].Numero(), destino, 0.0001);
@@ -171,8 +177,8 @@ TEST_F(PlanilhaPartilhaIcms, ItensGravaLinhasQueFaltamETotaliza) {
     EXPECT_EQ(l["H13"].valor, "UF Dest.");
     EXPECT_EQ(l["K13"].valor, "ICMS UF Remetente.");
     EXPECT_EQ(l["H14"].valor, "RJ");
-    EXPECT_NEAR(l["J14"].Numero(), Stored(7401, "not_vl_icms_uf_dest") + Stored(7402, "not_vl_icms_uf_dest"),
-                0.0001);
+    EXPECT_NEAR(l["J14"].Numero(),
+                Calculada(7401, &PartilhaIcms::destino) + Calculada(7402, &PartilhaIcms::destino), 0.0001);
     EXPECT_EQ(l["H15"].valor, "SP");
     EXPECT_DOUBLE_EQ(l["J15"].Numero(), 0);
     EXPECT_EQ(l["H17"].valor, "SP");

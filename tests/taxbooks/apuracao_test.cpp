@@ -228,7 +228,8 @@ TEST_F(Apuracao, NotasDoMesPorCfopComImportacaoTransitoESemItens) {
     EXPECT_DOUBLE_EQ(Apu(apu, "apu_sai_v_ipi"), 50);
     EXPECT_DOUBLE_EQ(Apu(apu, "e110_vl_sld_credor_ant"), 1000);
     EXPECT_DOUBLE_EQ(Apu(apu, "e520_vl_sd_ant_ipi"), 25);
-    EXPECT_DOUBLE_EQ(Valor(QStringLiteral("select not_bc_ipi from notas where not_id=110001")), 950);
+    // The missing base counts from the items and is not written: the apportionment only reads the month.
+    EXPECT_TRUE(ValorTeste(QStringLiteral("select not_bc_ipi from notas where not_id=110001")).isNull());
 
     EXPECT_EQ(Linhas(apu), QStringList({
                                QStringLiteral("1352 120 120 14.4 0 0"),
@@ -248,14 +249,15 @@ TEST_F(Apuracao, NotasDoMesPorCfopComImportacaoTransitoESemItens) {
     EXPECT_EQ(E510(apu, 5910, QStringLiteral("5 ")), u"0 0 0");
 }
 
-// The gateway answers the items' sum with a decimal comma: read as a number, not as 0.
-TEST_F(Apuracao, BaseIpiVaziaRefeitaDosItensComCentavos) {
+// A missing base counts as its items' sum, cents and all, without being written (the apportionment used to
+// write it into the month it was reading).
+TEST_F(Apuracao, BaseIpiVaziaSomadaDosItensComCentavosSemGravar) {
     const QDate d(2019, 11, 15);
     Nota({.id = 115001, .data = d, .vtotal = 1000.5, .vp = 950.55, .vipi = 47.53});
     Item(115001, {.cfop = 5102, .quant = 1, .prven = 950.55, .vipi = 47.53, .bcIpi = 950.55});
     const int apu = CalculaApuracao(0, 2019, 11, Moeda(), Moeda());
     ASSERT_GT(apu, 0);
-    EXPECT_DOUBLE_EQ(Valor(QStringLiteral("select not_bc_ipi from notas where not_id=115001")), 950.55);
+    EXPECT_TRUE(ValorTeste(QStringLiteral("select not_bc_ipi from notas where not_id=115001")).isNull());
     EXPECT_DOUBLE_EQ(Apu(apu, "apu_sai_bc_ipi"), 950.55);
 }
 

@@ -49,7 +49,8 @@ protected:
 // All on one day at the same second, so every batch of two reads its neighbours' rows too: an own
 // note, a bought one with an item of no product, one whose ICMS base must be zeroed on its
 // items, a cancelled one with a PIS fraction, a note without items, a sale to an unregistered
-// consumer in another state and one left with a sharing row it no longer qualifies for.
+// consumer in another state without its sharing row and one left with a sharing row it no longer
+// qualifies for.
 TEST_F(NotasDoMes, LotesDaoAsLinhasDeCadaNotaComCorrecoesEPartilha) {
     InsereParticipante({.id = 561001, .nome = QStringLiteral("Fornecedor Lote")});
     InsereMaterialSped(561001, QStringLiteral("LT1"), QStringLiteral("Produto Lote"), QStringLiteral("UN"),
@@ -192,8 +193,15 @@ TEST_F(NotasDoMes, LotesDaoAsLinhasDeCadaNotaComCorrecoesEPartilha) {
     EXPECT_EQ(
         ValorTeste(QStringLiteral("select not_sem_item from notas where not_id=561005")).toString().trimmed(),
         "S");
-    EXPECT_EQ(ValorTeste(QStringLiteral("select count(*) from notas_c101 where not_id=561007")).toInt(), 0);
-    EXPECT_EQ(ValorTeste(QStringLiteral("select count(*) from notas_c101 where not_id=561006")).toInt(), 1);
+    // The sharing rows are the notes' own: the run tells the stale one and the missing one and writes
+    // neither (it used to delete the first and insert the second).
+    EXPECT_EQ(ValorTeste(QStringLiteral("select count(*) from notas_c101 where not_id=561007")).toInt(), 1);
+    EXPECT_EQ(ValorTeste(QStringLiteral("select count(*) from notas_c101 where not_id=561006")).toInt(), 0);
+    for (const char* id : {"561006", "561007"})
+        EXPECT_TRUE(
+            esperado.avisos.indexOf(QRegularExpression(
+                QStringLiteral("Nota ID: %1 com partilha do ICMS \\(C101\\).*").arg(QLatin1String(id)))) >= 0)
+            << id;
     EXPECT_EQ(esperado.ufs, QStringList({"SP", "RJ"}));
 }
 

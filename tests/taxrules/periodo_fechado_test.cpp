@@ -166,7 +166,7 @@ const Caso Casos[] = {
     {"ecf", "cf_id", "insert into ecf(cf_id,num_equip,cf_dh,cf_v_icms)values(%1,981,%2,1)", "'2012-05-20'",
      "'2012-08-20'", "cf_v_icms=2", "cf_troco=1"},
     {"item_ecf", "icf_id", "insert into item_ecf(icf_id,cf_id,mat_id,icf_v_icms)values(%1,%2,'PF1',1)",
-     "981001", "981002", "icf_v_icms=2", ""},
+     "981001", "981002", "icf_v_icms=2", "icf_ipc_quant_simulado=1"},
     {"ecf_red_z", "erz_id",
      "insert into ecf_red_z(erz_id,num_equip,erz_dt_doc,erz_vl_brt)values(%1,981,%2,1)", "'2012-05-20'",
      "'2012-08-20'", "erz_vl_brt=2", "erz_auditoria='S'"},
