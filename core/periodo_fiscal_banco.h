@@ -38,6 +38,8 @@ public:
     static void AoIniciar(TBdfb& banco);
     // Whether the month is reopened now on `banco`: an early check lets through what the database will.
     static bool Liberado(const TBdfb& banco, int ano, int mes);
+    // The first day of the month reopened now on `banco`; null when none.
+    static QDate Mes(const TBdfb& banco);
 
 private:
     TBdfb& banco_;

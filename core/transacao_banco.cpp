@@ -298,6 +298,13 @@ bool PeriodoFiscalLiberado::Liberado(const TBdfb& banco, int ano, int mes) {
     return it != Liberados().end() && it->second.periodo == ano * 12 + mes;
 }
 
+QDate PeriodoFiscalLiberado::Mes(const TBdfb& banco) {
+    const auto it = Liberados().find(&banco);
+    if (it == Liberados().end() || it->second.periodo == 0) return {};
+    const int periodo = it->second.periodo - 1;
+    return QDate(periodo / 12, periodo % 12 + 1, 1);
+}
+
 void PeriodoFiscalLiberado::AoIniciar(TBdfb& banco) {
     const auto it = Liberados().find(&banco);
     if (it != Liberados().end() && it->second.periodo != 0) NomeiaPeriodo(banco, it->second);

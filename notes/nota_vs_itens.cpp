@@ -4,6 +4,7 @@
 #include "core/consulta.h"
 #include "core/errobanco.h"
 #include "core/numerosdatas.h"
+#include "core/periodo_fiscal_banco.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
@@ -292,12 +293,15 @@ ConferenciaNota LeConferencia(int not_id) {
 bool ConferenciaNota::GravaCorrecoes(int not_id) {
     const QString id = QString::number(not_id);
     TransacaoBanco t;
-    // A note of a closed fiscal period keeps what the period was closed with. The note held, its items
-    // and header are judged again: another workstation's change since the walk read them counts.
+    // A note of a closed fiscal period keeps what the period was closed with, but for the month this
+    // operation reopened (the closing's own, while it sums the month). The note held, its items and
+    // header are judged again: another workstation's change since the walk read them counts.
     const QDateTime aberto(TdmoB::DataBloqueioFiscal().date().addDays(1), QTime(0, 0));
-    if (t.Trava("update notas set not_es=not_es where not_id=" + id +
-                " and not_dh>=" + DataHoraSQL(aberto)) == 0)
-        return false;
+    QString periodo = "not_dh>=" + DataHoraSQL(aberto);
+    if (const QDate liberado = PeriodoFiscalLiberado::Mes(*Bdfb); liberado.isValid())
+        periodo = "(" + periodo + " or not_dh>=" + DataHoraSQL(QDateTime(liberado, QTime(0, 0))) +
+                  " and not_dh<" + DataHoraSQL(QDateTime(liberado.addMonths(1), QTime(0, 0))) + ")";
+    if (t.Trava("update notas set not_es=not_es where not_id=" + id + " and " + periodo) == 0) return false;
     QStringList relatadas; // the walk already reported them
     Correcoes c;
     LeConferencia(not_id).Julga(not_id, relatadas, c);

@@ -30,7 +30,8 @@ const char* const Excecao = "CREATE OR ALTER EXCEPTION PERIODO_FISCAL_FECHADO 'P
 // is either refused or in the closed figures, whatever the isolation. The committed read is kept for
 // the transaction (AGORA): a closing after it waits for the transaction anyway. The authorized
 // reopening names its month in the transaction's context, for that transaction only, and who
-// authorized it: its record is written with the first write into that month (once for the authorization,
+// authorized it (the program's texts, kept by the context in the connection's UTF8): its record is
+// written with the first write into that month (once for the authorization,
 // known by its instant, workstation, month and reason), so an operation undone leaves none. TODOS, every
 // month, or one month named for the session, is the keeper's own maintenance (the structure upkeep's
 // back-fill of a column of old rows, for its session's run; a closing's own corrections of its month; test
@@ -66,11 +67,11 @@ BEGIN
   IF (LIBERADO=CAST(PERIODO AS VARCHAR(12))) THEN
   BEGIN
     IF (RDB$GET_CONTEXT('USER_TRANSACTION','PERIODO_FISCAL_REGISTRADO') IS NULL AND
-        RDB$GET_CONTEXT('USER_TRANSACTION','PFR_ADMINISTRADOR') IS NOT NULL AND NOT EXISTS(SELECT 1 FROM
+        CAST(RDB$GET_CONTEXT('USER_TRANSACTION','PFR_ADMINISTRADOR') AS VARCHAR(255) CHARACTER SET UTF8) IS NOT NULL AND NOT EXISTS(SELECT 1 FROM
         PERIODO_FISCAL_REABERTURA WHERE PFR_DH=CAST(RDB$GET_CONTEXT('USER_TRANSACTION','PFR_DH') AS TIMESTAMP)
-        AND PFR_MAQUINA IS NOT DISTINCT FROM RDB$GET_CONTEXT('USER_TRANSACTION','PFR_MAQUINA') AND
+        AND PFR_MAQUINA IS NOT DISTINCT FROM CAST(RDB$GET_CONTEXT('USER_TRANSACTION','PFR_MAQUINA') AS VARCHAR(255) CHARACTER SET UTF8) AND
         PFR_ANO=EXTRACT(YEAR FROM :DATA) AND PFR_MES=EXTRACT(MONTH FROM :DATA) AND
-        PFR_MOTIVO=RDB$GET_CONTEXT('USER_TRANSACTION','PFR_MOTIVO'))) THEN
+        PFR_MOTIVO=CAST(RDB$GET_CONTEXT('USER_TRANSACTION','PFR_MOTIVO') AS VARCHAR(255) CHARACTER SET UTF8))) THEN
     BEGIN
       INSERT INTO PERIODO_FISCAL_REABERTURA(PFR_ID,PFR_ANO,PFR_MES,PFR_DH,USU_ID,PFR_USUARIO,PFR_MAQUINA,
         PFR_MOTIVO,USU_ID_ADM,PFR_ADMINISTRADOR)VALUES()") +
@@ -78,10 +79,10 @@ BEGIN
            QStringLiteral(R"(,
         EXTRACT(YEAR FROM :DATA),EXTRACT(MONTH FROM :DATA),
         CAST(RDB$GET_CONTEXT('USER_TRANSACTION','PFR_DH') AS TIMESTAMP),
-        RDB$GET_CONTEXT('USER_TRANSACTION','PFR_USU_ID'),RDB$GET_CONTEXT('USER_TRANSACTION','PFR_USUARIO'),
-        RDB$GET_CONTEXT('USER_TRANSACTION','PFR_MAQUINA'),RDB$GET_CONTEXT('USER_TRANSACTION','PFR_MOTIVO'),
+        RDB$GET_CONTEXT('USER_TRANSACTION','PFR_USU_ID'),CAST(RDB$GET_CONTEXT('USER_TRANSACTION','PFR_USUARIO') AS VARCHAR(255) CHARACTER SET UTF8),
+        CAST(RDB$GET_CONTEXT('USER_TRANSACTION','PFR_MAQUINA') AS VARCHAR(255) CHARACTER SET UTF8),CAST(RDB$GET_CONTEXT('USER_TRANSACTION','PFR_MOTIVO') AS VARCHAR(255) CHARACTER SET UTF8),
         RDB$GET_CONTEXT('USER_TRANSACTION','PFR_USU_ID_ADM'),
-        RDB$GET_CONTEXT('USER_TRANSACTION','PFR_ADMINISTRADOR'));
+        CAST(RDB$GET_CONTEXT('USER_TRANSACTION','PFR_ADMINISTRADOR') AS VARCHAR(255) CHARACTER SET UTF8));
       X=RDB$SET_CONTEXT('USER_TRANSACTION','PERIODO_FISCAL_REGISTRADO','1');
     END
     EXIT;

@@ -760,7 +760,10 @@ int CalculaApuracao(int apu_id, int ano, int mes, Moeda saldoIcmsAnterior, Moeda
     int gerado = 0;
     try {
         if (EsperaEscritas(doMes)) {
+            // Its own corrections of the month's documents: the database lets this session write the
+            // month, and the corrections that check the month first see it reopened for this operation.
             const ManutencaoEstrutura proprio(ano, mes);
+            const PeriodoFiscalLiberado liberado(*Bdfb, ano, mes);
             g.fechando = true;
             gerado = Gera(g, id, saldoIcmsAnterior, saldoIpiAnterior);
         }

@@ -25,8 +25,9 @@ bool MesApuravel(int ano, int mes);
 
 // "Apagar": the apportionment apu_id as `lido` holds it (read before the question), while it is still the
 // latest month. One changed or deleted on another workstation meanwhile, or followed there by a newer
-// month, is told and kept. Deleting it reopens its month: recorded with `motivo`, in the same
-// transaction. True when deleted.
+// month, is told and kept. Deleting it reopens its month: an administrator's login and password are asked
+// (AutorizacaoPeriodoFiscal), and the reopening is recorded with `motivo` in the deletion's transaction.
+// True when deleted.
 bool ApagaUltimaApuracao(int apu_id, const RegistroLido& lido, const QString& motivo);
 // The year and month of apportionment `apu_id`; none when it is gone (deleted on another workstation).
 std::optional<std::pair<int, int>> AnoMesApuracao(int apu_id);

@@ -90,9 +90,10 @@ bool RemoveAjusteIcms(int apu_id);
 bool InsereAjusteIpi(int apu_id);
 bool RemoveAjusteIpi(int apu_id);
 
-// The guard shared by the four actions: right 46, then, for an apportionment that is not the last, the
-// access code. A month passed with the code is closed: it is recorded as reopened, and `reaberto` lets
-// the action's own transactions write it while it lives.
+// The guard shared by the four actions: right 46, then, for an apportionment that is not the last (a
+// closed month), an administrator's own login and password (AutorizacaoPeriodoFiscal): `reaberto` lets the
+// action's own transactions write that month while it lives, and the reopening is recorded with the
+// action's write.
 bool PodeAlterarApuracao(int apu_id, AutorizacaoPeriodoFiscal& reaberto);
 
 // The two summaries of the apportionment's balances, one text line per list line (empty for apu_id 0).

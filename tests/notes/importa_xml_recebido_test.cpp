@@ -1246,7 +1246,7 @@ TEST_F(ImportaXML, NotaPropriaNoPeriodoFechadoPedeAutorizacao) {
 }
 
 // The month closed by its apportionment, as the database keeps it (May 2012, June apportioned): without an
-// administrator's password nothing is written; with it the note comes in and the reopening is recorded.
+// administrator's password nothing is written; with it the note comes in.
 TEST_F(ImportaXML, NotaPropriaDoMesApuradoSoComUmAdministradorEAReaberturaRegistrada) {
     InsereAdministradorTeste();
     ExecutaTeste("delete from apuracao");
@@ -1273,7 +1273,12 @@ TEST_F(ImportaXML, NotaPropriaDoMesApuradoSoComUmAdministradorEAReaberturaRegist
     RespondeAdministrador();
     EXPECT_GT(Importa(x), 0);
     EXPECT_EQ(Notas(), 1);
-    EXPECT_EQ(reaberturas(), antes + 1);
+    // Recorded with the import's write of a fiscal fact of May, and only then: the note comes in as a
+    // quote, which states none (it was recorded before the import, whatever it then wrote).
+    EXPECT_EQ(reaberturas() - antes,
+              ValorTeste("select count(*) from notas where not_situacao='N' and not_dh>='2012-05-01' and "
+                         "not_dh<'2012-06-01'")
+                  .toInt());
 }
 
 TEST_F(ImportaXML, DevolucaoLeOXMLQueFoiParaOBancoSecundario) {

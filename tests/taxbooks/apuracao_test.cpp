@@ -294,7 +294,11 @@ TEST_F(Apuracao, TotalizadorInvalidoParaAntesDeGravar) {
                                 "values(130001,130001,'TAB00',10)"));
     const int antes = Contagem(QStringLiteral("select count(*) from apuracao"));
     Roteiro().EsperaMensagem(QStringLiteral("Totalizador de redução Z inválido: TAB00"));
+    // The month's row, taken before its documents were read, is removed again: the month stays open.
+    Roteiro().EsperaMensagem(
+        QStringLiteral("A apuração de 04/2019 não foi gerada. O período fiscal continua aberto."));
     EXPECT_EQ(CalculaApuracao(0, 2019, 4, Moeda(), Moeda()), 0);
+    EXPECT_LT(TdmoB::DataBloqueioFiscal().date(), QDate(2019, 4, 1));
     EXPECT_EQ(Contagem(QStringLiteral("select count(*) from apuracao")), antes);
 }
 

@@ -613,7 +613,7 @@ TEST_F(ConhecimentosTransporte, ConfirmacaoRecusasECreditoDaCompra) {
         {"sem municipio em 2018", [](DocumentoCTC& d) { d.munOrigem.clear(); },
          "Defina o código do município de origem.", CampoCTC::MunOrigem},
         {"periodo fechado", [](DocumentoCTC& d) { d.data = QDate(2000, 1, 10); },
-         "Período fiscal fechado e bloqueado.", CampoCTC::Data},
+         "está fechado. Nada foi gravado.", CampoCTC::Data},
     };
     for (const Recusa& r : recusas) {
         SCOPED_TRACE(r.nome);
@@ -792,7 +792,7 @@ TEST_F(ConhecimentosTransporte, ReconfirmaTodosNumaTransacao) {
     EXPECT_EQ(credito(2781), QStringLiteral("//-1.00/1351"));
     EXPECT_EQ(credito(2784), QStringLiteral("//-1.00/2353"));
 
-    Roteiro().EsperaMensagem(QStringLiteral("Período fiscal fechado e bloqueado."));
+    Roteiro().EsperaMensagem(QStringLiteral("está fechado. Nada foi gravado."));
     Roteiro().EsperaMensagem(QStringLiteral("Valor Total Inválido."));
     EXPECT_EQ(ReconfirmaConhecimentos(ids), 2);
     // The stored CFOP stays when it is of the carrier's state; another becomes the second of that state.
@@ -819,10 +819,10 @@ TEST_F(ConhecimentosTransporte, TelaDireitosPeriodoFechadoEApagar) {
     Roteiro().EsperaMensagem(MsgSemAcesso);
     form.cmdExcluirClick();
     Direitos[0] = u'S';
-    Roteiro().EsperaMensagem(QStringLiteral("Período fiscal fechado e bloqueado."));
+    Roteiro().EsperaMensagem(QStringLiteral("está fechado. Nada foi gravado."));
     form.cmdModificarClick();
     EXPECT_FALSE(form.pan->isVisibleTo(&form));
-    Roteiro().EsperaMensagem(QStringLiteral("Período fiscal fechado e bloqueado."));
+    Roteiro().EsperaMensagem(QStringLiteral("está fechado. Nada foi gravado."));
     form.cmdExcluirClick();
 
     ASSERT_TRUE(form.Seleciona(2792));

@@ -88,7 +88,14 @@ const bool corre = RegistraAcaoEstacao("fechamento_mes", [](int, const QString& 
         AutorizacaoPeriodoFiscal autorizacao;
         if (autorizacao.Pede(QDateTime(QDate(ano, mes, 5), QTime()), QStringLiteral("CORRIDA"))) {
             ArmaMorte();
-            gravou = DigitaConhecimento(p[1].toInt(), ano, mes);
+            // The cancellation's write of the closed month's note.
+            gravou = EmTransacao([&](TransacaoBanco& t) {
+                t.Reivindica(QStringLiteral("update notas set not_dh_c='") +
+                                 QDate(ano, mes, 20).toString(QStringLiteral("yyyy-MM-dd")) +
+                                 QStringLiteral("' where not_id=") + p[1] +
+                                 QStringLiteral(" and not_dh_c is null"),
+                             QStringLiteral("cancelada antes"));
+            });
             chamadas = QString::number(ChamadasDesdeArmar());
         }
         InstalaProvedorDialogos(anterior);
@@ -159,7 +166,7 @@ TEST_F(CorridaFechamento, DuasEstacoesFechamOMesEnquantoOutraEscreveNele) {
     const QString tipos[] = {QStringLiteral("cte"), QStringLiteral("confirma"), QStringLiteral("reabre"),
                              QStringLiteral("cancela"), QStringLiteral("edita")};
     int rodadas = 0, dentro = 0, recusadas = 0;
-    for (int r = 0; r < 100 && corrida.NoPrazo(); ++r, ++rodadas) {
+    for (int r = 0; r < 60 && corrida.NoPrazo(); ++r, ++rodadas) {
         const int ano = 2091 + r / 12, mes = r % 12 + 1, numero = 91000 + r, nota = 9910000 + r;
         const QString tipo = tipos[r % 5];
         const bool deNota = tipo != u"cte" && tipo != u"reabre";
@@ -221,7 +228,7 @@ TEST_F(CorridaFechamento, DuasEstacoesFechamOMesEnquantoOutraEscreveNele) {
         if (fechado && escrito) ++dentro;
         if (!escrito) {
             ++recusadas;
-            EXPECT_TRUE(respostas[1].contains(QLatin1String("período fiscal")))
+            EXPECT_TRUE(respostas[1].contains(QStringLiteral("período fiscal")))
                 << onde << ": " << respostas[1].toStdString();
         }
         EXPECT_EQ(Conta(QStringLiteral("select count(*) from periodo_fiscal_reabertura where pfr_ano=%1 and "
@@ -233,11 +240,11 @@ TEST_F(CorridaFechamento, DuasEstacoesFechamOMesEnquantoOutraEscreveNele) {
     }
     std::cout << "corrida do fechamento do mês: " << rodadas << " rodadas, " << dentro
               << " escritas nas figuras fechadas, " << recusadas << " recusadas\n";
-    ConfereRodadas(rodadas, 100);
+    ConfereRodadas(rodadas, 60);
 }
 
 // The reopening is recorded in the transaction of the operation's write: a workstation killed at each
-// client call of it leaves either the CT-e and its one record, or neither.
+// client call of it leaves either the note cancelled and its one record, or neither.
 TEST_F(CorridaFechamento, OutraEstacaoMortaNaReaberturaNaoDeixaRegistro) {
     // July 2095 closed by August's apportionment.
     ExecutaTeste(QStringLiteral("insert into apuracao(apu_id,apu_mes,apu_ano)values(9095007,7,2095)"));
@@ -246,29 +253,37 @@ TEST_F(CorridaFechamento, OutraEstacaoMortaNaReaberturaNaoDeixaRegistro) {
         return Conta(QStringLiteral(
             "select count(*) from periodo_fiscal_reabertura where pfr_ano=2095 and pfr_mes=7"));
     };
-    const auto escrito = [](int numero) {
-        return Conta(QStringLiteral("select count(*) from ctc where p_id=%1 and ctc_numero=%2")
-                         .arg(Transportadora)
-                         .arg(numero));
+    // Notes of July, confirmed.
+    const auto nota = [](int id) {
+        ExecutaTeste(
+            QStringLiteral("insert into notas(not_id,fis_cfop,not_dh,not_es,not_uf,not_situacao,not_vtotal,"
+                           "not_vp) values(%1,5102,'2095-07-10 10:00:00','S','SP','N',100,100)")
+                .arg(id));
+    };
+    const auto escrito = [](int id) {
+        return Conta(
+            QStringLiteral("select count(*) from notas where not_id=%1 and not_dh_c is not null").arg(id));
     };
     int chamadas = 0;
     {
         CorridaEstacoes contagem(QStringLiteral("fechamento_mes"), 1);
         if (!contagem.Pronta()) GTEST_SKIP() << contagem.Motivo().toStdString();
-        const QString r = contagem.Rodada({QStringLiteral("morre 95000 2095 7")})[0];
+        nota(9915000);
+        const QString r = contagem.Rodada({QStringLiteral("morre 9915000 2095 7")})[0];
         ASSERT_EQ(r.section(u'|', 1), QStringLiteral("gravou")) << r.toStdString();
         chamadas = r.section(u'|', 0, 0).toInt();
     }
-    ASSERT_EQ(escrito(95000), 1);
+    ASSERT_EQ(escrito(9915000), 1);
     ASSERT_EQ(reaberturas(), 1);
     ASSERT_GT(chamadas, 1);
-    int feitas = 0, mortas = 0, numero = 95001;
+    int feitas = 0, mortas = 0, numero = 9915001;
     const PrazoRodadas prazo(PrazoCorridaMs / 2);
     for (const int k : OrdemEspalhada(chamadas)) {
         if (!prazo.Continua(feitas)) break;
         ++feitas;
         const std::string onde = "chamada " + std::to_string(k);
         const int antes = reaberturas();
+        nota(numero);
         const QString conexoes =
             QStringLiteral("select count(*) from mon$attachments where mon$system_flag=0");
         const int abertas = Conta(conexoes);

@@ -551,7 +551,7 @@ TEST_F(RegistrosContribuicoes, DocumentosDeServicoChecagensEItem) {
     const Caso casos[] = {{longo, "Número inválido."},
                           {Servico(QStringLiteral("--"), true, 0), "Número inválido."},
                           {antigo, "Data inválida."},
-                          {fechado, "Período fiscal fechado e bloqueado."},
+                          {fechado, "está fechado. Nada foi gravado."},
                           {semValor, "Valor inválido."},
                           {issNegativo, "Valor ISS inválido."},
                           {pisRetido, "Valor PIS retido inválido."}};
@@ -1038,7 +1038,7 @@ TEST_F(RegistrosContribuicoes, AlterarTrazODocumentoGravado) {
     EXPECT_FALSE(LeServicoParaAlterar(r.spe_id, lido));
 
     InsereApuracaoEfd(6, 2031);
-    Roteiro().EsperaMensagem(QStringLiteral("Período fiscal fechado e bloqueado."));
+    Roteiro().EsperaMensagem(QStringLiteral("está fechado. Nada foi gravado."));
     EXPECT_FALSE(LeServicoParaAlterar(r.spe_id, lido));
     EXPECT_FALSE(LeServicoParaAlterar(0, lido));
     ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_doc_num starting with '4771'"));
