@@ -44,7 +44,7 @@ QDate LancaPrimeiroAluguel() {
     const QString v = NumeroSQL(valor.ParaDouble());
     const QDateTime bloqueio = TdmoB::DataBloqueioFiscal();
     TransacaoBanco t;
-    if (TdmoB::DataBloqueioFiscal() != bloqueio) t.Recusa(MsgPeriodoFiscalFechado);
+    if (TdmoB::DataBloqueioFiscal() != bloqueio) t.Recusa(MsgPeriodoFiscalFechado(ultimo));
     t.Executa(
         QStringLiteral("INSERT INTO SPED_F100(SPE_ID,SPE_IND_OPER,SPE_COD_PART,SPE_COD_ITEM,SPE_DT_OPER,"
                        "SPE_VL_OPER,SPE_CST_PIS,SPE_VL_BC_PIS,SPE_ALIQ_PIS,SPE_VL_PIS,SPE_CST_COFINS,"
