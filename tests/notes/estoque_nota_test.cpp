@@ -411,7 +411,7 @@ TEST_F(EstoqueDaNota, TransitoDoMesFechadoRecusadoAntesDaPergunta) {
     Saida(7741, "not_posicao='T',not_maquina='ESTACAO',not_dh='2012-05-15 10:00:00'");
     Item(7741, {.quant = 2, .mat = "ENH"});
     DefineSaldo(1, "ENH", 5);
-    Roteiro().EsperaMensagem(MsgPeriodoFiscalFechado);
+    Roteiro().EsperaMensagem(QStringLiteral("está fechado."));
     EXPECT_FALSE(NotaS::MovimentaNotaTransito(7741));
     EXPECT_EQ(Saldo(1, "ENH"), Moeda(5));
     EXPECT_EQ(TextoChar("select not_posicao from notas where not_id=7741"), "T");
@@ -421,7 +421,7 @@ TEST_F(EstoqueDaNota, TransitoDoMesFechadoRecusadoAntesDaPergunta) {
     {
         const OperadorComSenha certa;
         Roteiro().EsperaMensagem("Nota sem fluxo de estoque.");
-        Roteiro().EsperaMensagem(MsgPeriodoFiscalFechado);
+        Roteiro().EsperaMensagem(QStringLiteral("está fechado."));
         NotaS::AuditaEstoqueNota(7742);
         EXPECT_TRUE(certa.Pedidos().empty());
     }

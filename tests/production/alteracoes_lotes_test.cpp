@@ -377,11 +377,11 @@ TEST_F(AlteracoesLotes, LoteConfirmadoDoMesFechadoNaoMuda) {
     InsereItemLote(90100, 100, "C1", 1);
     TfrmProducao1 f;
     Abre(f, 100);
-    Roteiro().EsperaMensagem(MsgPeriodoFiscalFechado);
+    Roteiro().EsperaMensagem(QStringLiteral("está fechado."));
     f.Item("Alterar Data do Lote")->trigger();
     EXPECT_FALSE(Roteiro().Pendentes());
     for (const auto& escreve : {CancelaLoteConfirmado, DesconfirmaLoteConfirmado}) {
-        Roteiro().EsperaMensagem(MsgPeriodoFiscalFechado);
+        Roteiro().EsperaMensagem(QStringLiteral("está fechado."));
         EXPECT_FALSE(escreve(100));
         EXPECT_FALSE(Roteiro().Pendentes());
     }
@@ -392,7 +392,7 @@ TEST_F(AlteracoesLotes, LoteConfirmadoDoMesFechadoNaoMuda) {
     Abre(f, 101);
     Roteiro().RespondeSN(true, "data desse lote?");
     Data(QDate(2024, 4, 25));
-    Roteiro().EsperaMensagem(MsgPeriodoFiscalFechado);
+    Roteiro().EsperaMensagem(QStringLiteral("está fechado."));
     f.Item("Alterar Data do Lote")->trigger();
     EXPECT_TRUE(Coluna(101, "lop_data").startsWith("2024-05-10"));
     Roteiro().RespondeSN(true, "data desse lote?");

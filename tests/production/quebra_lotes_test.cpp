@@ -136,7 +136,7 @@ TEST_F(QuebraLotes, LoteConfirmadoDoMesFechadoNaoEQuebrado) {
     Executa("insert into apuracao(apu_id,apu_mes,apu_ano) values(981701,5,2024)");
     TfrmProducao1 f;
     ASSERT_TRUE(f.LocalizaLote(12300));
-    Roteiro().EsperaMensagem(MsgPeriodoFiscalFechado);
+    Roteiro().EsperaMensagem(QStringLiteral("está fechado."));
     QuebrarLote(f);
     EXPECT_FALSE(Roteiro().Pendentes());
     EXPECT_EQ(Contagem("select count(*) from lotep"), 1);

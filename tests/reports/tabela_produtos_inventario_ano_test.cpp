@@ -176,7 +176,7 @@ TEST_F(InventarioInicioAno, FimDeMesPassadoGravaOInventarioDoMesUmaVez) {
     ExecutaTeste("delete from inventario where inv_ano=2025 and inv_mes=1");
     // Once the month is closed its inventory is filed (K200): told before the question, nothing written.
     ExecutaTeste("insert into apuracao(apu_id,apu_mes,apu_ano) values(981901,1,2025)");
-    Roteiro().EsperaMensagem(MsgPeriodoFiscalFechado);
+    Roteiro().EsperaMensagem(QStringLiteral("está fechado."));
     GravaInventarioAno(v, 2025, 1);
     EXPECT_EQ(ValorTeste("select count(*) from inventario where inv_ano=2025 and inv_mes=1").toInt(), 0);
     ExecutaTeste("delete from apuracao where apu_id=981901");

@@ -268,7 +268,7 @@ TEST_F(FerramentasInventario, InventarioDoMesFechadoRecusadoAntesDaPergunta) {
              Roteiro().Responde(TipoDialogo::PedeValor, mes, "Digite a Mês Inicial:");
              Roteiro().Responde(TipoDialogo::PedeValor, ano, "Digite a Ano Inicial:");
              // The month is known once asked: told then, before whether to add to it.
-             Roteiro().EsperaMensagem(MsgPeriodoFiscalFechado);
+             Roteiro().EsperaMensagem(QStringLiteral("está fechado."));
              EXPECT_EQ(Importa({QStringLiteral("P3;1;1")}), 0);
          },
          true},
@@ -277,7 +277,7 @@ TEST_F(FerramentasInventario, InventarioDoMesFechadoRecusadoAntesDaPergunta) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
-        if (!c.mesPerguntado) Roteiro().EsperaMensagem(MsgPeriodoFiscalFechado);
+        if (!c.mesPerguntado) Roteiro().EsperaMensagem(QStringLiteral("está fechado."));
         c.escreve();
         EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
         Roteiro().Limpa();
