@@ -66,6 +66,12 @@ constexpr ChaveConhecida ChavesConhecidas[] = {
     {"UN_TRANSP_T_NOME", "Essa transportadora já existe na lista."},
     {"UN_TRANSP_MOT_NOME", "Esse motorista já existe na lista."},
     {"UN_TRANSP_VEI_PLACA", "Essa placa já existe na lista."},
+    {"UN_GRUPO_MATERIAL_NOME", "Registro repetido."},
+    {"UN_FPTIPO_DESCRICAO", "Registro repetido."},
+    {"UN_UNIDADE_M_NOME", "Registro repetido."},
+    {"UN_SPED_0200_SERV_DESCR", "Registro repetido."},
+    {"UN_ITEMPM_COMPONENTE", "Este componente já está nesta versão da estrutura."},
+    {"UN_SPED_A100_NUMERO", "Existe outra nota lançada com esse número."},
 };
 
 const ChaveConhecida* ChaveDoErro(const QString& texto) {

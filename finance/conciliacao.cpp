@@ -83,10 +83,27 @@ Totais Soma(const std::vector<LinhaSaldo>& linhas) {
     return t;
 }
 
+namespace {
+
+const QString MsgOutraConciliacao = QStringLiteral(
+    "A conciliação não foi feita: outra estação fez ou desfez uma conciliação ao mesmo tempo.");
+
+// The newest reconciliation held for this operation while it is still the newest: a reconciliation made
+// and another undone at once would otherwise both count the undone one's movements.
+void TravaUltima(TransacaoBanco& t, int n, const QString& recusa) {
+    const QString nn = Numero(n);
+    t.Reivindica(QStringLiteral("update caixa_con set usu_id=usu_id where cxc_id=") + nn +
+                     QStringLiteral(" and not exists(select 1 from caixa_con k where k.cxc_id>") + nn + u')',
+                 recusa);
+}
+
+} // namespace
+
 int Faz() {
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja fazer a concliação e bloquear os registros?"),
                     FocoNao))
         return 0;
+    const int anterior = Ultima();
     const int c = Bdfb->novo_id(QStringLiteral("CAIXA_CON"), QStringLiteral("CXC_ID"));
     const QString cc = Numero(c);
     // Each box's entries and exits are what this very transaction stamps, and its previous balance is
@@ -102,11 +119,16 @@ int Faz() {
                            "select ") +
                 cc + QStringLiteral(",x.cx_id,x.e,-x.s,x.ant+x.e+x.s from (select c.cx_id,") +
                 Soma4(QStringLiteral("select sum(s.cxc_saldo) from caixa_con_saldo s where s.cx_id=c.cx_id "
-                                     "and s.cxc_id=(select max(k.cxc_id) from caixa_con k where k.cxc_id<") +
-                      cc + u')') +
+                                     "and s.cxc_id=") +
+                      Numero(anterior)) +
                 QStringLiteral(" as ant,") + Soma4(movimentos + u'>' + u'0') + QStringLiteral(" as e,") +
                 Soma4(movimentos + u'<' + u'0') + QStringLiteral(" as s from caixa c) x");
-    return Bdfb->ExecSQLList(lote) ? c : 0;
+    const bool feita = EmTransacao([&](TransacaoBanco& t) {
+        // Built on the reconciliation read, held until this one is in: an undo of it waits or loses.
+        if (anterior > 0) TravaUltima(t, anterior, MsgOutraConciliacao);
+        t.Executa(lote);
+    });
+    return feita ? c : 0;
 }
 
 bool Desfaz() {
@@ -116,18 +138,20 @@ bool Desfaz() {
     const int n = Ultima();
     if (n == 0) return false;
     const QString nn = Numero(n);
-    // Unlinked before the delete, whose cascade would take the movements with it; both only while it is
-    // still the newest: a reconciliation made meanwhile elsewhere builds on this one.
+    const QString recusaDepois = QStringLiteral("A conciliação ") + nn +
+                                 QStringLiteral(" não foi desfeita porque outra foi feita depois dela.");
+    // Claimed first, as a new reconciliation claims it: one of the two waits for the other or loses.
+    // Unlinked before the delete, whose cascade would take the movements with it.
     return EmTransacao([&](TransacaoBanco& t) {
-        t.Executa(QStringLiteral("update caixa_mov set cxc_id=null where cxc_id=") + nn +
-                  QStringLiteral(" and not exists(select 1 from caixa_con k where k.cxc_id>") + nn + u')');
-        if (t.Executa(QStringLiteral("delete from caixa_con where cxc_id=") + nn +
+        if (t.Executa(QStringLiteral("update caixa_con set usu_id=usu_id where cxc_id=") + nn +
                       QStringLiteral(" and not exists(select 1 from caixa_con k where k.cxc_id>") + nn +
-                      u')') > 0)
-            return;
-        t.Recusa(Ultima() > n ? QStringLiteral("A conciliação ") + nn +
-                                    QStringLiteral(" não foi desfeita porque outra foi feita depois dela.")
-                              : MsgRegistroApagadoOutraEstacao);
+                      u')') == 0)
+            t.Recusa(Ultima() > n ? recusaDepois : MsgRegistroApagadoOutraEstacao);
+        t.Executa(QStringLiteral("update caixa_mov set cxc_id=null where cxc_id=") + nn);
+        t.Reivindica(QStringLiteral("delete from caixa_con where cxc_id=") + nn +
+                         QStringLiteral(" and not exists(select 1 from caixa_con k where k.cxc_id>") + nn +
+                         u')',
+                     recusaDepois);
     });
 }
 

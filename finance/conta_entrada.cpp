@@ -23,13 +23,25 @@ QString Valor(Moeda valor) {
     return NumeroSQL(valor.ParaDouble());
 }
 
-// The key of the row whose text column holds `codigo`; 0 for an empty code or none found.
-int ChaveDoCodigo(const QString& tabela, const QString& chave, const QString& coluna, const QString& codigo) {
+// The row whose text column holds `codigo`; 0 for none. A code kept by several rows names none of them: -1
+// after a message naming each (`nome` is the row's description column), never the first of them.
+int ChaveDoCodigo(const QString& tabela, const QString& chave, const QString& coluna, const QString& codigo,
+                  const QString& nome, const QString& oque) {
     if (codigo.trimmed().isEmpty()) return 0;
-    return Bdfb
-        ->SelectUmValor(QStringLiteral("select first 1 ") + chave + QStringLiteral(" from ") + tabela +
-                        QStringLiteral(" where ") + CampoIgualTexto(coluna, codigo.trimmed()))
-        .toInt();
+    TNQuery q(QStringLiteral("select ") + chave + u',' + nome + QStringLiteral(" from ") + tabela +
+              QStringLiteral(" where ") + CampoIgualTexto(coluna, codigo.trimmed()) +
+              QStringLiteral(" order by ") + chave);
+    QList<int> ids;
+    QStringList linhas;
+    for (; !q.Eof(); q.Next()) {
+        ids << q.Fields(0).AsInteger();
+        linhas << q.Fields(1).AsString().trimmed();
+    }
+    if (ids.size() <= 1) return ids.value(0);
+    MostraMensagem(QStringLiteral("Há mais de ") + oque + QStringLiteral(" com o código ") +
+                   codigo.trimmed() + QStringLiteral(":\r") + linhas.join(u'\r') +
+                   QStringLiteral("\r\rCorrija o cadastro antes de gravar a conta."));
+    return -1;
 }
 
 // The checks both modes share: history, person question. False when the entry stops.
@@ -125,10 +137,14 @@ QChar SituacaoNova(const Entrada& e) {
 Resultado Insere(const Entrada& e) {
     Resultado r;
     if (!ConfereComum(e, r)) return r;
-    const int cc_id = ChaveDoCodigo(QStringLiteral("centro_custo"), QStringLiteral("cc_id"),
-                                    QStringLiteral("cc_cod"), e.centroCusto);
-    const int spe_id = ChaveDoCodigo(QStringLiteral("sped_0500"), QStringLiteral("spe_id"),
-                                     QStringLiteral("cod_cta"), e.contaContabil);
+    const int cc_id =
+        ChaveDoCodigo(QStringLiteral("centro_custo"), QStringLiteral("cc_id"), QStringLiteral("cc_cod"),
+                      e.centroCusto, QStringLiteral("cc_nome"), QStringLiteral("um centro de custo"));
+    if (cc_id < 0) return r;
+    const int spe_id =
+        ChaveDoCodigo(QStringLiteral("sped_0500"), QStringLiteral("spe_id"), QStringLiteral("cod_cta"),
+                      e.contaContabil, QStringLiteral("nome_cta"), QStringLiteral("uma conta contábil"));
+    if (spe_id < 0) return r;
     Moeda total;
     if (!LeValor(e.valor, total)) total = Moeda();
     if (total == Moeda()) {
@@ -199,10 +215,14 @@ Resultado Insere(const Entrada& e) {
 Resultado Altera(int cpr_id, const Entrada& e) {
     Resultado r;
     if (!ConfereComum(e, r)) return r;
-    const int cc_id = ChaveDoCodigo(QStringLiteral("centro_custo"), QStringLiteral("cc_id"),
-                                    QStringLiteral("cc_cod"), e.centroCusto);
-    const int spe_id = ChaveDoCodigo(QStringLiteral("sped_0500"), QStringLiteral("spe_id"),
-                                     QStringLiteral("cod_cta"), e.contaContabil);
+    const int cc_id =
+        ChaveDoCodigo(QStringLiteral("centro_custo"), QStringLiteral("cc_id"), QStringLiteral("cc_cod"),
+                      e.centroCusto, QStringLiteral("cc_nome"), QStringLiteral("um centro de custo"));
+    if (cc_id < 0) return r;
+    const int spe_id =
+        ChaveDoCodigo(QStringLiteral("sped_0500"), QStringLiteral("spe_id"), QStringLiteral("cod_cta"),
+                      e.contaContabil, QStringLiteral("nome_cta"), QStringLiteral("uma conta contábil"));
+    if (spe_id < 0) return r;
     // Only an account that is not cancelled is changed, as the list offered it.
     r.gravado = EmTransacao([&](TransacaoBanco& t) {
         if (TravaConta(t, cpr_id).situacao == u'C') t.Recusa(MsgContaCancelada);

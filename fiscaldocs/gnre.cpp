@@ -9,6 +9,7 @@
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
+#include "fiscaldocs/localiza_documento.h"
 #include "fiscaldocs/xml_nota.h"
 #include "platform/caminhos.h"
 #include "shell/instalacao.h"
@@ -334,6 +335,7 @@ void GeraXmlLoteGnre() {
 
     const QDateTime agora = AgoraEmpresa();
     QString filtro;
+    DocumentoAchado achado;
     if (modo == 1) {
         QDateTime inicio(agora.date(), QTime(0, 0));
         QDateTime fim(agora.date(), QTime(23, 59, 59));
@@ -352,7 +354,22 @@ void GeraXmlLoteGnre() {
             MostraMensagem(QStringLiteral("Número Inválido."));
             return;
         }
-        filtro = QStringLiteral(" and N.NOT_NUM=") + NumeroSQL(numero.ParaDouble());
+        // The company's own NF-e of that number, confirmed: an NFC-e or an entry of one number is
+        // another document, and several are asked about by name.
+        DocumentoProcurado p;
+        p.numero = static_cast<qint64>(numero.ParaDouble());
+        p.modelos = {QStringLiteral("55")};
+        p.entradaSaida = QStringLiteral("S");
+        p.emitente = EmitenteDocumento::Empresa;
+        p.condicao = QStringLiteral("n.NOT_SITUACAO=\"N\" and n.NOT_DH_C is null");
+        QString recusa;
+        const ResultadoBusca r = LocalizaDocumento(p, achado, true, recusa);
+        if (r == ResultadoBusca::Desistiu) return;
+        if (r != ResultadoBusca::Achado) {
+            MostraMensagem(recusa);
+            return;
+        }
+        filtro = QStringLiteral(" and N.NOT_ID=") + QString::number(achado.notId);
     }
 
     const int data =
@@ -368,7 +385,6 @@ void GeraXmlLoteGnre() {
                 n.fundo = p->fundo;
                 n.icms = p->icms;
             }
-    if (modo == 2 && notas.size() > 1) notas = {notas.last()};
 
     const EmitenteGnre emitente = LeEmitenteGnre();
     const QStringList semGuia = EstadosSemGuiaGnre(CNPJEmpresa);
@@ -394,5 +410,6 @@ void GeraXmlLoteGnre() {
     ApagaLotesAnteriores(pasta, int(arquivos.size()));
     MostraMensagem(QStringLiteral("Gerado na pasta \"") +
                    QDir::toNativeSeparators(QDir(pasta).absolutePath()) + QDir::separator() +
-                   QStringLiteral("\"\r\rNúmero de arquivos: ") + QString::number(arquivos.size()));
+                   QStringLiteral("\"\r\rNúmero de arquivos: ") + QString::number(arquivos.size()) +
+                   (achado.notId ? QStringLiteral("\r") + DescreveDocumento(achado) : QString()));
 }

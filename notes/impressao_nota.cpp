@@ -10,8 +10,10 @@
 #include "core/gravaarquivo.h"
 #include "core/moeda.h"
 #include "core/servicossistema.h"
+#include "core/textos.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/danfe.h"
+#include "fiscaldocs/localiza_documento.h"
 #include "fiscaldocs/modnota.h"
 #include "fiscaldocs/nfce.h"
 #include "notes/xml_secundario.h"
@@ -227,21 +229,32 @@ void ImprimirSequnciadeDanfes1Click() {
     for (qsizetype i = 0; i < linhas.size(); ++i) {
         const QString linha = linhas[i];
         const QString n = QString::number(i + 1);
+        // A line is an NF-e's number or its access key: an NFC-e or another series' note of the number
+        // is not printed in its place, and several NF-e of one number are asked about by name.
         bool ok = false;
-        const qint64 numero = linha.trimmed().toLongLong(&ok);
-        if (!ok || numero < 1) {
+        const QString texto = linha.trimmed();
+        const qint64 numero = texto.size() == 44 ? 0 : texto.toLongLong(&ok);
+        DocumentoProcurado p;
+        if (texto.size() == 44 && SoNumeros(texto) == texto) {
+            p.chave = texto;
+        } else if (!ok || numero < 1) {
             MostraMensagem(QStringLiteral("Linha ") + n + QStringLiteral(" inválida:\r\r") + linha);
             continue;
         }
-        TNQuery q(QStringLiteral("select not_id from notas where not_status_xml=3 and not_situacao='N' and "
-                                 "not_dh_c is null and not_num=") +
-                  QString::number(numero));
-        if (q.Eof()) {
+        p.numero = numero;
+        p.modelos = {QStringLiteral("55")};
+        p.emitente = EmitenteDocumento::Empresa;
+        p.condicao = QStringLiteral("n.NOT_STATUS_XML=3 and n.NOT_SITUACAO=\"N\" and n.NOT_DH_C is null");
+        DocumentoAchado achado;
+        QString recusa;
+        const ResultadoBusca r = LocalizaDocumento(p, achado, true, recusa);
+        if (r == ResultadoBusca::Desistiu) continue;
+        if (r != ResultadoBusca::Achado) {
             MostraMensagem(QStringLiteral("Linha ") + n +
                            QStringLiteral(" inválida. Não encontrada nota válida:\r\r") + linha);
             continue;
         }
-        ImprimeDanfeDaSequencia(q.Fields(0).AsInteger());
+        ImprimeDanfeDaSequencia(achado.notId);
         EsperaEntreDanfes(2);
     }
     MostraMensagem(QStringLiteral("Impressão concluida."));

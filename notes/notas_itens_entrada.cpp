@@ -16,6 +16,7 @@
 #include "notes/trava_orcamento.h"
 #include "shell/instalacao.h"
 #include "stock/compromissos.h"
+#include "stock/dmob_estoque.h"
 #include "stock/movimenta_estoque.h"
 #include "taxrules/aliquotas_icms.h"
 #include "taxrules/cfop.h"
@@ -549,6 +550,18 @@ int InsereItemNota(int not_id, int cfopArmazenado, const ItemInserido& it,
     // The quote claimed, the item, its labels and the totals that follow it stand or fall together: a
     // quote confirmed or taken by another workstation meanwhile is not changed.
     TransacaoBanco t;
+    // A reservation is the balance as the item is written: the product's stock held first and its
+    // availability read again, so two workstations never both reserve the last units.
+    if (it.reservado) {
+        ProdutoEntrada p;
+        p.id = it.mat_id;
+        p.pk = TdmoB::mat_pk(it.mat_id);
+        TdmoB::TravaProduto(t, p.pk);
+        if (it.quant > DisponivelItem(p, alterado ? chave : 0))
+            t.Recusa(
+                QStringLiteral("O estoque disponível deste ítem foi reservado em outra estação. Confira a "
+                               "quantidade e insira o ítem novamente."));
+    }
     ReivindicaOrcamento(t, not_id);
     if (!alterado) {
         t.Executa(insercao);

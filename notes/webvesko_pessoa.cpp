@@ -1,6 +1,7 @@
 #include "notes/webvesko_pessoa.h"
 
 #include "core/bdfb.h"
+#include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/documento_xml.h"
 #include "core/documentos.h"
@@ -14,6 +15,36 @@
 #include <optional>
 
 namespace {
+
+// The seller named by the web order, among the sellers only: its key when the text is one, otherwise
+// the seller of exactly that name. A customer or supplier of the same name is never taken; several
+// sellers of the name are asked about, each named. 0: none; -1: the user gave up.
+int VendedorDoPedido(const QString& texto) {
+    bool numero = false;
+    const qint64 chave = texto.toLongLong(&numero);
+    QString filtro = QStringLiteral("upper(trim(p_nome))=") + TextoSQL(texto.trimmed().toUpper());
+    if (numero && chave > 0 && chave <= 2147483647)
+        filtro = QStringLiteral("(p_id=") + QString::number(chave) + QStringLiteral(" or ") + filtro + u')';
+    TNQuery q(QStringLiteral("select p_id,p_nome,p_cpf_cnpj from cliente where p_vendedor=\"S\" and ") +
+              filtro + QStringLiteral(" order by p_id"));
+    QList<int> ids;
+    QStringList nomes;
+    for (; !q.Eof(); q.Next()) {
+        const int id = q.FieldByName(QStringLiteral("P_ID")).AsInteger();
+        // The key names its seller even when another seller's name is those digits.
+        if (numero && id == chave) return id;
+        ids << id;
+        nomes << QString::number(id) + QStringLiteral(" - ") +
+                     q.FieldByName(QStringLiteral("P_NOME")).AsString().trimmed() + QStringLiteral(" (") +
+                     q.FieldByName(QStringLiteral("P_CPF_CNPJ")).AsString().trimmed() + u')';
+    }
+    if (ids.isEmpty()) return 0;
+    if (ids.size() == 1) return ids.first();
+    const int i = EscolheOpcao(QStringLiteral("Há mais de um vendedor com o nome \"") + texto +
+                                   QStringLiteral("\". Escolha qual:"),
+                               nomes, false, 0);
+    return i > 0 && i <= ids.size() ? ids[i - 1] : -1;
+}
 
 bool RotinaDeFilial(int rotina) {
     return rotina == 2 || rotina == 4 || rotina == 8 || rotina == 11 || rotina == 12;
@@ -219,12 +250,9 @@ int TdmoB::CadastraPessoaXML_vesko(const QString& xml, int rotina, int not_id) {
     if (!prazo) return -1;
     int idVendedor = ValorNulo;
     if (!vendedor.isEmpty()) {
-        bool ok = false;
-        const int v = Bdfb->SelectUmValor(QStringLiteral("select first 1 p_id from cliente where p_nome=") +
-                                          TextoSQL(vendedor))
-                          .trimmed()
-                          .toInt(&ok);
-        if (ok) idVendedor = v;
+        const int v = VendedorDoPedido(vendedor);
+        if (v < 0) return -1;
+        if (v > 0) idVendedor = v;
     }
     DadosPessoa p;
     p.nome = nome;

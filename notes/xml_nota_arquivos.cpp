@@ -508,14 +508,16 @@ bool AlterarNmerodeNota1Click(int not_id) {
         MostraMensagem(QStringLiteral("Número de Nota Fiscal Inválido."));
         return false;
     }
-    // The note as it was read: still entered by hand and in the same state, so that a quote confirmed
-    // meanwhile is not renumbered by someone without the right to.
+    // The note as it was read: still entered by hand, in the same state and with the number shown, so
+    // that a quote confirmed meanwhile is not renumbered by someone without the right to, nor a number
+    // another workstation just corrected overwritten unseen.
     if (!EmTransacao([&](TransacaoBanco& t) {
             t.Reivindica(
                 QStringLiteral("update notas set not_num=") + numero.Texto(0) +
                     QStringLiteral(" where not_id=") + QString::number(not_id) +
                     QStringLiteral(" and not_lan_emi=\"L\" and coalesce(not_situacao,\"\")=") +
-                    TextoSQL(d.situacao),
+                    TextoSQL(d.situacao) + QStringLiteral(" and coalesce(not_num,0)=") +
+                    QString::number(d.numero),
                 QStringLiteral("A nota foi alterada, confirmada ou apagada em outra estação. O número "
                                "não foi alterado."));
         }))

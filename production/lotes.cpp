@@ -2,6 +2,7 @@
 
 #include "core/bdfb.h"
 #include "core/consulta.h"
+#include "core/errobanco.h"
 #include "core/numerosdatas.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
@@ -35,8 +36,16 @@ int NumeroLoteApos(qint64 maior) {
 }
 
 int ProximoNumeroLote() {
-    const QString maior = Bdfb->SelectUmValor(QStringLiteral("select max(lop_id) from lotep"));
-    return NumeroLoteApos(maior.toLongLong());
+    // From the lots' generator, past the newest lot and a hundred or more past the last number drawn: two
+    // workstations never get the same hundred, and a deleted newest lot's number is not given again.
+    const QString gerador = NomeGeradorChave(QStringLiteral("LOTEP"), QStringLiteral("LOP_ID"));
+    const qint64 sorteado =
+        Bdfb->SelectUmValor(QStringLiteral("select gen_id(") + gerador +
+                            QStringLiteral(",maxvalue(100,coalesce(max(lop_id),0)+1-gen_id(") + gerador +
+                            QStringLiteral(",0))) from lotep"))
+            .toLongLong();
+    if (sorteado < 1) throw ErroBanco(QStringLiteral("Não foi possível obter um novo número de lote."));
+    return NumeroLoteApos(sorteado - 1);
 }
 
 QString TextoPosse(const QString& lop_posse) {

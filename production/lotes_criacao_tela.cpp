@@ -1,4 +1,5 @@
 // The lot screen's "Inserir", "Inserir Ítem" and "Mudar Quantidade".
+#include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/dialogos.h"
 #include "core/formularios.h"
@@ -195,11 +196,25 @@ void InserirItemLote(TfrmProducao1& f) {
         MostraMensagem(QStringLiteral("Saldo insuficiente."));
         return;
     }
-    // The line first: when it can't be written, nothing has left the stock. A refused exit (another
-    // workstation took the balance) still leaves the line, for the lot's audit to settle.
-    if (SubstituiLinhaLote(lote, componente, quant) == 0) return;
-    TdmoB::Movimenta_Estoque(TdmoB::EstoqueNormal, componente, -necessidade, Moeda(), false, FluxoProducao,
-                             lote, -1, -1, QString());
+    // The line and its stock exit together, on the lot held still confirmed and still without that
+    // component: the same line added on two workstations at once took the stock out twice.
+    const QString semLinha = QStringLiteral("Esse ítem já faz parte do lote.");
+    EmTransacao([&](TransacaoBanco& t) {
+        t.Reivindica(QStringLiteral("update lotep set lop_situacao=lop_situacao where lop_id=") +
+                         QString::number(lote) +
+                         QStringLiteral(" and lop_situacao=\"C\" and not exists(select "
+                                        "1 from itemlp i where i.lop_id=lotep.lop_id "
+                                        "and ") +
+                         CampoIgualTexto(QStringLiteral("i.mat_id"), componente) + u')',
+                     semLinha);
+        // A refused exit (another workstation took the balance) was told: the line goes with it.
+        if (SubstituiLinhaLote(lote, componente, quant) == 0 ||
+            !TdmoB::Movimenta_Estoque(t, TdmoB::EstoqueNormal, componente, -necessidade, Moeda(), false,
+                                      FluxoProducao, lote, -1, -1, QString())) {
+            t.Condena();
+            throw AbortaSilencioso{};
+        }
+    });
     f.CarregaItens();
 }
 

@@ -137,8 +137,8 @@ QList<int> ImportaRespostaPedidoWeb(int pedido, const QString& resposta, const Q
     QList<int> lotes;
     try {
         TransacaoBanco t;
-        int numero = ProximoNumeroLote();
         for (const ItemPedido& item : itens) {
+            const int numero = ProximoNumeroLote();
             t.Executa(
                 QStringLiteral("insert into lotep(lop_id,lop_data,mat_id,lop_quant,lop_situacao,lop_obs,"
                                "lop_prven,usu_id,lop_versao)values(") +
@@ -150,7 +150,6 @@ QList<int> ImportaRespostaPedidoWeb(int pedido, const QString& resposta, const Q
                 t.Executa(TTab_ITEMLP::Insert(ValorNulo, numero, c.codigo, c.quant.ParaDouble(), 0, 0,
                                               ValorNulo, true));
             lotes << numero;
-            numero = NumeroLoteApos(numero);
         }
         t.Confirma();
     } catch (const AbortaSilencioso&) {

@@ -73,6 +73,10 @@ struct Item {
     QString tipo, tipoTroca; // MAT_NS of the material and of the exchange material
     QString MaterialTroca() const { return mat_troca.isEmpty() ? mat_id : mat_troca; }
     Moeda QuantidadeTroca() const { return mat_troca.isEmpty() ? quant : quant_troca; }
+    bool operator==(const Item& o) const {
+        return ir_id == o.ir_id && mat_id == o.mat_id && mat_troca == o.mat_troca && quant == o.quant &&
+               quant_troca == o.quant_troca && ns == o.ns && ns_t == o.ns_t;
+    }
 };
 
 std::vector<Item> Itens(int rma_id) {
@@ -422,6 +426,11 @@ bool Confirma(int rma_id, const std::array<QString, 7>& obs) {
         }
     }
     TransacaoBanco t;
+    // The order held first, as an item's change holds it; then its items must be those asked about: one
+    // added, changed or removed on another workstation since would move stock nobody confirmed.
+    ReivindicaEmAndamento(t, QString::number(rma_id));
+    if (Itens(rma_id) != itens)
+        t.Recusa(QStringLiteral("Os ítens deste RMA foram alterados em outra estação.\rRMA não confirmado."));
     for (const Item& i : itens) {
         if (!TdmoB::Movimenta_Estoque(t, EstoqueNaoConforme, i.mat_id, i.quant, Moeda(), false,
                                       FluxoTrocaGarantia, rma_id, -1, -1, QString()))

@@ -781,14 +781,15 @@ void TfrmEstoque::cmdFamClick() {
 
 void TfrmEstoque::cmdGMClick() {
     if (edtDe->isReadOnly()) return;
-    const QString nome = Localiza(Bdfb->FDCon, QStringLiteral("GMAT_NOME"), QStringLiteral("GMAT_NOME"),
-                                  QStringLiteral("select GMAT_NOME from GRUPO_MATERIAL order by gMAT_NOME"),
-                                  QStringLiteral("Escolha o Grupo de Materiais:"));
-    if (nome.isEmpty() || nome == QLatin1String("0")) return;
-    edtGM->setText(nome);
-    gm_id = Bdfb->SelectUmValor(QStringLiteral("select gmat_id from grupo_material where gmat_nome=") +
-                                TextoSQL(nome))
-                .toInt();
+    // Chosen by its key: two groups of one name are two groups.
+    int id = 0;
+    Localiza2(id, Bdfb->FDCon, QStringLiteral("GMAT_ID"), QStringLiteral("GMAT_NOME"),
+              QStringLiteral("select GMAT_ID,GMAT_NOME from GRUPO_MATERIAL"),
+              QStringLiteral("Escolha o Grupo de Materiais:"), false);
+    if (id <= 0) return;
+    gm_id = id;
+    edtGM->setText(Bdfb->Select_Campo(QStringLiteral("GMAT_NOME"), QStringLiteral("GRUPO_MATERIAL"),
+                                      QStringLiteral("GMAT_ID"), id));
 }
 
 void TfrmEstoque::cmdFabClick() {

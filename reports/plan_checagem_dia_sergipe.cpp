@@ -8,6 +8,7 @@
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
+#include "fiscaldocs/localiza_documento.h"
 #include "reports/quadro_relatorios.h"
 #include "reports/rel_itens.h"
 #include "stock/dmob_estoque.h"
@@ -185,15 +186,32 @@ void MontaPlanChecagemDIASergipe(const QStringList& linhas, TPlanilha& planilha)
         QString id, total = QStringLiteral("0"), icmsSt = QStringLiteral("0"),
                     recalculado = QStringLiteral("0");
         bool marcaRecalculado = true;
-        // A number or date that doesn't read finds no note, rather than stopping the whole check.
+        // The charge's access key names its note; without one, the company's NF-e to Sergipe of that
+        // number issued on or after the date, several of them asked about by name. A number or date that
+        // doesn't read finds no note, rather than stopping the whole check.
         bool numeroLido = false;
         const qint64 numero = campos[2].toLongLong(&numeroLido);
         const QDate emissao = QDate::fromString(campos[3].left(10), QStringLiteral("dd/MM/yyyy"));
-        if (numeroLido && emissao.isValid()) {
-            TNQuery nota(
-                QStringLiteral("select not_id,not_num,not_vtotal,not_v_icms_s,not_es,not_uf,cf_ie,not_dh "
-                               "from notas where not_lan_emi=\"E\" and not_uf=\"SE\" and not_dh>=") +
-                DataSQL(emissao) + QStringLiteral(" and not_num=") + NumeroSQL(double(numero)));
+        const QString chave = SoNumeros(campos[10]);
+        DocumentoProcurado procurado;
+        procurado.numero = numero;
+        procurado.emitente = EmitenteDocumento::Empresa;
+        procurado.condicao = QStringLiteral("n.NOT_UF=\"SE\"");
+        if (chave.size() == 44) {
+            procurado.chave = chave;
+        } else {
+            // A consumer's NFC-e never goes to another state.
+            procurado.condicao +=
+                QStringLiteral(" and coalesce(n.NOT_MODELO,\"\")<>\"65\" and n.NOT_DH>=") + DataSQL(emissao);
+        }
+        DocumentoAchado achado;
+        QString recusa;
+        if (chave.size() == 44 || (numeroLido && emissao.isValid()))
+            LocalizaDocumento(procurado, achado, true, recusa);
+        if (achado.notId != 0) {
+            TNQuery nota(QStringLiteral("select not_id,not_num,not_vtotal,not_v_icms_s,not_es,not_uf,cf_ie,"
+                                        "not_dh from notas where not_id=") +
+                         QString::number(achado.notId));
             if (!nota.Eof()) {
                 id = Chave(nota, "NOT_ID");
                 total = Valor(CampoMoeda(nota, "NOT_VTOTAL"));

@@ -172,6 +172,35 @@ extern const UnicaDefinida UnicasDefinidas[] = {
     {"UN_TRANSP_VEI_PLACA", "CREATE UNIQUE INDEX UN_TRANSP_VEI_PLACA ON VESKO_INF_TRANSP_VEI(PLACA)",
      "select \"Placa \"||PLACA||\": \"||count(*)||\" linhas\" from VESKO_INF_TRANSP_VEI where PLACA is not "
      "null group by PLACA having count(*)>1 order by PLACA"},
+    // The short registries' descriptions, refused as "Registro repetido." by their screen.
+    {"UN_GRUPO_MATERIAL_NOME", "CREATE UNIQUE INDEX UN_GRUPO_MATERIAL_NOME ON GRUPO_MATERIAL(GMAT_NOME)",
+     "select \"Grupo \"||GMAT_NOME||\": códigos \"||cast(list(GMAT_ID,\", \")as varchar(2000))from "
+     "GRUPO_MATERIAL where GMAT_NOME is not null group by GMAT_NOME having count(*)>1 order by GMAT_NOME"},
+    {"UN_FPTIPO_DESCRICAO", "CREATE UNIQUE INDEX UN_FPTIPO_DESCRICAO ON FPTIPO(FPT_DESCRICAO)",
+     "select \"Forma de pagamento \"||FPT_DESCRICAO||\": códigos \"||cast(list(FPT_ID,\", \")as "
+     "varchar(2000))from FPTIPO where FPT_DESCRICAO is not null group by FPT_DESCRICAO having count(*)>1 "
+     "order by FPT_DESCRICAO"},
+    {"UN_UNIDADE_M_NOME", "CREATE UNIQUE INDEX UN_UNIDADE_M_NOME ON UNIDADE_M(UN_NOME)",
+     "select \"Unidade \"||UN_NOME||\": códigos \"||cast(list(trim(UN_ID),\", \")as varchar(2000))from "
+     "UNIDADE_M where UN_NOME is not null group by UN_NOME having count(*)>1 order by UN_NOME"},
+    {"UN_SPED_0200_SERV_DESCR", "CREATE UNIQUE INDEX UN_SPED_0200_SERV_DESCR ON SPED_0200_SERV(DESCR_ITEM)",
+     "select \"Serviço \"||DESCR_ITEM||\": códigos \"||cast(list(trim(COD_ITEM),\", \")as varchar(2000))"
+     "from SPED_0200_SERV where DESCR_ITEM is not null group by DESCR_ITEM having count(*)>1 order by "
+     "DESCR_ITEM"},
+    // A component once per version of a product's structure.
+    {"UN_ITEMPM_COMPONENTE",
+     "CREATE UNIQUE INDEX UN_ITEMPM_COMPONENTE ON ITEMPM(MAT_ID_P,IPM_VERSAO,MAT_ID_C)",
+     "select \"Estrutura \"||MAT_ID_P||\" versão \"||IPM_VERSAO||\": componente \"||MAT_ID_C||\" \"||"
+     "count(*)||\" vezes\" from ITEMPM group by MAT_ID_P,IPM_VERSAO,MAT_ID_C having count(*)>1 order by 1"},
+    // A service document's number once: the company's own by number, a contracted one by provider and
+    // number.
+    {"UN_SPED_A100_NUMERO",
+     "CREATE UNIQUE INDEX UN_SPED_A100_NUMERO ON SPED_A100 COMPUTED BY(IIF(SPE_IND_OPER=\"1\",\"1/\"||"
+     "TRIM(SPE_DOC_NUM),\"0/\"||COALESCE(SPE_COD_PART,0)||\"/\"||TRIM(SPE_DOC_NUM)))",
+     "select \"Documento de serviço \"||k||\": registros \"||cast(list(SPE_ID,\", \")as varchar(2000))from("
+     "select SPE_ID,IIF(SPE_IND_OPER=\"1\",\"1/\"||TRIM(SPE_DOC_NUM),\"0/\"||COALESCE(SPE_COD_PART,0)||"
+     "\"/\"||TRIM(SPE_DOC_NUM))as k from SPED_A100)where k is not null group by k having count(*)>1 order "
+     "by 1"},
 };
 extern const std::size_t QuantidadeUnicasDefinidas = std::size(UnicasDefinidas);
 

@@ -16,6 +16,8 @@
 
 #include <QList>
 
+#include <algorithm>
+
 #include <vector>
 
 namespace {
@@ -130,13 +132,17 @@ ResultadoServico SalvaServico(int spe_id, const EntradaServico& e) {
     const QString pis = FormataValorPonto(Arredonda(baseMoeda * aliquotas.pis / Moeda(100)));
     const QString cofins = FormataValorPonto(Arredonda(baseMoeda * aliquotas.cofins / Moeda(100)));
     const QString parte = e.cod_part > 0 ? NumeroSQL(e.cod_part) : QStringLiteral("null");
+    // A change may not carry the number onto another document's either; the number's unique key refuses,
+    // in the same words, what another workstation saved meanwhile.
+    QString duplicado =
+        QStringLiteral("select count(*) from SPED_A100 where SPE_IND_OPER=") + TextoSQL(indOper);
+    if (!e.prestacao)
+        duplicado += QStringLiteral(" and coalesce(SPE_COD_PART,0)=") + NumeroSQL(std::max(e.cod_part, 0));
+    duplicado += QStringLiteral(" and trim(spe_doc_num)=") + TextoSQL(r.numero) +
+                 QStringLiteral(" and spe_id<>") + NumeroSQL(spe_id);
+    if (Bdfb->SelectUmValor(duplicado) != u"0")
+        return recusa(QStringLiteral("Existe outra nota lançada com esse número."), CampoServico::Nenhum);
     if (spe_id == 0) {
-        QString duplicado =
-            QStringLiteral("select count(*) from SPED_A100 where SPE_IND_OPER=") + TextoSQL(indOper);
-        if (!e.prestacao) duplicado += QStringLiteral(" and SPE_COD_PART=") + parte;
-        duplicado += QStringLiteral(" and spe_doc_num=") + TextoSQL(r.numero);
-        if (Bdfb->SelectUmValor(duplicado) != u"0")
-            return recusa(QStringLiteral("Existe outra nota lançada com esse número."), CampoServico::Nenhum);
         r.spe_id = Bdfb->novo_id(QStringLiteral("SPED_A100"), QStringLiteral("SPE_ID"));
         TransacaoBanco t;
         t.Executa(
@@ -221,8 +227,8 @@ bool LancaItemServico(int spe_id) {
         MostraMensagem(QStringLiteral("Ítem já inserido."));
         return false;
     }
-    // The document as its figures are read for the item: corrected on another workstation while the answers
-    // are typed, no item is written from the figures read here.
+    // The document as its figures are read for the item: corrected on another workstation while the
+    // answers are typed, no item is written from the figures read here.
     const RegistroLido lido(QStringLiteral("sped_a100"), QStringLiteral("spe_id"), NumeroSQL(spe_id));
     TNQuery d(QStringLiteral(
                   "select spe_ind_oper,spe_vl_doc,spe_vl_bc_pis,spe_vl_pis,spe_vl_bc_cofins,spe_vl_cofins,"

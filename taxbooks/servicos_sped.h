@@ -30,8 +30,9 @@ struct ResultadoServico {
     int spe_id = 0;
 };
 
-// "Ok": checks and writes the document, a new one when `spe_id` is 0 (refusing a repeated number of the
-// same operation, and for a contracting of the same party), else that document as `entrada.lido` holds it.
+// "Ok": checks and writes the document, a new one when `spe_id` is 0, else that document as `entrada.lido`
+// holds it; a number another document of the same operation (and, for a contracting, the same party)
+// holds is refused, also when a change would carry it there, and by the database's unique key.
 // A document changed or deleted on another workstation meanwhile is told and the save abandoned
 // (AbortaSilencioso).
 ResultadoServico SalvaServico(int spe_id, const EntradaServico& entrada);

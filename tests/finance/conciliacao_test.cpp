@@ -157,7 +157,9 @@ TEST_F(ConciliacaoTeste, FalhaNoMeioNaoDeixaConciliacaoPelaMetade) {
     InsereMovimentoTeste(11, 1, "100", Marco);
     InsereMovimentoTeste(12, 2, "1e16", Marco); // its total overflows the four-decimal money
     Roteiro().RespondeSN(true, QStringLiteral("fazer a concliação"));
-    Roteiro().EsperaMensagem(QStringLiteral("Rollback"));
+    // The cause told as it is (it was the batch's general "Rollback" text).
+    Roteiro().EsperaMensagem(
+        QStringLiteral("Valor numérico acima do que o campo comporta. Nada foi gravado."));
     EXPECT_EQ(Conciliacao::Faz(), 0);
     EXPECT_EQ(Contagem(QStringLiteral("select count(*) from caixa_con")), 0);
     EXPECT_EQ(Contagem(QStringLiteral("select count(*) from caixa_con_saldo")), 0);

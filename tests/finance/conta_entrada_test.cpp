@@ -124,6 +124,25 @@ TEST_F(ContaEntradaTeste, TresParcelasGravadasNumaTransacao) {
               3);
 }
 
+// An accounting code kept by two accounts names neither: the first of them used to be written. The entry
+// and the change are refused, naming both, and nothing is stored.
+TEST_F(ContaEntradaTeste, CodigoContabilDeDuasContasRecusadoNomeandoAsDuas) {
+    InsereContaSped(12, "3.1.1", "DESPESAS DE FRETE");
+    InsereConta({.id = 40, .vencimento = Dia});
+    ContaEntrada::Entrada e = Entrada("100,00");
+    e.contaContabil = "3.1.1";
+    const QString recusa =
+        QStringLiteral("Há mais de uma conta contábil com o código 3.1.1:\rDESPESAS GERAIS\r"
+                       "DESPESAS DE FRETE\r\rCorrija o cadastro antes de gravar a conta.");
+    Roteiro().EsperaMensagem(recusa);
+    EXPECT_FALSE(ContaEntrada::Insere(e).gravado);
+    Roteiro().EsperaMensagem(recusa);
+    EXPECT_FALSE(ContaEntrada::Altera(40, e).gravado);
+    EXPECT_EQ(Roteiro().Mensagens(), QStringList({recusa, recusa}));
+    EXPECT_EQ(Contas(), 1);
+    EXPECT_EQ(Contagem("select count(*) from conta_pr where spe_id_sped_0500 is not null"), 0);
+}
+
 TEST_F(ContaEntradaTeste, PrevisaoFicaForaDosAbertosAteUmAcrescimoAbrirA) {
     ContaEntrada::Entrada previsao = Entrada("300,00", 2);
     previsao.pr = u'R';

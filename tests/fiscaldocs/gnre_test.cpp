@@ -348,24 +348,103 @@ TEST_F(GnreTeste, PeriodoPropostoIncluiOFimDoDiaEOEstadoEscolhido) {
     EXPECT_TRUE(Tem(g[0], QStringLiteral(">801</documentoOrigem>")));
 }
 
-TEST_F(GnreTeste, UmaNotaUsaAUltimaComONumeroEADataAtual) {
-    Nota(901, 900, QStringLiteral("SP"), Dia5, 3, 0);
-    // one key per document: the older note of that number keeps none here
-    ExecutaTeste(QStringLiteral("update NOTAS set NOT_CHAVE_NFE=null where NOT_ID=901"));
-    Nota(902, 900, QStringLiteral("SP"), Dia5.addDays(3), 4, 0);
-    Opcao(2);
-    RespostaDialogo r{true};
-    r.valor = 900;
-    Roteiro().Responde(TipoDialogo::PedeValor, r, QStringLiteral("Digite o Número da Nota:"));
-    Opcao(2);
-    const QStringList lotes = Gera(1);
-    ASSERT_EQ(lotes.size(), 1);
-    const QStringList g = Guias(lotes[0]);
-    ASSERT_EQ(g.size(), 1);
-    EXPECT_EQ(Valor(g[0], QStringLiteral("valorGNRE")), QStringLiteral("4.00"));
-    const QString hoje = HojeEmpresa().toString(QStringLiteral("yyyy-MM-dd"));
-    EXPECT_EQ(Valor(g[0], QStringLiteral("dataVencimento")), hoje);
-    EXPECT_EQ(Valor(g[0], QStringLiteral("dataPagamento")), hoje);
+// "Uma nota fiscal" is the company's own NF-e of the number: an NFC-e, an entry or another series' note
+// of that number is another document. It used to take the latest of them all, whatever its model, so an
+// NFC-e hid the interstate NF-e; now several NF-e are asked about by name and none is refused in words.
+TEST_F(GnreTeste, UmaNotaAchaANFeDoNumeroPelaChaveDoDocumento) {
+    struct Doc {
+        int id;
+        const char* modelo;
+        int serie;
+        const char* es;
+        const char* lanEmi;
+        double fundo;
+    };
+    struct Caso {
+        const char* nome;
+        std::vector<Doc> docs;
+        int escolha;   // 0: no question expected
+        QString valor; // the guide's value; empty: no guide, `recusa` told
+        QString recusa;
+    };
+    const std::vector<Caso> casos{
+        {"NFC-e mais recente não esconde a NF-e",
+         {{901, "55", 1, "S", "E", 3}, {902, "65", 1, "S", "E", 4}},
+         0,
+         QStringLiteral("3.00"),
+         {}},
+        {"nota de entrada do mesmo número não conta",
+         {{901, "55", 1, "E", "L", 5}, {902, "55", 1, "S", "E", 6}},
+         0,
+         QStringLiteral("6.00"),
+         {}},
+        {"duas séries: pergunta e usa a escolhida",
+         {{901, "55", 1, "S", "E", 7}, {902, "55", 2, "S", "E", 8}},
+         1,
+         QStringLiteral("7.00"),
+         {}},
+        {"só NFC-e: recusada em palavras",
+         {{902, "65", 1, "S", "E", 4}},
+         0,
+         {},
+         QStringLiteral("Nenhum documento encontrado com o número 900.")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ExecutaTeste(QStringLiteral("delete from NOTAS_C101"));
+        ExecutaTeste(QStringLiteral("delete from NOTAS_DEST"));
+        ExecutaTeste(QStringLiteral("delete from NOTAS"));
+        int dia = 0;
+        for (const Doc& d : c.docs) {
+            Nota(d.id, 900, QStringLiteral("SP"), Dia5.addDays(dia++), d.fundo, 0);
+            ExecutaTeste(QStringLiteral("update NOTAS set NOT_MODELO='%1',NOT_SERIE=%2,NOT_ES='%3',"
+                                        "NOT_LAN_EMI='%4',NOT_CHAVE_NFE=null where NOT_ID=%5")
+                             .arg(QLatin1String(d.modelo))
+                             .arg(d.serie)
+                             .arg(QLatin1String(d.es), QLatin1String(d.lanEmi))
+                             .arg(d.id));
+        }
+        ApagaPastaTeste(plataforma::MapeiaCaminho(PastaGnre));
+        Opcao(2);
+        RespostaDialogo r{true};
+        r.valor = 900;
+        Roteiro().Responde(TipoDialogo::PedeValor, r, QStringLiteral("Digite o Número da Nota:"));
+        if (c.escolha) Opcao(c.escolha, QStringLiteral("Há mais de um documento com o número 900"));
+        if (c.valor.isEmpty()) {
+            Roteiro().EsperaMensagem(c.recusa);
+            GeraXmlLoteGnre();
+            EXPECT_EQ(Roteiro().Mensagens(), QStringList{c.recusa});
+            EXPECT_TRUE(Arquivos().isEmpty());
+            Roteiro().Limpa();
+            continue;
+        }
+        Opcao(2);
+        Roteiro().EsperaMensagem(Mensagem(1));
+        GeraXmlLoteGnre();
+        const QString dito = Roteiro().Mensagens().value(0);
+        EXPECT_TRUE(dito.startsWith(Mensagem(1))) << dito.toStdString();
+        // The message names the note used.
+        EXPECT_TRUE(dito.contains(QStringLiteral("NF-e (55) série 1 nº 900"))) << dito.toStdString();
+        if (c.escolha) {
+            bool perguntou = false;
+            for (const PedidoDialogo& p : Roteiro().Mostrados())
+                if (p.texto.contains(QStringLiteral("Há mais de um documento"))) {
+                    perguntou = true;
+                    ASSERT_EQ(p.opcoes.size(), 2);
+                    EXPECT_TRUE(p.opcoes[0].startsWith(QStringLiteral("NF-e (55) série 1 nº 900, saída")));
+                    EXPECT_TRUE(p.opcoes[1].startsWith(QStringLiteral("NF-e (55) série 2 nº 900, saída")));
+                }
+            EXPECT_TRUE(perguntou);
+        }
+        const QStringList lotes = Arquivos();
+        ASSERT_EQ(lotes.size(), 1);
+        const QStringList g = Guias(lotes[0]);
+        ASSERT_EQ(g.size(), 1);
+        EXPECT_EQ(Valor(g[0], QStringLiteral("valorGNRE")), c.valor);
+        const QString hoje = HojeEmpresa().toString(QStringLiteral("yyyy-MM-dd"));
+        EXPECT_EQ(Valor(g[0], QStringLiteral("dataVencimento")), hoje);
+        Roteiro().Limpa();
+    }
 }
 
 TEST_F(GnreTeste, NumeroDeNotaInvalidoRecusadoSemArquivos) {
@@ -387,6 +466,9 @@ TEST_F(GnreTeste, NumeroDeNotaInvalidoRecusadoSemArquivos) {
 TEST_F(GnreTeste, PromptCanceladoEncerraSemArquivosNemMensagem) {
     QDir().mkpath(plataforma::MapeiaCaminho(PastaGnre));
     SalvaListaArquivo(ArquivoLoteGnre(1), {QStringLiteral("velho")});
+    // The note the number names, so that the date's question comes.
+    Nota(905, 5, QStringLiteral("SP"), Dia5, 1, 0);
+    ExecutaTeste("update NOTAS set NOT_MODELO='55',NOT_SERIE=1,NOT_ES='S',NOT_LAN_EMI='E' where NOT_ID=905");
     const std::vector<std::function<void()>> roteiros = {
         [] { Roteiro().Cancela(TipoDialogo::EscolheOpcao); },
         [] {

@@ -214,6 +214,36 @@ TEST_F(ImpressaoNota, SequenciaImprimeAsValidasEApontaAsLinhasInvalidas) {
     EXPECT_EQ(esperas_, std::vector<int>({2, 2}));
 }
 
+// A line names the company's authorised NF-e: an NFC-e or another series' note of the number is not
+// printed in its place (the first of the number used to be), a key names its note, and two NF-e of one
+// number are asked about by name.
+TEST_F(ImpressaoNota, SequenciaAchaANFePelaSerieOuPelaChave) {
+    const QString chave = QStringLiteral("29240593125000000191550020009764101976410001");
+    Nota(7640, "not_situacao='N',not_status_xml=3,not_num=976410,not_modelo='65'");
+    Nota(7641, "not_situacao='N',not_status_xml=3,not_num=976410");
+    Nota(7642, "not_situacao='N',not_status_xml=3,not_num=976420");
+    Nota(7643, QStringLiteral("not_situacao='N',not_status_xml=3,not_num=976420,not_serie=2,"
+                              "not_chave_nfe='%1'")
+                   .arg(chave));
+    Nota(7644, "not_situacao='N',not_status_xml=3,not_num=976430,not_lan_emi='L'");
+    RespostaDialogo lista;
+    lista.confirmado = true;
+    lista.linhas = {"976410", "976420", chave, "976430"};
+    Roteiro().Responde(TipoDialogo::PedeStringList, lista, "Informe a sequência de notas:");
+    Roteiro().Responde(TipoDialogo::EscolheOpcao, {true, 2},
+                       QStringLiteral("Há mais de um documento com o número 976420"));
+    Roteiro().EsperaMensagem("Linha 4 inválida. Não encontrada nota válida:\r\r976430");
+    Roteiro().EsperaMensagem("Impressão concluida.");
+    NotaS::ImprimirSequnciadeDanfes1Click();
+    EXPECT_EQ(impressos_, std::vector<int>({7641, 7643, 7643}));
+    QStringList opcoes;
+    for (const PedidoDialogo& p : Roteiro().Mostrados())
+        if (p.tipo == TipoDialogo::EscolheOpcao) opcoes = p.opcoes;
+    ASSERT_EQ(opcoes.size(), 2);
+    EXPECT_TRUE(opcoes[0].startsWith(QStringLiteral("NF-e (55) série 1 nº 976420, saída de 20/05/2024")));
+    EXPECT_TRUE(opcoes[1].startsWith(QStringLiteral("NF-e (55) série 2 nº 976420, saída de 20/05/2024")));
+}
+
 TEST_F(ImpressaoNota, SequenciaVaziaOuCanceladaNadaImprime) {
     RespostaDialogo vazia;
     vazia.confirmado = true;

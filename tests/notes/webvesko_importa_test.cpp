@@ -504,6 +504,63 @@ TEST_F(ImportaWebVesko, PessoaDoDocumento) {
     EXPECT_EQ(TdmoB::CadastraPessoaXML_vesko(filial, 2, 0), -1);
 }
 
+// The order's seller is a seller: its key, or the one seller of that name. A customer of the seller's
+// name used to be taken (the first person of the name, whoever), and so got the commission; several
+// sellers of one name are asked about, and giving up registers nothing.
+TEST_F(ImportaWebVesko, VendedorDoPedidoEntreOsVendedores) {
+    ExecutaTeste("delete from cliente where p_id between 8901 and 8905");
+    Pessoa(8901, "CARLOS SOUZA", "p_vendedor", "'N'");
+    Pessoa(8902, "CARLOS SOUZA", "p_vendedor", "'S'");
+    Pessoa(8903, "ANA LIMA", "p_vendedor", "'S'");
+    Pessoa(8904, "ANA LIMA", "p_vendedor", "'S'");
+    Pessoa(8905, "BETO SEM VENDA", "p_vendedor", "'N'");
+    struct Caso {
+        const char* nome;
+        QString vendedor;
+        int escolha;  // 0: no question; -1: the question cancelled
+        int esperado; // the stored seller; 0 none; -1 nothing registered
+    } casos[] = {
+        {"homônimo cliente não conta", "Carlos Souza", 0, 8902},
+        {"dois vendedores: perguntado", "Ana Lima", 2, 8904},
+        {"dois vendedores: desistiu", "Ana Lima", -1, -1},
+        {"pela chave", "8903", 0, 8903},
+        {"só um cliente do nome", "Beto sem venda", 0, 0},
+        {"chave de quem não vende", "8901", 0, 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ExecutaTeste("delete from cliente where p_cpf_cnpj='52998224725'");
+        Roteiro().Limpa();
+        const QString xml =
+            QString::fromUtf8(Documento({}))
+                .replace("</INF_CLIENTE>", "<NOME_VENDEDOR>" + c.vendedor + "</NOME_VENDEDOR></INF_CLIENTE>");
+        const QString pergunta = QStringLiteral("Há mais de um vendedor com o nome");
+        if (c.escolha > 0) Roteiro().Responde(TipoDialogo::EscolheOpcao, {true, c.escolha}, pergunta);
+        if (c.escolha < 0) Roteiro().Cancela(TipoDialogo::EscolheOpcao, pergunta);
+        const int id = TdmoB::CadastraPessoaXML_vesko(xml, 1, 0);
+        EXPECT_FALSE(Roteiro().Pendentes());
+        if (c.esperado < 0) {
+            EXPECT_EQ(id, -1);
+            EXPECT_EQ(ValorTeste("select count(*) from cliente where p_cpf_cnpj='52998224725'").toInt(), 0);
+            continue;
+        }
+        ASSERT_GT(id, 0);
+        const QVariant vend =
+            ValorTeste(QStringLiteral("select p_id_vend from cliente where p_id=%1").arg(id));
+        if (c.esperado == 0)
+            EXPECT_TRUE(vend.isNull() || vend.toInt() == 0) << vend.toString().toStdString();
+        else
+            EXPECT_EQ(vend.toInt(), c.esperado);
+        if (c.escolha > 0) {
+            const QStringList opcoes = Roteiro().Mostrados().back().opcoes;
+            ASSERT_EQ(opcoes.size(), 2);
+            EXPECT_TRUE(opcoes[0].startsWith(QStringLiteral("8903 - ANA LIMA")));
+            EXPECT_TRUE(opcoes[1].startsWith(QStringLiteral("8904 - ANA LIMA")));
+        }
+    }
+    ExecutaTeste("delete from cliente where p_id between 8901 and 8905");
+}
+
 // The person's figures and texts come from the parsed reply, read as the items' figures are: a point is
 // a decimal point, a negative or fractional term is refused with its cause and nothing registered, and a
 // customer inside a comment or CDATA is no customer.

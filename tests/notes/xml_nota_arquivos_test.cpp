@@ -527,6 +527,20 @@ TEST_F(XMLNota, NumeroDeLancadaConfirmadaEmOutraEstacaoFica) {
     EXPECT_EQ(Numero("select not_num from notas where not_id=7929"), 10);
 }
 
+// A number another workstation corrected while this one asked for it stands: the change claims the
+// number it showed, not only the note's state (which a correction leaves as it was).
+TEST_F(XMLNota, NumeroCorrigidoEmOutraEstacaoNaoESobrescrito) {
+    Nota(7930, "not_lan_emi='L',not_num=10");
+    Roteiro().RespondeSN(true, "Tem certeza que deseja alterar o número da nota selecionada?");
+    Roteiro().Durante([] { ExecutaTeste("update notas set not_num=11 where not_id=7930"); });
+    Roteiro().Responde(TipoDialogo::PedeValor, Valor(555), "Digite o Número da Nota:");
+    Roteiro().EsperaMensagem("A nota foi alterada, confirmada ou apagada em outra estação. O número não foi "
+                             "alterado.");
+    EXPECT_FALSE(NotaS::AlterarNmerodeNota1Click(7930));
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Numero("select not_num from notas where not_id=7930"), 11);
+}
+
 } // namespace
 
 namespace {

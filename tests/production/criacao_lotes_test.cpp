@@ -388,6 +388,38 @@ TEST_F(CriacaoLotes, ItemEmLoteConfirmadoSaiDoEstoqueComAutorizacao) {
     CNPJEmpresa = cnpjAntes;
 }
 
+// The same component added to the confirmed lot on another workstation after the checks: one line, one
+// stock exit (both workstations used to write their line and take the stock out).
+TEST_F(CriacaoLotes, ItemEmLoteConfirmadoDeOutraEstacaoSaiUmaVezDuasEstacoes) {
+    const QString cnpjAntes = CNPJEmpresa;
+    CNPJEmpresa = QStringLiteral("11222333000181");
+    InterruptorTeste interruptor(QStringLiteral("LoteItemEmLoteConfirmado"), CNPJEmpresa);
+    auto antes = InstalaProvedorDialogos(std::make_shared<RespondeSenha>());
+    InsereLote({100, "C", "2024-05-20 09:00:00", "PROD1", 3});
+    InsereItemLote(900001, 100, "C1", 2);
+    Saldo(3, 10);
+    TfrmProducao1 f;
+    f.DefineVisao(VisaoLotes::Confirmados);
+    ASSERT_TRUE(f.LocalizaLote(100));
+    SegundaEstacao outra;
+    outra.AntesDaEscrita([] {
+        Bdfb->ExecSQL("insert into itemlp(ilp_id,lop_id,mat_id,ilp_quant,ilp_quant_s,ilp_quant_r)values("
+                      "900002,100,'C2',2,0,0)");
+    });
+    EscolheMaterial("C2");
+    ValorDigitado(2);
+    Roteiro().EsperaMensagem("Este lote já foi confirmado.");
+    Roteiro().EsperaMensagem("10");
+    Roteiro().EsperaMensagem("6");
+    Roteiro().EsperaMensagem("Esse ítem já faz parte do lote.");
+    f.cmdInserir_Item->click();
+    EXPECT_EQ(Contagem("select count(*) from itemlp where lop_id=100 and mat_id='C2'"), 1);
+    EXPECT_EQ(Valor("select cast(ms_saldo as integer) from materiais_saldo where mat_pk=3"), "10");
+    EXPECT_EQ(Contagem("select count(*) from fluxo_novo where flu_doc=100"), 0);
+    InstalaProvedorDialogos(antes);
+    CNPJEmpresa = cnpjAntes;
+}
+
 TEST_F(CriacaoLotes, MudarQuantidadeMoveEntreReservadoEPendente) {
     InsereLote({100, "A", "2024-05-20 09:00:00", "PROD1", 4});
     InsereItemLote(1, 100, "C1", 2, 8);

@@ -362,6 +362,38 @@ TEST_F(RmaTela, DefeituosoMovidoEmOutraEstacaoRecusaAConfirmacaoDuasEstacoes) {
     EXPECT_EQ(Situacao(rma), "A");
 }
 
+// The confirmation moves stock only for the items it asked about: an item added or changed on another
+// workstation during its question used to be confirmed unseen (or left out, the stock moved for what was
+// read before). The order is not confirmed and nothing moves.
+TEST_F(RmaTela, ItensMudadosEmOutraEstacaoDuranteAConfirmacaoDuasEstacoes) {
+    const struct {
+        const char* nome;
+        std::function<void(int)> altera;
+    } casos[] = {
+        {"novo item", [](int rma) { RMA::InsereItem(rma, "CABO", 1); }},
+        {"troca diferente", [](int) { RMA::DefineTrocaDiferente(70, "CABO", 1); }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Executa("delete from item_rma");
+        const int rma = Ordem(true);
+        Item(70, rma, "PLACA", 1, "null", "null", "MEMORIA", 1);
+        const QString saldoNC = SaldoDe(2, 2), saldoMemoria = SaldoDe(5, 1);
+        SegundaEstacao b;
+        b.AntesDaEscrita([&c, rma] { c.altera(rma); });
+        Roteiro().RespondeSN(true, "estoque Não Conforme");
+        Roteiro().EsperaMensagem("Os ítens deste RMA foram alterados em outra estação.\rRMA não confirmado.");
+        EXPECT_THROW(RMA::Confirma(rma, Obs()), AbortaSilencioso);
+        EXPECT_EQ(Situacao(rma), "A");
+        EXPECT_EQ(SaldoDe(2, 2), saldoNC);
+        EXPECT_EQ(SaldoDe(5, 1), saldoMemoria);
+        EXPECT_EQ(
+            Contagem(
+                QStringLiteral("select count(*) from fluxo_novo where flu_tipo=13 and flu_doc=%1").arg(rma)),
+            0);
+    }
+}
+
 TEST_F(RmaTela, ItensDeRmaConfirmadoEmOutraEstacaoNaoMudam) {
     // The screen still shows the order in progress; another workstation confirms it before each change.
     const int rma = Ordem(true);

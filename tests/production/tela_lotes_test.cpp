@@ -85,10 +85,20 @@ TEST_F(TelaLotes, NumeroDoNovoLoteMultiploDeCem) {
     } casos[] = {{0, 100}, {1, 100}, {99, 100}, {100, 200}, {250, 300}, {299, 300}, {300, 400}, {1234, 1300}};
     for (const auto& c : casos)
         EXPECT_EQ(NumeroLoteApos(c.maior), c.proximo) << c.maior;
-    EXPECT_EQ(ProximoNumeroLote(), 100) << "tabela vazia";
-    InsereLote({250});
+    // Drawn from the generator: past the newest lot and the last number drawn, never the same hundred
+    // twice (it was MAX+1 rounded up, so a deleted newest lot's number came back).
+    const int primeiro = ProximoNumeroLote();
+    EXPECT_EQ(primeiro % 100, 0);
+    EXPECT_GE(primeiro, 100);
+    InsereLote({primeiro + 150});
     InsereLote({120});
-    EXPECT_EQ(ProximoNumeroLote(), 300);
+    const int segundo = ProximoNumeroLote();
+    EXPECT_EQ(segundo % 100, 0);
+    EXPECT_GE(segundo, primeiro + 200);
+    Executa(QStringLiteral("delete from lotep where lop_id=%1").arg(primeiro + 150));
+    const int terceiro = ProximoNumeroLote();
+    EXPECT_EQ(terceiro % 100, 0);
+    EXPECT_GT(terceiro, segundo);
 }
 
 TEST_F(TelaLotes, SemLotesAbreNosConfirmadosENenhumaAcaoFazNada) {

@@ -220,6 +220,61 @@ TEST_F(PlanilhaChecagemDIASergipe, ForaDaRegraDoRecalculoMostraZeroSemMarca) {
     }
 }
 
+// The charge names its note by the access key on the statement line; without a key, an NFC-e of the
+// number is not the charge's note, and two notes that could be are asked about by name. The first
+// note of the number on or after the date used to be taken.
+TEST_F(PlanilhaChecagemDIASergipe, CobrancaAchaANotaPelaChaveOuPergunta) {
+    const QString chave = QStringLiteral("28160611222333000181550020000830301000830307");
+    struct Caso {
+        const char* nome;
+        QString chaveLinha;
+        int escolha; // 0: no question
+        QString id;  // the note found; empty: none
+    } casos[] = {
+        {"chave da linha acha a nota da série 2", chave, 0, "83031"},
+        {"chave de outra nota não acha nenhuma",
+         QStringLiteral("28160611222333000181550030000830301000830309"),
+         0,
+         {}},
+        {"sem chave: NFC-e fora, duas NF-e perguntadas", {}, 2, "83031"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ApagaNotas(83030, 83033);
+        // 83030: NF-e series 1; 83031: NF-e series 2 with the key; 83032: an NFC-e; all numbered 83030.
+        Venda(83030, 2);
+        Venda(83031, 3);
+        Venda(83032, 4);
+        ExecutaTeste("update notas set not_num=83030,not_modelo='55',not_serie=1 where not_id=83030");
+        ExecutaTeste(QStringLiteral("update notas set not_num=83030,not_modelo='55',not_serie=2,"
+                                    "not_chave_nfe='%1' where not_id=83031")
+                         .arg(chave));
+        ExecutaTeste("update notas set not_num=83030,not_modelo='65',not_serie=1 where not_id=83032");
+        QStringList campos = Cobranca(83030, "01/06/2016", "1,00", "1,00").split(u'\t');
+        campos[10] = c.chaveLinha;
+        if (c.escolha)
+            Roteiro().Responde(TipoDialogo::EscolheOpcao, {true, c.escolha},
+                               QStringLiteral("Há mais de um documento com o número 83030"));
+        const PlanilhaLida l = Monta({campos.join(u'\t')});
+        if (c.id.isEmpty())
+            EXPECT_FALSE(l.Tem("A8"));
+        else
+            EXPECT_EQ(l["A8"].valor, c.id);
+        if (c.escolha) {
+            ASSERT_EQ(Roteiro().Mostrados().size(), 1u);
+            const QStringList opcoes = Roteiro().Mostrados()[0].opcoes;
+            ASSERT_EQ(opcoes.size(), 2);
+            EXPECT_TRUE(
+                opcoes[0].startsWith(QStringLiteral("NF-e (55) série 1 nº 83030, saída de 02/06/2016")));
+            EXPECT_TRUE(
+                opcoes[1].startsWith(QStringLiteral("NF-e (55) série 2 nº 83030, saída de 03/06/2016")));
+        } else {
+            EXPECT_TRUE(Roteiro().Mostrados().empty());
+        }
+        Roteiro().Limpa();
+    }
+}
+
 TEST_F(PlanilhaChecagemDIASergipe, SemCobrancaDaEmpresaSoTitulosECabecalho) {
     const PlanilhaLida l = Monta({Cobranca(83020, "01/06/2016", "1,00", "1,00", "99888777000166"),
                                   Cobranca(83020, "data ruim", "1,00", "1,00")});

@@ -140,7 +140,8 @@ TEST_F(Bloco0Cadastros, AliquotaInternaDoEstadoDaEmpresaPelaData) {
 
 TEST_F(Bloco0Cadastros, TiposDeItemPorTipoDoProduto) {
     const char* esperados[] = {"01", "00", "06", "04", "07", "02", "08", "05", "99", "99"};
-    InsereUnidade(QStringLiteral("UT4"), QStringLiteral("PECA"));
+    // Its own description: another test names its unit PECA, and a description names one unit.
+    InsereUnidade(QStringLiteral("UT4"), QStringLiteral("PECA UT4"));
     QStringList itens;
     for (int t = 0; t < 10; ++t) {
         const QString id = QStringLiteral("TIPO-%1").arg(t);
