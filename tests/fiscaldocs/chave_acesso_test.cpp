@@ -137,8 +137,9 @@ TEST(ChaveAcesso, EmitenteComCnpjAlfanumerico) {
     for (const auto& c : casos) {
         d.numero = c.numero;
         const QString chave = MontaChaveAcesso(d, dv, false);
-        EXPECT_EQ(chave.left(43),
-                  QStringLiteral("29260712ABC34501DE3555001%1100000456").arg(c.numero, 9, 10, QChar(u'0')));
+        EXPECT_EQ(chave.left(43), QStringLiteral("29260712ABC34501DE3555001") +
+                                      QString::number(c.numero).rightJustified(9, u'0') +
+                                      QStringLiteral("100000456"));
         EXPECT_EQ(dv, c.dv) << c.numero;
         EXPECT_TRUE(ChaveAcessoBemFormada(chave));
         EXPECT_TRUE(TModNotaClass::Valida_Chave_Acesso_CTE(chave));

@@ -46,6 +46,7 @@ namespace {
 const QString Empresa = QStringLiteral("11444777000161");
 const QString Filial = QStringLiteral("11444777000242");
 const QString Fornecedor = QStringLiteral("11222333000181");
+const QString FornecedorNovo = QStringLiteral("ZB4K7Q2W000103"); // a CNPJ issued since July 2026
 const QString IeSP = QStringLiteral("110042490114");
 const QString Cpf = QStringLiteral("52998224725");
 const QString Chave = QStringLiteral("35240511222333000181550010000123451123456786"); // the default's
@@ -207,8 +208,8 @@ protected:
         TelaNotas::SetUp();
         ConfiguraInstalacao(QStringLiteral("NFe/PastaSchemas"), CaminhoSchemasOficiais());
         geradorNotas_ = Gerador("gen_notas_not_id");
-        ExecutaTeste(QStringLiteral("delete from cliente where p_cpf_cnpj in ('%1','%2','%3')")
-                         .arg(Fornecedor, Cpf, Filial));
+        ExecutaTeste(QStringLiteral("delete from cliente where p_cpf_cnpj in ('%1','%2','%3','%4')")
+                         .arg(Fornecedor, Cpf, Filial, FornecedorNovo));
         criouConfig_ = ValorTeste("select count(*) from config").toInt() == 0;
         if (criouConfig_) ExecutaTeste("insert into config(pro_cnpj,pro_uf)values('11444777000161','BA')");
         ExecutaTeste("update config set serie_nf='1',serie_nfc='3'");
@@ -257,8 +258,8 @@ protected:
             ExecutaTeste(QStringLiteral("delete from %1 where not_id>%2")
                              .arg(QLatin1String(tabela))
                              .arg(geradorNotas_));
-        ExecutaTeste(QStringLiteral("delete from cliente where p_cpf_cnpj in ('%1','%2','%3')")
-                         .arg(Fornecedor, Cpf, Filial));
+        ExecutaTeste(QStringLiteral("delete from cliente where p_cpf_cnpj in ('%1','%2','%3','%4')")
+                         .arg(Fornecedor, Cpf, Filial, FornecedorNovo));
         if (criouConfig_) ExecutaTeste("delete from config");
         CNPJEmpresa = cnpj_;
         UFEmpresa = uf_;
@@ -375,10 +376,8 @@ TEST_F(ImportaXML, ArquivoForaDoSchemaRecusadoComNomeEPrimeiroErro) {
 // the package in force: it passes the schema, the supplier is registered as a company with its letters,
 // the key keeps them, the groups stay in the stored XML as stated, and the note is confirmed.
 TEST_F(ImportaXML, FornecedorComCnpjAlfanumericoEGruposIbsCbs) {
-    const QString fornecedor = QStringLiteral("ZB4K7Q2W000103");
-    ExecutaTeste(QStringLiteral("delete from cliente where p_cpf_cnpj='%1'").arg(fornecedor));
     XmlNFe x;
-    x.emitente = fornecedor;
+    x.emitente = FornecedorNovo;
     x.ibsCbs = true;
     QString erro;
     ASSERT_TRUE(ValidaXMLRecebido(x.Texto(), QStringLiteral("nota.xml"), erro)) << erro.toStdString();
@@ -387,10 +386,10 @@ TEST_F(ImportaXML, FornecedorComCnpjAlfanumericoEGruposIbsCbs) {
     const int id = Importa(x, "nota.xml", true);
     ASSERT_GT(id, 0);
     EXPECT_EQ(Coluna(id, "not_chave_nfe"), x.ChaveNFe());
-    EXPECT_EQ(Coluna(id, "not_chave_nfe").mid(6, 14), fornecedor);
+    EXPECT_EQ(Coluna(id, "not_chave_nfe").mid(6, 14), FornecedorNovo);
     const int p = Coluna(id, "p_id").toInt();
     EXPECT_EQ(TextoChar(QStringLiteral("select p_cpf_cnpj||p_pfpj from cliente where p_id=%1").arg(p)),
-              fornecedor + u'J');
+              FornecedorNovo + u'J');
     QStringList linhas;
     Bdfb->CarregarTexto(QStringLiteral("NOTAS"), QStringLiteral("NOT_ID"), QStringLiteral("NOT_XML"),
                         QString::number(id), linhas);
@@ -398,7 +397,6 @@ TEST_F(ImportaXML, FornecedorComCnpjAlfanumericoEGruposIbsCbs) {
     EXPECT_TRUE(guardado.contains(QStringLiteral("<vIBS>0.01</vIBS>"))) << guardado.left(200).toStdString();
     EXPECT_TRUE(guardado.contains(QStringLiteral("<IBSCBSTot><vBCIBSCBS>26.00</vBCIBSCBS>")));
     Confirma(id);
-    ExecutaTeste(QStringLiteral("delete from cliente where p_cpf_cnpj='%1'").arg(fornecedor));
 }
 
 // A note broken against the package in force (an IBS/CBS group without its class code) is refused in

@@ -221,8 +221,8 @@ TEST_F(ArquivoSpedFiscal, CnpjAlfanumericoDaEmpresaEDoParticipante) {
                         .nome = QStringLiteral("Fornecedor Novo"),
                         .documento = QStringLiteral("12ABC34501DE35"),
                         .cidade = QStringLiteral("Cidade Efd Teste")});
-    InsereUnidade(QStringLiteral("EF1"), QStringLiteral("Unidade Efd"));
-    InsereMaterialSped(530101, QStringLiteral("R1C"), QStringLiteral("Arruela"), QStringLiteral("EF1"),
+    InsereUnidade(QStringLiteral("EF3"), QStringLiteral("Unidade Arruela"));
+    InsereMaterialSped(530101, QStringLiteral("R1C"), QStringLiteral("Arruela"), QStringLiteral("EF3"),
                        QStringLiteral("7318.22.00"), QStringLiteral("0"));
     InsereNotaEfd({.id = 530101,
                    .data = QDate(2032, 6, 5),
