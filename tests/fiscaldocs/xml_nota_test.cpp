@@ -62,13 +62,9 @@ TEST_F(XMLNota, PagamentoECobrancaComoAsParcelas) {
         {"a vista no dia", 1, true, "<detPag><tPag>01</tPag><vPag>305.00</vPag></detPag>"},
     };
     const int nota = 61;
+    VendaNoEstado(nota);
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        for (const char* t : {"ITEMNS", "NOTAS_DEST", "NOTAS"})
-            ExecutaTeste(QStringLiteral("delete from %1 where NOT_ID=%2").arg(QLatin1String(t)).arg(nota));
-        ExecutaTeste("delete from CLIENTE where P_ID=7");
-        ExecutaTeste("delete from MATERIAIS where MAT_ID in ('P1','P2')");
-        VendaNoEstado(nota);
         datasParcelas.clear();
         valoresParcelas.clear();
         for (int i = 0; i < c.parcelas; ++i) {
