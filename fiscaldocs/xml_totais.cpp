@@ -151,7 +151,8 @@ void TModNotaClass::MontaCobr(const NotaXML& n, QStringList& stl) {
                                 .arg(datas.size())
                                 .arg(MaximoDuplicatas));
     stl << QStringLiteral("<cobr>") << QStringLiteral("<fat>");
-    Tag(stl, QStringLiteral("nFat"), PreencheEsquerda(u'0', QString::number(n.numero), 6));
+    // six digits at least, never fewer than the number has
+    Tag(stl, QStringLiteral("nFat"), QString::number(n.numero).rightJustified(6, u'0'));
     // the invoice is the note's total: no discount of its own
     Tag(stl, QStringLiteral("vOrig"), Dinheiro(n.vTotal));
     Tag(stl, QStringLiteral("vDesc"), Dinheiro(Moeda()));
