@@ -107,8 +107,11 @@ QString SQLSelecao(const FiltroPorData& f) {
     if (aberta)
         sql += QStringLiteral(" from conta_pr a left join cliente p on p.p_id=a.p_id");
     else
-        sql += QStringLiteral(",b.cb_id,b.cb_data_bx,b.cb_valor,b.cb_obs,b.cxm_id from conta_pr a join "
-                              "cliente p on p.p_id=a.p_id left join conta_pr_baixa b on b.cpr_id=a.cpr_id");
+        // Only what came in: a write-off registered but not yet confirmed is no payment.
+        sql +=
+            QStringLiteral(",b.cb_id,b.cb_data_bx,b.cb_valor,b.cb_obs,b.cxm_id from conta_pr a join "
+                           "cliente p on p.p_id=a.p_id left join conta_pr_baixa b on b.cpr_id=a.cpr_id and "
+                           "b.cb_situacao=\"C\"");
     sql += QStringLiteral(" left join centro_custo c on c.cc_id=a.cc_id left join sped_0500 s on "
                           "s.spe_id=a.spe_id_sped_0500 where a.cpr_tipo=") +
            TextoSQL(QString(f.pr == u'P' ? u'P' : u'R'));

@@ -10,8 +10,10 @@ namespace TdmoB {
 
 Moeda Total_CR_Cliente(int p_id) {
     if (UsaFinanceiro == u'N') return Moeda();
-    // Summed in the program: money never accumulates in floating point.
-    TNQuery q(QStringLiteral("select cpr_valor-cpr_valor_pago as aberto from conta_pr where cpr_tipo=\"R\" "
+    // What is really owed: the additions (late interest) and agreed discounts count, as the write-off
+    // charges them. Summed in the program: money never accumulates in floating point.
+    TNQuery q(QStringLiteral("select cpr_valor+coalesce(cpr_acres_desc,0)-cpr_valor_pago as aberto from "
+                             "conta_pr where cpr_tipo=\"R\" "
                              "and cpr_situacao in (\"A\",\"P\") and p_id=") +
               NumeroSQL(p_id));
     Moeda total;

@@ -36,7 +36,7 @@ void LinhasPaginaDanfe(int pagina, int& primeira, int& quantidade);
 bool MontaDadosDanfe(int not_id, bool espelho, bool pedeDTSaida, DadosDanfe& d);
 
 // The invoice text of the instalments (due dates dd/mm/yyyy, values with a decimal comma) of note number
-// `numero`: up to three lines of four instalments, as the XML's <dup>; none for 13 or more.
+// `numero`: lines of four instalments (at least three lines), every one the XML's <dup> carries.
 QStringList TextoFaturaDanfe(qint64 numero, const QStringList& datas, const QStringList& valores);
 
 // Code 128, set C, for an even count of digits: start, one symbol per pair, check symbol, stop.

@@ -23,8 +23,9 @@ QString Limpo(const QString& texto) {
     return RemoveCaracteresEspeciais(texto).trimmed();
 }
 
+// A printed value is never cut: one wider than its column widens the line, which is drawn smaller.
 QString Direita(const QString& texto, int largura) {
-    return PreencheEsquerda(u' ', texto, largura);
+    return AlinhaDireita(texto, largura);
 }
 
 // A weight typed as text: a number with a comma or point, 1 when it can't be read.
@@ -102,15 +103,15 @@ void CorpoItens(const NotaXML& n, QStringList& corpo, SomaPartilha& soma) {
 
         const QString colunas =
             u' ' + SoNumeros(ncm) + u' ' + Coluna(q, "CST_ID").trimmed() + u' ' + Coluna(q, "ITN_CFOP") +
-            u' ' + PreencheDireita(Coluna(q, "MAT_UNID").toUpper(), 2, u' ') +
+            u' ' + Coluna(q, "MAT_UNID").toUpper().leftJustified(2, u' ') +
             Direita(FormataMoedaCurta(quant), 7) + Direita(FormataValor4Virgula(preco), 13) +
             Direita(FormataValorVirgula(quant * preco), 11) + Direita(FormataValorVirgula(base), 11) +
             Direita(FormataValorVirgula(vIcms), 10) + Direita(FormataValorVirgula(Valor(q, "ITN_VIPI")), 9) +
-            u' ' + PreencheDireita(FormataMoedaCurta(aliqIcms), 4, u' ') +
+            u' ' + FormataMoedaCurta(aliqIcms).leftJustified(4, u' ') +
             Direita(FormataMoedaCurta(Valor(q, "MAT_IPI")), 5);
         const bool codigoCurto = matId.size() < 14;
         const QString codigo =
-            codigoCurto ? PreencheDireita(matId, 13, u' ') + u' ' : PreencheDireita(matId, 20, u' ') + u' ';
+            codigoCurto ? matId.leftJustified(13, u' ') + u' ' : matId.leftJustified(20, u' ') + u' ';
         AdicionaTextoColuna(codigo, Limpo(Coluna(q, "MAT_DESCRICAO")), colunas, codigoCurto ? 45 : 38, corpo);
 
         QStringList sublinhas;
@@ -287,15 +288,16 @@ void LinhasPaginaDanfe(int pagina, int& primeira, int& quantidade) {
 
 QStringList TextoFaturaDanfe(qint64 numero, const QStringList& datas, const QStringList& valores) {
     const qsizetype total = std::min(datas.size(), valores.size());
-    if (total == 0 || total >= 13) return {};
+    if (total == 0) return {};
     const auto vencimento = [&](qsizetype i) {
         return QDate::fromString(datas[i].trimmed(), QStringLiteral("dd/MM/yyyy"));
     };
-    QStringList linhas(3);
+    // Four to a line, every one of them: the box takes as many lines as there are.
+    QStringList linhas(std::max<qsizetype>(3, (total + 3) / 4));
     for (qsizetype i = 0; i < total; ++i) {
         Moeda valor;
         if (!Moeda::DeTexto(valores[i].trimmed(), valor)) valor = Moeda();
-        linhas[i / 4] += PreencheDireita(QString::number(numero) + u'/' + QString::number(i + 1), 12, u' ') +
+        linhas[i / 4] += (QString::number(numero) + u'/' + QString::number(i + 1)).leftJustified(12, u' ') +
                          QStringLiteral("=> ") + FormataDataCurta(vencimento(i)) + QStringLiteral(" =>") +
                          Direita(FormataMoedaMilhar(valor), 10) + u' ';
     }

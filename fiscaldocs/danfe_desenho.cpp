@@ -223,10 +223,15 @@ private:
         y = Titulo(y + 0.8, QStringLiteral("FATURA"));
         const double alto = 10;
         Caixa(Margem, y, Largura, alto);
+        int linhas = 3;
+        while (!d_.Parametro(QStringLiteral("Fatura%1").arg(linhas + 1)).isEmpty())
+            ++linhas;
+        // More than three lines of instalments share the box in a smaller type: none is left out.
+        const double escala = 3.0 / linhas;
         QFont f = fonteCorpo_;
-        f.setPointSizeF(fonteCorpo_.pointSizeF() * 1.1);
-        for (int k = 1; k <= 3; ++k)
-            Texto(Margem + 1, y + 0.4 + (k - 1) * 3.1, Largura - 2, 3.1,
+        f.setPointSizeF(fonteCorpo_.pointSizeF() * 1.1 * escala);
+        for (int k = 1; k <= linhas; ++k)
+            Texto(Margem + 1, y + 0.4 + (k - 1) * 3.1 * escala, Largura - 2, 3.1 * escala,
                   d_.Parametro(QStringLiteral("Fatura%1").arg(k)), f);
         return y + alto;
     }

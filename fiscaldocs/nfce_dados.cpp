@@ -154,10 +154,10 @@ Moeda Itens(int not_id, Receita& r, int& quantidade) {
         const Moeda preco = Valor(q, "ITN_PRVEN");
         const Moeda total = quant * preco;
         r.Texto(QStringLiteral("%1").arg(quantidade, 3, 10, QChar(u'0')), u'E', 0, true);
-        r.Linhas(Quebra(PreencheDireita(Coluna(q, "MAT_ID"), 13, u' ') + u' ' + descricao, 38), u'E', 0.23);
-        r.Texto(FormataMoedaCurta(quant) + u' ' + PreencheDireita(Coluna(q, "MAT_UNID").toUpper(), 2, u' ') +
-                    QStringLiteral("  x ") + PreencheEsquerda(u' ', FormataMoedaMilhar(preco), 12) + u' ' +
-                    PreencheEsquerda(u' ', FormataMoedaMilhar(total), 12),
+        r.Linhas(Quebra(Coluna(q, "MAT_ID").leftJustified(13, u' ') + u' ' + descricao, 38), u'E', 0.23);
+        r.Texto(FormataMoedaCurta(quant) + u' ' + Coluna(q, "MAT_UNID").toUpper().leftJustified(2, u' ') +
+                    QStringLiteral("  x ") + AlinhaDireita(FormataMoedaMilhar(preco), 12) + u' ' +
+                    AlinhaDireita(FormataMoedaMilhar(total), 12),
                 u'D');
         r.Espaco(0.1);
         soma += total;
@@ -362,7 +362,7 @@ bool MontaDadosNFCe(int not_id, bool geraArquivo, DadosNFCe& d) {
         r.Centro(QStringLiteral("SEM VALOR FISCAL"));
         r.Regra();
     }
-    r.Centro(QStringLiteral("Número ") + PreencheEsquerda(u'0', QString::number(n.numero), 9) +
+    r.Centro(QStringLiteral("Número ") + QString::number(n.numero).rightJustified(9, u'0') +
              QStringLiteral("   Série ") + PreencheEsquerda(u'0', n.serie, 3));
     r.Centro(QStringLiteral("Emissão ") + FormataDataHora(n.dh));
     r.Regra();

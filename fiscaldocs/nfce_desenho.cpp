@@ -113,15 +113,11 @@ QString TextoDesenhadoNFCe(const PassoNFCe& passo, QPaintDevice& dispositivo, QF
     QString texto = SemEspacosFinais(passo.texto);
     fonte = Fonte(passo);
     if (texto.isEmpty()) return texto;
-    // the installed fonts are wider than the report's: shrink a little before cutting
+    // A line wider than the paper is drawn smaller, never cut: a value keeps every digit.
     const double largura = passo.largura * dispositivo.logicalDpiY();
     QPaintDevice* medidor = &dispositivo;
     const double medida = QFontMetricsF(fonte, medidor).horizontalAdvance(texto);
-    if (largura > 0 && medida > largura) {
-        fonte.setPointSizeF(std::max(passo.tamanho * 0.7, passo.tamanho * largura / medida));
-        while (texto.size() > 1 && QFontMetricsF(fonte, medidor).horizontalAdvance(texto) > largura)
-            texto.chop(1);
-    }
+    if (largura > 0 && medida > largura) fonte.setPointSizeF(passo.tamanho * largura / medida * 0.98);
     return texto;
 }
 

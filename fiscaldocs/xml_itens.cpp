@@ -60,7 +60,7 @@ constexpr char ColunasItens[] =
     "I.ITN_ID,I.MAT_ID,I.ITN_QUANT,I.ITN_PRVEN,I.MAT_DESCRICAO,I.MAT_IPI,I.ITN_VIPI,I.CST_ID,I.LOP_ID,"
     "I.ITN_COMP,I.ITN_ICMS,I.ITN_CFOP,I.ITN_BC_ICMS,I.MAT_RBC_ICMS,I.ITN_MVA,I.ITN_BC_ST,I.ITN_VICMS_ST,"
     "I.ITN_ICMS_ST,I.PIS_CST,I.PIS_BC,I.PIS_ALIQ,I.PIS_VALOR,I.COF_CST,I.COF_BC,I.COF_ALIQ,I.COF_VALOR,"
-    "I.ITN_DESPESA,I.ITN_PDEVOL,I.ITN_VIPIDEVOL,M.MAT_PK,M.MAT_NCM,M.MAT_UNID,M.MAT_UNID_TRIB,"
+    "I.ITN_DESPESA,I.ITN_PDEVOL,I.ITN_VIPIDEVOL,I.ITN_BC_IPI,M.MAT_PK,M.MAT_NCM,M.MAT_UNID,M.MAT_UNID_TRIB,"
     "M.MAT_UNID_TRIB_EQ,M.MAT_EAN,M.MAT_FCI,M.MAT_PPB,T.TXT_ID,T.TXT_TEXTO";
 
 consteval int Item(std::string_view coluna) {
@@ -125,6 +125,7 @@ ItensNotaXML LeItensNotaXML(LeiturasPreparadas& leituras, int not_id) {
         i.despesa = valor(Item("ITN_DESPESA"));
         i.pDevol = valor(Item("ITN_PDEVOL"));
         i.vIpiDevol = valor(Item("ITN_VIPIDEVOL"));
+        i.bcIpi = valor(Item("ITN_BC_IPI"));
         i.ncm = texto(Item("MAT_NCM"));
         i.unid = texto(Item("MAT_UNID"));
         i.unidTrib = texto(Item("MAT_UNID_TRIB"));
@@ -145,31 +146,33 @@ Moeda ValorItem(const ItemXML& i) {
 }
 
 // Freight and insurance: proportional shares in cents, the rounding remainder on the first item.
-void RateiaProporcional(std::vector<ItemXML>& itens, Moeda total, Moeda vp, Moeda ItemXML::*parte) {
-    if (itens.empty() || total <= Moeda() || vp <= Moeda()) return;
+void RateiaProporcional(const std::vector<Moeda>& valores, Moeda total, Moeda vp,
+                        std::vector<ParcelasItem>& partes, Moeda ParcelasItem::*parte) {
+    if (valores.empty() || total <= Moeda() || vp <= Moeda()) return;
     Moeda soma;
-    for (ItemXML& i : itens) {
-        i.*parte = Arredonda(total * ValorItem(i) / vp);
-        soma += i.*parte;
+    for (size_t k = 0; k < valores.size(); ++k) {
+        partes[k].*parte = Arredonda(total * valores[k] / vp);
+        soma += partes[k].*parte;
     }
     const Moeda diferenca = Arredonda(total) - soma;
     if (diferenca >= Moeda::DeBruto(100) || diferenca <= Moeda::DeBruto(-100))
-        itens.front().*parte += diferenca;
+        partes.front().*parte += diferenca;
 }
 
-void RateiaDesconto(std::vector<ItemXML>& itens, Moeda desconto, Moeda vp) {
-    if (itens.empty() || desconto <= Moeda() || vp <= Moeda()) return;
-    QStringList partes;
-    for (const ItemXML& i : itens)
-        partes << FormataValorVirgula(ValorItem(i) * desconto / vp);
+void RateiaDesconto(const std::vector<Moeda>& valores, Moeda desconto, Moeda vp,
+                    std::vector<ParcelasItem>& partes) {
+    if (valores.empty() || desconto <= Moeda() || vp <= Moeda()) return;
+    QStringList textos;
+    for (const Moeda& v : valores)
+        textos << FormataValorVirgula(v * desconto / vp);
     // against the cents the totals group writes, so the shares always add up to it
-    AjustaParcelas(partes, Arredonda(desconto));
-    for (size_t k = 0; k < itens.size(); ++k) {
+    AjustaParcelas(textos, Arredonda(desconto));
+    for (size_t k = 0; k < valores.size(); ++k) {
         Moeda parte;
-        if (!Moeda::DeTexto(partes[static_cast<qsizetype>(k)], parte))
-            throw ErroConversao(QStringLiteral("'") + partes[static_cast<qsizetype>(k)] +
+        if (!Moeda::DeTexto(textos[static_cast<qsizetype>(k)], parte))
+            throw ErroConversao(QStringLiteral("'") + textos[static_cast<qsizetype>(k)] +
                                 QStringLiteral("' não é um valor válido."));
-        itens[k].desconto = parte;
+        partes[k].desconto = parte;
     }
 }
 
@@ -367,7 +370,9 @@ void TModNotaClass::MontaIPIItem(const NotaXML& n, const ItemXML& item, QStringL
     if (item.vIpi != Moeda()) {
         stl << QStringLiteral("<IPITrib>");
         Tag(stl, QStringLiteral("CST"), n.Entrada() ? QStringLiteral("00") : QStringLiteral("50"));
-        Tag(stl, QStringLiteral("vBC"), Dinheiro(Arredonda(ValorItem(item))));
+        // the base the item was taxed on, its share of freight, charges and discount included
+        const Moeda base = item.bcIpi > Moeda() ? item.bcIpi : Arredonda(ValorItem(item));
+        Tag(stl, QStringLiteral("vBC"), Dinheiro(base));
         Tag(stl, QStringLiteral("pIPI"), Dinheiro(item.aliqIpi));
         Tag(stl, QStringLiteral("vIPI"), Dinheiro(item.vIpi));
         stl << QStringLiteral("</IPITrib>");
@@ -423,13 +428,30 @@ void TModNotaClass::MontaICMSUFDest(const NotaXML& n, const ItemXML& item, QStri
     totais.vICMSUFRemet += p.origem;
 }
 
+std::vector<ParcelasItem> RateiaNotaNosItens(const std::vector<Moeda>& valores, Moeda frete, Moeda seguro,
+                                             Moeda desconto, Moeda vp) {
+    std::vector<ParcelasItem> partes(valores.size());
+    if (vp <= Moeda()) return partes;
+    RateiaProporcional(valores, frete, vp, partes, &ParcelasItem::frete);
+    RateiaProporcional(valores, seguro, vp, partes, &ParcelasItem::seguro);
+    RateiaDesconto(valores, desconto, vp, partes);
+    return partes;
+}
+
 void TModNotaClass::MontaDet(const NotaXML& n, const ItensNotaXML& lidos, QStringList& stl,
                              TotaisXML& totais) {
     std::vector<ItemXML> itens = lidos.produtos;
-    if (n.vp > Moeda()) {
-        RateiaProporcional(itens, n.frete, n.vp, &ItemXML::frete);
-        RateiaProporcional(itens, n.seguro, n.vp, &ItemXML::seguro);
-        RateiaDesconto(itens, n.desconto, n.vp);
+    {
+        std::vector<Moeda> valores;
+        for (const ItemXML& i : itens)
+            valores.push_back(ValorItem(i));
+        const std::vector<ParcelasItem> partes =
+            RateiaNotaNosItens(valores, n.frete, n.seguro, n.desconto, n.vp);
+        for (size_t k = 0; k < itens.size(); ++k) {
+            itens[k].frete = partes[k].frete;
+            itens[k].seguro = partes[k].seguro;
+            itens[k].desconto = partes[k].desconto;
+        }
     }
     const bool importacao = n.Exterior() && n.Entrada();
     QStringList ncms;

@@ -90,12 +90,20 @@ struct PartilhaIcmsItem {
 PartilhaIcmsItem CalculaPartilhaIcmsItem(const NotaXML& nota, const QString& matId, const QString& ncm,
                                          Moeda base, Moeda aliqIcms);
 
+// The note's freight, insurance and discount split over its items by their values (quantity × price), in
+// cents as the XML states them: the ICMS, IPI and ST bases take the same shares.
+struct ParcelasItem {
+    Moeda frete, seguro, desconto;
+};
+std::vector<ParcelasItem> RateiaNotaNosItens(const std::vector<Moeda>& valores, Moeda frete, Moeda seguro,
+                                             Moeda desconto, Moeda vp);
+
 struct ItemXML {
     int itnId = 0;
     QString matId;
     Moeda quant, preco; // ITN_QUANT, ITN_PRVEN
     QString descricao;
-    Moeda aliqIpi, vIpi;
+    Moeda aliqIpi, vIpi, bcIpi;
     QString cst; // origin + CST or CSOSN
     int lopId = 0;
     QString comp;

@@ -129,14 +129,31 @@ void TModNotaClass::MontaTransp(const NotaXML& n, QStringList& stl) {
     stl << QStringLiteral("</vol>") << QStringLiteral("</transp>");
 }
 
-void TModNotaClass::MontaCobr(const NotaXML& n, QStringList& stl) {
+namespace {
+
+bool NotaFaturada(const NotaXML& n) {
     static const QList<int> faturadas{201, 202, 203, 204, 209, 210, 217, 219, 220, 221, 222, 223, 233, 245};
-    if (n.modelo == 65 || !faturadas.contains(n.ct)) return;
+    return n.modelo != 65 && faturadas.contains(n.ct);
+}
+
+// The duplicates the layout holds (cobr/dup, maxOccurs 120).
+constexpr int MaximoDuplicatas = 120;
+
+} // namespace
+
+void TModNotaClass::MontaCobr(const NotaXML& n, QStringList& stl) {
+    if (!NotaFaturada(n)) return;
     QStringList datas, valores;
     if (Parcelas()) Parcelas()(n.notId, datas, valores);
-    if (datas.isEmpty() || datas.size() > 12) return;
+    if (datas.isEmpty()) return;
+    // Every instalment is billed, or the note is not sent with some of them left out.
+    if (datas.size() > MaximoDuplicatas)
+        throw ErroConversao(QStringLiteral("A nota tem %1 parcelas; a NF-e comporta no máximo %2 duplicatas.")
+                                .arg(datas.size())
+                                .arg(MaximoDuplicatas));
     stl << QStringLiteral("<cobr>") << QStringLiteral("<fat>");
-    Tag(stl, QStringLiteral("nFat"), PreencheEsquerda(u'0', QString::number(n.numero), 6));
+    // six digits at least, never fewer than the number has
+    Tag(stl, QStringLiteral("nFat"), QString::number(n.numero).rightJustified(6, u'0'));
     // the invoice is the note's total: no discount of its own
     Tag(stl, QStringLiteral("vOrig"), Dinheiro(n.vTotal));
     Tag(stl, QStringLiteral("vDesc"), Dinheiro(Moeda()));
@@ -192,10 +209,46 @@ void TModNotaClass::MontaPag(const NotaXML& n, QStringList& stl) {
         if (troco > Moeda()) Tag(stl, QStringLiteral("vTroco"), Dinheiro(troco));
     } else {
         const bool semPagamento = n.finNFe == 3 || n.finNFe == 4;
-        stl << QStringLiteral("<detPag>");
-        Tag(stl, QStringLiteral("tPag"), semPagamento ? QStringLiteral("90") : QStringLiteral("01"));
-        Tag(stl, QStringLiteral("vPag"), semPagamento ? QStringLiteral("0") : Dinheiro(n.vTotal));
-        stl << QStringLiteral("</detPag>");
+        // As the sale's instalments say: what falls due on the note's day is paid at sight (indPag 0), the
+        // rest on credit (indPag 1), a duplicate whose instrument the condition doesn't name (tPag 99).
+        Moeda vista, prazo;
+        if (!semPagamento && NotaFaturada(n) && Parcelas()) {
+            QStringList datas, valores;
+            Parcelas()(n.notId, datas, valores);
+            for (qsizetype k = 0; k < datas.size(); ++k) {
+                const Moeda valor = ValorParcela(valores.value(k));
+                if (VencimentoParcela(datas[k]) <= n.dh.date())
+                    vista += valor;
+                else
+                    prazo += valor;
+            }
+        }
+        if (semPagamento) {
+            stl << QStringLiteral("<detPag>");
+            Tag(stl, QStringLiteral("tPag"), QStringLiteral("90"));
+            Tag(stl, QStringLiteral("vPag"), QStringLiteral("0"));
+            stl << QStringLiteral("</detPag>");
+        } else if (prazo == Moeda()) {
+            stl << QStringLiteral("<detPag>");
+            Tag(stl, QStringLiteral("tPag"), QStringLiteral("01"));
+            Tag(stl, QStringLiteral("vPag"), Dinheiro(n.vTotal));
+            stl << QStringLiteral("</detPag>");
+        } else {
+            if (vista > Moeda()) {
+                stl << QStringLiteral("<detPag>");
+                Tag(stl, QStringLiteral("indPag"), QStringLiteral("0"));
+                Tag(stl, QStringLiteral("tPag"), QStringLiteral("01"));
+                Tag(stl, QStringLiteral("vPag"), Dinheiro(vista));
+                stl << QStringLiteral("</detPag>");
+            }
+            stl << QStringLiteral("<detPag>");
+            Tag(stl, QStringLiteral("indPag"), QStringLiteral("1"));
+            Tag(stl, QStringLiteral("tPag"), QStringLiteral("99"));
+            Tag(stl, QStringLiteral("xPag"), QStringLiteral("Duplicata Mercantil"));
+            // the payments add up to the note's total
+            Tag(stl, QStringLiteral("vPag"), Dinheiro(n.vTotal - vista));
+            stl << QStringLiteral("</detPag>");
+        }
     }
     stl << QStringLiteral("</pag>");
 }

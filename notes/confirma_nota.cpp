@@ -85,12 +85,14 @@ bool ConfereValoresNFCe(int not_id) {
 bool ConfereIPIItens(int not_id) {
     // A supplier's document states its own base, freight and charges in it: that one stands.
     const bool doDocumento = NotaComIpiDoDocumento(not_id);
+    const std::map<int, Moeda> bases = BasesIpiItens(not_id);
     TNQuery q(
-        QStringLiteral("select itn_idx,round(itn_quant*itn_prven,2) as total,mat_ipi,round(itn_bc_ipi,2) "
-                       "as bc,itn_vipi from itemns where not_id=") +
+        QStringLiteral("select itn_id,itn_idx,mat_ipi,round(itn_bc_ipi,2) as bc,itn_vipi from itemns where "
+                       "not_id=") +
         NumeroSQL(not_id));
     for (; !q.Eof(); q.Next()) {
-        const Moeda total = q.FieldByName(QStringLiteral("TOTAL")).AsMoeda();
+        const auto base = bases.find(q.FieldByName(QStringLiteral("ITN_ID")).AsInteger());
+        const Moeda total = base == bases.end() ? Moeda() : base->second;
         const Moeda bc = q.FieldByName(QStringLiteral("BC")).AsMoeda();
         const QString item = q.FieldByName(QStringLiteral("ITN_IDX")).AsString();
         if (q.FieldByName(QStringLiteral("MAT_IPI")).AsMoeda() != Moeda(0)) {
@@ -99,7 +101,8 @@ bool ConfereIPIItens(int not_id) {
                                item + QStringLiteral(". Remova e adicione o item na nota."));
                 return false;
             }
-        } else if (q.FieldByName(QStringLiteral("ITN_VIPI")).AsMoeda() > Moeda(0) || bc > Moeda(0)) {
+        } else if (!doDocumento &&
+                   (q.FieldByName(QStringLiteral("ITN_VIPI")).AsMoeda() > Moeda(0) || bc > Moeda(0))) {
             MostraMensagem(QStringLiteral("Divergência no IPI para o item ") + item +
                            QStringLiteral(". Remova e adicione o item na nota."));
             return false;
@@ -131,7 +134,7 @@ SeriesNota ConfereSeriesOuDispensa(int not_id, QChar lado, QString& obs) {
 }
 
 bool ConfirmaNotaBD(int not_id, const QString& numero, const QString& obs, QStringList& lista, QChar posicao,
-                    bool entradaTransito) {
+                    bool entradaTransito, const std::function<void(QStringList&)>& depois) {
     const QString nota = NumeroSQL(not_id);
     TNQuery q(QStringLiteral("select not_lan_emi,not_status_xml from notas where not_id=") + nota);
     if (q.Eof()) return false;
@@ -164,6 +167,11 @@ bool ConfirmaNotaBD(int not_id, const QString& numero, const QString& obs, QStri
             t.Reivindica(confirma, QStringLiteral("Esta não é uma Nota Fiscal de Importação em Trânsito"));
         else if (t.Executa(confirma) == 0)
             RecusaOrcamentoPerdido(t, not_id, QStringLiteral("Esta é uma nota já confirmada."));
+        if (depois) {
+            QStringList seguintes;
+            depois(seguintes);
+            lista << seguintes;
+        }
         t.Executa(lista);
         lista.insert(0, confirma);
         t.Confirma();

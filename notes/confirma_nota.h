@@ -40,8 +40,10 @@ SeriesNota ConfereSeriesOuDispensa(int not_id, QChar lado, QString& obs);
 // confirmed meanwhile by another workstation gets "Esta é uma nota já confirmada." and nothing, one
 // deleted or whose lock was taken over is told so. Inside an open TransacaoBanco
 // it joins it (and commits with it). True when committed (or joined). With `entradaTransito` the note is
-// claimed instead as a confirmed note still in transit (the entry of an import).
+// claimed instead as a confirmed note still in transit (the entry of an import). `depois` adds the
+// statements that follow from the confirmed note (its receivables, due from the confirmation's date as its
+// XML's duplicates are), read after its update in the same transaction.
 bool ConfirmaNotaBD(int not_id, const QString& numero, const QString& obs, QStringList& lista, QChar posicao,
-                    bool entradaTransito = false);
+                    bool entradaTransito = false, const std::function<void(QStringList&)>& depois = {});
 
 } // namespace NotaS

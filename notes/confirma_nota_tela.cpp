@@ -303,10 +303,13 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito) {
                 }
             }
             QStringList comandos;
-            if (geraContas) NotaS::ContasNota(comandos, not_id, cpr_sinal, cpr_ondegera, centroCusto);
+            // The receivables fall due from the confirmation's date, as the XML's duplicates do.
+            const auto contas = [&](QStringList& lista) {
+                if (geraContas) NotaS::ContasNota(lista, not_id, cpr_sinal, cpr_ondegera, centroCusto);
+            };
             if (!NotaS::ConfirmaNotaBD(not_id, ProximoNumeroNota(n.modeloNumero, n.serie, numero),
                                        reescreveObs ? obs : QString(), comandos,
-                                       grupo == NotaS::GrupoConfirmacao::C ? u' ' : posicao))
+                                       grupo == NotaS::GrupoConfirmacao::C ? u' ' : posicao, false, contas))
                 throw AbortaSilencioso{};
             // A refused exit (another workstation took the goods since the check) undoes the note.
             if (!transito && !NotaS::MovimentaEstoqueNota(not_id, false)) throw AbortaSilencioso{};

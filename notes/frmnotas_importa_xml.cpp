@@ -136,6 +136,16 @@ int TfrmNotaS::ImportaXMLNFe(int operacao, const QString& arquivoDado, int not_i
         MostraMensagem(QStringLiteral("Essa nota não pode ser carregada. ") + divergencia);
         return -1;
     }
+    // Every item as stated, or none: the document is refused whole, saying which item and why.
+    if (const QStringList motivos = ItensQueNaoEntram(n, QuantFracionada == u'S'); !motivos.isEmpty()) {
+        MostraMensagem(QStringLiteral("Essa nota não pode ser carregada.\r\r") + motivos.join(u'\r'));
+        return -1;
+    }
+    // stored as stated, and the contradiction told
+    if (const QStringList avisos = DivergenciasIpi(n); !avisos.isEmpty())
+        MostraMensagem(QStringLiteral("O IPI do XML não confere com as suas próprias contas e será guardado "
+                                      "como está:\r\r") +
+                       avisos.join(u'\r'));
     // the payables come from the instalments: more than the note would be owed
     Moeda vNF;
     if (!n.duplicatas.empty() && Moeda::DeTexto(n.vNF, vNF) &&

@@ -138,6 +138,7 @@ NFeRecebida LeNFeRecebida(const QString& xml) {
         return Moeda::DeTexto(noGrupo(grupo, tag), v) ? v : Moeda();
     };
     n.totalNF = total("ICMSTot", "vNF");
+    n.outras = total("ICMSTot", "vOutro");
     n.icmsDesonerado = total("ICMSTot", "vICMSDeson");
     n.substituicao = total("ICMSTot", "vST") + total("ICMSTot", "vFCPST");
     n.somaTotal = total("ICMSTot", "vProd") - n.desconto + n.substituicao + n.frete + n.seguro +
@@ -170,12 +171,19 @@ NFeRecebida LeNFeRecebida(const QString& xml) {
         it.outros = VirgulaDecimal(tag("vOutro"));
         it.baseIpi = ValorXMLGrupo(det, u"IPITrib", u"vBC");
         it.valorIpi = ValorXMLGrupo(det, u"IPITrib", u"vIPI");
+        it.qUnidIpi = ValorXMLGrupo(det, u"IPITrib", u"qUnid");
+        it.vUnidIpi = ValorXMLGrupo(det, u"IPITrib", u"vUnid");
+        const auto valor = [&tag](const char* nome) {
+            Moeda v;
+            return Moeda::DeTexto(tag(nome), v) ? v : Moeda();
+        };
+        it.vProd = valor("vProd");
+        it.operacao = it.vProd + valor("vFrete") + valor("vSeg") + valor("vOutro") - valor("vDesc");
         if (it.cfop.startsWith(u'3')) n.importacao = true;
         if (ValorXMLGrupo(det, u"veicProd", u"tpOp") == u"2") n.veiculosNovos = true;
-        Moeda q, v;
-        if (Moeda::DeTexto(it.quant, q) && Moeda::DeTexto(it.valorUnit, v)) n.totalItens += q * v;
         n.itens << it;
     }
+    n.totalItens = SomaExataItens(n.itens);
     std::vector<const ElementoXML*> dups;
     TodosXML(documento, u"dup", dups);
     for (const ElementoXML* dup : dups) {
@@ -188,6 +196,102 @@ NFeRecebida LeNFeRecebida(const QString& xml) {
         n.duplicatas.push_back(p);
     }
     return n;
+}
+
+namespace {
+
+// A number of the document as an integer of 10^-casas units; false when it isn't one or has more decimals.
+bool Decimal(const QString& texto, int casas, __int128& valor, int* decimais = nullptr) {
+    const QString t = texto.trimmed();
+    const qsizetype virgula = std::max(t.indexOf(u'.'), t.indexOf(u','));
+    const QString inteira = virgula < 0 ? t : t.left(virgula);
+    const QString fracao = virgula < 0 ? QString() : t.mid(virgula + 1);
+    if (inteira.isEmpty() || fracao.size() > casas || inteira.size() > 20) return false;
+    __int128 v = 0;
+    for (const QChar c : inteira + fracao.leftJustified(casas, u'0')) {
+        if (!c.isDigit()) return false;
+        v = v * 10 + c.digitValue();
+    }
+    valor = v;
+    if (decimais) {
+        QString f = fracao;
+        while (f.endsWith(u'0'))
+            f.chop(1);
+        *decimais = static_cast<int>(f.size());
+    }
+    return true;
+}
+
+QString Item(int i, const ItemXMLRecebido& it) {
+    return QStringLiteral("Ítem ") + QString::number(i + 1) + QStringLiteral(" (") + it.codigo +
+           QStringLiteral(" - ") + it.descricao + QStringLiteral("): ");
+}
+
+// The layout's decimals of qCom and vUnCom.
+constexpr int CasasQuantidade = 4;
+constexpr int CasasPreco = 10;
+
+} // namespace
+
+Moeda SomaExataItens(const QList<ItemXMLRecebido>& itens) {
+    __int128 soma = 0; // in 10^-14
+    for (const ItemXMLRecebido& it : itens) {
+        __int128 q = 0, v = 0;
+        if (Decimal(it.quant, CasasQuantidade, q) && Decimal(it.valorUnit, CasasPreco, v)) soma += q * v;
+    }
+    // to cents, half away from zero, then in the type's ten-thousandths
+    constexpr __int128 centavo = 1000000000000; // 10^12 units of 10^-14
+    const __int128 centavos = (soma + centavo / 2) / centavo;
+    return Moeda::DeBruto(static_cast<std::int64_t>(centavos * 100));
+}
+
+QStringList ItensQueNaoEntram(const NFeRecebida& n, bool quantidadeFracionada) {
+    QStringList motivos;
+    for (int i = 0; i < n.itens.size(); ++i) {
+        const ItemXMLRecebido& it = n.itens.at(i);
+        __int128 valor = 0;
+        int decimais = 0;
+        if (!Decimal(it.quant, CasasQuantidade, valor, &decimais) || valor <= 0)
+            motivos << Item(i, it) + QStringLiteral("quantidade inválida (") + it.quant + u')';
+        else if (decimais > 0 && !quantidadeFracionada)
+            motivos << Item(i, it) + QStringLiteral("a quantidade ") + it.quant +
+                           QStringLiteral(" tem frações e esta empresa não usa quantidades fracionadas");
+        if (!Decimal(it.valorUnit, CasasPreco, valor, &decimais) || valor <= 0)
+            motivos << Item(i, it) + QStringLiteral("valor unitário inválido (") + it.valorUnit + u')';
+        else if (decimais > 4)
+            motivos << Item(i, it) + QStringLiteral("o valor unitário ") + it.valorUnit +
+                           QStringLiteral(" tem mais de quatro casas decimais, que a nota não guarda");
+    }
+    return motivos;
+}
+
+QStringList DivergenciasIpi(const NFeRecebida& n) {
+    QStringList avisos;
+    const Moeda tolerancia = Moeda::DeBruto(100); // one cent
+    const auto diferente = [&](Moeda a, Moeda b) { return a - b > tolerancia || b - a > tolerancia; };
+    for (int i = 0; i < n.itens.size(); ++i) {
+        const ItemXMLRecebido& it = n.itens.at(i);
+        Moeda valor, base, aliquota, unidades, porUnidade;
+        if (!Moeda::DeTexto(it.valorIpi, valor)) continue;
+        if (Moeda::DeTexto(it.baseIpi, base)) {
+            if (Moeda::DeTexto(it.ipi, aliquota) && diferente(Arredonda(base * aliquota / Moeda(100)), valor))
+                avisos << Item(i, it) + QStringLiteral("IPI de ") + FormataValorVirgula(valor) +
+                              QStringLiteral(" não é a alíquota de ") + FormataMoedaCurta(aliquota) +
+                              QStringLiteral("% sobre a base de ") + FormataValorVirgula(base);
+            // at most the item's operation with whatever freight, insurance and charges the note adds
+            const Moeda limite = it.operacao + n.frete + n.seguro + n.outras;
+            if (it.operacao > Moeda() && base > limite + tolerancia)
+                avisos << Item(i, it) + QStringLiteral("base do IPI de ") + FormataValorVirgula(base) +
+                              QStringLiteral(" acima do valor da operação (") + FormataValorVirgula(limite) +
+                              u')';
+        } else if (Moeda::DeTexto(it.qUnidIpi, unidades) && Moeda::DeTexto(it.vUnidIpi, porUnidade) &&
+                   diferente(Arredonda(unidades * porUnidade), valor)) {
+            avisos << Item(i, it) + QStringLiteral("IPI de ") + FormataValorVirgula(valor) +
+                          QStringLiteral(" não é ") + it.qUnidIpi + QStringLiteral(" unidades de ") +
+                          it.vUnidIpi;
+        }
+    }
+    return avisos;
 }
 
 QString DivergenciaDoTotal(const NFeRecebida& n) {

@@ -26,7 +26,10 @@ struct ItemXMLRecebido {
     QString aliqIcms;
     QString valorIcms;
     QString outros;
-    QString baseIpi, valorIpi; // IPITrib's vBC and vIPI as the document states them; empty when none
+    QString baseIpi, valorIpi;  // IPITrib's vBC and vIPI as the document states them; empty when none
+    QString qUnidIpi, vUnidIpi; // IPITrib's qUnid and vUnid: an IPI stated by unit, without a rate
+    Moeda vProd;                // prod/vProd as stated
+    Moeda operacao;             // vProd + vFrete + vSeg + vOutro - vDesc: the IPI's base by the law
 };
 
 struct NFeRecebida {
@@ -50,6 +53,7 @@ struct NFeRecebida {
     Moeda frete;          // ICMSTot/vFrete
     Moeda seguro;         // ICMSTot/vSeg
     Moeda desconto;       // ICMSTot/vDesc
+    Moeda outras;         // ICMSTot/vOutro
     QString pagadorFrete; // transp/modFrete as the note keeps it (NOT_FPC_T)
     // The total against what makes it up, by the authority's rule for vNF (the NF-e manual's W16-10).
     Moeda totalNF;   // ICMSTot/vNF
@@ -62,6 +66,18 @@ struct NFeRecebida {
 
 // Empty when the XML's vNF is what its values make up; otherwise the refusal, naming both figures.
 QString DivergenciaDoTotal(const NFeRecebida& n);
+
+// What the import can't store as the document states it, item by item, so that the document is refused
+// whole instead of entering without some of it: a quantity with more than the layout's four decimals or
+// with a fraction where the company sells whole units, a unit price with more decimals than the note keeps.
+QStringList ItensQueNaoEntram(const NFeRecebida& n, bool quantidadeFracionada);
+
+// The IPI figures the document's own arithmetic contradicts (the value against base × rate or units ×
+// value per unit, a base above the item's operation): told before the import, stored as stated.
+QStringList DivergenciasIpi(const NFeRecebida& n);
+
+// qCom × vUnCom summed exactly from the document's digits, rounded to cents once at the end.
+Moeda SomaExataItens(const QList<ItemXMLRecebido>& itens);
 
 // At most this many items are read from one XML.
 constexpr int MaximoItensXMLRecebido = 990;

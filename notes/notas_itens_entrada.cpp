@@ -378,7 +378,9 @@ IpiItem CalculaIpiItem(const ContextoEntrada& c, QChar finalidade, Moeda quant, 
     r.despesa = despesa;
     r.preco = preco;
     const bool doDocumento = documento.ValeParaProdutos(Arredonda(quant * preco));
-    if (aliq > Moeda(0) && c.tipo != QStringLiteral("DV") &&
+    // An IPI the document states by unit (qUnid × vUnid) has no rate: it is taken as stated.
+    const bool porUnidade = aliq <= Moeda(0) && doDocumento && documento.valor > Moeda(0);
+    if ((aliq > Moeda(0) || porUnidade) && c.tipo != QStringLiteral("DV") &&
         ((c.cfop < 3000 && finalidade != u'I') || (c.grupo && !c.filialC && !c.filialA))) {
         // A document's line keeps the other charges it states beside its IPI.
         r.despesa = doDocumento ? despesa + documento.valor : quant * preco * aliq / Cem;
@@ -391,11 +393,11 @@ IpiItem CalculaIpiItem(const ContextoEntrada& c, QChar finalidade, Moeda quant, 
     }
     r.base = r.aliq > Moeda(0) ? Arredonda(quant * r.preco) : Moeda(0);
     r.valor = quant * r.preco * r.aliq / Cem;
-    if (r.aliq > Moeda(0) && doDocumento) {
+    if ((r.aliq > Moeda(0) || (porUnidade && !r.despesaDoIpi)) && doDocumento) {
         r.base = documento.base >= Moeda(0) ? documento.base : r.base;
         r.valor = documento.valor;
     }
-    r.cst = CstIpiItem(c.cfop, r.aliq, QString());
+    r.cst = CstIpiItem(c.cfop, r.valor > Moeda(0) ? Moeda(1) : r.aliq, QString());
     return r;
 }
 

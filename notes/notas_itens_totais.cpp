@@ -6,9 +6,12 @@
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
+#include "fiscaldocs/xml_nota.h"
 #include "taxrules/piscofins_itens.h"
 
 #include <QSet>
+
+#include <map>
 
 #include <vector>
 
@@ -33,8 +36,10 @@ bool SemBaseIcms(const QString& cst) {
 struct LinhaIcms {
     int itn_id = 0, not_id = 0;
     QString cst;
-    Moeda rbc, aliq, bc, bcSt, aliqSt, vSt, quant, preco, vipi, fs, vp, pis, cof, total, bcIpi, matIpi,
-        despesa;
+    Moeda rbc, aliq, bc, bcSt, aliqSt, vSt, quant, preco, vipi, vp, pis, cof, bcIpi, matIpi, despesa, mva,
+        rbcSt;
+    Moeda frete, seguro, desconto; // the note's, as they are split over the items
+    ParcelasItem parcelas;
     QString cfIe, es, uf;
     bool doDocumento = false; // a received document's item: its IPI is the one it states
 };
@@ -44,13 +49,13 @@ std::vector<LinhaIcms> LeLinhas(const QString& condicao) {
         QStringLiteral(
             "select "
             "b.itn_id,b.not_id,b.cst_id,b.mat_rbc_icms,b.itn_icms,itn_bc_icms,b.itn_bc_st,b.itn_icms_st,"
-            "b.itn_vicms_st,a.cf_ie,b.itn_quant,b.itn_prven,round(itn_quant*itn_prven,2) as total,"
-            "b.itn_vipi,(a.not_frete + a.not_seguro)as fs,a.not_vp,a.not_bc_icms,a.not_v_icms,a.not_ES, "
-            "a.not_UF, b.pis_valor, b.cof_valor, b.itn_bc_ipi, round(itn_bc_ipi,2)as bc,b.mat_ipi, "
-            "b.itn_despesa,iif(") +
+            "b.itn_vicms_st,a.cf_ie,b.itn_quant,b.itn_prven,"
+            "b.itn_vipi,a.not_frete,a.not_seguro,a.not_desconto,a.not_vp,a.not_ES, "
+            "a.not_UF, b.pis_valor, b.cof_valor, round(itn_bc_ipi,2)as bc,b.mat_ipi, "
+            "b.itn_despesa,b.itn_mva,b.mat_rbc_st,iif(") +
         IpiDoDocumentoSQL(QStringLiteral("a")) +
         QStringLiteral(",1,0) as ipi_documento from notas a,itemns b where a.not_id=b.not_id and ") +
-        condicao);
+        condicao + QStringLiteral(" order by b.not_id,b.itn_id"));
     auto m = [&q](const char* campo) { return q.FieldByName(QLatin1String(campo)).AsMoeda(); };
     auto t = [&q](const char* campo) { return q.FieldByName(QLatin1String(campo)).AsString().trimmed(); };
     std::vector<LinhaIcms> linhas;
@@ -68,19 +73,35 @@ std::vector<LinhaIcms> LeLinhas(const QString& condicao) {
         l.quant = m("ITN_QUANT");
         l.preco = m("ITN_PRVEN");
         l.vipi = m("ITN_VIPI");
-        l.fs = m("FS");
+        l.frete = m("NOT_FRETE");
+        l.seguro = m("NOT_SEGURO");
+        l.desconto = m("NOT_DESCONTO");
         l.vp = m("NOT_VP");
         l.pis = m("PIS_VALOR");
         l.cof = m("COF_VALOR");
-        l.total = m("TOTAL");
         l.bcIpi = m("BC");
         l.matIpi = m("MAT_IPI");
         l.despesa = m("ITN_DESPESA");
+        l.mva = m("ITN_MVA");
+        l.rbcSt = m("MAT_RBC_ST");
         l.cfIe = t("CF_IE");
         l.es = t("NOT_ES");
         l.uf = t("NOT_UF");
         l.doDocumento = q.FieldByName(QStringLiteral("IPI_DOCUMENTO")).AsInteger() == 1;
         linhas.push_back(l);
+    }
+    // Each note's freight, insurance and discount split as its XML splits them.
+    for (size_t inicio = 0; inicio < linhas.size();) {
+        size_t fim = inicio;
+        std::vector<Moeda> valores;
+        for (; fim < linhas.size() && linhas[fim].not_id == linhas[inicio].not_id; ++fim)
+            valores.push_back(linhas[fim].quant * linhas[fim].preco);
+        const LinhaIcms& n = linhas[inicio];
+        const std::vector<ParcelasItem> partes =
+            RateiaNotaNosItens(valores, n.frete, n.seguro, n.desconto, n.vp);
+        for (size_t k = inicio; k < fim; ++k)
+            linhas[k].parcelas = partes[k - inicio];
+        inicio = fim;
     }
     return linhas;
 }
@@ -91,19 +112,35 @@ QString OndeItem(const LinhaIcms& l) {
            QString::number(l.not_id);
 }
 
+// The value of the operation (LC 87/1996 art. 13 §1º II; the NF-e's vBC): goods, freight, insurance and
+// other charges, less the unconditional discount. The IPI's base is the same (RIPI art. 190 §1º; the
+// discount since the Senate's Resolution 1/2017).
+Moeda ValorOperacao(const LinhaIcms& l) {
+    return l.quant * l.preco + l.parcelas.frete + l.parcelas.seguro + l.despesa - l.parcelas.desconto;
+}
+
+Moeda BaseIpi(const LinhaIcms& l) {
+    // An import's IPI stands on the customs value of the goods, without the charges of the clearance.
+    const bool importacao = l.uf == QStringLiteral("EX") && l.es == QStringLiteral("E");
+    return Arredonda(importacao ? l.quant * l.preco : ValorOperacao(l));
+}
+
 // The item's IPI as stored after the correction.
 Moeda CorrigeIpi(const LinhaIcms& l) {
+    // A received document's IPI stated by unit has no rate: it stands as stated.
+    if (l.matIpi == Moeda(0) && l.doDocumento) return l.vipi;
     if (l.matIpi == Moeda(0)) {
         if (l.vipi > Moeda(0) || l.bcIpi > Moeda(0))
             Bdfb->ExecSQL(QStringLiteral("update itemns set itn_bc_ipi=0,itn_vipi=0") + OndeItem(l));
         return Moeda(0);
-    } else if (l.matIpi > Moeda(0) && l.total != l.bcIpi && !l.doDocumento) {
+    }
+    const Moeda base = BaseIpi(l);
+    if (l.matIpi > Moeda(0) && base != l.bcIpi && !l.doDocumento) {
         // The value follows the base written with it, so the note and its XML agree with the rate. A
-        // received document's base holds its freight and charges (RIPI art. 190): it stands as stated.
-        Bdfb->ExecSQL(QStringLiteral("update itemns set itn_bc_ipi=") + Valor(l.total) +
-                      QStringLiteral(",itn_vipi=") + Valor(Arredonda(l.matIpi * l.total / Cem)) +
-                      OndeItem(l));
-        return Arredonda(l.matIpi * l.total / Cem);
+        // received document's base is the one it states.
+        Bdfb->ExecSQL(QStringLiteral("update itemns set itn_bc_ipi=") + Valor(base) +
+                      QStringLiteral(",itn_vipi=") + Valor(Arredonda(l.matIpi * base / Cem)) + OndeItem(l));
+        return Arredonda(l.matIpi * base / Cem);
     }
     return l.vipi;
 }
@@ -112,6 +149,13 @@ Moeda CorrigeIpi(const LinhaIcms& l) {
 
 QString IpiDoDocumentoSQL(const QString& alias) {
     return QStringLiteral("(%1.not_lan_emi=\"L\" and %1.not_carregada_arq=\"S\")").arg(alias);
+}
+
+std::map<int, Moeda> BasesIpiItens(int not_id) {
+    std::map<int, Moeda> bases;
+    for (const LinhaIcms& l : LeLinhas(QStringLiteral("a.not_id=") + QString::number(not_id)))
+        bases[l.itn_id] = BaseIpi(l);
+    return bases;
 }
 
 bool NotaComIpiDoDocumento(int not_id) {
@@ -140,22 +184,28 @@ void RecalculaIcmsItens(int not_id) {
         }
         // The ICMS bases that take the IPI take it on the current price.
         l.vipi = CorrigeIpi(l);
-        const Moeda valorItem = l.quant * l.preco;
-        const Moeda parcela = l.vp == Moeda(0) ? Moeda(0) : valorItem * l.fs / l.vp;
+        const Moeda operacao = ValorOperacao(l);
         const Moeda fatorReducao = (Cem - l.rbc) / Cem;
+        // The IPI is in the ICMS base unless both are contributors and the goods are for industry or
+        // resale (CF art. 155 §2º XI): a buyer without registration is a final consumer.
+        const bool consumidorFinal = l.cfIe == QStringLiteral("ISENTO");
         Moeda base;
         if (not_id == 0 || l.aliq == Moeda(0) || SemBaseIcms(l.cst)) {
             base = Moeda(0);
         } else if (l.uf == QStringLiteral("EX") && l.es == QStringLiteral("E")) {
-            // The import ICMS is part of its own base.
-            const Moeda reduzida = (valorItem + l.vipi + l.pis + l.cof + l.despesa) * fatorReducao;
+            // The import ICMS is part of its own base (LC 87/1996 art. 13 V and §1º I).
+            const Moeda reduzida = (operacao + l.vipi + l.pis + l.cof) * fatorReducao;
             const Moeda divisor = (Cem - l.aliq) / Cem;
-            base = divisor <= Moeda(0) ? parcela + reduzida : (parcela + reduzida) / divisor;
-        } else if (l.cfIe == QStringLiteral("ISENTO")) {
-            base = parcela + (valorItem + l.vipi) * fatorReducao;
+            base = divisor <= Moeda(0) ? reduzida : reduzida / divisor;
+        } else if (consumidorFinal) {
+            base = (operacao + l.vipi) * fatorReducao;
         } else {
-            base = parcela + valorItem * fatorReducao;
+            base = operacao * fatorReducao;
         }
+        // A substitution set by its margin stands on the same operation, the IPI always in it (LC 87/1996
+        // art. 8º II); one stated by a supplier stays as stated.
+        if (l.mva > Moeda(0) && l.bcSt > Moeda(0) && l.aliqSt > Moeda(0) && l.es == QStringLiteral("S"))
+            l.bcSt = Arredonda((operacao + l.vipi) * (Cem + l.mva) / Cem * (Cem - l.rbcSt) / Cem);
         Moeda st;
         if (l.bcSt <= Moeda(0))
             st = Moeda(0);
@@ -165,7 +215,8 @@ void RecalculaIcmsItens(int not_id) {
             st = l.bcSt * l.aliqSt / Cem - base * std::min(l.aliq, l.aliqSt) / Cem;
         Bdfb->ExecSQL(QStringLiteral("update itemns set itn_bc_icms=") + FormataValorPonto(Arredonda(base)) +
                       QStringLiteral(",itn_vicms=") + FormataValorPonto(Arredonda(base * l.aliq / Cem)) +
-                      QStringLiteral(",itn_vicms_st=") + FormataValorPonto(Arredonda(st)) + OndeItem(l));
+                      QStringLiteral(",itn_vicms_st=") + FormataValorPonto(Arredonda(st)) +
+                      QStringLiteral(",itn_bc_st=") + FormataValorPonto(l.bcSt) + OndeItem(l));
     }
 }
 

@@ -4,6 +4,8 @@
 // transaction of their own: a failing statement leaves everything as it was.
 #include "core/moeda.h"
 
+#include <map>
+
 // The totals panel of the item editor, as its fields hold them (two decimals).
 struct TotaisNota {
     Moeda produtos; // "Valor Total Produtos"
@@ -36,3 +38,8 @@ bool NotaComIpiDoDocumento(int not_id);
 // Every item's ICMS base and value, ST value and IPI correction; with 0 the items of every note whose
 // ICMS was never computed (ITN_BC_ICMS null or -1).
 void RecalculaIcmsItens(int not_id);
+
+// The IPI base of each item of the note by ITN_ID, as the recomputation writes it: the item's operation
+// (goods, its share of freight and insurance, its other charges, less its share of the discount); an
+// import's, the goods.
+std::map<int, Moeda> BasesIpiItens(int not_id);

@@ -171,10 +171,29 @@ bool TfrmEstoque::ValidaProduto() {
         double bc = 0, bcFora = 0, ipiTipi = 0;
         TdmoB::TributaSE(edtNCM->text(), cst, bc, stcf, cstFora, bcFora, cboSoftware->currentIndex() == 0,
                          ipiTipi);
-        edtSt_int->setText(cst);
-        edtBC_int->setText(FormataMoedaCurta(Moeda::DeDouble(bc)));
-        edtSt_fora->setText(cstFora);
-        edtBC_fora->setText(FormataMoedaCurta(Moeda::DeDouble(bcFora)));
+        // A substitution the shop withholds itself (10, 30, 70, with its margin) stands as chosen; any other
+        // code follows the state's rule, and the user is told when it replaces the one chosen.
+        QStringList trocados;
+        const auto regra = [&](QLineEdit* codigo, QLineEdit* base, const QString& legal, double baseLegal,
+                               const char* linha) {
+            const QString escolhido = codigo->text().trimmed();
+            if (CodigoPedeMargem(escolhido) || escolhido == legal) {
+                if (!CodigoPedeMargem(escolhido))
+                    base->setText(FormataMoedaCurta(Moeda::DeDouble(baseLegal)));
+                return;
+            }
+            if (!escolhido.isEmpty() && escolhido != QLatin1String("00"))
+                trocados << QString::fromUtf8(linha) + QStringLiteral(": ") + escolhido +
+                                QStringLiteral(" → ") + legal;
+            codigo->setText(legal);
+            base->setText(FormataMoedaCurta(Moeda::DeDouble(baseLegal)));
+        };
+        regra(edtSt_int, edtBC_int, cst, bc, "Op. Interna");
+        regra(edtSt_fora, edtBC_fora, cstFora, bcFora, "Op. Interestatual");
+        if (!trocados.isEmpty())
+            MostraMensagem(
+                QStringLiteral("A situação tributária foi definida pela regra de Sergipe para o NCM ") +
+                edtNCM->text() + QStringLiteral(":\r\r") + trocados.join(u'\r'));
         const int pos = PosicaoST_CF(stcf);
         if (pos > 0) cboST->setCurrentIndex(pos);
     }

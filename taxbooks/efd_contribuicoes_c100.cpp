@@ -21,6 +21,7 @@
 #include "taxrules/aliquota_documento.h"
 #include "taxrules/aliquotas_contribuicoes.h"
 #include "taxrules/cfop.h"
+#include "taxrules/piscofins_itens.h"
 
 #include <algorithm>
 #include <array>
@@ -112,9 +113,12 @@ void Energia(ExecucaoSpedContribuicoes& e, const Cabecalho& n, bool contasEmUso)
     const QDateTime& dh = n.dh;
     const QDate dtDoc = !n.emiNula && dh >= n.emi ? n.emi.date() : dh.date();
     const double vt = n.vtotal;
-    // The energy bill's credit, at the non-cumulative regime's rates.
-    const QString pis = V(Arredonda(vt * AliquotaPisRegime(false).ParaDouble() / 100)),
-                  cofins = V(Arredonda(vt * AliquotaCofinsRegime(false).ParaDouble() / 100));
+    // The energy bill's credit, at the non-cumulative regime's rates, on the bill less its ICMS since the
+    // rule of the bill's date says so (Lei 14.592/2023).
+    const Moeda total = Moeda::DeDouble(vt), icms = Moeda::DeDouble(n.vIcms);
+    const Moeda base = IcmsForaDaBaseCredito(dh.date()) ? total - icms : total;
+    const QString pis = V(Arredonda(base * AliquotaPisRegime(false) / Moeda(100))),
+                  cofins = V(Arredonda(base * AliquotaCofinsRegime(false) / Moeda(100)));
     QStringList c500 = {pId,
                         QStringLiteral("06"),
                         QStringLiteral("00"),
@@ -124,16 +128,16 @@ void Energia(ExecucaoSpedContribuicoes& e, const Cabecalho& n, bool contasEmUso)
                         SpedData(dtDoc),
                         SpedData(dh.date()),
                         V(vt),
-                        QStringLiteral("0"),
+                        V(icms),
                         QString(),
                         pis,
                         cofins};
     if (dh.date() >= QDate(2020, 1, 1)) c500 << QString();
     e.energia << LinhaSped(QStringLiteral("C500"), c500)
-              << LinhaSped(QStringLiteral("C501"), {QStringLiteral("56"), V(vt), QStringLiteral("04"), V(vt),
-                                                    V(AliquotaPisRegime(false)), pis, conta})
-              << LinhaSped(QStringLiteral("C505"), {QStringLiteral("56"), V(vt), QStringLiteral("04"), V(vt),
-                                                    V(AliquotaCofinsRegime(false)), cofins, conta});
+              << LinhaSped(QStringLiteral("C501"), {QStringLiteral("56"), V(vt), QStringLiteral("04"),
+                                                    V(base), V(AliquotaPisRegime(false)), pis, conta})
+              << LinhaSped(QStringLiteral("C505"), {QStringLiteral("56"), V(vt), QStringLiteral("04"),
+                                                    V(base), V(AliquotaCofinsRegime(false)), cofins, conta});
     if (!conta.isEmpty()) AdicionaColecao(e.colecoes.contas, conta);
 }
 
@@ -170,7 +174,9 @@ ContribuicaoSemItem ContribuicaoDaNota(const Nota& nota, double valor, Moeda ali
     // The line states base, rate and value: the value is the rate on the base (the validation program's
     // formula), also where the note holds none, as a sale the revenue counts as taxed (a price complement).
     if (valor > 0 || cstDoCfop == u"01") {
-        const Moeda base = Moeda::DeDouble(nota.vtotal);
+        // A purchase's credit leaves out its ICMS since the rule of the note's date says so.
+        const bool semIcms = nota.es == u"E" && IcmsForaDaBaseCredito(nota.dtDoc);
+        const Moeda base = Moeda::DeDouble(nota.vtotal) - (semIcms ? Moeda::DeDouble(nota.vIcms) : Moeda());
         return {cstDoCfop, base, aliquota, Arredonda(base * aliquota / Moeda(100))};
     }
     const QString cst = cfop == 7101 || cfop == 7102 ? QStringLiteral("08")

@@ -170,7 +170,8 @@ TEST_F(ContaEntradaTeste, PrevisaoFicaForaDosAbertosAteUmAcrescimoAbrirA) {
     Roteiro().Responde(TipoDialogo::PedeValor, valor);
     Roteiro().RespondeTexto(TipoDialogo::PedeTexto, "JUROS");
     EXPECT_EQ(ContaEntrada::InsereAcrescimoDesconto(r.id, false), u'A');
-    EXPECT_EQ(TdmoB::Total_CR_Cliente(7101), Moeda(190));
+    // What the customer owes counts the addition: 40 + 150 + 10 (it was once left out, 190).
+    EXPECT_EQ(TdmoB::Total_CR_Cliente(7101), Moeda(200));
 }
 
 TEST_F(ContaEntradaTeste, SomaDasParcelasTemQueConferir) {

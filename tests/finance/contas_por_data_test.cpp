@@ -136,7 +136,7 @@ TEST_F(ContasPorDataTeste, AbertasPorVencimentoSemColunaDeVencimentoEGruposPorDi
     EXPECT_EQ(l, esperado);
 }
 
-TEST_F(ContasPorDataTeste, BaixadasUmaLinhaPorBaixaComEstornoNoTotal) {
+TEST_F(ContasPorDataTeste, BaixadasSoAsConfirmadasComEstornoNoTotal) {
     InsereConta({.id = 1, .pessoa = 7601, .vencimento = Dia, .valor = 100, .pago = 90, .situacao = 'P'});
     InsereBaixa(1, 1, 60, 'C', Dia);
     InsereBaixa(2, 1, 40, 'A', Dia.addDays(1));
@@ -151,13 +151,13 @@ TEST_F(ContasPorDataTeste, BaixadasUmaLinhaPorBaixaComEstornoNoTotal) {
     const QString ana = QStringLiteral("ANA POR DATA").leftJustified(25);
     const QStringList esperado = {
         cab,
+        // The 40 registered and not confirmed came in nowhere: 60 - 10 = 50 (it was once summed to 90).
         "     1 14/06/24  (P) 14/06/24 " + ana + " ------      60,00 " + resto,
-        "     1           (P) 15/06/24 " + ana + " ------      40,00 " + resto,
         "     1           (P) 16/06/24 " + ana + " ------     -10,00 " + resto,
         "",
-        Total("TOTAL DO DIA:", 0, "90,00"),
+        Total("TOTAL DO DIA:", 0, "50,00"),
         "<hr>",
-        Total("TOTAL DE CONTAS RECEBIDAS:", 0, "90,00"),
+        Total("TOTAL DE CONTAS RECEBIDAS:", 0, "50,00"),
     };
     EXPECT_EQ(l, esperado);
 }

@@ -206,7 +206,10 @@ TEST_F(ContasLista, ValorEmAbertoDoClienteSoDeReceberAbertasOuParciais) {
     InsereConta({.id = 5, .tipo = 'P', .pessoa = 7001, .vencimento = Dia, .valor = 500});
     InsereConta({.id = 6, .pessoa = 7002, .vencimento = Dia, .valor = 9});
     InsereConta({.id = 7, .pessoa = 7001, .vencimento = Dia, .valor = 33, .situacao = 'V'});
-    EXPECT_EQ(TdmoB::Total_CR_Cliente(7001), Moeda::DeDouble(120.25)) << "70 + 50,25; acréscimos fora";
+    InsereConta({.id = 8, .pessoa = 7001, .vencimento = Dia, .valor = 60, .acresDesc = -15});
+    // What the customer really owes: 100 + 10 of additions - 30 paid, 50,25, and 60 less an agreed 15
+    // discount (the additions and discounts were once left out, letting interest pass the limit).
+    EXPECT_EQ(TdmoB::Total_CR_Cliente(7001), Moeda::DeDouble(175.25)) << "80 + 50,25 + 45";
     EXPECT_EQ(TdmoB::Total_CR_Cliente(7003), Moeda());
     UsaFinanceiro = u'N';
     EXPECT_EQ(TdmoB::Total_CR_Cliente(7001), Moeda());

@@ -11,12 +11,72 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QRegularExpression>
+#include <QTextItem>
 
 #include <memory>
 #include <set>
 
 namespace {
+
+// An A4 page at 300 dpi that keeps every text the drawing puts on it, as a PDF's text reads back.
+class PaginaTextos : public QPaintDevice {
+public:
+    QStringList textos;
+    QPaintEngine* paintEngine() const override { return &motor_; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override {
+        switch (m) {
+        case PdmWidth:
+            return 2480;
+        case PdmHeight:
+            return 3508;
+        case PdmWidthMM:
+            return 210;
+        case PdmHeightMM:
+            return 297;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 300;
+        case PdmDepth:
+            return 32;
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return static_cast<int>(devicePixelRatioFScale());
+        default:
+            return 0;
+        }
+    }
+
+private:
+    class Motor : public QPaintEngine {
+    public:
+        explicit Motor(PaginaTextos& p) : QPaintEngine(QPaintEngine::AllFeatures), p_(p) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawRects(const QRectF*, int) override {}
+        void drawLines(const QLineF*, int) override {}
+        void drawTextItem(const QPointF&, const QTextItem& t) override { p_.textos << t.text(); }
+        Type type() const override { return QPaintEngine::User; }
+
+    private:
+        PaginaTextos& p_;
+    };
+    mutable Motor motor_{*this};
+};
 
 class DanfeNota : public NotaXMLTeste {
 protected:
@@ -215,7 +275,11 @@ TEST_F(DanfeNota, FaturaDasParcelas) {
         datas << QDate(2024, 4, 1).addMonths(i).toString(QStringLiteral("dd/MM/yyyy"));
         valores << QStringLiteral("1,00");
     }
-    EXPECT_EQ(TextoFaturaDanfe(7, datas, valores), QStringList());
+    // thirteen are all billed, on a fourth line (they were once dropped with no word)
+    const QStringList treze = TextoFaturaDanfe(7, datas, valores);
+    ASSERT_EQ(treze.size(), 4);
+    EXPECT_EQ(treze.join(QString()).count(QStringLiteral("=>")), 26);
+    EXPECT_TRUE(treze[3].startsWith(QStringLiteral("7/13 ")));
     datas.removeLast();
     const QStringList doze = TextoFaturaDanfe(7, datas, valores);
     ASSERT_EQ(doze.size(), 3);
@@ -231,6 +295,33 @@ TEST_F(DanfeNota, FaturaDasParcelas) {
     EXPECT_EQ(Dados(4, true).Parametro("Fatura1"), QStringLiteral("124/1       => 05/03/24 =>    305,00 "));
     datasParcelas = {"15/03/2024"};
     EXPECT_EQ(Dados(4, true).Parametro("Fatura1"), QStringLiteral("124/1       => 15/03/24 =>    305,00 "));
+}
+
+// A value wider than its column keeps every digit on the page: the line is drawn smaller. 1.250,125 kg
+// once printed as "250,125", and ICMS from 10 million, IPI from 1 million and an instalment from 1 million
+// lost their leading digits too; thirteen instalments all on the page.
+TEST_F(DanfeNota, ValoresGrandesImpressosInteiros) {
+    Venda(14);
+    ExecutaTeste("update ITEMNS set ITN_QUANT=1250.125,ITN_PRVEN=10000,ITN_BC_ICMS=68587105,"
+                 "ITN_VICMS=12345678.90,ITN_VIPI=1234567.89,MAT_IPI=10 where ITN_ID=141");
+    ExecutaTeste("update NOTAS set NOT_V_ICMS=12345696.90 where NOT_ID=14");
+    datasParcelas.clear();
+    valoresParcelas.clear();
+    for (int i = 1; i <= 13; ++i) {
+        datasParcelas << QDate(2024, 3, 5).addMonths(i).toString(QStringLiteral("dd/MM/yyyy"));
+        valoresParcelas << QStringLiteral("1234567,89");
+    }
+    const DadosDanfe d = Dados(14);
+    PaginaTextos pagina;
+    {
+        QPainter p(&pagina);
+        DesenhaPaginaDanfe(p, d, 1);
+    }
+    const QString texto = pagina.textos.join(u'\n');
+    for (const char* inteiro : {"1250,125", "12345678,90", "12345696,90", "1234567,89", "124/13"})
+        EXPECT_TRUE(texto.contains(QLatin1String(inteiro))) << inteiro;
+    EXPECT_EQ(texto.count(QStringLiteral("1.234.567,89")), 13);
+    EXPECT_FALSE(texto.contains(QRegularExpression(QStringLiteral("\\s250,125"))));
 }
 
 TEST_F(DanfeNota, PesoQueNaoEhNumeroSaiComoUmEDataDeSaidaAvisada) {

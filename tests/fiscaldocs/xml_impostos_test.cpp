@@ -336,15 +336,18 @@ TEST_F(XMLValores, DespesasDosItensSomamOutros) {
     EXPECT_EQ(Valor(xml, "vOutro", "ICMSTot"), "2.50");
 }
 
-TEST_F(XMLValores, DuplicatasSoAteDozeESoEmVendas) {
+// Every instalment is billed, thirteen too (they were once dropped with no word above twelve), only on
+// sales; beyond the layout's 120 the note is refused saying why.
+TEST_F(XMLValores, DuplicatasTodasESoEmVendas) {
     struct Caso {
         int parcelas;
         int ct;
         int modelo;
         int dups;
     };
-    for (const Caso& c : {Caso{12, 201, 55, 12}, Caso{13, 201, 55, 0}, Caso{1, 245, 55, 1},
-                          Caso{3, 215, 55, 0}, Caso{0, 201, 55, 0}, Caso{2, 201, 65, 0}}) {
+    for (const Caso& c :
+         {Caso{12, 201, 55, 12}, Caso{13, 201, 55, 13}, Caso{120, 201, 55, 120}, Caso{1, 245, 55, 1},
+          Caso{3, 215, 55, 0}, Caso{0, 201, 55, 0}, Caso{2, 201, 65, 0}, Caso{121, 201, 55, -1}}) {
         ExecutaTeste("delete from NOTAS");
         Nota(1, "NOT_NFE_VERSAO,NOT_MODELO,NOT_NUM,NOT_CT,FIS_CFOP,NOT_ES,NOT_VTOTAL",
              QStringLiteral("'4','%1',1234567,%2,5102,'S',1200").arg(c.modelo).arg(c.ct));
@@ -357,6 +360,10 @@ TEST_F(XMLValores, DuplicatasSoAteDozeESoEmVendas) {
         QStringList linhas;
         NotaXML nota;
         TModNotaClass::LeNotaXML(1, nota);
+        if (c.dups < 0) {
+            EXPECT_THROW(TModNotaClass::MontaCobr(nota, linhas), ErroConversao);
+            continue;
+        }
         TModNotaClass::MontaCobr(nota, linhas);
         const QString xml = linhas.join(QString());
         EXPECT_EQ(Conta(xml, "dup"), c.dups) << c.parcelas << ' ' << c.ct << ' ' << c.modelo;
@@ -364,9 +371,9 @@ TEST_F(XMLValores, DuplicatasSoAteDozeESoEmVendas) {
             EXPECT_TRUE(xml.isEmpty());
             continue;
         }
-        // a number longer than six digits keeps its last six
+        // a number longer than six digits keeps every digit (its last six were once kept)
         EXPECT_TRUE(xml.startsWith(
-            "<cobr><fat><nFat>234567</nFat><vOrig>1200.00</vOrig><vDesc>0.00</vDesc><vLiq>1200.00</vLiq>"
+            "<cobr><fat><nFat>1234567</nFat><vOrig>1200.00</vOrig><vDesc>0.00</vDesc><vLiq>1200.00</vLiq>"
             "</fat><dup><nDup>001</nDup><dVenc>2024-04-05</dVenc><vDup>100.50</vDup></dup>"));
         EXPECT_TRUE(xml.contains(QStringLiteral("<nDup>%1</nDup>").arg(c.dups, 3, 10, QChar(u'0'))));
     }

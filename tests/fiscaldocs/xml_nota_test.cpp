@@ -41,6 +41,51 @@ protected:
     }
 };
 
+// The payment as the instalments say, every one of them billed: 3 and 13 on credit, one at sight and
+// two on credit, and a single one due on the note's own day (cash). The 13 were once dropped with no word.
+TEST_F(XMLNota, PagamentoECobrancaComoAsParcelas) {
+    struct Caso {
+        const char* nome;
+        int parcelas;
+        bool primeiraNoDia;
+        QString detPag;
+    } casos[] = {
+        {"tres a prazo", 3, false,
+         "<detPag><indPag>1</indPag><tPag>99</tPag><xPag>Duplicata "
+         "Mercantil</xPag><vPag>305.00</vPag></detPag>"},
+        {"treze a prazo", 13, false,
+         "<detPag><indPag>1</indPag><tPag>99</tPag><xPag>Duplicata "
+         "Mercantil</xPag><vPag>305.00</vPag></detPag>"},
+        {"entrada e duas a prazo", 3, true,
+         "<detPag><indPag>0</indPag><tPag>01</tPag><vPag>23.46</vPag></detPag><detPag><indPag>1</indPag>"
+         "<tPag>99</tPag><xPag>Duplicata Mercantil</xPag><vPag>281.54</vPag></detPag>"},
+        {"a vista no dia", 1, true, "<detPag><tPag>01</tPag><vPag>305.00</vPag></detPag>"},
+    };
+    const int nota = 61;
+    VendaNoEstado(nota);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        datasParcelas.clear();
+        valoresParcelas.clear();
+        for (int i = 0; i < c.parcelas; ++i) {
+            const QDate vence =
+                c.primeiraNoDia ? QDate(2024, 3, 5).addMonths(i) : QDate(2024, 4, 5).addMonths(i);
+            datasParcelas << vence.toString(QStringLiteral("dd/MM/yyyy"));
+            valoresParcelas << (i + 1 < c.parcelas ? QStringLiteral("23,46")
+                                                   : QStringLiteral("%1")
+                                                         .arg(305 - 23.46 * (c.parcelas - 1), 0, 'f', 2)
+                                                         .replace(u'.', u','));
+        }
+        const QString xml = Monta(nota);
+        EXPECT_EQ(ErrosSchema(xml).toStdString(), "") << xml.toStdString();
+        EXPECT_EQ(Conta(xml, "dup"), c.parcelas);
+        EXPECT_EQ(Conta(xml, "cobr"), 1);
+        EXPECT_TRUE(xml.contains(QStringLiteral("<nDup>%1</nDup>").arg(c.parcelas, 3, 10, QChar(u'0'))));
+        const qsizetype inicio = xml.indexOf(QStringLiteral("<pag>")) + 5;
+        EXPECT_EQ(xml.mid(inicio, xml.indexOf(QStringLiteral("</pag>")) - inicio), c.detPag);
+    }
+}
+
 TEST_F(XMLNota, VendaNoEstadoCompletaEValida) {
     VendaNoEstado(1);
     QString chave;
@@ -102,7 +147,9 @@ TEST_F(XMLNota, VendaNoEstadoCompletaEValida) {
     EXPECT_EQ(Valor(xml, "vLiq"), QStringLiteral("305.00"));
     EXPECT_EQ(Conta(xml, "dup"), 3);
     EXPECT_TRUE(xml.contains(QStringLiteral("<nDup>003</nDup><dVenc>2024-06-03</dVenc><vDup>101.68</vDup>")));
-    EXPECT_EQ(Valor(xml, "tPag"), QStringLiteral("01"));
+    // a sale in three instalments is on credit, not paid in cash (it was once stated as tPag 01)
+    EXPECT_EQ(Valor(xml, "indPag"), QStringLiteral("1"));
+    EXPECT_EQ(Valor(xml, "tPag"), QStringLiteral("99"));
     EXPECT_EQ(Valor(xml, "vPag"), QStringLiteral("305.00"));
     // the note's text first, then the reduced-base notice of the CST 20 item
     EXPECT_EQ(Valor(xml, "infCpl"), QStringLiteral("Entregar em horario comercial  Carga tributaria de ICMS "

@@ -8,9 +8,12 @@
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "finance/dmob_financeiro.h"
+#include "notes/confirma_nota.h"
 #include "notes/contas_nota.h"
 #include "notes/frmentrada.h"
 #include "notes/frmparcelas.h"
+#include "notes/notas_estados.h"
+#include "notes/parcelas_nota.h"
 #include "taxrules/cfop.h"
 #include "tests/notes/formularios_valores.h"
 #include "tests/notes/valores_apoio.h"
@@ -26,6 +29,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <QTimeZone>
 #include <QVariant>
 
 namespace {
@@ -122,6 +126,28 @@ TEST_F(ContasNota, UmaContaPorParcelaComNumeroEDataDaConfirmacao) {
         EXPECT_EQ(c.situacao, "A");
         EXPECT_EQ(c.pago, 0);
         EXPECT_EQ(c.acres, 0);
+    }
+}
+
+// A quote saved on the 1st and confirmed on the 10th: its receivables fall due 30, 60 and 90 days from the
+// 10th, the same dates as its XML's duplicates (they once counted from the quote's last save, ten days
+// before the invoice).
+TEST_F(ContasNota, ReceberVenceDaConfirmacaoComoAsDuplicatas) {
+    AlteraNota(1, QStringLiteral("not_dh='2024-03-01 11:00:00',not_situacao='O',not_maquina='%1'")
+                      .arg(MaquinaBloqueio(NomeComputador())));
+    RelogioFixo relogio(QDateTime(QDate(2024, 3, 10), QTime(12, 0), QTimeZone(-3 * 3600)));
+    QStringList lista;
+    ASSERT_TRUE(NotaS::ConfirmaNotaBD(1, QStringLiteral("4567"), {}, lista, u' ', false,
+                                      [](QStringList& l) { NotaS::ContasNota(l, 1, u'+', u'R', 0); }));
+    const std::vector<Conta> contas = Contas();
+    const std::vector<ParcelaNota> duplicatas = ParcelasDaNota(1);
+    ASSERT_EQ(contas.size(), 3u);
+    ASSERT_EQ(duplicatas.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(contas[i].vencimento, QDate(2024, 3, 10).addDays(30 * (i + 1)));
+        EXPECT_EQ(duplicatas[i].vencimento, contas[i].vencimento);
+        EXPECT_EQ(contas[i].notDt.date(), QDate(2024, 3, 10));
     }
 }
 

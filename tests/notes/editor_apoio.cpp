@@ -38,9 +38,10 @@ int BancoEditor::ItemEditorNota(int not_id, const ItemEditor& it) {
     base.cofins = it.cofins;
     base.despesa = it.despesa;
     const int id = Item(not_id, base);
-    ExecutaTeste(QStringLiteral("update itemns set mat_rbc_icms=%1,itn_icms_st=%2,itn_bc_ipi=%3,mat_ipi=%4 "
-                                "where itn_id=%5")
-                     .arg(NumeroSQL(it.rbc), NumeroSQL(it.icmsSt), NumeroSQL(it.bcIpi), NumeroSQL(it.matIpi))
+    ExecutaTeste(QStringLiteral("update itemns set mat_rbc_icms=%1,itn_icms_st=%2,itn_bc_ipi=%3,mat_ipi=%4,"
+                                "itn_mva=%5,mat_rbc_st=%6 where itn_id=%7")
+                     .arg(NumeroSQL(it.rbc), NumeroSQL(it.icmsSt), NumeroSQL(it.bcIpi), NumeroSQL(it.matIpi),
+                          NumeroSQL(it.mva), NumeroSQL(it.rbcSt))
                      .arg(id));
     return id;
 }

@@ -24,6 +24,8 @@ struct ItemEditor {
     double despesa = 0;
     double vipidevol = 0;
     QString mat;
+    double mva = 0;
+    double rbcSt = 0;
 };
 
 class BancoEditor : public BancoNota {

@@ -38,6 +38,7 @@ struct ProdutoTeste {
     double mvaInt = 0;
     const char* pm = "N";
     const char* ativo = "S";
+    double mvaFora = 0;
 };
 
 class EditorEntrada : public BancoEditor {
@@ -67,10 +68,11 @@ protected:
                          "insert into materiais(mat_pk,mat_id,mat_descricao,mat_ncm,mat_origem,mat_cst_int,"
                          "mat_cst_fora,mat_cst_ex,mat_bc_int,mat_bc_fora,mat_bc_ex,mat_mva_int,mat_mva_fora,"
                          "mat_prven,mat_pm,mat_ativo)values(gen_id(gen_materiais_mat_pk,1),'%1','DESC %1',"
-                         "'%2','%3','%4','%5','41',1,1,1,%6,0,%7,'%8','%9')")
+                         "'%2','%3','%4','%5','41',1,1,1,%6,%10,%7,'%8','%9')")
                          .arg(QLatin1String(p.id), QLatin1String(p.ncm), QString(QLatin1Char(p.origem)),
                               QLatin1String(p.cstInt), QLatin1String(p.cstFora), NumeroSQL(p.mvaInt),
-                              NumeroSQL(p.prven), QLatin1String(p.pm), QLatin1String(p.ativo)));
+                              NumeroSQL(p.prven), QLatin1String(p.pm), QLatin1String(p.ativo))
+                         .arg(NumeroSQL(p.mvaFora)));
     }
 
     static std::unique_ptr<TfrmNotaS_Itens> Editor(int nota) {
@@ -164,6 +166,26 @@ TEST_F(EditorEntrada, SubstituicaoComMvaDoProdutoCalculaBaseEValorSt) {
     EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_vicms_st"), 16.4);
     EXPECT_DOUBLE_EQ(ColunaNota(7882, "not_v_icms_s"), 16.4);
     EXPECT_DOUBLE_EQ(ColunaNota(7882, "not_bc_icms_s"), 280);
+}
+
+// The product saved with interstate CST 10 and MVA 40 (as its screen now keeps them) sold to another
+// state: 2 × 100,00 at 12 %, ST base 200 × 1,40 = 280,00, ST 280 × 18 % - 24,00 = 26,40 — what the XML's
+// pMVAST, vBCST and vICMSST state. Saved as 00, the note once carried no ST at all.
+TEST_F(EditorEntrada, SubstituicaoInterestadualDoProdutoChegaAoItem) {
+    Produto({.id = "TNE9", .cstFora = "10", .mvaFora = 0.4});
+    Nota(7889, "not_uf='SP',fis_cfop=6102,cf_ie='123456'");
+    auto f = Editor(7889);
+    Entra(*f, "TNE9", "2", "100");
+    const int item = ItemDe(7889, "TNE9");
+    ASSERT_GT(item, 0) << Roteiro().Mensagens().join(" | ").toStdString();
+    EXPECT_EQ(TextoChar(QStringLiteral("select cst_id from itemns where itn_id=%1").arg(item)), "010");
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_icms"), 12);
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_vicms"), 24);
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_mva"), 40);
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_bc_st"), 280);
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_icms_st"), 18);
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_vicms_st"), 26.4);
+    EXPECT_DOUBLE_EQ(ColunaNota(7889, "not_v_icms_s"), 26.4);
 }
 
 TEST_F(EditorEntrada, IpiDaSaidaNoItemEDaCompraComoDespesa) {

@@ -26,9 +26,11 @@ struct CasoIcms {
 
 TEST_F(EditorTotais, IcmsDeCadaItemRecalculado) {
     const CasoIcms casos[] = {
-        {"parcela de frete e seguro na base",
+        // 40,00 of freight and insurance over 400,00 of goods: the 100,00 item carries 10,00, and its
+        // other charges of 2,50 are in the base too: 100 + 10 + 2,50 = 112,50; 18 % is 20,25.
+        {"parcela de frete, seguro e outras despesas na base",
          "not_frete=30,not_seguro=10,not_vp=400,cf_ie='123'",
-         {{{.quant = 1, .prven = 100, .icms = 18}, 110, 19.80, 0},
+         {{{.quant = 1, .prven = 100, .icms = 18, .despesa = 2.5}, 112.50, 20.25, 0},
           {{.quant = 3, .prven = 100, .cst = "040", .icms = 18}, 0, 0, 0}}},
         {"importacao com ICMS na propria base",
          "not_uf='EX',not_es='E',not_frete=0,not_seguro=0",
@@ -92,6 +94,97 @@ TEST_F(EditorTotais, IcmsDeCadaItemRecalculado) {
             EXPECT_DOUBLE_EQ(ColunaItem(ids[i], "itn_vicms"), c.itens[i].vicms);
             EXPECT_DOUBLE_EQ(ColunaItem(ids[i], "itn_vicms_st"), c.itens[i].vst);
         }
+        ++nota;
+    }
+}
+
+// The item bases of the NF-e manual (vBC: vProd + vFrete + vSeg + vOutro - vDesc, under the reduction;
+// the IPI in it for a final consumer; the ST base the same operation with its IPI and margin), worked by
+// hand.
+struct CasoBase {
+    const char* nome;
+    QString nota;
+    ItemEditor item;
+    double bcIcms, vicms, bcIpi, vipi, bcSt, vst;
+};
+
+TEST_F(EditorTotais, BasesDoItemComoALei) {
+    const CasoBase casos[] = {
+        // 1.000 - 100 = 900; 18 % = 162 (not 180 on the goods alone)
+        {"desconto incondicional",
+         "not_vp=1000,not_frete=0,not_seguro=0,not_desconto=100,cf_ie='123'",
+         {.quant = 1, .prven = 1000, .icms = 18},
+         900,
+         162,
+         0,
+         0,
+         0,
+         0},
+        // (1.000 + 50 + 20 + 30 - 100) = 1.000, reduced by 20 % = 800; 18 % = 144
+        {"frete, seguro, outras e desconto sob a reducao",
+         "not_vp=1000,not_frete=50,not_seguro=20,not_desconto=100,cf_ie='123'",
+         {.quant = 1, .prven = 1000, .cst = "020", .icms = 18, .rbc = 20, .despesa = 30},
+         800,
+         144,
+         0,
+         0,
+         0,
+         0},
+        // operation 1.000 + 100 - 50 = 1.050, the IPI's base too: 10 % = 105; a final consumer's ICMS base
+        // takes it: 1.155; 18 % = 207,90
+        {"consumidor final soma o IPI",
+         "not_vp=1000,not_frete=100,not_seguro=0,not_desconto=50,cf_ie='ISENTO'",
+         {.quant = 1, .prven = 1000, .icms = 18, .bcIpi = 1000, .matIpi = 10},
+         1155,
+         207.90,
+         1050,
+         105,
+         0,
+         0},
+        // contributor: ICMS base 1.100 (12 % = 132); IPI 110 on 1.100; ST base (1.100 + 110) × 1,40 = 1.694;
+        // ST 1.694 × 18 % - 132 = 172,92
+        {"ST pela margem sobre a operacao com IPI",
+         "not_vp=1000,not_frete=100,not_seguro=0,cf_ie='123'",
+         {.quant = 1,
+          .prven = 1000,
+          .cst = "010",
+          .icms = 12,
+          .bcSt = 1400,
+          .icmsSt = 18,
+          .bcIpi = 1000,
+          .matIpi = 10,
+          .mva = 40},
+         1100,
+         132,
+         1100,
+         110,
+         1694,
+         172.92},
+        // two items of 100 and 200 share 10 of freight: 3,33 and 6,67; the first's base 103,33
+        {"rateio em centavos como o XML",
+         "not_vp=300,not_frete=10,not_seguro=0,cf_ie='123'",
+         {.quant = 1, .prven = 100, .icms = 18},
+         103.33,
+         18.60,
+         0,
+         0,
+         0,
+         0},
+    };
+    int nota = 7840;
+    for (const CasoBase& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Nota(nota, c.nota);
+        const int id = ItemEditorNota(nota, c.item);
+        if (QString::fromUtf8(c.nome).startsWith(QStringLiteral("rateio")))
+            ItemEditorNota(nota, {.quant = 1, .prven = 200, .icms = 18});
+        RecalculaIcmsItens(nota);
+        EXPECT_DOUBLE_EQ(ColunaItem(id, "itn_bc_icms"), c.bcIcms);
+        EXPECT_DOUBLE_EQ(ColunaItem(id, "itn_vicms"), c.vicms);
+        EXPECT_DOUBLE_EQ(ColunaItem(id, "itn_bc_ipi"), c.bcIpi);
+        EXPECT_DOUBLE_EQ(ColunaItem(id, "itn_vipi"), c.vipi);
+        EXPECT_DOUBLE_EQ(ColunaItem(id, "itn_bc_st"), c.bcSt);
+        EXPECT_DOUBLE_EQ(ColunaItem(id, "itn_vicms_st"), c.vst);
         ++nota;
     }
 }
@@ -177,8 +270,9 @@ TEST_F(EditorTotais, TotaisDaNotaPelosItens) {
          M(0),
          M(2.5),
          M(443.75),
-         M(110),
-         M(19.80),
+         // the item's 100 + its 10 of freight and insurance + its 2,50 of other charges
+         M(112.50),
+         M(20.25),
          M(0),
          M(0),
          443.75,

@@ -313,7 +313,10 @@ TEST_F(Produtos, SoftwareForaDaMidiaAvisaEGravaNulo) {
     EXPECT_TRUE(Coluna("SW-1", "mat_eh_software").isNull());
 }
 
-TEST_F(Produtos, SergipeGravaSempreATributacaoLegal) {
+// Sergipe's rule gives the internal code, and says so when it replaces the one chosen (it once did so
+// without a word); a substitution the shop withholds itself (interstate 10 with its margin of 40) is saved
+// as chosen: it was once turned into 00, and the NF-e to another state carried no ST.
+TEST_F(Produtos, SergipeGravaATributacaoLegalEASubstituicaoEscolhida) {
     ASSERT_TRUE(NcmSubstituicaoSE("2203.00.00"));
     Empresa("SE");
     struct Caso {
@@ -321,16 +324,14 @@ TEST_F(Produtos, SergipeGravaSempreATributacaoLegal) {
         const char* ncm;
         const char* cst;
         double base;
-        const char* cstFora;
-        double baseFora;
         const char* cupom;
     };
-    const Caso casos[] = {{"SE-ST", "2203.00.00", "60", 0, "00", 1, "FF"},
-                          {"SE-RED", "8471.30.12", "00", 1, "00", 1, "1200"},
+    const Caso casos[] = {{"SE-ST", "2203.00.00", "60", 0, "FF"},
+                          {"SE-RED", "8471.30.12", "00", 1, "1200"},
                           // The state's rate of today, 19 %: its code has a position now (the user's
                           // "1700" stayed, and the product's sales kept it).
-                          {"SE-NORMAL", "9403.20.00", "00", 1, "00", 1, "1900"},
-                          {"SE-SEM", "0000.00.00", "41", 0, "41", 0, "II"}};
+                          {"SE-NORMAL", "9403.20.00", "00", 1, "1900"},
+                          {"SE-SEM", "0000.00.00", "41", 0, "II"}};
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.codigo);
         auto f = NovaTela(c.codigo);
@@ -338,14 +339,27 @@ TEST_F(Produtos, SergipeGravaSempreATributacaoLegal) {
         f->edtSt_int->setText("20");
         f->edtBC_int->setText("50");
         f->edtSt_fora->setText("10");
+        f->edtBC_fora->setText("100");
+        f->edtMva_fora->setText("40");
         f->cboST->setCurrentIndex(PosicaoST_CF("1700"));
+        Roteiro().EsperaMensagem(QStringLiteral("A situação tributária foi definida pela regra de Sergipe "
+                                                "para o NCM %1:\r\rOp. Interna: 20 → %2")
+                                     .arg(QLatin1String(c.ncm), QLatin1String(c.cst)));
         f->cmdOk1Click();
+        EXPECT_FALSE(Roteiro().Pendentes());
         EXPECT_EQ(Coluna(c.codigo, "mat_cst_int").toString().trimmed(), c.cst);
         EXPECT_NEAR(Coluna(c.codigo, "mat_bc_int").toDouble(), c.base, 1e-9);
-        EXPECT_EQ(Coluna(c.codigo, "mat_cst_fora").toString().trimmed(), c.cstFora);
-        EXPECT_NEAR(Coluna(c.codigo, "mat_bc_fora").toDouble(), c.baseFora, 1e-9);
+        EXPECT_EQ(Coluna(c.codigo, "mat_cst_fora").toString().trimmed(), "10");
+        EXPECT_NEAR(Coluna(c.codigo, "mat_bc_fora").toDouble(), 1, 1e-9);
+        EXPECT_NEAR(Coluna(c.codigo, "mat_mva_fora").toDouble(), 0.4, 1e-9);
         EXPECT_EQ(Coluna(c.codigo, "mat_st_cf").toString(), c.cupom);
     }
+    // The codes the rule gives, left as they came, are taken without a word.
+    auto f = NovaTela("SE-PADRAO");
+    f->edtNCM->setText("2203.00.00");
+    f->cmdOk1Click();
+    EXPECT_EQ(Coluna("SE-PADRAO", "mat_cst_int").toString().trimmed(), "60");
+    EXPECT_EQ(Coluna("SE-PADRAO", "mat_cst_fora").toString().trimmed(), "00");
 }
 
 // Every code the state rules give has its place on the screen, under its own caption, and comes back as

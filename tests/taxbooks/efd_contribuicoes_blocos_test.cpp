@@ -354,6 +354,66 @@ TEST_F(BlocosContribuicoes, NotaSemItensComAsAliquotasDoRegime) {
     }
 }
 
+// The credit on an electricity bill and on a purchase without items leaves its ICMS out of the base from
+// 01/05/2023 (Lei 14.592/2023): 10.000,00 with 2.000,00 of ICMS credits 132,00 and 608,00 on 8.000,00, not
+// 165,00 and 760,00 (185,00 more) as on the day before.
+TEST_F(BlocosContribuicoes, CreditoDeEnergiaESemItensSemOIcmsDesdeMaioDe2023) {
+    ContasContribuicoesTeste({1252, 1202});
+    struct Caso {
+        QDate dia;
+        QString base, pis, cofins;
+    } casos[] = {
+        {QDate(2023, 4, 30), "10000", "165", "760"},
+        {QDate(2023, 5, 1), "8000", "132", "608"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.dia.toString().toStdString());
+        InsereNotaEfd({.id = 474830,
+                       .data = c.dia,
+                       .es = QStringLiteral("E"),
+                       .lanEmi = QStringLiteral("L"),
+                       .modelo = QStringLiteral("06"),
+                       .cfop = 1252,
+                       .vtotal = 10000,
+                       .vp = 10000,
+                       .bcIcms = 10000,
+                       .vIcms = 2000});
+        ExecucaoSpedContribuicoes e = Execucao();
+        CarregaContasCfop(e);
+        GeraC100Contribuicoes(474830, e);
+        ExecutaTeste(QStringLiteral("delete from notas where not_id=474830"));
+        const QStringList c500 = CamposDaLinha(LinhasDoRegistro(e.energia, QStringLiteral("C500")).value(0));
+        const QStringList c501 = CamposDaLinha(LinhasDoRegistro(e.energia, QStringLiteral("C501")).value(0));
+        const QStringList c505 = CamposDaLinha(LinhasDoRegistro(e.energia, QStringLiteral("C505")).value(0));
+        ASSERT_GT(c500.size(), 12);
+        ASSERT_GT(c501.size(), 5);
+        ASSERT_GT(c505.size(), 5);
+        EXPECT_EQ(c500.mid(8, 5), QStringList({"10000", "2000", "", c.pis, c.cofins}));
+        EXPECT_EQ(c501.mid(1, 5), QStringList({"10000", "04", c.base, "1,65", c.pis}));
+        EXPECT_EQ(c505.mid(1, 5), QStringList({"10000", "04", c.base, "7,6", c.cofins}));
+
+        InsereNotaEfd({.id = 474831,
+                       .data = c.dia,
+                       .es = QStringLiteral("E"),
+                       .cfop = 1202,
+                       .vtotal = 10000,
+                       .vp = 10000,
+                       .bcIcms = 10000,
+                       .vIcms = 2000,
+                       .vpis = 1,
+                       .vcofins = 1,
+                       .extra = QStringLiteral("not_sem_item='S'")});
+        ExecucaoSpedContribuicoes s = Execucao();
+        CarregaContasCfop(s);
+        GeraC100Contribuicoes(474831, s);
+        ExecutaTeste(QStringLiteral("delete from notas where not_id=474831"));
+        const QStringList item = CamposDaLinha(LinhasDoRegistro(s.blocoC, QStringLiteral("C170")).value(0));
+        ASSERT_GT(item.size(), 34);
+        EXPECT_EQ(QStringList({item[24], item[28]}), QStringList({c.base, c.pis}));
+        EXPECT_EQ(QStringList({item[30], item[34]}), QStringList({c.base, c.cofins}));
+    }
+}
+
 // An item's IPI rate is its own, as the supplier's note gave it, not the product's registry: 5 % beside
 // an IPI of 80 on 1600, where the product sold by the company has none.
 TEST_F(BlocosContribuicoes, ItemComAAliquotaDeIpiDoProprioItem) {

@@ -1,0 +1,114 @@
+// The received XML's figures as it states them: prices and quantities with their decimals or the whole
+// document refused naming the item, an IPI stated by unit, an IPI base the document's own arithmetic
+// contradicts.
+#include "notes/importa_xml_recebido.h"
+#include "tests/notes/importa_xml_apoio.h"
+
+namespace {
+
+using namespace importa_xml_teste;
+
+// Prices and quantities as the document states them: 5.000 × 0,0123456 is 61,73 (summed once as 61,50 from
+// a price cut to four decimals, and refused as "Valores divergentes"). A price whose decimals the note
+// can't keep, or a fraction the company doesn't sell, refuses the whole document naming the item: nothing
+// is written (a quote was once left with the other items only after "XML Armazenado.").
+TEST_F(ImportaXML, PrecoEQuantidadeComoODocumentoOuRecusaInteira) {
+    XmlNFe dez;
+    dez.nNF = "23110";
+    dez.itens = {{"TNX1", "PARAFUSO", "6102", "5000.0000", "0.0123456000", "61.73"}};
+    dez.vProd = "61.73";
+    EXPECT_EQ(LeNFeRecebida(dez.Texto()).totalItens, Moeda::DeDouble(61.73));
+    Roteiro().EsperaMensagem(QStringLiteral("Essa nota não pode ser carregada.\r\rÍtem 1 (TNX1 - PARAFUSO): "
+                                            "o valor unitário 0,0123456000 tem mais de quatro casas "
+                                            "decimais, que a nota não guarda"));
+    const int notas = Notas();
+    EXPECT_LT(Importa(dez, "dez.xml"), 0);
+    EXPECT_EQ(Notas(), notas);
+
+    // Ten decimals that are zeros past the fourth, on a large quantity, enter as stated.
+    XmlNFe grande;
+    grande.nNF = "23111";
+    grande.itens = {{"TNX1", "PARAFUSO", "6102", "250000.0000", "0.0125000000", "3125.00"}};
+    grande.vProd = "3125.00";
+    Codigos({"TNX1"});
+    carregaItens_ = true;
+    const int id = Importa(grande, "grande.xml", true);
+    ASSERT_GT(id, 0);
+    EXPECT_DOUBLE_EQ(Numero(QStringLiteral("select itn_quant from itemns where not_id=%1").arg(id)), 250000);
+    EXPECT_DOUBLE_EQ(Numero(QStringLiteral("select not_vp from notas where not_id=%1").arg(id)), 3125);
+
+    // 1,2345 kg where the company sells whole units: refused whole, naming the item.
+    const QChar fracionada = QuantFracionada;
+    QuantFracionada = u'N';
+    XmlNFe kg;
+    kg.nNF = "23112";
+    kg.itens = {{"TNX1", "FIO", "6102", "1.2345", "10.0000", "12.35"},
+                {"TNX2", "TECLADO", "6102", "1.0000", "5.0000", "5.00"}};
+    kg.vProd = "17.35";
+    Roteiro().EsperaMensagem(
+        QStringLiteral("Essa nota não pode ser carregada.\r\rÍtem 1 (TNX1 - FIO): a "
+                       "quantidade 1,2345 tem frações e esta empresa não usa quantidades "
+                       "fracionadas"));
+    EXPECT_LT(Importa(kg, "kg.xml"), 0);
+    EXPECT_EQ(Notas(), notas + 1);
+    // Where it sells fractions, both items enter, 1,2345 kept whole.
+    QuantFracionada = u'S';
+    Codigos({"TNX1", "TNX2"});
+    const int fracao = Importa(kg, "kg.xml", true);
+    QuantFracionada = fracionada;
+    ASSERT_GT(fracao, 0);
+    EXPECT_DOUBLE_EQ(Numero(QStringLiteral("select count(*) from itemns where not_id=%1").arg(fracao)), 2);
+    EXPECT_DOUBLE_EQ(
+        Numero(QStringLiteral("select itn_quant from itemns where not_id=%1 and mat_id='TNX1'").arg(fracao)),
+        1.2345);
+}
+
+// An IPI stated by unit (10 units × 3,00 = 30,00, no rate) is stored as stated: it was once stored as 0,
+// the note 4.005,00 against the XML's 4.035,00.
+TEST_F(ImportaXML, IpiPorUnidadeComoODocumento) {
+    XmlNFe x;
+    x.nNF = "23113";
+    ItemXml porUnidade{"TNX1", "BEBIDA", "6101", "2.0000", "2000.0000", "4000.00", {}, "30.00"};
+    porUnidade.qUnid = "10.0000";
+    porUnidade.vUnid = "3.0000";
+    x.itens = {porUnidade, {"TNX2", "TECLADO", "6102", "1.0000", "5.0000", "5.00"}};
+    x.vProd = "4005.00";
+    x.vIPI = "30.00";
+    const NFeRecebida lida = LeNFeRecebida(x.Texto());
+    EXPECT_EQ(lida.itens.at(0).valorIpi, "30.00");
+    EXPECT_EQ(lida.itens.at(0).qUnidIpi, "10.0000");
+    EXPECT_EQ(DivergenciasIpi(lida), QStringList());
+    Codigos({"TNX1", "TNX2"});
+    carregaItens_ = true;
+    const int id = Importa(x, "ipi_unidade.xml", true);
+    ASSERT_GT(id, 0);
+    const QString item = QStringLiteral(" from itemns where not_id=%1 and mat_id='TNX1'").arg(id);
+    EXPECT_DOUBLE_EQ(Numero("select itn_vipi" + item), 30);
+    const QString nota = QStringLiteral(" from notas where not_id=%1").arg(id);
+    EXPECT_DOUBLE_EQ(Numero("select not_vipi" + nota), 30);
+    EXPECT_DOUBLE_EQ(Numero("select not_vtotal" + nota), 4035);
+}
+
+// An IPI base of 99.999,00 on 4.020,28 of operation is stored as the document states it, and the user is
+// told that the document's own arithmetic fails (it once went in without a word).
+TEST_F(ImportaXML, BaseDeIpiQueOProprioDocumentoContradizAvisada) {
+    XmlNFe x;
+    x.nNF = "23114";
+    x.itens = {{"TNX1", "CHAPA", "6101", "2.0000", "2000.0000", "4000.00", "3.25", "130.66", "99999.00"},
+               {"TNX2", "TECLADO", "6102", "1.0000", "5.0000", "5.00"}};
+    x.vProd = "4005.00";
+    x.vIPI = "130.66";
+    Roteiro().EsperaMensagem(QStringLiteral(
+        "O IPI do XML não confere com as suas próprias contas e será guardado como está:\r\rÍtem 1 (TNX1 - "
+        "CHAPA): IPI de 130,66 não é a alíquota de 3,25% sobre a base de 99999,00\rÍtem 1 (TNX1 - CHAPA): "
+        "base do IPI de 99999,00 acima do valor da operação (4000,00)"));
+    Codigos({"TNX1", "TNX2"});
+    carregaItens_ = true;
+    const int id = Importa(x, "ipi_base.xml", true);
+    ASSERT_GT(id, 0);
+    const QString item = QStringLiteral(" from itemns where not_id=%1 and mat_id='TNX1'").arg(id);
+    EXPECT_DOUBLE_EQ(Numero("select itn_bc_ipi" + item), 99999);
+    EXPECT_DOUBLE_EQ(Numero("select itn_vipi" + item), 130.66);
+}
+
+} // namespace
