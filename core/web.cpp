@@ -198,7 +198,8 @@ bool BaixaArquivo(const QString& endereco, const QString& destino, int tamanhoKB
     for (;;) {
         const QFileInfo anterior(caminho);
         const bool existia = anterior.exists() || anterior.isSymLink();
-        if (existia) GuardaCopiaDoDia(caminho);
+        // A folder in the file's place is no version to keep: the download tells it.
+        if (existia && !anterior.isDir()) GuardaCopiaDoDia(caminho);
         int ponto = -1;
         auto avanca = [&](qint64 recebidos) {
             const int agora = static_cast<int>(std::min<qint64>(100, recebidos / bytesPorPonto));
