@@ -134,17 +134,26 @@ QChar SituacaoNova(const Entrada& e) {
     return e.previsao ? u'V' : u'A';
 }
 
+namespace {
+
+// The cost centre's and the accounting account's keys from the codes typed; false after telling a code that
+// names no row or several.
+bool ChavesDaEntrada(const Entrada& e, int& cc_id, int& spe_id) {
+    cc_id = ChaveDoCodigo(QStringLiteral("centro_custo"), QStringLiteral("cc_id"), QStringLiteral("cc_cod"),
+                          e.centroCusto, QStringLiteral("cc_nome"), QStringLiteral("um centro de custo"));
+    if (cc_id < 0) return false;
+    spe_id = ChaveDoCodigo(QStringLiteral("sped_0500"), QStringLiteral("spe_id"), QStringLiteral("cod_cta"),
+                           e.contaContabil, QStringLiteral("nome_cta"), QStringLiteral("uma conta contábil"));
+    return spe_id >= 0;
+}
+
+} // namespace
+
 Resultado Insere(const Entrada& e) {
     Resultado r;
     if (!ConfereComum(e, r)) return r;
-    const int cc_id =
-        ChaveDoCodigo(QStringLiteral("centro_custo"), QStringLiteral("cc_id"), QStringLiteral("cc_cod"),
-                      e.centroCusto, QStringLiteral("cc_nome"), QStringLiteral("um centro de custo"));
-    if (cc_id < 0) return r;
-    const int spe_id =
-        ChaveDoCodigo(QStringLiteral("sped_0500"), QStringLiteral("spe_id"), QStringLiteral("cod_cta"),
-                      e.contaContabil, QStringLiteral("nome_cta"), QStringLiteral("uma conta contábil"));
-    if (spe_id < 0) return r;
+    int cc_id = 0, spe_id = 0;
+    if (!ChavesDaEntrada(e, cc_id, spe_id)) return r;
     Moeda total;
     if (!LeValor(e.valor, total)) total = Moeda();
     if (total == Moeda()) {
@@ -215,14 +224,8 @@ Resultado Insere(const Entrada& e) {
 Resultado Altera(int cpr_id, const Entrada& e) {
     Resultado r;
     if (!ConfereComum(e, r)) return r;
-    const int cc_id =
-        ChaveDoCodigo(QStringLiteral("centro_custo"), QStringLiteral("cc_id"), QStringLiteral("cc_cod"),
-                      e.centroCusto, QStringLiteral("cc_nome"), QStringLiteral("um centro de custo"));
-    if (cc_id < 0) return r;
-    const int spe_id =
-        ChaveDoCodigo(QStringLiteral("sped_0500"), QStringLiteral("spe_id"), QStringLiteral("cod_cta"),
-                      e.contaContabil, QStringLiteral("nome_cta"), QStringLiteral("uma conta contábil"));
-    if (spe_id < 0) return r;
+    int cc_id = 0, spe_id = 0;
+    if (!ChavesDaEntrada(e, cc_id, spe_id)) return r;
     // Only an account that is not cancelled is changed, as the list offered it.
     r.gravado = EmTransacao([&](TransacaoBanco& t) {
         if (TravaConta(t, cpr_id).situacao == u'C') t.Recusa(MsgContaCancelada);
