@@ -2,7 +2,7 @@
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
 #include "tests/support/dialogos_roteiro.h"
-#include "tests/support/fifo_na_pasta.h"
+#include "tests/support/armadilhas_na_pasta.h"
 #include "tests/support/relogio_fixo.h"
 #include "tests/support/servidores_locais.h"
 
@@ -228,20 +228,15 @@ TEST_F(Email, DataDoEmailPeloRelogioDaEmpresa) {
 TEST_F(Email, AnexoQueNaoSeLeAvisaENaoEnvia) {
     const QString pdf = pasta.filePath("danfe.pdf");
     Grava(pdf, "pdf");
-    const QString segredo = pasta.filePath("segredo.txt");
-    Grava(segredo, "senha do banco");
-    const QString link = pasta.filePath("link.xml");
-    ASSERT_TRUE(QFile::link(segredo, link));
-    const QString pipe = pasta.filePath("pipe.xml");
-    FifoNaPasta fifo(pipe);
-    ASSERT_TRUE(fifo.Criado());
+    const ArmadilhasNaPasta armadilhas(pasta.path(), "link.xml", "pipe.xml");
+    ASSERT_TRUE(armadilhas.Criadas());
     const struct {
         QString anexo;
         const char* causa;
     } casos[] = {
         {pasta.filePath("nota.xml"), "O arquivo não existe."},
-        {link, "Há um atalho (link) no lugar do arquivo ou da pasta; ele não foi seguido."},
-        {pipe, "O arquivo não é um arquivo comum."},
+        {armadilhas.link, ArmadilhasNaPasta::CausaLink},
+        {armadilhas.pipe, ArmadilhasNaPasta::CausaPipe},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.anexo.toStdString());
@@ -257,7 +252,7 @@ TEST_F(Email, AnexoQueNaoSeLeAvisaENaoEnvia) {
         ASSERT_EQ(Roteiro().Mostrados().size(), 2u);
         EXPECT_EQ(Roteiro().Mostrados()[1].segundos, 10);
     }
-    EXPECT_FALSE(fifo.Liberou()) << "o envio esperou pelo pipe";
+    EXPECT_FALSE(armadilhas.EsperouPeloPipe()) << "o envio esperou pelo pipe";
 }
 
 TEST_F(Email, EnvioRecusadoSeRepeteApos3579Segundos) {

@@ -6,6 +6,7 @@
 #include "platform/caminhos.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/disco_pequeno.h"
+#include "tests/support/armadilhas_na_pasta.h"
 #include "tests/support/fifo_na_pasta.h"
 #include "tests/support/servidores_locais.h"
 
@@ -492,19 +493,14 @@ TEST_F(Web, EnviarArquivosNaoSegueLinkNemEsperaPipe) {
     const QString url = servidor.Endereco() + "/envio";
     const QString danfe = pasta.filePath("danfe.pdf");
     Grava(danfe, "%PDF-1.4 danfe");
-    const QString segredo = pasta.filePath("segredo.txt");
-    Grava(segredo, "senha do banco");
-    const QString link = pasta.filePath("nota.xml");
-    ASSERT_TRUE(QFile::link(segredo, link));
-    const QString pipe = pasta.filePath("pipe.xml");
-    FifoNaPasta fifo(pipe);
-    ASSERT_TRUE(fifo.Criado());
+    const ArmadilhasNaPasta armadilhas(pasta.path(), "nota.xml", "pipe.xml");
+    ASSERT_TRUE(armadilhas.Criadas());
     const struct {
         QString arquivo;
         const char* causa;
     } casos[] = {
-        {link, "Há um atalho (link) no lugar do arquivo ou da pasta; ele não foi seguido."},
-        {pipe, "O arquivo não é um arquivo comum."},
+        {armadilhas.link, ArmadilhasNaPasta::CausaLink},
+        {armadilhas.pipe, ArmadilhasNaPasta::CausaPipe},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.arquivo.toStdString());
@@ -514,7 +510,7 @@ TEST_F(Web, EnviarArquivosNaoSegueLinkNemEsperaPipe) {
         EXPECT_FALSE(TfrmWeb::Upload_Zorb(url, c.arquivo));
     }
     EXPECT_EQ(servidor.Pedidos().size(), 0u);
-    EXPECT_FALSE(fifo.Liberou()) << "o envio esperou pelo pipe";
+    EXPECT_FALSE(armadilhas.EsperouPeloPipe()) << "o envio esperou pelo pipe";
 }
 
 TEST_F(Web, Upload_ZorbSoAceitaORespostaSExata) {
