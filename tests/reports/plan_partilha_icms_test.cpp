@@ -213,7 +213,7 @@ TEST_F(PlanilhaPartilhaIcms, SemPartilhaForaDoPeriodoNasLinhasENosTotais) {
             EXPECT_DOUBLE_EQ(l["AA4"].Numero(), 0);
             EXPECT_DOUBLE_EQ(l["AD4"].Numero(), 0);
         }
-        EXPECT_NEAR(l["AD4"].Numero(), Stored(nota, "not_vl_icms_uf_dest"), 0.006);
+        EXPECT_NEAR(l["AD4"].Numero(), Calculada(nota, &PartilhaIcms::destino), 0.006);
         EXPECT_NEAR(l["J6"].Numero(), l["AD4"].Numero(), 0.006);
     }
 }
