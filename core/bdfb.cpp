@@ -469,7 +469,7 @@ qint64 FusoMedido(const QDateTime& parede, const QDateTime& utc) {
 QString NomeDoDeslocamento(qint64 segundos) {
     const qint64 minutos = std::abs(segundos) / 60;
     return QStringLiteral("UTC%1%2:%3")
-        .arg(segundos < 0 ? u'-' : u'+')
+        .arg(QLatin1Char(segundos < 0 ? '-' : '+'))
         .arg(minutos / 60, 2, 10, QLatin1Char('0'))
         .arg(minutos % 60, 2, 10, QLatin1Char('0'));
 }

@@ -79,9 +79,10 @@ struct Limitado {
 };
 
 // Rates above the book's ceilings (the import rates of the document's date) are written at the ceiling,
-// the value taken from the cut base.
+// the value taken from the cut base. A date with no import contribution in force has no ceiling: the
+// document's own figures stand.
 Limitado Teto(Moeda teto, double aliq, double base, double valor) {
-    if (aliq > teto.ParaDouble())
+    if (teto > Moeda() && aliq > teto.ParaDouble())
         return {teto, Arredonda(TruncaCentavos(base).ParaDouble() * (teto.ParaDouble() / 100))};
     return {Arredonda(aliq), Arredonda(valor)};
 }

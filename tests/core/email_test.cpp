@@ -1,8 +1,8 @@
 #include "core/email.h"
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
-#include "tests/support/dialogos_roteiro.h"
 #include "tests/support/armadilhas_na_pasta.h"
+#include "tests/support/dialogos_roteiro.h"
 #include "tests/support/relogio_fixo.h"
 #include "tests/support/servidores_locais.h"
 

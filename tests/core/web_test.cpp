@@ -4,9 +4,9 @@
 #include "core/varglobal.h"
 #include "core/web.h"
 #include "platform/caminhos.h"
+#include "tests/support/armadilhas_na_pasta.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/disco_pequeno.h"
-#include "tests/support/armadilhas_na_pasta.h"
 #include "tests/support/fifo_na_pasta.h"
 #include "tests/support/servidores_locais.h"
 

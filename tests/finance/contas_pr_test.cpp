@@ -274,12 +274,14 @@ protected:
 TEST_F(TelaContas, AberturaMostraAbertasEParciaisDosUltimosDezDias) {
     EXPECT_EQ(tela->windowTitle(), "Contas a Receber");
     EXPECT_EQ(tela->pr, u'R');
-    EXPECT_EQ(tela->dtpApartir->date(), Bdfb->sDate().addDays(-10));
+    // Ten days back, or the day before the oldest account still open: the one overdue since ten days ago is
+    // in sight (it used to be left out, the filter being on its own due day).
+    EXPECT_EQ(tela->dtpApartir->date(), Bdfb->sDate().addDays(-11));
     EXPECT_EQ(tela->cboOrdem->currentText(), "Vencimento");
-    EXPECT_EQ(Ids(), QList<int>({1, 2})) << "a conta que vence no próprio dia do filtro fica fora";
-    EXPECT_EQ(tela->TextoCelula(0, "VALOR"), "1.230,00");
-    EXPECT_EQ(tela->TextoCelula(0, "VALORABERTO"), "1.200,00");
-    EXPECT_EQ(tela->TextoCelula(0, "NOME"), "ANINHA");
+    EXPECT_EQ(Ids(), QList<int>({4, 1, 2}));
+    EXPECT_EQ(tela->TextoCelula(1, "VALOR"), "1.230,00");
+    EXPECT_EQ(tela->TextoCelula(1, "VALORABERTO"), "1.200,00");
+    EXPECT_EQ(tela->TextoCelula(1, "NOME"), "ANINHA");
     EXPECT_EQ(tela->cmdCancelar->text(), "Cancelar");
 }
 
@@ -292,7 +294,7 @@ TEST_F(TelaContas, RadioDasCanceladasEListaDeSituacoes) {
     // A letter ticked unchecks the radio.
     tela->chlSituacao->item(1)->setCheckState(Qt::Checked);
     EXPECT_FALSE(tela->rdbCanceladas->isChecked());
-    EXPECT_EQ(Ids(), QList<int>({2}));
+    EXPECT_EQ(Ids(), QList<int>({4, 2}));
     tela->chlSituacao->item(1)->setCheckState(Qt::Unchecked);
     EXPECT_EQ(Ids(), QList<int>({}));
 }
@@ -303,7 +305,7 @@ TEST_F(TelaContas, FiltrosDePessoaEDeTituloAlternamComMostrarTodas) {
     EXPECT_EQ(Ids(), QList<int>({2}));
     EXPECT_EQ(tela->cmdFiltrarNum->text(), "Mostrar Todas");
     tela->cmdFiltrarNumClick();
-    EXPECT_EQ(Ids(), QList<int>({1, 2}));
+    EXPECT_EQ(Ids(), QList<int>({4, 1, 2}));
     EXPECT_EQ(tela->cmdFiltrarNum->text(), "Filtrar Nota");
 
     Roteiro().Cancela(TipoDialogo::PedeTexto);
@@ -313,11 +315,11 @@ TEST_F(TelaContas, FiltrosDePessoaEDeTituloAlternamComMostrarTodas) {
     tela->filtragem_pessoa = 7001;
     tela->cmdFiltrarPessoa->setText("Mostrar Todas");
     tela->FiltraContas();
-    EXPECT_EQ(Ids(), QList<int>({1}));
+    EXPECT_EQ(Ids(), QList<int>({4, 1}));
     tela->cmdFiltrarPessoaClick();
     EXPECT_EQ(tela->filtragem_pessoa, 0);
     EXPECT_EQ(tela->cmdFiltrarPessoa->text(), "Filtrar Pessoa");
-    EXPECT_EQ(Ids(), QList<int>({1, 2}));
+    EXPECT_EQ(Ids(), QList<int>({4, 1, 2}));
 }
 
 TEST_F(TelaContas, DataDeVisualizacaoEOrdemRefazemALista) {
@@ -328,7 +330,7 @@ TEST_F(TelaContas, DataDeVisualizacaoEOrdemRefazemALista) {
 }
 
 TEST_F(TelaContas, DetalhesDaContaComAcrescimosEBaixas) {
-    tela->Seleciona(0);
+    tela->Seleciona(1);
     tela->cmdAcessarClick();
     EXPECT_TRUE(tela->panL->isHidden());
     EXPECT_FALSE(tela->panD->isHidden());

@@ -1,5 +1,7 @@
 #include "tests/production/banco_producao.h"
 
+#include "core/bdfb.h"
+#include "core/textosql.h"
 #include "shell/estrutura_bd.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/estrutura_teste.h"
@@ -35,6 +37,8 @@ void EsvaziaProducao() {
          {"ns_fab_mov", "ns_fab", "ns_lote", "ns_comp", "ns_prod", "itemlp", "lotep", "materiais", "cliente"})
         Executa(QStringLiteral("delete from ") + QLatin1String(tabela));
     Executa(QStringLiteral("delete from usuario where usu_id>=9000"));
+    // With no lot left, the next one is numbered as on a fresh database (100).
+    BancoTeste().SetGenerator(NomeGeradorChave(QStringLiteral("LOTEP"), QStringLiteral("LOP_ID")), 0);
 }
 
 void InsereMaterial(int mat_pk, const QString& mat_id, const QString& descricao) {

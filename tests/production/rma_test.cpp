@@ -371,14 +371,15 @@ TEST_F(RmaTela, ItensMudadosEmOutraEstacaoDuranteAConfirmacaoDuasEstacoes) {
         std::function<void(int)> altera;
     } casos[] = {
         {"novo item", [](int rma) { RMA::InsereItem(rma, "CABO", 1); }},
-        {"troca diferente", [](int) { RMA::DefineTrocaDiferente(70, "CABO", 1); }},
+        {"troca diferente", [](int) { RMA::DefineTrocaDiferente(70, "MEMORIA", 1); }},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
         Executa("delete from item_rma");
         const int rma = Ordem(true);
-        Item(70, rma, "PLACA", 1, "null", "null", "MEMORIA", 1);
-        const QString saldoNC = SaldoDe(2, 2), saldoMemoria = SaldoDe(5, 1);
+        // A replacement without serial numbers, so the question is reached with nothing else missing.
+        Item(70, rma, "PLACA", 1, "null", "null", "CABO", 1);
+        const QString saldoNC = SaldoDe(2, 2), saldoTroca = SaldoDe(4, 1);
         SegundaEstacao b;
         b.AntesDaEscrita([&c, rma] { c.altera(rma); });
         Roteiro().RespondeSN(true, "estoque Não Conforme");
@@ -386,7 +387,7 @@ TEST_F(RmaTela, ItensMudadosEmOutraEstacaoDuranteAConfirmacaoDuasEstacoes) {
         EXPECT_THROW(RMA::Confirma(rma, Obs()), AbortaSilencioso);
         EXPECT_EQ(Situacao(rma), "A");
         EXPECT_EQ(SaldoDe(2, 2), saldoNC);
-        EXPECT_EQ(SaldoDe(5, 1), saldoMemoria);
+        EXPECT_EQ(SaldoDe(4, 1), saldoTroca);
         EXPECT_EQ(
             Contagem(
                 QStringLiteral("select count(*) from fluxo_novo where flu_tipo=13 and flu_doc=%1").arg(rma)),

@@ -511,10 +511,12 @@ TEST_F(MesContribuicoes, MatrizComFilialTodosOsRegistrosNoLeiauteEContagens) {
     EXPECT_EQ(c170[1].section(u'|', 2, 7), QStringLiteral("2|M4601|DESCR M4601|6|PC|600"));
     EXPECT_EQ(CampoSped(c170[1], 25), QStringLiteral("01"));
     EXPECT_EQ(CampoSped(c170[2], 2), QStringLiteral("3"));
-    // The purchase's rates are capped: PIS 2,1 on the base 240 and COFINS 7,6.
+    // The purchase's own rates: in 2046 no import contribution is in force (PIS- and COFINS-Importação end
+    // with 2026, EC 132/2023 art. 126), so there is no ceiling to cut them to (the ceiling of each date is
+    // BlocosContribuicoes.ImportacaoLimitadaAsAliquotasDaData's).
     const QString compra =
         LinhasDoRegistro(c170, QStringLiteral("C170")).filter(QStringLiteral("|1102|")).value(0);
-    EXPECT_EQ(compra.section(u'|', 25, 37), QStringLiteral("50|240|2,1|||5,04|50|240|7,6|||18,24|3.01.27"));
+    EXPECT_EQ(compra.section(u'|', 25, 37), QStringLiteral("50|240|2,5|||6|50|240|7,6|||18,24|3.01.27"));
     // The cancelled note is the short C100, the electricity bill is C500 with the 2020 key field.
     EXPECT_TRUE(linhas.contains(
         QStringLiteral("|C100|1|0||55|02|001|306|35460312345678000195550010000003061000003060|"
@@ -525,8 +527,9 @@ TEST_F(MesContribuicoes, MatrizComFilialTodosOsRegistrosNoLeiauteEContagens) {
     EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("C481")),
               QStringList({QStringLiteral("|C481|01|40|40|001,6500|||0,66|M4603|3.01.27|"),
                            QStringLiteral("|C481|49|30|0|000,0000|||0|M4602|3.01.27|")}));
+    // The import's own rates, with no ceiling in 2046 (above).
     EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("C120")).value(0),
-              QStringLiteral("|C120|1|4600012345|2,1|9,65||"));
+              QStringLiteral("|C120|1|4600012345|2,5|9,65||"));
     // The transport document got its credit defaults, on its value less its ICMS (the whole value once).
     EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("D101")).value(0),
               QStringLiteral("|D101|2|1000|56|01|880|1,65|14,52|3.01.27|"));

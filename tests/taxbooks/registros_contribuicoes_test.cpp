@@ -399,8 +399,8 @@ TEST_F(RegistrosContribuicoes, AluguelValorNovoEApagarAteOBloqueio) {
 }
 
 // With no rent typed yet, "Gerar próximo mês" types the first one (it did nothing and said nothing): the
-// landlord, the month, building or machines and the value, written at the non-cumulative rates with CST 50;
-// the next month then repeats it.
+// landlord, the month, building or machines and the value, written at the non-cumulative rates of its month
+// (PIS and COFINS end with 2026) with CST 50; the next month then repeats it.
 TEST_F(RegistrosContribuicoes, PrimeiroAluguelDigitadoComATabelaVazia) {
     InsereParticipante({4731002, QStringLiteral("LOCADOR PRIMEIRO")});
     ExecutaTeste(QStringLiteral("delete from sped_f100"));
@@ -416,7 +416,7 @@ TEST_F(RegistrosContribuicoes, PrimeiroAluguelDigitadoComATabelaVazia) {
         l->cmdSeguir->click();
     });
     Roteiro().Responde(TipoDialogo::PedeMesAno,
-                       {.confirmado = true, .data1 = QDateTime(QDate(2031, 6, 1), QTime())});
+                       {.confirmado = true, .data1 = QDateTime(QDate(2026, 6, 1), QTime())});
     Roteiro().RespondeSN(true, QStringLiteral("O aluguel é de:"));
     Roteiro().Responde(TipoDialogo::PedeValor, {.confirmado = true, .valor = 2000},
                        QStringLiteral("Informe o valor do aluguel para LOCADOR PRIMEIRO"));
@@ -429,12 +429,12 @@ TEST_F(RegistrosContribuicoes, PrimeiroAluguelDigitadoComATabelaVazia) {
                            "spe_cst_cofins||'/'||cast(spe_vl_cofins as numeric(15,2))||'/'||spe_nat_bc_cred||"
                            "'/'||spe_ind_orig_cred from sped_f100"))
             .toString(),
-        QStringLiteral("4731002/2031-06-30/2000.00/50/33.00/50/152.00/04/0"));
+        QStringLiteral("4731002/2026-06-30/2000.00/50/33.00/50/152.00/04/0"));
 
     Roteiro().Responde(TipoDialogo::PedeValor, {.confirmado = true, .valor = 2100},
                        QStringLiteral("Informe o valor do aluguel para LOCADOR PRIMEIRO"));
     form.cmdNovoClick();
-    EXPECT_EQ(Conta(QStringLiteral("select count(*) from sped_f100 where spe_dt_oper='2031-07-31' and "
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from sped_f100 where spe_dt_oper='2026-07-31' and "
                                    "spe_vl_oper=2100 and spe_nat_bc_cred='04'")),
               1);
     ExecutaTeste(QStringLiteral("delete from sped_f100"));
