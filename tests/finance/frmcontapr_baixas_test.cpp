@@ -83,6 +83,17 @@ protected:
         BancoFinanceiro::TearDown();
         EsvaziaCaixas();
     }
+    // A write-off of 60 registered from the screen (partial, with a note) and left for a later confirmation.
+    void CadastraBaixaParcialSemConfirmar() {
+        RespostaDialogo valor;
+        valor.confirmado = true;
+        valor.valor = 60;
+        Roteiro().Responde(TipoDialogo::PedeValor, valor, "Digite o Valor:");
+        Roteiro().RespondeSN(true, "baixa parcial");
+        Roteiro().RespondeTexto(TipoDialogo::PedeTexto, "sinal", "Observação:");
+        Roteiro().RespondeSN(false, "Deseja confirmar essa baixa agora?");
+        tela->cmdCadastrarBaixa->click();
+    }
     std::unique_ptr<TfrmContaPR> tela;
     QDate hoje;
 };
@@ -114,14 +125,7 @@ TEST_F(TelaBaixas, SemCaixaAtivoADizOndeCadastrar) {
     tela->cmdAcessarClick();
     tela->pgcDetalhes->setCurrentIndex(1);
     EscolheCaixa caixa;
-    RespostaDialogo valor;
-    valor.confirmado = true;
-    valor.valor = 60;
-    Roteiro().Responde(TipoDialogo::PedeValor, valor, "Digite o Valor:");
-    Roteiro().RespondeSN(true, "baixa parcial");
-    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, "sinal", "Observação:");
-    Roteiro().RespondeSN(false, "Deseja confirmar essa baixa agora?");
-    tela->cmdCadastrarBaixa->click();
+    CadastraBaixaParcialSemConfirmar();
     ASSERT_EQ(tela->LinhasBaixas(), 1);
     RespostaDialogo dia;
     dia.confirmado = true;
@@ -153,14 +157,7 @@ TEST_F(TelaBaixas, BaixaCadastradaEConfirmadaPelaTela) {
     EXPECT_TRUE(tela->cmdRelatorios->isEnabled());
 
     EscolheCaixa caixa;
-    RespostaDialogo valor;
-    valor.confirmado = true;
-    valor.valor = 60;
-    Roteiro().Responde(TipoDialogo::PedeValor, valor, "Digite o Valor:");
-    Roteiro().RespondeSN(true, "baixa parcial");
-    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, "sinal", "Observação:");
-    Roteiro().RespondeSN(false, "Deseja confirmar essa baixa agora?");
-    tela->cmdCadastrarBaixa->click();
+    CadastraBaixaParcialSemConfirmar();
     ASSERT_EQ(tela->LinhasBaixas(), 1);
     const int cb_id = tela->BaixaAtual();
     EXPECT_GT(cb_id, 0);
