@@ -188,6 +188,8 @@ TEST_F(TelaBaixas, BaixaCadastradaEConfirmadaPelaTela) {
     tela->CancelarBaixa1->trigger();
 
     // A reversal confirmed at once; abandoning the box search stores nothing.
+    RespostaDialogo valor;
+    valor.confirmado = true;
     valor.valor = 60;
     Roteiro().Responde(TipoDialogo::PedeValor, valor);
     Roteiro().RespondeTexto(TipoDialogo::PedeTexto, "");
