@@ -239,6 +239,79 @@ TEST_F(CicloNota, OrcamentoFechadoConfirmadoAutorizadoECancelado) {
     f.CancelarNotaFiscal(7990);
 }
 
+// The bases the editor works out are the ones the authorised XML carries and the books read: the
+// header's freight of 13,00 and discount of 6,50 split by value (100 and 30), then 18 %:
+// 100 + 10 - 5 = 105 (18,90) and 30 + 3 - 1,50 = 31,50 (5,67); 136,50 and 24,57 in all.
+TEST_F(CicloNota, BasesDoEditorSaoAsDoXmlAutorizadoEDosLivros) {
+    TfrmNotaS f;
+    f.chbAbrirDanfe->setChecked(false);
+    Orcamento(7985);
+    {
+        // typed in the editor as the user does: freight, then discount, then the editor closed
+        TfrmNotaS_Itens e;
+        e.PreparaDaNota(7985);
+        e.AbreItens(7985);
+        Roteiro().Responde(TipoDialogo::PedeValor, {.confirmado = true, .valor = 13}, "Informe o Valor:");
+        e.cmdFre->click();
+        Roteiro().Responde(TipoDialogo::PedeValor, {.confirmado = true, .valor = 6.5}, "Informe o Valor:");
+        e.cmdDesc->click();
+        ASSERT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
+        e.edtNo->setText(QStringLiteral("VENDA DE MERCADORIA"));
+        ASSERT_TRUE(e.FechaNota());
+    }
+    sefaz().Responde("NFeAutorizacao4", LoteRecebido());
+    sefaz().Responde("NFeRetAutorizacao4", ResultadoLote(100, "Autorizado o uso da NF-e"));
+    Roteiro().RespondeSN(true, PerguntaTransmissao);
+    Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
+    f.ConfirmaNota(7985, false);
+    ASSERT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
+    ASSERT_EQ(Campo(7985, "not_status_xml"), "3");
+
+    QStringList linhas;
+    Bdfb->CarregarTexto(QStringLiteral("NOTAS"), QStringLiteral("NOT_ID"), QStringLiteral("NOT_XML"),
+                        QStringLiteral("7985"), linhas);
+    const QString xml = linhas.join(u'\n').trimmed();
+    QString erros;
+    EXPECT_TRUE(TUtilNFe().ValidaXML(xml, PacoteSchemasNFe + QStringLiteral("procNFe_v4.00.xsd"), erros))
+        << erros.toStdString();
+    // the first <tag> after `depois`
+    const auto valor = [&xml](const QString& depois, const QString& tag) {
+        const qsizetype inicio = xml.indexOf(depois);
+        const QString abre = u'<' + tag + u'>';
+        const qsizetype p = xml.indexOf(abre, inicio);
+        if (inicio < 0 || p < 0) return QString();
+        return xml.mid(p + abre.size(), xml.indexOf(u'<', p + abre.size()) - p - abre.size());
+    };
+    struct Esperado {
+        const char *item, *frete, *desconto, *base, *icms;
+    };
+    const Esperado itens[] = {{"nItem=\"1\"", "10.00", "5.00", "105.00", "18.90"},
+                              {"nItem=\"2\"", "3.00", "1.50", "31.50", "5.67"}};
+    int idx = 0;
+    for (const Esperado& e : itens) {
+        SCOPED_TRACE(e.item);
+        const QString item = QLatin1String(e.item);
+        EXPECT_EQ(valor(item, "vFrete"), QLatin1String(e.frete));
+        EXPECT_EQ(valor(item, "vDesc"), QLatin1String(e.desconto));
+        EXPECT_EQ(valor(item, "vBC"), QLatin1String(e.base));
+        EXPECT_EQ(valor(item, "vICMS"), QLatin1String(e.icms));
+        // what the books read: the item's stored base and tax
+        ++idx;
+        const QString onde = QStringLiteral(" from itemns where not_id=7985 and itn_idx=(select min(itn_idx)"
+                                            " from itemns where not_id=7985)+%1")
+                                 .arg(idx - 1);
+        EXPECT_EQ(Numero(QStringLiteral("select cast(itn_bc_icms*100 as integer)") + onde),
+                  qRound(QString(QLatin1String(e.base)).toDouble() * 100));
+        EXPECT_EQ(Numero(QStringLiteral("select cast(itn_vicms*100 as integer)") + onde),
+                  qRound(QString(QLatin1String(e.icms)).toDouble() * 100));
+    }
+    EXPECT_EQ(valor(QStringLiteral("<ICMSTot>"), "vBC"), QStringLiteral("136.50"));
+    EXPECT_EQ(valor(QStringLiteral("<ICMSTot>"), "vICMS"), QStringLiteral("24.57"));
+    EXPECT_EQ(valor(QStringLiteral("<ICMSTot>"), "vNF"), QStringLiteral("136.50"));
+    EXPECT_EQ(Numero("select cast(not_bc_icms*100 as integer) from notas where not_id=7985"), 13650);
+    EXPECT_EQ(Numero("select cast(not_v_icms*100 as integer) from notas where not_id=7985"), 2457);
+}
+
 TEST_F(CicloNota, FalhaDepoisDaSefazDeixaANotaComoEstavaECancelarDeNovoConclui) {
     TfrmNotaS f;
     f.chbAbrirDanfe->setChecked(false);
