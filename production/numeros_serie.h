@@ -33,13 +33,21 @@ inline const QString FabCriandoEntrada = QStringLiteral("0E");
 inline const QString FabCriandoSaida = QStringLiteral("0S");
 inline const QString FabRetornando = QStringLiteral("SE");
 inline const QString FabSaindo = QStringLiteral("ES");
-// NS_FAB.NS_TIP and NS_FAB_MOV.NS_TIP.
+// NS_FAB.NS_TIP and NS_FAB_MOV.NS_TIP: the kind of NS_DOC. A lot (entry, NS_DOC the lot) and a
+// product serial a unit is built into (exit, NS_DOC the NSP_ID) are two kinds, so that no lot id is
+// ever read as a product serial.
 inline const QString DocNota = QStringLiteral("1");
 inline const QString DocCancelamentoNota = QStringLiteral("2");
 inline const QString DocLote = QStringLiteral("3");
 inline const QString DocCancelamentoLote = QStringLiteral("4");
+inline const QString DocProdutoMontado = QStringLiteral("5");
 inline const QString DocAvulso = QStringLiteral("8");
 } // namespace SerieCodigos
+
+// The NS_PK of the manufacturer serials that left built into the product serials `produtos` (an SQL
+// list or sub-select in parentheses) and are there still: that movement is their latest, they are out
+// and nothing is pending on them. A serial taken apart and built into another product since is not.
+QString FabricantesMontadosEm(const QString& produtos);
 
 namespace TdmoB {
 

@@ -66,13 +66,12 @@ protected:
                         .arg(c)
                         .arg(p));
         for (auto [pk, p] : {std::pair{1, 1001}, {2, 1002}}) {
-            Executa(
-                QStringLiteral("insert into ns_fab(ns_pk,mat_pk,ns_id,ns_situacao,ns_tip,ns_doc,ns_defeito) "
-                               "values(%1,4,'FAB%1','S','3',%2,'N')")
-                    .arg(pk)
-                    .arg(p));
+            // Settled: nothing pending, the binding in the history.
+            Executa(QStringLiteral("insert into ns_fab(ns_pk,mat_pk,ns_id,ns_situacao,ns_defeito) "
+                                   "values(%1,4,'FAB%1','S','N')")
+                        .arg(pk));
             Executa(QStringLiteral("insert into ns_fab_mov(ns_pk,ns_es,ns_tip,ns_doc,ns_dh) "
-                                   "values(%1,'S','3',%2,'2024-05-20')")
+                                   "values(%1,'S','5',%2,'2024-05-20')")
                         .arg(pk)
                         .arg(p));
         }
