@@ -218,4 +218,38 @@ void DesistenciaNS(int not_id_l, int lop_id_l, QChar ns__situacao_i, QChar Ent_S
     t.Confirma();
 }
 
+void RetomadaNS(int not_id, bool entrada) {
+    const QString nota = QString::number(not_id);
+    TransacaoBanco t;
+    // Product and component serials released by the cancellation keep no trace of the note.
+    const QString solta = Bdfb->SelectUmValor(
+        QStringLiteral("select first 1 m.MAT_ID from ITEMNS i join MATERIAIS m on m.MAT_ID=i.MAT_ID where "
+                       "m.MAT_NS in(\"C\",\"P\",\"A\") and i.NOT_ID=") +
+        nota);
+    if (!solta.trimmed().isEmpty())
+        t.Recusa(QStringLiteral("Esta Nota Fiscal não pode ser descancelada: os números de série do ítem ") +
+                 solta.trimmed() + QStringLiteral(" foram liberados no cancelamento e não voltam com ela."));
+    // The cancellation moved the manufacturer serials back: in for an exit note, out for an entry.
+    const QString esCancelamento = entrada ? SerieCodigos::FabSaiu : SerieCodigos::FabEstoque;
+    const QString esNota = entrada ? SerieCodigos::FabEstoque : SerieCodigos::FabSaiu;
+    const QString cancelados = QStringLiteral("(select NS_PK from NS_FAB_MOV where NS_TIP=") +
+                               TextoSQL(SerieCodigos::DocCancelamentoNota) + QStringLiteral(" and NS_ES=") +
+                               TextoSQL(esCancelamento) + QStringLiteral(" and NS_DOC=") + nota + u')';
+    t.Executa(QStringLiteral("update NS_FAB set NS_SITUACAO=NS_SITUACAO where NS_PK in") + cancelados);
+    const QString movido = Bdfb->SelectUmValor(
+        QStringLiteral("select first 1 NS_ID from NS_FAB where NS_PK in") + cancelados +
+        QStringLiteral(" and NS_PK not in(select m.NS_PK") +
+        MovimentosVigentes(SerieCodigos::DocCancelamentoNota, esCancelamento, u'=' + nota, esCancelamento) +
+        u')');
+    if (!movido.trimmed().isEmpty())
+        t.Recusa(QStringLiteral("O número de série ") + movido.trimmed() +
+                 QStringLiteral(" liberado no cancelamento já foi movimentado depois: a nota não pode ser "
+                                "descancelada."));
+    QStringList stl;
+    ReverteFabricante(stl, SerieCodigos::DocCancelamentoNota, esCancelamento, u'=' + nota, esNota, esNota,
+                      SerieCodigos::DocNota);
+    t.Executa(stl);
+    t.Confirma();
+}
+
 } // namespace TdmoB

@@ -65,4 +65,10 @@ void ConfirmacaoNS(int not_id_l, int lop_id_l, QChar ns__situacao_f, QChar Ent_S
 // letter only discards its pending manufacturer serials; not read for a lot. One transaction, as above.
 void DesistenciaNS(int not_id_l, int lop_id_l, QChar ns__situacao_i, QChar Ent_Sai_l);
 
+// A cancelled note brought back (inside the caller's transaction): the manufacturer serials its
+// cancellation moved go where the note had taken them, each only while that is still its latest movement.
+// A note with product or component serials, or one such serial moved since, is refused in words (the
+// operation undone, AbortaSilencioso). `entrada`: an entry note.
+void RetomadaNS(int not_id, bool entrada);
+
 } // namespace TdmoB
