@@ -232,9 +232,8 @@ Confirmacao ConfirmaRequisicao(const Requisicao& r) {
                            QStringLiteral(" já foi cancelado e não fará parte do desmonte."));
             return Confirmacao::Pulada;
         }
-        // The serial itself: a second request for it (made on another workstation at the same time)
-        // finds it dismantled already.
-        // A unit that left meanwhile is not here to take apart: its record stays.
+        // The serial itself, in stock: a second request for it (made on another workstation at the same
+        // time) finds it dismantled already, and a unit that left meanwhile keeps its record.
         if (t.Executa(
                 QStringLiteral("delete from ns_prod where nsp_e=\"L\" and ns_situacao=\"E\" and ln_id_e=") +
                 lote + QStringLiteral(" and nsp_id=") + ns) == 0) {

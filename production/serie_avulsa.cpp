@@ -19,8 +19,6 @@
 #include <QHash>
 #include <QSet>
 
-#include <limits>
-
 namespace SerieAvulsa {
 
 namespace {
