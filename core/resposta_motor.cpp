@@ -72,6 +72,7 @@ constexpr ChaveConhecida ChavesConhecidas[] = {
     {"UN_SPED_0200_SERV_DESCR", "Registro repetido."},
     {"UN_ITEMPM_COMPONENTE", "Este componente já está nesta versão da estrutura."},
     {"UN_SPED_A100_NUMERO", "Existe outra nota lançada com esse número."},
+    {"UN_NS_FAB_SERIE", "Esse número de série de fabricante já existe para o produto."},
 };
 
 const ChaveConhecida* ChaveDoErro(const QString& texto) {

@@ -294,6 +294,8 @@ void TfrmNotaS::DescancelarNotaFiscal(int not_id) {
                          QStringLiteral(" and not_dh_c is not null"),
                      QStringLiteral("Esta Nota não está cancelada."));
         NotaS::MovimentaEstoqueNota(not_id, false);
+        // The serials come back with the stock, or the note stays cancelled.
+        TdmoB::RetomadaNS(not_id, n.cfop < 5000);
         if (contas) NotaS::RecriaContasNota(not_id, tipo, sinal, legenda);
         t.Confirma();
     } catch (const AbortaSilencioso&) {

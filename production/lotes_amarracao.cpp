@@ -217,12 +217,13 @@ bool SubstituiNumeroSerieLote(int lop_id) {
             }
         }
         material =
-            Bdfb->SelectUmValor(QStringLiteral("select first 1 b.mat_id from ns_fab a join materiais b on "
-                                               "b.mat_pk=a.mat_pk where a.ns_id=") +
-                                TextoSQL(substituido.left(30)) +
-                                QStringLiteral(" and exists(select 1 from ns_fab_mov m where m.ns_pk=a.ns_pk "
-                                               "and m.ns_tip in(\"3\",\"4\") and m.ns_doc=") +
-                                p + u')')
+            Bdfb->SelectUmValor(
+                    QStringLiteral("select first 1 b.mat_id from ns_fab a join materiais b on "
+                                   "b.mat_pk=a.mat_pk where a.ns_id=") +
+                    TextoSQL(substituido.left(30)) +
+                    QStringLiteral(" and exists(select 1 from ns_fab_mov m where m.ns_pk=a.ns_pk "
+                                   "and(m.ns_tip=\"5\" or m.ns_tip=\"4\" and m.ns_es=\"E\")and m.ns_doc=") +
+                    p + u')')
                 .trimmed();
         if (!material.isEmpty()) {
             produto = p;

@@ -319,18 +319,22 @@ bool DesconfirmaLoteConfirmado(int lop_id) {
             };
             const QString produtos =
                 QStringLiteral("(select nsp_id from ns_prod where nsp_e=\"L\" and ln_id_e=") + lote + u')';
-            const QString fabricantes =
-                QStringLiteral("from ns_fab_mov m where m.ns_tip=\"3\" and m.ns_es=\"S\" and m.ns_doc in") +
+            // Only the parts built into the lot's products now go back to pending on them; the kind
+            // comes last, so that the history row finds exactly the rows moved here.
+            stl << QStringLiteral(
+                       "update ns_fab f set ns_situacao=\"ES\",ns_doc=(select first 1 m.ns_doc from "
+                       "ns_fab_mov m where m.ns_pk=f.ns_pk order by m.ns_dh desc)where ns_pk in(") +
+                       FabricantesMontadosEm(produtos) + u')';
+            const QString movidos =
+                QStringLiteral("from ns_fab where ns_situacao=\"ES\" and ns_tip is null and ns_doc in") +
                 produtos;
+            stl << QStringLiteral("insert into ns_fab_mov(ns_pk,ns_es,ns_tip,ns_doc,ns_dh)select ns_pk,\"E\","
+                                  "\"4\",ns_doc,") +
+                       DataHoraSQL(AgoraEmpresa()) + u' ' + movidos;
             stl << QStringLiteral(
-                       "insert into ns_fab_mov(ns_pk,ns_es,ns_tip,ns_doc,ns_dh)select m.ns_pk,\"E\","
-                       "\"4\",m.ns_doc,") +
-                       DataHoraSQL(AgoraEmpresa()) + u' ' + fabricantes;
-            stl << QStringLiteral(
-                       "update ns_fab f set ns_situacao=\"ES\",ns_tip=\"3\",ns_doc=(select first 1 "
-                       "m.ns_doc ") +
-                       fabricantes + QStringLiteral(" and m.ns_pk=f.ns_pk)where exists(select 1 ") +
-                       fabricantes + QStringLiteral(" and m.ns_pk=f.ns_pk)");
+                       "update ns_fab set ns_tip=\"5\" where ns_situacao=\"ES\" and ns_tip is null and "
+                       "ns_doc in") +
+                       produtos;
             t.Executa(stl);
             t.Confirma();
             return true;

@@ -197,7 +197,7 @@ bool ConfereNumerosSerieLote(int lop_id) {
         QStringList ligados;
         Bdfb->Consulta_Em_StringList(
             QStringLiteral("select mat_pk from ns_comp where nsc_s='L' and ln_id_s=") + serie +
-                QStringLiteral(" union all select mat_pk from ns_fab where ns_tip='3' "
+                QStringLiteral(" union all select mat_pk from ns_fab where ns_tip='5' and ns_situacao='ES' "
                                "and ns_doc=") +
                 serie,
             &ligados);

@@ -172,6 +172,14 @@ bool TemEstoqueProduto(const QString& produto) {
 }
 
 struct SerieJaDesmontada {};
+struct SerieForaDoEstoque {};
+
+std::vector<int> LeChaves(const QString& sql) {
+    std::vector<int> chaves;
+    for (TNQuery q(sql); !q.Eof(); q.Next())
+        chaves.push_back(q.Fields(0).AsInteger());
+    return chaves;
+}
 
 // A blocked request of a serial dismantled by another request, with its losses.
 void DescartaRequisicao(int des_id) {
@@ -224,11 +232,16 @@ Confirmacao ConfirmaRequisicao(const Requisicao& r) {
                            QStringLiteral(" já foi cancelado e não fará parte do desmonte."));
             return Confirmacao::Pulada;
         }
-        // The serial itself: a second request for it (made on another workstation at the same time)
-        // finds it dismantled already.
-        if (t.Executa(QStringLiteral("delete from ns_prod where nsp_e=\"L\" and ln_id_e=") + lote +
-                      QStringLiteral(" and nsp_id=") + ns) == 0) {
+        // The serial itself, in stock: a second request for it (made on another workstation at the same
+        // time) finds it dismantled already, and a unit that left meanwhile keeps its record.
+        if (t.Executa(
+                QStringLiteral("delete from ns_prod where nsp_e=\"L\" and ns_situacao=\"E\" and ln_id_e=") +
+                lote + QStringLiteral(" and nsp_id=") + ns) == 0) {
+            const bool existe =
+                !Bdfb->SelectUmValor(QStringLiteral("select nsp_id from ns_prod where nsp_id=") + ns)
+                     .isEmpty();
             t.Condena();
+            if (existe) throw SerieForaDoEstoque{};
             throw SerieJaDesmontada{};
         }
         for (const ComponenteDesmonte& c : linhas) {
@@ -237,23 +250,31 @@ Confirmacao ConfirmaRequisicao(const Requisicao& r) {
                 return Confirmacao::Parar;
         }
         if (!MovimentaEstoqueLote(t, l.produto, -Moeda(1), r.lote)) return Confirmacao::Parar;
-        const QString fabricantes =
-            QStringLiteral("from ns_fab_mov m where m.ns_tip=\"3\" and m.ns_es=\"S\" and m.ns_doc=") + ns;
-        t.Executa(QStringList{
+        // What is built into the serial now: a part taken out and built into another product since
+        // stays there.
+        const std::vector<int> pks = LeChaves(FabricantesMontadosEm(u'(' + ns + u')'));
+        t.Executa(
             QStringLiteral("update ns_comp set nsc_s=null,ln_id_s=null,ns_situacao=\"E\" where nsc_s=\"L\" "
-                           "and ln_id_s=") +
-                ns,
-            QStringLiteral(
-                "update ns_fab f set ns_situacao=\"E\",ns_tip=null,ns_doc=null where exists(select "
-                "1 ") +
-                fabricantes + QStringLiteral(" and m.ns_pk=f.ns_pk)"),
-            QStringLiteral("insert into ns_fab_mov(ns_pk,ns_es,ns_tip,ns_doc,ns_dh)select distinct m.ns_pk,"
-                           "\"E\",\"4\",m.ns_doc,") +
-                DataHoraSQL(AgoraEmpresa()) + u' ' + fabricantes,
-        });
+                           "and ns_situacao=\"L\" and ln_id_s=") +
+            ns);
+        for (const int pk : pks) {
+            t.Reivindica(
+                QStringLiteral("update ns_fab set ns_situacao=\"E\" where ns_situacao=\"S\" and ns_tip is "
+                               "null and ns_pk=") +
+                    Num(pk),
+                MsgRegistroAlteradoOutraEstacao);
+            t.Executa(QStringLiteral("insert into ns_fab_mov(ns_pk,ns_es,ns_tip,ns_doc,ns_dh)values(") +
+                      Num(pk) + QStringLiteral(",\"E\",\"4\",") + ns + u',' + DataHoraSQL(AgoraEmpresa()) +
+                      u')');
+        }
         t.Confirma();
         return Confirmacao::Feita;
     } catch (const SerieJaDesmontada&) {
+    } catch (const SerieForaDoEstoque&) {
+        DescartaRequisicao(r.des_id);
+        MostraMensagem(QStringLiteral("O número de série ") + ns +
+                       QStringLiteral(" não está no estoque; a requisição de desmonte foi descartada."));
+        return Confirmacao::Pulada;
     } catch (const AbortaSilencioso&) {
         return Confirmacao::Parar;
     }
@@ -271,17 +292,24 @@ bool ExistemDesmontesBloqueados() {
 }
 
 bool ConfereSerieDesmonte(qint64 ns, int& lote, QString& produto) {
-    QStringList pk, entrada, lotes;
+    QStringList pk, entrada, lotes, situacao;
     Bdfb->Consulta_Em_StringList(
-        QStringLiteral("select mat_pk,coalesce(nsp_e,\"\"),coalesce(ln_id_e,0)from ns_prod where nsp_id=") +
+        QStringLiteral(
+            "select mat_pk,coalesce(nsp_e,\"\"),coalesce(ln_id_e,0),coalesce(trim(ns_situacao),\"\")"
+            "from ns_prod where nsp_id=") +
             Num(ns),
-        &pk, &entrada, &lotes);
+        &pk, &entrada, &lotes, &situacao);
     if (pk.isEmpty()) {
         MostraMensagem(QStringLiteral("Número de Série Inexistente."));
         return false;
     }
     if (entrada[0] != u"L") {
         MostraMensagem(QStringLiteral("Esse numero de série não está vinculado a um lote de produção."));
+        return false;
+    }
+    // A sold unit is not here to take apart.
+    if (situacao[0] != SerieCodigos::EmEstoque) {
+        MostraMensagem(QStringLiteral("Esse número de série não está no estoque e não pode ser desmontado."));
         return false;
     }
     produto = TdmoB::mat_id(pk[0].toInt()).trimmed();

@@ -33,13 +33,21 @@ inline const QString FabCriandoEntrada = QStringLiteral("0E");
 inline const QString FabCriandoSaida = QStringLiteral("0S");
 inline const QString FabRetornando = QStringLiteral("SE");
 inline const QString FabSaindo = QStringLiteral("ES");
-// NS_FAB.NS_TIP and NS_FAB_MOV.NS_TIP.
+// NS_FAB.NS_TIP and NS_FAB_MOV.NS_TIP: the kind of NS_DOC. A lot (entry, NS_DOC the lot) and a
+// product serial a unit is built into (exit, NS_DOC the NSP_ID) are two kinds, so that no lot id is
+// ever read as a product serial.
 inline const QString DocNota = QStringLiteral("1");
 inline const QString DocCancelamentoNota = QStringLiteral("2");
 inline const QString DocLote = QStringLiteral("3");
 inline const QString DocCancelamentoLote = QStringLiteral("4");
+inline const QString DocProdutoMontado = QStringLiteral("5");
 inline const QString DocAvulso = QStringLiteral("8");
 } // namespace SerieCodigos
+
+// The NS_PK of the manufacturer serials that left built into the product serials `produtos` (an SQL
+// list or sub-select in parentheses) and are there still: that movement is their latest, they are out
+// and nothing is pending on them. A serial taken apart and built into another product since is not.
+QString FabricantesMontadosEm(const QString& produtos);
 
 namespace TdmoB {
 
@@ -56,5 +64,11 @@ void ConfirmacaoNS(int not_id_l, int lop_id_l, QChar ns__situacao_f, QChar Ent_S
 // situation its serials go back to; for an entry note a blank asks for the full withdrawal, any other
 // letter only discards its pending manufacturer serials; not read for a lot. One transaction, as above.
 void DesistenciaNS(int not_id_l, int lop_id_l, QChar ns__situacao_i, QChar Ent_Sai_l);
+
+// A cancelled note brought back (inside the caller's transaction): the manufacturer serials its
+// cancellation moved go where the note had taken them, each only while that is still its latest movement.
+// A note with product or component serials, or one such serial moved since, is refused in words (the
+// operation undone, AbortaSilencioso). `entrada`: an entry note.
+void RetomadaNS(int not_id, bool entrada);
 
 } // namespace TdmoB

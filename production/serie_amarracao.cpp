@@ -41,7 +41,7 @@ void Solta(TransacaoBanco& t, const QString& serie, const QString& mat_id, QChar
         t.Reivindica(
             QStringLiteral("update NS_FAB set NS_SITUACAO=\"E\",NS_TIP=null,NS_DOC=null where NS_ID=") +
                 TextoSQL(serie) +
-                QStringLiteral(" and MAT_PK=%1 and NS_SITUACAO=\"ES\" and NS_TIP=\"3\" and NS_DOC=")
+                QStringLiteral(" and MAT_PK=%1 and NS_SITUACAO=\"ES\" and NS_TIP=\"5\" and NS_DOC=")
                     .arg(TdmoB::mat_pk(mat_id)) +
                 NumeroNs(nsp_id),
             recusa);
@@ -109,7 +109,7 @@ int AtualizaProduto(const QString& nsp_id, QStringList& vagas) {
         ligados.append({q.Fields(0).AsString(), q.Fields(1).AsString().trimmed(), u'C'});
     for (TNQuery q(QStringLiteral(
                        "select f.NS_ID,m.MAT_ID from NS_FAB f join MATERIAIS m on m.MAT_PK=f.MAT_PK where "
-                       "f.NS_TIP=\"3\" and f.NS_DOC=") +
+                       "f.NS_SITUACAO=\"ES\" and f.NS_TIP=\"5\" and f.NS_DOC=") +
                    nsp_id + QStringLiteral(" order by f.NS_ID"));
          !q.Eof(); q.Next())
         ligados.append({q.Fields(0).AsString().trimmed(), q.Fields(1).AsString().trimmed(), u'F'});
@@ -219,7 +219,7 @@ bool Vincula(int lop_id, const QString& nsp_id, const QString& texto, QStringLis
     // A confirmation on another workstation since the check above would not have seen this serial.
     ReivindicaLoteAberto(tr, lop_id);
     if (TipoSlot(slot) == u'F')
-        tr.Reivindica(QStringLiteral("update NS_FAB set NS_SITUACAO=\"ES\",NS_TIP=\"3\",NS_DOC=") + nsp_id +
+        tr.Reivindica(QStringLiteral("update NS_FAB set NS_SITUACAO=\"ES\",NS_TIP=\"5\",NS_DOC=") + nsp_id +
                           QStringLiteral(" where NS_ID=") + TextoSQL(t) +
                           QStringLiteral(" and MAT_PK=%1 and NS_SITUACAO=\"E\"").arg(TdmoB::mat_pk(e.mat_id)),
                       recusa);

@@ -2,7 +2,7 @@
 // Binding of serial-controlled components to each product serial of a production lot: one slot per
 // unit of every component of kind "C" or "F" in the lot's structure, filled with component serials
 // (bound: NSC_S "L", situation "L") or manufacturer serials (pending exit with the product: "ES", NS_TIP
-// "3"). Each binding claims the serial still in stock, so two workstations never bind the same serial.
+// "5"). Each binding claims the serial still in stock, so two workstations never bind the same serial.
 //
 // A slot line is 110 characters: the component code padded to 20, " - ", the description padded with
 // dots to 50, " - ", the kind letter, " -." (80 characters), then the bound serial padded to 30.

@@ -14,27 +14,25 @@
 #include "production/serie_entrada_regras.h"
 #include "production/serie_textos.h"
 #include "stock/dmob_estoque.h"
+#include "stock/movimenta_estoque.h"
 
 #include <QHash>
 #include <QSet>
-
-#include <limits>
 
 namespace SerieAvulsa {
 
 namespace {
 
-// The typed document as the history keeps it: a whole number within 32 bits, else 0.
+// The typed document as the history keeps it: a whole number (a product serial too), else 0.
 QString DocumentoHistorico(const QString& documento) {
     qint64 v = 0;
-    if (!LeInteiroDigitado(documento, v) || v < std::numeric_limits<qint32>::min() ||
-        v > std::numeric_limits<qint32>::max())
-        return QStringLiteral("0");
+    if (!LeInteiroDigitado(documento, v) || v < 0 || v > MaiorSerie) return QStringLiteral("0");
     return QString::number(v);
 }
 
 struct Lido {
     bool existe = false;
+    int linhas = 0;
     int mat_pk = 0;
     QString situacao;
 };
@@ -51,7 +49,8 @@ Lido Le(QChar serie, const QString& ns, int mat_pk) {
         sql = QStringLiteral("select count(*),min(MAT_PK),min(NS_SITUACAO) from NS_FAB where NS_ID=") +
               TextoSQL(ns) + QStringLiteral(" and MAT_PK=") + QString::number(mat_pk);
     TNQuery q(sql);
-    l.existe = q.Fields(0).AsInteger() == 1;
+    l.linhas = q.Fields(0).AsInteger();
+    l.existe = l.linhas == 1;
     l.mat_pk = q.Fields(1).AsInteger();
     l.situacao = q.Fields(2).AsString().trimmed();
     return l;
@@ -131,10 +130,20 @@ private:
                    QStringLiteral(" and MAT_PK=") + QString::number(mat_pk_));
     }
 
+    // Only while the product has no row of that text: the product's lock (taken by Aplica) makes a
+    // creation on another workstation wait for this one and then find the row.
     void InsereFabricante(const QString& ns) {
-        t->Executa(QStringLiteral("insert into NS_FAB(NS_PK,MAT_PK,NS_ID,NS_SITUACAO,NS_DEFEITO) values(") +
-                   SQLProximoId(QStringLiteral("NS_FAB"), QStringLiteral("NS_PK")) + u',' +
-                   QString::number(mat_pk_) + u',' + TextoSQL(ns) + QStringLiteral(",\"E\",\"N\")"));
+        const QString doProduto = QStringLiteral(" where NS_ID=") + TextoSQL(ns) +
+                                  QStringLiteral(" and MAT_PK=") + QString::number(mat_pk_);
+        t->Reivindica(
+            QStringLiteral("insert into NS_FAB(NS_PK,MAT_PK,NS_ID,NS_SITUACAO,NS_DEFEITO) select ") +
+                SQLProximoId(QStringLiteral("NS_FAB"), QStringLiteral("NS_PK")) + u',' +
+                QString::number(mat_pk_) + u',' + TextoSQL(ns) +
+                QStringLiteral(",\"E\",\"N\" from rdb$database where not exists(select 1 from NS_FAB") +
+                doProduto + u')',
+            QStringLiteral("O NS ") + ns +
+                QStringLiteral(" foi criado em outra estação enquanto a "
+                               "operação era feita.\rNada foi gravado."));
     }
 
     // The exit columns of a component or product serial (a manufacturer serial keeps its exit in
@@ -162,7 +171,7 @@ private:
     }
 
     QString Cria(const QString& ns, const Lido& l) {
-        if (l.existe) return Recusa(ns, QStringLiteral("  ja existe e nao foi recriado."));
+        if (l.linhas > 0) return Recusa(ns, QStringLiteral("  ja existe e nao foi recriado."));
         CriaEmEstoque(ns, letra_, link_);
         if (Fabricante())
             Historico(ns, QStringLiteral("E"), TipoHistorico(true), DocumentoHistorico(documento_));
@@ -191,7 +200,7 @@ private:
                 return Recusa(ns, QStringLiteral("  não existe. Saida não Confirmada."));
             CriaEmEstoque(ns, QStringLiteral("A"), QStringLiteral("null"));
             if (Fabricante()) Historico(ns, QStringLiteral("E"), QStringLiteral("8"), QStringLiteral("null"));
-            l = {true, mat_pk_, QStringLiteral("E")};
+            l = {true, 1, mat_pk_, QStringLiteral("E")};
         }
         if (l.mat_pk != mat_pk_)
             return Recusa(ns, QStringLiteral("  não é do ítem selecionado. Saida não Confirmada."));
@@ -459,6 +468,10 @@ QStringList Aplica(const Painel& p, const QStringList& memo) {
     QSet<QString> feitos;
     TransacaoBanco t;
     ex.t = &t;
+    // Manufacturer serials have no key of their own: creations of the product's serials wait for each
+    // other. The first write, so that a wait ends with this run seeing the other's rows.
+    if ((p.opA == u'C' || !ex.criarNaSaida.isEmpty()) && p.serieA != u'C' && p.serieA != u'P')
+        TdmoB::TravaProduto(t, produto);
     for (const auto& [linha, ns] : linhas) {
         if (ns.isEmpty()) {
             stl << QStringLiteral("NS ") + EntreAspas(linha) + QStringLiteral("  -> INVALIDO");

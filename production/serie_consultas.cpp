@@ -293,10 +293,10 @@ bool ListaNSEmEstoque(const QString& mat_id, QStringList& stl) {
                     PreencheDireita(q.FieldByName("MAT_ID").AsString().trimmed() + u'-' +
                                         q.FieldByName("MAT_DESCRICAO").AsString().trimmed(),
                                     45, u' ');
-        const QString nota =
-            Campo(QStringLiteral("select first 1 NS_DOC from NS_FAB_MOV where NS_ES=\"E\" and "
-                                 "NS_TIP=\"1\" and NS_PK=") +
-                  q.FieldByName("NS_PK").AsString());
+        const QString nota = Campo(
+            QStringLiteral("select first 1 cast(NS_DOC as bigint) from NS_FAB_MOV where NS_ES=\"E\" and "
+                           "NS_TIP=\"1\" and NS_PK=") +
+            q.FieldByName("NS_PK").AsString());
         if (!nota.isEmpty())
             l += u' ' + PreencheDireita(QStringLiteral("NF ID: ") + nota, 20, u' ') +
                  DetalhesNotaEntrada(nota);
@@ -416,7 +416,7 @@ void SituacaoNSFabricante(TNQuery& q, QStringList& stl) {
         } else if (tip == QStringLiteral("3") && direcao == QStringLiteral("Entrada")) {
             stl << QStringLiteral("Entrada:     Lote de Producao ") + EntreAspas(doc) +
                        QStringLiteral(" de ") + DataLote(doc);
-        } else if (tip == QStringLiteral("3")) {
+        } else if (tip == QStringLiteral("5")) {
             const ProdutoInfo p = Produto(doc);
             stl << Espacos(16) + QStringLiteral("Producao: ") + p.mat_id + QStringLiteral(" - ") +
                        p.descricao;
@@ -430,7 +430,8 @@ void SituacaoNSFabricante(TNQuery& q, QStringList& stl) {
 }
 
 void HistoricoNSFabricante(int ns_pk, QStringList& stl) {
-    TNQuery q(QStringLiteral("select NS_ES,NS_TIP,NS_DOC,NS_DH from NS_FAB_MOV where NS_PK=%1 order by NS_DH")
+    TNQuery q(QStringLiteral("select NS_ES,NS_TIP,cast(NS_DOC as bigint) NS_DOC,NS_DH from NS_FAB_MOV where "
+                             "NS_PK=%1 order by NS_DH")
                   .arg(ns_pk));
     if (q.Eof()) return;
     stl << QString() << QStringLiteral("   Historico:");
@@ -452,14 +453,14 @@ void HistoricoNSFabricante(int ns_pk, QStringList& stl) {
         } else if (tip == QStringLiteral("3") && entrada) {
             stl << QStringLiteral("Entrada:     Lote de Producao ") + EntreAspas(doc) +
                        QStringLiteral(" de ") + DataLote(doc);
-        } else if (tip == QStringLiteral("3") || tip == QStringLiteral("4")) {
+        } else if (tip == QStringLiteral("5") || tip == QStringLiteral("4")) {
             const ProdutoInfo p = Produto(doc);
             stl << Espacos(6) + direcao +
-                       (tip == QStringLiteral("3") ? QStringLiteral(" via Producao: ")
+                       (tip == QStringLiteral("5") ? QStringLiteral(" via Producao: ")
                                                    : QStringLiteral(" via cancelamento Producao: ")) +
                        p.mat_id + QStringLiteral(" - ") + p.descricao;
             LinhaNumeroSerieProduto(6, doc, p, stl);
-            if (tip == QStringLiteral("3") && p.nsp_s == QStringLiteral("N") && !p.not_id_s.isEmpty()) {
+            if (tip == QStringLiteral("5") && p.nsp_s == QStringLiteral("N") && !p.not_id_s.isEmpty()) {
                 const NotaInfo n = Nota(p.not_id_s);
                 stl << Espacos(12) + QStringLiteral("Saida Produto: Nota Fiscal: ") + n.num +
                            QStringLiteral(" de ") + n.dh;

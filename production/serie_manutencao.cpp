@@ -37,9 +37,9 @@ std::vector<LinhaFab> LeFabricantes() {
 }
 
 void Historico(int ns_pk, QString& texto) {
-    for (TNQuery q(
-             QStringLiteral("select NS_ES||\"  \"||NS_TIP||\"  \"||NS_DOC from NS_FAB_MOV where NS_PK=%1")
-                 .arg(ns_pk));
+    for (TNQuery q(QStringLiteral("select NS_ES||\"  \"||NS_TIP||\"  \"||cast(NS_DOC as bigint) from "
+                                  "NS_FAB_MOV where NS_PK=%1")
+                       .arg(ns_pk));
          !q.Eof(); q.Next())
         texto += q.Fields(0).AsString() + u'\r';
 }

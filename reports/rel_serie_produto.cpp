@@ -189,7 +189,7 @@ bool Monta(const QString& ns, const std::function<bool()>& pergunta, QStringList
     linhas << QString();
     {
         TNQuery q(QStringLiteral("select a.ns_id,b.mat_id,b.mat_descricao from NS_FAB a, materiais b where "
-                                 "a.mat_pk=b.mat_pk and a.NS_tip=3 and a.ns_doc=") +
+                                 "a.mat_pk=b.mat_pk and a.NS_tip=5 and a.ns_doc=") +
                   serie + QStringLiteral(" order by b.mat_id"));
         for (; !q.Eof(); q.Next()) {
             linhas << LinhaSerie(q);
@@ -197,16 +197,16 @@ bool Monta(const QString& ns, const std::function<bool()>& pergunta, QStringList
         }
     }
     {
-        // A type-4 movement takes back the maker serial a type-3 one listed.
+        // A type-4 movement takes back the maker serial a type-5 one listed.
         QStringList historico;
         TNQuery q(
             QStringLiteral("select a.ns_id,b.mat_id,b.mat_descricao,c.NS_tip from NS_FAB a, materiais b,"
-                           "NS_FAB_MOV c where a.ns_pk=c.ns_pk and a.mat_pk=b.mat_pk and (c.NS_tip=3 or "
-                           "c.NS_tip=4) and c.ns_doc=") +
+                           "NS_FAB_MOV c where a.ns_pk=c.ns_pk and a.mat_pk=b.mat_pk and (c.NS_tip=5 or "
+                           "c.NS_tip=4 and c.NS_ES='E') and c.ns_doc=") +
             serie + QStringLiteral(" order by b.mat_id,ns_dh"));
         for (; !q.Eof(); q.Next()) {
             const QString linha = LinhaSerie(q);
-            if (q.Fields(3).AsString().trimmed() == QStringLiteral("3"))
+            if (q.Fields(3).AsString().trimmed() == QStringLiteral("5"))
                 historico << linha;
             else
                 historico.removeOne(linha);

@@ -187,6 +187,17 @@ extern const UnicaDefinida UnicasDefinidas[] = {
      "select \"Serviço \"||DESCR_ITEM||\": códigos \"||cast(list(trim(COD_ITEM),\", \")as varchar(2000))"
      "from SPED_0200_SERV where DESCR_ITEM is not null group by DESCR_ITEM having count(*)>1 order by "
      "DESCR_ITEM"},
+    // A manufacturer serial once per product among the units not gone: two workstations creating it at
+    // once can't both succeed. Left units may repeat it, as an older version stored a unit coming back
+    // as a row of its own (the serial upkeep merges them).
+    {"UN_NS_FAB_SERIE",
+     "CREATE UNIQUE INDEX UN_NS_FAB_SERIE ON NS_FAB COMPUTED "
+     "BY(IIF(NS_SITUACAO<>\"S\",MAT_PK||\"/\"||NS_ID,NULL))",
+     "select \"Número de série de fabricante \"||k||\": registros \"||cast(list(NS_PK,\", \")as "
+     "varchar(2000))"
+     "from(select NS_PK,IIF(NS_SITUACAO<>\"S\",MAT_PK||\"/\"||NS_ID,NULL)as k from NS_FAB)where k is not "
+     "null "
+     "group by k having count(*)>1 order by 1"},
     // A component once per version of a product's structure.
     {"UN_ITEMPM_COMPONENTE",
      "CREATE UNIQUE INDEX UN_ITEMPM_COMPONENTE ON ITEMPM(MAT_ID_P,IPM_VERSAO,MAT_ID_C)",

@@ -1,6 +1,7 @@
 #include "shell/estrutura_bd.h"
 
 #include "shell/senhas_usuario.h"
+#include "shell/series_fabricante.h"
 
 #include "core/bdfb.h"
 #include "core/dialogos.h"
@@ -128,6 +129,7 @@ void EstruturaBD(int quantidade, const std::function<void(int capacidade, int& i
         CriaGatilhosFiscais();
         // Passwords of an older version, kept as typed, become hashes now that the column holds one.
         ConverteSenhasUsuarios();
+        SeparaMontagensFabricante();
     }
     if (bd.LogSQL) AnexaLogSQL(QStringLiteral("Fim EstruturaBD"));
 

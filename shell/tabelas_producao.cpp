@@ -106,8 +106,8 @@ constexpr ColunaDefinida NS_FAB[] = {
 };
 
 constexpr ColunaDefinida NS_FAB_MOV[] = {
-    {"NS_PK", "INTEGER"},  {"NS_ES", "CHAR(1)"},   {"NS_TIP", "CHAR(1)"},
-    {"NS_DOC", "INTEGER"}, {"NS_DH", "TIMESTAMP"},
+    {"NS_PK", "INTEGER"},           {"NS_ES", "CHAR(1)"},   {"NS_TIP", "CHAR(1)"},
+    {"NS_DOC", "DOUBLE PRECISION"}, {"NS_DH", "TIMESTAMP"},
 };
 
 constexpr ColunaDefinida NS_LOTE[] = {

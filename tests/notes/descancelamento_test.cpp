@@ -124,4 +124,68 @@ TEST_F(Descancelamento, DuasEstacoesChaveTomadaEnquantoPergunta) {
     AindaCancelada(7942);
 }
 
+// The serials come back with the note: a manufacturer serial its cancellation brought back in leaves with
+// it again. One that moved since, or serials of products and components (the cancellation keeps no trace of
+// them), keep the note cancelled, said in words. The un-cancelling used to put the stock out and leave the
+// serials in stock.
+TEST_F(Descancelamento, SeriesVoltamComANotaOuElaFicaCancelada) {
+    struct Caso {
+        const char* nome;
+        const char* preparo;  // after the note, its serial FABD1 and its history
+        const char* recusa;   // null: un-cancelled
+        const char* situacao; // FABD1 afterwards
+    };
+    const Caso casos[] = {
+        {"fabricante de volta ao estoque", "", nullptr, "S"},
+        {"fabricante vendido com outra nota depois",
+         "update ns_fab set ns_situacao='S' where ns_id='FABD1';insert into ns_fab_mov(ns_pk,ns_es,ns_tip,"
+         "ns_doc,ns_dh) values(7950,'S','1',7999,'2024-05-22')",
+         "O número de série FABD1 liberado no cancelamento já foi movimentado depois", "S"},
+        {"produto com série", "update materiais set mat_ns='P' where mat_id='ENDESC'",
+         "os números de série do ítem ENDESC foram liberados no cancelamento", "E"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ExecutaTeste("delete from ns_fab_mov");
+        ExecutaTeste("delete from ns_fab");
+        ExecutaTeste("delete from itemns where not_id=7945");
+        ExecutaTeste("delete from notas where not_id=7945");
+        Cancelada(7945);
+        ExecutaTeste("update materiais set mat_ns='F' where mat_id='ENDESC'");
+        ExecutaTeste(
+            "insert into ns_fab(ns_pk,mat_pk,ns_id,ns_situacao,ns_defeito) select 7950,mat_pk,'FABD1','E',"
+            "'N' from materiais where mat_id='ENDESC'");
+        ExecutaTeste("insert into ns_fab_mov(ns_pk,ns_es,ns_tip,ns_doc,ns_dh) values(7950,'S','1',7945,"
+                     "'2024-05-20')");
+        ExecutaTeste("insert into ns_fab_mov(ns_pk,ns_es,ns_tip,ns_doc,ns_dh) values(7950,'E','2',7945,"
+                     "'2024-05-21')");
+        for (const QString& sql : QString::fromUtf8(c.preparo).split(u';', Qt::SkipEmptyParts))
+            ExecutaTeste(sql);
+        TfrmNotaS f;
+        f.cbo->setCurrentIndex(int(TipoListaNotas::Canceladas));
+        f.cboChange(f.cbo);
+        ASSERT_TRUE(f.Reposiciona(7945));
+        OperadorComSenha operador;
+        Roteiro().RespondeSN(true, Pergunta);
+        if (c.recusa) Roteiro().EsperaMensagem(QString::fromUtf8(c.recusa));
+        f.DescancelarNotaFiscal(7945);
+        EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
+        Roteiro().Limpa();
+        EXPECT_EQ(ValorTeste("select trim(ns_situacao) from ns_fab where ns_id='FABD1'").toString(),
+                  QLatin1String(c.situacao));
+        if (c.recusa) {
+            AindaCancelada(7945);
+        } else {
+            EXPECT_TRUE(Nulo("select not_dh_c from notas where not_id=7945"));
+            EXPECT_EQ(Saldo(1, QStringLiteral("ENDESC")), Moeda(8));
+            EXPECT_EQ(ValorTeste("select list(ns_es||ns_tip,' ') from (select ns_es,ns_tip from ns_fab_mov "
+                                 "order by ns_dh)")
+                          .toString(),
+                      "S1 E2 S1");
+        }
+    }
+    ExecutaTeste("delete from ns_fab_mov");
+    ExecutaTeste("delete from ns_fab");
+}
+
 } // namespace

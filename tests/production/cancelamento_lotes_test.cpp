@@ -352,6 +352,29 @@ TEST_F(CancelamentoLotes, DesconfirmacaoTiraDoEstoqueEscolhidoEVoltaPendente) {
     EXPECT_EQ(Valor("select list(trim(ns_situacao)) from ns_prod where ln_id_e=800"), "0,0");
 }
 
+// The manufacturer serials built into the lot's products go back to pending on them; one taken out and
+// built into another product since stays in that one, and its history is not touched.
+TEST_F(CancelamentoLotes, DesconfirmacaoDevolvePendentesSoOsMontadosAgora) {
+    LoteConfirmado(800);
+    for (int pk : {1, 2})
+        Executa(QStringLiteral("insert into ns_fab(ns_pk,mat_pk,ns_id,ns_situacao,ns_defeito) "
+                               "values(%1,2,'FAB%1','S','N')")
+                    .arg(pk));
+    Executa("insert into ns_fab_mov(ns_pk,ns_es,ns_tip,ns_doc,ns_dh) values(1,'S','5',8001,'2024-05-20')");
+    Executa("insert into ns_fab_mov(ns_pk,ns_es,ns_tip,ns_doc,ns_dh) values(2,'S','5',8002,'2024-05-20')");
+    Executa("insert into ns_fab_mov(ns_pk,ns_es,ns_tip,ns_doc,ns_dh) values(2,'E','8',0,'2024-05-21')");
+    Executa("insert into ns_fab_mov(ns_pk,ns_es,ns_tip,ns_doc,ns_dh) values(2,'S','5',9999,'2024-05-22')");
+    Roteiro().RespondeSN(true, PerguntaDesconfirmar);
+    EXPECT_TRUE(DesconfirmaLoteConfirmado(800));
+    EXPECT_EQ(Valor("select ns_situacao||ns_tip||cast(ns_doc as bigint) from ns_fab where ns_pk=1"),
+              "ES58001");
+    EXPECT_EQ(Contagem("select count(*) from ns_fab_mov where ns_pk=1 and ns_es='E' and ns_tip='4' and "
+                       "ns_doc=8001"),
+              1);
+    EXPECT_EQ(Valor("select ns_situacao||coalesce(ns_tip,'-') from ns_fab where ns_pk=2"), "S-");
+    EXPECT_EQ(Contagem("select count(*) from ns_fab_mov where ns_pk=2"), 3);
+}
+
 TEST_F(CancelamentoLotes, RecusasDaDesconfirmacao) {
     LoteConfirmado(900);
     // Products in place 1 but the user picks place 2.

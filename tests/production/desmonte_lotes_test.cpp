@@ -66,13 +66,12 @@ protected:
                         .arg(c)
                         .arg(p));
         for (auto [pk, p] : {std::pair{1, 1001}, {2, 1002}}) {
-            Executa(
-                QStringLiteral("insert into ns_fab(ns_pk,mat_pk,ns_id,ns_situacao,ns_tip,ns_doc,ns_defeito) "
-                               "values(%1,4,'FAB%1','S','3',%2,'N')")
-                    .arg(pk)
-                    .arg(p));
+            // Settled: nothing pending, the binding in the history.
+            Executa(QStringLiteral("insert into ns_fab(ns_pk,mat_pk,ns_id,ns_situacao,ns_defeito) "
+                                   "values(%1,4,'FAB%1','S','N')")
+                        .arg(pk));
             Executa(QStringLiteral("insert into ns_fab_mov(ns_pk,ns_es,ns_tip,ns_doc,ns_dh) "
-                                   "values(%1,'S','3',%2,'2024-05-20')")
+                                   "values(%1,'S','5',%2,'2024-05-20')")
                         .arg(pk)
                         .arg(p));
         }
@@ -174,6 +173,44 @@ TEST_F(DesmonteLotes, RequisicoesDaMesmaSerieDeDuasEstacoesDesmontamUmaVez) {
     EXPECT_EQ(Contagem("select count(*) from fluxo_novo where mat_pk=1"), 1);
 }
 
+// A unit sold after its request was listed is not taken apart: the request is discarded, the serial
+// keeps its sale and its parts stay built in.
+TEST_F(DesmonteLotes, UnidadeVendidaDepoisDaRequisicaoNaoEDesmontada) {
+    LoteMontado();
+    Requisita(1001, {});
+    LinhasDesmontesEmAberto();
+    Executa("update ns_prod set ns_situacao='N',nsp_s='N',not_id_s=500 where nsp_id=1001");
+    Roteiro().RespondeSN(true, PerguntaConfirmar);
+    Roteiro().EsperaMensagem(
+        "O número de série 1001 não está no estoque; a requisição de desmonte foi descartada.");
+    EXPECT_EQ(ConfirmaListagemDesmontes(), 0);
+    EXPECT_EQ(Valor("select trim(ns_situacao)||not_id_s from ns_prod where nsp_id=1001"), "N500");
+    EXPECT_EQ(Contagem("select count(*) from ns_comp where ln_id_s=1001 and ns_situacao='L'"), 2);
+    EXPECT_EQ(Valor("select ns_situacao from ns_fab where ns_pk=1"), "S");
+    EXPECT_EQ(SaldoDe(1, 1), "2");
+    EXPECT_EQ(Contagem("select count(*) from lotep_cancel"), 0);
+}
+
+// The parts freed are those built into the serial now: a manufacturer serial once built into it, taken
+// back and built into another product since, stays in that one.
+TEST_F(DesmonteLotes, PecaMontadaEmOutroProdutoDesdeEntaoFicaLa) {
+    LoteMontado();
+    // FAB2 left product 1002 by hand and went into 1001 later: its old row names 1002.
+    Executa("insert into ns_fab_mov(ns_pk,ns_es,ns_tip,ns_doc,ns_dh) values(2,'E','8',0,'2024-05-21')");
+    Executa("insert into ns_fab_mov(ns_pk,ns_es,ns_tip,ns_doc,ns_dh) values(2,'S','5',1001,'2024-05-22')");
+    // Component 503 of 1002 went into 1001.
+    Executa("update ns_comp set ln_id_s=1001 where nsc_id=503");
+    Requisita(1002, {});
+    LinhasDesmontesEmAberto();
+    Roteiro().RespondeSN(true, PerguntaConfirmar);
+    ASSERT_EQ(ConfirmaListagemDesmontes(), 1);
+    EXPECT_EQ(Valor("select ns_situacao from ns_fab where ns_pk=2"), "S") << "continua no 1001";
+    EXPECT_EQ(Contagem("select count(*) from ns_fab_mov where ns_tip='4'"), 0);
+    EXPECT_EQ(Valor("select trim(ns_situacao)||cast(ln_id_s as bigint) from ns_comp where nsc_id=503"),
+              "L1001");
+    EXPECT_EQ(Valor("select trim(ns_situacao) from ns_comp where nsc_id=504"), "E");
+}
+
 TEST_F(DesmonteLotes, RequisicaoReabertaMostraPerdasSemDuplicar) {
     LoteMontado();
     Requisita(1001, {"C1"});
@@ -223,6 +260,9 @@ TEST_F(DesmonteLotes, RecusasDaAbertura) {
         {9999, "", "Número de Série Inexistente."},
         {2001, "", "não está vinculado a um lote de produção"},
         {2002, "", "Produto do Número de Série diferente do produto do lote."},
+        // A mistyped serial of a unit sold: its record and its parts stay as they are.
+        {1001, "update ns_prod set ns_situacao='N',nsp_s='N',not_id_s=500 where nsp_id=1001",
+         "Esse número de série não está no estoque e não pode ser desmontado."},
         {1001, "update materiais set mat_ns='N' where mat_pk=1", "O ítem não é da série de produtos."},
         {1001, "update lotep set lop_data_c='2024-06-01' where lop_id=100", "Este lote já foi cancelado."},
         {1001, "update lotep set lop_quant=-2 where lop_id=100", "Lotes de Produção negativos"},

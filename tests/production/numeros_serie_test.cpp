@@ -3,6 +3,7 @@
 #include "production/numeros_serie.h"
 #include "tests/production/banco_producao.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/segunda_estacao.h"
 
 #include <gtest/gtest.h>
 
@@ -94,11 +95,12 @@ protected:
         const int n = Contagem(
             QStringLiteral("select count(*) from ns_fab_mov where ns_pk=%1 and ns_dh>'2024-01-02'").arg(pk));
         for (int i = 0; i < n; ++i)
-            linhas << Valor(QStringLiteral("select ns_es||' '||ns_tip||' '||ns_doc from ns_fab_mov where "
-                                           "ns_pk=%1 and ns_dh>'2024-01-02' order by ns_es,ns_tip,ns_doc "
-                                           "rows %2 to %2")
-                                .arg(pk)
-                                .arg(i + 1));
+            linhas << Valor(
+                QStringLiteral("select ns_es||' '||ns_tip||' '||cast(ns_doc as bigint) from ns_fab_mov where "
+                               "ns_pk=%1 and ns_dh>'2024-01-02' order by ns_es,ns_tip,ns_doc "
+                               "rows %2 to %2")
+                    .arg(pk)
+                    .arg(i + 1));
         return linhas;
     }
 };
@@ -111,7 +113,7 @@ TEST_F(NumerosSerie, ConfirmacaoDoLoteAssentaSeriesEFabricantes) {
     Componente(6002, "N", 900, "L", "L", 5001); // bought, built into the lot's product
     Fabricante(1, "0E", "3", 700);
     Fabricante(2, "SE", "3", 700);
-    Fabricante(3, "ES", "3", 5002); // built into one of the lot's products
+    Fabricante(3, "ES", "5", 5002); // built into one of the lot's products
     Fabricante(4, "0E", "3", 800);
     Fabricante(5, "ES", "1", 700); // a note of the same number
 
@@ -126,7 +128,7 @@ TEST_F(NumerosSerie, ConfirmacaoDoLoteAssentaSeriesEFabricantes) {
     EXPECT_EQ(Novos(1), QStringList{"E 3 700"});
     EXPECT_EQ(Fab(2), "E||");
     EXPECT_EQ(Fab(3), "S||");
-    EXPECT_EQ(Novos(3), QStringList{"S 3 5002"});
+    EXPECT_EQ(Novos(3), QStringList{"S 5 5002"});
     EXPECT_EQ(Fab(4), "0E|3|800");
     EXPECT_EQ(Fab(5), "ES|1|700");
     EXPECT_TRUE(Novos(4).isEmpty());
@@ -143,9 +145,9 @@ TEST_F(NumerosSerie, DesistenciaDoLoteConfirmadoDesfazTudo) {
     Fabricante(1, "E");
     Historico(1, "E", "3", 700); // the lot produced it
     Fabricante(2, "S");
-    Historico(2, "S", "3", 5002); // built into a product of the lot
+    Historico(2, "S", "5", 5002); // built into a product of the lot
     Fabricante(3, "S");
-    Historico(3, "S", "3", 7777);
+    Historico(3, "S", "5", 7777);
 
     TdmoB::DesistenciaNS(0, 700, u' ', u'E');
 
@@ -167,8 +169,8 @@ TEST_F(NumerosSerie, DesistenciaDoLoteAbertoDescartaSeusPendentes) {
     Produto(5001, "L", 700, "0");
     Fabricante(1, "0E", "3", 700);
     Fabricante(2, "SE", "3", 700);
-    Fabricante(3, "ES", "3", 5001);
-    Fabricante(4, "0S", "3", 5001);
+    Fabricante(3, "ES", "5", 5001);
+    Fabricante(4, "0S", "5", 5001);
     Fabricante(5, "0E", "3", 800);
 
     TdmoB::DesistenciaNS(0, 700, u' ', u'E');
@@ -217,7 +219,8 @@ TEST_F(NumerosSerie, NotaDeSaidaConfirmadaEDepoisRetirada) {
 }
 
 // A withdrawn note reverses only the serials whose latest movement is still its own: one that moved on
-// with another note since stays where that note left it.
+// with another note since stays where that note left it. An entry note whose unit left since is not
+// withdrawn at all: removing it would take the other note's record of the unit.
 TEST_F(NumerosSerie, RetiradaNaoMexeEmSerieQueOutraNotaMovimentouDepois) {
     struct Caso {
         const char* nome;
@@ -225,6 +228,7 @@ TEST_F(NumerosSerie, RetiradaNaoMexeEmSerieQueOutraNotaMovimentouDepois) {
         const char* situacao;
         int nota;
         QChar situacaoVolta, entradaSaida;
+        bool recusada = false;
     };
     const Caso casos[] = {
         {"vendido com 300, devolvido e vendido com 320",
@@ -244,7 +248,8 @@ TEST_F(NumerosSerie, RetiradaNaoMexeEmSerieQueOutraNotaMovimentouDepois) {
          "S",
          400,
          u' ',
-         u'E'},
+         u'E',
+         true},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -255,7 +260,13 @@ TEST_F(NumerosSerie, RetiradaNaoMexeEmSerieQueOutraNotaMovimentouDepois) {
             const QStringList p = h.split(u' ');
             Historico(1, p[0], p[1], p[2].toLongLong(), p[3]);
         }
-        TdmoB::DesistenciaNS(c.nota, 0, c.situacaoVolta, c.entradaSaida);
+        if (c.recusada) {
+            Roteiro().EsperaMensagem(
+                "O número de série FAB1 que entrou com esta nota não está mais no estoque");
+            EXPECT_THROW(TdmoB::DesistenciaNS(c.nota, 0, c.situacaoVolta, c.entradaSaida), AbortaSilencioso);
+        } else {
+            TdmoB::DesistenciaNS(c.nota, 0, c.situacaoVolta, c.entradaSaida);
+        }
         EXPECT_EQ(Fab(1), QString::fromLatin1(c.situacao) + QStringLiteral("||"));
         EXPECT_EQ(Contagem("select count(*) from ns_fab_mov"), c.historico.size());
     }
@@ -336,7 +347,7 @@ TEST_F(NumerosSerie, FalhaNoMeioNaoMudaNada) {
     Executa("insert into ns_lote(nsc_id,lop_id) values(6001,700)");
     Fabricante(1, "E");
     Historico(1, "E", "1", 400);
-    Roteiro().EsperaMensagem("Rollback");
+    Roteiro().EsperaMensagem("há registros em NS_LOTE ligados a ele");
     EXPECT_THROW(TdmoB::DesistenciaNS(400, 0, u' ', u'E'), AbortaSilencioso);
     EXPECT_EQ(Prod(5001), "E|N|") << "a série de produto apagada antes da falha volta";
     EXPECT_EQ(Comp(6001), "E||");
@@ -344,15 +355,92 @@ TEST_F(NumerosSerie, FalhaNoMeioNaoMudaNada) {
     EXPECT_TRUE(Novos(1).isEmpty());
 }
 
-TEST_F(NumerosSerie, SerieDeProdutoGrandeDemaisParaOHistoricoRecusaTudo) {
+// A product serial above 32 bits is a document the history keeps like any other (it used to refuse the
+// whole confirmation).
+TEST_F(NumerosSerie, SerieDeProdutoGrandeEntraNoHistorico) {
     const qint64 grande = 3000000000LL;
     Produto(grande, "L", 700, "0");
     Produto(5001, "L", 700, "0");
-    Fabricante(1, "ES", "3", grande);
-    Roteiro().EsperaMensagem("Rollback");
-    EXPECT_THROW(TdmoB::ConfirmacaoNS(0, 700, u'E', u'E'), AbortaSilencioso);
-    EXPECT_EQ(Prod(5001), "0|N|");
-    EXPECT_EQ(Fab(1), QStringLiteral("ES|3|%1").arg(grande));
+    Fabricante(1, "ES", "5", grande);
+    TdmoB::ConfirmacaoNS(0, 700, u'E', u'E');
+    EXPECT_EQ(Prod(5001), "E|N|");
+    EXPECT_EQ(Fab(1), "S||");
+    EXPECT_EQ(Novos(1), QStringList{QStringLiteral("S 5 %1").arg(grande)});
+}
+
+// A lot id and a product serial are two kinds of document: withdrawing or confirming a lot touches no
+// manufacturer serial bound to a product serial of the same number, and the other way round.
+TEST_F(NumerosSerie, LoteEProdutoDeMesmoNumeroNaoSeConfundem) {
+    struct Caso {
+        const char* nome;
+        bool confirma;
+    };
+    for (const Caso c : {Caso{"retirada", false}, Caso{"confirmação", true}}) {
+        SCOPED_TRACE(c.nome);
+        Executa("delete from ns_fab_mov");
+        Executa("delete from ns_fab");
+        Executa("delete from ns_prod");
+        Produto(700, "L", 800, "E"); // lot 800's product serial 700
+        Produto(5001, "L", 700, "0");
+        Fabricante(1, "ES", "5", 700); // being built into product serial 700
+        Fabricante(2, "S");
+        Historico(2, "S", "5", 700);    // built into product serial 700
+        Fabricante(3, "0E", "3", 700);  // lot 700 creates it
+        Fabricante(4, "ES", "5", 5001); // being built into lot 700's product
+        Fabricante(5, "0E", "3", 5001); // lot 5001 creates it
+        if (c.confirma)
+            TdmoB::ConfirmacaoNS(0, 700, u'E', u'E');
+        else
+            TdmoB::DesistenciaNS(0, 700, u' ', u'E');
+        EXPECT_EQ(Fab(1), "ES|5|700");
+        EXPECT_EQ(Fab(2), "S||");
+        EXPECT_TRUE(Novos(2).isEmpty());
+        EXPECT_EQ(Fab(3), c.confirma ? "E||" : "-");
+        EXPECT_EQ(Fab(4), c.confirma ? "S||" : "E||");
+        EXPECT_EQ(Fab(5), "0E|3|5001");
+        EXPECT_EQ(Prod(700), "E|N|");
+    }
+}
+
+// An entry note's serials are removed with it only while all of them are still in stock, checked and
+// held in the withdrawal's own transaction: a unit sold meanwhile on another workstation keeps its
+// record and the note stays.
+TEST_F(NumerosSerie, EntradaComUnidadeVendidaNaoERetirada) {
+    struct Caso {
+        const char* nome;
+        const char* venda; // the other workstation's statement
+        const char* serie;
+    };
+    const Caso casos[] = {
+        {"produto vendido", "update ns_prod set ns_situacao='N',not_id_s=500 where nsp_id=5001", "5001"},
+        {"produto escolhido por outra nota",
+         "update ns_prod set ns_situacao='EN',not_id_s=500 where nsp_id=5001", "5001"},
+        {"componente montado", "update ns_comp set ns_situacao='L',nsc_s='L',ln_id_s=9 where nsc_id=6001",
+         "6001"},
+        {"fabricante saindo", "update ns_fab set ns_situacao='ES',ns_tip='1',ns_doc=500 where ns_pk=1",
+         "FAB1"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Executa("delete from ns_fab_mov");
+        Executa("delete from ns_fab");
+        Executa("delete from ns_comp");
+        Executa("delete from ns_prod");
+        Produto(5001, "N", 400, "E");
+        Componente(6001, "N", 400, "E");
+        Fabricante(1, "E");
+        Historico(1, "E", "1", 400);
+        SegundaEstacao b;
+        b.AntesDaEscrita([&] { Executa(QString::fromUtf8(c.venda)); });
+        Roteiro().EsperaMensagem(QStringLiteral("O número de série %1 que entrou com esta nota não está mais "
+                                                "no estoque")
+                                     .arg(QString::fromUtf8(c.serie)));
+        EXPECT_THROW(TdmoB::DesistenciaNS(400, 0, u' ', u'E'), AbortaSilencioso);
+        EXPECT_NE(Prod(5001), "-");
+        EXPECT_NE(Comp(6001), "-");
+        EXPECT_NE(Fab(1), "S||");
+        EXPECT_TRUE(Novos(1).isEmpty());
+    }
 }
 
 } // namespace

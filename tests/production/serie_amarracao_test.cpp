@@ -72,7 +72,7 @@ TEST_F(SerieAmarracaoTela, VinculoNaPrimeiraVagaLivreDoMaterialERecusas) {
     ASSERT_TRUE(SerieAmarracao::Vincula(70, "9001", "HD-1", a.vagas, sel));
     EXPECT_EQ(sel, 0);
     EXPECT_EQ(Valor("select trim(ns_situacao)||ns_tip||cast(ns_doc as bigint) from ns_fab where ns_pk=1"),
-              "ES39001");
+              "ES59001");
     ASSERT_TRUE(SerieAmarracao::Vincula(70, "9001", "102", a.vagas, sel));
     struct Caso {
         const char* serie;
@@ -180,7 +180,7 @@ TEST_F(SerieAmarracaoTela, LiberarSerieQueOutraEstacaoLigouAOutroProdutoRecusado
     }
     EXPECT_EQ(EstadoComp(101), "L|A||L|9002");
     EXPECT_EQ(Valor("select trim(ns_situacao)||ns_tip||cast(ns_doc as bigint) from ns_fab where ns_pk=1"),
-              "ES39002");
+              "ES59002");
 }
 
 // "Remover Todos" on the binding screen is one operation: when another workstation bound one of the
@@ -209,7 +209,7 @@ TEST_F(SerieAmarracaoTela, RemoverTodosComSerieQueOutraEstacaoLigouAOutroProduto
     EXPECT_EQ(EstadoComp(101), "L|A||L|9001");
     EXPECT_EQ(EstadoComp(102), "L|A||L|9002");
     EXPECT_EQ(Valor("select trim(ns_situacao)||ns_tip||cast(ns_doc as bigint) from ns_fab where ns_pk=1"),
-              "ES39001");
+              "ES59001");
     EXPECT_EQ(f.lbx->count(), 3);
     int ligadas = 0;
     for (int i = 0; i < f.lbx->count(); ++i)

@@ -4,8 +4,12 @@
 #include "core/servicossistema.h"
 #include "production/serie_avulsa.h"
 #include "tests/production/serie_tela_apoio.h"
+#include "tests/support/banco_teste.h"
 #include "tests/support/falha_injetada.h"
 #include "tests/support/segunda_estacao.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
 
 namespace {
 
@@ -289,6 +293,44 @@ TEST_F(SerieAvulsaTela, FalhaNoMeioNaoDeixaNadaGravado) {
         EXPECT_THROW(SerieAvulsa::Aplica(P(u'S', u'C'), {"111", "112", "113"}), AbortaSilencioso);
     }
     EXPECT_EQ(Contagem("select count(*) from ns_comp where ns_situacao='E'"), 3);
+}
+
+// Two workstations creating one manufacturer serial by hand: the one that read it missing before the other
+// created it is told, and writes nothing (both used to create it, and every routine then said "não existe").
+// Another product's serial of the same text is no obstacle.
+TEST_F(SerieAvulsaTela, FabricanteCriadoEmOutraEstacaoNaoSeRepete) {
+    InsereMaterial(6, "SSD", "OUTRO DISCO");
+    Executa("update materiais set mat_ns='F' where mat_pk=6");
+    Fab(9, "SN-D", "E", 6);
+    SegundaEstacao b;
+    b.AntesDaEscrita([] { SerieAvulsa::Aplica(P(u'C', u'F', "Avulso"), {"SN-D"}); });
+    Roteiro().EsperaMensagem(QStringLiteral(
+        "O NS SN-D foi criado em outra estação enquanto a operação era feita.\rNada foi gravado."));
+    EXPECT_THROW(SerieAvulsa::Aplica(P(u'C', u'F', "Avulso"), {"SN-D", "SN-E"}), AbortaSilencioso);
+    EXPECT_EQ(Contagem("select count(*) from ns_fab where ns_id='SN-D' and mat_pk=3"), 1);
+    EXPECT_EQ(Contagem("select count(*) from ns_fab where ns_id='SN-E'"), 0);
+    EXPECT_EQ(Contagem("select count(*) from ns_fab_mov m join ns_fab f on f.ns_pk=m.ns_pk where "
+                       "f.ns_id='SN-D' and f.mat_pk=3"),
+              1);
+}
+
+// The database keeps one unit in stock per text and product, whoever writes it; a unit that left may
+// repeat it (an older version stored a returning unit as a row of its own).
+TEST_F(SerieAvulsaTela, BancoRecusaFabricanteRepetidoEmEstoque) {
+    Fab(1, "SN-U", "S");
+    Fab(2, "SN-U", "S");
+    Fab(3, "SN-U", "E");
+    for (const char* situacao : {"E", "0E", "ES", "SE"}) {
+        SCOPED_TRACE(situacao);
+        QSqlQuery q(BancoTeste().FDCon);
+        EXPECT_FALSE(q.exec(QStringLiteral("insert into ns_fab(ns_pk,mat_pk,ns_id,ns_situacao,ns_defeito) "
+                                           "values(4,3,'SN-U','%1','N')")
+                                .arg(QLatin1String(situacao))));
+        EXPECT_TRUE(q.lastError().text().contains(QStringLiteral("UN_NS_FAB_SERIE")));
+    }
+    Fab(4, "SN-U", "S");
+    Fab(5, "SN-U", "E", 2); // another product's
+    EXPECT_EQ(Contagem("select count(*) from ns_fab where ns_id='SN-U'"), 5);
 }
 
 } // namespace

@@ -123,7 +123,7 @@ TEST_F(SerieConsultasTela, FabricantePendenteMostraDocumentoEHistorico) {
     InsereLote({.id = 41, .produto = "PROD1"});
     Prod(6000, "0", "L", "41");
     Fab(2, "SN-B2", "ES");
-    Executa("update ns_fab set ns_tip='3',ns_doc=6000 where ns_pk=2");
+    Executa("update ns_fab set ns_tip='5',ns_doc=6000 where ns_pk=2");
     Nota(701, 101, "88");
     Executa("insert into ns_fab_mov(ns_pk,ns_es,ns_tip,ns_doc,ns_dh) values(2,'E','1',701,'2024-03-05')");
     Executa("insert into ns_fab_mov(ns_pk,ns_es,ns_tip,ns_doc,ns_dh) values(2,'S','8',0,'2024-03-06')");

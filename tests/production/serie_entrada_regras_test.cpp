@@ -246,12 +246,15 @@ TEST_F(SerieEntrada, FabricanteMudadoEmOutraEstacaoDuranteAPerguntaRecusado) {
     }
 }
 
+// A text on two rows is unknown to the single read, but a third row of a unit in stock is refused by the
+// database (it used to be created beside the one in stock).
 TEST_F(SerieEntrada, FabricanteEmDuasLinhasEhDesconhecido) {
     Fabricante(1, "DUP", "E");
     Fabricante(2, "DUP", "S");
     InsereLote({.id = 67});
+    Roteiro().EsperaMensagem(QStringLiteral("Esse número de série de fabricante já existe para o produto."));
     EntraFabricante(Lote(67), "HD", "dup", 3);
-    EXPECT_EQ(Fab("DUP"), QStringLiteral("E||;S||;0E|3|67"));
+    EXPECT_EQ(Fab("DUP"), QStringLiteral("E||;S||"));
     Roteiro().RespondeSN(false, QStringLiteral("não existe. Deseja criá-lo"));
     EXPECT_EQ(EntraFabricante(NotaSaida(7113), "HD", "DUP", 3), DestinoCampos::Mantem);
 }

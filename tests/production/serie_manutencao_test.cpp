@@ -8,6 +8,7 @@
 #include "tests/production/serie_tela_apoio.h"
 #include "tests/support/falha_injetada.h"
 #include "tests/support/segunda_estacao.h"
+#include "tests/support/sem_chave_unica.h"
 
 namespace {
 
@@ -18,7 +19,9 @@ TEST_F(SerieManutencaoTela, ValidacaoLimpaTextosEUnificaEstoqueComSaida) {
     Fab(2, "SERIE-1", "S");
     Executa("insert into ns_fab_mov(ns_pk,ns_es,ns_tip,ns_doc,ns_dh) values(1,'E','8',0,'2024-01-01')");
     Executa("insert into ns_fab_mov(ns_pk,ns_es,ns_tip,ns_doc,ns_dh) values(2,'S','1',77,'2024-01-02')");
-    // Pairs that only show: both in stock, left and being created.
+    // Pairs that only show: both in stock (an older database's, which its unique key can't hold yet),
+    // left and being created.
+    const SemChaveUnica antiga("UN_NS_FAB_SERIE", QStringLiteral("delete from ns_fab where ns_id='DUPLA'"));
     Fab(3, "DUPLA", "E");
     Fab(4, "DUPLA", "E");
     Fab(5, "OUTRA", "S");

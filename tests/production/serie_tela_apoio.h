@@ -104,9 +104,9 @@ protected:
             QStringLiteral("select list(trim(ns_situacao)) from ns_fab where ns_id='%1'").arg(ns_id));
     }
     static QString HistoricoFab(const QString& ns_id) {
-        return Valor(QStringLiteral(
-                         "select list(m.ns_es||m.ns_tip||':'||coalesce(m.ns_doc,-1), ' ') from ns_fab_mov m "
-                         "join ns_fab f on f.ns_pk=m.ns_pk where f.ns_id='%1'")
+        return Valor(QStringLiteral("select list(m.ns_es||m.ns_tip||':'||coalesce(cast(m.ns_doc as "
+                                    "bigint),-1), ' ') from ns_fab_mov m "
+                                    "join ns_fab f on f.ns_pk=m.ns_pk where f.ns_id='%1'")
                          .arg(ns_id));
     }
     static bool Contem(const QStringList& stl, const QString& linha) { return stl.contains(linha); }

@@ -52,7 +52,7 @@ protected:
               "ns_prod(nsp_id,mat_pk,nsp_e,ln_id_e,nsp_s,not_id_s,ns_situacao)values(123456789012345,"
               "%RSNP,'A',null,'N',8141,'N')");
         Serie("insert into ns_fab(ns_pk,mat_pk,ns_id,ns_situacao,ns_tip,ns_doc,ns_defeito)values(8141,%RSNF,"
-              "'FAB-1','S','3',987654321,'N')");
+              "'FAB-1','S','5',987654321,'N')");
         ExecutaTeste("insert into ns_fab_mov(ns_pk,ns_es,ns_tip,ns_doc,ns_dh)values(8141,'S','1',8141,"
                      "'2031-10-05 09:00:00')");
         // The batch: a product serial in stock, one component serial bound into it, a maker serial
@@ -70,7 +70,7 @@ protected:
         ExecutaTeste("insert into ns_lote(nsc_id,lop_id)values(900003,8141)");
         Serie("insert into "
               "ns_fab(ns_pk,mat_pk,ns_id,ns_situacao,ns_defeito)values(8142,%RSNC,'FAB-2','E','N')");
-        ExecutaTeste("insert into ns_fab_mov(ns_pk,ns_es,ns_tip,ns_doc,ns_dh)values(8142,'S','3',987654321,"
+        ExecutaTeste("insert into ns_fab_mov(ns_pk,ns_es,ns_tip,ns_doc,ns_dh)values(8142,'S','5',987654321,"
                      "'2031-10-02 09:00:00')");
         ExecutaTeste("insert into ns_fab_mov(ns_pk,ns_es,ns_tip,ns_doc,ns_dh)values(8142,'E','4',987654321,"
                      "'2031-10-03 09:00:00')");
