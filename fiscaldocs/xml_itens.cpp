@@ -14,6 +14,7 @@
 #include "taxrules/aliquota_documento.h"
 #include "taxrules/aliquotas_icms.h"
 #include "taxrules/cfop.h"
+#include "taxrules/difal.h"
 #include "taxrules/piscofins_itens.h"
 #include "taxrules/tributacao_estados.h"
 
@@ -393,18 +394,21 @@ void TModNotaClass::MontaPISCOFINSItem(const ItemXML& item, QStringList& stl) {
 PartilhaIcmsItem CalculaPartilhaIcmsItem(const NotaXML& n, const QString& matId, const QString& ncm,
                                          Moeda base, Moeda aliqIcms) {
     PartilhaIcmsItem p;
-    Moeda fator;
-    p.interna = TdmoB::AliqIcmsInterna(n.uf, TdmoB::Ppb_item(matId), ncm, p.pFundo, n.dh, fator);
+    EntradaDifal e{.uf = n.uf, .dia = n.dh.date(), .valor = base, .interestadual = aliqIcms};
+    p.interna = TdmoB::AliqIcmsInterna(n.uf, TdmoB::Ppb_item(matId), ncm, p.pFundo, n.dh, e.fator);
+    e.interna = p.interna;
+    e.fcp = p.pFundo;
     // Without a rate of its own the item states the interstate rate between the two states.
     p.interestadual = aliqIcms == Moeda() ? TdmoB::AliqIcmsInterestadual(UFEmpresa, n.uf, n.dh) : aliqIcms;
-    Moeda diferenca = p.interna - aliqIcms * fator;
-    if (diferenca <= Moeda()) diferenca = Moeda();
     // The destination's share of the note's own year.
     if (const int ano = n.dh.date().year(); ano >= 2016) p.parte = qRound(ParteDestinoPartilha(ano) * 100);
-    const Moeda difal = base * diferenca / Cem();
-    p.fundo = Arredonda(base * p.pFundo / Cem());
-    p.destino = Arredonda(difal * Moeda(p.parte) / Cem());
-    p.origem = Arredonda(difal * Moeda(100 - p.parte) / Cem());
+    e.parteDestino = p.parte / 100.0;
+    const Difal d = CalculaDifal(e);
+    // An item without a difference states its own base, and nothing due.
+    p.base = d.devido ? d.base : Arredonda(base);
+    p.fundo = d.fcp;
+    p.destino = d.destino;
+    p.origem = d.origem;
     return p;
 }
 
@@ -413,8 +417,8 @@ void TModNotaClass::MontaICMSUFDest(const NotaXML& n, const ItemXML& item, QStri
     if (!n.PartilhaIcms()) return;
     const PartilhaIcmsItem p = CalculaPartilhaIcmsItem(n, item.matId, item.ncm, item.bcIcms, item.aliqIcms);
     stl << QStringLiteral("<ICMSUFDest>");
-    Tag(stl, QStringLiteral("vBCUFDest"), Dinheiro(Arredonda(item.bcIcms)));
-    if (p.pFundo > Moeda()) Tag(stl, QStringLiteral("vBCFCPUFDest"), Dinheiro(Arredonda(item.bcIcms)));
+    Tag(stl, QStringLiteral("vBCUFDest"), Dinheiro(p.base));
+    if (p.pFundo > Moeda()) Tag(stl, QStringLiteral("vBCFCPUFDest"), Dinheiro(p.base));
     Tag(stl, QStringLiteral("pFCPUFDest"), Dinheiro(p.pFundo));
     Tag(stl, QStringLiteral("pICMSUFDest"), Dinheiro(p.interna));
     Tag(stl, QStringLiteral("pICMSInter"), Dinheiro(p.interestadual));

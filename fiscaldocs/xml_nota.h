@@ -84,6 +84,7 @@ QString TextoAparado(QString texto);
 // fund), as the XML and the DANFE show it.
 struct PartilhaIcmsItem {
     Moeda interna, pFundo, interestadual; // rates
+    Moeda base;                           // the destination's (vBCUFDest)
     int parte = 100;                      // the destination's percentage of the difference
     Moeda fundo, destino, origem;         // values
 };

@@ -8,6 +8,7 @@
 #include "core/varglobal.h"
 #include "notes/notas_estados.h"
 #include "taxrules/aliquotas_icms.h"
+#include "taxrules/difal.h"
 #include "taxrules/tributacao_estados.h"
 
 namespace {
@@ -44,16 +45,17 @@ std::optional<PartilhaIcms> PartilhaCalculada(int not_id) {
                                       "materiais b where a.mat_id=b.mat_id and not_id=") +
                        id);
          !itens.Eof(); itens.Next()) {
-        Moeda pFCP, baseDifal;
-        const Moeda interna =
-            TdmoB::AliqIcmsInterna(uf, TdmoB::Ppb_item(itens.Fields(1).AsString().trimmed()),
-                                   itens.Fields(2).AsString().trimmed(), pFCP, dh, baseDifal);
-        const double diferenca = interna.ParaDouble() - itens.Fields(3).AsFloat() * baseDifal.ParaDouble();
-        if (diferenca <= 0) continue;
-        const double base = itens.Fields(0).AsFloat();
-        p.fcp += Arredonda(base * pFCP.ParaDouble() / 100);
-        p.destino += Arredonda(base * diferenca / 100 * parteDestino);
-        p.origem += Arredonda(base * diferenca / 100 * (1 - parteDestino));
+        EntradaDifal e{.uf = uf,
+                       .dia = dh.date(),
+                       .valor = itens.Fields(0).AsMoeda(),
+                       .interestadual = itens.Fields(3).AsMoeda(),
+                       .parteDestino = parteDestino};
+        e.interna = TdmoB::AliqIcmsInterna(uf, TdmoB::Ppb_item(itens.Fields(1).AsString().trimmed()),
+                                           itens.Fields(2).AsString().trimmed(), e.fcp, dh, e.fator);
+        const Difal d = CalculaDifal(e);
+        p.fcp += d.fcp;
+        p.destino += d.destino;
+        p.origem += d.origem;
     }
     // nothing to share: no row
     if (p.fcp <= Moeda() && p.destino <= Moeda() && p.origem <= Moeda()) return std::nullopt;

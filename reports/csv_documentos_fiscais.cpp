@@ -130,16 +130,17 @@ void LeCupons(QDate inicio, QDate fim, const QStringList& unidade, QStringList& 
         PeriodoSQL(QStringLiteral("a.cf_dh"), inicio, fim) +
         QStringLiteral(" and a.cf_cancelado is null order by a.cf_dh,a.cf_id,b.icf_item"));
     const bool cumulativo = EmpresaCumulativaContribuicoes();
-    const Moeda aliquotaPis = AliquotaPisRegime(cumulativo);
-    const Moeda aliquotaCofins = AliquotaCofinsRegime(cumulativo);
     for (; !q.Eof(); q.Next()) {
         const Campos c(q);
         const Moeda quant = c.M("ICF_QUANT");
         const Moeda valor = c.M("ICF_VALOR");
         const Moeda base = c.M("ICF_BC_PIS_COF");
         const Moeda isentos = c.M("ICF_IPC_QUANT_SIMULADO");
-        // Without an exempt quantity the item would have been taxed at the ordinary rates.
+        // Without an exempt quantity the item would have been taxed at the ordinary rates of its day.
         const bool tributado = !(isentos > Moeda());
+        const QDate dia = q.FieldByName(QStringLiteral("CF_DH")).AsDateTime().date();
+        const Moeda aliquotaPis = AliquotaPisRegime(cumulativo, dia);
+        const Moeda aliquotaCofins = AliquotaCofinsRegime(cumulativo, dia);
         const Moeda pis = tributado ? aliquotaPis : Moeda();
         const Moeda cofins = tributado ? aliquotaCofins : Moeda();
         const QString cst = tributado ? QStringLiteral("01") : QStringLiteral("06");

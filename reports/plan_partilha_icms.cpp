@@ -9,6 +9,7 @@
 #include "notes/partilha_icms.h"
 #include "reports/quadro_relatorios.h"
 #include "taxrules/aliquotas_icms.h"
+#include "taxrules/difal.h"
 #include "taxrules/tributacao_estados.h"
 
 #include <QMap>
@@ -118,25 +119,27 @@ void Itens(TNQuery& nota, TPlanilha& planilha) {
     for (; !q.Eof(); q.Next()) {
         const QString mat = CampoAparado(q, "MAT_ID");
         const QString ncm = CampoAparado(q, "MAT_NCM");
-        Moeda pFCP, fator;
         const bool ppb = TdmoB::Ppb_item(mat);
-        const Moeda interna = TdmoB::AliqIcmsInterna(uf, ppb, ncm, pFCP, dh, fator);
+        const Moeda aliquota = q.FieldByName(QStringLiteral("ITN_ICMS")).AsMoeda();
+        EntradaDifal e{.uf = uf,
+                       .dia = dh.date(),
+                       .valor = q.FieldByName(QStringLiteral("ITN_BC_ICMS")).AsMoeda(),
+                       .interestadual = aliquota,
+                       .parteDestino = parte};
+        const Moeda interna = TdmoB::AliqIcmsInterna(uf, ppb, ncm, e.fcp, dh, e.fator);
+        e.interna = interna;
         // The company's credit: Bahia's internal rate of the note's date (12 for the reduced load).
         Moeda fcpBA, fatorBA;
         const Moeda creditoInterno =
             TdmoB::AliqIcmsInterna(QStringLiteral("BA"), ppb, ncm, fcpBA, dh, fatorBA);
-        const Moeda aliquota = q.FieldByName(QStringLiteral("ITN_ICMS")).AsMoeda();
-        const double base = q.FieldByName(QStringLiteral("ITN_BC_ICMS")).AsFloat();
-        double difal = interna.ParaDouble() - aliquota.ParaDouble() * fator.ParaDouble();
-        if (difal <= 0 || !partilha) {
-            difal = 0;
-            pFCP = Moeda();
-        }
-        const Moeda fcp = pFCP != Moeda() ? Arredonda(base * pFCP.ParaDouble() / 100) : Moeda();
+        // The fund and the destination's share as the note's sharing row has them (taxrules/difal.h).
+        const Difal d = partilha ? CalculaDifal(e) : Difal{};
+        const Moeda pFCP = d.devido ? e.fcp : Moeda();
+        const Moeda fcp = d.fcp;
         // Without a rate of its own the item shows the interstate rate between the two states, as the XML.
         const Moeda interestadual =
             aliquota == Moeda() ? TdmoB::AliqIcmsInterestadual(UFEmpresa, uf, dh) : aliquota;
-        const Moeda destino = Arredonda(base * difal / 100 * parte) * Moeda(sinal);
+        const Moeda destino = d.destino * Moeda(sinal);
         const Moeda quant = q.FieldByName(QStringLiteral("ITN_QUANT")).AsMoeda();
         const Moeda prven = q.FieldByName(QStringLiteral("ITN_PRVEN")).AsMoeda();
         planilha.AddRegistro(cabecaNota + QStringList{mat, CampoAparado(q, "MAT_DESCRICAO"), ncm,

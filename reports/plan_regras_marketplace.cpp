@@ -164,9 +164,9 @@ QStringList ColunasRegra(const Perfil& p, const ProdutoRegra& regra, Destinatari
     c << QStringLiteral("999");
     const QString st =
         U(estoque ? "49-Outras Operações de Saída" : "01 - Operação Tributável com Alíquota Básica");
-    c << st << (estoque ? fixo : TaxaPisCofins(p, AliquotaPisRegime(false)));
+    c << st << (estoque ? fixo : TaxaPisCofins(p, AliquotaPisRegime(false, DataHoraServidor.date())));
     if (p.colunasIntegrador) c << QStringLiteral("SIM");
-    c << st << (estoque ? fixo : TaxaPisCofins(p, AliquotaCofinsRegime(false)));
+    c << st << (estoque ? fixo : TaxaPisCofins(p, AliquotaCofinsRegime(false, DataHoraServidor.date())));
     if (p.colunasIntegrador) c << QStringLiteral("SIM") << QStringLiteral("SIM");
     return c;
 }

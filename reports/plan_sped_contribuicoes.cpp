@@ -122,18 +122,20 @@ void LeNotasSemItens(QDate mes, const QString& s, std::vector<LinhaConfSpedContr
             .arg(s) +
         NotasDoMes(mes) + QStringLiteral(" and b.not_sem_item='S' and b.fis_cfop not in(") +
         QLatin1String(CfopsExcluidos) + QStringLiteral(") and %1 group by b.fis_cfop");
-    // The base is worked out from the COFINS at the company's regime rate (7,6 % or 3 %); the free-trade
-    // zone's 4,6 % only in the non-cumulative regime, as the EFD-Contribuições file takes them.
+    // The base is worked out from the COFINS at the company's regime rate of the month (7,6 % or 3 %; none
+    // from 2027, and so no base); the free-trade zone's 4,6 % only in the non-cumulative regime, as the
+    // EFD-Contribuições file takes them.
     const bool cumulativo = EmpresaCumulativaContribuicoes();
-    const double regime = AliquotaCofinsRegime(cumulativo).ParaDouble() / 100;
-    const auto le = [&](const QString& condicao, double aliquota, const QString& sufixo) {
+    const QDate fim(mes.year(), mes.month(), mes.daysInMonth());
+    const Moeda regime = AliquotaCofinsRegime(cumulativo, fim);
+    const auto le = [&](const QString& condicao, Moeda aliquota, const QString& sufixo) {
         const std::size_t antes = tabela.size();
         LeLinhas(select.arg(condicao), tabela, sufixo);
         for (std::size_t i = antes; i < tabela.size(); ++i)
-            tabela[i].base = Moeda::DeDouble(tabela[i].base.ParaDouble() / aliquota);
+            tabela[i].base = aliquota > Moeda() ? tabela[i].base * Moeda(100) / aliquota : Moeda();
     };
     le(QStringLiteral("b.not_uf<>'AM'"), regime, {});
-    le(QStringLiteral("b.not_uf='AM'"), cumulativo ? regime : AliquotaCofinsZonaFranca().ParaDouble() / 100,
+    le(QStringLiteral("b.not_uf='AM'"), cumulativo ? regime : AliquotaCofinsZonaFranca(fim),
        QStringLiteral(" MANAUS"));
 }
 
@@ -209,6 +211,7 @@ void LeSomas(QDate mes, SomasConfSpedContrib& somas) {
     somas.revendaVendas = Revenda(mes, CfopsRevenda, CfopsRevenda, UFEmpresa == u"SE");
     somas.revendaDevolucoes = Revenda(mes, CfopsDevolucaoRevendaItens, CfopsDevolucaoRevendaNotas, false);
     somas.cumulativo = EmpresaCumulativaContribuicoes();
+    somas.fim = QDate(mes.year(), mes.month(), mes.daysInMonth());
 }
 
 QStringList LinhasConferencia(QDate mes) {

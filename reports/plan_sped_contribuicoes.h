@@ -34,6 +34,7 @@ struct SomasConfSpedContrib {
     Moeda revendaVendas;
     Moeda revendaDevolucoes;
     bool cumulativo = false; // the company's regime: no credits
+    QDate fim;               // the month's last day, whose rates the month's credits take
 };
 
 // Mode 0 asks the month and the file; 1 is last month and 2 the month before, saved in

@@ -91,9 +91,9 @@ LinhaConfSpedContrib Bloco(QStringList& doc, std::vector<LinhaConfSpedContrib>& 
 // regime takes no credit), whose amounts go into the table already taken so that they reach the totals
 // per CST.
 QString Credito(std::vector<LinhaConfSpedContrib>& tabela, const QString& rotulo, const QString& cst, Moeda v,
-                bool cumulativo) {
-    const Moeda pis = cumulativo ? Moeda() : v * AliquotaPisRegime(false) / Moeda(100);
-    const Moeda cofins = cumulativo ? Moeda() : v * AliquotaCofinsRegime(false) / Moeda(100);
+                bool cumulativo, QDate fim) {
+    const Moeda pis = cumulativo ? Moeda() : v * AliquotaPisRegime(false, fim) / Moeda(100);
+    const Moeda cofins = cumulativo ? Moeda() : v * AliquotaCofinsRegime(false, fim) / Moeda(100);
     tabela.push_back({Marcada, cst, v, {}, {}, v, pis, cofins});
     return QStringLiteral("<tr><td>") + rotulo + QStringLiteral("</td><td>'") + cst +
            QStringLiteral("</td><td>") + V(v) + QStringLiteral("</td><td></td><td></td><td>") + V(v) +
@@ -131,7 +131,7 @@ QStringList MontaConferenciaSpedContrib(std::vector<LinhaConfSpedContrib>& tabel
     if (somas.cfop5927 > Moeda()) {
         doc << Cabecalho(QStringLiteral("Outros"), true)
             << Credito(tabela, QStringLiteral("Cfop 5.927"), QStringLiteral("49"), somas.cfop5927,
-                       somas.cumulativo)
+                       somas.cumulativo, somas.fim)
             << QStringLiteral("</table>") << QStringLiteral("<br>");
     }
     Bloco(
@@ -149,10 +149,10 @@ QStringList MontaConferenciaSpedContrib(std::vector<LinhaConfSpedContrib>& tabel
         doc << Cabecalho(QStringLiteral("Despesas"), true);
         if (somas.aluguel > Moeda())
             doc << Credito(tabela, QStringLiteral("Aluguel"), QStringLiteral("56"), somas.aluguel,
-                           somas.cumulativo);
+                           somas.cumulativo, somas.fim);
         if (somas.energia > Moeda())
             doc << Credito(tabela, QStringLiteral("Energia"), QStringLiteral("56"), somas.energia,
-                           somas.cumulativo);
+                           somas.cumulativo, somas.fim);
         doc << QStringLiteral("</table>") << QStringLiteral("<br>");
     }
     Bloco(doc, tabela, QStringLiteral("Aquisições Isentas"), Rotulos({"3551", "3556"}), Cst::C98);

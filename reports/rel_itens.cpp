@@ -153,8 +153,9 @@ LinhaRelItens LeLinha(const TZorbQuery& q, bool cumulativo) {
             l.basePC = l.total;
             // The company's regime decides; the Manaus credit rates only where credits are taken.
             const bool amazonas = !cumulativo && l.es == u"E" && l.uf == u"AM";
-            l.aliqPis = amazonas ? AliquotaPisZonaFranca() : AliquotaPisRegime(cumulativo);
-            l.aliqCofins = amazonas ? AliquotaCofinsZonaFranca() : AliquotaCofinsRegime(cumulativo);
+            const QDate dia = l.dh.date();
+            l.aliqPis = amazonas ? AliquotaPisZonaFranca(dia) : AliquotaPisRegime(cumulativo, dia);
+            l.aliqCofins = amazonas ? AliquotaCofinsZonaFranca(dia) : AliquotaCofinsRegime(cumulativo, dia);
         }
         l.origem = QStringLiteral("NAC ");
         return l;

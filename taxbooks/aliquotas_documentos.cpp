@@ -9,15 +9,15 @@ bool EmpresaCumulativaContribuicoes() {
     return InterruptorEmpresa(InterruptorCumulativoSpedContribuicoes, CNPJEmpresa);
 }
 
-TdmoB::AliquotasPisCofins AliquotasContribuicoesDocumentos() {
-    return AliquotasContribuicoesDocumentos(EmpresaCumulativaContribuicoes());
+TdmoB::AliquotasPisCofins AliquotasContribuicoesDocumentos(QDate dia) {
+    return AliquotasContribuicoesDocumentos(EmpresaCumulativaContribuicoes(), dia);
 }
 
-TdmoB::AliquotasPisCofins AliquotasContribuicoesDocumentos(bool cumulativo) {
-    return {AliquotaPisRegime(cumulativo), AliquotaCofinsRegime(cumulativo)};
+TdmoB::AliquotasPisCofins AliquotasContribuicoesDocumentos(bool cumulativo, QDate dia) {
+    return {AliquotaPisRegime(cumulativo, dia), AliquotaCofinsRegime(cumulativo, dia)};
 }
 
-TdmoB::AliquotasPisCofins AliquotasCreditoContribuicoes() {
+TdmoB::AliquotasPisCofins AliquotasCreditoContribuicoes(QDate dia) {
     if (EmpresaCumulativaContribuicoes()) return {};
-    return AliquotasContribuicoesDocumentos(false);
+    return AliquotasContribuicoesDocumentos(false, dia);
 }

@@ -101,8 +101,8 @@ CreditoCTC CreditoDaOperacao(const QString& operacao, Moeda total, Moeda icms, Q
     if (credito) {
         c.base = Arredonda(IcmsForaDaBaseCredito(data) ? total - icms : total);
         // the non-cumulative regime's, the only one with a credit
-        c.aliqPis = AliquotaPisRegime(false);
-        c.aliqCofins = AliquotaCofinsRegime(false);
+        c.aliqPis = AliquotaPisRegime(false, data);
+        c.aliqCofins = AliquotaCofinsRegime(false, data);
         c.vPis = Arredonda(c.base * c.aliqPis / Moeda(100));
         c.vCofins = Arredonda(c.base * c.aliqCofins / Moeda(100));
     }

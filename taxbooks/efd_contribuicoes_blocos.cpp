@@ -367,16 +367,17 @@ void BlocoFSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
         QStringLiteral("select b.dest_cnpj_cpf,sum(not_vpis),sum(not_vcofins) from notas a join notas_dest b "
                        "on a.not_id=b.not_id where ") +
         retidas + QStringLiteral(" and trim(coalesce(b.dest_cnpj_cpf,''))<>'' group by 1"));
+    // The base the COFINS retained was taken from, at the retention's rate of the month (none from 2027).
+    const Moeda retencao = AliquotaCofinsRegime(true, e.fim);
     for (const Fonte& f : fontes)
         e.blocoF << LinhaSped(QStringLiteral("F600"),
                               {QStringLiteral("01"), SpedData(e.fim),
-                               SpedValor(f.cofins * Moeda(100) / AliquotaCofinsRegime(true)),
+                               SpedValor(retencao > Moeda() ? f.cofins * Moeda(100) / retencao : Moeda()),
                                SpedValor(f.pis + f.cofins), QString(), QStringLiteral("1"), f.cnpj,
                                SpedValor(f.pis), SpedValor(f.cofins), QStringLiteral("0")});
 }
 
 void BlocoC400SpedContribuicoes(ExecucaoSpedContribuicoes& e) {
-    const Moeda pis = AliquotaPisRegime(e.cumulativo), cofins = AliquotaCofinsRegime(e.cumulativo);
     const QString conta = ContaCfopSped(5102);
     if (conta.isEmpty() && ContasSpedEmUso(e))
         MostraMensagem(QStringLiteral("Não foi definida a conta contábil para o CFOP 5102."));
@@ -396,6 +397,8 @@ void BlocoC400SpedContribuicoes(ExecucaoSpedContribuicoes& e) {
                               {QStringLiteral("2D"), modelo, Texto(equipamentos, "NUM_NS").trimmed(), equip});
         for (; !z.Eof(); z.Next()) {
             const QDate dia = z.FieldByName(QStringLiteral("ERZ_DT_DOC")).AsDate();
+            const Moeda pis = AliquotaPisRegime(e.cumulativo, dia),
+                        cofins = AliquotaCofinsRegime(e.cumulativo, dia);
             e.blocoC << LinhaSped(QStringLiteral("C405"),
                                   {SpedData(dia), Guardado(z, "ERZ_CRO"), Guardado(z, "ERZ_CRZ"),
                                    Guardado(z, "ERZ_NUM_COO_FIN"), SpedValor(Real(z, "ERZ_GT_FIN")),
@@ -442,7 +445,7 @@ void BlocoMSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     if (e.cumulativo) {
         // From 2019 the layout has the three base adjustments before the rate.
         m << QStringLiteral("|M210|51|||") + (leiaute2019 ? QStringLiteral("|||") : QString()) +
-                 SpedValor(AliquotaPisRegime(true)) + QStringLiteral("|||||||||");
+                 SpedValor(AliquotaPisRegime(true, e.fim)) + QStringLiteral("|||||||||");
         for (const QString& sql :
              {QStringLiteral("select not_num from notas a,itemns b where a.not_id=b.not_id and ") +
                   PeriodoSQL(QStringLiteral("a.not_dh"), e.ini, e.fim) +
@@ -458,8 +461,8 @@ void BlocoMSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
                 devolucoesNumeros += SpedReal(q.Fields(0).AsFloat()) + QStringLiteral(", ");
         }
         m << QStringLiteral("|M220|0|") +
-                 SpedValor(
-                     Arredonda(e.devolucoes.ParaDouble() * AliquotaPisRegime(true).ParaDouble() / 100)) +
+                 SpedValor(Arredonda(e.devolucoes.ParaDouble() * AliquotaPisRegime(true, e.fim).ParaDouble() /
+                                     100)) +
                  QStringLiteral("|06|") + devolucoesNumeros + QStringLiteral("|DEVOLUCAO|") +
                  SpedData(e.fim) + u'|';
     }
@@ -506,10 +509,10 @@ void BlocoMSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     m << QStringLiteral("|M600|0|0|0|0|0|0|0|0|") + SpedValor(e.cofinsRetido) + QStringLiteral("|0|0|0|");
     if (e.cumulativo) {
         m << QStringLiteral("|M610|51|||") + (leiaute2019 ? QStringLiteral("|||") : QString()) +
-                 SpedValor(AliquotaCofinsRegime(true)) + QStringLiteral("|||||||||");
+                 SpedValor(AliquotaCofinsRegime(true, e.fim)) + QStringLiteral("|||||||||");
         m << QStringLiteral("|M620|0|") +
-                 SpedValor(
-                     Arredonda(e.devolucoes.ParaDouble() * AliquotaCofinsRegime(true).ParaDouble() / 100)) +
+                 SpedValor(Arredonda(e.devolucoes.ParaDouble() *
+                                     AliquotaCofinsRegime(true, e.fim).ParaDouble() / 100)) +
                  QStringLiteral("|06|") + devolucoesNumeros + QStringLiteral("|DEVOLUCAO|") +
                  SpedData(e.fim) + u'|';
     }

@@ -79,10 +79,9 @@ struct Limitado {
 };
 
 // Rates above the book's ceilings (the import rates of the document's date) are written at the ceiling,
-// the value taken from the cut base. A date with no import contribution in force has no ceiling: the
-// document's own figures stand.
+// the value taken from the cut base: from 2027 none, as the contributions end.
 Limitado Teto(Moeda teto, double aliq, double base, double valor) {
-    if (teto > Moeda() && aliq > teto.ParaDouble())
+    if (aliq > teto.ParaDouble())
         return {teto, Arredonda(TruncaCentavos(base).ParaDouble() * (teto.ParaDouble() / 100))};
     return {Arredonda(aliq), Arredonda(valor)};
 }
@@ -92,12 +91,12 @@ Limitado PisLimitado(double aliq, double base, double valor, QDate dia) {
 }
 
 Limitado CofinsLimitado(double aliq, double base, double valor, QDate dia) {
-    // The rate before May 2015 with its extra point (8,6) is written at that rate, on any date: the point
-    // gives no credit.
-    const Moeda antiga = AliquotaCofinsImportacao(QDate(2015, 4, 30));
+    // The rate before May 2015 with its extra point (8,6) is written at that rate while the contribution
+    // lasts: the point gives no credit.
+    const Moeda antiga = AliquotaCofinsImportacao(QDate(2015, 4, 30)), teto = AliquotaCofinsImportacao(dia);
     if (qFuzzyCompare(aliq, (antiga + AdicionalCofinsImportacao(QDate(2015, 4, 30))).ParaDouble()))
-        return Teto(antiga, aliq, base, valor);
-    return Teto(AliquotaCofinsImportacao(dia), aliq, base, valor);
+        return Teto(std::min(antiga, teto), aliq, base, valor);
+    return Teto(teto, aliq, base, valor);
 }
 
 Moeda ValorLimitado(const Limitado& l) {
@@ -114,12 +113,14 @@ void Energia(ExecucaoSpedContribuicoes& e, const Cabecalho& n, bool contasEmUso)
     const QDateTime& dh = n.dh;
     const QDate dtDoc = !n.emiNula && dh >= n.emi ? n.emi.date() : dh.date();
     const double vt = n.vtotal;
-    // The energy bill's credit, at the non-cumulative regime's rates, on the bill less its ICMS since the
-    // rule of the bill's date says so (Lei 14.592/2023).
+    // The energy bill's credit, at the non-cumulative regime's rates of the bill's entry, on the bill less
+    // its ICMS since the rule of that date says so (Lei 14.592/2023).
     const Moeda total = Moeda::DeDouble(vt), icms = Moeda::DeDouble(n.vIcms);
     const Moeda base = IcmsForaDaBaseCredito(dh.date()) ? total - icms : total;
-    const QString pis = V(Arredonda(base * AliquotaPisRegime(false) / Moeda(100))),
-                  cofins = V(Arredonda(base * AliquotaCofinsRegime(false) / Moeda(100)));
+    const Moeda aliqPis = AliquotaPisRegime(false, dh.date()),
+                aliqCofins = AliquotaCofinsRegime(false, dh.date());
+    const QString pis = V(Arredonda(base * aliqPis / Moeda(100))),
+                  cofins = V(Arredonda(base * aliqCofins / Moeda(100)));
     QStringList c500 = {pId,
                         QStringLiteral("06"),
                         QStringLiteral("00"),
@@ -136,9 +137,9 @@ void Energia(ExecucaoSpedContribuicoes& e, const Cabecalho& n, bool contasEmUso)
     if (dh.date() >= QDate(2020, 1, 1)) c500 << QString();
     e.energia << LinhaSped(QStringLiteral("C500"), c500)
               << LinhaSped(QStringLiteral("C501"), {QStringLiteral("56"), V(vt), QStringLiteral("04"),
-                                                    V(base), V(AliquotaPisRegime(false)), pis, conta})
+                                                    V(base), V(aliqPis), pis, conta})
               << LinhaSped(QStringLiteral("C505"), {QStringLiteral("56"), V(vt), QStringLiteral("04"),
-                                                    V(base), V(AliquotaCofinsRegime(false)), cofins, conta});
+                                                    V(base), V(aliqCofins), cofins, conta});
     if (!conta.isEmpty()) AdicionaColecao(e.colecoes.contas, conta);
 }
 
@@ -187,12 +188,13 @@ ContribuicaoSemItem ContribuicaoDaNota(const Nota& nota, double valor, Moeda ali
 }
 
 ContribuicaoSemItem PisDaNota(const Nota& nota) {
-    return ContribuicaoDaNota(nota, nota.vpis, AliquotaPisRegime(nota.cumulativo), AliquotaPisZonaFranca());
+    return ContribuicaoDaNota(nota, nota.vpis, AliquotaPisRegime(nota.cumulativo, nota.dtDoc),
+                              AliquotaPisZonaFranca(nota.dtDoc));
 }
 
 ContribuicaoSemItem CofinsDaNota(const Nota& nota) {
-    return ContribuicaoDaNota(nota, nota.vcofins, AliquotaCofinsRegime(nota.cumulativo),
-                              AliquotaCofinsZonaFranca());
+    return ContribuicaoDaNota(nota, nota.vcofins, AliquotaCofinsRegime(nota.cumulativo, nota.dtDoc),
+                              AliquotaCofinsZonaFranca(nota.dtDoc));
 }
 
 void ItensNota(ExecucaoSpedContribuicoes& e, const Nota& nota, const std::vector<Item>& itens,

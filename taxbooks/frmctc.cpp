@@ -165,8 +165,8 @@ TfrmCTC::TfrmCTC(QWidget* pai) : QDialog(pai) {
     edtO = Campo(pan, "edtO", true);
     radT = Lista(pan, "radT", OperacoesCTC());
     edtBC_PC = Campo(pan, "edtBC_PC", true);
-    // The credit of the company's regime until an operation says otherwise.
-    const TdmoB::AliquotasPisCofins aliquotas = AliquotasCreditoContribuicoes();
+    // The credit of the company's regime until an operation says otherwise, of the date the form opens on.
+    const TdmoB::AliquotasPisCofins aliquotas = AliquotasCreditoContribuicoes(HojeEmpresa());
     edtAPis = Campo(pan, "edtAPis");
     edtAPis->setText(TextoAliquotaCredito(aliquotas.pis));
     edtACof = Campo(pan, "edtACof");

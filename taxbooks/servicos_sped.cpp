@@ -128,7 +128,7 @@ ResultadoServico SalvaServico(int spe_id, const EntradaServico& e) {
                          : e.pagamento == 1 ? QStringLiteral("1")
                                             : QStringLiteral("9");
     const QString valores = QStringLiteral(",") + NumeroSQL(total.ParaDouble()) + u',' + TextoSQL(pgto);
-    const TdmoB::AliquotasPisCofins aliquotas = AliquotasContribuicoesDocumentos(cumulativo);
+    const TdmoB::AliquotasPisCofins aliquotas = AliquotasContribuicoesDocumentos(cumulativo, e.dtDoc);
     const QString pis = FormataValorPonto(Arredonda(baseMoeda * aliquotas.pis / Moeda(100)));
     const QString cofins = FormataValorPonto(Arredonda(baseMoeda * aliquotas.cofins / Moeda(100)));
     const QString parte = e.cod_part > 0 ? NumeroSQL(e.cod_part) : QStringLiteral("null");
@@ -248,7 +248,8 @@ bool LancaItemServico(int spe_id) {
     const double basePis = d.Fields(2).AsFloat();
     QString cst = QStringLiteral("01"), nat, orig;
     const bool cumulativo = EmpresaCumulativaContribuicoes();
-    const TdmoB::AliquotasPisCofins aliquotas = AliquotasContribuicoesDocumentos(cumulativo);
+    const TdmoB::AliquotasPisCofins aliquotas =
+        AliquotasContribuicoesDocumentos(cumulativo, d.Fields(6).AsDate());
     double aliqPis = aliquotas.pis.ParaDouble(), aliqCofins = aliquotas.cofins.ParaDouble();
     if (!prestacao) {
         orig = QStringLiteral("0");

@@ -63,7 +63,7 @@ const LinhaTabelaAliquotas Linhas[] = {
 // clang-format on
 
 // The federal figure of the rule on the day (0 when it has none then).
-Moeda Federal(const char* regra, QDate dia = {}) {
+Moeda Federal(const char* regra, QDate dia) {
     return Moeda::DeDouble(TaxaVigente(Linhas, "BR", regra, dia).value_or(0));
 }
 

@@ -10,15 +10,15 @@
 
 // The basic PIS and COFINS rates (%) of the company's regime on `dia`: 0,65 and 3 cumulative, 1,65 and 7,6
 // not, unchanged since February 2004; 0 from 01/01/2027, when the CBS replaces both (EC 132/2023, art.
-// 126), which this system doesn't compute. An invalid day takes the first rows: only where no document's
-// date is at hand.
-Moeda AliquotaPisRegime(bool cumulativo, QDate dia = QDate());
-Moeda AliquotaCofinsRegime(bool cumulativo, QDate dia = QDate());
+// 126), which this system doesn't compute. Always asked with the date the law ties the rate to: the
+// document's, or a month's last day for the month's summary.
+Moeda AliquotaPisRegime(bool cumulativo, QDate dia);
+Moeda AliquotaCofinsRegime(bool cumulativo, QDate dia);
 // The PIS and COFINS rates (%) of the free-trade zone of Manaus the notes and the book write where the
 // zone's operations call for them: 1 and 4,6, and 0 from 2027 as above.
 // Only the non-cumulative regime takes credits.
-Moeda AliquotaPisZonaFranca(QDate dia = QDate());
-Moeda AliquotaCofinsZonaFranca(QDate dia = QDate());
+Moeda AliquotaPisZonaFranca(QDate dia);
+Moeda AliquotaCofinsZonaFranca(QDate dia);
 
 // PIS- and COFINS-Importação on goods entering the country on `dia` (Lei 10.865/2004 art. 8, I and II):
 // 1,65 and 7,6 until 30/04/2015, 2,1 and 9,65 from 01/05/2015 (MP 668/2015, Lei 13.137/2015), none from

@@ -1,9 +1,10 @@
 // The dated ICMS internal rates of each state as data, each beside its act. Rules: "geral" the rate of
 // goods without a rate of their own; "fcp" the poverty fund's points charged on top of it; "reduzida" and
 // "lista..." the reduced loads of the states' NCM lists (ncm_excecoes.h, core/ncmestados.h); "ppb" goods
-// made under the basic production process; "fator-difal" Ceará's share of the DIFAL base. The rows of "BR"
-// are the Union's: the interstate rates (imported goods' own among them) and the destination's share of the
-// DIFAL.
+// made under the basic production process; "fator-difal" Ceará's share of the DIFAL base;
+// "difal-base-dupla" 1 from the day a state's law grosses the DIFAL's base up by its own rate
+// (taxrules/difal.h), a state without one taking the agreements' single base. The rows of "BR" are the
+// Union's: the interstate rates (imported goods' own among them) and the destination's share of the DIFAL.
 #include "taxrules/tabela_aliquotas.h"
 
 namespace {

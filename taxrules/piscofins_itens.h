@@ -20,11 +20,11 @@ bool EmpresaLucroReal();
 
 // The basic PIS and COFINS rates in percent (CST "01"): the cumulative 0,65 and 3 for a Lucro Presumido
 // company or one named by the switch RegraPisCofinsCumulativo, else 1,65 and 7,6; those of the document's
-// day `dia` (none from 2027; an invalid day: the first rows).
+// day `dia` (none from 2027).
 struct AliquotasPisCofins {
     Moeda pis, cofins;
 };
-AliquotasPisCofins AliquotasBasicasPisCofins(QDate dia = QDate());
+AliquotasPisCofins AliquotasBasicasPisCofins(QDate dia);
 
 // Rewrites the PIS/COFINS columns of every item of the note, save those of an import. An entry's follow
 // the company's own rules, also when it came from the supplier's XML: the supplier's PIS/COFINS are its

@@ -181,6 +181,65 @@ TEST_F(CsvDocumentos, CupomSimuladoNasAliquotasDoRegimeCumulativo) {
               QStringList({"01", "100,00", "0,65", "0,65", "01", "100,00", "3,00", "3,00"}));
 }
 
+// A coupon takes the rates of its own day: 31/12/2026 still 1,65 and 7,6, 04/01/2027 none (EC 132/2023,
+// art. 126), where the rates of no date stated 1,65 and 7,6 forever.
+TEST_F(CsvDocumentos, CuponsNasAliquotasDoSeuDia) {
+    {
+        QFile f(ini_);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Unidades]\n11.222.333/0001-81=UNIDADE SP\n");
+    }
+    const struct {
+        int id;
+        const char *dh, *pis, *cofins; // the coupon's values as stored
+    } cupons[] = {{31311, "2026-12-31 10:00:00", "1.65", "7.6"}, {31312, "2027-01-04 10:00:00", "0", "0"}};
+    for (const auto& c : cupons) {
+        ExecutaTeste(QStringLiteral("insert into ecf(cf_id,cf_coo,cf_dh,num_equip,p_nome,p_cnpj_cpf,cf_valor)"
+                                    "values(%1,%1,'%2',31,'CONSUMIDOR','12345678909',100)")
+                         .arg(c.id)
+                         .arg(QLatin1String(c.dh)));
+        ExecutaTeste(QStringLiteral("insert into item_ecf(icf_id,cf_id,icf_item,mat_id,icf_quant,icf_valor,"
+                                    "icf_bc_pis_cof,icf_pis,icf_cof,icf_cst_pis_cof,icf_ipc_quant_simulado)"
+                                    "values(%1,%1,1,'DFCABO',2,50,100,%2,%3,'01',0)")
+                         .arg(c.id)
+                         .arg(QLatin1String(c.pis), QLatin1String(c.cofins)));
+    }
+    const QString arquivo = QDir(plataforma::PastaTemp()).filePath("documentos_virada.csv");
+    QFile::remove(arquivo);
+    EscolheArquivoRelatorio = [&](const QString&, const QString&, const QString&) { return arquivo; };
+    RespostaDialogo r;
+    r.confirmado = true;
+    r.data1 = QDateTime(QDate(2026, 12, 31), QTime(0, 0));
+    r.data2 = QDateTime(QDate(2027, 1, 4), QTime(0, 0));
+    Roteiro().Responde(TipoDialogo::PedeIntervaloDatas, r);
+    Roteiro().EsperaMensagem("Arquivo gerado com sucesso.");
+    CsvDocumentosFiscais();
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QStringList linhas = plataforma::DeWin1252(f.readAll()).split("\r\n");
+    linhas.removeAll(QString());
+    ASSERT_EQ(linhas.size(), 3) << linhas.join(u'\n').toStdString();
+    const struct {
+        const char* dia;
+        QStringList contribuicoes, simuladas; // CST, base, rate, value of PIS then COFINS
+    } esperados[] = {
+        {"31/12/2026",
+         {"01", "100,00", "1,65", "1,65", "01", "100,00", "7,60", "7,60"},
+         {"01", "100,00", "1,65", "1,65", "01", "100,00", "7,60", "7,60"}},
+        {"04/01/2027",
+         {"01", "100,00", "0,00", "0,00", "01", "100,00", "0,00", "0,00"},
+         {"01", "100,00", "0,00", "0,00", "01", "100,00", "0,00", "0,00"}},
+    };
+    for (int i = 0; i < 2; ++i) {
+        const QStringList campos = linhas[i + 1].split(u';');
+        SCOPED_TRACE(esperados[i].dia);
+        EXPECT_EQ(campos[0], QLatin1String(esperados[i].dia));
+        EXPECT_EQ(campos.mid(28, 8), esperados[i].contribuicoes);
+        EXPECT_EQ(campos.mid(41, 8), esperados[i].simuladas);
+    }
+    QFile::remove(arquivo);
+}
+
 TEST_F(CsvDocumentos, UnidadeSemNomeECancelamentos) {
     EXPECT_EQ(NomeUnidadeDocumentosFiscais(CNPJEmpresa), QString());
     EXPECT_EQ(FlagNcmPPB("84715010"), "S");

@@ -463,6 +463,31 @@ TEST_F(ConferenciaSpedContribBanco, EmpresaCumulativaTiraABaseDaNotaSemItensDaSu
     EXPECT_EQ(bases[QStringLiteral("6102 MANAUS")], M(500));
 }
 
+// The base of a note without items comes back from its COFINS at the rate of its month: 76,00 at 7,6 % in
+// December 2026; in January 2027 no rate is in force (EC 132/2023, art. 126) and nothing is divided by it,
+// whatever the note carries (the rate of no date took 1.000,00 back from it).
+TEST_F(ConferenciaSpedContribBanco, BaseDaNotaSemItensPelaAliquotaDoMes) {
+    const struct {
+        QDate mes;
+        int id;
+        double base;
+    } casos[] = {{{2026, 12, 1}, 37021, 1000}, {{2027, 1, 1}, 37022, 0}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.mes.toString(Qt::ISODate).toStdString());
+        Nota({.id = c.id, .num = double(c.id), .dh = Dia(c.mes, 3), .vp = 1000, .fis_cfop = 5102});
+        ExecutaTeste(QStringLiteral("update notas set not_sem_item='S',not_vpis=16.5,not_vcofins=76 where "
+                                    "not_id=%1")
+                         .arg(c.id));
+        std::vector<Linha> t;
+        SomasConfSpedContrib s;
+        LeConferenciaSpedContrib(c.mes, t, s);
+        Moeda base;
+        for (const Linha& l : t)
+            if (l.cfop == QStringLiteral("5102")) base += l.base;
+        EXPECT_EQ(base, M(c.base));
+    }
+}
+
 // Coupons of resellers count among the reseller sales only in Sergipe.
 TEST_F(ConferenciaSpedContribBanco, CuponsDeRevendaSoEmSergipe) {
     Mes(QDate(2011, 7, 1));

@@ -300,7 +300,8 @@ TEST_F(ConhecimentosTransporte, CreditoDoFreteSemOIcmsComoOsProdutos) {
 }
 
 // One rule for the credit base of goods and freight, by the document's date: the ICMS leaves it from 1 May
-// 2023 (Lei 14.592/2023); a transfer takes no credit either way.
+// 2023 (Lei 14.592/2023); a transfer takes no credit either way. The rates are the document's date's too:
+// a freight of 2027 has no PIS/COFINS to credit (EC 132/2023, art. 126), which took 1,65 and 7,6 forever.
 TEST_F(ConhecimentosTransporte, BaseDoCreditoDoFretePelaData) {
     const struct {
         const char* operacao;
@@ -309,7 +310,9 @@ TEST_F(ConhecimentosTransporte, BaseDoCreditoDoFretePelaData) {
     } casos[] = {
         {"2 - Compra", QDate(2023, 4, 30), 1000, 16.5, 76},
         {"2 - Compra", QDate(2023, 5, 1), 880, 14.52, 66.88},
-        {"0 - Venda", QDate(2039, 5, 2), 880, 14.52, 66.88},
+        {"0 - Venda", QDate(2026, 12, 31), 880, 14.52, 66.88},
+        {"0 - Venda", QDate(2027, 1, 4), 880, 0, 0},
+        {"2 - Compra", QDate(2039, 5, 2), 880, 0, 0},
         {"4 - Transferência", QDate(2039, 5, 2), 0, 0, 0},
     };
     for (const auto& c : casos) {

@@ -578,8 +578,9 @@ TEST_F(ConhecimentosTransporte, ConfirmacaoRecusasECreditoDaCompra) {
     const QString chave = Chave({.numero = 27020});
     const auto base = [&chave] {
         DocumentoCTC d;
-        d.data = QDate(2039, 6, 5);
-        d.emissao = QDate(2039, 6, 4);
+        // Of 2026: from 2027 there is no PIS/COFINS to credit.
+        d.data = QDate(2026, 6, 5);
+        d.emissao = QDate(2026, 6, 4);
         d.p_id = 2701;
         d.cfop = QStringLiteral("1352");
         d.numero = QStringLiteral("27020");
@@ -696,7 +697,7 @@ TEST_F(ConhecimentosTransporte, OperacaoPelosInterruptoresDoEstabelecimento) {
         SCOPED_TRACE(c.nome);
         const InterruptorTeste regra(c.interruptor, CNPJEmpresa);
         DocumentoCTC d;
-        d.data = d.emissao = QDate(2039, 6, 5);
+        d.data = d.emissao = QDate(2026, 6, 5);
         d.p_id = 2704;
         d.cfop = QStringLiteral("1352");
         d.numero = QString::number(numero++);
@@ -767,10 +768,10 @@ TEST_F(ConhecimentosTransporte, ReconfirmaTodosNumaTransacao) {
                          .arg(QLatin1String(cfop)));
     };
     const auto prepara = [&insere] {
-        insere(2781, "2039-06-01", 100, "2", "1351");
+        insere(2781, "2026-06-01", 100, "2", "1351");
         insere(2782, "2000-01-10", 100, "2", "1352");
-        insere(2783, "2039-06-02", 0, "2", "1352");
-        insere(2784, "2039-06-03", 200, "0", "2353");
+        insere(2783, "2026-06-02", 0, "2", "1352");
+        insere(2784, "2026-06-03", 200, "0", "2353");
     };
     const auto credito = [](int id) {
         return ValorTeste(QStringLiteral(

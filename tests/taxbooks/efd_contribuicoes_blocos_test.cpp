@@ -41,9 +41,9 @@ protected:
     }
     static ExecucaoSpedContribuicoes Execucao() {
         ExecucaoSpedContribuicoes e;
-        e.ini = QDate(2046, 7, 1);
-        e.fim = QDate(2046, 7, 31);
-        e.ano = QStringLiteral("2046");
+        e.ini = QDate(2026, 7, 1);
+        e.fim = QDate(2026, 7, 31);
+        e.ano = QStringLiteral("2026");
         e.mes = QStringLiteral("7");
         e.matriz = true;
         return e;
@@ -67,8 +67,8 @@ TEST_F(BlocosContribuicoes, FiliaisComESemArquivo) {
                        "' FILIAL 02 ','Filial Dois','12345678000276','BA','2',2927408,'77','')"));
     const QString pasta = plataforma::MapeiaCaminho(PastaArquivosFiliais);
     QDir().mkpath(pasta);
-    SalvaListaArquivo(QDir(pasta).filePath(QStringLiteral("Sped_Contrib_Filial_12345678000276_2046_07.txt")),
-                      {"|0000|006|0|||01072046|31072046|Filial Dois|12345678000276|BA|2927408||00|2|",
+    SalvaListaArquivo(QDir(pasta).filePath(QStringLiteral("Sped_Contrib_Filial_12345678000276_2026_07.txt")),
+                      {"|0000|006|0|||01072026|31072026|Filial Dois|12345678000276|BA|2927408||00|2|",
                        "|0111|800|100|100|0|1000,5|",
                        "|0140|MATRIZ|Filial Dois|12345678000276|BA|2|2927408|77||",
                        "|0150|9|CLIENTE|1058|11222333000181||||||||",
@@ -82,8 +82,8 @@ TEST_F(BlocosContribuicoes, FiliaisComESemArquivo) {
                        "|D990|3|",
                        "|F001|0|",
                        "|F010|12345678000276|",
-                       "|F100|0|9|ALUGUEL|31072046|10|56|10|1,65|0,17|56|10|7,6|0,76|04|0||||",
-                       "|F600|01|31072046|100|3||1|11222333000181|1|2|0|",
+                       "|F100|0|9|ALUGUEL|31072026|10|56|10|1,65|0,17|56|10|7,6|0,76|04|0||||",
+                       "|F600|01|31072026|100|3||1|11222333000181|1|2|0|",
                        "|F990|5|",
                        "|M400|06||||",
                        "|M410|401|200|||",
@@ -109,8 +109,8 @@ TEST_F(BlocosContribuicoes, FiliaisComESemArquivo) {
     ImportaFilialBlocoF(e);
     // The branch's F600 comes with its F100, its withholdings into the company's (they were left out).
     EXPECT_EQ(e.blocoF, QStringList({"|F010|12345678000276|",
-                                     "|F100|0|9|ALUGUEL|31072046|10|56|10|1,65|0,17|56|10|7,6|0,76|04|0||||",
-                                     "|F600|01|31072046|100|3||1|11222333000181|1|2|0|"}));
+                                     "|F100|0|9|ALUGUEL|31072026|10|56|10|1,65|0,17|56|10|7,6|0,76|04|0||||",
+                                     "|F600|01|31072026|100|3||1|11222333000181|1|2|0|"}));
     EXPECT_EQ(e.pisRetido, Moeda(1));
     EXPECT_EQ(e.cofinsRetido, Moeda(2));
     ImportaFilial0111(e);
@@ -125,7 +125,7 @@ TEST_F(BlocosContribuicoes, FiliaisComESemArquivo) {
 }
 
 TEST_F(BlocosContribuicoes, NotaNoBlocoCPelosCfops) {
-    const QDate dia(2046, 7, 5);
+    const QDate dia(2026, 7, 5);
     struct Caso {
         int id;
         QList<int> cfops;
@@ -185,7 +185,7 @@ TEST_F(BlocosContribuicoes, NotasDoMesmoInstanteCadaUmaComSeusItens) {
 // and a sale that the 0111 counts as taxed revenue taxed here too, with what it owes.
 TEST_F(BlocosContribuicoes, NotaSemItensComAsFigurasDoCabecalho) {
     ContasContribuicoesTeste({5949});
-    const QDate dia(2046, 7, 6);
+    const QDate dia(2026, 7, 6);
     InsereNotaEfd({.id = 474807,
                    .data = dia,
                    .cfop = 5102,
@@ -287,7 +287,7 @@ TEST_F(BlocosContribuicoes, NotaSemItensComAsFigurasDaFormulaEOCstIpiDaOperacao)
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.id);
         InsereNotaEfd({.id = c.id,
-                       .data = QDate(2046, 7, 8),
+                       .data = QDate(2026, 7, 8),
                        .es = QLatin1String(c.es),
                        .cfop = c.cfop,
                        .vtotal = c.vtotal,
@@ -316,25 +316,31 @@ TEST_F(BlocosContribuicoes, NotaSemItensComAsFigurasDaFormulaEOCstIpiDaOperacao)
     }
 }
 
-// A sale without items takes the basic rates of the company's regime, those its M210/M610 state: 0,65 % and
-// 3 % under the cumulative one, 1,65 % and 7,6 % under the other.
+// A sale without items takes the basic rates of the company's regime on the note's date, those its M210/M610
+// state: 0,65 % and 3 % under the cumulative one, 1,65 % and 7,6 % under the other, until 31/12/2026; from
+// 2027 none (EC 132/2023, art. 126), where the rates of no date kept 1,65 and 7,6 forever.
 TEST_F(BlocosContribuicoes, NotaSemItensComAsAliquotasDoRegime) {
     ContasContribuicoesTeste({5102});
     const struct {
         bool cumulativo;
+        QDate dia;
+        double vpis, vcofins;
         QStringList pis, cofins; // CST, base, rate and value
     } casos[] = {
-        {false, {"01", "200", "1,65", "3,3"}, {"01", "200", "7,6", "15,2"}},
-        {true, {"01", "200", "0,65", "1,3"}, {"01", "200", "3", "6"}},
+        {false, {2026, 7, 8}, 3.3, 15.2, {"01", "200", "1,65", "3,3"}, {"01", "200", "7,6", "15,2"}},
+        {true, {2026, 7, 8}, 1.3, 6, {"01", "200", "0,65", "1,3"}, {"01", "200", "3", "6"}},
+        {false, {2026, 12, 31}, 3.3, 15.2, {"01", "200", "1,65", "3,3"}, {"01", "200", "7,6", "15,2"}},
+        {false, {2027, 1, 4}, 0, 0, {"01", "200", "0", "0"}, {"01", "200", "0", "0"}},
+        {true, {2027, 1, 4}, 0, 0, {"01", "200", "0", "0"}, {"01", "200", "0", "0"}},
     };
     for (const auto& c : casos) {
-        SCOPED_TRACE(c.cumulativo);
+        SCOPED_TRACE(c.dia.toString(Qt::ISODate).toStdString() + (c.cumulativo ? " cumulativo" : ""));
         InsereNotaEfd({.id = 474826,
-                       .data = QDate(2046, 7, 8),
+                       .data = c.dia,
                        .vtotal = 200,
                        .vp = 200,
-                       .vpis = 3.3,
-                       .vcofins = 15.2,
+                       .vpis = c.vpis,
+                       .vcofins = c.vcofins,
                        .extra = QStringLiteral("not_sem_item='S'")});
         ExecucaoSpedContribuicoes e = Execucao();
         e.cumulativo = c.cumulativo;
@@ -422,7 +428,7 @@ TEST_F(BlocosContribuicoes, ItemComAAliquotaDeIpiDoProprioItem) {
                        QStringLiteral("72081000"), QStringLiteral("0"));
     ExecutaTeste(QStringLiteral("update materiais set mat_ipi=0 where mat_pk=4748201"));
     InsereNotaEfd({.id = 474825,
-                   .data = QDate(2046, 7, 9),
+                   .data = QDate(2026, 7, 9),
                    .es = QStringLiteral("E"),
                    .lanEmi = QStringLiteral("T"),
                    .cfop = 1102,
@@ -457,6 +463,9 @@ TEST_F(BlocosContribuicoes, ImportacaoLimitadaAsAliquotasDaData) {
     } casos[] = {
         {474831, {2015, 4, 30}, "1,65|||16,5", "7,6|||76"},
         {474832, {2015, 5, 4}, "2,1|||21", "9,65|||96,5"},
+        {474833, {2026, 12, 31}, "2,1|||21", "9,65|||96,5"},
+        // No contribution on imports from 2027: nothing survives the ceiling.
+        {474834, {2027, 1, 4}, "0|||0", "0|||0"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nota);
@@ -498,7 +507,7 @@ TEST_F(BlocosContribuicoes, ImportacaoLimitadaAsAliquotasDaData) {
 TEST_F(BlocosContribuicoes, ItemFracionadoComParteIsentaEmDuasLinhas) {
     InsereMaterialSped(4748002, QStringLiteral("M4748K"), QStringLiteral("Queijo"), QStringLiteral("KG"),
                        QStringLiteral("04061010"), QStringLiteral("0"));
-    InsereNotaEfd({.id = 474809, .data = QDate(2046, 7, 7), .vtotal = 15, .vp = 15});
+    InsereNotaEfd({.id = 474809, .data = QDate(2026, 7, 7), .vtotal = 15, .vp = 15});
     InsereItemEfd(474809, {.matId = QStringLiteral("M4748K"), .quant = 1.5, .prven = 10, .pis = 0.08});
     ExecutaTeste(QStringLiteral("update itemns set itn_ipc_quant=1 where not_id=474809"));
     ExecucaoSpedContribuicoes e = Execucao();
@@ -518,7 +527,7 @@ TEST_F(BlocosContribuicoes, ServicoTomadoSemPrestadorParaOArquivo) {
     ExecutaTeste(QStringLiteral(
         "insert into sped_a100(spe_id,spe_ind_oper,spe_ind_emit,spe_cod_part,spe_cod_sit,spe_ser,"
         "spe_doc_num,spe_dt_doc,spe_vl_doc,spe_vl_pis) values(474901,'0','1',4749001,'02','1',"
-        "'55','2046-07-02',100,1.65)"));
+        "'55','2026-07-02',100,1.65)"));
     ExecucaoSpedContribuicoes e = Execucao();
     BlocoASpedContribuicoes(e);
     EXPECT_FALSE(e.interrompido);
@@ -529,7 +538,7 @@ TEST_F(BlocosContribuicoes, ServicoTomadoSemPrestadorParaOArquivo) {
     ExecutaTeste(
         QStringLiteral("insert into sped_a100(spe_id,spe_ind_oper,spe_ind_emit,spe_cod_sit,spe_ser,"
                        "spe_doc_num,spe_dt_doc,spe_vl_doc,spe_vl_pis) values(474902,'0','1','02','1','56',"
-                       "'2046-07-03',100,1.65)"));
+                       "'2026-07-03',100,1.65)"));
     ExecucaoSpedContribuicoes parada = Execucao();
     Roteiro().EsperaMensagem(QStringLiteral("Nota de serviço sem prestador. Número 56"));
     BlocoASpedContribuicoes(parada);
@@ -544,7 +553,7 @@ TEST_F(BlocosContribuicoes, NotaSimuladaLeAsColunasSimuladas) {
                        QStringLiteral("84714900"), QStringLiteral("0"));
     ContasContribuicoesTeste({5102});
     InsereNotaEfd({.id = 474811,
-                   .data = QDate(2046, 7, 10), // the writer is told which columns; the month is the walk's
+                   .data = QDate(2026, 7, 10), // the writer is told which columns; the month is the walk's
                    .numero = 811,
                    .vtotal = 1000,
                    .vp = 1000,
@@ -592,7 +601,7 @@ TEST_F(BlocosContribuicoes, FilialComValorQueNaoEhNumero) {
     const QString pasta = plataforma::MapeiaCaminho(PastaArquivosFiliais);
     QDir().mkpath(pasta);
     const QString arquivo =
-        QDir(pasta).filePath(QStringLiteral("Sped_Contrib_Filial_12345678000276_2046_07.txt"));
+        QDir(pasta).filePath(QStringLiteral("Sped_Contrib_Filial_12345678000276_2026_07.txt"));
     struct Caso {
         QStringList linhas;
         std::function<void(ExecucaoSpedContribuicoes&)> importa;
@@ -617,12 +626,12 @@ TEST_F(BlocosContribuicoes, FilialComValorQueNaoEhNumero) {
     }
 }
 
-// A transport document of July 2046 (model 08, entry on the 5th), its credit columns as given ("" none).
+// A transport document of July 2026 (model 08, entry on the 5th), its credit columns as given ("" none).
 void Conhecimento(int id, double vt, const QString& credito = {}) {
     ExecutaTeste(
         QStringLiteral("insert into ctc(ctc_id,p_id,ctc_modelo,ctc_serie,ctc_numero,ctc_data,ctc_vt,"
                        "ctc_cif_fob,ctc_bc_icms,ctc_v_icms,ctc_outras) values(%1,4749101,'08','1',%2,"
-                       "'2046-07-05',%3,'1',%3,120,0)")
+                       "'2026-07-05',%3,'1',%3,120,0)")
             .arg(id)
             .arg(id - 474900)
             .arg(vt));
@@ -668,10 +677,10 @@ TEST_F(BlocosContribuicoes, ConhecimentosComCreditoPadraoNoBlocoD) {
     EXPECT_EQ(
         e.blocoD,
         // The default credit is taken on the value less its ICMS of 120 (it was taken on the whole 1000).
-        QStringList({"|D100|0|1|4749101|08|00|1||1||05072046|05072046|||1000||1|1000|1000|120|0||3.01.27|",
+        QStringList({"|D100|0|1|4749101|08|00|1||1||05072026|05072026|||1000||1|1000|1000|120|0||3.01.27|",
                      "|D101|2|1000|56|01|880|1,65|14,52|3.01.27|",
                      "|D105|2|1000|56|01|880|7,6|66,88|3.01.27|",
-                     "|D100|0|1|4749101|08|00|1||3||05072046|05072046|||500||1|500|500|120|0||3.01.27|",
+                     "|D100|0|1|4749101|08|00|1||3||05072026|05072026|||500||1|500|500|120|0||3.01.27|",
                      "|D101|0|500|56|07|500|1,65|8,25|3.01.27|", "|D105|0|500|56|07|500|7,6|38|3.01.27|"}));
     EXPECT_EQ(e.colecoes.participantes, QStringList({QStringLiteral("4749101")}));
     EXPECT_EQ(ColunaCtc(474901, QStringLiteral("vl_cofins")).toDouble(), 66.88);

@@ -2,6 +2,8 @@
 // with notes of several CST and CFOP, a consumer note, an electricity bill, a cancelled note, services
 // rendered and taken, a transport document, rent, a Z reduction, credit controls and payroll relief, and
 // takes the branch's file in. Every file is read back and checked against the layout and its own counts.
+// PIS and COFINS ended on 31/12/2026 (EC 132/2023, art. 126): the month's file is still made, every rate
+// the book works out itself is 0 and no base is derived from one.
 #include "core/registros_apuracao.h"
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
@@ -498,8 +500,9 @@ TEST_F(MesContribuicoes, MatrizComFilialTodosOsRegistrosNoLeiauteEContagens) {
         "P990", "1001", "1100", "1500", "1990", "9001", "9900", "9990", "9999"};
     EXPECT_EQ(Registros(linhas) - esperados, QSet<QString>());
     EXPECT_EQ(esperados - Registros(linhas), QSet<QString>());
-    // The energy bill's credit at the non-cumulative regime's rates.
-    for (const auto& [registro, aliquota] : {std::pair{"C501", "1,65"}, std::pair{"C505", "7,6"}})
+    // The energy bill's credit at the non-cumulative regime's rates of its date: none in 2046 (they were
+    // 1,65 and 7,6 of no date).
+    for (const auto& [registro, aliquota] : {std::pair{"C501", "0"}, std::pair{"C505", "0"}})
         for (const QString& l : LinhasDoRegistro(linhas, QString::fromLatin1(registro)))
             EXPECT_EQ(CampoSped(l, 6), QLatin1String(aliquota)) << qPrintable(l);
 
@@ -511,28 +514,30 @@ TEST_F(MesContribuicoes, MatrizComFilialTodosOsRegistrosNoLeiauteEContagens) {
     EXPECT_EQ(c170[1].section(u'|', 2, 7), QStringLiteral("2|M4601|DESCR M4601|6|PC|600"));
     EXPECT_EQ(CampoSped(c170[1], 25), QStringLiteral("01"));
     EXPECT_EQ(CampoSped(c170[2], 2), QStringLiteral("3"));
-    // The purchase's own rates: in 2046 no import contribution is in force (PIS- and COFINS-Importação end
-    // with 2026, EC 132/2023 art. 126), so there is no ceiling to cut them to (the ceiling of each date is
-    // BlocosContribuicoes.ImportacaoLimitadaAsAliquotasDaData's).
+    // The purchase's stored rates, 2,5 and the old 8,6, are cut at the ceiling of its date: in 2046 no
+    // contribution is in force, so nothing is credited (the ceiling of each date is
+    // BlocosContribuicoes.ImportacaoLimitadaAsAliquotasDaData's). They went out as 2,5 and 7,6.
     const QString compra =
         LinhasDoRegistro(c170, QStringLiteral("C170")).filter(QStringLiteral("|1102|")).value(0);
-    EXPECT_EQ(compra.section(u'|', 25, 37), QStringLiteral("50|240|2,5|||6|50|240|7,6|||18,24|3.01.27"));
+    EXPECT_EQ(compra.section(u'|', 25, 37), QStringLiteral("50|240|0|||0|50|240|0|||0|3.01.27"));
     // The cancelled note is the short C100, the electricity bill is C500 with the 2020 key field.
     EXPECT_TRUE(linhas.contains(
         QStringLiteral("|C100|1|0||55|02|001|306|35460312345678000195550010000003061000003060|"
                        "||||||||||||||||||||")));
     EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("C500")).value(0),
-              QStringLiteral("|C500|4603002|06|00|U||88001|12032046|12032046|1000|0||16,5|76||"));
-    // The cancelled coupon stays out of the Z reduction's groups.
+              QStringLiteral("|C500|4603002|06|00|U||88001|12032046|12032046|1000|0||0|0||"));
+    // The cancelled coupon stays out of the Z reduction's groups; the day's rate is none (the stored value
+    // is the coupon's own).
     EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("C481")),
-              QStringList({QStringLiteral("|C481|01|40|40|001,6500|||0,66|M4603|3.01.27|"),
+              QStringList({QStringLiteral("|C481|01|40|40|000,0000|||0,66|M4603|3.01.27|"),
                            QStringLiteral("|C481|49|30|0|000,0000|||0|M4602|3.01.27|")}));
-    // The import's own rates, with no ceiling in 2046 (above).
+    // The import's rates cut at the ceiling of 2046 (above).
     EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("C120")).value(0),
-              QStringLiteral("|C120|1|4600012345|2,5|9,65||"));
-    // The transport document got its credit defaults, on its value less its ICMS (the whole value once).
+              QStringLiteral("|C120|1|4600012345|0|0||"));
+    // The transport document got its credit defaults, on its value less its ICMS (the whole value once),
+    // at the rates of its date: none.
     EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("D101")).value(0),
-              QStringLiteral("|D101|2|1000|56|01|880|1,65|14,52|3.01.27|"));
+              QStringLiteral("|D101|2|1000|56|01|880|0|0|3.01.27|"));
     EXPECT_EQ(ValorTeste(QStringLiteral("select cst_pis from ctc where ctc_id=460301")).toString().trimmed(),
               QStringLiteral("56"));
 
@@ -566,9 +571,10 @@ TEST_F(MesContribuicoes, CumulativaComRetencoesNaFonte) {
     Executa(QStringLiteral("update notas set not_retencao_pis_cof='S' where not_id=460302"));
     const QStringList linhas = Gera();
     ConfereArquivo(linhas);
-    // The note without a recipient row has no source CNPJ: left out of F600 and named in the warnings.
+    // The note without a recipient row has no source CNPJ: left out of F600 and named in the warnings. The
+    // base is the COFINS withheld at the month's rate: none in 2046, so no base (no division by 0).
     EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("F600")),
-              QStringList({QStringLiteral("|F600|01|31032046|1000|36,5||1|11222333000181|6,5|30|0|")}));
+              QStringList({QStringLiteral("|F600|01|31032046|0|36,5||1|11222333000181|6,5|30|0|")}));
     EXPECT_TRUE(PaginaDeAvisosContem(
         QStringLiteral("Nota 302 (ID 460302) com retenção de PIS/COFINS sem o CNPJ do destinatário")));
     EXPECT_TRUE(linhas.contains(QStringLiteral("|1300|01|032046|6,5|6,5|0|0|0|")));
@@ -576,13 +582,14 @@ TEST_F(MesContribuicoes, CumulativaComRetencoesNaFonte) {
     for (const char* registro : {"M210", "M220", "M610", "M620", "1300", "1700"})
         EXPECT_EQ(LinhasDoRegistro(linhas, QLatin1String(registro)).size(), 1) << registro;
     EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("M210")).value(0),
-              QStringLiteral("|M210|51||||||0,65|||||||||"));
-    // The coupons' lines state the regime's rates too, as M210/M610 do (they stated 1,65 and 7,6).
+              QStringLiteral("|M210|51||||||0|||||||||"));
+    // The coupons' lines state the regime's rates of their day too, as M210/M610 do (they stated 1,65 and
+    // 7,6): none in 2046.
     ASSERT_FALSE(LinhasDoRegistro(linhas, QStringLiteral("C481")).isEmpty());
     EXPECT_EQ(CampoSped(LinhasDoRegistro(linhas, QStringLiteral("C481")).value(0), 5),
-              QStringLiteral("000,6500"));
+              QStringLiteral("000,0000"));
     EXPECT_EQ(CampoSped(LinhasDoRegistro(linhas, QStringLiteral("C485")).value(0), 5),
-              QStringLiteral("003,0000"));
+              QStringLiteral("000,0000"));
     Executa(QStringLiteral("update sped_a100 set spe_vl_pis_ret=0,spe_vl_cofins_ret=0 where spe_id=460301"));
     Executa(QStringLiteral("update notas set not_retencao_pis_cof=null where not_id=460302"));
 }

@@ -110,8 +110,8 @@ QByteArray LinhaCsv(bool primeiro, const QMap<int, QString>& campos) {
 TEST_F(ImportacaoNfse, InfNfseComIssRetidoEReimportacaoSemDuplicar) {
     const QString arquivo =
         Escreve(QStringLiteral("notas.xml"),
-                InfNfse(Empresa, {GrupoInf("T4701", "2046-05-03T14:30:15", "1000.00", "50.00"),
-                                  GrupoInf("T4702", "2046-05-04T09:00:00", "200.50", "10.02", true)}));
+                InfNfse(Empresa, {GrupoInf("T4701", "2026-05-03T14:30:15", "1000.00", "50.00"),
+                                  GrupoInf("T4702", "2026-05-04T09:00:00", "200.50", "10.02", true)}));
     for (int vez = 0; vez < 2; ++vez) {
         Roteiro().EsperaMensagem(QStringLiteral("Arquivo Importado."));
         Roteiro().EsperaMensagem(Lembrete);
@@ -119,7 +119,7 @@ TEST_F(ImportacaoNfse, InfNfseComIssRetidoEReimportacaoSemDuplicar) {
         EXPECT_EQ(Documentos(), 2);
     }
     EXPECT_EQ(Documento(QStringLiteral("T4701")),
-              QStringLiteral("1|00|1000.00|50.00|16.50|76.00|2046-05-03 14:30:15.0000|VT4701"));
+              QStringLiteral("1|00|1000.00|50.00|16.50|76.00|2026-05-03 14:30:15.0000|VT4701"));
     EXPECT_EQ(Documento(QStringLiteral("T4702")).section(u'|', 3, 3), QStringLiteral("10.02"));
     EXPECT_EQ(Itens(QStringLiteral("T4701")), QStringList({QStringLiteral("1.07:1000.00:16.50:76.00")}));
 }
@@ -129,10 +129,10 @@ TEST_F(ImportacaoNfse, InfNfseComIssRetidoEReimportacaoSemDuplicar) {
 TEST_F(ImportacaoNfse, PastaParaNoArquivoDeOutroPrestador) {
     const InterruptorTeste cumulativa(InterruptorCumulativoSpedContribuicoes, Empresa);
     const QString primeiro = Escreve(
-        QStringLiteral("a.xml"), InfNfse(Empresa, {GrupoInf("T4711", "2046-05-03T10:00:00", "1000", "0")}));
+        QStringLiteral("a.xml"), InfNfse(Empresa, {GrupoInf("T4711", "2026-05-03T10:00:00", "1000", "0")}));
     Escreve(QStringLiteral("b.xml"),
-            InfNfse(QStringLiteral("11222333000181"), {GrupoInf("T4712", "2046-05-03T10:00:00", "10", "0")}));
-    Escreve(QStringLiteral("c.xml"), InfNfse(Empresa, {GrupoInf("T4713", "2046-05-03T10:00:00", "10", "0")}));
+            InfNfse(QStringLiteral("11222333000181"), {GrupoInf("T4712", "2026-05-03T10:00:00", "10", "0")}));
+    Escreve(QStringLiteral("c.xml"), InfNfse(Empresa, {GrupoInf("T4713", "2026-05-03T10:00:00", "10", "0")}));
     Roteiro().EsperaMensagem(
         QStringLiteral("CNPJ do prestador (11.222.333/0001-81) diferente do \nCNPJ da empresa "
                        "(12.345.678/0001-95).\n\nArquivo não importado."));
@@ -144,8 +144,8 @@ TEST_F(ImportacaoNfse, PastaParaNoArquivoDeOutroPrestador) {
 // A named pipe in the folder is named as skipped, never waited on; the folder's documents come in.
 TEST_F(ImportacaoNfse, PastaComPipeIgnoraOPipeSemTravar) {
     const QString primeiro = Escreve(
-        QStringLiteral("a.xml"), InfNfse(Empresa, {GrupoInf("T4731", "2046-05-03T10:00:00", "1000", "0")}));
-    Escreve(QStringLiteral("c.xml"), InfNfse(Empresa, {GrupoInf("T4732", "2046-05-03T10:00:00", "10", "0")}));
+        QStringLiteral("a.xml"), InfNfse(Empresa, {GrupoInf("T4731", "2026-05-03T10:00:00", "1000", "0")}));
+    Escreve(QStringLiteral("c.xml"), InfNfse(Empresa, {GrupoInf("T4732", "2026-05-03T10:00:00", "10", "0")}));
     FifoNaPasta fifo(pasta_.filePath(QStringLiteral("b.xml")));
     ASSERT_TRUE(fifo.Criado());
     Roteiro().EsperaMensagem(QStringLiteral("Ignorado, não é um arquivo comum: ") +
@@ -166,7 +166,7 @@ TEST_F(ImportacaoNfse, NfseComDoisServicosEAliquotasDaCumulativa) {
     const QByteArray xml =
         "<ListaNfse><IdentificacaoPrestador><CpfCnpj><Cnpj>12345678000195</Cnpj></CpfCnpj></"
         "IdentificacaoPrestador>\n"
-        "<Nfse>\n<Numero>T4721</Numero><Id>K4721</Id><DataEmissao>2046-05-10T08:15:00</DataEmissao>\n"
+        "<Nfse>\n<Numero>T4721</Numero><Id>K4721</Id><DataEmissao>2026-05-10T08:15:00</DataEmissao>\n"
         "<ValorServicos>1000.00</ValorServicos><ValorIss>20.00</ValorIss>\n"
         "<Servicos><CodigoServicoMunicipal>0107</CodigoServicoMunicipal><Descricao>INSTALA&#195;&#135;AO</"
         "Descricao>"
@@ -179,7 +179,7 @@ TEST_F(ImportacaoNfse, NfseComDoisServicosEAliquotasDaCumulativa) {
     Roteiro().EsperaMensagem(Lembrete);
     EXPECT_EQ(ImportaNfse(LeiauteNfse::XmlNfse, Escreve(QStringLiteral("ilheus.xml"), xml)), 1);
     EXPECT_EQ(Documento(QStringLiteral("T4721")),
-              QStringLiteral("1|00|1000.00|20.00|6.50|30.00|2046-05-10 08:15:00.0000|K4721"));
+              QStringLiteral("1|00|1000.00|20.00|6.50|30.00|2026-05-10 08:15:00.0000|K4721"));
     EXPECT_EQ(Itens(QStringLiteral("T4721")),
               QStringList({QStringLiteral("0107:200.00:1.30:6.00"), QStringLiteral("0108:50.00:0.33:1.50")}));
     EXPECT_EQ(ValorTeste(QStringLiteral("select b.spe_descr_compl from sped_a170 b join sped_a100 a on "
@@ -191,7 +191,7 @@ TEST_F(ImportacaoNfse, NfseComDoisServicosEAliquotasDaCumulativa) {
 TEST_F(ImportacaoNfse, CsvDosDoisLeiautesSituacaoEDuplicados) {
     QByteArray a = LinhaCsv(true, {{1, "Numero"}, {10, "CNPJ Prestador"}});
     a += LinhaCsv(true, {{1, "T4731"},
-                         {2, "05/05/2046 10:20"},
+                         {2, "05/05/2026 10:20"},
                          {3, "K1"},
                          {10, "12.345.678/0001-95"},
                          {22, "N"},
@@ -200,7 +200,7 @@ TEST_F(ImportacaoNfse, CsvDosDoisLeiautesSituacaoEDuplicados) {
                          {30, "30,00"},
                          {52, "Consultoria"}});
     a += LinhaCsv(true, {{1, "T4732"},
-                         {2, "06/05/2046 11:00:05"},
+                         {2, "06/05/2026 11:00:05"},
                          {3, "K2"},
                          {10, "12345678000195"},
                          {22, "S"},
@@ -214,7 +214,7 @@ TEST_F(ImportacaoNfse, CsvDosDoisLeiautesSituacaoEDuplicados) {
     Roteiro().EsperaMensagem(QStringLiteral("Arquivo Importado."));
     EXPECT_EQ(ImportaNfse(LeiauteNfse::CsvA, arquivoA), 2);
     EXPECT_EQ(Documento(QStringLiteral("T4731")),
-              QStringLiteral("1|00|1500.00|30.00|24.75|114.00|2046-05-05 10:20:00.0000|K1"));
+              QStringLiteral("1|00|1500.00|30.00|24.75|114.00|2026-05-05 10:20:00.0000|K1"));
     EXPECT_EQ(Documento(QStringLiteral("T4732")).section(u'|', 1, 1), QStringLiteral("02"));
     // The file is read from its end: the later line is the older key.
     EXPECT_LT(ValorTeste(QStringLiteral("select spe_id from sped_a100 where spe_doc_num='T4732'")).toInt(),
@@ -222,14 +222,14 @@ TEST_F(ImportacaoNfse, CsvDosDoisLeiautesSituacaoEDuplicados) {
 
     QByteArray b = LinhaCsv(false, {{0, "12345678000195"},
                                     {18, "T4741"},
-                                    {19, "07/05/2046"},
+                                    {19, "07/05/2026"},
                                     {25, "300,00"},
                                     {28, "6,00"},
                                     {31, "Normal"},
                                     {35, "Reparo"}});
     b += LinhaCsv(false, {{0, "12345678000195"},
                           {18, "T4742"},
-                          {19, "07/05/2046"},
+                          {19, "07/05/2026"},
                           {25, "50,00"},
                           {28, "0"},
                           {31, "Cancelada"},
@@ -240,7 +240,7 @@ TEST_F(ImportacaoNfse, CsvDosDoisLeiautesSituacaoEDuplicados) {
         EXPECT_EQ(ImportaNfse(LeiauteNfse::CsvB, arquivoB), vez == 0 ? 2 : 0);
     }
     EXPECT_EQ(Documento(QStringLiteral("T4741")),
-              QStringLiteral("1|00|300.00|6.00|4.95|22.80|2046-05-07 00:00:00.0000|"));
+              QStringLiteral("1|00|300.00|6.00|4.95|22.80|2026-05-07 00:00:00.0000|"));
     EXPECT_EQ(Documento(QStringLiteral("T4742")).section(u'|', 1, 1), QStringLiteral("02"));
     EXPECT_EQ(Itens(QStringLiteral("T4741")), QStringList({QStringLiteral("0107:300.00:4.95:22.80")}));
 }
@@ -255,29 +255,29 @@ TEST_F(ImportacaoNfse, ArquivoMalFormadoDizALinhaENaoImportaNada) {
     };
     const Caso casos[] = {
         {LeiauteNfse::CsvA, "a.csv",
-         LinhaCsv(true, {{1, "T4751"}, {2, "05/05/2046 10:20:00"}, {10, "12345678000195"}, {26, "10,00"}}) +
+         LinhaCsv(true, {{1, "T4751"}, {2, "05/05/2026 10:20:00"}, {10, "12345678000195"}, {26, "10,00"}}) +
              LinhaCsv(true,
-                      {{1, "T4752"}, {2, "05/05/2046 10:20:00"}, {10, "12345678000195"}, {26, "dez reais"}}),
+                      {{1, "T4752"}, {2, "05/05/2026 10:20:00"}, {10, "12345678000195"}, {26, "dez reais"}}),
          "Arquivo a.csv, linha 2: valor inválido."},
         {LeiauteNfse::CsvB, "b.csv",
-         LinhaCsv(false, {{0, "12345678000195"}, {18, "T4753"}, {19, "31/02/2046"}, {25, "1,00"}}) +
-             LinhaCsv(false, {{0, "12345678000195"}, {18, "T4754"}, {19, "01/02/2046"}, {25, "1,00"}}),
+         LinhaCsv(false, {{0, "12345678000195"}, {18, "T4753"}, {19, "31/02/2026"}, {25, "1,00"}}) +
+             LinhaCsv(false, {{0, "12345678000195"}, {18, "T4754"}, {19, "01/02/2026"}, {25, "1,00"}}),
          "Arquivo b.csv, linha 1: data de emissão inválida."},
         {LeiauteNfse::CsvA, "curta.csv",
-         LinhaCsv(true, {{1, "T4755"}, {2, "05/05/2046 10:20:00"}, {10, "12345678000195"}, {26, "10,00"}}) +
+         LinhaCsv(true, {{1, "T4755"}, {2, "05/05/2026 10:20:00"}, {10, "12345678000195"}, {26, "10,00"}}) +
              "T4756;x;y;z;w;v;u;t;s;r;12345678000195;q\r\n",
          "Arquivo curta.csv, linha 2: a linha tem 12 campos, são precisos 53."},
         {LeiauteNfse::InfNfse, "inf.xml",
-         InfNfse(Empresa, {GrupoInf("T4757", "2046-05-03T14:30:15", "10.00", "0"),
-                           GrupoInf("T4758", "2046-05-03T14:30:15", "10,00", "0")}),
+         InfNfse(Empresa, {GrupoInf("T4757", "2026-05-03T14:30:15", "10.00", "0"),
+                           GrupoInf("T4758", "2026-05-03T14:30:15", "10,00", "0")}),
          "Arquivo inf.xml, linha 20: valor dos serviços inválido."},
         {LeiauteNfse::XmlNfse, "nfse.xml",
          "<ListaNfse><IdentificacaoPrestador><CpfCnpj>12345678000195</CpfCnpj></"
          "IdentificacaoPrestador>\n<Nfse><Numero>T4759"
-         "</Numero>\n<DataEmissao>2046-13-01T00:00:00</DataEmissao></Nfse></ListaNfse>\n",
+         "</Numero>\n<DataEmissao>2026-13-01T00:00:00</DataEmissao></Nfse></ListaNfse>\n",
          "Arquivo nfse.xml, linha 3: data de emissão inválida."},
         {LeiauteNfse::InfNfse, "quebrado.xml",
-         InfNfse(Empresa, {GrupoInf("T4760", "2046-05-03T14:30:15", "10.00", "0")}).replace("</Nfse>", ""),
+         InfNfse(Empresa, {GrupoInf("T4760", "2026-05-03T14:30:15", "10.00", "0")}).replace("</Nfse>", ""),
          "Arquivo quebrado.xml, linha 14: XML mal formado."},
     };
     for (const Caso& c : casos) {
@@ -296,19 +296,19 @@ TEST_F(ImportacaoNfse, DocumentosLidosDaArvoreDoArquivo) {
         QStringLiteral("CNPJ do prestador (11.222.333/0001-81) diferente do \nCNPJ da empresa "
                        "(12.345.678/0001-95).\n\nArquivo não importado.");
     const QByteArray comentado = "<!-- <CompNfse><Nfse><InfNfse Id=\"c\">" +
-                                 GrupoInf("T4769", "2046-05-03T10:00:00", "99999.00", "0") +
+                                 GrupoInf("T4769", "2026-05-03T10:00:00", "99999.00", "0") +
                                  "<PrestadorServico><Cnpj>12345678000195</Cnpj></PrestadorServico>"
                                  "</InfNfse></Nfse></CompNfse> -->\n";
-    QByteArray segundoDeOutro = InfNfse(Empresa, {GrupoInf("T4764", "2046-05-03T10:00:00", "10.00", "0")});
+    QByteArray segundoDeOutro = InfNfse(Empresa, {GrupoInf("T4764", "2026-05-03T10:00:00", "10.00", "0")});
     segundoDeOutro.replace(
         "</ConsultarNfseResposta>",
-        InfNfse(QString::fromLatin1(outro), {GrupoInf("T4765", "2046-05-03T10:00:00", "20.00", "0")})
+        InfNfse(QString::fromLatin1(outro), {GrupoInf("T4765", "2026-05-03T10:00:00", "20.00", "0")})
             .mid(QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                             "<ConsultarNfseResposta>\n")
                      .size()));
     const QByteArray ilheus =
         "<ListaNfse><IdentificacaoPrestador><CpfCnpj><Cnpj>12345678000195</Cnpj></CpfCnpj>"
-        "</IdentificacaoPrestador>\n<Nfse><Numero>T4766</Numero><Id>K1</Id><DataEmissao>2046-05-10T08:15:00"
+        "</IdentificacaoPrestador>\n<Nfse><Numero>T4766</Numero><Id>K1</Id><DataEmissao>2026-05-10T08:15:00"
         "</DataEmissao>\n<ValorServicos>@V</ValorServicos></Nfse>\n@NFSE</ListaNfse>\n";
     struct Caso {
         const char* nome;
@@ -320,7 +320,7 @@ TEST_F(ImportacaoNfse, DocumentosLidosDaArvoreDoArquivo) {
     const Caso casos[] = {
         {"prestador da empresa só num comentário",
          LeiauteNfse::InfNfse,
-         InfNfse(QString::fromLatin1(outro), {GrupoInf("T4761", "2046-05-03T10:00:00", "10.00", "0")})
+         InfNfse(QString::fromLatin1(outro), {GrupoInf("T4761", "2026-05-03T10:00:00", "10.00", "0")})
              .replace("<ConsultarNfseResposta>",
                       "<ConsultarNfseResposta><!-- <PrestadorServico><Cnpj>12345678000195</Cnpj>"
                       "</PrestadorServico> -->"),
@@ -328,7 +328,7 @@ TEST_F(ImportacaoNfse, DocumentosLidosDaArvoreDoArquivo) {
          {}},
         {"prestador da empresa dentro de um CDATA",
          LeiauteNfse::InfNfse,
-         InfNfse(QString::fromLatin1(outro), {GrupoInf("T4762", "2046-05-03T10:00:00", "10.00", "0")})
+         InfNfse(QString::fromLatin1(outro), {GrupoInf("T4762", "2026-05-03T10:00:00", "10.00", "0")})
              .replace("<Discriminacao>Suporte t\xc3\xa9"
                       "cnico</Discriminacao>",
                       "<Discriminacao><![CDATA[<PrestadorServico><Cnpj>12345678000195</Cnpj>"
@@ -337,20 +337,20 @@ TEST_F(ImportacaoNfse, DocumentosLidosDaArvoreDoArquivo) {
          {}},
         {"documento inteiro num comentário",
          LeiauteNfse::InfNfse,
-         InfNfse(Empresa, {GrupoInf("T4763", "2046-05-03T10:00:00", "10.00", "0")})
+         InfNfse(Empresa, {GrupoInf("T4763", "2026-05-03T10:00:00", "10.00", "0")})
              .replace("<ConsultarNfseResposta>\n", "<ConsultarNfseResposta>\n" + comentado),
          QStringLiteral("Arquivo Importado."),
          {"T4763"}},
         {"segundo documento de outro prestador", LeiauteNfse::InfNfse, segundoDeOutro, avisoOutro, {}},
         {"valor dos serviços negativo",
          LeiauteNfse::InfNfse,
-         InfNfse(Empresa, {GrupoInf("T4767", "2046-05-03T10:00:00", "-1000.00", "0")}),
+         InfNfse(Empresa, {GrupoInf("T4767", "2026-05-03T10:00:00", "-1000.00", "0")}),
          QStringLiteral(
              "Arquivo x.xml, linha 8: valor dos serviços negativo.\n\nNenhuma nota foi importada."),
          {}},
         {"ISS negativo",
          LeiauteNfse::InfNfse,
-         InfNfse(Empresa, {GrupoInf("T4768", "2046-05-03T10:00:00", "1000.00", "-5.00")}),
+         InfNfse(Empresa, {GrupoInf("T4768", "2026-05-03T10:00:00", "1000.00", "-5.00")}),
          QStringLiteral("Arquivo x.xml, linha 9: valor do ISS negativo.\n\nNenhuma nota foi importada."),
          {}},
         {"Nfse de outro prestador na mesma lista",
@@ -360,7 +360,7 @@ TEST_F(ImportacaoNfse, DocumentosLidosDaArvoreDoArquivo) {
              .replace("@NFSE",
                       "<Nfse><IdentificacaoPrestador><CpfCnpj><Cnpj>" + outro +
                           "</Cnpj></CpfCnpj></IdentificacaoPrestador><Numero>T4770</Numero>"
-                          "<DataEmissao>2046-05-10T08:15:00</DataEmissao><ValorServicos>5.00</ValorServicos>"
+                          "<DataEmissao>2026-05-10T08:15:00</DataEmissao><ValorServicos>5.00</ValorServicos>"
                           "</Nfse>\n"),
          avisoOutro,
          {}},
@@ -369,7 +369,7 @@ TEST_F(ImportacaoNfse, DocumentosLidosDaArvoreDoArquivo) {
          QByteArray(ilheus)
              .replace("@V", "10.00")
              .replace("@NFSE",
-                      "<!-- <Nfse><Numero>T4771</Numero><DataEmissao>2046-05-10T08:15:00</DataEmissao>"
+                      "<!-- <Nfse><Numero>T4771</Numero><DataEmissao>2026-05-10T08:15:00</DataEmissao>"
                       "<ValorServicos>99999.00</ValorServicos></Nfse> -->\n"),
          QStringLiteral("Arquivo Importado."),
          {"T4766"}},

@@ -51,6 +51,12 @@ int Conta(const QString& sql) {
     return ValorTeste(sql).toInt();
 }
 
+// Also the months of the service documents, of 2026, the last year with PIS/COFINS.
+void RemoveApuracoes() {
+    RemoveApuracoesEfd();
+    ExecutaTeste(QStringLiteral("delete from apuracao where apu_ano=2026 and apu_mes in(5,6)"));
+}
+
 class RegistrosContribuicoes : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -60,7 +66,7 @@ protected:
         RemoveApuracoesEfd();
     }
     void TearDown() override {
-        RemoveApuracoesEfd();
+        RemoveApuracoes();
         EXPECT_FALSE(Roteiro().Pendentes());
     }
 };
@@ -440,11 +446,12 @@ TEST_F(RegistrosContribuicoes, PrimeiroAluguelDigitadoComATabelaVazia) {
     ExecutaTeste(QStringLiteral("delete from sped_f100"));
 }
 
-EntradaServico Servico(const QString& numero, bool prestacao, int parte) {
+// Of June 2026, whose PIS/COFINS are still due, unless a test needs a month after its closed one.
+EntradaServico Servico(const QString& numero, bool prestacao, int parte, QDate dia = QDate(2026, 6, 10)) {
     EntradaServico e;
     e.cod_part = parte;
     e.numero = numero;
-    e.dtDoc = e.dtExe = QDate(2031, 6, 10);
+    e.dtDoc = e.dtExe = dia;
     e.total = QStringLiteral("1.000,00");
     e.iss = e.pisRetido = e.cofinsRetido = QStringLiteral("0,00");
     e.prestacao = prestacao;
@@ -532,14 +539,14 @@ TEST_F(RegistrosContribuicoes, ItemDeOutraEstacaoSoltaODocumentoAntesDoAviso) {
 
 TEST_F(RegistrosContribuicoes, DocumentosDeServicoChecagensEItem) {
     ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_doc_num starting with '4741'"));
-    InsereApuracaoEfd(5, 2031);
+    InsereApuracaoEfd(5, 2026);
     struct Caso {
         EntradaServico e;
         const char* mensagem;
     };
     EntradaServico longo = Servico(QStringLiteral("474100000000000000001"), true, 0);
     EntradaServico fechado = Servico(QStringLiteral("47411"), true, 0);
-    fechado.dtDoc = QDate(2031, 5, 31);
+    fechado.dtDoc = QDate(2026, 5, 31);
     EntradaServico antigo = Servico(QStringLiteral("47411"), true, 0);
     antigo.dtDoc = QDate(2010, 12, 31);
     EntradaServico semValor = Servico(QStringLiteral("47411"), true, 0);
@@ -610,8 +617,8 @@ TEST_F(RegistrosContribuicoes, DocumentosDeServicoChecagensEItem) {
     EXPECT_TRUE(InformaNotasTI());
     const PedidoDialogo& escolha = Roteiro().Mostrados().back();
     ASSERT_EQ(escolha.opcoes.size(), 2);
-    EXPECT_EQ(escolha.opcoes[0], QStringLiteral("10/06/2031 - Contratação - Prestador Um"));
-    EXPECT_EQ(escolha.opcoes[1], QStringLiteral("10/06/2031 - Contratação - Prestador Dois"));
+    EXPECT_EQ(escolha.opcoes[0], QStringLiteral("10/06/2026 - Contratação - Prestador Um"));
+    EXPECT_EQ(escolha.opcoes[1], QStringLiteral("10/06/2026 - Contratação - Prestador Dois"));
     EXPECT_EQ(ValorTeste(QStringLiteral("select list(spe_cod_part) from sped_a100 where spe_doc_num='47412' "
                                         "and spe_servico_ti='S'"))
                   .toString(),
@@ -631,14 +638,14 @@ TEST_F(RegistrosContribuicoes, RetencaoETIMarcamSoADocumentoAberto) {
     InsereParticipante({4781002, QStringLiteral("Fornecedor Junho")});
     const auto grava = [](const char* numero, int parte, int dia, int mes) {
         EntradaServico e = Servico(QString::fromLatin1(numero), false, parte);
-        e.dtDoc = e.dtExe = QDate(2031, mes, dia);
+        e.dtDoc = e.dtExe = QDate(2026, mes, dia);
         const ResultadoServico r = SalvaServico(0, e);
         EXPECT_TRUE(r.gravado) << numero;
         return r.spe_id;
     };
     const int maio = grava("47811", 4781001, 20, 5), junho = grava("47811", 4781002, 10, 6);
     const int soMaio = grava("47812", 4781001, 20, 5);
-    InsereApuracaoEfd(5, 2031);
+    InsereApuracaoEfd(5, 2026);
     const auto marca = [](int spe_id) {
         return ValorTeste(QStringLiteral("select cast(spe_vl_pis_ret*100 as integer)||'/'||"
                                          "cast(spe_vl_cofins_ret*100 as integer)||'/'||spe_servico_ti from "
@@ -687,7 +694,7 @@ TEST_F(RegistrosContribuicoes, RetencaoETIMarcamSoADocumentoAberto) {
     const auto fechaJunhoNaOutra = [&outra] {
         outra.Faz([] {
             Bdfb->ExecSQL(QStringLiteral("insert into apuracao(apu_id,apu_mes,apu_ano) values((select "
-                                         "coalesce(max(apu_id),0)+1 from apuracao),6,2031)"));
+                                         "coalesce(max(apu_id),0)+1 from apuracao),6,2026)"));
         });
     };
     Roteiro().Durante(fechaJunhoNaOutra);
@@ -696,7 +703,7 @@ TEST_F(RegistrosContribuicoes, RetencaoETIMarcamSoADocumentoAberto) {
     EXPECT_EQ(marca(junho2), QStringLiteral("0/0/N"));
 
     // Closed while the item's description was typed: no item.
-    RemoveApuracoesEfd();
+    RemoveApuracoes();
     Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("SERV8"));
     Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("Limpeza"));
     Roteiro().Durante(fechaJunhoNaOutra);
@@ -933,7 +940,8 @@ TEST_F(RegistrosContribuicoes, CreditoEItemDeServicoMudadosEmOutraEstacao) {
         return Conta(QStringLiteral("select count(*) from sped_a170 where spe_id=%1").arg(spe_id));
     };
     // The document deleted while the description was typed.
-    const ResultadoServico doc = SalvaServico(0, Servico(QStringLiteral("47711"), true, 0));
+    const ResultadoServico doc =
+        SalvaServico(0, Servico(QStringLiteral("47711"), true, 0, QDate(2031, 6, 10)));
     ASSERT_TRUE(doc.gravado);
     Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("SERV7"),
                             QStringLiteral("Informe o código do serviço:"));
@@ -948,7 +956,8 @@ TEST_F(RegistrosContribuicoes, CreditoEItemDeServicoMudadosEmOutraEstacao) {
     EXPECT_EQ(itens(doc.spe_id), 0);
 
     // Its item given by another workstation meanwhile: one item.
-    const ResultadoServico doc2 = SalvaServico(0, Servico(QStringLiteral("47712"), true, 0));
+    const ResultadoServico doc2 =
+        SalvaServico(0, Servico(QStringLiteral("47712"), true, 0, QDate(2031, 6, 10)));
     ASSERT_TRUE(doc2.gravado);
     Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("SERV7"),
                             QStringLiteral("Informe o código do serviço:"));
@@ -966,7 +975,8 @@ TEST_F(RegistrosContribuicoes, CreditoEItemDeServicoMudadosEmOutraEstacao) {
 
     // Its values corrected on another workstation while the description was typed: the item copies the
     // document's figures, so none is written from the ones read before.
-    const ResultadoServico doc3 = SalvaServico(0, Servico(QStringLiteral("47713"), true, 0));
+    const ResultadoServico doc3 =
+        SalvaServico(0, Servico(QStringLiteral("47713"), true, 0, QDate(2031, 6, 10)));
     ASSERT_TRUE(doc3.gravado);
     Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("SERV7"),
                             QStringLiteral("Informe o código do serviço:"));

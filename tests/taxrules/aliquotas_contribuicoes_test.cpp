@@ -26,8 +26,6 @@ TEST(AliquotasContribuicoes, PisCofinsPeloRegimeAteOFimEm2026) {
         EXPECT_EQ(AliquotaPisRegime(c.cumulativo, c.dia), Moeda::DeDouble(c.pis)) << rotulo;
         EXPECT_EQ(AliquotaCofinsRegime(c.cumulativo, c.dia), Moeda::DeDouble(c.cofins)) << rotulo;
     }
-    EXPECT_EQ(AliquotaPisRegime(false), Moeda::DeDouble(1.65));
-    EXPECT_EQ(AliquotaCofinsRegime(true), Moeda(3));
 }
 
 // One day in each period and the day of each change: Lei 13.161/2015 from December 2015, then

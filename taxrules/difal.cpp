@@ -1,0 +1,37 @@
+#include "taxrules/difal.h"
+
+#include "core/numerosdatas.h"
+
+bool DifalBaseDupla(std::span<const LinhaTabelaAliquotas> tabela, const QString& uf, QDate dia) {
+    const QByteArray estado = uf.trimmed().toLatin1();
+    return TaxaVigente(tabela, estado.constData(), "difal-base-dupla", dia).value_or(0) > 0;
+}
+
+Difal CalculaDifal(const EntradaDifal& e, bool baseDupla) {
+    Difal d;
+    const Moeda cem(100);
+    const Moeda creditada = e.interestadual * e.fator;
+    if (e.interna <= creditada) return d;
+    d.devido = true;
+    const Moeda parte = Moeda::DeDouble(e.parteDestino);
+    Moeda difal;
+    if (baseDupla) {
+        const Moeda icmsOrigem = e.valor * creditada / cem;
+        const Moeda divisor = Moeda(1) - (e.interna + e.fcp) / cem;
+        if (divisor <= Moeda()) return {};
+        d.baseDupla = true;
+        d.base = Arredonda((e.valor - icmsOrigem) / divisor);
+        difal = d.base * e.interna / cem - icmsOrigem;
+    } else {
+        d.base = Arredonda(e.valor);
+        difal = d.base * (e.interna - creditada) / cem;
+    }
+    d.fcp = Arredonda(d.base * e.fcp / cem);
+    d.destino = Arredonda(difal * parte);
+    d.origem = Arredonda(difal * (Moeda(1) - parte));
+    return d;
+}
+
+Difal CalculaDifal(const EntradaDifal& e) {
+    return CalculaDifal(e, DifalBaseDupla(TabelaAliquotasIcms(), e.uf, e.dia));
+}

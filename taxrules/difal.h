@@ -1,0 +1,44 @@
+#pragma once
+// The DIFAL of an interstate sale to a final consumer who is no ICMS contributor (EC 87/2015; Convênio
+// ICMS 93/2015 and 236/2021; LC 87/1996, art. 13, as LC 190/2022 wrote it): the destination's base, the
+// poverty fund and the destination's and origin's shares of the rate difference. The note's XML, its
+// sharing row (and so the books) and the sheets all take them from here. Rates are percent.
+#include "core/moeda.h"
+#include "taxrules/tabela_aliquotas.h"
+
+#include <QDate>
+#include <QString>
+
+#include <span>
+
+// An item's figures the DIFAL is worked out from.
+struct EntradaDifal {
+    QString uf;    // the destination state
+    QDate dia;     // the document's date
+    Moeda valor;   // the operation's value, the ICMS base of the origin
+    Moeda interna; // the destination's internal rate for the product
+    Moeda fcp;     // the destination's poverty-fund points
+    // The rate the item was charged at, and the share of it the destination takes off (1, or Ceará's
+    // reduced list's).
+    Moeda interestadual, fator = Moeda(1);
+    double parteDestino = 1; // the destination's share of the difference in the document's year
+};
+
+struct Difal {
+    bool devido = false; // the internal rate is above the interstate one taken off
+    bool baseDupla = false;
+    Moeda base;                 // the destination's base (vBCUFDest), to cents
+    Moeda fcp, destino, origem; // to cents
+};
+
+// Whether the destination `uf` charges the "base dupla" on `dia` by the dated rows of `tabela` (rule
+// "difal-base-dupla"): the value less the origin's ICMS, grossed up by the destination's internal rate and
+// fund ("por dentro", LC 87/1996 art. 13, § 1º, I), its tax less the origin's. Otherwise the "base única"
+// of the agreements: the difference of the rates on the operation's value.
+bool DifalBaseDupla(std::span<const LinhaTabelaAliquotas> tabela, const QString& uf, QDate dia);
+
+// The item's DIFAL under the rule given; nothing when the internal rate is not above the interstate one
+// the destination takes off.
+Difal CalculaDifal(const EntradaDifal& e, bool baseDupla);
+// The same under the destination's rule of the document's date (the ICMS table).
+Difal CalculaDifal(const EntradaDifal& e);
