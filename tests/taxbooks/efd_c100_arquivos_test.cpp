@@ -146,25 +146,27 @@ TEST_F(C100DosDoisArquivos, MesComFreteESerieDaCanceladaNosDoisArquivos) {
 }
 
 // A note the authority never received is no document: neither file counts it. One sent without an answer
-// or being sent is not received either, nor is a denied note or a voided number a document; an NFC-e
-// issued off-line in contingency is one already.
+// or being sent is not received either; an NFC-e issued off-line in contingency is a document already. A
+// denied note and a voided number are no document either: the ICMS/IPI file states them by their situation
+// alone (04 with the key, 05 without), the contributions' file not at all.
 TEST_F(C100DosDoisArquivos, NotaNaoAutorizadaForaDosDoisArquivos) {
     InsereApuracaoEfd(7, 2048);
     const QDate dia(2048, 7, 6);
     struct Caso {
         int numero;
         const char* extra;
-        bool conta;
+        const char* codSit; // in the ICMS/IPI file; empty when absent
+        bool contribuicoes;
     };
     const Caso casos[] = {
-        {31, "not_status_xml=3", true},
-        {32, "not_status_xml=1", false},
-        {33, "not_status_xml=2", false},
-        {34, "not_status_xml=4", false},
-        {35, "not_status_xml=1,not_contingencia='S'", false},
-        {36, "not_status_xml=2,not_contingencia='S',not_modelo='65'", true},
-        {37, "not_status_xml=8", false},
-        {38, "not_status_xml=9", false},
+        {31, "not_status_xml=3", "00", true},
+        {32, "not_status_xml=1", "", false},
+        {33, "not_status_xml=2", "", false},
+        {34, "not_status_xml=4", "", false},
+        {35, "not_status_xml=1,not_contingencia='S'", "", false},
+        {36, "not_status_xml=2,not_contingencia='S',not_modelo='65'", "00", true},
+        {37, "not_status_xml=8", "04", false},
+        {38, "not_status_xml=9", "05", false},
     };
     for (const Caso& c : casos)
         Venda(660300 + c.numero, dia, c.numero, QLatin1String(c.extra));
@@ -175,10 +177,16 @@ TEST_F(C100DosDoisArquivos, NotaNaoAutorizadaForaDosDoisArquivos) {
     Roteiro().RespondeSN(false, QStringLiteral("Gerar Desoneração da Folha?"));
     Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
     const QHash<QString, QString> contribuicoes = C100PorNumero(GeraContribuicoes(7, 2048));
+    constexpr int CodSit = 6, ChvNfe = 9, VlDoc = 12;
     for (const Caso& c : casos) {
-        EXPECT_EQ(icms.contains(QString::number(c.numero)), c.conta) << c.extra;
-        // the NFC-e is no C100 of the contributions' file
-        if (c.numero != 36) EXPECT_EQ(contribuicoes.contains(QString::number(c.numero)), c.conta) << c.extra;
+        SCOPED_TRACE(c.extra);
+        const QString linha = icms.value(QString::number(c.numero));
+        EXPECT_EQ(CampoSped(linha, CodSit), QLatin1String(c.codSit)) << linha.toStdString();
+        if (QLatin1String(c.codSit) == u"04" || QLatin1String(c.codSit) == u"05") {
+            EXPECT_EQ(CampoSped(linha, ChvNfe).isEmpty(), QLatin1String(c.codSit) == u"05");
+            EXPECT_EQ(CampoSped(linha, VlDoc), QString()) << linha.toStdString();
+        }
+        EXPECT_EQ(contribuicoes.contains(QString::number(c.numero)), c.contribuicoes);
     }
 }
 
