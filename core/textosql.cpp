@@ -144,7 +144,20 @@ QString ComecaComTextoSQL(const QString& coluna, const QString& texto) {
 }
 
 QString NotaConfirmadaSQL(const QString& alias) {
-    return alias + QStringLiteral("not_situacao||''='N'");
+    // Denied or its number voided, it never was a document either.
+    return u'(' + alias + QStringLiteral("not_situacao||''='N' and not ") + NotaNaoAutorizadaSQL(alias) +
+           QStringLiteral(" and not(coalesce(") + alias +
+           QStringLiteral("not_lan_emi,'')='E' and coalesce(") + alias +
+           QStringLiteral("not_status_xml,0) in(8,9)))");
+}
+
+QString NotaNaoAutorizadaSQL(const QString& alias) {
+    // The authority never received it (confirmed, sent without answer, or being sent): only an NFC-e
+    // issued off-line in contingency is a document before its authorisation.
+    return QStringLiteral("(coalesce(") + alias + QStringLiteral("not_lan_emi,'')='E' and coalesce(") +
+           alias + QStringLiteral("not_status_xml,0) in(1,2,4) and not(coalesce(") + alias +
+           QStringLiteral("not_contingencia,'')='S' and ") + alias +
+           QStringLiteral("not_status_xml in(2,4)))");
 }
 
 QString NumeroSQL(double valor) {

@@ -43,7 +43,12 @@ QString PeriodoSQL(const QString& campo, QDate inicio, QDate fim);
 // A confirmed note (NOTAS.NOT_SITUACAO 'N', the table's alias given as "n."), written as an expression:
 // nearly every note is 'N', and the engine would otherwise read the situation's whole index beside the
 // date's for every month's read.
+// It counts in the books only when it is a document: our own electronic notes once authorised or issued
+// in contingency (a cancelled one stays, for the files that list it), never denied nor voided.
 QString NotaConfirmadaSQL(const QString& alias);
+// Our own electronic note the authority has not authorised and that was not issued in contingency (the
+// table's alias given as "n."): it counts nowhere.
+QString NotaNaoAutorizadaSQL(const QString& alias);
 // A sub-select for the next key of `tabela`, worked out by the server in the statement that uses it: the
 // next value of the column's generator (NomeGeradorChave), which no two workstations ever share. A
 // generator behind the column (rows written by an older client) is first moved past its highest value.

@@ -44,7 +44,71 @@ QString DataEmissao(const QString& dhEmi) {
     return dhEmi.mid(8, 2) + u'/' + dhEmi.mid(5, 2) + u'/' + dhEmi.left(4);
 }
 
+TransporteRecebido LeTransporte(const ElementoXML* raiz) {
+    TransporteRecebido t;
+    const ElementoXML* transp = ProcuraXML(raiz, u"transp");
+    if (!transp) return t;
+    if (const ElementoXML* transporta = ProcuraXML(transp, u"transporta")) {
+        t.cpfCnpj = ValorXML(transporta, u"CNPJ");
+        if (t.cpfCnpj.isEmpty()) t.cpfCnpj = ValorXML(transporta, u"CPF");
+        t.nome = ValorXML(transporta, u"xNome");
+        t.ie = ValorXML(transporta, u"IE");
+        t.endereco = ValorXML(transporta, u"xEnder");
+        t.municipio = ValorXML(transporta, u"xMun");
+        t.uf = ValorXML(transporta, u"UF");
+    }
+    t.placa = ValorXMLGrupo(transp, u"veicTransp", u"placa");
+    t.ufPlaca = ValorXMLGrupo(transp, u"veicTransp", u"UF");
+    std::vector<const ElementoXML*> volumes;
+    TodosXML(*transp, u"vol", volumes);
+    if (volumes.empty()) return t;
+    t.especie = ValorXML(volumes.front(), u"esp");
+    t.marca = ValorXML(volumes.front(), u"marca");
+    t.numeracao = ValorXML(volumes.front(), u"nVol");
+    Moeda quantidade, liquido, bruto;
+    bool temQuantidade = false, temLiquido = false, temBruto = false;
+    // the schema holds these to numbers with a decimal point
+    const auto soma = [](const ElementoXML* vol, QStringView tag, Moeda& total, bool& tem) {
+        Moeda v;
+        if (!Moeda::DeTexto(ValorXML(vol, tag), v)) return;
+        total += v;
+        tem = true;
+    };
+    for (const ElementoXML* vol : volumes) {
+        soma(vol, u"qVol", quantidade, temQuantidade);
+        soma(vol, u"pesoL", liquido, temLiquido);
+        soma(vol, u"pesoB", bruto, temBruto);
+    }
+    if (temQuantidade) t.quantidade = FormataMoedaCurta(quantidade);
+    if (temLiquido) t.pesoLiquido = FormataMoedaCurta(liquido);
+    if (temBruto) t.pesoBruto = FormataMoedaCurta(bruto);
+    return t;
+}
+
 } // namespace
+
+QList<std::pair<QString, QString>> ColunasTransporte(const TransporteRecebido& t) {
+    QList<std::pair<QString, QString>> colunas;
+    const auto coluna = [&colunas](const char* nome, const QString& valor, int largura) {
+        if (!valor.trimmed().isEmpty())
+            colunas.append({QLatin1String(nome), TextoSQL(CortaTexto(valor.trimmed(), largura))});
+    };
+    coluna("NOT_CPF_CNPJ_T", NormalizaCPFCNPJ(t.cpfCnpj), 14);
+    coluna("NOT_NOME_T", t.nome, 43);
+    coluna("NOT_IE_T", t.ie, 21);
+    coluna("NOT_ENDERECO_T", t.endereco, 43);
+    coluna("NOT_MUNIC_T", t.municipio, 25);
+    coluna("NOT_UF2_T", t.uf, 2);
+    coluna("NOT_PV_T", t.placa, 10);
+    coluna("NOT_UF1_T", t.ufPlaca, 2);
+    coluna("NOT_QUANT_T", t.quantidade, 15);
+    coluna("NOT_ESP_T", t.especie, 18);
+    coluna("NOT_MARC_T", t.marca, 18);
+    coluna("NOT_NUM_T", t.numeracao, 15);
+    coluna("NOT_PL_T", t.pesoLiquido, 15);
+    coluna("NOT_PB_T", t.pesoBruto, 15);
+    return colunas;
+}
 
 PedidoCompraGrupo InstalaPedidoCompraGrupo(PedidoCompraGrupo pedido) {
     return std::exchange(PedidoInstalado(), std::move(pedido));
@@ -133,6 +197,7 @@ NFeRecebida LeNFeRecebida(const QString& xml) {
     if (!Moeda::DeTexto(noGrupo("ICMSTot", "vSeg"), n.seguro)) n.seguro = Moeda();
     if (!Moeda::DeTexto(noGrupo("ICMSTot", "vDesc"), n.desconto)) n.desconto = Moeda();
     n.pagadorFrete = PagadorFreteNFe(noGrupo("transp", "modFrete"));
+    n.transporte = LeTransporte(raiz);
     const auto total = [&noGrupo](const char* grupo, const char* tag) {
         Moeda v;
         return Moeda::DeTexto(noGrupo(grupo, tag), v) ? v : Moeda();

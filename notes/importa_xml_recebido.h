@@ -32,6 +32,15 @@ struct ItemXMLRecebido {
     Moeda operacao;             // vProd + vFrete + vSeg + vOutro - vDesc: the IPI's base by the law
 };
 
+// The transp group as the note's transport box keeps it: the carrier (transporta), its vehicle
+// (veicTransp) and the volumes (vol; several are added up, the first's kind, brand and numbering kept).
+struct TransporteRecebido {
+    QString cpfCnpj, nome, ie, endereco, municipio, uf;
+    QString placa, ufPlaca;
+    QString quantidade, especie, marca, numeracao; // quantity as the screen writes it
+    QString pesoLiquido, pesoBruto;                // decimal comma, as the screen writes them
+};
+
 struct NFeRecebida {
     QString destCnpj;
     QString emitCnpj;
@@ -55,6 +64,7 @@ struct NFeRecebida {
     Moeda desconto;       // ICMSTot/vDesc
     Moeda outras;         // ICMSTot/vOutro
     QString pagadorFrete; // transp/modFrete as the note keeps it (NOT_FPC_T)
+    TransporteRecebido transporte;
     // The total against what makes it up, by the authority's rule for vNF (the NF-e manual's W16-10).
     Moeda totalNF;   // ICMSTot/vNF
     Moeda somaTotal; // vProd - vDesc + vST + vFCPST + vFrete + vSeg + vOutro + vII + vIPI + vIPIDevol + vServ
@@ -87,6 +97,10 @@ constexpr int MaximoItensXMLRecebido = 990;
 bool ValidaXMLRecebido(const QString& xml, const QString& arquivo, QString& mensagem);
 
 NFeRecebida LeNFeRecebida(const QString& xml);
+
+// The NOTAS columns of the transport box and their SQL values, cut to the columns' widths; only the
+// ones the document states.
+QList<std::pair<QString, QString>> ColunasTransporte(const TransporteRecebido& t);
 
 // Who pays the freight as NOT_FPC_T keeps it ("1" the issuer, "2" the recipient, blank no transport)
 // from the NF-e's modFrete: 0 and 3 the issuer (hired or own transport), 1 and 4 the recipient, 2 a

@@ -83,8 +83,9 @@ QStringList MontaCsvDebitoIcmsMarketplace(QDate inicio, QDate fim) {
             "b.itn_quant,(coalesce(b.itn_despesa,0)+coalesce(b.itn_fret_seg,0)) as fsd,b.itn_bc_icms,"
             "b.itn_icms,b.itn_vicms,b.itn_vipi,c.mat_ncm,c.mat_unid,c.mat_origem,c.mat_pm from notas a "
             "left join itemns b on a.not_id=b.not_id left join materiais c on b.mat_id=c.mat_id where ") +
-        PeriodoSQL(QStringLiteral("a.not_dh"), inicio, fim) +
-        QStringLiteral(" and a.not_situacao='N' and a.not_dh_c is null and a.not_vinculada is null and "
+        PeriodoSQL(QStringLiteral("a.not_dh"), inicio, fim) + QStringLiteral(" and ") +
+        NotaConfirmadaSQL(QStringLiteral("a.")) +
+        QStringLiteral(" and a.not_dh_c is null and a.not_vinculada is null and "
                        "a.not_tipo='T' and b.itn_vicms=0 order by a.not_dh,a.not_id,b.itn_idx"));
     for (; !q.Eof(); q.Next()) {
         const QDateTime dh = q.FieldByName(QStringLiteral("NOT_DH")).AsDateTime();

@@ -70,10 +70,10 @@ void LeNotas(QDate inicio, QDate fim, const QStringList& unidade, QStringList& l
             "simulado,"
             "b.itn_ipc_quant2 from notas a left join itemns b on a.not_id=b.not_id left join materiais c on "
             "c.mat_id=b.mat_id left join cliente d on d.p_id=a.p_id where ") +
-        PeriodoSQL(QStringLiteral("a.not_dh"), inicio, fim) +
-        QStringLiteral(
-            " and a.not_situacao='N' and a.not_dh_c is null and a.not_es='S' and not_vinculada is null "
-            "order by a.not_dh,a.not_id,b.itn_idx"));
+        PeriodoSQL(QStringLiteral("a.not_dh"), inicio, fim) + QStringLiteral(" and ") +
+        NotaConfirmadaSQL(QStringLiteral("a.")) +
+        QStringLiteral(" and a.not_dh_c is null and a.not_es='S' and not_vinculada is null "
+                       "order by a.not_dh,a.not_id,b.itn_idx"));
     for (; !q.Eof(); q.Next()) {
         const Campos c(q);
         QStringList campos{c.Data("NOT_DH"), unidade[0],

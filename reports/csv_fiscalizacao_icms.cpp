@@ -51,7 +51,9 @@ QString DataPrimeiraImportacao(const QString& mat_id) {
         QStringLiteral("select mat_dt_primeira_import from materiais where mat_id=") + TextoSQL(mat_id));
     if (!gravada.trimmed().isEmpty()) return gravada.trimmed().left(10);
     TNQuery q(QStringLiteral("select first 1 a.not_dh from notas a,itemns b where a.not_id=b.not_id and "
-                             "a.fis_cfop>3000 and a.fis_cfop<4000 and a.not_situacao=\"N\" and a.not_dh_c is "
+                             "a.fis_cfop>3000 and a.fis_cfop<4000 and ") +
+              NotaConfirmadaSQL(QStringLiteral("a.")) +
+              QStringLiteral(" and a.not_dh_c is "
                              "null and b.mat_id=") +
               TextoSQL(mat_id) + QStringLiteral(" order by a.not_dh"));
     if (q.Eof()) return {};
@@ -74,8 +76,9 @@ QStringList MontaCsvFiscalizacaoIcms(QDate inicio, QDate fim) {
                        "b.itn_vipi,a.not_vipi,c.mat_origem,c.mat_pm from notas a left join itemns b on "
                        "a.not_id=b.not_id left join materiais c on c.mat_id=b.mat_id left join cliente d on "
                        "d.p_id=a.p_id where ") +
-        PeriodoSQL(QStringLiteral("a.not_dh"), inicio, fim) +
-        QStringLiteral(" and a.not_situacao=\"N\" and a.not_dh_c is null and a.not_vinculada is null "
+        PeriodoSQL(QStringLiteral("a.not_dh"), inicio, fim) + QStringLiteral(" and ") +
+        NotaConfirmadaSQL(QStringLiteral("a.")) +
+        QStringLiteral(" and a.not_dh_c is null and a.not_vinculada is null "
                        "order by a.not_dh,a.not_id,b.itn_idx"));
     for (; !q.Eof(); q.Next()) {
         const QDateTime dh = q.FieldByName(QStringLiteral("NOT_DH")).AsDateTime();

@@ -37,8 +37,9 @@ void Notas(QStringList& linhas, QDate inicio, QDate fim, const QString& contribu
                        "b.itn_ipc_quant2, b.itn_vipi, a.not_vipi, b.pis_cst from notas a left join itemns b "
                        "on a.not_id=b.not_id left join materiais c on c.mat_id=b.mat_id left join cliente d "
                        "on d.p_id=a.p_id where ") +
-        PeriodoSQL(QStringLiteral("a.not_dh"), inicio, fim) +
-        QStringLiteral(" and a.not_situacao=\"N\" and a.not_dh_c is null and a.not_es=\"S\" and "
+        PeriodoSQL(QStringLiteral("a.not_dh"), inicio, fim) + QStringLiteral(" and ") +
+        NotaConfirmadaSQL(QStringLiteral("a.")) +
+        QStringLiteral(" and a.not_dh_c is null and a.not_es=\"S\" and "
                        "a.not_vinculada is null order by a.not_dh,a.not_id,b.itn_idx"));
     for (; !q.Eof(); q.Next()) {
         const QDateTime dh = q.FieldByName(QStringLiteral("NOT_DH")).AsDateTime();

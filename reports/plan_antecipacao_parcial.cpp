@@ -63,7 +63,9 @@ void MontaPlanAntecipacaoParcial(QDate inicio, QDate fim, TPlanilha& planilha) {
                        "b.itn_cfop,b.mat_id,b.cst_id,b.itn_quant,b.itn_prven,"
                        "b.itn_icms,b.itn_vipi,b.itn_despesa,c.mat_descricao,c.mat_ncm,c.mat_eh_software "
                        "from notas a join itemns b on a.not_id=b.not_id join materiais c on "
-                       "b.mat_id=c.mat_id where a.not_dh_c is null and a.not_situacao='N' and "
+                       "b.mat_id=c.mat_id where a.not_dh_c is null and ") +
+        NotaConfirmadaSQL(QStringLiteral("a.")) +
+        QStringLiteral(" and "
                        "a.not_es='E' and a.not_uf<>") +
         TextoSQL(UFEmpresa) +
         QStringLiteral(" and a.not_uf<>'EX' and (a.not_tipo='C' or a.not_tipo='TE') and ") +

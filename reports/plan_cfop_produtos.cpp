@@ -148,7 +148,8 @@ std::vector<Movimento> LeNotas(QDate inicio, QDate fim, const QString& unidade, 
             "(b.itn_quant*b.itn_prven+b.itn_vipi+b.itn_vicms_st) as total_item,c.mat_descricao,c.mat_ppb,"
             "c.mat_pm,c.mat_beneficio,c.mat_ncm from notas a left join itemns b on a.not_id=b.not_id "
             "left join materiais c on b.mat_id=c.mat_id where (a.not_posicao<>'T' or a.not_posicao is null) "
-            "and a.not_situacao='N' and a.not_dh_c is null and ") +
+            "and ") +
+        NotaConfirmadaSQL(QStringLiteral("a.")) + QStringLiteral(" and a.not_dh_c is null and ") +
         PeriodoSQL(QStringLiteral("a.not_dh"), inicio, fim) + QStringLiteral(" order by b.mat_id desc"));
     for (; !q.Eof(); q.Next()) {
         Movimento m;

@@ -32,7 +32,8 @@ QStringList MontaPlanCreditoExtemporaneo(QDate inicio, QDate fim) {
     std::vector<NotaSaida> notas;
     {
         TNQuery q(QStringLiteral("select not_id,not_num,not_dh from notas where not_es=\"S\" and "
-                                 "not_situacao=\"N\" and not_dh_c is null and ") +
+                                 "") +
+                  NotaConfirmadaSQL(QString()) + QStringLiteral(" and not_dh_c is null and ") +
                   PeriodoSQL(QStringLiteral("not_dh"), inicio, fim) +
                   QStringLiteral(" order by not_dh,not_id"));
         for (; !q.Eof(); q.Next())
@@ -198,8 +199,9 @@ QStringList MontaPlanCreditoStSaidasInter(QDate inicio, QDate fim) {
                        "b.itn_quant,b.itn_prven,b.cst_id,b.itn_vicms from notas a join itemns b on "
                        "a.not_id=b.not_id join materiais c on c.mat_id=b.mat_id where a.not_es=\"S\" and "
                        "c.mat_cst_int=\"60\" and ") +
-        PeriodoSQL(QStringLiteral("a.not_dh"), inicio, fim) +
-        QStringLiteral(" and a.not_dh_c is null and a.not_situacao=\"N\" and a.not_uf<>\"EX\" and "
+        PeriodoSQL(QStringLiteral("a.not_dh"), inicio, fim) + QStringLiteral(" and a.not_dh_c is null and ") +
+        NotaConfirmadaSQL(QStringLiteral("a.")) +
+        QStringLiteral(" and a.not_uf<>\"EX\" and "
                        "a.not_uf<>") +
         TextoSQL(UFEmpresa) +
         QStringLiteral(" and a.not_tipo in(\"V\",\"T\") order by a.not_dh,a.not_id,b.itn_idx"));

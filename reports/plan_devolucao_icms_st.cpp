@@ -31,7 +31,8 @@ Saida SaidaAnterior(const QDateTime& entrada, const QString& cnpj, const QString
         QStringLiteral("select first 1 a.not_num,a.not_dh,b.itn_cfop,b.itn_prven,b.itn_quant,b.itn_mva,"
                        "b.itn_bc_st,b.itn_icms_st,b.itn_vicms_st,b.cst_id from notas a join notas_dest d "
                        "on a.not_id=d.not_id join itemns b on a.not_id=b.not_id where "
-                       "not_situacao=\"N\" and not_dh_c is null and a.not_dh<=") +
+                       "") +
+        NotaConfirmadaSQL(QStringLiteral("a.")) + QStringLiteral(" and not_dh_c is null and a.not_dh<=") +
         DataSQL(entrada) + QStringLiteral(" and ") +
         CampoIgualTexto(QStringLiteral("d.dest_cnpj_cpf"), cnpj) + QStringLiteral(" and ") +
         CampoIgualTexto(QStringLiteral("b.mat_id"), produto) +
@@ -99,7 +100,8 @@ void MontaPlanDevolucaoIcmsSt(QDate inicio, QDate fim, TPlanilha& planilha) {
             "a.not_num,a.not_dh,a.not_uf,a.p_id,b.itn_cfop,b.cst_id,b.mat_id,b.mat_descricao,b.itn_quant,"
             "b.itn_prven,c.mat_ncm,d.dest_cnpj_cpf,d.dest_xnome from notas a left join itemns b on "
             "a.not_id=b.not_id left join materiais c on b.mat_id=c.mat_id left join notas_dest d on "
-            "a.not_id=d.not_id where a.not_situacao=\"N\" and a.not_dh_c is null and ") +
+            "a.not_id=d.not_id where ") +
+        NotaConfirmadaSQL(QStringLiteral("a.")) + QStringLiteral(" and a.not_dh_c is null and ") +
         PeriodoSQL(QStringLiteral("a.not_dh"), inicio, fim) +
         QStringLiteral(
             " and a.not_uf in (\"AL\",\"AP\",\"BA\",\"GO\",\"MA\",\"MS\",\"MT\",\"PA\",\"PB\",\"PE\","

@@ -73,7 +73,9 @@ QString Valor(const TCampo& c) {
 }
 
 QString Condicoes(QDate inicio, QDate fim) {
-    return QStringLiteral("a.cf_ie='ISENTO' and a.not_uf<>'EX' and a.not_dh_c is null and a.not_situacao='N' "
+    return QStringLiteral("a.cf_ie='ISENTO' and a.not_uf<>'EX' and a.not_dh_c is null and ") +
+           NotaConfirmadaSQL(QStringLiteral("a.")) +
+           QStringLiteral(" "
                           "and ") +
            PeriodoSQL(QStringLiteral("a.not_dh"), inicio, fim);
 }

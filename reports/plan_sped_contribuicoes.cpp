@@ -46,8 +46,8 @@ const char* const CfopsDevolucaoRevendaItens = "1201,1202,1411,2201,2202,2411";
 const char* const CfopsDevolucaoRevendaNotas = "1200,1201,1202,1411,2200,2201,2202,2411";
 
 QString NotasDoMes(QDate mes) {
-    return PeriodoSQL(QStringLiteral("b.not_dh"), mes, UltimoDiaMes(mes)) +
-           QStringLiteral(" and b.not_situacao='N' and b.not_dh_c is null");
+    return PeriodoSQL(QStringLiteral("b.not_dh"), mes, UltimoDiaMes(mes)) + QStringLiteral(" and ") +
+           NotaConfirmadaSQL(QStringLiteral("b.")) + QStringLiteral(" and b.not_dh_c is null");
 }
 
 // Each row of the select: label, CST, then value, ICMS, expense, base, PIS, COFINS.

@@ -43,8 +43,10 @@ QString SelectItens(QDate inicio, QDate fim, const QString& condicoes) {
                "a.not_chave_nfe,b.itn_cfop,b.mat_id,b.cst_id,b.itn_quant,"
                "b.itn_prven,b.itn_icms,b.itn_bc_icms,b.itn_vicms,b.itn_bc_st,b.itn_vicms_st,b.itn_vipi,"
                "b.itn_despesa,c.mat_descricao,c.mat_ncm from notas a join itemns b on a.not_id=b.not_id "
-               "join materiais c on b.mat_id=c.mat_id where a.not_dh_c is null and a.not_situacao='N' "
-               "and ") +
+               "join materiais c on b.mat_id=c.mat_id where a.not_dh_c is null and ") +
+           NotaConfirmadaSQL(QStringLiteral("a.")) +
+           QStringLiteral(" "
+                          "and ") +
            PeriodoSQL(QStringLiteral("a.not_dh"), inicio, fim) + QStringLiteral(" and ") + condicoes +
            QStringLiteral(" order by a.not_dh,b.itn_id");
 }

@@ -86,7 +86,9 @@ void MontaApuracaoIcms(QDate inicio, QDate fim, QStringList& linhas) {
     std::array<QStringList, 10> porCategoria;
     std::array<Somas, 10> somas;
 
-    TNQuery q(QStringLiteral("select not_id,not_dh,not_num,not_uf,cf_ie from notas where not_situacao=\"N\" "
+    TNQuery q(QStringLiteral("select not_id,not_dh,not_num,not_uf,cf_ie from notas where ") +
+              NotaConfirmadaSQL(QString()) +
+              QStringLiteral(" "
                              "and (not_posicao<>\"T\" or not_posicao is null) and not_dh_c is null and ") +
               PeriodoSQL(QStringLiteral("not_dh"), inicio, fim) + QStringLiteral(" order by not_dh"));
     QStringList cfop, cst, indus, bc, vicms, vp, fsd, vipi, vt, aliq, aliq_cr, categoria;

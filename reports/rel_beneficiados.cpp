@@ -21,7 +21,8 @@ const char* const CstsComCredito = "('000','100','200','300','400','500','600','
                                    "'320','420','520','620','720','820')";
 
 const QString NotasDoPeriodo =
-    QStringLiteral("NOT_SITUACAO='N' and(not_posicao<>'T' or not_posicao is null)and not_dh_c is null and ");
+    NotaConfirmadaSQL(QString()) +
+    QStringLiteral(" and(not_posicao<>'T' or not_posicao is null)and not_dh_c is null and ");
 
 bool GeraCredito(QChar digitoCfop, const QDateTime& dh) {
     return digitoCfop == u'5' || (digitoCfop == u'6' && dh >= DataBeneficio);

@@ -21,7 +21,8 @@ const char* const CfopsExportacao = "7100,7101,7102";
 class Somas {
 public:
     Somas(QDate inicio, QDate fim)
-        : notas_(QStringLiteral(" a.not_situacao=\"N\" and a.not_dh_c is null and ") +
+        : notas_(QStringLiteral(" ") + NotaConfirmadaSQL(QStringLiteral("a.")) +
+                 QStringLiteral(" and a.not_dh_c is null and ") +
                  PeriodoSQL(QStringLiteral("a.not_dh"), inicio, fim)),
           periodoCupons_(PeriodoSQL(QStringLiteral("a.cf_dh"), inicio, fim)) {}
 

@@ -58,7 +58,9 @@ QStringList MontaRelIsencaoPisCofins(QDate inicio, QDate fim, bool simulado) {
                        "coalesce(not_frete,0)+coalesce(not_seguro,0)-coalesce(not_desconto,0) as fs,") +
         (simulado ? QStringLiteral("cof_aliq") : QStringLiteral("pis_aliq")) +
         QStringLiteral(",pis_valor,cof_bc from notas a left join cliente c on a.p_id=c.p_id,itemns b,"
-                       "materiais d where b.mat_id=d.mat_id and a.not_id=b.not_id and NOT_SITUACAO='N' and "
+                       "materiais d where b.mat_id=d.mat_id and a.not_id=b.not_id and ") +
+        NotaConfirmadaSQL(QStringLiteral("a.")) +
+        QStringLiteral(" and "
                        "not_dh_c is null and ") +
         PeriodoSQL(QStringLiteral("not_dh"), inicio, fim) +
         QStringLiteral(" and not_vinculada is null and itn_cfop in(") + QLatin1String(CfopsIsencao) +

@@ -75,8 +75,9 @@ void MontaLivroProducao(int mes, int ano, QStringList& linhas) {
     {
         TNQuery q(QStringLiteral("select i.mat_id,n.not_status_xml,n.not_serie,n.not_num,n.not_dh,i.itn_cfop,"
                                  "i.itn_quant,i.itn_prven,i.itn_vipi from itemns i join notas n on "
-                                 "n.not_id=i.not_id where n.not_situacao=\"N\" and "
-                                 "coalesce(n.not_posicao,\"\")<>\"T\" and n.not_dh_c is null and "
+                                 "n.not_id=i.not_id where ") +
+                  NotaConfirmadaSQL(QStringLiteral("n.")) +
+                  QStringLiteral(" and coalesce(n.not_posicao,\"\")<>\"T\" and n.not_dh_c is null and "
                                  "coalesce(n.not_vinculada,\"\")=\"\" and i.itn_cfop not in (") +
                   CfopsForaDoLivro + QStringLiteral(") and ") +
                   PeriodoSQL(QStringLiteral("n.not_dh"), inicio, fim) +

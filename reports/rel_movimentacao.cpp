@@ -21,8 +21,9 @@
 
 namespace {
 
-const QString NotaValida = QStringLiteral(
-    "a.not_situacao=\"N\" and a.not_dh_c is null and coalesce(trim(a.not_vinculada),\"\")=\"\" and ");
+const QString NotaValida =
+    NotaConfirmadaSQL(QStringLiteral("a.")) +
+    QStringLiteral(" and a.not_dh_c is null and coalesce(trim(a.not_vinculada),\"\")=\"\" and ");
 const QString CfopsEntradaFora = QStringLiteral(
     " and not (coalesce(b.itn_cfop,0) between 1551 and 1555 or b.itn_cfop between 2551 and 2555 or "
     "b.itn_cfop between 3551 and 3555)");

@@ -245,7 +245,8 @@ QString CondicaoRelNotas(const OpcoesRelNotas& o, QStringList& descricao) {
     } else {
         descricao << QStringLiteral("Tipos de Notas Selecionadas: Todas as Entradas e Saídas");
     }
-    QString c = QStringLiteral("a.not_situacao=\"N\" and (a.not_posicao<>\"T\" or a.not_es=\"S\" or "
+    QString c = NotaConfirmadaSQL(QStringLiteral("a.")) +
+                QStringLiteral(" and (a.not_posicao<>\"T\" or a.not_es=\"S\" or "
                                "a.not_posicao is null) and a.not_dh_c is ") +
                 (o.canceladas ? QStringLiteral("not null") : QStringLiteral("null"));
     if (o.p_id != 0) c += QStringLiteral(" and ") + CampoIgualNumero(QStringLiteral("a.p_id"), o.p_id);
@@ -297,6 +298,55 @@ QString CabecalhoListagemNotas(const OpcoesRelNotas& o) {
            (o.transportadora ? QStringLiteral(" Transportadora  FPC") : QString()) +
            QStringLiteral("   Ped/Req");
 }
+
+namespace {
+
+// The entries' transport documents of the period (a CT-e is an entry of the books as much as a note):
+// valid ones only, with the person and CFOP filters of the notes.
+void Conhecimentos(const OpcoesRelNotas& o, QStringList& lista, TPlanilha* planilha, TotaisNotas& totais) {
+    if (!o.entradas || !o.conhecimentos || o.canceladas) return;
+    QString condicao = PeriodoSQL(QStringLiteral("a.ctc_data"), o.d1, o.d2);
+    if (o.p_id != 0) condicao += QStringLiteral(" and ") + CampoIgualNumero(QStringLiteral("a.p_id"), o.p_id);
+    TNQuery q(QStringLiteral("select a.ctc_serie,a.ctc_numero,a.ctc_data,a.ctc_cfop,a.ctc_chave,a.ctc_vt,"
+                             "a.ctc_bc_icms,a.ctc_v_icms,a.vl_pis,a.vl_cofins,b.p_nome,b.p_cpf_cnpj,b.p_uf "
+                             "from ctc a left join cliente b on b.p_id=a.p_id where ") +
+              condicao + QStringLiteral(" order by a.ctc_data,a.ctc_numero,a.ctc_id"));
+    const int filtro = o.CfopFiltro();
+    for (; !q.Eof(); q.Next()) {
+        const auto texto = [&q](const char* c) {
+            return q.FieldByName(QLatin1String(c)).AsString().trimmed();
+        };
+        const int codigo = texto("CTC_CFOP").toInt();
+        if (filtro != 0 && codigo != filtro) continue;
+        const QString cfop = codigo > 0 ? TCfopClass::acha_texto_cfop(codigo) : texto("CTC_CFOP");
+        TotaisNotas v;
+        v.vtotal = q.FieldByName(QStringLiteral("CTC_VT")).AsMoeda();
+        v.bc = q.FieldByName(QStringLiteral("CTC_BC_ICMS")).AsMoeda();
+        v.vicms = q.FieldByName(QStringLiteral("CTC_V_ICMS")).AsMoeda();
+        v.vpis = q.FieldByName(QStringLiteral("VL_PIS")).AsMoeda();
+        v.vcofins = q.FieldByName(QStringLiteral("VL_COFINS")).AsMoeda();
+        Soma(totais, v);
+        const QDate data = q.FieldByName(QStringLiteral("CTC_DATA")).AsDateTime().date();
+        const QString numero = texto("CTC_NUMERO"), cnpj = texto("P_CPF_CNPJ"), nome = texto("P_NOME");
+        if (planilha) {
+            QStringList l{texto("CTC_SERIE"), numero, FormataData(data), cfop, cnpj, nome, texto("P_UF")};
+            l << Valores(v) << QStringLiteral("Nao") << QStringLiteral("CT-e");
+            if (o.transportadora) l << QString() << QString();
+            l << QString();
+            if (o.di) l << QString() << QString();
+            l << texto("CTC_CHAVE");
+            planilha->AddRegistro(l);
+            continue;
+        }
+        lista << AlinhaDireita(numero, 9) + u' ' + FormataDataCurta(data) + u' ' +
+                     PreencheDireita(cfop, 5, u' ') + u' ' + PreencheDireita(cnpj, 14, u' ') + u' ' +
+                     PreencheDireita(nome, 32, u'.') + u' ' + PreencheDireita(texto("P_UF"), 2, u' ') + u' ' +
+                     ColunasListagem(v) + QStringLiteral(" Nao ") + QString(24, u' ') + u' ' +
+                     (o.transportadora ? QString(20, u' ') : QString()) + QStringLiteral(" CT-e");
+    }
+}
+
+} // namespace
 
 void MontaRelatorioNotas(const OpcoesRelNotas& o, QStringList& lista, TPlanilha* planilha,
                          TotaisNotas& totais) {
@@ -389,6 +439,7 @@ void MontaRelatorioNotas(const OpcoesRelNotas& o, QStringList& lista, TPlanilha*
             Soma(totais, p.valores);
         }
     }
+    Conhecimentos(o, lista, planilha, totais);
     if (planilha) {
         LinhaTotaisPlanilha(*planilha);
         return;

@@ -33,6 +33,7 @@ struct OpcoesRelNotas {
     QList<QPair<QString, bool>> tipos; // the kind list: caption, ticked
     bool transportadora = false;
     bool di = false;
+    bool conhecimentos = false; // the period's transport documents (CT-e) among the entries
     QString filtroCfop;
     bool automatico = false;
 
@@ -58,8 +59,9 @@ QStringList CabecalhoPlanilhaNotas(const OpcoesRelNotas& o);
 QStringList TiposPlanilhaNotas(const OpcoesRelNotas& o);
 QString CabecalhoListagemNotas(const OpcoesRelNotas& o);
 
-// One row per note or part, then the totals row, into the spreadsheet when `planilha` is given, into
-// `lista` otherwise. `totais` is reset first. Nothing is written without a period.
+// One row per note or part, the period's CT-e with the entries when asked, then the totals row, into the
+// spreadsheet when `planilha` is given, into `lista` otherwise. `totais` is reset first. Nothing is written
+// without a period.
 void MontaRelatorioNotas(const OpcoesRelNotas& o, QStringList& lista, TPlanilha* planilha,
                          TotaisNotas& totais);
 

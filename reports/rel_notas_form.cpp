@@ -416,6 +416,7 @@ OpcoesRelNotas TfrmRES::Opcoes() const {
         o.tipos.append({chkUnicoES->item(i)->text(), chkUnicoES->item(i)->checkState() == Qt::Checked});
     o.transportadora = cbxT->isChecked();
     o.di = chkDI->isChecked();
+    o.conhecimentos = chkCTC->isChecked();
     o.filtroCfop = edtFilCFOP->text();
     o.automatico = automatico != 0;
     return o;

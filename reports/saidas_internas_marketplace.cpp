@@ -54,8 +54,9 @@ QStringList MontaArqSaidasInternasMarketplace(QDate inicio, QDate fim) {
     QStringList linhas;
     TNQuery q(QStringLiteral("select cast(a.not_dh as date) as dia,b.mat_id,sum(b.itn_quant) as quant from "
                              "notas a,itemns b where a.not_id=b.not_id and ") +
-              PeriodoSQL(QStringLiteral("a.not_dh"), inicio, fim) +
-              QStringLiteral(" and a.not_situacao='N' and a.not_dh_c is null and a.not_uf='BA' and "
+              PeriodoSQL(QStringLiteral("a.not_dh"), inicio, fim) + QStringLiteral(" and ") +
+              NotaConfirmadaSQL(QStringLiteral("a.")) +
+              QStringLiteral(" and a.not_dh_c is null and a.not_uf='BA' and "
                              "a.not_es='S' group by 1,2 order by 1,2"));
     for (; !q.Eof(); q.Next())
         linhas << FormataData(q.FieldByName(QStringLiteral("DIA")).AsDate()) + u'|' +

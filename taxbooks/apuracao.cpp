@@ -705,9 +705,44 @@ bool ApagaUltimaApuracao(int apu_id, const RegistroLido& lido, const QString& mo
     });
 }
 
+QStringList NotasNaoAutorizadas(int ano, int mes) {
+    const QDate inicio(ano, mes, 1);
+    TNQuery q(QStringLiteral("select n.not_modelo,n.not_serie,n.not_num from notas n where ") +
+              PeriodoSQL(QStringLiteral("n.not_dh"), inicio, UltimoDiaMes(inicio)) +
+              QStringLiteral(" and n.not_situacao||''='N' and n.not_dh_c is null and ") +
+              NotaNaoAutorizadaSQL(QStringLiteral("n.")) +
+              QStringLiteral(" order by n.not_modelo,n.not_serie,n.not_num,n.not_id"));
+    QStringList notas;
+    for (; !q.Eof(); q.Next()) {
+        const QString modelo = q.Fields(0).AsString().trimmed();
+        notas << (modelo == u"65" ? QStringLiteral("NFC-e") : QStringLiteral("NF-e")) +
+                     QStringLiteral(" modelo ") + modelo + QStringLiteral(" série ") +
+                     q.Fields(1).AsString().trimmed() + QStringLiteral(" número ") +
+                     q.Fields(2).AsString().trimmed();
+    }
+    return notas;
+}
+
 bool MesApuravel(int ano, int mes) {
-    if (ModoDesenvolvedor || QDate(ano, mes, 1) < PrimeiroDiaMes(DataHoraServidor.date())) return true;
-    MostraMensagem(QStringLiteral("Só é possível gerar a apuração de um mês anterior ao mês atual."));
+    if (!ModoDesenvolvedor && QDate(ano, mes, 1) >= PrimeiroDiaMes(DataHoraServidor.date())) {
+        MostraMensagem(QStringLiteral("Só é possível gerar a apuração de um mês anterior ao mês atual."));
+        return false;
+    }
+    // A note the authority never received is no document yet: the user sends it or voids it first.
+    QStringList notas = NotasNaoAutorizadas(ano, mes);
+    if (notas.isEmpty()) return true;
+    constexpr int LinhasNaMensagem = 30;
+    const qsizetype total = notas.size();
+    if (total > LinhasNaMensagem) {
+        notas.resize(LinhasNaMensagem);
+        notas << QStringLiteral("e mais ") + QString::number(total - LinhasNaMensagem);
+    }
+    MostraMensagem(QStringLiteral("A apuração de ") + MesAnoFiscal(QDate(ano, mes, 1)) +
+                   QStringLiteral(" não foi gerada: estas notas do mês não foram autorizadas pela SEFAZ nem "
+                                  "emitidas em contingência, e não contam na apuração nem nos livros:\r\r") +
+                   notas.join(u'\r') +
+                   QStringLiteral("\r\rTransmita-as, ou cancele-as ou inutilize os seus números, e gere a "
+                                  "apuração de novo."));
     return false;
 }
 

@@ -6,6 +6,7 @@
 #include "core/reivindica_registro.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <utility>
@@ -20,8 +21,11 @@
 // says so. Returns the row's key, 0 when the month was refused or the generation stopped.
 int CalculaApuracao(int apu_id, int ano, int mes, Moeda saldoIcmsAnterior, Moeda saldoIpiAnterior);
 // Only a month before the current one is generated (any, in developer mode): false, told, otherwise. The
-// screen asks it as soon as it knows the month, before the balances.
+// screen asks it as soon as it knows the month, before the balances. A month holding our own electronic
+// notes the authority never authorised (nor issued in contingency) is refused, naming them.
 bool MesApuravel(int ano, int mes);
+// Those notes of the month, "NF-e modelo 55 série 1 número 123", in that order.
+QStringList NotasNaoAutorizadas(int ano, int mes);
 
 // "Apagar": the apportionment apu_id as `lido` holds it (read before the question), while it is still the
 // latest month. One changed or deleted on another workstation meanwhile, or followed there by a newer

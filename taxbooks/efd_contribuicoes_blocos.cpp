@@ -317,7 +317,8 @@ void BlocoFSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
                              PeriodoSQL(QStringLiteral("spe_dt_doc"), e.ini, e.fim);
     // A note whose recipient has no CNPJ stays out of F600 (named in the warnings), and so out of the
     // totals that must agree with it.
-    const QString notas = QStringLiteral(" from notas a where not_situacao='N' and not_dh_c is null and "
+    const QString notas = QStringLiteral(" from notas a where ") + NotaConfirmadaSQL(QStringLiteral("a.")) +
+                          QStringLiteral(" and not_dh_c is null and "
                                          "not_es='S' and not_retencao_pis_cof='S' and exists(select 1 from "
                                          "notas_dest b where b.not_id=a.not_id and "
                                          "trim(coalesce(b.dest_cnpj_cpf,''))<>'') and ") +
@@ -351,8 +352,9 @@ void BlocoFSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
                         "cliente b where spe_cod_part=p_id and ") +
          PeriodoSQL(QStringLiteral("spe_dt_doc"), e.ini, e.fim) +
          QStringLiteral(" and spe_cod_sit='00' and spe_vl_pis_ret>0 group by 1"));
-    const QString retidas = PeriodoSQL(QStringLiteral("a.not_dh"), e.ini, e.fim) +
-                            QStringLiteral(" and not_situacao='N' and not_es='S' and not_dh_c is null and "
+    const QString retidas = PeriodoSQL(QStringLiteral("a.not_dh"), e.ini, e.fim) + QStringLiteral(" and ") +
+                            NotaConfirmadaSQL(QStringLiteral("a.")) +
+                            QStringLiteral(" and not_es='S' and not_dh_c is null and "
                                            "not_retencao_pis_cof='S'");
     // F600 needs the source's CNPJ: a note without its recipient row is left out and named.
     for (TNQuery semFonte(QStringLiteral("select a.not_id,a.not_num from notas a where ") + retidas +
@@ -448,12 +450,14 @@ void BlocoMSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
                  SpedValor(AliquotaPisRegime(true, e.fim)) + QStringLiteral("|||||||||");
         for (const QString& sql :
              {QStringLiteral("select not_num from notas a,itemns b where a.not_id=b.not_id and ") +
-                  PeriodoSQL(QStringLiteral("a.not_dh"), e.ini, e.fim) +
-                  QStringLiteral(" and not_situacao='N' and not_dh_c is null and not_vinculada is null and "
+                  PeriodoSQL(QStringLiteral("a.not_dh"), e.ini, e.fim) + QStringLiteral(" and ") +
+                  NotaConfirmadaSQL(QStringLiteral("a.")) +
+                  QStringLiteral(" and not_dh_c is null and not_vinculada is null and "
                                  "itn_cfop in(1201,1202,1411,2201,2202,2411) group by 1 order by 1"),
               QStringLiteral("select not_num from notas where ") +
-                  PeriodoSQL(QStringLiteral("not_dh"), e.ini, e.fim) +
-                  QStringLiteral(" and not_situacao='N' and not_dh_c is null and not_vinculada is null and "
+                  PeriodoSQL(QStringLiteral("not_dh"), e.ini, e.fim) + QStringLiteral(" and ") +
+                  NotaConfirmadaSQL(QString()) +
+                  QStringLiteral(" and not_dh_c is null and not_vinculada is null and "
                                  "not_sem_item='S' and fis_cfop in(1200,1201,1202,1411,2200,2201,2202,2411) "
                                  "group by 1 order by 1")}) {
             TNQuery q(sql);
@@ -477,7 +481,8 @@ void BlocoMSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
                   PeriodoSQL(QStringLiteral("cf_dh"), e.ini, e.fim) +
                   QStringLiteral(" group by b.eri_natureza"),
               QStringLiteral("select b.nri_natureza,sum(b.nri_valor) from notas a,notas_rec_isenta b where "
-                             "a.not_id=b.not_id and not_situacao='N' and ") +
+                             "a.not_id=b.not_id and ") +
+                  NotaConfirmadaSQL(QStringLiteral("a.")) + QStringLiteral(" and ") +
                   PeriodoSQL(QStringLiteral("not_dh"), e.ini, e.fim) +
                   QStringLiteral(
                       " and not_dh_c is null and (not_posicao<>'T' or not_es='S' or not_posicao is "
@@ -538,11 +543,11 @@ void BlocoPSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
         QStringLiteral("select sum(spe_vl_doc) from sped_a100 where spe_ind_oper='1' and spe_cod_sit='00' "
                        "and spe_servico_ti='S' and ") +
         PeriodoSQL(QStringLiteral("spe_dt_doc"), e.ini, e.fim));
-    const QString valida =
-        QStringLiteral("a.not_situacao='N' and a.not_dh_c is null and a.not_vinculada is null "
-                       "and ") +
-        PeriodoSQL(QStringLiteral("a.not_dh"), e.ini, e.fim) +
-        QStringLiteral(" and c.p_id=a.p_id and c.cli_distribuidor='S'");
+    const QString valida = NotaConfirmadaSQL(QStringLiteral("a.")) +
+                           QStringLiteral(" and a.not_dh_c is null and a.not_vinculada is null "
+                                          "and ") +
+                           PeriodoSQL(QStringLiteral("a.not_dh"), e.ini, e.fim) +
+                           QStringLiteral(" and c.p_id=a.p_id and c.cli_distribuidor='S'");
     const Moeda devolucoesDistribuidor =
         Soma(QStringLiteral("select sum(b.itn_quant*b.itn_prven+coalesce(b.itn_despesa,0)) from notas a,"
                             "itemns b,cliente c where a.not_id=b.not_id and ") +

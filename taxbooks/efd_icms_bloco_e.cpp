@@ -49,8 +49,9 @@ QString Chave(int apu_id) {
 // E200 to E250 per destination state of the month's exit notes with ICMS substitution.
 void Substituicao(const ExecucaoSpedFiscal& e, QStringList& linhas) {
     TNQuery q(QStringLiteral("select not_uf,sum(not_v_icms_s) as total from notas where ") +
-              PeriodoSQL(QStringLiteral("not_dh"), e.ini, e.fim) +
-              QStringLiteral(" and not_situacao='N' and not_dh_c is null and not_v_icms_s>0 and not_es='S' "
+              PeriodoSQL(QStringLiteral("not_dh"), e.ini, e.fim) + QStringLiteral(" and ") +
+              NotaConfirmadaSQL(QString()) +
+              QStringLiteral(" and not_dh_c is null and not_v_icms_s>0 and not_es='S' "
                              "group by not_uf order by not_uf"));
     const QString zero = QStringLiteral("0");
     for (; !q.Eof(); q.Next()) {

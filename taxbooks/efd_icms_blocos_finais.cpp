@@ -1,5 +1,6 @@
 #include "taxbooks/efd_icms_blocos_finais.h"
 
+#include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/numerosdatas.h"
 #include "core/textosql.h"
@@ -121,9 +122,24 @@ void InventarioSpedFiscal(ExecucaoSpedFiscal& e) {
     }
 }
 
+bool BlocoKComMovimento(QDate ini, const QString& indAtiv, const QString& cnpj) {
+    if (ini >= QDate(2019, 1, 1) && indAtiv == u"0") return true;
+    return ini >= QDate(2018, 1, 1) && InterruptorEmpresa(InterruptorBlocoKSpedFiscal, cnpj);
+}
+
+QString AvisoBlocoK() {
+    const bool industrial =
+        Bdfb->SelectUmValor(QStringLiteral("select pro_industrial from config")).trimmed() == u"S";
+    return industrial ? QStringLiteral("Bloco K: estoque e produção do mês (estabelecimento industrial, "
+                                       "Industrial=S em [Empresa] do ZORB_INSTALACAO.INI).")
+                      : QStringLiteral("Bloco K sem movimento: a empresa não está cadastrada como "
+                                       "industrial. Estabelecimento industrial ou equiparado: Industrial=S "
+                                       "em [Empresa] do ZORB_INSTALACAO.INI.");
+}
+
 void GeraBlocoKSpedFiscal(ExecucaoSpedFiscal& e) {
     if (e.ini < QDate(2016, 1, 1)) return;
-    if (e.ini < QDate(2018, 1, 1) || !InterruptorEmpresa(InterruptorBlocoKSpedFiscal, CNPJEmpresa)) {
+    if (!BlocoKComMovimento(e.ini, e.indAtiv, CNPJEmpresa)) {
         e.blocoK << QStringLiteral("|K001|1|") << QStringLiteral("|K990|2|");
         return;
     }

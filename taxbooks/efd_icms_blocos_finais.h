@@ -4,6 +4,7 @@
 // the one branch that reports block K (with the month's own production) and the fixed answers of block 1.
 #include "taxbooks/efd_icms.h"
 
+#include <QDate>
 #include <QString>
 
 // The branch of the group that writes its month's stock and production in block K (K010, K100, K200, K230,
@@ -13,6 +14,12 @@ inline const QString InterruptorBlocoKSpedFiscal = QStringLiteral("SpedFiscalBlo
 // H010 lines of the inventory of 31 December of the previous year into `e.inventario`; its products
 // and owners join the run's collections.
 void InventarioSpedFiscal(ExecucaoSpedFiscal& e);
+// Whether the month's block K carries the stock and the production: an industrial establishment (or one
+// equal to it, IND_ATIV 0) from January 2019 on, when the law (Ajuste SINIEF 2/2009 as Ajuste SINIEF
+// 25/2016 left it) requires it of every one; the branch of the switch from 2018.
+bool BlocoKComMovimento(QDate ini, const QString& indAtiv, const QString& cnpj);
+// What the EFD screen tells of block K for the company: whether it is made and where that is set.
+QString AvisoBlocoK();
 // K001 to K990 into `e.blocoK` (nothing before 2016).
 void GeraBlocoKSpedFiscal(ExecucaoSpedFiscal& e);
 // Appends block B to the file (from 2019 on).

@@ -99,7 +99,13 @@ void LeCabecalho(const TZorbQuery& q, Cabecalho& c, QStringList& avisos) {
     c.propriaEletronica = (c.codMod == u"55" || c.codMod == u"65") && c.indEmit == u"0";
     c.codSit =
         q.FieldByName(QLatin1String("NOT_DH_C")).IsNull() ? QStringLiteral("00") : QStringLiteral("02");
-    const bool precisaChave = c.codSit == u"00" || c.dh >= QDate(2012, 1, 1);
+    // An own NF-e denied, or its number voided, is stated by its situation alone.
+    if (c.indEmit == u"0" && c.codSit == u"00") {
+        const QString status = Texto(q, "NOT_STATUS_XML");
+        if (status == u"8") c.codSit = QStringLiteral("04");
+        if (status == u"9") c.codSit = QStringLiteral("05");
+    }
+    const bool precisaChave = c.codSit == u"00" || (c.codSit != u"05" && c.dh >= QDate(2012, 1, 1));
     c.chave =
         c.temStatusXml ? (precisaChave ? ChaveEletronicaSped(q, c.id, avisos) : QString()) : chaveGuardada;
     c.serie = SerieSped(c.chave, Inteiro(q, "NOT_SERIE"), c.temStatusXml);
@@ -392,9 +398,17 @@ void C101(const Cabecalho& c, QStringList& blocoC, QStringList& ufs, QStringList
     }
 }
 
+// A cancelled or denied note (02, 04) and a voided number (05): only the situation, the number and, but
+// for the voided one, the key.
+bool SoSituacao(const Cabecalho& c) {
+    return c.codSit == u"02" || c.codSit == u"04" || c.codSit == u"05";
+}
+
 QStringList CamposCancelada(const Cabecalho& c) {
-    QStringList campos{c.indOper, c.indEmit, QString(), c.codMod,
-                       c.codSit,  c.serie,   c.numero,  c.dh >= QDate(2012, 1, 1) ? c.chave : QString()};
+    QStringList campos{c.indOper, c.indEmit,
+                       QString(), c.codMod,
+                       c.codSit,  c.serie,
+                       c.numero,  c.codSit != u"05" && c.dh >= QDate(2012, 1, 1) ? c.chave : QString()};
     for (int i = 0; i < 20; ++i)
         campos << QString();
     return campos;
@@ -538,7 +552,7 @@ void EscreveNota(const Cabecalho& c, const std::vector<Item>& lidos, ExecucaoSpe
                  QHash<int, QString>& naturezas) {
     QStringList& blocoC = e.blocoC;
     ColecoesSped& col = e.colecoes;
-    if (c.codSit == u"02") {
+    if (SoSituacao(c)) {
         blocoC << LinhaSped(QStringLiteral("C100"), CamposCancelada(c));
         return;
     }
@@ -597,7 +611,7 @@ void GeraC100Notas(const QString& filtro, ExecucaoSpedFiscal& e, bool conferir,
         std::vector<EscritaNota> escritas;
         if (conferir) n->conferencia.Avalia(c.id, e.avisos, escritas);
         e.avisos << n->avisos;
-        const bool cancelada = c.codSit == u"02";
+        const bool cancelada = SoSituacao(c);
         // The sharing row was written with the note: the file takes it as stored, and a row missing or
         // other than the note gives is told in the log, never written here.
         if (!cancelada && (c.temC101 || PartilhaSeAplica(n->dh, n->ieDestinatario, c.uf))) {

@@ -11,6 +11,7 @@
 #include "taxbooks/efd_blocos.h"
 #include "taxbooks/efd_contribuicoes.h"
 #include "taxbooks/efd_icms.h"
+#include "taxbooks/efd_icms_blocos_finais.h"
 #include "taxbooks/prosoft.h"
 #include "taxbooks/spedcupom.h"
 #include "taxbooks/updown.h"
@@ -117,6 +118,12 @@ TfrmAF::TfrmAF(QWidget* pai) : QDialog(pai, Qt::Dialog | Qt::CustomizeWindowHint
     cboT->setCurrentIndex(0);
     cboT->setGeometry(margem, 122, 188, 24);
 
+    labK = new QLabel(this);
+    labK->setObjectName(QStringLiteral("labK"));
+    labK->setGeometry(10, 150, largura - 20, 60);
+    labK->setWordWrap(true);
+    labK->hide();
+
     edtDI = new TLabeledEdit(QStringLiteral("Dia Inicial"), this);
     edtDI->setObjectName(QStringLiteral("edtDI"));
     edtDI->setText(QStringLiteral("1"));
@@ -179,6 +186,10 @@ void TfrmAF::FormActivate() {
         cboT->hide();
     }
     frmTopo1->labTopo->setText(TituloAF(op));
+    if (op == u"7") {
+        labK->setText(AvisoBlocoK());
+        labK->show();
+    }
     if (op == u"1") {
         edtDI->show();
         edtDF->show();

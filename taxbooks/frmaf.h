@@ -89,6 +89,7 @@ public:
     TLabeledEdit* edtA;
     TUpDown* updA;
     QLabel* labT;
+    QLabel* labK; // how block K of the EFD ICMS/IPI is made for the company
     QComboBox* cboT;
     TLabeledEdit* edtDI;
     TLabeledEdit* edtDF;

@@ -59,8 +59,8 @@ void ConfereNotas(ExecucaoSpedCupom& e, TfrmAF& form) {
     std::vector<int> notas;
     {
         TNQuery q(
-            QStringLiteral("select not_id from notas where not_situacao='N' and ") +
-            PeriodoSQL(QStringLiteral("not_dh"), e.ini, e.fim) +
+            QStringLiteral("select not_id from notas where ") + NotaConfirmadaSQL(QString()) +
+            QStringLiteral(" and ") + PeriodoSQL(QStringLiteral("not_dh"), e.ini, e.fim) +
             QStringLiteral(" and (not_lan_emi='E' or not_dh_c is null) and (not_posicao<>'T' or not_es='S' "
                            "or not_posicao is null) and (not_ct is null or not_ct<>240) order by not_dh"));
         for (; !q.Eof(); q.Next())

@@ -98,6 +98,21 @@ ArquivoNota ArquivoDaNota(int not_id, bool emitida, XmlSecundario& secundario) {
     return r;
 }
 
+// The month's CT-e, by number and key: their XML is not kept, so the export names them instead.
+QStringList ConhecimentosDoMes(QDate ini, QDate fim) {
+    QStringList conhecimentos;
+    for (TNQuery q(QStringLiteral("select ctc_serie,ctc_numero,ctc_chave from ctc where ") +
+                   PeriodoSQL(QStringLiteral("ctc_data"), ini, fim) +
+                   QStringLiteral(" order by ctc_data,ctc_numero,ctc_id"));
+         !q.Eof(); q.Next()) {
+        const QString chave = q.Fields(2).AsString().trimmed();
+        conhecimentos << QStringLiteral("CT-e nº ") + q.Fields(1).AsString().trimmed() +
+                             QStringLiteral(" série ") + q.Fields(0).AsString().trimmed() +
+                             (chave.isEmpty() ? QString() : QStringLiteral(" chave ") + chave);
+    }
+    return conhecimentos;
+}
+
 } // namespace
 
 QString PastaXmlMes(const QString& pasta, int ano, int mes) {
@@ -145,13 +160,13 @@ bool ExportaXmlPeriodo(TfrmAF& form) {
         QString numero;
     };
     std::vector<Nota> notas;
-    for (TNQuery q(
-             QStringLiteral(
-                 "select not_id,not_lan_emi,not_num from notas where not_situacao='N' and (not_posicao<>'T' "
-                 "or not_es='S' or not_posicao is null) and ") +
-             PeriodoSQL(QStringLiteral("not_dh"), ini, fim) +
-             QStringLiteral(
-                 " and not_dh_c is null and (not_ct is null or not_ct<>240) order by not_dh,not_id"));
+    for (TNQuery q(QStringLiteral("select not_id,not_lan_emi,not_num from notas where ") +
+                   NotaConfirmadaSQL(QString()) +
+                   QStringLiteral(" and (not_posicao<>'T' "
+                                  "or not_es='S' or not_posicao is null) and ") +
+                   PeriodoSQL(QStringLiteral("not_dh"), ini, fim) +
+                   QStringLiteral(
+                       " and not_dh_c is null and (not_ct is null or not_ct<>240) order by not_dh,not_id"));
          !q.Eof(); q.Next())
         notas.push_back({q.Fields(0).AsInteger(), q.Fields(1).AsString().trimmed() == u"E",
                          q.Fields(2).AsString().trimmed()});
@@ -180,10 +195,17 @@ bool ExportaXmlPeriodo(TfrmAF& form) {
                        causa);
         return false;
     }
-    MostraMensagem(QStringLiteral("Pasta \"") + mes + QStringLiteral("\" gerada.") +
-                   (deixadas.isEmpty()
-                        ? QString()
-                        : QStringLiteral("\r\rNotas deixadas de fora, sem documento a entregar:\r") +
-                              deixadas.join(u'\r')));
+    const QStringList conhecimentos = ConhecimentosDoMes(ini, fim);
+    MostraMensagem(
+        QStringLiteral("Pasta \"") + mes + QStringLiteral("\" gerada.") +
+        (deixadas.isEmpty() ? QString()
+                            : QStringLiteral("\r\rNotas deixadas de fora, sem documento a entregar:\r") +
+                                  deixadas.join(u'\r')) +
+        (conhecimentos.isEmpty()
+             ? QString()
+             : QStringLiteral("\r\rConhecimentos de transporte (CT-e) do mês deixados de fora: o sistema não "
+                              "guarda o XML dos conhecimentos lançados; peça-o ao emitente ou baixe-o pela "
+                              "chave de acesso:\r") +
+                   conhecimentos.join(u'\r')));
     return true;
 }

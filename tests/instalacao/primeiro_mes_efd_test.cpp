@@ -194,6 +194,9 @@ TEST_F(PrimeiroMes, ContabilistaEIndustriaDoArquivoDeInstalacaoNosDoisArquivosEf
         TfrmAF form;
         form.op = QStringLiteral("7");
         form.FormActivate();
+        // the screen tells where block K is set
+        EXPECT_TRUE(form.labK->text().contains(QStringLiteral("Industrial=S em [Empresa]")))
+            << form.labK->text().toStdString();
         form.updA->setPosition(mes.year());
         form.updM->setPosition(mes.month());
         form.cmdOkClick();
@@ -209,6 +212,9 @@ TEST_F(PrimeiroMes, ContabilistaEIndustriaDoArquivoDeInstalacaoNosDoisArquivosEf
               QStringLiteral("MARIA CONTADORA|11144477735|BA012345O8"));
     for (const char* registro : {"E500", "E510", "E520"})
         EXPECT_EQ(DoRegistro(icms, QLatin1String(registro)).size(), 1) << registro;
+    // The law requires block K of an industrial establishment: it carries the month's stock and production.
+    EXPECT_EQ(DoRegistro(icms, QStringLiteral("K001")), QStringList{QStringLiteral("|K001|0|")});
+    EXPECT_EQ(DoRegistro(icms, QStringLiteral("K100")).size(), 1);
     EXPECT_EQ(DoRegistro(icms, QStringLiteral("E510")).value(0),
               QStringLiteral("|E510|5101|50|2300|2000|300|"));
     // IPI of the sale against the balance carried in.

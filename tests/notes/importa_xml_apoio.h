@@ -64,6 +64,7 @@ struct XmlNFe {
     QString destTag = "CNPJ", dest = Empresa, destNome = "EMPRESA TESTE", destUF = "BA";
     QString tpNF = "1", nNF = "12345", vProd = "26.00", vIPI = "0.00";
     QString vFrete = "0.00", modFrete = "9";
+    QString transporte; // what follows modFrete inside transp: transporta, vol
     QString vSeg = "0.00", vDesc = "0.00", vOutro = "0.00";
     QString vNF; // when empty, what the values make up (a document the authority accepted adds up)
     QString dhRecbto = "2024-05-18T10:05:00-03:00";
@@ -173,6 +174,8 @@ struct XmlNFe {
                 "SignatureValue><KeyInfo><X509Data>"
                 "<X509Certificate>AAAA</X509Certificate></X509Data></KeyInfo></Signature></NFe>")
                 .arg(vProd, vIPI, Chave, vFrete, modFrete, vSeg, vDesc, vNF.isEmpty() ? Soma() : vNF);
+        nfe.replace(QStringLiteral("</modFrete></transp>"),
+                    QStringLiteral("</modFrete>") + transporte + QStringLiteral("</transp>"));
         nfe.replace(QStringLiteral("<vOutro>0.00</vOutro><vNF>"),
                     QStringLiteral("<vOutro>%1</vOutro><vNF>").arg(vOutro));
         if (ibsCbs) {

@@ -185,6 +185,54 @@ TEST_F(ImportaXML, FreteDoXMLComQuemPaga) {
     EXPECT_EQ(PagadorFreteNFe("7"), "");
 }
 
+// The carrier and the volumes the supplier's document states fill the note's transport box: several
+// volume groups are added up, the first one's kind, brand and numbering kept.
+TEST_F(ImportaXML, TransportadoraEVolumesDoXMLNaCaixaDeTransporte) {
+    XmlNFe x;
+    x.nNF = QStringLiteral("23101");
+    x.modFrete = QStringLiteral("1");
+    x.transporte =
+        QStringLiteral("<transporta><CNPJ>11222333000181</CNPJ><xNome>TRANSPORTES RAPIDOS LTDA</xNome><IE>") +
+        IeSP +
+        QStringLiteral("</IE><xEnder>RUA DAS CARGAS, 100</xEnder><xMun>CAMPINAS</xMun><UF>SP</UF>"
+                       "</transporta><vol><qVol>3</qVol><esp>CAIXA</esp><marca>ACME</marca>"
+                       "<nVol>1-3</nVol><pesoL>2.500</pesoL><pesoB>2.750</pesoB></vol><vol><qVol>1"
+                       "</qVol><esp>PALETE</esp><pesoL>10.000</pesoL><pesoB>12.250</pesoB></vol>");
+    Codigos({"TNX1", "TNX2"});
+    carregaItens_ = true;
+    const int id = Importa(x, QStringLiteral("transporte.xml"), true);
+    ASSERT_GT(id, 0);
+    const struct {
+        const char* coluna;
+        QString valor;
+    } esperados[] = {
+        {"not_fpc_t", QStringLiteral("2")},
+        {"not_cpf_cnpj_t", QStringLiteral("11222333000181")},
+        {"not_nome_t", QStringLiteral("TRANSPORTES RAPIDOS LTDA")},
+        {"not_ie_t", IeSP},
+        {"not_endereco_t", QStringLiteral("RUA DAS CARGAS, 100")},
+        {"not_munic_t", QStringLiteral("CAMPINAS")},
+        {"not_uf2_t", QStringLiteral("SP")},
+        {"not_quant_t", QStringLiteral("4")},
+        {"not_esp_t", QStringLiteral("CAIXA")},
+        {"not_marc_t", QStringLiteral("ACME")},
+        {"not_num_t", QStringLiteral("1-3")},
+        {"not_pl_t", QStringLiteral("12,5")},
+        {"not_pb_t", QStringLiteral("15")},
+    };
+    for (const auto& e : esperados)
+        EXPECT_EQ(Coluna(id, e.coluna), e.valor) << e.coluna;
+
+    // A document without carrier nor volumes leaves the box empty.
+    XmlNFe sem;
+    sem.nNF = QStringLiteral("23102");
+    Codigos({"TNX1", "TNX2"});
+    const int semTransporte = Importa(sem, QStringLiteral("semtransporte.xml"), true);
+    ASSERT_GT(semTransporte, 0);
+    for (const char* coluna : {"not_nome_t", "not_cpf_cnpj_t", "not_quant_t", "not_pl_t"})
+        EXPECT_EQ(Coluna(semTransporte, coluna), QString()) << coluna;
+}
+
 // The supplier's insurance and discount of the header come with the note: the entry's total is the
 // document's vNF.
 TEST_F(ImportaXML, SeguroEDescontoDoXMLFechamOTotalDaNota) {

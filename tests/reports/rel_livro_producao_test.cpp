@@ -53,6 +53,10 @@ protected:
         Nota({.id = 29306, .num = 506, .dh = QDateTime(QDate(2023, 6, 8), QTime(9, 0))});
         Item(29306, {.mat = "LPE", .quant = 1, .prven = 10, .cfop = 5102});
         ExecutaTeste("update notas set not_serie=1,not_status_xml=3 where not_id=29301");
+        // An own sale the authority never received is no document: it moves nothing in the book.
+        Nota({.id = 29320, .num = 520, .dh = QDateTime(QDate(2023, 6, 21), QTime(9, 0))});
+        Item(29320, {.mat = "LPC", .quant = 1, .prven = 10, .cfop = 5102});
+        ExecutaTeste("update notas set not_lan_emi='E',not_modelo='55',not_status_xml=1 where not_id=29320");
         // Five made, one dismantled, a cancelled batch.
         LoteNoDia(29301, "2023-06-15", "LPA", 5);
         ComponenteLote(293011, 29301, "LPB", 2);
@@ -138,7 +142,8 @@ TEST_F(LivroProducao, MovimentosSaldosESubtotais) {
     EXPECT_EQ(b[5], Producao("29302", "20/06/2023", "ENT ", "2", "LPA", "19"));
     EXPECT_EQ(b.mid(7).join('\n'), Subtotais(22, 13));
 
-    // An opening balance without movement: its line and zero subtotals, no header.
+    // An opening balance without movement (its sale never authorised): its line and zero subtotals, no
+    // header.
     EXPECT_EQ(Bloco(listagem, "LPC").mid(1).join('\n'), Subtotais(0, 0));
     EXPECT_TRUE(Bloco(listagem, "LPD").isEmpty());
     EXPECT_TRUE(Bloco(listagem, "LPE").isEmpty());

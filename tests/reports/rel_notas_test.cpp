@@ -11,6 +11,8 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -46,6 +48,8 @@ protected:
                          .arg(Primeira)
                          .arg(Ultima));
         ApagaNotas(Primeira, Ultima);
+        ExecutaTeste(
+            QStringLiteral("delete from ctc where ctc_id between %1 and %2").arg(Primeira).arg(Ultima));
         ExecutaTeste(QStringLiteral("delete from cliente where p_id=%1").arg(Pessoa));
         ExecutaTeste(
             QStringLiteral("insert into cliente(p_id,p_nome,cli_distribuidor)values(%1,'REVENDA','S')")
@@ -280,6 +284,48 @@ TEST_F(RelNotas, SoEntradasSoSaidasEPessoa) {
         TotaisNotas t;
         MontaRelatorioNotas(o, linhas, nullptr, t);
         EXPECT_EQ(t.vp, Moeda(c.vp)) << c.entradas << c.saidas << c.p_id;
+    }
+}
+
+// The period's CT-e are entries of the month: listed with the entries when asked, with their values in the
+// totals; another month's is not. An own note the authority never received is no entry nor exit at all.
+TEST_F(RelNotas, ConhecimentosDoPeriodoEntreAsEntradasENotaNuncaAutorizadaFora) {
+    ExecutaTeste(QStringLiteral(
+        "insert into ctc(ctc_id,p_id,ctc_serie,ctc_numero,ctc_data,ctc_cfop,ctc_vt,ctc_bc_icms,ctc_v_icms) "
+        "values(81001,81901,'1',900,'2021-08-20 10:00:00','1352',120,120,14.4)"));
+    ExecutaTeste(QStringLiteral(
+        "insert into ctc(ctc_id,p_id,ctc_serie,ctc_numero,ctc_data,ctc_cfop,ctc_vt,ctc_bc_icms,ctc_v_icms) "
+        "values(81002,81901,'1',901,'2021-09-02 10:00:00','1352',99,99,9)"));
+    Nota({.id = 81009, .num = 5009, .dh = Dia(9), .vp = 333, .vicms = 15.42, .fis_cfop = 5102});
+    Completa(81009, "not_serie=1,not_vtotal=333,not_ct=201,not_lan_emi='E',not_status_xml=1",
+             QStringLiteral("NUNCA AUTORIZADA"));
+    struct Caso {
+        bool entradas, saidas, conhecimentos;
+        bool listado;
+    };
+    for (const Caso& c : {Caso{true, true, true, true}, Caso{true, false, true, true},
+                          Caso{true, true, false, false}, Caso{false, true, true, false}}) {
+        SCOPED_TRACE(
+            QStringLiteral("%1 %2 %3").arg(c.entradas).arg(c.saidas).arg(c.conhecimentos).toStdString());
+        OpcoesRelNotas o = Opcoes();
+        o.entradas = c.entradas;
+        o.saidas = c.saidas;
+        o.conhecimentos = c.conhecimentos;
+        QStringList linhas;
+        TotaisNotas t;
+        MontaRelatorioNotas(o, linhas, nullptr, t);
+        const auto listada = [&linhas](const char* inicio) {
+            return std::any_of(linhas.begin(), linhas.end(),
+                               [inicio](const QString& l) { return l.startsWith(QLatin1String(inicio)); });
+        };
+        // the CT-e marked as such where a note's part has its letter
+        EXPECT_EQ(listada("      900 20/08/21 1.352"), c.listado) << linhas.join(u'\n').toStdString();
+        if (c.listado) EXPECT_TRUE(linhas.filter(QStringLiteral("      900 ")).value(0).endsWith(u"CT-e"));
+        EXPECT_FALSE(listada("      901 "));
+        EXPECT_FALSE(listada("     5009 "));
+        const Moeda notas = Moeda(c.entradas ? 1000 : 0) + Moeda(c.saidas ? 1840 : 0);
+        EXPECT_EQ(t.vtotal, notas + (c.listado ? Moeda(120) : Moeda()));
+        EXPECT_EQ(t.vicms, Moeda(c.saidas ? 269 : 0) + (c.listado ? Moeda::DeDouble(14.4) : Moeda()));
     }
 }
 

@@ -161,6 +161,67 @@ TEST_F(Apuracao, MesAtualOuFuturoRecusado) {
     EXPECT_EQ(Contagem(QStringLiteral("select count(*) from apuracao")), antes);
 }
 
+// A note the authority never received ("NFe NT") is named before the month closes and counts nowhere; an
+// NFC-e issued off-line in contingency counts, as the law gives.
+TEST_F(Apuracao, NotaNuncaAutorizadaNomeadaAntesDeFecharContingenciaConta) {
+    const QDate d(2019, 8, 12);
+    const QString propria = QStringLiteral("not_lan_emi='E',not_serie=1,");
+    Nota({.id = 116001,
+          .data = d,
+          .vtotal = 85.67,
+          .vp = 85.67,
+          .bcIcms = 85.67,
+          .vicms = 15.42,
+          .bcIpi = QStringLiteral("0"),
+          .extra = propria + QStringLiteral("not_modelo='55',not_num=501,not_status_xml=1")});
+    Nota({.id = 116002,
+          .data = d,
+          .vtotal = 50,
+          .vp = 50,
+          .bcIcms = 50,
+          .vicms = 9,
+          .bcIpi = QStringLiteral("0"),
+          .extra = propria + QStringLiteral("not_modelo='55',not_num=502,not_status_xml=2")});
+    Nota({.id = 116003,
+          .data = d,
+          .vtotal = 100,
+          .vp = 100,
+          .bcIcms = 100,
+          .vicms = 18,
+          .bcIpi = QStringLiteral("0"),
+          .extra =
+              propria + QStringLiteral("not_modelo='65',not_num=77,not_status_xml=2,not_contingencia='S'")});
+    Nota({.id = 116004,
+          .data = d,
+          .vtotal = 10,
+          .vp = 10,
+          .bcIcms = 10,
+          .vicms = 1.8,
+          .bcIpi = QStringLiteral("0"),
+          .extra = propria + QStringLiteral("not_modelo='55',not_num=500,not_status_xml=3")});
+    const int antes = Contagem(QStringLiteral("select count(*) from apuracao"));
+
+    EXPECT_EQ(NotasNaoAutorizadas(2019, 8),
+              QStringList({QStringLiteral("NF-e modelo 55 série 1 número 501"),
+                           QStringLiteral("NF-e modelo 55 série 1 número 502")}));
+    Roteiro().EsperaMensagem(
+        QStringLiteral("A apuração de 08/2019 não foi gerada: estas notas do mês não foram autorizadas pela "
+                       "SEFAZ nem emitidas em contingência, e não contam na apuração nem nos livros:\r\rNF-e "
+                       "modelo 55 série 1 número 501\rNF-e modelo 55 série 1 número 502\r\rTransmita-as, ou "
+                       "cancele-as ou inutilize os seus números, e gere a apuração de novo."));
+    EXPECT_EQ(CalculaApuracao(0, 2019, 8, Moeda(), Moeda()), 0);
+    EXPECT_EQ(Contagem(QStringLiteral("select count(*) from apuracao")), antes);
+
+    // One is authorised, the other's number voided: the month closes with the authorised and the
+    // contingency notes only, the voided one counting nowhere.
+    ExecutaTeste(QStringLiteral("update notas set not_status_xml=3 where not_id=116002"));
+    ExecutaTeste(QStringLiteral("update notas set not_status_xml=9 where not_id=116001"));
+    EXPECT_TRUE(NotasNaoAutorizadas(2019, 8).isEmpty());
+    const int apu = CalculaApuracao(0, 2019, 8, Moeda(), Moeda());
+    ASSERT_GT(apu, 0);
+    EXPECT_DOUBLE_EQ(Apu(apu, "apu_sai_v_icms"), 9 + 18 + 1.8);
+}
+
 TEST_F(Apuracao, NotasDoMesPorCfopComImportacaoTransitoESemItens) {
     const QDate d(2019, 1, 15);
     // Exit with one CFOP; its IPI base is filled from the items.

@@ -114,10 +114,10 @@ TEST_F(C100DosDoisArquivos, FreteNoCodigoDoLeiauteDoPeriodo) {
 TEST_F(C100DosDoisArquivos, MesComFreteESerieDaCanceladaNosDoisArquivos) {
     InsereApuracaoEfd(4, 2048);
     const QDate dia(2048, 4, 6);
-    Venda(660001, dia, 11, QStringLiteral("not_status_xml=1,not_fpc_t='1'"));
-    Venda(660002, dia, 12, QStringLiteral("not_status_xml=1,not_fpc_t='2'"));
-    Venda(660003, dia, 13, QStringLiteral("not_status_xml=1"));
-    Venda(660004, dia, 14, QStringLiteral("not_status_xml=1,not_fpc_t='2',not_dh_c='2048-04-06 12:00:00'"));
+    Venda(660001, dia, 11, QStringLiteral("not_status_xml=3,not_fpc_t='1'"));
+    Venda(660002, dia, 12, QStringLiteral("not_status_xml=3,not_fpc_t='2'"));
+    Venda(660003, dia, 13, QStringLiteral("not_status_xml=3"));
+    Venda(660004, dia, 14, QStringLiteral("not_status_xml=7,not_fpc_t='2',not_dh_c='2048-04-06 12:00:00'"));
     int dv = 0;
     const QString serie = TModNotaClass::Chave_Acesso_NFE(660001, dv, false).mid(22, 3);
     ASSERT_EQ(serie, QStringLiteral("001"));
@@ -145,10 +145,55 @@ TEST_F(C100DosDoisArquivos, MesComFreteESerieDaCanceladaNosDoisArquivos) {
     }
 }
 
+// A note the authority never received is no document: neither file counts it. One sent without an answer
+// or being sent is not received either; an NFC-e issued off-line in contingency is a document already. A
+// denied note and a voided number are no document either: the ICMS/IPI file states them by their situation
+// alone (04 with the key, 05 without), the contributions' file not at all.
+TEST_F(C100DosDoisArquivos, NotaNaoAutorizadaForaDosDoisArquivos) {
+    InsereApuracaoEfd(7, 2048);
+    const QDate dia(2048, 7, 6);
+    struct Caso {
+        int numero;
+        const char* extra;
+        const char* codSit; // in the ICMS/IPI file; empty when absent
+        bool contribuicoes;
+    };
+    const Caso casos[] = {
+        {31, "not_status_xml=3", "00", true},
+        {32, "not_status_xml=1", "", false},
+        {33, "not_status_xml=2", "", false},
+        {34, "not_status_xml=4", "", false},
+        {35, "not_status_xml=1,not_contingencia='S'", "", false},
+        {36, "not_status_xml=2,not_contingencia='S',not_modelo='65'", "00", true},
+        {37, "not_status_xml=8", "04", false},
+        {38, "not_status_xml=9", "05", false},
+    };
+    for (const Caso& c : casos)
+        Venda(660300 + c.numero, dia, c.numero, QLatin1String(c.extra));
+
+    Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
+    ASSERT_TRUE(Gera(7, 2048));
+    const QHash<QString, QString> icms = C100PorNumero(Linhas());
+    Roteiro().RespondeSN(false, QStringLiteral("Gerar Desoneração da Folha?"));
+    Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
+    const QHash<QString, QString> contribuicoes = C100PorNumero(GeraContribuicoes(7, 2048));
+    constexpr int CodSit = 6, ChvNfe = 9, VlDoc = 12;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.extra);
+        const QString linha = icms.value(QString::number(c.numero));
+        EXPECT_EQ(CampoSped(linha, CodSit), QLatin1String(c.codSit)) << linha.toStdString();
+        if (QLatin1String(c.codSit) == u"04" || QLatin1String(c.codSit) == u"05") {
+            EXPECT_EQ(CampoSped(linha, ChvNfe).isEmpty(), QLatin1String(c.codSit) == u"05");
+            EXPECT_EQ(CampoSped(linha, VlDoc), QString()) << linha.toStdString();
+        }
+        EXPECT_EQ(contribuicoes.contains(QString::number(c.numero)), c.contribuicoes);
+    }
+}
+
 // An item of quantity zero with an exempt quantity has no share to split by: the file is not written.
 TEST_F(C100DosDoisArquivos, ItemSemQuantidadeComQuantidadeIsentaNaoGeraArquivo) {
     const QDate dia(2048, 6, 6);
-    Venda(660201, dia, 21, QStringLiteral("not_status_xml=1"));
+    Venda(660201, dia, 21, QStringLiteral("not_status_xml=3"));
     ExecutaTeste(QStringLiteral("update itemns set itn_quant=0,itn_ipc_quant=2,pis_cst='06',pis_bc=100,"
                                 "pis_aliq=1.65,pis_valor=1.65,cof_cst='06',cof_bc=100,cof_aliq=7.6,"
                                 "cof_valor=7.6 where not_id=660201"));

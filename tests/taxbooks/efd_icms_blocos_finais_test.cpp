@@ -19,6 +19,8 @@
 
 #include "tests/taxbooks/impressao_qt.h"
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -232,6 +234,38 @@ TEST_F(BlocosFinaisSpedFiscal, BlocosPorPeriodo) {
         ASSERT_GE(e.arquivo.size(), 3);
         EXPECT_EQ(e.arquivo.last(), QStringLiteral("|1990|3|"));
         EXPECT_EQ(e.arquivo[e.arquivo.size() - 2].count(u'N'), c.respostas);
+    }
+}
+
+// Block K carries the stock and production when the law requires it of the company: an industrial
+// establishment (or one equal to it) from January 2019 on; the switch's branch from 2018; another company's
+// block has no data.
+TEST_F(BlocosFinaisSpedFiscal, BlocoKDoEstabelecimentoIndustrialDesde2019) {
+    struct Caso {
+        QDate ini;
+        const char* indAtiv;
+        bool interruptor, movimento;
+    };
+    const Caso casos[] = {
+        {QDate(2018, 12, 1), "0", false, false}, {QDate(2019, 1, 1), "0", false, true},
+        {QDate(2026, 11, 1), "0", false, true},  {QDate(2026, 11, 1), "1", false, false},
+        {QDate(2018, 1, 1), "1", true, true},    {QDate(2017, 12, 1), "0", true, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3")
+                         .arg(c.ini.toString(Qt::ISODate), QLatin1String(c.indAtiv))
+                         .arg(c.interruptor)
+                         .toStdString());
+        std::optional<InterruptorTeste> filial;
+        if (c.interruptor) filial.emplace(InterruptorBlocoKSpedFiscal, CNPJEmpresa);
+        EXPECT_EQ(BlocoKComMovimento(c.ini, QLatin1String(c.indAtiv), CNPJEmpresa), c.movimento);
+        ExecucaoSpedFiscal e = Periodo(c.ini);
+        e.indAtiv = QLatin1String(c.indAtiv);
+        GeraBlocoKSpedFiscal(e);
+        ASSERT_FALSE(e.blocoK.isEmpty());
+        EXPECT_EQ(e.blocoK.first(), c.movimento ? QStringLiteral("|K001|0|") : QStringLiteral("|K001|1|"));
+        EXPECT_EQ(e.blocoK.contains(LinhaSped(QStringLiteral("K100"), {SpedData(e.ini), SpedData(e.fim)})),
+                  c.movimento);
     }
 }
 

@@ -143,6 +143,26 @@ TEST_F(TelaApuracao, MesAtualRecusadoAntesDosSaldos) {
     EXPECT_TRUE(BotoesHabilitados(f));
 }
 
+// A month holding an own NF-e the authority never received is refused naming it, before the balances.
+TEST_F(TelaApuracao, NotaNuncaAutorizadaNomeadaAntesDosSaldos) {
+    ExecutaTeste(QStringLiteral("delete from notas where not_id=929901"));
+    ExecutaTeste(QStringLiteral(
+        "insert into "
+        "notas(not_id,fis_cfop,not_dh,not_es,not_uf,not_situacao,not_lan_emi,not_modelo,not_serie,"
+        "not_num,not_status_xml,not_vtotal,not_bc_icms,not_v_icms) values(929901,5102,'2014-06-10 10:00:00',"
+        "'S','BA','N','E','55',1,601,1,85.67,85.67,15.42)"));
+    TfrmApuracao f;
+    f.FormActivate();
+    RespondeMesAno(6, 2014);
+    Roteiro().EsperaMensagem(QStringLiteral("NF-e modelo 55 série 1 número 601"));
+    f.cmdGAClick();
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Roteiro().Mostrados().size(), 3u) << Roteiro().Mensagens().join(" | ").toStdString();
+    EXPECT_EQ(Apuracoes(), 0);
+    EXPECT_TRUE(BotoesHabilitados(f));
+    ExecutaTeste(QStringLiteral("delete from notas where not_id=929901"));
+}
+
 TEST_F(TelaApuracao, RecalcularMesTomaOSaldoAtualDoMesAnterior) {
     // November's balances worked out while it was the latest month: December closes it.
     InsereApuracaoTeste({9221, 11, 2014, 1000, 0});

@@ -82,7 +82,7 @@ protected:
                        .numero = 204,
                        .vtotal = 30,
                        .vp = 30,
-                       .extra = QStringLiteral("not_status_xml=1")});
+                       .extra = QStringLiteral("not_status_xml=3")});
         InsereItemEfd(SemChave, {.matId = QStringLiteral("PF48"), .prven = 30});
         ExecutaTeste(QStringLiteral("update or insert into ecf_equip(num_equip,num_ns,modelo) values(%1,"
                                     "'BE4802','ECF-IF') matching(num_equip)")

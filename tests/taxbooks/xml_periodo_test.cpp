@@ -139,6 +139,28 @@ TEST_F(ExportacaoXmlMes, EmitidasETerceirosPorChaveUmaVezSo) {
     EXPECT_EQ(BytesArquivo(terceiro), antes);
 }
 
+// The month's CT-e are part of what the month hands over: their XML is not kept, so each is named with its
+// number and key, never left out in silence; another month's is not.
+TEST_F(ExportacaoXmlMes, ConhecimentosDoMesNomeadosSemXmlGuardado) {
+    const QString chave = QStringLiteral("35341299888777000166570010000004561000004560");
+    InsereParticipante({.id = 28391, .nome = QStringLiteral("Transportadora do Mes")});
+    ExecutaTeste(
+        QStringLiteral("insert into ctc(ctc_id,p_id,ctc_serie,ctc_numero,ctc_chave,ctc_data,ctc_cfop,"
+                       "ctc_vt) values(28391,28391,'1',456,'%1','2034-12-20 10:00:00','1352',80)")
+            .arg(chave));
+    ExecutaTeste(QStringLiteral("insert into ctc(ctc_id,p_id,ctc_serie,ctc_numero,ctc_data,ctc_cfop,ctc_vt) "
+                                "values(28392,28391,'2',457,'2035-01-02 10:00:00','1352',80)"));
+    Roteiro().EsperaMensagem(
+        QStringLiteral("Pasta \"") + Mes(12) +
+        QStringLiteral(
+            "\" gerada.\r\rConhecimentos de transporte (CT-e) do mês deixados de fora: o sistema "
+            "não guarda o XML dos conhecimentos lançados; peça-o ao emitente ou baixe-o pela chave de "
+            "acesso:\rCT-e nº 456 série 1 chave ") +
+        chave);
+    ASSERT_TRUE(Gera(12));
+    EXPECT_EQ(Arquivos(Mes(12)), QStringList({QStringLiteral("Emitidas"), QStringLiteral("Terceiros")}));
+}
+
 // A received note keeps the key of its issuer's document: the XML is handed over under that key, also when
 // the note was entered by hand and its XML stored later, so that a key made from this company's data
 // (another issuer, another series) would say otherwise.
