@@ -310,6 +310,8 @@ TEST_F(CicloNota, BasesDoEditorSaoAsDoXmlAutorizadoEDosLivros) {
     EXPECT_EQ(valor(QStringLiteral("<ICMSTot>"), "vNF"), QStringLiteral("136.50"));
     EXPECT_EQ(Numero("select cast(not_bc_icms*100 as integer) from notas where not_id=7985"), 13650);
     EXPECT_EQ(Numero("select cast(not_v_icms*100 as integer) from notas where not_id=7985"), 2457);
+    // gone before the next test lays out its notes again
+    ExecutaTeste("delete from conta_pr where not_id=7985");
 }
 
 TEST_F(CicloNota, FalhaDepoisDaSefazDeixaANotaComoEstavaECancelarDeNovoConclui) {
