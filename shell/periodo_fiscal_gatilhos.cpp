@@ -31,8 +31,8 @@ const char* const Excecao = "CREATE OR ALTER EXCEPTION PERIODO_FISCAL_FECHADO 'P
 // the transaction (AGORA): a closing after it waits for the transaction anyway. The authorized
 // reopening names its month in the transaction's context, for that transaction only, and who
 // authorized it (the program's texts, kept by the context in the connection's UTF8): its record is
-// written with the first write into that month (once for the authorization,
-// known by its instant, workstation, month and reason), so an operation undone leaves none. TODOS, every
+// written with the first write into that month (once for the authorization, known by the key drawn
+// when it was granted), so an operation undone leaves none. TODOS, every
 // month, or one month named for the session, is the keeper's own maintenance (the structure upkeep's
 // back-fill of a column of old rows, for its session's run; a closing's own corrections of its month; test
 // fixtures laying out past months, for their transaction), never a screen's, and no reopening.
@@ -68,13 +68,10 @@ BEGIN
   BEGIN
     IF (RDB$GET_CONTEXT('USER_TRANSACTION','PERIODO_FISCAL_REGISTRADO') IS NULL AND
         CAST(RDB$GET_CONTEXT('USER_TRANSACTION','PFR_ADMINISTRADOR') AS VARCHAR(255) CHARACTER SET UTF8) IS NOT NULL AND NOT EXISTS(SELECT 1 FROM
-        PERIODO_FISCAL_REABERTURA WHERE PFR_DH=CAST(RDB$GET_CONTEXT('USER_TRANSACTION','PFR_DH') AS TIMESTAMP)
-        AND PFR_MAQUINA IS NOT DISTINCT FROM CAST(RDB$GET_CONTEXT('USER_TRANSACTION','PFR_MAQUINA') AS VARCHAR(255) CHARACTER SET UTF8) AND
-        PFR_ANO=EXTRACT(YEAR FROM :DATA) AND PFR_MES=EXTRACT(MONTH FROM :DATA) AND
-        PFR_MOTIVO=CAST(RDB$GET_CONTEXT('USER_TRANSACTION','PFR_MOTIVO') AS VARCHAR(255) CHARACTER SET UTF8))) THEN
+        PERIODO_FISCAL_REABERTURA WHERE PFR_AUTORIZACAO=CAST(RDB$GET_CONTEXT('USER_TRANSACTION','PFR_AUTORIZACAO') AS INTEGER))) THEN
     BEGIN
       INSERT INTO PERIODO_FISCAL_REABERTURA(PFR_ID,PFR_ANO,PFR_MES,PFR_DH,USU_ID,PFR_USUARIO,PFR_MAQUINA,
-        PFR_MOTIVO,USU_ID_ADM,PFR_ADMINISTRADOR)VALUES()") +
+        PFR_MOTIVO,USU_ID_ADM,PFR_ADMINISTRADOR,PFR_AUTORIZACAO)VALUES()") +
            SQLProximoId(QStringLiteral("PERIODO_FISCAL_REABERTURA"), QStringLiteral("PFR_ID")) +
            QStringLiteral(R"(,
         EXTRACT(YEAR FROM :DATA),EXTRACT(MONTH FROM :DATA),
@@ -82,7 +79,8 @@ BEGIN
         RDB$GET_CONTEXT('USER_TRANSACTION','PFR_USU_ID'),CAST(RDB$GET_CONTEXT('USER_TRANSACTION','PFR_USUARIO') AS VARCHAR(255) CHARACTER SET UTF8),
         CAST(RDB$GET_CONTEXT('USER_TRANSACTION','PFR_MAQUINA') AS VARCHAR(255) CHARACTER SET UTF8),CAST(RDB$GET_CONTEXT('USER_TRANSACTION','PFR_MOTIVO') AS VARCHAR(255) CHARACTER SET UTF8),
         RDB$GET_CONTEXT('USER_TRANSACTION','PFR_USU_ID_ADM'),
-        CAST(RDB$GET_CONTEXT('USER_TRANSACTION','PFR_ADMINISTRADOR') AS VARCHAR(255) CHARACTER SET UTF8));
+        CAST(RDB$GET_CONTEXT('USER_TRANSACTION','PFR_ADMINISTRADOR') AS VARCHAR(255) CHARACTER SET UTF8),
+        CAST(RDB$GET_CONTEXT('USER_TRANSACTION','PFR_AUTORIZACAO') AS INTEGER));
       X=RDB$SET_CONTEXT('USER_TRANSACTION','PERIODO_FISCAL_REGISTRADO','1');
     END
     EXIT;

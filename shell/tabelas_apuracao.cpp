@@ -239,13 +239,15 @@ constexpr ColunaDefinida ITEM_ECF[] = {
 };
 
 // Each authorized reopening of a closed fiscal month: who asked (the operator) and who authorized it (an
-// administrator), when, from which workstation, which month, why.
+// administrator), when, from which workstation, which month, why, under which authorization (one record
+// each; older records have none).
 constexpr ColunaDefinida PERIODO_FISCAL_REABERTURA[] = {
     {"PFR_ID", "INTEGER"},           {"PFR_ANO", "INTEGER", NaoNulo},
     {"PFR_MES", "INTEGER", NaoNulo}, {"PFR_DH", "TIMESTAMP", NaoNulo},
     {"USU_ID", "INTEGER"},           {"PFR_USUARIO", "VARCHAR(60)"},
     {"PFR_MAQUINA", "VARCHAR(15)"},  {"PFR_MOTIVO", "VARCHAR(200)", NaoNulo},
     {"USU_ID_ADM", "INTEGER"},       {"PFR_ADMINISTRADOR", "VARCHAR(60)"},
+    {"PFR_AUTORIZACAO", "INTEGER"},
 };
 
 constexpr ColunaDefinida SPED_0140[] = {

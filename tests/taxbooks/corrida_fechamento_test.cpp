@@ -86,9 +86,9 @@ const bool corre = RegistraAcaoEstacao("fechamento_mes", [](int, const QString& 
     } else if (p[0] == u"morre") {
         const auto anterior = InstalaProvedorDialogos(std::make_shared<DigitaAdministrador>());
         AutorizacaoPeriodoFiscal autorizacao;
-        // A reason of its own per round: the record is told apart from an earlier round's of the same second
-        // by its instant, workstation, month and reason.
-        if (autorizacao.Pede(QDateTime(QDate(ano, mes, 5), QTime()), QStringLiteral("CORRIDA ") + p[1])) {
+        // Every round the same reason: each authorization is recorded by its own key, so two rounds within
+        // one second are two records.
+        if (autorizacao.Pede(QDateTime(QDate(ano, mes, 5), QTime()), QStringLiteral("CORRIDA"))) {
             ArmaMorte();
             // The cancellation's write of the closed month's note.
             gravou = EmTransacao([&](TransacaoBanco& t) {
