@@ -137,6 +137,11 @@ extern const UnicaDefinida UnicasDefinidas[] = {
     {"UN_APURACAO_MES", "CREATE UNIQUE INDEX UN_APURACAO_MES ON APURACAO(APU_ANO,APU_MES)",
      "select \"Apuração \"||APU_MES||\"/\"||APU_ANO||\": registros \"||cast(list(APU_ID,\", \")as "
      "varchar(2000))from APURACAO group by APU_ANO,APU_MES having count(*)>1 order by APU_ANO,APU_MES"},
+    // One closing of a month at a time.
+    {"UN_APURACAO_FECHAMENTO",
+     "CREATE UNIQUE INDEX UN_APURACAO_FECHAMENTO ON APURACAO_FECHAMENTO(APF_ANO,APF_MES)",
+     "select \"Fechamento \"||APF_MES||\"/\"||APF_ANO||\": conexões \"||cast(list(APF_CONEXAO,\", \")as "
+     "varchar(2000))from APURACAO_FECHAMENTO group by APF_ANO,APF_MES having count(*)>1 order by 1"},
     // One record per authorized reopening: the trigger's check and this key keep a retry from a second.
     {"UN_PERIODO_FISCAL_AUTORIZACAO",
      "CREATE UNIQUE INDEX UN_PERIODO_FISCAL_AUTORIZACAO ON PERIODO_FISCAL_REABERTURA(PFR_AUTORIZACAO)",

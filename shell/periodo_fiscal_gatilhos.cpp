@@ -22,11 +22,11 @@ namespace {
 
 const char* const Excecao = "CREATE OR ALTER EXCEPTION PERIODO_FISCAL_FECHADO 'PERIODO_FISCAL_FECHADO'";
 
-// Closed: the month is not after the latest apportioned one (by year and month; January 2000 with
-// none). ULTIMO_LIVRE 1 leaves the latest month's own apportionment writable. A month the writer's own
-// snapshot sees open is read again as committed now, in a transaction of its own, after the writer is
-// marked as one (ESCREVE): a closing committed before that read refuses the write; one committed after
-// it waits for this transaction to end before it reads the month (taxbooks/apuracao.cpp), so the write
+// Closed: the month is not after the latest apportioned one, or the one being closed (by year and month;
+// January 2000 with none). ULTIMO_LIVRE 1 leaves the latest month's own apportionment writable. A month the
+// writer's own snapshot sees open is read again as committed now, in a transaction of its own, after the
+// writer is marked as one (ESCREVE): a closing committed before that read refuses the write; one committed
+// after it waits for this transaction to end before it reads the month (taxbooks/apuracao.cpp), so the write
 // is either refused or in the closed figures, whatever the isolation. The committed read is kept for
 // the transaction (AGORA): a closing after it waits for the transaction anyway. The authorized
 // reopening names its month in the transaction's context, for that transaction only, and who
@@ -47,7 +47,7 @@ DECLARE VARIABLE X INTEGER;
 BEGIN
   IF (DATA IS NULL) THEN EXIT;
   PERIODO=EXTRACT(YEAR FROM DATA)*12+EXTRACT(MONTH FROM DATA);
-  SELECT COALESCE(MAX(APU_ANO*12+APU_MES),2000*12+1) FROM APURACAO INTO :FECHADO;
+  SELECT COALESCE(MAX(P),2000*12+1) FROM(SELECT APU_ANO*12+APU_MES AS P FROM APURACAO UNION ALL SELECT APF_ANO*12+APF_MES FROM APURACAO_FECHAMENTO) INTO :FECHADO;
   IF (PERIODO>FECHADO OR ULTIMO_LIVRE=1 AND PERIODO=FECHADO) THEN
   BEGIN
     X=RDB$SET_CONTEXT('USER_TRANSACTION','PERIODO_FISCAL_ESCREVE','1');
@@ -55,7 +55,7 @@ BEGIN
     IF (FECHADO IS NULL) THEN
     BEGIN
       IN AUTONOMOUS TRANSACTION DO
-        SELECT COALESCE(MAX(APU_ANO*12+APU_MES),2000*12+1) FROM APURACAO INTO :FECHADO;
+        SELECT COALESCE(MAX(P),2000*12+1) FROM(SELECT APU_ANO*12+APU_MES AS P FROM APURACAO UNION ALL SELECT APF_ANO*12+APF_MES FROM APURACAO_FECHAMENTO) INTO :FECHADO;
       X=RDB$SET_CONTEXT('USER_TRANSACTION','PERIODO_FISCAL_AGORA',FECHADO);
     END
     IF (PERIODO>FECHADO OR ULTIMO_LIVRE=1 AND PERIODO=FECHADO) THEN EXIT;

@@ -37,6 +37,16 @@ constexpr ColunaDefinida APURACAO[] = {
     {"E520_VL_SD_IPI", "DOUBLE PRECISION"},
 };
 
+// A month being closed, by which connection: committed before the month's documents are read, so that the
+// database refuses every write into it that doesn't wait for the closing; taken away in the transaction of
+// the month's row and figures.
+constexpr ColunaDefinida APURACAO_FECHAMENTO[] = {
+    {"APF_ANO", "INTEGER", NaoNulo},
+    {"APF_MES", "INTEGER", NaoNulo},
+    {"APF_CONEXAO", "BIGINT", NaoNulo},
+    {"APF_DH", "TIMESTAMP"},
+};
+
 constexpr ColunaDefinida APURACAO_ITEM[] = {
     {"API_ID", "INTEGER"},
     {"APU_ID", "INTEGER"},
@@ -358,6 +368,7 @@ constexpr ColunaDefinida SPED_F100[] = {
 
 extern const TabelaDefinida TabelasApuracao[] = {
     {"APURACAO", "APU_ID", APURACAO},
+    {"APURACAO_FECHAMENTO", "", APURACAO_FECHAMENTO},
     {"APURACAO_ITEM", "API_ID", APURACAO_ITEM},
     {"APURACAO_SPED_1100", "ASE_ID", APURACAO_SPED_1100},
     {"APURACAO_SPED_1500", "ASE_ID", APURACAO_SPED_1500},

@@ -133,8 +133,8 @@ TEST_F(BaseCriada, TemOCatalogoCompletoEDizOQueFez) {
     for (const TabelaDefinida& t : TodasTabelasDefinidas())
         tabelas << t.tabela;
     tabelas.sort();
-    // 128 tables and the record of the closed fiscal months reopened.
-    EXPECT_EQ(tabelas.size(), 129);
+    // 128 tables, the record of the closed fiscal months reopened and the mark of a month being closed.
+    EXPECT_EQ(tabelas.size(), 130);
     EXPECT_EQ(Linhas(conexao, TabelasDoUsuario), tabelas);
 
     QStringList sequencias;
