@@ -20,6 +20,9 @@ struct ReaberturaAutorizada {
     QString maquina;
     QString motivo;
     QDateTime instante;
+    // The authorization's own key (the reopening record's PFR_AUTORIZACAO): drawn from its generator when
+    // the month is reopened, unless given; every operation under it is recorded once, whatever its instant.
+    qint64 autorizacao = 0;
 };
 
 // While it lives, each transaction the gateway starts (or starts again) names `mes` as reopened by an

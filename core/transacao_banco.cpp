@@ -260,7 +260,9 @@ void NomeiaPeriodo(TBdfb& banco, const Liberacao& l) {
         QStringLiteral("PFR_MOTIVO"),
         texto(registra ? r.motivo.left(200) : QString()),
         QStringLiteral("PFR_DH"),
-        texto(registra ? r.instante.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) : QString())};
+        texto(registra ? r.instante.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) : QString()),
+        QStringLiteral("PFR_AUTORIZACAO"),
+        texto(registra ? QString::number(r.autorizacao) : QString())};
     QStringList colunas;
     for (qsizetype i = 0; i < valores.size(); i += 2)
         colunas << QStringLiteral("rdb$set_context('USER_TRANSACTION','") + valores[i] +
@@ -280,6 +282,9 @@ PeriodoFiscalLiberado::PeriodoFiscalLiberado(TBdfb& banco, int ano, int mes,
     anterior_ = atual.periodo;
     registroAnterior_ = atual.registro;
     atual = {ano * 12 + mes, registro};
+    if (!registro.administrador.isEmpty() && registro.autorizacao == 0)
+        atual.registro.autorizacao =
+            banco.novo_id(QStringLiteral("PERIODO_FISCAL_REABERTURA"), QStringLiteral("PFR_AUTORIZACAO"));
     if (TransacaoBanco::Aberta(banco_)) NomeiaPeriodo(banco_, atual);
 }
 

@@ -41,8 +41,9 @@ bool EnderecoLocal(const QString& endereco, QString& caminho) {
     return true;
 }
 
-// The file about to be replaced, kept once a day by the safe writer from what the reader of regular files
-// read: a link or a pipe at either name is never followed, copied or waited on, and is told.
+// The file about to be replaced, kept once a day: streamed by the safe writer's copy, which opens the
+// source without following a link or waiting on a pipe and takes regular files only; anything else at
+// either name is told, never copied through.
 void GuardaCopiaDoDia(const QString& caminho) {
     const QString pasta = plataforma::PastaExecutavel() + QStringLiteral("/Versoes_Anteriores/Ver_") +
                           HojeEmpresa().toString(QStringLiteral("yyyy_MM_dd"));
@@ -54,17 +55,13 @@ void GuardaCopiaDoDia(const QString& caminho) {
                            copia + u'.');
         return;
     }
-    QByteArray bytes;
-    if (QString causa; !LeArquivoComum(caminho, bytes, &causa, LimiteLeituraArmazenado)) {
-        MostraMensagem(QStringLiteral("A cópia do dia de ") + caminho +
-                       QStringLiteral(" não foi guardada: ") + causa);
-        return;
-    }
     if (!CriaPastas(pasta)) {
         AvisaPastaNaoCriada(pasta);
         return;
     }
-    if (!GravaArquivo(copia, bytes)) AvisaArquivoNaoGravado(copia);
+    if (!CopiaArquivo(caminho, copia))
+        MostraMensagem(QStringLiteral("A cópia do dia de ") + caminho +
+                       QStringLiteral(" não foi guardada: ") + CausaFalhaGravacao());
 }
 
 RespostaHttp PostaArquivo(const QString& url, const QString& arquivo) {

@@ -6,6 +6,7 @@
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
+#include "notes/notas_estados.h"
 
 #include <QStringList>
 
@@ -39,11 +40,12 @@ void Insere_Notas_Dest(int not_id) {
     // The party read inside the operation that writes its copies: another workstation's change of the
     // note since then makes the write fail rather than copy a party the note no longer has.
     TransacaoBanco t;
-    QString cnpj, nome, ie, pessoa;
+    QString cnpj, nome, ie, pessoa, estado;
     QStringList valores;
     {
         TNQuery q(
-            "select   a.P_ID, b.NOT_ID as NOT_ID_DEST,  c.P_CPF_CNPJ,  c.P_NOME,  c.P_ENDERECO,  c.p_nro,  "
+            "select   a.P_ID, a.NOT_SITUACAO, a.NOT_STATUS_XML, b.NOT_ID as NOT_ID_DEST,  c.P_CPF_CNPJ,  "
+            "c.P_NOME,  c.P_ENDERECO,  c.p_nro,  "
             "c.p_complemento,  c.P_BAIRRO,  c.p_cod_cidade,  c.P_CIDADE,  a.NOT_UF,  c.P_CEP,  c.P_FAX_DDD,  "
             "c.P_FAX_NUM,c.P_CEL_DDD,  c.P_CEL_NUM,  c.P_TEL_DDD,  c.P_TEL_NUM,  c.P_IE,  c.p_cod_pais "
             "from notas a    left join notas_dest b on a.not_id=b.not_id left join cliente c on "
@@ -54,7 +56,14 @@ void Insere_Notas_Dest(int not_id) {
             t.Confirma(); // nothing to copy; an operation this one joined goes on
             return;
         }
+        // A confirmed note's copy is what its document states: only a quote's is refreshed.
+        if (q.FieldByName("NOT_SITUACAO").AsString().trimmed() == NotaCodigos::SituacaoNota)
+            t.Recusa(MsgNotaConfirmadaDestinatario);
         pessoa = QString::number(q.FieldByName("P_ID").AsInteger());
+        const TCampo& status = q.FieldByName("NOT_STATUS_XML");
+        estado = QStringLiteral(" and coalesce(NOT_SITUACAO,\"\")<>\"N\" and NOT_STATUS_XML") +
+                 (status.IsNull() ? QStringLiteral(" is null")
+                                  : QStringLiteral("=") + QString::number(status.AsInteger()));
         const auto texto = [&q](const char* campo) { return q.FieldByName(campo).AsString(); };
         const auto corta = [&texto](const char* campo, int largura) {
             return TextoSQL(CortaTexto(texto(campo), largura));
@@ -84,13 +93,13 @@ void Insere_Notas_Dest(int not_id) {
                                  "DEST_XBAIRRO",  "DEST_CMUN",  "DEST_XMUN", "DEST_UF",  "DEST_CEP",
                                  "DEST_CPAIS",    "DEST_FONE",  "DEST_IE"};
 
-    // Both copies or neither; the recipient's row written whether or not another workstation created it
-    // meanwhile, the note's only while it still has the party read.
+    // Both copies or neither, the note claimed first: still the quote with the party read, so a
+    // confirmation or a send of another workstation meanwhile finds its copy as it read it.
+    t.Reivindica("UPDATE NOTAS SET CF_CPF_CNPJ=" + cnpj + ",CF_NOME=" + nome + ",CF_IE=" + ie +
+                     " WHERE NOT_ID=" + id + " and P_ID=" + pessoa + estado,
+                 MsgNotaMudouDestinatario);
     t.Executa("UPDATE OR INSERT INTO NOTAS_DEST(NOT_ID," + colunas.join(',') + ")VALUES(" + id + "," +
               valores.join(',') + ")MATCHING(NOT_ID)");
-    t.Reivindica("UPDATE NOTAS SET CF_CPF_CNPJ=" + cnpj + ",CF_NOME=" + nome + ",CF_IE=" + ie +
-                     " WHERE NOT_ID=" + id + " and P_ID=" + pessoa,
-                 QStringLiteral("A pessoa da nota foi alterada em outra estação. Nada foi gravado."));
     t.Confirma();
 }
 

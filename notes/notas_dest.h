@@ -10,10 +10,16 @@ QString FoneDestinatario(const QString& faxDdd, const QString& faxNum, const QSt
 // The CEP's digits padded with blanks and cut to 8.
 QString CepDestinatario(const QString& cep);
 
+inline const QString MsgNotaConfirmadaDestinatario =
+    QStringLiteral("Esta nota já foi confirmada: o destinatário não pode ser atualizado.");
+inline const QString MsgNotaMudouDestinatario = QStringLiteral(
+    "Esta nota foi confirmada, transmitida ou teve a pessoa alterada em outra estação. Nada foi gravado.");
+
 namespace TdmoB {
 
-// Writes or rewrites both copies from the registry row of the note's P_ID; nothing when the note does
-// not exist or has no party. A refused statement aborts the caller's operation.
+// Writes or rewrites both copies from the registry row of the note's P_ID, on a quote only (a confirmed
+// note is refused in words); nothing when the note does not exist or has no party. A refused statement
+// aborts the caller's operation.
 void Insere_Notas_Dest(int not_id);
 
 } // namespace TdmoB

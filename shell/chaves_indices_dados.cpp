@@ -71,6 +71,7 @@ extern const SequenciaDefinida SequenciasDefinidas[] = {
     {"ORDCOMPRA_REC", "OCR_ID"},
     {"PARCELANOTA", "PN_ID"},
     {"PERIODO_FISCAL_REABERTURA", "PFR_ID"},
+    {"PERIODO_FISCAL_REABERTURA", "PFR_AUTORIZACAO"},
     {"RECLASS_MAT", "RM_ID"},
     {"REMESSA_SUBS", "RS_ID"},
     {"REMESSA_SUBS_DEV", "RSD_ID"},
@@ -136,6 +137,17 @@ extern const UnicaDefinida UnicasDefinidas[] = {
     {"UN_APURACAO_MES", "CREATE UNIQUE INDEX UN_APURACAO_MES ON APURACAO(APU_ANO,APU_MES)",
      "select \"Apuração \"||APU_MES||\"/\"||APU_ANO||\": registros \"||cast(list(APU_ID,\", \")as "
      "varchar(2000))from APURACAO group by APU_ANO,APU_MES having count(*)>1 order by APU_ANO,APU_MES"},
+    // One closing of a month at a time.
+    {"UN_APURACAO_FECHAMENTO",
+     "CREATE UNIQUE INDEX UN_APURACAO_FECHAMENTO ON APURACAO_FECHAMENTO(APF_ANO,APF_MES)",
+     "select \"Fechamento \"||APF_MES||\"/\"||APF_ANO||\": conexões \"||cast(list(APF_CONEXAO,\", \")as "
+     "varchar(2000))from APURACAO_FECHAMENTO group by APF_ANO,APF_MES having count(*)>1 order by 1"},
+    // One record per authorized reopening: the trigger's check and this key keep a retry from a second.
+    {"UN_PERIODO_FISCAL_AUTORIZACAO",
+     "CREATE UNIQUE INDEX UN_PERIODO_FISCAL_AUTORIZACAO ON PERIODO_FISCAL_REABERTURA(PFR_AUTORIZACAO)",
+     "select \"Autorização \"||PFR_AUTORIZACAO||\": reaberturas \"||cast(list(PFR_ID,\", \")as varchar(2000))"
+     "from PERIODO_FISCAL_REABERTURA where PFR_AUTORIZACAO is not null group by PFR_AUTORIZACAO having "
+     "count(*)>1 order by 1"},
     // One note per access key, but for the cancelled, denied and voided ones, whose key names no entry.
     {"UN_NOTAS_CHAVE_NFE",
      "CREATE UNIQUE INDEX UN_NOTAS_CHAVE_NFE ON NOTAS COMPUTED BY(IIF(NOT_DH_C IS NULL AND "

@@ -58,7 +58,7 @@ void TabelasAMais(QStringList tabelas) {
 } // namespace
 
 int QuantidadeTabelas() {
-    return 129;
+    return 130;
 }
 
 void DefineEstruturaTabelas(int capacidade, int& i) {

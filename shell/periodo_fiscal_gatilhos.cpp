@@ -22,17 +22,17 @@ namespace {
 
 const char* const Excecao = "CREATE OR ALTER EXCEPTION PERIODO_FISCAL_FECHADO 'PERIODO_FISCAL_FECHADO'";
 
-// Closed: the month is not after the latest apportioned one (by year and month; January 2000 with
-// none). ULTIMO_LIVRE 1 leaves the latest month's own apportionment writable. A month the writer's own
-// snapshot sees open is read again as committed now, in a transaction of its own, after the writer is
-// marked as one (ESCREVE): a closing committed before that read refuses the write; one committed after
-// it waits for this transaction to end before it reads the month (taxbooks/apuracao.cpp), so the write
+// Closed: the month is not after the latest apportioned one, or the one being closed (by year and month;
+// January 2000 with none). ULTIMO_LIVRE 1 leaves the latest month's own apportionment writable. A month the
+// writer's own snapshot sees open is read again as committed now, in a transaction of its own, after the
+// writer is marked as one (ESCREVE): a closing committed before that read refuses the write; one committed
+// after it waits for this transaction to end before it reads the month (taxbooks/apuracao.cpp), so the write
 // is either refused or in the closed figures, whatever the isolation. The committed read is kept for
 // the transaction (AGORA): a closing after it waits for the transaction anyway. The authorized
 // reopening names its month in the transaction's context, for that transaction only, and who
 // authorized it (the program's texts, kept by the context in the connection's UTF8): its record is
-// written with the first write into that month (once for the authorization,
-// known by its instant, workstation, month and reason), so an operation undone leaves none. TODOS, every
+// written with the first write into that month (once for the authorization, known by the key drawn
+// when it was granted), so an operation undone leaves none. TODOS, every
 // month, or one month named for the session, is the keeper's own maintenance (the structure upkeep's
 // back-fill of a column of old rows, for its session's run; a closing's own corrections of its month; test
 // fixtures laying out past months, for their transaction), never a screen's, and no reopening.
@@ -47,7 +47,7 @@ DECLARE VARIABLE X INTEGER;
 BEGIN
   IF (DATA IS NULL) THEN EXIT;
   PERIODO=EXTRACT(YEAR FROM DATA)*12+EXTRACT(MONTH FROM DATA);
-  SELECT COALESCE(MAX(APU_ANO*12+APU_MES),2000*12+1) FROM APURACAO INTO :FECHADO;
+  SELECT COALESCE(MAX(P),2000*12+1) FROM(SELECT APU_ANO*12+APU_MES AS P FROM APURACAO UNION ALL SELECT APF_ANO*12+APF_MES FROM APURACAO_FECHAMENTO) INTO :FECHADO;
   IF (PERIODO>FECHADO OR ULTIMO_LIVRE=1 AND PERIODO=FECHADO) THEN
   BEGIN
     X=RDB$SET_CONTEXT('USER_TRANSACTION','PERIODO_FISCAL_ESCREVE','1');
@@ -55,7 +55,7 @@ BEGIN
     IF (FECHADO IS NULL) THEN
     BEGIN
       IN AUTONOMOUS TRANSACTION DO
-        SELECT COALESCE(MAX(APU_ANO*12+APU_MES),2000*12+1) FROM APURACAO INTO :FECHADO;
+        SELECT COALESCE(MAX(P),2000*12+1) FROM(SELECT APU_ANO*12+APU_MES AS P FROM APURACAO UNION ALL SELECT APF_ANO*12+APF_MES FROM APURACAO_FECHAMENTO) INTO :FECHADO;
       X=RDB$SET_CONTEXT('USER_TRANSACTION','PERIODO_FISCAL_AGORA',FECHADO);
     END
     IF (PERIODO>FECHADO OR ULTIMO_LIVRE=1 AND PERIODO=FECHADO) THEN EXIT;
@@ -68,13 +68,10 @@ BEGIN
   BEGIN
     IF (RDB$GET_CONTEXT('USER_TRANSACTION','PERIODO_FISCAL_REGISTRADO') IS NULL AND
         CAST(RDB$GET_CONTEXT('USER_TRANSACTION','PFR_ADMINISTRADOR') AS VARCHAR(255) CHARACTER SET UTF8) IS NOT NULL AND NOT EXISTS(SELECT 1 FROM
-        PERIODO_FISCAL_REABERTURA WHERE PFR_DH=CAST(RDB$GET_CONTEXT('USER_TRANSACTION','PFR_DH') AS TIMESTAMP)
-        AND PFR_MAQUINA IS NOT DISTINCT FROM CAST(RDB$GET_CONTEXT('USER_TRANSACTION','PFR_MAQUINA') AS VARCHAR(255) CHARACTER SET UTF8) AND
-        PFR_ANO=EXTRACT(YEAR FROM :DATA) AND PFR_MES=EXTRACT(MONTH FROM :DATA) AND
-        PFR_MOTIVO=CAST(RDB$GET_CONTEXT('USER_TRANSACTION','PFR_MOTIVO') AS VARCHAR(255) CHARACTER SET UTF8))) THEN
+        PERIODO_FISCAL_REABERTURA WHERE PFR_AUTORIZACAO=CAST(RDB$GET_CONTEXT('USER_TRANSACTION','PFR_AUTORIZACAO') AS INTEGER))) THEN
     BEGIN
       INSERT INTO PERIODO_FISCAL_REABERTURA(PFR_ID,PFR_ANO,PFR_MES,PFR_DH,USU_ID,PFR_USUARIO,PFR_MAQUINA,
-        PFR_MOTIVO,USU_ID_ADM,PFR_ADMINISTRADOR)VALUES()") +
+        PFR_MOTIVO,USU_ID_ADM,PFR_ADMINISTRADOR,PFR_AUTORIZACAO)VALUES()") +
            SQLProximoId(QStringLiteral("PERIODO_FISCAL_REABERTURA"), QStringLiteral("PFR_ID")) +
            QStringLiteral(R"(,
         EXTRACT(YEAR FROM :DATA),EXTRACT(MONTH FROM :DATA),
@@ -82,7 +79,8 @@ BEGIN
         RDB$GET_CONTEXT('USER_TRANSACTION','PFR_USU_ID'),CAST(RDB$GET_CONTEXT('USER_TRANSACTION','PFR_USUARIO') AS VARCHAR(255) CHARACTER SET UTF8),
         CAST(RDB$GET_CONTEXT('USER_TRANSACTION','PFR_MAQUINA') AS VARCHAR(255) CHARACTER SET UTF8),CAST(RDB$GET_CONTEXT('USER_TRANSACTION','PFR_MOTIVO') AS VARCHAR(255) CHARACTER SET UTF8),
         RDB$GET_CONTEXT('USER_TRANSACTION','PFR_USU_ID_ADM'),
-        CAST(RDB$GET_CONTEXT('USER_TRANSACTION','PFR_ADMINISTRADOR') AS VARCHAR(255) CHARACTER SET UTF8));
+        CAST(RDB$GET_CONTEXT('USER_TRANSACTION','PFR_ADMINISTRADOR') AS VARCHAR(255) CHARACTER SET UTF8),
+        CAST(RDB$GET_CONTEXT('USER_TRANSACTION','PFR_AUTORIZACAO') AS INTEGER));
       X=RDB$SET_CONTEXT('USER_TRANSACTION','PERIODO_FISCAL_REGISTRADO','1');
     END
     EXIT;

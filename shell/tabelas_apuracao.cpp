@@ -37,6 +37,16 @@ constexpr ColunaDefinida APURACAO[] = {
     {"E520_VL_SD_IPI", "DOUBLE PRECISION"},
 };
 
+// A month being closed, by which connection: committed before the month's documents are read, so that the
+// database refuses every write into it that doesn't wait for the closing; taken away in the transaction of
+// the month's row and figures.
+constexpr ColunaDefinida APURACAO_FECHAMENTO[] = {
+    {"APF_ANO", "INTEGER", NaoNulo},
+    {"APF_MES", "INTEGER", NaoNulo},
+    {"APF_CONEXAO", "BIGINT", NaoNulo},
+    {"APF_DH", "TIMESTAMP"},
+};
+
 constexpr ColunaDefinida APURACAO_ITEM[] = {
     {"API_ID", "INTEGER"},
     {"APU_ID", "INTEGER"},
@@ -239,13 +249,15 @@ constexpr ColunaDefinida ITEM_ECF[] = {
 };
 
 // Each authorized reopening of a closed fiscal month: who asked (the operator) and who authorized it (an
-// administrator), when, from which workstation, which month, why.
+// administrator), when, from which workstation, which month, why, under which authorization (one record
+// each; older records have none).
 constexpr ColunaDefinida PERIODO_FISCAL_REABERTURA[] = {
     {"PFR_ID", "INTEGER"},           {"PFR_ANO", "INTEGER", NaoNulo},
     {"PFR_MES", "INTEGER", NaoNulo}, {"PFR_DH", "TIMESTAMP", NaoNulo},
     {"USU_ID", "INTEGER"},           {"PFR_USUARIO", "VARCHAR(60)"},
     {"PFR_MAQUINA", "VARCHAR(15)"},  {"PFR_MOTIVO", "VARCHAR(200)", NaoNulo},
     {"USU_ID_ADM", "INTEGER"},       {"PFR_ADMINISTRADOR", "VARCHAR(60)"},
+    {"PFR_AUTORIZACAO", "INTEGER"},
 };
 
 constexpr ColunaDefinida SPED_0140[] = {
@@ -356,6 +368,7 @@ constexpr ColunaDefinida SPED_F100[] = {
 
 extern const TabelaDefinida TabelasApuracao[] = {
     {"APURACAO", "APU_ID", APURACAO},
+    {"APURACAO_FECHAMENTO", "", APURACAO_FECHAMENTO},
     {"APURACAO_ITEM", "API_ID", APURACAO_ITEM},
     {"APURACAO_SPED_1100", "ASE_ID", APURACAO_SPED_1100},
     {"APURACAO_SPED_1500", "ASE_ID", APURACAO_SPED_1500},

@@ -68,8 +68,8 @@ struct Geracao {
     std::map<ChaveIpiNota, SomaIpi> ipiNotasSemItens;
     std::vector<LinhaE510> e510;
     QStringList conciliacao;
-    // Closing the month: its row is already committed, and its own corrections of the month's documents
-    // run under the keeper's context for it.
+    // Closing the month: its mark is already committed, its row goes in with the figures taking the mark
+    // away, and its own corrections of the month's documents run under the keeper's context for it.
     bool fechando = false;
 };
 
@@ -594,6 +594,11 @@ bool GravaApuracao(Geracao& g, int& apu_id, int ano, int mes, Moeda saldoIcms, M
                             .toInt() > 0;
             if (jaApurado) return;
             t.Executa(comandos);
+            if (g.fechando)
+                t.Reivindica(
+                    TiraMarcaFechamento(ano, mes),
+                    QStringLiteral("O mês ") + doMes +
+                        QStringLiteral(" começou a ser apurado em outra estação. Nada foi gravado."));
             return;
         }
         t.Reivindica(comandos.first(),
@@ -787,11 +792,11 @@ int CalculaApuracao(int apu_id, int ano, int mes, Moeda saldoIcmsAnterior, Moeda
     // An earlier month filled in, or a month rebuilt, is closed already: written in one transaction.
     if (apu_id != 0 || ano * 12 + mes <= UltimoPeriodo())
         return Gera(g, apu_id, saldoIcmsAnterior, saldoIpiAnterior);
-    // Closing the month: its row first, then every write checked before it waited for, then the figures.
+    // Closing the month: its mark first, then every write checked before it waited for, then its row and
+    // figures together.
     const QString doMes = MesAnoFiscal(g.inicio);
     if (!PodeFecharMes(doMes)) return 0;
-    const int id = TomaMes(ano, mes, saldoIcmsAnterior, saldoIpiAnterior);
-    if (id == 0) return 0;
+    if (!TomaMes(ano, mes)) return 0;
     int gerado = 0;
     try {
         if (EsperaEscritas(doMes)) {
@@ -800,12 +805,12 @@ int CalculaApuracao(int apu_id, int ano, int mes, Moeda saldoIcmsAnterior, Moeda
             const ManutencaoEstrutura proprio(ano, mes);
             const PeriodoFiscalLiberado liberado(*Bdfb, ano, mes);
             g.fechando = true;
-            gerado = Gera(g, id, saldoIcmsAnterior, saldoIpiAnterior);
+            gerado = Gera(g, 0, saldoIcmsAnterior, saldoIpiAnterior);
         }
     } catch (...) {
-        DesfazFechamento(id, ano, mes);
+        DesfazFechamento(ano, mes);
         throw;
     }
-    if (gerado == 0) DesfazFechamento(id, ano, mes);
+    if (gerado == 0) DesfazFechamento(ano, mes);
     return gerado;
 }

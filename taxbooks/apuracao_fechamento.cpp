@@ -1,15 +1,15 @@
-// The closing of a new month: its row taken first, the writes other workstations began before it waited
-// for, and the row removed again when the closing does not finish.
+// The closing of a new month: its mark taken first, the writes other workstations began before it waited
+// for, and the mark removed again when the closing does not finish.
 #include "taxbooks/apuracao_fechamento.h"
 
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/numerosdatas.h"
+#include "core/relogio_empresa.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
-#include "shell/periodo_fiscal_gatilhos.h"
 #include "taxbooks/apuracao_saldos.h"
 #include "taxrules/bloqueio_fiscal.h"
 
@@ -93,75 +93,59 @@ bool EsperaEscritas(const QString& doMes) {
     }
 }
 
-// The month's row, committed before any document of it is read: from then on the database refuses every
-// write into the month that doesn't wait for this closing. Its figures are zero until the closing writes
-// them; its balances are the ones brought forward.
-int TomaMes(int ano, int mes, Moeda saldoIcms, Moeda saldoIpi) {
+// The month's mark, committed before any document of it is read: from then on the database refuses every
+// write into the month that doesn't wait for this closing. The month's row comes with its figures.
+bool TomaMes(int ano, int mes) {
     const QString doMes = MesAnoFiscal(QDate(ano, mes, 1));
-    ValoresSaldos v;
-    v.credorAnterior = Arredonda(saldoIcms);
-    v.ipiAnterior = Arredonda(saldoIpi);
-    v.ajustes = {};
-    const SaldosApuracao s = CalculaSaldos(v);
-    const auto n = [](Moeda m) { return NumeroSQL(m.ParaDouble()); };
-    const int id = Bdfb->novo_id(QStringLiteral("APURACAO"), QStringLiteral("APU_ID"));
-    bool jaApurado = false;
+    const QString noMes = QStringLiteral(" where APF_ANO=") + QString::number(ano) +
+                          QStringLiteral(" and APF_MES=") + QString::number(mes);
+    bool jaApurado = false, emCurso = false;
     const bool gravou = EmTransacaoRepetindo([&](TransacaoBanco& t) {
         jaApurado =
             Bdfb->SelectUmValor(QStringLiteral("select count(*)from APURACAO where APU_ANO=") +
                                 QString::number(ano) + QStringLiteral(" and APU_MES=") + QString::number(mes))
                 .toInt() > 0;
         if (jaApurado) return;
+        // A mark whose connection the server no longer has is a closing killed half-way: taken over.
+        const QString conexao =
+            Bdfb->SelectUmValor(QStringLiteral("select APF_CONEXAO from APURACAO_FECHAMENTO") + noMes);
+        if (!conexao.isEmpty()) {
+            emCurso = Bdfb->SelectUmValor(
+                              QStringLiteral("select count(*)from MON$ATTACHMENTS where MON$ATTACHMENT_ID=") +
+                              conexao)
+                          .toInt() > 0;
+            if (emCurso) return;
+            t.Reivindica(QStringLiteral("delete from APURACAO_FECHAMENTO") + noMes +
+                             QStringLiteral(" and APF_CONEXAO=") + conexao,
+                         QStringLiteral("O mês ") + doMes +
+                             QStringLiteral(" começou a ser apurado em outra estação. Nada foi gravado."));
+        }
         t.Executa(
-            QStringLiteral(
-                "INSERT INTO APURACAO(APU_ID,APU_MES,APU_ANO,APU_ENT_VC,APU_SAI_VC,APU_ENT_BC_ICMS,"
-                "APU_SAI_BC_ICMS,APU_ENT_V_ICMS,APU_SAI_V_ICMS,APU_ENT_BC_IPI,APU_SAI_BC_IPI,APU_ENT_V_IPI,"
-                "APU_SAI_V_IPI,E110_VL_AJ_DEBITOS,E110_VL_TOT_AJ_DEBITOS,E110_VL_ESTORNOS_CRED,"
-                "E110_VL_AJ_CREDITOS,E110_VL_TOT_AJ_CREDITOS,E110_VL_ESTORNOS_DEB,E110_VL_SLD_CREDOR_ANT,"
-                "E110_VL_SLD_APURADO,E110_VL_TOT_DED,E110_VL_ICMS_RECOLHER,"
-                "E110_VL_SLD_CREDOR_TRANSPORTAR,E110_DEB_ESP,E520_VL_SD_ANT_IPI,E520_VL_OD_IPI,"
-                "E520_VL_OC_IPI,E520_VL_SC_IPI,E520_VL_SD_IPI)VALUES(") +
-            QStringList{QString::number(id),
-                        QString::number(mes),
-                        QString::number(ano),
-                        QStringLiteral("0,0,0,0,0,0,0,0,0,0"),
-                        n(s.ajDebitos),
-                        n(s.totAjDebitos),
-                        n(s.estornosCred),
-                        n(s.ajCreditos),
-                        n(s.totAjCreditos),
-                        n(s.estornosDeb),
-                        n(v.credorAnterior),
-                        n(s.sldApurado),
-                        n(s.totDed),
-                        n(s.icmsRecolher),
-                        n(s.sldCredorTransportar),
-                        n(s.debEsp),
-                        n(v.ipiAnterior),
-                        n(s.odIpi),
-                        n(s.ocIpi),
-                        n(s.scIpi),
-                        n(s.sdIpi)}
-                .join(u',') +
-            u')');
+            QStringLiteral("insert into APURACAO_FECHAMENTO(APF_ANO,APF_MES,APF_CONEXAO,APF_DH)values(") +
+            QString::number(ano) + u',' + QString::number(mes) + QStringLiteral(",current_connection,") +
+            DataHoraSQL(AgoraEmpresa()) + u')');
     });
     if (jaApurado)
         MostraMensagem(QStringLiteral("O mês ") + doMes +
                        QStringLiteral(" já foi apurado em outra estação. Nada foi gravado."));
-    return gravou && !jaApurado ? id : 0;
+    else if (emCurso)
+        MostraMensagem(QStringLiteral("O mês ") + doMes +
+                       QStringLiteral(" está sendo apurado em outra estação. Nada foi gravado."));
+    return gravou && !jaApurado && !emCurso;
 }
 
-// A closing that did not finish leaves its month open: its row goes, under the keeper's context (no
-// reopening: the month was never closed for anyone's figures).
-void DesfazFechamento(int id, int ano, int mes) {
+QString TiraMarcaFechamento(int ano, int mes) {
+    return QStringLiteral("delete from APURACAO_FECHAMENTO where APF_ANO=") + QString::number(ano) +
+           QStringLiteral(" and APF_MES=") + QString::number(mes) +
+           QStringLiteral(" and APF_CONEXAO=current_connection");
+}
+
+// A closing that did not finish leaves its month open: its mark goes (no reopening: the month was never
+// closed for anyone's figures).
+void DesfazFechamento(int ano, int mes) {
     const QString doMes = MesAnoFiscal(QDate(ano, mes, 1));
     try {
-        const ManutencaoEstrutura proprio(ano, mes);
-        EmTransacao([&](TransacaoBanco& t) {
-            t.Executa(QStringLiteral("delete from apuracao where apu_id=") + QString::number(id) +
-                      QStringLiteral(" and apu_ano=") + QString::number(ano) +
-                      QStringLiteral(" and apu_mes=") + QString::number(mes));
-        });
+        EmTransacao([&](TransacaoBanco& t) { t.Executa(TiraMarcaFechamento(ano, mes)); });
         MostraMensagem(QStringLiteral("A apuração de ") + doMes +
                        QStringLiteral(" não foi gerada. O período fiscal continua aberto."));
     } catch (...) {

@@ -417,6 +417,43 @@ TEST_F(Web, CopiaDoDiaNaoSegueLinkNemEsperaPipe) {
         EXPECT_EQ(Le(segredo), "senha do banco");
         QFile::remove(copia);
     }
+    {
+        SCOPED_TRACE("pipe no nome da cópia");
+        const QString destino = pasta.filePath("PipeCopia.zip");
+        Grava(destino, "versão antiga");
+        const QString copia = copias + "/PipeCopia.zip";
+        QFile::remove(copia);
+        FifoNaPasta fifo(copia);
+        ASSERT_TRUE(fifo.Criado());
+        Roteiro().EsperaMensagem("A cópia do dia não foi guardada: há outra coisa no lugar de " + copia);
+        EXPECT_TRUE(BaixaArquivo(servidor.Endereco() + "/PipeCopia.zip", destino, 100, nullptr));
+        EXPECT_EQ(Le(destino), QByteArray(150 * 1024, 'n'));
+        EXPECT_FALSE(fifo.Liberou()) << "a cópia do dia esperou pelo pipe";
+    }
+    {
+        SCOPED_TRACE("pasta no nome da cópia");
+        const QString destino = pasta.filePath("PastaCopia.zip");
+        Grava(destino, "versão antiga");
+        const QString copia = copias + "/PastaCopia.zip";
+        QDir().mkpath(copia);
+        Roteiro().EsperaMensagem("A cópia do dia não foi guardada: há outra coisa no lugar de " + copia);
+        EXPECT_TRUE(BaixaArquivo(servidor.Endereco() + "/PastaCopia.zip", destino, 100, nullptr));
+        EXPECT_EQ(Le(destino), QByteArray(150 * 1024, 'n'));
+        EXPECT_TRUE(QFileInfo(copia).isDir());
+        QDir(copia).removeRecursively();
+    }
+    {
+        SCOPED_TRACE("arquivo comum: a versão anterior copiada inteira");
+        const QString destino = pasta.filePath("Comum.zip");
+        const QByteArray antiga(3 * 1024 * 1024 + 7, 'v');
+        Grava(destino, antiga);
+        const QString copia = copias + "/Comum.zip";
+        QFile::remove(copia);
+        EXPECT_TRUE(BaixaArquivo(servidor.Endereco() + "/Comum.zip", destino, 100, nullptr));
+        EXPECT_EQ(Le(copia), antiga);
+        EXPECT_EQ(Le(destino), QByteArray(150 * 1024, 'n'));
+        QFile::remove(copia);
+    }
 }
 
 TEST_F(Web, ServidorMudoNaoPrendeOPrograma) {

@@ -12,6 +12,7 @@
 #include "notes/frmnotas_itens_alteracoes.h"
 #include "notes/frmnotas_itens_lote.h"
 #include "notes/frmreferencias.h"
+#include "notes/notas_dest.h"
 #include "shell/periodo_fiscal_gatilhos.h"
 #include "taxrules/bloqueio_fiscal.h"
 #include "tests/notes/dialogos_nota_apoio.h"
@@ -266,7 +267,10 @@ TEST_F(EscritoresNotas, MesFechadoRecusadoMesAbertoFeito) {
          // Laid out in transit by the fixture: the position is kept too (an entry in transit is left out of
          // the month's file), so only the fixture may put a filed note there.
          [](int nota) { AlteraNota(nota, QStringLiteral("not_posicao='T'")); }},
-        {"destinatário copiado do cadastro", RecusaMotor, [](bool) {},
+        // The copy is refreshed on a quote only (a confirmed note's copy is what its document states), and
+        // a quote states nothing to a closed month: the open month's note is laid out as its quote, while the
+        // closed month's confirmed note is refused by the writer in its words, nothing of it written.
+        {"destinatário copiado do cadastro", MsgNotaConfirmadaDestinatario, [](bool) {},
          [](int nota, int) {
              TfrmNotas_Dest f;
              f.not_id = nota;
@@ -278,6 +282,9 @@ TEST_F(EscritoresNotas, MesFechadoRecusadoMesAbertoFeito) {
              EXPECT_EQ(
                  TextoChar(QStringLiteral("select dest_xlgr from notas_dest where not_id=%1").arg(nota)),
                  "RUA UM");
+         },
+         [](int nota) {
+             if (nota == Aberta) AlteraNota(nota, QStringLiteral("not_situacao='O'"));
          }},
         {"CST do ICMS do item", PelaTela, [](bool) {},
          [](int, int item) {

@@ -1,5 +1,6 @@
 // Sequences, indexes, foreign keys and the committed-quantity procedure on the real schema.
 #include "core/bdfb.h"
+#include "core/textosql.h"
 #include "shell/chaves_indices.h"
 #include "shell/estrutura_bd.h"
 #include "shell/periodo_fiscal_gatilhos.h"
@@ -347,6 +348,52 @@ TEST(GatilhosFiscais, ManutencaoCriaEAtualizaNoBancoExistente) {
         << q.lastError().text().toStdString();
     Executa({"delete from ctc where ctc_id=9301", "delete from apuracao where apu_id=9301",
              "delete from cliente where p_id=9301"});
+    for (const auto& [nome, valor] : sequencias)
+        bd.SetGenerator(nome, valor);
+}
+
+// A database whose record of reopened months predates the authorization's key gets the column, its
+// generator, its unique key and the guard that fills it from the upkeep; the records it had stay, without
+// a key, and a second record of one authorization is refused.
+TEST(GatilhosFiscais, ChaveDaAutorizacaoChegaAoBancoExistente) {
+    TBdfb& bd = BancoComEstrutura();
+    std::vector<std::pair<QString, int>> sequencias;
+    {
+        QSqlQuery g(bd.FDCon);
+        EXPECT_TRUE(g.exec("select trim(rdb$generator_name) from rdb$generators where rdb$system_flag=0"));
+        while (g.next())
+            sequencias.emplace_back(g.value(0).toString(), 0);
+    }
+    for (auto& [nome, valor] : sequencias)
+        valor = bd.GetGenerator(nome, false);
+    const QString gerador = NomeGeradorChave("PERIODO_FISCAL_REABERTURA", "PFR_AUTORIZACAO");
+    ExecutaTeste("delete from periodo_fiscal_reabertura where pfr_id between 9401 and 9409");
+    // The older guard named no authorization; the column goes only once nothing reads it.
+    ExecutaTeste("create or alter procedure PERIODO_FISCAL_CONFERE(DATA TIMESTAMP, ULTIMO_LIVRE SMALLINT) "
+                 "as begin end");
+    Executa({"drop index UN_PERIODO_FISCAL_AUTORIZACAO",
+             "alter table PERIODO_FISCAL_REABERTURA drop PFR_AUTORIZACAO"});
+    ExecutaTeste("drop sequence " + gerador);
+    Executa({"insert into periodo_fiscal_reabertura(pfr_id,pfr_ano,pfr_mes,pfr_dh,pfr_motivo)"
+             "values(9401,2011,3,'2011-05-02 10:00:00','ANTIGA')"});
+    EstruturaBD();
+    EXPECT_EQ(Conta("select count(*) from rdb$relation_fields where rdb$relation_name="
+                    "'PERIODO_FISCAL_REABERTURA' and rdb$field_name='PFR_AUTORIZACAO'"),
+              1);
+    EXPECT_TRUE(IndiceExiste("UN_PERIODO_FISCAL_AUTORIZACAO"));
+    EXPECT_EQ(Conta("select count(*) from rdb$generators where rdb$generator_name='" + gerador + "'"), 1);
+    EXPECT_EQ(Conta("select count(*) from rdb$procedures where rdb$procedure_name='PERIODO_FISCAL_CONFERE' "
+                    "and rdb$procedure_source containing 'PFR_AUTORIZACAO'"),
+              1);
+    EXPECT_EQ(Conta("select count(*) from periodo_fiscal_reabertura where pfr_id=9401 and "
+                    "pfr_autorizacao is null"),
+              1);
+    const QString registro = QStringLiteral(
+        "insert into periodo_fiscal_reabertura(pfr_id,pfr_ano,pfr_mes,pfr_dh,pfr_motivo,pfr_autorizacao)"
+        "values(%1,2011,3,'2011-05-02 10:00:00','ANTIGA',9401)");
+    EXPECT_TRUE(Aceita(registro.arg(9402)));
+    EXPECT_FALSE(Aceita(registro.arg(9403)));
+    ExecutaTeste("delete from periodo_fiscal_reabertura where pfr_id between 9401 and 9409");
     for (const auto& [nome, valor] : sequencias)
         bd.SetGenerator(nome, valor);
 }

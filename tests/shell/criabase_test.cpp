@@ -133,8 +133,8 @@ TEST_F(BaseCriada, TemOCatalogoCompletoEDizOQueFez) {
     for (const TabelaDefinida& t : TodasTabelasDefinidas())
         tabelas << t.tabela;
     tabelas.sort();
-    // 128 tables and the record of the closed fiscal months reopened.
-    EXPECT_EQ(tabelas.size(), 129);
+    // 128 tables, the record of the closed fiscal months reopened and the mark of a month being closed.
+    EXPECT_EQ(tabelas.size(), 130);
     EXPECT_EQ(Linhas(conexao, TabelasDoUsuario), tabelas);
 
     QStringList sequencias;
@@ -144,8 +144,8 @@ TEST_F(BaseCriada, TemOCatalogoCompletoEDizOQueFez) {
         sequencias << NomeGeradorChave(QLatin1String(SequenciasDefinidas[i].tabela),
                                        QLatin1String(SequenciasDefinidas[i].campo));
     sequencias.sort();
-    // 82 and the key of the record of reopened closed months
-    EXPECT_EQ(sequencias.size(), 83);
+    // 82, the key of the record of reopened closed months and that of each reopening's authorization
+    EXPECT_EQ(sequencias.size(), 84);
     EXPECT_EQ(Linhas(conexao, "select rdb$generator_name from rdb$generators where rdb$system_flag=0"),
               sequencias);
     for (const QString& s : sequencias)

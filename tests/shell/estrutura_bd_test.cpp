@@ -108,21 +108,22 @@ std::vector<std::string> NomesDasTabelas() {
 
 } // namespace
 
-// The 128 tables of old and PERIODO_FISCAL_REABERTURA, the record of the reopened closed months.
-TEST(DefinicoesDasTabelas, CentoEVinteNoveEmOrdemAlfabeticaSemRepeticao) {
+// The 128 tables of old, PERIODO_FISCAL_REABERTURA, the record of the reopened closed months, and
+// APURACAO_FECHAMENTO, the mark of a month being closed.
+TEST(DefinicoesDasTabelas, CentoETrintaEmOrdemAlfabeticaSemRepeticao) {
     const std::vector<TabelaDefinida> definidas = TodasTabelasDefinidas();
-    EXPECT_EQ(QuantidadeTabelas(), 129);
-    ASSERT_EQ(definidas.size(), 129u);
+    EXPECT_EQ(QuantidadeTabelas(), 130);
+    ASSERT_EQ(definidas.size(), 130u);
     EXPECT_EQ(QuantidadeTabelasNotas + QuantidadeTabelasCadastros + QuantidadeTabelasEstoque +
                   QuantidadeTabelasProducao,
               84u);
     for (std::size_t k = 1; k < definidas.size(); ++k)
         EXPECT_LT(std::strcmp(definidas[k - 1].tabela, definidas[k].tabela), 0) << definidas[k].tabela;
 
-    EstruturaTabelas.assign(129, {});
+    EstruturaTabelas.assign(130, {});
     int i = -1;
-    DefineEstruturaTabelas(129, i);
-    EXPECT_EQ(i, 128);
+    DefineEstruturaTabelas(130, i);
+    EXPECT_EQ(i, 129);
     for (std::size_t k = 0; k < definidas.size(); ++k)
         EXPECT_EQ(EstruturaTabelas[k].TABELA, Q(definidas[k].tabela));
     EstruturaTabelas.clear();

@@ -64,7 +64,8 @@ bool DigitaConhecimento(int numero, int ano, int mes) {
     }
 }
 
-// "fecha <ano> <mes>": the month's apportionment generated as new. "confirma|cancela|edita <not_id>
+// "fecha <ano> <mes> [morre]": the month's apportionment generated as new (the process may be killed in
+// it). "confirma|cancela|edita <not_id>
 // <ano> <mes> <atraso>": after `atraso` ms, the note confirmed, cancelled, or its item's price changed. "cte
 // <numero> <ano> <mes> <atraso>": after `atraso` ms, the CT-e typed. "reabre <numero> <ano> <mes> <atraso>":
 // the same through the reopening's authorization, with nobody to type an administrator's credentials. "morre
@@ -82,13 +83,15 @@ const bool corre = RegistraAcaoEstacao("fechamento_mes", [](int, const QString& 
     bool gravou = false;
     QString chamadas;
     if (p[0] == u"fecha") {
+        if (p.value(3) == u"morre") ArmaMorte();
         gravou = CalculaApuracao(0, ano, mes, Moeda(), Moeda()) > 0;
+        if (p.value(3) == u"morre") chamadas = QString::number(ChamadasDesdeArmar());
     } else if (p[0] == u"morre") {
         const auto anterior = InstalaProvedorDialogos(std::make_shared<DigitaAdministrador>());
         AutorizacaoPeriodoFiscal autorizacao;
-        // A reason of its own per round: the record is told apart from an earlier round's of the same second
-        // by its instant, workstation, month and reason.
-        if (autorizacao.Pede(QDateTime(QDate(ano, mes, 5), QTime()), QStringLiteral("CORRIDA ") + p[1])) {
+        // Every round the same reason: each authorization is recorded by its own key, so two rounds within
+        // one second are two records.
+        if (autorizacao.Pede(QDateTime(QDate(ano, mes, 5), QTime()), QStringLiteral("CORRIDA"))) {
             ArmaMorte();
             // The cancellation's write of the closed month's note.
             gravou = EmTransacao([&](TransacaoBanco& t) {
@@ -307,6 +310,79 @@ TEST_F(CorridaFechamento, OutraEstacaoMortaNaReaberturaNaoDeixaRegistro) {
     std::cout << "morte na reabertura: " << feitas << " de " << chamadas << " chamadas, " << mortas
               << " estações mortas\n";
     ConfereRodadas(feitas, chamadas, "morte na reabertura");
+}
+
+// A closing killed at each client call of it: the month is either closed with its figures or not closed at
+// all, never closed with the zeros its row starts with; and the next closing gets it closed whole. (The
+// row was committed alone first, so a closing killed before its figures left a closed month of zeros.)
+TEST_F(CorridaFechamento, OutraEstacaoMortaNoFechamentoNaoDeixaMesSemFiguras) {
+    const auto notaDoMes = [](int id, int ano, int mes) {
+        ExecutaTeste(QStringLiteral(
+                         "insert into notas(not_id,fis_cfop,not_dh,not_es,not_uf,not_situacao,not_vtotal,"
+                         "not_vp,not_bc_icms,not_v_icms,not_vipi,not_bc_ipi,not_frete,not_seguro,"
+                         "not_desconto) values(%1,5102,'%2-%3-10 10:00:00','S','SP','N',100,100,0,0,0,0,0,0,"
+                         "0)")
+                         .arg(id)
+                         .arg(ano)
+                         .arg(mes));
+        ExecutaTeste(
+            QStringLiteral("insert into itemns(itn_id,not_id,itn_pm,itn_cfop,itn_quant,itn_prven,itn_vipi,"
+                           "itn_bc_ipi,itn_bc_icms,itn_vicms,pis_valor,cof_valor,cst_ipi,itn_icms_st,"
+                           "itn_despesa,itn_fret_seg,itn_vicms_st) values(%1,%1,'N',5102,1,100,0,0,0,0,0,0,"
+                           "'53',0,0,0,0)")
+                .arg(id));
+    };
+    const auto mesSql = [](int ano, int mes) {
+        return QStringLiteral(" from apuracao where apu_ano=%1 and apu_mes=%2").arg(ano).arg(mes);
+    };
+    int chamadas = 0;
+    {
+        CorridaEstacoes contagem(QStringLiteral("fechamento_mes"), 1);
+        if (!contagem.Pronta()) GTEST_SKIP() << contagem.Motivo().toStdString();
+        notaDoMes(9916000, 2097, 1);
+        const QString r = contagem.Rodada({QStringLiteral("fecha 2097 1 morre")})[0];
+        ASSERT_EQ(r.section(u'|', 1), QStringLiteral("gravou")) << r.toStdString();
+        chamadas = r.section(u'|', 0, 0).toInt();
+    }
+    ASSERT_EQ(ValorTeste("select apu_sai_vc" + mesSql(2097, 1)).toDouble(), 100);
+    ASSERT_GT(chamadas, 1);
+    const QString conexoes = QStringLiteral("select count(*) from mon$attachments where mon$system_flag=0");
+    int feitas = 0, mortas = 0, fechadas = 0;
+    const PrazoRodadas prazo(PrazoCorridaMs);
+    for (const int k : OrdemEspalhada(chamadas)) {
+        if (!prazo.Continua(feitas)) break;
+        const int ano = 2097 + (feitas + 1) / 12, mes = (feitas + 1) % 12 + 1;
+        ++feitas;
+        const std::string onde = "chamada " + std::to_string(k);
+        notaDoMes(9916000 + feitas, ano, mes);
+        const int abertas = Conta(conexoes);
+        {
+            CorridaEstacoes corrida(QStringLiteral("fechamento_mes"), 1,
+                                    {CorridaEstacoes::MorteNaChamada(k)});
+            ASSERT_TRUE(corrida.Pronta()) << corrida.Motivo().toStdString();
+            mortas += corrida.Rodada({QStringLiteral("fecha %1 %2 morre").arg(ano).arg(mes)})[0] ==
+                      QLatin1String("morta");
+        }
+        // The server ends the dead one's transaction once its socket is closed.
+        QElapsedTimer espera;
+        espera.start();
+        while (Conta(conexoes) > abertas && espera.elapsed() < 10000)
+            QThread::msleep(50);
+        const int linhas = Conta("select count(*)" + mesSql(ano, mes));
+        EXPECT_LE(linhas, 1) << onde;
+        if (linhas == 1) {
+            ++fechadas;
+            EXPECT_EQ(ValorTeste("select apu_sai_vc" + mesSql(ano, mes)).toDouble(), 100) << onde;
+        } else {
+            // The next closing, here, closes it whole.
+            DataHoraServidor = QDateTime(QDate(ano, mes, 1).addMonths(1).addDays(9), QTime(9, 0));
+            EXPECT_GT(CalculaApuracao(0, ano, mes, Moeda(), Moeda()), 0) << onde;
+            EXPECT_EQ(ValorTeste("select apu_sai_vc" + mesSql(ano, mes)).toDouble(), 100) << onde;
+        }
+    }
+    std::cout << "morte no fechamento: " << feitas << " de " << chamadas << " chamadas, " << mortas
+              << " estações mortas, " << fechadas << " meses fechados pela que morreu\n";
+    ConfereRodadas(feitas, chamadas, "morte no fechamento");
 }
 
 } // namespace

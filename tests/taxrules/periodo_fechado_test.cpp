@@ -15,6 +15,7 @@
 #include "tests/support/administrador_teste.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/relogio_fixo.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -434,6 +435,35 @@ TEST_F(PeriodoFechado, ReaberturaAutorizadaGravaSoNaSuaTransacaoEFicaRegistradaC
         t.Executa(QStringLiteral("update notas set not_dh_c=null where not_id=981001"));
     }));
     EXPECT_FALSE(ValorTeste(QStringLiteral("select not_dh_c from notas where not_id=981001")).isNull());
+    ExecutaTeste(QStringLiteral("delete from usuario where usu_id=8190"));
+}
+
+// Each authorization is one record, told apart by its own key: two operations authorized within the same
+// second for the same reason from this workstation are two records (the instant, workstation, month and
+// reason once made them one, the second reopening unrecorded); two operations under one authorization (a
+// retry of the same one) stay one.
+TEST_F(PeriodoFechado, CadaAutorizacaoUmRegistroMesmoNoMesmoSegundo) {
+    InsereAdministradorTeste();
+    const RelogioFixo relogio(QDateTime(QDate(2012, 9, 3), QTime(11, 0), Qt::UTC), UFEmpresa);
+    const auto registros = [] {
+        return ValorTeste(QStringLiteral("select count(*)||'/'||count(distinct pfr_autorizacao) from "
+                                         "periodo_fiscal_reabertura where pfr_motivo='MESMO MOTIVO'"))
+            .toString();
+    };
+    ExecutaTeste(QStringLiteral("delete from periodo_fiscal_reabertura where pfr_motivo='MESMO MOTIVO'"));
+    for (const int valor : {13, 14}) {
+        AutorizacaoPeriodoFiscal autorizacao;
+        RespondeAdministrador();
+        ASSERT_TRUE(
+            autorizacao.Pede(QDateTime(QDate(2012, 5, 15), QTime(10, 0)), QStringLiteral("MESMO MOTIVO")));
+        for (int vez = 0; vez < 2; ++vez)
+            EXPECT_TRUE(EmTransacao([valor, vez](TransacaoBanco& t) {
+                t.Executa(
+                    QStringLiteral("update notas set not_vtotal=%1 where not_id=981001").arg(valor + vez));
+            }));
+    }
+    EXPECT_EQ(registros(), "2/2");
+    EXPECT_EQ(ValorTeste(QStringLiteral("select not_vtotal from notas where not_id=981001")).toDouble(), 15);
     ExecutaTeste(QStringLiteral("delete from usuario where usu_id=8190"));
 }
 
