@@ -463,8 +463,9 @@ TEST_F(ReducoesZ, EspelhoDoCupomMultiplicaAQuantidadeInteira) {
 
 // A unit price wider than its column used to lose its last digit (1.234.567,8): the line now grows.
 TEST_F(ReducoesZ, EspelhoDoCupomEscreveOValorInteiro) {
-    Cupom(3813, 38, 605, QStringLiteral("2039-05-26 10:00:00"), 1234567.89, {},
-          {{QStringLiteral("1700"), 1234567.89}});
+    Cupom(3813, 38, 605, QStringLiteral("2039-05-26 10:00:00"), 1, {}, {{QStringLiteral("1700"), 1}});
+    ExecutaTeste(QStringLiteral("update ecf set cf_valor=1234567.89 where cf_id=3813"));
+    ExecutaTeste(QStringLiteral("update item_ecf set icf_valor=1234567.89 where cf_id=3813"));
     const QStringList espelho = EspelhoCupom(38, 605);
     ASSERT_GE(espelho.size(), 9);
     EXPECT_TRUE(espelho[6].startsWith(QStringLiteral("        1x1.234.567,89 "))) << espelho[6].toStdString();
