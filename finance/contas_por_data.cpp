@@ -139,10 +139,10 @@ QStringList LinhasRelatorio(const FiltroPorData& f) {
     const bool aberta = Aberta(f);
     const bool pagar = f.pr == u'P';
     const QString palavraBaixa = pagar ? QStringLiteral("Pagamento") : QStringLiteral("Recebimento");
-    const QString rotulo = Direita(f.agrupa == u'L'   ? QStringLiteral("Lancamento")
-                                   : f.agrupa == u'B' ? palavraBaixa
-                                                      : QStringLiteral("Vencimento"),
-                                   8);
+    const QString rotulo = DescricaoColuna(f.agrupa == u'L'   ? QStringLiteral("Lancamento")
+                                           : f.agrupa == u'B' ? palavraBaixa
+                                                              : QStringLiteral("Vencimento"),
+                                           8);
     const bool colVenc = f.agrupa != u'V';
     const bool colBaixa = !aberta && f.agrupa != u'B';
     const QString palavraVenc = colVenc ? QStringLiteral("Vencimen ") : QString();
