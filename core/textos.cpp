@@ -118,18 +118,40 @@ bool AchaEntre(const QString& texto, const QString& inicio, const QString& fim, 
 } // namespace
 
 QString PreencheDireita(const QString& texto, int largura, QChar caractere) {
-    largura = std::max(largura, 0);
-    return texto.leftJustified(largura, caractere, true);
+    return texto.leftJustified(std::max(largura, 0), caractere);
 }
 
 QString PreencheEsquerda(QChar caractere, const QString& texto, int largura) {
-    largura = std::max(largura, 0);
-    if (texto.size() > largura) return texto.right(largura);
-    return texto.rightJustified(largura, caractere);
+    return texto.rightJustified(std::max(largura, 0), caractere);
 }
 
 QString AlinhaDireita(const QString& texto, int largura) {
     return texto.rightJustified(std::max(largura, 0), u' ');
+}
+
+QString DescricaoColuna(const QString& texto, int largura, QChar caractere) {
+    return texto.leftJustified(std::max(largura, 0), caractere, true);
+}
+
+CampoNaoCabe::CampoNaoCabe(const QString& campo, const QString& valor, int largura)
+    : std::runtime_error("campo maior que o leiaute"),
+      mensagem_(QStringLiteral("O campo %1 (\"%2\") não cabe nas %3 posições do leiaute.")
+                    .arg(campo, valor)
+                    .arg(largura)) {}
+
+CampoNaoCabe& CampoNaoCabe::NoRegistro(const QString& registro) {
+    mensagem_ = registro + QStringLiteral(": ") + mensagem_;
+    return *this;
+}
+
+QString CampoFixoEsquerda(QChar caractere, const QString& valor, int largura, const QString& campo) {
+    if (valor.size() > largura) throw CampoNaoCabe(campo, valor, largura);
+    return valor.rightJustified(largura, caractere);
+}
+
+QString CampoFixoDireita(const QString& valor, int largura, QChar caractere, const QString& campo) {
+    if (valor.size() > largura) throw CampoNaoCabe(campo, valor, largura);
+    return valor.leftJustified(largura, caractere);
 }
 
 QString CortaTexto(const QString& texto, int largura) {

@@ -6,15 +6,37 @@
 #include <QString>
 #include <QStringList>
 
+#include <stdexcept>
+
 // Padding and cutting
 
-// Cut to the first `largura` characters, or padded on the right with `caractere` up to `largura`.
+// Listings and text reports: padded with `caractere` up to `largura`; a longer text is written whole
+// (the line grows), so that no figure, code or key is ever cut.
 QString PreencheDireita(const QString& texto, int largura, QChar caractere);
-// Only the last `largura` characters, or padded on the left with `caractere` up to `largura`.
 QString PreencheEsquerda(QChar caractere, const QString& texto, int largura);
-// Right-aligned in `largura` with blanks; a longer text is written whole, so that a number in a text
-// listing is never cut (the column widens instead).
+// Right-aligned in `largura` with blanks; a longer text is written whole.
 QString AlinhaDireita(const QString& texto, int largura);
+// Descriptive text (a name, a description) cut to its column and padded: never a figure or a code.
+QString DescricaoColuna(const QString& texto, int largura, QChar caractere = QChar(u' '));
+
+// Fixed-layout files read by another program: every field is exactly as wide as the layout says. A
+// figure, code or key that doesn't fit is refused, never cut: the file's writer catches CampoNaoCabe,
+// writes nothing and tells the user which record and field.
+class CampoNaoCabe : public std::runtime_error {
+public:
+    CampoNaoCabe(const QString& campo, const QString& valor, int largura);
+    // In Portuguese, naming the record (when the writer gave it), the field, the value and the width.
+    QString Mensagem() const { return mensagem_; }
+    // The record the field belongs to ("Nota 123"), put before the message by the record's writer.
+    CampoNaoCabe& NoRegistro(const QString& registro);
+
+private:
+    QString mensagem_;
+};
+// Right-aligned, padded on the left with `caractere`.
+QString CampoFixoEsquerda(QChar caractere, const QString& valor, int largura, const QString& campo);
+// Left-aligned, padded on the right with `caractere`.
+QString CampoFixoDireita(const QString& valor, int largura, QChar caractere, const QString& campo);
 // Trimmed, cut to the first `largura` characters, trimmed again.
 QString CortaTexto(const QString& texto, int largura);
 

@@ -6,6 +6,7 @@
 #include "core/registros_caixa.h"
 #include "core/reivindica_registro.h"
 #include "core/relogio_empresa.h"
+#include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
@@ -254,8 +255,8 @@ bool PodeConfirmar(int cb_id) {
 QString HistoricoBaixa(Moeda w, Moeda valorConta, QChar tipo, const QString& pessoa, const QString& titulo) {
     const QString texto =
         (MesmoSinal(w, valorConta) ? QStringLiteral("Baixa ") : QStringLiteral("Estorno ")) +
-        (tipo == u'R' ? QStringLiteral("CRec. ") : QStringLiteral("CPag. ")) +
-        pessoa.leftJustified(25, u' ', true) + QStringLiteral(" NF ") + titulo;
+        (tipo == u'R' ? QStringLiteral("CRec. ") : QStringLiteral("CPag. ")) + DescricaoColuna(pessoa, 25) +
+        QStringLiteral(" NF ") + titulo;
     return texto.trimmed().left(50).trimmed();
 }
 

@@ -216,8 +216,7 @@ QStringList LinhasExtrato(int cx_id, const QString& legenda, QDate inicio, QDate
         AdicionaTextoColuna(
             q.FieldByName(QStringLiteral("CXM_DATA")).AsDate().toString(QStringLiteral("dd/MM/yy")) + u' ',
             q.FieldByName(QStringLiteral("CXM_HISTORICO")).AsString().trimmed(),
-            u' ' +
-                q.FieldByName(QStringLiteral("CXM_DOC")).AsString().trimmed().leftJustified(10, u' ', true) +
+            u' ' + PreencheDireita(q.FieldByName(QStringLiteral("CXM_DOC")).AsString().trimmed(), 10, u' ') +
                 u' ' + celEntrada + u' ' + celSaida + u' ' + Valor(saldo, 13),
             50, l);
     }

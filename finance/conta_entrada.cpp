@@ -6,6 +6,7 @@
 #include "core/frmpedevalor.h"
 #include "core/relogio_empresa.h"
 #include "core/servicossistema.h"
+#include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
@@ -98,7 +99,7 @@ Conta TravaConta(TransacaoBanco& t, int cpr_id) {
 bool PedeTextoFixo(const QString& titulo, int largura, QString& texto) {
     QString lido;
     if (!PedeTexto(titulo, lido) || lido.trimmed().isEmpty()) return false;
-    texto = lido.toUpper().leftJustified(largura, u' ', true);
+    texto = DescricaoColuna(lido.toUpper(), largura);
     return true;
 }
 

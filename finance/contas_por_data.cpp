@@ -139,10 +139,10 @@ QStringList LinhasRelatorio(const FiltroPorData& f) {
     const bool aberta = Aberta(f);
     const bool pagar = f.pr == u'P';
     const QString palavraBaixa = pagar ? QStringLiteral("Pagamento") : QStringLiteral("Recebimento");
-    const QString rotulo = Direita(f.agrupa == u'L'   ? QStringLiteral("Lancamento")
-                                   : f.agrupa == u'B' ? palavraBaixa
-                                                      : QStringLiteral("Vencimento"),
-                                   8);
+    const QString rotulo = DescricaoColuna(f.agrupa == u'L'   ? QStringLiteral("Lancamento")
+                                           : f.agrupa == u'B' ? palavraBaixa
+                                                              : QStringLiteral("Vencimento"),
+                                           8);
     const bool colVenc = f.agrupa != u'V';
     const bool colBaixa = !aberta && f.agrupa != u'B';
     const QString palavraVenc = colVenc ? QStringLiteral("Vencimen ") : QString();
@@ -183,17 +183,18 @@ QStringList LinhasRelatorio(const FiltroPorData& f) {
         if (colVenc) linha += DataCurta(q.FieldByName(QStringLiteral("CPR_VENCIMENTO"))) + u' ';
         linha += QStringLiteral(" (") + Texto(q, "CPR_SITUACAO") + QStringLiteral(") ");
         if (colBaixa) linha += DataCurta(q.FieldByName(QStringLiteral("CB_DATA_BX"))) + u' ';
-        linha += Direita(Texto(q, "P_NOME"), 25) + u' ' + titulo;
+        linha += DescricaoColuna(Texto(q, "P_NOME"), 25) + u' ' + titulo;
         Moeda soma;
         if (aberta) {
             const Moeda valor = ValorCampo(q, "CPR_VALOR") + ValorCampo(q, "CPR_ACRES_DESC");
             soma = valor - ValorCampo(q, "CPR_VALOR_PAGO");
             linha += Valor(valor) + u' ' + Valor(soma) + u' ' + Direita(Parcela(q), 7) + u' ' +
-                     Direita(Texto(q, "CPR_HISTORICO"), 36);
+                     DescricaoColuna(Texto(q, "CPR_HISTORICO"), 36);
         } else {
             soma = ValorCampo(q, "CB_VALOR");
             linha += Valor(soma) + u' ' + Direita(Parcela(q), 7) + u' ' +
-                     Direita(Texto(q, "CPR_HISTORICO"), 36) + u' ' + Direita(Texto(q, "CB_OBS"), 36);
+                     DescricaoColuna(Texto(q, "CPR_HISTORICO"), 36) + u' ' +
+                     DescricaoColuna(Texto(q, "CB_OBS"), 36);
         }
         stl << linha;
         dia += soma;

@@ -108,12 +108,13 @@ QStringList LinhasFluxoCaixa() {
         const QString titulo = numero.isEmpty() ? QStringLiteral("---------  ")
                                                 : PreencheEsquerda(u'0', numero, 9) + QStringLiteral("  ");
         stl << Esquerda(q.FieldByName(QStringLiteral("CPR_ID")).AsString().trimmed(), 7) + u' ' +
-                   Direita(q.FieldByName(QStringLiteral("P_NOME")).AsString().trimmed(), 30) + u' ' +
+                   DescricaoColuna(q.FieldByName(QStringLiteral("P_NOME")).AsString().trimmed(), 30) + u' ' +
                    vencimento + u' ' + titulo + Valor(h, 9) + u' ' +
                    Direita(q.FieldByName(QStringLiteral("CPR_PARCELA")).AsString().trimmed() + u'/' +
                                q.FieldByName(QStringLiteral("CPR_NPARCELAS")).AsString().trimmed(),
                            7) +
-                   u' ' + Direita(q.FieldByName(QStringLiteral("CPR_HISTORICO")).AsString().trimmed(), 36) +
+                   u' ' +
+                   DescricaoColuna(q.FieldByName(QStringLiteral("CPR_HISTORICO")).AsString().trimmed(), 36) +
                    tipo;
         dia += h;
         total += h;
@@ -146,8 +147,8 @@ QStringList LinhasTotaisAbertos(QChar pr, QDate hoje, const QDateTime& impressao
     stl << QStringLiteral("Pessoa                                       Vencidas  Vencendo  A Vencer");
     for (const PessoaTotais& p : pessoas.lista) {
         if (p.soma[0] == Moeda() && p.soma[1] == Moeda() && p.soma[2] == Moeda()) continue;
-        stl << Esquerda(QString::number(p.id), 5) + u' ' + Direita(p.nome, 38) + u' ' + Valor(p.soma[0], 9) +
-                   u' ' + Valor(p.soma[1], 9) + u' ' + Valor(p.soma[2], 9);
+        stl << Esquerda(QString::number(p.id), 5) + u' ' + DescricaoColuna(p.nome, 38) + u' ' +
+                   Valor(p.soma[0], 9) + u' ' + Valor(p.soma[1], 9) + u' ' + Valor(p.soma[2], 9);
     }
     stl << QStringLiteral("<hr>");
     stl << QStringLiteral("TOTAIS.......................:               ") + Valor(totais[0], 9) + u' ' +
@@ -185,8 +186,8 @@ QStringList LinhasTotaisBaixados(QChar pr, bool porCodigo, const QDateTime& impr
         "Pessoa                                             Valor Baixado    Valor Descontado");
     for (const PessoaTotais& p : pessoas.lista) {
         if (p.soma[0] == Moeda() && p.soma[1] == Moeda()) continue;
-        stl << Direita(QString::number(p.id), 5) + u' ' + Direita(p.nome, 38) + u' ' + Valor(p.soma[0], 19) +
-                   u' ' + Valor(p.soma[1], 19);
+        stl << Direita(QString::number(p.id), 5) + u' ' + DescricaoColuna(p.nome, 38) + u' ' +
+                   Valor(p.soma[0], 19) + u' ' + Valor(p.soma[1], 19);
     }
     stl << QStringLiteral("<hr>");
     stl << QStringLiteral("TOTAIS.......................:               ") + Valor(pago, 19) + u' ' +

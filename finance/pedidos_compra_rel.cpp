@@ -5,6 +5,7 @@
 #include "core/dialogos.h"
 #include "core/numerosdatas.h"
 #include "core/relatorioweb.h"
+#include "core/textos.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "finance/pedidos_compra.h"
@@ -13,13 +14,13 @@ namespace PedidosCompra {
 
 namespace {
 
-// Right-aligned in n characters, keeping the last n of a longer text.
+// Right-aligned in n characters; a longer figure is written whole.
 QString R(const QString& x, int n) {
-    return x.size() > n ? x.right(n) : x.rightJustified(n, u' ');
+    return AlinhaDireita(x, n);
 }
-// Padded to n characters, cut to the first n.
+// A code padded to n characters, written whole when longer.
 QString L(const QString& x, int n) {
-    return x.leftJustified(n, u' ', true);
+    return PreencheDireita(x, n, u' ');
 }
 
 QString Valor(Moeda v) {
@@ -64,9 +65,10 @@ void Produtos(QStringList& stl, const QString& select, Moeda valorReais) {
         const Moeda valor = quant * preco;
         total += valor;
         stl << QStringLiteral("     ") + L(q.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed(), 20) +
-                   u' ' + L(q.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString().trimmed(), 30) + u' ' +
-                   R(FormataMoedaCurta(quant), 8) + u' ' + R(Valor(preco), 12) + R(Valor(valor), 12) + u' ' +
-                   R(FormataMoedaCurta(q.FieldByName(QStringLiteral("IOC_QUANT_R")).AsMoeda()), 8);
+                   u' ' +
+                   DescricaoColuna(q.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString().trimmed(), 30) +
+                   u' ' + R(FormataMoedaCurta(quant), 8) + u' ' + R(Valor(preco), 12) + R(Valor(valor), 12) +
+                   u' ' + R(FormataMoedaCurta(q.FieldByName(QStringLiteral("IOC_QUANT_R")).AsMoeda()), 8);
     }
     stl << QString();
     stl << R(QStringLiteral("Total:   ") + Valor(total), 90);
@@ -151,7 +153,7 @@ QStringList LinhasOrdemCompra(int oc_id) {
                    R(nota.IsNull() ? QString() : QString::number(qRound64(nota.AsFloat())), 6) +
                    QStringLiteral("  ") + Data(r.FieldByName(QStringLiteral("OCR_DATA"))) +
                    QStringLiteral("  ") +
-                   L(r.FieldByName(QStringLiteral("OCR_OBS")).AsString().trimmed(), 30) + u' ' +
+                   DescricaoColuna(r.FieldByName(QStringLiteral("OCR_OBS")).AsString().trimmed(), 30) + u' ' +
                    Login(r.FieldByName(QStringLiteral("USU_ID")));
     }
     stl << QStringLiteral("<hr>");

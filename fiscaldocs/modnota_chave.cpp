@@ -58,26 +58,37 @@ QString FormataChaveAcesso(const QString& chave) {
 }
 
 QString MontaChaveAcesso(const DadosChaveNFe& d, int& dv, bool formatada) {
-    QString base;
+    QString digitos;
     if (d.importado == QStringLiteral("S")) {
-        base = d.chaveGuardada;
+        digitos = d.chaveGuardada.left(43).trimmed();
     } else {
         const QDateTime dataChave = d.dhEmi.isValid() ? d.dhEmi : d.dh;
         const QString modelo = d.modelo.trimmed().isEmpty() ? QStringLiteral("55") : d.modelo.trimmed();
-        base = CodigoIBGEUF(d.uf) + dataChave.toString(QStringLiteral("yyMM")) + d.cnpj + modelo +
-               PreencheEsquerda(u'0', QString::number(d.serie), 3) +
-               PreencheEsquerda(u'0', QString::number(d.numero), 9);
-        static const QStringList versoesAtuais{"2", "3.10", "4"};
-        const QString cnf = d.cnf.trimmed();
-        if (versoesAtuais.contains(d.versao.trimmed()))
-            base +=
-                TipoEmissao(d) + (cnf.isEmpty() ? PreencheEsquerda(u'0', QString::number(d.notId), 8) : cnf);
-        else
-            base += PreencheEsquerda(u'0', QString::number(d.notId), 9);
+        // A series or number wider than its place would shift every later digit: refused, never cut.
+        try {
+            digitos = CodigoIBGEUF(d.uf) + dataChave.toString(QStringLiteral("yyMM")) + d.cnpj + modelo +
+                      CampoFixoEsquerda(u'0', QString::number(d.serie), 3, QStringLiteral("série")) +
+                      CampoFixoEsquerda(u'0', QString::number(d.numero), 9, QStringLiteral("número"));
+            static const QStringList versoesAtuais{"2", "3.10", "4"};
+            const QString cnf = d.cnf.trimmed();
+            // Without a drawn code, the id's last digits made it when the key was first built: kept so.
+            if (versoesAtuais.contains(d.versao.trimmed()))
+                digitos += TipoEmissao(d) +
+                           (cnf.isEmpty() ? CampoFixoEsquerda(u'0', QString::number(d.notId % 100000000), 8,
+                                                              QStringLiteral("código numérico"))
+                                          : cnf);
+            else
+                digitos += CampoFixoEsquerda(u'0', QString::number(d.notId % 1000000000), 9,
+                                             QStringLiteral("código numérico"));
+        } catch (const CampoNaoCabe& e) {
+            throw ErroConversao(QStringLiteral("Chave de acesso: ") + e.Mensagem());
+        }
     }
-    const QString digitos = base.left(43).trimmed();
-    if (digitos.size() != 43)
+    if (digitos.size() < 43)
         throw ErroConversao(QStringLiteral("Chave de acesso incompleta: '") + digitos + QStringLiteral("'."));
+    if (digitos.size() > 43)
+        throw ErroConversao(QStringLiteral("Chave de acesso com dígitos demais: '") + digitos +
+                            QStringLiteral("'."));
     dv = DigitoChaveAcesso(digitos);
     const QString chave = digitos + QString::number(dv);
     return formatada ? FormataChaveAcesso(chave) : chave;
@@ -112,7 +123,8 @@ QString SorteiaCodigoNumerico(qint64 nNF) {
         if (RAND_bytes(reinterpret_cast<unsigned char*>(&sorteado), sizeof sorteado) != 1)
             throw std::runtime_error("Não foi possível sortear o código numérico da chave de acesso.");
         if (sorteado >= limite) continue;
-        const QString cnf = PreencheEsquerda(u'0', QString::number(sorteado % 100000000u), 8);
+        const QString cnf = CampoFixoEsquerda(u'0', QString::number(sorteado % 100000000u), 8,
+                                              QStringLiteral("código numérico"));
         if (CodigoNumericoAceito(cnf, nNF)) return cnf;
     }
 }

@@ -232,7 +232,7 @@ bool TModNotaClass::MontaDest(const NotaXML& n, const QString& cMunDest, QString
     }
     Tag(stl, QStringLiteral("xNome"),
         n.Homologacao() ? QStringLiteral("NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL")
-                        : Limpo(PreencheDireita(n.destNome, 60, u' ')));
+                        : Limpo(DescricaoColuna(n.destNome, 60)));
 
     if (!(n.modelo == 65 && n.destLgr.trimmed().isEmpty())) {
         const QString municipio = NomeMunicipioDestino(n);
@@ -242,10 +242,9 @@ bool TModNotaClass::MontaDest(const NotaXML& n, const QString& cMunDest, QString
         }
         stl << QStringLiteral("<enderDest>");
         Tag(stl, QStringLiteral("xLgr"),
-            n.destLgr.trimmed().size() >= 2 ? Limpo(PreencheDireita(n.destLgr, 60, u' '))
-                                            : QStringLiteral(".."));
+            n.destLgr.trimmed().size() >= 2 ? Limpo(DescricaoColuna(n.destLgr, 60)) : QStringLiteral(".."));
         Tag(stl, QStringLiteral("nro"), n.destNro.isEmpty() ? QStringLiteral("S/N") : Limpo(n.destNro));
-        TagNaoVazia(stl, QStringLiteral("xCpl"), Limpo(PreencheDireita(n.destCpl, 60, u' ')));
+        TagNaoVazia(stl, QStringLiteral("xCpl"), Limpo(DescricaoColuna(n.destCpl, 60)));
         Tag(stl, QStringLiteral("xBairro"),
             n.destBairro.trimmed().size() >= 2 ? Limpo(n.destBairro) : QStringLiteral(".."));
         Tag(stl, QStringLiteral("cMun"), cMunDest);

@@ -196,8 +196,9 @@ void AtualizaCadastroMateriais(const QString& mat_id, const std::function<void(c
     QString link = Link("PRO_LINK_CAD_MAT");
     QStringList lista;
     if (!mat_id.isEmpty()) {
+        // A longer code is not cut into another product's: its line is refused below by its length.
         lista << QStringLiteral("INICIO")
-              << PreencheDireita(mat_id.left(12), 12, u' ') + QStringLiteral(" 01/01/2200 01:01:01")
+              << PreencheDireita(mat_id, 12, u' ') + QStringLiteral(" 01/01/2200 01:01:01")
               << QStringLiteral("FIM");
     } else {
         if (link.isEmpty()) {

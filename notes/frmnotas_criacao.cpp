@@ -191,7 +191,7 @@ int TfrmNotaS::CriaNota(int CT, const QString& legenda, bool drawback, const QSt
         const QString terceiro = Bdfb->SelectUmValor(
             QStringLiteral("select p_nome from cliente where p_id=") + QString::number(o.p_id_est_ter));
         caption += QStringLiteral("   Estoque terceiros: ") + QString::number(o.p_id_est_ter) + u'-' +
-                   PreencheDireita(terceiro.trimmed(), 15, u' ');
+                   DescricaoColuna(terceiro.trimmed(), 15, u' ');
     }
     const bool mudouCfop =
         drawback || o.nome_menu == QLatin1String("m114_902") || o.nome_menu == QLatin1String("m114_903") ||

@@ -6,6 +6,7 @@
 #include "core/localiza.h"
 #include "core/numerosdatas.h"
 #include "core/tab_notas.h"
+#include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
@@ -140,7 +141,7 @@ void TfrmNotaS_Itens::PreparaDaNota(int not_id) {
     QString titulo = TCfopClass::texto_label_no(NOT_TIPO, NOT_CT);
     if (NOT_CT == 123)
         titulo += QStringLiteral("   Estoque terceiros: ") + s("P_ID_EST_TER") + u'-' +
-                  s("NOME_EST_TER").leftJustified(15, u' ', true);
+                  DescricaoColuna(s("NOME_EST_TER"), 15);
     labCT->setText(titulo);
     edtD->setText(FormataData(c("NOT_DH").AsDate()));
     edtN->setText(s("NOT_NUM"));

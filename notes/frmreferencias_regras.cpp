@@ -15,7 +15,7 @@
 
 namespace {
 
-// REF_TEXTO holds 70 characters; a long note number must not fail the insert.
+// REF_TEXTO holds 70 characters: a long note number must neither fail the insert nor lose digits.
 constexpr int LarguraTexto = 70;
 
 } // namespace
@@ -44,16 +44,21 @@ bool InsereNFrefNota(int not_id, int not_id_ref, bool silencioso) {
     const QDateTime data = emissao.isValid() && emissao > QDateTime(QDate(2000, 1, 1), QTime(0, 0))
                                ? emissao
                                : q.FieldByName(QStringLiteral("NOT_DH")).AsDateTime();
-    const QString texto = QStringLiteral("UF: ") +
-                          q.FieldByName(QStringLiteral("NOT_UF")).AsString().trimmed() +
-                          QStringLiteral("  Emissão: ") + FormataData(data.date()) +
-                          QStringLiteral("  Cnpj/Cpf: ") + documento + QStringLiteral("  Número: ") +
-                          q.FieldByName(QStringLiteral("NOT_NUM")).AsString().trimmed();
+    const QString uf = q.FieldByName(QStringLiteral("NOT_UF")).AsString().trimmed();
+    const QString numero = q.FieldByName(QStringLiteral("NOT_NUM")).AsString().trimmed();
+    const auto texto = [&](const QString& espaco) {
+        return QStringLiteral("UF: ") + uf + espaco + QStringLiteral("Emissão: ") + FormataData(data.date()) +
+               espaco + QStringLiteral("Cnpj/Cpf: ") + documento + espaco + QStringLiteral("Número: ") +
+               numero;
+    };
+    // Single spaces leave room for a nine-digit number.
+    QString referencia = texto(QStringLiteral("  "));
+    if (referencia.size() > LarguraTexto) referencia = texto(QStringLiteral(" "));
     Bdfb->ExecSQL(
         QStringLiteral("INSERT INTO NOTAS_NFREF(REF_ID,NOT_ID,REF_TIPO,REF_ID_DOC,REF_TEXTO)VALUES(") +
         SQLProximoId(QStringLiteral("NOTAS_NFREF"), QStringLiteral("REF_ID")) + u',' +
         QString::number(not_id) + u',' + TextoSQL(tipo) + u',' + QString::number(not_id_ref) + u',' +
-        TextoSQL(PreencheDireita(texto, LarguraTexto, u' ').trimmed()) + u')');
+        TextoSQL(DescricaoColuna(referencia, LarguraTexto).trimmed()) + u')');
     return true;
 }
 

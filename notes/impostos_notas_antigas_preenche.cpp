@@ -81,7 +81,7 @@ QString TextoItemImportacao(const ItemImportacao& i) {
     return QStringLiteral("DI: ") + i.di + QStringLiteral("      Nota Fiscal: ") + i.numero +
            QStringLiteral("      Data: ") + FormataDataCurta(i.data) + QStringLiteral("\rÍtem: ") +
            Id(i.idx) + QStringLiteral("      Material: ") + i.mat + QStringLiteral(" - ") +
-           PreencheDireita(CortaTexto(TdmoB::MATDESCRICAO(i.mat), 25), 25, u' ') +
+           DescricaoColuna(CortaTexto(TdmoB::MATDESCRICAO(i.mat), 25), 25, u' ') +
            QStringLiteral("\rQuantidade: ") + QString::number(i.quant) + QStringLiteral("      Valor: ") +
            FormataValorVirgula(i.prven) + QStringLiteral("      Valor Total: ") +
            FormataValorVirgula(i.quant * i.prven) + QStringLiteral(".\r\r");

@@ -71,8 +71,7 @@ QString Esquerda(const QString& texto, int largura) {
 }
 
 QString Cabeca(const QString& id, const QString& es, const QString& rotulo) {
-    return QStringLiteral("Nota ID: ") + Esquerda(id, 7) + "  " + es + "  " +
-           PreencheDireita(rotulo, 30, QChar(' '));
+    return QStringLiteral("Nota ID: ") + Esquerda(id, 7) + "  " + es + "  " + DescricaoColuna(rotulo, 30);
 }
 
 QString NumeroNota(const TCampo& campo) {

@@ -169,7 +169,7 @@ bool EventoPermitido(const EstadoNota& e, EventoNota evento) {
 }
 
 QString MaquinaBloqueio(const QString& nomeComputador) {
-    return PreencheDireita(nomeComputador, LarguraMaquina, QChar(' '));
+    return DescricaoColuna(nomeComputador, LarguraMaquina, QChar(' '));
 }
 
 bool BloqueadaPorOutro(const QString& notMaquina, const QString& nomeComputador) {

@@ -101,7 +101,8 @@ void TrazJanelaParaFrente() {
 
 void EscrevePendencia(int numero) {
     Escreve(ArquivoTrabalhoTef(Pendencias),
-            {PreencheEsquerda(u' ', QString::number(numero), 5) + QStringLiteral("    A    T")});
+            {CampoFixoEsquerda(u' ', QString::number(numero), 5, QStringLiteral("número")) +
+             QStringLiteral("    A    T")});
 }
 
 } // namespace
@@ -331,9 +332,10 @@ QStringList ConfirmacaoTef(const RespostaTef& resposta) {
     for (qsizetype i = 0; i < resposta.campos.size(); ++i) {
         const int campo = resposta.campos.at(i);
         if (campo != 1 && campo != 2 && campo != 10 && campo != 12 && campo != 27 && campo != 999) continue;
-        c << PreencheEsquerda(u'0', QString::number(campo), 3) + u'-' +
-                 PreencheEsquerda(u'0', QString::number(resposta.indices.at(i)), 3) + QStringLiteral(" = ") +
-                 resposta.valores.at(i);
+        c << CampoFixoEsquerda(u'0', QString::number(campo), 3, QStringLiteral("campo")) + u'-' +
+                 CampoFixoEsquerda(u'0', QString::number(resposta.indices.at(i)), 3,
+                                   QStringLiteral("índice")) +
+                 QStringLiteral(" = ") + resposta.valores.at(i);
     }
     return c;
 }

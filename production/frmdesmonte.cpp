@@ -36,7 +36,7 @@ QLineEdit* Campo(QWidget* pai, const char* nome) {
 
 QString LinhaComponenteDesmonte(const ComponenteDesmonte& k) {
     return (k.perda ? MarcaPerda : MarcaVolta) + PreencheDireita(k.mat_id, 20, u' ') + u' ' +
-           PreencheDireita(k.descricao, 40, u' ') + u' ' +
+           DescricaoColuna(k.descricao, 40, u' ') + u' ' +
            PreencheEsquerda(u' ', QuantidadeTexto(k.quant), 10);
 }
 

@@ -333,7 +333,7 @@ bool EntradasAmarracao(int lop_id, QStringList& mat, QStringList& descricoes, QS
         tipos << tipo;
         for (qint64 i = 0; i < unidades; ++i)
             entradas << PreencheDireita(codigo, 20, u' ') + QStringLiteral(" - ") +
-                            PreencheDireita(descricao, 50, u'.') + QStringLiteral(" - ") + tipo +
+                            DescricaoColuna(descricao, 50, u'.') + QStringLiteral(" - ") + tipo +
                             QStringLiteral(" -.");
     }
     return true;

@@ -100,7 +100,7 @@ QMap<QString, Moeda> PerdasDaRequisicao(int des_id) {
 
 QString LinhaPeca(int numero, const QString& codigo, const QString& descricao, Moeda quant) {
     return Direita(Num(numero), 4) + QStringLiteral("  ") + Esquerda(codigo, 20) + QStringLiteral("  ") +
-           Esquerda(descricao, 50) + QStringLiteral("  ") + Direita(QuantidadeTexto(quant), 6);
+           DescricaoColuna(descricao, 50) + QStringLiteral("  ") + Direita(QuantidadeTexto(quant), 6);
 }
 
 // The parts and losses of the requests: one unit's worth of the lot's lines per request, less the

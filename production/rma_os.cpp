@@ -49,8 +49,8 @@ QStringList LinhasOS(int rma_id) {
                     ? QStringLiteral("EQUIPAMENTO EM GARANTIA     : ")
                     : QStringLiteral("EQUIPAMENTO FORA DA GARANTIA: "));
     stl << regua;
-    stl << QStringLiteral("Cliente: ") + f("P_ID") + QStringLiteral(" - ") + Ajusta(f("P_NOME"), 38) +
-               QStringLiteral(" | CNPJ/CPF: ") + f("P_CPF_CNPJ");
+    stl << QStringLiteral("Cliente: ") + f("P_ID") + QStringLiteral(" - ") +
+               DescricaoColuna(f("P_NOME"), 38) + QStringLiteral(" | CNPJ/CPF: ") + f("P_CPF_CNPJ");
     stl << QStringLiteral("Endereco: ") + Ajusta(f("P_ENDERECO"), 39) + QStringLiteral(" | Bairro: ") +
                Ajusta(f("P_BAIRRO"), 18) + QStringLiteral(" | CEP: ") + Ajusta(f("P_CEP"), 9);
     stl << QStringLiteral("Cidade: ") + Ajusta(f("P_CIDADE"), 27) + QStringLiteral(" | Fone: ") +
@@ -86,8 +86,8 @@ QStringList LinhasOS(int rma_id) {
         stl << QString();
         for (; !itens.Eof(); itens.Next()) {
             stl << Ajusta(itens.FieldByName("MAT_ID").AsString(), 20) + u' ' +
-                       Ajusta(itens.FieldByName("MAT_DESCRICAO").AsString().trimmed(), 61, u'.') + u' ' +
-                       Direita(itens.FieldByName("IR_QUANT").AsString(), 10);
+                       DescricaoColuna(itens.FieldByName("MAT_DESCRICAO").AsString().trimmed(), 61, u'.') +
+                       u' ' + Direita(itens.FieldByName("IR_QUANT").AsString(), 10);
             const QString troca = itens.FieldByName("MAT_ID_TROCA").AsString().trimmed();
             if (!troca.isEmpty()) {
                 stl << QStringLiteral("TROCA POR ") +

@@ -63,7 +63,7 @@ QString FamiliasDoFornecedor(const QString& fornecedor) {
 QString LinhaListagem(const QString& prefixo, const TNQuery& q) {
     return prefixo + AlinhaDireita(q.FieldByName(QStringLiteral("cod")).AsString(), 6) +
            QStringLiteral(" - ") +
-           PreencheDireita(q.FieldByName(QStringLiteral("nome")).AsString().trimmed(), 40, u' ');
+           DescricaoColuna(q.FieldByName(QStringLiteral("nome")).AsString().trimmed(), 40, u' ');
 }
 
 } // namespace

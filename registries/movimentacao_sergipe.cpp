@@ -218,9 +218,10 @@ QStringList VerificaMovimentacaoSergipe(bool corrige) {
             }
             if (marca.isEmpty()) continue;
             ++marcados;
-            QString linha = AlinhaDireita(texto("NOT_NUM"), 9) + u' ' + Esq(texto("NOT_DH"), 10) + u' ' +
+            QString linha = AlinhaDireita(texto("NOT_NUM"), 9) + u' ' +
+                            FormataData(q.FieldByName(QStringLiteral("NOT_DH")).AsDate()) + u' ' +
                             texto("NOT_UF") + u' ' + QString::number(cfop) + u' ' + Esq(texto("MAT_ID"), 20) +
-                            u' ' + Esq(texto("MAT_DESCRICAO"), 30) + u' ' + texto("MAT_NCM") +
+                            u' ' + DescricaoColuna(texto("MAT_DESCRICAO"), 30) + u' ' + texto("MAT_NCM") +
                             QStringLiteral("  ") + cstItem + QStringLiteral("  ") + cst +
                             QStringLiteral("  ") + cstFora + QStringLiteral("  ") + texto("NOT_LAN_EMI") +
                             QStringLiteral("  ") + texto("ITN_ICMS") + QStringLiteral("  ") +

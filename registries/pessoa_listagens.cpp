@@ -110,10 +110,10 @@ QStringList ListagemPessoasTexto(const OpcoesListagemPessoas& o, const QString& 
         };
         const QString chave = AlinhaDireita(v("P_ID"), 6);
         if (o.tipo == OpcoesListagemPessoas::Simples) {
-            stl << chave + u' ' + Html(PreencheDireita(v("P_NOME"), 59, u'.')) + u' ' + v("P_UF");
+            stl << chave + u' ' + Html(DescricaoColuna(v("P_NOME"), 59, u'.')) + u' ' + v("P_UF");
         } else if (o.tipo == OpcoesListagemPessoas::PorApelido) {
             const QString apelido = v("P_APELIDO").isEmpty() ? v("P_NOME") : v("P_APELIDO");
-            stl << chave + u' ' + Html(PreencheDireita(apelido, 20, u' ')) + u' ' + v("P_ATIVO");
+            stl << chave + u' ' + Html(DescricaoColuna(apelido, 20, u' ')) + u' ' + v("P_ATIVO");
         } else {
             stl << QStringLiteral("COD: ") + chave + QStringLiteral("    NOME: ") + Html(v("P_NOME"))
                 << QStringLiteral("END: ") + Html(v("P_ENDERECO")) + QStringLiteral("    BAIRRO: ") +

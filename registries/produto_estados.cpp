@@ -192,14 +192,15 @@ QStringList VerificaTributacaoSergipe(bool corrige) {
         }
         const QString cest = Cest(p.ncm, t);
         ++t.total;
-        QString linha =
-            Esq(p.id, 20) + u' ' + Esq(p.descricao, 30) + u' ' + p.ncm + QStringLiteral("  ") + p.cstInt +
-            QStringLiteral("   ") + p.cstFora + QStringLiteral("   ") + p.cstEx + QStringLiteral("   ") +
-            Dir(Quatro(p.bcInt * 100), 8) + u' ' + Dir(Duas(p.bcFora * 100), 6) + u' ' +
-            Dir(Moe(p.bcEx * 100), 3) + QStringLiteral("  ") + PreencheDireita(p.stcf + u' ', 8, u'-') +
-            QStringLiteral("---->  ") + p.lCst + QStringLiteral("   ") + p.lCstFora +
-            QStringLiteral("   41   ") + Dir(Quatro(p.lBc), 8) + u' ' + Dir(Duas(p.lBcFora), 6) +
-            QStringLiteral("   0  ") + Esq(p.lStcf, 7) + QString(9, u' ') + aliquota + u' ' + cest;
+        QString linha = Esq(p.id, 20) + u' ' + DescricaoColuna(p.descricao, 30) + u' ' + p.ncm +
+                        QStringLiteral("  ") + p.cstInt + QStringLiteral("   ") + p.cstFora +
+                        QStringLiteral("   ") + p.cstEx + QStringLiteral("   ") +
+                        Dir(Quatro(p.bcInt * 100), 8) + u' ' + Dir(Duas(p.bcFora * 100), 6) + u' ' +
+                        Dir(Moe(p.bcEx * 100), 3) + QStringLiteral("  ") +
+                        PreencheDireita(p.stcf + u' ', 8, u'-') + QStringLiteral("---->  ") + p.lCst +
+                        QStringLiteral("   ") + p.lCstFora + QStringLiteral("   41   ") +
+                        Dir(Quatro(p.lBc), 8) + u' ' + Dir(Duas(p.lBcFora), 6) + QStringLiteral("   0  ") +
+                        Esq(p.lStcf, 7) + QString(9, u' ') + aliquota + u' ' + cest;
         if (p.tags.isEmpty()) {
             semTags << linha;
             continue;
@@ -280,11 +281,11 @@ QStringList VerificaTributacaoBahia(bool corrige) {
         ++t.total;
         // No source for the effective ICMS: the column prints 0.
         const QString linha =
-            Esq(p.id, 20) + u' ' + Esq(p.descricao, 30) + u' ' + p.ncm + QStringLiteral("  ") + p.cstInt +
-            QStringLiteral("   ") + p.cstFora + QStringLiteral("   ") + p.cstEx + QStringLiteral("   ") +
-            Dir(Quatro(p.bcInt * 100), 8) + u' ' + Dir(Duas(p.bcFora * 100), 6) + u' ' +
-            Dir(Moe(p.bcEx * 100), 3) + QStringLiteral("  ") + Dir(Quatro(p.rbc), 8) + QStringLiteral("  ") +
-            Esq(p.stcf, 4) + u' ' + u' ' + Dir(Moe(p.ipi), 5) + u' ' + Dir(Moe(0), 8) +
+            Esq(p.id, 20) + u' ' + DescricaoColuna(p.descricao, 30) + u' ' + p.ncm + QStringLiteral("  ") +
+            p.cstInt + QStringLiteral("   ") + p.cstFora + QStringLiteral("   ") + p.cstEx +
+            QStringLiteral("   ") + Dir(Quatro(p.bcInt * 100), 8) + u' ' + Dir(Duas(p.bcFora * 100), 6) +
+            u' ' + Dir(Moe(p.bcEx * 100), 3) + QStringLiteral("  ") + Dir(Quatro(p.rbc), 8) +
+            QStringLiteral("  ") + Esq(p.stcf, 4) + u' ' + u' ' + Dir(Moe(p.ipi), 5) + u' ' + Dir(Moe(0), 8) +
             QStringLiteral("   ---->  ") + p.lCst + QStringLiteral("   ") + p.lCstFora +
             QStringLiteral("   41   ") + Dir(Quatro(p.lBc), 8) + u' ' + Dir(Duas(p.lBcFora), 6) +
             QStringLiteral("   0  ") + Dir(Quatro(p.lRbc), 8) + u' ' + Esq(p.lStcf, 5) + u' ' +

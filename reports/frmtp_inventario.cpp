@@ -52,7 +52,7 @@ void TfrmTP::Inventrio1Click() {
         const Moeda saldo = estoque.Total(q.FieldByName(QStringLiteral("MAT_PK")).AsInteger());
         if (saldo == Moeda(0)) continue;
         const Moeda custo = q.FieldByName(QStringLiteral("MAT_PRCOM")).AsMoeda();
-        AdicionaTextoColuna(CampoEsquerda(CampoTexto(q, "FM_NOME"), 15) + u' ' + CampoEsquerda(codigo, 20) +
+        AdicionaTextoColuna(DescricaoColuna(CampoTexto(q, "FM_NOME"), 15) + u' ' + CampoEsquerda(codigo, 20) +
                                 u' ',
                             CampoTexto(q, "MAT_DESCRICAO"),
                             u' ' + ColunaSimples(saldo, 8) + u' ' + ColunaValor(custo, 12) + u' ' +

@@ -231,8 +231,8 @@ void TfrmTP::xxxxx1Click() {
         linhas << QString() << titulos[s] << cabecalho;
         for (const InventarioAno& p : produtos) {
             if (secao(p) != s) continue;
-            QString linha = CampoEsquerda(p.familia, 20) + u' ' + CampoEsquerda(p.codigo, 20) + u' ' +
-                            CampoEsquerda(p.descricao, 48) + u' ' + CampoQuantidade(p.saldoInicial, 6) +
+            QString linha = DescricaoColuna(p.familia, 20) + u' ' + CampoEsquerda(p.codigo, 20) + u' ' +
+                            DescricaoColuna(p.descricao, 48) + u' ' + CampoQuantidade(p.saldoInicial, 6) +
                             u' ' + ColunaValor(p.custoInicial, 14) + u' ' + CampoQuantidade(p.entNF, 6) +
                             u' ' + CampoQuantidade(p.entLP, 6) + u' ' + CampoQuantidade(p.saiLP, 6) + u' ' +
                             CampoQuantidade(p.saiNF, 7) + u' ' + CampoQuantidade(p.saiECF, 7) + u' ' +
@@ -270,7 +270,7 @@ void TfrmTP::xxxxx1Click() {
                         "      Saldo  Custo Medio   Valor Total");
         for (const InventarioAno& p : produtos)
             if (p.final > Moeda(0))
-                registro << CampoEsquerda(p.codigo, 20) + u' ' + CampoEsquerda(p.descricao, 60) + u' ' +
+                registro << CampoEsquerda(p.codigo, 20) + u' ' + DescricaoColuna(p.descricao, 60) + u' ' +
                                 CampoQuantidade(p.final, 8) + u' ' +
                                 AlinhaDireita(FormataValor4Virgula(p.custo), 13) + u' ' +
                                 AlinhaDireita(FormataValor4Virgula(p.final * p.custo), 13);

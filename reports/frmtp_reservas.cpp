@@ -78,7 +78,7 @@ void TfrmTP::SaldoConferncia1Click() {
         if (ocultaZerados && std::all_of(f.begin(), f.begin() + 6, [](Moeda v) { return v == Moeda(0); }))
             continue;
         QString linha = CampoEsquerda(codigo, 12) + u' ' +
-                        CampoEsquerda(q.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString(), 32) + u' ';
+                        DescricaoColuna(q.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString(), 32) + u' ';
         if (todos) {
             for (const Moeda& v : f)
                 linha += ColunaSimples(v, 8);
@@ -174,8 +174,8 @@ void TfrmTP::ConsolidaodeReservaseCompras1Click() {
             total == Moeda(0))
             continue;
         QString linha = CampoEsquerda(codigo, 20) + u' ' +
-                        CampoEsquerda(q.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString(), 32) + u' ' +
-                        ColunaSimples(dispon, 8) + ColunaSimples(r.MAT_QUANT_S, 8) +
+                        DescricaoColuna(q.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString(), 32) +
+                        u' ' + ColunaSimples(dispon, 8) + ColunaSimples(r.MAT_QUANT_S, 8) +
                         ColunaSimples(r.MAT_QUANT - r.MAT_QUANT_S, 8) + ColunaSimples(r.MAT_QUANT_A, 8);
         if (compras) linha += ColunaSimples(comp, 8);
         linhas << linha + ColunaSimples(total, 8);

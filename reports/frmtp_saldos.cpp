@@ -77,8 +77,8 @@ void TfrmTP::SaldoEstoqueNormal1Click() {
             if (const TReservado* e = reservado.Entrada(codigo, true))
                 saldo -= abate == Comprometido ? e->MAT_QUANT : e->MAT_QUANT_S;
         const Moeda custo = CampoMoeda(q, "MAT_PRCOM");
-        QString linha = CampoEsquerda(CampoTexto(q, "FM_NOME"), 20) + u' ' + CampoEsquerda(codigo, 20) +
-                        u' ' + CampoEsquerda(CampoTexto(q, "MAT_DESCRICAO"), 62) + u' ';
+        QString linha = DescricaoColuna(CampoTexto(q, "FM_NOME"), 20) + u' ' + CampoEsquerda(codigo, 20) +
+                        u' ' + DescricaoColuna(CampoTexto(q, "MAT_DESCRICAO"), 62) + u' ';
         if (comCusto) {
             linha +=
                 ColunaSimples(saldo, 8) + u' ' + Custo4(custo, 13) + u' ' + ColunaValor(custo * saldo, 13);
@@ -143,7 +143,7 @@ void TfrmTP::SaldoUmEstoque(int est_id) {
                 if (gravados == 0) custo = TdmoB::MAT_PRCOM(codigo.trimmed());
             }
         }
-        linhas << CampoEsquerda(codigo, 20) + u' ' + CampoEsquerda(CampoTexto(q, "MAT_DESCRICAO"), 62) +
+        linhas << CampoEsquerda(codigo, 20) + u' ' + DescricaoColuna(CampoTexto(q, "MAT_DESCRICAO"), 62) +
                       u' ' + AlinhaDireita(FormataMoedaCurta(saldo), 7) + u' ' + ColunaValor(custo, 12) +
                       u' ' + ColunaValor(saldo * custo, 12);
         total += saldo * custo;
@@ -199,7 +199,7 @@ void TfrmTP::SaldoCustoOuPreco(bool preco) {
         Moeda saldo = TdmoB::SaldoEstoque(TdmoB::mat_pk(codigo.trimmed()), 1);
         if (saldo == Moeda(0)) continue;
         if (abate) saldo -= Moeda(TdmoB::SaldoLinhaMontagem(codigo.trimmed()));
-        linhas << CampoEsquerda(codigo, 20) + u' ' + CampoEsquerda(CampoTexto(q, "MAT_DESCRICAO"), 50) +
+        linhas << CampoEsquerda(codigo, 20) + u' ' + DescricaoColuna(CampoTexto(q, "MAT_DESCRICAO"), 50) +
                       u' ' + ColunaSimples(saldo, 6) + u' ' + ColunaValor(CampoMoeda(q, "VALOR"), 12);
     }
     MostraListagem(linhas);

@@ -52,7 +52,7 @@ void TfrmTP::ListagemMateriaisPendentes1Click() {
                                  (e ? e->MAT_QUANT + e->MAT_QUANT_A : Moeda());
         const Moeda compras = e ? e->MAT_QUANT_C : Moeda();
         if (ocultaZerados && disponivel == Moeda(0) && compras == Moeda(0)) continue;
-        linhas << CampoEsquerda(codigo, 20) + u' ' + CampoEsquerda(CampoTexto(q, "MAT_DESCRICAO"), 60) +
+        linhas << CampoEsquerda(codigo, 20) + u' ' + DescricaoColuna(CampoTexto(q, "MAT_DESCRICAO"), 60) +
                       u' ' + ColunaSimples(disponivel, 8) + ColunaSimples(compras, 8) +
                       ColunaSimples(disponivel + compras, 8);
     }
@@ -78,7 +78,7 @@ void TfrmTP::ListagemdeMasemMovimentao1Click() {
         const Moeda saldo = estoque.Saldo(q.FieldByName(QStringLiteral("MAT_PK")).AsInteger(), 1);
         if (saldo <= Moeda(0)) continue;
         linhas << CampoEsquerda(CampoTexto(q, "MAT_ID"), 20) + u' ' +
-                      CampoEsquerda(CampoTexto(q, "MAT_DESCRICAO"), 62) + u' ' + ColunaSimples(saldo, 7);
+                      DescricaoColuna(CampoTexto(q, "MAT_DESCRICAO"), 62) + u' ' + ColunaSimples(saldo, 7);
     }
     MostraListagem(linhas);
 }
@@ -99,7 +99,7 @@ void TfrmTP::ListagemdeOrigensDivergentes1Click() {
         const int p = TdmoB::busca_ultima_origem(codigo.trimmed());
         if (p == o || (p != 1 && o != 1)) continue;
         linhas << CampoEsquerda(codigo, 20) + u' ' +
-                      CampoEsquerda(CampoTexto(q, "MAT_DESCRICAO").trimmed(), 40, u'.') +
+                      DescricaoColuna(CampoTexto(q, "MAT_DESCRICAO").trimmed(), 40, u'.') +
                       QStringLiteral("   ") + QString::number(o) + u'-' + rotulo(o) + QString(6, u' ') +
                       QString::number(p) + u'-' + rotulo(p);
     }
@@ -126,7 +126,7 @@ void TfrmTP::SugestoCompras1Click() {
         const Moeda x = estoque.Saldo(pk, 5);
         const Moeda pedidos = e ? e->MAT_QUANT_A : Moeda();
         if (normal == Moeda(0) && x == Moeda(0) && pedidos == Moeda(0)) continue;
-        linhas << CampoEsquerda(codigo, 20) + u' ' + CampoEsquerda(CampoTexto(q, "MAT_DESCRICAO"), 32) +
+        linhas << CampoEsquerda(codigo, 20) + u' ' + DescricaoColuna(CampoTexto(q, "MAT_DESCRICAO"), 32) +
                       u' ' + ColunaSimples(normal, 8) + ColunaSimples(x, 8) +
                       AlinhaDireita(QStringLiteral("0"), 8) + ColunaSimples(pedidos, 8) +
                       ColunaSimples(normal + x - pedidos, 8);
@@ -148,7 +148,7 @@ void TfrmTP::ListagemMatInativo1Click() {
         OrdemMateriais(porDescricao));
     for (; !q.Eof(); q.Next())
         linhas << CampoEsquerda(CampoTexto(q, "MAT_ID"), 20) + u' ' +
-                      CampoEsquerda(CampoTexto(q, "MAT_DESCRICAO").trimmed(), 62, u'.') + u' ' +
+                      DescricaoColuna(CampoTexto(q, "MAT_DESCRICAO").trimmed(), 62, u'.') + u' ' +
                       ColunaSimples(estoque.Total(q.FieldByName(QStringLiteral("MAT_PK")).AsInteger()), 12);
     MostraListagem(linhas);
 }
@@ -193,7 +193,7 @@ void TfrmTP::ListagemMatEstoqueX1Click() {
         for (const Moeda& s : saldos)
             colunas << ColunaSimples(s, 12);
         linhas << CampoEsquerda(codigo, 20) + u' ' +
-                      CampoEsquerda(CampoTexto(q, "MAT_DESCRICAO").trimmed(), 40, u'.') + u' ' +
+                      DescricaoColuna(CampoTexto(q, "MAT_DESCRICAO").trimmed(), 40, u'.') + u' ' +
                       colunas.join(u' ');
     }
     MostraListagem(linhas);
@@ -227,7 +227,7 @@ void TfrmTP::Listagem1Click() {
         if (ocultaZerados && estoque.Total(q.FieldByName(QStringLiteral("MAT_PK")).AsInteger()) <= Moeda(0))
             continue;
         linhas << CampoEsquerda(CampoTexto(q, "MAT_ID"), 20) + u' ' +
-                      CampoEsquerda(CampoTexto(q, "MAT_DESCRICAO").trimmed(), 62, u'.') +
+                      DescricaoColuna(CampoTexto(q, "MAT_DESCRICAO").trimmed(), 62, u'.') +
                       QStringLiteral(": ______ ______ ______ ______");
     }
     MostraListagem(linhas);
@@ -250,7 +250,7 @@ void TfrmTP::Fichas1Click() {
         const QString codigo = CampoEsquerda(CampoTexto(q, "MAT_ID"), 20);
         for (int i = 0; i < 6; ++i)
             linhas << QString();
-        linhas << CampoEsquerda(CampoTexto(q, "MAT_DESCRICAO").trimmed(), 62, u'.') + campos
+        linhas << DescricaoColuna(CampoTexto(q, "MAT_DESCRICAO").trimmed(), 62, u'.') + campos
                << QString(64, u' ') + codigo + QStringLiteral("   ") + codigo + QStringLiteral("   ") +
                       codigo;
     }

@@ -17,7 +17,8 @@ class TCampo;
 QString ColunaMilhar(Moeda valor, int largura);
 // A column's value as the data set writes it: a date-time at midnight is the date alone.
 QString TextoColuna(const TCampo& campo);
-// Left-aligned field: padded with `pad` up to `largura`, a longer text keeps its first characters.
+// Left-aligned field of a code: padded with `pad` up to `largura`, a longer one written whole (a name
+// or description is cut to its column by DescricaoColuna instead).
 QString CampoEsquerda(const QString& texto, int largura, QChar pad = u' ');
 // Right-aligned field of a number: padded with `pad` on the left. A longer number is written whole, so
 // no digit is ever lost (the line grows instead).

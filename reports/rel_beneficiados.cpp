@@ -55,7 +55,7 @@ QString ValoresDocumento(const TotaisDocumento& t) {
 QString LinhaDocumento(const QString& num, const QDateTime& dh, const QString& cfop, const QString& cliente,
                        const QString& uf, const TotaisDocumento& t) {
     return AlinhaDireita(num, 9) + u' ' + FormataDataCurta(dh.date()) + u' ' +
-           PreencheDireita(cfop, 9, u' ') + u' ' + PreencheDireita(cliente, 40, u'.') + u' ' + uf + u' ' +
+           PreencheDireita(cfop, 9, u' ') + u' ' + DescricaoColuna(cliente, 40, u'.') + u' ' + uf + u' ' +
            ValoresDocumento(t);
 }
 

@@ -153,10 +153,10 @@ void MontaCupons(QDate inicio, QDate fim, int caixa, bool lista, QStringList& li
         if (!lista) {
             const QString situacao =
                 cancelado ? QStringLiteral("SIM     ") + pedido + u' ' +
-                                CampoEsquerda(q.FieldByName(QStringLiteral("cancelou")).AsString(), 7)
+                                DescricaoColuna(q.FieldByName(QStringLiteral("cancelou")).AsString(), 7)
                           : QString(8, u' ') + pedido + u' ' +
-                                CampoEsquerda(q.FieldByName(QStringLiteral("emitiu")).AsString(), 7);
-            linhas << AlinhaDireita(coo, 6) + u' ' + CampoEsquerda(nome, 35) + u' ' +
+                                DescricaoColuna(q.FieldByName(QStringLiteral("emitiu")).AsString(), 7);
+            linhas << AlinhaDireita(coo, 6) + u' ' + DescricaoColuna(nome, 35) + u' ' +
                           CampoEsquerda(documento, 18) + u' ' + FormataDataCurta(dh.date()) + u' ' +
                           ColunaMilhar(valor, 14) + u' ' +
                           AlinhaDireita(q.FieldByName(QStringLiteral("num_ns")).AsString(), 20) +
@@ -183,7 +183,7 @@ void MontaCupons(QDate inicio, QDate fim, int caixa, bool lista, QStringList& li
             if (!lista) {
                 linhas << QStringLiteral("   ") +
                               AlinhaDireita(it.FieldByName(QStringLiteral("icf_item")).AsString(), 3) + u' ' +
-                              AlinhaDireita(mat, 20) + u' ' + CampoEsquerda(descricao, 35) + u' ' +
+                              AlinhaDireita(mat, 20) + u' ' + DescricaoColuna(descricao, 35) + u' ' +
                               AlinhaDireita(Quant3(quant), 7) + QString(8, u' ') +
                               ColunaMilhar(unitario, 13) + QStringLiteral("   ") + st +
                               QStringLiteral("   ") +
@@ -195,8 +195,8 @@ void MontaCupons(QDate inicio, QDate fim, int caixa, bool lista, QStringList& li
                 totalIcms += icms;
                 linhas << AlinhaDireita(q.FieldByName(QStringLiteral("num_equip")).AsString(), 2) + u' ' +
                               AlinhaDireita(coo, 6) + u' ' + FormataDataCurta(dh.date()) + u' ' +
-                              CampoEsquerda(nome, 35) + u' ' + CampoEsquerda(documento, 18) + u' ' +
-                              CampoEsquerda(mat, 20) + u' ' + CampoEsquerda(descricao, 35) + u' ' +
+                              DescricaoColuna(nome, 35) + u' ' + CampoEsquerda(documento, 18) + u' ' +
+                              CampoEsquerda(mat, 20) + u' ' + DescricaoColuna(descricao, 35) + u' ' +
                               AlinhaDireita(Quant3(quant), 7) + u' ' + ColunaMilhar(unitario, 13) +
                               QStringLiteral("   ") + ColunaMilhar(totalItem, 13) + QStringLiteral("   ") +
                               CampoEsquerda(st, 4) + QStringLiteral("   ") + ColunaMilhar(icms, 13) + u' ' +
@@ -222,7 +222,8 @@ void MontaCupons(QDate inicio, QDate fim, int caixa, bool lista, QStringList& li
         else
             mercadorias += valor;
         linhas << CampoEsquerda(r.FieldByName(QStringLiteral("mat_id")).AsString(), 20) + u' ' +
-                      CampoEsquerda(r.FieldByName(QStringLiteral("mat_descricao")).AsString().trimmed(), 35) +
+                      DescricaoColuna(r.FieldByName(QStringLiteral("mat_descricao")).AsString().trimmed(),
+                                      35) +
                       u' ' + AlinhaDireita(Quant3(r.FieldByName(QStringLiteral("quant")).AsMoeda()), 9) +
                       QString(8, u' ') + ColunaMilhar(valor, 13) + QStringLiteral("   ") +
                       r.FieldByName(QStringLiteral("icf_st")).AsString();

@@ -92,7 +92,7 @@ void MontaSaldoXFluxo(QStringList& linhas) {
         const Moeda fluxo = TdmoB::fluxo_ultimo_saldo(pk, TdmoB::EstoqueNormal);
         if (saldo == fluxo) continue;
         linhas << Esquerda(q.FieldByName(QStringLiteral("mat_id")).AsString(), 20) + u' ' +
-                      Esquerda(q.FieldByName(QStringLiteral("mat_descricao")).AsString(), 62) + u' ' +
+                      DescricaoColuna(q.FieldByName(QStringLiteral("mat_descricao")).AsString(), 62) + u' ' +
                       Direita(FormataMoedaCurta(saldo), 7) + u' ' + Direita(FormataMoedaCurta(fluxo), 7);
     }
 }
@@ -120,10 +120,10 @@ void MontaConsistenciaFluxo(QDate referencia, QStringList& linhas) {
         const Moeda depois =
             TdmoB::fluxo_primeiro_saldo_depois_data(pk, TdmoB::EstoqueNormal, data, semFluxo);
         if (depois == antes) continue;
-        const QString inicio = Esquerda(q.FieldByName(QStringLiteral("mat_id")).AsString(), 20) + u' ' +
-                               Esquerda(q.FieldByName(QStringLiteral("mat_descricao")).AsString(), 62) +
-                               u' ' + Direita(FormataMoedaCurta(antes), 9) + u' ' +
-                               Direita(FormataMoedaCurta(depois), 9);
+        const QString inicio =
+            Esquerda(q.FieldByName(QStringLiteral("mat_id")).AsString(), 20) + u' ' +
+            DescricaoColuna(q.FieldByName(QStringLiteral("mat_descricao")).AsString(), 62) + u' ' +
+            Direita(FormataMoedaCurta(antes), 9) + u' ' + Direita(FormataMoedaCurta(depois), 9);
         if (semFluxo) {
             const Moeda saldo = TdmoB::SaldoEstoque(pk, TdmoB::EstoqueNormal);
             if (saldo == antes) continue;
@@ -169,7 +169,7 @@ int MontaEstoqueCritico(bool porDescricao, QStringList& linhas) {
         const Moeda saldo = TdmoB::SaldoEstoque(pk, TdmoB::EstoqueNormal) + TdmoB::SaldoEstoque(pk, 6);
         const Moeda disponivel = saldo - r.MAT_QUANT;
         if (disponivel >= minimo) continue;
-        linhas << Esquerda(mat, 20) + u' ' + Esquerda(TdmoB::MATDESCRICAO(pk), 32) + u' ' +
+        linhas << Esquerda(mat, 20) + u' ' + DescricaoColuna(TdmoB::MATDESCRICAO(pk), 32) + u' ' +
                       Direita(FormataMoedaCurta(disponivel), 8) +
                       Direita(FormataMoedaCurta(r.MAT_QUANT_S), 8) +
                       Direita(FormataMoedaCurta(r.MAT_QUANT - r.MAT_QUANT_S), 8) +

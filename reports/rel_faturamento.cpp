@@ -53,7 +53,7 @@ QString LinhaDocumento(const TNQuery& q) {
            QStringLiteral("  ") +
            CampoEsquerda(q.FieldByName(QStringLiteral("not_cfop_txt")).AsString(), 11) + u' ' +
            ColunaMilhar(q.FieldByName(QStringLiteral("not_vtotal")).AsMoeda(), 15) + QStringLiteral("  ") +
-           CampoEsquerda(q.FieldByName(QStringLiteral("dest_xnome")).AsString(), 40) + u' ' +
+           DescricaoColuna(q.FieldByName(QStringLiteral("dest_xnome")).AsString(), 40) + u' ' +
            CampoEsquerda(q.FieldByName(QStringLiteral("not_protocolo_nfe")).AsString(), 20) +
            // Without a protocol date the key still starts at its column.
            CampoEsquerda(protocolo.isValid() ? FormataData(protocolo.date()) : QString(), 10) +

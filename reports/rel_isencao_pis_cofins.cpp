@@ -93,17 +93,18 @@ QStringList MontaRelIsencaoPisCofins(QDate inicio, QDate fim, bool simulado) {
                  FormataData(q.FieldByName(QStringLiteral("NOT_DH")).AsDate()) + u' ' +
                  L(textoCfop.left(1) + u'.' + textoCfop.mid(1), 5) + QStringLiteral("  ") +
                  R(q.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed(), 20) + u' ' +
-                 L(q.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString(), 50) + QStringLiteral("  ") +
-                 q.FieldByName(QStringLiteral("NOT_UF")).AsString() + QStringLiteral("  ") +
-                 R(q.FieldByName(QStringLiteral("MAT_NCM")).AsString(), 10) + QStringLiteral("  ") +
-                 R(QuantidadeTexto(quant), 6) + QStringLiteral("  ") + R(FormataValor4Virgula(prven), 15) +
-                 u' ' + R(encargos, 13) + u' ' + R(total, 13) + QStringLiteral("  ") +
-                 R(FormataMoedaCurta(e), 6) + QStringLiteral("  ") + R(isento, 13) + R(base, 13) + u' ' +
-                 R(diferenca, 13) + u' ' + (revenda ? QStringLiteral(" REVEND ") : QString(8, u' ')) +
+                 DescricaoColuna(q.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString(), 50) +
+                 QStringLiteral("  ") + q.FieldByName(QStringLiteral("NOT_UF")).AsString() +
+                 QStringLiteral("  ") + R(q.FieldByName(QStringLiteral("MAT_NCM")).AsString(), 10) +
+                 QStringLiteral("  ") + R(QuantidadeTexto(quant), 6) + QStringLiteral("  ") +
+                 R(FormataValor4Virgula(prven), 15) + u' ' + R(encargos, 13) + u' ' + R(total, 13) +
+                 QStringLiteral("  ") + R(FormataMoedaCurta(e), 6) + QStringLiteral("  ") + R(isento, 13) +
+                 R(base, 13) + u' ' + R(diferenca, 13) + u' ' +
+                 (revenda ? QStringLiteral(" REVEND ") : QString(8, u' ')) +
                  q.FieldByName(QStringLiteral("CST_ID")).AsString() + u' ' +
                  (q.FieldByName(QStringLiteral("MAT_PPB")).AsString() == u"S" ? QStringLiteral("SIM ")
                                                                               : QString(4, u' ')) +
-                 L(q.FieldByName(QStringLiteral("CF_NOME")).AsString(), 30) + u' ' +
+                 DescricaoColuna(q.FieldByName(QStringLiteral("CF_NOME")).AsString(), 30) + u' ' +
                  q.FieldByName(QStringLiteral("MAT_MSG_NF")).AsString();
         Totais& t = cfop > 4999 ? saidas : entradas;
         t.valor += valor + encargos;
@@ -137,8 +138,8 @@ QStringList MontaRelIsencaoPisCofins(QDate inicio, QDate fim, bool simulado) {
         l << R(c.FieldByName(QStringLiteral("CF_COO")).AsString().trimmed(), 9) + u' ' +
                  FormataData(c.FieldByName(QStringLiteral("CF_DH")).AsDate()) + QStringLiteral(" 5.102  ") +
                  R(c.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed(), 20) + u' ' +
-                 L(c.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString(), 50) + QStringLiteral("  ") +
-                 UFEmpresa + QStringLiteral("  ") +
+                 DescricaoColuna(c.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString(), 50) +
+                 QStringLiteral("  ") + UFEmpresa + QStringLiteral("  ") +
                  R(c.FieldByName(QStringLiteral("MAT_NCM")).AsString(), 10) + QStringLiteral("  ") +
                  R(QuantidadeTexto(quant), 6) + QStringLiteral("  ") + R(valor, 15) + u' ' +
                  R(valor * quant, 27) + QStringLiteral("  ") + R(FormataMoedaCurta(isentos), 6) +

@@ -213,9 +213,9 @@ bool ExcluiVenda(const OpcoesRelNotas& o, const QString& cfop) {
 
 QString LinhaListagem(const OpcoesRelItens& o, const LinhaRelItens& l, const QString& etiquetas) {
     QString s = Direita(l.num, 9) + u' ' + FormataDataCurta(l.dh.date()) + u' ' + Esquerda(l.cfop, 5) + u' ' +
-                Esquerda(l.cnpj, 14) + u' ' + Esquerda(l.uf, 2) + u' ' + Esquerda(l.nome, 17) +
+                Esquerda(l.cnpj, 14) + u' ' + Esquerda(l.uf, 2) + u' ' + DescricaoColuna(l.nome, 17) +
                 QStringLiteral("   ") + Esquerda(l.produto.trimmed(), 20) + u' ' +
-                Esquerda(l.descricao.trimmed(), 30) + u' ' + Esquerda(SoNumeros(l.ncm), 8) + u' ' +
+                DescricaoColuna(l.descricao.trimmed(), 30) + u' ' + Esquerda(SoNumeros(l.ncm), 8) + u' ' +
                 Direita(QuantidadeTexto(l.quant), 6) + u' ';
     if (o.custo) s += Direita(Milhar(l.custo), 10) + u' ';
     s += Direita(Milhar(l.preco), 10) + u' ' + Direita(TextoAliquota(l.aliqIcms, 0), 4) + u' ' +

@@ -167,7 +167,8 @@ void MontaLivroProducao(int mes, int ano, QStringList& linhas) {
         QList<Movimento> linhasProduto = movimentos.value(mat);
         if (!(saldoAnterior > Moeda()) && linhasProduto.isEmpty()) continue;
         linhas << QStringLiteral("CÓDIGO: ") + CampoEsquerda(mat, 20) + QStringLiteral(" DESCRIÇÃO: ") +
-                      CampoEsquerda(p.FieldByName(QStringLiteral("mat_descricao")).AsString().trimmed(), 60) +
+                      DescricaoColuna(p.FieldByName(QStringLiteral("mat_descricao")).AsString().trimmed(),
+                                      60) +
                       QStringLiteral(" UNIDADE: ") +
                       CampoEsquerda(p.FieldByName(QStringLiteral("mat_unid")).AsString().trimmed().toUpper(),
                                     2) +

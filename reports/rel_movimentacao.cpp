@@ -1,4 +1,5 @@
 #include "reports/rel_movimentacao.h"
+#include "core/textos.h"
 
 #include "core/bdfb.h"
 #include "core/consulta.h"
@@ -123,8 +124,8 @@ bool MontaMovimentacaoFiscal(QDate inicio, QDate fim, QStringList& linhas) {
         const auto& s = p.soma;
         if (std::all_of(s.begin(), s.end(), [](Moeda m) { return m == Moeda(); })) continue;
         const Moeda saldo = s[EntNF] - s[SaiP] + s[EntP] - s[SaiNF] - s[SaiCF];
-        QString linha = CampoEsquerda(p.familia, 15) + u' ' + CampoEsquerda(p.codigo.trimmed(), 20) + u' ' +
-                        CampoEsquerda(p.descricao, 50) + u' ' + CampoEsquerda(p.ncm, 10) + u' ';
+        QString linha = DescricaoColuna(p.familia, 15) + u' ' + CampoEsquerda(p.codigo.trimmed(), 20) + u' ' +
+                        DescricaoColuna(p.descricao, 50) + u' ' + CampoEsquerda(p.ncm, 10) + u' ';
         for (Moeda m : {s[EntNF], s[SaiP], s[EntP], s[SaiNF], s[SaiCF], saldo})
             linha += CampoDireita(QuantidadeTexto(m), 8) + QStringLiteral("  ");
         linha.chop(2);

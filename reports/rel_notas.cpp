@@ -370,7 +370,7 @@ void MontaRelatorioNotas(const OpcoesRelNotas& o, QStringList& lista, TPlanilha*
         const QString nomeT = q.FieldByName(QStringLiteral("NOT_NOME_T")).AsString();
         const QString fpcT = q.FieldByName(QStringLiteral("NOT_FPC_T")).AsString();
         const QString textoT =
-            o.transportadora ? QStringLiteral(" ") + PreencheDireita(nomeT.trimmed(), 15, u'.') + u' ' + fpcT
+            o.transportadora ? QStringLiteral(" ") + DescricaoColuna(nomeT.trimmed(), 15, u'.') + u' ' + fpcT
                              : QString();
         const TCampo p_id = q.FieldByName(QStringLiteral("P_ID"));
         const QString distribuidor =
@@ -412,7 +412,7 @@ void MontaRelatorioNotas(const OpcoesRelNotas& o, QStringList& lista, TPlanilha*
             }
             lista << AlinhaDireita(num, 9) + u' ' + FormataDataCurta(dh.date()) + u' ' +
                          PreencheDireita(cfop, 5, u' ') + u' ' + PreencheDireita(cnpj.trimmed(), 14, u' ') +
-                         u' ' + PreencheDireita(nome.trimmed(), 32, u'.') + u' ' + uf + u' ' +
+                         u' ' + DescricaoColuna(nome.trimmed(), 32, u'.') + u' ' + uf + u' ' +
                          ColunasListagem(v) + u' ' + consumidor + u' ' + textoDi + u' ' + textoT +
                          (letra.isEmpty() ? QStringLiteral("   ") : u' ' + letra + u' ') +
                          AlinhaDireita(pedido, 7) + (letra.isEmpty() ? QString() : QStringLiteral(" "));

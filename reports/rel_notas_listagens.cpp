@@ -1,4 +1,5 @@
 #include "reports/rel_notas_listagens.h"
+#include "core/textos.h"
 
 #include "core/bdfb.h"
 #include "core/consulta.h"
@@ -43,7 +44,7 @@ void Mostra(QStringList& linhas, bool completo) {
 
 QString Usuario(const TNQuery& q, const QString& id, const QString& login) {
     const QString usu = q.FieldByName(id).AsString();
-    return CampoEsquerda(usu + u'-' + q.FieldByName(login).AsString().trimmed(), 16);
+    return DescricaoColuna(usu + u'-' + q.FieldByName(login).AsString().trimmed(), 16);
 }
 
 } // namespace
@@ -83,11 +84,11 @@ bool MontaComissaoVendedor(int vendedor, QDate inicio, QDate fim, bool sobreNota
         linhas << CampoDireita(q.FieldByName(QStringLiteral("not_num")).AsString(), 9) + u' ' +
                       q.FieldByName(QStringLiteral("not_dh")).AsDate().toString(QStringLiteral("dd/MM")) +
                       u' ' +
-                      CampoEsquerda(q.FieldByName(QStringLiteral("nat_op_texto")).AsString().trimmed(), 15,
-                                    u'.') +
+                      DescricaoColuna(q.FieldByName(QStringLiteral("nat_op_texto")).AsString().trimmed(), 15,
+                                      u'.') +
                       u' ' + CampoDireita(q.FieldByName(QStringLiteral("p_id")).AsString(), 5, u'0') + u' ' +
-                      CampoEsquerda(q.FieldByName(QStringLiteral("dest_xnome")).AsString(), 30, u'.') + u' ' +
-                      q.FieldByName(QStringLiteral("not_uf")).AsString() + u' ' +
+                      DescricaoColuna(q.FieldByName(QStringLiteral("dest_xnome")).AsString(), 30, u'.') +
+                      u' ' + q.FieldByName(QStringLiteral("not_uf")).AsString() + u' ' +
                       CampoDireita(FormataValorVirgula(valor), 11) + u' ' +
                       CampoDireita(FormataValorVirgula(comissao), 10) + u' ' +
                       CampoDireita(FormataValorVirgula(taxa), 6) + u'%';
@@ -131,7 +132,7 @@ bool MontaParcelasNotas(QDate inicio, QDate fim, QStringList& linhas) {
         const QString nota =
             CampoDireita(q.FieldByName(QStringLiteral("not_num")).AsString(), 9) + u' ' +
             FormataDataCurta(q.FieldByName(QStringLiteral("not_dh")).AsDate()) + u' ' +
-            CampoEsquerda(q.FieldByName(QStringLiteral("cf_nome")).AsString().trimmed(), 36, u'.') + u' ' +
+            DescricaoColuna(q.FieldByName(QStringLiteral("cf_nome")).AsString().trimmed(), 36, u'.') + u' ' +
             q.FieldByName(QStringLiteral("not_uf")).AsString() + u' ';
         for (std::size_t i = 0; i < parcelas.size(); ++i) {
             QString linha = CampoDireita(QString::number(i + 1), 2) + u' ' + nota +
@@ -209,8 +210,8 @@ bool MontaMaioresClientes(QDate inicio, QDate fim, int quantos, QStringList& lin
         const Moeda soma = q.FieldByName(QStringLiteral("total")).AsMoeda();
         total += soma;
         linhas << CampoDireita(QString::number(posicao), 3) + u' ' +
-                      CampoEsquerda(TTab_CLIENTE::PNOME(q.FieldByName(QStringLiteral("p_id")).AsInteger()),
-                                    40) +
+                      DescricaoColuna(TTab_CLIENTE::PNOME(q.FieldByName(QStringLiteral("p_id")).AsInteger()),
+                                      40) +
                       u' ' + CampoDireita(FormataValorMilhar(soma), 20);
         if (posicao == quantos) break;
     }

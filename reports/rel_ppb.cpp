@@ -103,7 +103,7 @@ public:
             linhas_ << QStringList{AlinhaDireita(l.num, 9),
                                    FormataDataCurta(l.dh.date()),
                                    PreencheDireita(l.mat_id, 20, u' '),
-                                   PreencheDireita(l.descricao, 35, u' '),
+                                   DescricaoColuna(l.descricao, 35, u' '),
                                    QString::number(l.cfop),
                                    AlinhaDireita(QuantidadeTexto(q), 5),
                                    ColunaValor(l.prven, 12),
@@ -123,7 +123,7 @@ public:
     void Resumo() {
         for (const Componente& c : componentes_)
             linhas_ << QString(16, u' ') + PreencheDireita(c.mat_id, 20, u' ') + u' ' +
-                           PreencheDireita(c.descricao, 35, u' ') + u' ' +
+                           DescricaoColuna(c.descricao, 35, u' ') + u' ' +
                            AlinhaDireita(QuantidadeTexto(c.quant), 5) + QString(36, u' ') +
                            ColunaValor(c.custo, 12);
     }

@@ -5,6 +5,7 @@
 #include "core/numerosdatas.h"
 #include "core/relatorioweb.h"
 #include "core/tab_cliente.h"
+#include "core/textos.h"
 #include "reports/listagem_apoio.h"
 #include "reports/quadro_relatorios.h"
 #include "reports/rel_series.h"
@@ -70,7 +71,7 @@ void Desconta(std::vector<ItemSemSerie>& itens, const QString& codigo) {
 }
 
 QString Curta(const QString& serie, const QString& codigo, const QString& descricao) {
-    return CampoDireita(serie, 14) + u' ' + CampoEsquerda(codigo, 20) + u' ' + CampoEsquerda(descricao, 40);
+    return CampoDireita(serie, 14) + u' ' + CampoEsquerda(codigo, 20) + u' ' + DescricaoColuna(descricao, 40);
 }
 
 } // namespace
@@ -215,7 +216,7 @@ bool MontaNumerosSerieNota(const QString& texto, bool curto, QStringList& linhas
                 tipo = QStringLiteral("       SERIE FABRICANTE");
             else
                 continue;
-            linhas << CampoEsquerda(i.codigo, 20) + QStringLiteral(" - ") + CampoEsquerda(i.descricao, 40) +
+            linhas << CampoEsquerda(i.codigo, 20) + QStringLiteral(" - ") + DescricaoColuna(i.descricao, 40) +
                           QString(10, u' ') + CampoDireita(FormataMoedaCurta(i.falta), 4) + tipo;
         }
         linhas << QStringLiteral("<hr>");

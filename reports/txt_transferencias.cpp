@@ -20,19 +20,24 @@ QStringList MontaTxtTransferencias(QDate inicio, QDate fim) {
         const QString outra = q.FieldByName(QStringLiteral("CF_CPF_CNPJ")).AsString().trimmed();
         if (outra == propria) continue;
         const TCampo cancelada = q.FieldByName(QStringLiteral("NOT_DH_C"));
-        linhas << q.FieldByName(QStringLiteral("FIS_CFOP")).AsString().trimmed() + u' ' +
-                      PreencheEsquerda(u' ', outra, 14) + u' ' +
-                      PreencheEsquerda(
-                          u'0', QString::number(q.FieldByName(QStringLiteral("NOT_NUM")).AsLargeInt()), 6) +
-                      u' ' + FormataDataCurta(q.FieldByName(QStringLiteral("NOT_DH")).AsDate()) + u' ' +
-                      PreencheEsquerda(
-                          u' ', FormataValorVirgula(q.FieldByName(QStringLiteral("NOT_VTOTAL")).AsMoeda()),
-                          15) +
-                      u' ' +
-                      PreencheEsquerda(
-                          u' ', cancelada.IsNull() ? QString() : FormataDataHora(cancelada.AsDateTime()),
-                          19) +
-                      u' ' + q.FieldByName(QStringLiteral("NOT_PEDIDO")).AsString().trimmed();
+        const QString numero = QString::number(q.FieldByName(QStringLiteral("NOT_NUM")).AsLargeInt());
+        try {
+            linhas << q.FieldByName(QStringLiteral("FIS_CFOP")).AsString().trimmed() + u' ' +
+                          CampoFixoEsquerda(u' ', outra, 14, QStringLiteral("CNPJ")) + u' ' +
+                          CampoFixoEsquerda(u'0', numero, 6, QStringLiteral("número")) + u' ' +
+                          FormataDataCurta(q.FieldByName(QStringLiteral("NOT_DH")).AsDate()) + u' ' +
+                          CampoFixoEsquerda(
+                              u' ',
+                              FormataValorVirgula(q.FieldByName(QStringLiteral("NOT_VTOTAL")).AsMoeda()), 15,
+                              QStringLiteral("valor total")) +
+                          u' ' +
+                          CampoFixoEsquerda(
+                              u' ', cancelada.IsNull() ? QString() : FormataDataHora(cancelada.AsDateTime()),
+                              19, QStringLiteral("cancelamento")) +
+                          u' ' + q.FieldByName(QStringLiteral("NOT_PEDIDO")).AsString().trimmed();
+        } catch (CampoNaoCabe& e) {
+            throw e.NoRegistro(QStringLiteral("Nota ") + numero);
+        }
     }
     return linhas;
 }
@@ -41,7 +46,13 @@ void TxtTransferencias() {
     QDateTime fim = DataHoraServidor;
     QDateTime inicio = DataHoraServidor.addDays(-360);
     if (!PedePeriodoRelatorio(1, inicio, fim)) return;
-    const QStringList linhas = MontaTxtTransferencias(inicio.date(), fim.date());
+    QStringList linhas;
+    try {
+        linhas = MontaTxtTransferencias(inicio.date(), fim.date());
+    } catch (const CampoNaoCabe& e) {
+        MostraMensagem(e.Mensagem() + QStringLiteral(" O arquivo não foi gerado."));
+        return;
+    }
     const QString arquivo =
         EscolheArquivoRelatorio(QStringLiteral("txt"), QStringLiteral("Arquivo Texto|*.txt"),
                                 QStringLiteral("AT") + CNPJEmpresa + QStringLiteral(".TXT"));

@@ -5,8 +5,11 @@
 #include <QDate>
 #include <QStringList>
 
+class CampoNaoCabe;
+
 // Asks the period (the last 360 days) and the file, then writes it.
 void TxtTransferencias();
 
 // The file's lines: the 20-character period line, then one line per transfer note of another party.
+// A figure wider than its field throws CampoNaoCabe naming the note: the audit would misread it.
 QStringList MontaTxtTransferencias(QDate inicio, QDate fim);

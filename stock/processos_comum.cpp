@@ -274,7 +274,7 @@ QString ColunasMaterial() {
 
 QString LinhaMaterial(const QString& codigo, const QString& descricao, Moeda quant, Moeda unitario) {
     return PreencheDireita(codigo.trimmed(), 20, u' ') + u' ' +
-           PreencheDireita(descricao.trimmed(), 50, u' ') + u' ' +
+           DescricaoColuna(descricao.trimmed(), 50, u' ') + u' ' +
            PreencheEsquerda(u' ', QuantidadeTexto(quant), 10) + u' ' +
            PreencheEsquerda(u' ', Unitario(unitario), 16) + u' ' +
            PreencheEsquerda(u' ', Total(quant * unitario), 13);
@@ -373,7 +373,7 @@ QStringList LinhasEstoqueProcesso(int processo) {
                                40, u' ') +
                    QStringLiteral("Produto: ") +
                    l.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed() + QStringLiteral(" - ") +
-                   PreencheDireita(l.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString().trimmed(), 50,
+                   DescricaoColuna(l.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString().trimmed(), 50,
                                    u' ')
             << QString(40, u' ') + QStringLiteral("Quantidade: ") + QuantidadeTexto(quantLote) +
                    QStringLiteral("      Val.Unitário: ") +

@@ -322,7 +322,7 @@ QStringList LinhasProcessosUmAUm(const QList<int>& processos) {
                         : QStringLiteral("Fechado"))
             << QStringLiteral("Pessoa:   ") + c.FieldByName(QStringLiteral("P_ID")).AsString().trimmed() +
                    QStringLiteral(" - ") +
-                   PreencheDireita(c.FieldByName(QStringLiteral("P_NOME")).AsString().trimmed(), 35, u' ') +
+                   DescricaoColuna(c.FieldByName(QStringLiteral("P_NOME")).AsString().trimmed(), 35, u' ') +
                    QStringLiteral("    ID Nota: ") +
                    c.FieldByName(QStringLiteral("NOTA_ID")).AsString().trimmed() +
                    QStringLiteral("    Num Nota: ") +
@@ -362,7 +362,7 @@ QStringList LinhasEstoqueTotal(int tipo, const QString& tipoTexto, int p_id) {
         total += custo;
         stl << PreencheDireita(q.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed(), 20, u' ') +
                    u' ' +
-                   PreencheDireita(q.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString().trimmed(), 50,
+                   DescricaoColuna(q.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString().trimmed(), 50,
                                    u' ') +
                    u' ' + PreencheEsquerda(u' ', QuantidadeTexto(quant), 10) + u' ' +
                    PreencheEsquerda(u' ', FormataValor4Virgula(quant == Moeda(0) ? Moeda() : custo / quant),

@@ -191,7 +191,7 @@ QStringList LinhasListagem(QDate inicio, QDate fim) {
         linhas << AlinhaDireita(campo("req_id"), 5) + u' ' +
                       FormataDataCurta(q.FieldByName(QStringLiteral("req_dh")).AsDate()) + u' ' +
                       PreencheDireita(campo("mat_id"), 20, u' ') + u' ' +
-                      PreencheDireita(campo("mat_descricao"), 40, u' ') + u' ' +
+                      DescricaoColuna(campo("mat_descricao"), 40, u' ') + u' ' +
                       AlinhaDireita(QuantidadeTexto(q.FieldByName(QStringLiteral("req_quant")).AsMoeda()),
                                     5) +
                       u' ' +

@@ -255,7 +255,7 @@ QStringList LinhasRelatorio(const QList<int>& reservas) {
             linhas << PreencheDireita(i.FieldByName(QStringLiteral("mat_id")).AsString().trimmed(), 20,
                                       u' ') +
                           u' ' +
-                          PreencheDireita(i.FieldByName(QStringLiteral("mat_descricao")).AsString().trimmed(),
+                          DescricaoColuna(i.FieldByName(QStringLiteral("mat_descricao")).AsString().trimmed(),
                                           40, u' ') +
                           u' ' +
                           PreencheEsquerda(

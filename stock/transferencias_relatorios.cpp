@@ -79,7 +79,7 @@ QStringList LinhasImpressaoAssinatura(int ti_id) {
         stl << QStringLiteral("     ") +
                    PreencheDireita(q.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed(), 20, u' ') +
                    u' ' +
-                   PreencheDireita(q.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString().trimmed(), 57,
+                   DescricaoColuna(q.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString().trimmed(), 57,
                                    u' ') +
                    u' ' + AlinhaDireita(QuantidadeTexto(quant), 8);
     }
@@ -113,7 +113,7 @@ QString TextoRelatorioLocal(int local) {
     case 9:
     case 10:
     case 11:
-        return PreencheDireita(TdmoB::NomeEstoque(EstoqueDoLocal(local)), 12, u'.');
+        return DescricaoColuna(TdmoB::NomeEstoque(EstoqueDoLocal(local)), 12, u'.');
     default:
         cfop_interno::ErroGrave();
         return {};
@@ -158,7 +158,7 @@ QStringList LinhasRelatorioPeriodico(const FiltroRelatorioTI& filtro) {
                    u' ' +
                    PreencheDireita(q.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed(), 20, u'.') +
                    u' ' +
-                   PreencheDireita(q.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString().trimmed(), 40,
+                   DescricaoColuna(q.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString().trimmed(), 40,
                                    u'.') +
                    u' ' +
                    PreencheEsquerda(u' ',

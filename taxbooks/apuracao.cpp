@@ -8,6 +8,7 @@
 #include "core/periodo_fiscal_banco.h"
 #include "core/registros_apuracao.h"
 #include "core/relatorioweb.h"
+#include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
@@ -442,8 +443,7 @@ void LinhasE510(Geracao& g) {
             importados = valor;
             continue;
         }
-        AdicionaE510(g, cfop, cst.leftJustified(2, u' ', true), valor, Arredonda(s.bc), Arredonda(s.ipi),
-                     false);
+        AdicionaE510(g, cfop, PreencheDireita(cst, 2, u' '), valor, Arredonda(s.bc), Arredonda(s.ipi), false);
     }
     if (importados) AdicionaE510(g, 3551, QStringLiteral("02"), *importados, Moeda(), Moeda(), false);
     // The notes without items: those with IPI first, then those without.

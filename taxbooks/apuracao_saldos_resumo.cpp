@@ -83,7 +83,7 @@ QStringList ResumoApuracaoIcms(int apu_id) {
         int n = 0;
         for (const AjusteLinha& l : porTipo[tipo])
             linhas << QStringLiteral("   ") + QString::number(++n) + u' ' + l.codigo + QStringLiteral(" - ") +
-                          PreencheDireita(l.descricao, 60, u' ') + AlinhaDireita(Valor(l.valor), 20);
+                          DescricaoColuna(l.descricao, 60, u' ') + AlinhaDireita(Valor(l.valor), 20);
         return linhas;
     };
     const Moeda debitos = a.saiIcms + a.totAjDebitos + a.estornosCred;

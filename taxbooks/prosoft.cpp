@@ -151,12 +151,19 @@ struct ValoresPartes {
 } // namespace
 
 QString CodigoEmpresaProsoft() {
-    return PreencheEsquerda(
-        u'0', Bdfb->SelectUmValor(QStringLiteral("select cod_prosoft from config")).trimmed(), 3);
+    return CampoFixoEsquerda(u'0',
+                             Bdfb->SelectUmValor(QStringLiteral("select cod_prosoft from config")).trimmed(),
+                             3, QStringLiteral("código da empresa"));
 }
 
 bool GeraProsoft(TfrmAF& form) {
-    const QString ext = CodigoEmpresaProsoft();
+    QString ext;
+    try {
+        ext = CodigoEmpresaProsoft();
+    } catch (const CampoNaoCabe& e) {
+        MostraMensagem(e.Mensagem() + QStringLiteral(" Os arquivos não foram gerados."));
+        return false;
+    }
     const QString escolhido = EscolheArquivoExportacao()(
         QStringLiteral("P.") + ext, QStringLiteral("Arquivo Texto Prosoft|*.") + ext, ext);
     if (escolhido.isEmpty()) return false;
@@ -198,79 +205,89 @@ bool GeraProsoft(TfrmAF& form) {
     QSet<QString> participantes, sequencias;
     int contador = 0;
     for (const NotaProsoft& n : notas) {
-        form.setWindowTitle(QString::number(contador++));
-        ParteProsoft p;
-        const bool eletronica = grupo && !n.statusXml.isEmpty();
-        p.modelo = !eletronica ? QStringLiteral("NF   ")
-                               : (n.Consumidor() ? QStringLiteral("NFC-E") : QStringLiteral("NF-E "));
-        p.chave = eletronica ? Chave(n.id) : QString();
+        try {
+            form.setWindowTitle(QString::number(contador++));
+            ParteProsoft p;
+            const bool eletronica = grupo && !n.statusXml.isEmpty();
+            p.modelo = !eletronica ? QStringLiteral("NF   ")
+                                   : (n.Consumidor() ? QStringLiteral("NFC-E") : QStringLiteral("NF-E "));
+            p.chave = eletronica ? Chave(n.id) : QString();
 
-        if (!n.Consumidor()) {
-            const QString chave = ZerosEsquerda(n.pId.toLongLong(), 10) + n.destIe + n.uf;
-            if (!participantes.contains(chave)) {
-                participantes.insert(chave);
-                GeraTerceirosProsoft(n.pId.toInt(), n.id, n.destIe, terceiros.pendentes, hoje,
-                                     [&terceiros](QStringList&) { terceiros.Descarrega(); });
+            if (!n.Consumidor()) {
+                const QString chave = ZerosEsquerda(n.pId.toLongLong(), 10) + n.destIe + n.uf;
+                if (!participantes.contains(chave)) {
+                    participantes.insert(chave);
+                    GeraTerceirosProsoft(n.pId.toInt(), n.id, n.destIe, terceiros.pendentes, hoje,
+                                         [&terceiros](QStringList&) { terceiros.Descarrega(); });
+                }
             }
-        }
 
-        ValoresPartes v;
-        TdmoB::acha_divisao_impostos(n.id, v.cfop, v.bc, v.vicms, v.outrasIcms, v.vp, v.fs, v.vipi, v.bcIpi,
-                                     v.outrasIpi, v.vpis, v.vcofins, v.vt, v.aliq, v.cc, v.despesa, v.bcSt,
-                                     v.vicmsSt);
-        if (!n.Consumidor()) {
-            p.documento = n.uf == u"EX" ? QStringLiteral("00000000000000") : n.destDocumento;
-            p.ie = NormalizaIE(n.destIe);
-            p.municipio = n.destCmun;
-        }
-        p.uf = n.uf;
-        p.serie = n.serie;
-        p.numero = n.numero;
-        p.ic = n.ic;
-        p.fpcT = n.fpcT;
-        p.dh = n.dh;
-        p.dhEmi = n.dhEmi;
-        p.emissor = n.lanEmi == u"E" ? QStringLiteral("15 ") : QStringLiteral("   ");
-        const bool entrada = n.es == u"E";
-        for (qsizetype i = 0; i < v.cfop.size(); ++i) {
-            p.cfop = v.cfop[i];
-            p.cc = v.cc.value(i);
-            p.vp = MoedaDaLista(v.vp.value(i));
-            p.bc = MoedaDaLista(v.bc.value(i));
-            p.vicms = MoedaDaLista(v.vicms.value(i));
-            p.outrasIcms = MoedaDaLista(v.outrasIcms.value(i));
-            p.aliq = MoedaDaLista(v.aliq.value(i));
-            p.bcIpi = MoedaDaLista(v.bcIpi.value(i));
-            p.vipi = MoedaDaLista(v.vipi.value(i));
-            p.outrasIpi = MoedaDaLista(v.outrasIpi.value(i));
-            p.vt = MoedaDaLista(v.vt.value(i));
-            p.isentoIpi = n.destIe.trimmed() == u"ISENTO" && p.vipi > Moeda() ? QStringLiteral("1")
-                                                                              : QStringLiteral("0");
-            const bool dentroPisCofins = TCfopClass::CFOP_Inside_Pis_Cofins(p.cfop.toInt());
-            if (!grupo)
-                p.operacao = QStringLiteral("      ");
-            else if (!dentroPisCofins)
-                p.operacao = QStringLiteral("000103");
-            else
-                p.operacao = entrada && n.uf == u"AM" ? QStringLiteral("000102") : QStringLiteral("000001");
-
-            if (entrada) {
-                // The digit is taken also by a part left out below, as the numbering always did.
-                const QString base = PreencheEsquerda(u'0', n.pId, 10) + PreencheEsquerda(u'0', n.numero, 9);
-                p.sequencia = 4;
-                for (int k = 0; k <= 3; ++k)
-                    if (!sequencias.contains(base + QString::number(k))) {
-                        sequencias.insert(base + QString::number(k));
-                        p.sequencia = k;
-                        break;
-                    }
-                if (!n.NaoAutorizada()) entradas.pendentes << RegistroEntradaProsoft(p);
-                if (entradas.pendentes.size() > 100) entradas.Descarrega();
-            } else {
-                p.sequencia = int(i);
-                if (!n.NaoAutorizada()) saidas.pendentes << RegistroSaidaProsoft(p);
-                if (saidas.pendentes.size() > 100) saidas.Descarrega();
+            ValoresPartes v;
+            TdmoB::acha_divisao_impostos(n.id, v.cfop, v.bc, v.vicms, v.outrasIcms, v.vp, v.fs, v.vipi,
+                                         v.bcIpi, v.outrasIpi, v.vpis, v.vcofins, v.vt, v.aliq, v.cc,
+                                         v.despesa, v.bcSt, v.vicmsSt);
+            if (!n.Consumidor()) {
+                p.documento = n.uf == u"EX" ? QStringLiteral("00000000000000") : n.destDocumento;
+                p.ie = NormalizaIE(n.destIe);
+                p.municipio = n.destCmun;
             }
+            p.uf = n.uf;
+            p.serie = n.serie;
+            p.numero = n.numero;
+            p.ic = n.ic;
+            p.fpcT = n.fpcT;
+            p.dh = n.dh;
+            p.dhEmi = n.dhEmi;
+            p.emissor = n.lanEmi == u"E" ? QStringLiteral("15 ") : QStringLiteral("   ");
+            const bool entrada = n.es == u"E";
+            for (qsizetype i = 0; i < v.cfop.size(); ++i) {
+                p.cfop = v.cfop[i];
+                p.cc = v.cc.value(i);
+                p.vp = MoedaDaLista(v.vp.value(i));
+                p.bc = MoedaDaLista(v.bc.value(i));
+                p.vicms = MoedaDaLista(v.vicms.value(i));
+                p.outrasIcms = MoedaDaLista(v.outrasIcms.value(i));
+                p.aliq = MoedaDaLista(v.aliq.value(i));
+                p.bcIpi = MoedaDaLista(v.bcIpi.value(i));
+                p.vipi = MoedaDaLista(v.vipi.value(i));
+                p.outrasIpi = MoedaDaLista(v.outrasIpi.value(i));
+                p.vt = MoedaDaLista(v.vt.value(i));
+                p.isentoIpi = n.destIe.trimmed() == u"ISENTO" && p.vipi > Moeda() ? QStringLiteral("1")
+                                                                                  : QStringLiteral("0");
+                const bool dentroPisCofins = TCfopClass::CFOP_Inside_Pis_Cofins(p.cfop.toInt());
+                if (!grupo)
+                    p.operacao = QStringLiteral("      ");
+                else if (!dentroPisCofins)
+                    p.operacao = QStringLiteral("000103");
+                else
+                    p.operacao =
+                        entrada && n.uf == u"AM" ? QStringLiteral("000102") : QStringLiteral("000001");
+
+                if (entrada) {
+                    // The digit is taken also by a part left out below, as the numbering always did.
+                    const QString base =
+                        PreencheEsquerda(u'0', n.pId, 10) + PreencheEsquerda(u'0', n.numero, 9);
+                    p.sequencia = 4;
+                    for (int k = 0; k <= 3; ++k)
+                        if (!sequencias.contains(base + QString::number(k))) {
+                            sequencias.insert(base + QString::number(k));
+                            p.sequencia = k;
+                            break;
+                        }
+                    if (!n.NaoAutorizada()) entradas.pendentes << RegistroEntradaProsoft(p);
+                    if (entradas.pendentes.size() > 100) entradas.Descarrega();
+                } else {
+                    p.sequencia = int(i);
+                    if (!n.NaoAutorizada()) saidas.pendentes << RegistroSaidaProsoft(p);
+                    if (saidas.pendentes.size() > 100) saidas.Descarrega();
+                }
+            }
+        } catch (CampoNaoCabe& e) {
+            // The temporary files go with their objects: nothing of the run is left.
+            e.NoRegistro(QStringLiteral("Nota ID ") + QString::number(n.id) + u' ' + n.es +
+                         QStringLiteral(" nº ") + n.numero);
+            MostraMensagem(e.Mensagem() + QStringLiteral(" Os arquivos não foram gerados."));
+            return false;
         }
     }
 

@@ -39,21 +39,23 @@ struct ParteProsoft {
     Moeda vp, bc, vicms, outrasIcms, aliq, bcIpi, vipi, outrasIpi, vt;
 };
 
-// The 1100-character entry record and the 1500-character exit record.
+// The 1100-character entry record and the 1500-character exit record. A figure or code wider than its
+// field throws CampoNaoCabe; free text is cut to its field.
 QString RegistroEntradaProsoft(const ParteProsoft& p);
 QString RegistroSaidaProsoft(const ParteProsoft& p);
 
-// A value as the layout writes it: two decimals with a point, zeros on the left up to `largura`
-// (a longer text keeps its last characters). 1234,5 gives 00000001234.50.
-QString ValorProsoft(Moeda valor, int largura);
+// A value as the layout writes it: two decimals with a point, zeros on the left up to `largura`.
+// 1234,5 gives 00000001234.50. A longer one throws CampoNaoCabe naming `campo`.
+QString ValorProsoft(Moeda valor, int largura, const QString& campo);
 
 // The 646-character participant lines of the note's NOTAS_DEST rows, appended to `lista`; `hoje` is the
 // date written in them. After each line, when `lista` holds more than 200 lines, `descarrega` gets it
-// (and empties it). `p_id` names the caller's participant and is not written.
+// (and empties it). `p_id` names the caller's participant and is not written. Names and addresses are
+// cut to their fields; a code or number wider than its field throws CampoNaoCabe.
 void GeraTerceirosProsoft(int p_id, int not_id, const QString& ie, QStringList& lista, QDate hoje,
                           const std::function<void(QStringList&)>& descarrega = {});
 
-// The company code of the file names, CONFIG.COD_PROSOFT as three digits.
+// The company code of the file names, CONFIG.COD_PROSOFT as three digits (CampoNaoCabe when longer).
 QString CodigoEmpresaProsoft();
 
 // The whole run of the export on the screen's period. True when the six files were written (the screen

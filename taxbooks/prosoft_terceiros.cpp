@@ -12,8 +12,14 @@
 
 namespace {
 
-QString T(const QString& texto, int largura) {
-    return PreencheDireita(TextoRegistroFixo(texto), largura, u' ');
+// A code or number, blank-filled; one that doesn't fit is refused.
+QString T(const QString& texto, int largura, const QString& campo) {
+    return CampoFixoDireita(TextoRegistroFixo(texto), largura, u' ', campo);
+}
+
+// Free text: the layout keeps its first `largura` characters.
+QString D(const QString& texto, int largura) {
+    return DescricaoColuna(TextoRegistroFixo(texto), largura);
 }
 
 QString CodigoMunicipio(const QString& uf, const QString& municipio) {
@@ -27,7 +33,7 @@ QString CodigoMunicipio(const QString& uf, const QString& municipio) {
 
 QString Cep(const QString& cep) {
     if (cep.trimmed().isEmpty()) return QStringLiteral("40000-000");
-    const QString digitos = PreencheDireita(SoNumeros(cep), 8, u'0');
+    const QString digitos = CampoFixoDireita(SoNumeros(cep), 8, u'0', QStringLiteral("CEP"));
     return digitos.left(5) + u'-' + digitos.mid(5, 3);
 }
 
@@ -48,16 +54,27 @@ void GeraTerceirosProsoft(int /*p_id*/, int not_id, const QString& ie, QStringLi
         QString l;
         l.reserve(646);
         l += QStringLiteral("TRC       ") + (pessoaFisica ? u'1' : u'0');
-        l += uf == u"EX" ? QStringLiteral("00000000000000") : T(documento, 14);
-        l += T(nome, 60) + T(nome, 20) + QStringLiteral("RUA       ") + T(campo("DEST_XLGR"), 60);
-        l += QStringLiteral("0         ") + QString(20, u' ') + Cep(campo("DEST_CEP"));
-        l += T(campo("DEST_XBAIRRO"), 30) + T(campo("DEST_XMUN"), 30) + T(uf, 2);
-        l += hoje.toString(QStringLiteral("yyyyMMdd")) + QString(5, u' ') + T(campo("DEST_FONE"), 10);
-        l += QString(125, u' ') + T(pessoaFisica ? QStringLiteral("ISENTO") : NormalizaIE(ie), 20);
-        l += QString(53, u' ') + T(UFEmpresa, 2) + QStringLiteral("20010101 ");
-        l += PreencheEsquerda(u'0', QString::number(pais.IsNull() ? 0 : pais.AsInteger()), 4);
-        l += PreencheDireita(municipio.mid(2, 5).trimmed(), 5, u'0') + QString(86, u' ');
-        l += PreencheDireita(municipio, 10, u'9') + QStringLiteral("BAIRRO    S");
+        try {
+            l +=
+                uf == u"EX" ? QStringLiteral("00000000000000") : T(documento, 14, QStringLiteral("CNPJ/CPF"));
+            l += D(nome, 60) + D(nome, 20) + QStringLiteral("RUA       ") + D(campo("DEST_XLGR"), 60);
+            l += QStringLiteral("0         ") + QString(20, u' ') + Cep(campo("DEST_CEP"));
+            l += D(campo("DEST_XBAIRRO"), 30) + D(campo("DEST_XMUN"), 30) + T(uf, 2, QStringLiteral("UF"));
+            l += hoje.toString(QStringLiteral("yyyyMMdd")) + QString(5, u' ') +
+                 T(campo("DEST_FONE"), 10, QStringLiteral("telefone"));
+            l += QString(125, u' ') + T(pessoaFisica ? QStringLiteral("ISENTO") : NormalizaIE(ie), 20,
+                                        QStringLiteral("inscrição estadual"));
+            l += QString(53, u' ') + T(UFEmpresa, 2, QStringLiteral("UF da empresa")) +
+                 QStringLiteral("20010101 ");
+            l += CampoFixoEsquerda(u'0', QString::number(pais.IsNull() ? 0 : pais.AsInteger()), 4,
+                                   QStringLiteral("país"));
+            l += CampoFixoDireita(municipio.mid(2, 5).trimmed(), 5, u'0', QStringLiteral("município")) +
+                 QString(86, u' ');
+            l += CampoFixoDireita(municipio, 10, u'9', QStringLiteral("município")) +
+                 QStringLiteral("BAIRRO    S");
+        } catch (CampoNaoCabe& e) {
+            throw e.NoRegistro(QStringLiteral("Participante ") + documento);
+        }
         l += (pessoaFisica ? u'N' : u'S') + QString(17, u' ') + QStringLiteral("NNNN");
         lista << l;
         if (lista.size() > 200 && descarrega) descarrega(lista);

@@ -147,7 +147,7 @@ QStringList EspelhoCupom(int equipamento, int coo) {
         const Moeda quantidade = i.Fields(2).AsMoeda(), unitario = i.Fields(3).AsMoeda();
         l << ZerosEsquerda(i.Fields(0).AsInteger(), 3) + u' ' +
                  PreencheDireita(i.Fields(1).AsString().trimmed(), 20, u' ') + u' ' +
-                 PreencheDireita(descricao, 29, u' ');
+                 DescricaoColuna(descricao, 29, u' ');
         l << PreencheEsquerda(u' ', QuantidadeTexto(quantidade), 9) + u'x' +
                  PreencheDireita(FormataValorMilhar(unitario), 11, u' ') + u' ' +
                  PreencheDireita(RotuloTributo(i.Fields(4).AsString()), 7, u' ') + u' ' +
@@ -162,7 +162,7 @@ QStringList EspelhoCupom(int equipamento, int coo) {
         QStringLiteral("select p_cpf_cnpj,p_ie,p_endereco,p_bairro,p_cidade,p_uf from cliente where p_id=") +
         NumeroSQL(cf.FieldByName(QStringLiteral("P_ID")).AsInteger()));
     const auto pessoa = [&p](int c) { return p.Eof() ? QString() : p.Fields(c).AsString().trimmed(); };
-    l << PreencheDireita(QStringLiteral("Cliente: ") + campo("P_NOME"), 48, u' ')
+    l << DescricaoColuna(QStringLiteral("Cliente: ") + campo("P_NOME"), 48, u' ')
       << PreencheDireita(QStringLiteral("CPF/CNPJ: ") + pessoa(0) + QStringLiteral(" RG/IE: ") + pessoa(1),
                          48, u' ')
       << QStringLiteral("Endereco : ") + pessoa(2)

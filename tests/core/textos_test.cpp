@@ -19,24 +19,69 @@ QStringList Lista(std::initializer_list<const char*> linhas) {
     return lista;
 }
 
-TEST(TextosPreenchimento, PreencheCortaOuCompletaAteALargura) {
+// The pads used to keep the last (left) or first (right) characters of a longer text: 1.234.567,89 in a
+// nine-wide column lost its leading digits unseen. A listing now writes it whole; a description alone is
+// cut to its column; a fixed-layout file refuses the value in words.
+TEST(TextosPreenchimento, PreencheNuncaCortaSoADescricaoCabeNaColuna) {
     struct Caso {
         QString texto;
         int largura;
         QChar caractere;
         QString direita;
         QString esquerda;
+        QString descricao;
     };
     const Caso casos[] = {
-        {"ABC", 5, '*', "ABC**", "**ABC"}, {"ABCDEF", 4, '*', "ABCD", "CDEF"},
-        {"12345", 3, '0', "123", "345"},   {"7", 3, '0', "700", "007"},
-        {"ABC", 3, ' ', "ABC", "ABC"},     {"", 2, ' ', "  ", "  "},
-        {"ABC", 0, ' ', "", ""},           {"ABC", -1, ' ', "", ""},
+        {"ABC", 5, '*', "ABC**", "**ABC", "ABC**"},
+        {"1.234.567,89", 9, ' ', "1.234.567,89", "1.234.567,89", "1.234.567"},
+        {"12345", 4, '0', "12345", "12345", "1234"},
+        {"7", 3, '0', "700", "007", "700"},
+        {"-0,01", 6, ' ', "-0,01 ", " -0,01", "-0,01 "},
+        {"-0,01", 4, ' ', "-0,01", "-0,01", "-0,0"},
+        {"ABC", 3, ' ', "ABC", "ABC", "ABC"},
+        {"", 2, ' ', "  ", "  ", "  "},
+        {"ABC", 0, ' ', "ABC", "ABC", ""},
+        {"ABC", -1, ' ', "ABC", "ABC", ""},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.texto.toStdString() + " / " + std::to_string(c.largura));
         EXPECT_EQ(PreencheDireita(c.texto, c.largura, c.caractere), c.direita);
         EXPECT_EQ(PreencheEsquerda(c.caractere, c.texto, c.largura), c.esquerda);
+        EXPECT_EQ(DescricaoColuna(c.texto, c.largura, c.caractere), c.descricao);
+    }
+}
+
+TEST(TextosPreenchimento, CampoFixoRecusaOQueNaoCabe) {
+    struct Caso {
+        QString valor;
+        int largura;
+        QString esquerda; // empty: refused
+        QString direita;
+    };
+    const Caso casos[] = {
+        {"123", 5, "00123", "12300"}, {"12345", 5, "12345", "12345"}, // fits exactly
+        {"123456", 5, {}, {}},                                        // one wider
+        {"", 3, "000", "000"},        {"-12", 3, "-12", "-12"},       {"-123", 3, {}, {}}, {"", 0, "", ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.valor.toStdString() + " / " + std::to_string(c.largura));
+        if (c.esquerda.isNull()) {
+            EXPECT_THROW(CampoFixoEsquerda(u'0', c.valor, c.largura, QStringLiteral("valor")), CampoNaoCabe);
+            EXPECT_THROW(CampoFixoDireita(c.valor, c.largura, u'0', QStringLiteral("valor")), CampoNaoCabe);
+        } else {
+            EXPECT_EQ(CampoFixoEsquerda(u'0', c.valor, c.largura, QStringLiteral("valor")), c.esquerda);
+            EXPECT_EQ(CampoFixoDireita(c.valor, c.largura, u'0', QStringLiteral("valor")), c.direita);
+        }
+    }
+    try {
+        CampoFixoEsquerda(u'0', QStringLiteral("1234567.89"), 9, QStringLiteral("valor total"));
+        ADD_FAILURE() << "cut instead of refused";
+    } catch (CampoNaoCabe& e) {
+        EXPECT_EQ(e.Mensagem(),
+                  QStringLiteral("O campo valor total (\"1234567.89\") não cabe nas 9 posições do leiaute."));
+        e.NoRegistro(QStringLiteral("Nota 12"));
+        EXPECT_EQ(e.Mensagem(), QStringLiteral("Nota 12: O campo valor total (\"1234567.89\") não cabe nas 9 "
+                                               "posições do leiaute."));
     }
 }
 

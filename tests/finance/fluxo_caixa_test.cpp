@@ -70,7 +70,8 @@ TEST_F(FluxoCaixaTeste, FluxoPorDiaComTotais) {
         Total("TOTAL DO DIA:", "60,00"),
         "<hr>",
         Cabecalho(),
-        LinhaConta(3, "BRUNO DO FLUXO", "15/06/24", "345678901  ", "75,00", "VENDA", 'R'),
+        // An eleven-digit title whole (it lost its first two digits): the line grows.
+        LinhaConta(3, "BRUNO DO FLUXO", "15/06/24", "12345678901  ", "75,00", "VENDA", 'R'),
         QString(),
         Total("TOTAL DO DIA:", "75,00"),
         "<hr>",

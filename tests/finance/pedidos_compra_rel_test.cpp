@@ -57,8 +57,8 @@ TEST_F(ImpressosOCTeste, OrdemAtualNumeradaComTransportadoraParcelasEProdutos) {
     EXPECT_EQ(l[titulo + 5], QStringLiteral("Total em Real:   30,00").rightJustified(90));
     const int rec = Indice(l, QStringLiteral("Recebimento:"));
     ASSERT_GE(rec, 0);
-    // A note number beyond six digits keeps its last six.
-    EXPECT_EQ(l[rec + 1], QStringLiteral("     OC-A                        2  234567  12/06/2024  ") +
+    // A note number beyond six digits is printed whole (it lost its leading digit): the line grows.
+    EXPECT_EQ(l[rec + 1], QStringLiteral("     OC-A                        2  1234567  12/06/2024  ") +
                               QStringLiteral("PARCIAL").leftJustified(30) + QStringLiteral(" FINAN"));
     EXPECT_EQ(l.last(), QStringLiteral("<hr>"));
 

@@ -123,6 +123,29 @@ TEST(ChaveAcesso, FormaDeExibicaoEImportadas) {
     EXPECT_THROW(MontaChaveAcesso(importada, dv, false), ErroConversao);
 }
 
+// A series or number wider than its place used to lose its leading digits into another note's key.
+TEST(ChaveAcesso, SerieOuNumeroMaiorQueOLugarRecusado) {
+    UFEmpresa = QStringLiteral("BA");
+    int dv = 0;
+    DadosChaveNFe d = Base();
+    d.numero = 1234567890;
+    try {
+        MontaChaveAcesso(d, dv, false);
+        ADD_FAILURE() << "a ten-digit number went into the key";
+    } catch (const ErroConversao& e) {
+        EXPECT_EQ(
+            e.Mensagem(),
+            QStringLiteral(
+                "Chave de acesso: O campo número (\"1234567890\") não cabe nas 9 posições do leiaute."));
+    }
+    d = Base();
+    d.serie = 1000;
+    EXPECT_THROW(MontaChaveAcesso(d, dv, false), ErroConversao);
+    d = Base();
+    d.cnf = QStringLiteral("123456789");
+    EXPECT_THROW(MontaChaveAcesso(d, dv, false), ErroConversao);
+}
+
 // An issuer with an alphanumeric CNPJ (the Receita's example 12ABC34501DE35) carries it in characters 7
 // to 18, and each letter counts its ASCII code minus 48 in the check digit, as in the CNPJ's own.
 TEST(ChaveAcesso, EmitenteComCnpjAlfanumerico) {

@@ -118,6 +118,17 @@ TEST_F(DialogoReferencias, OutraNotaPorIdComSeusTextos) {
     EXPECT_EQ(Refs(), 1);
 }
 
+// The text holds 70 characters: a nine-digit number of a company's note lost its last two there.
+TEST_F(DialogoReferencias, NumeroLongoCabeInteiroNoTexto) {
+    Nota(7656, "not_situacao='N',not_num=123456789");
+    ExecutaTeste("insert into notas_dest(not_id,dest_cnpj_cpf)values(7656,'11222333000181')");
+    auto f = Abre();
+    RespondeValor(7656, "Digite o ID da Nota Procurada:");
+    f->InformarIDnaNFe1Click();
+    EXPECT_EQ(Texto("select ref_texto from notas_nfref where ref_id_doc=7656"),
+              "UF: BA Emissão: 20/05/2024 Cnpj/Cpf: 11222333000181 Número: 123456789");
+}
+
 TEST_F(DialogoReferencias, NotaComOMesmoIdDeOutroDocumentoReferidoAceita) {
     // A coupon and an access key already referred to, the coupon's id equal to the note's.
     ExecutaTeste("insert into notas_nfref(ref_id,not_id,ref_tipo,ref_id_doc,ref_texto)values((select "

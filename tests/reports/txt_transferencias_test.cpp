@@ -1,11 +1,13 @@
 // The inter-branch transfer file AT<tax id>.TXT: fixed positions that the transfer audit reads back.
 #include "reports/txt_transferencias.h"
 
+#include "core/textos.h"
 #include "reports/quadro_relatorios.h"
 #include "tests/reports/banco_relatorios.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -22,7 +24,7 @@ protected:
         BancoRelatorios::SetUp();
         Roteiro().Limpa();
         ApagaNotas(31500, 31599);
-        Transferencia(31501, 1234567, "2024-06-10 10:00:00", "T", 5152, "55666777000199", 1234.5, "null",
+        Transferencia(31501, 123456, "2024-06-10 10:00:00", "T", 5152, "55666777000199", 1234.5, "null",
                       "88");
         Transferencia(31502, 123, "2024-06-11 10:00:00", "TE", 1152, "55666777000199", 10,
                       "'2024-06-12 10:11:12'", "null");
@@ -68,7 +70,7 @@ TEST_F(TxtTransf, LinhasNasPosicoesQueAAuditoriaLe) {
     EXPECT_EQ(n[0],
               QStringLiteral("5152 55666777000199 000004 10/07/23           20,00                     "));
     EXPECT_EQ(n[1],
-              QStringLiteral("5152 55666777000199 234567 10/06/24         1234,50                     88"));
+              QStringLiteral("5152 55666777000199 123456 10/06/24         1234,50                     88"));
     EXPECT_EQ(n[2],
               QStringLiteral("1152 55666777000199 000123 11/06/24           10,00 12/06/2024 10:11:12 "));
     EXPECT_EQ(n[1].mid(36, 15), QStringLiteral("        1234,50"));
@@ -101,6 +103,40 @@ TEST_F(TxtTransf, GravaComONomeDaUnidade) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     // No transfer around that period: the period line alone.
     EXPECT_EQ(f.readAll(), QByteArray("01/01/201131/01/2011\r\n"));
+}
+
+// The number used to lose its leading digit, pointing the audit to another note: now nothing is written
+// and the user is told which note and field.
+TEST_F(TxtTransf, NumeroMaiorQueOCampoRecusaOArquivo) {
+    Transferencia(31507, 1234567, "2024-06-12 10:00:00", "T", 5152, "55666777000199", 1, "null", "null");
+    try {
+        MontaTxtTransferencias(Inicio, Fim);
+        ADD_FAILURE() << "a seven-digit number went into a six-position field";
+    } catch (const CampoNaoCabe& e) {
+        EXPECT_EQ(
+            e.Mensagem(),
+            QStringLiteral("Nota 1234567: O campo número (\"1234567\") não cabe nas 6 posições do leiaute."));
+    }
+
+    QTemporaryDir pasta;
+    auto anterior = EscolheArquivoRelatorio;
+    bool escolheu = false;
+    EscolheArquivoRelatorio = [&](const QString&, const QString&, const QString& p) {
+        escolheu = true;
+        return pasta.filePath(p);
+    };
+    RespostaDialogo r;
+    r.confirmado = true;
+    r.data1 = QDateTime(Inicio, QTime(0, 0));
+    r.data2 = QDateTime(Fim, QTime(0, 0));
+    Roteiro().Responde(TipoDialogo::PedeIntervaloDatas, r, QStringLiteral("\rDetermine o período:"));
+    Roteiro().EsperaMensagem(
+        QStringLiteral("Nota 1234567: O campo número (\"1234567\") não cabe nas 6 posições "
+                       "do leiaute. O arquivo não foi gerado."));
+    TxtTransferencias();
+    EscolheArquivoRelatorio = anterior;
+    EXPECT_FALSE(escolheu);
+    EXPECT_TRUE(QDir(pasta.path()).isEmpty());
 }
 
 } // namespace

@@ -379,6 +379,32 @@ TEST_F(ExportacaoProsoft, ArquivoQueNaoPodeSerGravadoNaoEhAnunciado) {
                     .isEmpty());
 }
 
+// A value wider than its 14 positions used to keep its last 14 characters (a hundred billion less, unseen
+// by the accounting system): now the run names the note and field and leaves no file anywhere.
+TEST_F(ExportacaoProsoft, ValorMaiorQueOCampoRecusaOsArquivos) {
+    InsereNotaEfd({.id = 28191,
+                   .data = QDate(2036, 11, 6),
+                   .pId = 561,
+                   .numero = 5,
+                   .vtotal = 123456789012.34,
+                   .vp = 123456789012.34});
+    InsereItemEfd(28191,
+                  {.matId = QStringLiteral("M1"), .cst = QStringLiteral("040"), .prven = 123456789012.34});
+    InsereDestino(28191, {.documento = QStringLiteral("11222333000181")});
+    Roteiro().EsperaMensagem(
+        QStringLiteral("Nota ID 28191 S nº 5: O campo valor total (\"123456789012.34\") não "
+                       "cabe nas 14 posições do leiaute. Os arquivos não foram gerados."));
+    EXPECT_FALSE(Gera(11));
+    for (const char* nome : {"ENTRADA.007", "SAIDA.007", "TERCEIROS.TXT"}) {
+        EXPECT_FALSE(QFile::exists(Escolhido(QLatin1String(nome)))) << nome;
+        EXPECT_FALSE(QFile::exists(Trabalho(11, QLatin1String(nome)))) << nome;
+    }
+    EXPECT_TRUE(QDir(pasta_.path()).entryList({QStringLiteral("*.parcial")}, QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(QFileInfo(Trabalho(11, QStringLiteral("SAIDA.007"))).absolutePath())
+                    .entryList({QStringLiteral("*.parcial")}, QDir::Files)
+                    .isEmpty());
+}
+
 TEST_F(ExportacaoProsoft, LinhaDoParticipantePorTipoDeDocumento) {
     struct Caso {
         const char* nome;

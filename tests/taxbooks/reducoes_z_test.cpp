@@ -1,3 +1,4 @@
+#include "core/textos.h"
 #include "core/varglobal.h"
 #include "platform/codepage.h"
 #include "taxbooks/frmecfredz.h"
@@ -458,6 +459,19 @@ TEST_F(ReducoesZ, EspelhoDoCupomMultiplicaAQuantidadeInteira) {
     ASSERT_GE(espelho.size(), 7);
     EXPECT_TRUE(espelho[6].startsWith(QStringLiteral("    1,375x10,00"))) << espelho[6].toStdString();
     EXPECT_TRUE(espelho[6].endsWith(QStringLiteral(" 13,75"))) << espelho[6].toStdString();
+}
+
+// A unit price wider than its column used to lose its last digit (1.234.567,8): the line now grows.
+TEST_F(ReducoesZ, EspelhoDoCupomEscreveOValorInteiro) {
+    Cupom(3813, 38, 605, QStringLiteral("2039-05-26 10:00:00"), 1, {}, {{QStringLiteral("1700"), 1}});
+    ExecutaTeste(QStringLiteral("update ecf set cf_valor=1234567.89 where cf_id=3813"));
+    ExecutaTeste(QStringLiteral("update item_ecf set icf_valor=1234567.89 where cf_id=3813"));
+    const QStringList espelho = EspelhoCupom(38, 605);
+    ASSERT_GE(espelho.size(), 9);
+    EXPECT_TRUE(espelho[6].startsWith(QStringLiteral("        1x1.234.567,89 "))) << espelho[6].toStdString();
+    EXPECT_TRUE(espelho[6].endsWith(QStringLiteral(" 1.234.567,89"))) << espelho[6].toStdString();
+    EXPECT_EQ(espelho[8],
+              QStringLiteral("Total:       ") + AlinhaDireita(QStringLiteral("1.234.567,89"), 35));
 }
 
 // A file that gives nothing (an empty one, one of coupons only) is told why, never "Arquivo Importado.".

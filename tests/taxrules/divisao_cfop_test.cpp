@@ -88,7 +88,9 @@ TEST_F(DivisaoCfop, UmaParteVemDoCabecalho) {
     Desdobramento d;
     d.Calcula(1);
     ASSERT_EQ(d.cfop.size(), 1);
-    EXPECT_EQ(d.Parte(0), "5102|34567|18|1000|180|25|1000|8|100|1000|25|16,5|76|1125|7|10|2");
+    // The seven-digit accounting code whole (it kept its last five, another account): the accounting
+    // export refuses it in words.
+    EXPECT_EQ(d.Parte(0), "5102|1234567|18|1000|180|25|1000|8|100|1000|25|16,5|76|1125|7|10|2");
 
     AlteraNota(1, "cf_ie='ISENTO'");
     d.Calcula(1);
