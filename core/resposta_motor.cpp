@@ -87,8 +87,15 @@ QString ValorRecusado(const QSqlError& erro) {
     const QString texto = TextoDoMotor(erro);
     // The database's own guard of a closed month names the month it refused.
     static const QRegularExpression fechado(QStringLiteral("PERIODO_FISCAL_FECHADO (\\d{2}/\\d{4})"));
-    if (const QRegularExpressionMatch mes = fechado.match(texto); mes.hasMatch())
+    if (const QRegularExpressionMatch mes = fechado.match(texto); mes.hasMatch()) {
+        // Only a closing's mark holds the month: a closing running now, or one that died midway.
+        if (texto.contains(QLatin1String(" EM FECHAMENTO")))
+            return QStringLiteral(
+                       "O período fiscal de %1 está sendo fechado; se o fechamento foi interrompido, "
+                       "feche o mês de novo. Nada foi gravado.")
+                .arg(mes.captured(1));
         return MensagemPeriodoFiscalFechado(mes.captured(1));
+    }
     // The engine's general text for both: the detail after it tells which.
     if (texto.contains(QLatin1String("string right truncation")))
         return QStringLiteral("Texto mais longo do que o campo comporta. Nada foi gravado.");

@@ -149,6 +149,20 @@ TEST_F(PeriodoFechado, RenumerarNotaLancadaDoMesFechadoRecusado) {
     RestauraDireitos();
 }
 
+// A closing that died midway leaves its mark on the month: writes into it wait for the closing to be run
+// again, and the user is told so, not that the month is closed.
+TEST_F(PeriodoFechado, MesComFechamentoInterrompidoDizQueEstaSendoFechado) {
+    ExecutaTeste(QStringLiteral("insert into apuracao_fechamento(apf_ano,apf_mes,apf_conexao,apf_dh)"
+                                "values(2012,8,999999,'2012-09-10 09:00')"));
+    const QString recusa = Outra(QStringLiteral("update notas set not_vtotal=11 where not_id=981002"));
+    ExecutaTeste(QStringLiteral("delete from apuracao_fechamento where apf_ano=2012 and apf_mes=8"));
+    EXPECT_EQ(recusa, QStringLiteral("O período fiscal de 08/2012 está sendo fechado; se o fechamento foi "
+                                     "interrompido, feche o mês de novo. Nada foi gravado."));
+    // a month the apportionment holds is closed, whatever mark is there
+    EXPECT_EQ(Outra(QStringLiteral("update notas set not_vtotal=11 where not_id=981001")), Recusa);
+    EXPECT_EQ(ContaTeste(QStringLiteral("select not_vtotal from notas where not_id=981002")), 10);
+}
+
 TEST_F(PeriodoFechado, RecalcularMesFechadoNaoReescreveRateioDeFrete) {
     DataHoraServidor = QDateTime(QDate(2026, 12, 12), QTime(9, 0));
     ModoDesenvolvedor = false;
