@@ -83,6 +83,9 @@ QString TipoDoCatalogo(int tipo, int subtipo, int largura, int segmento, const Q
         return QStringLiteral("SMALLINT");
     case 8:
         return QStringLiteral("INTEGER");
+    case 16:
+        if (subtipo == 0) return QStringLiteral("BIGINT");
+        break;
     case 27:
         return QStringLiteral("DOUBLE PRECISION");
     case 35:
@@ -95,8 +98,9 @@ QString TipoDoCatalogo(int tipo, int subtipo, int largura, int segmento, const Q
         return QStringLiteral("BLOB SUB_TYPE %1 SEGMENT SIZE %2").arg(subtipo).arg(segmento) +
                (subtipo == 1 ? QStringLiteral(" CHARACTER SET ") + conjunto : QString());
     default:
-        return QStringLiteral("tipo %1").arg(tipo);
+        break;
     }
+    return QStringLiteral("tipo %1").arg(tipo);
 }
 
 std::vector<std::string> NomesDasTabelas() {
