@@ -59,12 +59,14 @@ TEST(CorridaApuracao, DuasEstacoesApuramOMesmoMes) {
             << onde;
         EXPECT_EQ(respostas.count(QStringLiteral("gravou")), 1)
             << onde << ": " << respostas.join(" / ").toStdString();
-        const QString jaApurado =
-            QStringLiteral("|O mês %1/%2 já foi apurado em outra estação. Nada foi gravado.")
-                .arg(mes, 2, 10, QLatin1Char('0'))
-                .arg(ano);
+        // The loser meets the winner's row, or its closing mark while the winner still writes the figures.
+        const QString mesAno = QStringLiteral("%1/%2").arg(mes, 2, 10, QLatin1Char('0')).arg(ano);
+        const QStringList perdedor = {
+            QStringLiteral("|O mês %1 já foi apurado em outra estação. Nada foi gravado.").arg(mesAno),
+            QStringLiteral("|O mês %1 está sendo apurado em outra estação. Nada foi gravado.").arg(mesAno)};
         for (const QString& resposta : respostas)
-            if (resposta != QStringLiteral("gravou")) EXPECT_EQ(resposta, jaApurado) << onde;
+            if (resposta != QStringLiteral("gravou"))
+                EXPECT_TRUE(perdedor.contains(resposta)) << onde << ": " << resposta.toStdString();
     }
     std::cout << "corrida da apuração: " << rodadas << " rodadas\n";
     ConfereRodadas(rodadas, 50);
