@@ -169,6 +169,17 @@ protected:
         ASSERT_EQ(Campo(id, "not_status_xml"), "3");
         EXPECT_EQ(f.NotaSelecionada(), id);
     }
+    // The authorised XML the note keeps, checked against the official schema.
+    static QString XmlAutorizadoValido(int id) {
+        QStringList linhas;
+        Bdfb->CarregarTexto(QStringLiteral("NOTAS"), QStringLiteral("NOT_ID"), QStringLiteral("NOT_XML"),
+                            QString::number(id), linhas);
+        const QString xml = linhas.join(u'\n').trimmed();
+        QString erros;
+        EXPECT_TRUE(TUtilNFe().ValidaXML(xml, PacoteSchemasNFe + QStringLiteral("procNFe_v4.00.xsd"), erros))
+            << erros.toStdString();
+        return xml;
+    }
     static QString Campo(int id, const char* campo) {
         return TextoChar(
             QStringLiteral("select %1 from notas where not_id=%2").arg(QLatin1String(campo)).arg(id));
@@ -201,13 +212,7 @@ TEST_F(CicloNota, OrcamentoFechadoConfirmadoAutorizadoECancelado) {
     EXPECT_EQ(Numero("select count(*) from conta_pr where not_id=7990 and cpr_situacao='A'"), 1);
 
     // the authorised XML stored and archived, valid against the official schema; the DANFE written
-    QStringList linhas;
-    Bdfb->CarregarTexto(QStringLiteral("NOTAS"), QStringLiteral("NOT_ID"), QStringLiteral("NOT_XML"),
-                        QStringLiteral("7990"), linhas);
-    const QString xml = linhas.join(u'\n').trimmed();
-    QString erros;
-    EXPECT_TRUE(TUtilNFe().ValidaXML(xml, PacoteSchemasNFe + QStringLiteral("procNFe_v4.00.xsd"), erros))
-        << erros.toStdString();
+    const QString xml = XmlAutorizadoValido(7990);
     EXPECT_TRUE(QFileInfo::exists(NoArquivo(7990, QStringLiteral("-nfe.xml"))));
     EXPECT_TRUE(QFileInfo::exists(danfe));
     EXPECT_EQ(Campo(7990, "not_chave_nfe"), Chave(7990));
@@ -267,13 +272,7 @@ TEST_F(CicloNota, BasesDoEditorSaoAsDoXmlAutorizadoEDosLivros) {
     ASSERT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
     ASSERT_EQ(Campo(7985, "not_status_xml"), "3");
 
-    QStringList linhas;
-    Bdfb->CarregarTexto(QStringLiteral("NOTAS"), QStringLiteral("NOT_ID"), QStringLiteral("NOT_XML"),
-                        QStringLiteral("7985"), linhas);
-    const QString xml = linhas.join(u'\n').trimmed();
-    QString erros;
-    EXPECT_TRUE(TUtilNFe().ValidaXML(xml, PacoteSchemasNFe + QStringLiteral("procNFe_v4.00.xsd"), erros))
-        << erros.toStdString();
+    const QString xml = XmlAutorizadoValido(7985);
     // the first <tag> after `depois`
     const auto valor = [&xml](const QString& depois, const QString& tag) {
         const qsizetype inicio = xml.indexOf(depois);

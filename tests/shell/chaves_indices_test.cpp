@@ -36,6 +36,30 @@ double Saldo(const char* material) {
         .toDouble();
 }
 
+// The upkeep brings every key's sequence up to its table's rows: put back on the way out, as the binary's
+// later tests expect the next key after their own rows (the first of an empty APURACAO is 1).
+class SequenciasGuardadas {
+public:
+    explicit SequenciasGuardadas(TBdfb& bd) : bd_(bd) {
+        QSqlQuery g(bd.FDCon);
+        EXPECT_TRUE(g.exec("select trim(rdb$generator_name) from rdb$generators where rdb$system_flag=0"));
+        while (g.next())
+            valores_.emplace_back(g.value(0).toString(), 0);
+        for (auto& [nome, valor] : valores_)
+            valor = bd.GetGenerator(nome, false);
+    }
+    ~SequenciasGuardadas() {
+        for (const auto& [nome, valor] : valores_)
+            bd_.SetGenerator(nome, valor);
+    }
+    SequenciasGuardadas(const SequenciasGuardadas&) = delete;
+    SequenciasGuardadas& operator=(const SequenciasGuardadas&) = delete;
+
+private:
+    TBdfb& bd_;
+    std::vector<std::pair<QString, int>> valores_;
+};
+
 int Conta(const QString& consulta) {
     return ValorTeste(consulta).toInt();
 }
@@ -319,17 +343,7 @@ TEST(ChavesUnicas, BancoComRepetidosAbreDizQuaisECriaDepois) {
 // upkeep like every other object: afterwards plain SQL into a closed month is refused.
 TEST(GatilhosFiscais, ManutencaoCriaEAtualizaNoBancoExistente) {
     TBdfb& bd = BancoComEstrutura();
-    // The upkeep brings every key's sequence up to its table's rows: put back afterwards, as the binary's
-    // later tests expect the next key after their own rows (the first of an empty APURACAO is 1).
-    std::vector<std::pair<QString, int>> sequencias;
-    {
-        QSqlQuery g(bd.FDCon);
-        EXPECT_TRUE(g.exec("select trim(rdb$generator_name) from rdb$generators where rdb$system_flag=0"));
-        while (g.next())
-            sequencias.emplace_back(g.value(0).toString(), 0);
-    }
-    for (auto& [nome, valor] : sequencias)
-        valor = bd.GetGenerator(nome, false);
+    const SequenciasGuardadas sequencias(bd);
     Executa({"delete from ctc where ctc_id=9301", "delete from apuracao where apu_id=9301",
              "delete from cliente where p_id=9301", "insert into cliente(p_id,p_nome) values(9301,'UM')",
              "insert into ctc(ctc_id,p_id,ctc_data,ctc_vt) values(9301,9301,'2011-03-10',1)",
@@ -348,8 +362,6 @@ TEST(GatilhosFiscais, ManutencaoCriaEAtualizaNoBancoExistente) {
         << q.lastError().text().toStdString();
     Executa({"delete from ctc where ctc_id=9301", "delete from apuracao where apu_id=9301",
              "delete from cliente where p_id=9301"});
-    for (const auto& [nome, valor] : sequencias)
-        bd.SetGenerator(nome, valor);
 }
 
 // A database whose record of reopened months predates the authorization's key gets the column, its
@@ -357,15 +369,7 @@ TEST(GatilhosFiscais, ManutencaoCriaEAtualizaNoBancoExistente) {
 // a key, and a second record of one authorization is refused.
 TEST(GatilhosFiscais, ChaveDaAutorizacaoChegaAoBancoExistente) {
     TBdfb& bd = BancoComEstrutura();
-    std::vector<std::pair<QString, int>> sequencias;
-    {
-        QSqlQuery g(bd.FDCon);
-        EXPECT_TRUE(g.exec("select trim(rdb$generator_name) from rdb$generators where rdb$system_flag=0"));
-        while (g.next())
-            sequencias.emplace_back(g.value(0).toString(), 0);
-    }
-    for (auto& [nome, valor] : sequencias)
-        valor = bd.GetGenerator(nome, false);
+    const SequenciasGuardadas sequencias(bd);
     const QString gerador = NomeGeradorChave("PERIODO_FISCAL_REABERTURA", "PFR_AUTORIZACAO");
     ExecutaTeste("delete from periodo_fiscal_reabertura where pfr_id between 9401 and 9409");
     // The older guard named no authorization; the column goes only once nothing reads it.
@@ -394,6 +398,4 @@ TEST(GatilhosFiscais, ChaveDaAutorizacaoChegaAoBancoExistente) {
     EXPECT_TRUE(Aceita(registro.arg(9402)));
     EXPECT_FALSE(Aceita(registro.arg(9403)));
     ExecutaTeste("delete from periodo_fiscal_reabertura where pfr_id between 9401 and 9409");
-    for (const auto& [nome, valor] : sequencias)
-        bd.SetGenerator(nome, valor);
 }
