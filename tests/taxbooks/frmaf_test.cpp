@@ -6,6 +6,7 @@
 #include "taxbooks/updown.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/relogio_fixo.h"
+#include "tests/taxbooks/banco_livros.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -26,6 +27,8 @@ namespace {
 class FormularioGerador : public ::testing::Test {
 protected:
     void SetUp() override {
+        // the EFD's line on block K reads the company's registry
+        PreparaBancoLivros();
         antigos_ = GeradoresFormAF();
         GeradoresFormAF() = {};
         Roteiro().Limpa();
