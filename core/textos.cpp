@@ -137,10 +137,12 @@ CampoNaoCabe::CampoNaoCabe(const QString& campo, const QString& valor, int largu
     : std::runtime_error("campo maior que o leiaute"),
       mensagem_(QStringLiteral("O campo %1 (\"%2\") não cabe nas %3 posições do leiaute.")
                     .arg(campo, valor)
-                    .arg(largura)) {}
+                    .arg(largura)),
+      utf8_(mensagem_.toStdString()) {}
 
 CampoNaoCabe& CampoNaoCabe::NoRegistro(const QString& registro) {
     mensagem_ = registro + QStringLiteral(": ") + mensagem_;
+    utf8_ = mensagem_.toStdString();
     return *this;
 }
 

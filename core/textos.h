@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <stdexcept>
+#include <string>
 
 // Padding and cutting
 
@@ -29,9 +30,12 @@ public:
     QString Mensagem() const { return mensagem_; }
     // The record the field belongs to ("Nota 123"), put before the message by the record's writer.
     CampoNaoCabe& NoRegistro(const QString& registro);
+    // The same message, so that a catch-all shows the field and value too.
+    const char* what() const noexcept override { return utf8_.c_str(); }
 
 private:
     QString mensagem_;
+    std::string utf8_;
 };
 // Right-aligned, padded on the left with `caractere`.
 QString CampoFixoEsquerda(QChar caractere, const QString& valor, int largura, const QString& campo);

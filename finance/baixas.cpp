@@ -15,6 +15,8 @@
 #include <QDateTime>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace Baixas {
 
 namespace {
@@ -253,11 +255,13 @@ bool PodeConfirmar(int cb_id) {
 }
 
 QString HistoricoBaixa(Moeda w, Moeda valorConta, QChar tipo, const QString& pessoa, const QString& titulo) {
-    const QString texto =
+    const QString inicio =
         (MesmoSinal(w, valorConta) ? QStringLiteral("Baixa ") : QStringLiteral("Estorno ")) +
-        (tipo == u'R' ? QStringLiteral("CRec. ") : QStringLiteral("CPag. ")) + DescricaoColuna(pessoa, 25) +
-        QStringLiteral(" NF ") + titulo;
-    return texto.trimmed().left(50).trimmed();
+        (tipo == u'R' ? QStringLiteral("CRec. ") : QStringLiteral("CPag. "));
+    const QString fim = QStringLiteral(" NF ") + titulo.trimmed();
+    // the name gives way, never the title's number (at most 20, so it always fits)
+    const int nome = std::clamp(50 - int(inicio.size() + fim.size()), 0, 25);
+    return (inicio + DescricaoColuna(pessoa, nome) + fim).trimmed();
 }
 
 QChar SituacaoConfirmada(Moeda v, Moeda a, Moeda w, Moeda p, bool desconto) {

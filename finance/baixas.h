@@ -51,8 +51,8 @@ int CadastraEstorno(int cpr_id);
 // MsgRegistroApagadoOutraEstacao when it was cancelled on another workstation.
 bool PodeConfirmar(int cb_id);
 
-// The cash movement's history: "Baixa " or "Estorno ", "CRec. " or "CPag. ", the person text in 25
-// characters, " NF " and the title; trimmed and cut to 50.
+// The cash movement's history in at most 50 characters: "Baixa " or "Estorno ", "CRec. " or "CPag. ", the
+// person text in 25 characters or fewer, so that " NF " and the whole title fit; trimmed.
 QString HistoricoBaixa(Moeda w, Moeda valorConta, QChar tipo, const QString& pessoa, const QString& titulo);
 
 // The account's status once `w` is confirmed on value `v` plus additions `a` with `p` already paid;

@@ -136,8 +136,10 @@ int TfrmNotaS::ImportaXMLNFe(int operacao, const QString& arquivoDado, int not_i
         MostraMensagem(QStringLiteral("Essa nota não pode ser carregada. ") + divergencia);
         return -1;
     }
-    // Every item as stated, or none: the document is refused whole, saying which item and why.
-    if (const QStringList motivos = ItensQueNaoEntram(n, QuantFracionada == u'S'); !motivos.isEmpty()) {
+    // Every item and transport figure as stated, or none: refused whole, saying what and why.
+    if (const QStringList motivos =
+            ItensQueNaoEntram(n, QuantFracionada == u'S') + TransporteQueNaoCabe(n.transporte);
+        !motivos.isEmpty()) {
         MostraMensagem(QStringLiteral("Essa nota não pode ser carregada.\r\r") + motivos.join(u'\r'));
         return -1;
     }

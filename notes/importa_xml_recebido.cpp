@@ -87,26 +87,63 @@ TransporteRecebido LeTransporte(const ElementoXML* raiz) {
 
 } // namespace
 
+namespace {
+
+struct ColunaTransporte {
+    const char* coluna;
+    const char* campo; // as the refusal names it
+    QString valor;
+    int largura;
+    bool descritiva; // a name or address, cut to its column; a figure or code is never cut
+};
+
+std::vector<ColunaTransporte> TabelaTransporte(const TransporteRecebido& t) {
+    return {
+        {"NOT_CPF_CNPJ_T", "CNPJ/CPF da transportadora", NormalizaCPFCNPJ(t.cpfCnpj), 14, false},
+        {"NOT_NOME_T", "nome da transportadora", t.nome, 43, true},
+        {"NOT_IE_T", "inscrição estadual da transportadora", t.ie, 21, false},
+        {"NOT_ENDERECO_T", "endereço da transportadora", t.endereco, 43, true},
+        {"NOT_MUNIC_T", "município da transportadora", t.municipio, 25, true},
+        {"NOT_UF2_T", "UF da transportadora", t.uf, 2, false},
+        {"NOT_PV_T", "placa do veículo", t.placa, 10, false},
+        {"NOT_UF1_T", "UF da placa", t.ufPlaca, 2, false},
+        {"NOT_QUANT_T", "quantidade de volumes", t.quantidade, 15, false},
+        {"NOT_ESP_T", "espécie dos volumes", t.especie, 18, true},
+        {"NOT_MARC_T", "marca dos volumes", t.marca, 18, true},
+        {"NOT_NUM_T", "numeração dos volumes", t.numeracao, 15, false},
+        {"NOT_PL_T", "peso líquido", t.pesoLiquido, 15, false},
+        {"NOT_PB_T", "peso bruto", t.pesoBruto, 15, false},
+    };
+}
+
+bool NaoCabe(const ColunaTransporte& c) {
+    return !c.descritiva && c.valor.trimmed().size() > c.largura;
+}
+
+QString MotivoTransporte(const ColunaTransporte& c) {
+    return QStringLiteral("Transporte: %1 \"%2\" não cabe nas %3 posições da nota")
+        .arg(QString::fromUtf8(c.campo), c.valor.trimmed())
+        .arg(c.largura);
+}
+
+} // namespace
+
+QStringList TransporteQueNaoCabe(const TransporteRecebido& t) {
+    QStringList motivos;
+    for (const ColunaTransporte& c : TabelaTransporte(t))
+        if (NaoCabe(c)) motivos << MotivoTransporte(c);
+    return motivos;
+}
+
 QList<std::pair<QString, QString>> ColunasTransporte(const TransporteRecebido& t) {
     QList<std::pair<QString, QString>> colunas;
-    const auto coluna = [&colunas](const char* nome, const QString& valor, int largura) {
-        if (!valor.trimmed().isEmpty())
-            colunas.append({QLatin1String(nome), TextoSQL(CortaTexto(valor.trimmed(), largura))});
-    };
-    coluna("NOT_CPF_CNPJ_T", NormalizaCPFCNPJ(t.cpfCnpj), 14);
-    coluna("NOT_NOME_T", t.nome, 43);
-    coluna("NOT_IE_T", t.ie, 21);
-    coluna("NOT_ENDERECO_T", t.endereco, 43);
-    coluna("NOT_MUNIC_T", t.municipio, 25);
-    coluna("NOT_UF2_T", t.uf, 2);
-    coluna("NOT_PV_T", t.placa, 10);
-    coluna("NOT_UF1_T", t.ufPlaca, 2);
-    coluna("NOT_QUANT_T", t.quantidade, 15);
-    coluna("NOT_ESP_T", t.especie, 18);
-    coluna("NOT_MARC_T", t.marca, 18);
-    coluna("NOT_NUM_T", t.numeracao, 15);
-    coluna("NOT_PL_T", t.pesoLiquido, 15);
-    coluna("NOT_PB_T", t.pesoBruto, 15);
+    for (const ColunaTransporte& c : TabelaTransporte(t)) {
+        const QString valor = c.valor.trimmed();
+        if (valor.isEmpty()) continue;
+        if (NaoCabe(c)) throw CampoNaoCabe(QString::fromUtf8(c.campo), valor, c.largura);
+        colunas.append(
+            {QLatin1String(c.coluna), TextoSQL(c.descritiva ? CortaTexto(valor, c.largura) : valor)});
+    }
     return colunas;
 }
 

@@ -98,8 +98,12 @@ bool ValidaXMLRecebido(const QString& xml, const QString& arquivo, QString& mens
 
 NFeRecebida LeNFeRecebida(const QString& xml);
 
-// The NOTAS columns of the transport box and their SQL values, cut to the columns' widths; only the
-// ones the document states.
+// The transport box's figures and codes (weights, quantity, numbering, plate, IE, CNPJ) wider than
+// their columns, one reason each: the document is refused whole rather than stored with a cut figure.
+QStringList TransporteQueNaoCabe(const TransporteRecebido& t);
+
+// The NOTAS columns of the transport box and their SQL values, only the ones the document states: names,
+// addresses and cities cut to their columns; a figure or code that doesn't fit throws CampoNaoCabe.
 QList<std::pair<QString, QString>> ColunasTransporte(const TransporteRecebido& t);
 
 // Who pays the freight as NOT_FPC_T keeps it ("1" the issuer, "2" the recipient, blank no transport)

@@ -33,6 +33,12 @@ QString CepDestinatario(const QString& cep) {
     return PreencheDireita(SoNumeros(cep), 8, QChar(' '));
 }
 
+QString MsgCepDestinatarioInvalido(const QString& cep) {
+    return QStringLiteral("O CEP do destinatário (%1) é inválido: um CEP tem 8 dígitos. Corrija o cadastro "
+                          "da pessoa.")
+        .arg(cep.trimmed());
+}
+
 namespace TdmoB {
 
 void Insere_Notas_Dest(int not_id) {
@@ -69,6 +75,7 @@ void Insere_Notas_Dest(int not_id) {
             return TextoSQL(CortaTexto(texto(campo), largura));
         };
 
+        if (SoNumeros(texto("P_CEP")).size() > 8) t.Recusa(MsgCepDestinatarioInvalido(texto("P_CEP")));
         cnpj = corta("P_CPF_CNPJ", 14);
         nome = corta("P_NOME", 60);
         ie = corta("P_IE", 14);

@@ -7,8 +7,10 @@
 // else the mobile pair even when empty; at most 14 characters.
 QString FoneDestinatario(const QString& faxDdd, const QString& faxNum, const QString& telDdd,
                          const QString& telNum, const QString& celDdd, const QString& celNum);
-// The CEP's digits padded with blanks and cut to 8.
+// The CEP's digits padded with blanks to 8; more digits are no CEP, and the copy refuses them
+// (MsgCepDestinatarioInvalido) rather than cut them.
 QString CepDestinatario(const QString& cep);
+QString MsgCepDestinatarioInvalido(const QString& cep);
 
 inline const QString MsgNotaConfirmadaDestinatario =
     QStringLiteral("Esta nota já foi confirmada: o destinatário não pode ser atualizado.");

@@ -340,7 +340,7 @@ void Conhecimentos(const OpcoesRelNotas& o, QStringList& lista, TPlanilha* plani
         }
         lista << AlinhaDireita(numero, 9) + u' ' + FormataDataCurta(data) + u' ' +
                      PreencheDireita(cfop, 5, u' ') + u' ' + PreencheDireita(cnpj, 14, u' ') + u' ' +
-                     PreencheDireita(nome, 32, u'.') + u' ' + PreencheDireita(texto("P_UF"), 2, u' ') + u' ' +
+                     DescricaoColuna(nome, 32, u'.') + u' ' + PreencheDireita(texto("P_UF"), 2, u' ') + u' ' +
                      ColunasListagem(v) + QStringLiteral(" Nao ") + QString(24, u' ') + u' ' +
                      (o.transportadora ? QString(20, u' ') : QString()) + QStringLiteral(" CT-e");
     }

@@ -37,6 +37,13 @@ QString Cep(const QString& cep) {
     return digitos.left(5) + u'-' + digitos.mid(5, 3);
 }
 
+// The phone's digits ("(71) 3333-4444" is stored with its signs). A mobile's 11 digits don't fit the
+// layout's 10: contact data, not a figure of the books, so left blank rather than wrong or blocking.
+QString Fone(const QString& fone) {
+    const QString digitos = SoNumeros(fone);
+    return digitos.size() > 10 ? QString(10, u' ') : digitos.leftJustified(10, u' ');
+}
+
 } // namespace
 
 void GeraTerceirosProsoft(int /*p_id*/, int not_id, const QString& ie, QStringList& lista, QDate hoje,
@@ -60,8 +67,7 @@ void GeraTerceirosProsoft(int /*p_id*/, int not_id, const QString& ie, QStringLi
             l += D(nome, 60) + D(nome, 20) + QStringLiteral("RUA       ") + D(campo("DEST_XLGR"), 60);
             l += QStringLiteral("0         ") + QString(20, u' ') + Cep(campo("DEST_CEP"));
             l += D(campo("DEST_XBAIRRO"), 30) + D(campo("DEST_XMUN"), 30) + T(uf, 2, QStringLiteral("UF"));
-            l += hoje.toString(QStringLiteral("yyyyMMdd")) + QString(5, u' ') +
-                 T(campo("DEST_FONE"), 10, QStringLiteral("telefone"));
+            l += hoje.toString(QStringLiteral("yyyyMMdd")) + QString(5, u' ') + Fone(campo("DEST_FONE"));
             l += QString(125, u' ') + T(pessoaFisica ? QStringLiteral("ISENTO") : NormalizaIE(ie), 20,
                                         QStringLiteral("inscrição estadual"));
             l += QString(53, u' ') + T(UFEmpresa, 2, QStringLiteral("UF da empresa")) +

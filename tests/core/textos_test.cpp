@@ -82,6 +82,8 @@ TEST(TextosPreenchimento, CampoFixoRecusaOQueNaoCabe) {
         e.NoRegistro(QStringLiteral("Nota 12"));
         EXPECT_EQ(e.Mensagem(), QStringLiteral("Nota 12: O campo valor total (\"1234567.89\") não cabe nas 9 "
                                                "posições do leiaute."));
+        // A catch-all of std::exception shows the same words.
+        EXPECT_EQ(QString::fromUtf8(static_cast<const std::exception&>(e).what()), e.Mensagem());
     }
 }
 

@@ -442,12 +442,16 @@ TEST_F(BaixasTeste, RegistroAbandonadoNaoGrava) {
     EXPECT_EQ(Contagem("select count(*) from conta_pr_baixa"), 0);
 }
 
+// The name gives way to the title's number: a title of 20 was once cut to its first 7 digits.
 TEST(HistoricoBaixa, PessoaEm25CaracteresETudoEm50) {
     const QString longa = QStringLiteral("7301 - COMERCIO DE PRODUTOS AGROPECUARIOS LTDA");
     EXPECT_EQ(Baixas::HistoricoBaixa(M("10"), M("100"), u'R', longa, "987654"),
               "Baixa CRec. 7301 - COMERCIO DE PRODUT NF 987654");
     const QString texto = Baixas::HistoricoBaixa(M("-10"), M("100"), u'P', longa, "12345678901234567890");
-    EXPECT_EQ(texto, "Estorno CPag. 7301 - COMERCIO DE PRODUT NF 1234567");
+    EXPECT_EQ(texto, "Estorno CPag. 7301 - COMER NF 12345678901234567890");
+    EXPECT_EQ(texto.size(), 50);
+    EXPECT_EQ(Baixas::HistoricoBaixa(M("10"), M("100"), u'P', QStringLiteral("ANA"), "12"),
+              "Baixa CPag. ANA                       NF 12");
 }
 
 TEST(SituacaoConfirmada, PeloRestanteEPeloPago) {

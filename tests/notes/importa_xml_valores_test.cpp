@@ -1,6 +1,7 @@
 // The received XML's figures as it states them: prices and quantities with their decimals or the whole
 // document refused naming the item, an IPI stated by unit, an IPI base the document's own arithmetic
 // contradicts.
+#include "core/textos.h"
 #include "notes/importa_xml_recebido.h"
 #include "tests/notes/importa_xml_apoio.h"
 
@@ -61,6 +62,42 @@ TEST_F(ImportaXML, PrecoEQuantidadeComoODocumentoOuRecusaInteira) {
     EXPECT_DOUBLE_EQ(
         Numero(QStringLiteral("select itn_quant from itemns where not_id=%1 and mat_id='TNX1'").arg(fracao)),
         1.2345);
+}
+
+// The transport box keeps the document's figures and codes whole: a numbering or a weight wider than its
+// column refuses the document naming field and value (once cut silently to its first 15 characters);
+// the carrier's name, address and city are cut to their columns.
+TEST_F(ImportaXML, FiguraDoTransporteQueNaoCabeRecusaANotaENomeECortado) {
+    const QString nome = QStringLiteral("TRANSPORTADORA DE CARGAS PESADAS DO RECONCAVO BAIANO LTDA");
+    XmlNFe x;
+    x.nNF = QStringLiteral("23120");
+    x.modFrete = QStringLiteral("1");
+    x.transporte = QStringLiteral("<transporta><CNPJ>11222333000181</CNPJ><xNome>") + nome +
+                   QStringLiteral("</xNome><xMun>SANTO ANTONIO DE JESUS DO RECONCAVO</xMun><UF>BA</UF>"
+                                  "</transporta><vol><qVol>2</qVol><nVol>000000001-000000002</nVol>"
+                                  "<pesoL>10.000</pesoL><pesoB>123456789012.345</pesoB></vol>");
+    Roteiro().EsperaMensagem(QStringLiteral("Essa nota não pode ser carregada.\r\r"
+                                            "Transporte: numeração dos volumes \"000000001-000000002\" não "
+                                            "cabe nas 15 posições da nota\r"
+                                            "Transporte: peso bruto \"123456789012,345\" não cabe nas 15 "
+                                            "posições da nota"));
+    const int notas = Notas();
+    EXPECT_LT(Importa(x, "transporte_largo.xml"), 0);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Notas(), notas);
+    // Writing the columns without the check refuses too, never cuts.
+    EXPECT_THROW(ColunasTransporte(LeNFeRecebida(x.Texto()).transporte), CampoNaoCabe);
+
+    x.transporte.replace(QStringLiteral("000000001-000000002"), QStringLiteral("1-2"))
+        .replace(QStringLiteral("123456789012.345"), QStringLiteral("12.500"));
+    Codigos({"TNX1", "TNX2"});
+    carregaItens_ = true;
+    const int id = Importa(x, "transporte_nome.xml", true);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(Coluna(id, "not_nome_t"), nome.left(43).trimmed());
+    EXPECT_EQ(Coluna(id, "not_munic_t"), QStringLiteral("SANTO ANTONIO DE JESUS DO"));
+    EXPECT_EQ(Coluna(id, "not_num_t"), QStringLiteral("1-2"));
+    EXPECT_EQ(Coluna(id, "not_pb_t"), QStringLiteral("12,5"));
 }
 
 // An IPI stated by unit (10 units × 3,00 = 30,00, no rate) is stored as stated: it was once stored as 0,

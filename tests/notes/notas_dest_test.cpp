@@ -1,10 +1,12 @@
 // The recipient copy of a note: NOTAS_DEST and the short copy columns of NOTAS.
 #include "notes/notas_dest.h"
 
+#include "core/aborta.h"
 #include "core/transacao_banco.h"
 
 #include "tests/notes/nota_apoio.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +113,19 @@ TEST_F(NotaDestinatarioBanco, NomesLongosCortados) {
     EXPECT_EQ(Texto("select dest_xnome from notas_dest where not_id=7202"), QString(60, u'A'));
     EXPECT_EQ(Texto("select cf_nome from notas where not_id=7202"), QString(60, u'A'));
     EXPECT_EQ(TextoChar("select cf_cpf_cnpj from notas where not_id=7202"), "11222333000181");
+}
+
+// A registry CEP of 9 digits is no CEP: refused naming it, nothing copied (it once reached the 8 positions
+// of the copy and came back as the engine's own words).
+TEST_F(NotaDestinatarioBanco, CepComMaisDeOitoDigitosRecusadoEmPalavras) {
+    Pessoa(8012, "CEP LONGO", "p_cpf_cnpj,p_cep", "'11222333000181','401401100'");
+    Nota(7204, "p_id=8012");
+    Roteiro().EsperaMensagem(QStringLiteral("O CEP do destinatário (401401100) é inválido: um CEP tem 8 "
+                                            "dígitos. Corrija o cadastro da pessoa."));
+    EXPECT_THROW(TdmoB::Insere_Notas_Dest(7204), AbortaSilencioso);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Numero("select count(*) from notas_dest where not_id=7204"), 0);
+    EXPECT_TRUE(Nulo("select cf_nome from notas where not_id=7204"));
 }
 
 TEST_F(NotaDestinatarioBanco, SemPessoaOuSemNotaNadaEscreve) {

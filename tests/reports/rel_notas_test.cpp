@@ -289,7 +289,10 @@ TEST_F(RelNotas, SoEntradasSoSaidasEPessoa) {
 
 // The period's CT-e are entries of the month: listed with the entries when asked, with their values in the
 // totals; another month's is not. An own note the authority never received is no entry nor exit at all.
+// A carrier's long name is cut to its column like a note's (it once pushed the figures to the right).
 TEST_F(RelNotas, ConhecimentosDoPeriodoEntreAsEntradasENotaNuncaAutorizadaFora) {
+    const QString longo = QStringLiteral("TRANSPORTADORA INTERESTADUAL DE CARGAS FRACIONADAS LTDA");
+    ExecutaTeste(QStringLiteral("update cliente set p_nome='%1' where p_id=%2").arg(longo).arg(Pessoa));
     ExecutaTeste(QStringLiteral(
         "insert into ctc(ctc_id,p_id,ctc_serie,ctc_numero,ctc_data,ctc_cfop,ctc_vt,ctc_bc_icms,ctc_v_icms) "
         "values(81001,81901,'1',900,'2021-08-20 10:00:00','1352',120,120,14.4)"));
@@ -320,7 +323,12 @@ TEST_F(RelNotas, ConhecimentosDoPeriodoEntreAsEntradasENotaNuncaAutorizadaFora) 
         };
         // the CT-e marked as such where a note's part has its letter
         EXPECT_EQ(listada("      900 20/08/21 1.352"), c.listado) << linhas.join(u'\n').toStdString();
-        if (c.listado) EXPECT_TRUE(linhas.filter(QStringLiteral("      900 ")).value(0).endsWith(u"CT-e"));
+        if (c.listado) {
+            const QString linha = linhas.filter(QStringLiteral("      900 ")).value(0);
+            EXPECT_TRUE(linha.endsWith(u"CT-e"));
+            // number, date, CFOP and CNPJ columns, then the name's 32 and a blank
+            EXPECT_EQ(linha.mid(40, 33), longo.left(32) + u' ') << linha.toStdString();
+        }
         EXPECT_FALSE(listada("      901 "));
         EXPECT_FALSE(listada("     5009 "));
         const Moeda notas = Moeda(c.entradas ? 1000 : 0) + Moeda(c.saidas ? 1840 : 0);

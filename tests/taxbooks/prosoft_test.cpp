@@ -17,6 +17,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -31,7 +33,7 @@ protected:
         ExecutaTeste(QStringLiteral("update config set cod_prosoft=7"));
         DataHoraServidor = QDateTime(QDate(2032, 8, 10), QTime(9, 0));
         static const bool participantes = [] {
-            for (int id : {501, 502, 511, 521, 522, 531, 532, 533, 541, 551, 552, 561})
+            for (int id : {501, 502, 511, 521, 522, 531, 532, 533, 541, 551, 552, 561, 571, 572})
                 InsereParticipante({.id = id, .nome = QStringLiteral("Participante %1").arg(id)});
             for (int i = 1; i <= 3; ++i)
                 InsereMaterialSped(28100 + i, QStringLiteral("M%1").arg(i),
@@ -216,6 +218,40 @@ TEST_F(ExportacaoProsoft, TextosComQuebraDeLinhaEAcentosMantemUmRegistroPorLinha
     const QStringList terceiros = LinhasWin1252(Escolhido(QStringLiteral("TERCEIROS.TXT")));
     ASSERT_EQ(terceiros.size(), 1);
     EXPECT_EQ(Pos(terceiros[0], 116, 127), QStringLiteral("AV. ÇÃO NORT"));
+}
+
+// The phone is stored with its signs: its digits are written, and a mobile's 11 digits, which the
+// layout's 10 positions can't hold, leave it blank; neither blocks the export.
+TEST_F(ExportacaoProsoft, TelefoneDoParticipanteEmDigitosECelularEmBranco) {
+    const QDate dia(2036, 10, 2);
+    struct Caso {
+        int id, pessoa;
+        QString documento, fone, escrito;
+    };
+    const Caso casos[] = {
+        {28201, 571, QStringLiteral("11222333000181"), QStringLiteral("(71) 3333-4444"),
+         QStringLiteral("7133334444")},
+        {28202, 572, QStringLiteral("99888777000166"), QStringLiteral("(71) 999998888"), QString(10, u' ')},
+    };
+    for (const Caso& c : casos) {
+        InsereNotaEfd(
+            {.id = c.id, .data = dia, .pId = c.pessoa, .numero = double(c.id), .vtotal = 10, .vp = 10});
+        InsereItemEfd(c.id, {.matId = QStringLiteral("M1"), .cst = QStringLiteral("040"), .prven = 10});
+        InsereDestino(c.id, {.documento = c.documento, .fone = c.fone});
+    }
+    EsperaSucesso();
+    ASSERT_TRUE(Gera(10));
+
+    const QStringList terceiros = LinhasWin1252(Escolhido(QStringLiteral("TERCEIROS.TXT")));
+    ASSERT_EQ(terceiros.size(), 2);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.fone.toStdString());
+        const auto linha = std::find_if(terceiros.begin(), terceiros.end(),
+                                        [&c](const QString& l) { return Pos(l, 12, 25) == c.documento; });
+        ASSERT_NE(linha, terceiros.end());
+        EXPECT_EQ(linha->size(), 646);
+        EXPECT_EQ(Pos(*linha, 285, 299), QString(5, u' ') + c.escrito);
+    }
 }
 
 TEST_F(ExportacaoProsoft, NotaNaoAutorizadaPedeSenhaESemElaNadaMuda) {
