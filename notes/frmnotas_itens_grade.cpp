@@ -309,13 +309,12 @@ void TfrmNotaS_Itens::cmdRefClick() {
 
 void TfrmNotaS_Itens::cmdDestinatarioClick() {
     const int nota = Get_NotId();
-    const TNQuery q(QStringLiteral("select not_situacao,not_status_xml from notas where not_id=") +
-                    QString::number(nota));
-    const QString situacao = q.Fields(0).AsString().trimmed();
+    const QString onde = QStringLiteral(" from notas where not_id=") + QString::number(nota);
+    const QString situacao = Bdfb->SelectUmValor(QStringLiteral("select not_situacao") + onde);
     // An NF-e confirmed and not sent, or rejected, takes the corrected registry before it is sent again.
     const bool aCorrigir = situacao == NotaCodigos::SituacaoNota && NOT_MODELO != 65 &&
-                           !q.Fields(1).IsNull() &&
-                           q.Fields(1).AsInteger() == NotaCodigos::StatusNaoTransmitida;
+                           Bdfb->SelectUmValor(QStringLiteral("select not_status_xml") + onde) ==
+                               QString::number(NotaCodigos::StatusNaoTransmitida);
     const QChar tipo =
         situacao != QStringLiteral("O") && !aCorrigir ? u'1' : (NOT_MODELO == 65 ? u'3' : u'2');
     AbreFormModal(QStringLiteral("TfrmNotas_Dest"), {}, [&](QDialog& f) {

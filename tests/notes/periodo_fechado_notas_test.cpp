@@ -1,6 +1,7 @@
 // The note side's writers on a confirmed note of a closed fiscal month: refused before the question where
 // the screen asks, or by the database in its words; nothing the trigger keeps changed; the screen goes
 // on. The same writer on a note of an open month: done.
+#include "core/formularios.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
@@ -270,12 +271,20 @@ TEST_F(EscritoresNotas, MesFechadoRecusadoMesAbertoFeito) {
         // The copy is refreshed until the authority receives the note: both notes confirmed and not sent
         // (or rejected). The writer lets them through, and the database keeps the closed month's copy.
         {"destinatário copiado do cadastro", RecusaMotor, [](bool) {},
-         [](int nota, int) {
-             TfrmNotas_Dest f;
-             f.not_id = nota;
-             f.tipo = u'2';
-             f.FormActivate();
-             f.cmdA->click();
+         [](int nota, int item) {
+             // The editor opens the copy for the refresh.
+             RegistraFormulario(QStringLiteral("TfrmNotas_Dest"),
+                                [] { return std::make_unique<TfrmNotas_Dest>(); });
+             FormulariosRoteiro formularios;
+             formularios.Espera([](QDialog& f) {
+                 auto* d = qobject_cast<TfrmNotas_Dest*>(&f);
+                 EXPECT_TRUE(d && d->tipo == u'2');
+                 if (!d) return int(QDialog::Rejected);
+                 d->FormActivate();
+                 d->cmdA->click();
+                 return int(QDialog::Accepted);
+             });
+             Editor(nota, item)->cmdDestinatarioClick();
          },
          [](int nota, int) {
              EXPECT_EQ(
