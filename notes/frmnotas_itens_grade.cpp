@@ -17,6 +17,7 @@
 #include "notes/frmreferencias.h"
 #include "notes/frmtransporte.h"
 #include "notes/nota_vs_itens.h"
+#include "notes/notas_estados.h"
 #include "stock/movimenta_estoque.h"
 
 #include <QCheckBox>
@@ -308,9 +309,14 @@ void TfrmNotaS_Itens::cmdRefClick() {
 
 void TfrmNotaS_Itens::cmdDestinatarioClick() {
     const int nota = Get_NotId();
-    const QString situacao = Bdfb->SelectUmValor(
-        QStringLiteral("select not_situacao from notas where not_id=") + QString::number(nota));
-    const QChar tipo = situacao != QStringLiteral("O") ? u'1' : (NOT_MODELO == 65 ? u'3' : u'2');
+    const QString onde = QStringLiteral(" from notas where not_id=") + QString::number(nota);
+    const QString situacao = Bdfb->SelectUmValor(QStringLiteral("select not_situacao") + onde);
+    // An NF-e confirmed and not sent, or rejected, takes the corrected registry before it is sent again.
+    const bool aCorrigir = situacao == NotaCodigos::SituacaoNota && NOT_MODELO != 65 &&
+                           Bdfb->SelectUmValor(QStringLiteral("select not_status_xml") + onde) ==
+                               QString::number(NotaCodigos::StatusNaoTransmitida);
+    const QChar tipo =
+        situacao != QStringLiteral("O") && !aCorrigir ? u'1' : (NOT_MODELO == 65 ? u'3' : u'2');
     AbreFormModal(QStringLiteral("TfrmNotas_Dest"), {}, [&](QDialog& f) {
         if (auto* d = qobject_cast<TfrmNotas_Dest*>(&f)) {
             d->not_id = nota;

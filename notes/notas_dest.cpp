@@ -62,12 +62,18 @@ void Insere_Notas_Dest(int not_id) {
             t.Confirma(); // nothing to copy; an operation this one joined goes on
             return;
         }
-        // A confirmed note's copy is what its document states: only a quote's is refreshed.
-        if (q.FieldByName("NOT_SITUACAO").AsString().trimmed() == NotaCodigos::SituacaoNota)
-            t.Recusa(MsgNotaConfirmadaDestinatario);
-        pessoa = QString::number(q.FieldByName("P_ID").AsInteger());
+        // A document the authority received states its copy; a quote, or a note confirmed and not yet
+        // sent (or rejected, to be corrected and sent again), still takes the registry's.
+        const QString situacao = q.FieldByName("NOT_SITUACAO").AsString().trimmed();
         const TCampo& status = q.FieldByName("NOT_STATUS_XML");
-        estado = QStringLiteral(" and coalesce(NOT_SITUACAO,\"\")<>\"N\" and NOT_STATUS_XML") +
+        if (situacao == NotaCodigos::SituacaoNota) {
+            if (status.IsNull()) t.Recusa(MsgNotaConfirmadaDestinatario);
+            if (status.AsInteger() != NotaCodigos::StatusNaoTransmitida)
+                t.Recusa(MsgNotaTransmitidaDestinatario);
+        }
+        pessoa = QString::number(q.FieldByName("P_ID").AsInteger());
+        estado = QStringLiteral(" and coalesce(NOT_SITUACAO,\"\")=") + TextoSQL(situacao) +
+                 QStringLiteral(" and NOT_STATUS_XML") +
                  (status.IsNull() ? QStringLiteral(" is null")
                                   : QStringLiteral("=") + QString::number(status.AsInteger()));
         const auto texto = [&q](const char* campo) { return q.FieldByName(campo).AsString(); };
@@ -100,7 +106,7 @@ void Insere_Notas_Dest(int not_id) {
                                  "DEST_XBAIRRO",  "DEST_CMUN",  "DEST_XMUN", "DEST_UF",  "DEST_CEP",
                                  "DEST_CPAIS",    "DEST_FONE",  "DEST_IE"};
 
-    // Both copies or neither, the note claimed first: still the quote with the party read, so a
+    // Both copies or neither, the note claimed first: still in the situation, status and party read, so a
     // confirmation or a send of another workstation meanwhile finds its copy as it read it.
     t.Reivindica("UPDATE NOTAS SET CF_CPF_CNPJ=" + cnpj + ",CF_NOME=" + nome + ",CF_IE=" + ie +
                      " WHERE NOT_ID=" + id + " and P_ID=" + pessoa + estado,

@@ -14,14 +14,17 @@ QString MsgCepDestinatarioInvalido(const QString& cep);
 
 inline const QString MsgNotaConfirmadaDestinatario =
     QStringLiteral("Esta nota já foi confirmada: o destinatário não pode ser atualizado.");
+inline const QString MsgNotaTransmitidaDestinatario = QStringLiteral(
+    "Esta nota já foi transmitida à SEFAZ, ou está sendo transmitida: o destinatário não pode ser "
+    "atualizado.");
 inline const QString MsgNotaMudouDestinatario = QStringLiteral(
     "Esta nota foi confirmada, transmitida ou teve a pessoa alterada em outra estação. Nada foi gravado.");
 
 namespace TdmoB {
 
-// Writes or rewrites both copies from the registry row of the note's P_ID, on a quote only (a confirmed
-// note is refused in words); nothing when the note does not exist or has no party. A refused statement
-// aborts the caller's operation.
+// Writes or rewrites both copies from the registry row of the note's P_ID, on a quote or an electronic
+// note confirmed and not sent or rejected (any other confirmed note is refused in words); nothing when the
+// note does not exist or has no party. A refused statement aborts the caller's operation.
 void Insere_Notas_Dest(int not_id);
 
 } // namespace TdmoB

@@ -181,12 +181,15 @@ std::vector<int> LeChaves(const QString& sql) {
     return chaves;
 }
 
-// A blocked request of a serial dismantled by another request, with its losses.
-void DescartaRequisicao(int des_id) {
-    EmTransacao([des_id](TransacaoBanco& t) {
+// A blocked request of a serial that can no longer be dismantled, with its losses; false, told, when
+// another workstation confirmed or released the request meanwhile (its losses stay with it).
+bool DescartaRequisicao(int des_id, const QString& ns) {
+    return EmTransacao([&](TransacaoBanco& t) {
+        t.Reivindica(QStringLiteral("delete from lotep_cancel where des_situacao=\"B\" and des_id=") +
+                         Num(des_id),
+                     QStringLiteral("A requisição de desmonte do número de série ") + ns +
+                         QStringLiteral(" foi alterada em outra estação. Nada foi descartado."));
         t.Executa(QStringLiteral("delete from lotep_cancel_perda where des_id=") + Num(des_id));
-        t.Executa(QStringLiteral("delete from lotep_cancel where des_situacao=\"B\" and des_id=") +
-                  Num(des_id));
     });
 }
 
@@ -271,14 +274,14 @@ Confirmacao ConfirmaRequisicao(const Requisicao& r) {
         return Confirmacao::Feita;
     } catch (const SerieJaDesmontada&) {
     } catch (const SerieForaDoEstoque&) {
-        DescartaRequisicao(r.des_id);
+        if (!DescartaRequisicao(r.des_id, ns)) return Confirmacao::Pulada;
         MostraMensagem(QStringLiteral("O número de série ") + ns +
                        QStringLiteral(" não está no estoque; a requisição de desmonte foi descartada."));
         return Confirmacao::Pulada;
     } catch (const AbortaSilencioso&) {
         return Confirmacao::Parar;
     }
-    DescartaRequisicao(r.des_id);
+    if (!DescartaRequisicao(r.des_id, ns)) return Confirmacao::Pulada;
     MostraMensagem(QStringLiteral("O número de série ") + ns +
                    QStringLiteral(" já foi desmontado; a requisição repetida foi descartada."));
     return Confirmacao::Pulada;

@@ -453,6 +453,10 @@ void HistoricoNSFabricante(int ns_pk, QStringList& stl) {
         } else if (tip == QStringLiteral("3") && entrada) {
             stl << QStringLiteral("Entrada:     Lote de Producao ") + EntreAspas(doc) +
                        QStringLiteral(" de ") + DataLote(doc);
+        } else if (tip == QStringLiteral("4") && !entrada) {
+            // A lot's cancellation takes back what the lot brought in: its document is the lot.
+            stl << Espacos(6) + direcao + QStringLiteral(" via cancelamento do Lote de Producao ") +
+                       EntreAspas(doc) + QStringLiteral(" de ") + DataLote(doc);
         } else if (tip == QStringLiteral("5") || tip == QStringLiteral("4")) {
             const ProdutoInfo p = Produto(doc);
             stl << Espacos(6) + direcao +

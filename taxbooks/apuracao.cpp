@@ -728,12 +728,11 @@ QStringList NotasNaoAutorizadas(int ano, int mes) {
     return notas;
 }
 
-bool MesApuravel(int ano, int mes) {
-    if (!ModoDesenvolvedor && QDate(ano, mes, 1) >= PrimeiroDiaMes(DataHoraServidor.date())) {
-        MostraMensagem(QStringLiteral("Só é possível gerar a apuração de um mês anterior ao mês atual."));
-        return false;
-    }
-    // A note the authority never received is no document yet: the user sends it or voids it first.
+namespace {
+
+// A note the authority never received is no document yet: the user sends it or voids it first. False, told
+// with the notes named.
+bool TodasAutorizadas(int ano, int mes) {
     QStringList notas = NotasNaoAutorizadas(ano, mes);
     if (notas.isEmpty()) return true;
     constexpr int LinhasNaMensagem = 30;
@@ -749,6 +748,16 @@ bool MesApuravel(int ano, int mes) {
                    QStringLiteral("\r\rTransmita-as, ou cancele-as ou inutilize os seus números, e gere a "
                                   "apuração de novo."));
     return false;
+}
+
+} // namespace
+
+bool MesApuravel(int ano, int mes) {
+    if (!ModoDesenvolvedor && QDate(ano, mes, 1) >= PrimeiroDiaMes(DataHoraServidor.date())) {
+        MostraMensagem(QStringLiteral("Só é possível gerar a apuração de um mês anterior ao mês atual."));
+        return false;
+    }
+    return TodasAutorizadas(ano, mes);
 }
 
 namespace {
@@ -799,7 +808,9 @@ int CalculaApuracao(int apu_id, int ano, int mes, Moeda saldoIcmsAnterior, Moeda
     if (!TomaMes(ano, mes)) return 0;
     int gerado = 0;
     try {
-        if (EsperaEscritas(doMes)) {
+        // A note confirmed since the first check, before the mark, would be authorised later outside the
+        // closed figures.
+        if (EsperaEscritas(doMes) && TodasAutorizadas(ano, mes)) {
             // Its own corrections of the month's documents: the database lets this session write the
             // month, and the corrections that check the month first see it reopened for this operation.
             const ManutencaoEstrutura proprio(ano, mes);

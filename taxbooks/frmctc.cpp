@@ -165,8 +165,10 @@ TfrmCTC::TfrmCTC(QWidget* pai) : QDialog(pai) {
     edtO = Campo(pan, "edtO", true);
     radT = Lista(pan, "radT", OperacoesCTC());
     edtBC_PC = Campo(pan, "edtBC_PC", true);
-    // The credit of the company's regime until an operation says otherwise, of the date the form opens on.
-    const TdmoB::AliquotasPisCofins aliquotas = AliquotasCreditoContribuicoes(HojeEmpresa());
+    // The credit of the company's regime until an operation says otherwise, of the CT-e's date (a new one's
+    // until it is typed).
+    cboD->setDate(HojeEmpresa());
+    const TdmoB::AliquotasPisCofins aliquotas = AliquotasCreditoContribuicoes(cboD->date());
     edtAPis = Campo(pan, "edtAPis");
     edtAPis->setText(TextoAliquotaCredito(aliquotas.pis));
     edtACof = Campo(pan, "edtACof");
@@ -250,6 +252,8 @@ TfrmCTC::TfrmCTC(QWidget* pai) : QDialog(pai) {
     });
     connect(radT, &QComboBox::currentIndexChanged, this, [this] { Protegido(&TfrmCTC::radTClick); });
     connect(edtV, &QLineEdit::textChanged, this, [this] { Protegido(&TfrmCTC::radTClick); });
+    // The rates are the CT-e's date's.
+    connect(cboD, &QDateEdit::dateChanged, this, [this] { Protegido(&TfrmCTC::radTClick); });
     connect(cboM, &QComboBox::currentIndexChanged, this, [this] { Protegido(&TfrmCTC::cboMChange); });
 }
 

@@ -19,9 +19,10 @@ namespace {
 
 constexpr int Cliente = 8092;
 
-// "atualiza <nota>": the recipient dialog of an NF-e quote, "Atualizar"; "confirma <nota> <ms>": the quote
-// confirmed and sent in one operation, the document carrying the street of the copy it read (kept in
-// NOT_OBS). Answers "feito" or the messages seen.
+// "atualiza <nota>": the recipient dialog of an NF-e quote, or of a note confirmed and not sent, "Atualizar";
+// "confirma <nota> <ms>": the quote confirmed and sent in one operation, "envia <nota> <ms>": the confirmed
+// note claimed for its send as the transmission claims it, and authorised; either way the document carries
+// the street of the copy it read (kept in NOT_OBS). Answers "feito" or the messages seen.
 const bool destinatario = RegistraAcaoEstacao("destinatario", [](int, const QString& pedido) {
     DialogosEstacao().Mensagens();
     const QString nota = pedido.section(u' ', 1, 1);
@@ -34,10 +35,12 @@ const bool destinatario = RegistraAcaoEstacao("destinatario", [](int, const QStr
     } else {
         // Started a little later in some rounds, so that the refresh wins some.
         QThread::msleep(pedido.section(u' ', 2, 2).toULong());
+        const bool envia = pedido.startsWith(QStringLiteral("envia"));
         EmTransacao([&](TransacaoBanco& t) {
             t.Reivindica(
                 QStringLiteral("update notas set not_situacao=\"N\",not_status_xml=3 where not_id=") + nota +
-                    QStringLiteral(" and not_situacao=\"O\""),
+                    (envia ? QStringLiteral(" and not_situacao=\"N\" and not_status_xml=1")
+                           : QStringLiteral(" and not_situacao=\"O\"")),
                 QStringLiteral("Esta é uma nota já confirmada."));
             const QString rua =
                 Bdfb->SelectUmValor(QStringLiteral("select dest_xlgr from notas_dest where not_id=") + nota);
@@ -62,13 +65,17 @@ TEST_F(CorridaDestinatario, DuasEstacoesAtualizaDestinatarioEnquantoOutraConfirm
         ExecutaTeste(QStringLiteral("update cliente set p_endereco='RUA VELHA' where p_id=%1").arg(Cliente));
         Nota(id, QStringLiteral("p_id=%1,not_obs=null").arg(Cliente));
         TdmoB::Insere_Notas_Dest(id);
+        // Every other round a note confirmed and not sent (or rejected), refreshed before it is sent again.
+        const bool confirmada = id % 2 == 1;
+        if (confirmada) AlteraNota(id, QStringLiteral("not_situacao='N',not_status_xml=1"));
         ExecutaTeste(QStringLiteral("update cliente set p_endereco='RUA NOVA' where p_id=%1").arg(Cliente));
         const QString n = QString::number(id);
         const QStringList respostas =
-            corrida.Rodada({"atualiza " + n, "confirma " + n + u' ' + QString::number(id % 4 * 15)});
+            corrida.Rodada({"atualiza " + n, (confirmada ? "envia " : "confirma ") + n + u' ' +
+                                                 QString::number(id / 2 % 4 * 15)});
         ASSERT_EQ(respostas.size(), 2);
         const QString copia = Texto("select dest_xlgr from notas_dest where not_id=" + n);
-        if (TextoChar("select not_situacao from notas where not_id=" + n) == QStringLiteral("N"))
+        if (Numero("select count(*) from notas where not_status_xml=3 and not_id=" + n) == 1)
             EXPECT_EQ(TextoChar("select not_obs from notas where not_id=" + n), copia)
                 << onde << ": " << respostas.join(" / ").toStdString();
         else
@@ -79,7 +86,7 @@ TEST_F(CorridaDestinatario, DuasEstacoesAtualizaDestinatarioEnquantoOutraConfirm
         } else {
             // The loser told in the writer's words, nothing of the engine's.
             EXPECT_TRUE(respostas[0].contains(QStringLiteral("em outra estação")) ||
-                        respostas[0] == MsgNotaConfirmadaDestinatario)
+                        respostas[0] == MsgNotaTransmitidaDestinatario)
                 << onde << ": " << respostas[0].toStdString();
             EXPECT_EQ(copia, "RUA VELHA") << onde;
             ++recusadas;

@@ -145,4 +145,44 @@ TEST_F(NotaDestinatarioBanco, SemPessoaOuSemNotaNadaEscreve) {
     EXPECT_EQ(TextoChar("select not_obs from notas where not_id=7203"), "SEGUE");
 }
 
+// The copy follows the registry until the authority receives the document: a quote, and a note confirmed
+// and not sent or rejected (corrected in the registry, refreshed, sent again), take it; a note sent, being
+// sent, authorised, cancelled or denied, or confirmed without an electronic life, keeps what it states.
+TEST_F(NotaDestinatarioBanco, AtualizadaAteASefazReceber) {
+    const struct {
+        const char* nome;
+        const char *situacao, *status;
+        const QString* recusa;
+    } casos[] = {
+        {"orçamento", "O", "null", nullptr},
+        {"confirmada, não transmitida ou rejeitada", "N", "1", nullptr},
+        {"enviada", "N", "2", &MsgNotaTransmitidaDestinatario},
+        {"autorizada", "N", "3", &MsgNotaTransmitidaDestinatario},
+        {"sendo transmitida", "N", "4", &MsgNotaTransmitidaDestinatario},
+        {"cancelada", "N", "7", &MsgNotaTransmitidaDestinatario},
+        {"denegada", "N", "8", &MsgNotaTransmitidaDestinatario},
+        {"confirmada sem vida eletrônica", "N", "null", &MsgNotaConfirmadaDestinatario},
+    };
+    Pessoa(8020, "CLIENTE REJEITADA", "p_cpf_cnpj,p_endereco", "'52998224725','RUA ERRADA'");
+    int id = 7210;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ++id;
+        ExecutaTeste("update cliente set p_endereco='RUA ERRADA' where p_id=8020");
+        Nota(id, "p_id=8020");
+        TdmoB::Insere_Notas_Dest(id);
+        AlteraNota(id, QStringLiteral("not_situacao='%1',not_status_xml=%2").arg(c.situacao, c.status));
+        ExecutaTeste("update cliente set p_endereco='RUA CERTA' where p_id=8020");
+        if (c.recusa) {
+            Roteiro().EsperaMensagem(*c.recusa);
+            EXPECT_THROW(TdmoB::Insere_Notas_Dest(id), AbortaSilencioso);
+            EXPECT_FALSE(Roteiro().Pendentes());
+        } else {
+            TdmoB::Insere_Notas_Dest(id);
+        }
+        EXPECT_EQ(Texto(QStringLiteral("select dest_xlgr from notas_dest where not_id=%1").arg(id)),
+                  c.recusa ? "RUA ERRADA" : "RUA CERTA");
+    }
+}
+
 } // namespace

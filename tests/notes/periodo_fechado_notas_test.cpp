@@ -1,6 +1,7 @@
 // The note side's writers on a confirmed note of a closed fiscal month: refused before the question where
 // the screen asks, or by the database in its words; nothing the trigger keeps changed; the screen goes
 // on. The same writer on a note of an open month: done.
+#include "core/formularios.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
@@ -267,25 +268,30 @@ TEST_F(EscritoresNotas, MesFechadoRecusadoMesAbertoFeito) {
          // Laid out in transit by the fixture: the position is kept too (an entry in transit is left out of
          // the month's file), so only the fixture may put a filed note there.
          [](int nota) { AlteraNota(nota, QStringLiteral("not_posicao='T'")); }},
-        // The copy is refreshed on a quote only (a confirmed note's copy is what its document states), and
-        // a quote states nothing to a closed month: the open month's note is laid out as its quote, while the
-        // closed month's confirmed note is refused by the writer in its words, nothing of it written.
-        {"destinatário copiado do cadastro", MsgNotaConfirmadaDestinatario, [](bool) {},
-         [](int nota, int) {
-             TfrmNotas_Dest f;
-             f.not_id = nota;
-             f.tipo = u'2';
-             f.FormActivate();
-             f.cmdA->click();
+        // The copy is refreshed until the authority receives the note: both notes confirmed and not sent
+        // (or rejected). The writer lets them through, and the database keeps the closed month's copy.
+        {"destinatário copiado do cadastro", RecusaMotor, [](bool) {},
+         [](int nota, int item) {
+             // The editor opens the copy for the refresh.
+             RegistraFormulario(QStringLiteral("TfrmNotas_Dest"),
+                                [] { return std::make_unique<TfrmNotas_Dest>(); });
+             FormulariosRoteiro formularios;
+             formularios.Espera([](QDialog& f) {
+                 auto* d = qobject_cast<TfrmNotas_Dest*>(&f);
+                 EXPECT_TRUE(d && d->tipo == u'2');
+                 if (!d) return int(QDialog::Rejected);
+                 d->FormActivate();
+                 d->cmdA->click();
+                 return int(QDialog::Accepted);
+             });
+             Editor(nota, item)->cmdDestinatarioClick();
          },
          [](int nota, int) {
              EXPECT_EQ(
                  TextoChar(QStringLiteral("select dest_xlgr from notas_dest where not_id=%1").arg(nota)),
                  "RUA UM");
          },
-         [](int nota) {
-             if (nota == Aberta) AlteraNota(nota, QStringLiteral("not_situacao='O'"));
-         }},
+         [](int nota) { AlteraNota(nota, QStringLiteral("not_status_xml=1")); }},
         {"CST do ICMS do item", PelaTela, [](bool) {},
          [](int, int item) {
              TfrmNotaS_Itens_it f;

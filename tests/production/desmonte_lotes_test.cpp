@@ -191,6 +191,29 @@ TEST_F(DesmonteLotes, UnidadeVendidaDepoisDaRequisicaoNaoEDesmontada) {
     EXPECT_EQ(Contagem("select count(*) from lotep_cancel"), 0);
 }
 
+// A request confirmed on another workstation while this one discards it (here as its losses are deleted)
+// keeps its losses: the request is claimed first, and the losses go only with it (they were deleted while
+// the request stayed).
+TEST_F(DesmonteLotes, RequisicaoDescartadaLevaAsPerdasSoComEla) {
+    LoteMontado();
+    Requisita(1001, {"C2"});
+    LinhasDesmontesEmAberto();
+    Executa("update ns_prod set ns_situacao='N',nsp_s='N',not_id_s=500 where nsp_id=1001");
+    Executa("create or alter trigger teste_desmonte_outra_estacao for lotep_cancel_perda before delete as "
+            "begin update lotep_cancel set des_situacao='C' where des_id=old.des_id; end");
+    Roteiro().RespondeSN(true, PerguntaConfirmar);
+    Roteiro().EsperaMensagem();
+    const int confirmadas = ConfirmaListagemDesmontes();
+    Executa("drop trigger teste_desmonte_outra_estacao");
+    EXPECT_EQ(confirmadas, 0);
+    EXPECT_EQ(Contagem("select count(*) from lotep_cancel_perda p where not exists(select 1 from "
+                       "lotep_cancel c where c.des_id=p.des_id)"),
+              0);
+    EXPECT_EQ(Contagem("select count(*) from lotep_cancel c where not exists(select 1 from "
+                       "lotep_cancel_perda p where p.des_id=c.des_id)"),
+              0);
+}
+
 // The parts freed are those built into the serial now: a manufacturer serial once built into it, taken
 // back and built into another product since, stays in that one.
 TEST_F(DesmonteLotes, PecaMontadaEmOutroProdutoDesdeEntaoFicaLa) {

@@ -143,6 +143,24 @@ TEST_F(SerieConsultasTela, FabricantePendenteMostraDocumentoEHistorico) {
     EXPECT_TRUE(stl.contains("      Saida - Tipo não identificado."));
 }
 
+// A lot's cancellation is written with the lot as its document: the history names the lot, not the product
+// serial of the same number (it used to show that product).
+TEST_F(SerieConsultasTela, CancelamentoDoLoteNoHistoricoNomeiaOLote) {
+    InsereLote({.id = 42, .data = "2024-05-20 00:00:00", .produto = "PROD1"});
+    Prod(42, "E", "L", "41");
+    Fab(6, "SN-F6", "S");
+    Executa("insert into ns_fab_mov(ns_pk,ns_es,ns_tip,ns_doc,ns_dh) values(6,'E','3',42,'2024-03-05')");
+    Executa("insert into ns_fab_mov(ns_pk,ns_es,ns_tip,ns_doc,ns_dh) values(6,'S','4',42,'2024-03-06')");
+    QString texto = "SN-F6";
+    QStringList stl;
+    ASSERT_TRUE(SerieConsultas::ConsultaNSFabricante(texto, stl));
+    const qsizetype historico = stl.indexOf("   Historico:");
+    ASSERT_GE(historico, 0);
+    EXPECT_EQ(stl.mid(historico + 1).join(u'|').toStdString(),
+              "|Entrada:     Lote de Producao \"42\" de 20/05/2024 00:00:00||"
+              "      Saida via cancelamento do Lote de Producao \"42\" de 20/05/2024 00:00:00");
+}
+
 TEST_F(SerieConsultasTela, FabricanteEmEstoqueSoMostraHistorico) {
     Fab(3, "SN-C3", "E");
     QString texto = "SN-C3";

@@ -222,6 +222,44 @@ TEST_F(Apuracao, NotaNuncaAutorizadaNomeadaAntesDeFecharContingenciaConta) {
     EXPECT_DOUBLE_EQ(Apu(apu, "apu_sai_v_icms"), 9 + 18 + 1.8);
 }
 
+// A note confirmed by another workstation after the first check and before the closing's mark (here with
+// the mark's insert) is named when the closing reads the month again: the month stays open, with no row, and
+// the note can still be authorised into it.
+TEST_F(Apuracao, NotaConfirmadaAntesDaMarcaRecusaOFechamento) {
+    DataHoraServidor = QDateTime(QDate(2140, 2, 10), QTime(9, 0));
+    Nota({.id = 116101,
+          .data = QDate(2140, 1, 15),
+          .vtotal = 40,
+          .vp = 40,
+          .bcIpi = QStringLiteral("0"),
+          .extra =
+              QStringLiteral("not_lan_emi='E',not_serie=1,not_modelo='55',not_num=901,not_status_xml=3")});
+    Nota({.id = 116102,
+          .data = QDate(2140, 1, 16),
+          .vtotal = 60,
+          .vp = 60,
+          .bcIpi = QStringLiteral("0"),
+          .extra =
+              QStringLiteral("not_lan_emi='E',not_serie=1,not_modelo='55',not_num=902,not_situacao='O'")});
+    ExecutaTeste("create or alter trigger teste_confirma_no_fechamento for apuracao_fechamento before insert "
+                 "as begin update notas set not_situacao='N',not_status_xml=1 where not_id=116102; end");
+    Roteiro().EsperaMensagem(
+        QStringLiteral("estas notas do mês não foram autorizadas pela SEFAZ nem emitidas em "
+                       "contingência, e não contam na apuração nem nos livros:\r\rNF-e "
+                       "modelo 55 série 1 número 902\r\r"));
+    Roteiro().EsperaMensagem(QStringLiteral("A apuração de 01/2140 não foi gerada. O período fiscal continua "
+                                            "aberto."));
+    const int apu = CalculaApuracao(0, 2140, 1, Moeda(), Moeda());
+    ExecutaTeste("drop trigger teste_confirma_no_fechamento");
+    EXPECT_EQ(apu, 0);
+    EXPECT_EQ(Contagem(QStringLiteral("select count(*) from apuracao where apu_ano=2140")), 0);
+    EXPECT_EQ(Contagem(QStringLiteral("select count(*) from apuracao_fechamento where apf_ano=2140")), 0);
+    // Authorised now, in the month still open.
+    ExecutaTeste(QStringLiteral("update notas set not_status_xml=3 where not_id=116102"));
+    ExecutaTeste(QStringLiteral("delete from apuracao where apu_ano=2140"));
+    ExecutaTeste(QStringLiteral("delete from notas where not_id in(116101,116102)"));
+}
+
 TEST_F(Apuracao, NotasDoMesPorCfopComImportacaoTransitoESemItens) {
     const QDate d(2019, 1, 15);
     // Exit with one CFOP; its IPI base is filled from the items.

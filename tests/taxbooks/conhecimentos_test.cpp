@@ -18,6 +18,7 @@
 #include "tests/support/falha_injetada.h"
 #include "tests/support/interruptor_teste.h"
 #include "tests/support/limpeza_teste.h"
+#include "tests/support/relogio_fixo.h"
 #include "tests/support/segunda_estacao.h"
 #include "tests/taxbooks/banco_livros.h"
 #include "tests/taxbooks/conhecimentos_apoio.h"
@@ -894,6 +895,26 @@ TEST_F(ConhecimentosTransporte, CreditoDoFretePeloRegimeDaEmpresa) {
         EXPECT_EQ(form.edtACof->text(), QString::fromLatin1(c.aliqCofins));
         EXPECT_EQ(form.edtVpis->text(), FormataValorVirgula(Moeda::DeDouble(c.pis)));
         EXPECT_EQ(form.edtVcof->text(), FormataValorVirgula(Moeda::DeDouble(c.cofins)));
+    }
+}
+
+// The rates are the CT-e's date's, not the day it is typed: a CT-e of 31/12/2026 typed on 04/01/2027 takes
+// the credit the contributions still had (it showed none, the rates of the day the form opened).
+TEST_F(ConhecimentosTransporte, CreditoDoFretePelaDataDoConhecimento) {
+    const RelogioFixo relogio(QDateTime(QDate(2027, 1, 4), QTime(12, 0), Qt::UTC), UFEmpresa);
+    {
+        TfrmCTC form;
+        EXPECT_EQ(form.edtAPis->text(), QStringLiteral("0"));
+        form.edtV->setText(QStringLiteral("1.000,00"));
+        form.radT->setCurrentIndex(1);
+        form.cboD->setDate(QDate(2026, 12, 31));
+        EXPECT_EQ(form.edtAPis->text(), QStringLiteral("1,65"));
+        EXPECT_EQ(form.edtACof->text(), QStringLiteral("7,60"));
+        EXPECT_EQ(form.edtVpis->text(), FormataValorVirgula(Moeda::DeDouble(16.5)));
+        EXPECT_EQ(form.edtVcof->text(), FormataValorVirgula(Moeda(76)));
+        form.cboD->setDate(QDate(2027, 1, 2));
+        EXPECT_EQ(form.edtAPis->text(), QStringLiteral("0"));
+        EXPECT_EQ(form.edtVcof->text(), FormataValorVirgula(Moeda()));
     }
 }
 
