@@ -15,6 +15,7 @@
 #include "taxrules/divisao_cfop.h"
 #include "taxrules/moeda_lista.h"
 
+#include <functional>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -301,9 +302,11 @@ QString CabecalhoListagemNotas(const OpcoesRelNotas& o) {
 
 namespace {
 
-// The entries' transport documents of the period (a CT-e is an entry of the books as much as a note):
-// valid ones only, with the person and CFOP filters of the notes.
-void Conhecimentos(const OpcoesRelNotas& o, QStringList& lista, TPlanilha* planilha, TotaisNotas& totais) {
+// The entries' transport documents of the period (a CT-e is an entry of the books as much as a note), with
+// the notes' person filter: each with its CFOP's code and text and its values.
+void PercorreConhecimentos(
+    const OpcoesRelNotas& o,
+    const std::function<void(TNQuery&, int codigo, const QString& cfop, const TotaisNotas&)>& cada) {
     if (!o.entradas || !o.conhecimentos || o.canceladas) return;
     QString condicao = PeriodoSQL(QStringLiteral("a.ctc_data"), o.d1, o.d2);
     if (o.p_id != 0) condicao += QStringLiteral(" and ") + CampoIgualNumero(QStringLiteral("a.p_id"), o.p_id);
@@ -311,20 +314,27 @@ void Conhecimentos(const OpcoesRelNotas& o, QStringList& lista, TPlanilha* plani
                              "a.ctc_bc_icms,a.ctc_v_icms,a.vl_pis,a.vl_cofins,b.p_nome,b.p_cpf_cnpj,b.p_uf "
                              "from ctc a left join cliente b on b.p_id=a.p_id where ") +
               condicao + QStringLiteral(" order by a.ctc_data,a.ctc_numero,a.ctc_id"));
-    const int filtro = o.CfopFiltro();
     for (; !q.Eof(); q.Next()) {
-        const auto texto = [&q](const char* c) {
-            return q.FieldByName(QLatin1String(c)).AsString().trimmed();
-        };
-        const int codigo = texto("CTC_CFOP").toInt();
-        if (filtro != 0 && codigo != filtro) continue;
-        const QString cfop = codigo > 0 ? TCfopClass::acha_texto_cfop(codigo) : texto("CTC_CFOP");
+        const QString texto = q.FieldByName(QStringLiteral("CTC_CFOP")).AsString().trimmed();
+        const int codigo = texto.toInt();
         TotaisNotas v;
         v.vtotal = q.FieldByName(QStringLiteral("CTC_VT")).AsMoeda();
         v.bc = q.FieldByName(QStringLiteral("CTC_BC_ICMS")).AsMoeda();
         v.vicms = q.FieldByName(QStringLiteral("CTC_V_ICMS")).AsMoeda();
         v.vpis = q.FieldByName(QStringLiteral("VL_PIS")).AsMoeda();
         v.vcofins = q.FieldByName(QStringLiteral("VL_COFINS")).AsMoeda();
+        cada(q, codigo, codigo > 0 ? TCfopClass::acha_texto_cfop(codigo) : texto, v);
+    }
+}
+
+// The listing's CT-e lines, with the notes' CFOP filter too.
+void Conhecimentos(const OpcoesRelNotas& o, QStringList& lista, TPlanilha* planilha, TotaisNotas& totais) {
+    const int filtro = o.CfopFiltro();
+    PercorreConhecimentos(o, [&](TNQuery& q, int codigo, const QString& cfop, const TotaisNotas& v) {
+        if (filtro != 0 && codigo != filtro) return;
+        const auto texto = [&q](const char* c) {
+            return q.FieldByName(QLatin1String(c)).AsString().trimmed();
+        };
         Soma(totais, v);
         const QDate data = q.FieldByName(QStringLiteral("CTC_DATA")).AsDateTime().date();
         const QString numero = texto("CTC_NUMERO"), cnpj = texto("P_CPF_CNPJ"), nome = texto("P_NOME");
@@ -336,14 +346,14 @@ void Conhecimentos(const OpcoesRelNotas& o, QStringList& lista, TPlanilha* plani
             if (o.di) l << QString() << QString();
             l << texto("CTC_CHAVE");
             planilha->AddRegistro(l);
-            continue;
+            return;
         }
         lista << AlinhaDireita(numero, 9) + u' ' + FormataDataCurta(data) + u' ' +
                      PreencheDireita(cfop, 5, u' ') + u' ' + PreencheDireita(cnpj, 14, u' ') + u' ' +
                      DescricaoColuna(nome, 32, u'.') + u' ' + PreencheDireita(texto("P_UF"), 2, u' ') + u' ' +
                      ColunasListagem(v) + QStringLiteral(" Nao ") + QString(24, u' ') + u' ' +
                      (o.transportadora ? QString(20, u' ') : QString()) + QStringLiteral(" CT-e");
-    }
+    });
 }
 
 } // namespace
@@ -473,6 +483,9 @@ bool MontaListaNotasResumoCfop(const OpcoesRelNotas& o, QStringList& lista, TPla
             Soma(somas[TCfopClass::acha_texto_cfop(p.cfop)], p.valores);
         }
     }
+    // the CT-e listed among the entries are summed by their CFOP too
+    PercorreConhecimentos(
+        o, [&somas](TNQuery&, int, const QString& cfop, const TotaisNotas& v) { Soma(somas[cfop], v); });
     if (planilha) {
         planilha->AddLinha();
         planilha->Cabecario({{},

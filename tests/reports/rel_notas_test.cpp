@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -417,6 +419,34 @@ TEST_F(RelNotas, ResumoPorCfopChavesOrdenadasEPartesSomadas) {
     EXPECT_EQ(t.vp, Moeda(2800));
     EXPECT_EQ(LinhaTotalResumoCfop(t).left(76), QString(59, u' ') + QStringLiteral("Total..........  "));
     EXPECT_EQ(LinhaTotalResumoCfop(t).mid(76, 12), QStringLiteral("     2800,00"));
+}
+
+// The CT-e the listing shows among the entries are summed under their CFOP in the summary too, whatever CFOP
+// the listing filters by; unticked, they are in neither.
+TEST_F(RelNotas, ResumoPorCfopComOsConhecimentosDaListagem) {
+    ExecutaTeste(QStringLiteral(
+        "insert into ctc(ctc_id,p_id,ctc_serie,ctc_numero,ctc_data,ctc_cfop,ctc_vt,ctc_bc_icms,ctc_v_icms) "
+        "values(81001,81901,'1',900,'2021-08-20 10:00:00','1352',120,120,14.4)"));
+    Moeda semConhecimentos;
+    for (const bool conhecimentos : {false, true}) {
+        SCOPED_TRACE(conhecimentos);
+        OpcoesRelNotas o = Opcoes();
+        o.conhecimentos = conhecimentos;
+        o.filtroCfop = QStringLiteral("6108");
+        Roteiro().RespondeSN(true, QStringLiteral("Deseja inserir o resumo por CFOP?"));
+        QStringList linhas;
+        TotaisNotas t;
+        ASSERT_TRUE(MontaListaNotasResumoCfop(o, linhas, nullptr, t));
+        const QStringList cte = linhas.filter(QRegularExpression(QStringLiteral("^1\\.352 ")));
+        ASSERT_EQ(cte.size(), conhecimentos ? 1 : 0) << linhas.join(u'\n').toStdString();
+        if (!conhecimentos) {
+            semConhecimentos = t.vtotal;
+            continue;
+        }
+        EXPECT_EQ(t.vtotal - semConhecimentos, Moeda(120));
+        EXPECT_TRUE(cte[0].contains(QStringLiteral("120,00"))) << cte[0].toStdString();
+        EXPECT_TRUE(cte[0].contains(QStringLiteral("14,40"))) << cte[0].toStdString();
+    }
 }
 
 TEST_F(RelNotas, ResumoRecusadoOuAutomaticoNaoEscreve) {
