@@ -48,8 +48,9 @@ bool ConfereNotasProssoft(QDate mes, const QString& es, QStringList linhas) {
         MostraMensagem(QStringLiteral("Nenhuma nota ativa no relatório prossoft."));
         return true;
     }
-    TNQuery q(QStringLiteral("select not_num,not_vtotal from notas where not_situacao=\"N\" and not_es=") +
-              TextoSQL(es) +
+    // the notes the export writes: a note the authority never received or denied is none
+    TNQuery q(QStringLiteral("select not_num,not_vtotal from notas where ") + NotaConfirmadaSQL({}) +
+              QStringLiteral(" and not_es=") + TextoSQL(es) +
               QStringLiteral(" and (not_posicao<>\"T\" or not_posicao is null or not_es=\"S\") and ") +
               PeriodoSQL(QStringLiteral("not_dh"), PrimeiroDiaMes(mes), UltimoDiaMes(mes)) +
               QStringLiteral(" and not_dh_c is null and (not_ct is null or not_ct<>240) order by not_dh"));

@@ -36,13 +36,13 @@ namespace {
 struct NotaProsoft {
     int id = 0;
     QString statusXml, es, modelo, uf, lanEmi, serie, numero, ic, fpcT;
-    QString pId; // empty when the note has none
+    bool naoAutorizada = false; // by the books' own rule: listed as pending, never exported
+    QString pId;                // empty when the note has none
     QString destCmun, destDocumento, destIe;
     QDate dh, dhEmi;
 
     bool Consumidor() const { return modelo.trimmed() == u"65"; }
-    // An electronic note not yet authorised.
-    bool NaoAutorizada() const { return statusXml == u"1" || statusXml == u"2" || statusXml == u"4"; }
+    bool NaoAutorizada() const { return naoAutorizada; }
 };
 
 // Only well-formed ids of the typed filter reach the statement.
@@ -62,9 +62,12 @@ std::vector<NotaProsoft> NotasDoPeriodo(QDate ini, QDate fim, const QString& ids
     QString sql =
         QStringLiteral("select a.not_id,a.not_status_xml,a.not_es,a.not_modelo,a.p_id,a.not_uf,a.not_dh_emi,"
                        "a.not_dh,a.not_num,a.not_lan_emi,a.not_serie,a.not_ic,a.not_fpc_t,b.dest_cmun,"
-                       "b.dest_cnpj_cpf,b.dest_ie from notas a left join notas_dest b on a.not_id=b.not_id "
-                       "where a.not_situacao='N' and (a.not_posicao<>'T' or a.not_es='S' or a.not_posicao is "
-                       "null) and ") +
+                       "b.dest_cnpj_cpf,b.dest_ie,iif(") +
+        NotaConfirmadaSQL(QStringLiteral("a.")) +
+        QStringLiteral(",0,1) as nao_autorizada from notas a left join notas_dest b on a.not_id=b.not_id "
+                       "where (a.not_posicao<>'T' or a.not_es='S' or a.not_posicao is null) and (") +
+        NotaConfirmadaSQL(QStringLiteral("a.")) + QStringLiteral(" or a.not_situacao='N' and ") +
+        NotaNaoAutorizadaSQL(QStringLiteral("a.")) + QStringLiteral(") and ") +
         PeriodoSQL(QStringLiteral("a.not_dh"), ini, fim) +
         QStringLiteral(" and a.not_dh_c is null and (a.not_ct is null or a.not_ct<>240)");
     if (!ids.trimmed().isEmpty()) sql += FiltroIds(ids);
@@ -75,6 +78,7 @@ std::vector<NotaProsoft> NotasDoPeriodo(QDate ini, QDate fim, const QString& ids
         NotaProsoft n;
         n.id = campo("NOT_ID").AsInteger();
         n.statusXml = campo("NOT_STATUS_XML").AsString().trimmed();
+        n.naoAutorizada = campo("NAO_AUTORIZADA").AsInteger() == 1;
         n.es = campo("NOT_ES").AsString().trimmed();
         n.modelo = campo("NOT_MODELO").AsString();
         n.uf = campo("NOT_UF").AsString().trimmed();

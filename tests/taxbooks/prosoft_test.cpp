@@ -268,6 +268,16 @@ TEST_F(ExportacaoProsoft, NotaNaoAutorizadaPedeSenhaESemElaNadaMuda) {
     InsereNotaEfd({.id = 28122, .data = dia, .pId = 522, .numero = 2, .vtotal = 20, .vp = 20});
     InsereItemEfd(28122, {.matId = QStringLiteral("M1"), .cst = QStringLiteral("040"), .prven = 20});
     InsereDestino(28122, {.documento = QStringLiteral("44555666000177")});
+    // a denied number is no document: neither exported nor pending
+    InsereNotaEfd({.id = 28123,
+                   .data = dia,
+                   .pId = 522,
+                   .numero = 3,
+                   .vtotal = 30,
+                   .vp = 30,
+                   .extra = QStringLiteral("not_status_xml=8")});
+    InsereItemEfd(28123, {.matId = QStringLiteral("M1"), .cst = QStringLiteral("040"), .prven = 30});
+    InsereDestino(28123, {.documento = QStringLiteral("44555666000177")});
 
     // A previous run's file stays as it was.
     QDir().mkpath(QFileInfo(Trabalho(5, QStringLiteral("SAIDA.007"))).absolutePath());
