@@ -30,10 +30,6 @@ bool QuantidadeAceita(const QString& mat_id, Moeda quant) {
     return quant >= MenorQuantidade(fracionavel) && (fracionavel || SemFracao(quant));
 }
 
-QString Um(const QString& sql) {
-    return Bdfb->SelectUmValor(sql).trimmed();
-}
-
 QString Unitario(Moeda valor) {
     return FormataValor4Virgula(valor);
 }
@@ -42,15 +38,14 @@ QString Total(Moeda valor) {
     return FormataValorVirgula(valor);
 }
 
-QString NomeUsuario(int usu_id) {
-    return Um(QStringLiteral("select usu_login from usuario where usu_id=") + QString::number(usu_id));
-}
-
 // The moves between processes that enter (`entradas`) or leave the process.
 void Transferencias(int processo, bool entradas, QStringList& stl) {
-    TNQuery q(QStringLiteral("select * from industrializacao_trans where ") +
-              (entradas ? QStringLiteral("ind_id_d=") : QStringLiteral("ind_id_o=")) +
-              QString::number(processo) + QStringLiteral(" order by ind_trans"));
+    // the product's description and the user's login with the moves, not a query per line
+    TNQuery q(
+        QStringLiteral("select t.*,m.mat_descricao,u.usu_login from industrializacao_trans t left join "
+                       "materiais m on m.mat_id=t.mat_id left join usuario u on u.usu_id=t.usu_id where ") +
+        (entradas ? QStringLiteral("t.ind_id_d=") : QStringLiteral("t.ind_id_o=")) +
+        QString::number(processo) + QStringLiteral(" order by t.ind_trans"));
     if (q.Eof()) return;
     stl << QStringLiteral("<hr>")
         << (entradas ? QStringLiteral("Transferências entre processos - Entradas:")
@@ -72,12 +67,11 @@ void Transferencias(int processo, bool entradas, QStringList& stl) {
         const Moeda custo = q.FieldByName(QStringLiteral("IND_CUSTO")).AsMoeda();
         const int usu = q.FieldByName(QStringLiteral("USU_ID")).AsInteger();
         stl << outro + QStringLiteral("  ") + FormataData(q.FieldByName(QStringLiteral("IND_DH")).AsDate()) +
-                   QStringLiteral("  ") + PreencheDireita(codigo, 20, u' ') + u' ' +
-                   PreencheDireita(TdmoB::MATDESCRICAO(codigo), 50, u' ') + u' ' +
-                   PreencheEsquerda(u' ', QuantidadeTexto(quant), 10) + u' ' +
-                   PreencheEsquerda(u' ', Unitario(custo), 16) + u' ' +
-                   PreencheEsquerda(u' ', Total(quant * custo), 13) + QStringLiteral("   ") +
-                   QString::number(usu) + u'-' + NomeUsuario(usu);
+                   QStringLiteral("  ") +
+                   Processos::LinhaMaterial(codigo, q.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString(),
+                                            quant, custo) +
+                   QStringLiteral("   ") + QString::number(usu) + u'-' +
+                   q.FieldByName(QStringLiteral("USU_LOGIN")).AsString().trimmed();
     }
 }
 
