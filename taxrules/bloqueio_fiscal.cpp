@@ -26,9 +26,11 @@ QDateTime DataBloqueioFiscal() {
     QDate inicio(2000, 1, 1);
     {
         // The latest month by the calendar: an earlier month created later (a gap filled, a month
-        // recalculated) leaves every later closed month closed.
+        // recalculated) leaves every later closed month closed; a month a closing holds is closed too, as
+        // the database guard reads it.
         TNQuery q(QStringLiteral(
-            "select first 1 apu_mes,apu_ano from apuracao order by apu_ano desc,apu_mes desc"));
+            "select first 1 m,a from(select apu_mes as m,apu_ano as a from apuracao union all select apf_mes,"
+            "apf_ano from apuracao_fechamento) order by a desc,m desc"));
         if (!q.Eof()) {
             const int mes = q.Fields(0).AsInteger();
             const int ano = q.Fields(1).AsInteger();
@@ -74,9 +76,10 @@ bool NotaNoPeriodoAberto(int not_id) {
 }
 
 QString PeriodoFiscalAbertoSQL(const QString& coluna) {
-    // The first day after the latest apportioned month; February 2000 with none.
-    return coluna + QStringLiteral(">=(select dateadd(month,coalesce(max(apu_ano*12+apu_mes),24001)-24000,"
-                                   "date '2000-01-01') from apuracao)");
+    // The first day after the latest apportioned month, or the one a closing holds; February 2000 with none.
+    return coluna + QStringLiteral(">=(select dateadd(month,coalesce(max(p),24001)-24000,date '2000-01-01') "
+                                   "from(select apu_ano*12+apu_mes as p from apuracao union all select "
+                                   "apf_ano*12+apf_mes from apuracao_fechamento))");
 }
 
 QString MesAnoFiscal(const QDate& data) {

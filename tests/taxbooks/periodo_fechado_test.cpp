@@ -24,6 +24,7 @@
 #include "taxbooks/reducoes_z.h"
 #include "taxbooks/servicos_sped.h"
 #include "taxrules/bloqueio_fiscal.h"
+#include "taxrules/periodo_fiscal_sql.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/relogio_fixo.h"
@@ -155,7 +156,15 @@ TEST_F(PeriodoFechado, MesComFechamentoInterrompidoDizQueEstaSendoFechado) {
     ExecutaTeste(QStringLiteral("insert into apuracao_fechamento(apf_ano,apf_mes,apf_conexao,apf_dh)"
                                 "values(2012,8,999999,'2012-09-10 09:00')"));
     const QString recusa = Outra(QStringLiteral("update notas set not_vtotal=11 where not_id=981002"));
+    // the program's own look before a write says the same as the database
+    const bool fechadoNaTela = PeriodoFiscalFechado(QDateTime(QDate(2012, 8, 15), QTime(10, 0)));
+    const int abertasNoSql =
+        ContaTeste(QStringLiteral("select count(*) from notas where not_id=981002 and ") +
+                   PeriodoFiscalAbertoSQL(QStringLiteral("not_dh")));
     ExecutaTeste(QStringLiteral("delete from apuracao_fechamento where apf_ano=2012 and apf_mes=8"));
+    EXPECT_TRUE(fechadoNaTela);
+    EXPECT_EQ(abertasNoSql, 0);
+    EXPECT_FALSE(PeriodoFiscalFechado(QDateTime(QDate(2012, 8, 15), QTime(10, 0))));
     EXPECT_EQ(recusa, QStringLiteral("O período fiscal de 08/2012 está sendo fechado; se o fechamento foi "
                                      "interrompido, feche o mês de novo. Nada foi gravado."));
     // a month the apportionment holds is closed, whatever mark is there
