@@ -127,14 +127,21 @@ bool BlocoKComMovimento(QDate ini, const QString& indAtiv, const QString& cnpj) 
     return ini >= QDate(2018, 1, 1) && InterruptorEmpresa(InterruptorBlocoKSpedFiscal, cnpj);
 }
 
-QString AvisoBlocoK() {
+QString AvisoBlocoK(QDate ini) {
     const bool industrial =
         Bdfb->SelectUmValor(QStringLiteral("select pro_industrial from config")).trimmed() == u"S";
-    return industrial ? QStringLiteral("Bloco K: estoque e produção do mês (estabelecimento industrial, "
-                                       "Industrial=S em [Empresa] do ZORB_INSTALACAO.INI).")
-                      : QStringLiteral("Bloco K sem movimento: a empresa não está cadastrada como "
-                                       "industrial. Estabelecimento industrial ou equiparado: Industrial=S "
-                                       "em [Empresa] do ZORB_INSTALACAO.INI.");
+    // the file's own rule for the month shown, so the line never promises what the file won't have
+    if (BlocoKComMovimento(ini, industrial ? QStringLiteral("0") : QStringLiteral("1"), CNPJEmpresa))
+        return industrial ? QStringLiteral("Bloco K: estoque e produção do mês (estabelecimento industrial, "
+                                           "Industrial=S em [Empresa] do ZORB_INSTALACAO.INI).")
+                          : QStringLiteral("Bloco K: estoque e produção do mês (ligado para esta empresa).");
+    if (industrial)
+        return QStringLiteral(
+            "Bloco K sem movimento neste mês: o estabelecimento industrial (Industrial=S em "
+            "[Empresa] do ZORB_INSTALACAO.INI) o informa a partir de janeiro de 2019.");
+    return QStringLiteral(
+        "Bloco K sem movimento: a empresa não está cadastrada como industrial. Estabelecimento "
+        "industrial ou equiparado: Industrial=S em [Empresa] do ZORB_INSTALACAO.INI.");
 }
 
 void GeraBlocoKSpedFiscal(ExecucaoSpedFiscal& e) {

@@ -19,7 +19,7 @@ void InventarioSpedFiscal(ExecucaoSpedFiscal& e);
 // 25/2016 left it) requires it of every one; the branch of the switch from 2018.
 bool BlocoKComMovimento(QDate ini, const QString& indAtiv, const QString& cnpj);
 // What the EFD screen tells of block K for the company: whether it is made and where that is set.
-QString AvisoBlocoK();
+QString AvisoBlocoK(QDate ini);
 // K001 to K990 into `e.blocoK` (nothing before 2016).
 void GeraBlocoKSpedFiscal(ExecucaoSpedFiscal& e);
 // Appends block B to the file (from 2019 on).

@@ -186,10 +186,7 @@ void TfrmAF::FormActivate() {
         cboT->hide();
     }
     frmTopo1->labTopo->setText(TituloAF(op));
-    if (op == u"7") {
-        labK->setText(AvisoBlocoK());
-        labK->show();
-    }
+    if (op == u"7") labK->show();
     if (op == u"1") {
         edtDI->show();
         edtDF->show();
@@ -198,6 +195,7 @@ void TfrmAF::FormActivate() {
     const QDate periodo = PeriodoPadraoAF(op, HojeEmpresa());
     updM->setPosition(periodo.month());
     updA->setPosition(periodo.year());
+    DiasDoMes(periodo.month(), periodo.year());
     if (op == u"19" || op == u"20") {
         cmdOkClick();
         // Nobody is there to close it: the form closes even when the run stopped short.
@@ -257,6 +255,7 @@ void TfrmAF::InformarIDs1Click() {
 void TfrmAF::DiasDoMes(int mes, int ano) {
     edtDI->setText(QStringLiteral("1"));
     edtDF->setText(QString::number(QDate(ano, mes, 1).daysInMonth()));
+    if (op == u"7") labK->setText(AvisoBlocoK(QDate(ano, mes, 1)));
 }
 
 void TfrmAF::updMChangingEx(int novo) {

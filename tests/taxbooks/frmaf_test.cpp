@@ -4,9 +4,11 @@
 #include "core/varglobal.h"
 #include "taxbooks/frmaf.h"
 #include "taxbooks/updown.h"
+#include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/relogio_fixo.h"
 #include "tests/taxbooks/banco_livros.h"
+#include "tests/taxbooks/efd_icms_apoio.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -321,3 +323,30 @@ TEST_F(FormularioGerador, TelaDesenhada) {
 }
 
 } // namespace
+
+// The block K line follows the month chosen, by the file's own rule: an industrial establishment has it from
+// January 2019, a company not registered as industrial never.
+TEST_F(FormularioGerador, LinhaDoBlocoKPeloMesEscolhido) {
+    Hoje(20, 5, 2024);
+    PreparaEmpresaEfd(); // the company's row the line reads
+    const QString antes =
+        ValorTeste(QStringLiteral("select coalesce(pro_industrial,'') from config")).toString();
+    for (const bool industrial : {true, false}) {
+        SCOPED_TRACE(industrial);
+        ExecutaTeste(QStringLiteral("update config set pro_industrial='%1'").arg(industrial ? 'S' : 'N'));
+        TfrmAF form;
+        form.op = QStringLiteral("7");
+        form.FormActivate();
+        EXPECT_FALSE(form.labK->isHidden());
+        form.updA->setPosition(2018);
+        form.updM->setPosition(12);
+        EXPECT_TRUE(form.labK->text().startsWith(QStringLiteral("Bloco K sem movimento")))
+            << form.labK->text().toStdString();
+        form.updA->setPosition(2019);
+        form.updM->setPosition(1);
+        EXPECT_EQ(form.labK->text().startsWith(QStringLiteral("Bloco K: estoque e produção do mês")),
+                  industrial)
+            << form.labK->text().toStdString();
+    }
+    ExecutaTeste(QStringLiteral("update config set pro_industrial=nullif('%1','')").arg(antes.trimmed()));
+}
