@@ -19,6 +19,16 @@
 #include <memory>
 #include <vector>
 
+bool CodigoPedeMargem(const QString& codigo) {
+    static const QStringList codigos{QStringLiteral("10"),  QStringLiteral("30"),  QStringLiteral("70"),
+                                     QStringLiteral("201"), QStringLiteral("202"), QStringLiteral("203")};
+    return codigos.contains(codigo.trimmed());
+}
+
+QString CstSergipeMantido(const QString& escolhido, const QString& legal) {
+    return CodigoPedeMargem(escolhido) ? escolhido.trimmed() : legal;
+}
+
 namespace {
 
 const QString SemNcm = QStringLiteral("0000.00.00");
@@ -175,6 +185,15 @@ QStringList VerificaTributacaoSergipe(bool corrige) {
         const bool software = q.FieldByName(QStringLiteral("MAT_EH_SOFTWARE")).AsString() == u'S';
         double ipiTipi = 0;
         TdmoB::TributaSE(p.ncm, p.lCst, p.lBc, p.lStcf, p.lCstFora, p.lBcFora, software, ipiTipi);
+        // a substitution chosen with its margin stands, base included, as the product's save keeps it
+        if (CstSergipeMantido(p.cstInt, p.lCst) != p.lCst) {
+            p.lCst = p.cstInt;
+            p.lBc = p.bcInt * 100;
+        }
+        if (CstSergipeMantido(p.cstFora, p.lCstFora) != p.lCstFora) {
+            p.lCstFora = p.cstFora;
+            p.lBcFora = p.bcFora * 100;
+        }
         // The state's rate in force today, from its dated rule.
         Moeda fcp, baseDifal;
         const QString aliquota = FormataMoedaCurta(

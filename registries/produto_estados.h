@@ -6,6 +6,12 @@
 #include <QStringList>
 
 // The 11-character difference tags of the product reports.
+// Codes under which this operation charges the substitution: the picker asks their margin too.
+bool CodigoPedeMargem(const QString& codigo);
+// The code that stands for a Sergipe product: a substitution the shop withholds itself (10, 30, 70, with
+// its margin) as chosen, any other the state's rule. The save and the state's check both follow it.
+QString CstSergipeMantido(const QString& escolhido, const QString& legal);
+
 inline const QString TagCstInt = QStringLiteral("CST INT,   ");
 inline const QString TagCstFora = QStringLiteral("CST FORA,  ");
 inline const QString TagCstEx = QStringLiteral("CST EX,    ");

@@ -12,6 +12,7 @@
 #include "core/varglobal.h"
 #include "registries/frmcst.h"
 #include "registries/frmestoque.h"
+#include "registries/produto_estados.h"
 #include "shell/instalacao.h"
 #include "taxrules/aliquotas_icms.h"
 #include "taxrules/tributacao_estados.h"
@@ -42,13 +43,6 @@ QString LegendaST_CF(const QString& codigo) {
     if (codigo == u"NN") return QStringLiteral("N - Não Incid.");
     if (codigo == u"S05,00%") return QStringLiteral("05,00% - ISS");
     return codigo.left(2) + u',' + codigo.mid(2) + u'%';
-}
-
-// Codes under which this operation charges the substitution: the picker asks their margin too.
-bool CodigoPedeMargem(const QString& codigo) {
-    static const QStringList codigos{QStringLiteral("10"),  QStringLiteral("30"),  QStringLiteral("70"),
-                                     QStringLiteral("201"), QStringLiteral("202"), QStringLiteral("203")};
-    return codigos.contains(codigo.trimmed());
 }
 
 } // namespace
@@ -177,7 +171,7 @@ bool TfrmEstoque::ValidaProduto() {
         const auto regra = [&](QLineEdit* codigo, QLineEdit* base, const QString& legal, double baseLegal,
                                const char* linha) {
             const QString escolhido = codigo->text().trimmed();
-            if (CodigoPedeMargem(escolhido) || escolhido == legal) {
+            if (CstSergipeMantido(escolhido, legal) == escolhido) {
                 if (!CodigoPedeMargem(escolhido))
                     base->setText(FormataMoedaCurta(Moeda::DeDouble(baseLegal)));
                 return;

@@ -100,6 +100,18 @@ TEST_F(Produtos, SergipeRelataDiferencasECorrigeSoComAutorizacao) {
     EXPECT_NEAR(Coluna("SEMNCM", "mat_bc_ex").toDouble(), 0, 1e-9);
 }
 
+// A substitution the shop withholds itself, chosen on the product's screen with its margin (10 for the other
+// states), is what the save keeps: the state's check neither flags nor corrects it back.
+TEST_F(Produtos, SergipeMantemASubstituicaoEscolhidaComoOCadastro) {
+    Empresa("SE");
+    Executa("insert into ta_tipi(ncm,ipi,texto)values('94032000',5,'MOVEIS')");
+    Produto("COMST", "9403.20.00", "00", 1, "10", 1, "1900");
+    EXPECT_TRUE(ComDiferenca(VerificaTributacaoSergipe(false)).isEmpty());
+    VerificaTributacaoSergipe(true);
+    EXPECT_EQ(Coluna("COMST", "mat_cst_fora").toString(), "10");
+    EXPECT_EQ(Coluna("COMST", "mat_cst_int").toString(), "00");
+}
+
 // The internal-rate column states Sergipe's rate in force on the day of the report, from the state's one
 // dated rule (a copy of it said 19 for any day, 22 % of spring 2023 and 18 % before it included).
 TEST_F(Produtos, SergipeAliquotaInternaDoDia) {
