@@ -11,6 +11,7 @@
 #include "shell/instalacao.h"
 
 #include <QDialog>
+#include <algorithm>
 
 namespace {
 
@@ -19,6 +20,12 @@ int Inteiro(const QString& texto) {
     bool ok = false;
     const int valor = texto.trimmed().toInt(&ok);
     return ok ? valor : -1;
+}
+
+// Blank or nothing but zeros, however many were typed.
+bool SoZeros(const QString& texto) {
+    const QString t = texto.trimmed();
+    return std::all_of(t.begin(), t.end(), [](QChar c) { return c == u'0'; });
 }
 
 bool Vazio(const QString& texto) {
@@ -66,14 +73,13 @@ FalhaEmpresa ValidaEmpresa(const DadosEmpresa& d) {
                                   QStringLiteral("\" inexistente em \"") + d.uf.trimmed() +
                                   QStringLiteral("\".")};
     if (Vazio(d.logradouro)) return {C::Logradouro, QStringLiteral("O Campo \"Logradouro\" é obrigatório.")};
-    if (PreencheEsquerda(u'0', d.numero.trimmed(), 5) == QLatin1String("00000") && Vazio(d.complemento))
+    if (SoZeros(d.numero) && Vazio(d.complemento))
         return {C::Numero, QStringLiteral("O número ou complemento deve ser preenchido.")};
     if (Inteiro(d.cep) < 1)
         return {C::Cep, QStringLiteral("O Campo \"CEP\" deve ser numérico e diferente de zero.")};
     if (Vazio(d.contato)) return {C::Contato, QStringLiteral("O Campo \"Nome do Contato\" é obrigatório.")};
     if (Vazio(d.telefone)) return {C::Telefone, QStringLiteral("O Campo \"Telefone\" é obrigatório.")};
-    if (PreencheEsquerda(u'0', d.telefone.trimmed(), 12) == QLatin1String("000000000000"))
-        return {C::Telefone, QStringLiteral("Telefone Inválido.")};
+    if (SoZeros(d.telefone)) return {C::Telefone, QStringLiteral("Telefone Inválido.")};
     const int codigo = Inteiro(d.codigoFiscal);
     if (codigo < 0 || codigo > 999) return {C::CodigoFiscal, QStringLiteral("Código no Prosoft inválido.")};
     const int serie = Inteiro(d.serieNFe);

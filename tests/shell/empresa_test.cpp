@@ -161,6 +161,13 @@ TEST_F(TelaEmpresa, CatorzeChecksNaOrdemComMensagemEFoco) {
              t.edtComplemento->clear();
          },
          "O número ou complemento deve ser preenchido.", &TfrmEmp::edtNumero},
+        // more zeros than the old padded comparison's width are still nothing but zeros
+        {"numero com seis zeros",
+         [](TfrmEmp& t) {
+             t.edtNumero->setText("000000");
+             t.edtComplemento->clear();
+         },
+         "O número ou complemento deve ser preenchido.", &TfrmEmp::edtNumero},
         {"cep", [](TfrmEmp& t) { t.edtCep->setText("00000000"); },
          "O Campo \"CEP\" deve ser numérico e diferente de zero.", &TfrmEmp::edtCep},
         {"contato", [](TfrmEmp& t) { t.edtContato->clear(); }, "O Campo \"Nome do Contato\" é obrigatório.",
@@ -169,6 +176,8 @@ TEST_F(TelaEmpresa, CatorzeChecksNaOrdemComMensagemEFoco) {
          &TfrmEmp::edtTelefone},
         {"telefone zeros", [](TfrmEmp& t) { t.edtTelefone->setText("0000"); }, "Telefone Inválido.",
          &TfrmEmp::edtTelefone},
+        {"telefone com treze zeros", [](TfrmEmp& t) { t.edtTelefone->setText("0000000000000"); },
+         "Telefone Inválido.", &TfrmEmp::edtTelefone},
         {"codigo", [](TfrmEmp& t) { t.edtCodigoFiscal->clear(); }, "Código no Prosoft inválido.",
          &TfrmEmp::edtCodigoFiscal},
         {"serie nfe", [](TfrmEmp& t) { t.edtSerieNFe->setText("0"); }, "Série da NFe inválida.",
