@@ -90,11 +90,12 @@ const QString MsgOutraConciliacao = QStringLiteral(
 
 // The newest reconciliation held for this operation while it is still the newest: a reconciliation made
 // and another undone at once would otherwise both count the undone one's movements.
-void TravaUltima(TransacaoBanco& t, int n, const QString& recusa) {
+// False when it is gone or no longer the newest; the caller says which refusal that is.
+bool TravaUltima(TransacaoBanco& t, int n) {
     const QString nn = Numero(n);
-    t.Reivindica(QStringLiteral("update caixa_con set usu_id=usu_id where cxc_id=") + nn +
-                     QStringLiteral(" and not exists(select 1 from caixa_con k where k.cxc_id>") + nn + u')',
-                 recusa);
+    return t.Executa(QStringLiteral("update caixa_con set usu_id=usu_id where cxc_id=") + nn +
+                     QStringLiteral(" and not exists(select 1 from caixa_con k where k.cxc_id>") + nn +
+                     u')') > 0;
 }
 
 } // namespace
@@ -125,7 +126,7 @@ int Faz() {
                 Soma4(movimentos + u'<' + u'0') + QStringLiteral(" as s from caixa c) x");
     const bool feita = EmTransacao([&](TransacaoBanco& t) {
         // Built on the reconciliation read, held until this one is in: an undo of it waits or loses.
-        if (anterior > 0) TravaUltima(t, anterior, MsgOutraConciliacao);
+        if (anterior > 0 && !TravaUltima(t, anterior)) t.Recusa(MsgOutraConciliacao);
         t.Executa(lote);
     });
     return feita ? c : 0;
@@ -143,15 +144,11 @@ bool Desfaz() {
     // Claimed first, as a new reconciliation claims it: one of the two waits for the other or loses.
     // Unlinked before the delete, whose cascade would take the movements with it.
     return EmTransacao([&](TransacaoBanco& t) {
-        if (t.Executa(QStringLiteral("update caixa_con set usu_id=usu_id where cxc_id=") + nn +
-                      QStringLiteral(" and not exists(select 1 from caixa_con k where k.cxc_id>") + nn +
-                      u')') == 0)
-            t.Recusa(Ultima() > n ? recusaDepois : MsgRegistroApagadoOutraEstacao);
+        if (!TravaUltima(t, n)) t.Recusa(Ultima() > n ? recusaDepois : MsgRegistroApagadoOutraEstacao);
+        // held as the newest: a reconciliation after it waits for this transaction
         t.Executa(QStringLiteral("update caixa_mov set cxc_id=null where cxc_id=") + nn);
-        t.Reivindica(QStringLiteral("delete from caixa_con where cxc_id=") + nn +
-                         QStringLiteral(" and not exists(select 1 from caixa_con k where k.cxc_id>") + nn +
-                         u')',
-                     recusaDepois);
+        t.Reivindica(QStringLiteral("delete from caixa_con where cxc_id=") + nn,
+                     MsgRegistroApagadoOutraEstacao);
     });
 }
 
