@@ -14,15 +14,6 @@ namespace PedidosCompra {
 
 namespace {
 
-// Right-aligned in n characters; a longer figure is written whole.
-QString R(const QString& x, int n) {
-    return AlinhaDireita(x, n);
-}
-// A code padded to n characters, written whole when longer.
-QString L(const QString& x, int n) {
-    return PreencheDireita(x, n, u' ');
-}
-
 QString Valor(Moeda v) {
     return FormataValorVirgula(v);
 }
@@ -45,9 +36,9 @@ void Parcelas(QStringList& stl, int oc_id, QDate faturamento) {
         const QDate dia = q.FieldByName(QStringLiteral("OCC_DATA")).AsDate();
         const qint64 dias = faturamento.isValid() ? faturamento.daysTo(dia) : 0;
         stl << (primeira ? QStringLiteral("Condicoes de Pagamento:") : QString(23, u' ')) +
-                   QStringLiteral("     ") + R(QString::number(dias), 4) + QStringLiteral(" dias       ") +
-                   FormataData(dia) + QStringLiteral("  ") +
-                   R(Valor(q.FieldByName(QStringLiteral("OCC_VALOR")).AsMoeda()), 15);
+                   QStringLiteral("     ") + AlinhaDireita(QString::number(dias), 4) +
+                   QStringLiteral(" dias       ") + FormataData(dia) + QStringLiteral("  ") +
+                   AlinhaDireita(Valor(q.FieldByName(QStringLiteral("OCC_VALOR")).AsMoeda()), 15);
         primeira = false;
     }
 }
@@ -64,15 +55,18 @@ void Produtos(QStringList& stl, const QString& select, Moeda valorReais) {
         const Moeda preco = q.FieldByName(QStringLiteral("IOC_PRCOM")).AsMoeda();
         const Moeda valor = quant * preco;
         total += valor;
-        stl << QStringLiteral("     ") + L(q.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed(), 20) +
+        stl << QStringLiteral("     ") +
+                   PreencheDireita(q.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed(), 20, u' ') +
                    u' ' +
                    DescricaoColuna(q.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString().trimmed(), 30) +
-                   u' ' + R(FormataMoedaCurta(quant), 8) + u' ' + R(Valor(preco), 12) + R(Valor(valor), 12) +
-                   u' ' + R(FormataMoedaCurta(q.FieldByName(QStringLiteral("IOC_QUANT_R")).AsMoeda()), 8);
+                   u' ' + AlinhaDireita(FormataMoedaCurta(quant), 8) + u' ' +
+                   AlinhaDireita(Valor(preco), 12) + AlinhaDireita(Valor(valor), 12) + u' ' +
+                   AlinhaDireita(FormataMoedaCurta(q.FieldByName(QStringLiteral("IOC_QUANT_R")).AsMoeda()),
+                                 8);
     }
     stl << QString();
-    stl << R(QStringLiteral("Total:   ") + Valor(total), 90);
-    stl << R(QStringLiteral("Total em Real:   ") + Valor(valorReais), 90);
+    stl << AlinhaDireita(QStringLiteral("Total:   ") + Valor(total), 90);
+    stl << AlinhaDireita(QStringLiteral("Total em Real:   ") + Valor(valorReais), 90);
 }
 
 QDate PrevisaoRecebimento(const TZorbQuery& q) {
@@ -147,10 +141,12 @@ QStringList LinhasOrdemCompra(int oc_id) {
               id + QStringLiteral(" order by ocr_data,ocr_id"));
     for (; !r.Eof(); r.Next()) {
         const TCampo nota = r.FieldByName(QStringLiteral("NOT_NUM"));
-        stl << QStringLiteral("     ") + L(r.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed(), 20) +
-                   u' ' + R(FormataMoedaCurta(r.FieldByName(QStringLiteral("IOC_QUANT")).AsMoeda()), 8) +
+        stl << QStringLiteral("     ") +
+                   PreencheDireita(r.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed(), 20, u' ') +
+                   u' ' +
+                   AlinhaDireita(FormataMoedaCurta(r.FieldByName(QStringLiteral("IOC_QUANT")).AsMoeda()), 8) +
                    QStringLiteral("  ") +
-                   R(nota.IsNull() ? QString() : QString::number(qRound64(nota.AsFloat())), 6) +
+                   AlinhaDireita(nota.IsNull() ? QString() : QString::number(qRound64(nota.AsFloat())), 6) +
                    QStringLiteral("  ") + Data(r.FieldByName(QStringLiteral("OCR_DATA"))) +
                    QStringLiteral("  ") +
                    DescricaoColuna(r.FieldByName(QStringLiteral("OCR_OBS")).AsString().trimmed(), 30) + u' ' +

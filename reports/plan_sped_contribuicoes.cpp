@@ -126,7 +126,7 @@ void LeNotasSemItens(QDate mes, const QString& s, std::vector<LinhaConfSpedContr
     // from 2027, and so no base); the free-trade zone's 4,6 % only in the non-cumulative regime, as the
     // EFD-Contribuições file takes them.
     const bool cumulativo = EmpresaCumulativaContribuicoes();
-    const QDate fim(mes.year(), mes.month(), mes.daysInMonth());
+    const QDate fim = UltimoDiaMes(mes);
     const Moeda regime = AliquotaCofinsRegime(cumulativo, fim);
     const auto le = [&](const QString& condicao, Moeda aliquota, const QString& sufixo) {
         const std::size_t antes = tabela.size();
@@ -211,7 +211,7 @@ void LeSomas(QDate mes, SomasConfSpedContrib& somas) {
     somas.revendaVendas = Revenda(mes, CfopsRevenda, CfopsRevenda, UFEmpresa == u"SE");
     somas.revendaDevolucoes = Revenda(mes, CfopsDevolucaoRevendaItens, CfopsDevolucaoRevendaNotas, false);
     somas.cumulativo = EmpresaCumulativaContribuicoes();
-    somas.fim = QDate(mes.year(), mes.month(), mes.daysInMonth());
+    somas.fim = UltimoDiaMes(mes);
 }
 
 QStringList LinhasConferencia(QDate mes) {

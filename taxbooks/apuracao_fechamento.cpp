@@ -10,6 +10,7 @@
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
+#include "notes/notas_estados.h"
 #include "taxbooks/apuracao_saldos.h"
 #include "taxrules/bloqueio_fiscal.h"
 
@@ -110,10 +111,7 @@ bool TomaMes(int ano, int mes) {
         const QString conexao =
             Bdfb->SelectUmValor(QStringLiteral("select APF_CONEXAO from APURACAO_FECHAMENTO") + noMes);
         if (!conexao.isEmpty()) {
-            emCurso = Bdfb->SelectUmValor(
-                              QStringLiteral("select count(*)from MON$ATTACHMENTS where MON$ATTACHMENT_ID=") +
-                              conexao)
-                          .toInt() > 0;
+            emCurso = !ConexaoEncerrada(conexao);
             if (emCurso) return;
             t.Reivindica(QStringLiteral("delete from APURACAO_FECHAMENTO") + noMes +
                              QStringLiteral(" and APF_CONEXAO=") + conexao,
