@@ -36,6 +36,11 @@ const char* const Excecao = "CREATE OR ALTER EXCEPTION PERIODO_FISCAL_FECHADO 'P
 // month, or one month named for the session, is the keeper's own maintenance (the structure upkeep's
 // back-fill of a column of old rows, for its session's run; a closing's own corrections of its month; test
 // fixtures laying out past months, for their transaction), never a screen's, and no reopening.
+// The latest month apportioned or held by a closing, read twice by the guard.
+const QString UltimoMesFechado = QStringLiteral(
+    "SELECT COALESCE(MAX(P),2000*12+1) FROM(SELECT APU_ANO*12+APU_MES AS P FROM APURACAO UNION ALL SELECT "
+    "APF_ANO*12+APF_MES FROM APURACAO_FECHAMENTO) INTO :FECHADO;");
+
 QString Procedimento() {
     return QStringLiteral(
                R"(CREATE OR ALTER PROCEDURE PERIODO_FISCAL_CONFERE(DATA TIMESTAMP, ULTIMO_LIVRE SMALLINT)
@@ -47,7 +52,8 @@ DECLARE VARIABLE X INTEGER;
 BEGIN
   IF (DATA IS NULL) THEN EXIT;
   PERIODO=EXTRACT(YEAR FROM DATA)*12+EXTRACT(MONTH FROM DATA);
-  SELECT COALESCE(MAX(P),2000*12+1) FROM(SELECT APU_ANO*12+APU_MES AS P FROM APURACAO UNION ALL SELECT APF_ANO*12+APF_MES FROM APURACAO_FECHAMENTO) INTO :FECHADO;
+  )") + UltimoMesFechado +
+           QStringLiteral(R"(
   IF (PERIODO>FECHADO OR ULTIMO_LIVRE=1 AND PERIODO=FECHADO) THEN
   BEGIN
     X=RDB$SET_CONTEXT('USER_TRANSACTION','PERIODO_FISCAL_ESCREVE','1');
@@ -55,7 +61,8 @@ BEGIN
     IF (FECHADO IS NULL) THEN
     BEGIN
       IN AUTONOMOUS TRANSACTION DO
-        SELECT COALESCE(MAX(P),2000*12+1) FROM(SELECT APU_ANO*12+APU_MES AS P FROM APURACAO UNION ALL SELECT APF_ANO*12+APF_MES FROM APURACAO_FECHAMENTO) INTO :FECHADO;
+        )") +
+           UltimoMesFechado + QStringLiteral(R"(
       X=RDB$SET_CONTEXT('USER_TRANSACTION','PERIODO_FISCAL_AGORA',FECHADO);
     END
     IF (PERIODO>FECHADO OR ULTIMO_LIVRE=1 AND PERIODO=FECHADO) THEN EXIT;
