@@ -221,13 +221,6 @@ void acha_divisao_impostos(int not_id, QStringList& stl_cfop, QStringList& stl_b
         partes.push_back(ParteDoCabecalho(c, primeiroCfop, id));
     }
 
-    const QString municipio = Bdfb->SelectUmValor(QStringLiteral("select pro_municipio from config"));
-    for (Parte& p : partes) {
-        if (!CfopOutrasSalvador(p.cfop, municipio)) continue;
-        p.outrasIcms = Arredonda(p.outrasIcms) + Arredonda(p.bc);
-        p.bc = Moeda();
-        p.vicms = Moeda();
-    }
     for (const Parte& p : partes) {
         stl_cfop << QString::number(p.cfop);
         stl_cc << p.cc;
@@ -274,12 +267,6 @@ Moeda AjustaDesdobramento(int not_id, QStringList& lista, Moeda total) {
     }
     lista.last() = TextoMoedaLista(ultimo);
     return diferenca;
-}
-
-bool CfopOutrasSalvador(int cfop, const QString& municipio) {
-    if (municipio == QLatin1String("SALVADOR")) return false;
-    static const int entradas[] = {1101, 2101, 1151, 2151, 1208, 2208, 1551, 2551, 1556, 2556, 1557, 2557};
-    return std::find(std::begin(entradas), std::end(entradas), cfop) != std::end(entradas);
 }
 
 } // namespace TdmoB

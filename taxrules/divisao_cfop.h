@@ -22,8 +22,4 @@ void acha_divisao_impostos(int not_id, QStringList& stl_cfop, QStringList& stl_b
 // nothing changes and the result is 0.
 Moeda AjustaDesdobramento(int not_id, QStringList& lista, Moeda total);
 
-// True for the entry CFOPs whose ICMS base is reported as an amount without ICMS, in every municipality
-// but "SALVADOR".
-bool CfopOutrasSalvador(int cfop, const QString& municipio);
-
 } // namespace TdmoB

@@ -193,6 +193,37 @@ TEST_F(ExportacaoProsoft, PartesNumeradasNasSaidasESequenciaNasEntradas) {
     EXPECT_TRUE(QDir(pasta_.path()).entryList({QStringLiteral("*.parcial")}, QDir::Files).isEmpty());
 }
 
+TEST_F(ExportacaoProsoft, EntradaParaIndustrializacaoLevaOIcmsForaDaCapital) {
+    // A company in Aracaju: its purchase for industrialisation keeps base and ICMS (its credit).
+    ExecutaTeste(QStringLiteral("update config set pro_municipio='ARACAJU'"));
+    InsereNotaEfd({.id = 28104,
+                   .data = QDate(2036, 1, 8),
+                   .es = QStringLiteral("E"),
+                   .lanEmi = QStringLiteral("T"),
+                   .cfop = 1101,
+                   .pId = 502,
+                   .numero = 81,
+                   .vtotal = 1000,
+                   .vp = 1000,
+                   .bcIcms = 1000,
+                   .vIcms = 120});
+    InsereItemEfd(28104, {.matId = QStringLiteral("M1"),
+                          .cfop = 1101,
+                          .prven = 1000,
+                          .bcIcms = 1000,
+                          .aliq = 12,
+                          .vIcms = 120});
+    InsereDestino(28104,
+                  {.documento = QStringLiteral("99888777000166"), .nome = QStringLiteral("FORNECEDOR")});
+    EsperaSucesso();
+    ASSERT_TRUE(Gera(1));
+    const QStringList entradas = LinhasWin1252(Escolhido(QStringLiteral("ENTRADA.007")));
+    ASSERT_EQ(entradas.size(), 1);
+    EXPECT_EQ(Pos(entradas[0], 66, 79), QStringLiteral("00000001000.00"));   // base
+    EXPECT_EQ(Pos(entradas[0], 80, 93), QStringLiteral("00000000120.00"));   // ICMS
+    EXPECT_EQ(Pos(entradas[0], 108, 121), QStringLiteral("00000000000.00")); // outras
+}
+
 TEST_F(ExportacaoProsoft, TextosComQuebraDeLinhaEAcentosMantemUmRegistroPorLinha) {
     InsereNotaEfd({.id = 28111,
                    .data = QDate(2036, 4, 2),

@@ -1,5 +1,5 @@
-// A note's values split by CFOP and ICMS rate, the rounding remainder and the entries whose ICMS base
-// is reported as an amount without ICMS outside Salvador.
+// A note's values split by CFOP and ICMS rate, the rounding remainder, and the entries keeping their
+// ICMS in every municipality.
 #include "core/moeda.h"
 #include "taxrules/divisao_cfop.h"
 #include "tests/support/banco_teste.h"
@@ -127,17 +127,14 @@ TEST_F(DivisaoCfop, IpiDeImportacaoDeAtivoViraDespesa) {
     EXPECT_EQ(d.Parte(1), "3551|     |0|0|0|103|100|0|0|0|103|0|0|103|3|0|0");
 }
 
-TEST_F(DivisaoCfop, EntradasPerdemABaseForaDeSalvador) {
+TEST_F(DivisaoCfop, EntradaMantemOIcmsEmQualquerMunicipio) {
+    // The entry's ICMS is the company's credit wherever it sits: no municipality moves it to "outras".
     const struct {
         int cfop;
         const char* municipio;
-        const char* bc;
-        const char* vicms;
-        const char* outras;
     } casos[] = {
-        {1101, "SALVADOR", "500", "60", "0"}, {1101, "FEIRA DE SANTANA", "0", "0", "500"},
-        {2556, "SAO PAULO", "0", "0", "500"}, {1102, "FEIRA DE SANTANA", "500", "60", "0"},
-        {1102, "SALVADOR", "500", "60", "0"},
+        {1101, "ARACAJU"}, {2101, "ARACAJU"},  {1101, "FEIRA DE SANTANA"}, {2101, "FEIRA DE SANTANA"},
+        {1101, ""},        {1101, "SALVADOR"}, {2556, "SAO PAULO"},        {1102, "FEIRA DE SANTANA"},
     };
     int nota = 10;
     for (const auto& c : casos) {
@@ -150,9 +147,9 @@ TEST_F(DivisaoCfop, EntradasPerdemABaseForaDeSalvador) {
         d.Calcula(nota);
         ASSERT_EQ(d.cfop.size(), 1);
         const std::string caso = std::to_string(c.cfop) + " " + c.municipio;
-        EXPECT_EQ(d.bc.at(0), c.bc) << caso;
-        EXPECT_EQ(d.vicms.at(0), c.vicms) << caso;
-        EXPECT_EQ(d.outras_icms.at(0), c.outras) << caso;
+        EXPECT_EQ(d.bc.at(0), "500") << caso;
+        EXPECT_EQ(d.vicms.at(0), "60") << caso;
+        EXPECT_EQ(d.outras_icms.at(0), "0") << caso;
     }
 }
 
@@ -212,16 +209,6 @@ TEST_F(DivisaoCfop, AjusteDaSobra) {
         EXPECT_EQ(lista, c.depois) << caso.toStdString();
         EXPECT_EQ(aplicada, Moeda::DeDouble(c.aplicada)) << caso.toStdString();
     }
-}
-
-TEST_F(DivisaoCfop, CfopsDeOutrasForaDeSalvador) {
-    for (int cfop : {1101, 2101, 1151, 2151, 1208, 2208, 1551, 2551, 1556, 2556, 1557, 2557}) {
-        EXPECT_TRUE(TdmoB::CfopOutrasSalvador(cfop, "FEIRA DE SANTANA")) << cfop;
-        EXPECT_TRUE(TdmoB::CfopOutrasSalvador(cfop, "")) << cfop;
-        EXPECT_FALSE(TdmoB::CfopOutrasSalvador(cfop, "SALVADOR")) << cfop;
-    }
-    for (int cfop : {1102, 5101, 2102, 3101})
-        EXPECT_FALSE(TdmoB::CfopOutrasSalvador(cfop, "FEIRA DE SANTANA")) << cfop;
 }
 
 } // namespace
