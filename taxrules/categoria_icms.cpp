@@ -6,6 +6,7 @@
 #include "core/textos.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
+#include "taxrules/aliquotas_icms.h"
 #include "taxrules/cfop_nota.h"
 #include "taxrules/moeda_lista.h"
 
@@ -140,6 +141,12 @@ void Classifica(std::vector<ItemCategoria>& itens, bool divisao) {
     }
 }
 
+// A credit rate as the listing reads it: one decimal at least ("12,0", "20,5").
+QString TextoTaxaCredito(Moeda taxa) {
+    const QString texto = TextoMoedaLista(taxa);
+    return texto.contains(u',') ? texto : texto + QStringLiteral(",0");
+}
+
 // The presumed-credit code of a classified item of the split.
 QString CodigoCredito(const ItemCategoria& it, bool isento, const QDate& dataNota) {
     const QChar situacao = Situacao(it);
@@ -157,11 +164,10 @@ QString CodigoCredito(const ItemCategoria& it, bool isento, const QDate& dataNot
     case u'6':
         if (CfopProducaoPropria(it.cfop, true))
             return situacao == u'2' || situacao == u'0' ? QStringLiteral("yyy") : QStringLiteral("zzz");
-        // Remittance of own production.
-        if (situacao == u'2')
-            return dataNota >= QDate(2009, 2, 1) && dataNota <= QDate(2009, 3, 31) ? QStringLiteral("12,0")
-                                                                                   : QStringLiteral("7,0");
-        if (situacao == u'0') return TextoMoedaLista(it.icms) + QStringLiteral(",0");
+        // Remittance of own production: with a reduced base the credit is Bahia's reduced load of its IT
+        // goods on the note's day (RICMS/BA, Decreto 13.780/2012, art. 266, XIII, in the dated table).
+        if (situacao == u'2') return TextoTaxaCredito(CargaReduzidaBA(dataNota));
+        if (situacao == u'0') return TextoTaxaCredito(it.icms);
         return QStringLiteral("0,0");
     default:
         return QStringLiteral("zzz");

@@ -225,9 +225,15 @@ TEST_F(CategoriaIcms, CodigoDeCredito) {
         {{.mat = "TXOUT", .cst = "160", .cfop = 5101}, QDate(2024, 3, 1), "1", "8", "zzz"},
         {{.mat = "TXOUT", .cst = "000", .cfop = 6101}, QDate(2024, 3, 1), "1", "6", "yyy"},
         {{.mat = "TXOUT", .cst = "040", .cfop = 6101}, QDate(2024, 3, 1), "1", "6", "zzz"},
-        {{.mat = "TXOUT", .cst = "020", .pm = "S", .cfop = 5949}, QDate(2009, 2, 1), "1", "6", "12,0"},
-        {{.mat = "TXOUT", .cst = "020", .pm = "S", .cfop = 5949}, QDate(2009, 3, 31), "1", "6", "12,0"},
-        {{.mat = "TXOUT", .cst = "020", .pm = "S", .cfop = 5949}, QDate(2009, 4, 1), "1", "6", "7,0"},
+        // A remittance with a reduced base: Bahia's reduced load of its IT goods, 12 % (RICMS/BA, Decreto
+        // 13.780/2012, art. 266, XIII), whatever the month.
+        {{.mat = "TXOUT", .cst = "020", .pm = "S", .cfop = 5949}, QDate(2009, 4, 1), "1", "6", "12,0"},
+        {{.mat = "TXOUT", .cst = "020", .pm = "S", .cfop = 5949}, QDate(2024, 3, 1), "1", "6", "12,0"},
+        {{.mat = "TXOUT", .cst = "000", .pm = "S", .cfop = 5949, .icms = 20.5},
+         QDate(2024, 3, 1),
+         "1",
+         "6",
+         "20,5"},
         {{.mat = "TXOUT", .cst = "000", .pm = "S", .cfop = 6912, .icms = 18},
          QDate(2024, 3, 1),
          "1",
