@@ -10,20 +10,16 @@ namespace TdmoB {
 struct DadosUltimaCompra;
 }
 
-// The dated rule of a purchase's rate: goods of an imported origin (`origem` 1, 2, 3, 8) from another state
-// the imported goods' interstate rate from 01/01/2013; else 12 from the twenty states of the 12 % rate;
-// from Bahia 12 or 7 for reduced-load goods (`cargaReduzida`) bought on or after / before
-// DataInicioMidiaBA, else Bahia's internal rate of the purchase's day (18, 19 from 22/03/2023, 20,5 from
-// 07/02/2024); from abroad ("EX") the company's own state's internal rate, as the import paid it; 7 from
-// any other state or none.
-Moeda AliquotaCompraUF(const QString& uf, bool cargaReduzida, const QDateTime& dataCompra,
+// The dated rule of a purchase's rate, the company's state (UFEmpresa) being the destination: from abroad
+// ("EX") or from the company's own state, that state's internal rate for the NCM on the purchase's day
+// (its reduced list included); from another state, the imported goods' interstate rate for an imported
+// origin (`origem` 1, 2, 3, 8) from 01/01/2013, else the interstate rate between the two states; none
+// for a supplier of no known state.
+Moeda AliquotaCompraUF(const QString& uf, const QString& ncm, const QDateTime& dataCompra,
                        QChar origem = u'0');
-// The rate a purchase gave as credit: the rate its note carried where one is stored, else the dated rule
-// above for its state, date and origin.
-Moeda AliquotaCreditoCompra(const TdmoB::DadosUltimaCompra& compra, bool cargaReduzida);
-// Whether the goods of `ncm` were on Bahia's reduced list on the purchase's day (the media headings left it
-// on the cut-off date).
-bool CargaReduzidaCompra(const QString& ncm, const QString& descricao, const QDateTime& dataCompra);
+// The rate a purchase gave as credit: the rate its note carried where one is stored; none where the note
+// carried no ICMS; else the dated rule above for its state, date and origin.
+Moeda AliquotaCreditoCompra(const TdmoB::DadosUltimaCompra& compra, const QString& ncm);
 
 // True for a supplier of the company group (installation switch "FornecedoresGrupo": tax ids or roots).
 bool FornecedorDoGrupo(const QString& cnpj);

@@ -65,9 +65,9 @@ QString Categoria(int cfop, const QString& pm, const QString& origem) {
 
 } // namespace
 
-Moeda AliquotaEntradaMarketplace(const QString& uf, const QString& ncm, const QString& descricao,
-                                 const QDateTime& compra, QChar origem) {
-    return AliquotaCompraUF(uf, CargaReduzidaCompra(ncm, descricao, compra), compra, origem);
+Moeda AliquotaEntradaMarketplace(const QString& uf, const QString& ncm, const QDateTime& compra,
+                                 QChar origem) {
+    return AliquotaCompraUF(uf, ncm, compra, origem);
 }
 
 QStringList MontaCsvDebitoIcmsMarketplace(QDate inicio, QDate fim) {
@@ -119,8 +119,7 @@ QStringList MontaCsvDebitoIcmsMarketplace(QDate inicio, QDate fim) {
           << Categoria(cfop, CampoAparado(q, "MAT_PM"), CampoAparado(q, "MAT_ORIGEM"));
         TdmoB::DadosUltimaCompra compra;
         TdmoB::busca_ultima_compra(mat, dh, compra);
-        const Moeda aliquota =
-            AliquotaCreditoCompra(compra, CargaReduzidaCompra(ncm, descricao, compra.not_dhE));
+        const Moeda aliquota = AliquotaCreditoCompra(compra, ncm);
         const Moeda credito = Arredonda(quant * compra.itn_prvenE * aliquota / Moeda(100));
         l << QString::number(compra.not_numE) << FormataDataCurta(compra.not_dhE.date())
           << CsvRelatorio::Texto(compra.p_nomeE) << compra.p_ufE << CsvRelatorio::Texto(compra.cidadeE)

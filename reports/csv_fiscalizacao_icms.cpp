@@ -166,7 +166,7 @@ QStringList MontaCsvFiscalizacaoIcms(QDate inicio, QDate fim) {
         if (categoria == QLatin1String("Outros")) {
             TdmoB::DadosUltimaCompra c;
             TdmoB::busca_ultima_compra(mat, dh, c);
-            Moeda taxa = AliquotaCreditoCompra(c, CargaReduzidaCompra(ncm, descricao, c.not_dhE));
+            Moeda taxa = AliquotaCreditoCompra(c, ncm);
             Moeda credito;
             if (vicms != Moeda() && !FornecedorDoGrupo(c.p_cnpjE) && !CidadeDoGrupo(c.cidadeE))
                 credito = Arredonda(quant * c.itn_prvenE * taxa / Moeda(100));

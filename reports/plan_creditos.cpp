@@ -62,7 +62,7 @@ QStringList MontaPlanCreditoExtemporaneo(QDate inicio, QDate fim) {
             TdmoB::busca_ultima_compra(mat, n.dh, c);
             QString diferimento;
             if (c.p_ufE == QLatin1String("BA")) diferimento = QStringLiteral(" Conferir Diferimento");
-            Moeda aliquota = AliquotaCreditoCompra(c, CargaReduzidaCompra(ncm, descricao, c.not_dhE));
+            Moeda aliquota = AliquotaCreditoCompra(c, ncm);
             Moeda credito;
             if (vicms != Moeda() && !FornecedorDoGrupo(c.p_cnpjE)) {
                 // In cents, so the sum is the sum of the lines shown.

@@ -65,9 +65,9 @@ const char* Estado(const QString& uf) {
 const char* ListaDoProduto(const char* e, const QString& uf, bool ppb, const QString& ncm, QDate dia) {
     using namespace TdmoB;
     if (uf == u"BA") {
-        // The list's media headings left it on the cut-off date; judged on today's date, not the note's.
-        if (NcmCargaReduzidaBA(ncm, QString(), DataHoraServidor, QDateTime(DataInicioMidiaBA, QTime(0, 0))) ==
-            u'S')
+        // The list of the document's day: its media headings left it on the cut-off date.
+        if (NcmCargaReduzidaBA(ncm, QString(), QDateTime(dia, QTime(0, 0)),
+                               QDateTime(DataInicioMidiaBA, QTime(0, 0))) == u'S')
             return "reduzida";
     } else if (uf == u"SE") {
         if (NcmCargaReduzidaSE(ncm, dia)) return "reduzida";

@@ -86,8 +86,7 @@ Moeda TributaBA(const QString& ncm, const QString& descricao, QString& cst, doub
             aliquota = Moeda(5);
         }
         rbc = 100 - bc;
-    } else if (NcmCargaReduzidaBA(ncm, descricao, DataHoraServidor,
-                                  QDateTime(DataInicioMidiaBA, QTime(0, 0))) == u'S') {
+    } else if (NcmCargaReduzidaBA(ncm, descricao, data, QDateTime(DataInicioMidiaBA, QTime(0, 0))) == u'S') {
         // The state's reduced load of the day from the dated table, and the base that brings its rate to it.
         aliquota = CargaReduzidaBA(data.date());
         Define(cst, bc, ST_CF, cst_fora, bc_fora, "20", BaseDaCargaBA(aliquota.ParaDouble(), data), "1200",

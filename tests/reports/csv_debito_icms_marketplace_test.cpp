@@ -23,6 +23,8 @@ class CsvDebitoMarketplace : public BancoRelatorios {
 protected:
     void SetUp() override {
         BancoRelatorios::SetUp();
+        // The sheet is a Bahia company's: its purchases' rates run to Bahia.
+        UFEmpresa = QStringLiteral("BA");
         Roteiro().Limpa();
         escolheAnterior_ = EscolheArquivoRelatorio;
         midiaAnterior_ = DataInicioMidiaBA;
@@ -54,7 +56,8 @@ protected:
               .uf = uf,
               .fis_cfop = 2102});
         Item(id, {.mat = mat, .quant = 10, .prven = preco, .cfop = 2102});
-        ExecutaTeste(QStringLiteral("update itemns set itn_vicms=0 where not_id=%1").arg(id));
+        // ICMS charged, its rate not stored (older than the rate's column): the rule gives it.
+        ExecutaTeste(QStringLiteral("update itemns set itn_vicms=1 where not_id=%1").arg(id));
     }
     static void Transferencia(int id, int dia, const QString& tipo = QStringLiteral("T")) {
         Nota({.id = id,
@@ -148,7 +151,7 @@ TEST_F(CsvDebitoMarketplace, ItensSemIcmsComCompraEAliquotaDoFornecedor) {
         {"DMBA", "Icms Zero", "BA", "10,00", "20,5", "6,15"},
         {"DMBV", "Icms Zero", "BA", "10,00", "19", "5,70"},
         {"DMNB", "Icms Zero", "BA", "40,00", "12", "4,80"},
-        {"DMNC", "Industrializados", "", "0,00", "7", "0,00"},
+        {"DMNC", "Industrializados", "", "0,00", "0", "0,00"}, // never bought: no rate (it showed 7)
     };
     for (int k = 0; k < 6; ++k) {
         const QStringList c = l[1 + k].split(';');
@@ -185,11 +188,13 @@ TEST_F(CsvDebitoMarketplace, AliquotaDeEntradaPorEstadoEData) {
         Moeda aliquota;
         char origem = '0';
     };
+    // A company of Bahia: 7 from the South and South-east, 12 from the other states (Resolução do Senado
+    // 22/1989), its own internal rate inside the state and on an import.
     const Caso casos[] = {
         {"SP", "9403.20.00", QDateTime(QDate(2024, 3, 1), {}), Moeda(7)},
         {"RS", "9403.20.00", QDateTime(QDate(2024, 3, 1), {}), Moeda(7)},
-        {"", "9403.20.00", QDateTime(QDate(2001, 1, 1), {}), Moeda(7)},
-        // From abroad: the company's own state's internal rate the clearance paid (it was 7).
+        // No purchase found: no supplier's state, no rate (it was 7).
+        {"", "9403.20.00", QDateTime(QDate(2001, 1, 1), {}), Moeda()},
         {"EX", "9403.20.00", QDateTime(QDate(2024, 3, 1), {}), Moeda::DeBruto(205000)},
         {"EX", "9403.20.00", QDateTime(QDate(2024, 3, 1), {}), Moeda::DeBruto(205000), '1'},
         // Imported goods from another state: 4 from 01/01/2013 (Resolução do Senado 13/2012), whatever the
@@ -213,17 +218,37 @@ TEST_F(CsvDebitoMarketplace, AliquotaDeEntradaPorEstadoEData) {
         {"BA", "9403.20.00", QDateTime(QDate(2023, 3, 22), {}), Moeda(19)},
         {"BA", "9403.20.00", QDateTime(QDate(2023, 3, 21), QTime(18, 0)), Moeda(18)},
         {"BA", "9403.20.00", QDateTime(QDate(2022, 6, 1), {}), Moeda(18)},
+        // The reduced load of the dated table, 12 % (RICMS/BA art. 266, XIII), on either side of the media
+        // cut-off (it was 7 before it).
         {"BA", "8471.30.12", QDateTime(QDate(2017, 2, 1), {}), Moeda(12)},
-        {"BA", "84713012", QDateTime(QDate(2017, 1, 31), {}), Moeda(7)},
+        {"BA", "84713012", QDateTime(QDate(2017, 1, 31), {}), Moeda(12)},
+        // The reduced list of the purchase's day: media were on it until 31/01/2017, Bahia's 18 % after.
+        {"BA", "8523.29.90", QDateTime(QDate(2016, 6, 1), {}), Moeda(12)},
+        {"BA", "8523.29.90", QDateTime(QDate(2017, 1, 31), {}), Moeda(12)},
+        {"BA", "8523.29.90", QDateTime(QDate(2017, 2, 1), {}), Moeda(18)},
     };
-    // The sheet is Bahia's; a company of São Paulo clears imports at its own 18 %.
-    UFEmpresa = QStringLiteral("SP");
-    EXPECT_EQ(AliquotaEntradaMarketplace("EX", "9403.20.00", "X", QDateTime(QDate(2024, 3, 1), {})),
-              Moeda(18));
+    const QString empresa = UFEmpresa;
     UFEmpresa = QStringLiteral("BA");
     for (const Caso& c : casos)
-        EXPECT_EQ(AliquotaEntradaMarketplace(c.uf, c.ncm, "X", c.compra, QChar(c.origem)), c.aliquota)
+        EXPECT_EQ(AliquotaEntradaMarketplace(c.uf, c.ncm, c.compra, QChar(c.origem)), c.aliquota)
             << c.uf << " " << c.ncm << " " << c.origem << " " << c.compra.toString().toStdString();
+
+    // A company of São Paulo (south-east to south-east is 12) and one of Sergipe buying from Bahia.
+    const struct {
+        const char* empresa;
+        const char* uf;
+        Moeda aliquota;
+    } outras[] = {
+        {"SP", "EX", Moeda(18)}, {"SP", "SP", Moeda(18)}, {"SP", "RJ", Moeda(12)}, {"SP", "MG", Moeda(12)},
+        {"SP", "BA", Moeda(12)}, {"SE", "BA", Moeda(12)}, {"SE", "SP", Moeda(7)},
+    };
+    for (const auto& c : outras) {
+        UFEmpresa = QString::fromLatin1(c.empresa);
+        EXPECT_EQ(AliquotaEntradaMarketplace(c.uf, "9403.20.00", QDateTime(QDate(2024, 3, 1), {})),
+                  c.aliquota)
+            << c.empresa << " <- " << c.uf;
+    }
+    UFEmpresa = empresa;
 }
 
 TEST_F(CsvDebitoMarketplace, PeriodoVazioSoCabecalhoECancelarNaoGrava) {

@@ -25,6 +25,8 @@ class CsvIcms : public BancoRelatorios {
 protected:
     void SetUp() override {
         BancoRelatorios::SetUp();
+        // The sheet is a Bahia company's: its purchases' rates run to Bahia.
+        UFEmpresa = QStringLiteral("BA");
         Roteiro().Limpa();
         ApagaNotas(31300, 31399);
         ExecutaTeste("delete from notas_dest where not_id between 31300 and 31399");
@@ -53,6 +55,8 @@ protected:
               .vp = 100,
               .fis_cfop = 2102});
         Item(31311, {.mat = "FINUNCA", .quant = 2, .prven = 50, .cfop = 2102});
+        // ICMS charged, its rate not stored (older than the rate's column): the rule gives it.
+        ExecutaTeste("update itemns set itn_vicms=12 where not_id=31311");
         ExecutaTeste("insert into notas_dest(not_id,dest_cnpj_cpf,dest_xnome,dest_xmun)values(31311,"
                      "'99888777000166','FORNECEDOR PE','RECIFE')");
 
@@ -148,8 +152,9 @@ TEST_F(CsvIcms, ItensPorCategoriaComCreditosETotais) {
 }
 
 // A media item bought in Bahia before the media headings left the reduced list (01/02/2017) credits the
-// reduced 7 %: the list is judged on the purchase's date. It was judged on today's, which took the
-// purchase out of the list and credited Bahia's 18 %.
+// reduced load of the dated table, 12 % (RICMS/BA art. 266, XIII; it credited 7 %): the list is judged on
+// the purchase's date. It was judged on today's, which took the purchase out of the list and credited
+// Bahia's 18 %.
 TEST_F(CsvIcms, MidiaCompradaAntesDoCorteCreditaACargaReduzida) {
     const QDate corteAnterior = DataInicioMidiaBA;
     DataInicioMidiaBA = QDate(2017, 2, 1);
@@ -159,7 +164,7 @@ TEST_F(CsvIcms, MidiaCompradaAntesDoCorteCreditaACargaReduzida) {
         QDate compra;
         const char* taxa;
         const char* credito;
-    } casos[] = {{{2017, 1, 31}, "7", "3,50"}, {{2017, 2, 1}, "18", "9,00"}};
+    } casos[] = {{{2017, 1, 31}, "12", "6,00"}, {{2017, 2, 1}, "18", "9,00"}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.compra.toString().toStdString());
         ApagaNotas(31320, 31329);
@@ -170,6 +175,7 @@ TEST_F(CsvIcms, MidiaCompradaAntesDoCorteCreditaACargaReduzida) {
               .uf = "BA",
               .fis_cfop = 1102});
         Item(31320, {.mat = "FIMIDIA", .quant = 2, .prven = 50, .cfop = 1102});
+        ExecutaTeste("update itemns set itn_vicms=12 where not_id=31320");
         Nota({.id = 31321, .num = 321, .dh = QDateTime(Dia, QTime(13, 0))});
         ItemN(31321, 1, {.mat = "FIMIDIA", .quant = 1, .prven = 100, .icms = 18}, 18);
         const QStringList linhas = MontaCsvFiscalizacaoIcms(Dia, Dia);

@@ -73,6 +73,10 @@ protected:
         BancoRelatorios::TearDown();
     }
 
+    // The credit sheet of a Bahia company: its purchases' rates run to Bahia (the substitution sheet's
+    // cases are a São Paulo company's).
+    static void EmpresaNaBahia() { UFEmpresa = QStringLiteral("BA"); }
+
     static void Compra(int id, const char* uf, const char* mat, double preco, QDate dia, double st = 0) {
         Nota({.id = id,
               .num = double(id - 31000),
@@ -82,8 +86,10 @@ protected:
               .vp = preco * 2,
               .fis_cfop = 2102});
         Item(id, {.mat = mat, .quant = 2, .prven = preco, .cfop = 2102});
-        ExecutaTeste(
-            QStringLiteral("update itemns set itn_vicms_st=%1 where not_id=%2").arg(NumeroSQL(st)).arg(id));
+        // ICMS charged, its rate not stored (older than the rate's column): the rule gives it.
+        ExecutaTeste(QStringLiteral("update itemns set itn_vicms_st=%1,itn_vicms=1 where not_id=%2")
+                         .arg(NumeroSQL(st))
+                         .arg(id));
         ExecutaTeste(QStringLiteral("insert into notas_dest(not_id,dest_cnpj_cpf,dest_xnome)values(%1,"
                                     "'99888777000166','FORNECEDOR %2')")
                          .arg(id)
@@ -92,6 +98,7 @@ protected:
 };
 
 TEST_F(PlanCreditos, CreditoExtemporaneoPelaUFDoFornecedor) {
+    EmpresaNaBahia();
     const QStringList html = MontaPlanCreditoExtemporaneo(DiaSaida, DiaSaida);
     EXPECT_EQ(html.first(),
               QStringLiteral("<html><head><title>Apuracao ICMS - Crédito Extemporâneo no Intervalo "
@@ -112,7 +119,7 @@ TEST_F(PlanCreditos, CreditoExtemporaneoPelaUFDoFornecedor) {
     };
     for (const Caso& c :
          {Caso{"PCGO", "12", "36,00", ""}, Caso{"PCBA", "20,5", "61,50", " Conferir Diferimento"},
-          Caso{"PCSEM", "7", "0,00", ""}}) {
+          Caso{"PCSEM", "0", "0,00", ""}}) {
         SCOPED_TRACE(c.mat);
         const QStringList* l = LinhaDe(linhas, 4, QString::fromLatin1(c.mat));
         ASSERT_NE(l, nullptr);
@@ -157,9 +164,10 @@ TEST_F(PlanCreditos, CreditoExtemporaneoPelaUFDoFornecedor) {
 }
 
 // A media good bought in Bahia after its heading left the reduced list takes the purchase day's general
-// rate; one bought before it, the reduced 7 %. (The reduced list was asked with the dates swapped, so a
-// media purchase always counted as reduced: 12 % here.)
+// rate; one bought before it, the reduced load of the dated table, 12 % (it credited 7 %). (The reduced list
+// was asked with the dates swapped, so a media purchase always counted as reduced: 12 % here.)
 TEST_F(PlanCreditos, MidiaReduzidaPelaDataDaCompra) {
+    EmpresaNaBahia();
     const QDate midia = DataInicioMidiaBA;
     Material("PCMID", "8523.29.90", "MIDIA");
     ExecutaTeste("update materiais set mat_ativo='S' where mat_id='PCMID'");
@@ -170,7 +178,7 @@ TEST_F(PlanCreditos, MidiaReduzidaPelaDataDaCompra) {
         QDate corte;
         const char* aliquota;
         const char* credito;
-    } casos[] = {{{2017, 2, 1}, "20,5", "61,50"}, {{2025, 1, 1}, "7", "21,00"}};
+    } casos[] = {{{2017, 2, 1}, "20,5", "61,50"}, {{2025, 1, 1}, "12", "36,00"}};
     for (const auto& c : casos) {
         DataInicioMidiaBA = c.corte;
         const auto linhas = Linhas(MontaPlanCreditoExtemporaneo(DiaSaida, DiaSaida));
@@ -185,8 +193,9 @@ TEST_F(PlanCreditos, MidiaReduzidaPelaDataDaCompra) {
 // The credit is the rate the purchase's note carried; a note without one gets the dated rule, where
 // imported goods from another state pay 4 % since 2013 (they were credited 12 % by the supplier's state:
 // 3 units at 100,00 gave 36,00 where the note carried 12,00), and an import the company's own rate (it was
-// 7 %).
+// 7 %). A note that carried no ICMS gives none (it was credited at the rule's rate).
 TEST_F(PlanCreditos, CreditoPelaAliquotaDaNotaOuDoImportado) {
+    EmpresaNaBahia();
     const struct {
         const char* mat;
         int compra;
@@ -196,19 +205,21 @@ TEST_F(PlanCreditos, CreditoPelaAliquotaDaNotaOuDoImportado) {
         QDate dia;
         const char* aliquota;
         const char* credito;
+        double icmsNota = 1; // the ICMS the purchase carried
     } casos[] = {
         {"PCI1", 31107, "GO", "200", 4, QDate(2024, 9, 2), "4", "12,00"},
         {"PCI2", 31108, "GO", "200", 0, QDate(2024, 9, 2), "4", "12,00"},
         {"PCI3", 31109, "GO", "200", 0, QDate(2012, 12, 31), "12", "36,00"},
         {"PCI4", 31110, "GO", "000", 12, QDate(2024, 9, 2), "12", "36,00"},
-        {"PCI5", 31111, "EX", "100", 0, QDate(2024, 9, 2), "18", "54,00"}, // São Paulo's 18 %
+        {"PCI5", 31111, "EX", "100", 0, QDate(2024, 9, 2), "20,5", "61,50"}, // Bahia's 20,5 %
+        {"PCI6", 31112, "SP", "000", 0, QDate(2024, 9, 2), "0", "0,00", 0},
     };
     for (const auto& c : casos) {
         Material(c.mat, "3926.90.90", "PECA");
         ExecutaTeste(QStringLiteral("update materiais set mat_ativo='S' where mat_id='%1'").arg(c.mat));
         Compra(c.compra, c.uf, c.mat, 100, c.dia);
-        ExecutaTeste(QStringLiteral("update itemns set cst_id='%1',itn_icms=%2 where not_id=%3")
-                         .arg(QLatin1String(c.cst), NumeroSQL(c.aliquotaNota))
+        ExecutaTeste(QStringLiteral("update itemns set cst_id='%1',itn_icms=%2,itn_vicms=%3 where not_id=%4")
+                         .arg(QLatin1String(c.cst), NumeroSQL(c.aliquotaNota), NumeroSQL(c.icmsNota))
                          .arg(c.compra));
         Item(31150, {.mat = c.mat, .quant = 3, .prven = 200});
         ExecutaTeste(
@@ -227,6 +238,7 @@ TEST_F(PlanCreditos, CreditoPelaAliquotaDaNotaOuDoImportado) {
 // An exit of fractional quantities: each figure from the item's own quantity (2,5 is not the 2 a whole
 // number made of it, 0,4 not 0), each credit in cents and the sums the sums of the lines.
 TEST_F(PlanCreditos, CreditosDeQuantidadesFracionadas) {
+    EmpresaNaBahia();
     const QDate dia = DiaSaida.addDays(1);
     Nota({.id = 31151, .num = 151, .dh = QDateTime(dia, QTime(10, 0)), .uf = "BA"});
     ExecutaTeste("update notas set not_tipo='V' where not_id=31151");
@@ -262,6 +274,7 @@ TEST_F(PlanCreditos, CreditosDeQuantidadesFracionadas) {
     EXPECT_EQ(totais[18].trimmed(), QString::number(credito, 'f', 2).replace('.', ','));
 
     // (2 + 10) x 1,333 = 15,996: the credit to claim is money, 16.
+    UFEmpresa = QStringLiteral("SP");
     const auto st = Linhas(MontaPlanCreditoStSaidasInter(dia, dia));
     const QStringList* fonte = LinhaDe(st, 4, QStringLiteral("PCST1"));
     ASSERT_NE(fonte, nullptr);

@@ -245,13 +245,16 @@ TEST_F(Aliquotas, ListasDeCePbPeDesligadasPorEmpresa) {
 
 TEST_F(Aliquotas, BahiaMidiasSaemDaCargaReduzidaNoCorte) {
     const QString midia = QStringLiteral("8523.29.90");
-    // Judged on today's date: past the cut-off they take the ordinary rate of the note's date.
-    // Bahia's 18 % only from 10/03/2016 (Lei 13.461/2015): this asserted it on 01/01/2016.
-    Confere({{"BA", false, midia, Dia(1, 1, 2016), 17}, {"BA", false, midia, Dia(1, 1, 2025), 20.5}});
-    DataHoraServidor = Dia(31, 1, 2017, 23, 59);
-    Confere({{"BA", false, midia, Dia(1, 1, 2016), 12}, {"BA", false, midia, Dia(1, 1, 2025), 12}});
-    DataHoraServidor = Dia(1, 2, 2017);
-    Confere({{"BA", false, midia, Dia(1, 1, 2016), 17}});
+    // Judged on the note's date, whatever today is: on the reduced list (12 %) up to 31/01/2017, then
+    // Bahia's ordinary rate of the day (18 % from 10/03/2016, Lei 13.461/2015). It was judged on today's
+    // date: a 2016 note took 17 after the cut-off and a 2025 one 12 before it.
+    for (const QDateTime hoje : {Dia(31, 1, 2017, 23, 59), Dia(1, 2, 2017), Dia(1, 6, 2024, 10)}) {
+        DataHoraServidor = hoje;
+        Confere({{"BA", false, midia, Dia(1, 1, 2016), 12},
+                 {"BA", false, midia, Dia(31, 1, 2017, 23, 59), 12},
+                 {"BA", false, midia, Dia(1, 2, 2017), 18},
+                 {"BA", false, midia, Dia(1, 1, 2025), 20.5}});
+    }
 }
 
 TEST_F(Aliquotas, Interestadual) {

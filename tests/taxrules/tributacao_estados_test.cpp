@@ -152,6 +152,16 @@ TEST_F(Tributacao, PadraoDaBahiaPelasDatas) {
     DataHoraServidor = Dia(1, 6, 2023);
     ConfereBA({{"8471.30.12", {"20", 63.1579, "1200", "00", 100, 12, 36.8421}},
                {"4911.10.90", {"20", 26.3158, "0500", "00", 100, 5, 73.6842}}});
+    // A media good on a 2016 document still had the reduced load (12 of 18 %); from 01/02/2017 the
+    // ordinary rate. The list was judged on today's date.
+    const std::pair<QDateTime, const char*> midias[] = {{Dia(1, 6, 2016), "20"}, {Dia(1, 2, 2017), "00"}};
+    for (const auto& [dia, cstEsperado] : midias) {
+        QString cst, st, cstFora;
+        double bc = 0, bcFora = 0, rbc = 0, ipi = 0;
+        TdmoB::TributaBA("8523.29.90", "", cst, bc, st, cstFora, bcFora, rbc, false, ipi, dia);
+        EXPECT_EQ(cst, QLatin1String(cstEsperado)) << dia.toString().toStdString();
+        EXPECT_DOUBLE_EQ(bc, cst == u"20" ? 66.6667 : 100) << dia.toString().toStdString();
+    }
     // A document's own date, whatever today is: 12 of 18 % before 22/03/2023, of 19 % on that day.
     DataHoraServidor = Dia(1, 6, 2025);
     const std::pair<QDateTime, double> dias[] = {{Dia(21, 3, 2023, 23, 59), 66.6667},
