@@ -130,16 +130,15 @@ bool AlteracaoIcmsLiberada(const TfrmNotaS_Itens& f) {
     return TestaDireito(33) && PedeAutorizacaoOperador();
 }
 
-bool PedeAliquotaIcms(double atual, int& aliquota) {
-    Moeda r;
-    if (!PedeValor(r, QStringLiteral("Digite a nova alíquota:"), QStringLiteral("Alíquota Inválida."), u'I',
-                   atual))
+// A rate with its decimals (Bahia's 20,5 %), as the note keeps it.
+bool PedeAliquotaIcms(double atual, Moeda& aliquota) {
+    if (!PedeValor(aliquota, QStringLiteral("Digite a nova alíquota:"), QStringLiteral("Alíquota Inválida."),
+                   u'F', atual))
         return false;
-    if (r < Moeda(0) || r > Moeda(30)) {
+    if (aliquota < Moeda(0) || aliquota > Moeda(30)) {
         MostraMensagem(QStringLiteral("Alíquota Inválida."));
         return false;
     }
-    aliquota = static_cast<int>(r.Bruto() / Moeda::Escala);
     return true;
 }
 
@@ -422,7 +421,7 @@ void AlteraAliquotaIcmsNota(TfrmNotaS_Itens& f) {
                     FocoNao))
         return;
     const int item = ChaveItemSelecionado(f);
-    int r = 0;
+    Moeda r;
     if (!PedeAliquotaIcms(ColunaItem(item, QStringLiteral("itn_icms")), r)) return;
     const int nota = f.Get_NotId();
     OperacaoItens(
@@ -439,7 +438,7 @@ void AlteraAliquotaIcmsSelecionado(TfrmNotaS_Itens& f) {
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja alterar a alíquota de ICMS desse ítem?"), FocoNao))
         return;
     const int item = ChaveItemSelecionado(f);
-    int r = 0;
+    Moeda r;
     if (!PedeAliquotaIcms(ColunaItem(item, QStringLiteral("itn_icms")), r)) return;
     const int nota = f.Get_NotId();
     OperacaoItens(

@@ -120,8 +120,8 @@ void AplicaDiferimentoItens(TransacaoBanco& t, int not_id) {
               Id(not_id));
 }
 
-void AliquotaIcmsItens(TransacaoBanco& t, int not_id, int aliquota) {
-    const QString r = Id(aliquota);
+void AliquotaIcmsItens(TransacaoBanco& t, int not_id, Moeda aliquota) {
+    const QString r = NumeroSQL(aliquota.ParaDouble());
     const QString nota = Id(not_id);
     t.Executa(QStringLiteral("update itemns set itn_icms=") + r +
               QStringLiteral(",itn_vicms=itn_bc_icms*0.01*") + r + QStringLiteral(" where not_id=") + nota +
@@ -130,8 +130,8 @@ void AliquotaIcmsItens(TransacaoBanco& t, int not_id, int aliquota) {
               QStringLiteral(" and cst_id in(") + CstsSemIcms() + u')');
 }
 
-void AliquotaIcmsItem(TransacaoBanco& t, int not_id, int itn_id, int aliquota) {
-    const QString r = Id(aliquota);
+void AliquotaIcmsItem(TransacaoBanco& t, int not_id, int itn_id, Moeda aliquota) {
+    const QString r = NumeroSQL(aliquota.ParaDouble());
     t.Reivindica(QStringLiteral("update itemns set itn_icms=") + r +
                      QStringLiteral(",itn_vicms=itn_bc_icms*0.01*") + r + QStringLiteral(" where itn_id=") +
                      Id(itn_id) + QStringLiteral(" and not_id=") + Id(not_id),

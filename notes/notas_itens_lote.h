@@ -36,9 +36,10 @@ void ZeraDespesasItens(TransacaoBanco& t, int not_id);
 bool RateiaDespesaItens(TransacaoBanco& t, int not_id, Moeda valor, Moeda produtos);
 // Every item's CST becomes its origin + "51", ICMS base, value, rate and reduction 0.
 void AplicaDiferimentoItens(TransacaoBanco& t, int not_id);
-// The ICMS rate of all items (the no-ICMS CSTs get rate, base and value 0), or of one item.
-void AliquotaIcmsItens(TransacaoBanco& t, int not_id, int aliquota);
-void AliquotaIcmsItem(TransacaoBanco& t, int not_id, int itn_id, int aliquota);
+// The ICMS rate, with its decimals, of all items (the no-ICMS CSTs get rate, base and value 0), or of
+// one item.
+void AliquotaIcmsItens(TransacaoBanco& t, int not_id, Moeda aliquota);
+void AliquotaIcmsItem(TransacaoBanco& t, int not_id, int itn_id, Moeda aliquota);
 void BaseIcmsItem(TransacaoBanco& t, int not_id, int itn_id, Moeda base);
 // `base` shared by the items in proportion to their values after the base reduction; false for items
 // whose reduced values sum to 0.

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -376,6 +377,8 @@ TEST_F(EditorLote, AliquotaDeIcmsDeTodosOsItens) {
     };
     const Caso casos[] = {
         {"trinta aceita", 30, 30, 30},
+        // Bahia's 20,5 % with its decimal, kept as typed (the prompt took whole numbers only).
+        {"vinte e meio aceita", 20.5, 20.5, 20.5},
         {"trinta e um recusada", 31, 12, 12, "Alíquota Inválida."},
         {"negativa recusada", -1, 12, 12, "Alíquota Inválida."},
     };
@@ -397,6 +400,13 @@ TEST_F(EditorLote, AliquotaDeIcmsDeTodosOsItens) {
         if (c.mensagem) Roteiro().EsperaMensagem(c.mensagem);
         f->findChild<QAction*>(QStringLiteral("AlteraralquotadeICMSdetodosostensdanota1"))->trigger();
         EXPECT_FALSE(Roteiro().Pendentes());
+        // The prompt takes decimals and offers the item's rate.
+        const auto pedido =
+            std::find_if(Roteiro().Mostrados().begin(), Roteiro().Mostrados().end(),
+                         [](const PedidoDialogo& p) { return p.tipo == TipoDialogo::PedeValor; });
+        ASSERT_NE(pedido, Roteiro().Mostrados().end());
+        EXPECT_NE(pedido->tipoNumero, u'I');
+        EXPECT_DOUBLE_EQ(pedido->valorInicial, 12);
         EXPECT_DOUBLE_EQ(ColunaItem(a, "itn_icms"), c.icmsA);
         EXPECT_DOUBLE_EQ(ColunaItem(a, "itn_vicms"), c.vicmsA);
         const bool mudou = !c.mensagem;
@@ -404,7 +414,7 @@ TEST_F(EditorLote, AliquotaDeIcmsDeTodosOsItens) {
             EXPECT_DOUBLE_EQ(ColunaItem(i, "itn_icms"), mudou ? 0 : 7);
             EXPECT_DOUBLE_EQ(ColunaItem(i, "itn_bc_icms"), mudou ? 0 : 50);
         }
-        if (mudou) EXPECT_DOUBLE_EQ(ColunaNota(7807, "not_v_icms"), 30);
+        if (mudou) EXPECT_DOUBLE_EQ(ColunaNota(7807, "not_v_icms"), c.vicmsA);
         EXPECT_EQ(ChaveItemSelecionado(*f), a);
         Roteiro().Limpa();
     }
