@@ -63,9 +63,10 @@ double CustoUnitarioItemEntrada(int itn_id) {
     // The ICMS charged on the purchase, per unit.
     const double icms = v("NOT_V_ICMS") > 0 ? v("ITN_BC_ICMS") * v("ITN_ICMS") / 100 / qt : 0;
     // Goods bought to resell or to industrialise give their ICMS as credit.
-    if (Em(cfop, {1101, 1102, 1152, 1401, 1403, 1409, 2101, 2102, 2152, 2401, 2403, 2409}))
-        custo -= icms;
-    else if (Em(cfop, {3101, 3551, 3556, 3949}))
+    if (Em(cfop, {1101, 1102, 1152, 1401, 1403, 1409, 2101, 2102, 2152, 2401, 2403, 2409})) custo -= icms;
+    // An import's ICMS is paid apart from its price: the one recovered as credit (goods to industrialise
+    // or resell, fixed assets through the CIAP) stays out of the cost; the one no credit returns goes in.
+    else if (Em(cfop, {3556, 3949}))
         custo += icms;
     // The ICMS charged is no part of the PIS/COFINS credit base from 01/05/2023.
     const double icmsForaDaBase =

@@ -41,7 +41,11 @@ TEST_F(CustoEntrada, CustoPorCfopEstadoERegime) {
         {"real com 1556 sem crédito de PIS/COFINS", "SP", 1556, "R", "", 0, 100},
         // Goods to industrialise give their ICMS as credit too (1101 kept it in the cost).
         {"1101 credita o ICMS", "SP", 1101, "P", "", 0, 82},
-        {"importação soma o ICMS", "EX", 3101, "R", "", 0, 118},
+        // An import's ICMS, paid apart from the price, stays out of the cost where it is credited (3101 and
+        // 3551 added it: 118); use and consumption takes it.
+        {"importação para industrializar", "EX", 3101, "R", "", 0, 100},
+        {"importação de ativo pelo CIAP", "EX", 3551, "P", "", 0, 100},
+        {"importação para uso e consumo", "EX", 3556, "P", "", 0, 118},
         {"3102 nem soma nem tira", "EX", 3102, "R", "not_vipi=50", 50, 100},
         {"nota sem ICMS não credita", "SP", 1102, "P", "not_v_icms=0", 0, 100},
         {"IPI sem crédito", "SP", 1556, "P", "not_vipi=50", 50, 105},
@@ -119,6 +123,18 @@ TEST_F(CustoEntrada, CobreDeIndustriaNaoCumulativa) {
     ExecutaTeste(antes.isNull()
                      ? QStringLiteral("update config set pro_industrial=null")
                      : QStringLiteral("update config set pro_industrial='%1'").arg(antes.toString()));
+}
+
+// 1.000,00 of imported copper to industrialise at 18 %: the base grosses the ICMS in (1.000,00 / 0,82 =
+// 1.219,51, ICMS 219,51) and the credit takes it back out: the kilo costs 1.000,00 (it was 1.219,51).
+TEST_F(CustoEntrada, CobreImportadoSemOIcmsRecuperavel) {
+    Regime("R");
+    Nota(40, QDateTime(QDate(2024, 3, 10), QTime(9, 0)), QStringLiteral("EX"),
+         QStringLiteral("not_es='E',not_vp=1000,not_bc_icms=1219.51,not_v_icms=219.51,not_vipi=0,not_frete=0,"
+                        "not_seguro=0,not_d_extra=0,not_desconto=0"));
+    const int item =
+        Item(40, {.mat = "TVNB", .quant = 1, .prven = 1000, .cfop = 3101, .icms = 18, .bcIcms = 1219.51});
+    EXPECT_NEAR(CustoUnitarioItemEntrada(item), 1000, 1e-9);
 }
 
 TEST_F(CustoEntrada, ItemZeroOuInexistente) {
