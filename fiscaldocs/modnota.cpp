@@ -9,6 +9,7 @@
 #include "core/gravaarquivo.h"
 #include "core/textos.h"
 #include "core/varglobal.h"
+#include "fiscaldocs/autorizadores.h"
 #include "fiscaldocs/nfce_enderecos.h"
 #include "fiscaldocs/resposta_xml.h"
 #include "platform/caminhos.h"
@@ -17,7 +18,6 @@
 #include <QDir>
 #include <QFile>
 
-#include <map>
 #include <stdexcept>
 
 std::unique_ptr<TUtilNFe> UtilNFe;
@@ -25,26 +25,6 @@ QString CertificadoNFe;
 std::function<std::unique_ptr<TUtilNFe>()> FabricaUtilNFe = [] { return std::make_unique<TUtilNFe>(); };
 
 namespace {
-
-struct Autoridade {
-    const char* nfe;
-    const char* nfce;
-};
-
-const std::map<QString, Autoridade>& Autoridades() {
-    static const std::map<QString, Autoridade> tabela{
-        {"AC", {"SVRS", "svrs"}}, {"AL", {"SVRS", ""}},     {"AM", {"AM", "am"}},
-        {"AP", {"SVRS", "svrs"}}, {"BA", {"BA", "svrs"}},   {"CE", {"CE", ""}},
-        {"DF", {"SVRS", "svrs"}}, {"ES", {"SVRS", ""}},     {"GO", {"GO", ""}},
-        {"MA", {"SVAN", "svrs"}}, {"MG", {"MG", ""}},       {"MS", {"MS", ""}},
-        {"MT", {"MT", "mt"}},     {"PA", {"SVAN", "svrs"}}, {"PB", {"SVRS", "svrs"}},
-        {"PE", {"PE", ""}},       {"PI", {"SVAN", ""}},     {"PR", {"PR3", "pr"}},
-        {"RJ", {"SVRS", "svrs"}}, {"RN", {"SVRS", "svrs"}}, {"RO", {"SVRS", "svrs"}},
-        {"RR", {"SVRS", "svrs"}}, {"RS", {"RS", "rs"}},     {"SC", {"SVRS", ""}},
-        {"SE", {"SVRS", "svrs"}}, {"SP", {"SP", "sp"}},     {"TO", {"SVRS", ""}},
-    };
-    return tabela;
-}
 
 // Creates the folder and its parents; a failure ends the caller's operation, told as
 // AvisaPastaNaoCriada tells it.
@@ -243,15 +223,15 @@ void TModNotaClass::LimpaCertificado() {
 }
 
 QString TModNotaClass::RetornaSiglaWS(int not_id, int not_modelo, bool podeSvc) {
-    const auto it = Autoridades().find(UFEmpresa);
-    if (not_modelo == 65) return it == Autoridades().end() ? QString{} : QString::fromLatin1(it->second.nfce);
+    // the NFC-e authoriser goes in lower case, so the code alone says which model's host it is
+    if (not_modelo == 65) return AutorizadorDoEstado(UFEmpresa, 65).toLower();
     if (podeSvc) {
         const QString contingencia = Bdfb->SelectUmValor(
             QStringLiteral("select NOT_CONTINGENCIA from NOTAS where NOT_ID=") + QString::number(not_id));
         if (contingencia == QStringLiteral("S"))
             return TpEmisContingencia() == 6 ? QStringLiteral("SVC-AN") : QStringLiteral("SVC-RS");
     }
-    return it == Autoridades().end() ? QString{} : QString::fromLatin1(it->second.nfe);
+    return AutorizadorDoEstado(UFEmpresa, 55);
 }
 
 QChar TModNotaClass::Status3G(const QString& siglaWS_Unico) {

@@ -5,6 +5,7 @@
 #include "core/documentos.h"
 #include "core/fabricante.h"
 #include "core/textos.h"
+#include "fiscaldocs/autorizadores.h"
 #include "fiscaldocs/resposta_xml.h"
 #include "platform/caminhos.h"
 #include "shell/instalacao.h"
@@ -13,71 +14,17 @@
 
 #include <zlib.h>
 
-#include <map>
-
 namespace {
 
 const QString NsNFe = QStringLiteral("http://www.portalfiscal.inf.br/nfe");
 // Seconds without a byte from the authority before a call gives up by itself.
 constexpr int PrazoSilencioSefaz = 60;
 
-// The six services of note authorisation, in the authorities' published order.
-const char* const ServicosNota[] = {"NFeStatusServico4",     "NFeAutorizacao4",  "NFeRetAutorizacao4",
-                                    "NFeConsultaProtocolo4", "NFeInutilizacao4", "NFeRecepcaoEvento4"};
-
-// The published addresses of the authorities this system's companies use (BA and SE: their own, SVRS
-// for NF-e and NFC-e, and the two contingency authorities), keyed
-// <authority>_<model>_<environment>_<service>; others come from the installation.
-const std::map<QString, QString>& EnderecosEmbutidos() {
-    static const std::map<QString, QString> tabela = [] {
-        std::map<QString, QString> t;
-        const auto chave = [](const char* autoridade, int modelo, int amb, const QString& servico) {
-            return QStringLiteral("%1_%2_%3_").arg(QLatin1String(autoridade)).arg(modelo).arg(amb) + servico;
-        };
-        // SVRS keeps NF-e and NFC-e on hosts of their own, on the same paths; the SVC-RS contingency
-        // answers on the NF-e hosts, without number disablement.
-        const auto svrs = [&](const char* autoridade, int modelo, int amb, const QString& host,
-                              bool inutilizacao) {
-            const QString base = QStringLiteral("https://") + host + QStringLiteral("/ws/");
-            t[chave(autoridade, modelo, amb, "NFeStatusServico4")] =
-                base + "NfeStatusServico/NfeStatusServico4.asmx";
-            t[chave(autoridade, modelo, amb, "NFeAutorizacao4")] =
-                base + "NfeAutorizacao/NFeAutorizacao4.asmx";
-            t[chave(autoridade, modelo, amb, "NFeRetAutorizacao4")] =
-                base + "NfeRetAutorizacao/NFeRetAutorizacao4.asmx";
-            t[chave(autoridade, modelo, amb, "NFeConsultaProtocolo4")] =
-                base + "NfeConsulta/NfeConsulta4.asmx";
-            if (inutilizacao)
-                t[chave(autoridade, modelo, amb, "NFeInutilizacao4")] =
-                    base + "nfeinutilizacao/nfeinutilizacao4.asmx";
-            t[chave(autoridade, modelo, amb, "NFeRecepcaoEvento4")] =
-                base + "recepcaoevento/recepcaoevento4.asmx";
-        };
-        svrs("SVRS", 55, 1, QStringLiteral("nfe.svrs.rs.gov.br"), true);
-        svrs("SVRS", 55, 2, QStringLiteral("nfe-homologacao.svrs.rs.gov.br"), true);
-        svrs("SVRS", 65, 1, QStringLiteral("nfce.svrs.rs.gov.br"), true);
-        svrs("SVRS", 65, 2, QStringLiteral("nfce-homologacao.svrs.rs.gov.br"), true);
-        svrs("SVC-RS", 55, 1, QStringLiteral("nfe.svrs.rs.gov.br"), false);
-        svrs("SVC-RS", 55, 2, QStringLiteral("nfe-homologacao.svrs.rs.gov.br"), false);
-        // BA and SVC-AN: <host>/<prefix><service>/<service>.asmx; SVC-AN without number disablement.
-        const auto porNome = [&](const char* autoridade, int amb, const QString& base, bool inutilizacao) {
-            for (const char* s : ServicosNota) {
-                const QString servico = QLatin1String(s);
-                if (!inutilizacao && servico == QLatin1String("NFeInutilizacao4")) continue;
-                t[chave(autoridade, 55, amb, servico)] = base + servico + u'/' + servico + ".asmx";
-            }
-        };
-        porNome("BA", 1, QStringLiteral("https://nfe.sefaz.ba.gov.br/webservices/"), true);
-        porNome("BA", 2, QStringLiteral("https://hnfe.sefaz.ba.gov.br/webservices/"), true);
-        porNome("SVC-AN", 1, QStringLiteral("https://www.sefazvirtual.fazenda.gov.br/"), false);
-        porNome("SVC-AN", 2, QStringLiteral("https://hom.sefazvirtual.fazenda.gov.br/"), false);
-        t[chave("AN", 55, 1, "NFeDistribuicaoDFe")] =
-            QStringLiteral("https://www1.nfe.fazenda.gov.br/NFeDistribuicaoDFe/NFeDistribuicaoDFe.asmx");
-        t[chave("AN", 55, 2, "NFeDistribuicaoDFe")] =
-            QStringLiteral("https://hom1.nfe.fazenda.gov.br/NFeDistribuicaoDFe/NFeDistribuicaoDFe.asmx");
-        return t;
-    }();
-    return tabela;
+// The national distribution of documents (not an authoriser's service, so not in the published table).
+QString EnderecoDistribuicao(int ambiente) {
+    return ambiente == 1
+               ? QStringLiteral("https://www1.nfe.fazenda.gov.br/NFeDistribuicaoDFe/NFeDistribuicaoDFe.asmx")
+               : QStringLiteral("https://hom1.nfe.fazenda.gov.br/NFeDistribuicaoDFe/NFeDistribuicaoDFe.asmx");
 }
 
 QString MensagemStatus(const QString& retorno) {
@@ -112,8 +59,9 @@ QString TUtilNFe::EnderecoServico(const QString& siglaWS, int ambiente, const QS
                           .toString()
                           .trimmed();
     if (!configurado.isEmpty()) return configurado;
-    const auto it = EnderecosEmbutidos().find(chave);
-    return it == EnderecosEmbutidos().end() ? QString{} : it->second;
+    if (servico == u"NFeDistribuicaoDFe")
+        return siglaWS.trimmed() == u"AN" ? EnderecoDistribuicao(ambiente) : QString();
+    return EnderecoPublicado(siglaWS, ModeloSiglaWS(siglaWS), ambiente, servico);
 }
 
 QByteArray TUtilNFe::EnvelopeSOAP(const QString& servico, const QString& dados) {

@@ -161,6 +161,8 @@ constexpr ColunaDefinida CTC[] = {
     {"CTC_ALIQ_ICMS", "DOUBLE PRECISION"},
     {"CTC_CST", "CHAR(3)"},
     {"CTC_TP_CTE", "CHAR(1)"},
+    // the CT-e as received, for the month's hand-over
+    {"CTC_XML", "BLOB SUB_TYPE 1 SEGMENT SIZE 4096 CHARACTER SET UTF8"},
 };
 
 constexpr ColunaDefinida ECF[] = {

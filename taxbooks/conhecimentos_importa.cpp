@@ -29,8 +29,6 @@
 
 namespace {
 
-const QString PastaCTe = QStringLiteral("cte/PL_CTe_400/");
-
 // The group of the taker's data by the taker code of toma3.
 QString GrupoTomador(const QString& codigo) {
     if (codigo == u"0") return QStringLiteral("rem");
@@ -193,9 +191,13 @@ int ImportaArquivo(ArquivoCTe& a, TUtilNFe& util) {
             QStringLiteral(" do leiaute: só a versão 4.00 é lida. Lance esse conhecimento pela digitação."));
         return 0;
     }
-    // Nothing of a file is read or written before it passes the official schema.
-    QString erros;
-    if (!util.ValidaXML(a.xml, SchemaDoCTe(a.xml), erros)) {
+    // Nothing of a file is read or written before it passes the official schema: the package in force,
+    // or, for a CT-e issued before 2026, the package of its day.
+    QString erros, errosAnterior;
+    const QString dhEmi = ValorXMLGrupo(&raiz, u"ide", u"dhEmi");
+    if (!util.ValidaXML(a.xml, SchemaDoCTe(a.xml), erros) &&
+        !(!dhEmi.isEmpty() && dhEmi.left(4) < u"2026" &&
+          util.ValidaXML(a.xml, SchemaDoCTe(a.xml, PacoteSchemasCTeAnterior), errosAnterior))) {
         a.Recusa(QStringLiteral("O XML não confere com o schema do CT-e:\r") + erros.section(u'\n', 0, 0));
         return 0;
     }
@@ -266,7 +268,6 @@ int ImportaArquivo(ArquivoCTe& a, TUtilNFe& util) {
     const QString raizDest = ValorXMLGrupo(&a.documento, u"dest", u"CNPJ").left(8);
     const QString operacao = OperacaoDoTomador(grupoTomador, raizRem, raizDest);
 
-    const QString dhEmi = a.Grupo("ide", "dhEmi");
     const QDate emissao(dhEmi.mid(0, 4).toInt(), dhEmi.mid(5, 2).toInt(), dhEmi.mid(8, 2).toInt());
     LinhaCTC l;
     l.p_id = p_id;
@@ -290,18 +291,34 @@ int ImportaArquivo(ArquivoCTe& a, TUtilNFe& util) {
     l.tipoCTe = a.Grupo("ide", "tpCTe"); // the schema allows one digit
     const int ctc_id = Bdfb->novo_id(QStringLiteral("ctc"), QStringLiteral("ctc_id"));
     t.Executa(SQLInsereConhecimento(ctc_id, l));
+    // The document as received, kept with its row as a received NF-e's is: what the month hands over.
+    Bdfb->SalvaTexto(QStringLiteral("CTC"), QStringLiteral("CTC_ID"), QStringLiteral("CTC_XML"),
+                     QString::number(ctc_id), a.xml);
+    // A refused store (too large, database error) was shown by the gateway: the row goes with it.
+    if (XmlGuardadoDoConhecimento(ctc_id).trimmed() !=
+        LinhasDoTexto(a.xml).join(QStringLiteral("\r\n")).trimmed()) {
+        a.Recusa(QStringLiteral("O XML do conhecimento não pôde ser guardado (mensagem mostrada antes)."));
+        return 0;
+    }
     t.Confirma();
     return ctc_id;
 }
 
 } // namespace
 
-QString SchemaDoCTe(const QString& xml) {
+QString SchemaDoCTe(const QString& xml, const QString& pacote) {
     QXmlStreamReader leitor(xml);
     while (!leitor.atEnd() && !leitor.isStartElement())
         leitor.readNext();
-    return PastaCTe + (leitor.name() == u"cteProc" ? QStringLiteral("procCTe_v4.00.xsd")
-                                                   : QStringLiteral("cte_v4.00.xsd"));
+    return pacote + (leitor.name() == u"cteProc" ? QStringLiteral("procCTe_v4.00.xsd")
+                                                 : QStringLiteral("cte_v4.00.xsd"));
+}
+
+QString XmlGuardadoDoConhecimento(int ctc_id) {
+    QStringList linhas;
+    Bdfb->CarregarTexto(QStringLiteral("CTC"), QStringLiteral("CTC_ID"), QStringLiteral("CTC_XML"),
+                        QString::number(ctc_id), linhas);
+    return linhas.join(QStringLiteral("\r\n"));
 }
 
 int ImportaXmlCTe(const QStringList& arquivos) {

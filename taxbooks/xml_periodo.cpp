@@ -14,6 +14,7 @@
 #include "notes/xml_secundario.h"
 #include "platform/caminhos.h"
 #include "taxbooks/arquivos_exportacao.h"
+#include "taxbooks/conhecimentos_importa.h"
 #include "taxbooks/efd_linhas.h"
 #include "taxbooks/frmaf.h"
 #include "taxbooks/updown.h"
@@ -26,6 +27,7 @@
 #include <sys/stat.h>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -98,17 +100,43 @@ ArquivoNota ArquivoDaNota(int not_id, bool emitida, XmlSecundario& secundario) {
     return r;
 }
 
-// The month's CT-e, by number and key: their XML is not kept, so the export names them instead.
-QStringList ConhecimentosDoMes(QDate ini, QDate fim) {
-    QStringList conhecimentos;
-    for (TNQuery q(QStringLiteral("select ctc_serie,ctc_numero,ctc_chave from ctc where ") +
+// The month's CT-e: each one's file (the XML it was imported from, under the key it states) or, for one
+// typed in or whose XML is not its own, why it was left out.
+struct ArquivoConhecimento {
+    QString descricao, nome, motivo;
+    QStringList linhas;
+};
+
+std::vector<ArquivoConhecimento> ConhecimentosDoMes(QDate ini, QDate fim) {
+    std::vector<ArquivoConhecimento> conhecimentos;
+    std::vector<std::pair<int, QString>> linhas; // the row and its key, read whole before each XML
+    for (TNQuery q(QStringLiteral("select ctc_serie,ctc_numero,ctc_chave,ctc_id from ctc where ") +
                    PeriodoSQL(QStringLiteral("ctc_data"), ini, fim) +
                    QStringLiteral(" order by ctc_data,ctc_numero,ctc_id"));
          !q.Eof(); q.Next()) {
         const QString chave = q.Fields(2).AsString().trimmed();
-        conhecimentos << QStringLiteral("CT-e nº ") + q.Fields(1).AsString().trimmed() +
-                             QStringLiteral(" série ") + q.Fields(0).AsString().trimmed() +
-                             (chave.isEmpty() ? QString() : QStringLiteral(" chave ") + chave);
+        ArquivoConhecimento& c = conhecimentos.emplace_back();
+        c.descricao = QStringLiteral("CT-e nº ") + q.Fields(1).AsString().trimmed() +
+                      QStringLiteral(" série ") + q.Fields(0).AsString().trimmed() +
+                      (chave.isEmpty() ? QString() : QStringLiteral(" chave ") + chave);
+        linhas.emplace_back(q.Fields(3).AsInteger(), chave);
+    }
+    for (size_t i = 0; i < conhecimentos.size(); ++i) {
+        ArquivoConhecimento& c = conhecimentos[i];
+        const QString texto = XmlGuardadoDoConhecimento(linhas[i].first).trimmed();
+        const ElementoXML raiz = LeDocumentoXML(texto);
+        const ElementoXML* infCte = ProcuraXML(&raiz, u"infCte");
+        const QString chave = infCte ? infCte->Atributo(u"Id").mid(3) : QString();
+        if (texto.isEmpty())
+            c.motivo = QStringLiteral("lançado pela digitação, sem XML guardado");
+        else if ((raiz.nome != u"cteProc" && raiz.nome != u"CTe") || !ChaveAcessoBemFormada(chave))
+            c.motivo = QStringLiteral("o XML guardado não é um CT-e");
+        else if (chave != linhas[i].second)
+            c.motivo = QStringLiteral("o XML guardado é de outra chave de acesso (") + chave + u')';
+        else {
+            c.nome = QStringLiteral("Terceiros/") + chave + QStringLiteral("-cte.xml");
+            c.linhas = LinhasDoTexto(texto);
+        }
     }
     return conhecimentos;
 }
@@ -188,6 +216,18 @@ bool ExportaXmlPeriodo(TfrmAF& form) {
             return false;
         }
     }
+    QStringList conhecimentosDeixados;
+    for (const ArquivoConhecimento& c : ConhecimentosDoMes(ini, fim)) {
+        if (c.nome.isEmpty()) {
+            conhecimentosDeixados << c.descricao + QStringLiteral(": ") + c.motivo + u'.';
+            continue;
+        }
+        if (!GravaListaArquivoCompleto(parcial + u'/' + c.nome, c.linhas, true)) {
+            RemovePastaFeita(parcial);
+            AvisaArquivoNaoGravado(mes + u'/' + c.nome);
+            return false;
+        }
+    }
     if (!RenomeiaPastaFeita(parcial, mes)) {
         const QString causa = CausaFalhaGravacao();
         RemovePastaFeita(parcial);
@@ -195,17 +235,15 @@ bool ExportaXmlPeriodo(TfrmAF& form) {
                        causa);
         return false;
     }
-    const QStringList conhecimentos = ConhecimentosDoMes(ini, fim);
     MostraMensagem(
         QStringLiteral("Pasta \"") + mes + QStringLiteral("\" gerada.") +
         (deixadas.isEmpty() ? QString()
                             : QStringLiteral("\r\rNotas deixadas de fora, sem documento a entregar:\r") +
                                   deixadas.join(u'\r')) +
-        (conhecimentos.isEmpty()
+        (conhecimentosDeixados.isEmpty()
              ? QString()
-             : QStringLiteral("\r\rConhecimentos de transporte (CT-e) do mês deixados de fora: o sistema não "
-                              "guarda o XML dos conhecimentos lançados; peça-o ao emitente ou baixe-o pela "
-                              "chave de acesso:\r") +
-                   conhecimentos.join(u'\r')));
+             : QStringLiteral("\r\rConhecimentos de transporte (CT-e) do mês deixados de fora, sem documento "
+                              "a entregar (peça o XML ao emitente ou baixe-o pela chave de acesso):\r") +
+                   conhecimentosDeixados.join(u'\r')));
     return true;
 }

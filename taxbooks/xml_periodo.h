@@ -1,11 +1,12 @@
 #pragma once
 // The month's electronic notes as a folder tree of XML files (job "8" of the fiscal-files screen): beside
 // the place the user picks, a folder "Xml_<year>_<month>" with "Emitidas" (the company's notes) and
-// "Terceiros" (notes received), one file per confirmed note that keeps its real document: the authorised
+// "Terceiros" (documents received), one file per confirmed note that keeps its real document: the authorised
 // XML of an issued note, the supplier's XML of a received one (kept in the note or moved to the secondary
-// XML database), named by the key the document states. A note without one (none stored, not an NF-e, an
-// issued one without its authorisation, another key) gets no file and is listed, with why, in the closing
-// message: nothing is rebuilt or left empty.
+// XML database), named by the key the document states; and one per CT-e of the month imported from its
+// XML, the XML as received ("<key>-cte.xml" in "Terceiros"). A note or CT-e without one (none stored, not
+// an NF-e or CT-e, an issued one without its authorisation, another key) gets no file and is listed, with
+// why, in the closing message: nothing is rebuilt or left empty.
 #include <QString>
 
 class TfrmAF;

@@ -118,7 +118,8 @@ SefazLocal::SefazLocal() {
     const struct {
         const char* sigla;
         int modelo;
-    } autoridades[] = {{"BA", 55}, {"SVRS", 55}, {"SVRS", 65}, {"SVC-RS", 55}, {"SVC-AN", 55}};
+    } autoridades[] = {{"BA", 55},     {"SVRS", 55}, {"SVRS", 65}, {"SVC-RS", 55},
+                       {"SVC-AN", 55}, {"MG", 65},   {"GO", 65}};
     for (const auto& a : autoridades)
         for (const char* servico : {"NFeStatusServico4", "NFeAutorizacao4", "NFeRetAutorizacao4",
                                     "NFeConsultaProtocolo4", "NFeRecepcaoEvento4", "NFeInutilizacao4"})

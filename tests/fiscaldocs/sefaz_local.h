@@ -1,6 +1,7 @@
 #pragma once
-// A local tax authority for the tests that transmit: every service of BA, the two contingency authorities
-// and SVRS (NF-e and NFC-e), and the national document download, on one loopback server, at
+// A local tax authority for the tests that transmit: every service of BA, the two contingency authorities,
+// SVRS (NF-e and NFC-e), the NFC-e authorisers of MG and GO, and the national document download, on one
+// loopback server, at
 // /<authority>/<model>/<service>, each answering what the test set for it (HTTP
 // 500 when nothing), and the recorded answers of the published layout. "{CHAVE}" and "{DIGEST}" in an answer
 // are replaced by the key and digest of the last note sent.

@@ -16,6 +16,7 @@
 
 #include <map>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -30,10 +31,14 @@ TEST(AutoridadesNFe, CodigoPorEstadoEModelo) {
         const char* nfce;
         int contingencia;
     };
+    // the states a table frozen at an older date sent nowhere or to a service they left
     const Caso casos[] = {
-        {"BA", "BA", "svrs", 7}, {"CE", "CE", "", 7},       {"PR", "PR3", "pr", 7},
-        {"SP", "SP", "sp", 6},   {"SE", "SVRS", "svrs", 6}, {"MA", "SVAN", "svrs", 7},
-        {"MG", "MG", "", 6},     {"XX", "", "", 7},         {"", "", "", 7},
+        {"BA", "BA", "svrs", 7},   {"CE", "SVRS", "svrs", 7}, {"PR", "PR", "pr", 7},
+        {"SP", "SP", "sp", 6},     {"SE", "SVRS", "svrs", 6}, {"MA", "SVAN", "svrs", 7},
+        {"PA", "SVRS", "svrs", 7}, {"PI", "SVRS", "svrs", 7}, {"MG", "MG", "mg", 6},
+        {"GO", "GO", "go", 7},     {"MS", "MS", "ms", 7},     {"PE", "PE", "svrs", 7},
+        {"ES", "SVRS", "svrs", 6}, {"TO", "SVRS", "svrs", 6}, {"SC", "SVRS", "svrs", 6},
+        {"AL", "SVRS", "svrs", 6}, {"XX", "", "", 7},         {"", "", "", 7},
     };
     for (const Caso& c : casos) {
         UFEmpresa = QString::fromLatin1(c.uf);
@@ -41,52 +46,97 @@ TEST(AutoridadesNFe, CodigoPorEstadoEModelo) {
         EXPECT_EQ(TModNotaClass::RetornaSiglaWS(0, 65, true), QString::fromLatin1(c.nfce)) << c.uf;
         EXPECT_EQ(TpEmisContingencia(), c.contingencia) << c.uf;
     }
+    UFEmpresa = QStringLiteral("BA");
 }
 
 class EnderecosAutoridades : public BancoNFe {
 protected:
-    // The published list kept with the tests: "<authority>_<model>_<environment>_<service>" → address.
-    static std::map<QString, QString> ListaPublicada() {
-        std::map<QString, QString> lista;
-        QFile arquivo(CaminhoFontes(QStringLiteral("tests/fiscaldocs/enderecos_autorizadores.csv")));
-        if (!arquivo.open(QIODevice::ReadOnly | QIODevice::Text)) return lista;
-        for (const QString& linha : QString::fromUtf8(arquivo.readAll()).split(u'\n')) {
-            const QStringList c = linha.trimmed().split(u';');
-            if (linha.startsWith(u'#') || c.size() != 5) continue;
-            lista[c[0] + u'_' + c[1] + u'_' + c[2] + u'_' + c[3]] = c[4];
-        }
-        return lista;
+    // A table of dados/autorizadores as published, heading left out, each row split at its semicolons.
+    static std::vector<QStringList> Tabela(const char* nome) {
+        std::vector<QStringList> linhas;
+        QFile arquivo(CaminhoFontes(QStringLiteral("dados/autorizadores/") + QLatin1String(nome)));
+        if (!arquivo.open(QIODevice::ReadOnly | QIODevice::Text)) return linhas;
+        const QStringList texto = QString::fromUtf8(arquivo.readAll()).split(u'\n');
+        for (qsizetype i = 1; i < texto.size(); ++i)
+            if (!texto[i].trimmed().isEmpty()) linhas.push_back(texto[i].trimmed().split(u';'));
+        return linhas;
+    }
+    // The published table's service names as the calls name them.
+    static QString Servico(const QString& publicado) {
+        static const std::map<QString, QString> nomes{
+            {"status_servico", "NFeStatusServico4"},       {"autorizacao", "NFeAutorizacao4"},
+            {"retorno_autorizacao", "NFeRetAutorizacao4"}, {"consulta_protocolo", "NFeConsultaProtocolo4"},
+            {"inutilizacao", "NFeInutilizacao4"},          {"recepcao_evento", "NFeRecepcaoEvento4"},
+            {"consulta_cadastro", "NFeConsultaCadastro4"},
+        };
+        const auto it = nomes.find(publicado);
+        return it == nomes.end() ? QStringLiteral("?") + publicado : it->second;
+    }
+    // The code a call goes with: the NFC-e authorities in lower case, the contingency ones hyphenated.
+    static QString Sigla(const QString& autorizador, int modelo) {
+        if (autorizador == u"SVCAN") return QStringLiteral("SVC-AN");
+        if (autorizador == u"SVCRS") return QStringLiteral("SVC-RS");
+        return modelo == 65 ? autorizador.toLower() : autorizador;
     }
 };
 
-// Every service of the authorities BA and SE use, both models, both environments, normal and contingency:
-// the built-in address is the published one, and a service the authority doesn't offer has none.
-TEST_F(EnderecosAutoridades, TabelaEmbutidaEhAListaPublicada) {
-    const std::map<QString, QString> publicada = ListaPublicada();
-    ASSERT_EQ(publicada.size(), 56u)
-        << "lista publicada ilegível: tests/fiscaldocs/enderecos_autorizadores.csv";
-    size_t conferidos = 0;
-    for (const char* autoridade : {"BA", "SVRS", "SVC-AN", "SVC-RS"})
-        for (const int modelo : {55, 65})
-            for (const int ambiente : {1, 2})
-                for (const char* servico :
-                     {"NFeStatusServico4", "NFeAutorizacao4", "NFeRetAutorizacao4", "NFeConsultaProtocolo4",
-                      "NFeInutilizacao4", "NFeRecepcaoEvento4"}) {
-                    // the NFC-e authorities go in lower case, as RetornaSiglaWS names them
-                    const QString sigla = modelo == 65 ? QString::fromLatin1(autoridade).toLower()
-                                                       : QString::fromLatin1(autoridade);
-                    const QString chave = QStringLiteral("%1_%2_%3_%4")
-                                              .arg(QLatin1String(autoridade))
-                                              .arg(modelo)
-                                              .arg(ambiente)
-                                              .arg(QLatin1String(servico));
-                    const auto it = publicada.find(chave);
-                    const QString esperado = it == publicada.end() ? QString() : it->second;
-                    EXPECT_EQ(TUtilNFe::EnderecoServico(sigla, ambiente, QLatin1String(servico)), esperado)
-                        << chave.toStdString();
-                    if (!esperado.isEmpty()) ++conferidos;
+// Each of the 27 states has an NF-e and an NFC-e authoriser, the published one, and every service of
+// both, in both environments, goes to the published address.
+TEST_F(EnderecosAutoridades, CadaEstadoTemOsAutorizadoresEEnderecosPublicados) {
+    const std::vector<QStringList> autorizadores = Tabela("autorizadores.csv");
+    const std::vector<QStringList> enderecos = Tabela("enderecos.csv");
+    ASSERT_EQ(autorizadores.size(), 27u) << "dados/autorizadores/autorizadores.csv ilegível";
+    ASSERT_GT(enderecos.size(), 250u) << "dados/autorizadores/enderecos.csv ilegível";
+    QStringList estados = QStringLiteral("AC AL AM AP BA CE DF ES GO MA MG MS MT PA PB PE PI PR RJ RN "
+                                         "RO RR RS SC SE SP TO")
+                              .split(u' ');
+    for (const QStringList& linha : autorizadores) {
+        ASSERT_EQ(linha.size(), 3);
+        const QString& uf = linha[0];
+        EXPECT_TRUE(estados.contains(uf)) << uf.toStdString();
+        UFEmpresa = uf;
+        for (const int modelo : {55, 65}) {
+            const QString autorizador = linha[modelo == 55 ? 1 : 2];
+            const QString sigla = TModNotaClass::RetornaSiglaWS(0, modelo, false);
+            EXPECT_EQ(sigla, Sigla(autorizador, modelo)) << uf.toStdString() << ' ' << modelo;
+            for (const int ambiente : {1, 2}) {
+                int servicos = 0;
+                for (const QStringList& e : enderecos) {
+                    if (e[0].toInt() != modelo || e[1] != autorizador ||
+                        (e[2] == u"producao" ? 1 : 2) != ambiente)
+                        continue;
+                    EXPECT_EQ(TUtilNFe::EnderecoServico(sigla, ambiente, Servico(e[3])), e[5])
+                        << uf.toStdString() << ' ' << modelo << ' ' << ambiente << ' ' << e[3].toStdString();
+                    ++servicos;
                 }
-    EXPECT_EQ(conferidos, publicada.size());
+                EXPECT_GE(servicos, 6) << uf.toStdString() << ' ' << modelo << ' ' << ambiente;
+                EXPECT_FALSE(
+                    TUtilNFe::EnderecoServico(sigla, ambiente, QStringLiteral("NFeAutorizacao4")).isEmpty())
+                    << uf.toStdString() << ' ' << modelo << ' ' << ambiente;
+            }
+        }
+        estados.removeOne(uf);
+    }
+    EXPECT_TRUE(estados.isEmpty()) << estados.join(u' ').toStdString();
+    UFEmpresa = QStringLiteral("BA");
+}
+
+// Every published address, the contingency and national ones too, is the one a call gets, and a service
+// an authoriser doesn't offer has none.
+TEST_F(EnderecosAutoridades, CadaEnderecoPublicadoEhOQueAChamadaUsa) {
+    const std::vector<QStringList> enderecos = Tabela("enderecos.csv");
+    ASSERT_GT(enderecos.size(), 250u) << "dados/autorizadores/enderecos.csv ilegível";
+    for (const QStringList& e : enderecos) {
+        ASSERT_EQ(e.size(), 6);
+        const int modelo = e[0].toInt();
+        const int ambiente = e[2] == u"producao" ? 1 : 2;
+        EXPECT_EQ(TUtilNFe::EnderecoServico(Sigla(e[1], modelo), ambiente, Servico(e[3])), e[5])
+            << e.join(u';').toStdString();
+    }
+    EXPECT_TRUE(TUtilNFe::EnderecoServico(QStringLiteral("svrs"), 1, QStringLiteral("NFeConsultaCadastro4"))
+                    .isEmpty());
+    EXPECT_TRUE(
+        TUtilNFe::EnderecoServico(QStringLiteral("AN"), 1, QStringLiteral("NFeAutorizacao4")).isEmpty());
 }
 
 // The company's state, the note's model and its contingency lead to the host of that model: an NFC-e of

@@ -858,6 +858,43 @@ TEST_F(Transmissao, NFCeAutorizadaComQRCodeNoXmlAssinado) {
     EXPECT_TRUE(UltimoLog(500, "cast(NWS_RETWS as varchar(8000))").contains(QStringLiteral("<retEnviNFe")));
 }
 
+// A shop of any state sends its NFC-e to its state's authoriser: its own (MG, GO) or SVRS (ES, TO); the
+// probe of the service goes there too.
+TEST_F(Transmissao, NFCeDeCadaEstadoVaiAoSeuAutorizador) {
+    const struct {
+        const char* uf;
+        const char* cidade;
+        const char* caminho;
+        int ibge;
+    } casos[] = {{"MG", "BELO HORIZONTE", "/MG/65/", 3106200},
+                 {"GO", "GOIANIA", "/GO/65/", 5208707},
+                 {"ES", "VITORIA", "/SVRS/65/", 3205309},
+                 {"TO", "PALMAS", "/SVRS/65/", 1721000}};
+    sefaz().Responde("NFeAutorizacao4", Sincrono(100, "Autorizado o uso da NF-e"));
+    int nota = 520;
+    for (const auto& c : casos) {
+        UFEmpresa = QLatin1String(c.uf);
+        ExecutaTeste(QStringLiteral("insert into TA_CIDADE(CODIGO,UF,NOME)values(%1,'%2','%3')")
+                         .arg(c.ibge)
+                         .arg(QLatin1String(c.uf), QLatin1String(c.cidade)));
+        ExecutaTeste(QStringLiteral("update CONFIG set PRO_UF='%1',PRO_MUNICIPIO='%2'")
+                         .arg(QLatin1String(c.uf), QLatin1String(c.cidade)));
+        VendaNFCe(nota, nota);
+        Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
+        Roteiro().EsperaMensagem(SemImpressora);
+        const size_t antes = sefaz().Pedidos();
+        EXPECT_TRUE(TModNotaTransmissao::NFE3(nota)) << c.uf;
+        ASSERT_GE(sefaz().Pedidos(), antes + 2) << c.uf;
+        for (size_t i = antes; i < sefaz().Pedidos(); ++i)
+            EXPECT_TRUE(sefaz().Caminho(i).startsWith(c.caminho))
+                << c.uf << ' ' << sefaz().Caminho(i).constData();
+        EXPECT_TRUE(sefaz().Caminho(sefaz().Pedidos() - 1).endsWith("/NFeAutorizacao4")) << c.uf;
+        EXPECT_EQ(Status(nota), 3) << c.uf;
+        ++nota;
+    }
+    UFEmpresa = QStringLiteral("BA");
+}
+
 TEST_F(Transmissao, NFCeOfflineAssinaSemEnviarEDepoisTransmite) {
     VendaNFCe(600, 600, QStringLiteral("NOT_CONTINGENCIA"), QStringLiteral("'S'"));
     Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));

@@ -28,7 +28,8 @@ void PastaSchemas(const QString& pasta) {
 QString ComDigito(const QString& chave43) {
     int soma = 0, peso = 2;
     for (int i = chave43.size() - 1; i >= 0; --i) {
-        soma += chave43[i].digitValue() * peso;
+        // a letter of an alphanumeric CNPJ counts its code less 48, as the CNPJ's own digits do
+        soma += (chave43[i].unicode() - u'0') * peso;
         peso = peso == 9 ? 2 : peso + 1;
     }
     const int resto = soma % 11;

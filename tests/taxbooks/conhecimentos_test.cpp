@@ -507,8 +507,8 @@ TEST_F(ConhecimentosTransporte, CTeSemAutorizacaoTomaAChaveDoId) {
     Grava(Arquivo(QStringLiteral("s-cte.xml")),
           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + proc.mid(inicio, fim - inicio));
     EXPECT_EQ(SchemaDoCTe(QString::fromUtf8(proc.mid(inicio, fim - inicio))),
-              u"cte/PL_CTe_400/cte_v4.00.xsd");
-    EXPECT_EQ(SchemaDoCTe(QString::fromUtf8(proc)), u"cte/PL_CTe_400/procCTe_v4.00.xsd");
+              u"cte/PL_CTe_400_RTC/cte_v4.00.xsd");
+    EXPECT_EQ(SchemaDoCTe(QString::fromUtf8(proc)), u"cte/PL_CTe_400_RTC/procCTe_v4.00.xsd");
     ASSERT_GT(ImportaXmlCTe(Arquivo(QStringLiteral("s-cte.xml"))), 0);
     EXPECT_EQ(Ctc(QStringLiteral("ctc_numero"), Chave(cte)).toInt(), 27040);
 }

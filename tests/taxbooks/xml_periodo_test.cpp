@@ -139,8 +139,8 @@ TEST_F(ExportacaoXmlMes, EmitidasETerceirosPorChaveUmaVezSo) {
     EXPECT_EQ(BytesArquivo(terceiro), antes);
 }
 
-// The month's CT-e are part of what the month hands over: their XML is not kept, so each is named with its
-// number and key, never left out in silence; another month's is not.
+// The month's CT-e are part of what the month hands over: one typed in keeps no XML, so it is named with
+// its number and key, never left out in silence; another month's is not.
 TEST_F(ExportacaoXmlMes, ConhecimentosDoMesNomeadosSemXmlGuardado) {
     const QString chave = QStringLiteral("35341299888777000166570010000004561000004560");
     InsereParticipante({.id = 28391, .nome = QStringLiteral("Transportadora do Mes")});
@@ -153,10 +153,10 @@ TEST_F(ExportacaoXmlMes, ConhecimentosDoMesNomeadosSemXmlGuardado) {
     Roteiro().EsperaMensagem(
         QStringLiteral("Pasta \"") + Mes(12) +
         QStringLiteral(
-            "\" gerada.\r\rConhecimentos de transporte (CT-e) do mês deixados de fora: o sistema "
-            "não guarda o XML dos conhecimentos lançados; peça-o ao emitente ou baixe-o pela chave de "
-            "acesso:\rCT-e nº 456 série 1 chave ") +
-        chave);
+            "\" gerada.\r\rConhecimentos de transporte (CT-e) do mês deixados de fora, sem documento a "
+            "entregar (peça o XML ao emitente ou baixe-o pela chave de acesso):\rCT-e nº 456 série 1 "
+            "chave ") +
+        chave + QStringLiteral(": lançado pela digitação, sem XML guardado."));
     ASSERT_TRUE(Gera(12));
     EXPECT_EQ(Arquivos(Mes(12)), QStringList({QStringLiteral("Emitidas"), QStringLiteral("Terceiros")}));
 }
