@@ -332,18 +332,29 @@ bool CopiaArquivo(const QString& origem, const QString& destino) {
     return FechaEConclui(fd, temporario, final, ok);
 }
 
-bool CriaPastas(const QString& pasta) {
+bool CriaPastas(const QString& pasta, const QString& dentroDe) {
     ZeraCausaFalhaGravacao();
     const QString caminho = QDir::cleanPath(plataforma::MapeiaCaminho(pasta));
+    const QString base =
+        dentroDe.isEmpty() ? QString() : QDir::cleanPath(plataforma::MapeiaCaminho(dentroDe)) + u'/';
     QString atual;
     for (const QString& parte : caminho.split(u'/')) {
         atual += parte + u'/';
         if (parte.isEmpty() || parte == QLatin1String(".")) continue;
+        // Below `dentroDe` a link in a folder's place is refused, not followed: what it points to was never
+        // ours to write in.
+        const bool semLink = !base.isEmpty() && atual.size() > base.size() && atual.startsWith(base);
+        // Without the final '/', which would make even lstat follow a link.
+        const QByteArray nome = Nativo(atual.chopped(1));
         errno = 0;
-        if (::mkdir(Nativo(atual).constData(), 0777) == 0) continue;
+        if (::mkdir(nome.constData(), 0777) == 0) continue;
         if (errno != EEXIST) return Falhou();
         struct stat s {};
-        if (::stat(Nativo(atual).constData(), &s) != 0) return Falhou();
+        if ((semLink ? ::lstat(nome.constData(), &s) : ::stat(nome.constData(), &s)) != 0) return Falhou();
+        if (S_ISLNK(s.st_mode)) {
+            errno = ELOOP;
+            return Falhou();
+        }
         if (!S_ISDIR(s.st_mode)) {
             errno = ENOTDIR;
             return Falhou();

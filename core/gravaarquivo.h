@@ -63,8 +63,9 @@ bool GravaArquivoPorDispositivo(const QString& arquivo,
                                 const std::function<bool(QIODevice& destino)>& escreve);
 
 // Makes the folder and its parents when missing; false with the cause kept (a file in the way, a folder
-// that refuses it...).
-bool CriaPastas(const QString& pasta);
+// that refuses it...). With `dentroDe` (a folder above `pasta`), every folder below it must be a folder
+// itself: a link in the place of one is refused (ELOOP), never followed.
+bool CriaPastas(const QString& pasta, const QString& dentroDe = {});
 // "Não foi possível criar a pasta <pasta>." and the cause (CausaFalhaGravacao).
 void AvisaPastaNaoCriada(const QString& pasta);
 // The folder of `arquivo` made when missing; false after AvisaPastaNaoCriada.

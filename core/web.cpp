@@ -45,18 +45,23 @@ bool EnderecoLocal(const QString& endereco, QString& caminho) {
 // source without following a link or waiting on a pipe and takes regular files only; anything else at
 // either name is told, never copied through.
 void GuardaCopiaDoDia(const QString& caminho) {
-    const QString pasta = plataforma::PastaExecutavel() + QStringLiteral("/Versoes_Anteriores/Ver_") +
+    const QString programa = plataforma::PastaExecutavel();
+    const QString pasta = programa + QStringLiteral("/Versoes_Anteriores/Ver_") +
                           HojeEmpresa().toString(QStringLiteral("yyyy_MM_dd"));
+    // A link at Versoes_Anteriores or at the day's folder is refused before the copy's name is looked at:
+    // the copy is written in the program's own folders only.
+    if (!CriaPastas(pasta, programa)) {
+        MostraMensagem(QStringLiteral("A cópia do dia de ") + caminho +
+                       QStringLiteral(" não foi guardada: ") + CausaFalhaGravacao() + QStringLiteral(" (") +
+                       pasta + u')');
+        return;
+    }
     const QString copia = pasta + u'/' + QFileInfo(caminho).fileName();
     const QFileInfo feita(copia);
     if (feita.exists() || feita.isSymLink()) {
         if (!feita.isFile() || feita.isSymLink())
             MostraMensagem(QStringLiteral("A cópia do dia não foi guardada: há outra coisa no lugar de ") +
                            copia + u'.');
-        return;
-    }
-    if (!CriaPastas(pasta)) {
-        AvisaPastaNaoCriada(pasta);
         return;
     }
     if (!CopiaArquivo(caminho, copia))
@@ -85,7 +90,10 @@ RespostaHttp LeEndereco(const QString& endereco) {
     QString caminho;
     if (!EnderecoLocal(endereco, caminho)) return HttpGet(endereco);
     RespostaHttp r;
-    if (!QFileInfo(caminho).isFile()) {
+    // Only nothing at the name is "not found": a pipe, a link or a folder there is told by the reader as
+    // such.
+    const QFileInfo local(caminho);
+    if (!local.exists() && !local.isSymLink()) {
         r.erro = QStringLiteral("Arquivo não encontrado: ") + caminho;
         return r;
     }

@@ -227,7 +227,8 @@ int TfrmNotaS::ImportaXMLNFe(int operacao, const QString& arquivoDado, int not_i
 
         Moeda vProd;
         if (!Moeda::DeTexto(n.vProd, vProd)) vProd = Moeda(0);
-        Moeda diferenca = Arredonda(n.totalItens) - vProd;
+        // ItensQueNaoEntram refused a sum beyond the type's range above.
+        Moeda diferenca = Arredonda(*n.totalItens) - vProd;
         if (diferenca < Moeda(0)) diferenca = -diferenca;
         if (diferenca > Moeda::DeBruto(1000)) {
             MostraMensagem(QStringLiteral("Essa nota não pode ser carregada. Valores divergentes."));

@@ -11,12 +11,14 @@
 #include "core/varglobal.h"
 #include "fiscaldocs/utilnfe.h"
 #include "notes/cadastro_central.h"
+#include "notes/notas_itens_entrada.h"
 #include "registries/pessoa_cadastro.h"
 #include "shell/menuprincipal.h"
 
 #include <QFileInfo>
 #include <QHash>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -335,15 +337,18 @@ constexpr int CasasPreco = 10;
 
 } // namespace
 
-Moeda SomaExataItens(const QList<ItemXMLRecebido>& itens) {
+std::optional<Moeda> SomaExataItens(const QList<ItemXMLRecebido>& itens) {
+    // Each product below 10^21 × 10^14 (20 digits by 4 decimals, by 10), at most 990 of them: no wrap in 128
+    // bits.
     __int128 soma = 0; // in 10^-14
     for (const ItemXMLRecebido& it : itens) {
         __int128 q = 0, v = 0;
         if (Decimal(it.quant, CasasQuantidade, q) && Decimal(it.valorUnit, CasasPreco, v)) soma += q * v;
     }
-    // to cents, half away from zero, then in the type's ten-thousandths
+    // to cents, half away from zero, then in the type's ten-thousandths: a sum beyond them is no figure
     constexpr __int128 centavo = 1000000000000; // 10^12 units of 10^-14
     const __int128 centavos = (soma + centavo / 2) / centavo;
+    if (centavos > Moeda::Maximo().Bruto() / 100) return std::nullopt;
     return Moeda::DeBruto(static_cast<std::int64_t>(centavos * 100));
 }
 
@@ -351,6 +356,7 @@ QStringList ItensQueNaoEntram(const NFeRecebida& n, bool quantidadeFracionada) {
     QStringList motivos;
     for (int i = 0; i < n.itens.size(); ++i) {
         const ItemXMLRecebido& it = n.itens.at(i);
+        const qsizetype antes = motivos.size();
         __int128 valor = 0;
         int decimais = 0;
         if (!Decimal(it.quant, CasasQuantidade, valor, &decimais) || valor <= 0)
@@ -363,7 +369,20 @@ QStringList ItensQueNaoEntram(const NFeRecebida& n, bool quantidadeFracionada) {
         else if (decimais > 4)
             motivos << Item(i, it) + QStringLiteral("o valor unitário ") + it.valorUnit +
                            QStringLiteral(" tem mais de quatro casas decimais, que a nota não guarda");
+        if (motivos.size() > antes) continue;
+        // The item editor's own limits, told here before anything is written (the quote and the supplier
+        // were once left behind when the editor refused the line).
+        Moeda quantidade, preco;
+        const QString limite = Moeda::DeTexto(it.quant, quantidade) && Moeda::DeTexto(it.valorUnit, preco)
+                                   ? ValoresItemForaDoLimite(quantidade, preco)
+                                   : QStringLiteral("quantidade ou valor unitário acima do maior valor que o "
+                                                    "sistema guarda.");
+        if (!limite.isEmpty()) motivos << Item(i, it) + limite;
     }
+    if (motivos.isEmpty() && !n.totalItens)
+        motivos << QStringLiteral(
+            "A soma de quantidade × valor unitário dos ítens passa do maior valor que o "
+            "sistema guarda.");
     return motivos;
 }
 

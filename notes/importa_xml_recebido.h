@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 // One item of the XML, as the order line takes it (decimal point of qCom, vUnCom, pIPI and vOutro
 // already turned into a comma).
@@ -55,7 +56,7 @@ struct NFeRecebida {
     QString vIPI;        // total/vIPI, decimal comma
     QString vNF;         // ICMSTot/vNF, as the document writes it
     QList<ItemXMLRecebido> itens;
-    Moeda totalItens;                    // sum of quantity x unit value, four decimals
+    std::optional<Moeda> totalItens;     // sum of quantity x unit value, four decimals (SomaExataItens)
     DocumentoDaChave documentoChave;     // what the key must repeat
     std::vector<ParcelaNota> duplicatas; // cobr/dup: the supplier's instalments above 0, in document order
     Moeda totalDuplicatas;
@@ -79,15 +80,17 @@ QString DivergenciaDoTotal(const NFeRecebida& n);
 
 // What the import can't store as the document states it, item by item, so that the document is refused
 // whole instead of entering without some of it: a quantity with more than the layout's four decimals or
-// with a fraction where the company sells whole units, a unit price with more decimals than the note keeps.
+// with a fraction where the company sells whole units, a unit price with more decimals than the note keeps,
+// a quantity, price or item value beyond the item editor's limits, items whose sum the system can't hold.
 QStringList ItensQueNaoEntram(const NFeRecebida& n, bool quantidadeFracionada);
 
 // The IPI figures the document's own arithmetic contradicts (the value against base × rate or units ×
 // value per unit, a base above the item's operation): told before the import, stored as stated.
 QStringList DivergenciasIpi(const NFeRecebida& n);
 
-// qCom × vUnCom summed exactly from the document's digits, rounded to cents once at the end.
-Moeda SomaExataItens(const QList<ItemXMLRecebido>& itens);
+// qCom × vUnCom summed exactly from the document's digits, rounded to cents once at the end; none when the
+// sum is beyond what the money type holds (it was once cut to 64 bits and could match any vProd).
+std::optional<Moeda> SomaExataItens(const QList<ItemXMLRecebido>& itens);
 
 // At most this many items are read from one XML.
 constexpr int MaximoItensXMLRecebido = 990;

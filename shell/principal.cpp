@@ -1,6 +1,7 @@
 #include "shell/principal.h"
 
 #include "core/aborta.h"
+#include "core/arquivostexto.h"
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
@@ -24,6 +25,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
@@ -92,6 +94,7 @@ TfrmPrincipal::TfrmPrincipal(QWidget* pai) : QMainWindow(pai) {
     BACKUP = [](const QDateTime& momento) {
         if (dmo) dmo->BACKUP(momento);
     };
+    ArquivoLogo = plataforma::ArquivoPastaExecutavel(QStringLiteral("logo.bmp"));
     TamanhoTela = [this] {
         const QScreen* tela = screen() ? screen() : QGuiApplication::primaryScreen();
         return tela ? tela->size() : QSize(Largura, Altura);
@@ -183,7 +186,21 @@ void TfrmPrincipal::PintaTextos(const QColor& cor) {
 }
 
 void TfrmPrincipal::AplicaLogo() {
-    const QPixmap imagem(plataforma::ArquivoPastaExecutavel(QStringLiteral("logo.bmp")));
+    // Through the reader of regular files: a pipe at the name would hold the window at every start, a link
+    // would show whatever it points to. Nothing at the name is no logo; anything else unread is told.
+    QPixmap imagem;
+    const QFileInfo local(ArquivoLogo);
+    if (local.exists() || local.isSymLink()) {
+        QByteArray bytes;
+        QString causa;
+        if (!LeArquivoComum(ArquivoLogo, bytes, &causa))
+            MostraMensagem(QStringLiteral("O logotipo ") + ArquivoLogo +
+                           QStringLiteral(" não foi mostrado: ") + causa);
+        else if (!imagem.loadFromData(bytes))
+            MostraMensagem(
+                QStringLiteral("O logotipo ") + ArquivoLogo +
+                QStringLiteral(" não foi mostrado: o arquivo não é uma imagem que o programa leia."));
+    }
     const bool comLogo = !imagem.isNull();
     if (comLogo) logo->setPixmap(imagem.scaled(logo->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     logo->setVisible(comLogo);

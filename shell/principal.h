@@ -38,6 +38,8 @@ public:
     std::function<void(const QDateTime& momento)> BACKUP;
     // The screen the resolution warning looks at; tests replace it.
     std::function<QSize()> TamanhoTela;
+    // The picture shown beside the titles (logo.bmp in the program's folder); tests point it elsewhere.
+    QString ArquivoLogo;
 
     QLabel* Image1;
     QLabel* labN;

@@ -33,10 +33,11 @@ inline const QString InterruptorUnidadesSemCreditoFrete = QStringLiteral("SpedCo
 inline const QString PastaArquivosAutomaticos = QStringLiteral("c:\\tempzorb\\Arquivos_Automaticos");
 
 // A branch of the head office (a SPED_0140 row other than 1, its columns trimmed) with the lines of its
-// file; none when the file is missing or empty.
+// file; none when the file could not be read or is empty, and then `causa` says which in Portuguese.
 struct FilialSpedContribuicoes {
     QString cnpj, codEst, nome, uf, ie, codMun, im, suframa;
     QStringList linhas;
+    QString causa;
 };
 
 // What one run holds while the blocks are written (created at its start, dropped at its end).

@@ -7,6 +7,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/textos.h"
+#include "platform/codepage.h"
 #include "taxbooks/efd_contribuicoes.h"
 #include "taxbooks/efd_linhas.h"
 
@@ -14,12 +15,16 @@ namespace {
 
 using Filial = FilialSpedContribuicoes;
 
-QStringList ArquivoFilial(const Filial& f, const ExecucaoSpedContribuicoes& e) {
-    QStringList linhas;
-    CarregaArquivoLista(PastaArquivosFiliais + QStringLiteral("Sped_Contrib_Filial_") + f.cnpj + u'_' +
+// The branch's lines, or none with the reason in `f.causa`: a file missing, empty, too large, or anything
+// but a regular file (a pipe, a link, a folder) is told as what it is.
+void LeArquivoFilial(Filial& f, const ExecucaoSpedContribuicoes& e) {
+    QByteArray bytes;
+    if (!LeArquivoComum(PastaArquivosFiliais + QStringLiteral("Sped_Contrib_Filial_") + f.cnpj + u'_' +
                             e.ano + u'_' + e.mes.rightJustified(2, u'0') + QStringLiteral(".txt"),
-                        linhas);
-    return linhas;
+                        bytes, &f.causa))
+        return;
+    f.linhas = LinhasDoTexto(plataforma::DeWin1252(bytes));
+    if (f.linhas.isEmpty()) f.causa = QStringLiteral("O arquivo está vazio.");
 }
 
 // Row 1 of SPED_0140 is the head office itself. Read once per run, with each branch's file.
@@ -34,7 +39,7 @@ const QList<Filial>& Filiais(ExecucaoSpedContribuicoes& e) {
         QString* campos[] = {&f.cnpj, &f.codEst, &f.nome, &f.uf, &f.ie, &f.codMun, &f.im, &f.suframa};
         for (int i = 0; i < 8; ++i)
             *campos[i] = q.Fields(i).AsString().trimmed();
-        f.linhas = ArquivoFilial(f, e);
+        LeArquivoFilial(f, e);
         filiais << f;
     }
     return *(e.filiais = std::move(filiais));
@@ -52,7 +57,8 @@ QString NomeFilial(const Filial& f) {
 const QStringList& ArquivoFilialAvisado(const Filial& f) {
     if (f.linhas.isEmpty())
         MostraMensagem(QStringLiteral("Arquivo da filial ") + NomeFilial(f) +
-                       QStringLiteral("\nnão encontrado em \"") + PastaArquivosFiliais + u'"');
+                       QStringLiteral("\nnão lido em \"") + PastaArquivosFiliais + QStringLiteral("\": ") +
+                       f.causa);
     return f.linhas;
 }
 
@@ -76,11 +82,10 @@ void ImportaBloco(ExecucaoSpedContribuicoes& e, QStringList& destino, const QStr
 QString FiliaisSemArquivoSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     QStringList faltam;
     for (const Filial& f : Filiais(e))
-        if (f.linhas.isEmpty()) faltam << NomeFilial(f);
+        if (f.linhas.isEmpty()) faltam << NomeFilial(f) + QStringLiteral(": ") + f.causa;
     if (faltam.isEmpty()) return {};
-    return QStringLiteral("O arquivo da matriz não será gerado: não foram encontrados em \"") +
-           PastaArquivosFiliais + QStringLiteral("\" os arquivos das filiais ") +
-           faltam.join(QStringLiteral(", ")) + u'.';
+    return QStringLiteral("O arquivo da matriz não será gerado: não foram lidos em \"") +
+           PastaArquivosFiliais + QStringLiteral("\" os arquivos das filiais:\n") + faltam.join(u'\n');
 }
 
 void ImportaFilial0111(ExecucaoSpedContribuicoes& e) {

@@ -2,16 +2,18 @@
 // The head office's merge of its branches' EFD-Contribuições files ("Sped_Contrib_Filial_" + branch tax
 // id + "_" + year + "_" + month + ".txt" in c:\Sped_Contrib_Filiais\), one routine per block or total.
 // The branches are the rows of SPED_0140 other than row 1, in tax-id order, read with their files by the
-// run's first merge (ExecucaoSpedContribuicoes::filiais). The head office's file is made only with every
-// branch's file (FiliaisSemArquivoSpedContribuicoes); called on their own, the 0140 and 0500 routines tell
-// a missing or empty one and every routine skips it.
+// run's first merge (ExecucaoSpedContribuicoes::filiais) through the reader of regular files. The head
+// office's file is made only with every branch's file (FiliaisSemArquivoSpedContribuicoes); called on their
+// own, the 0140 and 0500 routines tell one that could not be read, with its cause, and every routine skips
+// it.
 #include <QString>
 
 struct ExecucaoSpedContribuicoes;
 
 inline const QString PastaArquivosFiliais = QStringLiteral("c:\\Sped_Contrib_Filiais\\");
 
-// The refusal naming every branch whose file is missing or empty; empty when all are there.
+// The refusal naming every branch whose file could not be read, each with its cause (missing, empty, too
+// large, a pipe, a link or a folder in its place); empty when all were read.
 QString FiliaisSemArquivoSpedContribuicoes(ExecucaoSpedContribuicoes& e);
 // The branches' 0111 totals into total, non-taxed and export revenue.
 void ImportaFilial0111(ExecucaoSpedContribuicoes& e);

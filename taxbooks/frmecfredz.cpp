@@ -128,11 +128,14 @@ void TfrmEcfRedZ::FormActivate() {
     cboEcf->blockSignals(true);
     cboEcf->clear();
     cboEcf->addItem(QStringLiteral("Todos..."));
+    // The printer's whole number goes with its line: the text shows three digits, and 3701 is not 370.
     for (TNQuery q(QStringLiteral("select num_equip,modelo,num_ns from ecf_equip order by num_equip"));
          !q.Eof(); q.Next())
         cboEcf->addItem(ZerosEsquerda(q.Fields(0).AsInteger(), 3) + QString(5, u' ') +
-                        PreencheDireita(q.Fields(1).AsString().trimmed(), 20, u' ') + QStringLiteral("  ") +
-                        PreencheDireita(q.Fields(2).AsString().trimmed(), 20, u' '));
+                            PreencheDireita(q.Fields(1).AsString().trimmed(), 20, u' ') +
+                            QStringLiteral("  ") +
+                            PreencheDireita(q.Fields(2).AsString().trimmed(), 20, u' '),
+                        q.Fields(0).AsInteger());
     cboEcf->setCurrentIndex(0);
     cboEcf->blockSignals(false);
     aberto_ = true;
@@ -147,7 +150,7 @@ void TfrmEcfRedZ::AtualizaReducoes() {
         QStringLiteral(",erz_id from ecf_red_z where (erz_dt_doc>=") + DataSQL(edtD->date()) +
         QStringLiteral(" or erz_auditoria is null) ");
     if (cboEcf->currentIndex() > 0)
-        sql += QStringLiteral("and num_equip=") + NumeroSQL(cboEcf->currentText().left(3).toInt());
+        sql += QStringLiteral("and num_equip=") + NumeroSQL(cboEcf->currentData().toInt());
     sql += QStringLiteral(" order by erz_dt_doc,num_equip");
     AbreNaGrade(*grd, q_, sql,
                 {QStringLiteral("Caixa"), QStringLiteral("Data"), QStringLiteral("Posição CRO"),

@@ -14,6 +14,7 @@
 #include <QDate>
 #include <QDialog>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProgressBar>
@@ -205,6 +206,27 @@ TEST_F(Web, ArquivoLocalComConsultaLidoComoTexto) {
 }
 
 // Downloads
+
+// A local address is read by the reader of regular files: only nothing at the name is "not found"; a pipe
+// (never waited on), a link and a folder are told as what they are.
+TEST_F(Web, ArquivoLocalQueNaoEComumDizACausa) {
+    ArmadilhasNaPasta armadilhas(pasta.path(), "link.txt", "pipe.txt");
+    ASSERT_TRUE(armadilhas.Criadas());
+    const QString vazia = pasta.filePath("pasta.txt");
+    ASSERT_TRUE(QDir().mkpath(vazia));
+    const struct {
+        QString caminho, erro;
+    } casos[] = {{pasta.filePath("falta.txt"), "Arquivo não encontrado: " + pasta.filePath("falta.txt")},
+                 {armadilhas.pipe, ArmadilhasNaPasta::CausaPipe},
+                 {armadilhas.link, ArmadilhasNaPasta::CausaLink},
+                 {vazia, QStringLiteral("Há uma pasta com o nome do arquivo.")}};
+    for (const auto& c : casos) {
+        const RespostaHttp r = LeEndereco(c.caminho);
+        EXPECT_FALSE(r.transportou) << c.caminho.toStdString();
+        EXPECT_EQ(r.erro, c.erro);
+    }
+    EXPECT_FALSE(armadilhas.EsperouPeloPipe());
+}
 
 TEST_F(Web, DownloadCompletoSubstituiEGuardaAPrimeiraCopiaDoDia) {
     QByteArray versao = QByteArray(150 * 1024, 'b');
@@ -453,6 +475,45 @@ TEST_F(Web, CopiaDoDiaNaoSegueLinkNemEsperaPipe) {
         EXPECT_EQ(Le(copia), antiga);
         EXPECT_EQ(Le(destino), QByteArray(150 * 1024, 'n'));
         QFile::remove(copia);
+    }
+}
+
+// The copy of the day goes into the program's own folders: a link at Versoes_Anteriores or at the day's
+// folder is refused with its cause and nothing is written where it points (the copy once followed it); the
+// download still takes the name.
+TEST_F(Web, CopiaDoDiaNaoEscrevePorLinkNasPastasDeVersoes) {
+    ServidorHttpLocal servidor([](const PedidoHttp&) {
+        return RespostaTeste{200, "application/octet-stream", QByteArray(150 * 1024, 'n')};
+    });
+    const QByteArray anterior = qgetenv("ZORB_PASTA_EXE");
+    const QString programa = pasta.filePath("programa");
+    const QString alvo = pasta.filePath("alvo");
+    for (const QString& nivel : {QStringLiteral("/Versoes_Anteriores"), PastaDoDia}) {
+        SCOPED_TRACE(nivel.toStdString());
+        QDir(programa).removeRecursively();
+        QDir(alvo).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(programa + nivel).path()));
+        ASSERT_TRUE(QDir().mkpath(alvo));
+        ASSERT_TRUE(QFile::link(alvo, programa + nivel));
+        const QString destino = pasta.filePath("Tabelas.zip");
+        Grava(destino, "versão antiga");
+        qputenv("ZORB_PASTA_EXE", QFile::encodeName(programa));
+        Roteiro().EsperaMensagem(
+            "A cópia do dia de " + destino +
+            " não foi guardada: Há um atalho (link) no lugar do arquivo ou da pasta; ele "
+            "não foi seguido.");
+        const bool baixou = BaixaArquivo(servidor.Endereco() + "/Tabelas.zip", destino, 100, nullptr);
+        if (anterior.isNull())
+            qunsetenv("ZORB_PASTA_EXE");
+        else
+            qputenv("ZORB_PASTA_EXE", anterior);
+        EXPECT_TRUE(baixou);
+        EXPECT_EQ(Le(destino), QByteArray(150 * 1024, 'n'));
+        QDirIterator escrito(alvo, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                             QDirIterator::Subdirectories);
+        EXPECT_FALSE(escrito.hasNext()) << "escreveu onde o link aponta: " << escrito.next().toStdString();
+        EXPECT_TRUE(QFileInfo(programa + nivel).isSymLink());
+        QFile::remove(programa + nivel);
     }
 }
 

@@ -64,6 +64,42 @@ TEST_F(ImportaXML, PrecoEQuantidadeComoODocumentoOuRecusaInteira) {
         1.2345);
 }
 
+// A line the item editor would refuse is refused by the import, in words, before anything is
+// written: 1.000.000 × 46.116.860.184,2739 once summed, cut to 64 bits, to 20,96, matched the stated vProd,
+// stored the XML and left an empty quote and a newly registered supplier when the editor refused the line. A
+// sum beyond the money type is no figure at all.
+TEST_F(ImportaXML, ItemAlemDosLimitesRecusadoAntesDeGravarQualquerCoisa) {
+    XmlNFe x;
+    x.nNF = "23113";
+    x.itens = {{"TNX1", "PARAFUSO", "6102", "1000000.0000", "46116860184.2739", "20.96"}};
+    x.vProd = "20.96";
+    EXPECT_FALSE(LeNFeRecebida(x.Texto()).totalItens.has_value());
+    const int notas = Notas();
+    const int pessoas = Pessoas();
+    Roteiro().EsperaMensagem(QStringLiteral("Essa nota não pode ser carregada.\r\rÍtem 1 (TNX1 - PARAFUSO): "
+                                            "Valor total do ítem acima do limite de 9.999.999.999.999,00."));
+    EXPECT_LT(Importa(x, "alem.xml"), 0);
+    EXPECT_EQ(Notas(), notas);
+    EXPECT_EQ(Pessoas(), pessoas);
+    for (const auto& m : Roteiro().Mostrados())
+        EXPECT_FALSE(m.texto.contains(QStringLiteral("XML Armazenado."))) << m.texto.toStdString();
+
+    // The sum itself, exact or none: the largest figures the layout takes, and a sum just inside the type.
+    const struct {
+        QString quant, preco;
+        std::optional<Moeda> soma;
+    } casos[] = {{"99999999999,0000", "99999999999,0000", std::nullopt},
+                 {"1000000,0000", "46116860184,2739", std::nullopt},
+                 {"1,0000", "922337203685477,5800", Moeda::DeBruto(9223372036854775800)},
+                 {"1,0000", "922337203685477,5900", std::nullopt}};
+    for (const auto& c : casos) {
+        ItemXMLRecebido item;
+        item.quant = c.quant;
+        item.valorUnit = c.preco;
+        EXPECT_EQ(SomaExataItens({item}), c.soma) << c.quant.toStdString() << " × " << c.preco.toStdString();
+    }
+}
+
 // The transport box keeps the document's figures and codes whole: a numbering or a weight wider than its
 // column refuses the document naming field and value (once cut silently to its first 15 characters);
 // the carrier's name, address and city are cut to their columns.

@@ -11,14 +11,18 @@
 #include "shell/principal_regras.h"
 #include "shell/senhas_usuario.h"
 #include "tests/shell/principal_apoio.h"
+#include "tests/support/armadilhas_na_pasta.h"
 #include "tests/support/segunda_estacao.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -158,6 +162,44 @@ TEST_F(Principal, AtivacaoAbreASessaoComArvoreTitulosECores) {
     EXPECT_TRUE(dmo->timU->isActive());
     EXPECT_EQ(janela->timUsu->interval(), 60000);
     EXPECT_EQ(PedidosDeFim, 0);
+}
+
+// The logo is read by the reader of regular files: a pipe at its name is never waited on (it held the
+// window at every start) and a link is not followed, each told with its cause; a picture is shown.
+TEST_F(Principal, LogoLidoPeloLeitorDeArquivosComuns) {
+    QTemporaryDir pasta;
+    ArmadilhasNaPasta armadilhas(pasta.path(), QStringLiteral("link.bmp"), QStringLiteral("pipe.bmp"));
+    ASSERT_TRUE(armadilhas.Criadas());
+    const QString figura = pasta.filePath(QStringLiteral("logo.bmp"));
+    {
+        QImage imagem(8, 8, QImage::Format_RGB32);
+        imagem.fill(Qt::red);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && imagem.save(&buffer, "BMP"));
+        QFile f(figura);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+    }
+    const struct {
+        QString arquivo;
+        const char* causa; // nullptr: shown
+    } casos[] = {{figura, nullptr},
+                 {armadilhas.pipe, ArmadilhasNaPasta::CausaPipe},
+                 {armadilhas.link, ArmadilhasNaPasta::CausaLink}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.arquivo.toStdString());
+        janela = std::make_unique<TfrmPrincipal>();
+        janela->TamanhoTela = [] { return QSize(1280, 1024); };
+        janela->ArquivoLogo = c.arquivo;
+        if (c.causa)
+            Roteiro().EsperaMensagem(QStringLiteral("O logotipo ") + c.arquivo +
+                                     QStringLiteral(" não foi mostrado: ") + QString::fromUtf8(c.causa));
+        LogonGuardado(LoginAdministrador);
+        janela->FormActivate();
+        EXPECT_EQ(janela->logo->pixmap().isNull(), c.causa != nullptr);
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
+    EXPECT_FALSE(armadilhas.EsperouPeloPipe()) << "a janela esperou pelo pipe";
 }
 
 TEST_F(Principal, LogonRecusadoRepeteAAtivacaoEUsaOOutroUsuario) {

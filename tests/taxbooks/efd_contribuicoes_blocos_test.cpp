@@ -50,9 +50,8 @@ protected:
     }
 };
 
-const QString SemArquivo =
-    QStringLiteral("Arquivo da filial \"12345678000357 - FILIAL 03\"\nnão encontrado em "
-                   "\"c:\\Sped_Contrib_Filiais\\\"");
+const QString SemArquivo = QStringLiteral("Arquivo da filial \"12345678000357 - FILIAL 03\"\nnão lido em "
+                                          "\"c:\\Sped_Contrib_Filiais\\\": O arquivo não existe.");
 
 TEST_F(BlocosContribuicoes, FiliaisComESemArquivo) {
     ExecutaTeste(QStringLiteral("delete from sped_0140"));

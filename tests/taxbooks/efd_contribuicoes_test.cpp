@@ -11,6 +11,7 @@
 #include "taxbooks/updown.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/fifo_na_pasta.h"
 #include "tests/support/interruptor_teste.h"
 #include "tests/support/limpeza_teste.h"
 #include "tests/support/segunda_estacao.h"
@@ -767,8 +768,10 @@ TEST_F(ArquivoSpedContribuicoes, DuasEstacoesNotaConfirmadaDuranteAPerguntaEmTod
     ExecutaTeste(QStringLiteral("delete from materiais where mat_pk=4503001"));
 }
 
-// The head office's file stands for the whole company: without a branch's file (missing or empty) it is
-// neither written nor announced, and the refusal names every branch lacking, before anything is asked.
+// The head office's file stands for the whole company: without a branch's file it is neither written nor
+// announced, and the refusal names every branch lacking with the real cause, before anything is asked. A
+// pipe, a link, a folder or a file over the reading's limit in a branch's place is told as what it is (all
+// were once "not found"), and a pipe is never waited on.
 TEST_F(ArquivoSpedContribuicoes, MatrizSemArquivoDeFilialNaoGeraArquivo) {
     ExecutaTeste(QStringLiteral("delete from sped_0140 where spe_id<>1"));
     for (const char* filial :
@@ -782,33 +785,72 @@ TEST_F(ArquivoSpedContribuicoes, MatrizSemArquivoDeFilialNaoGeraArquivo) {
         QDir(pasta).filePath(QStringLiteral("Sped_Contrib_Filial_12345678000276_2045_04.txt"));
     const QString tres =
         QDir(pasta).filePath(QStringLiteral("Sped_Contrib_Filial_12345678000357_2045_04.txt"));
-    const QString inicio = QStringLiteral("O arquivo da matriz não será gerado: não foram encontrados em "
-                                          "\"c:\\Sped_Contrib_Filiais\\\" os arquivos das filiais ");
+    const QString inicio = QStringLiteral("O arquivo da matriz não será gerado: não foram lidos em "
+                                          "\"c:\\Sped_Contrib_Filiais\\\" os arquivos das filiais:\n");
+    const QString nomeDois = QStringLiteral("\"12345678000276 - FILIAL 02\": ");
+    const QString nomeTres = QStringLiteral("\"12345678000357 - FILIAL 03\": ");
+    enum class Forma { Falta, Vazio, Linhas, Pipe, Link, Pasta, Grande };
     struct Caso {
-        QStringList doisLinhas, tresLinhas; // empty list: no file; {""}: an empty file
+        Forma dois, tres;
         QString faltam;
     };
+    const QString naoExiste = QStringLiteral("O arquivo não existe.");
     const Caso casos[] = {
-        {{"|0111|800|100|0|0|1000|"}, {}, "\"12345678000357 - FILIAL 03\""},
-        {{}, {}, "\"12345678000276 - FILIAL 02\", \"12345678000357 - FILIAL 03\""},
-        {{""}, {"|0111|800|100|0|0|1000|"}, "\"12345678000276 - FILIAL 02\""},
+        {Forma::Linhas, Forma::Falta, nomeTres + naoExiste},
+        {Forma::Falta, Forma::Falta, nomeDois + naoExiste + u'\n' + nomeTres + naoExiste},
+        {Forma::Vazio, Forma::Linhas, nomeDois + QStringLiteral("O arquivo está vazio.")},
+        {Forma::Pipe, Forma::Linhas, nomeDois + QStringLiteral("O arquivo não é um arquivo comum.")},
+        {Forma::Linhas, Forma::Link,
+         nomeTres +
+             QStringLiteral("Há um atalho (link) no lugar do arquivo ou da pasta; ele não foi seguido.")},
+        {Forma::Pasta, Forma::Linhas, nomeDois + QStringLiteral("Há uma pasta com o nome do arquivo.")},
+        {Forma::Linhas, Forma::Grande,
+         nomeTres + CausaArquivoGrandeDemais(LimiteLeituraPadrao + 1, LimiteLeituraPadrao)},
     };
+    const QString outro = QDir(pasta).filePath(QStringLiteral("outro.txt"));
     for (const Caso& c : casos) {
+        SCOPED_TRACE(c.faltam.toStdString());
         ApagaPastaTeste(pasta);
         QDir().mkpath(pasta);
-        for (const auto& [arquivo, linhas] : {std::pair{dois, c.doisLinhas}, std::pair{tres, c.tresLinhas}}) {
-            if (linhas == QStringList({QString()})) {
+        std::optional<FifoNaPasta> pipe;
+        for (const auto& [arquivo, forma] : {std::pair{dois, c.dois}, std::pair{tres, c.tres}}) {
+            switch (forma) {
+            case Forma::Falta:
+                break;
+            case Forma::Vazio: {
                 QFile vazio(arquivo);
                 ASSERT_TRUE(vazio.open(QIODevice::WriteOnly));
-            } else if (!linhas.isEmpty()) {
-                SalvaListaArquivo(arquivo, linhas);
+                break;
+            }
+            case Forma::Linhas:
+                ASSERT_TRUE(SalvaListaArquivo(arquivo, {"|0111|800|100|0|0|1000|"}));
+                break;
+            case Forma::Pipe:
+                pipe.emplace(arquivo);
+                ASSERT_TRUE(pipe->Criado());
+                break;
+            case Forma::Link:
+                ASSERT_TRUE(SalvaListaArquivo(outro, {"|0111|800|100|0|0|1000|"}));
+                ASSERT_TRUE(QFile::link(outro, arquivo));
+                break;
+            case Forma::Pasta:
+                ASSERT_TRUE(QDir().mkpath(arquivo));
+                break;
+            case Forma::Grande: {
+                // Sparse: the size is what the reader weighs before reading anything.
+                QFile grande(arquivo);
+                ASSERT_TRUE(grande.open(QIODevice::WriteOnly));
+                ASSERT_TRUE(grande.resize(LimiteLeituraPadrao + 1));
+                break;
+            }
             }
         }
-        Roteiro().EsperaMensagem(inicio + c.faltam + u'.');
-        EXPECT_FALSE(Gera(4, 2045)) << c.faltam.toStdString();
-        EXPECT_EQ(FalhaUltimoSpedContribuicoesAutomatico(), inicio + c.faltam + u'.');
+        Roteiro().EsperaMensagem(inicio + c.faltam);
+        EXPECT_FALSE(Gera(4, 2045));
+        EXPECT_EQ(FalhaUltimoSpedContribuicoesAutomatico(), inicio + c.faltam);
         for (const PedidoDialogo& p : Roteiro().Mostrados())
             EXPECT_NE(p.tipo, TipoDialogo::PerguntaSN);
+        if (pipe) EXPECT_FALSE(pipe->Liberou()) << "a leitura esperou pelo pipe";
     }
     ExecutaTeste(QStringLiteral("delete from sped_0140 where spe_id<>1"));
     ApagaPastaTeste(pasta);

@@ -450,6 +450,33 @@ TEST_F(ReducoesZ, TelaImportaEListaAReducaoComEspelhoDoCupom) {
     EXPECT_TRUE(EspelhoCupom(38, 999).isEmpty());
 }
 
+// The printer chosen on the screen is its whole number: 3701 lists its own reductions, not those of 370
+// (the filter once read the line's first three characters).
+TEST_F(ReducoesZ, TelaFiltraPeloNumeroInteiroDoEcf) {
+    for (const int caixa : {370, 3701}) {
+        ExecutaTeste(QStringLiteral("insert into ecf_equip(num_equip,num_ns,modelo) values(%1,'NS-%1','M%1')")
+                         .arg(caixa));
+        ExecutaTeste(QStringLiteral("insert into ecf_red_z(erz_id,erz_dt_doc,erz_cro,erz_crz,erz_num_coo_fin,"
+                                    "erz_gt_fin,erz_vl_brt,num_equip,erz_vl_pis,erz_vl_cofins) "
+                                    "values(%1,'2039-05-11',1,1,1,1,1,%1,0,0)")
+                         .arg(caixa));
+    }
+    TfrmEcfRedZ form;
+    form.FormActivate();
+    for (const int caixa : {370, 3701}) {
+        SCOPED_TRACE(caixa);
+        const int linha = form.cboEcf->findData(caixa);
+        ASSERT_GT(linha, 0);
+        form.cboEcf->setCurrentIndex(linha);
+        form.AtualizaReducoes();
+        EXPECT_EQ(form.Linhas(), 1);
+        EXPECT_TRUE(form.Seleciona(caixa));
+        EXPECT_FALSE(form.Seleciona(caixa == 370 ? 3701 : 370));
+    }
+    ExecutaTeste(QStringLiteral("delete from ecf_red_z where num_equip in (370,3701)"));
+    ExecutaTeste(QStringLiteral("delete from ecf_equip where num_equip in (370,3701)"));
+}
+
 // A weighed item is priced at its whole quantity: 1,375 kg at 10,00 is 13,75 (cut to 1,37 kg it showed
 // 13,70).
 TEST_F(ReducoesZ, EspelhoDoCupomMultiplicaAQuantidadeInteira) {
