@@ -9,6 +9,13 @@ class TBdfb;
 // The refusal of a write dated in a closed fiscal month ("MM/AAAA"), as the database's guard words it
 // (defined with the engine's other answers, core/resposta_motor.cpp).
 QString MensagemPeriodoFiscalFechado(const QString& mesAno);
+// The refusal of a write dated in `mesAno` that only the closing of `mesFechamento` holds (its apportionment
+// not written yet): a closing running on another workstation, or one interrupted, and what finishes it.
+QString MensagemPeriodoEmFechamento(const QString& mesAno, const QString& mesFechamento);
+// The closing of `mesFechamento`, begun at `inicio` ("dd/MM/yyyy hh:mm"), that no workstation runs any
+// more (`interrompido`; false when this connection can't see the other workstations): what finishes it.
+QString MensagemFechamentoInterrompido(const QString& mesFechamento, const QString& inicio,
+                                       bool interrompido);
 
 // Who reopened a month and why: the operator who asked, the administrator whose credentials authorized
 // it, the workstation, the company's time.
@@ -43,6 +50,8 @@ public:
     static bool Liberado(const TBdfb& banco, int ano, int mes);
     // The first day of the month reopened now on `banco`; null when none.
     static QDate Mes(const TBdfb& banco);
+    // The key of the authorization reopened now on `banco` (its record's PFR_AUTORIZACAO); 0 when none.
+    static qint64 Autorizacao(const TBdfb& banco);
 
 private:
     TBdfb& banco_;

@@ -86,14 +86,16 @@ const ChaveConhecida* ChaveDoErro(const QString& texto) {
 QString ValorRecusado(const QSqlError& erro) {
     const QString texto = TextoDoMotor(erro);
     // The database's own guard of a closed month names the month it refused.
-    static const QRegularExpression fechado(QStringLiteral("PERIODO_FISCAL_FECHADO (\\d{2}/\\d{4})"));
+    static const QRegularExpression fechado(
+        QStringLiteral("PERIODO_FISCAL_FECHADO (\\d{2}/\\d{4})( EM FECHAMENTO( \\d{1,2}/\\d{4})?)?"));
     if (const QRegularExpressionMatch mes = fechado.match(texto); mes.hasMatch()) {
-        // Only a closing's mark holds the month: a closing running now, or one that died midway.
-        if (texto.contains(QLatin1String(" EM FECHAMENTO")))
-            return QStringLiteral(
-                       "O período fiscal de %1 está sendo fechado; se o fechamento foi interrompido, "
-                       "feche o mês de novo. Nada foi gravado.")
-                .arg(mes.captured(1));
+        // Only a closing's mark holds the month: a closing running now, or one that died midway. The
+        // guard names the closing's month (a guard of an older structure, the month written).
+        if (mes.hasCaptured(2)) {
+            const QString fechamento = mes.captured(3).trimmed();
+            return MensagemPeriodoEmFechamento(
+                mes.captured(1), fechamento.isEmpty() ? mes.captured(1) : fechamento.rightJustified(7, u'0'));
+        }
         return MensagemPeriodoFiscalFechado(mes.captured(1));
     }
     // The engine's general text for both: the detail after it tells which.
@@ -155,6 +157,29 @@ QString MensagemConflito(const QSqlError& erro) {
 
 QString MensagemPeriodoFiscalFechado(const QString& mesAno) {
     return QStringLiteral("O período fiscal de %1 está fechado. Nada foi gravado.").arg(mesAno);
+}
+
+QString MensagemPeriodoEmFechamento(const QString& mesAno, const QString& mesFechamento) {
+    return QStringLiteral(
+               "O período fiscal de %1 está sendo fechado pela apuração de %2, ainda não gravada. Se "
+               "nenhuma estação está gerando essa apuração, o fechamento foi interrompido: "
+               "termine-o com \"Recalcular Mês\" de %2 na tela da Apuração. Nada foi gravado.")
+        .arg(mesAno, mesFechamento);
+}
+
+QString MensagemFechamentoInterrompido(const QString& mesFechamento, const QString& inicio,
+                                       bool interrompido) {
+    if (interrompido)
+        return QStringLiteral(
+                   "O fechamento do período fiscal de %1, começado em %2, foi interrompido antes de "
+                   "gravar a apuração: o mês está fechado sem apuração e recusa qualquer gravação. "
+                   "Termine-o com \"Recalcular Mês\" de %1 na tela da Apuração.")
+            .arg(mesFechamento, inicio);
+    return QStringLiteral(
+               "O período fiscal de %1 está sendo fechado desde %2, e a sua apuração ainda não foi "
+               "gravada. Se nenhuma estação está gerando essa apuração, o fechamento foi "
+               "interrompido: termine-o com \"Recalcular Mês\" de %1 na tela da Apuração.")
+        .arg(mesFechamento, inicio);
 }
 
 bool ChaveRepetida(const QSqlError& erro) {

@@ -310,6 +310,11 @@ QDate PeriodoFiscalLiberado::Mes(const TBdfb& banco) {
     return QDate(periodo / 12, periodo % 12 + 1, 1);
 }
 
+qint64 PeriodoFiscalLiberado::Autorizacao(const TBdfb& banco) {
+    const auto it = Liberados().find(&banco);
+    return it == Liberados().end() ? 0 : it->second.registro.autorizacao;
+}
+
 void PeriodoFiscalLiberado::AoIniciar(TBdfb& banco) {
     const auto it = Liberados().find(&banco);
     if (it != Liberados().end() && it->second.periodo != 0) NomeiaPeriodo(banco, it->second);

@@ -220,6 +220,8 @@ void TfrmNotaS::CancelarNotaFiscal(int not_id) {
             QStringLiteral("O cancelamento não foi gravado: a nota ficou como estava no sistema.") + sefaz);
         return;
     }
+    // The closed month's figures counted the note: they are redone.
+    autorizacao.Conclui();
     if (codigo == SituacaoNFe::Autorizada &&
         PerguntaSN(QStringLiteral("Deseja enviar agora o e-mail com o cancelamento ao destinatário da nota?"),
                    FocoNao))

@@ -297,6 +297,8 @@ int TfrmNotaS::ImportaXMLNFe(int operacao, const QString& arquivoDado, int not_i
         limpa();
         if (id < 0) return -1;
         t.Confirma();
+        // A closed month's figures that did not count the note are redone.
+        autorizacao.Conclui();
         return id;
     } catch (const AbortaSilencioso&) {
         // the database's refusal was shown; the rollback left every note as it was

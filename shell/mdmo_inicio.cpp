@@ -22,6 +22,7 @@
 #include "shell/marcainstancia.h"
 #include "shell/mdmo_interno.h"
 #include "shell/mensal_spedc.h"
+#include "shell/periodo_fiscal_gatilhos.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -178,13 +179,16 @@ ResultadoInicio Tdmo::Inicia() {
     if (relogio.elapsed() < 2000) Pausa(Moeda(1));
 
     CriaGateway();
-    QString ods, carimbo;
+    QString ods, carimbo, fechamentoInterrompido;
     {
         const LeiturasJuntas leituras;
         InicializaSessao();
         ods = Bdfb->SelectUmValor(
             QStringLiteral("select mon$ods_major||\".\"||mon$ods_minor from mon$database"));
-        if (ods == ODSAceito) carimbo = Bdfb->SelectUmValor(QStringLiteral("select K_DH_EXE from KERNEL"));
+        if (ods == ODSAceito) {
+            carimbo = Bdfb->SelectUmValor(QStringLiteral("select K_DH_EXE from KERNEL"));
+            fechamentoInterrompido = AvisoFechamentoInterrompido();
+        }
     }
 
     if (ods != ODSAceito) {
@@ -208,6 +212,8 @@ ResultadoInicio Tdmo::Inicia() {
     if (TipoInstalacao == 'S' && problemaInstalacao.isEmpty()) AplicaInstalacao();
 
     if (EhMensal()) return ExecucaoMensal();
+    // A month left closed without its figures by a closing that died refuses every write until finished.
+    if (!fechamentoInterrompido.isEmpty()) MostraMensagem(fechamentoInterrompido);
     return {DesfechoInicio::Sessao, SaidaNormal};
 }
 

@@ -1,6 +1,8 @@
 #include "shell/periodo_fiscal_gatilhos.h"
 
 #include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/periodo_fiscal_banco.h"
 #include "core/retrato_catalogo.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
@@ -25,10 +27,13 @@ const char* const Excecao = "CREATE OR ALTER EXCEPTION PERIODO_FISCAL_FECHADO 'P
 // Closed: the month is not after the latest apportioned one, or the one being closed (by year and month;
 // January 2000 with none). ULTIMO_LIVRE 1 leaves the latest month's own apportionment writable. A month the
 // writer's own snapshot sees open is read again as committed now, in a transaction of its own, after the
-// writer is marked as one (ESCREVE): a closing committed before that read refuses the write; one committed
-// after it waits for this transaction to end before it reads the month (taxbooks/apuracao.cpp), so the write
-// is either refused or in the closed figures, whatever the isolation. The committed read is kept for
-// the transaction (AGORA): a closing after it waits for the transaction anyway. The authorized
+// writer is marked with the earliest month it writes (ESCREVE): a closing committed before that read refuses
+// the write; a closing of that month or a later one committed after it waits for this transaction to end
+// before it reads the month (taxbooks/apuracao.cpp), so the write is either refused or in the closed figures,
+// whatever the isolation. The committed read is kept for the transaction (AGORA), read again only for a
+// month earlier than the mark: a closing after it waits for the transaction anyway. A month that only a
+// closing holds is refused naming the closing's month (EM FECHAMENTO MM/AAAA): the one whose apportionment
+// finishes an interrupted closing. The authorized
 // reopening names its month in the transaction's context, for that transaction only, and who
 // authorized it (the program's texts, kept by the context in the connection's UTF8): its record is
 // written with the first write into that month (once for the authorization, known by the key drawn
@@ -47,6 +52,7 @@ QString Procedimento() {
 AS
 DECLARE VARIABLE PERIODO INTEGER;
 DECLARE VARIABLE FECHADO INTEGER;
+DECLARE VARIABLE ESCREVE INTEGER;
 DECLARE VARIABLE LIBERADO VARCHAR(12);
 DECLARE VARIABLE X INTEGER;
 BEGIN
@@ -56,15 +62,17 @@ BEGIN
            QStringLiteral(R"(
   IF (PERIODO>FECHADO OR ULTIMO_LIVRE=1 AND PERIODO=FECHADO) THEN
   BEGIN
-    X=RDB$SET_CONTEXT('USER_TRANSACTION','PERIODO_FISCAL_ESCREVE','1');
-    FECHADO=RDB$GET_CONTEXT('USER_TRANSACTION','PERIODO_FISCAL_AGORA');
-    IF (FECHADO IS NULL) THEN
+    ESCREVE=CAST(RDB$GET_CONTEXT('USER_TRANSACTION','PERIODO_FISCAL_ESCREVE') AS INTEGER);
+    IF (ESCREVE IS NULL OR PERIODO<ESCREVE) THEN
     BEGIN
+      X=RDB$SET_CONTEXT('USER_TRANSACTION','PERIODO_FISCAL_ESCREVE',PERIODO);
       IN AUTONOMOUS TRANSACTION DO
         )") +
            UltimoMesFechado + QStringLiteral(R"(
       X=RDB$SET_CONTEXT('USER_TRANSACTION','PERIODO_FISCAL_AGORA',FECHADO);
     END
+    ELSE
+      FECHADO=RDB$GET_CONTEXT('USER_TRANSACTION','PERIODO_FISCAL_AGORA');
     IF (PERIODO>FECHADO OR ULTIMO_LIVRE=1 AND PERIODO=FECHADO) THEN EXIT;
   END
   LIBERADO=RDB$GET_CONTEXT('USER_SESSION','PERIODO_FISCAL_MANUTENCAO');
@@ -94,7 +102,7 @@ BEGIN
   END
   EXCEPTION PERIODO_FISCAL_FECHADO 'PERIODO_FISCAL_FECHADO '||LPAD(EXTRACT(MONTH FROM DATA),2,'0')||'/'||
     EXTRACT(YEAR FROM DATA)||IIF(EXISTS(SELECT 1 FROM APURACAO WHERE APU_ANO*12+APU_MES>=:PERIODO),'',
-    ' EM FECHAMENTO');
+    ' EM FECHAMENTO '||LPAD(MOD(FECHADO-1,12)+1,2,'0')||'/'||((FECHADO-1)/12));
 END)");
 }
 
@@ -276,6 +284,33 @@ void CriaGatilhosFiscais() {
         if (Difere(gatilho, guardada)) Bdfb->ExecSQL(gatilho);
     }
     RetratoCatalogo::Alterado(Bdfb);
+}
+
+bool VeTodasAsEstacoes() {
+    TNQuery q(
+        QStringLiteral("select trim(current_user),trim(current_role),trim(m.mon$owner) from mon$database m"));
+    if (q.Eof()) return false;
+    const QString usuario = q.Fields(0).AsString().toUpper();
+    return usuario == u"SYSDBA" || usuario == q.Fields(2).AsString().toUpper() ||
+           q.Fields(1).AsString().toUpper() == u"RDB$ADMIN";
+}
+
+QString AvisoFechamentoInterrompido() {
+    // A database of a version before the marks, not updated yet, has none.
+    if (Bdfb->SelectUmValor(QStringLiteral("select count(*) from rdb$relations where "
+                                           "rdb$relation_name='APURACAO_FECHAMENTO'")) != QLatin1String("1"))
+        return {};
+    const bool veTodas = VeTodasAsEstacoes();
+    QStringList avisos;
+    TNQuery q(QStringLiteral(
+        "select f.apf_ano,f.apf_mes,f.apf_dh from apuracao_fechamento f where not exists(select 1 from "
+        "apuracao a where a.apu_ano=f.apf_ano and a.apu_mes=f.apf_mes) and not exists(select 1 from "
+        "mon$attachments m where m.mon$attachment_id=f.apf_conexao) order by f.apf_ano,f.apf_mes"));
+    for (; !q.Eof(); q.Next())
+        avisos << MensagemFechamentoInterrompido(
+            QDate(q.Fields(0).AsInteger(), q.Fields(1).AsInteger(), 1).toString(QStringLiteral("MM/yyyy")),
+            q.Fields(2).AsDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm")), veTodas);
+    return avisos.join(QStringLiteral("\r\r"));
 }
 
 ManutencaoEstrutura::ManutencaoEstrutura() {

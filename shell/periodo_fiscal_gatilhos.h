@@ -32,6 +32,14 @@ QStringList ColunasGuardadas(const GatilhoFiscal& g);
 // Creates or updates, through Bdfb, the exception, the checking procedure and every trigger above.
 void CriaGatilhosFiscais();
 
+// Whether this connection sees every workstation's transactions and connections: the database's
+// administrator (SYSDBA, the database's owner, the RDB$ADMIN role).
+bool VeTodasAsEstacoes();
+// For the program's start: each month's closing whose apportionment was never written and whose connection
+// the server no longer has, told with what finishes it (to a connection that can't see the others', every
+// such closing, as possibly running); empty when there is none, or on a database older than the marks.
+QString AvisoFechamentoInterrompido();
+
 // While the structure upkeep runs, its own session may write every month: filling a new column of old rows
 // states no fact. Cleared at the end, however the run ends.
 class ManutencaoEstrutura {

@@ -37,6 +37,13 @@ constexpr ColunaDefinida APURACAO[] = {
     {"E520_VL_SD_IPI", "DOUBLE PRECISION"},
 };
 
+// The apportionment's turn: one row that every closing, rebuilding, filling in and deletion of a month
+// updates first in its transaction, so that the engine runs them one after the other.
+constexpr ColunaDefinida APURACAO_CONTROLE[] = {
+    {"APC_ID", "INTEGER", NaoNulo},
+    {"APC_VEZ", "INTEGER"},
+};
+
 // A month being closed, by which connection: committed before the month's documents are read, so that the
 // database refuses every write into it that doesn't wait for the closing; taken away in the transaction of
 // the month's row and figures.
@@ -370,6 +377,7 @@ constexpr ColunaDefinida SPED_F100[] = {
 
 extern const TabelaDefinida TabelasApuracao[] = {
     {"APURACAO", "APU_ID", APURACAO},
+    {"APURACAO_CONTROLE", "APC_ID", APURACAO_CONTROLE},
     {"APURACAO_FECHAMENTO", "", APURACAO_FECHAMENTO},
     {"APURACAO_ITEM", "API_ID", APURACAO_ITEM},
     {"APURACAO_SPED_1100", "ASE_ID", APURACAO_SPED_1100},

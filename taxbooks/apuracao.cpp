@@ -72,6 +72,8 @@ struct Geracao {
     // Closing the month: its mark is already committed, its row goes in with the figures taking the mark
     // away, and its own corrections of the month's documents run under the keeper's context for it.
     bool fechando = false;
+    // Where the balances brought forward came from, checked again when the row is written.
+    std::optional<int> anterior;
 };
 
 QString Periodo(const QString& campo, const Geracao& g) {
@@ -491,6 +493,26 @@ QString SaldosNovos(const Geracao& g, Moeda saldoIcms, Moeda saldoIpi) {
         .join(u',');
 }
 
+// Under the turn: a later month being closed (its mark) refuses changing `mes`/`ano` (told, `nada` after it);
+// with `final`, so does a later month's row, unless the month is reopened for this operation.
+void RecusaSeMesSeguinte(TransacaoBanco& t, int ano, int mes, bool final, const QString& nada) {
+    const QString periodo = QString::number(ano * 12 + mes);
+    const QString fechando = Bdfb->SelectUmValor(
+        QStringLiteral("select first 1 lpad(apf_mes,2,'0')||'/'||apf_ano from apuracao_fechamento where "
+                       "apf_ano*12+apf_mes>") +
+        periodo + QStringLiteral(" order by apf_ano,apf_mes"));
+    if (!fechando.isEmpty())
+        t.Recusa(QStringLiteral("O mês ") + fechando +
+                 QStringLiteral(" está sendo fechado em outra estação (ou o seu fechamento foi interrompido: "
+                                "termine-o com \"Recalcular Mês\" de ") +
+                 fechando + QStringLiteral("). ") + nada);
+    if (final && !PeriodoFiscalLiberado::Liberado(*Bdfb, ano, mes) &&
+        Bdfb->SelectUmValor(QStringLiteral("select count(*) from apuracao where apu_ano*12+apu_mes>") +
+                            periodo)
+                .toInt() > 0)
+        t.Recusa(MensagemPeriodoFiscalFechado(MesAnoFiscal(QDate(ano, mes, 1))));
+}
+
 // Written: the row, its CFOP lines, its E510 rows and its balances in one transaction.
 bool GravaApuracao(Geracao& g, int& apu_id, int ano, int mes, Moeda saldoIcms, Moeda saldoIpi) {
     const Valores& e = g.entradas;
@@ -587,6 +609,13 @@ bool GravaApuracao(Geracao& g, int& apu_id, int ano, int mes, Moeda saldoIcms, M
     const QString doMes = ZerosEsquerda(mes, 2) + u'/' + QString::number(ano);
     bool jaApurado = false;
     const bool gravou = EmTransacaoRepetindo([&](TransacaoBanco& t) {
+        TomaVezApuracao(t);
+        ConfereSaldosAnteriores(t, ano, mes, g.anterior, saldoIcms, saldoIpi);
+        // A rebuilt month that a later one closed or is closing meanwhile keeps the figures those carried.
+        if (!g.fechando)
+            RecusaSeMesSeguinte(t, ano, mes, !novo,
+                                QStringLiteral("A apuração de ") + doMes +
+                                    QStringLiteral(" não foi gravada."));
         if (novo) {
             jaApurado = Bdfb->SelectUmValor(QStringLiteral("select count(*)from APURACAO where APU_ANO=") +
                                             QString::number(ano) + QStringLiteral(" and APU_MES=") +
@@ -698,7 +727,10 @@ bool ApagaUltimaApuracao(int apu_id, const RegistroLido& lido, const QString& mo
     // transaction alone do it, and records the reopening with it.
     AutorizacaoPeriodoFiscal autorizacao;
     if (!autorizacao.Reabre(ano, mes, motivo)) return false;
-    return EmTransacao([&](TransacaoBanco& t) {
+    return EmTransacaoRepetindo([&](TransacaoBanco& t) {
+        // Under the turn: a later month's closing waits for this deletion, or this one sees its mark.
+        TomaVezApuracao(t);
+        RecusaSeMesSeguinte(t, ano, mes, false, QStringLiteral("Nada foi apagado."));
         // A later month generated meanwhile would be left without the balance it was carried from.
         if (Bdfb->SelectUmValor(
                     QStringLiteral("select count(*) from apuracao a join apuracao b on "
@@ -785,8 +817,10 @@ int UltimoPeriodo() {
 
 } // namespace
 
-int CalculaApuracao(int apu_id, int ano, int mes, Moeda saldoIcmsAnterior, Moeda saldoIpiAnterior) {
+int CalculaApuracao(int apu_id, int ano, int mes, Moeda saldoIcmsAnterior, Moeda saldoIpiAnterior,
+                    std::optional<int> anterior) {
     Geracao g;
+    g.anterior = anterior;
     g.inicio = QDate(ano, mes, 1);
     g.fim = UltimoDiaMes(g.inicio);
     if (!MesApuravel(ano, mes)) return 0;
@@ -805,12 +839,12 @@ int CalculaApuracao(int apu_id, int ano, int mes, Moeda saldoIcmsAnterior, Moeda
     // figures together.
     const QString doMes = MesAnoFiscal(g.inicio);
     if (!PodeFecharMes(doMes)) return 0;
-    if (!TomaMes(ano, mes)) return 0;
+    if (!TomaMes(ano, mes, anterior, saldoIcmsAnterior, saldoIpiAnterior)) return 0;
     int gerado = 0;
     try {
         // A note confirmed since the first check, before the mark, would be authorised later outside the
         // closed figures.
-        if (EsperaEscritas(doMes) && TodasAutorizadas(ano, mes)) {
+        if (EsperaEscritas(ano, mes) && TodasAutorizadas(ano, mes)) {
             // Its own corrections of the month's documents: the database lets this session write the
             // month, and the corrections that check the month first see it reopened for this operation.
             const ManutencaoEstrutura proprio(ano, mes);
@@ -825,3 +859,62 @@ int CalculaApuracao(int apu_id, int ano, int mes, Moeda saldoIcmsAnterior, Moeda
     if (gerado == 0) DesfazFechamento(ano, mes);
     return gerado;
 }
+
+namespace {
+
+// A closed month's facts changed under an administrator's authorization (a note cancelled, an XML
+// imported): its apportionment is rebuilt in place, on the balances it brought forward, while the month is
+// still reopened for the operation. Told either way; the months after it carry its old balances when its
+// own changed, which is told too.
+void RefazMesReaberto(int ano, int mes) {
+    const QDate inicio(ano, mes, 1);
+    const QString doMes = MesAnoFiscal(inicio);
+    int apu = 0;
+    Moeda icmsAnterior, ipiAnterior, icmsTransportado, ipiTransportado;
+    {
+        TNQuery q(
+            QStringLiteral("select apu_id,e110_vl_sld_credor_ant,e520_vl_sd_ant_ipi,"
+                           "e110_vl_sld_credor_transportar,e520_vl_sc_ipi from apuracao where apu_ano=") +
+            QString::number(ano) + QStringLiteral(" and apu_mes=") + QString::number(mes));
+        if (q.Eof()) return;
+        apu = q.Fields(0).AsInteger();
+        icmsAnterior = q.Fields(1).AsMoeda();
+        ipiAnterior = q.Fields(2).AsMoeda();
+        icmsTransportado = Arredonda(q.Fields(3).AsMoeda());
+        ipiTransportado = Arredonda(q.Fields(4).AsMoeda());
+    }
+    if (CalculaApuracao(apu, ano, mes, icmsAnterior, ipiAnterior) == 0) {
+        MostraMensagem(
+            QStringLiteral("A apuração de ") + doMes +
+            QStringLiteral(" não foi refeita e não confere mais com os documentos do mês. Refaça-a "
+                           "com \"Recalcular Mês\" de ") +
+            doMes + QStringLiteral(" na tela da Apuração, reabrindo o mês com um administrador."));
+        return;
+    }
+    QString seguintes;
+    {
+        TNQuery q(
+            QStringLiteral("select e110_vl_sld_credor_transportar,e520_vl_sc_ipi,(select first 1 "
+                           "lpad(b.apu_mes,2,'0')||'/'||b.apu_ano from apuracao b where "
+                           "b.apu_ano*12+b.apu_mes>a.apu_ano*12+a.apu_mes order by b.apu_ano,b.apu_mes) "
+                           "from apuracao a where a.apu_id=") +
+            QString::number(apu));
+        if (!q.Eof() && !q.Fields(2).IsNull() &&
+            (Arredonda(q.Fields(0).AsMoeda()) != icmsTransportado ||
+             Arredonda(q.Fields(1).AsMoeda()) != ipiTransportado))
+            seguintes =
+                QStringLiteral("\r\rOs saldos credores que ela transporta mudaram: a apuração de ") +
+                q.Fields(2).AsString().trimmed() +
+                QStringLiteral(" e as seguintes ainda trazem os antigos. Recalcule-as, reabrindo cada "
+                               "mês com um administrador.");
+    }
+    MostraMensagem(QStringLiteral("A apuração de ") + doMes +
+                   QStringLiteral(" foi refeita com os documentos do mês como estão agora.") + seguintes);
+}
+
+const bool RefazInstalado = [] {
+    AutorizacaoPeriodoFiscal::InstalaRefazMes(RefazMesReaberto);
+    return true;
+}();
+
+} // namespace

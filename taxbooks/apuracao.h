@@ -18,8 +18,14 @@
 // after the latest closes it: its row is committed first (the database then refuses writes into it), the
 // closing waits for the writes other workstations began before that, and only then reads the month's
 // documents and writes its figures into the row; a closing that doesn't finish removes its row again and
-// says so. Returns the row's key, 0 when the month was refused or the generation stopped.
-int CalculaApuracao(int apu_id, int ano, int mes, Moeda saldoIcmsAnterior, Moeda saldoIpiAnterior);
+// says so. Every write of the month's row takes the apportionment's turn first
+// (taxbooks/apuracao_fechamento.h), so that a closing, a rebuild and a deletion never both succeed on what
+// the other changed: a rebuild is refused while a later month is being closed, and with `anterior` (the
+// previous month's row the balances were read from, 0 for typed ones: the screen's calls) a row is written
+// only while those balances still stand. Returns the row's key, 0 when the month was refused or the
+// generation stopped.
+int CalculaApuracao(int apu_id, int ano, int mes, Moeda saldoIcmsAnterior, Moeda saldoIpiAnterior,
+                    std::optional<int> anterior = std::nullopt);
 // Only a month before the current one is generated (any, in developer mode): false, told, otherwise. The
 // screen asks it as soon as it knows the month, before the balances. A month holding our own electronic
 // notes the authority never authorised (nor issued in contingency) is refused, naming them.
@@ -29,9 +35,9 @@ QStringList NotasNaoAutorizadas(int ano, int mes);
 
 // "Apagar": the apportionment apu_id as `lido` holds it (read before the question), while it is still the
 // latest month. One changed or deleted on another workstation meanwhile, or followed there by a newer
-// month, is told and kept. Deleting it reopens its month: an administrator's login and password are asked
-// (AutorizacaoPeriodoFiscal), and the reopening is recorded with `motivo` in the deletion's transaction.
-// True when deleted.
+// month or by the closing of one (under the apportionment's turn), is told and kept. Deleting it reopens its
+// month: an administrator's login and password are asked (AutorizacaoPeriodoFiscal), and the reopening is
+// recorded with `motivo` in the deletion's transaction. True when deleted.
 bool ApagaUltimaApuracao(int apu_id, const RegistroLido& lido, const QString& motivo);
 // The year and month of apportionment `apu_id`; none when it is gone (deleted on another workstation).
 std::optional<std::pair<int, int>> AnoMesApuracao(int apu_id);

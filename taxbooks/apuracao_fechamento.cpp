@@ -11,6 +11,7 @@
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "notes/notas_estados.h"
+#include "shell/periodo_fiscal_gatilhos.h"
 #include "taxbooks/apuracao_saldos.h"
 #include "taxrules/bloqueio_fiscal.h"
 
@@ -22,20 +23,10 @@ int PrazoEsperaEscritasMs = 30000;
 
 namespace {
 
-// The engine shows every workstation's transactions only to its administrator (SYSDBA, the database's
-// owner, the RDB$ADMIN role): to anyone else the closing could not wait for the writes it must.
-bool VeTodasAsEstacoes() {
-    TNQuery q(
-        QStringLiteral("select trim(current_user),trim(current_role),trim(m.mon$owner) from mon$database m"));
-    if (q.Eof()) return false;
-    const QString usuario = q.Fields(0).AsString().toUpper();
-    return usuario == u"SYSDBA" || usuario == q.Fields(2).AsString().toUpper() ||
-           q.Fields(1).AsString().toUpper() == u"RDB$ADMIN";
-}
-
 // The other workstations (host, program and its process) whose transaction started before transaction
-// `limite` and wrote a fiscal fact it saw in an open month (the database's guard marks it).
-QStringList EscritasAbertas(qint64 limite) {
+// `limite` and wrote a fiscal fact it saw in an open month, of month `periodo` (year * 12 + month) or
+// earlier (the database's guard marks it with the earliest month written).
+QStringList EscritasAbertas(qint64 limite, int periodo) {
     QStringList estacoes;
     TNQuery q(QStringLiteral(
                   "select distinct trim(a.mon$remote_host),trim(a.mon$remote_process),a.mon$remote_pid from "
@@ -44,7 +35,9 @@ QStringList EscritasAbertas(qint64 limite) {
               QString::number(limite) +
               QStringLiteral(" and exists(select 1 from mon$context_variables v where "
                              "v.mon$transaction_id=t.mon$transaction_id and "
-                             "v.mon$variable_name='PERIODO_FISCAL_ESCREVE')"));
+                             "v.mon$variable_name='PERIODO_FISCAL_ESCREVE' and "
+                             "cast(v.mon$variable_value as integer)<=") +
+              QString::number(periodo) + u')');
     for (; !q.Eof(); q.Next()) {
         QString estacao = q.Fields(0).AsString().trimmed();
         if (estacao.isEmpty()) estacao = QStringLiteral("estação local");
@@ -57,7 +50,43 @@ QStringList EscritasAbertas(qint64 limite) {
     return estacoes;
 }
 
+// "MM/AAAA" of a period (year * 12 + month).
+QString MesDoPeriodo(int periodo) {
+    return MesAnoFiscal(QDate((periodo - 1) / 12, (periodo - 1) % 12 + 1, 1));
+}
+
 } // namespace
+
+void TomaVezApuracao(TransacaoBanco& t) {
+    if (t.Trava(QStringLiteral("update APURACAO_CONTROLE set APC_VEZ=APC_VEZ+1 where APC_ID=1")) > 0) return;
+    // The row's first use: two workstations inserting it at once meet on its key, and one starts over.
+    t.Executa(QStringLiteral("insert into APURACAO_CONTROLE(APC_ID,APC_VEZ)values(1,1)"));
+}
+
+void ConfereSaldosAnteriores(TransacaoBanco& t, int ano, int mes, std::optional<int> anterior, Moeda icms,
+                             Moeda ipi) {
+    if (!anterior) return;
+    const QDate inicio(ano, mes, 1);
+    const QDate mesAnterior = inicio.addMonths(-1);
+    bool valem = *anterior == 0;
+    {
+        TNQuery q(
+            QStringLiteral(
+                "select apu_id,e110_vl_sld_credor_transportar,e520_vl_sc_ipi from apuracao where apu_ano=") +
+            QString::number(mesAnterior.year()) + QStringLiteral(" and apu_mes=") +
+            QString::number(mesAnterior.month()));
+        if (!q.Eof())
+            valem = q.Fields(0).AsInteger() == *anterior &&
+                    Arredonda(q.Fields(1).AsMoeda()) == Arredonda(icms) &&
+                    Arredonda(q.Fields(2).AsMoeda()) == Arredonda(ipi);
+    }
+    if (!valem)
+        t.Recusa(
+            QStringLiteral("A apuração de ") + MesAnoFiscal(mesAnterior) +
+            QStringLiteral(", de onde vêm os saldos anteriores, foi gerada, recalculada ou apagada em outra "
+                           "estação. A apuração de ") +
+            MesAnoFiscal(inicio) + QStringLiteral(" não foi gravada: gere-a de novo."));
+}
 
 bool PodeFecharMes(const QString& doMes) {
     if (VeTodasAsEstacoes()) return true;
@@ -72,7 +101,8 @@ bool PodeFecharMes(const QString& doMes) {
 // After the closing row's commit: every write of another workstation checked before it has ended, so that
 // the month's documents read next include it. A write checked after it sees the month closed. False,
 // told, when some are still open after the bound.
-bool EsperaEscritas(const QString& doMes) {
+bool EsperaEscritas(int ano, int mes) {
+    const QString doMes = MesAnoFiscal(QDate(ano, mes, 1));
     // Transactions started from here on see the closing row.
     const qint64 limite =
         Bdfb->SelectUmValor(QStringLiteral("select current_transaction from rdb$database")).toLongLong();
@@ -80,7 +110,7 @@ bool EsperaEscritas(const QString& doMes) {
     relogio.start();
     for (;;) {
         // Each read its own transaction: the engine's monitoring shows the moment it starts.
-        const QStringList estacoes = EscritasAbertas(limite);
+        const QStringList estacoes = EscritasAbertas(limite, ano * 12 + mes);
         if (estacoes.isEmpty()) return true;
         if (relogio.elapsed() > PrazoEsperaEscritasMs) {
             MostraMensagem(
@@ -96,12 +126,24 @@ bool EsperaEscritas(const QString& doMes) {
 
 // The month's mark, committed before any document of it is read: from then on the database refuses every
 // write into the month that doesn't wait for this closing. The month's row comes with its figures.
-bool TomaMes(int ano, int mes) {
+bool TomaMes(int ano, int mes, std::optional<int> anterior, Moeda icms, Moeda ipi) {
     const QString doMes = MesAnoFiscal(QDate(ano, mes, 1));
     const QString noMes = QStringLiteral(" where APF_ANO=") + QString::number(ano) +
                           QStringLiteral(" and APF_MES=") + QString::number(mes);
     bool jaApurado = false, emCurso = false;
     const bool gravou = EmTransacaoRepetindo([&](TransacaoBanco& t) {
+        TomaVezApuracao(t);
+        // A later month closed or being closed meanwhile: this one is no longer the latest.
+        const int posterior =
+            Bdfb->SelectUmValor(
+                    QStringLiteral("select coalesce(max(p),0) from(select apu_ano*12+apu_mes p from apuracao "
+                                   "union all select apf_ano*12+apf_mes from apuracao_fechamento)"))
+                .toInt();
+        if (posterior > ano * 12 + mes)
+            t.Recusa(QStringLiteral("O mês ") + MesDoPeriodo(posterior) +
+                     QStringLiteral(" foi apurado, ou está sendo apurado, em outra estação. A apuração de ") +
+                     doMes + QStringLiteral(" não foi gravada."));
+        ConfereSaldosAnteriores(t, ano, mes, anterior, icms, ipi);
         jaApurado =
             Bdfb->SelectUmValor(QStringLiteral("select count(*)from APURACAO where APU_ANO=") +
                                 QString::number(ano) + QStringLiteral(" and APU_MES=") + QString::number(mes))

@@ -20,6 +20,7 @@
 #include "taxbooks/efd_linhas.h"
 #include "taxbooks/frmaf.h"
 #include "taxbooks/gravacao_sped.h"
+#include "taxrules/bloqueio_fiscal.h"
 
 #include <vector>
 
@@ -182,8 +183,12 @@ void GeraSpedFiscal(TfrmAF& form) {
                                    NumeroSQL(e.ini.year()))
                    .toInt(&ok);
     if (!ok) {
-        MostraMensagem(QStringLiteral(
-            "Não é possível gerar o Sped desse mês pois não existe apuração gerada para o período."));
+        // A closing interrupted before its figures is told with what finishes it.
+        const QString emFechamento = MsgMesEmFechamento(e.ini);
+        MostraMensagem(emFechamento.isEmpty()
+                           ? QStringLiteral("Não é possível gerar o Sped desse mês pois não existe apuração "
+                                            "gerada para o período.")
+                           : emFechamento);
         return;
     }
     if (!RegistrosEmpresa(e)) return;

@@ -55,8 +55,8 @@ public:
     void PedeMesInicial();
     void ResumoApuracaoIcms();
     void ResumoApuracaoIpi();
-    // Generates a month and shows it with its balances.
-    void CalculaApuracao(int apu_id, int ano, int mes, Moeda saldoIcms, Moeda saldoIpi);
+    // Generates a month and shows it with its balances, brought forward from row `anterior` (0: typed).
+    void CalculaApuracao(int apu_id, int ano, int mes, Moeda saldoIcms, Moeda saldoIpi, int anterior);
     // Balances of the selected apportionment, then the list on it and the summaries rebuilt.
     void RecalculaSaldos();
 

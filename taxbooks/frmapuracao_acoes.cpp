@@ -49,10 +49,29 @@ bool PedeSaldo(const QString& pergunta, Moeda& saldo) {
     return true;
 }
 
+// A month with no row before the latest month apportioned: creating its row puts it among the closed months,
+// where deleting the latest one later leaves the lock on it. Asked, "Não" the default; true to create it.
+bool CriaMesAnterior(int ano, int mes) {
+    const QString ultimo = Bdfb->SelectUmValor(QStringLiteral(
+        "select first 1 lpad(apu_mes,2,'0')||'/'||apu_ano from apuracao order by apu_ano desc,apu_mes desc"));
+    if (ultimo.isEmpty() || QDate(ano, mes, 1) >= QDate(ultimo.mid(3).toInt(), ultimo.left(2).toInt(), 1))
+        return true;
+    const QString doMes = ZerosEsquerda(mes, 2) + u'/' + QString::number(ano);
+    return PerguntaSN(QStringLiteral("O mês ") + doMes +
+                          QStringLiteral(" não tem apuração e fica antes do último mês apurado, ") + ultimo +
+                          QStringLiteral(": ele já está fechado, sem apuração. Gerar agora a apuração de ") +
+                          doMes + QStringLiteral(" a põe entre os meses fechados: se a apuração de ") +
+                          ultimo +
+                          QStringLiteral(" for apagada depois, o período fiscal continua fechado até ") +
+                          doMes + QStringLiteral(".\r\rDeseja gerar a apuração de ") + doMes + u'?',
+                      FocoNao);
+}
+
 } // namespace
 
-void TfrmApuracao::CalculaApuracao(int apu_id, int ano, int mes, Moeda saldoIcms, Moeda saldoIpi) {
-    const int id = ::CalculaApuracao(apu_id, ano, mes, saldoIcms, saldoIpi);
+void TfrmApuracao::CalculaApuracao(int apu_id, int ano, int mes, Moeda saldoIcms, Moeda saldoIpi,
+                                   int anterior) {
+    const int id = ::CalculaApuracao(apu_id, ano, mes, saldoIcms, saldoIpi, anterior);
     if (id == 0) return;
     // Its balances were written with it.
     SelecionaApuracao(id);
@@ -80,7 +99,7 @@ void TfrmApuracao::cmdGAClick() {
         ++ano;
     }
     CalculaApuracao(0, ano, mes, Moeda::DeDouble(Campo("E110_VL_SLD_CREDOR_TRANSPORTAR").toDouble()),
-                    Moeda::DeDouble(Campo("E520_VL_SC_IPI").toDouble()));
+                    Moeda::DeDouble(Campo("E520_VL_SC_IPI").toDouble()), ApuracaoAtual());
 }
 
 void TfrmApuracao::PedeMesInicial() {
@@ -122,6 +141,8 @@ void TfrmApuracao::PedeMesInicial() {
         existentes == 1
             ? Bdfb->SelectUmValor(QStringLiteral("select apu_id from apuracao") + MesAno(ano, mes)).toInt()
             : 0;
+    // A month before the latest one that has no row is closed without it: creating it is said first.
+    if (apu_id == 0 && !CriaMesAnterior(ano, mes)) return;
     int mesAnterior = mes - 1;
     int anoAnterior = ano;
     if (mesAnterior == 0) {
@@ -129,10 +150,13 @@ void TfrmApuracao::PedeMesInicial() {
         --anoAnterior;
     }
     Moeda saldoIcms, saldoIpi;
+    int anterior = 0;
     if (ContaApuracoes(anoAnterior, mesAnterior) == 1) {
-        // The previous month's balances as they stand now.
-        TNQuery q(QStringLiteral("select e110_vl_sld_credor_transportar,e520_vl_sc_ipi from apuracao") +
-                  MesAno(anoAnterior, mesAnterior));
+        // The previous month's balances as they stand now, and the row they come from.
+        TNQuery q(
+            QStringLiteral("select apu_id,e110_vl_sld_credor_transportar,e520_vl_sc_ipi from apuracao") +
+            MesAno(anoAnterior, mesAnterior));
+        anterior = q.FieldByName(QStringLiteral("APU_ID")).AsInteger();
         saldoIcms = q.FieldByName(QStringLiteral("E110_VL_SLD_CREDOR_TRANSPORTAR")).AsMoeda();
         saldoIpi = q.FieldByName(QStringLiteral("E520_VL_SC_IPI")).AsMoeda();
     } else {
@@ -141,7 +165,7 @@ void TfrmApuracao::PedeMesInicial() {
         if (!PedeSaldo(QStringLiteral("Informe o saldo credor anterior de IPI a transportar:"), saldoIpi))
             return;
     }
-    CalculaApuracao(apu_id, ano, mes, saldoIcms, saldoIpi);
+    CalculaApuracao(apu_id, ano, mes, saldoIcms, saldoIpi, anterior);
 }
 
 void TfrmApuracao::cmdRMClick() {

@@ -49,7 +49,19 @@ QDateTime DataBloqueioFiscal() {
 } // namespace TdmoB
 
 QString MsgPeriodoFiscalFechado(const QDate& data) {
+    if (QString emFechamento = MsgMesEmFechamento(data); !emFechamento.isEmpty()) return emFechamento;
     return MensagemPeriodoFiscalFechado(MesAnoFiscal(data));
+}
+
+QString MsgMesEmFechamento(const QDate& data) {
+    const QString periodo = QString::number(data.year() * 12 + data.month());
+    TNQuery q(
+        QStringLiteral("select first 1 apf_ano,apf_mes from apuracao_fechamento where apf_ano*12+apf_mes>=") +
+        periodo + QStringLiteral(" and not exists(select 1 from apuracao where apu_ano*12+apu_mes>=") +
+        periodo + QStringLiteral(") order by apf_ano,apf_mes"));
+    if (q.Eof()) return {};
+    return MensagemPeriodoEmFechamento(
+        MesAnoFiscal(data), MesAnoFiscal(QDate(q.Fields(0).AsInteger(), q.Fields(1).AsInteger(), 1)));
 }
 
 QString MsgPeriodoFiscalFechadoReabre(const QDate& data) {
@@ -133,6 +145,33 @@ std::optional<std::pair<int, QString>> AdministradorDigitado() {
 }
 
 } // namespace
+
+namespace {
+
+std::function<void(int, int)>& RefazMes() {
+    static std::function<void(int, int)> refaz;
+    return refaz;
+}
+
+} // namespace
+
+void AutorizacaoPeriodoFiscal::InstalaRefazMes(std::function<void(int ano, int mes)> refaz) {
+    RefazMes() = std::move(refaz);
+}
+
+void AutorizacaoPeriodoFiscal::Conclui() {
+    if (!liberado_ || !RefazMes()) return;
+    const qint64 chave = PeriodoFiscalLiberado::Autorizacao(*Bdfb);
+    const QDate mes = PeriodoFiscalLiberado::Mes(*Bdfb);
+    // Only an operation that wrote the month's facts recorded its reopening.
+    if (chave == 0 || !mes.isValid() ||
+        Bdfb->SelectUmValor(
+                QStringLiteral("select count(*) from periodo_fiscal_reabertura where pfr_autorizacao=") +
+                QString::number(chave))
+                .toInt() == 0)
+        return;
+    RefazMes()(mes.year(), mes.month());
+}
 
 AutorizacaoPeriodoFiscal::AutorizacaoPeriodoFiscal() = default;
 AutorizacaoPeriodoFiscal::~AutorizacaoPeriodoFiscal() = default;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class PeriodoFiscalLiberado;
@@ -18,8 +19,12 @@ QDateTime DataBloqueioFiscal();
 
 } // namespace TdmoB
 
-// The refusal of a write dated in the closed month of `data`, naming it as the database's refusal does.
+// The refusal of a write dated in the closed month of `data`, naming it as the database's refusal does (a
+// month only a closing holds, as MsgMesEmFechamento).
 QString MsgPeriodoFiscalFechado(const QDate& data);
+// The month of `data` held by a closing whose apportionment is not written yet: the refusal naming that
+// closing and what finishes it when it was interrupted; empty when no closing holds it.
+QString MsgMesEmFechamento(const QDate& data);
 // The refusal of a closed month and the way to reopen it ("O período fiscal de MM/AAAA está fechado...").
 QString MsgPeriodoFiscalFechadoReabre(const QDate& data);
 // Credentials that are not an active administrator's.
@@ -58,6 +63,12 @@ public:
     bool Pede(const QDateTime& data, const QString& motivo);
     // Month `mes`/`ano`, known closed by the caller, reopened for `motivo` as Pede reopens it.
     bool Reabre(int ano, int mes, const QString& motivo);
+    // After the operation committed: when it wrote the reopened month's facts (its reopening was
+    // recorded), the month's figures are redone by the routine installed below, which tells the user.
+    void Conclui();
+
+    // The routine that redoes a closed month's apportionment (taxbooks/apuracao.cpp installs it).
+    static void InstalaRefazMes(std::function<void(int ano, int mes)> refaz);
 
 private:
     std::unique_ptr<PeriodoFiscalLiberado> liberado_;

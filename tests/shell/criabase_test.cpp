@@ -133,8 +133,9 @@ TEST_F(BaseCriada, TemOCatalogoCompletoEDizOQueFez) {
     for (const TabelaDefinida& t : TodasTabelasDefinidas())
         tabelas << t.tabela;
     tabelas.sort();
-    // 128 tables, the record of the closed fiscal months reopened and the mark of a month being closed.
-    EXPECT_EQ(tabelas.size(), 130);
+    // 128 tables, the record of the closed fiscal months reopened, the mark of a month being closed and the
+    // apportionment's turn.
+    EXPECT_EQ(tabelas.size(), 131);
     EXPECT_EQ(Linhas(conexao, TabelasDoUsuario), tabelas);
 
     QStringList sequencias;

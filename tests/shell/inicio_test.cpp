@@ -327,6 +327,22 @@ TEST_F(InicioPrograma, BancoEmDiaLeOInicioDaSessaoNumaSoTransacao) {
     EXPECT_LE(transacao() - antes - 1, 2);
 }
 
+// A month's closing killed before its figures leaves the month closed without them, refusing every write:
+// the next start says so, and what finishes it (nothing was said).
+TEST_F(InicioPrograma, FechamentoInterrompidoDitoNoInicio) {
+    ConfiguraServidor();
+    ExecutaNaBase(QStringLiteral("insert into apuracao_fechamento(apf_ano,apf_mes,apf_conexao,apf_dh)"
+                                 "values(2031,4,999999,'2031-05-10 09:00')"));
+    Roteiro().EsperaMensagem(QStringLiteral(
+        "O fechamento do período fiscal de 04/2031, começado em 10/05/2031 09:00, foi interrompido antes de "
+        "gravar a apuração: o mês está fechado sem apuração e recusa qualquer gravação. Termine-o com "
+        "\"Recalcular Mês\" de 04/2031 na tela da Apuração."));
+    const bool continua = Inicia().Continua();
+    ExecutaNaBase(QStringLiteral("delete from apuracao_fechamento where apf_ano=2031"));
+    EXPECT_TRUE(continua);
+    EXPECT_FALSE(Roteiro().Pendentes());
+}
+
 namespace {
 
 struct CasoVersao {

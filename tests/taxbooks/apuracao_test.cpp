@@ -1,8 +1,10 @@
 #include "core/gravaarquivo.h"
 #include "core/registros_apuracao.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "taxbooks/apuracao.h"
 #include "taxrules/bloqueio_fiscal.h"
+#include "tests/support/administrador_teste.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/taxbooks/banco_livros.h"
@@ -654,6 +656,73 @@ TEST_F(Apuracao, MesAnteriorGeradoDepoisNaoReabreOsSeguintes) {
     EXPECT_EQ(TdmoB::DataBloqueioFiscal().date(), QDate(2019, 9, 30));
     ASSERT_GT(CalculaApuracao(0, 2019, 8, Moeda(), Moeda()), 0);
     EXPECT_EQ(TdmoB::DataBloqueioFiscal().date(), QDate(2019, 9, 30));
+}
+
+// A note of a closed month cancelled after an administrator reopened it: the month's apportionment
+// still carried its debit (42,46 to pay where the valid notes give 0,68 of credit), and nothing said it
+// had to be redone. The authorization's end redoes it, on the balances it brought forward, and says so.
+TEST_F(Apuracao, CancelamentoNoMesReabertoRefazAsFigurasDoMes) {
+    InsereAdministradorTeste();
+    Nota({.id = 171001,
+          .data = QDate(2017, 10, 5),
+          .es = QStringLiteral("E"),
+          .cfop = 1102,
+          .vtotal = 100,
+          .vp = 100,
+          .bcIcms = 100,
+          .vicms = 18,
+          .bcIpi = QStringLiteral("0")});
+    Item(171001, {.cfop = 1102, .quant = 1, .prven = 100, .bcIcms = 100, .vicms = 18});
+    Nota({.id = 171002,
+          .data = QDate(2017, 10, 6),
+          .vtotal = 96,
+          .vp = 96,
+          .bcIcms = 96,
+          .vicms = 17.32,
+          .bcIpi = QStringLiteral("0")});
+    Item(171002, {.cfop = 5102, .quant = 1, .prven = 96, .bcIcms = 96, .vicms = 17.32});
+    Nota({.id = 171003,
+          .data = QDate(2017, 10, 7),
+          .vtotal = 336,
+          .vp = 336,
+          .bcIcms = 336,
+          .vicms = 60.46,
+          .bcIpi = QStringLiteral("0")});
+    Item(171003, {.cfop = 5102, .quant = 1, .prven = 336, .bcIcms = 336, .vicms = 60.46});
+    const int apu = CalculaApuracao(0, 2017, 10, Moeda(), Moeda());
+    ASSERT_GT(apu, 0);
+    EXPECT_DOUBLE_EQ(Apu(apu, "e110_vl_icms_recolher"), 59.78);
+
+    {
+        AutorizacaoPeriodoFiscal autorizacao;
+        RespondeAdministrador();
+        ASSERT_TRUE(autorizacao.Pede(QDateTime(QDate(2017, 10, 7), QTime(10, 0)),
+                                     QStringLiteral("Cancelamento da nota 171003")));
+        ASSERT_TRUE(EmTransacao([](TransacaoBanco& t) {
+            t.Reivindica(QStringLiteral("update notas set not_dh_c='2017-10-20' where not_id=171003 and "
+                                        "not_dh_c is null"),
+                         QStringLiteral("cancelada antes"));
+        }));
+        // Before its end, the month still counts the cancelled note.
+        EXPECT_DOUBLE_EQ(Apu(apu, "e110_vl_icms_recolher"), 59.78);
+        Roteiro().EsperaMensagem(
+            QStringLiteral("A apuração de 10/2017 foi refeita com os documentos do mês como estão agora."));
+        autorizacao.Conclui();
+    }
+    EXPECT_DOUBLE_EQ(Apu(apu, "apu_sai_v_icms"), 17.32);
+    EXPECT_DOUBLE_EQ(Apu(apu, "e110_vl_icms_recolher"), 0);
+    EXPECT_DOUBLE_EQ(Apu(apu, "e110_vl_sld_credor_transportar"), 0.68);
+    EXPECT_EQ(Linhas(apu),
+              QStringList({QStringLiteral("1102 100 100 18 0 0"), QStringLiteral("5102 96 96 17.32 0 0")}));
+
+    // An authorization under which nothing of the month was written redoes nothing.
+    {
+        AutorizacaoPeriodoFiscal autorizacao;
+        RespondeAdministrador();
+        ASSERT_TRUE(autorizacao.Pede(QDateTime(QDate(2017, 10, 7), QTime(10, 0)), QStringLiteral("Nada")));
+        autorizacao.Conclui();
+    }
+    ExecutaTeste(QStringLiteral("delete from apuracao where apu_id=%1").arg(apu));
 }
 
 } // namespace

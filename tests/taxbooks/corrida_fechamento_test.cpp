@@ -6,12 +6,13 @@
 #include "core/dialogos.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
+#include "shell/periodo_fiscal_gatilhos.h"
 #include "taxbooks/apuracao.h"
 #include "taxbooks/conhecimentos.h"
 #include "taxrules/bloqueio_fiscal.h"
-#include "tests/support/administrador_teste.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/corrida_estacoes.h"
+#include "tests/taxbooks/administrador_estacao.h"
 #include "tests/taxbooks/banco_livros.h"
 
 #include <QElapsedTimer>
@@ -25,25 +26,6 @@
 namespace {
 
 constexpr int Transportadora = 2708;
-
-// The administrator's login and password typed where the reopening asks them; everything else as the
-// workstation answers it.
-class DigitaAdministrador : public ProvedorDialogos {
-public:
-    RespostaDialogo Mostra(const PedidoDialogo& pedido) override {
-        RespostaDialogo r;
-        r.confirmado = true;
-        if (pedido.tipo == TipoDialogo::PedeTexto && pedido.texto.contains(QLatin1String("Login do admin"))) {
-            r.texto = LoginAdministradorTeste;
-            return r;
-        }
-        if (pedido.tipo == TipoDialogo::PedeSenha && pedido.texto.contains(QLatin1String("Senha do admin"))) {
-            r.texto = SenhaAdministradorTeste;
-            return r;
-        }
-        return DialogosEstacao().Mostra(pedido);
-    }
-};
 
 // CT-e `numero` of 150,00 taken on the 5th of `mes`/`ano`; true when written.
 bool DigitaConhecimento(int numero, int ano, int mes) {
@@ -158,6 +140,7 @@ protected:
         ExecutaTeste(QStringLiteral("delete from itemns where not_id between 9910000 and 9919999"));
         ExecutaTeste(QStringLiteral("delete from notas where not_id between 9910000 and 9919999"));
         ExecutaTeste(QStringLiteral("delete from apuracao") + DosAnos);
+        ExecutaTeste(QStringLiteral("delete from apuracao_fechamento where apf_ano>=2091"));
         ExecutaTeste(QStringLiteral("delete from periodo_fiscal_reabertura where pfr_ano>=2091"));
     }
     static int Conta(const QString& sql) { return ValorTeste(sql).toInt(); }
@@ -313,7 +296,8 @@ TEST_F(CorridaFechamento, OutraEstacaoMortaNaReaberturaNaoDeixaRegistro) {
 }
 
 // A closing killed at each client call of it: the month is either closed with its figures or not closed at
-// all, never closed with the zeros its row starts with; and the next closing gets it closed whole. (The
+// all, never closed with the zeros its row starts with; a month its mark still holds is told at the next
+// start and in the refusals, naming "Recalcular Mês" of it; and the next closing gets it closed whole. (The
 // row was committed alone first, so a closing killed before its figures left a closed month of zeros.)
 TEST_F(CorridaFechamento, OutraEstacaoMortaNoFechamentoNaoDeixaMesSemFiguras) {
     const auto notaDoMes = [](int id, int ano, int mes) {
@@ -347,7 +331,7 @@ TEST_F(CorridaFechamento, OutraEstacaoMortaNoFechamentoNaoDeixaMesSemFiguras) {
     ASSERT_EQ(ValorTeste("select apu_sai_vc" + mesSql(2097, 1)).toDouble(), 100);
     ASSERT_GT(chamadas, 1);
     const QString conexoes = QStringLiteral("select count(*) from mon$attachments where mon$system_flag=0");
-    int feitas = 0, mortas = 0, fechadas = 0;
+    int feitas = 0, mortas = 0, fechadas = 0, interrompidos = 0;
     const PrazoRodadas prazo(PrazoCorridaMs);
     for (const int k : OrdemEspalhada(chamadas)) {
         if (!prazo.Continua(feitas)) break;
@@ -374,6 +358,26 @@ TEST_F(CorridaFechamento, OutraEstacaoMortaNoFechamentoNaoDeixaMesSemFiguras) {
             ++fechadas;
             EXPECT_EQ(ValorTeste("select apu_sai_vc" + mesSql(ano, mes)).toDouble(), 100) << onde;
         } else {
+            // A mark left without figures is told at the next start and in the screens' refusals, with
+            // what finishes it.
+            const QString mesAno = QDate(ano, mes, 1).toString(QStringLiteral("MM/yyyy"));
+            const QString aviso = AvisoFechamentoInterrompido();
+            if (Conta(
+                    QStringLiteral("select count(*) from apuracao_fechamento where apf_ano=%1 and apf_mes=%2")
+                        .arg(ano)
+                        .arg(mes)) == 1) {
+                ++interrompidos;
+                EXPECT_TRUE(aviso.contains(QStringLiteral("O fechamento do período fiscal de ") + mesAno +
+                                           QStringLiteral(", começado em ")) &&
+                            aviso.contains(QStringLiteral("foi interrompido")) &&
+                            aviso.contains(QStringLiteral("\"Recalcular Mês\" de ") + mesAno))
+                    << onde << ": " << aviso.toStdString();
+                EXPECT_TRUE(MsgPeriodoFiscalFechado(QDate(ano, mes, 10))
+                                .contains(QStringLiteral("\"Recalcular Mês\" de ") + mesAno))
+                    << onde;
+            } else {
+                EXPECT_TRUE(aviso.isEmpty()) << onde << ": " << aviso.toStdString();
+            }
             // The next closing, here, closes it whole.
             DataHoraServidor = QDateTime(QDate(ano, mes, 1).addMonths(1).addDays(9), QTime(9, 0));
             EXPECT_GT(CalculaApuracao(0, ano, mes, Moeda(), Moeda()), 0) << onde;
@@ -381,7 +385,8 @@ TEST_F(CorridaFechamento, OutraEstacaoMortaNoFechamentoNaoDeixaMesSemFiguras) {
         }
     }
     std::cout << "morte no fechamento: " << feitas << " de " << chamadas << " chamadas, " << mortas
-              << " estações mortas, " << fechadas << " meses fechados pela que morreu\n";
+              << " estações mortas, " << fechadas << " meses fechados pela que morreu, " << interrompidos
+              << " fechamentos interrompidos ditos no início\n";
     ConfereRodadas(feitas, chamadas, "morte no fechamento");
 }
 

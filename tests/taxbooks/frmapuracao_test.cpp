@@ -200,13 +200,25 @@ TEST_F(TelaApuracao, RecalcularPrimeiroMesPedeOsSaldos) {
 // A missing earlier month created later keeps every later closed month closed: the lock goes by the
 // calendar, no longer by the newest key (which reopened December here, unnoticed). Its balances are
 // written with it: a second write of them into the closed month was refused, and they stayed at zero.
+// Creating it is asked first, "Não" the default (it was created without a word): no creates nothing.
 TEST_F(TelaApuracao, MesNovoAnteriorNaoMoveOBloqueioFiscalEGuardaSeusSaldos) {
     InsereApuracaoTeste({9241, 12, 2014});
     EXPECT_EQ(TdmoB::DataBloqueioFiscal().date(), QDate(2014, 12, 31));
     TfrmApuracao f;
     f.FormActivate();
+    const QString pergunta =
+        QStringLiteral("O mês 06/2014 não tem apuração e fica antes do último mês apurado, 12/2014");
     Roteiro().RespondeSN(true);
     RespondeMesAno(6, 2014);
+    Roteiro().RespondeSN(false, pergunta);
+    f.cmdRMClick();
+    EXPECT_EQ(BotaoEmFoco(Roteiro().Mostrados().back()), "Não");
+    EXPECT_EQ(Apuracoes(), 1);
+    EXPECT_TRUE(BotoesHabilitados(f));
+
+    Roteiro().RespondeSN(true);
+    RespondeMesAno(6, 2014);
+    Roteiro().RespondeSN(true, pergunta);
     RespondeValor(7);
     RespondeValor(3);
     f.cmdRMClick();
@@ -242,6 +254,7 @@ TEST_F(TelaApuracao, PromptInvalidoOuAbandonadoDevolveOsBotoes) {
         }},
         {[] {
             RespondeMesAno(5, 2013);
+            Roteiro().RespondeSN(true, QStringLiteral("não tem apuração"));
             RespondeValor(-1);
             Roteiro().EsperaMensagem(QStringLiteral("Valor inválido."));
         }},

@@ -151,13 +151,17 @@ TEST_F(PeriodoFechado, RenumerarNotaLancadaDoMesFechadoRecusado) {
 }
 
 // A closing that died midway leaves its mark on the month: writes into it wait for the closing to be run
-// again, and the user is told so, not that the month is closed.
+// again, and the user is told so, naming the closing's month and what finishes it, not that the month is
+// closed; the program's start tells it too.
 TEST_F(PeriodoFechado, MesComFechamentoInterrompidoDizQueEstaSendoFechado) {
     ExecutaTeste(QStringLiteral("insert into apuracao_fechamento(apf_ano,apf_mes,apf_conexao,apf_dh)"
                                 "values(2012,8,999999,'2012-09-10 09:00')"));
     const QString recusa = Outra(QStringLiteral("update notas set not_vtotal=11 where not_id=981002"));
     // the program's own look before a write says the same as the database
     const bool fechadoNaTela = PeriodoFiscalFechado(QDateTime(QDate(2012, 8, 15), QTime(10, 0)));
+    const QString naTela = MsgPeriodoFiscalFechado(QDate(2012, 8, 15));
+    const QString julho = MsgPeriodoFiscalFechado(QDate(2012, 7, 1));
+    const QString noInicio = AvisoFechamentoInterrompido();
     const int abertasNoSql =
         ContaTeste(QStringLiteral("select count(*) from notas where not_id=981002 and ") +
                    PeriodoFiscalAbertoSQL(QStringLiteral("not_dh")));
@@ -165,8 +169,22 @@ TEST_F(PeriodoFechado, MesComFechamentoInterrompidoDizQueEstaSendoFechado) {
     EXPECT_TRUE(fechadoNaTela);
     EXPECT_EQ(abertasNoSql, 0);
     EXPECT_FALSE(PeriodoFiscalFechado(QDateTime(QDate(2012, 8, 15), QTime(10, 0))));
-    EXPECT_EQ(recusa, QStringLiteral("O período fiscal de 08/2012 está sendo fechado; se o fechamento foi "
-                                     "interrompido, feche o mês de novo. Nada foi gravado."));
+    const QString agosto = QStringLiteral(
+        "O período fiscal de 08/2012 está sendo fechado pela apuração de 08/2012, ainda não gravada. Se "
+        "nenhuma estação está gerando essa apuração, o fechamento foi interrompido: termine-o com "
+        "\"Recalcular Mês\" de 08/2012 na tela da Apuração. Nada foi gravado.");
+    EXPECT_EQ(recusa, agosto);
+    EXPECT_EQ(naTela, agosto);
+    EXPECT_TRUE(
+        julho.startsWith(QStringLiteral("O período fiscal de 07/2012 está sendo fechado pela apuração "
+                                        "de 08/2012")))
+        << julho.toStdString();
+    EXPECT_EQ(noInicio,
+              QStringLiteral("O fechamento do período fiscal de 08/2012, começado em 10/09/2012 09:00, "
+                             "foi interrompido antes de gravar a apuração: o mês está fechado sem "
+                             "apuração e recusa qualquer gravação. Termine-o com \"Recalcular Mês\" "
+                             "de 08/2012 na tela da Apuração."));
+    EXPECT_TRUE(AvisoFechamentoInterrompido().isEmpty());
     // a month the apportionment holds is closed, whatever mark is there
     EXPECT_EQ(Outra(QStringLiteral("update notas set not_vtotal=11 where not_id=981001")), Recusa);
     EXPECT_EQ(ContaTeste(QStringLiteral("select not_vtotal from notas where not_id=981002")), 10);
