@@ -102,7 +102,7 @@ void AtualizacaoOnLine() {
     if (!TdmoB::AtualizadorDisponivel()) return;
     if (dmo) dmo->FDCon.close();
     if (!ExecutaPrograma(atualizador, QString(), 1))
-        MostraMensagem(QStringLiteral("Não foi possível executar o programa ") + atualizador + u'.');
+        MostraMensagem(QStringLiteral("O atualizador do Zorb não pôde ser iniciado neste computador."));
     ApagaMarcaInstancia();
     PedeFimAplicacao();
 }
