@@ -23,10 +23,6 @@ QString ArquivoDanfe(int not_id, bool espelho, bool nomeChave, const QString& ch
 
 namespace {
 
-QString Aspas(const QString& caminho) {
-    return u'"' + caminho + u'"';
-}
-
 // The printer of the NF-e forms chosen on this workstation, else the default one.
 bool ImprimePdf(const QString& arquivo) {
     QStringList argumentos;
@@ -52,13 +48,6 @@ void Danfe(int not_id, bool espelho, bool abre, bool imprimi, bool pedeDTSaida, 
         AvisaArquivoNaoGravado(arquivo);
         return;
     }
-    if (abre && plataforma::HaTela() && !plataforma::AbreNoDesktop(arquivo))
-        MostraMensagem(QStringLiteral("Não foi possível abrir o Danfe. Entre em contato com o suporte. O pdf "
-                                      "encontra-se em ") +
-                       Aspas(arquivo));
-    if (imprimi && !ImprimePdf(arquivo))
-        MostraMensagem(
-            QStringLiteral("Não foi possível imprimir o Danfe. Entre em contato com o suporte. O pdf "
-                           "encontra-se em ") +
-            Aspas(arquivo));
+    if (abre && !AbridorArquivos()(arquivo)) MostraMensagem(MsgDanfeSemLeitorPdf);
+    if (imprimi && !ImprimePdf(arquivo)) MostraMensagem(MsgDanfeSemImpressao);
 }

@@ -61,6 +61,15 @@ QImage ImagemPaginaDanfe(const DadosDanfe& d, int pagina, int dpi = 150);
 // The work-folder file of the form: c:\tempzorb\espelho<id>.pdf, <access key>.pdf or danfe<id>.pdf.
 QString ArquivoDanfe(int not_id, bool espelho, bool nomeChave, const QString& chave);
 
+// A DANFE written that no program of this machine opens: what to do, with no folder of the system's.
+inline const QString MsgDanfeSemLeitorPdf =
+    QStringLiteral("O DANFE foi gravado, mas nenhum programa deste computador abre arquivos PDF.\r\rInstale "
+                   "um leitor de PDF e use \"Gerar Danfe\" para vê-lo.");
+// The same when printing could not start.
+inline const QString MsgDanfeSemImpressao =
+    QStringLiteral("O DANFE foi gravado, mas não pôde ser impresso: o serviço de impressão deste computador "
+                   "não respondeu.\r\rVerifique a impressora e use \"Gerar Danfe\" para imprimi-lo.");
+
 // The whole routine: the PDF written, then opened (only where there is a screen) and/or printed; every
 // failure ends with a message.
 void Danfe(int not_id, bool espelho, bool abre, bool imprimi, bool pedeDTSaida, bool nomeChave);

@@ -6,6 +6,7 @@
 #include "core/gravaarquivo.h"
 #include "core/numerosdatas.h"
 #include "core/servicossistema.h"
+#include "fiscaldocs/danfe.h"
 #include "platform/caminhos.h"
 #include "platform/configuracoes.h"
 #include "platform/sistema.h"
@@ -28,10 +29,6 @@ QString Configuracao(const QString& nome) {
 ListaImpressoras& Lista() {
     static ListaImpressoras lista;
     return lista;
-}
-
-QString Aspas(const QString& caminho) {
-    return u'"' + caminho + u'"';
 }
 
 // The receipt's pages on `info`'s printer; false when the print could not be made.
@@ -81,11 +78,7 @@ bool GravaEAbre(DadosNFCe& d, const QString& arquivo, bool mostra) {
         AvisaArquivoNaoGravado(arquivo);
         return false;
     }
-    if (mostra && plataforma::HaTela() && !plataforma::AbreNoDesktop(arquivo))
-        MostraMensagem(
-            QStringLiteral(
-                "Não foi possível abrir o Danfe. Entre em contato com o suporte.\rO pdf encontra-se em ") +
-            Aspas(arquivo));
+    if (mostra && !AbridorArquivos()(arquivo)) MostraMensagem(MsgDanfeSemLeitorPdf);
     return true;
 }
 
@@ -137,9 +130,8 @@ void DanfeNFCeNF(int not_id, bool geraArquivo, bool mostra, bool nomeChave) {
         const QString arquivo = ArquivoNFCe(not_id, true, d.chave);
         if (GravaEAbre(d, arquivo, false))
             MostraMensagem(
-                QStringLiteral("Nenhuma impressora instalada: o DANFE da NFC-e não foi impresso.\r\rO "
-                               "pdf para impressão encontra-se em ") +
-                Aspas(arquivo));
+                QStringLiteral("Nenhuma impressora instalada: o DANFE da NFC-e não foi impresso.\r\rEle foi "
+                               "gravado: instale uma impressora e use \"Gerar Danfe\" para imprimi-lo."));
     } else if (geraArquivo) {
         GravaEAbre(d, ArquivoNFCe(not_id, nomeChave, d.chave), mostra);
     } else {

@@ -381,10 +381,15 @@ bool TModNotaTransmissao::NFE3(int not_id, bool /*modoOff*/) {
     if (nota.NFCe() && !nota.Offline() && !ServicoNFCeEmOperacao(sigla, NFCeContinuaPendente)) return false;
 
     // The state's wall clock, which the XML sends with the state's offset, whatever the server's zone;
-    // written with the claim, so that only the workstation that sends the note dates it.
+    // written with the claim, so that only the workstation that sends the note dates it. Only the first
+    // send dates it: once its XML was kept the note may have left, and a send again (after no answer, a
+    // refusal, a program that ended) carries the issue time the authority may hold and the stock took.
     const QString agora = DataHoraSQL(AgoraEmpresa());
+    const QString primeiroEnvio = QStringLiteral("NOT_XML is null");
     EnvioReivindicado envio(not_id, StatusXML::Confirmada,
-                            QStringLiteral(",NOT_DH=") + agora + QStringLiteral(",NOT_DH_EMI=") + agora);
+                            QStringLiteral(",NOT_DH=iif(") + primeiroEnvio + u',' + agora +
+                                QStringLiteral(",NOT_DH),NOT_DH_EMI=iif(") + primeiroEnvio + u',' + agora +
+                                QStringLiteral(",coalesce(NOT_DH_EMI,NOT_DH))"));
     if (!envio.Obtido()) return false;
 
     QStringList linhas;

@@ -15,6 +15,7 @@
 #include "notes/frmparcelas.h"
 #include "notes/notas_estados.h"
 #include "notes/parcelas_nota.h"
+#include "registries/frmfp1.h"
 #include "shell/instalacao.h"
 #include "taxrules/cfop.h"
 
@@ -29,6 +30,42 @@ const QString MsgFormaPagamentoNaoAlterada = QStringLiteral(
 
 bool Entre(int v, int de, int ate) {
     return v >= de && v <= ate;
+}
+
+int CondicoesAtivas() {
+    return Bdfb->SelectUmValor(QStringLiteral("select count(*) from fp where fp_ativo=\"S\"")).toInt();
+}
+
+// The payment conditions' registry, opened from the note: a sale in instalments is set up where it is made.
+void CadastraCondicoes() {
+    AbreFormModal([] { return std::make_unique<TfrmFP1>(); }, QStringLiteral("Condições de Pagamento"));
+}
+
+// "dias" as a person reads a list of them: "30", "30 e 60", "30, 60 e 90".
+QString ListaDias(const QStringList& dias) {
+    if (dias.size() < 2) return dias.join(QString());
+    return dias.mid(0, dias.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" e ") + dias.last();
+}
+
+// What the note's new condition makes of it, told once it is written.
+QString CondicaoEscolhida(int fp_id) {
+    const QString descricao =
+        Bdfb->SelectUmValor(QStringLiteral("select fp_descricao from fp where fp_id=") + NumeroSQL(fp_id))
+            .trimmed();
+    QStringList dias;
+    for (TNQuery q(QStringLiteral("select ifp_dias from itemfp where fp_id=") + NumeroSQL(fp_id) +
+                   QStringLiteral(" order by ifp_dias"));
+         !q.Eof(); q.Next())
+        dias << QString::number(q.Fields(0).AsInteger());
+    QString texto = QStringLiteral("Forma de pagamento da nota: ") +
+                    (descricao.isEmpty() ? QStringLiteral("nenhuma condição") : u'"' + descricao + u'"') +
+                    QStringLiteral(".\r\r");
+    if (dias.size() <= 1 && dias.value(0, QStringLiteral("0")) == u"0")
+        return texto + QStringLiteral("Uma parcela do total, no dia da nota.");
+    return texto +
+           (dias.size() == 1 ? QStringLiteral("Uma parcela, a ")
+                             : QString::number(dias.size()) + QStringLiteral(" parcelas, a ")) +
+           ListaDias(dias) + QStringLiteral(" dias da nota.");
 }
 
 } // namespace
@@ -240,26 +277,53 @@ bool AlterarFormadePagamento1Click(int not_id) {
                        QStringLiteral("."));
         return false;
     }
-    int fp_id = 0;
-    const int ativas =
-        Bdfb->SelectUmValor(QStringLiteral("select count(*) from fp where fp_ativo=\"S\"")).toInt();
-    if (ativas == 1) {
-        fp_id = Bdfb->SelectUmValor(QStringLiteral("select fp_id from fp where fp_ativo=\"S\"")).toInt();
-    } else if (ativas > 1) {
-        if (Localiza2(fp_id, Bdfb->FDCon, QStringLiteral("fp_ID"), QStringLiteral("fp_descricao"),
-                      QStringLiteral("select fp_id,fp_descricao from fp where fp_ativo=\"S\""),
-                      QStringLiteral("Selecione a Condição de Pagamento\rda Parte a Prazo:"), false) != u'L')
+    // Without a condition there is nothing to choose: the user is offered the registry here, rather than
+    // the note being left, unsaid, with a single instalment due on its day.
+    if (CondicoesAtivas() == 0) {
+        if (!PerguntaSN(
+                QStringLiteral("Nenhuma condição de pagamento está cadastrada.\r\rPara vender a prazo "
+                               "(por exemplo, em três parcelas, a 30, 60 e 90 dias), cadastre a "
+                               "condição em \"Condições de Pagamento\".\r\rDeseja cadastrá-la agora?"),
+                FocoSim))
             return false;
+        CadastraCondicoes();
+        if (CondicoesAtivas() == 0) {
+            MostraMensagem(
+                QStringLiteral("Nenhuma condição de pagamento foi cadastrada. A forma de pagamento "
+                               "da nota não foi alterada."));
+            return false;
+        }
+    }
+    int fp_id = 0;
+    if (CondicoesAtivas() == 1) {
+        fp_id = Bdfb->SelectUmValor(QStringLiteral("select fp_id from fp where fp_ativo=\"S\"")).toInt();
+    } else {
+        // "Cadastro" in the list opens the registry; the list then comes back with the new condition.
+        for (;;) {
+            const RetornoLocaliza r =
+                Localiza2(fp_id, Bdfb->FDCon, QStringLiteral("fp_ID"), QStringLiteral("fp_descricao"),
+                          QStringLiteral("select fp_id,fp_descricao from fp where fp_ativo=\"S\""),
+                          QStringLiteral("Selecione a Condição de Pagamento\rda Parte a Prazo:"), true);
+            if (r == u'C') {
+                CadastraCondicoes();
+                continue;
+            }
+            if (r != u'L') return false;
+            break;
+        }
     }
     // The quote as it was read: not confirmed, nor opened by another workstation, meanwhile.
-    return EmTransacao([&](TransacaoBanco& t) {
-        t.Reivindica(QStringLiteral("update notas set fp_id=") + NumeroSQL(fp_id) +
-                         QStringLiteral(" where not_id=") + NumeroSQL(not_id) +
-                         QStringLiteral(" and not_situacao=") + TextoSQL(situacao) +
-                         QStringLiteral(" and coalesce(not_maquina,\"\")=") + TextoSQL(maquina),
-                     MsgFormaPagamentoNaoAlterada);
-        t.Executa(QStringLiteral("delete from parcelanota where not_id=") + NumeroSQL(not_id));
-    });
+    if (!EmTransacao([&](TransacaoBanco& t) {
+            t.Reivindica(QStringLiteral("update notas set fp_id=") + NumeroSQL(fp_id) +
+                             QStringLiteral(" where not_id=") + NumeroSQL(not_id) +
+                             QStringLiteral(" and not_situacao=") + TextoSQL(situacao) +
+                             QStringLiteral(" and coalesce(not_maquina,\"\")=") + TextoSQL(maquina),
+                         MsgFormaPagamentoNaoAlterada);
+            t.Executa(QStringLiteral("delete from parcelanota where not_id=") + NumeroSQL(not_id));
+        }))
+        return false;
+    MostraMensagem(CondicaoEscolhida(fp_id));
+    return true;
 }
 
 } // namespace NotaS

@@ -177,6 +177,8 @@ int TfrmNotaS::CriaNota(int CT, const QString& legenda, bool drawback, const QSt
         throw;
     }
     devolve();
+    // Every way to a supplier's NF-e ends in the import that reads its items.
+    if (o.importaXML) return ImportaXMLNFe(0, {}, 0, false, {});
     if (o.not_id < 0) return -1;
     // A caller's rows for this quote (an import's person) are stored with it now: nothing may stay open
     // across the modal editor, where the screen's timer confirms and transmits notes meanwhile.

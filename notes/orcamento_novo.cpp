@@ -338,6 +338,17 @@ OrcamentoNovo CriaOrcamento(const PedidoOrcamento& p, CamposPedidoTela& campos) 
         if (!PerguntaSN(QStringLiteral("Esse lançamento é de uma nota fiscal eletrônica?"), FocoNao)) {
             modelo = NotaCodigos::ModeloPapel;
         } else {
+            // The import reads the items, values and instalments from the supplier's XML; only without it
+            // are they typed by hand.
+            if (PerguntaSN(
+                    QStringLiteral("Deseja importar o XML dessa NFe?\r\rOs itens, os valores e as "
+                                   "duplicatas são lidos do arquivo. Sem o XML, a chave de acesso e os "
+                                   "itens são digitados."),
+                    FocoSim)) {
+                OrcamentoNovo importa;
+                importa.importaXML = true;
+                return importa;
+            }
             modelo = NotaCodigos::ModeloNFe;
             QString digitada;
             if (!PedeObs(QStringLiteral("Informe a chave de acesso dessa NFe:"), digitada)) return parado;

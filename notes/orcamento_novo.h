@@ -44,6 +44,8 @@ struct CamposPedidoTela {
 // The new quote as the item editor is to show it.
 struct OrcamentoNovo {
     int not_id = -1; // -1: stopped before the key was drawn
+    // The user chose to import the supplier's NF-e XML, whose items the import reads: nothing was created.
+    bool importaXML = false;
     QString nome_menu;
     QString tipo;
     int CT = 0;

@@ -52,6 +52,54 @@ QString RecusaGravacao(const QString& codigo) {
     return QStringLiteral("Esse ítem tem saldo em algum dos estoques e não pode ser colocado como inativo.");
 }
 
+// A column as the screen names its field, for the words of a refusal.
+QString NomeDoCampo(const QString& coluna) {
+    static const QMap<QString, QString> nomes = {
+        {QStringLiteral("MAT_DESCRICAO"), QStringLiteral("Descrição")},
+        {QStringLiteral("MAT_DESC_N"), QStringLiteral("Descrição Genérica")},
+        {QStringLiteral("MAT_DESC_CF"), QStringLiteral("Descrição NFC-e")},
+        {QStringLiteral("MAT_PM"), QStringLiteral("Tipo de Produto")},
+        {QStringLiteral("MAT_IPI"), QStringLiteral("IPI % de Saída")},
+        {QStringLiteral("MAT_UNID"), QStringLiteral("Unidade")},
+        {QStringLiteral("MAT_NCM"), QStringLiteral("Código NCM")},
+        {QStringLiteral("GMAT_ID"), QStringLiteral("Grupo de Materiais")},
+        {QStringLiteral("MAT_QT_CX"), QStringLiteral("Qtd. por Embalagem")},
+        {QStringLiteral("MAT_OBS"), QStringLiteral("Observação")},
+        {QStringLiteral("MAT_LOCALIZACAO"), QStringLiteral("Localização")},
+        {QStringLiteral("MAT_EAN"), QStringLiteral("Código EAN")},
+        {QStringLiteral("FM_ID"), QStringLiteral("Família")},
+        {QStringLiteral("FAB_ID"), QStringLiteral("Fabricante")},
+        {QStringLiteral("MAT_NS"), QStringLiteral("Numeração de Série")},
+        {QStringLiteral("MAT_REPET_NS"), QStringLiteral("Repete NS")},
+        {QStringLiteral("MAT_PPB"), QStringLiteral("Tem PPB")},
+        {QStringLiteral("MAT_LIVRO_PROD"), QStringLiteral("Livro Produção")},
+        {QStringLiteral("MAT_TIPOP"), QStringLiteral("Tipo de Entrada")},
+        {QStringLiteral("MAT_MINIMO"), QStringLiteral("Estoq. Mínimo")},
+        {QStringLiteral("MAT_PNUMBER"), QStringLiteral("Part Number")},
+        {QStringLiteral("MAT_ATIVO"), QStringLiteral("Situação")},
+        {QStringLiteral("MAT_ST_CF"), QStringLiteral("Sit. Trib. Cupom")},
+        {QStringLiteral("MAT_PESO"), QStringLiteral("Peso Liq.(Kg)")},
+        {QStringLiteral("MAT_ORIGEM"), QStringLiteral("Origem do Produto")},
+        {QStringLiteral("MAT_CST_INT"), QStringLiteral("Código Situação Tributaria (Op. Interna)")},
+        {QStringLiteral("MAT_CST_FORA"), QStringLiteral("Código Situação Tributaria (Op. Interestatual)")},
+        {QStringLiteral("MAT_CST_EX"), QStringLiteral("Código Situação Tributaria (Op. Exterior)")},
+        {QStringLiteral("MAT_RBC_ICMS"), QStringLiteral("Base ICMS (%) (Op. Interna)")},
+        {QStringLiteral("MAT_BC_INT"), QStringLiteral("Base ICMS (%) (Op. Interna)")},
+        {QStringLiteral("MAT_BC_FORA"), QStringLiteral("Base ICMS (%) (Op. Interestatual)")},
+        {QStringLiteral("MAT_BC_EX"), QStringLiteral("Base ICMS (%) (Op. Exterior)")},
+        {QStringLiteral("MAT_MVA_INT"), QStringLiteral("MVA (%) (Op. Interna)")},
+        {QStringLiteral("MAT_MVA_FORA"), QStringLiteral("MVA (%) (Op. Interestatual)")},
+        {QStringLiteral("MAT_IEST"), QStringLiteral("Inscrição Estadual Substituto Tributário")},
+        {QStringLiteral("MAT_BENEFICIO"), QStringLiteral("Benefício IOS")},
+        {QStringLiteral("MAT_MSG_NF"), QStringLiteral("Mensagem Nota Fiscal")},
+        {QStringLiteral("MAT_EH_SOFTWARE"), QStringLiteral("É Software")},
+        {QStringLiteral("MAT_FCI"), QStringLiteral("Número da FCI")},
+        {QStringLiteral("MAT_UNID_TRIB"), QStringLiteral("Unidade Tributária")},
+        {QStringLiteral("MAT_UNID_TRIB_EQ"), QStringLiteral("Fator Unid. Trib.")},
+    };
+    return u'"' + nomes.value(coluna, coluna) + u'"';
+}
+
 // A stored value against the one read when the product was shown.
 bool Iguais(const QVariant& lido, const QVariant& agora) {
     if (lido.isNull() || agora.isNull()) return lido.isNull() == agora.isNull();
@@ -654,20 +702,27 @@ bool TfrmEstoque::alterar() {
         return false;
     }
     const QString software = SoftwareNaGravacao();
+    // What the user left on the screen, before the save works out its own columns (the Bahia base of the
+    // day): only those the user changed are claimed on the value read.
+    QMap<QString, QString> doUsuario;
+    for (const auto& [coluna, valor] : ColunasDaTela(software))
+        doUsuario.insert(coluna, valor);
     BaseBahiaNaGravacao(true);
-    // Only what this user changed on the screen is written, each column claimed on its value as shown, so
-    // another workstation's change of another field meanwhile stays.
+    // Only what changed on the screen is written, each column the user changed claimed on its value as
+    // shown, so another workstation's change of another field meanwhile stays; a column the save works
+    // out itself is written as worked out, never claimed.
     QStringList sets, mudadas;
     bool mudaDescricao = false;
     for (const auto& [coluna, valor] : ColunasDaTela(software)) {
         if (telaLida_.value(coluna) == valor) continue;
+        sets << coluna + u'=' + valor;
+        mudaDescricao = mudaDescricao || coluna == u"MAT_DESCRICAO";
+        if (doUsuario.value(coluna) == telaLida_.value(coluna)) continue;
         if (!valorLido_.contains(coluna)) {
             MostraMensagem(MsgRegistroApagadoOutraEstacao);
             return false;
         }
-        sets << coluna + u'=' + valor;
         mudadas << coluna;
-        mudaDescricao = mudaDescricao || coluna == u"MAT_DESCRICAO";
     }
     if (sets.isEmpty()) {
         panPB->setEnabled(false);
@@ -682,16 +737,26 @@ bool TfrmEstoque::alterar() {
     const bool tabelaAntiga = Bdfb->checa_tabela_existe(QStringLiteral("MATERIAL"));
     if (!EmTransacao([&](TransacaoBanco& tr) {
             QVariantList agora;
-            if (!tr.LeTravando(QStringLiteral("select ") + mudadas.join(u',') +
+            if (!tr.LeTravando(QStringLiteral("select ") +
+                                   (mudadas.isEmpty() ? QStringLiteral("mat_pk") : mudadas.join(u',')) +
                                    QStringLiteral(" from materiais") + Chave(codigo) +
                                    QStringLiteral(" with lock"),
                                agora))
                 tr.Recusa(MsgRegistroApagadoOutraEstacao);
+            QStringList tomados;
             for (int i = 0; i < mudadas.size(); ++i)
-                if (!Iguais(valorLido_.value(mudadas[i]), agora.value(i)))
-                    tr.Recusa(QStringLiteral(
-                        "Um campo alterado aqui foi alterado em outra estação enquanto era editado. Nada "
-                        "foi gravado: cancele a alteração para ver os dados atuais."));
+                if (!Iguais(valorLido_.value(mudadas[i]), agora.value(i))) tomados << NomeDoCampo(mudadas[i]);
+            tomados.removeDuplicates();
+            if (!tomados.isEmpty())
+                tr.Recusa(
+                    (tomados.size() == 1
+                         ? QStringLiteral("O campo ") + tomados.first() +
+                               QStringLiteral(", alterado aqui, foi alterado em outra estação enquanto era "
+                                              "editado.")
+                         : QStringLiteral("Os campos ") + tomados.join(QStringLiteral(", ")) +
+                               QStringLiteral(", alterados aqui, foram alterados em outra estação enquanto "
+                                              "eram editados.")) +
+                    QStringLiteral(" Nada foi gravado: cancele a alteração para ver os dados atuais."));
             if (tabelaAntiga && mudaDescricao)
                 tr.Executa(QStringLiteral("update material set ") +
                            CampoIgualTexto(QStringLiteral("mat_descricao"), edtDe->text().trimmed()) +

@@ -79,10 +79,17 @@ void AtualizaTabelas(const QString& item) {
     MostraMensagem(QStringLiteral("Atualização das tabelas encerrada."));
 }
 
+// The auxiliary program beside the executable, under this machine's name for it; what went wrong said in
+// words of the user's, no folder of the system's.
 void ExecutaPad() {
-    const QString pad = plataforma::ArquivoPastaExecutavel(QStringLiteral("pad.exe"));
-    if (!QFileInfo::exists(pad) || !ExecutaPrograma(pad, QString(), 0))
-        MostraMensagem(QStringLiteral("Não foi possível executar o programa ") + pad + u'.');
+    const QString pad = plataforma::ArquivoPastaExecutavel(QStringLiteral("pad"));
+    if (!QFileInfo::exists(pad)) {
+        MostraMensagem(QStringLiteral("O programa auxiliar Pad não está instalado junto com o Zorb neste "
+                                      "computador."));
+        return;
+    }
+    if (!ExecutaPrograma(pad, QString(), 0))
+        MostraMensagem(QStringLiteral("O programa auxiliar Pad não pôde ser iniciado neste computador."));
 }
 
 void AtualizacaoOnLine() {
@@ -95,7 +102,7 @@ void AtualizacaoOnLine() {
     if (!TdmoB::AtualizadorDisponivel()) return;
     if (dmo) dmo->FDCon.close();
     if (!ExecutaPrograma(atualizador, QString(), 1))
-        MostraMensagem(QStringLiteral("Não foi possível executar o programa ") + atualizador + u'.');
+        MostraMensagem(QStringLiteral("O atualizador do Zorb não pôde ser iniciado neste computador."));
     ApagaMarcaInstancia();
     PedeFimAplicacao();
 }

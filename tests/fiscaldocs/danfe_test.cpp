@@ -1,4 +1,5 @@
 // The DANFE: what it shows of a note from the database, its pages, the bar code of the key and the PDF.
+#include "core/gravaarquivo.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/danfe.h"
 #include "fiscaldocs/modnota.h"
@@ -206,6 +207,23 @@ TEST_F(DanfeNota, VendaAutorizadaMostraNotaEmitenteDestinatarioTransporteETotais
     EXPECT_EQ(d.corpo[29],
               QStringLiteral("Carga tributaria de ICMS reduzida conforme decreto num. 17.304 de 27/12/2016"));
     EXPECT_EQ(d.Parametro("Corpo30"), d.corpo[29]);
+}
+
+// A DANFE written that no program of the machine opens is told in the user's words: no folder of the
+// system's, no call to the support, the way to see it again.
+TEST_F(DanfeNota, SemLeitorDePdfDizOQueFazerSemCaminho) {
+    Venda(3);
+    const auto abridor = AbridorArquivos();
+    AbridorArquivos() = [](const QString&) { return false; };
+    Roteiro().EsperaMensagem(MsgDanfeSemLeitorPdf);
+    Danfe(3, false, true, false, false, false);
+    AbridorArquivos() = abridor;
+    ASSERT_EQ(Roteiro().Mensagens().size(), 1);
+    const QString mensagem = Roteiro().Mensagens().constFirst();
+    EXPECT_TRUE(QFile::exists(ArquivoDanfe(3, false, false, {})));
+    for (const QString& fora : {QStringLiteral("/"), QStringLiteral("tempzorb"), QStringLiteral("suporte")})
+        EXPECT_FALSE(mensagem.contains(fora, Qt::CaseInsensitive)) << fora.toStdString();
+    EXPECT_TRUE(mensagem.contains(QStringLiteral("\"Gerar Danfe\"")));
 }
 
 TEST_F(DanfeNota, EspelhoSemChaveNemProtocoloEComFatura) {

@@ -385,8 +385,9 @@ TEST_F(ReciboNFCe, LinhasLivresComoComprovante) {
     EXPECT_EQ(d.passos.front().fonte, QStringLiteral("Times New Roman"));
 }
 
-// Without a printer the receipt is kept as a PDF named by its key, and the user told where it is.
-TEST_F(ReciboNFCe, SemImpressoraOPdfFicaEOUsuarioSabeOnde) {
+// Without a printer the receipt is kept as a PDF named by its key, and the user told how to print it,
+// in words without a folder of the system's.
+TEST_F(ReciboNFCe, SemImpressoraOPdfFicaEOUsuarioSabeComoImprimir) {
     Venda(17, 93);
     Assina(17);
     const QString arquivo = ArquivoNFCe(17, true, Dados(17).chave);
@@ -394,8 +395,9 @@ TEST_F(ReciboNFCe, SemImpressoraOPdfFicaEOUsuarioSabeOnde) {
     Roteiro().EsperaMensagem(SemImpressora);
     DanfeNFCeNF(17, false, true, false);
     ASSERT_EQ(Roteiro().Mensagens().size(), 1);
-    EXPECT_TRUE(Roteiro().Mensagens()[0].endsWith(u'"' + arquivo + u'"'))
+    EXPECT_TRUE(Roteiro().Mensagens()[0].endsWith(QStringLiteral("use \"Gerar Danfe\" para imprimi-lo.")))
         << Roteiro().Mensagens()[0].toStdString();
+    EXPECT_FALSE(Roteiro().Mensagens()[0].contains(u'/'));
     EXPECT_EQ(PaginasDoPdf(arquivo), 1);
     EXPECT_TRUE(arquivo.startsWith(plataforma::PastaTemp()));
 }

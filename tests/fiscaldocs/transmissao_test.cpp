@@ -4,6 +4,7 @@
 
 #include "core/arquivostexto.h"
 #include "core/bdfb.h"
+#include "core/relogio_empresa.h"
 #include "core/textos.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/modnota.h"
@@ -1204,6 +1205,80 @@ TEST_F(Transmissao, EnvioDeProgramaQueTerminouNaoPrendeANota) {
         EXPECT_FALSE(Roteiro().Pendentes());
         EXPECT_EQ(sefaz().Mensagens("NFeAutorizacao4").size(), enviosAntes + (c.envia ? 1 : 0));
         EXPECT_EQ(Status(nota), c.envia ? 2 : 4);
+    }
+}
+
+// A note sent again under its key (an NF-e whose send got no answer, an NFC-e whose program ended after
+// its XML was kept) minutes later carries the issue time of its first send: the document is the one the
+// authority may hold, and the note keeps the time the stock took.
+TEST_F(Transmissao, EnviadaDeNovoLevaADataDaPrimeiraEmissao) {
+    const auto relogio = InstanteAtual;
+    const std::unique_ptr<void, std::function<void(void*)>> volta(
+        this, [relogio](void*) { InstanteAtual = relogio; });
+    const auto dhEmi = [](const QString& xml) {
+        return TextoEntre(xml, QStringLiteral("<dhEmi>"), QStringLiteral("</dhEmi>"));
+    };
+    const auto digest = [](const QString& xml) {
+        return TextoEntre(xml, QStringLiteral("<DigestValue>"), QStringLiteral("</DigestValue>"));
+    };
+    const struct {
+        const char* caso;
+        bool nfce;
+    } casos[] = {{"NF-e sem resposta, transmitida de novo", false},
+                 {"NFC-e de programa que terminou, retomada dos pendentes", true}};
+    int nota = 990;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ++nota;
+        Roteiro().Limpa();
+        InstanteAtual = relogio;
+        if (c.nfce)
+            VendaNFCe(nota, nota);
+        else
+            VendaNFe(nota, nota);
+        // the first send leaves and nobody answers; the NFC-e's off-line contingency is declined
+        sefaz().Responde("NFeAutorizacao4", {});
+        sefaz().Responde("NFeConsultaProtocolo4",
+                         SituacaoNota(217, "Rejeicao: NF-e nao consta na base de dados da SEFAZ"));
+        Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
+        if (c.nfce) {
+            Roteiro().RespondeSN(false, QStringLiteral("contingência off-line"));
+            Roteiro().EsperaMensagem(MsgContingenciaRecusada);
+        } else {
+            Roteiro().EsperaMensagem(QStringLiteral("Não foi possível transmitir a nota."));
+        }
+        EXPECT_FALSE(TModNotaTransmissao::NFE3(nota));
+        ASSERT_EQ(Status(nota), 1);
+        const QString primeiro = sefaz().Mensagens("NFeAutorizacao4").back();
+        const QString dh = Coluna(nota, "NOT_DH"), dhEmissao = Coluna(nota, "NOT_DH_EMI");
+        ASSERT_FALSE(dhEmi(primeiro).isEmpty());
+
+        // a hundred and four seconds later, on this workstation's clock and the server's
+        InstanteAtual = [relogio] { return relogio().addSecs(104); };
+        Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
+        if (c.nfce) {
+            // as a killed program leaves it: claimed by a connection that is gone
+            ExecutaTeste(
+                QStringLiteral("update NOTAS set NOT_STATUS_XML=4,NOT_CONEXAO=999999999 where NOT_ID=%1")
+                    .arg(nota));
+            sefaz().Responde("NFeAutorizacao4", Sincrono(100, "Autorizado o uso da NF-e"));
+            Roteiro().EsperaMensagem(SemImpressora);
+            EXPECT_TRUE(TModNotaTransmissao::TransmiteNfcePendente(nota));
+            EXPECT_EQ(Status(nota), 3);
+        } else {
+            sefaz().Responde("NFeAutorizacao4", LoteRecebido());
+            EXPECT_TRUE(TModNotaTransmissao::NFE3(nota));
+            EXPECT_EQ(Status(nota), 2);
+        }
+        EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
+        const QString segundo = sefaz().Mensagens("NFeAutorizacao4").back();
+        EXPECT_NE(segundo, QString());
+        EXPECT_EQ(dhEmi(segundo), dhEmi(primeiro));
+        // the same document, signed alike
+        EXPECT_EQ(digest(segundo), digest(primeiro));
+        EXPECT_EQ(Coluna(nota, "NOT_DH"), dh);
+        EXPECT_EQ(Coluna(nota, "NOT_DH_EMI"), dhEmissao);
+        EXPECT_EQ(dhEmi(XmlDaNota(nota)), dhEmi(primeiro));
     }
 }
 

@@ -2,21 +2,26 @@
 // closed, confirmed, transmitted and authorised (its XML valid, its DANFE written), then cancelled;
 // another note gets a correction letter; a third has its number voided. Also the screen's refusals.
 #include "core/arquivostexto.h"
+#include "core/consulta.h"
 #include "core/formularios.h"
 #include "core/servicossistema.h"
+#include "core/textos.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/modnota.h"
 #include "fiscaldocs/nfce.h"
 #include "fiscaldocs/transmissao.h"
 #include "fiscaldocs/utilnfe.h"
+#include "fiscaldocs/xml_nota.h"
 #include "notes/confirma_nota.h"
 #include "notes/frmnotas.h"
 #include "notes/frmnotas_cce.h"
 #include "notes/frmnotas_itens.h"
 #include "notes/notas_estados.h"
+#include "notes/parcelas_nota.h"
 #include "notes/xml_nota_arquivos.h"
 #include "platform/caminhos.h"
+#include "registries/frmfp1.h"
 #include "tests/fiscaldocs/nfe_apoio.h"
 #include "tests/fiscaldocs/sefaz_local.h"
 #include "tests/notes/estoque_nota_apoio.h"
@@ -27,12 +32,15 @@
 #include "tests/support/falha_injetada.h"
 #include "tests/support/limpeza_teste.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
+#include <QSpinBox>
 
 #include <memory>
 
@@ -242,6 +250,112 @@ TEST_F(CicloNota, OrcamentoFechadoConfirmadoAutorizadoECancelado) {
     sefaz().Responde("NFeConsultaProtocolo4", SituacaoNota(101, "Cancelamento de NF-e homologado"));
     Roteiro().EsperaMensagem(QStringLiteral("Esta Nota já foi cancelada."));
     f.CancelarNotaFiscal(7990);
+}
+
+// A newcomer sells in three instalments from the note screen: "Alterar Forma de Pagamento" on a base with no
+// payment condition offers the registry, the condition 30/60/90 typed there is the quote's, and the note
+// confirmed and authorised carries it into the receivables and into the XML's duplicates and payment.
+TEST_F(CicloNota, TresParcelasEscolhidasNaTelaChegamAContasEAoXml) {
+    QStringList ativas;
+    for (TNQuery q(QStringLiteral("select fp_id from fp where fp_ativo='S'")); !q.Eof(); q.Next())
+        ativas << q.Fields(0).AsString();
+    ExecutaTeste("update fp set fp_ativo='N'");
+    struct Volta {
+        QStringList ativas;
+        ~Volta() {
+            ExecutaTeste("delete from fp where fp_descricao='30/60/90 TELA'");
+            if (!ativas.isEmpty())
+                ExecutaTeste(
+                    QStringLiteral("update fp set fp_ativo='S' where fp_id in (%1)").arg(ativas.join(',')));
+        }
+    } volta{ativas};
+    // the note XML bills the instalments the note screen plans, as the program wires it at start-up
+    struct Parcelas {
+        ParcelasNotaXML antes = InstalaParcelasNotaXML(ParcelasNota);
+        ~Parcelas() { InstalaParcelasNotaXML(antes); }
+    } parcelasNoXml;
+
+    Orcamento(7989);
+    ExecutaTeste("delete from parcelanota where not_id=7989");
+    FechaEditor(7989);
+    TfrmNotaS f;
+    f.chbAbrirDanfe->setChecked(false);
+    f.cbo->setCurrentIndex(int(TipoListaNotas::Orcamentos));
+    f.cboChange(nullptr);
+    ASSERT_TRUE(f.Reposiciona(7989));
+    QAction* alterar = nullptr;
+    for (QAction* a : f.PopupMenu1->findChildren<QAction*>())
+        if (a->text() == QStringLiteral("Alterar Forma de Pagamento")) alterar = a;
+    ASSERT_NE(alterar, nullptr);
+
+    // the registry, opened from the question, as the newcomer fills it in
+    int registros = 0;
+    const InterceptadorFormularios antes = InstalaInterceptadorFormularios([&](QDialog& d, const QString&) {
+        auto* fp = qobject_cast<TfrmFP1*>(&d);
+        if (!fp) return int(QDialog::Rejected);
+        ++registros;
+        fp->FormActivate();
+        fp->cmdNovoClick();
+        fp->edtD->setText(QStringLiteral("30/60/90 TELA"));
+        fp->updP->setValue(3);
+        for (int k = 0; k < 3; ++k)
+            fp->edtDias[k]->setText(QString::number(30 * (k + 1)));
+        fp->cmdOkClick();
+        return int(QDialog::Accepted);
+    });
+    Roteiro().RespondeSN(true, QStringLiteral("Nenhuma condição de pagamento está cadastrada."));
+    Roteiro().EsperaMensagem(QStringLiteral(
+        "Forma de pagamento da nota: \"30/60/90 TELA\".\r\r3 parcelas, a 30, 60 e 90 dias da nota."));
+    alterar->trigger();
+    InstalaInterceptadorFormularios(antes);
+    ASSERT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
+    EXPECT_EQ(registros, 1);
+    EXPECT_EQ(Roteiro().FocoDaPergunta(QStringLiteral("Nenhuma condição de pagamento")), "Sim");
+    EXPECT_EQ(f.NotaSelecionada(), 7989);
+    const int fp = static_cast<int>(Numero("select fp_id from notas where not_id=7989"));
+    EXPECT_EQ(TextoChar(QStringLiteral("select fp_descricao from fp where fp_id=%1").arg(fp)),
+              "30/60/90 TELA");
+
+    sefaz().Responde("NFeAutorizacao4", LoteRecebido());
+    sefaz().Responde("NFeRetAutorizacao4", ResultadoLote(100, "Autorizado o uso da NF-e"));
+    Roteiro().RespondeSN(true, PerguntaTransmissao);
+    Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
+    f.ConfirmaNota(7989, false);
+    ASSERT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
+    ASSERT_EQ(Campo(7989, "not_status_xml"), "3");
+
+    // 130,00 in three: 43,33, 43,33 and 43,34, at 30, 60 and 90 days from the note's day
+    const QDate dia = ValorTeste("select cast(not_dh as date) from notas where not_id=7989").toDate();
+    const struct {
+        int dias;
+        const char* valor;
+    } parcelas[] = {{30, "43.33"}, {60, "43.33"}, {90, "43.34"}};
+    EXPECT_EQ(Numero("select count(*) from conta_pr where not_id=7989 and cpr_situacao='A'"), 3);
+    const QString xml = XmlAutorizadoValido(7989);
+    QString resto = xml, dup;
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k + 1);
+        const QDate vence = dia.addDays(parcelas[k].dias);
+        EXPECT_EQ(
+            TextoChar(QStringLiteral(
+                          "select cast(cpr_valor as numeric(15,2))||'|'||cast(cpr_vencimento as date)||'|'||"
+                          "cpr_nparcelas from conta_pr where not_id=7989 and cpr_parcela=%1")
+                          .arg(k + 1)),
+            QStringLiteral("%1|%2|3").arg(QLatin1String(parcelas[k].valor),
+                                          vence.toString(QStringLiteral("yyyy-MM-dd"))));
+        const QString antesDaDup = resto;
+        TextoEntreResto(antesDaDup, QStringLiteral("<dup>"), QStringLiteral("</dup>"), resto, dup);
+        EXPECT_EQ(dup,
+                  QStringLiteral("<nDup>00%1</nDup><dVenc>%2</dVenc><vDup>%3</vDup>")
+                      .arg(k + 1)
+                      .arg(vence.toString(QStringLiteral("yyyy-MM-dd")), QLatin1String(parcelas[k].valor)));
+    }
+    EXPECT_EQ(xml.count(QStringLiteral("<dup>")), 3);
+    EXPECT_TRUE(xml.contains(QStringLiteral("<fat><nFat>")));
+    // all on credit: one payment of the whole, an instrument the condition doesn't name
+    EXPECT_EQ(TextoEntre(xml, QStringLiteral("<pag>"), QStringLiteral("</pag>")),
+              QStringLiteral("<detPag><indPag>1</indPag><tPag>99</tPag><xPag>Duplicata Mercantil</xPag>"
+                             "<vPag>130.00</vPag></detPag>"));
 }
 
 // The bases the editor works out are the ones the authorised XML carries and the books read: the

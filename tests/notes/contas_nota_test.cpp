@@ -415,8 +415,9 @@ TEST_F(ContasNota, AlterarFormaDePagamento) {
     ExecutaTeste("insert into parcelanota(pn_id,not_id,pn_dias,pn_percentual)values(1,1,15,100)");
     ExecutaTeste("insert into fp(fp_id,fp_descricao,fp_ativo)values(2,'A VISTA','N')");
 
-    // One active condition is taken without asking; the note's own plan goes.
+    // One active condition is taken without asking, and said; the note's own plan goes.
     AlteraNota(1, "fp_id=2");
+    Roteiro().EsperaMensagem("Forma de pagamento da nota: ");
     EXPECT_TRUE(NotaS::AlterarFormadePagamento1Click(1));
     EXPECT_EQ(condicao(), 1);
     EXPECT_EQ(plano(), 0);
@@ -426,6 +427,9 @@ TEST_F(ContasNota, AlterarFormaDePagamento) {
         FormulariosRoteiro formularios;
         QString titulo;
         formularios.Busca("2", &titulo);
+        Roteiro().EsperaMensagem(
+            "Forma de pagamento da nota: \"A VISTA\".\r\rUma parcela do total, no dia da "
+            "nota.");
         EXPECT_TRUE(NotaS::AlterarFormadePagamento1Click(1));
         EXPECT_EQ(titulo, "Selecione a Condição de Pagamento\rda Parte a Prazo:");
         EXPECT_EQ(condicao(), 2);
@@ -454,8 +458,17 @@ TEST_F(ContasNota, AlterarFormaDePagamento) {
     // The lock of this very computer is no obstacle.
     ExecutaTeste("update fp set fp_ativo='N' where fp_id=2");
     AlteraNota(1, QStringLiteral("not_ct=203,not_maquina='%1'").arg(NomeComputador()));
+    Roteiro().EsperaMensagem("Forma de pagamento da nota: ");
     EXPECT_TRUE(NotaS::AlterarFormadePagamento1Click(1));
     EXPECT_EQ(condicao(), 1);
+
+    // None at all: the registry is offered, never a silent single instalment; declined, nothing changes.
+    ExecutaTeste("update fp set fp_ativo='N'");
+    Roteiro().RespondeSN(false, "Nenhuma condição de pagamento está cadastrada.");
+    EXPECT_FALSE(NotaS::AlterarFormadePagamento1Click(1));
+    EXPECT_EQ(condicao(), 1);
+    EXPECT_EQ(Roteiro().FocoDaPergunta("Nenhuma condição de pagamento"), "Sim");
+    ExecutaTeste("update fp set fp_ativo='S' where fp_id=1");
 }
 
 TEST_F(ContasNota, FormaDePagamentoDeOrcamentoMudadoEmOutraEstacaoFica) {

@@ -6,6 +6,7 @@
 #include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/formularios.h"
+#include "core/frmlocalizacli.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/modalidade_frete.h"
@@ -32,10 +33,12 @@
 #include "tests/support/segunda_estacao.h"
 #include <QElapsedTimer>
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -119,6 +122,46 @@ TEST_F(ImportaXML, GrupoIbsCbsForaDoSchemaRecusado) {
         << Roteiro().Mensagens().constLast().toStdString();
     EXPECT_EQ(Notas(), 0);
     EXPECT_EQ(Pessoas(), 0);
+}
+
+// "Entrada → Compra" of a supplier's NF-e goes the import's way once the user says it has the XML: the note
+// is made from the document with its items, as F11 makes it, never an empty note with the XML beside it.
+TEST_F(ImportaXML, EntradaCompraDeNFeLeOsItensDoXML) {
+    Pessoa(8090, "FORNECEDOR SP LTDA", "p_ativo,p_uf,p_pfpj,p_cpf_cnpj,p_ie",
+           QStringLiteral("'S','SP','J','%1','%2'").arg(Fornecedor, IeSP));
+    const InterceptadorFormularios daImportacao = InstalaInterceptadorFormularios({});
+    InstalaInterceptadorFormularios([&daImportacao](QDialog& d, const QString& nome) {
+        if (auto* cli = qobject_cast<TfrmLocalizaCli*>(&d)) {
+            cli->op = u'L';
+            cli->id = 8090;
+            d.done(QDialog::Accepted);
+            return int(QDialog::Accepted);
+        }
+        return daImportacao(d, nome);
+    });
+    carregaItens_ = true;
+    Roteiro().RespondeSN(true, "lançada nesse sistema ou emitida");
+    Roteiro().RespondeSN(true, "nota fiscal eletrônica");
+    Roteiro().RespondeSN(true, "importar o XML dessa NFe");
+    Roteiro().RespondeTexto(TipoDialogo::EscolheArquivo, Arquivo("nota.xml", XmlNFe{}.Texto()),
+                            "Arquivo XML");
+    Codigos({"TNX1", "TNX2"});
+    Roteiro().EsperaMensagem("XML Armazenado.");
+    TfrmNotaS f;
+    QAction* compra = f.PopupMenu1->findChild<QAction*>(QStringLiteral("m101"));
+    ASSERT_NE(compra, nullptr);
+    EXPECT_EQ(compra->text(), "Compra");
+    compra->trigger();
+    EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
+    ASSERT_GT(editor_, 0);
+    EXPECT_EQ(Notas(), 1);
+    EXPECT_EQ(Coluna(editor_, "not_ct"), "101");
+    EXPECT_EQ(Coluna(editor_, "not_lan_emi"), "L");
+    EXPECT_EQ(Coluna(editor_, "not_chave_nfe"), Chave);
+    EXPECT_EQ(TextoChar(QStringLiteral("select list(mat_id) from (select mat_id from itemns where not_id=%1 "
+                                       "order by itn_id)")
+                            .arg(editor_)),
+              "TNX1,TNX2");
 }
 
 TEST_F(ImportaXML, CompraDeFornecedorViraLancadaComOsItensDoXML) {

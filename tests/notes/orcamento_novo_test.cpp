@@ -271,6 +271,7 @@ TEST_F(OrcamentoNovoTeste, BuscaAposCadastroFicaNaPessoaCadastrada) {
         if (QLatin1String(menu) == QLatin1String("m101")) {
             Roteiro().RespondeSN(true, "lançada nesse sistema ou emitida");
             Roteiro().RespondeSN(true, "nota fiscal eletrônica");
+            Roteiro().RespondeSN(false, "importar o XML dessa NFe");
             Roteiro().RespondeTexto(TipoDialogo::PedeObs, Chave, "chave de acesso");
             Roteiro().Responde(TipoDialogo::PedeData,
                                {.confirmado = true, .data1 = QDateTime(QDate(2024, 5, 15), QTime(0, 0))},
@@ -319,6 +320,7 @@ TEST_F(OrcamentoNovoTeste, CompraLancadaTomaNumeroDaChaveDaNFe) {
     TfrmNotaS f;
     Roteiro().RespondeSN(true, "lançada nesse sistema ou emitida");
     Roteiro().RespondeSN(true, "nota fiscal eletrônica");
+    Roteiro().RespondeSN(false, "importar o XML dessa NFe");
     Roteiro().RespondeTexto(TipoDialogo::PedeObs, Chave, "chave de acesso");
     Roteiro().Responde(TipoDialogo::PedeData,
                        {.confirmado = true, .data1 = QDateTime(QDate(2024, 5, 15), QTime(0, 0))},
@@ -337,7 +339,7 @@ TEST_F(OrcamentoNovoTeste, CompraLancadaTomaNumeroDaChaveDaNFe) {
     EXPECT_EQ(Coluna(id, "cast(not_dh_emi as date)"), "2024-05-15");
     EXPECT_EQ(Coluna(id, "fis_cfop").left(1), "2");
     EXPECT_EQ(editor_.caption, "Compra");
-    EXPECT_EQ(Roteiro().Focos(), QStringList({"Lançada", "Não"}));
+    EXPECT_EQ(Roteiro().Focos(), QStringList({"Lançada", "Não", "Sim"}));
 }
 
 TEST_F(OrcamentoNovoTeste, NumeroJaLancadoDaPessoaPerguntaComFocoNoNao) {
@@ -348,6 +350,7 @@ TEST_F(OrcamentoNovoTeste, NumeroJaLancadoDaPessoaPerguntaComFocoNoNao) {
     TfrmNotaS f;
     Roteiro().RespondeSN(true, "lançada nesse sistema ou emitida");
     Roteiro().RespondeSN(true, "nota fiscal eletrônica");
+    Roteiro().RespondeSN(false, "importar o XML dessa NFe");
     Roteiro().RespondeTexto(TipoDialogo::PedeObs, Chave, "chave de acesso");
     Roteiro().RespondeSN(false, "Já foi lançada outra nota fiscal com esse número (12345)");
     Aciona(f, "m101");
@@ -372,6 +375,7 @@ TEST_F(OrcamentoNovoTeste, ChaveDeNFeInvalidaNaoGravaNada) {
     for (const auto& c : casos) {
         Roteiro().RespondeSN(true, "lançada nesse sistema ou emitida");
         Roteiro().RespondeSN(true, "nota fiscal eletrônica");
+        Roteiro().RespondeSN(false, "importar o XML dessa NFe");
         Roteiro().RespondeTexto(TipoDialogo::PedeObs, c.chave, "chave de acesso");
         Roteiro().EsperaMensagem(QString::fromUtf8(c.mensagem));
         Aciona(f, "m101");

@@ -307,6 +307,57 @@ TEST_F(Produtos, SalvoEmOutraEstacaoLogoAposALeituraDuasEstacoes) {
     }
 }
 
+// In Bahia a product of CST 20 gets its base from the rate of the day at every save: two workstations
+// changing different fields of one product read under an older rate each write that base, and neither may
+// take it for a field the user changed (the second save was refused, saying a field changed here had been
+// changed elsewhere). The same field changed on both is refused naming it.
+TEST_F(Produtos, BaseDoDiaNaoContaComoCampoDoUsuarioNaCorrida) {
+    // a computer: its base is reduced in Bahia
+    Executa("insert into ta_tipi(ncm,ipi,texto)values('84713012',0,'COMPUTADOR')");
+    Executa("insert into ta_tipi(ncm,ipi,texto)values('94032000',0,'MOVEIS')");
+    const struct {
+        const char* caso;
+        QLineEdit* TfrmEstoque::*campo; // the field this workstation changes
+        const char* recusa;             // empty: saved
+        const char* obs;                // MAT_OBS stored at the end
+        const char* descricao;          // MAT_DESCRICAO stored at the end
+    } casos[] = {
+        {"outro campo", &TfrmEstoque::edtDe, "", "DE B", "DE A"},
+        {"mesmo campo", &TfrmEstoque::edtObs,
+         "O campo \"Observação\", alterado aqui, foi alterado em outra estação enquanto era editado.", "DE B",
+         "PRODUTO BB-1"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        Executa("delete from materiais where mat_id='BB-1'");
+        // registered as a computer under the 19 % rate: the base of the day (20,5 %) differs
+        Empresa("PR");
+        Cadastra("BB-1");
+        Empresa("BA");
+        Executa("update materiais set mat_ncm='8471.30.12',mat_cst_int='20',mat_bc_int=0.631578,"
+                "mat_rbc_icms=36.8422,mat_st_cf='1200' where mat_id='BB-1'");
+        TfrmEstoque f;
+        f.Mat_Consulta = "BB-1";
+        f.cmdModificar1Click();
+        ASSERT_EQ(f.acao, u'A');
+        (f.*c.campo)->setText("DE A");
+        // the other workstation's save of its observation, with the base of the day it works out
+        SegundaEstacao b;
+        b.Faz([] {
+            Bdfb->ExecSQL("update materiais set mat_obs='DE B',mat_bc_int=0.585366,mat_rbc_icms=41.4634 "
+                          "where mat_id='BB-1'");
+        });
+        if (*c.recusa) Roteiro().EsperaMensagem(QString::fromUtf8(c.recusa));
+        f.cmdOk1Click();
+        EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
+        EXPECT_EQ(f.acao, *c.recusa ? u'A' : u'C');
+        EXPECT_EQ(Coluna("BB-1", "mat_obs").toString(), QLatin1String(c.obs));
+        EXPECT_EQ(Coluna("BB-1", "mat_descricao").toString(), QLatin1String(c.descricao));
+        EXPECT_NEAR(Coluna("BB-1", "mat_bc_int").toDouble(), 0.585366, 1e-6);
+        Roteiro().Limpa();
+    }
+}
+
 // Counts are whole numbers, read through the typed reader: "2,5" is refused, never stored as 0 or 2. The
 // minimum stock was refused too, but it is a quantity of goods sold by weight (see below).
 TEST_F(Produtos, QuantidadesInteirasRecusamFracao) {

@@ -452,12 +452,15 @@ TEST_F(Despacho, AtualizarTabelasRodaTodasEmOrdemComACaixaDeEsperaEFecha) {
 }
 
 TEST_F(Despacho, PadIniciaOProgramaAoLadoDoExecutavelOuDizQueNaoPode) {
-    Roteiro().EsperaMensagem("pad.exe");
+    // said in words, with neither a folder nor another system's program name
+    Roteiro().EsperaMensagem("O programa auxiliar Pad não está instalado junto com o Zorb neste computador.");
     ExecutaItemMenu("Pad", "T");
+    EXPECT_FALSE(Roteiro().Mensagens().constLast().contains(".exe"));
+    EXPECT_FALSE(Roteiro().Mensagens().constLast().contains(plataforma::PastaExecutavel()));
 
     const QString sinal = plataforma::ArquivoPastaExecutavel("pad_rodou");
     QFile::remove(sinal);
-    ArquivoExe pad("pad.exe", ScriptQueMarca(sinal), true);
+    ArquivoExe pad("pad", ScriptQueMarca(sinal), true);
     ExecutaItemMenu("Pad", "T");
     EXPECT_TRUE(EsperaArquivo(sinal));
     QFile::remove(sinal);
