@@ -29,7 +29,6 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QSysInfo>
 #include <QThread>
 #include <QTimeZone>
 #include <QTimer>
@@ -442,58 +441,15 @@ bool TBdfb::MotorNestaMaquina() const {
     return servidor.isEmpty();
 }
 
-bool MotorNoRelogioDestaMaquina(const TBdfb& bd) {
-    QString servidor, caminho;
-    SeparaServidorCaminho(bd.FDCon.databaseName(), servidor, caminho);
-    if (servidor.isEmpty()) return true;
-    // "host/porta" or "host:porta"-less forms: the host alone.
-    QString host = servidor.section(u'/', 0, 0).trimmed().toLower();
-    if (host.startsWith(u'[') && host.endsWith(u']')) host = host.mid(1, host.size() - 2);
-    static const QRegularExpression loopback(
-        QStringLiteral("^(localhost|localhost\\.localdomain|127(\\.\\d{1,3}){3}|::1)$"));
-    if (loopback.match(host).hasMatch()) return true;
-    // This machine's own name, short or full.
-    const QString proprio = QSysInfo::machineHostName().toLower();
-    return !proprio.isEmpty() && (host == proprio || host == proprio.section(u'.', 0, 0));
-}
-
-namespace {
-
-// The distance of a wall clock from a UTC one, in whole quarters of an hour (every zone's offset is one), so
-// a few minutes of drift don't move it.
-qint64 FusoMedido(const QDateTime& parede, const QDateTime& utc) {
-    const qint64 distancia = utc.secsTo(QDateTime(parede.date(), parede.time(), Qt::UTC));
-    return qRound64(static_cast<double>(distancia) / 900.0) * 900;
-}
-
-QString NomeDoDeslocamento(qint64 segundos) {
-    const qint64 minutos = std::abs(segundos) / 60;
-    return QStringLiteral("UTC%1%2:%3")
-        .arg(QLatin1Char(segundos < 0 ? '-' : '+'))
-        .arg(minutos / 60, 2, 10, QLatin1Char('0'))
-        .arg(minutos % 60, 2, 10, QLatin1Char('0'));
-}
-
-} // namespace
-
 QDateTime TBdfb::InstanteDoMotor(const QDateTime& paredeDoMotor) {
     if (!paredeDoMotor.isValid()) return {};
     if (MotorNestaMaquina())
         return QDateTime(paredeDoMotor.date(), paredeDoMotor.time(), Qt::LocalTime).toUTC();
-    if (!fusoServidor_) {
-        // Read apart from the gateway's reads: a database without the column (an old one before its
-        // upkeep) has no zone recorded, and that is no error to show.
-        QSqlQuery consulta(FDCon);
-        consulta.setForwardOnly(true);
-        fusoServidor_ =
-            consulta.exec(QStringLiteral("select first 1 K_FUSO_SERVIDOR from KERNEL")) && consulta.next()
-                ? consulta.value(0).toString().trimmed()
-                : QString();
-    }
+    if (!fusoServidor_) fusoServidor_ = FusoGravadoDoServidor(*this);
     const QTimeZone fuso(fusoServidor_->toUtf8());
     if (!fusoServidor_->isEmpty() && fuso.isValid())
         return QDateTime(paredeDoMotor.date(), paredeDoMotor.time(), fuso).toUTC();
-    // No zone recorded (told at the start, AvisoFusoDoServidor): the server's wall clock measured against
+    // No zone recorded (told at the start, ConfereFusoDoServidor): the server's wall clock measured against
     // this machine's UTC clock; an error of this machine's clock of 7,5 minutes or more moves it.
     const QDateTime relogio = sDateTime();
     if (!relogio.isValid()) return {};
@@ -502,67 +458,21 @@ QDateTime TBdfb::InstanteDoMotor(const QDateTime& paredeDoMotor) {
 }
 
 QString TBdfb::ComandoFusoDoMotor() const {
-    QString fuso;
-    if (MotorNestaMaquina()) {
-        fuso = QString::fromUtf8(QTimeZone::systemTimeZoneId());
-    } else if (MotorNoRelogioDestaMaquina(*this)) {
-        // One clock for both: the server's wall clock against it is the zone the server runs in exactly.
-        QSqlQuery consulta(FDCon);
-        consulta.setForwardOnly(true);
-        if (!consulta.exec(QStringLiteral("select current_timestamp from rdb$database")) || !consulta.next())
-            return {};
-        const QDateTime agora = QDateTime::currentDateTimeUtc();
-        const qint64 medido = FusoMedido(consulta.value(0).toDateTime(), agora);
-        const QTimeZone sistema = QTimeZone::systemTimeZone();
-        fuso = sistema.isValid() && sistema.offsetFromUtc(agora) == medido
-                   ? QString::fromUtf8(QTimeZone::systemTimeZoneId())
-                   : NomeDoDeslocamento(medido);
-    }
-    if (fuso.isEmpty()) return {};
+    // Only the engine this process runs is known to read this machine's clock in this zone; a server's zone
+    // is recorded on its own machine, whatever name reaches it (a tunnel's 127.0.0.1 too).
+    if (!MotorNestaMaquina()) return {};
+    const QString fuso = FusoDestaMaquina();
     return QStringLiteral("update KERNEL set K_FUSO_SERVIDOR=") + TextoSQL(fuso) +
            QStringLiteral(" where K_FUSO_SERVIDOR is distinct from ") + TextoSQL(fuso);
 }
 
-void TBdfb::RegistraFusoDoMotor() {
-    const QString comando = ComandoFusoDoMotor();
-    if (comando.isEmpty()) return;
-    ExecSQL(comando);
-    fusoServidor_.reset();
-}
-
-QString AvisoFusoGravado(const QString& gravado, const QDateTime& parede, const QDateTime& agoraUtc) {
-    const QString registra = QStringLiteral(
-        "Rode scripts/servidor-firebird no computador do servidor para registrar o fuso em que ele roda.");
-    const QTimeZone fuso(gravado.toUtf8());
-    if (gravado.isEmpty() || !fuso.isValid())
-        return QStringLiteral("O fuso horário do servidor do banco de dados não está registrado: as datas da "
-                              "empresa dependem do relógio desta estação, que pode estar errado.\r\r") +
-               registra;
-    // Within a few minutes: a clock that drifts a little is no other zone.
-    const QDateTime naParede(parede.date(), parede.time(), fuso);
-    if (std::abs(naParede.secsTo(agoraUtc)) < 450) return {};
-    return QStringLiteral("O relógio do servidor do banco de dados marca ") +
-           parede.toString(QStringLiteral("dd/MM/yyyy HH:mm")) +
-           QStringLiteral(", o que não confere com o fuso registrado para ele (") + gravado +
-           QStringLiteral(") e o relógio desta estação (") +
-           agoraUtc.toTimeZone(fuso).toString(QStringLiteral("dd/MM/yyyy HH:mm")) +
-           QStringLiteral(" nesse fuso). As datas da empresa seguem o fuso registrado.\r\r"
-                          "Confira a hora desta estação; se o servidor mudou de fuso, ") +
-           registra.at(0).toLower() + registra.mid(1);
-}
-
-QString AvisoFusoDoServidor(TBdfb& bd) {
-    if (MotorNoRelogioDestaMaquina(bd)) return {};
-    QString gravado;
-    {
-        QSqlQuery consulta(bd.FDCon);
-        consulta.setForwardOnly(true);
-        if (consulta.exec(QStringLiteral("select first 1 K_FUSO_SERVIDOR from KERNEL")) && consulta.next())
-            gravado = consulta.value(0).toString().trimmed();
-    }
+ConferenciaFuso ConfereFusoDoServidor(TBdfb& bd) {
+    if (bd.MotorNestaMaquina()) return {};
+    const QString gravado = FusoGravadoDoServidor(bd);
     const QDateTime parede = bd.sDateTime();
+    // A lost connection has ended the program.
     if (!parede.isValid()) return {};
-    return AvisoFusoGravado(gravado, parede, RelogioDaMaquinaUtc());
+    return ConfereFusoGravado(gravado, parede, RelogioDaMaquinaUtc());
 }
 
 QDateTime TBdfb::AgoraNaUF(const QString& uf) {

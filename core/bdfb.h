@@ -141,18 +141,15 @@ public:
     QDateTime InstanteServidor();
     // A reading of the engine's wall clock (current_timestamp, a stamp the engine made) as a real instant
     // (UTC). The embedded engine reads this process's clock in this process's zone; a server's reading is
-    // taken in the zone recorded for the installation (KERNEL.K_FUSO_SERVIDOR), so no workstation's clock
-    // moves it. Where none is recorded, the server's zone is measured against this machine's UTC clock.
+    // taken in the zone recorded for the installation (KERNEL.K_FUSO_SERVIDOR, core/fuso_servidor.h), so no
+    // workstation's clock moves it. Where none is recorded, the server's zone is measured against this
+    // machine's UTC clock.
     QDateTime InstanteDoMotor(const QDateTime& paredeDoMotor);
     // Whether this process runs the engine itself (a local file, no server).
     bool MotorNestaMaquina() const;
-    // Where the engine shares this machine's clock (core/fuso_servidor.h), its zone is recorded for every
-    // workstation: this process's own zone for the embedded engine; for a server on this machine (which
-    // may run in a zone of its own) its wall clock measured against this same clock, by the system zone's
-    // name when that is its offset, else by the offset ("UTC-04:00"). Nothing through a server elsewhere:
-    // its zone is recorded on its machine (scripts/servidor-firebird).
-    void RegistraFusoDoMotor();
-    // The statement RegistraFusoDoMotor runs, for a caller's own transaction; empty where it runs none.
+    // The statement that records this process's zone as the engine's, for the embedded engine only (the
+    // database zorb-criabase makes): empty through a server, whose zone only its own machine records
+    // (scripts/servidor-firebird), whatever name reaches it.
     QString ComandoFusoDoMotor() const;
     // That instant as the wall clock of the state `uf` reads it: what a note's issue time stores, prints
     // and sends with the state's offset.

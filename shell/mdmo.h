@@ -39,6 +39,7 @@ enum class DesfechoInicio {
     VersaoODS,        // not a Firebird 3 database
     SemVersao,        // KERNEL.K_DH_EXE empty
     SenhaDinamica,    // client copy: upgrade refused for want of the operator's code
+    FusoDoServidor,   // the server's recorded zone contradicts its clock: nothing may be dated
     FalhaBanco,       // a statement or the structure upkeep failed (the user was told)
     Limpeza,          // second parameter "LIMPA": the upkeep ends the program
     AutoAtualizacao,  // a newer version runs elsewhere: self-update

@@ -205,9 +205,14 @@ ResultadoInicio Tdmo::Inicia() {
     }
     const ResultadoInicio versao = SincronizaVersao(carimbo);
     if (!versao.Continua()) return versao;
-    Bdfb->RegistraFusoDoMotor();
-    // Before anything is dated: a zone the program can't trust is told on every workstation.
-    if (const QString aviso = AvisoFusoDoServidor(*Bdfb); !aviso.isEmpty()) MostraMensagem(aviso);
+    // Before anything is dated: a zone the program can't trust is told on every workstation, and one the
+    // server's clock contradicts dates nothing. The start never records it (only the server's machine does).
+    const ConferenciaFuso fuso = ConfereFusoDoServidor(*Bdfb);
+    if (!fuso.mensagem.isEmpty()) MostraMensagem(fuso.mensagem);
+    if (fuso.recusa) {
+        FDCon.close();
+        return Encerra(DesfechoInicio::FusoDoServidor, SaidaFalha);
+    }
     // A refused file was announced as not applied: it isn't.
     if (TipoInstalacao == 'S' && problemaInstalacao.isEmpty()) AplicaInstalacao();
 

@@ -11,6 +11,7 @@
 #include "core/dialogos.h"
 #include "core/documentos.h"
 #include "core/fabricante.h"
+#include "core/fuso_servidor.h"
 #include "core/varglobal.h"
 #include "platform/sistema.h"
 #include "shell/base_nova.h"
@@ -145,6 +146,13 @@ bool Prepara(TBdfb& bd, const QString& uf, bool financeiro) {
                                    "versão %3.")
                         .arg(uf, financeiro ? QStringLiteral("ligado") : QStringLiteral("desligado"),
                              DataVersao.toString(QStringLiteral("dd/MM/yyyy"))));
+    // Through a server this program can't know the zone the server runs in: its own machine records it.
+    Escreve(stdout,
+            bd.MotorNestaMaquina()
+                ? QStringLiteral("Fuso desta máquina registrado para o motor: ") + FusoGravadoDoServidor(bd) +
+                      u'.'
+                : QStringLiteral("Fuso do servidor não registrado: rode ") + ComandoRegistraFuso +
+                      QStringLiteral(" no computador do servidor, como root, antes de usar o banco."));
     InstalacaoBaseNova instalacao;
     QString erro;
     if (!LeInstalacaoBaseNova(instalacao, erro)) {

@@ -6,6 +6,7 @@
 #include "shell/marcainstancia.h"
 #include "shell/mensal_spedc.h"
 #include "tests/shell/base_instalada.h"
+#include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 
 #include <QCoreApplication>
@@ -14,6 +15,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
 
 namespace {
 
@@ -210,4 +213,34 @@ QByteArray InicioTeste::MarcaDeProcessoMorto() {
     processo.waitForFinished();
     return QByteArray::number(pid) + "\r\n" +
            QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() + "\r\n";
+}
+
+namespace {
+
+// `comando` on the database `banco`; the first column of its first row.
+QVariant NaBase(const QString& banco, const QString& comando) {
+    QString erro;
+    QSqlDatabase conexao = AbreConexaoFirebird(banco, UsuarioBancoTeste, SenhaBancoTeste, erro);
+    QVariant valor;
+    if (!conexao.isOpen()) {
+        ADD_FAILURE() << banco.toStdString() << ": " << erro.toStdString();
+    } else {
+        QSqlQuery consulta(conexao);
+        if (!consulta.exec(comando))
+            ADD_FAILURE() << comando.toStdString() << "\n" << consulta.lastError().text().toStdString();
+        else if (consulta.isSelect() && consulta.next())
+            valor = consulta.value(0);
+    }
+    FechaConexaoFirebird(conexao);
+    return valor;
+}
+
+} // namespace
+
+QString FusoGravadoNaBase(const QString& banco) {
+    return NaBase(banco, QStringLiteral("select K_FUSO_SERVIDOR from KERNEL")).toString().trimmed();
+}
+
+void GravaFusoNaBase(const QString& banco, const QString& fuso) {
+    NaBase(banco, QStringLiteral("update KERNEL set K_FUSO_SERVIDOR='%1'").arg(fuso));
 }

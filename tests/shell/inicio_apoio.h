@@ -103,6 +103,11 @@ private:
     std::array<QChar, QuantidadeDireitos> direitos_{};
 };
 
+// KERNEL.K_FUSO_SERVIDOR of the database `banco` (named as ZORB.CS names it), read or recorded as
+// scripts/servidor-firebird records it, through a connection of its own with the tests' password.
+QString FusoGravadoNaBase(const QString& banco);
+void GravaFusoNaBase(const QString& banco, const QString& fuso);
+
 // Dates of the version stamp around this program's.
 inline const QDate VersaoAntiga(2024, 1, 10);
 inline const QDate VersaoNova(2025, 1, 15);

@@ -72,7 +72,8 @@ TEST(ServidorFirebird, RelogioErradoDaEstacaoNaoMudaAHoraDaEmpresa) {
     UFEmpresa = QStringLiteral("SE");
     RelogioDaMaquinaUtc = &RelogioErrado;
 
-    // Workstations that join with their clocks wrong from the start, each asking the server afresh.
+    // Workstations that join with their clocks wrong from the start, each asking the server afresh: the
+    // dating never reads their clocks (the start refuses those off by whole hours, ConfereFusoGravado).
     std::vector<std::unique_ptr<SegundaEstacao>> estacoes;
     for (const qint64 fora : {16 * 3600, -16 * 3600, 3600, -3600, 0}) {
         SCOPED_TRACE(fora);
@@ -99,67 +100,78 @@ TEST(ServidorFirebird, RelogioErradoDaEstacaoNaoMudaAHoraDaEmpresa) {
     }
 }
 
-// A server on this machine (the server copy's "localhost:") shares its clock: the zone it runs in is measured
-// exactly and recorded, though the database was made elsewhere and the server runs in a zone of its own; a
-// workstation whose clock is 16 h ahead then dates by it.
-TEST(ServidorFirebird, ServidorNestaMaquinaTemOFusoRegistradoPeloQueRoda) {
+// A zone recorded by its name reads the server's wall clock with the daylight saving of the day it reads;
+// a fixed offset an older record holds is read as such.
+TEST(ServidorFirebird, FusoGravadoLidoNoInvernoENoVerao) {
     if (ServidorBancoTeste().isEmpty())
         GTEST_SKIP()
             << "sem servidor Firebird (ZORB_TESTES_SERVIDOR): rode pelo tests/support/com_servidor_firebird";
-    QString fuso = qEnvironmentVariable("ZORB_TESTES_SERVIDOR_FUSO");
-    if (fuso.isEmpty()) fuso = QString::fromUtf8(QTimeZone::systemTimeZoneId());
-    const QTimeZone doServidor(fuso.toUtf8());
-    ASSERT_TRUE(doServidor.isValid());
-    // As a database made on a workstation in another zone leaves it.
-    const FusoDoServidorGravado gravado(QStringLiteral("Asia/Tokyo"));
-    const Volta volta;
-    UFEmpresa = QStringLiteral("SE");
-    SegundaEstacao servidor;
-    ASSERT_TRUE(MotorNoRelogioDestaMaquina(servidor.Banco()));
-    servidor.Faz([] { Bdfb->RegistraFusoDoMotor(); });
-    const QString registrado =
-        BancoTeste().SelectUmValor(QStringLiteral("select first 1 K_FUSO_SERVIDOR from KERNEL")).trimmed();
-    const QDateTime agora = QDateTime::currentDateTimeUtc();
-    EXPECT_EQ(QTimeZone(registrado.toUtf8()).offsetFromUtc(agora), doServidor.offsetFromUtc(agora))
-        << registrado.toStdString();
-    EXPECT_TRUE(AvisoFusoDoServidor(servidor.Banco()).isEmpty());
-
-    foraSegundos = 16 * 3600;
-    RelogioDaMaquinaUtc = &RelogioErrado;
-    SegundaEstacao adiantada;
-    QDateTime hora;
-    adiantada.Faz([&] { hora = AgoraEmpresa(); });
-    EXPECT_LE(std::abs(hora.secsTo(AgoraCerto())), 5) << hora.toString(Qt::ISODate).toStdString();
+    const struct {
+        QString gravado;
+        int horaJaneiro, horaJulho; // UTC, for 10:00 on the server's wall clock
+    } casos[] = {{QStringLiteral("America/New_York"), 15, 14}, {QStringLiteral("UTC-05:00"), 15, 15}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.gravado.toStdString());
+        const FusoDoServidorGravado gravado(c.gravado);
+        SegundaEstacao estacao;
+        EXPECT_EQ(estacao.Banco().InstanteDoMotor(QDateTime(QDate(2027, 1, 15), QTime(10, 0))),
+                  QDateTime(QDate(2027, 1, 15), QTime(c.horaJaneiro, 0), Qt::UTC));
+        EXPECT_EQ(estacao.Banco().InstanteDoMotor(QDateTime(QDate(2027, 7, 15), QTime(10, 0))),
+                  QDateTime(QDate(2027, 7, 15), QTime(c.horaJulho, 0), Qt::UTC));
+    }
 }
 
-// Through a server elsewhere, a zone missing or disagreeing with the server's clock against this
-// workstation's is told, naming the command that records it; a few minutes of drift are not.
-TEST(AvisoFusoGravado, FaltandoOuDiscordandoDoRelogioDoServidorEDito) {
+// What a workstation's start makes of the recorded zone, the server's wall clock and its own UTC clock:
+// nothing when they agree; a zone missing, or a clock of this workstation out of step with the server's, told
+// (the company dating by the server's clock); a record the server's clock contradicts while the two clocks
+// keep step, refused, naming the command that mends it.
+TEST(ConfereFusoGravado, DizOuRecusaConformeORelogioDoServidor) {
     const QDateTime agora(QDate(2026, 12, 15), QTime(22, 34), Qt::UTC);
+    // AvisoDaEstacao: this workstation's clock to mend, no record.
+    enum Juizo { Nada, Aviso, AvisoDaEstacao, Recusa };
     const struct {
         const char* nome;
         QString gravado;
-        QDateTime parede;
-        const char* contem; // empty: nothing is said
+        QDateTime parede, agoraUtc;
+        Juizo juizo;
+        const char* contem;
     } casos[] = {
-        {"fuso que confere", "America/Sao_Paulo", QDateTime(QDate(2026, 12, 15), QTime(19, 34)), ""},
-        {"deriva de minutos", "America/Sao_Paulo", QDateTime(QDate(2026, 12, 15), QTime(19, 38)), ""},
-        {"deslocamento gravado", "UTC-04:00", QDateTime(QDate(2026, 12, 15), QTime(18, 34)), ""},
-        {"sem fuso", "", QDateTime(QDate(2026, 12, 15), QTime(19, 34)), "não está registrado"},
-        {"fuso inválido", "Lua/Base", QDateTime(QDate(2026, 12, 15), QTime(19, 34)), "não está registrado"},
-        {"servidor reiniciado em UTC", "America/Manaus", QDateTime(QDate(2026, 12, 15), QTime(22, 34)),
-         "marca 15/12/2026 22:34, o que não confere com o fuso registrado para ele (America/Manaus) e o "
-         "relógio "
-         "desta estação (15/12/2026 18:34 nesse fuso)"},
+        {"fuso que confere", "America/Sao_Paulo", QDateTime(QDate(2026, 12, 15), QTime(19, 34)), agora, Nada,
+         ""},
+        {"deriva de minutos", "America/Sao_Paulo", QDateTime(QDate(2026, 12, 15), QTime(19, 38)), agora, Nada,
+         ""},
+        {"deslocamento gravado", "UTC-04:00", QDateTime(QDate(2026, 12, 15), QTime(18, 34)), agora, Nada, ""},
+        {"Nova York no inverno", "America/New_York", QDateTime(QDate(2027, 1, 15), QTime(10, 0)),
+         QDateTime(QDate(2027, 1, 15), QTime(15, 0), Qt::UTC), Nada, ""},
+        {"Nova York no verão", "America/New_York", QDateTime(QDate(2027, 7, 15), QTime(10, 0)),
+         QDateTime(QDate(2027, 7, 15), QTime(14, 0), Qt::UTC), Nada, ""},
+        {"sem fuso", "", QDateTime(QDate(2026, 12, 15), QTime(19, 34)), agora, Aviso, "não está registrado"},
+        {"fuso inválido", "Lua/Base", QDateTime(QDate(2026, 12, 15), QTime(19, 34)), agora, Aviso,
+         "não está registrado"},
+        {"estação 20 minutos atrasada", "America/Sao_Paulo", QDateTime(QDate(2026, 12, 15), QTime(19, 34)),
+         agora.addSecs(-20 * 60), AvisoDaEstacao, "é o relógio desta estação que está errado"},
+        {"banco de Manaus num servidor em UTC", "America/Manaus",
+         QDateTime(QDate(2026, 12, 15), QTime(22, 34)), agora, Recusa,
+         "marca 15/12/2026 22:34; no fuso registrado para ele (America/Manaus), o relógio desta estação "
+         "marca "
+         "15/12/2026 18:34"},
+        {"servidor reiniciado três horas a oeste", "Etc/UTC", QDateTime(QDate(2026, 12, 15), QTime(19, 34)),
+         agora, Recusa, "o programa não será executado"},
+        {"estação 16 horas adiantada", "America/Sao_Paulo", QDateTime(QDate(2026, 12, 15), QTime(19, 34)),
+         agora.addSecs(16 * 3600), Recusa, "acerte a data, a hora e o fuso dela"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
-        const QString aviso = AvisoFusoGravado(c.gravado, c.parede, agora);
-        if (!*c.contem) {
-            EXPECT_TRUE(aviso.isEmpty()) << aviso.toStdString();
+        const ConferenciaFuso conferencia = ConfereFusoGravado(c.gravado, c.parede, c.agoraUtc);
+        EXPECT_EQ(conferencia.recusa, c.juizo == Recusa);
+        if (c.juizo == Nada) {
+            EXPECT_TRUE(conferencia.mensagem.isEmpty()) << conferencia.mensagem.toStdString();
             continue;
         }
-        EXPECT_TRUE(aviso.contains(QString::fromUtf8(c.contem))) << aviso.toStdString();
-        EXPECT_TRUE(aviso.contains(QStringLiteral("scripts/servidor-firebird"))) << aviso.toStdString();
+        EXPECT_TRUE(conferencia.mensagem.contains(QString::fromUtf8(c.contem)))
+            << conferencia.mensagem.toStdString();
+        EXPECT_EQ(conferencia.mensagem.contains(QStringLiteral("rode como root scripts/servidor-firebird")),
+                  c.juizo != AvisoDaEstacao)
+            << conferencia.mensagem.toStdString();
     }
 }

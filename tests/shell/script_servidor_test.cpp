@@ -2,7 +2,9 @@
 // service's port, files and folders pointed at it): a data root and executable under a folder of mode
 // 0700, as a home is, the script run again on the layout it left, the passwords it must refuse, and the
 // program's backup on what it left. Run by ctest as shell_servidor_backup.
+#include "core/bdfb.h"
 #include "core/conexao.h"
+#include "core/relogio_empresa.h"
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
 #include "shell/mdmo.h"
@@ -23,6 +25,9 @@
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -148,28 +153,11 @@ TEST_F(ScriptServidor, CasaFechadaBancoETrabalhoNasPastasDoServidorDeNovoSemMuda
     EXPECT_EQ(Dono(trabalhoServidor()), QStringLiteral("firebird:2770"));
     const QString linha = QStringLiteral("localhost/") + Porta() + u':' + bancoMovido();
     EXPECT_EQ(Le(exe_ + QStringLiteral("/ZORB.CS")), linha + u'\n');
-    // The zone the server runs in is recorded, not the one of the machine that made the database: its offset
-    // now is the server's.
-    {
-        QString erro;
-        QSqlDatabase banco = AbreConexaoFirebird(linha, UsuarioBancoTeste, SenhaBancoTeste, erro);
-        ASSERT_TRUE(banco.isOpen()) << erro.toStdString();
-        QString fuso;
-        {
-            QSqlQuery q(banco);
-            ASSERT_TRUE(q.exec(QStringLiteral("select K_FUSO_SERVIDOR from KERNEL")) && q.next());
-            fuso = q.value(0).toString().trimmed();
-        }
-        FechaConexaoFirebird(banco);
-        const QDateTime agora = QDateTime::currentDateTimeUtc();
-        const QTimeZone servidor(qgetenv("ZORB_TESTES_SERVIDOR_FUSO"));
-        ASSERT_TRUE(servidor.isValid());
-        ASSERT_TRUE(QTimeZone(fuso.toUtf8()).isValid()) << fuso.toStdString();
-        EXPECT_EQ(QTimeZone(fuso.toUtf8()).offsetFromUtc(agora), servidor.offsetFromUtc(agora))
-            << fuso.toStdString();
-        EXPECT_TRUE(saida_.contains(QStringLiteral("Fuso do servidor registrado: ") + fuso))
-            << saida_.toStdString();
-    }
+    // The zone the server runs in is recorded by its name, not the one of the machine that made the database.
+    const QString fuso = FusoGravadoNaBase(linha);
+    EXPECT_EQ(fuso, qEnvironmentVariable("ZORB_TESTES_SERVIDOR_FUSO"));
+    EXPECT_TRUE(saida_.contains(QStringLiteral("Fuso do servidor registrado: ") + fuso))
+        << saida_.toStdString();
 
     // Again on the layout it left: the link is not taken for a missing database.
     ASSERT_EQ(Roda(), 0) << saida_.toStdString();
@@ -329,6 +317,67 @@ TEST_F(ScriptServidor, PortaDoArquivoDoServidorNomeadaQuandoNinguemAtende) {
     EXPECT_TRUE(saida_.contains(QStringLiteral("RemoteServicePort = ") + porta)) << saida_.toStdString();
     EXPECT_FALSE(saida_.contains(QStringLiteral("porta ") + Porta())) << saida_.toStdString();
     EXPECT_FALSE(QFileInfo::exists(exe_ + QStringLiteral("/ZORB.CS")));
+}
+
+// The server's zone is recorded by its name, which reads the server's clock right in winter and in summer; a
+// workstation reaching the server through 127.0.0.1 with its clock 16 h ahead can't move it, and is refused.
+TEST_F(ScriptServidor, FusoRegistradoPeloNomeEEstacaoAdiantadaNaoOMuda) {
+    ASSERT_EQ(Roda(), 0) << saida_.toStdString();
+    const QString fuso = qEnvironmentVariable("ZORB_TESTES_SERVIDOR_FUSO");
+    const QString linha = QStringLiteral("localhost/") + Porta() + u':' + bancoMovido();
+    ASSERT_EQ(FusoGravadoNaBase(linha), fuso);
+
+    ASSERT_TRUE(Inicia({QStringLiteral("BKSERV")}).Continua());
+    EXPECT_LE(std::abs(Bdfb->InstanteServidor().secsTo(QDateTime::currentDateTimeUtc())), 5);
+    // 10:00 on the server's wall clock, in UTC, in January and in July.
+    const struct {
+        const char* fuso;
+        int janeiro, julho;
+    } horas[] = {{"America/New_York", 15, 14}, {"America/Manaus", 14, 14}, {"Etc/UTC", 10, 10}};
+    const auto hora = std::find_if(std::begin(horas), std::end(horas),
+                                   [&](const auto& h) { return fuso == QLatin1String(h.fuso); });
+    ASSERT_NE(hora, std::end(horas)) << fuso.toStdString();
+    EXPECT_EQ(Bdfb->InstanteDoMotor(QDateTime(QDate(2027, 1, 15), QTime(10, 0))),
+              QDateTime(QDate(2027, 1, 15), QTime(hora->janeiro, 0), Qt::UTC));
+    EXPECT_EQ(Bdfb->InstanteDoMotor(QDateTime(QDate(2027, 7, 15), QTime(10, 0))),
+              QDateTime(QDate(2027, 7, 15), QTime(hora->julho, 0), Qt::UTC));
+
+    NovoCaso();
+    GravaSenha(SenhaBancoTeste.toUtf8());
+    GravaArquivoExe(QStringLiteral("ZORB.CS"),
+                    (QStringLiteral("127.0.0.1/") + Porta() + u':' + bancoMovido()).toLocal8Bit() + "\r\n");
+    RelogioDaMaquinaUtc = [] { return QDateTime::currentDateTimeUtc().addSecs(16 * 3600); };
+    Roteiro().EsperaMensagem(QStringLiteral("acerte a data, a hora e o fuso dela"));
+    const ResultadoInicio adiantada = Inicia({QStringLiteral("BKSERV")});
+    RelogioDaMaquinaUtc = &QDateTime::currentDateTimeUtc;
+    EXPECT_EQ(adiantada.desfecho, DesfechoInicio::FusoDoServidor);
+    EXPECT_EQ(FusoGravadoNaBase(linha), fuso);
+}
+
+// A database whose recorded zone is not the one its server runs in (made in Manaus, served from elsewhere)
+// dates nothing on a workstation whose clock is right, until the script on the server records the server's.
+TEST_F(ScriptServidor, FusoDeOutroLugarNadaDataAteOScriptRegistrarODoServidor) {
+    ASSERT_EQ(Roda(), 0) << saida_.toStdString();
+    const QString fuso = qEnvironmentVariable("ZORB_TESTES_SERVIDOR_FUSO");
+    const QString linha = QStringLiteral("localhost/") + Porta() + u':' + bancoMovido();
+    const QDateTime agora = QDateTime::currentDateTimeUtc();
+    const QString outro =
+        QTimeZone("America/Manaus").offsetFromUtc(agora) == QTimeZone(fuso.toUtf8()).offsetFromUtc(agora)
+            ? QStringLiteral("Asia/Tokyo")
+            : QStringLiteral("America/Manaus");
+    GravaFusoNaBase(linha, outro);
+    Roteiro().EsperaMensagem(QStringLiteral("o programa não será executado"));
+    EXPECT_EQ(Inicia({QStringLiteral("BKSERV")}).desfecho, DesfechoInicio::FusoDoServidor);
+    EXPECT_EQ(FusoGravadoNaBase(linha), outro);
+
+    ASSERT_EQ(Roda(), 0) << saida_.toStdString();
+    EXPECT_TRUE(saida_.contains(QStringLiteral("Fuso do servidor registrado: ") + fuso))
+        << saida_.toStdString();
+    NovoCaso();
+    GravaSenha(SenhaBancoTeste.toUtf8());
+    GravaArquivoExe(QStringLiteral("ZORB.CS"), linha.toLocal8Bit() + "\r\n");
+    ASSERT_TRUE(Inicia({QStringLiteral("BKSERV")}).Continua());
+    EXPECT_LE(std::abs(Bdfb->InstanteServidor().secsTo(QDateTime::currentDateTimeUtc())), 5);
 }
 
 } // namespace
