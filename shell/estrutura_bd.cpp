@@ -58,7 +58,7 @@ void TabelasAMais(QStringList tabelas) {
 } // namespace
 
 int QuantidadeTabelas() {
-    return 130;
+    return 131;
 }
 
 void DefineEstruturaTabelas(int capacidade, int& i) {

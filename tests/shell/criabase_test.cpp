@@ -133,8 +133,9 @@ TEST_F(BaseCriada, TemOCatalogoCompletoEDizOQueFez) {
     for (const TabelaDefinida& t : TodasTabelasDefinidas())
         tabelas << t.tabela;
     tabelas.sort();
-    // 128 tables, the record of the closed fiscal months reopened and the mark of a month being closed.
-    EXPECT_EQ(tabelas.size(), 130);
+    // 128 tables, the record of the closed fiscal months reopened, the mark of a month being closed and
+    // the record of the administrators' authorizations.
+    EXPECT_EQ(tabelas.size(), 131);
     EXPECT_EQ(Linhas(conexao, TabelasDoUsuario), tabelas);
 
     QStringList sequencias;
@@ -144,8 +145,9 @@ TEST_F(BaseCriada, TemOCatalogoCompletoEDizOQueFez) {
         sequencias << NomeGeradorChave(QLatin1String(SequenciasDefinidas[i].tabela),
                                        QLatin1String(SequenciasDefinidas[i].campo));
     sequencias.sort();
-    // 82, the key of the record of reopened closed months and that of each reopening's authorization
-    EXPECT_EQ(sequencias.size(), 84);
+    // 82, the key of the record of reopened closed months, that of each reopening's authorization and
+    // that of the administrators' authorizations
+    EXPECT_EQ(sequencias.size(), 85);
     EXPECT_EQ(Linhas(conexao, "select rdb$generator_name from rdb$generators where rdb$system_flag=0"),
               sequencias);
     for (const QString& s : sequencias)
