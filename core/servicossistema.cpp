@@ -10,7 +10,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <algorithm>
 #include <atomic>
@@ -107,24 +106,4 @@ void Espera(Moeda segundos) {
     using DecimosDeMilissegundo = std::chrono::duration<std::int64_t, std::ratio<1, Moeda::Escala>>;
     const DecimosDeMilissegundo duracao(std::min<std::int64_t>(segundos.Bruto(), 86400 * Moeda::Escala));
     std::this_thread::sleep_until(std::chrono::steady_clock::now() + duracao);
-}
-
-QString GeraCodigoSenhaDinamica() {
-    return QString::number(QRandomGenerator::global()->bounded(10, 100));
-}
-
-QString CalculaSenhaDinamica(const QString& codigo, const QDate& data) {
-    const int desafio = SoNumeros(codigo).right(2).toInt();
-    return QString::number((desafio + data.month()) * data.day());
-}
-
-bool PedeAutorizacaoOperador(const QString& texto) {
-    const QString codigo = GeraCodigoSenhaDinamica();
-    const QString resposta =
-        PedeSenha(texto + QStringLiteral("\n(Código ") + codigo + QStringLiteral("):"), '*');
-    if (resposta.isEmpty() || resposta != CalculaSenhaDinamica(codigo)) {
-        MostraMensagem(QStringLiteral("Senha dinâmica não confere."));
-        return false;
-    }
-    return true;
 }

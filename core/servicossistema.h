@@ -1,6 +1,7 @@
 #pragma once
 // Operating-system services for the rest of the program: per-user settings, computer and user names,
-// running and starting programs, memory, a blocking pause, and the operator-authorisation prompt.
+// running and starting programs, memory and a blocking pause. An operation kept from operators asks an
+// administrator's own credentials (shell/autorizacao_administrador.h).
 // The modal form opener is in core/formularios.h.
 #include "core/moeda.h"
 #include "core/relogio_empresa.h"
@@ -42,13 +43,3 @@ void LiberaMemoria();
 void Espera(Moeda segundos);
 // How many waits of more than 0 were made so far: a test tells one pause from many without a clock.
 unsigned long long EsperasFeitas();
-
-// The random two-digit challenge of the operator-authorisation prompt.
-QString GeraCodigoSenhaDinamica();
-// The answer for a challenge on a date: (challenge + month) x day, two to four digits, so that an
-// answer seen today is no good tomorrow and a supervisor can still work it out by heart.
-QString CalculaSenhaDinamica(const QString& codigo, const QDate& data = HojeEmpresa());
-
-// Asks for the answer to a fresh challenge, masked; a wrong or empty answer shows "Senha dinâmica não
-// confere." and gives false. `texto` is the first line of the prompt.
-bool PedeAutorizacaoOperador(const QString& texto = QStringLiteral("Digite a Senha"));

@@ -11,6 +11,7 @@
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "finance/baixas.h"
+#include "shell/autorizacao_administrador.h"
 
 namespace ContaEntrada {
 
@@ -292,7 +293,9 @@ QChar CancelaOuDescancela(int cpr_id) {
     if (c.notaId > 0 && !notaCancelada.isEmpty()) {
         MostraMensagem(QStringLiteral(
             "Essa conta não pode ser descancelada porque a nota fiscal vinculada a ela está cancelada."));
-        if (!PedeAutorizacaoOperador()) return {};
+        if (!AutorizaOperacao(OperacaoGuardada::DescancelarContaDeNotaCancelada,
+                              QStringLiteral("Conta CPR_ID ") + id))
+            return {};
     }
     // Only while still cancelled: un-cancelled and written off meanwhile, its status stays.
     const bool descancelou = EmTransacao([&](TransacaoBanco& t) {

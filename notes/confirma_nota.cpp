@@ -17,6 +17,7 @@
 #include "notes/notas_itens_totais.h"
 #include "notes/trava_orcamento.h"
 #include "production/numeros_serie.h"
+#include "shell/autorizacao_administrador.h"
 
 #include <QList>
 
@@ -112,8 +113,6 @@ bool ConfereIPIItens(int not_id) {
 }
 
 SeriesNota ConfereSeriesOuDispensa(int not_id, QChar lado, QString& obs) {
-    // The fixed code that lets a note go without its serial numbers.
-    static const QString codigoSemSeries = QStringLiteral("TOLMEK93");
     if (ConfereNumerosSerieNota(not_id, lado)) return SeriesNota::Conferidas;
     MostraMensagem(QStringLiteral("Os Números de Série não foram definidos corretamente."));
     const QString pergunta =
@@ -125,8 +124,8 @@ SeriesNota ConfereSeriesOuDispensa(int not_id, QChar lado, QString& obs) {
                              "definidos corretamente.\r\rDeseja Confirmar essa Nota sem definição de "
                              "nenhum Números de Série?");
     if (!PerguntaSN(pergunta, FocoNao)) return SeriesNota::Recusadas;
-    if (PedeSenha(QStringLiteral("Digite a Senha:"), u'*') != codigoSemSeries)
-        return SeriesNota::CodigoErrado;
+    if (!AutorizaOperacao(OperacaoGuardada::ConfirmarNotaSemSeries, MotivoNota(not_id)))
+        return SeriesNota::NaoAutorizadas;
     TdmoB::DesistenciaNS(not_id, 0, u'E', lado);
     obs =
         CortaTexto(QStringLiteral("USUARIO ") + UsuarioAtual + QStringLiteral(" NAO DEFINIU NS ") + obs, 100);

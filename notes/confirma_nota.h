@@ -28,10 +28,11 @@ bool ConfereValoresNFCe(int not_id);
 // the first divergent item.
 bool ConfereIPIItens(int not_id);
 
-// The serial numbers of one side ('S' exits, 'E' entries) are complete, or the user waived them with the
-// fixed access code: the note's assignments of that side are then undone and the waiver written in front
-// of `obs` (cut to the column). Otherwise Recusadas (the question answered no) or CodigoErrado.
-enum class SeriesNota { Conferidas, Recusadas, CodigoErrado };
+// The serial numbers of one side ('S' exits, 'E' entries) are complete, or the user waived them with an
+// administrator's authorization: the note's assignments of that side are then undone and the waiver
+// written in front of `obs` (cut to the column). Otherwise Recusadas (the question answered no) or
+// NaoAutorizadas.
+enum class SeriesNota { Conferidas, Recusadas, NaoAutorizadas };
 SeriesNota ConfereSeriesOuDispensa(int not_id, QChar lado, QString& obs);
 
 // The transaction: the note's update (number `numero` as SQL text, empty keeps it; observation `obs`,

@@ -31,6 +31,7 @@
 #include "notes/webvesko_retorno.h"
 #include "notes/xml_nota_arquivos.h"
 #include "production/numeros_serie.h"
+#include "shell/autorizacao_administrador.h"
 #include "shell/instalacao.h"
 #include "taxrules/cfop.h"
 #include "taxrules/cfop_nota.h"
@@ -105,7 +106,7 @@ void TfrmNotaS::cmdTNClick() {
 }
 
 void TfrmNotaS::ransformaremNotaDeixandoem1Click() {
-    if (!PedeAutorizacaoOperador(QStringLiteral("Digite a Senha"))) return;
+    if (!AutorizaOperacao(OperacaoGuardada::ConfirmarNotaEmTransito, MotivoNota(NotaSelecionada()))) return;
     ConfirmaNota(NotaSelecionada(), true);
 }
 
@@ -170,7 +171,7 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito) {
     if (!diferencas.isEmpty()) {
         TdmoB::TelaRelatorioWeb(diferencas);
         MostraMensagem(QStringLiteral("Diferença detectada. Corrija o orçamento."));
-        if (!PedeAutorizacaoOperador(QStringLiteral("Digite a Senha"))) return;
+        if (!AutorizaOperacao(OperacaoGuardada::ConfirmarOrcamentoComDiferencas, MotivoNota(not_id))) return;
     }
     if (!NotaS::DefineProcessoNota(not_id)) return;
 
@@ -268,10 +269,10 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito) {
     if (!NotaS::CalculaImpostosIBPT(not_id)) return;
     QString relatorio;
     if (!ComparaItensXMLNota(not_id, relatorio, u'M') &&
-        !PedeAutorizacaoOperador(QStringLiteral("Digite a Senha para forçar confirmação")))
+        !AutorizaOperacao(OperacaoGuardada::ConfirmarNotaDiferenteDoXml, MotivoNota(not_id)))
         return;
     if (!InterruptorDaEmpresa("RegraDispensaXMLPedido") && !ComparaItensXMLPedido(not_id, relatorio, u'M') &&
-        !PedeAutorizacaoOperador(QStringLiteral("Digite a Senha para forçar confirmação")))
+        !AutorizaOperacao(OperacaoGuardada::ConfirmarNotaDiferenteDoXml, MotivoNota(not_id)))
         return;
     if (!NotaS::ConfereIPIItens(not_id)) return;
 

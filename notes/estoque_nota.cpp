@@ -15,6 +15,7 @@
 #include "notes/confirma_nota.h"
 #include "notes/notas_estados.h"
 #include "production/numeros_serie.h"
+#include "shell/autorizacao_administrador.h"
 #include "shell/instalacao.h"
 #include "stock/compromissos.h"
 #include "stock/custo_entrada.h"
@@ -358,8 +359,7 @@ void AuditaEstoqueNota(int not_id) {
         MostraMensagem(QStringLiteral("Nota sem fluxo de estoque."));
         // In transit, a filed entry would leave the month's file: told, never asked.
         if (!NotaNoPeriodoAberto(not_id)) return;
-        if (PedeAutorizacaoOperador(
-                QStringLiteral("Para colocar a nota em trânsito, digite a senha dinâmica")))
+        if (AutorizaOperacao(OperacaoGuardada::ColocarNotaEmTransito, MotivoNota(not_id)))
             ReivindicaRegistro(QStringLiteral("update notas set not_posicao=\"T\" where not_id=") + id +
                                    QStringLiteral(" and not_posicao<>\"T\"") + comoLida,
                                MsgRegistroMudouOutraEstacao);
@@ -486,7 +486,8 @@ bool AlterarEstoquedeMovimentao1Click(int not_id) {
     const int local = atual.isEmpty() ? EstoqueNota::Normal : atual.toInt();
     if (local == EstoqueNota::Nenhum || local == EstoqueNota::Terceiros) {
         MostraMensagem(QStringLiteral("O estoque dessa nota não pode ser alterado."));
-        if (!PedeAutorizacaoOperador(QStringLiteral("Digite a Senha"))) return false;
+        if (!AutorizaOperacao(OperacaoGuardada::AlterarEstoqueBloqueadoDaNota, MotivoNota(not_id)))
+            return false;
     }
     const QString escolhido =
         Localiza(Bdfb->FDCon, QStringLiteral("EST_ID"), QStringLiteral("EST_NOME"),
@@ -496,7 +497,7 @@ bool AlterarEstoquedeMovimentao1Click(int not_id) {
     bool ok = false;
     const int novo = escolhido.trimmed().toInt(&ok);
     if (!ok || novo == 0) return false;
-    // Still a quote or a note in transit, on the place the password was asked for.
+    // Still a quote or a note in transit, on the place the authorization was asked for.
     return EmTransacao([&](TransacaoBanco& t) {
         t.Reivindica(QStringLiteral("update notas set est_id=") + NumeroSQL(novo) +
                          QStringLiteral(" where not_id=") + NumeroSQL(not_id) +
@@ -520,7 +521,7 @@ bool LimparEstoquedeMovimentao1Click(int not_id) {
         return false;
     }
     if (!InterruptorEmpresa(QStringLiteral("RegraLimpaEstoqueSemSenha"), CNPJEmpresa) &&
-        !PedeAutorizacaoOperador(QStringLiteral("Digite a Senha")))
+        !AutorizaOperacao(OperacaoGuardada::LimparEstoqueDaNota, MotivoNota(not_id)))
         return false;
     return EmTransacao([&](TransacaoBanco& t) {
         t.Reivindica(QStringLiteral("update notas set est_id=0 where not_id=") + NumeroSQL(not_id) +

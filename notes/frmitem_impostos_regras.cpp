@@ -12,7 +12,9 @@
 #include "core/varglobal.h"
 #include "notes/aliquota_item.h"
 #include "notes/frmitem_impostos.h"
+#include "notes/notas_estados.h"
 #include "registries/frmcst.h"
+#include "shell/autorizacao_administrador.h"
 #include "taxrules/aliquotas_contribuicoes.h"
 #include "taxrules/bloqueio_fiscal.h"
 #include "taxrules/piscofins_itens.h"
@@ -430,12 +432,8 @@ void TfrmNotaS_Itens_it::cmdCSTClick() {
         return;
     }
     if (so_consulta) {
-        const QString desafio = GeraCodigoSenhaDinamica();
-        if (PedeSenha(QStringLiteral("Digite a Senha\r(Código ") + desafio + QStringLiteral("):"), u'*') !=
-            CalculaSenhaDinamica(desafio)) {
-            MostraMensagem(QStringLiteral("Senha dinâmica não confere."));
-            return;
-        }
+        if (NotaEnviadaAAutoridade(not_id_)) return;
+        if (!AutorizaOperacao(OperacaoGuardada::AlterarCstDeNotaConsultada, MotivoNota(not_id_))) return;
         so_consulta = false;
     }
     QString cst;

@@ -12,6 +12,7 @@
 #include "notes/notas_estados.h"
 #include "notes/trava_orcamento.h"
 #include "production/numeros_serie.h"
+#include "shell/autorizacao_administrador.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -164,7 +165,7 @@ void TfrmNotaS::mnuEClick() {
 
 void TfrmNotaS::mnuETodosClick() {
     if (Linhas() == 0) return;
-    if (!PedeAutorizacaoOperador(QStringLiteral("Digite a Senha"))) return;
+    if (!AutorizaOperacao(OperacaoGuardada::ExcluirTodosOrcamentos)) return;
     // The rows as the list shows them, filters included, walked from the last.
     QList<int> ids;
     for (int i = Linhas() - 1; i >= 0; --i)

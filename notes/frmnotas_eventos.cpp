@@ -22,6 +22,7 @@
 #include "notes/notas_estados.h"
 #include "notes/numeros_nota.h"
 #include "production/numeros_serie.h"
+#include "shell/autorizacao_administrador.h"
 #include "taxrules/bloqueio_fiscal.h"
 #include "taxrules/cfop.h"
 #include "taxrules/cfop_nota.h"
@@ -267,7 +268,7 @@ void TfrmNotaS::InutilizarNumero(int not_id) {
 void TfrmNotaS::DescancelarNotaFiscal(int not_id) {
     if (!TestaDireito(DireitoAdministrador)) return;
     if (Linhas() == 0) return;
-    if (!PedeAutorizacaoOperador()) return;
+    if (!AutorizaOperacao(OperacaoGuardada::DescancelarNota, MotivoNota(not_id))) return;
     const NotaEvento n = LeNotaEvento(not_id);
     if (!n.achou) return;
     if (!n.statusTexto.isEmpty()) {

@@ -21,6 +21,7 @@
 #include "notes/importa_xml_recebido.h"
 #include "notes/impostos_notas_antigas.h"
 #include "notes/xml_secundario.h"
+#include "shell/autorizacao_administrador.h"
 #include "shell/instalacao.h"
 #include "shell/menuprincipal.h"
 #include "taxrules/bloqueio_fiscal.h"
@@ -38,8 +39,6 @@
 #include <memory>
 
 namespace {
-
-const QString SenhaSistema = QStringLiteral("QUVIMPALDRET");
 
 // Through the reader of regular files: a named pipe or a link at the chosen name is never waited on; false
 // after telling why.
@@ -165,7 +164,9 @@ int TfrmNotaS::ImportaXMLNFe(int operacao, const QString& arquivoDado, int not_i
                        u'\r' + n.emitCnpj);
         if (!TemDireito(0)) return -1;
         if (!PerguntaSN(QStringLiteral("Deseja importar mesmo assim este XML?"), FocoNao)) return -1;
-        if (!PedeAutorizacaoOperador()) return -1;
+        if (!AutorizaOperacao(OperacaoGuardada::ImportarXmlDeOutraEmpresa,
+                              QStringLiteral("Chave ") + n.chave))
+            return -1;
     }
 
     bool entrada = false, propria = false;
@@ -327,7 +328,7 @@ void TfrmNotaS::ImportarLoteXML1Click() {
 }
 
 void TfrmNotaS::Devolverlotedenotasfiscais1Click() {
-    if (PedeSenha(QStringLiteral("Digite a Senha de Sistema:"), u'*') != SenhaSistema) return;
+    if (!AutorizaOperacao(OperacaoGuardada::DevolverLoteDeNotas)) return;
     QStringList linhas;
     if (!PedeStringList(QStringLiteral("Informe os IDs para devolução:"), linhas) ||
         linhas.join(QString()).trimmed().isEmpty())

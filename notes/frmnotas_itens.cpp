@@ -73,7 +73,6 @@ TfrmNotaS_Itens::TfrmNotaS_Itens(QWidget* pai) : QDialog(pai) {
     setObjectName(QStringLiteral("frmNotaS_Itens"));
     setWindowTitle(QStringLiteral("Nota Fiscal "));
     resize(1180, 700);
-    codSenhaPad = GeraCodigoSenhaDinamica();
     MontaCabecalho();
     MontaItens();
     MontaOpcoes();

@@ -85,7 +85,6 @@ public:
     QString nome_menu;
     QStringList str_pedido;
     bool FPedeSenhaValorAlto = true;
-    QString codSenhaPad;
     int ITN_ID_ALTERACAO_ITEM = 0;
     int P_ID = 0;               // the note's person, read on opening
     bool NOT_CANCELADA = false; // cancelled when read on opening: a consulted note is written only so

@@ -19,10 +19,12 @@
 #include "notes/estoque_nota.h"
 #include "notes/frmitem_impostos.h"
 #include "notes/frmnotas_itens.h"
+#include "notes/notas_estados.h"
 #include "notes/notas_itens_alteracoes.h"
 #include "notes/notas_itens_entrada.h"
 #include "notes/notas_itens_totais.h"
 #include "notes/trava_orcamento.h"
+#include "shell/autorizacao_administrador.h"
 #include "taxrules/bloqueio_fiscal.h"
 #include "taxrules/cfop.h"
 
@@ -80,7 +82,9 @@ Moeda ValorDoCampo(const QLineEdit* campo) {
 
 bool ConsultaAutorizada(const TfrmNotaS_Itens& f) {
     if (f.ModoAlteracao()) return true;
-    return TestaDireito(0) && PedeAutorizacaoOperador();
+    if (NotaEnviadaAAutoridade(f.Get_NotId())) return false;
+    return TestaDireito(0) &&
+           AutorizaOperacao(OperacaoGuardada::AlterarNotaConsultada, MotivoNota(f.Get_NotId()));
 }
 
 namespace {
@@ -88,8 +92,8 @@ namespace {
 const QString MsgValorMudouOutraEstacao =
     QStringLiteral("O valor foi alterado em outra estação. Nada foi gravado.");
 
-// A confirmed note changes its CFOP only without an electronic document, for a user with right 74 who
-// passes the operator authorisation.
+// A confirmed note changes its CFOP only without an electronic document, for a user with right 74 whom
+// an administrator authorizes.
 bool CfopDaNotaConfirmadaLiberado(int not_id) {
     const QString id = QString::number(not_id);
     if (Bdfb->SelectUmValor(QStringLiteral("select not_situacao from notas where not_id=") + id).trimmed() !=
@@ -101,7 +105,8 @@ bool CfopDaNotaConfirmadaLiberado(int not_id) {
         MostraMensagem(QStringLiteral("Não é possível alterar NFe."));
         return false;
     }
-    return TestaDireito(74) && PedeAutorizacaoOperador();
+    return TestaDireito(74) &&
+           AutorizaOperacao(OperacaoGuardada::TrocarCfopDeNotaConfirmada, MotivoNota(not_id));
 }
 
 // The common steps before a new CFOP is asked: the fiscal lock, a CFOP that may be exchanged, the
@@ -172,7 +177,11 @@ std::vector<QRadioButton*> BotoesVisao(TfrmNotaS_Itens& f) {
 
 void ReivindicaNotaDoEditor(TransacaoBanco& t, const TfrmNotaS_Itens& f) {
     if (f.ModoAlteracao()) return ReivindicaOrcamento(t, f.Get_NotId());
-    // A note only consulted: cancelled or un-cancelled meanwhile, or gone, it is left as it is.
+    // A note only consulted: sent to the authority, cancelled or un-cancelled meanwhile, or gone, it is left
+    // as it is.
+    t.Reivindica(QStringLiteral("update notas set not_dh_c=not_dh_c where not_id=") +
+                     QString::number(f.Get_NotId()) + QStringLiteral(" and ") + NotaForaDaAutoridadeSQL(),
+                 MsgNotaComAAutoridade);
     t.Reivindica(QStringLiteral("update notas set not_dh_c=not_dh_c where not_id=") +
                      QString::number(f.Get_NotId()) +
                      (f.NOT_CANCELADA ? QStringLiteral(" and not_dh_c is not null")
@@ -482,7 +491,8 @@ void InformaIpiDevolvido(TfrmNotaS_Itens& f) {
 }
 
 void AlteraIpiNaTela(TfrmNotaS_Itens& f) {
-    if (!TestaDireito(0) || !PedeAutorizacaoOperador()) return;
+    if (!TestaDireito(0) || !AutorizaOperacao(OperacaoGuardada::AlterarIpiDaNota, MotivoNota(f.Get_NotId())))
+        return;
     const Moeda antigo = ValorDoCampo(f.edtVIPI);
     Moeda novo = antigo;
     if (!PedeValor(novo, QStringLiteral("Informe o Valor do IPI:"), QStringLiteral("IPI Inválido."), u'F',
@@ -497,7 +507,9 @@ void AlteraIpiNaTela(TfrmNotaS_Itens& f) {
 }
 
 void AlteraTotalNaTela(TfrmNotaS_Itens& f) {
-    if (!TestaDireito(0) || !PedeAutorizacaoOperador()) return;
+    if (!TestaDireito(0) ||
+        !AutorizaOperacao(OperacaoGuardada::AlterarTotalDaNota, MotivoNota(f.Get_NotId())))
+        return;
     Moeda total = ValorDoCampo(f.edtVN);
     if (!PedeValor(total, QStringLiteral("Informe o Valor do Total:"), QStringLiteral("Valor Inválido."),
                    u'F', total.ParaDouble()))

@@ -18,6 +18,7 @@
 #include "notes/frmtransporte.h"
 #include "notes/nota_vs_itens.h"
 #include "notes/notas_estados.h"
+#include "shell/autorizacao_administrador.h"
 #include "stock/movimenta_estoque.h"
 
 #include <QCheckBox>
@@ -209,7 +210,8 @@ bool TfrmNotaS_Itens::TeclaForm(int tecla, Qt::KeyboardModifiers modificadores, 
 }
 
 void TfrmNotaS_Itens::TeclaF12() {
-    if (PedeSenha(QStringLiteral("Digite a Senha:"), u'*') != QStringLiteral("QOX")) return;
+    if (NotaEnviadaAAutoridade(Get_NotId())) return;
+    if (!AutorizaOperacao(OperacaoGuardada::RecalcularImpostosDaNota, MotivoNota(Get_NotId()))) return;
     CalculaTotais(false, true, true);
     AbreItens(Get_NotId());
 }

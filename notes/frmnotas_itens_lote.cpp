@@ -17,9 +17,11 @@
 #include "core/zorbdbgrid.h"
 #include "notes/frmnotas_itens.h"
 #include "notes/frmnotas_itens_alteracoes.h"
+#include "notes/notas_estados.h"
 #include "notes/notas_itens_lote.h"
 #include "notes/orcamento_novo.h"
 #include "production/frmserie1.h"
+#include "shell/autorizacao_administrador.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -123,11 +125,14 @@ QString TextoNumero(double v) {
     return QString::number(v, 'g', 15).replace(u'.', u',');
 }
 
-// The import-note ICMS changes: in consultation mode only with right 33 and the authorisation.
+// The import-note ICMS changes: in consultation mode only with right 33, an administrator's authorization,
+// and never on a note that went to the authority.
 bool AlteracaoIcmsLiberada(const TfrmNotaS_Itens& f) {
     if (f.Linhas() == 0 || ChaveItemSelecionado(f) == 0) return false;
     if (f.ModoAlteracao()) return true;
-    return TestaDireito(33) && PedeAutorizacaoOperador();
+    if (NotaEnviadaAAutoridade(f.Get_NotId())) return false;
+    return TestaDireito(33) &&
+           AutorizaOperacao(OperacaoGuardada::AlterarIcmsDeNotaConsultada, MotivoNota(f.Get_NotId()));
 }
 
 // A rate with its decimals (Bahia's 20,5 %), as the note keeps it.
@@ -382,7 +387,8 @@ void CarregaNumerosSerieLote(TfrmNotaS_Itens& f) {
 
 void AlternaIndustrializadoAdquirido(TfrmNotaS_Itens& f) {
     if (!ComItensEmAlteracao(f)) return;
-    if (!PedeAutorizacaoOperador()) return;
+    if (!AutorizaOperacao(OperacaoGuardada::AlternarIndustrializadoAdquirido, MotivoNota(f.Get_NotId())))
+        return;
     const int item = ChaveItemSelecionado(f);
     const int nota = f.Get_NotId();
     OperacaoItens(
@@ -397,11 +403,7 @@ void AlternaIndustrializadoAdquirido(TfrmNotaS_Itens& f) {
 void AplicaDiferimentoTodos(TfrmNotaS_Itens& f) {
     if (!ComItensEmAlteracao(f)) return;
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja aplicar o Diferimento??"), FocoNao)) return;
-    const QString resposta = PedeSenha(QStringLiteral("Para confirmar, digite a senha dinâmica\r(Código ") +
-                                           f.codSenhaPad + QStringLiteral("):"),
-                                       u'*');
-    if (resposta.isEmpty() || resposta != CalculaSenhaDinamica(f.codSenhaPad)) {
-        MostraMensagem(QStringLiteral("Senha inválida."));
+    if (!AutorizaOperacao(OperacaoGuardada::AplicarDiferimento, MotivoNota(f.Get_NotId()))) {
         f.edtP->setFocus();
         return;
     }
@@ -535,7 +537,7 @@ void TransformaIpiEmDespesa(TfrmNotaS_Itens& f, bool notaToda) {
                                          "despesa?"),
                     FocoNao))
         return;
-    if (!PedeAutorizacaoOperador()) return;
+    if (!AutorizaOperacao(OperacaoGuardada::TransformarIpiEmDespesa, MotivoNota(f.Get_NotId()))) return;
     const int cfop = f.CFOP_ARMAZENADO;
     OperacaoItens(
         f,
@@ -570,7 +572,7 @@ void ExportaGradeExcel(TfrmNotaS_Itens& f) {
 }
 
 void AlteraNotaSemItem(TfrmNotaS_Itens& f) {
-    if (!PedeAutorizacaoOperador()) return;
+    if (!AutorizaOperacao(OperacaoGuardada::AlterarNotaSemItens, MotivoNota(f.Get_NotId()))) return;
     const int nota = f.Get_NotId();
     // the note as it stood when its totals were asked: another workstation's change meanwhile refuses these
     const RegistroLido lida(QStringLiteral("notas"), QStringLiteral("not_id"), Id(nota));

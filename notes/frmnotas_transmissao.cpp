@@ -19,6 +19,7 @@
 #include "notes/notas_estados.h"
 #include "notes/webvesko_retorno.h"
 #include "platform/caminhos.h"
+#include "shell/autorizacao_administrador.h"
 #include "shell/instalacao.h"
 #include "taxrules/cfop.h"
 #include "taxrules/isencao_regras.h"
@@ -222,7 +223,7 @@ void TfrmNotaS::VerificaStatusNFe(int not_id) {
         dh.secsTo(DataHoraServidor) > 90 * 60 &&
         PerguntaSN(QStringLiteral("Deseja forçar \"Transmitir NFe\"?"), FocoNao)) {
         // Still waiting for the authority, as it was read: another workstation's answer meanwhile stays.
-        if (PedeAutorizacaoOperador() &&
+        if (AutorizaOperacao(OperacaoGuardada::ForcarTransmissao, MotivoNota(not_id)) &&
             ReivindicaRegistro(QStringLiteral("update notas set not_status_xml=1 where not_id=") +
                                    Id(not_id) + QStringLiteral(" and not_status_xml=2"),
                                QStringLiteral("A situação da nota foi alterada em outra estação."))) {

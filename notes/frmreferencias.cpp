@@ -15,6 +15,8 @@
 #include "core/zorbdbgrid.h"
 #include "notes/dialogos_nota_apoio.h"
 #include "notes/frmreferencias_regras.h"
+#include "notes/notas_estados.h"
+#include "shell/autorizacao_administrador.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -161,7 +163,7 @@ void TfrmNotasDocRef::InformarchavedeacessonaNFe1Click() {
 
 void TfrmNotasDocRef::Button2Click() {
     if (!ReferenciasAlteraveis(not_id_local)) return;
-    if (!PedeAutorizacaoOperador(QStringLiteral("Digite a Senha dinâmica"))) return;
+    if (!AutorizaOperacao(OperacaoGuardada::ReferenciarCupomFiscal, MotivoNota(not_id_local))) return;
     QString equipamento;
     if (Localiza2Texto(equipamento, Bdfb->FDCon, QStringLiteral("num_equip"), QStringLiteral("num_ns"),
                        QStringLiteral("select * from ecf_equip"), QStringLiteral("Selecione o Equipamento"),

@@ -2,6 +2,7 @@
 
 #include "core/bdfb.h"
 #include "core/consulta.h"
+#include "core/dialogos.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
@@ -102,6 +103,26 @@ bool LeEstadoNota(int notId, EstadoNota& estado) {
     estado.dh = q.FieldByName("NOT_DH").AsDateTime();
     estado.conexao = texto("NOT_CONEXAO");
     return true;
+}
+
+bool NotaComAAutoridade(const EstadoNota& estado) {
+    return estado.statusXml.value_or(0) > StatusNaoTransmitida;
+}
+
+QString NotaForaDaAutoridadeSQL(const QString& alias) {
+    return QStringLiteral("coalesce(") + alias + QStringLiteral("not_status_xml,0)<=") +
+           QString::number(StatusNaoTransmitida);
+}
+
+bool NotaEnviadaAAutoridade(int notId) {
+    EstadoNota estado;
+    if (!LeEstadoNota(notId, estado) || !NotaComAAutoridade(estado)) return false;
+    MostraMensagem(MsgNotaComAAutoridade);
+    return true;
+}
+
+QString MotivoNota(int notId) {
+    return QStringLiteral("Nota NOT_ID ") + QString::number(notId);
 }
 
 SituacaoXml SituacaoStatusXml(const QString& notSituacao, std::optional<int> statusXml,

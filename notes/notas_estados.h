@@ -99,6 +99,21 @@ struct EstadoNota {
 // Reads the row; false when there is no row with that key.
 bool LeEstadoNota(int notId, EstadoNota& estado);
 
+// A note that went to the authority (sent, authorised, cancelled, denied, its number voided): what its XML
+// says is what the books keep, so no key or mode recomputes or rewrites it.
+bool NotaComAAutoridade(const EstadoNota& estado);
+// The condition on a NOTAS row (under `alias`, "n." or empty) that holds while it has not gone to the
+// authority: a claim that carries it refuses, in the database, a note another workstation sent meanwhile.
+QString NotaForaDaAutoridadeSQL(const QString& alias = {});
+inline const QString MsgNotaComAAutoridade =
+    QStringLiteral("Esta nota já foi enviada à SEFAZ: os seus valores são os do XML (autorizado, cancelado "
+                   "ou denegado) e não são recalculados nem alterados.");
+// True, after telling the user, when note `notId` went to the authority: the check before any key or mode
+// that would recompute or rewrite it.
+bool NotaEnviadaAAutoridade(int notId);
+// What an authorization was given for, as its record keeps it ("Nota NOT_ID 123").
+QString MotivoNota(int notId);
+
 // The list's short situation ("Sit.") and status caption ("Status XML").
 struct SituacaoXml {
     QString sit;

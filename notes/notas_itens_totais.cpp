@@ -7,6 +7,7 @@
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/xml_nota.h"
+#include "notes/notas_estados.h"
 #include "taxrules/piscofins_itens.h"
 
 #include <QSet>
@@ -229,6 +230,10 @@ void CalculaTotaisNota(int not_id, int cfopArmazenado, bool soImpostos, bool rec
     operacao.Reivindica(QStringLiteral("update notas set not_dh_c=not_dh_c where not_id=") + nota +
                             QStringLiteral(" and not_dh_c is null"),
                         QStringLiteral("Esta nota foi cancelada e não pode ser alterada."));
+    // What went to the authority keeps the values of its XML.
+    operacao.Reivindica(QStringLiteral("update notas set not_dh_c=not_dh_c where not_id=") + nota +
+                            QStringLiteral(" and ") + NotaForaDaAutoridadeSQL(),
+                        MsgNotaComAAutoridade);
     Moeda ipiDevolvido;
     const auto somaProdutos = [&] {
         TNQuery q(

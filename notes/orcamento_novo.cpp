@@ -27,6 +27,7 @@
 #include "notes/tef_discado.h"
 #include "notes/webvesko_pessoa.h"
 #include "notes/xml_nota_arquivos.h"
+#include "shell/autorizacao_administrador.h"
 #include "taxrules/cfop.h"
 #include "taxrules/isencao_regras.h"
 
@@ -102,18 +103,6 @@ bool ChaveValida(const QString& chave, const QString& ufParte, const QString& cn
     }
     if (chave.mid(20, 2) != QStringLiteral("55")) {
         MostraMensagem(QStringLiteral("Chave inválida. Modelo da chave diferente de NFe."));
-        return false;
-    }
-    return true;
-}
-
-// The operator-authorisation code of a repeated entered number.
-bool SenhaDinamicaConfere() {
-    const QString codigo = GeraCodigoSenhaDinamica();
-    const QString senha =
-        PedeSenha(QStringLiteral("Digite a Senha\r(Código ") + codigo + QStringLiteral("):"), u'*');
-    if (senha != CalculaSenhaDinamica(codigo)) {
-        MostraMensagem(QStringLiteral("Senha dinâmica não confere."));
         return false;
     }
     return true;
@@ -402,7 +391,9 @@ OrcamentoNovo CriaOrcamento(const PedidoOrcamento& p, CamposPedidoTela& campos) 
                                 QStringLiteral(") e dessa pessoa. Deseja continuar?"),
                             FocoNao))
                 return parado;
-            if (!SenhaDinamicaConfere()) return parado;
+            if (!AutorizaOperacao(OperacaoGuardada::RepetirNumeroDeNota,
+                                  QStringLiteral("Número ") + QString::number(numero)))
+                return parado;
         }
         if (entrada) {
             if (!campos.str_pedido_emissao.trimmed().isEmpty()) {

@@ -15,6 +15,7 @@
 
 #include "core/relogio_empresa.h"
 #include "platform/caminhos.h"
+#include "shell/autorizacao_administrador.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -392,7 +393,7 @@ void VerificaseGerenciadorPadroestativo1Click() {
 }
 
 void ff1Click() {
-    if (PedeAutorizacaoOperador()) OperacaoTef(true);
+    if (AutorizaOperacao(OperacaoGuardada::OperacaoAdministrativaTef)) OperacaoTef(true);
 }
 
 } // namespace NotaS

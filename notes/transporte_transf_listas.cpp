@@ -9,10 +9,9 @@
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "core/web.h"
+#include "shell/autorizacao_administrador.h"
 
 namespace {
-
-const QString SenhaListas = QStringLiteral("TUVA580");
 
 struct DefinicaoLista {
     QString tabela, coluna;
@@ -95,14 +94,12 @@ QString CpfDoMotorista(const QString& nome) {
                                TextoSQL(nome));
 }
 
-bool ConfereSenhaListasTransporte() {
-    if (PedeSenha(QStringLiteral("Digite a Senha:"), u'*') == SenhaListas) return true;
-    MostraMensagem(QStringLiteral("Senha não confere."));
-    return false;
+bool AutorizaListasTransporte() {
+    return AutorizaOperacao(OperacaoGuardada::AlterarListasDeTransporte);
 }
 
 QString IncluiNaListaTransporte(ListaTransporte lista) {
-    if (!ConfereSenhaListasTransporte()) return {};
+    if (!AutorizaListasTransporte()) return {};
     const DefinicaoLista d = Definicao(lista);
     QString texto;
     if (!PedeTexto(d.pedido, texto)) return {};
@@ -131,7 +128,7 @@ QString IncluiNaListaTransporte(ListaTransporte lista) {
 }
 
 QString RemoveDaListaTransporte(ListaTransporte lista) {
-    if (!ConfereSenhaListasTransporte()) return {};
+    if (!AutorizaListasTransporte()) return {};
     const DefinicaoLista d = Definicao(lista);
     const QString escolhido =
         Localiza(Bdfb->FDCon, d.coluna, d.coluna, ConsultaListaTransporte(lista), d.titulo);

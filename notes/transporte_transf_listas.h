@@ -1,6 +1,6 @@
 #pragma once
 // The three short lists of the transfer transport dialog (carriers, drivers with their CPF, vehicle
-// plates): the driver's CPF, adding and removing behind the system's access code, and the refresh of
+// plates): the driver's CPF, adding and removing behind an administrator's authorization, and the refresh of
 // drivers and plates from the two files on the maker's server. All run without the dialog.
 #include <QString>
 #include <QStringList>
@@ -13,14 +13,14 @@ QString ConsultaListaTransporte(ListaTransporte lista);
 // The CPF of the driver `nome`; empty when no driver or more than one bears that name.
 QString CpfDoMotorista(const QString& nome);
 
-// "Digite a Senha:" against the fixed access code; a wrong one shows "Senha não confere.".
-bool ConfereSenhaListasTransporte();
+// An administrator's authorization (shell/autorizacao_administrador.h) before a list changes.
+bool AutorizaListasTransporte();
 
-// "+": after the access code asks the new entry (a driver with his CPF) and inserts it, refusing one
+// "+": after the authorization asks the new entry (a driver with his CPF) and inserts it, refusing one
 // that exists or an invalid CPF. The text added; empty when nothing was.
 QString IncluiNaListaTransporte(ListaTransporte lista);
 
-// "-": after the access code lets the user pick the entry and deletes every row with that text. The
+// "-": after the authorization lets the user pick the entry and deletes every row with that text. The
 // text removed; empty when nothing was.
 QString RemoveDaListaTransporte(ListaTransporte lista);
 

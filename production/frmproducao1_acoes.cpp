@@ -9,12 +9,13 @@
 #include "production/frmproducao1.h"
 #include "production/lotes_confirmacao.h"
 #include "production/lotes_pedido_web.h"
+#include "shell/autorizacao_administrador.h"
 #include "shell/modulob_inicio.h"
 
 #include <QList>
 
 void TfrmProducao1::Au1Click() {
-    if (!PedeAutorizacaoOperador()) return;
+    if (!AutorizaOperacao(OperacaoGuardada::ReabrirLotesConfirmados)) return;
     QDateTime inicio(DataHoraServidor.date(), QTime(0, 0));
     QDateTime fim = inicio;
     if (!PedeIntervaloDatas(QStringLiteral("Informe o período:"), inicio, fim)) return;

@@ -12,6 +12,7 @@
 #include "production/lotes_apoio.h"
 #include "production/lotes_linhas.h"
 #include "production/lotes_quantidade.h"
+#include "shell/autorizacao_administrador.h"
 #include "shell/instalacao.h"
 
 #include <QSqlRecord>
@@ -77,7 +78,9 @@ void TfrmProducao1::Removertemselecionado1Click() {
     if (!InterruptorEmpresa(InterruptorRemoveItemLoteConfirmado, CNPJEmpresa)) return;
     if (QuantidadeLida(l.value(QStringLiteral("LOP_QUANT"))) < Moeda() || !Campo(l, "LOP_POSSE").isEmpty())
         return;
-    if (!PedeAutorizacaoOperador()) return;
+    if (!AutorizaOperacao(OperacaoGuardada::RemoverItemDeLoteConfirmado,
+                          QStringLiteral("Lote ") + QString::number(lote)))
+        return;
     if (RemoveLinhaLoteConfirmado(lote, ilp_id)) CarregaItens();
 }
 

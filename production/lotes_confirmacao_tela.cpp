@@ -16,6 +16,7 @@
 #include "production/lotes_quantidade.h"
 #include "production/lotes_reserva.h"
 #include "production/numeros_serie.h"
+#include "shell/autorizacao_administrador.h"
 #include "shell/menuprincipal.h"
 #include "stock/compromissos.h"
 #include "stock/dmob_estoque.h"
@@ -88,7 +89,9 @@ void ConfirmarLote(TfrmProducao1& f) {
     if (lop_quant > Moeda()) {
         if (!ConfereNumerosSerieLote(lote)) {
             MostraMensagem(QStringLiteral("Os Números de Série não foram definidos corretamente."));
-            if (!PedeAutorizacaoOperador()) return;
+            if (!AutorizaOperacao(OperacaoGuardada::ConfirmarLoteSemSeries,
+                                  QStringLiteral("Lote ") + QString::number(lote)))
+                return;
         }
         if (!PerguntaSN(
                 QStringLiteral("Este evento fará a saída dos componentes \re a entrada dos produtos "

@@ -21,6 +21,7 @@
 #include "production/lotes_criacao.h"
 #include "production/lotes_quantidade.h"
 #include "production/lotes_reserva.h"
+#include "shell/autorizacao_administrador.h"
 #include "shell/instalacao.h"
 #include "stock/compromissos.h"
 #include "stock/dmob_estoque.h"
@@ -187,7 +188,9 @@ void InserirItemLote(TfrmProducao1& f) {
         MostraMensagem(QStringLiteral("Esse ítem já faz parte do lote."));
         return;
     }
-    if (!PedeAutorizacaoOperador()) return;
+    if (!AutorizaOperacao(OperacaoGuardada::IncluirItemEmLoteConfirmado,
+                          QStringLiteral("Lote ") + QString::number(lote)))
+        return;
     const Moeda saldo = TdmoB::SaldoEstoque(TdmoB::mat_pk(componente), TdmoB::EstoqueNormal);
     const Moeda necessidade = NecessidadeLinhaLote(quant, lop_quant);
     MostraMensagemNumero(saldo.ParaDouble());

@@ -19,6 +19,7 @@
 #include "production/lotes_quantidade.h"
 #include "production/lotes_reserva.h"
 #include "production/numeros_serie.h"
+#include "shell/autorizacao_administrador.h"
 #include "stock/quantidades.h"
 
 #include <QHeaderView>
@@ -187,7 +188,9 @@ void ConfirmaLoteIndustrializacao(TfrmProducao1& f) {
     } else {
         if (!ConfereNumerosSerieLote(lote)) {
             MostraMensagem(QStringLiteral("Os Números de Série não foram definidos corretamente."));
-            if (!PedeAutorizacaoOperador()) return;
+            if (!AutorizaOperacao(OperacaoGuardada::ConfirmarLoteSemSeries,
+                                  QStringLiteral("Lote ") + QString::number(lote)))
+                return;
         }
         if (!PerguntaSN(QStringLiteral("Tem certeza que deseja confirmar este lote de produção?"), FocoNao))
             return;

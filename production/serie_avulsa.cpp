@@ -13,6 +13,7 @@
 #include "core/varglobal.h"
 #include "production/serie_entrada_regras.h"
 #include "production/serie_textos.h"
+#include "shell/autorizacao_administrador.h"
 #include "stock/dmob_estoque.h"
 #include "stock/movimenta_estoque.h"
 
@@ -416,7 +417,8 @@ bool ConfereDocumento(const Painel& p) {
                  .isEmpty();
         if (!temItem) {
             MostraMensagem(QStringLiteral("Essa Nota não contem o ítem selecionado."));
-            return p.entrada && PedeAutorizacaoOperador(QStringLiteral("Digite a Senha"));
+            return p.entrada && AutorizaOperacao(OperacaoGuardada::SerieAvulsaDeNotaSemItem,
+                                                 QStringLiteral("Nota NOT_ID ") + id);
         }
         return true;
     }

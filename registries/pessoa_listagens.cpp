@@ -16,6 +16,7 @@
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "registries/frmpessoa.h"
+#include "shell/autorizacao_administrador.h"
 
 #include <QHash>
 
@@ -66,17 +67,6 @@ const QString Separador =
 QString LinhaTabela(const QStringList& celulas, const QString& abertura = QStringLiteral("<tr>")) {
     return abertura + QStringLiteral("<td><b>") + celulas.join(QStringLiteral("</td><td><b>")) +
            QStringLiteral("</td></tr>");
-}
-
-bool AutorizacaoOperador(const QString& mensagemErrada) {
-    const QString codigo = GeraCodigoSenhaDinamica();
-    const QString resposta =
-        PedeSenha(QStringLiteral("Digite a Senha\r(Código ") + codigo + QStringLiteral("):"), u'*');
-    if (resposta.isEmpty() || resposta != CalculaSenhaDinamica(codigo)) {
-        MostraMensagem(mensagemErrada);
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -263,7 +253,7 @@ QString ApagaSemReferencias(const QString& p_id) {
 } // namespace
 
 QString ManutencaoPessoas(const std::function<void(const QString&)>& legenda) {
-    if (!AutorizacaoOperador(QStringLiteral("Senha dinâmica não confere."))) return {};
+    if (!AutorizaOperacao(OperacaoGuardada::ManterCadastroDePessoas)) return {};
     double quantidade = 200000;
     if (!PedeValorDouble(quantidade, QStringLiteral("Informe a quantidade a ser transferida:"),
                          QStringLiteral("Quantidade inválida."), u'I', 200000))
@@ -339,7 +329,7 @@ QString ManutencaoPessoas(const std::function<void(const QString&)>& legenda) {
 }
 
 void ValidacaoCadastroPessoas() {
-    if (!AutorizacaoOperador(QStringLiteral("Inválida."))) return;
+    if (!AutorizaOperacao(OperacaoGuardada::ManterCadastroDePessoas)) return;
     TTab_CLIENTE::Valida(0);
 }
 

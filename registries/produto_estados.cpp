@@ -11,6 +11,7 @@
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "registries/frmestoque.h"
+#include "shell/autorizacao_administrador.h"
 #include "taxrules/aliquotas_icms.h"
 #include "taxrules/tributacao_estados.h"
 
@@ -154,10 +155,7 @@ QStringList Relatorio(const QStringList& cabecalho, const QStringList& comTags, 
 } // namespace
 
 bool AutorizaCorrecoesSilencioso() {
-    const QString codigo = GeraCodigoSenhaDinamica();
-    const QString resposta =
-        PedeSenha(QStringLiteral("Digite a Senha\r(Código ") + codigo + QStringLiteral("):"), u'*');
-    return !resposta.isEmpty() && resposta == CalculaSenhaDinamica(codigo);
+    return AutorizaOperacao(OperacaoGuardada::CorrigirTributacaoDosProdutos);
 }
 
 QStringList VerificaTributacaoSergipe(bool corrige) {

@@ -1,6 +1,6 @@
 #pragma once
 // The state tax checks of the product registry's menu: every product against the Sergipe or Bahia
-// rules (a fixed-width report, corrections only with the operator's authorisation), and the entry-note
+// rules (a fixed-width report, corrections only with an administrator's authorization), and the entry-note
 // items of Sergipe checked against the substitution rule.
 #include <QString>
 #include <QStringList>
@@ -23,15 +23,15 @@ inline const QString TagStCf = QStringLiteral("ST CF,     ");
 inline const QString TagNcmInexistente = QStringLiteral("NCM INEXIS,");
 inline const QString TagAlIpi = QStringLiteral("AL IPI,    ");
 
-// The operator-authorisation prompt that decides whether a check corrects; a wrong or empty answer is
-// no error here, just a report without corrections.
+// An administrator's authorization decides whether a check corrects; without it (cancelled, or refused
+// in words) the report comes without corrections.
 bool AutorizaCorrecoesSilencioso();
 
 // The report lines; with `corrige` each product that got tags is corrected, one statement at a time.
 QStringList VerificaTributacaoSergipe(bool corrige);
 QStringList VerificaTributacaoBahia(bool corrige);
 // The interstate entry items of confirmed notes since October 2013 that disagree with the Sergipe
-// substitution rule, and the notes' CFOP texts that follow; with `corrige` (the operator's code) and a yes
-// to the list of changes (focus on "Não"), all rewritten at once, each row only as it was read. Notes of a
-// closed fiscal period and authorised NF-e are listed and never changed. Returns the report.
+// substitution rule, and the notes' CFOP texts that follow; with `corrige` (an administrator's authorization)
+// and a yes to the list of changes (focus on "Não"), all rewritten at once, each row only as it was read.
+// Notes of a closed fiscal period and authorised NF-e are listed and never changed. Returns the report.
 QStringList VerificaMovimentacaoSergipe(bool corrige);

@@ -18,6 +18,7 @@
 #include "reports/listagem_apoio.h"
 #include "reports/quadro_relatorios.h"
 #include "reports/tabela_produtos.h"
+#include "shell/autorizacao_administrador.h"
 #include "shell/instalacao.h"
 #include "stock/custos.h"
 #include "stock/dmob_estoque.h"
@@ -315,7 +316,7 @@ void GravaInventarioAno(const std::vector<InventarioAno>& produtos, int ano, int
 }
 
 void AjustaEstoqueInventarioAno(const std::vector<InventarioAno>& produtos) {
-    if (!PedeAutorizacaoOperador()) return;
+    if (!AutorizaOperacao(OperacaoGuardada::AjustarEstoqueDoInventarioAnual)) return;
     struct Ajuste {
         QString codigo;
         int mat_pk;

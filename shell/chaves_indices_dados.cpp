@@ -13,6 +13,7 @@ extern const SequenciaDefinida SequenciasDefinidas[] = {
     {"APURACAO_SPED_E111", "ASE_ID"},
     {"APURACAO_SPED_E510", "ASE_ID"},
     {"APURACAO_SPED_E530", "ASE_ID"},
+    {"AUTORIZACAO_OPERACAO", "AUO_ID"},
     {"CAIXA", "CX_ID"},
     {"CAIXA_CON", "CXC_ID"},
     {"CAIXA_HISTORICO", "CH_ID"},

@@ -58,7 +58,7 @@ void TabelasAMais(QStringList tabelas) {
 } // namespace
 
 int QuantidadeTabelas() {
-    return 131;
+    return 132;
 }
 
 void DefineEstruturaTabelas(int capacidade, int& i) {

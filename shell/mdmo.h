@@ -38,7 +38,7 @@ enum class DesfechoInicio {
     SemConexao,       // both passwords refused, or the connection lost
     VersaoODS,        // not a Firebird 3 database
     SemVersao,        // KERNEL.K_DH_EXE empty
-    SenhaDinamica,    // client copy: upgrade refused for want of the operator's code
+    SemAutorizacao,   // client copy: upgrade refused for want of an administrator's authorization
     FusoDoServidor,   // the server's recorded zone contradicts its clock: nothing may be dated
     FalhaBanco,       // a statement or the structure upkeep failed (the user was told)
     Limpeza,          // second parameter "LIMPA": the upkeep ends the program

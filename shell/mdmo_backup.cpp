@@ -17,6 +17,7 @@
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
 #include "platform/sistema.h"
+#include "shell/autorizacao_administrador.h"
 #include "shell/instalacao.h"
 #include "shell/mdmo.h"
 #include "shell/sobre.h"
@@ -242,13 +243,7 @@ bool Tdmo::PastaTrabalhoBackup(const QString& banco, QString& trabalho) {
 
 void Tdmo::BACKUP(const QDateTime& agora) {
     if (EmpresaDoGrupo == QChar('S')) {
-        const QString codigo = GeraCodigoSenhaDinamica();
-        const QString resposta =
-            PedeSenha(QStringLiteral("Digite a Senha\r(Código ") + codigo + QStringLiteral("):"), u'*');
-        if (resposta != CalculaSenhaDinamica(codigo)) {
-            MostraMensagem(QStringLiteral("Senha dinâmica não confere."));
-            return;
-        }
+        if (!AutorizaOperacao(OperacaoGuardada::BackupDeEmpresaDoGrupo)) return;
     }
     // Everything is asked with the connection open: a question left open for long is no lost connection.
     // It is closed only for the copy.

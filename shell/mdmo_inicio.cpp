@@ -16,6 +16,7 @@
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
+#include "shell/autorizacao_administrador.h"
 #include "shell/base_nova_instalacao.h"
 #include "shell/estrutura_bd.h"
 #include "shell/instalacao.h"
@@ -254,17 +255,21 @@ ResultadoInicio Tdmo::SincronizaVersao(const QString& carimbo) {
     const bool atualiza = !modo.isEmpty() || bancoAtrasado || ModoDesenvolvedor;
 
     if (atualiza && modo != QLatin1String("N")) {
+        std::optional<AdministradorAutorizante> administrador;
         if (TipoInstalacao == 'C') {
             MostraMensagem(MsgAtualizarPrimeiroNoServidor);
-            if (!PedeAutorizacaoOperador(QStringLiteral("Digite a Senha para forçar atualização"))) {
+            administrador = AdministradorDigitado(NomeOperacao(OperacaoGuardada::AtualizarBasePelaEstacao));
+            if (!administrador) {
                 FDCon.close();
-                return Encerra(DesfechoInicio::SenhaDinamica, SaidaFalha);
+                return Encerra(DesfechoInicio::SemAutorizacao, SaidaFalha);
             }
             // A forced older client must not take the stamp back below the server's version.
             if (bancoAtrasado) GravaCarimboVersao();
         }
         EstruturaBD();
         if (FimAplicacaoPedido) return Encerra(DesfechoInicio::FalhaBanco, SaidaFalha);
+        // Recorded once the upkeep has made the record's table.
+        if (administrador) RegistraAutorizacao(OperacaoGuardada::AtualizarBasePelaEstacao, *administrador);
         EstruturaAtualizada = true;
     } else if (!atualiza && !EhMensal() && versaoBanco > DataVersao) {
         MostraMensagem(MsgAtualizadoEmOutraMaquina);

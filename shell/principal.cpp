@@ -14,6 +14,7 @@
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
+#include "shell/autorizacao_administrador.h"
 #include "shell/frmmudasenha.h"
 #include "shell/instalacao.h"
 #include "shell/marcainstancia.h"
@@ -307,7 +308,7 @@ bool TfrmPrincipal::RegraIdadeBackup(const QDateTime& ultimoBackup) {
         }
         return true;
     }
-    if (PedeAutorizacaoOperador(QStringLiteral("Digite a Senha para forçar a execução"))) return true;
+    if (AutorizaOperacao(OperacaoGuardada::ExecutarComBackupAtrasado)) return true;
     FechaConexao();
     ApagaMarcaInstancia();
     PedeFimAplicacao();

@@ -4,6 +4,20 @@
 
 namespace {
 
+// Each authorization an administrator gave to a guarded operation: who asked (the operator), who
+// authorized (the administrator), when, from which workstation, which operation and for what.
+constexpr ColunaDefinida AUTORIZACAO_OPERACAO[] = {
+    {"AUO_ID", "INTEGER"},
+    {"AUO_DH", "TIMESTAMP", NaoNulo},
+    {"USU_ID", "INTEGER"},
+    {"AUO_USUARIO", "VARCHAR(60)"},
+    {"USU_ID_ADM", "INTEGER", NaoNulo},
+    {"AUO_ADMINISTRADOR", "VARCHAR(60)", NaoNulo},
+    {"AUO_MAQUINA", "VARCHAR(15)"},
+    {"AUO_OPERACAO", "VARCHAR(80)", NaoNulo},
+    {"AUO_MOTIVO", "VARCHAR(200)"},
+};
+
 constexpr ColunaDefinida CONFIG[] = {
     {"PRO_CNPJ", "CHAR(14)"},
     {"PRO_IE", "CHAR(14)"},
@@ -185,8 +199,11 @@ constexpr ColunaDefinida VADU[] = {
 } // namespace
 
 extern const TabelaDefinida TabelasSistema[] = {
-    {"CONFIG", "PRO_CNPJ", CONFIG}, {"KERNEL", "K_ROTULO1", KERNEL},
-    {"USUARIO", "USU_ID", USUARIO}, {"USUARIO_UNIDADE", "UU_ID", USUARIO_UNIDADE},
+    {"AUTORIZACAO_OPERACAO", "AUO_ID", AUTORIZACAO_OPERACAO},
+    {"CONFIG", "PRO_CNPJ", CONFIG},
+    {"KERNEL", "K_ROTULO1", KERNEL},
+    {"USUARIO", "USU_ID", USUARIO},
+    {"USUARIO_UNIDADE", "UU_ID", USUARIO_UNIDADE},
     {"VADU", "DATA", VADU},
 };
 extern const std::size_t QuantidadeTabelasSistema = std::size(TabelasSistema);

@@ -104,7 +104,7 @@ void TfrmProcessos::cmdConsultarClick() {
 
 void TfrmProcessos::AdicionarMaterialClick() {
     const auto p = ProcessoAtual();
-    if (!p || !Processos::ConfereSenha(senha)) return;
+    if (!p || !Processos::Autoriza(autorizado)) return;
     QString mat;
     if (LocalizaMaterial(mat, QStringLiteral("mat_ativo=\"S\""), QString(), false, QString(), 0) != u'L')
         return;
@@ -114,7 +114,7 @@ void TfrmProcessos::AdicionarMaterialClick() {
 void TfrmProcessos::RemoverMaterialClick() {
     const auto p = ProcessoAtual();
     const QString mat = MaterialAtual();
-    if (!p || mat.isEmpty() || !Processos::ConfereSenha(senha)) return;
+    if (!p || mat.isEmpty() || !Processos::Autoriza(autorizado)) return;
     const auto linha = Processos::LeMaterial(p->numero, mat);
     if (linha && Processos::RemoveMaterial(MovimentoDe(*p), mat, linha->quant)) AtualizaMateriais();
 }
@@ -122,10 +122,10 @@ void TfrmProcessos::RemoverMaterialClick() {
 void TfrmProcessos::TransferirMaterialClick() {
     const auto p = ProcessoAtual();
     const QString mat = MaterialAtual();
-    if (!p || mat.isEmpty() || !Processos::ConfereSenha(senha)) return;
+    if (!p || mat.isEmpty() || !Processos::Autoriza(autorizado)) return;
     const auto linha = Processos::LeMaterial(p->numero, mat);
-    if (linha &&
-        Processos::TransfereMaterial(MovimentoDe(*p), mat, linha->quant, linha->custo, regrasDestino, senha))
+    if (linha && Processos::TransfereMaterial(MovimentoDe(*p), mat, linha->quant, linha->custo, regrasDestino,
+                                              autorizado))
         AtualizaMateriais();
 }
 

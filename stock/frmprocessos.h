@@ -1,8 +1,8 @@
 #pragma once
 // The part of the two process screens (TfrmIndust, stock/frmindust.h; TfrmRemessa, stock/frmremessa.h)
 // that is the same on both: the person filter, the selected process and material, the manual material
-// changes behind the password, closing and the process report. Each screen lays out its own widgets and
-// says how it moves stock and reloads.
+// changes behind an administrator's authorization, closing and the process report. Each screen lays out its
+// own widgets and says how it moves stock and reloads.
 #include "stock/processos_comum.h"
 
 #include <QDialog>
@@ -37,7 +37,7 @@ public:
     QString MaterialAtual() const;
 
     int p_id = 0;
-    QString senha;
+    bool autorizado = false; // an administrator authorized this screen's process changes
 
     QComboBox* cboT = nullptr;
     QComboBox* cboS = nullptr;

@@ -275,7 +275,7 @@ void TfrmRemessa::DevolverTransferenciaClick() {
 
 void TfrmRemessa::TransferirTodosClick() {
     const auto p = ProcessoAtual();
-    if (!p || MaterialAtual().isEmpty() || !Processos::ConfereSenha(senha)) return;
+    if (!p || MaterialAtual().isEmpty() || !Processos::Autoriza(autorizado)) return;
     if (!PerguntaSN(
             QStringLiteral("Tem certeza que deseja transferir todos os materiais para outro processo?"),
             FocoNao))
@@ -284,7 +284,7 @@ void TfrmRemessa::TransferirTodosClick() {
     if (!PedeInteiroNaFaixa(numero, QStringLiteral("Digite o Número do Processo de Destino:"),
                             QStringLiteral("Processo Inválido"), 1, MaiorNumeroChave, 0))
         return;
-    Remessas::TransfereTodos(*p, numero, senha);
+    Remessas::TransfereTodos(*p, numero, autorizado);
     AtualizaMateriais();
 }
 

@@ -14,6 +14,7 @@
 #include "core/transacao_banco.h"
 #include "core/valor_digitado.h"
 #include "core/varglobal.h"
+#include "shell/autorizacao_administrador.h"
 #include "shell/instalacao.h"
 #include "stock/custos.h"
 #include "stock/quantidades.h"
@@ -226,7 +227,9 @@ bool ApagaMes(const MesAno& selecionado, const MesAno& ultimo) {
     if (!InventarioAberto(selecionado, false)) return false;
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja remover todo o inventário desse mês"), FocoNao))
         return false;
-    if (PedeSenha(QStringLiteral("Digite a Senha de Sistema:"), u'*') != SenhaSistema) return false;
+    if (!AutorizaOperacao(OperacaoGuardada::ApagarInventarioDoMes,
+                          QString::number(selecionado.mes) + u'/' + QString::number(selecionado.ano)))
+        return false;
     const bool soProprio = InterruptorEmpresa(InterruptorApagaSoProprio, CNPJEmpresa);
     Bdfb->ExecSQL(QStringLiteral("delete from inventario where ") +
                   (soProprio ? QStringLiteral("inv_propriedade=0 and ") : QString()) +

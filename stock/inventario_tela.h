@@ -17,7 +17,6 @@ namespace InventarioTela {
 
 // Per-company switch: deleting a whole month keeps the process lines (holders 1 and 2).
 inline const QString InterruptorApagaSoProprio = QStringLiteral("InventarioApagaSoProprio");
-inline const QString SenhaSistema = QStringLiteral("QUVIMPALDRET");
 
 struct MesAno {
     int ano = 0;

@@ -12,6 +12,7 @@
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
+#include "shell/autorizacao_administrador.h"
 #include "shell/instalacao.h"
 #include "stock/dmob_estoque.h"
 #include "stock/estoque_processos.h"
@@ -79,12 +80,9 @@ void Transferencias(int processo, bool entradas, QStringList& stl) {
 
 namespace Processos {
 
-bool ConfereSenha(QString& senha) {
-    if (senha == SenhaProcessos) return true;
-    const QString digitada = PedeSenha(QStringLiteral("Digite a Senha:"), u'*');
-    if (digitada != SenhaProcessos) return false;
-    senha = digitada;
-    return true;
+bool Autoriza(bool& autorizado) {
+    if (!autorizado) autorizado = AutorizaOperacao(OperacaoGuardada::AlterarProcessosDeIndustrializacao);
+    return autorizado;
 }
 
 std::optional<Processo> LeProcesso(int numero) {
@@ -158,7 +156,7 @@ bool RemoveMaterial(const Movimento& m, const QString& mat_id, Moeda quantLinha)
 }
 
 std::optional<Processo> ConfereDestino(const Processo& origem, int destino, const RegrasDestino& regras,
-                                       QString& senha) {
+                                       bool& autorizado) {
     if (destino == origem.numero) {
         MostraMensagem(QStringLiteral("Erro: processo de destino igual ao de origem."));
         return std::nullopt;
@@ -173,14 +171,18 @@ std::optional<Processo> ConfereDestino(const Processo& origem, int destino, cons
         return std::nullopt;
     }
     if (d->p_id != origem.p_id) {
-        // The companies of the switch may move between persons behind the password, asked again.
+        // The companies of the switch may move between persons, each move authorized by an administrator.
         if (!regras.pessoaComSenha ||
             !InterruptorEmpresa(TdmoB::InterruptorProcessosOutraPessoa, CNPJEmpresa)) {
             MostraMensagem(QStringLiteral("O processo informado não é de ") + origem.p_nome + u'.');
             return std::nullopt;
         }
-        if (PedeSenha(QStringLiteral("Digite a Senha:"), u'*') != SenhaProcessos) return std::nullopt;
-        senha = SenhaProcessos;
+        if (!AutorizaOperacao(OperacaoGuardada::AlterarProcessosDeIndustrializacao,
+                              QStringLiteral("Processo %1 para o processo %2, de outra pessoa")
+                                  .arg(origem.numero)
+                                  .arg(d->numero)))
+            return std::nullopt;
+        autorizado = true;
     }
     if (d->cfop != origem.cfop) {
         MostraMensagem(QStringLiteral("Cfop diferente entre os processos."));
@@ -213,7 +215,7 @@ bool MoveEntreProcessos(const Movimento& origem, const Processo& destino, const 
 }
 
 bool TransfereMaterial(const Movimento& origem, const QString& mat_id, Moeda quantLinha, Moeda custo,
-                       const RegrasDestino& regras, QString& senha) {
+                       const RegrasDestino& regras, bool& autorizado) {
     if (!PerguntaSN(
             QStringLiteral("Tem certeza que deseja transferir o material selecionado para outro processo?"),
             FocoNao))
@@ -223,7 +225,7 @@ bool TransfereMaterial(const Movimento& origem, const QString& mat_id, Moeda qua
     if (!PedeInteiroNaFaixa(numero, QStringLiteral("Digite o Número do Processo de Destino:"),
                             QStringLiteral("Processo Inválido"), 1, MaiorNumeroChave, 0))
         return false;
-    const auto destino = ConfereDestino(origem.processo, numero, regras, senha);
+    const auto destino = ConfereDestino(origem.processo, numero, regras, autorizado);
     if (!destino) return false;
     Moeda quant;
     if (!PedeValor(quant, QStringLiteral("Digite a Quantidade:"), QStringLiteral("Quantidade Inválida"), u'F',

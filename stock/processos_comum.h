@@ -13,12 +13,9 @@
 
 namespace Processos {
 
-// The fixed password of manual process changes.
-inline const QString SenhaProcessos = QStringLiteral("TOLMEK93");
-
-// True when `senha` already holds the password or the user types it (then kept in `senha`); a wrong or
-// empty answer ends the caller's action without a message.
-bool ConfereSenha(QString& senha);
+// True when the screen's manual process changes were already authorized (`autorizado`) or an
+// administrator authorizes them now (then kept in `autorizado`); a refusal ends the caller's action.
+bool Autoriza(bool& autorizado);
 
 // A process as the screens read it.
 struct Processo {
@@ -55,15 +52,15 @@ bool RemoveMaterial(const Movimento& m, const QString& mat_id, Moeda quantLinha)
 
 // The destination of a move between processes, checked against the origin; the refusal shown. With
 // `mesmoTipo` the kinds must agree (industrialisation screen), with `tipoRemessa` the destination must be
-// of kind "R"; with `pessoaComSenha` a destination of another person may be accepted behind the password
-// for the companies of the switch.
+// of kind "R"; with `pessoaComSenha` a destination of another person may be accepted, behind an
+// administrator's authorization, for the companies of the switch.
 struct RegrasDestino {
     bool mesmoTipo = false;
     bool tipoRemessa = false;
     bool pessoaComSenha = false;
 };
 std::optional<Processo> ConfereDestino(const Processo& origem, int destino, const RegrasDestino& regras,
-                                       QString& senha);
+                                       bool& autorizado);
 // Moves `quant` of `mat_id` from the origin to the destination at `custo` and records the move in
 // INDUSTRIALIZACAO_TRANS, all in one transaction: a refusal or failure leaves both processes as they were.
 bool MoveEntreProcessos(const Movimento& origem, const Processo& destino, const QString& mat_id, Moeda quant,
@@ -71,7 +68,7 @@ bool MoveEntreProcessos(const Movimento& origem, const Processo& destino, const 
 // "Transferir material ... para outro processo": confirmation, destination number, quantity (proposed
 // `quantLinha` as a whole number, not above it), then the move.
 bool TransfereMaterial(const Movimento& origem, const QString& mat_id, Moeda quantLinha, Moeda custo,
-                       const RegrasDestino& regras, QString& senha);
+                       const RegrasDestino& regras, bool& autorizado);
 
 // "Fechar Processo": closes it when it holds nothing and has no transfer to own stock pending, or
 // "Esse processo não pode ser fechado.".

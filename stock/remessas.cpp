@@ -250,11 +250,11 @@ bool DevolveTransferencia(const Processos::Processo& p, int rs_id, int origem, c
     });
 }
 
-bool TransfereTodos(const Processos::Processo& origem, int destino, QString& senha) {
+bool TransfereTodos(const Processos::Processo& origem, int destino, bool& autorizado) {
     Processos::RegrasDestino regras;
     regras.tipoRemessa = true;
     regras.pessoaComSenha = true;
-    const auto d = Processos::ConfereDestino(origem, destino, regras, senha);
+    const auto d = Processos::ConfereDestino(origem, destino, regras, autorizado);
     if (!d) return false;
     // Every material or none: the rows are read in the transaction that moves them.
     return EmTransacao([&](TransacaoBanco&) {

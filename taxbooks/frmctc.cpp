@@ -14,6 +14,7 @@
 #include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
+#include "shell/autorizacao_administrador.h"
 #include "shell/botoes_figura.h"
 #include "taxbooks/aliquotas_documentos.h"
 #include "taxbooks/conhecimentos_importa.h"
@@ -585,7 +586,7 @@ void TfrmCTC::cmdRClick() {
 
 void TfrmCTC::FormKeyDown(int key) {
     if (key != 116 || Linhas() == 0) return;
-    if (!PedeAutorizacaoOperador() || !PodeEditar()) return;
+    if (!AutorizaOperacao(OperacaoGuardada::AlterarConhecimentosDeTransporte) || !PodeEditar()) return;
     QList<int> ids;
     const int coluna = q_->record().indexOf(QStringLiteral("CTC_ID"));
     for (int i = 0; i < q_->rowCount(); ++i)

@@ -15,6 +15,7 @@
 #include "fiscaldocs/modnota.h"
 #include "notes/nota_vs_itens.h"
 #include "platform/caminhos.h"
+#include "shell/autorizacao_administrador.h"
 #include "shell/instalacao.h"
 #include "taxbooks/arquivos_exportacao.h"
 #include "taxbooks/frmaf.h"
@@ -180,7 +181,7 @@ bool GeraProsoft(TfrmAF& form) {
         TdmoB::TelaRelatorioWeb(pendencias);
         MostraMensagem(
             QStringLiteral("Não foi possível gerar os arquivos. Relatório de pendências foi gerado."));
-        if (PedeSenha(QStringLiteral("Digite a Senha:"), u'*') != SenhaPendenciasProsoft) return false;
+        if (!AutorizaOperacao(OperacaoGuardada::ExportarProsoftComPendencias)) return false;
     }
 
     const QString pastaTrabalho = QStringLiteral("c:\\tempzorb\\Prosoft");

@@ -14,9 +14,6 @@
 
 class TfrmAF;
 
-// The override password that lets the export go on past pending notes.
-inline const QString SenhaPendenciasProsoft = QStringLiteral("TOLMEK93");
-
 // One part of a note with every value its record carries, already chosen for the company and the note.
 struct ParteProsoft {
     QString documento; // participant document (empty for a consumer note)

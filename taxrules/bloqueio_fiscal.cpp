@@ -7,18 +7,13 @@
 #include "core/periodo_fiscal_banco.h"
 #include "core/relogio_empresa.h"
 #include "core/servicossistema.h"
-#include "core/textobusca.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
-#include "shell/senhas_usuario.h"
 #include "taxrules/periodo_fiscal_sql.h"
 
 #include <QDate>
 #include <QTime>
-
-#include <optional>
-#include <utility>
 
 namespace TdmoB {
 
@@ -118,36 +113,6 @@ QStringList ReaberturasPeriodoFiscal() {
 
 namespace {
 
-// The administrator whose login and password are typed now, checked as the logon checks them; nullopt,
-// after telling the user, when they are not an active administrator's.
-std::optional<std::pair<int, QString>> AdministradorDigitado() {
-    QString login;
-    if (!PedeTexto(QStringLiteral("Login do administrador:"), login)) return std::nullopt;
-    login = login.trimmed().toUpper();
-    const QString senha = PedeSenha(QStringLiteral("Senha do administrador:"), u'*').trimmed().toUpper();
-    if (login.isEmpty() || senha.isEmpty()) {
-        MostraMensagem(MsgAdministradorInvalido);
-        return std::nullopt;
-    }
-    TNQuery q(
-        QStringLiteral("select usu_id,usu_login,usu_senha,usu_ativo,usu_adm from usuario where usu_login=") +
-        TextoBuscaSQL(login));
-    const bool aceito = !q.Eof() &&
-                        ConfereSenhaUsuario(senha, q.FieldByName(QStringLiteral("USU_SENHA")).AsString()) &&
-                        q.FieldByName(QStringLiteral("USU_ATIVO")).AsString().trimmed() != u"N" &&
-                        q.FieldByName(QStringLiteral("USU_ADM")).AsString().trimmed() == u"S";
-    if (!aceito) {
-        MostraMensagem(MsgAdministradorInvalido);
-        return std::nullopt;
-    }
-    return std::pair{q.FieldByName(QStringLiteral("USU_ID")).AsInteger(),
-                     q.FieldByName(QStringLiteral("USU_LOGIN")).AsString().trimmed()};
-}
-
-} // namespace
-
-namespace {
-
 std::function<void(int, int)>& RefazMes() {
     static std::function<void(int, int)> refaz;
     return refaz;
@@ -188,7 +153,7 @@ bool AutorizacaoPeriodoFiscal::Reabre(int ano, int mes, const QString& motivo) {
     if (!administrador) return false;
     liberado_ = std::make_unique<PeriodoFiscalLiberado>(
         *Bdfb, ano, mes,
-        ReaberturaAutorizada{IdUsuario, UsuarioAtual.trimmed(), administrador->first, administrador->second,
+        ReaberturaAutorizada{IdUsuario, UsuarioAtual.trimmed(), administrador->id, administrador->login,
                              NomeComputador(), motivo, AgoraEmpresa()});
     return true;
 }

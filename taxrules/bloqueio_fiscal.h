@@ -2,6 +2,8 @@
 // The fiscal lock date: once a month has been apportioned (APURACAO), nothing fiscal dated in it or
 // earlier may change. Read anew on every call, so an apportionment made or deleted on another
 // workstation counts at once. Routines of the second data module (see stock/dmob_estoque.h).
+#include "shell/autorizacao_administrador.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -27,9 +29,6 @@ QString MsgPeriodoFiscalFechado(const QDate& data);
 QString MsgMesEmFechamento(const QDate& data);
 // The refusal of a closed month and the way to reopen it ("O período fiscal de MM/AAAA está fechado...").
 QString MsgPeriodoFiscalFechadoReabre(const QDate& data);
-// Credentials that are not an active administrator's.
-inline const QString MsgAdministradorInvalido =
-    QStringLiteral("Login ou senha inválidos, ou o usuário não é um administrador ativo do sistema.");
 
 // `data` lies in the closed period: before the lock day's end. `diasRecuo` moves the bound back that
 // many days (the rent rows use 90).
@@ -49,7 +48,7 @@ QStringList ReaberturasPeriodoFiscal();
 
 // The one authorization of a closed month (note cancellation, import of the company's own XML, an earlier
 // month's adjustment, deleting the latest apportionment), held for one operation: an administrator of the
-// program types his own login and password, checked as the logon checks them. The lock is read once.
+// program types his own login and password (AdministradorDigitado). The lock is read once.
 // While this lives the operation's transactions may write that month, and no other transaction may; the
 // database records the reopening (operator, administrator, time, workstation, month, why) in the
 // transaction of the operation's first write into the month, so an operation refused or killed leaves

@@ -37,27 +37,6 @@ std::unique_ptr<QDialog> FormTeste() {
     return d;
 }
 
-// Answers the authorisation prompt with the answer of its challenge on `data`.
-class RespondeDesafio : public ProvedorDialogos {
-public:
-    explicit RespondeDesafio(QDate data) : data_(data) {}
-    RespostaDialogo Mostra(const PedidoDialogo& pedido) override {
-        mostrados.push_back(pedido);
-        RespostaDialogo r;
-        static const QRegularExpression desafio("\\(Código (\\d+)\\):$");
-        const QRegularExpressionMatch m = desafio.match(pedido.texto);
-        if (pedido.tipo == TipoDialogo::PedeSenha && m.hasMatch()) {
-            r.confirmado = true;
-            r.texto = CalculaSenhaDinamica(m.captured(1), data_);
-        }
-        return r;
-    }
-    std::vector<PedidoDialogo> mostrados;
-
-private:
-    QDate data_;
-};
-
 } // namespace
 
 TEST(RegistroDoUsuario, ValorGravadoVoltaNaMesmaChave) {
@@ -197,64 +176,4 @@ TEST(AbreFormModal, NomeDesconhecidoAvisaENaoAbre) {
     Roteiro().EsperaMensagem("TfrmNaoExiste");
     EXPECT_EQ(AbreFormModal("TfrmNaoExiste", "Título"), -1);
     EXPECT_FALSE(abriu);
-}
-
-TEST(SenhaDinamica, DesafioDeDoisDigitosERespostaDeDoisAQuatro) {
-    for (int i = 0; i < 200; ++i) {
-        const QString codigo = GeraCodigoSenhaDinamica();
-        ASSERT_TRUE(QRegularExpression("^\\d\\d$").match(codigo).hasMatch()) << codigo.toStdString();
-    }
-    const QRegularExpression resposta("^\\d{2,4}$");
-    for (QDate dia(2024, 1, 1); dia.year() == 2024; dia = dia.addDays(1)) {
-        for (int desafio = 10; desafio <= 99; ++desafio) {
-            const QString codigo = QString::number(desafio);
-            const QString hoje = CalculaSenhaDinamica(codigo, dia);
-            ASSERT_TRUE(resposta.match(hoje).hasMatch()) << hoje.toStdString();
-            ASSERT_NE(hoje, CalculaSenhaDinamica(codigo, dia.addDays(1)))
-                << "resposta de " << dia.toString("dd/MM").toStdString() << " vale no dia seguinte";
-        }
-    }
-}
-
-TEST(SenhaDinamica, AutorizaSoComARespostaDoDesafioDeHoje) {
-    struct Caso {
-        const char* descricao;
-        QDate dataDaResposta;
-        bool autoriza;
-    } casos[] = {
-        {"resposta de hoje", HojeEmpresa(), true},
-        {"resposta de ontem", HojeEmpresa().addDays(-1), false},
-    };
-    for (const Caso& c : casos) {
-        auto provedor = std::make_shared<RespondeDesafio>(c.dataDaResposta);
-        auto anterior = InstalaProvedorDialogos(provedor);
-        const bool autorizou = PedeAutorizacaoOperador("Forçar a transmissão?");
-        InstalaProvedorDialogos(anterior);
-
-        EXPECT_EQ(autorizou, c.autoriza) << c.descricao;
-        ASSERT_FALSE(provedor->mostrados.empty());
-        const PedidoDialogo& prompt = provedor->mostrados.front();
-        EXPECT_EQ(prompt.tipo, TipoDialogo::PedeSenha);
-        EXPECT_EQ(prompt.mascara, QChar('*'));
-        EXPECT_TRUE(QRegularExpression("^Forçar a transmissão\\?\\n\\(Código \\d\\d\\):$")
-                        .match(prompt.texto)
-                        .hasMatch())
-            << prompt.texto.toStdString();
-        if (c.autoriza) {
-            EXPECT_EQ(provedor->mostrados.size(), 1u) << c.descricao;
-        } else {
-            ASSERT_EQ(provedor->mostrados.size(), 2u) << c.descricao;
-            EXPECT_EQ(provedor->mostrados.back().texto, "Senha dinâmica não confere.");
-        }
-    }
-}
-
-TEST(SenhaDinamica, RespostaVaziaOuCanceladaRecusa) {
-    Roteiro().RespondeTexto(TipoDialogo::PedeSenha, "", "Digite a Senha\n(Código ");
-    Roteiro().EsperaMensagem("Senha dinâmica não confere.");
-    EXPECT_FALSE(PedeAutorizacaoOperador());
-
-    Roteiro().Cancela(TipoDialogo::PedeSenha);
-    Roteiro().EsperaMensagem("Senha dinâmica não confere.");
-    EXPECT_FALSE(PedeAutorizacaoOperador());
 }

@@ -7,6 +7,7 @@
 #include "finance/dmob_financeiro.h"
 #include "finance/fluxo_caixa.h"
 #include "tests/finance/banco_financeiro.h"
+#include "tests/support/administrador_teste.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/segunda_estacao.h"
@@ -353,14 +354,19 @@ TEST_F(ContaEntradaTeste, ContaDeNotaValidaOuCancelada) {
     Roteiro().RespondeSN(true, "Mesmo assim");
     Roteiro().RespondeTexto(TipoDialogo::PedeTexto, "assim mesmo");
     EXPECT_EQ(ContaEntrada::CancelaOuDescancela(1), u'C');
-    // The note of account 2 is cancelled: only the operator's code lets it back.
+    // The note of account 2 is cancelled: only an administrator's authorization lets it back.
     Roteiro().RespondeSN(true);
     Roteiro().EsperaMensagem(
         "não pode ser descancelada porque a nota fiscal vinculada a ela está cancelada.");
-    Roteiro().RespondeTexto(TipoDialogo::PedeSenha, "errada", "Código ");
-    Roteiro().EsperaMensagem("Senha dinâmica não confere.");
+    AutorizaAdministrador(false);
     EXPECT_TRUE(ContaEntrada::CancelaOuDescancela(2).isNull());
     EXPECT_EQ(TextoTeste("select cpr_situacao from conta_pr where cpr_id=2"), "C");
+    Roteiro().RespondeSN(true);
+    Roteiro().EsperaMensagem(
+        "não pode ser descancelada porque a nota fiscal vinculada a ela está cancelada.");
+    AutorizaAdministrador();
+    EXPECT_EQ(ContaEntrada::CancelaOuDescancela(2), u'A');
+    EXPECT_EQ(TextoTeste("select cpr_situacao from conta_pr where cpr_id=2"), "A");
 }
 
 struct CasoAdicional {

@@ -11,6 +11,7 @@
 #include "notes/frmnotas.h"
 #include "notes/importa_xml_recebido.h"
 #include "tests/notes/notatela_apoio.h"
+#include "tests/support/administrador_teste.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 
@@ -238,11 +239,12 @@ TEST_F(AcoesNota, TeclasDeFuncaoAntesDoControleEComSeusDireitos) {
     EXPECT_EQ(contador.teclas, 3);
 }
 
-TEST_F(AcoesNota, DevolucaoComSenhaErradaNaoMostraNada) {
+TEST_F(AcoesNota, DevolucaoSemAutorizacaoNaoPedeNotas) {
     TfrmNotaS f;
-    Roteiro().RespondeTexto(TipoDialogo::PedeSenha, "errada", "Digite a Senha de Sistema:");
+    AutorizaAdministrador(false);
     f.Devolverlotedenotasfiscais1Click();
-    EXPECT_EQ(Roteiro().Mostrados().size(), 1u);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Roteiro().Mostrados().size(), 3u) << "login, password, refusal";
 }
 
 TEST_F(AcoesNota, ProdutoAProduzirSoEmNotaDeEntradaEntreOsProduzidos) {

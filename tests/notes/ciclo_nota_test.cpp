@@ -26,6 +26,7 @@
 #include "tests/fiscaldocs/sefaz_local.h"
 #include "tests/notes/estoque_nota_apoio.h"
 #include "tests/notes/formularios_valores.h"
+#include "tests/support/administrador_teste.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/disco_pequeno.h"
@@ -761,7 +762,7 @@ TEST_F(CicloNota, StatusDesconhecidoForcaReenvioSoDepoisDeUmaHoraEMeia) {
     Roteiro().RespondeSN(true, "Deseja forçar \"Transmitir NFe\"?");
     Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
     {
-        OperadorComSenha operador;
+        AutorizacaoAutomatica operador(true);
         f.VerificaStatusNFe(7995);
     }
     EXPECT_EQ(sefaz().Mensagens("NFeAutorizacao4").size(), 2u);
@@ -810,7 +811,7 @@ TEST_F(CicloNota, DenegadasDaLinhaAtualParaCimaEDescancelamento) {
     // un-cancelling: refused for a note that went to the authority, done for one that never did
     AlteraNota(7998, "not_dh_c=current_timestamp");
     {
-        OperadorComSenha operador;
+        AutorizacaoAutomatica operador(true);
         Roteiro().EsperaMensagem(QStringLiteral("Não é possível descancelar NFe."));
         f.DescancelarNotaFiscal(7998);
         AlteraNota(7998, "not_status_xml=null, est_id=0");
@@ -854,7 +855,7 @@ TEST_F(CicloNota, DescancelamentoQueFalhaDeixaANotaCancelada) {
     f.cbo->setCurrentIndex(int(TipoListaNotas::Canceladas));
     f.cboChange(f.cbo);
     ASSERT_TRUE(f.Reposiciona(7998));
-    OperadorComSenha operador;
+    AutorizacaoAutomatica operador(true);
     {
         FalhaNaLinha falha(QStringLiteral("conta_pr"), 1, QStringLiteral("insert"));
         Roteiro().RespondeSN(true, "DESCANCELAR");
@@ -888,7 +889,7 @@ TEST_F(CicloNota, DescancelamentoComAChaveEmOutraNotaNomeiaONumero) {
     f.cbo->setCurrentIndex(int(TipoListaNotas::Canceladas));
     f.cboChange(f.cbo);
     ASSERT_TRUE(f.Reposiciona(7997));
-    OperadorComSenha operador;
+    AutorizacaoAutomatica operador(true);
     Roteiro().RespondeSN(true, "DESCANCELAR");
     Roteiro().EsperaMensagem(
         QStringLiteral(

@@ -17,6 +17,7 @@
 #include "tests/fiscaldocs/nfe_apoio.h"
 #include "tests/notes/formularios_valores.h"
 #include "tests/notes/series_apoio.h"
+#include "tests/support/administrador_teste.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/falha_injetada.h"
@@ -201,7 +202,7 @@ TEST_F(ConfirmacaoNota, SaldoInsuficienteNaoReserva) {
 TEST_F(ConfirmacaoNota, SeriesIncompletas) {
     const QString pergunta =
         QStringLiteral("Deseja Confirmar essa Nota sem definição de nenhum Números de Série?");
-    // No, or a wrong code: nothing is written and the lock is given back.
+    // No, or a wrong administrator's password: nothing is written and the lock is given back.
     for (bool sim : {false, true}) {
         SCOPED_TRACE(sim);
         const int id = sim ? 7947 : 7946;
@@ -209,7 +210,7 @@ TEST_F(ConfirmacaoNota, SeriesIncompletas) {
         ExecutaTeste(QStringLiteral("delete from ns_prod where not_id_s=%1").arg(id));
         Roteiro().EsperaMensagem("Os Números de Série não foram definidos corretamente.");
         Roteiro().RespondeSN(sim, pergunta);
-        if (sim) Roteiro().RespondeTexto(TipoDialogo::PedeSenha, "ERRADA", "Digite a Senha:");
+        if (sim) AutorizaAdministrador(false);
         TfrmNotaS f;
         f.ConfirmaNota(id, false);
         EXPECT_FALSE(Roteiro().Pendentes());
@@ -217,13 +218,14 @@ TEST_F(ConfirmacaoNota, SeriesIncompletas) {
         AindaOrcamento(id);
         EXPECT_EQ(Campo(id, "not_maquina"), QString());
     }
-    // The right code: the note goes without serials and says so in its observation, cut to 100.
+    // An administrator's authorization: the note goes without serials and says so in its observation, cut to
+    // 100.
     Venda(7948, "not_obs='" + QString(90, u'X') + "'");
     const int solto = SerieProduto("ENSP", 7948, true);
     ExecutaTeste(QStringLiteral("delete from ns_prod where not_id_s=7948 and nsp_id<>%1").arg(solto));
     Roteiro().EsperaMensagem("Os Números de Série não foram definidos corretamente.");
     Roteiro().RespondeSN(true, pergunta);
-    Roteiro().RespondeTexto(TipoDialogo::PedeSenha, "TOLMEK93", "Digite a Senha:");
+    AutorizaAdministrador();
     NaoTransmite();
     TfrmNotaS f;
     f.ConfirmaNota(7948, false);
@@ -367,7 +369,7 @@ TEST_F(ConfirmacaoNota, DuasEstacoesLimiteDeCreditoNoQueAConfirmacaoGrava) {
         });
     });
     NaoTransmite();
-    Roteiro().RespondeTexto(TipoDialogo::PedeSenha, "TOLMEK93", "Digite a Senha:");
+    AutorizaAdministrador();
     Roteiro().EsperaMensagem("O Limite de crédito desse cliente foi excedido.");
     f.ConfirmaNota(7963, false);
     EXPECT_FALSE(Roteiro().Pendentes());
@@ -387,7 +389,7 @@ TEST_F(ConfirmacaoNota, DuasEstacoesLimiteDeCreditoNoQueAConfirmacaoGrava) {
             Bdfb->ExecSQL("update notas set not_maquina='OUTRO PC',not_conexao=null where not_id=7965");
         });
     });
-    Roteiro().RespondeTexto(TipoDialogo::PedeSenha, "TOLMEK93", "Digite a Senha:");
+    AutorizaAdministrador();
     Roteiro().EsperaMensagem("bloqueado pelo computador \"OUTRO PC\"");
     f.ConfirmaNota(7965, false);
     EXPECT_FALSE(Roteiro().Pendentes());
@@ -536,17 +538,17 @@ TEST_F(ConfirmacaoNota, BotaoEMenuEmTransitoDaTela) {
     TfrmNotaS f;
     ASSERT_TRUE(f.Reposiciona(7981));
     {
-        const OperadorComSenha operador(false);
-        Roteiro().EsperaMensagem("Senha dinâmica não confere.");
+        AutorizacaoAutomatica operador(false);
+        Roteiro().EsperaMensagem(MsgAdministradorInvalido);
         f.Item("Transformar em Nota Deixando em  TRÂNSITO")->trigger();
         EXPECT_FALSE(Roteiro().Pendentes());
         AindaOrcamento(7981);
     }
     {
-        const OperadorComSenha operador(true);
+        AutorizacaoAutomatica operador(true);
         NaoTransmite();
         f.Item("Transformar em Nota Deixando em  TRÂNSITO")->trigger();
-        EXPECT_EQ(operador.Pedidos().size(), 1);
+        EXPECT_EQ(operador.operacoes.size(), 1);
     }
     EXPECT_EQ(Campo(7981, "not_situacao"), "N");
     EXPECT_EQ(Campo(7981, "not_posicao"), "T");
@@ -596,15 +598,15 @@ TEST_F(ConfirmacaoNota, DiferencaDeTotaisSoPassaComASenha) {
     Venda(7984, "not_vp=120,not_vtotal=120");
     TfrmNotaS f;
     {
-        const OperadorComSenha operador(false);
+        AutorizacaoAutomatica operador(false);
         Roteiro().EsperaMensagem("Diferença detectada. Corrija o orçamento.");
-        Roteiro().EsperaMensagem("Senha dinâmica não confere.");
+        Roteiro().EsperaMensagem(MsgAdministradorInvalido);
         f.ConfirmaNota(7984, false);
         EXPECT_FALSE(Roteiro().Pendentes());
         AindaOrcamento(7984);
         EXPECT_EQ(Campo(7984, "not_maquina"), "");
     }
-    const OperadorComSenha operador(true);
+    AutorizacaoAutomatica operador(true);
     Roteiro().EsperaMensagem("Diferença detectada. Corrija o orçamento.");
     NaoTransmite();
     f.ConfirmaNota(7984, false);

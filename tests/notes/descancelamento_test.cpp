@@ -5,6 +5,7 @@
 #include "core/varglobal.h"
 #include "notes/frmnotas.h"
 #include "tests/notes/estoque_nota_apoio.h"
+#include "tests/support/administrador_teste.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/segunda_estacao.h"
@@ -54,7 +55,7 @@ protected:
         f.cbo->setCurrentIndex(int(TipoListaNotas::Canceladas));
         f.cboChange(f.cbo);
         ASSERT_TRUE(f.Reposiciona(id));
-        OperadorComSenha operador;
+        AutorizacaoAutomatica operador(true);
         Roteiro().RespondeSN(true, Pergunta);
         if (durante) Roteiro().Durante(durante);
         Roteiro().EsperaMensagem(QStringLiteral("chave de acesso ") + Chave);
@@ -91,7 +92,7 @@ TEST_F(Descancelamento, ChaveDeOutraNotaVivaRecusadaEmPalavras) {
 
     // Without the other note the same screen un-cancels it, and the stock goes out again.
     ExecutaTeste("delete from notas where not_id=7941");
-    OperadorComSenha operador;
+    AutorizacaoAutomatica operador(true);
     Roteiro().RespondeSN(true, Pergunta);
     f.DescancelarNotaFiscal(7940);
     EXPECT_TRUE(Nulo("select not_dh_c from notas where not_id=7940"));
@@ -165,7 +166,7 @@ TEST_F(Descancelamento, SeriesVoltamComANotaOuElaFicaCancelada) {
         f.cbo->setCurrentIndex(int(TipoListaNotas::Canceladas));
         f.cboChange(f.cbo);
         ASSERT_TRUE(f.Reposiciona(7945));
-        OperadorComSenha operador;
+        AutorizacaoAutomatica operador(true);
         Roteiro().RespondeSN(true, Pergunta);
         if (c.recusa) Roteiro().EsperaMensagem(QString::fromUtf8(c.recusa));
         f.DescancelarNotaFiscal(7945);

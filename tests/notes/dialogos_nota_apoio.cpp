@@ -37,35 +37,3 @@ QStringList BancoDialogos::Mensagens() {
 int BancoDialogos::Conta(const QString& consulta) {
     return ValorTeste(consulta).toInt();
 }
-
-namespace {
-
-class ProvedorAutorizacao : public ProvedorDialogos {
-public:
-    ProvedorAutorizacao(std::shared_ptr<ProvedorDialogos> resto, bool certa)
-        : resto_(std::move(resto)), certa_(certa) {}
-    RespostaDialogo Mostra(const PedidoDialogo& pedido) override {
-        static const QRegularExpression desafio(QStringLiteral("\\(Código (\\d+)\\):$"));
-        const QRegularExpressionMatch m = desafio.match(pedido.texto);
-        if (pedido.tipo != TipoDialogo::PedeSenha || !m.hasMatch()) return resto_->Mostra(pedido);
-        RespostaDialogo r;
-        r.confirmado = true;
-        r.texto = certa_ ? CalculaSenhaDinamica(m.captured(1)) : QStringLiteral("X");
-        return r;
-    }
-
-private:
-    std::shared_ptr<ProvedorDialogos> resto_;
-    bool certa_;
-};
-
-} // namespace
-
-RespondeAutorizacao::RespondeAutorizacao(bool certa) {
-    anterior_ = InstalaProvedorDialogos(nullptr);
-    InstalaProvedorDialogos(std::make_shared<ProvedorAutorizacao>(anterior_, certa));
-}
-
-RespondeAutorizacao::~RespondeAutorizacao() {
-    InstalaProvedorDialogos(anterior_);
-}

@@ -3,6 +3,7 @@
 // accreditors from 70, coupons and equipment from 760, on top of the note fixture.
 #include "core/dialogos.h"
 #include "tests/notes/nota_apoio.h"
+#include "tests/support/administrador_teste.h"
 
 #include <memory>
 
@@ -17,17 +18,4 @@ protected:
     static QStringList Mensagens();
     // Rows of a count(*) query.
     static int Conta(const QString& consulta);
-};
-
-// While alive, the operator-authorisation prompt is answered (rightly or wrongly) by reading its
-// challenge; every other dialog goes to the test's roteiro.
-class RespondeAutorizacao {
-public:
-    explicit RespondeAutorizacao(bool certa);
-    ~RespondeAutorizacao();
-    RespondeAutorizacao(const RespondeAutorizacao&) = delete;
-    RespondeAutorizacao& operator=(const RespondeAutorizacao&) = delete;
-
-private:
-    std::shared_ptr<ProvedorDialogos> anterior_;
 };

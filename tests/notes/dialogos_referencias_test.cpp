@@ -5,6 +5,7 @@
 
 #include "tests/notes/dialogos_nota_apoio.h"
 #include "tests/notes/formularios_valores.h"
+#include "tests/support/administrador_teste.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/segunda_estacao.h"
@@ -197,12 +198,12 @@ TEST_F(DialogoReferencias, CupomComAutorizacaoPodeRepetir) {
     ExecutaTeste("insert into ecf(cf_id,num_equip,cf_coo)values(765,761,4321)");
     auto f = Abre();
     {
-        RespondeAutorizacao errada(false);
-        Roteiro().EsperaMensagem("Senha dinâmica não confere.");
+        AutorizacaoAutomatica errada(false);
+        Roteiro().EsperaMensagem(MsgAdministradorInvalido);
         f->Button2Click();
     }
     EXPECT_EQ(Refs(), 0);
-    RespondeAutorizacao certa(true);
+    AutorizacaoAutomatica certa(true);
     FormulariosRoteiro formularios;
     for (int vez = 0; vez < 2; ++vez) {
         QString titulo;

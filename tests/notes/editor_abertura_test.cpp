@@ -2,10 +2,14 @@
 
 #include "notes/frmmensagens.h"
 
+#include "core/aborta.h"
 #include "core/formularios.h"
 #include "core/zorbdbgrid.h"
+#include "notes/notas_estados.h"
+#include "notes/notas_itens_totais.h"
 #include "tests/notes/editor_apoio.h"
 #include "tests/notes/formularios_valores.h"
+#include "tests/support/administrador_teste.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 
@@ -151,8 +155,8 @@ TEST_F(EditorAbertura, TeclasDoFormulario) {
     Nota(7857);
     auto f = Editor(7857);
     f->FormActivate();
-    // F12 with another code changes nothing.
-    Roteiro().RespondeTexto(TipoDialogo::PedeSenha, "XYZ", "Digite a Senha:");
+    // F12 without an administrator's authorization changes nothing.
+    AutorizaAdministrador(false);
     EXPECT_TRUE(f->TeclaForm(Qt::Key_F12, {}, {}));
     EXPECT_TRUE(Nulo("select not_vp from notas where not_id=7857"));
     EXPECT_TRUE(f->TeclaForm(Qt::Key_F8, {}, {}));
@@ -174,6 +178,65 @@ TEST_F(EditorAbertura, TeclasDoFormulario) {
     EXPECT_EQ(aberto, "TfrmLMN");
     EXPECT_EQ(notaAberta, 7857);
     EXPECT_FALSE(Roteiro().Pendentes());
+}
+
+// F12 recomputes a note's taxes only with an administrator's authorization, and never those of a note that
+// went to the authority, opened to change or only to view: an authorised note stored with base 1.000,00 and
+// ICMS 180,00, as its XML says, stays so (its item's 10 % reduction would make them 900,00 and 162,00).
+TEST_F(EditorAbertura, F12SoComAutorizacaoENuncaNumaNotaEnviadaASefaz) {
+    struct Caso {
+        const char* nome;
+        QString nota;
+        bool consulta;
+        bool recalcula;
+    } casos[] = {
+        {"orçamento", {}, false, true},
+        {"NF-e confirmada e não transmitida", "not_situacao='N',not_status_xml=1", true, true},
+        {"NF-e autorizada aberta para consulta", "not_situacao='N',not_status_xml=3", true, false},
+        {"NF-e autorizada", "not_situacao='N',not_status_xml=3", false, false},
+        {"NF-e aguardando a SEFAZ", "not_situacao='N',not_status_xml=2", true, false},
+        {"NF-e cancelada", "not_situacao='N',not_status_xml=7", true, false},
+        {"NF-e denegada", "not_situacao='N',not_status_xml=8", true, false},
+    };
+    for (const Caso& c : casos) {
+        ExecutaTeste("delete from itemns where not_id=7859");
+        ExecutaTeste("delete from notas where not_id=7859");
+        ExecutaTeste("delete from autorizacao_operacao");
+        Nota(7859, "not_frete=0,not_seguro=0,not_vp=1000,not_vtotal=1000,not_bc_icms=1000,not_v_icms=180");
+        const int item =
+            ItemEditorNota(7859, {.prven = 1000, .cst = "020", .icms = 18, .rbc = 10, .bcIcms = 1000});
+        ExecutaTeste(QStringLiteral("update itemns set itn_vicms=180 where itn_id=%1").arg(item));
+        auto f = Editor(7859, c.consulta);
+        if (!c.nota.isEmpty()) AlteraNota(7859, c.nota);
+        if (c.recalcula)
+            AutorizaAdministrador();
+        else
+            Roteiro().EsperaMensagem(MsgNotaComAAutoridade);
+        EXPECT_TRUE(f->TeclaForm(Qt::Key_F12, {}, {})) << c.nome;
+        EXPECT_FALSE(Roteiro().Pendentes()) << c.nome;
+        EXPECT_DOUBLE_EQ(ColunaNota(7859, "not_bc_icms"), c.recalcula ? 900 : 1000) << c.nome;
+        EXPECT_DOUBLE_EQ(ColunaNota(7859, "not_v_icms"), c.recalcula ? 162 : 180) << c.nome;
+        EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_bc_icms"), c.recalcula ? 900 : 1000) << c.nome;
+        EXPECT_EQ(ValorTeste("select count(*) from autorizacao_operacao where auo_operacao="
+                             "'Recalcular os impostos da nota' and auo_motivo='Nota NOT_ID 7859'")
+                      .toInt(),
+                  c.recalcula ? 1 : 0)
+            << c.nome;
+    }
+}
+
+// The totals' recomputation itself refuses a note another workstation sent meanwhile, in words: the
+// database claim carries it.
+TEST_F(EditorAbertura, TotaisNuncaRecalculadosNumaNotaEnviadaASefaz) {
+    Nota(7859, "not_situacao='N',not_status_xml=3,not_vp=1000,not_bc_icms=1000,not_v_icms=180");
+    const int item =
+        ItemEditorNota(7859, {.prven = 1000, .cst = "020", .icms = 18, .rbc = 10, .bcIcms = 1000});
+    TotaisNota t;
+    Roteiro().EsperaMensagem(MsgNotaComAAutoridade);
+    EXPECT_THROW(CalculaTotaisNota(7859, 5102, false, true, true, t), AbortaSilencioso);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_DOUBLE_EQ(ColunaNota(7859, "not_bc_icms"), 1000);
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_bc_icms"), 1000);
 }
 
 TEST_F(EditorAbertura, FinalizarSemItensVoltaAoCabecalhoEFecharPergunta) {

@@ -15,6 +15,7 @@
 #include "tests/notes/dialogos_nota_apoio.h"
 #include "tests/notes/editor_apoio.h"
 #include "tests/notes/formularios_valores.h"
+#include "tests/support/administrador_teste.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 
@@ -372,7 +373,7 @@ TEST_F(EditorAlteracoes, TrocarCfopDoItem) {
         const char* data;  // the editor's date field, empty as opened
         bool pergunta;     // the question comes
         bool sim;          // and its answer
-        Senha senha;       // the operator authorisation on a confirmed note
+        Senha senha;       // an administrator's authorization on a confirmed note
         double digitado;   // 0: the prompt does not come
         const char* aviso; // the refusal shown, if any
         int cfopItem;      // the item's CFOP afterwards
@@ -390,7 +391,7 @@ TEST_F(EditorAlteracoes, TrocarCfopDoItem) {
         {"confirmada com NF-e", "not_situacao='N',not_status_xml='100'", "", true, true, SemSenha, 0,
          "Não é possível alterar NFe.", 5102},
         {"confirmada, senha errada", "not_situacao='N'", "", true, true, SenhaErrada, 0,
-         "Senha dinâmica não confere.", 5102},
+         "Login ou senha inválidos", 5102},
         {"confirmada, autorizada", "not_situacao='N'", "", true, true, SenhaCerta, 5101, nullptr, 5101},
     };
     int nota = 7840;
@@ -420,7 +421,7 @@ TEST_F(EditorAlteracoes, TrocarCfopDoItem) {
         }
         if (c.aviso) Roteiro().EsperaMensagem(QString::fromUtf8(c.aviso));
         {
-            std::optional<RespondeAutorizacao> operador;
+            std::optional<AutorizacaoAutomatica> operador;
             if (c.senha != SemSenha) operador.emplace(c.senha == SenhaCerta);
             TrocaCfopItemSelecionado(*f);
         }
@@ -567,7 +568,7 @@ TEST_F(EditorAlteracoes, IpiETotalTrocadosSoNaTela) {
         Roteiro().Responde(TipoDialogo::PedeValor, r, texto);
     };
     {
-        RespondeAutorizacao certa(true);
+        AutorizacaoAutomatica certa(true);
         responde(15, "Informe o Valor do IPI:");
         f->cmdIPI->click();
         EXPECT_EQ(f->edtVIPI->text(), "15,00");
@@ -585,8 +586,8 @@ TEST_F(EditorAlteracoes, IpiETotalTrocadosSoNaTela) {
         EXPECT_EQ(f->edtVN->text(), "300,00");
     }
     {
-        RespondeAutorizacao errada(false);
-        Roteiro().EsperaMensagem("Senha dinâmica não confere.");
+        AutorizacaoAutomatica errada(false);
+        Roteiro().EsperaMensagem(MsgAdministradorInvalido);
         f->cmdVT->click();
     }
     Direitos.fill(u'N');
@@ -878,13 +879,13 @@ TEST_F(EditorAlteracoes, ValorDaNotaNaConsultaEPeriodoFechado) {
     f->cmdS->click();
     Direitos.fill(u'S');
     {
-        RespondeAutorizacao errada(false);
-        Roteiro().EsperaMensagem("Senha dinâmica não confere.");
+        AutorizacaoAutomatica errada(false);
+        Roteiro().EsperaMensagem(MsgAdministradorInvalido);
         f->cmdS->click();
     }
     EXPECT_EQ(seguro(), 0);
     {
-        RespondeAutorizacao certa(true);
+        AutorizacaoAutomatica certa(true);
         RespostaDialogo r;
         r.confirmado = true;
         r.valor = 7;

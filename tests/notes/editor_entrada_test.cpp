@@ -13,6 +13,7 @@
 #include "notes/notas_itens_entrada.h"
 #include "stock/compromissos.h"
 #include "tests/notes/editor_apoio.h"
+#include "tests/support/administrador_teste.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 
@@ -720,8 +721,7 @@ TEST_F(EditorEntrada, FreteEmConsultaSoComAdministradorESenha) {
     Roteiro().EsperaMensagem(MsgSemAcesso);
     f->cmdFre->click();
     Direitos[0] = u'S';
-    Roteiro().RespondeTexto(TipoDialogo::PedeSenha, "errada", "Digite a Senha");
-    Roteiro().EsperaMensagem("Senha dinâmica não confere.");
+    AutorizaAdministrador(false);
     f->cmdFre->click();
     EXPECT_FALSE(Roteiro().Pendentes());
     EXPECT_DOUBLE_EQ(ColunaNota(7897, "not_frete"), 5);

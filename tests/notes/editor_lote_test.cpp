@@ -10,9 +10,11 @@
 #include "notes/frmnotas_itens.h"
 #include "notes/frmnotas_itens_alteracoes.h"
 #include "notes/frmnotas_itens_lote.h"
+#include "notes/notas_estados.h"
 #include "notes/notas_itens_lote.h"
 #include "tests/notes/dialogos_nota_apoio.h"
 #include "tests/notes/editor_apoio.h"
+#include "tests/support/administrador_teste.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/falha_injetada.h"
@@ -227,16 +229,18 @@ TEST_F(EditorLote, TruncarPisCofinsArredondaItensENota) {
         const char* aviso;
     } casos[] = {
         {"aberta", "", "", nullptr},
-        {"autorizada", ",not_situacao='N',not_status_xml=3", "", "Não é possível alterar NFe."},
+        {"autorizada", ",not_situacao='N',not_status_xml=3", "", "Esta nota já foi enviada à SEFAZ"},
         {"período fechado", "", "15/01/2000", "está fechado. Nada foi gravado."},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
         ExecutaTeste("delete from itemns where not_id=7803");
         ExecutaTeste("delete from notas where not_id=7803");
-        Nota(7803, QStringLiteral("not_frete=0,not_seguro=0") + QLatin1String(c.nota));
+        Nota(7803, "not_frete=0,not_seguro=0");
         const int a = ItemEditorNota(7803, {.prven = 10, .pis = 1.2345, .cofins = 5.6789});
         auto f = Editor(7803, true);
+        // Sent once the editor shows it: the totals of its opening are not recomputed on a sent note.
+        if (*c.nota) AlteraNota(7803, QLatin1String(c.nota).mid(1));
         if (*c.data) f->edtD->setText(QLatin1String(c.data));
         ExecutaTeste("update notas set not_vpis=3.456,not_vcofins=1.234 where not_id=7803");
         if (c.aviso) Roteiro().EsperaMensagem(QString::fromUtf8(c.aviso));
@@ -303,8 +307,8 @@ TEST_F(EditorLote, DespesaSomadaSubtraidaEZeradaPeloMenuDoBotao) {
     ZeraDespesa(*consulta);
     Direitos.fill(u'S');
     {
-        RespondeAutorizacao errada(false);
-        Roteiro().EsperaMensagem("Senha dinâmica não confere.");
+        AutorizacaoAutomatica errada(false);
+        Roteiro().EsperaMensagem(MsgAdministradorInvalido);
         AdicionaDespesa(*consulta);
     }
     EXPECT_FALSE(Roteiro().Pendentes());
@@ -348,15 +352,13 @@ TEST_F(EditorLote, DiferimentoComASenhaDoEditor) {
     const int b = ItemEditorNota(7806, {.prven = 50, .cst = "100", .icms = 12, .bcIcms = 50});
     auto f = Editor(7806);
     Roteiro().RespondeSN(true, "aplicar o Diferimento??");
-    Roteiro().RespondeTexto(TipoDialogo::PedeSenha, "errada", "(Código " + f->codSenhaPad + "):");
-    Roteiro().EsperaMensagem("Senha inválida.");
+    AutorizaAdministrador(false);
     f->findChild<QAction*>(QStringLiteral("AplicarDiferimentodeICMSemtodosostens1"))->trigger();
     EXPECT_EQ(Cst(a), "020");
     EXPECT_DOUBLE_EQ(ColunaItem(a, "itn_icms"), 18);
 
     Roteiro().RespondeSN(true, "aplicar o Diferimento??");
-    Roteiro().RespondeTexto(TipoDialogo::PedeSenha, CalculaSenhaDinamica(f->codSenhaPad),
-                            "Para confirmar, digite a senha dinâmica\r(Código " + f->codSenhaPad + "):");
+    AutorizaAdministrador();
     f->findChild<QAction*>(QStringLiteral("AplicarDiferimentodeICMSemtodosostens1"))->trigger();
     EXPECT_FALSE(Roteiro().Pendentes());
     EXPECT_EQ(Roteiro().FocoDaPergunta("Diferimento"), "Não");
@@ -394,7 +396,7 @@ TEST_F(EditorLote, AliquotaDeIcmsDeTodosOsItens) {
             QStringLiteral("update itemns set itn_vicms=itn_bc_icms*itn_icms/100 where not_id=7807"));
         auto f = Editor(7807, true);
         Seleciona(*f, a);
-        RespondeAutorizacao certa(true);
+        AutorizacaoAutomatica certa(true);
         Roteiro().RespondeSN(true, "alterar a alíquota de ICMS dos ítens dessa nota?");
         Valor(c.aliquota, "Digite a nova alíquota:");
         if (c.mensagem) Roteiro().EsperaMensagem(c.mensagem);
@@ -477,6 +479,44 @@ TEST_F(EditorLote, AliquotaEBaseDeIcmsDeUmItemEBaseDaNota) {
         EXPECT_EQ(foco, "Não");
 }
 
+// An import NF-e the authority authorised, cancelled or denied, opened for viewing, keeps what its XML
+// says: every ICMS or expense change is refused in words before any authorization is asked, even for an
+// administrator.
+TEST_F(EditorLote, ConsultaNuncaReescreveNotaEnviadaASefaz) {
+    using Acao = void (*)(TfrmNotaS_Itens&);
+    const std::pair<const char*, Acao> acoes[] = {
+        {"alíquota da nota", AlteraAliquotaIcmsNota},
+        {"alíquota do item", AlteraAliquotaIcmsSelecionado},
+        {"base do item", AlteraBaseIcmsSelecionado},
+        {"base da nota", AlteraBaseIcmsNota},
+        {"zera despesa", ZeraDespesa},
+        {"soma despesa", AdicionaDespesa},
+    };
+    for (const int status : {3, 7, 8}) {
+        ExecutaTeste("delete from itemns where not_id=7819");
+        ExecutaTeste("delete from notas where not_id=7819");
+        Nota(7819, "not_uf='EX',not_es='E',fis_cfop=3102,not_frete=0,not_seguro=0,not_bc_icms=1000,"
+                   "not_v_icms=180,not_despesa=5");
+        const int a = ItemEditorNota(7819, {.prven = 1000, .icms = 18, .bcIcms = 1000, .despesa = 5});
+        ExecutaTeste("update itemns set itn_vicms=180 where not_id=7819");
+        auto f = Editor(7819, true);
+        AlteraNota(7819, QStringLiteral("not_situacao='N',not_status_xml=%1").arg(status));
+        Seleciona(*f, a);
+        AutorizacaoAutomatica administrador(true);
+        for (const auto& [nome, acao] : acoes) {
+            Roteiro().EsperaMensagem(MsgNotaComAAutoridade);
+            acao(*f);
+            EXPECT_FALSE(Roteiro().Pendentes()) << status << ' ' << nome;
+        }
+        EXPECT_TRUE(administrador.operacoes.isEmpty()) << status;
+        EXPECT_DOUBLE_EQ(ColunaItem(a, "itn_icms"), 18) << status;
+        EXPECT_DOUBLE_EQ(ColunaItem(a, "itn_bc_icms"), 1000) << status;
+        EXPECT_DOUBLE_EQ(ColunaItem(a, "itn_despesa"), 5) << status;
+        EXPECT_DOUBLE_EQ(ColunaNota(7819, "not_bc_icms"), 1000) << status;
+        EXPECT_DOUBLE_EQ(ColunaNota(7819, "not_v_icms"), 180) << status;
+    }
+}
+
 TEST_F(EditorLote, IpiLancadoViraDespesa) {
     Nota(7809, "not_frete=0,not_seguro=0");
     const int a = ItemEditorNota(7809, {.quant = 2, .prven = 50, .vipi = 10, .bcIpi = 100, .matIpi = 10});
@@ -484,7 +524,7 @@ TEST_F(EditorLote, IpiLancadoViraDespesa) {
     auto f = Editor(7809);
     ASSERT_DOUBLE_EQ(ColunaNota(7809, "not_vipi"), 15);
     {
-        RespondeAutorizacao certa(true);
+        AutorizacaoAutomatica certa(true);
         Seleciona(*f, a);
         Roteiro().RespondeSN(true, "IPI desse ítem, transformando em despesa?");
         f->findChild<QAction*>(QStringLiteral("Dotemselecionado1"))->trigger();
@@ -561,13 +601,13 @@ TEST_F(EditorLote, AlternarIndustrializadoEGrauDeIsencao) {
     auto f = Editor(7813);
     Seleciona(*f, a);
     {
-        RespondeAutorizacao errada(false);
-        Roteiro().EsperaMensagem("Senha dinâmica não confere.");
+        AutorizacaoAutomatica errada(false);
+        Roteiro().EsperaMensagem(MsgAdministradorInvalido);
         AlternaIndustrializadoAdquirido(*f);
     }
     EXPECT_EQ(TextoChar(QStringLiteral("select itn_pm from itemns where itn_id=%1").arg(a)), "N");
     {
-        RespondeAutorizacao certa(true);
+        AutorizacaoAutomatica certa(true);
         AlternaIndustrializadoAdquirido(*f);
         EXPECT_EQ(TextoChar(QStringLiteral("select itn_pm from itemns where itn_id=%1").arg(a)), "S");
         AlternaIndustrializadoAdquirido(*f);
@@ -667,7 +707,7 @@ TEST_F(EditorLote, NotaSemItemTotaisDigitadosOuAbandonados) {
                                "Digite o Valor do Desconto:"};
     const double valores[] = {100, 100, 18, 0, 0, 1.65, 7.6, 10, 5, 15};
     {
-        RespondeAutorizacao certa(true);
+        AutorizacaoAutomatica certa(true);
         Valor(100, perguntas[0]);
         Roteiro().Cancela(TipoDialogo::PedeValor, perguntas[1]);
         f->AlterarNotaSemItem->trigger();
@@ -702,7 +742,7 @@ TEST_F(EditorLote, NotaSemItemTotaisDigitadosOuAbandonados) {
     // Another workstation saves other totals while these are typed: the save claims the note as it was
     // read, so it is refused and the other's figures stay.
     {
-        RespondeAutorizacao certa(true);
+        AutorizacaoAutomatica certa(true);
         Valor(200, perguntas[0]);
         Roteiro().Durante([] { ExecutaTeste("update notas set not_vp=50,not_vtotal=50 where not_id=7816"); });
         for (int i = 1; i < 10; ++i)

@@ -6,6 +6,7 @@
 #include "notes/frmnotas.h"
 #include "tests/fiscaldocs/nfe_apoio.h"
 #include "tests/notes/series_apoio.h"
+#include "tests/support/administrador_teste.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/falha_injetada.h"
@@ -136,7 +137,7 @@ TEST_F(EntradaImportacao, ImportacaoDoMesFechadoNaoEntra) {
     EXPECT_EQ(Saldo(1, "ENSI"), Moeda(12));
 }
 
-TEST_F(EntradaImportacao, SemSeriesSoComOCodigo) {
+TEST_F(EntradaImportacao, SemSeriesSoComAutorizacaoDeUmAdministrador) {
     Importacao(7131);
     ExecutaTeste("delete from ns_prod where ln_id_e=7131");
     const QString pergunta =
@@ -149,7 +150,7 @@ TEST_F(EntradaImportacao, SemSeriesSoComOCodigo) {
 
     Roteiro().EsperaMensagem("Os Números de Série não foram definidos corretamente.");
     Roteiro().RespondeSN(true, pergunta);
-    Roteiro().RespondeTexto(TipoDialogo::PedeSenha, "TOLMEK93", "Digite a Senha:");
+    AutorizaAdministrador();
     Roteiro().RespondeSN(true, Pergunta);
     EXPECT_TRUE(NotaS::InformarentradadeImportaoemTrnsito1Click(7131, true));
     EXPECT_FALSE(Roteiro().Pendentes());

@@ -14,26 +14,6 @@ namespace {
 
 const QString Produtos = QStringLiteral("(select mat_pk from materiais where mat_id starting with 'EN')");
 
-class RespondeSenha : public ProvedorDialogos {
-public:
-    explicit RespondeSenha(bool certa) : certa_(certa) {}
-    RespostaDialogo Mostra(const PedidoDialogo& p) override {
-        if (p.tipo != TipoDialogo::PedeSenha) return Roteiro().Mostra(p);
-        pedidos << p.texto;
-        const QRegularExpressionMatch m =
-            QRegularExpression(QStringLiteral("Código (\\d+)\\)")).match(p.texto);
-        RespostaDialogo r;
-        r.confirmado = true;
-        r.texto = CalculaSenhaDinamica(m.captured(1));
-        if (!certa_) r.texto += QStringLiteral("9");
-        return r;
-    }
-    QStringList pedidos;
-
-private:
-    bool certa_;
-};
-
 // What these tests leave that the other note tests' clean-up could not delete: processes and ledger
 // rows hold the persons and products.
 void LimpaEstoqueNotas() {
@@ -121,16 +101,4 @@ double BancoEstoqueNota::Razao(int not_id, const QString& mat_id) {
                           .arg(not_id)
                           .arg(Aspas(mat_id)))
         .toDouble();
-}
-
-OperadorComSenha::OperadorComSenha(bool certa) : proprio_(std::make_shared<RespondeSenha>(certa)) {
-    anterior_ = InstalaProvedorDialogos(proprio_);
-}
-
-OperadorComSenha::~OperadorComSenha() {
-    InstalaProvedorDialogos(anterior_);
-}
-
-QStringList OperadorComSenha::Pedidos() const {
-    return static_cast<const RespondeSenha&>(*proprio_).pedidos;
 }

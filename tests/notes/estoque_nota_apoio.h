@@ -4,6 +4,7 @@
 #include "core/dialogos.h"
 #include "core/moeda.h"
 #include "tests/notes/nota_apoio.h"
+#include "tests/support/administrador_teste.h"
 
 #include <memory>
 
@@ -24,20 +25,4 @@ protected:
 private:
     QString cnpjAntes_;
     int idUsuarioAntes_ = 0;
-};
-
-// Answers the operator-authorisation prompt with the right (or a wrong) code; every other dialog goes
-// to the test's script.
-class OperadorComSenha {
-public:
-    explicit OperadorComSenha(bool certa = true);
-    ~OperadorComSenha();
-    OperadorComSenha(const OperadorComSenha&) = delete;
-    OperadorComSenha& operator=(const OperadorComSenha&) = delete;
-    // The prompts answered.
-    QStringList Pedidos() const;
-
-private:
-    std::shared_ptr<ProvedorDialogos> anterior_;
-    std::shared_ptr<ProvedorDialogos> proprio_;
 };

@@ -12,6 +12,7 @@
 #include "taxrules/bloqueio_fiscal.h"
 #include "tests/notes/estoque_nota_apoio.h"
 #include "tests/notes/formularios_valores.h"
+#include "tests/support/administrador_teste.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/interruptor_teste.h"
@@ -362,21 +363,20 @@ TEST_F(EstoqueDaNota, AuditoriaMarcaSoOFluxoCompleto) {
               0);
 }
 
-TEST_F(EstoqueDaNota, NotaSemFluxoVaiParaTransitoComASenha) {
+TEST_F(EstoqueDaNota, NotaSemFluxoVaiParaTransitoComAutorizacao) {
     Saida(7735);
     Item(7735, {.quant = 1, .mat = "ENG"});
     {
-        const OperadorComSenha errada(false);
+        AutorizacaoAutomatica errada(false);
         Roteiro().EsperaMensagem("Nota sem fluxo de estoque.");
-        Roteiro().EsperaMensagem("Senha dinâmica não confere.");
+        Roteiro().EsperaMensagem(MsgAdministradorInvalido);
         NotaS::AuditaEstoqueNota(7735);
-        ASSERT_EQ(errada.Pedidos().size(), 1);
-        EXPECT_TRUE(
-            errada.Pedidos().front().startsWith("Para colocar a nota em trânsito, digite a senha dinâmica"));
+        ASSERT_EQ(errada.operacoes.size(), 1);
+        EXPECT_EQ(errada.operacoes.front(), NomeOperacao(OperacaoGuardada::ColocarNotaEmTransito));
     }
     EXPECT_EQ(TextoChar("select not_posicao from notas where not_id=7735"), "S");
     {
-        const OperadorComSenha certa;
+        AutorizacaoAutomatica certa(true);
         Roteiro().EsperaMensagem("Nota sem fluxo de estoque.");
         NotaS::AuditaEstoqueNota(7735);
     }
@@ -419,11 +419,11 @@ TEST_F(EstoqueDaNota, TransitoDoMesFechadoRecusadoAntesDaPergunta) {
     Saida(7742, "not_dh='2012-05-15 10:00:00'");
     Item(7742, {.quant = 1, .mat = "ENG"});
     {
-        const OperadorComSenha certa;
+        AutorizacaoAutomatica certa(true);
         Roteiro().EsperaMensagem("Nota sem fluxo de estoque.");
         Roteiro().EsperaMensagem(QStringLiteral("está fechado."));
         NotaS::AuditaEstoqueNota(7742);
-        EXPECT_TRUE(certa.Pedidos().empty());
+        EXPECT_TRUE(certa.operacoes.empty());
     }
     EXPECT_EQ(TextoChar("select not_posicao from notas where not_id=7742"), "S");
     ExecutaTeste("delete from apuracao where apu_id=981501");
@@ -572,16 +572,16 @@ TEST_F(EstoqueDaNota, LocalAlteradoOuLimpoSoAntesDeSair) {
     EXPECT_FALSE(NotaS::AlterarEstoquedeMovimentao1Click(7750));
     EXPECT_EQ(Numero("select est_id from notas where not_id=7750"), 2);
 
-    // Place 0 or -1 needs the operator's code.
+    // Place 0 or -1 needs an administrator's authorization.
     AlteraNota(7750, "est_id=-1");
     {
-        const OperadorComSenha errada(false);
+        AutorizacaoAutomatica errada(false);
         Roteiro().EsperaMensagem("O estoque dessa nota não pode ser alterado.");
-        Roteiro().EsperaMensagem("Senha dinâmica não confere.");
+        Roteiro().EsperaMensagem(MsgAdministradorInvalido);
         EXPECT_FALSE(NotaS::AlterarEstoquedeMovimentao1Click(7750));
     }
     {
-        const OperadorComSenha certa;
+        AutorizacaoAutomatica certa(true);
         Roteiro().EsperaMensagem("O estoque dessa nota não pode ser alterado.");
         EscolheLocal(formularios, "1");
         EXPECT_TRUE(NotaS::AlterarEstoquedeMovimentao1Click(7750));

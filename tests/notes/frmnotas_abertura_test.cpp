@@ -10,6 +10,7 @@
 #include "notes/notas_estados.h"
 #include "tests/notes/estoque_nota_apoio.h"
 #include "tests/notes/notatela_apoio.h"
+#include "tests/support/administrador_teste.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/falha_injetada.h"
@@ -305,10 +306,10 @@ TEST_F(AberturaNotas, ApagarTodosDeixaNotasEBloqueados) {
     // Confirmed by another workstation after the list was read.
     AlteraNota(7264, "not_situacao='N',not_status_xml=1");
     {
-        OperadorComSenha operador;
+        AutorizacaoAutomatica operador(true);
         Roteiro().EsperaMensagem(Bloqueio);
         f.Item("Apagar todos os Orçamentos")->trigger();
-        EXPECT_EQ(operador.Pedidos().size(), 1);
+        EXPECT_EQ(operador.operacoes.size(), 1);
     }
     EXPECT_EQ(Restantes(7261, 7265), (QList<int>{7262, 7264, 7265}));
     EXPECT_EQ(Conta("select count(*) from itemns where not_id in (7261,7263)"), 0);
@@ -320,8 +321,8 @@ TEST_F(AberturaNotas, ApagarTodosComSenhaErradaNaoApaga) {
     OrcamentoCompleto(7268, 203);
     TfrmNotaS f;
     {
-        OperadorComSenha operador(false);
-        Roteiro().EsperaMensagem("Senha dinâmica não confere.");
+        AutorizacaoAutomatica operador(false);
+        Roteiro().EsperaMensagem(MsgAdministradorInvalido);
         f.mnuETodosClick();
     }
     EXPECT_EQ(Restantes(7268, 7268), QList<int>{7268});

@@ -619,6 +619,16 @@ TEST_F(ImportaXML, ArquivoDeOutraUnidade) {
     EXPECT_EQ(Importa(x), -1);
     EXPECT_EQ(Roteiro().FocoDaPergunta(), "Não");
     EXPECT_EQ(Notas(), 0);
+    // Yes, without an administrator's authorization: nothing imported, nothing recorded.
+    const QString registros = QStringLiteral("select count(*) from autorizacao_operacao");
+    const int registrosAntes = ValorTeste(registros).toInt();
+    Roteiro().EsperaMensagem("Este arquivo não é destinado a esta unidade.");
+    Roteiro().RespondeSN(true, "Deseja importar mesmo assim este XML?");
+    AutorizaAdministrador(false);
+    EXPECT_EQ(Importa(x), -1);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Notas(), 0);
+    EXPECT_EQ(ValorTeste(registros).toInt(), registrosAntes);
 }
 
 // The import's own rows are stored before the modal editor opens: nothing of it waits in a transaction
@@ -714,7 +724,7 @@ TEST_F(ImportaXML, DevolucaoDeLoteSoDasChavesNumericas) {
     Direitos[0] = u'N';
     Direitos[29] = u'N';
     TfrmNotaS f;
-    Roteiro().RespondeTexto(TipoDialogo::PedeSenha, "QUVIMPALDRET", "Digite a Senha de Sistema:");
+    AutorizaAdministrador();
     RespostaDialogo linhas;
     linhas.confirmado = true;
     linhas.linhas = QStringList{"7650", "abc", "0"};
@@ -1097,7 +1107,7 @@ TEST_F(ImportaXML, DevolucaoLeOXMLQueFoiParaOBancoSecundario) {
     Direitos[0] = u'N';
     Direitos[29] = u'N';
     TfrmNotaS f;
-    Roteiro().RespondeTexto(TipoDialogo::PedeSenha, "QUVIMPALDRET", "Digite a Senha de Sistema:");
+    AutorizaAdministrador();
     RespostaDialogo linhas;
     linhas.confirmado = true;
     linhas.linhas = QStringList{"7651"};

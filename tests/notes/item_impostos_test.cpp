@@ -4,8 +4,10 @@
 #include "core/varglobal.h"
 #include "notes/aliquota_item.h"
 #include "notes/frmitem_impostos.h"
+#include "notes/notas_estados.h"
 #include "registries/frmcst.h"
 #include "tests/notes/editor_apoio.h"
+#include "tests/support/administrador_teste.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 
@@ -228,13 +230,33 @@ TEST_F(ItemImpostos, ConsultaNaoAlteraNada) {
                        &TfrmNotaS_Itens_it::cmdCof_AliqClick})
         (f.*botao)();
     EXPECT_TRUE(Roteiro().Mostrados().empty());
-    // The ICMS code asks the operator authorisation; a wrong answer keeps it view-only.
-    Roteiro().RespondeTexto(TipoDialogo::PedeSenha, "errada", "Digite a Senha");
-    Roteiro().EsperaMensagem("Senha dinâmica não confere.");
+    // The ICMS code asks an administrator's authorization; a wrong password keeps it view-only.
+    AutorizaAdministrador(false);
     f.cmdCSTClick();
     EXPECT_TRUE(f.so_consulta);
     EXPECT_FALSE(f.Alterou());
     EXPECT_DOUBLE_EQ(ColunaItem(id, "itn_icms"), 18);
+}
+
+// A note that went to the authority keeps its XML's values: its ICMS code is not even offered for an
+// authorization.
+TEST_F(ItemImpostos, NotaEnviadaASefazNaoTrocaACst) {
+    for (const int status : {2, 3, 7, 8}) {
+        const int nota = 7855 + status;
+        const int id = ItemPadrao(nota, "000");
+        AlteraNota(nota, QStringLiteral("not_situacao='N',not_lan_emi='E',not_status_xml=%1").arg(status));
+        TfrmNotaS_Itens_it f;
+        f.CarregaItem(id);
+        f.so_consulta = true;
+        f.FormActivate();
+        Roteiro().EsperaMensagem(MsgNotaComAAutoridade);
+        f.cmdCSTClick();
+        EXPECT_FALSE(Roteiro().Pendentes()) << status;
+        EXPECT_TRUE(f.so_consulta) << status;
+        EXPECT_EQ(ValorTeste(QStringLiteral("select cst_id from itemns where itn_id=%1").arg(id)).toString(),
+                  "000")
+            << status;
+    }
 }
 
 TEST_F(ItemImpostos, NotaComXmlAbreSemBotoesDeEdicao) {

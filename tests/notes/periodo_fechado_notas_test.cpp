@@ -313,7 +313,7 @@ TEST_F(EscritoresNotas, MesFechadoRecusadoMesAbertoFeito) {
                     antes.contains(QStringLiteral("ANTIGA")));
         {
             // Even the operator's code does not open the month to these writers.
-            RespondeAutorizacao certa(true);
+            AutorizacaoAutomatica certa(true);
             // The database refuses at the write, after the writer's own questions.
             const bool peloBanco = c.recusa == RecusaMotor;
             if (!peloBanco) Roteiro().EsperaMensagem(c.recusa == PelaTela ? RecusaMotor : c.recusa);

@@ -5,6 +5,7 @@
 #include "core/varglobal.h"
 #include "notes/tef_discado.h"
 #include "tests/notes/nota_apoio.h"
+#include "tests/support/administrador_teste.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/disco_pequeno.h"
@@ -180,10 +181,9 @@ TEST_F(TefDiscado, GerenciadorAtivo) {
     EXPECT_FALSE(QFileInfo::exists(ArquivoTefDial("RESP/INTPOS.STS")));
 }
 
-TEST_F(TefDiscado, FuncoesAdministrativasPedemASenhaDoOperador) {
+TEST_F(TefDiscado, FuncoesAdministrativasPedemAutorizacaoDeUmAdministrador) {
     GerenciadorPadrao programa(nullptr);
-    Roteiro().RespondeTexto(TipoDialogo::PedeSenha, "0", "Digite a Senha");
-    Roteiro().EsperaMensagem("Senha dinâmica não confere.");
+    AutorizaAdministrador(false);
     ff1Click();
     EXPECT_TRUE(programa.Pedidos().isEmpty());
 }

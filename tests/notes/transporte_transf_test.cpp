@@ -8,6 +8,7 @@
 #include "platform/caminhos.h"
 #include "tests/notes/formularios_valores.h"
 #include "tests/notes/nota_apoio.h"
+#include "tests/support/administrador_teste.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/servidores_locais.h"
@@ -23,8 +24,6 @@
 #include <map>
 
 namespace {
-
-const QString Senha = QStringLiteral("TUVA580");
 
 class TransporteTransf : public BancoNota {
 protected:
@@ -88,15 +87,14 @@ void Escolhe(FormulariosRoteiro& formularios, const QString& titulo, const QStri
     });
 }
 
-TEST_F(TransporteTransf, SenhaErradaNosBotoesNaoMudaNada) {
+TEST_F(TransporteTransf, SemAutorizacaoOsBotoesNaoMudamNada) {
     ExecutaTeste("insert into vesko_inf_transp_t(nome)values('EN T1')");
     ExecutaTeste("insert into vesko_inf_transp_mot(nome,cpf)values('EN M1','11144477735')");
     ExecutaTeste("insert into vesko_inf_transp_vei(placa)values('ENA1B23')");
     auto t = Dialogo();
     for (QPushButton* b : {t->Button1, t->Button2, t->Button3, t->Button4, t->Button5, t->Button6}) {
         SCOPED_TRACE(b->objectName().toStdString());
-        Roteiro().RespondeTexto(TipoDialogo::PedeSenha, "TUVA581", "Digite a Senha:");
-        Roteiro().EsperaMensagem("Senha não confere.");
+        AutorizaAdministrador(false);
         b->click();
         EXPECT_FALSE(Roteiro().Pendentes());
     }
@@ -150,7 +148,7 @@ TEST_F(TransporteTransf, IncluirNasListas) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
-        Roteiro().RespondeTexto(TipoDialogo::PedeSenha, Senha);
+        AutorizaAdministrador();
         for (const char* texto : c.textos) {
             if (texto)
                 Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QString::fromUtf8(texto));
@@ -182,26 +180,26 @@ TEST_F(TransporteTransf, RemoverTiraALinhaDoTexto) {
     EXPECT_EQ(t->edtT3->text(), "11144477735");
     FormulariosRoteiro formularios;
 
-    Roteiro().RespondeTexto(TipoDialogo::PedeSenha, Senha);
+    AutorizaAdministrador();
     Escolhe(formularios, "Escolha a transportadora a ser removida:", {});
     t->Button4->click();
     EXPECT_EQ(Conta("vesko_inf_transp_t"), 2);
 
-    Roteiro().RespondeTexto(TipoDialogo::PedeSenha, Senha);
+    AutorizaAdministrador();
     Escolhe(formularios, "Escolha a transportadora a ser removida:", "EN T1");
     Roteiro().EsperaMensagem("\"EN T1\" removida.");
     t->Button4->click();
     EXPECT_EQ(Conta("vesko_inf_transp_t"), 1);
     EXPECT_EQ(t->cboT1->count(), 1);
 
-    Roteiro().RespondeTexto(TipoDialogo::PedeSenha, Senha);
+    AutorizaAdministrador();
     Escolhe(formularios, "Escolha o motorista a ser removido:", "EN M1");
     Roteiro().EsperaMensagem("\"EN M1\" removido.");
     t->Button5->click();
     EXPECT_EQ(Conta("vesko_inf_transp_mot"), 0);
     EXPECT_EQ(t->edtT3->text(), "");
 
-    Roteiro().RespondeTexto(TipoDialogo::PedeSenha, Senha);
+    AutorizaAdministrador();
     Escolhe(formularios, "Escolha a placa a ser removida:", "ENA1B23");
     Roteiro().EsperaMensagem("\"ENA1B23\" removida.");
     t->Button6->click();
@@ -271,10 +269,9 @@ TEST_F(TransporteTransf, AtualizaTabelasDoServidor) {
     EXPECT_EQ(Conta("vesko_inf_transp_mot", "nome='EN MESMO'"), 1);
     auto t = Dialogo();
     t->cboT2->setCurrentIndex(t->cboT2->findText("EN NOVO"));
-    Roteiro().RespondeTexto(TipoDialogo::PedeSenha, "nada");
-    Roteiro().EsperaMensagem("Senha não confere.");
+    AutorizaAdministrador(false);
     t->Button2->click();
-    // The refresh needs no code and keeps the driver shown.
+    // The refresh needs no authorization and keeps the driver shown.
     t->Button7->click();
     EXPECT_EQ(t->cboT2->currentText(), "EN NOVO");
     EXPECT_EQ(t->edtT3->text(), "52998224725");

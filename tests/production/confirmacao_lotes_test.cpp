@@ -8,6 +8,7 @@
 #include "production/frmproducao1.h"
 #include "production/lotes_confirmacao.h"
 #include "tests/production/banco_producao.h"
+#include "tests/support/administrador_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/falha_injetada.h"
 #include "tests/support/segunda_estacao.h"
@@ -212,8 +213,7 @@ TEST_F(ConfirmacaoLotes, SeriesIncompletasPedemAutorizacao) {
     Saldo(2, 10);
     Roteiro().EsperaMensagem("O produto resultado desse lote não é controlado por números de série.");
     Roteiro().EsperaMensagem("Os Números de Série não foram definidos corretamente.");
-    Roteiro().RespondeTexto(TipoDialogo::PedeSenha, "0", "Digite a Senha");
-    Roteiro().EsperaMensagem("Senha dinâmica não confere.");
+    AutorizaAdministrador(false);
     Confirma(100);
     EXPECT_EQ(Coluna(100, "lop_situacao"), "E");
 }

@@ -13,6 +13,7 @@
 #include "tests/core/dialogos_qt_teste.h"
 #include "tests/production/banco_producao.h"
 #include "tests/production/roteiro_apoio.h"
+#include "tests/support/administrador_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/falha_injetada.h"
 #include "tests/support/interruptor_teste.h"
@@ -27,21 +28,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+#include <optional>
 
-// The operator-authorisation prompt answered with the right code; every other dialog goes to the script.
-class RespondeSenha : public ProvedorDialogos {
-public:
-    RespostaDialogo Mostra(const PedidoDialogo& p) override {
-        if (p.tipo != TipoDialogo::PedeSenha) return Roteiro().Mostra(p);
-        const QRegularExpressionMatch m =
-            QRegularExpression(QStringLiteral("Código (\\d+)\\)")).match(p.texto);
-        RespostaDialogo r;
-        r.confirmado = true;
-        r.texto = CalculaSenhaDinamica(m.captured(1));
-        return r;
-    }
-};
+namespace {
 
 class CriacaoLotes : public ::testing::Test {
 protected:
@@ -361,7 +350,7 @@ TEST_F(CriacaoLotes, ItemEmLoteConfirmadoSaiDoEstoqueComAutorizacao) {
     const QString cnpjAntes = CNPJEmpresa;
     CNPJEmpresa = QStringLiteral("11222333000181");
     InterruptorTeste interruptor(QStringLiteral("LoteItemEmLoteConfirmado"), CNPJEmpresa);
-    auto antes = InstalaProvedorDialogos(std::make_shared<RespondeSenha>());
+    std::optional<AutorizacaoAutomatica> administrador(std::in_place, true);
     InsereLote({100, "C", "2024-05-20 09:00:00", "PROD1", 3});
     InsereItemLote(900001, 100, "C1", 2); // a key the sequence does not reach
     Saldo(3, 10);
@@ -384,7 +373,7 @@ TEST_F(CriacaoLotes, ItemEmLoteConfirmadoSaiDoEstoqueComAutorizacao) {
     Roteiro().EsperaMensagem("Este lote já foi confirmado.");
     Roteiro().EsperaMensagem("Esse ítem já faz parte do lote.");
     f.cmdInserir_Item->click();
-    InstalaProvedorDialogos(antes);
+    administrador.reset();
     CNPJEmpresa = cnpjAntes;
 }
 
@@ -394,7 +383,7 @@ TEST_F(CriacaoLotes, ItemEmLoteConfirmadoDeOutraEstacaoSaiUmaVezDuasEstacoes) {
     const QString cnpjAntes = CNPJEmpresa;
     CNPJEmpresa = QStringLiteral("11222333000181");
     InterruptorTeste interruptor(QStringLiteral("LoteItemEmLoteConfirmado"), CNPJEmpresa);
-    auto antes = InstalaProvedorDialogos(std::make_shared<RespondeSenha>());
+    std::optional<AutorizacaoAutomatica> administrador(std::in_place, true);
     InsereLote({100, "C", "2024-05-20 09:00:00", "PROD1", 3});
     InsereItemLote(900001, 100, "C1", 2);
     Saldo(3, 10);
@@ -416,7 +405,7 @@ TEST_F(CriacaoLotes, ItemEmLoteConfirmadoDeOutraEstacaoSaiUmaVezDuasEstacoes) {
     EXPECT_EQ(Contagem("select count(*) from itemlp where lop_id=100 and mat_id='C2'"), 1);
     EXPECT_EQ(Valor("select cast(ms_saldo as integer) from materiais_saldo where mat_pk=3"), "10");
     EXPECT_EQ(Contagem("select count(*) from fluxo_novo where flu_doc=100"), 0);
-    InstalaProvedorDialogos(antes);
+    administrador.reset();
     CNPJEmpresa = cnpjAntes;
 }
 

@@ -10,6 +10,7 @@
 #include "production/lotes_confirmacao.h"
 #include "production/lotes_posse.h"
 #include "tests/production/banco_producao.h"
+#include "tests/support/administrador_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/segunda_estacao.h"
 
@@ -396,8 +397,7 @@ TEST_F(PosseLotes, VirtualSeriesDoLoteFicamEmEstoqueOuPedemAutorizacao) {
     Lote(200, "V", 3, 9);
     InsereItemLote(2, 200, "C1", 1);
     Roteiro().EsperaMensagem("Os Números de Série não foram definidos corretamente.");
-    Roteiro().RespondeTexto(TipoDialogo::PedeSenha, "0", "Digite a Senha");
-    Roteiro().EsperaMensagem("Senha dinâmica não confere.");
+    AutorizaAdministrador(false);
     Confirma(200);
     EXPECT_EQ(Coluna(200, "lop_situacao"), "E");
 }

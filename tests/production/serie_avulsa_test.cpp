@@ -4,6 +4,7 @@
 #include "core/servicossistema.h"
 #include "production/serie_avulsa.h"
 #include "tests/production/serie_tela_apoio.h"
+#include "tests/support/administrador_teste.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/falha_injetada.h"
 #include "tests/support/segunda_estacao.h"
@@ -111,8 +112,7 @@ TEST_F(SerieAvulsaTela, DocumentoConferidoPorOpcaoELado) {
 TEST_F(SerieAvulsaTela, NotaDeEntradaSemOItemPedeSenhaDoOperador) {
     Nota(100, 101);
     Roteiro().EsperaMensagem("Essa Nota não contem o ítem selecionado.");
-    Roteiro().RespondeTexto(TipoDialogo::PedeSenha, "errada");
-    Roteiro().EsperaMensagem("Senha dinâmica não confere.");
+    AutorizaAdministrador(false);
     EXPECT_FALSE(SerieAvulsa::ConfereDocumento(P(u'C', u'C', "Nota", "100")));
 }
 

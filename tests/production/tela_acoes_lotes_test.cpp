@@ -6,6 +6,7 @@
 #include "production/frmproducao1.h"
 #include "tests/production/lotes_apoio.h"
 #include "tests/production/roteiro_apoio.h"
+#include "tests/support/administrador_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 
 #include <QAction>
@@ -74,8 +75,7 @@ TEST_F(TelaAcoesLotes, AcessarDesmonteAbreOFormularioSerieAposSerie) {
 TEST_F(TelaAcoesLotes, AuditoriasPedemCodigoOuSeguemCaladas) {
     TfrmProducao1 f;
     ASSERT_TRUE(f.LocalizaLote(100));
-    Roteiro().RespondeTexto(TipoDialogo::PedeSenha, "0", "Digite a Senha");
-    Roteiro().EsperaMensagem("Senha dinâmica não confere.");
+    AutorizaAdministrador(false);
     f.Au1Click();
 
     // The selected lot in another party's possession isn't audited: nothing shown, the lot still selected.

@@ -3,8 +3,8 @@
 #include "core/servicossistema.h"
 #include "core/varglobal.h"
 #include "registries/pessoa_listagens.h"
-#include "tests/registries/desafio_operador.h"
 #include "tests/registries/pessoa_apoio.h"
+#include "tests/support/administrador_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/disco_pequeno.h"
 #include "tests/support/planilha_lida.h"
@@ -230,13 +230,13 @@ TEST_F(ListagensPessoas, ManutencaoApagaSoQuemNadaReferencia) {
     Executa("insert into notas(not_id,p_id,not_uf) values(90001,4,'SP')");
     Executa("insert into pessoa_his(p_id,ph_dh,ph_obs,usu_id) values(1,current_timestamp,'LIGOU',1)");
     std::vector<QString> legendas;
-    Desafio desafio(true);
+    AutorizacaoAutomatica desafio(true);
     RespostaDialogo quantos;
     quantos.confirmado = true;
     quantos.valor = 200000;
     Roteiro().Responde(TipoDialogo::PedeValor, quantos, "Informe a quantidade a ser transferida:");
     const QString arquivo = ManutencaoPessoas([&](const QString& t) { legendas.push_back(t); });
-    EXPECT_TRUE(desafio.prompt.startsWith("Digite a Senha")) << desafio.prompt.toStdString();
+    EXPECT_EQ(desafio.operacoes, QStringList{NomeOperacao(OperacaoGuardada::ManterCadastroDePessoas)});
     ASSERT_FALSE(arquivo.isEmpty());
 
     // 1 has a history entry and 5 sells to 1; 2 and 3 go; 4 has a note and is never listed.
@@ -264,12 +264,12 @@ TEST_F(ListagensPessoas, ManutencaoApagaSoQuemNadaReferencia) {
 
 TEST_F(ListagensPessoas, ManutencaoSemAutorizacaoOuQuantidadeForaDoLimiteNaoFazNada) {
     {
-        Desafio desafio(false);
-        Roteiro().EsperaMensagem("Senha dinâmica não confere.");
+        AutorizacaoAutomatica desafio(false);
+        Roteiro().EsperaMensagem(MsgAdministradorInvalido);
         EXPECT_EQ(ManutencaoPessoas({}), "");
     }
     for (double valor : {0.0, 200001.0}) {
-        Desafio desafio(true);
+        AutorizacaoAutomatica desafio(true);
         RespostaDialogo quantos;
         quantos.confirmado = true;
         quantos.valor = valor;
@@ -281,12 +281,12 @@ TEST_F(ListagensPessoas, ManutencaoSemAutorizacaoOuQuantidadeForaDoLimiteNaoFazN
 
 TEST_F(ListagensPessoas, ValidacaoPedeAutorizacao) {
     {
-        Desafio desafio(false);
-        Roteiro().EsperaMensagem("Inválida.");
+        AutorizacaoAutomatica desafio(false);
+        Roteiro().EsperaMensagem(MsgAdministradorInvalido);
         ValidacaoCadastroPessoas();
     }
     Executa("update cliente set p_nome='gama minusculo' where p_id=4");
-    Desafio desafio(true);
+    AutorizacaoAutomatica desafio(true);
     Roteiro().RespondeSN(true, "Confirma as alterações?");
     Roteiro().EsperaMensagem("Validação concluida.");
     ValidacaoCadastroPessoas();
@@ -296,7 +296,7 @@ TEST_F(ListagensPessoas, ValidacaoPedeAutorizacao) {
 // Another workstation writes a note for a person after its counts: the person stays, and the user is told.
 TEST_F(ListagensPessoas, ManutencaoNaoApagaQuemOutraEstacaoPassouAUsar) {
     SegundaEstacao outra;
-    Desafio desafio(true);
+    AutorizacaoAutomatica desafio(true);
     RespostaDialogo quantos;
     quantos.confirmado = true;
     quantos.valor = 200000;

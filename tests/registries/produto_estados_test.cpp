@@ -3,8 +3,8 @@
 #include "core/varglobal.h"
 #include "registries/produto_estados.h"
 #include "registries/produto_planilhas.h"
-#include "tests/registries/desafio_operador.h"
 #include "tests/registries/produto_apoio.h"
+#include "tests/support/administrador_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/falha_injetada.h"
 #include "tests/support/interruptor_teste.h"
@@ -85,8 +85,8 @@ TEST_F(Produtos, SergipeRelataDiferencasECorrigeSoComAutorizacao) {
     EXPECT_TRUE(r.contains("Ítens sem CEST definido:               3"));
     EXPECT_EQ(Coluna("ERRADO", "mat_cst_int").toString(), "20"); // report only
 
-    // A wrong answer to the authorisation is no error: just no corrections.
-    Roteiro().RespondeTexto(TipoDialogo::PedeSenha, "0", "Digite a Senha\r(Código ");
+    // Without an administrator's authorization: just no corrections.
+    AutorizaAdministrador(false);
     EXPECT_FALSE(AutorizaCorrecoesSilencioso());
 
     VerificaTributacaoSergipe(true);
@@ -423,7 +423,7 @@ TEST_F(Produtos, MovimentacaoSergipeSemCodigoOuSemConfirmacaoNadaAltera) {
         const char* ultima;
     };
     const Caso casos[] = {
-        {"código errado", false, false, false, "Correções não autorizadas: nada foi alterado."},
+        {"senha errada", false, false, false, "Correções não autorizadas: nada foi alterado."},
         {"resposta Não", true, true, false, "Correções não confirmadas: nada foi alterado."},
     };
     for (const Caso& c : casos) {
@@ -436,10 +436,11 @@ TEST_F(Produtos, MovimentacaoSergipeSemCodigoOuSemConfirmacaoNadaAltera) {
         if (c.pergunta) Roteiro().RespondeSN(c.sim, "Alterar 2 ítens");
         QStringList r;
         {
-            Desafio desafio(c.codigoCerto);
+            AutorizacaoAutomatica desafio(c.codigoCerto);
+            if (!c.codigoCerto) Roteiro().EsperaMensagem(MsgAdministradorInvalido);
             r = VerificaMovimentacaoSergipe(AutorizaCorrecoesSilencioso());
-            EXPECT_TRUE(desafio.prompt.startsWith("Digite a Senha\r(Código "))
-                << desafio.prompt.toStdString();
+            EXPECT_EQ(desafio.operacoes,
+                      QStringList{NomeOperacao(OperacaoGuardada::CorrigirTributacaoDosProdutos)});
         }
         EXPECT_FALSE(Roteiro().Pendentes());
         if (c.pergunta) {
@@ -453,10 +454,12 @@ TEST_F(Produtos, MovimentacaoSergipeSemCodigoOuSemConfirmacaoNadaAltera) {
     {
         const QString pasta = plataforma::MapeiaCaminho(QStringLiteral("c:\\tempzorb"));
         ApagaPastaTeste(pasta);
-        Desafio desafio(false);
+        AutorizacaoAutomatica desafio(false);
+        Roteiro().EsperaMensagem(MsgAdministradorInvalido);
         TfrmEstoque f;
         f.VerificamovimentaaoSergipe1Click();
-        EXPECT_TRUE(desafio.prompt.startsWith("Digite a Senha\r(Código ")) << desafio.prompt.toStdString();
+        EXPECT_EQ(desafio.operacoes,
+                  QStringList{NomeOperacao(OperacaoGuardada::CorrigirTributacaoDosProdutos)});
         const QStringList paginas = QDir(pasta).entryList({"rel*.htm"}, QDir::Files);
         ASSERT_EQ(paginas.size(), 1);
         QFile pagina(QDir(pasta).filePath(paginas.first()));

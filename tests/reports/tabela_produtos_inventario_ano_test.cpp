@@ -9,6 +9,7 @@
 #include "stock/movimenta_estoque.h"
 #include "taxrules/bloqueio_fiscal.h"
 #include "tests/reports/tabela_produtos_apoio.h"
+#include "tests/support/administrador_teste.h"
 #include "tests/support/falha_injetada.h"
 #include "tests/support/segunda_estacao.h"
 #include "tests/support/sem_chave_unica.h"
@@ -17,20 +18,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+#include <optional>
 
-// Answers the authorisation prompt from its challenge; everything else goes to the script.
-class SenhaCerta : public ProvedorDialogos {
-public:
-    RespostaDialogo Mostra(const PedidoDialogo& p) override {
-        if (p.tipo != TipoDialogo::PedeSenha) return Roteiro().Mostra(p);
-        RespostaDialogo r;
-        r.confirmado = true;
-        r.texto = CalculaSenhaDinamica(
-            QRegularExpression(QStringLiteral("Código (\\d+)\\)")).match(p.texto).captured(1));
-        return r;
-    }
-};
+namespace {
 
 class InventarioInicioAno : public TabelaProdutos {
 protected:
@@ -129,11 +119,11 @@ TEST_F(InventarioInicioAno, ListagemPorSecaoEAjusteDeHojeMoveOEstoqueNormalPelaD
 
     std::vector<InventarioAno> v = MontaInventarioAno(QDate(2025, 1, 15), true);
     std::erase_if(v, [](const InventarioAno& p) { return p.codigo != "TPY-A"; });
-    auto anterior = InstalaProvedorDialogos(std::make_shared<SenhaCerta>());
+    std::optional<AutorizacaoAutomatica> administrador(std::in_place, true);
     // 5 in stock against 11,5 rebuilt: 6,5 more, exactly (it was 12 and 7, from the rounded entry).
     Roteiro().EsperaMensagem("TPY-A   6,5");
     ExecutaProtegido([&] { AjustaEstoqueInventarioAno(v); });
-    InstalaProvedorDialogos(anterior);
+    administrador.reset();
     EXPECT_EQ(TdmoB::SaldoEstoque(a, 1), Moeda::DeDouble(11.5));
 }
 
@@ -145,7 +135,7 @@ TEST_F(InventarioInicioAno, AjusteQueFalhaNoMeioNaoMoveNenhumProduto) {
     std::vector<InventarioAno> v = MontaInventarioAno(QDate(2025, 1, 15), true);
     std::erase_if(v, [](const InventarioAno& p) { return !p.codigo.startsWith("TPY-"); });
     ASSERT_EQ(v.size(), 2u);
-    auto anterior = InstalaProvedorDialogos(std::make_shared<SenhaCerta>());
+    std::optional<AutorizacaoAutomatica> administrador(std::in_place, true);
     Roteiro().EsperaMensagem("TPY-A   6,5"); // 7 while the 2,5 kg entry counted 3
     Roteiro().EsperaMensagem("TPY-B   3");
     Roteiro().EsperaMensagem(); // the database's refusal
@@ -153,7 +143,7 @@ TEST_F(InventarioInicioAno, AjusteQueFalhaNoMeioNaoMoveNenhumProduto) {
         FalhaNaLinha falha("MATERIAIS_SALDO", 2);
         ExecutaProtegido([&] { AjustaEstoqueInventarioAno(v); });
     }
-    InstalaProvedorDialogos(anterior);
+    administrador.reset();
     EXPECT_EQ(TdmoB::SaldoEstoque(a, 1), Moeda(5));
     EXPECT_EQ(TdmoB::SaldoEstoque(b, 1), Moeda(1));
 }
@@ -198,10 +188,10 @@ TEST_F(InventarioInicioAno, DuasLinhasDeDezembroListamOProdutoUmaVez) {
     // 15,5 with the exact 2,5 kg entry (16 while it counted 3), so 10,5 more to stock (was 11).
     EXPECT_EQ(v[0].final, Moeda::DeDouble(15.5));
 
-    auto anterior = InstalaProvedorDialogos(std::make_shared<SenhaCerta>());
+    std::optional<AutorizacaoAutomatica> administrador(std::in_place, true);
     Roteiro().EsperaMensagem("TPY-A   10,5");
     ExecutaProtegido([&] { AjustaEstoqueInventarioAno(v); });
-    InstalaProvedorDialogos(anterior);
+    administrador.reset();
     EXPECT_EQ(TdmoB::SaldoEstoque(a, 1), Moeda::DeDouble(15.5));
 
     v = MontaInventarioAno(QDate(2025, 1, 14), false);
@@ -250,12 +240,12 @@ TEST_F(InventarioInicioAno, AjusteRecusadoQuandoOutraEstacaoMoveuOEstoque) {
             TdmoB::Movimenta_Estoque(t, 1, "TPY-B", Moeda(-1), Moeda(0), false, 11, 0, -1, -1, QString()));
         t.Confirma();
     });
-    auto anterior = InstalaProvedorDialogos(std::make_shared<SenhaCerta>());
+    std::optional<AutorizacaoAutomatica> administrador(std::in_place, true);
     Roteiro().EsperaMensagem("TPY-A   6,5"); // 7 while the 2,5 kg entry counted 3
     Roteiro().EsperaMensagem("TPY-B   3");
     Roteiro().EsperaMensagem("O estoque de \"TPY-B\" mudou em outra estação");
     ExecutaProtegido([&] { AjustaEstoqueInventarioAno(v); });
-    InstalaProvedorDialogos(anterior);
+    administrador.reset();
     EXPECT_EQ(TdmoB::SaldoEstoque(a, 1), Moeda(5));
     EXPECT_EQ(TdmoB::SaldoEstoque(b, 1), Moeda(0)) << "só a saída da outra estação";
 }

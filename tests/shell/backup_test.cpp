@@ -11,6 +11,7 @@
 #include "shell/mdmo_backup.h"
 #include "tests/shell/base_instalada.h"
 #include "tests/shell/inicio_apoio.h"
+#include "tests/support/administrador_teste.h"
 #include "tests/support/arquivos_teste.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
@@ -298,11 +299,11 @@ TEST_F(Backup, CanceladoNaEscolhaNaoFazNada) {
     EXPECT_TRUE(modulo->FDCon.isOpen());
 }
 
-TEST_F(Backup, GrupoComSenhaDinamicaErradaNaoFazNada) {
+TEST_F(Backup, GrupoSemAutorizacaoNaoFazNada) {
     EmpresaDoGrupo = QChar('S');
     auto operador = std::make_shared<RespondeOperador>(false);
     ProvedorDoTeste provedor(operador);
-    Roteiro().EsperaMensagem(QStringLiteral("Senha dinâmica não confere."));
+    Roteiro().EsperaMensagem(MsgAdministradorInvalido);
     modulo->BACKUP(Momento);
     EXPECT_EQ(operador->Perguntas(), 1);
     EXPECT_TRUE(nomesPropostos.isEmpty());

@@ -133,9 +133,9 @@ TEST_F(BaseCriada, TemOCatalogoCompletoEDizOQueFez) {
     for (const TabelaDefinida& t : TodasTabelasDefinidas())
         tabelas << t.tabela;
     tabelas.sort();
-    // 128 tables, the record of the closed fiscal months reopened, the mark of a month being closed and the
-    // apportionment's turn.
-    EXPECT_EQ(tabelas.size(), 131);
+    // 128 tables, the record of the closed fiscal months reopened, the mark of a month being closed, the
+    // apportionment's turn and the record of the administrators' authorizations.
+    EXPECT_EQ(tabelas.size(), 132);
     EXPECT_EQ(Linhas(conexao, TabelasDoUsuario), tabelas);
 
     QStringList sequencias;
@@ -145,8 +145,9 @@ TEST_F(BaseCriada, TemOCatalogoCompletoEDizOQueFez) {
         sequencias << NomeGeradorChave(QLatin1String(SequenciasDefinidas[i].tabela),
                                        QLatin1String(SequenciasDefinidas[i].campo));
     sequencias.sort();
-    // 82, the key of the record of reopened closed months and that of each reopening's authorization
-    EXPECT_EQ(sequencias.size(), 84);
+    // 82, the key of the record of reopened closed months, that of each reopening's authorization and
+    // that of the administrators' authorizations
+    EXPECT_EQ(sequencias.size(), 85);
     EXPECT_EQ(Linhas(conexao, "select rdb$generator_name from rdb$generators where rdb$system_flag=0"),
               sequencias);
     for (const QString& s : sequencias)
@@ -158,7 +159,7 @@ TEST_F(BaseCriada, TemOCatalogoCompletoEDizOQueFez) {
     const QStringList nomes = Linhas(
         conexao,
         "select rdb$constraint_name from rdb$relation_constraints where rdb$constraint_type='FOREIGN KEY'");
-    EXPECT_EQ(nomes.size(), 131);
+    EXPECT_EQ(nomes.size(), 132);
     EXPECT_TRUE(nomes.contains("FK_CONTA_PR_BAIXA_CPR_ID"));
     EXPECT_TRUE(nomes.contains("FK_INDUSTRIALIZACAO_TR_IND_ID_O"));
     // On a new database no name needs the second attempt.

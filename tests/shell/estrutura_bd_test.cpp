@@ -113,20 +113,21 @@ std::vector<std::string> NomesDasTabelas() {
 } // namespace
 
 // The 128 tables of old, PERIODO_FISCAL_REABERTURA, the record of the reopened closed months,
-// APURACAO_FECHAMENTO, the mark of a month being closed, and APURACAO_CONTROLE, the apportionment's turn.
-TEST(DefinicoesDasTabelas, CentoETrintaEUmaEmOrdemAlfabeticaSemRepeticao) {
+// APURACAO_FECHAMENTO, the mark of a month being closed, APURACAO_CONTROLE, the apportionment's turn, and
+// AUTORIZACAO_OPERACAO, the record of the administrators' authorizations.
+TEST(DefinicoesDasTabelas, CentoETrintaEDuasEmOrdemAlfabeticaSemRepeticao) {
     const std::vector<TabelaDefinida> definidas = TodasTabelasDefinidas();
-    EXPECT_EQ(QuantidadeTabelas(), 131);
-    ASSERT_EQ(definidas.size(), 131u);
+    EXPECT_EQ(QuantidadeTabelas(), 132);
+    ASSERT_EQ(definidas.size(), 132u);
     EXPECT_EQ(QuantidadeTabelasNotas + QuantidadeTabelasCadastros + QuantidadeTabelasEstoque +
                   QuantidadeTabelasProducao,
               84u);
     for (std::size_t k = 1; k < definidas.size(); ++k)
         EXPECT_LT(std::strcmp(definidas[k - 1].tabela, definidas[k].tabela), 0) << definidas[k].tabela;
 
-    EstruturaTabelas.assign(131, {});
+    EstruturaTabelas.assign(132, {});
     int i = -1;
-    DefineEstruturaTabelas(131, i);
+    DefineEstruturaTabelas(132, i);
     EXPECT_EQ(i, 130);
     for (std::size_t k = 0; k < definidas.size(); ++k)
         EXPECT_EQ(EstruturaTabelas[k].TABELA, Q(definidas[k].tabela));

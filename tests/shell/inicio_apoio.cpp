@@ -3,6 +3,7 @@
 #include "core/conexao.h"
 #include "core/servicossistema.h"
 #include "platform/caminhos.h"
+#include "shell/base_nova.h"
 #include "shell/marcainstancia.h"
 #include "shell/mensal_spedc.h"
 #include "tests/shell/base_instalada.h"
@@ -34,16 +35,20 @@ void ApagaArquivosDoInicio() {
 } // namespace
 
 RespostaDialogo RespondeOperador::Mostra(const PedidoDialogo& pedido) {
-    if (pedido.tipo != TipoDialogo::PedeSenha) return Roteiro().Mostra(pedido);
-    ++perguntas_;
-    static const QRegularExpression desafio(QStringLiteral("\\(Código (\\d+)\\)"));
-    const QRegularExpressionMatch m = desafio.match(pedido.texto);
-    EXPECT_TRUE(m.hasMatch()) << pedido.texto.toStdString();
-    const QString certa = CalculaSenhaDinamica(m.captured(1));
     RespostaDialogo resposta;
     resposta.confirmado = true;
-    resposta.texto = acerta_ ? certa : certa + QStringLiteral("9");
-    return resposta;
+    if (pedido.tipo == TipoDialogo::PedeTexto &&
+        pedido.texto.startsWith(QStringLiteral("Login do administrador"))) {
+        ++perguntas_;
+        resposta.texto = LoginAdministradorInicial;
+        return resposta;
+    }
+    if (pedido.tipo == TipoDialogo::PedeSenha &&
+        pedido.texto.startsWith(QStringLiteral("Senha do administrador"))) {
+        resposta.texto = acerta_ ? SenhaAdministradorInicial : QStringLiteral("ERRADA");
+        return resposta;
+    }
+    return Roteiro().Mostra(pedido);
 }
 
 ProvedorDoTeste::ProvedorDoTeste(std::shared_ptr<ProvedorDialogos> provedor)

@@ -5,6 +5,7 @@
 // and the logon write are given back afterwards.
 #include "core/dialogos.h"
 #include "core/varglobal.h"
+#include "shell/autorizacao_administrador.h"
 #include "shell/mdmo.h"
 
 #include <QByteArray>
@@ -21,8 +22,8 @@
 
 class TBdfb;
 
-// The operator-authorisation prompt answered right or wrong from the challenge it shows; every other
-// dialog goes to the scripted one.
+// An administrator's authorization answered with the first administrator's login (ADMIN) and his
+// password, right or wrong; every other dialog goes to the scripted one. Perguntas counts the logins asked.
 class RespondeOperador : public ProvedorDialogos {
 public:
     explicit RespondeOperador(bool acerta) : acerta_(acerta) {}

@@ -11,6 +11,7 @@
 #include "shell/mdmo_interno.h"
 #include "tests/shell/base_instalada.h"
 #include "tests/shell/inicio_apoio.h"
+#include "tests/support/administrador_teste.h"
 #include "tests/support/arquivos_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/fifo_na_pasta.h"
@@ -351,7 +352,7 @@ struct CasoVersao {
     QStringList parametros;
     bool desenvolvedor;
     QDate carimbo;
-    int operador; // 0 not asked, 1 right answer, 2 wrong answer
+    int operador; // 0 not asked, 1 an administrator's password, 2 a wrong one
     DesfechoInicio desfecho;
     int codigo;
     bool atualizaEstrutura;
@@ -361,7 +362,6 @@ struct CasoVersao {
 };
 
 const QDate Atual(2024, 4, 2);
-const QString SenhaNaoConfere = QStringLiteral("Senha dinâmica não confere.");
 const QString ErroGrave = QStringLiteral("Erro grave. Entre em contato com o fabricante.");
 
 class DecisaoDeVersao : public InicioPrograma, public ::testing::WithParamInterface<CasoVersao> {};
@@ -381,12 +381,17 @@ TEST_P(DecisaoDeVersao, AtualizaCarimbaOuEncerraConformeOPapelOsParametrosEOCari
         Roteiro().EsperaMensagem(m);
     auto operador = std::make_shared<RespondeOperador>(c.operador == 1);
     const ProvedorDoTeste provedor(operador);
+    const QString autorizacoes = QStringLiteral(
+        "select count(*) from autorizacao_operacao where auo_operacao starting with 'Atualizar a base'");
+    const int autorizadasAntes = ValorNaBase(autorizacoes).toInt();
 
     const ResultadoInicio r = Inicia(c.parametros);
 
     EXPECT_EQ(r.desfecho, c.desfecho);
     EXPECT_EQ(r.codigoSaida, c.codigo);
     EXPECT_EQ(operador->Perguntas(), c.operador ? 1 : 0);
+    // The administrator's authorization is recorded once the upkeep made its table; a refused one is not.
+    EXPECT_EQ(ValorNaBase(autorizacoes).toInt() - autorizadasAntes, c.operador == 1 ? 1 : 0);
     EXPECT_EQ(SentinelaExiste(), c.atualizaEstrutura);
     EXPECT_EQ(EstruturaAtualizada, c.atualizaEstrutura);
     EXPECT_EQ(Carimbo(), c.carimboDepois);
@@ -477,7 +482,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {MsgAtualizadoEmOutraMaquina}},
         CasoVersao{
             "ClienteEmDia", true, {}, false, Atual, 0, DesfechoInicio::Sessao, 0, false, Atual, false, {}},
-        CasoVersao{"ClienteNovoComCodigoCarimbaEAtualiza",
+        CasoVersao{"ClienteNovoAutorizadoCarimbaEAtualiza",
                    true,
                    {},
                    false,
@@ -489,18 +494,18 @@ INSTANTIATE_TEST_SUITE_P(
                    Atual,
                    false,
                    {MsgAtualizarPrimeiroNoServidor}},
-        CasoVersao{"ClienteNovoSemCodigoEncerra",
+        CasoVersao{"ClienteNovoSemAutorizacaoEncerra",
                    true,
                    {},
                    false,
                    VersaoAntiga,
                    2,
-                   DesfechoInicio::SenhaDinamica,
+                   DesfechoInicio::SemAutorizacao,
                    1,
                    false,
                    VersaoAntiga,
                    false,
-                   {MsgAtualizarPrimeiroNoServidor, SenhaNaoConfere}},
+                   {MsgAtualizarPrimeiroNoServidor, MsgAdministradorInvalido}},
         CasoVersao{"ClienteForcadoNaoRecuaOCarimbo",
                    true,
                    {"Zorb", "X"},

@@ -11,6 +11,7 @@
 #include "shell/principal_regras.h"
 #include "shell/senhas_usuario.h"
 #include "tests/shell/principal_apoio.h"
+#include "tests/support/administrador_teste.h"
 #include "tests/support/armadilhas_na_pasta.h"
 #include "tests/support/segunda_estacao.h"
 
@@ -291,30 +292,7 @@ TEST_F(Principal, BackupDeHojeDestravaEOCanceladoNao) {
     EXPECT_GT(janela->TV->topLevelItemCount(), 5);
 }
 
-namespace {
-
-// Answers the operator-authorisation prompt with the code its challenge asks, or a wrong one.
-class RespondeDesafio : public ProvedorDialogos {
-public:
-    explicit RespondeDesafio(bool certa) : certa_(certa) {}
-    RespostaDialogo Mostra(const PedidoDialogo& pedido) override {
-        if (pedido.tipo != TipoDialogo::PedeSenha) return Roteiro().Mostra(pedido);
-        prompt = pedido.texto;
-        const QString desafio = QRegularExpression("Código (\\d+)").match(pedido.texto).captured(1);
-        RespostaDialogo r;
-        r.confirmado = true;
-        r.texto = certa_ ? CalculaSenhaDinamica(desafio) : QStringLiteral("0");
-        return r;
-    }
-    QString prompt;
-
-private:
-    bool certa_;
-};
-
-} // namespace
-
-TEST_F(Principal, ClienteComBackupAtrasadoPrecisaDoCodigoDoOperador) {
+TEST_F(Principal, ClienteComBackupAtrasadoPrecisaDaAutorizacaoDeUmAdministrador) {
     TipoInstalacao = QChar('C');
     KernelTeste("current_timestamp - 3");
     for (bool certa : {true, false}) {
@@ -322,14 +300,15 @@ TEST_F(Principal, ClienteComBackupAtrasadoPrecisaDoCodigoDoOperador) {
         CriaMarcaInstancia();
         janela = std::make_unique<TfrmPrincipal>();
         janela->TamanhoTela = [] { return QSize(1280, 1024); };
-        auto desafio = std::make_shared<RespondeDesafio>(certa);
-        auto anterior = InstalaProvedorDialogos(desafio);
-        Roteiro().EsperaMensagem("Tem mais de dois dias");
-        if (!certa) Roteiro().EsperaMensagem("Senha dinâmica não confere.");
-        janela->FormActivate();
-        InstalaProvedorDialogos(anterior);
-        EXPECT_TRUE(desafio->prompt.startsWith("Digite a Senha para forçar a execução"))
-            << desafio->prompt.toStdString();
+        QStringList operacoes;
+        {
+            AutorizacaoAutomatica administrador(certa);
+            Roteiro().EsperaMensagem("Tem mais de dois dias");
+            if (!certa) Roteiro().EsperaMensagem(MsgAdministradorInvalido);
+            janela->FormActivate();
+            operacoes = administrador.operacoes;
+        }
+        EXPECT_EQ(operacoes, QStringList{NomeOperacao(OperacaoGuardada::ExecutarComBackupAtrasado)});
         if (certa) {
             EXPECT_GT(janela->TV->topLevelItemCount(), 5);
             EXPECT_TRUE(dmo->FDCon.isOpen());

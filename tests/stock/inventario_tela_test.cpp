@@ -7,6 +7,7 @@
 #include "stock/frminventario.h"
 #include "stock/inventario_tela.h"
 #include "tests/stock/banco_estoque.h"
+#include "tests/support/administrador_teste.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/interruptor_teste.h"
@@ -154,26 +155,26 @@ TEST_F(InventarioTela_, MesesEmOrdemEFiltrosDaLista) {
     EXPECT_EQ(Total(f), Moeda());
 }
 
-TEST_F(InventarioTela_, ApagarMesSoOUltimoEComSenha) {
+TEST_F(InventarioTela_, ApagarMesSoOUltimoEComAutorizacao) {
     InsereInventario(2024, 1, "P1", 1, 1);
     InsereInventario(2024, 2, "P1", 1, 1);
     InsereInventario(2024, 2, "P2", 1, 1, 1, 5);
     Roteiro().EsperaMensagem("Só o último inventário pode ser apagado.");
     EXPECT_FALSE(ApagaMes({2024, 1}, {2024, 2}));
     Roteiro().RespondeSN(true, "remover todo o inventário");
-    Roteiro().RespondeTexto(TipoDialogo::PedeSenha, "ERRADA");
+    AutorizaAdministrador(false);
     EXPECT_FALSE(ApagaMes({2024, 2}, {2024, 2}));
     EXPECT_EQ(Valor("select count(*) from inventario"), "3");
     {
         CNPJEmpresa = QStringLiteral("12345678000190");
         const InterruptorTeste soProprio(InterruptorApagaSoProprio, QStringLiteral("12345678"));
         Roteiro().RespondeSN(true, "remover todo o inventário");
-        Roteiro().RespondeTexto(TipoDialogo::PedeSenha, SenhaSistema);
+        AutorizaAdministrador();
         EXPECT_TRUE(ApagaMes({2024, 2}, {2024, 2}));
         EXPECT_EQ(Valor("select count(*) from inventario where inv_mes=2"), "1");
     }
     Roteiro().RespondeSN(true, "remover todo o inventário");
-    Roteiro().RespondeTexto(TipoDialogo::PedeSenha, SenhaSistema);
+    AutorizaAdministrador();
     EXPECT_TRUE(ApagaMes({2024, 2}, {2024, 2}));
     EXPECT_EQ(Valor("select count(*) from inventario"), "1");
 }

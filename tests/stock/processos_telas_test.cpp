@@ -11,6 +11,7 @@
 #include "stock/processos_comum.h"
 #include "stock/remessas.h"
 #include "tests/stock/banco_estoque.h"
+#include "tests/support/administrador_teste.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/corrida_estacoes.h"
 #include "tests/support/dialogos_roteiro.h"
@@ -154,18 +155,18 @@ protected:
     int usuarioAntes_ = 0;
 };
 
-TEST_F(TelasProcessos, SenhaPedidaUmaVezPorAbertura) {
-    QString senha;
-    Roteiro().RespondeTexto(TipoDialogo::PedeSenha, "errada");
-    EXPECT_FALSE(Processos::ConfereSenha(senha));
-    EXPECT_TRUE(senha.isEmpty());
-    Roteiro().Cancela(TipoDialogo::PedeSenha);
-    EXPECT_FALSE(Processos::ConfereSenha(senha));
-    Roteiro().RespondeTexto(TipoDialogo::PedeSenha, "TOLMEK93", "Digite a Senha:");
-    EXPECT_TRUE(Processos::ConfereSenha(senha));
+TEST_F(TelasProcessos, AutorizacaoPedidaUmaVezPorAbertura) {
+    bool autorizado = false;
+    AutorizaAdministrador(false);
+    EXPECT_FALSE(Processos::Autoriza(autorizado));
+    EXPECT_FALSE(autorizado);
+    Roteiro().Cancela(TipoDialogo::PedeTexto, "Login do administrador");
+    EXPECT_FALSE(Processos::Autoriza(autorizado));
+    AutorizaAdministrador();
+    EXPECT_TRUE(Processos::Autoriza(autorizado));
     // Kept: not asked again.
-    EXPECT_TRUE(Processos::ConfereSenha(senha));
-    EXPECT_TRUE(Roteiro().Mensagens().isEmpty());
+    EXPECT_TRUE(Processos::Autoriza(autorizado));
+    EXPECT_FALSE(Roteiro().Pendentes());
 }
 
 TEST_F(TelasProcessos, AdicionarRespeitaQuantidadeECusto) {
@@ -202,7 +203,7 @@ TEST_F(TelasProcessos, FracaoSoDoQueNaoTemNumeroDeSerie) {
     Processo(13, "C", 5901);
     const Processos::Movimento m{Le(12), u'C'};
     Processos::RegrasDestino regras;
-    QString senha = Processos::SenhaProcessos;
+    bool autorizado = true;
 
     Roteiro().Responde(TipoDialogo::PedeValor, Numero(0.25), "Digite a Quantidade:");
     Roteiro().Responde(TipoDialogo::PedeValor, Numero(4), "Digite o Custo Unitário:");
@@ -225,12 +226,12 @@ TEST_F(TelasProcessos, FracaoSoDoQueNaoTemNumeroDeSerie) {
     Roteiro().Responde(TipoDialogo::PedeValor, Numero(13), "Digite o Número do Processo de Destino:");
     Roteiro().Responde(TipoDialogo::PedeValor, Numero(0.5), "Digite a Quantidade:");
     Roteiro().EsperaMensagem("Quantidade Inválida.");
-    EXPECT_FALSE(Processos::TransfereMaterial(m, "CH2", Moeda(3), Moeda(5), regras, senha));
+    EXPECT_FALSE(Processos::TransfereMaterial(m, "CH2", Moeda(3), Moeda(5), regras, autorizado));
     EXPECT_EQ(Linha(12, 2), "3.00@5.00");
     Roteiro().RespondeSN(true, "transferir o material selecionado");
     Roteiro().Responde(TipoDialogo::PedeValor, Numero(13), "Digite o Número do Processo de Destino:");
     Roteiro().Responde(TipoDialogo::PedeValor, Numero(0.75), "Digite a Quantidade:");
-    EXPECT_TRUE(Processos::TransfereMaterial(m, "CH1", Moeda::DeBruto(15000), Moeda(5), regras, senha));
+    EXPECT_TRUE(Processos::TransfereMaterial(m, "CH1", Moeda::DeBruto(15000), Moeda(5), regras, autorizado));
     EXPECT_EQ(Roteiro().Mostrados().back().valorInicial, 1.5); // the row's quantity, fraction kept
     EXPECT_EQ(Linha(13, 1), "0.75@5.00");
 }
@@ -275,7 +276,7 @@ TEST_F(TelasProcessos, TransferenciaEntreProcessosConfereDestino) {
     const Processos::Movimento m{Le(20), u'P'};
     Processos::RegrasDestino regras;
     regras.mesmoTipo = true;
-    QString senha = Processos::SenhaProcessos;
+    bool autorizado = true;
     const struct {
         int destino;
         QString mensagem;
@@ -291,7 +292,8 @@ TEST_F(TelasProcessos, TransferenciaEntreProcessosConfereDestino) {
         Roteiro().Responde(TipoDialogo::PedeValor, Numero(r.destino),
                            "Digite o Número do Processo de Destino:");
         Roteiro().EsperaMensagem(r.mensagem);
-        EXPECT_FALSE(Processos::TransfereMaterial(m, "CH1", Moeda(5), Moeda(8), regras, senha)) << r.destino;
+        EXPECT_FALSE(Processos::TransfereMaterial(m, "CH1", Moeda(5), Moeda(8), regras, autorizado))
+            << r.destino;
     }
     // A number beyond a key's range is refused in words, never wrapped into another process (4294967320
     // used to land on process 24).
@@ -299,7 +301,7 @@ TEST_F(TelasProcessos, TransferenciaEntreProcessosConfereDestino) {
         Roteiro().RespondeSN(true, "transferir o material selecionado");
         Roteiro().Responde(TipoDialogo::PedeValor, Numero(fora), "Digite o Número do Processo de Destino:");
         Roteiro().EsperaMensagem("Processo Inválido\rO valor aceito vai de 1 a 2.147.483.647.");
-        EXPECT_FALSE(Processos::TransfereMaterial(m, "CH1", Moeda(5), Moeda(8), regras, senha)) << fora;
+        EXPECT_FALSE(Processos::TransfereMaterial(m, "CH1", Moeda(5), Moeda(8), regras, autorizado)) << fora;
         EXPECT_FALSE(Roteiro().Pendentes()) << fora;
     }
     EXPECT_EQ(Conta("select count(*) from industrializacao_trans"), 0);
@@ -308,13 +310,13 @@ TEST_F(TelasProcessos, TransferenciaEntreProcessosConfereDestino) {
     Roteiro().Responde(TipoDialogo::PedeValor, Numero(24));
     Roteiro().Responde(TipoDialogo::PedeValor, Numero(6), "Digite a Quantidade:");
     Roteiro().EsperaMensagem("Quantidade Inválida.");
-    EXPECT_FALSE(Processos::TransfereMaterial(m, "CH1", Moeda(5), Moeda(8), regras, senha));
+    EXPECT_FALSE(Processos::TransfereMaterial(m, "CH1", Moeda(5), Moeda(8), regras, autorizado));
     EXPECT_EQ(Conta("select count(*) from industrializacao_trans"), 0);
 
     Roteiro().RespondeSN(true);
     Roteiro().Responde(TipoDialogo::PedeValor, Numero(24));
     Roteiro().Responde(TipoDialogo::PedeValor, Numero(2));
-    EXPECT_TRUE(Processos::TransfereMaterial(m, "CH1", Moeda(5), Moeda(8), regras, senha));
+    EXPECT_TRUE(Processos::TransfereMaterial(m, "CH1", Moeda(5), Moeda(8), regras, autorizado));
     EXPECT_EQ(Linha(20, 1), "3.00@8.00");
     EXPECT_EQ(Linha(24, 1), "2.00@8.00");
     EXPECT_EQ(Situacao(24), "A"); // reopened by the entry
@@ -518,16 +520,17 @@ TEST_F(TelasProcessos, TransferirTodosFechaAOrigem) {
     NoProcesso(70, 1, 1, 1);
     NoProcesso(70, 2, 2, 2);
     NoProcesso(70, 3, 3, 3);
-    QString senha = Processos::SenhaProcessos;
+    bool autorizado = true;
     Roteiro().EsperaMensagem("O processo informado não é de CLIENTE DO PROCESSO.");
-    EXPECT_FALSE(Remessas::TransfereTodos(Le(70), 72, senha));
+    EXPECT_FALSE(Remessas::TransfereTodos(Le(70), 72, autorizado));
     {
-        // The switch lets the move go to another person's process behind the password.
+        // The switch lets the move go to another person's process, each move authorized by an
+        // administrator.
         InterruptorTeste outraPessoa(TdmoB::InterruptorProcessosOutraPessoa, Cnpj);
-        Roteiro().RespondeTexto(TipoDialogo::PedeSenha, "errada");
-        EXPECT_FALSE(Remessas::TransfereTodos(Le(70), 72, senha));
+        AutorizaAdministrador(false);
+        EXPECT_FALSE(Remessas::TransfereTodos(Le(70), 72, autorizado));
     }
-    EXPECT_TRUE(Remessas::TransfereTodos(Le(70), 71, senha));
+    EXPECT_TRUE(Remessas::TransfereTodos(Le(70), 71, autorizado));
     EXPECT_EQ(Conta("select count(*) from industrializacao_trans where ind_id_o=70 and ind_id_d=71"), 3);
     EXPECT_EQ(Linha(71, 3), "3.00@3.00");
     EXPECT_EQ(Situacao(70), "F");
@@ -690,9 +693,9 @@ TEST_F(TelasProcessos, FalhaNoMeioDaTransferenciaEntreProcessosDesfazTudo) {
     }
     {
         FalhaNaLinha falha("INDUSTRIALIZACAO_TRANS", 3, "insert");
-        QString senha = Processos::SenhaProcessos;
+        bool autorizado = true;
         Roteiro().EsperaMensagem();
-        EXPECT_FALSE(Remessas::TransfereTodos(Le(73), 74, senha));
+        EXPECT_FALSE(Remessas::TransfereTodos(Le(73), 74, autorizado));
         inalterados();
     }
 }

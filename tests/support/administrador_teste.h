@@ -1,13 +1,17 @@
 #pragma once
-// Users of the program for the reopening of a closed month: an administrator's own login and password
-// authorize it (taxrules/bloqueio_fiscal.h). Header only: the password's hash comes from the shell's
-// library, which the binaries that use it link.
+// Users of the program for the operations an administrator authorizes (shell/autorizacao_administrador.h)
+// and the reopening of a closed month: an administrator's own login and password authorize them. Header
+// only: the password's hash comes from the shell's library, which the binaries that use it link.
 #include "core/dialogos.h"
+#include "shell/autorizacao_administrador.h"
 #include "shell/senhas_usuario.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <memory>
 
 // A user `login` (up to 8 characters) with password `senha`, administrator or not, active or not.
 inline void InsereUsuarioTeste(int id, const QString& login, const QString& senha, bool administrador,
@@ -34,3 +38,50 @@ inline void RespondeAdministrador(const QString& login = LoginAdministradorTeste
     Roteiro().RespondeTexto(TipoDialogo::PedeTexto, login, QStringLiteral("Login do administrador"));
     Roteiro().RespondeTexto(TipoDialogo::PedeSenha, senha, QStringLiteral("Senha do administrador"));
 }
+
+// A guarded operation's authorization asked of the roteiro: the test administrator's login, then his
+// password (`certa`) or a wrong one, whose refusal is expected. The administrator is made first.
+inline void AutorizaAdministrador(bool certa = true) {
+    InsereAdministradorTeste();
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, LoginAdministradorTeste,
+                            QStringLiteral("Login do administrador (autoriza: "));
+    Roteiro().RespondeTexto(TipoDialogo::PedeSenha,
+                            certa ? SenhaAdministradorTeste : QStringLiteral("ERRADA"),
+                            QStringLiteral("Senha do administrador"));
+    if (!certa) Roteiro().EsperaMensagem(MsgAdministradorInvalido);
+}
+
+// Answers every guarded operation's authorization for its lifetime, with the test administrator's
+// password (`certa`) or a wrong one; every other dialog, the refusal of a wrong password included, goes on
+// to the provider it replaced. `operacoes` lists the operations asked, in order.
+class AutorizacaoAutomatica : public ProvedorDialogos {
+public:
+    explicit AutorizacaoAutomatica(bool certa) : certa_(certa), anterior_(InstalaProvedorDialogos(nullptr)) {
+        InsereAdministradorTeste();
+        InstalaProvedorDialogos(std::shared_ptr<ProvedorDialogos>(this, [](ProvedorDialogos*) {}));
+    }
+    ~AutorizacaoAutomatica() override { InstalaProvedorDialogos(anterior_); }
+    AutorizacaoAutomatica(const AutorizacaoAutomatica&) = delete;
+    AutorizacaoAutomatica& operator=(const AutorizacaoAutomatica&) = delete;
+    RespostaDialogo Mostra(const PedidoDialogo& pedido) override {
+        static const QString login = QStringLiteral("Login do administrador (autoriza: ");
+        RespostaDialogo r;
+        r.confirmado = true;
+        if (pedido.tipo == TipoDialogo::PedeTexto && pedido.texto.startsWith(login)) {
+            operacoes << pedido.texto.mid(login.size()).chopped(2);
+            r.texto = LoginAdministradorTeste;
+            return r;
+        }
+        if (pedido.tipo == TipoDialogo::PedeSenha &&
+            pedido.texto.startsWith(QStringLiteral("Senha do administrador"))) {
+            r.texto = certa_ ? SenhaAdministradorTeste : QStringLiteral("ERRADA");
+            return r;
+        }
+        return anterior_->Mostra(pedido);
+    }
+    QStringList operacoes;
+
+private:
+    bool certa_;
+    std::shared_ptr<ProvedorDialogos> anterior_;
+};

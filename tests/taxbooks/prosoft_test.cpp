@@ -6,6 +6,7 @@
 #include "taxbooks/prosoft.h"
 #include "taxbooks/updown.h"
 #include "taxrules/cfop.h"
+#include "tests/support/administrador_teste.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/taxbooks/banco_livros.h"
@@ -285,7 +286,7 @@ TEST_F(ExportacaoProsoft, TelefoneDoParticipanteEmDigitosECelularEmBranco) {
     }
 }
 
-TEST_F(ExportacaoProsoft, NotaNaoAutorizadaPedeSenhaESemElaNadaMuda) {
+TEST_F(ExportacaoProsoft, NotaNaoAutorizadaPedeUmAdministradorESemEleNadaMuda) {
     const QDate dia(2036, 5, 3);
     InsereNotaEfd({.id = 28121,
                    .data = dia,
@@ -318,14 +319,13 @@ TEST_F(ExportacaoProsoft, NotaNaoAutorizadaPedeSenhaESemElaNadaMuda) {
     anterior.close();
 
     Roteiro().EsperaMensagem(QStringLiteral("Relatório de pendências foi gerado."));
-    Roteiro().RespondeTexto(TipoDialogo::PedeSenha, QStringLiteral("ERRADA"),
-                            QStringLiteral("Digite a Senha:"));
+    AutorizaAdministrador(false);
     EXPECT_FALSE(Gera(5));
     EXPECT_EQ(BytesArquivo(Trabalho(5, QStringLiteral("SAIDA.007"))), QByteArray("anterior\r\n"));
     EXPECT_FALSE(QFile::exists(Escolhido(QStringLiteral("SAIDA.007"))));
 
     Roteiro().EsperaMensagem(QStringLiteral("Relatório de pendências foi gerado."));
-    Roteiro().RespondeTexto(TipoDialogo::PedeSenha, SenhaPendenciasProsoft);
+    AutorizaAdministrador();
     EsperaSucesso();
     ASSERT_TRUE(Gera(5));
     const QStringList saidas = LinhasWin1252(Escolhido(QStringLiteral("SAIDA.007")));

@@ -1,0 +1,88 @@
+#pragma once
+// The one authorization of every operation the program keeps from operators: an administrator of the
+// program types his own login and password, checked as the logon checks them, and the authorization is
+// recorded (AUTORIZACAO_OPERACAO: operator, administrator, time, workstation, operation, why). No code,
+// formula or password written in the program opens any of them. The reopening of a closed fiscal month
+// asks the same credentials (taxrules/bloqueio_fiscal.h) and keeps its own record.
+#include <QString>
+
+#include <optional>
+#include <span>
+
+// Credentials that are not an active administrator's.
+inline const QString MsgAdministradorInvalido =
+    QStringLiteral("Login ou senha inválidos, ou o usuário não é um administrador ativo do sistema.");
+
+// An administrator whose own login and password were typed.
+struct AdministradorAutorizante {
+    int id = 0;
+    QString login;
+};
+
+// Asks the login ("Login do administrador", followed by `operacao` when given) and the password ("Senha
+// do administrador"); nullopt, after telling the user, when they are not an active administrator's. A
+// cancelled login is nullopt without a message.
+std::optional<AdministradorAutorizante> AdministradorDigitado(const QString& operacao = {});
+
+// Every operation that asks an administrator's authorization.
+enum class OperacaoGuardada {
+    ImportarXmlDeOutraEmpresa,
+    DevolverLoteDeNotas,
+    AlterarIcmsDeNotaConsultada,
+    AlternarIndustrializadoAdquirido,
+    AplicarDiferimento,
+    TransformarIpiEmDespesa,
+    AlterarNotaSemItens,
+    OperacaoAdministrativaTef,
+    ColocarNotaEmTransito,
+    AlterarEstoqueBloqueadoDaNota,
+    LimparEstoqueDaNota,
+    DescancelarNota,
+    RepetirNumeroDeNota,
+    AlterarCstDeNotaConsultada,
+    AlterarNotaConsultada,
+    TrocarCfopDeNotaConfirmada,
+    AlterarIpiDaNota,
+    AlterarTotalDaNota,
+    ConfirmarNotaSemSeries,
+    ConfirmarNotaEmTransito,
+    ConfirmarOrcamentoComDiferencas,
+    ConfirmarNotaDiferenteDoXml,
+    ReferenciarCupomFiscal,
+    ForcarTransmissao,
+    ExcluirTodosOrcamentos,
+    RecalcularImpostosDaNota,
+    AlterarListasDeTransporte,
+    DescancelarContaDeNotaCancelada,
+    CorrigirTributacaoDosProdutos,
+    ManterCadastroDePessoas,
+    ExecutarComBackupAtrasado,
+    AtualizarBasePelaEstacao,
+    BackupDeEmpresaDoGrupo,
+    ConfirmarLoteSemSeries,
+    SerieAvulsaDeNotaSemItem,
+    ReabrirLotesConfirmados,
+    IncluirItemEmLoteConfirmado,
+    RemoverItemDeLoteConfirmado,
+    ExportarProsoftComPendencias,
+    AlterarConhecimentosDeTransporte,
+    AjustarEstoqueDoInventarioAnual,
+    ApagarInventarioDoMes,
+    AlterarProcessosDeIndustrializacao,
+};
+
+// Every guarded operation, once each, in the order above.
+std::span<const OperacaoGuardada> OperacoesGuardadas();
+// The operation as the user reads it and the record keeps it ("Descancelar nota fiscal").
+QString NomeOperacao(OperacaoGuardada operacao);
+
+// True when an active administrator typed his own login and password for `operacao`; the authorization
+// is then recorded with `motivo` (what it was given for: the note, the lot...) inside the operation's
+// transaction when one is open on the session's gateway, so that an operation undone leaves no record.
+// False, after telling the user, otherwise: nothing recorded.
+bool AutorizaOperacao(OperacaoGuardada operacao, const QString& motivo = {});
+
+// Records an authorization already given (AdministradorDigitado): for the start-up, whose check comes
+// before the structure upkeep that makes the record's table.
+void RegistraAutorizacao(OperacaoGuardada operacao, const AdministradorAutorizante& administrador,
+                         const QString& motivo = {});
