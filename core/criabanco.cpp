@@ -56,3 +56,28 @@ bool CriaBancoFirebird(const QString& banco, const QString& usuario, const QStri
     isc_detach_database(status, &base);
     return true;
 }
+
+bool GravacaoForcadaFirebird(const QString& banco, const QString& usuario, const QString& senha, bool ligada,
+                             QString& erro) {
+    erro.clear();
+    QByteArray dpb(1, char(isc_dpb_version1));
+    const auto parametro = [&dpb](char codigo, const QByteArray& valor) {
+        dpb += codigo;
+        dpb += char(valor.size());
+        dpb += valor;
+    };
+    parametro(isc_dpb_user_name, usuario.toUtf8());
+    parametro(isc_dpb_password, senha.toUtf8());
+    parametro(isc_dpb_force_write, QByteArray(1, ligada ? 1 : 0));
+    const QByteArray nome = banco.toUtf8();
+    ISC_STATUS_ARRAY status{};
+    isc_db_handle base = 0;
+    if (isc_attach_database(status, short(nome.size()), nome.constData(), &base, short(dpb.size()),
+                            dpb.constData())) {
+        erro = MensagemStatusFirebird(status);
+        if (base) isc_detach_database(status, &base);
+        return false;
+    }
+    isc_detach_database(status, &base);
+    return true;
+}

@@ -9,5 +9,11 @@
 // reason in `erro`.
 bool CriaBancoFirebird(const QString& banco, const QString& usuario, const QString& senha, QString& erro);
 
+// Turns the database's forced writes on or off (the engine waits for the disk at every commit when on). A
+// database being built, which is deleted when the build fails, is written without waiting, then turned on
+// before it is handed over. False with the reason in `erro`.
+bool GravacaoForcadaFirebird(const QString& banco, const QString& usuario, const QString& senha, bool ligada,
+                             QString& erro);
+
 // The messages of a Firebird status vector, joined by " - ".
 QString MensagemStatusFirebird(const std::intptr_t* status);

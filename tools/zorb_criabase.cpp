@@ -3,7 +3,8 @@
 // the first administrator, what ZORB_INSTALACAO.INI says of the company and its accountant (NFC-e,
 // receipt header, industrial flag, the EFD's accountant), loads the reference tables from the maker's server
 // (the shipped folder unless the installation file names another) through the same routines as "Atualizar
-// Tabelas", and says what it did. Never touches an existing file; a database it could not finish is deleted.
+// Tabelas", and says what it did. Never touches an existing file; a database it could not finish is deleted;
+// an installation file it can't take is refused before anything is made.
 #include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/conexao.h"
@@ -117,7 +118,7 @@ bool CarregaTabelas(TBdfb& bd) {
 }
 
 // Builds the structure and the first rows on the open database; false after telling why.
-bool Prepara(TBdfb& bd, const QString& uf, bool financeiro) {
+bool Prepara(TBdfb& bd, const QString& uf, bool financeiro, InstalacaoBaseNova instalacao) {
     try {
         EstruturaBD();
     } catch (const AbortaSilencioso&) {
@@ -153,13 +154,6 @@ bool Prepara(TBdfb& bd, const QString& uf, bool financeiro) {
                       u'.'
                 : QStringLiteral("Fuso do servidor não registrado: rode ") + ComandoRegistraFuso +
                       QStringLiteral(" no computador do servidor, como root, antes de usar o banco."));
-    InstalacaoBaseNova instalacao;
-    QString erro;
-    if (!LeInstalacaoBaseNova(instalacao, erro)) {
-        Escreve(stderr,
-                QStringLiteral("Arquivo de instalação ") + ArquivoInstalacao + QStringLiteral(": ") + erro);
-        return false;
-    }
     if (!instalacao.comandos.isEmpty() && !bd.ExecSQLList(instalacao.comandos)) {
         Escreve(stderr, QStringLiteral("Não foi possível gravar o que o arquivo de instalação define."));
         return false;
@@ -216,14 +210,25 @@ int main(int argc, char** argv) {
     // The program's version date, which the start-up compares with the stamp written here.
     DataVersao = QDate(2024, 4, 2);
 
+    // The installation file checked whole before anything is made: a value it can't store is refused at
+    // once, not after a whole database was built to be deleted.
+    InstalacaoBaseNova instalacao;
+    QString erro;
+    if (!LeInstalacaoBaseNova(instalacao, erro)) {
+        Escreve(stderr,
+                QStringLiteral("Arquivo de instalação ") + ArquivoInstalacao + QStringLiteral(": ") + erro);
+        return 1;
+    }
     // The installation's own database user and password when its file names them.
     const AcessoBanco acesso = LeAcessoBanco();
-    QString erro;
     if (!CriaBancoFirebird(banco, acesso.usuario, acesso.senha, erro)) {
         Escreve(stderr, QStringLiteral("Banco de dados não criado: ") + erro);
         return 1;
     }
     Escreve(stdout, QStringLiteral("Banco de dados criado: ") + banco);
+    // Built without waiting for the disk at each of its thousands of commits (a database not finished is
+    // deleted anyway); the forced writes go back on before it is handed over.
+    GravacaoForcadaFirebird(banco, acesso.usuario, acesso.senha, false, erro);
 
     QSqlDatabase conexao = AbreConexaoFirebird(banco, acesso.usuario, acesso.senha, erro);
     bool pronto = false;
@@ -232,10 +237,14 @@ int main(int argc, char** argv) {
     } else {
         auto gateway = std::make_unique<TBdfb>(conexao, false);
         Bdfb = gateway.get();
-        pronto = Prepara(*gateway, uf, financeiro);
+        pronto = Prepara(*gateway, uf, financeiro, instalacao);
         Bdfb = nullptr;
     }
     FechaConexaoFirebird(conexao);
+    if (pronto && !GravacaoForcadaFirebird(banco, acesso.usuario, acesso.senha, true, erro)) {
+        Escreve(stderr, QStringLiteral("A gravação forçada do banco de dados não foi ligada: ") + erro);
+        pronto = false;
+    }
 
     if (!pronto) {
         // A half-built database would only be refused the next time.

@@ -2,11 +2,14 @@
 //   --raiz               prints the data root in force
 //   --senha-banco        prints [Banco] Senha of ZORB_INSTALACAO.INI (exit 3 when not set, 4 when the
 //                        file can't be read as it is written)
+//   --confere-base-nova  checks what zorb-criabase would write from the file into a new database (exit 4,
+//                        the cause told, when it would refuse it)
 //   --grava-senha-banco  stores the first line of the standard input as [Banco] Senha (file 0600); a file
 //                        that can't be read as it is written is left alone, and the cause told
 // A password never goes on a command line, where any user's "ps" would show it.
 #include "core/fabricante.h"
 #include "platform/caminhos.h"
+#include "shell/base_nova_instalacao.h"
 #include "shell/instalacao.h"
 
 #include <QCoreApplication>
@@ -37,6 +40,14 @@ int main(int argc, char** argv) {
         saida << senha << '\n';
         return 0;
     }
+    if (opcao == QLatin1String("--confere-base-nova")) {
+        InstalacaoBaseNova instalacao;
+        QString erro;
+        if (LeInstalacaoBaseNova(instalacao, erro)) return 0;
+        std::fputs(qPrintable(QStringLiteral("zorb-instalacao: ZORB_INSTALACAO.INI: ") + erro + u'\n'),
+                   stderr);
+        return 4;
+    }
     if (opcao == QLatin1String("--grava-senha-banco")) {
         std::string linha;
         std::getline(std::cin, linha);
@@ -54,6 +65,7 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    std::fputs("uso: zorb-instalacao --raiz | --senha-banco | --grava-senha-banco\n", stderr);
+    std::fputs("uso: zorb-instalacao --raiz | --senha-banco | --confere-base-nova | --grava-senha-banco\n",
+               stderr);
     return 2;
 }

@@ -1,6 +1,7 @@
 // The zorb-criabase tool, run as the installation runs it, and the database it leaves.
 #include "core/bdfb.h"
 #include "core/conexao.h"
+#include "core/criabanco.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "shell/base_nova.h"
@@ -100,6 +101,12 @@ protected:
         execucao = RodaCriaBase({caminho});
         QString erro;
         conexao = AbreConexaoFirebird(caminho, UsuarioBancoTeste, SenhaBancoTeste, erro);
+        if (!conexao.isOpen()) return;
+        gravacaoForcada = Valor(conexao, QStringLiteral("select MON$FORCED_WRITES from MON$DATABASE"));
+        FechaConexaoFirebird(conexao);
+        // As handed over, read above; the suite's own commits then don't wait for the disk.
+        GravacaoForcadaFirebird(caminho, UsuarioBancoTeste, SenhaBancoTeste, false, erro);
+        conexao = AbreConexaoFirebird(caminho, UsuarioBancoTeste, SenhaBancoTeste, erro);
     }
     static void TearDownTestSuite() {
         FechaConexaoFirebird(conexao);
@@ -121,6 +128,7 @@ protected:
     static inline std::unique_ptr<QTemporaryDir> pasta;
     static inline QString caminho;
     static inline Execucao execucao;
+    static inline QString gravacaoForcada;
     static inline QSqlDatabase conexao;
     std::unique_ptr<TBdfb> gateway;
     TBdfb* anterior = nullptr;
@@ -193,6 +201,8 @@ TEST_F(BaseCriada, TemOCatalogoCompletoEDizOQueFez) {
     EXPECT_EQ(Valor(conexao, "select RESULTADO from SALDO_LINHA_MONTAGEM_10('QUALQUER')"), "0");
 
     EXPECT_EQ(Valor(conexao, "select PRO_UF, LENG_MAT_ID, FINANCEIRO from CONFIG"), "BA|20|S");
+    // Built without waiting for the disk, handed over waiting for it at every commit.
+    EXPECT_EQ(gravacaoForcada, "1");
     // Made by the embedded engine on this machine: its zone is the one a server here would read its clock in.
     EXPECT_EQ(Valor(conexao, "select cast(K_DH_EXE as date), K_PLANILHA_LIBRE, K_FUSO_SERVIDOR from KERNEL"),
               QDate(2024, 4, 2).toString(Qt::ISODate) + "|S|" +
@@ -237,7 +247,7 @@ TEST_F(BaseCriada, TemOsLocaisDeEstoqueEAsTabelasDeReferenciaEnviadas) {
 }
 
 // What no screen sets comes from the installation file when the database is made, as the README shows
-// it; a value the column can't take stops the tool, which deletes the database and names the key.
+// it; a value the column can't take stops the tool before it makes anything, naming the key.
 TEST(CriaBase, ArquivoDeInstalacaoLigaANFCeEDaOCabecalho) {
     QTemporaryDir pasta;
     QDir(pasta.path()).mkpath("exe");
@@ -290,6 +300,7 @@ TEST(CriaBase, ArquivoDeInstalacaoLigaANFCeEDaOCabecalho) {
         EXPECT_NE(e.codigo, 0);
         EXPECT_TRUE(e.erros.contains("Arquivo de instalação ZORB_INSTALACAO.INI: " + erro))
             << e.erros.toStdString();
+        EXPECT_FALSE(e.saida.contains("Banco de dados criado")) << e.saida.toStdString();
         EXPECT_FALSE(QFile::exists(outro));
     }
 }

@@ -205,6 +205,24 @@ TEST_F(ScriptServidor, SenhaQueOServidorNaoReceberiaComoOProgramaERecusadaSemMud
 }
 
 // A password the reader takes otherwise than written is refused naming the sign this one holds, and no other.
+// A value zorb-criabase would refuse stops the script before anything changes: no password written into the
+// file, no data root, no server log.
+TEST_F(ScriptServidor, ArquivoQueACriacaoRecusariaRecusadoSemMudarNada) {
+    const QByteArray conteudo =
+        "[Fabricante]\nServidor=" +
+        QFile::encodeName(QFileInfo(CaminhoPrograma(QStringLiteral("zorb-criabase"))).absolutePath()) +
+        "/servidor\n[Empresa]\nNFCe=talvez\n";
+    Grava(exe_ + QStringLiteral("/ZORB_INSTALACAO.INI"), conteudo);
+    EXPECT_EQ(Roda(), 1) << saida_.toStdString();
+    EXPECT_TRUE(saida_.contains(QStringLiteral("ZORB_INSTALACAO.INI: [Empresa] NFCe deve ser S ou N.")))
+        << saida_.toStdString();
+    EXPECT_TRUE(saida_.contains(QStringLiteral("Nada foi alterado"))) << saida_.toStdString();
+    EXPECT_EQ(Le(exe_ + QStringLiteral("/ZORB_INSTALACAO.INI")), QString::fromUtf8(conteudo));
+    EXPECT_FALSE(QFileInfo::exists(raiz()));
+    EXPECT_FALSE(QFileInfo::exists(servidor_.filePath(QStringLiteral("firebird.log"))));
+    EXPECT_FALSE(QFileInfo::exists(exe_ + QStringLiteral("/ZORB.CS")));
+}
+
 TEST_F(ScriptServidor, SenhaLidaDeOutroModoNomeiaOSinalQueTem) {
     struct Caso {
         const char* senha;

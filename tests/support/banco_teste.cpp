@@ -94,6 +94,11 @@ void Cria() {
         novo->caminho = novo->pasta.filePath(QStringLiteral("teste.fdb"));
         if (!CriaBancoFirebird(ConexaoBancoTeste(novo->caminho), UsuarioBancoTeste, SenhaBancoTeste, erro))
             Falha(QStringLiteral("Banco de teste não criado: ") + erro);
+        // Nothing of a test's database must outlive the machine: its commits don't wait for the disk, which
+        // a busy machine's other jobs keep long.
+        if (!GravacaoForcadaFirebird(ConexaoBancoTeste(novo->caminho), UsuarioBancoTeste, SenhaBancoTeste,
+                                     false, erro))
+            Falha(QStringLiteral("Gravação forçada do banco de teste não desligada: ") + erro);
     }
     novo->conexao =
         AbreConexaoFirebird(ConexaoBancoTeste(novo->caminho), UsuarioBancoTeste, SenhaBancoTeste, erro);

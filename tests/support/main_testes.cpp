@@ -2,6 +2,7 @@
 // and the scripted dialogs.
 #include "platform/sistema.h"
 #include "tests/support/corrida_estacoes.h"
+#include "tests/support/motor_teste.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
     // /tmp that another user's run could not replace.
     QDir().mkpath(isolamento.path() + "/tmp");
     qputenv("TMPDIR", (isolamento.path() + "/tmp").toLocal8Bit());
+    PreparaMotorTeste(isolamento.path());
     plataforma::PreparaTravasFirebird();
 
     QApplication app(argc, argv);
