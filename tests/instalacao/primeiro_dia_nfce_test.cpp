@@ -294,12 +294,16 @@ TEST_F(PrimeiroDiaNFCe, QuiloEMeioVendidoOffLineComCertificadoDeSenhaMista) {
     EXPECT_EQ(Um("select NOT_DH from NOTAS where NOT_ID=" + id),
               emitida.toOffsetFromUtc(-3 * 3600).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
 
-    // The receipt is where the message says, in the data root's scratch folder, and is a PDF.
+    // The receipt is kept as a PDF named by the key in the data root's scratch folder; the message says how
+    // to print it, without the path.
+    EXPECT_TRUE(mensagens.join(u'|').contains(QStringLiteral("use \"Gerar Danfe\"")))
+        << mensagens.join(" | ").toStdString();
+    const QString chave = TextoEntre(xml, QStringLiteral("Id=\"NFe"), QStringLiteral("\""));
     QString recibo;
-    for (const QString& m : mensagens)
-        if (m.contains(QStringLiteral("Nenhuma impressora instalada"))) recibo = m.section(u'"', -2, -2);
-    ASSERT_FALSE(recibo.isEmpty()) << mensagens.join(" | ").toStdString();
-    EXPECT_EQ(QFileInfo(recibo).absolutePath(), QFileInfo(plataforma::PastaTemp()).absoluteFilePath());
+    const QDir temporaria(plataforma::PastaTemp());
+    for (const QString& nome : temporaria.entryList({QStringLiteral("*.pdf")}, QDir::Files))
+        if (QString(nome).remove(u' ').contains(chave)) recibo = temporaria.filePath(nome);
+    ASSERT_FALSE(recibo.isEmpty()) << chave.toStdString();
     QFile pdf(recibo);
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly)) << recibo.toStdString();
     EXPECT_EQ(pdf.read(4), "%PDF");

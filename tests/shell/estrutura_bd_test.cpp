@@ -128,7 +128,7 @@ TEST(DefinicoesDasTabelas, CentoETrintaEDuasEmOrdemAlfabeticaSemRepeticao) {
     EstruturaTabelas.assign(132, {});
     int i = -1;
     DefineEstruturaTabelas(132, i);
-    EXPECT_EQ(i, 130);
+    EXPECT_EQ(i, 131);
     for (std::size_t k = 0; k < definidas.size(); ++k)
         EXPECT_EQ(EstruturaTabelas[k].TABELA, Q(definidas[k].tabela));
     EstruturaTabelas.clear();

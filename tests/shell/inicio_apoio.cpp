@@ -7,6 +7,7 @@
 #include "shell/marcainstancia.h"
 #include "shell/mensal_spedc.h"
 #include "tests/shell/base_instalada.h"
+#include "tests/support/administrador_teste.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 
@@ -35,19 +36,12 @@ void ApagaArquivosDoInicio() {
 } // namespace
 
 RespostaDialogo RespondeOperador::Mostra(const PedidoDialogo& pedido) {
-    RespostaDialogo resposta;
-    resposta.confirmado = true;
     if (pedido.tipo == TipoDialogo::PedeTexto &&
-        pedido.texto.startsWith(QStringLiteral("Login do administrador"))) {
+        pedido.texto.startsWith(QLatin1String("Login do administrador")))
         ++perguntas_;
-        resposta.texto = LoginAdministradorInicial;
-        return resposta;
-    }
-    if (pedido.tipo == TipoDialogo::PedeSenha &&
-        pedido.texto.startsWith(QStringLiteral("Senha do administrador"))) {
-        resposta.texto = acerta_ ? SenhaAdministradorInicial : QStringLiteral("ERRADA");
-        return resposta;
-    }
+    if (auto r = RespostaDeAdministrador(pedido, LoginAdministradorInicial,
+                                         acerta_ ? SenhaAdministradorInicial : QStringLiteral("ERRADA")))
+        return *r;
     return Roteiro().Mostra(pedido);
 }
 

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 // A user `login` (up to 8 characters) with password `senha`, administrator or not, active or not.
 inline void InsereUsuarioTeste(int id, const QString& login, const QString& senha, bool administrador,
@@ -29,6 +30,23 @@ inline const QString LoginAdministradorTeste = QStringLiteral("CHEFE");
 inline const QString SenhaAdministradorTeste = QStringLiteral("S3GREDO");
 inline void InsereAdministradorTeste() {
     InsereUsuarioTeste(8190, LoginAdministradorTeste, SenhaAdministradorTeste, true);
+}
+
+// The answer to an administrator's login or password asked by `pedido` (the prompts of
+// shell/autorizacao_administrador.h); nullopt for any other dialog.
+inline std::optional<RespostaDialogo> RespostaDeAdministrador(const PedidoDialogo& pedido,
+                                                              const QString& login, const QString& senha) {
+    RespostaDialogo r;
+    r.confirmado = true;
+    if (pedido.tipo == TipoDialogo::PedeTexto &&
+        pedido.texto.startsWith(QLatin1String("Login do administrador")))
+        r.texto = login;
+    else if (pedido.tipo == TipoDialogo::PedeSenha &&
+             pedido.texto.startsWith(QLatin1String("Senha do administrador")))
+        r.texto = senha;
+    else
+        return std::nullopt;
+    return r;
 }
 
 // The refusal of the closed month, then the login and the password typed.
@@ -65,18 +83,11 @@ public:
     AutorizacaoAutomatica& operator=(const AutorizacaoAutomatica&) = delete;
     RespostaDialogo Mostra(const PedidoDialogo& pedido) override {
         static const QString login = QStringLiteral("Login do administrador (autoriza: ");
-        RespostaDialogo r;
-        r.confirmado = true;
-        if (pedido.tipo == TipoDialogo::PedeTexto && pedido.texto.startsWith(login)) {
+        if (pedido.tipo == TipoDialogo::PedeTexto && pedido.texto.startsWith(login))
             operacoes << pedido.texto.mid(login.size()).chopped(2);
-            r.texto = LoginAdministradorTeste;
-            return r;
-        }
-        if (pedido.tipo == TipoDialogo::PedeSenha &&
-            pedido.texto.startsWith(QStringLiteral("Senha do administrador"))) {
-            r.texto = certa_ ? SenhaAdministradorTeste : QStringLiteral("ERRADA");
-            return r;
-        }
+        if (auto r = RespostaDeAdministrador(pedido, LoginAdministradorTeste,
+                                             certa_ ? SenhaAdministradorTeste : QStringLiteral("ERRADA")))
+            return *r;
         return anterior_->Mostra(pedido);
     }
     QStringList operacoes;

@@ -9,16 +9,8 @@
 class DigitaAdministrador : public ProvedorDialogos {
 public:
     RespostaDialogo Mostra(const PedidoDialogo& pedido) override {
-        RespostaDialogo r;
-        r.confirmado = true;
-        if (pedido.tipo == TipoDialogo::PedeTexto && pedido.texto.contains(QLatin1String("Login do admin"))) {
-            r.texto = LoginAdministradorTeste;
-            return r;
-        }
-        if (pedido.tipo == TipoDialogo::PedeSenha && pedido.texto.contains(QLatin1String("Senha do admin"))) {
-            r.texto = SenhaAdministradorTeste;
-            return r;
-        }
+        if (auto r = RespostaDeAdministrador(pedido, LoginAdministradorTeste, SenhaAdministradorTeste))
+            return *r;
         return DialogosEstacao().Mostra(pedido);
     }
 };
