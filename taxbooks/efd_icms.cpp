@@ -219,6 +219,11 @@ void GeraSpedFiscal(TfrmAF& form) {
     gravacao.EscreveBloco(QStringLiteral("D"), nullptr, e.blocoD);
     e.arquivo.clear();
     Etapa(EtapasFormSpedFiscal().BlocoE, e);
+    // Refused before block E is written: the temporary goes with the run, nothing takes the name.
+    if (const QString divergencia = DivergenciaObrigacoesE116(e.blocoE); !divergencia.isEmpty()) {
+        MostraMensagem(divergencia);
+        return;
+    }
     e.arquivo << e.blocoE;
     Etapa(EtapasFormSpedFiscal().BlocosGHK1, e);
     gravacao.Escreve(e.arquivo);

@@ -2,6 +2,7 @@
 
 #include "core/bdfb.h"
 #include "core/consulta.h"
+#include "core/numerosdatas.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
@@ -107,7 +108,32 @@ void Partilha(const ExecucaoSpedFiscal& e, QStringList& linhas) {
     }
 }
 
+// Field `n` of a line, REG being field 1.
+QString CampoDaLinha(const QString& linha, int n) {
+    return linha.section(u'|', n, n);
+}
+
 } // namespace
+
+QString DivergenciaObrigacoesE116(const QStringList& blocoE) {
+    Moeda devido, obrigacoes;
+    bool temE110 = false;
+    for (const QString& l : blocoE) {
+        const QString reg = CampoDaLinha(l, 1);
+        if (reg == u"E110") {
+            temE110 = true;
+            devido = DeTextoMoeda(CampoDaLinha(l, 13)) + DeTextoMoeda(CampoDaLinha(l, 15));
+        } else if (reg == u"E116") {
+            obrigacoes += DeTextoMoeda(CampoDaLinha(l, 3));
+        }
+    }
+    if (!temE110 || obrigacoes == devido) return {};
+    return QStringLiteral("O arquivo não foi gerado: as obrigações a recolher do registro E116 somam R$ ") +
+           FormataValorMilhar(obrigacoes) +
+           QStringLiteral(", mas o ICMS a recolher mais os débitos especiais do registro E110 somam R$ ") +
+           FormataValorMilhar(devido) +
+           QStringLiteral(". Recalcule a apuração do mês e gere o arquivo de novo.");
+}
 
 void GeraBlocoESpedFiscal(ExecucaoSpedFiscal& e) {
     QStringList linhas;
@@ -132,18 +158,20 @@ void GeraBlocoESpedFiscal(ExecucaoSpedFiscal& e) {
             QStringLiteral("E111"),
             {Texto(q, "COD_AJ_APUR"), TextoDigitado(q, "DESCR_COMPL_AJ"), Valor(q, "VL_AJ_APUR")});
 
-    // Written also when there is nothing to pay.
-    QStringList e116 = {
-        QStringLiteral("000"),
-        Valor(apu, "E110_VL_ICMS_RECOLHER"),
-        SpedData(e.fim.addDays(9)),
-        CodigoReceitaE116(Bdfb->SelectUmValor(QStringLiteral("select pro_uf from config")).trimmed()),
-        QString(),
-        QString(),
-        QString(),
-        QString()};
-    if (e.ini > QDate(2010, 12, 31)) e116 << SpedMes(e.ini);
-    linhas << LinhaSped(QStringLiteral("E116"), e116);
+    // The month's ICMS, written also when there is nothing to pay, and the special debits on a line of
+    // their own: the validator wants the E116 amounts to add up to VL_ICMS_RECOLHER plus DEB_ESP. Both
+    // fall due on the same day with the same revenue code.
+    const QString codRec =
+        CodigoReceitaE116(Bdfb->SelectUmValor(QStringLiteral("select pro_uf from config")).trimmed());
+    const auto e116 = [&](const QString& codOr, const QString& valor) {
+        QStringList campos = {codOr,     valor,    SpedData(e.fim.addDays(9)), codRec, QString(), QString(),
+                              QString(), QString()};
+        if (e.ini > QDate(2010, 12, 31)) campos << SpedMes(e.ini);
+        linhas << LinhaSped(QStringLiteral("E116"), campos);
+    };
+    e116(QStringLiteral("000"), Valor(apu, "E110_VL_ICMS_RECOLHER"));
+    if (apu.FieldByName(QStringLiteral("E110_DEB_ESP")).AsMoeda() > Moeda())
+        e116(QStringLiteral("090"), Valor(apu, "E110_DEB_ESP"));
 
     if (e.st) Substituicao(e, linhas);
     Partilha(e, linhas);

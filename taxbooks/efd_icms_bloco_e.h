@@ -10,6 +10,10 @@
 // lists of the run.
 void GeraBlocoESpedFiscal(ExecucaoSpedFiscal& e);
 
+// Empty when the E116 amounts of `blocoE` add up to VL_ICMS_RECOLHER plus DEB_ESP of its E110 (or it has
+// no E110); otherwise why the file is refused, in words for the user.
+QString DivergenciaObrigacoesE116(const QStringList& blocoE);
+
 // COD_REC of the month's ICMS (E116) by the company's state, of the substitution (E250) and of the
 // interstate sharing (E316) by the destination state.
 QString CodigoReceitaE116(const QString& ufEmpresa);

@@ -1,5 +1,6 @@
 #include "core/varglobal.h"
 #include "platform/codepage.h"
+#include "taxbooks/apuracao_saldos.h"
 #include "taxbooks/efd_icms.h"
 #include "taxbooks/efd_icms_bloco_e.h"
 #include "taxbooks/efd_linhas.h"
@@ -304,6 +305,86 @@ TEST_F(BlocoESpedFiscal, PartilhaPorEstadoNosDoisLeiautes) {
 
     ExecucaoSpedFiscal vazia = Execucao(ApuBase + 5, QDate(2024, 2, 1));
     EXPECT_TRUE(LinhasDoRegistro(Gera(vazia), QStringLiteral("E300")).isEmpty());
+}
+
+// The file made with the month's choices of this fixture, read back; empty when none was written.
+QStringList GeraArquivoDoMes(int mes, int ano, const QString& mensagem) {
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("sped.txt"));
+    const auto antigo = EscolheArquivoSpedFiscal();
+    EscolheArquivoSpedFiscal() = [&arquivo](const QString&) { return arquivo; };
+    Roteiro().EsperaMensagem(mensagem);
+    GeraSpedFiscalPeloForm(mes, ano);
+    EscolheArquivoSpedFiscal() = antigo;
+    return QFile::exists(arquivo) ? LeArquivoSped(arquivo) : QStringList();
+}
+
+Moeda MoedaDoCampo(const QString& linha, int campo) {
+    Moeda m;
+    EXPECT_TRUE(Moeda::DeTexto(linha.section(u'|', campo, campo), m)) << linha.toStdString();
+    return m;
+}
+
+// A special debit (an E111 code whose fourth character is 5) is paid on an E116 line of its own, code 090
+// of the obligations table, due with the month's ICMS: the E116 amounts add up to VL_ICMS_RECOLHER plus
+// DEB_ESP, as the validator requires.
+TEST_F(BlocoESpedFiscal, DebitoEspecialPagoEmE116Proprio) {
+    const int apu = ApuBase + 10;
+    ExecutaTeste(QStringLiteral("insert into apuracao(apu_id,apu_mes,apu_ano,apu_sai_v_icms,apu_ent_v_icms) "
+                                "values(%1,4,2048,1000,400)")
+                     .arg(apu));
+    ASSERT_TRUE(GravaAjusteIcms(apu, QStringLiteral("SP059999"), QStringLiteral("DÉBITOS FISCAIS ESPECIAIS"),
+                                Moeda::DeDouble(55.56)));
+
+    const QStringList linhas = GeraArquivoDoMes(4, 2048, QStringLiteral("Arquivo gerado."));
+    const QStringList e110 = LinhasDoRegistro(linhas, QStringLiteral("E110"));
+    ASSERT_EQ(e110.size(), 1);
+    EXPECT_EQ(MoedaDoCampo(e110[0], 13), Moeda::DeDouble(600));
+    EXPECT_EQ(MoedaDoCampo(e110[0], 15), Moeda::DeDouble(55.56));
+    const QStringList e116 = LinhasDoRegistro(linhas, QStringLiteral("E116"));
+    EXPECT_EQ(e116, QStringList({"|E116|000|600|09052048|046-2|||||042048|",
+                                 "|E116|090|55,56|09052048|046-2|||||042048|"}));
+    Moeda soma;
+    for (const QString& l : e116)
+        soma += MoedaDoCampo(l, 3);
+    EXPECT_EQ(soma, MoedaDoCampo(e110[0], 13) + MoedaDoCampo(e110[0], 15));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("|9900|E116|2|")));
+}
+
+// A block E whose E116 lines leave the special debit out is refused in words, and no file is left.
+TEST_F(BlocoESpedFiscal, ObrigacoesQueNaoFechamComE110RecusamOArquivo) {
+    struct Restaura {
+        EtapasSpedFiscal antigas = EtapasFormSpedFiscal();
+        ~Restaura() { EtapasFormSpedFiscal() = antigas; }
+    } restaura;
+    EtapasFormSpedFiscal().BlocoE = [](ExecucaoSpedFiscal& e) {
+        e.blocoE << QStringLiteral("|E001|0|") << QStringLiteral("|E100|01052048|31052048|")
+                 << QStringLiteral("|E110|1000|0|0|0|400|0|0|0|0|600|0|600|0|55,56|")
+                 << QStringLiteral("|E116|000|600|09062048|0101|||||052048|") << QStringLiteral("|E990|5|");
+    };
+    InsereApuracaoCompleta(ApuBase + 11, 5, 2048);
+    EXPECT_TRUE(
+        GeraArquivoDoMes(5, 2048,
+                         QStringLiteral("O arquivo não foi gerado: as obrigações a recolher do "
+                                        "registro E116 somam R$ 600,00, mas o ICMS a recolher mais os "
+                                        "débitos especiais do registro E110 somam R$ 655,56."))
+            .isEmpty());
+}
+
+TEST(ObrigacoesE116, SomaComparadaAoIcmsARecolherMaisDebitosEspeciais) {
+    const QString e110 = QStringLiteral("|E110|1000|0|0|0|400|0|0|0|0|600|0|600|0|%1|");
+    const struct {
+        QStringList bloco;
+        bool aceito;
+    } casos[] = {
+        {{e110.arg(0), "|E116|000|600|09062048|0101|||||052048|"}, true},
+        {{e110.arg("55,56"), "|E116|000|600|x|0101|||||", "|E116|090|55,56|x|0101|||||"}, true},
+        {{e110.arg("55,56"), "|E116|000|600|x|0101|||||"}, false},
+        {{e110.arg(0), "|E116|000|599,99|x|0101|||||"}, false},
+        {{"|E001|0|", "|E990|2|"}, true}, // a block without E110 has nothing to check
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(DivergenciaObrigacoesE116(c.bloco).isEmpty(), c.aceito) << c.bloco.join(u' ').toStdString();
 }
 
 } // namespace
