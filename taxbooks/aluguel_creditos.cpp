@@ -12,7 +12,6 @@
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "taxbooks/aliquotas_documentos.h"
-#include "taxrules/aliquotas_contribuicoes.h"
 #include "taxrules/aluguel_mensal.h"
 #include "taxrules/bloqueio_fiscal.h"
 
@@ -32,7 +31,6 @@ QDate LancaPrimeiroAluguel() {
     if (!PedeMesAno(QStringLiteral("Mês do aluguel"), mes)) return {};
     const QDate ultimo = UltimoDiaMes(mes.date());
     if (!PeriodoFiscalAberto(QDateTime(ultimo, QTime()))) return {};
-    // The nature of the credit's base (table 4.3.7 of the EFD-Contribuições): 04 buildings, 05 machines.
     const bool predio = PerguntaSNTextos(QStringLiteral("O aluguel é de:"), QStringLiteral("Prédio"),
                                          QStringLiteral("Máquinas e equipamentos"), FocoSim);
     Moeda valor;
@@ -40,7 +38,8 @@ QDate LancaPrimeiroAluguel() {
                    QStringLiteral("Valor inválido."), u'D', 0.0))
         return {};
     if (valor <= Moeda()) return {};
-    const Moeda aliqPis = AliquotaPisRegime(false, ultimo), aliqCofins = AliquotaCofinsRegime(false, ultimo);
+    const AliquotasAluguel aliquotas = AliquotasCreditoAluguel(ultimo);
+    const Moeda aliqPis = aliquotas.pis, aliqCofins = aliquotas.cofins;
     const QString v = NumeroSQL(valor.ParaDouble());
     const QDateTime bloqueio = TdmoB::DataBloqueioFiscal();
     TransacaoBanco t;
@@ -56,8 +55,7 @@ QDate LancaPrimeiroAluguel() {
         NumeroSQL(Arredonda(valor * aliqPis / Moeda(100)).ParaDouble()) + QStringLiteral(",\"50\",") + v +
         u',' + NumeroSQL(aliqCofins.ParaDouble()) + u',' +
         NumeroSQL(Arredonda(valor * aliqCofins / Moeda(100)).ParaDouble()) + u',' +
-        TextoSQL(predio ? QStringLiteral("04") : QStringLiteral("05")) + QStringLiteral(",\"0\",") +
-        TextoSQL(predio ? QStringLiteral("ALUGUEL DE PRÉDIO") : QStringLiteral("ALUGUEL DE MÁQUINAS")) +
+        TextoSQL(NaturezaAluguel(predio)) + QStringLiteral(",\"0\",") + TextoSQL(DescricaoAluguel(predio)) +
         u')');
     t.Confirma();
     return SomaMeses(-4, ultimo);
@@ -72,8 +70,7 @@ QDate GeraProximoMesAluguel() {
 }
 
 bool AlteraValorAluguel(int spe_id) {
-    TNQuery q(QStringLiteral("select spe_cod_part,spe_vl_oper,spe_dt_oper,coalesce(spe_aliq_pis,0),"
-                             "coalesce(spe_aliq_cofins,0) from sped_f100 where spe_id=") +
+    TNQuery q(QStringLiteral("select spe_cod_part,spe_vl_oper,spe_dt_oper from sped_f100 where spe_id=") +
               NumeroSQL(spe_id));
     if (q.Eof()) return false;
     if (!PeriodoFiscalAberto(QDateTime(q.Fields(2).AsDate(), QTime()))) return false;
@@ -87,18 +84,21 @@ bool AlteraValorAluguel(int spe_id) {
                    QStringLiteral("Valor inválido."), u'D', q.Fields(1).AsFloat()))
         return false;
     if (valor <= Moeda()) return false;
-    // The row's own rates: the credit it was written with keeps its kind.
-    const Moeda aliqPis = q.Fields(3).AsMoeda(), aliqCofins = q.Fields(4).AsMoeda();
+    // The rates of the row's own date, whatever it was written with.
+    const AliquotasAluguel aliquotas = AliquotasCreditoAluguel(q.Fields(2).AsDate());
+    const Moeda aliqPis = aliquotas.pis, aliqCofins = aliquotas.cofins;
     const QString v = NumeroSQL(valor.ParaDouble());
     TransacaoBanco t;
     if (TdmoB::DataBloqueioFiscal() != bloqueio)
         t.Recusa(MsgPeriodoFiscalFechado(TdmoB::DataBloqueioFiscal().date()));
-    ReivindicaRegistroLido(t, lido,
-                           QStringLiteral("UPDATE SPED_F100 SET SPE_VL_OPER=") + v +
-                               QStringLiteral(",SPE_VL_BC_PIS=") + v + QStringLiteral(",SPE_VL_PIS=") +
-                               NumeroSQL(Arredonda(valor * aliqPis / Moeda(100)).ParaDouble()) +
-                               QStringLiteral(",SPE_VL_BC_COFINS=") + v + QStringLiteral(",SPE_VL_COFINS=") +
-                               NumeroSQL(Arredonda(valor * aliqCofins / Moeda(100)).ParaDouble()));
+    ReivindicaRegistroLido(
+        t, lido,
+        QStringLiteral("UPDATE SPED_F100 SET SPE_VL_OPER=") + v + QStringLiteral(",SPE_VL_BC_PIS=") + v +
+            QStringLiteral(",SPE_ALIQ_PIS=") + NumeroSQL(aliqPis.ParaDouble()) +
+            QStringLiteral(",SPE_VL_PIS=") + NumeroSQL(Arredonda(valor * aliqPis / Moeda(100)).ParaDouble()) +
+            QStringLiteral(",SPE_VL_BC_COFINS=") + v + QStringLiteral(",SPE_ALIQ_COFINS=") +
+            NumeroSQL(aliqCofins.ParaDouble()) + QStringLiteral(",SPE_VL_COFINS=") +
+            NumeroSQL(Arredonda(valor * aliqCofins / Moeda(100)).ParaDouble()));
     t.Confirma();
     return true;
 }

@@ -9,19 +9,21 @@
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
+#include "taxrules/aliquotas_contribuicoes.h"
 
 #include <QDate>
 #include <QList>
 #include <QMap>
 #include <QStringList>
 
+#include <utility>
 #include <vector>
 
 namespace {
 
 struct LinhaAluguel {
-    TCampo cod_part, cod_item, vl_oper, cst_pis, aliq_pis, cst_cofins, aliq_cofins, nat_bc_cred,
-        ind_orig_cred, cod_cta, cod_ccus, desc_doc_oper;
+    TCampo cod_part, cod_item, vl_oper, cst_pis, cst_cofins, nat_bc_cred, ind_orig_cred, cod_cta, cod_ccus,
+        desc_doc_oper;
 };
 
 // Copied columns keep a missing value missing.
@@ -29,8 +31,13 @@ QString Texto(const TCampo& c) {
     return c.IsNull() ? QStringLiteral("null") : TextoSQL(c.AsString());
 }
 
-QString Numero(const TCampo& c) {
-    return c.IsNull() ? QStringLiteral("null") : NumeroSQL(c.AsFloat());
+// A row whose description names its kind takes that kind's nature (a building's rent once went as 04,
+// electric energy, and machines' as 05); any other keeps the one it carries.
+QString Natureza(const LinhaAluguel& l) {
+    for (const bool predio : {true, false})
+        if (l.desc_doc_oper.AsString().trimmed() == DescricaoAluguel(predio))
+            return TextoSQL(NaturezaAluguel(predio));
+    return Texto(l.nat_bc_cred);
 }
 
 QString Valor(Moeda valor) {
@@ -39,41 +46,57 @@ QString Valor(Moeda valor) {
 
 } // namespace
 
+AliquotasAluguel AliquotasCreditoAluguel(QDate dia) {
+    return {AliquotaPisRegime(false, dia), AliquotaCofinsRegime(false, dia)};
+}
+
+QString DescricaoAluguel(bool predio) {
+    return predio ? QStringLiteral("ALUGUEL DE PRÉDIO") : QStringLiteral("ALUGUEL DE MÁQUINAS");
+}
+
+QString NaturezaAluguel(bool predio) {
+    return predio ? QStringLiteral("05") : QStringLiteral("06");
+}
+
 namespace TdmoB {
 
 void SpedC_pedeAluguel(const QDateTime& d) {
     const QDate primeiro = PrimeiroDiaMes(d.date());
     const QDate ultimo = UltimoDiaMes(d.date());
-    const QDate anterior = primeiro.addMonths(-1);
+    // The previous month's rows are copied; one typed on this month's first day is this month's already.
+    const QDate anterior = primeiro.addMonths(-1), fimAnterior = primeiro.addDays(-1);
 
     std::vector<LinhaAluguel> linhas;
     {
         TNQuery q(
-            QStringLiteral("select spe_cod_part,spe_cod_item,spe_vl_oper,spe_cst_pis,spe_aliq_pis,"
-                           "spe_cst_cofins,spe_aliq_cofins,spe_nat_bc_cred,spe_ind_orig_cred,spe_cod_cta,"
+            QStringLiteral("select spe_cod_part,spe_cod_item,spe_vl_oper,spe_cst_pis,"
+                           "spe_cst_cofins,spe_nat_bc_cred,spe_ind_orig_cred,spe_cod_cta,"
                            "spe_cod_ccus,spe_desc_doc_oper from sped_f100 where spe_cod_item=\"ALUGUEL\" "
                            "and ") +
-            PeriodoSQL(QStringLiteral("spe_dt_oper"), anterior, primeiro) +
+            PeriodoSQL(QStringLiteral("spe_dt_oper"), anterior, fimAnterior) +
             QStringLiteral(" order by spe_dt_oper,spe_id"));
         for (; !q.Eof(); q.Next())
             linhas.push_back({q.Fields(0), q.Fields(1), q.Fields(2), q.Fields(3), q.Fields(4), q.Fields(5),
-                              q.Fields(6), q.Fields(7), q.Fields(8), q.Fields(9), q.Fields(10),
-                              q.Fields(11)});
+                              q.Fields(6), q.Fields(7), q.Fields(8), q.Fields(9)});
     }
 
-    // The rent rows a run for this month already wrote, by landlord in key order: a run repeated for
-    // the month replaces them one for one instead of adding more.
+    // The month's rent rows already there, by landlord in key order, each with whether it is dated on
+    // the month's last day: a run repeated for the month replaces those one for one instead of adding
+    // more, and a rent typed on another day of the month is that landlord's rent already, not copied again.
     const auto LeExistentes = [&] {
-        QMap<QString, QList<int>> existentes;
-        TNQuery q(QStringLiteral("select spe_id,spe_cod_part from sped_f100 where spe_cod_item=\"ALUGUEL\" "
-                                 "and ") +
-                  PeriodoSQL(QStringLiteral("spe_dt_oper"), ultimo, ultimo) +
+        QMap<QString, QList<std::pair<int, bool>>> existentes;
+        TNQuery q(QStringLiteral("select spe_id,spe_cod_part,spe_dt_oper from sped_f100 where "
+                                 "spe_cod_item=\"ALUGUEL\" and ") +
+                  PeriodoSQL(QStringLiteral("spe_dt_oper"), primeiro, ultimo) +
                   QStringLiteral(" order by spe_id"));
         for (; !q.Eof(); q.Next())
-            existentes[q.Fields(1).AsString().trimmed()] << q.Fields(0).AsInteger();
+            existentes[q.Fields(1).AsString().trimmed()].append(
+                {q.Fields(0).AsInteger(), q.Fields(2).AsDate() == ultimo});
         return existentes;
     };
-    const QMap<QString, QList<int>> existentes = LeExistentes();
+    const QMap<QString, QList<std::pair<int, bool>>> existentes = LeExistentes();
+    // The credit of the month's own date, whatever rates the copied row had.
+    const AliquotasAluguel aliquotas = AliquotasCreditoAluguel(ultimo);
     QMap<QString, int> vistas;
 
     // Per row: the existing row it replaces with these assignments, or (key 0) the insert of a new one.
@@ -81,6 +104,8 @@ void SpedC_pedeAluguel(const QDateTime& d) {
     for (const LinhaAluguel& l : linhas) {
         const QString parte = l.cod_part.AsString().trimmed();
         const int ordem = vistas[parte]++;
+        const QList<std::pair<int, bool>> daParte = existentes.value(parte);
+        if (ordem < daParte.size() && !daParte[ordem].second) continue;
         Moeda valor;
         if (!PedeValor(valor,
                        QStringLiteral("Informe o valor do aluguel para ") +
@@ -88,8 +113,8 @@ void SpedC_pedeAluguel(const QDateTime& d) {
                        QStringLiteral("Valor inválido."), u'D', l.vl_oper.AsFloat()))
             continue;
         if (valor <= Moeda()) continue;
-        const Moeda pis = Arredonda(l.aliq_pis.AsMoeda() * valor / Moeda(100));
-        const Moeda cofins = Arredonda(l.aliq_cofins.AsMoeda() * valor / Moeda(100));
+        const Moeda pis = Arredonda(aliquotas.pis * valor / Moeda(100));
+        const Moeda cofins = Arredonda(aliquotas.cofins * valor / Moeda(100));
         const QStringList colunas = {
             QStringLiteral("SPE_IND_OPER"),      QStringLiteral("SPE_COD_PART"),
             QStringLiteral("SPE_COD_ITEM"),      QStringLiteral("SPE_DT_OPER"),
@@ -109,24 +134,23 @@ void SpedC_pedeAluguel(const QDateTime& d) {
             Valor(valor),
             Texto(l.cst_pis),
             Valor(valor),
-            Numero(l.aliq_pis),
+            Valor(aliquotas.pis),
             Valor(pis),
             Texto(l.cst_cofins),
             Valor(valor),
-            Numero(l.aliq_cofins),
+            Valor(aliquotas.cofins),
             Valor(cofins),
-            Texto(l.nat_bc_cred),
+            Natureza(l),
             Texto(l.ind_orig_cred),
             Texto(l.cod_cta),
             Texto(l.cod_ccus),
             Texto(l.desc_doc_oper),
         };
-        const QList<int> daParte = existentes.value(parte);
         if (ordem < daParte.size()) {
             QStringList atribuicoes;
             for (qsizetype c = 0; c < colunas.size(); ++c)
                 atribuicoes << colunas[c] + u'=' + valores[c];
-            escritas.append({daParte[ordem], atribuicoes.join(u',')});
+            escritas.append({daParte[ordem].first, atribuicoes.join(u',')});
         } else {
             escritas.append({0, QStringLiteral("INSERT INTO SPED_F100(SPE_ID,") + colunas.join(u',') +
                                     QStringLiteral(")VALUES(") +
@@ -140,7 +164,7 @@ void SpedC_pedeAluguel(const QDateTime& d) {
     EmTransacao([&](TransacaoBanco& t) {
         t.Trava(QStringLiteral("update sped_f100 set spe_cod_item=spe_cod_item where spe_cod_item="
                                "\"ALUGUEL\" and ") +
-                PeriodoSQL(QStringLiteral("spe_dt_oper"), anterior, primeiro));
+                PeriodoSQL(QStringLiteral("spe_dt_oper"), anterior, fimAnterior));
         const QString recusa =
             QStringLiteral("Os aluguéis deste mês foram informados em outra estação ao mesmo "
                            "tempo. Nada foi gravado.");

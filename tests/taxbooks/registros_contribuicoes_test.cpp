@@ -345,8 +345,20 @@ TEST_F(RegistrosContribuicoes, AluguelValorNovoEApagarAteOBloqueio) {
     EXPECT_EQ(ValorTeste(QStringLiteral("select ") + colunas.join(QStringLiteral("||'/'||")) +
                          QStringLiteral(" from sped_f100 where spe_id=473101"))
                   .toString(),
-              QStringLiteral("1000.00/1000.00/1.00/10.00/1000.00/3.00/30.00"));
-    // (The row's own rates 1 and 3 are kept: the new value used to force 1,65 and 7,6 over them.)
+              QStringLiteral("1000.00/1000.00/0.00/0.00/1000.00/0.00/0.00"));
+    // (The rates 1 and 3 the row was written with are not kept: a rent of 2030 gives no PIS/COFINS
+    // credit, and one of June 2026 takes 1,65 and 7,6 whatever it carried.)
+    ExecutaTeste(
+        QStringLiteral("insert into sped_f100(spe_id,spe_ind_oper,spe_cod_part,spe_cod_item,spe_dt_oper,"
+                       "spe_vl_oper,spe_aliq_pis,spe_aliq_cofins) values(473105,'0',4731001,'ALUGUEL',"
+                       "'2026-06-30',500,1,3)"));
+    Roteiro().Responde(TipoDialogo::PedeValor, {.confirmado = true, .valor = 1000});
+    EXPECT_TRUE(AlteraValorAluguel(473105));
+    EXPECT_EQ(ValorTeste(QStringLiteral("select ") + colunas.join(QStringLiteral("||'/'||")) +
+                         QStringLiteral(" from sped_f100 where spe_id=473105"))
+                  .toString(),
+              QStringLiteral("1000.00/1000.00/1.65/16.50/1000.00/7.60/76.00"));
+    ExecutaTeste(QStringLiteral("delete from sped_f100 where spe_id=473105"));
     Roteiro().Responde(TipoDialogo::PedeValor, {.confirmado = true, .valor = 0});
     EXPECT_FALSE(AlteraValorAluguel(473101));
 
@@ -416,33 +428,48 @@ TEST_F(RegistrosContribuicoes, PrimeiroAluguelDigitadoComATabelaVazia) {
     EXPECT_EQ(Roteiro().FocoDaPergunta(), QStringLiteral("Sim"));
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from sped_f100")), 0);
 
-    Roteiro().RespondeSN(true, QStringLiteral("Não há aluguel lançado"));
-    AoAbrir<TfrmLocalizaCli>([](TfrmLocalizaCli* l) {
-        QTest::keyClicks(l->edt, "LOCADOR PRIMEIRO");
-        l->cmdSeguir->click();
-    });
-    Roteiro().Responde(TipoDialogo::PedeMesAno,
-                       {.confirmado = true, .data1 = QDateTime(QDate(2026, 6, 1), QTime())});
-    Roteiro().RespondeSN(true, QStringLiteral("O aluguel é de:"));
-    Roteiro().Responde(TipoDialogo::PedeValor, {.confirmado = true, .valor = 2000},
-                       QStringLiteral("Informe o valor do aluguel para LOCADOR PRIMEIRO"));
-    form.cmdNovoClick();
-    // 2.000,00 × 1,65 % = 33,00 and × 7,6 % = 152,00.
-    EXPECT_EQ(
-        ValorTeste(
-            QStringLiteral("select spe_cod_part||'/'||cast(spe_dt_oper as date)||'/'||cast(spe_vl_oper as "
+    // The nature of the credit's base follows the kind chosen (EFD-Contribuições table 4.3.7): 05 a
+    // building's rent, 06 machines' (a building's used to go as 04, electric energy).
+    const struct {
+        bool predio;
+        QString natureza, descricao;
+    } casos[] = {
+        {true, QStringLiteral("05"), QStringLiteral("ALUGUEL DE PRÉDIO")},
+        {false, QStringLiteral("06"), QStringLiteral("ALUGUEL DE MÁQUINAS")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.descricao.toStdString());
+        ExecutaTeste(QStringLiteral("delete from sped_f100"));
+        Roteiro().RespondeSN(true, QStringLiteral("Não há aluguel lançado"));
+        AoAbrir<TfrmLocalizaCli>([](TfrmLocalizaCli* l) {
+            QTest::keyClicks(l->edt, "LOCADOR PRIMEIRO");
+            l->cmdSeguir->click();
+        });
+        Roteiro().Responde(TipoDialogo::PedeMesAno,
+                           {.confirmado = true, .data1 = QDateTime(QDate(2026, 6, 1), QTime())});
+        Roteiro().RespondeSN(c.predio, QStringLiteral("O aluguel é de:"));
+        Roteiro().Responde(TipoDialogo::PedeValor, {.confirmado = true, .valor = 2000},
+                           QStringLiteral("Informe o valor do aluguel para LOCADOR PRIMEIRO"));
+        form.cmdNovoClick();
+        // 2.000,00 × 1,65 % = 33,00 and × 7,6 % = 152,00.
+        EXPECT_EQ(
+            ValorTeste(QStringLiteral(
+                           "select spe_cod_part||'/'||cast(spe_dt_oper as date)||'/'||cast(spe_vl_oper as "
                            "numeric(15,2))||'/'||spe_cst_pis||'/'||cast(spe_vl_pis as numeric(15,2))||'/'||"
-                           "spe_cst_cofins||'/'||cast(spe_vl_cofins as numeric(15,2))||'/'||spe_nat_bc_cred||"
-                           "'/'||spe_ind_orig_cred from sped_f100"))
-            .toString(),
-        QStringLiteral("4731002/2026-06-30/2000.00/50/33.00/50/152.00/04/0"));
+                           "spe_cst_cofins||'/'||cast(spe_vl_cofins as numeric(15,2))||'/'||"
+                           "spe_nat_bc_cred||'/'||spe_ind_orig_cred||'/'||spe_desc_doc_oper from sped_f100"))
+                .toString(),
+            QStringLiteral("4731002/2026-06-30/2000.00/50/33.00/50/152.00/%1/0/%2")
+                .arg(c.natureza, c.descricao));
 
-    Roteiro().Responde(TipoDialogo::PedeValor, {.confirmado = true, .valor = 2100},
-                       QStringLiteral("Informe o valor do aluguel para LOCADOR PRIMEIRO"));
-    form.cmdNovoClick();
-    EXPECT_EQ(Conta(QStringLiteral("select count(*) from sped_f100 where spe_dt_oper='2026-07-31' and "
-                                   "spe_vl_oper=2100 and spe_nat_bc_cred='04'")),
-              1);
+        Roteiro().Responde(TipoDialogo::PedeValor, {.confirmado = true, .valor = 2100},
+                           QStringLiteral("Informe o valor do aluguel para LOCADOR PRIMEIRO"));
+        form.cmdNovoClick();
+        EXPECT_EQ(Conta(QStringLiteral("select count(*) from sped_f100 where spe_dt_oper='2026-07-31' and "
+                                       "spe_vl_oper=2100 and spe_nat_bc_cred='%1'")
+                            .arg(c.natureza)),
+                  1);
+    }
     ExecutaTeste(QStringLiteral("delete from sped_f100"));
 }
 

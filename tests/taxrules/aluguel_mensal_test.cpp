@@ -74,29 +74,105 @@ TEST_F(AluguelMensal, CopiaCadaAluguelComOValorInformado) {
     Linha(102, 9102, "ALUGUEL", QDate(2024, 5, 31), 800);
     Linha(103, 9101, "ENERGIA", QDate(2024, 5, 31), 300); // not rent
     Linha(104, 9102, "ALUGUEL", QDate(2024, 4, 30), 700); // before the previous month
-    Linha(105, 9102, "ALUGUEL", QDate(2024, 6, 1), 50);   // the first day of the new month counts
-    Linha(106, 9102, "ALUGUEL", QDate(2024, 6, 2), 60);   // later days don't
+    Linha(105, 9102, "ALUGUEL", QDate(2024, 5, 1), 50);   // the previous month's first day counts
     ExecutaTeste("update sped_f100 set spe_cod_cta=null where spe_id=105");
+    // Rates a row was written with are not carried: the copy takes its own date's.
+    ExecutaTeste("update sped_f100 set spe_aliq_pis=1,spe_aliq_cofins=3 where spe_id=101");
 
+    RespondeValor(55.5, "Informe o valor do aluguel para JOSE DA SILVA");
     RespondeValor(1000, "Informe o valor do aluguel para IMOBILIARIA SOL");
-    Roteiro().Cancela(TipoDialogo::PedeValor, "Informe o valor do aluguel para JOSE DA SILVA");
-    RespondeValor(55.5, "JOSE DA SILVA");
+    Roteiro().Cancela(TipoDialogo::PedeValor, "JOSE DA SILVA");
     TdmoB::SpedC_pedeAluguel(QDateTime(QDate(2024, 6, 15), QTime(9, 0)));
 
     const auto& mostrados = Roteiro().Mostrados();
     ASSERT_EQ(mostrados.size(), 3u);
-    EXPECT_EQ(mostrados[0].valorInicial, 1200);
+    EXPECT_EQ(mostrados[0].valorInicial, 50);
     EXPECT_EQ(mostrados[0].textoInvalido, "Valor inválido.");
-    EXPECT_EQ(mostrados[1].valorInicial, 800);
-    EXPECT_EQ(mostrados[2].valorInicial, 50);
+    EXPECT_EQ(mostrados[1].valorInicial, 1200);
+    EXPECT_EQ(mostrados[2].valorInicial, 800);
 
-    ExecutaTeste("delete from sped_f100 where spe_id<=106");
+    ExecutaTeste("delete from sped_f100 where spe_id<=105");
     EXPECT_EQ(
         Novas(),
         QStringList({
-            "0|9101|ALUGUEL|30/06/2024|1000|50|1000|1.65|16.5|50|1000|7.6|76|04|0|3.1.1|CC1|ALUGUEL DA LOJA",
             "0|9102|ALUGUEL|30/06/2024|55.5|50|55.5|1.65|0.92|50|55.5|7.6|4.22|04|0||CC1|ALUGUEL DA LOJA",
+            "0|9101|ALUGUEL|30/06/2024|1000|50|1000|1.65|16.5|50|1000|7.6|76|04|0|3.1.1|CC1|ALUGUEL DA LOJA",
         }));
+}
+
+// The copy takes the PIS/COFINS credit of its own month from the dated rates: the contributions end on
+// 31/12/2026, so January 2027's rent gives none whatever December's carried.
+TEST_F(AluguelMensal, CopiaTomaAsAliquotasDoProprioMes) {
+    const struct {
+        QDate anterior, mes;
+        QString esperado; // aliquots and values of PIS and COFINS on 1000
+    } casos[] = {
+        {QDate(2026, 5, 31), QDate(2026, 6, 30), "1.65|16.50|7.60|76.00"},
+        {QDate(2026, 12, 31), QDate(2027, 1, 31), "0.00|0.00|0.00|0.00"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.mes.toString("MM/yyyy").toStdString());
+        ExecutaTeste("delete from sped_f100");
+        Linha(101, 9101, "ALUGUEL", c.anterior, 1000);
+        RespondeValor(1000, "IMOBILIARIA SOL");
+        TdmoB::SpedC_pedeAluguel(QDateTime(c.mes, QTime(0, 0)));
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(
+            ValorTeste(QStringLiteral("select cast(spe_aliq_pis as numeric(15,2))||'|'||cast(spe_vl_pis as "
+                                      "numeric(15,2))||'|'||cast(spe_aliq_cofins as numeric(15,2))||'|'||"
+                                      "cast(spe_vl_cofins as numeric(15,2)) from sped_f100 where "
+                                      "spe_dt_oper='%1'")
+                           .arg(c.mes.toString("yyyy-MM-dd")))
+                .toString(),
+            c.esperado);
+    }
+}
+
+// A rent typed on the month's first day is that month's rent: the month's run neither copies it into its
+// own month nor adds the previous month's copy for its landlord (its credit counted twice); the next
+// month copies it as any other.
+TEST_F(AluguelMensal, AluguelDigitadoNoPrimeiroDiaNaoDuplica) {
+    Linha(101, 9101, "ALUGUEL", QDate(2024, 5, 31), 1000);
+    Linha(102, 9102, "ALUGUEL", QDate(2024, 5, 31), 800);
+    Linha(103, 9101, "ALUGUEL", QDate(2024, 6, 1), 1000);
+    const auto junho = [] {
+        return ValorTeste("select list(spe_cod_part || ':' || cast(spe_vl_oper as numeric(18,2)), ' ') from "
+                          "(select spe_cod_part,spe_vl_oper from sped_f100 where spe_dt_oper>='2024-06-01' "
+                          "and spe_dt_oper<'2024-07-01' order by spe_id)")
+            .toString();
+    };
+    for (const double valor : {850.0, 870.0}) { // a run, then the run repeated
+        RespondeValor(valor, "JOSE DA SILVA");
+        TdmoB::SpedC_pedeAluguel(QDateTime(QDate(2024, 6, 20), QTime(0, 0)));
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(junho(), QStringLiteral("9101:1000.00 9102:%1.00").arg(valor));
+    }
+
+    RespondeValor(1000, "IMOBILIARIA SOL");
+    RespondeValor(870, "JOSE DA SILVA");
+    TdmoB::SpedC_pedeAluguel(QDateTime(QDate(2024, 7, 1), QTime(0, 0)));
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(ValorTeste("select count(*) from sped_f100 where spe_dt_oper='2024-07-31'").toInt(), 2);
+}
+
+// The first rent's rows name their kind: a building's rent copied goes as 05 and machines' as 06, those
+// written before as 04 (electric energy) and 05 too; a row of another description keeps its nature.
+TEST_F(AluguelMensal, CopiaDaANaturezaDoTipoDeAluguel) {
+    Linha(101, 9101, "ALUGUEL", QDate(2024, 5, 31), 1000);
+    Linha(102, 9102, "ALUGUEL", QDate(2024, 5, 31), 500);
+    ExecutaTeste("update sped_f100 set spe_desc_doc_oper='ALUGUEL DE PRÉDIO' where spe_id=101");
+    ExecutaTeste("update sped_f100 set spe_desc_doc_oper='ALUGUEL DE MÁQUINAS',spe_nat_bc_cred='05' where "
+                 "spe_id=102");
+    RespondeValor(1000, "IMOBILIARIA SOL");
+    RespondeValor(500, "JOSE DA SILVA");
+    TdmoB::SpedC_pedeAluguel(QDateTime(QDate(2024, 6, 30), QTime(0, 0)));
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(
+        ValorTeste("select list(spe_cod_part||':'||spe_nat_bc_cred,' ') from (select "
+                   "spe_cod_part,spe_nat_bc_cred from sped_f100 where spe_dt_oper='2024-06-30' order by "
+                   "spe_id)")
+            .toString(),
+        QStringLiteral("9101:05 9102:06"));
 }
 
 TEST_F(AluguelMensal, ValorZeroPula) {
