@@ -364,21 +364,3 @@ QDateTime SomaMeses(int meses, QDateTime data) {
     if (meses == 0 || !data.isValid()) return data;
     return QDateTime(SomaMeses(meses, data.date()), QTime(0, 0));
 }
-
-QDateTime TextoParaDataHora(const QString& texto) {
-    if (texto.trimmed().isEmpty()) return {};
-    const auto erro = [&texto] {
-        return ErroConversao(QStringLiteral("'%1' não é uma data e hora válida").arg(texto));
-    };
-    const auto campo = [&](qsizetype inicio, qsizetype tamanho) {
-        const QString parte = texto.mid(inicio, tamanho);
-        if (parte.size() != tamanho) throw erro();
-        for (QChar c : parte)
-            if (c < '0' || c > '9') throw erro();
-        return parte.toInt();
-    };
-    const QDate data(campo(0, 4), campo(5, 2), campo(8, 2));
-    const QTime hora(campo(11, 2), campo(14, 2), campo(17, 2));
-    if (!data.isValid() || !hora.isValid()) throw erro();
-    return QDateTime(data, hora);
-}

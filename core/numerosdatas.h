@@ -90,6 +90,3 @@ int HoraDaData(QDateTime data);
 QDate SomaMeses(int meses, QDate data);
 // The same at midnight; 0 months give `data` unchanged, time included.
 QDateTime SomaMeses(int meses, QDateTime data);
-// An XML date-time, yyyy-mm-ddThh:mm:ss by position whatever the separators; what follows (the UTC
-// offset) is ignored. Blank gives an invalid QDateTime; a missing or wrong field throws ErroConversao.
-QDateTime TextoParaDataHora(const QString& texto);

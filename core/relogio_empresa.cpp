@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QMutex>
+#include <QRegularExpression>
 
 namespace {
 
@@ -61,6 +62,20 @@ QDateTime HoraNaUF(const QDateTime& instante, const QString& uf) {
 
 QDateTime HoraDaEmpresa(const QDateTime& instante) {
     return HoraNaUF(instante, UFEmpresa);
+}
+
+QDateTime HoraDaEmpresaDoTexto(const QString& texto) {
+    static const QRegularExpression formato(QStringLiteral(
+        R"(^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})(?:\.\d{1,9})?(?:(Z)|([+-])(\d{2}):(\d{2}))$)"));
+    const QRegularExpressionMatch m = formato.match(texto.trimmed());
+    if (!m.hasMatch()) return {};
+    const auto n = [&m](int i) { return m.captured(i).toInt(); };
+    const QDate data(n(1), n(2), n(3));
+    const QTime hora(n(4), n(5), n(6));
+    const int minutos = m.captured(7).isEmpty() ? (n(9) * 60 + n(10)) * (m.captured(8) == u'-' ? -1 : 1) : 0;
+    if (!data.isValid() || !hora.isValid() || n(10) > 59 || qAbs(minutos) > 14 * 60) return {};
+    // the instant in UTC: the reading less its offset
+    return HoraDaEmpresa(QDateTime(data, hora, Qt::UTC).addSecs(-minutos * 60));
 }
 
 QDateTime AgoraEmpresa() {

@@ -23,6 +23,10 @@ extern QDateTime (*RelogioDaMaquinaUtc)();
 QDateTime HoraNaUF(const QDateTime& instante, const QString& uf);
 // The instant on the company's state's wall clock; an invalid one stays invalid.
 QDateTime HoraDaEmpresa(const QDateTime& instante);
+// A date-time the authority sent, ISO 8601 with its offset ("2024-03-06T09:00:00-03:00", "...Z"), as the
+// instant on the company's wall clock; invalid when blank, malformed or without its offset (a reading
+// without one is no instant).
+QDateTime HoraDaEmpresaDoTexto(const QString& texto);
 // The company's now and today.
 QDateTime AgoraEmpresa();
 QDate HojeEmpresa();

@@ -66,12 +66,10 @@ bool AbreSessao(Sessao& s) {
     return true;
 }
 
-// The authority's date-time ("2024-03-06T09:00:00-03:00") by its yyyy-mm-dd hh:nn:ss positions; the
-// server's clock when it can't be read (the column may not be empty).
+// The authority's date-time ("2024-03-06T09:00:00-05:00") as the company's instant; the company's clock
+// when it can't be read (the column may not be empty).
 QDateTime DataHoraProtocolo(const QString& texto) {
-    const QString t = texto.trimmed();
-    const QDateTime d =
-        QDateTime::fromString(t.left(10) + u' ' + t.mid(11, 8), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const QDateTime d = HoraDaEmpresaDoTexto(texto);
     return d.isValid() ? d : AgoraEmpresa();
 }
 

@@ -156,12 +156,10 @@ private:
     bool concluido_ = false;
 };
 
-// The authority's date-time ("2024-03-06T09:00:00-03:00") by its yyyy-mm-dd hh:nn:ss positions, as an
-// SQL literal; null when it can't be read.
+// The authority's date-time ("2024-03-06T09:00:00-05:00") as the company's instant, an SQL literal;
+// null when it can't be read.
 QString DataHoraProtocoloSQL(const QString& texto) {
-    const QString t = texto.trimmed();
-    const QDateTime d =
-        QDateTime::fromString(t.left(10) + u' ' + t.mid(11, 8), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const QDateTime d = HoraDaEmpresaDoTexto(texto);
     return d.isValid() ? DataHoraSQL(d) : QStringLiteral("null");
 }
 
@@ -194,6 +192,33 @@ QString ComFalhaArquivo(const QString& texto, const QString& falhaArquivo) {
 void ArquivaAutorizada(int not_id, const QString& chave, const QString& xml) {
     ArquivaNaPasta([not_id] { return TModNotaClass::PastaNFE(not_id); }, chave + QStringLiteral("-nfe.xml"),
                    xml, QStringLiteral("A nota autorizada continua guardada no banco de dados."));
+}
+
+// An authorisation, however it was learned, kept with its authorised XML (nfeProc): on the note in the
+// state `estado` says, then in the archive the mail and the DANFE take it from. False, nothing written and
+// told, as GravaNaNota.
+bool GravaAutorizacao(int not_id, const QString& estado, const QString& protocolo, const QString& dataHora,
+                      const QString& chave, const QString& autorizado,
+                      const QString& recusa = MsgRespostaNaoGravada) {
+    if (!GravaNaNota(not_id, estado, ColunasAutorizacao(protocolo, dataHora, chave), autorizado, recusa))
+        return false;
+    ArquivaAutorizada(not_id, chave, autorizado);
+    return true;
+}
+
+// The authorised XML: the signed note kept for the key (`guardado`, the NFe alone or already inside an
+// nfeProc) joined to the protNFe of the authority's reply `retorno`. Empty when the protocol is not this
+// document's (its digest differs: the authority holds another note under the key) or nothing was kept.
+QString NotaAutorizada(const QString& guardado, const QString& retorno) {
+    const QString assinada = XmlDoElemento(guardado, u"NFe");
+    const QString protNFe = XmlDoElemento(retorno, u"protNFe");
+    if (assinada.isEmpty() || protNFe.isEmpty()) return {};
+    const ElementoXML resposta = LeDocumentoXML(retorno);
+    const ElementoXML* infProt = ProcuraXML(ProcuraXML(&resposta, u"protNFe"), u"infProt");
+    const ElementoXML nota = LeDocumentoXML(assinada);
+    if (FilhoXML(infProt, u"digVal") != ValorXMLGrupo(&nota, u"SignedInfo", u"DigestValue")) return {};
+    return QStringLiteral("<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">") +
+           assinada + protNFe + QStringLiteral("</nfeProc>");
 }
 
 // The authority's message, or why there is none (the user must learn why the note was not authorised).
@@ -255,11 +280,9 @@ bool TrataEnvioSincrono(EnvioReivindicado& envio, int not_id, const QString& cha
                         const QString& autorizado, int cStat, const QString& mensagem,
                         const QString& protocolo, const QString& dataHora, bool imprime) {
     if (Autorizou(cStat) && !autorizado.isEmpty()) {
-        if (!GravaNaNota(not_id, EnvioReivindicado::Estado(), ColunasAutorizacao(protocolo, dataHora, chave),
-                         autorizado))
+        if (!GravaAutorizacao(not_id, EnvioReivindicado::Estado(), protocolo, dataHora, chave, autorizado))
             return false;
         envio.Concluido();
-        ArquivaAutorizada(not_id, chave, autorizado);
         if (imprime) ImprimeRecibo(not_id);
         return true;
     }
@@ -293,8 +316,8 @@ std::optional<bool> ConsultaPelaChave(EnvioReivindicado& envio, int not_id, cons
                               mensagem);
     if (Autorizou(situacao) && !nProt.isEmpty()) {
         // only the document sent may be joined to the protocol
-        const ElementoXML nota = LeDocumentoXML(enviado);
-        if (FilhoXML(infProt, u"digVal") != ValorXMLGrupo(&nota, u"SignedInfo", u"DigestValue")) {
+        const QString autorizado = NotaAutorizada(enviado, retorno);
+        if (autorizado.isEmpty()) {
             MostraMensagem(
                 QStringLiteral(
                     "A SEFAZ não respondeu ao envio desta NFC-e e, consultada pela chave de acesso, "
@@ -302,11 +325,6 @@ std::optional<bool> ConsultaPelaChave(EnvioReivindicado& envio, int not_id, cons
                 mensagem);
             return false;
         }
-        QString doc = enviado.trimmed();
-        if (doc.startsWith(QStringLiteral("<?xml"))) doc = doc.mid(doc.indexOf(QStringLiteral("?>")) + 2);
-        const QString autorizado =
-            QStringLiteral("<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">") + doc +
-            XmlDoElemento(retorno, u"protNFe") + QStringLiteral("</nfeProc>");
         return TrataEnvioSincrono(envio, not_id, chave, enviado, autorizado, situacao, mensagem, nProt,
                                   dataHora, true);
     }
@@ -499,10 +517,9 @@ bool TModNotaTransmissao::BuscaNFE3(int not_id, int vez, bool mostraDanfe) {
         const QString chave = ChaveDaNota(not_id);
 
         if (Autorizou(cStat) && !autorizado.isEmpty()) {
-            if (!GravaNaNota(not_id, StatusE(StatusXML::Enviada),
-                             ColunasAutorizacao(protocolo.trimmed().left(15), dataHora, chave), autorizado))
+            if (!GravaAutorizacao(not_id, StatusE(StatusXML::Enviada), protocolo.trimmed().left(15), dataHora,
+                                  chave, autorizado))
                 return false;
-            ArquivaAutorizada(not_id, chave, autorizado);
             if (!nota.pedidoAutomatico) Danfe(not_id, false, mostraDanfe, false, false, false);
             return true;
         }
@@ -673,15 +690,25 @@ int TModNotaTransmissao::ConsultaStatusNF(int not_id, QString& msgResultado, boo
                                "salvo."));
         return cStat;
     }
+    // kept with its authorised XML, or not at all: the signed note this key's protocol belongs to
+    const QString autorizado = NotaAutorizada(XmlGuardado(not_id), retorno);
+    if (autorizado.isEmpty()) {
+        if (!silencioso)
+            MostraMensagem(QStringLiteral("A SEFAZ informa esta nota autorizada, mas o XML assinado guardado "
+                                          "nela não é o que ela autorizou (ou não foi guardado). O protocolo "
+                                          "não foi salvo.\r\r") +
+                           msgResultado);
+        return cStat;
+    }
     // on the note as it was read: its status and protocol
-    if (!GravaNaNota(not_id,
-                     StatusE(nota.status) + QStringLiteral(" and coalesce(trim(NOT_PROTOCOLO_NFE),'')=") +
-                         TextoSQL(nota.protocolo),
-                     ColunasAutorizacao(nProt, dh, chave), {}, MsgRegistroMudouOutraEstacao))
+    if (!GravaAutorizacao(not_id,
+                          StatusE(nota.status) +
+                              QStringLiteral(" and coalesce(trim(NOT_PROTOCOLO_NFE),'')=") +
+                              TextoSQL(nota.protocolo),
+                          nProt, dh, chave, autorizado, MsgRegistroMudouOutraEstacao))
         return cStat;
     if (!silencioso) {
-        const QDateTime d =
-            QDateTime::fromString(dh.left(10) + u' ' + dh.mid(11, 8), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        const QDateTime d = HoraDaEmpresaDoTexto(dh);
         MostraMensagem(QStringLiteral("Protocolo salvo.\r\r") + nProt + u'\r' +
                        d.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
     }

@@ -8,6 +8,7 @@
 #include "core/documentos.h"
 #include "core/numerosdatas.h"
 #include "core/reivindica_registro.h"
+#include "core/relogio_empresa.h"
 #include "core/servicossistema.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -271,13 +272,15 @@ int TfrmNotaS::ImportaXMLNFe(int operacao, const QString& arquivoDado, int not_i
                 limpa();
                 return -1;
             }
-            if (n.protocoloDh.isEmpty()) {
+            // the authority's instant, read with its offset, on the company's clock
+            const QDateTime protocoladaEm = HoraDaEmpresaDoTexto(n.protocoloDh);
+            if (!protocoladaEm.isValid()) {
                 MostraMensagem(QStringLiteral("Data do Protocolo NFe não encontrada."));
                 limpa();
                 return -1;
             }
             if (!autorizacao.Pede(
-                    TextoParaDataHora(n.protocoloDh),
+                    protocoladaEm,
                     QStringLiteral("Importação do XML próprio da nota número %1").arg(n.numero))) {
                 limpa();
                 return -1;

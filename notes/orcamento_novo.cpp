@@ -519,7 +519,7 @@ OrcamentoNovo CriaOrcamento(const PedidoOrcamento& p, CamposPedidoTela& campos) 
     if (p.xml_proprio) {
         importado = NotaCodigos::Sim;
         protocolo = TextoSQL(CortaTexto(p.protocolo, 15));
-        const QDateTime dh = TextoParaDataHora(p.protocolo_dh);
+        const QDateTime dh = HoraDaEmpresaDoTexto(p.protocolo_dh);
         if (dh.isValid()) protocoloDh = DataHoraSQL(dh);
     }
     QStringList colunas = {"NOT_ID",

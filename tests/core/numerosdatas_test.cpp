@@ -350,37 +350,6 @@ TEST(Datas, SomaMesesVaiParaAMeiaNoiteSalvoComZeroMeses) {
     EXPECT_EQ(SomaMeses(-1, momento), QDateTime(QDate(2023, 12, 31), QTime(0, 0)));
 }
 
-TEST(Datas, TextoParaDataHoraLePosicoesFixas) {
-    struct Caso {
-        const char* texto;
-        QDateTime esperado;
-    } casos[] = {
-        {"2024-03-05T10:20:30-03:00", QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30))},
-        {"2024-03-05T10:20:30", QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30))},
-        {"2024/02/29 23.59.59Z", QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59))},
-        {"", QDateTime()},
-        {"  ", QDateTime()},
-    };
-    for (const Caso& c : casos)
-        EXPECT_EQ(TextoParaDataHora(c.texto), c.esperado) << c.texto;
-}
-
-TEST(Datas, TextoParaDataHoraRecusaCampoFaltandoOuInvalido) {
-    const char* textos[] = {
-        "2024-03-05",          "2024-03-05T10:20",    "2024-3-5T10:20:30",   "abcd-03-05T10:20:30",
-        "2024-13-05T10:20:30", "2024-02-30T10:20:30", "2023-02-29T10:20:30", "2024-03-05T24:00:00",
-        "2024-03-05T10:60:00", "2024-03-05T10:20:-1", "0000-01-01T00:00:00",
-    };
-    for (const char* texto : textos) {
-        try {
-            TextoParaDataHora(texto);
-            ADD_FAILURE() << "aceitou " << texto;
-        } catch (const ErroConversao& erro) {
-            EXPECT_EQ(erro.Mensagem(), QString("'%1' não é uma data e hora válida").arg(texto));
-        }
-    }
-}
-
 TEST(NumerosDatas, MoedaCurtaSemZerosFinais) {
     const struct {
         double valor;

@@ -76,6 +76,41 @@ TEST(RelogioEmpresa, ValidadeDeUmInstanteMostradaNoRelogioDoEstado) {
     EXPECT_FALSE(HoraDaEmpresa(QDateTime()).isValid());
 }
 
+// What the authority sends carries its own offset: read with it, an answer from another zone dates the
+// note on the company's clock, across midnight and a month's end.
+TEST(RelogioEmpresa, DataHoraDaAutoridadeLidaComSeuFusoNoRelogioDaEmpresa) {
+    const struct {
+        const char* uf; // the company's state
+        const char* texto;
+        QDateTime esperado; // invalid: refused
+    } casos[] = {
+        {"BA", "2024-01-31T23:30:00-03:00", Dia(31, 1, 2024, 23, 30)},
+        {"BA", "2024-01-31T23:30:00-05:00", Dia(1, 2, 2024, 1, 30)},
+        {"BA", "2024-12-31T23:30:00-05:00", Dia(1, 1, 2025, 1, 30)},
+        {"AM", "2024-03-01T00:30:00-03:00", Dia(29, 2, 2024, 23, 30)},
+        {"BA", "2024-03-05T13:20:00Z", Dia(5, 3, 2024, 10, 20)},
+        {"BA", " 2024-03-05T10:20:00.250-03:00 ", QDateTime(QDate(2024, 3, 5), QTime(10, 20))},
+        {"BA", "2024-03-05T14:50:00+01:30", Dia(5, 3, 2024, 10, 20)},
+        {"BA", "", {}},
+        {"BA", "2024-03-05T10:20:00", {}}, // no offset: no instant
+        {"BA", "2024-03-05", {}},
+        {"BA", "2024-3-5T10:20:00-03:00", {}},
+        {"BA", "2024-02-30T10:20:00-03:00", {}},
+        {"BA", "2023-02-29T10:20:00-03:00", {}},
+        {"BA", "2024-03-05T24:00:00-03:00", {}},
+        {"BA", "2024-03-05T10:60:00-03:00", {}},
+        {"BA", "2024-03-05T10:20:00-3:00", {}},
+        {"BA", "2024-03-05T10:20:00-03:60", {}},
+        {"BA", "2024-03-05T10:20:00-15:00", {}},
+        {"BA", "0000-01-01T00:00:00Z", {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.uf) + " " + c.texto);
+        RelogioFixo relogio(InstanteVirada, QString::fromLatin1(c.uf));
+        EXPECT_EQ(HoraDaEmpresaDoTexto(QString::fromLatin1(c.texto)), c.esperado);
+    }
+}
+
 // The server's instant on the state's wall clock, whatever zone this process runs in.
 TEST_F(RelogioEmpresaReal, SegueOInstanteDoServidorNoFusoDoEstado) {
     const QDateTime esperado = QDateTime::currentDateTimeUtc().addSecs(-3 * 3600);

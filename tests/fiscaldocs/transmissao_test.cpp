@@ -199,6 +199,15 @@ protected:
             QDateTime(QDate(2024, 3, 6), QTime(9, 10, 11)));
     }
 
+    // An NF-e sent and received in a batch whose result was never fetched (status 2, its signed XML kept).
+    void EnviadaSemResultado(int not_id) {
+        VendaNFe(not_id, not_id);
+        sefaz().Responde("NFeAutorizacao4", LoteRecebido());
+        Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
+        ASSERT_TRUE(TModNotaTransmissao::NFE3(not_id));
+        ASSERT_EQ(Status(not_id), 2);
+    }
+
     SefazLocal& sefaz() { return *autoridades_; }
 
 private:
@@ -985,16 +994,11 @@ TEST_F(Transmissao, NFCeNumeradaSemXmlFicaPendenteEGanhaSeuXml) {
     EXPECT_TRUE(TModNotaTransmissao::NFCesPendentes().isEmpty());
 }
 
-TEST_F(Transmissao, ConsultaDeStatusGuardaProtocoloUmaVez) {
-    VendaNFe(800, 800, QStringLiteral("NOT_DH_EMI"), QStringLiteral("'2024-03-05 10:00:00'"));
-    sefaz().Responde(
-        "NFeConsultaProtocolo4",
-        Soap("<retConsSitNFe xmlns=\"" + Ns +
-             "\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>BA"
-             "</verAplic><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo><cUF>29</cUF>"
-             "<dhRecbto>2024-12-01T08:00:00-03:00</dhRecbto><chNFe>" +
-             Chave(800).toLatin1() + "</chNFe>" + ProtNFe(100, "Autorizado o uso da NF-e") +
-             "</retConsSitNFe>"));
+// A note sent, its batch's result never fetched: a status query that finds it authorised keeps the
+// authorised XML with the protocol, as a send or a fetch does.
+TEST_F(Transmissao, ConsultaDeStatusGuardaProtocoloEProcNFeUmaVez) {
+    EnviadaSemResultado(800);
+    sefaz().Responde("NFeConsultaProtocolo4", SituacaoNota(100, "Autorizado o uso da NF-e"));
     QString mensagem;
     Roteiro().EsperaMensagem(QStringLiteral("Protocolo salvo.\r\r") + QString::fromLatin1(Protocolo) +
                              QStringLiteral("\r06/03/2024 09:10:11"));
@@ -1002,12 +1006,71 @@ TEST_F(Transmissao, ConsultaDeStatusGuardaProtocoloUmaVez) {
     EXPECT_EQ(mensagem, QStringLiteral("100 - Autorizado o uso da NF-e"));
     EXPECT_EQ(Status(800), 3);
     EXPECT_EQ(Coluna(800, "NOT_PROTOCOLO_NFE"), QString::fromLatin1(Protocolo));
-    EXPECT_EQ(Coluna(800, "NOT_CHAVE_NFE"), Chave(800));
+    ConfereProcNFe(800);
     // already authorised with a protocol: nothing changes and nothing is said
     ExecutaTeste("update NOTAS set NOT_PROTOCOLO_NFE='129240000000999' where NOT_ID=800");
+    const QString guardado = XmlDaNota(800);
     EXPECT_EQ(TModNotaTransmissao::ConsultaStatusNF(800, mensagem, false), 100);
     EXPECT_EQ(Coluna(800, "NOT_PROTOCOLO_NFE"), QStringLiteral("129240000000999"));
-    EXPECT_EQ(Texto("select count(*) from NOTAS_WS_LOG where NOT_ID=800"), QStringLiteral("0"));
+    EXPECT_EQ(XmlDaNota(800), guardado);
+}
+
+// Without the signed note the protocol belongs to (never kept, or the authority holds another note under
+// the key), no authorisation is recorded: it would go out as a bare note.
+TEST_F(Transmissao, ConsultaDeStatusSemONotaAutorizadaNaoGuardaOProtocolo) {
+    const QString naoSalvo =
+        QStringLiteral("A SEFAZ informa esta nota autorizada, mas o XML assinado guardado nela não é o que "
+                       "ela autorizou (ou "
+                       "não foi guardado). O protocolo não foi salvo.\r\r100 - Autorizado o uso da NF-e");
+    QString mensagem;
+    // never sent from here: nothing kept to join the protocol to
+    VendaNFe(805, 805);
+    sefaz().Responde("NFeConsultaProtocolo4", SituacaoNota(100, "Autorizado o uso da NF-e"));
+    Roteiro().EsperaMensagem(naoSalvo);
+    EXPECT_EQ(TModNotaTransmissao::ConsultaStatusNF(805, mensagem, false), 100);
+    EXPECT_EQ(Status(805), 1);
+    EXPECT_TRUE(Coluna(805, "NOT_PROTOCOLO_NFE").isEmpty());
+    // sent, but the protocol is of another document
+    EnviadaSemResultado(806);
+    QByteArray outra = SituacaoNota(100, "Autorizado o uso da NF-e");
+    outra.replace("{DIGEST}", "b3V0cmEgbm90YQ==");
+    sefaz().Responde("NFeConsultaProtocolo4", outra);
+    Roteiro().EsperaMensagem(naoSalvo);
+    EXPECT_EQ(TModNotaTransmissao::ConsultaStatusNF(806, mensagem, false), 100);
+    EXPECT_EQ(Status(806), 2);
+    EXPECT_TRUE(Coluna(806, "NOT_PROTOCOLO_NFE").isEmpty());
+    EXPECT_FALSE(XmlDaNota(806).startsWith(QStringLiteral("<nfeProc")));
+    EXPECT_FALSE(QFileInfo::exists(Arquivada(806)));
+    EXPECT_FALSE(Roteiro().Pendentes());
+}
+
+// The protocol's instant read with the offset the authority answered at, on the company's clock (BA,
+// -03:00): 23:30 of a month's last day at -05:00 is 01:30 of the next day, and month.
+TEST_F(Transmissao, ProtocoloDatadoPeloFusoDaAutoridadeNoRelogioDaEmpresa) {
+    const struct {
+        const char* dhRecbto;
+        QDateTime esperado;
+    } casos[] = {
+        {"2024-01-31T23:30:00-03:00", QDateTime(QDate(2024, 1, 31), QTime(23, 30))},
+        {"2024-01-31T23:30:00-05:00", QDateTime(QDate(2024, 2, 1), QTime(1, 30))},
+    };
+    int nota = 820;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.dhRecbto);
+        ++nota;
+        EnviadaSemResultado(nota);
+        QByteArray resposta = SituacaoNota(100, "Autorizado o uso da NF-e");
+        resposta.replace("2024-03-06T09:10:11-03:00", c.dhRecbto);
+        sefaz().Responde("NFeConsultaProtocolo4", resposta);
+        QString mensagem;
+        Roteiro().EsperaMensagem(QStringLiteral("Protocolo salvo.\r\r") + QString::fromLatin1(Protocolo) +
+                                 u'\r' + c.esperado.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
+        EXPECT_EQ(TModNotaTransmissao::ConsultaStatusNF(nota, mensagem, false), 100);
+        EXPECT_EQ(
+            ValorTeste(QStringLiteral("select NOT_PROTOCOLO_NFE_DH from NOTAS where NOT_ID=%1").arg(nota))
+                .toDateTime(),
+            c.esperado);
+    }
 }
 
 // The protocol saved is the reply's own, read from its document: one inside a comment or a CDATA text
@@ -1027,7 +1090,7 @@ TEST_F(Transmissao, ConsultaDeStatusGuardaOProtocoloDoDocumentoNaoOQueOTextoMost
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
         ++nota;
-        VendaNFe(nota, nota, QStringLiteral("NOT_DH_EMI"), QStringLiteral("'2024-03-05 10:00:00'"));
+        EnviadaSemResultado(nota);
         sefaz().Responde("NFeConsultaProtocolo4",
                          Soap("<retConsSitNFe xmlns=\"" + Ns +
                               "\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>BA</verAplic><cStat>100</cStat>"

@@ -576,6 +576,35 @@ TEST_F(ImportaXML, NotaPropriaAutorizadaViraEmitidaComProtocoloEDestinatarioCpf)
     EXPECT_EQ(Pessoas(), 0);
 }
 
+// The protocol's instant, read with the offset the authority sent, is the company's (BA, -03:00): at
+// -05:00, 23:30 of a month's last day is already 01:30 of the next, the month the note then takes.
+TEST_F(ImportaXML, NotaPropriaDataOProtocoloComOFusoDaAutoridade) {
+    const struct {
+        const char* dhRecbto;
+        const char* nNF;
+        QDateTime esperado;
+    } casos[] = {
+        {"2024-05-31T23:30:00-03:00", "12346", QDateTime(QDate(2024, 5, 31), QTime(23, 30))},
+        {"2024-05-31T23:30:00-05:00", "12347", QDateTime(QDate(2024, 6, 1), QTime(1, 30))},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.dhRecbto);
+        XmlNFe x;
+        x.emitente = Empresa;
+        x.emitUF = "BA";
+        x.destTag = "CPF";
+        x.dest = Cpf;
+        x.nNF = QLatin1String(c.nNF);
+        x.itens = {{"TNX1", "CABO", "5102", "1.0000", "26.0000", "26.00"}};
+        x.dhRecbto = QLatin1String(c.dhRecbto);
+        const int id = Importa(x);
+        ASSERT_GT(id, 0);
+        EXPECT_EQ(ValorTeste(QStringLiteral("select not_protocolo_nfe_dh from notas where not_id=%1").arg(id))
+                      .toDateTime(),
+                  c.esperado);
+    }
+}
+
 TEST_F(ImportaXML, ItensDiferentesDoPedidoOuNaoCadastrados) {
     Codigos({"TNX1"});
     Roteiro().Cancela(TipoDialogo::PedeTexto, "Informe o código próprio do ítem:");
