@@ -189,10 +189,12 @@ bool CalculaDefesaStSergipe(const ListasDefesaSt& l, QList<QStringList>& colunas
         colunas[cIcmsInter] << Valor(icmsInter);
         colunas[cIpi] << Valor(ipi);
         colunas[cDespesa] << Valor(despesa);
-        colunas[cMva] << Valor(mva);
+        // -1 is "no margin row": said in words, nothing calculated from it.
+        const bool semMva = mva < Moeda();
+        colunas[cMva] << (semMva ? QStringLiteral("NCM sem MVA") : Valor(mva));
         colunas[cAliqInterna] << Valor(interna);
-        colunas[cBaseSt] << Valor(baseSt);
-        colunas[cValorSt] << Valor(st);
+        colunas[cBaseSt] << (semMva ? QString() : Valor(baseSt));
+        colunas[cValorSt] << (semMva ? QString() : Valor(st));
         colunas[cCodigo] << codigo;
         colunas[cDescricao] << descricao;
         for (int c = cNumEntrada; c <= cPercentII; ++c)

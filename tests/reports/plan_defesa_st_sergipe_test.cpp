@@ -131,13 +131,14 @@ TEST_F(DefesaStSergipe, ColunasPorItem) {
     EXPECT_EQ(c[18][2], "'");
     EXPECT_EQ(c[21][2], "");
 
-    // A note not in the database: -1000 markers and empty columns; no margin for the NCM: -1.
+    // A note not in the database: -1000 markers and empty columns; no margin for the NCM: said in words,
+    // no base nor tax (the -1 was taken as a margin: base -990, tax -298,2).
     EXPECT_EQ(c[0][3], "12");
     EXPECT_EQ(c[2][3], "-1000");
     EXPECT_EQ(c[3][3], "-1000");
-    EXPECT_EQ(c[4][3], "-1");
-    EXPECT_EQ(c[6][3], "-990");
-    EXPECT_EQ(c[7][3], "-298,2");
+    EXPECT_EQ(c[4][3], "NCM sem MVA");
+    EXPECT_EQ(c[6][3], "");
+    EXPECT_EQ(c[7][3], "");
     EXPECT_EQ(c[8][3], "");
     for (int k = 10; k < 22; ++k)
         EXPECT_EQ(c[k][3], "") << k;
