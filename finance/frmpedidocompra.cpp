@@ -45,18 +45,6 @@ const QChar LetrasVista[] = {u'0', u'A', u'F', u'P', u'R', u'C'};
 const char* const LegendasVista[] = {"Em Aberto",     "Aprovadas",  "Faturada",
                                      "Rec. Parciais", "Recebidas ", "Canceladas"};
 
-// "#,##0.00000": the unit prices of the item grid.
-QString FormataCincoCasas(double valor) {
-    const QString t = QString::number(valor, 'f', 5);
-    const qsizetype ponto = t.indexOf(u'.');
-    QString inteiro = t.left(ponto);
-    const bool negativo = inteiro.startsWith(u'-');
-    if (negativo) inteiro.remove(0, 1);
-    for (qsizetype i = inteiro.size() - 3; i > 0; i -= 3)
-        inteiro.insert(i, u'.');
-    return (negativo ? QStringLiteral("-") : QString()) + inteiro + u',' + t.mid(ponto + 1);
-}
-
 // Rows shown with the screen's formats.
 class ModeloOC : public QSqlQueryModel {
 public:
@@ -69,7 +57,7 @@ public:
         if (papel != Qt::DisplayRole || valor.isNull()) return valor;
         const QString campo = record().fieldName(indice.column()).toUpper();
         if (valores_.count(campo)) return FormataValorMilhar(Moeda::DeDouble(valor.toDouble()));
-        if (precos_.count(campo)) return FormataCincoCasas(valor.toDouble());
+        if (precos_.count(campo)) return PedidosCompra::FormataCincoCasas(valor.toDouble());
         if (datas_.count(campo)) return FormataData(valor.toDateTime().date());
         return valor;
     }

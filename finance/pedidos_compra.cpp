@@ -94,6 +94,21 @@ int QuantidadeItens(int oc_id) {
         .toInt();
 }
 
+QString FormataCincoCasas(double valor) {
+    const QString t = QString::number(valor, 'f', 5);
+    const qsizetype ponto = t.indexOf(u'.');
+    QString inteiro = t.left(ponto);
+    const bool negativo = inteiro.startsWith(u'-');
+    if (negativo) inteiro.remove(0, 1);
+    for (qsizetype i = inteiro.size() - 3; i > 0; i -= 3)
+        inteiro.insert(i, u'.');
+    return (negativo ? QStringLiteral("-") : QString()) + inteiro + u',' + t.mid(ponto + 1);
+}
+
+Moeda ValorItem(Moeda quant, double preco) {
+    return Moeda::DeDouble(quant.ParaDouble() * preco);
+}
+
 QString LinhaParcela(const Parcela& parcela) {
     return FormataData(parcela.data) + QStringLiteral("  ") +
            FormataValorVirgula(parcela.valor).rightJustified(15, u' ');

@@ -46,6 +46,11 @@ QString LinhaParcela(const Parcela& parcela);
 // False when the line holds no valid day or amount.
 bool LeLinhaParcela(const QString& linha, Parcela& parcela);
 
+// "#,##0.00000": an item's unit price, as the item grid and the printed order show it.
+QString FormataCincoCasas(double valor);
+// An item's value from its exact unit price (a price of 0,00456 is not 0,0046), as the grid shows it.
+Moeda ValorItem(Moeda quant, double preco);
+
 // The edit panel as typed.
 struct Cabecalho {
     int p_id = 0;

@@ -52,15 +52,16 @@ void Produtos(QStringList& stl, const QString& select, Moeda valorReais) {
     TNQuery q(select);
     for (; !q.Eof(); q.Next()) {
         const Moeda quant = q.FieldByName(QStringLiteral("IOC_QUANT")).AsMoeda();
-        const Moeda preco = q.FieldByName(QStringLiteral("IOC_PRCOM")).AsMoeda();
-        const Moeda valor = quant * preco;
+        // The stored price has more than four decimals: printed and valued as the screen does.
+        const double preco = q.FieldByName(QStringLiteral("IOC_PRCOM")).AsFloat();
+        const Moeda valor = ValorItem(quant, preco);
         total += valor;
         stl << QStringLiteral("     ") +
                    PreencheDireita(q.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed(), 20, u' ') +
                    u' ' +
                    DescricaoColuna(q.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString().trimmed(), 30) +
                    u' ' + AlinhaDireita(FormataMoedaCurta(quant), 8) + u' ' +
-                   AlinhaDireita(Valor(preco), 12) + AlinhaDireita(Valor(valor), 12) + u' ' +
+                   AlinhaDireita(FormataCincoCasas(preco), 12) + AlinhaDireita(Valor(valor), 12) + u' ' +
                    AlinhaDireita(FormataMoedaCurta(q.FieldByName(QStringLiteral("IOC_QUANT_R")).AsMoeda()),
                                  8);
     }

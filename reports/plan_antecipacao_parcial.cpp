@@ -58,18 +58,19 @@ void MontaPlanAntecipacaoParcial(QDate inicio, QDate fim, TPlanilha& planilha) {
     // The internal rate may have a fraction (20,5): its column shows it as money, not as a whole number.
     planilha.Tipos({"S", "S", "I", "D", "I", "S", "S", "S", "S", "S", "S", "C",
                     "C", "C", "C", "C", "I", "C", "C", "C", "C", "C", "C"});
-    TNQuery q(
-        QStringLiteral("select a.cf_cpf_cnpj,a.not_uf,cast(a.not_num as bigint) as not_num,a.not_dh,"
-                       "b.itn_cfop,b.mat_id,b.cst_id,b.itn_quant,b.itn_prven,"
-                       "b.itn_icms,b.itn_vipi,b.itn_despesa,c.mat_descricao,c.mat_ncm,c.mat_eh_software "
-                       "from notas a join itemns b on a.not_id=b.not_id join materiais c on "
-                       "b.mat_id=c.mat_id where a.not_dh_c is null and ") +
-        NotaConfirmadaSQL(QStringLiteral("a.")) +
-        QStringLiteral(" and "
-                       "a.not_es='E' and a.not_uf<>") +
-        TextoSQL(UFEmpresa) +
-        QStringLiteral(" and a.not_uf<>'EX' and (a.not_tipo='C' or a.not_tipo='TE') and ") +
-        PeriodoSQL(QStringLiteral("a.not_dh"), inicio, fim) + QStringLiteral(" order by a.not_dh,b.itn_id"));
+    TNQuery q(QStringLiteral("select a.cf_cpf_cnpj,a.not_uf,cast(a.not_num as bigint) as not_num,a.not_dh,"
+                             "b.itn_cfop,b.mat_id,b.cst_id,b.itn_quant,b.itn_prven,"
+                             "b.itn_icms,b.itn_bc_icms,b.itn_vicms,b.itn_vipi,b.itn_despesa,c.mat_descricao,"
+                             "c.mat_ncm,c.mat_eh_software "
+                             "from notas a join itemns b on a.not_id=b.not_id join materiais c on "
+                             "b.mat_id=c.mat_id where a.not_dh_c is null and ") +
+              NotaConfirmadaSQL(QStringLiteral("a.")) +
+              QStringLiteral(" and "
+                             "a.not_es='E' and a.not_uf<>") +
+              TextoSQL(UFEmpresa) +
+              QStringLiteral(" and a.not_uf<>'EX' and (a.not_tipo='C' or a.not_tipo='TE') and ") +
+              PeriodoSQL(QStringLiteral("a.not_dh"), inicio, fim) +
+              QStringLiteral(" order by a.not_dh,b.itn_id"));
     for (; !q.Eof(); q.Next()) {
         const QString cfop = CampoAparado(q, "ITN_CFOP");
         if (ForaDaAntecipacao(cfop)) continue;
@@ -84,7 +85,10 @@ void MontaPlanAntecipacaoParcial(QDate inicio, QDate fim, TPlanilha& planilha) {
         const Moeda despesa = CampoMoeda(q, "ITN_DESPESA");
         const Moeda total = produtos + ipi + despesa;
         const Moeda aliquota = CampoMoeda(q, "ITN_ICMS");
-        const Moeda icmsEntrada = Arredonda(total * aliquota / Moeda(100));
+        // The credit is the ICMS the supplier's note states (its own base leaves the IPI out), not a
+        // rate applied here to the total.
+        const Moeda baseEntrada = CampoMoeda(q, "ITN_BC_ICMS");
+        const Moeda icmsEntrada = CampoMoeda(q, "ITN_VICMS");
         QString cst, st_cf, cst_fora;
         double bc = 0, bc_fora = 0, rbc = 0, ipi_tipi = 0;
         // The reduced base from the same date's rate: 12 of 18 in 2019 is not 12 of today's 20,5.
@@ -109,7 +113,7 @@ void MontaPlanAntecipacaoParcial(QDate inicio, QDate fim, TPlanilha& planilha) {
                               Valor(ipi),
                               Valor(despesa),
                               Valor(total),
-                              Valor(total),
+                              Valor(baseEntrada),
                               FormataMoedaCurta(aliquota),
                               Valor(icmsEntrada),
                               Valor(Moeda::DeDouble(rbc)),

@@ -198,7 +198,9 @@ std::vector<Movimento> LeNotas(QDate inicio, QDate fim, const QString& unidade, 
             v[BaseIcms] = comIcms ? Num(q, "ITN_BC_ICMS") : Moeda();
             v[Icms] = comIcms ? Num(q, "ITN_ICMS") * Num(q, "ITN_BC_ICMS") / Moeda(100) : Moeda();
             v[IcmsSt] = Num(q, "ITN_VICMS_ST");
-            v[Frete] = fsd > Moeda() && vp > Moeda() ? v[Vlr] * fsd / vp : Moeda();
+            // A discount above freight, insurance and expenses is shared too (a negative share): the items
+            // add up to the note's total.
+            v[Frete] = vp > Moeda() ? v[Vlr] * fsd / vp : Moeda();
             v[Total] = Num(q, "TOTAL_ITEM") + v[Frete];
         }
         movimentos.push_back(m);

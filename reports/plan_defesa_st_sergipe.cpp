@@ -100,6 +100,13 @@ QString PercentualII(const QString& di, const QString& ncm) {
     return Valor(q.FieldByName(QStringLiteral("AD_II")).AsMoeda());
 }
 
+// The note the key was stored with; 0 when none. Characters 36 to 43 are the random code, not the note.
+int NotaDaChave(const QString& chave) {
+    TNQuery q(QStringLiteral("select first 1 not_id from notas where ") +
+              CampoIgualTexto(QStringLiteral("not_chave_nfe"), chave));
+    return q.Eof() ? 0 : q.Fields(0).AsInteger();
+}
+
 } // namespace
 
 bool CalculaDefesaStSergipe(const ListasDefesaSt& l, QList<QStringList>& colunas, QString& erro) {
@@ -117,13 +124,12 @@ bool CalculaDefesaStSergipe(const ListasDefesaSt& l, QList<QStringList>& colunas
             erro = QStringLiteral("'%1' não é um valor válido").arg(l.bases[k].trimmed());
             return false;
         }
-        // The system writes the note key into characters 36 to 43 of the keys it issues.
-        bool chaveLida = false;
-        const int not_id = l.chaves[k].trimmed().mid(35, 8).toInt(&chaveLida);
-        if (!chaveLida) {
-            erro = QStringLiteral("'%1' não é uma chave de acesso válida").arg(l.chaves[k].trimmed());
+        const QString chave = l.chaves[k].trimmed();
+        if (!ChaveAcessoBemFormada(chave)) {
+            erro = QStringLiteral("'%1' não é uma chave de acesso válida").arg(chave);
             return false;
         }
+        const int not_id = NotaDaChave(chave);
         const QDateTime dataVenda(data, QTime(0, 0));
         const QString ncm = l.ncms[k].trimmed();
         const Moeda q = AliquotaInterestadual(l.csts[k], data);
@@ -183,10 +189,12 @@ bool CalculaDefesaStSergipe(const ListasDefesaSt& l, QList<QStringList>& colunas
         colunas[cIcmsInter] << Valor(icmsInter);
         colunas[cIpi] << Valor(ipi);
         colunas[cDespesa] << Valor(despesa);
-        colunas[cMva] << Valor(mva);
+        // -1 is "no margin row": said in words, nothing calculated from it.
+        const bool semMva = mva < Moeda();
+        colunas[cMva] << (semMva ? QStringLiteral("NCM sem MVA") : Valor(mva));
         colunas[cAliqInterna] << Valor(interna);
-        colunas[cBaseSt] << Valor(baseSt);
-        colunas[cValorSt] << Valor(st);
+        colunas[cBaseSt] << (semMva ? QString() : Valor(baseSt));
+        colunas[cValorSt] << (semMva ? QString() : Valor(st));
         colunas[cCodigo] << codigo;
         colunas[cDescricao] << descricao;
         for (int c = cNumEntrada; c <= cPercentII; ++c)

@@ -119,6 +119,9 @@ void MontaPlanSaidasStBahia(QDate inicio, QDate fim, bool soComSt, TPlanilha& pl
     }
 }
 
+// The sheet's MVA column; the calculated base, credit and tax follow it.
+constexpr int ColunaMva = 26;
+
 void MontaPlanEntradasStSergipe(QDate inicio, QDate fim, TPlanilha& planilha) {
     QStringList tipos{"S", "S", "S", "I", "D", "I", "S", "S", "S", "S", "S", "S", "I", "C", "C", "C",
                       "C", "C", "C", "C", "C", "C", "C", "S", "I", "I", "C", "C", "C", "C", "S"};
@@ -174,10 +177,20 @@ void MontaPlanEntradasStSergipe(QDate inicio, QDate fim, TPlanilha& planilha) {
         const Moeda produtos = Produtos(q);
         const Moeda ipi = CampoMoeda(q, "ITN_VIPI");
         const Moeda despesa = CampoMoeda(q, "ITN_DESPESA");
-        // Base, credit and tax are money: each in cents, as a document would state them.
-        const Moeda baseSt = Arredonda((produtos + ipi + despesa) * (Moeda(100) + mva) / Moeda(100));
-        const Moeda credito = Arredonda(produtos * std::min(interestadual, interna) / Moeda(100));
-        const Moeda st = Arredonda(baseSt * interna / Moeda(100)) - credito;
+        // Without a margin row for the NCM nothing is calculated: the sheet says so in words.
+        const bool semMva = mva < Moeda();
+        QStringList calculo{QStringLiteral("NCM sem MVA"), QString(), QString(), QString()};
+        QStringList tiposItem = tiposLinha;
+        if (semMva) {
+            for (int k = ColunaMva; k < ColunaMva + 4; ++k)
+                tiposItem[k] = QStringLiteral("S");
+        } else {
+            // Base, credit and tax are money: each in cents, as a document would state them.
+            const Moeda baseSt = Arredonda((produtos + ipi + despesa) * (Moeda(100) + mva) / Moeda(100));
+            const Moeda credito = Arredonda(produtos * std::min(interestadual, interna) / Moeda(100));
+            const Moeda st = Arredonda(baseSt * interna / Moeda(100)) - credito;
+            calculo = {Valor(mva), Valor(baseSt), Valor(credito), Valor(st)};
+        }
         planilha.AddRegistro({CampoAparado(q, "CF_CPF_CNPJ"),
                               uf,
                               CampoAparado(q, "CF_NOME"),
@@ -204,12 +217,12 @@ void MontaPlanEntradasStSergipe(QDate inicio, QDate fim, TPlanilha& planilha) {
                               QString(),
                               FormataMoedaCurta(interestadual),
                               FormataMoedaCurta(interna),
-                              Valor(mva),
-                              Valor(baseSt),
-                              Valor(credito),
-                              Valor(st),
+                              calculo[0],
+                              calculo[1],
+                              calculo[2],
+                              calculo[3],
                               CampoAparado(q, "NOT_CHAVE_NFE")},
-                             tiposLinha);
+                             tiposItem);
     }
 }
 

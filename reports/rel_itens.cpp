@@ -247,9 +247,10 @@ QStringList UltimaEntrada(const LinhaRelItens& l) {
             C(c.ValIPI)};
 }
 
-// `semTipi` gathers the items left without presumed IPI because their NCM has no TIPI row.
+// `semTipi` gathers the items left without presumed IPI because their NCM has no TIPI row;
+// `colunaSemMva` gets the column of the words "NCM sem MVA" when Sergipe has no margin for the NCM.
 QStringList CelulasPlanilha(const OpcoesRelItens& o, const LinhaRelItens& l, const QString& etiquetas,
-                            QStringList& semTipi) {
+                            QStringList& semTipi, int& colunaSemMva) {
     QStringList c{QString::number(l.not_id),
                   l.semItem ? QString() : QString::number(l.itn_id),
                   FormataCPFCNPJ(CNPJEmpresa),
@@ -280,7 +281,12 @@ QStringList CelulasPlanilha(const OpcoesRelItens& o, const LinhaRelItens& l, con
     c << (l.semItem ? QString() : QString::number(l.itn_idx)) << l.chave;
     if (o.recST) {
         const RecalculoST r = RecalculaSTSergipe(l);
-        c << C(r.mva) << C(r.base) << C(Arredonda(r.st)) << C(Arredonda(r.st - l.st));
+        if (r.semMva) {
+            colunaSemMva = int(c.size());
+            c << QStringLiteral("NCM sem MVA") << QString() << QString() << QString();
+        } else {
+            c << C(r.mva) << C(r.base) << C(Arredonda(r.st)) << C(Arredonda(r.st - l.st));
+        }
     }
     if (o.notas.entradas && FilialIpiPresumido() && !o.recPC) {
         const IpiPresumido p = CalculaIpiPresumido(l);
@@ -358,7 +364,13 @@ RecalculoST RecalculaSTSergipe(const LinhaRelItens& l) {
     if (!NcmSubstituicaoSE(l.ncm)) return r;
     const Moeda aliqOperacao = InterestadualImportado(l.cst, l.dh).value_or(Moeda(12));
     Moeda aliqInterna;
-    r.mva = TdmoB::MVA_Sergipe_novo(l.ncm, aliqOperacao, aliqInterna, l.dh);
+    const Moeda mva = TdmoB::MVA_Sergipe_novo(l.ncm, aliqOperacao, aliqInterna, l.dh);
+    // -1 is "no margin row", not a margin.
+    if (mva < Moeda()) {
+        r.semMva = true;
+        return r;
+    }
+    r.mva = mva;
     r.base = l.total * (Moeda(100) + r.mva) / Moeda(100);
     r.st = Porcento(r.base, aliqInterna) - Porcento(l.bcIcms, std::min(aliqOperacao, aliqInterna));
     return r;
@@ -462,8 +474,17 @@ void MontaRelatorioItens(const OpcoesRelItens& o, QStringList& lista, TPlanilha*
         if (planilha) {
             if (o.soFaturamento && !faturamento.contains(SoNumeros(l.cfop).toInt())) continue;
             lista.clear();
-            lista << CelulasPlanilha(o, l, etiquetas, semTipi);
-            planilha->AddRegistro(lista);
+            int colunaSemMva = -1;
+            lista << CelulasPlanilha(o, l, etiquetas, semTipi, colunaSemMva);
+            if (colunaSemMva < 0) {
+                planilha->AddRegistro(lista);
+            } else {
+                // The words "NCM sem MVA" and the empty figures stay text in the money columns.
+                QStringList tipos = TiposPlanilhaItens(o);
+                for (int k = colunaSemMva; k < colunaSemMva + 4; ++k)
+                    tipos[k] = QStringLiteral("S");
+                planilha->AddRegistro(lista, tipos);
+            }
             if (progresso) progresso(++linhas);
         } else {
             lista << LinhaListagem(o, l, etiquetas);

@@ -49,9 +49,11 @@ struct RecalculoPC {
 };
 RecalculoPC RecalculaPisCofins(const LinhaRelItens& l);
 
-// Sergipe's substitution recomputation; all 0 when the row doesn't qualify.
+// Sergipe's substitution recomputation; all 0 when the row doesn't qualify or its NCM has no margin row
+// (`semMva`, which the sheet says in words).
 struct RecalculoST {
     Moeda mva, base, st;
+    bool semMva = false;
 };
 RecalculoST RecalculaSTSergipe(const LinhaRelItens& l);
 

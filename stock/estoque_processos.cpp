@@ -20,10 +20,10 @@
 
 namespace {
 
-const QString Suporte = QStringLiteral("\rEntre em contato com o suporte.");
+const QString NaoFeita = QStringLiteral("\rA operação não foi feita.");
 
 QString Processo(int processo) {
-    return QStringLiteral("Erro grave: Processo de industrialização ") + QString::number(processo);
+    return QStringLiteral("O processo de industrialização ") + QString::number(processo);
 }
 
 struct CabecalhoProcesso {
@@ -45,23 +45,22 @@ std::optional<CabecalhoProcesso> LeProcesso(int processo) {
 QString ConfereProcesso(int cfop, QChar tipo, int processo, int p_id, bool conferePessoa, bool confereCfop,
                         const QString& origemCfop) {
     const auto cab = LeProcesso(processo);
-    if (!cab) return Processo(processo) + QStringLiteral(" não existe.") + Suporte;
+    if (!cab) return Processo(processo) + QStringLiteral(" não existe.") + NaoFeita;
     if (cfop == 0 && cab->tipo != QString(tipo))
-        return Processo(processo) + QStringLiteral(" não é do tipo ") + tipo + Suporte;
+        return Processo(processo) + QStringLiteral(" não é do tipo ") + tipo + NaoFeita;
     if (conferePessoa && cab->p_id != p_id)
-        return Processo(processo) + QStringLiteral(" não é da pessoa ") + QString::number(p_id) + Suporte;
+        return Processo(processo) + QStringLiteral(" não é da pessoa ") + QString::number(p_id) + NaoFeita;
     if (confereCfop && !TCfopClass::ConfereCFOPDevolucao(cab->cfop, cfop))
-        return QStringLiteral("Erro grave: Cfop do Processo ") + QString::number(processo) +
-               QStringLiteral(" incompatível com o CFOP ") + origemCfop + QStringLiteral(". (") +
-               QString::number(cab->cfop) + QStringLiteral(" / ") + QString::number(cfop) + u')' + Suporte;
+        return QStringLiteral("O CFOP do processo ") + QString::number(processo) +
+               QStringLiteral(" é incompatível com o CFOP ") + origemCfop + QStringLiteral(". (") +
+               QString::number(cab->cfop) + QStringLiteral(" / ") + QString::number(cfop) + u')' + NaoFeita;
     return {};
 }
 
-[[noreturn]] void EncerraPorErroGrave(const QString& mensagem) {
+// A user can reach a disagreement (a lot's person changed after its process was linked): the operation
+// is refused and abandoned, the program goes on.
+[[noreturn]] void RecusaMovimento(const QString& mensagem) {
     MostraMensagem(mensagem);
-    ApagaMarcaInstancia();
-    if (PedeFimAplicacao) PedeFimAplicacao();
-    if (Bdfb) Bdfb->EncerraPrograma(TdmoB::CodigoSaidaErroProcesso);
     throw AbortaSilencioso{};
 }
 
@@ -82,7 +81,7 @@ bool Movimenta_Est_Indust(int cfop, QChar tipo, int processo, int p_id, const QS
     const bool conferePessoa = !InterruptorEmpresa(InterruptorProcessosOutraPessoa, CNPJEmpresa);
     const QString erro = ConfereProcesso(cfop, tipo, processo, p_id, conferePessoa, cfop != 0,
                                          QStringLiteral("da movimentação"));
-    if (!erro.isEmpty()) EncerraPorErroGrave(erro);
+    if (!erro.isEmpty()) RecusaMovimento(erro);
 
     const QString proc = QString::number(processo);
     const QString chave = QString::number(mat_pk(mat_id));
@@ -191,9 +190,8 @@ bool Checa_Saldo_Indust(int cfop, QChar tipo, int processo, int p_id, const QStr
     const QString erro =
         ConfereProcesso(cfop, tipo, processo, p_id, true, true, QStringLiteral("da devolução"));
     if (!erro.isEmpty()) {
+        // The caller abandons the operation on false.
         MostraMensagem(erro);
-        // The program ends when the user's action returns; the caller abandons it on false.
-        if (PedeFimAplicacao) PedeFimAplicacao();
         return false;
     }
 

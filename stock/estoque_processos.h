@@ -25,14 +25,11 @@ inline constexpr int FluxoRemessaSubstituicao = 5;
 // Per-company switch: materials may move between processes of different persons.
 inline const QString InterruptorProcessosOutraPessoa = QStringLiteral("ProcessosEntrePessoas");
 
-// The exit code of the program stopped by a process inconsistency.
-inline constexpr int CodigoSaidaErroProcesso = 1;
-
 // Moves `quant` (positive into the process, negative out of it; four decimals) of the material coded
 // `mat_id` in process `processo` of person `p_id`; `custo` is the unit cost of an entry. With `cfop` 0
-// the process must be of kind `tipo`, otherwise its CFOP must accept `cfop`. A failed check shows
-// "Erro grave: …", ends the program and throws AbortaSilencioso; false when the writes failed, the row
-// changed on another workstation since it was read or an exit finds less than it takes
+// the process must be of kind `tipo`, otherwise its CFOP must accept `cfop`. A failed check is told
+// ("O processo … A operação não foi feita.") and throws AbortaSilencioso, the program goes on; false when the
+// writes failed, the row changed on another workstation since it was read or an exit finds less than it takes
 // (MsgProcessoSemSaldo): told, nothing moved. Inside the caller's
 // transaction a false dooms it. A quantity of 0 moves nothing and records
 // a movement row with what the process holds of the material.
@@ -57,7 +54,7 @@ QString SoProcessoVazio(const QString& processo);
 
 // True when every quantity of `strQuant` (texts, same positions as the codes of `strMat`) is held by the
 // process. A shortfall, or a quantity that can't be read, is shown to the user and gives false; a failed
-// consistency check shows "Erro grave: …", asks the program to end and gives false.
+// consistency check is told and gives false.
 bool Checa_Saldo_Indust(int cfop, QChar tipo, int processo, int p_id, const QStringList& strMat,
                         const QStringList& strQuant);
 

@@ -51,7 +51,7 @@ TEST_F(ImpressosOCTeste, OrdemAtualNumeradaComTransportadoraParcelasEProdutos) {
     // Items in code order: the one without a code first, with an empty code, and in the total.
     EXPECT_EQ(l[titulo + 1], QStringLiteral("     ") + QString(20, u' ') + u' ' +
                                  QStringLiteral("MESA").leftJustified(30) +
-                                 QStringLiteral("        1        10,00       10,00        0"));
+                                 QStringLiteral("        1     10,00000       10,00        0"));
     EXPECT_TRUE(l[titulo + 2].startsWith(QStringLiteral("     OC-A                 PARAFUSO")));
     EXPECT_EQ(l[titulo + 4], QStringLiteral("Total:   30,00").rightJustified(90));
     EXPECT_EQ(l[titulo + 5], QStringLiteral("Total em Real:   30,00").rightJustified(90));
@@ -69,6 +69,23 @@ TEST_F(ImpressosOCTeste, OrdemAtualNumeradaComTransportadoraParcelasEProdutos) {
                      QStringLiteral("| Transport.: %1-TRANSPORTES LIGEIROS").arg(Transportadora)),
               0);
     EXPECT_TRUE(LinhasOrdemCompra(999).isEmpty());
+}
+
+// A unit price with more than four decimals is printed and valued as the item grid shows it: 10.000 x
+// 0,00456 is 45,60 (it was valued at 0,0046, 46,00, and printed as 0,00).
+TEST_F(ImpressosOCTeste, PrecoComCincoCasasImpressoComoNaTela) {
+    ExecutaTeste(QStringLiteral("insert into ordcompra(oc_id,p_id,oc_valor,oc_data,oc_situacao,oc_moeda,"
+                                "oc_tx_cambio) values(59,%1,0,'2024-06-01','0','R',1)")
+                     .arg(Fornecedor));
+    EXPECT_TRUE(GravaItem(59, QStringLiteral("OC-A"), QStringLiteral("PARAFUSO"), 10000, 0.00456));
+    const QStringList l = LinhasOrdemCompra(59);
+    const int titulo = Indice(l, QStringLiteral("Produtos:"));
+    ASSERT_GE(titulo, 0);
+    EXPECT_TRUE(l[titulo + 1].endsWith(QStringLiteral("10000      0,00456       45,60        0")))
+        << l[titulo + 1].toStdString();
+    EXPECT_EQ(l[titulo + 3], QStringLiteral("Total:   45,60").rightJustified(90));
+    EXPECT_EQ(l[titulo + 4], QStringLiteral("Total em Real:   45,60").rightJustified(90));
+    EXPECT_EQ(PedidosCompra::ValorItem(10000, 0.00456), Moeda::DeDouble(45.6));
 }
 
 // A receipt of 2,5 kg and its reversal are printed as they are (2,5 read 3 once, -2,5 read -3).

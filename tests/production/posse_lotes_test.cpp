@@ -460,6 +460,32 @@ TEST_F(PosseLotes, DesistirDaConfirmacaoMantemOProcesso) {
     EXPECT_EQ(Coluna(100, "lop_situacao||'/'||ind_processo"), "E/7");
 }
 
+// The lot's person changed after its process was linked ("Redefinir Cliente" after a "Não"): the
+// confirmation is refused in words and nothing moves; the program goes on (it ended here).
+TEST_F(PosseLotes, ProcessoDeOutraPessoaRecusadoSemEncerrar) {
+    Processo(7, "C", Industrial);
+    NoProcesso(7, 2, 10, 5);
+    Lote(100, "C", 1, 7);
+    InsereItemLote(1, 100, "C1", 1);
+    Executa(QStringLiteral("update lotep set p_id=%1 where lop_id=100").arg(Outro));
+    int encerrou = 0, fimPedido = 0;
+    const auto encerraAntes = std::exchange(Bdfb->EncerraPrograma, [&](int) { ++encerrou; });
+    const auto fimAntes = std::exchange(PedeFimAplicacao, [&] { ++fimPedido; });
+    Roteiro().RespondeSN(true, PerguntaComBens);
+    Roteiro().EsperaMensagem(QStringLiteral("O processo de industrialização 7 não é da pessoa %1\rA operação "
+                                            "não foi feita.")
+                                 .arg(Outro));
+    Roteiro().EsperaMensagem("Os movimentos de estoque do lote foram desfeitos.\rLote não confirmado.");
+    Confirma(100);
+    Bdfb->EncerraPrograma = encerraAntes;
+    PedeFimAplicacao = fimAntes;
+    EXPECT_EQ(encerrou, 0);
+    EXPECT_EQ(fimPedido, 0);
+    EXPECT_EQ(Coluna(100, "lop_situacao"), "E");
+    EXPECT_EQ(Processado(7), "2:10.00@5.0000");
+    EXPECT_EQ(Contagem("select count(*) from fluxo_remessa"), 0);
+}
+
 TEST_F(PosseLotes, ReservaInteiraImpede) {
     Processo(7, "C", Industrial);
     NoProcesso(7, 2, 10, 1);

@@ -52,11 +52,14 @@ protected:
     static void ItemEntrada(int not_id, const QString& mat, double quant, double prven, double icms,
                             int cfop = 2102, double ipi = 0, double despesa = 0) {
         Item(not_id, {.mat = mat, .quant = quant, .prven = prven, .cfop = cfop, .icms = icms, .vipi = ipi});
-        ExecutaTeste(
-            QStringLiteral("update itemns set itn_despesa=%1 where itn_id=(select max(itn_id) from itemns "
-                           "where not_id=%2)")
-                .arg(despesa)
-                .arg(not_id));
+        // The supplier's note: its ICMS base leaves the IPI out.
+        const double base = std::round((quant * prven + despesa) * 100) / 100;
+        ExecutaTeste(QStringLiteral("update itemns set itn_despesa=%1,itn_bc_icms=%2,itn_vicms=%3 where "
+                                    "itn_id=(select max(itn_id) from itemns where not_id=%4)")
+                         .arg(despesa)
+                         .arg(base)
+                         .arg(std::round(base * icms) / 100)
+                         .arg(not_id));
     }
     PlanilhaLida Monta() {
         return Gera([](TPlanilha& p) { MontaPlanAntecipacaoParcial(Inicio, Fim, p); });
@@ -93,16 +96,17 @@ TEST_F(PlanilhaAntecipacaoParcial, DiferencasPositivasESomaDaColuna) {
     EXPECT_EQ(l["G4"].valor, "BA");
     EXPECT_DOUBLE_EQ(l["L4"].Numero(), 200);
     EXPECT_DOUBLE_EQ(l["O4"].Numero(), 215);
-    EXPECT_DOUBLE_EQ(l["P4"].Numero(), 215);
     // By hand, August 2019 (Bahia at 18 %): the reduced base keeps the 12 % load, 12 / 18 = 66,6667 % of
-    // 215 = 143,33; the debit 18 % of 143,33 = 25,80; less the entry's 7 % of 215 = 15,05: 10,75. This
-    // took the base at today's 20,5 % (58,5366 %, 125,85, debit 22,65) and asserted 7,60.
-    EXPECT_NEAR(l["R4"].Numero(), 15.05, 0.0001);
+    // 215 = 143,33; the debit 18 % of 143,33 = 25,80; less the ICMS the supplier's note states, 7 % of
+    // its base 205 (no IPI) = 14,35: 11,45. This deducted 7 % of the total with IPI (15,05) and
+    // asserted 10,75.
+    EXPECT_DOUBLE_EQ(l["P4"].Numero(), 205);
+    EXPECT_NEAR(l["R4"].Numero(), 14.35, 0.0001);
     EXPECT_NEAR(l["S4"].Numero(), 33.3333, 0.0001);
     EXPECT_DOUBLE_EQ(l["T4"].Numero(), 143.33);
     EXPECT_DOUBLE_EQ(interna, 18);
     EXPECT_DOUBLE_EQ(l["V4"].Numero(), 25.8);
-    EXPECT_DOUBLE_EQ(l["W4"].Numero(), 10.75);
+    EXPECT_DOUBLE_EQ(l["W4"].Numero(), 11.45);
     // No base under ST; a higher entry ICMS gives 0, not a negative difference.
     EXPECT_DOUBLE_EQ(l["T5"].Numero(), 0);
     EXPECT_DOUBLE_EQ(l["W5"].Numero(), 0);

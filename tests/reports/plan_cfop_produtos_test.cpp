@@ -195,9 +195,10 @@ TEST_F(PlanilhaCfopProdutos, LinhasAgrupadasSubtotaisPorDestinatarioETotaisDoPer
     ItemCompleto(7301, {.mat = "PCP2", .quant = 1, .prven = 200, .cfop = 6102, .icms = 12},
                  "itn_bc_icms=200,itn_ipc_quant=0,itn_vicms_st=0");
     // A recipient without registration: no ICMS on the note, so base and ICMS read 0 though the item has
-    // them; its ST is shown all the same. Discount above the freight: no share.
+    // them; its ST is shown all the same. A discount above the freight is shared too (-3): the row
+    // adds up to the note's 104 (it was left out, and the row read 107).
     NotaCompleta({.id = 7302, .num = 2, .dh = Dia(20), .ie = "ISENTO", .vp = 100, .frete = 5},
-                 ",not_desconto=8,not_vtotal=97");
+                 ",not_desconto=8,not_vtotal=104");
     ItemCompleto(7302, {.mat = "PCP2", .quant = 1, .prven = 100, .icms = 18},
                  "itn_bc_icms=100,itn_ipc_quant=0,itn_vicms_st=7");
     // "isento" in small letters is a registration like any other.
@@ -231,7 +232,7 @@ TEST_F(PlanilhaCfopProdutos, LinhasAgrupadasSubtotaisPorDestinatarioETotaisDoPer
               (QStringList{"1", "200,00", "0,00", "200,00", "24,00", "0,00", "10,00", "210,00", "0", "0,00",
                            "1", "200,00"}));
     EXPECT_EQ(Linha(linhas, "5102", "PCP2").mid(9),
-              (QStringList{"2", "110,00", "0,00", "0,00", "0,00", "7,00", "0,00", "117,00", "0", "0,00", "2",
+              (QStringList{"2", "110,00", "0,00", "0,00", "0,00", "7,00", "-3,00", "114,00", "0", "0,00", "2",
                            "110,00"}));
     // The note without items with its own totals.
     EXPECT_EQ(Linha(linhas, "1102", "*SEM*ITENS*").mid(9),
@@ -249,13 +250,13 @@ TEST_F(PlanilhaCfopProdutos, LinhasAgrupadasSubtotaisPorDestinatarioETotaisDoPer
     ASSERT_EQ(nao.size(), 2u);
     ASSERT_EQ(naoUltimo.size(), 1u);
     ASSERT_EQ(total.size(), 3u);
-    // 5102: contributors PCP1 (219) and the "isento" note (10); the ISENTO note (107) apart.
+    // 5102: contributors PCP1 (219) and the "isento" note (10); the ISENTO note (104) apart.
     EXPECT_EQ(contribuinte[1][1], "210,00");
     EXPECT_EQ(contribuinte[1][7], "229,00");
     EXPECT_EQ(nao[1][1], "100,00");
-    EXPECT_EQ(nao[1][7], "107,00");
+    EXPECT_EQ(nao[1][7], "104,00");
     EXPECT_EQ(total[1].mid(0, 2), (QStringList{"5", "310,00"}));
-    EXPECT_EQ(total[1][7], "336,00");
+    EXPECT_EQ(total[1][7], "333,00");
     EXPECT_EQ(total[2][7], "210,00");
     EXPECT_EQ(naoUltimo[0][7], "0,00");
     // Entries 1102, exits 5102 and 6102.
@@ -265,7 +266,24 @@ TEST_F(PlanilhaCfopProdutos, LinhasAgrupadasSubtotaisPorDestinatarioETotaisDoPer
     ASSERT_EQ(saidas.size(), 1u);
     EXPECT_EQ(entradas[0][7], "75,00");
     EXPECT_EQ(saidas[0].mid(0, 2), (QStringList{"6", "510,00"}));
-    EXPECT_EQ(saidas[0][7], "546,00");
+    EXPECT_EQ(saidas[0][7], "543,00");
+}
+
+// A 1.000,00 note with 100,00 off and no freight: its items share the discount by value and the sheet's
+// total is the note's 900,00 (it listed 1.000,00).
+TEST_F(PlanilhaCfopProdutos, DescontoMaiorQueOFreteRateadoEntreOsItens) {
+    MovimentoDoMes();
+    NotaCompleta({.id = 7310, .num = 10, .dh = Dia(6), .vp = 1000}, ",not_desconto=100,not_vtotal=900");
+    ItemCompleto(7310, {.mat = "PCP1", .quant = 1, .prven = 750}, "itn_ipc_quant=0");
+    ItemCompleto(7310, {.mat = "PCP2", .quant = 1, .prven = 250}, "itn_ipc_quant=0");
+
+    const auto linhas = LeLinhas(MontaPlanCfopProdutos(Inicio, Fim, QStringLiteral("5102")));
+
+    EXPECT_EQ(Linha(linhas, "5102", "PCP1").mid(15, 2), (QStringList{"-75,00", "675,00"}));
+    EXPECT_EQ(Linha(linhas, "5102", "PCP2").mid(15, 2), (QStringList{"-25,00", "225,00"}));
+    const auto total = Totais(linhas, "Total:");
+    ASSERT_EQ(total.size(), 1u);
+    EXPECT_EQ(total[0][7], "900,00");
 }
 
 TEST_F(PlanilhaCfopProdutos, SemSeletorEComEcfSaiSo5102ComOsCupons) {

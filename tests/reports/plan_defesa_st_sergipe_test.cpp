@@ -10,10 +10,11 @@
 
 namespace {
 
-// An access key whose characters 36 to 43 hold the note key, as the system issues them.
-QString Chave(int not_id) {
-    return QString(35, QLatin1Char('2')) + QStringLiteral("%1").arg(not_id, 8, 10, QLatin1Char('0')) +
-           QStringLiteral("7");
+// An access key of note number `nNF`: characters 36 to 43 are the random code, which has nothing of the
+// note's id.
+QString Chave(int nNF) {
+    return QStringLiteral("2818031122233300018155001") +
+           QStringLiteral("%1").arg(nNF, 9, 10, QLatin1Char('0')) + QStringLiteral("1847362513");
 }
 
 class DefesaStSergipe : public BancoRelatorios {
@@ -37,6 +38,9 @@ protected:
         Nota({.id = 7901, .num = 7901, .dh = QDateTime(QDate(2018, 3, 12), QTime(9, 0)), .uf = "SE"});
         ItemIdx(7901, "PDS1", 1, 0, 0);
         ItemIdx(7901, "PDS2", 2, 10, 5);
+        // The sale is found by its stored key (its id was read from the random code and missed).
+        ExecutaTeste(
+            QStringLiteral("update notas set not_chave_nfe='%1' where not_id=7901").arg(Chave(7901)));
         // The purchase of PDS1, an import.
         Nota({.id = 7910,
               .num = 7910,
@@ -127,13 +131,14 @@ TEST_F(DefesaStSergipe, ColunasPorItem) {
     EXPECT_EQ(c[18][2], "'");
     EXPECT_EQ(c[21][2], "");
 
-    // A note not in the database: -1000 markers and empty columns; no margin for the NCM: -1.
+    // A note not in the database: -1000 markers and empty columns; no margin for the NCM: said in words,
+    // no base nor tax (the -1 was taken as a margin: base -990, tax -298,2).
     EXPECT_EQ(c[0][3], "12");
     EXPECT_EQ(c[2][3], "-1000");
     EXPECT_EQ(c[3][3], "-1000");
-    EXPECT_EQ(c[4][3], "-1");
-    EXPECT_EQ(c[6][3], "-990");
-    EXPECT_EQ(c[7][3], "-298,2");
+    EXPECT_EQ(c[4][3], "NCM sem MVA");
+    EXPECT_EQ(c[6][3], "");
+    EXPECT_EQ(c[7][3], "");
     EXPECT_EQ(c[8][3], "");
     for (int k = 10; k < 22; ++k)
         EXPECT_EQ(c[k][3], "") << k;
@@ -152,6 +157,8 @@ TEST_F(DefesaStSergipe, LinhasIlegiveisParamSemColunas) {
         {"31/02/2019", Chave(7901), "1.000,00", "'31/02/2019' não é uma data válida"},
         {"12/03/2018", Chave(7901), "mil", "'mil' não é um valor válido"},
         {"12/03/2018", "123", "1.000,00", "'123' não é uma chave de acesso válida"},
+        {"12/03/2018", Chave(7901).replace(40, 1, u'X'), "1.000,00",
+         "'" + Chave(7901).replace(40, 1, u'X') + "' não é uma chave de acesso válida"},
     };
     for (const auto& k : casos) {
         ListasDefesaSt l{{"D", k.data},     {"C", k.chave}, {"I", "1"},

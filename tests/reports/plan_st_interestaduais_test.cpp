@@ -129,12 +129,13 @@ TEST_F(PlanilhasStInterestaduais, EntradasEmSergipeComStRecalculada) {
     EXPECT_DOUBLE_EQ(l["AC4"].Numero(), 1.75);
     EXPECT_DOUBLE_EQ(l["AD4"].Numero(), std::round(baseSt * 18) / 100 - 1.75);
     EXPECT_EQ(l["AE4"].valor, "CHAVE7510");
-    // Imported: 4 % whatever the state; no margin row: MVA -1 and 99 % of the value as base.
+    // Imported: 4 % whatever the state; no margin row: said in words and nothing calculated (the -1 of
+    // "no margin" was taken as a margin, 99 % of the value as base).
     EXPECT_DOUBLE_EQ(l["Y5"].Numero(), 4);
-    EXPECT_DOUBLE_EQ(l["AA5"].Numero(), -1);
-    EXPECT_NEAR(l["AB5"].Numero(), 49.5, 0.0001);
-    EXPECT_NEAR(l["AC5"].Numero(), 2, 0.0001);
-    EXPECT_NEAR(l["AD5"].Numero(), 49.5 * 0.18 - 2, 0.0001);
+    EXPECT_EQ(l["AA5"].valor, "NCM sem MVA");
+    for (const char* celula : {"AB5", "AC5", "AD5"})
+        EXPECT_EQ(l[celula].valor, "") << celula;
+    EXPECT_EQ(l["AE5"].valor, "CHAVE7510");
 }
 
 TEST_F(PlanilhasStInterestaduais, PeriodoPropostoEOMesAnteriorECancelarNaoFazNada) {

@@ -445,6 +445,18 @@ TEST_F(RelItens, RecalculoSTSoParaVendaDaBahiaParaSergipe) {
     EXPECT_EQ(r.mva, Moeda::DeDouble(50.24));
     EXPECT_EQ(r.base, Moeda::DeDouble(1502.4));
     EXPECT_EQ(r.st, Moeda::DeDouble(1502.4 * 0.18 - 120));
+    EXPECT_FALSE(r.semMva);
+    {
+        // Under ST in Sergipe but without a margin row: nothing recomputed and said so (the -1 of "no
+        // margin" was taken as a margin: base 990).
+        LinhaRelItens l = venda();
+        l.ncm = QStringLiteral("1905.90.90");
+        const RecalculoST n = RecalculaSTSergipe(l);
+        EXPECT_TRUE(n.semMva);
+        EXPECT_EQ(n.mva, Moeda(0));
+        EXPECT_EQ(n.base, Moeda(0));
+        EXPECT_EQ(n.st, Moeda(0));
+    }
     struct Caso {
         const char* nome;
         std::function<void(LinhaRelItens&)> muda;

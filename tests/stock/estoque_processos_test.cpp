@@ -31,7 +31,7 @@ const QString M1 = QStringLiteral("PR1");
 const QString M2 = QStringLiteral("PR2");
 const QString Cnpj = QStringLiteral("44555666000177");
 
-const QString Suporte = QStringLiteral("\rEntre em contato com o suporte.");
+const QString NaoFeita = QStringLiteral("\rA operação não foi feita.");
 
 void Processo(int processo, const QString& tipo, int cfop, const QString& situacao = QStringLiteral("A"),
               int p_id = Cliente) {
@@ -130,16 +130,16 @@ protected:
                                            TdmoB::FluxoRemessaManual, 0);
     }
 
-    // The movement must stop the program with `mensagem` and write nothing.
-    void EsperaErroGrave(const QString& mensagem, const std::function<void()>& movimento) {
+    // The movement must be refused with `mensagem`, write nothing and leave the program running.
+    void EsperaRecusa(const QString& mensagem, const std::function<void()>& movimento) {
         const int movimentos = Conta("select count(*) from fluxo_remessa");
         const int linhas = Conta("select count(*) from industrializacao");
         codigoSaida_ = -1;
         fimPedido_ = 0;
         Roteiro().EsperaMensagem(mensagem);
         EXPECT_THROW(movimento(), AbortaSilencioso);
-        EXPECT_EQ(codigoSaida_, TdmoB::CodigoSaidaErroProcesso);
-        EXPECT_EQ(fimPedido_, 1);
+        EXPECT_EQ(codigoSaida_, -1);
+        EXPECT_EQ(fimPedido_, 0);
         EXPECT_EQ(Roteiro().Mensagens().value(Roteiro().Mensagens().size() - 1), mensagem);
         EXPECT_EQ(Conta("select count(*) from fluxo_remessa"), movimentos);
         EXPECT_EQ(Conta("select count(*) from industrializacao"), linhas);
@@ -279,9 +279,9 @@ TEST_F(Processos, SaidaQueOutraEstacaoLevouAntesRecusadaSemEncerrar) {
     EXPECT_EQ(Conta("select count(*) from fluxo_remessa"), 1);
 }
 
-TEST_F(Processos, ConferenciasDoProcessoEncerramOPrograma) {
+TEST_F(Processos, ConferenciasDoProcessoRecusamSemEncerrar) {
     Processo(50, "P", 1901);
-    const QString inicio = QStringLiteral("Erro grave: Processo de industrialização ");
+    const QString inicio = QStringLiteral("O processo de industrialização ");
     const struct {
         const char* nome;
         int cfop;
@@ -289,17 +289,17 @@ TEST_F(Processos, ConferenciasDoProcessoEncerramOPrograma) {
         int processo, p_id;
         QString mensagem;
     } casos[] = {
-        {"processo inexistente", 1901, u'P', 59, Cliente, inicio + "59 não existe." + Suporte},
-        {"lote de producao com outro tipo", 0, u'C', 50, Cliente, inicio + "50 não é do tipo C" + Suporte},
-        {"outra pessoa", 1901, u'P', 50, Outro, inicio + "50 não é da pessoa 502" + Suporte},
+        {"processo inexistente", 1901, u'P', 59, Cliente, inicio + "59 não existe." + NaoFeita},
+        {"lote de producao com outro tipo", 0, u'C', 50, Cliente, inicio + "50 não é do tipo C" + NaoFeita},
+        {"outra pessoa", 1901, u'P', 50, Outro, inicio + "50 não é da pessoa 502" + NaoFeita},
         {"cfop de outra familia", 5102, u'P', 50, Cliente,
-         "Erro grave: Cfop do Processo 50 incompatível com o CFOP da movimentação. (1901 / 5102)" + Suporte},
+         "O CFOP do processo 50 é incompatível com o CFOP da movimentação. (1901 / 5102)" + NaoFeita},
         {"devolucao de outra familia", 5916, u'P', 50, Cliente,
-         "Erro grave: Cfop do Processo 50 incompatível com o CFOP da movimentação. (1901 / 5916)" + Suporte},
+         "O CFOP do processo 50 é incompatível com o CFOP da movimentação. (1901 / 5916)" + NaoFeita},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
-        EsperaErroGrave(c.mensagem, [&] {
+        EsperaRecusa(c.mensagem, [&] {
             TdmoB::Movimenta_Est_Indust(c.cfop, c.tipo, c.processo, c.p_id, M1, 1, 1, TdmoB::FluxoRemessaLote,
                                         77);
         });
@@ -329,10 +329,10 @@ TEST_F(Processos, PessoaDiferenteSoComInterruptor) {
 
     // The availability check always compares the person.
     const QString mensagem =
-        QStringLiteral("Erro grave: Processo de industrialização 70 não é da pessoa 502") + Suporte;
+        QStringLiteral("O processo de industrialização 70 não é da pessoa 502") + NaoFeita;
     Roteiro().EsperaMensagem(mensagem);
     EXPECT_FALSE(TdmoB::Checa_Saldo_Indust(5901, TdmoB::ProcessoContratacao, 70, Outro, {M1}, {"1"}));
-    EXPECT_EQ(fimPedido_, 1);
+    EXPECT_EQ(fimPedido_, 0);
     EXPECT_EQ(codigoSaida_, -1);
 }
 
@@ -392,10 +392,9 @@ TEST_F(Processos, ChecaSaldoConfereOProcesso) {
         int processo;
         QString mensagem;
     } casos[] = {
-        {"processo inexistente", 1902, 96,
-         "Erro grave: Processo de industrialização 96 não existe." + Suporte},
+        {"processo inexistente", 1902, 96, "O processo de industrialização 96 não existe." + NaoFeita},
         {"cfop de outra familia", 1916, 95,
-         "Erro grave: Cfop do Processo 95 incompatível com o CFOP da devolução. (5901 / 1916)" + Suporte},
+         "O CFOP do processo 95 é incompatível com o CFOP da devolução. (5901 / 1916)" + NaoFeita},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -403,8 +402,8 @@ TEST_F(Processos, ChecaSaldoConfereOProcesso) {
         Roteiro().EsperaMensagem(c.mensagem);
         EXPECT_FALSE(
             TdmoB::Checa_Saldo_Indust(c.cfop, TdmoB::ProcessoContratacao, c.processo, Cliente, {M1}, {"1"}));
-        EXPECT_EQ(fimPedido_, 1);
-        EXPECT_EQ(codigoSaida_, -1); // the program ends only when the user's action returns
+        EXPECT_EQ(fimPedido_, 0);
+        EXPECT_EQ(codigoSaida_, -1);
     }
 }
 
