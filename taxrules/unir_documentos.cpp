@@ -6,6 +6,9 @@
 #include "core/textos.h"
 #include "core/varglobal.h"
 
+#include "platform/caminhos.h"
+#include "platform/codepage.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
@@ -32,6 +35,19 @@ QDate DataDoCampo(const QString& campo) {
     return data;
 }
 
+bool EhArquivoDeFilial(const QString& arquivo) {
+    return arquivo.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive);
+}
+
+// The reader's own words for why the file can't be read.
+QString NaoLido(const QString& arquivo, QString causa = {}) {
+    if (causa.isEmpty()) {
+        QByteArray nada;
+        LeArquivoComum(arquivo, nada, &causa);
+    }
+    return QStringLiteral("Não foi possível ler o arquivo ") + arquivo + QStringLiteral(".\r\r") + causa;
+}
+
 } // namespace
 
 bool UneDocumentosFiscais(const QString& pasta, QDate inicio, QDate fim, bool soFaturamento) {
@@ -43,13 +59,37 @@ bool UneDocumentosFiscais(const QString& pasta, QDate inicio, QDate fim, bool so
     QStringList uniao;
     QStringList arquivos, outros;
     ListaArquivos(pasta, arquivos, false, &outros);
-    if (!outros.isEmpty()) MostraMensagem(NomeiaIgnorados(outros).join(u'\r'));
-    QString semData;
-    for (qsizetype n = 0; n < arquivos.size() && semData.isEmpty(); ++n) {
+    // A branch's file that can't be read (a pipe, a link, a folder under its name) would leave the union
+    // short of that branch while it passes for the whole one.
+    QString ilegivel;
+    QStringList ignorados;
+    for (const QString& outro : outros)
+        if (EhArquivoDeFilial(outro)) {
+            if (ilegivel.isEmpty()) ilegivel = NaoLido(outro);
+        } else {
+            ignorados << outro;
+        }
+    // The listing leaves folders out; one named as a branch's file is refused all the same.
+    const QStringList pastasCsv =
+        QDir(plataforma::MapeiaCaminho(pasta))
+            .entryList({QStringLiteral("*.csv")},
+                       QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
+    if (ilegivel.isEmpty() && !pastasCsv.isEmpty()) ilegivel = NaoLido(pasta + u'/' + pastasCsv.first());
+    if (!ilegivel.isEmpty()) {
+        MostraMensagem(ilegivel + QStringLiteral("\r\rA união não foi gravada."));
+        return false;
+    }
+    if (!ignorados.isEmpty()) MostraMensagem(NomeiaIgnorados(ignorados).join(u'\r'));
+    QString recusa;
+    for (qsizetype n = 0; n < arquivos.size() && recusa.isEmpty(); ++n) {
         const QString& arquivo = arquivos.at(n);
-        if (!arquivo.toUpper().endsWith(QLatin1String(".CSV"))) continue;
-        QStringList linhas;
-        CarregaArquivoLista(arquivo, linhas);
+        if (!EhArquivoDeFilial(arquivo)) continue;
+        QByteArray bytes;
+        if (QString causa; !LeArquivoComum(arquivo, bytes, &causa)) {
+            recusa = NaoLido(arquivo, causa);
+            break;
+        }
+        const QStringList linhas = LinhasDoTexto(plataforma::DeWin1252(bytes));
         QStringList aceitas;
         if (n == 0 && !linhas.isEmpty()) aceitas << linhas.first();
         QStringList campos;
@@ -59,8 +99,8 @@ bool UneDocumentosFiscais(const QString& pasta, QDate inicio, QDate fim, bool so
             SeparaTexto(linhas.at(i), u';', campos);
             const QDate data = DataDoCampo(campos.value(0));
             if (!data.isValid()) {
-                semData = u'\'' + campos.value(0) + QStringLiteral("' não é uma data válida.\r\r") + arquivo +
-                          QStringLiteral("\rLinha ") + QString::number(i + 1);
+                recusa = u'\'' + campos.value(0) + QStringLiteral("' não é uma data válida.\r\r") + arquivo +
+                         QStringLiteral("\rLinha ") + QString::number(i + 1);
                 break;
             }
             if (data < inicio || data > fim) continue;
@@ -71,8 +111,8 @@ bool UneDocumentosFiscais(const QString& pasta, QDate inicio, QDate fim, bool so
     }
     // Half a union would pass for the whole one: a line that stops it refuses it all, and the earlier
     // result stays as it was.
-    if (!semData.isEmpty()) {
-        MostraMensagem(semData + QStringLiteral("\r\rA união não foi gravada."));
+    if (!recusa.isEmpty()) {
+        MostraMensagem(recusa + QStringLiteral("\r\rA união não foi gravada."));
         return false;
     }
     if (!CriaPastas(pastaResultado)) {

@@ -1,4 +1,5 @@
 // Union of the branches' fiscal-document CSV files of one folder into Uniao_Doc_Fiscais/Resultado.csv.
+#include "core/arquivostexto.h"
 #include "core/varglobal.h"
 #include "taxrules/unir_documentos.h"
 #include "tests/support/dialogos_roteiro.h"
@@ -9,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -93,18 +96,65 @@ TEST_F(UnirDocumentos, SoFaturamentoOuTudoNoPeriodo) {
     }
 }
 
-// A named pipe among the branches' files is named as skipped, never waited on; the union is made of the
-// files, the header still from the first of them.
-TEST_F(UnirDocumentos, PipeNaPastaIgnoradoSemTravar) {
-    FifoNaPasta fifo(Caminho("0_pipe.csv"));
+// A named pipe that is no branch's file (not .csv) is named as skipped, never waited on; the union is made
+// of the files, the header still from the first of them.
+TEST_F(UnirDocumentos, PipeQueNaoEFilialIgnoradoSemTravar) {
+    FifoNaPasta fifo(Caminho("0_pipe.txt"));
     ASSERT_TRUE(fifo.Criado());
-    Roteiro().EsperaMensagem("Ignorado, não é um arquivo comum: " + Caminho("0_pipe.csv"));
+    Roteiro().EsperaMensagem("Ignorado, não é um arquivo comum: " + Caminho("0_pipe.txt"));
     Roteiro().EsperaMensagem("Arquivo gerado.");
     EXPECT_TRUE(UneDocumentosFiscais(pasta_.path(), QDate(2024, 3, 10), QDate(2024, 4, 1), false));
     EXPECT_FALSE(Roteiro().Pendentes());
     EXPECT_EQ(LinhasResultado().value(0),
               QByteArray("Data;Doc;Serie;Emitente;UF;Valor;CFOP;Observa\xe7\xe3o"));
     EXPECT_FALSE(fifo.Liberou()) << "a união esperou pelo pipe";
+}
+
+// A branch's file that can't be read refuses the union naming it and why: nothing is written nor told as
+// made, and no pipe is waited on.
+TEST_F(UnirDocumentos, ArquivoDeFilialIlegivelRecusaAUniao) {
+    const struct {
+        const char* nome;
+        const char* causa;
+    } casos[] = {
+        {"pipe", "O arquivo não é um arquivo comum."},
+        {"link", "Há um atalho (link) no lugar do arquivo ou da pasta; ele não foi seguido."},
+        {"pasta", "Há uma pasta com o nome do arquivo."},
+        {"grande", "O arquivo tem 65 MB; esta leitura aceita até 64 MB."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QTemporaryDir pasta;
+        ASSERT_TRUE(pasta.isValid());
+        {
+            QFile f(pasta.path() + "/a_filial.csv");
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("Data;Doc\r\n10/03/2024;1\r\n");
+        }
+        const QString ilegivel = pasta.path() + "/b_filial.csv";
+        std::optional<FifoNaPasta> fifo;
+        const QString tipo = c.nome;
+        if (tipo == "pipe") {
+            fifo.emplace(ilegivel);
+            ASSERT_TRUE(fifo->Criado());
+        } else if (tipo == "link") {
+            ASSERT_TRUE(QFile::link(pasta.path() + "/a_filial.csv", ilegivel));
+        } else if (tipo == "pasta") {
+            ASSERT_TRUE(QDir().mkpath(ilegivel));
+        } else {
+            QFile f(ilegivel);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(f.resize(LimiteLeituraPadrao + 1)); // sparse: no disk taken
+        }
+        Roteiro().Limpa();
+        Roteiro().EsperaMensagem("Não foi possível ler o arquivo " + ilegivel + ".\r\r" +
+                                 QString::fromUtf8(c.causa) + "\r\rA união não foi gravada.");
+        EXPECT_FALSE(UneDocumentosFiscais(pasta.path(), QDate(2024, 3, 1), QDate(2024, 3, 31), false));
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_FALSE(Roteiro().Mensagens().join(u'\n').contains("Arquivo gerado."));
+        EXPECT_FALSE(QDir(pasta.path() + "/Uniao_Doc_Fiscais").exists());
+        EXPECT_FALSE(fifo && fifo->Liberou()) << "a união esperou pelo pipe";
+    }
 }
 
 TEST_F(UnirDocumentos, CabecalhoSoDoPrimeiroArquivoListadoQuandoCsv) {
