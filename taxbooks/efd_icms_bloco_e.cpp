@@ -115,6 +115,20 @@ QString CampoDaLinha(const QString& linha, int n) {
 
 } // namespace
 
+QStringList LinhasObrigacoesE116(const QString& icmsRecolher, const QString& debitosEspeciais, QDate ini,
+                                 QDate vencimento, const QString& codRec) {
+    QStringList linhas;
+    const auto e116 = [&](const QString& codOr, const QString& valor) {
+        QStringList campos = {codOr,     valor,    SpedData(vencimento), codRec, QString(), QString(),
+                              QString(), QString()};
+        if (ini > QDate(2010, 12, 31)) campos << SpedMes(ini);
+        linhas << LinhaSped(QStringLiteral("E116"), campos);
+    };
+    e116(QStringLiteral("000"), icmsRecolher);
+    if (DeTextoMoeda(debitosEspeciais) > Moeda()) e116(QStringLiteral("090"), debitosEspeciais);
+    return linhas;
+}
+
 QString DivergenciaObrigacoesE116(const QStringList& blocoE) {
     Moeda devido, obrigacoes;
     bool temE110 = false;
@@ -158,20 +172,9 @@ void GeraBlocoESpedFiscal(ExecucaoSpedFiscal& e) {
             QStringLiteral("E111"),
             {Texto(q, "COD_AJ_APUR"), TextoDigitado(q, "DESCR_COMPL_AJ"), Valor(q, "VL_AJ_APUR")});
 
-    // The month's ICMS, written also when there is nothing to pay, and the special debits on a line of
-    // their own: the validator wants the E116 amounts to add up to VL_ICMS_RECOLHER plus DEB_ESP. Both
-    // fall due on the same day with the same revenue code.
-    const QString codRec =
-        CodigoReceitaE116(Bdfb->SelectUmValor(QStringLiteral("select pro_uf from config")).trimmed());
-    const auto e116 = [&](const QString& codOr, const QString& valor) {
-        QStringList campos = {codOr,     valor,    SpedData(e.fim.addDays(9)), codRec, QString(), QString(),
-                              QString(), QString()};
-        if (e.ini > QDate(2010, 12, 31)) campos << SpedMes(e.ini);
-        linhas << LinhaSped(QStringLiteral("E116"), campos);
-    };
-    e116(QStringLiteral("000"), Valor(apu, "E110_VL_ICMS_RECOLHER"));
-    if (apu.FieldByName(QStringLiteral("E110_DEB_ESP")).AsMoeda() > Moeda())
-        e116(QStringLiteral("090"), Valor(apu, "E110_DEB_ESP"));
+    linhas << LinhasObrigacoesE116(
+        Valor(apu, "E110_VL_ICMS_RECOLHER"), Valor(apu, "E110_DEB_ESP"), e.ini, e.fim.addDays(9),
+        CodigoReceitaE116(Bdfb->SelectUmValor(QStringLiteral("select pro_uf from config")).trimmed()));
 
     if (e.st) Substituicao(e, linhas);
     Partilha(e, linhas);

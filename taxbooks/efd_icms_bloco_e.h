@@ -4,11 +4,19 @@
 // interstate-sharing groups of the per-state totals gathered by the note writer.
 #include "taxbooks/efd_icms.h"
 
+#include <QDate>
 #include <QString>
+#include <QStringList>
 
 // Fills `e.blocoE` (E001 to E990) from `e.apu_id`, the period, IND_ATIV, the ST flag and the per-state
 // lists of the run.
 void GeraBlocoESpedFiscal(ExecucaoSpedFiscal& e);
+
+// The month's E116 lines: the ICMS to pay (000), written also when there is nothing to pay, and the
+// special debits (090) on a line of their own, so that the amounts add up to VL_ICMS_RECOLHER plus
+// DEB_ESP as the validator wants. Both fall due on `vencimento` with `codRec`; MES_REF from 2011 on.
+QStringList LinhasObrigacoesE116(const QString& icmsRecolher, const QString& debitosEspeciais, QDate ini,
+                                 QDate vencimento, const QString& codRec);
 
 // Empty when the E116 amounts of `blocoE` add up to VL_ICMS_RECOLHER plus DEB_ESP of its E110 (or it has
 // no E110); otherwise why the file is refused, in words for the user.

@@ -16,6 +16,7 @@
 #include "taxbooks/efd_blocos.h"
 #include "taxbooks/efd_campos.h"
 #include "taxbooks/efd_icms_bloco_d.h"
+#include "taxbooks/efd_icms_bloco_e.h"
 #include "taxbooks/efd_linhas.h"
 #include "taxbooks/frmaf.h"
 #include "taxbooks/updown.h"
@@ -146,10 +147,8 @@ void BlocoESpedCupom(ExecucaoSpedCupom& e) {
             b << LinhaSped(
                 QStringLiteral("E111"),
                 {TextoSped(q, "COD_AJ_APUR"), TextoSped(q, "DESCR_COMPL_AJ"), DinheiroSped(q, "VL_AJ_APUR")});
-    QString e116 = QStringLiteral("|E116|000|") + valor("E110_VL_ICMS_RECOLHER") + u'|' +
-                   SpedData(e.fim.addDays(9)) + QStringLiteral("|0759|||||");
-    if (e.ini > QDate(2010, 12, 31)) e116 += SpedMes(e.ini) + u'|';
-    b << e116;
+    b << LinhasObrigacoesE116(valor("E110_VL_ICMS_RECOLHER"), valor("E110_DEB_ESP"), e.ini, e.fim.addDays(9),
+                              QStringLiteral("0759"));
 
     b << LinhaSped(QStringLiteral("E500"), {QStringLiteral("0"), SpedData(e.ini), SpedData(e.fim)});
     if (!chave.isEmpty())
@@ -201,6 +200,11 @@ bool GeraSpedCupom(TfrmAF& form) {
     AnexaBloco(e.arquivo, QStringLiteral("C"), e.blocoC);
     AnexaBloco(e.arquivo, QStringLiteral("D"), e.blocoD);
     BlocoESpedCupom(e);
+    // Refused before anything is written: no copy or chosen file is left behind.
+    if (const QString divergencia = DivergenciaObrigacoesE116(e.blocoE); !divergencia.isEmpty()) {
+        MostraMensagem(divergencia);
+        return false;
+    }
     e.arquivo << e.blocoE;
     if (e.ini > QDate(2010, 12, 31)) e.arquivo << QStringLiteral("|G001|1|") << QStringLiteral("|G990|2|");
     if (e.mes == 2) {

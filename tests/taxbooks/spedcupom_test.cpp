@@ -230,6 +230,41 @@ TEST_F(ArquivoSpedCupom, VersaoDoLeiauteEPeriodoAntigoSemBlocoG) {
     EXPECT_EQ(l[0].section(u'|', 2, 2), QStringLiteral("003"));
 }
 
+// A month's special debit is paid on an E116 line of its own (090), with the coupon file's revenue code and
+// due date: the E116 amounts add up to VL_ICMS_RECOLHER plus DEB_ESP. A row whose amounts can't add up
+// (a negative special debit) is refused in words and leaves no file.
+TEST_F(ArquivoSpedCupom, DebitoEspecialPagoEmE116Proprio) {
+    InsereApuracaoEfd(4, 2035);
+    ExecutaTeste(QStringLiteral("update apuracao set e110_vl_icms_recolher=120,e110_deb_esp=30.25 where "
+                                "apu_mes=4 and apu_ano=2035"));
+    Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
+    ASSERT_TRUE(Gera(4, 2035));
+    const QStringList l = LinhasWin1252(dialogo_.arquivo);
+    const QStringList e110 = DoRegistro(l, QStringLiteral("E110"));
+    ASSERT_EQ(e110.size(), 1);
+    const QStringList e116 = DoRegistro(l, QStringLiteral("E116"));
+    EXPECT_EQ(e116, QStringList({"|E116|000|120|09052035|0759|||||042035|",
+                                 "|E116|090|30,25|09052035|0759|||||042035|"}));
+    const auto moeda = [](const QString& linha, int campo) {
+        Moeda m;
+        EXPECT_TRUE(Moeda::DeTexto(linha.section(u'|', campo, campo), m)) << linha.toStdString();
+        return m;
+    };
+    Moeda soma;
+    for (const QString& linha : e116)
+        soma += moeda(linha, 3);
+    EXPECT_EQ(soma, moeda(e110[0], 13) + moeda(e110[0], 15));
+    ConfereBloco9(l);
+
+    ExecutaTeste(QStringLiteral("update apuracao set e110_deb_esp=-5 where apu_mes=4 and apu_ano=2035"));
+    Roteiro().EsperaMensagem(QStringLiteral("O arquivo não foi gerado: as obrigações a recolher do registro "
+                                            "E116 somam R$ 120,00, mas o ICMS a recolher mais os débitos "
+                                            "especiais do registro E110 somam R$ 115,00. Recalcule a "
+                                            "apuração do mês e gere o arquivo de novo."));
+    EXPECT_FALSE(Gera(4, 2035));
+    EXPECT_FALSE(QFile::exists(dialogo_.arquivo));
+}
+
 TEST_F(ArquivoSpedCupom, FaltasDeCadastroEGravacaoParamSemAnunciarArquivo) {
     ExecutaTeste(QStringLiteral("delete from contador"));
     Roteiro().EsperaMensagem(QStringLiteral("É necessário definir os dados do CONTABILISTA."));
