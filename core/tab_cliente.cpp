@@ -129,12 +129,11 @@ void DefineDocumentos(Pessoa& p) {
     p.pais = QStringLiteral("BRASIL");
     p.codCidade = CodigoCidade(p.uf, p.cidade);
     if (!ValidaCNPJ(p.documento) && !ValidaCPF(p.documento)) p.documento.clear();
+    // The registration stays as the registry states it: a rural producer with a CPF is a contributor too.
     if (p.documento.size() == 14) {
         p.pfpj = QStringLiteral("J");
-        if (p.ie != u"ISENTO" && !ValidaIE(p.ie, p.uf, false)) p.ie = QStringLiteral("ISENTO");
     } else {
         p.pfpj = QStringLiteral("F");
-        p.ie = QStringLiteral("ISENTO");
         p.distribuidor = QStringLiteral("N");
     }
 }
@@ -482,6 +481,8 @@ void TTab_CLIENTE::Insert_Update(int P_ID, const QString& P_NOME, const QString&
     a.dtAber = P_DT_ABER;
     a.ativo = P_ATIVO;
     const Pessoa p = Limpa(a);
+    // A registration the check rejects is refused in words, never stored as another.
+    if (p.ie != u"ISENTO" && !ValidaIE(p.ie, p.uf, true)) throw AbortaSilencioso{};
 
     const QString quantos =
         Bdfb->SelectUmValor(QStringLiteral("SELECT COUNT(*)FROM CLIENTE WHERE P_ID=") + Numero(P_ID));

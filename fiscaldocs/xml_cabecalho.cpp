@@ -262,7 +262,15 @@ bool TModNotaClass::MontaDest(const NotaXML& n, const QString& cMunDest, QString
         stl << QStringLiteral("</enderDest>");
     }
 
-    if (n.modelo != 65 && n.destIe != QStringLiteral("ISENTO")) {
+    // No registration at all is an exempt recipient, as the registry keeps it.
+    if (n.modelo != 65 && n.destIe != QStringLiteral("ISENTO") && !n.destIe.isEmpty()) {
+        // Billing a contributor as another would change the tax: a rejected registration stops the note.
+        if (!ValidaIE(n.destIe, n.uf, false)) {
+            MostraMensagem(QStringLiteral("A Inscrição Estadual do destinatário (") + n.destIe +
+                           QStringLiteral(") é inválida para ") + n.uf +
+                           QStringLiteral(". Corrija o cadastro; a nota não foi enviada."));
+            return false;
+        }
         Tag(stl, QStringLiteral("indIEDest"), QStringLiteral("1"));
         Tag(stl, QStringLiteral("IE"), SemMarcacao(n.destIe.toUpper()));
     } else {

@@ -167,12 +167,10 @@ bool ChecaDestinatarioNota(int CT, bool drawback, int& p_id, QString& nome, QStr
         ie = QStringLiteral("ISENTO");
         return true;
     }
-    if (q.Fields(3).AsString().trimmed() != QStringLiteral("J")) {
-        ie = QStringLiteral("ISENTO");
-    } else {
-        ie = q.Fields(2).AsString().toUpper().trimmed();
-        if (!ValidaIE(ie, uf, true)) return false;
-    }
+    // A person with a CPF and a registration (a rural producer) is a contributor as well.
+    ie = q.Fields(2).AsString().toUpper().trimmed();
+    if (ie.isEmpty()) ie = QStringLiteral("ISENTO");
+    if (!ValidaIE(ie, uf, true)) return false;
     const QString cpfCnpj = q.Fields(4).AsString().trimmed();
     if (cpfCnpj.size() == 11 && !ValidaCPF(cpfCnpj)) {
         MostraMensagem(QStringLiteral("CPF Inválido."));

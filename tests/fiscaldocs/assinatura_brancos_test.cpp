@@ -85,7 +85,7 @@ protected:
              "NOT_NFE_VERSAO,NOT_MODELO,NOT_SERIE,NOT_NUM,NOT_CT,FIS_CFOP,NAT_OP_ID,NOT_ES,NOT_VP,NOT_VTOTAL",
              QStringLiteral("'4','%1',1,%2,201,5102,1,'S',42.3,42.3").arg(QLatin1String(modelo)).arg(not_id));
         if (QLatin1String(modelo) == QLatin1String("55"))
-            Destinatario(not_id, "11222333000181", "98765432", "Salvador");
+            Destinatario(not_id, "11222333000181", "47615845", "Salvador");
         Produto(QStringLiteral("B%1").arg(not_id), "94036000");
         Item(not_id * 10, not_id, QStringLiteral("B%1").arg(not_id), 1, 42.3, 5102, "041");
         ExecutaTeste(

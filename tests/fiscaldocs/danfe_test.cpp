@@ -98,7 +98,7 @@ protected:
              "'4','55',1,124,201,5102,1,'S',300,54,300,10,5,305,'1','11222333000181','TRANSPORTES "
              "RÁPIDO','987654321','RUA DO PORTO 5','SALVADOR','BA','abc-1d23','BA','2','CAIXA','12,5',"
              "'13','Entregar em horário comercial','129240000012345','2024-03-05 10:05:07'");
-        Destinatario(not_id, "11222333000181", "98765432", "Salvador");
+        Destinatario(not_id, "11222333000181", "47615845", "Salvador");
         Produto("P1", "9403.60.00");
         Produto("P2", "94036000");
         ExecutaTeste("insert into TEXTO(TXT_ID,TXT_TEXTO)values(5,'GARANTIA DE 12 MESES')");
@@ -164,7 +164,7 @@ TEST_F(DanfeNota, VendaAutorizadaMostraNotaEmitenteDestinatarioTransporteETotais
         {"CNPJ_Emit", "11222333000181"},
         {"xLgr_Emit", "RUA DA PAZ, N 10"},
         {"xBairro", "PITUBA"},
-        {"IE_Emit", "98765432"},
+        {"IE_Emit", "47615845"},
         {"UF_Emit", "BA"},
         {"dEmi", "05/03/2024"},
         {"dSaida", ""},

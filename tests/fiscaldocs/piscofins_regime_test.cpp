@@ -17,7 +17,7 @@ protected:
              "NOT_NFE_VERSAO,NOT_MODELO,NOT_SERIE,NOT_NUM,NOT_CT,FIS_CFOP,NAT_OP_ID,NOT_ES,NOT_BC_ICMS,"
              "NOT_V_ICMS,NOT_VP,NOT_VTOTAL",
              QStringLiteral("'4','55',1,%1,201,5102,1,'S',200,36,200,200").arg(300 + not_id));
-        Destinatario(not_id, "11222333000181", "98765432", "Salvador");
+        Destinatario(not_id, "11222333000181", "47615845", "Salvador");
         Item(not_id * 10 + 1, not_id, "P1", 2, 100, 5102, "000", "ITN_ICMS,ITN_BC_ICMS,ITN_VICMS",
              "18,200,36");
         TdmoB::Define_Pis_Cof_NF(not_id);
@@ -82,7 +82,7 @@ TEST_F(PisCofinsNoXML, ComplementoSemItensPelaAliquotaDoRegime) {
                  .arg(400 + nota)
                  .arg(pis)
                  .arg(cofins));
-        Destinatario(nota, "11222333000181", "98765432", "Salvador");
+        Destinatario(nota, "11222333000181", "47615845", "Salvador");
         const QString xml = Monta(nota++);
         EXPECT_EQ(ErrosSchema(xml).toStdString(), "") << xml.toStdString();
         EXPECT_EQ(Valor(xml, "vBC", "PISAliq"), QLatin1String(c.vBC));

@@ -124,7 +124,7 @@ protected:
                  (colunas.isEmpty() ? QString() : u',' + colunas),
              QStringLiteral("'4','55',1,%1,201,5102,1,'S',7,200,36,200,200,1,'N'").arg(numero) +
                  (valores.isEmpty() ? QString() : u',' + valores));
-        Destinatario(not_id, "11222333000181", "98765432", "Salvador");
+        Destinatario(not_id, "11222333000181", "47615845", "Salvador");
         Produto(QStringLiteral("N%1").arg(not_id), "94036000");
         Item(not_id * 10 + 1, not_id, QStringLiteral("N%1").arg(not_id), 2, 100, 5102, "000",
              "ITN_ICMS,ITN_BC_ICMS", "18,200");

@@ -303,7 +303,7 @@ TEST_F(XMLValores, FreteDeTresItensIguaisSobraNoPrimeiro) {
          "DESCONTO,"
          "NOT_VTOTAL",
          "'4',1,1,201,5102,1,'S',30,10,1,0.1,40.9");
-    Destinatario(1, "11222333000181", "98765432", "Salvador");
+    Destinatario(1, "11222333000181", "47615845", "Salvador");
     Produto("P1", "94036000");
     for (int i = 1; i <= 3; ++i)
         Item(i, 1, "P1", 1, 10, 5102, "041");
@@ -326,7 +326,7 @@ TEST_F(XMLValores, FreteDeTresItensIguaisSobraNoPrimeiro) {
 TEST_F(XMLValores, DespesasDosItensSomamOutros) {
     Nota(1, "NOT_NFE_VERSAO,NOT_SERIE,NOT_NUM,NOT_CT,FIS_CFOP,NAT_OP_ID,NOT_ES,NOT_VP,NOT_DESPESA,NOT_VTOTAL",
          "'4',1,1,201,5102,1,'S',20,2.5,22.5");
-    Destinatario(1, "11222333000181", "98765432", "Salvador");
+    Destinatario(1, "11222333000181", "47615845", "Salvador");
     Produto("P1", "94036000");
     Item(1, 1, "P1", 1, 10, 5102, "041", "ITN_DESPESA", "2.5");
     Item(2, 1, "P1", 1, 10, 5102, "041", "ITN_DESPESA", "0.001");
@@ -490,7 +490,7 @@ TEST_F(XMLValores, TodosOsGruposDeICMSValidamNoSchema) {
         SimplesNacional = simples;
         Nota(1, "NOT_NFE_VERSAO,NOT_SERIE,NOT_NUM,NOT_CT,FIS_CFOP,NAT_OP_ID,NOT_ES,NOT_VP,NOT_VTOTAL",
              "'4',1,1,201,5102,1,'S',100,100");
-        Destinatario(1, "11222333000181", "98765432", "Salvador");
+        Destinatario(1, "11222333000181", "47615845", "Salvador");
         Produto("P1", "94036000", "MAT_FCI", "'B01F70AF-10BF-4B1F-848C-65FF57F616FE'");
         const QStringList normais{"000", "010", "020", "030", "040", "041",
                                   "050", "051", "060", "070", "090"};

@@ -26,7 +26,7 @@ protected:
             "'4','55',1,124,201,5102,1,'S',7,3,300,54,300,10,5,4.95,22.8,305,'1','11222333000181',"
             "'TRANSPORTES <RAPIDO>','987654321','RUA DO PORTO 5','SALVADOR','BA','abc-1d23','BA','2','CAIXA',"
             "'12,5','13','Entregar em horário comercial'");
-        Destinatario(not_id, "11222333000181", "98765432", "Salvador");
+        Destinatario(not_id, "11222333000181", "47615845", "Salvador");
         Produto("P1", "9403.60.00");
         Produto("P2", "94036000", "MAT_EAN,MAT_UNID_TRIB,MAT_UNID_TRIB_EQ", "'7891234567895','CX',0.5");
         Item(not_id * 10 + 1, not_id, "P1", 2, 100, 5102, "000",
@@ -207,6 +207,39 @@ TEST_F(XMLNota, InterestadualComSubstituicaoEPartilha) {
     EXPECT_EQ(Valor(xml, "vST", "ICMSTot"), QStringLiteral("132.00"));
 }
 
+// A rural producer: a CPF and a state registration. A contributor, billed as one, with no share of the
+// destination's ICMS; a registration the check rejects stops the note in words instead of billing an
+// exempt recipient.
+TEST_F(XMLNota, ProdutorRuralComCPFEInscricaoEContribuinte) {
+    const auto interestadual = [](int id, const char* ie) {
+        Nota(id,
+             "NOT_NFE_VERSAO,NOT_MODELO,NOT_SERIE,NOT_NUM,NOT_CT,FIS_CFOP,NAT_OP_ID,NOT_ES,NOT_VP,NOT_VTOTAL",
+             "'4','55',1," + QString::number(100 + id) + ",201,6102,1,'S',500,500");
+        ExecutaTeste("update NOTAS set NOT_UF='SP' where NOT_ID=" + QString::number(id));
+        Destinatario(id, "52998224725", ie, "São Paulo");
+        Item(id * 10 + 1, id, "P2", 1, 500, 6102, "040");
+    };
+    Produto("P2", "94036000");
+    interestadual(12, "371405265712");
+    const QString xml = Monta(12);
+    EXPECT_EQ(ErrosSchema(xml).toStdString(), "") << xml.toStdString();
+    EXPECT_EQ(Valor(xml, "CPF", "dest"), QStringLiteral("52998224725"));
+    EXPECT_EQ(Valor(xml, "indIEDest"), QStringLiteral("1"));
+    EXPECT_EQ(Valor(xml, "IE", "dest"), QStringLiteral("371405265712"));
+    EXPECT_EQ(Valor(xml, "indFinal"), QStringLiteral("0"));
+    EXPECT_EQ(Conta(xml, "ICMSUFDest"), 0);
+
+    interestadual(13, "371405265713");
+    Roteiro().EsperaMensagem(
+        QStringLiteral("Inscrição Estadual do destinatário (371405265713) é inválida para SP"));
+    QStringList linhas;
+    int amb = 0;
+    QString chave;
+    EXPECT_FALSE(TModNotaClass::MontaXML(13, linhas, amb, chave));
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_FALSE(linhas.join(QString()).contains(QStringLiteral("</NFe>")));
+}
+
 TEST_F(XMLNota, NFCeSemConsumidorComTrocoECartao) {
     Nota(3, "NOT_NFE_VERSAO,NOT_MODELO,NOT_SERIE,NOT_NUM,NOT_CT,FIS_CFOP,NAT_OP_ID,NOT_ES,NOT_VP,NOT_VTOTAL",
          "'4','65',1,77,201,5102,1,'S',42.3,42.3");
@@ -275,7 +308,7 @@ TEST_F(XMLNota, ExteriorEntradaComDIESaidaComExporta) {
 TEST_F(XMLNota, DevolucaoComAsQuatroReferencias) {
     Nota(60, "NOT_NUM", "310");
     ExecutaTeste("update NOTAS set NOT_UF='SP',NOT_DH='2024-01-15 09:00:00' where NOT_ID=60");
-    Destinatario(60, "11222333000181", "98765432", "Sao Paulo");
+    Destinatario(60, "11222333000181", "47615845", "Sao Paulo");
     Nota(61, "NOT_NUM,NOT_CHAVE_NFE", "311,'29240112345678000195550010000003111000000610'");
     ExecutaTeste("insert into ECF_EQUIP(NUM_EQUIP,NUM_NS,MODELO)values(3,'BE0123','ECF-IF')");
     ExecutaTeste("insert into ECF(CF_ID,CF_COO,NUM_EQUIP)values(5,123456,3)");
@@ -284,7 +317,7 @@ TEST_F(XMLNota, DevolucaoComAsQuatroReferencias) {
          "VIPIDEVOL,"
          "NOT_VTOTAL",
          "'4','55',1,130,212,5202,2,'S',200,0,10,210");
-    Destinatario(6, "11222333000181", "98765432", "Feira de Santana");
+    Destinatario(6, "11222333000181", "47615845", "Feira de Santana");
     const char* referencias[] = {"1,'NF',60,null", "2,'NFE',61,null", "3,'ECF',5,null",
                                  "4,'CHV',null,'29240212345678000195550010000009991000000019'",
                                  "5,'XYZ',1,null"};
@@ -324,7 +357,7 @@ TEST_F(XMLNota, ComplementoSemItens) {
          "BC_ICMS,"
          "NOT_V_ICMS,NOT_VP,NOT_VPIS,NOT_VCOFINS,NOT_VTOTAL",
          "'4','55',1,131,201,5102,1,'S',94036000,100,18,0,1.65,7.6,18");
-    Destinatario(7, "11222333000181", "98765432", "Salvador");
+    Destinatario(7, "11222333000181", "47615845", "Salvador");
     const QString xml = Monta(7);
     EXPECT_EQ(ErrosSchema(xml).toStdString(), "") << xml.toStdString();
     EXPECT_EQ(TotaisDiferemDosItens(xml).toStdString(), "");
@@ -351,10 +384,10 @@ TEST_F(XMLNota, ComplementoSemItens) {
                                    "</ICMS30>")))
         << st.toStdString();
     ExecutaTeste("insert into TA_CIDADE(CODIGO,UF,NOME)values(2800308,'SE','ARACAJU')");
-    ExecutaTeste("update NOTAS_DEST set DEST_XMUN='Aracaju' where NOT_ID=7");
+    ExecutaTeste("update NOTAS_DEST set DEST_XMUN='Aracaju',DEST_IE='279018347' where NOT_ID=7");
     ExecutaTeste("update NOTAS set NOT_UF='SE' where NOT_ID=7");
     EXPECT_TRUE(Monta(7).contains(QStringLiteral("<pICMSST>19.00</pICMSST>")));
-    ExecutaTeste("update NOTAS_DEST set DEST_XMUN='Salvador' where NOT_ID=7");
+    ExecutaTeste("update NOTAS_DEST set DEST_XMUN='Salvador',DEST_IE='47615845' where NOT_ID=7");
     ExecutaTeste("update NOTAS set NOT_UF='BA',NOT_DH='2024-02-06 23:59:00' where NOT_ID=7");
     EXPECT_TRUE(Monta(7).contains(QStringLiteral("<pICMSST>19.00</pICMSST>")));
     ExecutaTeste("update NOTAS set NOT_DH='2024-03-05 10:00:00' where NOT_ID=7");
@@ -385,7 +418,7 @@ TEST_F(XMLNota, ComplementoSemItensComDescontoEIpiFechaOTotal) {
                  .arg(c.id + 100)
                  .arg(c.cfop)
                  .arg(QLatin1String(c.es)));
-        Destinatario(c.id, "11222333000181", "98765432", "Salvador");
+        Destinatario(c.id, "11222333000181", "47615845", "Salvador");
         const QString xml = Monta(c.id);
         EXPECT_EQ(ErrosSchema(xml).toStdString(), "") << xml.toStdString();
         EXPECT_EQ(TotaisDiferemDosItens(xml).toStdString(), "");
@@ -443,7 +476,7 @@ TEST_F(XMLNota, ArredondamentoDosItensFechaOsTotais) {
         "NOT_NFE_VERSAO,NOT_MODELO,NOT_SERIE,NOT_NUM,NOT_CT,FIS_CFOP,NAT_OP_ID,NOT_ES,NOT_BC_ICMS,NOT_V_ICMS,"
         "NOT_VP,NOT_FRETE,NOT_SEGURO,NOT_DESCONTO,NOT_VIPI,NOT_VPIS,NOT_VCOFINS,NOT_VTOTAL",
         "'4','55',1,140,201,5102,1,'S',9.99,1.8,9.99,0.05,0.07,1,1.5,0.15,0.75,10.61");
-    Destinatario(10, "11222333000181", "98765432", "Salvador");
+    Destinatario(10, "11222333000181", "47615845", "Salvador");
     Produto("P1", "94036000");
     for (int i = 1; i <= 3; ++i)
         Item(
@@ -468,7 +501,7 @@ TEST_F(XMLNota, ArredondamentoDosItensFechaOsTotais) {
 TEST_F(XMLNota, LoteRastreadoSoParaEmpresasConfiguradas) {
     Nota(11, "NOT_NFE_VERSAO,NOT_MODELO,NOT_SERIE,NOT_NUM,NOT_CT,FIS_CFOP,NAT_OP_ID,NOT_ES,NOT_VP,NOT_VTOTAL",
          "'4','55',1,150,201,5102,1,'S',240,240");
-    Destinatario(11, "11222333000181", "98765432", "Salvador");
+    Destinatario(11, "11222333000181", "47615845", "Salvador");
     Produto("P1", "94036000", "MAT_UNID_TRIB,MAT_UNID_TRIB_EQ", "'cx',0.25");
     ExecutaTeste("insert into LOTEP(LOP_ID,MAT_ID,LOP_ALPHA,LOP_QUANT,LOP_DATA,LOP_DT_VALIDADE)values(1,'P1',"
                  "'L2024A',50,'2024-01-10','2025-01-10')");
@@ -492,7 +525,7 @@ TEST_F(XMLNota, LoteRastreadoSoParaEmpresasConfiguradas) {
 
 TEST_F(XMLNota, DestinatarioSemCidadeRecusado) {
     Nota(8, "NOT_NFE_VERSAO,NOT_MODELO,NOT_NUM,FIS_CFOP,NOT_ES", "'4','',132,5102,'S'");
-    Destinatario(8, "11222333000181", "98765432", " ");
+    Destinatario(8, "11222333000181", "47615845", " ");
     Roteiro().EsperaMensagem(QStringLiteral("Cidade inexistente."));
     QStringList linhas;
     int amb = 0;

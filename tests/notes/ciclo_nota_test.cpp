@@ -132,7 +132,7 @@ protected:
             QStringLiteral("insert into NOTAS_DEST(NOT_ID,DEST_CNPJ_CPF,DEST_XNOME,DEST_XLGR,DEST_NRO,"
                            "DEST_XBAIRRO,DEST_XMUN,DEST_CEP,DEST_FONE,DEST_IE)values(%1,'11222333000181',"
                            "'CLIENTE CICLO','RUA DA PAZ','10','PITUBA','Salvador','41830000','7199998888',"
-                           "'98765432')")
+                           "'47615845')")
                 .arg(id));
         for (const auto& [mat, quant, preco] :
              {std::tuple{"CIC1", 2.0, 50.0}, std::tuple{"CIC2", 1.0, 30.0}}) {

@@ -135,15 +135,14 @@ TEST(TTabCliente, DocumentoDecideTipoDePessoaEInscricao) {
         const char* distribuidor;
     };
     const Caso casos[] = {
-        {"CPF inválido fica vazio", "SP", "123.456.789-00", "371405265712", "", "F", "ISENTO", "N"},
-        {"CPF válido é pessoa física isenta", "SP", CPFValido, "371405265712", "52998224725", "F", "ISENTO",
-         "N"},
-        {"CNPJ com inscrição recusada", "SP", CNPJValido, "123", "11222333000181", "J", "ISENTO", "S"},
+        {"CPF inválido fica vazio, a inscrição fica", "SP", "123.456.789-00", "371405265712", "", "F",
+         "371405265712", "N"},
+        {"produtor rural com CPF guarda a inscrição", "SP", CPFValido, "371.405.265.712", "52998224725", "F",
+         "371405265712", "N"},
+        {"CPF sem inscrição é isento", "SP", CPFValido, "", "52998224725", "F", "ISENTO", "N"},
         {"CNPJ com inscrição válida, normalizada", "SP", CNPJValido, "371.405.265.712", "11222333000181", "J",
          "371405265712", "S"},
         {"CNPJ sem inscrição", "BA", CNPJValido, "", "11222333000181", "J", "ISENTO", "S"},
-        {"inscrição maior que a coluna não impede a gravação", "SP", CNPJValido, "37140526571237140526",
-         "11222333000181", "J", "ISENTO", "S"},
         {"estrangeiro não tem documento", "ex", CNPJValido, "371405265712", "", "E", "ISENTO", "N"},
         // a company registered since July 2026, its mask and lower case typed: a company, letters kept
         {"CNPJ alfanumérico é pessoa jurídica", "BA", "12.abc.345/01de-35", "", "12ABC34501DE35", "J",
@@ -165,7 +164,33 @@ TEST(TTabCliente, DocumentoDecideTipoDePessoaEInscricao) {
         EXPECT_EQ(Campo(id, "CLI_DISTRIBUIDOR"), caso.distribuidor) << caso.descricao;
     }
     EXPECT_FALSE(Roteiro().Pendentes());
-    EXPECT_TRUE(Roteiro().Mostrados().empty()) << "a inscrição recusada não mostra mensagem";
+    EXPECT_TRUE(Roteiro().Mostrados().empty());
+}
+
+// A registration the check rejects is refused in words and nothing is written: never stored as ISENTO.
+TEST(TTabCliente, InscricaoRecusadaNaoGrava) {
+    Prepara();
+    const struct {
+        const char* documento;
+        const char* ie;
+        const char* mensagem;
+    } casos[] = {
+        {CNPJValido, "123", "Inscrição Estadual 123 inválida para SP"},
+        {CPFValido, "371405265713", "Inscrição Estadual 371405265713 inválida para SP"},
+        // longer than the column: cut, then refused, never a database error
+        {CNPJValido, "37140526571237140526", "Inscrição Estadual 37140526571237 inválida para SP"},
+    };
+    for (const auto& caso : casos) {
+        Cadastro c;
+        c.id = 8190;
+        c.uf = QStringLiteral("SP");
+        c.documento = QString::fromUtf8(caso.documento);
+        c.ie = QString::fromUtf8(caso.ie);
+        Roteiro().EsperaMensagem(QString::fromUtf8(caso.mensagem));
+        EXPECT_THROW(Grava(c), AbortaSilencioso) << caso.ie;
+        EXPECT_FALSE(Roteiro().Pendentes()) << caso.ie;
+        EXPECT_EQ(Inteiro("select count(*) from CLIENTE where P_ID=8190"), 0) << caso.ie;
+    }
 }
 
 TEST(TTabCliente, EstrangeiroTemCidade9999999EPaisInformado) {
@@ -376,7 +401,7 @@ QString UltimaListagem() {
     return QString::fromUtf8(arquivo.readAll());
 }
 
-// A contributor whose registration fails its check and a person whose CPF fails its check digit: the
+// A contributor whose postcode lacks its mask and a person whose CPF fails its check digit: the
 // validation lists what it would replace (the old values in sight), asks once with "Não" in focus, and
 // writes all of it together or nothing.
 TEST(TTabCliente, ValidacaoListaPerguntaEGravaTudoJunto) {
@@ -384,7 +409,7 @@ TEST(TTabCliente, ValidacaoListaPerguntaEGravaTudoJunto) {
     ExecutaTodos({
         "insert into CLIENTE(P_ID,P_NOME,P_UF,P_CIDADE,P_COD_CIDADE,P_CEP,P_CPF_CNPJ,P_IE,P_PFPJ,P_PAIS,"
         "P_COD_PAIS,P_CLI_FOR,P_TRANSPORTADORA,P_VENDEDOR,CLI_DISTRIBUIDOR,P_ATIVO,P_COM_V,P_LIMITE,P_PRAZO,"
-        "P_DT_CAD,VERSAO_REGISTRO)values(8101,'CONTRIBUINTE','BA','SALVADOR',2927408,'40000-000',"
+        "P_DT_CAD,VERSAO_REGISTRO)values(8101,'CONTRIBUINTE','BA','SALVADOR',2927408,'40000',"
         "'11222333000181','12345','J','BRASIL',1058,'C','N','N','S','S',0,0,0,'2020-01-02',3)",
         "insert into CLIENTE(P_ID,P_NOME,P_UF,P_CIDADE,P_COD_CIDADE,P_CEP,P_CPF_CNPJ,P_IE,P_PFPJ,P_PAIS,"
         "P_COD_PAIS,P_CLI_FOR,P_TRANSPORTADORA,P_VENDEDOR,CLI_DISTRIBUIDOR,P_ATIVO,P_COM_V,P_LIMITE,P_PRAZO,"
@@ -392,7 +417,7 @@ TEST(TTabCliente, ValidacaoListaPerguntaEGravaTudoJunto) {
         "'F','BRASIL',1058,'C','N','N','N','S',0,0,0,'2020-01-02')",
     });
     const auto comoAntes = [] {
-        EXPECT_EQ(Campo(8101, "P_IE"), "12345");
+        EXPECT_EQ(Campo(8101, "P_CEP"), "40000");
         EXPECT_EQ(Campo(8102, "P_CPF_CNPJ"), "52998224724");
     };
     const QString pergunta = QStringLiteral("Confirma as alterações?");
@@ -404,8 +429,10 @@ TEST(TTabCliente, ValidacaoListaPerguntaEGravaTudoJunto) {
     EXPECT_EQ(Roteiro().FocoDaPergunta(pergunta), "Não");
     comoAntes();
     const QString listagem = UltimaListagem();
-    EXPECT_TRUE(listagem.contains(QStringLiteral("P_IE: &quot;12345&quot; -&gt; &quot;ISENTO&quot;")))
+    EXPECT_TRUE(listagem.contains(QStringLiteral("P_CEP: &quot;40000&quot; -&gt; &quot;40000-000&quot;")))
         << listagem.toStdString();
+    // A registration the check rejects is the user's to mend, never replaced by ISENTO.
+    EXPECT_FALSE(listagem.contains(QStringLiteral("P_IE")));
     EXPECT_TRUE(listagem.contains(QStringLiteral("P_CPF_CNPJ: &quot;52998224724&quot; -&gt; &quot;&quot;")));
     EXPECT_TRUE(listagem.contains(QStringLiteral("8101 - CONTRIBUINTE")));
 
@@ -426,7 +453,8 @@ TEST(TTabCliente, ValidacaoListaPerguntaEGravaTudoJunto) {
     Roteiro().EsperaMensagem(QStringLiteral("Validação concluida."));
     TTab_CLIENTE::Valida(0);
     EXPECT_FALSE(Roteiro().Pendentes());
-    EXPECT_EQ(Campo(8101, "P_IE"), "ISENTO");
+    EXPECT_EQ(Campo(8101, "P_CEP"), "40000-000");
+    EXPECT_EQ(Campo(8101, "P_IE"), "12345");
     EXPECT_EQ(Campo(8102, "P_CPF_CNPJ"), "");
     EXPECT_EQ(Versao(8101), 4);
 }
