@@ -240,8 +240,7 @@ void BlocoDSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
         MostraMensagem(
             QStringLiteral("Não foi definida a conta contábil para Conhecimentos de Transportes."));
     if (e.cumulativo) return;
-    TNQuery q(QStringLiteral("select * from ctc where ") +
-              PeriodoSQL(QStringLiteral("ctc_data"), e.ini, e.fim) +
+    TNQuery q(SelecaoCtcDosLivros() + PeriodoSQL(QStringLiteral("ctc_data"), e.ini, e.fim) +
               QStringLiteral(" order by ctc_data,ctc_numero"));
     // A document entered after the run gave the month's their defaults is written with the ones it will
     // be given: the month is only read here.

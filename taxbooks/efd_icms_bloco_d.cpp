@@ -3,6 +3,7 @@
 #include "core/consulta.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "shell/estrutura_tabelas.h"
 #include "taxbooks/efd_campos.h"
 #include "taxbooks/efd_icms.h"
 #include "taxbooks/efd_linhas.h"
@@ -68,10 +69,22 @@ QStringList CamposD100Sped(const TZorbQuery& q, const QString& participante, con
             QString()};
 }
 
+QString SelecaoCtcDosLivros() {
+    static const QString selecao = [] {
+        QStringList colunas;
+        for (const TabelaDefinida& t : TodasTabelasDefinidas())
+            if (QLatin1String(t.tabela) == QLatin1String("CTC"))
+                for (const ColunaDefinida& c : t.colunas)
+                    if (!QLatin1String(c.tipo).startsWith(QLatin1String("BLOB")))
+                        colunas << QLatin1String(c.nome);
+        return QStringLiteral("select ") + colunas.join(u',') + QStringLiteral(" from ctc where ");
+    }();
+    return selecao;
+}
+
 void GeraBlocoDFiscal(ExecucaoSpedFiscal& e) {
     const bool municipios = e.fim >= QDate(2018, 1, 1);
-    TNQuery q(QStringLiteral("select * from ctc where ") +
-              PeriodoSQL(QStringLiteral("ctc_data"), e.ini, e.fim) +
+    TNQuery q(SelecaoCtcDosLivros() + PeriodoSQL(QStringLiteral("ctc_data"), e.ini, e.fim) +
               QStringLiteral(" order by ctc_data,ctc_numero,ctc_id"));
     for (; !q.Eof(); q.Next()) {
         const QString participante = CampoSped(q, "P_ID").trimmed();

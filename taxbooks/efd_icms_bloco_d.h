@@ -19,3 +19,7 @@ QString LinhaD190Sped(const TZorbQuery& ctc);
 QStringList CamposD100Sped(const TZorbQuery& ctc, const QString& participante, const QString& modelo,
                            const QString& serie, const QString& chave, const QDate& emissao,
                            const QDate& entrada);
+
+// "select <every column but the stored XML> from ctc where ": the books read the documents' figures, and a
+// blob selected is fetched with each row. Shared with the coupon file and the EFD-Contribuições.
+QString SelecaoCtcDosLivros();

@@ -106,8 +106,7 @@ QString VersaoLeiauteSpedCupom(QDate fim) {
 }
 
 void RegistrosCTCSpedCupom(ExecucaoSpedCupom& e) {
-    TNQuery q(QStringLiteral("select * from ctc where ") +
-              PeriodoSQL(QStringLiteral("ctc_data"), e.ini, e.fim) +
+    TNQuery q(SelecaoCtcDosLivros() + PeriodoSQL(QStringLiteral("ctc_data"), e.ini, e.fim) +
               QStringLiteral(" order by ctc_data,ctc_numero"));
     for (; !q.Eof(); q.Next()) {
         if (const QString p = CampoSped(q, "P_ID").trimmed(); !p.isEmpty())
