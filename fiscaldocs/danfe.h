@@ -12,12 +12,24 @@
 
 class QPainter;
 
+// The values of one item line of the body, each drawn in its own column of the products box: code,
+// description, NCM, CST, CFOP, unit, quantity, unit value, total, ICMS base, ICMS, IPI, ICMS and IPI rates
+// (empty where the line has none: the code only on an item's first line, the figures on its last).
+struct LinhaItemDanfe {
+    QStringList valores;
+    bool codigoLongo = false; // a code of 14 characters or more takes room from the description
+};
+
 struct DadosDanfe {
     bool espelho = false;
     // The form's fields by name: "Danfe", "SemValor", "chave_acesso", "protocolo", "nNF", "IC1", …
     QMap<QString, QString> parametros;
     // The item lines, sub-lines and additional lines, fixed-width text.
     QStringList corpo;
+    // The item lines among them, by index in `corpo`.
+    QMap<int, LinhaItemDanfe> itens;
+    // The body's pages, then those that continue the complementary information.
+    int paginasCorpo = 1;
     int paginas = 1;
 
     // Empty when not set.
@@ -30,6 +42,16 @@ struct DadosDanfe {
 int PaginasDanfe(int linhas);
 // The body lines of page `pagina` (from 1): the first one's index and how many the page holds.
 void LinhasPaginaDanfe(int pagina, int& primeira, int& quantidade);
+
+// The complementary information that the first page's box can't hold continues, whole, on pages of its
+// own after the body's: how many lines that box holds, how many a continuation page holds, and so how
+// many continuation pages `linhas` lines need.
+int LinhasInformacoesPrimeiraPagina();
+int LinhasInformacoesContinuacao();
+int PaginasInformacoesDanfe(int linhas);
+// Sets the note's complementary text as the lines IC1, IC2, … of 90 characters, and the page count and
+// the "Folha" fields with the continuation pages they need.
+void InformacoesComplementaresDanfe(const QString& texto, DadosDanfe& d);
 
 // Reads note `not_id` into `d`. False, and nothing to print, for an NFC-e (model 65), for a note that
 // doesn't exist, or after a message (a key that can't be built, too many lines).

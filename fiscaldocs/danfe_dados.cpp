@@ -23,8 +23,10 @@ QString Limpo(const QString& texto) {
     return RemoveCaracteresEspeciais(texto).trimmed();
 }
 
-// A printed value is never cut: one wider than its column widens the line, which is drawn smaller.
+// A printed value is never cut: one that fills its column or more widens the line, a space before it so
+// that it never runs into the column on its left.
 QString Direita(const QString& texto, int largura) {
+    if (texto.size() >= largura) return u' ' + texto;
     return AlinhaDireita(texto, largura);
 }
 
@@ -79,8 +81,24 @@ void LinhasPartilha(const NotaXML& n, const QString& matId, const QString& ncm, 
     linhas << primeira << segunda;
 }
 
+// The item's lines as AdicionaTextoColuna made them, from body index `primeira` on, with each value apart
+// for the drawing: the code on the first line, the description piece on each, the figures on the last.
+void CelulasItem(const QString& matId, const QStringList& figuras, qsizetype larguraCodigo,
+                 int larguraDescricao, int primeira, DadosDanfe& d) {
+    const auto ultima = static_cast<int>(d.corpo.size()) - 1;
+    for (int i = primeira; i <= ultima; ++i) {
+        LinhaItemDanfe linha;
+        linha.codigoLongo = larguraCodigo > 14;
+        linha.valores << (i == primeira ? matId.trimmed() : QString())
+                      << d.corpo[i].mid(larguraCodigo, larguraDescricao).trimmed();
+        if (i == ultima) linha.valores << figuras;
+        d.itens.insert(i, linha);
+    }
+}
+
 // The item lines and sub-lines, in ITN_ID order.
-void CorpoItens(const NotaXML& n, QStringList& corpo, SomaPartilha& soma) {
+void CorpoItens(const NotaXML& n, DadosDanfe& d, SomaPartilha& soma) {
+    QStringList& corpo = d.corpo;
     const bool partilha = n.PartilhaIcms();
     TNQuery q(
         QStringLiteral(
@@ -101,18 +119,30 @@ void CorpoItens(const NotaXML& n, QStringList& corpo, SomaPartilha& soma) {
         const Moeda vIcms = Valor(q, "ITN_VICMS");
         const Moeda aliqIcms = Valor(q, "ITN_ICMS");
 
-        const QString colunas =
-            u' ' + SoNumeros(ncm) + u' ' + Coluna(q, "CST_ID").trimmed() + u' ' + Coluna(q, "ITN_CFOP") +
-            u' ' + Coluna(q, "MAT_UNID").toUpper().leftJustified(2, u' ') +
-            Direita(FormataMoedaCurta(quant), 7) + Direita(FormataValor4Virgula(preco), 13) +
-            Direita(FormataValorVirgula(quant * preco), 11) + Direita(FormataValorVirgula(base), 11) +
-            Direita(FormataValorVirgula(vIcms), 10) + Direita(FormataValorVirgula(Valor(q, "ITN_VIPI")), 9) +
-            u' ' + FormataMoedaCurta(aliqIcms).leftJustified(4, u' ') +
-            Direita(FormataMoedaCurta(Valor(q, "MAT_IPI")), 5);
+        const QStringList figuras{SoNumeros(ncm),
+                                  Coluna(q, "CST_ID").trimmed(),
+                                  Coluna(q, "ITN_CFOP"),
+                                  Coluna(q, "MAT_UNID").toUpper(),
+                                  FormataMoedaCurta(quant),
+                                  FormataValor4Virgula(preco),
+                                  FormataValorVirgula(quant * preco),
+                                  FormataValorVirgula(base),
+                                  FormataValorVirgula(vIcms),
+                                  FormataValorVirgula(Valor(q, "ITN_VIPI")),
+                                  FormataMoedaCurta(aliqIcms),
+                                  FormataMoedaCurta(Valor(q, "MAT_IPI"))};
+        const QString colunas = u' ' + figuras[0] + u' ' + figuras[1] + u' ' + figuras[2] + u' ' +
+                                figuras[3].leftJustified(2, u' ') + Direita(figuras[4], 7) +
+                                Direita(figuras[5], 13) + Direita(figuras[6], 11) + Direita(figuras[7], 11) +
+                                Direita(figuras[8], 10) + Direita(figuras[9], 9) + u' ' +
+                                figuras[10].leftJustified(4, u' ') + Direita(figuras[11], 5);
         const bool codigoCurto = matId.size() < 14;
         const QString codigo =
             codigoCurto ? matId.leftJustified(13, u' ') + u' ' : matId.leftJustified(20, u' ') + u' ';
-        AdicionaTextoColuna(codigo, Limpo(Coluna(q, "MAT_DESCRICAO")), colunas, codigoCurto ? 45 : 38, corpo);
+        const int larguraDescricao = codigoCurto ? 45 : 38;
+        const auto primeira = static_cast<int>(corpo.size());
+        AdicionaTextoColuna(codigo, Limpo(Coluna(q, "MAT_DESCRICAO")), colunas, larguraDescricao, corpo);
+        CelulasItem(matId, figuras, codigo.size(), larguraDescricao, primeira, d);
 
         QStringList sublinhas;
         const bool etiquetas = q.FieldByName(QStringLiteral("ETIQUETAS")).AsInteger() > 0;
@@ -241,10 +271,6 @@ void ParametrosNota(const NotaXML& n, QMap<QString, QString>& p) {
     p[QStringLiteral("pesoB")] = Peso(n.pbT);
     p[QStringLiteral("pesoL")] = Peso(n.plT);
 
-    const QString ic = Limpo(n.ic);
-    for (qsizetype i = 0, k = 1; i < ic.size(); i += 90, ++k)
-        p[QStringLiteral("IC%1").arg(k)] = ic.mid(i, 90).trimmed();
-
     p[QStringLiteral("vBC_Icmstot")] = FormataValorVirgula(n.bcIcms);
     p[QStringLiteral("vICMS_Icmstot")] = FormataValorVirgula(n.vIcms);
     p[QStringLiteral("vBCST_Icmstot")] = FormataValorVirgula(n.bcIcmsS);
@@ -259,6 +285,20 @@ void ParametrosNota(const NotaXML& n, QMap<QString, QString>& p) {
 }
 
 } // namespace
+
+void InformacoesComplementaresDanfe(const QString& texto, DadosDanfe& d) {
+    QMap<QString, QString>& p = d.parametros;
+    int antiga = 1;
+    while (p.remove(QStringLiteral("IC%1").arg(antiga)) > 0)
+        ++antiga;
+    const QString ic = Limpo(texto);
+    int linhas = 0;
+    for (qsizetype i = 0; i < ic.size(); i += 90)
+        p[QStringLiteral("IC%1").arg(++linhas)] = ic.mid(i, 90).trimmed();
+    d.paginas = d.paginasCorpo + PaginasInformacoesDanfe(linhas);
+    for (int k = 1; k <= 12; ++k)
+        p[QStringLiteral("Folha%1").arg(k)] = QStringLiteral("Folha %1/%2").arg(k).arg(d.paginas);
+}
 
 QStringList DadosDanfe::InformacoesComplementares() const {
     QStringList linhas;
@@ -327,7 +367,7 @@ bool MontaDadosDanfe(int not_id, bool espelho, bool pedeDTSaida, DadosDanfe& d) 
     }
 
     SomaPartilha soma;
-    CorpoItens(n, d.corpo, soma);
+    CorpoItens(n, d, soma);
     QStringList adicionais;
     LinhasAdicionais(n, extras, soma, adicionais);
     if (!adicionais.isEmpty()) {
@@ -347,7 +387,7 @@ bool MontaDadosDanfe(int not_id, bool espelho, bool pedeDTSaida, DadosDanfe& d) 
             QString::number(linhas) + QStringLiteral(". Reduza a diferença."));
         return false;
     }
-    d.paginas = PaginasDanfe(linhas);
+    d.paginasCorpo = PaginasDanfe(linhas);
 
     QMap<QString, QString>& p = d.parametros;
     p[QStringLiteral("Danfe")] = espelho ? QStringLiteral("ESPELHO") : QStringLiteral("DANFE");
@@ -377,8 +417,7 @@ bool MontaDadosDanfe(int not_id, bool espelho, bool pedeDTSaida, DadosDanfe& d) 
         for (qsizetype k = 0; k < fatura.size(); ++k)
             if (!fatura[k].isEmpty()) p[QStringLiteral("Fatura%1").arg(k + 1)] = fatura[k];
     }
-    for (int k = 1; k <= 12; ++k)
-        p[QStringLiteral("Folha%1").arg(k)] = QStringLiteral("Folha %1/%2").arg(k).arg(d.paginas);
+    InformacoesComplementaresDanfe(n.ic, d);
     for (qsizetype k = 0; k < d.corpo.size(); ++k)
         p[QStringLiteral("Corpo%1").arg(k + 1)] = d.corpo[k];
     return true;

@@ -1,6 +1,7 @@
 // The DANFE laid out on A4 portrait in millimetres: the receipt stub, the issuer and key block, the
-// recipient, invoice, tax, transport, item and additional-information boxes. The item lines are
-// fixed-width text and are drawn in a monospaced font so that their columns line up.
+// recipient, invoice, tax, transport, item and additional-information boxes, then the pages that continue
+// the additional information. The body is drawn in a monospaced font; an item line's values each in their
+// own column, apart from their neighbours whatever their size.
 #include "core/gravaarquivo.h"
 #include "core/textos.h"
 #include "fiscaldocs/danfe.h"
@@ -13,6 +14,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <iterator>
+
 namespace {
 
 constexpr double Margem = 7;
@@ -20,6 +23,59 @@ constexpr double Largura = 196; // 210 − 2 margins
 constexpr double AlturaCampo = 7;
 constexpr double AlturaTitulo = 3.2;
 constexpr double AlturaLinhaCorpo = 2.55;
+constexpr double FimPagina = Margem + 283;
+
+// The heights of the page's blocks, a box's with the gap and title above it.
+constexpr double AlturaCanhoto = 20;
+constexpr double AlturaCabecalho = 34 + 2 * AlturaCampo;
+constexpr double AntesDaCaixa = 0.8 + AlturaTitulo;
+constexpr double AlturaDestinatario = AntesDaCaixa + 3 * AlturaCampo;
+constexpr double AlturaFatura = AntesDaCaixa + 10;
+constexpr double AlturaImposto = AntesDaCaixa + 2 * AlturaCampo;
+constexpr double AlturaTransporte = AntesDaCaixa + 3 * AlturaCampo;
+constexpr double AlturaItens(int linhas) {
+    return AntesDaCaixa + 3.6 + linhas * AlturaLinhaCorpo + 1;
+}
+
+// The complementary-information box: its caption, then one line of up to 90 characters every 2.9 mm.
+constexpr double RotuloInformacoes = 3.2;
+constexpr double AlturaLinhaInformacoes = 2.9;
+constexpr double LarguraInformacoesPrimeiraPagina = 136; // the rest is the tax authority's
+
+int LinhasNaCaixa(double alto) {
+    return static_cast<int>((alto - RotuloInformacoes) / AlturaLinhaInformacoes);
+}
+
+// Where each box of complementary information starts: below the first page's items, below a
+// continuation page's header.
+double CaixaInformacoesPrimeiraPagina() {
+    int primeira = 0, linhas = 0;
+    LinhasPaginaDanfe(1, primeira, linhas);
+    return Margem + AlturaCanhoto + AlturaCabecalho + AlturaDestinatario + AlturaFatura + AlturaImposto +
+           AlturaTransporte + AlturaItens(linhas) + AntesDaCaixa;
+}
+constexpr double CaixaInformacoesContinuacao = Margem + AlturaCabecalho + AntesDaCaixa;
+
+// The products box's columns in characters of the body's 161, as the fixed-width lines have them; the
+// figures take the room those lines leave at their end. A code of 14 characters or more takes 7 of the
+// description's, as in the lines.
+struct ColunaItens {
+    const char* titulo;
+    int largura;
+    Qt::Alignment alinhamento;
+};
+constexpr ColunaItens ColunasItens[] = {
+    {"CÓDIGO", 14, Qt::AlignLeft},   {"DESCRIÇÃO DO PRODUTO / SERVIÇO", 45, Qt::AlignLeft},
+    {"NCM/SH", 9, Qt::AlignLeft},    {"CST", 4, Qt::AlignLeft},
+    {"CFOP", 5, Qt::AlignLeft},      {"UN", 3, Qt::AlignLeft},
+    {"QUANT", 9, Qt::AlignRight},    {"V.UNITÁRIO", 13, Qt::AlignRight},
+    {"V.TOTAL", 13, Qt::AlignRight}, {"BC ICMS", 13, Qt::AlignRight},
+    {"V.ICMS", 12, Qt::AlignRight},  {"V.IPI", 11, Qt::AlignRight},
+    {"ICMS", 5, Qt::AlignRight},     {"IPI", 5, Qt::AlignRight},
+};
+constexpr int CodigoLongoAlem = 7;
+// Room kept clear on each side of a value inside its column.
+constexpr double FolgaCelula = 0.35;
 
 struct Campo {
     const char* rotulo;
@@ -42,6 +98,11 @@ public:
     }
 
     void Pagina(int pagina) {
+        if (pagina > d_.paginasCorpo) {
+            ContinuacaoInformacoes(pagina);
+            MarcaDagua(150);
+            return;
+        }
         double y = Margem;
         if (pagina == 1) y = Canhoto(y);
         y = Cabecalho(y, pagina);
@@ -132,7 +193,7 @@ private:
         const double corte = y + 18;
         p_.setPen(QPen(Qt::black, 0.2 * k_, Qt::DashLine));
         p_.drawLine(QPointF(Margem * k_, corte * k_), QPointF((Margem + Largura) * k_, corte * k_));
-        return y + 20;
+        return y + AlturaCanhoto;
     }
 
     void CodigoBarras(double x, double y, double w, double h) {
@@ -271,14 +332,20 @@ private:
                          {"PESO LÍQUIDO", P("pesoL"), 0, Qt::AlignRight}});
     }
 
-    static QString CabecalhoItens() {
-        const auto d = [](const QString& t, int w) { return PreencheEsquerda(u' ', t, w); };
-        return PreencheDireita(QStringLiteral("CÓDIGO"), 14, u' ') +
-               PreencheDireita(QStringLiteral("DESCRIÇÃO DO PRODUTO / SERVIÇO"), 45, u' ') +
-               QStringLiteral(" NCM/SH   CST CFOP UN") + d(QStringLiteral("QUANT"), 7) +
-               d(QStringLiteral("V.UNITÁRIO"), 13) + d(QStringLiteral("V.TOTAL"), 11) +
-               d(QStringLiteral("BC ICMS"), 11) + d(QStringLiteral("V.ICMS"), 10) +
-               d(QStringLiteral("V.IPI"), 9) + QStringLiteral(" ICMS") + d(QStringLiteral("IPI"), 5);
+    // The values of a line, each in its column across the products box with a gap on either side, so that
+    // none runs into its neighbour however wide: Texto draws a wider one smaller, never cut.
+    void Colunas(double y, double h, const QStringList& valores, bool codigoLongo, const QFont& fonte) {
+        const double caractere = (Largura - 1) / 161;
+        double x = Margem + 0.5;
+        for (qsizetype i = 0; i < qsizetype(std::size(ColunasItens)); ++i) {
+            int largura = ColunasItens[i].largura;
+            if (codigoLongo && i < 2) largura += i == 0 ? CodigoLongoAlem : -CodigoLongoAlem;
+            const double w = largura * caractere;
+            if (i < valores.size() && !valores[i].isEmpty())
+                Texto(x + FolgaCelula, y, w - 2 * FolgaCelula, h, valores[i], fonte,
+                      ColunasItens[i].alinhamento | Qt::AlignVCenter);
+            x += w;
+        }
     }
 
     double Itens(double y, int primeira, int quantidade) {
@@ -287,34 +354,64 @@ private:
         Caixa(Margem, y, Largura, alto);
         QFont negrito = fonteCorpo_;
         negrito.setBold(true);
-        Texto(Margem + 0.5, y + 0.3, Largura - 1, 3, CabecalhoItens(), negrito);
+        QStringList titulos;
+        for (const ColunaItens& c : ColunasItens)
+            titulos << QString::fromUtf8(c.titulo);
+        Colunas(y + 0.3, 3, titulos, false, negrito);
         p_.setPen(QPen(Qt::black, 0.15 * k_));
         p_.drawLine(QPointF(Margem * k_, (y + 3.5) * k_), QPointF((Margem + Largura) * k_, (y + 3.5) * k_));
         for (int i = 0; i < quantidade && primeira + i < d_.corpo.size(); ++i) {
+            const double yLinha = y + 3.8 + i * AlturaLinhaCorpo;
+            const auto item = d_.itens.constFind(primeira + i);
+            if (item != d_.itens.cend()) {
+                Colunas(yLinha, AlturaLinhaCorpo, item->valores, item->codigoLongo, fonteCorpo_);
+                continue;
+            }
             QString linha = d_.corpo[primeira + i];
             for (QChar& c : linha)
                 if (c.unicode() < 32) c = u' ';
-            Texto(Margem + 0.5, y + 3.8 + i * AlturaLinhaCorpo, Largura - 1, AlturaLinhaCorpo, linha,
-                  fonteCorpo_);
+            Texto(Margem + 0.5, yLinha, Largura - 1, AlturaLinhaCorpo, linha, fonteCorpo_);
         }
         return y + alto;
     }
 
-    void Adicionais(double y) {
-        y = Titulo(y + 0.8, QStringLiteral("DADOS ADICIONAIS"));
-        const double alto = Margem + 283 - y, wInfo = 136;
-        Caixa(Margem, y, wInfo, alto);
-        Texto(Margem + 0.6, y + 0.2, wInfo - 1.2, 2.4, QStringLiteral("INFORMAÇÕES COMPLEMENTARES"),
-              Fonte(4.5), Qt::AlignLeft | Qt::AlignTop);
+    // A box of complementary information from `y` down to the page's end, with `quantas` lines from
+    // `primeira` on: as many as the page counts on it.
+    void CaixaInformacoes(double y, double w, int primeira, int quantas, const QString& rotulo) {
+        const double alto = FimPagina - y;
+        Caixa(Margem, y, w, alto);
+        Texto(Margem + 0.6, y + 0.2, w - 1.2, 2.4, rotulo, Fonte(4.5), Qt::AlignLeft | Qt::AlignTop);
         QFont f = fonteCorpo_;
         f.setPointSizeF(fonteCorpo_.pointSizeF() * 1.15);
         const QStringList ic = d_.InformacoesComplementares();
-        const int cabem = static_cast<int>((alto - 3.2) / 2.9);
-        for (int i = 0; i < ic.size() && i < cabem; ++i)
-            Texto(Margem + 1, y + 3 + i * 2.9, wInfo - 2, 2.9, ic[i], f);
-        Caixa(Margem + wInfo, y, Largura - wInfo, alto);
-        Texto(Margem + wInfo + 0.6, y + 0.2, Largura - wInfo - 1.2, 2.4, QStringLiteral("RESERVADO AO FISCO"),
+        for (int i = 0; i < quantas && primeira + i < ic.size(); ++i)
+            Texto(Margem + 1, y + 3 + i * AlturaLinhaInformacoes, w - 2, AlturaLinhaInformacoes,
+                  ic[primeira + i], f);
+    }
+
+    void Adicionais(double y) {
+        y = Titulo(y + 0.8, QStringLiteral("DADOS ADICIONAIS"));
+        QString rotulo = QStringLiteral("INFORMAÇÕES COMPLEMENTARES");
+        if (d_.paginas > d_.paginasCorpo)
+            rotulo += QStringLiteral(" (CONTINUA NA FOLHA %1)").arg(d_.paginasCorpo + 1);
+        CaixaInformacoes(y, LarguraInformacoesPrimeiraPagina, 0, LinhasInformacoesPrimeiraPagina(), rotulo);
+        Caixa(Margem + LarguraInformacoesPrimeiraPagina, y, Largura - LarguraInformacoesPrimeiraPagina,
+              FimPagina - y);
+        Texto(Margem + LarguraInformacoesPrimeiraPagina + 0.6, y + 0.2,
+              Largura - LarguraInformacoesPrimeiraPagina - 1.2, 2.4, QStringLiteral("RESERVADO AO FISCO"),
               Fonte(4.5), Qt::AlignLeft | Qt::AlignTop);
+    }
+
+    // A page after the body's: the header, then the complementary information the earlier boxes didn't hold.
+    void ContinuacaoInformacoes(int pagina) {
+        double y = Cabecalho(Margem, pagina);
+        y = Titulo(y + 0.8, QStringLiteral("DADOS ADICIONAIS (CONTINUAÇÃO)"));
+        const int continuacao = pagina - d_.paginasCorpo - 1;
+        QString rotulo = QStringLiteral("INFORMAÇÕES COMPLEMENTARES");
+        if (pagina < d_.paginas) rotulo += QStringLiteral(" (CONTINUA NA FOLHA %1)").arg(pagina + 1);
+        const int porPagina = LinhasInformacoesContinuacao();
+        CaixaInformacoes(y, Largura, LinhasInformacoesPrimeiraPagina() + continuacao * porPagina, porPagina,
+                         rotulo);
     }
 
     // "SEM VALOR FISCAL" or "NOTA CANCELADA" across the items.
@@ -338,6 +435,20 @@ private:
 };
 
 } // namespace
+
+int LinhasInformacoesPrimeiraPagina() {
+    return LinhasNaCaixa(FimPagina - CaixaInformacoesPrimeiraPagina());
+}
+
+int LinhasInformacoesContinuacao() {
+    return LinhasNaCaixa(FimPagina - CaixaInformacoesContinuacao);
+}
+
+int PaginasInformacoesDanfe(int linhas) {
+    const int resto = linhas - LinhasInformacoesPrimeiraPagina();
+    if (resto <= 0) return 0;
+    return (resto + LinhasInformacoesContinuacao() - 1) / LinhasInformacoesContinuacao();
+}
 
 QString TextoFreteDanfe(const QString& modFrete) {
     static const QMap<QString, QString> textos{{QStringLiteral("0"), QStringLiteral("0-EMITENTE")},

@@ -22,11 +22,20 @@
 
 namespace {
 
-// An A4 page at 300 dpi that keeps every text the drawing puts on it, as a PDF's text reads back.
+// An A4 page at 300 dpi that keeps every text the drawing puts on it, as a PDF's text reads back, with
+// where it lies: across, from its pen position to its advance; up and down, the ink of its glyphs.
 class PaginaTextos : public QPaintDevice {
 public:
+    struct Desenhado {
+        QString texto;
+        QRectF retangulo; // in dots
+        bool girado = false;
+    };
     QStringList textos;
+    std::vector<Desenhado> desenhados;
     QPaintEngine* paintEngine() const override { return &motor_; }
+
+    static double Pontos(double milimetros) { return milimetros * 300 / 25.4; }
 
 protected:
     int metric(PaintDeviceMetric m) const override {
@@ -63,18 +72,27 @@ private:
         explicit Motor(PaginaTextos& p) : QPaintEngine(QPaintEngine::AllFeatures), p_(p) {}
         bool begin(QPaintDevice*) override { return true; }
         bool end() override { return true; }
-        void updateState(const QPaintEngineState&) override {}
+        void updateState(const QPaintEngineState& estado) override {
+            if (estado.state() & QPaintEngine::DirtyTransform) transformacao_ = estado.transform();
+        }
         void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
         void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
         void drawPath(const QPainterPath&) override {}
         void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
         void drawRects(const QRectF*, int) override {}
         void drawLines(const QLineF*, int) override {}
-        void drawTextItem(const QPointF&, const QTextItem& t) override { p_.textos << t.text(); }
+        void drawTextItem(const QPointF& pos, const QTextItem& t) override {
+            p_.textos << t.text();
+            const QFontMetricsF m(t.font(), &p_);
+            const QRectF tinta = m.tightBoundingRect(t.text());
+            const QRectF r(pos.x(), pos.y() + tinta.top(), m.horizontalAdvance(t.text()), tinta.height());
+            p_.desenhados.push_back({t.text(), transformacao_.mapRect(r), transformacao_.isRotating()});
+        }
         Type type() const override { return QPaintEngine::User; }
 
     private:
         PaginaTextos& p_;
+        QTransform transformacao_;
     };
     mutable Motor motor_{*this};
 };
@@ -315,13 +333,20 @@ TEST_F(DanfeNota, FaturaDasParcelas) {
     EXPECT_EQ(Dados(4, true).Parametro("Fatura1"), QStringLiteral("124/1       => 15/03/24 =>    305,00 "));
 }
 
-// A value wider than its column keeps every digit on the page: the line is drawn smaller. 1.250,125 kg
-// once printed as "250,125", and ICMS from 10 million, IPI from 1 million and an instalment from 1 million
-// lost their leading digits too; thirteen instalments all on the page.
-TEST_F(DanfeNota, ValoresGrandesImpressosInteiros) {
+// Every value keeps every digit and stays apart from its neighbours, whatever its size: an item's figures
+// each in their own column, drawn smaller when they must be. A base of 68.587.105,00, its ICMS of
+// 12.345.678,90 and an IPI of 1.234.567,89 once ran into one another ("68587105,0012345678,901234567,89");
+// 1.250,125 kg once printed as "250,125"; thirteen instalments all on the page. A code of 20 characters
+// beside a description of three lines.
+TEST_F(DanfeNota, ValoresGrandesImpressosInteirosESeparados) {
     Venda(14);
     ExecutaTeste("update ITEMNS set ITN_QUANT=1250.125,ITN_PRVEN=10000,ITN_BC_ICMS=68587105,"
                  "ITN_VICMS=12345678.90,ITN_VIPI=1234567.89,MAT_IPI=10 where ITN_ID=141");
+    const QString codigoLongo = QStringLiteral("CODIGO-LONGO-20-CHAR");
+    Produto(codigoLongo, "94036000");
+    Item(143, 14, codigoLongo, 3, 12345678.9, 5102, "000");
+    ExecutaTeste("update ITEMNS set MAT_DESCRICAO='ARMARIO DE ACO COM QUATRO PORTAS E DUAS GAVETAS, "
+                 "PINTURA EPOXI NA COR CINZA, FECHADURA DUPLA' where ITN_ID=143");
     ExecutaTeste("update NOTAS set NOT_V_ICMS=12345696.90 where NOT_ID=14");
     datasParcelas.clear();
     valoresParcelas.clear();
@@ -330,16 +355,103 @@ TEST_F(DanfeNota, ValoresGrandesImpressosInteiros) {
         valoresParcelas << QStringLiteral("1234567,89");
     }
     const DadosDanfe d = Dados(14);
+    // the fixed-width line keeps a space before a value that fills its column
+    EXPECT_TRUE(d.corpo[0].endsWith(
+        QStringLiteral("UN 1250,125   10000,0000 12501250,00 68587105,00 12345678,90 1234567,89 18     10")))
+        << d.corpo[0].toStdString();
+
     PaginaTextos pagina;
     {
         QPainter p(&pagina);
         DesenhaPaginaDanfe(p, d, 1);
     }
+    for (const char* valor :
+         {"1250,125", "10000,0000", "12501250,00", "68587105,00", "12345678,90", "1234567,89", "12345696,90",
+          "CODIGO-LONGO-20-CHAR", "ARMARIO DE ACO COM QUATRO PORTAS E DUA",
+          "S GAVETAS, PINTURA EPOXI NA COR CINZA,", "FECHADURA DUPLA", "37037036,70"})
+        EXPECT_TRUE(pagina.textos.contains(QLatin1String(valor))) << valor;
     const QString texto = pagina.textos.join(u'\n');
-    for (const char* inteiro : {"1250,125", "12345678,90", "12345696,90", "1234567,89", "124/13"})
-        EXPECT_TRUE(texto.contains(QLatin1String(inteiro))) << inteiro;
+    EXPECT_TRUE(texto.contains(QStringLiteral("124/13")));
     EXPECT_EQ(texto.count(QStringLiteral("1.234.567,89")), 13);
-    EXPECT_FALSE(texto.contains(QRegularExpression(QStringLiteral("\\s250,125"))));
+
+    // no two texts overlap or touch: side by side, half a millimetre at least between them (the watermark
+    // lies across on purpose)
+    const double folga = PaginaTextos::Pontos(0.5);
+    const auto separados = [folga](const QRectF& a, const QRectF& b) {
+        return a.right() + folga <= b.left() || b.right() + folga <= a.left() || a.bottom() < b.top() ||
+               b.bottom() < a.top();
+    };
+    std::vector<PaginaTextos::Desenhado> valores;
+    for (const auto& t : pagina.desenhados)
+        if (!t.girado && !t.texto.trimmed().isEmpty()) valores.push_back(t);
+    ASSERT_GT(valores.size(), 100u);
+    for (size_t i = 0; i < valores.size(); ++i)
+        for (size_t j = i + 1; j < valores.size(); ++j)
+            EXPECT_TRUE(separados(valores[i].retangulo, valores[j].retangulo))
+                << '"' << valores[i].texto.toStdString() << "\" and \"" << valores[j].texto.toStdString()
+                << '"';
+}
+
+// Complementary information the first page's box can't hold continues, whole and in order, on pages of
+// its own after the body's, and the sheets count them ("Folha 2/2"). It once stopped at the box's end, the
+// rest printed nowhere.
+TEST_F(DanfeNota, InformacoesComplementaresContinuamNasFolhasSeguintes) {
+    Venda(15);
+    NotaComItens(16, 31); // two pages of body
+    // Nine 10-character words to a 90-character line.
+    const auto texto = [](int palavras) {
+        QString t;
+        for (int i = 1; i <= palavras; ++i)
+            t += QStringLiteral("LEI %1; ").arg(i, 4, 10, QLatin1Char('0'));
+        return t.trimmed();
+    };
+    const int noQuadro = LinhasInformacoesPrimeiraPagina();
+    const int porFolha = LinhasInformacoesContinuacao();
+    ASSERT_GE(noQuadro, 10);
+    ASSERT_GE(noQuadro + porFolha, 56); // 5.000 characters: the box and one more sheet
+    const struct {
+        const char* caso;
+        int nota;
+        int palavras;
+        int paginas;
+    } casos[] = {
+        {"cabe no quadro", 15, 9 * noQuadro, 1},
+        {"uma palavra a mais", 15, 9 * noQuadro + 1, 2},
+        {"quase 5.000 caracteres, o máximo do XML", 15, 500, 2},
+        {"duas folhas de continuação", 15, 9 * (noQuadro + porFolha) + 1, 3},
+        {"depois de duas folhas de itens", 16, 500, 3},
+    };
+    static const QRegularExpression linhaInformacao(QStringLiteral("^LEI \\d{4};( LEI \\d{4};)*$"));
+    const double fimPagina = PaginaTextos::Pontos(290);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        DadosDanfe d = Dados(c.nota);
+        const QString informacoes = texto(c.palavras);
+        InformacoesComplementaresDanfe(informacoes, d);
+        EXPECT_EQ(d.paginas, c.paginas);
+        EXPECT_EQ(d.Parametro("Folha1").toStdString(),
+                  QStringLiteral("Folha 1/%1").arg(c.paginas).toStdString());
+
+        QStringList lidas;
+        for (int k = 1; k <= d.paginas; ++k) {
+            PaginaTextos pagina;
+            {
+                QPainter p(&pagina);
+                DesenhaPaginaDanfe(p, d, k);
+            }
+            EXPECT_TRUE(pagina.textos.contains(QStringLiteral("Folha %1/%2").arg(k).arg(c.paginas))) << k;
+            for (const auto& t : pagina.desenhados) {
+                EXPECT_LE(t.retangulo.bottom(), fimPagina) << k << ' ' << t.texto.toStdString();
+                if (linhaInformacao.match(t.texto).hasMatch()) lidas << t.texto;
+            }
+        }
+        EXPECT_EQ(lidas.join(u' ').toStdString(), informacoes.toStdString());
+
+        const QString arquivo = plataforma::PastaTemp() + QStringLiteral("/danfe_informacoes.pdf");
+        ASSERT_TRUE(GravaPdfDanfe(d, arquivo));
+        EXPECT_EQ(PaginasDoPdf(arquivo), c.paginas);
+        QFile::remove(arquivo);
+    }
 }
 
 TEST_F(DanfeNota, PesoQueNaoEhNumeroSaiComoUmEDataDeSaidaAvisada) {
