@@ -143,6 +143,25 @@ protected:
             Item(not_id * 1000 + i, not_id, QStringLiteral("Q%1").arg(not_id), 1, 10, 5102, "000");
     }
 
+    // No two texts of the page overlap or touch: side by side, half a millimetre at least between them (the
+    // watermark lies across on purpose).
+    static void ExpectTextosSeparados(const PaginaTextos& pagina) {
+        const double folga = PaginaTextos::Pontos(0.5);
+        const auto separados = [folga](const QRectF& a, const QRectF& b) {
+            return a.right() + folga <= b.left() || b.right() + folga <= a.left() || a.bottom() < b.top() ||
+                   b.bottom() < a.top();
+        };
+        std::vector<PaginaTextos::Desenhado> textos;
+        for (const auto& t : pagina.desenhados)
+            if (!t.girado && !t.texto.trimmed().isEmpty()) textos.push_back(t);
+        EXPECT_GT(textos.size(), 20u);
+        for (size_t i = 0; i < textos.size(); ++i)
+            for (size_t j = i + 1; j < textos.size(); ++j)
+                EXPECT_TRUE(separados(textos[i].retangulo, textos[j].retangulo))
+                    << '"' << textos[i].texto.toStdString() << "\" and \"" << textos[j].texto.toStdString()
+                    << '"';
+    }
+
     static int PaginasDoPdf(const QString& arquivo) {
         QFile f(arquivo);
         if (!f.open(QIODevice::ReadOnly)) return -1;
@@ -374,22 +393,7 @@ TEST_F(DanfeNota, ValoresGrandesImpressosInteirosESeparados) {
     EXPECT_TRUE(texto.contains(QStringLiteral("124/13")));
     EXPECT_EQ(texto.count(QStringLiteral("1.234.567,89")), 13);
 
-    // no two texts overlap or touch: side by side, half a millimetre at least between them (the watermark
-    // lies across on purpose)
-    const double folga = PaginaTextos::Pontos(0.5);
-    const auto separados = [folga](const QRectF& a, const QRectF& b) {
-        return a.right() + folga <= b.left() || b.right() + folga <= a.left() || a.bottom() < b.top() ||
-               b.bottom() < a.top();
-    };
-    std::vector<PaginaTextos::Desenhado> valores;
-    for (const auto& t : pagina.desenhados)
-        if (!t.girado && !t.texto.trimmed().isEmpty()) valores.push_back(t);
-    ASSERT_GT(valores.size(), 100u);
-    for (size_t i = 0; i < valores.size(); ++i)
-        for (size_t j = i + 1; j < valores.size(); ++j)
-            EXPECT_TRUE(separados(valores[i].retangulo, valores[j].retangulo))
-                << '"' << valores[i].texto.toStdString() << "\" and \"" << valores[j].texto.toStdString()
-                << '"';
+    ExpectTextosSeparados(pagina);
 }
 
 // Complementary information the first page's box can't hold continues, whole and in order, on pages of
@@ -440,6 +444,7 @@ TEST_F(DanfeNota, InformacoesComplementaresContinuamNasFolhasSeguintes) {
                 DesenhaPaginaDanfe(p, d, k);
             }
             EXPECT_TRUE(pagina.textos.contains(QStringLiteral("Folha %1/%2").arg(k).arg(c.paginas))) << k;
+            ExpectTextosSeparados(pagina);
             for (const auto& t : pagina.desenhados) {
                 EXPECT_LE(t.retangulo.bottom(), fimPagina) << k << ' ' << t.texto.toStdString();
                 if (linhaInformacao.match(t.texto).hasMatch()) lidas << t.texto;
