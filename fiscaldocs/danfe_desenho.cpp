@@ -56,19 +56,19 @@ double CaixaInformacoesPrimeiraPagina() {
 }
 constexpr double CaixaInformacoesContinuacao = Margem + AlturaCabecalho + AntesDaCaixa;
 
-// The products box's columns in characters of the body's 161, as the fixed-width lines have them; the
-// figures take the room those lines leave at their end. A code of 14 characters or more takes 7 of the
-// description's, as in the lines.
+// The products box's columns in characters of the body's 161. The figures take the room the fixed-width
+// lines leave at their end, and one character of the description's, so that a quantity of ten characters
+// keeps the manual's 5 points; a code of 14 characters or more takes 7 of the description's, as in the lines.
 struct ColunaItens {
     const char* titulo;
     int largura;
     Qt::Alignment alinhamento;
 };
 constexpr ColunaItens ColunasItens[] = {
-    {"CÓDIGO", 14, Qt::AlignLeft},   {"DESCRIÇÃO DO PRODUTO / SERVIÇO", 45, Qt::AlignLeft},
+    {"CÓDIGO", 14, Qt::AlignLeft},   {"DESCRIÇÃO DO PRODUTO / SERVIÇO", 44, Qt::AlignLeft},
     {"NCM/SH", 9, Qt::AlignLeft},    {"CST", 4, Qt::AlignLeft},
     {"CFOP", 5, Qt::AlignLeft},      {"UN", 3, Qt::AlignLeft},
-    {"QUANT", 9, Qt::AlignRight},    {"V.UNITÁRIO", 13, Qt::AlignRight},
+    {"QUANT", 10, Qt::AlignRight},   {"V.UNITÁRIO", 13, Qt::AlignRight},
     {"V.TOTAL", 13, Qt::AlignRight}, {"BC ICMS", 13, Qt::AlignRight},
     {"V.ICMS", 12, Qt::AlignRight},  {"V.IPI", 11, Qt::AlignRight},
     {"ICMS", 5, Qt::AlignRight},     {"IPI", 5, Qt::AlignRight},

@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QTextItem>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 
@@ -30,6 +31,7 @@ public:
         QString texto;
         QRectF retangulo; // in dots
         bool girado = false;
+        double pontos = 0; // the font's size
     };
     QStringList textos;
     std::vector<Desenhado> desenhados;
@@ -86,7 +88,8 @@ private:
             const QFontMetricsF m(t.font(), &p_);
             const QRectF tinta = m.tightBoundingRect(t.text());
             const QRectF r(pos.x(), pos.y() + tinta.top(), m.horizontalAdvance(t.text()), tinta.height());
-            p_.desenhados.push_back({t.text(), transformacao_.mapRect(r), transformacao_.isRotating()});
+            p_.desenhados.push_back(
+                {t.text(), transformacao_.mapRect(r), transformacao_.isRotating(), t.font().pointSizeF()});
         }
         Type type() const override { return QPaintEngine::User; }
 
@@ -366,6 +369,7 @@ TEST_F(DanfeNota, ValoresGrandesImpressosInteirosESeparados) {
     Item(143, 14, codigoLongo, 3, 12345678.9, 5102, "000");
     ExecutaTeste("update ITEMNS set MAT_DESCRICAO='ARMARIO DE ACO COM QUATRO PORTAS E DUAS GAVETAS, "
                  "PINTURA EPOXI NA COR CINZA, FECHADURA DUPLA' where ITN_ID=143");
+    ExecutaTeste("update ITEMNS set ITN_QUANT=12345.6789 where ITN_ID=142");
     ExecutaTeste("update NOTAS set NOT_V_ICMS=12345696.90 where NOT_ID=14");
     datasParcelas.clear();
     valoresParcelas.clear();
@@ -384,11 +388,17 @@ TEST_F(DanfeNota, ValoresGrandesImpressosInteirosESeparados) {
         QPainter p(&pagina);
         DesenhaPaginaDanfe(p, d, 1);
     }
+    // each figure a text of its own, whole, and no smaller than the manual's 5 points in the products box
     for (const char* valor :
-         {"1250,125", "10000,0000", "12501250,00", "68587105,00", "12345678,90", "1234567,89", "12345696,90",
+         {"1250,125", "10000,0000", "12501250,00", "68587105,00", "12345678,90", "1234567,89", "12345,6789",
           "CODIGO-LONGO-20-CHAR", "ARMARIO DE ACO COM QUATRO PORTAS E DUA",
-          "S GAVETAS, PINTURA EPOXI NA COR CINZA,", "FECHADURA DUPLA", "37037036,70"})
-        EXPECT_TRUE(pagina.textos.contains(QLatin1String(valor))) << valor;
+          "S GAVETAS, PINTURA EPOXI NA COR CINZA,", "FECHADURA DUPLA", "37037036,70"}) {
+        const auto t = std::find_if(pagina.desenhados.begin(), pagina.desenhados.end(),
+                                    [valor](const auto& t) { return t.texto == QLatin1String(valor); });
+        ASSERT_NE(t, pagina.desenhados.end()) << valor;
+        EXPECT_GE(t->pontos, 5) << valor;
+    }
+    EXPECT_TRUE(pagina.textos.contains(QStringLiteral("12345696,90")));
     const QString texto = pagina.textos.join(u'\n');
     EXPECT_TRUE(texto.contains(QStringLiteral("124/13")));
     EXPECT_EQ(texto.count(QStringLiteral("1.234.567,89")), 13);
