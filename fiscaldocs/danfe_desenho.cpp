@@ -58,7 +58,8 @@ constexpr double CaixaInformacoesContinuacao = Margem + AlturaCabecalho + AntesD
 
 // The products box's columns in characters of the body's 161. The figures take the room the fixed-width
 // lines leave at their end, and one character of the description's, so that a quantity of ten characters
-// keeps the manual's 5 points; a code of 14 characters or more takes 7 of the description's, as in the lines.
+// keeps the 5 points the products box asks at least (Manual de Orientação do Contribuinte, DANFE, 7.7.2);
+// a code of 14 characters or more takes 7 of the description's, as in the lines.
 struct ColunaItens {
     const char* titulo;
     int largura;
