@@ -82,7 +82,7 @@ void LinhasPartilha(const NotaXML& n, const QString& matId, const QString& ncm, 
 }
 
 // The item's lines as AdicionaTextoColuna made them, from body index `primeira` on, with each value apart
-// for the drawing: the code on the first line, the description piece on each, the figures on the last.
+// for the drawing: the code on the first line, the description's share on each, the figures on the last.
 void CelulasItem(const QString& matId, const QStringList& figuras, qsizetype larguraCodigo,
                  int larguraDescricao, int primeira, DadosDanfe& d) {
     const auto ultima = static_cast<int>(d.corpo.size()) - 1;
