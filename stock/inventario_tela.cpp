@@ -189,7 +189,9 @@ Confirmacao Confirma(Linha& l) {
     if (!InventarioAberto(l.mes, soCusto)) return Confirmacao::Recusada;
     if (l.op == 'A') {
         const bool gravou =
-            ReivindicaRegistroLido(l.lida, QStringLiteral("update inventario set INV_SALDO=") +
+            // A quantity changed by the clerk is a count: the closing keeps it over the ledger's.
+            ReivindicaRegistroLido(l.lida, QStringLiteral("update inventario set INV_AUTOMATICO=iif(INV_SALDO=") +
+                                               saldo.Texto() + QStringLiteral(",INV_AUTOMATICO,null),INV_SALDO=") +
                                                saldo.Texto() + QStringLiteral(",INV_CUSTO=") + custo);
         return gravou ? Confirmacao::Gravada : Confirmacao::Recusada;
     }
