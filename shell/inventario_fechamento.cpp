@@ -75,8 +75,7 @@ QStringList ComandosInventarioDoFechamento(int ano, int mes) {
 QStringList DiferencasDasContagens(int ano, int mes) {
     QStringList linhas;
     TNQuery q(QStringLiteral("select c.mat_id,c.inv_saldo,coalesce(r.saldo,0)from inventario c left join(") +
-              SaldosDoRazaoSQL(ano, mes) +
-              QStringLiteral(")r on r.mat_id=c.mat_id where") +
+              SaldosDoRazaoSQL(ano, mes) + QStringLiteral(")r on r.mat_id=c.mat_id where") +
               Mes(ano, mes).replace(QStringLiteral(" inv_"), QStringLiteral(" c.inv_")) +
               QStringLiteral(" and c.inv_propriedade=0 and c.inv_automatico is null and "
                              "abs(coalesce(c.inv_saldo,0)-coalesce(r.saldo,0))>=0.00005 order by c.mat_id"));

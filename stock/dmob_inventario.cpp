@@ -139,13 +139,13 @@ void Salva_Inventario_Mensal() {
     QStringList lista;
     {
         AguardeAberto aguarde(QStringLiteral("Aguarde enquanto o inventário está sendo salvo."));
-        if (!InterruptorEmpresa(InterruptorInventarioSemProprio, CNPJEmpresa))
-            lista << LinhasProprias(y, m);
+        if (!InterruptorEmpresa(InterruptorInventarioSemProprio, CNPJEmpresa)) lista << LinhasProprias(y, m);
         for (const bool deTerceiros : {true, false})
             for (const SaldoProcessoInventario& s : SaldosProcessosInventario(deTerceiros))
                 lista << InsereProcesso + Inicio(y, m) + TextoSQL(s.mat_id) + u',' + s.quant.Texto() + u',' +
                              s.custo.Texto() + u',' + TextoSQL(QString::number(s.p_id)) + u',' +
-                             TextoSQL(QStringLiteral("S")) + (deTerceiros ? QStringLiteral(",2)") : QStringLiteral(",1)"));
+                             TextoSQL(QStringLiteral("S")) +
+                             (deTerceiros ? QStringLiteral(",2)") : QStringLiteral(",1)"));
     }
 
     // The month moves and its lines are written together, only while this workstation's mark stands and

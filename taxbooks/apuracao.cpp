@@ -802,11 +802,12 @@ namespace {
 void MostraDiferencasDasContagens(int ano, int mes) {
     const QStringList diferencas = DiferencasDasContagens(ano, mes);
     if (diferencas.isEmpty()) return;
-    MostraMensagem(QStringLiteral("O inventário de ") + MesAnoFiscal(QDate(ano, mes, 1)) +
-                   QStringLiteral(" fecha com estas contagens digitadas, diferentes do estoque do último dia do "
-                                  "mês:\r\r") +
-                   diferencas.join(u'\r') +
-                   QStringLiteral("\r\rOs demais itens entram com o estoque do último dia do mês."));
+    MostraMensagem(
+        QStringLiteral("O inventário de ") + MesAnoFiscal(QDate(ano, mes, 1)) +
+        QStringLiteral(" fecha com estas contagens digitadas, diferentes do estoque do último dia do "
+                       "mês:\r\r") +
+        diferencas.join(u'\r') +
+        QStringLiteral("\r\rOs demais itens entram com o estoque do último dia do mês."));
 }
 
 // The month's documents summed and its row written (apu_id; 0 for a new row); the row's key, 0 when

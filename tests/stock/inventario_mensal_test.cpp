@@ -183,7 +183,8 @@ TEST_F(InventarioMensal, SaldoDoMesPelaDataDoDocumento) {
     for (const Caso& c : casos) {
         InsereMaterial(++pk, QLatin1String(c.codigo), QStringLiteral("MATERIAL"));
         for (const Movimento& m : c.movimentos) {
-            if (m.nota != 0 && Valor(QStringLiteral("select count(*) from notas where not_id=%1").arg(m.nota)) == "0")
+            if (m.nota != 0 &&
+                Valor(QStringLiteral("select count(*) from notas where not_id=%1").arg(m.nota)) == "0")
                 Executa(QStringLiteral("insert into notas(not_id,fis_cfop,not_dh,not_es,not_uf,not_situacao)"
                                        "values(%1,1102,'%2 10:00:00','E','SP','N')")
                             .arg(m.nota)

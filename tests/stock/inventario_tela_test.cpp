@@ -126,7 +126,8 @@ TEST_F(InventarioTela_, QuantidadeAlteradaFazDaLinhaTomadaUmaContagem) {
         a.inv_id = 1;
         a.lida = LinhaLida(a.inv_id);
         ASSERT_EQ(Confirma(a), Confirmacao::Gravada) << c.saldo.toStdString();
-        EXPECT_EQ(Valor("select coalesce(inv_automatico,'-') from inventario"), c.marca) << c.saldo.toStdString();
+        EXPECT_EQ(Valor("select coalesce(inv_automatico,'-') from inventario"), c.marca)
+            << c.saldo.toStdString();
     }
 }
 

@@ -48,17 +48,20 @@ protected:
         // The company's row, when no earlier test made it.
         semEmpresa_ = Texto(QStringLiteral("select count(*) from config")) == u"0";
         if (semEmpresa_)
-            ExecutaTeste(QStringLiteral("insert into config(pro_cnpj,pro_nome) values('12345678000195','T')"));
+            ExecutaTeste(
+                QStringLiteral("insert into config(pro_cnpj,pro_nome) values('12345678000195','T')"));
         mesAntes_ = Texto(QStringLiteral("select cast(mes_inventario as varchar(30)) from config"));
         Limpa();
-        ExecutaTeste(QStringLiteral("update or insert into estoques(est_id,est_nome)values(1,'NORMAL')matching(est_id)"));
+        ExecutaTeste(QStringLiteral(
+            "update or insert into estoques(est_id,est_nome)values(1,'NORMAL')matching(est_id)"));
         InsereUnidade(QStringLiteral("INK"), QStringLiteral("Quilo Inventario"));
         for (const Material& m : {Cobre, Latao, Fio})
             InsereMaterialSped(m.pk, QLatin1String(m.id), QStringLiteral("Material ") + QLatin1String(m.id),
                                QStringLiteral("INK"), QStringLiteral("7403.11.00"), QStringLiteral("0"));
         // October's inventory was saved: November is the month a start would save next.
-        ExecutaTeste(QStringLiteral("update config set mes_inventario='%1-11-01',dh_inventario_sendo_salvo=null")
-                         .arg(Ano));
+        ExecutaTeste(
+            QStringLiteral("update config set mes_inventario='%1-11-01',dh_inventario_sendo_salvo=null")
+                .arg(Ano));
     }
     void TearDown() override {
         Limpa();
@@ -92,7 +95,8 @@ protected:
         Moeda q;
         ASSERT_TRUE(Moeda::DeTexto(QLatin1String(quant), q));
         TdmoB::Movimenta_Estoque(TdmoB::EstoqueNormal, QLatin1String(m.id), q, Moeda::DeDouble(custo),
-                                 q > Moeda(), tipo, doc, -1, -1, digitado.toString(QStringLiteral("dd/MM/yyyy")));
+                                 q > Moeda(), tipo, doc, -1, -1,
+                                 digitado.toString(QStringLiteral("dd/MM/yyyy")));
     }
     // A supplier's note entered on `data`.
     static void NotaDeEntrada(QDate data) {
@@ -104,25 +108,25 @@ protected:
                 .arg(data.toString(QStringLiteral("yyyy-MM-dd"))));
     }
     static void Contagem(int mes, const Material& m, const char* saldo) {
-        ExecutaTeste(QStringLiteral("insert into inventario(inv_id,inv_ano,inv_mes,inv_propriedade,mat_id,"
-                                    "inv_saldo,inv_custo)values(gen_id(gen_inventario_inv_id,1),%1,%2,'0','%3',"
-                                    "%4,7)")
-                         .arg(Ano)
-                         .arg(mes)
-                         .arg(QLatin1String(m.id), QLatin1String(saldo)));
+        ExecutaTeste(
+            QStringLiteral("insert into inventario(inv_id,inv_ano,inv_mes,inv_propriedade,mat_id,"
+                           "inv_saldo,inv_custo)values(gen_id(gen_inventario_inv_id,1),%1,%2,'0','%3',"
+                           "%4,7)")
+                .arg(Ano)
+                .arg(mes)
+                .arg(QLatin1String(m.id), QLatin1String(saldo)));
     }
     // "code:quantity:typed or taken" of our materials' lines of the month, in code order.
     static QString Linhas(int ano, int mes) {
-        return Texto(QStringLiteral(
-                         "select list(mat_id||':'||cast(cast(inv_saldo as numeric(18,4)) as varchar(30))||':'||"
-                         "coalesce(inv_automatico,'D'),' ') from(select * from inventario where inv_ano=%1 and "
-                         "inv_mes=%2 and mat_id starting with 'INV' order by mat_id)")
-                         .arg(ano)
-                         .arg(mes));
+        return Texto(
+            QStringLiteral(
+                "select list(mat_id||':'||cast(cast(inv_saldo as numeric(18,4)) as varchar(30))||':'||"
+                "coalesce(inv_automatico,'D'),' ') from(select * from inventario where inv_ano=%1 and "
+                "inv_mes=%2 and mat_id starting with 'INV' order by mat_id)")
+                .arg(ano)
+                .arg(mes));
     }
-    static int Fecha(int mes) {
-        return CalculaApuracao(0, Ano, mes, Moeda(), Moeda());
-    }
+    static int Fecha(int mes) { return CalculaApuracao(0, Ano, mes, Moeda(), Moeda()); }
     // Our K200 lines of the month, for the branch that writes them, in code order.
     static QStringList K200(int mes) {
         const InterruptorTeste filial(InterruptorBlocoKSpedFiscal, CNPJEmpresa);
@@ -214,9 +218,10 @@ TEST_F(InventarioFechamento, MesFechadoSemInventarioRecebeDaManutencaoDaEstrutur
     Movimento(Cobre, "1249.625", QDate(Ano, 11, 10));
     Movimento(Latao, "100", QDate(Ano, 11, 12));
     Contagem(11, Cobre, "5.25");
-    ExecutaTeste(QStringLiteral("insert into apuracao(apu_id,apu_mes,apu_ano)values((select coalesce(max(apu_id),0)+1 "
-                                "from apuracao),11,%1)")
-                     .arg(Ano));
+    ExecutaTeste(
+        QStringLiteral("insert into apuracao(apu_id,apu_mes,apu_ano)values((select coalesce(max(apu_id),0)+1 "
+                       "from apuracao),11,%1)")
+            .arg(Ano));
     Hoje(QDate(Ano, 12, 2));
     TdmoB::Salva_Inventario_Mensal();
     EXPECT_EQ(Linhas(Ano, 11), QStringLiteral("INVCU:5.2500:D"));
@@ -224,7 +229,8 @@ TEST_F(InventarioFechamento, MesFechadoSemInventarioRecebeDaManutencaoDaEstrutur
     const ModoDaExecucao comum(QString{});
     const QStringList log = LogSQLDe(*Bdfb, [] { EstruturaBD(); });
     EXPECT_EQ(Linhas(Ano, 11), QStringLiteral("INVCU:5.2500:D INVLT:100.0000:S"));
-    EXPECT_TRUE(log.filter(QStringLiteral("Inventário de 11/2900, mês fechado sem ele")).size() == 1) << log.join(u'\n').toStdString();
+    EXPECT_TRUE(log.filter(QStringLiteral("Inventário de 11/2900, mês fechado sem ele")).size() == 1)
+        << log.join(u'\n').toStdString();
     EXPECT_EQ(ValorTeste(QStringLiteral("select mes_inventario from config")).toDate(), QDate(Ano, 12, 1));
     // Once is enough: a later upkeep finds nothing to fill.
     ExecutaTeste(QStringLiteral("delete from inventario where inv_ano=%1 and mat_id='INVLT'").arg(Ano));
