@@ -157,6 +157,8 @@ void Salva_Inventario_Mensal() {
                              inicio + MarcaPropria(marca) + QStringLiteral(" and") + devido,
                          QStringLiteral("O inventário de \"") + mesAno +
                              QStringLiteral("\" foi salvo em outra estação."));
+            // A closing begun meanwhile takes the month itself.
+            if (MesFechado(y, m)) return;
             if (Bdfb->SelectUmValor(QStringLiteral("select count(*)from inventario a where a.inv_ano>") +
                                     QString::number(y) + QStringLiteral(" or (a.inv_ano=") +
                                     QString::number(y) + QStringLiteral(" and a.inv_mes>=") +
