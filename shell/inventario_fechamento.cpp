@@ -74,6 +74,8 @@ QStringList ComandosInventarioDoFechamento(int ano, int mes) {
 
 QStringList DiferencasDasContagens(int ano, int mes) {
     QStringList linhas;
+    // The group that types its own stock closes with it, and nothing from the ledger to compare.
+    if (InterruptorEmpresa(InterruptorInventarioSemProprio, CNPJEmpresa)) return linhas;
     TNQuery q(QStringLiteral("select c.mat_id,c.inv_saldo,coalesce(r.saldo,0)from inventario c left join(") +
               SaldosDoRazaoSQL(ano, mes) + QStringLiteral(")r on r.mat_id=c.mat_id where") +
               Mes(ano, mes).replace(QStringLiteral(" inv_"), QStringLiteral(" c.inv_")) +

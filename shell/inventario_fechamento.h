@@ -20,7 +20,7 @@ QString SaldosDoRazaoSQL(int ano, int mes);
 QStringList ComandosInventarioDoFechamento(int ano, int mes);
 
 // The typed counts of the month's own stock that differ from the ledger's balance of its last day, one line
-// each ("código: contado X, no estoque Y"), in code order.
+// each ("código: contado X, no estoque Y"), in code order; none for the group that types its own stock.
 QStringList DiferencasDasContagens(int ano, int mes);
 
 // Upkeep: every month closed before its inventory was taken (not saved by a start, and apportioned) gets it

@@ -6,6 +6,7 @@
 #include "core/relogio_empresa.h"
 #include "core/varglobal.h"
 #include "shell/estrutura_bd.h"
+#include "shell/inventario_fechamento.h"
 #include "stock/dmob_estoque.h"
 #include "stock/movimenta_estoque.h"
 #include "taxbooks/apuracao.h"
@@ -209,6 +210,18 @@ TEST_F(InventarioFechamento, EntradaDatadaNoMesAnteriorEDigitadaDepoisContaNoMes
     ASSERT_GT(Fecha(12), 0);
     EXPECT_EQ(Linhas(Ano, 12), QStringLiteral("INVLT:90.0000:S"));
     EXPECT_EQ(K200(12), QStringList({QStringLiteral("|K200|31122900|INVLT|90|0||")}));
+}
+
+// The group that types its own stock closes the month with what it typed: the ledger adds nothing and
+// has nothing to tell.
+TEST_F(InventarioFechamento, GrupoQueDigitaOEstoqueProprioFechaComOQueDigitou) {
+    const InterruptorTeste grupo(InterruptorInventarioSemProprio, QStringLiteral("12345678"));
+    Movimento(Cobre, "1249.625", QDate(Ano, 11, 10));
+    Contagem(11, Latao, "3");
+    Hoje(QDate(Ano, 12, 1));
+    ASSERT_GT(Fecha(11), 0);
+    EXPECT_EQ(Linhas(Ano, 11), QStringLiteral("INVLT:3.0000:D"));
+    EXPECT_EQ(ValorTeste(QStringLiteral("select mes_inventario from config")).toDate(), QDate(Ano, 12, 1));
 }
 
 // A database whose November was closed before its inventory was saved (and whose starts then skip it)
