@@ -10,6 +10,7 @@
 #include "shell/chaves_indices.h"
 #include "shell/dominio_moeda.h"
 #include "shell/estrutura_tabelas.h"
+#include "shell/inventario_fechamento.h"
 #include "shell/periodo_fiscal_gatilhos.h"
 
 #include <QSqlDatabase>
@@ -130,6 +131,8 @@ void EstruturaBD(int quantidade, const std::function<void(int capacidade, int& i
         // Passwords of an older version, kept as typed, become hashes now that the column holds one.
         ConverteSenhasUsuarios();
         SeparaMontagensFabricante();
+        // A month closed before its inventory was saved gets it, now that the column to mark it exists.
+        InventariosDosMesesFechados();
     }
     if (bd.LogSQL) AnexaLogSQL(QStringLiteral("Fim EstruturaBD"));
 

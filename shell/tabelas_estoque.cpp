@@ -122,6 +122,8 @@ constexpr ColunaDefinida INVENTARIO[] = {
     {"INV_CUSTO", "DOUBLE PRECISION"},
     {"P_ID", "INTEGER"},
     {"INV_COD_CTA", "VARCHAR(20)"},
+    // "S": taken from the ledger by the system, and taken again when the month closes; empty: typed.
+    {"INV_AUTOMATICO", "CHAR(1)"},
 };
 
 constexpr ColunaDefinida ITEMRE[] = {

@@ -8,6 +8,7 @@
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "shell/instalacao.h"
+#include "shell/inventario_fechamento.h"
 #include "stock/dmob_estoque.h"
 #include "stock/inventario_mensal.h"
 
@@ -16,12 +17,10 @@ namespace {
 // Another workstation's mark younger than this (0.015 day) means it is still saving.
 constexpr qint64 SegundosMarcaViva = 1296;
 
-const QString InsereProprio =
-    QStringLiteral("INSERT INTO INVENTARIO(INV_ID,INV_ANO,INV_MES,MAT_ID,INV_SALDO,INV_CUSTO,INV_PROPRIEDADE)"
-                   "VALUES(GEN_ID(GEN_INVENTARIO_INV_ID,1),");
+// "S": the system took the line; the closing takes the month again over it, keeping what was typed.
 const QString InsereProcesso = QStringLiteral(
-    "INSERT INTO INVENTARIO(INV_ID,INV_ANO,INV_MES,MAT_ID,INV_SALDO,INV_CUSTO,P_ID,INV_PROPRIEDADE)"
-    "VALUES(GEN_ID(GEN_INVENTARIO_INV_ID,1),");
+    "INSERT INTO INVENTARIO(INV_ID,INV_ANO,INV_MES,MAT_ID,INV_SALDO,INV_CUSTO,P_ID,INV_AUTOMATICO,"
+    "INV_PROPRIEDADE)VALUES(GEN_ID(GEN_INVENTARIO_INV_ID,1),");
 
 QDateTime LeDataHora(const QString& texto) {
     QDateTime dh = QDateTime::fromString(texto, QStringLiteral("dd/MM/yyyy hh:mm:ss"));
@@ -44,31 +43,21 @@ QString Inicio(int ano, int mes) {
     return QString::number(ano) + u',' + QString::number(mes) + u',';
 }
 
-// Own stock of every place but the fixed assets at the month's last day, whenever it is taken: today's
-// balance less every movement the ledger dates from `seguinte` (the next month's first day) on, at the
-// average cost after the month's last movement outside the fixed assets (the registered one for a
-// product the ledger has not costed). A workstation that sold on the 1st before the first start does not
-// count in the month.
-void LinhasProprias(int ano, int mes, const QDate& seguinte, QStringList& lista) {
-    const QString depois = DataSQL(seguinte);
-    for (TNQuery q(
-             QStringLiteral(
-                 "select * from(select m.mat_id,coalesce((select sum(b.ms_saldo)from materiais_saldo b where "
-                 "b.mat_pk=m.mat_pk and b.est_id<>999),0)-coalesce((select sum(f.flu_quant)from fluxo_novo f "
-                 "where f.mat_pk=m.mat_pk and f.est_id<>999 and f.flu_data>=") +
-             depois +
-             QStringLiteral(
-                 "),0)as saldo,coalesce((select first 1 iif(f.flu_saldo_tot>0,f.flu_custo_tot/"
-                 "f.flu_saldo_tot,null)from fluxo_novo f where f.mat_pk=m.mat_pk and f.est_id<>999 and "
-                 "f.flu_data<") +
-             depois +
-             QStringLiteral(" order by f.flu_data desc,f.flu_id desc),m.mat_prcom)as custo from materiais m)"
-                            "where saldo>0 order by mat_id"));
-         !q.Eof(); q.Next())
-        lista << InsereProprio + Inicio(ano, mes) +
-                     TextoSQL(q.FieldByName(QStringLiteral("MAT_ID")).AsString()) + u',' +
-                     q.FieldByName(QStringLiteral("SALDO")).AsMoeda().Texto() + u',' +
-                     q.FieldByName(QStringLiteral("CUSTO")).AsMoeda().Texto() + QStringLiteral(",0)");
+// Own stock of every place but the fixed assets at the month's last day by the ledger, whenever it is
+// taken: a workstation that sold on the 1st before the first start does not count in the month.
+QString LinhasProprias(int ano, int mes) {
+    return QStringLiteral("insert into inventario(inv_id,inv_ano,inv_mes,mat_id,inv_saldo,inv_custo,"
+                          "inv_propriedade,inv_automatico)select gen_id(gen_inventario_inv_id,1),") +
+           Inicio(ano, mes) + QStringLiteral("r.mat_id,r.saldo,r.custo,0,") + TextoSQL(QStringLiteral("S")) +
+           QStringLiteral(" from(") + SaldosDoRazaoSQL(ano, mes) + QStringLiteral(")r");
+}
+
+// The month is closed, or being closed: its closing takes its inventory, never a start.
+bool MesFechado(int ano, int mes) {
+    return Bdfb->SelectUmValor(
+               QStringLiteral("select count(*)from(select apu_ano*12+apu_mes as p from apuracao union all "
+                              "select apf_ano*12+apf_mes from apuracao_fechamento)where p>=") +
+               QString::number(ano * 12 + mes)) != u"0";
 }
 
 } // namespace
@@ -119,6 +108,7 @@ void Salva_Inventario_Mensal() {
     const int m = MesDaData(anterior);
     const int y = AnoDaData(anterior);
     const QString devido = QStringLiteral(" MES_INVENTARIO<") + inicio;
+    if (MesFechado(y, m)) return;
 
     // The mark is claimed: only while the month is still due and no other workstation's mark is alive (an
     // old one is an interrupted run, redone). One that met another's claim looks again and finds it.
@@ -149,12 +139,12 @@ void Salva_Inventario_Mensal() {
     QStringList lista;
     {
         AguardeAberto aguarde(QStringLiteral("Aguarde enquanto o inventário está sendo salvo."));
-        if (!InterruptorEmpresa(InterruptorInventarioSemProprio, CNPJEmpresa))
-            LinhasProprias(y, m, inicioMes, lista);
+        if (!InterruptorEmpresa(InterruptorInventarioSemProprio, CNPJEmpresa)) lista << LinhasProprias(y, m);
         for (const bool deTerceiros : {true, false})
             for (const SaldoProcessoInventario& s : SaldosProcessosInventario(deTerceiros))
                 lista << InsereProcesso + Inicio(y, m) + TextoSQL(s.mat_id) + u',' + s.quant.Texto() + u',' +
-                             s.custo.Texto() + u',' + TextoSQL(QString::number(s.p_id)) +
+                             s.custo.Texto() + u',' + TextoSQL(QString::number(s.p_id)) + u',' +
+                             TextoSQL(QStringLiteral("S")) +
                              (deTerceiros ? QStringLiteral(",2)") : QStringLiteral(",1)"));
     }
 
@@ -167,6 +157,8 @@ void Salva_Inventario_Mensal() {
                              inicio + MarcaPropria(marca) + QStringLiteral(" and") + devido,
                          QStringLiteral("O inventário de \"") + mesAno +
                              QStringLiteral("\" foi salvo em outra estação."));
+            // A closing begun meanwhile takes the month itself.
+            if (MesFechado(y, m)) return;
             if (Bdfb->SelectUmValor(QStringLiteral("select count(*)from inventario a where a.inv_ano>") +
                                     QString::number(y) + QStringLiteral(" or (a.inv_ano=") +
                                     QString::number(y) + QStringLiteral(" and a.inv_mes>=") +

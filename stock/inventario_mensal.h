@@ -2,6 +2,7 @@
 // What the monthly inventory snapshot (TdmoB::Salva_Inventario_Mensal, stock/dmob_estoque.h) reads
 // besides the own balances: the goods held in processes with other parties, per person and material.
 #include "core/moeda.h"
+#include "shell/inventario_fechamento.h"
 
 #include <QString>
 
@@ -10,7 +11,7 @@
 namespace TdmoB {
 
 // Per-company switch: the customer group whose automatic snapshot keeps only the process stock.
-inline const QString InterruptorInventarioSemProprio = QStringLiteral("InventarioSemEstoqueProprio");
+using ::InterruptorInventarioSemProprio;
 
 struct SaldoProcessoInventario {
     int p_id = 0;

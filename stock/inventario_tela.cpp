@@ -188,9 +188,11 @@ Confirmacao Confirma(Linha& l) {
         guardado == saldo;
     if (!InventarioAberto(l.mes, soCusto)) return Confirmacao::Recusada;
     if (l.op == 'A') {
-        const bool gravou =
-            ReivindicaRegistroLido(l.lida, QStringLiteral("update inventario set INV_SALDO=") +
-                                               saldo.Texto() + QStringLiteral(",INV_CUSTO=") + custo);
+        // A quantity changed by the clerk is a count: the closing keeps it over the ledger's.
+        const bool gravou = ReivindicaRegistroLido(
+            l.lida, QStringLiteral("update inventario set INV_AUTOMATICO=iif(INV_SALDO=") + saldo.Texto() +
+                        QStringLiteral(",INV_AUTOMATICO,null),INV_SALDO=") + saldo.Texto() +
+                        QStringLiteral(",INV_CUSTO=") + custo);
         return gravou ? Confirmacao::Gravada : Confirmacao::Recusada;
     }
     QString existe = QStringLiteral("select count(*)from inventario where inv_ano=") +

@@ -14,6 +14,7 @@
 #include "core/varglobal.h"
 #include "notes/dialogos_nota_apoio.h"
 #include "notes/nota_vs_itens.h"
+#include "shell/inventario_fechamento.h"
 #include "shell/periodo_fiscal_gatilhos.h"
 #include "taxbooks/apuracao_fechamento.h"
 #include "taxbooks/apuracao_saldos.h"
@@ -604,6 +605,8 @@ bool GravaApuracao(Geracao& g, int& apu_id, int ano, int mes, Moeda saldoIcms, M
                             c(l.ipi)}
                             .join(u',') +
                         u')';
+    // The month's inventory closes with it, from the ledger as the closing's transaction sees it.
+    if (novo && g.fechando) comandos << ComandosInventarioDoFechamento(ano, mes);
     // One row per month, which the database enforces as well: a workstation that met another's row of
     // the same month looks again, now seeing it, and is told; a rebuilt row must still be there.
     const QString doMes = ZerosEsquerda(mes, 2) + u'/' + QString::number(ano);
@@ -794,6 +797,19 @@ bool MesApuravel(int ano, int mes) {
 
 namespace {
 
+// The typed counts that stand for their items in the month's inventory, where the ledger says otherwise:
+// the clerk sees them before the month closes with them.
+void MostraDiferencasDasContagens(int ano, int mes) {
+    const QStringList diferencas = DiferencasDasContagens(ano, mes);
+    if (diferencas.isEmpty()) return;
+    MostraMensagem(
+        QStringLiteral("O inventário de ") + MesAnoFiscal(QDate(ano, mes, 1)) +
+        QStringLiteral(" fecha com estas contagens digitadas, diferentes do estoque do último dia do "
+                       "mês:\r\r") +
+        diferencas.join(u'\r') +
+        QStringLiteral("\r\rOs demais itens entram com o estoque do último dia do mês."));
+}
+
 // The month's documents summed and its row written (apu_id; 0 for a new row); the row's key, 0 when
 // the generation stopped (told).
 int Gera(Geracao& g, int apu_id, Moeda saldoIcmsAnterior, Moeda saldoIpiAnterior) {
@@ -839,6 +855,7 @@ int CalculaApuracao(int apu_id, int ano, int mes, Moeda saldoIcmsAnterior, Moeda
     // figures together.
     const QString doMes = MesAnoFiscal(g.inicio);
     if (!PodeFecharMes(doMes)) return 0;
+    MostraDiferencasDasContagens(ano, mes);
     if (!TomaMes(ano, mes, anterior, saldoIcmsAnterior, saldoIpiAnterior)) return 0;
     int gerado = 0;
     try {

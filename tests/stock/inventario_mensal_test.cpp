@@ -154,6 +154,50 @@ TEST_F(InventarioMensal, EstoqueProprioEOSaldoDoUltimoDiaPeloFluxo) {
     Executa("delete from fluxo_novo where mat_pk=1");
 }
 
+// The month's balance dates each movement by its document: a note by its date, whenever it was confirmed;
+// any other movement by its own date.
+TEST_F(InventarioMensal, SaldoDoMesPelaDataDoDocumento) {
+    const QString ultimoDia = anterior_.toString(QStringLiteral("dd/MM/yyyy"));
+    const QString primeiro = inicioMes_.toString(QStringLiteral("dd/MM/yyyy"));
+    struct Movimento {
+        int quant;
+        QString digitado; // the ledger's date: when it was recorded
+        int nota = 0;     // 0: no note; else the note's key
+        QDate dataNota = {};
+    };
+    struct Caso {
+        const char* codigo;
+        std::vector<Movimento> movimentos;
+    };
+    const std::vector<Caso> casos = {
+        // a note of the month's last day confirmed on the 1st is the month's
+        {"N1", {{7, primeiro, 97001, anterior_}}},
+        // a note of the 1st confirmed the day before is the next month's
+        {"N2", {{5, ultimoDia}, {4, ultimoDia, 97002, inicioMes_}}},
+        // a note of the month cancelled on the 1st: neither its entry nor its reversal stay in it
+        {"N3", {{6, ultimoDia}, {3, ultimoDia, 97003, anterior_}, {-3, primeiro, 97003, anterior_}}},
+        // a movement without a note counts by its own date
+        {"N4", {{8, ultimoDia}, {2, primeiro}}},
+    };
+    int pk = 40;
+    for (const Caso& c : casos) {
+        InsereMaterial(++pk, QLatin1String(c.codigo), QStringLiteral("MATERIAL"));
+        for (const Movimento& m : c.movimentos) {
+            if (m.nota != 0 &&
+                Valor(QStringLiteral("select count(*) from notas where not_id=%1").arg(m.nota)) == "0")
+                Executa(QStringLiteral("insert into notas(not_id,fis_cfop,not_dh,not_es,not_uf,not_situacao)"
+                                       "values(%1,1102,'%2 10:00:00','E','SP','N')")
+                            .arg(m.nota)
+                            .arg(m.dataNota.toString(QStringLiteral("yyyy-MM-dd"))));
+            TdmoB::Movimenta_Estoque(1, QLatin1String(c.codigo), Moeda(m.quant), Moeda(2), m.quant > 0,
+                                     m.nota != 0 ? 1 : 11, m.nota, -1, -1, m.digitado);
+        }
+    }
+    MesSalvo(inicioMes_.addMonths(-1));
+    TdmoB::Salva_Inventario_Mensal();
+    EXPECT_EQ(LinhasDoMes(), "N1:0:7:2.0000:- N2:0:5:2.0000:- N3:0:6:2.0000:- N4:0:8:2.0000:-");
+}
+
 TEST_F(InventarioMensal, GrupoSemEstoqueProprioGuardaSoProcessos) {
     CNPJEmpresa = QStringLiteral("12345678000190");
     const InterruptorTeste grupo(TdmoB::InterruptorInventarioSemProprio, QStringLiteral("12345678"));

@@ -110,6 +110,27 @@ TEST_F(InventarioTela_, SaldoFracionadoGravadoComoDigitado) {
     EXPECT_EQ(Valor("select cast(inv_saldo as numeric(18,4)) from inventario"), "1250.125");
 }
 
+// A line the system took from the ledger becomes the clerk's count once its quantity is changed: the closing
+// takes the month again over the taken lines and keeps the counts. Only valuing it leaves it taken.
+TEST_F(InventarioTela_, QuantidadeAlteradaFazDaLinhaTomadaUmaContagem) {
+    struct Caso {
+        QString saldo, custo, marca;
+    };
+    const std::vector<Caso> casos = {{"10", "4", "S"}, {"9,5", "2", "-"}};
+    for (const Caso& c : casos) {
+        EsvaziaTabelas({"inventario"});
+        Executa("insert into inventario(inv_id,inv_ano,inv_mes,inv_propriedade,mat_id,inv_saldo,inv_custo,"
+                "inv_automatico)values(1,2024,3,'0','P1',10,2,'S')");
+        auto a = Nova("P1", c.saldo, c.custo);
+        a.op = 'A';
+        a.inv_id = 1;
+        a.lida = LinhaLida(a.inv_id);
+        ASSERT_EQ(Confirma(a), Confirmacao::Gravada) << c.saldo.toStdString();
+        EXPECT_EQ(Valor("select coalesce(inv_automatico,'-') from inventario"), c.marca)
+            << c.saldo.toStdString();
+    }
+}
+
 TEST_F(InventarioTela_, CustoCortadoASeisDecimais) {
     auto l = Nova("P1", "2", "1,23456789");
     ASSERT_EQ(Confirma(l), Confirmacao::Gravada);

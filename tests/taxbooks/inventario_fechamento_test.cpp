@@ -1,0 +1,254 @@
+// The month's inventory belongs to its closing: written from the stock ledger, dated by the documents, in
+// the transaction that closes the month; a typed count stands for its own item only; a start never writes
+// into a closed month, and the structure upkeep fills a month closed without it.
+#include "core/bdfb.h"
+#include "core/moeda.h"
+#include "core/relogio_empresa.h"
+#include "core/varglobal.h"
+#include "shell/estrutura_bd.h"
+#include "shell/inventario_fechamento.h"
+#include "stock/dmob_estoque.h"
+#include "stock/movimenta_estoque.h"
+#include "taxbooks/apuracao.h"
+#include "taxbooks/efd_icms.h"
+#include "taxbooks/efd_icms_blocos_finais.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+#include "tests/support/estrutura_teste.h"
+#include "tests/support/interruptor_teste.h"
+#include "tests/taxbooks/banco_livros.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Far after every other test's months: the closings here are the latest of the database.
+constexpr int Ano = 2900;
+constexpr int Nota = 2900001;
+constexpr int FluxoNota = 1; // a note's movement, dated by the note
+
+struct Material {
+    int pk;
+    const char* id;
+};
+constexpr Material Cobre{2900001, "INVCU"}, Latao{2900002, "INVLT"}, Fio{2900003, "INVFI"};
+
+QString Texto(const QString& sql) {
+    return ValorTeste(sql).toString().trimmed();
+}
+
+class InventarioFechamento : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PreparaBancoLivros();
+        Roteiro().Limpa();
+        ModoDesenvolvedor = false;
+        instanteAntes_ = InstanteAtual;
+        cnpjAntes_ = CNPJEmpresa;
+        CNPJEmpresa = QStringLiteral("12345678000195");
+        // The company's row, when no earlier test made it.
+        semEmpresa_ = Texto(QStringLiteral("select count(*) from config")) == u"0";
+        if (semEmpresa_)
+            ExecutaTeste(
+                QStringLiteral("insert into config(pro_cnpj,pro_nome) values('12345678000195','T')"));
+        mesAntes_ = Texto(QStringLiteral("select cast(mes_inventario as varchar(30)) from config"));
+        Limpa();
+        ExecutaTeste(QStringLiteral(
+            "update or insert into estoques(est_id,est_nome)values(1,'NORMAL')matching(est_id)"));
+        InsereUnidade(QStringLiteral("INK"), QStringLiteral("Quilo Inventario"));
+        for (const Material& m : {Cobre, Latao, Fio})
+            InsereMaterialSped(m.pk, QLatin1String(m.id), QStringLiteral("Material ") + QLatin1String(m.id),
+                               QStringLiteral("INK"), QStringLiteral("7403.11.00"), QStringLiteral("0"));
+        // October's inventory was saved: November is the month a start would save next.
+        ExecutaTeste(
+            QStringLiteral("update config set mes_inventario='%1-11-01',dh_inventario_sendo_salvo=null")
+                .arg(Ano));
+    }
+    void TearDown() override {
+        Limpa();
+        ExecutaTeste(QStringLiteral("update config set mes_inventario=%1")
+                         .arg(mesAntes_.isEmpty() ? QStringLiteral("null") : u'\'' + mesAntes_ + u'\''));
+        if (semEmpresa_) ExecutaTeste(QStringLiteral("delete from config"));
+        InstanteAtual = instanteAntes_;
+        CNPJEmpresa = cnpjAntes_;
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
+    static void Limpa() {
+        const QString nossos = QStringLiteral("(%1,%2,%3)").arg(Cobre.pk).arg(Latao.pk).arg(Fio.pk);
+        ExecutaTeste(QStringLiteral("delete from inventario where inv_ano>=%1").arg(Ano));
+        ExecutaTeste(QStringLiteral("delete from fluxo_novo where mat_pk in") + nossos);
+        ExecutaTeste(QStringLiteral("delete from materiais_saldo where mat_pk in") + nossos);
+        ExecutaTeste(QStringLiteral("delete from notas where not_id=%1").arg(Nota));
+        ExecutaTeste(QStringLiteral("delete from apuracao where apu_ano>=%1").arg(Ano));
+        ExecutaTeste(QStringLiteral("delete from apuracao_fechamento where apf_ano>=%1").arg(Ano));
+        ExecutaTeste(QStringLiteral("delete from materiais where mat_pk in") + nossos);
+        ExecutaTeste(QStringLiteral("delete from unidade_m where un_id='INK'"));
+    }
+
+    // The company's clock and the server's at `dia` of the month, 10 o'clock.
+    void Hoje(QDate dia) {
+        DataHoraServidor = QDateTime(dia, QTime(10, 0));
+        InstanteAtual = [dia] { return QDateTime(dia, QTime(13, 0), Qt::UTC); };
+    }
+    // A movement into or out of the normal stock, recorded on `digitado` (a costed entry at `custo`).
+    static void Movimento(const Material& m, const char* quant, QDate digitado, double custo = 10,
+                          int tipo = TdmoB::FluxoTransferenciaInterna, int doc = 0) {
+        Moeda q;
+        ASSERT_TRUE(Moeda::DeTexto(QLatin1String(quant), q));
+        TdmoB::Movimenta_Estoque(TdmoB::EstoqueNormal, QLatin1String(m.id), q, Moeda::DeDouble(custo),
+                                 q > Moeda(), tipo, doc, -1, -1,
+                                 digitado.toString(QStringLiteral("dd/MM/yyyy")));
+    }
+    // A supplier's note entered on `data`.
+    static void NotaDeEntrada(QDate data) {
+        ExecutaTeste(
+            QStringLiteral("insert into notas(not_id,fis_cfop,not_dh,not_es,not_uf,not_situacao,not_vtotal,"
+                           "not_vp,not_bc_icms,not_v_icms,not_vipi,not_bc_ipi,not_frete,not_seguro,"
+                           "not_desconto) values(%1,1102,'%2 10:00:00','E','SP','N',0,0,0,0,0,0,0,0,0)")
+                .arg(Nota)
+                .arg(data.toString(QStringLiteral("yyyy-MM-dd"))));
+    }
+    static void Contagem(int mes, const Material& m, const char* saldo) {
+        ExecutaTeste(
+            QStringLiteral("insert into inventario(inv_id,inv_ano,inv_mes,inv_propriedade,mat_id,"
+                           "inv_saldo,inv_custo)values(gen_id(gen_inventario_inv_id,1),%1,%2,'0','%3',"
+                           "%4,7)")
+                .arg(Ano)
+                .arg(mes)
+                .arg(QLatin1String(m.id), QLatin1String(saldo)));
+    }
+    // "code:quantity:typed or taken" of our materials' lines of the month, in code order.
+    static QString Linhas(int ano, int mes) {
+        return Texto(
+            QStringLiteral(
+                "select list(mat_id||':'||cast(cast(inv_saldo as numeric(18,4)) as varchar(30))||':'||"
+                "coalesce(inv_automatico,'D'),' ') from(select * from inventario where inv_ano=%1 and "
+                "inv_mes=%2 and mat_id starting with 'INV' order by mat_id)")
+                .arg(ano)
+                .arg(mes));
+    }
+    static int Fecha(int mes) { return CalculaApuracao(0, Ano, mes, Moeda(), Moeda()); }
+    // Our K200 lines of the month, for the branch that writes them, in code order.
+    static QStringList K200(int mes) {
+        const InterruptorTeste filial(InterruptorBlocoKSpedFiscal, CNPJEmpresa);
+        ExecucaoSpedFiscal e;
+        e.ini = QDate(Ano, mes, 1);
+        e.fim = e.ini.addMonths(1).addDays(-1);
+        GeraBlocoKSpedFiscal(e);
+        QStringList nossas = e.blocoK.filter(QStringLiteral("|INV"));
+        nossas.sort();
+        return nossas;
+    }
+    // Our H010 lines of the February file after the year, in code order.
+    static QStringList H010() {
+        ExecucaoSpedFiscal e;
+        e.ini = QDate(Ano + 1, 2, 1);
+        e.fim = QDate(Ano + 1, 2, 28);
+        InventarioSpedFiscal(e);
+        QStringList nossas = e.inventario.filter(QStringLiteral("|INV"));
+        nossas.sort();
+        return nossas;
+    }
+
+    std::function<QDateTime()> instanteAntes_;
+    QString mesAntes_, cnpjAntes_;
+    bool semEmpresa_ = false;
+};
+
+// A workstation left open over the turn of November closes November on 1 December, before any start of
+// the month. The one count typed (5,25 kg of copper) stands for copper only: every other item with stock
+// is in the month's inventory at the ledger's balance of the 30th, and December's sale on the 1st is not.
+TEST_F(InventarioFechamento, EstacaoAbertaNaViradaFechaOMesComOInventarioDoRazao) {
+    Movimento(Cobre, "1249.625", QDate(Ano, 11, 10));
+    Movimento(Latao, "100", QDate(Ano, 11, 12));
+    Movimento(Fio, "2.5", QDate(Ano, 11, 20));
+    Movimento(Latao, "-40", QDate(Ano, 12, 1));
+    Contagem(11, Cobre, "5.25");
+    Hoje(QDate(Ano, 12, 1));
+    Roteiro().EsperaMensagem(QStringLiteral("O inventário de 11/%1 fecha com estas contagens digitadas, "
+                                            "diferentes do estoque do último dia do mês:\r\rINVCU: contado "
+                                            "5,25, no estoque 1249,625\r\r")
+                                 .arg(Ano));
+    ASSERT_GT(Fecha(11), 0);
+
+    EXPECT_EQ(Linhas(Ano, 11), QStringLiteral("INVCU:5.2500:D INVFI:2.5000:S INVLT:100.0000:S"));
+    EXPECT_EQ(ValorTeste(QStringLiteral("select mes_inventario from config")).toDate(), QDate(Ano, 12, 1));
+    EXPECT_EQ(K200(11), QStringList({QStringLiteral("|K200|30112900|INVCU|5,25|0||"),
+                                     QStringLiteral("|K200|30112900|INVFI|2,5|0||"),
+                                     QStringLiteral("|K200|30112900|INVLT|100|0||")}));
+
+    // The next start, on the 2nd: nothing refused, nothing written over the closed month.
+    Hoje(QDate(Ano, 12, 2));
+    TdmoB::Salva_Inventario_Mensal();
+    EXPECT_EQ(Linhas(Ano, 11), QStringLiteral("INVCU:5.2500:D INVFI:2.5000:S INVLT:100.0000:S"));
+
+    // December closes the same way, and its inventory is February's H010.
+    Hoje(QDate(Ano + 1, 1, 1));
+    ASSERT_GT(Fecha(12), 0);
+    EXPECT_EQ(H010(), QStringList({QStringLiteral("|H010|INVCU|INK|1249,625|10|12496,25|0|||00001|12496,25|"),
+                                   QStringLiteral("|H010|INVFI|INK|2,5|10|25|0|||00001|25|"),
+                                   QStringLiteral("|H010|INVLT|INK|60|10|600|0|||00001|600|")}));
+}
+
+// A supplier's note dated 30 November is confirmed on 2 December, after the start of the 1st saved
+// November: November's inventory has it once November closes, and December's balance counts it once.
+TEST_F(InventarioFechamento, EntradaDatadaNoMesAnteriorEDigitadaDepoisContaNoMesDaNota) {
+    Movimento(Latao, "100", QDate(Ano, 11, 12));
+    Hoje(QDate(Ano, 12, 1));
+    TdmoB::Salva_Inventario_Mensal();
+    ASSERT_EQ(Linhas(Ano, 11), QStringLiteral("INVLT:100.0000:S"));
+
+    NotaDeEntrada(QDate(Ano, 11, 30));
+    Movimento(Latao, "20", QDate(Ano, 12, 2), 10, FluxoNota, Nota);
+    Movimento(Latao, "-30", QDate(Ano, 12, 10));
+    Hoje(QDate(Ano, 12, 3));
+    ASSERT_GT(Fecha(11), 0);
+    EXPECT_EQ(Linhas(Ano, 11), QStringLiteral("INVLT:120.0000:S"));
+    EXPECT_EQ(K200(11), QStringList({QStringLiteral("|K200|30112900|INVLT|120|0||")}));
+
+    Hoje(QDate(Ano + 1, 1, 2));
+    ASSERT_GT(Fecha(12), 0);
+    EXPECT_EQ(Linhas(Ano, 12), QStringLiteral("INVLT:90.0000:S"));
+    EXPECT_EQ(K200(12), QStringList({QStringLiteral("|K200|31122900|INVLT|90|0||")}));
+}
+
+// The group that types its own stock closes the month with what it typed: the ledger adds nothing and
+// has nothing to tell.
+TEST_F(InventarioFechamento, GrupoQueDigitaOEstoqueProprioFechaComOQueDigitou) {
+    const InterruptorTeste grupo(InterruptorInventarioSemProprio, QStringLiteral("12345678"));
+    Movimento(Cobre, "1249.625", QDate(Ano, 11, 10));
+    Contagem(11, Latao, "3");
+    Hoje(QDate(Ano, 12, 1));
+    ASSERT_GT(Fecha(11), 0);
+    EXPECT_EQ(Linhas(Ano, 11), QStringLiteral("INVLT:3.0000:D"));
+    EXPECT_EQ(ValorTeste(QStringLiteral("select mes_inventario from config")).toDate(), QDate(Ano, 12, 1));
+}
+
+// A database whose November was closed before its inventory was saved (and whose starts then skip it)
+// gets it from the structure upkeep, by the closing's rule: the typed count stays, the rest comes from the
+// ledger.
+TEST_F(InventarioFechamento, MesFechadoSemInventarioRecebeDaManutencaoDaEstrutura) {
+    Movimento(Cobre, "1249.625", QDate(Ano, 11, 10));
+    Movimento(Latao, "100", QDate(Ano, 11, 12));
+    Contagem(11, Cobre, "5.25");
+    ExecutaTeste(
+        QStringLiteral("insert into apuracao(apu_id,apu_mes,apu_ano)values((select coalesce(max(apu_id),0)+1 "
+                       "from apuracao),11,%1)")
+            .arg(Ano));
+    Hoje(QDate(Ano, 12, 2));
+    TdmoB::Salva_Inventario_Mensal();
+    EXPECT_EQ(Linhas(Ano, 11), QStringLiteral("INVCU:5.2500:D"));
+
+    const ModoDaExecucao comum(QString{});
+    const QStringList log = LogSQLDe(*Bdfb, [] { EstruturaBD(); });
+    EXPECT_EQ(Linhas(Ano, 11), QStringLiteral("INVCU:5.2500:D INVLT:100.0000:S"));
+    EXPECT_TRUE(log.filter(QStringLiteral("Inventário de 11/2900, mês fechado sem ele")).size() == 1)
+        << log.join(u'\n').toStdString();
+    EXPECT_EQ(ValorTeste(QStringLiteral("select mes_inventario from config")).toDate(), QDate(Ano, 12, 1));
+    // Once is enough: a later upkeep finds nothing to fill.
+    ExecutaTeste(QStringLiteral("delete from inventario where inv_ano=%1 and mat_id='INVLT'").arg(Ano));
+    EstruturaBD();
+    EXPECT_EQ(Linhas(Ano, 11), QStringLiteral("INVCU:5.2500:D"));
+}
+
+} // namespace
