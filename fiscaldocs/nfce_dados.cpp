@@ -270,6 +270,14 @@ QString NomeFormaPagamentoNFCe(int codigo) {
         return QStringLiteral("Vale Presente");
     case 13:
         return QStringLiteral("Vale Combustível");
+    case 15:
+        return QStringLiteral("Boleto Bancário");
+    case 16:
+        return QStringLiteral("Depósito Bancário");
+    case 17:
+        return QStringLiteral("PIX");
+    case 18:
+        return QStringLiteral("Transferência Bancária");
     default:
         return QStringLiteral("Outros");
     }

@@ -90,6 +90,9 @@ public:
     // Validates against <pastaSchemas>/<schema> (e.g. PacoteSchemasNFe + "enviNFe_v4.00.xsd"); the errors
     // one per line in `erros`.
     bool ValidaXML(const QString& xml, const QString& schema, QString& erros) const;
+    // What is sent, checked against its schema of the package in force before it leaves: true also when
+    // no schema folder is configured (nothing to check against).
+    bool ValidaEnvio(const QString& xml, const QString& schema, QString& erros) const;
 
     // Services -------------------------------------------------------------------------------------
     // The status of the authority's service: `retorno` gets the reply XML, the result too.

@@ -8,6 +8,7 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -51,8 +52,7 @@ bool TUtilNFe::EnviaLoteNFe(const QString& siglaWS, QString& xml, const QString&
                QStringLiteral("\"><idLote>") + IdLote() + QStringLiteral("</idLote><indSinc>") +
                (sincrono ? u'1' : u'0') + QStringLiteral("</indSinc>") + nfe + QStringLiteral("</enviNFe>");
     QString erros;
-    if (!config_.pastaSchemas.isEmpty() &&
-        !ValidaXML(msgDados, PacoteSchemasNFe + QStringLiteral("enviNFe_v4.00.xsd"), erros)) {
+    if (!ValidaEnvio(msgDados, QStringLiteral("enviNFe_v4.00.xsd"), erros)) {
         cStat = CodigoNFe::FalhaValidacao;
         msgResultado = QStringLiteral("XML inválido:\r") + erros;
         return false;
@@ -140,7 +140,20 @@ struct Evento {
     QString tipo;
     int sequencia = 1;
     QString detalhe; // the detEvento's content
+    QString schema;  // the request's schema in the package in force
+    QString nome;    // as the user reads it: "o cancelamento"
 };
+
+// Why a request its schema refuses is not sent, in words. The cancellation's and the correction
+// letter's schemas of PL_010_V1.30 still take the event's Id as digits only (ID[0-9]{52}), so the key
+// of a company whose CNPJ has letters has no place there yet.
+QString RecusaDoSchema(const Evento& e, const QString& chave, const QString& erros) {
+    const bool letras = std::any_of(chave.begin(), chave.end(), [](QChar c) { return c.isLetter(); });
+    if (letras && erros.contains(QStringLiteral("'Id'")))
+        return QStringLiteral("O leiaute em vigor (PL_010_V1.30) ainda não aceita ") + e.nome +
+               QStringLiteral(" de uma nota de CNPJ com letras: o evento não foi enviado.");
+    return QStringLiteral("O XML do evento é inválido e não foi enviado:\r") + erros;
+}
 
 } // namespace
 
@@ -167,6 +180,12 @@ static QString EnviaEvento(TUtilNFe& nfe, const QString& siglaWS, int ambiente, 
                IdLote() + QStringLiteral("</idLote>") +
                evento.replace(QStringLiteral(" xmlns=\"") + Ns + u'"', QString{}) +
                QStringLiteral("</envEvento>");
+    QString erros;
+    if (!nfe.ValidaEnvio(msgDados, e.schema, erros)) {
+        cStat = CodigoNFe::FalhaValidacao;
+        msgResultado = RecusaDoSchema(e, chave, erros);
+        return {};
+    }
     QString resposta;
     if (!nfe.ChamaServico(siglaWS, ambiente, QStringLiteral("NFeRecepcaoEvento4"), certificado, msgDados,
                           retorno, resposta, msgResultado)) {
@@ -192,10 +211,14 @@ QString TUtilNFe::CancelaNFEvento(const QString& siglaWS, int ambiente, const QS
                                   QString& msgResultado, const QString& chave, const QString& protocoloNota,
                                   const QString& justificativa, const QString&, QString& protocolo,
                                   QString& dataHora, const QString&, const QString&, const QString&) {
-    const Evento e{chave, QStringLiteral("110111"), 1,
+    const Evento e{chave,
+                   QStringLiteral("110111"),
+                   1,
                    QStringLiteral("<descEvento>Cancelamento</descEvento><nProt>") + SoNumeros(protocoloNota) +
                        QStringLiteral("</nProt><xJust>") +
-                       RemoveAcentos(justificativa).trimmed().toHtmlEscaped() + QStringLiteral("</xJust>")};
+                       RemoveAcentos(justificativa).trimmed().toHtmlEscaped() + QStringLiteral("</xJust>"),
+                   QStringLiteral("envEventoCancNFe_v1.00.xsd"),
+                   QStringLiteral("o cancelamento")};
     return EnviaEvento(*this, siglaWS, ambiente, certificado, e, msgDados, retorno, cStat, msgResultado,
                        protocolo, dataHora);
 }
@@ -206,7 +229,9 @@ QString TUtilNFe::EnviaCCe2G(const QString& siglaWS, int ambiente, const QString
                              const QString&, QString& protocolo, QString& dataHora, const QString&,
                              const QString&, const QString&) {
     const Evento e{
-        chave, QStringLiteral("110110"), sequencia,
+        chave,
+        QStringLiteral("110110"),
+        sequencia,
         QStringLiteral("<descEvento>Carta de Correcao</descEvento><xCorrecao>") +
             RemoveAcentos(texto).trimmed().toHtmlEscaped() +
             QStringLiteral(
@@ -218,7 +243,9 @@ QString TUtilNFe::EnviaCCe2G(const QString& siglaWS, int ambiente, const QString
                 "de preco, quantidade, valor da operacao ou da prestacao; II - a correcao de dados "
                 "cadastrais "
                 "que implique mudanca do remetente ou do destinatario; III - a data de emissao ou de "
-                "saida.</xCondUso>")};
+                "saida.</xCondUso>"),
+        QStringLiteral("envCCe_v1.00.xsd"),
+        QStringLiteral("a carta de correção")};
     return EnviaEvento(*this, siglaWS, ambiente, certificado, e, msgDados, retorno, cStat, msgResultado,
                        protocolo, dataHora);
 }
@@ -250,6 +277,11 @@ QString TUtilNFe::InutilizaNroNF2G(const QString& siglaWS, int ambiente, const Q
         return {};
     }
     msgDados = inut;
+    if (QString erros; !ValidaEnvio(msgDados, QStringLiteral("inutNFe_v4.00.xsd"), erros)) {
+        cStat = CodigoNFe::FalhaValidacao;
+        msgResultado = QStringLiteral("O pedido de inutilização é inválido e não foi enviado:\r") + erros;
+        return {};
+    }
     QString resposta;
     if (!ChamaServico(siglaWS, ambiente, QStringLiteral("NFeInutilizacao4"), certificado, msgDados, retorno,
                       resposta, msgResultado)) {

@@ -205,3 +205,8 @@ bool TUtilNFe::ValidaXML(const QString& xml, const QString& schema, QString& err
     erros = lista.join(u'\n');
     return valido;
 }
+
+bool TUtilNFe::ValidaEnvio(const QString& xml, const QString& schema, QString& erros) const {
+    erros.clear();
+    return config_.pastaSchemas.isEmpty() || ValidaXML(xml, PacoteSchemasNFe + schema, erros);
+}

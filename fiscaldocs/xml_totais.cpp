@@ -169,86 +169,117 @@ void TModNotaClass::MontaCobr(const NotaXML& n, QStringList& stl) {
     stl << QStringLiteral("</cobr>");
 }
 
+namespace {
+
+// The code for a payment still to come, "91 Pagamento Posterior", from 03/11/2025 (Informe Técnico
+// 2024.002 v1.10; NT 2025.001 excepts it from rejection 865 and, with vPag other than zero, from 904).
+// A note dated before keeps the coding of its day: the deferred amount as "99 Duplicata Mercantil".
+const QDate InicioPagamentoPosterior(2025, 11, 3);
+
+void DetPag(QStringList& stl, const QString& indPag, const QString& tPag, const QString& xPag,
+            const QString& vPag) {
+    stl << QStringLiteral("<detPag>");
+    if (!indPag.isEmpty()) Tag(stl, QStringLiteral("indPag"), indPag);
+    Tag(stl, QStringLiteral("tPag"), tPag);
+    if (!xPag.isEmpty()) Tag(stl, QStringLiteral("xPag"), xPag);
+    Tag(stl, QStringLiteral("vPag"), vPag);
+    stl << QStringLiteral("</detPag>");
+}
+
+// The note's recorded means (NOTAS_PAG), one detPag each, the card group for a card; returns their sum.
+// `indPag` marks them paid at sight when the note has a deferred part too.
+Moeda MeiosRegistrados(const NotaXML& n, const QString& indPag, QStringList& stl) {
+    const bool valeComoDinheiro =
+        n.modelo == 65 && InterruptorEmpresa(QStringLiteral("ValeTrocaComoDinheiro"), CNPJEmpresa);
+    TNQuery q(
+        QStringLiteral("select P.NPG_TPAG,P.NPG_VPAG,P.NPG_TPINTEGRA,P.NPG_TBAND,P.NPG_CAUT,C.CRE_CNPJ "
+                       "from NOTAS_PAG P left join CREDEN_CARTAO C on C.CRE_ID=P.CRE_ID where P.NOT_ID=") +
+        NumeroSQL(n.notId) + QStringLiteral(" order by P.NPG_ID"));
+    Moeda pago;
+    for (; !q.Eof(); q.Next()) {
+        const int tipo = q.FieldByName(QStringLiteral("NPG_TPAG")).AsInteger();
+        QString tPag = DoisDigitos(tipo);
+        if (tPag == QStringLiteral("99") && valeComoDinheiro) tPag = QStringLiteral("01");
+        const Moeda valor = q.FieldByName(QStringLiteral("NPG_VPAG")).AsMoeda();
+        pago += valor;
+        stl << QStringLiteral("<detPag>");
+        if (!indPag.isEmpty()) Tag(stl, QStringLiteral("indPag"), indPag);
+        Tag(stl, QStringLiteral("tPag"), tPag);
+        if (tPag == QStringLiteral("99"))
+            Tag(stl, QStringLiteral("xPag"),
+                n.modelo == 65 ? QStringLiteral("Vale Troca") : QStringLiteral("Outros"));
+        Tag(stl, QStringLiteral("vPag"), Dinheiro(valor));
+        if (tipo == 3 || tipo == 4) {
+            const QString integra = q.FieldByName(QStringLiteral("NPG_TPINTEGRA")).AsString().trimmed();
+            stl << QStringLiteral("<card>");
+            // a card whose machine wasn't recorded was taken on a stand-alone terminal
+            Tag(stl, QStringLiteral("tpIntegra"),
+                integra == QStringLiteral("1") ? integra : QStringLiteral("2"));
+            if (integra == QStringLiteral("1")) {
+                Tag(stl, QStringLiteral("CNPJ"),
+                    SemMarcacao(q.FieldByName(QStringLiteral("CRE_CNPJ")).AsString().trimmed()));
+                Tag(stl, QStringLiteral("tBand"),
+                    DoisDigitos(q.FieldByName(QStringLiteral("NPG_TBAND")).AsInteger()));
+                Tag(stl, QStringLiteral("cAut"),
+                    SemMarcacao(q.FieldByName(QStringLiteral("NPG_CAUT")).AsString().trimmed()));
+            }
+            stl << QStringLiteral("</card>");
+        }
+        stl << QStringLiteral("</detPag>");
+    }
+    return pago;
+}
+
+bool TemMeiosRegistrados(int not_id) {
+    return !TNQuery(QStringLiteral("select first 1 NPG_ID from NOTAS_PAG where NOT_ID=") + NumeroSQL(not_id))
+                .Eof();
+}
+
+} // namespace
+
 void TModNotaClass::MontaPag(const NotaXML& n, QStringList& stl) {
     stl << QStringLiteral("<pag>");
     if (n.modelo == 65) {
-        const bool valeComoDinheiro =
-            InterruptorEmpresa(QStringLiteral("ValeTrocaComoDinheiro"), CNPJEmpresa);
-        TNQuery q(QStringLiteral(
-                      "select P.NPG_TPAG,P.NPG_VPAG,P.NPG_TPINTEGRA,P.NPG_TBAND,P.NPG_CAUT,C.CRE_CNPJ "
-                      "from NOTAS_PAG P left join CREDEN_CARTAO C on C.CRE_ID=P.CRE_ID where P.NOT_ID=") +
-                  NumeroSQL(n.notId) + QStringLiteral(" order by P.NPG_ID"));
-        Moeda pago;
-        for (; !q.Eof(); q.Next()) {
-            const int tipo = q.FieldByName(QStringLiteral("NPG_TPAG")).AsInteger();
-            QString tPag = DoisDigitos(tipo);
-            if (tPag == QStringLiteral("99") && valeComoDinheiro) tPag = QStringLiteral("01");
-            const Moeda valor = q.FieldByName(QStringLiteral("NPG_VPAG")).AsMoeda();
-            pago += valor;
-            stl << QStringLiteral("<detPag>");
-            Tag(stl, QStringLiteral("tPag"), tPag);
-            if (tPag == QStringLiteral("99")) Tag(stl, QStringLiteral("xPag"), QStringLiteral("Vale Troca"));
-            Tag(stl, QStringLiteral("vPag"), Dinheiro(valor));
-            if (tipo == 3 || tipo == 4) {
-                const QString integra = q.FieldByName(QStringLiteral("NPG_TPINTEGRA")).AsString().trimmed();
-                stl << QStringLiteral("<card>");
-                Tag(stl, QStringLiteral("tpIntegra"), integra);
-                if (integra == QStringLiteral("1")) {
-                    Tag(stl, QStringLiteral("CNPJ"),
-                        SemMarcacao(q.FieldByName(QStringLiteral("CRE_CNPJ")).AsString().trimmed()));
-                    Tag(stl, QStringLiteral("tBand"),
-                        DoisDigitos(q.FieldByName(QStringLiteral("NPG_TBAND")).AsInteger()));
-                    Tag(stl, QStringLiteral("cAut"),
-                        SemMarcacao(q.FieldByName(QStringLiteral("NPG_CAUT")).AsString().trimmed()));
-                }
-                stl << QStringLiteral("</card>");
-            }
-            stl << QStringLiteral("</detPag>");
-        }
+        const Moeda pago = MeiosRegistrados(n, {}, stl);
         const Moeda troco = Arredonda(pago - n.vTotal);
         if (troco > Moeda()) Tag(stl, QStringLiteral("vTroco"), Dinheiro(troco));
-    } else {
-        const bool semPagamento = n.finNFe == 3 || n.finNFe == 4;
-        // As the sale's instalments say: what falls due on the note's day is paid at sight (indPag 0), the
-        // rest on credit (indPag 1), a duplicate whose instrument the condition doesn't name (tPag 99).
-        Moeda vista, prazo;
-        if (!semPagamento && NotaFaturada(n) && Parcelas()) {
-            QStringList datas, valores;
-            Parcelas()(n.notId, datas, valores);
-            for (qsizetype k = 0; k < datas.size(); ++k) {
-                const Moeda valor = ValorParcela(valores.value(k));
-                if (VencimentoParcela(datas[k]) <= n.dh.date())
-                    vista += valor;
-                else
-                    prazo += valor;
-            }
-        }
-        if (semPagamento) {
-            stl << QStringLiteral("<detPag>");
-            Tag(stl, QStringLiteral("tPag"), QStringLiteral("90"));
-            Tag(stl, QStringLiteral("vPag"), QStringLiteral("0"));
-            stl << QStringLiteral("</detPag>");
-        } else if (prazo == Moeda()) {
-            stl << QStringLiteral("<detPag>");
-            Tag(stl, QStringLiteral("tPag"), QStringLiteral("01"));
-            Tag(stl, QStringLiteral("vPag"), Dinheiro(n.vTotal));
-            stl << QStringLiteral("</detPag>");
-        } else {
-            if (vista > Moeda()) {
-                stl << QStringLiteral("<detPag>");
-                Tag(stl, QStringLiteral("indPag"), QStringLiteral("0"));
-                Tag(stl, QStringLiteral("tPag"), QStringLiteral("01"));
-                Tag(stl, QStringLiteral("vPag"), Dinheiro(vista));
-                stl << QStringLiteral("</detPag>");
-            }
-            stl << QStringLiteral("<detPag>");
-            Tag(stl, QStringLiteral("indPag"), QStringLiteral("1"));
-            Tag(stl, QStringLiteral("tPag"), QStringLiteral("99"));
-            Tag(stl, QStringLiteral("xPag"), QStringLiteral("Duplicata Mercantil"));
-            // the payments add up to the note's total
-            Tag(stl, QStringLiteral("vPag"), Dinheiro(n.vTotal - vista));
-            stl << QStringLiteral("</detPag>");
-        }
+        stl << QStringLiteral("</pag>");
+        return;
+    }
+    // An adjustment or a return, and an exit that is no sale (a shipment, a transfer, a bonus): nothing
+    // is paid, "90 Sem pagamento" with vPag zero (rules 871 and 904).
+    if (n.finNFe == 3 || n.finNFe == 4 || (n.Saida() && !NotaFaturada(n))) {
+        DetPag(stl, {}, QStringLiteral("90"), {}, QStringLiteral("0.00"));
+        stl << QStringLiteral("</pag>");
+        return;
+    }
+    // As the sale's instalments say: what falls due on the note's day is paid at sight, the rest later.
+    Moeda prazo;
+    if (NotaFaturada(n) && Parcelas()) {
+        QStringList datas, valores;
+        Parcelas()(n.notId, datas, valores);
+        for (qsizetype k = 0; k < datas.size(); ++k)
+            if (VencimentoParcela(datas[k]) > n.dh.date()) prazo += ValorParcela(valores.value(k));
+    }
+    const Moeda vista = n.vTotal - prazo;
+    const QString indVista = prazo > Moeda() ? QStringLiteral("0") : QString();
+    // the means the sale was paid with, as recorded on the note; cash when none was
+    if (TemMeiosRegistrados(n.notId)) {
+        const Moeda pago = MeiosRegistrados(n, indVista, stl);
+        if (Arredonda(pago - vista) != Moeda())
+            throw ErroConversao(
+                QStringLiteral("Os pagamentos informados na nota somam %1, mas a parte à vista "
+                               "da nota é %2. Acerte os pagamentos da nota.")
+                    .arg(FormataValorMilhar(pago), FormataValorMilhar(vista)));
+    } else if (vista > Moeda()) {
+        DetPag(stl, indVista, QStringLiteral("01"), {}, Dinheiro(vista));
+    }
+    if (prazo > Moeda()) {
+        if (n.dh.date() >= InicioPagamentoPosterior)
+            DetPag(stl, QStringLiteral("1"), QStringLiteral("91"), {}, QStringLiteral("0.00"));
+        else
+            DetPag(stl, QStringLiteral("1"), QStringLiteral("99"), QStringLiteral("Duplicata Mercantil"),
+                   Dinheiro(prazo));
     }
     stl << QStringLiteral("</pag>");
 }

@@ -319,11 +319,11 @@ void TfrmNotaS_Itens::FormActivate() {
     else
         edtCD->setText(FormataValorMilhar(LIMITEDIS));
     CarregaItensPedido();
-    if (NOT_MODELO == 65) {
+    // the means a note is paid with at sight: the NFC-e's payments and the NF-e's payment group
+    cmdPag->show();
+    if (NOT_MODELO == 65)
         for (QWidget* w : std::initializer_list<QWidget*>{cmdTC, chbTiraIPI, edtAliqIPI, cmdT, cmdRef, edtDE})
             w->hide();
-        cmdPag->show();
-    }
     if (!notStatusXml.isEmpty())
         for (QPushButton* b : {cmdDesc, cmdFre, cmdS, cmdD, cmdTC})
             b->hide();

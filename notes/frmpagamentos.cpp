@@ -44,9 +44,20 @@ struct CodigoTexto {
 };
 
 constexpr CodigoTexto TabelaFormas[] = {
-    {1, "01=Dinheiro"},         {2, "02=Cheque"},         {3, "03=Cartão de Crédito"},
-    {4, "04=Cartão de Débito"}, {5, "05=Crédito Loja"},   {10, "10=Vale Alimentação"},
-    {11, "11=Vale Refeição"},   {12, "12=Vale Presente"}, {13, "13=Vale Combustível"},
+    {1, "01=Dinheiro"},
+    {2, "02=Cheque"},
+    {3, "03=Cartão de Crédito"},
+    {4, "04=Cartão de Débito"},
+    {5, "05=Crédito Loja"},
+    {10, "10=Vale Alimentação"},
+    {11, "11=Vale Refeição"},
+    {12, "12=Vale Presente"},
+    {13, "13=Vale Combustível"},
+    {15, "15=Boleto Bancário"},
+    {16, "16=Depósito Bancário"},
+    {17, "17=PIX"},
+    {18, "18=Transferência bancária, Carteira Digital"},
+    {19, "19=Fidelidade, Cashback, Crédito Virtual"},
     {99, "99=Outros"},
 };
 

@@ -360,6 +360,62 @@ TEST_F(EventosNota, TextoDaCartaForaDosLimitesOuNfceNaoSai) {
     EXPECT_EQ(Inteiro("select count(*) from NOTAS_CCE where NOT_ID in(9700,9701)"), 0);
 }
 
+// Every event is checked against its schema before it leaves. A company whose CNPJ has letters: the
+// cancellation's and the letter's schemas in force take the event's Id as digits only, so neither goes,
+// and the user is told why in words; with a numeric CNPJ both go, valid.
+TEST_F(EventosNota, EventoValidadoAntesDeSair) {
+    const QString recusa =
+        QStringLiteral("O leiaute em vigor (PL_010_V1.30) ainda não aceita %1 de uma nota de "
+                       "CNPJ com letras: o evento não foi enviado.");
+    struct Caso {
+        const char* nome;
+        QString cnpj;
+        bool sai;
+    } casos[] = {
+        {"cnpj numerico", CnpjTeste, true},
+        {"cnpj com letras", QStringLiteral("12ABC34501DE35"), false},
+    };
+    int nota = 9850;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        CNPJEmpresa = c.cnpj;
+        ++nota;
+        const QString chave = NotaAutorizada(nota);
+        ASSERT_EQ(chave.mid(6, 14), c.cnpj);
+
+        // the correction letter
+        size_t pedidos = sefaz().Pedidos();
+        sefaz().Responde("NFeRecepcaoEvento4", RetornoEvento(135, "Evento registrado", chave, "110110"));
+        Roteiro().EsperaMensagem();
+        EXPECT_EQ(TModNotaEventos::EnviaCCe3(nota, QStringLiteral("Corrige o endereco de entrega")), c.sai);
+        EXPECT_EQ(sefaz().Pedidos(), pedidos + (c.sai ? 1u : 0u));
+        QString erros;
+        if (c.sai) {
+            EXPECT_TRUE(Valida(sefaz().Mensagem(pedidos), "envCCe_v1.00.xsd", erros)) << erros.toStdString();
+        } else {
+            EXPECT_EQ(Roteiro().Mensagens().last(),
+                      QStringLiteral("Carta de Correção eletrônica não registrada: \r\r") +
+                          recusa.arg(QStringLiteral("a carta de correção")));
+        }
+        EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from NOTAS_CCE where NOT_ID=%1").arg(nota)),
+                  c.sai ? 1 : 0);
+
+        // the cancellation
+        pedidos = sefaz().Pedidos();
+        sefaz().Responde("NFeRecepcaoEvento4", RetornoEvento(135, "Evento registrado", chave));
+        Roteiro().EsperaMensagem();
+        EXPECT_EQ(TModNotaEventos::CancelaNFE3(nota), c.sai);
+        EXPECT_EQ(sefaz().Pedidos(), pedidos + (c.sai ? 1u : 0u));
+        if (c.sai) {
+            EXPECT_TRUE(Valida(sefaz().Mensagem(pedidos), "envEventoCancNFe_v1.00.xsd", erros))
+                << erros.toStdString();
+        } else {
+            EXPECT_EQ(Roteiro().Mensagens().last(), recusa.arg(QStringLiteral("o cancelamento")));
+        }
+        EXPECT_EQ(Status(nota), c.sai ? 7 : 3);
+    }
+}
+
 TEST_F(EventosNota, InutilizacaoAceitaNumeroJaInutilizado) {
     struct Caso {
         int cStat;

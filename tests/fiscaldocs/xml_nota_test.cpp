@@ -1,4 +1,5 @@
 // Whole notes from the database: built, signed and valid against the official schema.
+#include "core/numerosdatas.h"
 #include "core/textos.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/modnota.h"
@@ -83,6 +84,192 @@ TEST_F(XMLNota, PagamentoECobrancaComoAsParcelas) {
         EXPECT_TRUE(xml.contains(QStringLiteral("<nDup>%1</nDup>").arg(c.parcelas, 3, 10, QChar(u'0'))));
         const qsizetype inicio = xml.indexOf(QStringLiteral("<pag>")) + 5;
         EXPECT_EQ(xml.mid(inicio, xml.indexOf(QStringLiteral("</pag>")) - inicio), c.detPag);
+    }
+}
+
+// The sum of vPag against vNF as the authority checks it: never above the total without change (866);
+// below it only beside "90 Sem pagamento" or "91 Pagamento Posterior" (865), and those carry vPag zero (904).
+QString RegrasDosPagamentos(const QString& xml) {
+    const auto valor = [](const QString& texto) { return qRound64(texto.toDouble() * 100); };
+    const qint64 vNF = valor(TextoEntre(xml, QStringLiteral("<vNF>"), QStringLiteral("</vNF>")));
+    qint64 soma = 0;
+    bool semValor = false;
+    QString resto = xml, detPag, erros;
+    while (resto.contains(QStringLiteral("<detPag>"))) {
+        const QString antes = resto;
+        TextoEntreResto(antes, QStringLiteral("<detPag>"), QStringLiteral("</detPag>"), resto, detPag);
+        const QString tPag = TextoEntre(detPag, QStringLiteral("<tPag>"), QStringLiteral("</tPag>"));
+        const qint64 vPag = valor(TextoEntre(detPag, QStringLiteral("<vPag>"), QStringLiteral("</vPag>")));
+        soma += vPag;
+        if (tPag == u"90" || tPag == u"91") {
+            semValor = true;
+            if (vPag != 0) erros += QStringLiteral("904: tPag %1 com vPag; ").arg(tPag);
+        }
+    }
+    if (soma > vNF) erros += QStringLiteral("866: pagamentos acima do total; ");
+    if (soma < vNF && !semValor) erros += QStringLiteral("865: pagamentos abaixo do total; ");
+    return erros;
+}
+
+// The payment group says what the sale was: its own means at sight (card with its group, PIX), the part
+// still to come as 91 from 03/11/2025 (99 "Duplicata Mercantil" with its value before), and 90 with no
+// value for a shipment or a transfer. Each one valid against the schema and the payment rules.
+TEST_F(XMLNota, PagamentoDizComoFoiAVenda) {
+    struct Caso {
+        const char* nome;
+        const char* data; // the note's day
+        int ct;
+        QStringList vencimentos; // days after the note
+        QStringList valores;
+        const char* pagamentos; // NOTAS_PAG rows: NPG_TPAG,NPG_VPAG,NPG_TPINTEGRA,CRE_ID,NPG_TBAND,NPG_CAUT
+        QString pag;
+    } casos[] = {
+        {"cartao a vista",
+         "2026-02-10",
+         201,
+         {"0"},
+         {"305,00"},
+         "3,305,'1',1,2,'AUT123'",
+         "<detPag><tPag>03</tPag><vPag>305.00</vPag><card><tpIntegra>1</tpIntegra><CNPJ>60701190000104</CNPJ>"
+         "<tBand>02</tBand><cAut>AUT123</cAut></card></detPag>"},
+        {"cartao de debito em maquina solta",
+         "2026-02-10",
+         201,
+         {"0"},
+         {"305,00"},
+         "4,305,'2',null,null,null",
+         "<detPag><tPag>04</tPag><vPag>305.00</vPag><card><tpIntegra>2</tpIntegra></card></detPag>"},
+        {"pix a vista",
+         "2026-02-10",
+         201,
+         {"0"},
+         {"305,00"},
+         "17,305,null,null,null,null",
+         "<detPag><tPag>17</tPag><vPag>305.00</vPag></detPag>"},
+        {"a vista sem meio registrado",
+         "2026-02-10",
+         201,
+         {"0"},
+         {"305,00"},
+         nullptr,
+         "<detPag><tPag>01</tPag><vPag>305.00</vPag></detPag>"},
+        {"tres parcelas",
+         "2026-02-10",
+         201,
+         {"30", "60", "90"},
+         {"101,66", "101,66", "101,68"},
+         nullptr,
+         "<detPag><indPag>1</indPag><tPag>91</tPag><vPag>0.00</vPag></detPag>"},
+        {"metade agora em pix, metade depois",
+         "2026-02-10",
+         201,
+         {"0", "30"},
+         {"152,50", "152,50"},
+         "17,152.5,null,null,null,null",
+         "<detPag><indPag>0</indPag><tPag>17</tPag><vPag>152.50</vPag></detPag>"
+         "<detPag><indPag>1</indPag><tPag>91</tPag><vPag>0.00</vPag></detPag>"},
+        {"metade agora sem meio, metade depois",
+         "2026-02-10",
+         201,
+         {"0", "30"},
+         {"152,50", "152,50"},
+         nullptr,
+         "<detPag><indPag>0</indPag><tPag>01</tPag><vPag>152.50</vPag></detPag>"
+         "<detPag><indPag>1</indPag><tPag>91</tPag><vPag>0.00</vPag></detPag>"},
+        {"a prazo na vespera do codigo 91",
+         "2025-11-02",
+         201,
+         {"30"},
+         {"305,00"},
+         nullptr,
+         "<detPag><indPag>1</indPag><tPag>99</tPag><xPag>Duplicata Mercantil</xPag><vPag>305.00</vPag>"
+         "</detPag>"},
+        {"a prazo no dia do codigo 91",
+         "2025-11-03",
+         201,
+         {"30"},
+         {"305,00"},
+         nullptr,
+         "<detPag><indPag>1</indPag><tPag>91</tPag><vPag>0.00</vPag></detPag>"},
+        {"remessa para conserto",
+         "2026-02-10",
+         207,
+         {},
+         {},
+         nullptr,
+         "<detPag><tPag>90</tPag><vPag>0.00</vPag></detPag>"},
+        {"transferencia",
+         "2026-02-10",
+         218,
+         {},
+         {},
+         nullptr,
+         "<detPag><tPag>90</tPag><vPag>0.00</vPag></detPag>"},
+    };
+    const int nota = 62;
+    VendaNoEstado(nota);
+    ExecutaTeste("insert into CREDEN_CARTAO(CRE_ID,CRE_NOME,CRE_CNPJ)values(1,'CIELO','60701190000104')");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ExecutaTeste(QStringLiteral("update NOTAS set NOT_DH='%1 10:00:00',NOT_CT=%2 where NOT_ID=%3")
+                         .arg(QLatin1String(c.data))
+                         .arg(c.ct)
+                         .arg(nota));
+        ExecutaTeste(QStringLiteral("delete from NOTAS_PAG"));
+        if (c.pagamentos)
+            ExecutaTeste(QStringLiteral("insert into NOTAS_PAG(NPG_ID,NOT_ID,NPG_TPAG,NPG_VPAG,NPG_TPINTEGRA,"
+                                        "CRE_ID,NPG_TBAND,NPG_CAUT)values(1,%1,%2)")
+                             .arg(nota)
+                             .arg(QLatin1String(c.pagamentos)));
+        const QDate dia = QDate::fromString(QLatin1String(c.data), QStringLiteral("yyyy-MM-dd"));
+        datasParcelas.clear();
+        for (const QString& d : c.vencimentos)
+            datasParcelas << dia.addDays(d.toInt()).toString(QStringLiteral("dd/MM/yyyy"));
+        valoresParcelas = c.valores;
+        const QString xml = Monta(nota);
+        EXPECT_EQ(ErrosSchema(xml).toStdString(), "") << xml.toStdString();
+        EXPECT_EQ(RegrasDosPagamentos(xml).toStdString(), "");
+        EXPECT_EQ(TextoEntre(xml, QStringLiteral("<pag>"), QStringLiteral("</pag>")), c.pag);
+    }
+}
+
+// Payments recorded on the note that don't make its part at sight stop the note, in words: half at sight
+// and 100,00 recorded; everything on credit and a payment recorded all the same.
+TEST_F(XMLNota, PagamentosQueNaoFechamAVistaRecusam) {
+    struct Caso {
+        const char* nome;
+        QStringList datas;
+        QStringList valores;
+        QString mensagem;
+    } casos[] = {
+        {"metade a vista",
+         {"05/03/2024", "05/04/2024"},
+         {"152,50", "152,50"},
+         QStringLiteral(
+             "Os pagamentos informados na nota somam 100,00, mas a parte à vista da nota é 152,50. "
+             "Acerte os pagamentos da nota.")},
+        {"tudo a prazo",
+         {"05/04/2024"},
+         {"305,00"},
+         QStringLiteral("Os pagamentos informados na nota somam 100,00, mas a parte à vista da nota é 0,00. "
+                        "Acerte os pagamentos da nota.")},
+    };
+    const int nota = 63;
+    VendaNoEstado(nota);
+    ExecutaTeste("insert into NOTAS_PAG(NPG_ID,NOT_ID,NPG_TPAG,NPG_VPAG)values(1,63,17,100)");
+    NotaXML n;
+    TModNotaClass::LeNotaXML(nota, n);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        datasParcelas = c.datas;
+        valoresParcelas = c.valores;
+        QStringList linhas;
+        try {
+            TModNotaClass::MontaPag(n, linhas);
+            ADD_FAILURE() << "montou: " << linhas.join(QString()).toStdString();
+        } catch (const ErroConversao& e) {
+            EXPECT_EQ(e.Mensagem(), c.mensagem);
+        }
     }
 }
 
@@ -342,7 +529,7 @@ TEST_F(XMLNota, DevolucaoComAsQuatroReferencias) {
     EXPECT_TRUE(xml.contains(QStringLiteral("<impostoDevol><pDevol>100.00</pDevol><IPI><vIPIDevol>10.00"
                                             "</vIPIDevol></IPI></impostoDevol>")));
     EXPECT_EQ(Valor(xml, "vIPIDevol", "ICMSTot"), QStringLiteral("10.00"));
-    EXPECT_TRUE(xml.contains(QStringLiteral("<detPag><tPag>90</tPag><vPag>0</vPag></detPag>")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<detPag><tPag>90</tPag><vPag>0.00</vPag></detPag>")));
     EXPECT_EQ(Conta(xml, "cobr"), 0);
     EXPECT_TRUE(Valor(xml, "infCpl").contains(QStringLiteral("IPI Devolvido")));
 
@@ -369,7 +556,7 @@ TEST_F(XMLNota, ComplementoSemItens) {
                                     "<pICMS>18.00</pICMS><vICMS>18.00</vICMS></ICMS00>")));
     EXPECT_EQ(Valor(xml, "vBC", "PISAliq"), QStringLiteral("100.00"));
     EXPECT_EQ(Valor(xml, "vICMS", "ICMSTot"), QStringLiteral("18.00"));
-    EXPECT_TRUE(xml.contains(QStringLiteral("<detPag><tPag>90</tPag><vPag>0</vPag></detPag>")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<detPag><tPag>90</tPag><vPag>0.00</vPag></detPag>")));
 
     // without own ICMS: the substitution alone, and else nothing taxed
     ExecutaTeste(

@@ -353,10 +353,9 @@ TEST_F(CicloNota, TresParcelasEscolhidasNaTelaChegamAContasEAoXml) {
     }
     EXPECT_EQ(xml.count(QStringLiteral("<dup>")), 3);
     EXPECT_TRUE(xml.contains(QStringLiteral("<fat><nFat>")));
-    // all on credit: one payment of the whole, an instrument the condition doesn't name
+    // all on credit: nothing paid at the issue, a payment to come (91) carrying no value
     EXPECT_EQ(TextoEntre(xml, QStringLiteral("<pag>"), QStringLiteral("</pag>")),
-              QStringLiteral("<detPag><indPag>1</indPag><tPag>99</tPag><xPag>Duplicata Mercantil</xPag>"
-                             "<vPag>130.00</vPag></detPag>"));
+              QStringLiteral("<detPag><indPag>1</indPag><tPag>91</tPag><vPag>0.00</vPag></detPag>"));
 }
 
 // The bases the editor works out are the ones the authorised XML carries and the books read: the

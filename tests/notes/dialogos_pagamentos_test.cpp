@@ -198,12 +198,13 @@ TEST_F(DialogoPagamentos, NotaConfirmadaSoMostraEComprovanteAbre) {
 TEST(TextosPagamento, TabelasDaGrade) {
     EXPECT_EQ(TextoFormaPagamento(13), "13=Vale Combustível");
     EXPECT_EQ(TextoFormaPagamento(6), "99=Outros");
+    EXPECT_EQ(TextoFormaPagamento(17), "17=PIX");
     EXPECT_EQ(TextoBandeiraCartao(0), "");
     EXPECT_EQ(TextoBandeiraCartao(4), "04=Sorocred");
     EXPECT_EQ(TextoBandeiraCartao(5), "99=Outros");
     EXPECT_EQ(TextoTipoIntegracao(1, "2"), "");
     EXPECT_EQ(TextoTipoIntegracao(3, ""), "TEF");
-    EXPECT_EQ(FormasPagamento().size(), 10);
+    EXPECT_EQ(FormasPagamento().size(), 15);
     EXPECT_EQ(BandeirasCartao().first(), "");
 }
 

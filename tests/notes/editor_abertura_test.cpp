@@ -52,6 +52,8 @@ TEST_F(EditorAbertura, ModoAlteracaoAbreOsItensEModoConsultaSoMostra) {
     EXPECT_FALSE(alteracao->AlterarNotaSemItem->isVisible());
     EXPECT_EQ(alteracao->edtVN->text(), "300,00");
     EXPECT_EQ(alteracao->edtIC->text(), "OBS");
+    // the means an NF-e sale was paid with are recorded as an NFC-e's, for its payment group
+    EXPECT_FALSE(alteracao->cmdPag->isHidden());
 
     auto consulta = Editor(7850, true);
     consulta->FormActivate();
