@@ -138,6 +138,12 @@ TEST_F(Aliquotas, InternaDeCadaEstadoNoDiaDaMudanca) {
         {"MT", false, Comum, Dia(1, 1, 2024), 17},
         {"PA", false, Comum, Dia(15, 3, 2023, 23, 59), 17},
         {"PA", false, Comum, Dia(16, 3, 2023), 19},
+        // 17 % until 31/12/2015 in both (Lei 10.507/2015 in PB; Lei 10.259/1989, art. 23-B, in PE): the
+        // table held 18 for every earlier day.
+        {"PB", false, Comum, Dia(31, 12, 2015, 23, 59), 17},
+        {"PB", false, Comum, Dia(1, 1, 2016), 18},
+        {"PE", false, Comum, Dia(31, 12, 2015, 23, 59), 17},
+        {"PE", false, Comum, Dia(1, 1, 2016), 18},
         {"PB", false, Comum, Dia(31, 12, 2023, 23, 59), 18},
         {"PB", false, Comum, Dia(1, 1, 2024), 20},
         {"PB", false, Computador, Dia(1, 1, 2024), 7},
