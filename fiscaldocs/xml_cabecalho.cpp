@@ -110,8 +110,7 @@ void TModNotaClass::MontaIde(const NotaXML& n, const QString& cMunFG, QStringLis
     Tag(stl, QStringLiteral("cDV"), QString::number(n.dv));
     Tag(stl, QStringLiteral("tpAmb"), QString::number(n.ambiente));
     Tag(stl, QStringLiteral("finNFe"), QString::number(n.finNFe));
-    const bool consumidor = n.modelo == 65 || n.destIe == QStringLiteral("ISENTO");
-    Tag(stl, QStringLiteral("indFinal"), consumidor ? QStringLiteral("1") : QStringLiteral("0"));
+    Tag(stl, QStringLiteral("indFinal"), n.ConsumidorFinal() ? QStringLiteral("1") : QStringLiteral("0"));
     Tag(stl, QStringLiteral("indPres"), QStringLiteral("1"));
     Tag(stl, QStringLiteral("procEmi"), QStringLiteral("0"));
     Tag(stl, QStringLiteral("verProc"), DataVersao.toString(QStringLiteral("dd/MM/yyyy")));

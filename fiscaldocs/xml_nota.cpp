@@ -13,6 +13,7 @@
 #include "core/varglobal.h"
 #include "fiscaldocs/modnota.h"
 #include "taxrules/cfop.h"
+#include "taxrules/consumidor_final.h"
 
 #include <algorithm>
 #include <optional>
@@ -107,6 +108,10 @@ QString TextoAparado(const TNQuery& q, const QString& coluna) {
     return TextoAparado(q.FieldByName(coluna));
 }
 
+bool NotaXML::ConsumidorFinal() const {
+    return ::ConsumidorFinal(modelo, destIe, usoDest, cfop);
+}
+
 bool NotaXML::PartilhaIcms() const {
     if (!Saida()) return false;
     if (modelo != 65 && destIe != QStringLiteral("ISENTO")) return false;
@@ -132,7 +137,7 @@ constexpr std::string_view ColunasNota =
     "N.NOT_NCM_SEM_ITEM,D.DEST_CNPJ_CPF,D.DEST_XNOME,D.DEST_XLGR,D.DEST_NRO,D.DEST_XCPL,D.DEST_XBAIRRO,"
     "D.DEST_XMUN,D.DEST_CEP,D.DEST_CPAIS,D.DEST_FONE,D.DEST_IE,O.NAT_OP_TEXTO,N.NOT_DH_EMI,N.NOT_NFE_VERSAO,"
     "N.NOT_XML_IMPORTADO,N.NOT_CHAVE_NFE,N.NOT_CNF,N.NOT_LAN_EMI,case when N.NOT_XML is null then 0 else 1 "
-    "end as COM_XML";
+    "end as COM_XML,N.NOT_USO_DEST";
 constexpr std::string_view ColunasEmpresa =
     "C.AMB_NFE,C.PRO_NOME,C.NOME_FANTASIA,C.PRO_LOGRADOURO,C.PRO_NUMERO,C.PRO_COMPLEMENTO,C.PRO_BAIRRO,"
     "C.PRO_MUNICIPIO,C.PRO_CEP,C.PRO_TEL,C.PRO_IE,(select max(CPF) from CONTADOR having count(*)=1) as "
@@ -230,6 +235,7 @@ bool LeCabecalho(LeiturasPreparadas& leituras, int not_id, NotaXML& n, DadosChav
     n.pedidoCompra = texto(Nota("NOT_PEDIDO_COMPRA"));
     n.itemPedidoCompra = q.Fields(Nota("NOT_ITEM_PEDIDO_COMPRA")).AsInteger();
     n.ncmSemItem = texto(Nota("NOT_NCM_SEM_ITEM"));
+    n.usoDest = texto(Nota("NOT_USO_DEST")).trimmed();
     n.destCnpjCpf = texto(Nota("DEST_CNPJ_CPF"));
     n.destNome = texto(Nota("DEST_XNOME"));
     n.destLgr = texto(Nota("DEST_XLGR"));

@@ -53,6 +53,7 @@ struct NotaXML {
     QString pedidoCompra;
     int itemPedidoCompra = 0;
     QString ncmSemItem;
+    QString usoDest; // NOT_USO_DEST: the buyer's use (taxrules/consumidor_final.h)
 
     // recipient copy (NOTAS_DEST)
     QString destCnpjCpf, destNome, destLgr, destNro, destCpl, destBairro, destMun, destCep, destPais,
@@ -62,6 +63,8 @@ struct NotaXML {
     bool Entrada() const { return es == QStringLiteral("E"); }
     bool Exterior() const { return uf == QStringLiteral("EX"); }
     bool Homologacao() const { return ambiente == 2; }
+    // indFinal: the buyer is the final consumer.
+    bool ConsumidorFinal() const;
     // The interstate sale to a final consumer whose ICMS is shared between the two states.
     bool PartilhaIcms() const;
     // The XML's modFrete: "0" freight by the issuer (NOT_FPC_T "1"), "9" none (blank), "1" by the

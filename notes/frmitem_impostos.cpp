@@ -8,7 +8,9 @@
 #include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "notes/dialogos_nota_apoio.h"
+#include "notes/notas_estados.h"
 #include "notes/notas_itens_totais.h"
+#include "taxrules/consumidor_final.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -222,9 +224,9 @@ bool TfrmNotaS_Itens_it::Mostrado(const QWidget* campo) const {
 void TfrmNotaS_Itens_it::CarregaItem(int itn_id) {
     itn = itn_id;
     TNQuery q(
-        QStringLiteral("select b.*,a.not_uf,a.not_ct,a.not_tipo,a.not_lan_emi,a.cf_ie,a.not_dh,a.not_id as "
-                       "nota,m.mat_ncm from itemns b join notas a on a.not_id=b.not_id left join materiais m "
-                       "on m.mat_id=b.mat_id where b.itn_id=") +
+        QStringLiteral("select b.*,a.not_uf,a.not_ct,a.not_tipo,a.not_lan_emi,a.cf_ie,a.not_dh,a.not_modelo,"
+                       "a.not_uso_dest,a.not_id as nota,m.mat_ncm from itemns b join notas a on "
+                       "a.not_id=b.not_id left join materiais m on m.mat_id=b.mat_id where b.itn_id=") +
         QString::number(itn_id));
     if (q.Eof()) return;
     auto s = [&q](const char* c) { return q.FieldByName(QLatin1String(c)).AsString().trimmed(); };
@@ -237,6 +239,8 @@ void TfrmNotaS_Itens_it::CarregaItem(int itn_id) {
     LanEmi = lanEmi.isEmpty() ? QChar() : lanEmi.at(0);
     const QString ie = s("CF_IE");
     isento = ie.isEmpty() || ie.toUpper() == QStringLiteral("ISENTO");
+    consumidorFinal = ConsumidorFinal(ModeloNota(s("NOT_MODELO")), ie, s("NOT_USO_DEST"),
+                                      q.FieldByName(QStringLiteral("ITN_CFOP")).AsInteger());
     mat_id_ = s("MAT_ID");
     data_ = q.FieldByName(QStringLiteral("NOT_DH")).AsDate();
     comoLido_.clear();

@@ -31,6 +31,7 @@ public:
     QChar incid_imp = u'S';
     QChar LanEmi;
     bool isento = false;
+    bool consumidorFinal = false; // the IPI enters the ICMS base (taxrules/consumidor_final.h)
     bool so_consulta = false;
     bool ba_para_ba = false;
     // The note's header totals after each stored change; by default recomputed from the note's row

@@ -246,7 +246,7 @@ void TfrmNotaS_Itens_it::Grava(const std::vector<Coluna>& colunas, const std::ve
 }
 
 Moeda TfrmNotaS_Itens_it::BaseIcmsDoTotal(Moeda reducao) const {
-    const Moeda total = Le(edtTotal) + (isento ? Le(edtIPI_Valor) : Moeda(0));
+    const Moeda total = Le(edtTotal) + (consumidorFinal ? Le(edtIPI_Valor) : Moeda(0));
     return Arredonda4((total * (Cem - reducao) / Cem).ParaDouble());
 }
 

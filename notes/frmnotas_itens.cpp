@@ -187,6 +187,13 @@ void TfrmNotaS_Itens::MontaCabecalho() {
     Rotulado(linhas, 1, 5, QStringLiteral("Inscrição Estadual"), edtIE);
     Rotulado(linhas, 1, 6, QStringLiteral("Crédito Disp."), edtCD);
     Rotulado(linhas, 1, 7, QStringLiteral("Valor Entrada"), edtEnt);
+    cboUsoDest = new QComboBox(pan1);
+    cboUsoDest->setObjectName(QStringLiteral("cboUsoDest"));
+    cboUsoDest->addItems(OpcoesUsoDestinatario());
+    labUsoDest = new QLabel(QStringLiteral("Uso do Destinatário"), pan1);
+    labUsoDest->setBuddy(cboUsoDest);
+    linhas->addWidget(labUsoDest, 4, 0, 1, 2);
+    linhas->addWidget(cboUsoDest, 5, 0, 1, 2);
     cmdF = Botao(pan1, "cmdF", QStringLiteral("&Fechar Nota"));
     cmdTC = Botao(pan1, "cmdTC", QStringLiteral("Trocar CFOP"));
     cmdPag = Botao(pan1, "cmdPag", QStringLiteral("Pagamento"));
@@ -380,6 +387,7 @@ void TfrmNotaS_Itens::ModoConsulta() {
     cmdNovo->hide();
     for (QLineEdit* e : {edtBC_S, edtV_S, edtIC, edtO, edtDE, edtDI, edtDDI})
         SoLeitura(e, true);
+    cboUsoDest->setEnabled(false);
     panDI->setEnabled(false);
 }
 

@@ -78,6 +78,7 @@ public:
     bool TEM_DIFERIMENTO = false;
     QChar incid_imp = u'S';
     bool MUDOU_CFOP = false;
+    QString NOT_USO_DEST; // the buyer's use as read or last written ("" by the CFOP)
     bool not_vinculada = false;
     bool not_carregada_arq = false;
     bool pedidoAutomatico = false;
@@ -186,6 +187,10 @@ public:
     QLineEdit* edtIE;
     QLineEdit* edtCD;
     QLineEdit* edtEnt;
+    // "Uso do Destinatário": by the CFOP, resale or industrialisation, use, consumption or fixed assets
+    // (NOTAS.NOT_USO_DEST); hidden on an NFC-e.
+    QLabel* labUsoDest;
+    QComboBox* cboUsoDest;
     QPushButton* cmdF;
     QPushButton* cmdTC;
     QPushButton* cmdPag;

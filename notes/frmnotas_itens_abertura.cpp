@@ -138,6 +138,11 @@ void TfrmNotaS_Itens::PreparaDaNota(int not_id) {
     NOT_POSICAO = s("NOT_POSICAO");
     NOT_CANCELADA = !c("NOT_DH_C").IsNull();
     MUDOU_CFOP = s("NOT_MUDOU_CFOP") == QStringLiteral("S");
+    NOT_USO_DEST = s("NOT_USO_DEST");
+    cboUsoDest->setCurrentIndex(IndiceUsoDestinatario(NOT_USO_DEST));
+    // An NFC-e's buyer is always the final consumer.
+    labUsoDest->setVisible(NOT_MODELO != 65);
+    cboUsoDest->setVisible(NOT_MODELO != 65);
     QString titulo = TCfopClass::texto_label_no(NOT_TIPO, NOT_CT);
     if (NOT_CT == 123)
         titulo += QStringLiteral("   Estoque terceiros: ") + s("P_ID_EST_TER") + u'-' +

@@ -27,6 +27,7 @@
 #include "shell/autorizacao_administrador.h"
 #include "taxrules/bloqueio_fiscal.h"
 #include "taxrules/cfop.h"
+#include "taxrules/consumidor_final.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractProxyModel>
@@ -389,6 +390,48 @@ void AlteraValorNota(TfrmNotaS_Itens& f, QLineEdit* campo, const QString& coluna
     if (f.ModoAlteracao()) f.AbreItens(nota);
 }
 
+namespace {
+
+// NOT_USO_DEST of each choice, in the combo box's order.
+const QString UsosDestinatario[] = {QString(), UsoRevendaIndustrializacao, UsoConsumoAtivo};
+
+} // namespace
+
+QStringList OpcoesUsoDestinatario() {
+    return {QStringLiteral("Pelo CFOP"), QStringLiteral("Revenda ou Industrialização"),
+            QStringLiteral("Uso, Consumo ou Ativo Imobilizado")};
+}
+
+int IndiceUsoDestinatario(const QString& uso) {
+    for (int i = 0; i < static_cast<int>(std::size(UsosDestinatario)); ++i)
+        if (UsosDestinatario[i] == uso.trimmed()) return i;
+    return 0;
+}
+
+void AlteraUsoDestinatario(TfrmNotaS_Itens& f) {
+    const int indice = f.cboUsoDest->currentIndex();
+    const QString uso = indice >= 0 && indice < static_cast<int>(std::size(UsosDestinatario))
+                            ? UsosDestinatario[indice]
+                            : QString();
+    const auto volta = [&f] {
+        const QSignalBlocker bloqueio(f.cboUsoDest);
+        f.cboUsoDest->setCurrentIndex(IndiceUsoDestinatario(f.NOT_USO_DEST));
+    };
+    if (uso == f.NOT_USO_DEST) return;
+    if (!f.ModoAlteracao()) return volta();
+    if (!GravaNoEditor(f, [&](TransacaoBanco& t) {
+            t.Reivindica(QStringLiteral("update notas set not_uso_dest=") +
+                             (uso.isEmpty() ? QStringLiteral("null") : TextoSQL(uso)) +
+                             QStringLiteral(" where not_id=") + QString::number(f.Get_NotId()) +
+                             QStringLiteral(" and coalesce(not_uso_dest,\"\")=") + TextoSQL(f.NOT_USO_DEST),
+                         MsgValorMudouOutraEstacao);
+            f.CalculaTotais(false, true, false);
+        }))
+        return volta();
+    f.NOT_USO_DEST = uso;
+    f.AbreItens(f.Get_NotId());
+}
+
 void RedefineDespesaExtra(TfrmNotaS_Itens& f) {
     if (f.NOT_MODELO == 65) return;
     const Moeda lido = ValorDoCampo(f.edtDE);
@@ -668,6 +711,8 @@ void LigaGradeAlteracoes(TfrmNotaS_Itens& f) {
     liga(f.cmdS,
          [](TfrmNotaS_Itens& e) { AlteraValorNota(e, e.edtS, QStringLiteral("not_seguro"), std::nullopt); });
     liga(f.cmdDE, RedefineDespesaExtra);
+    QObject::connect(f.cboUsoDest, &QComboBox::activated, &f,
+                     [p] { ExecutaProtegido([p] { AlteraUsoDestinatario(*p); }); });
     liga(f.cmdTC, TrocaCfopNota);
     liga(f.cmdTransito, TrocaProdutoEmTransito);
     liga(f.cmdIPI, AlteraIpiNaTela);

@@ -50,6 +50,13 @@ void AlteraObservacoesNota(TfrmNotaS_Itens& f);
 // authorisation) the value typed over `campo` is written to NOTAS.`coluna`, refused below 0 or above
 // `teto`; in change mode the totals follow.
 void AlteraValorNota(TfrmNotaS_Itens& f, QLineEdit* campo, const QString& coluna, std::optional<Moeda> teto);
+// "Uso do Destinatário": the choices in the order of the combo box and the place of a NOT_USO_DEST among
+// them (the first, by the CFOP, for an empty or unknown one).
+QStringList OpcoesUsoDestinatario();
+int IndiceUsoDestinatario(const QString& uso);
+// A buyer's use chosen in change mode: written to the note as read, and its items' ICMS recomputed (the
+// IPI enters the base of a final consumer). Refused, the choice goes back to what the note holds.
+void AlteraUsoDestinatario(TfrmNotaS_Itens& f);
 // "Redefinir Despesa Extra N.F." of a note in transit (not NFC-e).
 void RedefineDespesaExtra(TfrmNotaS_Itens& f);
 // "Mensagem PPB": the company's PPB text after the complementary information, when it is editable.

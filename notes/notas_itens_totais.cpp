@@ -8,6 +8,7 @@
 #include "core/varglobal.h"
 #include "fiscaldocs/xml_nota.h"
 #include "notes/notas_estados.h"
+#include "taxrules/consumidor_final.h"
 #include "taxrules/piscofins_itens.h"
 
 #include <QSet>
@@ -41,8 +42,9 @@ struct LinhaIcms {
         rbcSt;
     Moeda frete, seguro, desconto; // the note's, as they are split over the items
     ParcelasItem parcelas;
-    QString cfIe, es, uf;
-    bool doDocumento = false; // a received document's item: its IPI is the one it states
+    QString cfIe, es, uf, usoDest;
+    int modelo = 55, cfop = 0; // the note's model and the item's CFOP
+    bool doDocumento = false;  // a received document's item: its IPI is the one it states
 };
 
 std::vector<LinhaIcms> LeLinhas(const QString& condicao) {
@@ -53,7 +55,7 @@ std::vector<LinhaIcms> LeLinhas(const QString& condicao) {
             "b.itn_vicms_st,a.cf_ie,b.itn_quant,b.itn_prven,"
             "b.itn_vipi,a.not_frete,a.not_seguro,a.not_desconto,a.not_vp,a.not_ES, "
             "a.not_UF, b.pis_valor, b.cof_valor, round(itn_bc_ipi,2)as bc,b.mat_ipi, "
-            "b.itn_despesa,b.itn_mva,b.mat_rbc_st,iif(") +
+            "b.itn_despesa,b.itn_mva,b.mat_rbc_st,a.not_modelo,a.not_uso_dest,b.itn_cfop,iif(") +
         IpiDoDocumentoSQL(QStringLiteral("a")) +
         QStringLiteral(",1,0) as ipi_documento from notas a,itemns b where a.not_id=b.not_id and ") +
         condicao + QStringLiteral(" order by b.not_id,b.itn_id"));
@@ -88,6 +90,9 @@ std::vector<LinhaIcms> LeLinhas(const QString& condicao) {
         l.cfIe = t("CF_IE");
         l.es = t("NOT_ES");
         l.uf = t("NOT_UF");
+        l.usoDest = t("NOT_USO_DEST");
+        l.modelo = ModeloNota(t("NOT_MODELO"));
+        l.cfop = q.FieldByName(QStringLiteral("ITN_CFOP")).AsInteger();
         l.doDocumento = q.FieldByName(QStringLiteral("IPI_DOCUMENTO")).AsInteger() == 1;
         linhas.push_back(l);
     }
@@ -188,8 +193,8 @@ void RecalculaIcmsItens(int not_id) {
         const Moeda operacao = ValorOperacao(l);
         const Moeda fatorReducao = (Cem - l.rbc) / Cem;
         // The IPI is in the ICMS base unless both are contributors and the goods are for industry or
-        // resale (CF art. 155 §2º XI): a buyer without registration is a final consumer.
-        const bool consumidorFinal = l.cfIe == QStringLiteral("ISENTO");
+        // resale (CF art. 155 §2º XI).
+        const bool consumidorFinal = ConsumidorFinal(l.modelo, l.cfIe, l.usoDest, l.cfop);
         Moeda base;
         if (not_id == 0 || l.aliq == Moeda(0) || SemBaseIcms(l.cst)) {
             base = Moeda(0);

@@ -12,6 +12,8 @@
 #include "reports/quadro_relatorios.h"
 #include "stock/custos.h"
 
+#include <QHash>
+
 namespace {
 
 const QString Cabecalho = QStringLiteral("Data;CNPJ/CPF;IE;Nome/Razão Social;UF;CFOP;CST;Numero NF;Item "
@@ -47,27 +49,22 @@ struct Totais {
 } // namespace
 
 QString DataPrimeiraImportacao(const QString& mat_id) {
-    const QString gravada = Bdfb->SelectUmValor(
-        QStringLiteral("select mat_dt_primeira_import from materiais where mat_id=") + TextoSQL(mat_id));
-    if (!gravada.trimmed().isEmpty()) return gravada.trimmed().left(10);
+    // Read from the documents at every run, never kept: an earlier import typed later, or the first one
+    // cancelled or denied, moves it.
     TNQuery q(QStringLiteral("select first 1 a.not_dh from notas a,itemns b where a.not_id=b.not_id and "
                              "a.fis_cfop>3000 and a.fis_cfop<4000 and ") +
               NotaConfirmadaSQL(QStringLiteral("a.")) +
-              QStringLiteral(" and a.not_dh_c is "
-                             "null and b.mat_id=") +
-              TextoSQL(mat_id) + QStringLiteral(" order by a.not_dh"));
+              QStringLiteral(" and a.not_dh_c is null and b.mat_id=") + TextoSQL(mat_id) +
+              QStringLiteral(" order by a.not_dh"));
     if (q.Eof()) return {};
-    const QDate dia = q.FieldByName(QStringLiteral("NOT_DH")).AsDate();
-    // Another workstation may have stored it meanwhile; the first one written stands.
-    Bdfb->ExecSQL(QStringLiteral("update materiais set mat_dt_primeira_import=") + DataSQL(dia) +
-                  QStringLiteral(" where mat_id=") + TextoSQL(mat_id) +
-                  QStringLiteral(" and mat_dt_primeira_import is null"));
-    return FormataData(dia);
+    return FormataData(q.FieldByName(QStringLiteral("NOT_DH")).AsDate());
 }
 
 QStringList MontaCsvFiscalizacaoIcms(QDate inicio, QDate fim) {
     QStringList linhas{Cabecalho};
     Totais t;
+    // Each product's first import, read once in the run.
+    QHash<QString, QString> primeirasImportacoes;
     TNQuery q(
         QStringLiteral("select a.not_id,a.not_tipo,a.not_dh,a.cf_cpf_cnpj,a.cf_ie,a.cf_nome,a.not_uf,"
                        "b.itn_cfop,a.fis_cfop,b.cst_id,a.not_num,b.itn_idx,b.mat_id,b.mat_descricao,"
@@ -126,7 +123,10 @@ QStringList MontaCsvFiscalizacaoIcms(QDate inicio, QDate fim) {
             cem = Formata(numCpus >= quant ? vicms : vicms * numCpus / quant);
             t.acessorio += cem.valor;
         } else if (origem == QLatin1String("1") || origem == QLatin1String("6")) {
-            primeiraImportacao = DataPrimeiraImportacao(mat);
+            const auto lida = primeirasImportacoes.constFind(mat);
+            primeiraImportacao = lida != primeirasImportacoes.cend()
+                                     ? *lida
+                                     : *primeirasImportacoes.insert(mat, DataPrimeiraImportacao(mat));
             const QDate primeira = QDate::fromString(primeiraImportacao, QStringLiteral("dd/MM/yyyy"));
             if (!primeira.isValid() || dh.date() < primeira) {
                 categoria = QStringLiteral("Outros");

@@ -10,6 +10,8 @@
 void CsvFiscalizacaoIcms();
 QStringList MontaCsvFiscalizacaoIcms(QDate inicio, QDate fim);
 
-// The date of the product's first import as dd/mm/yyyy, stored in the product the first time it is found;
-// empty when the product was never imported.
+// The date of the product's first import as dd/mm/yyyy: its earliest import entry (CFOP 3xxx) that is a
+// document (confirmed, neither cancelled, denied nor voided), read from the notes each time; empty when
+// the product was never imported. MATERIAIS.MAT_DT_PRIMEIRA_IMPORT, which once kept it, is no longer
+// written nor read.
 QString DataPrimeiraImportacao(const QString& mat_id);

@@ -228,6 +228,9 @@ constexpr ColunaDefinida NOTAS[] = {
     {"NOT_UPLOAD_JSON_CUSTO", "CHAR(1)"},
     // the access key's random code, drawn once so that every send of the note has the same key
     {"NOT_CNF", "VARCHAR(8)"},
+    // the buyer's use: "R" resale or industrialisation, "C" use, consumption or fixed assets; null: by the
+    // CFOP (taxrules/consumidor_final.h)
+    {"NOT_USO_DEST", "CHAR(1)"},
 };
 
 constexpr ColunaDefinida NOTAS_C101[] = {

@@ -394,6 +394,35 @@ TEST_F(XMLNota, InterestadualComSubstituicaoEPartilha) {
     EXPECT_EQ(Valor(xml, "vST", "ICMSTot"), QStringLiteral("132.00"));
 }
 
+// A contributor buying for its own use, consumption or fixed assets is the final consumer (EC 87/2015),
+// registration and all: indFinal 1. For resale or industrialisation 0; with nothing recorded the sale's CFOP
+// (5.102) says resale, and a sale of a fixed asset (5.551) says use.
+TEST_F(XMLNota, ConsumidorFinalPeloUsoDoDestinatario) {
+    const struct {
+        const char* nome;
+        const char* uso;
+        int cfop;
+        const char* indFinal;
+    } casos[] = {
+        {"uso e consumo", "'C'", 5102, "1"},
+        {"revenda ou industrializacao", "'R'", 5102, "0"},
+        {"pelo CFOP de venda", "null", 5102, "0"},
+        {"pelo CFOP de venda de ativo", "null", 5551, "1"},
+    };
+    VendaNoEstado(1);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ExecutaTeste(QStringLiteral("update NOTAS set NOT_USO_DEST=%1,FIS_CFOP=%2 where NOT_ID=1")
+                         .arg(QLatin1String(c.uso))
+                         .arg(c.cfop));
+        const QString xml = Monta(1);
+        EXPECT_EQ(ErrosSchema(xml).toStdString(), "") << xml.toStdString();
+        EXPECT_EQ(Valor(xml, "indFinal"), QLatin1String(c.indFinal));
+        EXPECT_EQ(Valor(xml, "indIEDest"), QStringLiteral("1"));
+        EXPECT_EQ(Valor(xml, "IE", "dest"), QStringLiteral("47615845"));
+    }
+}
+
 // A rural producer: a CPF and a state registration. A contributor, billed as one, with no share of the
 // destination's ICMS; a registration the check rejects stops the note in words instead of billing an
 // exempt recipient.

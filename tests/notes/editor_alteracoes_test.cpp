@@ -117,6 +117,45 @@ TEST_F(EditorAlteracoes, RemoverItemRecalculaTotaisELimpaIestNoUltimo) {
     EXPECT_TRUE(Nulo("select not_iest from notas where not_id=7820"));
 }
 
+// The buyer's use chosen on the header: written to the note, and the item's ICMS base takes the IPI (use and
+// consumption: 1.100,00 and 198,00) or leaves it out (resale, or the sale's CFOP: 1.000,00 and 180,00).
+TEST_F(EditorAlteracoes, UsoDoDestinatarioRecalculaOIcmsDosItens) {
+    Nota(7860, "not_vp=1000,not_frete=0,not_seguro=0,cf_ie='123'");
+    const int item = ItemEditorNota(
+        7860, {.quant = 1, .prven = 1000, .icms = 18, .vipi = 100, .bcIpi = 1000, .matIpi = 10});
+    auto f = Editor(7860);
+    EXPECT_EQ(f->cboUsoDest->currentIndex(), 0);
+    const struct {
+        int indice;
+        const char* gravado;
+        double base;
+        const char* icms;
+    } escolhas[] = {{2, "C", 1100, "198,00"}, {1, "R", 1000, "180,00"}, {0, "", 1000, "180,00"}};
+    for (const auto& e : escolhas) {
+        SCOPED_TRACE(e.indice);
+        f->cboUsoDest->setCurrentIndex(e.indice);
+        emit f->cboUsoDest->activated(e.indice);
+        EXPECT_EQ(Texto("select coalesce(not_uso_dest,'') from notas where not_id=7860").trimmed(),
+                  e.gravado);
+        EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_bc_icms"), e.base);
+        EXPECT_EQ(f->edtVICMS->text(), e.icms);
+    }
+}
+
+// Another workstation recorded a use meanwhile: nothing is written over it and the choice goes back.
+TEST_F(EditorAlteracoes, UsoDoDestinatarioMudadoEmOutraEstacaoNaoESobrescrito) {
+    Nota(7861, "not_vp=1000,not_frete=0,not_seguro=0,cf_ie='123'");
+    ItemEditorNota(7861, {.quant = 1, .prven = 1000, .icms = 18, .vipi = 100, .bcIpi = 1000, .matIpi = 10});
+    auto f = Editor(7861);
+    AlteraNota(7861, "not_uso_dest='C'");
+    Roteiro().EsperaMensagem("alterado em outra estação");
+    f->cboUsoDest->setCurrentIndex(1);
+    emit f->cboUsoDest->activated(1);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Texto("select not_uso_dest from notas where not_id=7861").trimmed(), "C");
+    EXPECT_EQ(f->cboUsoDest->currentIndex(), 0);
+}
+
 TEST_F(EditorAlteracoes, AlterarDevolveOItemALinhaEEntradaOReinsereComAMesmaChave) {
     Nota(7825, "not_frete=0,not_seguro=0");
     ProdutoAlterado();

@@ -2,6 +2,7 @@
 
 #include "core/numerosdatas.h"
 #include "tests/notes/editor_apoio.h"
+#include "tests/support/banco_teste.h"
 
 #include <vector>
 
@@ -185,6 +186,40 @@ TEST_F(EditorTotais, BasesDoItemComoALei) {
         EXPECT_DOUBLE_EQ(ColunaItem(id, "itn_vipi"), c.vipi);
         EXPECT_DOUBLE_EQ(ColunaItem(id, "itn_bc_st"), c.bcSt);
         EXPECT_DOUBLE_EQ(ColunaItem(id, "itn_vicms_st"), c.vst);
+        ++nota;
+    }
+}
+
+// 1.000,00 of goods with 10 % of IPI at 18 %: the IPI stays out of the ICMS base only between contributors
+// for resale or industrialisation (CF art. 155 §2º XI): 1.000,00 and 180,00; a final consumer's base is
+// 1.100,00 and its ICMS 198,00. The buyer's use recorded on the note rules; without it, the item's CFOP.
+TEST_F(EditorTotais, IpiNaBaseDoIcmsPeloUsoDoDestinatario) {
+    const struct {
+        const char* nome;
+        QString nota;
+        int cfopItem;
+        double bcIcms, vicms;
+    } casos[] = {
+        {"contribuinte para uso e consumo", "cf_ie='123',not_uso_dest='C'", 5102, 1100, 198},
+        {"contribuinte para revenda", "cf_ie='123',not_uso_dest='R'", 5102, 1000, 180},
+        {"contribuinte sem escolha, CFOP de venda", "cf_ie='123'", 5102, 1000, 180},
+        {"contribuinte sem escolha, venda de ativo", "cf_ie='123'", 5551, 1100, 198},
+        {"compra para uso e consumo", "cf_ie='123',not_es='E'", 1556, 1100, 198},
+        {"compra para comercializacao", "cf_ie='123',not_es='E'", 1102, 1000, 180},
+        {"nao contribuinte, mesmo com revenda escolhida", "cf_ie='ISENTO',not_uso_dest='R'", 5102, 1100, 198},
+        {"sem inscricao", "cf_ie=null", 5102, 1100, 198},
+    };
+    int nota = 7850;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Nota(nota, QStringLiteral("not_vp=1000,not_frete=0,not_seguro=0,") + c.nota);
+        const int id = ItemEditorNota(
+            nota, {.quant = 1, .prven = 1000, .icms = 18, .vipi = 100, .bcIpi = 1000, .matIpi = 10});
+        ExecutaTeste(QStringLiteral("update itemns set itn_cfop=%1 where itn_id=%2").arg(c.cfopItem).arg(id));
+        RecalculaIcmsItens(nota);
+        EXPECT_DOUBLE_EQ(ColunaItem(id, "itn_vipi"), 100);
+        EXPECT_DOUBLE_EQ(ColunaItem(id, "itn_bc_icms"), c.bcIcms);
+        EXPECT_DOUBLE_EQ(ColunaItem(id, "itn_vicms"), c.vicms);
         ++nota;
     }
 }

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -142,13 +143,58 @@ TEST_F(CsvIcms, ItensPorCategoriaComCreditosETotais) {
     EXPECT_EQ(linhas.mid(9), (QStringList{"", ";;50,00;Industrializados", ";;200,00;Acessório Acompanhado",
                                           ";;14,50;Importados", ";;0,00;Devolução de Compra",
                                           ";;12,00;Outros", "", ";;276,50;Total"}));
-    // The first import is stored once and read back unchanged.
-    EXPECT_EQ(
-        ValorTeste("select extract(month from mat_dt_primeira_import) from materiais where mat_id='FIIMP'")
-            .toInt(),
-        10);
+    // The first import comes from the documents; the report writes nothing to the product.
+    EXPECT_TRUE(ValorTeste("select mat_dt_primeira_import from materiais where mat_id='FIIMP'").isNull());
     EXPECT_EQ(DataPrimeiraImportacao(QStringLiteral("FIIMP")), QStringLiteral("10/10/2023"));
     EXPECT_EQ(DataPrimeiraImportacao(QStringLiteral("FINUNCA")), QString());
+}
+
+// The first import is read from the documents at every run: an earlier import typed after a run moves the
+// sale into "Importados", and once that import is cancelled, or denied, it no longer counts. It was stored
+// at the first run and never corrected.
+TEST_F(CsvIcms, PrimeiraImportacaoLidaDosDocumentosACadaExecucao) {
+    const QDate venda(2024, 11, 25);
+    Material("FIIMP2", "8471.30.12", "NOTEBOOK IMPORTADO 2");
+    ExecutaTeste("update materiais set mat_origem='1',mat_pm='N',mat_dt_primeira_import=null where "
+                 "mat_id='FIIMP2'");
+    Nota({.id = 31330, .num = 330, .dh = QDateTime(venda, QTime(10, 0))});
+    ItemN(31330, 1, {.mat = "FIIMP2", .quant = 1, .prven = 100, .icms = 12}, 12);
+    const auto importacao = [](int id, QDate dia) {
+        Nota({.id = id, .num = double(id), .dh = QDateTime(dia, QTime(9, 0)), .es = "E", .fis_cfop = 3102});
+        Item(id, {.mat = "FIIMP2", .cfop = 3102});
+    };
+    const struct {
+        const char* nome;
+        std::function<void()> muda;
+        const char* categoria;
+        const char* primeira;
+    } passos[] = {
+        {"so importado depois da venda", [&] { importacao(31331, QDate(2024, 12, 2)); }, "Outros",
+         "02/12/2024"},
+        {"importacao anterior digitada depois", [&] { importacao(31332, QDate(2024, 6, 3)); }, "Importados",
+         "03/06/2024"},
+        {"importacao anterior cancelada",
+         [] { ExecutaTeste("update notas set not_dh_c='2024-06-04 10:00:00' where not_id=31332"); }, "Outros",
+         "02/12/2024"},
+        {"outra anterior denegada",
+         [&] {
+             importacao(31333, QDate(2024, 7, 1));
+             ExecutaTeste("update notas set not_lan_emi='E',not_status_xml=8 where not_id=31333");
+         },
+         "Outros", "02/12/2024"},
+    };
+    for (const auto& p : passos) {
+        SCOPED_TRACE(p.nome);
+        p.muda();
+        const QStringList linhas = MontaCsvFiscalizacaoIcms(venda, venda);
+        ASSERT_GE(linhas.size(), 2);
+        const QStringList f = linhas[1].split(u';');
+        ASSERT_GE(f.size(), 31);
+        EXPECT_EQ(f[9], QStringLiteral("FIIMP2"));
+        EXPECT_EQ(f[23], QString::fromUtf8(p.categoria));
+        EXPECT_EQ(f[30], QLatin1String(p.primeira));
+    }
+    EXPECT_TRUE(ValorTeste("select mat_dt_primeira_import from materiais where mat_id='FIIMP2'").isNull());
 }
 
 // A media item bought in Bahia before the media headings left the reduced list (01/02/2017) credits the
