@@ -4,6 +4,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/numerosdatas.h"
+#include "core/preco_unitario.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
@@ -96,7 +97,7 @@ void CorpoItens(const NotaXML& n, QStringList& corpo, SomaPartilha& soma) {
         const QString matId = Coluna(q, "MAT_ID");
         const QString ncm = Coluna(q, "MAT_NCM");
         const Moeda quant = Valor(q, "ITN_QUANT");
-        const Moeda preco = Valor(q, "ITN_PRVEN");
+        const double preco = q.FieldByName(QStringLiteral("ITN_PRVEN")).AsFloat();
         const Moeda base = Valor(q, "ITN_BC_ICMS");
         const Moeda vIcms = Valor(q, "ITN_VICMS");
         const Moeda aliqIcms = Valor(q, "ITN_ICMS");
@@ -104,10 +105,12 @@ void CorpoItens(const NotaXML& n, QStringList& corpo, SomaPartilha& soma) {
         const QString colunas =
             u' ' + SoNumeros(ncm) + u' ' + Coluna(q, "CST_ID").trimmed() + u' ' + Coluna(q, "ITN_CFOP") +
             u' ' + Coluna(q, "MAT_UNID").toUpper().leftJustified(2, u' ') +
-            Direita(FormataMoedaCurta(quant), 7) + Direita(FormataValor4Virgula(preco), 13) +
-            Direita(FormataValorVirgula(quant * preco), 11) + Direita(FormataValorVirgula(base), 11) +
-            Direita(FormataValorVirgula(vIcms), 10) + Direita(FormataValorVirgula(Valor(q, "ITN_VIPI")), 9) +
-            u' ' + FormataMoedaCurta(aliqIcms).leftJustified(4, u' ') +
+            Direita(FormataMoedaCurta(quant), 7) +
+            Direita(TextoPrecoUnitario(preco, 4).replace(u'.', u','), 13) +
+            Direita(FormataValorVirgula(ValorDoItem(quant, preco)), 11) +
+            Direita(FormataValorVirgula(base), 11) + Direita(FormataValorVirgula(vIcms), 10) +
+            Direita(FormataValorVirgula(Valor(q, "ITN_VIPI")), 9) + u' ' +
+            FormataMoedaCurta(aliqIcms).leftJustified(4, u' ') +
             Direita(FormataMoedaCurta(Valor(q, "MAT_IPI")), 5);
         const bool codigoCurto = matId.size() < 14;
         const QString codigo =
