@@ -4,6 +4,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/numerosdatas.h"
+#include "core/preco_unitario.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
@@ -114,7 +115,7 @@ void CorpoItens(const NotaXML& n, DadosDanfe& d, SomaPartilha& soma) {
         const QString matId = Coluna(q, "MAT_ID");
         const QString ncm = Coluna(q, "MAT_NCM");
         const Moeda quant = Valor(q, "ITN_QUANT");
-        const Moeda preco = Valor(q, "ITN_PRVEN");
+        const double preco = q.FieldByName(QStringLiteral("ITN_PRVEN")).AsFloat();
         const Moeda base = Valor(q, "ITN_BC_ICMS");
         const Moeda vIcms = Valor(q, "ITN_VICMS");
         const Moeda aliqIcms = Valor(q, "ITN_ICMS");
@@ -124,8 +125,8 @@ void CorpoItens(const NotaXML& n, DadosDanfe& d, SomaPartilha& soma) {
                                   Coluna(q, "ITN_CFOP"),
                                   Coluna(q, "MAT_UNID").toUpper(),
                                   FormataMoedaCurta(quant),
-                                  FormataValor4Virgula(preco),
-                                  FormataValorVirgula(quant * preco),
+                                  TextoPrecoUnitario(preco, 4).replace(u'.', u','),
+                                  FormataValorVirgula(ValorDoItem(quant, preco)),
                                   FormataValorVirgula(base),
                                   FormataValorVirgula(vIcms),
                                   FormataValorVirgula(Valor(q, "ITN_VIPI")),

@@ -7,6 +7,7 @@
 #include "core/documento_xml.h"
 #include "core/documentos.h"
 #include "core/numerosdatas.h"
+#include "core/preco_unitario.h"
 #include "core/tab_notas.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -152,7 +153,7 @@ Moeda Itens(int not_id, Receita& r, int& quantidade) {
         }
         const Moeda quant = Valor(q, "ITN_QUANT");
         const Moeda preco = Valor(q, "ITN_PRVEN");
-        const Moeda total = quant * preco;
+        const Moeda total = ValorDoItem(quant, q.FieldByName(QStringLiteral("ITN_PRVEN")).AsFloat());
         r.Texto(QStringLiteral("%1").arg(quantidade, 3, 10, QChar(u'0')), u'E', 0, true);
         r.Linhas(Quebra(Coluna(q, "MAT_ID").leftJustified(13, u' ') + u' ' + descricao, 38), u'E', 0.23);
         r.Texto(FormataMoedaCurta(quant) + u' ' + Coluna(q, "MAT_UNID").toUpper().leftJustified(2, u' ') +

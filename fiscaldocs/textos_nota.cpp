@@ -4,6 +4,7 @@
 #include "core/consulta.h"
 #include "core/leitura_preparada.h"
 #include "core/numerosdatas.h"
+#include "core/preco_unitario.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
@@ -127,8 +128,8 @@ void TextoIPIDevolvido(int not_id, Moeda devolvido, QStringList& lista) {
     for (TNQuery q(QStringLiteral("select ITN_QUANT,ITN_PRVEN from ITEMNS where NOT_ID=") + Id(not_id) +
                    QStringLiteral(" and ITN_VIPIDEVOL>0"));
          !q.Eof(); q.Next())
-        base += q.FieldByName(QStringLiteral("ITN_QUANT")).AsMoeda() *
-                q.FieldByName(QStringLiteral("ITN_PRVEN")).AsMoeda();
+        base += ValorDoItem(q.FieldByName(QStringLiteral("ITN_QUANT")).AsMoeda(),
+                            q.FieldByName(QStringLiteral("ITN_PRVEN")).AsFloat());
     lista << QStringLiteral("IPI Devolvido: Base de Calculo ") + FormataMoedaMilhar(base) +
                  QStringLiteral(" Valor do IPI ") + FormataMoedaMilhar(devolvido);
 }
@@ -219,7 +220,8 @@ void TextoTotaisPorCFOP(int not_id, QStringList& lista) {
          !q.Eof(); q.Next()) {
         const auto m = [&q](const char* campo) { return q.FieldByName(QLatin1String(campo)).AsMoeda(); };
         Totais& t = porCfop[q.FieldByName(QStringLiteral("ITN_CFOP")).AsInteger()];
-        const Moeda produtos = m("ITN_QUANT") * m("ITN_PRVEN");
+        const Moeda produtos =
+            ValorDoItem(m("ITN_QUANT"), q.FieldByName(QStringLiteral("ITN_PRVEN")).AsFloat());
         t.produtos += produtos;
         t.base += m("ITN_BC_ICMS");
         t.icms += m("ITN_VICMS");

@@ -4,6 +4,7 @@
 #include "core/consulta.h"
 #include "core/leitura_preparada.h"
 #include "core/numerosdatas.h"
+#include "core/preco_unitario.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
@@ -100,7 +101,7 @@ ItensNotaXML LeItensNotaXML(LeiturasPreparadas& leituras, int not_id) {
         i.itnId = q.Fields(Item("ITN_ID")).AsInteger();
         i.matId = texto(Item("MAT_ID"));
         i.quant = valor(Item("ITN_QUANT"));
-        i.preco = valor(Item("ITN_PRVEN"));
+        i.preco = q.Fields(Item("ITN_PRVEN")).AsFloat();
         i.descricao = texto(Item("MAT_DESCRICAO"));
         i.aliqIpi = valor(Item("MAT_IPI"));
         i.vIpi = valor(Item("ITN_VIPI"));
@@ -143,7 +144,7 @@ ItensNotaXML LeItensNotaXML(LeiturasPreparadas& leituras, int not_id) {
 namespace {
 
 Moeda ValorItem(const ItemXML& i) {
-    return i.quant * i.preco;
+    return ValorDoItem(i.quant, i.preco);
 }
 
 // Freight and insurance: proportional shares in cents, the rounding remainder on the first item.
@@ -486,7 +487,7 @@ void TModNotaClass::MontaDet(const NotaXML& n, const ItensNotaXML& lidos, QStrin
             const double eq = i.unidTribEq > 0 ? i.unidTribEq : 1.0;
             Tag(stl, QStringLiteral("uTrib"), Limpo(i.unidTrib));
             Tag(stl, QStringLiteral("qTrib"), Quantidade(i.quant * Moeda::DeDouble(eq)));
-            Tag(stl, QStringLiteral("vUnTrib"), Preco(i.preco.ParaDouble() / eq));
+            Tag(stl, QStringLiteral("vUnTrib"), Preco(i.preco / eq));
         } else {
             Tag(stl, QStringLiteral("uTrib"), Limpo(i.unid.toUpper()));
             Tag(stl, QStringLiteral("qTrib"), Quantidade(i.quant));

@@ -105,7 +105,8 @@ std::vector<ParcelasItem> RateiaNotaNosItens(const std::vector<Moeda>& valores, 
 struct ItemXML {
     int itnId = 0;
     QString matId;
-    Moeda quant, preco; // ITN_QUANT, ITN_PRVEN
+    Moeda quant;      // ITN_QUANT
+    double preco = 0; // ITN_PRVEN, with its ten decimals (vUnCom)
     QString descricao;
     Moeda aliqIpi, vIpi, bcIpi;
     QString cst; // origin + CST or CSOSN

@@ -4,6 +4,7 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/numerosdatas.h"
+#include "core/preco_unitario.h"
 #include "core/textosql.h"
 #include "core/valor_digitado.h"
 #include "core/varglobal.h"
@@ -254,12 +255,12 @@ void TfrmNotaS_Itens_it::CarregaItem(int itn_id) {
                                                                                   : m(coluna).Texto(4)));
     }
     const Moeda quant = m("ITN_QUANT");
-    const Moeda preco = m("ITN_PRVEN");
+    const double preco = q.FieldByName(QStringLiteral("ITN_PRVEN")).AsFloat();
     edtCodigo->setText(mat_id_);
     edtDescricao->setText(s("MAT_DESCRICAO"));
     edtQuant->setText(FormataValor4Virgula(quant));
-    edtUnitario->setText(QString::number(preco.ParaDouble(), 'f', 6).replace(u'.', u','));
-    edtTotal->setText(FormataValor4Virgula(Arredonda(quant * preco)));
+    edtUnitario->setText(TextoPrecoUnitario(preco, 6).replace(u'.', u','));
+    edtTotal->setText(FormataValor4Virgula(Arredonda(ValorDoItem(quant, preco))));
     edtCFOP->setText(s("ITN_CFOP"));
     edtNCM->setText(s("MAT_NCM"));
     edtData->setText(FormataData(data_));

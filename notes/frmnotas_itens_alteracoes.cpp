@@ -7,6 +7,7 @@
 #include "core/formularios.h"
 #include "core/localiza.h"
 #include "core/numerosdatas.h"
+#include "core/preco_unitario.h"
 #include "core/relogio_empresa.h"
 #include "core/servicossistema.h"
 #include "core/tab_notas.h"
@@ -236,13 +237,13 @@ void AlteraItemSelecionado(TfrmNotaS_Itens& f) {
     f.edtDespesaI->setText(FormataValorVirgula(moeda("ITN_DESPESA")));
     f.edtQ->setText(FormataMoedaCurta(moeda("ITN_QUANT")));
     const double preco = valor("ITN_PRVEN").toDouble();
-    f.edtP->setText(FormataValor4Virgula(Moeda::DeDouble(preco)));
+    f.edtP->setText(TextoPrecoUnitario(preco, 4).replace(u'.', u','));
     f.edtLote->setText(valor("LOP_ID").isNull() ? QString() : valor("LOP_ID").toString());
     f.edtStPago->setText(FormataValorVirgula(moeda("ITN_ST_PAGO")));
     // A supplier's document's IPI stays the item's while its goods stay as the document states them.
     if (NotaComIpiDoDocumento(f.Get_NotId()))
         f.Ipi_ent = {moeda("ITN_BC_IPI"), moeda("ITN_VIPI"),
-                     Arredonda(moeda("ITN_QUANT") * Moeda::DeDouble(preco))};
+                     Arredonda(ValorDoItem(moeda("ITN_QUANT"), preco))};
     f.etiqueta_vesko = TTab_ITEMNS_ETIQUETA::RetornaEtiquetas(item, QStringLiteral("§"));
     // Entry takes the IPI out of the price again.
     if (f.chbTiraIPI->isChecked())
@@ -484,7 +485,7 @@ void InformaIpiDevolvido(TfrmNotaS_Itens& f) {
         if (q.Eof()) return;
         percentual = q.Fields(0).AsMoeda();
         valor = q.Fields(1).AsMoeda();
-        total = q.Fields(2).AsMoeda() * q.Fields(3).AsMoeda();
+        total = ValorDoItem(q.Fields(2).AsMoeda(), q.Fields(3).AsFloat());
     }
     // The item of this note with the returned IPI it had when asked.
     const QString comoLido = QStringLiteral(" and round(coalesce(itn_pdevol,0),4)=") + percentual.Texto(4) +

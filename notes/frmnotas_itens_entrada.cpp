@@ -6,6 +6,7 @@
 #include "core/formularios.h"
 #include "core/localiza.h"
 #include "core/numerosdatas.h"
+#include "core/preco_unitario.h"
 #include "core/servicossistema.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -233,8 +234,8 @@ void TfrmNotaS_Itens::QuantidadeEnter() {
 
 void TfrmNotaS_Itens::AtualizaTotalLinha() {
     const Moeda q = LeCampo(edtQ, Moeda(0));
-    const Moeda p = LeCampo(edtP, Moeda(0));
-    edtVT->setText(FormataMoedaCurta(q * p));
+    const QString p = PrecoDigitadoExato(edtP->text());
+    edtVT->setText(FormataMoedaCurta(ValorDoItem(q, p.isEmpty() ? 0.0 : p.toDouble())));
 }
 
 void TfrmNotaS_Itens::InsereItem() {
@@ -250,6 +251,12 @@ void TfrmNotaS_Itens::InsereItem() {
     edtQ->setText(fracionada ? FormataMoedaCurta(quant) : QString::number(quant.Bruto() / Moeda::Escala));
     Moeda preco = PrecoDigitado(edtP->text());
     if (preco <= Moeda(0)) return Recusa(QStringLiteral("Preço inválido."), edtP);
+    // The price the item keeps, with every decimal typed or stated (to ten); a price made here below
+    // (without IPI, a lot's) is a four-decimal one again.
+    QString precoExato = PrecoDigitadoExato(edtP->text());
+    const auto precoDoItem = [&] {
+        return precoExato.isEmpty() ? preco.ParaDouble() : precoExato.toDouble();
+    };
     if (const QString limite = ValoresItemForaDoLimite(quant, preco); !limite.isEmpty())
         return Recusa(limite, quant > Moeda(999999999) ? edtQ : edtP);
     if (FPedeSenhaValorAlto) {
@@ -281,7 +288,7 @@ void TfrmNotaS_Itens::InsereItem() {
     const Moeda aliqDigitada = LeCampo(edtAliqIPI, Moeda(-1));
     if (aliqDigitada < Moeda(0) || aliqDigitada > Moeda(60))
         return Recusa(QStringLiteral("IPI Inválido."), edtAliqIPI);
-    const IpiItem ipi = CalculaIpiItem(c, finalidade, quant, preco, aliqDigitada,
+    const IpiItem ipi = CalculaIpiItem(c, finalidade, quant, precoDoItem(), aliqDigitada,
                                        LeCampo(edtDespesaI, Moeda(0)), chbTiraIPI->isChecked(), Ipi_ent);
     if (ipi.despesaDoIpi) {
         edtDespesaI->setText(FormataMoedaCurta(ipi.despesa));
@@ -289,6 +296,7 @@ void TfrmNotaS_Itens::InsereItem() {
     }
     if (ipi.precoSemIpi) {
         preco = ipi.preco;
+        precoExato.clear();
         edtP->setText(FormataMoedaCurta(preco));
     }
     const Moeda despesa = LeCampo(edtDespesaI, Moeda(-1));
@@ -321,6 +329,7 @@ void TfrmNotaS_Itens::InsereItem() {
                     if (prvenLote > Moeda(0)) {
                         preco = c.ufParceiro == QStringLiteral("BA") ? prvenLote * Moeda::DeBruto(7000)
                                                                      : TdmoB::MAT_PRCOM(codigo);
+                        precoExato.clear();
                         edtP->setText(FormataMoedaCurta(preco));
                     }
                 }
@@ -389,7 +398,7 @@ void TfrmNotaS_Itens::InsereItem() {
             mva = (c.NoEstado() ? p.mvaInt : p.mvaFora) * Cem;
             aliqSt = AliqIcmsInternaST(c.cfop, cst, c.ufParceiro, c.data.date());
         }
-        baseSt = BaseStItem(despesa, quant, preco, LeCampo(edtAliqIPI, Moeda(0)), mva,
+        baseSt = BaseStItem(despesa, ValorDoItem(quant, precoDoItem()), LeCampo(edtAliqIPI, Moeda(0)), mva,
                             campo_inserindo_item_icms_rbc);
     } else if (baseST_ent != Moeda(-1)) {
         baseSt = baseST_ent;
@@ -467,6 +476,7 @@ void TfrmNotaS_Itens::InsereItem() {
     it.cfop = TCfopClass::acha_cfop_item(c.tipo, c.cfop, cst, finalidade, c.not_id);
     it.quant = quant;
     it.preco = preco;
+    it.precoExato = precoExato;
     it.rbc = campo_inserindo_item_icms_rbc;
     it.aliqIcms = aliqIcms;
     it.mva = mva;

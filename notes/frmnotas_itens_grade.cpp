@@ -4,6 +4,7 @@
 #include "core/dialogos.h"
 #include "core/formularios.h"
 #include "core/numerosdatas.h"
+#include "core/preco_unitario.h"
 #include "core/relatorioweb.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
@@ -101,7 +102,8 @@ public:
         const QString campo = fonte->record().fieldName(indice.column()).toUpper();
         const Moeda m = Moeda::DeDouble(v.toDouble());
         if (campo == QStringLiteral("ITN_PRVEN")) {
-            QString t = FormataValor4Virgula(m);
+            // Four decimals at least, and every one the price keeps beyond them (up to ten).
+            QString t = TextoPrecoUnitario(v.toDouble(), 4).replace(u'.', u',');
             const int inicio = t.startsWith(u'-') ? 1 : 0;
             for (int i = t.indexOf(u',') - 3; i > inicio; i -= 3)
                 t.insert(i, u'.');
@@ -229,8 +231,9 @@ void TfrmNotaS_Itens::TeclaTotalProduto() {
     if (!PedeValor(total, QStringLiteral("Digite o Valor dos Total do Produto:"),
                    QStringLiteral("Valor Inválido."), u'F', 0))
         return;
-    // The unit price keeps every digit, so that quantity x price gives the total typed.
-    edtP->setText(QString::number(total.ParaDouble() / quant.ParaDouble(), 'g', 15).replace(u'.', u','));
+    // The unit price keeps ten decimals, so that quantity × price gives the total typed again (a price
+    // cut to four once made 12.345,67 over 10.000 units 12.346,00).
+    edtP->setText(PrecoDoTotal(total, quant).replace(u'.', u','));
     InsereItem();
 }
 

@@ -8,6 +8,7 @@
 #include "core/localiza.h"
 #include "core/numerosdatas.h"
 #include "core/pede_faixa.h"
+#include "core/preco_unitario.h"
 #include "core/reivindica_registro.h"
 #include "core/servicossistema.h"
 #include "core/textos.h"
@@ -314,15 +315,17 @@ void CarregaMateriaisOutraNota(TfrmNotaS_Itens& f) {
         f,
         [&](TransacaoBanco&) {
             for (const Linha& l : linhas) {
-                EntraItem(f, l.codigo, TextoNumero(l.quant), TextoNumero(l.preco), [&f, &l, ipiDaOrigem] {
-                    if (ipiDaOrigem) f.edtAliqIPI->setText(TextoNumero(l.ipi));
-                    const bool importacao = std::find(std::begin(importacoes), std::end(importacoes),
-                                                      l.cfop) != std::end(importacoes);
-                    f.campo_inserindo_item_pis_valor = importacao ? l.pis : Moeda(0);
-                    f.campo_inserindo_item_cof_valor = importacao ? l.cofins : Moeda(0);
-                    f.campo_inserindo_item_pis_aliq = importacao ? l.pisAliq : Moeda(0);
-                    f.campo_inserindo_item_cof_aliq = importacao ? l.cofAliq : Moeda(0);
-                });
+                EntraItem(f, l.codigo, TextoNumero(l.quant), TextoPrecoUnitario(l.preco).replace(u'.', u','),
+                          [&f, &l, ipiDaOrigem] {
+                              if (ipiDaOrigem) f.edtAliqIPI->setText(TextoNumero(l.ipi));
+                              const bool importacao =
+                                  std::find(std::begin(importacoes), std::end(importacoes), l.cfop) !=
+                                  std::end(importacoes);
+                              f.campo_inserindo_item_pis_valor = importacao ? l.pis : Moeda(0);
+                              f.campo_inserindo_item_cof_valor = importacao ? l.cofins : Moeda(0);
+                              f.campo_inserindo_item_pis_aliq = importacao ? l.pisAliq : Moeda(0);
+                              f.campo_inserindo_item_cof_aliq = importacao ? l.cofAliq : Moeda(0);
+                          });
             }
             return true;
         },

@@ -364,11 +364,9 @@ QStringList ItensQueNaoEntram(const NFeRecebida& n, bool quantidadeFracionada) {
         else if (decimais > 0 && !quantidadeFracionada)
             motivos << Item(i, it) + QStringLiteral("a quantidade ") + it.quant +
                            QStringLiteral(" tem frações e esta empresa não usa quantidades fracionadas");
-        if (!Decimal(it.valorUnit, CasasPreco, valor, &decimais) || valor <= 0)
+        // The item keeps the price's ten decimals (vUnCom), so no price of the layout is refused for them.
+        if (!Decimal(it.valorUnit, CasasPreco, valor) || valor <= 0)
             motivos << Item(i, it) + QStringLiteral("valor unitário inválido (") + it.valorUnit + u')';
-        else if (decimais > 4)
-            motivos << Item(i, it) + QStringLiteral("o valor unitário ") + it.valorUnit +
-                           QStringLiteral(" tem mais de quatro casas decimais, que a nota não guarda");
         if (motivos.size() > antes) continue;
         // The item editor's own limits, told here before anything is written (the quote and the supplier
         // were once left behind when the editor refused the line).

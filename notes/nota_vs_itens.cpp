@@ -5,6 +5,7 @@
 #include "core/errobanco.h"
 #include "core/numerosdatas.h"
 #include "core/periodo_fiscal_banco.h"
+#include "core/preco_unitario.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
@@ -197,7 +198,7 @@ void ConferenciaNota::AnexaItem(const TZorbQuery& q, const PosicoesItem& colunas
     ++itens_;
     if (numero(FracaoPisCofins) != 0) fracaoPisCofins_ = true;
     // Each item value rounded to cents before it is added.
-    somas_[0] += Arredonda(moeda(Quant) * moeda(Prven));
+    somas_[0] += Arredonda(ValorDoItem(moeda(Quant), numero(Prven)));
     for (std::size_t i = 1; i < comparacoes.size(); ++i)
         somas_[i] += Arredonda(moeda(PrimeiraComparacao + int(i) - 1));
     if (campo(Cst).AsString().mid(1, 3) == QLatin1String("00") && numero(Icms) == 0) {

@@ -6,6 +6,7 @@
 #include "core/documentos.h"
 #include "core/ncmestados.h"
 #include "core/numerosdatas.h"
+#include "core/preco_unitario.h"
 #include "core/tab_notas.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -345,6 +346,11 @@ Moeda PrecoDigitado(const QString& texto) {
     return LeValorDigitado(texto, p) ? p : Moeda(0);
 }
 
+QString PrecoDigitadoExato(const QString& texto) {
+    QString decimal;
+    return LeDecimalDigitado(texto, CasasPrecoUnitario, decimal) ? decimal : QString();
+}
+
 QString ValoresItemForaDoLimite(Moeda quant, Moeda preco) {
     if (quant > Moeda(999999999)) return QStringLiteral("Quantidade acima do limite de 999.999.999.");
     if (preco > Moeda::DeBruto(99999999999LL * Moeda::Escala))
@@ -371,28 +377,31 @@ QString AvisoValorAlto(int CT, Moeda quant, Moeda preco) {
     return {};
 }
 
-IpiItem CalculaIpiItem(const ContextoEntrada& c, QChar finalidade, Moeda quant, Moeda preco, Moeda aliq,
+IpiItem CalculaIpiItem(const ContextoEntrada& c, QChar finalidade, Moeda quant, double preco, Moeda aliq,
                        Moeda despesa, bool tiraIpi, const IpiDoDocumento& documento) {
     IpiItem r;
     r.aliq = aliq;
     r.despesa = despesa;
-    r.preco = preco;
-    const bool doDocumento = documento.ValeParaProdutos(Arredonda(quant * preco));
+    r.preco = Moeda::DeDouble(preco);
+    const Moeda valor = ValorDoItem(quant, preco);
+    const bool doDocumento = documento.ValeParaProdutos(Arredonda(valor));
     // An IPI the document states by unit (qUnid × vUnid) has no rate: it is taken as stated.
     const bool porUnidade = aliq <= Moeda(0) && doDocumento && documento.valor > Moeda(0);
     if ((aliq > Moeda(0) || porUnidade) && c.tipo != QStringLiteral("DV") &&
         ((c.cfop < 3000 && finalidade != u'I') || (c.grupo && !c.filialC && !c.filialA))) {
         // A document's line keeps the other charges it states beside its IPI.
-        r.despesa = doDocumento ? despesa + documento.valor : quant * preco * aliq / Cem;
+        r.despesa = doDocumento ? despesa + documento.valor : valor * aliq / Cem;
         r.despesaDoIpi = true;
         r.aliq = Moeda(0);
     }
-    if (tiraIpi) {
-        r.preco = preco / (Moeda(1) + r.aliq / Cem);
+    // Without a rate there is no IPI to take out: the price keeps its decimals.
+    if (tiraIpi && r.aliq != Moeda(0)) {
+        r.preco = r.preco / (Moeda(1) + r.aliq / Cem);
         r.precoSemIpi = true;
     }
-    r.base = r.aliq > Moeda(0) ? Arredonda(quant * r.preco) : Moeda(0);
-    r.valor = quant * r.preco * r.aliq / Cem;
+    const Moeda valorSemIpi = r.precoSemIpi ? quant * r.preco : valor;
+    r.base = r.aliq > Moeda(0) ? Arredonda(valorSemIpi) : Moeda(0);
+    r.valor = valorSemIpi * r.aliq / Cem;
     if ((r.aliq > Moeda(0) || (porUnidade && !r.despesaDoIpi)) && doDocumento) {
         r.base = documento.base >= Moeda(0) ? documento.base : r.base;
         r.valor = documento.valor;
@@ -416,7 +425,10 @@ QString CstIpiItem(int cfop, Moeda aliq, const QString& ncm) {
 }
 
 Moeda BaseStItem(Moeda despesa, Moeda quant, Moeda preco, Moeda aliqIpi, Moeda mva, Moeda rbc) {
-    const Moeda valor = quant * preco;
+    return BaseStItem(despesa, quant * preco, aliqIpi, mva, rbc);
+}
+
+Moeda BaseStItem(Moeda despesa, Moeda valor, Moeda aliqIpi, Moeda mva, Moeda rbc) {
     return (despesa + valor + valor * aliqIpi / Cem) * (Moeda(1) + mva / Cem) * (Moeda(1) - rbc / Cem);
 }
 
@@ -503,7 +515,7 @@ int InsereItemNota(int not_id, int cfopArmazenado, const ItemInserido& it,
                            TextoSQL(CortaTexto(it.descricao.trimmed(), 100)),
                            QString::number(it.cfop),
                            Num(it.quant),
-                           Num(it.preco),
+                           it.precoExato.isEmpty() ? Num(it.preco) : it.precoExato,
                            TextoSQL(it.cst),
                            Num(it.rbc),
                            QStringLiteral("-1"),

@@ -88,6 +88,9 @@ Moeda QuantidadeInsercao(const QString& texto, bool fracionada);
 // The unit price typed, read as every typed value is (LeValorDigitado); 0 when not a number, so an
 // ambiguous "10.5" is refused rather than read as 105.
 Moeda PrecoDigitado(const QString& texto);
+// The same price with the decimals the item keeps (ten, the NF-e's vUnCom), as decimal-point text for
+// the column: "0,0123456" stays 0.0123456 where PrecoDigitado holds 0,0123. Empty when not a number.
+QString PrecoDigitadoExato(const QString& texto);
 
 // Why the quantity or price can't be written, beyond what the NF-e (qCom, vUnCom, vProd) and the
 // stock's whole-unit columns hold; empty when both fit.
@@ -119,7 +122,8 @@ struct IpiDoDocumento {
         return Informado() && (produtos < Moeda(0) || produtos == valorProdutos);
     }
 };
-IpiItem CalculaIpiItem(const ContextoEntrada& c, QChar finalidade, Moeda quant, Moeda preco, Moeda aliq,
+// `preco` as the item keeps it, to ten decimals: the goods' value is quantity × that price.
+IpiItem CalculaIpiItem(const ContextoEntrada& c, QChar finalidade, Moeda quant, double preco, Moeda aliq,
                        Moeda despesa, bool tiraIpi, const IpiDoDocumento& documento = {});
 // The item's CST of IPI (an entry below CFOP 5000, an exit from it): "00"/"50" with a rate; without one,
 // "01"/"51" (zero rate) where the TIPI's rate of the product's NCM is zero, else "02"/"52" (exempt).
@@ -127,6 +131,8 @@ QString CstIpiItem(int cfop, Moeda aliq, const QString& ncm);
 
 // ST base of an item: (expense + value + IPI) x (1 + MVA) x (1 - reduction), four decimals.
 Moeda BaseStItem(Moeda despesa, Moeda quant, Moeda preco, Moeda aliqIpi, Moeda mva, Moeda rbc);
+// The same on the item's value (quantity × a price of more decimals than Moeda keeps).
+Moeda BaseStItem(Moeda despesa, Moeda valorItem, Moeda aliqIpi, Moeda mva, Moeda rbc);
 
 // Items whose PIS and COFINS are typed at insertion (imports).
 bool ItemPisCofinsImportacao(const ContextoEntrada& c);
@@ -147,6 +153,7 @@ struct ItemInserido {
     QString mat_id, descricao, cst;
     int cfop = 0;
     Moeda quant, preco, rbc, aliqIcms, mva, baseSt, aliqSt, valorSt;
+    QString precoExato; // the price with its ten decimals (PrecoDigitadoExato); empty: `preco`
     QString cstIpi;
     Moeda baseIpi, aliqIpi, valorIpi;
     bool importacao = false;

@@ -3,6 +3,7 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/numerosdatas.h"
+#include "core/preco_unitario.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
@@ -38,7 +39,7 @@ bool SemBaseIcms(const QString& cst) {
 struct LinhaIcms {
     int itn_id = 0, not_id = 0;
     QString cst;
-    Moeda rbc, aliq, bc, bcSt, aliqSt, vSt, quant, preco, vipi, vp, pis, cof, bcIpi, matIpi, despesa, mva,
+    Moeda rbc, aliq, bc, bcSt, aliqSt, vSt, quant, valor, vipi, vp, pis, cof, bcIpi, matIpi, despesa, mva,
         rbcSt;
     Moeda frete, seguro, desconto; // the note's, as they are split over the items
     ParcelasItem parcelas;
@@ -74,7 +75,8 @@ std::vector<LinhaIcms> LeLinhas(const QString& condicao) {
         l.aliqSt = m("ITN_ICMS_ST");
         l.vSt = m("ITN_VICMS_ST");
         l.quant = m("ITN_QUANT");
-        l.preco = m("ITN_PRVEN");
+        // quantity × the price with its ten decimals: 5.000 × 0,0123456 is 61,728, not 61,50
+        l.valor = ValorDoItem(l.quant, q.FieldByName(QStringLiteral("ITN_PRVEN")).AsFloat());
         l.vipi = m("ITN_VIPI");
         l.frete = m("NOT_FRETE");
         l.seguro = m("NOT_SEGURO");
@@ -101,7 +103,7 @@ std::vector<LinhaIcms> LeLinhas(const QString& condicao) {
         size_t fim = inicio;
         std::vector<Moeda> valores;
         for (; fim < linhas.size() && linhas[fim].not_id == linhas[inicio].not_id; ++fim)
-            valores.push_back(linhas[fim].quant * linhas[fim].preco);
+            valores.push_back(linhas[fim].valor);
         const LinhaIcms& n = linhas[inicio];
         const std::vector<ParcelasItem> partes =
             RateiaNotaNosItens(valores, n.frete, n.seguro, n.desconto, n.vp);
@@ -122,13 +124,13 @@ QString OndeItem(const LinhaIcms& l) {
 // other charges, less the unconditional discount. The IPI's base is the same (RIPI art. 190 §1º; the
 // discount since the Senate's Resolution 1/2017).
 Moeda ValorOperacao(const LinhaIcms& l) {
-    return l.quant * l.preco + l.parcelas.frete + l.parcelas.seguro + l.despesa - l.parcelas.desconto;
+    return l.valor + l.parcelas.frete + l.parcelas.seguro + l.despesa - l.parcelas.desconto;
 }
 
 Moeda BaseIpi(const LinhaIcms& l) {
     // An import's IPI stands on the customs value of the goods, without the charges of the clearance.
     const bool importacao = l.uf == QStringLiteral("EX") && l.es == QStringLiteral("E");
-    return Arredonda(importacao ? l.quant * l.preco : ValorOperacao(l));
+    return Arredonda(importacao ? l.valor : ValorOperacao(l));
 }
 
 // The item's IPI as stored after the correction.

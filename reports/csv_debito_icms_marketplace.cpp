@@ -112,7 +112,7 @@ QStringList MontaCsvDebitoIcmsMarketplace(QDate inicio, QDate fim) {
         l << QString::number(cfop) << CampoAparado(q, "CST_ID") << NumeroNota(q) << CampoAparado(q, "ITN_IDX")
           << mat << CsvRelatorio::Texto(descricao) << ncm << CampoAparado(q, "MAT_PM")
           << CampoAparado(q, "MAT_UNID").toUpper() << FormataValorVirgula(preco) << QuantidadeTexto(quant)
-          << FormataValorVirgula(preco * quant) << FormataValorVirgula(CampoMoeda(q, "FSD"))
+          << FormataValorVirgula(CampoValorItem(q)) << FormataValorVirgula(CampoMoeda(q, "FSD"))
           << FormataValorVirgula(CampoMoeda(q, "ITN_BC_ICMS"))
           << FormataValorVirgula(CampoMoeda(q, "ITN_ICMS")) << FormataValorVirgula(CampoMoeda(q, "ITN_VICMS"))
           << FormataValorVirgula(total) << FormataValorVirgula(CampoMoeda(q, "ITN_VIPI"))

@@ -47,6 +47,7 @@ public:
     explicit Campos(const TNQuery& q) : q_(q) {}
     QString T(const char* nome) const { return q_.FieldByName(QLatin1String(nome)).AsString(); }
     Moeda M(const char* nome) const { return q_.FieldByName(QLatin1String(nome)).AsMoeda(); }
+    Moeda ValorItem() const { return CampoValorItem(q_); }
     QString Data(const char* nome) const { return FormataData(q_.FieldByName(QLatin1String(nome)).AsDate()); }
 
 private:
@@ -99,21 +100,22 @@ void LeNotas(QDate inicio, QDate fim, const QStringList& unidade, QStringList& l
         const Moeda vp = c.M("NOT_VP");
         // The item's part of the note's freight, insurance and discount, plus its own expenses; a note
         // without products total or an item without quantity has nothing to spread.
-        const Moeda parte = (vp == Moeda() ? Moeda() : quant * prven * fsd / vp) + c.M("ITN_DESPESA");
+        const Moeda valor = c.ValorItem();
+        const Moeda parte = (vp == Moeda() ? Moeda() : valor * fsd / vp) + c.M("ITN_DESPESA");
         const Moeda unitario = quant == Moeda() ? prven : prven + parte / quant;
         const Moeda isentos = c.M("ITN_IPC_QUANT_SIMULADO");
         campos << c.T("ITN_CFOP") << QStringLiteral("NT") << c.T("NOT_NUM") << c.T("ITN_IDX") << c.T("MAT_ID")
                << CsvRelatorio::Texto(c.T("MAT_DESCRICAO")) << c.T("MAT_NCM") << c.T("MAT_UNID").toUpper()
-               << c.T("ITN_PRVEN") << c.T("ITN_QUANT") << F(parte) << F(prven * quant + parte)
-               << F(c.M("NOT_VTOTAL")) << c.T("CLI_DISTRIBUIDOR") << c.T("CST_ID") << F(c.M("ITN_BC_ICMS"))
-               << F(c.M("ITN_ICMS")) << F(c.M("ITN_VICMS")) << c.T("CST_IPI") << F(c.M("ITN_BC_IPI"))
-               << F(c.M("MAT_IPI")) << F(c.M("ITN_VIPI")) << c.T("PIS_CST") << F(c.M("PIS_BC"))
-               << F(c.M("PIS_ALIQ")) << F(c.M("PIS_VALOR")) << c.T("COF_CST") << F(c.M("COF_BC"))
-               << F(c.M("COF_ALIQ")) << F(c.M("COF_VALOR")) << FlagNcmPPB(c.T("MAT_NCM"))
-               << QuantidadeTexto(isentos) << QuantidadeTexto(quant - isentos) << F(isentos * unitario)
-               << F((quant - isentos) * unitario) << c.T("PIS_CST_SIMULADO") << F(c.M("PIS_BC_SIMULADO"))
-               << F(c.M("PIS_ALIQ_SIMULADO")) << F(c.M("PIS_VALOR_SIMULADO")) << c.T("COF_CST_SIMULADO")
-               << F(c.M("COF_BC_SIMULADO")) << F(c.M("COF_ALIQ_SIMULADO")) << F(c.M("COF_VALOR_SIMULADO"));
+               << c.T("ITN_PRVEN") << c.T("ITN_QUANT") << F(parte) << F(valor + parte) << F(c.M("NOT_VTOTAL"))
+               << c.T("CLI_DISTRIBUIDOR") << c.T("CST_ID") << F(c.M("ITN_BC_ICMS")) << F(c.M("ITN_ICMS"))
+               << F(c.M("ITN_VICMS")) << c.T("CST_IPI") << F(c.M("ITN_BC_IPI")) << F(c.M("MAT_IPI"))
+               << F(c.M("ITN_VIPI")) << c.T("PIS_CST") << F(c.M("PIS_BC")) << F(c.M("PIS_ALIQ"))
+               << F(c.M("PIS_VALOR")) << c.T("COF_CST") << F(c.M("COF_BC")) << F(c.M("COF_ALIQ"))
+               << F(c.M("COF_VALOR")) << FlagNcmPPB(c.T("MAT_NCM")) << QuantidadeTexto(isentos)
+               << QuantidadeTexto(quant - isentos) << F(isentos * unitario) << F((quant - isentos) * unitario)
+               << c.T("PIS_CST_SIMULADO") << F(c.M("PIS_BC_SIMULADO")) << F(c.M("PIS_ALIQ_SIMULADO"))
+               << F(c.M("PIS_VALOR_SIMULADO")) << c.T("COF_CST_SIMULADO") << F(c.M("COF_BC_SIMULADO"))
+               << F(c.M("COF_ALIQ_SIMULADO")) << F(c.M("COF_VALOR_SIMULADO"));
         l << Linha(campos);
     }
 }

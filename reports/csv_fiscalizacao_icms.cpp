@@ -133,12 +133,12 @@ QStringList MontaCsvFiscalizacaoIcms(QDate inicio, QDate fim) {
             } else {
                 categoria = QStringLiteral("Importados");
                 if (aliq == Moeda(4)) {
-                    const Moeda carga = prven * quant * Moeda::DeBruto(100);
+                    const Moeda carga = CampoValorItem(q) * Moeda::DeBruto(100);
                     carga10 = Formata(carga);
                     pres10 = Formata(vicms - carga);
                     t.importados += pres10.valor;
                 } else if (aliq > Moeda()) {
-                    const Moeda carga = prven * quant * Moeda::DeBruto(350);
+                    const Moeda carga = CampoValorItem(q) * Moeda::DeBruto(350);
                     carga35 = Formata(carga);
                     pres35 = Formata(vicms - carga);
                     t.importados += pres35.valor;
@@ -157,7 +157,7 @@ QStringList MontaCsvFiscalizacaoIcms(QDate inicio, QDate fim) {
         l << CampoAparado(q, "ITN_CFOP") << CampoAparado(q, "CST_ID") << CampoAparado(q, "NOT_NUM")
           << CampoAparado(q, "ITN_IDX") << mat << CsvRelatorio::Texto(descricao) << ncm
           << CampoAparado(q, "MAT_PM") << CampoAparado(q, "MAT_UNID").toUpper() << FormataValorVirgula(prven)
-          << CampoAparado(q, "ITN_QUANT") << FormataValorVirgula(prven * quant)
+          << CampoAparado(q, "ITN_QUANT") << FormataValorVirgula(CampoValorItem(q))
           << FormataValorVirgula(CampoMoeda(q, "FSD")) << FormataValorVirgula(CampoMoeda(q, "ITN_BC_ICMS"))
           << FormataValorVirgula(aliq) << FormataValorVirgula(vicms) << FormataValorVirgula(vtotal)
           << FormataValorVirgula(CampoMoeda(q, "ITN_VIPI")) << categoria << cpus << cem.texto << carga35.texto

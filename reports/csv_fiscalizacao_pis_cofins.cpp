@@ -66,7 +66,7 @@ void Notas(QStringList& linhas, QDate inicio, QDate fim, const QString& contribu
           << CampoAparado(q, "ITN_IDX") << CampoAparado(q, "MAT_ID")
           << CsvRelatorio::Texto(CampoAparado(q, "MAT_DESCRICAO")) << CampoAparado(q, "MAT_NCM")
           << CampoAparado(q, "MAT_UNID").toUpper() << CampoAparado(q, "ITN_PRVEN")
-          << CampoAparado(q, "ITN_QUANT") << Fvv(prven * quant) << Fvv(vtotal)
+          << CampoAparado(q, "ITN_QUANT") << Fvv(CampoValorItem(q)) << Fvv(vtotal)
           << CampoAparado(q, "CLI_DISTRIBUIDOR");
         // Outside the scope on the note's date nothing is exempt and nothing counts as taxed either.
         // Goods sold by weight: quantities keep their fractions.

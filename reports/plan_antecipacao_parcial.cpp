@@ -80,7 +80,7 @@ void MontaPlanAntecipacaoParcial(QDate inicio, QDate fim, TPlanilha& planilha) {
         // The internal rate in force on the note's own date.
         Moeda fcp, baseDifal;
         const Moeda interna = TdmoB::AliqIcmsInterna(UFEmpresa, false, QString(), fcp, data, baseDifal);
-        const Moeda produtos = Arredonda(CampoMoeda(q, "ITN_QUANT") * CampoMoeda(q, "ITN_PRVEN"));
+        const Moeda produtos = Arredonda(CampoValorItem(q));
         const Moeda ipi = CampoMoeda(q, "ITN_VIPI");
         const Moeda despesa = CampoMoeda(q, "ITN_DESPESA");
         const Moeda total = produtos + ipi + despesa;

@@ -89,8 +89,8 @@ Moeda RecalculaItens(const TNQuery& nota, QList<ItemChecado>& detalhe, bool& ite
                                QStringLiteral("\rMVA SE não encontrado.\r") + it.ncm +
                                QStringLiteral("\r\rTente atualizar tabelas."));
             } else {
-                const Moeda valor = CampoMoeda(q, "ITN_PRVEN") * CampoMoeda(q, "ITN_QUANT") +
-                                    CampoMoeda(q, "ITN_VIPI") + CampoMoeda(q, "ITN_DESPESA");
+                const Moeda valor =
+                    CampoValorItem(q) + CampoMoeda(q, "ITN_VIPI") + CampoMoeda(q, "ITN_DESPESA");
                 const Moeda credito = std::min(interna, it.aliqIcms);
                 it.recalculado = true;
                 it.mvaSE = mva;

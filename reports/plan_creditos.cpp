@@ -56,7 +56,7 @@ QStringList MontaPlanCreditoExtemporaneo(QDate inicio, QDate fim) {
             const QString descricao = CampoAparado(q, "MAT_DESCRICAO");
             const QString ncm = SoNumeros(CampoAparado(q, "MAT_NCM"));
             const Moeda quant = q.FieldByName(QStringLiteral("ITN_QUANT")).AsMoeda();
-            const Moeda total = Arredonda(quant * q.FieldByName(QStringLiteral("ITN_PRVEN")).AsMoeda());
+            const Moeda total = Arredonda(CampoValorItem(q));
             const Moeda vicms = q.FieldByName(QStringLiteral("ITN_VICMS")).AsMoeda();
             TdmoB::DadosUltimaCompra c;
             TdmoB::busca_ultima_compra(mat, n.dh, c);
@@ -231,7 +231,7 @@ QStringList MontaPlanCreditoStSaidasInter(QDate inicio, QDate fim) {
                                      CampoAparado(q, "MAT_NCM"),
                                      CampoAparado(q, "ITN_QUANT"),
                                      FormataMoedaCurta(Arredonda(prven)),
-                                     FormataMoedaCurta(Arredonda(prven * quant)),
+                                     FormataMoedaCurta(Arredonda(CampoValorItem(q))),
                                      cst,
                                      c.p_ufE,
                                      QString::number(c.itn_cfopE),

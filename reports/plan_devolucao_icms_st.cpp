@@ -131,7 +131,7 @@ void MontaPlanDevolucaoIcmsSt(QDate inicio, QDate fim, TPlanilha& planilha) {
                             CampoAparado(q, "MAT_NCM"),
                             QuantidadeTexto(quant),
                             FormataMoedaCurta(preco),
-                            FormataMoedaCurta(quant * preco),
+                            FormataMoedaCurta(CampoValorItem(q)),
                             Inteiro(s.numero),
                             FormataDataCurta(s.data),
                             Inteiro(s.cfop),

@@ -53,15 +53,14 @@ void ItensNotas(QDate inicio, QDate fim, const QString& tipos, const QString& cs
     for (; !q.Eof(); q.Next()) {
         const Moeda quant = CampoMoeda(q, "ITN_QUANT");
         const QString cstPis = CampoAparado(q, "PIS_CST");
-        planilha.AddRegistro({unidade, QString::number(q.FieldByName(QStringLiteral("NOT_NUM")).AsLargeInt()),
-                              Data(q, "NOT_DH"), CampoAparado(q, "ITN_CFOP"), CampoAparado(q, "CF_NOME"),
-                              CampoAparado(q, "NOT_UF"), CampoAparado(q, "MAT_ID"),
-                              CampoAparado(q, "MAT_DESCRICAO"), CampoAparado(q, "MAT_NCM"),
-                              CampoAparado(q, "CST_ID"), QuantidadeTexto(quant),
-                              Valor(CampoMoeda(q, "ITN_PRVEN")), Valor(quant * CampoMoeda(q, "ITN_PRVEN")),
-                              Valor(CampoMoeda(q, "ITN_BC_ICMS")), Valor(CampoMoeda(q, "ITN_ICMS")),
-                              Valor(CampoMoeda(q, "ITN_VICMS")), cstPis,
-                              cstPis == cstSemBase ? QStringLiteral("0") : Valor(CampoMoeda(q, "PIS_BC"))});
+        planilha.AddRegistro(
+            {unidade, QString::number(q.FieldByName(QStringLiteral("NOT_NUM")).AsLargeInt()),
+             Data(q, "NOT_DH"), CampoAparado(q, "ITN_CFOP"), CampoAparado(q, "CF_NOME"),
+             CampoAparado(q, "NOT_UF"), CampoAparado(q, "MAT_ID"), CampoAparado(q, "MAT_DESCRICAO"),
+             CampoAparado(q, "MAT_NCM"), CampoAparado(q, "CST_ID"), QuantidadeTexto(quant),
+             Valor(CampoMoeda(q, "ITN_PRVEN")), Valor(CampoValorItem(q)), Valor(CampoMoeda(q, "ITN_BC_ICMS")),
+             Valor(CampoMoeda(q, "ITN_ICMS")), Valor(CampoMoeda(q, "ITN_VICMS")), cstPis,
+             cstPis == cstSemBase ? QStringLiteral("0") : Valor(CampoMoeda(q, "PIS_BC"))});
     }
 }
 

@@ -146,7 +146,7 @@ void Itens(TNQuery& nota, TPlanilha& planilha) {
         const Moeda prven = q.FieldByName(QStringLiteral("ITN_PRVEN")).AsMoeda();
         planilha.AddRegistro(cabecaNota + QStringList{mat, CampoAparado(q, "MAT_DESCRICAO"), ncm,
                                                       CampoAparado(q, "ITN_CFOP"), CampoAparado(q, "CST_ID"),
-                                                      Valor(quant), Valor(prven), Valor(quant * prven),
+                                                      Valor(quant), Valor(prven), Valor(CampoValorItem(q)),
                                                       Valor(q.FieldByName(QStringLiteral("ITN_BC_ICMS"))),
                                                       Valor(q.FieldByName(QStringLiteral("ITN_VICMS"))),
                                                       Valor(q.FieldByName(QStringLiteral("MAT_IPI"))),

@@ -27,7 +27,7 @@ QString Inteiro(TNQuery& q, const char* campo) {
 
 // The item's value of products: its quantity times its price, in cents as the document states it.
 Moeda Produtos(TNQuery& q) {
-    return Arredonda(CampoMoeda(q, "ITN_QUANT") * CampoMoeda(q, "ITN_PRVEN"));
+    return Arredonda(CampoValorItem(q));
 }
 
 // A row's own types: the quantity column (`coluna`) keeps the item's four decimals.

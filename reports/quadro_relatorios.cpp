@@ -8,6 +8,7 @@
 #include "core/gravaarquivo.h"
 #include "core/numerosdatas.h"
 #include "core/planilha.h"
+#include "core/preco_unitario.h"
 #include "core/relatorioweb.h"
 #include "core/textos.h"
 #include "core/varglobal.h"
@@ -67,6 +68,10 @@ QString CampoAparado(const TNQuery& q, const char* campo) {
 }
 Moeda CampoMoeda(const TNQuery& q, const char* campo) {
     return q.FieldByName(QLatin1String(campo)).AsMoeda();
+}
+
+Moeda CampoValorItem(const TNQuery& q) {
+    return ValorDoItem(CampoMoeda(q, "ITN_QUANT"), q.FieldByName(QStringLiteral("ITN_PRVEN")).AsFloat());
 }
 
 std::function<QString(const QString&, const QString&, const QString&)> EscolheArquivoRelatorio =

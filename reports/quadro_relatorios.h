@@ -35,6 +35,8 @@ bool PedeMesRelatorio(QDateTime& inicio, QDateTime& fim, const QString& titulo =
 QString CampoTexto(const TNQuery& q, const char* campo);
 QString CampoAparado(const TNQuery& q, const char* campo);
 Moeda CampoMoeda(const TNQuery& q, const char* campo);
+// The item's value of the row: ITN_QUANT × ITN_PRVEN, the price with its ten decimals (ValorDoItem).
+Moeda CampoValorItem(const TNQuery& q);
 
 // The save dialog of the reports: default extension (without the point), filter ("Planilha|*.xls") and
 // the proposed name. The chosen path, or empty when cancelled. It asks before replacing a file. Tests

@@ -76,8 +76,9 @@ QStringList MontaRelIsencaoPisCofins(QDate inicio, QDate fim, bool simulado) {
         // The exempt quantity keeps its fractions, as the item's own (goods sold by weight).
         const Moeda e = revenda ? Moeda() : q.Fields(11).AsMoeda();
         // A note without products total or an item without quantity has no share to spread.
+        const Moeda valor = CampoValorItem(q);
         const Moeda parte =
-            vp == Moeda() ? Moeda() : q.FieldByName(QStringLiteral("FS")).AsMoeda() * prven * quant / vp;
+            vp == Moeda() ? Moeda() : q.FieldByName(QStringLiteral("FS")).AsMoeda() * valor / vp;
         const Moeda encargos = despesa + parte;
         Moeda isento;
         if (e != Moeda() && quant != Moeda()) {
@@ -86,7 +87,6 @@ QStringList MontaRelIsencaoPisCofins(QDate inicio, QDate fim, bool simulado) {
         }
         const Moeda base =
             q.Fields(20).AsMoeda() > Moeda() ? q.FieldByName(QStringLiteral("COF_BC")).AsMoeda() : Moeda();
-        const Moeda valor = prven * quant;
         const Moeda total = valor + Arredonda(encargos);
         const Moeda diferenca = valor + Arredonda(encargos - isento - base);
         l << R(q.FieldByName(QStringLiteral("NOT_NUM")).AsString().trimmed(), 9) + u' ' +

@@ -6,6 +6,7 @@
 #include "core/ncmestados.h"
 #include "core/numerosdatas.h"
 #include "core/planilha.h"
+#include "core/preco_unitario.h"
 #include "core/tab_notas.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -131,7 +132,7 @@ LinhaRelItens LeLinha(const TZorbQuery& q, bool cumulativo) {
         l.produto = l.descricao = QStringLiteral("SEM_ITEM");
         l.ncm = QStringLiteral("00000000");
         l.quant = 1;
-        l.preco = vp;
+        l.preco = l.valor = vp;
         l.bcIcms = m("NOT_BC_ICMS");
         l.icms = m("NOT_V_ICMS");
         l.aliqIcms = AliquotaDosValores(l.bcIcms, l.icms);
@@ -175,7 +176,9 @@ LinhaRelItens LeLinha(const TZorbQuery& q, bool cumulativo) {
     l.aliqIpi = m("MAT_IPI");
     l.bcSt = m("ITN_BC_ST");
     l.st = m("ITN_VICMS_ST");
-    const Moeda valor = l.quant * l.preco;
+    // The price with its ten decimals: 5.000 × 0,0123456 is 61,73, never the 61,50 of l.preco's four.
+    l.valor = ValorDoItem(l.quant, q.FieldByName(F("ITN_PRVEN")).AsFloat());
+    const Moeda valor = l.valor;
     l.fsd = m("ITN_DESPESA");
     // The note's freight, insurance and discount shared by the item's part of the products value.
     if (fs != Moeda(0) && vp > Moeda(0)) l.fsd += fs * valor / vp;
@@ -343,10 +346,10 @@ RecalculoPC RecalculaPisCofins(const LinhaRelItens& l) {
                 ValorUnico(QStringLiteral("select ") + campo +
                            QStringLiteral(" from materiais where mat_id=") + TextoSQL(l.produto))
                     .value_or(Moeda(0));
-            r.icmsVirtual = Porcento(l.quant * l.preco * fator, aliq);
+            r.icmsVirtual = Porcento(l.valor * fator, aliq);
             if (l.cfIe == u"ISENTO") r.icmsVirtual = r.icmsVirtual * (Moeda(1) + l.aliqIpi / Moeda(100));
         }
-        r.base = Arredonda(l.fsd) + l.quant * l.preco - l.icms - r.icmsVirtual;
+        r.base = Arredonda(l.fsd) + l.valor - l.icms - r.icmsVirtual;
     }
     r.pis = Porcento(r.base, l.aliqPis);
     r.cofins = Porcento(r.base, l.aliqCofins);
@@ -388,7 +391,7 @@ IpiPresumido CalculaIpiPresumido(const LinhaRelItens& l) {
     }
     p.percentual = l.uf == u"AM" ? Moeda(100) : Moeda(50);
     p.aliquota = *aliquota;
-    p.valor = Arredonda(Porcento(Porcento(l.quant * l.preco, p.aliquota), p.percentual));
+    p.valor = Arredonda(Porcento(Porcento(l.valor, p.aliquota), p.percentual));
     return p;
 }
 
@@ -491,7 +494,7 @@ void MontaRelatorioItens(const OpcoesRelItens& o, QStringList& lista, TPlanilha*
         }
         if (!o.produto.isEmpty()) {
             totalQuant += l.quant;
-            totalValor += l.quant * l.preco + l.ipi;
+            totalValor += l.valor + l.ipi;
             custoUltima = o.custo ? Direita(Milhar(l.custo), 10) + u' ' : QString();
         }
     }
@@ -530,7 +533,7 @@ QStringList ResumoProdutosItens(const OpcoesRelNotas& o, const QString& produto)
         Soma& s = somas[{q.FieldByName(F("MAT_ID")).AsString().trimmed(),
                          q.FieldByName(F("MAT_DESCRICAO")).AsString().trimmed()}];
         s.quant += quant;
-        s.valor += quant * q.FieldByName(F("ITN_PRVEN")).AsMoeda();
+        s.valor += ValorDoItem(quant, q.FieldByName(F("ITN_PRVEN")).AsFloat());
     }
     for (const auto& [chave, s] : somas) {
         // A product whose quantities cancel out has no average: 0 is shown.

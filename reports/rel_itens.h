@@ -36,6 +36,7 @@ struct LinhaRelItens {
     QString cfop; // "5.102"
     QString produto, descricao, ncm, cst, origem, cstPC;
     Moeda quant, custo, preco, aliqIcms, aliqIpi, bcIcms, icms, ipi, bcSt, st, fsd, total;
+    Moeda valor; // quantity × the price with its ten decimals (`preco` shows four)
     Moeda basePC, aliqPis, aliqCofins, pis, cofins;
     bool ipcNulo = true, ipcSimuladoNulo = true;
     Moeda ipc, ipcSimulado; // the exempt quantities

@@ -4,6 +4,7 @@
 #include "core/dialogos.h"
 #include "core/moeda.h"
 #include "core/numerosdatas.h"
+#include "core/preco_unitario.h"
 #include "core/relatorioweb.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -100,7 +101,7 @@ void MontaLivroProducao(int mes, int ano, QStringList& linhas) {
                 QStringLiteral("  ") + FormataData(dh) + QStringLiteral("  ") +
                 TCfopClass::acha_texto_cfop(cfop) + QStringLiteral("  ") + Direcao(entrada) +
                 AlinhaDireita(QuantidadeTexto(quant), 11) + QStringLiteral("  ") +
-                ColunaMilhar(quant * q.FieldByName(QStringLiteral("itn_prven")).AsMoeda(), 12) +
+                ColunaMilhar(ValorDoItem(quant, q.FieldByName(QStringLiteral("itn_prven")).AsFloat()), 12) +
                 QStringLiteral("  ") + ColunaMilhar(q.FieldByName(QStringLiteral("itn_vipi")).AsMoeda(), 12) +
                 QStringLiteral("  ") + QString(14, u' ');
             movimentos[q.FieldByName(QStringLiteral("mat_id")).AsString().trimmed()]

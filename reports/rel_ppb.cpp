@@ -4,6 +4,7 @@
 #include "core/dialogos.h"
 #include "core/moeda.h"
 #include "core/numerosdatas.h"
+#include "core/preco_unitario.h"
 #include "core/relatorioweb.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -36,6 +37,7 @@ struct LinhaItem {
     QDateTime dh;
     QString mat_id, descricao, cst, lop_id;
     Moeda quant, icms, rbc, prven;
+    double prvenExato = 0; // with its ten decimals, for the item's value
 };
 
 struct Componente {
@@ -72,6 +74,7 @@ std::vector<LinhaItem> LeItens(QDate inicio, QDate fim) {
         l.rbc = q.FieldByName(QStringLiteral("MAT_RBC_ICMS")).AsMoeda();
         l.lop_id = q.FieldByName(QStringLiteral("LOP_ID")).AsString().trimmed();
         l.prven = q.FieldByName(QStringLiteral("ITN_PRVEN")).AsMoeda();
+        l.prvenExato = q.FieldByName(QStringLiteral("ITN_PRVEN")).AsFloat();
         itens.push_back(l);
     }
     return itens;
@@ -89,10 +92,10 @@ public:
             const Moeda q = l.cfop > 4999 ? l.quant : -l.quant;
             if (vendas ? !(q > Moeda()) : !(q < Moeda())) continue;
             t.quant += q;
-            const Moeda valor = l.prven * q;
+            const Moeda valor = ValorDoItem(q, l.prvenExato);
             t.valor += valor;
 
-            Moeda icms = l.prven * l.quant * l.icms / Moeda(100);
+            Moeda icms = ValorDoItem(l.quant, l.prvenExato) * l.icms / Moeda(100);
             if (l.cst.mid(1).trimmed() != QLatin1String("00"))
                 icms = icms * (Moeda(100) - l.rbc) / Moeda(100);
 

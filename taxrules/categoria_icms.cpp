@@ -3,6 +3,7 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/moeda.h"
+#include "core/preco_unitario.h"
 #include "core/textos.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
@@ -50,7 +51,8 @@ struct ItemCategoria {
     QString pm;
     QString ncm; // digits only
     Moeda prven, vipi, rbc, icms;
-    QChar categoria; // null while unset
+    double prvenExato = 0; // the price with its ten decimals, for the item's value
+    QChar categoria;       // null while unset
 };
 
 QChar Origem(const ItemCategoria& it) {
@@ -299,6 +301,7 @@ void acha_divisao_icms(int not_id, QStringList& cfop, QStringList& cst, QStringL
         for (; !q.Eof(); q.Next()) {
             ItemCategoria it = LeItem(q);
             it.prven = q.FieldByName(QStringLiteral("ITN_PRVEN")).AsMoeda();
+            it.prvenExato = q.FieldByName(QStringLiteral("ITN_PRVEN")).AsFloat();
             it.vipi = q.FieldByName(QStringLiteral("ITN_VIPI")).AsMoeda();
             it.rbc = q.FieldByName(QStringLiteral("MAT_RBC_ICMS")).AsMoeda();
             it.icms = q.FieldByName(QStringLiteral("ITN_ICMS")).AsMoeda();
@@ -321,7 +324,7 @@ void acha_divisao_icms(int not_id, QStringList& cfop, QStringList& cst, QStringL
         p.credito = CodigoCredito(it, isento, dataNota);
         p.categoria = it.categoria;
         p.aliq = it.icms;
-        p.vp = it.quant * it.prven;
+        p.vp = ValorDoItem(it.quant, it.prvenExato);
         if (notVp != Moeda()) p.fsd = fretes * p.vp / notVp;
         if (notVipi > Moeda()) p.vipi = it.vipi;
         p.vt = p.vp + p.fsd + p.vipi;

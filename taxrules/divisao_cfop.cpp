@@ -4,6 +4,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/numerosdatas.h"
+#include "core/preco_unitario.h"
 #include "core/textos.h"
 #include "core/varglobal.h"
 #include "taxrules/cfop_nota.h"
@@ -82,7 +83,7 @@ std::vector<GrupoItens> GruposDaNota(const QString& id) {
             grupos.back().icms = icms;
         }
         GrupoItens& g = grupos.back();
-        g.vp += q.Fields(2).AsMoeda() * q.Fields(3).AsMoeda();
+        g.vp += ValorDoItem(q.Fields(2).AsMoeda(), q.Fields(3).AsFloat());
         g.bcIpi += q.Fields(4).AsMoeda();
         g.vipi += q.Fields(5).AsMoeda();
         g.bc += q.Fields(6).AsMoeda();

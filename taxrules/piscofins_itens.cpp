@@ -5,6 +5,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/numerosdatas.h"
+#include "core/preco_unitario.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
@@ -82,7 +83,7 @@ bool LeNota(int not_id, bool simulado, NotaPisCofins& nota) {
         i.vicms = q.Fields(7).AsMoeda();
         i.mat_id = q.Fields(8).AsString();
         i.descricao = q.Fields(9).AsString();
-        i.valor = i.quant * i.prven;
+        i.valor = ValorDoItem(i.quant, q.Fields(3).AsFloat());
         nota.itens.push_back(i);
     }
     return true;

@@ -6,6 +6,7 @@
 #include "core/listas.h"
 #include "core/moeda.h"
 #include "core/numerosdatas.h"
+#include "core/preco_unitario.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
@@ -57,7 +58,7 @@ public:
         TNQuery q(QStringLiteral("select ") + quantidade + QStringLiteral(",itn_prven from itemns where ") +
                   quantidade + QStringLiteral(" is not null and not_id=") + id_);
         for (; !q.Eof(); q.Next())
-            soma += q.Fields(0).AsMoeda() * q.Fields(1).AsMoeda();
+            soma += ValorDoItem(q.Fields(0).AsMoeda(), q.Fields(1).AsFloat());
         return soma;
     }
     // The whole exempt revenue under one nature; true when the rows changed.
@@ -116,7 +117,7 @@ bool ReceitaNota::Detalhada(const QDateTime& dataNota) const {
             const QString ncm = SoNumeros(ncmTexto);
             const QString descricao = q.Fields(3).AsString().toUpper();
             const bool ppb = q.Fields(6).AsString().trimmed() == QLatin1String("S");
-            const Moeda valor = quant * preco;
+            const Moeda valor = ValorDoItem(quant, q.Fields(1).AsFloat());
             total += valor;
             if (const QString tipo = TipoUnidade(ncm, descricao); !tipo.isEmpty()) {
                 // Kits are made of whole units.

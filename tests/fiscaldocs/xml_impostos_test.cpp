@@ -13,7 +13,7 @@ ItemXML ItemTributado(const QString& cst) {
     ItemXML i;
     i.cst = cst;
     i.quant = Moeda(2);
-    i.preco = Moeda(50);
+    i.preco = 50;
     i.aliqIcms = Moeda(18);
     i.bcIcms = Moeda(100);
     i.rbcIcms = Moeda(10);

@@ -714,6 +714,27 @@ TEST_F(XMLNota, ArredondamentoDosItensFechaOsTotais) {
     EXPECT_EQ(Valor(xml, "vBC", "IPITrib"), QStringLiteral("3.33"));
 }
 
+// A price with more than four decimals (the item editor's T key: 12.345,67 over 10.000 units) goes out with
+// them, and the item's value is quantity × that price: vProd 12345.67, as the note's products total (the
+// price once went as 1.2346000000, and the authority refuses a vProd that is not qCom × vUnCom).
+TEST_F(XMLNota, PrecoDeMaisDeQuatroCasasSaiComElasEOValorDoItem) {
+    Nota(
+        11,
+        "NOT_NFE_VERSAO,NOT_MODELO,NOT_SERIE,NOT_NUM,NOT_CT,FIS_CFOP,NAT_OP_ID,NOT_ES,NOT_BC_ICMS,NOT_V_ICMS,"
+        "NOT_VP,NOT_VTOTAL",
+        "'4','55',1,141,201,5102,1,'S',12345.67,2222.22,12345.67,12345.67");
+    Destinatario(11, "11222333000181", "47615845", "Salvador");
+    Produto("P1", "94036000");
+    Item(111, 11, "P1", 10000, 1.234567, 5102, "000", "ITN_ICMS,ITN_BC_ICMS,ITN_VICMS",
+         "18,12345.67,2222.22");
+    const QString xml = Monta(11);
+    EXPECT_EQ(ErrosSchema(xml).toStdString(), "") << xml.toStdString();
+    EXPECT_EQ(TotaisDiferemDosItens(xml).toStdString(), "");
+    EXPECT_EQ(Valor(xml, "vUnCom"), QStringLiteral("1.2345670000"));
+    EXPECT_EQ(Valor(xml, "vProd", "prod"), QStringLiteral("12345.67"));
+    EXPECT_EQ(Valor(xml, "vProd", "ICMSTot"), QStringLiteral("12345.67"));
+}
+
 TEST_F(XMLNota, LoteRastreadoSoParaEmpresasConfiguradas) {
     Nota(11, "NOT_NFE_VERSAO,NOT_MODELO,NOT_SERIE,NOT_NUM,NOT_CT,FIS_CFOP,NAT_OP_ID,NOT_ES,NOT_VP,NOT_VTOTAL",
          "'4','55',1,150,201,5102,1,'S',240,240");

@@ -403,7 +403,7 @@ TEST_F(EditorAbertura, TeclaTDivideOTotalPelaQuantidade) {
                        "Digite o Valor dos Total do Produto:");
     Roteiro().EsperaMensagem("Escolha o ítem."); // the product was never looked up
     f->TeclaTotalProduto();
-    EXPECT_EQ(f->edtP->text(), "33,3333333333333");
+    EXPECT_EQ(f->edtP->text(), "33,3333333333");
     EXPECT_FALSE(Roteiro().Pendentes());
 }
 

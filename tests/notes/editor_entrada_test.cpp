@@ -496,6 +496,8 @@ TEST_F(EditorEntrada, ValoresDigitadosNoPrecoENaQuantidade) {
         {"1", "1.234,56", 1, 1234.56, nullptr},
         {"10,5", "2", 10.5, 2, nullptr},
         {"1.234,56", "1", 1234.56, 1, nullptr},
+        // The ten decimals of a supplier's price (once stored as 0,0123).
+        {"5000", "0,0123456", 5000, 0.0123456, nullptr},
         {"1", "10.5", 0, 0, "Preço inválido."},
         {"1", "12.50", 0, 0, "Preço inválido."},
         {"10.5", "1", 0, 0, "Quantidade inválida."},
@@ -518,6 +520,45 @@ TEST_F(EditorEntrada, ValoresDigitadosNoPrecoENaQuantidade) {
                          c.quantGravada);
         EXPECT_DOUBLE_EQ(ValorTeste("select itn_prven from itemns where not_id=7886").toDouble(),
                          c.precoGravado);
+    }
+}
+
+// The T key's price keeps ten decimals, so the item's value, the note's products and the ICMS base are
+// the total typed: 12.345,67 over 10.000 units was kept as 12.346,00 from a price cut to 1,2346.
+TEST_F(EditorEntrada, TeclaTGuardaOTotalDigitado) {
+    Produto({"TNET"});
+    const struct {
+        int nota;
+        const char* quant;
+        double total;
+        const char* preco; // as the key leaves it in the field
+        double precoGravado;
+    } casos[] = {
+        {7843, "10000", 12345.67, "1,234567", 1.234567},
+        {7844, "3", 100, "33,3333333333", 33.3333333333},
+        {7845, "7", 10, "1,4285714286", 1.4285714286},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nota);
+        Nota(c.nota, "cf_ie='123456'");
+        auto f = Editor(c.nota);
+        f->edtM->setText("TNET");
+        f->ProcuraProduto();
+        f->edtQ->setText(c.quant);
+        Roteiro().Responde(TipoDialogo::PedeValor, {.confirmado = true, .valor = c.total},
+                           "Digite o Valor dos Total do Produto:");
+        QString precoNoCampo;
+        QObject::connect(f->edtP, &QLineEdit::textChanged, [&](const QString& t) {
+            if (!t.isEmpty()) precoNoCampo = t;
+        });
+        f->TeclaTotalProduto();
+        EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
+        EXPECT_EQ(precoNoCampo, c.preco);
+        const int item = ItemDe(c.nota, "TNET");
+        ASSERT_GT(item, 0);
+        EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_prven"), c.precoGravado);
+        EXPECT_DOUBLE_EQ(ColunaNota(c.nota, "not_vp"), c.total);
+        EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_bc_icms"), c.total);
     }
 }
 
@@ -797,15 +838,19 @@ TEST(EntradaRegras, QuantidadePrecoIpiEBaseSt) {
     EXPECT_EQ(QuantidadeInsercao("2,5", false), Moeda(0));
     EXPECT_EQ(PrecoDigitado("1.234,56"), Moeda::DeDouble(1234.56));
     EXPECT_EQ(PrecoDigitado("10.5"), Moeda(0));
+    // What the item keeps: the price's decimals to ten (PrecoDigitado rounds them to four).
+    EXPECT_EQ(PrecoDigitadoExato("0,0123456"), "0.0123456");
+    EXPECT_EQ(PrecoDigitadoExato("1.234,56"), "1234.56");
+    EXPECT_EQ(PrecoDigitadoExato("10.5"), "");
 
     ContextoEntrada compra;
     compra.cfop = 1102;
-    IpiItem i = CalculaIpiItem(compra, u'C', Moeda(2), Moeda(100), Moeda(10), Moeda(0), false);
+    IpiItem i = CalculaIpiItem(compra, u'C', Moeda(2), 100.0, Moeda(10), Moeda(0), false);
     EXPECT_TRUE(i.despesaDoIpi);
     EXPECT_EQ(i.despesa, Moeda(20));
     EXPECT_EQ(i.aliq, Moeda(0));
     compra.tipo = "DV";
-    i = CalculaIpiItem(compra, u'C', Moeda(2), Moeda(100), Moeda(10), Moeda(0), false);
+    i = CalculaIpiItem(compra, u'C', Moeda(2), 100.0, Moeda(10), Moeda(0), false);
     EXPECT_FALSE(i.despesaDoIpi);
     EXPECT_EQ(i.base, Moeda(200));
     EXPECT_EQ(i.cst, "00");

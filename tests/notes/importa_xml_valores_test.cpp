@@ -1,31 +1,65 @@
-// The received XML's figures as it states them: prices and quantities with their decimals or the whole
-// document refused naming the item, an IPI stated by unit, an IPI base the document's own arithmetic
-// contradicts.
+// The received XML's figures as it states them: prices with their ten decimals through to the books,
+// quantities with their fractions or the whole document refused naming the item, an IPI stated by unit,
+// an IPI base the document's own arithmetic contradicts.
 #include "core/textos.h"
 #include "notes/importa_xml_recebido.h"
+#include "reports/rel_itens.h"
+#include "taxbooks/efd_icms.h"
+#include "taxbooks/efd_icms_c100.h"
 #include "tests/notes/importa_xml_apoio.h"
 
 namespace {
 
 using namespace importa_xml_teste;
 
-// Prices and quantities as the document states them: 5.000 × 0,0123456 is 61,73 (summed once as 61,50 from
-// a price cut to four decimals, and refused as "Valores divergentes"). A price whose decimals the note
-// can't keep, or a fraction the company doesn't sell, refuses the whole document naming the item: nothing
-// is written (a quote was once left with the other items only after "XML Armazenado.").
-TEST_F(ImportaXML, PrecoEQuantidadeComoODocumentoOuRecusaInteira) {
+// A supplier's price of ten decimals enters as the document states it: 5.000 × 0,0123456 is 61,73 on the
+// item, the note, its C170 and the items listing (the whole document was once refused for the price's
+// decimals, and summed before that as 61,50 from a price cut to four).
+TEST_F(ImportaXML, PrecoDeDezCasasEntraEOsLivrosDizemOTotalDoDocumento) {
     XmlNFe dez;
     dez.nNF = "23110";
     dez.itens = {{"TNX1", "PARAFUSO", "6102", "5000.0000", "0.0123456000", "61.73"}};
     dez.vProd = "61.73";
     EXPECT_EQ(LeNFeRecebida(dez.Texto()).totalItens, Moeda::DeDouble(61.73));
-    Roteiro().EsperaMensagem(QStringLiteral("Essa nota não pode ser carregada.\r\rÍtem 1 (TNX1 - PARAFUSO): "
-                                            "o valor unitário 0,0123456000 tem mais de quatro casas "
-                                            "decimais, que a nota não guarda"));
-    const int notas = Notas();
-    EXPECT_LT(Importa(dez, "dez.xml"), 0);
-    EXPECT_EQ(Notas(), notas);
+    Codigos({"TNX1"});
+    carregaItens_ = true;
+    const int id = Importa(dez, "dez.xml", true);
+    ASSERT_GT(id, 0);
+    EXPECT_DOUBLE_EQ(Numero(QStringLiteral("select itn_prven from itemns where not_id=%1").arg(id)),
+                     0.0123456);
+    EXPECT_DOUBLE_EQ(Numero(QStringLiteral("select not_vp from notas where not_id=%1").arg(id)), 61.73);
+    EXPECT_DOUBLE_EQ(Numero(QStringLiteral("select not_vtotal from notas where not_id=%1").arg(id)), 61.73);
+    Confirma(id);
 
+    ExecucaoSpedFiscal e;
+    GeraC100Fiscal(id, e);
+    QStringList c170;
+    for (const QString& linha : e.blocoC)
+        if (linha.startsWith(QStringLiteral("|C170|"))) c170 << linha;
+    ASSERT_EQ(c170.size(), 1) << e.blocoC.join(u'\n').toStdString();
+    // |C170|NUM_ITEM|COD_ITEM|DESCR_COMPL|QTD|UNID|VL_ITEM|
+    EXPECT_EQ(c170.constFirst().split(u'|').at(7), QStringLiteral("61,73"))
+        << c170.constFirst().toStdString();
+
+    OpcoesRelItens o;
+    o.notas.d1 = o.notas.d2 =
+        ValorTeste(QStringLiteral("select not_dh from notas where not_id=%1").arg(id)).toDate();
+    o.notas.entradas = true;
+    for (const QString& t : TiposNotaEntrada())
+        o.notas.tipos.append({t, true});
+    QStringList listagem;
+    MontaRelatorioItens(o, listagem, nullptr);
+    const QStringList linhas = listagem.filter(QStringLiteral(" TNX1 "));
+    ASSERT_EQ(linhas.size(), 1) << listagem.join(u'\n').toStdString();
+    EXPECT_TRUE(linhas.constFirst().contains(QStringLiteral("       61,73 ")))
+        << linhas.constFirst().toStdString();
+}
+
+// Quantities as the document states them: a fraction the company doesn't sell refuses the whole document
+// naming the item, and nothing is written (a quote was once left with the other items only after "XML
+// Armazenado.").
+TEST_F(ImportaXML, QuantidadeComoODocumentoOuRecusaInteira) {
+    const int notas = Notas();
     // Ten decimals that are zeros past the fourth, on a large quantity, enter as stated.
     XmlNFe grande;
     grande.nNF = "23111";

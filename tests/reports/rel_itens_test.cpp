@@ -358,6 +358,7 @@ TEST_F(RelItens, RecalculoPisCofinsCasos) {
         l.basePC = Moeda::DeDouble(c.base);
         l.quant = Moeda::DeDouble(c.quant);
         l.preco = Moeda::DeDouble(c.preco);
+        l.valor = l.quant * l.preco;
         l.icms = Moeda::DeDouble(c.icms);
         l.fsd = Moeda::DeDouble(c.fsd);
         l.aliqIpi = Moeda::DeDouble(c.aliqIpi);
@@ -412,7 +413,7 @@ TEST_F(RelItens, IpiPresumidoDaFilialNaCompraDoAmazonas) {
     sem.cfop = QStringLiteral("1.101");
     sem.ncm = QStringLiteral("00000001");
     sem.quant = 1;
-    sem.preco = 100;
+    sem.preco = sem.valor = 100;
     const IpiPresumido p = CalculaIpiPresumido(sem);
     EXPECT_TRUE(p.semTipi);
     EXPECT_EQ(p.aliquota, Moeda(0));
