@@ -35,7 +35,10 @@ std::optional<TotaisIBPT> SomaItens(const QString& id, QDate dia, QString& ncmFa
                                       "where ibp_codigo=") +
                        TextoSQL(SoNumeros(ncm)) + QStringLiteral(" and ibp_vigencia_ini<=") + DataSQL(dia) +
                        QStringLiteral(" and ibp_vigencia_fim+90>=") + DataSQL(dia) +
-                       QStringLiteral(" order by ibp_id desc"));
+                       // The NCM's own row before its TIPI exceptions (EX), which the product does not
+                       // carry: those burdens are of other goods under the same code.
+                       QStringLiteral(" order by case when coalesce(trim(ibp_ex),'')='' then 0 else 1 end,"
+                                      "ibp_id desc"));
         if (tabela.Eof()) {
             ncmFaltando = ncm;
             return std::nullopt;

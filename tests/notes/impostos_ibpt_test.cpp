@@ -105,6 +105,32 @@ TEST_F(ImpostosIBPT, VigenciaEMaiorId) {
     }
 }
 
+// The table lists a TIPI exception (EX) of an NCM after the NCM's own row, with another burden: a product
+// (which carries no exception) takes the NCM's own row; an NCM listed only with exceptions takes the newest.
+TEST_F(ImpostosIBPT, LinhaDoNcmAntesDasExcecoes) {
+    const struct {
+        const char* caso;
+        bool linhaPropria;
+        const char* federal;
+    } casos[] = {{"com a linha do NCM", true, "134,50"}, {"só exceções", false, "300,00"}};
+    int id = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ++id;
+        ExecutaTeste("delete from ta_ibpt");
+        if (c.linhaPropria) Tabela(1, "84713012", 13.45, 0, 18, {2024, 1, 1}, {2024, 6, 30}, "A");
+        Tabela(2, "84713012", 25, 0, 18, {2024, 1, 1}, {2024, 6, 30}, "A");
+        Tabela(3, "84713012", 30, 0, 18, {2024, 1, 1}, {2024, 6, 30}, "A");
+        ExecutaTeste("update ta_ibpt set ibp_ex=case ibp_id when 2 then '01' when 3 then '02' end "
+                     "where ibp_id in (2,3)");
+        Nota(id, Dia, "BA");
+        Item(id, {.mat = "TVNB", .prven = 1000});
+        EXPECT_TRUE(NotaS::CalculaImpostosIBPT(id));
+        EXPECT_EQ(Linhas(id), std::string("Valor aproximado tributos R$: ") + c.federal +
+                                  " Federal e 180,00 Estadual Fonte: A");
+    }
+}
+
 TEST_F(ImpostosIBPT, OutrosTiposENotaSemItens) {
     for (const char* tipo : {"T", "DV", "C"}) {
         Nota(1, Dia, "BA", QStringLiteral("not_tipo='%1'").arg(QLatin1String(tipo)));
