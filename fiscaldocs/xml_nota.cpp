@@ -14,6 +14,7 @@
 #include "fiscaldocs/modnota.h"
 #include "taxrules/cfop.h"
 #include "taxrules/consumidor_final.h"
+#include "taxrules/difal.h"
 
 #include <algorithm>
 #include <optional>
@@ -116,10 +117,7 @@ bool NotaXML::PartilhaIcms() const {
     if (!Saida()) return false;
     if (modelo != 65 && destIe != QStringLiteral("ISENTO")) return false;
     if (uf == UFEmpresa || Exterior()) return false;
-    const QDateTime inicio(QDate(2016, 1, 1), QTime(0, 0));
-    const QDateTime suspensaoInicio(QDate(2021, 12, 31), QTime(0, 0));
-    const QDateTime suspensaoFim(QDate(2022, 4, 7), QTime(0, 0));
-    return dh >= inicio && (dh <= suspensaoInicio || dh > suspensaoFim);
+    return DifalNaoContribuinteVigente(dh.date());
 }
 
 namespace {

@@ -35,7 +35,10 @@ std::optional<TotaisIBPT> SomaItens(const QString& id, QDate dia, QString& ncmFa
                                       "where ibp_codigo=") +
                        TextoSQL(SoNumeros(ncm)) + QStringLiteral(" and ibp_vigencia_ini<=") + DataSQL(dia) +
                        QStringLiteral(" and ibp_vigencia_fim+90>=") + DataSQL(dia) +
-                       QStringLiteral(" order by ibp_id desc"));
+                       // The NCM's own row before its TIPI exceptions (EX), which the product does not
+                       // carry: those burdens are of other goods under the same code.
+                       QStringLiteral(" order by case when coalesce(trim(ibp_ex),'')='' then 0 else 1 end,"
+                                      "ibp_id desc"));
         if (tabela.Eof()) {
             ncmFaltando = ncm;
             return std::nullopt;
@@ -43,7 +46,10 @@ std::optional<TotaisIBPT> SomaItens(const QString& id, QDate dia, QString& ncmFa
         t.fonte = tabela.Fields(3).AsString().trimmed();
         const QString cst = itens.Fields(1).AsString().trimmed();
         const QChar origem = cst.isEmpty() ? QChar() : cst[0];
-        const bool nacional = origem == u'0' || origem == u'3' || origem == u'4' || origem == u'5';
+        // Origins 0, 3, 4, 5 and 8 are national goods (Ajuste SINIEF 15/2013, table A of the CST: 8 is
+        // national with more than 70 % imported content); 1, 2, 6 and 7 foreign.
+        const bool nacional = origem == u'0' || origem == u'3' || origem == u'4' || origem == u'5' ||
+                              origem == u'8';
         const double federal = tabela.Fields(nacional ? 0 : 1).AsFloat();
         t.federal += Arredonda(valor.ParaDouble() * federal / 100);
         t.estadual += Arredonda(valor.ParaDouble() * tabela.Fields(2).AsFloat() / 100);

@@ -11,18 +11,8 @@
 #include "taxrules/difal.h"
 #include "taxrules/tributacao_estados.h"
 
-namespace {
-
-// Whole days: the sharing stands through the last day of 2021 and again from 7 April 2022.
-bool PeriodoDePartilha(const QDateTime& dh) {
-    const QDate dia = dh.date();
-    return dia >= QDate(2016, 1, 1) && (dia <= QDate(2021, 12, 31) || dia >= QDate(2022, 4, 7));
-}
-
-} // namespace
-
 bool PartilhaSeAplica(const QDateTime& dh, const QString& ie, const QString& uf) {
-    return PeriodoDePartilha(dh) && ie == QLatin1String("ISENTO") && uf != UFEmpresa &&
+    return DifalNaoContribuinteVigente(dh.date()) && ie == QLatin1String("ISENTO") && uf != UFEmpresa &&
            uf != QLatin1String("EX");
 }
 

@@ -7,6 +7,10 @@ bool DifalBaseDupla(std::span<const LinhaTabelaAliquotas> tabela, const QString&
     return TaxaVigente(tabela, estado.constData(), "difal-base-dupla", dia).value_or(0) > 0;
 }
 
+bool DifalNaoContribuinteVigente(QDate dia) {
+    return dia >= QDate(2016, 1, 1) && (dia <= QDate(2021, 12, 31) || dia >= QDate(2022, 4, 5));
+}
+
 Difal CalculaDifal(const EntradaDifal& e, bool baseDupla) {
     Difal d;
     const Moeda cem(100);

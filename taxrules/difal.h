@@ -11,6 +11,11 @@
 
 #include <span>
 
+// The days a sale to a non-contributor of another state owes the DIFAL: from 01/01/2016 (EC 87/2015)
+// through 31/12/2021 (the STF kept the agreements' rule for 2021, RE 1.287.019, Tema 1.093) and again from
+// 05/04/2022, ninety days after LC 190/2022 was published on 05/01/2022 (its art. 3º, upheld in ADI 7.066).
+bool DifalNaoContribuinteVigente(QDate dia);
+
 // An item's figures the DIFAL is worked out from.
 struct EntradaDifal {
     QString uf;    // the destination state

@@ -231,8 +231,10 @@ TEST(PartilhaICMS, CondicoesEJanelaDeDatas) {
         {"S", 55, "ISENTO", "SP", {2016, 1, 1}, true},
         {"S", 55, "ISENTO", "SP", {2022, 1, 1}, false},
         {"S", 55, "ISENTO", "SP", {2022, 4, 8}, true},
-        // the window's days count from midnight: a morning note of the last day is already inside
-        {"S", 55, "ISENTO", "SP", {2021, 12, 31}, false},
+        // whole days: the last day of 2021 still shares, the sharing comes back on 05/04/2022
+        {"S", 55, "ISENTO", "SP", {2021, 12, 31}, true},
+        {"S", 55, "ISENTO", "SP", {2022, 4, 4}, false},
+        {"S", 55, "ISENTO", "SP", {2022, 4, 5}, true},
         {"S", 55, "ISENTO", "SP", {2022, 4, 7}, true},
     };
     for (const Caso& c : casos) {

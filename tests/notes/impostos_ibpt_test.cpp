@@ -57,6 +57,28 @@ TEST_F(ImpostosIBPT, TotaisDeDoisItensComAFonteDoUltimo) {
         std::string("Valor aproximado tributos R$: 335,50 Federal e 360,00 Estadual Fonte: IBPT/fonte B"));
 }
 
+// The federal column by the CST's origin digit: national goods (with any imported content) take the
+// national burden, foreign goods the imported one.
+TEST_F(ImpostosIBPT, ColunaFederalPelaOrigem) {
+    Tabela(1, "84713012", 13.45, 20.1, 18, {2024, 1, 1}, {2024, 6, 30}, "A");
+    const struct {
+        const char* cst;
+        const char* federal;
+    } casos[] = {{"000", "134,50"}, {"300", "134,50"}, {"400", "134,50"}, {"500", "134,50"},
+                 {"800", "134,50"}, {"100", "201,00"}, {"200", "201,00"}, {"600", "201,00"},
+                 {"700", "201,00"}};
+    int id = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.cst);
+        ++id;
+        Nota(id, Dia, "BA");
+        Item(id, {.mat = "TVNB", .prven = 1000, .cst = c.cst});
+        EXPECT_TRUE(NotaS::CalculaImpostosIBPT(id));
+        EXPECT_EQ(Linhas(id), std::string("Valor aproximado tributos R$: ") + c.federal +
+                                  " Federal e 180,00 Estadual Fonte: A");
+    }
+}
+
 TEST_F(ImpostosIBPT, VigenciaEMaiorId) {
     const struct {
         const char* caso;
@@ -80,6 +102,32 @@ TEST_F(ImpostosIBPT, VigenciaEMaiorId) {
         EXPECT_TRUE(NotaS::CalculaImpostosIBPT(id));
         EXPECT_EQ(Linhas(id), std::string("Valor aproximado tributos R$: ") + c.esperada +
                                   " Federal e 180,00 Estadual Fonte: " + (c.segundaLinha ? "B" : "A"));
+    }
+}
+
+// The table lists a TIPI exception (EX) of an NCM after the NCM's own row, with another burden: a product
+// (which carries no exception) takes the NCM's own row; an NCM listed only with exceptions takes the newest.
+TEST_F(ImpostosIBPT, LinhaDoNcmAntesDasExcecoes) {
+    const struct {
+        const char* caso;
+        bool linhaPropria;
+        const char* federal;
+    } casos[] = {{"com a linha do NCM", true, "134,50"}, {"só exceções", false, "300,00"}};
+    int id = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ++id;
+        ExecutaTeste("delete from ta_ibpt");
+        if (c.linhaPropria) Tabela(1, "84713012", 13.45, 0, 18, {2024, 1, 1}, {2024, 6, 30}, "A");
+        Tabela(2, "84713012", 25, 0, 18, {2024, 1, 1}, {2024, 6, 30}, "A");
+        Tabela(3, "84713012", 30, 0, 18, {2024, 1, 1}, {2024, 6, 30}, "A");
+        ExecutaTeste("update ta_ibpt set ibp_ex=case ibp_id when 2 then '01' when 3 then '02' end "
+                     "where ibp_id in (2,3)");
+        Nota(id, Dia, "BA");
+        Item(id, {.mat = "TVNB", .prven = 1000});
+        EXPECT_TRUE(NotaS::CalculaImpostosIBPT(id));
+        EXPECT_EQ(Linhas(id), std::string("Valor aproximado tributos R$: ") + c.federal +
+                                  " Federal e 180,00 Estadual Fonte: A");
     }
 }
 

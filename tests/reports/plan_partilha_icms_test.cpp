@@ -185,11 +185,11 @@ TEST_F(PlanilhaPartilhaIcms, LinhasQueFaltamCalculadasSemGravarETotais) {
     EXPECT_NEAR(l["K17"].Numero(), origem, 0.0001);
 }
 
-// Before 2016 and from 01/01 to 06/04/2022 no sale shared its ICMS: the item rows show no fund and no
+// Before 2016 and from 01/01 to 04/04/2022 no sale shared its ICMS: the item rows show no fund and no
 // destination amount, as the notes' sharing rows and the totals (the rows showed the whole difference).
 TEST_F(PlanilhaPartilhaIcms, SemPartilhaForaDoPeriodoNasLinhasENosTotais) {
     for (const auto& [id, dia] : {std::pair{7420, QDate(2015, 12, 31)}, std::pair{7421, QDate(2022, 1, 3)},
-                                  std::pair{7422, QDate(2022, 4, 6)}, std::pair{7423, QDate(2022, 4, 7)}}) {
+                                  std::pair{7422, QDate(2022, 4, 4)}, std::pair{7423, QDate(2022, 4, 5)}}) {
         NotaConsumidor(id, 5, "RJ");
         ExecutaTeste(QStringLiteral("update notas set not_dh='%1 10:00:00' where not_id=%2")
                          .arg(dia.toString(Qt::ISODate))
@@ -200,8 +200,8 @@ TEST_F(PlanilhaPartilhaIcms, SemPartilhaForaDoPeriodoNasLinhasENosTotais) {
     for (const auto& [inicio, fim, nota, devido] :
          {std::tuple{QDate(2015, 12, 1), QDate(2015, 12, 31), 7420, false},
           std::tuple{QDate(2022, 1, 1), QDate(2022, 1, 31), 7421, false},
-          std::tuple{QDate(2022, 4, 6), QDate(2022, 4, 6), 7422, false},
-          std::tuple{QDate(2022, 4, 7), QDate(2022, 4, 7), 7423, true}}) {
+          std::tuple{QDate(2022, 4, 4), QDate(2022, 4, 4), 7422, false},
+          std::tuple{QDate(2022, 4, 5), QDate(2022, 4, 5), 7423, true}}) {
         SCOPED_TRACE(nota);
         const PlanilhaLida l = Gera([&](TPlanilha& p) { MontaPlanPartilhaIcms(inicio, fim, p); });
         ASSERT_EQ(l["C4"].valor, QString::number(nota));
