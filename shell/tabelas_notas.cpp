@@ -228,6 +228,9 @@ constexpr ColunaDefinida NOTAS[] = {
     {"NOT_UPLOAD_JSON_CUSTO", "CHAR(1)"},
     // the access key's random code, drawn once so that every send of the note has the same key
     {"NOT_CNF", "VARCHAR(8)"},
+    // "S": its denial undid what its confirmation did (stock, serial numbers, accounts), which its
+    // cancellation then leaves alone
+    {"NOT_DESFEITA", "CHAR(1)"},
 };
 
 constexpr ColunaDefinida NOTAS_C101[] = {
