@@ -739,12 +739,15 @@ TEST_F(InicioPrograma, BancoNoServidorSoComASenhaDoArquivoDeInstalacao) {
         ASSERT_FALSE(Roteiro().Mensagens().isEmpty());
         const QString dita = Roteiro().Mensagens().last();
         EXPECT_TRUE(dita.contains(QString::fromUtf8(c.mensagem))) << dita.toStdString();
-        if (!c.tentada)
+        if (!c.tentada) {
             EXPECT_TRUE(
                 dita.contains(plataforma::ArquivoPastaExecutavel(QStringLiteral("ZORB_INSTALACAO.INI"))))
                 << dita.toStdString();
+        }
         ASSERT_EQ(aberturas.size(), c.tentada ? 1u : 0u);
-        if (c.tentada) EXPECT_EQ(aberturas.front().senha, QStringLiteral("Outra#Senha9"));
+        if (c.tentada) {
+            EXPECT_EQ(aberturas.front().senha, QStringLiteral("Outra#Senha9"));
+        }
     }
 }
 
