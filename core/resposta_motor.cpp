@@ -73,6 +73,7 @@ constexpr ChaveConhecida ChavesConhecidas[] = {
     {"UN_ITEMPM_COMPONENTE", "Este componente já está nesta versão da estrutura."},
     {"UN_SPED_A100_NUMERO", "Existe outra nota lançada com esse número."},
     {"UN_NS_FAB_SERIE", "Esse número de série de fabricante já existe para o produto."},
+    {"UN_SPED_F100_ALUGUEL_MES", "Esse aluguel já está lançado nesse mês (%1)."},
 };
 
 const ChaveConhecida* ChaveDoErro(const QString& texto) {

@@ -1,5 +1,6 @@
 #include "notes/cancelamento_nota.h"
 
+#include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/numerosdatas.h"
@@ -8,7 +9,12 @@
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
+#include "notes/estoque_nota.h"
+#include "notes/notas_estados.h"
 #include "notes/parcelas_nota.h"
+#include "production/numeros_serie.h"
+#include "taxrules/cfop.h"
+#include "taxrules/cfop_nota.h"
 
 namespace {
 
@@ -109,7 +115,7 @@ bool ContasTocadas(int not_id, Moeda total) {
     return tocada || InteiroPar(soma) != InteiroPar(total);
 }
 
-void EstornaContasCancelamento(int not_id, QChar tipo, QChar sinal, const QString& legenda) {
+QString EstornaContasCancelamento(int not_id, QChar tipo, QChar sinal, const QString& legenda) {
     // Part of the cancellation's transaction: what is read here decides what is written with it.
     TransacaoBanco t;
     Moeda total;
@@ -129,12 +135,89 @@ void EstornaContasCancelamento(int not_id, QChar tipo, QChar sinal, const QStrin
                       Id(not_id)) != abertas)
             t.Recusa(QStringLiteral("Uma conta da nota foi alterada em outra estação ao mesmo tempo."));
         t.Confirma();
-        return;
+        if (abertas == 0) return {};
+        return QString::number(abertas) + (tipo == u'P' ? QStringLiteral(" conta(s) a pagar cancelada(s)")
+                                                        : QStringLiteral(" conta(s) a receber cancelada(s)"));
     }
     const QChar inverso = sinal == u'+' ? u'-' : u'+';
+    const Moeda estorno = TruncaCentavos(total);
     InsereConta(not_id, LeNotaContas(not_id), tipo, QStringLiteral("CANCELAMENTO NF -> ") + legenda, QDate(),
-                ComSinal(inverso, TruncaCentavos(total)), 1, 1);
+                ComSinal(inverso, estorno), 1, 1);
     t.Confirma();
+    return QStringLiteral("estorno de ") + FormataValorMilhar(estorno) +
+           QStringLiteral(" lançado nas contas");
+}
+
+bool ContasDaNota(int not_id, int ct, Moeda total, QChar& tipo, QChar& sinal) {
+    tipo = u'N';
+    sinal = u'+';
+    const bool gera = TCfopClass::ChecaSeGeraFinanceiro(TdmoB::Primeiro_CFOP_NF(not_id), ct, tipo, sinal);
+    return gera && UsaFinanceiro != u'N' && total > Moeda(0);
+}
+
+QStringList DesfazConfirmacaoNota(int not_id, const QString& legenda) {
+    TransacaoBanco t;
+    QString posicao, modelo;
+    int cfop = 0, ct = 0, estId = 0;
+    Moeda total;
+    {
+        TNQuery q(QStringLiteral("select not_posicao,not_modelo,fis_cfop,not_ct,not_vtotal,est_id from notas "
+                                 "where not_id=") +
+                  Id(not_id));
+        if (q.Eof()) return {};
+        posicao = q.FieldByName(QStringLiteral("NOT_POSICAO")).AsString().trimmed();
+        modelo = q.FieldByName(QStringLiteral("NOT_MODELO")).AsString().trimmed();
+        cfop = q.FieldByName(QStringLiteral("FIS_CFOP")).AsInteger();
+        ct = q.FieldByName(QStringLiteral("NOT_CT")).AsInteger();
+        total = q.FieldByName(QStringLiteral("NOT_VTOTAL")).AsMoeda();
+        estId = q.FieldByName(QStringLiteral("EST_ID")).AsInteger();
+    }
+    QStringList feito;
+    if (posicao != NotaCodigos::PosicaoTransito) {
+        if (!MovimentaEstoqueNota(not_id, true)) {
+            t.Condena();
+            throw AbortaSilencioso{};
+        }
+        const int itens =
+            estId == EstoqueNota::Nenhum
+                ? 0
+                : Bdfb->SelectUmValor(
+                          QStringLiteral("select count(*) from itemns where trim(coalesce(mat_id,''))"
+                                         "<>'' and not_id=") +
+                          Id(not_id))
+                      .toInt();
+        if (itens > 0)
+            feito << QStringLiteral("estoque de ") + QString::number(itens) +
+                         QStringLiteral(" item(ns) desfeito");
+    }
+    if (cfop >= 5000)
+        TdmoB::DesistenciaNS(not_id, 0, u'E', u'S');
+    else
+        TdmoB::DesistenciaNS(not_id, 0, u' ', u'E');
+    QChar tipo, sinal;
+    if (modelo != NotaCodigos::ModeloNFCe && ContasDaNota(not_id, ct, total, tipo, sinal)) {
+        const QString contas = EstornaContasCancelamento(not_id, tipo, sinal, legenda);
+        if (!contas.isEmpty()) feito << contas;
+    }
+    t.Confirma();
+    return feito;
+}
+
+QStringList ContasPagasDaNota(int not_id) {
+    QStringList pagas;
+    TNQuery q(
+        QStringLiteral("select cpr_parcela,cpr_valor,cpr_valor_pago from conta_pr "
+                       "where cpr_situacao<>\"C\" and (cpr_situacao<>\"A\" or coalesce(cpr_valor_pago,0)<>0) "
+                       "and not_id=") +
+        Id(not_id) + QStringLiteral(" order by cpr_parcela,cpr_id"));
+    for (; !q.Eof(); q.Next())
+        pagas << QStringLiteral("parcela ") +
+                     q.FieldByName(QStringLiteral("CPR_PARCELA")).AsString().trimmed() +
+                     QStringLiteral(" de ") +
+                     FormataValorMilhar(q.FieldByName(QStringLiteral("CPR_VALOR")).AsMoeda()) +
+                     QStringLiteral(" (pago ") +
+                     FormataValorMilhar(q.FieldByName(QStringLiteral("CPR_VALOR_PAGO")).AsMoeda()) + u')';
+    return pagas;
 }
 
 void RecriaContasNota(int not_id, QChar tipo, QChar sinal, const QString& legenda) {

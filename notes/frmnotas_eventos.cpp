@@ -43,6 +43,8 @@ QString Id(int id) {
 struct NotaEvento {
     bool achou = false;
     QString situacao, obs, modelo, dhC, posicao, es, numero, statusTexto;
+    // Its denial already undid what its confirmation did.
+    bool desfeita = false;
     std::optional<int> status;
     QDateTime dh;
     int cfop = 0, ct = 0;
@@ -51,10 +53,10 @@ struct NotaEvento {
 
 NotaEvento LeNotaEvento(int not_id) {
     NotaEvento n;
-    TNQuery q(
-        QStringLiteral("select not_situacao,not_dh,not_status_xml,not_obs,fis_cfop,not_ct,not_vtotal,p_id,"
-                       "not_num,not_modelo,not_dh_c,not_posicao,not_es from notas where not_id=") +
-        Id(not_id));
+    TNQuery q(QStringLiteral(
+                  "select not_situacao,not_dh,not_status_xml,not_obs,fis_cfop,not_ct,not_vtotal,p_id,"
+                  "not_num,not_modelo,not_dh_c,not_posicao,not_es,not_desfeita from notas where not_id=") +
+              Id(not_id));
     if (q.Eof()) return n;
     n.achou = true;
     const auto t = [&q](const char* c) { return q.FieldByName(QLatin1String(c)).AsString().trimmed(); };
@@ -66,6 +68,7 @@ NotaEvento LeNotaEvento(int not_id) {
     n.es = t("NOT_ES");
     n.numero = t("NOT_NUM");
     n.statusTexto = t("NOT_STATUS_XML");
+    n.desfeita = t("NOT_DESFEITA") == u"S";
     bool ok = false;
     const int s = n.statusTexto.toInt(&ok);
     if (ok) n.status = s;
@@ -80,14 +83,6 @@ NotaEvento LeNotaEvento(int not_id) {
 bool CodigoPermiteCancelar(int codigo) {
     return codigo == SituacaoNFe::Autorizada || codigo == 101 || codigo == 217 ||
            SituacaoNFe::Denegacoes.count(codigo);
-}
-
-// The account kind and sign the note's first CFOP gives; false when it creates no accounts here.
-bool ContasDaNota(int not_id, const NotaEvento& n, QChar& tipo, QChar& sinal) {
-    tipo = u'N';
-    sinal = u'+';
-    const bool gera = TCfopClass::ChecaSeGeraFinanceiro(TdmoB::Primeiro_CFOP_NF(not_id), n.ct, tipo, sinal);
-    return gera && UsaFinanceiro != u'N' && n.total > Moeda(0);
 }
 
 // A live note keeps its access key alone (the unique key UN_NOTAS_CHAVE_NFE, which refuses it as well):
@@ -162,8 +157,8 @@ void TfrmNotaS::CancelarNotaFiscal(int not_id) {
             QStringLiteral("A observação deve ter no máximo %1 caracteres.").arg(TamanhoObservacaoNota));
         return;
     }
-    if (!NotaS::ChecaSaldoNota(not_id, true)) return;
-    if (n.cfop < 5000 && NotaS::ChecaNSForaEstoque(not_id)) {
+    if (!n.desfeita && !NotaS::ChecaSaldoNota(not_id, true)) return;
+    if (!n.desfeita && n.cfop < 5000 && NotaS::ChecaNSForaEstoque(not_id)) {
         MostraMensagem(
             QStringLiteral("Esta Nota Fiscal não pode ser cancelada porque existe algum número de série "
                            "ligado a ela que não está mais no estoque."));
@@ -201,14 +196,12 @@ void TfrmNotaS::CancelarNotaFiscal(int not_id) {
                              QStringLiteral(" and not_status_xml is not distinct from ") +
                              (n.status ? Id(*n.status) : QStringLiteral("null")),
                          MsgRegistroAlteradoOutraEstacao);
-        if (n.posicao != NotaCodigos::PosicaoTransito) NotaS::MovimentaEstoqueNota(not_id, true);
-        if (n.cfop >= 5000)
-            TdmoB::DesistenciaNS(not_id, 0, u'E', u'S');
-        else
-            TdmoB::DesistenciaNS(not_id, 0, u' ', u'E');
-        QChar tipo, sinal;
-        if (n.modelo != NotaCodigos::ModeloNFCe && ContasDaNota(not_id, n, tipo, sinal))
-            NotaS::EstornaContasCancelamento(not_id, tipo, sinal, labCT->text().trimmed());
+        // As it was read: a denial marked meanwhile on another workstation has undone the confirmation.
+        t.Reivindica(QStringLiteral("update notas set not_desfeita=not_desfeita where not_id=") + Id(not_id) +
+                         (n.desfeita ? QStringLiteral(" and not_desfeita=\"S\"")
+                                     : QStringLiteral(" and not_desfeita is null")),
+                     MsgRegistroAlteradoOutraEstacao);
+        if (!n.desfeita) NotaS::DesfazConfirmacaoNota(not_id, labCT->text().trimmed());
         t.Confirma();
     } catch (const AbortaSilencioso&) {
         QString sefaz;
@@ -286,7 +279,7 @@ void TfrmNotaS::DescancelarNotaFiscal(int not_id) {
                     FocoNao))
         return;
     QChar tipo, sinal;
-    const bool contas = ContasDaNota(not_id, n, tipo, sinal);
+    const bool contas = NotaS::ContasDaNota(not_id, n.ct, n.total, tipo, sinal);
     if (!NotaS::ChecaSaldoNota(not_id, false)) return;
     const QString legenda = labCT->text().trimmed();
     // stock, note and accounts together: a failure leaves the note cancelled as it was

@@ -8,11 +8,13 @@
 #include "core/reivindica_registro.h"
 #include "core/servicossistema.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "fiscaldocs/eventos_nota.h"
 #include "fiscaldocs/modnota.h"
 #include "fiscaldocs/transmissao.h"
+#include "notes/cancelamento_nota.h"
 #include "notes/frmnotas.h"
 #include "notes/frmreferencias.h"
 #include "notes/impressao_nota.h"
@@ -92,6 +94,48 @@ bool RecusaEnvio(const NotaTela& n, const QString& orcamento) {
         return true;
     }
     return false;
+}
+
+// Marks the note denied, as it was read (status `status`, not a supplier's note), and undoes what its
+// confirmation did (stock, serial numbers, accounts), all in one transaction; a cancelled note's were undone
+// by its cancellation, and a quote has none. An account already paid stops it: the payment is the user's to
+// reverse first. `relato` says what was undone, or why the note was left.
+bool MarcaDenegada(int id, int status, const QString& numero, const QString& legenda, QString& relato) {
+    QStringList pagas, feito;
+    const bool gravada = EmTransacao([&](TransacaoBanco& t) {
+        pagas = NotaS::ContasPagasDaNota(id);
+        if (!pagas.isEmpty()) return;
+        // Only a confirmed note still standing has a confirmation to undo.
+        const bool desfaz =
+            Bdfb->SelectUmValor(QStringLiteral("select count(*) from notas where not_dh_c is null and "
+                                               "not_desfeita is null and not_situacao=") +
+                                TextoSQL(NotaCodigos::SituacaoNota) + QStringLiteral(" and not_id=") + Id(id))
+                .toInt() > 0;
+        t.Reivindica(QStringLiteral("update notas set not_status_xml=8") +
+                         (desfaz ? QStringLiteral(",not_desfeita=\"S\"") : QString()) +
+                         QStringLiteral(" where not_id=") + Id(id) + QStringLiteral(" and not_status_xml=") +
+                         Id(status) + QStringLiteral(" and coalesce(not_lan_emi,'')<>") +
+                         TextoSQL(NotaCodigos::Lancada) +
+                         (desfaz ? QStringLiteral(" and not_dh_c is null and not_desfeita is null")
+                                 : QStringLiteral(" and not (not_dh_c is null and not_desfeita is null and "
+                                                  "not_situacao=") +
+                                       TextoSQL(NotaCodigos::SituacaoNota) + u')'),
+                     QStringLiteral("A situação da nota ") + numero +
+                         QStringLiteral(" foi alterada em outra estação."));
+        if (desfaz) feito = NotaS::DesfazConfirmacaoNota(id, legenda);
+    });
+    if (!pagas.isEmpty()) {
+        relato = numero + QStringLiteral(" (não marcada: conta já paga, ") +
+                 pagas.join(QStringLiteral(", ")) +
+                 QStringLiteral("; estorne o pagamento e identifique a nota de novo)");
+        return false;
+    }
+    if (!gravada) {
+        relato = numero + QStringLiteral(" (não marcada: nada foi alterado)");
+        return false;
+    }
+    relato = numero + (feito.isEmpty() ? QString() : QStringLiteral(": ") + feito.join(QStringLiteral("; ")));
+    return true;
 }
 
 } // namespace
@@ -274,29 +318,32 @@ void TfrmNotaS::IdentificaDenegadas() {
         else if (!SituacaoNFe::Denegacoes.count(codigo))
             deixadas << numero + QStringLiteral(" (") + QString::number(codigo) + QStringLiteral(")");
     }
+    QStringList marcadas;
     if (!denegadas.isEmpty()) {
         QString texto = QStringLiteral("A SEFAZ denegou o uso destas notas:\r");
         for (const Denegada& d : denegadas)
             texto += QStringLiteral("\rNota ") + d.numero + QStringLiteral(": ") + d.mensagem;
-        texto += QStringLiteral("\r\rMarcar estas notas como denegadas?");
+        texto += QStringLiteral("\r\rMarcar estas notas como denegadas? O estoque e as contas que a "
+                                "confirmação de cada uma lançou serão desfeitos.");
         if (PerguntaSN(texto, FocoNao)) {
-            for (const Denegada& d : denegadas)
-                // As it was read when the authority was asked: not sent, answered or denied meanwhile.
-                if (!ReivindicaRegistro(QStringLiteral("update notas set not_status_xml=8 where not_id=") +
-                                            Id(d.id) + QStringLiteral(" and not_status_xml=") +
-                                            Id(d.status.toInt()) +
-                                            QStringLiteral(" and coalesce(not_lan_emi,'')<>") +
-                                            TextoSQL(NotaCodigos::Lancada),
-                                        QStringLiteral("A situação da nota ") + d.numero +
-                                            QStringLiteral(" foi alterada em outra estação.")))
-                    deixadas << d.numero + QStringLiteral(" (alterada em outra estação)");
+            const QString legenda = labCT->text().trimmed();
+            for (const Denegada& d : denegadas) {
+                QString relato;
+                if (MarcaDenegada(d.id, d.status.toInt(), d.numero, legenda, relato))
+                    marcadas << relato;
+                else
+                    deixadas << relato;
+            }
         } else {
             for (const Denegada& d : denegadas)
                 deixadas << d.numero + QStringLiteral(" (denegada, não marcada)");
         }
     }
-    if (!deixadas.isEmpty())
-        MostraMensagem(QStringLiteral("Notas não alteradas:\r\r") + deixadas.join(u'\r'));
+    QStringList partes;
+    if (!marcadas.isEmpty())
+        partes << QStringLiteral("Notas marcadas como denegadas:\r\r") + marcadas.join(u'\r');
+    if (!deixadas.isEmpty()) partes << QStringLiteral("Notas não alteradas:\r\r") + deixadas.join(u'\r');
+    if (!partes.isEmpty()) MostraMensagem(partes.join(QStringLiteral("\r\r")));
     cboChange(nullptr);
 }
 

@@ -336,16 +336,14 @@ bool ConexaoBancoXML::Abre(bool criaFaltante) {
         if (!criaFaltante) return false;
         criado = CriaBancoFirebird(arquivo, usuario, Bdfb->FDCon.password(), erro);
     }
-    for (const QString& senha : {Bdfb->FDCon.password(), SenhaBancoAlternativa}) {
-        if (con_.isValid()) FechaConexaoFirebird(con_);
-        con_ = AbreConexaoFirebird(arquivo, usuario, senha, erro);
-        if (con_.isOpen()) break;
-    }
+    // The main database's own password, once.
+    con_ = AbreConexaoFirebird(arquivo, usuario, Bdfb->FDCon.password(), erro);
     if (!con_.isOpen()) {
         MostraMensagem(
             QStringLiteral("Não foi possível estabelecer conexão com o BANCO XML.Transferência não "
                            "realizada.\r\r\"") +
-            arquivo + QStringLiteral("\"."));
+            arquivo + QStringLiteral("\".") +
+            (erro.trimmed().isEmpty() ? QString() : QStringLiteral("\r\r") + erro.trimmed()));
         return false;
     }
     bd_ = std::make_unique<TBdfb>(con_, false);

@@ -125,6 +125,12 @@ extern const IndiceDefinido IndicesDefinidos[] = {
 };
 extern const std::size_t QuantidadeIndicesDefinidos = std::size(IndicesDefinidos);
 
+// A rent row's month, landlord and kind, as the people who type them name it; other F100 rows have none.
+#define ALUGUEL_MES                                                                                          \
+    "IIF(TRIM(SPE_COD_ITEM)=\"ALUGUEL\",LPAD(EXTRACT(MONTH FROM SPE_DT_OPER),2,\"0\")||\"/\"||"              \
+    "EXTRACT(YEAR FROM SPE_DT_OPER)||\", locador \"||COALESCE(SPE_COD_PART,0)||\", \"||"                     \
+    "TRIM(COALESCE(SPE_DESC_DOC_OPER,\"\")),NULL)"
+
 extern const UnicaDefinida UnicasDefinidas[] = {
     // A product once per month's inventory, place and owner; the own stock is one place whoever holds it.
     {"UN_INVENTARIO_ITEM",
@@ -225,6 +231,12 @@ extern const UnicaDefinida UnicasDefinidas[] = {
      "select SPE_ID,IIF(SPE_IND_OPER=\"1\",\"1/\"||TRIM(SPE_DOC_NUM),\"0/\"||COALESCE(SPE_COD_PART,0)||"
      "\"/\"||TRIM(SPE_DOC_NUM))as k from SPED_A100)where k is not null group by k having count(*)>1 order "
      "by 1"},
+    // A rent once per month: one row per landlord and kind (its description: building or machines) in
+    // each month, as the month's run copies them; a second workstation's run at the same time is refused.
+    {"UN_SPED_F100_ALUGUEL_MES",
+     "CREATE UNIQUE INDEX UN_SPED_F100_ALUGUEL_MES ON SPED_F100 COMPUTED BY(" ALUGUEL_MES ")",
+     "select \"Aluguel \"||k||\": registros \"||cast(list(SPE_ID,\", \")as varchar(2000))from(select "
+     "SPE_ID," ALUGUEL_MES "as k from SPED_F100)where k is not null group by k having count(*)>1 order by 1"},
 };
 extern const std::size_t QuantidadeUnicasDefinidas = std::size(UnicasDefinidas);
 

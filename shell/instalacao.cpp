@@ -1,5 +1,6 @@
 #include "shell/instalacao.h"
 
+#include "core/conexao.h"
 #include "core/documentos.h"
 #include "core/fabricante.h"
 #include "core/gravaarquivo.h"
@@ -156,8 +157,22 @@ QString GravaSenhaBanco(const QString& senha) {
 AcessoBanco LeAcessoBanco() {
     AcessoBanco acesso{LeValorInstalacao(QStringLiteral("Banco/Usuario")), SenhaBancoConfigurada()};
     if (acesso.usuario.isEmpty()) acesso.usuario = QStringLiteral("SYSDBA");
-    if (acesso.senha.isEmpty()) acesso.senha = QStringLiteral("lumo47");
     return acesso;
+}
+
+QString FaltaSenhaBanco(const QString& banco) {
+    QString servidor, caminho;
+    SeparaServidorCaminho(banco, servidor, caminho);
+    // The embedded engine checks no password: a local file opens without one.
+    if (servidor.isEmpty() || !SenhaBancoConfigurada().isEmpty()) return {};
+    return QStringLiteral("O arquivo de instalação \"") +
+           plataforma::ArquivoPastaExecutavel(ArquivoInstalacao) +
+           QStringLiteral("\" não tem a senha do banco de dados ([Banco] Senha), e um banco no servidor \"") +
+           servidor +
+           QStringLiteral(
+               "\" não se abre sem ela. Rode scripts/servidor-firebird no servidor: ele grava a senha "
+               "no arquivo de instalação de lá; copie o [Banco] Senha desse arquivo para o desta "
+               "estação.");
 }
 
 bool InterruptorEmpresa(const QString& nome, const QString& cnpj) {

@@ -17,7 +17,8 @@
 //     ; per-company rules: each switch is a list of tax ids or eight-digit roots
 //     [Interruptores]
 //     GrupoVesko=12345678, 98765432000110
-//     ; the database user and main password, when the server's are not the built-in ones
+//     ; the database user (SYSDBA when not set) and password; a database on a server opens only with
+//     ; the password scripts/servidor-firebird wrote here, an embedded one needs none
 //     [Banco]
 //     Usuario=SYSDBA
 //     Senha=********
@@ -49,12 +50,16 @@ DadosInstalacao LeDadosInstalacao();
 // companies' switches in it are not applied; empty when it reads or is missing.
 QString ProblemaArquivoInstalacao();
 
-// The database user and main password: [Banco] Usuario and Senha, each the built-in one when not set.
+// The database user and password: [Banco] Usuario (SYSDBA when not set) and Senha (empty when not set:
+// nothing in the program stands in for it).
 struct AcessoBanco {
     QString usuario;
     QString senha;
 };
 AcessoBanco LeAcessoBanco();
+// Why `banco` (as ZORB.CS names it) can't be opened for want of [Banco] Senha, in words naming the file and
+// the script that writes it: a database on a server with no password set; empty otherwise.
+QString FaltaSenhaBanco(const QString& banco);
 
 // [Banco] Senha as the installation file holds it (empty when not set): the one reading of it, which
 // scripts/servidor-firebird gets through zorb-instalacao.

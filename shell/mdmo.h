@@ -17,10 +17,6 @@
 class QTimer;
 class TBdfb;
 
-// The database administrator's fallback password the start-up tries second; the secondary XML
-// database is opened the same way.
-extern const QString SenhaBancoAlternativa;
-
 // This program's version date, compared with the stamp KERNEL.K_DH_EXE.
 QDate DataVersaoPrograma();
 
@@ -35,7 +31,7 @@ enum class DesfechoInicio {
     Sessao,           // the interactive session follows
     OutraInstancia,   // the user declined a second instance
     SemConfiguracao,  // neither ZORB_CLIENTE.CS nor ZORB.CS has a line
-    SemConexao,       // both passwords refused, or the connection lost
+    SemConexao,       // the database not opened (no password for a server, refused), or the connection lost
     VersaoODS,        // not a Firebird 3 database
     SemVersao,        // KERNEL.K_DH_EXE empty
     SemAutorizacao,   // client copy: upgrade refused for want of an administrator's authorization

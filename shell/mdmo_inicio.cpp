@@ -32,8 +32,6 @@
 #include <exception>
 #include <sys/stat.h>
 
-const QString SenhaBancoAlternativa = QStringLiteral("quillbrot");
-
 namespace {
 
 // How the gateway ends the program while the start-up runs: back to DataModuleCreate, so that main
@@ -237,12 +235,12 @@ void Tdmo::AplicaInstalacao() {
     QuantFracionada = PrimeiraLetraOuN(Bdfb->SelectUmValor(QStringLiteral("select QUANT_FRAC from config")));
 }
 
+// Only with the installation file's password, once: a refusal is told, never tried again with another.
 bool Tdmo::AbreBanco(const QString& banco, QString& erro) {
     FechaConexao();
+    erro = FaltaSenhaBanco(banco);
+    if (!erro.isEmpty()) return false;
     FDCon = AbreConexao(banco, LeAcessoBanco().senha, erro);
-    if (FDCon.isOpen()) return true;
-    FechaConexao();
-    FDCon = AbreConexao(banco, SenhaBancoAlternativa, erro);
     if (FDCon.isOpen()) return true;
     FechaConexao();
     return false;

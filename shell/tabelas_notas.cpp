@@ -231,6 +231,9 @@ constexpr ColunaDefinida NOTAS[] = {
     // the buyer's use: "R" resale or industrialisation, "C" use, consumption or fixed assets; null: by the
     // CFOP (taxrules/consumidor_final.h)
     {"NOT_USO_DEST", "CHAR(1)"},
+    // "S": its denial undid what its confirmation did (stock, serial numbers, accounts), which its
+    // cancellation then leaves alone
+    {"NOT_DESFEITA", "CHAR(1)"},
 };
 
 constexpr ColunaDefinida NOTAS_C101[] = {

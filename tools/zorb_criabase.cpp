@@ -219,7 +219,12 @@ int main(int argc, char** argv) {
                 QStringLiteral("Arquivo de instalação ") + ArquivoInstalacao + QStringLiteral(": ") + erro);
         return 1;
     }
-    // The installation's own database user and password when its file names them.
+    // The installation's own database user and password: none for an embedded database, and a server's
+    // only from the installation file.
+    if (const QString falta = FaltaSenhaBanco(banco); !falta.isEmpty()) {
+        Escreve(stderr, QStringLiteral("Banco de dados não criado: ") + falta);
+        return 1;
+    }
     const AcessoBanco acesso = LeAcessoBanco();
     if (!CriaBancoFirebird(banco, acesso.usuario, acesso.senha, erro)) {
         Escreve(stderr, QStringLiteral("Banco de dados não criado: ") + erro);

@@ -121,9 +121,9 @@ protected:
         BancoEstoqueNota::TearDown();
     }
 
-    // A sale quote of 2 × CIC1 at 50 and 1 × CIC2 at 30 to the customer, ICMS 18 %, one instalment, open in
-    // this workstation's editor.
-    static void Orcamento(int id) {
+    // A sale quote of 2 × CIC1 at 50 and 1 × CIC2 at 30 to the customer, ICMS 18 %, in `parcelas` equal
+    // monthly instalments, open in this workstation's editor.
+    static void Orcamento(int id, int parcelas = 1) {
         Nota(id,
              QStringLiteral("p_id=8095,est_id=1,not_vp=130,not_vtotal=130,not_bc_icms=130,not_v_icms=23.4,"
                             "nat_op_id=null,not_maquina=%1")
@@ -150,10 +150,13 @@ protected:
                     .arg(QLatin1String(mat))
                     .arg(itn));
         }
-        ExecutaTeste(
-            QStringLiteral("insert into parcelanota(pn_id,not_id,pn_dias,pn_percentual)values((select "
-                           "coalesce(max(pn_id),0)+1 from parcelanota),%1,30,100)")
-                .arg(id));
+        for (int i = 1; i <= parcelas; ++i)
+            ExecutaTeste(
+                QStringLiteral("insert into parcelanota(pn_id,not_id,pn_dias,pn_percentual)values((select "
+                               "coalesce(max(pn_id),0)+1 from parcelanota),%1,%2,%3)")
+                    .arg(id)
+                    .arg(30 * i)
+                    .arg(100.0 / parcelas));
     }
     // The item editor closed on the quote as the user leaves it.
     static void FechaEditor(int id) {
@@ -164,8 +167,8 @@ protected:
         ASSERT_TRUE(e.FechaNota());
     }
     // Quote, closing, and the confirmation that ends sending the note until the authority authorises it.
-    void Emite(TfrmNotaS& f, int id) {
-        Orcamento(id);
+    void Emite(TfrmNotaS& f, int id, int parcelas = 1) {
+        Orcamento(id, parcelas);
         FechaEditor(id);
         sefaz().Responde("NFeAutorizacao4", LoteRecebido());
         sefaz().Responde("NFeRetAutorizacao4", ResultadoLote(100, "Autorizado o uso da NF-e"));
@@ -844,6 +847,87 @@ TEST_F(CicloNota, DenegadasNaoInutilizaNotaQueASefazNaoConhece) {
     EXPECT_EQ(Campo(7991, "not_status_xml"), "2");
     AlteraNota(7990, "not_dh_c=current_timestamp");
     AlteraNota(7991, "not_dh_c=current_timestamp");
+}
+
+// A note the authority denied undoes, when it is marked, what its confirmation did: the goods come back and
+// its receivables are cancelled, in the one transaction that marks it, and the user is told what was undone.
+// A receivable already paid, or a write that fails halfway, leaves the note, the stock and every receivable
+// as they were, told. Cancelling the denied note later undoes nothing a second time.
+TEST_F(CicloNota, DenegadaMarcadaDesfazEstoqueEContasNumaTransacao) {
+    const struct {
+        const char* nome;
+        int id;
+        const char* paga; // the first receivable's settlement, when any
+        bool falhaSegundaConta;
+        const char* relato;
+    } casos[] = {
+        {"marcada", 7990, nullptr, false,
+         "Notas marcadas como denegadas:\r\r%1: estoque de 2 item(ns) desfeito; 2 conta(s) a receber "
+         "cancelada(s)"},
+        {"conta já paga", 7991, "cpr_situacao='B',cpr_valor_pago=cpr_valor", false,
+         "%1 (não marcada: conta já paga, parcela 1 de 65,00 (pago 65,00); estorne o pagamento"},
+        {"segunda conta falha", 7992, nullptr, true, "%1 (não marcada: nada foi alterado)"},
+    };
+    TfrmNotaS f;
+    f.chbAbrirDanfe->setChecked(false);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Emite(f, c.id, 2);
+        // Its batch still at the authority, which then denies it.
+        AlteraNota(c.id, "not_status_xml=2");
+        if (c.paga)
+            ExecutaTeste(QStringLiteral("update conta_pr set %1 where cpr_parcela=1 and not_id=%2")
+                             .arg(QLatin1String(c.paga))
+                             .arg(c.id));
+        const Moeda cic1 = Saldo(1, "CIC1"), cic2 = Saldo(1, "CIC2");
+        const QString abertas =
+            QStringLiteral("select count(*) from conta_pr where cpr_situacao='A' and not_id=%1").arg(c.id);
+        const double abertasAntes = Numero(abertas);
+        ASSERT_EQ(Numero(QStringLiteral("select count(*) from conta_pr where not_id=%1").arg(c.id)), 2);
+        f.cbo->setCurrentIndex(int(TipoListaNotas::Notas));
+        f.cboChange(f.cbo);
+        ASSERT_TRUE(f.Reposiciona(c.id));
+        // Only this note is looked at: the list's first row is it.
+        ExecutaTeste(
+            QStringLiteral("update notas set not_status_xml=null where not_status_xml is not null and "
+                           "not_id<>%1 and not_id between 7989 and 7999")
+                .arg(c.id));
+        sefaz().Responde("NFeConsultaProtocolo4",
+                         SituacaoNota(301, "Uso Denegado: Irregularidade fiscal do emitente"));
+        Roteiro().RespondeSN(true, "Marcar estas notas como denegadas?");
+        if (c.falhaSegundaConta) Roteiro().EsperaMensagem(QStringLiteral("CONTA_PR"));
+        const QString numero =
+            TextoChar(QStringLiteral("select cast(not_num as bigint) from notas where not_id=%1").arg(c.id));
+        Roteiro().EsperaMensagem(QString::fromUtf8(c.relato).arg(numero));
+        {
+            std::unique_ptr<FalhaNaLinha> falha;
+            if (c.falhaSegundaConta)
+                falha =
+                    std::make_unique<FalhaNaLinha>(QStringLiteral("conta_pr"), 2, QStringLiteral("update"));
+            f.IdentificaDenegadas();
+        }
+        EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
+        const bool marcada = !c.paga && !c.falhaSegundaConta;
+        EXPECT_EQ(Campo(c.id, "not_status_xml"), marcada ? "8" : "2");
+        EXPECT_EQ(Saldo(1, "CIC1"), marcada ? cic1 + Moeda(2) : cic1);
+        EXPECT_EQ(Saldo(1, "CIC2"), marcada ? cic2 + Moeda(1) : cic2);
+        EXPECT_EQ(Numero(abertas), marcada ? 0 : abertasAntes);
+        if (!marcada) continue;
+
+        // cancelled afterwards, as the authority's denial asks: the stock and the accounts stay as the
+        // denial left them
+        sefaz().Responde("NFeConsultaProtocolo4",
+                         SituacaoNota(301, "Uso Denegado: Irregularidade fiscal do emitente"));
+        Roteiro().RespondeSN(true, "prestes a cancelar");
+        Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("DENEGADA"), "Observações:");
+        f.CancelarNotaFiscal(c.id);
+        EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
+        EXPECT_FALSE(Nulo(QStringLiteral("select not_dh_c from notas where not_id=%1").arg(c.id)));
+        EXPECT_EQ(Saldo(1, "CIC1"), cic1 + Moeda(2));
+        EXPECT_EQ(Saldo(1, "CIC2"), cic2 + Moeda(1));
+        EXPECT_EQ(Numero(QStringLiteral("select count(*) from conta_pr where not_id=%1").arg(c.id)), 2);
+        EXPECT_EQ(Numero(abertas), 0);
+    }
 }
 
 TEST_F(CicloNota, DescancelamentoQueFalhaDeixaANotaCancelada) {

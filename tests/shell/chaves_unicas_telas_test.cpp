@@ -78,6 +78,34 @@ const CasoChave Casos[] = {
      "Essa placa já existe na lista.",
      {{"insert into VESKO_INF_TRANSP_VEI(PLACA) values('CHV1A23')", false},
       {"insert into VESKO_INF_TRANSP_VEI(PLACA) values('CHV9Z99')", true}}},
+    // A rent once per month, landlord and kind, whatever day it was typed on; the other credits of the
+    // register repeat freely.
+    {"UN_SPED_F100_ALUGUEL_MES",
+     "delete from SPED_F100 where SPE_ID between 9301 and 9309",
+     {"insert into SPED_F100(SPE_ID,SPE_COD_PART,SPE_COD_ITEM,SPE_DT_OPER,SPE_VL_OPER,SPE_DESC_DOC_OPER) "
+      "values(9301,1,'ALUGUEL','2030-01-31',1000,'ALUGUEL DE PRÉDIO')",
+      "insert into SPED_F100(SPE_ID,SPE_COD_PART,SPE_COD_ITEM,SPE_DT_OPER,SPE_VL_OPER,SPE_DESC_DOC_OPER) "
+      "values(9302,1,'ALUGUEL','2030-01-15',1200,'ALUGUEL DE PRÉDIO')"},
+     "Aluguel 01/2030, locador 1, ALUGUEL DE PRÉDIO: registros ",
+     "Esse aluguel já está lançado nesse mês (01/2030, locador 1, ALUGUEL DE PRÉDIO).",
+     {{"insert into SPED_F100(SPE_ID,SPE_COD_PART,SPE_COD_ITEM,SPE_DT_OPER,SPE_VL_OPER,SPE_DESC_DOC_OPER) "
+       "values(9303,1,'ALUGUEL','2030-01-02',900,'ALUGUEL DE PRÉDIO')",
+       false},
+      {"insert into SPED_F100(SPE_ID,SPE_COD_PART,SPE_COD_ITEM,SPE_DT_OPER,SPE_VL_OPER,SPE_DESC_DOC_OPER) "
+       "values(9304,1,'ALUGUEL','2030-01-31',300,'ALUGUEL DE MÁQUINAS')",
+       true},
+      {"insert into SPED_F100(SPE_ID,SPE_COD_PART,SPE_COD_ITEM,SPE_DT_OPER,SPE_VL_OPER,SPE_DESC_DOC_OPER) "
+       "values(9305,1,'ALUGUEL','2030-02-28',1000,'ALUGUEL DE PRÉDIO')",
+       true},
+      {"insert into SPED_F100(SPE_ID,SPE_COD_PART,SPE_COD_ITEM,SPE_DT_OPER,SPE_VL_OPER,SPE_DESC_DOC_OPER) "
+       "values(9306,2,'ALUGUEL','2030-01-31',1000,'ALUGUEL DE PRÉDIO')",
+       true},
+      {"insert into SPED_F100(SPE_ID,SPE_COD_PART,SPE_COD_ITEM,SPE_DT_OPER,SPE_VL_OPER,SPE_DESC_DOC_OPER) "
+       "values(9307,1,'OUTROS','2030-01-31',50,'ALUGUEL DE PRÉDIO')",
+       true},
+      {"insert into SPED_F100(SPE_ID,SPE_COD_PART,SPE_COD_ITEM,SPE_DT_OPER,SPE_VL_OPER,SPE_DESC_DOC_OPER) "
+       "values(9308,1,'OUTROS','2030-01-31',50,'ALUGUEL DE PRÉDIO')",
+       true}}},
 };
 
 bool IndiceExiste(const char* nome) {

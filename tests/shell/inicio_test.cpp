@@ -54,7 +54,7 @@ struct CasoConfiguracao {
     const char* nome;
     QByteArray cliente; // null: no file
     QByteArray servidor;
-    bool refusaPrimeiraSenha;
+    bool recusaSenha; // the engine refuses every password
     DesfechoInicio desfecho;
     int codigo;
     QChar tipo;
@@ -152,7 +152,15 @@ TEST_F(InicioPrograma, ArquivoDeConfiguracaoDecideOPapelEOBanco) {
          'S',
          "@",
          {}},
-        {"senha alternativa", {}, base, true, DesfechoInicio::Sessao, 0, 'S', "@", {}},
+        {"senha recusada não é tentada outra",
+         {},
+         base,
+         true,
+         DesfechoInicio::SemConexao,
+         2,
+         'S',
+         "@",
+         "\".\r\rsenha recusada"},
         {"sem arquivo", {}, {}, false, DesfechoInicio::SemConfiguracao, 1, 'S', {}, MsgSemConfiguracao},
         {"arquivos vazios", "", "", false, DesfechoInicio::SemConfiguracao, 1, 'S', {}, MsgSemConfiguracao},
         {"linha usada inteira, brancos inclusive",
@@ -171,7 +179,7 @@ TEST_F(InicioPrograma, ArquivoDeConfiguracaoDecideOPapelEOBanco) {
         NovoCaso();
         if (!c.cliente.isNull()) GravaArquivoExe(QStringLiteral("ZORB_CLIENTE.CS"), c.cliente);
         if (!c.servidor.isNull()) GravaArquivoExe(QStringLiteral("ZORB.CS"), c.servidor);
-        senhaAceita = [&c](const QString& senha) { return !c.refusaPrimeiraSenha || senha != "lumo47"; };
+        senhaAceita = [&c](const QString&) { return !c.recusaSenha; };
         if (!c.mensagem.isEmpty()) Roteiro().EsperaMensagem(c.mensagem);
 
         const ResultadoInicio r = Inicia();
@@ -186,10 +194,10 @@ TEST_F(InicioPrograma, ArquivoDeConfiguracaoDecideOPapelEOBanco) {
         } else {
             ASSERT_FALSE(aberturas.empty());
             EXPECT_EQ(aberturas.front().banco, banco);
-            EXPECT_EQ(aberturas.front().senha, "lumo47");
-            const bool tentaOutra = c.refusaPrimeiraSenha || c.desfecho == DesfechoInicio::SemConexao;
-            ASSERT_EQ(aberturas.size(), tentaOutra ? 2u : 1u);
-            if (tentaOutra) EXPECT_EQ(aberturas.back().senha, "quillbrot");
+            // No installation file: an embedded database opens with no password, and a failure is never
+            // tried again with another.
+            EXPECT_EQ(aberturas.front().senha, QString());
+            EXPECT_EQ(aberturas.size(), 1u);
         }
         if (r.Continua()) EXPECT_TRUE(modulo->FDCon.isOpen());
         // Failures before the database was reached leave the marker.
@@ -668,8 +676,8 @@ TEST_F(InicioPrograma, UsuarioESenhaDoBancoPeloArquivoDeInstalacao) {
         const char* usuario;
         const char* senha;
     } casos[] = {
-        {"sem arquivo", {}, "SYSDBA", "lumo47"},
-        {"sem as chaves", "[Empresas]\r\nGrupo=12345678\r\n", "SYSDBA", "lumo47"},
+        {"sem arquivo", {}, "SYSDBA", ""},
+        {"sem as chaves", "[Empresas]\r\nGrupo=12345678\r\n", "SYSDBA", ""},
         {"só a senha", "[Banco]\r\nSenha=Outra#Senha\r\n", "SYSDBA", "Outra#Senha"},
         {"os dois, vírgula na senha", "[Banco]\r\nUsuario=ZORBADM\r\nSenha=a1,b2\r\n", "ZORBADM", "a1,b2"},
     };
@@ -683,7 +691,8 @@ TEST_F(InicioPrograma, UsuarioESenhaDoBancoPeloArquivoDeInstalacao) {
 
         ASSERT_TRUE(Inicia().Continua());
         ASSERT_FALSE(aberturas.empty());
-        EXPECT_EQ(aberturas.front().senha, c.senha) << "the installation's password is tried first";
+        ASSERT_EQ(aberturas.size(), 1u);
+        EXPECT_EQ(aberturas.front().senha, c.senha) << "the installation's password, and only it";
     }
     // The program's own opening connects as the installation's user.
     Tdmo proprio;
@@ -694,8 +703,57 @@ TEST_F(InicioPrograma, UsuarioESenhaDoBancoPeloArquivoDeInstalacao) {
     FechaConexaoFirebird(conexao);
 }
 
+// A database on a server opens only with the installation file's password: without one it is refused in
+// words naming the file and the script that writes it, before any connection; a refused one is never tried
+// again with another.
+TEST_F(InicioPrograma, BancoNoServidorSoComASenhaDoArquivoDeInstalacao) {
+    const struct {
+        const char* nome;
+        QByteArray ini; // null: no file
+        QByteArray banco;
+        bool tentada;
+        const char* mensagem;
+    } casos[] = {
+        {"sem arquivo",
+         {},
+         "localhost:/srv/zorb/ZORB.FDB",
+         false,
+         "não tem a senha do banco de dados ([Banco] Senha)"},
+        {"arquivo sem a senha, servidor com porta", "[Empresas]\r\nGrupo=12345678\r\n",
+         "servidor/3051:/srv/zorb/ZORB.FDB", false, "Rode scripts/servidor-firebird no servidor"},
+        {"senha recusada", "[Banco]\r\nSenha=Outra#Senha9\r\n", "localhost:/srv/zorb/ZORB.FDB", true,
+         "senha recusada"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        NovoCaso();
+        GravaArquivoExe(QStringLiteral("ZORB.CS"), c.banco + "\r\n");
+        if (!c.ini.isNull()) GravaArquivoExe(QStringLiteral("ZORB_INSTALACAO.INI"), c.ini);
+        senhaAceita = [](const QString&) { return false; };
+        Roteiro().EsperaMensagem(QStringLiteral("Não foi possível estabelecer conexão com o servidor"));
+
+        const ResultadoInicio r = Inicia();
+
+        EXPECT_EQ(r.desfecho, DesfechoInicio::SemConexao);
+        EXPECT_FALSE(Roteiro().Pendentes());
+        ASSERT_FALSE(Roteiro().Mensagens().isEmpty());
+        const QString dita = Roteiro().Mensagens().last();
+        EXPECT_TRUE(dita.contains(QString::fromUtf8(c.mensagem))) << dita.toStdString();
+        if (!c.tentada) {
+            EXPECT_TRUE(
+                dita.contains(plataforma::ArquivoPastaExecutavel(QStringLiteral("ZORB_INSTALACAO.INI"))))
+                << dita.toStdString();
+        }
+        ASSERT_EQ(aberturas.size(), c.tentada ? 1u : 0u);
+        if (c.tentada) {
+            EXPECT_EQ(aberturas.front().senha, QStringLiteral("Outra#Senha9"));
+        }
+    }
+}
+
 // An installation file that can't be read as it is written is said so at start-up, and nothing of it is
-// applied; the start goes on with the built-in values. A readable one says nothing.
+// applied; the start goes on without it (the embedded database needs no password). A readable one says
+// nothing.
 TEST_F(InicioPrograma, ArquivoDeInstalacaoIlegivelAvisadoNoInicio) {
     const QString ini = plataforma::ArquivoPastaExecutavel(QStringLiteral("ZORB_INSTALACAO.INI"));
     const struct {
@@ -734,14 +792,14 @@ TEST_F(InicioPrograma, ArquivoDeInstalacaoIlegivelAvisadoNoInicio) {
         EXPECT_FALSE(Roteiro().Pendentes());
         EXPECT_TRUE(Roteiro().Mensagens().last().contains(QStringLiteral("Nada dele foi aplicado")));
         // Nothing of it: neither the password nor the company's data.
-        EXPECT_EQ(LeAcessoBanco().senha, QStringLiteral("lumo47"));
+        EXPECT_EQ(LeAcessoBanco().senha, QString());
         QDir(ini).removeRecursively();
         QFile::remove(ini);
     }
     NovoCaso();
     ConfiguraServidor();
     GravaArquivoExe(QStringLiteral("ZORB_INSTALACAO.INI"),
-                    "; comentário\r\n[Empresas]\r\nGrupo=12345678\r\n\r\n[Banco]\r\nSenha=lumo47\r\n"
+                    "; comentário\r\n[Empresas]\r\nGrupo=12345678\r\n\r\n[Banco]\r\nSenha=Ab12cd34\r\n"
                     "[Empresa]\r\nCabecalhoNFCe1=\"AV SETE, 120; CENTRO\"\r\n");
     EXPECT_TRUE(Inicia().Continua());
     EXPECT_TRUE(Roteiro().Mostrados().empty());

@@ -23,18 +23,19 @@ protected:
         ExecutaTeste("insert into cliente(p_id,p_nome,p_ativo) values(9102,'JOSE DA SILVA','S')");
     }
 
-    static void Linha(int id, int parte, const QString& item, QDate data, double valor) {
+    static void Linha(int id, int parte, const QString& item, QDate data, double valor,
+                      const QString& descricao = QStringLiteral("ALUGUEL DA LOJA")) {
         ExecutaTeste(
             QStringLiteral("insert into sped_f100(spe_id,spe_ind_oper,spe_cod_part,spe_cod_item,spe_dt_oper,"
                            "spe_vl_oper,spe_cst_pis,spe_vl_bc_pis,spe_aliq_pis,spe_vl_pis,spe_cst_cofins,"
                            "spe_vl_bc_cofins,spe_aliq_cofins,spe_vl_cofins,spe_nat_bc_cred,"
                            "spe_ind_orig_cred,spe_cod_cta,spe_cod_ccus,spe_desc_doc_oper)values(%1,'0',%2,"
-                           "'%3','%4',%5,'50',%5,1.65,0,'50',%5,7.6,0,'04','0','3.1.1','CC1','ALUGUEL "
-                           "DA LOJA')")
+                           "'%3','%4',%5,'50',%5,1.65,0,'50',%5,7.6,0,'04','0','3.1.1','CC1','%6')")
                 .arg(id)
                 .arg(parte)
                 .arg(item, data.toString("yyyy-MM-dd"))
-                .arg(valor));
+                .arg(valor)
+                .arg(descricao));
     }
 
     static void RespondeValor(double valor, const QString& contem) {
@@ -74,7 +75,8 @@ TEST_F(AluguelMensal, CopiaCadaAluguelComOValorInformado) {
     Linha(102, 9102, "ALUGUEL", QDate(2024, 5, 31), 800);
     Linha(103, 9101, "ENERGIA", QDate(2024, 5, 31), 300); // not rent
     Linha(104, 9102, "ALUGUEL", QDate(2024, 4, 30), 700); // before the previous month
-    Linha(105, 9102, "ALUGUEL", QDate(2024, 5, 1), 50);   // the previous month's first day counts
+    // the previous month's first day counts: the landlord's second rent, named apart
+    Linha(105, 9102, "ALUGUEL", QDate(2024, 5, 1), 50, QStringLiteral("ALUGUEL DO DEPÓSITO"));
     ExecutaTeste("update sped_f100 set spe_cod_cta=null where spe_id=105");
     // Rates a row was written with are not carried: the copy takes its own date's.
     ExecutaTeste("update sped_f100 set spe_aliq_pis=1,spe_aliq_cofins=3 where spe_id=101");
@@ -95,7 +97,7 @@ TEST_F(AluguelMensal, CopiaCadaAluguelComOValorInformado) {
     EXPECT_EQ(
         Novas(),
         QStringList({
-            "0|9102|ALUGUEL|30/06/2024|55.5|50|55.5|1.65|0.92|50|55.5|7.6|4.22|04|0||CC1|ALUGUEL DA LOJA",
+            "0|9102|ALUGUEL|30/06/2024|55.5|50|55.5|1.65|0.92|50|55.5|7.6|4.22|04|0||CC1|ALUGUEL DO DEPÓSITO",
             "0|9101|ALUGUEL|30/06/2024|1000|50|1000|1.65|16.5|50|1000|7.6|76|04|0|3.1.1|CC1|ALUGUEL DA LOJA",
         }));
 }
@@ -184,9 +186,9 @@ TEST_F(AluguelMensal, ValorZeroPula) {
 }
 
 TEST_F(AluguelMensal, RepeticaoNoMesmoMesSubstituiSemDuplicar) {
-    // Two properties of one landlord and one of another.
+    // Two properties of one landlord, each its own rent, and one of another.
     Linha(101, 9101, "ALUGUEL", QDate(2024, 1, 31), 1000);
-    Linha(102, 9101, "ALUGUEL", QDate(2024, 1, 31), 500);
+    Linha(102, 9101, "ALUGUEL", QDate(2024, 1, 31), 500, QStringLiteral("ALUGUEL DO GALPÃO"));
     Linha(103, 9102, "ALUGUEL", QDate(2024, 1, 31), 800);
     // Another item on the same day is no rent row and stays.
     Linha(90, 9101, "ENERGIA", QDate(2024, 2, 29), 300);
