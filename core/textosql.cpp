@@ -160,6 +160,14 @@ QString NotaNaoAutorizadaSQL(const QString& alias) {
            QStringLiteral("not_status_xml in(2,4)))");
 }
 
+QString SituacaoNosLivrosSQL(const QString& alias) {
+    return QStringLiteral("iif(") + NotaConfirmadaSQL(alias) + QStringLiteral(",1,iif(") + alias +
+           QStringLiteral("not_situacao||''='N' and coalesce(") + alias +
+           QStringLiteral("not_lan_emi,'')='E' and ") + alias +
+           QStringLiteral("not_status_xml in(8,9),iif(") + alias + QStringLiteral("not_dh_c is null,") +
+           alias + QStringLiteral("not_status_xml,2),0))");
+}
+
 QString NumeroSQL(double valor) {
     // A NaN is a fault upstream; "NAN" makes the statement fail instead of storing a made-up value.
     if (std::isnan(valor)) return QStringLiteral("NAN");

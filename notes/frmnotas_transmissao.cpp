@@ -23,6 +23,7 @@
 #include "platform/caminhos.h"
 #include "shell/autorizacao_administrador.h"
 #include "shell/instalacao.h"
+#include "taxrules/bloqueio_fiscal.h"
 #include "taxrules/cfop.h"
 #include "taxrules/isencao_regras.h"
 
@@ -267,12 +268,17 @@ void TfrmNotaS::VerificaStatusNFe(int not_id) {
         dh.secsTo(DataHoraServidor) > 90 * 60 &&
         PerguntaSN(QStringLiteral("Deseja forçar \"Transmitir NFe\"?"), FocoNao)) {
         // Still waiting for the authority, as it was read: another workstation's answer meanwhile stays.
+        // A closed month's note waiting is one issued in contingency, counted in its books: not sent again
+        // unless the month is reopened, for the resend and its answer, and its figures are redone.
+        AutorizacaoPeriodoFiscal periodo;
         if (AutorizaOperacao(OperacaoGuardada::ForcarTransmissao, MotivoNota(not_id)) &&
+            periodo.Pede(dh, MotivoNota(not_id) + QStringLiteral(": transmissão forçada")) &&
             ReivindicaRegistro(QStringLiteral("update notas set not_status_xml=1 where not_id=") +
                                    Id(not_id) + QStringLiteral(" and not_status_xml=2"),
                                QStringLiteral("A situação da nota foi alterada em outra estação."))) {
             Reposiciona(not_id);
             TransmiteNota(not_id);
+            periodo.Conclui();
         }
     }
     Reposiciona(not_id);
@@ -286,20 +292,24 @@ void TfrmNotaS::IdentificaDenegadas() {
     struct Denegada {
         int id;
         QString numero, status, mensagem;
+        QDateTime dh;
     };
     QList<Denegada> denegadas;
     // Every other note is left as it is and named, with what the authority said of it.
     QStringList deixadas;
     for (int id : ids) {
         QString status, numero, lanEmi;
+        QDateTime dh;
         {
-            TNQuery q(QStringLiteral("select not_status_xml,cast(not_num as bigint) as num,not_lan_emi from "
-                                     "notas where not_id=") +
-                      Id(id));
+            TNQuery q(
+                QStringLiteral("select not_status_xml,cast(not_num as bigint) as num,not_lan_emi,not_dh "
+                               "from notas where not_id=") +
+                Id(id));
             if (q.Eof()) continue;
             status = q.FieldByName(QStringLiteral("NOT_STATUS_XML")).AsString().trimmed();
             numero = q.FieldByName(QStringLiteral("NUM")).AsString().trimmed();
             lanEmi = q.FieldByName(QStringLiteral("NOT_LAN_EMI")).AsString().trimmed();
+            dh = q.FieldByName(QStringLiteral("NOT_DH")).AsDateTime();
         }
         if (status.isEmpty()) continue;
         // A supplier's note typed in carries the supplier's key; one being sent waits for its own answer.
@@ -314,7 +324,7 @@ void TfrmNotaS::IdentificaDenegadas() {
         QString mensagem;
         const int codigo = TModNotaTransmissao::ConsultaStatusNF(id, mensagem, true);
         if (SituacaoNFe::Denegacoes.count(codigo) && status.toInt() != StatusXML::Denegada)
-            denegadas << Denegada{id, numero, status, mensagem};
+            denegadas << Denegada{id, numero, status, mensagem, dh};
         else if (!SituacaoNFe::Denegacoes.count(codigo))
             deixadas << numero + QStringLiteral(" (") + QString::number(codigo) + QStringLiteral(")");
     }
@@ -328,11 +338,19 @@ void TfrmNotaS::IdentificaDenegadas() {
         if (PerguntaSN(texto, FocoNao)) {
             const QString legenda = labCT->text().trimmed();
             for (const Denegada& d : denegadas) {
+                // A closed month counted the note in its books: marked only reopened, its figures redone.
+                AutorizacaoPeriodoFiscal periodo;
+                if (!periodo.Pede(d.dh, MotivoNota(d.id) + QStringLiteral(": denegada pela SEFAZ"))) {
+                    deixadas << d.numero + QStringLiteral(" (período fiscal fechado, não marcada)");
+                    continue;
+                }
                 QString relato;
-                if (MarcaDenegada(d.id, d.status.toInt(), d.numero, legenda, relato))
+                if (MarcaDenegada(d.id, d.status.toInt(), d.numero, legenda, relato)) {
+                    periodo.Conclui();
                     marcadas << relato;
-                else
+                } else {
                     deixadas << relato;
+                }
             }
         } else {
             for (const Denegada& d : denegadas)

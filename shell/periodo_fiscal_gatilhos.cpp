@@ -3,6 +3,7 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/periodo_fiscal_banco.h"
+#include "core/pis_cofins_simulado.h"
 #include "core/retrato_catalogo.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
@@ -117,18 +118,43 @@ constexpr const char* LivresNotas =
     "NOT_TRANSF_BD_XML,NOT_XML_PEDIDO,NOT_ROTINA,NOT_PEDIDO,NOT_UPLOAD_NFE_WEBVESKO,"
     "NOT_PEDIDO_WEB_VESKO,NOT_PEDIDO_MARKETPLACE,NOT_PEDIDO_AUTOMATICO,NOT_UPLOAD_JSON_CUSTO,"
     "NOT_UNIDADE_EXPEDICAO,NOT_PEDIDO_COMPRA,NOT_ITEM_PEDIDO_COMPRA,USU_ID_C,USU_ID_A,USU_ID_T,USU_ID_X,"
-    "NCX_ID,GFAT_ID,MAT_ID_PRODUCAO,NOT_VPIS_SIMULADO,NOT_VCOFINS_SIMULADO,CC_COD1,CC_COD2";
-// An electronic note stays electronic: its status only says how far its life went (sent, authorized late
-// from contingency, cancelled within its term, corrected by a letter), which the file does not read; the
-// cancellation itself dates the note's NOT_DH_C and goes through the authorized reopening.
-constexpr const char* StatusEletronica = "OLD.NOT_STATUS_XML IS NOT NULL AND NEW.NOT_STATUS_XML IS NOT NULL";
+    "NCX_ID,GFAT_ID,MAT_ID_PRODUCAO,CC_COD1,CC_COD2";
+
+// The XML status moves freely only between two states the books take alike: an electronic note stays
+// electronic (C100 builds its model, series and key from that), it counts or not as before, and a denied
+// or voided one keeps its situation (COD_SIT 04, 05). Sent, being sent, authorized late from contingency:
+// free. Not counted to counted (or back), to or from denied or voided: only reopened.
+QString StatusSemEfeitoNosLivros() {
+    return QStringLiteral("OLD.NOT_STATUS_XML IS NOT NULL AND NEW.NOT_STATUS_XML IS NOT NULL AND ") +
+           SituacaoNosLivrosSQL(QStringLiteral("OLD.")) + u'=' + SituacaoNosLivrosSQL(QStringLiteral("NEW."));
+}
+
+// The simulated PIS/COFINS columns are what the group's EFD-Contribuições states for April and May 2018:
+// kept there, a what-if elsewhere.
+QString ForaDaJanelaSimulada(const QString& data) {
+    const QString d = QStringLiteral("COALESCE(") + data + QStringLiteral(",TIMESTAMP '1900-01-01 00:00')");
+    return QStringLiteral("NOT(") + d + QStringLiteral(">=DATE '") +
+           InicioPisCofinsSimulado.toString(Qt::ISODate) + QStringLiteral("' AND ") + d +
+           QStringLiteral("<DATE '") + FimPisCofinsSimulado.toString(Qt::ISODate) + QStringLiteral("')");
+}
+
+const ColunasEnquanto CondicionaisNotas[] = {
+    {"NOT_STATUS_XML", StatusSemEfeitoNosLivros},
+    {"NOT_VPIS_SIMULADO,NOT_VCOFINS_SIMULADO",
+     [] { return ForaDaJanelaSimulada(QStringLiteral("OLD.NOT_DH")); }},
+};
 
 // The first day of an inventory's month.
 #define MES_INVENTARIO "DATEADD(MONTH,R.INV_MES-1,DATEADD(YEAR,R.INV_ANO-2000,DATE '2000-01-01'))"
 // December's cost is valued for its H010, which goes in February's file: kept once February closes. Its
 // quantities are the month's own (K200 in its own file, the ledger's balance of the last day).
-constexpr const char* CustoDezembro =
-    "OLD.INV_MES=12 AND NOT EXISTS(SELECT 1 FROM APURACAO A WHERE A.APU_ANO*12+A.APU_MES>=OLD.INV_ANO*12+14)";
+const ColunasEnquanto CustoDezembro[] = {
+    {"INV_CUSTO",
+     [] {
+         return QStringLiteral("OLD.INV_MES=12 AND NOT EXISTS(SELECT 1 FROM APURACAO A WHERE "
+                               "A.APU_ANO*12+A.APU_MES>=OLD.INV_ANO*12+14)");
+     }},
+};
 // Audit mark, label texts, deadline and sale price, observations, who, expiry, the free lot code and the
 // planning document's number: nothing of K230 or the production book's figures.
 constexpr const char* LivresLote =
@@ -136,35 +162,36 @@ constexpr const char* LivresLote =
     "USU_ID,LOP_DT_VALIDADE,LOP_ALPHA,LOP_DOC";
 // A confirmed lot is a fiscal fact of its date; an open one states nothing yet.
 #define DATA_LOTE "(SELECT L.LOP_DATA FROM LOTEP L WHERE L.LOP_ID=R.LOP_ID AND L.LOP_SITUACAO='C')"
-// Stock reservation, production and stock links, display order, simulations.
-constexpr const char* LivresItens =
-    "ITN_RESERVADO,LOP_ID,FLU_ID,ITN_IDX,MAT_ID_PRODUCAO,ITN_IPC_QUANT_SIMULADO,PIS_CST_SIMULADO,"
-    "PIS_BC_SIMULADO,PIS_ALIQ_SIMULADO,PIS_VALOR_SIMULADO,COF_CST_SIMULADO,COF_BC_SIMULADO,"
-    "COF_ALIQ_SIMULADO,COF_VALOR_SIMULADO";
+// Stock reservation, production and stock links, display order.
+constexpr const char* LivresItens = "ITN_RESERVADO,LOP_ID,FLU_ID,ITN_IDX,MAT_ID_PRODUCAO";
+const ColunasEnquanto CondicionaisItens[] = {
+    {"ITN_IPC_QUANT_SIMULADO,PIS_CST_SIMULADO,PIS_BC_SIMULADO,PIS_ALIQ_SIMULADO,PIS_VALOR_SIMULADO,"
+     "COF_CST_SIMULADO,COF_BC_SIMULADO,COF_ALIQ_SIMULADO,COF_VALOR_SIMULADO",
+     [] {
+         return ForaDaJanelaSimulada(
+             QStringLiteral("(SELECT N.NOT_DH FROM NOTAS N WHERE N.NOT_ID=OLD.NOT_ID)"));
+     }},
+};
 // Payment received and change given, seller, users, the order it came from.
 constexpr const char* LivresCupom = "CF_FP,CF_VR,CF_TROCO,P_ID_VEND,USU_ID,USU_ID_C,CF_PEDIDO";
 // The simulated exempt units, as the notes' twin: a what-if reprocessed on past months that no return
 // reads (the EFD files take the coupon's real units).
 constexpr const char* LivresItensCupom = "ICF_IPC_QUANT_SIMULADO";
-// A transport document's PIS/COFINS credit: the EFD-Contribuições generation gives a document without one
-// the company's defaults, once, after the ICMS apportionment has closed its month (that return is due
-// later); the ICMS return states none of them.
-constexpr const char* CreditoConhecimento =
-    "IND_NAT_FRT,CST_PIS,NAT_BC_CRED,VL_BC_PIS,ALIQ_PIS,VL_PIS,ALIQ_COFINS,VL_COFINS";
 
 } // namespace
 
 // Left out: the exempt revenue of notes and coupons (NOTAS_REC_ISENTA, ECF_REC_ISENTA). It is worked out from
 // the kept items by the EFD-Contribuições run, which comes after the ICMS return has closed the month.
 extern const GatilhoFiscal GatilhosFiscais[] = {
-    {"NOTAS", "IIF(R.NOT_SITUACAO='N',R.NOT_DH,NULL)", LivresNotas, false, "NOT_STATUS_XML",
-     StatusEletronica},
-    {"ITEMNS", DATA_NOTA, LivresItens},
+    {"NOTAS", "IIF(R.NOT_SITUACAO='N',R.NOT_DH,NULL)", LivresNotas, false, CondicionaisNotas},
+    {"ITEMNS", DATA_NOTA, LivresItens, false, CondicionaisItens},
     {"ITEMNS_SERV", DATA_NOTA, ""},
     {"NOTAS_C101", DATA_NOTA, ""},
     {"NOTAS_DEST", DATA_NOTA, ""},
     {"NOTAS_NFREF", DATA_NOTA, ""},
-    {"CTC", "R.CTC_DATA", "", false, CreditoConhecimento, "OLD.IND_NAT_FRT IS NULL"},
+    // A transport document's PIS/COFINS credit too: the EFD-Contribuições states it (block D), and a
+    // document of a closed month without one is written with the company's defaults, read, not stored.
+    {"CTC", "R.CTC_DATA", ""},
     {"SPED_A100", "R.SPE_DT_DOC", ""},
     {"SPED_A110", "(SELECT S.SPE_DT_DOC FROM SPED_A100 S WHERE S.SPE_ID=R.SPE_ID)", ""},
     {"SPED_A170", "(SELECT S.SPE_DT_DOC FROM SPED_A100 S WHERE S.SPE_ID=R.SPE_ID)", ""},
@@ -173,7 +200,7 @@ extern const GatilhoFiscal GatilhosFiscais[] = {
     {"ITEM_ECF", DATA_CUPOM, LivresItensCupom},
     {"ECF_RED_Z", "R.ERZ_DT_DOC", "ERZ_AUDITORIA"},
     {"ECF_RED_Z_TP", "(SELECT Z.ERZ_DT_DOC FROM ECF_RED_Z Z WHERE Z.ERZ_ID=R.ERZ_ID)", "ZTP_AUDITORIA"},
-    {"INVENTARIO", MES_INVENTARIO, "", false, "INV_CUSTO", CustoDezembro},
+    {"INVENTARIO", MES_INVENTARIO, "", false, CustoDezembro},
     {"LOTEP", "IIF(R.LOP_SITUACAO='C',R.LOP_DATA,NULL)", LivresLote},
     // Separation, reservation and the stock link are the floor's work on the lot, not its production.
     {"ITEMLP", DATA_LOTE, "ILP_QUANT_S,ILP_QUANT_R,FLU_ID"},
@@ -206,13 +233,13 @@ QStringList ColunasGuardadas(const GatilhoFiscal& g) {
 namespace {
 
 QString Gatilho(const GatilhoFiscal& g) {
-    const QStringList preenche = QString::fromLatin1(g.preenche).split(u',', Qt::SkipEmptyParts);
     QStringList mudou;
     for (const QString& c : ColunasGuardadas(g)) {
         QString diferente = QStringLiteral("NEW.") + c + QStringLiteral(" IS DISTINCT FROM OLD.") + c;
-        if (preenche.contains(c))
-            diferente = u'(' + diferente + QStringLiteral(" AND NOT (") + QLatin1String(g.enquanto) +
-                        QStringLiteral("))");
+        for (const ColunasEnquanto& condicional : g.condicionais)
+            if (QString::fromLatin1(condicional.colunas).split(u',').contains(c))
+                diferente = u'(' + diferente + QStringLiteral(" AND NOT (") + condicional.enquanto() +
+                            QStringLiteral("))");
         mudou << diferente;
     }
     const QString data = QString::fromLatin1(g.data);

@@ -6,6 +6,15 @@
 #include <QStringList>
 
 #include <cstddef>
+#include <span>
+
+// Columns a write may change in a closed month while `enquanto` (a condition on OLD and NEW, made when the
+// trigger is made) holds: a fact stated for the first time after the month closed, or a change nothing
+// filed reads.
+struct ColunasEnquanto {
+    const char* colunas; // comma-separated
+    QString (*enquanto)();
+};
 
 struct GatilhoFiscal {
     const char* tabela;
@@ -17,10 +26,7 @@ struct GatilhoFiscal {
     // Apportionment rows: the latest month's stay writable (its adjustments and balances are made after
     // it closes); only a later month's makes them final.
     bool apuracao = false;
-    // Columns a write may change in a closed month while `enquanto` (a condition on OLD and NEW) holds: a
-    // fact stated for the first time after the month closed, or a change the filed return does not read.
-    const char* preenche = "";
-    const char* enquanto = "";
+    std::span<const ColunasEnquanto> condicionais = {};
 };
 
 extern const GatilhoFiscal GatilhosFiscais[];

@@ -15,6 +15,7 @@
 #include "taxbooks/efd_contribuicoes.h"
 #include "taxbooks/efd_icms_bloco_d.h"
 #include "taxbooks/efd_linhas.h"
+#include "taxrules/bloqueio_fiscal.h"
 
 #include <QHash>
 
@@ -209,7 +210,9 @@ QString OperacaoPadraoCTC() {
 
 void CompletaConhecimentosSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     // The documents without PIS/COFINS get the company's defaults once, all in one operation; later
-    // runs keep them. A document another workstation completed meanwhile keeps what it was given.
+    // runs keep them. A document another workstation completed meanwhile keeps what it was given. A
+    // closed month is only read: block D writes its documents with the defaults, as they would be given.
+    if (PeriodoFiscalFechado(QDateTime(e.ini, QTime(0, 0)))) return;
     TNQuery q(
         QStringLiteral(
             "select ctc_id,ctc_vt,ctc_v_icms,ctc_data,ctc_cfop from ctc where ind_nat_frt is null and ") +

@@ -9,6 +9,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/numerosdatas.h"
+#include "core/pis_cofins_simulado.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
@@ -621,7 +622,7 @@ QString NotasDoMesContribuicoes(const ExecucaoSpedContribuicoes& e) {
 
 void NotasCSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     // The group's notes of April and May 2018 are written from their simulated columns.
-    const bool simulado = e.grupo && e.ini >= QDate(2018, 4, 1) && e.ini < QDate(2018, 6, 1);
+    const bool simulado = e.grupo && NaJanelaPisCofinsSimulado(e.ini);
     LeituraDoMes leitura{.filtro = NotasDoMesContribuicoes(e),
                          .livro = {},
                          .colunas = {simulado ? QStringLiteral("_simulado") : QString()},

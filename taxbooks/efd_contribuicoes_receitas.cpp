@@ -3,6 +3,7 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/pis_cofins_simulado.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
@@ -96,7 +97,7 @@ std::vector<Moeda> Somas(const QSqlDatabase& banco, const ParametrosReceitas& p,
 // The ITEMNS column of the exempt units: the group's notes of April and May 2018 were issued before
 // their exempt quantities were known.
 QString ColunaQuantIsenta(const ParametrosReceitas& p) {
-    const bool simulado = p.grupo && (p.ini == QDate(2018, 4, 1) || p.ini == QDate(2018, 5, 1));
+    const bool simulado = p.grupo && NaJanelaPisCofinsSimulado(p.ini);
     return simulado ? QStringLiteral("itn_ipc_quant_simulado") : QStringLiteral("itn_ipc_quant");
 }
 

@@ -77,9 +77,7 @@ void NotasSpedFiscal(ExecucaoSpedFiscal& e, const std::function<void(int)>& prog
     // Company notes also when cancelled, denied or their number voided (stated by their situation alone),
     // other issuers' only when valid; no entry still in transit, no note of operation type 240.
     GeraC100Notas(
-        QStringLiteral("(") + NotaConfirmadaSQL(QStringLiteral("n.")) +
-            QStringLiteral(" or (n.not_situacao||''='N' and coalesce(n.not_lan_emi,'')='E' and "
-                           "n.not_status_xml in(8,9))) and ") +
+        SituacaoNosLivrosSQL(QStringLiteral("n.")) + QStringLiteral("<>0 and ") +
             PeriodoSQL(QStringLiteral("n.not_dh"), e.ini, e.fim) +
             QStringLiteral(" and (n.not_lan_emi='E' or n.not_dh_c is null) and (n.not_posicao<>'T' or "
                            "n.not_es='S' or n.not_posicao is null) and (n.not_ct is null or n.not_ct<>240)"),

@@ -825,6 +825,46 @@ TEST_F(CicloNota, DenegadasDaLinhaAtualParaCimaEDescancelamento) {
     EXPECT_EQ(f.NotaSelecionada(), 7998);
 }
 
+// A note of a closed month that the authority denied was counted in the month's books: it is marked only
+// once an administrator reopens the month, and named when none does (the database took 3 -> 8 from any
+// workstation, the month's figures left counting a note its books no longer listed as valid).
+TEST_F(CicloNota, DenegadaDoMesFechadoSoComReabertura) {
+    TfrmNotaS f;
+    Nota(7996, "not_situacao='N', not_status_xml=3, not_lan_emi='E', not_dh=current_timestamp, not_num=7996");
+    const QDate hoje = DataHoraServidor.date();
+    ExecutaTeste(QStringLiteral("insert into apuracao(apu_id,apu_mes,apu_ano) values(7996,%1,%2)")
+                     .arg(hoje.month())
+                     .arg(hoje.year()));
+    f.cbo->setCurrentIndex(int(TipoListaNotas::Notas));
+    f.cboChange(f.cbo);
+    sefaz().Responde("NFeConsultaProtocolo4",
+                     SituacaoNota(301, "Uso Denegado: Irregularidade fiscal do emitente"));
+    InsereAdministradorTeste();
+    for (const bool certa : {false, true}) {
+        SCOPED_TRACE(certa);
+        ASSERT_TRUE(f.Reposiciona(7996));
+        Roteiro().RespondeSN(true, "Marcar estas notas como denegadas?");
+        RespondeAdministrador(LoginAdministradorTeste,
+                              certa ? SenhaAdministradorTeste : QStringLiteral("ERRADA"));
+        if (!certa) {
+            Roteiro().EsperaMensagem(MsgAdministradorInvalido);
+            Roteiro().EsperaMensagem(
+                QStringLiteral("Notas não alteradas:\r\r7996 (período fiscal fechado, não marcada)"));
+        }
+        f.IdentificaDenegadas();
+        EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
+        Roteiro().Limpa();
+        EXPECT_EQ(Campo(7996, "not_status_xml"), certa ? "8" : "3");
+    }
+    EXPECT_EQ(ValorTeste("select count(*) from periodo_fiscal_reabertura where pfr_motivo='Nota NOT_ID 7996: "
+                         "denegada pela SEFAZ'")
+                  .toInt(),
+              1);
+    ExecutaTeste("delete from periodo_fiscal_reabertura where pfr_motivo like 'Nota NOT_ID 7996%'");
+    ExecutaTeste("delete from apuracao where apu_id=7996");
+    AlteraNota(7996, "not_dh_c=current_timestamp");
+}
+
 // A note the authority doesn't know (not yet sent, its batch still in process) keeps its number: nothing
 // is voided at the authority (every such note was voided, while the sale kept its stock exit and
 // receivables), and the notes are named.

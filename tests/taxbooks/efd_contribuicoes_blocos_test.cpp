@@ -804,6 +804,22 @@ TEST_F(BlocosContribuicoes, BlocoDSoLeOMes) {
     ApagaConhecimentos();
 }
 
+// A closed month is only read: its document without credit is written with the defaults it would be
+// given, and stays without one (the database keeps a closed month's credit columns). The run gave it them
+// in the closed month before.
+TEST_F(BlocosContribuicoes, MesFechadoSoLidoComOCreditoPadrao) {
+    ApagaConhecimentos();
+    Conhecimento(474961, 1000);
+    ExecutaTeste(QStringLiteral("insert into apuracao(apu_id,apu_mes,apu_ano) values(474961,7,2026)"));
+    ExecucaoSpedContribuicoes e = Execucao();
+    CompletaEBlocoD(e);
+    ExecutaTeste(QStringLiteral("delete from apuracao where apu_id=474961"));
+    ASSERT_EQ(e.blocoD.size(), 3);
+    EXPECT_EQ(e.blocoD[1], QStringLiteral("|D101|2|1000|56|01|880|1,65|14,52|3.01.27|"));
+    EXPECT_EQ(ColunaCtc(474961, QStringLiteral("coalesce(ind_nat_frt,'-')")), QStringLiteral("-"));
+    ApagaConhecimentos();
+}
+
 // Another workstation gave the document its credit after this run read it: that credit stays and is written.
 TEST_F(BlocosContribuicoes, CreditoDoConhecimentoDadoNaOutraEstacao) {
     ApagaConhecimentos();

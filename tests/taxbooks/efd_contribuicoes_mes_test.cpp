@@ -534,12 +534,12 @@ TEST_F(MesContribuicoes, MatrizComFilialTodosOsRegistrosNoLeiauteEContagens) {
     // The import's rates cut at the ceiling of 2046 (above).
     EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("C120")).value(0),
               QStringLiteral("|C120|1|4600012345|0|0||"));
-    // The transport document got its credit defaults, on its value less its ICMS (the whole value once),
-    // at the rates of its date: none.
+    // The transport document is written with its credit defaults, on its value less its ICMS (the whole
+    // value once), at the rates of its date: none. Its month is closed: they are read, not stored (they
+    // were stored, after the month had closed).
     EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("D101")).value(0),
               QStringLiteral("|D101|2|1000|56|01|880|0|0|3.01.27|"));
-    EXPECT_EQ(ValorTeste(QStringLiteral("select cst_pis from ctc where ctc_id=460301")).toString().trimmed(),
-              QStringLiteral("56"));
+    EXPECT_TRUE(ValorTeste(QStringLiteral("select cst_pis from ctc where ctc_id=460301")).isNull());
 
     // The branch under its own establishment lines, its rent and its sale among the head office's.
     for (const QString& estabelecimento :

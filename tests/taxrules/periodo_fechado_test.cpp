@@ -467,23 +467,191 @@ TEST_F(PeriodoFechado, CadaAutorizacaoUmRegistroMesmoNoMesmoSegundo) {
     ExecutaTeste(QStringLiteral("delete from usuario where usu_id=8190"));
 }
 
-// A transport document of the closed month without its PIS/COFINS credit gets it once, as the
-// EFD-Contribuições run gives it after the ICMS apportionment closed the month; then it is kept, and the
-// document's ICMS facts were kept all along.
-TEST_F(PeriodoFechado, CreditoDoConhecimentoSoPreenchidoUmaVez) {
-    ExecutaTeste(
-        QStringLiteral("insert into ctc(ctc_id,p_id,ctc_data,ctc_vt)values(981040,981001,'2012-05-20',100)"));
-    EXPECT_EQ(Outra(QStringLiteral("update ctc set ctc_vt=2,ind_nat_frt='2' where ctc_id=981040")), Recusa);
-    EXPECT_EQ(
-        Outra(QStringLiteral("update ctc set ind_nat_frt='2',cst_pis='56',nat_bc_cred='01',vl_bc_pis=100,"
-                             "aliq_pis=1.65,vl_pis=1.65,aliq_cofins=7.6,vl_cofins=7.6 where ctc_id=981040")),
-        QString());
-    EXPECT_EQ(Outra(QStringLiteral("update ctc set cst_pis='98' where ctc_id=981040")), Recusa);
-    EXPECT_EQ(Outra(QStringLiteral("update ctc set ind_nat_frt=null where ctc_id=981040")), Recusa);
-    EXPECT_EQ(ValorTeste(QStringLiteral("select ctc_vt from ctc where ctc_id=981040")).toDouble(), 100);
-    EXPECT_EQ(ValorTeste(QStringLiteral("select trim(cst_pis) from ctc where ctc_id=981040")).toString(),
-              QStringLiteral("56"));
-    EXPECT_EQ(ValorTeste(QStringLiteral("select vl_pis from ctc where ctc_id=981040")).toDouble(), 1.65);
+// A transport document's PIS/COFINS credit is what the EFD-Contribuições states for it (D101, D105): a closed
+// month keeps it, filled in or changed, as it keeps the document's ICMS facts. (It could be filled in once
+// after the month closed, so after its file was sent.) An open month's is written.
+TEST_F(PeriodoFechado, CreditoDoConhecimentoGuardadoNoMesFechado) {
+    const QString credito = QStringLiteral("ind_nat_frt='2',cst_pis='56',nat_bc_cred='01',vl_bc_pis=100,aliq_"
+                                           "pis=1.65,vl_pis=1.65,aliq_cofins=7.6,"
+                                           "vl_cofins=7.6");
+    const struct {
+        const char* nome;
+        const char* antes; // the credit the document has, "" none
+        QString muda;
+    } casos[] = {
+        {"preenchido pela primeira vez", "", credito},
+        {"alterado", "ind_nat_frt='2',cst_pis='56'", QStringLiteral("cst_pis='98'")},
+        {"apagado", "ind_nat_frt='2',cst_pis='56'", QStringLiteral("ind_nat_frt=null,cst_pis=null")},
+        {"só o valor", "ind_nat_frt='2',cst_pis='56',vl_pis=1.65", QStringLiteral("vl_pis=2")},
+    };
+    int id = 981040;
+    for (const auto& c : casos) {
+        for (const auto& [data, recusa] : {std::pair{"2012-05-20", Recusa}, {"2012-08-20", QString()}}) {
+            SCOPED_TRACE(std::string(c.nome) + " " + data);
+            ++id;
+            ExecutaTeste(
+                QStringLiteral("insert into ctc(ctc_id,p_id,ctc_data,ctc_vt)values(%1,981001,'%2',100)")
+                    .arg(id)
+                    .arg(QLatin1String(data)));
+            if (*c.antes)
+                ExecutaTeste(
+                    QStringLiteral("update ctc set %1 where ctc_id=%2").arg(QLatin1String(c.antes)).arg(id));
+            const QString linha =
+                QStringLiteral("select coalesce(ind_nat_frt,'-')||'|'||coalesce(cst_pis,'-')||'|'||"
+                               "coalesce(vl_pis,-1) from ctc where ctc_id=%1")
+                    .arg(id);
+            const QString antes = ValorTeste(linha).toString();
+            EXPECT_EQ(Outra(QStringLiteral("update ctc set %1 where ctc_id=%2").arg(c.muda).arg(id)), recusa);
+            EXPECT_EQ(ValorTeste(linha).toString() == antes, !recusa.isEmpty());
+        }
+    }
+}
+
+// The XML status of a confirmed note moves in a closed month only between states the books take alike:
+// counted or not (core/textosql.cpp, the apportionment and every book), denied or voided (the EFD ICMS/IPI's
+// C100 COD_SIT 04 and 05), electronic or not (C100's model, series and key). Anything else is refused
+// unless the month is reopened; an open month takes them all. (2 -> 1 of a contingency note and 3 -> 8
+// went through, taking the notes out of the closed month's books.)
+TEST_F(PeriodoFechado, StatusXmlDoMesFechadoSoEntreEstadosIguaisNosLivros) {
+    const struct {
+        const char* de;
+        const char* para;
+        const char* nota; // more columns of the note
+        bool guardada;
+    } casos[] = {
+        // Counted to not counted, and back.
+        {"2", "1", "not_contingencia='S'", true},
+        {"4", "1", "not_contingencia='S'", true},
+        {"3", "1", "", true},
+        {"1", "3", "", true},
+        {"2", "3", "", true},
+        // Counted to denied or voided, and back.
+        {"3", "8", "", true},
+        {"3", "9", "", true},
+        {"2", "8", "not_contingencia='S'", true},
+        {"8", "3", "", true},
+        {"8", "9", "", true},
+        {"9", "8", "", true},
+        // Electronic or not.
+        {"null", "1", "", true},
+        {"3", "null", "", true},
+        // A cancelled note of ours is listed once denied or voided, not while unsent.
+        {"1", "9", "not_dh_c='2012-05-21'", true},
+        // Counted, and counted still: sending, authorized late from contingency, cancelled at the authority.
+        {"2", "4", "not_contingencia='S'", false},
+        {"4", "2", "not_contingencia='S'", false},
+        {"2", "3", "not_contingencia='S'", false},
+        {"4", "3", "not_contingencia='S'", false},
+        {"3", "7", "", false},
+        {"3", "5", "", false},
+        // Not counted, and not counted still (an NF-e waiting for its answer, sent again).
+        {"2", "1", "", false},
+        {"1", "4", "", false},
+        {"4", "2", "", false},
+        // Listed as cancelled either way.
+        {"8", "9", "not_dh_c='2012-05-21'", false},
+        // Another issuer's note: its status states nothing of ours.
+        {"3", "8", "not_lan_emi='L'", false},
+    };
+    int id = 981200;
+    for (const auto& c : casos) {
+        for (const auto& [data, fechado] : {std::pair{"2012-05-20", true}, {"2012-08-20", false}}) {
+            SCOPED_TRACE(std::string(c.de) + " -> " + c.para + " " + c.nota + " " + data);
+            ++id;
+            ExecutaTeste(QStringLiteral("insert into notas(not_id,not_uf,not_situacao,not_dh,not_lan_emi,"
+                                        "not_status_xml)values(%1,'SP','N','%2','E',%3)")
+                             .arg(id)
+                             .arg(QLatin1String(data), QLatin1String(c.de)));
+            if (*c.nota)
+                ExecutaTeste(
+                    QStringLiteral("update notas set %1 where not_id=%2").arg(QLatin1String(c.nota)).arg(id));
+            const bool recusada = fechado && c.guardada;
+            EXPECT_EQ(Outra(QStringLiteral("update notas set not_status_xml=%1 where not_id=%2")
+                                .arg(QLatin1String(c.para))
+                                .arg(id)),
+                      recusada ? Recusa : QString());
+            EXPECT_EQ(
+                ValorTeste(
+                    QStringLiteral("select coalesce(not_status_xml,-1) from notas where not_id=%1").arg(id))
+                    .toString(),
+                QString::fromLatin1(recusada ? c.de : c.para)
+                    .replace(QStringLiteral("null"), QStringLiteral("-1")));
+        }
+    }
+}
+
+// The one authorization reopens the month for a guarded change of the status, and records it.
+TEST_F(PeriodoFechado, StatusXmlGuardadoPassaComAReaberturaAutorizada) {
+    InsereAdministradorTeste();
+    ExecutaTeste(QStringLiteral("update notas set not_lan_emi='E',not_status_xml=3 where not_id=981001"));
+    const auto reaberturas = [] {
+        return ValorTeste(QStringLiteral("select count(*) from periodo_fiscal_reabertura where "
+                                         "pfr_motivo='DENEGADA'"))
+            .toInt();
+    };
+    const int antes = reaberturas();
+    {
+        AutorizacaoPeriodoFiscal autorizacao;
+        RespondeAdministrador();
+        ASSERT_TRUE(
+            autorizacao.Pede(QDateTime(QDate(2012, 5, 15), QTime(10, 0)), QStringLiteral("DENEGADA")));
+        EXPECT_TRUE(EmTransacao([](TransacaoBanco& t) {
+            t.Executa(QStringLiteral("update notas set not_status_xml=8 where not_id=981001"));
+        }));
+    }
+    EXPECT_EQ(ValorTeste(QStringLiteral("select not_status_xml from notas where not_id=981001")).toInt(), 8);
+    EXPECT_EQ(reaberturas(), antes + 1);
+    ExecutaTeste(QStringLiteral("delete from periodo_fiscal_reabertura where pfr_motivo='DENEGADA'"));
+    ExecutaTeste(QStringLiteral("delete from usuario where usu_id=8190"));
+}
+
+// The simulated PIS/COFINS columns are what the group's EFD-Contribuições states for April and May 2018:
+// kept there once closed; elsewhere, and while open, a what-if written freely.
+TEST_F(PeriodoFechado, ColunasSimuladasDaJanelaDoArquivoGuardadas) {
+    const struct {
+        const char* tabela;
+        const char* chave;
+        const char* muda;
+    } colunas[] = {
+        {"notas", "not_id", "not_vpis_simulado=1"},       {"notas", "not_id", "not_vcofins_simulado=1"},
+        {"itemns", "itn_id", "pis_valor_simulado=1"},     {"itemns", "itn_id", "cof_cst_simulado='06'"},
+        {"itemns", "itn_id", "itn_ipc_quant_simulado=1"},
+    };
+    const struct {
+        const char* data;
+        bool julhoFechado;
+        QString recusa;
+    } notas[] = {
+        {"2018-04-20", true, QStringLiteral("O período fiscal de 04/2018 está fechado. Nada foi gravado.")},
+        {"2018-05-31 23:00", true,
+         QStringLiteral("O período fiscal de 05/2018 está fechado. Nada foi gravado.")},
+        {"2018-03-20", true, QString()},
+        {"2018-06-01", true, QString()},
+        {"2018-04-20", false, QString()},
+    };
+    int id = 981300;
+    for (const auto& n : notas) {
+        ExecutaTeste(QStringLiteral("delete from apuracao where apu_id=981003"));
+        if (n.julhoFechado)
+            ExecutaTeste(
+                QStringLiteral("insert into apuracao(apu_id,apu_mes,apu_ano) values(981003,7,2018)"));
+        for (const auto& c : colunas) {
+            SCOPED_TRACE(std::string(n.data) + (n.julhoFechado ? " fechado " : " aberto ") + c.muda);
+            ++id;
+            ExecutaTeste(
+                QStringLiteral("insert into notas(not_id,not_uf,not_situacao,not_dh)values(%1,'SP','N','%2')")
+                    .arg(id)
+                    .arg(QLatin1String(n.data)));
+            ExecutaTeste(
+                QStringLiteral("insert into itemns(itn_id,not_id,itn_pm,itn_cfop,itn_bc_icms,itn_icms_st)"
+                               "values(%1,%1,'N',5102,0,0)")
+                    .arg(id));
+            EXPECT_EQ(Outra(QStringLiteral("update %1 set %2 where %3=%4")
+                                .arg(QLatin1String(c.tabela), QLatin1String(c.muda), QLatin1String(c.chave))
+                                .arg(id)),
+                      n.recusa);
+        }
+    }
 }
 
 TEST(GatilhosFiscais, ColunasLivresExistemNaDefinicao) {
@@ -494,8 +662,9 @@ TEST(GatilhosFiscais, ColunasLivresExistemNaDefinicao) {
         EXPECT_EQ(ColunasGuardadas(g).size() + livres.size(), ColunasGuardadas({g.tabela, g.data, ""}).size())
             << g.tabela;
         EXPECT_FALSE(ColunasGuardadas(g).isEmpty()) << g.tabela;
-        for (const QString& c : QString::fromLatin1(g.preenche).split(u',', Qt::SkipEmptyParts))
-            EXPECT_TRUE(ColunasGuardadas(g).contains(c)) << g.tabela << " " << c.toStdString();
+        for (const ColunasEnquanto& condicional : g.condicionais)
+            for (const QString& c : QString::fromLatin1(condicional.colunas).split(u','))
+                EXPECT_TRUE(ColunasGuardadas(g).contains(c)) << g.tabela << " " << c.toStdString();
     }
 }
 
