@@ -28,6 +28,7 @@ struct NotaRelatorio {
     bool cancelada = false;
     double vp = 0, frete = 0, vicms = 0, vipi = 0;
     int fis_cfop = 5102;
+    double bcIcms = 0;
 };
 
 struct ItemRelatorio {
@@ -41,6 +42,7 @@ struct ItemRelatorio {
     QString pm = QStringLiteral("N");
     double rbc = 0;
     QString lop = {}; // production batch; null when empty
+    double bcIcms = 0, vicms = 0; // the ICMS the note states for the item
 };
 
 class BancoRelatorios : public ::testing::Test {
