@@ -102,7 +102,7 @@ QString Credito(std::vector<LinhaConfSpedContrib>& tabela, const QString& rotulo
 }
 
 QString CreditoNasAliquotas(std::vector<LinhaConfSpedContrib>& tabela, const QString& rotulo,
-                           const QString& cst, Moeda v, bool cumulativo, QDate fim) {
+                            const QString& cst, Moeda v, bool cumulativo, QDate fim) {
     const Moeda pis = cumulativo ? Moeda() : v * AliquotaPisRegime(false, fim) / Moeda(100);
     const Moeda cofins = cumulativo ? Moeda() : v * AliquotaCofinsRegime(false, fim) / Moeda(100);
     return Credito(tabela, rotulo, cst, v, pis, cofins);

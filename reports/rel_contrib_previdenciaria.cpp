@@ -114,8 +114,7 @@ void MontaRelContribPrevidenciaria(QDate inicio, QDate fim, QStringList& linhas)
     // The rate of the company's own activity in the month; a company without one (or whose activity the
     // law no longer names) owes none.
     const QString atividade = AtividadeCprbEmpresa();
-    const std::optional<Moeda> taxa =
-        atividade.isEmpty() ? std::nullopt : AliquotaCprb(atividade, inicio);
+    const std::optional<Moeda> taxa = atividade.isEmpty() ? std::nullopt : AliquotaCprb(atividade, inicio);
     const Moeda contribuicao = taxa ? base * *taxa / Moeda(100) : Moeda();
     const QString aliquota =
         taxa ? FormataValor3Ponto(*taxa).replace(u'.', u',') + u'%' : QStringLiteral("sem contribuição");

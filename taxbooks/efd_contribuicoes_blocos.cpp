@@ -191,9 +191,9 @@ void BlocoASpedContribuicoes(ExecucaoSpedContribuicoes& e) {
                  tomado ? Guardado(itens, "SPE_IND_ORIG_CRED") : QString(),
                  CstCreditoSped(e, Guardado(itens, "SPE_CST_PIS")), Guardado(itens, "SPE_VL_BC_PIS"),
                  Guardado(itens, "SPE_ALIQ_PIS"), Guardado(itens, "SPE_VL_PIS"),
-                 CstCreditoSped(e, Guardado(itens, "SPE_CST_COFINS")),
-                 Guardado(itens, "SPE_VL_BC_COFINS"), Guardado(itens, "SPE_ALIQ_COFINS"),
-                 Guardado(itens, "SPE_VL_COFINS"), conta, Guardado(itens, "SPE_COD_CCUS")});
+                 CstCreditoSped(e, Guardado(itens, "SPE_CST_COFINS")), Guardado(itens, "SPE_VL_BC_COFINS"),
+                 Guardado(itens, "SPE_ALIQ_COFINS"), Guardado(itens, "SPE_VL_COFINS"), conta,
+                 Guardado(itens, "SPE_COD_CCUS")});
         }
     }
 }
@@ -279,9 +279,9 @@ std::vector<ConhecimentoSpedContribuicoes> ConhecimentosSpedContribuicoes(Execuc
     for (TNQuery& q = conhecimentos.q; !q.Eof(); q.Next()) {
         const CreditoEscrito c = conhecimentos.Credito();
         if (!CstDeCredito(c.cst)) continue;
-        lidos.push_back({Guardado(q, "CTC_CFOP"), CstCreditoSped(e, c.cst), Moeda::DeDouble(Real(q, "CTC_VT")),
-                         Moeda::DeDouble(Real(q, "CTC_V_ICMS")), ValorEscrito(c.base), ValorEscrito(c.vPis),
-                         ValorEscrito(c.vCofins)});
+        lidos.push_back({Guardado(q, "CTC_CFOP"), CstCreditoSped(e, c.cst),
+                         Moeda::DeDouble(Real(q, "CTC_VT")), Moeda::DeDouble(Real(q, "CTC_V_ICMS")),
+                         ValorEscrito(c.base), ValorEscrito(c.vPis), ValorEscrito(c.vCofins)});
     }
     return lidos;
 }
@@ -335,18 +335,16 @@ void BlocoFSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
         AdicionaColecao(e.colecoes.itens, QStringLiteral("ALUGUEL"));
         AdicionaParticipante(e, Guardado(q, "SPE_COD_PART"));
         AdicionaConta(e, conta);
-        e.blocoF << LinhaSped(QStringLiteral("F100"),
-                              {Guardado(q, "SPE_IND_OPER"), Guardado(q, "SPE_COD_PART"),
-                               Guardado(q, "SPE_COD_ITEM"), Guardado(q, "SPE_DT_OPER"),
-                               SpedValor(Real(q, "SPE_VL_OPER")),
-                               CstCreditoSped(e, Guardado(q, "SPE_CST_PIS")),
-                               SpedValor(Real(q, "SPE_VL_BC_PIS")), SpedValor(Real(q, "SPE_ALIQ_PIS")),
-                               SpedValor(Real(q, "SPE_VL_PIS")),
-                               CstCreditoSped(e, Guardado(q, "SPE_CST_COFINS")),
-                               SpedValor(Real(q, "SPE_VL_BC_COFINS")), SpedValor(Real(q, "SPE_ALIQ_COFINS")),
-                               SpedValor(Real(q, "SPE_VL_COFINS")), Guardado(q, "SPE_NAT_BC_CRED"),
-                               Guardado(q, "SPE_IND_ORIG_CRED"), conta, Guardado(q, "SPE_COD_CCUS"),
-                               Guardado(q, "SPE_DESC_DOC_OPER")});
+        e.blocoF << LinhaSped(
+            QStringLiteral("F100"),
+            {Guardado(q, "SPE_IND_OPER"), Guardado(q, "SPE_COD_PART"), Guardado(q, "SPE_COD_ITEM"),
+             Guardado(q, "SPE_DT_OPER"), SpedValor(Real(q, "SPE_VL_OPER")),
+             CstCreditoSped(e, Guardado(q, "SPE_CST_PIS")), SpedValor(Real(q, "SPE_VL_BC_PIS")),
+             SpedValor(Real(q, "SPE_ALIQ_PIS")), SpedValor(Real(q, "SPE_VL_PIS")),
+             CstCreditoSped(e, Guardado(q, "SPE_CST_COFINS")), SpedValor(Real(q, "SPE_VL_BC_COFINS")),
+             SpedValor(Real(q, "SPE_ALIQ_COFINS")), SpedValor(Real(q, "SPE_VL_COFINS")),
+             Guardado(q, "SPE_NAT_BC_CRED"), Guardado(q, "SPE_IND_ORIG_CRED"), conta,
+             Guardado(q, "SPE_COD_CCUS"), Guardado(q, "SPE_DESC_DOC_OPER")});
     }
 
     e.pisRetido = e.cofinsRetido = Moeda();

@@ -51,7 +51,7 @@ struct ItemCategoria {
     QString ncm; // digits only
     Moeda prven, vipi, icms;
     Moeda bcIcms, vIcms; // as the note states them
-    QChar categoria; // null while unset
+    QChar categoria;     // null while unset
 };
 
 QChar Origem(const ItemCategoria& it) {

@@ -71,17 +71,17 @@ void BancoRelatorios::Material(const QString& id, const QString& ncm, const QStr
 }
 
 void BancoRelatorios::Nota(const NotaRelatorio& n) {
-    ExecutaTeste(
-        QStringLiteral("insert into notas(not_id,not_num,not_dh,not_es,not_situacao,not_posicao,cf_ie,not_uf,"
-                       "not_dh_c,not_vp,not_frete,not_seguro,not_despesa,not_v_icms,not_vipi,not_bc_icms,"
-                       "not_vtotal,fis_cfop)values(%1,%2,'%3',%4,%5,%6,%7,%8,%9,%10,%11,0,0,%12,%13,%15,0,%14)")
-            .arg(n.id)
-            .arg(NumeroSQL(n.num), n.dh.toString("yyyy-MM-dd hh:mm:ss"), Aspas(n.es), Aspas(n.situacao),
-                 Nulo(n.posicao), Aspas(n.ie), Aspas(n.uf),
-                 n.cancelada ? QStringLiteral("'2024-03-20 10:00:00'") : QStringLiteral("null"))
-            .arg(NumeroSQL(n.vp), NumeroSQL(n.frete), NumeroSQL(n.vicms), NumeroSQL(n.vipi))
-            .arg(n.fis_cfop)
-            .arg(NumeroSQL(n.bcIcms)));
+    ExecutaTeste(QStringLiteral(
+                     "insert into notas(not_id,not_num,not_dh,not_es,not_situacao,not_posicao,cf_ie,not_uf,"
+                     "not_dh_c,not_vp,not_frete,not_seguro,not_despesa,not_v_icms,not_vipi,not_bc_icms,"
+                     "not_vtotal,fis_cfop)values(%1,%2,'%3',%4,%5,%6,%7,%8,%9,%10,%11,0,0,%12,%13,%15,0,%14)")
+                     .arg(n.id)
+                     .arg(NumeroSQL(n.num), n.dh.toString("yyyy-MM-dd hh:mm:ss"), Aspas(n.es),
+                          Aspas(n.situacao), Nulo(n.posicao), Aspas(n.ie), Aspas(n.uf),
+                          n.cancelada ? QStringLiteral("'2024-03-20 10:00:00'") : QStringLiteral("null"))
+                     .arg(NumeroSQL(n.vp), NumeroSQL(n.frete), NumeroSQL(n.vicms), NumeroSQL(n.vipi))
+                     .arg(n.fis_cfop)
+                     .arg(NumeroSQL(n.bcIcms)));
 }
 
 void BancoRelatorios::Item(int not_id, const ItemRelatorio& it) {

@@ -41,7 +41,7 @@ struct ItemRelatorio {
     double vipi = 0;
     QString pm = QStringLiteral("N");
     double rbc = 0;
-    QString lop = {}; // production batch; null when empty
+    QString lop = {};             // production batch; null when empty
     double bcIcms = 0, vicms = 0; // the ICMS the note states for the item
 };
 

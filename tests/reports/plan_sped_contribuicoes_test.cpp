@@ -336,11 +336,11 @@ protected:
             QStringLiteral("insert into sped_a100(spe_id,spe_dt_doc,spe_vl_doc,spe_vl_pis,spe_vl_cofins,"
                            "spe_cod_sit,spe_ind_oper)values(37002,'%1',100,1.65,7.6,'00','0')")
                 .arg(d));
-        ExecutaTeste(
-            QStringLiteral("insert into ctc(ctc_id,ctc_data,ctc_cfop,ctc_vt,ctc_bc_icms,ctc_v_icms,ind_nat_frt,"
-                           "nat_bc_cred,vl_bc_pis,aliq_pis,vl_pis,aliq_cofins,vl_cofins,cst_pis,p_id)values("
-                           "37001,'%1','2353',150,150,18,'2','01',150,1.65,2.48,7.6,11.4,'56',37000)")
-                .arg(d));
+        ExecutaTeste(QStringLiteral(
+                         "insert into ctc(ctc_id,ctc_data,ctc_cfop,ctc_vt,ctc_bc_icms,ctc_v_icms,ind_nat_frt,"
+                         "nat_bc_cred,vl_bc_pis,aliq_pis,vl_pis,aliq_cofins,vl_cofins,cst_pis,p_id)values("
+                         "37001,'%1','2353',150,150,18,'2','01',150,1.65,2.48,7.6,11.4,'56',37000)")
+                         .arg(d));
         ExecutaTeste(
             QStringLiteral("insert into sped_f100(spe_id,spe_dt_oper,spe_vl_oper,spe_vl_bc_pis,spe_cod_item,"
                            "spe_cst_pis,spe_vl_pis,spe_cst_cofins,spe_vl_bc_cofins,spe_vl_cofins)values("
@@ -428,7 +428,8 @@ TEST_F(ConferenciaSpedContribBanco, CreditosComoOArquivoEscreve) {
         SomasConfSpedContrib s;
         LeConferenciaSpedContrib(mes, t, s);
         const auto linha = [&t](const char* cfop) {
-            return std::find_if(t.begin(), t.end(), [cfop](const Linha& l) { return l.cfop == QLatin1String(cfop); });
+            return std::find_if(t.begin(), t.end(),
+                                [cfop](const Linha& l) { return l.cfop == QLatin1String(cfop); });
         };
         const auto compra = linha("1102");
         ASSERT_NE(compra, t.end());

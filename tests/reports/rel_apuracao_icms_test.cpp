@@ -92,10 +92,20 @@ TEST_F(ApuracaoIcms, ListagemDoMes) {
           .frete = 30,
           .vicms = 1});
     Item(6001, {.mat = "RLACPU", .prven = 1000, .cfop = 5101, .icms = 12, .bcIcms = 1010, .vicms = 121.2});
-    Item(6001,
-         {.mat = "RLAPECA", .prven = 1000, .cst = "100", .cfop = 5102, .icms = 4, .bcIcms = 1010, .vicms = 40.4});
-    Item(6001,
-         {.mat = "RLAPECA", .quant = 2, .prven = 500, .cfop = 5102, .icms = 18, .bcIcms = 1010, .vicms = 181.8});
+    Item(6001, {.mat = "RLAPECA",
+                .prven = 1000,
+                .cst = "100",
+                .cfop = 5102,
+                .icms = 4,
+                .bcIcms = 1010,
+                .vicms = 40.4});
+    Item(6001, {.mat = "RLAPECA",
+                .quant = 2,
+                .prven = 500,
+                .cfop = 5102,
+                .icms = 18,
+                .bcIcms = 1010,
+                .vicms = 181.8});
     // A recipient without registration, a seven-digit number and IPI in the base.
     Nota({.id = 6002,
           .num = 1234567,
@@ -116,8 +126,13 @@ TEST_F(ApuracaoIcms, ListagemDoMes) {
                 .vicms = 132});
     // An import at 12 % and a remittance of own production credited at its rate.
     Nota({.id = 6003, .num = 1003, .dh = QDateTime(QDate(2024, 3, 12), QTime(9, 0)), .vp = 1200, .vicms = 1});
-    Item(6003,
-         {.mat = "RLAPECA", .prven = 1000, .cst = "100", .cfop = 5102, .icms = 12, .bcIcms = 1000, .vicms = 120});
+    Item(6003, {.mat = "RLAPECA",
+                .prven = 1000,
+                .cst = "100",
+                .cfop = 5102,
+                .icms = 12,
+                .bcIcms = 1000,
+                .vicms = 120});
     Item(6003, {.mat = "RLAPECA",
                 .quant = 2,
                 .prven = 100,
@@ -143,7 +158,8 @@ TEST_F(ApuracaoIcms, ListagemDoMes) {
           .vp = 136.1,
           .vicms = 28.3,
           .bcIcms = 138.05});
-    Item(6011, {.mat = "RLAPECA", .prven = 136.1, .cfop = 5102, .icms = 20.5, .bcIcms = 138.05, .vicms = 28.3});
+    Item(6011,
+         {.mat = "RLAPECA", .prven = 136.1, .cfop = 5102, .icms = 20.5, .bcIcms = 138.05, .vicms = 28.3});
     // Left out: in transit, cancelled, a quote, after the period, an entry.
     const struct {
         int id;
@@ -267,7 +283,8 @@ TEST_F(ApuracaoIcms, EmpresaSemIncentivoNumGrupoSemCredito) {
           .vp = 136.1,
           .vicms = 28.3,
           .bcIcms = 138.05});
-    Item(6020, {.mat = "RLAFIO", .prven = 136.1, .cfop = 5101, .icms = 20.5, .bcIcms = 138.05, .vicms = 28.3});
+    Item(6020,
+         {.mat = "RLAFIO", .prven = 136.1, .cfop = 5101, .icms = 20.5, .bcIcms = 138.05, .vicms = 28.3});
     QStringList linhas;
     MontaApuracaoIcms(QDate(2024, 3, 4), QDate(2024, 3, 4), linhas);
     const QStringList esperadas = {

@@ -48,7 +48,8 @@ private:
         return plataforma::ArquivoPastaExecutavel(QStringLiteral("ZORB_INSTALACAO.INI"));
     }
     static QString Chave() {
-        return QStringLiteral("CPRB/") + QString(CNPJEmpresa).remove(QRegularExpression(QStringLiteral("\\D")));
+        return QStringLiteral("CPRB/") +
+               QString(CNPJEmpresa).remove(QRegularExpression(QStringLiteral("\\D")));
     }
 };
 

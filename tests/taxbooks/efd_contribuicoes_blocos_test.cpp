@@ -536,7 +536,8 @@ TEST_F(BlocosContribuicoes, CstDoCreditoPelaReceitaDoMes) {
                              .arg(QLatin1String(tabela)));
     };
     apaga();
-    InsereNotaEfd({.id = 474990, .data = dia, .es = QStringLiteral("E"), .cfop = 1102, .vtotal = 100, .vp = 100});
+    InsereNotaEfd(
+        {.id = 474990, .data = dia, .es = QStringLiteral("E"), .cfop = 1102, .vtotal = 100, .vp = 100});
     InsereItemEfd(474990, {.matId = QStringLiteral("M47499"), .cfop = 1102, .quant = 1, .prven = 100});
     ExecutaTeste(QStringLiteral("update itemns set pis_cst='56',cof_cst='56',pis_bc=100,pis_aliq=1.65,"
                                 "pis_valor=1.65,cof_bc=100,cof_aliq=7.6,cof_valor=7.6 where not_id=474990"));
@@ -545,16 +546,15 @@ TEST_F(BlocosContribuicoes, CstDoCreditoPelaReceitaDoMes) {
         InsereNotaEfd({.id = id, .data = dia, .cfop = cfop, .vtotal = 1000, .vp = 1000});
         InsereItemEfd(id, {.matId = QStringLiteral("M47499"), .cfop = cfop, .quant = 10, .prven = 100});
         if (isentas > 0)
-            ExecutaTeste(QStringLiteral("update itemns set itn_ipc_quant=%1 where not_id=%2")
-                             .arg(isentas)
-                             .arg(id));
+            ExecutaTeste(
+                QStringLiteral("update itemns set itn_ipc_quant=%1 where not_id=%2").arg(isentas).arg(id));
     };
     const struct {
         bool tributada, isenta, exportacao;
         const char* cst;
     } casos[] = {
-        {true, false, false, "50"}, {false, true, false, "51"}, {false, false, true, "52"},
-        {true, true, false, "53"},  {true, false, true, "54"},  {false, true, true, "55"},
+        {true, false, false, "50"}, {false, true, false, "51"},  {false, false, true, "52"},
+        {true, true, false, "53"},  {true, false, true, "54"},   {false, true, true, "55"},
         {true, true, true, "56"},   {false, false, false, "50"},
     };
     for (const auto& c : casos) {

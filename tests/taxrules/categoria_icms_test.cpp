@@ -183,7 +183,13 @@ TEST_F(CategoriaIcms, ValoresDasPartes) {
              .vipi = 60,
              .bcIcms = 660,
              .vicms = 118.8});
-    Item(1, {.mat = "TXOUT", .quant = 3, .prven = 100, .cst = "020", .cfop = 5101, .icms = 7, .bcIcms = 330,
+    Item(1, {.mat = "TXOUT",
+             .quant = 3,
+             .prven = 100,
+             .cst = "020",
+             .cfop = 5101,
+             .icms = 7,
+             .bcIcms = 330,
              .vicms = 23.1});
     Item(1, {.mat = "TXOUT",
              .quant = 2,
@@ -229,9 +235,21 @@ TEST_F(CategoriaIcms, ValoresDasPartes) {
     // A note of several CFOPs counts by its items, as the apportionment does: the header stays out.
     InsereNota(2, 5101);
     AlteraNota(2, "not_vp=236.1,not_v_icms=99,not_bc_icms=999,cf_ie='123456'");
-    Item(2, {.mat = "TXOUT", .quant = 1, .prven = 136.1, .cst = "000", .cfop = 5102, .icms = 20.5,
-             .bcIcms = 138.05, .vicms = 28.3});
-    Item(2, {.mat = "TXCPU", .quant = 1, .prven = 100, .cst = "000", .cfop = 5101, .icms = 20.5, .bcIcms = 100,
+    Item(2, {.mat = "TXOUT",
+             .quant = 1,
+             .prven = 136.1,
+             .cst = "000",
+             .cfop = 5102,
+             .icms = 20.5,
+             .bcIcms = 138.05,
+             .vicms = 28.3});
+    Item(2, {.mat = "TXCPU",
+             .quant = 1,
+             .prven = 100,
+             .cst = "000",
+             .cfop = 5101,
+             .icms = 20.5,
+             .bcIcms = 100,
              .vicms = 20.5});
     Divisao d;
     d.Calcula(2);

@@ -11,8 +11,8 @@ TEST(CstCredito, PelaReceitaDoPeriodo) {
         double tributada, naoTributada, exportacao;
         const char* cst;
     } casos[] = {
-        {1000, 0, 0, "50"},   {0, 1000, 0, "51"},   {0, 0, 1000, "52"},   {1000, 10, 0, "53"},
-        {1000, 0, 10, "54"},  {0, 10, 1000, "55"},  {1000, 10, 10, "56"}, {0, 0, 0, "50"},
+        {1000, 0, 0, "50"},  {0, 1000, 0, "51"},  {0, 0, 1000, "52"},   {1000, 10, 0, "53"},
+        {1000, 0, 10, "54"}, {0, 10, 1000, "55"}, {1000, 10, 10, "56"}, {0, 0, 0, "50"},
         {-5, 0, 0, "50"}, // returns above sales leave no taxed revenue to tie the credit to
     };
     for (const auto& c : casos) {
