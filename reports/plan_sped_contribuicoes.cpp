@@ -168,11 +168,23 @@ void LeServicosETransportes(QDate mes, std::vector<LinhaConfSpedContrib>& tabela
     LeLinhas(servicos.arg(QStringLiteral("SERVIÇOS TOMADOS"), QStringLiteral("56"),
                           QStringLiteral("spe_ind_oper='0' and spe_vl_pis>0")),
              tabela);
-    LeLinhas(QStringLiteral("select ctc_cfop,'56',coalesce(sum(ctc_vt),0),0,0,coalesce(sum(vl_bc_pis),0),"
-                            "coalesce(sum(vl_pis),0),coalesce(sum(vl_cofins),0) from ctc where ") +
-                 PeriodoSQL(QStringLiteral("ctc_data"), mes, UltimoDiaMes(mes)) +
-                 QStringLiteral(" and cst_pis='56' group by ctc_cfop"),
-             tabela);
+}
+
+// The transport documents with credit as block D of the file writes them, summed by CFOP.
+void LeConhecimentos(ExecucaoSpedContribuicoes& e, std::vector<LinhaConfSpedContrib>& tabela) {
+    std::vector<LinhaConfSpedContrib> porCfop;
+    for (const ConhecimentoSpedContribuicoes& c : ConhecimentosSpedContribuicoes(e)) {
+        auto l = std::find_if(porCfop.begin(), porCfop.end(), [&c](const LinhaConfSpedContrib& o) {
+            return o.cfop == c.cfop && o.cst == c.cst;
+        });
+        if (l == porCfop.end()) l = porCfop.insert(porCfop.end(), LinhaConfSpedContrib{c.cfop, c.cst});
+        l->valor += c.valor;
+        l->icms += c.icms;
+        l->base += c.base;
+        l->pis += c.pis;
+        l->cofins += c.cofins;
+    }
+    tabela.insert(tabela.end(), porCfop.begin(), porCfop.end());
 }
 
 // Sales (or returns) of the month to resellers: items, notes without items and, in Sergipe, coupons.
@@ -199,9 +211,12 @@ Moeda Revenda(QDate mes, const char* cfopsItens, const char* cfopsNotas, bool cu
 }
 
 void LeSomas(QDate mes, SomasConfSpedContrib& somas) {
-    somas.aluguel = ValorRelatorio(QStringLiteral("select sum(spe_vl_bc_pis) from sped_f100 where ") +
-                                   PeriodoSQL(QStringLiteral("spe_dt_oper"), mes, UltimoDiaMes(mes)) +
-                                   QStringLiteral(" and spe_cod_item='ALUGUEL'"));
+    const QString aluguel = QStringLiteral(" from sped_f100 where ") +
+                            PeriodoSQL(QStringLiteral("spe_dt_oper"), mes, UltimoDiaMes(mes)) +
+                            QStringLiteral(" and spe_cod_item='ALUGUEL'");
+    somas.aluguel = ValorRelatorio(QStringLiteral("select sum(spe_vl_bc_pis)") + aluguel);
+    somas.aluguelPis = ValorRelatorio(QStringLiteral("select sum(spe_vl_pis)") + aluguel);
+    somas.aluguelCofins = ValorRelatorio(QStringLiteral("select sum(spe_vl_cofins)") + aluguel);
     somas.energia = ValorRelatorio(QStringLiteral("select sum(b.not_vp) from notas b where ") +
                                    NotasDoMes(mes) + QStringLiteral(" and b.fis_cfop in(1252,1253)"));
     somas.cfop5927 = ValorRelatorio(
@@ -267,11 +282,20 @@ void LeConferenciaSpedContrib(QDate mes, std::vector<LinhaConfSpedContrib>& tabe
                               SomasConfSpedContrib& somas) {
     mes = PrimeiroDiaMes(mes);
     const QString s = ConferenciaSpedContribSimulada(mes) ? QStringLiteral("_simulado") : QString();
+    // The month as the EFD-Contribuições file reads it: its credits' CST by its revenue.
+    ExecucaoSpedContribuicoes arquivo;
+    arquivo.ini = mes;
+    arquivo.fim = UltimoDiaMes(mes);
+    arquivo.grupo = LeDadosInstalacao().EhDoGrupo(CNPJEmpresa);
     LeItens(mes, s, tabela);
     LeNotasSemItens(mes, s, tabela);
     LeCupons(mes, tabela);
     LeServicosETransportes(mes, tabela);
+    for (LinhaConfSpedContrib& l : tabela)
+        l.cst = CstCreditoSped(arquivo, l.cst);
+    LeConhecimentos(arquivo, tabela);
     LeSomas(mes, somas);
+    somas.cstCredito = CstCreditoSped(arquivo, QStringLiteral("56"));
     NormalizaConferenciaSpedContrib(tabela);
 }
 

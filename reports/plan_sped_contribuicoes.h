@@ -28,11 +28,14 @@ struct LinhaConfSpedContrib {
 
 // The month's single sums beside the table.
 struct SomasConfSpedContrib {
-    Moeda aluguel;  // SPED_F100 "ALUGUEL" base
-    Moeda energia;  // notes 1252/1253
-    Moeda cfop5927; // notes 5927, value and expense
+    Moeda aluguel;                   // SPED_F100 "ALUGUEL" base
+    Moeda aluguelPis, aluguelCofins; // as the file's F100 lines state them
+    Moeda energia;                   // notes 1252/1253
+    Moeda cfop5927;                  // notes 5927, value and expense
     Moeda revendaVendas;
     Moeda revendaDevolucoes;
+    // The CST of the month's credits, by its revenue, as the EFD-Contribuições file writes them.
+    QString cstCredito = QStringLiteral("50");
     bool cumulativo = false; // the company's regime: no credits
     QDate fim;               // the month's last day, whose rates the month's credits take
 };

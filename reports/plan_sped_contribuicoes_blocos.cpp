@@ -3,6 +3,7 @@
 #include "core/numerosdatas.h"
 #include "reports/plan_sped_contribuicoes.h"
 #include "taxrules/aliquotas_contribuicoes.h"
+#include "taxrules/cst_credito.h"
 
 #include <map>
 
@@ -45,6 +46,7 @@ void Soma(LinhaConfSpedContrib& total, const LinhaConfSpedContrib& l) {
     total.cofins += l.cofins;
 }
 
+// C56: any credit's CST (50 to 56), the one the month's revenue gives.
 enum class Cst { Qualquer, C01, C06, C08, C56, C98 };
 
 bool CstServe(Cst c, const QString& cst) {
@@ -58,7 +60,7 @@ bool CstServe(Cst c, const QString& cst) {
     case Cst::C08:
         return cst == u"08";
     case Cst::C56:
-        return cst == u"56";
+        return CstDeCredito(cst);
     case Cst::C98:
         return cst == u"98";
     }
@@ -91,14 +93,19 @@ LinhaConfSpedContrib Bloco(QStringList& doc, std::vector<LinhaConfSpedContrib>& 
 // regime takes no credit), whose amounts go into the table already taken so that they reach the totals
 // per CST.
 QString Credito(std::vector<LinhaConfSpedContrib>& tabela, const QString& rotulo, const QString& cst, Moeda v,
-                bool cumulativo, QDate fim) {
-    const Moeda pis = cumulativo ? Moeda() : v * AliquotaPisRegime(false, fim) / Moeda(100);
-    const Moeda cofins = cumulativo ? Moeda() : v * AliquotaCofinsRegime(false, fim) / Moeda(100);
+                Moeda pis, Moeda cofins) {
     tabela.push_back({Marcada, cst, v, {}, {}, v, pis, cofins});
     return QStringLiteral("<tr><td>") + rotulo + QStringLiteral("</td><td>'") + cst +
            QStringLiteral("</td><td>") + V(v) + QStringLiteral("</td><td></td><td></td><td>") + V(v) +
            QStringLiteral("</td><td>") + V(pis) + QStringLiteral("</td><td>") + V(cofins) +
            QStringLiteral("</td></tr>");
+}
+
+QString CreditoNasAliquotas(std::vector<LinhaConfSpedContrib>& tabela, const QString& rotulo,
+                            const QString& cst, Moeda v, bool cumulativo, QDate fim) {
+    const Moeda pis = cumulativo ? Moeda() : v * AliquotaPisRegime(false, fim) / Moeda(100);
+    const Moeda cofins = cumulativo ? Moeda() : v * AliquotaCofinsRegime(false, fim) / Moeda(100);
+    return Credito(tabela, rotulo, cst, v, pis, cofins);
 }
 
 QString Resumo(const QString& rotulo, Moeda valor) {
@@ -130,8 +137,8 @@ QStringList MontaConferenciaSpedContrib(std::vector<LinhaConfSpedContrib>& tabel
           Cst::Qualquer, !semCompras);
     if (somas.cfop5927 > Moeda()) {
         doc << Cabecalho(QStringLiteral("Outros"), true)
-            << Credito(tabela, QStringLiteral("Cfop 5.927"), QStringLiteral("49"), somas.cfop5927,
-                       somas.cumulativo, somas.fim)
+            << CreditoNasAliquotas(tabela, QStringLiteral("Cfop 5.927"), QStringLiteral("49"), somas.cfop5927,
+                                   somas.cumulativo, somas.fim)
             << QStringLiteral("</table>") << QStringLiteral("<br>");
     }
     Bloco(
@@ -148,11 +155,11 @@ QStringList MontaConferenciaSpedContrib(std::vector<LinhaConfSpedContrib>& tabel
     if (somas.aluguel > Moeda() || somas.energia > Moeda()) {
         doc << Cabecalho(QStringLiteral("Despesas"), true);
         if (somas.aluguel > Moeda())
-            doc << Credito(tabela, QStringLiteral("Aluguel"), QStringLiteral("56"), somas.aluguel,
-                           somas.cumulativo, somas.fim);
+            doc << Credito(tabela, QStringLiteral("Aluguel"), somas.cstCredito, somas.aluguel,
+                           somas.aluguelPis, somas.aluguelCofins);
         if (somas.energia > Moeda())
-            doc << Credito(tabela, QStringLiteral("Energia"), QStringLiteral("56"), somas.energia,
-                           somas.cumulativo, somas.fim);
+            doc << CreditoNasAliquotas(tabela, QStringLiteral("Energia"), somas.cstCredito, somas.energia,
+                                       somas.cumulativo, somas.fim);
         doc << QStringLiteral("</table>") << QStringLiteral("<br>");
     }
     Bloco(doc, tabela, QStringLiteral("Aquisições Isentas"), Rotulos({"3551", "3556"}), Cst::C98);

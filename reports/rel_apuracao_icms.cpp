@@ -8,11 +8,13 @@
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "reports/quadro_relatorios.h"
+#include "shell/instalacao.h"
 #include "taxrules/categoria_icms.h"
 
 #include <QDateTime>
 
 #include <array>
+#include <span>
 
 namespace {
 
@@ -37,6 +39,9 @@ const Grupo Grupos[] = {
     {7, "PRODUTOS IMPORTADOS"},
     {8, "OUTROS"},
 };
+
+// Without the incentive every line goes to one group, under the category that has no heading of its own.
+const int GrupoUnico = 8;
 
 // The eight sums of a category, in the order of the totals line.
 struct Somas {
@@ -76,7 +81,12 @@ QString LinhaTotais(const QString& rotulo, const Somas& s) {
 
 } // namespace
 
+bool IncentivoInformaticaEmpresa() {
+    return InterruptorDaEmpresa(InterruptorIncentivoInformatica);
+}
+
 void MontaApuracaoIcms(QDate inicio, QDate fim, QStringList& linhas) {
+    const bool incentivo = IncentivoInformaticaEmpresa();
     TdmoB::CabecarioEmpresa(linhas);
     linhas << QStringLiteral("<hr>")
            << QStringLiteral("Apuracao ICMS no Intervalo de ") + FormataData(inicio) + QStringLiteral(" a ") +
@@ -116,7 +126,8 @@ void MontaApuracaoIcms(QDate inicio, QDate fim, QStringList& linhas) {
             s.vicms = ValorDeTexto(vicms.value(i));
             s.vipi = ValorDeTexto(vipi.value(i));
             s.vt = ValorDeTexto(vt.value(i));
-            s.credito = Credito(aliq_cr.value(i), aliq.value(i), s.vp, s.vicms, s.vipi);
+            // Only the incentive's company presumes a credit.
+            if (incentivo) s.credito = Credito(aliq_cr.value(i), aliq.value(i), s.vp, s.vicms, s.vipi);
             s.pagar = s.vicms - s.credito;
 
             const QString linha = QStringList{numero,
@@ -137,7 +148,7 @@ void MontaApuracaoIcms(QDate inicio, QDate fim, QStringList& linhas) {
                                               marca}
                                       .join(u' ');
             // The split guarantees a digit from 1 to 9; anything else would have no group to show it.
-            const int c = categoria.value(i).toInt();
+            const int c = incentivo ? categoria.value(i).toInt() : GrupoUnico;
             if (c < 1 || c > 9) continue;
             porCategoria[c] << linha;
             somas[c] += s;
@@ -145,7 +156,8 @@ void MontaApuracaoIcms(QDate inicio, QDate fim, QStringList& linhas) {
     }
 
     Somas geral;
-    for (const Grupo& g : Grupos) {
+    const Grupo saidas[] = {{GrupoUnico, "SAIDAS"}};
+    for (const Grupo& g : incentivo ? std::span<const Grupo>(Grupos) : std::span<const Grupo>(saidas)) {
         linhas << QString::fromUtf8(g.titulo);
         linhas << porCategoria[g.categoria];
         linhas << QString() << LinhaTotais(QStringLiteral("TOTAIS"), somas[g.categoria])

@@ -6,6 +6,7 @@
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "reports/quadro_relatorios.h"
+#include "shell/instalacao.h"
 #include "taxrules/aliquotas_contribuicoes.h"
 
 namespace {
@@ -86,6 +87,10 @@ QString LinhaValor(const QString& rotulo, Moeda valor) {
 
 } // namespace
 
+QString AtividadeCprbEmpresa() {
+    return ValorDaEmpresa(QStringLiteral("CPRB"), CNPJEmpresa);
+}
+
 void MontaRelContribPrevidenciaria(QDate inicio, QDate fim, QStringList& linhas) {
     const Somas s(inicio, fim);
     const Moeda notas = s.Itens(CfopsVendas, false) + s.NotasSemItem(CfopsVendas, false) + s.Frete();
@@ -106,11 +111,16 @@ void MontaRelContribPrevidenciaria(QDate inicio, QDate fim, QStringList& linhas)
     const Moeda varejo = receita - distribuidor;
     const Moeda exclusoes = exportacoes + devolucoes - devolucoesRevenda;
     const Moeda base = varejo - exclusoes;
-    // The revenue less the sales to resellers is the sale of goods of the books' block P, at its rate.
-    const std::optional<Moeda> taxa = AliquotaCprb(QStringLiteral("00100040"), inicio);
+    // The rate of the company's own activity in the month; a company without one (or whose activity the
+    // law no longer names) owes none.
+    const QString atividade = AtividadeCprbEmpresa();
+    const std::optional<Moeda> taxa = atividade.isEmpty() ? std::nullopt : AliquotaCprb(atividade, inicio);
     const Moeda contribuicao = taxa ? base * *taxa / Moeda(100) : Moeda();
     const QString aliquota =
         taxa ? FormataValor3Ponto(*taxa).replace(u'.', u',') + u'%' : QStringLiteral("sem contribuição");
+    const QString rotuloAliquota =
+        atividade.isEmpty() ? QStringLiteral("Alíquota (atividade não informada):")
+                            : QStringLiteral("Alíquota (atividade ") + atividade + QStringLiteral("):");
 
     TdmoB::CabecarioEmpresa(linhas);
     linhas << QStringLiteral("Contribuição Previdenciária sobre Receita Bruta.              Período: de ") +
@@ -119,7 +129,7 @@ void MontaRelContribPrevidenciaria(QDate inicio, QDate fim, QStringList& linhas)
            << LinhaValor(QStringLiteral("Receita varejo:"), varejo)
            << LinhaValor(QStringLiteral("Exclusões (Exportações + Devoluções varejo): "), exclusoes)
            << LinhaValor(QStringLiteral("Base Cálculo (Receita varejo - Exclusões):"), base)
-           << PreencheDireita(QStringLiteral("Alíquota:"), 45, u' ') + AlinhaDireita(aliquota, 20)
+           << PreencheDireita(rotuloAliquota, 45, u' ') + AlinhaDireita(aliquota, 20)
            << LinhaValor(QStringLiteral("Valor da contribuição:"), contribuicao) << QString() << QString()
            << QString() << QString() << LinhaValor(QStringLiteral("Faturamento Notas:"), notas)
            << LinhaValor(QStringLiteral("Faturamento Cupons:"), cupons)

@@ -192,3 +192,14 @@ bool InterruptorEmpresa(const QString& nome, const QString& cnpj) {
 bool InterruptorDaEmpresa(const QString& nome) {
     return InterruptorEmpresa(nome, CNPJEmpresa);
 }
+
+QString ValorDaEmpresa(const QString& secao, const QString& cnpj) {
+    const QString digitos = NormalizaCPFCNPJ(cnpj);
+    if (digitos.isEmpty()) return {};
+    const std::unique_ptr<QSettings> ini = AbreArquivoInstalacao();
+    for (const QString& chave : {digitos, digitos.left(8)}) {
+        const QString valor = ini->value(secao + u'/' + chave).toString().trimmed();
+        if (!valor.isEmpty()) return valor;
+    }
+    return {};
+}

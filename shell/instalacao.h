@@ -74,3 +74,11 @@ QString GravaSenhaBanco(const QString& senha);
 bool InterruptorEmpresa(const QString& nome, const QString& cnpj);
 // The same for the session's company (CNPJEmpresa).
 bool InterruptorDaEmpresa(const QString& nome);
+
+// A per-company value: the key of section `secao` named by the company's whole tax id or, failing it, by
+// its eight-digit root, as in
+//     [CPRB]
+//     ; the activity of the contribution on revenue (see taxrules/aliquotas_contribuicoes.h)
+//     12345678000195=85444900
+// Empty when neither is set.
+QString ValorDaEmpresa(const QString& secao, const QString& cnpj);

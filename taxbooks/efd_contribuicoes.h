@@ -11,6 +11,7 @@
 #include "core/moeda.h"
 #include "taxbooks/efd_blocos.h"
 #include "taxrules/aliquotas_contribuicoes.h"
+#include "taxrules/cst_credito.h"
 
 #include <QDate>
 #include <QHash>
@@ -76,6 +77,9 @@ struct ExecucaoSpedContribuicoes {
     // The sums of those totals while they are taken (IniciaReceitasSpedContribuicoes to
     // ConcluiReceitasSpedContribuicoes); the notes walk of block C takes those of the notes and items.
     std::shared_ptr<LeituraReceitasSpedContribuicoes> receitasLidas;
+    // The CST of every credit line of the file, by the month's revenue (the branches' with it): set where
+    // the revenue is first taken, or on first use by a block written on its own (CstCreditoSped).
+    std::optional<QString> cstCredito;
     // Contributions withheld at source (cumulative-regime company only), for blocks M and 1.
     Moeda pisRetido, cofinsRetido;
     bool desoneracao = false; // payroll relief answered yes: 0145 and block P
@@ -169,6 +173,20 @@ void ReceitasSpedContribuicoes(ExecucaoSpedContribuicoes& e);
 // reads them.
 void IniciaReceitasSpedContribuicoes(ExecucaoSpedContribuicoes& e);
 void ConcluiReceitasSpedContribuicoes(ExecucaoSpedContribuicoes& e);
+// The company's own revenue of the month split as 0111 splits it (its branches' not included): what ties
+// its credits (CstCreditoPelaReceita). The same sums as the file's, read by the engine.
+ReceitasDoPeriodo ReceitasRateioSpedContribuicoes(QDate ini, QDate fim);
+// The CST the file writes for a line stored with `cst`: a credit's (50 to 56) is the month's, any other
+// stays.
+QString CstCreditoSped(ExecucaoSpedContribuicoes& e, const QString& cst);
+// A received transport document of the month with credit, as block D writes it: CFOP, CST, value, ICMS
+// (D100's), base, PIS and COFINS (D101's and D105's).
+struct ConhecimentoSpedContribuicoes {
+    QString cfop, cst;
+    Moeda valor, icms, base, pis, cofins;
+};
+// Those of the run's month, in the block's order.
+std::vector<ConhecimentoSpedContribuicoes> ConhecimentosSpedContribuicoes(ExecucaoSpedContribuicoes& e);
 // Blocks A, D, F (service documents, transport documents, rent, withholdings), the fiscal-printer
 // registers of block C, blocks M, P and 1, and the notes walk of block C.
 void BlocoASpedContribuicoes(ExecucaoSpedContribuicoes& e);

@@ -189,11 +189,12 @@ void BlocoASpedContribuicoes(ExecucaoSpedContribuicoes& e) {
                  RemoveCaracteresEspeciais(LimpaTextoSped(Texto(itens, "SPE_DESCR_COMPL"))).trimmed(),
                  Guardado(itens, "SPE_VL_ITEM"), Guardado(itens, "SPE_VL_DESC"),
                  Texto(itens, "SPE_NAT_BC_CRED").trimmed(),
-                 tomado ? Guardado(itens, "SPE_IND_ORIG_CRED") : QString(), Guardado(itens, "SPE_CST_PIS"),
-                 Guardado(itens, "SPE_VL_BC_PIS"), Guardado(itens, "SPE_ALIQ_PIS"),
-                 Guardado(itens, "SPE_VL_PIS"), Guardado(itens, "SPE_CST_COFINS"),
-                 Guardado(itens, "SPE_VL_BC_COFINS"), Guardado(itens, "SPE_ALIQ_COFINS"),
-                 Guardado(itens, "SPE_VL_COFINS"), conta, Guardado(itens, "SPE_COD_CCUS")});
+                 tomado ? Guardado(itens, "SPE_IND_ORIG_CRED") : QString(),
+                 CstCreditoSped(e, Guardado(itens, "SPE_CST_PIS")), Guardado(itens, "SPE_VL_BC_PIS"),
+                 Guardado(itens, "SPE_ALIQ_PIS"), Guardado(itens, "SPE_VL_PIS"),
+                 CstCreditoSped(e, Guardado(itens, "SPE_CST_COFINS")), Guardado(itens, "SPE_VL_BC_COFINS"),
+                 Guardado(itens, "SPE_ALIQ_COFINS"), Guardado(itens, "SPE_VL_COFINS"), conta,
+                 Guardado(itens, "SPE_COD_CCUS")});
         }
     }
 }
@@ -237,33 +238,68 @@ void CompletaConhecimentosSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     t.Confirma();
 }
 
+namespace {
+
+// The month's received transport documents, each with the PIS/COFINS block D writes for it. A document
+// entered after the run gave the month's their defaults is written with the ones it will be given: the
+// month is only read here.
+struct ConhecimentosDoMes {
+    ConhecimentosDoMes(QDate ini, QDate fim)
+        : q(SelecaoCtcDosLivros() + PeriodoSQL(QStringLiteral("ctc_data"), ini, fim) +
+            QStringLiteral(" order by ctc_data,ctc_numero")) {}
+
+    CreditoEscrito Credito() {
+        if (q.FieldByName(QStringLiteral("IND_NAT_FRT")).IsNull()) {
+            if (!operacao) operacao = OperacaoPadraoCTC();
+            if (!regras) regras = RegrasCreditoCTCDaEmpresa(CNPJEmpresa);
+            return Escrito(CreditoDaOperacao(
+                *operacao, Moeda::DeDouble(Real(q, "CTC_VT")), Moeda::DeDouble(Real(q, "CTC_V_ICMS")),
+                q.FieldByName(QStringLiteral("CTC_DATA")).AsDate(), *regras, Guardado(q, "CTC_CFOP")));
+        }
+        CreditoEscrito c = Escrito(q);
+        // A purchase's freight stored as goods for resale before the nature followed what it carried.
+        if (CstDeCredito(c.cst) && c.natFrt != u"0" && c.natBc == u"01")
+            c.natBc = NaturezaCreditoFreteCompra(Guardado(q, "CTC_CFOP"));
+        return c;
+    }
+
+    TNQuery q;
+    std::optional<QString> operacao;
+    std::optional<RegrasCreditoCTC> regras;
+};
+
+Moeda ValorEscrito(const QString& texto) {
+    Moeda valor;
+    Moeda::DeTexto(texto, valor); // SpedValor's own text: always a number
+    return valor;
+}
+
+} // namespace
+
+std::vector<ConhecimentoSpedContribuicoes> ConhecimentosSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
+    std::vector<ConhecimentoSpedContribuicoes> lidos;
+    ConhecimentosDoMes conhecimentos(e.ini, e.fim);
+    for (TNQuery& q = conhecimentos.q; !q.Eof(); q.Next()) {
+        const CreditoEscrito c = conhecimentos.Credito();
+        if (!CstDeCredito(c.cst)) continue;
+        lidos.push_back({Guardado(q, "CTC_CFOP"), CstCreditoSped(e, c.cst),
+                         Moeda::DeDouble(Real(q, "CTC_VT")), Moeda::DeDouble(Real(q, "CTC_V_ICMS")),
+                         ValorEscrito(c.base), ValorEscrito(c.vPis), ValorEscrito(c.vCofins)});
+    }
+    return lidos;
+}
+
 void BlocoDSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     const QString conta = ContaCfopSped(1352);
     if (conta.isEmpty() && ContasSpedEmUso(e))
         MostraMensagem(
             QStringLiteral("Não foi definida a conta contábil para Conhecimentos de Transportes."));
     if (e.cumulativo) return;
-    TNQuery q(SelecaoCtcDosLivros() + PeriodoSQL(QStringLiteral("ctc_data"), e.ini, e.fim) +
-              QStringLiteral(" order by ctc_data,ctc_numero"));
-    // A document entered after the run gave the month's their defaults is written with the ones it will
-    // be given: the month is only read here.
-    std::optional<QString> operacao;
-    std::optional<RegrasCreditoCTC> regras;
+    ConhecimentosDoMes conhecimentos(e.ini, e.fim);
+    TNQuery& q = conhecimentos.q;
     for (; !q.Eof(); q.Next()) {
-        CreditoEscrito c;
-        if (q.FieldByName(QStringLiteral("IND_NAT_FRT")).IsNull()) {
-            if (!operacao) operacao = OperacaoPadraoCTC();
-            if (!regras) regras = RegrasCreditoCTCDaEmpresa(CNPJEmpresa);
-            c = Escrito(CreditoDaOperacao(
-                *operacao, Moeda::DeDouble(Real(q, "CTC_VT")), Moeda::DeDouble(Real(q, "CTC_V_ICMS")),
-                q.FieldByName(QStringLiteral("CTC_DATA")).AsDate(), *regras, Guardado(q, "CTC_CFOP")));
-        } else {
-            c = Escrito(q);
-            // A purchase's freight stored as goods for resale before the nature followed what it carried.
-            if (c.cst == u"56" && c.natFrt != u"0" && c.natBc == u"01")
-                c.natBc = NaturezaCreditoFreteCompra(Guardado(q, "CTC_CFOP"));
-        }
-        if (c.cst != u"56") {
+        CreditoEscrito c = conhecimentos.Credito();
+        if (!CstDeCredito(c.cst)) {
             // A transfer takes no credit by law; "outros" only by the company's choice, so it is named.
             if (c.natFrt == u"9")
                 e.avisos << QStringLiteral(
@@ -283,6 +319,7 @@ void BlocoDSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
         d100.last() = conta;
         e.blocoD << LinhaSped(QStringLiteral("D100"), d100);
         const QString vt = SpedValor(Real(q, "CTC_VT"));
+        c.cst = CstCreditoSped(e, c.cst);
         e.blocoD << LinhaSped(QStringLiteral("D101"),
                               {c.natFrt, vt, c.cst, c.natBc, c.base, c.aliqPis, c.vPis, conta})
                  << LinhaSped(QStringLiteral("D105"),
@@ -301,16 +338,16 @@ void BlocoFSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
         AdicionaColecao(e.colecoes.itens, QStringLiteral("ALUGUEL"));
         AdicionaParticipante(e, Guardado(q, "SPE_COD_PART"));
         AdicionaConta(e, conta);
-        e.blocoF << LinhaSped(QStringLiteral("F100"),
-                              {Guardado(q, "SPE_IND_OPER"), Guardado(q, "SPE_COD_PART"),
-                               Guardado(q, "SPE_COD_ITEM"), Guardado(q, "SPE_DT_OPER"),
-                               SpedValor(Real(q, "SPE_VL_OPER")), Guardado(q, "SPE_CST_PIS"),
-                               SpedValor(Real(q, "SPE_VL_BC_PIS")), SpedValor(Real(q, "SPE_ALIQ_PIS")),
-                               SpedValor(Real(q, "SPE_VL_PIS")), Guardado(q, "SPE_CST_COFINS"),
-                               SpedValor(Real(q, "SPE_VL_BC_COFINS")), SpedValor(Real(q, "SPE_ALIQ_COFINS")),
-                               SpedValor(Real(q, "SPE_VL_COFINS")), Guardado(q, "SPE_NAT_BC_CRED"),
-                               Guardado(q, "SPE_IND_ORIG_CRED"), conta, Guardado(q, "SPE_COD_CCUS"),
-                               Guardado(q, "SPE_DESC_DOC_OPER")});
+        e.blocoF << LinhaSped(
+            QStringLiteral("F100"),
+            {Guardado(q, "SPE_IND_OPER"), Guardado(q, "SPE_COD_PART"), Guardado(q, "SPE_COD_ITEM"),
+             Guardado(q, "SPE_DT_OPER"), SpedValor(Real(q, "SPE_VL_OPER")),
+             CstCreditoSped(e, Guardado(q, "SPE_CST_PIS")), SpedValor(Real(q, "SPE_VL_BC_PIS")),
+             SpedValor(Real(q, "SPE_ALIQ_PIS")), SpedValor(Real(q, "SPE_VL_PIS")),
+             CstCreditoSped(e, Guardado(q, "SPE_CST_COFINS")), SpedValor(Real(q, "SPE_VL_BC_COFINS")),
+             SpedValor(Real(q, "SPE_ALIQ_COFINS")), SpedValor(Real(q, "SPE_VL_COFINS")),
+             Guardado(q, "SPE_NAT_BC_CRED"), Guardado(q, "SPE_IND_ORIG_CRED"), conta,
+             Guardado(q, "SPE_COD_CCUS"), Guardado(q, "SPE_DESC_DOC_OPER")});
     }
 
     e.pisRetido = e.cofinsRetido = Moeda();

@@ -136,11 +136,12 @@ void Energia(ExecucaoSpedContribuicoes& e, const Cabecalho& n, bool contasEmUso)
                         pis,
                         cofins};
     if (dh.date() >= QDate(2020, 1, 1)) c500 << QString();
+    const QString cst = CstCreditoSped(e, QStringLiteral("56"));
     e.energia << LinhaSped(QStringLiteral("C500"), c500)
-              << LinhaSped(QStringLiteral("C501"), {QStringLiteral("56"), V(vt), QStringLiteral("04"),
-                                                    V(base), V(aliqPis), pis, conta})
-              << LinhaSped(QStringLiteral("C505"), {QStringLiteral("56"), V(vt), QStringLiteral("04"),
-                                                    V(base), V(aliqCofins), cofins, conta});
+              << LinhaSped(QStringLiteral("C501"),
+                           {cst, V(vt), QStringLiteral("04"), V(base), V(aliqPis), pis, conta})
+              << LinhaSped(QStringLiteral("C505"),
+                           {cst, V(vt), QStringLiteral("04"), V(base), V(aliqCofins), cofins, conta});
     if (!conta.isEmpty()) AdicionaColecao(e.colecoes.contas, conta);
 }
 
@@ -232,13 +233,13 @@ void ItensNota(ExecucaoSpedContribuicoes& e, const Nota& nota, const std::vector
              V(ipi.base),
              V(ipi.aliquota),
              V(ipi.valor),
-             pis.cst,
+             CstCreditoSped(e, pis.cst),
              V(pis.base),
              V(pis.aliquota),
              QString(),
              QString(),
              V(pis.valor),
-             cof.cst,
+             CstCreditoSped(e, cof.cst),
              V(cof.base),
              V(cof.aliquota),
              QString(),
@@ -336,8 +337,8 @@ void ItensNota(ExecucaoSpedContribuicoes& e, const Nota& nota, const std::vector
                   Arredonda(Moeda::DeDouble(bc) - bcB), Arredonda(Moeda::DeDouble(vicms) - icB),
                   Arredonda(Moeda::DeDouble(bcSt) - bstB), Arredonda(Moeda::DeDouble(vSt) - stB),
                   Arredonda(Moeda::DeDouble(bcIpi) - bipiB), Arredonda(Moeda::DeDouble(vipi) - ipiB),
-                  entrada ? QStringLiteral("56") : QStringLiteral("01"), VL(i.pisBc.valor), VL(pis.aliq),
-                  VL(pis.valor), VL(i.cofBc.valor), VL(cof.aliq), VL(cof.valor));
+                  entrada ? CstCreditoSped(e, QStringLiteral("56")) : QStringLiteral("01"), VL(i.pisBc.valor),
+                  VL(pis.aliq), VL(pis.valor), VL(i.cofBc.valor), VL(cof.aliq), VL(cof.valor));
             n += 2;
         } else {
             QString cstPis = pisCst;
@@ -361,7 +362,8 @@ void ItensNota(ExecucaoSpedContribuicoes& e, const Nota& nota, const std::vector
                                QStringLiteral("    CST 01    Quantidade isenta ") + Guardado(i.ipc));
             linha(n, Guardado(i.quant), Arredonda(quant * prven), Moeda::DeDouble(bc), Moeda::DeDouble(vicms),
                   Moeda::DeDouble(bcSt), Moeda::DeDouble(vSt), Moeda::DeDouble(bcIpi), Moeda::DeDouble(vipi),
-                  cstPis, VL(bcP), VL(p.aliq), VL(p.valor), VL(bcC), VL(k.aliq), VL(k.valor));
+                  CstCreditoSped(e, cstPis), VL(bcP), VL(p.aliq), VL(p.valor), VL(bcC), VL(k.aliq),
+                  VL(k.valor));
             ++n;
         }
         ConfereIcms(e, nota.id, i);

@@ -7,6 +7,7 @@
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
+#include "shell/instalacao.h"
 #include "taxbooks/efd_contribuicoes.h"
 #include "taxbooks/efd_contribuicoes_notas.h"
 #include "taxbooks/efd_linhas.h"
@@ -159,6 +160,15 @@ void LeSomasOutras(const QSqlDatabase& banco, const ParametrosReceitas& p, Somas
                 CupomValido(p) + QStringLiteral(" and c.p_id=a.p_id and c.cli_distribuidor='S'"));
 }
 
+// The revenue of the sums as 0111 splits it.
+ReceitasDoPeriodo Rateio(const SomasLidas& s) {
+    const Moeda total =
+        s.itens[0] + s.notas[0] + s.cupons + s.servicos + s.notas[3] + s.notas[4] - s.notas[5];
+    const Moeda naoTributada = s.itens[1] + s.cuponsIsentos;
+    const Moeda exportacao = s.notas[6];
+    return {total - naoTributada - exportacao, naoTributada, exportacao};
+}
+
 } // namespace
 
 namespace {
@@ -268,6 +278,13 @@ public:
         }
         return somas;
     }
+    // The month's revenue by the engine, before the walk: the CST of the credits the walk writes.
+    ReceitasDoPeriodo Rateio() {
+        SomasLidas engine = somas;
+        LeiturasJuntas::AntesDeLer(*Bdfb);
+        LeSomasNotas(Bdfb->FDCon, parametros, distribuidores, engine);
+        return ::Rateio(engine);
+    }
     ParametrosReceitas parametros;
     bool distribuidores;
     notas_contribuicoes::ReceitasDasNotas notas;
@@ -287,6 +304,31 @@ void IniciaReceitasSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     }
     e.receitasLidas = std::make_shared<LeituraReceitasSpedContribuicoes>(
         ParametrosReceitas{e.ini, e.fim, e.grupo, UFEmpresa == u"SE", Bdfb && Bdfb->LogSQL});
+    ReceitasDoPeriodo receitas = e.receitasLidas->Rateio();
+    receitas.tributadaMercadoInterno += e.receitaTotal - e.receitaNaoTributada - e.receitaExportacao;
+    receitas.naoTributadaMercadoInterno += e.receitaNaoTributada;
+    receitas.exportacao += e.receitaExportacao;
+    e.cstCredito = CstCreditoPelaReceita(receitas);
+}
+
+namespace {
+
+ReceitasDoPeriodo ReceitasDoMes(QDate ini, QDate fim, bool grupo) {
+    return LeituraReceitasSpedContribuicoes(
+               ParametrosReceitas{ini, fim, grupo, UFEmpresa == u"SE", Bdfb && Bdfb->LogSQL})
+        .Rateio();
+}
+
+} // namespace
+
+ReceitasDoPeriodo ReceitasRateioSpedContribuicoes(QDate ini, QDate fim) {
+    return ReceitasDoMes(ini, fim, LeDadosInstalacao().EhDoGrupo(CNPJEmpresa));
+}
+
+QString CstCreditoSped(ExecucaoSpedContribuicoes& e, const QString& cst) {
+    if (!CstDeCredito(cst)) return cst;
+    if (!e.cstCredito) e.cstCredito = CstCreditoPelaReceita(ReceitasDoMes(e.ini, e.fim, e.grupo));
+    return *e.cstCredito;
 }
 
 void ConcluiReceitasSpedContribuicoes(ExecucaoSpedContribuicoes& e) {

@@ -54,6 +54,11 @@ const LinhaTabelaAliquotas Linhas[] = {
     {"BR", "cprb-00100040", {2011, 12, 1}, 1.5, "Lei 12.546/2011, art. 8º, a partir de 01/12/2011"},
     {"BR", "cprb-00100040", {2012, 8, 1}, 1, "Lei 12.715/2012 (Lei 12.546/2011, art. 8º), a partir de 01/08/2012"},
     {"BR", "cprb-00100040", {2015, 12, 1}, 2.5, "Lei 13.161/2015 (Lei 12.546/2011, art. 8º-A), a partir de 01/12/2015"},
+    // The makers of the goods of TIPI position 85.44 (insulated wires, cables and conductors): the electrical
+    // material joined the annex with the second phase of the relief and left it with Lei 13.670/2018.
+    {"BR", "cprb-8544", {2012, 8, 1}, 1, "Medida Provisória 563/2012 e Lei 12.715/2012 (Lei 12.546/2011, art. 8º e Anexo I, posição 85.44), a partir de 01/08/2012"},
+    {"BR", "cprb-8544", {2015, 12, 1}, 2.5, "Lei 13.161/2015 (Lei 12.546/2011, art. 8º-A), a partir de 01/12/2015"},
+    {"BR", "cprb-8544", {2018, 9, 1}, -1, "Lei 13.670/2018 (novo Anexo I da Lei 12.546/2011, sem a posição 85.44), a partir de 01/09/2018"},
     {"BR", "cprb-parcela", {}, 100, "Lei 12.546/2011, arts. 7º-A e 8º-A: a contribuição inteira até 31/12/2024"},
     {"BR", "cprb-parcela", {2025, 1, 1}, 80, "Lei 14.973/2024 (Lei 12.546/2011, art. 9º-A), 80 % em 2025"},
     {"BR", "cprb-parcela", {2026, 1, 1}, 60, "Lei 14.973/2024 (Lei 12.546/2011, art. 9º-A), 60 % em 2026"},
@@ -104,7 +109,10 @@ Moeda AdicionalCofinsImportacao(QDate dia) {
 std::optional<Moeda> AliquotaCprb(const QString& codigo, QDate dia) {
     if (!dia.isValid()) return std::nullopt;
     const QByteArray regra = "cprb-" + codigo.toLatin1();
-    const std::optional<double> taxa = TaxaVigente(Linhas, "BR", regra.constData(), dia);
+    std::optional<double> taxa = TaxaVigente(Linhas, "BR", regra.constData(), dia);
+    // A product's NCM takes its TIPI position's rows when the annex names the whole position.
+    const bool ncm = codigo.size() == 8 && !codigo.startsWith(QLatin1String("00"));
+    if (!taxa && ncm) taxa = TaxaVigente(Linhas, "BR", regra.left(9).constData(), dia);
     const std::optional<double> parcela = TaxaVigente(Linhas, "BR", "cprb-parcela", dia);
     if (!taxa || !parcela) return std::nullopt;
     return Moeda::DeDouble(*taxa) * Moeda::DeDouble(*parcela / 100);

@@ -35,5 +35,7 @@ Moeda AdicionalCofinsImportacao(QDate dia);
 // The CPRB rate of activity code `codigo` in the month of `dia`; none where the contribution doesn't
 // exist for it (before December 2011, and from 2028 for everyone). "00000025": IT services (Lei
 // 12.546/2011 art. 7). "00100040": the sale of the goods the company makes or sells (art. 8, the
-// activity whose revenue is the gross revenue less the sales to resellers).
+// activity whose revenue is the gross revenue less the sales to resellers). A maker of goods of the annex
+// (art. 8) by the goods' NCM ("85444900"), which takes its position's rate where the annex names the
+// whole position (85.44 from August 2012 until August 2018).
 std::optional<Moeda> AliquotaCprb(const QString& codigo, QDate dia);

@@ -50,8 +50,9 @@ struct ItemCategoria {
     QString cst;
     QString pm;
     QString ncm; // digits only
-    Moeda prven, vipi, rbc, icms;
+    Moeda prven, vipi, icms;
     double prvenExato = 0; // the price with its ten decimals, for the item's value
+    Moeda bcIcms, vIcms;   // as the note states them
     QChar categoria;       // null while unset
 };
 
@@ -295,15 +296,16 @@ void acha_divisao_icms(int not_id, QStringList& cfop, QStringList& cst, QStringL
     std::vector<ItemCategoria> itens;
     {
         TNQuery q(QStringLiteral("select a.itn_cfop,a.itn_quant,a.itn_prven,a.cst_id,a.itn_pm,a.itn_vipi,"
-                                 "a.mat_rbc_icms,b.mat_ncm,a.itn_icms from itemns a,materiais b where "
-                                 "a.mat_id=b.mat_id and a.not_id=") +
+                                 "a.itn_bc_icms,a.itn_vicms,b.mat_ncm,a.itn_icms from itemns a,materiais b "
+                                 "where a.mat_id=b.mat_id and a.not_id=") +
                   id + QStringLiteral(" order by b.mat_ncm,a.itn_quant"));
         for (; !q.Eof(); q.Next()) {
             ItemCategoria it = LeItem(q);
             it.prven = q.FieldByName(QStringLiteral("ITN_PRVEN")).AsMoeda();
             it.prvenExato = q.FieldByName(QStringLiteral("ITN_PRVEN")).AsFloat();
             it.vipi = q.FieldByName(QStringLiteral("ITN_VIPI")).AsMoeda();
-            it.rbc = q.FieldByName(QStringLiteral("MAT_RBC_ICMS")).AsMoeda();
+            it.bcIcms = q.FieldByName(QStringLiteral("ITN_BC_ICMS")).AsMoeda();
+            it.vIcms = q.FieldByName(QStringLiteral("ITN_VICMS")).AsMoeda();
             it.icms = q.FieldByName(QStringLiteral("ITN_ICMS")).AsMoeda();
             itens.push_back(it);
         }
@@ -328,13 +330,10 @@ void acha_divisao_icms(int not_id, QStringList& cfop, QStringList& cst, QStringL
         if (notVp != Moeda()) p.fsd = fretes * p.vp / notVp;
         if (notVipi > Moeda()) p.vipi = it.vipi;
         p.vt = p.vp + p.fsd + p.vipi;
-        const QChar situacao = Situacao(it);
-        if (notVicms > Moeda() && (situacao == u'0' || situacao == u'1' || situacao == u'2')) {
-            // The reduction applies to the goods, never to the freight share.
-            const Moeda fator = Moeda(1) - it.rbc / Moeda(100);
-            p.bc = (isento ? p.vp + p.vipi : p.vp) * fator + p.fsd;
-        }
-        p.vicms = p.bc * it.icms / Moeda(100);
+        // The ICMS the note states, which the month's apportionment adds up: worked out again here it
+        // missed what the note's rules put in its base.
+        p.bc = it.bcIcms;
+        p.vicms = it.vIcms;
 
         auto igual = std::find_if(partes.begin(), partes.end(), [&](const Parte& o) {
             return o.cfop == p.cfop && o.cst == p.cst && o.indus == p.indus && o.credito == p.credito &&
@@ -350,6 +349,18 @@ void acha_divisao_icms(int not_id, QStringList& cfop, QStringList& cst, QStringL
         igual->vt += p.vt;
         igual->bc += p.bc;
         igual->vicms += p.vicms;
+    }
+    // A note of one CFOP goes into the apportionment with its header's figures: its parts add up to them.
+    const bool umCfop = std::all_of(itens.begin(), itens.end(),
+                                    [&](const ItemCategoria& it) { return it.cfop == itens.front().cfop; });
+    if (umCfop) {
+        Moeda bcItens, vicmsItens;
+        for (const Parte& p : partes) {
+            bcItens += p.bc;
+            vicmsItens += p.vicms;
+        }
+        partes.front().bc += notBc - bcItens;
+        partes.front().vicms += notVicms - vicmsItens;
     }
     for (const Parte& p : partes) {
         cfop << QString::number(p.cfop);

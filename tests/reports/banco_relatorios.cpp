@@ -71,16 +71,17 @@ void BancoRelatorios::Material(const QString& id, const QString& ncm, const QStr
 }
 
 void BancoRelatorios::Nota(const NotaRelatorio& n) {
-    ExecutaTeste(
-        QStringLiteral("insert into notas(not_id,not_num,not_dh,not_es,not_situacao,not_posicao,cf_ie,not_uf,"
-                       "not_dh_c,not_vp,not_frete,not_seguro,not_despesa,not_v_icms,not_vipi,not_bc_icms,"
-                       "not_vtotal,fis_cfop)values(%1,%2,'%3',%4,%5,%6,%7,%8,%9,%10,%11,0,0,%12,%13,0,0,%14)")
-            .arg(n.id)
-            .arg(NumeroSQL(n.num), n.dh.toString("yyyy-MM-dd hh:mm:ss"), Aspas(n.es), Aspas(n.situacao),
-                 Nulo(n.posicao), Aspas(n.ie), Aspas(n.uf),
-                 n.cancelada ? QStringLiteral("'2024-03-20 10:00:00'") : QStringLiteral("null"))
-            .arg(NumeroSQL(n.vp), NumeroSQL(n.frete), NumeroSQL(n.vicms), NumeroSQL(n.vipi))
-            .arg(n.fis_cfop));
+    ExecutaTeste(QStringLiteral(
+                     "insert into notas(not_id,not_num,not_dh,not_es,not_situacao,not_posicao,cf_ie,not_uf,"
+                     "not_dh_c,not_vp,not_frete,not_seguro,not_despesa,not_v_icms,not_vipi,not_bc_icms,"
+                     "not_vtotal,fis_cfop)values(%1,%2,'%3',%4,%5,%6,%7,%8,%9,%10,%11,0,0,%12,%13,%15,0,%14)")
+                     .arg(n.id)
+                     .arg(NumeroSQL(n.num), n.dh.toString("yyyy-MM-dd hh:mm:ss"), Aspas(n.es),
+                          Aspas(n.situacao), Nulo(n.posicao), Aspas(n.ie), Aspas(n.uf),
+                          n.cancelada ? QStringLiteral("'2024-03-20 10:00:00'") : QStringLiteral("null"))
+                     .arg(NumeroSQL(n.vp), NumeroSQL(n.frete), NumeroSQL(n.vicms), NumeroSQL(n.vipi))
+                     .arg(n.fis_cfop)
+                     .arg(NumeroSQL(n.bcIcms)));
 }
 
 void BancoRelatorios::Item(int not_id, const ItemRelatorio& it) {
@@ -92,12 +93,13 @@ void BancoRelatorios::Item(int not_id, const ItemRelatorio& it) {
         QStringLiteral(
             "insert into itemns(itn_id,not_id,mat_id,mat_descricao,itn_quant,itn_prven,cst_id,"
             "itn_cfop,itn_icms,itn_vipi,itn_pm,mat_rbc_icms,lop_id,itn_bc_icms,itn_icms_st,itn_despesa,"
-            "itn_vicms_st)values(%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11,%12,%13,0,0,0,0)")
+            "itn_vicms_st,itn_vicms)values(%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11,%12,%13,%14,0,0,0,%15)")
             .arg(id)
             .arg(not_id)
             .arg(Aspas(it.mat), Aspas(descricao), NumeroSQL(it.quant), NumeroSQL(it.prven), Aspas(it.cst))
             .arg(it.cfop)
-            .arg(NumeroSQL(it.icms), NumeroSQL(it.vipi), Aspas(it.pm), NumeroSQL(it.rbc), Nulo(it.lop)));
+            .arg(NumeroSQL(it.icms), NumeroSQL(it.vipi), Aspas(it.pm), NumeroSQL(it.rbc), Nulo(it.lop))
+            .arg(NumeroSQL(it.bcIcms), it.vicms == 0 ? QStringLiteral("null") : NumeroSQL(it.vicms)));
 }
 
 void BancoRelatorios::ComponenteLote(int ilp_id, int lop_id, const QString& mat_id, double quant) {

@@ -28,6 +28,7 @@ struct NotaRelatorio {
     bool cancelada = false;
     double vp = 0, frete = 0, vicms = 0, vipi = 0;
     int fis_cfop = 5102;
+    double bcIcms = 0;
 };
 
 struct ItemRelatorio {
@@ -40,7 +41,8 @@ struct ItemRelatorio {
     double vipi = 0;
     QString pm = QStringLiteral("N");
     double rbc = 0;
-    QString lop = {}; // production batch; null when empty
+    QString lop = {};             // production batch; null when empty
+    double bcIcms = 0, vicms = 0; // the ICMS the note states for the item
 };
 
 class BancoRelatorios : public ::testing::Test {

@@ -149,6 +149,8 @@ TEST(ConferenciaSpedContribBlocos, BlocosTotaisPorCstENaoIdentificados) {
     SomasConfSpedContrib s;
     s.cfop5927 = M(1000);
     s.aluguel = M(2000);
+    s.aluguelPis = M(33);
+    s.aluguelCofins = M(152);
     s.revendaVendas = M(123.45);
     const QStringList doc = MontaConferenciaSpedContrib(t, s, false);
 
@@ -179,7 +181,7 @@ TEST(ConferenciaSpedContribBlocos, BlocosTotaisPorCstENaoIdentificados) {
         doc.contains("<tr><td>Cfop 5.927</td><td>'49</td><td>1000,00</td><td></td><td></td><td>1000,00</td>"
                      "<td>16,50</td><td>76,00</td></tr>"));
     EXPECT_TRUE(
-        doc.contains("<tr><td>Aluguel</td><td>'56</td><td>2000,00</td><td></td><td></td><td>2000,00</td>"
+        doc.contains("<tr><td>Aluguel</td><td>'50</td><td>2000,00</td><td></td><td></td><td>2000,00</td>"
                      "<td>33,00</td><td>152,00</td></tr>"));
     EXPECT_FALSE(doc.join(u'\n').contains("Energia"));
 
@@ -187,8 +189,8 @@ TEST(ConferenciaSpedContribBlocos, BlocosTotaisPorCstENaoIdentificados) {
     EXPECT_EQ(totais.mid(2, 6), QStringList({PorCst("01", "150,00|27,00|2,00|150,00|2,48|11,40"),
                                              PorCst("06", "20,00|10,00|0,00|20,00|0,00|0,00"),
                                              PorCst("49", "1070,00|0,00|0,00|1070,00|17,66|81,32"),
-                                             PorCst("50", "500,00|60,00|0,00|500,00|8,25|38,00"),
-                                             PorCst("56", "2030,00|0,00|0,00|2030,00|33,50|154,28"),
+                                             PorCst("50", "2500,00|60,00|0,00|2500,00|41,25|190,00"),
+                                             PorCst("56", "30,00|0,00|0,00|30,00|0,50|2,28"),
                                              PorCst("98", "240,00|0,00|0,00|0,00|0,00|0,00")}));
     EXPECT_EQ(
         totais.mid(9, 4),
@@ -212,9 +214,9 @@ TEST(ConferenciaSpedContribBlocos, EmpresaCumulativaSemCreditos) {
     for (const char* linha :
          {"<tr><td>Cfop 5.927</td><td>'49</td><td>1000,00</td><td></td><td></td><td>1000,00</td>"
           "<td>0,00</td><td>0,00</td></tr>",
-          "<tr><td>Aluguel</td><td>'56</td><td>2000,00</td><td></td><td></td><td>2000,00</td>"
+          "<tr><td>Aluguel</td><td>'50</td><td>2000,00</td><td></td><td></td><td>2000,00</td>"
           "<td>0,00</td><td>0,00</td></tr>",
-          "<tr><td>Energia</td><td>'56</td><td>300,00</td><td></td><td></td><td>300,00</td>"
+          "<tr><td>Energia</td><td>'50</td><td>300,00</td><td></td><td></td><td>300,00</td>"
           "<td>0,00</td><td>0,00</td></tr>"})
         EXPECT_TRUE(doc.contains(QString::fromUtf8(linha))) << linha;
 }
@@ -334,13 +336,15 @@ protected:
             QStringLiteral("insert into sped_a100(spe_id,spe_dt_doc,spe_vl_doc,spe_vl_pis,spe_vl_cofins,"
                            "spe_cod_sit,spe_ind_oper)values(37002,'%1',100,1.65,7.6,'00','0')")
                 .arg(d));
+        ExecutaTeste(QStringLiteral(
+                         "insert into ctc(ctc_id,ctc_data,ctc_cfop,ctc_vt,ctc_bc_icms,ctc_v_icms,ind_nat_frt,"
+                         "nat_bc_cred,vl_bc_pis,aliq_pis,vl_pis,aliq_cofins,vl_cofins,cst_pis,p_id)values("
+                         "37001,'%1','2353',150,150,18,'2','01',150,1.65,2.48,7.6,11.4,'56',37000)")
+                         .arg(d));
         ExecutaTeste(
-            QStringLiteral("insert into ctc(ctc_id,ctc_data,ctc_cfop,ctc_vt,vl_bc_pis,vl_pis,vl_cofins,"
-                           "cst_pis,p_id)values(37001,'%1','2353',150,150,2.48,11.4,'56',37000)")
-                .arg(d));
-        ExecutaTeste(
-            QStringLiteral("insert into sped_f100(spe_id,spe_dt_oper,spe_vl_bc_pis,spe_cod_item)values("
-                           "37001,'%1',2000,'ALUGUEL')")
+            QStringLiteral("insert into sped_f100(spe_id,spe_dt_oper,spe_vl_oper,spe_vl_bc_pis,spe_cod_item,"
+                           "spe_cst_pis,spe_vl_pis,spe_cst_cofins,spe_vl_bc_cofins,spe_vl_cofins)values("
+                           "37001,'%1',2000,2000,'ALUGUEL','56',33,'56',2000,152)")
                 .arg(d));
     }
 
@@ -378,15 +382,17 @@ TEST_F(ConferenciaSpedContribBanco, MesUmDoMonitorGravaNaPastaAutomaticaEEnviaSe
     EXPECT_EQ(Bloco(doc, "Receitas Isentas").mid(2, 2),
               QStringList({Dados("5403 CUPOM", "06", "30,00|0,00|0,00|0,00|0,00|0,00"),
                            Dados("6102 MANAUS", "06", "300,00|0,00|0,00|300,00|0,00|0,00")}));
+    // The month's revenue is all taxed in the country: every credit is CST 50, and the transport
+    // document shows the ICMS its D100 states.
     EXPECT_EQ(Bloco(doc, "Aquisições").mid(2, 1),
-              QStringList{Dados("SERVIÇOS TOMADOS", "56", "100,00|0,00|0,00|100,00|1,65|7,60")});
+              QStringList{Dados("SERVIÇOS TOMADOS", "50", "100,00|0,00|0,00|100,00|1,65|7,60")});
     EXPECT_EQ(Bloco(doc, "Conhecimentos de Transporte").mid(2, 1),
-              QStringList{Dados("2353", "56", "150,00|0,00|0,00|150,00|2,48|11,40")});
+              QStringList{Dados("2353", "50", "150,00|18,00|0,00|150,00|2,48|11,40")});
     EXPECT_TRUE(
-        doc.contains("<tr><td>Energia</td><td>'56</td><td>400,00</td><td></td><td></td><td>400,00</td>"
+        doc.contains("<tr><td>Energia</td><td>'50</td><td>400,00</td><td></td><td></td><td>400,00</td>"
                      "<td>6,60</td><td>30,40</td></tr>"));
     EXPECT_TRUE(
-        doc.contains("<tr><td>Aluguel</td><td>'56</td><td>2000,00</td><td></td><td></td><td>2000,00</td>"
+        doc.contains("<tr><td>Aluguel</td><td>'50</td><td>2000,00</td><td></td><td></td><td>2000,00</td>"
                      "<td>33,00</td><td>152,00</td></tr>"));
     EXPECT_TRUE(
         doc.contains("<tr><td>Cfop 5.927</td><td>'49</td><td>1000,00</td><td></td><td></td><td>1000,00</td>"
@@ -398,6 +404,55 @@ TEST_F(ConferenciaSpedContribBanco, MesUmDoMonitorGravaNaPastaAutomaticaEEnviaSe
     // The note without items to Manaus has no CST and no block: unidentified, base 23 / 4.6 %.
     EXPECT_EQ(Bloco(doc, "CFOPs não identificados").mid(2),
               QStringList({Dados("6102 MANAUS", "", "500,00|0,00|0,00|500,00|5,00|23,00"), "</table>"}));
+}
+
+// The sheet lists the credits as the EFD-Contribuições file writes them: a purchase stored 56 and the
+// transport document under the CST of the month's revenue (50 while it is all taxed in the country, 56 once
+// the month also has exempt units and an export), the transport document with the ICMS of its D100. It
+// listed 56 and an ICMS of 0,00 whatever the month.
+TEST_F(ConferenciaSpedContribBanco, CreditosComoOArquivoEscreve) {
+    const QDate mes(2011, 7, 1);
+    Mes(mes);
+    Nota({.id = 37030, .num = 30, .dh = Dia(mes, 12), .es = "E", .fis_cfop = 1102});
+    ItemPis(37030, 1102, 500, "56", 500, 8.25, 38);
+    for (const bool tresReceitas : {false, true}) {
+        SCOPED_TRACE(tresReceitas);
+        if (tresReceitas) {
+            ExecutaTeste("update itemns set itn_ipc_quant=1 where not_id=37001 and itn_prven=200");
+            Nota({.id = 37031, .num = 31, .dh = Dia(mes, 13), .fis_cfop = 7101});
+            ExecutaTeste("update notas set not_vtotal=300 where not_id=37031");
+            ItemPis(37031, 7101, 300, "08", 0, 0, 0);
+        }
+        const QString cst = tresReceitas ? QStringLiteral("56") : QStringLiteral("50");
+        std::vector<Linha> t;
+        SomasConfSpedContrib s;
+        LeConferenciaSpedContrib(mes, t, s);
+        const auto linha = [&t](const char* cfop) {
+            return std::find_if(t.begin(), t.end(),
+                                [cfop](const Linha& l) { return l.cfop == QLatin1String(cfop); });
+        };
+        const auto compra = linha("1102");
+        ASSERT_NE(compra, t.end());
+        EXPECT_EQ(compra->cst, cst);
+        EXPECT_EQ(s.cstCredito, cst);
+
+        ExecucaoSpedContribuicoes arquivo;
+        arquivo.ini = mes;
+        arquivo.fim = QDate(2011, 7, 31);
+        BlocoDSpedContribuicoes(arquivo);
+        const QStringList d100 = arquivo.blocoD.filter(QStringLiteral("|D100|"));
+        const QStringList d101 = arquivo.blocoD.filter(QStringLiteral("|D101|"));
+        ASSERT_EQ(d100.size(), 1);
+        ASSERT_EQ(d101.size(), 1);
+        const auto conhecimento = linha("2353");
+        ASSERT_NE(conhecimento, t.end());
+        EXPECT_EQ(conhecimento->cst, d101[0].split(u'|').value(4));
+        EXPECT_EQ(conhecimento->cst, cst);
+        Moeda icms;
+        ASSERT_TRUE(Moeda::DeTexto(d100[0].split(u'|').value(20), icms));
+        EXPECT_EQ(conhecimento->icms, icms);
+        EXPECT_EQ(icms, M(18));
+    }
 }
 
 TEST_F(ConferenciaSpedContribBanco, AbrilDe2018LeAsColunasSimuladas) {

@@ -7,8 +7,11 @@
 #include "reports/quadro_relatorios.h"
 #include "tests/reports/banco_relatorios.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/interruptor_teste.h"
 
 #include <QFile>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +25,8 @@ protected:
         ApagaNotas(6000, 6099);
         Material("RLACPU", "8471.50.10");
         Material("RLAPECA", "8473.30.49");
+        // The company of the computer sector's incentive, unless a test says otherwise.
+        incentivo_ = std::make_unique<InterruptorTeste>(InterruptorIncentivoInformatica, CNPJEmpresa);
         anterior_ = MostraListagem;
         // The real listing window, remembering the page it wrote.
         MostraListagem = [this](const QStringList& linhas) {
@@ -30,6 +35,7 @@ protected:
         };
     }
     void TearDown() override {
+        incentivo_.reset();
         MostraListagem = anterior_;
         EXPECT_FALSE(Roteiro().Pendentes());
         BancoRelatorios::TearDown();
@@ -50,6 +56,7 @@ protected:
 
     int mostradas = 0;
     QString pagina;
+    std::unique_ptr<InterruptorTeste> incentivo_;
 
 private:
     std::function<void(const QStringList&)> anterior_;
@@ -84,9 +91,21 @@ TEST_F(ApuracaoIcms, ListagemDoMes) {
           .vp = 3000,
           .frete = 30,
           .vicms = 1});
-    Item(6001, {.mat = "RLACPU", .prven = 1000, .cfop = 5101, .icms = 12});
-    Item(6001, {.mat = "RLAPECA", .prven = 1000, .cst = "100", .cfop = 5102, .icms = 4});
-    Item(6001, {.mat = "RLAPECA", .quant = 2, .prven = 500, .cfop = 5102, .icms = 18});
+    Item(6001, {.mat = "RLACPU", .prven = 1000, .cfop = 5101, .icms = 12, .bcIcms = 1010, .vicms = 121.2});
+    Item(6001, {.mat = "RLAPECA",
+                .prven = 1000,
+                .cst = "100",
+                .cfop = 5102,
+                .icms = 4,
+                .bcIcms = 1010,
+                .vicms = 40.4});
+    Item(6001, {.mat = "RLAPECA",
+                .quant = 2,
+                .prven = 500,
+                .cfop = 5102,
+                .icms = 18,
+                .bcIcms = 1010,
+                .vicms = 181.8});
     // A recipient without registration, a seven-digit number and IPI in the base.
     Nota({.id = 6002,
           .num = 1234567,
@@ -94,17 +113,53 @@ TEST_F(ApuracaoIcms, ListagemDoMes) {
           .ie = "ISENTO",
           .uf = "BA",
           .vp = 1000,
-          .vicms = 1,
-          .vipi = 100});
-    Item(6002, {.mat = "RLAPECA", .prven = 1000, .cst = "100", .cfop = 6102, .icms = 12, .vipi = 100});
+          .vicms = 132,
+          .vipi = 100,
+          .bcIcms = 1100});
+    Item(6002, {.mat = "RLAPECA",
+                .prven = 1000,
+                .cst = "100",
+                .cfop = 6102,
+                .icms = 12,
+                .vipi = 100,
+                .bcIcms = 1100,
+                .vicms = 132});
     // An import at 12 % and a remittance of own production credited at its rate.
     Nota({.id = 6003, .num = 1003, .dh = QDateTime(QDate(2024, 3, 12), QTime(9, 0)), .vp = 1200, .vicms = 1});
-    Item(6003, {.mat = "RLAPECA", .prven = 1000, .cst = "100", .cfop = 5102, .icms = 12});
-    Item(6003, {.mat = "RLAPECA", .quant = 2, .prven = 100, .cfop = 5949, .icms = 12, .pm = "S"});
+    Item(6003, {.mat = "RLAPECA",
+                .prven = 1000,
+                .cst = "100",
+                .cfop = 5102,
+                .icms = 12,
+                .bcIcms = 1000,
+                .vicms = 120});
+    Item(6003, {.mat = "RLAPECA",
+                .quant = 2,
+                .prven = 100,
+                .cfop = 5949,
+                .icms = 12,
+                .pm = "S",
+                .bcIcms = 200,
+                .vicms = 24});
     // The last evening of the period counts.
-    Nota(
-        {.id = 6009, .num = 1009, .dh = QDateTime(QDate(2024, 3, 31), QTime(23, 30)), .vp = 500, .vicms = 1});
-    Item(6009, {.mat = "RLACPU", .prven = 500, .cfop = 5101, .icms = 12});
+    Nota({.id = 6009,
+          .num = 1009,
+          .dh = QDateTime(QDate(2024, 3, 31), QTime(23, 30)),
+          .vp = 500,
+          .vicms = 60,
+          .bcIcms = 500});
+    Item(6009, {.mat = "RLACPU", .prven = 500, .cfop = 5101, .icms = 12, .bcIcms = 500, .vicms = 60});
+    // A Bahia note at 20,5 % whose ICMS the note states as 28,30: the listing recomputed 27,90 from the
+    // products where the month's apportionment takes 28,30.
+    Nota({.id = 6011,
+          .num = 1011,
+          .dh = QDateTime(QDate(2024, 3, 15), QTime(9, 0)),
+          .uf = "BA",
+          .vp = 136.1,
+          .vicms = 28.3,
+          .bcIcms = 138.05});
+    Item(6011,
+         {.mat = "RLAPECA", .prven = 136.1, .cfop = 5102, .icms = 20.5, .bcIcms = 138.05, .vicms = 28.3});
     // Left out: in transit, cancelled, a quote, after the period, an entry.
     const struct {
         int id;
@@ -184,14 +239,14 @@ TEST_F(ApuracaoIcms, ListagemDoMes) {
         "001001 03/03/24 5102  000 SP      1000,00        10,00      1010,00      18       181,80         "
         "0,00"
         "       181,80         0,00      1010,00 C ",
+        "001011 15/03/24 5102  000 BA       136,10         0,00       138,05    20,5        28,30         "
+        "0,00        28,30         0,00       136,10 A ",
         "",
-        "TOTAIS                            1000,00        10,00      1010,00               181,80         "
-        "0,00"
-        "       181,80         0,00      1010,00",
+        "TOTAIS                            1136,10        10,00      1148,05               210,10         "
+        "0,00       210,10         0,00      1146,10",
         "<hr>",
-        "TOTAL GERAL                       5700,00        30,00      5830,00               679,40       "
-        "414,10"
-        "       265,30       100,00      5830,00",
+        "TOTAL GERAL                       5836,10        30,00      5968,05               707,70       "
+        "414,10       293,60       100,00      5966,10",
     };
     ComparaLinhas(LinhasDaPagina(), esperadas);
 }
@@ -214,6 +269,41 @@ TEST_F(ApuracaoIcms, PeriodoSemNotasTemGruposEZeros) {
         "TOTAL GERAL                          0,00         0,00         0,00               "
         "  0,00         0,00         0,00         0,00         0,00");
     ComparaLinhas(LinhasDaPagina(), esperadas);
+}
+
+// A company outside the computer sector's incentive (a wire factory) sees its exits in one group, at the
+// ICMS its notes state and without presumed credit: it was shown the incentive's nine computer groups.
+TEST_F(ApuracaoIcms, EmpresaSemIncentivoNumGrupoSemCredito) {
+    incentivo_.reset();
+    Material("RLAFIO", "8544.49.00");
+    Nota({.id = 6020,
+          .num = 2001,
+          .dh = QDateTime(QDate(2024, 3, 4), QTime(9, 0)),
+          .uf = "BA",
+          .vp = 136.1,
+          .vicms = 28.3,
+          .bcIcms = 138.05});
+    Item(6020,
+         {.mat = "RLAFIO", .prven = 136.1, .cfop = 5101, .icms = 20.5, .bcIcms = 138.05, .vicms = 28.3});
+    QStringList linhas;
+    MontaApuracaoIcms(QDate(2024, 3, 4), QDate(2024, 3, 4), linhas);
+    const QStringList esperadas = {
+        "<hr>",
+        "Apuracao ICMS no Intervalo de 04/03/2024 a 04/03/2024",
+        "<hr>",
+        Cabecalho,
+        "",
+        "SAIDAS",
+        "002001 04/03/24 5101  000 BA       136,10         0,00       138,05    20,5        28,30         "
+        "0,00        28,30         0,00       136,10 A ",
+        "",
+        "TOTAIS                             136,10         0,00       138,05                28,30         "
+        "0,00        28,30         0,00       136,10",
+        "<hr>",
+        "TOTAL GERAL                        136,10         0,00       138,05                28,30         "
+        "0,00        28,30         0,00       136,10",
+    };
+    ComparaLinhas(linhas.mid(linhas.indexOf(QStringLiteral("<hr>"))), esperadas);
 }
 
 TEST_F(ApuracaoIcms, PeriodoCanceladoNaoMostraNada) {

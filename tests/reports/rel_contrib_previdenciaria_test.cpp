@@ -9,20 +9,56 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 
+#include "platform/caminhos.h"
+
+#include <QRegularExpression>
+#include <QSettings>
+
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
-// A month of the contribution on the sale of goods at 1 % (June 2011, before the contribution existed,
-// was stated at 1 % while the rate was fixed).
+// A month of the contribution of a maker of wires (TIPI 85.44) at 1 % (June 2011, before the contribution
+// existed, was stated at 1 % while the rate was fixed).
 const QDate Inicio(2013, 6, 1);
 const QDate Fim(2013, 6, 30);
+const char* const Fios = "85444900";
+
+// The company's activity in [CPRB] of the installation file for the life of the object; none when empty.
+class AtividadeTeste {
+public:
+    explicit AtividadeTeste(const char* atividade) {
+        QSettings ini(Arquivo(), QSettings::IniFormat);
+        if (*atividade)
+            ini.setValue(Chave(), QString::fromLatin1(atividade));
+        else
+            ini.remove(Chave());
+    }
+    ~AtividadeTeste() {
+        QSettings ini(Arquivo(), QSettings::IniFormat);
+        ini.remove(Chave());
+    }
+    AtividadeTeste(const AtividadeTeste&) = delete;
+    AtividadeTeste& operator=(const AtividadeTeste&) = delete;
+
+private:
+    static QString Arquivo() {
+        return plataforma::ArquivoPastaExecutavel(QStringLiteral("ZORB_INSTALACAO.INI"));
+    }
+    static QString Chave() {
+        return QStringLiteral("CPRB/") +
+               QString(CNPJEmpresa).remove(QRegularExpression(QStringLiteral("\\D")));
+    }
+};
 
 class ContribPrevidenciaria : public BancoRelatorios {
 protected:
     void SetUp() override {
         BancoRelatorios::SetUp();
         Roteiro().Limpa();
+        atividade_ = std::make_unique<AtividadeTeste>(Fios);
         ApagaNotas(31000, 31099);
         ExecutaTeste("delete from item_ecf where cf_id between 31000 and 31099");
         ExecutaTeste("delete from ecf where cf_id between 31000 and 31099");
@@ -84,6 +120,7 @@ protected:
         ufAnterior_ = UFEmpresa;
     }
     void TearDown() override {
+        atividade_.reset();
         UFEmpresa = ufAnterior_;
         EXPECT_FALSE(Roteiro().Pendentes());
         BancoRelatorios::TearDown();
@@ -125,6 +162,8 @@ protected:
         return {};
     }
 
+    std::unique_ptr<AtividadeTeste> atividade_;
+
 private:
     QString ufAnterior_;
 };
@@ -158,7 +197,7 @@ TEST_F(ContribPrevidenciaria, ListaReceitaExclusoesEContribuicaoDoMes) {
             Linha("Receita varejo:", c.varejo),
             Linha("Exclusões (Exportações + Devoluções varejo): ", "250,00"),
             Linha("Base Cálculo (Receita varejo - Exclusões):", c.base),
-            Linha("Alíquota:", "1,000%"),
+            Linha("Alíquota (atividade 85444900):", "1,000%"),
             Linha("Valor da contribuição:", c.contribuicao),
             QString(),
             QString(),
@@ -179,32 +218,46 @@ TEST_F(ContribPrevidenciaria, ListaReceitaExclusoesEContribuicaoDoMes) {
     }
 }
 
-// The rate of the sale of goods for the month, from the dated rule: one month in each period, and none
-// before December 2011 or from 2028 (a base of 1.580,00 in every month).
-TEST_F(ContribPrevidenciaria, AliquotaDoMesPelaRegraDatada) {
+// The rate of the company's own activity in the month, from the dated rule (a base of 1.580,00 in every
+// month): a maker of wires from August 2012 until the relief left its goods in September 2018, IT services
+// down to 2,7 % in 2026 and none from 2028, nothing for a company without an activity. Every company was
+// taken for a seller of goods (1,5 % in November 2026, where a maker of wires owes none).
+TEST_F(ContribPrevidenciaria, AliquotaDaAtividadeDaEmpresaNoMes) {
     UFEmpresa = QStringLiteral("SP");
     const struct {
+        const char* atividade;
         int meses; // from June 2013
+        const char* rotulo;
         const char* aliquota;
         const char* contribuicao;
     } casos[] = {
-        {-19, "sem contribuição", "0,00"}, {-18, "1,500%", "23,70"}, {0, "1,000%", "15,80"},
-        {29, "1,000%", "15,80"},           {30, "2,500%", "39,50"},  {141, "2,000%", "31,60"},
-        {153, "1,500%", "23,70"},          {174, "1,000%", "15,80"}, {175, "sem contribuição", "0,00"},
+        {Fios, -11, "Alíquota (atividade 85444900):", "sem contribuição", "0,00"},
+        {Fios, -10, "Alíquota (atividade 85444900):", "1,000%", "15,80"},
+        {Fios, 29, "Alíquota (atividade 85444900):", "1,000%", "15,80"},
+        {Fios, 30, "Alíquota (atividade 85444900):", "2,500%", "39,50"},
+        {Fios, 62, "Alíquota (atividade 85444900):", "2,500%", "39,50"},
+        {Fios, 63, "Alíquota (atividade 85444900):", "sem contribuição", "0,00"},
+        {Fios, 161, "Alíquota (atividade 85444900):", "sem contribuição", "0,00"},
+        {"00000025", 0, "Alíquota (atividade 00000025):", "2,000%", "31,60"},
+        {"00000025", 141, "Alíquota (atividade 00000025):", "3,600%", "56,88"},
+        {"00000025", 161, "Alíquota (atividade 00000025):", "2,700%", "42,66"},
+        {"00000025", 175, "Alíquota (atividade 00000025):", "sem contribuição", "0,00"},
+        {"", 0, "Alíquota (atividade não informada):", "sem contribuição", "0,00"},
     };
     int deslocado = 0;
     for (const auto& c : casos) {
+        const AtividadeTeste atividade(c.atividade);
         DeslocaMeses(c.meses - deslocado);
         deslocado = c.meses;
         const QDate inicio = Inicio.addMonths(c.meses);
-        SCOPED_TRACE(inicio.toString(QStringLiteral("MM/yyyy")).toStdString());
+        SCOPED_TRACE(inicio.toString(QStringLiteral("MM/yyyy")).toStdString() + " " + c.atividade);
         QStringList linhas;
         MontaRelContribPrevidenciaria(inicio, inicio.addMonths(1).addDays(-1), linhas);
         const QStringList corpo = Corpo(linhas);
         ASSERT_EQ(corpo.size(), 18);
         EXPECT_EQ(corpo[5].toStdString(),
                   Linha("Base Cálculo (Receita varejo - Exclusões):", "1.580,00").toStdString());
-        EXPECT_EQ(corpo[6].toStdString(), Linha("Alíquota:", c.aliquota).toStdString());
+        EXPECT_EQ(corpo[6].toStdString(), Linha(c.rotulo, c.aliquota).toStdString());
         EXPECT_EQ(corpo[7].toStdString(), Linha("Valor da contribuição:", c.contribuicao).toStdString());
     }
 }

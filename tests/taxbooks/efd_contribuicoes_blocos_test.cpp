@@ -46,6 +46,9 @@ protected:
         e.ano = QStringLiteral("2026");
         e.mes = QStringLiteral("7");
         e.matriz = true;
+        // The writers on their own, in a month of revenue taxed in the country only: a credit is CST 50
+        // (CstDoCreditoPelaReceitaDoMes takes it from the month's revenue).
+        e.cstCredito = QStringLiteral("50");
         return e;
     }
 };
@@ -269,8 +272,8 @@ TEST_F(BlocosContribuicoes, NotaSemItensComAsFigurasDaFormulaEOCstIpiDaOperacao)
          0.5,
          2,
          {"01", "", "0", "0", "0"},
-         {"56", "50", "1,65", "0,83"},
-         {"56", "50", "7,6", "3,8"}},
+         {"50", "50", "1,65", "0,83"},
+         {"50", "50", "7,6", "3,8"}},
         {474824,
          "E",
          1102,
@@ -520,6 +523,67 @@ TEST_F(BlocosContribuicoes, ItemFracionadoComParteIsentaEmDuasLinhas) {
     EXPECT_EQ(CamposDaLinha(c170[1])[23], QStringLiteral("01"));
 }
 
+// A purchase's credit takes the CST of the revenue its month has, as 0111 splits it (IN RFB 1.009/2010, table
+// 4.3.3): 50 taxed in the country only, 51 non-taxed, 52 export, 53 to 55 two of them, 56 all three. Every
+// entry was written 56, also for a company that only sells taxed in the country.
+TEST_F(BlocosContribuicoes, CstDoCreditoPelaReceitaDoMes) {
+    const QDate dia(2019, 5, 10); // a month no other test uses
+    InsereMaterialSped(4749901, QStringLiteral("M47499"), QStringLiteral("Fio"), QStringLiteral("PC"),
+                       QStringLiteral("85444900"), QStringLiteral("0"));
+    const auto apaga = [] {
+        for (const char* tabela : {"itemns", "notas"})
+            ExecutaTeste(QStringLiteral("delete from %1 where not_id between 474990 and 474999")
+                             .arg(QLatin1String(tabela)));
+    };
+    apaga();
+    InsereNotaEfd(
+        {.id = 474990, .data = dia, .es = QStringLiteral("E"), .cfop = 1102, .vtotal = 100, .vp = 100});
+    InsereItemEfd(474990, {.matId = QStringLiteral("M47499"), .cfop = 1102, .quant = 1, .prven = 100});
+    ExecutaTeste(QStringLiteral("update itemns set pis_cst='56',cof_cst='56',pis_bc=100,pis_aliq=1.65,"
+                                "pis_valor=1.65,cof_bc=100,cof_aliq=7.6,cof_valor=7.6 where not_id=474990"));
+    // The month's sales: taxed, exempt (every unit) and exported.
+    const auto venda = [&dia](int id, int cfop, double isentas) {
+        InsereNotaEfd({.id = id, .data = dia, .cfop = cfop, .vtotal = 1000, .vp = 1000});
+        InsereItemEfd(id, {.matId = QStringLiteral("M47499"), .cfop = cfop, .quant = 10, .prven = 100});
+        if (isentas > 0)
+            ExecutaTeste(
+                QStringLiteral("update itemns set itn_ipc_quant=%1 where not_id=%2").arg(isentas).arg(id));
+    };
+    const struct {
+        bool tributada, isenta, exportacao;
+        const char* cst;
+    } casos[] = {
+        {true, false, false, "50"}, {false, true, false, "51"},  {false, false, true, "52"},
+        {true, true, false, "53"},  {true, false, true, "54"},   {false, true, true, "55"},
+        {true, true, true, "56"},   {false, false, false, "50"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.cst);
+        ExecutaTeste(QStringLiteral("delete from itemns where not_id between 474991 and 474999"));
+        ExecutaTeste(QStringLiteral("delete from notas where not_id between 474991 and 474999"));
+        if (c.tributada) venda(474991, 5102, 0);
+        if (c.isenta) venda(474992, 5102, 10);
+        if (c.exportacao) venda(474993, 7101, 0);
+        ExecucaoSpedContribuicoes e = Execucao();
+        e.cstCredito.reset();
+        e.ini = QDate(2019, 5, 1);
+        e.fim = QDate(2019, 5, 31);
+        CarregaContasCfop(e);
+        GeraC100Contribuicoes(474990, e);
+        const QStringList c170 = LinhasDoRegistro(e.blocoC, QStringLiteral("C170"));
+        ASSERT_EQ(c170.size(), 1) << e.blocoC.join(u'\n').toStdString();
+        const QStringList item = CamposDaLinha(c170[0]);
+        EXPECT_EQ(item[23], QLatin1String(c.cst)); // CST_PIS
+        EXPECT_EQ(item[29], QLatin1String(c.cst)); // CST_COFINS
+        // The same revenue as the file's 0111 states it.
+        const ReceitasDoPeriodo receitas = ReceitasRateioSpedContribuicoes(e.ini, e.fim);
+        EXPECT_EQ(receitas.tributadaMercadoInterno, c.tributada ? Moeda(1000) : Moeda());
+        EXPECT_EQ(receitas.naoTributadaMercadoInterno, c.isenta ? Moeda(1000) : Moeda());
+        EXPECT_EQ(receitas.exportacao, c.exportacao ? Moeda(1000) : Moeda());
+    }
+    apaga();
+}
+
 TEST_F(BlocosContribuicoes, ServicoTomadoSemPrestadorParaOArquivo) {
     ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_id between 474900 and 474999"));
     InsereParticipante({4749001, QStringLiteral("Prestador Contrib")});
@@ -677,10 +741,10 @@ TEST_F(BlocosContribuicoes, ConhecimentosComCreditoPadraoNoBlocoD) {
         e.blocoD,
         // The default credit is taken on the value less its ICMS of 120 (it was taken on the whole 1000).
         QStringList({"|D100|0|1|4749101|08|00|1||1||05072026|05072026|||1000||1|1000|1000|120|0||3.01.27|",
-                     "|D101|2|1000|56|01|880|1,65|14,52|3.01.27|",
-                     "|D105|2|1000|56|01|880|7,6|66,88|3.01.27|",
+                     "|D101|2|1000|50|01|880|1,65|14,52|3.01.27|",
+                     "|D105|2|1000|50|01|880|7,6|66,88|3.01.27|",
                      "|D100|0|1|4749101|08|00|1||3||05072026|05072026|||500||1|500|500|120|0||3.01.27|",
-                     "|D101|0|500|56|07|500|1,65|8,25|3.01.27|", "|D105|0|500|56|07|500|7,6|38|3.01.27|"}));
+                     "|D101|0|500|50|07|500|1,65|8,25|3.01.27|", "|D105|0|500|50|07|500|7,6|38|3.01.27|"}));
     EXPECT_EQ(e.colecoes.participantes, QStringList({QStringLiteral("4749101")}));
     EXPECT_EQ(ColunaCtc(474901, QStringLiteral("vl_cofins")).toDouble(), 66.88);
     EXPECT_EQ(ColunaCtc(474902, QStringLiteral("ind_nat_frt")), QStringLiteral("4"));
@@ -795,7 +859,7 @@ TEST_F(BlocosContribuicoes, BlocoDSoLeOMes) {
     BlocoDSpedContribuicoes(e);
     ASSERT_EQ(e.blocoD.size(), 3);
     // the credit on the value less its ICMS of 120
-    EXPECT_EQ(e.blocoD[1], QStringLiteral("|D101|2|1000|56|01|880|1,65|14,52|3.01.27|"));
+    EXPECT_EQ(e.blocoD[1], QStringLiteral("|D101|2|1000|50|01|880|1,65|14,52|3.01.27|"));
     EXPECT_EQ(ColunaCtc(474931, QStringLiteral("coalesce(ind_nat_frt,'-')")), QStringLiteral("-"));
     ExecucaoSpedContribuicoes depois = Execucao();
     CompletaEBlocoD(depois);
@@ -833,7 +897,7 @@ TEST_F(BlocosContribuicoes, CreditoDoConhecimentoDadoNaOutraEstacao) {
     CompletaEBlocoD(e);
     EXPECT_EQ(ColunaCtc(474921, QStringLiteral("nat_bc_cred")), QStringLiteral("07"));
     ASSERT_EQ(e.blocoD.size(), 3);
-    EXPECT_EQ(e.blocoD[1], QStringLiteral("|D101|0|500|56|07|500|1,65|8,25|3.01.27|"));
+    EXPECT_EQ(e.blocoD[1], QStringLiteral("|D101|0|500|50|07|500|1,65|8,25|3.01.27|"));
     ApagaConhecimentos();
 }
 

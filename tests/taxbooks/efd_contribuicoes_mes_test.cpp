@@ -516,10 +516,11 @@ TEST_F(MesContribuicoes, MatrizComFilialTodosOsRegistrosNoLeiauteEContagens) {
     EXPECT_EQ(CampoSped(c170[2], 2), QStringLiteral("3"));
     // The purchase's stored rates, 2,5 and the old 8,6, are cut at the ceiling of its date: in 2046 no
     // contribution is in force, so nothing is credited (the ceiling of each date is
-    // BlocosContribuicoes.ImportacaoLimitadaAsAliquotasDaData's). They went out as 2,5 and 7,6.
+    // BlocosContribuicoes.ImportacaoLimitadaAsAliquotasDaData's). They went out as 2,5 and 7,6. Stored 50,
+    // its credit takes the CST of the month's revenue: taxed, exempt and exported, 56 (it kept 50).
     const QString compra =
         LinhasDoRegistro(c170, QStringLiteral("C170")).filter(QStringLiteral("|1102|")).value(0);
-    EXPECT_EQ(compra.section(u'|', 25, 37), QStringLiteral("50|240|0|||0|50|240|0|||0|3.01.27"));
+    EXPECT_EQ(compra.section(u'|', 25, 37), QStringLiteral("56|240|0|||0|56|240|0|||0|3.01.27"));
     // The cancelled note is the short C100, the electricity bill is C500 with the 2020 key field.
     EXPECT_TRUE(linhas.contains(
         QStringLiteral("|C100|1|0||55|02|001|306|35460312345678000195550010000003061000003060|"

@@ -84,6 +84,27 @@ TEST(AliquotasContribuicoes, ContribuicaoSobreReceitaDeVendasPorMes) {
     }
 }
 
+// A maker of the goods of TIPI position 85.44 (insulated wires and cables) by their NCM: 1 % from August 2012
+// (Lei 12.715/2012), 2,5 % from December 2015 (Lei 13.161/2015), none once Lei 13.670/2018 left the
+// position out of the annex in September 2018. Another product's NCM names no activity of the annex.
+TEST(AliquotasContribuicoes, ContribuicaoDoFabricanteDeFiosPorMes) {
+    const struct {
+        const char* ncm;
+        QDate dia;
+        std::optional<double> taxa;
+    } casos[] = {
+        {"85444900", {2012, 7, 31}, {}},  {"85444900", {2012, 8, 1}, 1},    {"85444900", {2015, 11, 30}, 1},
+        {"85444900", {2015, 12, 1}, 2.5}, {"85444900", {2018, 8, 31}, 2.5}, {"85444900", {2018, 9, 1}, {}},
+        {"85444900", {2026, 11, 1}, {}},  {"85442000", {2013, 6, 1}, 1},    {"84714900", {2013, 6, 1}, {}},
+    };
+    for (const auto& c : casos) {
+        const std::optional<Moeda> taxa = AliquotaCprb(QString::fromLatin1(c.ncm), c.dia);
+        const std::string rotulo = std::string(c.ncm) + " " + c.dia.toString().toStdString();
+        ASSERT_EQ(taxa.has_value(), c.taxa.has_value()) << rotulo;
+        if (taxa) EXPECT_EQ(*taxa, Moeda::DeDouble(*c.taxa)) << rotulo;
+    }
+}
+
 // Goods entering the country: 1,65 and 7,6 until April 2015, 2,1 and 9,65 from 1 May 2015, none from
 // 2027.
 TEST(AliquotasContribuicoes, PisCofinsImportacaoPelaData) {

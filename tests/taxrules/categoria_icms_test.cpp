@@ -167,12 +167,30 @@ TEST_F(CategoriaIcms, FalhaNoMeioNaoDeixaANotaMeioClassificada) {
     EXPECT_EQ(Categoria(ids[0]) + Categoria(ids[1]) + Categoria(ids[2]), "162");
 }
 
+// Every part carries the ICMS base and value the note states for its items, which the month's apportionment
+// adds up; the split worked them out again from the rate (a Bahia note of 136,10 at 20,5 % came out at
+// 27,90 where the note and the apportionment had 28,30).
 TEST_F(CategoriaIcms, ValoresDasPartes) {
     InsereNota(1, 5101);
-    AlteraNota(1, "not_vp=1000,not_frete=50,not_seguro=0,not_despesa=50,not_v_icms=180,not_vipi=100,"
-                  "not_bc_icms=900,cf_ie='123456'");
-    Item(1, {.mat = "TXCPU", .quant = 1, .prven = 600, .cst = "000", .cfop = 5101, .icms = 18, .vipi = 60});
-    Item(1, {.mat = "TXOUT", .quant = 3, .prven = 100, .cst = "020", .cfop = 5101, .icms = 7});
+    AlteraNota(1, "not_vp=1000,not_frete=50,not_seguro=0,not_despesa=50,not_v_icms=178.7,not_vipi=100,"
+                  "not_bc_icms=1296.68,cf_ie='123456'");
+    Item(1, {.mat = "TXCPU",
+             .quant = 1,
+             .prven = 600,
+             .cst = "000",
+             .cfop = 5101,
+             .icms = 18,
+             .vipi = 60,
+             .bcIcms = 660,
+             .vicms = 118.8});
+    Item(1, {.mat = "TXOUT",
+             .quant = 3,
+             .prven = 100,
+             .cst = "020",
+             .cfop = 5101,
+             .icms = 7,
+             .bcIcms = 330,
+             .vicms = 23.1});
     Item(1, {.mat = "TXOUT",
              .quant = 2,
              .prven = 200,
@@ -180,34 +198,64 @@ TEST_F(CategoriaIcms, ValoresDasPartes) {
              .cfop = 5101,
              .icms = 12,
              .vipi = 40,
-             .rbc = 33.33});
-    {
-        Divisao d;
-        d.Calcula(1);
-        ASSERT_EQ(d.cfop.size(), 2);
-        EXPECT_EQ(d.Parte(0), "5101 000 N 660 118,8 600 60 60 720 18 yyy 1");
+             .rbc = 33.33,
+             .bcIcms = 306.68,
+             .vicms = 36.8});
+    const struct {
+        const char* cabecalho; // the note's ICMS base and value
+        const char* parte0;
+        const char* parte1;
+    } casos[] = {
         // The two rates summed into one part that keeps the rate of the item that opened it (the smaller
-        // quantity comes first); the base reduction leaves the freight share whole.
-        EXPECT_EQ(d.Parte(1), "5101 020 N 636,68 59,9016 700 70 40 810 12 yyy 6");
-    }
-
-    // A recipient without registration has the IPI in the base.
-    AlteraNota(1, "cf_ie='ISENTO   '");
-    {
+        // quantity comes first).
+        {"not_bc_icms=1296.68,not_v_icms=178.7", "5101 000 N 660 118,8 600 60 60 720 18 yyy 1",
+         "5101 020 N 636,68 59,9 700 70 40 810 12 yyy 6"},
+        // A note of one CFOP counts by its header: the cents the items' rounding left go to the first part.
+        {"not_bc_icms=1296.7,not_v_icms=178.72", "5101 000 N 660,02 118,82 600 60 60 720 18 yyy 1",
+         "5101 020 N 636,68 59,9 700 70 40 810 12 yyy 6"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.cabecalho);
+        AlteraNota(1, c.cabecalho);
         Divisao d;
         d.Calcula(1);
         ASSERT_EQ(d.cfop.size(), 2);
-        EXPECT_EQ(d.Parte(0), "5101 000 N 720 129,6 600 60 60 720 18 yyy 1");
-        EXPECT_EQ(d.Parte(1), "5101 020 N 663,348 63,1018 700 70 40 810 12 yyy 6");
+        EXPECT_EQ(d.Parte(0), c.parte0);
+        EXPECT_EQ(d.Parte(1), c.parte1);
     }
 
-    // Without ICMS or IPI on the header, no base and no IPI.
-    AlteraNota(1, "not_v_icms=0,not_vipi=0");
+    // Without IPI on the header, no IPI in the parts.
+    AlteraNota(1, "not_bc_icms=1296.68,not_v_icms=178.7,not_vipi=0");
     {
         Divisao d;
         d.Calcula(1);
-        EXPECT_EQ(d.Parte(0), "5101 000 N 0 0 600 60 0 660 18 yyy 1");
+        EXPECT_EQ(d.Parte(0), "5101 000 N 660 118,8 600 60 0 660 18 yyy 1");
     }
+
+    // A note of several CFOPs counts by its items, as the apportionment does: the header stays out.
+    InsereNota(2, 5101);
+    AlteraNota(2, "not_vp=236.1,not_v_icms=99,not_bc_icms=999,cf_ie='123456'");
+    Item(2, {.mat = "TXOUT",
+             .quant = 1,
+             .prven = 136.1,
+             .cst = "000",
+             .cfop = 5102,
+             .icms = 20.5,
+             .bcIcms = 138.05,
+             .vicms = 28.3});
+    Item(2, {.mat = "TXCPU",
+             .quant = 1,
+             .prven = 100,
+             .cst = "000",
+             .cfop = 5101,
+             .icms = 20.5,
+             .bcIcms = 100,
+             .vicms = 20.5});
+    Divisao d;
+    d.Calcula(2);
+    ASSERT_EQ(d.cfop.size(), 2);
+    EXPECT_EQ(d.bc, QStringList({"100", "138,05"}));
+    EXPECT_EQ(d.vicms, QStringList({"20,5", "28,3"}));
 }
 
 TEST_F(CategoriaIcms, CodigoDeCredito) {

@@ -1,0 +1,23 @@
+#include "taxrules/cst_credito.h"
+
+QString CstCreditoPelaReceita(const ReceitasDoPeriodo& r) {
+    const bool tributada = r.tributadaMercadoInterno > Moeda();
+    const bool naoTributada = r.naoTributadaMercadoInterno > Moeda();
+    const bool exportacao = r.exportacao > Moeda();
+    if (tributada && naoTributada && exportacao) return QStringLiteral("56");
+    if (naoTributada && exportacao) return QStringLiteral("55");
+    if (tributada && exportacao) return QStringLiteral("54");
+    if (tributada && naoTributada) return QStringLiteral("53");
+    if (exportacao) return QStringLiteral("52");
+    if (naoTributada) return QStringLiteral("51");
+    return QStringLiteral("50");
+}
+
+bool CstDeCredito(const QString& cst) {
+    const QString c = cst.trimmed();
+    return c.size() == 2 && c >= u"50" && c <= u"56";
+}
+
+QString CstCreditoDoPeriodo(const QString& cstGuardado, const ReceitasDoPeriodo& receitas) {
+    return CstDeCredito(cstGuardado) ? CstCreditoPelaReceita(receitas) : cstGuardado;
+}
