@@ -152,9 +152,10 @@ TEST_F(ConciliacaoTeste, PrimeiraConciliacaoDeOutraEstacaoAoMesmoTempo) {
                           .arg(dela)
                           .arg(UsuarioFinanceiro));
         Bdfb->ExecSQL(QStringLiteral("update caixa_mov set cxc_id=%1 where cxc_id is null").arg(dela));
-        Bdfb->ExecSQL(QStringLiteral("insert into caixa_con_saldo(cxc_id,cx_id,cxc_entrada,cxc_saida,cxc_saldo) "
-                                     "values(%1,1,40,0,40)")
-                          .arg(dela));
+        Bdfb->ExecSQL(
+            QStringLiteral("insert into caixa_con_saldo(cxc_id,cx_id,cxc_entrada,cxc_saida,cxc_saldo) "
+                           "values(%1,1,40,0,40)")
+                .arg(dela));
     });
     Roteiro().RespondeSN(true, QStringLiteral("fazer a concliação e bloquear os registros"));
     Roteiro().EsperaMensagem(

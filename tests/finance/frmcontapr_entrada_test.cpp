@@ -73,25 +73,27 @@ TEST_F(TelaEntrada, InsereEmParcelasPeloPainel) {
     EXPECT_EQ(Contagem("select count(*) from conta_pr where cpr_tipo='R' and p_id=7201 and cpr_nparcelas=3"),
               3);
     const int primeira = Contagem("select min(cpr_id) from conta_pr");
-    // "Previsão" comes chosen: forecasts, and the list now shows them too.
-    EXPECT_EQ(Contagem("select count(*) from conta_pr where cpr_situacao='V'"), 3);
-    EXPECT_EQ(tela->chlSituacao->item(0)->checkState(), Qt::Checked);
+    // "Em Aberto" comes chosen: an entry typed as ever is open, counted and written off. "Previsão" came
+    // chosen once, and every plain entry was a forecast that no total, cash flow or write-off saw.
+    EXPECT_EQ(Contagem("select count(*) from conta_pr where cpr_situacao='A'"), 3);
     EXPECT_EQ(tela->IdAtual(), primeira);
 
-    // "Em Aberto" stores open rows; altering shows the status without letting it change.
+    // "Previsão" chosen stores a forecast, and the list now shows forecasts too; altering shows the
+    // status without letting it change.
     tela->PreparaInsercao();
+    EXPECT_EQ(p.cboTipo->currentText(), "Em Aberto");
     p.edtN->setText("AVULSA");
     p.edtP->setText("7201");
     p.edtV->setText("1.500,00");
-    p.cboTipo->setCurrentIndex(1);
+    p.cboTipo->setCurrentIndex(0);
     tela->cmdOkClick();
     const int avulsa = Contagem("select max(cpr_id) from conta_pr");
     EXPECT_EQ(TextoTeste(QStringLiteral("select cpr_situacao||' '||cast(cpr_valor as numeric(18,2)) from "
                                         "conta_pr where cpr_id=%1")
                              .arg(avulsa)),
-              "A 1500.00");
+              "V 1500.00");
+    EXPECT_EQ(tela->chlSituacao->item(0)->checkState(), Qt::Checked);
     EXPECT_EQ(tela->IdAtual(), avulsa);
-    tela->Seleciona(0);
     tela->cmdModificarClick();
     EXPECT_FALSE(p.cboTipo->isEnabled());
     EXPECT_EQ(p.cboTipo->currentIndex(), 0);
