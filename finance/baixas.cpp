@@ -295,7 +295,8 @@ QChar Confirma(int cb_id, QDate data, int cx_id) {
         if (w > Moeda() && p > -w) return MostraMensagem(estorno), QChar();
     }
     if (!TdmoB::DataAposConciliacao(data)) return {};
-    if (c.dataTitulo.isValid() && data < c.dataTitulo) {
+    // Only a title's own date bounds it: without a number the date is the day the entry panel proposed.
+    if (!c.titulo.isEmpty() && c.dataTitulo.isValid() && data < c.dataTitulo) {
         MostraMensagem(MsgDataAntesDoTitulo);
         return {};
     }

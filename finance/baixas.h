@@ -62,8 +62,8 @@ QChar SituacaoConfirmada(Moeda v, Moeda a, Moeda w, Moeda p, bool desconto);
 // Confirms row `cb_id` into box `cx_id` on `data`: re-reads the row and the account, refuses a row
 // already confirmed, an account cancelled since the row was registered, more than is open, a reversal
 // beyond what was paid, a day before the last reconciliation (the manual movements' rule and message), a
-// day before the title's own date and a box that would leave its limits; then the movement, the row and
-// the account in one transaction. The account's new status, or a null QChar when nothing was stored.
+// day before the date of a numbered title and a box that would leave its limits; then the movement, the
+// row and the account in one transaction. The account's new status, or a null QChar when nothing was stored.
 QChar Confirma(int cb_id, QDate data, int cx_id);
 inline const QString MsgDataAntesDoTitulo = QStringLiteral("Data da baixa inferior à data do título.");
 

@@ -215,6 +215,12 @@ bool Apaga(int cc_id, const QString& cod) {
             0)
             t.Recusa(QStringLiteral(
                 "Este centro de custos não pode ser apagado porque existem lançamentos ligados a ele."));
+        // The CFOP mapping has no foreign key: a centre deleted under it made every later note of that
+        // CFOP fail writing its accounts, whose key to the centre the database does hold.
+        if (Bdfb->SelectUmValor(QStringLiteral("select count(*) from CENTRO_CUSTO_PARAM1 where CC_ID=") + id)
+                .toInt() > 0)
+            t.Recusa(QStringLiteral("Este centro de custos não pode ser apagado porque está ligado a CFOPs, "
+                                    "de onde as notas fiscais tiram o centro de custo de suas contas."));
         // The dependants test and the delete in one statement: a dependant registered meanwhile keeps
         // the centre, and so does a change of its code.
         const QString comoLido =

@@ -128,6 +128,12 @@ int Faz() {
         // Built on the reconciliation read, held until this one is in: an undo of it waits or loses.
         if (anterior > 0 && !TravaUltima(t, anterior)) t.Recusa(MsgOutraConciliacao);
         t.Executa(lote);
+        // The first one has no row to hold: one made meanwhile on another workstation (whose stamping
+        // this one's waited for) is seen here, or this would total every box over nothing, to 0.
+        if (Bdfb->SelectUmValor(QStringLiteral("select count(*) from caixa_con where cxc_id<>") + cc +
+                                QStringLiteral(" and cxc_id>") + Numero(anterior))
+                .toInt() > 0)
+            t.Recusa(MsgOutraConciliacao);
     });
     return feita ? c : 0;
 }

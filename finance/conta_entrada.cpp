@@ -123,11 +123,14 @@ QString TextoValor(Moeda valor) {
 
 QList<Parcela> DivideParcelas(Moeda total, int n, QDate vencimento, int intervalo) {
     n = std::clamp(n, 1, MaxParcelas);
-    const Moeda cada = total / Moeda(n);
+    // Each instalment is a sum of money, whole cents: total / n cut to the cent (100 in 3 is 33,33); a
+    // title of 33,3334 can be neither billed nor paid, and its fraction would stay open forever.
+    constexpr std::int64_t Centavo = Moeda::Escala / 100;
+    const Moeda cada = Moeda::DeBruto(total.Bruto() / n / Centavo * Centavo);
     QList<Parcela> parcelas;
     for (int k = 0; k < n; ++k)
         parcelas.append({vencimento.addDays(qint64(intervalo) * k), cada});
-    // What the division leaves over goes to the first, so the instalments never disagree with the total.
+    // The cents the division leaves over go to the first, so the instalments add up to the total exactly.
     parcelas.first().valor += total - cada * Moeda(n);
     return parcelas;
 }

@@ -25,8 +25,8 @@ struct Parcela {
     QDate vencimento;
     Moeda valor;
 };
-// `total` in `n` instalments `intervalo` days apart from `vencimento`. Each one is total / n with four
-// decimals; the first takes what the division leaves over, so that they add up to the total exactly.
+// `total` in `n` instalments `intervalo` days apart from `vencimento`. Each one is total / n cut to the
+// cent; the first takes the cents the division leaves over, so that they add up to the total exactly.
 QList<Parcela> DivideParcelas(Moeda total, int n, QDate vencimento, int intervalo);
 
 // The entry panel as the user left it.

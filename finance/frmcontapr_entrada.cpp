@@ -89,6 +89,8 @@ void TfrmContaPR::PreparaInsercao() {
     pan->edtP->clear();
     pan->edtNP->clear();
     pan->DefineValorEditavel(true);
+    // An entry is open unless a forecast is asked for: a forecast is in no total, cash flow or write-off.
+    pan->cboTipo->setCurrentIndex(1);
     pan->cboTipo->setEnabled(true);
     pan->cmdP->show();
     pan->labNpa->show();

@@ -103,7 +103,8 @@ void TfrmJuros::Button1Click() {
     d.taxa = LeDecimal(edtJ);
     if (d.taxa <= 0) return recusa(QStringLiteral("Taxa de Juros Inválida."), edtJ);
     d.parcelas = LeInteiro(edtN);
-    if (d.parcelas <= 0) return recusa(QStringLiteral("Quantidade de Parcelas Inválida."), edtN);
+    if (d.parcelas <= 0 || d.parcelas > Juros::MaximoParcelas)
+        return recusa(QStringLiteral("Quantidade de Parcelas Inválida."), edtN);
     d.aposUmMes = cboPP->currentIndex() == 1;
     d.venda = cboD->date();
     const double p = Juros::Parcela(d.parcelas, d.aposUmMes, d.taxa, d.avista - d.entrada);

@@ -10,6 +10,11 @@ namespace Juros {
 inline const QString MsgCapacidade =
     QStringLiteral("Os valores informados ultrapassam a capacidade de cálculo desse software.");
 
+// The most instalments the calculator takes. Every instalment is one more pass of the balance at each
+// bisection step and one more line of the listing: a count of billions froze the screen for minutes and
+// then exhausted memory building the listing.
+constexpr int MaximoParcelas = 9999;
+
 // The instalment of `pv` in `n` instalments at `i` percent a month, the first one a month after the
 // sale (`aposUmMes`) or at the sale. 0 after MsgCapacidade when the numbers leave the floating-point
 // range.

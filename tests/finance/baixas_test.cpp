@@ -333,7 +333,7 @@ TEST_F(BaixasTeste, LimiteDoCaixaRecusaSemGravar) {
 TEST_F(BaixasTeste, DataAnteriorAConciliacaoOuAoTituloRecusadaNaConfirmacao) {
     ExecutaTeste(QStringLiteral("insert into caixa_con(cxc_id,cxc_dh,usu_id) values(1,'2024-06-10',%1)")
                      .arg(UsuarioFinanceiro));
-    InsereConta({.id = 1, .vencimento = Dia});
+    InsereConta({.id = 1, .vencimento = Dia, .titulo = "4512"});
     ExecutaTeste("update conta_pr set not_dt='2024-06-12' where cpr_id=1");
     const int baixa = Registra(1, 100, false);
     const struct {
@@ -357,7 +357,13 @@ TEST_F(BaixasTeste, DataAnteriorAConciliacaoOuAoTituloRecusadaNaConfirmacao) {
     EXPECT_EQ(Baixas::Confirma(baixa, QDate(2024, 6, 12), 1), u'B');
     InsereConta({.id = 2, .vencimento = Dia});
     EXPECT_EQ(Baixas::Confirma(Registra(2, 100, false), QDate(2024, 6, 10), 1), u'B');
-    EXPECT_EQ(Movimentos(), 2);
+    // Nor an account without a title number: its date is only the day the entry panel proposed (the
+    // entry or a later change of its history), and a bill paid before it was typed in was refused its
+    // real day of payment.
+    InsereConta({.id = 3, .vencimento = Dia});
+    ExecutaTeste("update conta_pr set not_dt='2024-06-12' where cpr_id=3");
+    EXPECT_EQ(Baixas::Confirma(Registra(3, 100, false), QDate(2024, 6, 11), 1), u'B');
+    EXPECT_EQ(Movimentos(), 3);
 }
 
 TEST_F(BaixasTeste, FalhaNoLoteNaoGravaNada) {

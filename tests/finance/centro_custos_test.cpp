@@ -17,6 +17,8 @@
 #include <QMenu>
 #include <QPushButton>
 
+#include <functional>
+
 namespace {
 
 const QString CodigoInvalido = QStringLiteral("Código inválido.");
@@ -308,15 +310,34 @@ TEST_F(CentrosCusto, ApagarComDependentesRecusado) {
     EXPECT_EQ(BotaoEmFoco(Roteiro().Mostrados().front()), "Não");
 }
 
-TEST_F(CentrosCusto, ApagarCentroUsadoPorContaMostraOAviso) {
-    InsereConta({.id = 1, .vencimento = QDate(2024, 3, 1), .centro = 3});
-    SelecionaCodigo("05.007.0012");
-    Roteiro().RespondeSN(true);
-    Roteiro().EsperaMensagem(
-        "Este centro de custos não pode ser apagado porque existem lançamentos ligados a ele.");
-    tela->Button2Click();
-    EXPECT_EQ(Centros(), 3);
-    EXPECT_EQ(tela->Linhas(), 3);
+// A centre still in use stays. The CFOP mapping once let it go, and every later note of that CFOP then
+// failed writing its accounts on the foreign key to the deleted centre.
+TEST_F(CentrosCusto, ApagarCentroEmUsoMostraOAviso) {
+    const struct {
+        const char* nome;
+        std::function<void()> usa;
+        QString aviso;
+    } casos[] = {
+        {"conta", [] { InsereConta({.id = 1, .vencimento = QDate(2024, 3, 1), .centro = 3}); },
+         "Este centro de custos não pode ser apagado porque existem lançamentos ligados a ele."},
+        {"CFOP", [] { ExecutaTeste("insert into centro_custo_param1(id,cfop,cc_id) values(1,'5102',3)"); },
+         "Este centro de custos não pode ser apagado porque está ligado a CFOPs, de onde as notas fiscais "
+         "tiram o centro de custo de suas contas."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        c.usa();
+        tela->FormActivate();
+        SelecionaCodigo("05.007.0012");
+        Roteiro().RespondeSN(true);
+        Roteiro().EsperaMensagem(c.aviso);
+        tela->Button2Click();
+        EXPECT_EQ(Centros(), 3);
+        EXPECT_EQ(tela->Linhas(), 3);
+        EXPECT_FALSE(Roteiro().Pendentes());
+        ExecutaTeste("delete from conta_pr");
+        ExecutaTeste("delete from centro_custo_param1");
+    }
 }
 
 TEST_F(CentrosCusto, ApagarComCentroMudadoEmOutraEstacaoEnquantoPerguntava) {

@@ -9,6 +9,7 @@
 #include "tests/finance/caixa_mov_apoio.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/segunda_estacao.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -136,6 +137,33 @@ TEST_F(ConciliacaoTeste, PrimeiraConciliacaoESegundaNoMesmoDia) {
     EXPECT_EQ(l.final, Valor("25"));
     EXPECT_EQ(TdmoB::Data_Ultima_Conciliacao(), dia);
     EXPECT_EQ(TdmoB::CX_SALDO(1), Valor("25"));
+}
+
+// The very first reconciliation made on another workstation while this one asked: this one, built on
+// none, once wrote a second with every box at 0 on top of it, and the balances were gone.
+TEST_F(ConciliacaoTeste, PrimeiraConciliacaoDeOutraEstacaoAoMesmoTempo) {
+    InsereCaixaTeste(1, QStringLiteral("LOJA"));
+    InsereMovimentoTeste(11, 1, "40", Marco);
+    // The other workstation drew its key first: this one's comes after it.
+    const int dela = Bdfb->novo_id(QStringLiteral("CAIXA_CON"), QStringLiteral("CXC_ID"));
+    SegundaEstacao b;
+    b.AntesDaEscrita([dela] {
+        Bdfb->ExecSQL(QStringLiteral("insert into caixa_con(cxc_id,cxc_dh,usu_id) values(%1,'2024-03-02',%2)")
+                          .arg(dela)
+                          .arg(UsuarioFinanceiro));
+        Bdfb->ExecSQL(QStringLiteral("update caixa_mov set cxc_id=%1 where cxc_id is null").arg(dela));
+        Bdfb->ExecSQL(
+            QStringLiteral("insert into caixa_con_saldo(cxc_id,cx_id,cxc_entrada,cxc_saida,cxc_saldo) "
+                           "values(%1,1,40,0,40)")
+                .arg(dela));
+    });
+    Roteiro().RespondeSN(true, QStringLiteral("fazer a concliação e bloquear os registros"));
+    Roteiro().EsperaMensagem(
+        "A conciliação não foi feita: outra estação fez ou desfez uma conciliação ao mesmo tempo.");
+    EXPECT_EQ(Conciliacao::Faz(), 0);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Contagem(QStringLiteral("select count(*) from caixa_con")), 1);
+    EXPECT_EQ(TdmoB::CX_SALDO(1), Valor("40"));
 }
 
 // A totals row that does not add up shows as an error line.

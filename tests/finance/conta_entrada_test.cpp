@@ -72,15 +72,19 @@ TEST(ContaParcelas, DivisaoSomaOTotalEAvancaPorDias) {
         int diasUltima;
     };
     const Caso casos[] = {
-        {"100", 3, 30, {"33.3334", "33.3333", "33.3333"}, 60},
-        {"-100", 3, 30, {"-33.3334", "-33.3333", "-33.3333"}, 60},
+        // Whole cents each, the cents left over on the first (once 33,3334 + 33,3333 + 33,3333).
+        {"100", 3, 30, {"33.34", "33.33", "33.33"}, 60},
+        {"-100", 3, 30, {"-33.34", "-33.33", "-33.33"}, 60},
+        {"1000", 7, 30, {"142.90", "142.85", "142.85", "142.85", "142.85", "142.85", "142.85"}, 180},
+        {"0.10", 3, 30, {"0.04", "0.03", "0.03"}, 60},
         {"100", 1, 30, {"100"}, 0},
         {"1200",
          12,
          60,
          {"100", "100", "100", "100", "100", "100", "100", "100", "100", "100", "100", "100"},
          660},
-        {"0.05", 4, 1, {"0.0125", "0.0125", "0.0125", "0.0125"}, 3},
+        {"0.05", 4, 1, {"0.02", "0.01", "0.01", "0.01"}, 3},
+        {"0.03", 4, 1, {"0.03", "0", "0", "0"}, 3},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.total) + " em " + std::to_string(c.n));
@@ -116,7 +120,7 @@ TEST_F(ContaEntradaTeste, TresParcelasGravadasNumaTransacao) {
         TextoTeste("select list(cpr_parcela||'/'||cpr_nparcelas||' '||cast(cpr_vencimento as date)||' '||"
                    "cast(cpr_valor as numeric(18,4)),'; ') from (select * from conta_pr where cpr_id>40 "
                    "order by cpr_id)"),
-        "1/3 2024-05-31 33.3334; 2/3 2024-06-30 33.3333; 3/3 2024-07-30 33.3333");
+        "1/3 2024-05-31 33.3400; 2/3 2024-06-30 33.3300; 3/3 2024-07-30 33.3300");
     EXPECT_EQ(Contagem("select count(*) from conta_pr where cpr_id>40 and cpr_tipo='P' and cpr_situacao='A' "
                        "and p_id=7101 and cc_id=11 and spe_id_sped_0500=11 and cpr_num_titulo='NF 12' and "
                        "cast(not_dt as date)='2024-05-02' and cpr_historico='ALUGUEL DO GALPAO' and "
@@ -177,13 +181,13 @@ TEST_F(ContaEntradaTeste, PrevisaoFicaForaDosAbertosAteUmAcrescimoAbrirA) {
 
 TEST_F(ContaEntradaTeste, SomaDasParcelasTemQueConferir) {
     ContaEntrada::Entrada e = Entrada("100,00", 3);
-    e.valores[0] = "33,3333";
+    e.valores[0] = "33,33";
     Roteiro().EsperaMensagem(
-        "A soma das parcelas, que é igual a 99,9999, não confere com o valor total informado.");
+        "A soma das parcelas, que é igual a 99,99, não confere com o valor total informado.");
     EXPECT_FALSE(ContaEntrada::Insere(e).gravado);
     EXPECT_EQ(Contas(), 0);
     // The user corrects one instalment and it goes through.
-    e.valores[2] = "33,3334";
+    e.valores[2] = "33,34";
     EXPECT_TRUE(ContaEntrada::Insere(e).gravado);
     EXPECT_EQ(Contas(), 3);
 }

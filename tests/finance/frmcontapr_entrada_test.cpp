@@ -55,43 +55,45 @@ TEST_F(TelaEntrada, InsereEmParcelasPeloPainel) {
     EXPECT_TRUE(p.panP->isVisible());
     EXPECT_TRUE(p.edtVs[2]->isVisible());
     EXPECT_FALSE(p.edtVs[3]->isVisible());
-    EXPECT_EQ(p.edtVs[0]->text(), "33,3334");
-    EXPECT_EQ(p.edtVs[1]->text(), "33,3333");
+    EXPECT_EQ(p.edtVs[0]->text(), "33,34");
+    EXPECT_EQ(p.edtVs[1]->text(), "33,33");
     EXPECT_EQ(p.edtVs[3]->text(), "0");
     EXPECT_EQ(p.cboVs[2]->date(), hoje.addDays(60));
     p.updID->setValue(10);
     EXPECT_EQ(p.cboVs[2]->date(), hoje.addDays(20));
     tela->grab().save(QDir::temp().filePath("frmcontapr_entrada.png"));
     p.edtVs[1]->setText("40");
-    Roteiro().EsperaMensagem("A soma das parcelas, que é igual a 106,6667, não confere");
+    Roteiro().EsperaMensagem("A soma das parcelas, que é igual a 106,67, não confere");
     tela->cmdOkClick();
     EXPECT_TRUE(p.isVisible());
-    p.edtVs[1]->setText("33,3333");
+    p.edtVs[1]->setText("33,33");
     tela->cmdOkClick();
     EXPECT_FALSE(p.isVisible());
     EXPECT_TRUE(tela->panL->isVisible());
     EXPECT_EQ(Contagem("select count(*) from conta_pr where cpr_tipo='R' and p_id=7201 and cpr_nparcelas=3"),
               3);
     const int primeira = Contagem("select min(cpr_id) from conta_pr");
-    // "Previsão" comes chosen: forecasts, and the list now shows them too.
-    EXPECT_EQ(Contagem("select count(*) from conta_pr where cpr_situacao='V'"), 3);
-    EXPECT_EQ(tela->chlSituacao->item(0)->checkState(), Qt::Checked);
+    // "Em Aberto" comes chosen: an entry typed as ever is open, counted and written off. "Previsão" came
+    // chosen once, and every plain entry was a forecast that no total, cash flow or write-off saw.
+    EXPECT_EQ(Contagem("select count(*) from conta_pr where cpr_situacao='A'"), 3);
     EXPECT_EQ(tela->IdAtual(), primeira);
 
-    // "Em Aberto" stores open rows; altering shows the status without letting it change.
+    // "Previsão" chosen stores a forecast, and the list now shows forecasts too; altering shows the
+    // status without letting it change.
     tela->PreparaInsercao();
+    EXPECT_EQ(p.cboTipo->currentText(), "Em Aberto");
     p.edtN->setText("AVULSA");
     p.edtP->setText("7201");
     p.edtV->setText("1.500,00");
-    p.cboTipo->setCurrentIndex(1);
+    p.cboTipo->setCurrentIndex(0);
     tela->cmdOkClick();
     const int avulsa = Contagem("select max(cpr_id) from conta_pr");
     EXPECT_EQ(TextoTeste(QStringLiteral("select cpr_situacao||' '||cast(cpr_valor as numeric(18,2)) from "
                                         "conta_pr where cpr_id=%1")
                              .arg(avulsa)),
-              "A 1500.00");
+              "V 1500.00");
+    EXPECT_EQ(tela->chlSituacao->item(0)->checkState(), Qt::Checked);
     EXPECT_EQ(tela->IdAtual(), avulsa);
-    tela->Seleciona(0);
     tela->cmdModificarClick();
     EXPECT_FALSE(p.cboTipo->isEnabled());
     EXPECT_EQ(p.cboTipo->currentIndex(), 0);

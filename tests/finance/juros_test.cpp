@@ -100,6 +100,9 @@ TEST_F(Parcelamento, EntradasInvalidasNaOrdem) {
         {"100", "0", "1", "0", "Quantidade de Parcelas Inválida.", "edtN"},
         {"100", "0", "1", "2,5", "Quantidade de Parcelas Inválida.", "edtN"},
         {"100", "0", "1", "dois", "Quantidade de Parcelas Inválida.", "edtN"},
+        // Beyond what the table can hold: refused, where it used to be worked out line by line.
+        {"100", "0", "1", "10000", "Quantidade de Parcelas Inválida.", "edtN"},
+        {"100", "0", "0,0000001", "2000000000", "Quantidade de Parcelas Inválida.", "edtN"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE((c.m + "|" + c.e + "|" + c.j + "|" + c.n).toStdString());
@@ -112,6 +115,12 @@ TEST_F(Parcelamento, EntradasInvalidasNaOrdem) {
         EXPECT_EQ(tela.focusWidget() ? tela.focusWidget()->objectName() : QString(), c.caixa);
         EXPECT_EQ(tela.edtM->text(), c.m) << "as entradas ficam";
     }
+}
+
+TEST_F(Parcelamento, AteOLimiteDeParcelasHaTabela) {
+    Digita("1000", "0", "0,5", "9999");
+    tela.Button1Click();
+    EXPECT_GT(linhas.size(), 9999);
 }
 
 TEST_F(Parcelamento, ValoresForaDaCapacidade) {
