@@ -401,9 +401,10 @@ void TfrmNotasPag::GravaPagamento() {
     bool excede = false;
     EscrevePagamentoDeOrcamento(NOT_ID, [&](TransacaoBanco& t) {
         Moeda pago, total;
-        LeValorDigitado(Bdfb->SelectUmValor(QStringLiteral("select sum(npg_vpag)from notas_pag where not_id=") +
-                                            QString::number(NOT_ID)),
-                        pago);
+        LeValorDigitado(
+            Bdfb->SelectUmValor(QStringLiteral("select sum(npg_vpag)from notas_pag where not_id=") +
+                                QString::number(NOT_ID)),
+            pago);
         LeValorDigitado(edtVT->text(), total);
         excede = valor > total - pago;
         if (!excede) t.Executa(insere);

@@ -141,8 +141,9 @@ TEST_F(DialogoPagamentos, ValoresRecusadosNaoGravam) {
 TEST_F(DialogoPagamentos, PagamentoDeOutraEstacaoContaNoPendente) {
     auto f = Abre();
     EXPECT_EQ(f->edtValor->text(), "100,00");
-    ExecutaTeste("insert into notas_pag(npg_id,not_id,npg_tpag,npg_vpag)values(gen_id(gen_notas_pag_npg_id,1),"
-                 "7620,'01',60)");
+    ExecutaTeste(
+        "insert into notas_pag(npg_id,not_id,npg_tpag,npg_vpag)values(gen_id(gen_notas_pag_npg_id,1),"
+        "7620,'01',60)");
     Roteiro().EsperaMensagem("\"100,00\"\r\rValor superior ao valor pendente.");
     f->GravaPagamento();
     EXPECT_EQ(Numero("select sum(npg_vpag) from notas_pag where not_id=7620"), 60.0);
