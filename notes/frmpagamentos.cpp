@@ -396,8 +396,23 @@ void TfrmNotasPag::GravaPagamento() {
         QString::number(NOT_ID) + u',' + TextoSQL(CodigoDaLista(cboFP->currentText())) + u',' +
         NumeroSQL(valor.ParaDouble()) + u',' + LiteralOuNulo(integracao) + u',' + credenciadora + u',' +
         bandeira + u',' + LiteralOuNulo(autorizacao) + u')';
-    EscrevePagamentoDeOrcamento(NOT_ID, [&](TransacaoBanco& t) { t.Executa(insere); });
+    // The pending value again under the note's claim: another workstation's payment since the form read it
+    // counts, so that together they never pay more than the note.
+    bool excede = false;
+    EscrevePagamentoDeOrcamento(NOT_ID, [&](TransacaoBanco& t) {
+        Moeda pago, total;
+        LeValorDigitado(
+            Bdfb->SelectUmValor(QStringLiteral("select sum(npg_vpag)from notas_pag where not_id=") +
+                                QString::number(NOT_ID)),
+            pago);
+        LeValorDigitado(edtVT->text(), total);
+        excede = valor > total - pago;
+        if (!excede) t.Executa(insere);
+    });
     Atualiza();
+    if (excede)
+        MostraMensagem(u'"' + FormataValorVirgula(valor) +
+                       QStringLiteral("\"\r\rValor superior ao valor pendente."));
 }
 
 int TfrmNotasPag::Linhas() const {

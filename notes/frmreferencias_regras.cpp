@@ -86,7 +86,10 @@ QString ConfereChaveNFe(const QString& digitos) {
     if (digitos.size() != 44) return QStringLiteral("Tamanha da chave diferente de 44 dígitos.");
     if (!ChaveAcessoBemFormada(digitos) || DigitoChaveAcesso(digitos.left(43)) != digitos[43].digitValue())
         return QStringLiteral("Chave inválida. Dígito verificador não confere.");
-    if (digitos.mid(20, 2) != QLatin1String("55"))
-        return QStringLiteral("Chave inválida. Modelo da chave diferente de NFe.");
+    // A return of goods sold on an NFC-e refers to the NFC-e's key in refNFe (the layout's TChNFe takes
+    // both models).
+    const QString modelo = digitos.mid(20, 2);
+    if (modelo != QLatin1String("55") && modelo != QLatin1String("65"))
+        return QStringLiteral("Chave inválida. Modelo da chave diferente de NFe e NFCe.");
     return {};
 }

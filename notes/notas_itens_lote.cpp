@@ -164,9 +164,23 @@ bool BaseIcmsNota(TransacaoBanco& t, int not_id, Moeda base) {
         soma += r;
     }
     if (soma == Moeda(0)) return false;
-    for (const Reduzido& i : itens) {
-        const Moeda b = Arredonda4(base.ParaDouble() * i.valor.ParaDouble() / soma.ParaDouble());
-        const Moeda v = Arredonda4(i.icms * b.ParaDouble() / 100);
+    // Each item's base in cents, as the NF-e carries it, and what the cents leave over on the largest share:
+    // the items then add up to the note's base (else the authority refuses the total, rejection 531).
+    const Moeda alvo = Arredonda(base);
+    std::vector<Moeda> bases;
+    Moeda repartido;
+    size_t maior = 0;
+    for (size_t k = 0; k < itens.size(); ++k) {
+        bases.push_back(
+            Arredonda(Moeda::DeDouble(alvo.ParaDouble() * itens[k].valor.ParaDouble() / soma.ParaDouble())));
+        repartido += bases.back();
+        if (itens[k].valor > itens[maior].valor) maior = k;
+    }
+    bases[maior] += alvo - repartido;
+    for (size_t k = 0; k < itens.size(); ++k) {
+        const Reduzido& i = itens[k];
+        const Moeda b = bases[k];
+        const Moeda v = Arredonda(Moeda::DeDouble(i.icms * b.ParaDouble() / 100));
         t.Reivindica(QStringLiteral("update itemns set itn_bc_icms=") + NumeroSQL(b.ParaDouble()) +
                          QStringLiteral(",itn_vicms=") + NumeroSQL(v.ParaDouble()) +
                          QStringLiteral(" where itn_id=") + Id(i.itn_id) + QStringLiteral(" and not_id=") +

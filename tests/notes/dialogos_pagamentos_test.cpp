@@ -136,6 +136,22 @@ TEST_F(DialogoPagamentos, ValoresRecusadosNaoGravam) {
     EXPECT_EQ(Conta("select count(*) from notas_pag where not_id=7620"), 1);
 }
 
+// Another workstation paid 60 of the 100 after this form read the pending value: the whole 100 would
+// pay the note twice over.
+TEST_F(DialogoPagamentos, PagamentoDeOutraEstacaoContaNoPendente) {
+    auto f = Abre();
+    EXPECT_EQ(f->edtValor->text(), "100,00");
+    ExecutaTeste(
+        "insert into notas_pag(npg_id,not_id,npg_tpag,npg_vpag)values(gen_id(gen_notas_pag_npg_id,1),"
+        "7620,'01',60)");
+    Roteiro().EsperaMensagem("\"100,00\"\r\rValor superior ao valor pendente.");
+    f->GravaPagamento();
+    EXPECT_EQ(Numero("select sum(npg_vpag) from notas_pag where not_id=7620"), 60.0);
+    EXPECT_EQ(f->edtVPendente->text(), "40,00");
+    f->GravaPagamento();
+    EXPECT_EQ(Numero("select sum(npg_vpag) from notas_pag where not_id=7620"), 100.0);
+}
+
 TEST_F(DialogoPagamentos, TefIncompletoPedeOsTresCampos) {
     auto f = Abre();
     Forma(*f, "04", "1=TEF");

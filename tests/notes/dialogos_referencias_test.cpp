@@ -15,6 +15,7 @@ namespace {
 const QString ChaveBoa = "29240512345678000195550010000001231123456789";
 const QString ChaveResto0 = "29240512345678000195550010000001231000000000";
 const QString ChaveNFCe = "29240512345678000195650010000001231123456781";
+const QString ChaveCTe = "29240512345678000195570010000001231123456786";
 
 class DialogoReferencias : public BancoDialogos {
 protected:
@@ -44,7 +45,9 @@ TEST(ChaveAcesso, DigitoEModelo) {
     EXPECT_EQ(ConfereChaveNFe(ChaveBoa), "");
     EXPECT_EQ(ConfereChaveNFe(ChaveBoa.left(43)), "Tamanha da chave diferente de 44 dígitos.");
     EXPECT_EQ(ConfereChaveNFe(ChaveBoa.left(43) + "8"), "Chave inválida. Dígito verificador não confere.");
-    EXPECT_EQ(ConfereChaveNFe(ChaveNFCe), "Chave inválida. Modelo da chave diferente de NFe.");
+    // A returned NFC-e sale is referred to by its own key.
+    EXPECT_EQ(ConfereChaveNFe(ChaveNFCe), "");
+    EXPECT_EQ(ConfereChaveNFe(ChaveCTe), "Chave inválida. Modelo da chave diferente de NFe e NFCe.");
 }
 
 TEST_F(DialogoReferencias, ChaveDigitadaComPontosEDuplicadaRecusada) {
@@ -63,7 +66,7 @@ TEST_F(DialogoReferencias, ChaveDigitadaComPontosEDuplicadaRecusada) {
     const Caso casos[] = {
         {ChaveBoa, "Este documento já está referenciado."},
         {ChaveBoa.left(43), "Tamanha da chave diferente de 44 dígitos."},
-        {ChaveNFCe, "Chave inválida. Modelo da chave diferente de NFe."},
+        {ChaveCTe, "Chave inválida. Modelo da chave diferente de NFe e NFCe."},
     };
     for (const Caso& c : casos) {
         Roteiro().RespondeTexto(TipoDialogo::PedeObs, c.digitado);
@@ -72,7 +75,9 @@ TEST_F(DialogoReferencias, ChaveDigitadaComPontosEDuplicadaRecusada) {
     }
     Roteiro().RespondeTexto(TipoDialogo::PedeObs, ChaveResto0);
     f->InformarchavedeacessonaNFe1Click();
-    EXPECT_EQ(Refs(), 2);
+    Roteiro().RespondeTexto(TipoDialogo::PedeObs, ChaveNFCe);
+    f->InformarchavedeacessonaNFe1Click();
+    EXPECT_EQ(Refs(), 3);
 }
 
 TEST_F(DialogoReferencias, OutraNotaPorIdComSeusTextos) {

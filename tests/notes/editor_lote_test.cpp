@@ -422,6 +422,30 @@ TEST_F(EditorLote, AliquotaDeIcmsDeTodosOsItens) {
     }
 }
 
+// A base of 100 over three equal items: cents that add up to the note's base, as the NF-e needs them.
+TEST_F(EditorLote, BaseDaNotaRepartidaEmCentavosSomaABase) {
+    Nota(7809, "not_frete=0,not_seguro=0");
+    std::vector<int> itens;
+    for (int k = 0; k < 3; ++k)
+        itens.push_back(
+            ItemEditorNota(7809, {.quant = 1, .prven = 100, .cst = "000", .icms = 18, .bcIcms = 100}));
+    ExecutaTeste("update itemns set itn_vicms=18 where not_id=7809");
+    auto f = Editor(7809);
+    f->CalculaTotais(true, true, true);
+    Roteiro().RespondeSN(true, "redefinir a base de calculo de ICMS da Nota?");
+    Valor(100, "Digite a base de cálculo:");
+    f->findChild<QAction*>(QStringLiteral("AlterarbasedecalculodeICMStotaldaNota1"))->trigger();
+    EXPECT_FALSE(Roteiro().Pendentes());
+    const double esperadas[] = {33.34, 33.33, 33.33};
+    for (size_t k = 0; k < itens.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_DOUBLE_EQ(ColunaItem(itens[k], "itn_bc_icms"), esperadas[k]);
+        EXPECT_DOUBLE_EQ(ColunaItem(itens[k], "itn_vicms"), 6);
+    }
+    EXPECT_DOUBLE_EQ(ColunaNota(7809, "not_bc_icms"), 100);
+    EXPECT_DOUBLE_EQ(ColunaNota(7809, "not_v_icms"), 18);
+}
+
 TEST_F(EditorLote, AliquotaEBaseDeIcmsDeUmItemEBaseDaNota) {
     Nota(7808, "not_frete=0,not_seguro=0");
     const int a = ItemEditorNota(7808, {.quant = 2, .prven = 50, .cst = "000", .icms = 10, .bcIcms = 100});
