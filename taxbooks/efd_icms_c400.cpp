@@ -81,19 +81,23 @@ struct SomaC490 {
     Moeda operacao, base, icms;
 };
 
+// UNID is the product's registered unit, the one its 0190 and 0200 describe: the coupon keeps only two
+// letters of it ("PC" of "PCT"), in the case the point of sale typed.
 void ItensDoTotalizador(QStringList& blocoC, QStringList& itens, const QString& lista, QDate dia,
                         const QString& equipamento) {
-    TNQuery q(QStringLiteral("select mat_id,icf_unidade,sum(icf_quant)as q,sum(icf_quant*icf_valor)as v,"
-                             "sum(icf_pis)as pis,sum(icf_cof)as cof from ecf a,item_ecf b where icf_st in(") +
-              lista +
-              QStringLiteral(")and a.cf_id=b.cf_id and cf_cancelado is null and icf_cancelado is null and ") +
-              PeriodoSQL(QStringLiteral("cf_dh"), dia, dia) + QStringLiteral(" and a.num_equip=") +
-              equipamento + QStringLiteral(" group by 1,2"));
+    TNQuery q(QStringLiteral("select b.mat_id,max(m.mat_unid)as unidade,"
+                             "sum(b.icf_quant)as q,sum(b.icf_quant*b.icf_valor)as v,sum(b.icf_pis)as pis,"
+                             "sum(b.icf_cof)as cof from ecf a join item_ecf b on a.cf_id=b.cf_id "
+                             "join materiais m on m.mat_id=b.mat_id where b.icf_st in(") +
+              lista + QStringLiteral(")and a.cf_cancelado is null and b.icf_cancelado is null and ") +
+              PeriodoSQL(QStringLiteral("a.cf_dh"), dia, dia) + QStringLiteral(" and a.num_equip=") +
+              equipamento + QStringLiteral(" group by b.mat_id"));
     for (; !q.Eof(); q.Next()) {
         const QString item = CampoSped(q, "MAT_ID");
         AdicionaColecao(itens, item);
+        const QString unidade = CampoSped(q, "UNIDADE").toUpper().trimmed();
         blocoC << LinhaSped(QStringLiteral("C425"), {item, SpedValor4(ArredondaCasas(3, Valor(q, "Q"))),
-                                                     CampoSped(q, "ICF_UNIDADE"), SpedValor(Valor(q, "V")),
+                                                     unidade, SpedValor(Valor(q, "V")),
                                                      SpedValor(Valor(q, "PIS")), SpedValor(Valor(q, "COF"))});
     }
 }

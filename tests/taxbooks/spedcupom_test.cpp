@@ -357,3 +357,43 @@ TEST_F(ArquivoSpedCupom, C490ComAAliquotaDoTotalizadorESuasCasas) {
 }
 
 } // namespace
+
+namespace {
+
+// C425 names the unit its product's 0190 describes: the coupon keeps only two letters of a longer unit and
+// the case the point of sale typed, and one product sold under both spellings is still one line.
+TEST_F(ArquivoSpedCupom, C425ComAUnidadeDoCadastroDoProduto) {
+    ExecutaTeste(
+        QStringLiteral("insert into ecf_equip(num_equip,num_ns,modelo) values(2805,'NS05','MOD W')"));
+    ExecutaTeste(
+        QStringLiteral("insert into ecf(cf_id,num_equip,cf_dh) values(280501,2805,'2035-06-09 10:00:00')"));
+    ExecutaTeste(QStringLiteral(
+        "insert into ecf_red_z(erz_id,erz_dt_doc,num_equip) values(280501,'2035-06-09',2805)"));
+    ExecutaTeste(QStringLiteral("insert into ecf_red_z_tp(ztp_id,erz_id,ztp_totalizador,ztp_valor) values"
+                                "(280501,280501,'T1700',40)"));
+    InsereMaterialSped(280501, QStringLiteral("CUPPCT"), QStringLiteral("Pacote"), QStringLiteral("PCT"),
+                       QStringLiteral("12345678"), QStringLiteral("0"));
+    InsereMaterialSped(280502, QStringLiteral("CUPCX"), QStringLiteral("Caixa"), QStringLiteral("cx"),
+                       QStringLiteral("12345678"), QStringLiteral("0"));
+    const struct {
+        const char* produto;
+        const char* unidadeCupom;
+    } vendidos[] = {{"CUPPCT", "PC"}, {"CUPCX", "CX"}, {"CUPCX", "cx"}};
+    int id = 280500;
+    for (const auto& v : vendidos)
+        ExecutaTeste(
+            QStringLiteral("insert into item_ecf(icf_id,cf_id,icf_item,mat_id,icf_quant,icf_valor,icf_st,"
+                           "icf_unidade) values(%1,280501,%2,'%3',1,10,'1700','%4')")
+                .arg(++id)
+                .arg(id - 280500)
+                .arg(QLatin1String(v.produto), QLatin1String(v.unidadeCupom)));
+
+    ExecucaoSpedCupom e;
+    e.ini = e.fim = QDate(2035, 6, 9);
+    RegistrosECFSpedCupom(e);
+    QStringList c425 = DoRegistro(e.blocoC, QStringLiteral("C425"));
+    c425.sort();
+    EXPECT_EQ(c425, QStringList({"|C425|CUPCX|2|CX|20|0|0|", "|C425|CUPPCT|1|PCT|10|0|0|"}));
+}
+
+} // namespace
