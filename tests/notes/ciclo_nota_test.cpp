@@ -850,6 +850,8 @@ TEST_F(CicloNota, DenegadaDoMesFechadoSoComReabertura) {
             Roteiro().EsperaMensagem(MsgAdministradorInvalido);
             Roteiro().EsperaMensagem(
                 QStringLiteral("Notas não alteradas:\r\r7996 (período fiscal fechado, não marcada)"));
+        } else {
+            Roteiro().EsperaMensagem(QStringLiteral("Notas marcadas como denegadas:\r\r7996"));
         }
         f.IdentificaDenegadas();
         EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();

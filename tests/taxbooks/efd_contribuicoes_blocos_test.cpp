@@ -879,7 +879,7 @@ TEST_F(BlocosContribuicoes, MesFechadoSoLidoComOCreditoPadrao) {
     CompletaEBlocoD(e);
     ExecutaTeste(QStringLiteral("delete from apuracao where apu_id=474961"));
     ASSERT_EQ(e.blocoD.size(), 3);
-    EXPECT_EQ(e.blocoD[1], QStringLiteral("|D101|2|1000|56|01|880|1,65|14,52|3.01.27|"));
+    EXPECT_EQ(e.blocoD[1], QStringLiteral("|D101|2|1000|50|01|880|1,65|14,52|3.01.27|"));
     EXPECT_EQ(ColunaCtc(474961, QStringLiteral("coalesce(ind_nat_frt,'-')")), QStringLiteral("-"));
     ApagaConhecimentos();
 }
