@@ -51,7 +51,8 @@ TEST_F(EditorTotais, IcmsDeCadaItemRecalculado) {
          "not_uf='EX',not_es='E',not_frete=60,not_seguro=40,not_vp=1000",
          {{{.quant = 1, .prven = 1000, .icms = 18}, 1341.46, 241.46, 0}}},
         // The whole own ICMS comes off the ST, whichever rate is higher, and never below zero:
-        // 308 × 18 % = 55,44 − 24 = 31,44; − 40 = 15,44; 140 × 12 % = 16,80 − 18 < 0; 140 × 18 % = 25,20 − 12.
+        // 308 × 18 % = 55,44 − 24 = 31,44; − 40 = 15,44;
+        // 140 × 12 % = 16,80 − 18 < 0; 140 × 18 % = 25,20 − 12 = 13,20.
         {"ST deduz todo o ICMS proprio",
          "not_frete=0,not_seguro=0",
          {{{.quant = 1, .prven = 200, .icms = 12, .bcSt = 308, .icmsSt = 18}, 200, 24, 31.44},
