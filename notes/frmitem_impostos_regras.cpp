@@ -13,6 +13,7 @@
 #include "notes/aliquota_item.h"
 #include "notes/frmitem_impostos.h"
 #include "notes/notas_estados.h"
+#include "notes/notas_itens_totais.h"
 #include "registries/frmcst.h"
 #include "shell/autorizacao_administrador.h"
 #include "taxrules/aliquotas_contribuicoes.h"
@@ -29,12 +30,13 @@ namespace {
 const Moeda Cem = Moeda(100);
 const QString Invalido = QStringLiteral("Valor Inválido.");
 
-Moeda Positivo(Moeda m) {
-    return m < Moeda(0) ? Moeda(0) : m;
-}
-
 Moeda Pct(Moeda base, Moeda aliq) {
     return Arredonda4((base * aliq / Cem).ParaDouble());
+}
+
+// As the notes' recomputation figures it, to the field's four places.
+Moeda StRetido(Moeda baseSt, Moeda aliqSt, Moeda icmsProprio) {
+    return Arredonda4(IcmsStRetido(baseSt, aliqSt, icmsProprio).ParaDouble());
 }
 
 // The CST picker hands its choice back as it is freed.
@@ -259,7 +261,7 @@ Moeda TfrmNotaS_Itens_it::AliquotaItem() const {
 void TfrmNotaS_Itens_it::RecalculaValores() {
     const Moeda valor = Mostrado(edtICMS_Valor) ? Pct(Le(edtICMS_BC), Le(edtICMS_Aliq)) : Moeda(0);
     Poe4(edtICMS_Valor, valor);
-    Poe4(edtICMS_Valor_ST, Positivo(Pct(Le(edtICMS_BC_ST), Le(edtICMS_Aliq_ST)) - valor));
+    Poe4(edtICMS_Valor_ST, StRetido(Le(edtICMS_BC_ST), Le(edtICMS_Aliq_ST), valor));
 }
 
 void TfrmNotaS_Itens_it::RecalculaAliqDaBase() {
@@ -338,7 +340,7 @@ void TfrmNotaS_Itens_it::cmdICMS_BC_STClick() {
     if (Mostrado(edtICMS_Aliq_ST) && v > Moeda(0))
         aliqSt = AliqIcmsInternaST(CfopItem(), edtCST->text().trimmed(), UF, data_);
     Poe2(edtICMS_Aliq_ST, aliqSt);
-    Poe4(edtICMS_Valor_ST, Positivo(Pct(v, aliqSt) - Le(edtICMS_Valor)));
+    Poe4(edtICMS_Valor_ST, StRetido(v, aliqSt, Le(edtICMS_Valor)));
     Grava({Din("ITN_BC_ST", edtICMS_BC_ST), Num("ITN_ICMS_ST", edtICMS_Aliq_ST),
            Din("ITN_VICMS_ST", edtICMS_Valor_ST)},
           antes);
@@ -351,11 +353,7 @@ void TfrmNotaS_Itens_it::cmdICMS_Aliq_STClick() {
         return;
     const auto antes = Tela();
     Poe2(edtICMS_Aliq_ST, v);
-    const Moeda baseSt = Le(edtICMS_BC_ST);
-    // With the own rate above the substitution's, only the margin above the own base is due.
-    const Moeda st =
-        Le(edtICMS_Aliq) > v ? Pct(baseSt - Le(edtICMS_BC), v) : Pct(baseSt, v) - Le(edtICMS_Valor);
-    Poe4(edtICMS_Valor_ST, Positivo(st));
+    Poe4(edtICMS_Valor_ST, StRetido(Le(edtICMS_BC_ST), v, Le(edtICMS_Valor)));
     Grava({{QStringLiteral("ITN_ICMS_ST"), FormataValorPonto(Arredonda(v))},
            Din("ITN_VICMS_ST", edtICMS_Valor_ST)},
           antes);
@@ -498,7 +496,7 @@ void TfrmNotaS_Itens_it::cmdCSTClick() {
     Poe4(edtICMS_BC_ST, baseSt);
     const Moeda aliqSt = calcula(edtICMS_Aliq_ST) ? AliqIcmsInternaST(cfop, cst, UF, data_) : Moeda(0);
     Poe2(edtICMS_Aliq_ST, aliqSt);
-    Poe4(edtICMS_Valor_ST, calcula(edtICMS_Valor_ST) ? Positivo(Pct(baseSt, aliqSt) - valor) : Moeda(0));
+    Poe4(edtICMS_Valor_ST, calcula(edtICMS_Valor_ST) ? StRetido(baseSt, aliqSt, valor) : Moeda(0));
     Grava({{QStringLiteral("CST_ID"), TextoSQL(cst)},
            Num("MAT_RBC_ICMS", edtICMS_RBC),
            Din("ITN_BC_ICMS", edtICMS_BC),

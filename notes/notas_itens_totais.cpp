@@ -155,6 +155,12 @@ Moeda CorrigeIpi(const LinhaIcms& l) {
 
 } // namespace
 
+// LC 87/1996 art. 8º §5º; Convênio ICMS 142/2018, cláusula décima terceira.
+Moeda IcmsStRetido(Moeda baseSt, Moeda aliqSt, Moeda icmsProprio) {
+    const Moeda st = baseSt * aliqSt / Cem - icmsProprio;
+    return st < Moeda(0) ? Moeda(0) : st;
+}
+
 QString IpiDoDocumentoSQL(const QString& alias) {
     return QStringLiteral("(%1.not_lan_emi=\"L\" and %1.not_carregada_arq=\"S\")").arg(alias);
 }
@@ -214,15 +220,16 @@ void RecalculaIcmsItens(int not_id) {
         // art. 8º II); one stated by a supplier stays as stated.
         if (l.mva > Moeda(0) && l.bcSt > Moeda(0) && l.aliqSt > Moeda(0) && l.es == QStringLiteral("S"))
             l.bcSt = Arredonda((operacao + l.vipi) * (Cem + l.mva) / Cem * (Cem - l.rbcSt) / Cem);
+        const Moeda icms = Arredonda(base * l.aliq / Cem);
         Moeda st;
         if (l.bcSt <= Moeda(0))
             st = Moeda(0);
         else if (l.aliqSt <= Moeda(0))
             st = l.vSt;
         else
-            st = l.bcSt * l.aliqSt / Cem - base * std::min(l.aliq, l.aliqSt) / Cem;
+            st = IcmsStRetido(l.bcSt, l.aliqSt, icms);
         Bdfb->ExecSQL(QStringLiteral("update itemns set itn_bc_icms=") + FormataValorPonto(Arredonda(base)) +
-                      QStringLiteral(",itn_vicms=") + FormataValorPonto(Arredonda(base * l.aliq / Cem)) +
+                      QStringLiteral(",itn_vicms=") + FormataValorPonto(icms) +
                       QStringLiteral(",itn_vicms_st=") + FormataValorPonto(Arredonda(st)) +
                       QStringLiteral(",itn_bc_st=") + FormataValorPonto(l.bcSt) + OndeItem(l));
     }

@@ -35,6 +35,10 @@ void CalculaTotaisNota(int not_id, int cfopArmazenado, bool soImpostos, bool rec
 QString IpiDoDocumentoSQL(const QString& alias);
 bool NotaComIpiDoDocumento(int not_id);
 
+// The ICMS retained by substitution: the ST base at the ST rate less the whole own ICMS, whatever the two
+// rates; never below zero.
+Moeda IcmsStRetido(Moeda baseSt, Moeda aliqSt, Moeda icmsProprio);
+
 // Every item's ICMS base and value, ST value and IPI correction; with 0 the items of every note whose
 // ICMS was never computed (ITN_BC_ICMS null or -1).
 void RecalculaIcmsItens(int not_id);

@@ -50,10 +50,15 @@ TEST_F(EditorTotais, IcmsDeCadaItemRecalculado) {
         {"importacao com frete: a parcela tambem entra no ICMS por dentro",
          "not_uf='EX',not_es='E',not_frete=60,not_seguro=40,not_vp=1000",
          {{{.quant = 1, .prven = 1000, .icms = 18}, 1341.46, 241.46, 0}}},
-        {"ST deduz a menor aliquota",
+        // The whole own ICMS comes off the ST, whichever rate is higher, and never below zero:
+        // 308 × 18 % = 55,44 − 24 = 31,44; − 40 = 15,44;
+        // 140 × 12 % = 16,80 − 18 < 0; 140 × 18 % = 25,20 − 12 = 13,20.
+        {"ST deduz todo o ICMS proprio",
          "not_frete=0,not_seguro=0",
          {{{.quant = 1, .prven = 200, .icms = 12, .bcSt = 308, .icmsSt = 18}, 200, 24, 31.44},
-          {{.quant = 1, .prven = 200, .icms = 20, .bcSt = 308, .icmsSt = 18}, 200, 40, 19.44},
+          {{.quant = 1, .prven = 200, .icms = 20, .bcSt = 308, .icmsSt = 18}, 200, 40, 15.44},
+          {{.quant = 1, .prven = 100, .icms = 18, .bcSt = 140, .icmsSt = 12}, 100, 18, 0},
+          {{.quant = 1, .prven = 100, .icms = 12, .bcSt = 140, .icmsSt = 18}, 100, 12, 13.20},
           {{.quant = 1, .prven = 200, .icms = 12, .bcSt = 308, .vicmsSt = 7.5}, 200, 24, 7.5}}},
         {"reducao e origem 8 tributada, isento soma IPI",
          "not_frete=0,not_seguro=0,cf_ie='ISENTO'",

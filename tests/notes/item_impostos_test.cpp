@@ -187,20 +187,37 @@ TEST_F(ItemImpostos, AliquotaGravaItemETotaisDaNota) {
     EXPECT_DOUBLE_EQ(ColunaNota(7844, "not_vtotal"), 130);
 }
 
-TEST_F(ItemImpostos, AliquotaSTMenorQueAPropriaCobraSoAMargem) {
-    const int id = ItemPadrao(7845, "010", "itn_bc_st=140");
-    TfrmNotaS_Itens_it f;
-    f.CarregaItem(id);
-    f.FormActivate();
-    Roteiro().Responde(TipoDialogo::PedeValor, {.confirmado = true, .valor = 12}, "Informe o Valor:");
-    f.cmdICMS_Aliq_STClick();
-    ASSERT_EQ(Roteiro().Mostrados().front().tipoNumero, QChar(u'I'));
-    // (140 - 100) × 12 / 100
-    EXPECT_EQ(f.edtICMS_Valor_ST->text(), "4,8000");
-    EXPECT_DOUBLE_EQ(ColunaItem(id, "itn_icms_st"), 12);
-    EXPECT_DOUBLE_EQ(ColunaItem(id, "itn_vicms_st"), 4.8);
-    EXPECT_DOUBLE_EQ(ColunaNota(7845, "not_v_icms_s"), 4.8);
-    EXPECT_DOUBLE_EQ(ColunaNota(7845, "not_vtotal"), 104.8);
+// The ST retained is the ST base at the ST rate less the whole own ICMS (base 100), never below zero.
+TEST_F(ItemImpostos, AliquotaSTDeduzTodoOIcmsProprio) {
+    const struct {
+        const char* nome;
+        int nota;
+        QString item;
+        double aliqSt;
+        const char* tela;
+        double st;
+    } casos[] = {
+        // 140 × 12 % = 16,80 − 18,00 of own ICMS at 18 %: nothing left
+        {"propria acima da ST", 7845, "itn_bc_st=140", 12, "0,0000", 0},
+        // 140 × 18 % = 25,20 − 12,00 of own ICMS at 12 %
+        {"propria abaixo da ST", 7849, "itn_bc_st=140,itn_icms=12,itn_vicms=12", 18, "13,2000", 13.2},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const int id = ItemPadrao(c.nota, "010", c.item);
+        TfrmNotaS_Itens_it f;
+        f.CarregaItem(id);
+        f.FormActivate();
+        Valor(c.aliqSt);
+        f.cmdICMS_Aliq_STClick();
+        ASSERT_EQ(Roteiro().Mostrados().front().tipoNumero, QChar(u'I'));
+        EXPECT_EQ(f.edtICMS_Valor_ST->text(), c.tela);
+        EXPECT_DOUBLE_EQ(ColunaItem(id, "itn_icms_st"), c.aliqSt);
+        EXPECT_DOUBLE_EQ(ColunaItem(id, "itn_vicms_st"), c.st);
+        EXPECT_DOUBLE_EQ(ColunaNota(c.nota, "not_v_icms_s"), c.st);
+        EXPECT_DOUBLE_EQ(ColunaNota(c.nota, "not_vtotal"), 100 + c.st);
+        Roteiro().Limpa();
+    }
 }
 
 TEST_F(ItemImpostos, TotaisQueFalhamDeixamOItemComoEstava) {
