@@ -97,15 +97,22 @@ bool RecusaEnvio(const NotaTela& n, const QString& orcamento) {
     return false;
 }
 
+// What marking a note denied did: whether it was written, the accounts already paid that stopped it, and
+// what was undone, in words.
+struct DenegadaMarcada {
+    bool gravada = false;
+    QStringList pagas, feito;
+};
+
 // Marks the note denied, as it was read (status `status`, not a supplier's note), and undoes what its
 // confirmation did (stock, serial numbers, accounts), all in one transaction; a cancelled note's were undone
 // by its cancellation, and a quote has none. An account already paid stops it: the payment is the user's to
-// reverse first. `relato` says what was undone, or why the note was left.
-bool MarcaDenegada(int id, int status, const QString& numero, const QString& legenda, QString& relato) {
-    QStringList pagas, feito;
-    const bool gravada = EmTransacao([&](TransacaoBanco& t) {
-        pagas = NotaS::ContasPagasDaNota(id);
-        if (!pagas.isEmpty()) return;
+// reverse first.
+DenegadaMarcada MarcaDenegadaBD(int id, int status, const QString& numero, const QString& legenda) {
+    DenegadaMarcada r;
+    r.gravada = EmTransacao([&](TransacaoBanco& t) {
+        r.pagas = NotaS::ContasPagasDaNota(id);
+        if (!r.pagas.isEmpty()) return;
         // Only a confirmed note still standing has a confirmation to undo.
         const bool desfaz =
             Bdfb->SelectUmValor(QStringLiteral("select count(*) from notas where not_dh_c is null and "
@@ -123,20 +130,69 @@ bool MarcaDenegada(int id, int status, const QString& numero, const QString& leg
                                        TextoSQL(NotaCodigos::SituacaoNota) + u')'),
                      QStringLiteral("A situação da nota ") + numero +
                          QStringLiteral(" foi alterada em outra estação."));
-        if (desfaz) feito = NotaS::DesfazConfirmacaoNota(id, legenda);
+        if (desfaz) r.feito = NotaS::DesfazConfirmacaoNota(id, legenda);
     });
-    if (!pagas.isEmpty()) {
+    if (!r.pagas.isEmpty()) r.gravada = false;
+    return r;
+}
+
+// MarcaDenegadaBD for "Identifica Denegadas": `relato` says what was undone, or why the note was left.
+bool MarcaDenegada(int id, int status, const QString& numero, const QString& legenda, QString& relato) {
+    const DenegadaMarcada r = MarcaDenegadaBD(id, status, numero, legenda);
+    if (!r.pagas.isEmpty()) {
         relato = numero + QStringLiteral(" (não marcada: conta já paga, ") +
-                 pagas.join(QStringLiteral(", ")) +
+                 r.pagas.join(QStringLiteral(", ")) +
                  QStringLiteral("; estorne o pagamento e identifique a nota de novo)");
         return false;
     }
-    if (!gravada) {
+    if (!r.gravada) {
         relato = numero + QStringLiteral(" (não marcada: nada foi alterado)");
         return false;
     }
-    relato = numero + (feito.isEmpty() ? QString() : QStringLiteral(": ") + feito.join(QStringLiteral("; ")));
+    relato =
+        numero + (r.feito.isEmpty() ? QString() : QStringLiteral(": ") + r.feito.join(QStringLiteral("; ")));
     return true;
+}
+
+std::optional<int> StatusDaNota(int not_id) {
+    return LeNotaTela(not_id).status;
+}
+
+// A send or a fetch whose answer was a denial (the note went from `antes` to denied): what the note's
+// confirmation did is undone as "Identifica Denegadas" undoes it, and the user is told what was, or why not.
+void DesfazSeDenegada(int not_id, std::optional<int> antes, const QString& legenda) {
+    if (antes == StatusXML::Denegada || StatusDaNota(not_id) != StatusXML::Denegada) return;
+    QString numero;
+    QDateTime dh;
+    {
+        TNQuery q(QStringLiteral("select cast(not_num as bigint) as num,not_dh from notas where not_id=") +
+                  Id(not_id));
+        if (q.Eof()) return;
+        numero = q.FieldByName(QStringLiteral("NUM")).AsString().trimmed();
+        dh = q.FieldByName(QStringLiteral("NOT_DH")).AsDateTime();
+    }
+    const QString titulo = QStringLiteral("Nota ") + numero + QStringLiteral(" denegada pela SEFAZ: ");
+    // A closed month counted the note in its books: undone only reopened, its figures redone.
+    AutorizacaoPeriodoFiscal periodo;
+    if (!periodo.Pede(dh, MotivoNota(not_id) + QStringLiteral(": denegada pela SEFAZ"))) {
+        MostraMensagem(titulo + QStringLiteral("período fiscal fechado; o estoque e as contas ficam como "
+                                               "estavam até o cancelamento da nota."));
+        return;
+    }
+    const DenegadaMarcada r = MarcaDenegadaBD(not_id, StatusXML::Denegada, numero, legenda);
+    if (!r.pagas.isEmpty()) {
+        MostraMensagem(titulo + QStringLiteral("nada foi desfeito, conta já paga: ") +
+                       r.pagas.join(QStringLiteral(", ")) +
+                       QStringLiteral(".\rEstorne o pagamento; o cancelamento da nota desfará o estoque e "
+                                      "as contas."));
+        return;
+    }
+    if (!r.gravada) {
+        MostraMensagem(titulo + QStringLiteral("nada foi desfeito."));
+        return;
+    }
+    periodo.Conclui();
+    if (!r.feito.isEmpty()) MostraMensagem(titulo + r.feito.join(QStringLiteral("; ")) + u'.');
 }
 
 } // namespace
@@ -168,11 +224,13 @@ void TfrmNotaS::TransmiteNota(int not_id) {
     // (a live sender's claim is refused there).
     if (modelo == NotaCodigos::NFCe && n.status == StatusXML::Transmitindo) {
         TModNotaTransmissao::TransmiteNfcePendente(not_id);
+        DesfazSeDenegada(not_id, n.status, labCT->text().trimmed());
         Reposiciona(not_id);
         return;
     }
     if (modelo == NotaCodigos::NFCe && n.status == NotaCodigos::StatusAguardando) {
         TModNotaTransmissao::TransmiteNfceOff(not_id);
+        DesfazSeDenegada(not_id, n.status, labCT->text().trimmed());
         EsperaEnvio();
         Reposiciona(not_id);
         return;
@@ -194,6 +252,7 @@ void TfrmNotaS::TransmiteNota(int not_id) {
         return;
     }
     const bool enviou = TModNotaTransmissao::NFE3(not_id, chbOFF->isChecked());
+    DesfazSeDenegada(not_id, n.status, labCT->text().trimmed());
     EsperaEnvio();
     if (!Reposiciona(not_id) || !enviou) return;
     const NotaTela depois = LeNotaTela(not_id);
@@ -223,6 +282,7 @@ void TfrmNotaS::BuscaNota(int not_id) {
         return;
     }
     TModNotaTransmissao::BuscaNFE3(not_id, 1, chbAbrirDanfe->isChecked());
+    DesfazSeDenegada(not_id, n.status, labCT->text().trimmed());
     if (!Reposiciona(not_id)) return;
     if (LeNotaTela(not_id).status != NotaCodigos::StatusAutorizada) return;
     if (AmbienteNFe() == 1) NotaS::EnviaEmailXML(not_id, false, true);
@@ -247,8 +307,11 @@ void TfrmNotaS::TransmitirNFCesOffPendentes() {
             QStringLiteral("Exitem NFC-es Off pendentes de transmissão.\rDeseja tentar transmitir agora?"),
             FocoSim))
         return;
-    for (const int id : ids)
+    for (const int id : ids) {
+        const std::optional<int> antes = StatusDaNota(id);
         TModNotaTransmissao::TransmiteNfcePendente(id);
+        DesfazSeDenegada(id, antes, labCT->text().trimmed());
+    }
     cboChange(nullptr);
     Bdfb->Posiciona_Ultimo(*grd);
     qGAfterScroll();

@@ -972,6 +972,72 @@ TEST_F(CicloNota, DenegadaMarcadaDesfazEstoqueEContasNumaTransacao) {
     }
 }
 
+// A note the authority denies when it is sent undoes at once what its confirmation did, as marking it does:
+// the goods come back, its receivables are cancelled and the note is kept undone, so cancelling it later
+// undoes nothing twice; the user is told what was undone. A receivable already paid undoes nothing, told.
+TEST_F(CicloNota, DenegadaNaTransmissaoDesfazEstoqueEContas) {
+    const struct {
+        const char* nome;
+        int id;
+        const char* paga; // the first receivable's settlement, when any
+        int cStat;
+        const char* motivo;
+        const char* aviso;
+    } casos[] = {
+        {"desfeita", 7990, nullptr, 302, "Uso Denegado: Irregularidade fiscal do destinatario",
+         "Nota %1 denegada pela SEFAZ: estoque de 2 item(ns) desfeito; 2 conta(s) a receber cancelada(s)."},
+        {"conta já paga", 7991, "cpr_situacao='B',cpr_valor_pago=cpr_valor", 301,
+         "Uso Denegado: Irregularidade fiscal do emitente",
+         "Nota %1 denegada pela SEFAZ: nada foi desfeito, conta já paga: parcela 1 de 65,00 (pago 65,00)"},
+    };
+    TfrmNotaS f;
+    f.chbAbrirDanfe->setChecked(false);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Orcamento(c.id, 2);
+        FechaEditor(c.id);
+        Roteiro().RespondeSN(false, PerguntaTransmissao);
+        f.ConfirmaNota(c.id, false);
+        ASSERT_EQ(Campo(c.id, "not_status_xml"), "1");
+        ASSERT_EQ(f.NotaSelecionada(), c.id);
+        if (c.paga)
+            ExecutaTeste(QStringLiteral("update conta_pr set %1 where cpr_parcela=1 and not_id=%2")
+                             .arg(QLatin1String(c.paga))
+                             .arg(c.id));
+        const Moeda cic1 = Saldo(1, "CIC1"), cic2 = Saldo(1, "CIC2");
+        const QString abertas =
+            QStringLiteral("select count(*) from conta_pr where cpr_situacao='A' and not_id=%1").arg(c.id);
+        const double abertasAntes = Numero(abertas);
+        const QString numero =
+            TextoChar(QStringLiteral("select cast(not_num as bigint) from notas where not_id=%1").arg(c.id));
+        sefaz().Responde("NFeAutorizacao4", LoteRecebido());
+        sefaz().Responde("NFeRetAutorizacao4", ResultadoLote(c.cStat, c.motivo));
+        Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
+        Roteiro().EsperaMensagem(QStringLiteral("Uso Denegado. Esta nota deve ser cancelada."));
+        Roteiro().EsperaMensagem(QString::fromUtf8(c.aviso).arg(numero));
+        f.TransmiteNota(c.id);
+        EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
+        EXPECT_EQ(Campo(c.id, "not_status_xml"), "8");
+        const bool desfeita = !c.paga;
+        EXPECT_EQ(Campo(c.id, "not_desfeita"), desfeita ? "S" : "");
+        EXPECT_EQ(Saldo(1, "CIC1"), desfeita ? cic1 + Moeda(2) : cic1);
+        EXPECT_EQ(Saldo(1, "CIC2"), desfeita ? cic2 + Moeda(1) : cic2);
+        EXPECT_EQ(Numero(abertas), desfeita ? 0 : abertasAntes);
+        if (!desfeita) continue;
+
+        // cancelled afterwards, as the denial asks: nothing is undone a second time
+        sefaz().Responde("NFeConsultaProtocolo4", SituacaoNota(c.cStat, c.motivo));
+        Roteiro().RespondeSN(true, "prestes a cancelar");
+        Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("DENEGADA"), "Observações:");
+        f.CancelarNotaFiscal(c.id);
+        EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
+        EXPECT_FALSE(Nulo(QStringLiteral("select not_dh_c from notas where not_id=%1").arg(c.id)));
+        EXPECT_EQ(Saldo(1, "CIC1"), cic1 + Moeda(2));
+        EXPECT_EQ(Saldo(1, "CIC2"), cic2 + Moeda(1));
+        EXPECT_EQ(Numero(QStringLiteral("select count(*) from conta_pr where not_id=%1").arg(c.id)), 2);
+    }
+}
+
 TEST_F(CicloNota, DescancelamentoQueFalhaDeixaANotaCancelada) {
     TfrmNotaS f;
     // the receivables come back last, after the stock and the note: their insert fails
