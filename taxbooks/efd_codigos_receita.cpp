@@ -7,18 +7,24 @@ namespace {
 
 QString Registro(ObrigacaoEfd obrigacao) {
     switch (obrigacao) {
-    case ObrigacaoEfd::IcmsProprio: return QStringLiteral("E116");
-    case ObrigacaoEfd::Substituicao: return QStringLiteral("E250");
-    case ObrigacaoEfd::Partilha: return QStringLiteral("E316");
+    case ObrigacaoEfd::IcmsProprio:
+        return QStringLiteral("E116");
+    case ObrigacaoEfd::Substituicao:
+        return QStringLiteral("E250");
+    case ObrigacaoEfd::Partilha:
+        return QStringLiteral("E316");
     }
     return {};
 }
 
 QString Descricao(ObrigacaoEfd obrigacao) {
     switch (obrigacao) {
-    case ObrigacaoEfd::IcmsProprio: return QStringLiteral("do ICMS próprio do mês");
-    case ObrigacaoEfd::Substituicao: return QStringLiteral("do ICMS da substituição tributária");
-    case ObrigacaoEfd::Partilha: return QStringLiteral("do ICMS da partilha interestadual");
+    case ObrigacaoEfd::IcmsProprio:
+        return QStringLiteral("do ICMS próprio do mês");
+    case ObrigacaoEfd::Substituicao:
+        return QStringLiteral("do ICMS da substituição tributária");
+    case ObrigacaoEfd::Partilha:
+        return QStringLiteral("do ICMS da partilha interestadual");
     }
     return {};
 }
@@ -28,11 +34,11 @@ QString CodigoDaTabela(ObrigacaoEfd obrigacao, const QString& ufEmpresa, const Q
     if (ufEmpresa != u"BA" && ufEmpresa != u"SE" && ufEmpresa != u"SP") return {};
     switch (obrigacao) {
     case ObrigacaoEfd::IcmsProprio:
-        if (ufEmpresa == u"SE") return QStringLiteral("0101");  // SE: ICMS normal of the month
+        if (ufEmpresa == u"SE") return QStringLiteral("0101");  // SE: its code of the month's ICMS
         if (ufEmpresa == u"SP") return QStringLiteral("046-2"); // SP: GARE 046-2, ICMS of the periodic regime
-        return QStringLiteral("0759");                         // BA: DAE 0759, ICMS of the normal regime
+        return QStringLiteral("0759");                          // BA: DAE 0759, ICMS of the normal regime
     case ObrigacaoEfd::Substituicao:
-        // SE's own code for what goes to SE; BA's DAE 1006 (ICMS withheld by substitution) otherwise.
+        // SE's code of the substitution for what goes to SE; BA's DAE 1006 (withheld ICMS) otherwise.
         return ufDestino == u"SE" ? QStringLiteral("0102") : QStringLiteral("1006");
     case ObrigacaoEfd::Partilha:
         // BA's DAE 0759 for what goes to BA; the GNRE code 100080 for the other states.

@@ -56,8 +56,8 @@ void Substituicao(ExecucaoSpedFiscal& e, QStringList& linhas) {
                                                      zero, zero, v, zero, v, zero, zero});
         linhas << LinhaSped(QStringLiteral("E250"),
                             {uf == UFEmpresa ? QStringLiteral("002") : QStringLiteral("999"), v,
-                             SpedData(e.fim.addDays(9)), CodigoReceita(e, ObrigacaoEfd::Substituicao, uf), QString(), QString(),
-                             QString(), QString(), SpedMes(e.ini)});
+                             SpedData(e.fim.addDays(9)), CodigoReceita(e, ObrigacaoEfd::Substituicao, uf),
+                             QString(), QString(), QString(), QString(), SpedMes(e.ini)});
     }
 }
 
@@ -95,9 +95,9 @@ void Partilha(ExecucaoSpedFiscal& e, QStringList& linhas) {
         else
             linhas << LinhaSped(QStringLiteral("E310"), {QStringLiteral("1"), zero, v, zero, w, zero, zero,
                                                          zero, s, zero, s, zero, zero});
-        linhas << LinhaSped(QStringLiteral("E316"),
-                            {QStringLiteral("000"), s, SpedData(e.fim.addDays(15)), CodigoReceita(e, ObrigacaoEfd::Partilha, uf),
-                             QString(), QString(), QString(), QString(), SpedMes(e.ini)});
+        linhas << LinhaSped(QStringLiteral("E316"), {QStringLiteral("000"), s, SpedData(e.fim.addDays(15)),
+                                                     CodigoReceita(e, ObrigacaoEfd::Partilha, uf), QString(),
+                                                     QString(), QString(), QString(), SpedMes(e.ini)});
     }
 }
 
@@ -165,9 +165,8 @@ void GeraBlocoESpedFiscal(ExecucaoSpedFiscal& e) {
             QStringLiteral("E111"),
             {Texto(q, "COD_AJ_APUR"), TextoDigitado(q, "DESCR_COMPL_AJ"), Valor(q, "VL_AJ_APUR")});
 
-    linhas << LinhasObrigacoesE116(
-        Valor(apu, "E110_VL_ICMS_RECOLHER"), Valor(apu, "E110_DEB_ESP"), e.ini, e.fim.addDays(9),
-        CodigoReceita(e, ObrigacaoEfd::IcmsProprio));
+    linhas << LinhasObrigacoesE116(Valor(apu, "E110_VL_ICMS_RECOLHER"), Valor(apu, "E110_DEB_ESP"), e.ini,
+                                   e.fim.addDays(9), CodigoReceita(e, ObrigacaoEfd::IcmsProprio));
 
     if (e.st) Substituicao(e, linhas);
     Partilha(e, linhas);

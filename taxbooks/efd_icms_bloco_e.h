@@ -21,4 +21,3 @@ QStringList LinhasObrigacoesE116(const QString& icmsRecolher, const QString& deb
 // Empty when the E116 amounts of `blocoE` add up to VL_ICMS_RECOLHER plus DEB_ESP of its E110 (or it has
 // no E110); otherwise why the file is refused, in words for the user.
 QString DivergenciaObrigacoesE116(const QStringList& blocoE);
-

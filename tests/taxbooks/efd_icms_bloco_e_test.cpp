@@ -1,5 +1,4 @@
 #include "core/varglobal.h"
-#include "platform/caminhos.h"
 #include "platform/codepage.h"
 #include "taxbooks/apuracao_saldos.h"
 #include "taxbooks/efd_icms.h"
@@ -118,37 +117,6 @@ protected:
     static qsizetype Campos(const QString& linha) { return linha.count(u'|') - 2; }
 };
 
-// The installation file of one test; the one before is put back.
-class InstalacaoDoTeste {
-public:
-    explicit InstalacaoDoTeste(const QByteArray& conteudo) {
-        QFile f(Caminho());
-        if (f.open(QIODevice::ReadOnly)) {
-            existia_ = true;
-            antes_ = f.readAll();
-        }
-        Grava(conteudo);
-    }
-    ~InstalacaoDoTeste() {
-        if (existia_)
-            Grava(antes_);
-        else
-            QFile::remove(Caminho());
-    }
-    InstalacaoDoTeste(const InstalacaoDoTeste&) = delete;
-    InstalacaoDoTeste& operator=(const InstalacaoDoTeste&) = delete;
-
-private:
-    static QString Caminho() { return plataforma::ArquivoPastaExecutavel(QStringLiteral("ZORB_INSTALACAO.INI")); }
-    static void Grava(const QByteArray& conteudo) {
-        QFile f(Caminho());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(conteudo);
-    }
-    bool existia_ = false;
-    QByteArray antes_;
-};
-
 // The whole run of job "7" of an industrial company: block E copied from the month's apportionment and
 // its registers, counted in block 9.
 TEST_F(BlocoESpedFiscal, ArquivoDoMesTrazApuracaoEAjustesContados) {
@@ -239,19 +207,23 @@ TEST_F(BlocoESpedFiscal, CodigosDeReceitaDaTabelaDoEstadoDaEmpresa) {
     const QByteArray comCodigos = "[EFD]\nCodRecE116=0121\nCodRecE250=0221\nCodRecE316=0317\n";
     const QString falta = QStringLiteral(
         "O arquivo não foi gerado: falta o código de receita %1 (registro %2) da tabela de MG. Preencha a "
-        "chave CodRec%2 da seção [EFD] do arquivo de instalação ZORB_INSTALACAO.INI e gere o arquivo de novo.");
+        "chave CodRec%2 da seção [EFD] do arquivo de instalação ZORB_INSTALACAO.INI e gere o arquivo de "
+        "novo.");
     const struct {
         const char* uf;
         QByteArray instalacao;
-        QStringList codigos; // E116, E250 of SE and PE, E316 of BA and MG
+        QStringList codigos; // E116, E250 of PE and SE, E316 of BA and MG
         QString recusa;
     } casos[] = {
-        {"BA", "", {"0759", "0102", "1006", "0759", "100080"}, {}},
-        {"SE", "", {"0101", "0102", "1006", "0759", "100080"}, {}},
-        {"SP", "", {"046-2", "0102", "1006", "0759", "100080"}, {}},
-        {"SP", comCodigos, {"046-2", "0102", "1006", "0759", "100080"}, {}},
+        {"BA", "", {"0759", "1006", "0102", "0759", "100080"}, {}},
+        {"SE", "", {"0101", "1006", "0102", "0759", "100080"}, {}},
+        {"SP", "", {"046-2", "1006", "0102", "0759", "100080"}, {}},
+        {"SP", comCodigos, {"046-2", "1006", "0102", "0759", "100080"}, {}},
         {"MG", comCodigos, {"0121", "0221", "0221", "0317", "0317"}, {}},
-        {"MG", "", {"", "", "", "", ""}, falta.arg(QStringLiteral("do ICMS próprio do mês"), QStringLiteral("E116"))},
+        {"MG",
+         "",
+         {"", "", "", "", ""},
+         falta.arg(QStringLiteral("do ICMS próprio do mês"), QStringLiteral("E116"))},
         {"MG",
          "[EFD]\nCodRecE116=0121\nCodRecE316=0317\n",
          {"0121", "", "", "0317", "0317"},

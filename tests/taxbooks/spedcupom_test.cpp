@@ -49,6 +49,7 @@ protected:
     }
     void TearDown() override {
         RemoveApuracoesEfd();
+        ExecutaTeste(QStringLiteral("update config set pro_uf='SP'"));
         EXPECT_FALSE(Roteiro().Pendentes());
     }
 
@@ -263,6 +264,28 @@ TEST_F(ArquivoSpedCupom, DebitoEspecialPagoEmE116Proprio) {
                                             "apuração do mês e gere o arquivo de novo."));
     EXPECT_FALSE(Gera(4, 2035));
     EXPECT_FALSE(QFile::exists(dialogo_.arquivo));
+}
+
+// A company of a state whose revenue code is not set gets no coupon file, and is told which key to fill;
+// with the key set, its E116 carries that code.
+TEST_F(ArquivoSpedCupom, CodigoDeReceitaDoEstadoDaEmpresaOuArquivoRecusado) {
+    ExecutaTeste(QStringLiteral("update config set pro_uf='MG'"));
+    {
+        const InstalacaoDoTeste instalacao("[EFD]\nCodRecE250=0221\n");
+        Roteiro().EsperaMensagem(QStringLiteral(
+            "O arquivo não foi gerado: falta o código de receita do ICMS próprio do mês (registro E116) da "
+            "tabela de MG. Preencha a chave CodRecE116 da seção [EFD] do arquivo de instalação "
+            "ZORB_INSTALACAO.INI e gere o arquivo de novo."));
+        EXPECT_FALSE(Gera(4, 2035));
+        EXPECT_FALSE(QFile::exists(dialogo_.arquivo));
+    }
+    {
+        const InstalacaoDoTeste instalacao("[EFD]\nCodRecE116=0121\n");
+        Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
+        EXPECT_TRUE(Gera(4, 2035));
+        EXPECT_EQ(DoRegistro(LinhasWin1252(dialogo_.arquivo), QStringLiteral("E116")),
+                  QStringList({"|E116|000|0|09052035|0121|||||042035|"}));
+    }
 }
 
 TEST_F(ArquivoSpedCupom, FaltasDeCadastroEGravacaoParamSemAnunciarArquivo) {
