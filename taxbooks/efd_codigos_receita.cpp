@@ -2,6 +2,7 @@
 
 #include "core/bdfb.h"
 #include "core/fabricante.h"
+#include "core/varglobal.h"
 
 namespace {
 

@@ -364,6 +364,9 @@ TEST_F(BlocoESpedFiscal, SemCodigoDeReceitaDoEstadoArquivoNaoGerado) {
     const InstalacaoDoTeste instalacao("[EFD]\nCodRecE250=0221\n");
     ExecutaTeste(QStringLiteral("update config set pro_uf='MG'"));
     UFEmpresa = QStringLiteral("MG");
+    // The company's city, looked up in its state.
+    ExecutaTeste(QStringLiteral("update or insert into ta_cidade(codigo,uf,nome) values(3199901,'MG',"
+                                "'CIDADE EFD TESTE') matching(codigo)"));
     InsereApuracaoCompleta(ApuBase + 9, 4, 2047);
     EXPECT_EQ(GeraArquivoDoMes(4, 2047,
                                QStringLiteral("O arquivo não foi gerado: falta o código de receita do ICMS "
@@ -371,6 +374,7 @@ TEST_F(BlocoESpedFiscal, SemCodigoDeReceitaDoEstadoArquivoNaoGerado) {
                                               "chave CodRecE116 da seção [EFD] do arquivo de instalação "
                                               "ZORB_INSTALACAO.INI e gere o arquivo de novo.")),
               QStringList());
+    ExecutaTeste(QStringLiteral("delete from ta_cidade where codigo=3199901"));
 }
 
 Moeda MoedaDoCampo(const QString& linha, int campo) {
