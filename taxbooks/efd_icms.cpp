@@ -218,6 +218,10 @@ void GeraSpedFiscal(TfrmAF& form) {
     e.arquivo.clear();
     Etapa(EtapasFormSpedFiscal().BlocoE, e);
     // Refused before block E is written: the temporary goes with the run, nothing takes the name.
+    if (!e.recusa.isEmpty()) {
+        MostraMensagem(e.recusa);
+        return;
+    }
     if (const QString divergencia = DivergenciaObrigacoesE116(e.blocoE); !divergencia.isEmpty()) {
         MostraMensagem(divergencia);
         return;

@@ -38,6 +38,7 @@ struct ExecucaoSpedFiscal {
     QStringList ufs, difal, fcp;
     bool st = false; // a valid note carries ICMS substitution: block E writes E200 to E250
     QStringList avisos;
+    QString recusa; // why the file is not made, in words for the user; empty when it may be
 };
 
 // The writers of the other blocks, set by the parts of the program that write them. A step without

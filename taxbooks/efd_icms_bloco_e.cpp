@@ -1,26 +1,12 @@
 #include "taxbooks/efd_icms_bloco_e.h"
 
-#include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/numerosdatas.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
+#include "taxbooks/efd_codigos_receita.h"
 #include "taxbooks/efd_linhas.h"
-
-QString CodigoReceitaE116(const QString& ufEmpresa) {
-    if (ufEmpresa == u"SE") return QStringLiteral("0101");
-    if (ufEmpresa == u"SP") return QStringLiteral("046-2");
-    return QStringLiteral("0759");
-}
-
-QString CodigoReceitaE250(const QString& ufDestino) {
-    return ufDestino == u"SE" ? QStringLiteral("0102") : QStringLiteral("1006");
-}
-
-QString CodigoReceitaE316(const QString& ufDestino) {
-    return ufDestino == u"BA" ? QStringLiteral("0759") : QStringLiteral("100080");
-}
 
 namespace {
 
@@ -37,6 +23,13 @@ QString TextoDigitado(const TZorbQuery& q, const char* coluna) {
     return LimpaTextoSped(Texto(q, coluna)).trimmed();
 }
 
+// The code of `obrigacao`; when there is none, the first such refusal is kept in the run.
+QString CodigoReceita(ExecucaoSpedFiscal& e, ObrigacaoEfd obrigacao, const QString& ufDestino = {}) {
+    const CodigoReceitaEfd c = CodigoReceitaEfdDaEmpresa(obrigacao, ufDestino);
+    if (e.recusa.isEmpty()) e.recusa = c.falta;
+    return c.codigo;
+}
+
 Moeda DeTextoMoeda(const QString& texto) {
     Moeda m;
     Moeda::DeTexto(texto, m);
@@ -48,7 +41,7 @@ QString Chave(int apu_id) {
 }
 
 // E200 to E250 per destination state of the month's exit notes with ICMS substitution.
-void Substituicao(const ExecucaoSpedFiscal& e, QStringList& linhas) {
+void Substituicao(ExecucaoSpedFiscal& e, QStringList& linhas) {
     TNQuery q(QStringLiteral("select not_uf,sum(not_v_icms_s) as total from notas where ") +
               PeriodoSQL(QStringLiteral("not_dh"), e.ini, e.fim) + QStringLiteral(" and ") +
               NotaConfirmadaSQL(QString()) +
@@ -63,13 +56,13 @@ void Substituicao(const ExecucaoSpedFiscal& e, QStringList& linhas) {
                                                      zero, zero, v, zero, v, zero, zero});
         linhas << LinhaSped(QStringLiteral("E250"),
                             {uf == UFEmpresa ? QStringLiteral("002") : QStringLiteral("999"), v,
-                             SpedData(e.fim.addDays(9)), CodigoReceitaE250(uf), QString(), QString(),
-                             QString(), QString(), SpedMes(e.ini)});
+                             SpedData(e.fim.addDays(9)), CodigoReceita(e, ObrigacaoEfd::Substituicao, uf),
+                             QString(), QString(), QString(), QString(), SpedMes(e.ini)});
     }
 }
 
 // E300 to E316 per state of the interstate-sharing totals, the company's own state first.
-void Partilha(const ExecucaoSpedFiscal& e, QStringList& linhas) {
+void Partilha(ExecucaoSpedFiscal& e, QStringList& linhas) {
     const QString zero = QStringLiteral("0");
     const bool comFcp = e.fim >= QDate(2017, 1, 1);
     for (qsizetype i = 0; i < e.ufs.size(); ++i) {
@@ -102,9 +95,9 @@ void Partilha(const ExecucaoSpedFiscal& e, QStringList& linhas) {
         else
             linhas << LinhaSped(QStringLiteral("E310"), {QStringLiteral("1"), zero, v, zero, w, zero, zero,
                                                          zero, s, zero, s, zero, zero});
-        linhas << LinhaSped(QStringLiteral("E316"),
-                            {QStringLiteral("000"), s, SpedData(e.fim.addDays(15)), CodigoReceitaE316(uf),
-                             QString(), QString(), QString(), QString(), SpedMes(e.ini)});
+        linhas << LinhaSped(QStringLiteral("E316"), {QStringLiteral("000"), s, SpedData(e.fim.addDays(15)),
+                                                     CodigoReceita(e, ObrigacaoEfd::Partilha, uf), QString(),
+                                                     QString(), QString(), QString(), SpedMes(e.ini)});
     }
 }
 
@@ -172,9 +165,8 @@ void GeraBlocoESpedFiscal(ExecucaoSpedFiscal& e) {
             QStringLiteral("E111"),
             {Texto(q, "COD_AJ_APUR"), TextoDigitado(q, "DESCR_COMPL_AJ"), Valor(q, "VL_AJ_APUR")});
 
-    linhas << LinhasObrigacoesE116(
-        Valor(apu, "E110_VL_ICMS_RECOLHER"), Valor(apu, "E110_DEB_ESP"), e.ini, e.fim.addDays(9),
-        CodigoReceitaE116(Bdfb->SelectUmValor(QStringLiteral("select pro_uf from config")).trimmed()));
+    linhas << LinhasObrigacoesE116(Valor(apu, "E110_VL_ICMS_RECOLHER"), Valor(apu, "E110_DEB_ESP"), e.ini,
+                                   e.fim.addDays(9), CodigoReceita(e, ObrigacaoEfd::IcmsProprio));
 
     if (e.st) Substituicao(e, linhas);
     Partilha(e, linhas);

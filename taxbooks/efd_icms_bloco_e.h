@@ -9,7 +9,7 @@
 #include <QStringList>
 
 // Fills `e.blocoE` (E001 to E990) from `e.apu_id`, the period, IND_ATIV, the ST flag and the per-state
-// lists of the run.
+// lists of the run. A revenue code the company's state lacks sets `e.recusa` (see efd_codigos_receita.h).
 void GeraBlocoESpedFiscal(ExecucaoSpedFiscal& e);
 
 // The month's E116 lines: the ICMS to pay (000), written also when there is nothing to pay, and the
@@ -21,9 +21,3 @@ QStringList LinhasObrigacoesE116(const QString& icmsRecolher, const QString& deb
 // Empty when the E116 amounts of `blocoE` add up to VL_ICMS_RECOLHER plus DEB_ESP of its E110 (or it has
 // no E110); otherwise why the file is refused, in words for the user.
 QString DivergenciaObrigacoesE116(const QStringList& blocoE);
-
-// COD_REC of the month's ICMS (E116) by the company's state, of the substitution (E250) and of the
-// interstate sharing (E316) by the destination state.
-QString CodigoReceitaE116(const QString& ufEmpresa);
-QString CodigoReceitaE250(const QString& ufDestino);
-QString CodigoReceitaE316(const QString& ufDestino);

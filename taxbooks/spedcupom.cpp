@@ -15,6 +15,7 @@
 #include "taxbooks/arquivos_exportacao.h"
 #include "taxbooks/efd_blocos.h"
 #include "taxbooks/efd_campos.h"
+#include "taxbooks/efd_codigos_receita.h"
 #include "taxbooks/efd_icms_bloco_d.h"
 #include "taxbooks/efd_icms_bloco_e.h"
 #include "taxbooks/efd_linhas.h"
@@ -146,8 +147,10 @@ void BlocoESpedCupom(ExecucaoSpedCupom& e) {
             b << LinhaSped(
                 QStringLiteral("E111"),
                 {TextoSped(q, "COD_AJ_APUR"), TextoSped(q, "DESCR_COMPL_AJ"), DinheiroSped(q, "VL_AJ_APUR")});
+    const CodigoReceitaEfd codRec = CodigoReceitaEfdDaEmpresa(ObrigacaoEfd::IcmsProprio);
+    e.recusa = codRec.falta;
     b << LinhasObrigacoesE116(valor("E110_VL_ICMS_RECOLHER"), valor("E110_DEB_ESP"), e.ini, e.fim.addDays(9),
-                              QStringLiteral("0759"));
+                              codRec.codigo);
 
     b << LinhaSped(QStringLiteral("E500"), {QStringLiteral("0"), SpedData(e.ini), SpedData(e.fim)});
     if (!chave.isEmpty())
@@ -200,6 +203,10 @@ bool GeraSpedCupom(TfrmAF& form) {
     AnexaBloco(e.arquivo, QStringLiteral("D"), e.blocoD);
     BlocoESpedCupom(e);
     // Refused before anything is written: no copy or chosen file is left behind.
+    if (!e.recusa.isEmpty()) {
+        MostraMensagem(e.recusa);
+        return false;
+    }
     if (const QString divergencia = DivergenciaObrigacoesE116(e.blocoE); !divergencia.isEmpty()) {
         MostraMensagem(divergencia);
         return false;

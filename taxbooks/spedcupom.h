@@ -20,6 +20,7 @@ struct ExecucaoSpedCupom {
     ColecoesSped colecoes; // participants and items; units filled by the block-0 writer
     Moeda inventario;      // February: the total of 31 December
     QStringList avisos;    // note reconciliation lines
+    QString recusa;        // why the file is not made, in words for the user; empty when it may be
 };
 
 // COD_VER on `fim`: "001" before 2009 up to "006" from July 2012 on.
@@ -29,7 +30,8 @@ QString VersaoLeiauteSpedCupom(QDate fim);
 void RegistrosECFSpedCupom(ExecucaoSpedCupom& e);
 // D100 and D190 of the interval's transport documents into `e.blocoD`; their carriers join the collections.
 void RegistrosCTCSpedCupom(ExecucaoSpedCupom& e);
-// E001 to E990 of the month's apportionment into `e.blocoE`.
+// E001 to E990 of the month's apportionment into `e.blocoE`; a revenue code the company's state lacks
+// sets `e.recusa`.
 void BlocoESpedCupom(ExecucaoSpedCupom& e);
 
 // The whole run on the screen's interval. True when the file reached both its places.

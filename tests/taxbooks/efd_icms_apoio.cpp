@@ -148,3 +148,33 @@ bool PaginaDeAvisosContem(const QString& texto) {
     }
     return false;
 }
+
+namespace {
+
+QString CaminhoInstalacao() {
+    return plataforma::ArquivoPastaExecutavel(QStringLiteral("ZORB_INSTALACAO.INI"));
+}
+
+void GravaInstalacao(const QByteArray& conteudo) {
+    QFile f(CaminhoInstalacao());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(conteudo);
+}
+
+} // namespace
+
+InstalacaoDoTeste::InstalacaoDoTeste(const QByteArray& conteudo) {
+    QFile f(CaminhoInstalacao());
+    if (f.open(QIODevice::ReadOnly)) {
+        existia_ = true;
+        antes_ = f.readAll();
+    }
+    GravaInstalacao(conteudo);
+}
+
+InstalacaoDoTeste::~InstalacaoDoTeste() {
+    if (existia_)
+        GravaInstalacao(antes_);
+    else
+        QFile::remove(CaminhoInstalacao());
+}

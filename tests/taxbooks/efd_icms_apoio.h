@@ -1,6 +1,7 @@
 #pragma once
 // Notes, items and company data for the EFD ICMS/IPI tests. Each test takes note ids and a month of
 // its own, so the month's walk sees only its notes.
+#include <QByteArray>
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -74,4 +75,17 @@ protected:
 
 private:
     std::function<QString(const QString&)> antigo_;
+};
+
+// The installation file of one test (ZORB_INSTALACAO.INI beside the executable); the one before is put back.
+class InstalacaoDoTeste {
+public:
+    explicit InstalacaoDoTeste(const QByteArray& conteudo);
+    ~InstalacaoDoTeste();
+    InstalacaoDoTeste(const InstalacaoDoTeste&) = delete;
+    InstalacaoDoTeste& operator=(const InstalacaoDoTeste&) = delete;
+
+private:
+    bool existia_ = false;
+    QByteArray antes_;
 };

@@ -196,17 +196,57 @@ TEST_F(BlocoESpedFiscal, TextosDosAjustesLimposComoOsDemais) {
     EXPECT_EQ(Campos(e530[0]), 6);
 }
 
-// E116 is written also with nothing to pay; its revenue code follows the company's state in CONFIG.
-TEST_F(BlocoESpedFiscal, E116SempreEscritoComCodigoDaUfDaEmpresa) {
+// E116 is written also with nothing to pay. The revenue codes of E116, E250 and E316 are of the company's
+// state's table: BA, SE and SP have theirs, any other state's company gives its own in the installation
+// file, and without it the run is refused in words naming the key, never with another state's code.
+TEST_F(BlocoESpedFiscal, CodigosDeReceitaDaTabelaDoEstadoDaEmpresa) {
     InsereApuracaoZerada(ApuBase + 1);
-    const std::pair<const char*, const char*> casos[] = {{"SE", "0101"}, {"SP", "046-2"}, {"BA", "0759"}};
-    for (const auto& [uf, codigo] : casos) {
-        ExecutaTeste(QStringLiteral("update config set pro_uf='%1'").arg(QLatin1String(uf)));
-        ExecucaoSpedFiscal e = Execucao(ApuBase + 1, QDate(2024, 2, 1));
-        EXPECT_EQ(
-            LinhasDoRegistro(Gera(e), QStringLiteral("E116")),
-            QStringList({QStringLiteral("|E116|000|0|09032024|%1|||||022024|").arg(QLatin1String(codigo))}))
-            << uf;
+    const QDate dia(2041, 5, 10);
+    InsereNotaEfd({.id = NotaBase + 11, .data = dia, .uf = "SE", .vSt = 1});
+    InsereNotaEfd({.id = NotaBase + 12, .data = dia, .uf = "PE", .vSt = 2});
+    const QByteArray comCodigos = "[EFD]\nCodRecE116=0121\nCodRecE250=0221\nCodRecE316=0317\n";
+    const QString falta = QStringLiteral(
+        "O arquivo não foi gerado: falta o código de receita %1 (registro %2) da tabela de MG. Preencha a "
+        "chave CodRec%2 da seção [EFD] do arquivo de instalação ZORB_INSTALACAO.INI e gere o arquivo de "
+        "novo.");
+    const struct {
+        const char* uf;
+        QByteArray instalacao;
+        QStringList codigos; // E116, E250 of PE and SE, E316 of BA and MG
+        QString recusa;
+    } casos[] = {
+        {"BA", "", {"0759", "1006", "0102", "0759", "100080"}, {}},
+        {"SE", "", {"0101", "1006", "0102", "0759", "100080"}, {}},
+        {"SP", "", {"046-2", "1006", "0102", "0759", "100080"}, {}},
+        {"SP", comCodigos, {"046-2", "1006", "0102", "0759", "100080"}, {}},
+        {"MG", comCodigos, {"0121", "0221", "0221", "0317", "0317"}, {}},
+        {"MG",
+         "",
+         {"", "", "", "", ""},
+         falta.arg(QStringLiteral("do ICMS próprio do mês"), QStringLiteral("E116"))},
+        {"MG",
+         "[EFD]\nCodRecE116=0121\nCodRecE316=0317\n",
+         {"0121", "", "", "0317", "0317"},
+         falta.arg(QStringLiteral("do ICMS da substituição tributária"), QStringLiteral("E250"))},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.uf) + " " + c.instalacao.toStdString());
+        const InstalacaoDoTeste instalacao(c.instalacao);
+        ExecutaTeste(QStringLiteral("update config set pro_uf='%1'").arg(QLatin1String(c.uf)));
+        ExecucaoSpedFiscal e = Execucao(ApuBase + 1, QDate(2041, 5, 1));
+        e.st = true;
+        e.ufs = QStringList({"BA", "MG"});
+        e.difal = QStringList({"1", "2"});
+        e.fcp = QStringList({"0", "0"});
+        const QStringList linhas = Gera(e);
+        QStringList codigos;
+        for (const char* registro : {"E116", "E250", "E316"})
+            for (const QString& l : LinhasDoRegistro(linhas, QLatin1String(registro)))
+                codigos << l.section(u'|', 5, 5);
+        EXPECT_EQ(codigos, c.codigos);
+        EXPECT_EQ(e.recusa, c.recusa);
+        EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("E116")).value(0),
+                  QStringLiteral("|E116|000|0|09062041|%1|||||052041|").arg(c.codigos[0]));
     }
 }
 
@@ -317,6 +357,24 @@ QStringList GeraArquivoDoMes(int mes, int ano, const QString& mensagem) {
     GeraSpedFiscalPeloForm(mes, ano);
     EscolheArquivoSpedFiscal() = antigo;
     return QFile::exists(arquivo) ? LeArquivoSped(arquivo) : QStringList();
+}
+
+// A company of a state without its revenue code set gets no file, and is told which key to fill.
+TEST_F(BlocoESpedFiscal, SemCodigoDeReceitaDoEstadoArquivoNaoGerado) {
+    const InstalacaoDoTeste instalacao("[EFD]\nCodRecE250=0221\n");
+    ExecutaTeste(QStringLiteral("update config set pro_uf='MG'"));
+    UFEmpresa = QStringLiteral("MG");
+    // The company's city, looked up in its state.
+    ExecutaTeste(QStringLiteral("update or insert into ta_cidade(codigo,uf,nome) values(3199901,'MG',"
+                                "'CIDADE EFD TESTE') matching(codigo)"));
+    InsereApuracaoCompleta(ApuBase + 9, 4, 2047);
+    EXPECT_EQ(GeraArquivoDoMes(4, 2047,
+                               QStringLiteral("O arquivo não foi gerado: falta o código de receita do ICMS "
+                                              "próprio do mês (registro E116) da tabela de MG. Preencha a "
+                                              "chave CodRecE116 da seção [EFD] do arquivo de instalação "
+                                              "ZORB_INSTALACAO.INI e gere o arquivo de novo.")),
+              QStringList());
+    ExecutaTeste(QStringLiteral("delete from ta_cidade where codigo=3199901"));
 }
 
 Moeda MoedaDoCampo(const QString& linha, int campo) {

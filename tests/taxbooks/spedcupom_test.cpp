@@ -49,6 +49,7 @@ protected:
     }
     void TearDown() override {
         RemoveApuracoesEfd();
+        ExecutaTeste(QStringLiteral("update config set pro_uf='SP'"));
         EXPECT_FALSE(Roteiro().Pendentes());
     }
 
@@ -177,7 +178,7 @@ TEST_F(ArquivoSpedCupom, IntervaloDeDiasComCuponsTransporteEApuracao) {
               QStringLiteral("|E110|300,5|0|0|0|0|0|0|0|0|0|0|120|0|0|"));
     EXPECT_EQ(DoRegistro(l, QStringLiteral("E111")), QStringList({"|E111|SP020099|Ajuste com barra|12,5|"}));
     EXPECT_EQ(DoRegistro(l, QStringLiteral("E116")),
-              QStringList({"|E116|000|120|29032035|0759|||||032035|"}));
+              QStringList({"|E116|000|120|29032035|046-2|||||032035|"}));
     EXPECT_EQ(DoRegistro(l, QStringLiteral("E990")), QStringList({"|E990|8|"}));
     EXPECT_TRUE(l.contains(QStringLiteral("|G001|1|")));
     EXPECT_TRUE(l.contains(QStringLiteral("|H001|1|")));
@@ -226,11 +227,11 @@ TEST_F(ArquivoSpedCupom, VersaoDoLeiauteEPeriodoAntigoSemBlocoG) {
     ASSERT_TRUE(Gera(5, 2010));
     const QStringList l = LinhasWin1252(dialogo_.arquivo);
     EXPECT_TRUE(DoRegistro(l, QStringLiteral("G001")).isEmpty());
-    EXPECT_EQ(DoRegistro(l, QStringLiteral("E116")), QStringList({"|E116|000|0|09062010|0759|||||"}));
+    EXPECT_EQ(DoRegistro(l, QStringLiteral("E116")), QStringList({"|E116|000|0|09062010|046-2|||||"}));
     EXPECT_EQ(l[0].section(u'|', 2, 2), QStringLiteral("003"));
 }
 
-// A month's special debit is paid on an E116 line of its own (090), with the coupon file's revenue code and
+// A month's special debit is paid on an E116 line of its own (090), with the SP company's revenue code and
 // due date: the E116 amounts add up to VL_ICMS_RECOLHER plus DEB_ESP. A row whose amounts can't add up
 // (a negative special debit) is refused in words and leaves no file.
 TEST_F(ArquivoSpedCupom, DebitoEspecialPagoEmE116Proprio) {
@@ -243,8 +244,8 @@ TEST_F(ArquivoSpedCupom, DebitoEspecialPagoEmE116Proprio) {
     const QStringList e110 = DoRegistro(l, QStringLiteral("E110"));
     ASSERT_EQ(e110.size(), 1);
     const QStringList e116 = DoRegistro(l, QStringLiteral("E116"));
-    EXPECT_EQ(e116, QStringList({"|E116|000|120|09052035|0759|||||042035|",
-                                 "|E116|090|30,25|09052035|0759|||||042035|"}));
+    EXPECT_EQ(e116, QStringList({"|E116|000|120|09052035|046-2|||||042035|",
+                                 "|E116|090|30,25|09052035|046-2|||||042035|"}));
     const auto moeda = [](const QString& linha, int campo) {
         Moeda m;
         EXPECT_TRUE(Moeda::DeTexto(linha.section(u'|', campo, campo), m)) << linha.toStdString();
@@ -263,6 +264,28 @@ TEST_F(ArquivoSpedCupom, DebitoEspecialPagoEmE116Proprio) {
                                             "apuração do mês e gere o arquivo de novo."));
     EXPECT_FALSE(Gera(4, 2035));
     EXPECT_FALSE(QFile::exists(dialogo_.arquivo));
+}
+
+// A company of a state whose revenue code is not set gets no coupon file, and is told which key to fill;
+// with the key set, its E116 carries that code.
+TEST_F(ArquivoSpedCupom, CodigoDeReceitaDoEstadoDaEmpresaOuArquivoRecusado) {
+    ExecutaTeste(QStringLiteral("update config set pro_uf='MG'"));
+    {
+        const InstalacaoDoTeste instalacao("[EFD]\nCodRecE250=0221\n");
+        Roteiro().EsperaMensagem(QStringLiteral(
+            "O arquivo não foi gerado: falta o código de receita do ICMS próprio do mês (registro E116) da "
+            "tabela de MG. Preencha a chave CodRecE116 da seção [EFD] do arquivo de instalação "
+            "ZORB_INSTALACAO.INI e gere o arquivo de novo."));
+        EXPECT_FALSE(Gera(4, 2035));
+        EXPECT_FALSE(QFile::exists(dialogo_.arquivo));
+    }
+    {
+        const InstalacaoDoTeste instalacao("[EFD]\nCodRecE116=0121\n");
+        Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
+        EXPECT_TRUE(Gera(4, 2035));
+        EXPECT_EQ(DoRegistro(LinhasWin1252(dialogo_.arquivo), QStringLiteral("E116")),
+                  QStringList({"|E116|000|0|09052035|0121|||||042035|"}));
+    }
 }
 
 TEST_F(ArquivoSpedCupom, FaltasDeCadastroEGravacaoParamSemAnunciarArquivo) {
