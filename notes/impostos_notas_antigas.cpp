@@ -3,6 +3,7 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/pis_cofins_simulado.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
@@ -60,8 +61,8 @@ void ReprocessarPISeCOFINSsimulado1Click(const MostraProgresso& progresso) {
     for (const auto& [id, data] : notas) {
         ++contador;
         if (progresso) progresso(QStringLiteral("not_id ") + Id(id));
-        if (Entre(data, QDate(2016, 1, 1), QDate(2018, 4, 1)) ||
-            Entre(data, QDate(2018, 6, 1), QDate(2019, 1, 1))) {
+        if (Entre(data, QDate(2016, 1, 1), InicioPisCofinsSimulado) ||
+            Entre(data, FimPisCofinsSimulado, QDate(2019, 1, 1))) {
             TransacaoBanco t;
             TdmoB::aplicar_isencao_PC_periodo_simulado(id);
             TdmoB::Define_Pis_Cof_NF_simulado(id);
@@ -116,7 +117,7 @@ void ReprocessaPisCofinsPeriodo(const MostraProgresso& progresso) {
         TdmoB::Define_Pis_Cof_NF(id);
         t.Executa(TotaisPisCofins(QStringLiteral("n.not_id=") + Id(id), false));
         if (progresso) progresso(QStringLiteral("not_id ") + Id(id));
-        if (Entre(data, QDate(2018, 4, 1), QDate(2018, 6, 1))) {
+        if (NaJanelaPisCofinsSimulado(data)) {
             TdmoB::Define_Pis_Cof_NF_simulado(id);
             t.Executa(TotaisPisCofins(QStringLiteral("n.not_id=") + Id(id), true));
         }

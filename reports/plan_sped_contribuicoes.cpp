@@ -7,6 +7,7 @@
 #include "core/fabricante.h"
 #include "core/gravaarquivo.h"
 #include "core/numerosdatas.h"
+#include "core/pis_cofins_simulado.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "core/web.h"
@@ -254,7 +255,7 @@ QString NomeArquivoConferenciaSpedContrib(const QString& cnpj, QDate mes) {
 }
 
 bool ConferenciaSpedContribSimulada(QDate mes) {
-    return mes == QDate(2018, 4, 1) || mes == QDate(2018, 5, 1);
+    return NaJanelaPisCofinsSimulado(mes);
 }
 
 const QStringList& CfopsReceitaConfSpedContrib() {

@@ -6,6 +6,7 @@
 #include "core/listas.h"
 #include "core/moeda.h"
 #include "core/numerosdatas.h"
+#include "core/pis_cofins_simulado.h"
 #include "core/preco_unitario.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -25,8 +26,8 @@
 
 namespace {
 
-const QDateTime InicioSimulado(QDate(2018, 4, 1), QTime(0, 0));
-const QDateTime InicioReal(QDate(2018, 6, 1), QTime(0, 0));
+const QDateTime InicioSimulado(InicioPisCofinsSimulado, QTime(0, 0));
+const QDateTime InicioReal(FimPisCofinsSimulado, QTime(0, 0));
 const QDateTime NovosTetos(QDate(2013, 4, 9), QTime(0, 0));
 
 class ReceitaNota {
