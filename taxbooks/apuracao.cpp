@@ -387,7 +387,7 @@ bool ReducoesZ(Geracao& g) {
     for (; !q.Eof(); q.Next()) {
         const QString rotulo = q.FieldByName(QStringLiteral("ZTP_TOTALIZADOR")).AsString().trimmed();
         const Moeda valor = q.FieldByName(QStringLiteral("VALOR")).AsMoeda();
-        if (rotulo.startsWith(u'S')) continue;
+        if (TotalizadorIssqn(rotulo)) continue;
         if (rotulo.startsWith(u'F')) {
             substituicao += valor;
             continue;
@@ -648,6 +648,18 @@ bool GravaApuracao(Geracao& g, int& apu_id, int ano, int mes, Moeda saldoIcms, M
 }
 
 } // namespace
+
+bool TotalizadorIssqn(const QString& rotulo) {
+    // ISSQN totalisers (LC 116/2003) stay out of the ICMS book: S0500 and, numbered, 01S0500; the
+    // services' substitution, exempt and non-taxed FS1, IS1, NS1.
+    qsizetype i = 0;
+    while (i < rotulo.size() && rotulo.at(i).isDigit())
+        ++i;
+    const QStringView resto = QStringView(rotulo).mid(i);
+    if (resto.startsWith(u'S')) return true;
+    return resto.size() >= 2 && resto.at(1) == u'S' &&
+           (resto.at(0) == u'F' || resto.at(0) == u'I' || resto.at(0) == u'N');
+}
 
 bool AliquotaTotalizador(const QString& rotulo, Moeda& aliquota) {
     aliquota = Moeda();

@@ -51,3 +51,6 @@ bool RecalculaIcmsCupom(int cf_id);
 // label (01T1750 is 17,5), 2-5 of a 5-character one (T1800 is 18), 0 for other lengths. False when those
 // characters are not digits.
 bool AliquotaTotalizador(const QString& rotulo, Moeda& aliquota);
+
+// True for a Z-reduction totaliser of services (ISSQN), which the ICMS apportionment leaves out.
+bool TotalizadorIssqn(const QString& rotulo);
