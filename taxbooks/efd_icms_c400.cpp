@@ -62,7 +62,8 @@ bool ClasseDoTotalizador(const QString& codigo, ClasseC490& c) {
         c = {QStringLiteral("040"), QStringLiteral("5102"), QStringLiteral("00"), false, {}};
     else if (codigo == u"N1")
         c = {QStringLiteral("041"), QStringLiteral("5102"), QStringLiteral("00"), false, {}};
-    else if (codigo.size() == 5 && codigo.startsWith(u'S'))
+    // A service's ISSQN, S0500 or numbered 01S0500 (LC 116/2003): never an ICMS sale on 5102.
+    else if (TotalizadorIssqn(codigo) && codigo.size() >= 5 && codigo.at(codigo.size() - 5) == u'S')
         c = {QStringLiteral("090"), QStringLiteral("5933"), QStringLiteral("00"), false, {}};
     else if ((codigo.size() == 5 && codigo.startsWith(u'T')) || codigo.size() == 7)
         c = {QStringLiteral("000"), QStringLiteral("5102"), {}, true, {}};

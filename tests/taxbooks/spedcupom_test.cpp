@@ -358,7 +358,8 @@ TEST_F(ArquivoSpedCupom, C490ComAAliquotaDoTotalizadorESuasCasas) {
     ExecutaTeste(QStringLiteral(
         "insert into ecf_red_z(erz_id,erz_dt_doc,num_equip) values(280401,'2035-06-08',2804)"));
     int id = 280400;
-    for (const auto& [totalizador, valor] : {std::pair{"T1750", "200"}, {"01T2050", "90"}, {"T1800", "100"}})
+    for (const auto& [totalizador, valor] :
+         {std::pair{"T1750", "200"}, {"01T2050", "90"}, {"T1800", "100"}, {"01S0500", "70"}})
         ExecutaTeste(QStringLiteral("insert into ecf_red_z_tp(ztp_id,erz_id,ztp_totalizador,ztp_valor) values"
                                     "(%1,280401,'%2',%3)")
                          .arg(++id)
@@ -375,8 +376,9 @@ TEST_F(ArquivoSpedCupom, C490ComAAliquotaDoTotalizadorESuasCasas) {
     EXPECT_EQ(DoRegistro(e.blocoC, QStringLiteral("C425")), QStringList({"|C425|CUPKG|0,125|KG|12,5|0|0|"}));
     QStringList c490 = DoRegistro(e.blocoC, QStringLiteral("C490"));
     c490.sort();
+    // A numbered service totaliser is ISSQN, filed as the unnumbered one: 090 on 5933, no ICMS.
     EXPECT_EQ(c490, QStringList({"|C490|000|5102|17,5|200|200|35||", "|C490|000|5102|18|100|100|18||",
-                                 "|C490|000|5102|20,5|90|90|18,45||"}));
+                                 "|C490|000|5102|20,5|90|90|18,45||", "|C490|090|5933|00|70|0|0||"}));
 }
 
 } // namespace
