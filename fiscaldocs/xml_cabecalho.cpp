@@ -12,6 +12,7 @@
 #include "fiscaldocs/modnota.h"
 #include "fiscaldocs/xml_nota.h"
 #include "taxrules/cfop.h"
+#include "taxrules/consumidor_final.h"
 
 using namespace xmlnota;
 
@@ -262,7 +263,7 @@ bool TModNotaClass::MontaDest(const NotaXML& n, const QString& cMunDest, QString
     }
 
     // No registration at all is an exempt recipient, as the registry keeps it.
-    if (n.modelo != 65 && n.destIe != QStringLiteral("ISENTO") && !n.destIe.isEmpty()) {
+    if (n.modelo != 65 && !SemInscricaoEstadual(n.destIe)) {
         // Billing a contributor as another would change the tax: a rejected registration stops the note.
         if (!ValidaIE(n.destIe, n.uf, false)) {
             MostraMensagem(QStringLiteral("A Inscrição Estadual do destinatário (") + n.destIe +

@@ -115,7 +115,7 @@ bool NotaXML::ConsumidorFinal() const {
 
 bool NotaXML::PartilhaIcms() const {
     if (!Saida()) return false;
-    if (modelo != 65 && destIe != QStringLiteral("ISENTO")) return false;
+    if (modelo != 65 && !SemInscricaoEstadual(destIe)) return false;
     if (uf == UFEmpresa || Exterior()) return false;
     return DifalNaoContribuinteVigente(dh.date());
 }

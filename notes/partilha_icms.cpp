@@ -8,11 +8,12 @@
 #include "core/varglobal.h"
 #include "notes/notas_estados.h"
 #include "taxrules/aliquotas_icms.h"
+#include "taxrules/consumidor_final.h"
 #include "taxrules/difal.h"
 #include "taxrules/tributacao_estados.h"
 
 bool PartilhaSeAplica(const QDateTime& dh, const QString& ie, const QString& uf) {
-    return DifalNaoContribuinteVigente(dh.date()) && ie == QLatin1String("ISENTO") && uf != UFEmpresa &&
+    return DifalNaoContribuinteVigente(dh.date()) && SemInscricaoEstadual(ie) && uf != UFEmpresa &&
            uf != QLatin1String("EX");
 }
 

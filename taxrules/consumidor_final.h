@@ -14,6 +14,9 @@ inline const QString UsoConsumoAtivo = QStringLiteral("C");
 // among them) is taken for resale or industrialisation.
 bool CfopDeConsumidorFinal(int cfop);
 
+// A buyer without state registration: blank or "ISENTO", as typed in any case.
+bool SemInscricaoEstadual(const QString& ie);
+
 // An NFC-e (model 65) and a buyer without state registration (blank or "ISENTO") are final consumers
 // whatever the use; a contributor is one when it buys for its use, consumption or fixed assets, as
 // `uso` says or, when `uso` is empty, as the CFOP says.

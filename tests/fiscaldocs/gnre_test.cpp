@@ -246,6 +246,18 @@ TEST_F(GnreTeste, LoteDeDoisEstadosValidaNoSchemaComValoresExatos) {
     EXPECT_EQ(Valor(g[3], QStringLiteral("valorGNRE")), QStringLiteral("20.00"));
 }
 
+// A consumer without registration, blank or "isento" as typed, is as unregistered as "ISENTO": its note
+// owes the destination's share and gets its guides.
+TEST_F(GnreTeste, DestinatarioSemInscricaoEmQualquerGrafiaTemGuias) {
+    Nota(1, 501, QStringLiteral("SP"), Dia5, 10.5, 42.13, QStringLiteral("12345678909"), true, QString());
+    Nota(2, 502, QStringLiteral("SP"), Dia5, 1, 2, QStringLiteral("12345678909"), true,
+         QStringLiteral("isento"));
+    Marco();
+    const QStringList lotes = Gera(1);
+    ASSERT_EQ(lotes.size(), 1);
+    EXPECT_EQ(Guias(lotes[0]).size(), 4);
+}
+
 // The ICMS guide's blocks that vary with the destination state.
 TEST_F(GnreTeste, GuiaIcmsSegueOEstadoDeDestino) {
     struct Caso {

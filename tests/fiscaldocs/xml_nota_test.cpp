@@ -394,6 +394,27 @@ TEST_F(XMLNota, InterestadualComSubstituicaoEPartilha) {
     EXPECT_EQ(Valor(xml, "vST", "ICMSTot"), QStringLiteral("132.00"));
 }
 
+// An interstate sale to a buyer without registration, blank or typed in lower case, is a sale to a
+// non-contributor: the destination's share of the ICMS goes with it (EC 87/2015).
+TEST_F(XMLNota, PartilhaComDestinatarioSemInscricao) {
+    const char* grafias[] = {"", "isento"};
+    Produto("P2", "94036000");
+    int id = 30;
+    for (const char* ie : grafias) {
+        SCOPED_TRACE(ie);
+        ++id;
+        Nota(id, "NOT_NFE_VERSAO,NOT_MODELO,NOT_SERIE,NOT_NUM,NOT_CT,FIS_CFOP,NAT_OP_ID,NOT_ES,NOT_VP,NOT_VTOTAL",
+             "'4','55',1," + QString::number(100 + id) + ",201,6102,1,'S',500,500");
+        ExecutaTeste("update NOTAS set NOT_UF='SP' where NOT_ID=" + QString::number(id));
+        Destinatario(id, "52998224725", ie, "São Paulo");
+        Item(id * 10 + 1, id, "P2", 1, 500, 6102, "040");
+        const QString xml = Monta(id);
+        EXPECT_EQ(ErrosSchema(xml).toStdString(), "") << xml.toStdString();
+        EXPECT_EQ(Valor(xml, "indIEDest"), QStringLiteral("9"));
+        EXPECT_EQ(Conta(xml, "ICMSUFDest"), 1);
+    }
+}
+
 // A contributor buying for its own use, consumption or fixed assets is the final consumer (EC 87/2015),
 // registration and all: indFinal 1. For resale or industrialisation 0; with nothing recorded the sale's CFOP
 // (5.102) says resale, and a sale of a fixed asset (5.551) says use.
@@ -420,6 +441,22 @@ TEST_F(XMLNota, ConsumidorFinalPeloUsoDoDestinatario) {
         EXPECT_EQ(Valor(xml, "indFinal"), QLatin1String(c.indFinal));
         EXPECT_EQ(Valor(xml, "indIEDest"), QStringLiteral("1"));
         EXPECT_EQ(Valor(xml, "IE", "dest"), QStringLiteral("47615845"));
+    }
+}
+
+// An exempt recipient, however its registration was typed, is billed as a non-contributor: the schema
+// takes only digits in the recipient's IE, and indIEDest 9 goes with indFinal 1.
+TEST_F(XMLNota, DestinatarioIsentoEmQualquerGrafia) {
+    const char* grafias[] = {"ISENTO", "isento", "Isento", ""};
+    VendaNoEstado(1);
+    for (const char* ie : grafias) {
+        SCOPED_TRACE(ie);
+        ExecutaTeste(QStringLiteral("update NOTAS_DEST set DEST_IE='%1' where NOT_ID=1").arg(QLatin1String(ie)));
+        const QString xml = Monta(1);
+        EXPECT_EQ(ErrosSchema(xml).toStdString(), "") << xml.toStdString();
+        EXPECT_EQ(Valor(xml, "indIEDest"), QStringLiteral("9"));
+        EXPECT_EQ(Valor(xml, "IE", "dest"), QString());
+        EXPECT_EQ(Valor(xml, "indFinal"), QStringLiteral("1"));
     }
 }
 

@@ -65,6 +65,8 @@ TEST_F(PartilhaIcms, ValoresERemocaoPorData_Destinatario_Estado) {
         {"retomada em 5/4/2022", {{2022, 4, 5}, {0, 0}}, "RJ", "ISENTO", "S", 12, Partilha{20, 60, 0}},
         {"6/4/2022", {{2022, 4, 6}, {10, 0}}, "RJ", "ISENTO", "S", 12, Partilha{20, 60, 0}},
         {"antes de 2016", {{2015, 12, 31}, {23, 0}}, "RJ", "ISENTO", "S", 12, std::nullopt},
+        {"sem inscrição", {{2019, 5, 10}, {10, 0}}, "RJ", "", "S", 12, Partilha{20, 60, 0}},
+        {"isento em minúsculas", {{2019, 5, 10}, {10, 0}}, "RJ", "isento", "S", 12, Partilha{20, 60, 0}},
         {"inscrito", {{2019, 5, 10}, {10, 0}}, "RJ", "123456", "S", 12, std::nullopt},
         {"mesmo estado", {{2019, 5, 10}, {10, 0}}, "BA", "ISENTO", "S", 12, std::nullopt},
         {"exterior", {{2019, 5, 10}, {10, 0}}, "EX", "ISENTO", "S", 12, std::nullopt},
