@@ -480,7 +480,7 @@ TEST_F(DanfeNota, PesoQueNaoEhNumeroSaiComoUmEDataDeSaidaAvisada) {
     EXPECT_EQ(d.Parametro("dSaida"), QStringLiteral("05/03/2024"));
 }
 
-TEST_F(DanfeNota, PartilhaDoIcmsSoParaDestinatarioIsento) {
+TEST_F(DanfeNota, PartilhaDoIcmsParaDestinatarioSemInscricao) {
     for (const char* ie : {"ISENTO", ""}) {
         const int id = *ie ? 6 : 7;
         Nota(id,
@@ -512,8 +512,14 @@ TEST_F(DanfeNota, PartilhaDoIcmsSoParaDestinatarioIsento) {
     // the XML of the same note carries the same destination value
     EXPECT_EQ(Valor(Monta(6), "vICMSUFDest", "ICMSTot"), QStringLiteral("60.00"));
 
+    // a person with a blank registration is no contributor either: the destination's share is printed as the
+    // XML carries it (an interstate sale to a non-contributor without it is refused, rejection 694)
     const DadosDanfe semIe = Dados(7);
-    EXPECT_FALSE(semIe.corpo.join(u'\n').contains(QStringLiteral("ICMS UF")));
+    ASSERT_GE(semIe.corpo.size(), 3);
+    EXPECT_EQ(semIe.corpo[1], isento.corpo[1]);
+    EXPECT_EQ(semIe.corpo[2], isento.corpo[2]);
+    EXPECT_EQ(semIe.corpo.last(), isento.corpo.last());
+    EXPECT_EQ(Valor(Monta(7), "vICMSUFDest", "ICMSTot"), QStringLiteral("60.00"));
 }
 
 TEST_F(DanfeNota, PaginasPelasLinhasDoCorpo) {
