@@ -13,6 +13,7 @@
 #include "fiscaldocs/xml_nota.h"
 #include "platform/caminhos.h"
 #include "shell/instalacao.h"
+#include "taxrules/consumidor_final.h"
 
 #include <QDir>
 #include <QFile>
@@ -238,8 +239,9 @@ QList<NotaGnre> Selecao(const QString& filtro) {
                   "select N.NOT_ID,N.NOT_NUM,N.NOT_DH,N.NOT_UF,N.NOT_CHAVE_NFE,C.NOT_VL_FPC_UF_DEST,"
                   "C.NOT_VL_ICMS_UF_DEST,D.DEST_XNOME,D.DEST_CNPJ_CPF,D.DEST_CMUN from NOTAS N "
                   "left join NOTAS_C101 C on C.NOT_ID=N.NOT_ID left join NOTAS_DEST D on D.NOT_ID=N.NOT_ID "
-                  "where coalesce(upper(trim(N.CF_IE)),\"\") in(\"\",\"ISENTO\") and N.NOT_UF<>\"EX\" and "
-                  "N.NOT_DH_C is null and N.NOT_SITUACAO=\"N\"") +
+                  "where ") +
+              SemInscricaoEstadualSQL(QStringLiteral("N.CF_IE")) +
+              QStringLiteral(" and N.NOT_UF<>\"EX\" and N.NOT_DH_C is null and N.NOT_SITUACAO=\"N\"") +
               filtro + QStringLiteral(" order by N.NOT_DH,N.NOT_ID"));
     QList<NotaGnre> notas;
     for (; !q.Eof(); q.Next())

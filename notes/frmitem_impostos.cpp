@@ -239,7 +239,7 @@ void TfrmNotaS_Itens_it::CarregaItem(int itn_id) {
     const QString lanEmi = s("NOT_LAN_EMI");
     LanEmi = lanEmi.isEmpty() ? QChar() : lanEmi.at(0);
     const QString ie = s("CF_IE");
-    isento = ie.isEmpty() || ie.toUpper() == QStringLiteral("ISENTO");
+    isento = SemInscricaoEstadual(ie);
     consumidorFinal = ConsumidorFinal(ModeloNota(s("NOT_MODELO")), ie, s("NOT_USO_DEST"),
                                       q.FieldByName(QStringLiteral("ITN_CFOP")).AsInteger());
     mat_id_ = s("MAT_ID");

@@ -9,6 +9,7 @@
 #include "core/varglobal.h"
 #include "reports/quadro_relatorios.h"
 #include "taxrules/aliquotas_icms.h"
+#include "taxrules/consumidor_final.h"
 #include "taxrules/tributacao_estados.h"
 
 #include <algorithm>
@@ -160,8 +161,8 @@ void MontaPlanEntradasStSergipe(QDate inicio, QDate fim, TPlanilha& planilha) {
             QStringLiteral("Chave Acesso NFe")},
            tipos);
     TNQuery q(SelectItens(inicio, fim,
-                          QStringLiteral("a.not_es='E' and a.not_uf<>'SE' and a.not_uf<>'EX' and "
-                                         "a.cf_ie<>'ISENTO'")));
+                          QStringLiteral("a.not_es='E' and a.not_uf<>'SE' and a.not_uf<>'EX' and not ") +
+                              SemInscricaoEstadualSQL(QStringLiteral("a.cf_ie"))));
     for (; !q.Eof(); q.Next()) {
         const QString ncm = CampoAparado(q, "MAT_NCM");
         if (!NcmSubstituicaoSE(ncm)) continue;

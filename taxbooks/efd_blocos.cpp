@@ -14,6 +14,7 @@
 #include "taxbooks/efd_linhas.h"
 #include "taxbooks/gravacao_sped.h"
 #include "taxrules/aliquotas_icms.h"
+#include "taxrules/consumidor_final.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -82,7 +83,7 @@ void Participantes(QStringList& participantes) {
         QString ie;
         if (empresa) {
             ie = NormalizaIE(q.FieldByName(QStringLiteral("P_IE")).AsString());
-            if (ie == u"ISENTO") ie.clear();
+            if (SemInscricaoEstadual(ie)) ie.clear();
         }
         QString pais = q.FieldByName(QStringLiteral("P_COD_PAIS")).AsString().trimmed();
         if (pais.isEmpty()) pais = QStringLiteral("1058");

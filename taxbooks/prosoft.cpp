@@ -21,6 +21,7 @@
 #include "taxbooks/frmaf.h"
 #include "taxbooks/updown.h"
 #include "taxrules/cfop.h"
+#include "taxrules/consumidor_final.h"
 #include "taxrules/divisao_cfop.h"
 #include "taxrules/moeda_lista.h"
 
@@ -257,8 +258,8 @@ bool GeraProsoft(TfrmAF& form) {
                 p.vipi = MoedaDaLista(v.vipi.value(i));
                 p.outrasIpi = MoedaDaLista(v.outrasIpi.value(i));
                 p.vt = MoedaDaLista(v.vt.value(i));
-                p.isentoIpi = n.destIe.trimmed() == u"ISENTO" && p.vipi > Moeda() ? QStringLiteral("1")
-                                                                                  : QStringLiteral("0");
+                p.isentoIpi = SemInscricaoEstadual(n.destIe) && p.vipi > Moeda() ? QStringLiteral("1")
+                                                                                 : QStringLiteral("0");
                 const bool dentroPisCofins = TCfopClass::CFOP_Inside_Pis_Cofins(p.cfop.toInt());
                 if (!grupo)
                     p.operacao = QStringLiteral("      ");

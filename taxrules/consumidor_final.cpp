@@ -11,6 +11,10 @@ bool SemInscricaoEstadual(const QString& ie) {
     return inscricao.isEmpty() || inscricao.compare(QLatin1String("ISENTO"), Qt::CaseInsensitive) == 0;
 }
 
+QString SemInscricaoEstadualSQL(const QString& coluna) {
+    return QStringLiteral("coalesce(upper(trim(") + coluna + QStringLiteral(")),'') in('','ISENTO')");
+}
+
 // The IPI stays out of the ICMS base only in an operation between contributors of goods meant for
 // industrialisation or trade (CF art. 155 §2º XI; LC 87/1996 art. 13 §2º): a contributor buying for
 // its own use, consumption or fixed assets is a final consumer (EC 87/2015), and so says indFinal.

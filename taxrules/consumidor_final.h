@@ -16,6 +16,8 @@ bool CfopDeConsumidorFinal(int cfop);
 
 // A buyer without state registration: blank or "ISENTO", as typed in any case.
 bool SemInscricaoEstadual(const QString& ie);
+// The same, as an SQL condition on a registration column.
+QString SemInscricaoEstadualSQL(const QString& coluna);
 
 // An NFC-e (model 65) and a buyer without state registration (blank or "ISENTO") are final consumers
 // whatever the use; a contributor is one when it buys for its use, consumption or fixed assets, as
