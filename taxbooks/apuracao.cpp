@@ -408,7 +408,8 @@ bool ReducoesZ(Geracao& g) {
         Soma(g.cfops[QStringLiteral("5102")],
              {Arredonda(tributado), Arredonda(baseCupom), Arredonda(icmsCupom), Moeda(), Moeda()});
     if (substituicao > Moeda())
-        Soma(g.cfops[QStringLiteral("5403")], {Arredonda(substituicao), Moeda(), Moeda(), Moeda(), Moeda()});
+        // The shop sells goods whose tax was withheld before it: the substituted seller's 5405, as its C490.
+        Soma(g.cfops[QStringLiteral("5405")], {Arredonda(substituicao), Moeda(), Moeda(), Moeda(), Moeda()});
     if (tributado > Moeda() || substituicao > Moeda()) {
         Soma(g.saidas, {Arredonda(tributado) + Arredonda(substituicao), Arredonda(baseCupom),
                         Arredonda(icmsCupom), Moeda(), Moeda()});

@@ -620,11 +620,13 @@ void BlocoPSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
                         SpedValor(ti), QStringLiteral("0"), SpedValor(ti), SpedValor(*taxaTI),
                         SpedValor(Arredonda(ti * *taxaTI / Moeda(100))), QString(), QString()});
     }
-    if (e.fim < QDate(2013, 6, 1) && taxaIndustria) {
-        const Moeda vendas = Arredonda(e.vendasMes);
-        const Moeda atividade = vendas - Arredonda(e.vendasDistribuidor) - Arredonda(servicosTI);
-        const Moeda exclusoes =
-            Arredonda(e.devolucoes) + Arredonda(e.receitaExportacao) - Arredonda(devolucoesDistribuidor);
+    // The goods of art. 8 owe it for as long as the dated table keeps their rate (the CPRB report's too), in
+    // a month where the company had their revenue or its exclusions.
+    const Moeda vendas = Arredonda(e.vendasMes);
+    const Moeda atividade = vendas - Arredonda(e.vendasDistribuidor) - Arredonda(servicosTI);
+    const Moeda exclusoes =
+        Arredonda(e.devolucoes) + Arredonda(e.receitaExportacao) - Arredonda(devolucoesDistribuidor);
+    if (taxaIndustria && (atividade != Moeda() || exclusoes != Moeda())) {
         const Moeda base = atividade - exclusoes;
         p << LinhaSped(QStringLiteral("P100"),
                        {SpedData(e.ini), SpedData(e.fim), SpedValor(vendas), QStringLiteral("00100040"),

@@ -13,6 +13,7 @@
 #include "taxbooks/spedcupom.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <vector>
@@ -23,29 +24,24 @@ double Valor(const TZorbQuery& q, const char* coluna) {
     return q.FieldByName(QLatin1String(coluna)).AsFloat();
 }
 
-// The item tax situations of a totaliser, as the text between the parentheses of the items query.
+// The item tax situations of a totaliser, as the text between the parentheses of the items query. A taxed
+// or service totaliser (T1800, 01T2050, S0500) names its rate with two decimals; the items carry the same
+// digits ("2050"), or, for a service, the printed rate ("S05,00%").
 QString SituacoesItens(const QString& codigo) {
-    static const QHash<QString, QString> listas{
+    static const QHash<QString, QString> fixas{
         {QStringLiteral("I1"), QStringLiteral("'II'")},
         {QStringLiteral("F1"), QStringLiteral("'FF'")},
         {QStringLiteral("N1"), QStringLiteral("'NN'")},
-        {QStringLiteral("T0700"), QStringLiteral("'0700'")},
-        {QStringLiteral("T1200"), QStringLiteral("'1200'")},
-        {QStringLiteral("T1700"), QStringLiteral("'1700'")},
-        {QStringLiteral("T1800"), QStringLiteral("'1800'")},
-        {QStringLiteral("S0500"), QStringLiteral("'S05,00%'")},
     };
-    QString lista = listas.value(codigo);
-    if (lista.isEmpty()) {
-        // A numbered totaliser (01T1700) takes the list of its label.
-        static const QStringList rotulos{QStringLiteral("T1700"), QStringLiteral("T1800"),
-                                         QStringLiteral("T1200"), QStringLiteral("T0700"),
-                                         QStringLiteral("S0500")};
-        const QString rotulo = codigo.mid(2, 10).trimmed();
-        if (rotulos.contains(rotulo)) lista = listas.value(rotulo);
-    }
+    if (const QString lista = fixas.value(codigo); !lista.isEmpty()) return lista;
+    static const QRegularExpression rotuloComAliquota(QStringLiteral("^(?:\\d\\d)?([TS])(\\d\\d)(\\d\\d)$"));
+    const QRegularExpressionMatch m = rotuloComAliquota.match(codigo);
+    if (!m.hasMatch()) return {};
+    const QString inteiros = m.captured(2), casas = m.captured(3);
+    if (m.captured(1) == u"S") return QStringLiteral("'S") + inteiros + u',' + casas + QStringLiteral("%'");
+    QString lista = u'\'' + inteiros + casas + u'\'';
     // Items of this state are recorded with either text.
-    if (lista == u"'1200'" && UFEmpresa == u"SE") lista = QStringLiteral("'12,00','1200'");
+    if (UFEmpresa == u"SE") lista = u'\'' + inteiros + u',' + casas + QStringLiteral("',") + lista;
     return lista;
 }
 
@@ -57,7 +53,8 @@ struct ClasseC490 {
 
 bool ClasseDoTotalizador(const QString& codigo, ClasseC490& c) {
     if (codigo == u"F1")
-        c = {QStringLiteral("060"), QStringLiteral("5102"), QStringLiteral("00"), false, {}};
+        // Goods whose tax was withheld before the shop: the substituted seller's 5405, as in the apportionment.
+        c = {QStringLiteral("060"), QStringLiteral("5405"), QStringLiteral("00"), false, {}};
     else if (codigo == u"I1")
         c = {QStringLiteral("040"), QStringLiteral("5102"), QStringLiteral("00"), false, {}};
     else if (codigo == u"N1")

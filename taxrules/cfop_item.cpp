@@ -104,10 +104,11 @@ int PeloTipo(const QString& tipo, int digito, QChar sit, QChar fin, int not_id) 
     if (tipo == QLatin1String("V") || tipo == QLatin1String("VC")) {
         switch (digito) {
         case 5:
-            return stPaga ? 5405 : stCobrada ? 5403 : Par(fin, 5101, 5102);
+            // Own production under substitution is 5401, bought goods 5403 (CFOP table, group 5.400).
+            return stPaga ? 5405 : stCobrada ? Par(fin, 5401, 5403) : Par(fin, 5101, 5102);
         case 6: {
             if (stPaga) return 6404;
-            if (stCobrada) return 6403;
+            if (stCobrada) return Par(fin, 6401, 6403);
             // A note without its recipient's copy is taken for a contributor's.
             TNQuery q(QStringLiteral("select dest_ie from notas_dest where not_id=%1").arg(not_id));
             return !q.Eof() && SemInscricaoEstadual(q.Fields(0).AsString()) ? Par(fin, 6107, 6108)
@@ -119,9 +120,10 @@ int PeloTipo(const QString& tipo, int digito, QChar sit, QChar fin, int not_id) 
     } else if (tipo == QLatin1String("DV")) {
         switch (digito) {
         case 1:
-            return comST ? 1411 : Par(fin, 1201, 1202);
+            // The return of own production under substitution is 1410, of bought goods 1411.
+            return comST ? Par(fin, 1410, 1411) : Par(fin, 1201, 1202);
         case 2:
-            return comST ? 2411 : Par(fin, 2201, 2202);
+            return comST ? Par(fin, 2410, 2411) : Par(fin, 2201, 2202);
         case 3:
             return Par(fin, 3201, 3202);
         }
@@ -229,7 +231,7 @@ const TipoPorCfop tipos[] = {
      {5101, 5102, 5113, 5401, 5402, 5403, 5405, 6101, 6102, 6107, 6108, 6113, 6401, 6402, 6403, 6404, 7101,
       7102}},
     {"VIN", {5929, 6929}},
-    {"DV", {1201, 1202, 1411, 2201, 2202, 2411, 3201, 3202}},
+    {"DV", {1201, 1202, 1410, 1411, 2201, 2202, 2410, 2411, 3201, 3202}},
     {"T", {5151, 5152, 5408, 5409, 6151, 6152, 6408, 6409}},
     {"TE", {1151, 1152, 1408, 1409, 1552, 1557, 2151, 2152, 2408, 2409, 2552, 2557}},
     {"C", {1101, 1102, 1401, 1403, 1406, 1407, 1551, 1556, 2101, 2102,

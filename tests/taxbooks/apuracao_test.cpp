@@ -362,7 +362,9 @@ TEST_F(Apuracao, BaseIpiVaziaSomadaDosItensComCentavosSemGravar) {
     EXPECT_DOUBLE_EQ(Apu(apu, "apu_sai_bc_ipi"), 950.55);
 }
 
-TEST_F(Apuracao, ReducoesZEntramNos5102E5403ComAviso) {
+// The goods under substitution a shop sells at its printer had their tax withheld before it: the substituted
+// seller's 5405, never the substitute's 5403.
+TEST_F(Apuracao, ReducoesZEntramNos5102E5405ComAviso) {
     ReducaoZ(120001, QStringLiteral("2019-03-10"));
     ReducaoZ(120002, QStringLiteral("2019-03-11"));
     // The services' totalisers (ISSQN), numbered or not, take no part in the ICMS book.
@@ -385,7 +387,7 @@ TEST_F(Apuracao, ReducoesZEntramNos5102E5403ComAviso) {
     const int apu = CalculaApuracao(0, 2019, 3, Moeda(), Moeda());
     ASSERT_GT(apu, 0);
     EXPECT_EQ(Linhas(apu),
-              QStringList({QStringLiteral("5102 1100 1000 180 0 0"), QStringLiteral("5403 500 0 0 0 0")}));
+              QStringList({QStringLiteral("5102 1100 1000 180 0 0"), QStringLiteral("5405 500 0 0 0 0")}));
     EXPECT_DOUBLE_EQ(Apu(apu, "apu_sai_vc"), 1600);
     EXPECT_DOUBLE_EQ(Apu(apu, "apu_sai_bc_icms"), 1000);
     EXPECT_DOUBLE_EQ(Apu(apu, "apu_sai_v_icms"), 180);

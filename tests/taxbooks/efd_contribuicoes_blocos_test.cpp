@@ -1026,6 +1026,34 @@ TEST_F(BlocosContribuicoes, BlocoPPelaAliquotaDoMes) {
     ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_id=7301"));
 }
 
+// A manufacturer's goods (art. 8) owe the contribution for as long as the dated table keeps their rate: 2,5 %
+// in 2020, 60 % of it in 2026 (Lei 14.973/2024). Block P filed them only before June 2013, and a P200 of 0
+// after.
+TEST_F(BlocosContribuicoes, BlocoPDasMercadoriasPelaTabelaDatada) {
+    ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_id=7301"));
+    const struct {
+        QDate mes;
+        QStringList bloco; // after P001 and P010
+    } casos[] = {
+        {{2020, 10, 1},
+         {"|P100|01102020|31102020|10000|00100040|10000|0|10000|2,5|250|||", "|P200|102020|250|||250|299101|"}},
+        {{2026, 10, 1},
+         {"|P100|01102026|31102026|10000|00100040|10000|0|10000|1,5|150|||", "|P200|102026|150|||150|299101|"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.mes.toString(Qt::ISODate).toStdString());
+        ExecucaoSpedContribuicoes e = Execucao();
+        e.matriz = false;
+        e.desoneracao = true;
+        e.ini = c.mes;
+        e.fim = c.mes.addMonths(1).addDays(-1);
+        e.vendasMes = Moeda(10000);
+        BlocoPSpedContribuicoes(e);
+        ASSERT_GE(e.arquivo.size(), 4);
+        EXPECT_EQ(e.arquivo.mid(2, e.arquivo.size() - 3), c.bloco);
+    }
+}
+
 // ECF_MOD is obligatory in C400: a printer with reductions in the month and no model stops the file
 // (it was only warned of, and the line went out with the field empty).
 TEST_F(BlocosContribuicoes, EquipamentoSemModeloComReducaoInterrompeOArquivo) {

@@ -211,9 +211,18 @@ TEST_F(ArquivoSpedFiscalDocumentos, MesComNotasConhecimentosEReducoesZ) {
         linhas.mid(c400 + 1, 9),
         QStringList({"|C405|10052039|2|300|12|98765,4|1055|", "|C420|Can-T|5|||", "|C420|T1700|1000|01||",
                      "|C425|DOC2|2|UN|1000|16,5|76|", "|C420|F1|50|||", "|C425|DOC2|1|UN|50|0|0|",
-                     "|C490|000|5102|17|1000|1000|170||", "|C490|060|5102|00|50|0|0||",
+                     "|C490|000|5102|17|1000|1000|170||", "|C490|060|5405|00|50|0|0||",
                      "|C990|" + QString::number(fecho(QStringLiteral("C"))) + u'|'}));
     EXPECT_EQ(linhas.filter(QStringLiteral("|0200|DOC2|")).size(), 1);
+    // The goods under substitution sold at the printer are one sale on one code: the apportionment books
+    // them on the C490's 5405 (the shop is the substituted seller), never on the substitute's 5403.
+    const auto apurado = [apu_id](int cfop) {
+        return ValorTeste(QStringLiteral("select api_vc from apuracao_item where apu_id=%1 and api_cfop=%2")
+                              .arg(apu_id)
+                              .arg(cfop));
+    };
+    EXPECT_DOUBLE_EQ(apurado(5405).toDouble(), 50);
+    EXPECT_TRUE(apurado(5403).isNull());
 
     // E110: debits are the exits' C190 and the C490 ICMS, credits the entries' C190 and the D190 ICMS.
     Moeda debitos, creditos;

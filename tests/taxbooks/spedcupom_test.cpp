@@ -166,7 +166,7 @@ TEST_F(ArquivoSpedCupom, IntervaloDeDiasComCuponsTransporteEApuracao) {
                           "|C425|CUP1|2|UN|100|1|2|",
                           "|C420|F1|20|||",
                           "|C490|000|5102|17|150|150|25,5||",
-                          "|C490|060|5102|00|20|0|0||",
+                          "|C490|060|5405|00|20|0|0||",
                           "|C990|12|",
                       }));
     // Each document as the EFD file books it: its own model, the CT-e's series of its key, DT_DOC its
@@ -453,6 +453,65 @@ TEST_F(ArquivoSpedCupom, C425ComAUnidadeDoCadastroDoProduto) {
     QStringList c425 = DoRegistro(e.blocoC, QStringLiteral("C425"));
     c425.sort();
     EXPECT_EQ(c425, QStringList({"|C425|CUPCX|2|CX|20|0|0|", "|C425|CUPPCT|1|PCT|10|0|0|"}));
+}
+
+} // namespace
+
+namespace {
+
+// A totaliser of any rate the law gives (19, 20, 20,5 and 22 % came in 2022-2024) lists the items sold under
+// it, and their products go to 0200; the file's builder is the EFD ICMS/IPI's too.
+TEST_F(ArquivoSpedCupom, C425DeQualquerAliquotaDoTotalizadorComSeus0200) {
+    ExecutaTeste(
+        QStringLiteral("insert into ecf_equip(num_equip,num_ns,modelo) values(2806,'NS06','MOD V')"));
+    ExecutaTeste(
+        QStringLiteral("insert into ecf(cf_id,num_equip,cf_dh) values(280601,2806,'2035-06-10 10:00:00')"));
+    ExecutaTeste(QStringLiteral(
+        "insert into ecf_red_z(erz_id,erz_dt_doc,num_equip) values(280601,'2035-06-10',2806)"));
+    const struct {
+        const char* totalizador;
+        const char* situacao;
+        const char* produto;
+    } vendas[] = {{"T1900", "1900", "CUP19"},
+                  {"T2000", "2000", "CUP20"},
+                  {"01T2050", "2050", "CUP205"},
+                  {"T2200", "2200", "CUP22"}};
+    int id = 280600;
+    for (const auto& v : vendas) {
+        ++id;
+        InsereMaterialSped(id, QLatin1String(v.produto), QStringLiteral("Produto ") + QLatin1String(v.produto),
+                           QStringLiteral("UN"), QStringLiteral("12345678"), QStringLiteral("0"));
+        ExecutaTeste(
+            QStringLiteral("insert into item_ecf(icf_id,cf_id,icf_item,mat_id,icf_quant,icf_valor,icf_st,"
+                           "icf_unidade) values(%1,280601,%2,'%3',1,10,'%4','UN')")
+                .arg(id)
+                .arg(id - 280600)
+                .arg(QLatin1String(v.produto), QLatin1String(v.situacao)));
+        ExecutaTeste(QStringLiteral("insert into ecf_red_z_tp(ztp_id,erz_id,ztp_totalizador,ztp_valor) values"
+                                    "(%1,280601,'%2',10)")
+                         .arg(id)
+                         .arg(QLatin1String(v.totalizador)));
+    }
+
+    Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
+    ASSERT_TRUE(Gera(6, 2035, QStringLiteral("10"), QStringLiteral("10")));
+    const QStringList l = LinhasWin1252(dialogo_.arquivo);
+    const qsizetype c400 = l.indexOf(QStringLiteral("|C400|2D|MOD V|NS06|2806|"));
+    ASSERT_GT(c400, 0);
+    EXPECT_EQ(l.mid(c400 + 2, 8), QStringList({
+                                      "|C420|T1900|10|01||",
+                                      "|C425|CUP19|1|UN|10|0|0|",
+                                      "|C420|T2000|10|02||",
+                                      "|C425|CUP20|1|UN|10|0|0|",
+                                      "|C420|01T2050|10|01||",
+                                      "|C425|CUP205|1|UN|10|0|0|",
+                                      "|C420|T2200|10|03||",
+                                      "|C425|CUP22|1|UN|10|0|0|",
+                                  }));
+    for (const auto& v : vendas)
+        EXPECT_EQ(l.filter(QStringLiteral("|0200|%1|").arg(QLatin1String(v.produto))).size(), 1)
+            << v.produto;
+    ConfereBloco9(l);
 }
 
 } // namespace
