@@ -211,6 +211,12 @@ std::map<QString, Moeda> ContribuicaoCprbPorCodigoReceita(const QStringList& lis
 // The field at `posicao` of a line of `registro` split by SeparaTexto, read with the decimal comma.
 // Throws ErroConversao, naming the register, for a field that is missing or not a number.
 Moeda ValorCampoSped(const QStringList& campos, int posicao, const QString& registro);
+// From December 2015 to March 2018 the zero-rated revenue (CST 06) went out as CST 49, without M400/M800;
+// before and after, as 06 with its M400/M410 and M800/M810. `dia` is the document's (a coupon's, its Z
+// reduction's).
+bool ReceitaAliquotaZeroComoOutras(QDate dia);
+// The PIS/COFINS CST a document's line is written with on `dia`: 06 as 49 in that window, any other as stored.
+QString CstPisCofinsEscrito(const QString& cst, QDate dia);
 // Adds `valor` to the exempt revenue of `chave` (nature and CST, "401 06"); a new key is appended.
 void SomaReceitaIsenta(ExecucaoSpedContribuicoes& e, const QString& chave, Moeda valor);
 

@@ -131,6 +131,14 @@ std::map<QString, Moeda> ContribuicaoCprbPorCodigoReceita(const QStringList& lis
     return totais;
 }
 
+bool ReceitaAliquotaZeroComoOutras(QDate dia) {
+    return dia >= QDate(2015, 12, 1) && dia < QDate(2018, 4, 1);
+}
+
+QString CstPisCofinsEscrito(const QString& cst, QDate dia) {
+    return cst == u"06" && ReceitaAliquotaZeroComoOutras(dia) ? QStringLiteral("49") : cst;
+}
+
 void SomaReceitaIsenta(ExecucaoSpedContribuicoes& e, const QString& chave, Moeda valor) {
     const int i = e.isentasChaves.indexOf(chave);
     if (i < 0) {
@@ -472,8 +480,8 @@ void BlocoC400SpedContribuicoes(ExecucaoSpedContribuicoes& e) {
             for (; !g.Eof(); g.Next()) {
                 const QString cst = g.Fields(0).AsString().trimmed();
                 const QString matId = g.Fields(1).AsString().trimmed();
-                const QString escrito =
-                    cst == u"06" && dia >= QDate(2015, 12, 1) ? QStringLiteral("49") : cst;
+                // The notes' rule: a coupon's revenue has the same CST as M400/M410 give it.
+                const QString escrito = CstPisCofinsEscrito(cst, dia);
                 const bool isento = cst == u"06";
                 AdicionaColecao(e.colecoes.itens, matId);
                 AdicionaConta(e, conta);
@@ -527,7 +535,7 @@ void BlocoMSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     }
 
     // Exempt revenue is declared only outside December 2015 to March 2018.
-    const bool janela = e.fim < QDate(2015, 12, 1) || e.ini >= QDate(2018, 4, 1);
+    const bool janela = !ReceitaAliquotaZeroComoOutras(e.ini);
     if (janela) {
         QStringList chaves, valores;
         for (const QString& sql :

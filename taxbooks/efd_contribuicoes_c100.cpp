@@ -354,9 +354,8 @@ void ItensNota(ExecucaoSpedContribuicoes& e, const Nota& nota, const std::vector
                 cstPis = QStringLiteral("98");
                 bcP = bcC = 0;
                 p = k = Limitado{};
-            } else if (cstPis == u"06" && nota.dtDoc >= QDate(2015, 12, 1) &&
-                       nota.dtDoc < QDate(2018, 4, 1)) {
-                cstPis = QStringLiteral("49");
+            } else {
+                cstPis = CstPisCofinsEscrito(cstPis, nota.dtDoc);
             }
             if (ipc == 0 && pisCst == u"06")
                 MostraMensagem(QStringLiteral("Nota id ") + QString::number(nota.id) +

@@ -1054,6 +1054,64 @@ TEST_F(BlocosContribuicoes, BlocoPDasMercadoriasPelaTabelaDatada) {
     }
 }
 
+// A coupon's zero-rated sale takes the notes' CST: 49 from December 2015 to March 2018, when the exempt
+// revenue was not listed, 06 before and after, as M400/M410 list it (it stayed 49 for good).
+TEST_F(BlocosContribuicoes, CupomComAliquotaZeroNoCstDasNotasEDoM410) {
+    const auto limpa = [] {
+        ExecutaTeste(QStringLiteral("delete from ecf_rec_isenta where cf_id in(750101,750102)"));
+        ExecutaTeste(QStringLiteral("delete from item_ecf where cf_id in(750101,750102)"));
+        for (const char* tabela : {"ecf_red_z", "ecf", "ecf_equip"})
+            ExecutaTeste(QStringLiteral("delete from %1 where num_equip=7501").arg(QLatin1String(tabela)));
+    };
+    limpa();
+    ExecutaTeste(QStringLiteral("delete from materiais where mat_id='M7501'"));
+    InsereMaterialSped(7501, QStringLiteral("M7501"), QStringLiteral("Livro"), QStringLiteral("UN"),
+                       QStringLiteral("49019900"), QStringLiteral("0"));
+    ExecutaTeste(
+        QStringLiteral("insert into ecf_equip(num_equip,num_ns,modelo) values(7501,'NS7501','MOD 75')"));
+    const struct {
+        int id;
+        QDate dia;
+        const char* cst;
+        bool m400;
+    } casos[] = {{750101, {2016, 5, 10}, "49", false}, {750102, {2024, 5, 10}, "06", true}};
+    for (const auto& c : casos) {
+        const QString dia = c.dia.toString(Qt::ISODate);
+        ExecutaTeste(QStringLiteral("insert into ecf(cf_id,num_equip,cf_dh) values(%1,7501,'%2 10:00:00')")
+                         .arg(c.id)
+                         .arg(dia));
+        ExecutaTeste(QStringLiteral("insert into item_ecf(icf_id,cf_id,icf_item,mat_id,icf_quant,icf_valor,"
+                                    "icf_st,icf_unidade,icf_cst_pis_cof,icf_bc_pis_cof,icf_pis,icf_cof) "
+                                    "values(%1,%1,1,'M7501',1,30,'FF','UN','06',0,0,0)")
+                         .arg(c.id));
+        ExecutaTeste(QStringLiteral("insert into ecf_rec_isenta(eri_id,cf_id,eri_natureza,eri_valor) "
+                                    "values(%1,%1,401,30)")
+                         .arg(c.id));
+        ExecutaTeste(QStringLiteral("insert into ecf_red_z(erz_id,erz_dt_doc,num_equip,erz_cro,erz_crz,"
+                                    "erz_num_coo_fin,erz_gt_fin,erz_vl_brt) values(%1,'%2',7501,1,1,10,30,30)")
+                         .arg(c.id)
+                         .arg(dia));
+    }
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.dia.toString(Qt::ISODate).toStdString());
+        ExecucaoSpedContribuicoes e = Execucao();
+        e.ini = QDate(c.dia.year(), c.dia.month(), 1);
+        e.fim = e.ini.addMonths(1).addDays(-1);
+        BlocoC400SpedContribuicoes(e);
+        for (const char* registro : {"C481", "C485"}) {
+            const QStringList linhas = e.blocoC.filter(QStringLiteral("|%1|").arg(QLatin1String(registro)));
+            ASSERT_EQ(linhas.size(), 1) << registro;
+            EXPECT_TRUE(linhas[0].startsWith(QStringLiteral("|%1|%2|30|").arg(QLatin1String(registro),
+                                                                             QLatin1String(c.cst))))
+                << linhas[0].toStdString();
+        }
+        BlocoMSpedContribuicoes(e);
+        EXPECT_EQ(e.arquivo.contains(QStringLiteral("|M400|06||||")), c.m400);
+        EXPECT_EQ(e.arquivo.contains(QStringLiteral("|M410|401|30|||")), c.m400);
+    }
+    limpa();
+}
+
 // ECF_MOD is obligatory in C400: a printer with reductions in the month and no model stops the file
 // (it was only warned of, and the line went out with the field empty).
 TEST_F(BlocosContribuicoes, EquipamentoSemModeloComReducaoInterrompeOArquivo) {

@@ -528,10 +528,10 @@ TEST_F(MesContribuicoes, MatrizComFilialTodosOsRegistrosNoLeiauteEContagens) {
     EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("C500")).value(0),
               QStringLiteral("|C500|4603002|06|00|U||88001|12032046|12032046|1000|0||0|0||"));
     // The cancelled coupon stays out of the Z reduction's groups; the day's rate is none (the stored value
-    // is the coupon's own).
+    // is the coupon's own). Its zero-rated sale is CST 06, as M400/M410 list it (it went out as 49).
     EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("C481")),
               QStringList({QStringLiteral("|C481|01|40|40|000,0000|||0,66|M4603|3.01.27|"),
-                           QStringLiteral("|C481|49|30|0|000,0000|||0|M4602|3.01.27|")}));
+                           QStringLiteral("|C481|06|30|0|000,0000|||0|M4602|3.01.27|")}));
     // The import's rates cut at the ceiling of 2046 (above).
     EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("C120")).value(0),
               QStringLiteral("|C120|1|4600012345|0|0||"));
