@@ -16,7 +16,7 @@ const QString CfopsVendas = CfopsReceitaVendaExportacao();
 const QString CfopsVendasDistribuidor = CfopsReceitaVenda();
 const QString CfopsDevolucaoItens = QStringLiteral("1201,1202,1411,2201,2202,2411");
 const QString CfopsDevolucaoNotas = QStringLiteral("1200,1201,1202,1411,2200,2201,2202,2411");
-const char* const CfopsExportacao = "7100,7101,7102";
+const QString CfopsExportacao = CfopsReceitaExportacaoNota();
 
 class Somas {
 public:
@@ -64,7 +64,7 @@ public:
     }
     Moeda Exportacoes() const {
         return ValorRelatorio(QStringLiteral("select sum(a.not_vtotal) from notas a where") + notas_ +
-                              QStringLiteral(" and a.fis_cfop in(") + QLatin1String(CfopsExportacao) +
+                              QStringLiteral(" and a.fis_cfop in(") + CfopsExportacao +
                               QStringLiteral(")"));
     }
 

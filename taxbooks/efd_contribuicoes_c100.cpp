@@ -189,7 +189,7 @@ ContribuicaoSemItem ContribuicaoDaNota(const Nota& nota, double valor, Moeda ali
                                   (entrada ? Moeda() : Moeda::DeDouble(nota.vipi) + Moeda::DeDouble(nota.vSt)));
         return {cstDoCfop, base, aliquota, Arredonda(base * aliquota / Moeda(100))};
     }
-    const QString cst = cfop == 7101 || cfop == 7102 ? QStringLiteral("08")
+    const QString cst = TCfopClass::Eh_Receita_Exportacao(cfop) ? QStringLiteral("08")
                         : cfop < 5001                ? QStringLiteral("98")
                                                      : QStringLiteral("49");
     return {cst, Moeda(), Moeda(), Moeda::DeDouble(valor)};
@@ -570,7 +570,8 @@ bool CfopsNoLivroContribuicoes(const QStringList& cfops, bool cumulativo) {
                 return false;
             if (QList<int>{5201, 6201, 5202, 6202, 5922, 6922}.contains(numero)) return false;
         }
-        if (numero == 7101 || numero == 7102) return true;
+        // The revenue from abroad and the sales with the end of export, without contribution (CST 08).
+        if (TCfopClass::Eh_Receita_Exportacao(numero)) return true;
         if (TCfopClass::CFOP_Inside_Pis_Cofins(numero)) return true;
     }
     return false;

@@ -136,7 +136,7 @@ void LeSomasNotas(const QSqlDatabase& banco, const ParametrosReceitas& p, bool d
             u',' + SomaSe(Cfops(cabecalho, CfopsVendaExportacao), QStringLiteral("a.not_frete")) + u',' +
             SomaSe(Cfops(cabecalho, CfopsVendaExportacao), QStringLiteral("a.not_seguro")) + u',' +
             SomaSe(Cfops(cabecalho, CfopsVendaExportacao), QStringLiteral("a.not_desconto")) + u',' +
-            SomaSe(Cfops(cabecalho, QStringLiteral("7100,7101,7102")), QStringLiteral("a.not_vtotal")) +
+            SomaSe(Cfops(cabecalho, CfopsReceitaExportacaoNota()), QStringLiteral("a.not_vtotal")) +
             NotasDoMes(distribuidores) + QStringLiteral(" where ") + NotaDoMes(p));
 }
 
@@ -185,7 +185,7 @@ struct ListasCfops {
     QSet<int> vendaExportacao = ListaCfops(CfopsVendaExportacao), venda = ListaCfops(CfopsVenda),
               devolucaoItens = ListaCfops(CfopsDevolucaoItens),
               devolucaoNotas = ListaCfops(CfopsDevolucaoNotas),
-              exportacao = ListaCfops(QStringLiteral("7100,7101,7102"));
+              exportacao = ListaCfops(CfopsReceitaExportacaoNota());
 };
 
 const ListasCfops& Listas() {

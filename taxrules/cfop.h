@@ -82,6 +82,13 @@ public:
     // recomputes the average cost. A cancellation swaps the two sides.
     static void Tipo_Movimento_nota(int cfop, bool cancelamento, QString& movE, QString& movS,
                                     bool& CalculaCusto, int CT);
+    // The revenue from abroad as the PIS/COFINS file counts it apart (0111's export column, CST 08, the
+    // credits tied to export revenue): the exports (7101, 7102, 7105, 7106, under drawback 7127, a trading
+    // company's 7501) and the sales to a trading company with the specific end of export (5501, 5502, 6501,
+    // 6502; Lei 10.637/2002 and Lei 10.833/2003, arts. 5º and 6º).
+    static bool Eh_Receita_Exportacao(int cfop);
+    // The same as a comma list for an SQL IN clause.
+    static QString Cfops_Receita_Exportacao();
     // The billing CFOPs as a comma list for an SQL IN clause, its last comma turned into a blank.
     static QString Cfops_So_Faturamento(bool int_, bool fora, bool ex, bool intDev, bool foraDev, bool exDev,
                                         bool remessaEntFutura);

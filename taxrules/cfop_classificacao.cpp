@@ -6,6 +6,10 @@
 #include "taxrules/cfop_interno.h"
 
 #include <QDate>
+#include <QStringList>
+
+#include <algorithm>
+#include <iterator>
 
 #include <utility>
 
@@ -90,8 +94,27 @@ bool TCfopClass::Eh_Cfop_Energia(int cfop) {
     return NaLista(cfop, {{1251, 1257}, {2251, 2257}, 3251});
 }
 
+namespace {
+
+constexpr int CfopsReceitaExportacao[] = {5501, 5502, 6501, 6502, 7101, 7102, 7105, 7106, 7127, 7501};
+
+} // namespace
+
+bool TCfopClass::Eh_Receita_Exportacao(int cfop) {
+    return std::find(std::begin(CfopsReceitaExportacao), std::end(CfopsReceitaExportacao), cfop) !=
+           std::end(CfopsReceitaExportacao);
+}
+
+QString TCfopClass::Cfops_Receita_Exportacao() {
+    QStringList lista;
+    for (const int cfop : CfopsReceitaExportacao)
+        lista << QString::number(cfop);
+    return lista.join(u',');
+}
+
 QString TCfopClass::CFOP_Cst_Pis_Cofins(int cfop, Moeda quant, Moeda quant_ipc) {
-    if (cfop == 7101 || cfop == 7102) return QStringLiteral("08");
+    // Exports and sales with the end of export: no contribution is levied (Lei 10.637/2002, art. 5º).
+    if (Eh_Receita_Exportacao(cfop)) return QStringLiteral("08");
     const bool saida = EhSaida(cfop);
     const bool tributado = NaLista(
         cfop,

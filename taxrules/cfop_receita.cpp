@@ -11,5 +11,9 @@ QString CfopsReceitaVenda() {
 }
 
 QString CfopsReceitaVendaExportacao() {
-    return CfopsReceitaVenda() + QStringLiteral(",7101,7102");
+    return CfopsReceitaVenda() + u',' + TCfopClass::Cfops_Receita_Exportacao();
+}
+
+QString CfopsReceitaExportacaoNota() {
+    return QStringLiteral("7100,") + TCfopClass::Cfops_Receita_Exportacao();
 }

@@ -8,5 +8,7 @@
 
 // "5100,5101,..." for an SQL "in(...)".
 QString CfopsReceitaVenda();
-// The same with the exports (7101, 7102).
+// The same with the exports and the sales with the end of export (TCfopClass::Eh_Receita_Exportacao).
 QString CfopsReceitaVendaExportacao();
+// The export revenue of a note by its header's CFOP: those and the family 7100 (7101 with 7102).
+QString CfopsReceitaExportacaoNota();

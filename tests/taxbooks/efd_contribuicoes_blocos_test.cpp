@@ -639,6 +639,59 @@ TEST_F(BlocosContribuicoes, CstDoCreditoPelaReceitaDoMes) {
     apaga();
 }
 
+// A drawback export (7127) and the sales to a trading company with the end of export (5501, 6502) are gross
+// revenue in 0111's export column, and a credit of the month ties to it: 54 with taxed sales, 52 alone. They
+// counted as no revenue at all, and the credit as 50.
+TEST_F(BlocosContribuicoes, DrawbackEVendaATradingSaoReceitaDeExportacao) {
+    const QDate dia(2019, 6, 10); // a month no other test uses
+    ContasContribuicoesTeste({1102});
+    InsereMaterialSped(4759901, QStringLiteral("M47599"), QStringLiteral("Fio"), QStringLiteral("PC"),
+                       QStringLiteral("85444900"), QStringLiteral("0"));
+    const auto apaga = [] {
+        for (const char* tabela : {"itemns", "notas"})
+            ExecutaTeste(QStringLiteral("delete from %1 where not_id between 475990 and 475999")
+                             .arg(QLatin1String(tabela)));
+    };
+    apaga();
+    InsereNotaEfd(
+        {.id = 475990, .data = dia, .es = QStringLiteral("E"), .cfop = 1102, .vtotal = 100, .vp = 100});
+    InsereItemEfd(475990, {.matId = QStringLiteral("M47599"), .cfop = 1102, .quant = 1, .prven = 100});
+    ExecutaTeste(QStringLiteral("update itemns set pis_cst='56',cof_cst='56',pis_bc=100,pis_aliq=1.65,"
+                                "pis_valor=1.65,cof_bc=100,cof_aliq=7.6,cof_valor=7.6 where not_id=475990"));
+    const struct {
+        std::initializer_list<int> vendas;
+        const char* r0111;
+        const char* cst;
+    } casos[] = {
+        {{5102, 7127, 5501, 6502}, "|0111|1000|0|3000|0|4000|", "54"},
+        {{7127}, "|0111|0|0|1000|0|1000|", "52"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.r0111);
+        ExecutaTeste(QStringLiteral("delete from itemns where not_id between 475991 and 475999"));
+        ExecutaTeste(QStringLiteral("delete from notas where not_id between 475991 and 475999"));
+        int id = 475990;
+        for (const int cfop : c.vendas) {
+            InsereNotaEfd({.id = ++id, .data = dia, .cfop = cfop, .vtotal = 1000, .vp = 1000});
+            InsereItemEfd(id, {.matId = QStringLiteral("M47599"), .cfop = cfop, .quant = 10, .prven = 100});
+        }
+        ExecucaoSpedContribuicoes e = Execucao();
+        e.matriz = false;
+        e.cstCredito.reset();
+        e.ini = QDate(2019, 6, 1);
+        e.fim = QDate(2019, 6, 30);
+        ReceitasSpedContribuicoes(e);
+        EXPECT_EQ(LinhasDoRegistro(e.arquivo, QStringLiteral("0111")), QStringList({QLatin1String(c.r0111)}));
+        CarregaContasCfop(e);
+        GeraC100Contribuicoes(475990, e);
+        const QStringList c170 = LinhasDoRegistro(e.blocoC, QStringLiteral("C170"));
+        ASSERT_EQ(c170.size(), 1) << e.blocoC.join(u'\n').toStdString();
+        EXPECT_EQ(CamposDaLinha(c170[0])[23], QLatin1String(c.cst)); // CST_PIS
+        EXPECT_EQ(CamposDaLinha(c170[0])[29], QLatin1String(c.cst)); // CST_COFINS
+    }
+    apaga();
+}
+
 TEST_F(BlocosContribuicoes, ServicoTomadoSemPrestadorParaOArquivo) {
     ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_id between 474900 and 474999"));
     InsereParticipante({4749001, QStringLiteral("Prestador Contrib")});

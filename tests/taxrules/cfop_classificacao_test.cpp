@@ -137,8 +137,16 @@ TEST(CfopListas, CstPisCofinsDoItem) {
         "2113, 2118, 2120-2122, 2124, 2125, 2201, 2202, 2401, 2403, 2410, 2411, 3101, 3102, 5101-5106, "
         "5111-5115, 5118-5120, 5122-5125, 5210, 5401-5403, 5405, 5922, 5933, 6101-6108, 6111-6115, "
         "6118-6120, 6122-6125, 6210, 6401-6404, 6922, 6933");
+    // The exports and the sales with the end of export (to a trading company): no contribution (CST 08), as
+    // their revenue is 0111's export column.
+    const std::set<int> exportacoes = Lista("5501, 5502, 6501, 6502, 7101, 7102, 7105, 7106, 7127, 7501");
     for (int c = 1000; c <= 7999; ++c) {
-        if (c == 7101 || c == 7102 || c == 1551 || c == 2551 || c == 1556 || c == 2556) continue;
+        EXPECT_EQ(TCfopClass::Eh_Receita_Exportacao(c), exportacoes.count(c) > 0) << c;
+        if (exportacoes.count(c)) {
+            EXPECT_EQ(TCfopClass::CFOP_Cst_Pis_Cofins(c, 5, 0), "08") << c;
+            continue;
+        }
+        if (c == 1551 || c == 2551 || c == 1556 || c == 2556) continue;
         const bool saida = c > 4999;
         const char* esperado = tributados.count(c) ? (saida ? "01" : "56") : (saida ? "49" : "98");
         EXPECT_EQ(TCfopClass::CFOP_Cst_Pis_Cofins(c, 5, 0), esperado) << c;
