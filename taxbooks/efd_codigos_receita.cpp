@@ -14,6 +14,8 @@ QString Registro(ObrigacaoEfd obrigacao) {
         return QStringLiteral("E250");
     case ObrigacaoEfd::Partilha:
         return QStringLiteral("E316");
+    case ObrigacaoEfd::PartilhaFcp:
+        return QStringLiteral("E316FCP");
     }
     return {};
 }
@@ -26,26 +28,49 @@ QString Descricao(ObrigacaoEfd obrigacao) {
         return QStringLiteral("do ICMS da substituição tributária");
     case ObrigacaoEfd::Partilha:
         return QStringLiteral("do ICMS da partilha interestadual");
+    case ObrigacaoEfd::PartilhaFcp:
+        return QStringLiteral("do Fundo de Combate à Pobreza da partilha interestadual");
     }
     return {};
 }
 
-// The codes of the states whose tables we know; empty for any other state.
-QString CodigoDaTabela(ObrigacaoEfd obrigacao, const QString& ufEmpresa, const QString& ufDestino) {
-    if (ufEmpresa != u"BA" && ufEmpresa != u"SE" && ufEmpresa != u"SP") return {};
+// What another state is paid by GNRE, under the GNRE's table of revenues.
+QString CodigoGnre(ObrigacaoEfd obrigacao) {
     switch (obrigacao) {
     case ObrigacaoEfd::IcmsProprio:
-        if (ufEmpresa == u"SE") return QStringLiteral("0101");  // SE: its code of the month's ICMS
-        if (ufEmpresa == u"SP") return QStringLiteral("046-2"); // SP: GARE 046-2, ICMS of the periodic regime
-        return QStringLiteral("0759");                          // BA: DAE 0759, ICMS of the normal regime
+        return {};
     case ObrigacaoEfd::Substituicao:
-        // SE's code of the substitution for what goes to SE; BA's DAE 1006 (withheld ICMS) otherwise.
-        return ufDestino == u"SE" ? QStringLiteral("0102") : QStringLiteral("1006");
+        return QStringLiteral("100099"); // ICMS Substituição Tributária por Operação
     case ObrigacaoEfd::Partilha:
-        // BA's DAE 0759 for what goes to BA; the GNRE code 100080 for the other states.
-        return ufDestino == u"BA" ? QStringLiteral("0759") : QStringLiteral("100080");
+        return QStringLiteral("100102"); // ICMS Consumidor Final Não Contribuinte Outra UF por Operação
+    case ObrigacaoEfd::PartilhaFcp:
+        return QStringLiteral("100129"); // ICMS Fundo Estadual de Combate à Pobreza por Operação
     }
     return {};
+}
+
+// The codes of the states whose tables we know, for what the company owes its own state; empty for any
+// other state or obligation.
+QString CodigoDaTabela(ObrigacaoEfd obrigacao, const QString& uf) {
+    switch (obrigacao) {
+    case ObrigacaoEfd::IcmsProprio:
+        if (uf == u"SE") return QStringLiteral("0101");  // SE: its code of the month's ICMS
+        if (uf == u"SP") return QStringLiteral("046-2"); // SP: GARE 046-2, ICMS of the periodic regime
+        if (uf == u"BA") return QStringLiteral("0759");  // BA: DAE 0759, ICMS of the normal regime
+        return {};
+    case ObrigacaoEfd::Substituicao:
+        if (uf == u"SE") return QStringLiteral("0102"); // SE: its code of the substitution
+        if (uf == u"BA") return QStringLiteral("1006"); // BA: DAE 1006, ICMS withheld by the substitute
+        return {};
+    case ObrigacaoEfd::Partilha:
+    case ObrigacaoEfd::PartilhaFcp:
+        return {};
+    }
+    return {};
+}
+
+QString Instalacao(const QString& chave) {
+    return LeValorInstalacao(QStringLiteral("EFD/") + chave).trimmed();
 }
 
 } // namespace
@@ -53,10 +78,17 @@ QString CodigoDaTabela(ObrigacaoEfd obrigacao, const QString& ufEmpresa, const Q
 CodigoReceitaEfd CodigoReceitaEfdDaUf(ObrigacaoEfd obrigacao, const QString& ufEmpresa,
                                       const QString& ufDestino) {
     const QString uf = ufEmpresa.trimmed().toUpper();
-    if (QString codigo = CodigoDaTabela(obrigacao, uf, ufDestino); !codigo.isEmpty()) return {codigo, {}};
+    const QString destino =
+        obrigacao == ObrigacaoEfd::IcmsProprio ? uf : ufDestino.trimmed().toUpper();
     const QString chave = QStringLiteral("CodRec") + Registro(obrigacao);
-    if (QString codigo = LeValorInstalacao(QStringLiteral("EFD/") + chave).trimmed(); !codigo.isEmpty())
-        return {codigo, {}};
+    if (!destino.isEmpty())
+        if (QString codigo = Instalacao(chave + u'_' + destino); !codigo.isEmpty()) return {codigo, {}};
+    if (!destino.isEmpty() && destino != uf) return {CodigoGnre(obrigacao), {}};
+    if (QString codigo = Instalacao(chave); !codigo.isEmpty()) return {codigo, {}};
+    if (QString codigo = CodigoDaTabela(obrigacao, uf); !codigo.isEmpty()) return {codigo, {}};
+    // The own state's share of the sharing (2016 to 2018) is the company's own ICMS, paid with it.
+    if (obrigacao == ObrigacaoEfd::Partilha || obrigacao == ObrigacaoEfd::PartilhaFcp)
+        return CodigoReceitaEfdDaUf(ObrigacaoEfd::IcmsProprio, uf);
     return {{},
             QStringLiteral("O arquivo não foi gerado: falta o código de receita ") + Descricao(obrigacao) +
                 QStringLiteral(" (registro ") + Registro(obrigacao) + QStringLiteral(") da tabela ") +

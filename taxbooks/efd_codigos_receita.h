@@ -1,25 +1,33 @@
 #pragma once
-// COD_REC of the EFD's obligations (E116, E250, E316): a revenue code of the company's state's own table,
-// which that state checks. BA, SE and SP have theirs here; a company of any other state sets its own in
-// the installation file, one key per register:
+// COD_REC of the EFD's obligations (E116, E250, E316): "the revenue code of the obligation, of the state it
+// is paid to, as that state's law gives it" (Guia Prático EFD ICMS/IPI).
+//
+// - What is owed to another state (the substitution withheld for it, E250; the sharing owed to it, E316) is
+//   paid to it by GNRE, under the GNRE's revenue codes: 100099 ICMS substitution by operation, 100102 ICMS
+//   to a final consumer of another state (DIFAL), 100129 its poverty fund (FCP).
+// - What is owed to the company's own state takes that state's own table: BA, SE and SP have theirs here.
+//
+// The installation file overrides either, one key per register, optionally per state paid to:
 //
 //     [EFD]
 //     CodRecE116=<code of the month's own ICMS>
-//     CodRecE250=<code of the ICMS substitution>
-//     CodRecE316=<code of the interstate sharing>
+//     CodRecE250=<code of the ICMS substitution owed to the company's own state>
+//     CodRecE316=<code of the interstate sharing owed to the company's own state>
+//     CodRecE250_PE=<code of the substitution owed to PE>   (CodRecE316_PE, CodRecE316FCP_PE likewise)
 //
-// Without it no code is guessed: the file is refused, telling which key to fill.
+// Without a code for an obligation to the own state none is guessed: the file is refused, telling which key
+// to fill.
 #include <QString>
 
-enum class ObrigacaoEfd { IcmsProprio, Substituicao, Partilha };
+enum class ObrigacaoEfd { IcmsProprio, Substituicao, Partilha, PartilhaFcp };
 
 struct CodigoReceitaEfd {
     QString codigo;
     QString falta; // when `codigo` is empty: why, in words for the user naming the key to fill
 };
 
-// The code of `obrigacao` of a company of `ufEmpresa`; `ufDestino` is the state of the E200/E300 group
-// (unused for E116).
+// The code of `obrigacao` of a company of `ufEmpresa`; `ufDestino` is the state the E200/E300 group's
+// obligation is paid to (unused for E116).
 CodigoReceitaEfd CodigoReceitaEfdDaUf(ObrigacaoEfd obrigacao, const QString& ufEmpresa,
                                       const QString& ufDestino = {});
 // The same for the company of CONFIG.

@@ -95,9 +95,20 @@ void Partilha(ExecucaoSpedFiscal& e, QStringList& linhas) {
         else
             linhas << LinhaSped(QStringLiteral("E310"), {QStringLiteral("1"), zero, v, zero, w, zero, zero,
                                                          zero, s, zero, s, zero, zero});
-        linhas << LinhaSped(QStringLiteral("E316"), {QStringLiteral("000"), s, SpedData(e.fim.addDays(15)),
-                                                     CodigoReceita(e, ObrigacaoEfd::Partilha, uf), QString(),
-                                                     QString(), QString(), QString(), SpedMes(e.ini)});
+        const auto e316 = [&](const QString& valor, ObrigacaoEfd obrigacao) {
+            linhas << LinhaSped(QStringLiteral("E316"),
+                                {QStringLiteral("000"), valor, SpedData(e.fim.addDays(15)),
+                                 CodigoReceita(e, obrigacao, uf), QString(), QString(), QString(), QString(),
+                                 SpedMes(e.ini)});
+        };
+        // The state of destination is paid the sharing and its poverty fund by two GNREs, each under its
+        // own code (the fund is never the origin's).
+        if (DeTextoMoeda(w) > Moeda()) {
+            if (DeTextoMoeda(v) > Moeda()) e316(SpedValor(DeTextoMoeda(v)), ObrigacaoEfd::Partilha);
+            e316(SpedValor(DeTextoMoeda(w)), ObrigacaoEfd::PartilhaFcp);
+        } else {
+            e316(s, ObrigacaoEfd::Partilha);
+        }
     }
 }
 

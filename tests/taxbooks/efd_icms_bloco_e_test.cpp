@@ -196,38 +196,48 @@ TEST_F(BlocoESpedFiscal, TextosDosAjustesLimposComoOsDemais) {
     EXPECT_EQ(Campos(e530[0]), 6);
 }
 
-// E116 is written also with nothing to pay. The revenue codes of E116, E250 and E316 are of the company's
-// state's table: BA, SE and SP have theirs, any other state's company gives its own in the installation
-// file, and without it the run is refused in words naming the key, never with another state's code.
-TEST_F(BlocoESpedFiscal, CodigosDeReceitaDaTabelaDoEstadoDaEmpresa) {
+// E116 is written also with nothing to pay. Each revenue code is of the state the obligation is paid to: the
+// company's own state's table (BA, SE and SP have theirs) for what it owes its state, the GNRE's for the
+// substitution (100099) and the sharing (100102) owed to another state, never another state's own code
+// (every destination but SE took Bahia's 1006, and E316 no sharing code at all). The installation file
+// overrides, per register and optionally per state paid to; without a code for the own state the run is
+// refused in words naming the key.
+TEST_F(BlocoESpedFiscal, CodigosDeReceitaDoEstadoDaObrigacao) {
     InsereApuracaoZerada(ApuBase + 1);
     const QDate dia(2041, 5, 10);
     InsereNotaEfd({.id = NotaBase + 11, .data = dia, .uf = "SE", .vSt = 1});
     InsereNotaEfd({.id = NotaBase + 12, .data = dia, .uf = "PE", .vSt = 2});
     const QByteArray comCodigos = "[EFD]\nCodRecE116=0121\nCodRecE250=0221\nCodRecE316=0317\n";
     const QString falta = QStringLiteral(
-        "O arquivo não foi gerado: falta o código de receita %1 (registro %2) da tabela de MG. Preencha a "
+        "O arquivo não foi gerado: falta o código de receita %1 (registro %2) da tabela de %3. Preencha a "
         "chave CodRec%2 da seção [EFD] do arquivo de instalação ZORB_INSTALACAO.INI e gere o arquivo de "
         "novo.");
     const struct {
         const char* uf;
         QByteArray instalacao;
-        QStringList codigos; // E116, E250 of PE and SE, E316 of BA and MG
+        QStringList codigos; // E116, E250 of PE and SE, E316 of BA and PE
         QString recusa;
     } casos[] = {
-        {"BA", "", {"0759", "1006", "0102", "0759", "100080"}, {}},
-        {"SE", "", {"0101", "1006", "0102", "0759", "100080"}, {}},
-        {"SP", "", {"046-2", "1006", "0102", "0759", "100080"}, {}},
-        {"SP", comCodigos, {"046-2", "1006", "0102", "0759", "100080"}, {}},
-        {"MG", comCodigos, {"0121", "0221", "0221", "0317", "0317"}, {}},
+        // The own state's share of the sharing goes with its own ICMS.
+        {"BA", "", {"0759", "100099", "100099", "0759", "100102"}, {}},
+        {"SE", "", {"0101", "100099", "0102", "100102", "100102"}, {}},
+        {"SP", "", {"046-2", "100099", "100099", "100102", "100102"}, {}},
+        // The installation file comes before the table: an SP company's own ICMS by its key.
+        {"SP", comCodigos, {"0121", "100099", "100099", "100102", "100102"}, {}},
+        // What an SE company owes PE, by PE's codes the installation file gives.
+        {"SE", "[EFD]\nCodRecE250_PE=0123\nCodRecE316_PE=0456\n", {"0101", "0123", "0102", "100102", "0456"}, {}},
+        {"MG", comCodigos, {"0121", "100099", "100099", "100102", "100102"}, {}},
         {"MG",
          "",
-         {"", "", "", "", ""},
-         falta.arg(QStringLiteral("do ICMS próprio do mês"), QStringLiteral("E116"))},
-        {"MG",
-         "[EFD]\nCodRecE116=0121\nCodRecE316=0317\n",
-         {"0121", "", "", "0317", "0317"},
-         falta.arg(QStringLiteral("do ICMS da substituição tributária"), QStringLiteral("E250"))},
+         {"", "100099", "100099", "100102", "100102"},
+         falta.arg(QStringLiteral("do ICMS próprio do mês"), QStringLiteral("E116"), QStringLiteral("MG"))},
+        // A company of PE owes its substitution to PE: PE's code, which only the installation file gives.
+        {"PE",
+         "[EFD]\nCodRecE116=0121\n",
+         {"0121", "", "100099", "100102", "0121"},
+         falta.arg(QStringLiteral("do ICMS da substituição tributária"), QStringLiteral("E250"),
+                   QStringLiteral("PE"))},
+        {"PE", comCodigos, {"0121", "0221", "100099", "100102", "0317"}, {}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(std::string(c.uf) + " " + c.instalacao.toStdString());
@@ -235,7 +245,7 @@ TEST_F(BlocoESpedFiscal, CodigosDeReceitaDaTabelaDoEstadoDaEmpresa) {
         ExecutaTeste(QStringLiteral("update config set pro_uf='%1'").arg(QLatin1String(c.uf)));
         ExecucaoSpedFiscal e = Execucao(ApuBase + 1, QDate(2041, 5, 1));
         e.st = true;
-        e.ufs = QStringList({"BA", "MG"});
+        e.ufs = QStringList({"BA", "PE"});
         e.difal = QStringList({"1", "2"});
         e.fcp = QStringList({"0", "0"});
         const QStringList linhas = Gera(e);
@@ -287,21 +297,24 @@ TEST_F(BlocoESpedFiscal, SubstituicaoSoDasSaidasPorEstado) {
     ExecucaoSpedFiscal semSt = Execucao(ApuBase + 4, QDate(2041, 5, 1));
     EXPECT_TRUE(LinhasDoRegistro(Gera(semSt), QStringLiteral("E200")).isEmpty());
 
+    // SP's own code of the substitution is the installation's: this table has none.
+    const InstalacaoDoTeste instalacao("[EFD]\nCodRecE250=063-2\n");
     ExecucaoSpedFiscal e = Execucao(ApuBase + 4, QDate(2041, 5, 1));
     e.st = true;
     const QStringList linhas = Gera(e);
+    EXPECT_EQ(e.recusa, QString());
     const qsizetype e200 = linhas.indexOf(QStringLiteral("|E200|PE|01052041|31052041|"));
     ASSERT_GT(e200, 0);
     const QStringList esperado = {
         "|E200|PE|01052041|31052041|",
         "|E210|1|0|0|0|0|0|20|0|0|20|0|20|0|0|",
-        "|E250|999|20|09062041|1006|||||052041|",
+        "|E250|999|20|09062041|100099|||||052041|",
         "|E200|SE|01052041|31052041|",
         "|E210|1|0|0|0|0|0|1|0|0|1|0|1|0|0|",
-        "|E250|999|1|09062041|0102|||||052041|",
+        "|E250|999|1|09062041|100099|||||052041|",
         "|E200|SP|01052041|31052041|",
         "|E210|1|0|0|0|0|0|15,15|0|0|15,15|0|15,15|0|0|",
-        "|E250|002|15,15|09062041|1006|||||052041|",
+        "|E250|002|15,15|09062041|063-2|||||052041|",
     };
     EXPECT_EQ(linhas.mid(e200, esperado.size()), esperado);
     EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("E200")).size(), 3);
@@ -329,19 +342,22 @@ TEST_F(BlocoESpedFiscal, PartilhaPorEstadoNosDoisLeiautes) {
                   "|E310|1|0|10,5|0|0|0|10,5|0|10,5|0|0|0|1,25|0|0|0|1,25|0|1,25|0|0|",
                   "|E310|1|0|20|0|0|0|20|0|20|0|0|0|0|0|0|0|0|0|0|0|0|",
                   "|E310|1|0|0|0|0|0|0|0|0|0|0|0|3|0|0|0|3|0|3|0|0|",
-                  "|E316|000|11,75|15022017|100080|||||012017|",
-                  "|E316|000|20|15022017|0759|||||012017|",
-                  "|E316|000|3|15022017|100080|||||012017|",
+                  // Each state of destination by GNRE: the sharing (100102) and its poverty fund (100129)
+                  // apart, as their guides are.
+                  "|E316|000|10,5|15022017|100102|||||012017|",
+                  "|E316|000|1,25|15022017|100129|||||012017|",
+                  "|E316|000|20|15022017|100102|||||012017|",
+                  "|E316|000|3|15022017|100129|||||012017|",
               }));
     const QStringList antes = gera(QDate(2016, 12, 1));
-    ASSERT_EQ(antes.size(), 9);
+    ASSERT_EQ(antes.size(), 10);
     EXPECT_EQ(antes[3], QStringLiteral("|E310|1|0|10,5|0|1,25|0|0|0|11,75|0|11,75|0|0|"));
     EXPECT_EQ(Campos(antes[3]), 13);
-    EXPECT_EQ(antes[6], QStringLiteral("|E316|000|11,75|15012017|100080|||||122016|"));
+    EXPECT_EQ(antes[6], QStringLiteral("|E316|000|10,5|15012017|100102|||||122016|"));
 
     // February of a leap year: 9 and 15 March.
     const QStringList fevereiro = gera(QDate(2024, 2, 1));
-    EXPECT_EQ(fevereiro[6], QStringLiteral("|E316|000|11,75|15032024|100080|||||022024|"));
+    EXPECT_EQ(fevereiro[6], QStringLiteral("|E316|000|10,5|15032024|100102|||||022024|"));
 
     ExecucaoSpedFiscal vazia = Execucao(ApuBase + 5, QDate(2024, 2, 1));
     EXPECT_TRUE(LinhasDoRegistro(Gera(vazia), QStringLiteral("E300")).isEmpty());
