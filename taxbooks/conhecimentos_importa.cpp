@@ -58,6 +58,21 @@ QString OperacaoDoTomador(const QString& grupoTomador, const QString& raizRem, c
     return grupoTomador == u"dest" ? OperacoesCTC().at(1) : OperacoesCTC().at(0);
 }
 
+// IND_FRT of D100 by who contracted the freight, the taker: 0 the sender (CIF), 1 the recipient (FOB), 2 a
+// third party (the dispatcher, the receiver); a taker outside the document ("4 - Outros") by which side of
+// the cargo the company is on.
+QString IndicadorFreteDoTomador(const QString& grupoTomador, const QString& raizRem, const QString& raizDest) {
+    if (grupoTomador == u"toma4") {
+        const QString raizEmpresa = NormalizaCPFCNPJ(CNPJEmpresa).left(8);
+        if (raizEmpresa == raizRem) return QStringLiteral("0");
+        if (raizEmpresa == raizDest) return QStringLiteral("1");
+        return QStringLiteral("2");
+    }
+    if (grupoTomador == u"rem") return QStringLiteral("0");
+    if (grupoTomador == u"dest") return QStringLiteral("1");
+    return QStringLiteral("2");
+}
+
 // The ICMS the document states, from whichever group of imp/ICMS it uses; ICMS45 and ICMSSN state no
 // figures. `cst` is the group's CST behind the service's origin 0 ("000", "020", "040", "041", "051",
 // "060", "090"; the Simples' ICMSSN and ICMSOutraUF say 90), empty when the document has no group.
@@ -290,7 +305,7 @@ int ImportaArquivo(ArquivoCTe& a, TUtilNFe& util) {
     l.emissao = emissao;
     l.data = HojeEmpresa();
     l.total = total;
-    l.cifFob = QStringLiteral("1");
+    l.cifFob = IndicadorFreteDoTomador(grupoTomador, raizRem, raizDest);
     l.cfop = cfop;
     l.credito =
         CreditoDaOperacao(operacao, total, icms.valor, l.data, RegrasCreditoCTCDaEmpresa(CNPJEmpresa), cfop);

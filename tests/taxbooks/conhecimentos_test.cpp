@@ -575,18 +575,21 @@ TEST_F(ConhecimentosTransporte, TomadorOutrosDoToma4) {
         QByteArray tomador;
         QString recusa; // empty: imported with `operacao`
         QString natureza;
+        QString frete; // IND_FRT: who contracted the freight
     } casos[] = {
-        {"empresa destinataria", {.numero = 27101}, toma4(empresa), {}, "2"},
+        {"empresa destinataria", {.numero = 27101}, toma4(empresa), {}, "2", "1"},
         {"empresa remetente",
          {.numero = 27102, .remetente = CNPJEmpresa, .destinatario = QStringLiteral("11222333000181")},
          toma4(empresa),
          {},
+         "0",
          "0"},
         {"empresa fora da carga",
          {.numero = 27103, .destinatario = QStringLiteral("33444555000172")},
          toma4(empresa),
          {},
-         "9"},
+         "9",
+         "2"},
         {"outro CNPJ",
          {.numero = 27104},
          toma4(QStringLiteral("<CNPJ>33444555000172</CNPJ>")),
@@ -614,6 +617,29 @@ TEST_F(ConhecimentosTransporte, TomadorOutrosDoToma4) {
         }
         ASSERT_GT(id, 0);
         EXPECT_EQ(Ctc(QStringLiteral("ind_nat_frt"), Chave(c.cte)).toString().trimmed(), c.natureza);
+        EXPECT_EQ(Ctc(QStringLiteral("ctc_cif_fob"), Chave(c.cte)).toString().trimmed(), c.frete);
+    }
+}
+
+// IND_FRT by the CT-e's taker: the company that sends the goods and takes the freight contracted it (CIF,
+// "0"), as the recipient that takes it (FOB, "1"). Every CT-e was booked FOB.
+TEST_F(ConhecimentosTransporte, IndicadorDoFretePeloTomador) {
+    const struct {
+        CTeTeste cte;
+        const char* frete;
+    } casos[] = {
+        {{.numero = 27111, .toma = QStringLiteral("0"), .remetente = CNPJEmpresa,
+          .destinatario = QStringLiteral("11222333000181")},
+         "0"},
+        {{.numero = 27112}, "1"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.frete);
+        ApagaPastaTeste(pasta_.path());
+        QDir().mkpath(pasta_.path());
+        Grava(Arquivo(QStringLiteral("x-cte.xml")), XmlCTe(c.cte));
+        ASSERT_GT(ImportaXmlCTe(Arquivo(QStringLiteral("x-cte.xml"))), 0);
+        EXPECT_EQ(Ctc(QStringLiteral("ctc_cif_fob"), Chave(c.cte)).toString().trimmed(), QLatin1String(c.frete));
     }
 }
 
