@@ -64,8 +64,7 @@ public:
     }
     Moeda Exportacoes() const {
         return ValorRelatorio(QStringLiteral("select sum(a.not_vtotal) from notas a where") + notas_ +
-                              QStringLiteral(" and a.fis_cfop in(") + CfopsExportacao +
-                              QStringLiteral(")"));
+                              QStringLiteral(" and a.fis_cfop in(") + CfopsExportacao + QStringLiteral(")"));
     }
 
 private:

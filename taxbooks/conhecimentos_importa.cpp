@@ -61,7 +61,8 @@ QString OperacaoDoTomador(const QString& grupoTomador, const QString& raizRem, c
 // IND_FRT of D100 by who contracted the freight, the taker: 0 the sender (CIF), 1 the recipient (FOB), 2 a
 // third party (the dispatcher, the receiver); a taker outside the document ("4 - Outros") by which side of
 // the cargo the company is on.
-QString IndicadorFreteDoTomador(const QString& grupoTomador, const QString& raizRem, const QString& raizDest) {
+QString IndicadorFreteDoTomador(const QString& grupoTomador, const QString& raizRem,
+                                const QString& raizDest) {
     if (grupoTomador == u"toma4") {
         const QString raizEmpresa = NormalizaCPFCNPJ(CNPJEmpresa).left(8);
         if (raizEmpresa == raizRem) return QStringLiteral("0");

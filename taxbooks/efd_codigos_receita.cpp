@@ -78,8 +78,7 @@ QString Instalacao(const QString& chave) {
 CodigoReceitaEfd CodigoReceitaEfdDaUf(ObrigacaoEfd obrigacao, const QString& ufEmpresa,
                                       const QString& ufDestino) {
     const QString uf = ufEmpresa.trimmed().toUpper();
-    const QString destino =
-        obrigacao == ObrigacaoEfd::IcmsProprio ? uf : ufDestino.trimmed().toUpper();
+    const QString destino = obrigacao == ObrigacaoEfd::IcmsProprio ? uf : ufDestino.trimmed().toUpper();
     const QString chave = QStringLiteral("CodRec") + Registro(obrigacao);
     if (!destino.isEmpty())
         if (QString codigo = Instalacao(chave + u'_' + destino); !codigo.isEmpty()) return {codigo, {}};

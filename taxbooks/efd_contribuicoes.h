@@ -215,7 +215,8 @@ Moeda ValorCampoSped(const QStringList& campos, int posicao, const QString& regi
 // before and after, as 06 with its M400/M410 and M800/M810. `dia` is the document's (a coupon's, its Z
 // reduction's).
 bool ReceitaAliquotaZeroComoOutras(QDate dia);
-// The PIS/COFINS CST a document's line is written with on `dia`: 06 as 49 in that window, any other as stored.
+// The PIS/COFINS CST a document's line is written with on `dia`: 06 as 49 in that window, any other as
+// stored.
 QString CstPisCofinsEscrito(const QString& cst, QDate dia);
 // Adds `valor` to the exempt revenue of `chave` (nature and CST, "401 06"); a new key is appended.
 void SomaReceitaIsenta(ExecucaoSpedContribuicoes& e, const QString& chave, Moeda valor);

@@ -182,16 +182,15 @@ ContribuicaoSemItem ContribuicaoDaNota(const Nota& nota, double valor, Moeda ali
         // leaves out the IPI and the ST the seller only collects for others (Decreto-Lei 1.598/1977, art.
         // 12, § 4º, by Lei 12.973/2014) and, since its rule's date, its ICMS, as its items' bases do.
         const bool entrada = nota.es == u"E";
-        const bool semIcms =
-            entrada ? IcmsForaDaBaseCredito(nota.dtDoc) : IcmsForaDaBaseVenda(nota.dtDoc);
-        const Moeda base =
-            std::max(Moeda(), Moeda::DeDouble(nota.vtotal) - (semIcms ? Moeda::DeDouble(nota.vIcms) : Moeda()) -
-                                  (entrada ? Moeda() : Moeda::DeDouble(nota.vipi) + Moeda::DeDouble(nota.vSt)));
+        const bool semIcms = entrada ? IcmsForaDaBaseCredito(nota.dtDoc) : IcmsForaDaBaseVenda(nota.dtDoc);
+        const Moeda base = std::max(
+            Moeda(), Moeda::DeDouble(nota.vtotal) - (semIcms ? Moeda::DeDouble(nota.vIcms) : Moeda()) -
+                         (entrada ? Moeda() : Moeda::DeDouble(nota.vipi) + Moeda::DeDouble(nota.vSt)));
         return {cstDoCfop, base, aliquota, Arredonda(base * aliquota / Moeda(100))};
     }
     const QString cst = TCfopClass::Eh_Receita_Exportacao(cfop) ? QStringLiteral("08")
-                        : cfop < 5001                ? QStringLiteral("98")
-                                                     : QStringLiteral("49");
+                        : cfop < 5001                           ? QStringLiteral("98")
+                                                                : QStringLiteral("49");
     return {cst, Moeda(), Moeda(), Moeda::DeDouble(valor)};
 }
 

@@ -53,7 +53,8 @@ struct ClasseC490 {
 
 bool ClasseDoTotalizador(const QString& codigo, ClasseC490& c) {
     if (codigo == u"F1")
-        // Goods whose tax was withheld before the shop: the substituted seller's 5405, as in the apportionment.
+        // Goods whose tax was withheld before the shop: the substituted seller's 5405, as in the
+        // apportionment.
         c = {QStringLiteral("060"), QStringLiteral("5405"), QStringLiteral("00"), false, {}};
     else if (codigo == u"I1")
         c = {QStringLiteral("040"), QStringLiteral("5102"), QStringLiteral("00"), false, {}};

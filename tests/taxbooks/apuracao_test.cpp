@@ -368,7 +368,7 @@ TEST_F(Apuracao, ReducoesZEntramNos5102E5405ComAviso) {
     ReducaoZ(120001, QStringLiteral("2019-03-10"));
     ReducaoZ(120002, QStringLiteral("2019-03-11"));
     // The services' totalisers (ISSQN), numbered or not, take no part in the ICMS book.
-    const char* totais[][2] = {{"T1800", "600"}, {"01T1800", "0"}, {"F1", "500"},   {"I1", "60"},
+    const char* totais[][2] = {{"T1800", "600"}, {"01T1800", "0"}, {"F1", "500"},     {"I1", "60"},
                                {"N1", "40"},     {"S0500", "50"},  {"01S0500", "70"}, {"FS1", "20"},
                                {"IS1", "10"},    {"NS1", "5"},     {"Can-T", "30"}};
     int id = 120001;

@@ -628,7 +628,9 @@ TEST_F(ConhecimentosTransporte, IndicadorDoFretePeloTomador) {
         CTeTeste cte;
         const char* frete;
     } casos[] = {
-        {{.numero = 27111, .toma = QStringLiteral("0"), .remetente = CNPJEmpresa,
+        {{.numero = 27111,
+          .toma = QStringLiteral("0"),
+          .remetente = CNPJEmpresa,
           .destinatario = QStringLiteral("11222333000181")},
          "0"},
         {{.numero = 27112}, "1"},
@@ -639,7 +641,8 @@ TEST_F(ConhecimentosTransporte, IndicadorDoFretePeloTomador) {
         QDir().mkpath(pasta_.path());
         Grava(Arquivo(QStringLiteral("x-cte.xml")), XmlCTe(c.cte));
         ASSERT_GT(ImportaXmlCTe(Arquivo(QStringLiteral("x-cte.xml"))), 0);
-        EXPECT_EQ(Ctc(QStringLiteral("ctc_cif_fob"), Chave(c.cte)).toString().trimmed(), QLatin1String(c.frete));
+        EXPECT_EQ(Ctc(QStringLiteral("ctc_cif_fob"), Chave(c.cte)).toString().trimmed(),
+                  QLatin1String(c.frete));
     }
 }
 

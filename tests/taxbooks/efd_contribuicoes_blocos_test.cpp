@@ -1089,9 +1089,11 @@ TEST_F(BlocosContribuicoes, BlocoPDasMercadoriasPelaTabelaDatada) {
         QStringList bloco; // after P001 and P010
     } casos[] = {
         {{2020, 10, 1},
-         {"|P100|01102020|31102020|10000|00100040|10000|0|10000|2,5|250|||", "|P200|102020|250|||250|299101|"}},
+         {"|P100|01102020|31102020|10000|00100040|10000|0|10000|2,5|250|||",
+          "|P200|102020|250|||250|299101|"}},
         {{2026, 10, 1},
-         {"|P100|01102026|31102026|10000|00100040|10000|0|10000|1,5|150|||", "|P200|102026|150|||150|299101|"}},
+         {"|P100|01102026|31102026|10000|00100040|10000|0|10000|1,5|150|||",
+          "|P200|102026|150|||150|299101|"}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.mes.toString(Qt::ISODate).toStdString());
@@ -1140,10 +1142,11 @@ TEST_F(BlocosContribuicoes, CupomComAliquotaZeroNoCstDasNotasEDoM410) {
         ExecutaTeste(QStringLiteral("insert into ecf_rec_isenta(eri_id,cf_id,eri_natureza,eri_valor) "
                                     "values(%1,%1,401,30)")
                          .arg(c.id));
-        ExecutaTeste(QStringLiteral("insert into ecf_red_z(erz_id,erz_dt_doc,num_equip,erz_cro,erz_crz,"
-                                    "erz_num_coo_fin,erz_gt_fin,erz_vl_brt) values(%1,'%2',7501,1,1,10,30,30)")
-                         .arg(c.id)
-                         .arg(dia));
+        ExecutaTeste(
+            QStringLiteral("insert into ecf_red_z(erz_id,erz_dt_doc,num_equip,erz_cro,erz_crz,"
+                           "erz_num_coo_fin,erz_gt_fin,erz_vl_brt) values(%1,'%2',7501,1,1,10,30,30)")
+                .arg(c.id)
+                .arg(dia));
     }
     for (const auto& c : casos) {
         SCOPED_TRACE(c.dia.toString(Qt::ISODate).toStdString());
@@ -1154,8 +1157,8 @@ TEST_F(BlocosContribuicoes, CupomComAliquotaZeroNoCstDasNotasEDoM410) {
         for (const char* registro : {"C481", "C485"}) {
             const QStringList linhas = e.blocoC.filter(QStringLiteral("|%1|").arg(QLatin1String(registro)));
             ASSERT_EQ(linhas.size(), 1) << registro;
-            EXPECT_TRUE(linhas[0].startsWith(QStringLiteral("|%1|%2|30|").arg(QLatin1String(registro),
-                                                                             QLatin1String(c.cst))))
+            EXPECT_TRUE(linhas[0].startsWith(
+                QStringLiteral("|%1|%2|30|").arg(QLatin1String(registro), QLatin1String(c.cst))))
                 << linhas[0].toStdString();
         }
         BlocoMSpedContribuicoes(e);

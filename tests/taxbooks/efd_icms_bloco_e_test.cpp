@@ -225,7 +225,10 @@ TEST_F(BlocoESpedFiscal, CodigosDeReceitaDoEstadoDaObrigacao) {
         // The installation file comes before the table: an SP company's own ICMS by its key.
         {"SP", comCodigos, {"0121", "100099", "100099", "100102", "100102"}, {}},
         // What an SE company owes PE, by PE's codes the installation file gives.
-        {"SE", "[EFD]\nCodRecE250_PE=0123\nCodRecE316_PE=0456\n", {"0101", "0123", "0102", "100102", "0456"}, {}},
+        {"SE",
+         "[EFD]\nCodRecE250_PE=0123\nCodRecE316_PE=0456\n",
+         {"0101", "0123", "0102", "100102", "0456"},
+         {}},
         {"MG", comCodigos, {"0121", "100099", "100099", "100102", "100102"}, {}},
         {"MG",
          "",

@@ -479,8 +479,9 @@ TEST_F(ArquivoSpedCupom, C425DeQualquerAliquotaDoTotalizadorComSeus0200) {
     int id = 280600;
     for (const auto& v : vendas) {
         ++id;
-        InsereMaterialSped(id, QLatin1String(v.produto), QStringLiteral("Produto ") + QLatin1String(v.produto),
-                           QStringLiteral("UN"), QStringLiteral("12345678"), QStringLiteral("0"));
+        InsereMaterialSped(id, QLatin1String(v.produto),
+                           QStringLiteral("Produto ") + QLatin1String(v.produto), QStringLiteral("UN"),
+                           QStringLiteral("12345678"), QStringLiteral("0"));
         ExecutaTeste(
             QStringLiteral("insert into item_ecf(icf_id,cf_id,icf_item,mat_id,icf_quant,icf_valor,icf_st,"
                            "icf_unidade) values(%1,280601,%2,'%3',1,10,'%4','UN')")
@@ -509,8 +510,7 @@ TEST_F(ArquivoSpedCupom, C425DeQualquerAliquotaDoTotalizadorComSeus0200) {
                                       "|C425|CUP22|1|UN|10|0|0|",
                                   }));
     for (const auto& v : vendas)
-        EXPECT_EQ(l.filter(QStringLiteral("|0200|%1|").arg(QLatin1String(v.produto))).size(), 1)
-            << v.produto;
+        EXPECT_EQ(l.filter(QStringLiteral("|0200|%1|").arg(QLatin1String(v.produto))).size(), 1) << v.produto;
     ConfereBloco9(l);
 }
 
