@@ -643,7 +643,7 @@ TEST_F(BlocosContribuicoes, CstDoCreditoPelaReceitaDoMes) {
 // revenue in 0111's export column, and a credit of the month ties to it: 54 with taxed sales, 52 alone. They
 // counted as no revenue at all, and the credit as 50.
 TEST_F(BlocosContribuicoes, DrawbackEVendaATradingSaoReceitaDeExportacao) {
-    const QDate dia(2019, 6, 10); // a month no other test uses
+    const QDate dia(2021, 10, 11); // a month no other test uses
     ContasContribuicoesTeste({1102});
     InsereMaterialSped(4759901, QStringLiteral("M47599"), QStringLiteral("Fio"), QStringLiteral("PC"),
                        QStringLiteral("85444900"), QStringLiteral("0"));
@@ -678,8 +678,8 @@ TEST_F(BlocosContribuicoes, DrawbackEVendaATradingSaoReceitaDeExportacao) {
         ExecucaoSpedContribuicoes e = Execucao();
         e.matriz = false;
         e.cstCredito.reset();
-        e.ini = QDate(2019, 6, 1);
-        e.fim = QDate(2019, 6, 30);
+        e.ini = QDate(2021, 10, 1);
+        e.fim = QDate(2021, 10, 31);
         ReceitasSpedContribuicoes(e);
         EXPECT_EQ(LinhasDoRegistro(e.arquivo, QStringLiteral("0111")), QStringList({QLatin1String(c.r0111)}));
         CarregaContasCfop(e);
