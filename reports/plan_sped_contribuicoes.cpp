@@ -44,8 +44,8 @@ const char* const CfopsExcluidos =
 
 // The sales the file counts as revenue.
 const QString CfopsRevenda = CfopsReceitaVenda();
-const QString CfopsDevolucaoRevendaItens = QStringLiteral("1201,1202,1411,2201,2202,2411");
-const QString CfopsDevolucaoRevendaNotas = QStringLiteral("1200,1201,1202,1411,2200,2201,2202,2411");
+const QString CfopsDevolucaoRevendaItens = CfopsDevolucaoVendaItens();
+const QString CfopsDevolucaoRevendaNotas = CfopsDevolucaoVendaNotas();
 
 QString NotasDoMes(QDate mes) {
     return PeriodoSQL(QStringLiteral("b.not_dh"), mes, UltimoDiaMes(mes)) + QStringLiteral(" and ") +

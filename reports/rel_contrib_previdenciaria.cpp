@@ -14,8 +14,8 @@ namespace {
 
 const QString CfopsVendas = CfopsReceitaVendaExportacao();
 const QString CfopsVendasDistribuidor = CfopsReceitaVenda();
-const QString CfopsDevolucaoItens = QStringLiteral("1201,1202,1411,2201,2202,2411");
-const QString CfopsDevolucaoNotas = QStringLiteral("1200,1201,1202,1411,2200,2201,2202,2411");
+const QString CfopsDevolucaoItens = CfopsDevolucaoVendaItens();
+const QString CfopsDevolucaoNotas = CfopsDevolucaoVendaNotas();
 const QString CfopsExportacao = CfopsReceitaExportacaoNota();
 
 class Somas {

@@ -18,7 +18,7 @@
 namespace {
 
 // Sale returns and the sales of the revenue.
-const QString CfopsIsencao = QStringLiteral("1200,1201,1202,1411,2200,2201,2202,2411,") + CfopsReceitaVenda();
+const QString CfopsIsencao = CfopsDevolucaoVendaNotas() + u',' + CfopsReceitaVenda();
 
 QString R(const QString& texto, int largura) {
     return AlinhaDireita(texto, largura);

@@ -17,6 +17,7 @@
 #include "taxbooks/efd_icms_c400.h"
 #include "taxbooks/efd_linhas.h"
 #include "taxrules/bloqueio_fiscal.h"
+#include "taxrules/cfop_receita.h"
 
 #include <QHash>
 
@@ -516,12 +517,15 @@ void BlocoMSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
                   PeriodoSQL(QStringLiteral("a.not_dh"), e.ini, e.fim) + QStringLiteral(" and ") +
                   NotaConfirmadaSQL(QStringLiteral("a.")) +
                   QStringLiteral(" and not_dh_c is null and not_vinculada is null and "
-                                 "itn_cfop in(1201,1202,1411,2201,2202,2411) group by 1 order by 1"),
+                                 "itn_cfop in(") +
+                  CfopsDevolucaoVendaItens() + QStringLiteral(") group by 1 order by 1"),
               QStringLiteral("select not_num from notas where ") +
                   PeriodoSQL(QStringLiteral("not_dh"), e.ini, e.fim) + QStringLiteral(" and ") +
                   NotaConfirmadaSQL(QString()) +
                   QStringLiteral(" and not_dh_c is null and not_vinculada is null and "
-                                 "not_sem_item='S' and fis_cfop in(1200,1201,1202,1411,2200,2201,2202,2411) "
+                                 "not_sem_item='S' and fis_cfop in(") +
+                  CfopsDevolucaoVendaNotas() +
+                  QStringLiteral(") "
                                  "group by 1 order by 1")}) {
             TNQuery q(sql);
             for (; !q.Eof(); q.Next())
@@ -614,11 +618,10 @@ void BlocoPSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     const Moeda devolucoesDistribuidor =
         Soma(QStringLiteral("select sum(b.itn_quant*b.itn_prven+coalesce(b.itn_despesa,0)) from notas a,"
                             "itemns b,cliente c where a.not_id=b.not_id and ") +
-             valida + QStringLiteral(" and b.itn_cfop in(1201,1202,1411,2201,2202,2411)")) +
+             valida + QStringLiteral(" and b.itn_cfop in(") + CfopsDevolucaoVendaItens() + u')') +
         Soma(QStringLiteral("select sum(a.not_vp+coalesce(a.not_despesa,0)) from notas a,cliente c where ") +
-             valida +
-             QStringLiteral(
-                 " and a.not_sem_item='S' and a.fis_cfop in(1200,1201,1202,1411,2200,2201,2202,2411)"));
+             valida + QStringLiteral(" and a.not_sem_item='S' and a.fis_cfop in(") +
+             CfopsDevolucaoVendaNotas() + u')');
 
     p << QStringLiteral("|P001|0|") << QStringLiteral("|P010|") + CNPJEmpresa + u'|';
     if (servicosTI > Moeda() && taxaTI) {

@@ -565,7 +565,8 @@ bool CfopsNoLivroContribuicoes(const QStringList& cfops, bool cumulativo) {
         const int numero = cfop.toInt(&ok);
         if (!ok) continue; // a CFOP that is no number can't be tested; the next one decides
         if (cumulativo) {
-            if (cfop < u"5000" && !QList<int>{1201, 2201, 1202, 2202, 1411, 2411}.contains(numero))
+            if (cfop < u"5000" &&
+                !QList<int>{1201, 2201, 1202, 2202, 1410, 2410, 1411, 2411}.contains(numero))
                 return false;
             if (QList<int>{5201, 6201, 5202, 6202, 5922, 6922}.contains(numero)) return false;
         }

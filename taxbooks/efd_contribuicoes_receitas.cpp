@@ -19,8 +19,8 @@ namespace {
 
 const QString CfopsVenda = CfopsReceitaVenda();
 const QString CfopsVendaExportacao = CfopsReceitaVendaExportacao();
-const QString CfopsDevolucaoItens = QStringLiteral("1201,1202,1411,2201,2202,2411");
-const QString CfopsDevolucaoNotas = QStringLiteral("1200,1201,1202,1411,2200,2201,2202,2411");
+const QString CfopsDevolucaoItens = CfopsDevolucaoVendaItens();
+const QString CfopsDevolucaoNotas = CfopsDevolucaoVendaNotas();
 
 // What the sums read, as the database gives them; `log` is the session's SQL-log switch.
 struct ParametrosReceitas {

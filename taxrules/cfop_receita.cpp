@@ -17,3 +17,11 @@ QString CfopsReceitaVendaExportacao() {
 QString CfopsReceitaExportacaoNota() {
     return QStringLiteral("7100,") + TCfopClass::Cfops_Receita_Exportacao();
 }
+
+QString CfopsDevolucaoVendaItens() {
+    return QStringLiteral("1201,1202,1410,1411,2201,2202,2410,2411");
+}
+
+QString CfopsDevolucaoVendaNotas() {
+    return QStringLiteral("1200,1201,1202,1410,1411,2200,2201,2202,2410,2411");
+}

@@ -10,5 +10,9 @@
 QString CfopsReceitaVenda();
 // The same with the exports and the sales with the end of export (TCfopClass::Eh_Receita_Exportacao).
 QString CfopsReceitaVendaExportacao();
+// The returns of those sales (goods made here or bought, with the tax substituted or not): of items, and of
+// notes without items by their header's CFOP (with the families 1200 and 2200).
+QString CfopsDevolucaoVendaItens();
+QString CfopsDevolucaoVendaNotas();
 // The export revenue of a note by its header's CFOP: those and the family 7100 (7101 with 7102).
 QString CfopsReceitaExportacaoNota();

@@ -692,6 +692,29 @@ TEST_F(BlocosContribuicoes, DrawbackEVendaATradingSaoReceitaDeExportacao) {
     apaga();
 }
 
+// The return of goods made here sold under substitution (1410, 2410) is a sale's return as that of bought
+// goods (1411, 2411): the month's returns count both.
+TEST_F(BlocosContribuicoes, DevolucaoDaProducaoComSubstituicaoNasDevolucoes) {
+    const QDate dia(2022, 9, 12); // a month no other test uses
+    InsereMaterialSped(4759902, QStringLiteral("M47598"), QStringLiteral("Tinta"), QStringLiteral("PC"),
+                       QStringLiteral("32081010"), QStringLiteral("0"));
+    int id = 475980;
+    for (const int cfop : {1410, 2410, 1411}) {
+        InsereNotaEfd(
+            {.id = ++id, .data = dia, .es = QStringLiteral("E"), .cfop = cfop, .vtotal = 100, .vp = 100});
+        InsereItemEfd(id, {.matId = QStringLiteral("M47598"), .cfop = cfop, .quant = 1, .prven = 100});
+    }
+    ExecucaoSpedContribuicoes e = Execucao();
+    e.matriz = false;
+    e.ini = QDate(2022, 9, 1);
+    e.fim = QDate(2022, 9, 30);
+    ReceitasSpedContribuicoes(e);
+    EXPECT_EQ(e.devolucoes, Moeda(300));
+    for (const char* tabela : {"itemns", "notas"})
+        ExecutaTeste(QStringLiteral("delete from %1 where not_id between 475981 and 475983")
+                         .arg(QLatin1String(tabela)));
+}
+
 TEST_F(BlocosContribuicoes, ServicoTomadoSemPrestadorParaOArquivo) {
     ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_id between 474900 and 474999"));
     InsereParticipante({4749001, QStringLiteral("Prestador Contrib")});
