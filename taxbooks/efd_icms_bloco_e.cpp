@@ -95,19 +95,20 @@ void Partilha(ExecucaoSpedFiscal& e, QStringList& linhas) {
         else
             linhas << LinhaSped(QStringLiteral("E310"), {QStringLiteral("1"), zero, v, zero, w, zero, zero,
                                                          zero, s, zero, s, zero, zero});
-        const auto e316 = [&](const QString& valor, ObrigacaoEfd obrigacao) {
+        const auto e316 = [&](const QString& codOr, const QString& valor, ObrigacaoEfd obrigacao) {
             linhas << LinhaSped(QStringLiteral("E316"),
-                                {QStringLiteral("000"), valor, SpedData(e.fim.addDays(15)),
-                                 CodigoReceita(e, obrigacao, uf), QString(), QString(), QString(), QString(),
-                                 SpedMes(e.ini)});
+                                {codOr, valor, SpedData(e.fim.addDays(15)), CodigoReceita(e, obrigacao, uf),
+                                 QString(), QString(), QString(), QString(), SpedMes(e.ini)});
         };
         // The state of destination is paid the sharing and its poverty fund by two GNREs, each under its
-        // own code (the fund is never the origin's).
+        // own code; the fund is the obligation "006" of table 5.4 (and never the origin's).
+        const QString aRecolher = QStringLiteral("000");
         if (DeTextoMoeda(w) > Moeda()) {
-            if (DeTextoMoeda(v) > Moeda()) e316(SpedValor(DeTextoMoeda(v)), ObrigacaoEfd::Partilha);
-            e316(SpedValor(DeTextoMoeda(w)), ObrigacaoEfd::PartilhaFcp);
+            if (DeTextoMoeda(v) > Moeda())
+                e316(aRecolher, SpedValor(DeTextoMoeda(v)), ObrigacaoEfd::Partilha);
+            e316(QStringLiteral("006"), SpedValor(DeTextoMoeda(w)), ObrigacaoEfd::PartilhaFcp);
         } else {
-            e316(s, ObrigacaoEfd::Partilha);
+            e316(aRecolher, s, ObrigacaoEfd::Partilha);
         }
     }
 }

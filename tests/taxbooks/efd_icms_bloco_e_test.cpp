@@ -345,12 +345,12 @@ TEST_F(BlocoESpedFiscal, PartilhaPorEstadoNosDoisLeiautes) {
                   "|E310|1|0|10,5|0|0|0|10,5|0|10,5|0|0|0|1,25|0|0|0|1,25|0|1,25|0|0|",
                   "|E310|1|0|20|0|0|0|20|0|20|0|0|0|0|0|0|0|0|0|0|0|0|",
                   "|E310|1|0|0|0|0|0|0|0|0|0|0|0|3|0|0|0|3|0|3|0|0|",
-                  // Each state of destination by GNRE: the sharing (100102) and its poverty fund (100129)
-                  // apart, as their guides are.
+                  // Each state of destination by GNRE: the sharing (100102) and its poverty fund (100129,
+                  // obligation 006) apart, as their guides are.
                   "|E316|000|10,5|15022017|100102|||||012017|",
-                  "|E316|000|1,25|15022017|100129|||||012017|",
+                  "|E316|006|1,25|15022017|100129|||||012017|",
                   "|E316|000|20|15022017|100102|||||012017|",
-                  "|E316|000|3|15022017|100129|||||012017|",
+                  "|E316|006|3|15022017|100129|||||012017|",
               }));
     const QStringList antes = gera(QDate(2016, 12, 1));
     ASSERT_EQ(antes.size(), 10);
