@@ -1,5 +1,7 @@
 #include "core/preco_unitario.h"
 
+#include "core/consulta.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -59,6 +61,15 @@ Moeda ValorDoItem(Moeda quant, double preco) {
     if (r < 0) r = -r;
     if (r * 2 > DezADez || (r * 2 == DezADez && q % 2 != 0)) q += produto < 0 ? -1 : 1;
     return Moeda::DeBruto(Limitado(q));
+}
+
+Moeda ValorDoItem(Moeda quant, double preco, const std::optional<Moeda>& doDocumento) {
+    return doDocumento ? *doDocumento : ValorDoItem(quant, preco);
+}
+
+std::optional<Moeda> ValorDoDocumento(const TCampo& itnVprod) {
+    if (itnVprod.IsNull()) return std::nullopt;
+    return itnVprod.AsMoeda();
 }
 
 QString PrecoDoTotal(Moeda total, Moeda quant) {

@@ -21,6 +21,7 @@
 
 #include <QStringBuilder>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <set>
@@ -222,19 +223,44 @@ void GrupoRastro(int lopId, QStringList& stl) {
     stl << QStringLiteral("</rastro>");
 }
 
-void TagsST(const ItemXML& i, QStringList& stl) {
+// The poverty fund of the state the substituted goods go to (the partner's; none abroad), on the note's
+// date: the item's ST rate is the whole load (internal rate and fund), of which the fund is stated apart.
+Moeda FundoST(const NotaXML& n, const ItemXML& i) {
+    if (n.Exterior() || i.bcSt <= Moeda() || i.vIcmsSt <= Moeda()) return Moeda();
+    const Moeda p = FcpDoEstado(n.uf, n.dh.date());
+    return i.aliqIcmsSt > p ? p : Moeda();
+}
+
+void TagsST(const NotaXML& n, const ItemXML& i, QStringList& stl, TotaisXML& totais) {
+    const Moeda pFundo = FundoST(n, i);
+    const Moeda st = Arredonda(i.vIcmsSt);
+    // vFCPST = vBCFCPST × pFCPST; the rest of what the item withholds is the ICMS's own (vICMSST).
+    const Moeda fundo = std::min(Arredonda(i.bcSt * pFundo / Cem()), st);
     Tag(stl, QStringLiteral("modBCST"), QStringLiteral("4"));
     if (i.mva > Moeda()) Tag(stl, QStringLiteral("pMVAST"), Dinheiro(i.mva));
     Tag(stl, QStringLiteral("vBCST"), Dinheiro(i.bcSt));
-    Tag(stl, QStringLiteral("pICMSST"), Dinheiro(i.aliqIcmsSt));
-    Tag(stl, QStringLiteral("vICMSST"), Dinheiro(i.vIcmsSt));
+    Tag(stl, QStringLiteral("pICMSST"), Dinheiro(i.aliqIcmsSt - pFundo));
+    Tag(stl, QStringLiteral("vICMSST"), Dinheiro(st - fundo));
+    if (pFundo > Moeda()) {
+        Tag(stl, QStringLiteral("vBCFCPST"), Dinheiro(i.bcSt));
+        Tag(stl, QStringLiteral("pFCPST"), Dinheiro(pFundo));
+        Tag(stl, QStringLiteral("vFCPST"), Dinheiro(fundo));
+        totais.vFCPST += fundo;
+    }
+}
+
+// The issuer's poverty fund on its own ICMS of an operation inside its state (an NFC-e always is), on the
+// note's date; between states the destination's fund goes in ICMSUFDest.
+Moeda FundoProprio(const NotaXML& n) {
+    if (n.modelo != 65 && n.uf != UFEmpresa) return Moeda();
+    return FcpDoEstado(UFEmpresa, n.dh.date());
 }
 
 Moeda ValorIcmsItem(const ItemXML& i) {
     return Arredonda(i.aliqIcms * i.bcIcms / Cem());
 }
 
-void IcmsSimples(const ItemXML& i, QStringList& stl) {
+void IcmsSimples(const NotaXML& n, const ItemXML& i, QStringList& stl, TotaisXML& totais) {
     const QString csosn = i.cst.mid(1, 3);
     QString grupo = csosn;
     if (csosn == QStringLiteral("103") || csosn == QStringLiteral("300") || csosn == QStringLiteral("400"))
@@ -248,7 +274,7 @@ void IcmsSimples(const ItemXML& i, QStringList& stl) {
     stl << QStringLiteral("<ICMSSN") + grupo + u'>';
     Tag(stl, QStringLiteral("orig"), i.cst.left(1));
     Tag(stl, QStringLiteral("CSOSN"), csosn);
-    if (st) TagsST(i, stl);
+    if (st) TagsST(n, i, stl, totais);
     if (credito) {
         Tag(stl, QStringLiteral("pCredSN"), Dinheiro(i.aliqIcms));
         Tag(stl, QStringLiteral("vCredICMSSN"), Dinheiro(ValorIcmsItem(i)));
@@ -279,7 +305,7 @@ void IcmsNormal(const NotaXML& n, const ItemXML& i, QStringList& stl, TotaisXML&
         Tag(stl, QStringLiteral("vICMSSTRet"), QStringLiteral("0"));
     } else if (cst == QStringLiteral("30")) {
         // exempt with substitution: the schema's group carries only the substitution
-        TagsST(i, stl);
+        TagsST(n, i, stl, totais);
     } else if (!isento) {
         Tag(stl, QStringLiteral("modBC"), QStringLiteral("3"));
         if (digito == u'2' || digito == u'7') Tag(stl, QStringLiteral("pRedBC"), Dinheiro(i.rbcIcms));
@@ -288,7 +314,17 @@ void IcmsNormal(const NotaXML& n, const ItemXML& i, QStringList& stl, TotaisXML&
         const Moeda vIcms = ValorIcmsItem(i);
         Tag(stl, QStringLiteral("vICMS"), Dinheiro(vIcms));
         totais.vICMS += vIcms;
-        if (digito == u'1' || digito == u'7' || digito == u'9') TagsST(i, stl);
+        // the groups the schema gives the fund; ICMS00 without its base
+        static const QStringList comFundo{"00", "10", "20", "51", "70", "90"};
+        if (const Moeda pFundo = FundoProprio(n);
+            pFundo > Moeda() && vIcms > Moeda() && comFundo.contains(cst)) {
+            const Moeda fundo = Arredonda(i.bcIcms * pFundo / Cem());
+            if (cst != u"00") Tag(stl, QStringLiteral("vBCFCP"), Dinheiro(i.bcIcms));
+            Tag(stl, QStringLiteral("pFCP"), Dinheiro(pFundo));
+            Tag(stl, QStringLiteral("vFCP"), Dinheiro(fundo));
+            totais.vFCP += fundo;
+        }
+        if (digito == u'1' || digito == u'7' || digito == u'9') TagsST(n, i, stl, totais);
     }
     stl << QStringLiteral("</ICMS") + grupo + u'>';
 }
@@ -360,7 +396,7 @@ void TModNotaClass::MontaICMSItem(const NotaXML& n, const ItemXML& item, QString
                                   TotaisXML& totais) {
     stl << QStringLiteral("<ICMS>");
     if (item.cst.size() == 4)
-        IcmsSimples(item, stl);
+        IcmsSimples(n, item, stl, totais);
     else
         IcmsNormal(n, item, stl, totais);
     stl << QStringLiteral("</ICMS>");

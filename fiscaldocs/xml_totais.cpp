@@ -68,10 +68,10 @@ void TModNotaClass::MontaTotal(const NotaXML& n, const TotaisXML& t, QStringList
         Tag(stl, QStringLiteral("vICMSUFDest"), Dinheiro(t.vICMSUFDest));
         Tag(stl, QStringLiteral("vICMSUFRemet"), Dinheiro(t.vICMSUFRemet));
     }
-    Tag(stl, QStringLiteral("vFCP"), QStringLiteral("0.00"));
+    Tag(stl, QStringLiteral("vFCP"), Dinheiro(t.vFCP));
     Tag(stl, QStringLiteral("vBCST"), Dinheiro(n.bcIcmsS));
-    Tag(stl, QStringLiteral("vST"), Dinheiro(n.vIcmsS));
-    Tag(stl, QStringLiteral("vFCPST"), QStringLiteral("0.00"));
+    Tag(stl, QStringLiteral("vST"), Dinheiro(Arredonda(n.vIcmsS) - t.vFCPST));
+    Tag(stl, QStringLiteral("vFCPST"), Dinheiro(t.vFCPST));
     Tag(stl, QStringLiteral("vFCPSTRet"), QStringLiteral("0.00"));
     Tag(stl, QStringLiteral("vProd"), Dinheiro(t.vProd));
     Tag(stl, QStringLiteral("vFrete"), Dinheiro(n.frete));

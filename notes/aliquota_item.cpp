@@ -158,5 +158,8 @@ Moeda AliqIcmsInternaST(int cfop, const QString& cst, const QString& uf, QDate d
     const bool comST = cfop > 4999 ? (s == u'1' || s == u'3' || s == u'7')
                                    : (s == u'1' || s == u'3' || s == u'6' || s == u'7' || s == u'9');
     const QDate dia = dataNota.isValid() ? dataNota : DataHoraServidor.date();
-    return comST ? TdmoB::AliqIcmsInterestadual(uf, uf, QDateTime(dia, QTime(0, 0))) : Moeda();
+    // The whole load the substitution charges: the state's internal rate and its poverty fund's points,
+    // which the XML states apart (pFCPST).
+    return comST ? TdmoB::AliqIcmsInterestadual(uf, uf, QDateTime(dia, QTime(0, 0))) + FcpDoEstado(uf, dia)
+                 : Moeda();
 }

@@ -227,18 +227,15 @@ int TfrmNotaS::ImportaXMLNFe(int operacao, const QString& arquivoDado, int not_i
         else
             codigos = DefineCodigosItensXML(n.itens);
 
-        Moeda vProd;
-        if (!Moeda::DeTexto(n.vProd, vProd)) vProd = Moeda(0);
-        // ItensQueNaoEntram refused a sum beyond the type's range above.
-        Moeda diferenca = Arredonda(*n.totalItens) - vProd;
-        if (diferenca < Moeda(0)) diferenca = -diferenca;
-        if (diferenca > Moeda::DeBruto(1000)) {
+        // The note keeps the document's own values: no item, nor the total, may be cents away from it.
+        if (!ValoresDosItensConferem(n)) {
             MostraMensagem(QStringLiteral("Essa nota não pode ser carregada. Valores divergentes."));
             limpa();
             return -1;
         }
         // A unit whose IPI is cost takes each item's IPI among its expenses, the item without IPI: the
-        // note's total stays the document's (the IPI once went to the header's expenses on top of the items').
+        // note's total stays the document's (the IPI once went to the header's expenses on top of the
+        // items').
         const bool ipiComoDespesa = InterruptorDaEmpresa("RegraIpiComoDespesa");
         if (codigos.size() != n.itens.size()) {
             MostraMensagem(QStringLiteral("Numero de ítens diferentes na NFe e no Pedido.\r") +

@@ -41,7 +41,8 @@ struct LinhaItemPedido {
     Moeda aliqIcmsDest;
     Moeda icmsDest;
     Moeda despesa;
-    IpiDoDocumento ipiDocumento; // the received document's base and value of IPI
+    IpiDoDocumento ipiDocumento;      // the received document's base and value of IPI
+    Moeda valorDocumento = Moeda(-1); // the received document's vProd of the line; -1 none
     QString stPago;
     QString cfop;
     QString requisicao;
@@ -103,6 +104,7 @@ public:
     Moeda AIcmsDest_ent;
     Moeda IcmsDest_ent;
     IpiDoDocumento Ipi_ent;
+    Moeda vProd_ent = Moeda(-1); // the received document's vProd of the line being loaded; -1 none
     Moeda despesaItem_ent;
     QString etiqueta_vesko;
     // Called as the form is freed, so its opener can read back what it needs.

@@ -103,6 +103,7 @@ LinhaItemPedido LeLinhaItemPedido(const QString& linha) {
     l.requisicao = Campo(f, 13).trimmed();
     if (!LePonto(Campo(f, 14), l.ipiDocumento.base)) l.ipiDocumento.base = Moeda(-1);
     if (!LePonto(Campo(f, 15), l.ipiDocumento.valor)) l.ipiDocumento.valor = Moeda(-1);
+    if (!LePonto(Campo(f, 16), l.valorDocumento)) l.valorDocumento = Moeda(-1);
     return l;
 }
 
@@ -242,6 +243,7 @@ void TfrmNotaS_Itens::FormActivate() {
     AIcmsDest_ent = Moeda(0);
     IcmsDest_ent = Moeda(0);
     Ipi_ent = {};
+    vProd_ent = Moeda(-1);
     AbreItens(Get_NotId());
     if (!TCfopClass::PodeTrocarCFOP(CFOP_ARMAZENADO)) cmdTC->hide();
     const bool alteracao = ModoAlteracao();
@@ -446,6 +448,7 @@ void TfrmNotaS_Itens::CarregaItensPedido() {
         AIcmsDest_ent = l.aliqIcmsDest;
         IcmsDest_ent = l.icmsDest;
         Ipi_ent = l.ipiDocumento;
+        vProd_ent = l.valorDocumento;
         despesaItem_ent = l.despesa;
         if (rotina_local > 1) {
             const QString ncm = Bdfb->SelectUmValor(
@@ -484,8 +487,9 @@ void TfrmNotaS_Itens::CarregaItensPedido() {
         edtM->setFocus();
     }
     semSenha.reset();
-    // A line typed after the load states no document's IPI.
+    // A line typed after the load states no document's IPI nor value.
     Ipi_ent = {};
+    vProd_ent = Moeda(-1);
     if (usouCusto) EmbuteIcmsItens(Get_NotId());
 
     Moeda totalNota;

@@ -497,6 +497,7 @@ void TfrmNotaS_Itens::InsereItem() {
     it.aliqIcmsDest = AIcmsDest_ent;
     it.icmsDest = IcmsDest_ent;
     it.stPago = LeCampo(edtStPago, Moeda(0));
+    it.valorDocumento = vProd_ent;
     it.etiquetas = etiqueta_vesko;
     InsereItemNota(c.not_id, c.cfop, it, [this] { CalculaTotais(false, true, true); });
     etiqueta_vesko.clear();

@@ -356,6 +356,19 @@ std::optional<Moeda> SomaExataItens(const QList<ItemXMLRecebido>& itens) {
     return Moeda::DeBruto(static_cast<std::int64_t>(centavos * 100));
 }
 
+bool ValoresDosItensConferem(const NFeRecebida& n) {
+    Moeda vProd, soma;
+    if (!Moeda::DeTexto(n.vProd, vProd)) return false;
+    for (const ItemXMLRecebido& it : n.itens) {
+        const std::optional<Moeda> calculado = SomaExataItens({it});
+        if (!calculado) return false;
+        const Moeda diferenca = it.vProd - *calculado;
+        if (diferenca > Moeda::DeBruto(100) || diferenca < Moeda::DeBruto(-100)) return false;
+        soma += it.vProd;
+    }
+    return soma == vProd;
+}
+
 QStringList ItensQueNaoEntram(const NFeRecebida& n, bool quantidadeFracionada) {
     QStringList motivos;
     for (int i = 0; i < n.itens.size(); ++i) {
@@ -557,10 +570,10 @@ ItemXMLRecebido IpiComoDespesa(ItemXMLRecebido item) {
 
 QString LinhaPedidoItemXML(const ItemXMLRecebido& item, const QString& codigoProprio, const QString& stPago) {
     const QChar s(0x00BF);
-    return QStringList{QStringLiteral("M"), codigoProprio,  QString(),    item.quant,
-                       item.valorUnit,      item.ipi,       item.baseSt,  item.valorSt,
-                       item.aliqIcms,       item.valorIcms, item.outros,  stPago,
-                       item.cfop,           QString(),      item.baseIpi, item.valorIpi}
+    return QStringList{
+        QStringLiteral("M"), codigoProprio, QString(),     item.quant,     item.valorUnit,     item.ipi,
+        item.baseSt,         item.valorSt,  item.aliqIcms, item.valorIcms, item.outros,        stPago,
+        item.cfop,           QString(),     item.baseIpi,  item.valorIpi,  item.vProd.Texto(2)}
         .join(s);
 }
 

@@ -23,7 +23,7 @@ struct ItemXMLRecebido {
     QString valorUnit;
     QString ipi;
     QString baseSt;
-    QString valorSt;   // vICMSST + vFCPST; empty when the item states no ST
+    QString valorSt; // vICMSST + vFCPST; empty when the item states no ST
     QString aliqIcms;
     QString valorIcms;
     QString outros;
@@ -88,6 +88,10 @@ QStringList ItensQueNaoEntram(const NFeRecebida& n, bool quantidadeFracionada);
 // value per unit, a base above the item's operation): told before the import, stored as stated.
 QStringList DivergenciasIpi(const NFeRecebida& n);
 
+// Each item's vProd within the one cent the authority lets through of its qCom × vUnCom, and the items'
+// vProd adding up to ICMSTot/vProd: the values the note keeps are the document's.
+bool ValoresDosItensConferem(const NFeRecebida& n);
+
 // qCom × vUnCom summed exactly from the document's digits, rounded to cents once at the end; none when the
 // sum is beyond what the money type holds (it was once cut to 64 bits and could match any vProd).
 std::optional<Moeda> SomaExataItens(const QList<ItemXMLRecebido>& itens);
@@ -134,8 +138,9 @@ int GravaPessoaXMLNFe(const PessoaXMLRecebida& pessoa);
 // IPI added to its other expenses, so the entry's total stays the document's.
 ItemXMLRecebido IpiComoDespesa(ItemXMLRecebido item);
 
-// The order line of one item (slots read by the item editor). The supplier's PIS/COFINS are its debit,
-// not our credit: they are not carried; the entry's follow the company's own rules.
+// The order line of one item (slots read by the item editor; the last, the document's vProd of the line). The
+// supplier's PIS/COFINS are its debit, not our credit: they are not carried; the entry's follow the company's
+// own rules.
 QString LinhaPedidoItemXML(const ItemXMLRecebido& item, const QString& codigoProprio, const QString& stPago);
 
 struct OperacaoXMLRecebido {

@@ -106,7 +106,8 @@ QString ConferenciaNota::ColunasCabecalho(const QString& tabela) {
 QString ConferenciaNota::ColunasItem(const QString& tabela) {
     QStringList colunas;
     for (const QString& c :
-         ListaColunas({"ITN_QUANT", "ITN_PRVEN", "CST_ID", "ITN_ICMS", "ITN_IDX", "MAT_ID"}, false)
+         ListaColunas({"ITN_QUANT", "ITN_PRVEN", "CST_ID", "ITN_ICMS", "ITN_IDX", "MAT_ID", "ITN_VPROD"},
+                      false)
              .split(u','))
         colunas << tabela + c;
     // One flag for both: every column costs the engine and the driver on every item of a month.
@@ -172,14 +173,20 @@ void ConferenciaNota::LeCabecalho(const TZorbQuery& q) {
 namespace {
 
 // The item columns a comparison reads, in the order of their places below.
-enum ColunaItem { FracaoPisCofins, Quant, Prven, Cst, Icms, Idx, Mat, PrimeiraComparacao };
+enum ColunaItem { FracaoPisCofins, Quant, Prven, Cst, Icms, Idx, Mat, Vprod, PrimeiraComparacao };
 
 } // namespace
 
 ConferenciaNota::PosicoesItem::PosicoesItem(const TZorbQuery& q) {
     static_assert(std::tuple_size_v<decltype(posicoes_)> == PrimeiraComparacao + 9);
-    std::array<const char*, 16> nomes{
-        "CONF_FRACAO_PIS_COF", "ITN_QUANT", "ITN_PRVEN", "CST_ID", "ITN_ICMS", "ITN_IDX", "MAT_ID"};
+    std::array<const char*, 17> nomes{"CONF_FRACAO_PIS_COF",
+                                      "ITN_QUANT",
+                                      "ITN_PRVEN",
+                                      "CST_ID",
+                                      "ITN_ICMS",
+                                      "ITN_IDX",
+                                      "MAT_ID",
+                                      "ITN_VPROD"};
     const auto& comparacoes = Comparacoes();
     for (std::size_t i = 1; i < comparacoes.size(); ++i)
         nomes[PrimeiraComparacao + i - 1] = comparacoes[i].item;
@@ -197,8 +204,8 @@ void ConferenciaNota::AnexaItem(const TZorbQuery& q, const PosicoesItem& colunas
     const auto moeda = [&](int coluna) { return Moeda::DeDouble(numero(coluna)); };
     ++itens_;
     if (numero(FracaoPisCofins) != 0) fracaoPisCofins_ = true;
-    // Each item value rounded to cents before it is added.
-    somas_[0] += Arredonda(ValorDoItem(moeda(Quant), numero(Prven)));
+    // Each item value rounded to cents before it is added (a received document's own where it kept one).
+    somas_[0] += Arredonda(ValorDoItem(moeda(Quant), numero(Prven), ValorDoDocumento(campo(Vprod))));
     for (std::size_t i = 1; i < comparacoes.size(); ++i)
         somas_[i] += Arredonda(moeda(PrimeiraComparacao + int(i) - 1));
     if (campo(Cst).AsString().mid(1, 3) == QLatin1String("00") && numero(Icms) == 0) {

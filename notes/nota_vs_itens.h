@@ -46,7 +46,7 @@ public:
 
     private:
         friend class ConferenciaNota;
-        std::array<int, 16> posicoes_{};
+        std::array<int, 17> posicoes_{};
     };
     // `ordem`: the item's number when items arrive in no order (its zero-rate warning takes its place
     // among the others); by default after those already read.

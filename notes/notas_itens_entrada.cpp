@@ -68,6 +68,19 @@ QString Num(Moeda m) {
     return NumeroSQL(m.ParaDouble());
 }
 
+// The received document's value of the line where the note must keep it: quantity × price gives another
+// within the one cent the authority lets through (a price changed since, Tira IPI, is no longer the
+// document's line).
+std::optional<Moeda> ValorDoDocumentoGuardado(const ItemInserido& it) {
+    if (it.valorDocumento < Moeda(0)) return std::nullopt;
+    const double preco = it.precoExato.isEmpty() ? it.preco.ParaDouble() : it.precoExato.toDouble();
+    const Moeda calculado = Arredonda(ValorDoItem(it.quant, preco));
+    const Moeda diferenca = it.valorDocumento - calculado;
+    if (diferenca == Moeda() || diferenca > Moeda::DeBruto(100) || diferenca < Moeda::DeBruto(-100))
+        return std::nullopt;
+    return it.valorDocumento;
+}
+
 } // namespace
 
 void LeGrupoEntrada(ContextoEntrada& c, const QString& cnpjEmpresa) {
@@ -564,6 +577,10 @@ int InsereItemNota(int not_id, int cfopArmazenado, const ItemInserido& it,
             << (it.reservado ? QStringLiteral("'S'") : QStringLiteral("null")) << Num(it.despesa)
             << QStringLiteral("0") << (it.txt_id > 0 ? QString::number(it.txt_id) : QStringLiteral("null"))
             << Num(it.aliqIcmsDest) << Num(it.icmsDest) << Num(it.stPago);
+    if (const std::optional<Moeda> v = ValorDoDocumentoGuardado(it)) {
+        colunas << "ITN_VPROD";
+        valores << FormataValorPonto(*v);
+    }
     const QString insercao = QStringLiteral("INSERT INTO ITEMNS(") + colunas.join(u',') +
                              QStringLiteral(")VALUES(") + valores.join(u',') + u')';
     // The quote claimed, the item, its labels and the totals that follow it stand or fall together: a

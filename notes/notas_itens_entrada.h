@@ -172,6 +172,9 @@ struct ItemInserido {
     Moeda despesa;
     int txt_id = 0;
     Moeda aliqIcmsDest, icmsDest, stPago;
+    // A received document's vProd of the line (-1 none): kept (ITN_VPROD) where quantity × price gives
+    // another value within the cent the authority lets through, so the note states the document's.
+    Moeda valorDocumento = Moeda(-1);
     QString etiquetas;
 };
 

@@ -53,7 +53,7 @@ std::vector<LinhaIcms> LeLinhas(const QString& condicao) {
         QStringLiteral(
             "select "
             "b.itn_id,b.not_id,b.cst_id,b.mat_rbc_icms,b.itn_icms,itn_bc_icms,b.itn_bc_st,b.itn_icms_st,"
-            "b.itn_vicms_st,a.cf_ie,b.itn_quant,b.itn_prven,"
+            "b.itn_vicms_st,a.cf_ie,b.itn_quant,b.itn_prven,b.itn_vprod,"
             "b.itn_vipi,a.not_frete,a.not_seguro,a.not_desconto,a.not_vp,a.not_ES, "
             "a.not_UF, b.pis_valor, b.cof_valor, round(itn_bc_ipi,2)as bc,b.mat_ipi, "
             "b.itn_despesa,b.itn_mva,b.mat_rbc_st,a.not_modelo,a.not_uso_dest,b.itn_cfop,iif(") +
@@ -75,8 +75,10 @@ std::vector<LinhaIcms> LeLinhas(const QString& condicao) {
         l.aliqSt = m("ITN_ICMS_ST");
         l.vSt = m("ITN_VICMS_ST");
         l.quant = m("ITN_QUANT");
-        // quantity × the price with its ten decimals: 5.000 × 0,0123456 is 61,728, not 61,50
-        l.valor = ValorDoItem(l.quant, q.FieldByName(QStringLiteral("ITN_PRVEN")).AsFloat());
+        // quantity × the price with its ten decimals: 5.000 × 0,0123456 is 61,728, not 61,50; a received
+        // document's own value where it kept one
+        l.valor = ValorDoItem(l.quant, q.FieldByName(QStringLiteral("ITN_PRVEN")).AsFloat(),
+                              ValorDoDocumento(q.FieldByName(QStringLiteral("ITN_VPROD"))));
         l.vipi = m("ITN_VIPI");
         l.frete = m("NOT_FRETE");
         l.seguro = m("NOT_SEGURO");
@@ -254,11 +256,13 @@ void CalculaTotaisNota(int not_id, int cfopArmazenado, bool soImpostos, bool rec
     // rounded once could differ by cents from the items and put a vNF off its own values.
     const auto somaProdutos = [&] {
         t.produtos = t.ipi = t.despesas = ipiDevolvido = Moeda();
-        for (TNQuery q(QStringLiteral("select itn_quant,itn_prven,itn_vipi,itn_despesa,itn_vipidevol from itemNS "
-                                      "where not_id=") +
-                       nota);
+        for (TNQuery q(
+                 QStringLiteral("select itn_quant,itn_prven,itn_vipi,itn_despesa,itn_vipidevol,itn_vprod "
+                                "from itemNS where not_id=") +
+                 nota);
              !q.Eof(); q.Next()) {
-            t.produtos += Arredonda(ValorDoItem(q.Fields(0).AsMoeda(), q.Fields(1).AsFloat()));
+            t.produtos += Arredonda(
+                ValorDoItem(q.Fields(0).AsMoeda(), q.Fields(1).AsFloat(), ValorDoDocumento(q.Fields(5))));
             t.ipi += Arredonda(q.Fields(2).AsMoeda());
             t.despesas += Arredonda(q.Fields(3).AsMoeda());
             ipiDevolvido += Arredonda(q.Fields(4).AsMoeda());

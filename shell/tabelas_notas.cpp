@@ -86,6 +86,8 @@ constexpr ColunaDefinida ITEMNS[] = {
     {"COF_VALOR_SIMULADO", "DOUBLE PRECISION"},
     {"ITN_PDEVOL", "DOUBLE PRECISION"},
     {"ITN_VIPIDEVOL", "DOUBLE PRECISION"},
+    // A received document's own vProd of the item, where quantity × price doesn't give it (by a cent).
+    {"ITN_VPROD", "DOUBLE PRECISION"},
 };
 
 constexpr ColunaDefinida ITEMNS_ETIQUETA[] = {

@@ -74,9 +74,11 @@ QString IndicadorFreteDoTomador(const QString& grupoTomador, const QString& raiz
     return QStringLiteral("2");
 }
 
-// The ICMS the document states, from whichever group of imp/ICMS it uses; ICMS45 and ICMSSN state no
-// figures. `cst` is the group's CST behind the service's origin 0 ("000", "020", "040", "041", "051",
-// "060", "090"; the Simples' ICMSSN and ICMSOutraUF say 90), empty when the document has no group.
+// The ICMS the document charges, from whichever group of imp/ICMS it uses; ICMS45 and ICMSSN state no
+// figures, and ICMS60's are the tax withheld by substitution, which the carrier did not charge: no credit
+// (LC 87/1996, art. 20). `cst` is the group's CST behind the service's origin 0 ("000", "020", "040",
+// "041", "051", "060", "090"; the Simples' ICMSSN and ICMSOutraUF say 90), empty when the document has no
+// group.
 struct IcmsCTe {
     Moeda base, aliquota, valor;
     QString cst;
@@ -96,7 +98,6 @@ IcmsCTe IcmsDoDocumento(const ElementoXML& documento) {
         {"ICMS00", "vBC", "pICMS", "vICMS"},
         {"ICMS20", "vBC", "pICMS", "vICMS"},
         {"ICMS90", "vBC", "pICMS", "vICMS"},
-        {"ICMS60", "vBCSTRet", "pICMSSTRet", "vICMSSTRet"},
         {"ICMSOutraUF", "vBCOutraUF", "pICMSOutraUF", "vICMSOutraUF"},
     };
     for (const auto& c : campos) {

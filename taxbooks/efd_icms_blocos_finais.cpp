@@ -8,6 +8,8 @@
 #include "shell/instalacao.h"
 #include "taxbooks/efd_linhas.h"
 
+#include <utility>
+
 namespace {
 
 constexpr int CampoVlItemH010 = 6; // position of VL_ITEM in the split line
@@ -43,44 +45,73 @@ void BlocoH(ExecucaoSpedFiscal& e) {
     e.arquivo << QStringLiteral("|H990|") + QString::number(e.inventario.size() + 3) + u'|';
 }
 
+struct LoteDoMes {
+    QString id, produto;
+    QDate data;
+    Moeda quant;
+};
+
+// The own lots confirmed in the month and not cancelled by its end, producing (quantity above zero) or
+// dismantling (below), in lot order.
+QList<LoteDoMes> LotesDoMes(const ExecucaoSpedFiscal& e, bool desmontagem) {
+    QList<LoteDoMes> lotes;
+    TNQuery q(QStringLiteral("select lop_id,mat_id,lop_data,lop_quant from lotep where lop_situacao=\"C\" "
+                             "and coalesce(lop_posse,\"\")=\"\" and lop_quant") +
+              (desmontagem ? u'<' : u'>') + QStringLiteral("0 and ") +
+              PeriodoSQL(QStringLiteral("lop_data"), e.ini, e.fim) +
+              QStringLiteral(" and (lop_data_c is null or lop_data_c>") + DataSQL(e.fim) +
+              QStringLiteral(") order by lop_id"));
+    for (; !q.Eof(); q.Next())
+        lotes.append({q.FieldByName(QStringLiteral("LOP_ID")).AsString(),
+                      q.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed(),
+                      q.FieldByName(QStringLiteral("LOP_DATA")).AsDate(),
+                      q.FieldByName(QStringLiteral("LOP_QUANT")).AsMoeda()});
+    return lotes;
+}
+
+// What the lot's production movements moved of each component (not its own product), by code, with
+// the sign the ledger gives it: a production takes components out, a dismantling puts them back in.
+QList<std::pair<QString, Moeda>> ComponentesMovidos(const LoteDoMes& l) {
+    QList<std::pair<QString, Moeda>> movidos;
+    TNQuery c(QStringLiteral("select b.mat_id,sum(a.flu_quant)as quant from fluxo_novo a join materiais b "
+                             "on b.mat_pk=a.mat_pk where a.flu_tipo=3 and a.flu_doc=") +
+              l.id + QStringLiteral(" and not ") + CampoIgualTexto(QStringLiteral("b.mat_id"), l.produto) +
+              QStringLiteral(" group by b.mat_id order by b.mat_id"));
+    for (; !c.Eof(); c.Next())
+        movidos.append({c.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed(),
+                        c.FieldByName(QStringLiteral("QUANT")).AsMoeda()});
+    return movidos;
+}
+
+// K210 per dismantling lot (a negative lot: its product taken apart) and K215 per component it put back
+// into stock, fractions as counted (0,5 kg). Registers of the 2017 layout; block K has contents only
+// from 2018.
+void DesmontagemDoMes(ExecucaoSpedFiscal& e) {
+    for (const LoteDoMes& l : LotesDoMes(e, true)) {
+        AdicionaColecao(e.colecoes.itens, l.produto);
+        const QString data = SpedData(l.data);
+        e.blocoK << LinhaSped(QStringLiteral("K210"),
+                              {data, data, l.id, l.produto, SpedDecimais((-l.quant).ParaDouble(), 6)});
+        for (const auto& [componente, quant] : ComponentesMovidos(l)) {
+            if (quant <= Moeda()) continue;
+            AdicionaColecao(e.colecoes.itens, componente);
+            e.blocoK << LinhaSped(QStringLiteral("K215"), {componente, SpedDecimais(quant.ParaDouble(), 6)});
+        }
+    }
+}
+
 // K230 per own production lot confirmed in the month and not cancelled by its end, and K235 per
 // component it consumed: the lot's own quantity and what its production movements took out of stock,
-// fractions as counted (2,5 kg). Dismantling lots and lots in another party's possession are other
-// registers.
+// fractions as counted (2,5 kg). Lots in another party's possession are other registers.
 void ProducaoDoMes(ExecucaoSpedFiscal& e) {
-    struct Lote {
-        QString id, produto;
-        QDate data;
-        Moeda quant;
-    };
-    QList<Lote> lotes;
-    {
-        TNQuery q(
-            QStringLiteral("select lop_id,mat_id,lop_data,lop_quant from lotep where lop_situacao=\"C\" "
-                           "and coalesce(lop_posse,\"\")=\"\" and lop_quant>0 and ") +
-            PeriodoSQL(QStringLiteral("lop_data"), e.ini, e.fim) +
-            QStringLiteral(" and (lop_data_c is null or lop_data_c>") + DataSQL(e.fim) +
-            QStringLiteral(") order by lop_id"));
-        for (; !q.Eof(); q.Next())
-            lotes.append({q.FieldByName(QStringLiteral("LOP_ID")).AsString(),
-                          q.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed(),
-                          q.FieldByName(QStringLiteral("LOP_DATA")).AsDate(),
-                          q.FieldByName(QStringLiteral("LOP_QUANT")).AsMoeda()});
-    }
-    for (const Lote& l : lotes) {
+    for (const LoteDoMes& l : LotesDoMes(e, false)) {
         AdicionaColecao(e.colecoes.itens, l.produto);
         const QString data = SpedData(l.data);
         e.blocoK << LinhaSped(QStringLiteral("K230"),
                               {data, data, l.id, l.produto, SpedDecimais(l.quant.ParaDouble(), 6)});
-        TNQuery c(
-            QStringLiteral("select b.mat_id,sum(a.flu_quant)as quant from fluxo_novo a join materiais b "
-                           "on b.mat_pk=a.mat_pk where a.flu_tipo=3 and a.flu_doc=") +
-            l.id + QStringLiteral(" and not ") + CampoIgualTexto(QStringLiteral("b.mat_id"), l.produto) +
-            QStringLiteral(" group by b.mat_id order by b.mat_id"));
-        for (; !c.Eof(); c.Next()) {
-            const Moeda consumo = -c.FieldByName(QStringLiteral("QUANT")).AsMoeda();
+        for (const auto& [componente, quant] : ComponentesMovidos(l)) {
+            const Moeda consumo = -quant;
             if (consumo <= Moeda()) continue;
-            const QString componente = c.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed();
             AdicionaColecao(e.colecoes.itens, componente);
             e.blocoK << LinhaSped(QStringLiteral("K235"),
                                   {data, componente, SpedDecimais(consumo.ParaDouble(), 6), QString()});
@@ -165,6 +196,7 @@ void GeraBlocoKSpedFiscal(ExecucaoSpedFiscal& e) {
                                    q.FieldByName(QStringLiteral("P_ID")).AsString()});
         }
     }
+    DesmontagemDoMes(e);
     ProducaoDoMes(e);
     // Every line of the block and the K990 itself.
     e.blocoK << QStringLiteral("|K990|") + QString::number(e.blocoK.size() + 1) + u'|';

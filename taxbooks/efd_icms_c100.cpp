@@ -3,6 +3,7 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/numerosdatas.h"
+#include "core/preco_unitario.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
@@ -152,6 +153,7 @@ struct Item {
     QString matId, cst, cfop, aliquota;
     double bcIcms = 0, vIcms = 0, vIcmsSt = 0, vipi = 0, bcSt = 0, aliqSt = 0, quant = 0, prven = 0;
     double icms = 0, rbcIcms = 0, despesa = 0, vipiDevol = 0, pisValor = 0, cofValor = 0;
+    std::optional<Moeda> valorDocumento; // a received document's own vProd, where the item kept one
     // Only for a C170 line.
     QString descricao, quantGuardada, unid, cstIpi, pisCst, cofCst;
     double bcIpi = 0, matIpi = 0, pisBc = 0, pisAliq = 0, cofBc = 0, cofAliq = 0;
@@ -183,6 +185,7 @@ Item LeItem(const TZorbQuery& q) {
     i.aliqSt = Real(q, "ITN_ICMS_ST");
     i.quant = Real(q, "ITN_QUANT");
     i.prven = Real(q, "ITN_PRVEN");
+    i.valorDocumento = ValorDoDocumento(q.FieldByName(QLatin1String("ITN_VPROD")));
     i.icms = Real(q, "ITN_ICMS");
     i.rbcIcms = Real(q, "MAT_RBC_ICMS");
     i.despesa = Real(q, "ITN_DESPESA");
@@ -247,7 +250,7 @@ bool Itens(const Cabecalho& c, const std::vector<Item>& lidos, const QString& co
         const double aliqSt = c.entradaTerceiro ? 0 : i.aliqSt;
         const double vSt = c.entradaTerceiro ? 0 : vIcmsSt;
         if (vSt > 0) st = true;
-        const double valor = i.quant * i.prven;
+        const double valor = i.valorDocumento ? i.valorDocumento->ParaDouble() : i.quant * i.prven;
         const double desconto = valor * c.razaoDesconto;
         const double frete = valor * c.razaoFrete;
         const double seguro = valor * c.razaoSeguro;

@@ -125,6 +125,11 @@ Moeda AliqIcmsInterestadualGeral(QDate dia) {
     return Regra("BR", "interestadual", dia);
 }
 
+Moeda FcpDoEstado(const QString& uf, QDate dia) {
+    const char* e = Estado(uf);
+    return e ? Regra(e, "fcp", dia) : Moeda();
+}
+
 Moeda CargaReduzidaBA(QDate dia) {
     return Regra("BA", "reduzida", dia);
 }
@@ -162,8 +167,7 @@ std::vector<Moeda> TaxasInternasDoEstado(const QString& uf, bool reduzida) {
 Moeda AliqIcmsInterna(const QString& uf, bool ppb, const QString& ncm, Moeda& pFCP, const QDateTime& dataNf,
                       Moeda& baseCreditoDifal) {
     baseCreditoDifal = Taxa(1);
-    const char* e = Estado(uf);
-    pFCP = e ? Regra(e, "fcp", dataNf.date()) : Moeda();
+    pFCP = FcpDoEstado(uf, dataNf.date());
     return TaxaInterna(uf, ppb, ncm, dataNf.date(), baseCreditoDifal);
 }
 

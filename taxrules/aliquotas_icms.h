@@ -41,6 +41,10 @@ std::optional<Moeda> AliqIcmsInterestadualImportado(QChar origem, QDate dia);
 // The ordinary interstate rate on `dia`, between states the south-southeast rule leaves out (12).
 Moeda AliqIcmsInterestadualGeral(QDate dia);
 
+// The points a state's poverty fund (FCP) adds to its internal rate on `dia`, for the goods its act
+// charges them on whatever the product; 0 for a state without such a row or anything but a state code.
+Moeda FcpDoEstado(const QString& uf, QDate dia);
+
 // Bahia's reduced load (%) of its IT, telecom and automation goods on `dia`.
 Moeda CargaReduzidaBA(QDate dia);
 

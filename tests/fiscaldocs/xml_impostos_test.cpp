@@ -511,6 +511,70 @@ TEST_F(XMLValores, TodosOsGruposDeICMSValidamNoSchema) {
     }
 }
 
+// A substitution sold to Rio de Janeiro states the FECP in its load apart, as the layout asks (vBCFCPST,
+// pFCPST, vFCPST; vST without it): a soft drink of 100 with ST base 184 at 20 + 2 withholds 28,48, of which
+// 3,68 is the fund's. It stated 28,48 as ICMS-ST at 22 % and no fund; vNF is the same either way.
+TEST_F(XMLValores, SubstituicaoParaORioComOFecp) {
+    Nota(1,
+         "NOT_NFE_VERSAO,NOT_SERIE,NOT_NUM,NOT_CT,FIS_CFOP,NAT_OP_ID,NOT_ES,NOT_VP,NOT_BC_ICMS,NOT_V_ICMS,"
+         "NOT_BC_ICMS_S,NOT_V_ICMS_S,NOT_VTOTAL",
+         "'4',1,1,201,6403,1,'S',100,100,12,184,28.48,128.48");
+    ExecutaTeste("update NOTAS set NOT_UF='RJ' where NOT_ID=1");
+    ExecutaTeste("insert into TA_CIDADE(CODIGO,UF,NOME)values(3304557,'RJ','RIO DE JANEIRO')");
+    Destinatario(1, "11222333000181", "85000004", "Rio de Janeiro");
+    Produto("P1", "22021000");
+    Item(1, 1, "P1", 1, 100, 6403, "010", "ITN_ICMS,ITN_BC_ICMS,ITN_MVA,ITN_BC_ST,ITN_ICMS_ST,ITN_VICMS_ST",
+         "12,100,84,184,22,28.48");
+    const QString xml = Monta(1);
+    EXPECT_EQ(ErrosSchema(xml).toStdString(), "") << xml.toStdString();
+    EXPECT_TRUE(xml.contains("<vBCST>184.00</vBCST><pICMSST>20.00</pICMSST><vICMSST>24.80</vICMSST>"
+                             "<vBCFCPST>184.00</vBCFCPST><pFCPST>2.00</pFCPST><vFCPST>3.68</vFCPST>"))
+        << xml.toStdString();
+    EXPECT_EQ(Valor(xml, "vST", "ICMSTot"), "24.80");
+    EXPECT_EQ(Valor(xml, "vFCPST", "ICMSTot"), "3.68");
+    EXPECT_EQ(Valor(xml, "vNF", "ICMSTot"), "128.48");
+    EXPECT_EQ(TotaisDiferemDosItens(xml).toStdString(), "");
+    EXPECT_EQ(VNFDifereDaSoma(xml).toStdString(), "");
+}
+
+// A company whose state's fund falls on its goods at large states it on its own ICMS inside the state
+// (pFCP, vFCP; vBCFCP where the group has it) and in ICMSTot/vFCP, which stayed 0.00; a sale to another
+// state states none of its own. Rio's FECP of 2 on a base of 100.
+TEST_F(XMLValores, FundoDePobrezaProprioNasVendasInternas) {
+    const QString antes = UFEmpresa;
+    UFEmpresa = QStringLiteral("RJ");
+    Nota(1,
+         "NOT_NFE_VERSAO,NOT_SERIE,NOT_NUM,NOT_CT,FIS_CFOP,NAT_OP_ID,NOT_ES,NOT_VP,NOT_BC_ICMS,NOT_V_ICMS,"
+         "NOT_VTOTAL",
+         "'4',1,1,201,5102,1,'S',200,200,36,200");
+    ExecutaTeste("update NOTAS set NOT_UF='RJ' where NOT_ID=1");
+    ExecutaTeste("insert into TA_CIDADE(CODIGO,UF,NOME)values(3304557,'RJ','RIO DE JANEIRO')");
+    ExecutaTeste("update CONFIG set PRO_MUNICIPIO='Rio de Janeiro'");
+    Destinatario(1, "11222333000181", "85000004", "Rio de Janeiro");
+    Produto("P1", "94036000");
+    Item(1, 1, "P1", 1, 100, 5102, "000", "ITN_ICMS,ITN_BC_ICMS", "18,100");
+    Item(2, 1, "P1", 1, 100, 5102, "020", "ITN_ICMS,ITN_BC_ICMS,MAT_RBC_ICMS", "18,100,10");
+    const QString xml = Monta(1);
+    EXPECT_EQ(ErrosSchema(xml).toStdString(), "") << xml.toStdString();
+    EXPECT_TRUE(xml.contains("<pICMS>18.00</pICMS><vICMS>18.00</vICMS><pFCP>2.00</pFCP><vFCP>2.00</vFCP>"
+                             "</ICMS00>"))
+        << xml.toStdString();
+    EXPECT_TRUE(xml.contains("<vICMS>18.00</vICMS><vBCFCP>100.00</vBCFCP><pFCP>2.00</pFCP><vFCP>2.00</vFCP>"
+                             "</ICMS20>"))
+        << xml.toStdString();
+    EXPECT_EQ(Valor(xml, "vFCP", "ICMSTot"), "4.00");
+    EXPECT_EQ(TotaisDiferemDosItens(xml).toStdString(), "");
+    EXPECT_EQ(VNFDifereDaSoma(xml).toStdString(), "");
+
+    ExecutaTeste("update NOTAS set NOT_UF='SP',FIS_CFOP=6102 where NOT_ID=1");
+    ExecutaTeste("update NOTAS_DEST set DEST_XMUN='Sao Paulo',DEST_IE='110042490114' where NOT_ID=1");
+    ExecutaTeste("update ITEMNS set ITN_CFOP=6102 where NOT_ID=1");
+    const QString interestadual = Monta(1);
+    EXPECT_EQ(Conta(interestadual, "pFCP"), 0) << interestadual.toStdString();
+    EXPECT_EQ(Valor(interestadual, "vFCP", "ICMSTot"), "0.00");
+    UFEmpresa = antes;
+}
+
 // Every PIS/COFINS situation the item dialog offers on an exit goes in the group the schema takes it in.
 TEST_F(XMLValores, SituacoesDePisCofinsDeSaidaValidamNoSchema) {
     Nota(1, "NOT_NFE_VERSAO,NOT_SERIE,NOT_NUM,NOT_CT,FIS_CFOP,NAT_OP_ID,NOT_ES,NOT_VP,NOT_VTOTAL",

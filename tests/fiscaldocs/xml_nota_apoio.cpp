@@ -198,6 +198,8 @@ QString NotaXMLTeste::TotaisDiferemDosItens(const QString& xml) {
                           {"vOutro", "prod", "vOutro"},
                           {"vICMS", "ICMS", "vICMS"},
                           {"vST", "ICMS", "vICMSST"},
+                          {"vFCP", "ICMS", "vFCP"},
+                          {"vFCPST", "ICMS", "vFCPST"},
                           {"vIPI", "IPI", "vIPI"},
                           {"vIPIDevol", "impostoDevol", "vIPIDevol"},
                           {"vPIS", "PIS", "vPIS"},

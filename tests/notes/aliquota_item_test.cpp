@@ -139,4 +139,23 @@ TEST_F(AliquotaItem, InternaDeSubstituicaoPorDirecaoECst) {
     }
 }
 
+// A substitution for Rio de Janeiro charges its FECP's points on top of the internal rate (a soft drink
+// sold from Sergipe: 20 + 2); it took the rate alone and left 2 % of the base out of the ST.
+TEST_F(AliquotaItem, SubstituicaoComFundoDePobrezaDoDestino) {
+    const struct {
+        const char* uf;
+        QDate dia;
+        Moeda carga;
+    } casos[] = {
+        {"RJ", {2024, 6, 1}, Moeda(22)},
+        {"RJ", {2024, 3, 19}, Moeda(20)},
+        {"AL", {2026, 4, 1}, Moeda::DeDouble(21.5)},
+        {"SE", {2024, 6, 1}, Moeda(19)},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.uf) + " " + c.dia.toString(Qt::ISODate).toStdString());
+        EXPECT_EQ(AliqIcmsInternaST(6403, "010", QString::fromLatin1(c.uf), c.dia), c.carga);
+    }
+}
+
 } // namespace

@@ -495,18 +495,52 @@ TEST_F(ImportaXML, ImportacaoRecusadaNaoDeixaChaveNumeroNemDataParaOProximoOrcam
     EXPECT_TRUE(f.str_pedido_chave.isEmpty());
 }
 
-TEST_F(ImportaXML, TotalDosItensAteDezCentavosDoVProd) {
-    for (const auto& [vProd, aceito] : {std::pair{"26.10", true}, std::pair{"26.11", false}}) {
-        SCOPED_TRACE(vProd);
+// The note keeps the document's values: an item's vProd may be the one cent the authority lets through
+// away from its qCom × vUnCom (2 × 10,5 stated 21,01), not two; and the items' vProd must add up to the
+// document's vProd (26,10 for items of 26,00 was let in, ten cents away).
+TEST_F(ImportaXML, ValoresDosItensSaoOsDoDocumento) {
+    const struct {
+        const char *vProdItem, *vProd;
+        bool aceito;
+    } casos[] = {
+        {"21.00", "26.00", true},  {"21.01", "26.01", true},  {"20.99", "25.99", true},
+        {"21.02", "26.02", false}, {"21.00", "26.01", false}, {"21.00", "26.10", false},
+    };
+    int numero = 12345;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.vProdItem) + " " + c.vProd);
         XmlNFe x;
-        x.vProd = QLatin1String(vProd);
-        x.nNF = aceito ? "12345" : "12346"; // two documents: one key is taken once
+        x.itens[0].vProd = QLatin1String(c.vProdItem);
+        x.vProd = QLatin1String(c.vProd);
+        x.nNF = QString::number(++numero); // one document each: a key is taken once
+        EXPECT_EQ(ValoresDosItensConferem(LeNFeRecebida(x.Texto())), c.aceito);
         Codigos({"TNX1", "TNX2"});
-        if (!aceito) Roteiro().EsperaMensagem("Essa nota não pode ser carregada. Valores divergentes.");
+        if (!c.aceito) Roteiro().EsperaMensagem("Essa nota não pode ser carregada. Valores divergentes.");
         const int notas = Notas();
-        EXPECT_EQ(Importa(x, "nota.xml", aceito) > 0, aceito);
-        EXPECT_EQ(Notas(), notas + (aceito ? 1 : 0));
+        EXPECT_EQ(Importa(x, "nota.xml", c.aceito) > 0, c.aceito);
+        EXPECT_EQ(Notas(), notas + (c.aceito ? 1 : 0));
     }
+}
+
+// A supplier's item one cent off its qCom × vUnCom is entered as the document states it: the item keeps
+// its 21,01 (the other, whose product is its vProd, keeps nothing) and the note's products and total are
+// the document's 26,01. It was entered as 21,00, the note a cent away from the authorised NF-e.
+TEST_F(ImportaXML, ItemUmCentavoForaEntraComoODocumento) {
+    XmlNFe x;
+    x.nNF = "23107";
+    x.itens[0].vProd = "21.01";
+    x.vProd = "26.01";
+    Codigos({"TNX1", "TNX2"});
+    carregaItens_ = true;
+    const int id = Importa(x, "centavo.xml", true);
+    ASSERT_GT(id, 0);
+    const QString item = QStringLiteral("select itn_vprod from itemns where not_id=%1 and mat_id='%2'");
+    EXPECT_DOUBLE_EQ(Numero(item.arg(id).arg("TNX1")), 21.01);
+    EXPECT_TRUE(ValorTeste(item.arg(id).arg("TNX2")).isNull());
+    EXPECT_DOUBLE_EQ(Numero(QStringLiteral("select not_vp from notas where not_id=%1").arg(id)), 26.01);
+    EXPECT_DOUBLE_EQ(Numero(QStringLiteral("select not_vtotal from notas where not_id=%1").arg(id)), 26.01);
+    Confirma(id);
+    EXPECT_DOUBLE_EQ(Numero(QStringLiteral("select not_vp from notas where not_id=%1").arg(id)), 26.01);
 }
 
 TEST_F(ImportaXML, FilialDaEmpresaEntraComoTransferenciaSemMapearCodigos) {

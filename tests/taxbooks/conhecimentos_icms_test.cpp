@@ -15,8 +15,9 @@
 
 namespace {
 
-// The CT-e's own ICMS is kept as the document gives it, from whichever group of imp/ICMS it uses: its
+// The CT-e's own ICMS is kept as the document charges it, from whichever group of imp/ICMS it uses: its
 // base, rate and value for the D190 of the books and the apportionment; the rest of the total is "other".
+// ICMS60's figures are the tax withheld by substitution, not charged by the carrier: nothing to credit.
 TEST_F(ConhecimentosTransporte, ImportacaoGuardaOIcmsDoCTe) {
     const struct {
         int numero;
@@ -40,7 +41,7 @@ TEST_F(ConhecimentosTransporte, ImportacaoGuardaOIcmsDoCTe) {
         {27086,
          "<ICMS60><CST>60</CST><vBCSTRet>1234.56</vBCSTRet><vICMSSTRet>148.15</vICMSSTRet>"
          "<pICMSSTRet>12.00</pICMSSTRet></ICMS60>",
-         12.0, 1234.56, 148.15},
+         QVariant(), 0, 0},
         {27087,
          "<ICMS90><CST>90</CST><pRedBC>10.00</pRedBC><vBC>1111.10</vBC><pICMS>7.00</pICMS>"
          "<vICMS>77.78</vICMS><vCred>1.00</vCred></ICMS90>",
@@ -127,8 +128,65 @@ TEST_F(ConhecimentosTransporte, CTeComIcmsChegaAoD190EAApuracao) {
     ExecutaTeste(QStringLiteral("delete from notas where not_id=27901"));
 }
 
+// A CT-e whose ICMS was withheld by substitution (ICMS60: base 180, 21,60 withheld) charged no ICMS: its
+// D190 states 060 with no base or ICMS, the month's apportionment credits nothing (E110 pays the exits'
+// 265,35 whole) and its PIS/COFINS credit is taken on the whole freight. It was credited as charged.
+TEST_F(ConhecimentosTransporte, CTeComIcmsRetidoPorSubstituicaoNaoCredita) {
+    RemoveApuracoesEfd();
+    ExecutaTeste(QStringLiteral("delete from itemns where not_id=27902"));
+    ExecutaTeste(QStringLiteral("delete from notas where not_id=27902"));
+    const CTeTeste cte{.numero = 27092, .total = QStringLiteral("180.00")};
+    Grava(Arquivo(QStringLiteral("icms60-cte.xml")),
+          XmlCTe(cte).replace("<ICMS45><CST>40</CST></ICMS45>",
+                              "<ICMS60><CST>60</CST><vBCSTRet>180.00</vBCSTRet><vICMSSTRet>21.60</vICMSSTRet>"
+                              "<pICMSSTRet>12.00</pICMSSTRet></ICMS60>"));
+    ASSERT_GT(ImportaXmlCTe(Arquivo(QStringLiteral("icms60-cte.xml"))), 0);
+    const QString chave = Chave(cte);
+    EXPECT_DOUBLE_EQ(Ctc(QStringLiteral("ctc_bc_icms"), chave).toDouble(), 0);
+    EXPECT_DOUBLE_EQ(Ctc(QStringLiteral("ctc_v_icms"), chave).toDouble(), 0);
+    EXPECT_DOUBLE_EQ(Ctc(QStringLiteral("ctc_outras"), chave).toDouble(), 180);
+    EXPECT_DOUBLE_EQ(Ctc(QStringLiteral("vl_bc_pis"), chave).toDouble(), 180);
+    ExecutaTeste(QStringLiteral("update ctc set ctc_data='2043-03-12' where ctc_chave='%1'").arg(chave));
+
+    ExecucaoSpedFiscal e;
+    e.ini = QDate(2043, 3, 1);
+    e.fim = QDate(2043, 3, 31);
+    EtapasFormSpedFiscal().BlocoD(e);
+    ASSERT_EQ(e.blocoD.size(), 2);
+    EXPECT_EQ(e.blocoD[1], QStringLiteral("|D190|060|1353|0|180|0|0|0||"));
+
+    ExecutaTeste(QStringLiteral("delete from materiais where mat_id='CTE2'"));
+    InsereMaterialSped(27902, QStringLiteral("CTE2"), QStringLiteral("Produto Frete"), QStringLiteral("UN"),
+                       QStringLiteral("12345678"), QStringLiteral("0"));
+    InsereNotaEfd({.id = 27902,
+                   .data = QDate(2043, 3, 15),
+                   .vtotal = 1560.88,
+                   .vp = 1560.88,
+                   .bcIcms = 1560.88,
+                   .vIcms = 265.35});
+    InsereItemEfd(
+        27902,
+        {.matId = QStringLiteral("CTE2"), .prven = 1560.88, .bcIcms = 1560.88, .aliq = 17, .vIcms = 265.35});
+    DataHoraServidor = QDateTime(QDate(2043, 4, 10), QTime(9, 0));
+    const int apu = CalculaApuracao(0, 2043, 3, Moeda(), Moeda());
+    ASSERT_GT(apu, 0);
+    ASSERT_TRUE(RecalculaSaldosApuracao(apu));
+    const auto coluna = [apu](const char* nome) {
+        return ValorTeste(QStringLiteral("select %1 from apuracao where apu_id=%2")
+                              .arg(QLatin1String(nome))
+                              .arg(apu))
+            .toDouble();
+    };
+    EXPECT_DOUBLE_EQ(coluna("apu_ent_v_icms"), 0);
+    EXPECT_DOUBLE_EQ(coluna("e110_vl_icms_recolher"), 265.35);
+    RemoveApuracoesEfd();
+    ExecutaTeste(QStringLiteral("delete from itemns where not_id=27902"));
+    ExecutaTeste(QStringLiteral("delete from notas where not_id=27902"));
+}
+
 // Each CT-e's D190 states the CST of the ICMS group it came with, beside its figures: a reduced base is
-// 020, the exempt and non-taxed 040/041, ICMS already withheld 060, the other state's and the Simples' 090.
+// 020, the exempt and non-taxed 040/041, ICMS already withheld 060 (with no figures: nothing was charged),
+// the other state's and the Simples' 090.
 // Only a reduced base states a VL_RED_BC (040 and 041 stated their whole value as one).
 // Rows booked before the CST was kept (or typed on the screen) still take it from their figures.
 TEST_F(ConhecimentosTransporte, D190ComOCstDoGrupoDoCTe) {
@@ -148,7 +206,7 @@ TEST_F(ConhecimentosTransporte, D190ComOCstDoGrupoDoCTe) {
         {27105,
          "<ICMS60><CST>60</CST><vBCSTRet>1234.56</vBCSTRet><vICMSSTRet>148.15</vICMSSTRet>"
          "<pICMSSTRet>12.00</pICMSSTRet></ICMS60>",
-         "|D190|060|1353|12|1234,56|1234,56|148,15|0||"},
+         "|D190|060|1353|0|1234,56|0|0|0||"},
         {27106,
          "<ICMS90><CST>90</CST><pRedBC>10.00</pRedBC><vBC>1111.10</vBC><pICMS>7.00</pICMS>"
          "<vICMS>77.78</vICMS><vCred>1.00</vCred></ICMS90>",

@@ -271,8 +271,9 @@ TEST_F(BlocosFinaisSpedFiscal, BlocoKDoEstabelecimentoIndustrialDesde2019) {
 
 // The month's own production: a lot confirmed in the month and not cancelled by its end gives K230 and one
 // K235 per component its production movements took out, fractions as the ledger holds them (2,5 kg made of
-// 2,55 kg); lots of other months, cancelled within the month, dismantling, in another party's possession or
-// still open give none.
+// 2,55 kg); a dismantling lot (-0,5 kg) gives K210 and one K215 per component it put back (0,51 kg), which
+// it moved in the ledger with nothing in the file; lots of other months, cancelled within the month, in
+// another party's possession or still open give none.
 TEST_F(BlocosFinaisSpedFiscal, FilialDoBlocoKEscreveAProducaoDoMes) {
     InterruptorTeste filial(InterruptorBlocoKSpedFiscal, CNPJEmpresa);
     const auto limpa = [] {
@@ -291,7 +292,7 @@ TEST_F(BlocosFinaisSpedFiscal, FilialDoBlocoKEscreveAProducaoDoMes) {
     };
     for (const Lote& l :
          {Lote{540061, "2018-01-20", "2.5", ""}, Lote{540062, "2018-01-21", "3", ",lop_data_c='2018-01-31'"},
-          Lote{540063, "2018-01-22", "4", ",lop_data_c='2018-02-05'"}, Lote{540064, "2018-01-23", "-1", ""},
+          Lote{540063, "2018-01-22", "4", ",lop_data_c='2018-02-05'"}, Lote{540064, "2018-01-23", "-0.5", ""},
           Lote{540065, "2018-01-24", "5", ",lop_posse='C'"}, Lote{540066, "2017-12-30", "6", ""},
           Lote{540067, "2018-01-26", "7", ",lop_situacao='E'"}}) {
         ExecutaTeste(QStringLiteral("insert into lotep(lop_id,lop_situacao,lop_data,mat_id,lop_quant) values("
@@ -316,9 +317,10 @@ TEST_F(BlocosFinaisSpedFiscal, FilialDoBlocoKEscreveAProducaoDoMes) {
     ExecucaoSpedFiscal e = Periodo(QDate(2018, 1, 1));
     GeraBlocoKSpedFiscal(e);
     EXPECT_EQ(e.blocoK,
-              QStringList({"|K001|0|", "|K100|01012018|31012018|", "|K230|20012018|20012018|540061|H1A|2,5|",
+              QStringList({"|K001|0|", "|K100|01012018|31012018|", "|K210|23012018|23012018|540064|H1A|0,5|",
+                           "|K215|H1B|0,51|", "|K230|20012018|20012018|540061|H1A|2,5|",
                            "|K235|20012018|H1B|2,55||", "|K230|22012018|22012018|540063|H1A|4|",
-                           "|K235|22012018|H1B|4,08||", "|K990|7|"}));
+                           "|K235|22012018|H1B|4,08||", "|K990|9|"}));
     EXPECT_EQ(e.colecoes.itens, QStringList({"H1A", "H1B"}));
     limpa();
 }

@@ -385,6 +385,36 @@ TEST_F(BlocoCNota, SemItensComDescontoC190SomaOValorDoDocumento) {
     EXPECT_EQ(Campos(linhas[2]).at(3), "100");
 }
 
+// A received item that kept its document's vProd (21,01 for 2 × 10,5) states it in C170 and in its C190
+// group, as the authorised NF-e does; the other item, without one, is quantity × price.
+TEST_F(BlocoCNota, ItemRecebidoComOValorDoDocumento) {
+    InsereParticipante({.id = 520701, .nome = QStringLiteral("Fornecedor W")});
+    InsereMaterialSped(520701, QStringLiteral("C7A"), QStringLiteral("Produto A"), QStringLiteral("UN"),
+                       QStringLiteral("84011000"), QStringLiteral("0"));
+    InsereNotaEfd({.id = 520701,
+                   .data = QDate(2031, 2, 10),
+                   .es = QStringLiteral("E"),
+                   .lanEmi = QStringLiteral("L"),
+                   .modelo = QStringLiteral("01"),
+                   .cfop = 1102,
+                   .pId = 520701,
+                   .vtotal = 26.01,
+                   .vp = 26.01});
+    InsereItemEfd(520701, {.matId = QStringLiteral("C7A"),
+                           .cfop = 1102,
+                           .cst = QStringLiteral("041"),
+                           .quant = 2,
+                           .prven = 10.5});
+    InsereItemEfd(520701,
+                  {.matId = QStringLiteral("C7A"), .cfop = 1102, .cst = QStringLiteral("041"), .prven = 5});
+    ExecutaTeste(QStringLiteral("update itemns set itn_vprod=21.01 where not_id=520701 and itn_quant=2"));
+    const QStringList linhas = Gera(520701);
+    ASSERT_EQ(Registros(linhas), QStringList({"C100", "C170", "C170", "C190"}));
+    EXPECT_EQ(Campos(linhas[1]).at(5), "21,01");
+    EXPECT_EQ(Campos(linhas[2]).at(5), "5");
+    EXPECT_EQ(Campos(linhas[3]).at(3), "26,01");
+}
+
 TEST_F(BlocoCNota, ObservacaoDoC190Desde2010) {
     InsereMaterialSped(520501, QStringLiteral("C5A"), QStringLiteral("Produto"), QStringLiteral("UN"),
                        QStringLiteral("84011000"), QStringLiteral("0"));
