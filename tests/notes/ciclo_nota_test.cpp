@@ -700,8 +700,10 @@ TEST_F(CicloNota, CartaDeCorrecaoEInutilizacao) {
     Roteiro().EsperaMensagem(QStringLiteral("Inutilizado"));
     f.InutilizarNumero(7992);
     EXPECT_EQ(Campo(7992, "not_status_xml"), "9");
-    EXPECT_TRUE(sefaz().Mensagens("NFeInutilizacao4").back().contains(
-        QStringLiteral("<xJust>Numero saltado na emissao</xJust>")));
+    EXPECT_TRUE(sefaz()
+                    .Mensagens("NFeInutilizacao4")
+                    .back()
+                    .contains(QStringLiteral("<xJust>Numero saltado na emissao</xJust>")));
     EXPECT_TRUE(Nulo("select not_dh_c from notas where not_id=7992"));
     // an NFC-e issued off-line, not yet received by the authority, is the consumer's document already:
     // its number is never voided (Ajuste SINIEF 19/16, cláusula décima primeira, § 2º); nothing is asked
