@@ -105,16 +105,89 @@ QString CriticaTextoCCe(const QString& texto) {
            QStringLiteral(" caracteres)");
 }
 
-QString CriticaJustificativaCancelamento(const QString& justificativa) {
+QString CriticaJustificativa(Justificativa tipo, const QString& justificativa) {
     const qsizetype n = RemoveAcentos(justificativa).trimmed().size();
     if (n >= TamanhoMinimoJustificativa && n <= TamanhoMaximoJustificativa) return {};
-    return QStringLiteral("Justificativa do cancelamento inválida. (") + QString::number(n) +
-           QStringLiteral(" caracteres; mínimo 15 e máximo 255)");
+    return (tipo == Justificativa::Cancelamento
+                ? QStringLiteral("Justificativa do cancelamento inválida. (")
+                : QStringLiteral("Justificativa da inutilização inválida. (")) +
+           QString::number(n) + QStringLiteral(" caracteres; mínimo 15 e máximo 255)");
+}
+
+bool PedeJustificativa(Justificativa tipo, QString& texto) {
+    const QString titulo =
+        tipo == Justificativa::Cancelamento
+            ? QStringLiteral("Justificativa do cancelamento, enviada à SEFAZ (de 15 a 255 "
+                             "caracteres):")
+            : QStringLiteral("Justificativa da inutilização do número, enviada à SEFAZ (de "
+                             "15 a 255 caracteres):");
+    for (;;) {
+        if (!PedeTexto(titulo, texto)) return false;
+        const QString critica = CriticaJustificativa(tipo, texto);
+        if (critica.isEmpty()) return true;
+        MostraMensagem(critica);
+    }
+}
+
+namespace {
+
+// The terms of a cancellation, each from the day its act took effect.
+struct PrazoCancelamento {
+    int modelo;
+    QDate desde;
+    int minutos;
+    const char* ato;
+};
+const PrazoCancelamento Prazos[] = {
+    {55, QDate(2005, 10, 5), 24 * 60, "Ajuste SINIEF 7/05, cláusula décima segunda"},
+    {65, QDate(2016, 12, 15), 24 * 60, "Ajuste SINIEF 19/16, cláusula décima quinta"},
+    {65, QDate(2018, 7, 10), 30,
+     "Ajuste SINIEF 19/16, cláusula décima quinta, na redação do Ajuste SINIEF 7/18"},
+};
+
+const PrazoCancelamento* PrazoEmVigor(int modelo, const QDateTime& autorizacao) {
+    const PrazoCancelamento* vigente = nullptr;
+    if (!autorizacao.isValid()) return vigente;
+    for (const PrazoCancelamento& p : Prazos)
+        if (p.modelo == (modelo == 65 ? 65 : 55) && p.desde <= autorizacao.date() &&
+            (!vigente || p.desde > vigente->desde))
+            vigente = &p;
+    return vigente;
+}
+
+} // namespace
+
+QDateTime FimPrazoCancelamento(int modelo, const QDateTime& autorizacao) {
+    const PrazoCancelamento* p = PrazoEmVigor(modelo, autorizacao);
+    return p ? autorizacao.addSecs(p->minutos * 60LL) : QDateTime();
+}
+
+bool ConfirmaPrazoCancelamento(int not_id) {
+    TNQuery q(QStringLiteral("select NOT_MODELO,NOT_PROTOCOLO_NFE_DH from NOTAS where NOT_ID=") +
+              QString::number(not_id));
+    if (q.Eof() || q.Fields(1).IsNull()) return true;
+    const int modelo = q.Fields(0).AsString().trimmed() == QStringLiteral("65") ? 65 : 55;
+    const QDateTime autorizacao = q.Fields(1).AsDateTime();
+    const PrazoCancelamento* p = PrazoEmVigor(modelo, autorizacao);
+    const QDateTime fim = FimPrazoCancelamento(modelo, autorizacao);
+    if (!p || AgoraEmpresa() <= fim) return true;
+    const QString prazo = p->minutos % 60 == 0 ? QStringLiteral("%1 horas").arg(p->minutos / 60)
+                                               : QStringLiteral("%1 minutos").arg(p->minutos);
+    return PerguntaSN(QStringLiteral("O prazo de cancelamento desta ") +
+                          (modelo == 65 ? QStringLiteral("NFC-e") : QStringLiteral("NF-e")) +
+                          QStringLiteral(" terminou em ") + fim.toString(QStringLiteral("dd/MM/yyyy hh:mm")) +
+                          QStringLiteral(" (") + prazo + QStringLiteral(" depois da autorização, ") +
+                          QString::fromUtf8(p->ato) +
+                          QStringLiteral("): a SEFAZ recusa o pedido (rejeição 501), a não ser que o estado "
+                                         "aceite o cancelamento fora do prazo.\r\rDeseja pedir o "
+                                         "cancelamento mesmo assim?"),
+                      FocoNao);
 }
 
 bool TModNotaEventos::CancelaNFE3(int not_id, const QString& justificativa) {
     // the authority refuses such a justification anyway; no request is spent on it
-    if (const QString critica = CriticaJustificativaCancelamento(justificativa); !critica.isEmpty()) {
+    if (const QString critica = CriticaJustificativa(Justificativa::Cancelamento, justificativa);
+        !critica.isEmpty()) {
         MostraMensagem(critica);
         return false;
     }
@@ -213,7 +286,12 @@ bool TModNotaEventos::EnviaCCe3(int not_id, const QString& texto) {
     return true;
 }
 
-bool TModNotaEventos::InutilizaNro(int not_id) {
+bool TModNotaEventos::InutilizaNro(int not_id, const QString& justificativa) {
+    if (const QString critica = CriticaJustificativa(Justificativa::Inutilizacao, justificativa);
+        !critica.isEmpty()) {
+        MostraMensagem(critica);
+        return false;
+    }
     Sessao s;
     if (!AbreSessao(s)) return false;
     const NotaEvento nota = LeNotaEvento(not_id);
@@ -226,7 +304,7 @@ bool TModNotaEventos::InutilizaNro(int not_id) {
     const QString resultado = UtilNFe->InutilizaNroNF2G(
         sigla, s.ambiente, s.certificado, Versao, dados, retorno, cStat, mensagem, CodigoIBGEUF(UFEmpresa),
         ano, CNPJEmpresa, QString::number(nota.modelo), nota.serie, static_cast<int>(nota.numero),
-        static_cast<int>(nota.numero), JustificativaInutilizacao, protocolo, dataHora);
+        static_cast<int>(nota.numero), justificativa.trimmed(), protocolo, dataHora);
     TTab_NOTAS_WS_LOG::Insert(not_id, cStat, QStringLiteral("InutilizaNroNF2G"), protocolo, dataHora,
                               resultado, retorno, mensagem);
     if (cStat == 102 || cStat == 256 || cStat == 563) {

@@ -59,7 +59,9 @@ QString FormataChaveAcesso(const QString& chave) {
 
 QString MontaChaveAcesso(const DadosChaveNFe& d, int& dv, bool formatada) {
     QString digitos;
-    if (d.importado == QStringLiteral("S")) {
+    // A received document's key is never rebuilt; nor is the key an own note was authorised with, which
+    // later changes of its date or data must not move away from the one the authority knows.
+    if (d.importado == QStringLiteral("S") || ChaveAcessoBemFormada(d.chaveGuardada)) {
         digitos = d.chaveGuardada.left(43).trimmed();
     } else {
         const QDateTime dataChave = d.dhEmi.isValid() ? d.dhEmi : d.dh;

@@ -139,20 +139,19 @@ struct Evento {
     QString chave;
     QString tipo;
     int sequencia = 1;
-    QString detalhe; // the detEvento's content
-    QString schema;  // the request's schema in the package in force
-    QString nome;    // as the user reads it: "o cancelamento"
+    QString detalhe;       // the detEvento's content
+    QString schemaDetalhe; // the detEvento's own schema in the package in force (e110111_v1.00.xsd)
 };
 
-// Why a request its schema refuses is not sent, in words. The cancellation's and the correction
-// letter's schemas of PL_010_V1.30 still take the event's Id as digits only (ID[0-9]{52}), so the key
-// of a company whose CNPJ has letters has no place there yet.
-QString RecusaDoSchema(const Evento& e, const QString& chave, const QString& erros) {
-    const bool letras = std::any_of(chave.begin(), chave.end(), [](QChar c) { return c.isLetter(); });
-    if (letras && erros.contains(QStringLiteral("'Id'")))
-        return QStringLiteral("O leiaute em vigor (PL_010_V1.30) ainda não aceita ") + e.nome +
-               QStringLiteral(" de uma nota de CNPJ com letras: o evento não foi enviado.");
-    return QStringLiteral("O XML do evento é inválido e não foi enviado:\r") + erros;
+// Events go in the package's generic layout (envEvento), whose Id and CNPJ take the letters of an
+// alphanumeric CNPJ (NT 2025.001), with the detail checked against its own schema: the old wrappers of
+// each event (envEventoCancNFe, envCCe) take the Id as digits only.
+const QString SchemaEvento = QStringLiteral("envEvento_v1.00.xsd");
+
+// The detail alone names its namespace, to be checked against its own schema.
+QString DetalheDoEvento(const Evento& e, bool sozinho) {
+    return (sozinho ? QStringLiteral("<detEvento xmlns=\"") + Ns + u'"' : QStringLiteral("<detEvento")) +
+           QStringLiteral(" versao=\"1.00\">") + e.detalhe + QStringLiteral("</detEvento>");
 }
 
 } // namespace
@@ -170,8 +169,8 @@ static QString EnviaEvento(TUtilNFe& nfe, const QString& siglaWS, int ambiente, 
         chave.mid(6, 14) + QStringLiteral("</CNPJ><chNFe>") + chave + QStringLiteral("</chNFe><dhEvento>") +
         Agora(chave) + QStringLiteral("</dhEvento><tpEvento>") + e.tipo +
         QStringLiteral("</tpEvento><nSeqEvento>%1</nSeqEvento>").arg(e.sequencia) +
-        QStringLiteral("<verEvento>1.00</verEvento><detEvento versao=\"1.00\">") + e.detalhe +
-        QStringLiteral("</detEvento></infEvento></evento>");
+        QStringLiteral("<verEvento>1.00</verEvento>") + DetalheDoEvento(e, false) +
+        QStringLiteral("</infEvento></evento>");
     if (!nfe.AssinaXML(evento, id, certificado, msgResultado)) {
         cStat = CodigoNFe::FalhaAssinatura;
         return {};
@@ -181,9 +180,10 @@ static QString EnviaEvento(TUtilNFe& nfe, const QString& siglaWS, int ambiente, 
                evento.replace(QStringLiteral(" xmlns=\"") + Ns + u'"', QString{}) +
                QStringLiteral("</envEvento>");
     QString erros;
-    if (!nfe.ValidaEnvio(msgDados, e.schema, erros)) {
+    if (!nfe.ValidaEnvio(msgDados, SchemaEvento, erros) ||
+        !nfe.ValidaEnvio(DetalheDoEvento(e, true), e.schemaDetalhe, erros)) {
         cStat = CodigoNFe::FalhaValidacao;
-        msgResultado = RecusaDoSchema(e, chave, erros);
+        msgResultado = QStringLiteral("O XML do evento é inválido e não foi enviado:\r") + erros;
         return {};
     }
     QString resposta;
@@ -211,14 +211,11 @@ QString TUtilNFe::CancelaNFEvento(const QString& siglaWS, int ambiente, const QS
                                   QString& msgResultado, const QString& chave, const QString& protocoloNota,
                                   const QString& justificativa, const QString&, QString& protocolo,
                                   QString& dataHora, const QString&, const QString&, const QString&) {
-    const Evento e{chave,
-                   QStringLiteral("110111"),
-                   1,
+    const Evento e{chave, QStringLiteral("110111"), 1,
                    QStringLiteral("<descEvento>Cancelamento</descEvento><nProt>") + SoNumeros(protocoloNota) +
                        QStringLiteral("</nProt><xJust>") +
                        RemoveAcentos(justificativa).trimmed().toHtmlEscaped() + QStringLiteral("</xJust>"),
-                   QStringLiteral("envEventoCancNFe_v1.00.xsd"),
-                   QStringLiteral("o cancelamento")};
+                   QStringLiteral("e110111_v1.00.xsd")};
     return EnviaEvento(*this, siglaWS, ambiente, certificado, e, msgDados, retorno, cStat, msgResultado,
                        protocolo, dataHora);
 }
@@ -229,9 +226,7 @@ QString TUtilNFe::EnviaCCe2G(const QString& siglaWS, int ambiente, const QString
                              const QString&, QString& protocolo, QString& dataHora, const QString&,
                              const QString&, const QString&) {
     const Evento e{
-        chave,
-        QStringLiteral("110110"),
-        sequencia,
+        chave, QStringLiteral("110110"), sequencia,
         QStringLiteral("<descEvento>Carta de Correcao</descEvento><xCorrecao>") +
             RemoveAcentos(texto).trimmed().toHtmlEscaped() +
             QStringLiteral(
@@ -244,8 +239,7 @@ QString TUtilNFe::EnviaCCe2G(const QString& siglaWS, int ambiente, const QString
                 "cadastrais "
                 "que implique mudanca do remetente ou do destinatario; III - a data de emissao ou de "
                 "saida.</xCondUso>"),
-        QStringLiteral("envCCe_v1.00.xsd"),
-        QStringLiteral("a carta de correção")};
+        QStringLiteral("e110110_v1.00.xsd")};
     return EnviaEvento(*this, siglaWS, ambiente, certificado, e, msgDados, retorno, cStat, msgResultado,
                        protocolo, dataHora);
 }

@@ -24,6 +24,8 @@ constexpr int DireitoDataNota = 33;
 
 struct NotaCorrigida {
     bool existe = false;
+    int status = 0;       // NOT_STATUS_XML, 0 when empty
+    bool lancada = false; // a supplier's note entered here (NOT_LAN_EMI "L")
     int ct = 0;
     int cfop = 0;
     int p_id = 0;
@@ -43,7 +45,8 @@ NotaCorrigida LeNota(int not_id) {
     NotaCorrigida n;
     TNQuery q(
         QStringLiteral("select not_ct,fis_cfop,p_id,not_situacao,not_dh,not_dh_emi,not_entrada,p_com_v,") +
-        ValorNotaSQL + QStringLiteral(" from notas where not_id=") + QString::number(not_id));
+        ValorNotaSQL + QStringLiteral(",coalesce(not_status_xml,0),not_lan_emi from notas where not_id=") +
+        QString::number(not_id));
     if (q.Eof()) return n;
     n.existe = true;
     n.ct = q.Fields(0).AsInteger();
@@ -55,7 +58,52 @@ NotaCorrigida LeNota(int not_id) {
     n.entrada = Moeda::DeDouble(q.Fields(6).AsFloat());
     n.comissao = Moeda::DeDouble(q.Fields(7).AsFloat());
     n.valor = Moeda::DeDouble(q.Fields(8).AsFloat());
+    n.status = q.Fields(9).AsInteger();
+    n.lancada = q.Fields(10).AsString().trimmed() == QLatin1String("L");
     return n;
+}
+
+// A note of the company's own that went to the authority (sent, being sent, authorised, cancelled or denied
+// there) is known by the date and the access key it was sent with: neither is changed here.
+const char* const StatusNaSefaz = "2,3,4,7,8";
+
+QString SituacaoNaSefaz(int status) {
+    switch (status) {
+    case 2:
+        return QStringLiteral("enviada e aguardando a resposta da SEFAZ");
+    case 3:
+        return QStringLiteral("autorizada pela SEFAZ");
+    case 4:
+        return QStringLiteral("em transmissão para a SEFAZ");
+    case 7:
+        return QStringLiteral("cancelada na SEFAZ");
+    case 8:
+        return QStringLiteral("denegada pela SEFAZ");
+    default:
+        return {};
+    }
+}
+
+QString MsgDataNaSefaz(int status) {
+    return QStringLiteral("Esta nota foi ") + SituacaoNaSefaz(status) +
+           QStringLiteral(
+               ": a sua data não pode ser alterada, porque a SEFAZ a conhece pela data e pela chave "
+               "de acesso com que foi enviada.");
+}
+
+// Refused in words when the note went to the authority; true when its date may change.
+bool DataPodeMudar(const NotaCorrigida& n) {
+    if (n.lancada || SituacaoNaSefaz(n.status).isEmpty()) return true;
+    MostraMensagem(MsgDataNaSefaz(n.status));
+    return false;
+}
+
+// The write's condition: the note still never went to the authority.
+NotaS::CondicaoNota AindaForaDaSefaz() {
+    return {QStringLiteral("(not_lan_emi=\"L\" or coalesce(not_status_xml,0) not in(") +
+                QLatin1String(StatusNaSefaz) + QStringLiteral("))"),
+            QStringLiteral("A nota foi enviada à SEFAZ em outra estação: a sua data não pode mais ser "
+                           "alterada.")};
 }
 
 bool PermiteComissao(int ct) {
@@ -152,6 +200,7 @@ std::optional<QDateTime> AlterarDatadeNotaLanada1Click(int not_id) {
     if (not_id <= 0) return std::nullopt;
     const NotaCorrigida n = LeNota(not_id);
     if (!n.existe || !TestaDireito(DireitoDataNota)) return std::nullopt;
+    if (!DataPodeMudar(n)) return std::nullopt;
     if (!PeriodoFiscalAberto(n.dh)) return std::nullopt;
     const QString lido = ColunaComoLida(not_id, QStringLiteral("not_dh"));
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja alterar a data da nota selecionada?"), FocoNao))
@@ -168,7 +217,7 @@ std::optional<QDateTime> AlterarDatadeNotaLanada1Click(int not_id) {
         MostraMensagem(invalida);
         return std::nullopt;
     }
-    GravaNota(not_id, QStringLiteral("not_dh=") + DataHoraSQL(dh), lido);
+    GravaNota(not_id, QStringLiteral("not_dh=") + DataHoraSQL(dh), {AindaForaDaSefaz(), {lido}});
     return dh;
 }
 
@@ -180,6 +229,8 @@ bool AlterarDatadeEmissodeNotadeEntrada1Click(int not_id) {
         MostraMensagem(QStringLiteral("A data de emissão só pode ser alterada em notas de entrada."));
         return false;
     }
+    // an entry the company issued itself carries its issue date in its key
+    if (!DataPodeMudar(n)) return false;
     // An entry booked in a closed period keeps its document as the period was closed with.
     if (!PeriodoFiscalAberto(n.dh)) return false;
     // the issue date shown, and the entry day it may not pass
@@ -196,9 +247,10 @@ bool AlterarDatadeEmissodeNotadeEntrada1Click(int not_id) {
     }
     // A period closed, or the note moved into one, on another workstation meanwhile: nothing changes.
     const QDateTime aberto(TdmoB::DataBloqueioFiscal().date().addDays(1), QTime(0, 0));
-    GravaNota(
-        not_id, QStringLiteral("not_dh_emi=") + DataSQL(d.date()),
-        {{QStringLiteral("not_dh>=") + DataHoraSQL(aberto), MsgPeriodoFiscalFechado(n.dh.date())}, {lido}});
+    GravaNota(not_id, QStringLiteral("not_dh_emi=") + DataSQL(d.date()),
+              {{QStringLiteral("not_dh>=") + DataHoraSQL(aberto), MsgPeriodoFiscalFechado(n.dh.date())},
+               AindaForaDaSefaz(),
+               {lido}});
     return true;
 }
 
@@ -248,7 +300,7 @@ bool UnirLanamentodeNF1Click(int not_id) {
     // Each note as it is before its checks read it: what they compare and what is summed. A change after
     // this refuses the merge.
     const QStringList decididas =
-        QStringList{"NOT_NUM",     "P_ID",     "NOT_DH",   "NOT_SITUACAO", "NOT_DH_C",
+        QStringList{"NOT_NUM",     "P_ID",     "NOT_DH",    "NOT_SITUACAO", "NOT_DH_C",
                     "NOT_LAN_EMI", "FIS_CFOP", "NOT_SERIE", "NOT_CHAVE_NFE"} +
         totais;
     const QString lidaA = ColunasComoLidas(not_id, decididas);

@@ -150,6 +150,8 @@ void TfrmNotaS::CancelarNotaFiscal(int not_id) {
         MostraMensagem(QStringLiteral("Uma Nota em Trânsito não pode ser cancelada."));
         return;
     }
+    // A cancellation past the authority's term is refused there: told before anything is typed.
+    if (codigo == SituacaoNFe::Autorizada && !ConfirmaPrazoCancelamento(not_id)) return;
     if (!PerguntaSN(
             QStringLiteral("Atenção, você está prestes a cancelar uma Nota Fiscal.\rTem certeza que deseja "
                            "confirmar esta operação?"),
@@ -172,14 +174,22 @@ void TfrmNotaS::CancelarNotaFiscal(int not_id) {
         return;
     }
 
+    // What the authority receives as the reason is what the user types.
+    const bool inutiliza = codigo == 217 && n.status != NotaCodigos::StatusInutilizada;
+    QString justificativa;
+    if (codigo == SituacaoNFe::Autorizada || inutiliza)
+        if (!PedeJustificativa(inutiliza ? Justificativa::Inutilizacao : Justificativa::Cancelamento,
+                               justificativa))
+            return;
+
     if (codigo == SituacaoNFe::Autorizada) {
-        if (!TModNotaEventos::CancelaNFE3(not_id)) {
+        if (!TModNotaEventos::CancelaNFE3(not_id, justificativa)) {
             MostraMensagem(QStringLiteral("Não é possível cancelar esta nota."));
             return;
         }
     } else if (codigo == 217) {
         // voided already by a cancellation whose local part failed: not asked again
-        if (n.status != NotaCodigos::StatusInutilizada && !TModNotaEventos::InutilizaNro(not_id)) {
+        if (inutiliza && !TModNotaEventos::InutilizaNro(not_id, justificativa)) {
             MostraMensagem(MsgCancelamentoSemNotaNaSefaz);
             return;
         }
@@ -271,7 +281,9 @@ void TfrmNotaS::InutilizarNumero(int not_id) {
                            QString::number(modelo) + QStringLiteral(" sem nota, a inutilizar na SEFAZ: ") +
                            pulados.join(QStringLiteral(", ")));
     }
-    TModNotaEventos::InutilizaNro(not_id);
+    QString justificativa;
+    if (!PedeJustificativa(Justificativa::Inutilizacao, justificativa)) return;
+    TModNotaEventos::InutilizaNro(not_id, justificativa);
     Reposiciona(not_id);
 }
 

@@ -54,10 +54,12 @@ BEGIN
 END)";
 
 // A note's number, drawn inside the confirmation's transaction: a rollback gives it back. The first
-// number of a model and series without a counter is 1.
+// number of a model and series without a counter is 1. A number an own note already holds (one brought in
+// from its authorised XML) is passed over, and the counter goes past it.
 const char* const ProcedimentoNumero =
     R"(CREATE OR ALTER PROCEDURE PROXIMO_NUMERO_NOTA(MODELO INTEGER, SERIE INTEGER)RETURNS(NUMERO INTEGER)
 AS
+DECLARE VARIABLE SORTEADO INTEGER;
 BEGIN
   UPDATE NOTAS_NUMERACAO SET NNU_ULTIMO=NNU_ULTIMO+1 WHERE NNU_ID=:MODELO*1000+:SERIE
   RETURNING NNU_ULTIMO INTO :NUMERO;
@@ -66,8 +68,22 @@ BEGIN
     NUMERO=1;
     INSERT INTO NOTAS_NUMERACAO(NNU_ID,NNU_MODELO,NNU_SERIE,NNU_ULTIMO)VALUES(:MODELO*1000+:SERIE,:MODELO,:SERIE,1);
   END
+  SORTEADO=NUMERO;
+  WHILE(EXISTS(SELECT 1 FROM NOTAS WHERE )" ZORB_NUMERO_PROPRIO_NOTA
+    R"(=:MODELO||"/"||:SERIE||"/"||:NUMERO))DO
+    NUMERO=NUMERO+1;
+  IF(NUMERO<>SORTEADO)THEN
+    UPDATE NOTAS_NUMERACAO SET NNU_ULTIMO=:NUMERO WHERE NNU_ID=:MODELO*1000+:SERIE;
   SUSPEND;
 END)";
+
+// An older database's procedure hands out a number an own note holds: it is replaced.
+bool NumeroSemSalto() {
+    return Bdfb->SelectUmValor(QStringLiteral(
+               "select count(*)from RDB$PROCEDURES where RDB$PROCEDURE_NAME="
+               "\"PROXIMO_NUMERO_NOTA\" and RDB$PROCEDURE_SOURCE not containing \"SORTEADO\"")) !=
+           QLatin1String("0");
+}
 
 bool IndiceExiste(const char* nome) {
     if (RetratoCatalogo* retrato = RetratoCatalogo::De(Bdfb))
@@ -246,7 +262,8 @@ void CriaChavesIndices() {
         Bdfb->ExecSQL(QStringLiteral("DROP PROCEDURE SALDO_LINHA_MONTAGEM9"));
     if (!ProcedimentoExiste("SALDO_LINHA_MONTAGEM_10") || SaldoEmInteiros())
         Bdfb->ExecSQL(QLatin1String(ProcedimentoSaldo));
-    if (!ProcedimentoExiste("PROXIMO_NUMERO_NOTA")) Bdfb->ExecSQL(QLatin1String(ProcedimentoNumero));
+    if (!ProcedimentoExiste("PROXIMO_NUMERO_NOTA") || NumeroSemSalto())
+        Bdfb->ExecSQL(QLatin1String(ProcedimentoNumero));
     SemeiaNumeracaoNotas();
 }
 

@@ -162,6 +162,12 @@ extern const UnicaDefinida UnicasDefinidas[] = {
      "select \"Chave de acesso \"||k||\": notas \"||cast(list(NOT_ID,\", \")as varchar(2000))from(select "
      "NOT_ID,IIF(NOT_DH_C IS NULL AND COALESCE(NOT_STATUS_XML,0) NOT IN(8,9) AND TRIM(NOT_CHAVE_NFE)<>\"\","
      "TRIM(NOT_CHAVE_NFE),NULL)as k from NOTAS)where k is not null group by k having count(*)>1 order by 1"},
+    // One own note per model, series and number: the authority holds each number once.
+    {"UN_NOTAS_NUMERO_PROPRIO",
+     "CREATE UNIQUE INDEX UN_NOTAS_NUMERO_PROPRIO ON NOTAS COMPUTED BY(" ZORB_NUMERO_PROPRIO_NOTA ")",
+     "select \"Modelo/série/número \"||k||\": notas \"||cast(list(NOT_ID,\", \")as varchar(2000))from(select "
+     "NOT_ID," ZORB_NUMERO_PROPRIO_NOTA " as k from NOTAS)where k is not null group by k having count(*)>1 "
+     "order by 1"},
     // One freight document per access key.
     {"UN_CTC_CHAVE",
      "CREATE UNIQUE INDEX UN_CTC_CHAVE ON CTC COMPUTED BY(IIF(TRIM(CTC_CHAVE)<>\"\",TRIM(CTC_CHAVE),NULL))",

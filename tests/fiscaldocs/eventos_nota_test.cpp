@@ -1,6 +1,7 @@
 #include "fiscaldocs/eventos_nota.h"
 
 #include "core/arquivostexto.h"
+#include "core/relogio_empresa.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/modnota.h"
 #include "platform/caminhos.h"
@@ -81,6 +82,24 @@ bool Valida(const QString& xml, const char* schema, QString& erros) {
     return TUtilNFe().ValidaXML(xml, PacoteSchemasNFe + QLatin1String(schema), erros);
 }
 
+// An event as the authority checks it: the request (or the archived event) in the generic layout, and its
+// detail against the event's own schema.
+bool ValidaEvento(const QString& xml, const char* geral, const char* detalhe, QString& erros) {
+    const qsizetype inicio = xml.indexOf(QStringLiteral("<detEvento"));
+    const qsizetype fim = xml.indexOf(QStringLiteral("</detEvento>"));
+    if (inicio < 0 || fim < inicio) {
+        erros = QStringLiteral("sem detEvento");
+        return false;
+    }
+    QString det = xml.mid(inicio, fim - inicio + 12);
+    if (!det.contains(QStringLiteral(" xmlns=")))
+        det.insert(10, QStringLiteral(" xmlns=\"") + QString::fromLatin1(Ns) + u'"');
+    return Valida(xml, geral, erros) && Valida(det, detalhe, erros);
+}
+
+const QString JustificativaTeste = QStringLiteral("Cliente desistiu da compra");
+const QString JustificativaInutilizacaoTeste = QStringLiteral("Numero pulado por falha no envio");
+
 int Inteiro(const QString& sql) {
     return ValorTeste(sql).toInt();
 }
@@ -145,7 +164,7 @@ TEST_F(EventosNota, CancelamentoHomologadoArquivaOEventoAssinado) {
         QFile::remove(ArquivoCancelamento(nota, chave));
         sefaz().Responde("NFeRecepcaoEvento4", RetornoEvento(cStat, "Evento registrado", chave));
         Roteiro().EsperaMensagem();
-        EXPECT_TRUE(TModNotaEventos::CancelaNFE3(nota));
+        EXPECT_TRUE(TModNotaEventos::CancelaNFE3(nota, JustificativaTeste));
         EXPECT_EQ(Roteiro().Mensagens().last(),
                   QStringLiteral("Cancelamento Homologado.\r\r%1 - Evento registrado").arg(cStat));
         EXPECT_EQ(Status(nota), 7);
@@ -157,17 +176,21 @@ TEST_F(EventosNota, CancelamentoHomologadoArquivaOEventoAssinado) {
         const QString pedido = sefaz().Mensagem(sefaz().Pedidos() - 1);
         EXPECT_TRUE(sefaz().Caminho(sefaz().Pedidos() - 1).startsWith("/BA/55/"));
         QString erros;
-        EXPECT_TRUE(Valida(pedido, "envEventoCancNFe_v1.00.xsd", erros)) << erros.toStdString();
+        EXPECT_TRUE(ValidaEvento(pedido, "envEvento_v1.00.xsd", "e110111_v1.00.xsd", erros))
+            << erros.toStdString();
         EXPECT_TRUE(AssinaturaConfere(pedido));
+        // what the user typed is the reason the authority receives
         EXPECT_TRUE(pedido.contains(QStringLiteral("<nProt>") + ProtocoloNota +
-                                    QStringLiteral("</nProt><xJust>ERRO DE PREENCHIMENTO</xJust>")));
+                                    QStringLiteral("</nProt><xJust>") + JustificativaTeste +
+                                    QStringLiteral("</xJust>")));
         EXPECT_TRUE(pedido.contains(QStringLiteral("<chNFe>") + chave + QStringLiteral("</chNFe>")));
 
         QStringList linhas;
         CarregaArquivoLista(TModNotaClass::PastaNFE(nota) + chave + QStringLiteral("-can.xml"), linhas);
         const QString arquivado = linhas.join(u'\n');
         ASSERT_FALSE(arquivado.isEmpty());
-        EXPECT_TRUE(Valida(arquivado, "procEventoCancNFe_v1.00.xsd", erros)) << erros.toStdString();
+        EXPECT_TRUE(ValidaEvento(arquivado, "procEventoNFe_v1.00.xsd", "e110111_v1.00.xsd", erros))
+            << erros.toStdString();
         EXPECT_TRUE(AssinaturaConfere(arquivado));
     }
 }
@@ -195,7 +218,7 @@ TEST_F(EventosNota, ArquivoDoCancelamentoRecusadoDizACausaEQueFicaNoBanco) {
             QStringLiteral("Não foi possível gravar o arquivo ") + ArquivoCancelamento(nota, chave) +
             QStringLiteral(".\r\r") + QString::fromUtf8(caso.causa) +
             QStringLiteral("\r\rO evento de cancelamento continua guardado no banco de dados."));
-        EXPECT_TRUE(TModNotaEventos::CancelaNFE3(nota));
+        EXPECT_TRUE(TModNotaEventos::CancelaNFE3(nota, JustificativaTeste));
         EXPECT_FALSE(Roteiro().Pendentes());
         EXPECT_EQ(Status(nota), 7);
         EXPECT_EQ(Log(nota, "CancelaNFEvento"), 1);
@@ -229,7 +252,7 @@ TEST_F(EventosNota, CancelamentoRecusadoNuncaEhSucesso) {
         sefaz().Responde("NFeRecepcaoEvento4", c.resposta);
         const int logAntes = Log(9200, "CancelaNFEvento");
         Roteiro().EsperaMensagem();
-        EXPECT_FALSE(TModNotaEventos::CancelaNFE3(9200)) << c.nome;
+        EXPECT_FALSE(TModNotaEventos::CancelaNFE3(9200, JustificativaTeste)) << c.nome;
         const QString mostrada = Roteiro().Mensagens().last();
         if (!c.mensagem.isEmpty()) EXPECT_EQ(mostrada, c.mensagem) << c.nome;
         EXPECT_FALSE(mostrada.trimmed().isEmpty()) << c.nome; // the user learns why
@@ -248,7 +271,7 @@ TEST_F(EventosNota, CancelamentoEmContingenciaVaiAoSvcCartaVaiAAutoridadeNormal)
     EXPECT_TRUE(TModNotaEventos::EnviaCCe3(9300, QStringLiteral("Corrige o endereco de entrega")));
     EXPECT_TRUE(sefaz().Caminho(0).startsWith("/BA/55/"));
     Roteiro().EsperaMensagem();
-    EXPECT_TRUE(TModNotaEventos::CancelaNFE3(9300));
+    EXPECT_TRUE(TModNotaEventos::CancelaNFE3(9300, JustificativaTeste));
     EXPECT_TRUE(sefaz().Caminho(1).startsWith("/SVC-RS/55/"));
 }
 
@@ -263,18 +286,75 @@ TEST_F(EventosNota, JustificativaForaDosLimitesNaoSai) {
         {QString(255, u'x'), true},
         {QString(256, u'x'), false},
     };
-    for (const Caso& c : casos)
-        EXPECT_EQ(CriticaJustificativaCancelamento(c.justificativa).isEmpty(), c.aceita)
-            << c.justificativa.size();
+    for (const Justificativa tipo : {Justificativa::Cancelamento, Justificativa::Inutilizacao})
+        for (const Caso& c : casos)
+            EXPECT_EQ(CriticaJustificativa(tipo, c.justificativa).isEmpty(), c.aceita)
+                << c.justificativa.size();
     NotaAutorizada(9400);
-    Roteiro().EsperaMensagem();
-    EXPECT_FALSE(TModNotaEventos::CancelaNFE3(9400, QStringLiteral("Erro de valor")));
-    EXPECT_EQ(
-        Roteiro().Mensagens().last(),
+    Roteiro().EsperaMensagem(
         QStringLiteral("Justificativa do cancelamento inválida. (13 caracteres; mínimo 15 e máximo 255)"));
+    EXPECT_FALSE(TModNotaEventos::CancelaNFE3(9400, QStringLiteral("Erro de valor")));
+    Roteiro().EsperaMensagem(
+        QStringLiteral("Justificativa da inutilização inválida. (9 caracteres; mínimo 15 e máximo 255)"));
+    EXPECT_FALSE(TModNotaEventos::InutilizaNro(9400, QStringLiteral("Nao usado")));
+    EXPECT_FALSE(Roteiro().Pendentes());
     EXPECT_EQ(sefaz().Pedidos(), 0u);
     EXPECT_EQ(Status(9400), 3);
-    EXPECT_EQ(Log(9400, "CancelaNFEvento"), 0);
+    EXPECT_EQ(Inteiro("select count(*) from NOTAS_WS_LOG where NOT_ID=9400"), 0);
+}
+
+// The justification is asked until it fits the layout; cancelling the prompt gives up.
+TEST_F(EventosNota, JustificativaPedidaAteCaberNoLeiaute) {
+    const QString titulo = QStringLiteral("Justificativa do cancelamento, enviada à SEFAZ");
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("Erro"), titulo);
+    Roteiro().EsperaMensagem(QStringLiteral("Justificativa do cancelamento inválida. (4 caracteres"));
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, JustificativaTeste, titulo);
+    QString texto;
+    EXPECT_TRUE(PedeJustificativa(Justificativa::Cancelamento, texto));
+    EXPECT_EQ(texto, JustificativaTeste);
+    EXPECT_FALSE(Roteiro().Pendentes());
+
+    Roteiro().Cancela(TipoDialogo::PedeTexto, QStringLiteral("Justificativa da inutilização do número"));
+    EXPECT_FALSE(PedeJustificativa(Justificativa::Inutilizacao, texto));
+    EXPECT_FALSE(Roteiro().Pendentes());
+}
+
+// The authority takes a cancellation within 24 hours of an NF-e's authorisation and 30 minutes of an
+// NFC-e's (since Ajuste SINIEF 7/18); past it the user is told before anything is sent and may give up.
+TEST_F(EventosNota, CancelamentoForaDoPrazoAvisadoAntesDeSair) {
+    const QDateTime autorizada(QDate(2026, 3, 6), QTime(9, 0));
+    struct Caso {
+        int modelo;
+        QDateTime autorizacao;
+        QDateTime fim;
+    } casos[] = {
+        {55, autorizada, autorizada.addDays(1)},
+        {65, autorizada, autorizada.addSecs(30 * 60)},
+        {65, QDateTime(QDate(2018, 7, 9), QTime(9, 0)), QDateTime(QDate(2018, 7, 10), QTime(9, 0))},
+        {65, QDateTime(QDate(2018, 7, 10), QTime(9, 0)), QDateTime(QDate(2018, 7, 10), QTime(9, 30))},
+        {55, QDateTime(), QDateTime()},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(FimPrazoCancelamento(c.modelo, c.autorizacao), c.fim) << c.modelo;
+
+    // authorised two days ago: told, and nothing leaves on "no"
+    const QString agora = AgoraEmpresa().addDays(-2).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    NotaAutorizada(9450, QStringLiteral("NOT_PROTOCOLO_NFE_DH"), u'\'' + agora + u'\'');
+    Roteiro().RespondeSN(false, QStringLiteral("O prazo de cancelamento desta NF-e terminou em "));
+    EXPECT_FALSE(ConfirmaPrazoCancelamento(9450));
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Roteiro().FocoDaPergunta(QStringLiteral("O prazo de cancelamento")), "Não");
+    EXPECT_TRUE(Roteiro().Mostrados().back().texto.contains(
+        QStringLiteral("(24 horas depois da autorização, Ajuste SINIEF 7/05, cláusula décima segunda): a "
+                       "SEFAZ recusa o pedido (rejeição 501)")));
+    // within the term, or with its authorisation's time unknown, nothing is asked
+    NotaAutorizada(9451, QStringLiteral("NOT_PROTOCOLO_NFE_DH"),
+                   u'\'' + AgoraEmpresa().addSecs(-3600).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) +
+                       u'\'');
+    EXPECT_TRUE(ConfirmaPrazoCancelamento(9451));
+    NotaAutorizada(9452);
+    EXPECT_TRUE(ConfirmaPrazoCancelamento(9452));
+    EXPECT_EQ(sefaz().Pedidos(), 0u);
 }
 
 TEST_F(EventosNota, CartasDeCorrecaoNumeradasEmSequencia) {
@@ -290,7 +370,8 @@ TEST_F(EventosNota, CartasDeCorrecaoNumeradasEmSequencia) {
         EXPECT_EQ(Roteiro().Mensagens().last(), QStringLiteral("135 - Evento registrado e vinculado a NF-e"));
         const QString pedido = sefaz().Mensagem(i);
         QString erros;
-        EXPECT_TRUE(Valida(pedido, "envCCe_v1.00.xsd", erros)) << erros.toStdString();
+        EXPECT_TRUE(ValidaEvento(pedido, "envEvento_v1.00.xsd", "e110110_v1.00.xsd", erros))
+            << erros.toStdString();
         EXPECT_TRUE(AssinaturaConfere(pedido));
         EXPECT_TRUE(pedido.contains(QStringLiteral("<nSeqEvento>%1</nSeqEvento>").arg(i + 1)));
         EXPECT_TRUE(
@@ -306,7 +387,8 @@ TEST_F(EventosNota, CartasDeCorrecaoNumeradasEmSequencia) {
     EXPECT_EQ(Texto("select cast(CCE_TEXTO as varchar(1000))" + ultima), textos[1]);
     const QString xml = Texto("select cast(CCE_XML as varchar(8000))" + ultima);
     QString erros;
-    EXPECT_TRUE(Valida(xml, "procCCeNFe_v1.00.xsd", erros)) << erros.toStdString();
+    EXPECT_TRUE(ValidaEvento(xml, "procEventoNFe_v1.00.xsd", "e110110_v1.00.xsd", erros))
+        << erros.toStdString();
     EXPECT_TRUE(AssinaturaConfere(xml));
     EXPECT_EQ(Log(9500, "EnviaCCe2G"), 2);
     EXPECT_EQ(Status(9500), 3);
@@ -360,20 +442,16 @@ TEST_F(EventosNota, TextoDaCartaForaDosLimitesOuNfceNaoSai) {
     EXPECT_EQ(Inteiro("select count(*) from NOTAS_CCE where NOT_ID in(9700,9701)"), 0);
 }
 
-// Every event is checked against its schema before it leaves. A company whose CNPJ has letters: the
-// cancellation's and the letter's schemas in force take the event's Id as digits only, so neither goes,
-// and the user is told why in words; with a numeric CNPJ both go, valid.
+// Every event is checked against its schema before it leaves, in the generic layout whose Id and CNPJ take
+// the letters of an alphanumeric CNPJ: a company whose CNPJ has letters cancels its notes, sends its
+// correction letters and disables its numbers as any other, and what leaves is valid.
 TEST_F(EventosNota, EventoValidadoAntesDeSair) {
-    const QString recusa =
-        QStringLiteral("O leiaute em vigor (PL_010_V1.30) ainda não aceita %1 de uma nota de "
-                       "CNPJ com letras: o evento não foi enviado.");
     struct Caso {
         const char* nome;
         QString cnpj;
-        bool sai;
     } casos[] = {
-        {"cnpj numerico", CnpjTeste, true},
-        {"cnpj com letras", QStringLiteral("12ABC34501DE35"), false},
+        {"cnpj numerico", CnpjTeste},
+        {"cnpj com letras", QStringLiteral("12ABC34501DE35")},
     };
     int nota = 9850;
     for (const Caso& c : casos) {
@@ -386,34 +464,77 @@ TEST_F(EventosNota, EventoValidadoAntesDeSair) {
         // the correction letter
         size_t pedidos = sefaz().Pedidos();
         sefaz().Responde("NFeRecepcaoEvento4", RetornoEvento(135, "Evento registrado", chave, "110110"));
-        Roteiro().EsperaMensagem();
-        EXPECT_EQ(TModNotaEventos::EnviaCCe3(nota, QStringLiteral("Corrige o endereco de entrega")), c.sai);
-        EXPECT_EQ(sefaz().Pedidos(), pedidos + (c.sai ? 1u : 0u));
+        Roteiro().EsperaMensagem(QStringLiteral("135 - Evento registrado"));
+        EXPECT_TRUE(TModNotaEventos::EnviaCCe3(nota, QStringLiteral("Corrige o endereco de entrega")));
+        ASSERT_EQ(sefaz().Pedidos(), pedidos + 1);
+        QString pedido = sefaz().Mensagem(pedidos);
         QString erros;
-        if (c.sai) {
-            EXPECT_TRUE(Valida(sefaz().Mensagem(pedidos), "envCCe_v1.00.xsd", erros)) << erros.toStdString();
-        } else {
-            EXPECT_EQ(Roteiro().Mensagens().last(),
-                      QStringLiteral("Carta de Correção eletrônica não registrada: \r\r") +
-                          recusa.arg(QStringLiteral("a carta de correção")));
-        }
-        EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from NOTAS_CCE where NOT_ID=%1").arg(nota)),
-                  c.sai ? 1 : 0);
+        EXPECT_TRUE(ValidaEvento(pedido, "envEvento_v1.00.xsd", "e110110_v1.00.xsd", erros))
+            << erros.toStdString();
+        EXPECT_TRUE(AssinaturaConfere(pedido));
+        EXPECT_TRUE(pedido.contains(QStringLiteral("Id=\"ID110110") + chave + QStringLiteral("01\"")));
+        EXPECT_TRUE(pedido.contains(QStringLiteral("<CNPJ>") + c.cnpj + QStringLiteral("</CNPJ>")));
+        EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from NOTAS_CCE where NOT_ID=%1").arg(nota)), 1);
 
         // the cancellation
         pedidos = sefaz().Pedidos();
         sefaz().Responde("NFeRecepcaoEvento4", RetornoEvento(135, "Evento registrado", chave));
-        Roteiro().EsperaMensagem();
-        EXPECT_EQ(TModNotaEventos::CancelaNFE3(nota), c.sai);
-        EXPECT_EQ(sefaz().Pedidos(), pedidos + (c.sai ? 1u : 0u));
-        if (c.sai) {
-            EXPECT_TRUE(Valida(sefaz().Mensagem(pedidos), "envEventoCancNFe_v1.00.xsd", erros))
-                << erros.toStdString();
-        } else {
-            EXPECT_EQ(Roteiro().Mensagens().last(), recusa.arg(QStringLiteral("o cancelamento")));
-        }
-        EXPECT_EQ(Status(nota), c.sai ? 7 : 3);
+        Roteiro().EsperaMensagem(QStringLiteral("Cancelamento Homologado."));
+        EXPECT_TRUE(TModNotaEventos::CancelaNFE3(nota, JustificativaTeste));
+        ASSERT_EQ(sefaz().Pedidos(), pedidos + 1);
+        pedido = sefaz().Mensagem(pedidos);
+        EXPECT_TRUE(ValidaEvento(pedido, "envEvento_v1.00.xsd", "e110111_v1.00.xsd", erros))
+            << erros.toStdString();
+        EXPECT_TRUE(AssinaturaConfere(pedido));
+        EXPECT_TRUE(pedido.contains(QStringLiteral("Id=\"ID110111") + chave + QStringLiteral("01\"")));
+        EXPECT_EQ(Status(nota), 7);
+        QStringList linhas;
+        CarregaArquivoLista(TModNotaClass::PastaNFE(nota) + chave + QStringLiteral("-can.xml"), linhas);
+        EXPECT_TRUE(ValidaEvento(linhas.join(u'\n'), "procEventoNFe_v1.00.xsd", "e110111_v1.00.xsd", erros))
+            << erros.toStdString();
+
+        // the disablement of a number
+        ++nota;
+        Nota(nota, QStringLiteral("NOT_NUM,NOT_SERIE,NOT_STATUS_XML"), QStringLiteral("125,1,1"));
+        pedidos = sefaz().Pedidos();
+        sefaz().Responde("NFeInutilizacao4", RespostaSefaz::Inutilizacao(102, "Inutilizado"));
+        Roteiro().EsperaMensagem(QStringLiteral("Número 125 Inutilizado."));
+        EXPECT_TRUE(TModNotaEventos::InutilizaNro(nota, JustificativaInutilizacaoTeste));
+        ASSERT_EQ(sefaz().Pedidos(), pedidos + 1);
+        pedido = sefaz().Mensagem(pedidos);
+        EXPECT_TRUE(Valida(pedido, "inutNFe_v4.00.xsd", erros)) << erros.toStdString();
+        EXPECT_TRUE(AssinaturaConfere(pedido));
+        EXPECT_TRUE(pedido.contains(QStringLiteral("<CNPJ>") + c.cnpj + QStringLiteral("</CNPJ>")));
+        EXPECT_EQ(Status(nota), 9);
     }
+    EXPECT_FALSE(Roteiro().Pendentes());
+}
+
+// The events name an authorised note by the key it was authorised with, kept on it: a date moved after
+// the authorisation (31/03 to 01/04) doesn't change the key the cancellation and the letter carry.
+TEST_F(EventosNota, EventosLevamAChaveAutorizada) {
+    ExecutaTeste("delete from NOTAS_WS_LOG where NOT_ID=9480");
+    Nota(9480, QStringLiteral("NOT_NUM,NOT_SERIE,NOT_MODELO,NOT_NFE_VERSAO,NOT_STATUS_XML,NOT_PROTOCOLO_NFE"),
+         QStringLiteral("124,1,'55','4',3,'") + ProtocoloNota + u'\'');
+    ExecutaTeste("update NOTAS set NOT_DH='2024-03-31 23:00:00' where NOT_ID=9480");
+    int dv = 0;
+    const QString chave = TModNotaClass::Chave_Acesso_NFE(9480, dv, false);
+    ASSERT_EQ(chave.mid(2, 4), QStringLiteral("2403"));
+    ExecutaTeste(QStringLiteral("update NOTAS set NOT_CHAVE_NFE='%1',NOT_DH='2024-04-01 08:00:00' where "
+                                "NOT_ID=9480")
+                     .arg(chave));
+    sefaz().Responde("NFeRecepcaoEvento4", RetornoEvento(135, "Evento registrado", chave, "110110"));
+    Roteiro().EsperaMensagem();
+    EXPECT_TRUE(TModNotaEventos::EnviaCCe3(9480, QStringLiteral("Corrige o endereco de entrega")));
+    sefaz().Responde("NFeRecepcaoEvento4", RetornoEvento(135, "Evento registrado", chave));
+    Roteiro().EsperaMensagem();
+    EXPECT_TRUE(TModNotaEventos::CancelaNFE3(9480, JustificativaTeste));
+    ASSERT_EQ(sefaz().Pedidos(), 2u);
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_TRUE(
+            sefaz().Mensagem(i).contains(QStringLiteral("<chNFe>") + chave + QStringLiteral("</chNFe>")))
+            << i;
+    EXPECT_TRUE(QFileInfo::exists(ArquivoCancelamento(9480, chave)));
 }
 
 TEST_F(EventosNota, InutilizacaoAceitaNumeroJaInutilizado) {
@@ -428,7 +549,8 @@ TEST_F(EventosNota, InutilizacaoAceitaNumeroJaInutilizado) {
         Nota(nota, QStringLiteral("NOT_NUM,NOT_SERIE,NOT_STATUS_XML"), QStringLiteral("124,1,1"));
         sefaz().Responde("NFeInutilizacao4", RespostaSefaz::Inutilizacao(c.cStat, "Motivo"));
         Roteiro().EsperaMensagem();
-        EXPECT_EQ(TModNotaEventos::InutilizaNro(nota), c.inutilizado) << c.cStat;
+        EXPECT_EQ(TModNotaEventos::InutilizaNro(nota, JustificativaInutilizacaoTeste), c.inutilizado)
+            << c.cStat;
         const QString motivo = QStringLiteral("%1 - Motivo").arg(c.cStat);
         EXPECT_EQ(Roteiro().Mensagens().last(),
                   c.inutilizado ? QStringLiteral("Número 124 Inutilizado.\r\r") + motivo : motivo);
@@ -442,7 +564,8 @@ TEST_F(EventosNota, InutilizacaoAceitaNumeroJaInutilizado) {
     EXPECT_TRUE(AssinaturaConfere(pedido));
     EXPECT_TRUE(pedido.contains(QStringLiteral("<cUF>29</cUF><ano>24</ano><CNPJ>") + CnpjTeste +
                                 QStringLiteral("</CNPJ><mod>55</mod><serie>1</serie><nNFIni>124</nNFIni>"
-                                               "<nNFFin>124</nNFFin><xJust>Dados incorretos</xJust>")));
+                                               "<nNFFin>124</nNFFin><xJust>") +
+                                JustificativaInutilizacaoTeste + QStringLiteral("</xJust>")));
 }
 
 TEST_F(EventosNota, InutilizacaoDeNfceDe2005ComAnoEmDoisDigitos) {
@@ -452,7 +575,7 @@ TEST_F(EventosNota, InutilizacaoDeNfceDe2005ComAnoEmDoisDigitos) {
     sefaz().Responde("NFeInutilizacao4",
                      RespostaSefaz::Inutilizacao(102, "Inutilizacao de numero homologado"));
     Roteiro().EsperaMensagem();
-    EXPECT_TRUE(TModNotaEventos::InutilizaNro(9900));
+    EXPECT_TRUE(TModNotaEventos::InutilizaNro(9900, JustificativaInutilizacaoTeste));
     ASSERT_EQ(sefaz().Pedidos(), 1u);
     EXPECT_TRUE(sefaz().Caminho(0).startsWith("/SVRS/65/")); // the NFC-e authority of BA
     const QString pedido = sefaz().Mensagem(0);
@@ -468,9 +591,9 @@ TEST_F(EventosNota, SemBibliotecaNadaSai) {
     FabricaUtilNFe = [] { return std::unique_ptr<TUtilNFe>(); };
     const QString chave = NotaAutorizada(9950);
     const std::function<bool()> rotinas[] = {
-        [] { return TModNotaEventos::CancelaNFE3(9950); },
+        [] { return TModNotaEventos::CancelaNFE3(9950, JustificativaTeste); },
         [] { return TModNotaEventos::EnviaCCe3(9950, QStringLiteral("Corrige o endereco de entrega")); },
-        [] { return TModNotaEventos::InutilizaNro(9950); },
+        [] { return TModNotaEventos::InutilizaNro(9950, JustificativaInutilizacaoTeste); },
     };
     for (const auto& rotina : rotinas) {
         Roteiro().EsperaMensagem(QStringLiteral("Arquivo não encontrado: biblioteca de documentos fiscais."));
@@ -510,7 +633,7 @@ TEST_F(EventosNota, RegistroDaComunicacaoInteiroOuNada) {
     Roteiro().Limpa();
     Roteiro().EsperaMensagem(QStringLiteral("Erro ao armazenar texto."));
     Roteiro().EsperaMensagem(QStringLiteral("Cancelamento Homologado."));
-    EXPECT_TRUE(TModNotaEventos::CancelaNFE3(9961));
+    EXPECT_TRUE(TModNotaEventos::CancelaNFE3(9961, JustificativaTeste));
     EXPECT_FALSE(Roteiro().Pendentes());
     EXPECT_EQ(Inteiro("select count(*) from NOTAS_WS_LOG where NOT_ID=9961"), 0);
     EXPECT_EQ(Status(9961), 7);
@@ -572,7 +695,8 @@ TEST_F(EventosNota, DuasEstacoesEventoNaoPassaPorCimaDaNotaMudada) {
         });
         Roteiro().Limpa();
         Roteiro().EsperaMensagem(recusa);
-        EXPECT_FALSE(c.cancela ? TModNotaEventos::CancelaNFE3(nota) : TModNotaEventos::InutilizaNro(nota));
+        EXPECT_FALSE(c.cancela ? TModNotaEventos::CancelaNFE3(nota, JustificativaTeste)
+                               : TModNotaEventos::InutilizaNro(nota, JustificativaInutilizacaoTeste));
         EXPECT_FALSE(Roteiro().Pendentes());
         EXPECT_EQ(Status(nota), c.outra);
         EXPECT_EQ(Log(nota, c.cancela ? "CancelaNFEvento" : "InutilizaNroNF2G"), 1);

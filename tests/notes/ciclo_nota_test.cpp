@@ -233,8 +233,12 @@ TEST_F(CicloNota, OrcamentoFechadoConfirmadoAutorizadoECancelado) {
     // cancelled: the authority is asked first, then the event; stock, note and receivables follow
     sefaz().Responde("NFeConsultaProtocolo4", SituacaoNota(100, "Autorizado o uso da NF-e"));
     sefaz().Responde("NFeRecepcaoEvento4", Evento(135, "Evento registrado e vinculado a NF-e", "110111"));
+    // authorised in 2024 (the recorded answer): past the term, told, and sent on the user's word
+    Roteiro().RespondeSN(true, "O prazo de cancelamento desta NF-e terminou em 07/03/2024 09:10");
     Roteiro().RespondeSN(true, "prestes a cancelar");
     Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("CLIENTE DESISTIU"), "Observações:");
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("Cliente desistiu da compra"),
+                            "Justificativa do cancelamento");
     Roteiro().EsperaMensagem(QStringLiteral("Cancelamento Homologado."));
     Roteiro().RespondeSN(false, "e-mail com o cancelamento");
     f.CancelarNotaFiscal(7990);
@@ -243,8 +247,11 @@ TEST_F(CicloNota, OrcamentoFechadoConfirmadoAutorizadoECancelado) {
     EXPECT_FALSE(Nulo("select not_dh_c from notas where not_id=7990"));
     EXPECT_EQ(Campo(7990, "not_obs"), "CLIENTE DESISTIU");
     EXPECT_EQ(Numero("select usu_id_x from notas where not_id=7990"), 8170);
-    EXPECT_TRUE(
-        sefaz().Mensagens("NFeRecepcaoEvento4").back().contains(QStringLiteral("ERRO DE PREENCHIMENTO")));
+    // the reason typed is the one sent; the observation stays on the note
+    EXPECT_TRUE(sefaz()
+                    .Mensagens("NFeRecepcaoEvento4")
+                    .back()
+                    .contains(QStringLiteral("<xJust>Cliente desistiu da compra</xJust>")));
     EXPECT_TRUE(QFileInfo::exists(NoArquivo(7990, QStringLiteral("-can.xml"))));
     EXPECT_EQ(Saldo(1, "CIC1"), Moeda(10));
     EXPECT_EQ(Numero("select count(*) from conta_pr where not_id=7990 and cpr_situacao<>'C'"), 0);
@@ -255,6 +262,24 @@ TEST_F(CicloNota, OrcamentoFechadoConfirmadoAutorizadoECancelado) {
     sefaz().Responde("NFeConsultaProtocolo4", SituacaoNota(101, "Cancelamento de NF-e homologado"));
     Roteiro().EsperaMensagem(QStringLiteral("Esta Nota já foi cancelada."));
     f.CancelarNotaFiscal(7990);
+}
+
+// Past the authority's term (24 hours after the authorisation) a cancellation can only be refused: the user
+// is told before typing anything, and on "no" nothing is sent and the note stays as it was.
+TEST_F(CicloNota, CancelamentoForaDoPrazoAvisadoAntesDeEnviar) {
+    TfrmNotaS f;
+    f.chbAbrirDanfe->setChecked(false);
+    Emite(f, 7990);
+    sefaz().Responde("NFeConsultaProtocolo4", SituacaoNota(100, "Autorizado o uso da NF-e"));
+    Roteiro().RespondeSN(false, "O prazo de cancelamento desta NF-e terminou em 07/03/2024 09:10");
+    f.CancelarNotaFiscal(7990);
+    EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
+    EXPECT_EQ(Roteiro().FocoDaPergunta(QStringLiteral("O prazo de cancelamento")), "Não");
+    EXPECT_TRUE(sefaz().Mensagens("NFeRecepcaoEvento4").empty());
+    EXPECT_EQ(Campo(7990, "not_status_xml"), "3");
+    EXPECT_TRUE(Nulo("select not_dh_c from notas where not_id=7990"));
+    EXPECT_EQ(Saldo(1, "CIC1"), Moeda(8));
+    ExecutaTeste("delete from conta_pr where not_id=7990");
 }
 
 // A newcomer sells in three instalments from the note screen: "Alterar Forma de Pagamento" on a base with no
@@ -440,11 +465,14 @@ TEST_F(CicloNota, FalhaDepoisDaSefazDeixaANotaComoEstavaECancelarDeNovoConclui) 
         Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("CLIENTE DESISTIU"), "Observações:");
     };
     // the receivables' update fails after the authority cancelled the note
+    Roteiro().RespondeSN(true, "O prazo de cancelamento");
     sefaz().Responde("NFeConsultaProtocolo4", SituacaoNota(100, "Autorizado o uso da NF-e"));
     sefaz().Responde("NFeRecepcaoEvento4", Evento(135, "Evento registrado e vinculado a NF-e", "110111"));
     {
         FalhaNaLinha falha(QStringLiteral("conta_pr"), 1, QStringLiteral("update"));
         cancela();
+        Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("Cliente desistiu da compra"),
+                                "Justificativa do cancelamento");
         Roteiro().EsperaMensagem(QStringLiteral("Cancelamento Homologado."));
         Roteiro().EsperaMensagem(QStringLiteral("CONTA_PR"));
         Roteiro().EsperaMensagem(
@@ -491,6 +519,8 @@ TEST_F(CicloNota, NumeroInutilizadoMasFalhaLocalNaoInutilizaDeNovo) {
     {
         FalhaNaLinha falha(QStringLiteral("conta_pr"), 1, QStringLiteral("update"));
         cancela();
+        Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("Numero nunca enviado a SEFAZ"),
+                                "Justificativa da inutilização");
         Roteiro().EsperaMensagem(QStringLiteral("Inutilizado"));
         Roteiro().EsperaMensagem(QStringLiteral("CONTA_PR"));
         Roteiro().EsperaMensagem(QStringLiteral("Na Sefaz o número já foi inutilizado."));
@@ -525,6 +555,8 @@ TEST_F(CicloNota, CancelamentoDeNotaQueASefazNaoRecebeuDizOQueFazer) {
     sefaz().Responde("NFeInutilizacao4", Inutilizacao(241, "Rejeicao: Um numero da faixa ja foi utilizado"));
     Roteiro().RespondeSN(true, "prestes a cancelar");
     Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("NUNCA SAIU"), "Observações:");
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("Numero nunca enviado a SEFAZ"),
+                            "Justificativa da inutilização");
     Roteiro().EsperaMensagem(QStringLiteral("Um numero da faixa ja foi utilizado"));
     Roteiro().EsperaMensagem(QStringLiteral("A SEFAZ não recebeu esta nota"));
     f.CancelarNotaFiscal(7971);
@@ -659,9 +691,19 @@ TEST_F(CicloNota, CartaDeCorrecaoEInutilizacao) {
     f.ConfirmaNota(7992, false);
     ASSERT_EQ(Campo(7992, "not_status_xml"), "1");
     sefaz().Responde("NFeInutilizacao4", Inutilizacao(102, "Inutilizacao de numero homologado"));
+    // the reason typed is the one the authority receives; cancelling the prompt sends nothing
+    Roteiro().Cancela(TipoDialogo::PedeTexto, QStringLiteral("Justificativa da inutilização do número"));
+    f.InutilizarNumero(7992);
+    EXPECT_TRUE(sefaz().Mensagens("NFeInutilizacao4").empty());
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("Numero saltado na emissao"),
+                            QStringLiteral("Justificativa da inutilização do número"));
     Roteiro().EsperaMensagem(QStringLiteral("Inutilizado"));
     f.InutilizarNumero(7992);
     EXPECT_EQ(Campo(7992, "not_status_xml"), "9");
+    EXPECT_TRUE(sefaz()
+                    .Mensagens("NFeInutilizacao4")
+                    .back()
+                    .contains(QStringLiteral("<xJust>Numero saltado na emissao</xJust>")));
     EXPECT_TRUE(Nulo("select not_dh_c from notas where not_id=7992"));
     // an NFC-e issued off-line, not yet received by the authority, is the consumer's document already:
     // its number is never voided (Ajuste SINIEF 19/16, cláusula décima primeira, § 2º); nothing is asked

@@ -4,6 +4,7 @@
 #include "core/bdfb.h"
 #include "core/relogio_empresa.h"
 #include "core/varglobal.h"
+#include "fiscaldocs/modnota.h"
 #include "notes/acoes_nota.h"
 #include "notes/frmentrada.h"
 #include "notes/impostos_notas_antigas.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -160,6 +162,69 @@ TEST_F(CorrecoesNota, EmissaoDeEntradaAteODiaDaEntrada) {
     Nota(7408, "fis_cfop=5102");
     Roteiro().EsperaMensagem("A data de emissão só pode ser alterada em notas de entrada.");
     EXPECT_FALSE(NotaS::AlterarDatadeEmissodeNotadeEntrada1Click(7408));
+}
+
+// A note of the company's own that went to the authority keeps the date and the key it was sent with:
+// re-dating it is refused in words, for every state in which the authority knows it, and its key stays the
+// one stored at its authorisation even when its date was moved (by an older version) after it.
+TEST_F(CorrecoesNota, NotaQueFoiASefazNaoMudaDeDataNemDeChave) {
+    const QString cnpjAntes = CNPJEmpresa;
+    CNPJEmpresa = QStringLiteral("12345678000195");
+    const std::shared_ptr<void> restaura(nullptr, [cnpjAntes](void*) { CNPJEmpresa = cnpjAntes; });
+    Nota(7430, "not_lan_emi='E',not_es='S',fis_cfop=5102,not_num=124,not_serie=1,not_modelo='55',"
+               "not_nfe_versao='4',not_dh='2024-03-31 10:00:00',not_dh_emi=null");
+    int dv = 0;
+    const QString chave = TModNotaClass::Chave_Acesso_NFE(7430, dv, false);
+    ASSERT_EQ(chave.mid(2, 4), QStringLiteral("2403"));
+    AlteraNota(7430, QStringLiteral("not_chave_nfe='%1'").arg(chave));
+    const struct {
+        int status;
+        const char* situacao;
+    } casos[] = {
+        {2, "enviada e aguardando a resposta da SEFAZ"},
+        {3, "autorizada pela SEFAZ"},
+        {4, "em transmissão para a SEFAZ"},
+        {7, "cancelada na SEFAZ"},
+        {8, "denegada pela SEFAZ"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.status);
+        AlteraNota(7430, QStringLiteral("not_status_xml=%1").arg(c.status));
+        Roteiro().EsperaMensagem(QStringLiteral("Esta nota foi ") + QString::fromUtf8(c.situacao) +
+                                 QStringLiteral(": a sua data não pode ser alterada"));
+        EXPECT_FALSE(NotaS::AlterarDatadeNotaLanada1Click(7430));
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
+    EXPECT_EQ(ValorTeste("select not_dh from notas where not_id=7430").toDateTime(),
+              QDateTime(QDate(2024, 3, 31), QTime(10, 0)));
+    // an entry the company issued itself carries its issue date in its key as well
+    Nota(7431, "not_lan_emi='E',not_es='E',fis_cfop=1202,not_status_xml=3,not_dh='2024-05-20 15:00:00',"
+               "not_dh_emi='2024-05-18'");
+    Roteiro().EsperaMensagem(QStringLiteral("Esta nota foi autorizada pela SEFAZ"));
+    EXPECT_FALSE(NotaS::AlterarDatadeEmissodeNotadeEntrada1Click(7431));
+    EXPECT_EQ(ValorTeste("select not_dh_emi from notas where not_id=7431").toDate(), QDate(2024, 5, 18));
+
+    // moved to the next month behind the authority's back: every use still reads the key it knows
+    AlteraNota(7430, "not_status_xml=3,not_dh='2024-04-01 10:00:00'");
+    EXPECT_EQ(TModNotaClass::Chave_Acesso_NFE(7430, dv, false), chave);
+    EXPECT_EQ(dv, chave.right(1).toInt());
+    EXPECT_EQ(TModNotaClass::Chave_Acesso_NFE(7430, dv, true).remove(u' '), chave);
+}
+
+// Sent to the authority on another workstation while the person was asked: the date is not written.
+TEST_F(CorrecoesNota, DuasEstacoesNotaEnviadaDuranteAPerguntaNaoMudaDeData) {
+    Nota(7432, "not_lan_emi='E',not_status_xml=1,not_dh='2024-05-20 09:00:00'");
+    SegundaEstacao b;
+    Roteiro().RespondeSN(true, "alterar a data da nota");
+    Roteiro().Durante([&b] {
+        b.Faz([] { Bdfb->ExecSQL(QStringLiteral("update notas set not_status_xml=2 where not_id=7432")); });
+    });
+    Data(TipoDialogo::PedeDataHora, QDateTime(QDate(2024, 5, 21), QTime(8, 0)));
+    Roteiro().EsperaMensagem(QStringLiteral("A nota foi enviada à SEFAZ em outra estação"));
+    EXPECT_THROW(NotaS::AlterarDatadeNotaLanada1Click(7432), AbortaSilencioso);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(ValorTeste("select not_dh from notas where not_id=7432").toDateTime(),
+              QDateTime(QDate(2024, 5, 20), QTime(9, 0)));
 }
 
 // An entry booked inside the closed period keeps its issue date: refused before any question.

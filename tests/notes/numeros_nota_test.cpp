@@ -3,11 +3,15 @@
 #include "notes/numeros_nota.h"
 
 #include "core/bdfb.h"
+#include "core/resposta_motor.h"
 #include "core/varglobal.h"
 #include "tests/notes/nota_apoio.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/segunda_estacao.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
@@ -138,6 +142,42 @@ TEST_F(NumerosNota, ContadorRedefinidoDaONumeroSeguinte) {
     EXPECT_EQ(ProximoNumeroGerador(false), 2);
     EXPECT_EQ(UltimoNumeroNota(55, 2), serie2 + 1);
     EXPECT_EQ(ProximoNumeroGerador(true), 501);
+}
+
+// A number an own note holds is never handed out again: one brought in from the company's authorised XML
+// (confirmed or still a quote) is passed over, and the counter goes past it; a supplier's note, another
+// model or an issued quote's leftover number hold none. The database refuses a second own note with it.
+TEST_F(NumerosNota, NumeroDeNotaPropriaImportadaNuncaDadoDeNovo) {
+    const int serie = 7;
+    const qint64 ultimo = UltimoNumeroNota(55, serie);
+    const QString s = QStringLiteral("not_serie=%1,").arg(serie);
+    const auto num = [ultimo](int mais) { return QString::number(ultimo + mais); };
+    Nota(7460, s + "not_situacao='N',not_xml_importado='S',not_num=" + num(1));
+    Nota(7461, s + "not_xml_importado='S',not_num=" + num(2)); // imported, not yet confirmed
+    Nota(7462, s + "not_lan_emi='L',not_situacao='N',not_num=" + num(4));
+    Nota(7463, s + "not_modelo='65',not_situacao='N',not_xml_importado='S',not_num=" + num(5));
+    Nota(7464, s + "not_num=" + num(6)); // an issued quote's leftover number
+    for (const int id : {7465, 7466, 7467, 7468}) {
+        Nota(id, QStringLiteral("not_serie=%1").arg(serie));
+        Moeda numero;
+        ASSERT_TRUE(ConfirmaNumeroNota(numero, id));
+        Confirma(id, 55, serie, numero);
+    }
+    EXPECT_EQ(NumeroDe(7465), ultimo + 3);
+    EXPECT_EQ(NumeroDe(7466), ultimo + 4);
+    EXPECT_EQ(NumeroDe(7467), ultimo + 5);
+    EXPECT_EQ(NumeroDe(7468), ultimo + 6);
+    EXPECT_EQ(UltimoNumeroNota(55, serie), ultimo + 6);
+
+    // the database keeps it too: another own note with a held number is refused
+    QSqlQuery q(BancoTeste().FDCon);
+    EXPECT_FALSE(q.exec(
+        QStringLiteral("update notas set not_situacao='N',not_num=%1 where not_id=7464").arg(ultimo + 1)));
+    EXPECT_EQ(MensagemChaveRepetida(q.lastError()),
+              QStringLiteral("Já existe outra nota da empresa com o modelo/série/número 55/%1/%2. Nada foi "
+                             "gravado.")
+                  .arg(serie)
+                  .arg(ultimo + 1));
 }
 
 TEST_F(NumerosNota, RedefinicaoForaDaFaixaRecusada) {
