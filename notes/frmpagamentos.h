@@ -4,6 +4,7 @@
 // confirmed note only shows them.
 #include "core/moeda.h"
 
+#include <QDate>
 #include <QDialog>
 #include <QStringList>
 
@@ -22,8 +23,9 @@ class TZorbDBGrid;
 QString TextoFormaPagamento(int tpag);
 QString TextoBandeiraCartao(int tband);
 QString TextoTipoIntegracao(int tpag, const QString& tpintegra);
-// The texts of cboFP and cboBC in their order (cboBC's first entry empty).
-QStringList FormasPagamento();
+// The texts of cboFP, the means in force on `dia`, and of cboBC, in their order (cboBC's first entry
+// empty).
+QStringList FormasPagamento(QDate dia);
 QStringList BandeirasCartao();
 
 class TfrmNotasPag : public QDialog {
@@ -70,6 +72,7 @@ public:
     QComboBox* cboCre;
     QComboBox* cboBC;
     QLineEdit* edtNA;
+    QLineEdit* edtTerm; // the payment terminal's identifier (idTermPag)
     QPushButton* cmdR;
     TZorbDBGrid* grd;
     QMenu* popGrd;
