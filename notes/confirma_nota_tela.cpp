@@ -154,8 +154,6 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito) {
     if (n.serie == 2) transito = false;
     const bool nfce = n.modeloNumero == NotaCodigos::NFCe;
     if (nfce && !NotaS::ConfereValoresNFCe(not_id)) return;
-    // how the sale was paid, asked and checked while its number is still unspent
-    if (!nfce && !NotaS::PagamentosAntesDaNumeracao(not_id)) return;
     if (!transito && !NotaS::ChecaLotesNota(not_id)) return;
     // An electronic note is signed with the company's certificate (an off-line NFC-e as it is sold):
     // without one nothing is numbered, and the user is told once why.
@@ -240,6 +238,8 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito) {
         });
         return;
     }
+    // how the sale was paid, asked and checked while its number is still unspent
+    if (!nfce && !NotaS::PagamentosAntesDaNumeracao(not_id)) return;
     QString faltas;
     if (!transito && !NotaS::ReservaOrcamento(not_id, false, &faltas)) {
         MostraMensagem(

@@ -554,7 +554,8 @@ void TfrmNotaS_Itens::cmdFIClick() {
         cmdPagClick();
     } else {
         // an NF-e sale with a part paid now asks how, as an NFC-e does
-        if (Linhas() > 0 && NotaS::ConferePagamentosNota(Get_NotId()) != NotaS::PagamentosNota::Conferem)
+        if (Linhas() > 0 && !pedidoAutomatico &&
+            NotaS::ConferePagamentosNota(Get_NotId()) != NotaS::PagamentosNota::Conferem)
             cmdPagClick();
         if (LE == u'E' && Linhas() > 0 &&
             Bdfb->SelectUmValor(QStringLiteral("select not_xml_importado from notas where not_id=") + nota)
