@@ -311,7 +311,9 @@ void TfrmNotasPag::Atualiza() {
         cboFP->setCurrentIndex(0);
         cboFPChange();
     }
-    edtValor->setText(FormataValorVirgula(pendente_));
+    const Moeda vistaAPagar = aVista_ ? *aVista_ - pago_ : Moeda();
+    edtValor->setText(
+        FormataValorVirgula(vistaAPagar > Moeda() && vistaAPagar < pendente_ ? vistaAPagar : pendente_));
     cboCre->setCurrentIndex(0);
     cboBC->setCurrentIndex(0);
     edtNA->clear();

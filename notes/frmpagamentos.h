@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -41,6 +42,8 @@ public:
 
     // The opener's note total into "Valor Total".
     void DefineValorTotal(Moeda total);
+    // A sale with a part still to come: the value entry proposes what of its part at sight is unpaid.
+    void DefineParteAVista(Moeda vista) { aVista_ = vista; }
 
     void FormActivate();
     void Atualiza();
@@ -89,6 +92,7 @@ private:
     bool edicao_ = true;
     Moeda pago_;
     Moeda pendente_;
+    std::optional<Moeda> aVista_;
     std::unique_ptr<QStandardItemModel> q_;
     QList<QLabel*> rotulos_;
 };

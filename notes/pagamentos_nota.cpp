@@ -56,10 +56,13 @@ PagamentosNota ConferePagamentosNota(int not_id, QString* falha) {
 }
 
 void AbrePagamentosNota(int not_id, Moeda total) {
+    PartesVenda partes;
+    const bool venda = PartesDaVendaNota(not_id, partes);
     AbreFormModal(QStringLiteral("TfrmNotasPag"), {}, [&](QDialog& f) {
         if (auto* p = qobject_cast<TfrmNotasPag*>(&f)) {
             p->NOT_ID = not_id;
             p->DefineValorTotal(total);
+            if (venda && partes.prazo > Moeda()) p->DefineParteAVista(partes.vista);
         }
     });
 }

@@ -167,6 +167,43 @@ TEST_F(PagamentoVenda, OrcamentoConfirmadoPerguntaComoFoiPago) {
     EXPECT_EQ(Contas(7993), QStringList{"B|130,00|130,00|" + Hoje(7993) + "|1"});
 }
 
+// Half now and half in 30 days: the dialog, asked at the confirmation, proposes the half at sight; the PIX
+// typed on it is stated at sight beside "91" for the rest, and only the half received is stored as paid.
+TEST_F(PagamentoVenda, EntradaNoPixEORestoDepois) {
+    Orcamento(7998, 0);
+    for (const auto& [dias, parte] : {std::pair{0, 50}, std::pair{30, 50}})
+        ExecutaTeste(
+            QStringLiteral("insert into parcelanota(pn_id,not_id,pn_dias,pn_percentual)values((select "
+                           "coalesce(max(pn_id),0)+1 from parcelanota),7998,%1,%2)")
+                .arg(dias)
+                .arg(parte));
+    FechaEditor(7998);
+    QString proposto;
+    InstalaInterceptadorFormularios([&](QDialog& d, const QString& nome) {
+        abertos << nome;
+        auto* p = qobject_cast<TfrmNotasPag*>(&d);
+        if (!p) return int(QDialog::Rejected);
+        p->FormActivate();
+        proposto = p->edtValor->text();
+        p->cboFP->setCurrentIndex(p->cboFP->findText(QStringLiteral("17"), Qt::MatchStartsWith));
+        p->cboTipo->setCurrentIndex(p->cboTipo->findText(QStringLiteral("2=POS")));
+        p->GravaPagamento();
+        return int(QDialog::Accepted);
+    });
+    TfrmNotaS f;
+    f.chbAbrirDanfe->setChecked(false);
+    ConfirmaAutoriza(f, 7998);
+    EXPECT_EQ(abertos, QStringList{"TfrmNotasPag"});
+    EXPECT_EQ(proposto, "65,00");
+    EXPECT_EQ(Pag(XmlAutorizadoValido(7998)),
+              "<detPag><indPag>0</indPag><tPag>17</tPag><vPag>65.00</vPag><card><tpIntegra>2</tpIntegra>"
+              "</card></detPag><detPag><indPag>1</indPag><tPag>91</tPag><vPag>0.00</vPag></detPag>");
+    const QStringList contas = Contas(7998);
+    ASSERT_EQ(contas.size(), 2);
+    EXPECT_EQ(contas[0], "B|65,00|65,00|" + Hoje(7998) + "|1");
+    EXPECT_TRUE(contas[1].startsWith("A|65,00|0,00|-|")) << contas[1].toStdString();
+}
+
 // Means that don't close the part at sight are refused in words while the quote is still a quote: no
 // number spent, nothing written; a dialog closed without a means is refused too.
 TEST_F(PagamentoVenda, PagamentoQueNaoFechaAVistaRecusadoAntesDoNumero) {
