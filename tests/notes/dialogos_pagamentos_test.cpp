@@ -247,6 +247,10 @@ TEST_F(DialogoPagamentos, RetratoDasTelas) {
     f->cboBC->setCurrentIndex(1);
     f->edtNA->setText("123456");
     f->GravaPagamento();
+    // the next entry a PIX of the sale's QR code: institution, end-to-end id and terminal, no brand
+    Forma(*f, "17", "1=TEF");
+    f->edtNA->setText("E01425787202405201200ABCDEF123456");
+    f->edtTerm->setText("PDV01");
     f->resize(900, 380);
     EXPECT_TRUE(f->grab().save(pasta + "/pagamentos.png"));
 
