@@ -277,8 +277,10 @@ QString NomeFormaPagamentoNFCe(int codigo) {
         return QStringLiteral("Depósito Bancário");
     case 17:
     case 20:
+    case 23:
         return QStringLiteral("PIX");
     case 18:
+    case 24:
         return QStringLiteral("Transferência Bancária");
     case 21:
         return QStringLiteral("Crédito em Loja");

@@ -28,8 +28,8 @@ bool MeioParcelado(int tpag) {
 
 const std::vector<MeioPagamentoTabela>& TabelaMeiosPagamento() {
     // MOC 7.0 annex I, field YA02, with NT 2020.006 (16 to 19, in production from 05/04/2021) and
-    // Informe Técnico 2024.002 (20 and 21 from 01/07/2024; 05 is since then the store's own card or
-    // credit scheme, the store credit having gone to 21).
+    // Informe Técnico 2024.002 (20 to 22 from 01/07/2024, 05 being since then the store's own card or
+    // credit scheme and the store credit 21; 23 and 24 from 04/05/2026, v1.11).
     static const std::vector<MeioPagamentoTabela> tabela{
         {1, "01=Dinheiro", {}},
         {2, "02=Cheque", {}},
@@ -47,6 +47,9 @@ const std::vector<MeioPagamentoTabela>& TabelaMeiosPagamento() {
         {19, "19=Fidelidade, Cashback, Crédito Virtual", QDate(2021, 4, 5)},
         {20, "20=PIX Estático", QDate(2024, 7, 1)},
         {21, "21=Crédito em Loja", QDate(2024, 7, 1)},
+        {22, "22=Pagamento Eletrônico não Informado", QDate(2024, 7, 1)},
+        {23, "23=PIX Automático", QDate(2026, 5, 4)},
+        {24, "24=TEF Book Transfer", QDate(2026, 5, 4)},
         {99, "99=Outros", {}},
     };
     return tabela;
@@ -68,7 +71,7 @@ bool MeioComGrupoCartao(int tpag) {
 }
 
 bool MeioQuitaNaHora(int tpag) {
-    static const QList<int> naHora{1, 3, 4, 10, 11, 12, 13, 16, 17, 18, 20};
+    static const QList<int> naHora{1, 3, 4, 10, 11, 12, 13, 16, 17, 18, 20, 22, 23, 24};
     return naHora.contains(tpag);
 }
 

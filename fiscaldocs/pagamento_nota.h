@@ -30,7 +30,7 @@ bool MeioComGrupoCartao(int tpag);
 // A card or the store's own card or credit scheme: what pays a sale in instalments.
 bool MeioParcelado(int tpag);
 // A part at sight paid by this means is received on the note's day: cash, cards, vouchers, PIX,
-// deposit and transfer.
+// deposit, transfer, and an electronic payment the issuer's failure left unnamed.
 bool MeioQuitaNaHora(int tpag);
 
 // The sale operation types of an NF-e that bill their instalments (cobr) and state what is still to come.

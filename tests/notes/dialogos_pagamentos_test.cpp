@@ -224,10 +224,13 @@ TEST(TextosPagamento, TabelasDaGrade) {
     EXPECT_EQ(TextoBandeiraCartao(5), "99=Outros");
     EXPECT_EQ(TextoTipoIntegracao(1, "2"), "");
     EXPECT_EQ(TextoTipoIntegracao(3, ""), "TEF");
-    // the codes as the authorities took them: 16 to 19 from 05/04/2021, 20 and 21 from 01/07/2024
+    // the codes as the authorities took them: 16 to 19 from 05/04/2021, 20 to 22 from 01/07/2024, 23 and
+    // 24 from 04/05/2026
     EXPECT_EQ(FormasPagamento(QDate(2021, 4, 4)).size(), 11);
     EXPECT_EQ(FormasPagamento(QDate(2024, 6, 30)).size(), 15);
-    EXPECT_EQ(FormasPagamento(QDate(2024, 7, 1)).size(), 17);
+    EXPECT_EQ(FormasPagamento(QDate(2024, 7, 1)).size(), 18);
+    EXPECT_EQ(FormasPagamento(QDate(2026, 5, 3)).size(), 18);
+    EXPECT_EQ(FormasPagamento(QDate(2026, 5, 4)).size(), 20);
     EXPECT_TRUE(FormasPagamento(QDate(2024, 7, 1)).contains("21=Crédito em Loja"));
     EXPECT_EQ(BandeirasCartao().first(), "");
 }
