@@ -276,9 +276,14 @@ QString NomeFormaPagamentoNFCe(int codigo) {
     case 16:
         return QStringLiteral("Depósito Bancário");
     case 17:
+    case 20:
+    case 23:
         return QStringLiteral("PIX");
     case 18:
+    case 24:
         return QStringLiteral("Transferência Bancária");
+    case 21:
+        return QStringLiteral("Crédito em Loja");
     default:
         return QStringLiteral("Outros");
     }

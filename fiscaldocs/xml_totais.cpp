@@ -10,6 +10,7 @@
 #include "core/varglobal.h"
 #include "fiscaldocs/modalidade_frete.h"
 #include "fiscaldocs/modnota.h"
+#include "fiscaldocs/pagamento_nota.h"
 #include "fiscaldocs/textos_nota.h"
 #include "fiscaldocs/xml_nota.h"
 #include "platform/caminhos.h"
@@ -24,20 +25,6 @@ namespace {
 ParcelasNotaXML& Parcelas() {
     static ParcelasNotaXML parcelas;
     return parcelas;
-}
-
-QDate VencimentoParcela(const QString& texto) {
-    const QDate d = QDate::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy"));
-    if (!d.isValid())
-        throw ErroConversao(QStringLiteral("'") + texto + QStringLiteral("' não é uma data válida."));
-    return d;
-}
-
-Moeda ValorParcela(const QString& texto) {
-    Moeda valor;
-    if (!Moeda::DeTexto(texto.trimmed(), valor))
-        throw ErroConversao(QStringLiteral("'") + texto + QStringLiteral("' não é um valor válido."));
-    return valor;
 }
 
 // A weight typed with a decimal comma; 1 when it can't be read.
@@ -132,8 +119,7 @@ void TModNotaClass::MontaTransp(const NotaXML& n, QStringList& stl) {
 namespace {
 
 bool NotaFaturada(const NotaXML& n) {
-    static const QList<int> faturadas{201, 202, 203, 204, 209, 210, 217, 219, 220, 221, 222, 223, 233, 245};
-    return n.modelo != 65 && faturadas.contains(n.ct);
+    return OperacaoFaturada(n.modelo, n.ct);
 }
 
 // The duplicates the layout holds (cobr/dup, maxOccurs 120).
@@ -162,8 +148,8 @@ void TModNotaClass::MontaCobr(const NotaXML& n, QStringList& stl) {
     for (qsizetype k = 0; k < datas.size(); ++k) {
         stl << QStringLiteral("<dup>");
         Tag(stl, QStringLiteral("nDup"), ZerosEsquerda(k + 1, 3));
-        Tag(stl, QStringLiteral("dVenc"), VencimentoParcela(datas[k]).toString(QStringLiteral("yyyy-MM-dd")));
-        Tag(stl, QStringLiteral("vDup"), Dinheiro(ValorParcela(valores.value(k))));
+        Tag(stl, QStringLiteral("dVenc"), VencimentoTexto(datas[k]).toString(QStringLiteral("yyyy-MM-dd")));
+        Tag(stl, QStringLiteral("vDup"), Dinheiro(ValorTexto(valores.value(k))));
         stl << QStringLiteral("</dup>");
     }
     stl << QStringLiteral("</cobr>");
@@ -186,15 +172,40 @@ void DetPag(QStringList& stl, const QString& indPag, const QString& tPag, const 
     stl << QStringLiteral("</detPag>");
 }
 
-// The note's recorded means (NOTAS_PAG), one detPag each, the card group for a card; returns their sum.
-// `indPag` marks them paid at sight when the note has a deferred part too.
-Moeda MeiosRegistrados(const NotaXML& n, const QString& indPag, QStringList& stl) {
+// How the indicator goes on each recorded means: none (nothing of the sale is still to come), all at sight
+// (they make the part at sight), or the cards of a sale in instalments on credit and the rest at sight.
+enum class IndicadorMeios { Nenhum, Vista, CartaoAPrazo };
+
+// The card group of a card (a stand-alone machine when its integration wasn't recorded) or of a PIX whose
+// integration was: the institution, brand and authorisation of an integrated payment, the beneficiary
+// where the state requires it and the terminal when it was recorded (NT 2023.004).
+void GrupoCartao(TNQuery& q, int tipo, QStringList& stl) {
+    const QString integra = q.FieldByName(QStringLiteral("NPG_TPINTEGRA")).AsString().trimmed();
+    if (!MeioCartao(tipo) && integra.isEmpty()) return;
+    stl << QStringLiteral("<card>");
+    Tag(stl, QStringLiteral("tpIntegra"), integra == QStringLiteral("1") ? integra : QStringLiteral("2"));
+    if (integra == QStringLiteral("1")) {
+        TagNaoVazia(stl, QStringLiteral("CNPJ"),
+                    SemMarcacao(q.FieldByName(QStringLiteral("CRE_CNPJ")).AsString().trimmed()));
+        const int bandeira = q.FieldByName(QStringLiteral("NPG_TBAND")).AsInteger();
+        if (bandeira > 0) Tag(stl, QStringLiteral("tBand"), DoisDigitos(bandeira));
+        TagNaoVazia(stl, QStringLiteral("cAut"),
+                    SemMarcacao(q.FieldByName(QStringLiteral("NPG_CAUT")).AsString().trimmed()));
+        if (EstadoExigeRecebedor(UFEmpresa)) TagNaoVazia(stl, QStringLiteral("CNPJReceb"), CNPJEmpresa);
+    }
+    TagNaoVazia(stl, QStringLiteral("idTermPag"),
+                SemMarcacao(q.FieldByName(QStringLiteral("NPG_IDTERMPAG")).AsString().trimmed()));
+    stl << QStringLiteral("</card>");
+}
+
+// The note's recorded means (NOTAS_PAG), one detPag each with its card group; returns their sum.
+Moeda MeiosRegistrados(const NotaXML& n, IndicadorMeios indicador, QStringList& stl) {
     const bool valeComoDinheiro =
         n.modelo == 65 && InterruptorEmpresa(QStringLiteral("ValeTrocaComoDinheiro"), CNPJEmpresa);
-    TNQuery q(
-        QStringLiteral("select P.NPG_TPAG,P.NPG_VPAG,P.NPG_TPINTEGRA,P.NPG_TBAND,P.NPG_CAUT,C.CRE_CNPJ "
-                       "from NOTAS_PAG P left join CREDEN_CARTAO C on C.CRE_ID=P.CRE_ID where P.NOT_ID=") +
-        NumeroSQL(n.notId) + QStringLiteral(" order by P.NPG_ID"));
+    TNQuery q(QStringLiteral("select P.NPG_TPAG,P.NPG_VPAG,P.NPG_TPINTEGRA,P.NPG_TBAND,P.NPG_CAUT,"
+                             "P.NPG_IDTERMPAG,C.CRE_CNPJ from NOTAS_PAG P left join CREDEN_CARTAO C on "
+                             "C.CRE_ID=P.CRE_ID where P.NOT_ID=") +
+              NumeroSQL(n.notId) + QStringLiteral(" order by P.NPG_ID"));
     Moeda pago;
     for (; !q.Eof(); q.Next()) {
         const int tipo = q.FieldByName(QStringLiteral("NPG_TPAG")).AsInteger();
@@ -203,28 +214,16 @@ Moeda MeiosRegistrados(const NotaXML& n, const QString& indPag, QStringList& stl
         const Moeda valor = q.FieldByName(QStringLiteral("NPG_VPAG")).AsMoeda();
         pago += valor;
         stl << QStringLiteral("<detPag>");
-        if (!indPag.isEmpty()) Tag(stl, QStringLiteral("indPag"), indPag);
+        if (indicador == IndicadorMeios::Vista) Tag(stl, QStringLiteral("indPag"), QStringLiteral("0"));
+        if (indicador == IndicadorMeios::CartaoAPrazo)
+            Tag(stl, QStringLiteral("indPag"),
+                MeioParcelado(tipo) ? QStringLiteral("1") : QStringLiteral("0"));
         Tag(stl, QStringLiteral("tPag"), tPag);
         if (tPag == QStringLiteral("99"))
             Tag(stl, QStringLiteral("xPag"),
                 n.modelo == 65 ? QStringLiteral("Vale Troca") : QStringLiteral("Outros"));
         Tag(stl, QStringLiteral("vPag"), Dinheiro(valor));
-        if (tipo == 3 || tipo == 4) {
-            const QString integra = q.FieldByName(QStringLiteral("NPG_TPINTEGRA")).AsString().trimmed();
-            stl << QStringLiteral("<card>");
-            // a card whose machine wasn't recorded was taken on a stand-alone terminal
-            Tag(stl, QStringLiteral("tpIntegra"),
-                integra == QStringLiteral("1") ? integra : QStringLiteral("2"));
-            if (integra == QStringLiteral("1")) {
-                Tag(stl, QStringLiteral("CNPJ"),
-                    SemMarcacao(q.FieldByName(QStringLiteral("CRE_CNPJ")).AsString().trimmed()));
-                Tag(stl, QStringLiteral("tBand"),
-                    DoisDigitos(q.FieldByName(QStringLiteral("NPG_TBAND")).AsInteger()));
-                Tag(stl, QStringLiteral("cAut"),
-                    SemMarcacao(q.FieldByName(QStringLiteral("NPG_CAUT")).AsString().trimmed()));
-            }
-            stl << QStringLiteral("</card>");
-        }
+        if (MeioComGrupoCartao(tipo)) GrupoCartao(q, tipo, stl);
         stl << QStringLiteral("</detPag>");
     }
     return pago;
@@ -246,7 +245,7 @@ void TModNotaClass::MontaPag(const NotaXML& n, QStringList& stl) {
             stl << QStringLiteral("</pag>");
             return;
         }
-        const Moeda pago = MeiosRegistrados(n, {}, stl);
+        const Moeda pago = MeiosRegistrados(n, IndicadorMeios::Nenhum, stl);
         const Moeda troco = Arredonda(pago - n.vTotal);
         if (troco > Moeda()) Tag(stl, QStringLiteral("vTroco"), Dinheiro(troco));
         stl << QStringLiteral("</pag>");
@@ -260,32 +259,34 @@ void TModNotaClass::MontaPag(const NotaXML& n, QStringList& stl) {
         return;
     }
     // As the sale's instalments say: what falls due on the note's day is paid at sight, the rest later.
-    Moeda prazo;
+    PartesVenda partes{n.vTotal, Moeda()};
     if (NotaFaturada(n) && Parcelas()) {
         QStringList datas, valores;
         Parcelas()(n.notId, datas, valores);
-        for (qsizetype k = 0; k < datas.size(); ++k)
-            if (VencimentoParcela(datas[k]) > n.dh.date()) prazo += ValorParcela(valores.value(k));
+        partes = PartesDaVenda(n.vTotal, n.dh.date(), datas, valores);
     }
-    const Moeda vista = n.vTotal - prazo;
-    const QString indVista = prazo > Moeda() ? QStringLiteral("0") : QString();
+    const bool temPrazo = partes.prazo > Moeda();
     // the means the sale was paid with, as recorded on the note; cash when none was
+    CoberturaMeios cobertura = CoberturaMeios::Vista;
     if (TemMeiosRegistrados(n.notId)) {
-        const Moeda pago = MeiosRegistrados(n, indVista, stl);
-        if (Arredonda(pago - vista) != Moeda())
-            throw ErroConversao(
-                QStringLiteral("Os pagamentos informados na nota somam %1, mas a parte à vista "
-                               "da nota é %2. Acerte os pagamentos da nota.")
-                    .arg(FormataValorMilhar(pago), FormataValorMilhar(vista)));
-    } else if (vista > Moeda()) {
-        DetPag(stl, indVista, QStringLiteral("01"), {}, Dinheiro(vista));
+        const QString falha = FalhaMeiosVenda(MeiosRegistradosNota(n.notId), partes, &cobertura);
+        if (!falha.isEmpty()) throw ErroConversao(falha);
+        MeiosRegistrados(n,
+                         !temPrazo                            ? IndicadorMeios::Nenhum
+                         : cobertura == CoberturaMeios::Total ? IndicadorMeios::CartaoAPrazo
+                                                              : IndicadorMeios::Vista,
+                         stl);
+    } else if (partes.vista > Moeda()) {
+        DetPag(stl, temPrazo ? QStringLiteral("0") : QString(), QStringLiteral("01"), {},
+               Dinheiro(partes.vista));
     }
-    if (prazo > Moeda()) {
+    // a card sale in instalments states the whole on its cards: nothing is left to come
+    if (temPrazo && cobertura == CoberturaMeios::Vista) {
         if (n.dh.date() >= InicioPagamentoPosterior)
             DetPag(stl, QStringLiteral("1"), QStringLiteral("91"), {}, QStringLiteral("0.00"));
         else
             DetPag(stl, QStringLiteral("1"), QStringLiteral("99"), QStringLiteral("Duplicata Mercantil"),
-                   Dinheiro(prazo));
+                   Dinheiro(partes.prazo));
     }
     stl << QStringLiteral("</pag>");
 }

@@ -25,6 +25,7 @@
 #include "notes/nota_vs_itens.h"
 #include "notes/notas_estados.h"
 #include "notes/numeros_nota.h"
+#include "notes/pagamentos_nota.h"
 #include "notes/partilha_icms.h"
 #include "notes/pendencias.h"
 #include "notes/trava_orcamento.h"
@@ -237,6 +238,8 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito) {
         });
         return;
     }
+    // how the sale was paid, asked and checked while its number is still unspent
+    if (!nfce && !NotaS::PagamentosAntesDaNumeracao(not_id)) return;
     QString faltas;
     if (!transito && !NotaS::ReservaOrcamento(not_id, false, &faltas)) {
         MostraMensagem(

@@ -14,6 +14,7 @@
 #include "finance/dmob_financeiro.h"
 #include "notes/frmparcelas.h"
 #include "notes/notas_estados.h"
+#include "notes/pagamentos_nota.h"
 #include "notes/parcelas_nota.h"
 #include "registries/frmfp1.h"
 #include "shell/instalacao.h"
@@ -124,13 +125,19 @@ void ContasNota(QStringList& lista, int not_id, QChar cpr_sinal, QChar cpr_ondeg
     const std::vector<ParcelaNota> parcelas = ParcelasDaNota(not_id);
     if (parcelas.empty()) return;
     QString p_id, historico;
+    QDate dia;
     {
-        TNQuery q(QStringLiteral("select p_id,not_tipo,not_ct from notas where not_id=") + NumeroSQL(not_id));
+        TNQuery q(QStringLiteral("select p_id,not_tipo,not_ct,not_dh from notas where not_id=") +
+                  NumeroSQL(not_id));
         const TCampo pessoa = q.FieldByName(QStringLiteral("P_ID"));
         p_id = pessoa.IsNull() ? QStringLiteral("null") : NumeroSQL(pessoa.AsInteger());
         historico = TCfopClass::texto_label_no(q.FieldByName(QStringLiteral("NOT_TIPO")).AsString().trimmed(),
                                                q.FieldByName(QStringLiteral("NOT_CT")).AsInteger());
+        dia = q.FieldByName(QStringLiteral("NOT_DH")).AsDate();
     }
+    // What the sale's means received with the note (PIX, card, cash ...) is stored paid on its day.
+    QString obsPaga;
+    const bool vistaPaga = ParteAVistaPagaNaNota(not_id, obsPaga);
     const QString centro = cc_id > 0 ? NumeroSQL(cc_id) : QStringLiteral("null");
     const QString id = NumeroSQL(not_id);
     const QString lancamento = DataSQL(HojeEmpresa());
@@ -139,20 +146,34 @@ void ContasNota(QStringList& lista, int not_id, QChar cpr_sinal, QChar cpr_ondeg
         // The sign goes into the number itself: a sign glued to a negative literal would read "--".
         Moeda valor = TruncaCentavos(parcelas[i].valor);
         if (cpr_sinal == u'-') valor = -valor;
-        lista << QStringLiteral(
-                     "INSERT INTO CONTA_PR (CPR_ID, CPR_TIPO, CPR_DH_LANC, USU_ID_LANC, P_ID, "
-                     "CPR_HISTORICO, CPR_VENCIMENTO, CPR_VALOR, NOT_ID, CPR_NUM_TITULO, NOT_DT, CC_ID, "
-                     "CPR_ACRES_DESC, CPR_VALOR_PAGO, CPR_SITUACAO, CPR_PARCELA, CPR_NPARCELAS) "
-                     "VALUES (") +
-                     SQLProximoId(QStringLiteral("CONTA_PR"), QStringLiteral("CPR_ID")) + u',' +
-                     TextoSQL(QString(cpr_ondegera)) + QStringLiteral(" ,") + lancamento +
-                     QStringLiteral(",") + NumeroSQL(IdUsuario) + u',' + p_id + u',' +
-                     TextoSQL(historico.left(80)) + u',' + DataSQL(parcelas[i].vencimento) + u',' +
-                     NumeroSQL(valor.ParaDouble()) + u',' + id +
-                     QStringLiteral(",(select cast(not_num as integer) from notas where not_id=") + id +
-                     QStringLiteral("),(select not_dh from notas where not_id=") + id + QStringLiteral("),") +
-                     centro + QStringLiteral(" ,0,0,\"A\" ,") + QString::number(i + 1) + u',' +
-                     QString::number(n) + u')';
+        const bool paga = vistaPaga && parcelas[i].vencimento <= dia;
+        // the write-off names its account: the key is taken from the generator beforehand
+        const int conta = paga ? Bdfb->novo_id(QStringLiteral("CONTA_PR"), QStringLiteral("CPR_ID")) : 0;
+        lista
+            << QStringLiteral(
+                   "INSERT INTO CONTA_PR (CPR_ID, CPR_TIPO, CPR_DH_LANC, USU_ID_LANC, P_ID, "
+                   "CPR_HISTORICO, CPR_VENCIMENTO, CPR_VALOR, NOT_ID, CPR_NUM_TITULO, NOT_DT, CC_ID, "
+                   "CPR_ACRES_DESC, CPR_VALOR_PAGO, CPR_SITUACAO, CPR_DT_BAIXA, CPR_PARCELA, CPR_NPARCELAS) "
+                   "VALUES (") +
+                   (paga ? NumeroSQL(conta)
+                         : SQLProximoId(QStringLiteral("CONTA_PR"), QStringLiteral("CPR_ID"))) +
+                   u',' + TextoSQL(QString(cpr_ondegera)) + QStringLiteral(" ,") + lancamento +
+                   QStringLiteral(",") + NumeroSQL(IdUsuario) + u',' + p_id + u',' +
+                   TextoSQL(historico.left(80)) + u',' + DataSQL(parcelas[i].vencimento) + u',' +
+                   NumeroSQL(valor.ParaDouble()) + u',' + id +
+                   QStringLiteral(",(select cast(not_num as integer) from notas where not_id=") + id +
+                   QStringLiteral("),(select not_dh from notas where not_id=") + id + QStringLiteral("),") +
+                   centro + QStringLiteral(" ,0,") +
+                   (paga ? NumeroSQL(valor.ParaDouble()) + QStringLiteral(",\"B\",") + DataSQL(dia)
+                         : QStringLiteral("0,\"A\",null")) +
+                   u',' + QString::number(i + 1) + u',' + QString::number(n) + u')';
+        if (paga)
+            lista << QStringLiteral("insert into conta_pr_baixa(cb_id,cpr_id,cb_data_bx,cb_valor,cb_obs,"
+                                    "cb_situacao,usu_id)values(") +
+                         NumeroSQL(Bdfb->novo_id(QStringLiteral("CONTA_PR_BAIXA"), QStringLiteral("CB_ID"))) +
+                         u',' + NumeroSQL(conta) + u',' + DataSQL(dia) + u',' +
+                         NumeroSQL(valor.ParaDouble()) + u',' + TextoSQL(obsPaga) +
+                         QStringLiteral(",\"C\",") + NumeroSQL(IdUsuario) + u')';
     }
 }
 

@@ -19,6 +19,7 @@
 #include "notes/frmnotas_itens_alteracoes.h"
 #include "notes/notas_itens_entrada.h"
 #include "notes/notas_itens_lote.h"
+#include "notes/pagamentos_nota.h"
 #include "production/frmserie1.h"
 #include "registries/frmestoque.h"
 #include "stock/declaracoes_importacao.h"
@@ -552,11 +553,16 @@ void TfrmNotaS_Itens::cmdFIClick() {
             Bdfb->SelectUmValor(QStringLiteral("select sum(npg_vpag)from notas_pag where not_id=") + nota)) !=
             moeda(Bdfb->SelectUmValor(QStringLiteral("select not_vtotal from notas where not_id=") + nota))) {
         cmdPagClick();
-    } else if (LE == u'E' && Linhas() > 0 &&
-               Bdfb->SelectUmValor(QStringLiteral("select not_xml_importado from notas where not_id=") + nota)
-                       .trimmed() != QStringLiteral("S") &&
-               !pedidoAutomatico && NOT_TIPO.trimmed() != QStringLiteral("DV")) {
-        cmdTClick();
+    } else {
+        // an NF-e sale with a part paid now asks how, as an NFC-e does
+        if (Linhas() > 0 && !pedidoAutomatico &&
+            NotaS::ConferePagamentosNota(Get_NotId()) != NotaS::PagamentosNota::Conferem)
+            cmdPagClick();
+        if (LE == u'E' && Linhas() > 0 &&
+            Bdfb->SelectUmValor(QStringLiteral("select not_xml_importado from notas where not_id=") + nota)
+                    .trimmed() != QStringLiteral("S") &&
+            !pedidoAutomatico && NOT_TIPO.trimmed() != QStringLiteral("DV"))
+            cmdTClick();
     }
     if (TCfopClass::Eh_Cfop_Devolucao(CFOP_ARMAZENADO) &&
         Bdfb->SelectUmValor(QStringLiteral("select count(*) from notas_nfref where not_id=") + nota) ==

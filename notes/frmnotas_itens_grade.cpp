@@ -19,6 +19,7 @@
 #include "notes/frmtransporte.h"
 #include "notes/nota_vs_itens.h"
 #include "notes/notas_estados.h"
+#include "notes/pagamentos_nota.h"
 #include "shell/autorizacao_administrador.h"
 #include "stock/movimenta_estoque.h"
 
@@ -281,15 +282,9 @@ void TfrmNotaS_Itens::LoteProducao() {
 }
 
 void TfrmNotaS_Itens::cmdPagClick() {
-    const QString total = edtVN->text();
-    const int nota = Get_NotId();
-    AbreFormModal(QStringLiteral("TfrmNotasPag"), {}, [&](QDialog& f) {
-        if (auto* p = qobject_cast<TfrmNotasPag*>(&f)) {
-            p->NOT_ID = nota;
-            Moeda m;
-            if (LeValorDigitado(total, m)) p->DefineValorTotal(m);
-        }
-    });
+    Moeda total;
+    if (!LeValorDigitado(edtVN->text(), total)) total = Moeda();
+    NotaS::AbrePagamentosNota(Get_NotId(), total);
 }
 
 void TfrmNotaS_Itens::cmdTClick() {

@@ -6,10 +6,12 @@
 #include "core/dialogos.h"
 #include "core/numerosdatas.h"
 #include "core/reivindica_registro.h"
+#include "core/relogio_empresa.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
+#include "fiscaldocs/pagamento_nota.h"
 #include "notes/dialogos_nota_apoio.h"
 #include "notes/notas_estados.h"
 
@@ -43,24 +45,6 @@ struct CodigoTexto {
     const char* texto; // UTF-8
 };
 
-constexpr CodigoTexto TabelaFormas[] = {
-    {1, "01=Dinheiro"},
-    {2, "02=Cheque"},
-    {3, "03=Cartão de Crédito"},
-    {4, "04=Cartão de Débito"},
-    {5, "05=Crédito Loja"},
-    {10, "10=Vale Alimentação"},
-    {11, "11=Vale Refeição"},
-    {12, "12=Vale Presente"},
-    {13, "13=Vale Combustível"},
-    {15, "15=Boleto Bancário"},
-    {16, "16=Depósito Bancário"},
-    {17, "17=PIX"},
-    {18, "18=Transferência bancária, Carteira Digital"},
-    {19, "19=Fidelidade, Cashback, Crédito Virtual"},
-    {99, "99=Outros"},
-};
-
 constexpr CodigoTexto TabelaBandeiras[] = {
     {1, "01=Visa"}, {2, "02=Mastercard"}, {3, "03=American Express"}, {4, "04=Sorocred"}, {99, "99=Outros"},
 };
@@ -85,7 +69,7 @@ QString LiteralOuNulo(const QString& texto) {
 } // namespace
 
 QString TextoFormaPagamento(int tpag) {
-    for (const CodigoTexto& f : TabelaFormas)
+    for (const MeioPagamentoTabela& f : TabelaMeiosPagamento())
         if (f.codigo == tpag) return QString::fromUtf8(f.texto);
     return QStringLiteral("99=Outros");
 }
@@ -98,14 +82,14 @@ QString TextoBandeiraCartao(int tband) {
 }
 
 QString TextoTipoIntegracao(int tpag, const QString& tpintegra) {
-    if (tpag != 3 && tpag != 4) return {};
+    if (!MeioCartao(tpag) && (!MeioComGrupoCartao(tpag) || tpintegra.trimmed().isEmpty())) return {};
     return tpintegra.trimmed() == u'2' ? QStringLiteral("POS") : QStringLiteral("TEF");
 }
 
-QStringList FormasPagamento() {
+QStringList FormasPagamento(QDate dia) {
     QStringList lista;
-    for (const CodigoTexto& f : TabelaFormas)
-        lista << QString::fromUtf8(f.texto);
+    for (const MeioPagamentoTabela& f : TabelaMeiosPagamento())
+        if (MeioEmVigor(f.codigo, dia)) lista << QString::fromUtf8(f.texto);
     return lista;
 }
 
@@ -137,7 +121,7 @@ TfrmNotasPag::TfrmNotasPag(QWidget* pai) : QDialog(pai) {
     edtVP = entrada("edtVP", true);
     edtVPendente = entrada("edtVPendente", true);
     cboFP = lista("cboFP");
-    cboFP->addItems(FormasPagamento());
+    cboFP->addItems(FormasPagamento(HojeEmpresa()));
     cboTipo = lista("cboTipo");
     cboTipo->addItems({QStringLiteral("1=TEF"), QStringLiteral("2=POS")});
     edtValor = entrada("edtValor", false);
@@ -145,7 +129,9 @@ TfrmNotasPag::TfrmNotasPag(QWidget* pai) : QDialog(pai) {
     cboBC = lista("cboBC");
     cboBC->addItems(BandeirasCartao());
     edtNA = entrada("edtNA", false);
-    edtNA->setMaxLength(20);
+    edtNA->setMaxLength(128);
+    edtTerm = entrada("edtTerm", false);
+    edtTerm->setMaxLength(40);
     cmdR = BotaoPapel(this, "cmdR", QStringLiteral("Remover"), 3, QStyle::SP_TrashIcon);
 
     auto* campos = new QGridLayout;
@@ -163,6 +149,7 @@ TfrmNotasPag::TfrmNotasPag(QWidget* pai) : QDialog(pai) {
     poe(cboCre, QStringLiteral("Credenciadora"));
     poe(cboBC, QStringLiteral("Bandeira do Cartão"));
     poe(edtNA, QStringLiteral("Número autorização"));
+    poe(edtTerm, QStringLiteral("Terminal"));
     campos->addWidget(cmdR, 1, coluna);
     campos->setColumnStretch(coluna + 1, 1);
 
@@ -245,10 +232,12 @@ void TfrmNotasPag::keyPressEvent(QKeyEvent* evento) {
         else if (foco == edtValor)
             edtValorKeyPress();
         else if (foco == cboCre)
-            cboBC->setFocus();
+            (cboBC->isHidden() ? static_cast<QWidget*>(edtNA) : cboBC)->setFocus();
         else if (foco == cboBC)
             edtNA->setFocus();
         else if (foco == edtNA)
+            edtTerm->setFocus();
+        else if (foco == edtTerm)
             GravaPagamento();
     });
 }
@@ -276,7 +265,8 @@ void TfrmNotasPag::FormActivate() {
         for (QWidget* campo :
              {static_cast<QWidget*>(cboFP), static_cast<QWidget*>(edtValor), static_cast<QWidget*>(cmdR),
               static_cast<QWidget*>(edtVPendente), static_cast<QWidget*>(cboTipo),
-              static_cast<QWidget*>(cboCre), static_cast<QWidget*>(cboBC), static_cast<QWidget*>(edtNA)})
+              static_cast<QWidget*>(cboCre), static_cast<QWidget*>(cboBC), static_cast<QWidget*>(edtNA),
+              static_cast<QWidget*>(edtTerm)})
             Mostra(campo, false);
     }
     Atualiza();
@@ -321,10 +311,13 @@ void TfrmNotasPag::Atualiza() {
         cboFP->setCurrentIndex(0);
         cboFPChange();
     }
-    edtValor->setText(FormataValorVirgula(pendente_));
+    const Moeda vistaAPagar = aVista_ ? *aVista_ - pago_ : Moeda();
+    edtValor->setText(
+        FormataValorVirgula(vistaAPagar > Moeda() && vistaAPagar < pendente_ ? vistaAPagar : pendente_));
     cboCre->setCurrentIndex(0);
     cboBC->setCurrentIndex(0);
     edtNA->clear();
+    edtTerm->clear();
 }
 
 bool TfrmNotasPag::TipoIntegracaoVisivel() const {
@@ -337,13 +330,15 @@ bool TfrmNotasPag::CamposCartaoVisiveis() const {
 
 void TfrmNotasPag::cboFPChange() {
     if (!edicao_) return;
-    const QString codigo = CodigoDaLista(cboFP->currentText());
-    const bool cartao = codigo == QLatin1String("03") || codigo == QLatin1String("04");
-    Mostra(cboTipo, cartao);
-    const bool tef = cartao && cboTipo->currentText() == QLatin1String("1=TEF");
+    const int codigo = CodigoDaLista(cboFP->currentText()).toInt();
+    const bool integravel = MeioComGrupoCartao(codigo);
+    Mostra(cboTipo, integravel);
+    const bool tef = integravel && cboTipo->currentText() == QLatin1String("1=TEF");
     Mostra(cboCre, tef);
-    Mostra(cboBC, tef);
+    // a PIX has no card brand
+    Mostra(cboBC, tef && MeioCartao(codigo));
     Mostra(edtNA, tef);
+    Mostra(edtTerm, tef);
 }
 
 void TfrmNotasPag::edtValorKeyPress() {
@@ -372,30 +367,36 @@ void TfrmNotasPag::GravaPagamento() {
         return;
     }
     QString integracao, credenciadora = QStringLiteral("null"), bandeira = QStringLiteral("null"),
-                        autorizacao;
+                        autorizacao, terminal;
     if (TipoIntegracaoVisivel()) {
         if (cboTipo->currentText() == QLatin1String("2=POS")) {
             integracao = QStringLiteral("2");
         } else {
             const int cre = cboCre->currentIndex();
-            if (cre <= 0 || cboBC->currentText().isEmpty() || edtNA->text().trimmed().isEmpty()) {
+            const bool comBandeira = !cboBC->isHidden();
+            if (cre <= 0 || (comBandeira && cboBC->currentText().isEmpty()) ||
+                edtNA->text().trimmed().isEmpty()) {
                 MostraMensagem(
-                    QStringLiteral("As informações\r\r\"Credenciadora\",\r\"Bandeira do Cartão\" e\r"
-                                   "\"Número autorização\"\r\rdevem ser informadas em conjunto."));
+                    comBandeira
+                        ? QStringLiteral("As informações\r\r\"Credenciadora\",\r\"Bandeira do Cartão\" e\r"
+                                         "\"Número autorização\"\r\rdevem ser informadas em conjunto.")
+                        : QStringLiteral("As informações\r\r\"Credenciadora\" e\r\"Número autorização\"\r\r"
+                                         "devem ser informadas em conjunto."));
                 return;
             }
             integracao = QStringLiteral("1");
             credenciadora = QString::number(strCre_id.value(cre - 1).toInt());
-            bandeira = QString::number(CodigoDaLista(cboBC->currentText()).toInt());
+            if (comBandeira) bandeira = QString::number(CodigoDaLista(cboBC->currentText()).toInt());
             autorizacao = edtNA->text().trimmed();
+            terminal = edtTerm->text().trimmed();
         }
     }
     const QString insere =
         QStringLiteral("INSERT INTO NOTAS_PAG(NPG_ID,NOT_ID,NPG_TPAG,NPG_VPAG,NPG_TPINTEGRA,CRE_ID,NPG_TBAND,"
-                       "NPG_CAUT)VALUES(GEN_ID(GEN_NOTAS_PAG_NPG_ID,1),") +
+                       "NPG_CAUT,NPG_IDTERMPAG)VALUES(GEN_ID(GEN_NOTAS_PAG_NPG_ID,1),") +
         QString::number(NOT_ID) + u',' + TextoSQL(CodigoDaLista(cboFP->currentText())) + u',' +
         NumeroSQL(valor.ParaDouble()) + u',' + LiteralOuNulo(integracao) + u',' + credenciadora + u',' +
-        bandeira + u',' + LiteralOuNulo(autorizacao) + u')';
+        bandeira + u',' + LiteralOuNulo(autorizacao) + u',' + LiteralOuNulo(terminal) + u')';
     // The pending value again under the note's claim: another workstation's payment since the form read it
     // counts, so that together they never pay more than the note.
     bool excede = false;

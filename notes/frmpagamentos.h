@@ -4,10 +4,12 @@
 // confirmed note only shows them.
 #include "core/moeda.h"
 
+#include <QDate>
 #include <QDialog>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -22,8 +24,9 @@ class TZorbDBGrid;
 QString TextoFormaPagamento(int tpag);
 QString TextoBandeiraCartao(int tband);
 QString TextoTipoIntegracao(int tpag, const QString& tpintegra);
-// The texts of cboFP and cboBC in their order (cboBC's first entry empty).
-QStringList FormasPagamento();
+// The texts of cboFP, the means in force on `dia`, and of cboBC, in their order (cboBC's first entry
+// empty).
+QStringList FormasPagamento(QDate dia);
 QStringList BandeirasCartao();
 
 class TfrmNotasPag : public QDialog {
@@ -39,6 +42,8 @@ public:
 
     // The opener's note total into "Valor Total".
     void DefineValorTotal(Moeda total);
+    // A sale with a part still to come: the value entry proposes what of its part at sight is unpaid.
+    void DefineParteAVista(Moeda vista) { aVista_ = vista; }
 
     void FormActivate();
     void Atualiza();
@@ -70,6 +75,7 @@ public:
     QComboBox* cboCre;
     QComboBox* cboBC;
     QLineEdit* edtNA;
+    QLineEdit* edtTerm; // the payment terminal's identifier (idTermPag)
     QPushButton* cmdR;
     TZorbDBGrid* grd;
     QMenu* popGrd;
@@ -86,6 +92,7 @@ private:
     bool edicao_ = true;
     Moeda pago_;
     Moeda pendente_;
+    std::optional<Moeda> aVista_;
     std::unique_ptr<QStandardItemModel> q_;
     QList<QLabel*> rotulos_;
 };

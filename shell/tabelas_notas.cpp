@@ -286,8 +286,9 @@ constexpr ColunaDefinida NOTAS_PAG[] = {
     {"NPG_TPINTEGRA", "VARCHAR(1)"},
     {"CRE_ID", "SMALLINT"},
     {"NPG_TBAND", "SMALLINT"},
-    {"NPG_CAUT", "VARCHAR(20)"},
+    {"NPG_CAUT", "VARCHAR(128)"},
     {"NPG_COM_TEF", "BLOB SUB_TYPE 1 SEGMENT SIZE 4096 CHARACTER SET WIN1252"},
+    {"NPG_IDTERMPAG", "VARCHAR(40)"},
 };
 
 constexpr ColunaDefinida NOTAS_PEDIDOS[] = {

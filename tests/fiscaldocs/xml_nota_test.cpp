@@ -146,6 +146,22 @@ TEST_F(XMLNota, PagamentoDizComoFoiAVenda) {
          {"305,00"},
          "17,305,null,null,null,null",
          "<detPag><tPag>17</tPag><vPag>305.00</vPag></detPag>"},
+        {"pix do QR code da venda",
+         "2026-02-10",
+         201,
+         {"0"},
+         {"305,00"},
+         "17,305,'1',1,null,'E60701190202602101000XYZ'",
+         "<detPag><tPag>17</tPag><vPag>305.00</vPag><card><tpIntegra>1</tpIntegra><CNPJ>60701190000104</CNPJ>"
+         "<cAut>E60701190202602101000XYZ</cAut></card></detPag>"},
+        {"cartao em tres parcelas",
+         "2026-02-10",
+         201,
+         {"30", "60", "90"},
+         {"101,66", "101,66", "101,68"},
+         "3,305,'1',1,2,'AUT9'",
+         "<detPag><indPag>1</indPag><tPag>03</tPag><vPag>305.00</vPag><card><tpIntegra>1</tpIntegra><CNPJ>"
+         "60701190000104</CNPJ><tBand>02</tBand><cAut>AUT9</cAut></card></detPag>"},
         {"a vista sem meio registrado",
          "2026-02-10",
          201,
@@ -241,6 +257,7 @@ TEST_F(XMLNota, PagamentosQueNaoFechamAVistaRecusam) {
         QStringList datas;
         QStringList valores;
         QString mensagem;
+        const char* outroPix = nullptr; // a second PIX recorded beside the 100,00
     } casos[] = {
         {"metade a vista",
          {"05/03/2024", "05/04/2024"},
@@ -253,6 +270,14 @@ TEST_F(XMLNota, PagamentosQueNaoFechamAVistaRecusam) {
          {"305,00"},
          QStringLiteral("Os pagamentos informados na nota somam 100,00, mas a parte à vista da nota é 0,00. "
                         "Acerte os pagamentos da nota.")},
+        {"o total no pix, metade a prazo",
+         {"05/03/2024", "05/04/2024"},
+         {"152,50", "152,50"},
+         QStringLiteral(
+             "Os pagamentos informados na nota somam o total da nota, 305,00, mas a parte a prazo, "
+             "152,50, só pode ser paga com cartão. Informe só a parte à vista, 152,50, ou o cartão "
+             "que paga as parcelas."),
+         "205"},
     };
     const int nota = 63;
     VendaNoEstado(nota);
@@ -263,6 +288,11 @@ TEST_F(XMLNota, PagamentosQueNaoFechamAVistaRecusam) {
         SCOPED_TRACE(c.nome);
         datasParcelas = c.datas;
         valoresParcelas = c.valores;
+        ExecutaTeste("delete from NOTAS_PAG where NPG_ID=2");
+        if (c.outroPix)
+            ExecutaTeste(
+                QStringLiteral("insert into NOTAS_PAG(NPG_ID,NOT_ID,NPG_TPAG,NPG_VPAG)values(2,63,17,%1)")
+                    .arg(QLatin1String(c.outroPix)));
         QStringList linhas;
         try {
             TModNotaClass::MontaPag(n, linhas);
@@ -271,6 +301,38 @@ TEST_F(XMLNota, PagamentosQueNaoFechamAVistaRecusam) {
             EXPECT_EQ(e.Mensagem(), c.mensagem);
         }
     }
+}
+
+// An integrated card states its terminal (idTermPag) wherever it was recorded, and the beneficiary's CNPJ
+// (CNPJReceb) where the company's state requires it (MT), both in the layout's order and valid.
+TEST_F(XMLNota, CartaoIntegradoComTerminalERecebedorOndeOEstadoExige) {
+    const int nota = 64;
+    VendaNoEstado(nota);
+    ExecutaTeste("insert into CREDEN_CARTAO(CRE_ID,CRE_NOME,CRE_CNPJ)values(1,'CIELO','60701190000104')");
+    ExecutaTeste(
+        "insert into NOTAS_PAG(NPG_ID,NOT_ID,NPG_TPAG,NPG_VPAG,NPG_TPINTEGRA,CRE_ID,NPG_TBAND,NPG_CAUT,"
+        "NPG_IDTERMPAG)values(1,64,3,305,'1',1,2,'AUT5','TERM-07')");
+    datasParcelas = {"05/03/2024"};
+    valoresParcelas = {"305,00"};
+    const QString xml = Monta(nota);
+    EXPECT_EQ(ErrosSchema(xml).toStdString(), "") << xml.toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("<cAut>AUT5</cAut><idTermPag>TERM-07</idTermPag></card>")));
+    EXPECT_FALSE(xml.contains(QStringLiteral("CNPJReceb")));
+
+    const QString ufAntes = UFEmpresa;
+    UFEmpresa = QStringLiteral("MT");
+    NotaXML n;
+    TModNotaClass::LeNotaXML(nota, n);
+    QStringList linhas;
+    TModNotaClass::MontaPag(n, linhas);
+    UFEmpresa = ufAntes;
+    const QString recebedor =
+        QStringLiteral("<cAut>AUT5</cAut><CNPJReceb>%1</CNPJReceb><idTermPag>TERM-07</idTermPag>")
+            .arg(CNPJEmpresa);
+    EXPECT_TRUE(linhas.join(QString()).contains(recebedor)) << linhas.join(QString()).toStdString();
+    QString noMT = xml;
+    noMT.replace(QStringLiteral("<cAut>AUT5</cAut><idTermPag>TERM-07</idTermPag>"), recebedor);
+    EXPECT_EQ(ErrosSchema(noMT).toStdString(), "");
 }
 
 TEST_F(XMLNota, VendaNoEstadoCompletaEValida) {

@@ -49,13 +49,16 @@ TEST_F(DialogoPagamentos, CamposDeCartaoPorFormaETipo) {
     };
     const Caso casos[] = {
         {"01", {}, false, false},    {"03", "1=TEF", true, true},   {"04", "2=POS", true, false},
-        {"04", "1=TEF", true, true}, {"99", "1=TEF", false, false},
+        {"04", "1=TEF", true, true}, {"99", "1=TEF", false, false}, {"17", "2=POS", true, false},
+        {"17", "1=TEF", true, true}, {"20", "1=TEF", false, false},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE((c.forma + c.tipo).toStdString());
         Forma(*f, c.forma, c.tipo);
         EXPECT_EQ(f->TipoIntegracaoVisivel(), c.tipoVisivel);
         EXPECT_EQ(f->CamposCartaoVisiveis(), c.cartaoVisivel);
+        // a PIX has no card brand
+        EXPECT_EQ(!f->cboBC->isHidden(), c.cartaoVisivel && c.forma != u"17");
     }
     EXPECT_EQ(f->edtValor->text(), "100,00");
     EXPECT_EQ(f->cboCre->count(), 3);
@@ -214,13 +217,21 @@ TEST_F(DialogoPagamentos, NotaConfirmadaSoMostraEComprovanteAbre) {
 TEST(TextosPagamento, TabelasDaGrade) {
     EXPECT_EQ(TextoFormaPagamento(13), "13=Vale Combustível");
     EXPECT_EQ(TextoFormaPagamento(6), "99=Outros");
-    EXPECT_EQ(TextoFormaPagamento(17), "17=PIX");
+    EXPECT_EQ(TextoFormaPagamento(17), "17=PIX Dinâmico");
+    EXPECT_EQ(TextoFormaPagamento(20), "20=PIX Estático");
     EXPECT_EQ(TextoBandeiraCartao(0), "");
     EXPECT_EQ(TextoBandeiraCartao(4), "04=Sorocred");
     EXPECT_EQ(TextoBandeiraCartao(5), "99=Outros");
     EXPECT_EQ(TextoTipoIntegracao(1, "2"), "");
     EXPECT_EQ(TextoTipoIntegracao(3, ""), "TEF");
-    EXPECT_EQ(FormasPagamento().size(), 15);
+    // the codes as the authorities took them: 16 to 19 from 05/04/2021, 20 to 22 from 01/07/2024, 23 and
+    // 24 from 04/05/2026
+    EXPECT_EQ(FormasPagamento(QDate(2021, 4, 4)).size(), 11);
+    EXPECT_EQ(FormasPagamento(QDate(2024, 6, 30)).size(), 15);
+    EXPECT_EQ(FormasPagamento(QDate(2024, 7, 1)).size(), 18);
+    EXPECT_EQ(FormasPagamento(QDate(2026, 5, 3)).size(), 18);
+    EXPECT_EQ(FormasPagamento(QDate(2026, 5, 4)).size(), 20);
+    EXPECT_TRUE(FormasPagamento(QDate(2024, 7, 1)).contains("21=Crédito em Loja"));
     EXPECT_EQ(BandeirasCartao().first(), "");
 }
 
@@ -239,6 +250,10 @@ TEST_F(DialogoPagamentos, RetratoDasTelas) {
     f->cboBC->setCurrentIndex(1);
     f->edtNA->setText("123456");
     f->GravaPagamento();
+    // the next entry a PIX of the sale's QR code: institution, end-to-end id and terminal, no brand
+    Forma(*f, "17", "1=TEF");
+    f->edtNA->setText("E01425787202405201200ABCDEF123456");
+    f->edtTerm->setText("PDV01");
     f->resize(900, 380);
     EXPECT_TRUE(f->grab().save(pasta + "/pagamentos.png"));
 
