@@ -11,6 +11,7 @@
 #include "core/reivindica_registro.h"
 #include "core/relogio_empresa.h"
 #include "core/tab_notas.h"
+#include "core/texto_nfe.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
@@ -89,6 +90,17 @@ bool GravaStatus(int not_id, const NotaEvento& lida, int status) {
                               MsgRespostaNaoGravada);
 }
 
+// A typed text the event can't carry is refused before anything is signed or sent, naming the character
+// and its place; the attempt stays in the note's log, its text as the database can keep it.
+bool TextoDoEventoAceito(int not_id, const QString& evento, const QString& campo, const QString& texto,
+                         bool quebras = false) {
+    const QString recusa = RecusaTextoNFe(campo, texto, quebras);
+    if (recusa.isEmpty()) return true;
+    TTab_NOTAS_WS_LOG::Insert(not_id, 0, evento, {}, {}, texto, {}, recusa);
+    MostraMensagem(recusa);
+    return false;
+}
+
 } // namespace
 
 QString TextoEnviadoCCe(const QString& texto) {
@@ -113,6 +125,9 @@ QString CriticaJustificativaCancelamento(const QString& justificativa) {
 }
 
 bool TModNotaEventos::CancelaNFE3(int not_id, const QString& justificativa) {
+    if (!TextoDoEventoAceito(not_id, QStringLiteral("CancelaNFEvento"),
+                             QStringLiteral("A justificativa do cancelamento"), justificativa.trimmed()))
+        return false;
     // the authority refuses such a justification anyway; no request is spent on it
     if (const QString critica = CriticaJustificativaCancelamento(justificativa); !critica.isEmpty()) {
         MostraMensagem(critica);
@@ -152,6 +167,10 @@ bool TModNotaEventos::EnviaCCe3(int not_id, const QString& texto) {
         MostraMensagem(QStringLiteral("Não é possível fazer carta de correção de NFC-e."));
         return false;
     }
+    // Its line breaks go as blanks.
+    if (!TextoDoEventoAceito(not_id, QStringLiteral("EnviaCCe2G"),
+                             QStringLiteral("O texto da Carta de Correção"), texto, true))
+        return false;
     if (const QString critica = CriticaTextoCCe(texto); !critica.isEmpty()) {
         MostraMensagem(critica);
         return false;
@@ -214,6 +233,9 @@ bool TModNotaEventos::EnviaCCe3(int not_id, const QString& texto) {
 }
 
 bool TModNotaEventos::InutilizaNro(int not_id) {
+    if (!TextoDoEventoAceito(not_id, QStringLiteral("InutilizaNroNF2G"),
+                             QStringLiteral("A justificativa da inutilização"), JustificativaInutilizacao))
+        return false;
     Sessao s;
     if (!AbreSessao(s)) return false;
     const NotaEvento nota = LeNotaEvento(not_id);
