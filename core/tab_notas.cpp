@@ -5,6 +5,7 @@
 #include "core/consulta.h"
 #include "core/reivindica_registro.h"
 #include "core/relogio_empresa.h"
+#include "core/texto_nfe.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
@@ -121,24 +122,27 @@ void TTab_NOTAS_WS_LOG::Insert(int NOT_ID, int NWS_CSTAT, const QString& NWS_EVE
                                const QString& NWS_RETORNO_FUNC, const QString& NWS_RETWS,
                                const QString& NWS_RESULTADO) {
     // The entry with its replies, or none (the failure told); a log that could not be written never
-    // undoes what the call did. (A reply too large for the gateway is left out, told.)
+    // undoes what the call did. (A reply too large for the gateway is left out, told.) A character the
+    // database can't keep (an emoji a refusal quotes) is logged as its code, never costing the entry.
     EmTransacao([&](TransacaoBanco& t) {
         const int chave = Bdfb->GetGenerator(QStringLiteral("GEN_NOTAS_WS_LOG_NWS_ID"), true);
         // Cut to the columns, so that an odd reply never costs the log entry.
         t.Executa(QStringLiteral("INSERT INTO NOTAS_WS_LOG(NWS_ID,NOT_ID,NWS_DH,NWS_EVENTO,NWS_CSTAT,"
                                  "NWS_NRO_PROTOCOLO,NWS_DH_PROTOCOLO)VALUES(") +
                   Numero(chave) + u',' + Numero(NOT_ID) + u',' + DataHoraSQL(AgoraEmpresa()) + u',' +
-                  TextoSQL(CortaTexto(NWS_EVENTO, 20)) + u',' + Numero(NWS_CSTAT) + u',' +
-                  TextoSQL(CortaTexto(NWS_NRO_PROTOCOLO, 30)) + u',' +
-                  TextoSQL(CortaTexto(NWS_DH_PROTOCOLO, 30)) + u')');
+                  TextoSQL(CortaTexto(TextoArmazenavel(NWS_EVENTO), 20)) + u',' + Numero(NWS_CSTAT) + u',' +
+                  TextoSQL(CortaTexto(TextoArmazenavel(NWS_NRO_PROTOCOLO), 30)) + u',' +
+                  TextoSQL(CortaTexto(TextoArmazenavel(NWS_DH_PROTOCOLO), 30)) + u')');
         const QString tabela = QStringLiteral("NOTAS_WS_LOG");
         const QString campoID = QStringLiteral("NWS_ID");
-        Bdfb->SalvaTexto(tabela, campoID, QStringLiteral("NWS_RETWS"), Numero(chave), NWS_RETWS);
+        Bdfb->SalvaTexto(tabela, campoID, QStringLiteral("NWS_RETWS"), Numero(chave),
+                         TextoArmazenavel(NWS_RETWS));
         if (t.Condenada()) return;
-        Bdfb->SalvaTexto(tabela, campoID, QStringLiteral("NWS_RESULTADO"), Numero(chave), NWS_RESULTADO);
+        Bdfb->SalvaTexto(tabela, campoID, QStringLiteral("NWS_RESULTADO"), Numero(chave),
+                         TextoArmazenavel(NWS_RESULTADO));
         if (t.Condenada()) return;
         Bdfb->SalvaTexto(tabela, campoID, QStringLiteral("NWS_RETORNO_FUNC"), Numero(chave),
-                         NWS_RETORNO_FUNC);
+                         TextoArmazenavel(NWS_RETORNO_FUNC));
     });
 }
 

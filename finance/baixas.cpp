@@ -61,17 +61,29 @@ void ClamaConta(TransacaoBanco& t, int cpr_id, const ContaBaixa& lida) {
         t.Recusa(MsgContaAlterada);
 }
 
-// Registers a row of `valor` with letter `situacao` on the account as `lida` read it; its key, 0 when
-// nothing was written.
-int Registra(int cpr_id, const ContaBaixa& lida, Moeda valor, const QString& obs, QChar situacao) {
+// A row decided on the account as `lida` read it, not yet written: `valor` with letter `situacao`.
+struct NovaLinha {
+    int cpr_id = 0;
+    ContaBaixa lida;
+    Moeda valor;
+    QString obs;
+    QChar situacao;
+};
+
+void InsereLinha(TransacaoBanco& t, int cb_id, const NovaLinha& n) {
+    t.Executa(QStringLiteral("insert into conta_pr_baixa(cb_id,cpr_id,cb_valor,cb_obs,cb_situacao,usu_id) "
+                             "values(") +
+              QString::number(cb_id) + u',' + QString::number(n.cpr_id) + u',' + Valor(n.valor) + u',' +
+              TextoSQL(n.obs) + u',' + TextoSQL(QString(n.situacao)) + u',' + QString::number(IdUsuario) +
+              u')');
+}
+
+// Registers the row; its key, 0 when nothing was written.
+int Registra(const NovaLinha& n) {
     const int cb_id = Bdfb->novo_id(QStringLiteral("conta_pr_baixa"), QStringLiteral("cb_id"));
     const bool gravou = EmTransacao([&](TransacaoBanco& t) {
-        ClamaConta(t, cpr_id, lida);
-        t.Executa(
-            QStringLiteral("insert into conta_pr_baixa(cb_id,cpr_id,cb_valor,cb_obs,cb_situacao,usu_id) "
-                           "values(") +
-            QString::number(cb_id) + u',' + QString::number(cpr_id) + u',' + Valor(valor) + u',' +
-            TextoSQL(obs) + u',' + TextoSQL(QString(situacao)) + u',' + QString::number(IdUsuario) + u')');
+        ClamaConta(t, n.cpr_id, n.lida);
+        InsereLinha(t, cb_id, n);
     });
     return gravou ? cb_id : 0;
 }
@@ -131,6 +143,107 @@ bool Confirmavel(const LinhaBaixa& l) {
     return true;
 }
 
+// The checks of a confirmation on `data`, before anything is written: false after the refusal.
+bool ConfirmacaoAceita(const LinhaBaixa& l, const ContaBaixa& c, QDate data) {
+    // A registered row does not hold the account's cancellation; money must not reach a cancelled one.
+    if (c.situacao == u'C') {
+        MostraMensagem(QStringLiteral("Esta conta está cancelada."));
+        return false;
+    }
+    const Moeda w = l.valor, v = c.valor, a = c.adicionais, p = c.pago;
+    const Moeda restante = v + a - w - p;
+    const QString maior = QStringLiteral("Baixa maior que valor em aberto. A operação não foi confirmada.");
+    const QString estorno = QStringLiteral("Estorno maior que valor pago. A operação não foi confirmada.");
+    if (v > Moeda()) {
+        if (restante < Moeda()) return MostraMensagem(maior), false;
+        if (w < Moeda() && p < -w) return MostraMensagem(estorno), false;
+    } else {
+        if (restante > Moeda()) return MostraMensagem(maior), false;
+        if (w > Moeda() && p > -w) return MostraMensagem(estorno), false;
+    }
+    if (!TdmoB::DataAposConciliacao(data)) return false;
+    // Only a title's own date bounds it: without a number the date is the day the entry panel proposed.
+    if (!c.titulo.isEmpty() && c.dataTitulo.isValid() && data < c.dataTitulo) {
+        MostraMensagem(MsgDataAntesDoTitulo);
+        return false;
+    }
+    return true;
+}
+
+// Confirms row `cb_id` (registered, or `nova` written here first) into box `cx_id` on `data`: the
+// movement, the row and the account in one transaction. The account's new status, or a null QChar when
+// nothing was stored.
+QChar GravaConfirmacao(int cb_id, const LinhaBaixa& l, const ContaBaixa& c, QDate data, int cx_id,
+                       const NovaLinha* nova) {
+    const Moeda w = l.valor, v = c.valor, a = c.adicionais, p = c.pago;
+    const QChar situacao = SituacaoConfirmada(v, a, w, p, l.situacao == u'D');
+    const Moeda caixa = c.tipo == u'R' ? w : -w;
+    const QString dia = DataSQL(data);
+    const QString conta = QString::number(l.cpr_id);
+    const bool gravou = EmTransacao([&](TransacaoBanco& t) {
+        // The row locked with the box: a cancellation committed while this waited on it is then read as
+        // such below, not taken for a confirmation.
+        // The account too: a cancellation committed meanwhile is then read below, and refused in words.
+        TdmoB::Checa_Limite_Caixa(
+            t, {{cx_id, caixa}},
+            (nova ? QString()
+                  : QStringLiteral("update conta_pr_baixa set cb_situacao=cb_situacao where cb_id=") +
+                        QString::number(cb_id) + QStringLiteral("; ")) +
+                QStringLiteral("update conta_pr set cpr_situacao=cpr_situacao where cpr_id=") + conta);
+        if (nova) {
+            // The account as the new row was decided on, then the row.
+            const ContaBaixa agora = LeConta(l.cpr_id);
+            if (!agora.existe) t.Recusa(MsgRegistroApagadoOutraEstacao);
+            if (agora.situacao != c.situacao || agora.valor != c.valor || agora.adicionais != c.adicionais ||
+                agora.baixas != c.baixas || agora.pago != c.pago)
+                t.Recusa(MsgContaAlterada);
+            InsereLinha(t, cb_id, *nova);
+        } else {
+            // Cancelled or confirmed by another workstation since it was read.
+            const LinhaBaixa agora = LeLinha(cb_id);
+            if (!agora.existe) t.Recusa(MsgRegistroApagadoOutraEstacao);
+            if (agora.situacao == u'C') t.Recusa(JaConfirmada);
+        }
+        const int cxm_id = Bdfb->novo_id(QStringLiteral("caixa_mov"), QStringLiteral("cxm_id"));
+        t.Executa(CAIXA_MOV_Insert(cxm_id, cx_id, u'C', QDateTime(data, QTime(0, 0)),
+                                   HistoricoBaixa(w, v, c.tipo, c.pessoa, c.titulo), conta, caixa, true));
+        // Both rows are claimed in the state this confirmation was decided on.
+        t.Reivindica(QStringLiteral("UPDATE CONTA_PR_BAIXA SET CB_DATA_BX=") + dia +
+                         QStringLiteral(", CB_SITUACAO=\"C\", CXM_ID=") + QString::number(cxm_id) +
+                         QStringLiteral(",USU_ID=") + QString::number(IdUsuario) +
+                         QStringLiteral(" WHERE CB_ID=") + QString::number(cb_id) +
+                         QStringLiteral(" and cb_situacao is distinct from \"C\""),
+                     JaConfirmada);
+        t.Reivindica(QStringLiteral("update conta_pr set cpr_situacao=") + TextoSQL(QString(situacao)) +
+                         QStringLiteral(",cpr_dt_baixa=") + dia +
+                         QStringLiteral(",cpr_valor_pago=coalesce(cpr_valor_pago,0)+(") + Valor(w) +
+                         QStringLiteral(") where cpr_id=") + conta + ContaComoLida(l.cpr_id, p, a),
+                     MsgContaAlterada);
+    });
+    return gravou ? situacao : QChar();
+}
+
+// The new row registered, or confirmed at once when the screen says so: a confirmation refused writes
+// nothing, the row included.
+ResultadoCadastro GravaNova(const NovaLinha& n, const PerguntaConfirmacao& agora) {
+    ResultadoCadastro r;
+    const ConfirmacaoAgora escolha = agora ? agora() : ConfirmacaoAgora{};
+    if (escolha.escolha == ConfirmacaoAgora::Desistiu) return r;
+    if (escolha.escolha == ConfirmacaoAgora::Depois) {
+        r.cb_id = Registra(n);
+        if (r.cb_id != 0) r.feito = Cadastro::Registrada;
+        return r;
+    }
+    const LinhaBaixa l{true, n.cpr_id, n.valor, n.situacao};
+    if (!ConfirmacaoAceita(l, n.lida, escolha.data)) return r;
+    const int cb_id = Bdfb->novo_id(QStringLiteral("conta_pr_baixa"), QStringLiteral("cb_id"));
+    r.situacao = GravaConfirmacao(cb_id, l, n.lida, escolha.data, escolha.cx_id, &n);
+    if (r.situacao.isNull()) return r;
+    r.feito = Cadastro::Confirmada;
+    r.cb_id = cb_id;
+    return r;
+}
+
 } // namespace
 
 ContaBaixa LeConta(int cpr_id) {
@@ -165,7 +278,7 @@ ContaBaixa LeConta(int cpr_id) {
     return c;
 }
 
-ResultadoCadastro CadastraBaixa(int cpr_id) {
+ResultadoCadastro CadastraBaixa(int cpr_id, const PerguntaConfirmacao& agora) {
     ResultadoCadastro r;
     const ContaBaixa c = LeConta(cpr_id);
     if (!c.existe) return r;
@@ -193,61 +306,59 @@ ResultadoCadastro CadastraBaixa(int cpr_id) {
         return r;
     QString obs;
     if (!PedeObservacao(obs)) return r;
-    r.cb_id = Registra(cpr_id, c, v, obs, u'A');
-    if (r.cb_id != 0) r.feito = Cadastro::Registrada;
-    return r;
+    return GravaNova({cpr_id, c, v, obs, u'A'}, agora);
 }
 
-int DescontaTitulo(int cpr_id) {
+ResultadoCadastro DescontaTitulo(int cpr_id, const PerguntaConfirmacao& agora) {
     const ContaBaixa c = LeConta(cpr_id);
     // Only receivables of a value that is not negative can be discounted; otherwise the button rests.
-    if (!c.existe || c.tipo != u'R' || c.valor < Moeda()) return 0;
+    if (!c.existe || c.tipo != u'R' || c.valor < Moeda()) return {};
     if (c.situacao != u'A') {
         MostraMensagem(QStringLiteral("Para descontar o título, a conta deve está em aberto."));
-        return 0;
+        return {};
     }
     if (c.baixas != Moeda()) {
         MostraMensagem(
             QStringLiteral("Esse título não pode ser descontado porque existe alguma baixa cadastrada."));
-        return 0;
+        return {};
     }
     const Moeda total = c.valor + c.adicionais;
     if (total == Moeda()) {
         MostraMensagem(QStringLiteral("Essa conta não tem valor em aberto."));
-        return 0;
+        return {};
     }
     QString obs;
-    if (!PedeObservacao(obs)) return 0;
-    return Registra(cpr_id, c, total, obs, u'D');
+    if (!PedeObservacao(obs)) return {};
+    return GravaNova({cpr_id, c, total, obs, u'D'}, agora);
 }
 
-int CadastraEstorno(int cpr_id) {
+ResultadoCadastro CadastraEstorno(int cpr_id, const PerguntaConfirmacao& agora) {
     const ContaBaixa c = LeConta(cpr_id);
-    if (!c.existe) return 0;
+    if (!c.existe) return {};
     if (c.situacao != u'P' && c.situacao != u'B' && c.situacao != u'D') {
         MostraMensagem(QStringLiteral(
             "Para cadastramento de estorno, a conta deve está em parcial, baixada ou descontada."));
-        return 0;
+        return {};
     }
     Moeda digitado;
     if (!PedeValor(digitado, QStringLiteral("Digite o Valor:"), QStringLiteral("Valor Inválido."), u'F',
                    c.pago.ParaDouble()))
-        return 0;
+        return {};
     const Moeda r = -digitado;
     if (r == Moeda() || (c.valor > Moeda() && r > Moeda()) || (c.valor < Moeda() && r < Moeda())) {
         MostraMensagem(QStringLiteral("Valor Inválido."));
-        return 0;
+        return {};
     }
     if (Absoluto(r) > Absoluto(c.pago)) {
         MostraMensagem(QStringLiteral("Valor superior ao que foi baixado."));
-        return 0;
+        return {};
     }
     if (Absoluto(r) < Absoluto(c.pago) &&
         !PerguntaSN(QStringLiteral("Tem certeza que deseja fazer um estorno parcial dessa conta?"), FocoNao))
-        return 0;
+        return {};
     QString obs;
-    if (!PedeObservacao(obs)) return 0;
-    return Registra(cpr_id, c, r, obs, u'A');
+    if (!PedeObservacao(obs)) return {};
+    return GravaNova({cpr_id, c, r, obs, u'A'}, agora);
 }
 
 bool PodeConfirmar(int cb_id) {
@@ -277,63 +388,8 @@ QChar Confirma(int cb_id, QDate data, int cx_id) {
     const LinhaBaixa l = LeLinha(cb_id);
     if (!Confirmavel(l)) return {};
     const ContaBaixa c = LeConta(l.cpr_id);
-    if (!c.existe) return {};
-    // A registered row does not hold the account's cancellation; money must not reach a cancelled one.
-    if (c.situacao == u'C') {
-        MostraMensagem(QStringLiteral("Esta conta está cancelada."));
-        return {};
-    }
-    const Moeda w = l.valor, v = c.valor, a = c.adicionais, p = c.pago;
-    const Moeda restante = v + a - w - p;
-    const QString maior = QStringLiteral("Baixa maior que valor em aberto. A operação não foi confirmada.");
-    const QString estorno = QStringLiteral("Estorno maior que valor pago. A operação não foi confirmada.");
-    if (v > Moeda()) {
-        if (restante < Moeda()) return MostraMensagem(maior), QChar();
-        if (w < Moeda() && p < -w) return MostraMensagem(estorno), QChar();
-    } else {
-        if (restante > Moeda()) return MostraMensagem(maior), QChar();
-        if (w > Moeda() && p > -w) return MostraMensagem(estorno), QChar();
-    }
-    if (!TdmoB::DataAposConciliacao(data)) return {};
-    // Only a title's own date bounds it: without a number the date is the day the entry panel proposed.
-    if (!c.titulo.isEmpty() && c.dataTitulo.isValid() && data < c.dataTitulo) {
-        MostraMensagem(MsgDataAntesDoTitulo);
-        return {};
-    }
-    const QChar situacao = SituacaoConfirmada(v, a, w, p, l.situacao == u'D');
-    const Moeda caixa = c.tipo == u'R' ? w : -w;
-    const QString dia = DataSQL(data);
-    const QString conta = QString::number(l.cpr_id);
-    const bool gravou = EmTransacao([&](TransacaoBanco& t) {
-        // The row locked with the box: a cancellation committed while this waited on it is then read as
-        // such below, not taken for a confirmation.
-        // The account too: a cancellation committed meanwhile is then read below, and refused in words.
-        TdmoB::Checa_Limite_Caixa(
-            t, {{cx_id, caixa}},
-            QStringLiteral("update conta_pr_baixa set cb_situacao=cb_situacao where cb_id=") +
-                QString::number(cb_id) +
-                QStringLiteral("; update conta_pr set cpr_situacao=cpr_situacao where cpr_id=") + conta);
-        // Cancelled or confirmed by another workstation since it was read.
-        const LinhaBaixa agora = LeLinha(cb_id);
-        if (!agora.existe) t.Recusa(MsgRegistroApagadoOutraEstacao);
-        if (agora.situacao == u'C') t.Recusa(JaConfirmada);
-        const int cxm_id = Bdfb->novo_id(QStringLiteral("caixa_mov"), QStringLiteral("cxm_id"));
-        t.Executa(CAIXA_MOV_Insert(cxm_id, cx_id, u'C', QDateTime(data, QTime(0, 0)),
-                                   HistoricoBaixa(w, v, c.tipo, c.pessoa, c.titulo), conta, caixa, true));
-        // Both rows are claimed in the state this confirmation was decided on.
-        t.Reivindica(QStringLiteral("UPDATE CONTA_PR_BAIXA SET CB_DATA_BX=") + dia +
-                         QStringLiteral(", CB_SITUACAO=\"C\", CXM_ID=") + QString::number(cxm_id) +
-                         QStringLiteral(",USU_ID=") + QString::number(IdUsuario) +
-                         QStringLiteral(" WHERE CB_ID=") + QString::number(cb_id) +
-                         QStringLiteral(" and cb_situacao is distinct from \"C\""),
-                     JaConfirmada);
-        t.Reivindica(QStringLiteral("update conta_pr set cpr_situacao=") + TextoSQL(QString(situacao)) +
-                         QStringLiteral(",cpr_dt_baixa=") + dia +
-                         QStringLiteral(",cpr_valor_pago=coalesce(cpr_valor_pago,0)+(") + Valor(w) +
-                         QStringLiteral(") where cpr_id=") + conta + ContaComoLida(l.cpr_id, p, a),
-                     MsgContaAlterada);
-    });
-    return gravou ? situacao : QChar();
+    if (!c.existe || !ConfirmacaoAceita(l, c, data)) return {};
+    return GravaConfirmacao(cb_id, l, c, data, cx_id, nullptr);
 }
 
 QString ContaComoLida(int cpr_id, Moeda pago, Moeda adicionais) {

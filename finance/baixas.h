@@ -10,6 +10,8 @@
 #include <QDate>
 #include <QString>
 
+#include <functional>
+
 namespace Baixas {
 
 // The per-company switch that shows "Apagar registro estornado".
@@ -30,22 +32,34 @@ struct ContaBaixa {
 };
 ContaBaixa LeConta(int cpr_id);
 
-enum class Cadastro { Nada, Registrada, Quitada };
+enum class Cadastro { Nada, Registrada, Quitada, Confirmada };
 struct ResultadoCadastro {
     Cadastro feito = Cadastro::Nada;
-    int cb_id = 0; // the registered row
+    int cb_id = 0;  // the new row
+    QChar situacao; // the account's new status once confirmed
 };
 
+// What the screen answers, once a new row is decided and before anything is written, to "Deseja
+// confirmar ... agora?": later (the row is registered), now on a day into a box (the row is registered
+// and confirmed in one transaction, so a refusal of the day or the box writes nothing), or abandoned.
+struct ConfirmacaoAgora {
+    enum Escolha { Depois, Agora, Desistiu };
+    Escolha escolha = Depois;
+    QDate data;
+    int cx_id = 0;
+};
+using PerguntaConfirmacao = std::function<ConfirmacaoAgora()>;
+
 // "Cadastrar Baixa": on an open or partial account the value (the open value offered) and the remark
-// are asked and the row registered; on a discounted title the settlement by the customer is recorded
-// after its question (a confirmed zero row and the account paid).
-ResultadoCadastro CadastraBaixa(int cpr_id);
+// are asked and the row registered (or confirmed at once, after `agora`); on a discounted title the
+// settlement by the customer is recorded after its question (a confirmed zero row and the account paid).
+ResultadoCadastro CadastraBaixa(int cpr_id, const PerguntaConfirmacao& agora = {});
 // "Descontar Título" on an open receivable without write-offs: the whole value registered as a title
-// discount. The new row's key, 0 when nothing was stored.
-int DescontaTitulo(int cpr_id);
+// discount.
+ResultadoCadastro DescontaTitulo(int cpr_id, const PerguntaConfirmacao& agora = {});
 // "Cadastrar Estorno" on a partial, paid or discounted account: the typed value, stored with the
-// opposite sign. The new row's key, 0 when nothing was stored.
-int CadastraEstorno(int cpr_id);
+// opposite sign.
+ResultadoCadastro CadastraEstorno(int cpr_id, const PerguntaConfirmacao& agora = {});
 
 // False, after "Essa baixa já foi confirmada.", when the row is confirmed already, or after
 // MsgRegistroApagadoOutraEstacao when it was cancelled on another workstation.

@@ -2,6 +2,7 @@
 // The accounts screen "Contas a Pagar" / "Contas a Receber" (one kind per instance, field `pr`): the list
 // with its status, person and title filters and order, and the details of one account with its
 // additions, discounts and write-offs. Entry, write-offs and reports are reached from its buttons.
+#include "finance/baixas.h"
 #include "finance/conta_entrada.h"
 #include "finance/contas_pr.h"
 
@@ -161,6 +162,13 @@ private:
     // After a write-off action: the letter checked in the filter, the list rebuilt on the account and
     // the details refilled.
     void VoltaAConta(int cpr_id, QChar situacao);
+    // The day of a confirmation and its cash box, asked; false when abandoned (or no box is active, told).
+    bool PedeDiaECaixa(QDate& data, int& cx_id);
+    // For a new row, before anything is written: `pergunta` ("Deseja confirmar essa baixa agora?"), then
+    // the day and the box.
+    Baixas::ConfirmacaoAgora PerguntaConfirmaAgora(const QString& pergunta);
+    // After a new row: the grid, or the account when it was confirmed.
+    void AposCadastro(int cpr_id, const Baixas::ResultadoCadastro& r);
     int idAlterando_ = 0;
     bool inicioAjustado_ = false;
     template <typename Metodo> void Protegido(Metodo metodo);

@@ -102,51 +102,71 @@ void TfrmContaPR::VoltaAConta(int cpr_id, QChar situacao) {
     CarregaAdicionaisBaixas();
 }
 
+void TfrmContaPR::AposCadastro(int cpr_id, const Baixas::ResultadoCadastro& r) {
+    if (r.feito == Baixas::Cadastro::Quitada) return VoltaAConta(cpr_id, u'B');
+    if (r.feito == Baixas::Cadastro::Confirmada) return VoltaAConta(cpr_id, r.situacao);
+    if (r.feito == Baixas::Cadastro::Registrada) CarregaAdicionaisBaixas();
+}
+
+Baixas::ConfirmacaoAgora TfrmContaPR::PerguntaConfirmaAgora(const QString& pergunta) {
+    Baixas::ConfirmacaoAgora c;
+    if (!PerguntaSN(pergunta, FocoNao)) return c;
+    c.escolha =
+        PedeDiaECaixa(c.data, c.cx_id) ? Baixas::ConfirmacaoAgora::Agora : Baixas::ConfirmacaoAgora::Desistiu;
+    return c;
+}
+
 void TfrmContaPR::BitBtn3Click() {
     if (Linhas() == 0 || LinhaAtual(*grd) < 0) return;
     const int id = IdAtual();
-    const Baixas::ResultadoCadastro r = Baixas::CadastraBaixa(id);
-    if (r.feito == Baixas::Cadastro::Quitada) return VoltaAConta(id, u'B');
-    if (r.feito != Baixas::Cadastro::Registrada) return;
-    CarregaAdicionaisBaixas();
-    if (PerguntaSN(QStringLiteral("Deseja confirmar essa baixa agora?"), FocoNao)) ConfirmaBaixa(r.cb_id);
+    AposCadastro(id, Baixas::CadastraBaixa(id, [this] {
+                     return PerguntaConfirmaAgora(QStringLiteral("Deseja confirmar essa baixa agora?"));
+                 }));
 }
 
 void TfrmContaPR::BitBtn2Click() {
     if (pr != u'R' || Linhas() == 0 || LinhaAtual(*grd) < 0) return;
-    const int cb_id = Baixas::DescontaTitulo(IdAtual());
-    if (cb_id == 0) return;
-    CarregaAdicionaisBaixas();
-    if (PerguntaSN(QStringLiteral("Deseja confirmar esse desconto de título agora?"), FocoNao))
-        ConfirmaBaixa(cb_id);
+    const int id = IdAtual();
+    AposCadastro(id, Baixas::DescontaTitulo(id, [this] {
+                     return PerguntaConfirmaAgora(
+                         QStringLiteral("Deseja confirmar esse desconto de título agora?"));
+                 }));
 }
 
 void TfrmContaPR::BitBtn4Click() {
     if (Linhas() == 0 || LinhaAtual(*grd) < 0) return;
-    const int cb_id = Baixas::CadastraEstorno(IdAtual());
-    if (cb_id == 0) return;
-    CarregaAdicionaisBaixas();
-    if (PerguntaSN(QStringLiteral("Deseja confirmar esse estorno agora?"), FocoNao)) ConfirmaBaixa(cb_id);
+    const int id = IdAtual();
+    AposCadastro(id, Baixas::CadastraEstorno(id, [this] {
+                     return PerguntaConfirmaAgora(QStringLiteral("Deseja confirmar esse estorno agora?"));
+                 }));
 }
 
-void TfrmContaPR::ConfirmaBaixa(int cb_id) {
-    if (cb_id == 0 || !Baixas::PodeConfirmar(cb_id)) return;
+bool TfrmContaPR::PedeDiaECaixa(QDate& dia, int& cx_id) {
     QDateTime data(HojeEmpresa(), QTime(0, 0));
-    if (!PedeData(QStringLiteral("Defina a data de Baixa:"), data)) return;
+    if (!PedeData(QStringLiteral("Defina a data de Baixa:"), data)) return false;
     // A new database has no box: an empty list would say nothing of where one is registered.
     if (Bdfb->SelectUmValor(QStringLiteral("select count(*) from caixa where cx_situacao=\"A\"")) ==
         QLatin1String("0")) {
         MostraMensagem(MsgNenhumCaixaAtivo);
-        return;
+        return false;
     }
-    int cx_id = 0;
+    cx_id = 0;
     if (Localiza2(cx_id, Bdfb->FDCon, QStringLiteral("CX_ID"), QStringLiteral("CX_NOME"),
                   QStringLiteral("select CX_id,CX_nome from caixa where cx_situacao=\"A\""),
                   QStringLiteral("Selecione o Caixa"), false) != u'L' ||
         cx_id == 0)
-        return;
+        return false;
+    dia = data.date();
+    return true;
+}
+
+void TfrmContaPR::ConfirmaBaixa(int cb_id) {
+    if (cb_id == 0 || !Baixas::PodeConfirmar(cb_id)) return;
+    QDate dia;
+    int cx_id = 0;
+    if (!PedeDiaECaixa(dia, cx_id)) return;
     const int conta = IdAtual();
-    const QChar situacao = Baixas::Confirma(cb_id, data.date(), cx_id);
+    const QChar situacao = Baixas::Confirma(cb_id, dia, cx_id);
     if (situacao.isNull()) return;
     VoltaAConta(conta, situacao);
 }

@@ -11,6 +11,7 @@
 #include "core/reivindica_registro.h"
 #include "core/relogio_empresa.h"
 #include "core/tab_notas.h"
+#include "core/texto_nfe.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
@@ -87,6 +88,17 @@ bool GravaStatus(int not_id, const NotaEvento& lida, int status) {
                                   QStringLiteral(" and coalesce(NOT_STATUS_XML,0)=") +
                                   QString::number(lida.status),
                               MsgRespostaNaoGravada);
+}
+
+// A typed text the event can't carry is refused before anything is signed or sent, naming the character
+// and its place; the attempt stays in the note's log, its text as the database can keep it.
+bool TextoDoEventoAceito(int not_id, const QString& evento, const QString& campo, const QString& texto,
+                         bool quebras = false) {
+    const QString recusa = RecusaTextoNFe(campo, texto, quebras);
+    if (recusa.isEmpty()) return true;
+    TTab_NOTAS_WS_LOG::Insert(not_id, 0, evento, {}, {}, texto, {}, recusa);
+    MostraMensagem(recusa);
+    return false;
 }
 
 } // namespace
@@ -185,6 +197,9 @@ bool ConfirmaPrazoCancelamento(int not_id) {
 }
 
 bool TModNotaEventos::CancelaNFE3(int not_id, const QString& justificativa) {
+    if (!TextoDoEventoAceito(not_id, QStringLiteral("CancelaNFEvento"),
+                             QStringLiteral("A justificativa do cancelamento"), justificativa.trimmed()))
+        return false;
     // the authority refuses such a justification anyway; no request is spent on it
     if (const QString critica = CriticaJustificativa(Justificativa::Cancelamento, justificativa);
         !critica.isEmpty()) {
@@ -225,6 +240,10 @@ bool TModNotaEventos::EnviaCCe3(int not_id, const QString& texto) {
         MostraMensagem(QStringLiteral("Não é possível fazer carta de correção de NFC-e."));
         return false;
     }
+    // Its line breaks go as blanks.
+    if (!TextoDoEventoAceito(not_id, QStringLiteral("EnviaCCe2G"),
+                             QStringLiteral("O texto da Carta de Correção"), texto, true))
+        return false;
     if (const QString critica = CriticaTextoCCe(texto); !critica.isEmpty()) {
         MostraMensagem(critica);
         return false;
@@ -287,6 +306,9 @@ bool TModNotaEventos::EnviaCCe3(int not_id, const QString& texto) {
 }
 
 bool TModNotaEventos::InutilizaNro(int not_id, const QString& justificativa) {
+    if (!TextoDoEventoAceito(not_id, QStringLiteral("InutilizaNroNF2G"),
+                             QStringLiteral("A justificativa da inutilização"), justificativa.trimmed()))
+        return false;
     if (const QString critica = CriticaJustificativa(Justificativa::Inutilizacao, justificativa);
         !critica.isEmpty()) {
         MostraMensagem(critica);

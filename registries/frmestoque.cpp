@@ -487,9 +487,12 @@ std::vector<std::pair<QString, QString>> TfrmEstoque::ColunasDaTela(const QStrin
     return c;
 }
 
+QString TfrmEstoque::SoftwareDaTela() const {
+    return cboSoftware->currentIndex() == 0 && NcmDeMidia(edtNCM->text()) ? QStringLiteral("S") : QString();
+}
+
 void TfrmEstoque::GuardaLido(const TZorbQuery* mostrado) {
-    const QString software =
-        cboSoftware->currentIndex() == 0 && NcmDeMidia(edtNCM->text()) ? QStringLiteral("S") : QString();
+    const QString software = SoftwareDaTela();
     telaLida_.clear();
     valorLido_.clear();
     QStringList colunas = {QStringLiteral("MAT_UNID_TRIB"), QStringLiteral("MAT_UNID_TRIB_EQ")};
@@ -693,6 +696,12 @@ void TfrmEstoque::cmdModificar1Click() {
 }
 
 bool TfrmEstoque::alterar() {
+    // What the user left on the screen, before the checks fill in their defaults (the unit "PC" of a
+    // product stored without one) and the save works out its own columns (the Bahia base of the day):
+    // only the columns the user changed are claimed on the value read.
+    QMap<QString, QString> doUsuario;
+    for (const auto& [coluna, valor] : ColunasDaTela(SoftwareDaTela()))
+        doUsuario.insert(coluna, valor);
     if (!ValidaProduto()) return false;
     const QString codigo = edtCodigo->text().trimmed();
     const bool inativa = cboA->currentIndex() != 0;
@@ -702,11 +711,6 @@ bool TfrmEstoque::alterar() {
         return false;
     }
     const QString software = SoftwareNaGravacao();
-    // What the user left on the screen, before the save works out its own columns (the Bahia base of the
-    // day): only those the user changed are claimed on the value read.
-    QMap<QString, QString> doUsuario;
-    for (const auto& [coluna, valor] : ColunasDaTela(software))
-        doUsuario.insert(coluna, valor);
     BaseBahiaNaGravacao(true);
     // Only what changed on the screen is written, each column the user changed claimed on its value as
     // shown, so another workstation's change of another field meanwhile stays; a column the save works
@@ -733,9 +737,10 @@ bool TfrmEstoque::alterar() {
     // One transaction, so the obsolete table never keeps a description the product didn't take. The row
     // is locked and each changed column compared with what was shown, before anything is written; then
     // claimed as the checks above found it: not imported meanwhile and, when it is made inactive, without
-    // stock.
+    // stock. Another workstation's save of the row committed while this one waited for it starts the
+    // transaction over, so that its columns are compared as stored now.
     const bool tabelaAntiga = Bdfb->checa_tabela_existe(QStringLiteral("MATERIAL"));
-    if (!EmTransacao([&](TransacaoBanco& tr) {
+    if (!EmTransacaoRepetindo([&](TransacaoBanco& tr) {
             QVariantList agora;
             if (!tr.LeTravando(QStringLiteral("select ") +
                                    (mudadas.isEmpty() ? QStringLiteral("mat_pk") : mudadas.join(u',')) +

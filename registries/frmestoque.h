@@ -252,6 +252,8 @@ private:
     QString LeRepetNS() const;
     // Each saved column and its value as the screen would write it now.
     std::vector<std::pair<QString, QString>> ColunasDaTela(const QString& software) const;
+    // "S" when the screen marks a medium's NCM as software, as it was read and as the user leaves it.
+    QString SoftwareDaTela() const;
     // The product as shown: the screen's value of each column and the stored value it was shown from.
     // `mostrado`: the reading the screen was filled from; none after an insert (read again).
     void GuardaLido(const TZorbQuery* mostrado = nullptr);

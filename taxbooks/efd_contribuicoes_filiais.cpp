@@ -7,24 +7,83 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/textos.h"
+#include "core/varglobal.h"
 #include "platform/codepage.h"
 #include "taxbooks/efd_contribuicoes.h"
 #include "taxbooks/efd_linhas.h"
+
+#include <QDate>
+
+#include <algorithm>
 
 namespace {
 
 using Filial = FilialSpedContribuicoes;
 
+QDate DataSped(const QString& campo) {
+    return QDate::fromString(campo.trimmed(), QStringLiteral("ddMMyyyy"));
+}
+
+QString DataTexto(QDate data) {
+    return data.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+// Why the lines read under the branch's name are not its file of the month, empty when they are. The
+// branch's own run writes its CNPJ in 0000 (and in its one 0140); a file made as the Guia Prático has the
+// company's, the head office's CNPJ, in 0000 and the branch in its 0140 lines.
+QString RecusaArquivoFilial(const QByteArray& bytes, const QStringList& linhas, const Filial& f,
+                            const ExecucaoSpedContribuicoes& e) {
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QStringLiteral(
+            "O arquivo começa pela marca de texto UTF-8 (BOM): um arquivo da EFD-Contribuições "
+            "é gravado em Windows-1252 e começa pelo registro 0000.");
+    const auto primeira =
+        std::find_if(linhas.cbegin(), linhas.cend(), [](const QString& l) { return !l.trimmed().isEmpty(); });
+    if (primeira == linhas.cend()) return QStringLiteral("O arquivo está vazio.");
+    if (!primeira->startsWith(QLatin1String("|0000|")))
+        return QStringLiteral("O arquivo não começa pelo registro 0000 (a primeira linha é \"") +
+               primeira->left(40) + QStringLiteral("\"): não é um arquivo da EFD-Contribuições.");
+    QStringList campos;
+    SeparaTexto(*primeira, u'|', campos);
+    const QString cnpj = campos.value(9).trimmed();
+    bool daFilial = cnpj == f.cnpj.trimmed();
+    if (!daFilial && cnpj == CNPJEmpresa.trimmed()) {
+        QStringList estabelecimentos;
+        for (const QString& linha : linhas)
+            if (linha.startsWith(QLatin1String("|0140|"))) {
+                SeparaTexto(linha, u'|', campos);
+                estabelecimentos << campos.value(4).trimmed();
+            }
+        estabelecimentos.removeDuplicates();
+        daFilial = estabelecimentos == QStringList{f.cnpj.trimmed()};
+    }
+    if (!daFilial)
+        return QStringLiteral("O arquivo é do CNPJ ") + (cnpj.isEmpty() ? QStringLiteral("(vazio)") : cnpj) +
+               QStringLiteral(", não desta filial.");
+    const QDate inicioMes(e.ano.toInt(), e.mes.toInt(), 1);
+    const QDate fimMes = inicioMes.addMonths(1).addDays(-1);
+    SeparaTexto(*primeira, u'|', campos);
+    const QDate ini = DataSped(campos.value(6)), fim = DataSped(campos.value(7));
+    if (!ini.isValid() || !fim.isValid() || ini > fim || ini < inicioMes || fim > fimMes)
+        return QStringLiteral("O arquivo é do período ") +
+               (ini.isValid() ? DataTexto(ini) : u'"' + campos.value(6) + u'"') + QStringLiteral(" a ") +
+               (fim.isValid() ? DataTexto(fim) : u'"' + campos.value(7) + u'"') +
+               QStringLiteral(", não de ") + inicioMes.toString(QStringLiteral("MM/yyyy")) + u'.';
+    return {};
+}
+
 // The branch's lines, or none with the reason in `f.causa`: a file missing, empty, too large, or anything
-// but a regular file (a pipe, a link, a folder) is told as what it is.
+// but a regular file (a pipe, a link, a folder) is told as what it is, and so is a file that is not the
+// branch's of the month (another establishment's, another month's, no EFD-Contribuições file at all).
 void LeArquivoFilial(Filial& f, const ExecucaoSpedContribuicoes& e) {
     QByteArray bytes;
     if (!LeArquivoComum(PastaArquivosFiliais + QStringLiteral("Sped_Contrib_Filial_") + f.cnpj + u'_' +
                             e.ano + u'_' + e.mes.rightJustified(2, u'0') + QStringLiteral(".txt"),
                         bytes, &f.causa))
         return;
-    f.linhas = LinhasDoTexto(plataforma::DeWin1252(bytes));
-    if (f.linhas.isEmpty()) f.causa = QStringLiteral("O arquivo está vazio.");
+    const QStringList linhas = LinhasDoTexto(plataforma::DeWin1252(bytes));
+    f.causa = RecusaArquivoFilial(bytes, linhas, f, e);
+    if (f.causa.isEmpty()) f.linhas = linhas;
 }
 
 // Row 1 of SPED_0140 is the head office itself. Read once per run, with each branch's file.

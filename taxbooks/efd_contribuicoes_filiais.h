@@ -13,7 +13,8 @@ struct ExecucaoSpedContribuicoes;
 inline const QString PastaArquivosFiliais = QStringLiteral("c:\\Sped_Contrib_Filiais\\");
 
 // The refusal naming every branch whose file could not be read, each with its cause (missing, empty, too
-// large, a pipe, a link or a folder in its place); empty when all were read.
+// large, a pipe, a link or a folder in its place), or is not the branch's file of the month (its 0000 names
+// another CNPJ or period, or there is no 0000); empty when all were read.
 QString FiliaisSemArquivoSpedContribuicoes(ExecucaoSpedContribuicoes& e);
 // The branches' 0111 totals into total, non-taxed and export revenue.
 void ImportaFilial0111(ExecucaoSpedContribuicoes& e);

@@ -39,6 +39,20 @@ bool EhArquivoDeFilial(const QString& arquivo) {
     return arquivo.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive);
 }
 
+// A branch's file holds its header line, then its documents: an empty file, or one whose first line is
+// already a document, would pass for a branch without documents or lose that document as its header.
+QString RecusaArquivo(const QString& arquivo, const QStringList& linhas) {
+    if (std::all_of(linhas.cbegin(), linhas.cend(), [](const QString& l) { return l.trimmed().isEmpty(); }))
+        return QStringLiteral("O arquivo ") + arquivo + QStringLiteral(" está vazio.");
+    QStringList campos;
+    SeparaTexto(linhas.first(), u';', campos);
+    if (DataDoCampo(campos.value(0)).isValid())
+        return QStringLiteral("O arquivo ") + arquivo +
+               QStringLiteral(" não tem a linha de cabeçalho: a primeira linha já é um documento (") +
+               linhas.first().left(60) + QStringLiteral(").");
+    return {};
+}
+
 // The reader's own words for why the file can't be read.
 QString NaoLido(const QString& arquivo, QString causa = {}) {
     if (causa.isEmpty()) {
@@ -90,6 +104,7 @@ bool UneDocumentosFiscais(const QString& pasta, QDate inicio, QDate fim, bool so
             break;
         }
         const QStringList linhas = LinhasDoTexto(plataforma::DeWin1252(bytes));
+        if (recusa = RecusaArquivo(arquivo, linhas); !recusa.isEmpty()) break;
         QStringList aceitas;
         if (n == 0 && !linhas.isEmpty()) aceitas << linhas.first();
         QStringList campos;

@@ -70,7 +70,7 @@ int Estorna(int cpr_id, double valor, bool parcial) {
     DigitaValor(valor);
     if (parcial) Roteiro().RespondeSN(true, "estorno parcial");
     Roteiro().RespondeTexto(TipoDialogo::PedeTexto, "devolvido");
-    return Baixas::CadastraEstorno(cpr_id);
+    return Baixas::CadastraEstorno(cpr_id).cb_id;
 }
 
 // Status, paid value and write-off day of the account.
@@ -169,11 +169,11 @@ TEST_F(BaixasTeste, EstornoDevolveContaECaixa) {
 
     DigitaValor(120);
     Roteiro().EsperaMensagem("Valor superior ao que foi baixado.");
-    EXPECT_EQ(Baixas::CadastraEstorno(1), 0);
+    EXPECT_EQ(Baixas::CadastraEstorno(1).cb_id, 0);
     EXPECT_EQ(ValorOferecido(), 100);
     DigitaValor(-10);
     Roteiro().EsperaMensagem("Valor Inválido.");
-    EXPECT_EQ(Baixas::CadastraEstorno(1), 0);
+    EXPECT_EQ(Baixas::CadastraEstorno(1).cb_id, 0);
 
     const int estorno = Estorna(1, 30, true);
     EXPECT_EQ(Linha(estorno), "A|-30.00|-|DEVOLVIDO");
@@ -188,7 +188,7 @@ TEST_F(BaixasTeste, EstornoDevolveContaECaixa) {
     EXPECT_EQ(TdmoB::CX_SALDO(1), Moeda());
     Roteiro().EsperaMensagem(
         "Para cadastramento de estorno, a conta deve está em parcial, baixada ou descontada.");
-    EXPECT_EQ(Baixas::CadastraEstorno(1), 0);
+    EXPECT_EQ(Baixas::CadastraEstorno(1).cb_id, 0);
     // And it is open again for a new write-off of the whole value.
     DigitaValor(100);
     Roteiro().RespondeTexto(TipoDialogo::PedeTexto, "");
@@ -234,7 +234,7 @@ TEST_F(BaixasTeste, DescontoDeTituloEQuitacaoPeloCliente) {
     InsereConta({.id = 1, .pessoa = 7301, .vencimento = Dia, .acresDesc = 10});
     InsereAdicional(1, "JUROS", 10, Dia);
     Roteiro().RespondeTexto(TipoDialogo::PedeTexto, "banco x");
-    const int desconto = Baixas::DescontaTitulo(1);
+    const int desconto = Baixas::DescontaTitulo(1).cb_id;
     ASSERT_GT(desconto, 0);
     EXPECT_EQ(Linha(desconto), "D|110.00|-|BANCO X");
     EXPECT_EQ(Baixas::Confirma(desconto, Dia, 1), u'D');
@@ -302,14 +302,14 @@ TEST_F(BaixasTeste, DescontoDeTituloRecusado) {
     InsereConta({.id = 4, .tipo = 'P', .vencimento = Dia});
     InsereConta({.id = 5, .vencimento = Dia, .valor = -10});
     Roteiro().EsperaMensagem("Para descontar o título, a conta deve está em aberto.");
-    EXPECT_EQ(Baixas::DescontaTitulo(1), 0);
+    EXPECT_EQ(Baixas::DescontaTitulo(1).cb_id, 0);
     Roteiro().EsperaMensagem("Esse título não pode ser descontado porque existe alguma baixa cadastrada.");
-    EXPECT_EQ(Baixas::DescontaTitulo(2), 0);
+    EXPECT_EQ(Baixas::DescontaTitulo(2).cb_id, 0);
     Roteiro().EsperaMensagem("Essa conta não tem valor em aberto.");
-    EXPECT_EQ(Baixas::DescontaTitulo(3), 0);
+    EXPECT_EQ(Baixas::DescontaTitulo(3).cb_id, 0);
     // Payables and negative receivables can't be discounted: nothing is asked.
-    EXPECT_EQ(Baixas::DescontaTitulo(4), 0);
-    EXPECT_EQ(Baixas::DescontaTitulo(5), 0);
+    EXPECT_EQ(Baixas::DescontaTitulo(4).cb_id, 0);
+    EXPECT_EQ(Baixas::DescontaTitulo(5).cb_id, 0);
     EXPECT_EQ(Contagem("select count(*) from conta_pr_baixa"), 1);
 }
 
@@ -364,6 +364,75 @@ TEST_F(BaixasTeste, DataAnteriorAConciliacaoOuAoTituloRecusadaNaConfirmacao) {
     ExecutaTeste("update conta_pr set not_dt='2024-06-12' where cpr_id=3");
     EXPECT_EQ(Baixas::Confirma(Registra(3, 100, false), QDate(2024, 6, 11), 1), u'B');
     EXPECT_EQ(Movimentos(), 3);
+}
+
+// A new row confirmed at once: a confirmation refused (a day before the reconciliation or the title, a box
+// past its limit) leaves no row behind, neither registered nor confirmed; an accepted one writes the row
+// confirmed with its movement, in one go. The bill used to keep an undated pending write-off.
+TEST_F(BaixasTeste, ConfirmadaAoCadastrarRecusadaNaoDeixaLinha) {
+    ExecutaTeste(QStringLiteral("insert into caixa_con(cxc_id,cxc_dh,usu_id) values(1,'2024-06-10',%1)")
+                     .arg(UsuarioFinanceiro));
+    const auto agora = [](QDate dia, int cx_id) {
+        return [dia, cx_id] { return Baixas::ConfirmacaoAgora{Baixas::ConfirmacaoAgora::Agora, dia, cx_id}; };
+    };
+    const struct {
+        const char* caso;
+        char situacao; // of the account: 'A' write-off or title discount, 'B' reversal
+        QDate dia;
+        int cx_id;
+        const char* recusa;
+    } casos[] = {
+        {"baixa antes da conciliacao", 'A', QDate(2024, 6, 9), 1, "Data inferior à última conciliação."},
+        {"baixa antes do titulo", 'A', QDate(2024, 6, 11), 1, "Data da baixa inferior à data do título."},
+        {"desconto antes da conciliacao", 'D', QDate(2024, 6, 9), 1, "Data inferior à última conciliação."},
+        {"estorno antes da conciliacao", 'B', QDate(2024, 6, 9), 1, "Data inferior à última conciliação."},
+        {"estorno alem do limite do caixa", 'B', Dia, 2, "Limite mínimo excedido para o caixa"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        EsvaziaFinanceiro();
+        InsereConta({.id = 1,
+                     .vencimento = Dia,
+                     .valor = 500,
+                     .pago = c.situacao == 'B' ? 500.0 : 0.0,
+                     .situacao = c.situacao == 'B' ? 'B' : 'A',
+                     .titulo = "4512"});
+        ExecutaTeste("update conta_pr set not_dt='2024-06-12' where cpr_id=1");
+        const QString antes = Conta(1);
+        Roteiro().Limpa();
+        if (c.situacao != 'D') DigitaValor(500);
+        Roteiro().RespondeTexto(TipoDialogo::PedeTexto, "no balcao", "Observação:");
+        Roteiro().EsperaMensagem(QString::fromUtf8(c.recusa));
+        const Baixas::ResultadoCadastro r =
+            c.situacao == 'A'   ? Baixas::CadastraBaixa(1, agora(c.dia, c.cx_id))
+            : c.situacao == 'D' ? Baixas::DescontaTitulo(1, agora(c.dia, c.cx_id))
+                                : Baixas::CadastraEstorno(1, agora(c.dia, c.cx_id));
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(r.feito, Baixas::Cadastro::Nada);
+        EXPECT_EQ(Contagem("select count(*) from conta_pr_baixa"), 0);
+        EXPECT_EQ(Movimentos(), 0);
+        EXPECT_EQ(Conta(1), antes);
+    }
+    // Accepted: the row is written confirmed, with its movement and the account paid.
+    EsvaziaFinanceiro();
+    InsereConta({.id = 1, .vencimento = Dia, .valor = 500});
+    DigitaValor(500);
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, "no balcao", "Observação:");
+    const Baixas::ResultadoCadastro r = Baixas::CadastraBaixa(1, agora(Dia, 1));
+    EXPECT_EQ(r.feito, Baixas::Cadastro::Confirmada);
+    EXPECT_EQ(r.situacao, u'B');
+    EXPECT_EQ(Linha(r.cb_id), "C|500.00|2024-06-14|NO BALCAO");
+    EXPECT_EQ(Conta(1), "B|500.00|2024-06-14");
+    EXPECT_EQ(Movimentos(), 1);
+    // Abandoned at the day or the box: nothing.
+    InsereConta({.id = 2, .vencimento = Dia, .valor = 80});
+    DigitaValor(80);
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, "");
+    EXPECT_EQ(
+        Baixas::CadastraBaixa(2, [] { return Baixas::ConfirmacaoAgora{Baixas::ConfirmacaoAgora::Desistiu}; })
+            .feito,
+        Baixas::Cadastro::Nada);
+    EXPECT_EQ(Contagem("select count(*) from conta_pr_baixa where cpr_id=2"), 0);
 }
 
 TEST_F(BaixasTeste, FalhaNoLoteNaoGravaNada) {

@@ -187,23 +187,58 @@ TEST_F(TelaBaixas, BaixaCadastradaEConfirmadaPelaTela) {
     Roteiro().EsperaMensagem("já foi confirmada. Você pode fazer uma baixa negativa");
     tela->CancelarBaixa1->trigger();
 
-    // A reversal confirmed at once; abandoning the box search stores nothing.
-    RespostaDialogo valor;
-    valor.confirmado = true;
-    valor.valor = 60;
-    Roteiro().Responde(TipoDialogo::PedeValor, valor);
-    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, "");
-    Roteiro().RespondeSN(true, "Deseja confirmar esse estorno agora?");
-    Roteiro().Responde(TipoDialogo::PedeData, dia);
-    tela->cmdCadastrarEstorno->click();
+    // A reversal to confirm at once: abandoning the box search stores nothing, the row included.
+    const auto estorna = [&] {
+        RespostaDialogo valor;
+        valor.confirmado = true;
+        valor.valor = 60;
+        Roteiro().Responde(TipoDialogo::PedeValor, valor);
+        Roteiro().RespondeTexto(TipoDialogo::PedeTexto, "");
+        Roteiro().RespondeSN(true, "Deseja confirmar esse estorno agora?");
+        Roteiro().Responde(TipoDialogo::PedeData, dia);
+        tela->cmdCadastrarEstorno->click();
+    };
+    estorna();
     EXPECT_EQ(Contagem("select count(*) from caixa_mov"), 1);
-    EXPECT_EQ(tela->LinhasBaixas(), 2);
-    Roteiro().Responde(TipoDialogo::PedeData, dia);
+    EXPECT_EQ(tela->LinhasBaixas(), 1);
     caixa.fila.push_back(3);
-    tela->ConfirmarBaixa1->trigger();
+    estorna();
+    EXPECT_EQ(tela->LinhasBaixas(), 2);
     EXPECT_EQ(TextoTeste("select cpr_situacao||cast(cpr_valor_pago as integer) from conta_pr where cpr_id=1"),
               "A0");
     EXPECT_EQ(Contagem("select cast(sum(cxm_valor) as integer) from caixa_mov where cx_id=3"), 0);
+}
+
+// A write-off of the whole bill confirmed at once on a day before the last reconciliation: refused in
+// words, and the bill keeps no write-off (an undated pending one of 500,00 used to stay behind).
+TEST_F(TelaBaixas, BaixaAntesDaConciliacaoNaoDeixaLinha) {
+    ExecutaTeste(QStringLiteral("insert into caixa_con(cxc_id,cxc_dh,usu_id) values(1,'%1',%2)")
+                     .arg(hoje.toString(Qt::ISODate))
+                     .arg(UsuarioFinanceiro));
+    InsereConta({.id = 1, .pessoa = 7401, .vencimento = hoje, .valor = 500, .titulo = "322"});
+    tela->FiltraContas();
+    tela->cmdAcessarClick();
+    tela->pgcDetalhes->setCurrentIndex(1);
+    EscolheCaixa caixa;
+    caixa.fila.push_back(3);
+    RespostaDialogo valor;
+    valor.confirmado = true;
+    valor.valor = 500;
+    Roteiro().Responde(TipoDialogo::PedeValor, valor, "Digite o Valor:");
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, "", "Observação:");
+    Roteiro().RespondeSN(true, "Deseja confirmar essa baixa agora?");
+    RespostaDialogo dia;
+    dia.confirmado = true;
+    dia.data1 = QDateTime(hoje.addDays(-1), QTime(0, 0));
+    Roteiro().Responde(TipoDialogo::PedeData, dia, "Defina a data de Baixa:");
+    Roteiro().EsperaMensagem("Data inferior à última conciliação.");
+    tela->cmdCadastrarBaixa->click();
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Contagem("select count(*) from conta_pr_baixa"), 0);
+    EXPECT_EQ(Contagem("select count(*) from caixa_mov"), 0);
+    EXPECT_EQ(TextoTeste("select cpr_situacao||cast(cpr_valor_pago as integer) from conta_pr where cpr_id=1"),
+              "A0");
+    EXPECT_EQ(tela->LinhasBaixas(), 0);
 }
 
 TEST_F(TelaBaixas, ApagarEstornadoSoParaAEmpresaDoInterruptor) {

@@ -2,6 +2,7 @@
 
 #include "core/arquivostexto.h"
 #include "core/relogio_empresa.h"
+#include "core/texto_nfe.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/modnota.h"
 #include "platform/caminhos.h"
@@ -440,6 +441,65 @@ TEST_F(EventosNota, TextoDaCartaForaDosLimitesOuNfceNaoSai) {
               QStringLiteral("Não é possível fazer carta de correção de NFC-e."));
     EXPECT_EQ(sefaz().Pedidos(), 0u);
     EXPECT_EQ(Inteiro("select count(*) from NOTAS_CCE where NOT_ID in(9700,9701)"), 0);
+}
+
+// A typed text with a character the NF-e's texts don't take (an emoji, a zero-width mark, full-width
+// letters, a control character) is refused in words naming it and its place, before anything is signed or
+// sent; the attempt stays in the note's log, the character written there as its code. It used to reach the
+// signing, tell "Erro ao armazenar texto." and libxml2's English, and lose the log entry.
+TEST_F(EventosNota, TextoForaDosCaracteresDaNfeRecusadoNomeandoOENoRegistro) {
+    const QString fim = QStringLiteral(", que a NF-e não aceita. Nada foi enviado.");
+    const QString carta = QStringLiteral("O texto da Carta de Correção contém ");
+    const struct {
+        const char* caso;
+        bool cancelamento;
+        QString texto;
+        QString recusa;
+        QString registrado; // the typed text as the log keeps it
+    } casos[] = {
+        {"emoji na carta", false, QString::fromUtf8("Corrige o endereço 😀 de entrega"),
+         carta + QString::fromUtf8("o caractere \"😀\" (U+1F600), na posição 20") + fim,
+         QStringLiteral("Corrige o endereço U+1F600 de entrega")},
+        {"marca de largura zero na carta", false, QStringLiteral("Corrige\u200Bo endereco de entrega"),
+         carta + QStringLiteral("o caractere invisível U+200B, na posição 8") + fim,
+         QStringLiteral("CorrigeU+200Bo endereco de entrega")},
+        {"letra de largura total na carta", false, QStringLiteral("\uFF23orrige o endereco de entrega"),
+         carta + QStringLiteral("o caractere \"\uFF23\" (U+FF23), na posição 1") + fim,
+         QStringLiteral("U+FF23orrige o endereco de entrega")},
+        {"controle na carta", false, QStringLiteral("Corrige\x07 o endereco de entrega"),
+         carta + QStringLiteral("o caractere de controle U+0007, na posição 8") + fim,
+         QStringLiteral("Corrige\x07 o endereco de entrega")},
+        {"controle no cancelamento", true, QStringLiteral("Erro de valor\x1B no pedido"),
+         QStringLiteral(
+             "A justificativa do cancelamento contém o caractere de controle U+001B, na posição 14") +
+             fim,
+         QStringLiteral("Erro de valor\x1B no pedido")},
+    };
+    int nota = 9770;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ++nota;
+        NotaAutorizada(nota);
+        Roteiro().Limpa();
+        Roteiro().EsperaMensagem();
+        EXPECT_FALSE(c.cancelamento ? TModNotaEventos::CancelaNFE3(nota, c.texto)
+                                    : TModNotaEventos::EnviaCCe3(nota, c.texto));
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(Roteiro().Mensagens(), QStringList{c.recusa});
+        EXPECT_EQ(sefaz().Pedidos(), 0u);
+        EXPECT_EQ(Status(nota), 3);
+        EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from NOTAS_CCE where NOT_ID=%1").arg(nota)), 0);
+        const QString onde = QStringLiteral(" from NOTAS_WS_LOG where NOT_ID=%1").arg(nota);
+        EXPECT_EQ(Inteiro("select count(*)" + onde), 1);
+        EXPECT_EQ(Texto("select NWS_EVENTO" + onde),
+                  c.cancelamento ? QStringLiteral("CancelaNFEvento") : QStringLiteral("EnviaCCe2G"));
+        EXPECT_EQ(Texto("select cast(NWS_RETORNO_FUNC as varchar(2000))" + onde), c.registrado);
+        EXPECT_EQ(Texto("select cast(NWS_RESULTADO as varchar(2000))" + onde), TextoArmazenavel(c.recusa));
+    }
+    // A line break in the letter travels as a blank: no refusal of its own.
+    EXPECT_EQ(CaractereForaDaNFe(QStringLiteral("linha um\r\nlinha dois\t."), true), QString());
+    EXPECT_EQ(CaractereForaDaNFe(QStringLiteral("linha um\r\nlinha dois")),
+              QStringLiteral("o caractere de controle U+000D, na posição 9"));
 }
 
 // Every event is checked against its schema before it leaves, in the generic layout whose Id and CNPJ take

@@ -223,6 +223,35 @@ TEST_F(Produtos, ProdutoAlteradoEmDuasEstacoesGuardaCadaCampo) {
     EXPECT_EQ(Coluna("DE-1", "mat_descricao").toString(), "DE B");
 }
 
+// A product stored without a unit gets "PC" from the checks of every save: that default is no field the
+// user changed. Two workstations changing other fields each keep theirs; the one saving second was refused
+// in words naming "Unidade", a field nobody touched.
+TEST_F(Produtos, ProdutoSemUnidadeAlteradoEmOutraEstacaoGuardaCadaCampo) {
+    Cadastra("SU-1");
+    Executa("update materiais set mat_unid=null where mat_id='SU-1'");
+    TfrmEstoque f;
+    f.Mat_Consulta = "SU-1";
+    f.cmdModificar1Click();
+    ASSERT_EQ(f.acao, u'A');
+    f.edtDe->setText("DE A");
+    SegundaEstacao b;
+    b.Faz([] {
+        TfrmEstoque outra;
+        outra.Mat_Consulta = "SU-1";
+        outra.cmdModificar1Click();
+        ASSERT_EQ(outra.acao, u'A');
+        outra.edtObs->setText("DE B");
+        outra.cmdOk1Click();
+        EXPECT_EQ(outra.acao, u'C');
+    });
+    f.cmdOk1Click();
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(f.acao, u'C');
+    EXPECT_EQ(Coluna("SU-1", "mat_descricao").toString(), "DE A");
+    EXPECT_EQ(Coluna("SU-1", "mat_obs").toString(), "DE B");
+    EXPECT_EQ(Coluna("SU-1", "mat_unid").toString(), "PC");
+}
+
 // The claim of a changed field compares the value itself: another workstation's change to a text that the
 // engine's digest takes for the one shown ("2A" and "31" hash alike) is refused all the same, never written
 // over.

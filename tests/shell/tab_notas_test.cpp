@@ -204,6 +204,23 @@ TEST(TTabNotasWsLog, EntradaComCarimboDoServidorETextos) {
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*)") + onde), 0);
 }
 
+// A reply or message with a character the database can't keep (an emoji, Chinese) is logged with that
+// character as its code: the entry used to be lost, told as "Erro ao armazenar texto.".
+TEST(TTabNotasWsLog, CaractereQueOBancoNaoGuardaFicaComoCodigo) {
+    PreparaNota();
+    const int chave = Inteiro("select gen_id(GEN_NOTAS_WS_LOG_NWS_ID,0) from rdb$database") + 1;
+    TTab_NOTAS_WS_LOG::Insert(Nota, 0, QStringLiteral("EnviaCCe2G"), {}, {},
+                              QString::fromUtf8("Corrige o endereço 😀"),
+                              QString::fromUtf8("<xMotivo>中</xMotivo>"), QStringLiteral("recusa"));
+    EXPECT_FALSE(Roteiro().Pendentes());
+    const QString onde = QStringLiteral(" from NOTAS_WS_LOG where NWS_ID=") + QString::number(chave);
+    EXPECT_TRUE(Coluna(QStringLiteral("select NWS_RETORNO_FUNC") + onde)
+                    .contains(QStringLiteral("Corrige o endereço U+1F600")));
+    EXPECT_TRUE(Coluna(QStringLiteral("select NWS_RETWS") + onde)
+                    .contains(QStringLiteral("<xMotivo>U+4E2D</xMotivo>")));
+    TTab_NOTAS_WS_LOG::Delete(chave);
+}
+
 TEST(TTabNotasWsLog, LimpezaSoApagaSemProtocoloComMaisDe60Dias) {
     PreparaNota();
     ExecutaTodos({

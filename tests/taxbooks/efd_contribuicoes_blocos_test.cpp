@@ -126,6 +126,48 @@ TEST_F(BlocosContribuicoes, FiliaisComESemArquivo) {
     EXPECT_EQ(e.isentasValores, QStringList({"500", "50"}));
 }
 
+// A branch's file made as the Guia Prático has it (the company's CNPJ, the head office's, in 0000 and the
+// branch in 0140) is the branch's too; with another establishment in its 0140 lines, or the head office's
+// 0000 without them, it is no branch's own and is refused.
+TEST_F(BlocosContribuicoes, ArquivoDaFilialComAMatrizNo0000SoComAFilialNo0140) {
+    ExecutaTeste(
+        QStringLiteral("insert into sped_0140(spe_id,cod_est,nome,cnpj,uf,ie,cod_mun,im,suframa) values(2,"
+                       "'FILIAL 02','Filial Dois','12345678000276','BA','2',2927408,'','')"));
+    const QString pasta = plataforma::MapeiaCaminho(PastaArquivosFiliais);
+    QDir().mkpath(pasta);
+    const QString arquivo =
+        QDir(pasta).filePath(QStringLiteral("Sped_Contrib_Filial_12345678000276_2026_07.txt"));
+    const QString abertura = QStringLiteral("|0000|006|0|||01072026|31072026|Empresa|") + CNPJEmpresa +
+                             QStringLiteral("|BA|2927408||00|2|");
+    const QString filial = QStringLiteral("|0140|FILIAL 02|Filial Dois|12345678000276|BA|2|2927408|||");
+    const QString matriz =
+        QStringLiteral("|0140|MATRIZ|Empresa|") + CNPJEmpresa + QStringLiteral("|BA|1|2927408|||");
+    const struct {
+        const char* caso;
+        QStringList estabelecimentos;
+        bool aceito;
+    } casos[] = {
+        {"so a filial", {filial}, true},
+        {"matriz e filial", {matriz, filial}, false},
+        {"sem 0140", {}, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ASSERT_TRUE(SalvaListaArquivo(arquivo, QStringList{abertura} + c.estabelecimentos +
+                                                   QStringList{"|0111|800|100|100|0|1000|"}));
+        ExecucaoSpedContribuicoes e = Execucao();
+        EXPECT_EQ(FiliaisSemArquivoSpedContribuicoes(e).isEmpty(), c.aceito)
+            << FiliaisSemArquivoSpedContribuicoes(e).toStdString();
+        ImportaFilial0111(e);
+        EXPECT_EQ(e.receitaTotal, c.aceito ? Moeda(1000) : Moeda());
+        if (!c.aceito) {
+            EXPECT_TRUE(FiliaisSemArquivoSpedContribuicoes(e).endsWith(
+                QStringLiteral("O arquivo é do CNPJ ") + CNPJEmpresa +
+                QStringLiteral(", não desta filial.")));
+        }
+    }
+}
+
 TEST_F(BlocosContribuicoes, NotaNoBlocoCPelosCfops) {
     const QDate dia(2026, 7, 5);
     struct Caso {
@@ -809,7 +851,10 @@ TEST_F(BlocosContribuicoes, FilialComValorQueNaoEhNumero) {
          "'2OO' não é um valor válido (registro M410)."},
     };
     for (const Caso& c : casos) {
-        SalvaListaArquivo(arquivo, c.linhas);
+        SalvaListaArquivo(
+            arquivo,
+            QStringList{"|0000|006|0|||01072026|31072026|Filial Dois|12345678000276|BA|2927408||00|2|"} +
+                c.linhas);
         ExecucaoSpedContribuicoes e = Execucao();
         try {
             c.importa(e);

@@ -755,8 +755,10 @@ TEST_F(ArquivoSpedContribuicoes, FilialComReceitaQueNaoEhNumeroNaoGeraArquivo) {
                        "'FILIAL 02','Filial Dois','12345678000276','SP','2',3599901,'','')"));
     const QString pasta = plataforma::MapeiaCaminho(PastaArquivosFiliais);
     QDir().mkpath(pasta);
-    SalvaListaArquivo(QDir(pasta).filePath(QStringLiteral("Sped_Contrib_Filial_12345678000276_2045_04.txt")),
-                      {QStringLiteral("|0111|800|100|1OO|0|1000|")});
+    SalvaListaArquivo(
+        QDir(pasta).filePath(QStringLiteral("Sped_Contrib_Filial_12345678000276_2045_04.txt")),
+        {QStringLiteral("|0000|006|0|||01042045|30042045|Filial Dois|12345678000276|SP|3599901||00|2|"),
+         QStringLiteral("|0111|800|100|1OO|0|1000|")});
     // The month's totals, the branches' among them, are read once the question is answered.
     Roteiro().RespondeSN(false, QStringLiteral("Gerar Desoneração da Folha?"));
     Roteiro().EsperaMensagem(QStringLiteral("'1OO' não é um valor válido (registro 0111)."));
@@ -813,7 +815,7 @@ TEST_F(ArquivoSpedContribuicoes, MatrizSemArquivoDeFilialNaoGeraArquivo) {
                                           "\"c:\\Sped_Contrib_Filiais\\\" os arquivos das filiais:\n");
     const QString nomeDois = QStringLiteral("\"12345678000276 - FILIAL 02\": ");
     const QString nomeTres = QStringLiteral("\"12345678000357 - FILIAL 03\": ");
-    enum class Forma { Falta, Vazio, Linhas, Pipe, Link, Pasta, Grande };
+    enum class Forma { Falta, Vazio, Linhas, Pipe, Link, Pasta, Grande, OutroCnpj, OutroMes, SoBom, Texto };
     struct Caso {
         Forma dois, tres;
         QString faltam;
@@ -830,6 +832,27 @@ TEST_F(ArquivoSpedContribuicoes, MatrizSemArquivoDeFilialNaoGeraArquivo) {
         {Forma::Pasta, Forma::Linhas, nomeDois + QStringLiteral("Há uma pasta com o nome do arquivo.")},
         {Forma::Linhas, Forma::Grande,
          nomeTres + CausaArquivoGrandeDemais(LimiteLeituraPadrao + 1, LimiteLeituraPadrao)},
+        // Read, but not the branch's file of the month: each is told as what it holds (all were once merged
+        // as the branch's April).
+        {Forma::OutroCnpj, Forma::Linhas,
+         nomeDois + QStringLiteral("O arquivo é do CNPJ 99888777000166, não desta filial.")},
+        {Forma::Linhas, Forma::OutroMes,
+         nomeTres + QStringLiteral("O arquivo é do período 01/03/2045 a 31/03/2045, não de 04/2045.")},
+        {Forma::SoBom, Forma::Linhas,
+         nomeDois +
+             QStringLiteral("O arquivo começa pela marca de texto UTF-8 (BOM): um arquivo da "
+                            "EFD-Contribuições é gravado em Windows-1252 e começa pelo registro 0000.")},
+        {Forma::Linhas, Forma::Texto,
+         nomeTres + QStringLiteral("O arquivo não começa pelo registro 0000 (a primeira linha é \"relatório "
+                                   "de vendas\"): não é um arquivo da EFD-Contribuições.")},
+    };
+    // The file a branch's own run writes: its CNPJ and the month in 0000.
+    const auto daFilial = [](const QString& arquivo, const QString& cnpj = {},
+                             const QString& periodo = QStringLiteral("01042045|30042045")) {
+        const QString dono = cnpj.isEmpty() ? arquivo.section(u'_', -3, -3) : cnpj;
+        return QStringList{QStringLiteral("|0000|006|0|||") + periodo + QStringLiteral("|Filial|") + dono +
+                               QStringLiteral("|SP|3599901||00|2|"),
+                           QStringLiteral("|0111|800|100|0|0|1000|")};
     };
     const QString outro = QDir(pasta).filePath(QStringLiteral("outro.txt"));
     for (const Caso& c : casos) {
@@ -847,14 +870,30 @@ TEST_F(ArquivoSpedContribuicoes, MatrizSemArquivoDeFilialNaoGeraArquivo) {
                 break;
             }
             case Forma::Linhas:
-                ASSERT_TRUE(SalvaListaArquivo(arquivo, {"|0111|800|100|0|0|1000|"}));
+                ASSERT_TRUE(SalvaListaArquivo(arquivo, daFilial(arquivo)));
+                break;
+            case Forma::OutroCnpj:
+                ASSERT_TRUE(SalvaListaArquivo(arquivo, daFilial(arquivo, QStringLiteral("99888777000166"))));
+                break;
+            case Forma::OutroMes:
+                ASSERT_TRUE(
+                    SalvaListaArquivo(arquivo, daFilial(arquivo, {}, QStringLiteral("01032045|31032045"))));
+                break;
+            case Forma::SoBom: {
+                QFile bom(arquivo);
+                ASSERT_TRUE(bom.open(QIODevice::WriteOnly));
+                bom.write("\xEF\xBB\xBF\r\n");
+                break;
+            }
+            case Forma::Texto:
+                ASSERT_TRUE(SalvaListaArquivo(arquivo, {QStringLiteral("relatório de vendas")}));
                 break;
             case Forma::Pipe:
                 pipe.emplace(arquivo);
                 ASSERT_TRUE(pipe->Criado());
                 break;
             case Forma::Link:
-                ASSERT_TRUE(SalvaListaArquivo(outro, {"|0111|800|100|0|0|1000|"}));
+                ASSERT_TRUE(SalvaListaArquivo(outro, daFilial(arquivo)));
                 ASSERT_TRUE(QFile::link(outro, arquivo));
                 break;
             case Forma::Pasta:

@@ -195,6 +195,42 @@ TEST_F(UnirDocumentos, LinhaSemDataRecusaAUniaoEMantemOResultadoAnterior) {
     }
 }
 
+// A branch's file that is empty (or only blank lines), or whose first line is already a document (its
+// header missing), refuses the union naming it: the earlier result stays whole. The empty one used to give
+// "Arquivo gerado." over the earlier result, the headless one to lose its first document as a header.
+TEST_F(UnirDocumentos, ArquivoVazioOuSemCabecalhoRecusaAUniao) {
+    const struct {
+        const char* caso;
+        QList<QByteArray> linhas;
+        const char* aviso;
+    } casos[] = {
+        {"vazio", {}, " está vazio."},
+        {"so linhas em branco", {"", "  "}, " está vazio."},
+        {"sem cabecalho",
+         {"10/03/2024;4;1;Y;BA;10,00;6108;", "11/03/2024;5;1;Y;BA;20,00;5102;"},
+         " não tem a linha de cabeçalho: a primeira linha já é um documento "
+         "(10/03/2024;4;1;Y;BA;10,00;6108;)."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        Arquivo("B_filial.CSV", c.linhas);
+        QDir().mkpath(Caminho("Uniao_Doc_Fiscais"));
+        QFile anterior(Resultado());
+        ASSERT_TRUE(anterior.open(QIODevice::WriteOnly));
+        anterior.write("resultado anterior\r\n");
+        anterior.close();
+        Roteiro().Limpa();
+        Roteiro().EsperaMensagem("O arquivo " + Caminho("B_filial.CSV") + QString::fromUtf8(c.aviso) +
+                                 "\r\rA união não foi gravada.");
+        EXPECT_FALSE(UneDocumentosFiscais(pasta_.path(), QDate(2024, 3, 1), QDate(2024, 3, 31), false));
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_FALSE(Roteiro().Mensagens().join(u'\n').contains("Arquivo gerado."));
+        EXPECT_EQ(LinhasResultado(), QList<QByteArray>{"resultado anterior"});
+        EXPECT_EQ(QDir(Caminho("Uniao_Doc_Fiscais")).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{"Resultado.csv"});
+    }
+}
+
 TEST_F(UnirDocumentos, DesistenciaNaoGeraNada) {
     Roteiro().Cancela(TipoDialogo::PedeIntervaloDatas);
     TdmoB::Unir_Doc_Fiscais_unidades();
