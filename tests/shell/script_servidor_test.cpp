@@ -159,10 +159,15 @@ TEST_F(ScriptServidor, CasaFechadaBancoETrabalhoNasPastasDoServidorDeNovoSemMuda
     EXPECT_TRUE(saida_.contains(QStringLiteral("Fuso do servidor registrado: ") + fuso))
         << saida_.toStdString();
 
-    // Again on the layout it left: the link is not taken for a missing database.
+    // Again on the layout it left: the link is not taken for a missing database, and the zone found
+    // recorded is said to be so.
     ASSERT_EQ(Roda(), 0) << saida_.toStdString();
     EXPECT_FALSE(saida_.contains(QStringLiteral("Criando"))) << saida_.toStdString();
     EXPECT_FALSE(saida_.contains(QStringLiteral("movido"))) << saida_.toStdString();
+    EXPECT_TRUE(saida_.contains(QStringLiteral("Fuso do servidor já estava registrado: ") + fuso +
+                                QStringLiteral(" (nada mudou).")))
+        << saida_.toStdString();
+    EXPECT_FALSE(saida_.contains(QStringLiteral("Fuso do servidor registrado"))) << saida_.toStdString();
     EXPECT_TRUE(saida_.contains(QStringLiteral("Servidor pronto"))) << saida_.toStdString();
     EXPECT_EQ(QFileInfo(banco).symLinkTarget(), bancoMovido());
     EXPECT_EQ(Le(exe_ + QStringLiteral("/ZORB.CS")), linha + u'\n');
