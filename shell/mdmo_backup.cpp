@@ -20,6 +20,7 @@
 #include "shell/autorizacao_administrador.h"
 #include "shell/instalacao.h"
 #include "shell/mdmo.h"
+#include "shell/principal_regras.h"
 #include "shell/sobre.h"
 
 #include <QCoreApplication>
@@ -253,7 +254,7 @@ void Tdmo::BACKUP(const QDateTime& agora) {
     const QString banco = FDCon.databaseName();
 
     if (TipoInstalacao == QChar('C')) {
-        MostraMensagem(QStringLiteral("Ultimo backup: ") + ultimoBackup +
+        MostraMensagem(TextoUltimoBackup(ultimoBackup, pastaAnterior) +
                        QStringLiteral("\r\rO Backup deve ser feito no Servidor"));
         return;
     }

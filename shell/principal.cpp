@@ -451,19 +451,20 @@ void TfrmPrincipal::FormClose() {
     if (FimAplicacaoPedido || !dmo || !dmo->FDCon.isOpen()) return;
     const bool servidor = TipoInstalacao == QChar('S');
     const QDateTime agora = DataHoraServidor;
-    QString carimbo;
+    QString carimbo, pasta;
     QDateTime ultimo;
     try {
-        TNQuery q(QStringLiteral("select K_DH_BACKUP from kernel"));
+        TNQuery q(QStringLiteral("select K_DH_BACKUP,K_CAMINHO_BK from kernel"));
         if (!q.Eof()) {
             carimbo = q.FieldByName(QStringLiteral("K_DH_BACKUP")).AsString();
             ultimo = q.FieldByName(QStringLiteral("K_DH_BACKUP")).AsDateTime();
+            pasta = q.FieldByName(QStringLiteral("K_CAMINHO_BK")).AsString();
         }
     } catch (const ErroBanco& erro) {
         MostraMensagem(erro.Mensagem());
     }
     if (BackupPedidoAoFechar(agora, ultimo)) {
-        const QString texto = QStringLiteral("Ultimo backup: ") + carimbo + QStringLiteral("\r\r") +
+        const QString texto = TextoUltimoBackup(carimbo, pasta) + QStringLiteral("\r\r") +
                               (servidor ? QStringLiteral("Deseja fazer agora um novo Backup?")
                                         : QStringLiteral("Um novo backup deve ser feito."));
         if (!servidor)

@@ -30,6 +30,12 @@ bool BackupPedidoAoFechar(const QDateTime& agora, const QDateTime& ultimoBackup)
     return !ultimoBackup.isValid() || Parede(ultimoBackup).msecsTo(Parede(agora)) > OitoDecimosDeDiaMs;
 }
 
+QString TextoUltimoBackup(const QString& carimbo, const QString& pasta) {
+    if (carimbo.trimmed().isEmpty() || pasta.trimmed().isEmpty())
+        return QStringLiteral("Ultimo backup: nenhum backup deste banco foi feito até agora");
+    return QStringLiteral("Ultimo backup: ") + carimbo;
+}
+
 bool BackupDispensado() {
     return QFileInfo::exists(plataforma::ArquivoPastaExecutavel(QStringLiteral("NBK"))) ||
            QFileInfo::exists(plataforma::ArquivoPastaExecutavel(QStringLiteral("NBK.TXT")));

@@ -16,6 +16,11 @@ QString MensagemBackupAtrasado(bool servidor, const QString& pasta);
 // last backup (or with none); still not when the last one is at most 0.8 day old.
 bool BackupPedidoAoFechar(const QDateTime& agora, const QDateTime& ultimoBackup);
 
+// The last backup as the messages name it: "Ultimo backup: " and its moment as stored, or that none was
+// made. A new database counts as backed up when made (its first start isn't locked), yet holds no backup:
+// only a backup records the folder (`pasta`, K_CAMINHO_BK) it went to.
+QString TextoUltimoBackup(const QString& carimbo, const QString& pasta);
+
 // NBK or NBK.TXT beside the executable waives the backup-age rule on this installation.
 bool BackupDispensado();
 

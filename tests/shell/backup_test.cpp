@@ -316,12 +316,24 @@ TEST_F(Backup, RecusadoComOBancoTravadoParaBackup) {
     EXPECT_TRUE(ValorNaBase(QStringLiteral("select K_DH_BACKUP from KERNEL")).isNull());
 }
 
+// The moment a new database was made is no backup: only a backup records where it went.
 TEST_F(Backup, CopiaClienteSoMostraOUltimo) {
-    ExecutaNaBase(QStringLiteral("update KERNEL set K_DH_BACKUP='2024-03-30 10:20:30'"));
     TipoInstalacao = QChar('C');
-    Roteiro().EsperaMensagem(
-        QStringLiteral("Ultimo backup: 30/03/2024 10:20:30\r\rO Backup deve ser feito no Servidor"));
-    modulo->BACKUP(Momento);
+    const struct {
+        const char* pasta;
+        const char* ultimo;
+    } casos[] = {
+        {"'/dados/copias'", "Ultimo backup: 30/03/2024 10:20:30"},
+        {"NULL", "Ultimo backup: nenhum backup deste banco foi feito até agora"},
+    };
+    for (const auto& c : casos) {
+        ExecutaNaBase(QStringLiteral("update KERNEL set K_DH_BACKUP='2024-03-30 10:20:30',K_CAMINHO_BK=%1")
+                          .arg(QLatin1String(c.pasta)));
+        Roteiro().EsperaMensagem(QString::fromUtf8(c.ultimo) +
+                                 QStringLiteral("\r\rO Backup deve ser feito no Servidor"));
+        modulo->BACKUP(Momento);
+        EXPECT_FALSE(Roteiro().Pendentes()) << c.pasta;
+    }
     EXPECT_TRUE(nomesPropostos.isEmpty());
     EXPECT_TRUE(modulo->FDCon.isOpen());
 }

@@ -496,20 +496,26 @@ TEST_F(Principal, FecharPedeOuExigeBackupConformeACopia) {
         QChar tipo;
         const char* agora;
         const char* ultimo; // K_DH_BACKUP as stored, empty for NULL
+        bool feito;         // a backup recorded its folder; a new database has only its moment
         TipoDialogo dialogo;
         bool responde;
         const char* texto;
         bool fazBackup;
     } casos[] = {
-        {'S', "10/05/2024 18:00:00", "05/08/2024 10:00:00", TipoDialogo::PerguntaSN, true,
+        {'S', "10/05/2024 18:00:00", "05/08/2024 10:00:00", true, TipoDialogo::PerguntaSN, true,
          "Ultimo backup: 08/05/2024 10:00:00\r\rDeseja fazer agora um novo Backup?", true},
-        {'S', "10/05/2024 18:00:00", "05/08/2024 10:00:00", TipoDialogo::PerguntaSN, false,
+        {'S', "10/05/2024 18:00:00", "05/08/2024 10:00:00", true, TipoDialogo::PerguntaSN, false,
          "Deseja fazer agora", false},
-        {'S', "10/05/2024 11:00:00", "", TipoDialogo::PerguntaSN, false, "Ultimo backup: \r\r", false},
-        {'C', "10/05/2024 18:00:00", "05/08/2024 10:00:00", TipoDialogo::Mensagem, false,
+        {'S', "10/05/2024 11:00:00", "", false, TipoDialogo::PerguntaSN, false,
+         "Ultimo backup: nenhum backup deste banco foi feito até agora\r\rDeseja fazer agora", false},
+        {'S', "10/05/2024 18:00:00", "05/08/2024 10:00:00", false, TipoDialogo::PerguntaSN, false,
+         "Ultimo backup: nenhum backup deste banco foi feito até agora\r\rDeseja fazer agora", false},
+        {'C', "10/05/2024 18:00:00", "05/08/2024 10:00:00", true, TipoDialogo::Mensagem, false,
          "Ultimo backup: 08/05/2024 10:00:00\r\rUm novo backup deve ser feito.", false},
-        {'S', "10/05/2024 17:00:00", "05/08/2024 10:00:00", TipoDialogo::Mensagem, false, nullptr, false},
-        {'S', "10/05/2024 18:00:00", "05/10/2024 09:00:00", TipoDialogo::Mensagem, false, nullptr, false},
+        {'S', "10/05/2024 17:00:00", "05/08/2024 10:00:00", true, TipoDialogo::Mensagem, false, nullptr,
+         false},
+        {'S', "10/05/2024 18:00:00", "05/10/2024 09:00:00", true, TipoDialogo::Mensagem, false, nullptr,
+         false},
     };
     for (const auto& c : casos) {
         TipoInstalacao = c.tipo;
@@ -517,6 +523,7 @@ TEST_F(Principal, FecharPedeOuExigeBackupConformeACopia) {
         modulo->FDCon = NovaConexaoTeste();
         dmo = modulo.get();
         KernelTeste(*c.ultimo ? QString("'%1'").arg(c.ultimo) : QString());
+        if (c.feito) ExecutaTeste("update KERNEL set K_CAMINHO_BK='/dados/copias'");
         CriaMarcaInstancia();
         janela = std::make_unique<TfrmPrincipal>();
         QDateTime pedido;

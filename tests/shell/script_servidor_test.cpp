@@ -159,10 +159,15 @@ TEST_F(ScriptServidor, CasaFechadaBancoETrabalhoNasPastasDoServidorDeNovoSemMuda
     EXPECT_TRUE(saida_.contains(QStringLiteral("Fuso do servidor registrado: ") + fuso))
         << saida_.toStdString();
 
-    // Again on the layout it left: the link is not taken for a missing database.
+    // Again on the layout it left: the link is not taken for a missing database, and the zone found
+    // recorded is said to be so.
     ASSERT_EQ(Roda(), 0) << saida_.toStdString();
     EXPECT_FALSE(saida_.contains(QStringLiteral("Criando"))) << saida_.toStdString();
     EXPECT_FALSE(saida_.contains(QStringLiteral("movido"))) << saida_.toStdString();
+    EXPECT_TRUE(saida_.contains(QStringLiteral("Fuso do servidor já estava registrado: ") + fuso +
+                                QStringLiteral(" (nada mudou).")))
+        << saida_.toStdString();
+    EXPECT_FALSE(saida_.contains(QStringLiteral("Fuso do servidor registrado"))) << saida_.toStdString();
     EXPECT_TRUE(saida_.contains(QStringLiteral("Servidor pronto"))) << saida_.toStdString();
     EXPECT_EQ(QFileInfo(banco).symLinkTarget(), bancoMovido());
     EXPECT_EQ(Le(exe_ + QStringLiteral("/ZORB.CS")), linha + u'\n');
@@ -184,11 +189,24 @@ TEST_F(ScriptServidor, CasaFechadaBancoETrabalhoNasPastasDoServidorDeNovoSemMuda
 }
 
 TEST_F(ScriptServidor, SenhaQueOServidorNaoReceberiaComoOProgramaERecusadaSemMudarNada) {
-    // Also one the installation file's reader cuts (";" starts a comment) or unquotes, and one too short.
-    for (const char* senha :
-         {"aspa'simples", "frase com espaços", "Ação€ñ", "abc;defghij", "\"abcdefghi\"", "curta7"}) {
+    // The first character the server would take otherwise is named with its place. Also one the
+    // installation file's reader cuts (";" starts a comment) or unquotes, and one too short.
+    const struct {
+        const char* senha;
+        const char* dito; // empty: refused before, for another cause
+    } casos[] = {
+        {"aspa'simples", "tem a aspa simples (') na posição 5, que o servidor não receberia"},
+        {"frase com espaços", "tem um espaço na posição 6, que o servidor não receberia"},
+        {"Ação€ñcerta", "tem o caractere \"ç\" na posição 2, que o servidor não receberia"},
+        {"abc;defghij", ""},
+        {"\"abcdefghi\"", ""},
+        {"curta7", ""},
+    };
+    for (const auto& c : casos) {
+        const char* senha = c.senha;
         GravaSenha(senha);
         EXPECT_EQ(Roda(), 1) << senha;
+        EXPECT_TRUE(saida_.contains(QString::fromUtf8(c.dito))) << saida_.toStdString();
         EXPECT_TRUE(saida_.contains(QStringLiteral("Nada foi alterado."))) << saida_.toStdString();
         EXPECT_TRUE(saida_.contains(QStringLiteral("O programa não conseguirá entrar no banco")))
             << saida_.toStdString();
