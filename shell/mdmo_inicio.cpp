@@ -6,6 +6,7 @@
 #include "core/arquivostexto.h"
 #include "core/bdfb.h"
 #include "core/conexao.h"
+#include "core/criabanco.h"
 #include "core/dialogos.h"
 #include "core/dialogos_qt_apoio.h"
 #include "core/fabricante.h"
@@ -175,6 +176,12 @@ ResultadoInicio Tdmo::Inicia() {
             (erro.trimmed().isEmpty() ? QString() : QStringLiteral("\r\r") + erro.trimmed()));
         return Encerra(DesfechoInicio::SemConexao, SaidaSemConexao);
     }
+    // A database whose creation stopped midway is no database to work on, and is told so.
+    if (CriacaoIncompleta(FDCon)) {
+        MostraMensagem(MsgBancoIncompleto(banco));
+        FechaConexao();
+        return Encerra(DesfechoInicio::BancoIncompleto, SaidaFalha);
+    }
     if (relogio.elapsed() < 2000) Pausa(Moeda(1));
 
     CriaGateway();
@@ -212,6 +219,7 @@ ResultadoInicio Tdmo::Inicia() {
         FDCon.close();
         return Encerra(DesfechoInicio::FusoDoServidor, SaidaFalha);
     }
+    ConfereGravacaoForcada(banco);
     // A refused file was announced as not applied: it isn't.
     if (TipoInstalacao == 'S' && problemaInstalacao.isEmpty()) AplicaInstalacao();
 
@@ -233,6 +241,25 @@ void Tdmo::AplicaInstalacao() {
     }
     if (mudancas.isEmpty()) return;
     QuantFracionada = PrimeiraLetraOuN(Bdfb->SelectUmValor(QStringLiteral("select QUANT_FRAC from config")));
+}
+
+// Without forced writes (a creation or a copy left so) a power cut may corrupt the database: they go back on,
+// and the installation's record says so.
+void Tdmo::ConfereGravacaoForcada(const QString& banco) {
+    if (GravacaoForcadaLigada(FDCon).value_or(true)) return;
+    const AcessoBanco acesso = LeAcessoBanco();
+    QString erro;
+    if (GravacaoForcadaFirebird(banco, acesso.usuario, acesso.senha, true, erro)) {
+        AnexaRegistroInstalacao({QStringLiteral("Banco de dados ") + banco +
+                                 QStringLiteral(": a gravação forçada estava desligada e foi ligada, para que "
+                                                "uma queda de energia não o corrompa.")});
+        return;
+    }
+    MostraMensagem(QStringLiteral("A gravação forçada do banco de dados \"") + banco +
+                   QStringLiteral("\" está desligada e não pôde ser ligada: ") + erro +
+                   QStringLiteral("\r\rEnquanto ela estiver desligada, uma queda de energia pode corromper o "
+                                  "banco de dados. Ligue-a no servidor (gfix -write sync) e abra o programa "
+                                  "de novo."));
 }
 
 // Only with the installation file's password, once: a refusal is told, never tried again with another.
