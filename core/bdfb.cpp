@@ -475,7 +475,8 @@ QString TBdfb::ComandoFusoDoMotor() {
         const qint64 pid = SelectUmValor(QStringLiteral("select MON$SERVER_PID from MON$ATTACHMENTS "
                                                         "where MON$ATTACHMENT_ID=current_connection"))
                                .toLongLong();
-        fuso = FusoMedidoNestaMaquina(parede, RelogioDaMaquinaUtc(), {FusoDoProcesso(pid), FusoDestaMaquina()});
+        fuso =
+            FusoMedidoNestaMaquina(parede, RelogioDaMaquinaUtc(), {FusoDoProcesso(pid), FusoDestaMaquina()});
     } else {
         return {};
     }

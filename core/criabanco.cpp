@@ -42,7 +42,7 @@ bool CriaBancoFirebird(const QString& banco, const QString& usuario, const QStri
     QString servidor, caminho;
     SeparaServidorCaminho(banco, servidor, caminho);
     // A link too, even one leading nowhere: the engine would create through it.
-    if (struct stat s {}; servidor.isEmpty() && ::lstat(QFile::encodeName(caminho).constData(), &s) == 0) {
+    if (struct stat s{}; servidor.isEmpty() && ::lstat(QFile::encodeName(caminho).constData(), &s) == 0) {
         erro = MsgArquivoBancoJaExiste(caminho);
         return false;
     }
@@ -98,15 +98,17 @@ bool CriacaoIncompleta(const QSqlDatabase& conexao) {
     if (MarcadoIncompleto(conexao)) return true;
     QSqlQuery consulta(conexao);
     consulta.setForwardOnly(true);
-    return consulta.exec(QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME='KERNEL'")) &&
+    return consulta.exec(
+               QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME='KERNEL'")) &&
            consulta.next() && consulta.value(0).toInt() == 0;
 }
 
 QString MsgBancoIncompleto(const QString& banco) {
     return QStringLiteral("O banco de dados \"") + banco +
-           QStringLiteral("\" não foi criado até o fim: a criação dele foi interrompida, e ele não pode ser "
-                          "usado. Rode de novo zorb-criabase com esse caminho: ele apaga o banco incompleto e "
-                          "cria outro.");
+           QStringLiteral(
+               "\" não foi criado até o fim: a criação dele foi interrompida, e ele não pode ser "
+               "usado. Rode de novo zorb-criabase com esse caminho: ele apaga o banco incompleto e "
+               "cria outro.");
 }
 
 bool ApagaBancoFirebird(const QString& banco, const QString& usuario, const QString& senha, QString& erro) {

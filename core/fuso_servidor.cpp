@@ -63,8 +63,8 @@ QString FusoGravadoDoServidor(TBdfb& bd) {
     return consulta.value(0).toString().trimmed();
 }
 
-ConferenciaFuso ConfereFusoGravado(const QString& gravado, const QDateTime& parede,
-                                   const QDateTime& agoraUtc, const QDateTime& paredeEstacao) {
+ConferenciaFuso ConfereFusoGravado(const QString& gravado, const QDateTime& parede, const QDateTime& agoraUtc,
+                                   const QDateTime& paredeEstacao) {
     const QTimeZone fuso(gravado.toUtf8());
     if (gravado.isEmpty() || !fuso.isValid()) {
         const QString semRegistro =
@@ -135,8 +135,9 @@ bool ServidorNestaMaquina(const QString& servidor) {
             const in6_addr& ip = reinterpret_cast<const sockaddr_in6*>(a->ai_addr)->sin6_addr;
             daqui = IN6_IS_ADDR_LOOPBACK(&ip);
             for (const ifaddrs* i = interfaces; i && !daqui; i = i->ifa_next)
-                daqui = i->ifa_addr && i->ifa_addr->sa_family == AF_INET6 &&
-                        IN6_ARE_ADDR_EQUAL(&reinterpret_cast<const sockaddr_in6*>(i->ifa_addr)->sin6_addr, &ip);
+                daqui =
+                    i->ifa_addr && i->ifa_addr->sa_family == AF_INET6 &&
+                    IN6_ARE_ADDR_EQUAL(&reinterpret_cast<const sockaddr_in6*>(i->ifa_addr)->sin6_addr, &ip);
         }
     }
     if (interfaces) ::freeifaddrs(interfaces);

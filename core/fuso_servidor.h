@@ -30,14 +30,14 @@ ConferenciaFuso ConfereFusoDoServidor(TBdfb& bd);
 // reads `agoraUtc` and its own wall clock `paredeEstacao`. Agreeing within a few minutes: nothing. None
 // recorded, or an unknown name: the server's zone can only be measured against this machine's clock, so
 // with the two wall clocks agreeing it is told, and with them apart (this machine's clock or zone wrong, or
-// only another zone: no workstation can tell) refused, naming the command that records it. Disagreeing while this machine's clock keeps
-// step with the server's (apart by whole quarters of an hour, as zones are), the record is not the server's
-// zone (a database made in another zone, a server restarted in another one) unless this machine's own zone
-// or date is wrong, which no workstation can tell apart: refused, naming the command that mends the record.
-// Out of step, this machine's clock is what is wrong: the company goes on dating by the record, and that is
-// told.
-ConferenciaFuso ConfereFusoGravado(const QString& gravado, const QDateTime& parede,
-                                   const QDateTime& agoraUtc, const QDateTime& paredeEstacao);
+// only another zone: no workstation can tell) refused, naming the command that records it. Disagreeing while
+// this machine's clock keeps step with the server's (apart by whole quarters of an hour, as zones are), the
+// record is not the server's zone (a database made in another zone, a server restarted in another one) unless
+// this machine's own zone or date is wrong, which no workstation can tell apart: refused, naming the command
+// that mends the record. Out of step, this machine's clock is what is wrong: the company goes on dating by
+// the record, and that is told.
+ConferenciaFuso ConfereFusoGravado(const QString& gravado, const QDateTime& parede, const QDateTime& agoraUtc,
+                                   const QDateTime& paredeEstacao);
 
 // The zone recorded for the server; empty when none is, or the database has no such column yet.
 QString FusoGravadoDoServidor(TBdfb& bd);

@@ -273,9 +273,10 @@ QString MensagemErroConsulta(const QSqlError& erro) {
 
 QString MsgArquivoBancoJaExiste(const QString& caminho) {
     return QStringLiteral("O arquivo do banco de dados já existe (") + caminho +
-           QStringLiteral("): nada foi criado nem mudado nele. Para criar um banco novo nesse caminho, mova ou "
-                          "apague antes o arquivo (se for um banco em uso, faça antes uma cópia dele), ou dê "
-                          "outro caminho.");
+           QStringLiteral(
+               "): nada foi criado nem mudado nele. Para criar um banco novo nesse caminho, mova ou "
+               "apague antes o arquivo (se for um banco em uso, faça antes uma cópia dele), ou dê "
+               "outro caminho.");
 }
 
 QString MensagemArquivoBanco(const QString& texto) {
@@ -290,7 +291,8 @@ QString MensagemArquivoBanco(const QString& texto) {
     if (tem("open O_CREAT")) {
         if (tem("File exists")) return MsgArquivoBancoJaExiste(nome);
         if (tem("No such file or directory"))
-            return QStringLiteral("A pasta do banco de dados não existe") + qual + QStringLiteral(": crie-a antes.");
+            return QStringLiteral("A pasta do banco de dados não existe") + qual +
+                   QStringLiteral(": crie-a antes.");
         if (tem("Permission denied"))
             return QStringLiteral("Sem permissão para criar o arquivo do banco de dados") + qual +
                    QStringLiteral(": quem cria o arquivo (o usuário do programa, ou o firebird no servidor) "
@@ -300,10 +302,12 @@ QString MensagemArquivoBanco(const QString& texto) {
         return QStringLiteral("O arquivo do banco de dados não existe") + qual + u'.';
     if (tem("Permission denied") && !nome.isEmpty())
         return QStringLiteral("Sem permissão para abrir o arquivo do banco de dados") + qual +
-               QStringLiteral(": quem o abre (o usuário do programa, ou o firebird no servidor) precisa poder "
-                              "ler e gravar nele e na pasta dele.");
+               QStringLiteral(
+                   ": quem o abre (o usuário do programa, ou o firebird no servidor) precisa poder "
+                   "ler e gravar nele e na pasta dele.");
     if (tem("is not a valid database"))
-        return QStringLiteral("O arquivo não é um banco de dados do Firebird: ") + texto.section(u' ', 1, 1) + u'.';
+        return QStringLiteral("O arquivo não é um banco de dados do Firebird: ") + texto.section(u' ', 1, 1) +
+               u'.';
     if (tem("No space left on device"))
         return QStringLiteral("Não há espaço no disco do banco de dados") + qual + u'.';
     if (tem("Unable to complete network request to host"))

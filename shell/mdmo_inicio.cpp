@@ -250,9 +250,10 @@ void Tdmo::ConfereGravacaoForcada(const QString& banco) {
     const AcessoBanco acesso = LeAcessoBanco();
     QString erro;
     if (GravacaoForcadaFirebird(banco, acesso.usuario, acesso.senha, true, erro)) {
-        AnexaRegistroInstalacao({QStringLiteral("Banco de dados ") + banco +
-                                 QStringLiteral(": a gravação forçada estava desligada e foi ligada, para que "
-                                                "uma queda de energia não o corrompa.")});
+        AnexaRegistroInstalacao(
+            {QStringLiteral("Banco de dados ") + banco +
+             QStringLiteral(": a gravação forçada estava desligada e foi ligada, para que "
+                            "uma queda de energia não o corrompa.")});
         return;
     }
     MostraMensagem(QStringLiteral("A gravação forçada do banco de dados \"") + banco +

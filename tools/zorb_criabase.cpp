@@ -11,11 +11,11 @@
 #include "core/bdfb.h"
 #include "core/conexao.h"
 #include "core/criabanco.h"
-#include "core/resposta_motor.h"
 #include "core/dialogos.h"
 #include "core/documentos.h"
 #include "core/fabricante.h"
 #include "core/fuso_servidor.h"
+#include "core/resposta_motor.h"
 #include "core/uf_emissora.h"
 #include "core/varglobal.h"
 #include "platform/sistema.h"
@@ -167,9 +167,10 @@ bool Prepara(TBdfb& bd, const QString& uf, bool financeiro, InstalacaoBaseNova i
     const QString fuso = FusoGravadoDoServidor(bd);
     QString servidor, caminho;
     SeparaServidorCaminho(bd.FDCon.databaseName(), servidor, caminho);
-    Escreve(stdout, servidor.isEmpty() ? QStringLiteral("Fuso desta máquina registrado para o motor: ") + fuso + u'.'
-                    : !fuso.isEmpty()  ? QStringLiteral("Fuso do servidor registrado: ") + fuso + u'.'
-                                       : QStringLiteral("Fuso do servidor não registrado: rode ") +
+    Escreve(stdout, servidor.isEmpty()
+                        ? QStringLiteral("Fuso desta máquina registrado para o motor: ") + fuso + u'.'
+                    : !fuso.isEmpty() ? QStringLiteral("Fuso do servidor registrado: ") + fuso + u'.'
+                                      : QStringLiteral("Fuso do servidor não registrado: rode ") +
                                             ComandoRegistraFuso + u' ' + caminho +
                                             QStringLiteral(" no computador do servidor, como root, antes de "
                                                            "usar o banco."));
@@ -210,8 +211,8 @@ void ApagaAbandonados(const QString& caminho) {
         // Never through a link planted at such a name.
         if (::lstat(QFile::encodeName(abandonado).constData(), &s) == 0 && S_ISREG(s.st_mode) &&
             QFile::remove(abandonado))
-            Escreve(stdout, QStringLiteral("Apagado o banco incompleto de uma criação interrompida: ") +
-                                abandonado);
+            Escreve(stdout,
+                    QStringLiteral("Apagado o banco incompleto de uma criação interrompida: ") + abandonado);
     }
 }
 
@@ -224,10 +225,11 @@ bool ApagaIncompletoNoServidor(const QString& banco, const AcessoBanco& acesso) 
     FechaConexaoFirebird(conexao);
     if (!incompleto) return true;
     if (!ApagaBancoFirebird(banco, acesso.usuario, acesso.senha, erro)) {
-        Escreve(stderr, QStringLiteral("Banco de dados não criado: há em ") + banco +
-                            QStringLiteral(" um banco incompleto de uma criação interrompida, que não pôde ser "
-                                           "apagado (outra criação pode estar em curso): ") +
-                            erro);
+        Escreve(stderr,
+                QStringLiteral("Banco de dados não criado: há em ") + banco +
+                    QStringLiteral(" um banco incompleto de uma criação interrompida, que não pôde ser "
+                                   "apagado (outra criação pode estar em curso): ") +
+                    erro);
         return false;
     }
     Escreve(stdout, QStringLiteral("Apagado o banco incompleto de uma criação interrompida: ") + banco);
@@ -302,7 +304,7 @@ int main(int argc, char** argv) {
     // whole; one through a server marked until whole, the mark dropping it at the next creation there.
     QString feito = banco;
     if (servidor.isEmpty()) {
-        if (struct stat s {}; ::lstat(QFile::encodeName(caminho).constData(), &s) == 0) {
+        if (struct stat s{}; ::lstat(QFile::encodeName(caminho).constData(), &s) == 0) {
             Escreve(stderr, QStringLiteral("Banco de dados não criado: ") + MsgArquivoBancoJaExiste(caminho));
             return 1;
         }

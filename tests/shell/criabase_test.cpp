@@ -9,11 +9,11 @@
 #include "shell/estrutura_bd.h"
 #include "shell/estrutura_tabelas.h"
 #include "shell/senhas_usuario.h"
+#include "tests/shell/recusa_uf_readme.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/caminhos_teste.h"
 #include "tests/support/criabase_teste.h"
 #include "tests/support/dialogos_roteiro.h"
-#include "tests/shell/recusa_uf_readme.h"
 
 #include <QDate>
 #include <QDir>
@@ -432,7 +432,8 @@ QString FaltaNoBancoInteiro(const QString& caminho) {
     if (GravacaoForcadaLigada(conexao) != true) faltas << QStringLiteral("gravação forçada desligada");
     if (Valor(conexao, "select count(*) from CONFIG") != "1") faltas << QStringLiteral("sem CONFIG");
     if (Valor(conexao, "select count(*) from USUARIO") != "1") faltas << QStringLiteral("sem administrador");
-    if (Valor(conexao, "select count(*) from TA_CIDADE") != "5570") faltas << QStringLiteral("sem as cidades");
+    if (Valor(conexao, "select count(*) from TA_CIDADE") != "5570")
+        faltas << QStringLiteral("sem as cidades");
     FechaConexaoFirebird(conexao);
     return faltas.join(QStringLiteral(", "));
 }

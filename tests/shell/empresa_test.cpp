@@ -6,11 +6,11 @@
 #include "shell/empresa.h"
 #include "shell/estrutura_bd.h"
 #include "shell/sobre.h"
+#include "tests/shell/recusa_uf_readme.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/estrutura_teste.h"
 #include "tests/support/segunda_estacao.h"
-#include "tests/shell/recusa_uf_readme.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -65,8 +65,9 @@ protected:
         // The company's city comes from the city table.
         ExecutaTeste(
             "update or insert into TA_CIDADE(CODIGO,UF,NOME)values(2800308,'SE','ARACAJU')matching(CODIGO)");
-        ExecutaTeste("update or insert into TA_CIDADE(CODIGO,UF,NOME)values(2804805,'SE','NOSSA SENHORA DO SOCORRO')"
-                     "matching(CODIGO)");
+        ExecutaTeste(
+            "update or insert into TA_CIDADE(CODIGO,UF,NOME)values(2804805,'SE','NOSSA SENHORA DO SOCORRO')"
+            "matching(CODIGO)");
         cnpj_ = CNPJEmpresa;
         uf_ = UFEmpresa;
         CNPJEmpresa = CNPJValido;
@@ -469,8 +470,7 @@ TEST_F(TelaEmpresa, InicioComInscricaoInvalidaCanceladoEncerraPrograma) {
 }
 
 TEST_F(TelaEmpresa, InicioReparadoRecarregaEmpresaDaSessao) {
-    ExecutaTeste(
-        "update CONFIG set PRO_CNPJ='', PRO_UF='BA', PRO_IE='47615845', PRO_MUNICIPIO='SALVADOR'");
+    ExecutaTeste("update CONFIG set PRO_CNPJ='', PRO_UF='BA', PRO_IE='47615845', PRO_MUNICIPIO='SALVADOR'");
     ExecutaTeste(
         "update or insert into TA_CIDADE(CODIGO,UF,NOME)values(2927408,'BA','SALVADOR')matching(CODIGO)");
     CNPJEmpresa.clear();

@@ -354,7 +354,8 @@ TEST_F(InicioPrograma, BancoIncompletoDitoEGravacaoForcadaReligada) {
     const QString registro = plataforma::ArquivoPastaExecutavel(QStringLiteral("ZORB_INSTALACAO.LOG"));
     QFile::remove(registro);
     QString erro;
-    ASSERT_TRUE(GravacaoForcadaFirebird(CaminhoBaseInstalada(), UsuarioBancoTeste, SenhaBancoTeste, false, erro))
+    ASSERT_TRUE(
+        GravacaoForcadaFirebird(CaminhoBaseInstalada(), UsuarioBancoTeste, SenhaBancoTeste, false, erro))
         << erro.toStdString();
     ASSERT_EQ(ValorNaBase(QStringLiteral("select MON$FORCED_WRITES from MON$DATABASE")).toInt(), 0);
 
@@ -363,7 +364,8 @@ TEST_F(InicioPrograma, BancoIncompletoDitoEGravacaoForcadaReligada) {
     EXPECT_EQ(ValorNaBase(QStringLiteral("select MON$FORCED_WRITES from MON$DATABASE")).toInt(), 1);
     QFile arquivo(registro);
     ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(QString::fromUtf8(arquivo.readAll()).contains(QStringLiteral("a gravação forçada estava desligada e foi ligada")));
+    EXPECT_TRUE(QString::fromUtf8(arquivo.readAll())
+                    .contains(QStringLiteral("a gravação forçada estava desligada e foi ligada")));
     arquivo.close();
     QFile::remove(registro);
 }

@@ -12,9 +12,11 @@ inline const char* RecusaUFMGDoReadme() {
     static const QByteArray frase = [] {
         QFile readme(CaminhoFontes(QStringLiteral("README.md")));
         if (!readme.open(QIODevice::ReadOnly)) return QByteArray();
-        const QString texto = QString::fromUtf8(readme.readAll()).replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
+        const QString texto = QString::fromUtf8(readme.readAll())
+                                  .replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
         const QRegularExpressionMatch m =
-            QRegularExpression(QStringLiteral("\"(Não é possível emitir notas fiscais a partir de MG\\.[^\"]*)\""))
+            QRegularExpression(
+                QStringLiteral("\"(Não é possível emitir notas fiscais a partir de MG\\.[^\"]*)\""))
                 .match(texto);
         return m.captured(1).toUtf8();
     }();

@@ -404,7 +404,8 @@ TEST_F(ScriptServidor, FusoDeOutroLugarNadaDataAteOScriptRegistrarODoServidor) {
 TEST_F(ScriptServidor, FusoRegistradoNoBancoDadoComoArgumento) {
     const QString caminho = servidor_.filePath(QStringLiteral("data/OUTRO.FDB"));
     const QString linha = QStringLiteral("localhost/") + Porta() + u':' + caminho;
-    const ExecucaoCriaBase criacao = RodaCriaBase(CaminhoPrograma(QStringLiteral("zorb-criabase")), {linha}, exe_);
+    const ExecucaoCriaBase criacao =
+        RodaCriaBase(CaminhoPrograma(QStringLiteral("zorb-criabase")), {linha}, exe_);
     ASSERT_EQ(criacao.codigo, 0) << criacao.erros.toStdString();
     GravaFusoNaBase(linha, QStringLiteral("Asia/Tokyo"));
 
@@ -412,7 +413,8 @@ TEST_F(ScriptServidor, FusoRegistradoNoBancoDadoComoArgumento) {
 
     const QString fuso = qEnvironmentVariable("ZORB_TESTES_SERVIDOR_FUSO");
     EXPECT_EQ(FusoGravadoNaBase(linha), fuso);
-    EXPECT_TRUE(saida_.contains(QStringLiteral("Fuso do servidor registrado: ") + fuso)) << saida_.toStdString();
+    EXPECT_TRUE(saida_.contains(QStringLiteral("Fuso do servidor registrado: ") + fuso))
+        << saida_.toStdString();
     EXPECT_EQ(Le(exe_ + QStringLiteral("/ZORB.CS")), linha + u'\n');
     // The data root's own database was neither made nor touched.
     EXPECT_FALSE(QFileInfo::exists(raiz() + QStringLiteral("/dados/ZORB.FDB")));

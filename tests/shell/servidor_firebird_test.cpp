@@ -12,8 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSysInfo>
 #include <QSqlQuery>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
@@ -91,7 +91,8 @@ TEST(ServidorFirebird, BancoCriadoPeloServidorDestaMaquinaTemOFusoDoServidor) {
                                                 : pastaServidor + QStringLiteral("/fuso_XXXXXX"));
     QStringList enderecos{QStringLiteral("127.0.0.1/") + porta};
     // The machine's own name, where it names an address of this machine.
-    if (ServidorNestaMaquina(QSysInfo::machineHostName())) enderecos << QSysInfo::machineHostName() + u'/' + porta;
+    if (ServidorNestaMaquina(QSysInfo::machineHostName()))
+        enderecos << QSysInfo::machineHostName() + u'/' + porta;
     for (const QString& endereco : enderecos) {
         SCOPED_TRACE(endereco.toStdString());
         const QString banco =
@@ -105,7 +106,8 @@ TEST(ServidorFirebird, BancoCriadoPeloServidorDestaMaquinaTemOFusoDoServidor) {
         QString gravado;
         {
             QSqlQuery consulta(conexao);
-            ASSERT_TRUE(consulta.exec(QStringLiteral("select K_FUSO_SERVIDOR from KERNEL")) && consulta.next());
+            ASSERT_TRUE(consulta.exec(QStringLiteral("select K_FUSO_SERVIDOR from KERNEL")) &&
+                        consulta.next());
             gravado = consulta.value(0).toString().trimmed();
         }
         EXPECT_FALSE(CriacaoIncompleta(conexao));
@@ -113,24 +115,25 @@ TEST(ServidorFirebird, BancoCriadoPeloServidorDestaMaquinaTemOFusoDoServidor) {
         FechaConexaoFirebird(conexao);
         // By its name where this user may read the server's, else by the offset it has now.
         const QDateTime agora = QDateTime::currentDateTimeUtc();
-        EXPECT_TRUE(gravado == fusoServidor ||
-                    (gravado.startsWith(QStringLiteral("UTC")) &&
-                     QTimeZone(gravado.toUtf8()).offsetFromUtc(agora) ==
-                         QTimeZone(fusoServidor.toUtf8()).offsetFromUtc(agora)))
+        EXPECT_TRUE(gravado == fusoServidor || (gravado.startsWith(QStringLiteral("UTC")) &&
+                                                QTimeZone(gravado.toUtf8()).offsetFromUtc(agora) ==
+                                                    QTimeZone(fusoServidor.toUtf8()).offsetFromUtc(agora)))
             << gravado.toStdString() << " / " << fusoServidor.toStdString();
         EXPECT_TRUE(criacao.saida.contains(QStringLiteral("Fuso do servidor registrado: ") + gravado))
             << criacao.saida.toStdString();
     }
 
     // Left marked by a creation killed midway: refused at its name by nothing, dropped by the next one.
-    const QString banco = QStringLiteral("127.0.0.1/") + porta + u':' + pasta.filePath(QStringLiteral("morta.fdb"));
+    const QString banco =
+        QStringLiteral("127.0.0.1/") + porta + u':' + pasta.filePath(QStringLiteral("morta.fdb"));
     QString erro;
     ASSERT_TRUE(CriaBancoFirebird(banco, UsuarioBancoTeste, SenhaBancoTeste, erro, MarcaCriacaoIncompleta))
         << erro.toStdString();
     const ExecucaoCriaBase criacao =
         RodaCriaBase(CaminhoPrograma(QStringLiteral("zorb-criabase")), {banco}, exe.path());
     ASSERT_EQ(criacao.codigo, 0) << criacao.erros.toStdString();
-    EXPECT_TRUE(criacao.saida.contains(QStringLiteral("Apagado o banco incompleto de uma criação interrompida")))
+    EXPECT_TRUE(
+        criacao.saida.contains(QStringLiteral("Apagado o banco incompleto de uma criação interrompida")))
         << criacao.saida.toStdString();
     // A whole one at that name is refused in words, and left as it was.
     const ExecucaoCriaBase outra =
