@@ -1,9 +1,9 @@
 #include "core/fuso_servidor.h"
 
+#include "core/arquivostexto.h"
 #include "core/bdfb.h"
 #include "core/relogio_empresa.h"
 
-#include <QFile>
 #include <QSqlQuery>
 #include <QTimeZone>
 
@@ -156,9 +156,9 @@ QString FusoMedidoNestaMaquina(const QDateTime& parede, const QDateTime& agoraUt
 
 QString FusoDoProcesso(qint64 pid) {
     if (pid <= 0) return {};
-    QFile ambiente(QStringLiteral("/proc/%1/environ").arg(pid));
-    if (!ambiente.open(QIODevice::ReadOnly)) return {};
-    for (const QByteArray& variavel : ambiente.readAll().split('\0')) {
+    QByteArray ambiente;
+    if (!LeArquivoComum(QStringLiteral("/proc/%1/environ").arg(pid), ambiente)) return {};
+    for (const QByteArray& variavel : ambiente.split('\0')) {
         if (!variavel.startsWith("TZ=")) continue;
         // ":America/Manaus" and a path into the zone files name the same zone.
         QString nome = QString::fromUtf8(variavel.mid(3));

@@ -126,7 +126,7 @@ private:
     bool AbreBanco(const QString& banco, QString& erro);
     ResultadoInicio SincronizaVersao(const QString& carimbo);
     void AplicaInstalacao();
-    void ConfereGravacaoForcada(const QString& banco);
+    void LigaGravacaoForcada(const QString& banco);
     ResultadoInicio ExecucaoMensal();
     void InstalaFimNoInicio();
     bool Termina();

@@ -176,25 +176,29 @@ ResultadoInicio Tdmo::Inicia() {
             (erro.trimmed().isEmpty() ? QString() : QStringLiteral("\r\r") + erro.trimmed()));
         return Encerra(DesfechoInicio::SemConexao, SaidaSemConexao);
     }
-    // A database whose creation stopped midway is no database to work on, and is told so.
-    if (CriacaoIncompleta(FDCon)) {
-        MostraMensagem(MsgBancoIncompleto(banco));
-        FechaConexao();
-        return Encerra(DesfechoInicio::BancoIncompleto, SaidaFalha);
-    }
     if (relogio.elapsed() < 2000) Pausa(Moeda(1));
 
     CriaGateway();
     QString ods, carimbo, fechamentoInterrompido;
+    bool incompleto = false, gravacaoForcada = true;
     {
         const LeiturasJuntas leituras;
-        InicializaSessao();
         ods = Bdfb->SelectUmValor(
             QStringLiteral("select mon$ods_major||\".\"||mon$ods_minor from mon$database"));
-        if (ods == ODSAceito) {
+        // In the block's transaction, which the read above began.
+        incompleto = CriacaoIncompleta(FDCon);
+        gravacaoForcada = GravacaoForcadaLigada(FDCon).value_or(true);
+        if (!incompleto) InicializaSessao();
+        if (!incompleto && ods == ODSAceito) {
             carimbo = Bdfb->SelectUmValor(QStringLiteral("select K_DH_EXE from KERNEL"));
             fechamentoInterrompido = AvisoFechamentoInterrompido();
         }
+    }
+    // A database whose creation stopped midway is no database to work on, and is told so.
+    if (incompleto && ods == ODSAceito) {
+        MostraMensagem(MsgBancoIncompleto(banco));
+        FDCon.close();
+        return Encerra(DesfechoInicio::BancoIncompleto, SaidaFalha);
     }
 
     if (ods != ODSAceito) {
@@ -219,7 +223,7 @@ ResultadoInicio Tdmo::Inicia() {
         FDCon.close();
         return Encerra(DesfechoInicio::FusoDoServidor, SaidaFalha);
     }
-    ConfereGravacaoForcada(banco);
+    if (!gravacaoForcada) LigaGravacaoForcada(banco);
     // A refused file was announced as not applied: it isn't.
     if (TipoInstalacao == 'S' && problemaInstalacao.isEmpty()) AplicaInstalacao();
 
@@ -245,8 +249,7 @@ void Tdmo::AplicaInstalacao() {
 
 // Without forced writes (a creation or a copy left so) a power cut may corrupt the database: they go back on,
 // and the installation's record says so.
-void Tdmo::ConfereGravacaoForcada(const QString& banco) {
-    if (GravacaoForcadaLigada(FDCon).value_or(true)) return;
+void Tdmo::LigaGravacaoForcada(const QString& banco) {
     const AcessoBanco acesso = LeAcessoBanco();
     QString erro;
     if (GravacaoForcadaFirebird(banco, acesso.usuario, acesso.senha, true, erro)) {

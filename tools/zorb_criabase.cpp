@@ -314,7 +314,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!CriaBancoFirebird(feito, acesso.usuario, acesso.senha, erro, MarcaCriacaoIncompleta)) {
-        Escreve(stderr, QStringLiteral("Banco de dados não criado: ") + erro);
+        // Named as given: the temporary name is this program's own.
+        Escreve(stderr, QStringLiteral("Banco de dados não criado: ") + erro.replace(feito, banco));
         return 1;
     }
     Escreve(stdout, servidor.isEmpty()

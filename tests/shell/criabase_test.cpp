@@ -478,7 +478,8 @@ TEST(CriaBase, MortaACadaPassoNaoDeixaBancoPelaMetade) {
                 }
             }
         }
-        ASSERT_TRUE(processo.waitForFinished(600000));
+        // Already finished, it has nothing more to wait for.
+        if (processo.state() != QProcess::NotRunning) ASSERT_TRUE(processo.waitForFinished(600000));
         saida += QString::fromUtf8(processo.readAllStandardOutput());
         ++rodadas;
         // Its last line written and the process killed before it ended: all the same, nothing half-made.
@@ -492,7 +493,9 @@ TEST(CriaBase, MortaACadaPassoNaoDeixaBancoPelaMetade) {
             break;
         }
         // A whole one goes, so the next round makes it again.
-        if (QFileInfo::exists(caminho)) ASSERT_TRUE(QFile::remove(caminho));
+        if (QFileInfo::exists(caminho)) {
+            ASSERT_TRUE(QFile::remove(caminho));
+        }
     }
     std::cout << "[ rodadas  ] " << rodadas << " criações, " << rodadas - 1 << " mortas a cada passo, em "
               << gasto.elapsed() / 1000 << " s\n";
