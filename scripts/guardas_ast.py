@@ -26,6 +26,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 # Where each rule's one routine lives (paths from the repository's root).
 _ARQUIVOS = {'core/gravaarquivo.cpp', 'core/arquivostexto.cpp', 'platform/sistema.cpp'}
@@ -228,6 +229,34 @@ def _le_json(caminho):
         return None
 
 
+def _usado(*arquivos):
+    agora = time.time()
+    for arquivo in arquivos:
+        try:
+            os.utime(arquivo, (agora, agora))
+        except OSError:
+            pass
+
+
+def poda(cache, dias=30):
+    """What no run has used for a month goes (once a day at most)."""
+    marca, agora = os.path.join(cache, 'podado'), time.time()
+    try:
+        if agora - os.path.getmtime(marca) < 86400:
+            return
+    except OSError:
+        pass
+    open(marca, 'w').close()
+    for atual, _, arquivos in os.walk(cache):
+        for nome in arquivos:
+            caminho = os.path.join(atual, nome)
+            try:
+                if agora - os.path.getmtime(caminho) > dias * 86400:
+                    os.remove(caminho)
+            except OSError:
+                pass
+
+
 def pch_de(hxx, args, conteudos, cache):
     """The clang precompiled header of the build's own (its commands' flags, templates instantiated once in
     it), built once and kept in the cache with the files it read. (path, dependencies) or None."""
@@ -243,6 +272,7 @@ def pch_de(hxx, args, conteudos, cache):
         fcntl.flock(trava, fcntl.LOCK_EX)
         deps = _le_json(manifesto)
         if deps is not None and os.path.isfile(arquivo) and conteudos.valem(deps):
+            _usado(arquivo, manifesto)
             return arquivo, deps
         temporario = arquivo + '.%d' % os.getpid()
         mf = temporario + '.d'
@@ -794,22 +824,23 @@ def julga(raiz, relativos, tarefas=None):
         caminho = os.path.join(raiz, rel)
         if not os.path.isfile(caminho):
             continue
-        extra, deps_pch = [], []
-        if hxx:
-            if hxx not in preparados:
-                preparados[hxx] = pch_de(hxx, pchs.get(hxx, args), conteudos, cache) if hxx in pchs else None
-            if preparados[hxx]:
-                extra, deps_pch = ['-include-pch', preparados[hxx][0]], preparados[hxx][1]
-            else:
-                extra = ['-include', hxx]
         chave = conteudos.chave('unidade', rel, args, hxx and conteudos.normal(hxx),
                                 conteudos.hash(conteudos.normal(caminho)))
         arquivo = os.path.join(cache, 'unidades', chave[:2], chave + '.json')
         guardado = _le_json(arquivo)
         if guardado is not None and conteudos.valem(guardado['lidos']):
+            _usado(arquivo)
             achados.update(tuple(a) for a in guardado['achados'])
-            falhas += guardado['fatais']
             continue
+        # The precompiled header only for what is parsed again: an entry kept names the files it read.
+        extra, deps_pch = [], []
+        if hxx:
+            if hxx not in preparados:
+                preparados[hxx] = pch_de(hxx, pchs[hxx], conteudos, cache) if hxx in pchs else None
+            if preparados[hxx]:
+                extra, deps_pch = ['-include-pch', preparados[hxx][0]], preparados[hxx][1]
+            else:
+                extra = ['-include', hxx]
         pendentes.append((rel, arquivo, deps_pch, (caminho, args + extra, raiz, build)))
     if pendentes:
         n = tarefas or int(os.environ.get('ZORB_GUARDAS_TAREFAS', '0')) or len(os.sched_getaffinity(0))
@@ -828,5 +859,6 @@ def julga(raiz, relativos, tarefas=None):
             if not r['fatais']:
                 _grava_json(arquivo, {'achados': [list(a) for a in sorted(r['achados'])], 'fatais': r['fatais'],
                                       'lidos': dependencias})
+    poda(cache)
     validos = set(relativos)
     return sorted(a for a in achados if a[0] in validos), sorted(set(falhas)), None
