@@ -10,6 +10,7 @@
 #include "core/relatorioweb.h"
 #include "core/rotina_em_curso.h"
 #include "core/textosql.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "production/movimentos_avulsos.h"
 #include "production/serie_avulsa.h"
@@ -318,7 +319,12 @@ void TfrmNSerieC::edtNSFEnter() {
     edtNSI->setText(i);
     edtNSF->setText(f);
     if (!ok) {
-        (i.left(15).toLongLong() >= 1 && f.left(15).toLongLong() < 1 ? edtNSF : edtNSI)->setFocus();
+        // The field to mend: the end when only the start reads as a number (the one reader of typed numbers).
+        const auto numero = [](const QString& texto) {
+            qint64 n = 0;
+            return LeInteiroDigitado(texto.left(15), n) ? n : 0;
+        };
+        (numero(i) >= 1 && numero(f) < 1 ? edtNSF : edtNSI)->setFocus();
         return;
     }
     m->setPlainText(memo.join(u'\n'));
