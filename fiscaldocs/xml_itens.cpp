@@ -224,7 +224,7 @@ void GrupoRastro(int lopId, QStringList& stl) {
 
 void TagsST(const ItemXML& i, QStringList& stl) {
     Tag(stl, QStringLiteral("modBCST"), QStringLiteral("4"));
-    if (i.mva > Moeda()) Tag(stl, QStringLiteral("pMVAST"), Dinheiro(i.mva));
+    if (i.mva > Moeda()) Tag(stl, QStringLiteral("pMVAST"), Percentual(i.mva));
     Tag(stl, QStringLiteral("vBCST"), Dinheiro(i.bcSt));
     Tag(stl, QStringLiteral("pICMSST"), Dinheiro(i.aliqIcmsSt));
     Tag(stl, QStringLiteral("vICMSST"), Dinheiro(i.vIcmsSt));
@@ -282,7 +282,7 @@ void IcmsNormal(const NotaXML& n, const ItemXML& i, QStringList& stl, TotaisXML&
         TagsST(i, stl);
     } else if (!isento) {
         Tag(stl, QStringLiteral("modBC"), QStringLiteral("3"));
-        if (digito == u'2' || digito == u'7') Tag(stl, QStringLiteral("pRedBC"), Dinheiro(i.rbcIcms));
+        if (digito == u'2' || digito == u'7') Tag(stl, QStringLiteral("pRedBC"), Percentual(i.rbcIcms));
         Tag(stl, QStringLiteral("vBC"), Dinheiro(i.bcIcms));
         Tag(stl, QStringLiteral("pICMS"), Dinheiro(i.aliqIcms));
         const Moeda vIcms = ValorIcmsItem(i);
