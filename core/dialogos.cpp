@@ -234,20 +234,21 @@ bool PedeTexto(const QString& titulo, QString& texto) {
 }
 
 bool PedeValorDouble(double& valor, const QString& mensagem, const QString& mensagemInvalido, QChar tipo,
-                     double inicial) {
+                     double inicial, int casas) {
     PedidoDialogo p = Pedido(TipoDialogo::PedeValor, mensagem);
     p.textoInvalido = mensagemInvalido;
     p.tipoNumero = tipo;
     p.valorInicial = inicial;
+    p.casas = casas;
     const RespostaDialogo r = Mostra(p);
     if (r.confirmado) valor = r.valor;
     return r.confirmado;
 }
 
 bool PedeValor(Moeda& valor, const QString& mensagem, const QString& mensagemInvalido, QChar tipo,
-               double inicial) {
+               double inicial, int casas) {
     double lido = 0;
-    if (!PedeValorDouble(lido, mensagem, mensagemInvalido, tipo, inicial)) return false;
+    if (!PedeValorDouble(lido, mensagem, mensagemInvalido, tipo, inicial, std::min(casas, 4))) return false;
     valor = Moeda::DeDouble(lido);
     return true;
 }

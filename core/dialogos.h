@@ -42,6 +42,7 @@ struct PedidoDialogo {
     QChar mascara;            // PedeSenha: the character shown for each typed one; null for plain text
     bool manterCaixa = false; // PedeSenha: what is typed keeps its case (a certificate's password)
     QChar tipoNumero;         // PedeValor: 'I' whole number, anything else decimal
+    int casas = 4;            // PedeValor: the decimals the field keeps
     QString textoInvalido;    // PedeValor: message for a bad value
     QString textoInicial;     // PedeTexto, PedeObs; the file proposed by EscolheArquivo and SalvaArquivo
     QString extensao;         // SalvaArquivo: added to a name typed without one ("xls")
@@ -122,10 +123,11 @@ QString PedeSenha(const QString& titulo, QChar mascara);
 // certificate's) is case-sensitive.
 QString PedeSenhaExata(const QString& titulo, QChar mascara);
 bool PedeTexto(const QString& titulo, QString& texto);
+// `casas`: the decimals the field keeps; the prompt refuses more in words (a Moeda keeps four at most).
 bool PedeValor(Moeda& valor, const QString& mensagem, const QString& mensagemInvalido, QChar tipo,
-               double inicial);
+               double inicial, int casas = 4);
 bool PedeValorDouble(double& valor, const QString& mensagem, const QString& mensagemInvalido, QChar tipo,
-                     double inicial);
+                     double inicial, int casas = 4);
 bool PedeStringList(const QString& titulo, QStringList& linhas);
 bool PedeIntervaloDatas(const QString& titulo, QDateTime& inicio, QDateTime& fim);
 bool PedeData(const QString& titulo, QDateTime& data);

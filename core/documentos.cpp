@@ -37,15 +37,26 @@ int DigitoModulo11(const QString& d, std::initializer_list<int> pesos) {
 struct EstadoIBGE {
     const char* uf;
     int codigo;
-    int fuso; // hours from UTC; no daylight saving since 2019
+    int fuso; // hours from UTC today; no daylight saving since 2019 (Decreto 9.772/2019)
+    // the tz database's zone of the capital, whose history holds the summer times of each year
+    const char* zona;
 };
 
 constexpr EstadoIBGE Estados[] = {
-    {"RO", 11, -4}, {"AC", 12, -5}, {"AM", 13, -4}, {"RR", 14, -4}, {"PA", 15, -3}, {"AP", 16, -3},
-    {"TO", 17, -3}, {"MA", 21, -3}, {"PI", 22, -3}, {"CE", 23, -3}, {"RN", 24, -3}, {"PB", 25, -3},
-    {"PE", 26, -3}, {"AL", 27, -3}, {"SE", 28, -3}, {"BA", 29, -3}, {"MG", 31, -3}, {"ES", 32, -3},
-    {"RJ", 33, -3}, {"SP", 35, -3}, {"PR", 41, -3}, {"SC", 42, -3}, {"RS", 43, -3}, {"MS", 50, -4},
-    {"MT", 51, -4}, {"GO", 52, -3}, {"DF", 53, -3},
+    {"RO", 11, -4, "America/Porto_Velho"}, {"AC", 12, -5, "America/Rio_Branco"},
+    {"AM", 13, -4, "America/Manaus"},      {"RR", 14, -4, "America/Boa_Vista"},
+    {"PA", 15, -3, "America/Belem"},       {"AP", 16, -3, "America/Belem"},
+    {"TO", 17, -3, "America/Araguaina"},   {"MA", 21, -3, "America/Fortaleza"},
+    {"PI", 22, -3, "America/Fortaleza"},   {"CE", 23, -3, "America/Fortaleza"},
+    {"RN", 24, -3, "America/Fortaleza"},   {"PB", 25, -3, "America/Fortaleza"},
+    {"PE", 26, -3, "America/Recife"},      {"AL", 27, -3, "America/Maceio"},
+    {"SE", 28, -3, "America/Maceio"},      {"BA", 29, -3, "America/Bahia"},
+    {"MG", 31, -3, "America/Sao_Paulo"},   {"ES", 32, -3, "America/Sao_Paulo"},
+    {"RJ", 33, -3, "America/Sao_Paulo"},   {"SP", 35, -3, "America/Sao_Paulo"},
+    {"PR", 41, -3, "America/Sao_Paulo"},   {"SC", 42, -3, "America/Sao_Paulo"},
+    {"RS", 43, -3, "America/Sao_Paulo"},   {"MS", 50, -4, "America/Campo_Grande"},
+    {"MT", 51, -4, "America/Cuiaba"},      {"GO", 52, -3, "America/Sao_Paulo"},
+    {"DF", 53, -3, "America/Sao_Paulo"},
 };
 
 } // namespace
@@ -176,10 +187,23 @@ int FusoHorarioUF(const QString& uf) {
     return -3;
 }
 
+QTimeZone ZonaHorariaUF(const QString& uf) {
+    for (const EstadoIBGE& e : Estados)
+        if (uf == QLatin1StringView(e.uf)) {
+            const QTimeZone zona(QByteArray(e.zona));
+            // Without the system's zone files the state keeps today's offset, right since 2019.
+            return zona.isValid() ? zona : QTimeZone(e.fuso * 3600);
+        }
+    return QTimeZone(FusoHorarioUF(uf) * 3600);
+}
+
 QString DataHoraComFusoUF(const QDateTime& horaLocal, const QString& uf) {
-    const int fuso = FusoHorarioUF(uf);
-    return horaLocal.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")) + (fuso < 0 ? u'-' : u'+') +
-           QStringLiteral("%1:00").arg(qAbs(fuso), 2, 10, QChar(u'0'));
+    const int segundos = QDateTime(horaLocal.date(), horaLocal.time(), ZonaHorariaUF(uf)).offsetFromUtc();
+    const int minutos = qAbs(segundos) / 60;
+    return horaLocal.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")) + (segundos < 0 ? u'-' : u'+') +
+           QStringLiteral("%1:%2")
+               .arg(minutos / 60, 2, 10, QChar(u'0'))
+               .arg(minutos % 60, 2, 10, QChar(u'0'));
 }
 
 QString AgoraComFusoUF(const QString& uf) {

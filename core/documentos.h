@@ -3,6 +3,7 @@
 // and of state codes (NCM mask, state abbreviations, IBGE state codes).
 #include <QDateTime>
 #include <QString>
+#include <QTimeZone>
 
 // Exactly eleven digits once trimmed (no points or hyphen), not one digit repeated, both check digits
 // right.
@@ -49,9 +50,11 @@ QString CodigoIBGEUF(const QString& uf);
 // The state of an IBGE code; "EX" for any other number.
 QString UFCodigoIBGE(int codigo);
 
-// The state's offset from UTC in whole hours (AC -5; AM, RO, RR, MT and MS -4; the others -3); -3 for
+// The state's offset from UTC today in whole hours (AC -5; AM, RO, RR, MT and MS -4; the others -3); -3 for
 // anything else.
 int FusoHorarioUF(const QString& uf);
+// The state's zone with its history (the summer times Brazil kept until 2019), for instants of any year.
+QTimeZone ZonaHorariaUF(const QString& uf);
 // "yyyy-mm-ddThh:mm:ss" of a wall-clock time in the state, followed by the state's offset ("-04:00").
 QString DataHoraComFusoUF(const QDateTime& horaLocal, const QString& uf);
 // The company clock's present instant (InstanteAtual, which follows the database server, not this

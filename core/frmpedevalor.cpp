@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QStyle>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -24,16 +25,21 @@ bool LeValorDigitado(const QString& texto, Moeda& valor) {
     return LeValorDigitado(texto, valor, 4);
 }
 
+int CasasDigitadas(const QString& texto) {
+    const QString t = SemMilharDigitado(texto);
+    const qsizetype virgula = t.indexOf(u',');
+    if (virgula < 0) return 0;
+    QString decimais = t.mid(virgula + 1);
+    while (decimais.endsWith(u'0'))
+        decimais.chop(1);
+    return static_cast<int>(decimais.size());
+}
+
 bool LeValorDigitado(const QString& texto, Moeda& valor, int casas) {
     const QString t = SemMilharDigitado(texto);
     if (t.contains(u'.')) return false;
-    const qsizetype virgula = t.indexOf(u',');
-    if (virgula >= 0 && casas < 4) {
-        QString decimais = t.mid(virgula + 1);
-        while (decimais.endsWith(u'0'))
-            decimais.chop(1);
-        if (decimais.size() > casas) return false;
-    }
+    // What the value can't keep is refused, never rounded away.
+    if (CasasDigitadas(t) > std::min(casas, 4)) return false;
     return Moeda::DeTexto(t, valor);
 }
 
@@ -45,9 +51,10 @@ bool LeDecimalDigitado(const QString& texto, int casas, QString& decimal) {
     while (inteira.size() > 1 && inteira.startsWith(u'0'))
         inteira.remove(0, 1);
     if (inteira.size() > 15) return false;
-    QString fracao = m.captured(3).left(casas);
+    QString fracao = m.captured(3);
     while (fracao.endsWith(u'0'))
         fracao.chop(1);
+    if (fracao.size() > casas) return false;
     if (inteira.isEmpty()) inteira = QStringLiteral("0");
     const bool zero = inteira == QStringLiteral("0") && fracao.isEmpty();
     decimal = (m.captured(1) == QStringLiteral("-") && !zero ? QStringLiteral("-") : QString()) + inteira +
@@ -56,6 +63,16 @@ bool LeDecimalDigitado(const QString& texto, int casas, QString& decimal) {
 }
 
 bool LeValorDigitado(const QString& texto, double& valor, int casas) {
+    if (casas > 4) {
+        // Beyond a Moeda's four: the decimal text, exact to the digits it holds (a VUCV's seven).
+        QString decimal;
+        if (!LeDecimalDigitado(texto, casas, decimal)) return false;
+        bool ok = false;
+        const double lido = decimal.toDouble(&ok);
+        if (!ok || std::abs(lido) > 922337203685477.5807) return false;
+        valor = lido;
+        return true;
+    }
     Moeda lido;
     if (!LeValorDigitado(texto, lido, casas)) return false;
     valor = lido.ParaDouble();
@@ -103,9 +120,9 @@ bool LeNumeroDigitado(const QString& texto, double& valor) {
     return true;
 }
 
-QString TextoValorInicial(double valor, QChar tipo) {
+QString TextoValorInicial(double valor, QChar tipo, int casas) {
     if (tipo == 'I') return QString::number(valor, 'g', 15).replace('.', ',');
-    QString texto = Moeda::DeDouble(valor).Texto(4);
+    QString texto = casas > 4 ? QString::number(valor, 'f', casas) : Moeda::DeDouble(valor).Texto(casas);
     while (texto.endsWith('0'))
         texto.chop(1);
     if (texto.endsWith('.')) texto.chop(1);
@@ -147,14 +164,23 @@ TfrmPedeValor::TfrmPedeValor(QWidget* pai)
     Monta({}, {}, 'R', 0);
 }
 
+QString MensagemCasasDemais(int casas) {
+    return casas == 0 ? QStringLiteral("O valor deve ser um número inteiro, sem casas decimais.")
+                      : QStringLiteral("O valor aceita no máximo %1 casa%2 decima%3.")
+                            .arg(casas)
+                            .arg(casas == 1 ? QString() : QStringLiteral("s"))
+                            .arg(casas == 1 ? QStringLiteral("l") : QStringLiteral("is"));
+}
+
 void TfrmPedeValor::Monta(const QString& mensagem, const QString& mensagemInvalido, QChar tipo,
-                          double inicial) {
+                          double inicial, int casasDoCampo) {
     constexpr int largura = 400, alturaBotao = 32;
     setWindowTitle(QString());
     msg->setText(mensagem);
     str1 = mensagemInvalido;
     ir = tipo;
-    edtCot->setText(TextoValorInicial(inicial, tipo));
+    casas = ir == u'I' ? 0 : casasDoCampo;
+    edtCot->setText(TextoValorInicial(inicial, tipo, casas));
 
     const int alturaMensagem = std::max(msg->heightForWidth(largura - 40), 18);
     msg->setGeometry(20, 16, largura - 40, alturaMensagem);
@@ -167,15 +193,23 @@ void TfrmPedeValor::Monta(const QString& mensagem, const QString& mensagemInvali
 }
 
 void TfrmPedeValor::Confirma() {
-    Moeda valor;
+    double valor = 0;
     // A whole number takes no fraction ("2,5" is refused, not cut to 2); zeros after the comma are none.
-    if (!LeValorDigitado(edtCot->text(), valor, ir == u'I' ? 0 : 4)) {
-        MostraMensagem(ValorForaDoLimite(edtCot->text()) ? MensagemValorForaDoLimite : str1);
+    // A decimal takes as many as its field keeps, and more are refused in words, not rounded away.
+    if (!LeValorDigitado(edtCot->text(), valor, casas)) {
+        const QString texto = edtCot->text();
+        double qualquer = 0;
+        if (ValorForaDoLimite(texto))
+            MostraMensagem(MensagemValorForaDoLimite);
+        else if (ir != u'I' && LeValorDigitado(texto, qualquer, 15) && CasasDigitadas(texto) > casas)
+            MostraMensagem(MensagemCasasDemais(casas));
+        else
+            MostraMensagem(str1);
         edtCot->setFocus();
         edtCot->selectAll();
         return;
     }
-    if (ir == u'I') edtCot->setText(QString::number(valor.Bruto() / Moeda::Escala));
+    if (ir == u'I') edtCot->setText(TextoParteInteira(valor));
     accept();
 }
 
@@ -185,10 +219,7 @@ void TfrmPedeValor::reject() {
 }
 
 bool TfrmPedeValor::Valor(double& valor) const {
-    Moeda lido;
-    if (edtCot->text().isEmpty() || !LeValorDigitado(edtCot->text(), lido)) return false;
-    valor = lido.ParaDouble();
-    return true;
+    return !edtCot->text().isEmpty() && LeValorDigitado(edtCot->text(), valor, casas);
 }
 
 void TfrmPedeValor::setVisible(bool visivel) {

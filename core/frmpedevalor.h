@@ -15,15 +15,20 @@ bool LeNumeroDigitado(const QString& texto, double& valor);
 class Moeda;
 bool LeValorDigitado(const QString& texto, Moeda& valor);
 // A typed value kept to more decimals than a Moeda holds (an inventory's unit cost): the shapes
-// LeValorDigitado takes, digits 0 to 9 only, cut (never rounded) to `casas` decimals and given back as
-// a decimal-point text ready for SQL ("1.234,5678912" → "1234.567891" for 6).
+// LeValorDigitado takes, digits 0 to 9 only, at most `casas` decimals (more, zeros aside, are refused:
+// nothing is cut or rounded away), given back as a decimal-point text ready for SQL
+// ("1.234,567891" → "1234.567891" for 6).
 bool LeDecimalDigitado(const QString& texto, int casas, QString& decimal);
 // The typed text without the points that group thousands as LeValorDigitado takes them; any other text
 // comes back trimmed and unchanged.
 QString SemMilharDigitado(const QString& texto);
-// The value as the entry first shows it: shortest form for whole numbers, up to four decimals
+// Decimals typed after the comma, zeros at the end aside ("1,2500" has 2).
+int CasasDigitadas(const QString& texto);
+// The value as the entry first shows it: shortest form for whole numbers, up to the field's decimals
 // otherwise; decimal comma.
-QString TextoValorInicial(double valor, QChar tipo);
+QString TextoValorInicial(double valor, QChar tipo, int casas = 4);
+// The words for a number typed with more decimals than its field keeps.
+QString MensagemCasasDemais(int casas);
 // The whole part, cut towards zero.
 QString TextoParteInteira(double valor);
 
@@ -32,9 +37,12 @@ class TfrmPedeValor : public QDialog {
 public:
     explicit TfrmPedeValor(QWidget* pai = nullptr);
 
-    void Monta(const QString& mensagem, const QString& mensagemInvalido, QChar tipo, double inicial);
+    // `casasDoCampo`: the decimals the field it fills keeps (four for a Moeda, seven for a VUCV).
+    void Monta(const QString& mensagem, const QString& mensagemInvalido, QChar tipo, double inicial,
+               int casasDoCampo = 4);
 
-    // "Ok" or Enter: refuses an empty or unreadable entry, and a fraction in a whole number, with str1.
+    // "Ok" or Enter: refuses an empty or unreadable entry, and a fraction in a whole number, with str1;
+    // more decimals than the field keeps with the words that say so.
     void Confirma();
     // "Cancelar" or Esc: empties the entry.
     void reject() override;
@@ -47,6 +55,7 @@ public:
     QPushButton* cmdEsc;
     QString str1;
     QChar ir;
+    int casas = 4;
 
 public:
     // QDialog gives the first entry the focus as if by Tab (all selected) after showing.

@@ -55,7 +55,7 @@ std::function<QDateTime()> InstanteAtual = InstantePadrao;
 
 QDateTime HoraNaUF(const QDateTime& instante, const QString& uf) {
     if (!instante.isValid()) return {};
-    const QDateTime naUF = instante.toOffsetFromUtc(FusoHorarioUF(uf) * 3600);
+    const QDateTime naUF = instante.toTimeZone(ZonaHorariaUF(uf));
     // Kept as a plain wall-clock reading, like the dates the database gives back.
     return QDateTime(naUF.date(), naUF.time());
 }

@@ -19,7 +19,7 @@ extern std::function<QDateTime()> InstanteAtual;
 // clock would.
 extern QDateTime (*RelogioDaMaquinaUtc)();
 
-// The instant on the wall clock of the state `uf` (its offset from FusoHorarioUF).
+// The instant on the wall clock of the state `uf`, by its zone's history (a 2018 summer time included).
 QDateTime HoraNaUF(const QDateTime& instante, const QString& uf);
 // The instant on the company's state's wall clock; an invalid one stays invalid.
 QDateTime HoraDaEmpresa(const QDateTime& instante);

@@ -164,8 +164,7 @@ QString SituacaoNosLivrosSQL(const QString& alias) {
     return QStringLiteral("iif(") + NotaConfirmadaSQL(alias) + QStringLiteral(",1,iif(") + alias +
            QStringLiteral("not_situacao||''='N' and coalesce(") + alias +
            QStringLiteral("not_lan_emi,'')='E' and ") + alias +
-           QStringLiteral("not_status_xml in(8,9),iif(") + alias + QStringLiteral("not_dh_c is null,") +
-           alias + QStringLiteral("not_status_xml,2),0))");
+           QStringLiteral("not_status_xml in(8,9),") + alias + QStringLiteral("not_status_xml,0))");
 }
 
 QString NumeroSQL(double valor) {

@@ -51,8 +51,8 @@ QString NotaConfirmadaSQL(const QString& alias);
 QString NotaNaoAutorizadaSQL(const QString& alias);
 // How the books take the note (the table's alias given as "n." or a trigger's "OLD."), as an integer: 1 it
 // counts; 8 or 9 our own note denied or its number voided, listed by that situation alone (C100's COD_SIT 04,
-// 05); 2 such a note cancelled (listed as cancelled); 0 it is in no book. A change of the XML status that
-// keeps this value changes nothing the books or the returns read.
+// 05, with the key or without it), also when it was cancelled here afterwards; 0 it is in no book. A change
+// of the XML status that keeps this value changes nothing the books or the returns read.
 QString SituacaoNosLivrosSQL(const QString& alias);
 // A sub-select for the next key of `tabela`, worked out by the server in the statement that uses it: the
 // next value of the column's generator (NomeGeradorChave), which no two workstations ever share. A

@@ -6,7 +6,7 @@
 #include <QString>
 
 // Only the digits 0-9; `casas` is what the field keeps (0 a whole number): more decimals than that, zeros
-// aside, are refused rather than dropped unseen; beyond four the type rounds them.
+// aside, are refused rather than dropped unseen; a Moeda keeps four at most, a double as many as asked.
 bool LeValorDigitado(const QString& texto, Moeda& valor, int casas);
 bool LeValorDigitado(const QString& texto, double& valor, int casas = 4);
 // A whole number typed (a code, a count); false when it is none or beyond int.

@@ -237,7 +237,7 @@ void TagsST(const NotaXML& n, const ItemXML& i, QStringList& stl, TotaisXML& tot
     // vFCPST = vBCFCPST × pFCPST; the rest of what the item withholds is the ICMS's own (vICMSST).
     const Moeda fundo = std::min(Arredonda(i.bcSt * pFundo / Cem()), st);
     Tag(stl, QStringLiteral("modBCST"), QStringLiteral("4"));
-    if (i.mva > Moeda()) Tag(stl, QStringLiteral("pMVAST"), Dinheiro(i.mva));
+    if (i.mva > Moeda()) Tag(stl, QStringLiteral("pMVAST"), Percentual(i.mva));
     Tag(stl, QStringLiteral("vBCST"), Dinheiro(i.bcSt));
     Tag(stl, QStringLiteral("pICMSST"), Dinheiro(i.aliqIcmsSt - pFundo));
     Tag(stl, QStringLiteral("vICMSST"), Dinheiro(st - fundo));
@@ -308,7 +308,7 @@ void IcmsNormal(const NotaXML& n, const ItemXML& i, QStringList& stl, TotaisXML&
         TagsST(n, i, stl, totais);
     } else if (!isento) {
         Tag(stl, QStringLiteral("modBC"), QStringLiteral("3"));
-        if (digito == u'2' || digito == u'7') Tag(stl, QStringLiteral("pRedBC"), Dinheiro(i.rbcIcms));
+        if (digito == u'2' || digito == u'7') Tag(stl, QStringLiteral("pRedBC"), Percentual(i.rbcIcms));
         Tag(stl, QStringLiteral("vBC"), Dinheiro(i.bcIcms));
         Tag(stl, QStringLiteral("pICMS"), Dinheiro(i.aliqIcms));
         const Moeda vIcms = ValorIcmsItem(i);

@@ -53,6 +53,13 @@ QString Dinheiro(Moeda valor) {
     return FormataValorPonto(valor);
 }
 
+QString Percentual(Moeda valor) {
+    QString texto = FormataValor4Ponto(valor);
+    for (int i = 0; i < 2 && texto.endsWith(u'0'); ++i)
+        texto.chop(1);
+    return texto;
+}
+
 QString Quantidade(Moeda valor) {
     return FormataValor4Ponto(valor);
 }

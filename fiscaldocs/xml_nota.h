@@ -207,7 +207,9 @@ void Tag(QStringList& stl, const QString& tag, const QString& valor);
 void TagNaoVazia(QStringList& stl, const QString& tag, const QString& valor);
 QString Dinheiro(Moeda valor);   // 1234.50
 QString Quantidade(Moeda valor); // 1234.5000
-QString Preco(double valor);     // 1234.5000000000
+// A percentage of two to four decimals (41.4634, 20.50): what the base was computed with.
+QString Percentual(Moeda valor);
+QString Preco(double valor); // 1234.5000000000
 QString Preco(Moeda valor);
 QString Peso(double valor);           // 1234.500
 QString Data(const QDateTime& d);     // yyyy-mm-dd

@@ -136,7 +136,9 @@ private:
     // The lock date, then view-only; false when the button must do nothing.
     bool PodeAlterar();
     // Asks the new value of `campo`; false when cancelled or refused.
-    bool PedeNovo(QLineEdit* campo, QChar tipo, const std::function<bool(Moeda)>& aceito, Moeda& valor);
+    // `casas`: the decimals the field keeps.
+    bool PedeNovo(QLineEdit* campo, QChar tipo, const std::function<bool(Moeda)>& aceito, Moeda& valor,
+                  int casas = 4);
     // Stores the columns and the totals together; on failure the item row and the screen go back.
     void Grava(const std::vector<Coluna>& colunas, const std::vector<QString>& telaAntes);
     std::vector<QString> Tela() const;

@@ -170,10 +170,10 @@ bool TfrmNotaS_Itens_it::PodeAlterar() {
 }
 
 bool TfrmNotaS_Itens_it::PedeNovo(QLineEdit* campo, QChar tipo, const std::function<bool(Moeda)>& aceito,
-                                  Moeda& valor) {
+                                  Moeda& valor, int casas) {
     if (!PodeAlterar()) return false;
     valor = Le(campo);
-    if (!PedeValor(valor, QStringLiteral("Informe o Valor:"), Invalido, tipo, valor.ParaDouble()))
+    if (!PedeValor(valor, QStringLiteral("Informe o Valor:"), Invalido, tipo, valor.ParaDouble(), casas))
         return false;
     valor = Arredonda4(valor.ParaDouble());
     if (!aceito(valor)) {
@@ -316,7 +316,8 @@ void TfrmNotaS_Itens_it::cmdICMS_AliqClick() {
     Moeda v;
     if (!PedeNovo(
             edtICMS_Aliq, u'F',
-            [semZero](Moeda m) { return m >= Moeda(0) && m <= Moeda(50) && !(m == Moeda(0) && semZero); }, v))
+            [semZero](Moeda m) { return m >= Moeda(0) && m <= Moeda(50) && !(m == Moeda(0) && semZero); }, v,
+            2))
         return;
     const auto antes = Tela();
     Poe2(edtICMS_Aliq, v);
@@ -348,8 +349,10 @@ void TfrmNotaS_Itens_it::cmdICMS_BC_STClick() {
 
 void TfrmNotaS_Itens_it::cmdICMS_Aliq_STClick() {
     Moeda v;
+    // States' internal rates have halves (20,5 BA and PE, 19,5 PR and RO, 22,5 PI); the note states two
+    // decimals.
     if (!PedeNovo(
-            edtICMS_Aliq_ST, u'I', [](Moeda m) { return m >= Moeda(0) && m <= Moeda(50); }, v))
+            edtICMS_Aliq_ST, u'F', [](Moeda m) { return m >= Moeda(0) && m <= Moeda(50); }, v, 2))
         return;
     const auto antes = Tela();
     Poe2(edtICMS_Aliq_ST, v);
@@ -383,7 +386,7 @@ void TfrmNotaS_Itens_it::cmdIPI_BCClick() {
 void TfrmNotaS_Itens_it::cmdIPI_AliqClick() {
     Moeda v;
     if (!PedeNovo(
-            edtIPI_Aliq, u'F', [](Moeda m) { return m > Moeda(0) && m <= Moeda(50); }, v))
+            edtIPI_Aliq, u'F', [](Moeda m) { return m > Moeda(0) && m <= Moeda(50); }, v, 2))
         return;
     const auto antes = Tela();
     Poe2(edtIPI_Aliq, v);
@@ -416,7 +419,7 @@ void TfrmNotaS_Itens_it::cmdCOF_BCClick() {
 void TfrmNotaS_Itens_it::cmdCof_AliqClick() {
     Moeda v;
     if (!PedeNovo(
-            edtCOF_Aliq, u'F', [](Moeda m) { return m > Moeda(0) && m <= Moeda(50); }, v))
+            edtCOF_Aliq, u'F', [](Moeda m) { return m > Moeda(0) && m <= Moeda(50); }, v, 2))
         return;
     const auto antes = Tela();
     Poe2(edtCOF_Aliq, v);

@@ -355,8 +355,10 @@ Moeda QuantidadeInsercao(const QString& texto, bool fracionada) {
 }
 
 Moeda PrecoDigitado(const QString& texto) {
+    // Typed with the decimals the item keeps; this four-decimal copy serves only the checks of limits.
+    const QString exato = PrecoDigitadoExato(texto);
     Moeda p;
-    return LeValorDigitado(texto, p) ? p : Moeda(0);
+    return !exato.isEmpty() && Moeda::DeTexto(exato, p) ? p : Moeda(0);
 }
 
 QString PrecoDigitadoExato(const QString& texto) {

@@ -290,9 +290,9 @@ bool ZeraIPI(int di_id) {
     return GravaNaDIAberta(N(di_id), QStringLiteral("update di_adicao set AD_IPI=0 where di_id=") + N(di_id));
 }
 
-bool InsereItem(int ad_id, const QString& mat_id, Moeda quant, Moeda vucv) {
+bool InsereItem(int ad_id, const QString& mat_id, Moeda quant, double vucv) {
     return GravaNaDIAberta(DIDaAdicao(QStringLiteral("ad_id=") + N(ad_id)), [&](TransacaoBanco&) {
-        TTab_DI_ITEM::Insert(ad_id, mat_id, QString(), quant, vucv.ParaDouble());
+        TTab_DI_ITEM::Insert(ad_id, mat_id, QString(), quant, vucv);
     });
 }
 
@@ -304,10 +304,6 @@ bool AlteraItem(const DI_ITEM_Lido& item, Moeda quant, double vucv) {
 double VucvDoItem(int dii_id) {
     TNQuery q(QStringLiteral("select dii_vucv from di_item where dii_id=") + N(dii_id));
     return q.Eof() ? 0 : q.Fields(0).AsFloat();
-}
-
-double VucvConfirmado(double guardado, Moeda digitado) {
-    return Moeda::DeDouble(guardado) == digitado ? guardado : digitado.ParaDouble();
 }
 
 bool AlteraCodigoItem(const DI_ITEM_Lido& item, const QString& mat_id) {
@@ -322,8 +318,8 @@ bool QuantidadeItemValida(Moeda quantidade) {
     return quantidade > Moeda(0) && quantidade <= Moeda(9999999);
 }
 
-bool ValorItemValido(Moeda vucv) {
-    return vucv > Moeda(0) && vucv <= Moeda(9999999);
+bool ValorItemValido(double vucv) {
+    return vucv > 0 && vucv <= 9999999;
 }
 
 bool ProdutoImportadoOuAvisa(const QString& mat_id) {

@@ -101,19 +101,19 @@ bool RemoveAdicao(const RegistroLido& adicao);
 bool ZeraIPI(int di_id);
 // An item of the addition; its quantity and dollar value, its product, its removal.
 // Quantities keep their fractions: goods sold by weight come by the kilogram.
-bool InsereItem(int ad_id, const QString& mat_id, Moeda quant, Moeda vucv);
+bool InsereItem(int ad_id, const QString& mat_id, Moeda quant, double vucv);
 bool AlteraItem(const DI_ITEM_Lido& item, Moeda quant, double vucv);
 // The item's VUCV as stored, with the seven decimals of the declaration; 0 for an item that is gone.
 double VucvDoItem(int dii_id);
-// The VUCV to store after the prompt, which shows and reads four decimals: the one stored when the user
-// kept what it showed, so that changing a quantity never rounds the declaration's value away.
-double VucvConfirmado(double guardado, Moeda digitado);
+// The decimals of a VUCV, as the customs extract prints it: a thousand units of it rounded to four
+// decimals no longer add up to the declaration's value.
+inline constexpr int CasasVucv = 7;
 bool AlteraCodigoItem(const DI_ITEM_Lido& item, const QString& mat_id);
 bool RemoveItem(const DI_ITEM_Lido& item);
 
 // Items.
 bool QuantidadeItemValida(Moeda quantidade); // above 0, at most 9999999
-bool ValorItemValido(Moeda vucv);            // above 0, at most 9999999
+bool ValorItemValido(double vucv);           // above 0, at most 9999999
 // Products of origin 1 or 6 only; otherwise the message naming the product is shown.
 bool ProdutoImportadoOuAvisa(const QString& mat_id);
 // The product search statements of an addition's NCM.

@@ -37,16 +37,12 @@ bool LeFigura(const QString& palavra, double& valor) {
     return true;
 }
 
-// The customs extract prints the unit value in the sale condition with seven decimals
-// ("VUCV: 0,1234567"): kept whole, since a thousand units of it rounded to four decimals no longer add up
-// to the declaration's value. More decimals than the extract prints are refused, never cut.
-constexpr int CasasVucv = 7;
-
+// The customs extract prints the unit value in the sale condition with seven decimals ("VUCV: 0,1234567"),
+// kept whole; more than it prints are refused, never cut.
 bool LeVucv(const QString& palavra, double& valor) {
     const QString texto = palavra.trimmed();
-    QString lido, inteiro;
-    if (texto.startsWith(u'+') || texto.startsWith(u'-') || !LeDecimalDigitado(texto, CasasVucv, lido) ||
-        !LeDecimalDigitado(texto, 15, inteiro) || lido != inteiro)
+    QString lido;
+    if (texto.startsWith(u'+') || texto.startsWith(u'-') || !LeDecimalDigitado(texto, DI::CasasVucv, lido))
         return false;
     valor = lido.toDouble();
     return true;

@@ -569,13 +569,14 @@ void TfrmDI_BD::cmdIIClick() {
         return;
     }
     if (!DI::ProdutoImportadoOuAvisa(mat_id)) return;
-    Moeda quant, vucv;
+    Moeda quant;
+    double vucv = 0;
     if (!PedeValor(quant, QStringLiteral("Digite a quantidade:"), {}, u'F', 0)) return;
     if (!DI::QuantidadeItemValida(quant)) {
         MostraMensagem(QStringLiteral("Quantidade Inválida."));
         return;
     }
-    if (!PedeValor(vucv, QStringLiteral("Digite o VUCV:"), {}, u'F', 0)) return;
+    if (!PedeValorDouble(vucv, QStringLiteral("Digite o VUCV:"), {}, u'F', 0, DI::CasasVucv)) return;
     if (!DI::ValorItemValido(vucv)) {
         MostraMensagem(QStringLiteral("Valor Inválido."));
         return;
@@ -590,7 +591,8 @@ void TfrmDI_BD::MenuItem1Click() {
     const int item = ItemAtual();
     if (item <= 0) return;
     const DI_ITEM_Lido lido = DI::ItemLido(item);
-    Moeda quant, vucv;
+    Moeda quant;
+    double vucv = 0;
     if (!PedeValor(quant, QStringLiteral("Digite a quantidade:"), {}, u'F',
                    CampoItem(QStringLiteral("DII_QUANT")).toDouble()))
         return;
@@ -598,13 +600,14 @@ void TfrmDI_BD::MenuItem1Click() {
         MostraMensagem(QStringLiteral("Quantidade Inválida."));
         return;
     }
-    const double guardado = DI::VucvDoItem(item);
-    if (!PedeValor(vucv, QStringLiteral("Digite o valor unitário em Dolar:"), {}, u'F', guardado)) return;
+    if (!PedeValorDouble(vucv, QStringLiteral("Digite o valor unitário em Dolar:"), {}, u'F',
+                         DI::VucvDoItem(item), DI::CasasVucv))
+        return;
     if (!DI::ValorItemValido(vucv)) {
         MostraMensagem(QStringLiteral("Valor Inválido."));
         return;
     }
-    if (!DI::AlteraItem(lido, quant, DI::VucvConfirmado(guardado, vucv))) return Recarrega();
+    if (!DI::AlteraItem(lido, quant, vucv)) return Recarrega();
     AbreItens();
     SelecionaItem(item);
 }

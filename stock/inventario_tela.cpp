@@ -211,8 +211,17 @@ Moeda Total(const Filtro& f) {
     return t;
 }
 
-bool CortaCusto(const QString& texto, QString& cortado) {
-    return LeDecimalDigitado(texto, 6, cortado);
+constexpr int CasasCusto = 6;
+
+bool LeCusto(const QString& texto, QString& custo) {
+    return LeDecimalDigitado(texto, CasasCusto, custo);
+}
+
+QString MensagemCustoInvalido(const QString& texto) {
+    QString lido;
+    const bool casasDemais = LeDecimalDigitado(texto, 15, lido) && CasasDigitadas(texto) > CasasCusto;
+    return casasDemais ? QStringLiteral("Custo Inválido. ") + MensagemCasasDemais(CasasCusto)
+                       : QStringLiteral("Custo Inválido.");
 }
 
 bool InventarioAberto(const MesAno& m, bool soCusto) {
@@ -232,8 +241,8 @@ Confirmacao Confirma(Linha& l) {
     }
     if (l.custo.trimmed().isEmpty()) return Confirmacao::FaltaCusto;
     QString custo;
-    if (!CortaCusto(l.custo, custo) || custo.startsWith(u'-')) {
-        MostraMensagem(QStringLiteral("Custo Inválido."));
+    if (!LeCusto(l.custo, custo) || custo.startsWith(u'-')) {
+        MostraMensagem(MensagemCustoInvalido(l.custo));
         return Confirmacao::Recusada;
     }
     l.custo = QString(custo).replace(u'.', u',');
@@ -370,8 +379,8 @@ int Importa(const QStringList& linhas) {
         // A missing or zero cost takes the last one; one that is there but is no number, or is below 0,
         // is a typing error the user must see.
         QString custo;
-        if (!custoTexto.isEmpty() && (!CortaCusto(custoTexto, custo) || custo.startsWith(u'-'))) {
-            MostraMensagem(prefixo + QStringLiteral(" Custo Inválido."));
+        if (!custoTexto.isEmpty() && (!LeCusto(custoTexto, custo) || custo.startsWith(u'-'))) {
+            MostraMensagem(prefixo + u' ' + MensagemCustoInvalido(custoTexto));
             continue;
         }
         if (custo.isEmpty() || custo.toDouble() == 0)

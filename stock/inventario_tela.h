@@ -62,8 +62,11 @@ enum class Confirmacao { Gravada, Recusada, FaltaCusto };
 Confirmacao Confirma(Linha& l);
 RegistroLido LinhaLida(int inv_id);
 
-// The cost typed cut (never rounded) to six decimals; false when it is not a number.
-bool CortaCusto(const QString& texto, QString& cortado);
+// The cost typed, with the six decimals the inventory keeps at most, as a decimal-point text; false when
+// it is not a number or has more decimals (nothing is cut away unseen).
+bool LeCusto(const QString& texto, QString& custo);
+// "Custo Inválido.", with the decimals the cost keeps when more were typed.
+QString MensagemCustoInvalido(const QString& texto);
 
 // "Todo": only the newest month, after the confirmation and the system password.
 bool ApagaMes(const MesAno& selecionado, const MesAno& ultimo);

@@ -298,8 +298,11 @@ LeituraNfse LeCsv(const QString& arquivo, bool primeiro) {
     return l;
 }
 
+// Among the company's own invoices only: a service taken from a provider may carry the same number and day.
 bool JaRegistrada(const NotaNfse& n) {
-    QString sql = QStringLiteral("select count(*) from SPED_A100 where SPE_DOC_NUM=") + TextoSQL(n.numero);
+    QString sql = QStringLiteral("select count(*) from SPED_A100 where SPE_IND_OPER='1' and SPE_IND_EMIT='0' "
+                                 "and SPE_DOC_NUM=") +
+                  TextoSQL(n.numero);
     sql += n.soData ? QStringLiteral(" and SPE_DT_DOC=") + DataSQL(n.emissao.date())
                     : QStringLiteral(" and SPE_CHV_NFSE=") + TextoSQL(n.chave);
     return Bdfb->SelectUmValor(sql) != u"0";

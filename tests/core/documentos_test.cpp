@@ -252,6 +252,27 @@ TEST(DocumentosUF, FusoHorarioDeCadaEstado) {
     }
 }
 
+// A date-time of a summer-time year carries the offset the state kept then (own XMLs rebuilt, the dates of
+// earlier years' documents), by the zone's history, not today's offset.
+TEST(DocumentosUF, FusoDoVeraoDeAnosPassados) {
+    const struct {
+        const char* uf;
+        QDateTime local;
+        const char* esperado;
+    } casos[] = {
+        {"SP", QDateTime(QDate(2018, 1, 15), QTime(10, 0)), "2018-01-15T10:00:00-02:00"},
+        {"SP", QDateTime(QDate(2018, 3, 15), QTime(10, 0)), "2018-03-15T10:00:00-03:00"},
+        {"RS", QDateTime(QDate(2019, 1, 10), QTime(8, 30)), "2019-01-10T08:30:00-02:00"},
+        {"MS", QDateTime(QDate(2018, 1, 15), QTime(10, 0)), "2018-01-15T10:00:00-03:00"},
+        {"BA", QDateTime(QDate(2012, 1, 15), QTime(10, 0)), "2012-01-15T10:00:00-02:00"},
+        {"BA", QDateTime(QDate(2018, 1, 15), QTime(10, 0)), "2018-01-15T10:00:00-03:00"},
+        {"AM", QDateTime(QDate(2018, 1, 15), QTime(10, 0)), "2018-01-15T10:00:00-04:00"},
+        {"SP", QDateTime(QDate(2026, 1, 15), QTime(10, 0)), "2026-01-15T10:00:00-03:00"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(DataHoraComFusoUF(c.local, QLatin1String(c.uf)), QLatin1String(c.esperado)) << c.uf;
+}
+
 // The present moment on the state's clock is the company clock's instant (the one dhEmi takes), not this
 // workstation's: a workstation whose clock is off got its cancellation or CC-e refused (dhEvento used to
 // come from the machine's clock, which the fixed instant below is far from).

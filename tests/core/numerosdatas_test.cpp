@@ -247,7 +247,9 @@ TEST(Aritmetica, ValorDigitadoSoComAlgarismosDeZeroANoveENasCasasDoCampo) {
         {"12,5", 0, false, ""},
         {"1,255", 2, false, ""},
         {"1,25", 2, true, "1.25"},
-        {"0,123456", 4, true, "0.1235"},
+        // what the value can't keep is refused, never rounded away
+        {"0,123456", 4, false, ""},
+        {"0,123400", 4, true, "0.1234"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.texto);
@@ -255,7 +257,8 @@ TEST(Aritmetica, ValorDigitadoSoComAlgarismosDeZeroANoveENasCasasDoCampo) {
         EXPECT_EQ(LeValorDigitado(QString::fromUtf8(c.texto), lido, c.casas), c.lido);
         if (c.lido) EXPECT_EQ(lido, M(c.valor));
         Moeda direto;
-        if (!c.lido && c.casas == 4) EXPECT_FALSE(Moeda::DeTexto(QString::fromUtf8(c.texto), direto));
+        if (!c.lido && c.casas == 4 && CasasDigitadas(QString::fromUtf8(c.texto)) <= 4)
+            EXPECT_FALSE(Moeda::DeTexto(QString::fromUtf8(c.texto), direto));
     }
     int inteiro = -1;
     EXPECT_TRUE(LeInteiroDigitado(" 1.234 ", inteiro));

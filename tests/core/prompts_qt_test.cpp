@@ -68,7 +68,7 @@ TEST(PedeValor, ValorInicialComVirgulaEAteQuatroDecimais) {
         EXPECT_EQ(TextoValorInicial(caso.valor, QChar(caso.tipo)), caso.texto) << caso.valor << caso.tipo;
 }
 
-TEST(PedeValor, InteiroSemFracaoEDecimalGuardaQuatroCasas) {
+TEST(PedeValor, InteiroSemFracaoEDecimalAteQuatroCasas) {
     const struct {
         char tipo;
         const char* digitado;
@@ -79,7 +79,8 @@ TEST(PedeValor, InteiroSemFracaoEDecimalGuardaQuatroCasas) {
         {'I', "12,00", Moeda(12)},
         {'I', "1.500", Moeda(1500)},
         {'R', "12,7", Moeda::DeBruto(127000)},
-        {'R', "0,123456", Moeda::DeBruto(1235)},
+        {'R', "0,1234", Moeda::DeBruto(1234)},
+        {'R', "0,123400", Moeda::DeBruto(1234)},
     };
     ComDialogosDaTela tela;
     for (const auto& caso : casos) {
@@ -119,6 +120,51 @@ TEST(PedeValor, InteiroComFracaoRecusadoComAMensagemDoPromptEContinuaAberto) {
         EXPECT_EQ(Roteiro().Mensagens(), QStringList{"Quantidade inválida."});
         Roteiro().Limpa();
     }
+}
+
+// The prompt rounded to four decimals without a word: a DI's VUCV typed 0,1234567 came back 0,1235, and
+// ten thousand units of it no longer added up to the declaration. It takes the decimals its field keeps and
+// refuses more in words, keeping what was typed for retyping.
+TEST(PedeValor, CasasDoCampoGuardadasEAsQueSobramRecusadasEmPalavras) {
+    const struct {
+        int casas;
+        const char* digitado;
+        double esperado; // < 0: refused
+        const char* mensagem;
+    } casos[] = {
+        {7, "0,1234567", 0.1234567, ""},
+        {7, "1.234,5", 1234.5, ""},
+        {7, "0,12345678", -1, "O valor aceita no máximo 7 casas decimais."},
+        {4, "0,12345", -1, "O valor aceita no máximo 4 casas decimais."},
+        {4, "0,12340", 0.1234, ""},
+        {2, "20,5", 20.5, ""},
+        {2, "20,125", -1, "O valor aceita no máximo 2 casas decimais."},
+        {1, "7,25", -1, "O valor aceita no máximo 1 casa decimal."},
+        {7, "doze", -1, "Valor inválido."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        TfrmPedeValor f;
+        f.Monta(QStringLiteral("Digite o VUCV:"), QStringLiteral("Valor inválido."), 'F', 0, c.casas);
+        f.edtCot->setText(QString::fromUtf8(c.digitado));
+        if (c.esperado < 0) Roteiro().EsperaMensagem(QString::fromUtf8(c.mensagem));
+        f.Confirma();
+        double lido = -7;
+        if (c.esperado < 0) {
+            EXPECT_NE(f.result(), QDialog::Accepted);
+            EXPECT_EQ(Roteiro().Mensagens(), QStringList{QString::fromUtf8(c.mensagem)});
+            EXPECT_EQ(f.edtCot->text(), QString::fromUtf8(c.digitado));
+        } else {
+            EXPECT_EQ(f.result(), QDialog::Accepted);
+            ASSERT_TRUE(f.Valor(lido));
+            EXPECT_EQ(lido, c.esperado);
+        }
+        Roteiro().Limpa();
+    }
+    // What the field keeps is shown whole when the prompt opens.
+    TfrmPedeValor f;
+    f.Monta(QStringLiteral("Digite o valor unitário em Dolar:"), {}, 'F', 0.1234567, 7);
+    EXPECT_EQ(f.edtCot->text(), "0,1234567");
 }
 
 TEST(PedeValor, VazioOuInvalidoMostraMensagemDoChamadorEContinuaAberto) {

@@ -88,6 +88,12 @@ TEST(RelogioEmpresa, DataHoraDaAutoridadeLidaComSeuFusoNoRelogioDaEmpresa) {
         {"BA", "2024-01-31T23:30:00-05:00", Dia(1, 2, 2024, 1, 30)},
         {"BA", "2024-12-31T23:30:00-05:00", Dia(1, 1, 2025, 1, 30)},
         {"AM", "2024-03-01T00:30:00-03:00", Dia(29, 2, 2024, 23, 30)},
+        // São Paulo's summer time of 2017-2018 (until 18/02): a protocol past midnight is February's;
+        // Bahia kept no summer time that year
+        {"SP", "2018-02-01T00:30:00-02:00", Dia(1, 2, 2018, 0, 30)},
+        {"SP", "2018-02-18T00:30:00-03:00", Dia(18, 2, 2018, 0, 30)},
+        {"BA", "2018-02-01T00:30:00-02:00", Dia(31, 1, 2018, 23, 30)},
+        {"MS", "2018-02-01T00:30:00-03:00", Dia(1, 2, 2018, 0, 30)},
         {"BA", "2024-03-05T13:20:00Z", Dia(5, 3, 2024, 10, 20)},
         {"BA", " 2024-03-05T10:20:00.250-03:00 ", QDateTime(QDate(2024, 3, 5), QTime(10, 20))},
         {"BA", "2024-03-05T14:50:00+01:30", Dia(5, 3, 2024, 10, 20)},

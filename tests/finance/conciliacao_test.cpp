@@ -1,3 +1,4 @@
+#include "core/relogio_empresa.h"
 #include "finance/conciliacao.h"
 #include "finance/frmconciliacao.h"
 
@@ -78,7 +79,7 @@ TEST_F(ConciliacaoTeste, ConciliacaoTotalizaCadaCaixaSobreAAnterior) {
     InsereMovimentoTeste(12, 1, "-30.5", Marco);
     InsereMovimentoTeste(13, 1, "0.1", Marco);
     InsereMovimentoTeste(14, 1, "0.2", Marco);
-    InsereMovimentoTeste(15, 1, "10", Bdfb->sDate().addDays(1)); // tomorrow is stamped too
+    InsereMovimentoTeste(15, 1, "10", HojeEmpresa().addDays(1)); // tomorrow is stamped too
     InsereMovimentoTeste(16, 2, "-5", Marco, 'T');
     InsereMovimentoTeste(17, 4, "7.25", Marco, 'C');
     const Moeda antes1 = TdmoB::CX_SALDO(1), antes2 = TdmoB::CX_SALDO(2), antes4 = TdmoB::CX_SALDO(4);
@@ -89,7 +90,7 @@ TEST_F(ConciliacaoTeste, ConciliacaoTotalizaCadaCaixaSobreAAnterior) {
     EXPECT_EQ(Contagem(QStringLiteral("select count(*) from caixa_mov where cxc_id=6")), 7);
     EXPECT_EQ(TextoTeste(QStringLiteral("select usu_id from caixa_con where cxc_id=6")),
               QString::number(UsuarioFinanceiro));
-    EXPECT_EQ(TdmoB::Data_Ultima_Conciliacao(), Bdfb->sDate());
+    EXPECT_EQ(TdmoB::Data_Ultima_Conciliacao(), HojeEmpresa());
     EXPECT_EQ(TdmoB::CX_SALDO(1), antes1);
     EXPECT_EQ(TdmoB::CX_SALDO(2), antes2);
     EXPECT_EQ(TdmoB::CX_SALDO(4), antes4);

@@ -1,3 +1,4 @@
+#include "core/relogio_empresa.h"
 #include "finance/contas_pr.h"
 #include "finance/dmob_financeiro.h"
 #include "finance/frmcontapr.h"
@@ -234,7 +235,7 @@ class TelaContas : public ContasLista {
 protected:
     void SetUp() override {
         ContasLista::SetUp();
-        const QDate hoje = Bdfb->sDate();
+        const QDate hoje = HojeEmpresa();
         InsereConta({.id = 1,
                      .pessoa = 7001,
                      .vencimento = hoje,
@@ -276,7 +277,7 @@ TEST_F(TelaContas, AberturaMostraAbertasEParciaisDosUltimosDezDias) {
     EXPECT_EQ(tela->pr, u'R');
     // Ten days back, or the day before the oldest account still open: the one overdue since ten days ago is
     // in sight (it used to be left out, the filter being on its own due day).
-    EXPECT_EQ(tela->dtpApartir->date(), Bdfb->sDate().addDays(-11));
+    EXPECT_EQ(tela->dtpApartir->date(), HojeEmpresa().addDays(-11));
     EXPECT_EQ(tela->cboOrdem->currentText(), "Vencimento");
     EXPECT_EQ(Ids(), QList<int>({4, 1, 2}));
     EXPECT_EQ(tela->TextoCelula(1, "VALOR"), "1.230,00");
@@ -323,7 +324,7 @@ TEST_F(TelaContas, FiltrosDePessoaEDeTituloAlternamComMostrarTodas) {
 }
 
 TEST_F(TelaContas, DataDeVisualizacaoEOrdemRefazemALista) {
-    tela->dtpApartir->setDate(Bdfb->sDate().addDays(-11));
+    tela->dtpApartir->setDate(HojeEmpresa().addDays(-11));
     EXPECT_EQ(Ids(), QList<int>({4, 1, 2}));
     tela->cboOrdem->setCurrentText("ID");
     EXPECT_EQ(Ids(), QList<int>({1, 2, 4}));

@@ -2,6 +2,7 @@
 // movement documents.
 #include "core/aborta.h"
 #include "core/bdfb.h"
+#include "core/relogio_empresa.h"
 #include "core/varglobal.h"
 #include "production/movimentos_avulsos.h"
 #include "production/serie_manutencao.h"
@@ -170,7 +171,7 @@ TEST_F(SerieManutencaoTela, SaidaEmMassaDeSerieQueOutraEstacaoVendeuDuasEstacoes
 }
 
 TEST_F(SerieManutencaoTela, MovimentoAvulsoNaoAceitaDataFutura) {
-    const QDate hoje = Bdfb->sDate();
+    const QDate hoje = HojeEmpresa();
     Roteiro().EsperaMensagem("A data não pode ser superior à atual.");
     EXPECT_EQ(MovimentosAvulsos::Grava(u'I', 0, hoje.addDays(1), 0, "X"), 0);
     EXPECT_EQ(Contagem("select count(*) from nsavulso"), 0);

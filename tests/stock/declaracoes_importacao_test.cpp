@@ -173,8 +173,9 @@ TEST_F(RegistroDI, LimitesDosValoresDaAdicaoEDoItem) {
     EXPECT_FALSE(DI::QuantidadeItemValida(0));
     EXPECT_TRUE(DI::QuantidadeItemValida(9999999));
     EXPECT_FALSE(DI::QuantidadeItemValida(10000000));
-    EXPECT_FALSE(DI::ValorItemValido(Moeda(0)));
-    EXPECT_FALSE(DI::ValorItemValido(Moeda(10000000)));
+    EXPECT_FALSE(DI::ValorItemValido(0));
+    EXPECT_TRUE(DI::ValorItemValido(0.0000001));
+    EXPECT_FALSE(DI::ValorItemValido(10000000));
 }
 
 TEST_F(RegistroDI, NumeroDaAdicaoSegueAUltimaMesmoComBuracos) {
@@ -356,12 +357,12 @@ TEST_F(TelaDI, ItemAlteradoERemovidoPelaTela) {
     EXPECT_EQ(f.ItemAtual(), 0);
 }
 
-// The prompt shows and reads four decimals: an item's VUCV of 0,1234567 US$ came back as 0,1235 when only
-// its quantity was changed. Kept as the declaration gave it unless another value is typed.
-TEST_F(TelaDI, VucvDeSeteCasasMantidoAoAlterarSoAQuantidade) {
+// The prompt showed and read four decimals: an item's VUCV of 0,1234567 US$ came back as 0,1235. It asks
+// with the seven decimals of the declaration, shows the stored value whole and keeps what is typed.
+TEST_F(TelaDI, VucvDeSeteCasasPedidoMostradoEGuardado) {
     const struct {
         double digitado, gravado;
-    } casos[] = {{0.1235, 0.1234567}, {0.2, 0.2}};
+    } casos[] = {{0.1234567, 0.1234567}, {0.1235, 0.1235}, {0.2, 0.2}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.digitado);
         ExecutaTeste("update di_item set dii_quant=5,dii_vucv=0.1234567 where dii_id=1001");
@@ -370,7 +371,12 @@ TEST_F(TelaDI, VucvDeSeteCasasMantidoAoAlterarSoAQuantidade) {
         Roteiro().Responde(TipoDialogo::PedeValor, Valor(c.digitado), "Digite o valor unitário em Dolar:");
         f.MenuItem1Click();
         EXPECT_FALSE(Roteiro().Pendentes());
+        const auto pedidos = Roteiro().Mostrados();
+        ASSERT_EQ(pedidos.size(), 2u);
+        EXPECT_EQ(pedidos[1].casas, 7);
+        EXPECT_EQ(pedidos[1].valorInicial, 0.1234567);
         EXPECT_EQ(Colunas("dii_quant,dii_vucv", "di_item where dii_id=1001"), QList<double>({12, c.gravado}));
+        Roteiro().Limpa();
     }
 }
 

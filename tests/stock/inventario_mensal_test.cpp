@@ -1,6 +1,7 @@
 // The monthly inventory snapshot: own stock and process stock of the month just ended, the shared mark
 // of a save in progress, and the refusal to write over lines that exist.
 #include "core/bdfb.h"
+#include "core/relogio_empresa.h"
 #include "core/varglobal.h"
 #include "stock/dmob_estoque.h"
 #include "stock/inventario_mensal.h"
@@ -29,7 +30,7 @@ protected:
         if (Valor("select count(*) from config") == "0")
             Executa("insert into config(pro_cnpj,pro_nome) values('12345678000190','T')");
         Executa("update config set dh_inventario_sendo_salvo=null");
-        hoje_ = Bdfb->sDate();
+        hoje_ = HojeEmpresa();
         inicioMes_ = QDate(hoje_.year(), hoje_.month(), 1);
         anterior_ = inicioMes_.addDays(-1);
         pedeFimAntes_ = PedeFimAplicacao;

@@ -131,18 +131,24 @@ TEST_F(InventarioTela_, QuantidadeAlteradaFazDaLinhaTomadaUmaContagem) {
     }
 }
 
-TEST_F(InventarioTela_, CustoCortadoASeisDecimais) {
-    auto l = Nova("P1", "2", "1,23456789");
+// The inventory keeps six decimals of a cost: more are refused in words, never cut away unseen.
+TEST_F(InventarioTela_, CustoDeSeisDecimaisEMaisRecusadoComAsCasas) {
+    auto recusada = Nova("P1", "2", "1,23456789");
+    Roteiro().EsperaMensagem("Custo Inválido. O valor aceita no máximo 6 casas decimais.");
+    EXPECT_EQ(Confirma(recusada), Confirmacao::Recusada);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(ValorTeste("select count(*) from inventario"), "0");
+    auto l = Nova("P1", "2", "1,2345670");
     ASSERT_EQ(Confirma(l), Confirmacao::Gravada);
     EXPECT_EQ(l.custo, "1,234567");
     EXPECT_NEAR(ValorTeste("select inv_custo from inventario").toDouble(), 1.234567, 1e-12);
     // Typed as every value is: points group thousands, the comma marks the decimals.
     const QList<QPair<QString, QString>> casos = {
-        {"1,9999999", "1.999999"}, {"1.000", "1000"}, {"1.234,56", "1234.56"}, {" 7 ", "7"}, {",5", "0.5"}};
-    for (const auto& [digitado, cortado] : casos) {
+        {"1,999999", "1.999999"}, {"1.000", "1000"}, {"1.234,56", "1234.56"}, {" 7 ", "7"}, {",5", "0.5"}};
+    for (const auto& [digitado, lido] : casos) {
         QString c;
-        ASSERT_TRUE(CortaCusto(digitado, c)) << digitado.toStdString();
-        EXPECT_EQ(c, cortado) << digitado.toStdString();
+        ASSERT_TRUE(LeCusto(digitado, c)) << digitado.toStdString();
+        EXPECT_EQ(c, lido) << digitado.toStdString();
     }
     // Altering keeps the line and changes balance and cost.
     auto a = Nova("P1", "7", "3");
@@ -311,14 +317,15 @@ TEST_F(InventarioTela_, ImportaRecusaLinhasInvalidasEGravaAsBoasJuntas) {
     Roteiro().EsperaMensagem("Linha 4 Inválida.");
     Roteiro().EsperaMensagem("Linha 5 Inválida. Custo Inválido.");
     Roteiro().EsperaMensagem("Linha 6 Inválida. Custo Inválido.");
-    Roteiro().EsperaMensagem("Linha 9 Inválida. Ítem já cadastrado nesse inventário.");
+    // more decimals than the inventory keeps: refused in words, not cut away
+    Roteiro().EsperaMensagem("Linha 7 Inválida. Custo Inválido. O valor aceita no máximo 6 casas decimais.");
     const QStringList memo = {"NAOEXISTE;1;1",        "P2;3;1", "P1;0;2", ";4;1", "P1;5;1.5", "P1;5;nan",
                               "P1;5;1,23456789;lixo", "",       "P1;2;1"};
     EXPECT_EQ(Importa(memo), 1);
     EXPECT_EQ(
         Valor("select cast(inv_saldo as integer)||'/'||cast(inv_custo as numeric(9,6)) from inventario where "
               "mat_id='P1'"),
-        "5/1.234567");
+        "2/1.000000");
 }
 
 // A month or a year past its range (4294967297 once made January) is refused with the range and

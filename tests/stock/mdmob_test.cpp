@@ -1,5 +1,6 @@
 // The second data module's start-up: publishing the executable and the one-time data fixes.
 #include "core/bdfb.h"
+#include "core/relogio_empresa.h"
 #include "core/tab_notas.h"
 #include "core/varglobal.h"
 #include "shell/atualizasistema.h"
@@ -195,7 +196,7 @@ TEST_F(InicioModuloB, InventarioDoMesAnteriorUmaVezPorMes) {
     InsereSaldo(2, 1, 5);
     InsereSaldo(999, 1, 100);
     InsereSaldo(999, 2, 7); // only held apart: no line
-    const QDate hoje = Bdfb->sDate();
+    const QDate hoje = HojeEmpresa();
     const QDate anterior = QDate(hoje.year(), hoje.month(), 1).addMonths(-1);
     if (Valor("select count(*) from config") == "0")
         Executa("insert into config(pro_cnpj,pro_nome) values('','T')");
@@ -204,10 +205,12 @@ TEST_F(InicioModuloB, InventarioDoMesAnteriorUmaVezPorMes) {
     TdmoB::Salva_Inventario_Mensal();
     TdmoB::Salva_Inventario_Mensal(); // this month is saved: nothing more
     EXPECT_EQ(
-        Valor(QStringLiteral("select list(mat_id||':'||cast(inv_saldo as integer)||':'||inv_propriedade) from inventario "
-                             "where inv_ano=%1 and inv_mes=%2")
-                  .arg(anterior.year())
-                  .arg(anterior.month())),
+        Valor(
+            QStringLiteral(
+                "select list(mat_id||':'||cast(inv_saldo as integer)||':'||inv_propriedade) from inventario "
+                "where inv_ano=%1 and inv_mes=%2")
+                .arg(anterior.year())
+                .arg(anterior.month())),
         "A1:15:0");
     EXPECT_EQ(Valor("select count(*) from inventario"), "1");
     EXPECT_EQ(

@@ -1,6 +1,7 @@
 // Internal requisitions: confirming against balance and commitments, cancelling back, the state kept
 // together with the stock movement, and the rights.
 #include "core/bdfb.h"
+#include "core/relogio_empresa.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
@@ -280,7 +281,7 @@ TEST_F(Requisicoes_, TelaMostraConfirmacaoEListagem) {
     EXPECT_EQ(CelulaEstoque(f.grd, "ESTOQUE"), "1 - NORMAL");
     EXPECT_TRUE(f.grab().save(QDir::temp().filePath("frmrequisicao.png")));
 
-    const QDate hoje = Bdfb->sDate();
+    const QDate hoje = HojeEmpresa();
     const QStringList linhas = Requisicoes::LinhasListagem(hoje, hoje);
     const QString linha = linhas.filter("ROLAMENTO").value(0);
     EXPECT_TRUE(

@@ -245,6 +245,33 @@ TEST_F(ImportacaoNfse, CsvDosDoisLeiautesSituacaoEDuplicados) {
     EXPECT_EQ(Itens(QStringLiteral("T4741")), QStringList({QStringLiteral("0107:300.00:4.95:22.80")}));
 }
 
+// An own invoice was skipped as already registered when a service taken from a provider had its number
+// and day: the run said "Arquivo Importado." and the invoice's PIS/COFINS was missing from the file.
+TEST_F(ImportacaoNfse, PropriaAoLadoDeServicoTomadoDeMesmoNumeroEDia) {
+    ExecutaTeste(QStringLiteral(
+        "insert into sped_a100(spe_id,spe_ind_oper,spe_ind_emit,spe_cod_part,spe_cod_sit,spe_ser,spe_sub,"
+        "spe_doc_num,spe_chv_nfse,spe_dt_doc,spe_dt_exe_serv,spe_vl_doc,spe_ind_pgto,spe_vl_desc,"
+        "spe_vl_bc_pis,spe_vl_pis,spe_vl_bc_cofins,spe_vl_cofins,spe_vl_pis_ret,spe_vl_cofins_ret,"
+        "spe_vl_iss) values(947001,'0','1',1,'00','1','','T4751','','2026-05-08','2026-05-08',80,'1',0,80,"
+        "1.32,80,6.08,0,0,0)"));
+    const QString arquivo =
+        Escreve(QStringLiteral("lauro_tomado.csv"), LinhaCsv(false, {{0, "12345678000195"},
+                                                                     {18, "T4751"},
+                                                                     {19, "08/05/2026"},
+                                                                     {25, "300,00"},
+                                                                     {28, "6,00"},
+                                                                     {31, "Normal"},
+                                                                     {35, "Reparo"}}));
+    Roteiro().EsperaMensagem(QStringLiteral("Arquivo Importado."));
+    EXPECT_EQ(ImportaNfse(LeiauteNfse::CsvB, arquivo), 1);
+    EXPECT_EQ(ValorTeste(QStringLiteral("select cast(spe_vl_doc as numeric(15,2))||'|'||cast(spe_vl_pis as "
+                                        "numeric(15,2))||'|'||cast(spe_vl_cofins as numeric(15,2)) from "
+                                        "sped_a100 where spe_doc_num='T4751' and spe_ind_oper='1'")),
+              QStringLiteral("300.00|4.95|22.80"));
+    EXPECT_EQ(ValorTeste(QStringLiteral("select count(*) from sped_a100 where spe_doc_num='T4751'")),
+              QStringLiteral("2"));
+}
+
 // A file with one line the layout can't take names that line and imports nothing, not even its good lines.
 TEST_F(ImportacaoNfse, ArquivoMalFormadoDizALinhaENaoImportaNada) {
     struct Caso {

@@ -548,8 +548,9 @@ TEST_F(PeriodoFechado, StatusXmlDoMesFechadoSoEntreEstadosIguaisNosLivros) {
         {"2", "1", "", false},
         {"1", "4", "", false},
         {"4", "2", "", false},
-        // Listed as cancelled either way.
-        {"8", "9", "not_dh_c='2012-05-21'", false},
+        // Denied or voided though cancelled here: C100 states 04 with its key or 05 without.
+        {"8", "9", "not_dh_c='2012-05-21'", true},
+        {"9", "8", "not_dh_c='2012-05-21'", true},
         // Another issuer's note: its status states nothing of ours.
         {"3", "8", "not_lan_emi='L'", false},
     };
