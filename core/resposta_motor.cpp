@@ -50,7 +50,6 @@ struct ChaveConhecida {
 // The unique keys a person can meet: what already exists, in the terms of the screens.
 constexpr ChaveConhecida ChavesConhecidas[] = {
     {"UN_NOTAS_CHAVE_NFE", "Já existe outra nota com a chave de acesso %1."},
-    {"UN_NOTAS_NUMERO_PROPRIO", "Já existe outra nota da empresa com o modelo/série/número %1."},
     {"UN_CTC_CHAVE", "Já existe um conhecimento de transporte com a chave de acesso %1."},
     {"UN_APURACAO_MES", "A apuração deste mês já existe."},
     {"IDX_CENTRO_CUSTO", "Já existe um centro de custo com o código %1."},

@@ -53,6 +53,14 @@ BEGIN
   SUSPEND;
 END)";
 
+// The model, series and number an own note holds ("55/1/124"), null for a note that holds none: a note
+// issued here, from its confirmation on, or one brought in from its own authorised XML, which holds its
+// number from its import on (the authority holds it already).
+#define ZORB_NUMERO_PROPRIO_NOTA                                                                             \
+    "IIF(NOT_LAN_EMI=\"E\" AND NOT_NUM>0 AND (NOT_SITUACAO<>\"O\" OR NOT_XML_IMPORTADO=\"S\"),IIF(TRIM("     \
+    "COALESCE(NOT_MODELO,\"\"))=\"\",\"55\",TRIM(NOT_MODELO))||\"/\"||COALESCE(NOT_SERIE,0)||\"/\"||CAST("   \
+    "NOT_NUM AS BIGINT),NULL)"
+
 // A note's number, drawn inside the confirmation's transaction: a rollback gives it back. The first
 // number of a model and series without a counter is 1. A number an own note already holds (one brought in
 // from its authorised XML) is passed over, and the counter goes past it.
@@ -69,7 +77,7 @@ BEGIN
     INSERT INTO NOTAS_NUMERACAO(NNU_ID,NNU_MODELO,NNU_SERIE,NNU_ULTIMO)VALUES(:MODELO*1000+:SERIE,:MODELO,:SERIE,1);
   END
   SORTEADO=NUMERO;
-  WHILE(EXISTS(SELECT 1 FROM NOTAS WHERE )" ZORB_NUMERO_PROPRIO_NOTA
+  WHILE(EXISTS(SELECT 1 FROM NOTAS WHERE NOT_NUM=:NUMERO AND )" ZORB_NUMERO_PROPRIO_NOTA
     R"(=:MODELO||"/"||:SERIE||"/"||:NUMERO))DO
     NUMERO=NUMERO+1;
   IF(NUMERO<>SORTEADO)THEN

@@ -33,15 +33,6 @@ struct IndiceDefinido {
 constexpr bool ApagaEmCascata = true;
 constexpr bool SemCascata = false;
 
-// The model, series and number an own note holds ("55/1/124"), null for a note that holds none: a note
-// issued here, from its confirmation on, or one brought in from its own authorised XML, which holds its
-// number from its import on (the authority holds it already). The note numbers' unique key and the
-// procedure that draws a number read the same expression, so the draw finds a held number by that key.
-#define ZORB_NUMERO_PROPRIO_NOTA                                                                             \
-    "IIF(NOT_LAN_EMI=\"E\" AND NOT_NUM>0 AND (NOT_SITUACAO<>\"O\" OR NOT_XML_IMPORTADO=\"S\"),IIF(TRIM("     \
-    "COALESCE(NOT_MODELO,\"\"))=\"\",\"55\",TRIM(NOT_MODELO))||\"/\"||COALESCE(NOT_SERIE,0)||\"/\"||CAST("   \
-    "NOT_NUM AS BIGINT),NULL)"
-
 struct ChaveEstrangeira {
     const char* tabela;
     const char* campo;

@@ -114,6 +114,8 @@ extern const IndiceDefinido IndicesDefinidos[] = {
     {"NOTAS_DH", "CREATE INDEX NOTAS_DH ON NOTAS(NOT_DH)"},
     {"NOTAS_STATUS_XML", "CREATE INDEX NOTAS_STATUS_XML ON NOTAS(NOT_STATUS_XML)"},
     {"NOTAS_AUDITORIA", "CREATE INDEX NOTAS_AUDITORIA ON NOTAS(NOT_AUDITORIA)"},
+    // The draw of a note's number looks for an own note already holding it.
+    {"NOTAS_NUM", "CREATE INDEX NOTAS_NUM ON NOTAS(NOT_NUM)"},
     // Every note looks its municipality up by state and name, and its products' CEST by NCM: the reference
     // tables hold every city of the country and every CEST code.
     {"IDX_TA_CIDADE_UF_NOME", "CREATE INDEX IDX_TA_CIDADE_UF_NOME ON TA_CIDADE(UF,NOME)"},
@@ -162,12 +164,6 @@ extern const UnicaDefinida UnicasDefinidas[] = {
      "select \"Chave de acesso \"||k||\": notas \"||cast(list(NOT_ID,\", \")as varchar(2000))from(select "
      "NOT_ID,IIF(NOT_DH_C IS NULL AND COALESCE(NOT_STATUS_XML,0) NOT IN(8,9) AND TRIM(NOT_CHAVE_NFE)<>\"\","
      "TRIM(NOT_CHAVE_NFE),NULL)as k from NOTAS)where k is not null group by k having count(*)>1 order by 1"},
-    // One own note per model, series and number: the authority holds each number once.
-    {"UN_NOTAS_NUMERO_PROPRIO",
-     "CREATE UNIQUE INDEX UN_NOTAS_NUMERO_PROPRIO ON NOTAS COMPUTED BY(" ZORB_NUMERO_PROPRIO_NOTA ")",
-     "select \"Modelo/série/número \"||k||\": notas \"||cast(list(NOT_ID,\", \")as varchar(2000))from(select "
-     "NOT_ID," ZORB_NUMERO_PROPRIO_NOTA " as k from NOTAS)where k is not null group by k having count(*)>1 "
-     "order by 1"},
     // One freight document per access key.
     {"UN_CTC_CHAVE",
      "CREATE UNIQUE INDEX UN_CTC_CHAVE ON CTC COMPUTED BY(IIF(TRIM(CTC_CHAVE)<>\"\",TRIM(CTC_CHAVE),NULL))",

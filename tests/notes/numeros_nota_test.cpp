@@ -3,15 +3,11 @@
 #include "notes/numeros_nota.h"
 
 #include "core/bdfb.h"
-#include "core/resposta_motor.h"
 #include "core/varglobal.h"
 #include "tests/notes/nota_apoio.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/segunda_estacao.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
@@ -146,7 +142,7 @@ TEST_F(NumerosNota, ContadorRedefinidoDaONumeroSeguinte) {
 
 // A number an own note holds is never handed out again: one brought in from the company's authorised XML
 // (confirmed or still a quote) is passed over, and the counter goes past it; a supplier's note, another
-// model or an issued quote's leftover number hold none. The database refuses a second own note with it.
+// model or an issued quote's leftover number hold none.
 TEST_F(NumerosNota, NumeroDeNotaPropriaImportadaNuncaDadoDeNovo) {
     const int serie = 7;
     const qint64 ultimo = UltimoNumeroNota(55, serie);
@@ -168,16 +164,6 @@ TEST_F(NumerosNota, NumeroDeNotaPropriaImportadaNuncaDadoDeNovo) {
     EXPECT_EQ(NumeroDe(7467), ultimo + 5);
     EXPECT_EQ(NumeroDe(7468), ultimo + 6);
     EXPECT_EQ(UltimoNumeroNota(55, serie), ultimo + 6);
-
-    // the database keeps it too: another own note with a held number is refused
-    QSqlQuery q(BancoTeste().FDCon);
-    EXPECT_FALSE(q.exec(
-        QStringLiteral("update notas set not_situacao='N',not_num=%1 where not_id=7464").arg(ultimo + 1)));
-    EXPECT_EQ(MensagemChaveRepetida(q.lastError()),
-              QStringLiteral("Já existe outra nota da empresa com o modelo/série/número 55/%1/%2. Nada foi "
-                             "gravado.")
-                  .arg(serie)
-                  .arg(ultimo + 1));
 }
 
 TEST_F(NumerosNota, RedefinicaoForaDaFaixaRecusada) {

@@ -106,32 +106,6 @@ const CasoChave Casos[] = {
       {"insert into SPED_F100(SPE_ID,SPE_COD_PART,SPE_COD_ITEM,SPE_DT_OPER,SPE_VL_OPER,SPE_DESC_DOC_OPER) "
        "values(9308,1,'OUTROS','2030-01-31',50,'ALUGUEL DE PRÉDIO')",
        true}}},
-    // A number the authority holds once: every own note that holds one (issued here, or brought in from
-    // its authorised XML, still a quote or not) holds it alone in its model and series.
-    {"UN_NOTAS_NUMERO_PROPRIO",
-     "delete from NOTAS where NOT_ID between 9301 and 9309",
-     {"insert into NOTAS(NOT_ID,NOT_UF,NOT_DH,NOT_LAN_EMI,NOT_SITUACAO,NOT_MODELO,NOT_SERIE,NOT_NUM) "
-      "values(9301,'BA','2030-01-02','E','N','55',1,9301)",
-      "insert into NOTAS(NOT_ID,NOT_UF,NOT_DH,NOT_LAN_EMI,NOT_SITUACAO,NOT_MODELO,NOT_SERIE,NOT_NUM) "
-      "values(9302,'BA','2030-01-03','E','N',null,1,9301)"},
-     "Modelo/série/número 55/1/9301: notas ",
-     "Já existe outra nota da empresa com o modelo/série/número 55/1/9301.",
-     {{"insert into NOTAS(NOT_ID,NOT_UF,NOT_DH,NOT_LAN_EMI,NOT_SITUACAO,NOT_MODELO,NOT_SERIE,NOT_NUM,"
-       "NOT_XML_IMPORTADO) values(9303,'BA','2030-01-04','E','O','55',1,9301,'S')",
-       false},
-      // an issued quote's number is none yet; a supplier's note, another series or model are others
-      {"insert into NOTAS(NOT_ID,NOT_UF,NOT_DH,NOT_LAN_EMI,NOT_SITUACAO,NOT_MODELO,NOT_SERIE,NOT_NUM) "
-       "values(9304,'BA','2030-01-04','E','O','55',1,9301)",
-       true},
-      {"insert into NOTAS(NOT_ID,NOT_UF,NOT_DH,NOT_LAN_EMI,NOT_SITUACAO,NOT_MODELO,NOT_SERIE,NOT_NUM) "
-       "values(9305,'BA','2030-01-04','L','N','55',1,9301)",
-       true},
-      {"insert into NOTAS(NOT_ID,NOT_UF,NOT_DH,NOT_LAN_EMI,NOT_SITUACAO,NOT_MODELO,NOT_SERIE,NOT_NUM) "
-       "values(9306,'BA','2030-01-04','E','N','55',2,9301)",
-       true},
-      {"insert into NOTAS(NOT_ID,NOT_UF,NOT_DH,NOT_LAN_EMI,NOT_SITUACAO,NOT_MODELO,NOT_SERIE,NOT_NUM) "
-       "values(9307,'BA','2030-01-04','E','N','65',1,9301)",
-       true}}},
 };
 
 bool IndiceExiste(const char* nome) {

@@ -1,5 +1,6 @@
 #include "core/bdfb.h"
 #include "core/conexao.h"
+#include "core/consulta.h"
 #include "core/criabanco.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/modnota.h"
@@ -193,7 +194,18 @@ TEST_F(ExportacaoXmlMes, RecebidaComXmlGuardadoPelaChaveDoDocumento) {
                                      ? QString()
                                      : QStringLiteral(",not_xml_importado='") + c.importado + u'\'')});
         GuardaXml(c.id, XmlNFe(c.chave));
-        EXPECT_NE(TModNotaClass::Chave_Acesso_NFE(c.id, dv, false), c.chave) << "a chave montada diverge";
+        // a key made from this company's data would say otherwise; the note's key is the stored one
+        DadosChaveNFe d;
+        d.uf = UFEmpresa;
+        d.cnpj = CNPJEmpresa;
+        d.notId = c.id;
+        LeDadosChaveNFe(TNQuery(QStringLiteral("select ") + ColunasChaveNFe +
+                                QStringLiteral(" from NOTAS where NOT_ID=") + QString::number(c.id)),
+                        d);
+        d.chaveGuardada.clear();
+        d.importado.clear();
+        EXPECT_NE(MontaChaveAcesso(d, dv, false), c.chave) << "a chave montada diverge";
+        EXPECT_EQ(TModNotaClass::Chave_Acesso_NFE(c.id, dv, false), c.chave);
         esperados << c.chave + QStringLiteral("-nfe.xml");
     }
     esperados.sort();
