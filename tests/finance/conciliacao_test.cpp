@@ -1,8 +1,8 @@
-#include "core/relogio_empresa.h"
 #include "finance/conciliacao.h"
 #include "finance/frmconciliacao.h"
 
 #include "core/bdfb.h"
+#include "core/relogio_empresa.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "finance/caixas.h"

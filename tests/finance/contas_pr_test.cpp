@@ -1,4 +1,3 @@
-#include "core/relogio_empresa.h"
 #include "finance/contas_pr.h"
 #include "finance/dmob_financeiro.h"
 #include "finance/frmcontapr.h"
@@ -6,6 +5,7 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/formularios.h"
+#include "core/relogio_empresa.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "tests/finance/banco_financeiro.h"

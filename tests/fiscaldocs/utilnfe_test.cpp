@@ -2,6 +2,7 @@
 #include "tests/support/caminhos_teste.h"
 
 #include "core/frmsenha.h"
+#include "core/relogio_empresa.h"
 #include "core/textos.h"
 #include "fiscaldocs/utilnfe_interno.h"
 #include "platform/caminhos.h"
@@ -122,8 +123,11 @@ TEST_F(BibliotecaNFe, DadosDoCertificado) {
     EXPECT_EQ(nfe.DadosCertificado(nome, mensagem, d1, d2, d3, d4, de, ate), CodigoNFe::CertificadoValido);
     EXPECT_EQ(d1, QStringLiteral("EMPRESA TESTE:") + CnpjTeste);
     EXPECT_EQ(d2, CnpjTeste);
-    EXPECT_EQ(ate,
-              QDateTime::currentDateTime().addDays(365).toString(QStringLiteral("dd/MM/yyyy")) + ate.mid(10));
+    // the end as the company's state reads it: a day apart from this machine's in UTC for three hours a day
+    EXPECT_EQ(
+        ate,
+        HoraDaEmpresa(QDateTime::currentDateTimeUtc().addDays(365)).toString(QStringLiteral("dd/MM/yyyy")) +
+            ate.mid(10));
     nome = QStringLiteral("vencido");
     EXPECT_EQ(nfe.DadosCertificado(nome, mensagem, d1, d2, d3, d4, de, ate), CodigoNFe::CertificadoExpirado);
     nome = QStringLiteral("nenhum");
@@ -227,7 +231,8 @@ TEST_F(BibliotecaNFe, SenhaErradaArquivoIlegivelEVencidoCadaUmComSuaMensagem) {
              QStringLiteral("\r\rO arquivo não é um certificado PKCS#12 (.pfx) ou está danificado")},
         {"expirado", "Vencida9", CodigoNFe::CertificadoExpirado,
          QStringLiteral("O certificado digital \"expirado\" venceu em ") +
-             QDateTime::currentDateTime().addDays(-2).toString(QStringLiteral("dd/MM/yyyy"))},
+             HoraDaEmpresa(QDateTime::currentDateTimeUtc().addDays(-2))
+                 .toString(QStringLiteral("dd/MM/yyyy"))},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
