@@ -208,9 +208,9 @@ class Conteudos:
     def valem(self, dependencias):
         return all(self.hash(n) == h for n, h in dependencias)
 
-    def chave(self, *partes):
+    def chave(self, *partes, versao=VERSAO):
         texto = json.dumps(partes).replace(json.dumps(self.build)[1:-1], '%').replace(json.dumps(self.raiz)[1:-1], '@')
-        return hashlib.sha256((VERSAO + texto).encode()).hexdigest()
+        return hashlib.sha256((versao + texto).encode()).hexdigest()
 
 
 def _grava_json(caminho, dados):
@@ -264,7 +264,8 @@ def pch_de(hxx, args, conteudos, cache):
     if not compilador or not os.path.isfile(hxx):
         return None
     args = [a for a in args if not a.startswith('-I')] + ['-w', '-fpch-instantiate-templates']
-    chave = conteudos.chave('pch', args, conteudos.hash(conteudos.normal(hxx)))
+    # The header doesn't change with the rules: kept across versions of this file.
+    chave = conteudos.chave('pch', args, conteudos.hash(conteudos.normal(hxx)), versao='')
     pasta = os.path.join(cache, 'pch')
     os.makedirs(pasta, exist_ok=True)
     arquivo, manifesto = os.path.join(pasta, chave + '.pch'), os.path.join(pasta, chave + '.json')
@@ -838,7 +839,10 @@ def julga(raiz, relativos, tarefas=None):
             if hxx not in preparados:
                 preparados[hxx] = pch_de(hxx, pchs[hxx], conteudos, cache) if hxx in pchs else None
             if preparados[hxx]:
-                extra, deps_pch = ['-include-pch', preparados[hxx][0]], preparados[hxx][1]
+                # Its files are checked here by their bytes: a header touched but the same, or the build
+                # folder of the clone that made it gone, changes nothing.
+                extra = ['-include-pch', preparados[hxx][0], '-Xclang', '-fno-validate-pch']
+                deps_pch = preparados[hxx][1]
             else:
                 extra = ['-include', hxx]
         pendentes.append((rel, arquivo, deps_pch, (caminho, args + extra, raiz, build)))
