@@ -6,9 +6,9 @@ python3-clang-14) over the build's compile commands, so that what a call is coun
              QImageReader/Writer, QMovie, QPdfWriter, QSettings on a file, std::basic_(i|o)fstream...) made,
              pointed at or loaded from a name that is not a literal; a QFile opened by its name; a POSIX or
              stdio open (open, openat, creat, fopen, fopen64, freopen...) of a name that is not a literal
-  digitado   a typed text (a widget's text(), currentText(), toPlainText()..., through any chain of text
-             calls such as .left(3), or a variable that holds it) made a number (toInt, toDouble, std::stoi,
-             QLocale's, Moeda::DeTexto...)
+  digitado   a typed text (a widget's text(), currentText(), toPlainText()..., a prompt's: PedeTexto,
+             PedeObs, QInputDialog::getText), through any chain of text calls such as .left(3) or a
+             variable that holds it, made a number (toInt, toDouble, std::stoi, QLocale's, Moeda::DeTexto...)
   sql        a typed text joined to an SQL statement (+, +=, arg) without the literal builders of core/
 
 Each translation unit's findings are kept in ~/.cache/zorb-guardas (XDG_CACHE_HOME), shared by every clone:
@@ -208,9 +208,9 @@ class Conteudos:
     def valem(self, dependencias):
         return all(self.hash(n) == h for n, h in dependencias)
 
-    def chave(self, *partes):
+    def chave(self, *partes, versao=VERSAO):
         texto = json.dumps(partes).replace(json.dumps(self.build)[1:-1], '%').replace(json.dumps(self.raiz)[1:-1], '@')
-        return hashlib.sha256((VERSAO + texto).encode()).hexdigest()
+        return hashlib.sha256((versao + texto).encode()).hexdigest()
 
 
 def _grava_json(caminho, dados):
@@ -264,7 +264,8 @@ def pch_de(hxx, args, conteudos, cache):
     if not compilador or not os.path.isfile(hxx):
         return None
     args = [a for a in args if not a.startswith('-I')] + ['-w', '-fpch-instantiate-templates']
-    chave = conteudos.chave('pch', args, conteudos.hash(conteudos.normal(hxx)))
+    # The header doesn't change with the rules: kept across versions of this file.
+    chave = conteudos.chave('pch', args, conteudos.hash(conteudos.normal(hxx)), versao='')
     pasta = os.path.join(cache, 'pch')
     os.makedirs(pasta, exist_ok=True)
     arquivo, manifesto = os.path.join(pasta, chave + '.pch'), os.path.join(pasta, chave + '.json')
@@ -350,6 +351,9 @@ TEXTOS_DE_CAMPO = {'text', 'currentText', 'toPlainText', 'displayText', 'cleanTe
                    'Texto', 'toHtml'}
 ITENS_DIGITADOS = {'QTableWidgetItem', 'QListWidgetItem', 'QTreeWidgetItem', 'QStandardItem', 'QInputDialog'}
 PERGUNTAS_DIGITADAS = {'getText', 'getMultiLineText', 'getItem'}
+# The program's own prompts (core/dialogos.h): what they return, or the text they fill (its argument).
+PEDIDOS_DIGITADOS = {'PedeSenha', 'PedeSenhaExata'}
+PEDIDOS_QUE_ENCHEM = {'PedeTexto': 1, 'PedeObs': 1}
 CONVERSOES = {'toInt', 'toUInt', 'toLong', 'toULong', 'toLongLong', 'toULongLong', 'toShort', 'toUShort',
               'toDouble', 'toFloat'}
 CONVERSOES_C = {'stoi', 'stol', 'stoll', 'stoul', 'stoull', 'stof', 'stod', 'stold', 'atoi', 'atol', 'atoll',
@@ -525,6 +529,8 @@ class Juiz:
                 if classe is not None and classe.spelling in CLASSES_DE_TEXTO and _textual(c.type):
                     return self.digitado(self.objeto(c), fundo + 1) or any(self.digitado(a, fundo + 1) for a in args)
                 return False
+            if ref.kind == ci.CursorKind.FUNCTION_DECL and ref.spelling in PEDIDOS_DIGITADOS:
+                return True
             # A text made of it (a copy, a join); a function given it judges it itself (a builder, a reader).
             if ref.kind == ci.CursorKind.CONSTRUCTOR or ref.spelling in ('operator+', 'operator%'):
                 return _textual(c.type) and any(self.digitado(a, fundo + 1) for a in args)
@@ -662,6 +668,14 @@ class Juiz:
                 indice = ABERTURAS_C[nome]
                 if indice < len(args) and not self.literal(args[indice]):
                     self.acha(self.regra_c(nome, args, indice), c)
+                return
+            if nome in PEDIDOS_QUE_ENCHEM and len(args) > PEDIDOS_QUE_ENCHEM[nome]:
+                alvo = args[PEDIDOS_QUE_ENCHEM[nome]]
+                while alvo.kind == ci.CursorKind.UNEXPOSED_EXPR and len(self.filhos(alvo)) == 1:
+                    alvo = self.filhos(alvo)[0]
+                var = alvo.referenced if alvo.kind == ci.CursorKind.DECL_REF_EXPR else None
+                if var is not None and var.kind == ci.CursorKind.VAR_DECL:
+                    self.digitadas.add(self.chave(var))
                 return
             if nome in CONVERSOES_C and dono in ('', 'std') and args and self.digitado(args[0]):
                 self.acha('digitado', c)
@@ -838,7 +852,10 @@ def julga(raiz, relativos, tarefas=None):
             if hxx not in preparados:
                 preparados[hxx] = pch_de(hxx, pchs[hxx], conteudos, cache) if hxx in pchs else None
             if preparados[hxx]:
-                extra, deps_pch = ['-include-pch', preparados[hxx][0]], preparados[hxx][1]
+                # Its files are checked here by their bytes: a header touched but the same, or the build
+                # folder of the clone that made it gone, changes nothing.
+                extra = ['-include-pch', preparados[hxx][0], '-Xclang', '-fno-validate-pch']
+                deps_pch = preparados[hxx][1]
             else:
                 extra = ['-include', hxx]
         pendentes.append((rel, arquivo, deps_pch, (caminho, args + extra, raiz, build)))
