@@ -24,6 +24,9 @@ QString MensagemErroSQL(const QSqlError& erro, const QString& comando);
 QString CausaErroLote(const QSqlError& erro, const QString& comando);
 // The same as MensagemErroSQL for a read that could not be opened or fetched.
 QString MensagemErroConsulta(const QSqlError& erro);
+// A read of one row of two columns (TBdfb::UmRegistro) that the engine answered with `linhas` rows (2 for
+// two or more) of `colunas` columns.
+QString MensagemUmRegistroDivergente(int linhas, int colunas);
 // Why a connection to `banco` could not be opened.
 QString MensagemErroAbertura(const QSqlError& erro, const QString& banco);
 // The server refused the password of the installation file (or the one the program opened with).
