@@ -6,14 +6,20 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <iostream>
 #include <optional>
 
+#include <cerrno>
 #include <signal.h>
+#include <unistd.h>
 
 namespace {
 
@@ -59,6 +65,42 @@ TEST(ServidorFirebird, SenhaErradaEDizADoServidor) {
     FechaConexaoFirebird(conexao);
 }
 
+// Whether process `pid` has ended: gone, or a zombie its parent has yet to collect (its sockets are closed).
+bool Terminou(pid_t pid) {
+    if (::kill(pid, 0) != 0) return errno == ESRCH;
+    QFile estado(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!estado.open(QIODevice::ReadOnly)) return true;
+    const QByteArray linha = estado.readAll();
+    const qsizetype fim = linha.lastIndexOf(')');
+    return fim >= 0 && linha.mid(fim + 2, 1) == "Z";
+}
+
+// Waits up to `prazo` for `pid` to end.
+bool EsperaTerminar(pid_t pid, std::chrono::milliseconds prazo) {
+    QElapsedTimer relogio;
+    relogio.start();
+    while (!Terminou(pid)) {
+        if (relogio.hasExpired(prazo.count())) return false;
+        ::usleep(50000);
+    }
+    return true;
+}
+
+// Stops the server as its service would be stopped, and for good: the engine gives up a shutdown it can't
+// finish within its own ten seconds (a busy machine) and goes on serving, so what hasn't ended after the
+// grace period is killed.
+void ParaServidor(pid_t servidor) {
+    ASSERT_EQ(::kill(servidor, SIGTERM), 0);
+    if (EsperaTerminar(servidor, std::chrono::seconds(15))) {
+        std::cout << "servidor parado pelo SIGTERM\n";
+        return;
+    }
+    ASSERT_EQ(::kill(servidor, SIGKILL), 0);
+    ASSERT_TRUE(EsperaTerminar(servidor, std::chrono::seconds(60)))
+        << "o servidor (pid " << servidor << ") não terminou em 60 s depois do SIGKILL";
+    std::cout << "servidor vivo 15 s depois do SIGTERM: parado pelo SIGKILL\n";
+}
+
 // Run alone (ctest's shell_servidor_queda): it stops the server it was given.
 TEST(QuedaDoServidor, SessaoAbertaDizUmaVezQueAConexaoCaiuEQueOProgramaDeveSerAbertoDeNovo) {
     const pid_t servidor = qEnvironmentVariableIntValue("ZORB_TESTES_SERVIDOR_PID");
@@ -75,9 +117,8 @@ TEST(QuedaDoServidor, SessaoAbertaDizUmaVezQueAConexaoCaiuEQueOProgramaDeveSerAb
         sessao.EncerraPrograma = [&](int codigo) { saida = codigo; };
         ASSERT_TRUE(sessao.sDateTime().isValid());
 
-        ASSERT_EQ(::kill(servidor, SIGTERM), 0);
-        for (int i = 0; i < 100 && ::kill(servidor, 0) == 0; ++i)
-            ::usleep(100000);
+        ParaServidor(servidor);
+        if (HasFatalFailure()) return;
         Roteiro().EsperaMensagem();
         // The user clicks before the clock's next reading: that statement finds it, and the clock says
         // nothing more.
