@@ -33,7 +33,8 @@ QDate Inicio() {
     return InicioMesFiscal();
 }
 
-// The file of the month through the form, as job "7" makes it; its size in bytes.
+// The file of the month through the form, as job "7" makes it; its size in bytes, -1 when the form said
+// anything else than that the file was made.
 qint64 GeraArquivo() {
     static QTemporaryDir pasta;
     const QString arquivo = pasta.filePath(QStringLiteral("sped.txt"));
@@ -49,8 +50,10 @@ qint64 GeraArquivo() {
         GeraSpedFiscal(form);
     }
     InstalaProvedorDialogos(anterior);
-    if (dialogos->mensagens != QStringList{QStringLiteral("Arquivo gerado.")})
+    if (dialogos->mensagens != QStringList{QStringLiteral("Arquivo gerado.")}) {
         std::fprintf(stderr, "EFD: %s\n", qPrintable(dialogos->mensagens.join(QStringLiteral(" / "))));
+        return -1;
+    }
     return QFileInfo(arquivo).size();
 }
 
@@ -71,7 +74,7 @@ void ZeraPico() {
 void Arquivo(benchmark::State& estado) {
     qint64 bytes = 0;
     for (auto _ : estado)
-        benchmark::DoNotOptimize(bytes = GeraArquivo());
+        if ((bytes = GeraArquivo()) < 0) estado.SkipWithError("file not made");
     estado.counters["bytes"] = double(bytes);
 }
 
@@ -93,7 +96,7 @@ int Memoria(int notas) {
     LeConsulta(ContagemNotasDoMes());
     ZeraPico();
     const long antes = Pico();
-    GeraArquivo();
+    if (GeraArquivo() < 0) return 1;
     const long pico = Pico();
     std::printf("%ld %ld\n", pico - antes, pico);
     return 0;
@@ -107,7 +110,7 @@ struct MemoriaArquivo {
 // The median over Repeticoes processes, each on its own month of `notas`.
 MemoriaArquivo MemoriaEmOutrosProcessos(int notas) {
     std::vector<MemoriaArquivo> medidas;
-    for (int k = 0; k < Repeticoes; ++k) {
+    for (int k = 0; k < Repeticoes(); ++k) {
         QProcess p;
         p.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--memoria"), QString::number(notas)});
@@ -131,16 +134,20 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--memoria") == 0) return Memoria(std::atoi(argv[2]));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    const int notas = NotasMesFiscal();
+    const std::string arquivo = "EFD/File" + std::to_string(notas);
+    const std::string consulta = "EFD/PlainQuery" + std::to_string(notas);
     {
         BancoBench banco;
-        GeraMesFiscal(banco, 10000);
-        Repetido(benchmark::RegisterBenchmark("EFD/File10000", Arquivo))->Iterations(1);
-        Repetido(benchmark::RegisterBenchmark("EFD/PlainQuery10000", Consulta))->Iterations(1);
+        GeraMesFiscal(banco, notas);
+        Repetido(benchmark::RegisterBenchmark(arquivo.c_str(), Arquivo));
+        Repetido(benchmark::RegisterBenchmark(consulta.c_str(), Consulta));
         RodaBenchmarks();
     }
     int r = ImprimeRazao("EFD ICMS/IPI file of a month, 10,000 notes / one plain query of the same rows",
-                         "EFD/File10000", "EFD/PlainQuery10000", 1.5);
-    const MemoriaArquivo pequeno = MemoriaEmOutrosProcessos(2000), grande = MemoriaEmOutrosProcessos(10000);
+                         arquivo.c_str(), consulta.c_str(), 1.5);
+    const MemoriaArquivo pequeno = MemoriaEmOutrosProcessos(notas / 5),
+                         grande = MemoriaEmOutrosProcessos(notas);
     if (pequeno.acima <= 0 || grande.acima <= 0) {
         std::printf("EFD peak memory: not measured\n");
         r = 1;
@@ -149,9 +156,12 @@ int main(int argc, char** argv) {
         std::printf("EFD peak memory above the month's rows held by the engine, 10,000 notes / 2,000 "
                     "(%ld KiB / %ld KiB; peaks %ld KiB / %ld KiB): median ratio %.2f over %d/%d runs "
                     "(limit %.2f) %s\n",
-                    grande.acima, pequeno.acima, grande.pico, pequeno.pico, razao, Repeticoes, Repeticoes,
-                    LimiteMemoria, razao <= LimiteMemoria ? "ok" : "OVER");
-        if (razao > LimiteMemoria) r = 1;
+                    grande.acima, pequeno.acima, grande.pico, pequeno.pico, razao, Repeticoes(), Repeticoes(),
+                    LimiteMemoria,
+                    RodadaPequena()          ? "not judged: small run"
+                    : razao <= LimiteMemoria ? "ok"
+                                             : "OVER");
+        if (razao > LimiteMemoria && !RodadaPequena()) r = 1;
     }
     benchmark::Shutdown();
     return r;

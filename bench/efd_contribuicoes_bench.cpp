@@ -16,7 +16,8 @@
 
 namespace {
 
-// The file of the month through the form, as job "9" makes it; its size in bytes.
+// The file of the month through the form, as job "9" makes it; its size in bytes, -1 when the form said
+// anything else than that the file was made.
 qint64 GeraArquivo() {
     static QTemporaryDir pasta;
     const QString arquivo = pasta.filePath(QStringLiteral("contribuicoes.txt"));
@@ -35,16 +36,18 @@ qint64 GeraArquivo() {
     // The payroll-relief question is answered no; anything else is shown.
     dialogos->mensagens.removeIf(
         [](const QString& m) { return m.startsWith(QStringLiteral("Gerar Deson")); });
-    if (dialogos->mensagens != QStringList{QStringLiteral("Arquivo gerado.")})
+    if (dialogos->mensagens != QStringList{QStringLiteral("Arquivo gerado.")}) {
         std::fprintf(stderr, "EFD-Contribuições: %s\n",
                      qPrintable(dialogos->mensagens.join(QStringLiteral(" / "))));
+        return -1;
+    }
     return QFileInfo(arquivo).size();
 }
 
 void Arquivo(benchmark::State& estado) {
     qint64 bytes = 0;
     for (auto _ : estado)
-        benchmark::DoNotOptimize(bytes = GeraArquivo());
+        if ((bytes = GeraArquivo()) < 0) estado.SkipWithError("file not made");
     estado.counters["bytes"] = double(bytes);
 }
 

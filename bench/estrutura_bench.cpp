@@ -57,8 +57,8 @@ int main(int argc, char** argv) {
         // The first run builds the full database; the measured ones find it up to date.
         EstruturaBD();
 
-        Repetido(benchmark::RegisterBenchmark("Upkeep", Upkeep))->MinTime(1.0);
-        Repetido(benchmark::RegisterBenchmark("CatalogueRead", CatalogueRead))->MinTime(1.0);
+        Repetido(benchmark::RegisterBenchmark("Upkeep", Upkeep), 1.0);
+        Repetido(benchmark::RegisterBenchmark("CatalogueRead", CatalogueRead), 1.0);
         RodaBenchmarks();
         r = ImprimeRazao("Structure upkeep of an up-to-date database / one read of the column catalogue",
                          "Upkeep", "CatalogueRead", 10.0);

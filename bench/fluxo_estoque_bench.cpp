@@ -8,9 +8,9 @@
 
 #include <benchmark/benchmark.h>
 
-namespace {
+#include <string>
 
-constexpr int Produtos = 2000;
+namespace {
 
 void UmMovimento(benchmark::State& estado) {
     int documento = 0;
@@ -22,12 +22,16 @@ void UmMovimento(benchmark::State& estado) {
     }
 }
 
-void Mede(const char* nome, int linhas) {
+// The ledger of `linhas` rows; its benchmark's name.
+std::string Mede(int linhas) {
+    const int produtos = Tamanho(2000, 100);
     BancoBench banco;
-    GeraCadastros(banco.Conexao(), Produtos);
-    GeraFluxo(banco.Conexao(), linhas, Produtos);
-    Repetido(benchmark::RegisterBenchmark(nome, UmMovimento))->MinTime(1.0);
+    GeraCadastros(banco.Conexao(), produtos);
+    GeraFluxo(banco.Conexao(), linhas, produtos);
+    const std::string nome = "StockMovement/" + std::to_string(linhas);
+    Repetido(benchmark::RegisterBenchmark(nome.c_str(), UmMovimento), 1.0);
     RodaBenchmarks();
+    return nome;
 }
 
 } // namespace
@@ -37,10 +41,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    Mede("StockMovement/10000", 10000);
-    Mede("StockMovement/1000000", 1000000);
-    const int r = ImprimeRazao("Stock movement, 1,000,000 ledger rows / 10,000", "StockMovement/1000000",
-                               "StockMovement/10000", 1.5);
+    const std::string novo = Mede(Tamanho(10000, 1000));
+    const std::string antigo = Mede(Tamanho(1000000, 10000));
+    const int r =
+        ImprimeRazao("Stock movement, 1,000,000 ledger rows / 10,000", antigo.c_str(), novo.c_str(), 1.5);
     benchmark::Shutdown();
     return r;
 }

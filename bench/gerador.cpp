@@ -68,14 +68,22 @@ std::map<std::string, std::vector<double>>& Tempos() {
     return tempos;
 }
 
+// A run ended by an error (SkipWithError): the program fails, whatever the figures of the others.
+bool& HouveErro() {
+    static bool houve = false;
+    return houve;
+}
+
 class Relatorio : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
+        for (const Run& r : runs) {
+            if (r.error_occurred) HouveErro() = true;
             if (r.run_type == Run::RT_Iteration && r.iterations > 0 && !r.error_occurred)
                 Tempos()[r.run_name.function_name].push_back(r.real_accumulated_time /
                                                              static_cast<double>(r.iterations));
+        }
     }
 };
 
@@ -259,8 +267,23 @@ void SemTela() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
-benchmark::internal::Benchmark* Repetido(benchmark::internal::Benchmark* b) {
-    return b->Repetitions(Repeticoes)->Unit(benchmark::kMillisecond);
+bool RodadaPequena() {
+    static const bool pequena = qEnvironmentVariable("ZORB_BENCH_PEQUENO") == QLatin1String("1");
+    return pequena;
+}
+
+int Tamanho(int grande, int pequeno) {
+    return RodadaPequena() ? pequeno : grande;
+}
+
+int Repeticoes() {
+    return Tamanho(5, 1);
+}
+
+benchmark::internal::Benchmark* Repetido(benchmark::internal::Benchmark* b, double segundos) {
+    b->Repetitions(Repeticoes())->Unit(benchmark::kMillisecond);
+    if (segundos > 0 && !RodadaPequena()) return b->MinTime(segundos);
+    return b->Iterations(1);
 }
 
 void RodaBenchmarks() {
@@ -280,16 +303,20 @@ double TempoMediano(const char* nome) {
 
 int ImprimeRazao(const char* titulo, const char* numerador, const char* denominador, double limite) {
     const double a = TempoMediano(numerador), b = TempoMediano(denominador);
-    if (a <= 0 || b <= 0) {
-        std::printf("%s: not measured (both benchmarks must run)\n", titulo);
+    if (a <= 0 || b <= 0 || HouveErro()) {
+        std::printf("%s: not measured (%s)\n", titulo,
+                    HouveErro() ? "a run ended in error" : "both benchmarks must run");
+        std::fflush(stdout);
         return 1;
     }
     const double razao = a / b;
     std::printf("%s: median ratio %.2f over %zu/%zu runs (limit %.2f) %s\n", titulo, razao,
                 Tempos()[numerador].size(), Tempos()[denominador].size(), limite,
-                razao <= limite ? "ok" : "OVER");
+                RodadaPequena()   ? "not judged: small run"
+                : razao <= limite ? "ok"
+                                  : "OVER");
     std::fflush(stdout);
-    return razao <= limite ? 0 : 1;
+    return RodadaPequena() || razao <= limite ? 0 : 1;
 }
 
 std::size_t LeConsulta(const QString& sql) {
@@ -308,9 +335,13 @@ QDate InicioMesFiscal() {
     return PrimeiroDiaMes(QDate::currentDate().addMonths(-1));
 }
 
+int NotasMesFiscal() {
+    return Tamanho(10000, 200);
+}
+
 void GeraMesFiscal(BancoBench& banco, int notas) {
-    constexpr int Produtos = 2000;
-    GeraCadastros(banco.Conexao(), Produtos);
+    const int produtos = Tamanho(2000, 100);
+    GeraCadastros(banco.Conexao(), produtos);
     QSqlDatabase& db = banco.Conexao();
     ExecutaDireto(db, QStringLiteral("update or insert into ta_cidade(codigo,uf,nome)values(2927408,'BA',"
                                      "'SALVADOR')matching(codigo)"));
@@ -332,7 +363,7 @@ void GeraMesFiscal(BancoBench& banco, int notas) {
     volume.itensPorNota = 5;
     volume.notasPorDia = notas / 28 + 1;
     volume.ultima = QDateTime(UltimoDiaMes(InicioMesFiscal()), QTime(20, 0));
-    GeraNotas(db, volume, Produtos);
+    GeraNotas(db, volume, produtos);
     // Every product in a registered unit, as the files' item registers need.
     ExecutaDireto(db, QStringLiteral("update or insert into unidade_m(un_id,un_nome)values('UN','UNIDADE')"
                                      "matching(un_id)"));
@@ -382,12 +413,13 @@ int RodaMesFiscal(int argc, char** argv, const char* titulo, const char* nome,
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     BancoBench banco;
-    GeraMesFiscal(banco, 10000);
+    GeraMesFiscal(banco, NotasMesFiscal());
     if (preparo) preparo();
-    const std::string medida = std::string(nome) + "/10000";
-    const std::string simples = std::string(nome) + "/PlainQuery10000";
-    Repetido(benchmark::RegisterBenchmark(medida.c_str(), rotina))->Iterations(1);
-    Repetido(benchmark::RegisterBenchmark(simples.c_str(), consulta))->Iterations(1);
+    const std::string notas = std::to_string(NotasMesFiscal());
+    const std::string medida = std::string(nome) + "/" + notas;
+    const std::string simples = std::string(nome) + "/PlainQuery" + notas;
+    Repetido(benchmark::RegisterBenchmark(medida.c_str(), rotina));
+    Repetido(benchmark::RegisterBenchmark(simples.c_str(), consulta));
     RodaBenchmarks();
     const int r = ImprimeRazao(titulo, medida.c_str(), simples.c_str(), limite);
     benchmark::Shutdown();

@@ -67,11 +67,19 @@ public:
 // Called before the application object is made.
 void SemTela();
 
+// The small run of the test suite (ZORB_BENCH_PEQUENO=1): each program runs every benchmark once, on a
+// small size, only to show that it still runs; the figures are printed, not judged. A benchmark that
+// can't run (its data not made, an error in a run) ends the program with 1 all the same.
+bool RodadaPequena();
+// `grande` in a timing run, `pequeno` in the small one.
+int Tamanho(int grande, int pequeno);
+
 // The timed runs of every benchmark: each is repeated this many times and judged by its median, so that
-// one run slowed by a busy machine doesn't decide.
-constexpr int Repeticoes = 5;
-// `b` repeated Repeticoes times, timed in milliseconds.
-benchmark::internal::Benchmark* Repetido(benchmark::internal::Benchmark* b);
+// one run slowed by a busy machine doesn't decide. Once in the small run.
+int Repeticoes();
+// `b` repeated Repeticoes() times, timed in milliseconds, each run for at least `segundos` (0: one
+// iteration). The small run times one iteration.
+benchmark::internal::Benchmark* Repetido(benchmark::internal::Benchmark* b, double segundos = 0);
 
 // Runs the registered benchmarks, keeps the real time per iteration of each of their runs, then
 // unregisters them, so that the next database's benchmarks run alone.
@@ -79,11 +87,13 @@ void RodaBenchmarks();
 // The median real time per iteration over the runs of the benchmark named `nome`; 0 when none ran.
 double TempoMediano(const char* nome);
 // Prints the median of numerador over the median of denominador against its limit, one line; 0 when
-// within it.
+// within it (in the small run, when both ran). 1 whenever a run of any benchmark failed.
 int ImprimeRazao(const char* titulo, const char* numerador, const char* denominador, double limite);
 
-// The whole program of a benchmark of last month with 10,000 notes: `rotina` against `consulta` (one
-// plain query of the rows it reads), each repeated, and the median ratio judged against `limite`;
+// The notes of the month the monthly benchmarks read: 10,000, 200 in the small run.
+int NotasMesFiscal();
+// The whole program of a benchmark of last month with NotasMesFiscal() notes: `rotina` against `consulta`
+// (one plain query of the rows it reads), each repeated, and the median ratio judged against `limite`;
 // `preparo` runs once the month is made. The exit code: 0 within the limit.
 int RodaMesFiscal(int argc, char** argv, const char* titulo, const char* nome,
                   void (*rotina)(benchmark::State&), void (*consulta)(benchmark::State&), double limite,

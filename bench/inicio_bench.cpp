@@ -148,8 +148,8 @@ int main(int argc, char** argv) {
     cs.close();
     qputenv("ZORB_PASTA_EXE", pasta.path().toUtf8());
 
-    Repetido(benchmark::RegisterBenchmark("StartUp", Processo, "--partida"))->UseManualTime()->MinTime(2.0);
-    Repetido(benchmark::RegisterBenchmark("OneQuery", Processo, "--consulta"))->UseManualTime()->MinTime(2.0);
+    Repetido(benchmark::RegisterBenchmark("StartUp", Processo, "--partida")->UseManualTime(), 2.0);
+    Repetido(benchmark::RegisterBenchmark("OneQuery", Processo, "--consulta")->UseManualTime(), 2.0);
     RodaBenchmarks();
     const int r = ImprimeRazao("Start-up to the logon window / opening the database and one query", "StartUp",
                                "OneQuery", 1.5);

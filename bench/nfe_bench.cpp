@@ -92,10 +92,11 @@ void GeraVenda(QSqlDatabase& db) {
                         .arg(qRound(2 * preco * 1.65) / 100.0)
                         .arg(qRound(2 * preco * 7.6) / 100.0));
     }
+    // A registration Bahia's check digits take: the note is not built for one they refuse.
     Executa(db, QStringLiteral("insert into NOTAS_DEST(NOT_ID,DEST_CNPJ_CPF,DEST_XNOME,DEST_XLGR,DEST_NRO,"
                                "DEST_XBAIRRO,DEST_XMUN,DEST_CEP,DEST_FONE,DEST_IE)values(%1,"
                                "'11222333000181','CLIENTE DA BAHIA','RUA DA PAZ','10','PITUBA','Salvador',"
-                               "'41830000','7199998888','98765432')")
+                               "'41830000','7199998888','98765405')")
                     .arg(NotaId));
 }
 
@@ -163,8 +164,8 @@ int main(int argc, char** argv) {
 
     BancoBench banco;
     GeraVenda(banco.Conexao());
-    Repetido(benchmark::RegisterBenchmark("NFe/Issue50", Emissao))->MinTime(1.0);
-    Repetido(benchmark::RegisterBenchmark("NFe/SignValidate50", SoAssinatura))->MinTime(1.0);
+    Repetido(benchmark::RegisterBenchmark("NFe/Issue50", Emissao), 1.0);
+    Repetido(benchmark::RegisterBenchmark("NFe/SignValidate50", SoAssinatura), 1.0);
     RodaBenchmarks();
     EncerraSessaoNFe();
     const int r = ImprimeRazao("NF-e of 50 items, built, signed and checked / signed and checked alone",

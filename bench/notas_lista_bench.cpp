@@ -11,11 +11,11 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <utility>
 
 namespace {
 
-constexpr int Produtos = 2000;
 constexpr int LinhasDaTela = 30;
 
 // The screen's default filter: the notes of the last three days and those still waiting on the authority.
@@ -39,12 +39,13 @@ void PrimeiraPagina(benchmark::State& estado, BancoBench* banco) {
 }
 
 std::unique_ptr<BancoBench> Banco(int notas) {
+    const int produtos = Tamanho(2000, 100);
     auto banco = std::make_unique<BancoBench>();
-    GeraCadastros(banco->Conexao(), Produtos);
+    GeraCadastros(banco->Conexao(), produtos);
     VolumeNotas volume;
     volume.notas = notas;
     volume.itensPorNota = 5;
-    GeraNotas(banco->Conexao(), volume, Produtos);
+    GeraNotas(banco->Conexao(), volume, produtos);
     return banco;
 }
 
@@ -57,20 +58,26 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     // Both databases first, then their runs in turns, each round in the other order: whatever ran before
     // this program (a disk still writing, a cold cache) weighs on both sides alike, not on the first.
-    const std::unique_ptr<BancoBench> pequeno = Banco(1000);
-    const std::unique_ptr<BancoBench> grande = Banco(100000);
-    const std::pair<const char*, BancoBench*> lados[] = {{"NoteList/1000", pequeno.get()},
-                                                         {"NoteList/100000", grande.get()}};
-    for (int rodada = 0; rodada < Repeticoes; ++rodada)
+    const int poucas = Tamanho(1000, 100), muitas = Tamanho(100000, 1000);
+    const std::unique_ptr<BancoBench> pequeno = Banco(poucas);
+    const std::unique_ptr<BancoBench> grande = Banco(muitas);
+    const std::string nomePequeno = "NoteList/" + std::to_string(poucas);
+    const std::string nomeGrande = "NoteList/" + std::to_string(muitas);
+    const std::pair<const char*, BancoBench*> lados[] = {{nomePequeno.c_str(), pequeno.get()},
+                                                         {nomeGrande.c_str(), grande.get()}};
+    for (int rodada = 0; rodada < Repeticoes(); ++rodada)
         for (int i = 0; i < 2; ++i) {
             const auto& [nome, banco] = lados[(i + rodada) % 2];
-            benchmark::RegisterBenchmark(nome, PrimeiraPagina, banco)
-                ->Unit(benchmark::kMillisecond)
-                ->MinTime(0.5);
+            auto* b =
+                benchmark::RegisterBenchmark(nome, PrimeiraPagina, banco)->Unit(benchmark::kMillisecond);
+            if (RodadaPequena())
+                b->Iterations(1);
+            else
+                b->MinTime(0.5);
             RodaBenchmarks();
         }
-    const int r =
-        ImprimeRazao("Note list, first page, 100,000 notes / 1,000", "NoteList/100000", "NoteList/1000", 1.2);
+    const int r = ImprimeRazao("Note list, first page, 100,000 notes / 1,000", nomeGrande.c_str(),
+                               nomePequeno.c_str(), 1.2);
     benchmark::Shutdown();
     return r;
 }

@@ -18,7 +18,7 @@ void Relatorio(benchmark::State& estado) {
         QStringList lista;
         TotaisNotas totais;
         MontaRelatorioNotas(o, lista, nullptr, totais);
-        if (lista.size() < 10000) estado.SkipWithError("notes missing from the report");
+        if (lista.size() < NotasMesFiscal()) estado.SkipWithError("notes missing from the report");
         benchmark::DoNotOptimize(lista);
     }
 }

@@ -586,7 +586,7 @@ bool TBdfb::LeUmRegistro(const QString& s, QVariant& valor0, QVariant& valor1) {
         return false;
     }
     if (linhas != 1 || colunas.Quantidade() != 2) {
-        MostraMensagem(QStringLiteral("Erro: número de registros ou campos divergente em TBdfb.UmRegistro."));
+        MostraMensagem(MensagemUmRegistroDivergente(linhas, colunas.Quantidade()));
         return false;
     }
     return true;

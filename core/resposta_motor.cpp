@@ -317,6 +317,17 @@ QString MensagemArquivoBanco(const QString& texto) {
     return {};
 }
 
+QString MensagemUmRegistroDivergente(int linhas, int colunas) {
+    if (colunas != 2)
+        return QStringLiteral("A leitura do banco de dados trouxe %1 onde eram esperadas 2 colunas. Nada foi "
+                              "lido.")
+            .arg(colunas == 1 ? QStringLiteral("1 coluna") : QStringLiteral("%1 colunas").arg(colunas));
+    if (linhas == 0)
+        return QStringLiteral("O registro procurado não foi encontrado no banco de dados: pode ter sido "
+                              "apagado em outra estação. Nada foi lido.");
+    return QStringLiteral("O banco de dados tem mais de um registro onde só um era esperado. Nada foi lido.");
+}
+
 QString MensagemErroAbertura(const QSqlError& erro, const QString& banco) {
     const QString texto = TextoDoMotor(erro);
     if (texto.contains(QLatin1String("user name and password are not defined"), Qt::CaseInsensitive))

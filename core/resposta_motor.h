@@ -29,6 +29,9 @@ QString MensagemErroConsulta(const QSqlError& erro);
 QString MensagemArquivoBanco(const QString& texto);
 // A database's creation refused: something is at its name already.
 QString MsgArquivoBancoJaExiste(const QString& caminho);
+// A read of one row of two columns (TBdfb::UmRegistro) that the engine answered with `linhas` rows (2 for
+// two or more) of `colunas` columns.
+QString MensagemUmRegistroDivergente(int linhas, int colunas);
 // Why a connection to `banco` could not be opened.
 QString MensagemErroAbertura(const QSqlError& erro, const QString& banco);
 // The server refused the password of the installation file (or the one the program opened with).

@@ -24,10 +24,13 @@ struct DadosDanfe {
     bool espelho = false;
     // The form's fields by name: "Danfe", "SemValor", "chave_acesso", "protocolo", "nNF", "IC1", …
     QMap<QString, QString> parametros;
-    // The item lines, sub-lines and additional lines, fixed-width text.
+    // The item lines and their sub-lines, fixed-width text.
     QStringList corpo;
     // The item lines among them, by index in `corpo`.
     QMap<int, LinhaItemDanfe> itens;
+    // The note's additional lines (its messages, the import declaration, the totals by CFOP, ...), printed
+    // after its complementary text.
+    QStringList adicionais;
     // The body's pages, then those that continue the complementary information.
     int paginasCorpo = 1;
     int paginas = 1;
@@ -49,8 +52,9 @@ void LinhasPaginaDanfe(int pagina, int& primeira, int& quantidade);
 int LinhasInformacoesPrimeiraPagina();
 int LinhasInformacoesContinuacao();
 int PaginasInformacoesDanfe(int linhas);
-// Sets the note's complementary text as the lines IC1, IC2, … of 90 characters, and the page count and
-// the "Folha" fields with the continuation pages they need.
+// Sets the note's complementary text, then the additional lines of `d`, as the lines IC1, IC2, … of up
+// to 90 characters (broken between words), and the page count and the "Folha" fields with the
+// continuation pages they need.
 void InformacoesComplementaresDanfe(const QString& texto, DadosDanfe& d);
 
 // Reads note `not_id` into `d`. False, and nothing to print, for an NFC-e (model 65), for a note that

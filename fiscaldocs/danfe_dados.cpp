@@ -1,5 +1,5 @@
 // What the DANFE shows: the note, its recipient copy, the issuer, the transport, the totals, the
-// instalments, and the body lines of the items with their sub-lines and the additional information.
+// instalments, the body lines of the items with their sub-lines, and the complementary information.
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
@@ -14,6 +14,8 @@
 #include "fiscaldocs/xml_nota.h"
 #include "taxrules/aliquotas_icms.h"
 #include "taxrules/tributacao_estados.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -287,15 +289,39 @@ void ParametrosNota(const NotaXML& n, QMap<QString, QString>& p) {
 
 } // namespace
 
+namespace {
+
+// `texto` in lines of up to 90 characters, each broken after its last word that fits.
+QStringList LinhasDe90(const QString& texto) {
+    constexpr qsizetype Largura = 90;
+    QStringList linhas;
+    for (qsizetype i = 0; i < texto.size();) {
+        qsizetype fim = std::min(i + Largura, texto.size());
+        if (fim < texto.size() && texto.at(fim) != u' ') {
+            const qsizetype espaco = texto.lastIndexOf(u' ', fim - 1);
+            if (espaco > i) fim = espaco + 1;
+        }
+        const QString linha = texto.mid(i, fim - i).trimmed();
+        if (!linha.isEmpty()) linhas << linha;
+        i = fim;
+    }
+    return linhas;
+}
+
+} // namespace
+
 void InformacoesComplementaresDanfe(const QString& texto, DadosDanfe& d) {
     QMap<QString, QString>& p = d.parametros;
     int antiga = 1;
     while (p.remove(QStringLiteral("IC%1").arg(antiga)) > 0)
         ++antiga;
-    const QString ic = Limpo(texto);
+    // The note's own text, then its additional lines, each from a line of its own: the XML's infCpl.
+    QStringList ic = LinhasDe90(Limpo(texto));
+    for (const QString& adicional : d.adicionais)
+        ic << LinhasDe90(adicional.trimmed());
     int linhas = 0;
-    for (qsizetype i = 0; i < ic.size(); i += 90)
-        p[QStringLiteral("IC%1").arg(++linhas)] = ic.mid(i, 90).trimmed();
+    for (const QString& linha : ic)
+        p[QStringLiteral("IC%1").arg(++linhas)] = linha;
     d.paginas = d.paginasCorpo + PaginasInformacoesDanfe(linhas);
     for (int k = 1; k <= 12; ++k)
         p[QStringLiteral("Folha%1").arg(k)] = QStringLiteral("Folha %1/%2").arg(k).arg(d.paginas);
@@ -369,17 +395,8 @@ bool MontaDadosDanfe(int not_id, bool espelho, bool pedeDTSaida, DadosDanfe& d) 
 
     SomaPartilha soma;
     CorpoItens(n, d, soma);
-    QStringList adicionais;
-    LinhasAdicionais(n, extras, soma, adicionais);
-    if (!adicionais.isEmpty()) {
-        if (d.corpo.size() + adicionais.size() > LinhasPrimeiraPagina - 1) {
-            d.corpo << QString();
-        } else {
-            while (d.corpo.size() + adicionais.size() < LinhasPrimeiraPagina)
-                d.corpo << QString();
-        }
-        d.corpo << adicionais;
-    }
+    // Printed in the complementary information's box, as the XML carries them: not among the products.
+    LinhasAdicionais(n, extras, soma, d.adicionais);
     const int linhas = static_cast<int>(d.corpo.size());
     if (linhas > LinhasMaximas && !ModoDesenvolvedor) {
         MostraMensagem(

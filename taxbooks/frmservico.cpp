@@ -88,18 +88,24 @@ TfrmServico::TfrmServico(QWidget* pai) : QDialog(pai) {
         BotaoPapel(lista, "Button6", QStringLiteral("Informar Notas TI"), FiguraAltera, QStyle::SP_FileIcon);
     cmdFechar =
         BotaoPapel(lista, "cmdFechar", QStringLiteral("Fechar"), FiguraFecha, QStyle::SP_DialogCloseButton);
+    // The actions on one row, what the list shows on another: on one row they were wider than a
+    // 1280-pixel screen.
     auto* barra = new QHBoxLayout;
     for (QPushButton* b : {cmdImp, Button2, Button1, Apagar, cmdLancarItem, Button5, cmdRet, Button6})
         barra->addWidget(b);
-    radV = Grupo(lista, barra, QStringLiteral("Visualizar"),
+    barra->addStretch();
+    auto* filtro = new QHBoxLayout;
+    radV = Grupo(lista, filtro, QStringLiteral("Visualizar"),
                  {QStringLiteral("Todas"), QStringLiteral("Contratações"), QStringLiteral("Prestações")});
     Marca(radV, 0);
-    barra->addWidget(new QLabel(QStringLiteral("Visualizar a partir de"), lista));
+    filtro->addWidget(new QLabel(QStringLiteral("Visualizar a partir de"), lista));
     edtV = DataLivros(lista, "edtV");
-    barra->addWidget(edtV);
-    barra->addWidget(cmdFechar);
+    filtro->addWidget(edtV);
+    filtro->addStretch();
+    filtro->addWidget(cmdFechar);
     auto* l = new QVBoxLayout(lista);
     l->addLayout(barra);
+    l->addLayout(filtro);
     l->addWidget(grdLista, 2);
     l->addWidget(grdItens, 1);
 

@@ -310,20 +310,28 @@ TEST(Bdfb, UmRegistroDeOutroFormatoMostraOErroEDevolveOsValoresIniciais) {
     RecriaTabelaTeste("UM_REG_F", "ID integer, N integer");
     ExecutaTeste("insert into UM_REG_F values(1, 1)");
     ExecutaTeste("insert into UM_REG_F values(2, 2)");
-    const char* comandos[] = {
-        "select ID, N from UM_REG_F where ID=9",    // no row
-        "select ID, N from UM_REG_F",               // two rows
-        "select ID, N, N from UM_REG_F where ID=1", // three columns
-        "select ID from UM_REG_F where ID=1",       // one column
+    // Told in words of what was found, never the gateway's own name.
+    const struct {
+        const char* comando;
+        const char* mensagem;
+    } casos[] = {
+        {"select ID, N from UM_REG_F where ID=9",
+         "O registro procurado não foi encontrado no banco de dados: pode ter sido apagado em outra estação. "
+         "Nada foi lido."},
+        {"select ID, N from UM_REG_F",
+         "O banco de dados tem mais de um registro onde só um era esperado. Nada foi lido."},
+        {"select ID, N, N from UM_REG_F where ID=1",
+         "A leitura do banco de dados trouxe 3 colunas onde eram esperadas 2 colunas. Nada foi lido."},
+        {"select ID from UM_REG_F where ID=9",
+         "A leitura do banco de dados trouxe 1 coluna onde eram esperadas 2 colunas. Nada foi lido."},
     };
-    for (const char* comando : comandos) {
+    for (const auto& c : casos) {
         Roteiro().Limpa();
         Roteiro().EsperaMensagem();
         int inteiro = 5;
         QDateTime data = QDateTime::currentDateTime();
-        EXPECT_FALSE(bd.UmRegistro(Q(comando), inteiro, data)) << comando;
-        EXPECT_EQ(Roteiro().Mensagens(),
-                  QStringList{Q("Erro: número de registros ou campos divergente em TBdfb.UmRegistro.")});
+        EXPECT_FALSE(bd.UmRegistro(Q(c.comando), inteiro, data)) << c.comando;
+        EXPECT_EQ(Roteiro().Mensagens(), QStringList{Q(c.mensagem)});
         EXPECT_EQ(inteiro, ValorNulo);
         EXPECT_FALSE(data.isValid());
     }

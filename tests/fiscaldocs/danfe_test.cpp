@@ -233,8 +233,9 @@ TEST_F(DanfeNota, VendaAutorizadaMostraNotaEmitenteDestinatarioTransporteETotais
     EXPECT_EQ(FormataChaveAcesso(chave).split(u' ').size(), 11);
     EXPECT_EQ(d.paginas, 1);
 
-    // items, the shared text closed by the separator, and the reduced-base notice ending on line 30
-    ASSERT_EQ(d.corpo.size(), 30);
+    // items and the shared text closed by the separator; the reduced-base notice follows the note's own
+    // text in the complementary information, not among the products
+    ASSERT_EQ(d.corpo.size(), 4);
     EXPECT_EQ(d.corpo[0].toStdString(),
               std::string("P1            PRODUTO P1 DESCRICAO                         "
                           " 94036000 000 5102 UN      2     100,0000     200,00     200,00"
@@ -243,10 +244,47 @@ TEST_F(DanfeNota, VendaAutorizadaMostraNotaEmitenteDestinatarioTransporteETotais
     EXPECT_EQ(d.corpo[2], QStringLiteral("  GARANTIA DE 12 MESES"));
     EXPECT_EQ(d.corpo[3], QStringLiteral("- ").repeated(80) + u'-');
     EXPECT_EQ(d.corpo[3].size(), 161);
-    EXPECT_EQ(d.corpo[4], QString());
-    EXPECT_EQ(d.corpo[29],
-              QStringLiteral("Carga tributaria de ICMS reduzida conforme decreto num. 17.304 de 27/12/2016"));
-    EXPECT_EQ(d.Parametro("Corpo30"), d.corpo[29]);
+    EXPECT_EQ(d.Parametro("Corpo4"), d.corpo[3]);
+    EXPECT_EQ(d.Parametro("Corpo5"), QString());
+    EXPECT_EQ(d.InformacoesComplementares(),
+              QStringList({"Entregar em horario comercial",
+                           "Carga tributaria de ICMS reduzida conforme decreto num. 17.304 de 27/12/2016"}));
+}
+
+// The additional information is drawn in its own box, below the products and beside the tax authority's
+// room; it was once drawn at the foot of the products box, its own box left empty.
+TEST_F(DanfeNota, DadosAdicionaisNoQuadroDeInformacoesComplementares) {
+    Venda(17);
+    const DadosDanfe d = Dados(17);
+    PaginaTextos pagina;
+    {
+        QPainter p(&pagina);
+        DesenhaPaginaDanfe(p, d, 1);
+    }
+    const auto onde = [&pagina](const QString& texto) {
+        std::vector<QRectF> r;
+        for (const auto& t : pagina.desenhados)
+            if (t.texto == texto) r.push_back(t.retangulo);
+        return r;
+    };
+    const auto rotulo = onde(QStringLiteral("INFORMAÇÕES COMPLEMENTARES"));
+    const auto fisco = onde(QStringLiteral("RESERVADO AO FISCO"));
+    const auto separador = onde(d.corpo[3]);
+    ASSERT_EQ(rotulo.size(), 1u);
+    ASSERT_EQ(fisco.size(), 1u);
+    ASSERT_EQ(separador.size(), 1u);
+    const QStringList linhas = d.InformacoesComplementares();
+    ASSERT_EQ(linhas.size(), 2);
+    double acima = rotulo[0].bottom();
+    for (const QString& linha : linhas) {
+        const auto r = onde(linha);
+        ASSERT_EQ(r.size(), 1u) << linha.toStdString();
+        EXPECT_GT(r[0].top(), separador[0].bottom()) << linha.toStdString();
+        EXPECT_GE(r[0].top(), acima) << linha.toStdString();
+        EXPECT_LE(r[0].right(), fisco[0].left()) << linha.toStdString();
+        acima = r[0].bottom();
+    }
+    ExpectTextosSeparados(pagina);
 }
 
 // A DANFE written that no program of the machine opens is told in the user's words: no folder of the
@@ -440,6 +478,7 @@ TEST_F(DanfeNota, InformacoesComplementaresContinuamNasFolhasSeguintes) {
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         DadosDanfe d = Dados(c.nota);
+        d.adicionais.clear(); // the words alone fill the boxes
         const QString informacoes = texto(c.palavras);
         InformacoesComplementaresDanfe(informacoes, d);
         EXPECT_EQ(d.paginas, c.paginas);
@@ -497,7 +536,7 @@ TEST_F(DanfeNota, PartilhaDoIcmsParaDestinatarioSemInscricao) {
     DataHoraServidor = QDateTime(QDate(2024, 3, 5), QTime(10, 0));
     const DadosDanfe isento = Dados(6);
     // SP's 18 % against 12 %, all of it for the destination; the untaxed item has no group
-    ASSERT_GE(isento.corpo.size(), 6);
+    ASSERT_EQ(isento.corpo.size(), 5);
     EXPECT_EQ(isento.corpo[1],
               QStringLiteral("  Grupo ICMS UF Destino: Base ICMS: 1000,00;    F. C. Pobreza: 0%;    "
                              "Al. ICMS Interestadual: 12%"));
@@ -506,9 +545,15 @@ TEST_F(DanfeNota, PartilhaDoIcmsParaDestinatarioSemInscricao) {
                                                  "Destino: 18%;    Val ICMS UF Destino: 60,00;    "));
     EXPECT_EQ(isento.corpo[3], QStringLiteral("- ").repeated(80) + u'-');
     EXPECT_FALSE(isento.corpo[4].contains(QStringLiteral("Grupo ICMS")));
-    EXPECT_EQ(isento.corpo.last(),
+    EXPECT_FALSE(isento.corpo.join(u' ').contains(QStringLiteral("Totais Grupo")));
+    EXPECT_EQ(isento.adicionais.last(),
               QStringLiteral("Totais Grupo ICMS UF destino: Val F. C. Pobreza UF Destino: 0,00;    "
                              "Val ICMS UF Destino: 60,00;    Val ICMS UF Remetente: 0,00"));
+    // in the box, broken between words
+    EXPECT_EQ(isento.InformacoesComplementares().mid(isento.InformacoesComplementares().size() - 2),
+              QStringList({"Totais Grupo ICMS UF destino: Val F. C. Pobreza UF Destino: 0,00;    Val ICMS UF "
+                           "Destino:",
+                           "60,00;    Val ICMS UF Remetente: 0,00"}));
     // the XML of the same note carries the same destination value
     EXPECT_EQ(Valor(Monta(6), "vICMSUFDest", "ICMSTot"), QStringLiteral("60.00"));
 
@@ -518,7 +563,7 @@ TEST_F(DanfeNota, PartilhaDoIcmsParaDestinatarioSemInscricao) {
     ASSERT_GE(semIe.corpo.size(), 3);
     EXPECT_EQ(semIe.corpo[1], isento.corpo[1]);
     EXPECT_EQ(semIe.corpo[2], isento.corpo[2]);
-    EXPECT_EQ(semIe.corpo.last(), isento.corpo.last());
+    EXPECT_EQ(semIe.adicionais.last(), isento.adicionais.last());
     EXPECT_EQ(Valor(Monta(7), "vICMSUFDest", "ICMSTot"), QStringLiteral("60.00"));
 }
 
@@ -538,21 +583,29 @@ TEST_F(DanfeNota, PaginasPelasLinhasDoCorpo) {
 }
 
 TEST_F(DanfeNota, MaisDeNovecentasLinhasRecusadoForaDoModoDesenvolvedor) {
-    NotaComItens(8, 1);
-    ExecutaTeste("delete from LMSG_NOTAS");
-    for (int i = 1; i <= 900; ++i)
-        ExecutaTeste(
-            QStringLiteral("insert into LMSG_NOTAS(LMN_ID,NOT_ID,LMN_MSG)values(%1,8,'MENSAGEM %1')").arg(i));
+    NotaComItens(8, 901);
     Roteiro().EsperaMensagem(
         QStringLiteral("Não é possível gerar um danfe com mais de 900 linhas de ítens.\rTotal "
-                       "de linhas igual a 902. Reduza a diferença."));
+                       "de linhas igual a 901. Reduza a diferença."));
     DadosDanfe d;
     EXPECT_FALSE(MontaDadosDanfe(8, false, false, d));
     ModoDesenvolvedor = true;
     EXPECT_TRUE(MontaDadosDanfe(8, false, false, d));
     ModoDesenvolvedor = false;
-    EXPECT_EQ(d.corpo.size(), 902);
+    EXPECT_EQ(d.corpo.size(), 901);
     EXPECT_EQ(d.paginas, 13);
+
+    // The note's messages are no body lines: however many, they continue in the information's own pages.
+    ExecutaTeste("delete from LMSG_NOTAS");
+    NotaComItens(18, 1);
+    for (int i = 1; i <= 900; ++i)
+        ExecutaTeste(
+            QStringLiteral("insert into LMSG_NOTAS(LMN_ID,NOT_ID,LMN_MSG)values(%1,18,'MENSAGEM %1')")
+                .arg(i));
+    ASSERT_TRUE(MontaDadosDanfe(18, false, false, d));
+    EXPECT_EQ(d.corpo.size(), 1);
+    EXPECT_EQ(d.InformacoesComplementares().size(), 900);
+    EXPECT_EQ(d.paginas, 1 + PaginasInformacoesDanfe(900));
     ExecutaTeste("delete from LMSG_NOTAS");
 }
 

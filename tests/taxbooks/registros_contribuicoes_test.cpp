@@ -28,7 +28,9 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSqlQueryModel>
 #include <QTest>
@@ -788,6 +790,29 @@ TEST_F(RegistrosContribuicoes, RetencaoETIMarcamSoADocumentoAberto) {
 
 // The screen: "Importar" only where the municipality has a layout; "Ok" writes the document and goes on to
 // its item at once; a document with its item is not changed.
+// The screen fits a 1280×1024 monitor (its frame and title bar aside) with every button shown, listing and
+// editing; its one row of buttons and filters was once 1,511 pixels wide.
+TEST_F(RegistrosContribuicoes, TelaDeServicosCabeNumaTelaDe1280Por1024) {
+    ExecutaTeste(QStringLiteral("update config set pro_municipio='ILHEUS'"));
+    TfrmServico form;
+    form.FormActivate();
+    form.cmdImp->setVisible(true);
+    form.cmdRet->setVisible(true);
+    const auto cabe = [&form](const char* como) {
+        form.layout()->activate();
+        const QSize minimo = form.minimumSizeHint();
+        EXPECT_LE(minimo.width(), 1280 - 20) << como;
+        EXPECT_LE(minimo.height(), 1024 - 60) << como;
+        // To look at: the screen as small as it goes.
+        form.resize(minimo);
+        form.grab().save(QDir::temp().filePath(QStringLiteral("servicos_%1.png").arg(QLatin1String(como))));
+    };
+    cabe("listando");
+    form.lista->hide();
+    form.pan->show();
+    cabe("editando");
+}
+
 TEST_F(RegistrosContribuicoes, TelaDeServicosGravaELancaOItem) {
     ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_doc_num starting with '4751'"));
     DataHoraServidor = QDateTime(QDate(2031, 7, 20), QTime(9, 0));
