@@ -9,15 +9,10 @@
 #include "tests/support/criabase_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 
-<<<<<<< ours
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
-    ||||||| base
-=======
 #include <QElapsedTimer>
 #include <QFile>
-    >>>>>>> theirs
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -33,206 +28,197 @@
 #include <signal.h>
 #include <unistd.h>
 
-    namespace {
+namespace {
 
-    TEST(ServidorFirebird, BancoCriadoPeloServidorRecebeEstruturaEAtendeDuasEstacoes) {
-        if (ServidorBancoTeste().isEmpty())
-            GTEST_SKIP() << "Sem servidor Firebird de teste (a execução 'shell_servidor' do ctest o inicia; "
-                            "sem firebird3.0-server ela diz por que não iniciou).";
-        ASSERT_TRUE(ServidorBancoTeste().startsWith(QStringLiteral("localhost")));
+TEST(ServidorFirebird, BancoCriadoPeloServidorRecebeEstruturaEAtendeDuasEstacoes) {
+    if (ServidorBancoTeste().isEmpty())
+        GTEST_SKIP() << "Sem servidor Firebird de teste (a execução 'shell_servidor' do ctest o inicia; "
+                        "sem firebird3.0-server ela diz por que não iniciou).";
+    ASSERT_TRUE(ServidorBancoTeste().startsWith(QStringLiteral("localhost")));
 
-        // Created through the server, conformed by the structure upkeep over that connection.
-        TBdfb& bd = BancoTeste();
-        EXPECT_EQ(
-            bd.SelectUmValor(QStringLiteral(
-                "select count(*) from rdb$relations where rdb$relation_name in (\"NOTAS\",\"CONFIG\")")),
-            QStringLiteral("2"));
-        EXPECT_EQ(bd.SelectUmValor(QStringLiteral("select trim(mon$remote_protocol) from mon$attachments "
-                                                  "where mon$attachment_id = current_connection")),
-                  QStringLiteral("TCPv4"));
+    // Created through the server, conformed by the structure upkeep over that connection.
+    TBdfb& bd = BancoTeste();
+    EXPECT_EQ(bd.SelectUmValor(QStringLiteral(
+                  "select count(*) from rdb$relations where rdb$relation_name in (\"NOTAS\",\"CONFIG\")")),
+              QStringLiteral("2"));
+    EXPECT_EQ(bd.SelectUmValor(QStringLiteral("select trim(mon$remote_protocol) from mon$attachments "
+                                              "where mon$attachment_id = current_connection")),
+              QStringLiteral("TCPv4"));
 
-        // A second workstation sees what the first committed.
-        RecriaTabelaTeste(QStringLiteral("T_SERVIDOR"), QStringLiteral("NOME varchar(20)"));
-        bd.ExecSQL(QStringLiteral("insert into T_SERVIDOR (NOME) values (\"Servidor\")"));
-        QSqlDatabase outra = NovaConexaoTeste();
-        ASSERT_TRUE(outra.isOpen());
-        {
-            QSqlQuery consulta(outra);
-            ASSERT_TRUE(consulta.exec(QStringLiteral("select NOME from T_SERVIDOR")));
-            ASSERT_TRUE(consulta.next());
-            EXPECT_EQ(consulta.value(0).toString(), QStringLiteral("Servidor"));
-        }
-        FechaConexaoFirebird(outra);
+    // A second workstation sees what the first committed.
+    RecriaTabelaTeste(QStringLiteral("T_SERVIDOR"), QStringLiteral("NOME varchar(20)"));
+    bd.ExecSQL(QStringLiteral("insert into T_SERVIDOR (NOME) values (\"Servidor\")"));
+    QSqlDatabase outra = NovaConexaoTeste();
+    ASSERT_TRUE(outra.isOpen());
+    {
+        QSqlQuery consulta(outra);
+        ASSERT_TRUE(consulta.exec(QStringLiteral("select NOME from T_SERVIDOR")));
+        ASSERT_TRUE(consulta.next());
+        EXPECT_EQ(consulta.value(0).toString(), QStringLiteral("Servidor"));
     }
+    FechaConexaoFirebird(outra);
+}
 
-    TEST(ServidorFirebird, SenhaErradaEDizADoServidor) {
-        if (ServidorBancoTeste().isEmpty()) GTEST_SKIP() << "Sem servidor Firebird de teste.";
-        QString erro;
-        QSqlDatabase conexao = AbreConexaoFirebird(ConexaoBancoTeste(CaminhoBancoTeste()),
-                                                   QStringLiteral("SYSDBA"), QStringLiteral("errada"), erro);
-        EXPECT_FALSE(conexao.isOpen());
-        // In Portuguese, and what to do about it: the engine's English text says nothing to the user.
-        EXPECT_EQ(erro, QStringLiteral(
-                            "A senha do banco de dados desta estação difere da do servidor. Copie de novo o "
-                            "arquivo de instalação do servidor para esta estação."));
-        FechaConexaoFirebird(conexao);
+TEST(ServidorFirebird, SenhaErradaEDizADoServidor) {
+    if (ServidorBancoTeste().isEmpty()) GTEST_SKIP() << "Sem servidor Firebird de teste.";
+    QString erro;
+    QSqlDatabase conexao = AbreConexaoFirebird(ConexaoBancoTeste(CaminhoBancoTeste()),
+                                               QStringLiteral("SYSDBA"), QStringLiteral("errada"), erro);
+    EXPECT_FALSE(conexao.isOpen());
+    // In Portuguese, and what to do about it: the engine's English text says nothing to the user.
+    EXPECT_EQ(erro,
+              QStringLiteral("A senha do banco de dados desta estação difere da do servidor. Copie de novo o "
+                             "arquivo de instalação do servidor para esta estação."));
+    FechaConexaoFirebird(conexao);
+}
+
+// Made by zorb-criabase through the server of this machine, by its loopback address or its own name, the
+// database has the zone the server runs in recorded, whatever this process's zone. A creation killed
+// midway through a server leaves its database marked incomplete; the next one at that name drops it.
+TEST(ServidorFirebird, BancoCriadoPeloServidorDestaMaquinaTemOFusoDoServidor) {
+    if (ServidorBancoTeste().isEmpty()) GTEST_SKIP() << "Sem servidor Firebird de teste.";
+    const QString porta = ServidorBancoTeste().section(u'/', 1);
+    QString fusoServidor = qEnvironmentVariable("ZORB_TESTES_SERVIDOR_FUSO");
+    if (fusoServidor.isEmpty()) fusoServidor = QString::fromUtf8(QTimeZone::systemTimeZoneId());
+    QTemporaryDir exe;
+    {
+        QFile instalacao(exe.filePath(QStringLiteral("ZORB_INSTALACAO.INI")));
+        ASSERT_TRUE(instalacao.open(QIODevice::WriteOnly));
+        instalacao.write("[Banco]\nSenha=" + SenhaBancoTeste.toUtf8() + "\n[Fabricante]\nServidor=" +
+                         QFile::encodeName(QFileInfo(CaminhoPrograma(QStringLiteral("zorb-criabase")))
+                                               .dir()
+                                               .filePath(QStringLiteral("servidor"))) +
+                         "\n");
     }
-
-<<<<<<< ours
-    // Made by zorb-criabase through the server of this machine, by its loopback address or its own name, the
-    // database has the zone the server runs in recorded, whatever this process's zone. A creation killed
-    // midway through a server leaves its database marked incomplete; the next one at that name drops it.
-    TEST(ServidorFirebird, BancoCriadoPeloServidorDestaMaquinaTemOFusoDoServidor) {
-        if (ServidorBancoTeste().isEmpty()) GTEST_SKIP() << "Sem servidor Firebird de teste.";
-        const QString porta = ServidorBancoTeste().section(u'/', 1);
-        QString fusoServidor = qEnvironmentVariable("ZORB_TESTES_SERVIDOR_FUSO");
-        if (fusoServidor.isEmpty()) fusoServidor = QString::fromUtf8(QTimeZone::systemTimeZoneId());
-        QTemporaryDir exe;
-        {
-            QFile instalacao(exe.filePath(QStringLiteral("ZORB_INSTALACAO.INI")));
-            ASSERT_TRUE(instalacao.open(QIODevice::WriteOnly));
-            instalacao.write("[Banco]\nSenha=" + SenhaBancoTeste.toUtf8() + "\n[Fabricante]\nServidor=" +
-                             QFile::encodeName(QFileInfo(CaminhoPrograma(QStringLiteral("zorb-criabase")))
-                                                   .dir()
-                                                   .filePath(QStringLiteral("servidor"))) +
-                             "\n");
-        }
-        // Where the server's user reaches.
-        const QString pastaServidor = qEnvironmentVariable("ZORB_TESTES_SERVIDOR_PASTA");
-        QTemporaryDir pasta(pastaServidor.isEmpty() ? QStringLiteral("/tmp/zorb_fuso_XXXXXX")
-                                                    : pastaServidor + QStringLiteral("/fuso_XXXXXX"));
-        QStringList enderecos{QStringLiteral("127.0.0.1/") + porta};
-        // The machine's own name, where it names an address of this machine.
-        if (ServidorNestaMaquina(QSysInfo::machineHostName()))
-            enderecos << QSysInfo::machineHostName() + u'/' + porta;
-        for (const QString& endereco : enderecos) {
-            SCOPED_TRACE(endereco.toStdString());
-            const QString banco =
-                endereco + u':' +
-                pasta.filePath(QString(endereco).replace(u'/', u'_') + QStringLiteral(".fdb"));
-            const ExecucaoCriaBase criacao =
-                RodaCriaBase(CaminhoPrograma(QStringLiteral("zorb-criabase")), {banco}, exe.path());
-            ASSERT_EQ(criacao.codigo, 0) << criacao.erros.toStdString();
-            QString erro;
-            QSqlDatabase conexao = AbreConexaoFirebird(banco, UsuarioBancoTeste, SenhaBancoTeste, erro);
-            ASSERT_TRUE(conexao.isOpen()) << erro.toStdString();
-            QString gravado;
-            {
-                QSqlQuery consulta(conexao);
-                ASSERT_TRUE(consulta.exec(QStringLiteral("select K_FUSO_SERVIDOR from KERNEL")) &&
-                            consulta.next());
-                gravado = consulta.value(0).toString().trimmed();
-            }
-            EXPECT_FALSE(CriacaoIncompleta(conexao));
-            EXPECT_EQ(GravacaoForcadaLigada(conexao), std::optional<bool>(true));
-            FechaConexaoFirebird(conexao);
-            // By its name where this user may read the server's, else by the offset it has now.
-            const QDateTime agora = QDateTime::currentDateTimeUtc();
-            EXPECT_TRUE(gravado == fusoServidor ||
-                        (gravado.startsWith(QStringLiteral("UTC")) &&
-                         QTimeZone(gravado.toUtf8()).offsetFromUtc(agora) ==
-                             QTimeZone(fusoServidor.toUtf8()).offsetFromUtc(agora)))
-                << gravado.toStdString() << " / " << fusoServidor.toStdString();
-            EXPECT_TRUE(criacao.saida.contains(QStringLiteral("Fuso do servidor registrado: ") + gravado))
-                << criacao.saida.toStdString();
-        }
-
-        // Left marked by a creation killed midway: refused at its name by nothing, dropped by the next one.
+    // Where the server's user reaches.
+    const QString pastaServidor = qEnvironmentVariable("ZORB_TESTES_SERVIDOR_PASTA");
+    QTemporaryDir pasta(pastaServidor.isEmpty() ? QStringLiteral("/tmp/zorb_fuso_XXXXXX")
+                                                : pastaServidor + QStringLiteral("/fuso_XXXXXX"));
+    QStringList enderecos{QStringLiteral("127.0.0.1/") + porta};
+    // The machine's own name, where it names an address of this machine.
+    if (ServidorNestaMaquina(QSysInfo::machineHostName()))
+        enderecos << QSysInfo::machineHostName() + u'/' + porta;
+    for (const QString& endereco : enderecos) {
+        SCOPED_TRACE(endereco.toStdString());
         const QString banco =
-            QStringLiteral("127.0.0.1/") + porta + u':' + pasta.filePath(QStringLiteral("morta.fdb"));
-        QString erro;
-        ASSERT_TRUE(
-            CriaBancoFirebird(banco, UsuarioBancoTeste, SenhaBancoTeste, erro, MarcaCriacaoIncompleta))
-            << erro.toStdString();
+            endereco + u':' + pasta.filePath(QString(endereco).replace(u'/', u'_') + QStringLiteral(".fdb"));
         const ExecucaoCriaBase criacao =
             RodaCriaBase(CaminhoPrograma(QStringLiteral("zorb-criabase")), {banco}, exe.path());
         ASSERT_EQ(criacao.codigo, 0) << criacao.erros.toStdString();
-        EXPECT_TRUE(
-            criacao.saida.contains(QStringLiteral("Apagado o banco incompleto de uma criação interrompida")))
-            << criacao.saida.toStdString();
-        // A whole one at that name is refused in words, and left as it was.
-        const ExecucaoCriaBase outra =
-            RodaCriaBase(CaminhoPrograma(QStringLiteral("zorb-criabase")), {banco}, exe.path());
-        EXPECT_NE(outra.codigo, 0);
-        EXPECT_TRUE(outra.erros.contains(QStringLiteral("já existe"))) << outra.erros.toStdString();
-        QSqlDatabase conexao = AbreConexaoFirebird(banco, UsuarioBancoTeste, SenhaBancoTeste, erro);
-        ASSERT_TRUE(conexao.isOpen()) << erro.toStdString();
-        EXPECT_FALSE(CriacaoIncompleta(conexao));
-        FechaConexaoFirebird(conexao);
-    }
-
-||||||| base
-=======
-    // Whether process `pid` has ended: gone, or a zombie its parent has yet to collect (its sockets are
-    // closed).
-    bool Terminou(pid_t pid) {
-        if (::kill(pid, 0) != 0) return errno == ESRCH;
-        QFile estado(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!estado.open(QIODevice::ReadOnly)) return true;
-        const QByteArray linha = estado.readAll();
-        const qsizetype fim = linha.lastIndexOf(')');
-        return fim >= 0 && linha.mid(fim + 2, 1) == "Z";
-    }
-
-    // Waits up to `prazo` for `pid` to end.
-    bool EsperaTerminar(pid_t pid, std::chrono::milliseconds prazo) {
-        QElapsedTimer relogio;
-        relogio.start();
-        while (!Terminou(pid)) {
-            if (relogio.hasExpired(prazo.count())) return false;
-            ::usleep(50000);
-        }
-        return true;
-    }
-
-    // Stops the server as its service would be stopped, and for good: the engine gives up a shutdown it can't
-    // finish within its own ten seconds (a busy machine) and goes on serving, so what hasn't ended after the
-    // grace period is killed.
-    void ParaServidor(pid_t servidor) {
-        ASSERT_EQ(::kill(servidor, SIGTERM), 0);
-        if (EsperaTerminar(servidor, std::chrono::seconds(15))) {
-            std::cout << "servidor parado pelo SIGTERM\n";
-            return;
-        }
-        ASSERT_EQ(::kill(servidor, SIGKILL), 0);
-        ASSERT_TRUE(EsperaTerminar(servidor, std::chrono::seconds(60)))
-            << "o servidor (pid " << servidor << ") não terminou em 60 s depois do SIGKILL";
-        std::cout << "servidor vivo 15 s depois do SIGTERM: parado pelo SIGKILL\n";
-    }
-
->>>>>>> theirs
-    // Run alone (ctest's shell_servidor_queda): it stops the server it was given.
-    TEST(QuedaDoServidor, SessaoAbertaDizUmaVezQueAConexaoCaiuEQueOProgramaDeveSerAbertoDeNovo) {
-        const pid_t servidor = qEnvironmentVariableIntValue("ZORB_TESTES_SERVIDOR_PID");
-        if (ServidorBancoTeste().isEmpty() || servidor <= 0)
-            GTEST_SKIP() << "Sem servidor Firebird de teste.";
-        QTemporaryDir pasta(QStringLiteral("/tmp/zorb_queda_XXXXXX"));
-        const QString banco = ConexaoBancoTeste(pasta.filePath(QStringLiteral("queda.fdb")));
         QString erro;
-        ASSERT_TRUE(CriaBancoFirebird(banco, UsuarioBancoTeste, SenhaBancoTeste, erro)) << erro.toStdString();
         QSqlDatabase conexao = AbreConexaoFirebird(banco, UsuarioBancoTeste, SenhaBancoTeste, erro);
         ASSERT_TRUE(conexao.isOpen()) << erro.toStdString();
+        QString gravado;
         {
-            TBdfb sessao(conexao, false);
-            std::optional<int> saida;
-            sessao.EncerraPrograma = [&](int codigo) { saida = codigo; };
-            ASSERT_TRUE(sessao.sDateTime().isValid());
-
-            ParaServidor(servidor);
-            if (HasFatalFailure()) return;
-            Roteiro().EsperaMensagem();
-            // The user clicks before the clock's next reading: that statement finds it, and the clock says
-            // nothing more.
-            EXPECT_EQ(sessao.SelectUmValor(QStringLiteral("select count(*) from rdb$relations")), QString());
-            EXPECT_FALSE(sessao.sDateTime().isValid());
-            EXPECT_EQ(Roteiro().Mensagens(),
-                      QStringList{QStringLiteral("A conexão com o servidor do banco de dados "
-                                                 "foi perdida.\r\rO programa será fechado: "
-                                                 "abra-o novamente.")})
-                << Roteiro().Mensagens().join(" | ").toStdString();
-            EXPECT_EQ(saida, TBdfb::CodigoSaidaConexaoPerdida);
+            QSqlQuery consulta(conexao);
+            ASSERT_TRUE(consulta.exec(QStringLiteral("select K_FUSO_SERVIDOR from KERNEL")) &&
+                        consulta.next());
+            gravado = consulta.value(0).toString().trimmed();
         }
+        EXPECT_FALSE(CriacaoIncompleta(conexao));
+        EXPECT_EQ(GravacaoForcadaLigada(conexao), std::optional<bool>(true));
         FechaConexaoFirebird(conexao);
+        // By its name where this user may read the server's, else by the offset it has now.
+        const QDateTime agora = QDateTime::currentDateTimeUtc();
+        EXPECT_TRUE(gravado == fusoServidor || (gravado.startsWith(QStringLiteral("UTC")) &&
+                                                QTimeZone(gravado.toUtf8()).offsetFromUtc(agora) ==
+                                                    QTimeZone(fusoServidor.toUtf8()).offsetFromUtc(agora)))
+            << gravado.toStdString() << " / " << fusoServidor.toStdString();
+        EXPECT_TRUE(criacao.saida.contains(QStringLiteral("Fuso do servidor registrado: ") + gravado))
+            << criacao.saida.toStdString();
     }
+
+    // Left marked by a creation killed midway: refused at its name by nothing, dropped by the next one.
+    const QString banco =
+        QStringLiteral("127.0.0.1/") + porta + u':' + pasta.filePath(QStringLiteral("morta.fdb"));
+    QString erro;
+    ASSERT_TRUE(CriaBancoFirebird(banco, UsuarioBancoTeste, SenhaBancoTeste, erro, MarcaCriacaoIncompleta))
+        << erro.toStdString();
+    const ExecucaoCriaBase criacao =
+        RodaCriaBase(CaminhoPrograma(QStringLiteral("zorb-criabase")), {banco}, exe.path());
+    ASSERT_EQ(criacao.codigo, 0) << criacao.erros.toStdString();
+    EXPECT_TRUE(
+        criacao.saida.contains(QStringLiteral("Apagado o banco incompleto de uma criação interrompida")))
+        << criacao.saida.toStdString();
+    // A whole one at that name is refused in words, and left as it was.
+    const ExecucaoCriaBase outra =
+        RodaCriaBase(CaminhoPrograma(QStringLiteral("zorb-criabase")), {banco}, exe.path());
+    EXPECT_NE(outra.codigo, 0);
+    EXPECT_TRUE(outra.erros.contains(QStringLiteral("já existe"))) << outra.erros.toStdString();
+    QSqlDatabase conexao = AbreConexaoFirebird(banco, UsuarioBancoTeste, SenhaBancoTeste, erro);
+    ASSERT_TRUE(conexao.isOpen()) << erro.toStdString();
+    EXPECT_FALSE(CriacaoIncompleta(conexao));
+    FechaConexaoFirebird(conexao);
+}
+
+// Whether process `pid` has ended: gone, or a zombie its parent has yet to collect (its sockets are
+// closed).
+bool Terminou(pid_t pid) {
+    if (::kill(pid, 0) != 0) return errno == ESRCH;
+    QFile estado(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!estado.open(QIODevice::ReadOnly)) return true;
+    const QByteArray linha = estado.readAll();
+    const qsizetype fim = linha.lastIndexOf(')');
+    return fim >= 0 && linha.mid(fim + 2, 1) == "Z";
+}
+
+// Waits up to `prazo` for `pid` to end.
+bool EsperaTerminar(pid_t pid, std::chrono::milliseconds prazo) {
+    QElapsedTimer relogio;
+    relogio.start();
+    while (!Terminou(pid)) {
+        if (relogio.hasExpired(prazo.count())) return false;
+        ::usleep(50000);
+    }
+    return true;
+}
+
+// Stops the server as its service would be stopped, and for good: the engine gives up a shutdown it can't
+// finish within its own ten seconds (a busy machine) and goes on serving, so what hasn't ended after the
+// grace period is killed.
+void ParaServidor(pid_t servidor) {
+    ASSERT_EQ(::kill(servidor, SIGTERM), 0);
+    if (EsperaTerminar(servidor, std::chrono::seconds(15))) {
+        std::cout << "servidor parado pelo SIGTERM\n";
+        return;
+    }
+    ASSERT_EQ(::kill(servidor, SIGKILL), 0);
+    ASSERT_TRUE(EsperaTerminar(servidor, std::chrono::seconds(60)))
+        << "o servidor (pid " << servidor << ") não terminou em 60 s depois do SIGKILL";
+    std::cout << "servidor vivo 15 s depois do SIGTERM: parado pelo SIGKILL\n";
+}
+
+// Run alone (ctest's shell_servidor_queda): it stops the server it was given.
+TEST(QuedaDoServidor, SessaoAbertaDizUmaVezQueAConexaoCaiuEQueOProgramaDeveSerAbertoDeNovo) {
+    const pid_t servidor = qEnvironmentVariableIntValue("ZORB_TESTES_SERVIDOR_PID");
+    if (ServidorBancoTeste().isEmpty() || servidor <= 0) GTEST_SKIP() << "Sem servidor Firebird de teste.";
+    QTemporaryDir pasta(QStringLiteral("/tmp/zorb_queda_XXXXXX"));
+    const QString banco = ConexaoBancoTeste(pasta.filePath(QStringLiteral("queda.fdb")));
+    QString erro;
+    ASSERT_TRUE(CriaBancoFirebird(banco, UsuarioBancoTeste, SenhaBancoTeste, erro)) << erro.toStdString();
+    QSqlDatabase conexao = AbreConexaoFirebird(banco, UsuarioBancoTeste, SenhaBancoTeste, erro);
+    ASSERT_TRUE(conexao.isOpen()) << erro.toStdString();
+    {
+        TBdfb sessao(conexao, false);
+        std::optional<int> saida;
+        sessao.EncerraPrograma = [&](int codigo) { saida = codigo; };
+        ASSERT_TRUE(sessao.sDateTime().isValid());
+
+        ParaServidor(servidor);
+        if (HasFatalFailure()) return;
+        Roteiro().EsperaMensagem();
+        // The user clicks before the clock's next reading: that statement finds it, and the clock says
+        // nothing more.
+        EXPECT_EQ(sessao.SelectUmValor(QStringLiteral("select count(*) from rdb$relations")), QString());
+        EXPECT_FALSE(sessao.sDateTime().isValid());
+        EXPECT_EQ(Roteiro().Mensagens(),
+                  QStringList{QStringLiteral("A conexão com o servidor do banco de dados "
+                                             "foi perdida.\r\rO programa será fechado: "
+                                             "abra-o novamente.")})
+            << Roteiro().Mensagens().join(" | ").toStdString();
+        EXPECT_EQ(saida, TBdfb::CodigoSaidaConexaoPerdida);
+    }
+    FechaConexaoFirebird(conexao);
+}
 
 } // namespace
