@@ -453,19 +453,36 @@ QDateTime TBdfb::InstanteDoMotor(const QDateTime& paredeDoMotor) {
     const QTimeZone fuso(fusoServidor_->toUtf8());
     if (!fusoServidor_->isEmpty() && fuso.isValid())
         return QDateTime(paredeDoMotor.date(), paredeDoMotor.time(), fuso).toUTC();
-    // No zone recorded (told at the start, ConfereFusoDoServidor): the server's wall clock measured against
-    // this machine's UTC clock; an error of this machine's clock of 7,5 minutes or more moves it.
+    // No zone recorded (told at the start, or refused where the two wall clocks differ,
+    // ConfereFusoDoServidor): the server's wall clock measured against this machine's UTC clock; an error of
+    // this machine's clock of 7,5 minutes or more moves it.
     const QDateTime relogio = sDateTime();
     if (!relogio.isValid()) return {};
     const qint64 fusoMedido = FusoMedido(relogio, RelogioDaMaquinaUtc());
     return QDateTime(paredeDoMotor.date(), paredeDoMotor.time(), Qt::UTC).addSecs(-fusoMedido);
 }
 
-QString TBdfb::ComandoFusoDoMotor() const {
-    // Only the engine this process runs is known to read this machine's clock in this zone; a server's zone
-    // is recorded on its own machine, whatever name reaches it (a tunnel's 127.0.0.1 too).
-    if (!MotorNestaMaquina()) return {};
-    const QString fuso = FusoDestaMaquina();
+QString TBdfb::ComandoFusoDoMotor() {
+    QString servidor, caminho;
+    SeparaServidorCaminho(FDCon.databaseName(), servidor, caminho);
+    QString fuso;
+    if (servidor.isEmpty()) {
+        fuso = FusoDestaMaquina();
+    } else if (ServidorNestaMaquina(servidor)) {
+        // A server here reads this machine's clock in the zone it was started in, which may not be this
+        // process's: measured, and named by its own TZ where this user may read it.
+        const QDateTime parede = sDateTime();
+        if (!parede.isValid()) return {};
+        const qint64 pid = SelectUmValor(QStringLiteral("select MON$SERVER_PID from MON$ATTACHMENTS "
+                                                        "where MON$ATTACHMENT_ID=current_connection"))
+                               .toLongLong();
+        fuso = FusoMedidoNestaMaquina(parede, RelogioDaMaquinaUtc(),
+                                      {FusoDoProcessoServidor(pid), FusoDestaMaquina()});
+    } else {
+        return {};
+    }
+    // Read again once recorded.
+    fusoServidor_.reset();
     return QStringLiteral("update KERNEL set K_FUSO_SERVIDOR=") + TextoSQL(fuso) +
            QStringLiteral(" where K_FUSO_SERVIDOR is distinct from ") + TextoSQL(fuso);
 }
@@ -476,7 +493,8 @@ ConferenciaFuso ConfereFusoDoServidor(TBdfb& bd) {
     const QDateTime parede = bd.sDateTime();
     // A lost connection has ended the program.
     if (!parede.isValid()) return {};
-    return ConfereFusoGravado(gravado, parede, RelogioDaMaquinaUtc());
+    const QDateTime agora = RelogioDaMaquinaUtc();
+    return ConfereFusoGravado(gravado, parede, agora, agora.toLocalTime());
 }
 
 QDateTime TBdfb::AgoraNaUF(const QString& uf) {

@@ -147,10 +147,10 @@ public:
     QDateTime InstanteDoMotor(const QDateTime& paredeDoMotor);
     // Whether this process runs the engine itself (a local file, no server).
     bool MotorNestaMaquina() const;
-    // The statement that records this process's zone as the engine's, for the embedded engine only (the
-    // database zorb-criabase makes): empty through a server, whose zone only its own machine records
-    // (scripts/servidor-firebird), whatever name reaches it.
-    QString ComandoFusoDoMotor() const;
+    // The statement that records the engine's zone (the database zorb-criabase makes): this process's for
+    // the embedded engine, the one measured for a server on this machine, whatever address reaches it;
+    // empty through a server elsewhere, whose zone only its own machine records (scripts/servidor-firebird).
+    QString ComandoFusoDoMotor();
     // That instant as the wall clock of the state `uf` reads it: what a note's issue time stores, prints
     // and sends with the state's offset.
     QDateTime AgoraNaUF(const QString& uf);

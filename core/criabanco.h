@@ -3,11 +3,33 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
+
+class QSqlDatabase;
 
 // Creates `banco` (a local path, or "host:path" on a server) with 16 KB pages and the default character
-// set WIN1252, owned by `usuario`. An existing local file is refused, never overwritten. False with the
-// reason in `erro`.
-bool CriaBancoFirebird(const QString& banco, const QString& usuario, const QString& senha, QString& erro);
+// set WIN1252, owned by `usuario`. An existing local file is refused, never overwritten. With `marca`, the
+// database carries it as its description from its first moment (MarcaCriacaoIncompleta). False with the
+// reason in `erro`, in Portuguese.
+bool CriaBancoFirebird(const QString& banco, const QString& usuario, const QString& senha, QString& erro,
+                       const QString& marca = {});
+
+// What a database carries as its description while zorb-criabase makes it, until it is whole: its opening
+// refuses it, and the next creation at its name drops it.
+inline const QString MarcaCriacaoIncompleta = QStringLiteral("ZORB: criacao nao terminada");
+// Sets the open database's description to `marca`, or clears it when empty. False with the reason.
+bool MarcaBancoFirebird(QSqlDatabase& conexao, const QString& marca, QString& erro);
+// Whether the open database carries MarcaCriacaoIncompleta.
+bool MarcadoIncompleto(const QSqlDatabase& conexao);
+// Whether the open database was left by a creation that didn't finish: marked so, or without the table
+// every whole one has (KERNEL).
+bool CriacaoIncompleta(const QSqlDatabase& conexao);
+// Said on opening such a database.
+QString MsgBancoIncompleto(const QString& banco);
+// Drops `banco`: only when no one else is attached. False with the reason.
+bool ApagaBancoFirebird(const QString& banco, const QString& usuario, const QString& senha, QString& erro);
+// Whether the open database's forced writes are on; nothing when they can't be read.
+std::optional<bool> GravacaoForcadaLigada(const QSqlDatabase& conexao);
 
 // Turns the database's forced writes on or off (the engine waits for the disk at every commit when on). A
 // database being built, which is deleted when the build fails, is written without waiting, then turned on

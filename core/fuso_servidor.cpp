@@ -1,5 +1,6 @@
 #include "core/fuso_servidor.h"
 
+#include "core/arquivostexto.h"
 #include "core/bdfb.h"
 #include "core/relogio_empresa.h"
 
@@ -7,6 +8,12 @@
 #include <QTimeZone>
 
 #include <cstdlib>
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 namespace {
 
@@ -56,15 +63,31 @@ QString FusoGravadoDoServidor(TBdfb& bd) {
     return consulta.value(0).toString().trimmed();
 }
 
-ConferenciaFuso ConfereFusoGravado(const QString& gravado, const QDateTime& parede,
-                                   const QDateTime& agoraUtc) {
+ConferenciaFuso ConfereFusoGravado(const QString& gravado, const QDateTime& parede, const QDateTime& agoraUtc,
+                                   const QDateTime& paredeEstacao) {
     const QTimeZone fuso(gravado.toUtf8());
-    if (gravado.isEmpty() || !fuso.isValid())
-        return {
-            QStringLiteral("O fuso horário do servidor do banco de dados não está registrado: as datas da "
-                           "empresa dependem do relógio desta estação, que pode estar errado.\r\r") +
-                ComoMendar(),
-            false};
+    if (gravado.isEmpty() || !fuso.isValid()) {
+        const QString semRegistro =
+            QStringLiteral("O fuso horário do servidor do banco de dados não está registrado");
+        // Read as one zone, the two wall clocks agree: this workstation dates as the server would.
+        if (std::abs(QDateTime(parede.date(), parede.time(), Qt::UTC)
+                         .secsTo(QDateTime(paredeEstacao.date(), paredeEstacao.time(), Qt::UTC))) <
+            ToleranciaRelogio)
+            return {semRegistro +
+                        QStringLiteral(": as datas da empresa dependem do relógio desta estação, que pode "
+                                       "estar errado.\r\r") +
+                        ComoMendar(),
+                    false};
+        return {semRegistro + QStringLiteral(", e o relógio dele marca ") + Hora(parede) +
+                    QStringLiteral(" enquanto o desta estação marca ") + Hora(paredeEstacao) +
+                    QStringLiteral(": sem o registro, não há como saber qual dos dois dá a data da empresa. "
+                                   "Para que nenhuma data da empresa saia errada, o programa não será "
+                                   "executado.\r\r") +
+                    ComoMendar() +
+                    QStringLiteral(" Se o erro for desta estação, acerte a data, a hora e o fuso dela. "
+                                   "Depois abra o programa de novo."),
+                true};
+    }
     const QDateTime naParede(parede.date(), parede.time(), fuso);
     if (std::abs(naParede.secsTo(agoraUtc)) < ToleranciaRelogio) return {};
     const QString leituras = QStringLiteral("O relógio do servidor do banco de dados marca ") + Hora(parede) +
@@ -87,4 +110,62 @@ ConferenciaFuso ConfereFusoGravado(const QString& gravado, const QDateTime& pare
             QStringLiteral(" Se o erro for desta estação, acerte a data, a hora e o fuso dela. Depois "
                            "abra o programa de novo."),
         true};
+}
+
+bool ServidorNestaMaquina(const QString& servidor) {
+    const QString host = servidor.section(u'/', 0, 0).trimmed();
+    if (host.isEmpty()) return false;
+    addrinfo pedido{};
+    pedido.ai_family = AF_UNSPEC;
+    pedido.ai_socktype = SOCK_STREAM;
+    addrinfo* enderecos = nullptr;
+    if (::getaddrinfo(host.toUtf8().constData(), nullptr, &pedido, &enderecos) != 0) return false;
+    ifaddrs* interfaces = nullptr;
+    if (::getifaddrs(&interfaces) != 0) interfaces = nullptr;
+    bool daqui = false;
+    for (const addrinfo* a = enderecos; a && !daqui; a = a->ai_next) {
+        if (a->ai_family == AF_INET) {
+            const in_addr ip = reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr;
+            // 127.0.0.0/8: Debian names the machine itself 127.0.1.1.
+            daqui = (ntohl(ip.s_addr) >> 24) == 127;
+            for (const ifaddrs* i = interfaces; i && !daqui; i = i->ifa_next)
+                daqui = i->ifa_addr && i->ifa_addr->sa_family == AF_INET &&
+                        reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr.s_addr == ip.s_addr;
+        } else if (a->ai_family == AF_INET6) {
+            const in6_addr& ip = reinterpret_cast<const sockaddr_in6*>(a->ai_addr)->sin6_addr;
+            daqui = IN6_IS_ADDR_LOOPBACK(&ip);
+            for (const ifaddrs* i = interfaces; i && !daqui; i = i->ifa_next)
+                daqui =
+                    i->ifa_addr && i->ifa_addr->sa_family == AF_INET6 &&
+                    IN6_ARE_ADDR_EQUAL(&reinterpret_cast<const sockaddr_in6*>(i->ifa_addr)->sin6_addr, &ip);
+        }
+    }
+    if (interfaces) ::freeifaddrs(interfaces);
+    ::freeaddrinfo(enderecos);
+    return daqui;
+}
+
+QString FusoMedidoNestaMaquina(const QDateTime& parede, const QDateTime& agoraUtc, const QStringList& nomes) {
+    const qint64 medido = FusoMedido(parede, agoraUtc);
+    for (const QString& nome : nomes) {
+        const QTimeZone fuso(nome.toUtf8());
+        if (!nome.isEmpty() && fuso.isValid() && fuso.offsetFromUtc(agoraUtc) == medido) return nome;
+    }
+    return NomeDoDeslocamento(medido);
+}
+
+QString FusoDoProcessoServidor(qint64 pid) {
+    if (pid <= 0) return {};
+    QByteArray ambiente;
+    if (!LeArquivoComum(QStringLiteral("/proc/%1/environ").arg(pid), ambiente)) return {};
+    for (const QByteArray& variavel : ambiente.split('\0')) {
+        if (!variavel.startsWith("TZ=")) continue;
+        // ":America/Manaus" and a path into the zone files name the same zone.
+        QString nome = QString::fromUtf8(variavel.mid(3));
+        if (nome.startsWith(u':')) nome.remove(0, 1);
+        const QString zonas = QStringLiteral("/usr/share/zoneinfo/");
+        if (nome.startsWith(zonas)) nome.remove(0, zonas.size());
+        return nome;
+    }
+    return {};
 }

@@ -1,12 +1,13 @@
 #pragma once
 // The zone the database server runs in, as this installation knows it (KERNEL.K_FUSO_SERVIDOR). It is
-// recorded only on the server's own machine: by zorb-criabase for the database it makes with the embedded
-// engine (TBdfb::ComandoFusoDoMotor) and by scripts/servidor-firebird, by the zone's name wherever it has
-// one, so that daylight saving follows it; never by a workstation's start, however it names the server's
-// host. A workstation only checks it at its start (ConfereFusoDoServidor). Fixed offsets ("UTC-04:00") that
-// older records hold are read as such.
+// recorded only on the server's own machine, whatever address reaches the server there (a local path,
+// localhost:, 127.0.0.1/3050:, the machine's own name): by zorb-criabase for the database it makes
+// (TBdfb::ComandoFusoDoMotor) and by scripts/servidor-firebird, by the zone's name wherever it has one, so
+// that daylight saving follows it; never by a workstation's start. A workstation only checks it at its start
+// (ConfereFusoDoServidor). Fixed offsets ("UTC-04:00") that older records hold are read as such.
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 class TBdfb;
 
@@ -26,15 +27,17 @@ struct ConferenciaFuso {
 ConferenciaFuso ConfereFusoDoServidor(TBdfb& bd);
 
 // The same for the zone `gravado` of a server whose wall clock reads `parede` when this machine's UTC clock
-// reads `agoraUtc`. Agreeing within a few minutes: nothing. None recorded, or an unknown name: told (the
-// server's zone is then measured against this machine's clock). Disagreeing while this machine's clock keeps
-// step with the server's (apart by whole quarters of an hour, as zones are), the record is not the server's
-// zone (a database made in another zone, a server restarted in another one) unless this machine's own zone
-// or date is wrong, which no workstation can tell apart: refused, naming the command that mends the record.
-// Out of step, this machine's clock is what is wrong: the company goes on dating by the record, and that is
-// told.
-ConferenciaFuso ConfereFusoGravado(const QString& gravado, const QDateTime& parede,
-                                   const QDateTime& agoraUtc);
+// reads `agoraUtc` and its own wall clock `paredeEstacao`. Agreeing within a few minutes: nothing. None
+// recorded, or an unknown name: the server's zone can only be measured against this machine's clock, so
+// with the two wall clocks agreeing it is told, and with them apart (this machine's clock or zone wrong, or
+// only another zone: no workstation can tell) refused, naming the command that records it. Disagreeing while
+// this machine's clock keeps step with the server's (apart by whole quarters of an hour, as zones are), the
+// record is not the server's zone (a database made in another zone, a server restarted in another one) unless
+// this machine's own zone or date is wrong, which no workstation can tell apart: refused, naming the command
+// that mends the record. Out of step, this machine's clock is what is wrong: the company goes on dating by
+// the record, and that is told.
+ConferenciaFuso ConfereFusoGravado(const QString& gravado, const QDateTime& parede, const QDateTime& agoraUtc,
+                                   const QDateTime& paredeEstacao);
 
 // The zone recorded for the server; empty when none is, or the database has no such column yet.
 QString FusoGravadoDoServidor(TBdfb& bd);
@@ -43,3 +46,13 @@ QString FusoDestaMaquina();
 // The distance of a wall clock from a UTC one, in whole quarters of an hour (every zone's offset is one), so
 // a few minutes of drift don't move it.
 qint64 FusoMedido(const QDateTime& parede, const QDateTime& utc);
+
+// Whether the host part of a connection ("localhost", "127.0.0.1/3050", this machine's name or one of its
+// addresses) is this machine, whose clock a server there reads.
+bool ServidorNestaMaquina(const QString& servidor);
+// The zone of a server on this machine whose wall clock reads `parede` when this machine's UTC clock reads
+// `agoraUtc`: the first valid name of `nomes` whose offset now is the one measured, else that offset
+// ("UTC-04:00").
+QString FusoMedidoNestaMaquina(const QDateTime& parede, const QDateTime& agoraUtc, const QStringList& nomes);
+// The zone the process `pid` was started in (its TZ), when this user may read it; empty otherwise.
+QString FusoDoProcessoServidor(qint64 pid);

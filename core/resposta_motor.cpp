@@ -271,10 +271,57 @@ QString MensagemErroConsulta(const QSqlError& erro) {
     return QStringLiteral("Conexão com o banco de dados fechada.");
 }
 
+QString MsgArquivoBancoJaExiste(const QString& caminho) {
+    return QStringLiteral("O arquivo do banco de dados já existe (") + caminho +
+           QStringLiteral(
+               "): nada foi criado nem mudado nele. Para criar um banco novo nesse caminho, mova ou "
+               "apague antes o arquivo (se for um banco em uso, faça antes uma cópia dele), ou dê "
+               "outro caminho.");
+}
+
+QString MensagemArquivoBanco(const QString& texto) {
+    const auto tem = [&texto](const char* sinal) {
+        return texto.contains(QLatin1String(sinal), Qt::CaseInsensitive);
+    };
+    // The file and the host as the engine quotes them.
+    static const QRegularExpression arquivo(QStringLiteral("operation for file \"([^\"]*)\""));
+    static const QRegularExpression maquina(QStringLiteral("request to host \"([^\"]*)\""));
+    const QString nome = arquivo.match(texto).captured(1);
+    const QString qual = nome.isEmpty() ? QString() : QStringLiteral(" (") + nome + u')';
+    if (tem("open O_CREAT")) {
+        if (tem("File exists")) return MsgArquivoBancoJaExiste(nome);
+        if (tem("No such file or directory"))
+            return QStringLiteral("A pasta do banco de dados não existe") + qual +
+                   QStringLiteral(": crie-a antes.");
+        if (tem("Permission denied"))
+            return QStringLiteral("Sem permissão para criar o arquivo do banco de dados") + qual +
+                   QStringLiteral(": quem cria o arquivo (o usuário do programa, ou o firebird no servidor) "
+                                  "precisa poder gravar na pasta.");
+    }
+    if (tem("No such file or directory") && !nome.isEmpty())
+        return QStringLiteral("O arquivo do banco de dados não existe") + qual + u'.';
+    if (tem("Permission denied") && !nome.isEmpty())
+        return QStringLiteral("Sem permissão para abrir o arquivo do banco de dados") + qual +
+               QStringLiteral(
+                   ": quem o abre (o usuário do programa, ou o firebird no servidor) precisa poder "
+                   "ler e gravar nele e na pasta dele.");
+    if (tem("is not a valid database"))
+        return QStringLiteral("O arquivo não é um banco de dados do Firebird: ") + texto.section(u' ', 1, 1) +
+               u'.';
+    if (tem("No space left on device"))
+        return QStringLiteral("Não há espaço no disco do banco de dados") + qual + u'.';
+    if (tem("Unable to complete network request to host"))
+        return QStringLiteral("O servidor do banco de dados \"") + maquina.match(texto).captured(1) +
+               QStringLiteral("\" não atende: veja se o serviço do Firebird está rodando nele e se esta "
+                              "estação o alcança pela rede e pela porta.");
+    return {};
+}
+
 QString MensagemErroAbertura(const QSqlError& erro, const QString& banco) {
     const QString texto = TextoDoMotor(erro);
     if (texto.contains(QLatin1String("user name and password are not defined"), Qt::CaseInsensitive))
         return MsgSenhaBancoDifere;
+    if (const QString arquivo = MensagemArquivoBanco(texto); !arquivo.isEmpty()) return arquivo;
     QString detalhe = erro.databaseText().isEmpty() ? erro.text() : erro.databaseText();
     if (detalhe.trimmed().isEmpty())
         return QStringLiteral("Não foi possível abrir o banco de dados ") + banco;

@@ -24,6 +24,11 @@ QString MensagemErroSQL(const QSqlError& erro, const QString& comando);
 QString CausaErroLote(const QSqlError& erro, const QString& comando);
 // The same as MensagemErroSQL for a read that could not be opened or fetched.
 QString MensagemErroConsulta(const QSqlError& erro);
+// The engine's words on a database's file or server (creating or opening it: the file exists, is missing,
+// is refused, is no database; no server answers) in Portuguese; empty for any other answer.
+QString MensagemArquivoBanco(const QString& texto);
+// A database's creation refused: something is at its name already.
+QString MsgArquivoBancoJaExiste(const QString& caminho);
 // Why a connection to `banco` could not be opened.
 QString MensagemErroAbertura(const QSqlError& erro, const QString& banco);
 // The server refused the password of the installation file (or the one the program opened with).

@@ -3,6 +3,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/textosql.h"
+#include "core/uf_emissora.h"
 #include "core/varglobal.h"
 #include "taxrules/aliquotas_icms.h"
 
@@ -133,9 +134,8 @@ Moeda AliqIcmsItemNota(const QString& uf, const QString& cst, int CT, const QStr
                                                ? AliqIcmsInterestadualImportado(Caracter(cst, 0), dia)
                                                : std::nullopt;
     const bool bahia = UFEmpresa == QLatin1String("BA");
-    if (!bahia && UFEmpresa != QLatin1String("SE")) {
-        MostraMensagem(QStringLiteral("Não é possível emitir notas fiscais a partir de ") + UFEmpresa +
-                       QStringLiteral("."));
+    if (!UFEmiteNotas(UFEmpresa)) {
+        MostraMensagem(MsgNaoEmiteDaUF(UFEmpresa));
         return Moeda(-1);
     }
     const auto interna = [&] {

@@ -194,6 +194,8 @@ std::vector<ValorLido> Diferentes(const QString& tabela, const std::vector<Valor
     return diferentes;
 }
 
+} // namespace
+
 void AnexaRegistroInstalacao(const QStringList& linhas) {
     const QString quando = AgoraEmpresa().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
     QByteArray bytes;
@@ -202,8 +204,6 @@ void AnexaRegistroInstalacao(const QStringList& linhas) {
     // Never through a link planted at the record's name.
     AnexaBytesCriando(plataforma::ArquivoPastaExecutavel(ArquivoRegistroInstalacao), bytes);
 }
-
-} // namespace
 
 bool LeInstalacaoBaseNova(InstalacaoBaseNova& resultado, QString& erro) {
     resultado = {};

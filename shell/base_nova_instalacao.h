@@ -27,6 +27,8 @@ class TBdfb;
 
 // Beside the installation file: one dated line for every value the start-up changed in the database.
 inline const QString ArquivoRegistroInstalacao = QStringLiteral("ZORB_INSTALACAO.LOG");
+// Adds those lines, each dated.
+void AnexaRegistroInstalacao(const QStringList& linhas);
 
 struct InstalacaoBaseNova {
     QStringList comandos; // the statements that write what the file gives

@@ -288,6 +288,8 @@ QLineEdit* TfrmEmp::CampoDe(CampoEmpresa campo) const {
         return edtIE;
     case CampoEmpresa::Municipio:
         return edtMunicipio;
+    case CampoEmpresa::UF:
+        return edtUF;
     case CampoEmpresa::Logradouro:
         return edtLogradouro;
     case CampoEmpresa::Numero:

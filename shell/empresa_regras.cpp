@@ -7,6 +7,7 @@
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
+#include "core/uf_emissora.h"
 #include "core/varglobal.h"
 #include "shell/instalacao.h"
 
@@ -62,6 +63,8 @@ bool IdentidadeEmpresaValida(const QString& cnpj, const QString& ie, const QStri
 
 FalhaEmpresa ValidaEmpresa(const DadosEmpresa& d) {
     using C = CampoEmpresa;
+    // No note of a company of another state could be issued: the state can't be changed here either.
+    if (!UFEmiteNotas(d.uf)) return {C::UF, MsgEmpresaUFNaoEmite(d.uf)};
     if (Vazio(d.nome)) return {C::Nome, QStringLiteral("O Campo \"Empresa\" é obrigatório.")};
     if (!ValidaCNPJ(d.cnpj)) return {C::CNPJ, QStringLiteral("CNPJ Inválido.")};
     // The registration check shows its own message.

@@ -37,6 +37,7 @@ enum class CampoEmpresa {
     CNPJ,
     IE,
     Municipio,
+    UF,
     Logradouro,
     Numero,
     Cep,
@@ -59,7 +60,7 @@ struct FalhaEmpresa {
 // A valid CNPJ and a state registration valid for `uf` (no message).
 bool IdentidadeEmpresaValida(const QString& cnpj, const QString& ie, const QString& uf);
 
-// The fourteen checks of "Confirmar" in their order.
+// The checks of "Confirmar" in their order, the company's state first.
 FalhaEmpresa ValidaEmpresa(const DadosEmpresa& dados);
 
 // A city's name as the city table keeps it: trimmed, without quotes or accents, upper-cased.

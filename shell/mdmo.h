@@ -33,6 +33,7 @@ enum class DesfechoInicio {
     SemConfiguracao,  // neither ZORB_CLIENTE.CS nor ZORB.CS has a line
     SemConexao,       // the database not opened (no password for a server, refused), or the connection lost
     VersaoODS,        // not a Firebird 3 database
+    BancoIncompleto,  // a database whose creation stopped before it was whole
     SemVersao,        // KERNEL.K_DH_EXE empty
     SemAutorizacao,   // client copy: upgrade refused for want of an administrator's authorization
     FusoDoServidor,   // the server's recorded zone contradicts its clock: nothing may be dated
@@ -125,6 +126,7 @@ private:
     bool AbreBanco(const QString& banco, QString& erro);
     ResultadoInicio SincronizaVersao(const QString& carimbo);
     void AplicaInstalacao();
+    void LigaGravacaoForcada(const QString& banco);
     ResultadoInicio ExecucaoMensal();
     void InstalaFimNoInicio();
     bool Termina();

@@ -6,6 +6,7 @@
 #include "core/arquivostexto.h"
 #include "core/bdfb.h"
 #include "core/conexao.h"
+#include "core/criabanco.h"
 #include "core/dialogos.h"
 #include "core/dialogos_qt_apoio.h"
 #include "core/fabricante.h"
@@ -179,15 +180,25 @@ ResultadoInicio Tdmo::Inicia() {
 
     CriaGateway();
     QString ods, carimbo, fechamentoInterrompido;
+    bool incompleto = false, gravacaoForcada = true;
     {
         const LeiturasJuntas leituras;
-        InicializaSessao();
         ods = Bdfb->SelectUmValor(
             QStringLiteral("select mon$ods_major||\".\"||mon$ods_minor from mon$database"));
-        if (ods == ODSAceito) {
+        // In the block's transaction, which the read above began.
+        incompleto = CriacaoIncompleta(FDCon);
+        gravacaoForcada = GravacaoForcadaLigada(FDCon).value_or(true);
+        if (!incompleto) InicializaSessao();
+        if (!incompleto && ods == ODSAceito) {
             carimbo = Bdfb->SelectUmValor(QStringLiteral("select K_DH_EXE from KERNEL"));
             fechamentoInterrompido = AvisoFechamentoInterrompido();
         }
+    }
+    // A database whose creation stopped midway is no database to work on, and is told so.
+    if (incompleto && ods == ODSAceito) {
+        MostraMensagem(MsgBancoIncompleto(banco));
+        FDCon.close();
+        return Encerra(DesfechoInicio::BancoIncompleto, SaidaFalha);
     }
 
     if (ods != ODSAceito) {
@@ -212,6 +223,7 @@ ResultadoInicio Tdmo::Inicia() {
         FDCon.close();
         return Encerra(DesfechoInicio::FusoDoServidor, SaidaFalha);
     }
+    if (!gravacaoForcada) LigaGravacaoForcada(banco);
     // A refused file was announced as not applied: it isn't.
     if (TipoInstalacao == 'S' && problemaInstalacao.isEmpty()) AplicaInstalacao();
 
@@ -233,6 +245,25 @@ void Tdmo::AplicaInstalacao() {
     }
     if (mudancas.isEmpty()) return;
     QuantFracionada = PrimeiraLetraOuN(Bdfb->SelectUmValor(QStringLiteral("select QUANT_FRAC from config")));
+}
+
+// Without forced writes (a creation or a copy left so) a power cut may corrupt the database: they go back on,
+// and the installation's record says so.
+void Tdmo::LigaGravacaoForcada(const QString& banco) {
+    const AcessoBanco acesso = LeAcessoBanco();
+    QString erro;
+    if (GravacaoForcadaFirebird(banco, acesso.usuario, acesso.senha, true, erro)) {
+        AnexaRegistroInstalacao(
+            {QStringLiteral("Banco de dados ") + banco +
+             QStringLiteral(": a gravação forçada estava desligada e foi ligada, para que "
+                            "uma queda de energia não o corrompa.")});
+        return;
+    }
+    MostraMensagem(QStringLiteral("A gravação forçada do banco de dados \"") + banco +
+                   QStringLiteral("\" está desligada e não pôde ser ligada: ") + erro +
+                   QStringLiteral("\r\rEnquanto ela estiver desligada, uma queda de energia pode corromper o "
+                                  "banco de dados. Ligue-a no servidor (gfix -write sync) e abra o programa "
+                                  "de novo."));
 }
 
 // Only with the installation file's password, once: a refusal is told, never tried again with another.

@@ -3,8 +3,10 @@
 // the first administrator, what ZORB_INSTALACAO.INI says of the company and its accountant (NFC-e,
 // receipt header, industrial flag, the EFD's accountant), loads the reference tables from the maker's server
 // (the shipped folder unless the installation file names another) through the same routines as "Atualizar
-// Tabelas", and says what it did. Never touches an existing file; a database it could not finish is deleted;
-// an installation file it can't take is refused before anything is made.
+// Tabelas", and says what it did, line by line. Never touches an existing file. A database is made whole or
+// not at all: a local one under a temporary name beside its own, renamed when whole with its forced writes
+// back on; one through a server marked incomplete until whole (the start-up refuses it, the next creation
+// there drops it). An installation file or a state it can't take is refused before anything is made.
 #include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/conexao.h"
@@ -13,6 +15,8 @@
 #include "core/documentos.h"
 #include "core/fabricante.h"
 #include "core/fuso_servidor.h"
+#include "core/resposta_motor.h"
+#include "core/uf_emissora.h"
 #include "core/varglobal.h"
 #include "platform/sistema.h"
 #include "shell/base_nova.h"
@@ -24,16 +28,27 @@
 #include "shell/tabelas_referencia.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <stdio.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
+// Each line as it happens: whoever watches the creation sees how far it got.
 void Escreve(std::FILE* saida, const QString& texto) {
     std::fputs((texto + u'\n').toUtf8().constData(), saida);
+    std::fflush(saida);
 }
 
 int Conta(TBdfb& bd, const QString& consulta) {
@@ -147,13 +162,18 @@ bool Prepara(TBdfb& bd, const QString& uf, bool financeiro, InstalacaoBaseNova i
                                    "versão %3.")
                         .arg(uf, financeiro ? QStringLiteral("ligado") : QStringLiteral("desligado"),
                              DataVersao.toString(QStringLiteral("dd/MM/yyyy"))));
-    // Through a server this program can't know the zone the server runs in: its own machine records it.
-    Escreve(stdout,
-            bd.MotorNestaMaquina()
-                ? QStringLiteral("Fuso desta máquina registrado para o motor: ") + FusoGravadoDoServidor(bd) +
-                      u'.'
-                : QStringLiteral("Fuso do servidor não registrado: rode ") + ComandoRegistraFuso +
-                      QStringLiteral(" no computador do servidor, como root, antes de usar o banco."));
+    // Through a server elsewhere this program can't know the zone the server runs in: its own machine
+    // records it.
+    const QString fuso = FusoGravadoDoServidor(bd);
+    QString servidor, caminho;
+    SeparaServidorCaminho(bd.FDCon.databaseName(), servidor, caminho);
+    Escreve(stdout, servidor.isEmpty()
+                        ? QStringLiteral("Fuso desta máquina registrado para o motor: ") + fuso + u'.'
+                    : !fuso.isEmpty() ? QStringLiteral("Fuso do servidor registrado: ") + fuso + u'.'
+                                      : QStringLiteral("Fuso do servidor não registrado: rode ") +
+                                            ComandoRegistraFuso + u' ' + caminho +
+                                            QStringLiteral(" no computador do servidor, como root, antes de "
+                                                           "usar o banco."));
     if (!instalacao.comandos.isEmpty() && !bd.ExecSQLList(instalacao.comandos)) {
         Escreve(stderr, QStringLiteral("Não foi possível gravar o que o arquivo de instalação define."));
         return false;
@@ -168,6 +188,51 @@ bool Prepara(TBdfb& bd, const QString& uf, bool financeiro, InstalacaoBaseNova i
     Escreve(stdout, QStringLiteral("Administrador criado com todos os direitos: login %1, senha %2 "
                                    "(troque-a no primeiro acesso).")
                         .arg(LoginAdministradorInicial, SenhaAdministradorInicial));
+    return true;
+}
+
+// The temporary name of a local database being made: its own name, this and the maker's process id.
+const QString SufixoEmCriacao = QStringLiteral(".criando-");
+
+// The temporaries of creations at `caminho` whose process is gone (killed, the machine stopped): never
+// given their name, they are removed. A running creation's is left alone.
+void ApagaAbandonados(const QString& caminho) {
+    const QFileInfo alvo(caminho);
+    const QRegularExpression nome(QStringLiteral("^") + QRegularExpression::escape(alvo.fileName()) +
+                                  QRegularExpression::escape(SufixoEmCriacao) + QStringLiteral("(\\d+)$"));
+    const QDir pasta = alvo.dir();
+    for (const QString& arquivo : pasta.entryList(QDir::Files | QDir::System | QDir::Hidden)) {
+        const QRegularExpressionMatch m = nome.match(arquivo);
+        if (!m.hasMatch()) continue;
+        const pid_t processo = m.captured(1).toInt();
+        if (processo <= 0 || ::kill(processo, 0) == 0 || errno != ESRCH) continue;
+        const QString abandonado = pasta.filePath(arquivo);
+        struct stat s {};
+        // Never through a link planted at such a name.
+        if (::lstat(QFile::encodeName(abandonado).constData(), &s) == 0 && S_ISREG(s.st_mode) &&
+            QFile::remove(abandonado))
+            Escreve(stdout,
+                    QStringLiteral("Apagado o banco incompleto de uma criação interrompida: ") + abandonado);
+    }
+}
+
+// A database a creation through the server left unfinished at `banco` (marked so) is dropped, so the name
+// is free again; anything else there is left, and refused by the engine. False after telling why.
+bool ApagaIncompletoNoServidor(const QString& banco, const AcessoBanco& acesso) {
+    QString erro;
+    QSqlDatabase conexao = AbreConexaoFirebird(banco, acesso.usuario, acesso.senha, erro);
+    const bool incompleto = conexao.isOpen() && MarcadoIncompleto(conexao);
+    FechaConexaoFirebird(conexao);
+    if (!incompleto) return true;
+    if (!ApagaBancoFirebird(banco, acesso.usuario, acesso.senha, erro)) {
+        Escreve(stderr,
+                QStringLiteral("Banco de dados não criado: há em ") + banco +
+                    QStringLiteral(" um banco incompleto de uma criação interrompida, que não pôde ser "
+                                   "apagado (outra criação pode estar em curso): ") +
+                    erro);
+        return false;
+    }
+    Escreve(stdout, QStringLiteral("Apagado o banco incompleto de uma criação interrompida: ") + banco);
     return true;
 }
 
@@ -192,15 +257,22 @@ int main(int argc, char** argv) {
                 QStringLiteral("Uso: zorb-criabase [--sem-financeiro] CAMINHO_DO_BANCO [UF]\n"
                                "Cria um banco de dados novo, com a estrutura completa, a configuração, os "
                                "locais de estoque, as tabelas de referência e um administrador. A UF da "
-                               "empresa é BA quando omitida (notas só são emitidas por empresas da BA e de "
-                               "SE). O financeiro (contas a pagar e a receber) fica ligado, salvo com "
-                               "--sem-financeiro."));
+                               "empresa, ") +
+                    UFsEmissoras().join(QStringLiteral(" ou ")) +
+                    QStringLiteral(" (as únicas cujas notas o programa emite), é BA quando omitida. O "
+                                   "financeiro (contas a pagar e a receber) fica ligado, salvo com "
+                                   "--sem-financeiro."));
         return 2;
     }
     const QString banco = argumentos[0];
     const QString uf = argumentos.size() == 2 ? argumentos[1].trimmed().toUpper() : QStringLiteral("BA");
     if (!UFValida(uf) || uf == QLatin1String("EX")) {
         Escreve(stderr, QStringLiteral("UF inválida: ") + uf);
+        return 2;
+    }
+    // A company whose notes no item could take a rate for is refused before anything is made for it.
+    if (!UFEmiteNotas(uf)) {
+        Escreve(stderr, QStringLiteral("Banco de dados não criado: ") + MsgEmpresaUFNaoEmite(uf));
         return 2;
     }
 
@@ -226,16 +298,39 @@ int main(int argc, char** argv) {
         return 1;
     }
     const AcessoBanco acesso = LeAcessoBanco();
-    if (!CriaBancoFirebird(banco, acesso.usuario, acesso.senha, erro)) {
-        Escreve(stderr, QStringLiteral("Banco de dados não criado: ") + erro);
+    QString servidor, caminho;
+    SeparaServidorCaminho(banco, servidor, caminho);
+    // Made whole or not at all: a local one under a temporary name beside its own, given its name when
+    // whole; one through a server marked until whole, the mark dropping it at the next creation there.
+    QString feito = banco;
+    if (servidor.isEmpty()) {
+        if (struct stat s{}; ::lstat(QFile::encodeName(caminho).constData(), &s) == 0) {
+            Escreve(stderr, QStringLiteral("Banco de dados não criado: ") + MsgArquivoBancoJaExiste(caminho));
+            return 1;
+        }
+        ApagaAbandonados(caminho);
+        feito = caminho + SufixoEmCriacao + QString::number(::getpid());
+    } else if (!ApagaIncompletoNoServidor(banco, acesso)) {
         return 1;
     }
-    Escreve(stdout, QStringLiteral("Banco de dados criado: ") + banco);
-    // Built without waiting for the disk at each of its thousands of commits (a database not finished is
-    // deleted anyway); the forced writes go back on before it is handed over.
-    GravacaoForcadaFirebird(banco, acesso.usuario, acesso.senha, false, erro);
+    if (!CriaBancoFirebird(feito, acesso.usuario, acesso.senha, erro, MarcaCriacaoIncompleta)) {
+        // Named as given: the temporary name is this program's own.
+        Escreve(stderr, QStringLiteral("Banco de dados não criado: ") + erro.replace(feito, banco));
+        return 1;
+    }
+    Escreve(stdout, servidor.isEmpty()
+                        ? QStringLiteral("Banco de dados em criação em ") + feito +
+                              QStringLiteral(", que recebe o nome ") + caminho +
+                              QStringLiteral(" quando estiver completo.")
+                        : QStringLiteral("Banco de dados em criação: ") + banco +
+                              QStringLiteral(" (marcado como incompleto até estar completo)."));
+    // A local one is built without waiting for the disk at each of its thousands of commits (no one uses it
+    // under its temporary name); its forced writes go back on before it takes its name. Through a server,
+    // where the database sits at its name from the start, they stay on.
+    if (servidor.isEmpty() && !GravacaoForcadaFirebird(feito, acesso.usuario, acesso.senha, false, erro))
+        Escreve(stderr, QStringLiteral("A gravação forçada não foi desligada durante a criação: ") + erro);
 
-    QSqlDatabase conexao = AbreConexaoFirebird(banco, acesso.usuario, acesso.senha, erro);
+    QSqlDatabase conexao = AbreConexaoFirebird(feito, acesso.usuario, acesso.senha, erro);
     bool pronto = false;
     if (!conexao.isOpen()) {
         Escreve(stderr, QStringLiteral("Banco de dados criado mas não aberto: ") + erro);
@@ -244,21 +339,34 @@ int main(int argc, char** argv) {
         Bdfb = gateway.get();
         pronto = Prepara(*gateway, uf, financeiro, instalacao);
         Bdfb = nullptr;
+        if (pronto && !MarcaBancoFirebird(conexao, {}, erro)) {
+            Escreve(stderr, QStringLiteral("A marca de banco incompleto não foi retirada: ") + erro);
+            pronto = false;
+        }
     }
     FechaConexaoFirebird(conexao);
-    if (pronto && !GravacaoForcadaFirebird(banco, acesso.usuario, acesso.senha, true, erro)) {
+    if (pronto && servidor.isEmpty() &&
+        !GravacaoForcadaFirebird(feito, acesso.usuario, acesso.senha, true, erro)) {
         Escreve(stderr, QStringLiteral("A gravação forçada do banco de dados não foi ligada: ") + erro);
+        pronto = false;
+    }
+    // RENAME_NOREPLACE: a file put at the name meanwhile is never replaced.
+    if (pronto && servidor.isEmpty() &&
+        ::renameat2(AT_FDCWD, QFile::encodeName(feito).constData(), AT_FDCWD,
+                    QFile::encodeName(caminho).constData(), RENAME_NOREPLACE) != 0) {
+        Escreve(stderr, QStringLiteral("O banco de dados completo não recebeu o nome ") + caminho +
+                            QStringLiteral(": ") + plataforma::CausaErroArquivo(errno));
         pronto = false;
     }
 
     if (!pronto) {
         // A half-built database would only be refused the next time.
-        QString servidor, caminho;
-        SeparaServidorCaminho(banco, servidor, caminho);
-        if (servidor.isEmpty() && QFile::remove(caminho))
-            Escreve(stderr, QStringLiteral("O arquivo incompleto foi apagado: ") + caminho);
+        if (servidor.isEmpty() ? QFile::remove(feito)
+                               : ApagaBancoFirebird(banco, acesso.usuario, acesso.senha, erro))
+            Escreve(stderr, QStringLiteral("O banco de dados incompleto foi apagado."));
         return 1;
     }
+    Escreve(stdout, QStringLiteral("Banco de dados criado: ") + banco);
     Escreve(stdout, QStringLiteral("Pronto."));
     return 0;
 }

@@ -98,8 +98,8 @@ protected:
         const ExecucaoCriaBase criacao = RodaCriaBase(CaminhoPrograma(QStringLiteral("zorb-criabase")),
                                                       {banco_}, plataforma::PastaExecutavel());
         ASSERT_EQ(criacao.codigo, 0) << criacao.erros.toStdString();
-        // Made through the server, it has no zone yet: recorded as scripts/servidor-firebird records it.
-        GravaFusoNaBase(banco_, qEnvironmentVariable("ZORB_TESTES_SERVIDOR_FUSO"));
+        // Made through the server on this machine, it has the zone the server runs in.
+        ASSERT_EQ(FusoGravadoNaBase(banco_), qEnvironmentVariable("ZORB_TESTES_SERVIDOR_FUSO"));
         GravaArquivoExe(QStringLiteral("ZORB.CS"), banco_.toLocal8Bit() + "\r\n");
         ASSERT_TRUE(Inicia({QStringLiteral("BKSERV")}).Continua());
         TipoInstalacao = QChar('S');

@@ -44,9 +44,7 @@ Base& Instalada() {
         RodaCriaBase(CaminhoPrograma(QStringLiteral("zorb-criabase")), {nova->caminho});
     if (criacao.codigo != 0) throw std::runtime_error("zorb-criabase falhou: " + criacao.erros.toStdString());
     QString erro;
-    // The tests' commits don't wait for the disk: nothing of this database must outlive the machine.
-    if (!GravacaoForcadaFirebird(nova->caminho, UsuarioBancoTeste, SenhaBancoTeste, false, erro))
-        throw std::runtime_error("Gravação forçada da base instalada não desligada: " + erro.toStdString());
+    // Left with its forced writes on, as handed over: the start-up turns them back on anyway.
     nova->conexao = AbreConexaoFirebird(nova->caminho, UsuarioBancoTeste, SenhaBancoTeste, erro);
     if (!nova->conexao.isOpen()) throw std::runtime_error("Base instalada não aberta: " + erro.toStdString());
     base = std::move(nova);

@@ -9,6 +9,7 @@
 #include "shell/estrutura_bd.h"
 #include "shell/estrutura_tabelas.h"
 #include "shell/senhas_usuario.h"
+#include "tests/shell/recusa_uf_readme.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/caminhos_teste.h"
 #include "tests/support/criabase_teste.h"
@@ -16,9 +17,11 @@
 
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
@@ -28,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <memory>
 
 namespace {
@@ -397,10 +401,13 @@ TEST(CriaBase, RecusaArquivoExistenteEArgumentosErrados) {
         {{}, "Uso: zorb-criabase"},
         {{pasta.filePath("a.fdb"), "XX"}, "UF inválida: XX"},
         {{pasta.filePath("b.fdb"), "EX"}, "UF inválida: EX"},
+        // a state whose notes the program can't issue, in the words the README uses
+        {{pasta.filePath("mg.fdb"), "mg"}, RecusaUFMGDoReadme()},
         {{pasta.filePath("c.fdb"), "SP", "demais"}, "Uso: zorb-criabase"},
         {{"--sem-contas", pasta.filePath("e.fdb")}, "--sem-financeiro"},
         {{pasta.filePath("pasta_que_nao_existe/d.fdb")}, "não criado"},
     };
+    ASSERT_STRNE(RecusaUFMGDoReadme(), "") << "o README não cita a recusa de MG";
     for (const Caso& caso : casos) {
         const Execucao e = RodaCriaBase(caso.argumentos);
         EXPECT_NE(e.codigo, 0) << caso.mensagem;
@@ -410,4 +417,91 @@ TEST(CriaBase, RecusaArquivoExistenteEArgumentosErrados) {
     ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
     EXPECT_EQ(arquivo.readAll(), QByteArray("nao e um banco"));
     EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files), QStringList{"existente.fdb"});
+}
+
+namespace {
+
+// Whether the database at `caminho` is whole as handed over: not marked incomplete, its company, users and
+// cities in, its forced writes on. Empty when so; else what is wrong.
+QString FaltaNoBancoInteiro(const QString& caminho) {
+    QString erro;
+    QSqlDatabase conexao = AbreConexaoFirebird(caminho, UsuarioBancoTeste, SenhaBancoTeste, erro);
+    if (!conexao.isOpen()) return QStringLiteral("não abre: ") + erro;
+    QStringList faltas;
+    if (CriacaoIncompleta(conexao)) faltas << QStringLiteral("marcado incompleto");
+    if (GravacaoForcadaLigada(conexao) != true) faltas << QStringLiteral("gravação forçada desligada");
+    if (Valor(conexao, "select count(*) from CONFIG") != "1") faltas << QStringLiteral("sem CONFIG");
+    if (Valor(conexao, "select count(*) from USUARIO") != "1") faltas << QStringLiteral("sem administrador");
+    if (Valor(conexao, "select count(*) from TA_CIDADE") != "5570")
+        faltas << QStringLiteral("sem as cidades");
+    FechaConexaoFirebird(conexao);
+    return faltas.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+// Killed after each line of its progress, a creation leaves at the database's name nothing or a whole
+// database with its forced writes on, never a half-made one; the next creation at the same name goes
+// through, and removes what the killed ones left under their temporary names.
+TEST(CriaBase, MortaACadaPassoNaoDeixaBancoPelaMetade) {
+    QTemporaryDir pasta;
+    const QString caminho = pasta.filePath(QStringLiteral("morta.fdb"));
+    const QString programa = CaminhoPrograma(QStringLiteral("zorb-criabase"));
+    // Within this the rounds go on; the last one runs to the end whatever the time.
+    constexpr qint64 Orcamento = 300000;
+    QElapsedTimer gasto;
+    gasto.start();
+    int rodadas = 0;
+    QString saidaFinal;
+    for (int passo = 1;; ++passo) {
+        SCOPED_TRACE(passo);
+        const bool ultima = gasto.elapsed() > Orcamento;
+        QProcess processo;
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.remove(QStringLiteral("ZORB_PASTA_EXE"));
+        processo.setProcessEnvironment(ambiente);
+        processo.start(programa, {caminho});
+        ASSERT_TRUE(processo.waitForStarted());
+        // The lines of its own progress, not those telling what an earlier round left.
+        int linhas = 0;
+        bool morta = false;
+        QString saida;
+        while (!morta && processo.state() != QProcess::NotRunning) {
+            processo.waitForReadyRead(200);
+            while (!morta && processo.canReadLine()) {
+                const QString linha = QString::fromUtf8(processo.readLine());
+                saida += linha;
+                if (linha.startsWith(QStringLiteral("Apagado"))) continue;
+                if (!ultima && ++linhas == passo) {
+                    processo.kill();
+                    morta = true;
+                }
+            }
+        }
+        // Already finished, it has nothing more to wait for.
+        if (processo.state() != QProcess::NotRunning) ASSERT_TRUE(processo.waitForFinished(600000));
+        saida += QString::fromUtf8(processo.readAllStandardOutput());
+        ++rodadas;
+        // Its last line written and the process killed before it ended: all the same, nothing half-made.
+        if (QFileInfo::exists(caminho) || QFileInfo(caminho).isSymLink()) {
+            const QString falta = FaltaNoBancoInteiro(caminho);
+            EXPECT_TRUE(falta.isEmpty()) << falta.toStdString() << "\n" << saida.toStdString();
+        }
+        if (!morta || processo.exitStatus() == QProcess::NormalExit) {
+            saidaFinal = saida + QString::fromUtf8(processo.readAllStandardError());
+            ASSERT_EQ(processo.exitCode(), 0) << saidaFinal.toStdString();
+            break;
+        }
+        // A whole one goes, so the next round makes it again.
+        if (QFileInfo::exists(caminho)) {
+            ASSERT_TRUE(QFile::remove(caminho));
+        }
+    }
+    std::cout << "[ rodadas  ] " << rodadas << " criações, " << rodadas - 1 << " mortas a cada passo, em "
+              << gasto.elapsed() / 1000 << " s\n";
+    EXPECT_EQ(FaltaNoBancoInteiro(caminho), QString());
+    // What the killed rounds left under their temporary names went with the last one.
+    EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList{QStringLiteral("morta.fdb")});
+    EXPECT_GE(rodadas, 3) << saidaFinal.toStdString();
 }

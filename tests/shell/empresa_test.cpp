@@ -6,6 +6,7 @@
 #include "shell/empresa.h"
 #include "shell/estrutura_bd.h"
 #include "shell/sobre.h"
+#include "tests/shell/recusa_uf_readme.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/estrutura_teste.h"
@@ -28,7 +29,7 @@
 namespace {
 
 const QString CNPJValido = QStringLiteral("11222333000181");
-const QString IEValidaRJ = QStringLiteral("81473021");
+const QString IEValidaSE = QStringLiteral("279018347");
 const QString SemAcesso = QStringLiteral("Você não tem acesso a esta opção do sistema.");
 
 QString Config(const QString& coluna) {
@@ -58,18 +59,19 @@ protected:
             "PRO_COMPLEMENTO,PRO_BAIRRO,PRO_CEP,PRO_CONTATO,PRO_TEL,PRO_FAX,PRO_HAB_DIFERIMENTO,"
             "REAL_PRESUMIDO,COD_PROSOFT,SERIE_NF,FILIAL,SERIE_NFC,LENG_MAT_ID,QUANT_FRAC,FINANCEIRO)"
             "values('" +
-            CNPJValido + "','" + IEValidaRJ +
-            "','EMPRESA TESTE LTDA','NITEROI','RJ',"
+            CNPJValido + "','" + IEValidaSE +
+            "','EMPRESA TESTE LTDA','ARACAJU','SE',"
             "'RUA UM','120','','CENTRO','24020000','MARIA','2126200000','','','R',7,'1',0,'2',20,'N','N')");
         // The company's city comes from the city table.
         ExecutaTeste(
-            "update or insert into TA_CIDADE(CODIGO,UF,NOME)values(3303302,'RJ','NITEROI')matching(CODIGO)");
-        ExecutaTeste("update or insert into TA_CIDADE(CODIGO,UF,NOME)values(3304557,'RJ','RIO DE JANEIRO')"
-                     "matching(CODIGO)");
+            "update or insert into TA_CIDADE(CODIGO,UF,NOME)values(2800308,'SE','ARACAJU')matching(CODIGO)");
+        ExecutaTeste(
+            "update or insert into TA_CIDADE(CODIGO,UF,NOME)values(2804805,'SE','NOSSA SENHORA DO SOCORRO')"
+            "matching(CODIGO)");
         cnpj_ = CNPJEmpresa;
         uf_ = UFEmpresa;
         CNPJEmpresa = CNPJValido;
-        UFEmpresa = QStringLiteral("RJ");
+        UFEmpresa = QStringLiteral("SE");
         msg_ = MsgSemAcesso;
         MsgSemAcesso = SemAcesso;
         direitos_ = Direitos;
@@ -144,15 +146,17 @@ struct CasoCheck {
 // Each case breaks its field and every field after it, so that the check's place in the order shows.
 TEST_F(TelaEmpresa, CatorzeChecksNaOrdemComMensagemEFoco) {
     const std::vector<CasoCheck> casos = {
+        // a company of a state whose notes the program can't issue, in the words the README uses
+        {"uf sem emissão", [](TfrmEmp& t) { t.edtUF->setText("MG"); }, RecusaUFMGDoReadme(), &TfrmEmp::edtUF},
         {"nome", [](TfrmEmp& t) { t.edtNome->setText("  "); }, "O Campo \"Empresa\" é obrigatório.",
          &TfrmEmp::edtNome},
         {"cnpj", [](TfrmEmp& t) { t.edtCNPJ->setText("11222333000182"); }, "CNPJ Inválido.",
          &TfrmEmp::edtCNPJ},
-        {"ie", [](TfrmEmp& t) { t.edtIE->setText("81473022"); }, "", &TfrmEmp::edtIE},
+        {"ie", [](TfrmEmp& t) { t.edtIE->setText("279018348"); }, "", &TfrmEmp::edtIE},
         {"municipio", [](TfrmEmp& t) { t.edtMunicipio->setText(" "); },
          "O Campo \"Município\" é obrigatório.", &TfrmEmp::edtMunicipio},
-        {"municipio fora da tabela", [](TfrmEmp& t) { t.edtMunicipio->setText("Niterói Velho"); },
-         "Cidade \"NITEROI VELHO\" inexistente em \"RJ\".", &TfrmEmp::edtMunicipio},
+        {"municipio fora da tabela", [](TfrmEmp& t) { t.edtMunicipio->setText("Aracaju Velho"); },
+         "Cidade \"ARACAJU VELHO\" inexistente em \"SE\".", &TfrmEmp::edtMunicipio},
         {"logradouro", [](TfrmEmp& t) { t.edtLogradouro->clear(); }, "O Campo \"Logradouro\" é obrigatório.",
          &TfrmEmp::edtLogradouro},
         {"numero",
@@ -187,6 +191,7 @@ TEST_F(TelaEmpresa, CatorzeChecksNaOrdemComMensagemEFoco) {
         {"filial", [](TfrmEmp& t) { t.edtFilial->setText("100"); }, "Número da filial inválido.",
          &TfrmEmp::edtFilial},
     };
+    ASSERT_STRNE(RecusaUFMGDoReadme(), "") << "o README não cita a recusa de MG";
     TfrmEmp tela;
     tela.cmdAlterarClick();
     ASSERT_TRUE(tela.EmEdicao());
@@ -199,7 +204,7 @@ TEST_F(TelaEmpresa, CatorzeChecksNaOrdemComMensagemEFoco) {
         c->muda(tela);
         Roteiro().EsperaMensagem(*c->mensagem
                                      ? QString(c->mensagem)
-                                     : QStringLiteral("Inscrição Estadual 81473022 inválida para RJ"));
+                                     : QStringLiteral("Inscrição Estadual 279018348 inválida para SE"));
         tela.cmdConfirmarClick();
         EXPECT_EQ(Roteiro().Mensagens().size(), 1);
         // The city's edit box hands its focus to its list, as Qt does.
@@ -273,7 +278,7 @@ TEST_F(TelaEmpresa, ComplementoSemNumeroAceitoEGravaTudoComUFIntacta) {
     EXPECT_EQ(Config("FILIAL"), "5");
     EXPECT_EQ(Config("COD_PROSOFT"), "999");
     EXPECT_EQ(Config("PRO_FAX"), "2126201111");
-    EXPECT_EQ(Config("PRO_UF"), "RJ");
+    EXPECT_EQ(Config("PRO_UF"), "SE");
     EXPECT_EQ(Config("PRO_CNPJ"), CNPJValido);
     EXPECT_TRUE(tela.edtUF->isReadOnly());
     // The session's copies are not refreshed by an ordinary save.
@@ -307,10 +312,10 @@ TEST_F(TelaEmpresa, DuasEstacoesAlteramAEmpresaAoMesmoTempo) {
          "",
          {{"REAL_PRESUMIDO", "P"}, {"SERIE_NF", "7"}, {"FILIAL", "3"}}},
         {"municipio e numero",
-         [](TfrmEmp& t) { t.edtMunicipio->setText("rio de janeiro"); },
+         [](TfrmEmp& t) { t.edtMunicipio->setText("nossa senhora do socorro"); },
          [](TfrmEmp& t) { t.edtNumero->setText("9"); },
          "",
-         {{"PRO_MUNICIPIO", "RIO DE JANEIRO"}, {"PRO_NUMERO", "9"}}},
+         {{"PRO_MUNICIPIO", "NOSSA SENHORA DO SOCORRO"}, {"PRO_NUMERO", "9"}}},
         {"mesmo campo",
          [](TfrmEmp& t) { t.edtNome->setText("NOME DA OUTRA"); },
          [](TfrmEmp& t) {
@@ -330,7 +335,7 @@ TEST_F(TelaEmpresa, DuasEstacoesAlteramAEmpresaAoMesmoTempo) {
         SCOPED_TRACE(c.nome);
         ExecutaTeste(
             "update CONFIG set PRO_NOME='EMPRESA TESTE LTDA',PRO_TEL='2126200000',PRO_CONTATO='MARIA',"
-            "REAL_PRESUMIDO='R',SERIE_NF='1',FILIAL=0,PRO_MUNICIPIO='NITEROI',PRO_NUMERO='120',"
+            "REAL_PRESUMIDO='R',SERIE_NF='1',FILIAL=0,PRO_MUNICIPIO='ARACAJU',PRO_NUMERO='120',"
             "COD_PROSOFT=7");
         TfrmEmp tela;
         tela.cmdAlterarClick();
@@ -369,19 +374,19 @@ TEST_F(TelaEmpresa, MunicipioEscolhidoDaTabelaDeCidadesDoEstado) {
     QStringList cidades;
     for (int i = 0; i < tela.cboMunicipio->count(); ++i)
         cidades << tela.cboMunicipio->itemText(i);
-    EXPECT_TRUE(cidades.contains("NITEROI"));
-    EXPECT_TRUE(cidades.contains("RIO DE JANEIRO"));
+    EXPECT_TRUE(cidades.contains("ARACAJU"));
+    EXPECT_TRUE(cidades.contains("NOSSA SENHORA DO SOCORRO"));
     for (const QString& c : cidades)
-        EXPECT_EQ(ValorTeste("select UF from TA_CIDADE where NOME='" + c + "'").toString().trimmed(), "RJ")
+        EXPECT_EQ(ValorTeste("select UF from TA_CIDADE where NOME='" + c + "'").toString().trimmed(), "SE")
             << c.toStdString();
     EXPECT_FALSE(tela.cboMunicipio->isEnabled());
     tela.cmdAlterarClick();
     EXPECT_TRUE(tela.cboMunicipio->isEnabled());
     // Typed as a person would, stored as the table keeps it, so the notes find its code.
-    tela.edtMunicipio->setText(" rio de janeiro ");
+    tela.edtMunicipio->setText(" nossa senhora do socorro ");
     tela.cmdConfirmarClick();
     EXPECT_FALSE(tela.EmEdicao());
-    EXPECT_EQ(Config("PRO_MUNICIPIO"), "RIO DE JANEIRO");
+    EXPECT_EQ(Config("PRO_MUNICIPIO"), "NOSSA SENHORA DO SOCORRO");
 }
 
 TEST_F(TelaEmpresa, CancelarNormalReleDadosGravados) {
@@ -435,7 +440,7 @@ TEST_F(TelaEmpresa, CamposNumericosRecusamLetrasEEnterPassaAoProximo) {
 }
 
 TEST_F(TelaEmpresa, InscricaoInvalidaAbreEmReparoMesmoPelaArvore) {
-    ExecutaTeste("update CONFIG set PRO_IE='81473022'");
+    ExecutaTeste("update CONFIG set PRO_IE='279018348'");
     TfrmEmp tela;
     EXPECT_TRUE(tela.EmEdicao());
     EXPECT_TRUE(tela.EmReparo());
@@ -447,7 +452,7 @@ TEST_F(TelaEmpresa, InscricaoInvalidaAbreEmReparoMesmoPelaArvore) {
 }
 
 TEST_F(TelaEmpresa, InicioComInscricaoInvalidaCanceladoEncerraPrograma) {
-    ExecutaTeste("update CONFIG set PRO_IE='81473022'");
+    ExecutaTeste("update CONFIG set PRO_IE='279018348'");
     bool abriu = false;
     InstalaInterceptadorFormularios([&](QDialog& f, const QString& nome) {
         abriu = true;
@@ -461,16 +466,15 @@ TEST_F(TelaEmpresa, InicioComInscricaoInvalidaCanceladoEncerraPrograma) {
     EXPECT_FALSE(VerificaEmpresaInicio());
     EXPECT_TRUE(abriu);
     EXPECT_EQ(fins_, 1);
-    EXPECT_EQ(Config("PRO_IE"), "81473022");
+    EXPECT_EQ(Config("PRO_IE"), "279018348");
 }
 
 TEST_F(TelaEmpresa, InicioReparadoRecarregaEmpresaDaSessao) {
+    ExecutaTeste("update CONFIG set PRO_CNPJ='', PRO_UF='BA', PRO_IE='47615845', PRO_MUNICIPIO='SALVADOR'");
     ExecutaTeste(
-        "update CONFIG set PRO_CNPJ='', PRO_UF='SP', PRO_IE='110042490114', PRO_MUNICIPIO='CAMPINAS'");
-    ExecutaTeste(
-        "update or insert into TA_CIDADE(CODIGO,UF,NOME)values(3509502,'SP','CAMPINAS')matching(CODIGO)");
+        "update or insert into TA_CIDADE(CODIGO,UF,NOME)values(2927408,'BA','SALVADOR')matching(CODIGO)");
     CNPJEmpresa.clear();
-    UFEmpresa = QStringLiteral("SP");
+    UFEmpresa = QStringLiteral("BA");
     InstalaInterceptadorFormularios([&](QDialog& f, const QString&) {
         auto& tela = static_cast<TfrmEmp&>(f);
         EXPECT_TRUE(tela.EmReparo());
@@ -483,7 +487,7 @@ TEST_F(TelaEmpresa, InicioReparadoRecarregaEmpresaDaSessao) {
     EXPECT_EQ(fins_, 0);
     EXPECT_EQ(Config("PRO_CNPJ"), CNPJValido);
     EXPECT_EQ(CNPJEmpresa.trimmed(), CNPJValido);
-    EXPECT_EQ(UFEmpresa.trimmed(), "SP");
+    EXPECT_EQ(UFEmpresa.trimmed(), "BA");
 }
 
 // A company registered since July 2026: its CNPJ typed in lower case goes in upper case, is accepted,

@@ -2,6 +2,7 @@
 // marker, on-disk structure, version stamp and structure upgrade, and every way it ends.
 #include "core/bdfb.h"
 #include "core/conexao.h"
+#include "core/criabanco.h"
 #include "core/relogio_empresa.h"
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
@@ -13,6 +14,7 @@
 #include "tests/shell/inicio_apoio.h"
 #include "tests/support/administrador_teste.h"
 #include "tests/support/arquivos_teste.h"
+#include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/fifo_na_pasta.h"
 #include "tests/support/limpeza_teste.h"
@@ -319,6 +321,53 @@ TEST_F(InicioPrograma, BancoDeOutraVersaoDoFirebirdERecusadoComOODSEncontrado) {
     EXPECT_EQ(r.desfecho, DesfechoInicio::VersaoODS);
     EXPECT_EQ(r.codigoSaida, SaidaFalha);
     EXPECT_EQ(LeMarca("Zorb"), MarcaPropria());
+}
+
+// A database whose creation was killed midway (marked incomplete, or killed before even that, without its
+// tables) is told as such, not as a grave error, and nothing is done in it. Forced writes found off (a
+// power cut may then corrupt the database) go back on, and the installation's record says so.
+TEST_F(InicioPrograma, BancoIncompletoDitoEGravacaoForcadaReligada) {
+    QTemporaryDir pasta;
+    const struct {
+        const char* arquivo;
+        QString marca;
+    } casos[] = {{"marcado.fdb", MarcaCriacaoIncompleta}, {"sem_tabelas.fdb", QString()}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.arquivo);
+        NovoCaso();
+        const QString banco = pasta.filePath(QString::fromUtf8(c.arquivo));
+        QString erro;
+        ASSERT_TRUE(CriaBancoFirebird(banco, UsuarioBancoTeste, SenhaBancoTeste, erro, c.marca))
+            << erro.toStdString();
+        GravaArquivoExe(QStringLiteral("ZORB.CS"), banco.toLocal8Bit() + "\r\n");
+        Roteiro().EsperaMensagem(MsgBancoIncompleto(banco));
+
+        const ResultadoInicio r = Inicia();
+
+        EXPECT_EQ(r.desfecho, DesfechoInicio::BancoIncompleto);
+        EXPECT_EQ(r.codigoSaida, SaidaFalha);
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
+
+    NovoCaso();
+    ConfiguraServidor();
+    const QString registro = plataforma::ArquivoPastaExecutavel(QStringLiteral("ZORB_INSTALACAO.LOG"));
+    QFile::remove(registro);
+    QString erro;
+    ASSERT_TRUE(
+        GravacaoForcadaFirebird(CaminhoBaseInstalada(), UsuarioBancoTeste, SenhaBancoTeste, false, erro))
+        << erro.toStdString();
+    ASSERT_EQ(ValorNaBase(QStringLiteral("select MON$FORCED_WRITES from MON$DATABASE")).toInt(), 0);
+
+    ASSERT_TRUE(Inicia().Continua());
+
+    EXPECT_EQ(ValorNaBase(QStringLiteral("select MON$FORCED_WRITES from MON$DATABASE")).toInt(), 1);
+    QFile arquivo(registro);
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(arquivo.readAll())
+                    .contains(QStringLiteral("a gravação forçada estava desligada e foi ligada")));
+    arquivo.close();
+    QFile::remove(registro);
 }
 
 // Every transaction that starts costs the engine a synchronous write of its header: on a database already

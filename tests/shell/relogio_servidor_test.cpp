@@ -8,12 +8,16 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/segunda_estacao.h"
 
+#include <QSysInfo>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
+
+#include <ctime>
 
 namespace {
 
@@ -121,10 +125,11 @@ TEST(ServidorFirebird, FusoGravadoLidoNoInvernoENoVerao) {
     }
 }
 
-// What a workstation's start makes of the recorded zone, the server's wall clock and its own UTC clock:
-// nothing when they agree; a zone missing, or a clock of this workstation out of step with the server's, told
-// (the company dating by the server's clock); a record the server's clock contradicts while the two clocks
-// keep step, refused, naming the command that mends it.
+// What a workstation's start makes of the recorded zone, the server's wall clock and its own clocks:
+// nothing when they agree; a zone missing while the two wall clocks agree, or a clock of this workstation
+// out of step with the server's, told (the company dating by the server's clock); a zone missing while the
+// wall clocks differ, or a record the server's clock contradicts while the two clocks keep step, refused,
+// naming the command that mends it.
 TEST(ConfereFusoGravado, DizOuRecusaConformeORelogioDoServidor) {
     const QDateTime agora(QDate(2026, 12, 15), QTime(22, 34), Qt::UTC);
     // AvisoDaEstacao: this workstation's clock to mend, no record.
@@ -135,6 +140,7 @@ TEST(ConfereFusoGravado, DizOuRecusaConformeORelogioDoServidor) {
         QDateTime parede, agoraUtc;
         Juizo juizo;
         const char* contem;
+        QDateTime paredeEstacao = {}; // this workstation's wall clock; unset: the server's
     } casos[] = {
         {"fuso que confere", "America/Sao_Paulo", QDateTime(QDate(2026, 12, 15), QTime(19, 34)), agora, Nada,
          ""},
@@ -148,6 +154,18 @@ TEST(ConfereFusoGravado, DizOuRecusaConformeORelogioDoServidor) {
         {"sem fuso", "", QDateTime(QDate(2026, 12, 15), QTime(19, 34)), agora, Aviso, "não está registrado"},
         {"fuso inválido", "Lua/Base", QDateTime(QDate(2026, 12, 15), QTime(19, 34)), agora, Aviso,
          "não está registrado"},
+        {"sem fuso, relógio desta estação 3 minutos à frente", "",
+         QDateTime(QDate(2026, 12, 15), QTime(19, 34)), agora, Aviso, "não está registrado",
+         QDateTime(QDate(2026, 12, 15), QTime(19, 37))},
+        {"sem fuso, estação 3 horas adiantada", "", QDateTime(QDate(2026, 12, 15), QTime(19, 34)),
+         agora.addSecs(3 * 3600), Recusa,
+         "o relógio dele marca 15/12/2026 19:34 enquanto o desta estação marca 15/12/2026 22:34",
+         QDateTime(QDate(2026, 12, 15), QTime(22, 34))},
+        {"sem fuso, estação 16 horas adiantada", "", QDateTime(QDate(2026, 12, 15), QTime(19, 34)),
+         agora.addSecs(16 * 3600), Recusa, "o programa não será executado",
+         QDateTime(QDate(2026, 12, 16), QTime(11, 34))},
+        {"fuso inválido, estação em outro fuso", "Lua/Base", QDateTime(QDate(2026, 12, 15), QTime(19, 34)),
+         agora, Recusa, "não está registrado", QDateTime(QDate(2026, 12, 15), QTime(18, 34))},
         {"estação 20 minutos atrasada", "America/Sao_Paulo", QDateTime(QDate(2026, 12, 15), QTime(19, 34)),
          agora.addSecs(-20 * 60), AvisoDaEstacao, "é o relógio desta estação que está errado"},
         {"banco de Manaus num servidor em UTC", "America/Manaus",
@@ -162,7 +180,8 @@ TEST(ConfereFusoGravado, DizOuRecusaConformeORelogioDoServidor) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
-        const ConferenciaFuso conferencia = ConfereFusoGravado(c.gravado, c.parede, c.agoraUtc);
+        const ConferenciaFuso conferencia = ConfereFusoGravado(
+            c.gravado, c.parede, c.agoraUtc, c.paredeEstacao.isValid() ? c.paredeEstacao : c.parede);
         EXPECT_EQ(conferencia.recusa, c.juizo == Recusa);
         if (c.juizo == Nada) {
             EXPECT_TRUE(conferencia.mensagem.isEmpty()) << conferencia.mensagem.toStdString();
@@ -174,4 +193,77 @@ TEST(ConfereFusoGravado, DizOuRecusaConformeORelogioDoServidor) {
                   c.juizo != AvisoDaEstacao)
             << conferencia.mensagem.toStdString();
     }
+}
+
+// No zone recorded: a workstation whose clock reads as the server's is only told, one whose clock is 3 h
+// ahead, or behind, dates nothing (the server's clock measured against it would date the company 3 h off).
+TEST(ServidorFirebird, SemFusoRegistradoEstacaoForaDoRelogioDoServidorNaoData) {
+    if (ServidorBancoTeste().isEmpty())
+        GTEST_SKIP()
+            << "sem servidor Firebird (ZORB_TESTES_SERVIDOR): rode pelo tests/support/com_servidor_firebird";
+    QString fuso = qEnvironmentVariable("ZORB_TESTES_SERVIDOR_FUSO");
+    if (fuso.isEmpty()) fuso = QString::fromUtf8(QTimeZone::systemTimeZoneId());
+    const FusoDoServidorGravado semRegistro(QString{});
+    const Volta volta;
+    // This machine in the server's zone, so that only the clock moved by each case differs.
+    const bool tinhaTz = qEnvironmentVariableIsSet("TZ");
+    const QByteArray tz = qgetenv("TZ");
+    qputenv("TZ", fuso.toUtf8());
+    tzset();
+    RelogioDaMaquinaUtc = &RelogioErrado;
+    for (const auto& [fora, recusa] : {std::pair{qint64(0), false}, std::pair{qint64(3 * 3600), true},
+                                       std::pair{qint64(-3 * 3600), true}}) {
+        SCOPED_TRACE(fora);
+        foraSegundos = fora;
+        SegundaEstacao estacao;
+        ConferenciaFuso conferencia;
+        estacao.Faz([&] { conferencia = ConfereFusoDoServidor(estacao.Banco()); });
+        EXPECT_EQ(conferencia.recusa, recusa) << conferencia.mensagem.toStdString();
+        EXPECT_TRUE(conferencia.mensagem.contains(QStringLiteral("não está registrado")))
+            << conferencia.mensagem.toStdString();
+    }
+    if (tinhaTz)
+        qputenv("TZ", tz);
+    else
+        qunsetenv("TZ");
+    tzset();
+}
+
+// A server is on this machine when its address is the loopback, one of this machine's own, or a name that
+// resolves to one of them; a server elsewhere, or a name nobody resolves, is not.
+TEST(FusoDoServidor, ServidorNestaMaquinaPeloEnderecoOuPeloNome) {
+    const struct {
+        QString servidor;
+        bool daqui;
+    } casos[] = {
+        {QStringLiteral("localhost"), true},
+        {QStringLiteral("localhost/3050"), true},
+        {QStringLiteral("127.0.0.1/3051"), true},
+        {QStringLiteral("127.0.1.1"), true},
+        {QSysInfo::machineHostName(), true},
+        // TEST-NET-1 (RFC 5737): no machine's address
+        {QStringLiteral("192.0.2.7/3050"), false},
+        {QStringLiteral("servidor-que-nao-existe.invalid"), false},
+        {QString(), false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.servidor.toStdString());
+        EXPECT_EQ(ServidorNestaMaquina(c.servidor), c.daqui);
+    }
+}
+
+// The zone of a server on this machine: the server's own name for it when that gives the offset measured,
+// else this machine's, else the offset itself.
+TEST(FusoDoServidor, FusoMedidoPeloNomeQueConfereOuPeloDeslocamento) {
+    const QDateTime agora(QDate(2027, 1, 15), QTime(15, 0), Qt::UTC);
+    const QDateTime manaus(QDate(2027, 1, 15), QTime(11, 0));
+    EXPECT_EQ(
+        FusoMedidoNestaMaquina(manaus, agora, {QStringLiteral("America/Manaus"), QStringLiteral("UTC")}),
+        QStringLiteral("America/Manaus"));
+    EXPECT_EQ(FusoMedidoNestaMaquina(manaus, agora, {QString(), QStringLiteral("America/Manaus")}),
+              QStringLiteral("America/Manaus"));
+    // A name whose offset is not the one measured (the server restarted in another zone) is not taken.
+    EXPECT_EQ(
+        FusoMedidoNestaMaquina(manaus, agora, {QStringLiteral("America/Bahia"), QStringLiteral("Lua/Base")}),
+        QStringLiteral("UTC-04:00"));
 }

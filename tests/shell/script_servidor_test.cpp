@@ -107,7 +107,7 @@ protected:
         Grava(exe_ + QStringLiteral("/ZORB_INSTALACAO.INI"),
               "[Banco]\nSenha=" + senha + "\n[Fabricante]\nServidor=" + tabelas + "/servidor\n");
     }
-    int Roda() {
+    int Roda(const QStringList& argumentos = {}) {
         QProcess p;
         QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
         ambiente.remove(QStringLiteral("ZORB_PASTA_EXE"));
@@ -125,7 +125,8 @@ protected:
         ambiente.insert(QStringLiteral("ZORB_FIREBIRD_SERVICO"), QStringLiteral("zorb-teste-sem-servico"));
         p.setProcessEnvironment(ambiente);
         p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStringLiteral("bash"), {casa_.filePath(QStringLiteral("copia/scripts/servidor-firebird"))});
+        p.start(QStringLiteral("bash"),
+                QStringList{casa_.filePath(QStringLiteral("copia/scripts/servidor-firebird"))} + argumentos);
         if (!p.waitForFinished(120000)) return -1;
         saida_ = QString::fromUtf8(p.readAll());
         return p.exitCode();
@@ -396,6 +397,27 @@ TEST_F(ScriptServidor, FusoDeOutroLugarNadaDataAteOScriptRegistrarODoServidor) {
     GravaArquivoExe(QStringLiteral("ZORB.CS"), linha.toLocal8Bit() + "\r\n");
     ASSERT_TRUE(Inicia({QStringLiteral("BKSERV")}).Continua());
     EXPECT_LE(std::abs(Bdfb->InstanteServidor().secsTo(QDateTime::currentDateTimeUtc())), 5);
+}
+
+// Given a database made through this machine's server (not the data root's), the script serves that one and
+// records its zone, whatever zone it held.
+TEST_F(ScriptServidor, FusoRegistradoNoBancoDadoComoArgumento) {
+    const QString caminho = servidor_.filePath(QStringLiteral("data/OUTRO.FDB"));
+    const QString linha = QStringLiteral("localhost/") + Porta() + u':' + caminho;
+    const ExecucaoCriaBase criacao =
+        RodaCriaBase(CaminhoPrograma(QStringLiteral("zorb-criabase")), {linha}, exe_);
+    ASSERT_EQ(criacao.codigo, 0) << criacao.erros.toStdString();
+    GravaFusoNaBase(linha, QStringLiteral("Asia/Tokyo"));
+
+    ASSERT_EQ(Roda({linha}), 0) << saida_.toStdString();
+
+    const QString fuso = qEnvironmentVariable("ZORB_TESTES_SERVIDOR_FUSO");
+    EXPECT_EQ(FusoGravadoNaBase(linha), fuso);
+    EXPECT_TRUE(saida_.contains(QStringLiteral("Fuso do servidor registrado: ") + fuso))
+        << saida_.toStdString();
+    EXPECT_EQ(Le(exe_ + QStringLiteral("/ZORB.CS")), linha + u'\n');
+    // The data root's own database was neither made nor touched.
+    EXPECT_FALSE(QFileInfo::exists(raiz() + QStringLiteral("/dados/ZORB.FDB")));
 }
 
 } // namespace

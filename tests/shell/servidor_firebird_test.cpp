@@ -3,11 +3,18 @@
 #include "core/bdfb.h"
 #include "core/conexao.h"
 #include "core/criabanco.h"
+#include "core/fuso_servidor.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/caminhos_teste.h"
+#include "tests/support/criabase_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -56,6 +63,83 @@ TEST(ServidorFirebird, SenhaErradaEDizADoServidor) {
     EXPECT_EQ(erro,
               QStringLiteral("A senha do banco de dados desta estação difere da do servidor. Copie de novo o "
                              "arquivo de instalação do servidor para esta estação."));
+    FechaConexaoFirebird(conexao);
+}
+
+// Made by zorb-criabase through the server of this machine by its loopback address, the database has the
+// zone the server runs in recorded, whatever this process's zone. A creation killed
+// midway through a server leaves its database marked incomplete; the next one at that name drops it.
+TEST(ServidorFirebird, BancoCriadoPeloServidorDestaMaquinaTemOFusoDoServidor) {
+    if (ServidorBancoTeste().isEmpty()) GTEST_SKIP() << "Sem servidor Firebird de teste.";
+    const QString porta = ServidorBancoTeste().section(u'/', 1);
+    QString fusoServidor = qEnvironmentVariable("ZORB_TESTES_SERVIDOR_FUSO");
+    if (fusoServidor.isEmpty()) fusoServidor = QString::fromUtf8(QTimeZone::systemTimeZoneId());
+    QTemporaryDir exe;
+    {
+        QFile instalacao(exe.filePath(QStringLiteral("ZORB_INSTALACAO.INI")));
+        ASSERT_TRUE(instalacao.open(QIODevice::WriteOnly));
+        instalacao.write("[Banco]\nSenha=" + SenhaBancoTeste.toUtf8() + "\n[Fabricante]\nServidor=" +
+                         QFile::encodeName(QFileInfo(CaminhoPrograma(QStringLiteral("zorb-criabase")))
+                                               .dir()
+                                               .filePath(QStringLiteral("servidor"))) +
+                         "\n");
+    }
+    // Where the server's user reaches.
+    const QString pastaServidor = qEnvironmentVariable("ZORB_TESTES_SERVIDOR_PASTA");
+    QTemporaryDir pasta(pastaServidor.isEmpty() ? QStringLiteral("/tmp/zorb_fuso_XXXXXX")
+                                                : pastaServidor + QStringLiteral("/fuso_XXXXXX"));
+    // The machine's own name and its other addresses are told apart by ServidorNestaMaquina alone.
+    const QStringList enderecos{QStringLiteral("127.0.0.1/") + porta};
+    for (const QString& endereco : enderecos) {
+        SCOPED_TRACE(endereco.toStdString());
+        const QString banco =
+            endereco + u':' + pasta.filePath(QString(endereco).replace(u'/', u'_') + QStringLiteral(".fdb"));
+        const ExecucaoCriaBase criacao =
+            RodaCriaBase(CaminhoPrograma(QStringLiteral("zorb-criabase")), {banco}, exe.path());
+        ASSERT_EQ(criacao.codigo, 0) << criacao.erros.toStdString();
+        QString erro;
+        QSqlDatabase conexao = AbreConexaoFirebird(banco, UsuarioBancoTeste, SenhaBancoTeste, erro);
+        ASSERT_TRUE(conexao.isOpen()) << erro.toStdString();
+        QString gravado;
+        {
+            QSqlQuery consulta(conexao);
+            ASSERT_TRUE(consulta.exec(QStringLiteral("select K_FUSO_SERVIDOR from KERNEL")) &&
+                        consulta.next());
+            gravado = consulta.value(0).toString().trimmed();
+        }
+        EXPECT_FALSE(CriacaoIncompleta(conexao));
+        EXPECT_EQ(GravacaoForcadaLigada(conexao), std::optional<bool>(true));
+        FechaConexaoFirebird(conexao);
+        // By its name where this user may read the server's, else by the offset it has now.
+        const QDateTime agora = QDateTime::currentDateTimeUtc();
+        EXPECT_TRUE(gravado == fusoServidor || (gravado.startsWith(QStringLiteral("UTC")) &&
+                                                QTimeZone(gravado.toUtf8()).offsetFromUtc(agora) ==
+                                                    QTimeZone(fusoServidor.toUtf8()).offsetFromUtc(agora)))
+            << gravado.toStdString() << " / " << fusoServidor.toStdString();
+        EXPECT_TRUE(criacao.saida.contains(QStringLiteral("Fuso do servidor registrado: ") + gravado))
+            << criacao.saida.toStdString();
+    }
+
+    // Left marked by a creation killed midway: refused at its name by nothing, dropped by the next one.
+    const QString banco =
+        QStringLiteral("127.0.0.1/") + porta + u':' + pasta.filePath(QStringLiteral("morta.fdb"));
+    QString erro;
+    ASSERT_TRUE(CriaBancoFirebird(banco, UsuarioBancoTeste, SenhaBancoTeste, erro, MarcaCriacaoIncompleta))
+        << erro.toStdString();
+    const ExecucaoCriaBase criacao =
+        RodaCriaBase(CaminhoPrograma(QStringLiteral("zorb-criabase")), {banco}, exe.path());
+    ASSERT_EQ(criacao.codigo, 0) << criacao.erros.toStdString();
+    EXPECT_TRUE(
+        criacao.saida.contains(QStringLiteral("Apagado o banco incompleto de uma criação interrompida")))
+        << criacao.saida.toStdString();
+    // A whole one at that name is refused in words, and left as it was.
+    const ExecucaoCriaBase outra =
+        RodaCriaBase(CaminhoPrograma(QStringLiteral("zorb-criabase")), {banco}, exe.path());
+    EXPECT_NE(outra.codigo, 0);
+    EXPECT_TRUE(outra.erros.contains(QStringLiteral("já existe"))) << outra.erros.toStdString();
+    QSqlDatabase conexao = AbreConexaoFirebird(banco, UsuarioBancoTeste, SenhaBancoTeste, erro);
+    ASSERT_TRUE(conexao.isOpen()) << erro.toStdString();
+    EXPECT_FALSE(CriacaoIncompleta(conexao));
     FechaConexaoFirebird(conexao);
 }
 
