@@ -453,8 +453,9 @@ QDateTime TBdfb::InstanteDoMotor(const QDateTime& paredeDoMotor) {
     const QTimeZone fuso(fusoServidor_->toUtf8());
     if (!fusoServidor_->isEmpty() && fuso.isValid())
         return QDateTime(paredeDoMotor.date(), paredeDoMotor.time(), fuso).toUTC();
-    // No zone recorded (told at the start, ConfereFusoDoServidor): the server's wall clock measured against
-    // this machine's UTC clock; an error of this machine's clock of 7,5 minutes or more moves it.
+    // No zone recorded (told at the start, or refused where the two wall clocks differ,
+    // ConfereFusoDoServidor): the server's wall clock measured against this machine's UTC clock; an error of
+    // this machine's clock of 7,5 minutes or more moves it.
     const QDateTime relogio = sDateTime();
     if (!relogio.isValid()) return {};
     const qint64 fusoMedido = FusoMedido(relogio, RelogioDaMaquinaUtc());
@@ -475,8 +476,8 @@ QString TBdfb::ComandoFusoDoMotor() {
         const qint64 pid = SelectUmValor(QStringLiteral("select MON$SERVER_PID from MON$ATTACHMENTS "
                                                         "where MON$ATTACHMENT_ID=current_connection"))
                                .toLongLong();
-        fuso =
-            FusoMedidoNestaMaquina(parede, RelogioDaMaquinaUtc(), {FusoDoProcesso(pid), FusoDestaMaquina()});
+        fuso = FusoMedidoNestaMaquina(parede, RelogioDaMaquinaUtc(),
+                                      {FusoDoProcessoServidor(pid), FusoDestaMaquina()});
     } else {
         return {};
     }

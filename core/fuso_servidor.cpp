@@ -154,7 +154,7 @@ QString FusoMedidoNestaMaquina(const QDateTime& parede, const QDateTime& agoraUt
     return NomeDoDeslocamento(medido);
 }
 
-QString FusoDoProcesso(qint64 pid) {
+QString FusoDoProcessoServidor(qint64 pid) {
     if (pid <= 0) return {};
     QByteArray ambiente;
     if (!LeArquivoComum(QStringLiteral("/proc/%1/environ").arg(pid), ambiente)) return {};

@@ -55,4 +55,4 @@ bool ServidorNestaMaquina(const QString& servidor);
 // ("UTC-04:00").
 QString FusoMedidoNestaMaquina(const QDateTime& parede, const QDateTime& agoraUtc, const QStringList& nomes);
 // The zone the process `pid` was started in (its TZ), when this user may read it; empty otherwise.
-QString FusoDoProcesso(qint64 pid);
+QString FusoDoProcessoServidor(qint64 pid);

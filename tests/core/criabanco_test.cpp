@@ -1,8 +1,10 @@
 // Creating and opening database files.
 #include "core/conexao.h"
 #include "core/criabanco.h"
+#include "core/resposta_motor.h"
 
 #include <QFile>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -65,5 +67,35 @@ TEST(CriaBanco, ServidorECaminhoDoNomeDoBanco) {
         SeparaServidorCaminho(c.banco, servidor, caminho);
         EXPECT_EQ(servidor, QString(c.servidor)) << c.banco;
         EXPECT_EQ(caminho, QString(c.caminho)) << c.banco;
+    }
+}
+
+// The engine's answers on creating and opening a database file, in Portuguese with their cause.
+TEST(CriaBanco, RespostasDoMotorSobreOArquivoEmPortugues) {
+    QTemporaryDir pasta;
+    const QString naoBanco = pasta.filePath("texto.fdb");
+    {
+        QFile f(naoBanco);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(20000, 'x'));
+    }
+    QString erro;
+    EXPECT_FALSE(CriaBancoFirebird(pasta.filePath("falta/novo.fdb"), "SYSDBA", "masterkey", erro));
+    EXPECT_EQ(erro, "A pasta do banco de dados não existe (" + pasta.filePath("falta/novo.fdb") +
+                        "): crie-a antes.");
+    const struct {
+        QString banco;
+        QString mensagem;
+    } aberturas[] = {
+        {pasta.filePath("nenhum.fdb"),
+         "O arquivo do banco de dados não existe (" + pasta.filePath("nenhum.fdb") + ")."},
+        {naoBanco, "O arquivo não é um banco de dados do Firebird: " + naoBanco + "."},
+    };
+    for (const auto& a : aberturas) {
+        SCOPED_TRACE(a.banco.toStdString());
+        QSqlDatabase conexao = AbreConexaoFirebird(a.banco, "SYSDBA", "masterkey", erro);
+        EXPECT_FALSE(conexao.isOpen());
+        EXPECT_EQ(MensagemErroAbertura(conexao.lastError(), a.banco), a.mensagem);
+        FechaConexaoFirebird(conexao);
     }
 }

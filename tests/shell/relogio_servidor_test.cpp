@@ -8,6 +8,7 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/segunda_estacao.h"
 
+#include <QSysInfo>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -226,4 +227,43 @@ TEST(ServidorFirebird, SemFusoRegistradoEstacaoForaDoRelogioDoServidorNaoData) {
     else
         qunsetenv("TZ");
     tzset();
+}
+
+// A server is on this machine when its address is the loopback, one of this machine's own, or a name that
+// resolves to one of them; a server elsewhere, or a name nobody resolves, is not.
+TEST(FusoDoServidor, ServidorNestaMaquinaPeloEnderecoOuPeloNome) {
+    const struct {
+        QString servidor;
+        bool daqui;
+    } casos[] = {
+        {QStringLiteral("localhost"), true},
+        {QStringLiteral("localhost/3050"), true},
+        {QStringLiteral("127.0.0.1/3051"), true},
+        {QStringLiteral("127.0.1.1"), true},
+        {QSysInfo::machineHostName(), true},
+        // TEST-NET-1 (RFC 5737): no machine's address
+        {QStringLiteral("192.0.2.7/3050"), false},
+        {QStringLiteral("servidor-que-nao-existe.invalid"), false},
+        {QString(), false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.servidor.toStdString());
+        EXPECT_EQ(ServidorNestaMaquina(c.servidor), c.daqui);
+    }
+}
+
+// The zone of a server on this machine: the server's own name for it when that gives the offset measured,
+// else this machine's, else the offset itself.
+TEST(FusoDoServidor, FusoMedidoPeloNomeQueConfereOuPeloDeslocamento) {
+    const QDateTime agora(QDate(2027, 1, 15), QTime(15, 0), Qt::UTC);
+    const QDateTime manaus(QDate(2027, 1, 15), QTime(11, 0));
+    EXPECT_EQ(
+        FusoMedidoNestaMaquina(manaus, agora, {QStringLiteral("America/Manaus"), QStringLiteral("UTC")}),
+        QStringLiteral("America/Manaus"));
+    EXPECT_EQ(FusoMedidoNestaMaquina(manaus, agora, {QString(), QStringLiteral("America/Manaus")}),
+              QStringLiteral("America/Manaus"));
+    // A name whose offset is not the one measured (the server restarted in another zone) is not taken.
+    EXPECT_EQ(
+        FusoMedidoNestaMaquina(manaus, agora, {QStringLiteral("America/Bahia"), QStringLiteral("Lua/Base")}),
+        QStringLiteral("UTC-04:00"));
 }

@@ -72,8 +72,8 @@ TEST(ServidorFirebird, SenhaErradaEDizADoServidor) {
     FechaConexaoFirebird(conexao);
 }
 
-// Made by zorb-criabase through the server of this machine, by its loopback address or its own name, the
-// database has the zone the server runs in recorded, whatever this process's zone. A creation killed
+// Made by zorb-criabase through the server of this machine by its loopback address, the database has the
+// zone the server runs in recorded, whatever this process's zone. A creation killed
 // midway through a server leaves its database marked incomplete; the next one at that name drops it.
 TEST(ServidorFirebird, BancoCriadoPeloServidorDestaMaquinaTemOFusoDoServidor) {
     if (ServidorBancoTeste().isEmpty()) GTEST_SKIP() << "Sem servidor Firebird de teste.";
@@ -94,10 +94,8 @@ TEST(ServidorFirebird, BancoCriadoPeloServidorDestaMaquinaTemOFusoDoServidor) {
     const QString pastaServidor = qEnvironmentVariable("ZORB_TESTES_SERVIDOR_PASTA");
     QTemporaryDir pasta(pastaServidor.isEmpty() ? QStringLiteral("/tmp/zorb_fuso_XXXXXX")
                                                 : pastaServidor + QStringLiteral("/fuso_XXXXXX"));
-    QStringList enderecos{QStringLiteral("127.0.0.1/") + porta};
-    // The machine's own name, where it names an address of this machine.
-    if (ServidorNestaMaquina(QSysInfo::machineHostName()))
-        enderecos << QSysInfo::machineHostName() + u'/' + porta;
+    // The machine's own name and its other addresses are told apart by ServidorNestaMaquina alone.
+    const QStringList enderecos{QStringLiteral("127.0.0.1/") + porta};
     for (const QString& endereco : enderecos) {
         SCOPED_TRACE(endereco.toStdString());
         const QString banco =
