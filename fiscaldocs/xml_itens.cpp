@@ -332,14 +332,14 @@ void IcmsNormal(const NotaXML& n, const ItemXML& i, QStringList& stl, TotaisXML&
 // The tags of one tax's groups, made once: every item writes them.
 struct TagsPisCofins {
     QString abre, fecha, p, v;
-    QString abreGrupo[3], fechaGrupo[3]; // Aliq, NT, Outr
+    QString abreGrupo[4], fechaGrupo[4]; // Aliq, NT, Outr, Qtde
 };
 
 TagsPisCofins FazTagsPisCofins(const QString& imposto) {
     TagsPisCofins t{
         u'<' + imposto + u'>', QStringLiteral("</") + imposto + u'>', u'p' + imposto, u'v' + imposto, {}, {}};
-    const char16_t* grupos[] = {u"Aliq", u"NT", u"Outr"};
-    for (int g = 0; g < 3; ++g) {
+    const char16_t* grupos[] = {u"Aliq", u"NT", u"Outr", u"Qtde"};
+    for (int g = 0; g < 4; ++g) {
         const QString grupo = imposto + QString::fromUtf16(grupos[g]);
         t.abreGrupo[g] = u'<' + grupo + u'>';
         t.fechaGrupo[g] = QStringLiteral("</") + grupo + u'>';
@@ -360,11 +360,18 @@ void GrupoPisCofins(const QString& imposto, const QString& cst, Moeda bc, Moeda 
     // 05, the contribution withheld by the substitute, is one of the schema's untaxed group too
     const bool naoTributado = !aliquota && (cst == u"04" || cst == u"05" || cst == u"06" || cst == u"07" ||
                                             cst == u"08" || cst == u"09");
-    const int grupo = aliquota ? 0 : naoTributado ? 1 : 2;
+    // 03, taxed by the unit of the product, has its own group: the schema's PISOutr refuses it
+    const bool porUnidade = cst == u"03";
+    const int grupo = aliquota ? 0 : naoTributado ? 1 : porUnidade ? 3 : 2;
     const TagsPisCofins& t = TagsDe(imposto);
     stl << t.abre << t.abreGrupo[grupo];
     Tag(stl, QStringLiteral("CST"), cst);
-    if (!naoTributado) {
+    if (porUnidade) {
+        // the base is a quantity and the rate reais by unit, both of four decimals
+        Tag(stl, QStringLiteral("qBCProd"), Quantidade(bc));
+        Tag(stl, QStringLiteral("vAliqProd"), Quantidade(aliq));
+        Tag(stl, t.v, Dinheiro(valor));
+    } else if (!naoTributado) {
         Tag(stl, QStringLiteral("vBC"), Dinheiro(bc));
         Tag(stl, t.p, Dinheiro(aliq));
         Tag(stl, t.v, Dinheiro(valor));

@@ -24,6 +24,7 @@
 #include "registries/frmestoque.h"
 #include "stock/declaracoes_importacao.h"
 #include "stock/movimenta_estoque.h"
+#include "taxrules/aliquota_ipi.h"
 #include "taxrules/bloqueio_fiscal.h"
 #include "taxrules/cfop.h"
 
@@ -287,7 +288,7 @@ void TfrmNotaS_Itens::InsereItem() {
     if (finalidade == u'I' && c.grupo && !c.filialC) finalidade = u'C';
     // IPI.
     const Moeda aliqDigitada = LeCampo(edtAliqIPI, Moeda(-1));
-    if (aliqDigitada < Moeda(0) || aliqDigitada > Moeda(60))
+    if (aliqDigitada < Moeda(0) || aliqDigitada > AliquotaIpiMaxima())
         return Recusa(QStringLiteral("IPI Inválido."), edtAliqIPI);
     const IpiItem ipi = CalculaIpiItem(c, finalidade, quant, precoDoItem(), aliqDigitada,
                                        LeCampo(edtDespesaI, Moeda(0)), chbTiraIPI->isChecked(), Ipi_ent);

@@ -14,6 +14,7 @@
 #include "registries/frmestoque.h"
 #include "registries/produto_estados.h"
 #include "shell/instalacao.h"
+#include "taxrules/aliquota_ipi.h"
 #include "taxrules/aliquotas_icms.h"
 #include "taxrules/tributacao_estados.h"
 
@@ -92,7 +93,7 @@ bool TfrmEstoque::ValidaProduto() {
     if (edtDe->text().trimmed().isEmpty())
         return Recusa(QStringLiteral("O preenchimento do campo Descrição é obrigatório. "), edtDe);
     Moeda ipi;
-    if (!LeMoedaTela(edtIPI->text(), ipi) || ipi < Moeda(0) || ipi > Moeda(100))
+    if (!LeMoedaTela(edtIPI->text(), ipi) || ipi < Moeda(0) || ipi > AliquotaIpiMaxima())
         return Recusa(QStringLiteral("IPI Inválido."), edtIPI, pag2);
     if (InterruptorEmpresa(InterruptorSemIPISaida, CNPJEmpresa) && ipi > Moeda(0)) {
         edtIPI->setText(QStringLiteral("0"));

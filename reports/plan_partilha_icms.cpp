@@ -133,10 +133,10 @@ void Itens(TNQuery& nota, TPlanilha& planilha) {
                        .parteDestino = parte};
         const Moeda interna = TdmoB::AliqIcmsInterna(uf, ppb, ncm, e.fcp, dh, e.fator);
         e.interna = interna;
-        // The company's credit: Bahia's internal rate of the note's date (12 for the reduced load).
-        Moeda fcpBA, fatorBA;
+        // The company's credit: its own state's internal rate of the note's date, reduced loads included.
+        Moeda fcpEmpresa, fatorEmpresa;
         const Moeda creditoInterno =
-            TdmoB::AliqIcmsInterna(QStringLiteral("BA"), ppb, ncm, fcpBA, dh, fatorBA);
+            TdmoB::AliqIcmsInterna(UFEmpresa, ppb, ncm, fcpEmpresa, dh, fatorEmpresa);
         // The fund and the destination's share as the note's sharing row has them (taxrules/difal.h).
         const Difal d = partilha ? CalculaDifal(e) : Difal{};
         const Moeda pFCP = d.devido ? e.fcp : Moeda();

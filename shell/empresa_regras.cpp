@@ -87,10 +87,16 @@ FalhaEmpresa ValidaEmpresa(const DadosEmpresa& d) {
     if (codigo < 0 || codigo > 999) return {C::CodigoFiscal, QStringLiteral("Código no Prosoft inválido.")};
     // Series 0 is the company's single series: the NF-e and NFC-e without a series carry 0 (Ajuste SINIEF
     // 07/05, cláusula terceira, § 3º; MOC 7.0, field B07 "serie", schema pattern 0|[1-9][0-9]{0,2}).
+    // A CNPJ issues in series 0 to 889 only: 890 to 999 belong to the notes issued on the authority's site
+    // and by issuers with a CPF (MOC 7.0, rule B07; NT 2018.001), and the authority refuses them here.
+    const QString reservada = QStringLiteral(
+        "\r\rAs séries 890 a 999 são reservadas pelo Fisco; a empresa emite nas séries 0 a 889.");
     const int serie = Inteiro(d.serieNFe);
     if (serie < 0 || serie > 999) return {C::SerieNFe, QStringLiteral("Série da NFe inválida.")};
+    if (serie > 889) return {C::SerieNFe, QStringLiteral("Série da NFe inválida.") + reservada};
     const int serieC = Inteiro(d.serieNFCe);
     if (serieC < 0 || serieC > 999) return {C::SerieNFCe, QStringLiteral("Série da NFCe inválida.")};
+    if (serieC > 889) return {C::SerieNFCe, QStringLiteral("Série da NFCe inválida.") + reservada};
     const int filial = Inteiro(d.filial);
     if (filial < 0 || filial > 99) return {C::Filial, QStringLiteral("Número da filial inválido.")};
     return {};

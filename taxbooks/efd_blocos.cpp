@@ -185,6 +185,10 @@ void Itens(QStringList& itens, Unidades& unidades, bool cest, QDate fim) {
             unidades.Garante(unidade, nome);
         }
         const QString ncm = SoNumeros(q.FieldByName(QStringLiteral("MAT_NCM")).AsString());
+        // the genre is the NCM's chapter (table 4.2.1: 00 services, 01 to 97): none for a product without
+        // an NCM (99999999 here), whose "99" the validator refuses
+        const bool semNcm = ncm == u"99999999";
+        const QString genero = !semNcm && ncm.size() == 8 ? ncm.left(2) : QString();
         QStringList campos{
             id,
             LimpaTextoSped(q.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString()).trimmed(),
@@ -192,9 +196,9 @@ void Itens(QStringList& itens, Unidades& unidades, bool cest, QDate fim) {
             QString(),
             unidade,
             TipoItem(q.FieldByName(QStringLiteral("MAT_TIPOP")).AsString()),
-            ncm == u"99999999" ? QString() : ncm,
+            semNcm ? QString() : ncm,
             QString(),
-            ncm.left(2),
+            genero,
             QString(),
             AliquotaInterna(aliquotas, ncm,
                             q.FieldByName(QStringLiteral("MAT_PPB")).AsString().trimmed() == u"S", fim)};

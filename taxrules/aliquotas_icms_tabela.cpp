@@ -26,7 +26,7 @@ const LinhaTabelaAliquotas Linhas[] = {
     {"AL", "geral", {}, 17, "Lei 5.900/1996 (AL)"},
     {"AL", "geral", {2023, 4, 1}, 19, "Lei 8.779/2022 (AL), efeitos a partir de 01/04/2023"},
     {"AL", "geral", {2026, 4, 1}, 20.5, "Lei 9.776/2025 (AL), de 22/12/2025, art. 1º (Lei 5.900/1996, art. 17, I, b), efeitos a partir de 01/04/2026"},
-    {"AL", "fcp", {}, 1, "Lei 6.558/2004 (AL), art. 2º-A (adicional de 1 % ao FECOEP, Lei 7.767/2015, a partir de 01/01/2016)"},
+    {"AL", "fcp", {2016, 1, 1}, 1, "Lei 6.558/2004 (AL), art. 2º-A (adicional de 1 % ao FECOEP sobre as mercadorias fora da lista do art. 2º, I, incluído pela Lei 7.767/2015, efeitos a partir de 01/01/2016)"},
     {"AM", "geral", {}, 17, "Lei Complementar 19/1997 (AM), art. 12, I"},
     {"AM", "geral", {2016, 1, 6}, 18, "Lei Complementar 19/1997 (AM), art. 12, I, e RICMS/AM (Decreto 20.686/1999), art. 12, I, c, na redação do Decreto 36.593/2015, efeitos a partir de 06/01/2016"},
     {"AM", "geral", {2023, 3, 29}, 20, "Lei Complementar 242/2022 (AM), efeitos a partir de 29/03/2023"},

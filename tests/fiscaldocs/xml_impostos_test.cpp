@@ -170,10 +170,11 @@ TEST(GruposIPIPisCofins, PorSituacao) {
         const char* grupo;
         bool valores;
     };
-    const CasoPis pis[] = {{"01", "Aliq", true}, {"02", "Aliq", true}, {"04", "NT", false},
-                           {"05", "NT", false},  {"06", "NT", false},  {"07", "NT", false},
-                           {"08", "NT", false},  {"09", "NT", false},  {"49", "Outr", true},
-                           {"70", "Outr", true}, {"99", "Outr", true}};
+    // 03 is taxed by the unit: the schema keeps it in PISQtde and COFINSQtde, with a quantity base
+    const CasoPis pis[] = {{"01", "Aliq", true}, {"02", "Aliq", true}, {"03", "Qtde", true},
+                           {"04", "NT", false},  {"05", "NT", false},  {"06", "NT", false},
+                           {"07", "NT", false},  {"08", "NT", false},  {"09", "NT", false},
+                           {"49", "Outr", true}, {"70", "Outr", true}, {"99", "Outr", true}};
     for (const CasoPis& c : pis) {
         ItemXML item;
         item.pisCst = item.cofCst = QString::fromLatin1(c.cst);
@@ -185,9 +186,13 @@ TEST(GruposIPIPisCofins, PorSituacao) {
         QStringList linhas;
         TModNotaClass::MontaPISCOFINSItem(item, linhas);
         const QString g = QString::fromLatin1(c.grupo);
-        const QString pisValores = c.valores ? "<vBC>100.00</vBC><pPIS>1.65</pPIS><vPIS>1.65</vPIS>" : "";
-        const QString cofValores =
+        QString pisValores = c.valores ? "<vBC>100.00</vBC><pPIS>1.65</pPIS><vPIS>1.65</vPIS>" : "";
+        QString cofValores =
             c.valores ? "<vBC>100.00</vBC><pCOFINS>7.60</pCOFINS><vCOFINS>7.60</vCOFINS>" : "";
+        if (g == u"Qtde") {
+            pisValores = "<qBCProd>100.0000</qBCProd><vAliqProd>1.6500</vAliqProd><vPIS>1.65</vPIS>";
+            cofValores = "<qBCProd>100.0000</qBCProd><vAliqProd>7.6000</vAliqProd><vCOFINS>7.60</vCOFINS>";
+        }
         EXPECT_EQ(linhas.join(QString()), "<PIS><PIS" + g + "><CST>" + c.cst + "</CST>" + pisValores +
                                               "</PIS" + g + "></PIS><COFINS><COFINS" + g + "><CST>" + c.cst +
                                               "</CST>" + cofValores + "</COFINS" + g + "></COFINS>")

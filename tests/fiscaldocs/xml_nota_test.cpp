@@ -1066,3 +1066,21 @@ TEST_F(XMLNota, FusoHorarioPeloEstadoDaEmpresa) {
 }
 
 } // namespace
+
+// PIS and COFINS taxed by the unit of the product (CST 03) go in their own groups, with the quantity
+// base and the rate in reais: the other group refuses the code and the note would not pass the schema.
+TEST_F(XMLNota, PisCofinsPorUnidadeNoGrupoDaQuantidade) {
+    VendaNoEstado(1);
+    ExecutaTeste(
+        "update ITEMNS set PIS_CST='03',PIS_BC=2,PIS_ALIQ=0.1234,PIS_VALOR=0.25,COF_CST='03',COF_BC=2,"
+        "COF_ALIQ=0.5678,COF_VALOR=1.14 where ITN_ID=11");
+    const QString xml = Monta(1);
+    EXPECT_EQ(ErrosSchema(xml).toStdString(), "") << xml.toStdString();
+    EXPECT_EQ(Valor(xml, "CST", "PISQtde"), QStringLiteral("03"));
+    EXPECT_EQ(Valor(xml, "qBCProd", "PISQtde"), QStringLiteral("2.0000"));
+    EXPECT_EQ(Valor(xml, "vAliqProd", "PISQtde"), QStringLiteral("0.1234"));
+    EXPECT_EQ(Valor(xml, "vPIS", "PISQtde"), QStringLiteral("0.25"));
+    EXPECT_EQ(Valor(xml, "vAliqProd", "COFINSQtde"), QStringLiteral("0.5678"));
+    EXPECT_EQ(Valor(xml, "vCOFINS", "COFINSQtde"), QStringLiteral("1.14"));
+    EXPECT_EQ(Conta(xml, "PISOutr"), 0);
+}

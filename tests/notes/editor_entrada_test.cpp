@@ -268,6 +268,22 @@ TEST_F(EditorEntrada, IpiDaSaidaNoItemEDaCompraComoDespesa) {
     EXPECT_DOUBLE_EQ(ColunaNota(7884, "not_vp"), 200);
 }
 
+// A bought item's IPI rate goes as high as the TIPI's (300 % for cigarettes); 60 was refused before.
+TEST_F(EditorEntrada, IpiDaTipiAteTrezentosPorCento) {
+    Produto({"TNEI"});
+    Nota(7878, "not_uf='SP',not_ct=101,fis_cfop=2102,not_lan_emi='L',not_es='E',not_tipo='C',cf_ie='123456'");
+    RespostaDialogo comercializacao;
+    comercializacao.confirmado = true;
+    comercializacao.opcao = 2;
+    Roteiro().Responde(TipoDialogo::EscolheOpcao, comercializacao, "finalidade principal");
+    auto compra = Editor(7878);
+    compra->cboF->setCurrentIndex(1);
+    Entra(*compra, "TNEI", "2", "100", "300");
+    const int item = ItemDe(7878, "TNEI");
+    ASSERT_GT(item, 0) << Roteiro().Mensagens().join(" | ").toStdString();
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_despesa"), 600);
+}
+
 // The rates offered and proposed are the law's on the entry's date: 2,1 and 9,65 (10,65 with the extra
 // point) since May 2015, 1,65 and 7,6 (8,6) before.
 TEST_F(EditorEntrada, ImportacaoPedePisCofinsEGravaBases) {
@@ -618,7 +634,7 @@ TEST_F(EditorEntrada, LinhaRecusadaNaoGravaNada) {
         {"2,5", "10", "0", "Quantidade inválida."}, // fractions off
         {"1", "0", "0", "Preço inválido."},
         {"1", "abc", "0", "Preço inválido."},
-        {"1", "10", "60,01", "IPI Inválido."},
+        {"1", "10", "300,01", "IPI Inválido."},
         {"1", "10", "", "IPI Inválido."},
         // Beyond what the NF-e and the stock hold: said before anything reaches the database.
         {"1000000000", "1", "0", "Quantidade acima do limite de 999.999.999."},

@@ -31,7 +31,7 @@ const std::vector<Passo>& Passos() {
     static const std::vector<Passo> passos = {
         {"O preenchimento do campo Descrição é obrigatório. ", [](Tela& f) { f.edtDe->setText("   "); },
          [](Tela& f) { return f.edtDe; }, nullptr},
-        {"IPI Inválido.", [](Tela& f) { f.edtIPI->setText("100,01"); }, [](Tela& f) { return f.edtIPI; },
+        {"IPI Inválido.", [](Tela& f) { f.edtIPI->setText("300,01"); }, [](Tela& f) { return f.edtIPI; },
          [](Tela& f) { return f.pag2; }},
         // A fraction is a minimum of goods sold by weight; a negative one is none.
         {"Estoque Mínimo Inválido.", [](Tela& f) { f.edtMin->setText("-1,5"); },
@@ -159,8 +159,9 @@ TEST_F(Produtos, ValoresNosLimitesPassam) {
         const char* minimo;
         bool passa;
     };
-    const Caso casos[] = {
-        {"100", "0", true}, {"0", "7", true}, {"-1", "0", false}, {"dez", "0", false}, {"0", "-1", false}};
+    // the TIPI goes up to 300 % (cigarettes, 2402.20.00): 100 was the limit before
+    const Caso casos[] = {{"100", "0", true}, {"150", "0", true}, {"300", "0", true},  {"300,01", "0", false},
+                          {"0", "7", true},   {"-1", "0", false}, {"dez", "0", false}, {"0", "-1", false}};
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.ipi) + " " + c.minimo);
         auto f = NovaTela();

@@ -77,7 +77,7 @@ protected:
 
 // A past month is shared as in its own year (2017: the destination's part of that year, not the one of
 // the year the sheet is made), so the sheet states what the note's own sharing row holds; the internal
-// credit is Bahia's rate of the note's date.
+// credit is the company's own state's rate of the note's date (Bahia's was shown for any company).
 TEST_F(PlanilhaPartilhaIcms, MesPassadoPelaParteEAliquotaDoAnoDaNota) {
     const QDateTime dh(QDate(2017, 10, 5), QTime(10, 0));
     NotaConsumidor(7410, 5, "RJ");
@@ -94,7 +94,20 @@ TEST_F(PlanilhaPartilhaIcms, MesPassadoPelaParteEAliquotaDoAnoDaNota) {
     EXPECT_NEAR(l["AD4"].Numero(), 100 * (interna - 12) / 100 * parte, 0.006);
     EXPECT_NEAR(l["AD4"].Numero(), Calculada(7410, &PartilhaIcms::destino), 0.006);
     EXPECT_EQ(LinhasGravadas(), 0);
-    EXPECT_EQ(l["AE4"].valor, "18");
+    const QString uf = UFEmpresa;
+    for (const char* empresa : {"SP", "SC"}) {
+        SCOPED_TRACE(empresa);
+        UFEmpresa = QLatin1String(empresa);
+        const PlanilhaLida da =
+            Gera([](TPlanilha& p) { MontaPlanPartilhaIcms(QDate(2017, 10, 1), QDate(2017, 10, 31), p); });
+        const double credito =
+            TdmoB::AliqIcmsInterna(UFEmpresa, false, "8544.42.00", fcp, dh, fator).ParaDouble();
+        EXPECT_DOUBLE_EQ(da["AE4"].Numero(), credito);
+        if (UFEmpresa == u"SC")
+            EXPECT_NE(credito,
+                      TdmoB::AliqIcmsInterna("BA", false, "8544.42.00", fcp, dh, fator).ParaDouble());
+    }
+    UFEmpresa = uf;
 }
 
 TEST_F(PlanilhaPartilhaIcms, LinhasQueFaltamCalculadasSemGravarETotais) {
@@ -137,15 +150,18 @@ TEST_F(PlanilhaPartilhaIcms, LinhasQueFaltamCalculadasSemGravarETotais) {
     EXPECT_DOUBLE_EQ(l["AB5"].Numero(), 12);
     EXPECT_DOUBLE_EQ(l["AC5"].Numero(), internaRJ);
     EXPECT_NEAR(l["AD5"].Numero(), internaRJ - 12 * fator.ParaDouble(), 0.006);
-    // Bahia's internal rate of October 2019 (the sheet said 19, the rate of years later).
-    EXPECT_EQ(l["AE5"].valor, "18");
-    // Rate 0: 12 shown, the whole internal rate shared; a notebook has the reduced load in Bahia.
+    // The company's (São Paulo's) internal rate of October 2019, not one of years later.
+    Moeda fcpSP, fatorSP;
+    EXPECT_DOUBLE_EQ(l["AE5"].Numero(),
+                     TdmoB::AliqIcmsInterna("SP", false, "8544.42.00", fcpSP, Dia(5), fatorSP).ParaDouble());
+    // Rate 0: 12 shown, the whole internal rate shared.
     EXPECT_DOUBLE_EQ(l["AB6"].Numero(), 12);
     Moeda fcpNb, fatorNb;
     const double internaNb =
         TdmoB::AliqIcmsInterna("RJ", false, "8471.30.12", fcpNb, Dia(5), fatorNb).ParaDouble();
     EXPECT_NEAR(l["AD6"].Numero(), 50 * internaNb / 100, 0.006);
-    EXPECT_EQ(l["AE6"].valor, "12");
+    EXPECT_DOUBLE_EQ(l["AE6"].Numero(),
+                     TdmoB::AliqIcmsInterna("SP", false, "8471.30.12", fcpSP, Dia(5), fatorSP).ParaDouble());
     // Nothing to share: no fund, no destination amount.
     EXPECT_DOUBLE_EQ(l["Z7"].Numero(), 0);
     EXPECT_DOUBLE_EQ(l["AA7"].Numero(), 0);

@@ -184,6 +184,11 @@ TEST_F(TelaEmpresa, CatorzeChecksNaOrdemComMensagemEFoco) {
          "Telefone Inválido.", &TfrmEmp::edtTelefone},
         {"codigo", [](TfrmEmp& t) { t.edtCodigoFiscal->clear(); }, "Código no Prosoft inválido.",
          &TfrmEmp::edtCodigoFiscal},
+        {"serie nfe reservada", [](TfrmEmp& t) { t.edtSerieNFe->setText("900"); },
+         "Série da NFe inválida.\r\rAs séries 890 a 999 são reservadas pelo Fisco; a empresa emite nas "
+         "séries 0 a "
+         "889.",
+         &TfrmEmp::edtSerieNFe},
         {"serie nfe", [](TfrmEmp& t) { t.edtSerieNFe->clear(); }, "Série da NFe inválida.",
          &TfrmEmp::edtSerieNFe},
         {"serie nfce", [](TfrmEmp& t) { t.edtSerieNFCe->clear(); }, "Série da NFCe inválida.",
@@ -228,12 +233,18 @@ struct CasoLimite {
 TEST_F(TelaEmpresa, LimitesDeSeriesFilialCodigoENumero) {
     const std::vector<CasoLimite> casos = {
         {"serie nfe 1", &TfrmEmp::edtSerieNFe, "1", true},
-        {"serie nfe 999", &TfrmEmp::edtSerieNFe, "999", true},
+        // 890 to 999 are the authority's (its own site, issuers with a CPF): a CNPJ's note there is refused
+        {"serie nfe 889", &TfrmEmp::edtSerieNFe, "889", true},
+        {"serie nfe 890", &TfrmEmp::edtSerieNFe, "890", false},
+        {"serie nfe 900", &TfrmEmp::edtSerieNFe, "900", false},
+        {"serie nfe 999", &TfrmEmp::edtSerieNFe, "999", false},
         // 0: the single series of a company without series.
         {"serie nfe 0", &TfrmEmp::edtSerieNFe, "0", true},
         {"serie nfe vazia", &TfrmEmp::edtSerieNFe, "", false},
         {"serie nfce 1", &TfrmEmp::edtSerieNFCe, "1", true},
-        {"serie nfce 999", &TfrmEmp::edtSerieNFCe, "999", true},
+        {"serie nfce 889", &TfrmEmp::edtSerieNFCe, "889", true},
+        {"serie nfce 890", &TfrmEmp::edtSerieNFCe, "890", false},
+        {"serie nfce 999", &TfrmEmp::edtSerieNFCe, "999", false},
         {"serie nfce 0", &TfrmEmp::edtSerieNFCe, "0", true},
         {"serie nfce vazia", &TfrmEmp::edtSerieNFCe, "", false},
         {"filial 0", &TfrmEmp::edtFilial, "0", true},

@@ -105,7 +105,8 @@ TEST_F(Bloco0Cadastros, ItensEUnidadesComItemFixoSemItem) {
                         contas, QDate(2024, 1, 31));
 
     EXPECT_EQ(itens, QStringList({
-                         QStringLiteral("|0200|PRD-B|Cabo|||UT1|07|||99||19||"),
+                         // no NCM, no genre: table 4.2.1 has no "99"
+                         QStringLiteral("|0200|PRD-B|Cabo|||UT1|07|||||19||"),
                          QStringLiteral("|0200|SEMITEM|SEM ITEM|||UN|99|||00||19||"),
                          QStringLiteral("|0200|PRD-A|Placa   mãe|||UT1|01|84713012||84||12||"),
                      }));

@@ -54,7 +54,8 @@ struct CasoInterno {
 };
 
 Moeda FcpEsperado(const QString& uf, const QDateTime& data) {
-    if (uf == u"AL") return Moeda(1);
+    // Lei 7.767/2015 added the 1 % on the goods outside the list from 01/01/2016; none before.
+    if (uf == u"AL") return data >= Dia(1, 1, 2016) ? Moeda(1) : Moeda();
     // Lei Complementar 167/2015: 2 points from 28/03/2016 (this said 30/03 before).
     if (uf == u"RJ") return data >= Dia(28, 3, 2016) ? Moeda(2) : Moeda(1);
     return Moeda();
@@ -77,6 +78,8 @@ TEST_F(Aliquotas, InternaDeCadaEstadoNoDiaDaMudanca) {
     Confere({
         {"AC", false, Comum, Dia(31, 3, 2023, 23, 59), 17},
         {"AC", false, Comum, Dia(1, 4, 2023), 19},
+        {"AL", false, Comum, Dia(31, 12, 2015, 23, 59), 17},
+        {"AL", false, Comum, Dia(1, 1, 2016), 17},
         {"AL", false, Comum, Dia(31, 3, 2023, 23, 59), 17},
         {"AL", false, Comum, Dia(1, 4, 2023, 8), 19},
         // Lei 9.776/2025: 20,5 % from 01/04/2026; the table held 19 on.
