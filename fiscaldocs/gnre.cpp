@@ -270,10 +270,11 @@ EmitenteGnre LeEmitenteGnre() {
     e.cnpj = CNPJEmpresa;
     e.uf = UFEmpresa;
     e.razaoSocial = SemMarcacao(campo("PRO_NOME")).left(60).trimmed();
-    e.endereco = SemMarcacao(campo("PRO_LOGRADOURO") + campo("PRO_NUMERO") + campo("PRO_COMPLEMENTO") +
-                             campo("PRO_BAIRRO"))
-                     .left(60)
-                     .trimmed();
+    // The parts kept apart, as the address reads: run together, street number and district are lost.
+    QStringList partes;
+    for (const char* c : {"PRO_LOGRADOURO", "PRO_NUMERO", "PRO_COMPLEMENTO", "PRO_BAIRRO"})
+        if (const QString parte = SemMarcacao(campo(c)).trimmed(); !parte.isEmpty()) partes << parte;
+    e.endereco = partes.join(QStringLiteral(", ")).left(60).trimmed();
     e.cep = campo("PRO_CEP");
     // The name as typed in the company's record; the table of municipalities keeps it in capitals.
     TNQuery m(QStringLiteral("select CODIGO from TA_CIDADE where UF=") + TextoSQL(UFEmpresa) +

@@ -226,7 +226,7 @@ TEST_F(GnreTeste, LoteDeDoisEstadosValidaNoSchemaComValoresExatos) {
     EXPECT_TRUE(Tem(g[0], QStringLiteral("<contribuinteEmitente><identificacao><CNPJ>") + CnpjTeste +
                               QStringLiteral("</CNPJ></identificacao>")));
     EXPECT_EQ(Valor(g[0], QStringLiteral("endereco")),
-              QStringLiteral("AVENIDA SETE DE SETEMBRO120SALA 2CENTRO"));
+              QStringLiteral("AVENIDA SETE DE SETEMBRO, 120, SALA 2, CENTRO"));
     EXPECT_TRUE(Tem(g[0], QStringLiteral("<municipio>27408</municipio><uf>BA</uf><cep>40060001</cep>")));
     EXPECT_TRUE(Valor(g[0], QStringLiteral("razaoSocial"))
                     .startsWith(QStringLiteral("EMPRESA TESTE DE INFORMATICA")));
