@@ -319,8 +319,10 @@ bool LinhaContabilistaSped(QStringList& arquivo) {
     }
     QStringList campos;
     for (const char* coluna : {"NOME", "CPF", "CRC", "CNPJ", "CEP", "ENDERECO", "NUMERO", "COMPLEMENTO",
-                               "BAIRRO", "FONE", "FAX", "EMAIL", "COD_MUNICIPIO"})
-        campos << TextoSped(contador, coluna);
+                               "BAIRRO", "FONE", "FAX", "EMAIL", "COD_MUNICIPIO"}) {
+        const bool telefone = qstrcmp(coluna, "FONE") == 0 || qstrcmp(coluna, "FAX") == 0;
+        campos << (telefone ? TelefoneSped(CampoSped(contador, coluna)) : TextoSped(contador, coluna));
+    }
     arquivo << LinhaSped(QStringLiteral("0100"), campos);
     return true;
 }

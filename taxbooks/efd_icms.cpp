@@ -151,7 +151,7 @@ bool RegistrosEmpresa(ExecucaoSpedFiscal& e) {
                            {fantasia, CortaTexto(Campo(cfg, "PRO_CEP"), 8),
                             CortaTexto(Campo(cfg, "PRO_LOGRADOURO"), 60), Campo(cfg, "PRO_NUMERO").trimmed(),
                             Campo(cfg, "PRO_COMPLEMENTO").trimmed(), Campo(cfg, "PRO_BAIRRO").trimmed(),
-                            Campo(cfg, "PRO_TEL").trimmed(), Campo(cfg, "PRO_FAX").trimmed(),
+                            TelefoneSped(Campo(cfg, "PRO_TEL")), TelefoneSped(Campo(cfg, "PRO_FAX")),
                             Campo(cfg, "PRO_EMAIL").trimmed()});
 
     if (!LinhaContabilistaSped(e.arquivo)) return false;

@@ -67,6 +67,10 @@ IpiNotaSemItensSped IpiNotaSemItens(const QString& cfop, double vp, double vipi)
             valor};
 }
 
+QString TelefoneSped(const QString& telefone) {
+    return SoNumeros(telefone).right(11);
+}
+
 QString SpedData(QDate data) {
     if (!data.isValid()) return {};
     int ano = 0, mes = 0, dia = 0;

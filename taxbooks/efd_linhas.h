@@ -25,6 +25,9 @@ QString SpedValor4(double valor);
 QString SpedDecimais(double valor, int casas);
 // A floating column as stored: its shortest form with the decimal comma ("2", "1,5").
 QString SpedReal(double valor);
+// FONE and FAX of 0005 and 0100: DDD and number, digits only and at most 11 (the layout's size); a
+// country code or trunk zero typed in front is what goes.
+QString TelefoneSped(const QString& telefone);
 // ddmmyyyy; empty for an invalid date.
 QString SpedData(QDate data);
 // mmyyyy; empty for an invalid date.

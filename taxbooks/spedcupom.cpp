@@ -47,11 +47,12 @@ bool RegistrosEmpresa(ExecucaoSpedCupom& e) {
               << QStringLiteral("|0001|0|");
     QString fantasia = TextoSped(cfg, "NOME_FANTASIA");
     if (fantasia.isEmpty()) fantasia = CortaTexto(nome, 60);
-    e.arquivo << LinhaSped(
-        QStringLiteral("0005"),
-        {fantasia, CortaTexto(TextoSped(cfg, "PRO_CEP"), 8), CortaTexto(TextoSped(cfg, "PRO_LOGRADOURO"), 60),
-         TextoSped(cfg, "PRO_NUMERO"), TextoSped(cfg, "PRO_COMPLEMENTO"), TextoSped(cfg, "PRO_BAIRRO"),
-         TextoSped(cfg, "PRO_TEL"), TextoSped(cfg, "PRO_FAX"), TextoSped(cfg, "PRO_EMAIL")});
+    e.arquivo << LinhaSped(QStringLiteral("0005"),
+                           {fantasia, CortaTexto(TextoSped(cfg, "PRO_CEP"), 8),
+                            CortaTexto(TextoSped(cfg, "PRO_LOGRADOURO"), 60), TextoSped(cfg, "PRO_NUMERO"),
+                            TextoSped(cfg, "PRO_COMPLEMENTO"), TextoSped(cfg, "PRO_BAIRRO"),
+                            TelefoneSped(CampoSped(cfg, "PRO_TEL")), TelefoneSped(CampoSped(cfg, "PRO_FAX")),
+                            TextoSped(cfg, "PRO_EMAIL")});
 
     return LinhaContabilistaSped(e.arquivo);
 }

@@ -225,6 +225,29 @@ TEST_F(Bloco0Cadastros, ContabilistaComBarraNaoDeslocaOsCampos) {
     ExecutaTeste(QStringLiteral("delete from contador"));
 }
 
+// FONE and FAX of 0005 and 0100 hold 11 characters: the DDD and the number in digits, a country code
+// typed in front dropped; a formatted phone of more characters was refused by the validator.
+TEST_F(Bloco0Cadastros, TelefoneSoDigitosAteOnze) {
+    const struct {
+        const char* digitado;
+        const char* escrito;
+    } casos[] = {{"(11)33334444", "1133334444"},
+                 {"+55 (11) 92222-3333", "11922223333"},
+                 {"011 2222 3333", "01122223333"},
+                 {"", ""}};
+    for (const auto& c : casos)
+        EXPECT_EQ(TelefoneSped(QString::fromUtf8(c.digitado)), QLatin1String(c.escrito)) << c.digitado;
+
+    ExecutaTeste(QStringLiteral("delete from contador"));
+    ExecutaTeste(QStringLiteral("insert into contador(nome,cpf,fone,fax,cod_municipio) values('Contador',"
+                                "'12345678909','2222-3333','(11)33334','3550308')"));
+    QStringList arquivo;
+    ASSERT_TRUE(LinhaContabilistaSped(arquivo));
+    EXPECT_EQ(arquivo.value(0),
+              QStringLiteral("|0100|Contador|12345678909||||||||22223333|1133334||3550308|"));
+    ExecutaTeste(QStringLiteral("delete from contador"));
+}
+
 TEST_F(Bloco0Cadastros, NaturezasTextosServicosEContas) {
     InsereServicoSped(QStringLiteral("SRV-701"), QStringLiteral("Serviço | técnico"));
     InsereContaSped(10701, QStringLiteral("3.01.01"), QStringLiteral("Receita de vendas "));

@@ -86,6 +86,18 @@ TEST_F(ArquivoSpedFiscal, SemContabilistaOuCidadeRecusado) {
     EXPECT_FALSE(Gera(4, 2032));
 }
 
+// The company's phone as typed (12 characters with the DDD's brackets) went to 0005 as it stood, one more
+// than FONE holds.
+TEST_F(ArquivoSpedFiscal, TelefoneDaEmpresaSoDigitos) {
+    InsereApuracaoEfd(5, 2032);
+    ExecutaTeste(QStringLiteral("update config set pro_tel='(11)33334444',pro_fax='3333-4444'"));
+    Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
+    ASSERT_TRUE(Gera(5, 2032));
+    EXPECT_EQ(
+        Linhas().value(2),
+        QStringLiteral("|0005|Efd|01001000|Rua Efd|10|Sala 2|Centro|1133334444|33334444|efd@teste.com|"));
+}
+
 TEST_F(ArquivoSpedFiscal, MesVazioComBlocosCeDSemDados) {
     InsereApuracaoEfd(5, 2032);
     Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
