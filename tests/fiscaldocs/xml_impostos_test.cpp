@@ -210,6 +210,9 @@ TEST(PrecoXML, DinheiroComoSeuDouble) {
     EXPECT_EQ(xmlnota::Preco(Moeda::DeBruto(105000)), QStringLiteral("10.5000000000"));
 }
 
+// Only an interstate operation (CFOP 6.xxx, idDest 2) to a final consumer without registration shares the
+// ICMS: an NFC-e and a sale in the shop to a consumer of another state (5.102) are internal, and the group
+// there is refused (rule 695, NT 2015.003); both once carried it.
 TEST(PartilhaICMS, CondicoesEJanelaDeDatas) {
     UFEmpresa = "BA";
     struct Caso {
@@ -219,11 +222,16 @@ TEST(PartilhaICMS, CondicoesEJanelaDeDatas) {
         const char* uf;
         QDate dia;
         bool partilha;
+        int cfop = 6102;
     };
     const Caso casos[] = {
         {"S", 55, "ISENTO", "SP", {2024, 3, 5}, true},
         {"S", 55, "12345", "SP", {2024, 3, 5}, false},
-        {"S", 65, "12345", "SP", {2024, 3, 5}, true},
+        {"S", 65, "12345", "SP", {2024, 3, 5}, false, 5102},
+        {"S", 65, "", "SP", {2024, 3, 5}, false, 5102},
+        {"S", 55, "ISENTO", "SP", {2024, 3, 5}, false, 5102},
+        {"S", 55, "ISENTO", "SP", {2024, 3, 5}, false, 7102},
+        {"S", 55, "", "SP", {2024, 3, 5}, true, 6108},
         {"E", 55, "ISENTO", "SP", {2024, 3, 5}, false},
         {"S", 55, "ISENTO", "BA", {2024, 3, 5}, false},
         {"S", 55, "ISENTO", "EX", {2024, 3, 5}, false},
@@ -244,8 +252,9 @@ TEST(PartilhaICMS, CondicoesEJanelaDeDatas) {
         n.destIe = QString::fromLatin1(c.ie);
         n.uf = QString::fromLatin1(c.uf);
         n.dh = QDateTime(c.dia, QTime(10, 0));
+        n.cfop = c.cfop;
         EXPECT_EQ(n.PartilhaIcms(), c.partilha)
-            << c.es << c.modelo << c.ie << c.uf << c.dia.toString().toStdString();
+            << c.es << c.modelo << c.ie << c.uf << c.cfop << c.dia.toString().toStdString();
     }
 }
 

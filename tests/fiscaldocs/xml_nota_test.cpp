@@ -478,6 +478,29 @@ TEST_F(XMLNota, PartilhaComDestinatarioSemInscricao) {
     }
 }
 
+// A sale in the shop to a consumer of another state is internal (CFOP 5.102, idDest 1), on an NF-e or an
+// NFC-e: no destination's share, which such a note would have refused (rule 695, NT 2015.003).
+TEST_F(XMLNota, ConsumidorDeOutroEstadoNaLojaSemPartilha) {
+    Produto("P2", "94036000");
+    for (const char* modelo : {"55", "65"}) {
+        SCOPED_TRACE(modelo);
+        const int id = modelo == QLatin1String("55") ? 36 : 37;
+        Nota(id,
+             "NOT_NFE_VERSAO,NOT_MODELO,NOT_SERIE,NOT_NUM,NOT_CT,FIS_CFOP,NAT_OP_ID,NOT_ES,NOT_BC_ICMS,"
+             "NOT_V_ICMS,NOT_VP,NOT_VTOTAL",
+             QStringLiteral("'4','%1',1,%2,201,5102,1,'S',500,102.5,500,500").arg(modelo).arg(100 + id));
+        ExecutaTeste("update NOTAS set NOT_UF='SP' where NOT_ID=" + QString::number(id));
+        Destinatario(id, "52998224725", "", "São Paulo");
+        Item(id * 10 + 1, id, "P2", 1, 500, 5102, "000", "ITN_ICMS,ITN_BC_ICMS", "20.5,500");
+        const QString xml = Monta(id);
+        EXPECT_EQ(ErrosSchema(xml, id == 37).toStdString(), "") << xml.toStdString();
+        EXPECT_EQ(Valor(xml, "idDest"), QStringLiteral("1"));
+        EXPECT_EQ(Conta(xml, "ICMSUFDest"), 0);
+        EXPECT_EQ(Conta(xml, "vICMSUFDest"), 0);
+        EXPECT_EQ(Conta(xml, "vFCPUFDest"), 0);
+    }
+}
+
 // A contributor buying for its own use, consumption or fixed assets is the final consumer (EC 87/2015),
 // registration and all: indFinal 1. For resale or industrialisation 0; with nothing recorded the sale's CFOP
 // (5.102) says resale, and a sale of a fixed asset (5.551) says use.
