@@ -321,8 +321,9 @@ void TModNotaClass::MontaFinalXML(const NotaXML& n, QStringList& stl) {
         Tag(stl, QStringLiteral("xPed"), SemMarcacao(n.pedidoCompra));
         stl << QStringLiteral("</compra>");
     }
-    if (ModoDesenvolvedor) {
-        // installation data; without the tax id the group would be incomplete
+    {
+        // Every installation that names its technical responsible states it: several states refuse the
+        // note without it (NT 2018.005, rule 972). Without the tax id the group would be incomplete.
         const std::unique_ptr<QSettings> arquivoInstalacao = AbreArquivoInstalacao();
         QSettings& ini = *arquivoInstalacao;
         ini.beginGroup(QStringLiteral("ResponsavelTecnico"));

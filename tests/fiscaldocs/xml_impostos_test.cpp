@@ -427,11 +427,10 @@ TEST_F(XMLValores, SemTextoNaoHaInfAdic) {
     EXPECT_EQ(linhas.join(QString()), "<infAdic><infCpl>Pedido  123</infCpl></infAdic>");
 }
 
+// The technical responsible goes on every note of an installation that names one, not only while the
+// program runs in its developer's environment (once the only case): several states refuse the note
+// without it (NT 2018.005, rule 972).
 TEST_F(XMLValores, ExportacaoCompraEResponsavelTecnico) {
-    ConfiguraInstalacao("ResponsavelTecnico/CNPJ", "11.222.333/0001-81");
-    ConfiguraInstalacao("ResponsavelTecnico/Contato", "Suporte Zorb");
-    ConfiguraInstalacao("ResponsavelTecnico/Email", "suporte@zorb.exemplo");
-    ConfiguraInstalacao("ResponsavelTecnico/Fone", "(71) 3333-4444");
     NotaXML n;
     n.uf = "EX";
     n.es = "S";
@@ -443,22 +442,27 @@ TEST_F(XMLValores, ExportacaoCompraEResponsavelTecnico) {
     TModNotaClass::MontaFinalXML(n, linhas);
     EXPECT_EQ(linhas.join(QString()).toStdString(), (exporta + "</infNFe></NFe>").toStdString());
 
-    ModoDesenvolvedor = true;
-    linhas.clear();
-    TModNotaClass::MontaFinalXML(n, linhas);
-    EXPECT_EQ(linhas.join(QString()).toStdString(),
-              (exporta +
-               "<infRespTec><CNPJ>11222333000181</CNPJ><xContato>Suporte Zorb</xContato>"
-               "<email>suporte@zorb.exemplo</email><fone>7133334444</fone></infRespTec></infNFe></NFe>")
-                  .toStdString());
+    ConfiguraInstalacao("ResponsavelTecnico/CNPJ", "11.222.333/0001-81");
+    ConfiguraInstalacao("ResponsavelTecnico/Contato", "Suporte Zorb");
+    ConfiguraInstalacao("ResponsavelTecnico/Email", "suporte@zorb.exemplo");
+    ConfiguraInstalacao("ResponsavelTecnico/Fone", "(71) 3333-4444");
+    const QString responsavel =
+        "<infRespTec><CNPJ>11222333000181</CNPJ><xContato>Suporte Zorb</xContato>"
+        "<email>suporte@zorb.exemplo</email><fone>7133334444</fone></infRespTec></infNFe></NFe>";
+    for (const bool desenvolvedor : {false, true}) {
+        ModoDesenvolvedor = desenvolvedor;
+        linhas.clear();
+        TModNotaClass::MontaFinalXML(n, linhas);
+        EXPECT_EQ(linhas.join(QString()).toStdString(), (exporta + responsavel).toStdString()) << desenvolvedor;
+    }
+    ModoDesenvolvedor = false;
 
     // a foreign entry and no order: neither group
     n.es = "E";
     n.pedidoCompra.clear();
-    ModoDesenvolvedor = false;
     linhas.clear();
     TModNotaClass::MontaFinalXML(n, linhas);
-    EXPECT_EQ(linhas.join(QString()).toStdString(), "</infNFe></NFe>");
+    EXPECT_EQ(linhas.join(QString()).toStdString(), responsavel.toStdString());
 }
 
 // The destination's share and the interstate rate of an item without one follow the note, not the
