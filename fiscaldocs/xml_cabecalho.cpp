@@ -168,7 +168,9 @@ void TModNotaClass::MontaEmit(const NotaXML& n, const EmitenteXML& e, const QStr
     Tag(stl, QStringLiteral("CEP"), SemMarcacao(e.cep).trimmed());
     Tag(stl, QStringLiteral("cPais"), QStringLiteral("1058"));
     Tag(stl, QStringLiteral("xPais"), QStringLiteral("BRASIL"));
-    Tag(stl, QStringLiteral("fone"), CortaTexto(SemMarcacao(e.telefone), 10));
+    // the schema's digits, every one of them: a mobile with its area code has eleven
+    if (const QString fone = SoNumeros(e.telefone); fone.size() >= 6 && fone.size() <= 14)
+        Tag(stl, QStringLiteral("fone"), fone);
     stl << QStringLiteral("</enderEmit>");
     Tag(stl, QStringLiteral("IE"), SemMarcacao(e.ie).trimmed());
     if (!n.iest.trimmed().isEmpty() && n.vIcmsS > Moeda())

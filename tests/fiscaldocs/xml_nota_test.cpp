@@ -405,6 +405,24 @@ TEST_F(XMLNota, VendaNoEstadoCompletaEValida) {
                                                    "reduzida conforme decreto num. 17.304 de 27/12/2016"));
 }
 
+// The issuer's phone as the schema takes it (6 to 14 digits): an eleven-digit mobile was once cut to ten,
+// a typed mask sent as it stood, and a blank sent empty.
+TEST_F(XMLNota, TelefoneDoEmitenteSoDigitosInteiro) {
+    const struct {
+        const char* tel;
+        const char* fone;
+    } casos[] = {{"71987654321", "71987654321"}, {"(71)3333-44", "7133334"}, {"", nullptr}};
+    VendaNoEstado(1);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.tel);
+        ExecutaTeste(QStringLiteral("update CONFIG set PRO_TEL='%1'").arg(QLatin1String(c.tel)));
+        const QString xml = Monta(1);
+        EXPECT_EQ(ErrosSchema(xml).toStdString(), "") << xml.toStdString();
+        EXPECT_EQ(Conta(Valor(xml, "enderEmit"), "fone"), c.fone ? 1 : 0);
+        if (c.fone) EXPECT_EQ(Valor(xml, "fone", "enderEmit"), QLatin1String(c.fone));
+    }
+}
+
 TEST_F(XMLNota, ProducaoMantemNomesEContingenciaMarcaEmissao) {
     Empresa(1);
     VendaNoEstado(1);
