@@ -453,7 +453,8 @@ TEST_F(XMLValores, ExportacaoCompraEResponsavelTecnico) {
         ModoDesenvolvedor = desenvolvedor;
         linhas.clear();
         TModNotaClass::MontaFinalXML(n, linhas);
-        EXPECT_EQ(linhas.join(QString()).toStdString(), (exporta + responsavel).toStdString()) << desenvolvedor;
+        EXPECT_EQ(linhas.join(QString()).toStdString(), (exporta + responsavel).toStdString())
+            << desenvolvedor;
     }
     ModoDesenvolvedor = false;
 
