@@ -274,7 +274,8 @@ bool TModNotaClass::MontaDest(const NotaXML& n, const QString& cMunDest, QString
             return false;
         }
         Tag(stl, QStringLiteral("indIEDest"), QStringLiteral("1"));
-        Tag(stl, QStringLiteral("IE"), SemMarcacao(n.destIe.toUpper()));
+        // the schema takes digits only: the registration as typed may carry its dots and dash
+        Tag(stl, QStringLiteral("IE"), SoNumeros(n.destIe));
     } else {
         Tag(stl, QStringLiteral("indIEDest"), QStringLiteral("9"));
     }

@@ -88,7 +88,11 @@ void TModNotaClass::MontaTransp(const NotaXML& n, QStringList& stl) {
         if (doc.size() == 11) Tag(stl, QStringLiteral("CPF"), SemMarcacao(doc));
         if (doc.size() == 14) Tag(stl, QStringLiteral("CNPJ"), SemMarcacao(doc));
         TagNaoVazia(stl, QStringLiteral("xNome"), Limpo(n.nomeT));
-        TagNaoVazia(stl, QStringLiteral("IE"), SemMarcacao(n.ieT));
+        // digits or "ISENTO", as the schema takes them: the registration as typed may carry its dots
+        const QString ieT = n.ieT.trimmed();
+        TagNaoVazia(stl, QStringLiteral("IE"),
+                    ieT.compare(u"ISENTO", Qt::CaseInsensitive) == 0 ? QStringLiteral("ISENTO")
+                                                                     : SoNumeros(ieT));
         TagNaoVazia(stl, QStringLiteral("xEnder"), Limpo(n.enderecoT));
         TagNaoVazia(stl, QStringLiteral("xMun"), Limpo(n.municT));
         TagNaoVazia(stl, QStringLiteral("UF"), SemMarcacao(n.uf2T));

@@ -423,6 +423,31 @@ TEST_F(XMLNota, TelefoneDoEmitenteSoDigitosInteiro) {
     }
 }
 
+// The recipient's and the carrier's registrations as the schema takes them (digits, or the carrier's
+// "ISENTO"): typed with their dots and dash they passed the check and broke the document.
+TEST_F(XMLNota, InscricoesComPontuacaoSaemSoDigitos) {
+    const struct {
+        const char* dest;
+        const char* transp;
+        const char* ieTransp;
+    } casos[] = {{"47.615.845", "987.654.321", "987654321"},
+                 {"47615845", "isento", "ISENTO"},
+                 {"47615845", "", nullptr}};
+    VendaNoEstado(1);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.dest) + " / " + c.transp);
+        ExecutaTeste(
+            QStringLiteral("update NOTAS_DEST set DEST_IE='%1' where NOT_ID=1").arg(QLatin1String(c.dest)));
+        ExecutaTeste(
+            QStringLiteral("update NOTAS set NOT_IE_T='%1' where NOT_ID=1").arg(QLatin1String(c.transp)));
+        const QString xml = Monta(1);
+        EXPECT_EQ(ErrosSchema(xml).toStdString(), "") << xml.toStdString();
+        EXPECT_EQ(Valor(xml, "IE", "dest"), QStringLiteral("47615845"));
+        EXPECT_EQ(Valor(xml, "IE", "transporta"), c.ieTransp ? QLatin1String(c.ieTransp) : QString());
+        EXPECT_EQ(Conta(Valor(xml, "transporta"), "IE"), c.ieTransp ? 1 : 0);
+    }
+}
+
 TEST_F(XMLNota, ProducaoMantemNomesEContingenciaMarcaEmissao) {
     Empresa(1);
     VendaNoEstado(1);
