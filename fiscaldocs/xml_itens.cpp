@@ -372,7 +372,9 @@ void GrupoPisCofins(const QString& imposto, const QString& cst, Moeda bc, Moeda 
     stl << t.fechaGrupo[grupo] << t.fecha;
 }
 
-void GrupoII(QStringList& stl) {
+// Only an imported item (CFOP 3.xxx) is subject to the import duty: the group goes with it alone.
+void GrupoII(int cfop, QStringList& stl) {
+    if (cfop / 1000 != 3) return;
     stl << QStringLiteral("<II>");
     for (const char* tag : {"vBC", "vDespAdu", "vII", "vIOF"})
         Tag(stl, QLatin1String(tag), QStringLiteral("0.00"));
@@ -421,7 +423,7 @@ void TModNotaClass::MontaIPIItem(const NotaXML& n, const ItemXML& item, QStringL
         stl << QStringLiteral("</IPINT>");
     }
     stl << QStringLiteral("</IPI>");
-    GrupoII(stl);
+    GrupoII(item.cfop, stl);
 }
 
 void TModNotaClass::MontaPISCOFINSItem(const ItemXML& item, QStringList& stl) {
@@ -646,7 +648,7 @@ void TModNotaClass::MontaDetSemItens(const NotaXML& n, QStringList& stl, TotaisX
             stl << QStringLiteral("</IPINT>");
         }
         stl << QStringLiteral("</IPI>");
-        GrupoII(stl);
+        GrupoII(n.cfop, stl);
     }
     const bool saida = n.cfop > 4999;
     if (TCfopClass::CFOP_Inside_Pis_Cofins(n.cfop)) {

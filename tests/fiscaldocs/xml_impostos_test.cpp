@@ -138,19 +138,27 @@ TEST(GruposIPIPisCofins, PorSituacao) {
         int modelo;
         Moeda vIpi;
         QString esperado;
+        int cfop = 5102;
     };
+    // the import duty only on an imported item (it once went, all zeros, on every item of every NF-e)
     const QString ii = "<II><vBC>0.00</vBC><vDespAdu>0.00</vDespAdu><vII>0.00</vII><vIOF>0.00</vIOF></II>";
     const Caso casos[] = {
         {"S", 55, Moeda(10),
          "<IPI><cEnq>999</cEnq><IPITrib><CST>50</CST><vBC>100.00</vBC><pIPI>10.00</pIPI><vIPI>10.00</vIPI>"
-         "</IPITrib></IPI>" +
-             ii},
+         "</IPITrib></IPI>"},
+        {"E", 55, Moeda(10),
+         "<IPI><cEnq>999</cEnq><IPITrib><CST>00</CST><vBC>100.00</vBC><pIPI>10.00</pIPI><vIPI>10.00</vIPI>"
+         "</IPITrib></IPI>",
+         1102},
         {"E", 55, Moeda(10),
          "<IPI><cEnq>999</cEnq><IPITrib><CST>00</CST><vBC>100.00</vBC><pIPI>10.00</pIPI><vIPI>10.00</vIPI>"
          "</IPITrib></IPI>" +
-             ii},
-        {"S", 55, Moeda(), "<IPI><cEnq>999</cEnq><IPINT><CST>51</CST></IPINT></IPI>" + ii},
-        {"E", 55, Moeda(), "<IPI><cEnq>999</cEnq><IPINT><CST>01</CST></IPINT></IPI>" + ii},
+             ii,
+         3102},
+        {"S", 55, Moeda(), "<IPI><cEnq>999</cEnq><IPINT><CST>51</CST></IPINT></IPI>"},
+        {"S", 55, Moeda(), "<IPI><cEnq>999</cEnq><IPINT><CST>51</CST></IPINT></IPI>", 7102},
+        {"E", 55, Moeda(), "<IPI><cEnq>999</cEnq><IPINT><CST>01</CST></IPINT></IPI>", 2102},
+        {"E", 55, Moeda(), "<IPI><cEnq>999</cEnq><IPINT><CST>01</CST></IPINT></IPI>" + ii, 3127},
         {"S", 65, Moeda(10), ""},
     };
     for (const Caso& c : casos) {
@@ -160,9 +168,10 @@ TEST(GruposIPIPisCofins, PorSituacao) {
         ItemXML item = ItemTributado("000");
         item.vIpi = c.vIpi;
         item.aliqIpi = Moeda(10);
+        item.cfop = c.cfop;
         QStringList linhas;
         TModNotaClass::MontaIPIItem(nota, item, linhas);
-        EXPECT_EQ(linhas.join(QString()), c.esperado) << c.es << c.modelo;
+        EXPECT_EQ(linhas.join(QString()), c.esperado) << c.es << c.modelo << c.cfop;
     }
 
     struct CasoPis {

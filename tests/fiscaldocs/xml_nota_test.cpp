@@ -695,12 +695,14 @@ TEST_F(XMLNota, ExteriorEntradaComDIESaidaComExporta) {
     EXPECT_EQ(Conta(entrada, "nDraw"), 1);
     EXPECT_EQ(Conta(entrada, "exporta"), 0);
     EXPECT_EQ(Valor(entrada, "CST", "IPINT"), QStringLiteral("01"));
+    EXPECT_EQ(Conta(entrada, "II"), 2);
 
     const QString saida = Monta(5);
     EXPECT_EQ(ErrosSchema(saida).toStdString(), "") << saida.toStdString();
     EXPECT_EQ(Conta(saida, "DI"), 0);
     EXPECT_EQ(Valor(saida, "UFSaidaPais"), QStringLiteral("BA"));
     EXPECT_EQ(Valor(saida, "CST", "IPINT"), QStringLiteral("51"));
+    EXPECT_EQ(Conta(saida, "II"), 0);
 }
 
 TEST_F(XMLNota, DevolucaoComAsQuatroReferencias) {
