@@ -419,7 +419,7 @@ TEST_F(XMLNota, TelefoneDoEmitenteSoDigitosInteiro) {
         const QString xml = Monta(1);
         EXPECT_EQ(ErrosSchema(xml).toStdString(), "") << xml.toStdString();
         EXPECT_EQ(Conta(Valor(xml, "enderEmit"), "fone"), c.fone ? 1 : 0);
-        if (c.fone) EXPECT_EQ(Valor(xml, "fone", "enderEmit"), QLatin1String(c.fone));
+        EXPECT_EQ(Valor(xml, "fone", "enderEmit"), c.fone ? QString::fromLatin1(c.fone) : QString());
     }
 }
 
