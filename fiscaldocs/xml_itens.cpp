@@ -239,6 +239,7 @@ void TagsST(const NotaXML& n, const ItemXML& i, QStringList& stl, TotaisXML& tot
     Tag(stl, QStringLiteral("modBCST"), QStringLiteral("4"));
     if (i.mva > Moeda()) Tag(stl, QStringLiteral("pMVAST"), Percentual(i.mva));
     Tag(stl, QStringLiteral("vBCST"), Dinheiro(i.bcSt));
+    totais.vBCST += Arredonda(i.bcSt);
     Tag(stl, QStringLiteral("pICMSST"), Dinheiro(i.aliqIcmsSt - pFundo));
     Tag(stl, QStringLiteral("vICMSST"), Dinheiro(st - fundo));
     if (pFundo > Moeda()) {
@@ -310,6 +311,7 @@ void IcmsNormal(const NotaXML& n, const ItemXML& i, QStringList& stl, TotaisXML&
         Tag(stl, QStringLiteral("modBC"), QStringLiteral("3"));
         if (digito == u'2' || digito == u'7') Tag(stl, QStringLiteral("pRedBC"), Percentual(i.rbcIcms));
         Tag(stl, QStringLiteral("vBC"), Dinheiro(i.bcIcms));
+        totais.vBC += Arredonda(i.bcIcms);
         Tag(stl, QStringLiteral("pICMS"), Dinheiro(i.aliqIcms));
         const Moeda vIcms = ValorIcmsItem(i);
         Tag(stl, QStringLiteral("vICMS"), Dinheiro(vIcms));
@@ -609,6 +611,7 @@ void TModNotaClass::MontaDetSemItens(const NotaXML& n, QStringList& stl, TotaisX
         Tag(stl, QStringLiteral("CST"), QStringLiteral("00"));
         Tag(stl, QStringLiteral("modBC"), QStringLiteral("3"));
         Tag(stl, QStringLiteral("vBC"), Dinheiro(n.bcIcms));
+        totais.vBC += Arredonda(n.bcIcms);
         Tag(stl, QStringLiteral("pICMS"),
             Dinheiro(n.bcIcms > Moeda() ? Arredonda(n.vIcms * Cem() / n.bcIcms) : Moeda()));
         Tag(stl, QStringLiteral("vICMS"), Dinheiro(n.vIcms));
@@ -620,6 +623,7 @@ void TModNotaClass::MontaDetSemItens(const NotaXML& n, QStringList& stl, TotaisX
         Tag(stl, QStringLiteral("CST"), QStringLiteral("30"));
         Tag(stl, QStringLiteral("modBCST"), QStringLiteral("4"));
         Tag(stl, QStringLiteral("vBCST"), Dinheiro(n.bcIcmsS));
+        totais.vBCST += Arredonda(n.bcIcmsS);
         Tag(stl, QStringLiteral("pICMSST"), Dinheiro(AliquotaSTSemItens(n)));
         Tag(stl, QStringLiteral("vICMSST"), Dinheiro(n.vIcmsS));
         stl << QStringLiteral("</ICMS30>");

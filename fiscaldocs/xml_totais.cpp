@@ -47,7 +47,7 @@ ParcelasNotaXML InstalaParcelasNotaXML(ParcelasNotaXML parcelas) {
 
 void TModNotaClass::MontaTotal(const NotaXML& n, const TotaisXML& t, QStringList& stl) {
     stl << QStringLiteral("<total>") << QStringLiteral("<ICMSTot>");
-    Tag(stl, QStringLiteral("vBC"), Dinheiro(n.bcIcms));
+    Tag(stl, QStringLiteral("vBC"), Dinheiro(t.vBC));
     Tag(stl, QStringLiteral("vICMS"), Dinheiro(t.vICMS));
     Tag(stl, QStringLiteral("vICMSDeson"), QStringLiteral("0.00"));
     if (n.PartilhaIcms()) {
@@ -56,7 +56,7 @@ void TModNotaClass::MontaTotal(const NotaXML& n, const TotaisXML& t, QStringList
         Tag(stl, QStringLiteral("vICMSUFRemet"), Dinheiro(t.vICMSUFRemet));
     }
     Tag(stl, QStringLiteral("vFCP"), Dinheiro(t.vFCP));
-    Tag(stl, QStringLiteral("vBCST"), Dinheiro(n.bcIcmsS));
+    Tag(stl, QStringLiteral("vBCST"), Dinheiro(t.vBCST));
     Tag(stl, QStringLiteral("vST"), Dinheiro(Arredonda(n.vIcmsS) - t.vFCPST));
     Tag(stl, QStringLiteral("vFCPST"), Dinheiro(t.vFCPST));
     Tag(stl, QStringLiteral("vFCPSTRet"), QStringLiteral("0.00"));

@@ -898,6 +898,29 @@ TEST_F(XMLNota, ArredondamentoDosItensFechaOsTotais) {
     EXPECT_EQ(Valor(xml, "vBC", "IPITrib"), QStringLiteral("3.33"));
 }
 
+// Bases with a fraction of a cent (a reduced base, an ST margin): each item states its base in cents and the
+// totals are those cents added, as the authority adds them (rules 531 and 533); the header's rounded sum
+// once went instead, a cent away.
+TEST_F(XMLNota, BasesDosItensSomamAsDoTotal) {
+    Nota(
+        12,
+        "NOT_NFE_VERSAO,NOT_MODELO,NOT_SERIE,NOT_NUM,NOT_CT,FIS_CFOP,NAT_OP_ID,NOT_ES,NOT_BC_ICMS,NOT_V_ICMS,"
+        "NOT_BC_ICMS_S,NOT_V_ICMS_S,NOT_VP,NOT_VTOTAL",
+        "'4','55',1,141,201,5102,1,'S',30.02,5.4,42.02,2.16,30,32.16");
+    Destinatario(12, "11222333000181", "47615845", "Salvador");
+    Produto("P1", "94036000");
+    for (int i = 1; i <= 3; ++i)
+        Item(120 + i, 12, "P1", 1, 10, 5102, "010",
+             "ITN_ICMS,ITN_BC_ICMS,ITN_MVA,ITN_BC_ST,ITN_ICMS_ST,ITN_VICMS_ST",
+             "18,10.005,40,14.005,18,0.72");
+    const QString xml = Monta(12);
+    EXPECT_EQ(ErrosSchema(xml).toStdString(), "") << xml.toStdString();
+    EXPECT_EQ(TotaisDiferemDosItens(xml).toStdString(), "");
+    EXPECT_EQ(Valor(xml, "vBC", "ICMS10"), QStringLiteral("10.01"));
+    EXPECT_EQ(Valor(xml, "vBC", "ICMSTot"), QStringLiteral("30.03"));
+    EXPECT_EQ(Valor(xml, "vBCST", "ICMSTot"), QStringLiteral("42.03"));
+}
+
 // A price with more than four decimals (the item editor's T key: 12.345,67 over 10.000 units) goes out with
 // them, and the item's value is quantity × that price: vProd 12345.67, as the note's products total (the
 // price once went as 1.2346000000, and the authority refuses a vProd that is not qCom × vUnCom).
