@@ -411,7 +411,7 @@ TEST_F(XMLNota, TelefoneDoEmitenteSoDigitosInteiro) {
     const struct {
         const char* tel;
         const char* fone;
-    } casos[] = {{"71987654321", "71987654321"}, {"(71)3333-44", "7133334"}, {"", nullptr}};
+    } casos[] = {{"71987654321", "71987654321"}, {"(71)3333-44", "71333344"}, {"", nullptr}};
     VendaNoEstado(1);
     for (const auto& c : casos) {
         SCOPED_TRACE(c.tel);
