@@ -168,7 +168,9 @@ void TModNotaClass::MontaEmit(const NotaXML& n, const EmitenteXML& e, const QStr
     Tag(stl, QStringLiteral("CEP"), SemMarcacao(e.cep).trimmed());
     Tag(stl, QStringLiteral("cPais"), QStringLiteral("1058"));
     Tag(stl, QStringLiteral("xPais"), QStringLiteral("BRASIL"));
-    Tag(stl, QStringLiteral("fone"), CortaTexto(SemMarcacao(e.telefone), 10));
+    // the schema's digits, every one of them: a mobile with its area code has eleven
+    if (const QString fone = SoNumeros(e.telefone); fone.size() >= 6 && fone.size() <= 14)
+        Tag(stl, QStringLiteral("fone"), fone);
     stl << QStringLiteral("</enderEmit>");
     Tag(stl, QStringLiteral("IE"), SemMarcacao(e.ie).trimmed());
     if (!n.iest.trimmed().isEmpty() && n.vIcmsS > Moeda())
@@ -272,7 +274,8 @@ bool TModNotaClass::MontaDest(const NotaXML& n, const QString& cMunDest, QString
             return false;
         }
         Tag(stl, QStringLiteral("indIEDest"), QStringLiteral("1"));
-        Tag(stl, QStringLiteral("IE"), SemMarcacao(n.destIe.toUpper()));
+        // the schema takes digits only: the registration as typed may carry its dots and dash
+        Tag(stl, QStringLiteral("IE"), SoNumeros(n.destIe));
     } else {
         Tag(stl, QStringLiteral("indIEDest"), QStringLiteral("9"));
     }

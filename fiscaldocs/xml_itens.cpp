@@ -239,6 +239,7 @@ void TagsST(const NotaXML& n, const ItemXML& i, QStringList& stl, TotaisXML& tot
     Tag(stl, QStringLiteral("modBCST"), QStringLiteral("4"));
     if (i.mva > Moeda()) Tag(stl, QStringLiteral("pMVAST"), Percentual(i.mva));
     Tag(stl, QStringLiteral("vBCST"), Dinheiro(i.bcSt));
+    totais.vBCST += Arredonda(i.bcSt);
     Tag(stl, QStringLiteral("pICMSST"), Dinheiro(i.aliqIcmsSt - pFundo));
     Tag(stl, QStringLiteral("vICMSST"), Dinheiro(st - fundo));
     if (pFundo > Moeda()) {
@@ -310,6 +311,7 @@ void IcmsNormal(const NotaXML& n, const ItemXML& i, QStringList& stl, TotaisXML&
         Tag(stl, QStringLiteral("modBC"), QStringLiteral("3"));
         if (digito == u'2' || digito == u'7') Tag(stl, QStringLiteral("pRedBC"), Percentual(i.rbcIcms));
         Tag(stl, QStringLiteral("vBC"), Dinheiro(i.bcIcms));
+        totais.vBC += Arredonda(i.bcIcms);
         Tag(stl, QStringLiteral("pICMS"), Dinheiro(i.aliqIcms));
         const Moeda vIcms = ValorIcmsItem(i);
         Tag(stl, QStringLiteral("vICMS"), Dinheiro(vIcms));
@@ -379,7 +381,9 @@ void GrupoPisCofins(const QString& imposto, const QString& cst, Moeda bc, Moeda 
     stl << t.fechaGrupo[grupo] << t.fecha;
 }
 
-void GrupoII(QStringList& stl) {
+// Only an imported item (CFOP 3.xxx) is subject to the import duty: the group goes with it alone.
+void GrupoII(int cfop, QStringList& stl) {
+    if (cfop / 1000 != 3) return;
     stl << QStringLiteral("<II>");
     for (const char* tag : {"vBC", "vDespAdu", "vII", "vIOF"})
         Tag(stl, QLatin1String(tag), QStringLiteral("0.00"));
@@ -428,7 +432,7 @@ void TModNotaClass::MontaIPIItem(const NotaXML& n, const ItemXML& item, QStringL
         stl << QStringLiteral("</IPINT>");
     }
     stl << QStringLiteral("</IPI>");
-    GrupoII(stl);
+    GrupoII(item.cfop, stl);
 }
 
 void TModNotaClass::MontaPISCOFINSItem(const ItemXML& item, QStringList& stl) {
@@ -614,6 +618,7 @@ void TModNotaClass::MontaDetSemItens(const NotaXML& n, QStringList& stl, TotaisX
         Tag(stl, QStringLiteral("CST"), QStringLiteral("00"));
         Tag(stl, QStringLiteral("modBC"), QStringLiteral("3"));
         Tag(stl, QStringLiteral("vBC"), Dinheiro(n.bcIcms));
+        totais.vBC += Arredonda(n.bcIcms);
         Tag(stl, QStringLiteral("pICMS"),
             Dinheiro(n.bcIcms > Moeda() ? Arredonda(n.vIcms * Cem() / n.bcIcms) : Moeda()));
         Tag(stl, QStringLiteral("vICMS"), Dinheiro(n.vIcms));
@@ -625,6 +630,7 @@ void TModNotaClass::MontaDetSemItens(const NotaXML& n, QStringList& stl, TotaisX
         Tag(stl, QStringLiteral("CST"), QStringLiteral("30"));
         Tag(stl, QStringLiteral("modBCST"), QStringLiteral("4"));
         Tag(stl, QStringLiteral("vBCST"), Dinheiro(n.bcIcmsS));
+        totais.vBCST += Arredonda(n.bcIcmsS);
         Tag(stl, QStringLiteral("pICMSST"), Dinheiro(AliquotaSTSemItens(n)));
         Tag(stl, QStringLiteral("vICMSST"), Dinheiro(n.vIcmsS));
         stl << QStringLiteral("</ICMS30>");
@@ -653,7 +659,7 @@ void TModNotaClass::MontaDetSemItens(const NotaXML& n, QStringList& stl, TotaisX
             stl << QStringLiteral("</IPINT>");
         }
         stl << QStringLiteral("</IPI>");
-        GrupoII(stl);
+        GrupoII(n.cfop, stl);
     }
     const bool saida = n.cfop > 4999;
     if (TCfopClass::CFOP_Inside_Pis_Cofins(n.cfop)) {

@@ -122,6 +122,10 @@ bool NotaXML::ConsumidorFinal() const {
 
 bool NotaXML::PartilhaIcms() const {
     if (!Saida()) return false;
+    // only an interstate operation (idDest 2, a CFOP 6.xxx) carries the group: an NFC-e or a sale in the
+    // shop to a consumer of another state is internal, and the group would be refused (rule 695, NT
+    // 2015.003)
+    if (cfop / 1000 != 6) return false;
     if (modelo != 65 && !SemInscricaoEstadual(destIe)) return false;
     if (uf == UFEmpresa || Exterior()) return false;
     return DifalNaoContribuinteVigente(dh.date());

@@ -159,10 +159,11 @@ struct MunicipiosXML {
 };
 MunicipiosXML LeMunicipiosXML(const NotaXML& nota, const EmitenteXML& emitente);
 
-// Item sums for the totals group, each addition rounded to cents. vFCPST is inside the header's
+// Item sums for the totals group, each addition rounded to cents as the item states it: the authority
+// checks each total against its items (the bases too, rules 531 and 533). vFCPST is inside the header's
 // substitution (NOT_V_ICMS_S), so vST is that less it and vNF stays the note's total.
 struct TotaisXML {
-    Moeda vProd, vICMS, vOutro, vFCPUFDest, vICMSUFDest, vICMSUFRemet, vFCP, vFCPST;
+    Moeda vBC, vBCST, vProd, vICMS, vOutro, vFCPUFDest, vICMSUFDest, vICMSUFRemet, vFCP, vFCPST;
 };
 
 // The note's instalments as the note screen plans them: due dates (dd/mm/yyyy) and values (decimal

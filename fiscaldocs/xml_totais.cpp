@@ -47,7 +47,7 @@ ParcelasNotaXML InstalaParcelasNotaXML(ParcelasNotaXML parcelas) {
 
 void TModNotaClass::MontaTotal(const NotaXML& n, const TotaisXML& t, QStringList& stl) {
     stl << QStringLiteral("<total>") << QStringLiteral("<ICMSTot>");
-    Tag(stl, QStringLiteral("vBC"), Dinheiro(n.bcIcms));
+    Tag(stl, QStringLiteral("vBC"), Dinheiro(t.vBC));
     Tag(stl, QStringLiteral("vICMS"), Dinheiro(t.vICMS));
     Tag(stl, QStringLiteral("vICMSDeson"), QStringLiteral("0.00"));
     if (n.PartilhaIcms()) {
@@ -56,7 +56,7 @@ void TModNotaClass::MontaTotal(const NotaXML& n, const TotaisXML& t, QStringList
         Tag(stl, QStringLiteral("vICMSUFRemet"), Dinheiro(t.vICMSUFRemet));
     }
     Tag(stl, QStringLiteral("vFCP"), Dinheiro(t.vFCP));
-    Tag(stl, QStringLiteral("vBCST"), Dinheiro(n.bcIcmsS));
+    Tag(stl, QStringLiteral("vBCST"), Dinheiro(t.vBCST));
     Tag(stl, QStringLiteral("vST"), Dinheiro(Arredonda(n.vIcmsS) - t.vFCPST));
     Tag(stl, QStringLiteral("vFCPST"), Dinheiro(t.vFCPST));
     Tag(stl, QStringLiteral("vFCPSTRet"), QStringLiteral("0.00"));
@@ -88,7 +88,11 @@ void TModNotaClass::MontaTransp(const NotaXML& n, QStringList& stl) {
         if (doc.size() == 11) Tag(stl, QStringLiteral("CPF"), SemMarcacao(doc));
         if (doc.size() == 14) Tag(stl, QStringLiteral("CNPJ"), SemMarcacao(doc));
         TagNaoVazia(stl, QStringLiteral("xNome"), Limpo(n.nomeT));
-        TagNaoVazia(stl, QStringLiteral("IE"), SemMarcacao(n.ieT));
+        // digits or "ISENTO", as the schema takes them: the registration as typed may carry its dots
+        const QString ieT = n.ieT.trimmed();
+        TagNaoVazia(stl, QStringLiteral("IE"),
+                    ieT.compare(u"ISENTO", Qt::CaseInsensitive) == 0 ? QStringLiteral("ISENTO")
+                                                                     : SoNumeros(ieT));
         TagNaoVazia(stl, QStringLiteral("xEnder"), Limpo(n.enderecoT));
         TagNaoVazia(stl, QStringLiteral("xMun"), Limpo(n.municT));
         TagNaoVazia(stl, QStringLiteral("UF"), SemMarcacao(n.uf2T));
@@ -321,8 +325,9 @@ void TModNotaClass::MontaFinalXML(const NotaXML& n, QStringList& stl) {
         Tag(stl, QStringLiteral("xPed"), SemMarcacao(n.pedidoCompra));
         stl << QStringLiteral("</compra>");
     }
-    if (ModoDesenvolvedor) {
-        // installation data; without the tax id the group would be incomplete
+    {
+        // Every installation that names its technical responsible states it: several states refuse the
+        // note without it (NT 2018.005, rule 972). Without the tax id the group would be incomplete.
         const std::unique_ptr<QSettings> arquivoInstalacao = AbreArquivoInstalacao();
         QSettings& ini = *arquivoInstalacao;
         ini.beginGroup(QStringLiteral("ResponsavelTecnico"));

@@ -138,19 +138,27 @@ TEST(GruposIPIPisCofins, PorSituacao) {
         int modelo;
         Moeda vIpi;
         QString esperado;
+        int cfop = 5102;
     };
+    // the import duty only on an imported item (it once went, all zeros, on every item of every NF-e)
     const QString ii = "<II><vBC>0.00</vBC><vDespAdu>0.00</vDespAdu><vII>0.00</vII><vIOF>0.00</vIOF></II>";
     const Caso casos[] = {
         {"S", 55, Moeda(10),
          "<IPI><cEnq>999</cEnq><IPITrib><CST>50</CST><vBC>100.00</vBC><pIPI>10.00</pIPI><vIPI>10.00</vIPI>"
-         "</IPITrib></IPI>" +
-             ii},
+         "</IPITrib></IPI>"},
+        {"E", 55, Moeda(10),
+         "<IPI><cEnq>999</cEnq><IPITrib><CST>00</CST><vBC>100.00</vBC><pIPI>10.00</pIPI><vIPI>10.00</vIPI>"
+         "</IPITrib></IPI>",
+         1102},
         {"E", 55, Moeda(10),
          "<IPI><cEnq>999</cEnq><IPITrib><CST>00</CST><vBC>100.00</vBC><pIPI>10.00</pIPI><vIPI>10.00</vIPI>"
          "</IPITrib></IPI>" +
-             ii},
-        {"S", 55, Moeda(), "<IPI><cEnq>999</cEnq><IPINT><CST>51</CST></IPINT></IPI>" + ii},
-        {"E", 55, Moeda(), "<IPI><cEnq>999</cEnq><IPINT><CST>01</CST></IPINT></IPI>" + ii},
+             ii,
+         3102},
+        {"S", 55, Moeda(), "<IPI><cEnq>999</cEnq><IPINT><CST>51</CST></IPINT></IPI>"},
+        {"S", 55, Moeda(), "<IPI><cEnq>999</cEnq><IPINT><CST>51</CST></IPINT></IPI>", 7102},
+        {"E", 55, Moeda(), "<IPI><cEnq>999</cEnq><IPINT><CST>01</CST></IPINT></IPI>", 2102},
+        {"E", 55, Moeda(), "<IPI><cEnq>999</cEnq><IPINT><CST>01</CST></IPINT></IPI>" + ii, 3127},
         {"S", 65, Moeda(10), ""},
     };
     for (const Caso& c : casos) {
@@ -160,9 +168,10 @@ TEST(GruposIPIPisCofins, PorSituacao) {
         ItemXML item = ItemTributado("000");
         item.vIpi = c.vIpi;
         item.aliqIpi = Moeda(10);
+        item.cfop = c.cfop;
         QStringList linhas;
         TModNotaClass::MontaIPIItem(nota, item, linhas);
-        EXPECT_EQ(linhas.join(QString()), c.esperado) << c.es << c.modelo;
+        EXPECT_EQ(linhas.join(QString()), c.esperado) << c.es << c.modelo << c.cfop;
     }
 
     struct CasoPis {
@@ -215,6 +224,9 @@ TEST(PrecoXML, DinheiroComoSeuDouble) {
     EXPECT_EQ(xmlnota::Preco(Moeda::DeBruto(105000)), QStringLiteral("10.5000000000"));
 }
 
+// Only an interstate operation (CFOP 6.xxx, idDest 2) to a final consumer without registration shares the
+// ICMS: an NFC-e and a sale in the shop to a consumer of another state (5.102) are internal, and the group
+// there is refused (rule 695, NT 2015.003); both once carried it.
 TEST(PartilhaICMS, CondicoesEJanelaDeDatas) {
     UFEmpresa = "BA";
     struct Caso {
@@ -224,11 +236,16 @@ TEST(PartilhaICMS, CondicoesEJanelaDeDatas) {
         const char* uf;
         QDate dia;
         bool partilha;
+        int cfop = 6102;
     };
     const Caso casos[] = {
         {"S", 55, "ISENTO", "SP", {2024, 3, 5}, true},
         {"S", 55, "12345", "SP", {2024, 3, 5}, false},
-        {"S", 65, "12345", "SP", {2024, 3, 5}, true},
+        {"S", 65, "12345", "SP", {2024, 3, 5}, false, 5102},
+        {"S", 65, "", "SP", {2024, 3, 5}, false, 5102},
+        {"S", 55, "ISENTO", "SP", {2024, 3, 5}, false, 5102},
+        {"S", 55, "ISENTO", "SP", {2024, 3, 5}, false, 7102},
+        {"S", 55, "", "SP", {2024, 3, 5}, true, 6108},
         {"E", 55, "ISENTO", "SP", {2024, 3, 5}, false},
         {"S", 55, "ISENTO", "BA", {2024, 3, 5}, false},
         {"S", 55, "ISENTO", "EX", {2024, 3, 5}, false},
@@ -249,8 +266,9 @@ TEST(PartilhaICMS, CondicoesEJanelaDeDatas) {
         n.destIe = QString::fromLatin1(c.ie);
         n.uf = QString::fromLatin1(c.uf);
         n.dh = QDateTime(c.dia, QTime(10, 0));
+        n.cfop = c.cfop;
         EXPECT_EQ(n.PartilhaIcms(), c.partilha)
-            << c.es << c.modelo << c.ie << c.uf << c.dia.toString().toStdString();
+            << c.es << c.modelo << c.ie << c.uf << c.cfop << c.dia.toString().toStdString();
     }
 }
 
@@ -423,11 +441,10 @@ TEST_F(XMLValores, SemTextoNaoHaInfAdic) {
     EXPECT_EQ(linhas.join(QString()), "<infAdic><infCpl>Pedido  123</infCpl></infAdic>");
 }
 
+// The technical responsible goes on every note of an installation that names one, not only while the
+// program runs in its developer's environment (once the only case): several states refuse the note
+// without it (NT 2018.005, rule 972).
 TEST_F(XMLValores, ExportacaoCompraEResponsavelTecnico) {
-    ConfiguraInstalacao("ResponsavelTecnico/CNPJ", "11.222.333/0001-81");
-    ConfiguraInstalacao("ResponsavelTecnico/Contato", "Suporte Zorb");
-    ConfiguraInstalacao("ResponsavelTecnico/Email", "suporte@zorb.exemplo");
-    ConfiguraInstalacao("ResponsavelTecnico/Fone", "(71) 3333-4444");
     NotaXML n;
     n.uf = "EX";
     n.es = "S";
@@ -439,22 +456,28 @@ TEST_F(XMLValores, ExportacaoCompraEResponsavelTecnico) {
     TModNotaClass::MontaFinalXML(n, linhas);
     EXPECT_EQ(linhas.join(QString()).toStdString(), (exporta + "</infNFe></NFe>").toStdString());
 
-    ModoDesenvolvedor = true;
-    linhas.clear();
-    TModNotaClass::MontaFinalXML(n, linhas);
-    EXPECT_EQ(linhas.join(QString()).toStdString(),
-              (exporta +
-               "<infRespTec><CNPJ>11222333000181</CNPJ><xContato>Suporte Zorb</xContato>"
-               "<email>suporte@zorb.exemplo</email><fone>7133334444</fone></infRespTec></infNFe></NFe>")
-                  .toStdString());
+    ConfiguraInstalacao("ResponsavelTecnico/CNPJ", "11.222.333/0001-81");
+    ConfiguraInstalacao("ResponsavelTecnico/Contato", "Suporte Zorb");
+    ConfiguraInstalacao("ResponsavelTecnico/Email", "suporte@zorb.exemplo");
+    ConfiguraInstalacao("ResponsavelTecnico/Fone", "(71) 3333-4444");
+    const QString responsavel =
+        "<infRespTec><CNPJ>11222333000181</CNPJ><xContato>Suporte Zorb</xContato>"
+        "<email>suporte@zorb.exemplo</email><fone>7133334444</fone></infRespTec></infNFe></NFe>";
+    for (const bool desenvolvedor : {false, true}) {
+        ModoDesenvolvedor = desenvolvedor;
+        linhas.clear();
+        TModNotaClass::MontaFinalXML(n, linhas);
+        EXPECT_EQ(linhas.join(QString()).toStdString(), (exporta + responsavel).toStdString())
+            << desenvolvedor;
+    }
+    ModoDesenvolvedor = false;
 
     // a foreign entry and no order: neither group
     n.es = "E";
     n.pedidoCompra.clear();
-    ModoDesenvolvedor = false;
     linhas.clear();
     TModNotaClass::MontaFinalXML(n, linhas);
-    EXPECT_EQ(linhas.join(QString()).toStdString(), "</infNFe></NFe>");
+    EXPECT_EQ(linhas.join(QString()).toStdString(), responsavel.toStdString());
 }
 
 // The destination's share and the interstate rate of an item without one follow the note, not the

@@ -191,7 +191,9 @@ QString NotaXMLTeste::TotaisDiferemDosItens(const QString& xml) {
         const char* grupo; // where the item's value is
         const char* tag;
     };
-    const Soma somas[] = {{"vProd", "prod", "vProd"},
+    const Soma somas[] = {{"vBC", "ICMS", "vBC"},
+                          {"vBCST", "ICMS", "vBCST"},
+                          {"vProd", "prod", "vProd"},
                           {"vFrete", "prod", "vFrete"},
                           {"vSeg", "prod", "vSeg"},
                           {"vDesc", "prod", "vDesc"},

@@ -405,6 +405,49 @@ TEST_F(XMLNota, VendaNoEstadoCompletaEValida) {
                                                    "reduzida conforme decreto num. 17.304 de 27/12/2016"));
 }
 
+// The issuer's phone as the schema takes it (6 to 14 digits): an eleven-digit mobile was once cut to ten,
+// a typed mask sent as it stood, and a blank sent empty.
+TEST_F(XMLNota, TelefoneDoEmitenteSoDigitosInteiro) {
+    const struct {
+        const char* tel;
+        const char* fone;
+    } casos[] = {{"71987654321", "71987654321"}, {"(71)3333-44", "71333344"}, {"", nullptr}};
+    VendaNoEstado(1);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.tel);
+        ExecutaTeste(QStringLiteral("update CONFIG set PRO_TEL='%1'").arg(QLatin1String(c.tel)));
+        const QString xml = Monta(1);
+        EXPECT_EQ(ErrosSchema(xml).toStdString(), "") << xml.toStdString();
+        EXPECT_EQ(Conta(Valor(xml, "enderEmit"), "fone"), c.fone ? 1 : 0);
+        EXPECT_EQ(Valor(xml, "fone", "enderEmit"), c.fone ? QString::fromLatin1(c.fone) : QString());
+    }
+}
+
+// The recipient's and the carrier's registrations as the schema takes them (digits, or the carrier's
+// "ISENTO"): typed with their dots and dash they passed the check and broke the document.
+TEST_F(XMLNota, InscricoesComPontuacaoSaemSoDigitos) {
+    const struct {
+        const char* dest;
+        const char* transp;
+        const char* ieTransp;
+    } casos[] = {{"47.615.845", "987.654.321", "987654321"},
+                 {"47615845", "isento", "ISENTO"},
+                 {"47615845", "", nullptr}};
+    VendaNoEstado(1);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.dest) + " / " + c.transp);
+        ExecutaTeste(
+            QStringLiteral("update NOTAS_DEST set DEST_IE='%1' where NOT_ID=1").arg(QLatin1String(c.dest)));
+        ExecutaTeste(
+            QStringLiteral("update NOTAS set NOT_IE_T='%1' where NOT_ID=1").arg(QLatin1String(c.transp)));
+        const QString xml = Monta(1);
+        EXPECT_EQ(ErrosSchema(xml).toStdString(), "") << xml.toStdString();
+        EXPECT_EQ(Valor(xml, "IE", "dest"), QStringLiteral("47615845"));
+        EXPECT_EQ(Valor(xml, "IE", "transporta"), c.ieTransp ? QLatin1String(c.ieTransp) : QString());
+        EXPECT_EQ(Conta(Valor(xml, "transporta"), "IE"), c.ieTransp ? 1 : 0);
+    }
+}
+
 TEST_F(XMLNota, ProducaoMantemNomesEContingenciaMarcaEmissao) {
     Empresa(1);
     VendaNoEstado(1);
@@ -475,6 +518,29 @@ TEST_F(XMLNota, PartilhaComDestinatarioSemInscricao) {
         EXPECT_EQ(ErrosSchema(xml).toStdString(), "") << xml.toStdString();
         EXPECT_EQ(Valor(xml, "indIEDest"), QStringLiteral("9"));
         EXPECT_EQ(Conta(xml, "ICMSUFDest"), 1);
+    }
+}
+
+// A sale in the shop to a consumer of another state is internal (CFOP 5.102, idDest 1), on an NF-e or an
+// NFC-e: no destination's share, which such a note would have refused (rule 695, NT 2015.003).
+TEST_F(XMLNota, ConsumidorDeOutroEstadoNaLojaSemPartilha) {
+    Produto("P2", "94036000");
+    for (const char* modelo : {"55", "65"}) {
+        SCOPED_TRACE(modelo);
+        const int id = modelo == QLatin1String("55") ? 36 : 37;
+        Nota(id,
+             "NOT_NFE_VERSAO,NOT_MODELO,NOT_SERIE,NOT_NUM,NOT_CT,FIS_CFOP,NAT_OP_ID,NOT_ES,NOT_BC_ICMS,"
+             "NOT_V_ICMS,NOT_VP,NOT_VTOTAL",
+             QStringLiteral("'4','%1',1,%2,201,5102,1,'S',500,102.5,500,500").arg(modelo).arg(100 + id));
+        ExecutaTeste("update NOTAS set NOT_UF='SP' where NOT_ID=" + QString::number(id));
+        Destinatario(id, "52998224725", "", "São Paulo");
+        Item(id * 10 + 1, id, "P2", 1, 500, 5102, "000", "ITN_ICMS,ITN_BC_ICMS", "20.5,500");
+        const QString xml = Monta(id);
+        EXPECT_EQ(ErrosSchema(xml, id == 37).toStdString(), "") << xml.toStdString();
+        EXPECT_EQ(Valor(xml, "idDest"), QStringLiteral("1"));
+        EXPECT_EQ(Conta(xml, "ICMSUFDest"), 0);
+        EXPECT_EQ(Conta(xml, "vICMSUFDest"), 0);
+        EXPECT_EQ(Conta(xml, "vFCPUFDest"), 0);
     }
 }
 
@@ -629,12 +695,14 @@ TEST_F(XMLNota, ExteriorEntradaComDIESaidaComExporta) {
     EXPECT_EQ(Conta(entrada, "nDraw"), 1);
     EXPECT_EQ(Conta(entrada, "exporta"), 0);
     EXPECT_EQ(Valor(entrada, "CST", "IPINT"), QStringLiteral("01"));
+    EXPECT_EQ(Conta(entrada, "II"), 2);
 
     const QString saida = Monta(5);
     EXPECT_EQ(ErrosSchema(saida).toStdString(), "") << saida.toStdString();
     EXPECT_EQ(Conta(saida, "DI"), 0);
     EXPECT_EQ(Valor(saida, "UFSaidaPais"), QStringLiteral("BA"));
     EXPECT_EQ(Valor(saida, "CST", "IPINT"), QStringLiteral("51"));
+    EXPECT_EQ(Conta(saida, "II"), 0);
 }
 
 TEST_F(XMLNota, DevolucaoComAsQuatroReferencias) {
@@ -828,6 +896,29 @@ TEST_F(XMLNota, ArredondamentoDosItensFechaOsTotais) {
     EXPECT_EQ(Valor(xml, "vDesc", "prod"), QStringLiteral("0.34"));
     EXPECT_EQ(Valor(xml, "vFrete", "prod"), QStringLiteral("0.01"));
     EXPECT_EQ(Valor(xml, "vBC", "IPITrib"), QStringLiteral("3.33"));
+}
+
+// Bases with a fraction of a cent (a reduced base, an ST margin): each item states its base in cents and the
+// totals are those cents added, as the authority adds them (rules 531 and 533); the header's rounded sum
+// once went instead, a cent away.
+TEST_F(XMLNota, BasesDosItensSomamAsDoTotal) {
+    Nota(
+        12,
+        "NOT_NFE_VERSAO,NOT_MODELO,NOT_SERIE,NOT_NUM,NOT_CT,FIS_CFOP,NAT_OP_ID,NOT_ES,NOT_BC_ICMS,NOT_V_ICMS,"
+        "NOT_BC_ICMS_S,NOT_V_ICMS_S,NOT_VP,NOT_VTOTAL",
+        "'4','55',1,141,201,5102,1,'S',30.02,5.4,42.02,2.16,30,32.16");
+    Destinatario(12, "11222333000181", "47615845", "Salvador");
+    Produto("P1", "94036000");
+    for (int i = 1; i <= 3; ++i)
+        Item(120 + i, 12, "P1", 1, 10, 5102, "010",
+             "ITN_ICMS,ITN_BC_ICMS,ITN_MVA,ITN_BC_ST,ITN_ICMS_ST,ITN_VICMS_ST",
+             "18,10.005,40,14.005,18,0.72");
+    const QString xml = Monta(12);
+    EXPECT_EQ(ErrosSchema(xml).toStdString(), "") << xml.toStdString();
+    EXPECT_EQ(TotaisDiferemDosItens(xml).toStdString(), "");
+    EXPECT_EQ(Valor(xml, "vBC", "ICMS10"), QStringLiteral("10.01"));
+    EXPECT_EQ(Valor(xml, "vBC", "ICMSTot"), QStringLiteral("30.03"));
+    EXPECT_EQ(Valor(xml, "vBCST", "ICMSTot"), QStringLiteral("42.03"));
 }
 
 // A price with more than four decimals (the item editor's T key: 12.345,67 over 10.000 units) goes out with
