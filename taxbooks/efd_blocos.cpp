@@ -223,7 +223,8 @@ void Itens(QStringList& itens, Unidades& unidades, bool cest, QDate fim) {
 }
 
 // Services carry the unit "UN", whose 0190 line is written with them, so their 0200 never names a
-// unit the file doesn't describe.
+// unit the file doesn't describe. A service is TIPO_ITEM 09 "Serviços" of genre 00 "Serviço" (table
+// 4.2.1), not 99 "Outras".
 void Servicos(QStringList& servicos, Unidades& unidades, bool cest) {
     QList<bool> feitos(servicos.size(), false);
     for (int i = 0; i < servicos.size(); ++i) {
@@ -237,10 +238,10 @@ void Servicos(QStringList& servicos, Unidades& unidades, bool cest) {
                            QString(),
                            QString(),
                            QStringLiteral("UN"),
-                           QStringLiteral("99"),
+                           QStringLiteral("09"),
                            QString(),
                            QString(),
-                           QStringLiteral("99"),
+                           QStringLiteral("00"),
                            QString(),
                            QStringLiteral("0")};
         if (cest) campos << QString();

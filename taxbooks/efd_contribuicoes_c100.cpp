@@ -548,9 +548,10 @@ void GeraC100(ExecucaoSpedContribuicoes& e, const NotaLida& nl) {
     if (!ic.isEmpty())
         e.blocoC << LinhaSped(QStringLiteral("C110"),
                               {QString::number(AdicionaColecao(e.colecoes.textos, ic)), QString()});
+    // The note's declaration is a DI, code 0 of C120's COD_DOC_IMP; 1 is the simplified one (DSI).
     if (importacao)
         e.blocoC << LinhaSped(QStringLiteral("C120"),
-                              {QStringLiteral("1"), SoNumeros(n.di), V(pis), V(cofins), QString()});
+                              {QStringLiteral("0"), SoNumeros(n.di), V(pis), V(cofins), QString()});
     if (codMod == u"65")
         ItensConsumidor(e, nl.itens, contasEmUso);
     else

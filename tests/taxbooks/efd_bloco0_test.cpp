@@ -204,7 +204,7 @@ TEST_F(Bloco0Cadastros, CampoCestSoNoSpedFiscalDe2017EmDiante) {
                  QStringLiteral("|0200|ALUGUEL|ALUGUEL|||UN|99|||00||0|") + fimCest}))
             << c.op;
         EXPECT_EQ(servicos,
-                  QStringList({QStringLiteral("|0200|SRV-CEST|Manutenção|||UN|99|||99||0|") + fimCest}));
+                  QStringList({QStringLiteral("|0200|SRV-CEST|Manutenção|||UN|09|||00||0|") + fimCest}));
         EXPECT_EQ(unidades,
                   QStringList({QStringLiteral("|0190|UT6|CAIXA|"), QStringLiteral("|0190|UN|UNIDADE|")}));
     }
@@ -268,7 +268,8 @@ TEST_F(Bloco0Cadastros, NaturezasTextosServicosEContas) {
     EXPECT_EQ(naturezas, QStringList({QStringLiteral("|0400|1|VENDA DE MERCADORIA|"),
                                       QStringLiteral("|0400|2|Devolução compra|")}));
     EXPECT_EQ(textos, QStringList({QStringLiteral("|0450|1|Nota de produtor n  12   série 1|")}));
-    EXPECT_EQ(servicos, QStringList({QStringLiteral("|0200|SRV-701|Serviço   técnico|||UN|99|||99||0|")}));
+    // A service is of TIPO_ITEM 09 "Serviços" and genre 00 "Serviço" (register 0200, table 4.2.1), not 99.
+    EXPECT_EQ(servicos, QStringList({QStringLiteral("|0200|SRV-701|Serviço   técnico|||UN|09|||00||0|")}));
     EXPECT_EQ(unidades, QStringList({QStringLiteral("|0190|UN|UNIDADE|")}));
     EXPECT_EQ(
         contas,

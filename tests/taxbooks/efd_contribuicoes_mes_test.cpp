@@ -532,9 +532,9 @@ TEST_F(MesContribuicoes, MatrizComFilialTodosOsRegistrosNoLeiauteEContagens) {
     EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("C481")),
               QStringList({QStringLiteral("|C481|01|40|40|000,0000|||0,66|M4603|3.01.27|"),
                            QStringLiteral("|C481|06|30|0|000,0000|||0|M4602|3.01.27|")}));
-    // The import's rates cut at the ceiling of 2046 (above).
+    // The import's rates cut at the ceiling of 2046 (above); its declaration is a DI, code 0.
     EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("C120")).value(0),
-              QStringLiteral("|C120|1|4600012345|0|0||"));
+              QStringLiteral("|C120|0|4600012345|0|0||"));
     // The transport document is written with its credit defaults, on its value less its ICMS (the whole
     // value once), at the rates of its date: none. Its month is closed: they are read, not stored (they
     // were stored, after the month had closed).

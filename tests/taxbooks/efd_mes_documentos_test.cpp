@@ -216,6 +216,7 @@ TEST_F(MesComOsNumerosDosDocumentos, OsDoisArquivosDizemOQueOsDocumentosDizem) {
         {"C170", CompraPeso, 7, "30,85", "30,85", "VL_ITEM = 2,5 x 12,34"},
         {"C170", Importacao, 5, nullptr, "2,5", "QTD of the copper imported by weight"},
         {"C170", Importacao, 7, nullptr, "550", "VL_ITEM = 2,5 x 220"},
+        {"C120", Importacao, 2, nullptr, "0", "COD_DOC_IMP: a Declaração de Importação, not a DSI (1)"},
         {"C120", Importacao, 3, nullptr, "4700000010", "NUM_DOC_IMP: the declaration"},
     };
     for (const Campo& c : campos) {
