@@ -111,16 +111,27 @@ QString MsgBancoIncompleto(const QString& banco) {
                "cria outro.");
 }
 
+namespace {
+
+void ParametroConexao(QByteArray& dpb, char codigo, const QByteArray& valor) {
+    dpb += codigo;
+    dpb += char(valor.size());
+    dpb += valor;
+}
+
+// The attachment's parameters with the user and the password.
+QByteArray ParametrosUsuario(const QString& usuario, const QString& senha) {
+    QByteArray dpb(1, char(isc_dpb_version1));
+    ParametroConexao(dpb, isc_dpb_user_name, usuario.toUtf8());
+    ParametroConexao(dpb, isc_dpb_password, senha.toUtf8());
+    return dpb;
+}
+
+} // namespace
+
 bool ApagaBancoFirebird(const QString& banco, const QString& usuario, const QString& senha, QString& erro) {
     erro.clear();
-    QByteArray dpb(1, char(isc_dpb_version1));
-    const auto parametro = [&dpb](char codigo, const QByteArray& valor) {
-        dpb += codigo;
-        dpb += char(valor.size());
-        dpb += valor;
-    };
-    parametro(isc_dpb_user_name, usuario.toUtf8());
-    parametro(isc_dpb_password, senha.toUtf8());
+    QByteArray dpb = ParametrosUsuario(usuario, senha);
     const QByteArray nome = banco.toUtf8();
     ISC_STATUS_ARRAY status{};
     isc_db_handle base = 0;
@@ -146,15 +157,8 @@ std::optional<bool> GravacaoForcadaLigada(const QSqlDatabase& conexao) {
 bool GravacaoForcadaFirebird(const QString& banco, const QString& usuario, const QString& senha, bool ligada,
                              QString& erro) {
     erro.clear();
-    QByteArray dpb(1, char(isc_dpb_version1));
-    const auto parametro = [&dpb](char codigo, const QByteArray& valor) {
-        dpb += codigo;
-        dpb += char(valor.size());
-        dpb += valor;
-    };
-    parametro(isc_dpb_user_name, usuario.toUtf8());
-    parametro(isc_dpb_password, senha.toUtf8());
-    parametro(isc_dpb_force_write, QByteArray(1, ligada ? 1 : 0));
+    QByteArray dpb = ParametrosUsuario(usuario, senha);
+    ParametroConexao(dpb, isc_dpb_force_write, QByteArray(1, ligada ? 1 : 0));
     const QByteArray nome = banco.toUtf8();
     ISC_STATUS_ARRAY status{};
     isc_db_handle base = 0;
