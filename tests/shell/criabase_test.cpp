@@ -459,6 +459,11 @@ TEST(CriaBase, MortaACadaPassoNaoDeixaBancoPelaMetade) {
         QProcess processo;
         QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
         ambiente.remove(QStringLiteral("ZORB_PASTA_EXE"));
+        // Each round's engine keeps its locks apart: killed holding the shared lock table, it would leave every
+        // other engine of the machine waiting on it for good.
+        const QString travas = pasta.filePath(QStringLiteral("travas%1").arg(passo));
+        ASSERT_TRUE(QDir().mkpath(travas));
+        ambiente.insert(QStringLiteral("FIREBIRD_LOCK"), travas);
         processo.setProcessEnvironment(ambiente);
         processo.start(programa, {caminho});
         ASSERT_TRUE(processo.waitForStarted());
