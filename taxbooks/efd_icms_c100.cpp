@@ -578,10 +578,11 @@ void EscreveNota(const Cabecalho& c, const std::vector<Item>& lidos, ExecucaoSpe
                                                                 QStringLiteral("nat_op_id"), c.natOpId));
         natureza = *it;
     }
-    // A note without a nature has none to register.
+    // A note without a nature has none to register, and its lines name none: COD_NAT, when filled, must be
+    // a 0400 code of the file (Guia Prático EFD ICMS/IPI, C170 field 11), and the 0400 lines start at 1.
     if (!c.propriaEletronica && !natureza.isEmpty()) AdicionaColecao(col.naturezas, natureza);
     const QString codNat =
-        natureza.isEmpty() ? QStringLiteral("0") : QString::number(PosicaoColecao(col.naturezas, natureza));
+        natureza.isEmpty() ? QString() : QString::number(PosicaoColecao(col.naturezas, natureza));
     if (c.vSt > 0) e.st = true;
     blocoC << LinhaSped(QStringLiteral("C100"), CamposC100(c));
     if (c.indOper == u"1") C101(c, blocoC, e.ufs, e.difal, e.fcp);

@@ -338,8 +338,9 @@ TEST_F(BlocoCNota, PapelSemItensComTextoComplementar) {
     ASSERT_EQ(Registros(primeira), QStringList({"C100", "C110", "C170", "C190"}));
     EXPECT_EQ(primeira[1], QStringLiteral("|C110|1||"));
     // A sale carries an exit CST_IPI and the rate its IPI gives (was the entry's 01 at rate 0 beside 10).
+    // The note has no nature: COD_NAT is empty, never a 0400 code the file doesn't hold.
     EXPECT_EQ(primeira[2],
-              QStringLiteral("|C170|1|SEMITEM|SEM ITEM|1|UN|100|0|0|000|5102|0|100|17,6|17,6|0|0|0|0|50||"
+              QStringLiteral("|C170|1|SEMITEM|SEM ITEM|1|UN|100|0|0|000|5102||100|17,6|17,6|0|0|0|0|50||"
                              "100|10|10|01|110|0|0|0|0,65|01|110|0|0|0|3||"));
     EXPECT_EQ(primeira[3], LinhaSped(QStringLiteral("C190"),
                                      {"000", "5102", "17,6", "110", "100", "17,6", "0", "0", "0", "10", ""}));
@@ -413,6 +414,40 @@ TEST_F(BlocoCNota, ItemRecebidoComOValorDoDocumento) {
     EXPECT_EQ(Campos(linhas[1]).at(5), "21,01");
     EXPECT_EQ(Campos(linhas[2]).at(5), "5");
     EXPECT_EQ(Campos(linhas[3]).at(3), "26,01");
+}
+
+// COD_NAT names a 0400 line of the file (they are numbered from 1) or nothing: an item note without a
+// nature, written after one with a nature, names none and registers none.
+TEST_F(BlocoCNota, ItensSemNaturezaNaoNomeiamCodigo) {
+    InsereMaterialSped(520801, QStringLiteral("C8A"), QStringLiteral("Produto"), QStringLiteral("UN"),
+                       QStringLiteral("84011000"), QStringLiteral("0"));
+    InsereNatureza(5208, QStringLiteral("Venda"));
+    InsereNotaEfd({.id = 520801,
+                   .data = QDate(2024, 5, 2),
+                   .modelo = QStringLiteral("01"),
+                   .numero = 5281,
+                   .vtotal = 10,
+                   .vp = 10,
+                   .extra = QStringLiteral("nat_op_id=5208")});
+    InsereNotaEfd({.id = 520802,
+                   .data = QDate(2024, 5, 3),
+                   .modelo = QStringLiteral("01"),
+                   .numero = 5282,
+                   .vtotal = 10,
+                   .vp = 10});
+    for (int id : {520801, 520802})
+        InsereItemEfd(id, {.matId = QStringLiteral("C8A"), .cst = QStringLiteral("041"), .prven = 10});
+    ExecucaoSpedFiscal e;
+    const struct {
+        int id;
+        QString codNat;
+    } casos[] = {{520801, QStringLiteral("1")}, {520802, QString()}};
+    for (const auto& caso : casos) {
+        const QStringList linhas = Gera(caso.id, e);
+        ASSERT_EQ(Registros(linhas), QStringList({"C100", "C170", "C190"})) << caso.id;
+        EXPECT_EQ(Campos(linhas[1]).at(10), caso.codNat) << caso.id;
+    }
+    EXPECT_EQ(e.colecoes.naturezas, QStringList({"Venda"}));
 }
 
 TEST_F(BlocoCNota, ObservacaoDoC190Desde2010) {
