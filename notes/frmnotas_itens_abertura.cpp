@@ -15,6 +15,7 @@
 #include "notes/frmnotas_itens.h"
 #include "notes/frmnotas_itens_alteracoes.h"
 #include "notes/notas_estados.h"
+#include "notes/notas_itens_entrada.h"
 #include "notes/notas_itens_lote.h"
 #include "shell/instalacao.h"
 #include "shell/menuprincipal.h"
@@ -457,8 +458,8 @@ void TfrmNotaS_Itens::CarregaItensPedido() {
                 ncm == QStringLiteral("8523.52.00"))
                 edtP->clear();
         }
-        Moeda preco;
-        if (!LeValorDigitado(edtP->text(), preco)) preco = Moeda(0);
+        // The document's price keeps its ten decimals; the item takes them at its insertion.
+        Moeda preco = PrecoDigitado(edtP->text());
         if (preco == Moeda(0)) {
             chbTiraIPI->setChecked(false);
             usouCusto = true;

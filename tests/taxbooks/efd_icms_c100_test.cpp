@@ -419,29 +419,29 @@ TEST_F(BlocoCNota, ItemRecebidoComOValorDoDocumento) {
 // COD_NAT names a 0400 line of the file (they are numbered from 1) or nothing: an item note without a
 // nature, written after one with a nature, names none and registers none.
 TEST_F(BlocoCNota, ItensSemNaturezaNaoNomeiamCodigo) {
-    InsereMaterialSped(520801, QStringLiteral("C8A"), QStringLiteral("Produto"), QStringLiteral("UN"),
+    InsereMaterialSped(529801, QStringLiteral("C8A"), QStringLiteral("Produto"), QStringLiteral("UN"),
                        QStringLiteral("84011000"), QStringLiteral("0"));
-    InsereNatureza(5208, QStringLiteral("Venda"));
-    InsereNotaEfd({.id = 520801,
+    InsereNatureza(5298, QStringLiteral("Venda"));
+    InsereNotaEfd({.id = 529801,
                    .data = QDate(2024, 5, 2),
                    .modelo = QStringLiteral("01"),
-                   .numero = 5281,
+                   .numero = 5291,
                    .vtotal = 10,
                    .vp = 10,
-                   .extra = QStringLiteral("nat_op_id=5208")});
-    InsereNotaEfd({.id = 520802,
+                   .extra = QStringLiteral("nat_op_id=5298")});
+    InsereNotaEfd({.id = 529802,
                    .data = QDate(2024, 5, 3),
                    .modelo = QStringLiteral("01"),
-                   .numero = 5282,
+                   .numero = 5292,
                    .vtotal = 10,
                    .vp = 10});
-    for (int id : {520801, 520802})
+    for (int id : {529801, 529802})
         InsereItemEfd(id, {.matId = QStringLiteral("C8A"), .cst = QStringLiteral("041"), .prven = 10});
     ExecucaoSpedFiscal e;
     const struct {
         int id;
         QString codNat;
-    } casos[] = {{520801, QStringLiteral("1")}, {520802, QString()}};
+    } casos[] = {{529801, QStringLiteral("1")}, {529802, QString()}};
     for (const auto& caso : casos) {
         const QStringList linhas = Gera(caso.id, e);
         ASSERT_EQ(Registros(linhas), QStringList({"C100", "C170", "C190"})) << caso.id;
