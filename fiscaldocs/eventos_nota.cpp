@@ -143,7 +143,7 @@ bool PedeJustificativa(Justificativa tipo, QString& texto) {
 
 namespace {
 
-// The terms of a cancellation, each from the day its act took effect.
+// The terms of a cancellation, each from the day its act took effect until the next row of its model.
 struct PrazoCancelamento {
     int modelo;
     QDate desde;

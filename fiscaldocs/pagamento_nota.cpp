@@ -27,30 +27,33 @@ bool MeioParcelado(int tpag) {
 }
 
 const std::vector<MeioPagamentoTabela>& TabelaMeiosPagamento() {
-    // MOC 7.0 annex I, field YA02, with NT 2020.006 (16 to 19, in production from 05/04/2021) and
-    // Informe Técnico 2024.002 (20 to 22 from 01/07/2024, 05 being since then the store's own card or
-    // credit scheme and the store credit 21; 23 and 24 from 04/05/2026, v1.11).
+    // MOC 7.0 annex I, field YA02: each code from the day its act put it into production; none has ended.
+    constexpr const char* Leiaute = "NT 2016.002 (leiaute 4.00)";
+    constexpr const char* Nt2020006 = "NT 2020.006";
+    constexpr const char* It2024002 = "Informe Técnico 2024.002";
+    constexpr const char* It2024002v111 = "Informe Técnico 2024.002, versão 1.11";
     static const std::vector<MeioPagamentoTabela> tabela{
-        {1, "01=Dinheiro", {}},
-        {2, "02=Cheque", {}},
-        {3, "03=Cartão de Crédito", {}},
-        {4, "04=Cartão de Débito", {}},
-        {5, "05=Cartão da Loja, Crediário", {}},
-        {10, "10=Vale Alimentação", {}},
-        {11, "11=Vale Refeição", {}},
-        {12, "12=Vale Presente", {}},
-        {13, "13=Vale Combustível", {}},
-        {15, "15=Boleto Bancário", {}},
-        {16, "16=Depósito Bancário", QDate(2021, 4, 5)},
-        {17, "17=PIX Dinâmico", QDate(2021, 4, 5)},
-        {18, "18=Transferência bancária, Carteira Digital", QDate(2021, 4, 5)},
-        {19, "19=Fidelidade, Cashback, Crédito Virtual", QDate(2021, 4, 5)},
-        {20, "20=PIX Estático", QDate(2024, 7, 1)},
-        {21, "21=Crédito em Loja", QDate(2024, 7, 1)},
-        {22, "22=Pagamento Eletrônico não Informado", QDate(2024, 7, 1)},
-        {23, "23=PIX Automático", QDate(2026, 5, 4)},
-        {24, "24=TEF Book Transfer", QDate(2026, 5, 4)},
-        {99, "99=Outros", {}},
+        {1, "01=Dinheiro", {}, Leiaute},
+        {2, "02=Cheque", {}, Leiaute},
+        {3, "03=Cartão de Crédito", {}, Leiaute},
+        {4, "04=Cartão de Débito", {}, Leiaute},
+        // Since 01/07/2024 the store's own card or credit scheme; the store credit is 21.
+        {5, "05=Cartão da Loja, Crediário", {}, It2024002},
+        {10, "10=Vale Alimentação", {}, Leiaute},
+        {11, "11=Vale Refeição", {}, Leiaute},
+        {12, "12=Vale Presente", {}, Leiaute},
+        {13, "13=Vale Combustível", {}, Leiaute},
+        {15, "15=Boleto Bancário", {}, Leiaute},
+        {16, "16=Depósito Bancário", QDate(2021, 4, 5), Nt2020006},
+        {17, "17=PIX Dinâmico", QDate(2021, 4, 5), Nt2020006},
+        {18, "18=Transferência bancária, Carteira Digital", QDate(2021, 4, 5), Nt2020006},
+        {19, "19=Fidelidade, Cashback, Crédito Virtual", QDate(2021, 4, 5), Nt2020006},
+        {20, "20=PIX Estático", QDate(2024, 7, 1), It2024002},
+        {21, "21=Crédito em Loja", QDate(2024, 7, 1), It2024002},
+        {22, "22=Pagamento Eletrônico não Informado", QDate(2024, 7, 1), It2024002},
+        {23, "23=PIX Automático", QDate(2026, 5, 4), It2024002v111},
+        {24, "24=TEF Book Transfer", QDate(2026, 5, 4), It2024002v111},
+        {99, "99=Outros", {}, Leiaute},
     };
     return tabela;
 }

@@ -16,7 +16,8 @@
 struct MeioPagamentoTabela {
     int codigo;
     const char* texto; // UTF-8
-    QDate inicio;
+    QDate inicio;      // null: in the table since the 4.00 layout
+    const char* ato;   // what put the code in the table, or last changed its meaning
 };
 // The codes a payment is recorded with, in the lists' order ("90" and "91" are the XML's own).
 const std::vector<MeioPagamentoTabela>& TabelaMeiosPagamento();
