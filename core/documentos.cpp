@@ -6,6 +6,8 @@
 #include "core/textos.h"
 
 #include <initializer_list>
+#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -188,12 +190,18 @@ int FusoHorarioUF(const QString& uf) {
 }
 
 QTimeZone ZonaHorariaUF(const QString& uf) {
-    for (const EstadoIBGE& e : Estados)
-        if (uf == QLatin1StringView(e.uf)) {
+    // The system's zone files are read once per state, not at every date the company takes.
+    static const std::vector<QTimeZone> zonas = [] {
+        std::vector<QTimeZone> lidas;
+        for (const EstadoIBGE& e : Estados) {
             const QTimeZone zona(QByteArray(e.zona));
-            // Without the system's zone files the state keeps today's offset, right since 2019.
-            return zona.isValid() ? zona : QTimeZone(e.fuso * 3600);
+            // Without the zone files the state keeps today's offset, right since 2019.
+            lidas.push_back(zona.isValid() ? zona : QTimeZone(e.fuso * 3600));
         }
+        return lidas;
+    }();
+    for (std::size_t i = 0; i < std::size(Estados); ++i)
+        if (uf == QLatin1StringView(Estados[i].uf)) return zonas[i];
     return QTimeZone(FusoHorarioUF(uf) * 3600);
 }
 
