@@ -196,16 +196,29 @@ bool ConfirmaPrazoCancelamento(int not_id) {
                       FocoNao);
 }
 
-bool TModNotaEventos::CancelaNFE3(int not_id, const QString& justificativa) {
-    if (!TextoDoEventoAceito(not_id, QStringLiteral("CancelaNFEvento"),
-                             QStringLiteral("A justificativa do cancelamento"), justificativa.trimmed()))
+namespace {
+
+// The typed justification as the layout takes it: its characters, then its length; the authority refuses
+// any other anyway, so no request is spent on it.
+bool JustificativaAceita(int not_id, Justificativa tipo, const QString& justificativa) {
+    const bool cancelamento = tipo == Justificativa::Cancelamento;
+    if (!TextoDoEventoAceito(
+            not_id, cancelamento ? QStringLiteral("CancelaNFEvento") : QStringLiteral("InutilizaNroNF2G"),
+            cancelamento ? QStringLiteral("A justificativa do cancelamento")
+                         : QStringLiteral("A justificativa da inutilização"),
+            justificativa.trimmed()))
         return false;
-    // the authority refuses such a justification anyway; no request is spent on it
-    if (const QString critica = CriticaJustificativa(Justificativa::Cancelamento, justificativa);
-        !critica.isEmpty()) {
+    if (const QString critica = CriticaJustificativa(tipo, justificativa); !critica.isEmpty()) {
         MostraMensagem(critica);
         return false;
     }
+    return true;
+}
+
+} // namespace
+
+bool TModNotaEventos::CancelaNFE3(int not_id, const QString& justificativa) {
+    if (!JustificativaAceita(not_id, Justificativa::Cancelamento, justificativa)) return false;
     Sessao s;
     if (!AbreSessao(s)) return false;
     const NotaEvento nota = LeNotaEvento(not_id);
@@ -306,14 +319,7 @@ bool TModNotaEventos::EnviaCCe3(int not_id, const QString& texto) {
 }
 
 bool TModNotaEventos::InutilizaNro(int not_id, const QString& justificativa) {
-    if (!TextoDoEventoAceito(not_id, QStringLiteral("InutilizaNroNF2G"),
-                             QStringLiteral("A justificativa da inutilização"), justificativa.trimmed()))
-        return false;
-    if (const QString critica = CriticaJustificativa(Justificativa::Inutilizacao, justificativa);
-        !critica.isEmpty()) {
-        MostraMensagem(critica);
-        return false;
-    }
+    if (!JustificativaAceita(not_id, Justificativa::Inutilizacao, justificativa)) return false;
     Sessao s;
     if (!AbreSessao(s)) return false;
     const NotaEvento nota = LeNotaEvento(not_id);
