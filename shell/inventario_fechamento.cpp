@@ -24,52 +24,127 @@ QString Mes(int ano, int mes) {
 
 } // namespace
 
+namespace {
+
+// A note's movement is dated by the note (its date in the books), whenever it was confirmed, and so is
+// its reversal when cancelled: a cancelled note never was in any month. Any other movement by its own date.
+QString DataDoDocumento(const QString& tiposDeNota) {
+    return QStringLiteral("iif(f.flu_tipo in(") + tiposDeNota +
+           QStringLiteral("),coalesce((select n.not_dh from notas n where n.not_id=f.flu_doc),f.flu_data),"
+                          "f.flu_data)");
+}
+
+// The movements of `ledger` (alias f, with mat_pk and flu_quant) dated by their documents from `seguinte`
+// on, as `colunas` of each: those recorded since then, and the earlier-recorded ones of notes dated later.
+QString Posteriores(const QString& ledger, const QString& colunas, const QString& filtro,
+                    const QString& tiposDeNota, const QString& seguinte) {
+    return QStringLiteral("select ") + colunas + QStringLiteral(" from ") + ledger +
+           QStringLiteral(" f where") + filtro + QStringLiteral(" and f.flu_data>=") + seguinte +
+           QStringLiteral(" and ") + DataDoDocumento(tiposDeNota) + QStringLiteral(">=") + seguinte +
+           QStringLiteral(" union all select ") + colunas + QStringLiteral(" from notas n join ") + ledger +
+           QStringLiteral(" f on f.flu_tipo in(") + tiposDeNota +
+           QStringLiteral(")and f.flu_doc=n.not_id where") + filtro + QStringLiteral(" and n.not_dh>=") +
+           seguinte + QStringLiteral(" and f.flu_data<") + seguinte;
+}
+
+// The product's average cost as the ledger held it at the turn of the month.
+QString CustoDoRazao(const QString& mat_pk, const QString& prcom, const QString& seguinte) {
+    return QStringLiteral("coalesce((select first 1 iif(f.flu_saldo_tot>0,f.flu_custo_tot/f.flu_saldo_tot,"
+                          "null)from fluxo_novo f where f.mat_pk=") +
+           mat_pk + QStringLiteral(" and f.est_id<>999 and f.flu_data<") + seguinte +
+           QStringLiteral(" order by f.flu_data desc,f.flu_id desc),") + prcom + QStringLiteral(",0)");
+}
+
+// Own places: every one but the fixed assets (999) and the other parties' goods (-1).
+const QString LugaresProprios = QStringLiteral(" not in(999,-1)");
+
+} // namespace
+
 QString SaldosDoRazaoSQL(int ano, int mes) {
     const QString seguinte = DataSQL(QDate(ano, mes, 1).addMonths(1));
-    // A note's movement is dated by the note (its date in the books), whenever it was confirmed; any other
-    // by its own date. Today's balance less what is dated from the next month on: the movements recorded
-    // since then, and the earlier-recorded ones of notes dated later.
-    const QString dataDoDocumento = QStringLiteral(
-        "iif(f.flu_tipo=1,coalesce((select n.not_dh from notas n where n.not_id=f.flu_doc),f.flu_data),"
-        "f.flu_data)");
-    return QStringLiteral(
-               "select s.mat_id,s.saldo,coalesce((select first 1 iif(f.flu_saldo_tot>0,f.flu_custo_tot/"
-               "f.flu_saldo_tot,null)from fluxo_novo f where f.mat_pk=s.mat_pk and f.est_id<>999 and "
-               "f.flu_data<") +
-           seguinte +
-           // The cost as the ledger held it at the turn of the month.
-           QStringLiteral(" order by f.flu_data desc,f.flu_id desc),s.mat_prcom,0)as custo from(select "
-                          "m.mat_pk,m.mat_id,m.mat_prcom,round(coalesce(a.saldo,0)-coalesce(d.quant,0),4)as "
-                          "saldo from materiais m left join(select mat_pk,sum(ms_saldo)as saldo from "
-                          "materiais_saldo where est_id<>999 group by mat_pk)a on a.mat_pk=m.mat_pk left "
-                          "join(select x.mat_pk,sum(x.quant)as quant from(select f.mat_pk,f.flu_quant as "
-                          "quant from fluxo_novo f where f.est_id<>999 and f.flu_data>=") +
-           seguinte + QStringLiteral(" and ") + dataDoDocumento + QStringLiteral(">=") + seguinte +
-           QStringLiteral(" union all select f.mat_pk,f.flu_quant from notas n join fluxo_novo f on "
-                          "f.flu_tipo=1 and f.flu_doc=n.not_id where n.not_dh>=") +
-           seguinte + QStringLiteral(" and f.flu_data<") + seguinte +
-           QStringLiteral(" and f.est_id<>999)x group by x.mat_pk)d on d.mat_pk=m.mat_pk)s where s.saldo>0");
+    // Today's balance less what is dated from the next month on.
+    return QStringLiteral("select s.mat_id,s.saldo,") +
+           CustoDoRazao(QStringLiteral("s.mat_pk"), QStringLiteral("s.mat_prcom"), seguinte) +
+           QStringLiteral("as custo from(select m.mat_pk,m.mat_id,m.mat_prcom,round(coalesce(a.saldo,0)-"
+                          "coalesce(d.quant,0),4)as saldo from materiais m left join(select mat_pk,"
+                          "sum(ms_saldo)as saldo from materiais_saldo where est_id") +
+           LugaresProprios +
+           QStringLiteral(" group by mat_pk)a on a.mat_pk=m.mat_pk left join(select x.mat_pk,sum(x.quant)as "
+                          "quant from(") +
+           Posteriores(QStringLiteral("fluxo_novo"), QStringLiteral("f.mat_pk,f.flu_quant as quant"),
+                       QStringLiteral(" f.est_id") + LugaresProprios, QStringLiteral("1"), seguinte) +
+           QStringLiteral(")x group by x.mat_pk)d on d.mat_pk=m.mat_pk)s where s.saldo>0");
+}
+
+QString SaldosDeTerceirosDoRazaoSQL(int ano, int mes) {
+    const QString seguinte = DataSQL(QDate(ano, mes, 1).addMonths(1));
+    // Each process's balance per material: what it holds now less what its ledger dates from the next
+    // month on (a note's movement and its cancellation by the note), at its cost after its last movement
+    // of the month or, without one, the cost it holds at.
+    const QString processos =
+        QStringLiteral("select b.ind_processo,b.mat_pk,b.quant,coalesce((select first 1 "
+                       "f.flu_custo_tot/f.flu_saldo from fluxo_remessa f where f.ind_processo=b.ind_processo "
+                       "and f.mat_pk=b.mat_pk and f.flu_data<") +
+        seguinte +
+        QStringLiteral(" and f.flu_saldo>0 order by f.flu_data desc,f.flu_id desc),(select i.ind_custo from "
+                       "industrializacao i where i.ind_processo=b.ind_processo and i.mat_pk=b.mat_pk),0)as "
+                       "custo from(select y.ind_processo,y.mat_pk,round(sum(y.quant),4)as quant from(select "
+                       "ind_processo,mat_pk,ind_quant as quant from industrializacao union all ") +
+        Posteriores(QStringLiteral("fluxo_remessa"), QStringLiteral("f.ind_processo,f.mat_pk,-f.flu_quant"),
+                    QStringLiteral(" 1=1"), QStringLiteral("1,2"), seguinte) +
+        QStringLiteral(")y group by y.ind_processo,y.mat_pk)b where b.quant>0");
+    // A process's CFOP tells whose goods they are: below 5000 the other party's, above it the company's.
+    const QString deProcessos =
+        QStringLiteral("select m.mat_id,p.p_id,iif(p.ind_cfop<5000,'2','1')as prop,b.quant,b.custo from(") +
+        processos +
+        QStringLiteral(")b join industrializacao_pro p on p.ind_processo=b.ind_processo join materiais m on "
+                       "m.mat_pk=b.mat_pk where p.ind_cfop<>5000");
+    // The other parties' goods in place -1, each party's by the ledger's person, at the month's last day.
+    const QString doLugar =
+        QStringLiteral("select m.mat_id,f.p_id,'2'as prop,sum(f.flu_quant)as quant,") +
+        CustoDoRazao(QStringLiteral("m.mat_pk"), QStringLiteral("m.mat_prcom"), seguinte) +
+        QStringLiteral(
+            "as custo from fluxo_novo f join materiais m on m.mat_pk=f.mat_pk where f.est_id=-1 and ") +
+        DataDoDocumento(QStringLiteral("1")) + QStringLiteral("<") + seguinte +
+        QStringLiteral(" group by m.mat_id,m.mat_pk,m.mat_prcom,f.p_id");
+    // One line per material, party and holder, at the quantity-weighted cost.
+    return QStringLiteral("select t.mat_id,t.p_id,t.prop,round(sum(t.quant),4)as saldo,sum(t.quant*t.custo)/"
+                          "nullif(sum(t.quant),0)as custo from(") +
+           deProcessos + QStringLiteral(" union all ") + doLugar +
+           QStringLiteral(")t group by t.mat_id,t.p_id,t.prop having round(sum(t.quant),4)>0");
+}
+
+QStringList ComandosInventarioDoMes(int ano, int mes) {
+    const QString doMes = Mes(ano, mes);
+    const QString daLinha = QString(doMes).replace(QStringLiteral(" inv_"), QStringLiteral(" c.inv_"));
+    const QString insere = QStringLiteral("insert into inventario(inv_id,inv_ano,inv_mes,mat_id,inv_saldo,"
+                                          "inv_custo,p_id,inv_propriedade,inv_automatico)select "
+                                          "gen_id(gen_inventario_inv_id,1),") +
+                           QString::number(ano) + u',' + QString::number(mes) + u',';
+    QStringList comandos{QStringLiteral("delete from inventario where") + doMes +
+                         QStringLiteral(" and inv_automatico=") + TextoSQL(QStringLiteral("S"))};
+    // The group that types its own stock keeps it as typed; the rest comes from the ledger alike.
+    if (!InterruptorEmpresa(InterruptorInventarioSemProprio, CNPJEmpresa))
+        comandos << insere + QStringLiteral("r.mat_id,r.saldo,r.custo,null,'0',") +
+                        TextoSQL(QStringLiteral("S")) + QStringLiteral(" from(") +
+                        SaldosDoRazaoSQL(ano, mes) +
+                        QStringLiteral(")r where not exists(select 1 from inventario c where") + daLinha +
+                        QStringLiteral(" and c.inv_propriedade=0 and c.mat_id=r.mat_id)");
+    // A line the users typed or valued stands for its material, party and holder.
+    comandos << insere + QStringLiteral("r.mat_id,r.saldo,r.custo,r.p_id,r.prop,") +
+                    TextoSQL(QStringLiteral("S")) + QStringLiteral(" from(") +
+                    SaldosDeTerceirosDoRazaoSQL(ano, mes) +
+                    QStringLiteral(")r where not exists(select 1 from inventario c where") + daLinha +
+                    QStringLiteral(" and c.inv_propriedade=r.prop and c.mat_id=r.mat_id and c.p_id is not "
+                                   "distinct from r.p_id)");
+    return comandos;
 }
 
 QStringList ComandosInventarioDoFechamento(int ano, int mes) {
-    const QString doMes = Mes(ano, mes);
     const QString seguinte = DataSQL(QDate(ano, mes, 1).addMonths(1));
-    const QString avanca = QStringLiteral("update config set MES_INVENTARIO=") + seguinte +
-                           QStringLiteral(" where MES_INVENTARIO is null or MES_INVENTARIO<") + seguinte;
-    if (InterruptorEmpresa(InterruptorInventarioSemProprio, CNPJEmpresa)) return {avanca};
-    return {
-        QStringLiteral("delete from inventario where") + doMes + QStringLiteral(" and inv_automatico=") +
-            TextoSQL(QStringLiteral("S")),
-        QStringLiteral("insert into inventario(inv_id,inv_ano,inv_mes,mat_id,inv_saldo,inv_custo,"
-                       "inv_propriedade,inv_automatico)select gen_id(gen_inventario_inv_id,1),") +
-            QString::number(ano) + u',' + QString::number(mes) +
-            QStringLiteral(",r.mat_id,r.saldo,r.custo,0,") + TextoSQL(QStringLiteral("S")) +
-            QStringLiteral(" from(") + SaldosDoRazaoSQL(ano, mes) +
-            QStringLiteral(")r where not exists(select 1 from inventario c where") +
-            QString(doMes).replace(QStringLiteral(" inv_"), QStringLiteral(" c.inv_")) +
-            QStringLiteral(" and c.inv_propriedade=0 and c.mat_id=r.mat_id)"),
-        avanca,
-    };
+    return ComandosInventarioDoMes(ano, mes)
+           << QStringLiteral("update config set MES_INVENTARIO=") + seguinte +
+                  QStringLiteral(" where MES_INVENTARIO is null or MES_INVENTARIO<") + seguinte;
 }
 
 QStringList DiferencasDasContagens(int ano, int mes) {
@@ -106,7 +181,8 @@ int InventariosDosMesesFechados() try {
         int linhas = 0;
         if (!EmTransacao([&](TransacaoBanco& t) {
                 const std::vector<int> feitas = t.Executa(ComandosInventarioDoFechamento(ano, mes));
-                if (feitas.size() > 1) linhas = feitas[1];
+                for (std::size_t i = 1; i + 1 < feitas.size(); ++i)
+                    linhas += feitas[i];
             }))
             continue;
         AnexaLogSQL(QStringLiteral("Inventário de ") + ZerosEsquerda(mes, 2) + u'/' + QString::number(ano) +

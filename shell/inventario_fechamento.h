@@ -1,7 +1,9 @@
 #pragma once
-// The month's inventory as the ledger holds it: the own stock of every place but the fixed assets at the
-// month's last day, each movement dated by its document (a note by its date, not by its confirmation). The
-// start's snapshot, the closing of the month and the structure upkeep take it by this one rule.
+// The month's inventory as the ledger holds it: every good of the month's last day, each movement dated
+// by its document (a note by its date, not by its confirmation; a cancelled note never was): the own stock
+// of every place but the fixed assets and the other parties' place -1, the company's goods held by other
+// parties and the other parties' goods held by the company, with their party. The start's snapshot, the
+// closing of the month and the structure upkeep take it by this one rule.
 #include <QString>
 #include <QStringList>
 
@@ -13,10 +15,18 @@ inline const QString InterruptorInventarioSemProprio = QStringLiteral("Inventari
 // at the average cost after its last movement before the next month.
 QString SaldosDoRazaoSQL(int ano, int mes);
 
-// The closing's statements for the month, run in the transaction that closes it: the lines the system took
-// before go, every material with stock gets its line unless a counted (typed) line of its own stock stands,
-// and the month no longer waits for a start's snapshot. Process stock (holders 1 and 2) is not dated by the
-// ledger: only what was typed for it stays.
+// A select of MAT_ID, P_ID, PROP (holder "1": the company's goods held by the party; "2": the party's
+// goods held by the company), SALDO and CUSTO: the processes' stock by their own ledger and place -1's by
+// the stock ledger's person, at the month's last day, one line per material, party and holder.
+QString SaldosDeTerceirosDoRazaoSQL(int ano, int mes);
+
+// The month's lines from the ledger, every holder: the lines the system took before go, and every good
+// gets its line unless a line the users typed or valued stands for its material, holder and party. The
+// group that types its own stock gets only holders 1 and 2. No commit: run in the caller's transaction.
+QStringList ComandosInventarioDoMes(int ano, int mes);
+
+// The closing's statements for the month, run in the transaction that closes it: the month's lines
+// (ComandosInventarioDoMes), and the month no longer waits for a start's snapshot.
 QStringList ComandosInventarioDoFechamento(int ano, int mes);
 
 // The typed counts of the month's own stock that differ from the ledger's balance of its last day, one line

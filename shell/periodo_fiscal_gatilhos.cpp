@@ -146,10 +146,11 @@ const ColunasEnquanto CondicionaisNotas[] = {
 
 // The first day of an inventory's month.
 #define MES_INVENTARIO "DATEADD(MONTH,R.INV_MES-1,DATEADD(YEAR,R.INV_ANO-2000,DATE '2000-01-01'))"
-// December's cost is valued for its H010, which goes in February's file: kept once February closes. Its
-// quantities are the month's own (K200 in its own file, the ledger's balance of the last day).
+// December's cost is valued for its H010, which goes in February's file: kept once February closes, and
+// a valued line is typed, kept by a rebuild of the month. Its quantities are the month's own (K200 in its
+// own file, the ledger's balance of the last day).
 const ColunasEnquanto CustoDezembro[] = {
-    {"INV_CUSTO",
+    {"INV_CUSTO,INV_AUTOMATICO",
      [] {
          return QStringLiteral("OLD.INV_MES=12 AND NOT EXISTS(SELECT 1 FROM APURACAO A WHERE "
                                "A.APU_ANO*12+A.APU_MES>=OLD.INV_ANO*12+14)");

@@ -17,11 +17,6 @@ namespace {
 // Another workstation's mark younger than this (0.015 day) means it is still saving.
 constexpr qint64 SegundosMarcaViva = 1296;
 
-// "S": the system took the line; the closing takes the month again over it, keeping what was typed.
-const QString InsereProcesso = QStringLiteral(
-    "INSERT INTO INVENTARIO(INV_ID,INV_ANO,INV_MES,MAT_ID,INV_SALDO,INV_CUSTO,P_ID,INV_AUTOMATICO,"
-    "INV_PROPRIEDADE)VALUES(GEN_ID(GEN_INVENTARIO_INV_ID,1),");
-
 QDateTime LeDataHora(const QString& texto) {
     QDateTime dh = QDateTime::fromString(texto, QStringLiteral("dd/MM/yyyy hh:mm:ss"));
     if (!dh.isValid())
@@ -39,19 +34,6 @@ void LimpaMarca(const QString& marca) {
     Bdfb->ExecSQL(QStringLiteral("update config set DH_INVENTARIO_SENDO_SALVO=null") + MarcaPropria(marca));
 }
 
-QString Inicio(int ano, int mes) {
-    return QString::number(ano) + u',' + QString::number(mes) + u',';
-}
-
-// Own stock of every place but the fixed assets at the month's last day by the ledger, whenever it is
-// taken: a workstation that sold on the 1st before the first start does not count in the month.
-QString LinhasProprias(int ano, int mes) {
-    return QStringLiteral("insert into inventario(inv_id,inv_ano,inv_mes,mat_id,inv_saldo,inv_custo,"
-                          "inv_propriedade,inv_automatico)select gen_id(gen_inventario_inv_id,1),") +
-           Inicio(ano, mes) + QStringLiteral("r.mat_id,r.saldo,r.custo,0,") + TextoSQL(QStringLiteral("S")) +
-           QStringLiteral(" from(") + SaldosDoRazaoSQL(ano, mes) + QStringLiteral(")r");
-}
-
 // The month is closed, or being closed: its closing takes its inventory, never a start.
 bool MesFechado(int ano, int mes) {
     return Bdfb->SelectUmValor(
@@ -63,27 +45,6 @@ bool MesFechado(int ano, int mes) {
 } // namespace
 
 namespace TdmoB {
-
-std::vector<SaldoProcessoInventario> SaldosProcessosInventario(bool deTerceiros) {
-    std::vector<SaldoProcessoInventario> saldos;
-    for (TNQuery q(
-             QStringLiteral("select p_id,b.mat_pk,mat_id,sum(ind_quant)as quant,sum(ind_quant*ind_custo) "
-                            "as valor from industrializacao_pro a,industrializacao b,materiais c where "
-                            "a.ind_processo=b.ind_processo and b.mat_pk=c.mat_pk and ind_cfop") +
-             (deTerceiros ? QStringLiteral("<5000") : QStringLiteral(">5000")) +
-             QStringLiteral(" group by p_id,b.mat_pk,mat_id order by mat_id"));
-         !q.Eof(); q.Next()) {
-        SaldoProcessoInventario s;
-        s.p_id = q.FieldByName(QStringLiteral("P_ID")).AsInteger();
-        s.mat_id = q.FieldByName(QStringLiteral("MAT_ID")).AsString();
-        s.quant = q.FieldByName(QStringLiteral("QUANT")).AsMoeda();
-        if (s.quant <= Moeda()) continue;
-        // The mean of the processes' costs, weighted by their quantities.
-        s.custo = q.FieldByName(QStringLiteral("VALOR")).AsMoeda() / s.quant;
-        saldos.push_back(s);
-    }
-    return saldos;
-}
 
 void Salva_Inventario_Mensal() {
     QDate inicioMes;
@@ -139,18 +100,13 @@ void Salva_Inventario_Mensal() {
     QStringList lista;
     {
         AguardeAberto aguarde(QStringLiteral("Aguarde enquanto o inventário está sendo salvo."));
-        if (!InterruptorEmpresa(InterruptorInventarioSemProprio, CNPJEmpresa)) lista << LinhasProprias(y, m);
-        for (const bool deTerceiros : {true, false})
-            for (const SaldoProcessoInventario& s : SaldosProcessosInventario(deTerceiros))
-                lista << InsereProcesso + Inicio(y, m) + TextoSQL(s.mat_id) + u',' + s.quant.Texto() + u',' +
-                             s.custo.Texto() + u',' + TextoSQL(QString::number(s.p_id)) + u',' +
-                             TextoSQL(QStringLiteral("S")) +
-                             (deTerceiros ? QStringLiteral(",2)") : QStringLiteral(",1)"));
+        // The closing's rule, so that the month is the same whether or not a start saved it first.
+        lista = ComandosInventarioDoMes(y, m);
     }
 
     // The month moves and its lines are written together, only while this workstation's mark stands and
     // the month is still due: a run that lost its mark to another one writes nothing. The month's lines
-    // that exist are the users' own and stay.
+    // the users typed or valued stay, each for its own material.
     const QString mesAno = QString::number(m) + u'/' + QString::number(y);
     if (!EmTransacao([&](TransacaoBanco& t) {
             t.Reivindica(QStringLiteral("update config set DH_INVENTARIO_SENDO_SALVO=null,MES_INVENTARIO=") +
@@ -159,15 +115,9 @@ void Salva_Inventario_Mensal() {
                              QStringLiteral("\" foi salvo em outra estação."));
             // A closing begun meanwhile takes the month itself.
             if (MesFechado(y, m)) return;
-            if (Bdfb->SelectUmValor(QStringLiteral("select count(*)from inventario a where a.inv_ano>") +
-                                    QString::number(y) + QStringLiteral(" or (a.inv_ano=") +
-                                    QString::number(y) + QStringLiteral(" and a.inv_mes>=") +
-                                    QString::number(m) + u')') != u"0")
-                t.Recusa(QStringLiteral("Não foi possível salvar o inventário de \"") + mesAno +
-                         QStringLiteral("\". Entre em contato com o suporte."));
             t.Executa(lista);
         }))
-        // Refused or failed, and told: the month stays due for the next start.
+        // Failed, and told: the month stays due for the next start.
         LimpaMarca(marca);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// What the monthly inventory snapshot (TdmoB::Salva_Inventario_Mensal, stock/dmob_estoque.h) reads
-// besides the own balances: the goods held in processes with other parties, per person and material.
+// The month's inventory rebuilt by the rule the monthly snapshot (TdmoB::Salva_Inventario_Mensal,
+// stock/dmob_estoque.h) and the closing share (shell/inventario_fechamento.h).
 #include "core/moeda.h"
+#include "core/transacao_banco.h"
 #include "shell/inventario_fechamento.h"
 
 #include <QString>
@@ -13,16 +14,13 @@ namespace TdmoB {
 // Per-company switch: the customer group whose automatic snapshot keeps only the process stock.
 using ::InterruptorInventarioSemProprio;
 
-struct SaldoProcessoInventario {
-    int p_id = 0;
-    QString mat_id;
-    Moeda quant; // summed over every process of the person, whatever its situation
-    Moeda custo; // the processes' unit costs weighted by their quantities
-};
-
-// Other parties' goods held by the company (processes with a CFOP below 5000) with `deTerceiros`,
-// otherwise the company's goods held by other parties (CFOP above 5000); only quantities above 0, in
-// code order.
-std::vector<SaldoProcessoInventario> SaldosProcessosInventario(bool deTerceiros);
+// The month's closing inventory rebuilt inside `t` (no commit of its own), as the closing writes it and
+// as any authorised change to a closed month must redo it: every typed count of the month's own stock
+// that differs from the ledger's balance of its last day is recorded as the adjustment it is (an internal
+// movement of the normal stock dated that day, as the stock's adjustments are), then the lines the system
+// took are taken again from the ledger for every holder (ComandosInventarioDoMes), the lines the users
+// typed or valued kept. A refused adjustment (the normal stock no longer holds what the count takes out)
+// is told and undoes `t` (AbortaSilencioso).
+void RefazInventarioDoMes(TransacaoBanco& t, int ano, int mes);
 
 } // namespace TdmoB

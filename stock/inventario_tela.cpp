@@ -189,8 +189,10 @@ std::vector<MesAno> Meses() {
 }
 
 QString SqlLista(const Filtro& f) {
-    static const QStringList ordens = {QStringLiteral("a.mat_id"), QStringLiteral("mat_descricao"),
-                                       QStringLiteral("INV_SALDO"), QStringLiteral("INV_CUSTO"),
+    static const QStringList ordens = {QStringLiteral("a.mat_id"),
+                                       QStringLiteral("mat_descricao"),
+                                       QStringLiteral("INV_SALDO"),
+                                       QStringLiteral("INV_CUSTO"),
                                        QStringLiteral("INV_SALDO*INV_CUSTO"),
                                        QStringLiteral("c.mat_ncm,a.mat_id")};
     return QStringLiteral("select inv_id,INV_ANO, INV_MES, a.MAT_ID,INV_SALDO, INV_CUSTO, INV_PROPRIEDADE, "
@@ -256,10 +258,10 @@ Confirmacao Confirma(Linha& l) {
         guardado == saldo;
     if (!InventarioAberto(l.mes, soCusto)) return Confirmacao::Recusada;
     if (l.op == 'A') {
-        // A quantity changed by the clerk is a count: the closing keeps it over the ledger's.
+        // A line the clerk confirmed is typed, its quantity a count and its cost a valuation: the closing
+        // keeps both over the ledger's.
         const bool gravou = ReivindicaRegistroLido(
-            l.lida, QStringLiteral("update inventario set INV_AUTOMATICO=iif(INV_SALDO=") + saldo.Texto() +
-                        QStringLiteral(",INV_AUTOMATICO,null),INV_SALDO=") + saldo.Texto() +
+            l.lida, QStringLiteral("update inventario set INV_AUTOMATICO=null,INV_SALDO=") + saldo.Texto() +
                         QStringLiteral(",INV_CUSTO=") + custo);
         return gravou ? Confirmacao::Gravada : Confirmacao::Recusada;
     }
@@ -488,7 +490,8 @@ QString AtualizaCusto(const QList<int>& linhas, double custo) {
     QStringList ids;
     for (int id : linhas)
         ids << QString::number(id);
-    return QStringLiteral("update inventario set inv_custo=") + NumeroSQL(custo) +
+    // A cost the clerk gave is a valuation the closing keeps.
+    return QStringLiteral("update inventario set inv_automatico=null,inv_custo=") + NumeroSQL(custo) +
            QStringLiteral(" where inv_custo<=0 and inv_id in(") + ids.join(u',') + u')';
 }
 
@@ -554,8 +557,9 @@ bool AjustaValor(const MesAno& mes) {
         if (Bdfb->SelectUmValor(soma) != mostrado)
             t.Recusa(QStringLiteral("O inventário do mês foi alterado em outra estação enquanto o valor era "
                                     "informado. Nada foi ajustado."));
-        t.Executa(QStringLiteral("update inventario a set inv_custo=inv_custo*") + NumeroSQL(valor / total) +
-                  proprias);
+        // The scaled costs are the clerk's valuation: the closing keeps them.
+        t.Executa(QStringLiteral("update inventario a set inv_automatico=null,inv_custo=inv_custo*") +
+                  NumeroSQL(valor / total) + proprias);
     });
 }
 
@@ -644,8 +648,8 @@ void LivroRegistroPlanilha(const MesAno& mes, bool soCustoZero, TPlanilha& p) {
                 p.AddLinha();
                 p.AddLinha(pessoa);
                 p.Cabecario({QStringLiteral("NCM"), QStringLiteral("Codigo"), QStringLiteral("Descricao"),
-                             QStringLiteral("Quantidade"), QStringLiteral("Unid."), QStringLiteral("Unitário"),
-                             QStringLiteral("Valor Total")});
+                             QStringLiteral("Quantidade"), QStringLiteral("Unid."),
+                             QStringLiteral("Unitário"), QStringLiteral("Valor Total")});
             },
             [&](TNQuery& q, Moeda saldo) {
                 const double custo = q.FieldByName(QStringLiteral("INV_CUSTO")).AsFloat();

@@ -16,6 +16,7 @@
 #include "notes/nota_vs_itens.h"
 #include "shell/inventario_fechamento.h"
 #include "shell/periodo_fiscal_gatilhos.h"
+#include "stock/inventario_mensal.h"
 #include "taxbooks/apuracao_fechamento.h"
 #include "taxbooks/apuracao_saldos.h"
 #include "taxrules/bloqueio_fiscal.h"
@@ -606,8 +607,6 @@ bool GravaApuracao(Geracao& g, int& apu_id, int ano, int mes, Moeda saldoIcms, M
                             c(l.ipi)}
                             .join(u',') +
                         u')';
-    // The month's inventory closes with it, from the ledger as the closing's transaction sees it.
-    if (novo && g.fechando) comandos << ComandosInventarioDoFechamento(ano, mes);
     // One row per month, which the database enforces as well: a workstation that met another's row of
     // the same month looks again, now seeing it, and is told; a rebuilt row must still be there.
     const QString doMes = ZerosEsquerda(mes, 2) + u'/' + QString::number(ano);
@@ -627,6 +626,9 @@ bool GravaApuracao(Geracao& g, int& apu_id, int ano, int mes, Moeda saldoIcms, M
                             .toInt() > 0;
             if (jaApurado) return;
             t.Executa(comandos);
+            // The month's inventory closes with it, from the ledger as the closing's transaction sees
+            // it, the counts that differ recorded as adjustments.
+            if (g.fechando) TdmoB::RefazInventarioDoMes(t, ano, mes);
             if (g.fechando)
                 t.Reivindica(
                     TiraMarcaFechamento(ano, mes),
@@ -820,7 +822,8 @@ void MostraDiferencasDasContagens(int ano, int mes) {
         QStringLiteral(" fecha com estas contagens digitadas, diferentes do estoque do último dia do "
                        "mês:\r\r") +
         diferencas.join(u'\r') +
-        QStringLiteral("\r\rOs demais itens entram com o estoque do último dia do mês."));
+        QStringLiteral("\r\rCada diferença entra no estoque como ajuste do último dia do mês. Os demais "
+                       "itens entram com o estoque do último dia do mês."));
 }
 
 // The month's documents summed and its row written (apu_id; 0 for a new row); the row's key, 0 when

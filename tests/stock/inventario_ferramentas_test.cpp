@@ -159,6 +159,32 @@ TEST_F(FerramentasInventario, AjusteMultiplicaSoOsCustosProprios) {
     EXPECT_EQ(Custos(), "P1:0:0.0000");
 }
 
+// A cost the tools give a line the system took from the ledger is the clerk's valuation: the line becomes
+// typed, so the closing keeps it instead of taking the ledger's cost again. The others stay taken.
+TEST_F(FerramentasInventario, CustoDadoPelasFerramentasFazDaLinhaDigitada) {
+    const auto marcas = [] {
+        return Valor("select list(mat_id||':'||coalesce(inv_automatico,'-'),' ') from (select * from "
+                     "inventario order by mat_id)");
+    };
+    Linha("P1", 10, 0);
+    Linha("P2", 4, 5);
+    Executa("update inventario set inv_automatico='S'");
+    Executa("insert into lotep(lop_id,mat_id,lop_quant,lop_situacao,lop_data) "
+            "values(9320,'P1',5,'C','2024-03-10')");
+    Executa("insert into itemlp(ilp_id,lop_id,mat_id,ilp_quant,ilp_quant_r,ilp_quant_s,ilp_custo) "
+            "values(9320,9320,'P3',2,0,0,1.5)");
+    EXPECT_EQ(BuscaCustos(Marco()), 1);
+    EXPECT_EQ(marcas(), "P1:- P2:S");
+
+    Executa("update inventario set inv_automatico='S'");
+    Roteiro().RespondeSN(true, "Tem certeza que deseja ajustar o valor do inventário?");
+    Roteiro().Responde(TipoDialogo::PedeValor, Numero(100), "Digite o Valor:");
+    EXPECT_TRUE(AjustaValor({2024, 3}));
+    EXPECT_EQ(marcas(), "P1:- P2:-");
+    Executa("delete from itemlp where ilp_id=9320");
+    Executa("delete from lotep where lop_id=9320");
+}
+
 // Another workstation changes the month's own lines while the total is asked: the scale came from a total
 // that no longer holds, so nothing is scaled and the user is told. A line of third parties is not in the
 // total and changes nothing of it.
@@ -429,7 +455,8 @@ TEST_F(FerramentasInventario, LivroListaAParteOsBensEmPoderDeTerceirosEOsDeTerce
         const char* linha;
         const char* total;
     } secoes[] = {
-        {"Mercadorias do Estabelecimento em Poder de Terceiros", "73181500 P2", "Valor Total em Poder de Terceiros"},
+        {"Mercadorias do Estabelecimento em Poder de Terceiros", "73181500 P2",
+         "Valor Total em Poder de Terceiros"},
         {"Mercadorias de Terceiros em Poder do Estabelecimento", "73181500 P1", "Valor Total de Terceiros"},
     };
     qsizetype antes = 0;

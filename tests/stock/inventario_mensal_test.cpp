@@ -1,5 +1,5 @@
 // The monthly inventory snapshot: own stock and process stock of the month just ended, the shared mark
-// of a save in progress, and the refusal to write over lines that exist.
+// of a save in progress, and the lines typed for the month kept, each for its own item.
 #include "core/bdfb.h"
 #include "core/relogio_empresa.h"
 #include "core/varglobal.h"
@@ -225,39 +225,31 @@ TEST_F(InventarioMensal, OutraEstacaoSalvandoEncerraOPrograma) {
     EXPECT_EQ(MesInventario(), inicioMes_.addMonths(-1));
 }
 
-TEST_F(InventarioMensal, LinhaDigitadaRecusaSemApagarEDesmarca) {
+// A count typed for the month before its first start: the start says nothing, keeps the count for its
+// item, takes every other item from the ledger and moves on. An old mark is no reason to delete it either.
+TEST_F(InventarioMensal, ContagemDigitadaFicaEOInicioNaoDizNada) {
     InsereMaterial(1, "A1", "PARAFUSO");
+    InsereMaterial(2, "B2", "PORCA");
     InsereSaldo(1, 1, 10);
-    MesSalvo(inicioMes_.addMonths(-1));
-    Executa(QStringLiteral("insert into inventario(inv_id,inv_ano,inv_mes,inv_propriedade,mat_id,inv_saldo) "
-                           "values(900,%1,%2,'0','A1',77)")
-                .arg(anterior_.year())
-                .arg(anterior_.month()));
-    const QString recusa =
-        QStringLiteral("Não foi possível salvar o inventário de \"%1/%2\". Entre em contato "
-                       "com o suporte.")
-            .arg(anterior_.month())
-            .arg(anterior_.year());
-    Roteiro().EsperaMensagem(recusa);
-    TdmoB::Salva_Inventario_Mensal();
-    EXPECT_EQ(LinhasDoMes(), "A1:0:77:-:-");
-    EXPECT_EQ(MesInventario(), inicioMes_.addMonths(-1));
-    // The refusal leaves no "being saved" mark: the next start is not sent away.
-    EXPECT_EQ(Valor("select coalesce(dh_inventario_sendo_salvo,'-') from config"), "-");
-
-    // A mark left by an old run is no reason to delete what the users typed: refused again.
-    Executa("update config set dh_inventario_sendo_salvo=dateadd(-30 minute to current_timestamp)");
-    Roteiro().EsperaMensagem(recusa);
-    TdmoB::Salva_Inventario_Mensal();
-    EXPECT_EQ(LinhasDoMes(), "A1:0:77:-:-");
-    EXPECT_EQ(Valor("select coalesce(dh_inventario_sendo_salvo,'-') from config"), "-");
-    EXPECT_EQ(fins_, 0);
-
-    // Once the typed line is gone the month is saved.
-    Executa("delete from inventario where inv_id=900");
-    TdmoB::Salva_Inventario_Mensal();
-    EXPECT_EQ(LinhasDoMes(), "A1:0:10:0.0000:-");
-    EXPECT_EQ(MesInventario(), inicioMes_);
+    InsereSaldo(1, 2, 4);
+    for (const bool marcaAntiga : {false, true}) {
+        SCOPED_TRACE(marcaAntiga ? "old mark" : "no mark");
+        EsvaziaTabelas({"inventario"});
+        MesSalvo(inicioMes_.addMonths(-1));
+        Executa(QStringLiteral("insert into inventario(inv_id,inv_ano,inv_mes,inv_propriedade,mat_id,"
+                               "inv_saldo) values(900,%1,%2,'0','A1',77)")
+                    .arg(anterior_.year())
+                    .arg(anterior_.month()));
+        if (marcaAntiga)
+            Executa("update config set dh_inventario_sendo_salvo=dateadd(-30 minute to current_timestamp)");
+        TdmoB::Salva_Inventario_Mensal();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_TRUE(Roteiro().Mostrados().empty());
+        EXPECT_EQ(LinhasDoMes(), "A1:0:77:-:- B2:0:4:0.0000:-");
+        EXPECT_EQ(MesInventario(), inicioMes_);
+        EXPECT_EQ(Valor("select coalesce(dh_inventario_sendo_salvo,'-') from config"), "-");
+        EXPECT_EQ(fins_, 0);
+    }
 }
 
 TEST_F(InventarioMensal, MarcaAntigaSemLinhasSalvaOMes) {
@@ -271,7 +263,8 @@ TEST_F(InventarioMensal, MarcaAntigaSemLinhasSalvaOMes) {
     EXPECT_EQ(Valor("select coalesce(dh_inventario_sendo_salvo,'-') from config"), "-");
 }
 
-TEST_F(InventarioMensal, LinhasDeMesPosteriorRecusamSempre) {
+// Lines of a later month (typed ahead) are no reason to leave the month just ended unsaved.
+TEST_F(InventarioMensal, LinhasDeMesPosteriorNaoImpedemOMes) {
     InsereMaterial(1, "A1", "PARAFUSO");
     InsereSaldo(1, 1, 10);
     MesSalvo(inicioMes_.addMonths(-1));
@@ -279,12 +272,10 @@ TEST_F(InventarioMensal, LinhasDeMesPosteriorRecusamSempre) {
                            "values(901,%1,%2,'0','A1',1)")
                 .arg(hoje_.year() + 1)
                 .arg(1));
-    Executa("update config set dh_inventario_sendo_salvo=dateadd(-1 hour to current_timestamp)");
-    Roteiro().EsperaMensagem(QStringLiteral("Não foi possível salvar o inventário"));
     TdmoB::Salva_Inventario_Mensal();
-    EXPECT_EQ(LinhasDoMes(), "");
-    EXPECT_EQ(MesInventario(), inicioMes_.addMonths(-1));
-    EXPECT_EQ(Valor("select coalesce(dh_inventario_sendo_salvo,'-') from config"), "-");
+    EXPECT_TRUE(Roteiro().Mostrados().empty());
+    EXPECT_EQ(LinhasDoMes(), "A1:0:10:0.0000:-");
+    EXPECT_EQ(MesInventario(), inicioMes_);
 }
 
 // This workstation is slow under its mark: the mark grows old and another workstation, starting, redoes the

@@ -110,13 +110,13 @@ TEST_F(InventarioTela_, SaldoFracionadoGravadoComoDigitado) {
     EXPECT_EQ(Valor("select cast(inv_saldo as numeric(18,4)) from inventario"), "1250.125");
 }
 
-// A line the system took from the ledger becomes the clerk's count once its quantity is changed: the closing
-// takes the month again over the taken lines and keeps the counts. Only valuing it leaves it taken.
-TEST_F(InventarioTela_, QuantidadeAlteradaFazDaLinhaTomadaUmaContagem) {
+// A line the system took from the ledger becomes the clerk's once confirmed, its quantity changed (a count)
+// or only its cost (a valuation): the closing takes the month again over the taken lines and keeps both.
+TEST_F(InventarioTela_, LinhaTomadaAlteradaPassaASerDigitada) {
     struct Caso {
         QString saldo, custo, marca;
     };
-    const std::vector<Caso> casos = {{"10", "4", "S"}, {"9,5", "2", "-"}};
+    const std::vector<Caso> casos = {{"10", "4", "-"}, {"9,5", "2", "-"}};
     for (const Caso& c : casos) {
         EsvaziaTabelas({"inventario"});
         Executa("insert into inventario(inv_id,inv_ano,inv_mes,inv_propriedade,mat_id,inv_saldo,inv_custo,"

@@ -3,11 +3,15 @@
 // into a closed month, and the structure upkeep fills a month closed without it.
 #include "core/bdfb.h"
 #include "core/moeda.h"
+#include "core/periodo_fiscal_banco.h"
 #include "core/relogio_empresa.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "shell/estrutura_bd.h"
 #include "shell/inventario_fechamento.h"
 #include "stock/dmob_estoque.h"
+#include "stock/inventario_mensal.h"
+#include "stock/inventario_tela.h"
 #include "stock/movimenta_estoque.h"
 #include "taxbooks/apuracao.h"
 #include "taxbooks/efd_icms.h"
@@ -32,6 +36,9 @@ struct Material {
     const char* id;
 };
 constexpr Material Cobre{2900001, "INVCU"}, Latao{2900002, "INVLT"}, Fio{2900003, "INVFI"};
+// The processor the company sends brass to, and the customer whose goods it holds.
+constexpr int Industria = 2900001, Cliente = 2900002;
+constexpr int ProcessoIndustria = 2900001, ProcessoConserto = 2900002;
 
 QString Texto(const QString& sql) {
     return ValorTeste(sql).toString().trimmed();
@@ -55,6 +62,8 @@ protected:
         Limpa();
         ExecutaTeste(QStringLiteral(
             "update or insert into estoques(est_id,est_nome)values(1,'NORMAL')matching(est_id)"));
+        ExecutaTeste(QStringLiteral(
+            "update or insert into estoques(est_id,est_nome)values(-1,'TERCEIROS')matching(est_id)"));
         InsereUnidade(QStringLiteral("INK"), QStringLiteral("Quilo Inventario"));
         for (const Material& m : {Cobre, Latao, Fio})
             InsereMaterialSped(m.pk, QLatin1String(m.id), QStringLiteral("Material ") + QLatin1String(m.id),
@@ -76,6 +85,11 @@ protected:
     static void Limpa() {
         const QString nossos = QStringLiteral("(%1,%2,%3)").arg(Cobre.pk).arg(Latao.pk).arg(Fio.pk);
         ExecutaTeste(QStringLiteral("delete from inventario where inv_ano>=%1").arg(Ano));
+        ExecutaTeste(QStringLiteral("delete from fluxo_remessa where mat_pk in") + nossos);
+        ExecutaTeste(QStringLiteral("delete from industrializacao where mat_pk in") + nossos);
+        ExecutaTeste(QStringLiteral("delete from industrializacao_pro where ind_processo in(%1,%2)")
+                         .arg(ProcessoIndustria)
+                         .arg(ProcessoConserto));
         ExecutaTeste(QStringLiteral("delete from fluxo_novo where mat_pk in") + nossos);
         ExecutaTeste(QStringLiteral("delete from materiais_saldo where mat_pk in") + nossos);
         ExecutaTeste(QStringLiteral("delete from notas where not_id=%1").arg(Nota));
@@ -83,6 +97,7 @@ protected:
         ExecutaTeste(QStringLiteral("delete from apuracao_fechamento where apf_ano>=%1").arg(Ano));
         ExecutaTeste(QStringLiteral("delete from materiais where mat_pk in") + nossos);
         ExecutaTeste(QStringLiteral("delete from unidade_m where un_id='INK'"));
+        ExecutaTeste(QStringLiteral("delete from cliente where p_id in(%1,%2)").arg(Industria).arg(Cliente));
     }
 
     // The company's clock and the server's at `dia` of the month, 10 o'clock.
@@ -108,6 +123,35 @@ protected:
                 .arg(Nota)
                 .arg(data.toString(QStringLiteral("yyyy-MM-dd"))));
     }
+    // A process of `p_id` under `cfop` holding `quant` of the material now, at `custo`.
+    static void Processo(int processo, int p_id, int cfop, const Material& m, double quant, double custo) {
+        ExecutaTeste(
+            QStringLiteral("insert into industrializacao_pro(ind_processo,ind_tipo,p_id,ind_situacao,"
+                           "ind_cfop)values(%1,'R',%2,'A',%3)")
+                .arg(processo)
+                .arg(p_id)
+                .arg(cfop));
+        ExecutaTeste(QStringLiteral("insert into industrializacao(ind_id,ind_processo,mat_pk,ind_quant,"
+                                    "ind_quant_r,ind_custo)values(gen_id(gen_industrializacao_ind_id,1),%1,"
+                                    "%2,%3,0,%4)")
+                         .arg(processo)
+                         .arg(m.pk)
+                         .arg(quant)
+                         .arg(custo));
+    }
+    // A movement of the process's own ledger, recorded on `dia`, leaving `saldo` worth `valor`.
+    static void NoProcesso(int processo, const Material& m, QDate dia, double quant, double saldo,
+                           double valor) {
+        ExecutaTeste(QStringLiteral("insert into fluxo_remessa(flu_id,flu_data,flu_tipo,flu_doc,mat_pk,"
+                                    "flu_quant,flu_custo,ind_processo,flu_saldo,flu_custo_tot)values("
+                                    "gen_id(gen_fluxo_remessa_flu_id,1),'%1',0,0,%2,%3,0,%4,%5,%6)")
+                         .arg(dia.toString(QStringLiteral("yyyy-MM-dd")))
+                         .arg(m.pk)
+                         .arg(quant)
+                         .arg(processo)
+                         .arg(saldo)
+                         .arg(valor));
+    }
     static void Contagem(int mes, const Material& m, const char* saldo) {
         ExecutaTeste(
             QStringLiteral("insert into inventario(inv_id,inv_ano,inv_mes,inv_propriedade,mat_id,"
@@ -127,12 +171,12 @@ protected:
                 .arg(ano)
                 .arg(mes));
     }
-    static int Fecha(int mes) { return CalculaApuracao(0, Ano, mes, Moeda(), Moeda()); }
+    static int Fecha(int mes, int ano = Ano) { return CalculaApuracao(0, ano, mes, Moeda(), Moeda()); }
     // Our K200 lines of the month, for the branch that writes them, in code order.
-    static QStringList K200(int mes) {
+    static QStringList K200(int mes, int ano = Ano) {
         const InterruptorTeste filial(InterruptorBlocoKSpedFiscal, CNPJEmpresa);
         ExecucaoSpedFiscal e;
-        e.ini = QDate(Ano, mes, 1);
+        e.ini = QDate(ano, mes, 1);
         e.fim = e.ini.addMonths(1).addDays(-1);
         GeraBlocoKSpedFiscal(e);
         QStringList nossas = e.blocoK.filter(QStringLiteral("|INV"));
@@ -158,6 +202,7 @@ protected:
 // A workstation left open over the turn of November closes November on 1 December, before any start of
 // the month. The one count typed (5,25 kg of copper) stands for copper only: every other item with stock
 // is in the month's inventory at the ledger's balance of the 30th, and December's sale on the 1st is not.
+// The count enters the ledger as the adjustment it is, so December goes on from it.
 TEST_F(InventarioFechamento, EstacaoAbertaNaViradaFechaOMesComOInventarioDoRazao) {
     Movimento(Cobre, "1249.625", QDate(Ano, 11, 10));
     Movimento(Latao, "100", QDate(Ano, 11, 12));
@@ -167,9 +212,16 @@ TEST_F(InventarioFechamento, EstacaoAbertaNaViradaFechaOMesComOInventarioDoRazao
     Hoje(QDate(Ano, 12, 1));
     Roteiro().EsperaMensagem(QStringLiteral("O inventário de 11/%1 fecha com estas contagens digitadas, "
                                             "diferentes do estoque do último dia do mês:\r\rINVCU: contado "
-                                            "5,25, no estoque 1249,625\r\r")
+                                            "5,25, no estoque 1249,625\r\rCada diferença entra no estoque "
+                                            "como ajuste do último dia do mês.")
                                  .arg(Ano));
     ASSERT_GT(Fecha(11), 0);
+    // The count is the month's balance: the ledger takes the difference on the 30th, as an adjustment.
+    EXPECT_EQ(Texto(QStringLiteral("select cast(flu_data as date)||':'||flu_tipo||':'||cast(cast(flu_quant "
+                                   "as numeric(18,4))as varchar(30)) from fluxo_novo where mat_pk=%1 and "
+                                   "flu_doc=0 and flu_quant<0")
+                        .arg(Cobre.pk)),
+              QStringLiteral("%1-11-30:11:-1244.3750").arg(Ano));
 
     EXPECT_EQ(Linhas(Ano, 11), QStringLiteral("INVCU:5.2500:D INVFI:2.5000:S INVLT:100.0000:S"));
     EXPECT_EQ(ValorTeste(QStringLiteral("select mes_inventario from config")).toDate(), QDate(Ano, 12, 1));
@@ -185,7 +237,7 @@ TEST_F(InventarioFechamento, EstacaoAbertaNaViradaFechaOMesComOInventarioDoRazao
     // December closes the same way, and its inventory is February's H010.
     Hoje(QDate(Ano + 1, 1, 1));
     ASSERT_GT(Fecha(12), 0);
-    EXPECT_EQ(H010(), QStringList({QStringLiteral("|H010|INVCU|INK|1249,625|10|12496,25|0|||00001|12496,25|"),
+    EXPECT_EQ(H010(), QStringList({QStringLiteral("|H010|INVCU|INK|5,25|10|52,5|0|||00001|52,5|"),
                                    QStringLiteral("|H010|INVFI|INK|2,5|10|25|0|||00001|25|"),
                                    QStringLiteral("|H010|INVLT|INK|60|10|600|0|||00001|600|")}));
 }
@@ -249,6 +301,140 @@ TEST_F(InventarioFechamento, MesFechadoSemInventarioRecebeDaManutencaoDaEstrutur
     ExecutaTeste(QStringLiteral("delete from inventario where inv_ano=%1 and mat_id='INVLT'").arg(Ano));
     EstruturaBD();
     EXPECT_EQ(Linhas(Ano, 11), QStringLiteral("INVCU:5.2500:D"));
+}
+
+// Brass sent to a processor (own goods held by another party, CFOP 5901), a customer's wire in for
+// repair (CFOP 1915) and the customer's copper in place -1: H010 and K200 carry them as holders 1 and 2
+// with their parties, at the processes' and the ledger's balances of the last day, and the month is the
+// same whether or not a start saved it before the closing.
+TEST_F(InventarioFechamento, BensComTerceirosEDeTerceirosComSeusTitulares) {
+    InsereParticipante({.id = Industria, .nome = QStringLiteral("INDUSTRIA")});
+    InsereParticipante({.id = Cliente, .nome = QStringLiteral("CLIENTE")});
+    Movimento(Latao, "100", QDate(Ano, 11, 12));
+    TdmoB::Movimenta_Estoque(-1, QLatin1String(Cobre.id), Moeda(6), Moeda(10), true,
+                             TdmoB::FluxoTransferenciaInterna, 0, -1, Cliente,
+                             QDate(Ano, 11, 10).toString(QStringLiteral("dd/MM/yyyy")));
+    // Three at the processor on the 30th, a fourth sent on 2 December.
+    Processo(ProcessoIndustria, Industria, 5901, Latao, 4, 8);
+    NoProcesso(ProcessoIndustria, Latao, QDate(Ano, 11, 15), 3, 3, 24);
+    NoProcesso(ProcessoIndustria, Latao, QDate(Ano, 12, 2), 1, 4, 32);
+    Processo(ProcessoConserto, Cliente, 1915, Fio, 2, 5);
+    NoProcesso(ProcessoConserto, Fio, QDate(Ano, 11, 20), 2, 2, 10);
+
+    const QString industria = QString::number(Industria), cliente = QString::number(Cliente);
+    const QStringList novembro{
+        QStringLiteral("|K200|30112900|INVCU|6|2|") + cliente + u'|',
+        QStringLiteral("|K200|30112900|INVFI|2|2|") + cliente + u'|',
+        QStringLiteral("|K200|30112900|INVLT|100|0||"),
+        QStringLiteral("|K200|30112900|INVLT|3|1|") + industria + u'|',
+    };
+    const QStringList dezembro{
+        QStringLiteral("|H010|INVCU|INK|6|10|60|2|") + cliente + QStringLiteral("||00001|60|"),
+        QStringLiteral("|H010|INVFI|INK|2|5|10|2|") + cliente + QStringLiteral("||00001|10|"),
+        QStringLiteral("|H010|INVLT|INK|100|10|1000|0|||00001|1000|"),
+        QStringLiteral("|H010|INVLT|INK|4|8|32|1|") + industria + QStringLiteral("||00001|32|"),
+    };
+    for (const bool comInicio : {false, true}) {
+        SCOPED_TRACE(comInicio ? "start before each closing" : "no start");
+        ExecutaTeste(QStringLiteral("delete from inventario where inv_ano>=%1").arg(Ano));
+        ExecutaTeste(QStringLiteral("delete from apuracao where apu_ano>=%1").arg(Ano));
+        ExecutaTeste(QStringLiteral("update config set mes_inventario='%1-11-01'").arg(Ano));
+        Hoje(QDate(Ano, 12, 1));
+        if (comInicio) TdmoB::Salva_Inventario_Mensal();
+        Hoje(QDate(Ano, 12, 3));
+        ASSERT_GT(Fecha(11), 0);
+        EXPECT_EQ(K200(11), novembro);
+        Hoje(QDate(Ano + 1, 1, 1));
+        if (comInicio) TdmoB::Salva_Inventario_Mensal();
+        ASSERT_GT(Fecha(12), 0);
+        EXPECT_EQ(H010(), dezembro);
+    }
+}
+
+// December's line taken by January's first start is valued on the inventory screen in January: the
+// closing of December keeps the typed cost, and February's H010 has it.
+TEST_F(InventarioFechamento, CustoDigitadoEmJaneiroFicaNoFechamentoDeDezembro) {
+    Movimento(Latao, "100", QDate(Ano, 11, 12));
+    Hoje(QDate(Ano, 12, 1));
+    ASSERT_GT(Fecha(11), 0);
+    Hoje(QDate(Ano + 1, 1, 2));
+    TdmoB::Salva_Inventario_Mensal();
+    ASSERT_EQ(Linhas(Ano, 12), QStringLiteral("INVLT:100.0000:S"));
+
+    InventarioTela::Linha l;
+    l.op = 'A';
+    l.inv_id = ValorTeste(QStringLiteral("select inv_id from inventario where inv_ano=%1 and inv_mes=12 and "
+                                         "mat_id='INVLT'")
+                              .arg(Ano))
+                   .toInt();
+    l.lida = InventarioTela::LinhaLida(l.inv_id);
+    l.mes = {Ano, 12};
+    l.mat_id = QLatin1String(Latao.id);
+    l.descricao = QStringLiteral("LATAO");
+    l.saldo = QStringLiteral("100");
+    l.custo = QStringLiteral("12,5");
+    ASSERT_EQ(InventarioTela::Confirma(l), InventarioTela::Confirmacao::Gravada);
+
+    ASSERT_GT(Fecha(12), 0);
+    EXPECT_EQ(Linhas(Ano, 12), QStringLiteral("INVLT:100.0000:D"));
+    EXPECT_EQ(H010(), QStringList({QStringLiteral("|H010|INVLT|INK|100|12,5|1250|0|||00001|1250|")}));
+}
+
+// December's count of 5,25 kg of copper against a ledger of 7 kg: the closing records the 1,75 kg as an
+// adjustment of the 31st, so February's file (H010 of December, K200 of February) says 5,25 in both.
+TEST_F(InventarioFechamento, ContagemDiferenteViraAjusteEOArquivoConcorda) {
+    Movimento(Cobre, "7", QDate(Ano, 11, 10));
+    Hoje(QDate(Ano, 12, 1));
+    ASSERT_GT(Fecha(11), 0);
+    Contagem(12, Cobre, "5.25");
+    Hoje(QDate(Ano + 1, 1, 2));
+    Roteiro().EsperaMensagem(QStringLiteral("O inventário de 12/%1 fecha com estas contagens digitadas, "
+                                            "diferentes do estoque do último dia do mês:\r\rINVCU: contado "
+                                            "5,25, no estoque 7\r\r")
+                                 .arg(Ano));
+    ASSERT_GT(Fecha(12), 0);
+    EXPECT_EQ(Linhas(Ano, 12), QStringLiteral("INVCU:5.2500:D"));
+    EXPECT_EQ(Texto(QStringLiteral("select cast(sum(ms_saldo) as numeric(18,4)) from materiais_saldo where "
+                                   "mat_pk=%1")
+                        .arg(Cobre.pk)),
+              QStringLiteral("5.25"));
+
+    Hoje(QDate(Ano + 1, 2, 1));
+    ASSERT_GT(Fecha(1, Ano + 1), 0);
+    Hoje(QDate(Ano + 1, 3, 1));
+    ASSERT_GT(Fecha(2, Ano + 1), 0);
+    EXPECT_EQ(H010(), QStringList({QStringLiteral("|H010|INVCU|INK|5,25|7|36,75|0|||00001|36,75|")}));
+    EXPECT_EQ(K200(2, Ano + 1), QStringList({QStringLiteral("|K200|28022901|INVCU|5,25|0||")}));
+}
+
+// A sale of 31 December cancelled on 1 January, after December closed: once the month is rebuilt under
+// the authorised change, the sale never happened and December's H010 and K200 have the ten pieces.
+TEST_F(InventarioFechamento, VendaCanceladaDepoisNuncaSaiuDoInventarioDoMes) {
+    Movimento(Latao, "48", QDate(Ano, 11, 12));
+    Hoje(QDate(Ano, 12, 1));
+    ASSERT_GT(Fecha(11), 0);
+    ExecutaTeste(QStringLiteral("insert into notas(not_id,fis_cfop,not_dh,not_es,not_uf,not_situacao,"
+                                "not_vtotal,not_vp,not_bc_icms,not_v_icms,not_vipi,not_bc_ipi,not_frete,"
+                                "not_seguro,not_desconto) values(%1,5102,'%2-12-31 10:00:00','S','SP','N',0,"
+                                "0,0,0,0,0,0,0,0)")
+                     .arg(Nota)
+                     .arg(Ano));
+    Movimento(Latao, "-10", QDate(Ano, 12, 31), 10, FluxoNota, Nota);
+    Hoje(QDate(Ano + 1, 1, 1));
+    ASSERT_GT(Fecha(12), 0);
+    ASSERT_EQ(Linhas(Ano, 12), QStringLiteral("INVLT:38.0000:S"));
+
+    // The cancellation returns the stock on its own day, as a note's movement of the same note.
+    Movimento(Latao, "10", QDate(Ano + 1, 1, 1), 10, FluxoNota, Nota);
+    {
+        const PeriodoFiscalLiberado liberado(*Bdfb, Ano, 12);
+        TransacaoBanco t;
+        TdmoB::RefazInventarioDoMes(t, Ano, 12);
+        t.Confirma();
+    }
+    EXPECT_EQ(Linhas(Ano, 12), QStringLiteral("INVLT:48.0000:S"));
+    EXPECT_EQ(K200(12), QStringList({QStringLiteral("|K200|31122900|INVLT|48|0||")}));
+    EXPECT_EQ(H010(), QStringList({QStringLiteral("|H010|INVLT|INK|48|10|480|0|||00001|480|")}));
 }
 
 } // namespace

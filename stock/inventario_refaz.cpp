@@ -1,0 +1,48 @@
+#include "core/aborta.h"
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/numerosdatas.h"
+#include "core/varglobal.h"
+#include "shell/instalacao.h"
+#include "shell/inventario_fechamento.h"
+#include "stock/inventario_mensal.h"
+#include "stock/movimenta_estoque.h"
+
+#include <QDate>
+
+#include <utility>
+#include <vector>
+
+namespace TdmoB {
+
+void RefazInventarioDoMes(TransacaoBanco& t, int ano, int mes) {
+    // The group that types its own stock keeps it apart from the ledger: nothing to adjust.
+    if (!InterruptorEmpresa(InterruptorInventarioSemProprio, CNPJEmpresa)) {
+        std::vector<std::pair<QString, Moeda>> ajustes;
+        {
+            TNQuery q(QStringLiteral("select c.mat_id,cast(c.inv_saldo as numeric(18,4))-cast(coalesce("
+                                     "r.saldo,0)as numeric(18,4))from inventario c left join(") +
+                      SaldosDoRazaoSQL(ano, mes) +
+                      QStringLiteral(")r on r.mat_id=c.mat_id where c.inv_ano=") + QString::number(ano) +
+                      QStringLiteral(" and c.inv_mes=") + QString::number(mes) +
+                      QStringLiteral(" and c.inv_propriedade=0 and c.inv_automatico is null and "
+                                     "abs(coalesce(c.inv_saldo,0)-coalesce(r.saldo,0))>=0.00005 order by "
+                                     "c.mat_id"));
+            for (; !q.Eof(); q.Next())
+                ajustes.emplace_back(q.Fields(0).AsString(), q.Fields(1).AsMoeda());
+        }
+        // Dated the month's last day, so that the count is the month's balance and the next months go on
+        // from it.
+        const QString ultimoDia =
+            QDate(ano, mes, 1).addMonths(1).addDays(-1).toString(QStringLiteral("dd/MM/yyyy"));
+        for (const auto& [mat_id, diferenca] : ajustes)
+            if (!Movimenta_Estoque(t, EstoqueNormal, mat_id, diferenca, Moeda(), false,
+                                   FluxoTransferenciaInterna, 0, -1, -1, ultimoDia))
+                t.Recusa(QStringLiteral("A contagem de \"") + mat_id.trimmed() +
+                         QStringLiteral("\" não pôde entrar no estoque como ajuste do último dia do mês. "
+                                        "Nada foi gravado."));
+    }
+    t.Executa(ComandosInventarioDoFechamento(ano, mes));
+}
+
+} // namespace TdmoB
