@@ -20,10 +20,16 @@ QString InventarioDoMes(int mes, int ano) {
            NumeroSQL(mes) + QStringLiteral(" and inv_ano=") + NumeroSQL(ano);
 }
 
+// The party of an inventory row (COD_PART): only goods held by or for another party have one.
+QString ParteDoInventario(const TZorbQuery& q) {
+    if (q.FieldByName(QStringLiteral("INV_PROPRIEDADE")).AsString().trimmed() == u"0") return {};
+    return q.FieldByName(QStringLiteral("P_ID")).AsString();
+}
+
 // The product and a named owner of an inventory row join the collections.
 void Coleciona(ExecucaoSpedFiscal& e, const TZorbQuery& q) {
     AdicionaColecao(e.colecoes.itens, q.FieldByName(QStringLiteral("MAT_ID")).AsString());
-    const QString p_id = q.FieldByName(QStringLiteral("P_ID")).AsString();
+    const QString p_id = ParteDoInventario(q);
     if (!p_id.isEmpty()) AdicionaColecao(e.colecoes.participantes, p_id);
 }
 
@@ -141,13 +147,13 @@ void InventarioSpedFiscal(ExecucaoSpedFiscal& e) {
         const Moeda saldo = q.FieldByName(QStringLiteral("INV_SALDO")).AsMoeda();
         const double custo = q.FieldByName(QStringLiteral("INV_CUSTO")).AsFloat();
         const QString valor = SpedValor(Arredonda(saldo.ParaDouble() * custo));
-        QStringList campos{
-            q.FieldByName(QStringLiteral("MAT_ID")).AsString(),
-            q.FieldByName(QStringLiteral("MAT_UNID")).AsString().toUpper(),
-            SpedDecimais(saldo.ParaDouble(), 3),
-            // the cost's six decimals, so that QTD × VL_UNIT gives VL_ITEM
-            SpedDecimais(custo, 6), valor, q.FieldByName(QStringLiteral("INV_PROPRIEDADE")).AsString(),
-            q.FieldByName(QStringLiteral("P_ID")).AsString(), QString(), QStringLiteral("00001")};
+        QStringList campos{q.FieldByName(QStringLiteral("MAT_ID")).AsString(),
+                           q.FieldByName(QStringLiteral("MAT_UNID")).AsString().toUpper(),
+                           SpedDecimais(saldo.ParaDouble(), 3),
+                           // the cost's six decimals, so that QTD × VL_UNIT gives VL_ITEM
+                           SpedDecimais(custo, 6), valor,
+                           q.FieldByName(QStringLiteral("INV_PROPRIEDADE")).AsString(), ParteDoInventario(q),
+                           QString(), QStringLiteral("00001")};
         if (comIr) campos << valor;
         e.inventario << LinhaSped(QStringLiteral("H010"), campos);
     }
@@ -193,7 +199,7 @@ void GeraBlocoKSpedFiscal(ExecucaoSpedFiscal& e) {
                                   {SpedData(e.fim), q.FieldByName(QStringLiteral("MAT_ID")).AsString(),
                                    SpedDecimais(q.FieldByName(QStringLiteral("INV_SALDO")).AsFloat(), 3),
                                    q.FieldByName(QStringLiteral("INV_PROPRIEDADE")).AsString(),
-                                   q.FieldByName(QStringLiteral("P_ID")).AsString()});
+                                   ParteDoInventario(q)});
         }
     }
     DesmontagemDoMes(e);

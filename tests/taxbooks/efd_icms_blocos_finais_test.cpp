@@ -94,8 +94,9 @@ QStringList DesdeAte9(const QStringList& linhas, const QString& inicio) {
 
 TEST_F(BlocosFinaisSpedFiscal, FevereiroComInventarioDeDezembroEBlocosEmOrdem) {
     InsereParticipante({.id = 540001, .nome = QStringLiteral("Dono Do Estoque")});
+    // An own line that carries a person anyway names no party (COD_PART only for holders 1 and 2).
     InsereInventario(540001, 12, 2040, QStringLiteral("0"), QStringLiteral("H1A"), 3,
-                     QStringLiteral("10.1234567"));
+                     QStringLiteral("10.1234567"), 540001);
     InsereInventario(540002, 12, 2040, QStringLiteral("2"), QStringLiteral("H1B"), 2, QStringLiteral("5.5"),
                      540001);
     InsereInventario(540003, 11, 2040, QStringLiteral("0"), QStringLiteral("H1B"), 9, QStringLiteral("1"));
