@@ -24,6 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 namespace {
 
 // Far after every other test's months: the closings here are the latest of the database.
@@ -334,21 +337,30 @@ TEST_F(InventarioFechamento, BensComTerceirosEDeTerceirosComSeusTitulares) {
         QStringLiteral("|H010|INVLT|INK|100|10|1000|0|||00001|1000|"),
         QStringLiteral("|H010|INVLT|INK|4|8|32|1|") + industria + QStringLiteral("||00001|32|"),
     };
-    for (const bool comInicio : {false, true}) {
-        SCOPED_TRACE(comInicio ? "start before each closing" : "no start");
-        ExecutaTeste(QStringLiteral("delete from inventario where inv_ano>=%1").arg(Ano));
-        ExecutaTeste(QStringLiteral("delete from apuracao where apu_ano>=%1").arg(Ano));
-        ExecutaTeste(QStringLiteral("update config set mes_inventario='%1-11-01'").arg(Ano));
-        Hoje(QDate(Ano, 12, 1));
-        if (comInicio) TdmoB::Salva_Inventario_Mensal();
-        Hoje(QDate(Ano, 12, 3));
-        ASSERT_GT(Fecha(11), 0);
-        EXPECT_EQ(K200(11), novembro);
-        Hoje(QDate(Ano + 1, 1, 1));
-        if (comInicio) TdmoB::Salva_Inventario_Mensal();
-        ASSERT_GT(Fecha(12), 0);
-        EXPECT_EQ(H010(), dezembro);
-    }
+    // The group that types its own stock gets the same holders 1 and 2, and no own line.
+    const auto semProprio = [](QStringList linhas) {
+        linhas.removeIf([](const QString& l) { return l.contains(QStringLiteral("|0|")); });
+        return linhas;
+    };
+    for (const bool grupo : {false, true})
+        for (const bool comInicio : {false, true}) {
+            SCOPED_TRACE(std::string(grupo ? "group, " : "") +
+                         (comInicio ? "start before each closing" : "no start"));
+            std::optional<InterruptorTeste> doGrupo;
+            if (grupo) doGrupo.emplace(InterruptorInventarioSemProprio, QStringLiteral("12345678"));
+            ExecutaTeste(QStringLiteral("delete from inventario where inv_ano>=%1").arg(Ano));
+            ExecutaTeste(QStringLiteral("delete from apuracao where apu_ano>=%1").arg(Ano));
+            ExecutaTeste(QStringLiteral("update config set mes_inventario='%1-11-01'").arg(Ano));
+            Hoje(QDate(Ano, 12, 1));
+            if (comInicio) TdmoB::Salva_Inventario_Mensal();
+            Hoje(QDate(Ano, 12, 3));
+            ASSERT_GT(Fecha(11), 0);
+            EXPECT_EQ(K200(11), grupo ? semProprio(novembro) : novembro);
+            Hoje(QDate(Ano + 1, 1, 1));
+            if (comInicio) TdmoB::Salva_Inventario_Mensal();
+            ASSERT_GT(Fecha(12), 0);
+            EXPECT_EQ(H010(), grupo ? semProprio(dezembro) : dezembro);
+        }
 }
 
 // December's line taken by January's first start is valued on the inventory screen in January: the
