@@ -19,8 +19,8 @@ using ::InterruptorInventarioSemProprio;
 // that differs from the ledger's balance of its last day is recorded as the adjustment it is (an internal
 // movement of the normal stock dated that day, as the stock's adjustments are), then the lines the system
 // took are taken again from the ledger for every holder (ComandosInventarioDoMes), the lines the users
-// typed or valued kept. A refused adjustment (the normal stock no longer holds what the count takes out)
-// is told and undoes `t` (AbortaSilencioso).
+// typed or valued kept, and the month no longer waits for a start's snapshot. A refused adjustment (the
+// normal stock no longer holds what the count takes out) is told and undoes `t` (AbortaSilencioso).
 void RefazInventarioDoMes(TransacaoBanco& t, int ano, int mes);
 
 } // namespace TdmoB
