@@ -22,10 +22,6 @@ QString Mes(int ano, int mes) {
            QString::number(mes);
 }
 
-} // namespace
-
-namespace {
-
 // A note's movement is dated by the note (its date in the books), whenever it was confirmed, and so is
 // its reversal when cancelled: a cancelled note never was in any month. Any other movement by its own date.
 QString DataDoDocumento(const QString& tiposDeNota) {
