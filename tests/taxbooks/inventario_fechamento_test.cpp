@@ -390,6 +390,21 @@ TEST_F(InventarioFechamento, CustoDigitadoEmJaneiroFicaNoFechamentoDeDezembro) {
     ASSERT_GT(Fecha(12), 0);
     EXPECT_EQ(Linhas(Ano, 12), QStringLiteral("INVLT:100.0000:D"));
     EXPECT_EQ(H010(), QStringList({QStringLiteral("|H010|INVLT|INK|100|12,5|1250|0|||00001|1250|")}));
+
+    // Closed, December is still valued until February closes; a line the system took and valued then is
+    // typed too, and a rebuild of the month under an authorised change keeps it.
+    ExecutaTeste(QStringLiteral("update inventario set inv_automatico='S' where inv_id=%1").arg(l.inv_id));
+    l.lida = InventarioTela::LinhaLida(l.inv_id);
+    l.custo = QStringLiteral("13");
+    ASSERT_EQ(InventarioTela::Confirma(l), InventarioTela::Confirmacao::Gravada);
+    {
+        const PeriodoFiscalLiberado liberado(*Bdfb, Ano, 12);
+        TransacaoBanco t;
+        TdmoB::RefazInventarioDoMes(t, Ano, 12);
+        t.Confirma();
+    }
+    EXPECT_EQ(Linhas(Ano, 12), QStringLiteral("INVLT:100.0000:D"));
+    EXPECT_EQ(H010(), QStringList({QStringLiteral("|H010|INVLT|INK|100|13|1300|0|||00001|1300|")}));
 }
 
 // December's count of 5,25 kg of copper against a ledger of 7 kg: the closing records the 1,75 kg as an
