@@ -305,6 +305,7 @@ Moeda busca_ultimo_custo(const QString& mat_id, const QDateTime& dataMov) {
 
 int busca_ultima_compra(const QString& mat_id, const QDateTime& dataMov, DadosUltimaCompra& c) {
     c.fsdE = c.AliqICMS = c.ValICMS = c.ValIPI = Moeda();
+    c.IcmsNaoInformado = false;
     if (!ProdutoExiste(mat_id) || !DataAceita(dataMov)) return 0;
     const QString limite = LimiteDoDia(dataMov);
 
@@ -349,6 +350,7 @@ int busca_ultima_compra(const QString& mat_id, const QDateTime& dataMov, DadosUl
                       c.Icms_ST_UniE = Divide(q.FieldByName(QStringLiteral("ITN_VICMS_ST")).AsMoeda(), quant);
                       c.AliqICMS = q.FieldByName(QStringLiteral("ITN_ICMS")).AsMoeda();
                       c.ValICMS = Divide(q.FieldByName(QStringLiteral("ITN_VICMS")).AsMoeda(), quant);
+                      c.IcmsNaoInformado = q.FieldByName(QStringLiteral("ITN_VICMS")).IsNull();
                       c.ValIPI = Divide(q.FieldByName(QStringLiteral("ITN_VIPI")).AsMoeda(), quant);
                       c.fsdE = Divide(q.FieldByName(QStringLiteral("ITN_DESPESA")).AsMoeda(), quant);
                       c.itn_idxE = q.FieldByName(QStringLiteral("ITN_IDX")).AsInteger();
