@@ -113,10 +113,12 @@ QStringList MontaRelBeneficiadosDocumento(QDate inicio, QDate fim) {
         t.base = q.Fields(7).AsMoeda();
         t.icms = q.Fields(8).AsMoeda();
         if (!cfop.isEmpty() && GeraCredito(cfop.at(0), dh)) {
-            // A flat share of the base while the dated table has one, else each item's own rate.
+            // A flat share of the base while the dated table has one, else the ICMS each item charged, as
+            // the per-item listing credits it.
             const std::optional<Moeda> fixo = CreditoFixoInformaticaBA(dh.date());
-            TNQuery b(QStringLiteral("select sum(a.itn_quant*a.itn_prven),sum(itn_bc_icms") +
-                      (fixo ? u'*' + NumeroSQL(fixo->ParaDouble() / 100) : QStringLiteral("*itn_icms*0.01")) +
+            TNQuery b(QStringLiteral("select sum(a.itn_quant*a.itn_prven),sum(") +
+                      (fixo ? QStringLiteral("itn_bc_icms*") + NumeroSQL(fixo->ParaDouble() / 100)
+                            : QStringLiteral("itn_vicms")) +
                       QStringLiteral(")from itemns a,materiais b where not_id=") + QString::number(id) +
                       QStringLiteral(" and a.mat_id=b.mat_id and mat_beneficio='S' and cst_id in") +
                       QLatin1String(CstsComCredito));

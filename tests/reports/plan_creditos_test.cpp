@@ -250,24 +250,26 @@ TEST_F(PlanCreditos, CreditoEOQueANotaCobrou) {
         double icmsNota; // -1: never filled
         const char* aliquota;
         const char* credito;
-        const char* colunaA; // the ST sheet's ICMS per unit
+        const char* colunaA;        // the ST sheet's ICMS per unit
+        double aliquotaNota = 20.5; // 0: none stored, the rate its value gives is shown
     } casos[] = {
         {"PCD1", 31113, "051", 0, "0", "0,00", "0"},
         {"PCD2", 31114, "020", 12, "20,5", "12,00", "12"},
         {"PCD3", 31115, "051", -1, "0", "0,00", "0"},
         {"PCD4", 31116, "020", -1, "20,5", "20,50", "20,5"},
         {"PCD5", 31117, "000", 20.5, "20,5", "20,50", "20,5"},
+        {"PCD6", 31118, "000", 7, "7", "7,00", "7", 0},
     };
     for (const auto& c : casos) {
         Material(c.mat, "3926.90.90", "PECA");
         ExecutaTeste(QStringLiteral("update materiais set mat_ativo='S',mat_cst_int='60' where mat_id='%1'")
                          .arg(c.mat));
         Compra(c.compra, "BA", c.mat, 100, QDate(2024, 9, 2));
-        ExecutaTeste(
-            QStringLiteral("update itemns set itn_quant=1,cst_id='%1',itn_icms=20.5,itn_vicms=%2 "
-                           "where not_id=%3")
-                .arg(QLatin1String(c.cst), c.icmsNota < 0 ? QStringLiteral("null") : NumeroSQL(c.icmsNota))
-                .arg(c.compra));
+        ExecutaTeste(QStringLiteral("update itemns set itn_quant=1,cst_id='%1',itn_icms=%2,itn_vicms=%3 "
+                                    "where not_id=%4")
+                         .arg(QLatin1String(c.cst), NumeroSQL(c.aliquotaNota),
+                              c.icmsNota < 0 ? QStringLiteral("null") : NumeroSQL(c.icmsNota))
+                         .arg(c.compra));
         Item(31150, {.mat = c.mat, .quant = 1, .prven = 200});
         ExecutaTeste(
             QStringLiteral("update itemns set itn_vicms=36 where not_id=31150 and mat_id='%1'").arg(c.mat));
