@@ -1,5 +1,5 @@
-// The ICMS-ST return sheet: returned items of the covered states, NCMs and CFOPs, each beside the latest
-// earlier exit of the product to the same party.
+// The ICMS-ST return sheet: returned items of the covered states, NCMs and CFOPs, each beside the exit it
+// returns: the note it refers to, else the latest earlier exit of the product to the same party.
 #include "reports/plan_devolucao_icms_st.h"
 
 #include "core/planilha.h"
