@@ -56,7 +56,13 @@ IcmsDaCompra IcmsCobradoNaCompra(const TdmoB::DadosUltimaCompra& compra, const Q
                         ? compra.AliqICMS
                         : AliquotaCompraUF(compra.p_ufE, ncm, compra.not_dhE,
                                            compra.itn_cstE.isEmpty() ? QChar(u'0') : compra.itn_cstE.at(0));
-    icms.porUnidade = compra.itn_prvenE * icms.aliquota / Moeda(100);
+    // A reduced base (CST 20, 70) charges the rate on what is left of the price.
+    Moeda base = compra.itn_prvenE;
+    const QString situacao = compra.itn_cstE.right(2);
+    if ((situacao == QLatin1String("20") || situacao == QLatin1String("70")) &&
+        compra.ReducaoBaseICMS > Moeda() && compra.ReducaoBaseICMS < Moeda(100))
+        base = base * (Moeda(100) - compra.ReducaoBaseICMS) / Moeda(100);
+    icms.porUnidade = base * icms.aliquota / Moeda(100);
     return icms;
 }
 

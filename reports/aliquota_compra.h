@@ -28,8 +28,8 @@ struct IcmsDaCompra {
 // exempt, suspended), 12,00 of 100,00 where its base was reduced, whatever rate it states; the rate shown
 // is the note's, or the one its value gives where it stored none. Where the note is silent (a line whose
 // ICMS was never filled) the law's rule: none for a situation that charges none (CST 40, 41, 50, 51, 60),
-// else the unit price at the note's rate, or at the dated rule above for its state, date and origin. No
-// purchase, no credit.
+// else the unit price, less the line's base reduction under CST 20 and 70, at the note's rate, or at the
+// dated rule above for its state, date and origin. No purchase, no credit.
 IcmsDaCompra IcmsCobradoNaCompra(const TdmoB::DadosUltimaCompra& compra, const QString& ncm);
 
 // True for a supplier of the company group (installation switch "FornecedoresGrupo": tax ids or roots).

@@ -240,7 +240,8 @@ TEST_F(PlanCreditos, CreditoPelaAliquotaDaNotaOuDoImportado) {
 // The credit is what the purchase's note charged, whatever rate it states: a deferred purchase (CST 051,
 // 20,5 % stated, no ICMS) gives none and one of reduced base (CST 020, 12,00 on 100,00) gives 12,00 (both
 // were credited 20,50, the price at the stated rate). Where the note is silent the law's rule: a deferral
-// gives none, a reduced base the rule's rate. The same in the credit sheet and the ST sheet's column A.
+// gives none, a reduced base the rate on what the line's reduction leaves. The same in the credit sheet and
+// the ST sheet's column A.
 TEST_F(PlanCreditos, CreditoEOQueANotaCobrou) {
     EmpresaNaBahia();
     const struct {
@@ -259,6 +260,7 @@ TEST_F(PlanCreditos, CreditoEOQueANotaCobrou) {
         {"PCD4", 31116, "020", -1, "20,5", "20,50", "20,5"},
         {"PCD5", 31117, "000", 20.5, "20,5", "20,50", "20,5"},
         {"PCD6", 31118, "000", 7, "7", "7,00", "7", 0},
+        {"PCD7", 31119, "020", -1, "20,5", "12,00", "12"}, // silent, its base reduced by the line's share
     };
     for (const auto& c : casos) {
         Material(c.mat, "3926.90.90", "PECA");
@@ -271,6 +273,7 @@ TEST_F(PlanCreditos, CreditoEOQueANotaCobrou) {
                               c.icmsNota < 0 ? QStringLiteral("null") : NumeroSQL(c.icmsNota))
                          .arg(c.compra));
         Item(31150, {.mat = c.mat, .quant = 1, .prven = 200});
+        if (c.compra == 31119) ExecutaTeste("update itemns set mat_rbc_icms=41.4634146 where not_id=31119");
         ExecutaTeste(
             QStringLiteral("update itemns set itn_vicms=36 where not_id=31150 and mat_id='%1'").arg(c.mat));
     }
