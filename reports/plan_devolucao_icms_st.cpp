@@ -119,24 +119,24 @@ void MontaPlanDevolucaoIcmsSt(QDate inicio, QDate fim, TPlanilha& planilha) {
                         QStringLiteral("Valor Icms ST Saída (TOTAL)")});
     planilha.Tipos({"I", "D", "I", "S", "S", "S", "S", "S", "S", "S", "Q", "C",
                     "C", "I", "D", "I", "S", "C", "C", "C", "C", "C", "C"});
-    TNQuery q(QStringLiteral(
-                  "select "
-                  "a.not_id,a.not_num,a.not_dh,a.not_uf,a.p_id,b.itn_cfop,b.cst_id,b.mat_id,b.mat_descricao,"
-                  "b.itn_quant,"
-                  "b.itn_prven,c.mat_ncm,d.dest_cnpj_cpf,d.dest_xnome from notas a left join itemns b on "
-                  "a.not_id=b.not_id left join materiais c on b.mat_id=c.mat_id left join notas_dest d on "
-                  "a.not_id=d.not_id where ") +
-              NotaConfirmadaSQL(QStringLiteral("a.")) + QStringLiteral(" and a.not_dh_c is null and ") +
-              PeriodoSQL(QStringLiteral("a.not_dh"), inicio, fim) +
-              QStringLiteral(
-                  " and a.not_uf in (\"AL\",\"AP\",\"BA\",\"GO\",\"MA\",\"MS\",\"MT\",\"PA\",\"PB\",\"PE\","
-                  "\"PI\",\"RJ\",\"RN\",\"RR\",\"SE\",\"TO\") and (c.mat_ncm like \"8517.13.00\" or "
-                  "c.mat_ncm like \"8517.14.31\" or c.mat_ncm like \"8523.52.00\" or c.mat_ncm like "
-                  "\"8527.2%\" or c.mat_ncm like \"4802.56%\" or c.mat_ncm like \"8543.70.99\") and "
-                  "(b.itn_cfop like \"115%\" or b.itn_cfop like \"120%\" or b.itn_cfop like \"1408\" or "
-                  "b.itn_cfop like \"1409\" or b.itn_cfop like \"141%\" or b.itn_cfop like \"215%\" or "
-                  "b.itn_cfop like \"220%\" or b.itn_cfop like \"2408\" or b.itn_cfop like \"2409\" or "
-                  "b.itn_cfop like \"241%\") order by a.not_dh,b.itn_id"));
+    TNQuery q(
+        QStringLiteral(
+            "select a.not_id,"
+            "a.not_num,a.not_dh,a.not_uf,a.p_id,b.itn_cfop,b.cst_id,b.mat_id,b.mat_descricao,b.itn_quant,"
+            "b.itn_prven,c.mat_ncm,d.dest_cnpj_cpf,d.dest_xnome from notas a left join itemns b on "
+            "a.not_id=b.not_id left join materiais c on b.mat_id=c.mat_id left join notas_dest d on "
+            "a.not_id=d.not_id where ") +
+        NotaConfirmadaSQL(QStringLiteral("a.")) + QStringLiteral(" and a.not_dh_c is null and ") +
+        PeriodoSQL(QStringLiteral("a.not_dh"), inicio, fim) +
+        QStringLiteral(
+            " and a.not_uf in (\"AL\",\"AP\",\"BA\",\"GO\",\"MA\",\"MS\",\"MT\",\"PA\",\"PB\",\"PE\","
+            "\"PI\",\"RJ\",\"RN\",\"RR\",\"SE\",\"TO\") and (c.mat_ncm like \"8517.13.00\" or "
+            "c.mat_ncm like \"8517.14.31\" or c.mat_ncm like \"8523.52.00\" or c.mat_ncm like "
+            "\"8527.2%\" or c.mat_ncm like \"4802.56%\" or c.mat_ncm like \"8543.70.99\") and "
+            "(b.itn_cfop like \"115%\" or b.itn_cfop like \"120%\" or b.itn_cfop like \"1408\" or "
+            "b.itn_cfop like \"1409\" or b.itn_cfop like \"141%\" or b.itn_cfop like \"215%\" or "
+            "b.itn_cfop like \"220%\" or b.itn_cfop like \"2408\" or b.itn_cfop like \"2409\" or "
+            "b.itn_cfop like \"241%\") order by a.not_dh,b.itn_id"));
     for (; !q.Eof(); q.Next()) {
         const QDateTime dh = q.FieldByName(QStringLiteral("NOT_DH")).AsDateTime();
         const QString cnpj = CampoAparado(q, "DEST_CNPJ_CPF");
