@@ -2,6 +2,7 @@
 
 #include "core/documentos.h"
 #include "core/fabricante.h"
+#include "core/numerosdatas.h"
 #include "core/textos.h"
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
@@ -25,13 +26,44 @@ Moeda AliquotaCompraUF(const QString& uf, const QString& ncm, const QDateTime& d
     return TdmoB::AliqIcmsInterestadual(fornecedor, propria, dataCompra);
 }
 
-Moeda AliquotaCreditoCompra(const TdmoB::DadosUltimaCompra& compra, const QString& ncm) {
-    if (compra.AliqICMS > Moeda()) return compra.AliqICMS;
-    // A note that carried no ICMS gave no credit; one that did without its rate (older than the rate's
-    // column) gets the rule.
-    if (compra.ValICMS <= Moeda()) return Moeda();
-    return AliquotaCompraUF(compra.p_ufE, ncm, compra.not_dhE,
-                            compra.itn_cstE.isEmpty() ? QChar(u'0') : compra.itn_cstE.at(0));
+Moeda IcmsDaCompra::Credito(Moeda quant) const {
+    return Arredonda(quant * porUnidade);
+}
+
+namespace {
+
+// The tax situations (the CST's last two digits) that charge no ICMS of the operation itself.
+bool SituacaoSemIcms(const QString& cst) {
+    static const QStringList semIcms = {"40", "41", "50", "51", "60"};
+    return cst.size() >= 2 && semIcms.contains(cst.right(2));
+}
+
+} // namespace
+
+IcmsDaCompra IcmsCobradoNaCompra(const TdmoB::DadosUltimaCompra& compra, const QString& ncm) {
+    IcmsDaCompra icms;
+    if (!compra.IcmsNaoInformado) {
+        if (compra.ValICMS <= Moeda()) return icms;
+        icms.porUnidade = compra.ValICMS;
+        if (compra.AliqICMS > Moeda())
+            icms.aliquota = compra.AliqICMS;
+        else if (compra.itn_prvenE > Moeda())
+            icms.aliquota = Arredonda(compra.ValICMS * Moeda(100) / compra.itn_prvenE);
+        return icms;
+    }
+    if (SituacaoSemIcms(compra.itn_cstE)) return icms;
+    icms.aliquota = compra.AliqICMS > Moeda()
+                        ? compra.AliqICMS
+                        : AliquotaCompraUF(compra.p_ufE, ncm, compra.not_dhE,
+                                           compra.itn_cstE.isEmpty() ? QChar(u'0') : compra.itn_cstE.at(0));
+    // A reduced base (CST 20, 70) charges the rate on what is left of the price.
+    Moeda base = compra.itn_prvenE;
+    const QString situacao = compra.itn_cstE.right(2);
+    if ((situacao == QLatin1String("20") || situacao == QLatin1String("70")) &&
+        compra.ReducaoBaseICMS > Moeda() && compra.ReducaoBaseICMS < Moeda(100))
+        base = base * (Moeda(100) - compra.ReducaoBaseICMS) / Moeda(100);
+    icms.porUnidade = base * icms.aliquota / Moeda(100);
+    return icms;
 }
 
 bool FornecedorDoGrupo(const QString& cnpj) {

@@ -17,9 +17,20 @@ struct DadosUltimaCompra;
 // for a supplier of no known state.
 Moeda AliquotaCompraUF(const QString& uf, const QString& ncm, const QDateTime& dataCompra,
                        QChar origem = u'0');
-// The rate a purchase gave as credit: the rate its note carried where one is stored; none where the note
-// carried no ICMS; else the dated rule above for its state, date and origin.
-Moeda AliquotaCreditoCompra(const TdmoB::DadosUltimaCompra& compra, const QString& ncm);
+// The ICMS a purchase gave as credit: what its note charged, per unit bought, beside the rate shown.
+struct IcmsDaCompra {
+    Moeda aliquota;
+    Moeda porUnidade;
+    // The credit of `quant` units, in cents.
+    Moeda Credito(Moeda quant) const;
+};
+// What the purchase's note charged (its vICMS per unit): nothing where it charged nothing (deferred,
+// exempt, suspended), 12,00 of 100,00 where its base was reduced, whatever rate it states; the rate shown
+// is the note's, or the one its value gives where it stored none. Where the note is silent (a line whose
+// ICMS was never filled) the law's rule: none for a situation that charges none (CST 40, 41, 50, 51, 60),
+// else the unit price, less the line's base reduction under CST 20 and 70, at the note's rate, or at the
+// dated rule above for its state, date and origin. No purchase, no credit.
+IcmsDaCompra IcmsCobradoNaCompra(const TdmoB::DadosUltimaCompra& compra, const QString& ncm);
 
 // True for a supplier of the company group (installation switch "FornecedoresGrupo": tax ids or roots).
 bool FornecedorDoGrupo(const QString& cnpj);

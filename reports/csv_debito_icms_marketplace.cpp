@@ -119,8 +119,9 @@ QStringList MontaCsvDebitoIcmsMarketplace(QDate inicio, QDate fim) {
           << Categoria(cfop, CampoAparado(q, "MAT_PM"), CampoAparado(q, "MAT_ORIGEM"));
         TdmoB::DadosUltimaCompra compra;
         TdmoB::busca_ultima_compra(mat, dh, compra);
-        const Moeda aliquota = AliquotaCreditoCompra(compra, ncm);
-        const Moeda credito = Arredonda(quant * compra.itn_prvenE * aliquota / Moeda(100));
+        const IcmsDaCompra icms = IcmsCobradoNaCompra(compra, ncm);
+        const Moeda aliquota = icms.aliquota;
+        const Moeda credito = icms.Credito(quant);
         l << QString::number(compra.not_numE) << FormataDataCurta(compra.not_dhE.date())
           << CsvRelatorio::Texto(compra.p_nomeE) << compra.p_ufE << CsvRelatorio::Texto(compra.cidadeE)
           << QString::number(compra.itn_cfopE) << FormataValorVirgula(compra.itn_prvenE)

@@ -17,7 +17,6 @@ QStringList MontaCsvDebitoIcmsMarketplace(QDate inicio, QDate fim);
 
 // The dated rule of the entry rate (percent) of a purchase from `uf` dated `compra`, for a product of NCM
 // `ncm` and NF-e origin `origem` (AliquotaCompraUF); none for an empty state (no purchase found). A
-// purchase whose note stored its rate is credited at that rate, one without ICMS at none
-// (AliquotaCreditoCompra).
+// purchase is credited what its note charged, the rule only where the note is silent (IcmsCobradoNaCompra).
 Moeda AliquotaEntradaMarketplace(const QString& uf, const QString& ncm, const QDateTime& compra,
                                  QChar origem = u'0');

@@ -166,10 +166,11 @@ QStringList MontaCsvFiscalizacaoIcms(QDate inicio, QDate fim) {
         if (categoria == QLatin1String("Outros")) {
             TdmoB::DadosUltimaCompra c;
             TdmoB::busca_ultima_compra(mat, dh, c);
-            Moeda taxa = AliquotaCreditoCompra(c, ncm);
+            const IcmsDaCompra icms = IcmsCobradoNaCompra(c, ncm);
+            Moeda taxa = icms.aliquota;
             Moeda credito;
             if (vicms != Moeda() && !FornecedorDoGrupo(c.p_cnpjE) && !CidadeDoGrupo(c.cidadeE))
-                credito = Arredonda(quant * c.itn_prvenE * taxa / Moeda(100));
+                credito = icms.Credito(quant);
             else
                 taxa = Moeda();
             t.outros += credito;

@@ -62,11 +62,12 @@ QStringList MontaPlanCreditoExtemporaneo(QDate inicio, QDate fim) {
             TdmoB::busca_ultima_compra(mat, n.dh, c);
             QString diferimento;
             if (c.p_ufE == QLatin1String("BA")) diferimento = QStringLiteral(" Conferir Diferimento");
-            Moeda aliquota = AliquotaCreditoCompra(c, ncm);
+            const IcmsDaCompra icms = IcmsCobradoNaCompra(c, ncm);
+            Moeda aliquota = icms.aliquota;
             Moeda credito;
             if (vicms != Moeda() && !FornecedorDoGrupo(c.p_cnpjE)) {
                 // In cents, so the sum is the sum of the lines shown.
-                credito = Arredonda(quant * c.itn_prvenE * aliquota / Moeda(100));
+                credito = icms.Credito(quant);
             } else {
                 aliquota = Moeda();
                 diferimento.clear();
@@ -213,15 +214,16 @@ QStringList MontaPlanCreditoStSaidasInter(QDate inicio, QDate fim) {
         TdmoB::DadosUltimaCompra c;
         TdmoB::busca_ultima_compra(CampoAparado(q, "MAT_ID"), dh, c);
         Moeda aliquota;
+        Moeda A;
         Moeda C;
         if (c.p_ufE != UFEmpresa.trimmed()) {
-            // The rate the purchase paid: the one in force on the purchase's day.
-            aliquota = AliqIcmsInterestadualImportado(cst.isEmpty() ? QChar() : cst.at(0), c.not_dhE.date())
-                           .value_or(TdmoB::AliqIcmsInterestadual(c.p_ufE, UFEmpresa, c.not_dhE));
+            // What the purchase's note charged per unit.
+            const IcmsDaCompra icms = IcmsCobradoNaCompra(c, CampoAparado(q, "MAT_NCM"));
+            aliquota = icms.aliquota;
+            A = Arredonda(icms.porUnidade);
         } else {
             C = Arredonda(q.FieldByName(QStringLiteral("ITN_VICMS")).AsMoeda());
         }
-        const Moeda A = Arredonda(c.itn_prvenE * aliquota / Moeda(100));
         const Moeda B = Arredonda(c.Icms_ST_UniE);
         const QStringList celulas = {CampoAparado(q, "NOT_NUM"),
                                      FormataData(dh.date()),

@@ -22,21 +22,16 @@ struct Saida {
     Moeda preco, mva, baseUnitaria, aliquota, stUnitario;
 };
 
-// The latest exit of the product to the party made before the day of the entry.
-Saida SaidaAnterior(const QDateTime& entrada, const QString& cnpj, const QString& produto) {
+// The exit item's number, date, CFOP, CST and ST values per unit; `condicao` picks the exit notes.
+Saida PrimeiraSaida(const QString& produto, const QString& condicao) {
     Saida s;
-    // Without party or product nothing can match; an empty text would match exits without them.
-    if (cnpj.isEmpty() || produto.isEmpty()) return s;
     TNQuery q(
         QStringLiteral("select first 1 a.not_num,a.not_dh,b.itn_cfop,b.itn_prven,b.itn_quant,b.itn_mva,"
-                       "b.itn_bc_st,b.itn_icms_st,b.itn_vicms_st,b.cst_id from notas a join notas_dest d "
-                       "on a.not_id=d.not_id join itemns b on a.not_id=b.not_id where "
-                       "") +
-        NotaConfirmadaSQL(QStringLiteral("a.")) + QStringLiteral(" and not_dh_c is null and a.not_dh<=") +
-        DataSQL(entrada) + QStringLiteral(" and ") +
-        CampoIgualTexto(QStringLiteral("d.dest_cnpj_cpf"), cnpj) + QStringLiteral(" and ") +
-        CampoIgualTexto(QStringLiteral("b.mat_id"), produto) +
-        QStringLiteral(" and b.itn_cfop>5000 order by a.not_dh desc,b.itn_id desc"));
+                       "b.itn_bc_st,b.itn_icms_st,b.itn_vicms_st,b.cst_id from notas a join itemns b on "
+                       "a.not_id=b.not_id where ") +
+        NotaConfirmadaSQL(QStringLiteral("a.")) + QStringLiteral(" and a.not_dh_c is null and ") +
+        CampoIgualTexto(QStringLiteral("b.mat_id"), produto) + QStringLiteral(" and b.itn_cfop>5000 and ") +
+        condicao + QStringLiteral(" order by a.not_dh desc,b.itn_id desc"));
     if (q.Eof()) return s;
     s.numero = q.FieldByName(QStringLiteral("NOT_NUM")).AsLargeInt();
     s.data = q.FieldByName(QStringLiteral("NOT_DH")).AsDate();
@@ -52,6 +47,36 @@ Saida SaidaAnterior(const QDateTime& entrada, const QString& cnpj, const QString
         s.stUnitario = CampoMoeda(q, "ITN_VICMS_ST") / quant;
     }
     return s;
+}
+
+// The notes the entry refers to (NOTAS_NFREF): by their key in the system ("NF", "NFE") or by their
+// access key ("CHV"). A coupon's reference names no note.
+QString NotasReferidas(int entrada) {
+    const QString nota = QString::number(entrada);
+    return QStringLiteral("(a.not_id in(select r.ref_id_doc from notas_nfref r where r.not_id=") + nota +
+           QStringLiteral(" and r.ref_tipo in('NF','NFE'))or a.not_chave_nfe in(select trim(r.ref_texto) "
+                          "from notas_nfref r where r.not_id=") +
+           nota + QStringLiteral(" and r.ref_tipo='CHV'))");
+}
+
+bool RefereNotas(int entrada) {
+    TNQuery q(QStringLiteral("select count(*) from notas_nfref where not_id=") + QString::number(entrada) +
+              QStringLiteral(" and ref_tipo in('NF','NFE','CHV')"));
+    return !q.Eof() && q.Fields(0).AsInteger() > 0;
+}
+
+// The exit the entry returns: the one its note refers to, whatever came after it; where it refers to
+// none, the latest exit of the product to the party made before the day of the entry.
+Saida SaidaDevolvida(int entrada, const QDateTime& dh, const QString& cnpj, const QString& produto) {
+    // Without product nothing can match; an empty text would match exits without one.
+    if (produto.isEmpty()) return {};
+    if (RefereNotas(entrada)) return PrimeiraSaida(produto, NotasReferidas(entrada));
+    // Without party no earlier exit can be told apart.
+    if (cnpj.isEmpty()) return {};
+    return PrimeiraSaida(produto, QStringLiteral("a.not_dh<=") + DataSQL(dh) +
+                                      QStringLiteral(" and exists(select 1 from notas_dest d where "
+                                                     "d.not_id=a.not_id and ") +
+                                      CampoIgualTexto(QStringLiteral("d.dest_cnpj_cpf"), cnpj) + u')');
 }
 
 } // namespace
@@ -96,7 +121,7 @@ void MontaPlanDevolucaoIcmsSt(QDate inicio, QDate fim, TPlanilha& planilha) {
                     "C", "I", "D", "I", "S", "C", "C", "C", "C", "C", "C"});
     TNQuery q(
         QStringLiteral(
-            "select "
+            "select a.not_id,"
             "a.not_num,a.not_dh,a.not_uf,a.p_id,b.itn_cfop,b.cst_id,b.mat_id,b.mat_descricao,b.itn_quant,"
             "b.itn_prven,c.mat_ncm,d.dest_cnpj_cpf,d.dest_xnome from notas a left join itemns b on "
             "a.not_id=b.not_id left join materiais c on b.mat_id=c.mat_id left join notas_dest d on "
@@ -118,7 +143,8 @@ void MontaPlanDevolucaoIcmsSt(QDate inicio, QDate fim, TPlanilha& planilha) {
         const QString produto = CampoAparado(q, "MAT_ID");
         const Moeda quant = CampoMoeda(q, "ITN_QUANT");
         const Moeda preco = CampoMoeda(q, "ITN_PRVEN");
-        const Saida s = SaidaAnterior(dh, cnpj, produto);
+        const Saida s =
+            SaidaDevolvida(q.FieldByName(QStringLiteral("NOT_ID")).AsInteger(), dh, cnpj, produto);
         QStringList celulas{Inteiro(q.FieldByName(QStringLiteral("NOT_NUM")).AsLargeInt()),
                             FormataData(dh.date()),
                             Inteiro(q.FieldByName(QStringLiteral("ITN_CFOP")).AsLargeInt()),

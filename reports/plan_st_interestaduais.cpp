@@ -188,10 +188,14 @@ void MontaPlanEntradasStSergipe(QDate inicio, QDate fim, TPlanilha& planilha) {
         } else {
             // Base, credit and tax are money: each in cents, as a document would state them.
             const Moeda baseSt = Arredonda((produtos + ipi + despesa) * (Moeda(100) + mva) / Moeda(100));
-            // The credit is the ICMS of the supplier's own operation, whose base holds the expenses but
-            // not the IPI (LC 87/1996 art. 13 § 1º II and § 2º; Conv. ICMS 142/2018 cl. 13ª I).
+            // The credit is the ICMS of the supplier's own operation as its note charged it (LC 87/1996
+            // art. 8º § 5º); a line silent on it gets the rule: a base of the expenses but not the IPI
+            // (LC 87/1996 art. 13 § 1º II and § 2º; Conv. ICMS 142/2018 cl. 13ª I).
+            const TCampo cobrado = q.FieldByName(QStringLiteral("ITN_VICMS"));
             const Moeda credito =
-                Arredonda((produtos + despesa) * std::min(interestadual, interna) / Moeda(100));
+                cobrado.IsNull()
+                    ? Arredonda((produtos + despesa) * std::min(interestadual, interna) / Moeda(100))
+                    : Arredonda(cobrado.AsMoeda());
             const Moeda st = Arredonda(baseSt * interna / Moeda(100)) - credito;
             calculo = {Valor(mva), Valor(baseSt), Valor(credito), Valor(st)};
         }

@@ -8,14 +8,15 @@
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "reports/quadro_relatorios.h"
+#include "taxrules/aliquota_cupom.h"
+#include "taxrules/aliquotas_icms.h"
 #include "taxrules/cfop_nota.h"
 
 #include <QDateTime>
 
-namespace {
+#include <optional>
 
-// From this day the benefit covers interstate sales and the credit follows the item's own rate.
-const QDateTime DataBeneficio(QDate(2008, 8, 30), QTime(0, 0));
+namespace {
 
 const char* const CstsComCredito = "('000','100','200','300','400','500','600','700','800','020','120','220',"
                                    "'320','420','520','620','720','820')";
@@ -24,8 +25,14 @@ const QString NotasDoPeriodo =
     NotaConfirmadaSQL(QString()) +
     QStringLiteral(" and(not_posicao<>'T' or not_posicao is null)and not_dh_c is null and ");
 
+// Interstate sales earn the benefit from the day its credit is the item's own ICMS (the dated table).
 bool GeraCredito(QChar digitoCfop, const QDateTime& dh) {
-    return digitoCfop == u'5' || (digitoCfop == u'6' && dh >= DataBeneficio);
+    return digitoCfop == u'5' || (digitoCfop == u'6' && !CreditoFixoInformaticaBA(dh.date()));
+}
+
+// A coupon item's ICMS at the rate of its tax code: "1700" is 17 %.
+Moeda IcmsItemCupom(Moeda valor, const QString& codigo) {
+    return valor * AliquotaIcmsCodigoCupom(codigo) / Moeda(100);
 }
 
 QString V(Moeda valor) {
@@ -106,9 +113,12 @@ QStringList MontaRelBeneficiadosDocumento(QDate inicio, QDate fim) {
         t.base = q.Fields(7).AsMoeda();
         t.icms = q.Fields(8).AsMoeda();
         if (!cfop.isEmpty() && GeraCredito(cfop.at(0), dh)) {
-            // Before the benefit date the credit was a flat 5 % of the base.
-            TNQuery b(QStringLiteral("select sum(a.itn_quant*a.itn_prven),sum(itn_bc_icms") +
-                      (dh >= DataBeneficio ? QStringLiteral("*itn_icms*0.01") : QStringLiteral("*0.05")) +
+            // A flat share of the base while the dated table has one, else the ICMS each item charged, as
+            // the per-item listing credits it.
+            const std::optional<Moeda> fixo = CreditoFixoInformaticaBA(dh.date());
+            TNQuery b(QStringLiteral("select sum(a.itn_quant*a.itn_prven),sum(") +
+                      (fixo ? QStringLiteral("itn_bc_icms*") + NumeroSQL(fixo->ParaDouble() / 100)
+                            : QStringLiteral("itn_vicms")) +
                       QStringLiteral(")from itemns a,materiais b where not_id=") + QString::number(id) +
                       QStringLiteral(" and a.mat_id=b.mat_id and mat_beneficio='S' and cst_id in") +
                       QLatin1String(CstsComCredito));
@@ -127,7 +137,6 @@ QStringList MontaRelBeneficiadosDocumento(QDate inicio, QDate fim) {
     l << regua << TotalDocumento(QStringLiteral("Total Notas:   "), notas);
 
     l << QString() << QStringLiteral("CUPONS FISCAIS") << QString() << cabecalho << regua;
-    const Moeda doze = Moeda::DeBruto(1200);
     TotaisDocumento cupons;
     for (TNQuery q(
              QStringLiteral("select cf_id,cf_DH,p_id,cf_coo,p_NOME,cf_valor from ecf where cf_cancelado is "
@@ -136,12 +145,20 @@ QStringList MontaRelBeneficiadosDocumento(QDate inicio, QDate fim) {
          !q.Eof(); q.Next()) {
         TotaisDocumento t;
         t.valor = t.base = q.Fields(5).AsMoeda();
-        t.icms = t.valor * doze;
-        t.beneficio = ValorRelatorio(
-            QStringLiteral("select sum(a.icf_quant*a.icf_valor)from item_ecf a,materiais b where cf_id=") +
-            QString::number(q.Fields(0).AsInteger()) +
-            QStringLiteral(" and a.mat_id=b.mat_id and mat_beneficio='S' and icf_cancelado is null"));
-        t.credito = t.beneficio * doze;
+        // Each item at its own rate, as the per-item listing has it.
+        for (TNQuery i(
+                 QStringLiteral("select a.icf_quant*a.icf_valor,a.icf_st,b.mat_beneficio from item_ecf a "
+                                "join materiais b on a.mat_id=b.mat_id where a.icf_cancelado is null and "
+                                "a.cf_id=") +
+                 QString::number(q.Fields(0).AsInteger()));
+             !i.Eof(); i.Next()) {
+            const Moeda valor = i.Fields(0).AsMoeda();
+            const Moeda icms = IcmsItemCupom(valor, i.Fields(1).AsString().trimmed());
+            t.icms += icms;
+            if (i.Fields(2).AsString().trimmed() != QLatin1String("S")) continue;
+            t.beneficio += valor;
+            t.credito += icms;
+        }
         cupons += t;
         if (t.credito != Moeda())
             l << LinhaDocumento(
@@ -215,12 +232,9 @@ QStringList MontaRelBeneficiadosItem(QDate inicio, QDate fim) {
                    PeriodoSQL(QStringLiteral("cf_dh"), inicio, fim) +
                    QStringLiteral(" and mat_beneficio='S' order by cf_DH"));
          !q.Eof(); q.Next()) {
-        // The printer's rate in hundredths of a percent: "1700" is 17 %.
         const QString st = q.Fields(9).AsString().trimmed();
-        bool inteiro = false;
-        const int aliquota = st.toInt(&inteiro);
         const Moeda valor = q.Fields(8).AsMoeda();
-        const Moeda credito = inteiro ? valor * Moeda(aliquota) / Moeda(10000) : Moeda();
+        const Moeda credito = IcmsItemCupom(valor, st);
         if (credito == Moeda()) continue;
         cupons.valor += valor;
         cupons.credito += credito;

@@ -10,6 +10,7 @@
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "platform/caminhos.h"
+#include "reports/aliquota_compra.h"
 #include "reports/quadro_relatorios.h"
 #include "stock/custos.h"
 #include "stock/dmob_estoque.h"
@@ -30,6 +31,12 @@ struct LinhaSaida {
     QString produto;
     Moeda quant;
 };
+
+QString NcmDoProduto(const QString& produto) {
+    TNQuery q(QStringLiteral("select mat_ncm from materiais where ") +
+              CampoIgualTexto(QStringLiteral("mat_id"), produto));
+    return q.Eof() ? QString() : CampoAparado(q, "MAT_NCM");
+}
 
 // A data line "dd/mm/yyyy|product|quantity"; nothing when it doesn't read, so that a damaged file gives
 // no credit instead of a wrong one.
@@ -114,12 +121,13 @@ bool MontaPlanSaidasInternasMarketplace(const QStringList& linhas, TPlanilha& pl
     for (const LinhaSaida& s : saidas) {
         TdmoB::DadosUltimaCompra c;
         TdmoB::busca_ultima_compra(s.produto, QDateTime(s.dia, QTime(0, 0)), c);
+        const IcmsDaCompra icms = IcmsCobradoNaCompra(c, NcmDoProduto(s.produto));
         planilha.AddRegistro({FormataData(s.dia), s.produto, TdmoB::MATDESCRICAO(s.produto),
                               QuantidadeTexto(s.quant), QString::number(c.not_numE),
                               FormataData(c.not_dhE.date()), QString::number(c.itn_cfopE), c.p_nomeE,
                               FormataMoedaCurta(c.itn_prvenE), FormataMoedaCurta(Arredonda(c.fsdE)),
-                              FormataMoedaCurta(c.AliqICMS), FormataMoedaCurta(c.ValICMS),
-                              FormataMoedaCurta(s.quant * c.ValICMS)});
+                              FormataMoedaCurta(icms.aliquota), FormataMoedaCurta(icms.porUnidade),
+                              FormataMoedaCurta(icms.Credito(s.quant))});
     }
     return true;
 }

@@ -304,7 +304,8 @@ Moeda busca_ultimo_custo(const QString& mat_id, const QDateTime& dataMov) {
 }
 
 int busca_ultima_compra(const QString& mat_id, const QDateTime& dataMov, DadosUltimaCompra& c) {
-    c.fsdE = c.AliqICMS = c.ValICMS = c.ValIPI = Moeda();
+    c.fsdE = c.AliqICMS = c.ValICMS = c.ValIPI = c.ReducaoBaseICMS = Moeda();
+    c.IcmsNaoInformado = false;
     if (!ProdutoExiste(mat_id) || !DataAceita(dataMov)) return 0;
     const QString limite = LimiteDoDia(dataMov);
 
@@ -337,7 +338,8 @@ int busca_ultima_compra(const QString& mat_id, const QDateTime& dataMov, DadosUl
     int nota = 0;
     Moeda prven;
     ParaCadaLinha(QStringLiteral("select not_id,itn_cfop,itn_prven,itn_quant,itn_vicms_st,itn_icms,itn_vicms,"
-                                 "itn_despesa,cst_id,itn_idx,itn_vipi from itemns where itn_id=") +
+                                 "itn_despesa,cst_id,itn_idx,itn_vipi,mat_rbc_icms from itemns where "
+                                 "itn_id=") +
                       item,
                   [&](const TNQuery& q) {
                       nota = q.FieldByName(QStringLiteral("NOT_ID")).AsInteger();
@@ -349,6 +351,8 @@ int busca_ultima_compra(const QString& mat_id, const QDateTime& dataMov, DadosUl
                       c.Icms_ST_UniE = Divide(q.FieldByName(QStringLiteral("ITN_VICMS_ST")).AsMoeda(), quant);
                       c.AliqICMS = q.FieldByName(QStringLiteral("ITN_ICMS")).AsMoeda();
                       c.ValICMS = Divide(q.FieldByName(QStringLiteral("ITN_VICMS")).AsMoeda(), quant);
+                      c.IcmsNaoInformado = q.FieldByName(QStringLiteral("ITN_VICMS")).IsNull();
+                      c.ReducaoBaseICMS = q.FieldByName(QStringLiteral("MAT_RBC_ICMS")).AsMoeda();
                       c.ValIPI = Divide(q.FieldByName(QStringLiteral("ITN_VIPI")).AsMoeda(), quant);
                       c.fsdE = Divide(q.FieldByName(QStringLiteral("ITN_DESPESA")).AsMoeda(), quant);
                       c.itn_idxE = q.FieldByName(QStringLiteral("ITN_IDX")).AsInteger();

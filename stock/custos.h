@@ -22,6 +22,9 @@ struct DadosUltimaCompra {
     int itn_idxE = 0;
     QString itn_cstE, not_chaveE, diE;
     Moeda fsdE, AliqICMS, ValICMS, ValIPI; // expenses, ICMS rate (as charged), ICMS and IPI, per unit
+    Moeda ReducaoBaseICMS;                 // the line's base reduction, percent
+    // The line's ICMS value was never filled (a note older than the column): the note is silent on it.
+    bool IcmsNaoInformado = false;
 };
 
 // The date the look-ups give when they found no note (1 January 2001).

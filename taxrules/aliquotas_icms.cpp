@@ -134,6 +134,13 @@ Moeda CargaReduzidaBA(QDate dia) {
     return Regra("BA", "reduzida", dia);
 }
 
+std::optional<Moeda> CreditoFixoInformaticaBA(QDate dia) {
+    const std::optional<double> taxa =
+        TaxaVigente(TabelaAliquotasIcms(), "BA", "credito-fixo-informatica", dia);
+    if (!taxa) return std::nullopt;
+    return Moeda::DeDouble(*taxa);
+}
+
 Moeda MvaCelular(QDate dia) {
     return Regra("BR", "mva-celular", dia);
 }

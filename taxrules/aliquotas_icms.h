@@ -48,6 +48,10 @@ Moeda FcpDoEstado(const QString& uf, QDate dia);
 // Bahia's reduced load (%) of its IT, telecom and automation goods on `dia`.
 Moeda CargaReduzidaBA(QDate dia);
 
+// The flat credit (% of the base) of Bahia's computer-goods benefit on a sale of `dia`; none from the day
+// the credit became the item's own ICMS, interstate sales included (30/08/2008).
+std::optional<Moeda> CreditoFixoInformaticaBA(QDate dia);
+
 // The added-value margin (%) of the substitution on mobile phones on `dia`.
 Moeda MvaCelular(QDate dia);
 

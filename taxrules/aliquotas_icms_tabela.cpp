@@ -2,9 +2,11 @@
 // goods without a rate of their own; "fcp" the poverty fund's points charged on top of it; "reduzida" and
 // "lista..." the reduced loads of the states' NCM lists (ncm_excecoes.h, core/ncmestados.h); "ppb" goods
 // made under the basic production process; "fator-difal" Ceará's share of the DIFAL base;
-// "difal-base-dupla" 1 from the day a state's law grosses the DIFAL's base up by its own rate
-// (taxrules/difal.h), a state without one taking the agreements' single base. The rows of "BR" are the
-// Union's: the interstate rates (imported goods' own among them) and the destination's share of the DIFAL.
+// "credito-fixo-informatica" the flat credit on the base of Bahia's computer-goods benefit, until it
+// took the item's own ICMS; "difal-base-dupla" 1 from the day a state's law grosses the DIFAL's base up by
+// its own rate (taxrules/difal.h), a state without one taking the agreements' single base. The rows of "BR"
+// are the Union's: the interstate rates (imported goods' own among them) and the destination's share of the
+// DIFAL.
 #include "taxrules/tabela_aliquotas.h"
 
 namespace {
@@ -36,6 +38,8 @@ const LinhaTabelaAliquotas Linhas[] = {
     {"BA", "geral", {2023, 3, 22}, 19, "Lei 14.527/2022 (BA), efeitos a partir de 22/03/2023"},
     {"BA", "geral", {2024, 2, 7}, 20.5, "Lei 14.629/2023 (BA), efeitos a partir de 07/02/2024"},
     {"BA", "reduzida", {}, 12, "RICMS/BA (Decreto 13.780/2012), art. 266, XIII: carga de 12 % dos itens de informática, telecomunicação e automação"},
+    {"BA", "credito-fixo-informatica", {}, 5, "Decreto 4.316/1995 (BA): crédito de 5 % da base de cálculo nas saídas internas dos produtos de informática beneficiados"},
+    {"BA", "credito-fixo-informatica", {2008, 8, 30}, -1, "Decreto 4.316/1995 (BA), a partir de 30/08/2008: o crédito é o imposto do item, também nas saídas interestaduais"},
     {"CE", "geral", {}, 18, "Lei 12.670/1996 (CE), art. 44, I"},
     {"CE", "geral", {2024, 1, 1}, 20, "Lei 18.305/2023 (CE), efeitos a partir de 01/01/2024"},
     {"CE", "lista", {}, 7, "RICMS/CE (Decreto 24.569/1997), art. 41, I: base reduzida em 61,11 %, carga de 7 % dos produtos de informática e automação"},

@@ -9,6 +9,8 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -56,8 +58,8 @@ protected:
               .uf = uf,
               .fis_cfop = 2102});
         Item(id, {.mat = mat, .quant = 10, .prven = preco, .cfop = 2102});
-        // ICMS charged, its rate not stored (older than the rate's column): the rule gives it.
-        ExecutaTeste(QStringLiteral("update itemns set itn_vicms=1 where not_id=%1").arg(id));
+        // A line older than its ICMS columns: the note says nothing of its ICMS, the law's rule gives it.
+        ExecutaTeste(QStringLiteral("update itemns set itn_vicms=null where not_id=%1").arg(id));
     }
     static void Transferencia(int id, int dia, const QString& tipo = QStringLiteral("T")) {
         Nota({.id = id,
@@ -178,6 +180,45 @@ TEST_F(CsvDebitoMarketplace, ItensSemIcmsComCompraEAliquotaDoFornecedor) {
 
     EXPECT_EQ(l[7], "20/03/2024;55.444.333/0001-22;123456789;FILIAL CD;BA;5152;;7820;;;SEM ITEM;SEM ITEM;;;"
                     "500,00;1;500,00;0,00;0,00;0,00;0,00;500,00;3,00");
+}
+
+// The entry credit is what the purchase's note charged: a deferred purchase (CST 051, 20,5 % stated, no
+// ICMS) none, one of reduced base (CST 020, 12,00 a unit on 100,00) 12,00; both were credited 20,50.
+TEST_F(CsvDebitoMarketplace, CreditoEOQueACompraCobrou) {
+    Material("DMDIF", "9403.20.00", "DIFERIDO");
+    Material("DMRBC", "9403.20.00", "BASE REDUZIDA");
+    ExecutaTeste(
+        "update materiais set mat_unid='un',mat_pm='N',mat_origem='0' where mat_id in('DMDIF','DMRBC')");
+    const struct {
+        int compra;
+        const char* mat;
+        const char* cst;
+        double icms; // of the 10 units bought
+        const char* aliquota;
+        const char* credito;
+    } casos[] = {{7806, "DMDIF", "051", 0, "0", "0,00"}, {7807, "DMRBC", "020", 120, "20,5", "12,00"}};
+    Transferencia(7824, 20);
+    int idx = 0;
+    for (const auto& c : casos) {
+        Compra(c.compra, QDate(2024, 3, 1), "BA", c.mat, 100);
+        ExecutaTeste(
+            QStringLiteral("update itemns set cst_id='%1',itn_icms=20.5,itn_vicms=%2 where not_id=%3")
+                .arg(QLatin1String(c.cst), NumeroSQL(c.icms))
+                .arg(c.compra));
+        ItemT(7824, ++idx, c.mat, 1, 150);
+    }
+    const QStringList l = MontaCsvDebitoIcmsMarketplace(Inicio, Fim);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.mat);
+        const auto linha = std::find_if(l.begin(), l.end(), [&](const QString& t) {
+            return t.contains(u';' + QLatin1String(c.mat) + u';');
+        });
+        ASSERT_NE(linha, l.end());
+        const QStringList f = linha->split(u';');
+        ASSERT_EQ(f.size(), 33);
+        EXPECT_EQ(f[31], QString::fromLatin1(c.aliquota));
+        EXPECT_EQ(f[32], QString::fromLatin1(c.credito));
+    }
 }
 
 TEST_F(CsvDebitoMarketplace, AliquotaDeEntradaPorEstadoEData) {

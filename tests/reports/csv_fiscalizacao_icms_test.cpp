@@ -56,8 +56,8 @@ protected:
               .vp = 100,
               .fis_cfop = 2102});
         Item(31311, {.mat = "FINUNCA", .quant = 2, .prven = 50, .cfop = 2102});
-        // ICMS charged, its rate not stored (older than the rate's column): the rule gives it.
-        ExecutaTeste("update itemns set itn_vicms=12 where not_id=31311");
+        // A line older than its ICMS columns: the note says nothing of its ICMS, the law's rule gives it.
+        ExecutaTeste("update itemns set itn_vicms=null where not_id=31311");
         ExecutaTeste("insert into notas_dest(not_id,dest_cnpj_cpf,dest_xnome,dest_xmun)values(31311,"
                      "'99888777000166','FORNECEDOR PE','RECIFE')");
 
@@ -221,7 +221,7 @@ TEST_F(CsvIcms, MidiaCompradaAntesDoCorteCreditaACargaReduzida) {
               .uf = "BA",
               .fis_cfop = 1102});
         Item(31320, {.mat = "FIMIDIA", .quant = 2, .prven = 50, .cfop = 1102});
-        ExecutaTeste("update itemns set itn_vicms=12 where not_id=31320");
+        ExecutaTeste("update itemns set itn_vicms=null where not_id=31320"); // silent: the rule
         Nota({.id = 31321, .num = 321, .dh = QDateTime(Dia, QTime(13, 0))});
         ItemN(31321, 1, {.mat = "FIMIDIA", .quant = 1, .prven = 100, .icms = 18}, 18);
         const QStringList linhas = MontaCsvFiscalizacaoIcms(Dia, Dia);

@@ -54,6 +54,7 @@ protected:
         Compra(31102, "GO", "PCGO", 100, QDate(2024, 9, 2));
         Compra(31103, "BA", "PCBA", 100, QDate(2024, 9, 2));
         Compra(31104, "RJ", "PCST1", 50, QDate(2024, 9, 2), 20);
+        ExecutaTeste("update itemns set cst_id='100' where not_id=31104"); // imported goods
         Compra(31105, "SP", "PCST2", 40, QDate(2024, 9, 2), 10);
 
         Nota({.id = 31150, .num = 150, .dh = QDateTime(DiaSaida, QTime(10, 0)), .uf = "BA"});
@@ -86,8 +87,8 @@ protected:
               .vp = preco * 2,
               .fis_cfop = 2102});
         Item(id, {.mat = mat, .quant = 2, .prven = preco, .cfop = 2102});
-        // ICMS charged, its rate not stored (older than the rate's column): the rule gives it.
-        ExecutaTeste(QStringLiteral("update itemns set itn_vicms_st=%1,itn_vicms=1 where not_id=%2")
+        // A line older than its ICMS columns: the note says nothing of its ICMS, the law's rule gives it.
+        ExecutaTeste(QStringLiteral("update itemns set itn_vicms_st=%1,itn_vicms=null where not_id=%2")
                          .arg(NumeroSQL(st))
                          .arg(id));
         ExecutaTeste(QStringLiteral("insert into notas_dest(not_id,dest_cnpj_cpf,dest_xnome)values(%1,"
@@ -190,7 +191,7 @@ TEST_F(PlanCreditos, MidiaReduzidaPelaDataDaCompra) {
     DataInicioMidiaBA = midia;
 }
 
-// The credit is the rate the purchase's note carried; a note without one gets the dated rule, where
+// The credit is what the purchase's note charged; a note silent on its ICMS gets the dated rule, where
 // imported goods from another state pay 4 % since 2013 (they were credited 12 % by the supplier's state:
 // 3 units at 100,00 gave 36,00 where the note carried 12,00), and an import the company's own rate (it was
 // 7 %). A note that carried no ICMS gives none (it was credited at the rule's rate).
@@ -205,12 +206,12 @@ TEST_F(PlanCreditos, CreditoPelaAliquotaDaNotaOuDoImportado) {
         QDate dia;
         const char* aliquota;
         const char* credito;
-        double icmsNota = 1; // the ICMS the purchase carried
+        double icmsNota = -1; // the ICMS the purchase's 2 units carried; -1: never filled
     } casos[] = {
-        {"PCI1", 31107, "GO", "200", 4, QDate(2024, 9, 2), "4", "12,00"},
+        {"PCI1", 31107, "GO", "200", 4, QDate(2024, 9, 2), "4", "12,00", 8},
         {"PCI2", 31108, "GO", "200", 0, QDate(2024, 9, 2), "4", "12,00"},
         {"PCI3", 31109, "GO", "200", 0, QDate(2012, 12, 31), "12", "36,00"},
-        {"PCI4", 31110, "GO", "000", 12, QDate(2024, 9, 2), "12", "36,00"},
+        {"PCI4", 31110, "GO", "000", 12, QDate(2024, 9, 2), "12", "36,00", 24},
         {"PCI5", 31111, "EX", "100", 0, QDate(2024, 9, 2), "20,5", "61,50"}, // Bahia's 20,5 %
         {"PCI6", 31112, "SP", "000", 0, QDate(2024, 9, 2), "0", "0,00", 0},
     };
@@ -219,7 +220,8 @@ TEST_F(PlanCreditos, CreditoPelaAliquotaDaNotaOuDoImportado) {
         ExecutaTeste(QStringLiteral("update materiais set mat_ativo='S' where mat_id='%1'").arg(c.mat));
         Compra(c.compra, c.uf, c.mat, 100, c.dia);
         ExecutaTeste(QStringLiteral("update itemns set cst_id='%1',itn_icms=%2,itn_vicms=%3 where not_id=%4")
-                         .arg(QLatin1String(c.cst), NumeroSQL(c.aliquotaNota), NumeroSQL(c.icmsNota))
+                         .arg(QLatin1String(c.cst), NumeroSQL(c.aliquotaNota),
+                              c.icmsNota < 0 ? QStringLiteral("null") : NumeroSQL(c.icmsNota))
                          .arg(c.compra));
         Item(31150, {.mat = c.mat, .quant = 3, .prven = 200});
         ExecutaTeste(
@@ -232,6 +234,70 @@ TEST_F(PlanCreditos, CreditoPelaAliquotaDaNotaOuDoImportado) {
         ASSERT_NE(l, nullptr);
         EXPECT_EQ((*l)[17], QString::fromUtf8(c.aliquota));
         EXPECT_EQ((*l)[18], QString::fromUtf8(c.credito));
+    }
+}
+
+// The credit is what the purchase's note charged, whatever rate it states: a deferred purchase (CST 051,
+// 20,5 % stated, no ICMS) gives none and one of reduced base (CST 020, 12,00 on 100,00) gives 12,00 (both
+// were credited 20,50, the price at the stated rate). Where the note is silent the law's rule: a deferral
+// gives none, a reduced base the rate on what the line's reduction leaves. The same in the credit sheet and
+// the ST sheet's column A.
+TEST_F(PlanCreditos, CreditoEOQueANotaCobrou) {
+    EmpresaNaBahia();
+    const struct {
+        const char* mat;
+        int compra;
+        const char* cst;
+        double icmsNota; // -1: never filled
+        const char* aliquota;
+        const char* credito;
+        const char* colunaA;        // the ST sheet's ICMS per unit
+        double aliquotaNota = 20.5; // 0: none stored, the rate its value gives is shown
+    } casos[] = {
+        {"PCD1", 31113, "051", 0, "0", "0,00", "0"},
+        {"PCD2", 31114, "020", 12, "20,5", "12,00", "12"},
+        {"PCD3", 31115, "051", -1, "0", "0,00", "0"},
+        {"PCD4", 31116, "020", -1, "20,5", "20,50", "20,5"},
+        {"PCD5", 31117, "000", 20.5, "20,5", "20,50", "20,5"},
+        {"PCD6", 31118, "000", 7, "7", "7,00", "7", 0},
+        {"PCD7", 31119, "020", -1, "20,5", "12,00", "12"}, // silent, its base reduced by the line's share
+    };
+    for (const auto& c : casos) {
+        Material(c.mat, "3926.90.90", "PECA");
+        ExecutaTeste(QStringLiteral("update materiais set mat_ativo='S',mat_cst_int='60' where mat_id='%1'")
+                         .arg(c.mat));
+        Compra(c.compra, "BA", c.mat, 100, QDate(2024, 9, 2));
+        ExecutaTeste(QStringLiteral("update itemns set itn_quant=1,cst_id='%1',itn_icms=%2,itn_vicms=%3 "
+                                    "where not_id=%4")
+                         .arg(QLatin1String(c.cst), NumeroSQL(c.aliquotaNota),
+                              c.icmsNota < 0 ? QStringLiteral("null") : NumeroSQL(c.icmsNota))
+                         .arg(c.compra));
+        Item(31150, {.mat = c.mat, .quant = 1, .prven = 200});
+        if (c.compra == 31119) ExecutaTeste("update itemns set mat_rbc_icms=41.4634146 where not_id=31119");
+        ExecutaTeste(
+            QStringLiteral("update itemns set itn_vicms=36 where not_id=31150 and mat_id='%1'").arg(c.mat));
+    }
+    const auto linhas = Linhas(MontaPlanCreditoExtemporaneo(DiaSaida, DiaSaida));
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.mat);
+        const QStringList* l = LinhaDe(linhas, 4, QString::fromLatin1(c.mat));
+        ASSERT_NE(l, nullptr);
+        EXPECT_EQ((*l)[17], QString::fromUtf8(c.aliquota));
+        EXPECT_EQ((*l)[18], QString::fromUtf8(c.credito));
+    }
+
+    // Sold to another state by a company of São Paulo: column A is the purchase's ICMS per unit.
+    UFEmpresa = QStringLiteral("SP");
+    Nota({.id = 31152, .num = 152, .dh = QDateTime(DiaSaida, QTime(11, 0)), .uf = "BA"});
+    ExecutaTeste("update notas set not_tipo='V' where not_id=31152");
+    for (const auto& c : casos)
+        Item(31152, {.mat = c.mat, .quant = 1, .prven = 200, .cst = "060", .cfop = 6102});
+    const auto st = Linhas(MontaPlanCreditoStSaidasInter(DiaSaida, DiaSaida));
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.mat);
+        const QStringList* l = LinhaDe(st, 4, QString::fromLatin1(c.mat));
+        ASSERT_NE(l, nullptr);
+        EXPECT_EQ((*l)[17], QString::fromUtf8(c.colunaA));
     }
 }
 
@@ -391,6 +457,7 @@ TEST_F(PlanCreditos, CreditoStPelaAliquotaDoDiaDaCompra) {
     Material("PCST3", "8504.40.10", "FONTE IMPORTADA 2012");
     ExecutaTeste("update materiais set mat_ativo='S',mat_cst_int='60' where mat_id='PCST3'");
     Compra(31106, "RJ", "PCST3", 50, QDate(2012, 12, 20));
+    ExecutaTeste("update itemns set cst_id='100' where not_id=31106"); // imported goods
     const QDate saida(2013, 1, 10);
     Nota({.id = 31151, .num = 151, .dh = QDateTime(saida, QTime(10, 0)), .uf = "BA"});
     ExecutaTeste("update notas set not_tipo='V' where not_id=31151");

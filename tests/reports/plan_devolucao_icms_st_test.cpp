@@ -1,5 +1,5 @@
-// The ICMS-ST return sheet: returned items of the covered states, NCMs and CFOPs, each beside the latest
-// earlier exit of the product to the same party.
+// The ICMS-ST return sheet: returned items of the covered states, NCMs and CFOPs, each beside the exit it
+// returns: the note it refers to, else the latest earlier exit of the product to the same party.
 #include "reports/plan_devolucao_icms_st.h"
 
 #include "core/planilha.h"
@@ -22,6 +22,7 @@ protected:
         BancoRelatorios::SetUp();
         Roteiro().Limpa();
         ExecutaTeste("delete from notas_dest where not_id between 7800 and 7899");
+        ExecutaTeste("delete from notas_nfref where not_id between 7800 and 7899");
         ApagaNotas(7800, 7899);
         Material("PDV1", "8517.13.00", "CELULAR");
         Material("PDV2", "8527.21.00", "AUTO RADIO");
@@ -153,6 +154,57 @@ TEST_F(PlanilhaDevolucaoIcmsSt, DevolucoesComASaidaAnteriorMaisRecente) {
     EXPECT_FALSE(l.Tem("X13"));
 
     EXPECT_FALSE(l.Tem("A14"));
+}
+
+// A return is valued by the sale it refers to (NOTAS_NFREF), by the note's key in the system or by its
+// access key: the return of the 05/10 sale (ST 40,00 a unit) at 40,00, though a later sale to the party
+// had 25,00 (it took the latest exit's). A reference to a note without the product finds nothing; a
+// return that refers to no note takes the latest exit.
+TEST_F(PlanilhaDevolucaoIcmsSt, DevolucaoPelaNotaQueElaReferencia) {
+    NotaDe(7830, Dia(5), "S", "BA", "11111111000111");
+    ItemSaida(7830, "PDV1", 2, 90, 50, 300, 18, 80);
+    ExecutaTeste(
+        "update notas set not_chave_nfe='29191011222333000181550010000078301000078301' where not_id=7830");
+    NotaDe(7831, Dia(8), "S", "BA", "11111111000111");
+    ItemSaida(7831, "PDV1", 4, 95, 60, 800, 18, 100);
+    NotaDe(7832, Dia(6), "S", "BA", "11111111000111");
+    ItemSaida(7832, "PDV2", 1, 70, 10, 70, 18, 5);
+    const struct {
+        int entrada;
+        const char* tipo; // the reference; none when empty
+        int doc;
+        const char* texto;
+        double saida; // the exit found (0: none)
+        double stUnitario;
+    } casos[] = {
+        {7811, "NFE", 7830, "", 7830, 40},
+        {7812, "CHV", 0, "29191011222333000181550010000078301000078301", 7830, 40},
+        {7813, "NF", 7832, "", 0, 0},
+        {7814, "", 0, "", 7831, 25},
+    };
+    int dia = 10;
+    for (const auto& c : casos) {
+        NotaDe(c.entrada, Dia(dia++), "E", "BA", "11111111000111");
+        Item(c.entrada, {.mat = "PDV1", .quant = 1, .prven = 100, .cst = "060", .cfop = 2411});
+        if (*c.tipo)
+            ExecutaTeste(QStringLiteral("insert into notas_nfref(ref_id,not_id,ref_tipo,ref_id_doc,ref_texto)"
+                                        "values(%1,%1,'%2',%3,'%4')")
+                             .arg(c.entrada)
+                             .arg(QLatin1String(c.tipo))
+                             .arg(c.doc)
+                             .arg(QLatin1String(c.texto)));
+    }
+    const PlanilhaLida l = Monta();
+    int linha = 10;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.entrada);
+        const QString n = QString::number(linha++);
+        EXPECT_DOUBLE_EQ(l["A" + n].Numero(), c.entrada);
+        EXPECT_DOUBLE_EQ(l["N" + n].Numero(), c.saida);
+        EXPECT_DOUBLE_EQ(l["V" + n].Numero(), c.stUnitario);
+        EXPECT_DOUBLE_EQ(l["W" + n].Numero(), c.stUnitario);
+        EXPECT_EQ(l.Tem("X" + n), c.saida == 0);
+    }
 }
 
 TEST_F(PlanilhaDevolucaoIcmsSt, PeriodoPropostoSessentaDiasECancelarNaoFazNada) {

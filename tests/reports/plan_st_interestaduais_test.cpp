@@ -139,6 +139,22 @@ TEST_F(PlanilhasStInterestaduais, EntradasEmSergipeComStRecalculada) {
     EXPECT_EQ(l["AE5"].valor, "CHAVE7510");
 }
 
+// The credit in the recalculated ST is the ICMS the supplier's note charged: 4,20 on a reduced base, none
+// on a deferral (both were credited 7 % of the item, 7,00); a line silent on it gets the rule (above).
+TEST_F(PlanilhasStInterestaduais, EntradasEmSergipeCreditamOQueANotaCobrou) {
+    NotaSt(7514, 14, "E", "RJ");
+    ItemSt(7514, "PST3", 1, 100, "020", "itn_vipi=0,itn_despesa=0,itn_vicms=4.2");
+    NotaSt(7515, 15, "E", "RJ");
+    ItemSt(7515, "PST3", 1, 100, "051", "itn_vipi=0,itn_despesa=0,itn_vicms=0");
+    const PlanilhaLida l = Gera([](TPlanilha& p) { MontaPlanEntradasStSergipe(Inicio, Fim, p); });
+    const double baseSt = l["AB4"].Numero();
+    ASSERT_GT(baseSt, 100);
+    EXPECT_DOUBLE_EQ(l["AC4"].Numero(), 4.2);
+    EXPECT_NEAR(l["AD4"].Numero(), std::round(baseSt * 18) / 100 - 4.2, 1e-9);
+    EXPECT_DOUBLE_EQ(l["AC5"].Numero(), 0);
+    EXPECT_NEAR(l["AD5"].Numero(), std::round(baseSt * 18) / 100, 1e-9);
+}
+
 TEST_F(PlanilhasStInterestaduais, PeriodoPropostoEOMesAnteriorECancelarNaoFazNada) {
     Roteiro().Cancela(TipoDialogo::PedeIntervaloDatas);
     PlanSaidasStBahia();

@@ -172,6 +172,25 @@ TEST_F(RelBeneficiados, PorItemCupomCreditaPelaAliquotaDaImpressora) {
     EXPECT_EQ(itens.filter(total).size(), 2); // the coupons' and the general one
 }
 
+// A coupon item is credited at its own rate in both listings: 17 % of 100,00 is 17,00 per document as per
+// item, and the coupon's ICMS is its items' (the per-document listing gave every coupon a flat 12 %).
+TEST_F(RelBeneficiados, CupomPelaAliquotaDoItemNasDuasListagens) {
+    const QDateTime dia(QDate(2012, 5, 10), QTime(10, 0));
+    Cupom(31130, dia, 150);
+    ItemCupom(31130, 31130, "BNPLACA", 100, "1700");
+    ItemCupom(31131, 31130, "BNCABO", 50, "0700");
+
+    const QStringList doc = MontaRelBeneficiadosDocumento(QDate(2012, 5, 1), QDate(2012, 5, 31));
+    EXPECT_TRUE(doc.contains(
+        QStringLiteral("      130 10/05/12 CUPOM     31100 - LOJA BAHIA...................... BA "
+                       "    150,00      100,00       17,00       50,00      150,00       20,50")))
+        << doc.join(u'\n').toStdString();
+    const QStringList itens = MontaRelBeneficiadosItem(QDate(2012, 5, 1), QDate(2012, 5, 31));
+    const QStringList linhas = itens.filter(QRegularExpression("^      130 "));
+    ASSERT_EQ(linhas.size(), 1) << itens.join(u'\n').toStdString();
+    EXPECT_TRUE(linhas[0].endsWith(QStringLiteral("1700       17,00")));
+}
+
 TEST_F(RelBeneficiados, CancelarOPeriodoNaoMostraNada) {
     Roteiro().Cancela(TipoDialogo::PedeIntervaloDatas);
     Roteiro().Cancela(TipoDialogo::PedeIntervaloDatas);
