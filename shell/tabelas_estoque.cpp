@@ -205,6 +205,7 @@ constexpr ColunaDefinida TEMP_ULTIMO_CUSTO[] = {
     {"ST_UNIT", "DOUBLE PRECISION"},
     {"DESPESA_UNIT", "DOUBLE PRECISION"},
     {"CUSTO_UNIT", "DOUBLE PRECISION"},
+    {"IPI_UNIT", "DOUBLE PRECISION"},
 };
 
 constexpr ColunaDefinida TI_LOTE[] = {

@@ -229,65 +229,46 @@ bool SalvaCustoDoLote(const QString& mat_id, const QString& descricao, const QSt
     return true;
 }
 
+// The row of the product's last purchase, its parts costed by the rule of the entry's own cost: the same
+// ICMS, PIS/COFINS and IPI credits by CFOP, regime and switches (the table once kept the ICMS of goods to
+// industrialise and left out the IPI a reseller can't take).
 void SalvaCustoDaCompra(const QString& mat_id, const QString& descricao, const QString& ncm,
                         const QString& limite) {
     const QString item = UltimoItemDeCompra(mat_id, limite, QStringLiteral("itn_cfop in(") + ComprasC + u')');
     if (item.isEmpty()) return;
+    PartesCustoEntrada partes;
+    if (!PartesCustoItemEntrada(item.toInt(), partes)) return;
 
-    int nota = 0, cfop = 0;
-    Moeda V, P, I, S, D;
+    int numero = 0, cfop = 0;
+    QString uf;
+    QDateTime dataNota;
     bool achou = false;
-    ParaCadaLinha(QStringLiteral("select not_id,itn_cfop,itn_prven,itn_quant,itn_vicms_st,itn_icms,cst_id,"
-                                 "pis_valor,cof_valor,itn_vicms,itn_vicms_st,itn_despesa from itemns where "
-                                 "itn_id=") +
+    ParaCadaLinha(QStringLiteral("select a.not_num,a.not_uf,a.not_dh,b.itn_cfop from notas a,itemns b where "
+                                 "a.not_id=b.not_id and b.itn_id=") +
                       item,
                   [&](const TNQuery& q) {
                       achou = true;
-                      nota = q.FieldByName(QStringLiteral("NOT_ID")).AsInteger();
-                      cfop = q.FieldByName(QStringLiteral("ITN_CFOP")).AsInteger();
-                      const Moeda quant = q.FieldByName(QStringLiteral("ITN_QUANT")).AsMoeda();
-                      V = q.FieldByName(QStringLiteral("ITN_PRVEN")).AsMoeda();
-                      if (cfop <= 2999)
-                          P = Divide(q.FieldByName(QStringLiteral("PIS_VALOR")).AsMoeda() +
-                                         q.FieldByName(QStringLiteral("COF_VALOR")).AsMoeda(),
-                                     quant);
-                      if (cfop == 1102 || cfop == 1403 || cfop == 2102 || cfop == 2403)
-                          I = Divide(q.FieldByName(QStringLiteral("ITN_VICMS")).AsMoeda(), quant);
-                      S = Divide(q.FieldByName(QStringLiteral("ITN_VICMS_ST")).AsMoeda(), quant);
-                      D = Divide(q.FieldByName(QStringLiteral("ITN_DESPESA")).AsMoeda(), quant);
+                      numero = q.Fields(0).AsInteger();
+                      uf = q.Fields(1).AsString().trimmed();
+                      dataNota = q.Fields(2).AsDateTime();
+                      cfop = q.Fields(3).AsInteger();
                   });
     if (!achou) return;
-
-    int numero = 0;
-    QString uf;
-    QDateTime dataNota;
-    ParaCadaLinha(QStringLiteral("select not_num,not_uf,not_dh,not_frete,not_seguro,not_d_extra,not_desconto,"
-                                 "not_vp from notas where not_id=") +
-                      QString::number(nota),
-                  [&](const TNQuery& q) {
-                      numero = q.FieldByName(QStringLiteral("NOT_NUM")).AsInteger();
-                      uf = q.FieldByName(QStringLiteral("NOT_UF")).AsString().trimmed();
-                      dataNota = q.FieldByName(QStringLiteral("NOT_DH")).AsDateTime();
-                      const Moeda extras = q.FieldByName(QStringLiteral("NOT_FRETE")).AsMoeda() +
-                                           q.FieldByName(QStringLiteral("NOT_SEGURO")).AsMoeda() +
-                                           q.FieldByName(QStringLiteral("NOT_D_EXTRA")).AsMoeda() -
-                                           q.FieldByName(QStringLiteral("NOT_DESCONTO")).AsMoeda();
-                      // Multiplied before dividing, so the share keeps its decimals.
-                      D += Divide(extras * V, q.FieldByName(QStringLiteral("NOT_VP")).AsMoeda());
-                  });
 
     // A row dated after this purchase was written from a newer one; it stays.
     if (Bdfb->SelectUmValor(QStringLiteral("select count(*) from temp_ultimo_custo where mat_id=") +
                             TextoSQL(mat_id) + QStringLiteral(" and data>") + DataHoraSQL(dataNota)) != u"0")
         return;
+    const auto quatro = [](double valor) { return Moeda::DeDouble(valor).Texto(4); };
     SubstituiLinha(mat_id, dataNota,
                    QStringLiteral("MAT_ID,MAT_DESCRICAO,MAT_NCM,CNPJ_ORIGEM,DATA,NUMERO,CFOP,UF,VALOR_UNIT,"
-                                  "PIS_COF_UNIT,ICMS_UNIT,ST_UNIT,DESPESA_UNIT,CUSTO_UNIT"),
+                                  "PIS_COF_UNIT,ICMS_UNIT,ST_UNIT,DESPESA_UNIT,IPI_UNIT,CUSTO_UNIT"),
                    TextoSQL(mat_id) + u',' + TextoSQL(descricao) + u',' + TextoSQL(ncm) + u',' +
                        TextoSQL(CNPJEmpresa) + u',' + DataSQL(dataNota) + u',' + QString::number(numero) +
-                       u',' + QString::number(cfop) + u',' + TextoSQL(uf) + u',' + V.Texto(4) + u',' +
-                       P.Texto(4) + u',' + I.Texto(4) + u',' + S.Texto(4) + u',' + D.Texto(4) + u',' +
-                       (V - P - I + S + D).Texto(4));
+                       u',' + QString::number(cfop) + u',' + TextoSQL(uf) + u',' + quatro(partes.valor) +
+                       u',' + quatro(partes.pisCofins) + u',' + quatro(partes.icms) + u',' +
+                       quatro(partes.st) + u',' + quatro(partes.encargos) + u',' + quatro(partes.ipi) + u',' +
+                       quatro(partes.Custo()));
 }
 
 } // namespace

@@ -43,8 +43,9 @@ int busca_ultima_compra(const QString& mat_id, const QDateTime& dataMov, DadosUl
 // 1 when the product's last purchase was an import (CFOP above 3000), else 0.
 int busca_ultima_origem(const QString& mat_id);
 
-// Refreshes TEMP_ULTIMO_CUSTO for every product; a product without purchase keeps its row. A row that
-// can't be written ends the run with AbortaSilencioso (the gateway showed why) and the old row stays.
+// Refreshes TEMP_ULTIMO_CUSTO for every product, a purchase costed by the entry's own rule
+// (PartesCustoItemEntrada); a product without purchase keeps its row. A row that can't be written ends the
+// run with AbortaSilencioso (the gateway showed why) and the old row stays.
 void Salva_Custo_ultima_compra();
 
 } // namespace TdmoB

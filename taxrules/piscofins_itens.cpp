@@ -168,9 +168,8 @@ void DefinePisCofins(TransacaoBanco& t, int not_id, bool simulado, const QSet<in
     if (t.Trava(QStringLiteral("update notas set not_id=not_id where not_id=%1").arg(not_id)) == 0) return;
     NotaPisCofins nota;
     if (!LeNota(not_id, simulado, nota)) return;
-    // The cumulative regime (Lucro Presumido, or the switch) takes no credit on purchases: Lei 10.637/2002
-    // art. 8º and Lei 10.833/2003 art. 10 leave it out of the non-cumulative credits.
-    const bool regraCumulativa = RegraCumulativa() || !TdmoB::EmpresaLucroReal();
+    // The cumulative regime takes no credit on purchases.
+    const bool regraCumulativa = TdmoB::PisCofinsCumulativo();
     const TdmoB::AliquotasPisCofins aliquotas = TdmoB::AliquotasBasicasPisCofins(nota.dh.date());
     const Moeda aliqPis = aliquotas.pis;
     const Moeda aliqCof = aliquotas.cofins;
@@ -233,8 +232,12 @@ bool TdmoB::EmpresaLucroReal() {
            QLatin1String("R");
 }
 
+bool TdmoB::PisCofinsCumulativo() {
+    return RegraCumulativa() || !EmpresaLucroReal();
+}
+
 TdmoB::AliquotasPisCofins TdmoB::AliquotasBasicasPisCofins(QDate dia) {
-    const bool cumulativo = RegraCumulativa() || !EmpresaLucroReal();
+    const bool cumulativo = PisCofinsCumulativo();
     return {AliquotaPisRegime(cumulativo, dia), AliquotaCofinsRegime(cumulativo, dia)};
 }
 

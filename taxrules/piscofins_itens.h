@@ -22,6 +22,11 @@ namespace TdmoB {
 // Lucro Presumido.
 bool EmpresaLucroReal();
 
+// The company's PIS and COFINS follow the cumulative regime: a Lucro Presumido company, or one named by the
+// switch RegraPisCofinsCumulativo. Its purchases give no credit (Lei 10.637/2002 art. 8º, Lei 10.833/2003
+// art. 10).
+bool PisCofinsCumulativo();
+
 // The basic PIS and COFINS rates in percent (CST "01"): the cumulative 0,65 and 3 for a Lucro Presumido
 // company or one named by the switch RegraPisCofinsCumulativo, else 1,65 and 7,6; those of the document's
 // day `dia` (none from 2027).

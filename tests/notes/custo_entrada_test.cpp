@@ -3,6 +3,7 @@
 #include "stock/custo_entrada.h"
 #include "tests/notes/valores_apoio.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/interruptor_teste.h"
 
 namespace {
 
@@ -135,6 +136,23 @@ TEST_F(CustoEntrada, CobreImportadoSemOIcmsRecuperavel) {
     const int item =
         Item(40, {.mat = "TVNB", .quant = 1, .prven = 1000, .cfop = 3101, .icms = 18, .bcIcms = 1219.51});
     EXPECT_NEAR(CustoUnitarioItemEntrada(item), 1000, 1e-9);
+}
+
+// A Lucro Real company under the cumulative switch gets CST 70 and no PIS/COFINS credit on its purchases:
+// 10 × 100,00 at 18 % on 1102 costs 82,00 (the credits were taken: 72,75 before 01/05/2023).
+TEST_F(CustoEntrada, RegraCumulativaSemCreditoDePisCofins) {
+    Regime("R");
+    const InterruptorTeste cumulativo(QStringLiteral("RegraPisCofinsCumulativo"), CNPJValores);
+    int id = 200;
+    for (const QDate dia : {QDate(2023, 4, 30), QDate(2024, 3, 10)}) {
+        SCOPED_TRACE(dia.toString(Qt::ISODate).toStdString());
+        Nota(++id, QDateTime(dia, QTime(9, 0)), QStringLiteral("SP"),
+             QStringLiteral("not_es='E',not_vp=1000,not_v_icms=180,not_vipi=0,not_frete=0,not_seguro=0,"
+                            "not_d_extra=0,not_desconto=0"));
+        const int item =
+            Item(id, {.mat = "TVNB", .quant = 10, .prven = 100, .cfop = 1102, .icms = 18, .bcIcms = 1000});
+        EXPECT_NEAR(CustoUnitarioItemEntrada(item), 82, 1e-9);
+    }
 }
 
 TEST_F(CustoEntrada, ItemZeroOuInexistente) {

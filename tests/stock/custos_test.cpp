@@ -2,10 +2,12 @@
 // of the last purchase and the last-cost table.
 #include "core/aborta.h"
 #include "core/varglobal.h"
+#include "stock/custo_entrada.h"
 #include "stock/custos.h"
 #include "tests/stock/banco_estoque.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/interruptor_teste.h"
 
 #include <gtest/gtest.h>
 
@@ -46,13 +48,15 @@ struct Nota {
     bool cancelada = false;
     double frete = 0, seguro = 0, extra = 0, desconto = 0, vp = 0;
     QString uf = QStringLiteral("MG");
+    double vIcms = 0, vIpi = 0;
 };
 
 void InsereNota(const Nota& n) {
     Executa(
         QStringLiteral("insert into notas(not_id,not_num,not_dh,fis_cfop,not_es,not_situacao,not_dh_c,not_uf,"
-                       "p_id,not_frete,not_seguro,not_d_extra,not_desconto,not_vp,not_chave_nfe,not_di)"
-                       "values(%1,%2,%3,%4,'%5','%6',%7,'%8',%9,%10,%11,%12,%13,%14,'CHAVE%1','DI%1')")
+                       "p_id,not_frete,not_seguro,not_d_extra,not_desconto,not_vp,not_chave_nfe,not_di,"
+                       "not_v_icms,not_vipi)values(%1,%2,%3,%4,'%5','%6',%7,'%8',%9,%10,%11,%12,%13,%14,"
+                       "'CHAVE%1','DI%1',%15,%16)")
             .arg(n.id)
             .arg(n.id + 5000)
             .arg(Literal(n.dh))
@@ -63,7 +67,9 @@ void InsereNota(const Nota& n) {
             .arg(n.seguro)
             .arg(n.extra)
             .arg(n.desconto)
-            .arg(n.vp));
+            .arg(n.vp)
+            .arg(n.vIcms)
+            .arg(n.vIpi));
 }
 
 struct Item {
@@ -73,6 +79,7 @@ struct Item {
     double despesa = 0, vicmsSt = 0;
     std::optional<double> stPago = {};
     double icms = 0, vicms = 0, vipi = 0, pis = 0, cof = 0;
+    double bcIcms = 0;
 };
 
 int InsereItem(int not_id, const Item& i) {
@@ -81,7 +88,7 @@ int InsereItem(int not_id, const Item& i) {
         QStringLiteral("insert into itemns(itn_id,not_id,mat_id,itn_quant,itn_prven,itn_cfop,itn_despesa,"
                        "itn_vicms_st,itn_st_pago,itn_icms,itn_vicms,itn_vipi,pis_valor,cof_valor,cst_id,"
                        "itn_idx,itn_pm,itn_bc_icms,itn_icms_st)values(%1,%2,'%3',%4,%5,%6,%7,%8,%9,%10,%11,"
-                       "%12,%13,%14,'090',%1,'N',0,0)")
+                       "%12,%13,%14,'090',%1,'N',%15,0)")
             .arg(id)
             .arg(not_id)
             .arg(i.mat)
@@ -95,7 +102,8 @@ int InsereItem(int not_id, const Item& i) {
             .arg(i.vicms)
             .arg(i.vipi)
             .arg(i.pis)
-            .arg(i.cof));
+            .arg(i.cof)
+            .arg(i.bcIcms));
     return id;
 }
 
@@ -120,6 +128,44 @@ void Lote(int lop_id, const QString& mat, const QDateTime& data,
                     .arg(componente)
                     .arg(quant));
 }
+
+// The company's regime ("R" Lucro Real) and whether it industrialises, for one test; put back as they were.
+class EmpresaTeste {
+public:
+    EmpresaTeste(const char* regime, const char* industrial)
+        : semConfig_(ValorTeste("select count(*) from config").toInt() == 0),
+          regime_(ValorTeste("select real_presumido from config")),
+          industrial_(ValorTeste("select pro_industrial from config")) {
+        Muda(regime, industrial);
+    }
+    ~EmpresaTeste() {
+        if (semConfig_) {
+            Executa("delete from config");
+            return;
+        }
+        const auto volta = [](const char* coluna, const QVariant& v) {
+            Executa(QStringLiteral("update config set %1=%2")
+                        .arg(QLatin1String(coluna),
+                             v.isNull() ? QStringLiteral("null") : u'\'' + v.toString() + u'\''));
+        };
+        volta("real_presumido", regime_);
+        volta("pro_industrial", industrial_);
+    }
+    EmpresaTeste(const EmpresaTeste&) = delete;
+    EmpresaTeste& operator=(const EmpresaTeste&) = delete;
+
+    static void Muda(const char* regime, const char* industrial) {
+        const bool vazio = ValorTeste("select count(*) from config").toInt() == 0;
+        Executa((vazio ? QStringLiteral("insert into config(pro_cnpj,pro_nome,real_presumido,pro_industrial)"
+                                        "values('12345678000190','T','%1','%2')")
+                       : QStringLiteral("update config set real_presumido='%1',pro_industrial='%2'"))
+                    .arg(QLatin1String(regime), QLatin1String(industrial)));
+    }
+
+private:
+    bool semConfig_;
+    QVariant regime_, industrial_;
+};
 
 class Custos : public ::testing::Test {
 protected:
@@ -295,11 +341,7 @@ TEST_F(CustosFabricado, SemLoteValidoVoltaAsCompras) {
 // (52,00 - 3,64 - 9,25 % of 48,36 = 43,8867), and the wire made of 0,35 kg of it 0,35 of that: both were
 // valued at the gross price (the wire at 0,35 x 52,00).
 TEST_F(CustosFabricado, FabricadoPeloCustoLiquidoDosComponentes) {
-    const bool semConfig = ValorTeste("select count(*) from config").toInt() == 0;
-    const QVariant regime = ValorTeste("select real_presumido from config");
-    const QVariant industrial = ValorTeste("select pro_industrial from config");
-    Executa(semConfig ? QStringLiteral("insert into config(real_presumido,pro_industrial)values('R','S')")
-                      : QStringLiteral("update config set real_presumido='R',pro_industrial='S'"));
+    const EmpresaTeste empresa("R", "S");
     Material("COBRE");
     Material("FIO", "S");
     const int item = Compra({44, Dia(1), 2101, QStringLiteral("E"), QStringLiteral("N"), false, 0, 0, 0, 0,
@@ -310,17 +352,6 @@ TEST_F(CustosFabricado, FabricadoPeloCustoLiquidoDosComponentes) {
     Lote(10, "FIO", Dia(2), {{"COBRE", 0.35}});
     const Moeda cobre = TdmoB::busca_ultimo_custo("COBRE", Hoje);
     const Moeda fio = TdmoB::busca_ultimo_custo("FIO", Hoje);
-    const auto volta = [](const char* coluna, const QVariant& v) {
-        Executa(QStringLiteral("update config set %1=%2")
-                    .arg(QLatin1String(coluna),
-                         v.isNull() ? QStringLiteral("null") : u'\'' + v.toString() + u'\''));
-    };
-    if (semConfig) {
-        Executa("delete from config");
-    } else {
-        volta("real_presumido", regime);
-        volta("pro_industrial", industrial);
-    }
     EXPECT_EQ(cobre, Moeda::DeDouble(43.8867));
     EXPECT_EQ(fio, Moeda::DeDouble(0.35) * Moeda::DeDouble(43.8867));
 }
@@ -437,7 +468,7 @@ TEST_F(Custos, OrigemDaUltimaCompra) {
 }
 
 // The product's row of the last-cost table as
-// "description/ncm/cnpj/date/number/cfop/uf/value/pis-cofins/icms/st/expenses/cost", money with four
+// "description/ncm/cnpj/date/number/cfop/uf/value/pis-cofins/icms/st/expenses/ipi/cost", money with four
 // decimals and nulls as "-"; empty without a row.
 QString LinhaUltimoCusto(const QString& mat_id) {
     const auto n = [](const char* campo) {
@@ -448,7 +479,7 @@ QString LinhaUltimoCusto(const QString& mat_id) {
                               "coalesce(cnpj_origem,'-')||'/'||cast(data as varchar(30))||'/'||numero||'/'"
                               "||cfop||'/'||coalesce(uf,'-')||'/'||") +
                QStringList{n("valor_unit"), n("pis_cof_unit"), n("icms_unit"), n("st_unit"),
-                           n("despesa_unit"), n("custo_unit")}
+                           n("despesa_unit"), n("ipi_unit"), n("custo_unit")}
                    .join(QStringLiteral("||'/'||")) +
                QStringLiteral(" from temp_ultimo_custo where mat_id='") + mat_id + u'\'')
         .toString();
@@ -461,19 +492,26 @@ void LinhaAntiga(const QString& mat_id, const QDateTime& data, double custo) {
                 .arg(custo));
 }
 
+// The parts of the row are those of the entry's own cost, for a non-cumulative industry.
 TEST_F(Custos, TabelaDoUltimoCustoComAsPartesDoCusto) {
-    // 4 units at 25 with PIS 2 and COFINS 6, ICMS 12, ST 4 and expenses 2; the note's freight 30,
-    // insurance 10 and other expenses 10 less discount 10 over 400 of products add 2.50 a unit.
+    const EmpresaTeste empresa("R", "S");
+    // 4 units at 25 with ICMS 12 (12 % of 100), ST 4 and expenses 2; the note's freight 30, insurance 10
+    // and other expenses 10 less discount 10 over 400 of products add 2.50 a unit. The PIS/COFINS credit
+    // is 9,25 % of 25 + 3 - 3 (the ICMS charged is out of its base); the PIS and COFINS the item states
+    // count for nothing.
     const struct {
         const char* nome;
         int cfop;
-        const char* partes; // value/pis-cofins/icms/st/expenses/cost
+        const char* partes; // value/pis-cofins/icms/st/expenses/ipi/cost
     } casos[] = {
-        {"compra interna com credito de icms", 1102, "25.0000/2.0000/3.0000/1.0000/3.0000/24.0000"},
-        {"compra interestadual com st", 2403, "25.0000/2.0000/3.0000/1.0000/3.0000/24.0000"},
-        {"compra importada sem pis e cofins", 3102, "25.0000/0.0000/0.0000/1.0000/3.0000/29.0000"},
-        {"compra sem credito de icms", 1101, "25.0000/2.0000/0.0000/1.0000/3.0000/27.0000"},
-        {"compra para industrializacao", 1401, "25.0000/2.0000/0.0000/1.0000/3.0000/27.0000"},
+        {"compra interna com credito de icms", 1102, "25.0000/2.3125/3.0000/1.0000/3.0000/0.0000/23.6875"},
+        {"compra interestadual com st", 2403, "25.0000/2.3125/3.0000/1.0000/3.0000/0.0000/23.6875"},
+        {"compra importada sem pis e cofins", 3102, "25.0000/0.0000/0.0000/1.0000/3.0000/0.0000/29.0000"},
+        // Goods to industrialise give their ICMS as credit too: both kept it (27.0000).
+        {"compra para industrializar credita o icms", 1101,
+         "25.0000/2.3125/3.0000/1.0000/3.0000/0.0000/23.6875"},
+        {"compra para industrializacao credita o icms", 1401,
+         "25.0000/2.3125/3.0000/1.0000/3.0000/0.0000/23.6875"},
     };
     int nota = 80;
     for (const auto& c : casos) {
@@ -485,7 +523,19 @@ TEST_F(Custos, TabelaDoUltimoCustoComAsPartesDoCusto) {
         n.extra = 10;
         n.desconto = 10;
         n.vp = 400;
-        Compra(n, {codigo, 4, 25, c.cfop, 2, 4, {}, 18, 12, 0, 2, 6});
+        n.vIcms = 12;
+        if (c.cfop > 3000) n.uf = QStringLiteral("EX");
+        Compra(n, {.mat = codigo,
+                   .quant = 4,
+                   .prven = 25,
+                   .cfop = c.cfop,
+                   .despesa = 2,
+                   .vicmsSt = 4,
+                   .icms = 12,
+                   .vicms = 12,
+                   .pis = 2,
+                   .cof = 6,
+                   .bcIcms = 100});
     }
     Executa("update materiais set mat_descricao='PECA ''A'' \"B\" `C´' where mat_id='TAB1102'");
 
@@ -495,13 +545,88 @@ TEST_F(Custos, TabelaDoUltimoCustoComAsPartesDoCusto) {
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
         const QString descricao = c.cfop == 1102 ? QStringLiteral("PECA A B C") : QStringLiteral("PECA");
-        EXPECT_EQ(LinhaUltimoCusto(QStringLiteral("TAB%1").arg(c.cfop)),
-                  descricao +
-                      QStringLiteral("/85044010/11222333000181/2024-06-04 00:00:00.0000/%1/%2/MG/")
-                          .arg(++nota + 5000)
-                          .arg(c.cfop) +
-                      c.partes);
+        EXPECT_EQ(LinhaUltimoCusto(QStringLiteral("TAB%1").arg(c.cfop)).toStdString(),
+                  (descricao +
+                   QStringLiteral("/85044010/11222333000181/2024-06-04 00:00:00.0000/%1/%2/%3/")
+                       .arg(++nota + 5000)
+                       .arg(c.cfop)
+                       .arg(c.cfop > 3000 ? QStringLiteral("EX") : QStringLiteral("MG")) +
+                   c.partes)
+                      .toStdString());
     }
+}
+
+// One rule for a unit's cost: the last-cost table, the inventory's look-up and the entry's own cost give the
+// same figure for 10 units at 100,00 with 18 % of ICMS, by the regime and the switches that decide the
+// credits. The table kept the ICMS of goods to industrialise and left out the IPI a reseller can't take;
+// the entry cost took the PIS/COFINS credits under the cumulative switch (74,415).
+TEST_F(Custos, TabelaDoUltimoCustoPelaRegraDoCustoDeEntrada) {
+    const EmpresaTeste empresa("P", "S");
+    const struct {
+        const char* nome;
+        const char* regime;
+        const char* industrial;
+        bool cumulativo;
+        int cfop;
+        double ipi;
+        double custo;
+    } casos[] = {
+        {"1101 sem o icms recuperavel", "P", "S", false, 1101, 0, 82},
+        {"revenda com o ipi", "P", "N", false, 1102, 50, 87},
+        {"industria credita o ipi", "P", "S", false, 1101, 50, 82},
+        {"nao cumulativo credita pis e cofins", "R", "S", false, 1102, 0, 82 - 82 * 0.0925},
+        {"regra cumulativa nao credita", "R", "S", true, 1102, 0, 82},
+    };
+    int nota = 180;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EmpresaTeste::Muda(c.regime, c.industrial);
+        std::optional<InterruptorTeste> cumulativo;
+        if (c.cumulativo) cumulativo.emplace(QStringLiteral("RegraPisCofinsCumulativo"), CNPJEmpresa);
+        const QString codigo = QStringLiteral("REG%1").arg(++nota);
+        Material(codigo);
+        Nota n{nota, Dia(4), c.cfop};
+        n.vp = 1000;
+        n.vIcms = 180;
+        n.vIpi = c.ipi;
+        const int item = Compra(n, {.mat = codigo,
+                                    .quant = 10,
+                                    .prven = 100,
+                                    .cfop = c.cfop,
+                                    .icms = 18,
+                                    .vicms = 180,
+                                    .vipi = c.ipi,
+                                    .bcIcms = 1000});
+        TdmoB::Salva_Custo_ultima_compra();
+        const QString esperado = Moeda::DeDouble(c.custo).Texto(4);
+        const QStringList linha = LinhaUltimoCusto(codigo).split(u'/');
+        ASSERT_EQ(linha.size(), 14);
+        EXPECT_EQ(linha[13], esperado);
+        // The parts add up to it: value - pis/cofins - icms + st + expenses + ipi.
+        const auto parte = [&linha](int i) { return linha[i].toDouble(); };
+        EXPECT_NEAR(parte(7) - parte(8) - parte(9) + parte(10) + parte(11) + parte(12), c.custo, 1e-4);
+        EXPECT_EQ(Moeda::DeDouble(CustoUnitarioItemEntrada(item)).Texto(4), esperado);
+        EXPECT_EQ(TdmoB::busca_ultimo_custo(codigo, Hoje).Texto(4), esperado);
+    }
+}
+
+// A product made of 2 units of a component bought to industrialise at 100,00 with 18 % of ICMS costs
+// 164,00 in the table and by the look-up: the table gave 200,00, its component's ICMS inside.
+TEST_F(Custos, FabricadoDaTabelaSemOIcmsDoComponente) {
+    const EmpresaTeste empresa("P", "S");
+    Material("CHAPA");
+    Nota n{190, Dia(3), 1101};
+    n.vp = 1000;
+    n.vIcms = 180;
+    Compra(
+        n,
+        {.mat = "CHAPA", .quant = 10, .prven = 100, .cfop = 1101, .icms = 18, .vicms = 180, .bcIcms = 1000});
+    Material("CAIXA", "S");
+    Lote(30, "CAIXA", Dia(5), {{"CHAPA", 2}});
+    TdmoB::Salva_Custo_ultima_compra();
+    EXPECT_EQ(LinhaUltimoCusto("CHAPA").section('/', -1), "82.0000");
+    EXPECT_EQ(LinhaUltimoCusto("CAIXA").section('/', -1), "164.0000");
+    EXPECT_EQ(TdmoB::busca_ultimo_custo("CAIXA", Hoje), Moeda(164));
 }
 
 TEST_F(Custos, TabelaDoUltimoCustoGuardaARegraDeSubstituicao) {
@@ -538,7 +663,7 @@ TEST_F(Custos, TabelaDoUltimoCustoRateiaFreteSemPerderCasas) {
     Compra(nota, {"RAT1", 1, 1000});
     TdmoB::Salva_Custo_ultima_compra();
     // 10 × 1000 / 3000, not 1000 × 0.0033.
-    EXPECT_TRUE(LinhaUltimoCusto("RAT1").endsWith("/3.3333/1003.3333"))
+    EXPECT_TRUE(LinhaUltimoCusto("RAT1").endsWith("/3.3333/0.0000/1003.3333"))
         << LinhaUltimoCusto("RAT1").toStdString();
 }
 
@@ -554,7 +679,7 @@ TEST_F(CustosFabricado, TabelaDoUltimoCustoDoFabricadoPeloLote) {
     TdmoB::Salva_Custo_ultima_compra();
     // The service cost of the lot is not part of it.
     EXPECT_EQ(LinhaUltimoCusto("FAB1"),
-              "PECA/84713012/11222333000181/2024-06-05 00:00:00.0000/20/0/SP/-/-/-/-/-/10.0000");
+              "PECA/84713012/11222333000181/2024-06-05 00:00:00.0000/20/0/SP/-/-/-/-/-/-/10.0000");
     EXPECT_TRUE(LinhaUltimoCusto("FAB2").endsWith("/12.0000")) << LinhaUltimoCusto("FAB2").toStdString();
 }
 
