@@ -42,8 +42,7 @@ const char* const CfopsExcluidos =
     "5949,6151,6152,6208,6408,6409,6551,6552,6553,6554,6556,6557,6901,6902,6903,6909,6910,6912,6913,6914,"
     "6915,6916,6923,6929,6949,7949";
 
-// The sales the file counts as revenue.
-const QString CfopsRevenda = CfopsReceitaVenda();
+// The returns of the sales the file counts as revenue.
 const QString CfopsDevolucaoRevendaItens = CfopsDevolucaoVendaItens();
 const QString CfopsDevolucaoRevendaNotas = CfopsDevolucaoVendaNotas();
 
@@ -189,8 +188,8 @@ void LeConhecimentos(ExecucaoSpedContribuicoes& e, std::vector<LinhaConfSpedCont
     tabela.insert(tabela.end(), porCfop.begin(), porCfop.end());
 }
 
-// Sales (or returns) of the month to resellers: items, notes without items and, in Sergipe, coupons.
-Moeda Revenda(QDate mes, const QString& cfopsItens, const QString& cfopsNotas, bool cupons) {
+// Returns of the month from resellers: items and notes without items.
+Moeda DevolucoesRevenda(QDate mes, const QString& cfopsItens, const QString& cfopsNotas) {
     const QString notas =
         NotasDoMes(mes) + QStringLiteral(" and b.not_vinculada is null and c.cli_distribuidor='S'");
     Moeda total = ValorRelatorio(
@@ -201,14 +200,6 @@ Moeda Revenda(QDate mes, const QString& cfopsItens, const QString& cfopsNotas, b
                                            "notas b join cliente c on c.p_id=b.p_id where ") +
                             notas + QStringLiteral(" and b.not_sem_item='S' and b.fis_cfop in(") +
                             cfopsNotas + u')');
-    if (cupons)
-        total += ValorRelatorio(
-            QStringLiteral(
-                "select sum(b.icf_quant*b.icf_valor) from ecf a join item_ecf b on b.cf_id=a.cf_id "
-                "join cliente c on c.p_id=a.p_id where ") +
-            PeriodoSQL(QStringLiteral("a.cf_dh"), mes, UltimoDiaMes(mes)) +
-            QStringLiteral(" and a.cf_cancelado is null and b.icf_cancelado is null and a.cf_servico is null "
-                           "and c.cli_distribuidor='S'"));
     return total;
 }
 
@@ -225,8 +216,7 @@ void LeSomas(QDate mes, SomasConfSpedContrib& somas) {
         QStringLiteral("select sum(coalesce(b.not_vp,0)+coalesce(b.not_despesa,0)) from notas b "
                        "where ") +
         NotasDoMes(mes) + QStringLiteral(" and b.fis_cfop=5927"));
-    somas.revendaVendas = Revenda(mes, CfopsRevenda, CfopsRevenda, UFEmpresa == u"SE");
-    somas.revendaDevolucoes = Revenda(mes, CfopsDevolucaoRevendaItens, CfopsDevolucaoRevendaNotas, false);
+    somas.revendaDevolucoes = DevolucoesRevenda(mes, CfopsDevolucaoRevendaItens, CfopsDevolucaoRevendaNotas);
     somas.cumulativo = EmpresaCumulativaContribuicoes();
     somas.fim = UltimoDiaMes(mes);
 }
@@ -260,23 +250,14 @@ bool ConferenciaSpedContribSimulada(QDate mes, bool grupo) {
 }
 
 const QStringList& CfopsReceitaConfSpedContrib() {
-    static const QStringList cfops = {QStringLiteral("5101"),        QStringLiteral("5102"),
-                                      QStringLiteral("5102 CUPOM"),  QStringLiteral("5106"),
-                                      QStringLiteral("5113"),        QStringLiteral("5119"),
-                                      QStringLiteral("5120"),        QStringLiteral("5124"),
-                                      QStringLiteral("5403"),        QStringLiteral("5403 CUPOM"),
-                                      QStringLiteral("5405"),        QStringLiteral("5922"),
-                                      QStringLiteral("5933"),        QStringLiteral("6101"),
-                                      QStringLiteral("6101 MANAUS"), QStringLiteral("6102"),
-                                      QStringLiteral("6102 MANAUS"), QStringLiteral("6106"),
-                                      QStringLiteral("6107"),        QStringLiteral("6107 MANAUS"),
-                                      QStringLiteral("6108"),        QStringLiteral("6108 MANAUS"),
-                                      QStringLiteral("6109"),        QStringLiteral("6113"),
-                                      QStringLiteral("6118"),        QStringLiteral("6119"),
-                                      QStringLiteral("6124"),        QStringLiteral("6403"),
-                                      QStringLiteral("6404"),        QStringLiteral("6922"),
-                                      QStringLiteral("6933"),        QStringLiteral("7101"),
-                                      QStringLiteral("7102"),        QStringLiteral("SERVIÇOS PRESTADOS")};
+    // The file's own list: a sale it counts as revenue is a revenue row of the sheet.
+    static const QStringList cfops = [] {
+        QStringList r{QStringLiteral("5102 CUPOM"), QStringLiteral("5403 CUPOM"),
+                      QStringLiteral("SERVIÇOS PRESTADOS")};
+        for (const QString& cfop : CfopsReceitaVendaExportacao().split(u',', Qt::SkipEmptyParts))
+            r << cfop.trimmed() << cfop.trimmed() + QStringLiteral(" MANAUS");
+        return r;
+    }();
     return cfops;
 }
 
@@ -289,6 +270,13 @@ void LeConferenciaSpedContrib(QDate mes, std::vector<LinhaConfSpedContrib>& tabe
     arquivo.ini = mes;
     arquivo.fim = UltimoDiaMes(mes);
     arquivo.grupo = LeDadosInstalacao().EhDoGrupo(CNPJEmpresa);
+    arquivo.cumulativo = EmpresaCumulativaContribuicoes();
+    // The company's own revenue as 0111 and block M take it (a head office's branches apart); it also
+    // gives the credits' CST.
+    ReceitasSpedContribuicoes(arquivo);
+    somas.receitas = arquivo.receitaTotal;
+    somas.devolucoes = arquivo.devolucoes;
+    somas.revendaVendas = arquivo.vendasDistribuidor;
     const QString s =
         ConferenciaSpedContribSimulada(mes, arquivo.grupo) ? QStringLiteral("_simulado") : QString();
     LeItens(mes, s, tabela);

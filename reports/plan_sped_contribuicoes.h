@@ -32,8 +32,10 @@ struct SomasConfSpedContrib {
     Moeda aluguelPis, aluguelCofins; // as the file's F100 lines state them
     Moeda energia;                   // notes 1252/1253
     Moeda cfop5927;                  // notes 5927, value and expense
-    Moeda revendaVendas;
-    Moeda revendaDevolucoes;
+    // The month's revenue, returns of sales and sales to resellers as the EFD-Contribuições file totals
+    // them for 0111 and block M (ReceitasSpedContribuicoes): the sheet restates them, it doesn't sum them.
+    Moeda receitas, devolucoes, revendaVendas;
+    Moeda revendaDevolucoes; // the file has no such total: the returns of its list from resellers
     // The CST of the month's credits, by its revenue, as the EFD-Contribuições file writes them.
     QString cstCredito = QStringLiteral("50");
     bool cumulativo = false; // the company's regime: no credits
@@ -67,7 +69,8 @@ void NormalizaConferenciaSpedContrib(std::vector<LinhaConfSpedContrib>& tabela);
 QStringList MontaConferenciaSpedContrib(std::vector<LinhaConfSpedContrib>& tabela,
                                         const SomasConfSpedContrib& somas, bool semCompras);
 
-// The revenue CFOP labels, in their order.
+// The revenue labels: every CFOP the EFD-Contribuições file counts as revenue (sales and exports), also
+// with " MANAUS", the coupons' "5102 CUPOM" and "5403 CUPOM", and "SERVIÇOS PRESTADOS".
 const QStringList& CfopsReceitaConfSpedContrib();
 
 // The upload of an unattended sheet to the maker's server; its answer is not looked at. Tests replace it.

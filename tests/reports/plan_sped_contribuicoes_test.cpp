@@ -153,6 +153,9 @@ TEST(ConferenciaSpedContribBlocos, BlocosTotaisPorCstENaoIdentificados) {
     s.aluguelPis = M(33);
     s.aluguelCofins = M(152);
     s.revendaVendas = M(123.45);
+    // The summary lines restate the file's totals, whatever the blocks add up to.
+    s.receitas = M(999);
+    s.devolucoes = M(77);
     const QStringList doc = MontaConferenciaSpedContrib(t, s, false);
 
     EXPECT_EQ(Bloco(doc, "Receitas Tributadas"),
@@ -195,8 +198,8 @@ TEST(ConferenciaSpedContribBlocos, BlocosTotaisPorCstENaoIdentificados) {
                                              PorCst("98", "240,00|0,00|0,00|0,00|0,00|0,00")}));
     EXPECT_EQ(
         totais.mid(9, 4),
-        QStringList({Resumo("Total Receitas", "172,00"), Resumo("Faturamento Revenda", "123,45"),
-                     Resumo("Total Devoluções Vendas", "30,00"), Resumo("Devoluções Revenda", "0,00")}));
+        QStringList({Resumo("Total Receitas", "999,00"), Resumo("Faturamento Revenda", "123,45"),
+                     Resumo("Total Devoluções Vendas", "77,00"), Resumo("Devoluções Revenda", "0,00")}));
     EXPECT_EQ(Bloco(doc, "CFOPs não identificados").mid(2),
               QStringList({Dados("2202 MANAUS", "98", "40,00|0,00|0,00|0,00|0,00|0,00"),
                            Dados("5102", "49", "70,00|0,00|0,00|70,00|1,16|5,32"), "</table>"}));
@@ -402,7 +405,8 @@ TEST_F(ConferenciaSpedContribBanco, MesUmDoMonitorGravaNaPastaAutomaticaEEnviaSe
         doc.contains("<tr><td>Cfop 5.927</td><td>'49</td><td>1000,00</td><td></td><td></td><td>1000,00</td>"
                      "<td>16,50</td><td>76,00</td></tr>"));
     const QStringList totais = Bloco(doc, "Totais por CST");
-    EXPECT_TRUE(totais.contains(Resumo("Total Receitas", "2430,00")));
+    // The file's revenue: the note without items to Manaus (500,00) is revenue there too.
+    EXPECT_TRUE(totais.contains(Resumo("Total Receitas", "2930,00")));
     // The reseller bought the two items of note 1.
     EXPECT_TRUE(totais.contains(Resumo("Faturamento Revenda", "1200,00")));
     // The note without items to Manaus has no CST and no block: unidentified, base 23 / 4.6 %.
@@ -457,6 +461,63 @@ TEST_F(ConferenciaSpedContribBanco, CreditosComoOArquivoEscreve) {
         EXPECT_EQ(conhecimento->icms, icms);
         EXPECT_EQ(icms, M(18));
     }
+}
+
+// The sheet's revenue is the EFD-Contribuições file's: sales on 5401 and 5405, to another state on 6102 and
+// an export on 7127 land in its revenue blocks, and its totals are the file's 0111 and block M figures.
+// 5401 and 7127 were unidentified CFOPs and 0,00 of the sheet's revenue, the reseller's 5401 sale more
+// than the sheet's own total.
+TEST_F(ConferenciaSpedContribBanco, ReceitaDoMesComoOArquivoA0111EOBlocoM) {
+    const QDate mes(2019, 3, 1);
+    Nota({.id = 37040, .num = 40, .dh = Dia(mes, 2), .fis_cfop = 5401});
+    ItemPis(37040, 5401, 1000, "01", 1000, 16.5, 76);
+    ExecutaTeste("update notas set p_id=37000 where not_id=37040");
+    Nota({.id = 37041, .num = 41, .dh = Dia(mes, 3), .fis_cfop = 5405});
+    ItemPis(37041, 5405, 500, "01", 500, 8.25, 38);
+    Nota({.id = 37042, .num = 42, .dh = Dia(mes, 4), .uf = "SP", .fis_cfop = 6102});
+    ItemPis(37042, 6102, 300, "01", 300, 4.95, 22.8);
+    Nota({.id = 37043, .num = 43, .dh = Dia(mes, 5), .uf = "EX", .fis_cfop = 7127});
+    ItemPis(37043, 7127, 200, "08", 0, 0, 0);
+    ExecutaTeste("update notas set not_vtotal=200 where not_id=37043");
+
+    std::vector<Linha> t;
+    SomasConfSpedContrib s;
+    LeConferenciaSpedContrib(mes, t, s);
+    const QStringList doc = MontaConferenciaSpedContrib(t, s, false);
+
+    ExecucaoSpedContribuicoes arquivo;
+    arquivo.ini = mes;
+    arquivo.fim = QDate(2019, 3, 31);
+    ReceitasSpedContribuicoes(arquivo);
+    BlocoMSpedContribuicoes(arquivo);
+    const QStringList r0111 = arquivo.arquivo.filter(QStringLiteral("|0111|"));
+    ASSERT_EQ(r0111.size(), 1);
+    const QStringList campos = r0111[0].split(u'|');
+    const auto valor = [](const QString& texto) {
+        Moeda m;
+        EXPECT_TRUE(Moeda::DeTexto(texto, m)) << texto.toStdString();
+        return m;
+    };
+    const QStringList m410 = arquivo.arquivo.filter(QStringLiteral("|M410|401|"));
+    ASSERT_EQ(m410.size(), 1);
+    const Moeda exportacaoM = valor(m410[0].split(u'|').value(3));
+    EXPECT_EQ(valor(campos.value(2)), M(1800));
+    EXPECT_EQ(valor(campos.value(4)), M(200));
+    EXPECT_EQ(exportacaoM, M(200));
+    EXPECT_EQ(valor(campos.value(6)), M(2000));
+
+    // A block's totals row: its value, the first amount.
+    const auto totalBloco = [&](const char* titulo) {
+        const QStringList totais =
+            Bloco(doc, QString::fromUtf8(titulo)).filter(QStringLiteral("<tr><td>Totais</td>"));
+        return totais.size() == 1 ? valor(totais[0].split(QStringLiteral("</td><td>")).value(2)) : Moeda();
+    };
+    EXPECT_EQ(totalBloco("Receitas Tributadas"), valor(campos.value(2)));
+    EXPECT_EQ(totalBloco("Receitas Exportações"), exportacaoM);
+    const QStringList totais = Bloco(doc, "Totais por CST");
+    EXPECT_TRUE(totais.contains(Resumo("Total Receitas", "2000,00")));
+    EXPECT_TRUE(totais.contains(Resumo("Faturamento Revenda", "1000,00")));
+    EXPECT_EQ(Bloco(doc, "CFOPs não identificados").mid(2), QStringList{"</table>"});
 }
 
 // The group's companies booked April 2018 from the simulated columns; any other company from its ordinary
@@ -628,7 +689,7 @@ TEST_F(ConferenciaSpedContribBanco, InterativoPedeMesEArquivoECancelarNaoGravaNa
     EXPECT_TRUE(enviados_.isEmpty());
     const QStringList doc = LeArquivo(arquivo);
     EXPECT_GT(Bloco(doc, "Totais por CST").size(), 4);
-    EXPECT_TRUE(doc.contains(Resumo("Total Receitas", "2430,00")));
+    EXPECT_TRUE(doc.contains(Resumo("Total Receitas", "2930,00")));
 }
 
 // F6 on the head office's fiscal-files screen: the notes report and the sheet of the month before last,
@@ -657,7 +718,7 @@ TEST_F(ConferenciaSpedContribBanco, F6DaMatrizFazRelatorioEConferenciaSemOArquiv
     EXPECT_EQ(relatorios, QStringList{"Relatorio_Doc_Fiscal_11222333000181_2011_07.xlsx"});
     ASSERT_EQ(enviados_.size(), 1);
     EXPECT_EQ(QFileInfo(enviados_[0]).fileName(), "Sped_Contrib_11222333000181_2011_07.xls");
-    EXPECT_TRUE(LeArquivo(enviados_[0]).contains(Resumo("Total Receitas", "2430,00")));
+    EXPECT_TRUE(LeArquivo(enviados_[0]).contains(Resumo("Total Receitas", "2930,00")));
 }
 
 // Unattended, a refused upload of the sheet is a failure the monthly run hears of.
