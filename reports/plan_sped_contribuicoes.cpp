@@ -42,10 +42,6 @@ const char* const CfopsExcluidos =
     "5949,6151,6152,6208,6408,6409,6551,6552,6553,6554,6556,6557,6901,6902,6903,6909,6910,6912,6913,6914,"
     "6915,6916,6923,6929,6949,7949";
 
-// The returns of the sales the file counts as revenue.
-const QString CfopsDevolucaoRevendaItens = CfopsDevolucaoVendaItens();
-const QString CfopsDevolucaoRevendaNotas = CfopsDevolucaoVendaNotas();
-
 QString NotasDoMes(QDate mes) {
     return PeriodoSQL(QStringLiteral("b.not_dh"), mes, UltimoDiaMes(mes)) + QStringLiteral(" and ") +
            NotaConfirmadaSQL(QStringLiteral("b.")) + QStringLiteral(" and b.not_dh_c is null");
@@ -188,21 +184,6 @@ void LeConhecimentos(ExecucaoSpedContribuicoes& e, std::vector<LinhaConfSpedCont
     tabela.insert(tabela.end(), porCfop.begin(), porCfop.end());
 }
 
-// Returns of the month from resellers: items and notes without items.
-Moeda DevolucoesRevenda(QDate mes, const QString& cfopsItens, const QString& cfopsNotas) {
-    const QString notas =
-        NotasDoMes(mes) + QStringLiteral(" and b.not_vinculada is null and c.cli_distribuidor='S'");
-    Moeda total = ValorRelatorio(
-        QStringLiteral("select sum(a.itn_quant*a.itn_prven+coalesce(a.itn_despesa,0)) from itemns a "
-                       "join notas b on b.not_id=a.not_id join cliente c on c.p_id=b.p_id where ") +
-        notas + QStringLiteral(" and a.itn_cfop in(") + cfopsItens + u')');
-    total += ValorRelatorio(QStringLiteral("select sum(coalesce(b.not_vp,0)+coalesce(b.not_despesa,0)) from "
-                                           "notas b join cliente c on c.p_id=b.p_id where ") +
-                            notas + QStringLiteral(" and b.not_sem_item='S' and b.fis_cfop in(") +
-                            cfopsNotas + u')');
-    return total;
-}
-
 void LeSomas(QDate mes, SomasConfSpedContrib& somas) {
     const QString aluguel = QStringLiteral(" from sped_f100 where ") +
                             PeriodoSQL(QStringLiteral("spe_dt_oper"), mes, UltimoDiaMes(mes)) +
@@ -216,7 +197,7 @@ void LeSomas(QDate mes, SomasConfSpedContrib& somas) {
         QStringLiteral("select sum(coalesce(b.not_vp,0)+coalesce(b.not_despesa,0)) from notas b "
                        "where ") +
         NotasDoMes(mes) + QStringLiteral(" and b.fis_cfop=5927"));
-    somas.revendaDevolucoes = DevolucoesRevenda(mes, CfopsDevolucaoRevendaItens, CfopsDevolucaoRevendaNotas);
+    somas.revendaDevolucoes = DevolucoesDistribuidorSpedContribuicoes(mes, UltimoDiaMes(mes));
     somas.cumulativo = EmpresaCumulativaContribuicoes();
     somas.fim = UltimoDiaMes(mes);
 }

@@ -35,7 +35,7 @@ struct SomasConfSpedContrib {
     // The month's revenue, returns of sales and sales to resellers as the EFD-Contribuições file totals
     // them for 0111 and block M (ReceitasSpedContribuicoes): the sheet restates them, it doesn't sum them.
     Moeda receitas, devolucoes, revendaVendas;
-    Moeda revendaDevolucoes; // the file has no such total: the returns of its list from resellers
+    Moeda revendaDevolucoes; // the returns from resellers block P takes out
     // The CST of the month's credits, by its revenue, as the EFD-Contribuições file writes them.
     QString cstCredito = QStringLiteral("50");
     bool cumulativo = false; // the company's regime: no credits
