@@ -17,6 +17,7 @@
 #include "shell/mensal_spedc.h"
 #include "taxbooks/aliquotas_documentos.h"
 #include "taxbooks/efd_contribuicoes.h"
+#include "taxbooks/efd_contribuicoes_c100.h"
 #include "taxrules/aliquotas_contribuicoes.h"
 #include "taxrules/cfop_receita.h"
 
@@ -191,8 +192,6 @@ void LeSomas(QDate mes, SomasConfSpedContrib& somas) {
     somas.aluguel = ValorRelatorio(QStringLiteral("select sum(spe_vl_bc_pis)") + aluguel);
     somas.aluguelPis = ValorRelatorio(QStringLiteral("select sum(spe_vl_pis)") + aluguel);
     somas.aluguelCofins = ValorRelatorio(QStringLiteral("select sum(spe_vl_cofins)") + aluguel);
-    somas.energia = ValorRelatorio(QStringLiteral("select sum(b.not_vp) from notas b where ") +
-                                   NotasDoMes(mes) + QStringLiteral(" and b.fis_cfop in(1252,1253)"));
     somas.cfop5927 = ValorRelatorio(
         QStringLiteral("select sum(coalesce(b.not_vp,0)+coalesce(b.not_despesa,0)) from notas b "
                        "where ") +
@@ -258,6 +257,11 @@ void LeConferenciaSpedContrib(QDate mes, std::vector<LinhaConfSpedContrib>& tabe
     somas.receitas = arquivo.receitaTotal;
     somas.devolucoes = arquivo.devolucoes;
     somas.revendaVendas = arquivo.vendasDistribuidor;
+    const CreditoEnergiaContribuicoes energia = EnergiaDoMesContribuicoes(arquivo);
+    somas.energia = energia.valor;
+    somas.energiaBase = energia.base;
+    somas.energiaPis = energia.pis;
+    somas.energiaCofins = energia.cofins;
     const QString s =
         ConferenciaSpedContribSimulada(mes, arquivo.grupo) ? QStringLiteral("_simulado") : QString();
     LeItens(mes, s, tabela);

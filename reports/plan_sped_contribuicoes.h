@@ -30,8 +30,9 @@ struct LinhaConfSpedContrib {
 struct SomasConfSpedContrib {
     Moeda aluguel;                   // SPED_F100 "ALUGUEL" base
     Moeda aluguelPis, aluguelCofins; // as the file's F100 lines state them
-    Moeda energia;                   // notes 1252/1253
-    Moeda cfop5927;                  // notes 5927, value and expense
+    // The electricity bills' value, base, PIS and COFINS as the file's C501/C505 credit them.
+    Moeda energia, energiaBase, energiaPis, energiaCofins;
+    Moeda cfop5927; // notes 5927, value and expense
     // The month's revenue, returns of sales and sales to resellers as the EFD-Contribuições file totals
     // them for 0111 and block M (ReceitasSpedContribuicoes): the sheet restates them, it doesn't sum them.
     Moeda receitas, devolucoes, revendaVendas;

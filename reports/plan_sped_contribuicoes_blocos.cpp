@@ -87,23 +87,23 @@ void Bloco(QStringList& doc, std::vector<LinhaConfSpedContrib>& tabela, const QS
         << QStringLiteral("</table>") << QStringLiteral("<br>");
 }
 
-// A line of the "Outros" and "Despesas" tables at the non-cumulative regime's rates (the cumulative
-// regime takes no credit), whose amounts go into the table already taken so that they reach the totals
-// per CST.
+// A line of the "Outros" and "Despesas" tables, whose amounts go into the table already taken so that
+// they reach the totals per CST.
 QString Credito(std::vector<LinhaConfSpedContrib>& tabela, const QString& rotulo, const QString& cst, Moeda v,
-                Moeda pis, Moeda cofins) {
-    tabela.push_back({Marcada, cst, v, {}, {}, v, pis, cofins});
+                Moeda base, Moeda pis, Moeda cofins) {
+    tabela.push_back({Marcada, cst, v, {}, {}, base, pis, cofins});
     return QStringLiteral("<tr><td>") + rotulo + QStringLiteral("</td><td>'") + cst +
-           QStringLiteral("</td><td>") + V(v) + QStringLiteral("</td><td></td><td></td><td>") + V(v) +
+           QStringLiteral("</td><td>") + V(v) + QStringLiteral("</td><td></td><td></td><td>") + V(base) +
            QStringLiteral("</td><td>") + V(pis) + QStringLiteral("</td><td>") + V(cofins) +
            QStringLiteral("</td></tr>");
 }
 
+// The same at the non-cumulative regime's rates (the cumulative regime takes no credit).
 QString CreditoNasAliquotas(std::vector<LinhaConfSpedContrib>& tabela, const QString& rotulo,
                             const QString& cst, Moeda v, bool cumulativo, QDate fim) {
     const Moeda pis = cumulativo ? Moeda() : v * AliquotaPisRegime(false, fim) / Moeda(100);
     const Moeda cofins = cumulativo ? Moeda() : v * AliquotaCofinsRegime(false, fim) / Moeda(100);
-    return Credito(tabela, rotulo, cst, v, pis, cofins);
+    return Credito(tabela, rotulo, cst, v, v, pis, cofins);
 }
 
 QString Resumo(const QString& rotulo, Moeda valor) {
@@ -151,11 +151,11 @@ QStringList MontaConferenciaSpedContrib(std::vector<LinhaConfSpedContrib>& tabel
     if (somas.aluguel > Moeda() || somas.energia > Moeda()) {
         doc << Cabecalho(QStringLiteral("Despesas"), true);
         if (somas.aluguel > Moeda())
-            doc << Credito(tabela, QStringLiteral("Aluguel"), somas.cstCredito, somas.aluguel,
+            doc << Credito(tabela, QStringLiteral("Aluguel"), somas.cstCredito, somas.aluguel, somas.aluguel,
                            somas.aluguelPis, somas.aluguelCofins);
         if (somas.energia > Moeda())
-            doc << CreditoNasAliquotas(tabela, QStringLiteral("Energia"), somas.cstCredito, somas.energia,
-                                       somas.cumulativo, somas.fim);
+            doc << Credito(tabela, QStringLiteral("Energia"), somas.cstCredito, somas.energia,
+                           somas.energiaBase, somas.energiaPis, somas.energiaCofins);
         doc << QStringLiteral("</table>") << QStringLiteral("<br>");
     }
     Bloco(doc, tabela, QStringLiteral("Aquisições Isentas"), Rotulos({"3551", "3556"}), Cst::C98);

@@ -212,7 +212,7 @@ TEST(ConferenciaSpedContribBlocos, EmpresaCumulativaSemCreditos) {
     SomasConfSpedContrib s;
     s.cfop5927 = M(1000);
     s.aluguel = M(2000);
-    s.energia = M(300);
+    s.energia = s.energiaBase = M(300);
     s.cumulativo = true;
     const QStringList doc = MontaConferenciaSpedContrib(t, s, false);
     for (const char* linha :
@@ -319,6 +319,7 @@ protected:
                      "not_vcofins_simulado=23 where not_id=37006");
         // Energy and the 5927 write-off as single sums.
         Nota({.id = 37007, .num = 7, .dh = Dia(mes, 8), .es = "E", .vp = 400, .fis_cfop = 1252});
+        ExecutaTeste("update notas set not_vtotal=400 where not_id=37007");
         Nota({.id = 37008, .num = 8, .dh = Dia(mes, 9), .vp = 1000, .fis_cfop = 5927});
         // Coupons: one taxed item, one under substitution, one cancelled item.
         ExecutaTeste(QStringLiteral("insert into ecf(cf_id,cf_dh,num_equip)values(37001,'%1',31)")
@@ -518,6 +519,36 @@ TEST_F(ConferenciaSpedContribBanco, ReceitaDoMesComoOArquivoA0111EOBlocoM) {
     EXPECT_TRUE(totais.contains(Resumo("Total Receitas", "2000,00")));
     EXPECT_TRUE(totais.contains(Resumo("Faturamento Revenda", "1000,00")));
     EXPECT_EQ(Bloco(doc, "CFOPs não identificados").mid(2), QStringList{"</table>"});
+}
+
+// The electricity bill's credit is the file's C501/C505: from May 2023 its base leaves the ICMS out
+// (Lei 14.592/2023). The sheet credited the bill's goods value at the rates, ICMS included.
+TEST_F(ConferenciaSpedContribBanco, EnergiaComoOArquivoCredita) {
+    const QDate mes(2024, 3, 1);
+    Nota({.id = 37050, .num = 50, .dh = Dia(mes, 5), .es = "E", .vp = 1000, .vicms = 180, .fis_cfop = 1252});
+    ExecutaTeste("update notas set not_vtotal=1000 where not_id=37050");
+
+    std::vector<Linha> t;
+    SomasConfSpedContrib s;
+    LeConferenciaSpedContrib(mes, t, s);
+    const QStringList doc = MontaConferenciaSpedContrib(t, s, false);
+
+    ExecucaoSpedContribuicoes arquivo;
+    arquivo.ini = mes;
+    arquivo.fim = QDate(2024, 3, 31);
+    NotasCSpedContribuicoes(arquivo);
+    const QStringList c501 = arquivo.energia.filter(QStringLiteral("|C501|"));
+    const QStringList c505 = arquivo.energia.filter(QStringLiteral("|C505|"));
+    ASSERT_EQ(c501.size(), 1);
+    ASSERT_EQ(c505.size(), 1);
+    const QStringList pis = c501[0].split(u'|'), cofins = c505[0].split(u'|');
+    // CST, value, nature, base, rate, contribution.
+    EXPECT_EQ(pis.mid(3, 1) + pis.mid(5, 1) + pis.mid(7, 1), QStringList({"1000", "820", "13,53"}));
+    EXPECT_EQ(cofins.value(7), "62,32");
+    EXPECT_TRUE(doc.contains(QStringLiteral("<tr><td>Energia</td><td>'") + pis.value(2) +
+                             QStringLiteral("</td><td>1000,00</td><td></td><td></td><td>820,00</td>"
+                                            "<td>13,53</td><td>62,32</td></tr>")))
+        << doc.filter("Energia").join(u'\n').toStdString();
 }
 
 // The group's companies booked April 2018 from the simulated columns; any other company from its ordinary
