@@ -154,9 +154,10 @@ void LeCupons(QDate mes, std::vector<LinhaConfSpedContrib>& tabela) {
     LeLinhas(select.arg(QStringLiteral("5403 CUPOM"), QStringLiteral("06"), st), tabela);
 }
 
+// The service documents with the base their A100 states (the document's value less what it leaves out).
 void LeServicosETransportes(QDate mes, std::vector<LinhaConfSpedContrib>& tabela) {
     const QString servicos =
-        QStringLiteral("select '%1','%2',coalesce(sum(spe_vl_doc),0),0,0,coalesce(sum(spe_vl_doc),0),"
+        QStringLiteral("select '%1','%2',coalesce(sum(spe_vl_doc),0),0,0,coalesce(sum(spe_vl_bc_pis),0),"
                        "coalesce(sum(spe_vl_pis),0),coalesce(sum(spe_vl_cofins),0) from sped_a100 where ") +
         PeriodoSQL(QStringLiteral("spe_dt_doc"), mes, UltimoDiaMes(mes)) +
         QStringLiteral(" and spe_cod_sit='00' and %3");

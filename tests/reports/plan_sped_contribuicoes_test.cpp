@@ -262,7 +262,7 @@ protected:
         ExecutaTeste("delete from sped_a100 where spe_id between 37000 and 37099");
         ExecutaTeste("delete from sped_f100 where spe_id between 37000 and 37099");
         ExecutaTeste("delete from ctc where ctc_id between 37000 and 37099");
-        ExecutaTeste("delete from cliente where p_id=37000");
+        ExecutaTeste("delete from cliente where p_id in(37000,37001)");
         ExecutaTeste("insert into cliente(p_id,p_nome,cli_distribuidor)values(37000,'REVENDA','S')");
         Material("SCX", "8471.30.12", "COMPUTADOR");
         if (ValorTeste("select count(*) from ecf_equip where num_equip=31").toInt() == 0)
@@ -337,12 +337,14 @@ protected:
         // Services provided and taken, transport, rent.
         const QString d = Dia(mes, 11).toString("yyyy-MM-dd hh:mm:ss");
         ExecutaTeste(
-            QStringLiteral("insert into sped_a100(spe_id,spe_dt_doc,spe_vl_doc,spe_vl_pis,spe_vl_cofins,"
-                           "spe_cod_sit,spe_ind_oper)values(37001,'%1',800,13.2,60.8,'00','1')")
+            QStringLiteral(
+                "insert into sped_a100(spe_id,spe_dt_doc,spe_vl_doc,spe_vl_bc_pis,spe_vl_pis,"
+                "spe_vl_cofins,spe_cod_sit,spe_ind_oper)values(37001,'%1',800,800,13.2,60.8,'00','1')")
                 .arg(d));
         ExecutaTeste(
-            QStringLiteral("insert into sped_a100(spe_id,spe_dt_doc,spe_vl_doc,spe_vl_pis,spe_vl_cofins,"
-                           "spe_cod_sit,spe_ind_oper)values(37002,'%1',100,1.65,7.6,'00','0')")
+            QStringLiteral(
+                "insert into sped_a100(spe_id,spe_dt_doc,spe_vl_doc,spe_vl_bc_pis,spe_vl_pis,"
+                "spe_vl_cofins,spe_cod_sit,spe_ind_oper)values(37002,'%1',100,100,1.65,7.6,'00','0')")
                 .arg(d));
         ExecutaTeste(QStringLiteral(
                          "insert into ctc(ctc_id,ctc_data,ctc_cfop,ctc_vt,ctc_bc_icms,ctc_v_icms,ind_nat_frt,"
@@ -549,6 +551,37 @@ TEST_F(ConferenciaSpedContribBanco, EnergiaComoOArquivoCredita) {
                              QStringLiteral("</td><td>1000,00</td><td></td><td></td><td>820,00</td>"
                                             "<td>13,53</td><td>62,32</td></tr>")))
         << doc.filter("Energia").join(u'\n').toStdString();
+}
+
+// A service document's base is the one its A100 states: a service taken of 100,00 with 10,00 left out of
+// the base credits on 90,00. The sheet showed the document's value as the base.
+TEST_F(ConferenciaSpedContribBanco, ServicosComABaseDoA100) {
+    const QDate mes(2024, 3, 1);
+    ExecutaTeste(QStringLiteral("insert into cliente(p_id,p_nome)values(37001,'PRESTADOR')"));
+    ExecutaTeste(
+        QStringLiteral(
+            "insert into sped_a100(spe_id,spe_dt_doc,spe_vl_doc,spe_vl_desc,spe_vl_bc_pis,spe_vl_pis,"
+            "spe_vl_bc_cofins,spe_vl_cofins,spe_cod_sit,spe_ind_oper,spe_cod_part)values(37003,'%1',"
+            "100,10,90,1.49,90,6.84,'00','0','37001')")
+            .arg(Dia(mes, 6).toString("yyyy-MM-dd hh:mm:ss")));
+    std::vector<Linha> t;
+    SomasConfSpedContrib s;
+    LeConferenciaSpedContrib(mes, t, s);
+
+    ExecucaoSpedContribuicoes arquivo;
+    arquivo.ini = mes;
+    arquivo.fim = QDate(2024, 3, 31);
+    BlocoASpedContribuicoes(arquivo);
+    const QStringList a100 = arquivo.blocoA.filter(QStringLiteral("|A100|"));
+    ASSERT_EQ(a100.size(), 1);
+    Moeda base;
+    ASSERT_TRUE(Moeda::DeTexto(a100[0].split(u'|').value(15), base));
+    const auto tomados =
+        std::find_if(t.begin(), t.end(), [](const Linha& l) { return l.cfop == u"SERVIÇOS TOMADOS"; });
+    ASSERT_NE(tomados, t.end());
+    EXPECT_EQ(tomados->valor, M(100));
+    EXPECT_EQ(tomados->base, base);
+    EXPECT_EQ(base, M(90));
 }
 
 // The group's companies booked April 2018 from the simulated columns; any other company from its ordinary
