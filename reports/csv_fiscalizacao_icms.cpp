@@ -11,6 +11,7 @@
 #include "reports/aliquota_compra.h"
 #include "reports/quadro_relatorios.h"
 #include "stock/custos.h"
+#include "taxrules/categoria_icms.h"
 
 #include <QHash>
 
@@ -132,16 +133,14 @@ QStringList MontaCsvFiscalizacaoIcms(QDate inicio, QDate fim) {
                 categoria = QStringLiteral("Outros");
             } else {
                 categoria = QStringLiteral("Importados");
-                if (aliq == Moeda(4)) {
-                    const Moeda carga = CampoValorItem(q) * Moeda::DeBruto(100);
-                    carga10 = Formata(carga);
-                    pres10 = Formata(vicms - carga);
-                    t.importados += pres10.valor;
-                } else if (aliq > Moeda()) {
-                    const Moeda carga = CampoValorItem(q) * Moeda::DeBruto(350);
-                    carga35 = Formata(carga);
-                    pres35 = Formata(vicms - carga);
-                    t.importados += pres35.valor;
+                if (aliq > Moeda()) {
+                    // The split's reduced load; the 1 % one has columns of its own.
+                    const Moeda carga = CampoValorItem(q) * TdmoB::CargaEfetivaCreditoPresumido(aliq);
+                    const bool umPorCento = aliq == Moeda(4);
+                    (umPorCento ? carga10 : carga35) = Formata(carga);
+                    Credito& presumido = umPorCento ? pres10 : pres35;
+                    presumido = Formata(vicms - carga);
+                    t.importados += presumido.valor;
                 }
             }
         } else if (vicms == Moeda()) {

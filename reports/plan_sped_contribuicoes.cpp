@@ -17,6 +17,7 @@
 #include "shell/mensal_spedc.h"
 #include "taxbooks/aliquotas_documentos.h"
 #include "taxbooks/efd_contribuicoes.h"
+#include "taxbooks/efd_contribuicoes_c100.h"
 #include "taxrules/aliquotas_contribuicoes.h"
 #include "taxrules/cfop_receita.h"
 
@@ -41,11 +42,6 @@ const char* const CfopsExcluidos =
     "5556,5557,5602,5605,5901,5902,5903,5909,5910,5912,5913,5914,5915,5917,5918,5916,5923,5926,5927,5929,"
     "5949,6151,6152,6208,6408,6409,6551,6552,6553,6554,6556,6557,6901,6902,6903,6909,6910,6912,6913,6914,"
     "6915,6916,6923,6929,6949,7949";
-
-// The sales the file counts as revenue.
-const QString CfopsRevenda = CfopsReceitaVenda();
-const QString CfopsDevolucaoRevendaItens = CfopsDevolucaoVendaItens();
-const QString CfopsDevolucaoRevendaNotas = CfopsDevolucaoVendaNotas();
 
 QString NotasDoMes(QDate mes) {
     return PeriodoSQL(QStringLiteral("b.not_dh"), mes, UltimoDiaMes(mes)) + QStringLiteral(" and ") +
@@ -158,9 +154,10 @@ void LeCupons(QDate mes, std::vector<LinhaConfSpedContrib>& tabela) {
     LeLinhas(select.arg(QStringLiteral("5403 CUPOM"), QStringLiteral("06"), st), tabela);
 }
 
+// The service documents with the base their A100 states (the document's value less what it leaves out).
 void LeServicosETransportes(QDate mes, std::vector<LinhaConfSpedContrib>& tabela) {
     const QString servicos =
-        QStringLiteral("select '%1','%2',coalesce(sum(spe_vl_doc),0),0,0,coalesce(sum(spe_vl_doc),0),"
+        QStringLiteral("select '%1','%2',coalesce(sum(spe_vl_doc),0),0,0,coalesce(sum(spe_vl_bc_pis),0),"
                        "coalesce(sum(spe_vl_pis),0),coalesce(sum(spe_vl_cofins),0) from sped_a100 where ") +
         PeriodoSQL(QStringLiteral("spe_dt_doc"), mes, UltimoDiaMes(mes)) +
         QStringLiteral(" and spe_cod_sit='00' and %3");
@@ -189,29 +186,6 @@ void LeConhecimentos(ExecucaoSpedContribuicoes& e, std::vector<LinhaConfSpedCont
     tabela.insert(tabela.end(), porCfop.begin(), porCfop.end());
 }
 
-// Sales (or returns) of the month to resellers: items, notes without items and, in Sergipe, coupons.
-Moeda Revenda(QDate mes, const QString& cfopsItens, const QString& cfopsNotas, bool cupons) {
-    const QString notas =
-        NotasDoMes(mes) + QStringLiteral(" and b.not_vinculada is null and c.cli_distribuidor='S'");
-    Moeda total = ValorRelatorio(
-        QStringLiteral("select sum(a.itn_quant*a.itn_prven+coalesce(a.itn_despesa,0)) from itemns a "
-                       "join notas b on b.not_id=a.not_id join cliente c on c.p_id=b.p_id where ") +
-        notas + QStringLiteral(" and a.itn_cfop in(") + cfopsItens + u')');
-    total += ValorRelatorio(QStringLiteral("select sum(coalesce(b.not_vp,0)+coalesce(b.not_despesa,0)) from "
-                                           "notas b join cliente c on c.p_id=b.p_id where ") +
-                            notas + QStringLiteral(" and b.not_sem_item='S' and b.fis_cfop in(") +
-                            cfopsNotas + u')');
-    if (cupons)
-        total += ValorRelatorio(
-            QStringLiteral(
-                "select sum(b.icf_quant*b.icf_valor) from ecf a join item_ecf b on b.cf_id=a.cf_id "
-                "join cliente c on c.p_id=a.p_id where ") +
-            PeriodoSQL(QStringLiteral("a.cf_dh"), mes, UltimoDiaMes(mes)) +
-            QStringLiteral(" and a.cf_cancelado is null and b.icf_cancelado is null and a.cf_servico is null "
-                           "and c.cli_distribuidor='S'"));
-    return total;
-}
-
 void LeSomas(QDate mes, SomasConfSpedContrib& somas) {
     const QString aluguel = QStringLiteral(" from sped_f100 where ") +
                             PeriodoSQL(QStringLiteral("spe_dt_oper"), mes, UltimoDiaMes(mes)) +
@@ -219,14 +193,11 @@ void LeSomas(QDate mes, SomasConfSpedContrib& somas) {
     somas.aluguel = ValorRelatorio(QStringLiteral("select sum(spe_vl_bc_pis)") + aluguel);
     somas.aluguelPis = ValorRelatorio(QStringLiteral("select sum(spe_vl_pis)") + aluguel);
     somas.aluguelCofins = ValorRelatorio(QStringLiteral("select sum(spe_vl_cofins)") + aluguel);
-    somas.energia = ValorRelatorio(QStringLiteral("select sum(b.not_vp) from notas b where ") +
-                                   NotasDoMes(mes) + QStringLiteral(" and b.fis_cfop in(1252,1253)"));
     somas.cfop5927 = ValorRelatorio(
         QStringLiteral("select sum(coalesce(b.not_vp,0)+coalesce(b.not_despesa,0)) from notas b "
                        "where ") +
         NotasDoMes(mes) + QStringLiteral(" and b.fis_cfop=5927"));
-    somas.revendaVendas = Revenda(mes, CfopsRevenda, CfopsRevenda, UFEmpresa == u"SE");
-    somas.revendaDevolucoes = Revenda(mes, CfopsDevolucaoRevendaItens, CfopsDevolucaoRevendaNotas, false);
+    somas.revendaDevolucoes = DevolucoesDistribuidorSpedContribuicoes(mes, UltimoDiaMes(mes));
     somas.cumulativo = EmpresaCumulativaContribuicoes();
     somas.fim = UltimoDiaMes(mes);
 }
@@ -260,23 +231,14 @@ bool ConferenciaSpedContribSimulada(QDate mes, bool grupo) {
 }
 
 const QStringList& CfopsReceitaConfSpedContrib() {
-    static const QStringList cfops = {QStringLiteral("5101"),        QStringLiteral("5102"),
-                                      QStringLiteral("5102 CUPOM"),  QStringLiteral("5106"),
-                                      QStringLiteral("5113"),        QStringLiteral("5119"),
-                                      QStringLiteral("5120"),        QStringLiteral("5124"),
-                                      QStringLiteral("5403"),        QStringLiteral("5403 CUPOM"),
-                                      QStringLiteral("5405"),        QStringLiteral("5922"),
-                                      QStringLiteral("5933"),        QStringLiteral("6101"),
-                                      QStringLiteral("6101 MANAUS"), QStringLiteral("6102"),
-                                      QStringLiteral("6102 MANAUS"), QStringLiteral("6106"),
-                                      QStringLiteral("6107"),        QStringLiteral("6107 MANAUS"),
-                                      QStringLiteral("6108"),        QStringLiteral("6108 MANAUS"),
-                                      QStringLiteral("6109"),        QStringLiteral("6113"),
-                                      QStringLiteral("6118"),        QStringLiteral("6119"),
-                                      QStringLiteral("6124"),        QStringLiteral("6403"),
-                                      QStringLiteral("6404"),        QStringLiteral("6922"),
-                                      QStringLiteral("6933"),        QStringLiteral("7101"),
-                                      QStringLiteral("7102"),        QStringLiteral("SERVIÇOS PRESTADOS")};
+    // The file's own list: a sale it counts as revenue is a revenue row of the sheet.
+    static const QStringList cfops = [] {
+        QStringList r{QStringLiteral("5102 CUPOM"), QStringLiteral("5403 CUPOM"),
+                      QStringLiteral("SERVIÇOS PRESTADOS")};
+        for (const QString& cfop : CfopsReceitaVendaExportacao().split(u',', Qt::SkipEmptyParts))
+            r << cfop.trimmed() << cfop.trimmed() + QStringLiteral(" MANAUS");
+        return r;
+    }();
     return cfops;
 }
 
@@ -289,6 +251,18 @@ void LeConferenciaSpedContrib(QDate mes, std::vector<LinhaConfSpedContrib>& tabe
     arquivo.ini = mes;
     arquivo.fim = UltimoDiaMes(mes);
     arquivo.grupo = LeDadosInstalacao().EhDoGrupo(CNPJEmpresa);
+    arquivo.cumulativo = EmpresaCumulativaContribuicoes();
+    // The company's own revenue as 0111 and block M take it (a head office's branches apart); it also
+    // gives the credits' CST.
+    ReceitasSpedContribuicoes(arquivo);
+    somas.receitas = arquivo.receitaTotal;
+    somas.devolucoes = arquivo.devolucoes;
+    somas.revendaVendas = arquivo.vendasDistribuidor;
+    const CreditoEnergiaContribuicoes energia = EnergiaDoMesContribuicoes(arquivo);
+    somas.energia = energia.valor;
+    somas.energiaBase = energia.base;
+    somas.energiaPis = energia.pis;
+    somas.energiaCofins = energia.cofins;
     const QString s =
         ConferenciaSpedContribSimulada(mes, arquivo.grupo) ? QStringLiteral("_simulado") : QString();
     LeItens(mes, s, tabela);

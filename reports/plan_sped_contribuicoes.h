@@ -30,10 +30,13 @@ struct LinhaConfSpedContrib {
 struct SomasConfSpedContrib {
     Moeda aluguel;                   // SPED_F100 "ALUGUEL" base
     Moeda aluguelPis, aluguelCofins; // as the file's F100 lines state them
-    Moeda energia;                   // notes 1252/1253
-    Moeda cfop5927;                  // notes 5927, value and expense
-    Moeda revendaVendas;
-    Moeda revendaDevolucoes;
+    // The electricity bills' value, base, PIS and COFINS as the file's C501/C505 credit them.
+    Moeda energia, energiaBase, energiaPis, energiaCofins;
+    Moeda cfop5927; // notes 5927, value and expense
+    // The month's revenue, returns of sales and sales to resellers as the EFD-Contribuições file totals
+    // them for 0111 and block M (ReceitasSpedContribuicoes): the sheet restates them, it doesn't sum them.
+    Moeda receitas, devolucoes, revendaVendas;
+    Moeda revendaDevolucoes; // the returns from resellers block P takes out
     // The CST of the month's credits, by its revenue, as the EFD-Contribuições file writes them.
     QString cstCredito = QStringLiteral("50");
     bool cumulativo = false; // the company's regime: no credits
@@ -67,7 +70,8 @@ void NormalizaConferenciaSpedContrib(std::vector<LinhaConfSpedContrib>& tabela);
 QStringList MontaConferenciaSpedContrib(std::vector<LinhaConfSpedContrib>& tabela,
                                         const SomasConfSpedContrib& somas, bool semCompras);
 
-// The revenue CFOP labels, in their order.
+// The revenue labels: every CFOP the EFD-Contribuições file counts as revenue (sales and exports), also
+// with " MANAUS", the coupons' "5102 CUPOM" and "5403 CUPOM", and "SERVIÇOS PRESTADOS".
 const QStringList& CfopsReceitaConfSpedContrib();
 
 // The upload of an unattended sheet to the maker's server; its answer is not looked at. Tests replace it.

@@ -67,10 +67,9 @@ bool CstServe(Cst c, const QString& cst) {
     return false;
 }
 
-// Takes the block's rows; the shown ones go to the document with the block's totals, which are returned
-// (value + expense is what the summary lines add).
-LinhaConfSpedContrib Bloco(QStringList& doc, std::vector<LinhaConfSpedContrib>& tabela, const QString& titulo,
-                           const QStringList& rotulos, Cst cst, bool mostra = true) {
+// Takes the block's rows; the shown ones go to the document with the block's totals.
+void Bloco(QStringList& doc, std::vector<LinhaConfSpedContrib>& tabela, const QString& titulo,
+           const QStringList& rotulos, Cst cst, bool mostra = true) {
     QStringList linhas;
     LinhaConfSpedContrib total;
     for (LinhaConfSpedContrib& l : tabela) {
@@ -82,30 +81,29 @@ LinhaConfSpedContrib Bloco(QStringList& doc, std::vector<LinhaConfSpedContrib>& 
         }
         l.cfop = Marcada;
     }
-    if (linhas.isEmpty()) return total;
+    if (linhas.isEmpty()) return;
     doc << titulo << Cabecalho(QStringLiteral("Cfop"), true) << linhas << LinhaVazia
         << QStringLiteral("<tr><td>Totais</td><td></td><td>") + Valores(total) + QStringLiteral("</td></tr>")
         << QStringLiteral("</table>") << QStringLiteral("<br>");
-    return total;
 }
 
-// A line of the "Outros" and "Despesas" tables at the non-cumulative regime's rates (the cumulative
-// regime takes no credit), whose amounts go into the table already taken so that they reach the totals
-// per CST.
+// A line of the "Outros" and "Despesas" tables, whose amounts go into the table already taken so that
+// they reach the totals per CST.
 QString Credito(std::vector<LinhaConfSpedContrib>& tabela, const QString& rotulo, const QString& cst, Moeda v,
-                Moeda pis, Moeda cofins) {
-    tabela.push_back({Marcada, cst, v, {}, {}, v, pis, cofins});
+                Moeda base, Moeda pis, Moeda cofins) {
+    tabela.push_back({Marcada, cst, v, {}, {}, base, pis, cofins});
     return QStringLiteral("<tr><td>") + rotulo + QStringLiteral("</td><td>'") + cst +
-           QStringLiteral("</td><td>") + V(v) + QStringLiteral("</td><td></td><td></td><td>") + V(v) +
+           QStringLiteral("</td><td>") + V(v) + QStringLiteral("</td><td></td><td></td><td>") + V(base) +
            QStringLiteral("</td><td>") + V(pis) + QStringLiteral("</td><td>") + V(cofins) +
            QStringLiteral("</td></tr>");
 }
 
+// The same at the non-cumulative regime's rates (the cumulative regime takes no credit).
 QString CreditoNasAliquotas(std::vector<LinhaConfSpedContrib>& tabela, const QString& rotulo,
                             const QString& cst, Moeda v, bool cumulativo, QDate fim) {
     const Moeda pis = cumulativo ? Moeda() : v * AliquotaPisRegime(false, fim) / Moeda(100);
     const Moeda cofins = cumulativo ? Moeda() : v * AliquotaCofinsRegime(false, fim) / Moeda(100);
-    return Credito(tabela, rotulo, cst, v, pis, cofins);
+    return Credito(tabela, rotulo, cst, v, v, pis, cofins);
 }
 
 QString Resumo(const QString& rotulo, Moeda valor) {
@@ -126,12 +124,10 @@ QStringList MontaConferenciaSpedContrib(std::vector<LinhaConfSpedContrib>& tabel
                                         const SomasConfSpedContrib& somas, bool semCompras) {
     QStringList doc{QStringLiteral("<html><head><title>Conferência Sped Contribuições</title></head><body>")};
     const QStringList& receitas = CfopsReceitaConfSpedContrib();
-    const auto receita = [](const LinhaConfSpedContrib& t) { return t.valor + t.despesa; };
 
-    Moeda totalReceitas =
-        receita(Bloco(doc, tabela, QStringLiteral("Receitas Tributadas"), receitas, Cst::C01));
-    totalReceitas += receita(Bloco(doc, tabela, QStringLiteral("Receitas Isentas"), receitas, Cst::C06));
-    totalReceitas += receita(Bloco(doc, tabela, QStringLiteral("Receitas Exportações"), receitas, Cst::C08));
+    Bloco(doc, tabela, QStringLiteral("Receitas Tributadas"), receitas, Cst::C01);
+    Bloco(doc, tabela, QStringLiteral("Receitas Isentas"), receitas, Cst::C06);
+    Bloco(doc, tabela, QStringLiteral("Receitas Exportações"), receitas, Cst::C08);
     Bloco(doc, tabela, QStringLiteral("Devoluções de Compras"),
           Rotulos({"5201", "5202", "5411", "6201", "6201 MANAUS", "6202", "6202 MANAUS", "6410", "6411"}),
           Cst::Qualquer, !semCompras);
@@ -146,26 +142,25 @@ QStringList MontaConferenciaSpedContrib(std::vector<LinhaConfSpedContrib>& tabel
         Rotulos({"1101", "1102", "1113", "1117", "1124", "1403", "2101", "2101 MANAUS", "2102", "2102 MANAUS",
                  "2113", "2117", "2124", "2403", "2403 MANAUS", "3101", "3102", "SERVIÇOS TOMADOS"}),
         Cst::Qualquer, !semCompras);
-    Moeda devolucoes = receita(Bloco(doc, tabela, QStringLiteral("Devoluções de Vendas Tributadas"),
-                                     Rotulos({"1201", "1202", "1411", "2201", "2201 MANAUS", "2202",
-                                              "2202 MANAUS", "2411", "2411 MANAUS"}),
-                                     Cst::C56));
+    Bloco(doc, tabela, QStringLiteral("Devoluções de Vendas Tributadas"),
+          Rotulos(
+              {"1201", "1202", "1411", "2201", "2201 MANAUS", "2202", "2202 MANAUS", "2411", "2411 MANAUS"}),
+          Cst::C56);
     Bloco(doc, tabela, QStringLiteral("Conhecimentos de Transporte"),
           Rotulos({"1352", "1353", "2352", "2353"}), Cst::Qualquer);
     if (somas.aluguel > Moeda() || somas.energia > Moeda()) {
         doc << Cabecalho(QStringLiteral("Despesas"), true);
         if (somas.aluguel > Moeda())
-            doc << Credito(tabela, QStringLiteral("Aluguel"), somas.cstCredito, somas.aluguel,
+            doc << Credito(tabela, QStringLiteral("Aluguel"), somas.cstCredito, somas.aluguel, somas.aluguel,
                            somas.aluguelPis, somas.aluguelCofins);
         if (somas.energia > Moeda())
-            doc << CreditoNasAliquotas(tabela, QStringLiteral("Energia"), somas.cstCredito, somas.energia,
-                                       somas.cumulativo, somas.fim);
+            doc << Credito(tabela, QStringLiteral("Energia"), somas.cstCredito, somas.energia,
+                           somas.energiaBase, somas.energiaPis, somas.energiaCofins);
         doc << QStringLiteral("</table>") << QStringLiteral("<br>");
     }
     Bloco(doc, tabela, QStringLiteral("Aquisições Isentas"), Rotulos({"3551", "3556"}), Cst::C98);
-    devolucoes +=
-        receita(Bloco(doc, tabela, QStringLiteral("Devoluções de Vendas Isentas"),
-                      Rotulos({"1201", "1202", "1411", "2201", "2201 MANAUS", "2202", "2411"}), Cst::C98));
+    Bloco(doc, tabela, QStringLiteral("Devoluções de Vendas Isentas"),
+          Rotulos({"1201", "1202", "1411", "2201", "2201 MANAUS", "2202", "2411"}), Cst::C98);
 
     // Every row counts per CST, taken or not; the map orders the groups by their CST text.
     std::map<QString, LinhaConfSpedContrib> porCst;
@@ -178,9 +173,10 @@ QStringList MontaConferenciaSpedContrib(std::vector<LinhaConfSpedContrib>& tabel
     for (const auto& [cst, grupo] : porCst)
         doc << QStringLiteral("<tr><td align=\"Right\"></td><td>'") + cst + QStringLiteral("</td><td>") +
                    Valores(grupo) + QStringLiteral("</td></tr>");
-    doc << LinhaVazia << Resumo(QStringLiteral("Total Receitas"), totalReceitas)
+    // The summary lines restate the file's own totals: what the blocks show is checked against them.
+    doc << LinhaVazia << Resumo(QStringLiteral("Total Receitas"), somas.receitas)
         << Resumo(QStringLiteral("Faturamento Revenda"), somas.revendaVendas)
-        << Resumo(QStringLiteral("Total Devoluções Vendas"), devolucoes)
+        << Resumo(QStringLiteral("Total Devoluções Vendas"), somas.devolucoes)
         << Resumo(QStringLiteral("Devoluções Revenda"), somas.revendaDevolucoes) << QStringLiteral("</table>")
         << QStringLiteral("<br>");
 

@@ -63,8 +63,7 @@ struct Somas {
 
 // The presumed credit of a split line by its credit code.
 Moeda Credito(const QString& codigo, const QString& aliquota, Moeda vp, Moeda vicms, Moeda vipi) {
-    // Reduced load: 1 % on the 4 % interstate rate, 3,5 % otherwise.
-    const Moeda carga = aliquota == QLatin1String("4") ? Moeda::DeBruto(100) : Moeda::DeBruto(350);
+    const Moeda carga = TdmoB::CargaEfetivaCreditoPresumido(ValorDeTexto(aliquota));
     if (codigo == QLatin1String("xxx")) return vicms - vp * carga;
     if (codigo == QLatin1String("iii")) return vicms - (vp + vipi) * carga;
     if (codigo == QLatin1String("yyy")) return vicms;

@@ -7,75 +7,10 @@
 #include "core/varglobal.h"
 #include "reports/quadro_relatorios.h"
 #include "shell/instalacao.h"
+#include "taxbooks/efd_contribuicoes.h"
 #include "taxrules/aliquotas_contribuicoes.h"
-#include "taxrules/cfop_receita.h"
 
 namespace {
-
-const QString CfopsVendas = CfopsReceitaVendaExportacao();
-const QString CfopsVendasDistribuidor = CfopsReceitaVenda();
-const QString CfopsDevolucaoItens = CfopsDevolucaoVendaItens();
-const QString CfopsDevolucaoNotas = CfopsDevolucaoVendaNotas();
-const QString CfopsExportacao = CfopsReceitaExportacaoNota();
-
-class Somas {
-public:
-    Somas(QDate inicio, QDate fim)
-        : notas_(QStringLiteral(" ") + NotaConfirmadaSQL(QStringLiteral("a.")) +
-                 QStringLiteral(" and a.not_dh_c is null and ") +
-                 PeriodoSQL(QStringLiteral("a.not_dh"), inicio, fim)),
-          periodoCupons_(PeriodoSQL(QStringLiteral("a.cf_dh"), inicio, fim)) {}
-
-    // Items of notes not linked to another document, by item CFOP. An item without expenses still counts.
-    Moeda Itens(const QString& cfops, bool distribuidor) const {
-        return ValorRelatorio(
-            QStringLiteral("select sum(b.itn_quant*b.itn_prven+coalesce(b.itn_despesa,0)) from notas a "
-                           "join itemns b on a.not_id=b.not_id") +
-            Cliente(distribuidor) + QStringLiteral(" where") + notas_ +
-            QStringLiteral(" and a.not_vinculada is null and b.itn_cfop in(") + cfops + QStringLiteral(")"));
-    }
-    // Notes without items, by header CFOP.
-    Moeda NotasSemItem(const QString& cfops, bool distribuidor) const {
-        return ValorRelatorio(
-            QStringLiteral("select sum(a.not_vp+coalesce(a.not_despesa,0)) from notas a") +
-            Cliente(distribuidor) + QStringLiteral(" where") + notas_ +
-            QStringLiteral(" and a.not_vinculada is null and a.not_sem_item=\"S\" and a.fis_cfop in(") +
-            cfops + QStringLiteral(")"));
-    }
-    Moeda Frete() const {
-        return ValorRelatorio(
-            QStringLiteral("select coalesce(sum(a.not_frete),0)+coalesce(sum(a.not_seguro),0)-"
-                           "coalesce(sum(a.not_desconto),0) from notas a where") +
-            notas_ + QStringLiteral(" and a.fis_cfop in(") + CfopsVendas + QStringLiteral(")"));
-    }
-    Moeda Cupons(bool distribuidor) const {
-        return ValorRelatorio(
-            QStringLiteral(
-                "select sum(b.icf_quant*b.icf_valor) from ecf a join item_ecf b on a.cf_id=b.cf_id") +
-            Cliente(distribuidor) +
-            QStringLiteral(" where a.cf_cancelado is null and b.icf_cancelado is null and a.cf_servico is "
-                           "null and ") +
-            periodoCupons_);
-    }
-    Moeda Servicos(QDate inicio, QDate fim) const {
-        return ValorRelatorio(QStringLiteral("select sum(spe_vl_doc) from sped_a100 where spe_cod_sit=\"00\" "
-                                             "and spe_ind_oper=\"1\" and ") +
-                              PeriodoSQL(QStringLiteral("spe_dt_doc"), inicio, fim));
-    }
-    Moeda Exportacoes() const {
-        return ValorRelatorio(QStringLiteral("select sum(a.not_vtotal) from notas a where") + notas_ +
-                              QStringLiteral(" and a.fis_cfop in(") + CfopsExportacao + QStringLiteral(")"));
-    }
-
-private:
-    static QString Cliente(bool distribuidor) {
-        return distribuidor ? QStringLiteral(" join cliente c on c.p_id=a.p_id and c.cli_distribuidor=\"S\"")
-                            : QString();
-    }
-
-    QString notas_;
-    QString periodoCupons_;
-};
 
 QString LinhaValor(const QString& rotulo, Moeda valor) {
     return PreencheDireita(rotulo, 45, u' ') + AlinhaDireita(FormataValorMilhar(valor), 20);
@@ -88,20 +23,20 @@ QString AtividadeCprbEmpresa() {
 }
 
 void MontaRelContribPrevidenciaria(QDate inicio, QDate fim, QStringList& linhas) {
-    const Somas s(inicio, fim);
-    const Moeda notas = s.Itens(CfopsVendas, false) + s.NotasSemItem(CfopsVendas, false) + s.Frete();
-    const Moeda cupons = s.Cupons(false);
-    const Moeda servicos = s.Servicos(inicio, fim);
-    const Moeda devolucoes =
-        Arredonda(s.Itens(CfopsDevolucaoItens, false) + s.NotasSemItem(CfopsDevolucaoNotas, false));
-    Moeda distribuidor =
-        s.Itens(CfopsVendasDistribuidor, true) + s.NotasSemItem(CfopsVendasDistribuidor, true);
-    // Only Sergipe takes the coupon sales to resellers out of the retail revenue.
-    if (UFEmpresa == QLatin1String("SE")) distribuidor += s.Cupons(true);
-    distribuidor = Arredonda(distribuidor);
-    const Moeda devolucoesRevenda =
-        Arredonda(s.Itens(CfopsDevolucaoItens, true) + s.NotasSemItem(CfopsDevolucaoNotas, true));
-    const Moeda exportacoes = Arredonda(s.Exportacoes());
+    // The revenue, its exclusions and the resellers' share as the EFD-Contribuições file takes them for 0145
+    // and block P.
+    ExecucaoSpedContribuicoes arquivo;
+    arquivo.ini = inicio;
+    arquivo.fim = fim;
+    arquivo.grupo = LeDadosInstalacao().EhDoGrupo(CNPJEmpresa);
+    ReceitasSpedContribuicoes(arquivo);
+    const Moeda notas = arquivo.vendasNotas;
+    const Moeda cupons = arquivo.vendasCupons;
+    const Moeda servicos = arquivo.vendasServicos;
+    const Moeda devolucoes = Arredonda(arquivo.devolucoes);
+    const Moeda distribuidor = Arredonda(arquivo.vendasDistribuidor);
+    const Moeda devolucoesRevenda = Arredonda(DevolucoesDistribuidorSpedContribuicoes(inicio, fim));
+    const Moeda exportacoes = Arredonda(arquivo.receitaExportacao);
 
     const Moeda receita = Arredonda(notas + cupons + servicos);
     const Moeda varejo = receita - distribuidor;

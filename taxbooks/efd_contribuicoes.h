@@ -75,6 +75,9 @@ struct ExecucaoSpedContribuicoes {
 
     // The revenue totals of the month (four decimals), for 0111, 0145 and blocks M and P.
     Moeda receitaTotal, receitaNaoTributada, receitaExportacao, devolucoes, vendasDistribuidor, vendasMes;
+    // The company's own sales of the month (vendasMes) by where they stand: notes with their freight,
+    // insurance and discount, fiscal-printer coupons, services provided.
+    Moeda vendasNotas, vendasCupons, vendasServicos;
     // The sums of those totals while they are taken (IniciaReceitasSpedContribuicoes to
     // ConcluiReceitasSpedContribuicoes); the notes walk of block C takes those of the notes and items.
     std::shared_ptr<LeituraReceitasSpedContribuicoes> receitasLidas;
@@ -177,6 +180,9 @@ void ConcluiReceitasSpedContribuicoes(ExecucaoSpedContribuicoes& e);
 // The company's own revenue of the month split as 0111 splits it (its branches' not included): what ties
 // its credits (CstCreditoPelaReceita). The same sums as the file's, read by the engine.
 ReceitasDoPeriodo ReceitasRateioSpedContribuicoes(QDate ini, QDate fim);
+// The month's returns of sales from resellers (confirmed notes not linked to another one, items and notes
+// without items by the returns' CFOPs), which block P takes out of the CPRB's exclusions.
+Moeda DevolucoesDistribuidorSpedContribuicoes(QDate ini, QDate fim);
 // The CST the file writes for a line stored with `cst`: a credit's (50 to 56) is the month's, any other
 // stays.
 QString CstCreditoSped(ExecucaoSpedContribuicoes& e, const QString& cst);

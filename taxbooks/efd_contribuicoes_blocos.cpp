@@ -610,18 +610,7 @@ void BlocoPSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
         QStringLiteral("select sum(spe_vl_doc) from sped_a100 where spe_ind_oper='1' and spe_cod_sit='00' "
                        "and spe_servico_ti='S' and ") +
         PeriodoSQL(QStringLiteral("spe_dt_doc"), e.ini, e.fim));
-    const QString valida = NotaConfirmadaSQL(QStringLiteral("a.")) +
-                           QStringLiteral(" and a.not_dh_c is null and a.not_vinculada is null "
-                                          "and ") +
-                           PeriodoSQL(QStringLiteral("a.not_dh"), e.ini, e.fim) +
-                           QStringLiteral(" and c.p_id=a.p_id and c.cli_distribuidor='S'");
-    const Moeda devolucoesDistribuidor =
-        Soma(QStringLiteral("select sum(b.itn_quant*b.itn_prven+coalesce(b.itn_despesa,0)) from notas a,"
-                            "itemns b,cliente c where a.not_id=b.not_id and ") +
-             valida + QStringLiteral(" and b.itn_cfop in(") + CfopsDevolucaoVendaItens() + u')') +
-        Soma(QStringLiteral("select sum(a.not_vp+coalesce(a.not_despesa,0)) from notas a,cliente c where ") +
-             valida + QStringLiteral(" and a.not_sem_item='S' and a.fis_cfop in(") +
-             CfopsDevolucaoVendaNotas() + u')');
+    const Moeda devolucoesDistribuidor = DevolucoesDistribuidorSpedContribuicoes(e.ini, e.fim);
 
     p << QStringLiteral("|P001|0|") << QStringLiteral("|P010|") + CNPJEmpresa + u'|';
     if (servicosTI > Moeda() && taxaTI) {

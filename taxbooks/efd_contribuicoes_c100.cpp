@@ -104,6 +104,16 @@ Moeda ValorLimitado(const Limitado& l) {
     return l.valor;
 }
 
+// The energy bill's credit, at the non-cumulative regime's rates of the bill's entry, on the bill less
+// its ICMS since the rule of that date says so (Lei 14.592/2023).
+CreditoEnergiaContribuicoes CreditoEnergia(const Cabecalho& n) {
+    const QDate entrada = n.dh.date();
+    const Moeda total = Moeda::DeDouble(n.vtotal), icms = Moeda::DeDouble(n.vIcms);
+    const Moeda base = IcmsForaDaBaseCredito(entrada) ? total - icms : total;
+    return {total, base, Arredonda(base * AliquotaPisRegime(false, entrada) / Moeda(100)),
+            Arredonda(base * AliquotaCofinsRegime(false, entrada) / Moeda(100))};
+}
+
 void Energia(ExecucaoSpedContribuicoes& e, const Cabecalho& n, bool contasEmUso) {
     if (n.cancelada) return;
     const QString& pId = n.pId;
@@ -114,14 +124,12 @@ void Energia(ExecucaoSpedContribuicoes& e, const Cabecalho& n, bool contasEmUso)
     const QDateTime& dh = n.dh;
     const QDate dtDoc = !n.emiNula && dh >= n.emi ? n.emi.date() : dh.date();
     const double vt = n.vtotal;
-    // The energy bill's credit, at the non-cumulative regime's rates of the bill's entry, on the bill less
-    // its ICMS since the rule of that date says so (Lei 14.592/2023).
-    const Moeda total = Moeda::DeDouble(vt), icms = Moeda::DeDouble(n.vIcms);
-    const Moeda base = IcmsForaDaBaseCredito(dh.date()) ? total - icms : total;
+    const Moeda icms = Moeda::DeDouble(n.vIcms);
+    const CreditoEnergiaContribuicoes credito = CreditoEnergia(n);
+    const Moeda base = credito.base;
     const Moeda aliqPis = AliquotaPisRegime(false, dh.date()),
                 aliqCofins = AliquotaCofinsRegime(false, dh.date());
-    const QString pis = V(Arredonda(base * aliqPis / Moeda(100))),
-                  cofins = V(Arredonda(base * aliqCofins / Moeda(100)));
+    const QString pis = V(credito.pis), cofins = V(credito.cofins);
     QStringList c500 = {pId,
                         QStringLiteral("06"),
                         QStringLiteral("00"),
@@ -627,6 +635,32 @@ void GeraC100ContribuicoesSimulado(int not_id, ExecucaoSpedContribuicoes& e) {
 
 QString NotasDoMesContribuicoes(const ExecucaoSpedContribuicoes& e) {
     return ConfirmadasDoMes(e) + QStringLiteral(" and") + CondicaoDoLivro();
+}
+
+CreditoEnergiaContribuicoes EnergiaDoMesContribuicoes(const ExecucaoSpedContribuicoes& e) {
+    // The electricity CFOPs as the walk tells them.
+    static const QString cfops = [] {
+        QStringList lista;
+        for (int cfop = 1000; cfop < 4000; ++cfop)
+            if (TCfopClass::Eh_Cfop_Energia(cfop)) lista << QString::number(cfop);
+        return lista.join(u',');
+    }();
+    LeituraNotas notas(
+        {.filtro = NotasDoMesContribuicoes(e) + QStringLiteral(" and n.fis_cfop in(") + cfops + u')',
+         .livro = {},
+         .colunas = {}});
+    CreditoEnergiaContribuicoes total;
+    // The bills the walk writes: those of the book, not cancelled.
+    while (const NotaLida* n = notas.Proxima()) {
+        if (!n->livro || n->cabecalho.cancelada || !CfopsNoLivroContribuicoes(n->cfops, e.cumulativo))
+            continue;
+        const CreditoEnergiaContribuicoes c = CreditoEnergia(n->cabecalho);
+        total.valor += c.valor;
+        total.base += c.base;
+        total.pis += c.pis;
+        total.cofins += c.cofins;
+    }
+    return total;
 }
 
 void NotasCSpedContribuicoes(ExecucaoSpedContribuicoes& e) {

@@ -1,6 +1,8 @@
 #pragma once
 // Block C of one note of the EFD-Contribuições file: whether the note goes in, and its C100 group (or
 // C500 group for electricity) appended to the run's lists, feeding its collections and warnings.
+#include "core/moeda.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -18,3 +20,11 @@ bool VerificaCfopNota(int not_id, bool cumulativo);
 void GeraC100Contribuicoes(int not_id, ExecucaoSpedContribuicoes& e);
 // The same from the simulated PIS/COFINS columns (the group's notes of April and May 2018).
 void GeraC100ContribuicoesSimulado(int not_id, ExecucaoSpedContribuicoes& e);
+
+// The credit of the month's electricity bills as C501/C505 write it (the bill's value, the base without
+// the ICMS where the rule of its entry says so, PIS and COFINS at the non-cumulative regime's rates, each
+// bill's rounded), summed over the bills block C takes.
+struct CreditoEnergiaContribuicoes {
+    Moeda valor, base, pis, cofins;
+};
+CreditoEnergiaContribuicoes EnergiaDoMesContribuicoes(const ExecucaoSpedContribuicoes& e);

@@ -299,6 +299,7 @@ notas_contribuicoes::ReceitasASomarSpedContribuicoes(ExecucaoSpedContribuicoes& 
 void IniciaReceitasSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     e.receitaTotal = e.receitaNaoTributada = e.receitaExportacao = Moeda();
     e.devolucoes = e.vendasDistribuidor = e.vendasMes = Moeda();
+    e.vendasNotas = e.vendasCupons = e.vendasServicos = Moeda();
     if (e.matriz) {
         if (const auto& filiais = EtapasFormSpedContribuicoes().ImportaFilial0111) filiais(e);
     }
@@ -325,6 +326,23 @@ ReceitasDoPeriodo ReceitasRateioSpedContribuicoes(QDate ini, QDate fim) {
     return ReceitasDoMes(ini, fim, LeDadosInstalacao().EhDoGrupo(CNPJEmpresa));
 }
 
+Moeda DevolucoesDistribuidorSpedContribuicoes(QDate ini, QDate fim) {
+    const ParametrosReceitas p{ini, fim, false, false, Bdfb && Bdfb->LogSQL};
+    const QString valida =
+        NotaDoMes(p) + QStringLiteral(" and a.not_vinculada is null and c.p_id=a.p_id and ") + Distribuidor;
+    LeiturasJuntas::AntesDeLer(*Bdfb);
+    return Soma(Bdfb->FDCon, p,
+                QStringLiteral("select sum(b.itn_quant*b.itn_prven+coalesce(b.itn_despesa,0)) from notas a,"
+                               "itemns b,cliente c where a.not_id=b.not_id and ") +
+                    valida + QStringLiteral(" and ") +
+                    Cfops(QStringLiteral("b.itn_cfop"), CfopsDevolucaoItens)) +
+           Soma(Bdfb->FDCon, p,
+                QStringLiteral(
+                    "select sum(a.not_vp+coalesce(a.not_despesa,0)) from notas a,cliente c where ") +
+                    valida + QStringLiteral(" and a.not_sem_item='S' and ") +
+                    Cfops(QStringLiteral("a.fis_cfop"), CfopsDevolucaoNotas));
+}
+
 QString CstCreditoSped(ExecucaoSpedContribuicoes& e, const QString& cst) {
     if (!CstDeCredito(cst)) return cst;
     if (!e.cstCredito) e.cstCredito = CstCreditoPelaReceita(ReceitasDoMes(e.ini, e.fim, e.grupo));
@@ -347,6 +365,9 @@ void ConcluiReceitasSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
 
     e.vendasMes += s.servicos;
     e.vendasMes += notas[3] + notas[4] - notas[5];
+    e.vendasNotas = itens[0] + notas[0] + notas[3] + notas[4] - notas[5];
+    e.vendasCupons = s.cupons;
+    e.vendasServicos = s.servicos;
     e.receitaTotal += e.vendasMes;
 
     e.devolucoes += itens[2];

@@ -378,4 +378,8 @@ void acha_divisao_icms(int not_id, QStringList& cfop, QStringList& cst, QStringL
     }
 }
 
+Moeda CargaEfetivaCreditoPresumido(Moeda aliquota) {
+    return aliquota == Moeda(4) ? Moeda::DeBruto(100) : Moeda::DeBruto(350);
+}
+
 } // namespace TdmoB

@@ -3,6 +3,8 @@
 // "1" processing unit, "2" keyboard, "3" mouse, "4" monitor, "5" speakers sold with processing units,
 // "9" notebook, "6" other own production, "7" taxed import, "8" anything else, "0" an item that no
 // rule reached, null on a cancelled note. Routines of the second data module (see stock/dmob_estoque.h).
+#include "core/moeda.h"
+
 #include <QChar>
 #include <QStringList>
 
@@ -24,5 +26,10 @@ void Preenche_Categoria_ICMS(int not_id);
 void acha_divisao_icms(int not_id, QStringList& cfop, QStringList& cst, QStringList& indus, QStringList& bc,
                        QStringList& vicms, QStringList& vp, QStringList& fsd, QStringList& vipi,
                        QStringList& vt, QStringList& aliq, QStringList& aliq_cr, QStringList& categoria);
+
+// The effective load the presumed credit of the split's reduced-load codes ("xxx", "iii") leaves on a
+// line taxed at `aliquota`, as a fraction of its value: 1 % (0,01) on the imported goods' 4 % interstate
+// rate, 3,5 % (0,035) on any other. The ICMS listing and the ICMS audit file take it here.
+Moeda CargaEfetivaCreditoPresumido(Moeda aliquota);
 
 } // namespace TdmoB

@@ -153,6 +153,9 @@ TEST(ConferenciaSpedContribBlocos, BlocosTotaisPorCstENaoIdentificados) {
     s.aluguelPis = M(33);
     s.aluguelCofins = M(152);
     s.revendaVendas = M(123.45);
+    // The summary lines restate the file's totals, whatever the blocks add up to.
+    s.receitas = M(999);
+    s.devolucoes = M(77);
     const QStringList doc = MontaConferenciaSpedContrib(t, s, false);
 
     EXPECT_EQ(Bloco(doc, "Receitas Tributadas"),
@@ -195,8 +198,8 @@ TEST(ConferenciaSpedContribBlocos, BlocosTotaisPorCstENaoIdentificados) {
                                              PorCst("98", "240,00|0,00|0,00|0,00|0,00|0,00")}));
     EXPECT_EQ(
         totais.mid(9, 4),
-        QStringList({Resumo("Total Receitas", "172,00"), Resumo("Faturamento Revenda", "123,45"),
-                     Resumo("Total Devoluções Vendas", "30,00"), Resumo("Devoluções Revenda", "0,00")}));
+        QStringList({Resumo("Total Receitas", "999,00"), Resumo("Faturamento Revenda", "123,45"),
+                     Resumo("Total Devoluções Vendas", "77,00"), Resumo("Devoluções Revenda", "0,00")}));
     EXPECT_EQ(Bloco(doc, "CFOPs não identificados").mid(2),
               QStringList({Dados("2202 MANAUS", "98", "40,00|0,00|0,00|0,00|0,00|0,00"),
                            Dados("5102", "49", "70,00|0,00|0,00|70,00|1,16|5,32"), "</table>"}));
@@ -209,7 +212,7 @@ TEST(ConferenciaSpedContribBlocos, EmpresaCumulativaSemCreditos) {
     SomasConfSpedContrib s;
     s.cfop5927 = M(1000);
     s.aluguel = M(2000);
-    s.energia = M(300);
+    s.energia = s.energiaBase = M(300);
     s.cumulativo = true;
     const QStringList doc = MontaConferenciaSpedContrib(t, s, false);
     for (const char* linha :
@@ -259,7 +262,7 @@ protected:
         ExecutaTeste("delete from sped_a100 where spe_id between 37000 and 37099");
         ExecutaTeste("delete from sped_f100 where spe_id between 37000 and 37099");
         ExecutaTeste("delete from ctc where ctc_id between 37000 and 37099");
-        ExecutaTeste("delete from cliente where p_id=37000");
+        ExecutaTeste("delete from cliente where p_id in(37000,37001)");
         ExecutaTeste("insert into cliente(p_id,p_nome,cli_distribuidor)values(37000,'REVENDA','S')");
         Material("SCX", "8471.30.12", "COMPUTADOR");
         if (ValorTeste("select count(*) from ecf_equip where num_equip=31").toInt() == 0)
@@ -316,6 +319,7 @@ protected:
                      "not_vcofins_simulado=23 where not_id=37006");
         // Energy and the 5927 write-off as single sums.
         Nota({.id = 37007, .num = 7, .dh = Dia(mes, 8), .es = "E", .vp = 400, .fis_cfop = 1252});
+        ExecutaTeste("update notas set not_vtotal=400 where not_id=37007");
         Nota({.id = 37008, .num = 8, .dh = Dia(mes, 9), .vp = 1000, .fis_cfop = 5927});
         // Coupons: one taxed item, one under substitution, one cancelled item.
         ExecutaTeste(QStringLiteral("insert into ecf(cf_id,cf_dh,num_equip)values(37001,'%1',31)")
@@ -333,12 +337,14 @@ protected:
         // Services provided and taken, transport, rent.
         const QString d = Dia(mes, 11).toString("yyyy-MM-dd hh:mm:ss");
         ExecutaTeste(
-            QStringLiteral("insert into sped_a100(spe_id,spe_dt_doc,spe_vl_doc,spe_vl_pis,spe_vl_cofins,"
-                           "spe_cod_sit,spe_ind_oper)values(37001,'%1',800,13.2,60.8,'00','1')")
+            QStringLiteral(
+                "insert into sped_a100(spe_id,spe_dt_doc,spe_vl_doc,spe_vl_bc_pis,spe_vl_pis,"
+                "spe_vl_cofins,spe_cod_sit,spe_ind_oper)values(37001,'%1',800,800,13.2,60.8,'00','1')")
                 .arg(d));
         ExecutaTeste(
-            QStringLiteral("insert into sped_a100(spe_id,spe_dt_doc,spe_vl_doc,spe_vl_pis,spe_vl_cofins,"
-                           "spe_cod_sit,spe_ind_oper)values(37002,'%1',100,1.65,7.6,'00','0')")
+            QStringLiteral(
+                "insert into sped_a100(spe_id,spe_dt_doc,spe_vl_doc,spe_vl_bc_pis,spe_vl_pis,"
+                "spe_vl_cofins,spe_cod_sit,spe_ind_oper)values(37002,'%1',100,100,1.65,7.6,'00','0')")
                 .arg(d));
         ExecutaTeste(QStringLiteral(
                          "insert into ctc(ctc_id,ctc_data,ctc_cfop,ctc_vt,ctc_bc_icms,ctc_v_icms,ind_nat_frt,"
@@ -402,7 +408,8 @@ TEST_F(ConferenciaSpedContribBanco, MesUmDoMonitorGravaNaPastaAutomaticaEEnviaSe
         doc.contains("<tr><td>Cfop 5.927</td><td>'49</td><td>1000,00</td><td></td><td></td><td>1000,00</td>"
                      "<td>16,50</td><td>76,00</td></tr>"));
     const QStringList totais = Bloco(doc, "Totais por CST");
-    EXPECT_TRUE(totais.contains(Resumo("Total Receitas", "2430,00")));
+    // The file's revenue: the note without items to Manaus (500,00) is revenue there too.
+    EXPECT_TRUE(totais.contains(Resumo("Total Receitas", "2930,00")));
     // The reseller bought the two items of note 1.
     EXPECT_TRUE(totais.contains(Resumo("Faturamento Revenda", "1200,00")));
     // The note without items to Manaus has no CST and no block: unidentified, base 23 / 4.6 %.
@@ -457,6 +464,124 @@ TEST_F(ConferenciaSpedContribBanco, CreditosComoOArquivoEscreve) {
         EXPECT_EQ(conhecimento->icms, icms);
         EXPECT_EQ(icms, M(18));
     }
+}
+
+// The sheet's revenue is the EFD-Contribuições file's: sales on 5401 and 5405, to another state on 6102 and
+// an export on 7127 land in its revenue blocks, and its totals are the file's 0111 and block M figures.
+// 5401 and 7127 were unidentified CFOPs and 0,00 of the sheet's revenue, the reseller's 5401 sale more
+// than the sheet's own total.
+TEST_F(ConferenciaSpedContribBanco, ReceitaDoMesComoOArquivoA0111EOBlocoM) {
+    const QDate mes(2019, 3, 1);
+    Nota({.id = 37040, .num = 40, .dh = Dia(mes, 2), .fis_cfop = 5401});
+    ItemPis(37040, 5401, 1000, "01", 1000, 16.5, 76);
+    ExecutaTeste("update notas set p_id=37000 where not_id=37040");
+    Nota({.id = 37041, .num = 41, .dh = Dia(mes, 3), .fis_cfop = 5405});
+    ItemPis(37041, 5405, 500, "01", 500, 8.25, 38);
+    Nota({.id = 37042, .num = 42, .dh = Dia(mes, 4), .uf = "SP", .fis_cfop = 6102});
+    ItemPis(37042, 6102, 300, "01", 300, 4.95, 22.8);
+    Nota({.id = 37043, .num = 43, .dh = Dia(mes, 5), .uf = "EX", .fis_cfop = 7127});
+    ItemPis(37043, 7127, 200, "08", 0, 0, 0);
+    ExecutaTeste("update notas set not_vtotal=200 where not_id=37043");
+
+    std::vector<Linha> t;
+    SomasConfSpedContrib s;
+    LeConferenciaSpedContrib(mes, t, s);
+    const QStringList doc = MontaConferenciaSpedContrib(t, s, false);
+
+    ExecucaoSpedContribuicoes arquivo;
+    arquivo.ini = mes;
+    arquivo.fim = QDate(2019, 3, 31);
+    ReceitasSpedContribuicoes(arquivo);
+    BlocoMSpedContribuicoes(arquivo);
+    const QStringList r0111 = arquivo.arquivo.filter(QStringLiteral("|0111|"));
+    ASSERT_EQ(r0111.size(), 1);
+    const QStringList campos = r0111[0].split(u'|');
+    const auto valor = [](const QString& texto) {
+        Moeda m;
+        EXPECT_TRUE(Moeda::DeTexto(texto, m)) << texto.toStdString();
+        return m;
+    };
+    const QStringList m410 = arquivo.arquivo.filter(QStringLiteral("|M410|401|"));
+    ASSERT_EQ(m410.size(), 1);
+    const Moeda exportacaoM = valor(m410[0].split(u'|').value(3));
+    EXPECT_EQ(valor(campos.value(2)), M(1800));
+    EXPECT_EQ(valor(campos.value(4)), M(200));
+    EXPECT_EQ(exportacaoM, M(200));
+    EXPECT_EQ(valor(campos.value(6)), M(2000));
+
+    // A block's totals row: its value, the first amount.
+    const auto totalBloco = [&](const char* titulo) {
+        const QStringList totais =
+            Bloco(doc, QString::fromUtf8(titulo)).filter(QStringLiteral("<tr><td>Totais</td>"));
+        return totais.size() == 1 ? valor(totais[0].split(QStringLiteral("</td><td>")).value(2)) : Moeda();
+    };
+    EXPECT_EQ(totalBloco("Receitas Tributadas"), valor(campos.value(2)));
+    EXPECT_EQ(totalBloco("Receitas Exportações"), exportacaoM);
+    const QStringList totais = Bloco(doc, "Totais por CST");
+    EXPECT_TRUE(totais.contains(Resumo("Total Receitas", "2000,00")));
+    EXPECT_TRUE(totais.contains(Resumo("Faturamento Revenda", "1000,00")));
+    EXPECT_EQ(Bloco(doc, "CFOPs não identificados").mid(2), QStringList{"</table>"});
+}
+
+// The electricity bill's credit is the file's C501/C505: from May 2023 its base leaves the ICMS out
+// (Lei 14.592/2023). The sheet credited the bill's goods value at the rates, ICMS included.
+TEST_F(ConferenciaSpedContribBanco, EnergiaComoOArquivoCredita) {
+    const QDate mes(2024, 3, 1);
+    Nota({.id = 37050, .num = 50, .dh = Dia(mes, 5), .es = "E", .vp = 1000, .vicms = 180, .fis_cfop = 1252});
+    ExecutaTeste("update notas set not_vtotal=1000 where not_id=37050");
+
+    std::vector<Linha> t;
+    SomasConfSpedContrib s;
+    LeConferenciaSpedContrib(mes, t, s);
+    const QStringList doc = MontaConferenciaSpedContrib(t, s, false);
+
+    ExecucaoSpedContribuicoes arquivo;
+    arquivo.ini = mes;
+    arquivo.fim = QDate(2024, 3, 31);
+    NotasCSpedContribuicoes(arquivo);
+    const QStringList c501 = arquivo.energia.filter(QStringLiteral("|C501|"));
+    const QStringList c505 = arquivo.energia.filter(QStringLiteral("|C505|"));
+    ASSERT_EQ(c501.size(), 1);
+    ASSERT_EQ(c505.size(), 1);
+    const QStringList pis = c501[0].split(u'|'), cofins = c505[0].split(u'|');
+    // CST, value, nature, base, rate, contribution.
+    EXPECT_EQ(pis.mid(3, 1) + pis.mid(5, 1) + pis.mid(7, 1), QStringList({"1000", "820", "13,53"}));
+    EXPECT_EQ(cofins.value(7), "62,32");
+    EXPECT_TRUE(doc.contains(QStringLiteral("<tr><td>Energia</td><td>'") + pis.value(2) +
+                             QStringLiteral("</td><td>1000,00</td><td></td><td></td><td>820,00</td>"
+                                            "<td>13,53</td><td>62,32</td></tr>")))
+        << doc.filter("Energia").join(u'\n').toStdString();
+}
+
+// A service document's base is the one its A100 states: a service taken of 100,00 with 10,00 left out of
+// the base credits on 90,00. The sheet showed the document's value as the base.
+TEST_F(ConferenciaSpedContribBanco, ServicosComABaseDoA100) {
+    const QDate mes(2024, 3, 1);
+    ExecutaTeste(QStringLiteral("insert into cliente(p_id,p_nome)values(37001,'PRESTADOR')"));
+    ExecutaTeste(
+        QStringLiteral(
+            "insert into sped_a100(spe_id,spe_dt_doc,spe_vl_doc,spe_vl_desc,spe_vl_bc_pis,spe_vl_pis,"
+            "spe_vl_bc_cofins,spe_vl_cofins,spe_cod_sit,spe_ind_oper,spe_cod_part)values(37003,'%1',"
+            "100,10,90,1.49,90,6.84,'00','0','37001')")
+            .arg(Dia(mes, 6).toString("yyyy-MM-dd hh:mm:ss")));
+    std::vector<Linha> t;
+    SomasConfSpedContrib s;
+    LeConferenciaSpedContrib(mes, t, s);
+
+    ExecucaoSpedContribuicoes arquivo;
+    arquivo.ini = mes;
+    arquivo.fim = QDate(2024, 3, 31);
+    BlocoASpedContribuicoes(arquivo);
+    const QStringList a100 = arquivo.blocoA.filter(QStringLiteral("|A100|"));
+    ASSERT_EQ(a100.size(), 1);
+    Moeda base;
+    ASSERT_TRUE(Moeda::DeTexto(a100[0].split(u'|').value(15), base));
+    const auto tomados =
+        std::find_if(t.begin(), t.end(), [](const Linha& l) { return l.cfop == u"SERVIÇOS TOMADOS"; });
+    ASSERT_NE(tomados, t.end());
+    EXPECT_EQ(tomados->valor, M(100));
+    EXPECT_EQ(tomados->base, base);
+    EXPECT_EQ(base, M(90));
 }
 
 // The group's companies booked April 2018 from the simulated columns; any other company from its ordinary
@@ -628,7 +753,7 @@ TEST_F(ConferenciaSpedContribBanco, InterativoPedeMesEArquivoECancelarNaoGravaNa
     EXPECT_TRUE(enviados_.isEmpty());
     const QStringList doc = LeArquivo(arquivo);
     EXPECT_GT(Bloco(doc, "Totais por CST").size(), 4);
-    EXPECT_TRUE(doc.contains(Resumo("Total Receitas", "2430,00")));
+    EXPECT_TRUE(doc.contains(Resumo("Total Receitas", "2930,00")));
 }
 
 // F6 on the head office's fiscal-files screen: the notes report and the sheet of the month before last,
@@ -657,7 +782,7 @@ TEST_F(ConferenciaSpedContribBanco, F6DaMatrizFazRelatorioEConferenciaSemOArquiv
     EXPECT_EQ(relatorios, QStringList{"Relatorio_Doc_Fiscal_11222333000181_2011_07.xlsx"});
     ASSERT_EQ(enviados_.size(), 1);
     EXPECT_EQ(QFileInfo(enviados_[0]).fileName(), "Sped_Contrib_11222333000181_2011_07.xls");
-    EXPECT_TRUE(LeArquivo(enviados_[0]).contains(Resumo("Total Receitas", "2430,00")));
+    EXPECT_TRUE(LeArquivo(enviados_[0]).contains(Resumo("Total Receitas", "2930,00")));
 }
 
 // Unattended, a refused upload of the sheet is a failure the monthly run hears of.
