@@ -264,8 +264,9 @@ def pch_de(hxx, args, conteudos, cache):
     if not compilador or not os.path.isfile(hxx):
         return None
     args = [a for a in args if not a.startswith('-I')] + ['-w', '-fpch-instantiate-templates']
-    # The header doesn't change with the rules: kept across versions of this file.
-    chave = conteudos.chave('pch', args, conteudos.hash(conteudos.normal(hxx)), versao='')
+    # The header doesn't change with the rules: kept across versions of this file. One per build folder:
+    # clang reopens the header the PCH was made from, and another clone's may be gone.
+    chave = conteudos.chave('pch', args, hashlib.sha256(hxx.encode()).hexdigest(), conteudos.hash(conteudos.normal(hxx)), versao='')
     pasta = os.path.join(cache, 'pch')
     os.makedirs(pasta, exist_ok=True)
     arquivo, manifesto = os.path.join(pasta, chave + '.pch'), os.path.join(pasta, chave + '.json')
@@ -852,8 +853,7 @@ def julga(raiz, relativos, tarefas=None):
             if hxx not in preparados:
                 preparados[hxx] = pch_de(hxx, pchs[hxx], conteudos, cache) if hxx in pchs else None
             if preparados[hxx]:
-                # Its files are checked here by their bytes: a header touched but the same, or the build
-                # folder of the clone that made it gone, changes nothing.
+                # Its files are checked here by their bytes: a header touched but the same changes nothing.
                 extra = ['-include-pch', preparados[hxx][0], '-Xclang', '-fno-validate-pch']
                 deps_pch = preparados[hxx][1]
             else:
