@@ -119,10 +119,14 @@ CredenciaisConferidas ConfereCredenciais(const QString& login, const QString& se
     const bool confere = ConfereSenhaUsuario(senha, SenhaEmHash(guardada) ? guardada : HashFicticio()) ||
                          (!SenhaEmHash(guardada) && ConfereSenhaUsuario(senha, guardada));
     if (confere && ativo && (administrador || !soAdministrador)) {
+        // Forgotten as it was read: a wrong password meanwhile stays counted. On its own too, so that no
+        // operation's transaction holds the row a failure is counted in.
         if (tentativas.existe)
-            Bdfb->ExecSQL(QStringLiteral("delete from tentativa_logon where tlo_login=") + TextoSQL(chave) +
-                          QStringLiteral(" and tlo_falhas=") + QString::number(tentativas.falhas) +
-                          QStringLiteral(" and tlo_dh=") + DataHoraSQL(tentativas.ultima));
+            Bdfb->ExecSQL(QStringLiteral("execute block as begin in autonomous transaction do "
+                                         "delete from tentativa_logon where tlo_login=") +
+                          TextoSQL(chave) + QStringLiteral(" and tlo_falhas=") +
+                          QString::number(tentativas.falhas) + QStringLiteral(" and tlo_dh=") +
+                          DataHoraSQL(tentativas.ultima) + QStringLiteral("; end"));
         resposta.resultado = ResultadoCredenciais::Aceitas;
         return resposta;
     }
