@@ -365,7 +365,7 @@ TEST_F(Logon, AdministradorDeBaseNovaEntraSoDepoisDeDefinirASenha) {
 }
 
 // Two workstations at the first logon: the second to confirm doesn't replace the first one's password.
-TEST_F(Logon, PrimeiraSenhaDefinidaEmOutraEstacaoNaoESubstituida) {
+TEST_F(Logon, PrimeiraSenhaDefinidaAntesPorOutroNaoESubstituida) {
     ExecutaNaBase(
         QStringLiteral("update usuario set usu_senha='%1' where usu_login='ADMIN'").arg(SenhaADefinir));
     Guarda(QStringLiteral("ADMIN"), {});
