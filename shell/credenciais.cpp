@@ -92,7 +92,10 @@ CredenciaisConferidas ConfereCredenciais(const QString& login, const QString& se
     // Counted by the login as typed, whatever its case; looked up as given (a kept one as kept).
     const QString chave = login.trimmed().toUpper().left(LarguraLogin);
     const QDateTime agora = Parede(AgoraEmpresa());
-    const Tentativas tentativas = LeTentativas(chave);
+    // An older database asked for the authorization to bring it up to date has no count before the upkeep
+    // makes its table: its passwords are checked as they were.
+    const bool contadas = Bdfb->checa_tabela_existe(QStringLiteral("TENTATIVA_LOGON"));
+    const Tentativas tentativas = contadas ? LeTentativas(chave) : Tentativas{};
     if (tentativas.bloqueio.isValid() && tentativas.bloqueio > agora) {
         resposta.resultado = ResultadoCredenciais::Bloqueadas;
         resposta.minutos = static_cast<int>((agora.secsTo(tentativas.bloqueio) + 59) / 60);
@@ -131,7 +134,7 @@ CredenciaisConferidas ConfereCredenciais(const QString& login, const QString& se
         return resposta;
     }
 
-    RegistraFalha(chave, agora);
+    if (contadas) RegistraFalha(chave, agora);
     // Each wrong password in a row makes the next answer later.
     const int falhas = FalhasDepois(tentativas, agora);
     QThread::msleep(static_cast<unsigned long>(std::min(falhas - 1, 4) * 500));

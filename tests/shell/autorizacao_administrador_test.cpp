@@ -12,6 +12,7 @@
 #include "tests/support/dialogos_roteiro.h"
 
 #include "shell/credenciais.h"
+#include "shell/estrutura_bd.h"
 #include "shell/senhas_usuario.h"
 #include "tests/support/segunda_estacao.h"
 
@@ -245,6 +246,19 @@ TEST_F(AutorizacaoAdministrador, LoginDesconhecidoDemoraComoSenhaErrada) {
     }
     EXPECT_GE(desconhecido * 2, errada) << "quickest unknown login " << desconhecido << " ns, wrong password "
                                         << errada << " ns, in " << Rodadas << " rounds";
+}
+
+// A workstation asked to bring an older database up to date authorizes before the upkeep makes the table of
+// wrong passwords: the password is checked as before, and a wrong one is no failure of the database.
+TEST_F(AutorizacaoAdministrador, BaseAntigaSemTabelaDeTentativasAutorizaComoAntes) {
+    ExecutaTeste(QStringLiteral("drop table tentativa_logon"));
+    EXPECT_FALSE(Tenta(LoginAdministradorTeste, QStringLiteral("ERRADA"), MsgAdministradorInvalido));
+    EXPECT_TRUE(Tenta(LoginAdministradorTeste, SenhaAdministradorTeste, {}));
+    {
+        const ModoDaExecucao comum(QString{});
+        EstruturaBD();
+    }
+    EXPECT_EQ(ValorTeste(QStringLiteral("select count(*) from tentativa_logon")).toInt(), 0);
 }
 
 // An administrator still without a password (a new database's) authorizes nothing, whatever is typed.
