@@ -1,14 +1,12 @@
 #include "shell/autorizacao_administrador.h"
 
-#include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/relogio_empresa.h"
 #include "core/servicossistema.h"
-#include "core/textobusca.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
-#include "shell/senhas_usuario.h"
+#include "shell/credenciais.h"
 
 #include <array>
 #include <utility>
@@ -100,19 +98,14 @@ std::optional<AdministradorAutorizante> AdministradorDigitado(const QString& ope
         MostraMensagem(MsgAdministradorInvalido);
         return std::nullopt;
     }
-    TNQuery q(
-        QStringLiteral("select usu_id,usu_login,usu_senha,usu_ativo,usu_adm from usuario where usu_login=") +
-        TextoBuscaSQL(login));
-    const bool aceito = !q.Eof() &&
-                        ConfereSenhaUsuario(senha, q.FieldByName(QStringLiteral("USU_SENHA")).AsString()) &&
-                        q.FieldByName(QStringLiteral("USU_ATIVO")).AsString().trimmed() != u"N" &&
-                        q.FieldByName(QStringLiteral("USU_ADM")).AsString().trimmed() == u"S";
-    if (!aceito) {
-        MostraMensagem(MsgAdministradorInvalido);
+    const CredenciaisConferidas credenciais = ConfereCredenciais(login, senha, true);
+    if (credenciais.resultado != ResultadoCredenciais::Aceitas) {
+        MostraMensagem(credenciais.resultado == ResultadoCredenciais::Bloqueadas
+                           ? MsgLoginBloqueado(credenciais.minutos)
+                           : MsgAdministradorInvalido);
         return std::nullopt;
     }
-    return AdministradorAutorizante{q.FieldByName(QStringLiteral("USU_ID")).AsInteger(),
-                                    q.FieldByName(QStringLiteral("USU_LOGIN")).AsString().trimmed()};
+    return AdministradorAutorizante{credenciais.id, credenciais.login};
 }
 
 void RegistraAutorizacao(OperacaoGuardada operacao, const AdministradorAutorizante& administrador,

@@ -33,7 +33,7 @@ bool PreencheBaseNova(const QString& uf, QDate versao, bool financeiro) {
         QStringLiteral("USU_ID,USU_NOME,USU_TIPO,USU_DH_ATUALIZA,USU_LOGIN,USU_SENHA,USU_ATIVO");
     QString valores = QStringLiteral("1,\"ADMINISTRADOR\",0,") + DataHoraSQL(AgoraEmpresa()) +
                       QStringLiteral(",") + TextoSQL(LoginAdministradorInicial) + u',' +
-                      TextoSQL(HashSenhaUsuario(SenhaAdministradorInicial)) + QStringLiteral(",\"S\"");
+                      TextoSQL(SenhaADefinir) + QStringLiteral(",\"S\"");
     for (const TDireito& direito : TabelaDireitos) {
         colunas += u',' + QLatin1String(direito.Coluna);
         valores += QStringLiteral(",\"S\"");

@@ -3,9 +3,9 @@
 #include <QDate>
 #include <QString>
 
-// The first administrator of a new database; the password is meant to be changed at the first logon.
+// The first administrator of a new database. He has no password (SenhaADefinir): whoever first signs in
+// with this login sets it, so no installation opens with a password anyone knows.
 inline const QString LoginAdministradorInicial = QStringLiteral("ADMIN");
-inline const QString SenhaAdministradorInicial = QStringLiteral("ZORB1");
 
 // The stock places every installation has: code and name. Places 0 (no movement) and 10 (none in use)
 // have no row, so no list offers them.
@@ -22,6 +22,6 @@ inline constexpr LocalEstoque LocaisEstoqueIniciais[] = {
 
 // Through Bdfb, in one transaction: the company configuration of the given state (its tax id left
 // empty, so the first start asks for the company's data) with finance on or off, the stock places, the
-// installation row stamped with `versao` and the administrator with every right. False, with nothing
-// written, when it fails.
+// installation row stamped with `versao` and the administrator with every right and no password yet. False,
+// with nothing written, when it fails.
 bool PreencheBaseNova(const QString& uf, QDate versao, bool financeiro = true);

@@ -59,7 +59,7 @@ void TabelasAMais(QStringList tabelas) {
 } // namespace
 
 int QuantidadeTabelas() {
-    return 132;
+    return 133;
 }
 
 void DefineEstruturaTabelas(int capacidade, int& i) {
@@ -130,6 +130,8 @@ void EstruturaBD(int quantidade, const std::function<void(int capacidade, int& i
         CriaGatilhosFiscais();
         // Passwords of an older version, kept as typed, become hashes now that the column holds one.
         ConverteSenhasUsuarios();
+        // No installation keeps the password the older versions gave every new one.
+        RetiraSenhaDeFabrica();
         SeparaMontagensFabricante();
         // A month closed before its inventory was saved gets it, now that the column to mark it exists.
         InventariosDosMesesFechados();

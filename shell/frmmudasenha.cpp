@@ -60,8 +60,22 @@ TfrmMudaSenha::TfrmMudaSenha(QWidget* pai)
     connect(Button2, &QPushButton::clicked, this, &TfrmMudaSenha::Button2Click);
 }
 
+void TfrmMudaSenha::PrimeiraSenha() {
+    semSenhaAtual = true;
+    Label1->setText(QStringLiteral("Definição da Senha"));
+    Label2->hide();
+    edtSA->hide();
+    // The other fields and the buttons take the place of the hidden one.
+    const int passo = edtNS->y() - edtSA->y();
+    for (QWidget* w : std::initializer_list<QWidget*>{Label3, edtNS, Label4, edtCNS, cmdOK, Button2})
+        w->move(w->x(), w->y() - passo);
+    setFixedSize(width(), height() - passo);
+    CentraNaTela(this);
+    edtNS->setFocus();
+}
+
 void TfrmMudaSenha::cmdOKClick() {
-    if (!ConfereSenhaUsuario(edtSA->text(), SA)) {
+    if (!semSenhaAtual && !ConfereSenhaUsuario(edtSA->text(), SA)) {
         MostraMensagem(QStringLiteral("A Senha Atual não Confere."));
         edtSA->setFocus();
         return;
@@ -90,7 +104,9 @@ void TfrmMudaSenha::reject() {
     Button2Click();
 }
 
-QString MudaSenha(const QString& senhaAtual, int tamanho) {
+namespace {
+
+QString PedeNovaSenha(const QString& senhaAtual, int tamanho, bool primeira) {
     if (tamanho <= 0 || tamanho > 20) return {};
     QString nova;
     AbreFormModal([&]() -> std::unique_ptr<QDialog> {
@@ -98,9 +114,20 @@ QString MudaSenha(const QString& senhaAtual, int tamanho) {
         for (QLineEdit* entrada : {formulario->edtSA, formulario->edtNS, formulario->edtCNS})
             entrada->setMaxLength(tamanho);
         formulario->SA = senhaAtual.trimmed();
+        if (primeira) formulario->PrimeiraSenha();
         // The form is freed before the opener returns.
         QObject::connect(formulario->edtNS, &QLineEdit::textChanged, [&nova](const QString& t) { nova = t; });
         return formulario;
     });
     return nova.trimmed();
+}
+
+} // namespace
+
+QString MudaSenha(const QString& senhaAtual, int tamanho) {
+    return PedeNovaSenha(senhaAtual, tamanho, false);
+}
+
+QString DefinePrimeiraSenha(int tamanho) {
+    return PedeNovaSenha({}, tamanho, true);
 }

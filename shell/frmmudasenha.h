@@ -30,8 +30,14 @@ public:
     QPushButton* Button2;
     // The current password, given by the caller.
     QString SA;
+    // A user without a password yet sets his first one: there is no current password to ask.
+    void PrimeiraSenha();
+    bool semSenhaAtual = false;
 };
 
 // The new password, trimmed; empty when cancelled or when `tamanho` (the fields' maximum length) is
 // outside 1..20.
 QString MudaSenha(const QString& senhaAtual, int tamanho);
+// The first password of a user who has none (the administrator of a new database), typed twice; empty
+// when cancelled or when `tamanho` is outside 1..20.
+QString DefinePrimeiraSenha(int tamanho);

@@ -47,6 +47,10 @@ bool SenhaEmHash(const QString& guardada) {
     return guardada.trimmed().startsWith(Prefixo);
 }
 
+bool SenhaADefinirGuardada(const QString& guardada) {
+    return guardada.trimmed() == SenhaADefinir;
+}
+
 QString HashSenhaUsuario(const QString& senha) {
     if (Normaliza(senha).isEmpty()) return {};
     QByteArray sal(TamanhoSal, '\0');
@@ -59,7 +63,7 @@ QString HashSenhaUsuario(const QString& senha) {
 
 bool ConfereSenhaUsuario(const QString& digitada, const QString& guardada) {
     const QString valor = guardada.trimmed();
-    if (Normaliza(digitada).isEmpty()) return false;
+    if (Normaliza(digitada).isEmpty() || SenhaADefinirGuardada(valor)) return false;
     if (!SenhaEmHash(valor)) return !valor.isEmpty() && valor.toUpper() == Normaliza(digitada);
     const QStringList partes = valor.mid(Prefixo.size()).split(u'$');
     if (partes.size() != 3) return false;
@@ -83,7 +87,7 @@ int ConverteSenhasUsuarios() {
     try {
         TNQuery q(QStringLiteral("select usu_id,usu_senha from usuario where usu_senha is not null and "
                                  "trim(usu_senha)<>\"\" and usu_senha not starting with ") +
-                  TextoSQL(Prefixo));
+                  TextoSQL(Prefixo) + QStringLiteral(" and trim(usu_senha)<>") + TextoSQL(SenhaADefinir));
         for (; !q.Eof(); q.Next())
             linhas.push_back({q.FieldByName(QStringLiteral("usu_id")).AsInteger(),
                               q.FieldByName(QStringLiteral("usu_senha")).AsString()});
@@ -105,4 +109,35 @@ int ConverteSenhasUsuarios() {
         ++convertidas;
     }
     return convertidas;
+}
+
+int RetiraSenhaDeFabrica() {
+    // Opens nothing: a user still holding it is closed until he sets another.
+    static const QString deFabrica = QStringLiteral("ZORB1");
+    struct Linha {
+        int id;
+        QString senha;
+    };
+    std::vector<Linha> linhas;
+    try {
+        TNQuery q(QStringLiteral("select usu_id,usu_senha from usuario where usu_senha is not null and "
+                                 "trim(usu_senha)<>\"\""));
+        for (; !q.Eof(); q.Next()) {
+            const QString senha = q.FieldByName(QStringLiteral("usu_senha")).AsString();
+            if (ConfereSenhaUsuario(deFabrica, senha))
+                linhas.push_back({q.FieldByName(QStringLiteral("usu_id")).AsInteger(), senha});
+        }
+    } catch (const ErroBanco&) {
+        return -1;
+    }
+    for (const Linha& l : linhas) {
+        try {
+            Bdfb->ExecSQL(QStringLiteral("update usuario set usu_senha=") + TextoSQL(SenhaADefinir) +
+                          QStringLiteral(" where usu_id=") + QString::number(l.id) +
+                          QStringLiteral(" and usu_senha=") + TextoSQL(l.senha));
+        } catch (const AbortaSilencioso&) {
+            return -1;
+        }
+    }
+    return static_cast<int>(linhas.size());
 }

@@ -9,12 +9,23 @@
 QString HashSenhaUsuario(const QString& senha);
 
 // True when `guardada` (as USU_SENHA holds it, padded or not) is the hash of `digitada`. A value still
-// in clear text (before the conversion of the first start) is compared as the system always did.
+// in clear text (before the conversion of the first start) is compared as the system always did; a
+// password still to be set (SenhaADefinir) matches nothing.
 bool ConfereSenhaUsuario(const QString& digitada, const QString& guardada);
 
 // True when `guardada` is already a hash.
 bool SenhaEmHash(const QString& guardada);
 
+// USU_SENHA of a user who has no password yet and sets his own at his first logon: the administrator of
+// a new database. No typed password matches it, and no authorization takes it.
+inline const QString SenhaADefinir = QStringLiteral("a-definir-no-primeiro-logon");
+bool SenhaADefinirGuardada(const QString& guardada);
+
 // Replaces every password still in clear text by its hash, each row claimed by the value it expects.
 // Returns how many were converted; -1 when a write failed (the gateway showed why).
 int ConverteSenhasUsuarios();
+
+// A user whose password is still the one every database of older versions gave its first administrator,
+// which anyone who read their instructions knows, gets SenhaADefinir: he sets his own at his next logon.
+// Each row claimed by the value it was checked against. How many; -1 when a write failed (shown).
+int RetiraSenhaDeFabrica();

@@ -185,9 +185,9 @@ bool Prepara(TBdfb& bd, const QString& uf, bool financeiro, InstalacaoBaseNova i
         locais << QString::number(local.codigo) + QStringLiteral(" ") + QString::fromUtf8(local.nome);
     Escreve(stdout, QStringLiteral("Locais de estoque: ") + locais.join(QStringLiteral(", ")) + u'.');
     if (!CarregaTabelas(bd)) return false;
-    Escreve(stdout, QStringLiteral("Administrador criado com todos os direitos: login %1, senha %2 "
-                                   "(troque-a no primeiro acesso).")
-                        .arg(LoginAdministradorInicial, SenhaAdministradorInicial));
+    Escreve(stdout, QStringLiteral("Administrador criado com todos os direitos: login %1, ainda sem senha "
+                                   "(quem entrar primeiro com esse login define a senha).")
+                        .arg(LoginAdministradorInicial));
     return true;
 }
 

@@ -11,7 +11,16 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 
+#include "shell/credenciais.h"
+#include "shell/estrutura_bd.h"
+#include "shell/senhas_usuario.h"
+#include "tests/support/segunda_estacao.h"
+
+#include <QElapsedTimer>
 #include <QSet>
+
+#include <functional>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +32,7 @@ protected:
         usuarios_teste::PreparaBanco();
         ExecutaTeste(QStringLiteral("delete from autorizacao_operacao"));
         ExecutaTeste(QStringLiteral("delete from usuario where usu_id between 8190 and 8193"));
+        ExecutaTeste(QStringLiteral("delete from tentativa_logon"));
         InsereAdministradorTeste();
         InsereUsuarioTeste(8191, QStringLiteral("CAIXA"), QStringLiteral("C41XA"), false);
         InsereUsuarioTeste(8192, QStringLiteral("ANTIGO"), QStringLiteral("V3LHO"), true, false);
@@ -73,6 +83,8 @@ TEST_F(AutorizacaoAdministrador, CadaOperacaoSoComUmAdministradorAtivoERegistrad
     int esperados = 0;
     for (const OperacaoGuardada operacao : OperacoesGuardadas()) {
         const QString nome = NomeOperacao(operacao);
+        // One wrong password of each login per operation: none of them locked.
+        ExecutaTeste(QStringLiteral("delete from tentativa_logon"));
         for (const Caso& c : casos) {
             // The operation's own write follows the authorization, as at every call.
             bool feito = false;
@@ -137,6 +149,124 @@ TEST_F(AutorizacaoAdministrador, OperacaoDesfeitaNaoDeixaRegistro) {
         operacao.Confirma();
     }
     EXPECT_EQ(Registros(), 1);
+}
+
+// The company's clock moved by `segundos` from now on (the lock's time passing), put back on leaving.
+class RelogioAdiantado {
+public:
+    RelogioAdiantado() : antes_(InstanteAtual) {
+        InstanteAtual = [this] { return antes_().addSecs(segundos); };
+    }
+    ~RelogioAdiantado() { InstanteAtual = antes_; }
+    RelogioAdiantado(const RelogioAdiantado&) = delete;
+    RelogioAdiantado& operator=(const RelogioAdiantado&) = delete;
+    qint64 segundos = 0;
+
+private:
+    std::function<QDateTime()> antes_;
+};
+
+// The login and the password typed for one operation, and the words of its refusal.
+bool Tenta(const QString& login, const QString& senha, const QString& recusa) {
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, login, QStringLiteral("Login do administrador"));
+    Roteiro().RespondeTexto(TipoDialogo::PedeSenha, senha, QStringLiteral("Senha do administrador"));
+    if (!recusa.isEmpty()) Roteiro().EsperaMensagem(recusa);
+    const bool aceita = AutorizaOperacao(OperacaoGuardada::DescancelarNota);
+    EXPECT_FALSE(Roteiro().Pendentes()) << login.toStdString();
+    return aceita;
+}
+
+// Wrong passwords lock the login for a while, on every workstation, even for the right one; a login that
+// doesn't exist is counted and locked alike, in the same words. The count outlives the operation that
+// was undone.
+TEST_F(AutorizacaoAdministrador, SenhasErradasBloqueiamOLoginPorUmTempoEmTodaEstacao) {
+    for (const QString& login : {LoginAdministradorTeste, QStringLiteral("NINGUEM")}) {
+        SCOPED_TRACE(login.toStdString());
+        ExecutaTeste(QStringLiteral("delete from tentativa_logon"));
+        const int registros = Registros();
+        RelogioAdiantado relogio;
+        {
+            TransacaoBanco operacao;
+            EXPECT_FALSE(Tenta(login, QStringLiteral("ERRADA"), MsgAdministradorInvalido));
+            operacao.Condena();
+        }
+        EXPECT_EQ(
+            ValorTeste(
+                QStringLiteral("select tlo_falhas from tentativa_logon where tlo_login='%1'").arg(login))
+                .toInt(),
+            1);
+        for (int i = 2; i <= FalhasAteBloquear; ++i)
+            EXPECT_FALSE(Tenta(login, QStringLiteral("ERRADA"), MsgAdministradorInvalido)) << i;
+
+        EXPECT_FALSE(Tenta(login, SenhaAdministradorTeste, MsgLoginBloqueado(MinutosBloqueio)));
+        SegundaEstacao outra;
+        outra.Faz(
+            [&] { EXPECT_FALSE(Tenta(login, SenhaAdministradorTeste, MsgLoginBloqueado(MinutosBloqueio))); });
+        relogio.segundos = 60 * MinutosBloqueio - 50;
+        EXPECT_FALSE(Tenta(login, SenhaAdministradorTeste, MsgLoginBloqueado(1)));
+        EXPECT_EQ(Registros(), registros);
+
+        // The lock's time over: the right password opens again, a wrong one is one wrong password.
+        relogio.segundos = 60 * MinutosBloqueio + 1;
+        if (login == LoginAdministradorTeste) {
+            EXPECT_TRUE(Tenta(login, SenhaAdministradorTeste, {}));
+            EXPECT_EQ(ValorTeste(QStringLiteral("select count(*) from tentativa_logon")).toInt(), 0);
+        } else {
+            EXPECT_FALSE(Tenta(login, SenhaAdministradorTeste, MsgAdministradorInvalido));
+            EXPECT_EQ(ValorTeste(QStringLiteral("select tlo_falhas from tentativa_logon")).toInt(), 1);
+        }
+    }
+}
+
+// Wrong passwords spread over more than the lock's time never add up to a lock.
+TEST_F(AutorizacaoAdministrador, SenhasErradasEspacadasNaoBloqueiam) {
+    RelogioAdiantado relogio;
+    for (int i = 1; i <= FalhasAteBloquear + 1; ++i) {
+        relogio.segundos = i * (60 * MinutosBloqueio + 1);
+        EXPECT_FALSE(Tenta(LoginAdministradorTeste, QStringLiteral("ERRADA"), MsgAdministradorInvalido)) << i;
+    }
+    EXPECT_TRUE(Tenta(LoginAdministradorTeste, SenhaAdministradorTeste, {}));
+}
+
+// A login that doesn't exist took no hash and answered at once, telling it apart from a wrong password.
+// Compared by the quickest of several rounds of each, each the first wrong password of its login, so a
+// busy machine slows both alike.
+TEST_F(AutorizacaoAdministrador, LoginDesconhecidoDemoraComoSenhaErrada) {
+    qint64 desconhecido = std::numeric_limits<qint64>::max(), errada = desconhecido;
+    constexpr int Rodadas = 5;
+    for (int i = 0; i < Rodadas; ++i) {
+        for (const bool existe : {false, true}) {
+            ExecutaTeste(QStringLiteral("delete from tentativa_logon"));
+            QElapsedTimer tempo;
+            tempo.start();
+            EXPECT_FALSE(Tenta(existe ? LoginAdministradorTeste : QStringLiteral("NINGUEM"),
+                               QStringLiteral("ERRADA"), MsgAdministradorInvalido));
+            (existe ? errada : desconhecido) = std::min(existe ? errada : desconhecido, tempo.nsecsElapsed());
+        }
+    }
+    EXPECT_GE(desconhecido * 2, errada) << "quickest unknown login " << desconhecido << " ns, wrong password "
+                                        << errada << " ns, in " << Rodadas << " rounds";
+}
+
+// A workstation asked to bring an older database up to date authorizes before the upkeep makes the table of
+// wrong passwords: the password is checked as before, and a wrong one is no failure of the database.
+TEST_F(AutorizacaoAdministrador, BaseAntigaSemTabelaDeTentativasAutorizaComoAntes) {
+    ExecutaTeste(QStringLiteral("drop table tentativa_logon"));
+    EXPECT_FALSE(Tenta(LoginAdministradorTeste, QStringLiteral("ERRADA"), MsgAdministradorInvalido));
+    EXPECT_TRUE(Tenta(LoginAdministradorTeste, SenhaAdministradorTeste, {}));
+    {
+        const ModoDaExecucao comum(QString{});
+        EstruturaBD();
+    }
+    EXPECT_EQ(ValorTeste(QStringLiteral("select count(*) from tentativa_logon")).toInt(), 0);
+}
+
+// An administrator still without a password (a new database's) authorizes nothing, whatever is typed.
+TEST_F(AutorizacaoAdministrador, AdministradorSemSenhaDefinidaNaoAutoriza) {
+    ExecutaTeste(QStringLiteral("update usuario set usu_senha='%1' where usu_id=8190").arg(SenhaADefinir));
+    for (const QString& senha : {QStringLiteral("ZORB1"), SenhaADefinir, SenhaAdministradorTeste})
+        EXPECT_FALSE(Tenta(LoginAdministradorTeste, senha, MsgAdministradorInvalido)) << senha.toStdString();
+    EXPECT_EQ(Registros(), 0);
 }
 
 } // namespace

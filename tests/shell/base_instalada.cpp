@@ -3,6 +3,8 @@
 
 #include "core/conexao.h"
 #include "core/criabanco.h"
+#include "shell/base_nova.h"
+#include "tests/support/administrador_teste.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/criabase_teste.h"
 
@@ -47,6 +49,11 @@ Base& Instalada() {
     // Left with its forced writes on, as handed over: the start-up turns them back on anyway.
     nova->conexao = AbreConexaoFirebird(nova->caminho, UsuarioBancoTeste, SenhaBancoTeste, erro);
     if (!nova->conexao.isOpen()) throw std::runtime_error("Base instalada não aberta: " + erro.toStdString());
+    // The administrator sets his password at his first logon: here the tests' own, given beforehand.
+    for (const QString& comando : DefineSenhaTeste(LoginAdministradorInicial, SenhaAdministradorInicialTeste))
+        if (QSqlQuery consulta(nova->conexao); !consulta.exec(comando))
+            throw std::runtime_error("Senha do administrador não definida: " +
+                                     consulta.lastError().text().toStdString());
     base = std::move(nova);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FimDaBase);
     return *base;

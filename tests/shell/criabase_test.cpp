@@ -146,8 +146,8 @@ TEST_F(BaseCriada, TemOCatalogoCompletoEDizOQueFez) {
         tabelas << t.tabela;
     tabelas.sort();
     // 128 tables, the record of the closed fiscal months reopened, the mark of a month being closed, the
-    // apportionment's turn and the record of the administrators' authorizations.
-    EXPECT_EQ(tabelas.size(), 132);
+    // apportionment's turn, the record of the administrators' authorizations and the wrong passwords.
+    EXPECT_EQ(tabelas.size(), 133);
     EXPECT_EQ(Linhas(conexao, TabelasDoUsuario), tabelas);
 
     QStringList sequencias;
@@ -216,11 +216,15 @@ TEST_F(BaseCriada, TemOCatalogoCompletoEDizOQueFez) {
         direitos += QStringLiteral("||") + d.Coluna;
     EXPECT_EQ(Valor(conexao, "select USU_LOGIN, USU_ATIVO, USU_TIPO, " + direitos + " from USUARIO"),
               LoginAdministradorInicial + "|S|0|" + QString("S").repeated(75));
-    EXPECT_TRUE(
-        ConfereSenhaUsuario(SenhaAdministradorInicial, Valor(conexao, "select USU_SENHA from USUARIO")));
+    // No password anyone knows: the first logon sets it (the one of old among the refused).
+    const QString senha = Valor(conexao, "select USU_SENHA from USUARIO");
+    EXPECT_TRUE(SenhaADefinirGuardada(senha)) << senha.toStdString();
+    for (const char* tentativa : {"ZORB1", "ADMIN", "a-definir-no-primeiro-logon"})
+        EXPECT_FALSE(ConfereSenhaUsuario(QString::fromLatin1(tentativa), senha)) << tentativa;
 
-    EXPECT_TRUE(execucao.saida.contains(LoginAdministradorInicial)) << execucao.saida.toStdString();
-    EXPECT_TRUE(execucao.saida.contains(SenhaAdministradorInicial));
+    EXPECT_TRUE(execucao.saida.contains(QStringLiteral("login ") + LoginAdministradorInicial +
+                                        QStringLiteral(", ainda sem senha")))
+        << execucao.saida.toStdString();
     EXPECT_TRUE(execucao.saida.contains(caminho));
 }
 
@@ -459,8 +463,8 @@ TEST(CriaBase, MortaACadaPassoNaoDeixaBancoPelaMetade) {
         QProcess processo;
         QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
         ambiente.remove(QStringLiteral("ZORB_PASTA_EXE"));
-        // Each round's engine keeps its locks apart: killed holding the shared lock table, it would leave every
-        // other engine of the machine waiting on it for good.
+        // Each round's engine keeps its locks apart: killed holding the shared lock table, it would leave
+        // every other engine of the machine waiting on it for good.
         const QString travas = pasta.filePath(QStringLiteral("travas%1").arg(passo));
         ASSERT_TRUE(QDir().mkpath(travas));
         ambiente.insert(QStringLiteral("FIREBIRD_LOCK"), travas);

@@ -40,7 +40,7 @@ RespostaDialogo RespondeOperador::Mostra(const PedidoDialogo& pedido) {
         pedido.texto.startsWith(QLatin1String("Login do administrador")))
         ++perguntas_;
     if (auto r = RespostaDeAdministrador(pedido, LoginAdministradorInicial,
-                                         acerta_ ? SenhaAdministradorInicial : QStringLiteral("ERRADA")))
+                                         acerta_ ? SenhaAdministradorInicialTeste : QStringLiteral("ERRADA")))
         return *r;
     return Roteiro().Mostra(pedido);
 }
@@ -93,6 +93,8 @@ void InicioTeste::PreparaCaso() {
     ApagaArquivosDoInicio();
     GravaRegistro(ChaveRegistroZorb, QStringLiteral("USU"), QString());
     GravaRegistro(ChaveRegistroZorb, QStringLiteral("SENHA"), QString());
+    // The wrong passwords of earlier cases would lock the logins of this one.
+    ExecutaNaBase(QStringLiteral("delete from tentativa_logon"));
     DefineCarimbo(DataVersaoPrograma());
     EstruturaAtualizada = false;
 

@@ -3,11 +3,15 @@
 #include "core/servicossistema.h"
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
+#include "shell/base_nova.h"
+#include "shell/credenciais.h"
 #include "shell/frmlogon.h"
 #include "shell/frmmudasenha.h"
 #include "shell/mdmo.h"
+#include "shell/senhas_usuario.h"
 #include "tests/shell/base_instalada.h"
 #include "tests/shell/inicio_apoio.h"
+#include "tests/support/administrador_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 
 #include <QDir>
@@ -76,6 +80,9 @@ protected:
     }
     void TearDown() override {
         ExecutaNaBase(QStringLiteral("delete from USUARIO where USU_ID>=9001"));
+        for (const QString& comando :
+             DefineSenhaTeste(LoginAdministradorInicial, SenhaAdministradorInicialTeste))
+            ExecutaNaBase(comando);
         InicioTeste::TearDown();
     }
     static void Guarda(const QString& usu, const QString& senha) {
@@ -99,14 +106,14 @@ struct CasoLogon {
 
 TEST_F(Logon, PeloDialogoAceitaSoUsuarioAtivoComASenhaCerta) {
     const CasoLogon casos[] = {
-        {"quinto caractere entra sozinho", "ADMIN", {}, "zorb1", false, 1, "ADMIN"},
+        {"quinto caractere entra sozinho", "ADMIN", {}, "inic1", false, 1, "ADMIN"},
         {"senha de quatro com Seguir", "ADMIN", "maria", "abcd", true, 9001, "MARIA"},
         {"brancos em volta ignorados", "", " Maria ", "abcd ", true, 9001, "MARIA"},
         {"ativo vazio entra", "ADMIN", "ANA", "ana12", false, 9003, "ANA"},
-        {"senha errada", "ADMIN", {}, "zorb2", false, 0, "ADMIN"},
-        {"usuario desconhecido", "ADMIN", "NINGUEM", "zorb1", false, 0, "ADMIN"},
+        {"senha errada", "ADMIN", {}, "inic2", false, 0, "ADMIN"},
+        {"usuario desconhecido", "ADMIN", "NINGUEM", "inic1", false, 0, "ADMIN"},
         {"usuario inativo", "ADMIN", "JOSE", "12345", false, 0, "ADMIN"},
-        {"aspas nao mudam a consulta", "ADMIN", "X' OR '1'='1", "zorb1", false, 0, "ADMIN"},
+        {"aspas nao mudam a consulta", "ADMIN", "X' OR '1'='1", "inic1", false, 0, "ADMIN"},
     };
     for (const CasoLogon& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -128,7 +135,7 @@ TEST_F(Logon, PeloDialogoAceitaSoUsuarioAtivoComASenhaCerta) {
 }
 
 TEST_F(Logon, SenhaGuardadaEntraSemDialogoComOLoginComoGuardado) {
-    Guarda(QStringLiteral("ADMIN"), QStringLiteral("zorb1"));
+    Guarda(QStringLiteral("ADMIN"), QStringLiteral("inic1"));
     const Usuario usuario([](QDialog&) { return 0; });
 
     EXPECT_EQ(modulo->logon(), 1);
@@ -138,7 +145,7 @@ TEST_F(Logon, SenhaGuardadaEntraSemDialogoComOLoginComoGuardado) {
     EXPECT_EQ(UsuarioAtual, "ADMIN");
     for (QChar d : Direitos)
         EXPECT_EQ(d, 'S');
-    EXPECT_EQ(Guardado("SENHA"), "zorb1");
+    EXPECT_EQ(Guardado("SENHA"), "inic1");
     EXPECT_TRUE(QDir(plataforma::PastaTemp()).exists());
 }
 
@@ -151,7 +158,7 @@ TEST_F(Logon, SenhaGuardadaQueNaoConfereMaisPassaAPerguntar) {
         EXPECT_EQ(usuario.formularios, 0);
     }
     // The main window asks again after a refusal: this time the dialog comes.
-    const Usuario usuario(Digita({}, QStringLiteral("zorb1"), false));
+    const Usuario usuario(Digita({}, QStringLiteral("inic1"), false));
     EXPECT_EQ(modulo->logon(), 1);
     EXPECT_EQ(usuario.formularios, 1);
     // The program never writes the kept password.
@@ -202,9 +209,9 @@ TEST(TfrmLogon, CamposObrigatoriosEQuintoCaractereConfirma) {
     logon.cmdOKClick();
     EXPECT_EQ(fechou, 0);
 
-    logon.edtSenha->setText(QStringLiteral("ZORB"));
+    logon.edtSenha->setText(QStringLiteral("ABCD"));
     EXPECT_EQ(fechou, 0);
-    logon.edtSenha->setText(QStringLiteral("ZORB1"));
+    logon.edtSenha->setText(QStringLiteral("ABCDE"));
     EXPECT_EQ(fechou, 1);
     EXPECT_EQ(logon.result(), QDialog::Accepted);
 
@@ -241,12 +248,12 @@ std::function<int(QDialog&)> DigitaMudanca(const CasoMudaSenha& c, int* tamanho 
 
 TEST(MudaSenha, ConfereASenhaAtualEAConfirmacao) {
     const CasoMudaSenha casos[] = {
-        {"aceita", "ZORB1", "NOVA1", "NOVA1", {}, "NOVA1"},
-        {"brancos ignorados", "ZORB1", "NOVA ", " NOVA", {}, "NOVA"},
-        {"senha atual errada", "ZORB2", "NOVA1", "NOVA1", "A Senha Atual não Confere.", {}},
-        {"confirmacao diferente", "ZORB1", "NOVA1", "NOVA2", "A Confirmação da Nova Senha não Confere.", {}},
-        {"nova vazia", "ZORB1", "  ", "", "Digite a Nova Senha:", {}},
-        {"mais longa que o campo", "ZORB1", "NOVA12", "NOVA1", {}, "NOVA1"},
+        {"aceita", "ATUAL", "NOVA1", "NOVA1", {}, "NOVA1"},
+        {"brancos ignorados", "ATUAL", "NOVA ", " NOVA", {}, "NOVA"},
+        {"senha atual errada", "ATUAX", "NOVA1", "NOVA1", "A Senha Atual não Confere.", {}},
+        {"confirmacao diferente", "ATUAL", "NOVA1", "NOVA2", "A Confirmação da Nova Senha não Confere.", {}},
+        {"nova vazia", "ATUAL", "  ", "", "Digite a Nova Senha:", {}},
+        {"mais longa que o campo", "ATUAL", "NOVA12", "NOVA1", {}, "NOVA1"},
     };
     for (const CasoMudaSenha& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -255,7 +262,7 @@ TEST(MudaSenha, ConfereASenhaAtualEAConfirmacao) {
         int tamanho = 0;
         const Usuario usuario(DigitaMudanca(c, &tamanho));
 
-        const QString nova = MudaSenha(QStringLiteral("ZORB1   "), 5);
+        const QString nova = MudaSenha(QStringLiteral("ATUAL   "), 5);
 
         EXPECT_EQ(nova, c.resultado);
         EXPECT_EQ(tamanho, 5);
@@ -269,4 +276,129 @@ TEST(MudaSenha, TamanhoForaDosLimitesNaoAbreODialogo) {
     EXPECT_EQ(MudaSenha(QStringLiteral("A"), 21), QString());
     EXPECT_EQ(usuario.formularios, 0);
     EXPECT_EQ(MudaSenha(QStringLiteral("A"), 20), QStringLiteral("B"));
+}
+
+namespace {
+
+// The first logon of a user without a password: the logon dialog, then the new password typed twice
+// (null: cancelled); `antes` runs before it is confirmed.
+std::function<int(QDialog&)> PrimeiroLogon(const QString& nova, const QString& confirmacao,
+                                           bool* semSenhaAtual, std::function<void()> antes = {}) {
+    return [=](QDialog& formulario) {
+        if (dynamic_cast<TfrmLogon*>(&formulario))
+            return Digita({}, QStringLiteral("ZORB1"), false)(formulario);
+        auto* muda = dynamic_cast<TfrmMudaSenha*>(&formulario);
+        EXPECT_NE(muda, nullptr);
+        if (!muda) return 0;
+        *semSenhaAtual = muda->edtSA->isHidden() && !muda->edtNS->isHidden();
+        if (nova.isNull()) {
+            muda->Button2Click();
+            return muda->result();
+        }
+        muda->edtNS->setText(nova);
+        muda->edtCNS->setText(confirmacao);
+        if (antes) antes();
+        muda->cmdOKClick();
+        if (muda->result() != QDialog::Accepted) muda->Button2Click();
+        return muda->result();
+    };
+}
+
+QString SenhaGuardadaDoAdministrador() {
+    return ValorNaBase(QStringLiteral("select usu_senha from usuario where usu_login='ADMIN'")).toString();
+}
+
+} // namespace
+
+// A new database's administrator has no password: none typed opens it (the old ZORB1 neither) until the
+// first logon sets one, asked twice; a kept password never sets it.
+TEST_F(Logon, AdministradorDeBaseNovaEntraSoDepoisDeDefinirASenha) {
+    ExecutaNaBase(
+        QStringLiteral("update usuario set usu_senha='%1' where usu_login='ADMIN'").arg(SenhaADefinir));
+    Guarda(QStringLiteral("ADMIN"), QStringLiteral("ZORB1"));
+    Roteiro().EsperaMensagem(LogonInvalido);
+    {
+        const Usuario usuario([](QDialog&) { return 0; });
+        EXPECT_EQ(modulo->logon(), 0);
+        EXPECT_EQ(usuario.formularios, 0);
+    }
+    Guarda(QStringLiteral("ADMIN"), {});
+    struct Caso {
+        const char* nome;
+        QString nova, confirmacao, mensagem;
+        int resultado;
+    };
+    const Caso casos[] = {
+        {"cancelada", {}, {}, {}, 0},
+        {"confirmacao diferente", QStringLiteral("NOVA1"), QStringLiteral("NOVA2"),
+         QStringLiteral("A Confirmação da Nova Senha não Confere."), 0},
+        {"definida", QStringLiteral("NOVA1"), QStringLiteral("NOVA1 "), {}, 1},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Roteiro().Limpa();
+        IdUsuario = 0;
+        if (!c.mensagem.isEmpty()) Roteiro().EsperaMensagem(c.mensagem);
+        bool semSenhaAtual = false;
+        const Usuario usuario(PrimeiroLogon(c.nova, c.confirmacao, &semSenhaAtual));
+
+        EXPECT_EQ(modulo->logon(), c.resultado);
+
+        EXPECT_EQ(usuario.formularios, 2);
+        EXPECT_TRUE(semSenhaAtual);
+        EXPECT_EQ(IdUsuario, c.resultado);
+        EXPECT_EQ(SenhaADefinirGuardada(SenhaGuardadaDoAdministrador()), c.resultado == 0);
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
+    EXPECT_TRUE(ConfereSenhaUsuario(QStringLiteral("NOVA1"), SenhaGuardadaDoAdministrador()));
+
+    // From now on the password set, and only it, opens.
+    Roteiro().EsperaMensagem(LogonInvalido);
+    {
+        const Usuario usuario(Digita({}, QStringLiteral("ZORB1"), false));
+        EXPECT_EQ(modulo->logon(), 0);
+        EXPECT_EQ(usuario.formularios, 1);
+    }
+    const Usuario usuario(Digita({}, QStringLiteral("NOVA1"), false));
+    EXPECT_EQ(modulo->logon(), 1);
+    EXPECT_FALSE(Roteiro().Pendentes());
+}
+
+// Two workstations at the first logon: the second to confirm doesn't replace the first one's password.
+TEST_F(Logon, PrimeiraSenhaDefinidaAntesPorOutroNaoESubstituida) {
+    ExecutaNaBase(
+        QStringLiteral("update usuario set usu_senha='%1' where usu_login='ADMIN'").arg(SenhaADefinir));
+    Guarda(QStringLiteral("ADMIN"), {});
+    Roteiro().EsperaMensagem(QStringLiteral("A senha deste usuário foi definida em outra estação."));
+    bool semSenhaAtual = false;
+    const Usuario usuario(PrimeiroLogon(QStringLiteral("MINHA"), QStringLiteral("MINHA"), &semSenhaAtual, [] {
+        for (const QString& comando : DefineSenhaTeste(LoginAdministradorInicial, QStringLiteral("OUTRA")))
+            ExecutaNaBase(comando);
+    }));
+
+    EXPECT_EQ(modulo->logon(), 0);
+
+    EXPECT_EQ(IdUsuario, 0);
+    EXPECT_TRUE(ConfereSenhaUsuario(QStringLiteral("OUTRA"), SenhaGuardadaDoAdministrador()));
+    EXPECT_FALSE(Roteiro().Pendentes());
+}
+
+// Wrong passwords at the logon lock the login for a while, even for the right password, in words of
+// their own; a login that doesn't exist and a wrong password are refused alike before.
+TEST_F(Logon, SenhasErradasBloqueiamOLogonPorUmTempo) {
+    for (int i = 1; i <= FalhasAteBloquear; ++i) {
+        Roteiro().EsperaMensagem(LogonInvalido);
+        const Usuario usuario(Digita(QStringLiteral("MARIA"), QStringLiteral("ERRO"), true));
+        EXPECT_EQ(modulo->logon(), 0) << i;
+    }
+    Roteiro().EsperaMensagem(MsgLoginBloqueado(MinutosBloqueio));
+    {
+        const Usuario usuario(Digita(QStringLiteral("MARIA"), QStringLiteral("abcd"), true));
+        EXPECT_EQ(modulo->logon(), 0);
+    }
+    EXPECT_EQ(IdUsuario, 0);
+    // Another login is not locked by them.
+    const Usuario usuario(Digita(QStringLiteral("ANA"), QStringLiteral("ana12"), false));
+    EXPECT_EQ(modulo->logon(), 9003);
+    EXPECT_FALSE(Roteiro().Pendentes());
 }

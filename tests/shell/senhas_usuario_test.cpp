@@ -42,6 +42,7 @@ TEST(SenhasUsuario, SenhasAntigasConvertidasUmaVezSemDeixarRastroNoLog) {
     CriaUsuario({7101, "ANTIGA", "TUANT1", "AB1"});
     CriaUsuario({7102, "ANTIGA", "TUANT2", "XYZ"});
     CriaUsuario({7103, "SEM SENHA", "TUANT3", ""});
+    CriaUsuario({7104, "PRIMEIRO", "TUANT4", SenhaADefinir});
     IniciaLogSQLTeste(BancoTeste());
     EXPECT_GE(ConverteSenhasUsuarios(), 2);
     const QString log = QString::fromLatin1(BytesLogSQLTeste());
@@ -53,9 +54,28 @@ TEST(SenhasUsuario, SenhasAntigasConvertidasUmaVezSemDeixarRastroNoLog) {
         EXPECT_FALSE(log.contains(Coluna(id, "USU_SENHA"))) << "the hash isn't logged either";
     }
     EXPECT_EQ(Coluna(7103, "USU_SENHA"), "");
+    // Still to be set at the first logon: no password typed opens it, its mark neither.
+    EXPECT_TRUE(SenhaADefinirGuardada(Coluna(7104, "USU_SENHA")));
+    EXPECT_FALSE(ConfereSenhaUsuario(SenhaADefinir, Coluna(7104, "USU_SENHA")));
     const QString antes = Coluna(7101, "USU_SENHA");
     EXPECT_EQ(ConverteSenhasUsuarios(), 0) << "the second start finds nothing to do";
     EXPECT_EQ(Coluna(7101, "USU_SENHA"), antes);
+}
+
+// The password older versions gave every new database's administrator opens nothing after the upgrade:
+// whoever still has it, in clear or hashed, sets his own at the next logon; any other stays.
+TEST(SenhasUsuario, SenhaDeFabricaAntigaPassaADefinirNoProximoLogon) {
+    PreparaBanco();
+    CriaUsuario({7111, "ADMIN ANTIGO", "TUFAB1", "ZORB1"});
+    CriaUsuario({7112, "HASH ANTIGO", "TUFAB2", HashSenhaUsuario(QStringLiteral("zorb1"))});
+    CriaUsuario({7113, "TROCADA", "TUFAB3", HashSenhaUsuario(QStringLiteral("ZORB2"))});
+
+    EXPECT_GE(RetiraSenhaDeFabrica(), 2);
+
+    EXPECT_TRUE(SenhaADefinirGuardada(Coluna(7111, "USU_SENHA")));
+    EXPECT_TRUE(SenhaADefinirGuardada(Coluna(7112, "USU_SENHA")));
+    EXPECT_TRUE(ConfereSenhaUsuario(QStringLiteral("ZORB2"), Coluna(7113, "USU_SENHA")));
+    EXPECT_EQ(RetiraSenhaDeFabrica(), 0) << "the next upkeep finds nothing to do";
 }
 
 TEST(SenhasUsuario, LogSQLMascaraValoresDeSenha) {

@@ -1,0 +1,36 @@
+#pragma once
+// The check of a typed login and password, one for the logon and for the administrators'
+// authorizations. Wrong passwords slow the next ones down and, from the fifth within the lock's time,
+// lock the login for a while; the count lives in the database (TENTATIVA_LOGON), so every workstation
+// sees it, and is written in a transaction of its own, so that an operation undone keeps it. An unknown
+// login is counted and answered as a wrong password is, after a hash as slow as a real one: nothing
+// tells a login that exists from one that doesn't.
+#include <QString>
+
+// Wrong passwords in a row that lock the login, and for how long.
+inline constexpr int FalhasAteBloquear = 5;
+inline constexpr int MinutosBloqueio = 15;
+
+enum class ResultadoCredenciais {
+    Aceitas,
+    Recusadas,
+    // Locked by the wrong passwords before: the password was not even looked at.
+    Bloqueadas,
+    // A user without a password yet (SenhaADefinir): he sets it now (the logon only).
+    SenhaADefinir,
+};
+
+struct CredenciaisConferidas {
+    ResultadoCredenciais resultado = ResultadoCredenciais::Recusadas;
+    int id = 0;      // USUARIO.USU_ID, when accepted or to be set
+    QString login;   // as stored, trimmed
+    int minutos = 0; // Bloqueadas: the minutes the lock still lasts
+};
+
+// `login` and `senha` as typed (compared upper-cased and trimmed). Accepted for an active user with
+// that password, and when `soAdministrador` only for an administrator. Throws ErroBanco when the
+// database can't be read; a write that fails has been shown and throws AbortaSilencioso.
+CredenciaisConferidas ConfereCredenciais(const QString& login, const QString& senha, bool soAdministrador);
+
+// The words of a locked login, the same for any login.
+QString MsgLoginBloqueado(int minutos);
