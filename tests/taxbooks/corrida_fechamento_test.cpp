@@ -3,6 +3,7 @@
 // Never both succeed with the CT-e outside the closed figures: either the CT-e is refused in words or the
 // month's entries include it; never a reopening without an administrator's credentials. And a reopening
 // whose operation is killed half-way leaves no record of it.
+#include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
@@ -55,8 +56,8 @@ bool DigitaConhecimento(int numero, int ano, int mes) {
 // be killed in it). "gravou", or the messages seen.
 const bool corre = RegistraAcaoEstacao("fechamento_mes", [](int, const QString& pedido) {
     const QStringList p = pedido.split(u' ');
-    const int ano = p.value(p[0] == u"fecha" ? 1 : 2).toInt(),
-              mes = p.value(p[0] == u"fecha" ? 2 : 3).toInt();
+    const bool semNota = p[0] == u"fecha" || p[0] == u"seguinte";
+    const int ano = p.value(semNota ? 1 : 2).toInt(), mes = p.value(semNota ? 2 : 3).toInt();
     DataHoraServidor = QDateTime(QDate(ano, mes, 1).addMonths(1).addDays(9), QTime(9, 0));
     ModoDesenvolvedor = false;
     IdUsuario = 8193;
@@ -86,6 +87,41 @@ const bool corre = RegistraAcaoEstacao("fechamento_mes", [](int, const QString& 
             chamadas = QString::number(ChamadasDesdeArmar());
         }
         InstalaProvedorDialogos(anterior);
+    } else if (p[0] == u"seguinte") {
+        // "seguinte <ano> <mes>": the next month closed as the screen closes it, on the balances the
+        // previous month's row carries as read now.
+        QThread::msleep(p.value(4).toULong());
+        const QDate anterior = QDate(ano, mes, 1).addMonths(-1);
+        int id = 0;
+        Moeda icms, ipi;
+        {
+            TNQuery q(QStringLiteral("select apu_id,e110_vl_sld_credor_transportar,e520_vl_sc_ipi from "
+                                     "apuracao where apu_ano=%1 and apu_mes=%2")
+                          .arg(anterior.year())
+                          .arg(anterior.month()));
+            id = q.Fields(0).AsInteger();
+            icms = q.Fields(1).AsMoeda();
+            ipi = q.Fields(2).AsMoeda();
+        }
+        gravou = CalculaApuracao(0, ano, mes, icms, ipi, id) > 0;
+    } else if (p[0] == u"cancelafechado") {
+        // "cancelafechado <not_id> <ano> <mes> <atraso>": a note of the closed month cancelled under an
+        // administrator's authorization, its month redone in the cancellation's transaction.
+        QThread::msleep(p.value(4).toULong());
+        const auto anterior = InstalaProvedorDialogos(std::make_shared<DigitaAdministrador>());
+        AutorizacaoPeriodoFiscal autorizacao;
+        if (autorizacao.Pede(QDateTime(QDate(ano, mes, 5), QTime()), QStringLiteral("CORRIDA")))
+            gravou = EmTransacao([&](TransacaoBanco& t) {
+                t.Reivindica(QStringLiteral("update notas set not_dh_c='") +
+                                 QDate(ano, mes, 20).toString(QStringLiteral("yyyy-MM-dd")) +
+                                 QStringLiteral("' where not_id=") + p[1] +
+                                 QStringLiteral(" and not_dh_c is null"),
+                             QStringLiteral("cancelada antes"));
+                autorizacao.Conclui(t);
+            });
+        InstalaProvedorDialogos(anterior);
+        DialogosEstacao().Mensagens();
+        return gravou ? QStringLiteral("gravou") : QStringLiteral("recusada");
     } else if (p[0] == u"confirma" || p[0] == u"cancela" || p[0] == u"edita") {
         // The writes of the note's screens, through the program's gateway.
         QThread::msleep(p.value(4).toULong());
@@ -140,6 +176,8 @@ protected:
         ExecutaTeste(QStringLiteral("delete from itemns where not_id between 9910000 and 9919999"));
         ExecutaTeste(QStringLiteral("delete from notas where not_id between 9910000 and 9919999"));
         ExecutaTeste(QStringLiteral("delete from apuracao") + DosAnos);
+        ExecutaTeste(QStringLiteral("delete from itemns where not_id between 9917000 and 9917999"));
+        ExecutaTeste(QStringLiteral("delete from notas where not_id between 9917000 and 9917999"));
         ExecutaTeste(QStringLiteral("delete from apuracao_fechamento where apf_ano>=2091"));
         ExecutaTeste(QStringLiteral("delete from periodo_fiscal_reabertura where pfr_ano>=2091"));
     }
@@ -229,6 +267,78 @@ TEST_F(CorridaFechamento, DuasEstacoesFechamOMesEnquantoOutraEscreveNele) {
     std::cout << "corrida do fechamento do mês: " << rodadas << " rodadas, " << dentro
               << " escritas nas figuras fechadas, " << recusadas << " recusadas\n";
     ConfereRodadas(rodadas, 60);
+}
+
+// An administrator's cancellation in a closed month while another workstation closes the month after it:
+// the cancellation is refused, or it and its month's new figures go in with the next month bringing forward
+// the month's new balance; never the next month closed on the balance the cancellation changed (it used to
+// commit before its month was redone, and the next month's closing carried the old credit).
+TEST_F(CorridaFechamento, CancelamentoNoMesFechadoEnquantoOutraEstacaoFechaOSeguinte) {
+    CorridaEstacoes corrida(QStringLiteral("fechamento_mes"), 2);
+    if (!corrida.Pronta()) GTEST_SKIP() << corrida.Motivo().toStdString();
+    const auto nota = [](int id, int ano, int mes, const char* es, int cfop, double icms) {
+        ExecutaTeste(QStringLiteral("insert into notas(not_id,fis_cfop,not_dh,not_es,not_uf,not_situacao,"
+                                    "not_vtotal,not_vp,not_bc_icms,not_v_icms,not_vipi,not_bc_ipi,not_frete,"
+                                    "not_seguro,not_desconto) values(%1,%2,'%3-%4-10 10:00:00','%5','SP','N',"
+                                    "100,100,100,%6,0,0,0,0,0)")
+                         .arg(id)
+                         .arg(cfop)
+                         .arg(ano)
+                         .arg(mes)
+                         .arg(QLatin1String(es))
+                         .arg(icms));
+        ExecutaTeste(
+            QStringLiteral("insert into itemns(itn_id,not_id,itn_pm,itn_cfop,itn_quant,itn_prven,"
+                           "itn_vipi,itn_bc_ipi,itn_bc_icms,itn_vicms,pis_valor,cof_valor,cst_ipi,"
+                           "itn_icms_st,itn_despesa,itn_fret_seg,itn_vicms_st) values(%1,%1,'N',%2,1,"
+                           "100,0,0,100,%3,0,0,'53',0,0,0,0)")
+                .arg(id)
+                .arg(cfop)
+                .arg(icms));
+    };
+    int rodadas = 0, refeitas = 0, recusadas = 0;
+    for (int r = 0; r < 24 && corrida.NoPrazo(); ++r, ++rodadas) {
+        // Months two by two from January 2093: each round closes its first month here.
+        const int periodo = 2093 * 12 + 2 * r;
+        const int ano = periodo / 12, mes = periodo % 12 + 1;
+        const QDate seguinte = QDate(ano, mes, 1).addMonths(1);
+        const int entrada = 9917000 + 2 * r, venda = entrada + 1;
+        nota(entrada, ano, mes, "E", 1102, 18);
+        nota(venda, ano, mes, "S", 5102, 10);
+        DataHoraServidor = QDateTime(QDate(ano, mes, 1).addMonths(1).addDays(9), QTime(9, 0));
+        ASSERT_GT(CalculaApuracao(0, ano, mes, Moeda(), Moeda()), 0);
+        const std::string onde = std::to_string(mes) + "/" + std::to_string(ano);
+        const QStringList respostas = corrida.Rodada(
+            {QStringLiteral("seguinte %1 %2").arg(seguinte.year()).arg(seguinte.month()),
+             QStringLiteral("cancelafechado %1 %2 %3 %4").arg(venda).arg(ano).arg(mes).arg(r % 6 * 10)});
+        ASSERT_EQ(respostas.size(), 2) << onde;
+        const QString doMes = QStringLiteral(" from apuracao where apu_ano=%1 and apu_mes=%2");
+        const bool cancelada =
+            Conta(QStringLiteral("select count(*) from notas where not_id=%1 and not_dh_c is not null")
+                      .arg(venda)) == 1;
+        EXPECT_EQ(cancelada, respostas[1] == QStringLiteral("gravou")) << onde << respostas[1].toStdString();
+        // The month's figures are its documents'.
+        EXPECT_EQ(ValorTeste(QStringLiteral("select apu_sai_v_icms") + doMes.arg(ano).arg(mes)).toDouble(),
+                  cancelada ? 0 : 10)
+            << onde;
+        const double transporta =
+            ValorTeste(QStringLiteral("select e110_vl_sld_credor_transportar") + doMes.arg(ano).arg(mes))
+                .toDouble();
+        EXPECT_EQ(transporta, cancelada ? 18 : 8) << onde;
+        // The next month, when closed, brings forward what the month carries now.
+        if (Conta(QStringLiteral("select count(*)") + doMes.arg(seguinte.year()).arg(seguinte.month())) ==
+            1) {
+            EXPECT_EQ(ValorTeste(QStringLiteral("select e110_vl_sld_credor_ant") +
+                                 doMes.arg(seguinte.year()).arg(seguinte.month()))
+                          .toDouble(),
+                      transporta)
+                << onde << ": " << respostas[0].toStdString() << " / " << respostas[1].toStdString();
+        }
+        cancelada ? ++refeitas : ++recusadas;
+    }
+    std::cout << "cancelamento no mês fechado contra o fechamento do seguinte: " << rodadas << " rodadas, "
+              << refeitas << " canceladas com os meses refeitos, " << recusadas << " recusadas\n";
+    ConfereRodadas(rodadas, 24);
 }
 
 // The reopening is recorded in the transaction of the operation's write: a workstation killed at each
