@@ -951,6 +951,7 @@ void RefazMesReaberto(TransacaoBanco& t, int ano, int mes) {
         t.Recusa(QStringLiteral("A apuração de ") + doMes +
                  QStringLiteral(" não pôde ser refeita com esta mudança. Nada foi gravado."));
     const QStringList seguintes = RefazSaldosSeguintes(t, ano, mes);
+    RefazInventarios(t, ano, mes);
     t.AposConfirmar([doMes, seguintes] {
         MostraMensagem(QStringLiteral("A apuração de ") + doMes +
                        QStringLiteral(" foi refeita com os documentos do mês como estão agora.") +

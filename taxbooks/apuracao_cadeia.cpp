@@ -4,6 +4,7 @@
 #include "core/numerosdatas.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
+#include "shell/inventario_fechamento.h"
 #include "shell/periodo_fiscal_gatilhos.h"
 #include "taxbooks/apuracao_saldos.h"
 #include "taxrules/bloqueio_fiscal.h"
@@ -77,4 +78,20 @@ QString MsgSeguintesRefeitas(const QString& doMes, const QStringList& seguintes)
                       QStringLiteral(" foi refeita com eles.")
                 : QStringLiteral(" transporta mudaram: as apurações de ") +
                       seguintes.join(QStringLiteral(", ")) + QStringLiteral(" foram refeitas com eles."));
+}
+
+void RefazInventarios(TransacaoBanco& t, int ano, int mes) {
+    std::vector<std::pair<int, int>> seguintes;
+    {
+        TNQuery q(QStringLiteral("select apu_ano,apu_mes from apuracao where apu_ano*12+apu_mes>") +
+                  QString::number(ano * 12 + mes) + QStringLiteral(" order by apu_ano,apu_mes"));
+        for (; !q.Eof(); q.Next())
+            seguintes.emplace_back(q.Fields(0).AsInteger(), q.Fields(1).AsInteger());
+    }
+    t.Executa(ComandosInventarioDoFechamento(ano, mes));
+    // The later months' lines are the closing's own consequence of the authorized change.
+    for (const auto& [a, m] : seguintes) {
+        const ManutencaoEstrutura proprio(a, m);
+        t.Executa(ComandosInventarioDoFechamento(a, m));
+    }
 }

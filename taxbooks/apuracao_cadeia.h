@@ -14,3 +14,9 @@ class TransacaoBanco;
 QStringList RefazSaldosSeguintes(TransacaoBanco& t, int ano, int mes);
 // The months after `doMes` that now bring forward its new balances, in words.
 QString MsgSeguintesRefeitas(const QString& doMes, const QStringList& seguintes);
+
+// Inside `t`, after a change of the closed month `mes`/`ano`'s documents: its closing inventory and that of
+// every month apportioned after it taken again from the ledger as `t` sees it (each movement is dated by its
+// document, so a later month's balance moves with it). The one place a change of a closed month redoes
+// the inventories.
+void RefazInventarios(TransacaoBanco& t, int ano, int mes);
