@@ -182,6 +182,8 @@ const bool DesfazNoEnvioInstalado = [] {
             }
         }
         t.AposConfirmar([id, r] { DesfeitasNoEnvio()[id] = r; });
+        // A closed month reopened for the send (a forced resend): its figures redone with the denial.
+        AutorizacaoPeriodoFiscal::ConcluiAberta(t);
     });
     return true;
 }();
@@ -433,14 +435,18 @@ void TfrmNotaS::VerificaStatusNFe(int not_id) {
         // A closed month's note waiting is one issued in contingency, counted in its books: not sent again
         // unless the month is reopened, for the resend and its answer, and its figures are redone.
         AutorizacaoPeriodoFiscal periodo;
+        // The closed month's figures are redone with the note's way back, and with a denial its answer
+        // brings, each in its own write's transaction.
         if (AutorizaOperacao(OperacaoGuardada::ForcarTransmissao, MotivoNota(not_id)) &&
             periodo.Pede(dh, MotivoNota(not_id) + QStringLiteral(": transmissão forçada")) &&
-            ReivindicaRegistro(QStringLiteral("update notas set not_status_xml=1 where not_id=") +
-                                   Id(not_id) + QStringLiteral(" and not_status_xml=2"),
-                               QStringLiteral("A situação da nota foi alterada em outra estação."))) {
+            EmTransacao([&](TransacaoBanco& t) {
+                t.Reivindica(QStringLiteral("update notas set not_status_xml=1 where not_id=") + Id(not_id) +
+                                 QStringLiteral(" and not_status_xml=2"),
+                             QStringLiteral("A situação da nota foi alterada em outra estação."));
+                periodo.Conclui(t);
+            })) {
             Reposiciona(not_id);
             TransmiteNota(not_id);
-            EmTransacao([&](TransacaoBanco& t) { periodo.Conclui(t); });
         }
     }
     Reposiciona(not_id);

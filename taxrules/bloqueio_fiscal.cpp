@@ -126,7 +126,11 @@ void AutorizacaoPeriodoFiscal::InstalaRefazMes(
 }
 
 void AutorizacaoPeriodoFiscal::Conclui(TransacaoBanco& t) {
-    if (!liberado_ || !RefazMes()) return;
+    if (liberado_) ConcluiAberta(t);
+}
+
+void AutorizacaoPeriodoFiscal::ConcluiAberta(TransacaoBanco& t) {
+    if (!RefazMes()) return;
     const qint64 chave = PeriodoFiscalLiberado::Autorizacao(*Bdfb);
     const QDate mes = PeriodoFiscalLiberado::Mes(*Bdfb);
     // Only an operation that wrote the month's facts recorded its reopening, in its own transaction.

@@ -68,6 +68,9 @@ public:
     // it are redone in `t` by the routine installed below, or `t` is refused in words and nothing is
     // written. The user is told after the commit.
     void Conclui(TransacaoBanco& t);
+    // Conclui for the authorization that reopens a month on the gateway now, whichever it is: a write deep
+    // in an operation (a send's answer) that changed the month's facts.
+    static void ConcluiAberta(TransacaoBanco& t);
 
     // The routine that redoes a closed month's apportionment in a transaction (taxbooks/apuracao.cpp
     // installs it).
