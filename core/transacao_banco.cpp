@@ -354,6 +354,8 @@ bool EmTransacao(const std::function<void(TransacaoBanco&)>& grava) {
 }
 
 bool EmTransacaoRepetindo(const std::function<void(TransacaoBanco&)>& grava, int tentativas) {
+    // Inside an operation's transaction it is part of it: started over, or failed, by the outermost.
+    if (TransacaoBanco::Aberta(*Bdfb)) return EmTransacao(grava);
     for (int vez = 1;; ++vez) {
         try {
             TransacaoBanco t;

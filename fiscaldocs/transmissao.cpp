@@ -177,6 +177,24 @@ QString ColunaStatus(int status) {
     return QStringLiteral("NOT_STATUS_XML=") + QString::number(status);
 }
 
+std::function<void(TransacaoBanco&, int)>& DesfazDenegada() {
+    static std::function<void(TransacaoBanco&, int)> desfaz;
+    return desfaz;
+}
+
+// The authority's denial recorded on the note still in `estado`, with what its confirmation did undone in
+// the same transaction (a crash between them left the note denied with its stock and receivables standing).
+// False, nothing written and told, as GravaNaNota.
+bool GravaDenegada(int not_id, const QString& estado) {
+    return EmTransacao([&](TransacaoBanco& t) {
+        t.Reivindica(QStringLiteral("update NOTAS set ") + ColunaStatus(StatusXML::Denegada) +
+                         QStringLiteral(" where NOT_ID=") + QString::number(not_id) +
+                         QStringLiteral(" and ") + estado,
+                     MsgRespostaNaoGravada);
+        if (DesfazDenegada()) DesfazDenegada()(t, not_id);
+    });
+}
+
 // The XML of a refused, denied or unanswered send, kept for the support: a send nobody answered is a
 // valid note still to be sent, kept apart from the ones the authority refused. Written after the answer is
 // recorded; why it could not be written is handed back, for the message that tells the answer.
@@ -292,8 +310,7 @@ bool TrataEnvioSincrono(EnvioReivindicado& envio, int not_id, const QString& cha
     // the authority's answer first; without an answer the library returns nothing: the signed note is
     // what support needs
     const bool denegada = cStat < SituacaoNFe::FalhaDaBiblioteca && SituacaoNFe::Denegacoes.count(cStat);
-    if (denegada && GravaNaNota(not_id, EnvioReivindicado::Estado(), ColunaStatus(StatusXML::Denegada), {}))
-        envio.Concluido();
+    if (denegada && GravaDenegada(not_id, EnvioReivindicado::Estado())) envio.Concluido();
     const QString falhaArquivo =
         GuardaNaoAutorizada(chave, autorizado.isEmpty() ? enviado : autorizado, cStat);
     if (denegada)
@@ -571,6 +588,10 @@ bool TModNotaTransmissao::NFE3(int not_id, bool /*modoOff*/, bool mostraDanfe) {
                               danfe);
 }
 
+void TModNotaTransmissao::InstalaDesfazDenegada(std::function<void(TransacaoBanco&, int)> desfaz) {
+    DesfazDenegada() = std::move(desfaz);
+}
+
 bool TModNotaTransmissao::BuscaNFE3(int not_id, int vez, bool mostraDanfe) {
     if (!CriaUtilNFe()) return false;
     const QString certificado = EscolheCertificado();
@@ -607,8 +628,7 @@ bool TModNotaTransmissao::BuscaNFE3(int not_id, int vez, bool mostraDanfe) {
         }
         if (cStat < SituacaoNFe::FalhaDaBiblioteca && SituacaoNFe::Denegacoes.count(cStat)) {
             // Not recorded: the person was told so, and the note is to be looked up again.
-            if (!GravaNaNota(not_id, StatusE(StatusXML::Enviada), ColunaStatus(StatusXML::Denegada), {}))
-                return false;
+            if (!GravaDenegada(not_id, StatusE(StatusXML::Enviada))) return false;
             MostraDenegacao(mensagem, GuardaNaoAutorizada(chave, enviado, cStat));
             return false;
         }

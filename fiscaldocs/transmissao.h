@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <set>
 
 // Status codes of the published tables that these routines act on.
@@ -69,9 +70,16 @@ extern int IntervaloBuscaLoteMs;
 // Queries of one batch before the user is told to try later.
 constexpr int MaximoBuscasLote = 9;
 
+class TransacaoBanco;
+
 class TModNotaTransmissao {
 public:
     TModNotaTransmissao() = delete;
+
+    // The note's side of a denial a send or a fetch records: what the note's confirmation did (stock,
+    // receivables) undone inside the transaction that marks it denied, so that both happen or neither
+    // (the note screen installs it).
+    static void InstalaDesfazDenegada(std::function<void(TransacaoBanco& t, int not_id)> desfaz);
 
     // Transmits one note at NOT_STATUS_XML 1, claimed for the send (Transmitindo) together with its new
     // date: a note another workstation claimed or sent meanwhile is refused

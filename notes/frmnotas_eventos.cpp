@@ -219,6 +219,8 @@ void TfrmNotaS::CancelarNotaFiscal(int not_id) {
                                      : QStringLiteral(" and not_desfeita is null")),
                      MsgRegistroAlteradoOutraEstacao);
         if (!n.desfeita) NotaS::DesfazConfirmacaoNota(not_id, labCT->text().trimmed());
+        // The closed month's figures counted the note: redone in this transaction, or nothing is written.
+        autorizacao.Conclui(t);
         t.Confirma();
     } catch (const AbortaSilencioso&) {
         QString sefaz;
@@ -231,8 +233,6 @@ void TfrmNotaS::CancelarNotaFiscal(int not_id) {
             QStringLiteral("O cancelamento não foi gravado: a nota ficou como estava no sistema.") + sefaz);
         return;
     }
-    // The closed month's figures counted the note: they are redone.
-    autorizacao.Conclui();
     if (codigo == SituacaoNFe::Autorizada &&
         PerguntaSN(QStringLiteral("Deseja enviar agora o e-mail com o cancelamento ao destinatário da nota?"),
                    FocoNao))

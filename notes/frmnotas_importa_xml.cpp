@@ -299,9 +299,9 @@ int TfrmNotaS::ImportaXMLNFe(int operacao, const QString& arquivoDado, int not_i
                                 op.codigo == 108 ? not_id_ref : 0, serie, propria, protocolo, protocoloDh);
         limpa();
         if (id < 0) return -1;
+        // A closed month's figures that did not count the note are redone with it, or nothing is written.
+        autorizacao.Conclui(t);
         t.Confirma();
-        // A closed month's figures that did not count the note are redone.
-        autorizacao.Conclui();
         return id;
     } catch (const AbortaSilencioso&) {
         // the database's refusal was shown; the rollback left every note as it was

@@ -33,6 +33,8 @@
 #include <QFile>
 #include <QSqlRecord>
 
+#include <map>
+
 int EsperaAposEnvioMs = 2000;
 
 namespace {
@@ -109,8 +111,9 @@ struct DenegadaMarcada {
 // Marks the note denied, as it was read (status `status`, not a supplier's note), and undoes what its
 // confirmation did (stock, serial numbers, accounts), all in one transaction; a cancelled note's were undone
 // by its cancellation, and a quote has none. An account already paid stops it: the payment is the user's to
-// reverse first.
-DenegadaMarcada MarcaDenegadaBD(int id, int status, const QString& numero, const QString& legenda) {
+// reverse first. A closed month reopened by `periodo` has its figures redone in that transaction.
+DenegadaMarcada MarcaDenegadaBD(int id, int status, const QString& numero, const QString& legenda,
+                                AutorizacaoPeriodoFiscal& periodo) {
     DenegadaMarcada r;
     r.gravada = EmTransacao([&](TransacaoBanco& t) {
         // Only a confirmed note still standing has a confirmation to undo.
@@ -134,14 +137,61 @@ DenegadaMarcada MarcaDenegadaBD(int id, int status, const QString& numero, const
                      QStringLiteral("A situação da nota ") + numero +
                          QStringLiteral(" foi alterada em outra estação."));
         if (desfaz) r.feito = NotaS::DesfazConfirmacaoNota(id, legenda);
+        // A closed month's figures counted the note: redone with the mark, or nothing is written.
+        periodo.Conclui(t);
     });
     if (!r.pagas.isEmpty()) r.gravada = false;
     return r;
 }
 
+// The note's confirmation stands (confirmed, neither cancelled nor undone): a denial has something to undo.
+bool ConfirmacaoDePe(int id) {
+    return Bdfb->SelectUmValor(QStringLiteral("select count(*) from notas where not_dh_c is null and "
+                                              "not_desfeita is null and not_situacao=") +
+                               TextoSQL(NotaCodigos::SituacaoNota) + QStringLiteral(" and not_id=") + Id(id))
+               .toInt() > 0;
+}
+
+// What a send's denial undid, or the paid accounts that stopped it, by note: told once the send is over.
+std::map<int, DenegadaMarcada>& DesfeitasNoEnvio() {
+    static std::map<int, DenegadaMarcada> desfeitas;
+    return desfeitas;
+}
+
+// Inside the send's transaction that marks the note denied: its confirmation undone with the mark, unless
+// an account is already paid (the mark stands, and "Identifica Denegadas" undoes it once the payment is
+// reversed). Known to the screen only after the commit.
+const bool DesfazNoEnvioInstalado = [] {
+    TModNotaTransmissao::InstalaDesfazDenegada([](TransacaoBanco& t, int id) {
+        DenegadaMarcada r;
+        r.gravada = true;
+        if (ConfirmacaoDePe(id)) {
+            r.pagas = NotaS::ContasPagasDaNota(id);
+            if (r.pagas.isEmpty()) {
+                QString legenda;
+                {
+                    TNQuery q(QStringLiteral("select not_tipo,not_ct from notas where not_id=") + Id(id));
+                    if (!q.Eof())
+                        legenda = TCfopClass::texto_label_no(q.Fields(0).AsString().trimmed(),
+                                                             q.Fields(1).AsInteger());
+                }
+                t.Reivindica(QStringLiteral("update notas set not_desfeita=\"S\" where not_id=") + Id(id) +
+                                 QStringLiteral(" and not_desfeita is null"),
+                             MsgRegistroAlteradoOutraEstacao);
+                r.feito = NotaS::DesfazConfirmacaoNota(id, legenda);
+            }
+        }
+        t.AposConfirmar([id, r] { DesfeitasNoEnvio()[id] = r; });
+        // A closed month reopened for the send (a forced resend): its figures redone with the denial.
+        AutorizacaoPeriodoFiscal::ConcluiAberta(t);
+    });
+    return true;
+}();
+
 // MarcaDenegadaBD for "Identifica Denegadas": `relato` says what was undone, or why the note was left.
-bool MarcaDenegada(int id, int status, const QString& numero, const QString& legenda, QString& relato) {
-    const DenegadaMarcada r = MarcaDenegadaBD(id, status, numero, legenda);
+bool MarcaDenegada(int id, int status, const QString& numero, const QString& legenda,
+                   AutorizacaoPeriodoFiscal& periodo, QString& relato) {
+    const DenegadaMarcada r = MarcaDenegadaBD(id, status, numero, legenda, periodo);
     if (!r.pagas.isEmpty()) {
         relato = numero + QStringLiteral(" (não marcada: conta já paga, ") +
                  r.pagas.join(QStringLiteral(", ")) +
@@ -164,6 +214,7 @@ std::optional<int> StatusDaNota(int not_id) {
 // A send or a fetch whose answer was a denial (the note went from `antes` to denied): what the note's
 // confirmation did is undone as "Identifica Denegadas" undoes it, and the user is told what was, or why not.
 void DesfazSeDenegada(int not_id, std::optional<int> antes, const QString& legenda) {
+    const auto noEnvio = DesfeitasNoEnvio().extract(not_id);
     if (antes == StatusXML::Denegada || StatusDaNota(not_id) != StatusXML::Denegada) return;
     QString numero;
     QDateTime dh;
@@ -175,6 +226,19 @@ void DesfazSeDenegada(int not_id, std::optional<int> antes, const QString& legen
         dh = q.FieldByName(QStringLiteral("NOT_DH")).AsDateTime();
     }
     const QString titulo = QStringLiteral("Nota ") + numero + QStringLiteral(" denegada pela SEFAZ: ");
+    // Undone by the send itself, with the mark.
+    if (!noEnvio.empty()) {
+        const DenegadaMarcada& r = noEnvio.mapped();
+        if (!r.pagas.isEmpty())
+            MostraMensagem(
+                titulo + QStringLiteral("nada foi desfeito, conta já paga: ") +
+                r.pagas.join(QStringLiteral(", ")) +
+                QStringLiteral(".\rEstorne o pagamento; o cancelamento da nota desfará o estoque e "
+                               "as contas."));
+        else if (!r.feito.isEmpty())
+            MostraMensagem(titulo + r.feito.join(QStringLiteral("; ")) + u'.');
+        return;
+    }
     // A closed month counted the note in its books: undone only reopened, its figures redone.
     AutorizacaoPeriodoFiscal periodo;
     if (!periodo.Pede(dh, MotivoNota(not_id) + QStringLiteral(": denegada pela SEFAZ"))) {
@@ -182,7 +246,7 @@ void DesfazSeDenegada(int not_id, std::optional<int> antes, const QString& legen
                                                "estavam até o cancelamento da nota."));
         return;
     }
-    const DenegadaMarcada r = MarcaDenegadaBD(not_id, StatusXML::Denegada, numero, legenda);
+    const DenegadaMarcada r = MarcaDenegadaBD(not_id, StatusXML::Denegada, numero, legenda, periodo);
     if (!r.pagas.isEmpty()) {
         MostraMensagem(titulo + QStringLiteral("nada foi desfeito, conta já paga: ") +
                        r.pagas.join(QStringLiteral(", ")) +
@@ -194,7 +258,6 @@ void DesfazSeDenegada(int not_id, std::optional<int> antes, const QString& legen
         MostraMensagem(titulo + QStringLiteral("nada foi desfeito."));
         return;
     }
-    periodo.Conclui();
     if (!r.feito.isEmpty()) MostraMensagem(titulo + r.feito.join(QStringLiteral("; ")) + u'.');
 }
 
@@ -372,14 +435,18 @@ void TfrmNotaS::VerificaStatusNFe(int not_id) {
         // A closed month's note waiting is one issued in contingency, counted in its books: not sent again
         // unless the month is reopened, for the resend and its answer, and its figures are redone.
         AutorizacaoPeriodoFiscal periodo;
+        // The closed month's figures are redone with the note's way back, and with a denial its answer
+        // brings, each in its own write's transaction.
         if (AutorizaOperacao(OperacaoGuardada::ForcarTransmissao, MotivoNota(not_id)) &&
             periodo.Pede(dh, MotivoNota(not_id) + QStringLiteral(": transmissão forçada")) &&
-            ReivindicaRegistro(QStringLiteral("update notas set not_status_xml=1 where not_id=") +
-                                   Id(not_id) + QStringLiteral(" and not_status_xml=2"),
-                               QStringLiteral("A situação da nota foi alterada em outra estação."))) {
+            EmTransacao([&](TransacaoBanco& t) {
+                t.Reivindica(QStringLiteral("update notas set not_status_xml=1 where not_id=") + Id(not_id) +
+                                 QStringLiteral(" and not_status_xml=2"),
+                             QStringLiteral("A situação da nota foi alterada em outra estação."));
+                periodo.Conclui(t);
+            })) {
             Reposiciona(not_id);
             TransmiteNota(not_id);
-            periodo.Conclui();
         }
     }
     Reposiciona(not_id);
@@ -424,7 +491,10 @@ void TfrmNotaS::IdentificaDenegadas() {
         }
         QString mensagem;
         const int codigo = TModNotaTransmissao::ConsultaStatusNF(id, mensagem, true);
-        if (SituacaoNFe::Denegacoes.count(codigo) && status.toInt() != StatusXML::Denegada)
+        // One marked denied whose confirmation still stands (a paid account stopped the undoing) is
+        // undone now.
+        if (SituacaoNFe::Denegacoes.count(codigo) &&
+            (status.toInt() != StatusXML::Denegada || ConfirmacaoDePe(id)))
             denegadas << Denegada{id, numero, status, mensagem, dh};
         else if (!SituacaoNFe::Denegacoes.count(codigo))
             deixadas << numero + QStringLiteral(" (") + QString::number(codigo) + QStringLiteral(")");
@@ -446,8 +516,7 @@ void TfrmNotaS::IdentificaDenegadas() {
                     continue;
                 }
                 QString relato;
-                if (MarcaDenegada(d.id, d.status.toInt(), d.numero, legenda, relato)) {
-                    periodo.Conclui();
+                if (MarcaDenegada(d.id, d.status.toInt(), d.numero, legenda, periodo, relato)) {
                     marcadas << relato;
                 } else {
                     deixadas << relato;

@@ -308,7 +308,11 @@ bool ConferenciaNota::GravaCorrecoes(int not_id) {
     if (const QDate liberado = PeriodoFiscalLiberado::Mes(*Bdfb); liberado.isValid())
         periodo = "(" + periodo + " or not_dh>=" + DataHoraSQL(QDateTime(liberado, QTime(0, 0))) +
                   " and not_dh<" + DataHoraSQL(QDateTime(liberado.addMonths(1), QTime(0, 0))) + ")";
-    if (t.Trava("update notas set not_es=not_es where not_id=" + id + " and " + periodo) == 0) return false;
+    if (t.Trava("update notas set not_es=not_es where not_id=" + id + " and " + periodo) == 0) {
+        // Nothing to correct here: an operation this joined (a month rebuilt in its own transaction) goes on.
+        t.Confirma();
+        return false;
+    }
     QStringList relatadas; // the walk already reported them
     Correcoes c;
     LeConferencia(not_id).Julga(not_id, relatadas, c);

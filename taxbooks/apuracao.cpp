@@ -17,6 +17,7 @@
 #include "shell/inventario_fechamento.h"
 #include "shell/periodo_fiscal_gatilhos.h"
 #include "stock/inventario_mensal.h"
+#include "taxbooks/apuracao_cadeia.h"
 #include "taxbooks/apuracao_fechamento.h"
 #include "taxbooks/apuracao_saldos.h"
 #include "taxrules/bloqueio_fiscal.h"
@@ -84,6 +85,15 @@ QString Periodo(const QString& campo, const Geracao& g) {
 
 QString Num(const Moeda& valor) {
     return NumeroSQL(valor.ParaDouble());
+}
+
+// Told at once, or, inside an operation's transaction, after its commit: nobody waits on the month's rows
+// while the user reads it.
+void Diz(const QString& texto) {
+    if (TransacaoBanco* t = TransacaoBanco::Aberta(*Bdfb))
+        t->AposConfirmar([texto] { MostraMensagem(texto); });
+    else
+        MostraMensagem(texto);
 }
 
 // The position of a column of the result, looked up once: a walk reads the same columns on every row.
@@ -289,8 +299,7 @@ void SomaIpiNota(Geracao& g, const NotaApurada& n) {
 void SomaNota(Geracao& g, const NotaApurada& n) {
     SomaIpiNota(g, n);
     if (n.posicao == u"T")
-        MostraMensagem(QStringLiteral("A Nota ID ") + QString::number(n.id) +
-                       QStringLiteral(" está em trânsito."));
+        Diz(QStringLiteral("A Nota ID ") + QString::number(n.id) + QStringLiteral(" está em trânsito."));
     Valores cabecalho = n.cabecalho;
     if (n.fisCfop == 3551) cabecalho[3] = cabecalho[4] = Moeda();
     Soma(n.es == u"E" ? g.entradas : g.saidas, cabecalho);
@@ -414,8 +423,7 @@ bool ReducoesZ(Geracao& g) {
     if (tributado > Moeda() || substituicao > Moeda()) {
         Soma(g.saidas, {Arredonda(tributado) + Arredonda(substituicao), Arredonda(baseCupom),
                         Arredonda(icmsCupom), Moeda(), Moeda()});
-        MostraMensagem(
-            QStringLiteral("Totais de Cupons Fiscais incluidos no CFOP 5.102:\r\rValor Contábil = ") +
+        Diz(QStringLiteral("Totais de Cupons Fiscais incluidos no CFOP 5.102:\r\rValor Contábil = ") +
             FormataValorMilhar(tributado) + QStringLiteral("\rBase de ICMS = ") +
             FormataValorMilhar(baseCupom) + QStringLiteral("\rValor de ICMS = ") +
             FormataValorMilhar(icmsCupom) + QStringLiteral("\r\rValor Contábil ST = ") +
@@ -837,7 +845,12 @@ int Gera(Geracao& g, int apu_id, Moeda saldoIcmsAnterior, Moeda saldoIpiAnterior
     LinhasE510(g);
     if (!GravaApuracao(g, apu_id, g.inicio.year(), g.inicio.month(), saldoIcmsAnterior, saldoIpiAnterior))
         return 0;
-    if (!g.conciliacao.isEmpty()) TdmoB::TelaRelatorioWeb(g.conciliacao);
+    if (!g.conciliacao.isEmpty()) {
+        if (TransacaoBanco* t = TransacaoBanco::Aberta(*Bdfb))
+            t->AposConfirmar([linhas = g.conciliacao] { TdmoB::TelaRelatorioWeb(linhas); });
+        else
+            TdmoB::TelaRelatorioWeb(g.conciliacao);
+    }
     return apu_id;
 }
 
@@ -864,9 +877,27 @@ int CalculaApuracao(int apu_id, int ano, int mes, Moeda saldoIcmsAnterior, Moeda
         MostraMensagem(MensagemPeriodoFiscalFechado(MesAnoFiscal(g.inicio)));
         return 0;
     }
-    // An earlier month filled in, or a month rebuilt, is closed already: written in one transaction.
-    if (apu_id != 0 || ano * 12 + mes <= UltimoPeriodo())
-        return Gera(g, apu_id, saldoIcmsAnterior, saldoIpiAnterior);
+    // An earlier month filled in, or a month rebuilt, is closed already: read and written in one
+    // transaction, under the turn taken first, so a change of its documents (which takes it too) is either
+    // read whole or waits for this one; the months after it carry its new balances in the same transaction.
+    if (apu_id != 0 || ano * 12 + mes <= UltimoPeriodo()) {
+        int gerado = 0;
+        QStringList seguintes;
+        const bool gravou = EmTransacaoRepetindo([&](TransacaoBanco& t) {
+            TomaVezApuracao(t);
+            Geracao esta = g;
+            gerado = Gera(esta, apu_id, saldoIcmsAnterior, saldoIpiAnterior);
+            if (gerado == 0) {
+                t.Condena();
+                return;
+            }
+            // Only a month rebuilt under an authorization has closed months after it to carry its balances.
+            if (apu_id != 0) seguintes = RefazSaldosSeguintes(t, ano, mes);
+        });
+        if (!gravou) return 0;
+        if (!seguintes.isEmpty()) Diz(MsgSeguintesRefeitas(MesAnoFiscal(g.inicio), seguintes));
+        return gerado;
+    }
     // Closing the month: its mark first, then every write checked before it waited for, then its row and
     // figures together.
     const QString doMes = MesAnoFiscal(g.inicio);
@@ -895,54 +926,42 @@ int CalculaApuracao(int apu_id, int ano, int mes, Moeda saldoIcmsAnterior, Moeda
 
 namespace {
 
-// A closed month's facts changed under an administrator's authorization (a note cancelled, an XML
-// imported): its apportionment is rebuilt in place, on the balances it brought forward, while the month is
-// still reopened for the operation. Told either way; the months after it carry its old balances when its
-// own changed, which is told too.
-void RefazMesReaberto(int ano, int mes) {
-    const QDate inicio(ano, mes, 1);
-    const QString doMes = MesAnoFiscal(inicio);
+// A closed month's facts changed under an administrator's authorization (a note cancelled or denied, an
+// XML imported, a note sent again): inside the change's transaction, under the turn, its apportionment is
+// rebuilt in place on the balances it brought forward, and the months after it carry its new balances; or
+// nothing of the change is written. Told after the commit.
+void RefazMesReaberto(TransacaoBanco& t, int ano, int mes) {
+    const QString doMes = MesAnoFiscal(QDate(ano, mes, 1));
+    TomaVezApuracao(t);
+    RecusaSeMesSeguinte(t, ano, mes, false, QStringLiteral("Nada foi gravado."));
     int apu = 0;
-    Moeda icmsAnterior, ipiAnterior, icmsTransportado, ipiTransportado;
+    Moeda icmsAnterior, ipiAnterior;
     {
         TNQuery q(
-            QStringLiteral("select apu_id,e110_vl_sld_credor_ant,e520_vl_sd_ant_ipi,"
-                           "e110_vl_sld_credor_transportar,e520_vl_sc_ipi from apuracao where apu_ano=") +
+            QStringLiteral("select apu_id,e110_vl_sld_credor_ant,e520_vl_sd_ant_ipi from apuracao where "
+                           "apu_ano=") +
             QString::number(ano) + QStringLiteral(" and apu_mes=") + QString::number(mes));
+        // A month closed without a row of its own (before the first apportionment): no figures to redo.
         if (q.Eof()) return;
         apu = q.Fields(0).AsInteger();
         icmsAnterior = q.Fields(1).AsMoeda();
         ipiAnterior = q.Fields(2).AsMoeda();
-        icmsTransportado = Arredonda(q.Fields(3).AsMoeda());
-        ipiTransportado = Arredonda(q.Fields(4).AsMoeda());
     }
-    if (CalculaApuracao(apu, ano, mes, icmsAnterior, ipiAnterior) == 0) {
-        MostraMensagem(
-            QStringLiteral("A apuração de ") + doMes +
-            QStringLiteral(" não foi refeita e não confere mais com os documentos do mês. Refaça-a "
-                           "com \"Recalcular Mês\" de ") +
-            doMes + QStringLiteral(" na tela da Apuração, reabrindo o mês com um administrador."));
-        return;
-    }
-    QString seguintes;
-    {
-        TNQuery q(
-            QStringLiteral("select e110_vl_sld_credor_transportar,e520_vl_sc_ipi,(select first 1 "
-                           "lpad(b.apu_mes,2,'0')||'/'||b.apu_ano from apuracao b where "
-                           "b.apu_ano*12+b.apu_mes>a.apu_ano*12+a.apu_mes order by b.apu_ano,b.apu_mes) "
-                           "from apuracao a where a.apu_id=") +
-            QString::number(apu));
-        if (!q.Eof() && !q.Fields(2).IsNull() &&
-            (Arredonda(q.Fields(0).AsMoeda()) != icmsTransportado ||
-             Arredonda(q.Fields(1).AsMoeda()) != ipiTransportado))
-            seguintes =
-                QStringLiteral("\r\rOs saldos credores que ela transporta mudaram: a apuração de ") +
-                q.Fields(2).AsString().trimmed() +
-                QStringLiteral(" e as seguintes ainda trazem os antigos. Recalcule-as, reabrindo cada "
-                               "mês com um administrador.");
-    }
-    MostraMensagem(QStringLiteral("A apuração de ") + doMes +
-                   QStringLiteral(" foi refeita com os documentos do mês como estão agora.") + seguintes);
+    Geracao g;
+    g.inicio = QDate(ano, mes, 1);
+    g.fim = UltimoDiaMes(g.inicio);
+    if (Gera(g, apu, icmsAnterior, ipiAnterior) == 0)
+        t.Recusa(QStringLiteral("A apuração de ") + doMes +
+                 QStringLiteral(" não pôde ser refeita com esta mudança. Nada foi gravado."));
+    const QStringList seguintes = RefazSaldosSeguintes(t, ano, mes);
+    RefazInventarios(t, ano, mes);
+    t.AposConfirmar([doMes, seguintes] {
+        MostraMensagem(QStringLiteral("A apuração de ") + doMes +
+                       QStringLiteral(" foi refeita com os documentos do mês como estão agora.") +
+                       (seguintes.isEmpty()
+                            ? QString()
+                            : QStringLiteral("\r\r") + MsgSeguintesRefeitas(doMes, seguintes)));
+    });
 }
 
 const bool RefazInstalado = [] {

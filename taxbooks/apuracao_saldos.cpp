@@ -2,9 +2,14 @@
 
 #include "core/bdfb.h"
 #include "core/consulta.h"
+#include "core/dialogos.h"
 #include "core/registros_apuracao.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
+#include "taxbooks/apuracao.h"
+#include "taxbooks/apuracao_cadeia.h"
+#include "taxbooks/apuracao_fechamento.h"
+#include "taxrules/bloqueio_fiscal.h"
 
 #include <utility>
 
@@ -221,6 +226,9 @@ QString TextoGravaSaldos(int apu_id, const SaldosApuracao& s) {
 bool RecalculaSaldosApuracao(int apu_id, const std::function<void(TransacaoBanco&)>& muda) {
     const QString chave = QString::number(apu_id);
     return EmTransacao([&](TransacaoBanco& t) {
+        // Under the apportionment's turn: a later month's closing or rebuild waits for this change, or
+        // this one reads what it wrote.
+        TomaVezApuracao(t);
         // The month's row held before anything is read: another workstation's adjustment of the same
         // month waits for this one and then counts it, and this one counts any committed before.
         if (t.Trava(QStringLiteral("update apuracao set apu_id=apu_id where apu_id=") + chave) == 0)
@@ -229,5 +237,13 @@ bool RecalculaSaldosApuracao(int apu_id, const std::function<void(TransacaoBanco
         ValoresSaldos v;
         LeValoresSaldos(apu_id, v);
         t.Executa(TextoGravaSaldos(apu_id, CalculaSaldos(v)));
+        // An earlier month's new balances reach the months after it in this same transaction.
+        if (const auto anoMes = AnoMesApuracao(apu_id)) {
+            const QStringList seguintes = RefazSaldosSeguintes(t, anoMes->first, anoMes->second);
+            if (!seguintes.isEmpty())
+                t.AposConfirmar([doMes = MesAnoFiscal(QDate(anoMes->first, anoMes->second, 1)), seguintes] {
+                    MostraMensagem(MsgSeguintesRefeitas(doMes, seguintes));
+                });
+        }
     });
 }

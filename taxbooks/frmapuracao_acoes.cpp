@@ -143,6 +143,17 @@ void TfrmApuracao::PedeMesInicial() {
             : 0;
     // A month before the latest one that has no row is closed without it: creating it is said first.
     if (apu_id == 0 && !CriaMesAnterior(ano, mes)) return;
+    // A month with later ones is rebuilt with them, each bringing forward the new balances: an
+    // administrator reopens it, on the record, for this recalculation only.
+    AutorizacaoPeriodoFiscal reaberto;
+    if (apu_id != 0 &&
+        Bdfb->SelectUmValor(QStringLiteral("select count(*) from apuracao where apu_ano*12+apu_mes>") +
+                            QString::number(ano * 12 + mes))
+                .toInt() > 0 &&
+        !reaberto.Reabre(ano, mes,
+                         QStringLiteral("Recalcular Mês ") + ZerosEsquerda(mes, 2) + u'/' +
+                             QString::number(ano)))
+        return;
     int mesAnterior = mes - 1;
     int anoAnterior = ano;
     if (mesAnterior == 0) {

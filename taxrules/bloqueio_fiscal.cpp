@@ -113,29 +113,34 @@ QStringList ReaberturasPeriodoFiscal() {
 
 namespace {
 
-std::function<void(int, int)>& RefazMes() {
-    static std::function<void(int, int)> refaz;
+std::function<void(TransacaoBanco&, int, int)>& RefazMes() {
+    static std::function<void(TransacaoBanco&, int, int)> refaz;
     return refaz;
 }
 
 } // namespace
 
-void AutorizacaoPeriodoFiscal::InstalaRefazMes(std::function<void(int ano, int mes)> refaz) {
+void AutorizacaoPeriodoFiscal::InstalaRefazMes(
+    std::function<void(TransacaoBanco& t, int ano, int mes)> refaz) {
     RefazMes() = std::move(refaz);
 }
 
-void AutorizacaoPeriodoFiscal::Conclui() {
-    if (!liberado_ || !RefazMes()) return;
+void AutorizacaoPeriodoFiscal::Conclui(TransacaoBanco& t) {
+    if (liberado_) ConcluiAberta(t);
+}
+
+void AutorizacaoPeriodoFiscal::ConcluiAberta(TransacaoBanco& t) {
+    if (!RefazMes()) return;
     const qint64 chave = PeriodoFiscalLiberado::Autorizacao(*Bdfb);
     const QDate mes = PeriodoFiscalLiberado::Mes(*Bdfb);
-    // Only an operation that wrote the month's facts recorded its reopening.
+    // Only an operation that wrote the month's facts recorded its reopening, in its own transaction.
     if (chave == 0 || !mes.isValid() ||
         Bdfb->SelectUmValor(
                 QStringLiteral("select count(*) from periodo_fiscal_reabertura where pfr_autorizacao=") +
                 QString::number(chave))
                 .toInt() == 0)
         return;
-    RefazMes()(mes.year(), mes.month());
+    RefazMes()(t, mes.year(), mes.month());
 }
 
 AutorizacaoPeriodoFiscal::AutorizacaoPeriodoFiscal() = default;

@@ -12,6 +12,7 @@
 #include <memory>
 
 class PeriodoFiscalLiberado;
+class TransacaoBanco;
 
 namespace TdmoB {
 
@@ -62,12 +63,18 @@ public:
     bool Pede(const QDateTime& data, const QString& motivo);
     // Month `mes`/`ano`, known closed by the caller, reopened for `motivo` as Pede reopens it.
     bool Reabre(int ano, int mes, const QString& motivo);
-    // After the operation committed: when it wrote the reopened month's facts (its reopening was
-    // recorded), the month's figures are redone by the routine installed below, which tells the user.
-    void Conclui();
+    // Inside the operation's transaction `t`, after its writes and before its commit: when they wrote the
+    // reopened month's facts (its reopening is recorded in `t`), the month's figures and the months after
+    // it are redone in `t` by the routine installed below, or `t` is refused in words and nothing is
+    // written. The user is told after the commit.
+    void Conclui(TransacaoBanco& t);
+    // Conclui for the authorization that reopens a month on the gateway now, whichever it is: a write deep
+    // in an operation (a send's answer) that changed the month's facts.
+    static void ConcluiAberta(TransacaoBanco& t);
 
-    // The routine that redoes a closed month's apportionment (taxbooks/apuracao.cpp installs it).
-    static void InstalaRefazMes(std::function<void(int ano, int mes)> refaz);
+    // The routine that redoes a closed month's apportionment in a transaction (taxbooks/apuracao.cpp
+    // installs it).
+    static void InstalaRefazMes(std::function<void(TransacaoBanco& t, int ano, int mes)> refaz);
 
 private:
     std::unique_ptr<PeriodoFiscalLiberado> liberado_;

@@ -825,10 +825,15 @@ TEST_F(CicloNota, DenegadaMarcadaDesfazEstoqueEContasNumaTransacao) {
         const char* paga; // the first receivable's settlement, when any
         bool falhaSegundaConta;
         const char* relato;
+        int statusAntes = 2; // 8: marked by a send whose undoing never ran (the program ended between)
     } casos[] = {
         {"marcada", 7990, nullptr, false,
          "Notas marcadas como denegadas:\r\r%1: estoque de 2 item(ns) desfeito; 2 conta(s) a receber "
          "cancelada(s)"},
+        {"marcada pela transmissão sem desfazer", 7993, nullptr, false,
+         "Notas marcadas como denegadas:\r\r%1: estoque de 2 item(ns) desfeito; 2 conta(s) a receber "
+         "cancelada(s)",
+         8},
         {"conta já paga", 7991, "cpr_situacao='B',cpr_valor_pago=cpr_valor", false,
          "%1 (não marcada: conta já paga, parcela 1 de 65,00 (pago 65,00); estorne o pagamento"},
         {"segunda conta falha", 7992, nullptr, true, "%1 (não marcada: nada foi alterado)"},
@@ -839,7 +844,7 @@ TEST_F(CicloNota, DenegadaMarcadaDesfazEstoqueEContasNumaTransacao) {
         SCOPED_TRACE(c.nome);
         Emite(f, c.id, 2);
         // Its batch still at the authority, which then denies it.
-        AlteraNota(c.id, "not_status_xml=2");
+        AlteraNota(c.id, QStringLiteral("not_status_xml=%1").arg(c.statusAntes));
         if (c.paga)
             ExecutaTeste(QStringLiteral("update conta_pr set %1 where cpr_parcela=1 and not_id=%2")
                              .arg(QLatin1String(c.paga))
@@ -874,6 +879,7 @@ TEST_F(CicloNota, DenegadaMarcadaDesfazEstoqueEContasNumaTransacao) {
         EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
         const bool marcada = !c.paga && !c.falhaSegundaConta;
         EXPECT_EQ(Campo(c.id, "not_status_xml"), marcada ? "8" : "2");
+        EXPECT_EQ(Campo(c.id, "not_desfeita"), marcada ? "S" : "");
         EXPECT_EQ(Saldo(1, "CIC1"), marcada ? cic1 + Moeda(2) : cic1);
         EXPECT_EQ(Saldo(1, "CIC2"), marcada ? cic2 + Moeda(1) : cic2);
         EXPECT_EQ(Numero(abertas), marcada ? 0 : abertasAntes);
@@ -937,12 +943,17 @@ TEST_F(CicloNota, DenegadaNaTransmissaoDesfazEstoqueEContas) {
         int cStat;
         const char* motivo;
         const char* aviso;
+        bool falhaSegundaConta = false;
     } casos[] = {
         {"desfeita", 7990, nullptr, 302, "Uso Denegado: Irregularidade fiscal do destinatario",
          "Nota %1 denegada pela SEFAZ: estoque de 2 item(ns) desfeito; 2 conta(s) a receber cancelada(s)."},
         {"conta já paga", 7991, "cpr_situacao='B',cpr_valor_pago=cpr_valor", 301,
          "Uso Denegado: Irregularidade fiscal do emitente",
          "Nota %1 denegada pela SEFAZ: nada foi desfeito, conta já paga: parcela 1 de 65,00 (pago 65,00)"},
+        // The undoing fails halfway: the denial is not marked either (it was marked in a transaction of
+        // its own, and the stock and receivables stayed with the note denied).
+        {"segunda conta falha", 7992, nullptr, 301, "Uso Denegado: Irregularidade fiscal do emitente",
+         "CONTA_PR", true},
     };
     TfrmNotaS f;
     f.chbAbrirDanfe->setChecked(false);
@@ -967,12 +978,22 @@ TEST_F(CicloNota, DenegadaNaTransmissaoDesfazEstoqueEContas) {
         sefaz().Responde("NFeAutorizacao4", LoteRecebido());
         sefaz().Responde("NFeRetAutorizacao4", ResultadoLote(c.cStat, c.motivo));
         Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
-        Roteiro().EsperaMensagem(QStringLiteral("Uso Denegado. Esta nota deve ser cancelada."));
-        Roteiro().EsperaMensagem(QString::fromUtf8(c.aviso).arg(numero));
-        f.TransmiteNota(c.id);
+        if (c.falhaSegundaConta) {
+            Roteiro().EsperaMensagem(QString::fromUtf8(c.aviso));
+        } else {
+            Roteiro().EsperaMensagem(QStringLiteral("Uso Denegado. Esta nota deve ser cancelada."));
+            Roteiro().EsperaMensagem(QString::fromUtf8(c.aviso).arg(numero));
+        }
+        {
+            std::unique_ptr<FalhaNaLinha> falha;
+            if (c.falhaSegundaConta)
+                falha =
+                    std::make_unique<FalhaNaLinha>(QStringLiteral("conta_pr"), 2, QStringLiteral("update"));
+            f.TransmiteNota(c.id);
+        }
         EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
-        EXPECT_EQ(Campo(c.id, "not_status_xml"), "8");
-        const bool desfeita = !c.paga;
+        EXPECT_NE(Campo(c.id, "not_status_xml") == "8", c.falhaSegundaConta);
+        const bool desfeita = !c.paga && !c.falhaSegundaConta;
         EXPECT_EQ(Campo(c.id, "not_desfeita"), desfeita ? "S" : "");
         EXPECT_EQ(Saldo(1, "CIC1"), desfeita ? cic1 + Moeda(2) : cic1);
         EXPECT_EQ(Saldo(1, "CIC2"), desfeita ? cic2 + Moeda(1) : cic2);

@@ -241,6 +241,26 @@ TEST_F(AjustesApuracao, SemDireitoNadaMuda) {
     EXPECT_FALSE(RemoveAjusteIpi(9105));
 }
 
+// An adjustment of an earlier month that changes the credit it carries reaches the month after it in the
+// adjustment's own transaction, told (July kept bringing forward June's old credit, and nothing said so).
+TEST_F(AjustesApuracao, AjusteDeMesAnteriorLevaOSaldoAosSeguintes) {
+    InsereAdministradorTeste();
+    InsereApuracaoTeste({9160, 6, 2013, 1000, 300});
+    ASSERT_TRUE(RecalculaSaldosApuracao(9160));
+    InsereApuracaoTeste({9161, 7, 2013, 0, 100, 700});
+    ASSERT_TRUE(RecalculaSaldosApuracao(9161));
+    ASSERT_EQ(ColunaApuracao(9161, QStringLiteral("E110_VL_SLD_CREDOR_TRANSPORTAR")), M(600));
+    RespondeAdministrador();
+    RoteiroAjusteIcms(QStringLiteral("BA020014"), QStringLiteral("CREDITO"), 80);
+    Roteiro().EsperaMensagem(
+        QStringLiteral("Os saldos credores que a apuração de 06/2013 transporta mudaram: "
+                       "a apuração de 07/2013 foi refeita com eles."));
+    ASSERT_TRUE(InsereAjusteIcms(9160));
+    EXPECT_EQ(ColunaApuracao(9160, QStringLiteral("E110_VL_SLD_CREDOR_TRANSPORTAR")), M(780));
+    EXPECT_EQ(ColunaApuracao(9161, QStringLiteral("E110_VL_SLD_CREDOR_ANT")), M(780));
+    EXPECT_EQ(ColunaApuracao(9161, QStringLiteral("E110_VL_SLD_CREDOR_TRANSPORTAR")), M(680));
+}
+
 // October's balances are worked out while it is the latest month: November's closes it. An
 // administrator's own login and password reopen it for the one adjustment, recorded with it. (It was a
 // password compiled into the program, the same in every installation, a wrong one closing the box

@@ -664,7 +664,8 @@ TEST_F(Apuracao, MesAnteriorGeradoDepoisNaoReabreOsSeguintes) {
 
 // A note of a closed month cancelled after an administrator reopened it: the month's apportionment
 // still carried its debit (42,46 to pay where the valid notes give 0,68 of credit), and nothing said it
-// had to be redone. The authorization's end redoes it, on the balances it brought forward, and says so.
+// had to be redone. The cancellation's transaction redoes it, on the balances it brought forward, and says
+// so.
 TEST_F(Apuracao, CancelamentoNoMesReabertoRefazAsFigurasDoMes) {
     InsereAdministradorTeste();
     Nota({.id = 171001,
@@ -702,16 +703,15 @@ TEST_F(Apuracao, CancelamentoNoMesReabertoRefazAsFigurasDoMes) {
         RespondeAdministrador();
         ASSERT_TRUE(autorizacao.Pede(QDateTime(QDate(2017, 10, 7), QTime(10, 0)),
                                      QStringLiteral("Cancelamento da nota 171003")));
-        ASSERT_TRUE(EmTransacao([](TransacaoBanco& t) {
+        // Redone in the cancellation's own transaction: no commit leaves the month unlike its documents.
+        Roteiro().EsperaMensagem(
+            QStringLiteral("A apuração de 10/2017 foi refeita com os documentos do mês como estão agora."));
+        ASSERT_TRUE(EmTransacao([&](TransacaoBanco& t) {
             t.Reivindica(QStringLiteral("update notas set not_dh_c='2017-10-20' where not_id=171003 and "
                                         "not_dh_c is null"),
                          QStringLiteral("cancelada antes"));
+            autorizacao.Conclui(t);
         }));
-        // Before its end, the month still counts the cancelled note.
-        EXPECT_DOUBLE_EQ(Apu(apu, "e110_vl_icms_recolher"), 59.78);
-        Roteiro().EsperaMensagem(
-            QStringLiteral("A apuração de 10/2017 foi refeita com os documentos do mês como estão agora."));
-        autorizacao.Conclui();
     }
     EXPECT_DOUBLE_EQ(Apu(apu, "apu_sai_v_icms"), 17.32);
     EXPECT_DOUBLE_EQ(Apu(apu, "e110_vl_icms_recolher"), 0);
@@ -724,9 +724,122 @@ TEST_F(Apuracao, CancelamentoNoMesReabertoRefazAsFigurasDoMes) {
         AutorizacaoPeriodoFiscal autorizacao;
         RespondeAdministrador();
         ASSERT_TRUE(autorizacao.Pede(QDateTime(QDate(2017, 10, 7), QTime(10, 0)), QStringLiteral("Nada")));
-        autorizacao.Conclui();
+        ASSERT_TRUE(EmTransacao([&](TransacaoBanco& t) { autorizacao.Conclui(t); }));
     }
     ExecutaTeste(QStringLiteral("delete from apuracao where apu_id=%1").arg(apu));
+}
+
+// A closed month with a later one: August 2011 carries 8,00 of ICMS credit into September. A cancellation
+// of an August sale under an administrator's authorization is written with both months' figures redone in
+// its own transaction, or not at all: a rebuild that fails leaves the note, August and September as they
+// were (the cancellation used to commit first and leave the months unlike its documents, telling the user
+// of a "Recalcular Mês" that refused a month with a later one).
+TEST_F(Apuracao, CancelamentoNoMesFechadoRefazOMesEOsSeguintesNaSuaTransacao) {
+    InsereAdministradorTeste();
+    Nota({.id = 110801,
+          .data = QDate(2011, 8, 5),
+          .es = QStringLiteral("E"),
+          .cfop = 1102,
+          .vtotal = 100,
+          .vp = 100,
+          .bcIcms = 100,
+          .vicms = 18,
+          .bcIpi = QStringLiteral("0")});
+    Item(110801, {.cfop = 1102, .quant = 1, .prven = 100, .bcIcms = 100, .vicms = 18});
+    Nota({.id = 110802,
+          .data = QDate(2011, 8, 6),
+          .vtotal = 100,
+          .vp = 100,
+          .bcIcms = 100,
+          .vicms = 10,
+          .bcIpi = QStringLiteral("0")});
+    Item(110802, {.cfop = 5102, .quant = 1, .prven = 100, .bcIcms = 100, .vicms = 10});
+    Nota({.id = 110901,
+          .data = QDate(2011, 9, 6),
+          .vtotal = 50,
+          .vp = 50,
+          .bcIcms = 50,
+          .vicms = 5,
+          .bcIpi = QStringLiteral("0")});
+    Item(110901, {.cfop = 5102, .quant = 1, .prven = 50, .bcIcms = 50, .vicms = 5});
+    const int agosto = CalculaApuracao(0, 2011, 8, Moeda(), Moeda());
+    ASSERT_GT(agosto, 0);
+    ASSERT_DOUBLE_EQ(Apu(agosto, "e110_vl_sld_credor_transportar"), 8);
+    const int setembro = CalculaApuracao(0, 2011, 9, Moeda(8), Moeda(), agosto);
+    ASSERT_GT(setembro, 0);
+    ASSERT_DOUBLE_EQ(Apu(setembro, "e110_vl_sld_credor_transportar"), 3);
+    const auto cancela = [](AutorizacaoPeriodoFiscal& autorizacao) {
+        return EmTransacao([&](TransacaoBanco& t) {
+            t.Reivindica(QStringLiteral("update notas set not_dh_c='2011-08-20' where not_id=110802 and "
+                                        "not_dh_c is null"),
+                         QStringLiteral("cancelada antes"));
+            autorizacao.Conclui(t);
+        });
+    };
+    const auto reaberturas = [] {
+        return Contagem(QStringLiteral(
+            "select count(*) from periodo_fiscal_reabertura where pfr_ano=2011 and pfr_mes=8"));
+    };
+
+    // August's rebuild refused by the engine: nothing of the cancellation stays, nor its reopening.
+    ExecutaTeste(QStringLiteral("create exception e_teste_refaz 'recusado'"));
+    ExecutaTeste(QStringLiteral("create trigger t_teste_refaz for apuracao_item before insert as begin "
+                                "if (new.api_cfop=1102) then exception e_teste_refaz; end"));
+    {
+        AutorizacaoPeriodoFiscal autorizacao;
+        RespondeAdministrador();
+        ASSERT_TRUE(autorizacao.Pede(QDateTime(QDate(2011, 8, 6), QTime(10, 0)), QStringLiteral("Falha")));
+        Roteiro().EsperaMensagem(QStringLiteral("E_TESTE_REFAZ"));
+        Roteiro().EsperaMensagem(
+            QStringLiteral("A apuração de 08/2011 não pôde ser refeita com esta mudança. Nada foi gravado."));
+        EXPECT_FALSE(cancela(autorizacao));
+    }
+    ExecutaTeste(QStringLiteral("drop trigger t_teste_refaz"));
+    ExecutaTeste(QStringLiteral("drop exception e_teste_refaz"));
+    EXPECT_EQ(Contagem(QStringLiteral("select count(*) from notas where not_id=110802 and not_dh_c is null")),
+              1);
+    EXPECT_EQ(reaberturas(), 0);
+    EXPECT_DOUBLE_EQ(Apu(agosto, "apu_sai_v_icms"), 10);
+    EXPECT_DOUBLE_EQ(Apu(setembro, "e110_vl_sld_credor_ant"), 8);
+
+    // Redone: August without the sale, September bringing forward August's new credit.
+    {
+        AutorizacaoPeriodoFiscal autorizacao;
+        RespondeAdministrador();
+        ASSERT_TRUE(autorizacao.Pede(QDateTime(QDate(2011, 8, 6), QTime(10, 0)), QStringLiteral("Cancela")));
+        Roteiro().EsperaMensagem(
+            QStringLiteral("A apuração de 08/2011 foi refeita com os documentos do mês como estão agora.\r\r"
+                           "Os saldos credores que a apuração de 08/2011 transporta mudaram: a apuração de "
+                           "09/2011 foi refeita com eles."));
+        EXPECT_TRUE(cancela(autorizacao));
+    }
+    EXPECT_EQ(reaberturas(), 1);
+    EXPECT_DOUBLE_EQ(Apu(agosto, "apu_sai_v_icms"), 0);
+    EXPECT_DOUBLE_EQ(Apu(agosto, "e110_vl_sld_credor_transportar"), 18);
+    EXPECT_DOUBLE_EQ(Apu(setembro, "e110_vl_sld_credor_ant"), 18);
+    EXPECT_DOUBLE_EQ(Apu(setembro, "e110_vl_sld_credor_transportar"), 13);
+    EXPECT_EQ(Linhas(setembro), QStringList({QStringLiteral("5102 50 50 5 0 0")}));
+
+    // "Recalcular Mês" of August, with September after it: refused without an administrator, and with
+    // one the chain is rebuilt (August's entry changed on the side, as a repair would find it).
+    ExecutaTeste(QStringLiteral("update notas set not_v_icms=8 where not_id=110801"));
+    ExecutaTeste(QStringLiteral("update itemns set itn_vicms=8 where not_id=110801"));
+    Roteiro().EsperaMensagem(QStringLiteral("O período fiscal de 08/2011 está fechado"));
+    EXPECT_EQ(CalculaApuracao(agosto, 2011, 8, Moeda(), Moeda()), 0);
+    EXPECT_DOUBLE_EQ(Apu(setembro, "e110_vl_sld_credor_ant"), 18);
+    {
+        AutorizacaoPeriodoFiscal autorizacao;
+        RespondeAdministrador();
+        ASSERT_TRUE(autorizacao.Reabre(2011, 8, QStringLiteral("Recalcular Mês 08/2011")));
+        Roteiro().EsperaMensagem(QStringLiteral(
+            "Os saldos credores que a apuração de 08/2011 transporta mudaram: a apuração de 09/2011 foi "
+            "refeita com eles."));
+        EXPECT_EQ(CalculaApuracao(agosto, 2011, 8, Moeda(), Moeda()), agosto);
+    }
+    EXPECT_DOUBLE_EQ(Apu(agosto, "e110_vl_sld_credor_transportar"), 8);
+    EXPECT_DOUBLE_EQ(Apu(setembro, "e110_vl_sld_credor_ant"), 8);
+    EXPECT_DOUBLE_EQ(Apu(setembro, "e110_vl_sld_credor_transportar"), 3);
+    ExecutaTeste(QStringLiteral("delete from apuracao where apu_ano=2011 and apu_mes in (8,9)"));
 }
 
 } // namespace

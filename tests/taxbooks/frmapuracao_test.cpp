@@ -184,6 +184,44 @@ TEST_F(TelaApuracao, RecalcularMesTomaOSaldoAtualDoMesAnterior) {
     EXPECT_EQ(f.ApuracaoAtual(), 9222);
 }
 
+// A month with a later one: "Recalcular Mês" asks an administrator (it refused the month, while the
+// cancellation's message sent the user there) and rebuilds the later month's balances with it.
+TEST_F(TelaApuracao, RecalcularMesComSeguintesPedeAdministradorERefazACadeia) {
+    InsereAdministradorTeste();
+    InsereApuracaoTeste({9226, 10, 2014, 1000, 0});
+    ASSERT_TRUE(RecalculaSaldosApuracao(9226));
+    InsereApuracaoTeste({9227, 11, 2014, 0, 0, 1000});
+    ASSERT_TRUE(RecalculaSaldosApuracao(9227));
+    TfrmApuracao f;
+    f.FormActivate();
+    // Without the administrator nothing is recalculated.
+    Roteiro().RespondeSN(true, QStringLiteral("recalcular a apuração de um mês especifico"));
+    RespondeMesAno(10, 2014);
+    RespondeAdministrador(LoginAdministradorTeste, QStringLiteral("ERRADA"));
+    Roteiro().EsperaMensagem(MsgAdministradorInvalido);
+    f.cmdRMClick();
+    EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
+    EXPECT_EQ(ColunaApuracao(9226, QStringLiteral("E110_VL_SLD_CREDOR_TRANSPORTAR")), M(1000));
+
+    // With him, October is rebuilt from its documents (none here) and November brings forward its credit.
+    Roteiro().RespondeSN(true, QStringLiteral("recalcular a apuração de um mês especifico"));
+    RespondeMesAno(10, 2014);
+    RespondeAdministrador();
+    RespondeValor(0, QStringLiteral("ICMS"));
+    RespondeValor(0, QStringLiteral("IPI"));
+    Roteiro().EsperaMensagem(
+        QStringLiteral("Os saldos credores que a apuração de 10/2014 transporta mudaram: "
+                       "a apuração de 11/2014 foi refeita com eles."));
+    f.cmdRMClick();
+    EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
+    EXPECT_EQ(ColunaApuracao(9226, QStringLiteral("E110_VL_SLD_CREDOR_TRANSPORTAR")), M(0));
+    EXPECT_EQ(ColunaApuracao(9227, QStringLiteral("E110_VL_SLD_CREDOR_ANT")), M(0));
+    EXPECT_EQ(
+        ContaTeste(QStringLiteral("select count(*) from periodo_fiscal_reabertura where pfr_ano=2014 and "
+                                  "pfr_mes=10 and pfr_motivo='Recalcular Mês 10/2014'")),
+        1);
+}
+
 TEST_F(TelaApuracao, RecalcularPrimeiroMesPedeOsSaldos) {
     InsereApuracaoTeste({9231, 11, 2014, 0, 0, 77});
     TfrmApuracao f;
