@@ -372,7 +372,8 @@ void TfrmNotaS::VerificaStatusNFe(int not_id) {
         // A closed month's note waiting is one issued in contingency, counted in its books: not sent again
         // unless the month is reopened, for the resend and its answer, and its figures are redone.
         AutorizacaoPeriodoFiscal periodo;
-        if (AutorizaOperacao(OperacaoGuardada::ForcarTransmissao, MotivoNota(not_id)) &&
+        std::optional<Autorizacao> autorizacao;
+        if ((autorizacao = PedeAutorizacao(OperacaoGuardada::ForcarTransmissao, MotivoNota(not_id))) &&
             periodo.Pede(dh, MotivoNota(not_id) + QStringLiteral(": transmissão forçada")) &&
             ReivindicaRegistro(QStringLiteral("update notas set not_status_xml=1 where not_id=") +
                                    Id(not_id) + QStringLiteral(" and not_status_xml=2"),
