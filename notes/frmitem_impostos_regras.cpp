@@ -428,16 +428,15 @@ void TfrmNotaS_Itens_it::cmdCof_AliqClick() {
 }
 
 void TfrmNotaS_Itens_it::cmdCSTClick() {
-    // Recorded by the new CST's write.
-    std::optional<Autorizacao> autorizacao;
     if (data_.isValid() && TdmoB::DataBloqueioFiscal().date().addDays(1) > data_) {
         MostraMensagem(MsgPeriodoFiscalFechado(data_));
         return;
     }
     if (so_consulta) {
         if (NotaEnviadaAAutoridade(not_id_)) return;
-        autorizacao = PedeAutorizacao(OperacaoGuardada::AlterarCstDeNotaConsultada, MotivoNota(not_id_));
-        if (!autorizacao) return;
+        autorizacaoConsulta =
+            PedeAutorizacao(OperacaoGuardada::AlterarCstDeNotaConsultada, MotivoNota(not_id_));
+        if (!autorizacaoConsulta) return;
         so_consulta = false;
     }
     QString cst;

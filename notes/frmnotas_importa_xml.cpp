@@ -161,15 +161,15 @@ int TfrmNotaS::ImportaXMLNFe(int operacao, const QString& arquivoDado, int not_i
     const QString dest = NormalizaCPFCNPJ(n.destCnpj);
     const QString emitente = NormalizaCPFCNPJ(n.emitCnpj);
     // Recorded by the import's write.
-    std::optional<Autorizacao> autorizacao;
+    std::optional<Autorizacao> outraEmpresa;
     if (empresa != dest && empresa != emitente) {
         MostraMensagem(QStringLiteral("Este arquivo não é destinado a esta unidade.\r\r") + n.destCnpj +
                        u'\r' + n.emitCnpj);
         if (!TemDireito(0)) return -1;
         if (!PerguntaSN(QStringLiteral("Deseja importar mesmo assim este XML?"), FocoNao)) return -1;
-        autorizacao =
+        outraEmpresa =
             PedeAutorizacao(OperacaoGuardada::ImportarXmlDeOutraEmpresa, QStringLiteral("Chave ") + n.chave);
-        if (!autorizacao) return -1;
+        if (!outraEmpresa) return -1;
     }
 
     bool entrada = false, propria = false;
