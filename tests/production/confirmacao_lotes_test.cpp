@@ -231,6 +231,7 @@ TEST_F(ConfirmacaoLotes, SeriesIncompletasPedemAutorizacao) {
         Roteiro().EsperaMensagem("Os Números de Série não foram definidos corretamente.");
         AutorizaAdministrador();
         Roteiro().RespondeSN(confirma, "Tem certeza que deseja confirmar este lote de produção?");
+        if (confirma) Roteiro().EsperaMensagem("Nenhuma diferença encontrada.");
         Confirma(100);
         EXPECT_FALSE(Roteiro().Pendentes()) << confirma;
         EXPECT_EQ(Coluna(100, "lop_situacao"), confirma ? "C" : "E");
