@@ -1,9 +1,10 @@
 #pragma once
 // The one authorization of every operation the program keeps from operators: an administrator of the
-// program types his own login and password, checked as the logon checks them, and the authorization is
-// recorded (AUTORIZACAO_OPERACAO: operator, administrator, time, workstation, operation, why). No code,
-// formula or password written in the program opens any of them. The reopening of a closed fiscal month
-// asks the same credentials (taxrules/bloqueio_fiscal.h) and keeps its own record.
+// program types his own login and password, checked as the logon checks them, and the operation's own
+// write records the authorization (AUTORIZACAO_OPERACAO: operator, administrator, time, workstation,
+// operation, why) on the session's gateway. No code, formula or password written in the program opens
+// any of them. The reopening of a closed fiscal month asks the same credentials
+// (taxrules/bloqueio_fiscal.h) and keeps its own record.
 #include <QString>
 
 #include <memory>
