@@ -6,6 +6,7 @@
 #include "core/documentos.h"
 
 #include "core/aborta.h"
+#include "core/antes_de_confirmar.h"
 #include "core/arquivostexto.h"
 #include "core/bdfb_interno.h"
 #include "core/dialogos.h"
@@ -331,6 +332,13 @@ void TBdfb::ExecSQL(const QString& con) {
 void TBdfb::ExecSQL_nao_atualiza_ocio(const QString& con) {
     if (TransacaoBanco* aberta = TransacaoBanco::Aberta(*this)) {
         aberta->Executa(con);
+        return;
+    }
+    // What must go with the next write (an authorization given for it) commits with this statement.
+    if (HaAntesDeConfirmar(*this)) {
+        TransacaoBanco t(*this);
+        t.Executa(con);
+        t.Confirma();
         return;
     }
     const QString comando = ConverteAspas(con);

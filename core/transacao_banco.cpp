@@ -1,6 +1,7 @@
 #include "core/transacao_banco.h"
 
 #include "core/aborta.h"
+#include "core/antes_de_confirmar.h"
 #include "core/bdfb.h"
 #include "core/bdfb_interno.h"
 #include "core/dialogos.h"
@@ -47,7 +48,23 @@ std::function<void()>& Proxima() {
     return acao;
 }
 
+std::map<const TBdfb*, std::function<void(TransacaoBanco&)>>& AntesDeConfirmar() {
+    static std::map<const TBdfb*, std::function<void(TransacaoBanco&)>> antes;
+    return antes;
+}
+
 } // namespace
+
+void AntesDeConfirmarEscrita(const TBdfb& banco, std::function<void(TransacaoBanco&)> antes) {
+    if (antes)
+        AntesDeConfirmar()[&banco] = std::move(antes);
+    else
+        AntesDeConfirmar().erase(&banco);
+}
+
+bool HaAntesDeConfirmar(const TBdfb& banco) {
+    return AntesDeConfirmar().contains(&banco);
+}
 
 void TransacaoBanco::AntesDaProxima(std::function<void()> acao) {
     Proxima() = std::move(acao);
@@ -220,6 +237,13 @@ void TransacaoBanco::AposConfirmar(std::function<void()> acao) {
 void TransacaoBanco::Confirma() {
     if (confirmada_) return;
     if (Condenada()) throw AbortaSilencioso{};
+    if (!externa_ && escreveu_) {
+        const auto antes = AntesDeConfirmar().find(&banco_);
+        if (antes != AntesDeConfirmar().end()) {
+            const auto acao = antes->second; // it may remove itself
+            acao(*this);
+        }
+    }
     confirmada_ = true;
     if (externa_) return;
     Abertas().erase(&banco_);

@@ -293,12 +293,14 @@ QChar CancelaOuDescancela(int cpr_id) {
         });
         return cancelou ? QChar(u'C') : QChar();
     }
+    // Recorded by the account's write.
+    std::optional<Autorizacao> autorizacao;
     if (c.notaId > 0 && !notaCancelada.isEmpty()) {
         MostraMensagem(QStringLiteral(
             "Essa conta não pode ser descancelada porque a nota fiscal vinculada a ela está cancelada."));
-        if (!AutorizaOperacao(OperacaoGuardada::DescancelarContaDeNotaCancelada,
-                              QStringLiteral("Conta CPR_ID ") + id))
-            return {};
+        autorizacao = PedeAutorizacao(OperacaoGuardada::DescancelarContaDeNotaCancelada,
+                                      QStringLiteral("Conta CPR_ID ") + id);
+        if (!autorizacao) return {};
     }
     // Only while still cancelled: un-cancelled and written off meanwhile, its status stays.
     const bool descancelou = EmTransacao([&](TransacaoBanco& t) {

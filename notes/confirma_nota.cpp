@@ -112,7 +112,8 @@ bool ConfereIPIItens(int not_id) {
     return true;
 }
 
-SeriesNota ConfereSeriesOuDispensa(int not_id, QChar lado, QString& obs) {
+SeriesNota ConfereSeriesOuDispensa(int not_id, QChar lado, QString& obs,
+                                   std::optional<Autorizacao>& autorizacao) {
     if (ConfereNumerosSerieNota(not_id, lado)) return SeriesNota::Conferidas;
     MostraMensagem(QStringLiteral("Os Números de Série não foram definidos corretamente."));
     const QString pergunta =
@@ -124,8 +125,8 @@ SeriesNota ConfereSeriesOuDispensa(int not_id, QChar lado, QString& obs) {
                              "definidos corretamente.\r\rDeseja Confirmar essa Nota sem definição de "
                              "nenhum Números de Série?");
     if (!PerguntaSN(pergunta, FocoNao)) return SeriesNota::Recusadas;
-    if (!AutorizaOperacao(OperacaoGuardada::ConfirmarNotaSemSeries, MotivoNota(not_id)))
-        return SeriesNota::NaoAutorizadas;
+    autorizacao = PedeAutorizacao(OperacaoGuardada::ConfirmarNotaSemSeries, MotivoNota(not_id));
+    if (!autorizacao) return SeriesNota::NaoAutorizadas;
     TdmoB::DesistenciaNS(not_id, 0, u'E', lado);
     obs =
         CortaTexto(QStringLiteral("USUARIO ") + UsuarioAtual + QStringLiteral(" NAO DEFINIU NS ") + obs, 100);

@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
+
+#include "shell/autorizacao_administrador.h"
 
 namespace NotaS {
 
@@ -31,9 +34,10 @@ bool ConfereIPIItens(int not_id);
 // The serial numbers of one side ('S' exits, 'E' entries) are complete, or the user waived them with an
 // administrator's authorization: the note's assignments of that side are then undone and the waiver
 // written in front of `obs` (cut to the column). Otherwise Recusadas (the question answered no) or
-// NaoAutorizadas.
+// NaoAutorizadas. The authorization, kept by the caller in `autorizacao`, is recorded by the waiver's write.
 enum class SeriesNota { Conferidas, Recusadas, NaoAutorizadas };
-SeriesNota ConfereSeriesOuDispensa(int not_id, QChar lado, QString& obs);
+SeriesNota ConfereSeriesOuDispensa(int not_id, QChar lado, QString& obs,
+                                   std::optional<Autorizacao>& autorizacao);
 
 // The transaction: the note's update (number `numero` as SQL text, empty keeps it; observation `obs`,
 // empty keeps it; position `posicao`) inserted at the head of `lista`, then every statement of `lista`,

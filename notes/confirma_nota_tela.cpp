@@ -107,7 +107,9 @@ void TfrmNotaS::cmdTNClick() {
 }
 
 void TfrmNotaS::ransformaremNotaDeixandoem1Click() {
-    if (!AutorizaOperacao(OperacaoGuardada::ConfirmarNotaEmTransito, MotivoNota(NotaSelecionada()))) return;
+    const auto autorizacao =
+        PedeAutorizacao(OperacaoGuardada::ConfirmarNotaEmTransito, MotivoNota(NotaSelecionada()));
+    if (!autorizacao) return;
     ConfirmaNota(NotaSelecionada(), true);
 }
 
@@ -167,12 +169,16 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito) {
     const bool checaLimite = UsaFinanceiro != u'N' && gera == u'S';
     if (checaLimite && !NotaS::ChecaLimiteCredito(not_id)) return;
     if (!DefineCodigoContabil(not_id)) return;
+    // The authorizations given on the way are recorded by the confirmation's first write.
+    std::optional<Autorizacao> autorizacaoDiferencas, autorizacaoSeries, autorizacaoXml;
     QStringList diferencas;
     TdmoB::Nota_VS_Itens(not_id, diferencas);
     if (!diferencas.isEmpty()) {
         TdmoB::TelaRelatorioWeb(diferencas);
         MostraMensagem(QStringLiteral("Diferença detectada. Corrija o orçamento."));
-        if (!AutorizaOperacao(OperacaoGuardada::ConfirmarOrcamentoComDiferencas, MotivoNota(not_id))) return;
+        autorizacaoDiferencas =
+            PedeAutorizacao(OperacaoGuardada::ConfirmarOrcamentoComDiferencas, MotivoNota(not_id));
+        if (!autorizacaoDiferencas) return;
     }
     if (!NotaS::DefineProcessoNota(not_id)) return;
 
@@ -251,7 +257,7 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito) {
 
     QString obs = n.obs;
     if (NotaS::SaidaComSerie(n.ct)) {
-        const NotaS::SeriesNota r = NotaS::ConfereSeriesOuDispensa(not_id, u'S', obs);
+        const NotaS::SeriesNota r = NotaS::ConfereSeriesOuDispensa(not_id, u'S', obs, autorizacaoSeries);
         if (r != NotaS::SeriesNota::Conferidas) return;
     }
     QChar posicao = transito ? u'T' : (n.es == NotaCodigos::Entrada ? u'E' : u'S');
@@ -262,7 +268,7 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito) {
             posicao = u'T';
             transito = true;
         } else {
-            const NotaS::SeriesNota r = NotaS::ConfereSeriesOuDispensa(not_id, u'E', obs);
+            const NotaS::SeriesNota r = NotaS::ConfereSeriesOuDispensa(not_id, u'E', obs, autorizacaoSeries);
             if (r != NotaS::SeriesNota::Conferidas) return;
         }
     }
@@ -271,11 +277,13 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito) {
     if (!ConfirmaNumeroNota(numero, not_id)) return;
     if (!NotaS::CalculaImpostosIBPT(not_id)) return;
     QString relatorio;
-    if (!ComparaItensXMLNota(not_id, relatorio, u'M') &&
-        !AutorizaOperacao(OperacaoGuardada::ConfirmarNotaDiferenteDoXml, MotivoNota(not_id)))
-        return;
+    const auto autorizaXml = [&] {
+        autorizacaoXml = PedeAutorizacao(OperacaoGuardada::ConfirmarNotaDiferenteDoXml, MotivoNota(not_id));
+        return autorizacaoXml.has_value();
+    };
+    if (!ComparaItensXMLNota(not_id, relatorio, u'M') && !autorizaXml()) return;
     if (!InterruptorDaEmpresa("RegraDispensaXMLPedido") && !ComparaItensXMLPedido(not_id, relatorio, u'M') &&
-        !AutorizaOperacao(OperacaoGuardada::ConfirmarNotaDiferenteDoXml, MotivoNota(not_id)))
+        !autorizaXml())
         return;
     if (!NotaS::ConfereIPIItens(not_id)) return;
 

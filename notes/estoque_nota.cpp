@@ -366,7 +366,8 @@ void AuditaEstoqueNota(int not_id) {
         MostraMensagem(QStringLiteral("Nota sem fluxo de estoque."));
         // In transit, a filed entry would leave the month's file: told, never asked.
         if (!NotaNoPeriodoAberto(not_id)) return;
-        if (AutorizaOperacao(OperacaoGuardada::ColocarNotaEmTransito, MotivoNota(not_id)))
+        if (const auto autorizacao =
+                PedeAutorizacao(OperacaoGuardada::ColocarNotaEmTransito, MotivoNota(not_id)))
             ReivindicaRegistro(QStringLiteral("update notas set not_posicao=\"T\" where not_id=") + id +
                                    QStringLiteral(" and not_posicao<>\"T\"") + comoLida,
                                MsgRegistroMudouOutraEstacao);
@@ -495,10 +496,11 @@ bool AlterarEstoquedeMovimentao1Click(int not_id) {
     const QString atual = Bdfb->Select_Campo(QStringLiteral("est_id"), QStringLiteral("NOTAS"),
                                              QStringLiteral("NOT_ID"), not_id);
     const int local = atual.isEmpty() ? EstoqueNota::Normal : atual.toInt();
+    std::optional<Autorizacao> autorizacao;
     if (local == EstoqueNota::Nenhum || local == EstoqueNota::Terceiros) {
         MostraMensagem(QStringLiteral("O estoque dessa nota não pode ser alterado."));
-        if (!AutorizaOperacao(OperacaoGuardada::AlterarEstoqueBloqueadoDaNota, MotivoNota(not_id)))
-            return false;
+        autorizacao = PedeAutorizacao(OperacaoGuardada::AlterarEstoqueBloqueadoDaNota, MotivoNota(not_id));
+        if (!autorizacao) return false;
     }
     const QString escolhido =
         Localiza(Bdfb->FDCon, QStringLiteral("EST_ID"), QStringLiteral("EST_NOME"),
@@ -531,9 +533,11 @@ bool LimparEstoquedeMovimentao1Click(int not_id) {
         MostraMensagem(MsgNotaConfirmada);
         return false;
     }
-    if (!InterruptorEmpresa(QStringLiteral("RegraLimpaEstoqueSemSenha"), CNPJEmpresa) &&
-        !AutorizaOperacao(OperacaoGuardada::LimparEstoqueDaNota, MotivoNota(not_id)))
-        return false;
+    std::optional<Autorizacao> autorizacao;
+    if (!InterruptorEmpresa(QStringLiteral("RegraLimpaEstoqueSemSenha"), CNPJEmpresa)) {
+        autorizacao = PedeAutorizacao(OperacaoGuardada::LimparEstoqueDaNota, MotivoNota(not_id));
+        if (!autorizacao) return false;
+    }
     return EmTransacao([&](TransacaoBanco& t) {
         t.Reivindica(QStringLiteral("update notas set est_id=0 where not_id=") + NumeroSQL(not_id) +
                          QStringLiteral(" and not_situacao<>") + TextoSQL(NotaCodigos::SituacaoNota),
@@ -577,7 +581,8 @@ bool InformarentradadeImportaoemTrnsito1Click(int not_id, bool listaDeNotas) {
     // The entry dates the note again: a filed month's note is told before anything is asked.
     if (!NotaNoPeriodoAberto(not_id)) return false;
     QString obs = texto("NOT_OBS");
-    if (ConfereSeriesOuDispensa(not_id, u'E', obs) != SeriesNota::Conferidas) return false;
+    std::optional<Autorizacao> autorizacao;
+    if (ConfereSeriesOuDispensa(not_id, u'E', obs, autorizacao) != SeriesNota::Conferidas) return false;
     if (!PerguntaSN(
             QStringLiteral("Esta é uma nota fiscal de importação que está em Trânsito e este \revento "
                            "fará com que seus ítens entrem no estoque.\r\rTem certeza que deseja "

@@ -3,6 +3,7 @@
 // new value, recomputes on screen what depends on it and writes the item's changed columns together
 // with the note's totals; if the totals can't follow, the item is put back as it was.
 #include "core/moeda.h"
+#include "shell/autorizacao_administrador.h"
 
 #include <QDate>
 #include <QDialog>
@@ -10,6 +11,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QLineEdit;
@@ -33,6 +35,8 @@ public:
     bool isento = false;
     bool consumidorFinal = false; // the IPI enters the ICMS base (taxrules/consumidor_final.h)
     bool so_consulta = false;
+    // The administrator's authorization that opened a consulted note's item: its first write records it.
+    std::optional<Autorizacao> autorizacaoConsulta;
     bool ba_para_ba = false;
     // The note's header totals after each stored change; by default recomputed from the note's row
     // keeping the items' ICMS. A throw undoes the item's change.

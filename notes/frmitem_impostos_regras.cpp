@@ -434,7 +434,9 @@ void TfrmNotaS_Itens_it::cmdCSTClick() {
     }
     if (so_consulta) {
         if (NotaEnviadaAAutoridade(not_id_)) return;
-        if (!AutorizaOperacao(OperacaoGuardada::AlterarCstDeNotaConsultada, MotivoNota(not_id_))) return;
+        autorizacaoConsulta =
+            PedeAutorizacao(OperacaoGuardada::AlterarCstDeNotaConsultada, MotivoNota(not_id_));
+        if (!autorizacaoConsulta) return;
         so_consulta = false;
     }
     QString cst;

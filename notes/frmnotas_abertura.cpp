@@ -165,7 +165,9 @@ void TfrmNotaS::mnuEClick() {
 
 void TfrmNotaS::mnuETodosClick() {
     if (Linhas() == 0) return;
-    if (!AutorizaOperacao(OperacaoGuardada::ExcluirTodosOrcamentos)) return;
+    // Recorded by the first quote removed.
+    const auto autorizacao = PedeAutorizacao(OperacaoGuardada::ExcluirTodosOrcamentos);
+    if (!autorizacao) return;
     // The rows as the list shows them, filters included, walked from the last.
     QList<int> ids;
     for (int i = Linhas() - 1; i >= 0; --i)

@@ -290,7 +290,8 @@ void TfrmNotaS::InutilizarNumero(int not_id) {
 void TfrmNotaS::DescancelarNotaFiscal(int not_id) {
     if (!TestaDireito(DireitoAdministrador)) return;
     if (Linhas() == 0) return;
-    if (!AutorizaOperacao(OperacaoGuardada::DescancelarNota, MotivoNota(not_id))) return;
+    const auto autorizacao = PedeAutorizacao(OperacaoGuardada::DescancelarNota, MotivoNota(not_id));
+    if (!autorizacao) return;
     const NotaEvento n = LeNotaEvento(not_id);
     if (!n.achou) return;
     if (!n.statusTexto.isEmpty()) {

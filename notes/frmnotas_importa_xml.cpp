@@ -160,14 +160,16 @@ int TfrmNotaS::ImportaXMLNFe(int operacao, const QString& arquivoDado, int not_i
     const QString empresa = NormalizaCPFCNPJ(CNPJEmpresa);
     const QString dest = NormalizaCPFCNPJ(n.destCnpj);
     const QString emitente = NormalizaCPFCNPJ(n.emitCnpj);
+    // Recorded by the import's write.
+    std::optional<Autorizacao> outraEmpresa;
     if (empresa != dest && empresa != emitente) {
         MostraMensagem(QStringLiteral("Este arquivo não é destinado a esta unidade.\r\r") + n.destCnpj +
                        u'\r' + n.emitCnpj);
         if (!TemDireito(0)) return -1;
         if (!PerguntaSN(QStringLiteral("Deseja importar mesmo assim este XML?"), FocoNao)) return -1;
-        if (!AutorizaOperacao(OperacaoGuardada::ImportarXmlDeOutraEmpresa,
-                              QStringLiteral("Chave ") + n.chave))
-            return -1;
+        outraEmpresa =
+            PedeAutorizacao(OperacaoGuardada::ImportarXmlDeOutraEmpresa, QStringLiteral("Chave ") + n.chave);
+        if (!outraEmpresa) return -1;
     }
 
     bool entrada = false, propria = false;
@@ -330,7 +332,9 @@ void TfrmNotaS::ImportarLoteXML1Click() {
 }
 
 void TfrmNotaS::Devolverlotedenotasfiscais1Click() {
-    if (!AutorizaOperacao(OperacaoGuardada::DevolverLoteDeNotas)) return;
+    // Recorded by the first note returned.
+    const auto autorizacao = PedeAutorizacao(OperacaoGuardada::DevolverLoteDeNotas);
+    if (!autorizacao) return;
     QStringList linhas;
     if (!PedeStringList(QStringLiteral("Informe os IDs para devolução:"), linhas) ||
         linhas.join(QString()).trimmed().isEmpty())

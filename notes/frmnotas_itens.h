@@ -8,6 +8,7 @@
 #include "core/moeda.h"
 #include "notes/notas_itens_entrada.h"
 #include "notes/notas_itens_totais.h"
+#include "shell/autorizacao_administrador.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -15,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -79,6 +81,8 @@ public:
     bool TEM_DIFERIMENTO = false;
     QChar incid_imp = u'S';
     bool MUDOU_CFOP = false;
+    // Given for values changed on the screen (the IPI, the total): the editor's next write records them.
+    std::vector<Autorizacao> autorizacoesDaTela;
     QString NOT_USO_DEST; // the buyer's use as read or last written ("" by the CFOP)
     bool not_vinculada = false;
     bool not_carregada_arq = false;

@@ -82,11 +82,11 @@ Moeda ValorDoCampo(const QLineEdit* campo) {
     return LeValorDigitado(campo->text().trimmed(), m) ? m : Moeda(0);
 }
 
-bool ConsultaAutorizada(const TfrmNotaS_Itens& f) {
+bool ConsultaAutorizada(const TfrmNotaS_Itens& f, std::optional<Autorizacao>& autorizacao) {
     if (f.ModoAlteracao()) return true;
-    if (NotaEnviadaAAutoridade(f.Get_NotId())) return false;
-    return TestaDireito(0) &&
-           AutorizaOperacao(OperacaoGuardada::AlterarNotaConsultada, MotivoNota(f.Get_NotId()));
+    if (NotaEnviadaAAutoridade(f.Get_NotId()) || !TestaDireito(0)) return false;
+    autorizacao = PedeAutorizacao(OperacaoGuardada::AlterarNotaConsultada, MotivoNota(f.Get_NotId()));
+    return autorizacao.has_value();
 }
 
 namespace {
@@ -96,7 +96,7 @@ const QString MsgValorMudouOutraEstacao =
 
 // A confirmed note changes its CFOP only without an electronic document, for a user with right 74 whom
 // an administrator authorizes.
-bool CfopDaNotaConfirmadaLiberado(int not_id) {
+bool CfopDaNotaConfirmadaLiberado(int not_id, std::optional<Autorizacao>& autorizacao) {
     const QString id = QString::number(not_id);
     if (Bdfb->SelectUmValor(QStringLiteral("select not_situacao from notas where not_id=") + id).trimmed() !=
         QStringLiteral("N"))
@@ -107,20 +107,22 @@ bool CfopDaNotaConfirmadaLiberado(int not_id) {
         MostraMensagem(QStringLiteral("Não é possível alterar NFe."));
         return false;
     }
-    return TestaDireito(74) &&
-           AutorizaOperacao(OperacaoGuardada::TrocarCfopDeNotaConfirmada, MotivoNota(not_id));
+    if (!TestaDireito(74)) return false;
+    autorizacao = PedeAutorizacao(OperacaoGuardada::TrocarCfopDeNotaConfirmada, MotivoNota(not_id));
+    return autorizacao.has_value();
 }
 
 // The common steps before a new CFOP is asked: the fiscal lock, a CFOP that may be exchanged, the
 // question (no focused) and the conditions of a confirmed note.
-bool CfopPodeSerTrocado(const TfrmNotaS_Itens& f, const QString& pergunta) {
+bool CfopPodeSerTrocado(const TfrmNotaS_Itens& f, const QString& pergunta,
+                        std::optional<Autorizacao>& autorizacao) {
     if (PeriodoDaNotaFechado(f)) return false;
     if (!TCfopClass::PodeTrocarCFOP(f.CFOP_ARMAZENADO)) {
         MostraMensagem(QStringLiteral("Não é possível trocar esse CFOP."));
         return false;
     }
     if (!PerguntaSN(pergunta, FocoNao)) return false;
-    return CfopDaNotaConfirmadaLiberado(f.Get_NotId());
+    return CfopDaNotaConfirmadaLiberado(f.Get_NotId(), autorizacao);
 }
 
 // The code typed, accepted when the note's stored CFOP may be exchanged for it today.
@@ -304,7 +306,10 @@ void DetalheImpostosItem(TfrmNotaS_Itens& f) {
 void TrocaCfopItemSelecionado(TfrmNotaS_Itens& f) {
     const int item = ChaveItemSelecionado(f);
     if (f.Linhas() == 0 || item == 0) return;
-    if (!CfopPodeSerTrocado(f, QStringLiteral("Tem certeza que deseja alterar o CFOP dessa Ítem?"))) return;
+    std::optional<Autorizacao> autorizacao;
+    if (!CfopPodeSerTrocado(f, QStringLiteral("Tem certeza que deseja alterar o CFOP dessa Ítem?"),
+                            autorizacao))
+        return;
     const int nota = f.Get_NotId();
     const int atual = Bdfb->SelectUmValor(QStringLiteral("select itn_cfop from itemns where itn_id=") +
                                           QString::number(item))
@@ -325,7 +330,10 @@ void TrocaCfopItemSelecionado(TfrmNotaS_Itens& f) {
 }
 
 void TrocaCfopNota(TfrmNotaS_Itens& f) {
-    if (!CfopPodeSerTrocado(f, QStringLiteral("Tem certeza que deseja alterar o CFOP dessa Nota?"))) return;
+    std::optional<Autorizacao> autorizacao;
+    if (!CfopPodeSerTrocado(f, QStringLiteral("Tem certeza que deseja alterar o CFOP dessa Nota?"),
+                            autorizacao))
+        return;
     int cfop = 0;
     if (!NovoCfop(f, QStringLiteral("Informe nove CFOP dessa Nota:"), f.CFOP_ARMAZENADO,
                   QStringLiteral("CFOP Inválido para esta Nota."), cfop))
@@ -362,7 +370,8 @@ void AlteraObservacoesNota(TfrmNotaS_Itens& f) {
 
 void AlteraValorNota(TfrmNotaS_Itens& f, QLineEdit* campo, const QString& coluna, std::optional<Moeda> teto) {
     if (PeriodoDaNotaFechado(f)) return;
-    if (!ConsultaAutorizada(f)) return;
+    std::optional<Autorizacao> autorizacao;
+    if (!ConsultaAutorizada(f, autorizacao)) return;
     const Moeda lido = ValorDoCampo(campo);
     Moeda valor = lido;
     if (!PedeValor(valor, QStringLiteral("Informe o Valor:"), QStringLiteral("Valor Inválido."), u'F',
@@ -535,8 +544,9 @@ void InformaIpiDevolvido(TfrmNotaS_Itens& f) {
 }
 
 void AlteraIpiNaTela(TfrmNotaS_Itens& f) {
-    if (!TestaDireito(0) || !AutorizaOperacao(OperacaoGuardada::AlterarIpiDaNota, MotivoNota(f.Get_NotId())))
-        return;
+    if (!TestaDireito(0)) return;
+    auto autorizacao = PedeAutorizacao(OperacaoGuardada::AlterarIpiDaNota, MotivoNota(f.Get_NotId()));
+    if (!autorizacao) return;
     const Moeda antigo = ValorDoCampo(f.edtVIPI);
     Moeda novo = antigo;
     if (!PedeValor(novo, QStringLiteral("Informe o Valor do IPI:"), QStringLiteral("IPI Inválido."), u'F',
@@ -548,12 +558,13 @@ void AlteraIpiNaTela(TfrmNotaS_Itens& f) {
     }
     f.edtVN->setText(FormataValorVirgula(ValorDoCampo(f.edtVN) - antigo + novo));
     f.edtVIPI->setText(FormataValorVirgula(novo));
+    f.autorizacoesDaTela.push_back(std::move(*autorizacao));
 }
 
 void AlteraTotalNaTela(TfrmNotaS_Itens& f) {
-    if (!TestaDireito(0) ||
-        !AutorizaOperacao(OperacaoGuardada::AlterarTotalDaNota, MotivoNota(f.Get_NotId())))
-        return;
+    if (!TestaDireito(0)) return;
+    auto autorizacao = PedeAutorizacao(OperacaoGuardada::AlterarTotalDaNota, MotivoNota(f.Get_NotId()));
+    if (!autorizacao) return;
     Moeda total = ValorDoCampo(f.edtVN);
     if (!PedeValor(total, QStringLiteral("Informe o Valor do Total:"), QStringLiteral("Valor Inválido."),
                    u'F', total.ParaDouble()))
@@ -563,6 +574,7 @@ void AlteraTotalNaTela(TfrmNotaS_Itens& f) {
         return;
     }
     f.edtVN->setText(FormataValorVirgula(total));
+    f.autorizacoesDaTela.push_back(std::move(*autorizacao));
 }
 
 void RedefineLoteItem(TfrmNotaS_Itens& f) {

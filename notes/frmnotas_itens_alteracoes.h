@@ -2,6 +2,7 @@
 // The item editor's handlers that change items already entered: removal, the order of the items and
 // the item's tax detail.
 #include "core/moeda.h"
+#include "shell/autorizacao_administrador.h"
 
 #include <functional>
 #include <optional>
@@ -30,8 +31,9 @@ void PosicionaItem(TfrmNotaS_Itens& f, int itn_id);
 bool PeriodoDaNotaFechado(const TfrmNotaS_Itens& f);
 // A totals field as money; 0 when it holds none.
 Moeda ValorDoCampo(const QLineEdit* campo);
-// In consultation mode only an administrator who passes the operator authorisation changes values.
-bool ConsultaAutorizada(const TfrmNotaS_Itens& f);
+// In consultation mode only an administrator who passes the operator authorisation changes values; the
+// authorization, kept in `autorizacao` by the caller, is recorded by the change's write.
+bool ConsultaAutorizada(const TfrmNotaS_Itens& f, std::optional<Autorizacao>& autorizacao);
 
 // "Alterar": the selected item back on the entry line; its row stays until entry writes the new values
 // under its key, so an abandoned entry leaves the item and the totals as they were.

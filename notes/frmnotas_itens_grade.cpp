@@ -214,7 +214,9 @@ bool TfrmNotaS_Itens::TeclaForm(int tecla, Qt::KeyboardModifiers modificadores, 
 
 void TfrmNotaS_Itens::TeclaF12() {
     if (NotaEnviadaAAutoridade(Get_NotId())) return;
-    if (!AutorizaOperacao(OperacaoGuardada::RecalcularImpostosDaNota, MotivoNota(Get_NotId()))) return;
+    const auto autorizacao =
+        PedeAutorizacao(OperacaoGuardada::RecalcularImpostosDaNota, MotivoNota(Get_NotId()));
+    if (!autorizacao) return;
     CalculaTotais(false, true, true);
     AbreItens(Get_NotId());
 }

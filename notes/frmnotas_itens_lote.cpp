@@ -128,12 +128,13 @@ QString TextoNumero(double v) {
 
 // The import-note ICMS changes: in consultation mode only with right 33, an administrator's authorization,
 // and never on a note that went to the authority.
-bool AlteracaoIcmsLiberada(const TfrmNotaS_Itens& f) {
+// The authorization, kept in `autorizacao`, is recorded by the change's write.
+bool AlteracaoIcmsLiberada(const TfrmNotaS_Itens& f, std::optional<Autorizacao>& autorizacao) {
     if (f.Linhas() == 0 || ChaveItemSelecionado(f) == 0) return false;
     if (f.ModoAlteracao()) return true;
-    if (NotaEnviadaAAutoridade(f.Get_NotId())) return false;
-    return TestaDireito(33) &&
-           AutorizaOperacao(OperacaoGuardada::AlterarIcmsDeNotaConsultada, MotivoNota(f.Get_NotId()));
+    if (NotaEnviadaAAutoridade(f.Get_NotId()) || !TestaDireito(33)) return false;
+    autorizacao = PedeAutorizacao(OperacaoGuardada::AlterarIcmsDeNotaConsultada, MotivoNota(f.Get_NotId()));
+    return autorizacao.has_value();
 }
 
 // A rate with its decimals (Bahia's 20,5 %), as the note keeps it.
@@ -252,7 +253,8 @@ void TruncaPisCofins(TfrmNotaS_Itens& f) {
 }
 
 void ZeraDespesa(TfrmNotaS_Itens& f) {
-    if (PeriodoDaNotaFechado(f) || !ConsultaAutorizada(f)) return;
+    std::optional<Autorizacao> autorizacao;
+    if (PeriodoDaNotaFechado(f) || !ConsultaAutorizada(f, autorizacao)) return;
     const int nota = f.Get_NotId();
     OperacaoItens(
         f,
@@ -264,7 +266,8 @@ void ZeraDespesa(TfrmNotaS_Itens& f) {
 }
 
 void AdicionaDespesa(TfrmNotaS_Itens& f) {
-    if (PeriodoDaNotaFechado(f) || !ConsultaAutorizada(f)) return;
+    std::optional<Autorizacao> autorizacao;
+    if (PeriodoDaNotaFechado(f) || !ConsultaAutorizada(f, autorizacao)) return;
     Moeda valor;
     if (!PedeValor(valor, QStringLiteral("Informe o Valor a ser adicionado:"),
                    QStringLiteral("Valor Inválido."), u'F', 0))
@@ -390,8 +393,9 @@ void CarregaNumerosSerieLote(TfrmNotaS_Itens& f) {
 
 void AlternaIndustrializadoAdquirido(TfrmNotaS_Itens& f) {
     if (!ComItensEmAlteracao(f)) return;
-    if (!AutorizaOperacao(OperacaoGuardada::AlternarIndustrializadoAdquirido, MotivoNota(f.Get_NotId())))
-        return;
+    const auto autorizacao =
+        PedeAutorizacao(OperacaoGuardada::AlternarIndustrializadoAdquirido, MotivoNota(f.Get_NotId()));
+    if (!autorizacao) return;
     const int item = ChaveItemSelecionado(f);
     const int nota = f.Get_NotId();
     OperacaoItens(
@@ -406,7 +410,8 @@ void AlternaIndustrializadoAdquirido(TfrmNotaS_Itens& f) {
 void AplicaDiferimentoTodos(TfrmNotaS_Itens& f) {
     if (!ComItensEmAlteracao(f)) return;
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja aplicar o Diferimento??"), FocoNao)) return;
-    if (!AutorizaOperacao(OperacaoGuardada::AplicarDiferimento, MotivoNota(f.Get_NotId()))) {
+    const auto autorizacao = PedeAutorizacao(OperacaoGuardada::AplicarDiferimento, MotivoNota(f.Get_NotId()));
+    if (!autorizacao) {
         f.edtP->setFocus();
         return;
     }
@@ -421,7 +426,8 @@ void AplicaDiferimentoTodos(TfrmNotaS_Itens& f) {
 }
 
 void AlteraAliquotaIcmsNota(TfrmNotaS_Itens& f) {
-    if (!AlteracaoIcmsLiberada(f)) return;
+    std::optional<Autorizacao> autorizacao;
+    if (!AlteracaoIcmsLiberada(f, autorizacao)) return;
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja alterar a alíquota de ICMS dos ítens dessa nota?"),
                     FocoNao))
         return;
@@ -439,7 +445,8 @@ void AlteraAliquotaIcmsNota(TfrmNotaS_Itens& f) {
 }
 
 void AlteraAliquotaIcmsSelecionado(TfrmNotaS_Itens& f) {
-    if (!AlteracaoIcmsLiberada(f)) return;
+    std::optional<Autorizacao> autorizacao;
+    if (!AlteracaoIcmsLiberada(f, autorizacao)) return;
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja alterar a alíquota de ICMS desse ítem?"), FocoNao))
         return;
     const int item = ChaveItemSelecionado(f);
@@ -456,7 +463,8 @@ void AlteraAliquotaIcmsSelecionado(TfrmNotaS_Itens& f) {
 }
 
 void AlteraBaseIcmsSelecionado(TfrmNotaS_Itens& f) {
-    if (!AlteracaoIcmsLiberada(f)) return;
+    std::optional<Autorizacao> autorizacao;
+    if (!AlteracaoIcmsLiberada(f, autorizacao)) return;
     const int item = ChaveItemSelecionado(f);
     const QList<double> v =
         ColunasItem(item, {QStringLiteral("itn_icms"), QStringLiteral("itn_quant*itn_prven"),
@@ -482,7 +490,8 @@ void AlteraBaseIcmsSelecionado(TfrmNotaS_Itens& f) {
 }
 
 void AlteraBaseIcmsNota(TfrmNotaS_Itens& f) {
-    if (!AlteracaoIcmsLiberada(f)) return;
+    std::optional<Autorizacao> autorizacao;
+    if (!AlteracaoIcmsLiberada(f, autorizacao)) return;
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja redefinir a base de calculo de ICMS da Nota?"),
                     FocoNao))
         return;
@@ -540,7 +549,9 @@ void TransformaIpiEmDespesa(TfrmNotaS_Itens& f, bool notaToda) {
                                          "despesa?"),
                     FocoNao))
         return;
-    if (!AutorizaOperacao(OperacaoGuardada::TransformarIpiEmDespesa, MotivoNota(f.Get_NotId()))) return;
+    const auto autorizacao =
+        PedeAutorizacao(OperacaoGuardada::TransformarIpiEmDespesa, MotivoNota(f.Get_NotId()));
+    if (!autorizacao) return;
     const int cfop = f.CFOP_ARMAZENADO;
     OperacaoItens(
         f,
@@ -575,7 +586,9 @@ void ExportaGradeExcel(TfrmNotaS_Itens& f) {
 }
 
 void AlteraNotaSemItem(TfrmNotaS_Itens& f) {
-    if (!AutorizaOperacao(OperacaoGuardada::AlterarNotaSemItens, MotivoNota(f.Get_NotId()))) return;
+    const auto autorizacao =
+        PedeAutorizacao(OperacaoGuardada::AlterarNotaSemItens, MotivoNota(f.Get_NotId()));
+    if (!autorizacao) return;
     const int nota = f.Get_NotId();
     // the note as it stood when its totals were asked: another workstation's change meanwhile refuses these
     const RegistroLido lida(QStringLiteral("notas"), QStringLiteral("not_id"), Id(nota));

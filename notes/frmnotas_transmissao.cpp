@@ -437,7 +437,8 @@ void TfrmNotaS::VerificaStatusNFe(int not_id) {
         AutorizacaoPeriodoFiscal periodo;
         // The closed month's figures are redone with the note's way back, and with a denial its answer
         // brings, each in its own write's transaction.
-        if (AutorizaOperacao(OperacaoGuardada::ForcarTransmissao, MotivoNota(not_id)) &&
+        std::optional<Autorizacao> autorizacao;
+        if ((autorizacao = PedeAutorizacao(OperacaoGuardada::ForcarTransmissao, MotivoNota(not_id))) &&
             periodo.Pede(dh, MotivoNota(not_id) + QStringLiteral(": transmissão forçada")) &&
             EmTransacao([&](TransacaoBanco& t) {
                 t.Reivindica(QStringLiteral("update notas set not_status_xml=1 where not_id=") + Id(not_id) +

@@ -163,7 +163,9 @@ void TfrmNotasDocRef::InformarchavedeacessonaNFe1Click() {
 
 void TfrmNotasDocRef::Button2Click() {
     if (!ReferenciasAlteraveis(not_id_local)) return;
-    if (!AutorizaOperacao(OperacaoGuardada::ReferenciarCupomFiscal, MotivoNota(not_id_local))) return;
+    const auto autorizacao =
+        PedeAutorizacao(OperacaoGuardada::ReferenciarCupomFiscal, MotivoNota(not_id_local));
+    if (!autorizacao) return;
     QString equipamento;
     if (Localiza2Texto(equipamento, Bdfb->FDCon, QStringLiteral("num_equip"), QStringLiteral("num_ns"),
                        QStringLiteral("select * from ecf_equip"), QStringLiteral("Selecione o Equipamento"),

@@ -221,6 +221,8 @@ void ReivindicacaoDocumento::Reivindica(TransacaoBanco& t) {
 OrcamentoNovo CriaOrcamento(const PedidoOrcamento& p, CamposPedidoTela& campos) {
     OrcamentoNovo o;
     const OrcamentoNovo parado;
+    // Recorded by the quote's write.
+    std::optional<Autorizacao> autorizacao;
     int CT = p.CT;
     o.nome_menu = p.nome_menu.isEmpty() ? QStringLiteral("m") + QString::number(CT) : p.nome_menu;
     const bool nfce = p.nome_menu == QStringLiteral("NFC-e");
@@ -389,9 +391,9 @@ OrcamentoNovo CriaOrcamento(const PedidoOrcamento& p, CamposPedidoTela& campos) 
                                 QStringLiteral(") e dessa pessoa. Deseja continuar?"),
                             FocoNao))
                 return parado;
-            if (!AutorizaOperacao(OperacaoGuardada::RepetirNumeroDeNota,
-                                  QStringLiteral("Número ") + QString::number(numero)))
-                return parado;
+            autorizacao = PedeAutorizacao(OperacaoGuardada::RepetirNumeroDeNota,
+                                          QStringLiteral("Número ") + QString::number(numero));
+            if (!autorizacao) return parado;
         }
         if (entrada) {
             if (!campos.str_pedido_emissao.trimmed().isEmpty()) {

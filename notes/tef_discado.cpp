@@ -393,7 +393,9 @@ void VerificaseGerenciadorPadroestativo1Click() {
 }
 
 void ff1Click() {
-    if (AutorizaOperacao(OperacaoGuardada::OperacaoAdministrativaTef)) OperacaoTef(true);
+    // The operation runs at the payment manager and writes nothing here: recorded once it ran.
+    auto autorizacao = PedeAutorizacao(OperacaoGuardada::OperacaoAdministrativaTef);
+    if (autorizacao && OperacaoTef(true)) autorizacao->RegistraSo();
 }
 
 } // namespace NotaS

@@ -94,12 +94,13 @@ QString CpfDoMotorista(const QString& nome) {
                                TextoSQL(nome));
 }
 
-bool AutorizaListasTransporte() {
-    return AutorizaOperacao(OperacaoGuardada::AlterarListasDeTransporte);
+std::optional<Autorizacao> AutorizaListasTransporte() {
+    return PedeAutorizacao(OperacaoGuardada::AlterarListasDeTransporte);
 }
 
 QString IncluiNaListaTransporte(ListaTransporte lista) {
-    if (!AutorizaListasTransporte()) return {};
+    const auto autorizacao = AutorizaListasTransporte();
+    if (!autorizacao) return {};
     const DefinicaoLista d = Definicao(lista);
     QString texto;
     if (!PedeTexto(d.pedido, texto)) return {};
@@ -128,7 +129,8 @@ QString IncluiNaListaTransporte(ListaTransporte lista) {
 }
 
 QString RemoveDaListaTransporte(ListaTransporte lista) {
-    if (!AutorizaListasTransporte()) return {};
+    const auto autorizacao = AutorizaListasTransporte();
+    if (!autorizacao) return {};
     const DefinicaoLista d = Definicao(lista);
     const QString escolhido =
         Localiza(Bdfb->FDCon, d.coluna, d.coluna, ConsultaListaTransporte(lista), d.titulo);

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "shell/autorizacao_administrador.h"
+
 enum class ListaTransporte { Transportadoras, Motoristas, Placas };
 
 // The statement that fills the list in its order (name or plate).
@@ -13,8 +15,9 @@ QString ConsultaListaTransporte(ListaTransporte lista);
 // The CPF of the driver `nome`; empty when no driver or more than one bears that name.
 QString CpfDoMotorista(const QString& nome);
 
-// An administrator's authorization (shell/autorizacao_administrador.h) before a list changes.
-bool AutorizaListasTransporte();
+// An administrator's authorization (shell/autorizacao_administrador.h) before a list changes, recorded
+// by the change's write.
+std::optional<Autorizacao> AutorizaListasTransporte();
 
 // "+": after the authorization asks the new entry (a driver with his CPF) and inserts it, refusing one
 // that exists or an invalid CPF. The text added; empty when nothing was.

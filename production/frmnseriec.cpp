@@ -348,7 +348,8 @@ void TfrmNSerieC::cmdOkClick() {
     p.opcao = OpcaoDocumento();
     p.documento = edtEnt->text().trimmed();
     p.rotulo = labEnt->text();
-    if (!SerieAvulsa::ConfereDocumento(p)) {
+    std::optional<Autorizacao> autorizacao;
+    if (!SerieAvulsa::ConfereDocumento(p, autorizacao)) {
         edtEnt->setFocus();
         return;
     }

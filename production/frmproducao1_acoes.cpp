@@ -15,7 +15,9 @@
 #include <QList>
 
 void TfrmProducao1::Au1Click() {
-    if (!AutorizaOperacao(OperacaoGuardada::ReabrirLotesConfirmados)) return;
+    // Recorded by the first lot reopened.
+    const auto autorizacao = PedeAutorizacao(OperacaoGuardada::ReabrirLotesConfirmados);
+    if (!autorizacao) return;
     QDateTime inicio(DataHoraServidor.date(), QTime(0, 0));
     QDateTime fim = inicio;
     if (!PedeIntervaloDatas(QStringLiteral("Informe o período:"), inicio, fim)) return;

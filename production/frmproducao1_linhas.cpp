@@ -78,9 +78,9 @@ void TfrmProducao1::Removertemselecionado1Click() {
     if (!InterruptorEmpresa(InterruptorRemoveItemLoteConfirmado, CNPJEmpresa)) return;
     if (QuantidadeLida(l.value(QStringLiteral("LOP_QUANT"))) < Moeda() || !Campo(l, "LOP_POSSE").isEmpty())
         return;
-    if (!AutorizaOperacao(OperacaoGuardada::RemoverItemDeLoteConfirmado,
-                          QStringLiteral("Lote ") + QString::number(lote)))
-        return;
+    const auto autorizacao = PedeAutorizacao(OperacaoGuardada::RemoverItemDeLoteConfirmado,
+                                             QStringLiteral("Lote ") + QString::number(lote));
+    if (!autorizacao) return;
     if (RemoveLinhaLoteConfirmado(lote, ilp_id)) CarregaItens();
 }
 

@@ -86,12 +86,14 @@ void ConfirmarLote(TfrmProducao1& f) {
     }
     // Decided from the list: the company's own lot, its own stock moves.
     const QString posse;
+    // Recorded by the confirmation's write.
+    std::optional<Autorizacao> autorizacao;
     if (lop_quant > Moeda()) {
         if (!ConfereNumerosSerieLote(lote)) {
             MostraMensagem(QStringLiteral("Os Números de Série não foram definidos corretamente."));
-            if (!AutorizaOperacao(OperacaoGuardada::ConfirmarLoteSemSeries,
-                                  QStringLiteral("Lote ") + QString::number(lote)))
-                return;
+            autorizacao = PedeAutorizacao(OperacaoGuardada::ConfirmarLoteSemSeries,
+                                          QStringLiteral("Lote ") + QString::number(lote));
+            if (!autorizacao) return;
         }
         if (!PerguntaSN(
                 QStringLiteral("Este evento fará a saída dos componentes \re a entrada dos produtos "

@@ -188,9 +188,9 @@ void InserirItemLote(TfrmProducao1& f) {
         MostraMensagem(QStringLiteral("Esse ítem já faz parte do lote."));
         return;
     }
-    if (!AutorizaOperacao(OperacaoGuardada::IncluirItemEmLoteConfirmado,
-                          QStringLiteral("Lote ") + QString::number(lote)))
-        return;
+    const auto autorizacao = PedeAutorizacao(OperacaoGuardada::IncluirItemEmLoteConfirmado,
+                                             QStringLiteral("Lote ") + QString::number(lote));
+    if (!autorizacao) return;
     const Moeda saldo = TdmoB::SaldoEstoque(TdmoB::mat_pk(componente), TdmoB::EstoqueNormal);
     const Moeda necessidade = NecessidadeLinhaLote(quant, lop_quant);
     MostraMensagemNumero(saldo.ParaDouble());

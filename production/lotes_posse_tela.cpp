@@ -176,6 +176,8 @@ void ConfirmaLoteIndustrializacao(TfrmProducao1& f) {
         return;
     }
     const bool virtual_ = posse == LoteCodigos::PossePrestacaoVirtual;
+    // Recorded by the confirmation's write.
+    std::optional<Autorizacao> autorizacao;
     if (!virtual_) {
         if (SeriesLigadasLote(lote) > 0) {
             MostraMensagem(SomenteProprioComSerie);
@@ -189,9 +191,9 @@ void ConfirmaLoteIndustrializacao(TfrmProducao1& f) {
     } else {
         if (!ConfereNumerosSerieLote(lote)) {
             MostraMensagem(QStringLiteral("Os Números de Série não foram definidos corretamente."));
-            if (!AutorizaOperacao(OperacaoGuardada::ConfirmarLoteSemSeries,
-                                  QStringLiteral("Lote ") + QString::number(lote)))
-                return;
+            autorizacao = PedeAutorizacao(OperacaoGuardada::ConfirmarLoteSemSeries,
+                                          QStringLiteral("Lote ") + QString::number(lote));
+            if (!autorizacao) return;
         }
         if (!PerguntaSN(QStringLiteral("Tem certeza que deseja confirmar este lote de produção?"), FocoNao))
             return;

@@ -384,7 +384,7 @@ bool AdicionaIntervalo(QString& inicial, QString& final, QStringList& memo) {
     return true;
 }
 
-bool ConfereDocumento(const Painel& p) {
+bool ConfereDocumento(const Painel& p, std::optional<Autorizacao>& autorizacao) {
     if (!p.comDocumento || p.documento.trimmed().isEmpty()) return true;
     qint64 v = 0;
     const bool ok = LeInteiroDigitado(p.documento, v);
@@ -417,8 +417,10 @@ bool ConfereDocumento(const Painel& p) {
                  .isEmpty();
         if (!temItem) {
             MostraMensagem(QStringLiteral("Essa Nota não contem o ítem selecionado."));
-            return p.entrada && AutorizaOperacao(OperacaoGuardada::SerieAvulsaDeNotaSemItem,
-                                                 QStringLiteral("Nota NOT_ID ") + id);
+            if (!p.entrada) return false;
+            autorizacao = PedeAutorizacao(OperacaoGuardada::SerieAvulsaDeNotaSemItem,
+                                          QStringLiteral("Nota NOT_ID ") + id);
+            return autorizacao.has_value();
         }
         return true;
     }

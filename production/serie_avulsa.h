@@ -8,6 +8,10 @@
 #include <QString>
 #include <QStringList>
 
+#include "shell/autorizacao_administrador.h"
+
+#include <optional>
+
 namespace SerieAvulsa {
 
 // The panel as the operator left it.
@@ -34,8 +38,9 @@ QString RotuloDocumento(const QString& opcao);
 // to digits in place; false after the message of a refused range.
 bool AdicionaIntervalo(QString& inicial, QString& final, QStringList& memo);
 
-// The document check before anything is written; false after its message.
-bool ConfereDocumento(const Painel& p);
+// The document check before anything is written; false after its message. An administrator's
+// authorization it needed is kept in `autorizacao`, recorded by the run's first write.
+bool ConfereDocumento(const Painel& p, std::optional<Autorizacao>& autorizacao);
 
 // Runs the operation over the serials; the result listing (company header first). A serial another
 // workstation changed meanwhile, or a failed statement, is told and undoes the whole run (throws

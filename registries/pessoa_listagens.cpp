@@ -253,7 +253,9 @@ QString ApagaSemReferencias(const QString& p_id) {
 } // namespace
 
 QString ManutencaoPessoas(const std::function<void(const QString&)>& legenda) {
-    if (!AutorizaOperacao(OperacaoGuardada::ManterCadastroDePessoas)) return {};
+    // Recorded by the first person removed.
+    const auto autorizacao = PedeAutorizacao(OperacaoGuardada::ManterCadastroDePessoas);
+    if (!autorizacao) return {};
     double quantidade = 200000;
     if (!PedeValorDouble(quantidade, QStringLiteral("Informe a quantidade a ser transferida:"),
                          QStringLiteral("Quantidade inválida."), u'I', 200000))
@@ -329,7 +331,9 @@ QString ManutencaoPessoas(const std::function<void(const QString&)>& legenda) {
 }
 
 void ValidacaoCadastroPessoas() {
-    if (!AutorizaOperacao(OperacaoGuardada::ManterCadastroDePessoas)) return;
+    // Recorded by the first correction written.
+    const auto autorizacao = PedeAutorizacao(OperacaoGuardada::ManterCadastroDePessoas);
+    if (!autorizacao) return;
     TTab_CLIENTE::Valida(0);
 }
 

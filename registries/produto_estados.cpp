@@ -154,8 +154,8 @@ QStringList Relatorio(const QStringList& cabecalho, const QStringList& comTags, 
 
 } // namespace
 
-bool AutorizaCorrecoesSilencioso() {
-    return AutorizaOperacao(OperacaoGuardada::CorrigirTributacaoDosProdutos);
+std::optional<Autorizacao> AutorizaCorrecoesSilencioso() {
+    return PedeAutorizacao(OperacaoGuardada::CorrigirTributacaoDosProdutos);
 }
 
 QStringList VerificaTributacaoSergipe(bool corrige) {

@@ -5,6 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include "shell/autorizacao_administrador.h"
+
+#include <optional>
+
 // The 11-character difference tags of the product reports.
 // Codes under which this operation charges the substitution: the picker asks their margin too.
 bool CodigoPedeMargem(const QString& codigo);
@@ -24,8 +28,9 @@ inline const QString TagNcmInexistente = QStringLiteral("NCM INEXIS,");
 inline const QString TagAlIpi = QStringLiteral("AL IPI,    ");
 
 // An administrator's authorization decides whether a check corrects; without it (cancelled, or refused
-// in words) the report comes without corrections.
-bool AutorizaCorrecoesSilencioso();
+// in words) the report comes without corrections. Kept while the check runs, it is recorded by its first
+// correction.
+std::optional<Autorizacao> AutorizaCorrecoesSilencioso();
 
 // The report lines; with `corrige` each product that got tags is corrected, one statement at a time.
 QStringList VerificaTributacaoSergipe(bool corrige);

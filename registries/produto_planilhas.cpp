@@ -141,16 +141,16 @@ void TfrmEstoque::PlanilhaParceiroCadastro1Click() {
 }
 
 void TfrmEstoque::VerificatributaoSergipe1Click() {
-    const bool corrige = AutorizaCorrecoesSilencioso();
-    TdmoB::TelaRelatorioWeb(VerificaTributacaoSergipe(corrige));
+    const auto corrige = AutorizaCorrecoesSilencioso();
+    TdmoB::TelaRelatorioWeb(VerificaTributacaoSergipe(corrige.has_value()));
 }
 
 void TfrmEstoque::VerificamovimentaaoSergipe1Click() {
-    const bool corrige = AutorizaCorrecoesSilencioso();
-    TdmoB::TelaRelatorioWeb(VerificaMovimentacaoSergipe(corrige));
+    const auto corrige = AutorizaCorrecoesSilencioso();
+    TdmoB::TelaRelatorioWeb(VerificaMovimentacaoSergipe(corrige.has_value()));
 }
 
 void TfrmEstoque::VerificatributaoBahia1Click() {
-    const bool corrige = AutorizaCorrecoesSilencioso();
-    TdmoB::TelaRelatorioWeb(VerificaTributacaoBahia(corrige));
+    const auto corrige = AutorizaCorrecoesSilencioso();
+    TdmoB::TelaRelatorioWeb(VerificaTributacaoBahia(corrige.has_value()));
 }

@@ -317,7 +317,9 @@ void GravaInventarioAno(const std::vector<InventarioAno>& produtos, int ano, int
 }
 
 void AjustaEstoqueInventarioAno(const std::vector<InventarioAno>& produtos) {
-    if (!AutorizaOperacao(OperacaoGuardada::AjustarEstoqueDoInventarioAnual)) return;
+    // Recorded by the first adjustment's write.
+    const auto autorizacao = PedeAutorizacao(OperacaoGuardada::AjustarEstoqueDoInventarioAnual);
+    if (!autorizacao) return;
     struct Ajuste {
         QString codigo;
         int mat_pk;

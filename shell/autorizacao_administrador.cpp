@@ -1,5 +1,8 @@
 #include "shell/autorizacao_administrador.h"
 
+#include "core/antes_de_confirmar.h"
+#include "core/bdfb.h"
+#include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/relogio_empresa.h"
 #include "core/servicossistema.h"
@@ -8,8 +11,11 @@
 #include "core/varglobal.h"
 #include "shell/credenciais.h"
 
+#include <QDateTime>
+
 #include <array>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -108,23 +114,100 @@ std::optional<AdministradorAutorizante> AdministradorDigitado(const QString& ope
     return AdministradorAutorizante{credenciais.id, credenciais.login};
 }
 
-void RegistraAutorizacao(OperacaoGuardada operacao, const AdministradorAutorizante& administrador,
-                         const QString& motivo) {
-    TransacaoBanco t;
+struct Autorizacao::Pendente {
+    OperacaoGuardada operacao;
+    AdministradorAutorizante administrador;
+    QString motivo;
+    QDateTime momento; // when it was given
+    bool registrada = false;
+};
+
+namespace {
+
+// The one place of the record's statement.
+void InsereRegistro(TransacaoBanco& t, const Autorizacao::Pendente& p) {
     t.Executa(QStringLiteral("insert into autorizacao_operacao(auo_id,auo_dh,usu_id,auo_usuario,usu_id_adm,"
                              "auo_administrador,auo_maquina,auo_operacao,auo_motivo)values(") +
               SQLProximoId(QStringLiteral("AUTORIZACAO_OPERACAO"), QStringLiteral("AUO_ID")) + u',' +
-              DataHoraSQL(AgoraEmpresa()) + u',' +
+              DataHoraSQL(p.momento) + u',' +
               (IdUsuario > 0 ? QString::number(IdUsuario) : QStringLiteral("null")) + u',' +
-              Texto(UsuarioAtual, 60) + u',' + QString::number(administrador.id) + u',' +
-              Texto(administrador.login, 60) + u',' + Texto(NomeComputador(), 15) + u',' +
-              Texto(NomeOperacao(operacao), 80) + u',' + Texto(motivo, 200) + u')');
+              Texto(UsuarioAtual, 60) + u',' + QString::number(p.administrador.id) + u',' +
+              Texto(p.administrador.login, 60) + u',' + Texto(NomeComputador(), 15) + u',' +
+              Texto(NomeOperacao(p.operacao), 80) + u',' + Texto(p.motivo, 200) + u')');
+}
+
+// The authorizations given and not yet recorded, in the order given.
+std::vector<std::shared_ptr<Autorizacao::Pendente>>& Pendentes() {
+    static std::vector<std::shared_ptr<Autorizacao::Pendente>> pendentes;
+    return pendentes;
+}
+
+void RegistraPendentes(TransacaoBanco& t) {
+    const auto pendentes = Pendentes();
+    for (const auto& p : pendentes)
+        InsereRegistro(t, *p);
+    // Only a commit that kept them makes them recorded: an operation undone leaves them pending.
+    t.AposConfirmar([pendentes] {
+        for (const auto& p : pendentes) {
+            p->registrada = true;
+            std::erase(Pendentes(), p);
+        }
+        if (Pendentes().empty()) AntesDeConfirmarEscrita(*Bdfb, {});
+    });
+}
+
+void Retira(const std::shared_ptr<Autorizacao::Pendente>& p) {
+    if (!p || std::erase(Pendentes(), p) == 0) return;
+    if (Pendentes().empty()) AntesDeConfirmarEscrita(*Bdfb, {});
+}
+
+} // namespace
+
+Autorizacao::Autorizacao(OperacaoGuardada operacao, const AdministradorAutorizante& administrador,
+                         const QString& motivo)
+    : pendente_(std::make_shared<Pendente>(Pendente{operacao, administrador, motivo, AgoraEmpresa()})) {
+    Pendentes().push_back(pendente_);
+    AntesDeConfirmarEscrita(*Bdfb, RegistraPendentes);
+}
+
+Autorizacao::~Autorizacao() {
+    Retira(pendente_);
+}
+
+Autorizacao::Autorizacao(Autorizacao&& outra) noexcept : pendente_(std::move(outra.pendente_)) {}
+
+Autorizacao& Autorizacao::operator=(Autorizacao&& outra) noexcept {
+    if (this != &outra) {
+        Retira(pendente_);
+        pendente_ = std::move(outra.pendente_);
+    }
+    return *this;
+}
+
+void Autorizacao::Registra(TransacaoBanco& t) {
+    if (!pendente_ || pendente_->registrada) return;
+    InsereRegistro(t, *pendente_);
+    Retira(pendente_);
+    t.AposConfirmar([p = pendente_] { p->registrada = true; });
+}
+
+bool Autorizacao::Registrada() const {
+    return pendente_ && pendente_->registrada;
+}
+
+std::optional<Autorizacao> PedeAutorizacao(OperacaoGuardada operacao, const QString& motivo) {
+    const auto administrador = AdministradorDigitado(NomeOperacao(operacao));
+    if (!administrador) return std::nullopt;
+    return Autorizacao(operacao, *administrador, motivo);
+}
+
+void Autorizacao::RegistraSo() {
+    TransacaoBanco t;
+    Registra(t);
     t.Confirma();
 }
 
-bool AutorizaOperacao(OperacaoGuardada operacao, const QString& motivo) {
-    const auto administrador = AdministradorDigitado(NomeOperacao(operacao));
-    if (!administrador) return false;
-    RegistraAutorizacao(operacao, *administrador, motivo);
-    return true;
+void RegistraAutorizacao(OperacaoGuardada operacao, const AdministradorAutorizante& administrador,
+                         const QString& motivo) {
+    Autorizacao(operacao, administrador, motivo).RegistraSo();
 }

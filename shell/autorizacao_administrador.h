@@ -1,13 +1,17 @@
 #pragma once
 // The one authorization of every operation the program keeps from operators: an administrator of the
-// program types his own login and password, checked as the logon checks them, and the authorization is
-// recorded (AUTORIZACAO_OPERACAO: operator, administrator, time, workstation, operation, why). No code,
-// formula or password written in the program opens any of them. The reopening of a closed fiscal month
-// asks the same credentials (taxrules/bloqueio_fiscal.h) and keeps its own record.
+// program types his own login and password, checked as the logon checks them, and the operation's own
+// write records the authorization (AUTORIZACAO_OPERACAO: operator, administrator, time, workstation,
+// operation, why) on the session's gateway. No code, formula or password written in the program opens
+// any of them. The reopening of a closed fiscal month asks the same credentials
+// (taxrules/bloqueio_fiscal.h) and keeps its own record.
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <span>
+
+class TransacaoBanco;
 
 // Credentials that are not an active administrator's.
 inline const QString MsgAdministradorInvalido =
@@ -76,13 +80,40 @@ std::span<const OperacaoGuardada> OperacoesGuardadas();
 // The operation as the user reads it and the record keeps it ("Descancelar nota fiscal").
 QString NomeOperacao(OperacaoGuardada operacao);
 
-// True when an active administrator typed his own login and password for `operacao`; the authorization
-// is then recorded with `motivo` (what it was given for: the note, the lot...) inside the operation's
-// transaction when one is open on the session's gateway, so that an operation undone leaves no record.
-// False, after telling the user, otherwise: nothing recorded.
-bool AutorizaOperacao(OperacaoGuardada operacao, const QString& motivo = {});
+// An administrator's authorization of one operation, given and not yet recorded. While it lives, the
+// operation's first write records it (AUTORIZACAO_OPERACAO: operator, administrator, time, workstation,
+// operation, why) in the same transaction, just before it commits: an operation refused, undone or
+// killed leaves no record, and one authorization is recorded once. Dropped before any write, the
+// operation never happened and nothing is recorded.
+class Autorizacao {
+public:
+    Autorizacao(OperacaoGuardada operacao, const AdministradorAutorizante& administrador,
+                const QString& motivo = {});
+    ~Autorizacao();
+    Autorizacao(Autorizacao&& outra) noexcept;
+    Autorizacao& operator=(Autorizacao&& outra) noexcept;
+    Autorizacao(const Autorizacao&) = delete;
+    Autorizacao& operator=(const Autorizacao&) = delete;
 
-// Records an authorization already given (AdministradorDigitado): for the start-up, whose check comes
-// before the structure upkeep that makes the record's table.
+    // Records it in `t` now; nothing more at the next write.
+    void Registra(TransacaoBanco& t);
+    // Records it in a transaction of its own: for an operation that writes nothing in the database, once
+    // it ran.
+    void RegistraSo();
+    bool Registrada() const;
+
+    struct Pendente;
+
+private:
+    std::shared_ptr<Pendente> pendente_;
+};
+
+// Asks an active administrator's own login and password for `operacao` (AdministradorDigitado); the
+// authorization, to be recorded with `motivo` (what it was given for: the note, the lot...) by the
+// operation's first write. nullopt, after telling the user, otherwise.
+std::optional<Autorizacao> PedeAutorizacao(OperacaoGuardada operacao, const QString& motivo = {});
+
+// Records an authorization already given (AdministradorDigitado) in a transaction of its own: for the
+// start-up, whose check comes before the structure upkeep that makes the record's table.
 void RegistraAutorizacao(OperacaoGuardada operacao, const AdministradorAutorizante& administrador,
                          const QString& motivo = {});

@@ -243,8 +243,11 @@ bool Tdmo::PastaTrabalhoBackup(const QString& banco, QString& trabalho) {
 }
 
 void Tdmo::BACKUP(const QDateTime& agora) {
+    // Recorded by the backup's write of its date.
+    std::optional<Autorizacao> autorizacao;
     if (EmpresaDoGrupo == QChar('S')) {
-        if (!AutorizaOperacao(OperacaoGuardada::BackupDeEmpresaDoGrupo)) return;
+        autorizacao = PedeAutorizacao(OperacaoGuardada::BackupDeEmpresaDoGrupo);
+        if (!autorizacao) return;
     }
     // Everything is asked with the connection open: a question left open for long is no lost connection.
     // It is closed only for the copy.

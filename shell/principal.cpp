@@ -308,7 +308,11 @@ bool TfrmPrincipal::RegraIdadeBackup(const QDateTime& ultimoBackup) {
         }
         return true;
     }
-    if (AutorizaOperacao(OperacaoGuardada::ExecutarComBackupAtrasado)) return true;
+    // The session goes on without writing anything for it: recorded at once.
+    if (auto autorizacao = PedeAutorizacao(OperacaoGuardada::ExecutarComBackupAtrasado)) {
+        autorizacao->RegistraSo();
+        return true;
+    }
     FechaConexao();
     ApagaMarcaInstancia();
     PedeFimAplicacao();

@@ -37,7 +37,8 @@ public:
     QString MaterialAtual() const;
 
     int p_id = 0;
-    bool autorizado = false; // an administrator authorized this screen's process changes
+    // An administrator authorized this screen's process changes.
+    std::optional<Autorizacao> autorizado;
 
     QComboBox* cboT = nullptr;
     QComboBox* cboS = nullptr;

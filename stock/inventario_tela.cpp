@@ -299,9 +299,10 @@ bool ApagaMes(const MesAno& selecionado, const MesAno& ultimo) {
     if (!InventarioAberto(selecionado, false)) return false;
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja remover todo o inventário desse mês"), FocoNao))
         return false;
-    if (!AutorizaOperacao(OperacaoGuardada::ApagarInventarioDoMes,
-                          QString::number(selecionado.mes) + u'/' + QString::number(selecionado.ano)))
-        return false;
+    const auto autorizacao =
+        PedeAutorizacao(OperacaoGuardada::ApagarInventarioDoMes,
+                        QString::number(selecionado.mes) + u'/' + QString::number(selecionado.ano));
+    if (!autorizacao) return false;
     const bool soProprio = InterruptorEmpresa(InterruptorApagaSoProprio, CNPJEmpresa);
     Bdfb->ExecSQL(QStringLiteral("delete from inventario where ") +
                   (soProprio ? QStringLiteral("inv_propriedade=0 and ") : QString()) +

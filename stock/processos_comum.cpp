@@ -80,9 +80,9 @@ void Transferencias(int processo, bool entradas, QStringList& stl) {
 
 namespace Processos {
 
-bool Autoriza(bool& autorizado) {
-    if (!autorizado) autorizado = AutorizaOperacao(OperacaoGuardada::AlterarProcessosDeIndustrializacao);
-    return autorizado;
+bool Autoriza(std::optional<Autorizacao>& autorizado) {
+    if (!autorizado) autorizado = PedeAutorizacao(OperacaoGuardada::AlterarProcessosDeIndustrializacao);
+    return autorizado.has_value();
 }
 
 std::optional<Processo> LeProcesso(int numero) {
@@ -156,7 +156,7 @@ bool RemoveMaterial(const Movimento& m, const QString& mat_id, Moeda quantLinha)
 }
 
 std::optional<Processo> ConfereDestino(const Processo& origem, int destino, const RegrasDestino& regras,
-                                       bool& autorizado) {
+                                       std::optional<Autorizacao>& autorizado) {
     if (destino == origem.numero) {
         MostraMensagem(QStringLiteral("Erro: processo de destino igual ao de origem."));
         return std::nullopt;
@@ -177,12 +177,13 @@ std::optional<Processo> ConfereDestino(const Processo& origem, int destino, cons
             MostraMensagem(QStringLiteral("O processo informado não é de ") + origem.p_nome + u'.');
             return std::nullopt;
         }
-        if (!AutorizaOperacao(OperacaoGuardada::AlterarProcessosDeIndustrializacao,
-                              QStringLiteral("Processo %1 para o processo %2, de outra pessoa")
-                                  .arg(origem.numero)
-                                  .arg(d->numero)))
-            return std::nullopt;
-        autorizado = true;
+        // Recorded by the move's write.
+        auto autorizacao = PedeAutorizacao(OperacaoGuardada::AlterarProcessosDeIndustrializacao,
+                                           QStringLiteral("Processo %1 para o processo %2, de outra pessoa")
+                                               .arg(origem.numero)
+                                               .arg(d->numero));
+        if (!autorizacao) return std::nullopt;
+        autorizado = std::move(autorizacao);
     }
     if (d->cfop != origem.cfop) {
         MostraMensagem(QStringLiteral("Cfop diferente entre os processos."));
@@ -215,7 +216,7 @@ bool MoveEntreProcessos(const Movimento& origem, const Processo& destino, const 
 }
 
 bool TransfereMaterial(const Movimento& origem, const QString& mat_id, Moeda quantLinha, Moeda custo,
-                       const RegrasDestino& regras, bool& autorizado) {
+                       const RegrasDestino& regras, std::optional<Autorizacao>& autorizado) {
     if (!PerguntaSN(
             QStringLiteral("Tem certeza que deseja transferir o material selecionado para outro processo?"),
             FocoNao))

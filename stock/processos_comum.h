@@ -4,6 +4,7 @@
 // and the report of one process. Every routine tells the user why it refused and answers false; the
 // stock itself moves only through TdmoB::Movimenta_Est_Indust (stock/estoque_processos.h).
 #include "core/moeda.h"
+#include "shell/autorizacao_administrador.h"
 
 #include <QChar>
 #include <QString>
@@ -14,8 +15,9 @@
 namespace Processos {
 
 // True when the screen's manual process changes were already authorized (`autorizado`) or an
-// administrator authorizes them now (then kept in `autorizado`); a refusal ends the caller's action.
-bool Autoriza(bool& autorizado);
+// administrator authorizes them now (then kept in `autorizado`, recorded by the screen's first change);
+// a refusal ends the caller's action.
+bool Autoriza(std::optional<Autorizacao>& autorizado);
 
 // A process as the screens read it.
 struct Processo {
@@ -60,7 +62,7 @@ struct RegrasDestino {
     bool pessoaComSenha = false;
 };
 std::optional<Processo> ConfereDestino(const Processo& origem, int destino, const RegrasDestino& regras,
-                                       bool& autorizado);
+                                       std::optional<Autorizacao>& autorizado);
 // Moves `quant` of `mat_id` from the origin to the destination at `custo` and records the move in
 // INDUSTRIALIZACAO_TRANS, all in one transaction: a refusal or failure leaves both processes as they were.
 bool MoveEntreProcessos(const Movimento& origem, const Processo& destino, const QString& mat_id, Moeda quant,
@@ -68,7 +70,7 @@ bool MoveEntreProcessos(const Movimento& origem, const Processo& destino, const 
 // "Transferir material ... para outro processo": confirmation, destination number, quantity (proposed
 // `quantLinha` as a whole number, not above it), then the move.
 bool TransfereMaterial(const Movimento& origem, const QString& mat_id, Moeda quantLinha, Moeda custo,
-                       const RegrasDestino& regras, bool& autorizado);
+                       const RegrasDestino& regras, std::optional<Autorizacao>& autorizado);
 
 // "Fechar Processo": closes it when it holds nothing and has no transfer to own stock pending, or
 // "Esse processo não pode ser fechado.".

@@ -250,7 +250,7 @@ bool DevolveTransferencia(const Processos::Processo& p, int rs_id, int origem, c
     });
 }
 
-bool TransfereTodos(const Processos::Processo& origem, int destino, bool& autorizado) {
+bool TransfereTodos(const Processos::Processo& origem, int destino, std::optional<Autorizacao>& autorizado) {
     Processos::RegrasDestino regras;
     regras.tipoRemessa = true;
     regras.pessoaComSenha = true;

@@ -588,7 +588,9 @@ void TfrmCTC::cmdRClick() {
 
 void TfrmCTC::FormKeyDown(int key) {
     if (key != 116 || Linhas() == 0) return;
-    if (!AutorizaOperacao(OperacaoGuardada::AlterarConhecimentosDeTransporte) || !PodeEditar()) return;
+    // Recorded by the first bill reconfirmed.
+    const auto autorizacao = PedeAutorizacao(OperacaoGuardada::AlterarConhecimentosDeTransporte);
+    if (!autorizacao || !PodeEditar()) return;
     QList<int> ids;
     const int coluna = q_->record().indexOf(QStringLiteral("CTC_ID"));
     for (int i = 0; i < q_->rowCount(); ++i)

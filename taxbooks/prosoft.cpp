@@ -178,11 +178,14 @@ bool GeraProsoft(TfrmAF& form) {
 
     const std::vector<NotaProsoft> notas = NotasDoPeriodo(ini, fim, form.ids_filtragem);
     const QStringList pendencias = Pendencias(notas);
+    // The files are written outside the database: recorded once they were.
+    std::optional<Autorizacao> autorizacao;
     if (!pendencias.isEmpty()) {
         TdmoB::TelaRelatorioWeb(pendencias);
         MostraMensagem(
             QStringLiteral("Não foi possível gerar os arquivos. Relatório de pendências foi gerado."));
-        if (!AutorizaOperacao(OperacaoGuardada::ExportarProsoftComPendencias)) return false;
+        autorizacao = PedeAutorizacao(OperacaoGuardada::ExportarProsoftComPendencias);
+        if (!autorizacao) return false;
     }
 
     const QString pastaTrabalho = QStringLiteral("c:\\tempzorb\\Prosoft");
@@ -313,6 +316,7 @@ bool GeraProsoft(TfrmAF& form) {
         AvisaArquivoNaoGravado(falhou);
         return false;
     }
+    if (autorizacao) autorizacao->RegistraSo();
     MostraMensagem(QStringLiteral("Arquivo gerado com sucesso:\r") + escolhido);
     return true;
 }

@@ -10,7 +10,10 @@
 #include "tests/support/administrador_teste.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/falha_injetada.h"
 #include "tests/support/segunda_estacao.h"
+
+#include <optional>
 
 namespace {
 
@@ -371,6 +374,40 @@ TEST_F(ContaEntradaTeste, ContaDeNotaValidaOuCancelada) {
     AutorizaAdministrador();
     EXPECT_EQ(ContaEntrada::CancelaOuDescancela(2), u'A');
     EXPECT_EQ(TextoTeste("select cpr_situacao from conta_pr where cpr_id=2"), "A");
+}
+
+// The account of a cancelled note brought back records its authorization with its own write: a wrong
+// password or a write that fails leaves it cancelled and nothing recorded.
+TEST_F(ContaEntradaTeste, DescancelamentoRegistraAutorizacaoSoComAConta) {
+    ExecutaTeste("insert into notas(not_id,not_uf,not_dh_c) values(7903,'SP','2024-05-01')");
+    const QString registros = QStringLiteral(
+        "select count(*) from autorizacao_operacao where auo_operacao='Descancelar conta de nota cancelada' "
+        "and auo_motivo='Conta CPR_ID 3'");
+    enum class Fim { SenhaErrada, Falhou, Feita };
+    for (const Fim fim : {Fim::SenhaErrada, Fim::Falhou, Fim::Feita}) {
+        ExecutaTeste("delete from autorizacao_operacao");
+        ExecutaTeste("delete from conta_pr where cpr_id=3");
+        InsereConta({.id = 3, .vencimento = Dia, .situacao = 'C'});
+        ExecutaTeste("update conta_pr set not_id=7903 where cpr_id=3");
+        Roteiro().RespondeSN(true);
+        Roteiro().EsperaMensagem(
+            "não pode ser descancelada porque a nota fiscal vinculada a ela está cancelada.");
+        AutorizaAdministrador(fim != Fim::SenhaErrada);
+        {
+            std::optional<FalhaNaLinha> falha;
+            if (fim == Fim::Falhou) {
+                falha.emplace(QStringLiteral("CONTA_PR"), 2, QStringLiteral("update"));
+                Roteiro().EsperaMensagem();
+            }
+            EXPECT_EQ(ContaEntrada::CancelaOuDescancela(3), fim == Fim::Feita ? QChar(u'A') : QChar())
+                << int(fim);
+        }
+        EXPECT_FALSE(Roteiro().Pendentes()) << int(fim);
+        EXPECT_EQ(TextoTeste("select cpr_situacao from conta_pr where cpr_id=3"),
+                  fim == Fim::Feita ? "A" : "C")
+            << int(fim);
+        EXPECT_EQ(ValorTeste(registros).toInt(), fim == Fim::Feita ? 1 : 0) << int(fim);
+    }
 }
 
 struct CasoAdicional {

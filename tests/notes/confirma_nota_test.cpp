@@ -200,6 +200,7 @@ TEST_F(ConfirmacaoNota, SaldoInsuficienteNaoReserva) {
 }
 
 TEST_F(ConfirmacaoNota, SeriesIncompletas) {
+    ExecutaTeste("delete from autorizacao_operacao");
     const QString pergunta =
         QStringLiteral("Deseja Confirmar essa Nota sem definição de nenhum Números de Série?");
     // No, or a wrong administrator's password: nothing is written and the lock is given back.
@@ -217,6 +218,10 @@ TEST_F(ConfirmacaoNota, SeriesIncompletas) {
         EXPECT_EQ(Roteiro().FocoDaPergunta(pergunta), "Não");
         AindaOrcamento(id);
         EXPECT_EQ(Campo(id, "not_maquina"), QString());
+        EXPECT_EQ(ValorTeste("select count(*) from autorizacao_operacao where auo_operacao='Confirmar nota "
+                             "sem números de série'")
+                      .toInt(),
+                  0);
     }
     // An administrator's authorization: the note goes without serials and says so in its observation, cut to
     // 100.
@@ -236,6 +241,10 @@ TEST_F(ConfirmacaoNota, SeriesIncompletas) {
     EXPECT_LE(obs.size(), 100);
     EXPECT_EQ(SeriesSaida(7948), 0);
     EXPECT_EQ(SituacaoProduto(solto), "E");
+    EXPECT_EQ(ValorTeste("select count(*) from autorizacao_operacao where auo_operacao='Confirmar nota sem "
+                         "números de série'")
+                  .toInt(),
+              1);
 }
 
 TEST_F(ConfirmacaoNota, BaseDoIPIDivergenteLiberaABloqueio) {
@@ -595,6 +604,7 @@ TEST_F(ConfirmacaoNota, EntradaComSubstituicaoPedeAInscricao) {
 }
 
 TEST_F(ConfirmacaoNota, DiferencaDeTotaisSoPassaComASenha) {
+    ExecutaTeste("delete from autorizacao_operacao");
     Venda(7984, "not_vp=120,not_vtotal=120");
     TfrmNotaS f;
     {
@@ -605,6 +615,10 @@ TEST_F(ConfirmacaoNota, DiferencaDeTotaisSoPassaComASenha) {
         EXPECT_FALSE(Roteiro().Pendentes());
         AindaOrcamento(7984);
         EXPECT_EQ(Campo(7984, "not_maquina"), "");
+        EXPECT_EQ(ValorTeste("select count(*) from autorizacao_operacao where auo_operacao='Confirmar "
+                             "orçamento com diferenças entre nota e itens'")
+                      .toInt(),
+                  0);
     }
     AutorizacaoAutomatica operador(true);
     Roteiro().EsperaMensagem("Diferença detectada. Corrija o orçamento.");
@@ -612,6 +626,10 @@ TEST_F(ConfirmacaoNota, DiferencaDeTotaisSoPassaComASenha) {
     f.ConfirmaNota(7984, false);
     EXPECT_FALSE(Roteiro().Pendentes());
     EXPECT_EQ(Campo(7984, "not_situacao"), "N");
+    EXPECT_EQ(ValorTeste("select count(*) from autorizacao_operacao where auo_operacao='Confirmar orçamento "
+                         "com diferenças entre nota e itens'")
+                  .toInt(),
+              1);
 }
 
 TEST_F(ConfirmacaoNota, NFCeSemSefazVaiParaContingenciaSemContas) {

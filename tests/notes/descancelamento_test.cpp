@@ -80,6 +80,10 @@ private:
 };
 
 TEST_F(Descancelamento, ChaveDeOutraNotaVivaRecusadaEmPalavras) {
+    ExecutaTeste("delete from autorizacao_operacao");
+    const QString registros = QStringLiteral(
+        "select count(*) from autorizacao_operacao where auo_operacao='Descancelar nota fiscal' and "
+        "auo_motivo containing '7940'");
     Cancelada(7940);
     ExecutaTeste(OutraViva(7941));
     TfrmNotaS f;
@@ -87,6 +91,8 @@ TEST_F(Descancelamento, ChaveDeOutraNotaVivaRecusadaEmPalavras) {
     EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
     SemTextoDoMotor();
     AindaCancelada(7940);
+    // Refused after its authorization: no record of an un-cancellation that never happened.
+    EXPECT_EQ(Numero(registros), 0);
     // The refusal names the note that holds the key.
     EXPECT_TRUE(Roteiro().Mensagens().join(' ').contains(QStringLiteral("7941")))
         << Roteiro().Mensagens().join(" | ").toStdString();
@@ -98,6 +104,7 @@ TEST_F(Descancelamento, ChaveDeOutraNotaVivaRecusadaEmPalavras) {
     f.DescancelarNotaFiscal(7940);
     EXPECT_TRUE(Nulo("select not_dh_c from notas where not_id=7940"));
     EXPECT_EQ(Saldo(1, QStringLiteral("ENDESC")), Moeda(8));
+    EXPECT_EQ(Numero(registros), 1);
 }
 
 // The other workstation makes the live note with the key while this one's question is up; or after this

@@ -595,6 +595,7 @@ TEST_F(EditorAlteracoes, IpiDevolvidoDoItem) {
 }
 
 TEST_F(EditorAlteracoes, IpiETotalTrocadosSoNaTela) {
+    ExecutaTeste("delete from autorizacao_operacao");
     Nota(7890, "not_frete=0,not_seguro=0");
     ItemEditorNota(7890, {.quant = 2, .prven = 100});
     auto f = Editor(7890);
@@ -636,6 +637,11 @@ TEST_F(EditorAlteracoes, IpiETotalTrocadosSoNaTela) {
     EXPECT_FALSE(Roteiro().Pendentes());
     // Stored only when the editor closes.
     EXPECT_DOUBLE_EQ(ColunaNota(7890, "not_vipi"), 0);
+    // So are the two authorizations given: held by the editor for its write, none recorded yet.
+    EXPECT_EQ(f->autorizacoesDaTela.size(), 2u);
+    EXPECT_EQ(
+        ValorTeste("select count(*) from autorizacao_operacao where auo_motivo containing '7890'").toInt(),
+        0);
 }
 
 TEST_F(EditorAlteracoes, RedefinirLoteDoItem) {

@@ -625,6 +625,13 @@ TEST_F(EditorLote, AlternarIndustrializadoEGrauDeIsencao) {
     ExecutaTeste(QStringLiteral("update itemns set itn_pm='N' where itn_id=%1").arg(a));
     auto f = Editor(7813);
     Seleciona(*f, a);
+    // Each authorization recorded with the change it let through, and only then.
+    ExecutaTeste("delete from autorizacao_operacao");
+    const auto registros = [] {
+        return ValorTeste("select count(*) from autorizacao_operacao where auo_operacao="
+                          "'Alternar item industrializado/adquirido'")
+            .toInt();
+    };
     {
         AutorizacaoAutomatica errada(false);
         Roteiro().EsperaMensagem(MsgAdministradorInvalido);
@@ -633,11 +640,21 @@ TEST_F(EditorLote, AlternarIndustrializadoEGrauDeIsencao) {
     EXPECT_EQ(TextoChar(QStringLiteral("select itn_pm from itemns where itn_id=%1").arg(a)), "N");
     {
         AutorizacaoAutomatica certa(true);
+        FalhaNaLinha falha(QStringLiteral("itemns"), 1, QStringLiteral("update"));
+        Roteiro().EsperaMensagem();
+        EXPECT_THROW(AlternaIndustrializadoAdquirido(*f), AbortaSilencioso);
+    }
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(TextoChar(QStringLiteral("select itn_pm from itemns where itn_id=%1").arg(a)), "N");
+    EXPECT_EQ(registros(), 0);
+    {
+        AutorizacaoAutomatica certa(true);
         AlternaIndustrializadoAdquirido(*f);
         EXPECT_EQ(TextoChar(QStringLiteral("select itn_pm from itemns where itn_id=%1").arg(a)), "S");
         AlternaIndustrializadoAdquirido(*f);
         EXPECT_EQ(TextoChar(QStringLiteral("select itn_pm from itemns where itn_id=%1").arg(a)), "N");
     }
+    EXPECT_EQ(registros(), 2);
     // The exemption degree only on a consulted note dated before 2016.
     AlteraGrauIsencaoPisCofins(*f);
     auto consulta = Editor(7813, true);
@@ -718,6 +735,13 @@ TEST_F(EditorLote, NotaSemItemTotaisDigitadosOuAbandonados) {
     ExecutaTeste("update or insert into usuario(usu_id,usu_nome,usu_tipo,usu_dh_atualiza)values(8174,"
                  "'SEM ITEM',0,current_timestamp)matching(usu_id)");
     const int usuarioAntes = IdUsuario;
+    // Each authorization is recorded only with the totals it let through.
+    ExecutaTeste("delete from autorizacao_operacao");
+    const auto registros = [] {
+        return ValorTeste("select count(*) from autorizacao_operacao where auo_operacao="
+                          "'Alterar os totais de nota sem itens' and auo_motivo containing '7816'")
+            .toInt();
+    };
     IdUsuario = 8174;
     auto f = Editor(7816, true);
     const char* perguntas[] = {"Digite o Valor dos Produtos:",
@@ -738,6 +762,7 @@ TEST_F(EditorLote, NotaSemItemTotaisDigitadosOuAbandonados) {
         f->AlterarNotaSemItem->trigger();
         EXPECT_FALSE(Roteiro().Pendentes());
         EXPECT_DOUBLE_EQ(ColunaNota(7816, "not_vp"), 0);
+        EXPECT_EQ(registros(), 0);
 
         // a total that the typed values don't make is refused, nothing written
         for (int i = 0; i < 10; ++i)
@@ -747,6 +772,7 @@ TEST_F(EditorLote, NotaSemItemTotaisDigitadosOuAbandonados) {
         f->AlterarNotaSemItem->trigger();
         EXPECT_FALSE(Roteiro().Pendentes());
         EXPECT_DOUBLE_EQ(ColunaNota(7816, "not_vp"), 0);
+        EXPECT_EQ(registros(), 0);
 
         for (int i = 0; i < 10; ++i)
             Valor(valores[i], perguntas[i]);
@@ -763,6 +789,7 @@ TEST_F(EditorLote, NotaSemItemTotaisDigitadosOuAbandonados) {
     EXPECT_DOUBLE_EQ(ColunaNota(7816, "not_vtotal"), 100);
     EXPECT_EQ(f->edtNo->text(), "VENDA");
     EXPECT_EQ(ValorTeste("select usu_id_a from notas where not_id=7816").toInt(), 8174);
+    EXPECT_EQ(registros(), 1);
 
     // Another workstation saves other totals while these are typed: the save claims the note as it was
     // read, so it is refused and the other's figures stay.
@@ -780,6 +807,7 @@ TEST_F(EditorLote, NotaSemItemTotaisDigitadosOuAbandonados) {
     EXPECT_FALSE(Roteiro().Pendentes());
     EXPECT_DOUBLE_EQ(ColunaNota(7816, "not_vp"), 50);
     EXPECT_DOUBLE_EQ(ColunaNota(7816, "not_vtotal"), 50);
+    EXPECT_EQ(registros(), 1);
     IdUsuario = usuarioAntes;
 }
 

@@ -15,6 +15,7 @@
 #include "tests/support/administrador_teste.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/falha_injetada.h"
 #include "tests/support/interruptor_teste.h"
 #include "tests/support/segunda_estacao.h"
 
@@ -24,6 +25,7 @@
 #include <QSqlRecord>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -639,6 +641,83 @@ TEST_F(EstoqueDaNota, LocalDeOrcamentoConfirmadoEmOutraEstacaoFica) {
     EXPECT_FALSE(NotaS::LimparEstoquedeMovimentao1Click(7752));
     EXPECT_EQ(Numero("select est_id from notas where not_id=7752"), 1);
     EXPECT_EQ(TextoChar("select itn_reservado from itemns where not_id=7752"), "S");
+}
+
+// Each guarded operation on a note's stock, through its own routine, records its authorization only with
+// its write: done, one record; a wrong password, or the operation failing after the authorization, none,
+// and the note as it was.
+TEST_F(EstoqueDaNota, AutorizacaoRegistradaSoPelaOperacaoFeita) {
+    FormulariosRoteiro formularios;
+    constexpr int id = 7760;
+    enum class Fim { Feita, SenhaErrada, Falhou };
+    // After the messages of the operation itself, the refusal of a wrong password or the failure's.
+    const auto fimEsperado = [](Fim fim) {
+        if (fim == Fim::SenhaErrada) Roteiro().EsperaMensagem(MsgAdministradorInvalido);
+        if (fim == Fim::Falhou) Roteiro().EsperaMensagem();
+    };
+    struct Operacao {
+        OperacaoGuardada operacao;
+        const char* nota;   // the note's columns before
+        const char* tabela; // where its write fails
+        const char* feita;  // the note as the operation leaves it
+        std::function<void(Fim)> roda;
+    };
+    const Operacao operacoes[] = {
+        {OperacaoGuardada::LimparEstoqueDaNota, "est_id=1", "ITEMNS", "est_id=0",
+         [&](Fim fim) {
+             fimEsperado(fim);
+             NotaS::LimparEstoquedeMovimentao1Click(id);
+         }},
+        {OperacaoGuardada::AlterarEstoqueBloqueadoDaNota, "est_id=-1", "ITEMNS", "est_id=2",
+         [&](Fim fim) {
+             Roteiro().EsperaMensagem("O estoque dessa nota não pode ser alterado.");
+             if (fim != Fim::SenhaErrada) EscolheLocal(formularios, "2");
+             fimEsperado(fim);
+             NotaS::AlterarEstoquedeMovimentao1Click(id);
+         }},
+        {OperacaoGuardada::ColocarNotaEmTransito, "not_situacao='N',not_posicao='S',est_id=1,p_id=8070",
+         "NOTAS", "not_posicao='T'",
+         [&](Fim fim) {
+             Roteiro().EsperaMensagem("Nota sem fluxo de estoque.");
+             fimEsperado(fim);
+             NotaS::AuditaEstoqueNota(id);
+         }},
+    };
+    for (const Operacao& o : operacoes) {
+        const QString nome = NomeOperacao(o.operacao);
+        for (const Fim fim : {Fim::SenhaErrada, Fim::Falhou, Fim::Feita}) {
+            const std::string caso = nome.toStdString() + " / " + std::to_string(int(fim));
+            ExecutaTeste("delete from autorizacao_operacao");
+            ExecutaTeste(QStringLiteral("delete from itemns where not_id=%1").arg(id));
+            ExecutaTeste(QStringLiteral("delete from notas where not_id=%1").arg(id));
+            Nota(id, QString::fromUtf8(o.nota));
+            Item(id, {.quant = 1, .mat = "ENK"});
+            ExecutaTeste(QStringLiteral("update itemns set itn_reservado='S' where not_id=%1").arg(id));
+            {
+                AutorizacaoAutomatica administrador(fim != Fim::SenhaErrada);
+                std::optional<FalhaNaLinha> falha;
+                if (fim == Fim::Falhou)
+                    falha.emplace(QString::fromUtf8(o.tabela), 1, QStringLiteral("update"));
+                o.roda(fim);
+                EXPECT_EQ(administrador.operacoes, QStringList{nome}) << caso;
+            }
+            EXPECT_FALSE(Roteiro().Pendentes()) << caso;
+            const bool feita = fim == Fim::Feita;
+            EXPECT_EQ(Numero(QStringLiteral("select count(*) from notas where not_id=%1 and %2")
+                                 .arg(id)
+                                 .arg(QString::fromUtf8(o.feita))),
+                      feita ? 1 : 0)
+                << caso;
+            EXPECT_EQ(
+                Numero(QStringLiteral("select count(*) from autorizacao_operacao where auo_operacao='%1' "
+                                      "and auo_motivo containing '%2'")
+                           .arg(nome)
+                           .arg(id)),
+                feita ? 1 : 0)
+                << caso;
+            EXPECT_EQ(Numero("select count(*) from autorizacao_operacao"), feita ? 1 : 0) << caso;
+        }
+    }
 }
 
 } // namespace

@@ -296,6 +296,7 @@ TEST_F(AberturaNotas, ExclusaoRecusadaNaoDeixaCabecalhoSemItens) {
 
 // "Apagar todos os Orçamentos" keeps notes and rows locked by others, telling each lock once.
 TEST_F(AberturaNotas, ApagarTodosDeixaNotasEBloqueados) {
+    ExecutaTeste("delete from autorizacao_operacao");
     OrcamentoCompleto(7261, 203);
     OrcamentoCompleto(7262, 203, "not_maquina='OUTRA'");
     OrcamentoCompleto(7263, 101, QStringLiteral("not_es='E',not_maquina='%1'").arg(Minha()));
@@ -315,9 +316,14 @@ TEST_F(AberturaNotas, ApagarTodosDeixaNotasEBloqueados) {
     EXPECT_EQ(Conta("select count(*) from itemns where not_id in (7261,7263)"), 0);
     EXPECT_EQ(Conta("select count(*) from parcelanota where not_id in (7261,7263)"), 0);
     EXPECT_EQ(TelaNotas::Ids(f), QList<int>{7262});
+    // Recorded once, with the first quote removed.
+    EXPECT_EQ(Conta("select count(*) from autorizacao_operacao where auo_operacao='Excluir todos os "
+                    "orçamentos listados'"),
+              1);
 }
 
 TEST_F(AberturaNotas, ApagarTodosComSenhaErradaNaoApaga) {
+    ExecutaTeste("delete from autorizacao_operacao");
     OrcamentoCompleto(7268, 203);
     TfrmNotaS f;
     {
@@ -326,6 +332,9 @@ TEST_F(AberturaNotas, ApagarTodosComSenhaErradaNaoApaga) {
         f.mnuETodosClick();
     }
     EXPECT_EQ(Restantes(7268, 7268), QList<int>{7268});
+    EXPECT_EQ(Conta("select count(*) from autorizacao_operacao where auo_operacao='Excluir todos os "
+                    "orçamentos listados'"),
+              0);
 }
 
 // The serial numbers a sale quote had taken go back to stock; other operations leave them.

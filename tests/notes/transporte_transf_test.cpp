@@ -11,6 +11,7 @@
 #include "tests/support/administrador_teste.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/falha_injetada.h"
 #include "tests/support/servidores_locais.h"
 
 #include <QComboBox>
@@ -22,6 +23,7 @@
 #include <QSqlRecord>
 
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -166,6 +168,48 @@ TEST_F(TransporteTransf, IncluirNasListas) {
     EXPECT_EQ(t->edtT3->text(), "12345678909");
     EXPECT_EQ(Cpf("EN M2"), "12345678909");
     EXPECT_EQ(t->cboT4->currentText(), "ENB2C34");
+}
+
+// The authorization to change a list is recorded with the change: an inclusion abandoned, refused as
+// repeated or failing in the database leaves no record.
+TEST_F(TransporteTransf, AutorizacaoRegistradaSoComAListaAlterada) {
+    ExecutaTeste("insert into vesko_inf_transp_t(nome)values('EN T1')");
+    auto t = Dialogo();
+    const auto registros = [] {
+        return ValorTeste("select count(*) from autorizacao_operacao where auo_operacao="
+                          "'Alterar as listas de transporte'")
+            .toInt();
+    };
+    const struct {
+        const char* caso;
+        const char* texto; // nullptr cancels
+        const char* mensagem;
+        bool falha;
+        int registros, linhas;
+    } casos[] = {
+        {"cancelada", nullptr, nullptr, false, 0, 1},
+        {"repetida", "EN T1", "Já existe.", false, 0, 1},
+        {"falha ao gravar", "EN T3", "", true, 0, 1},
+        {"incluída", "EN T2", "Inserida.", false, 1, 2},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ExecutaTeste("delete from autorizacao_operacao");
+        AutorizaAdministrador();
+        if (c.texto)
+            Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QString::fromUtf8(c.texto));
+        else
+            Roteiro().Cancela(TipoDialogo::PedeTexto);
+        if (c.mensagem) Roteiro().EsperaMensagem(QString::fromUtf8(c.mensagem));
+        {
+            std::optional<FalhaNaLinha> falha;
+            if (c.falha) falha.emplace(QStringLiteral("VESKO_INF_TRANSP_T"), 1, QStringLiteral("insert"));
+            t->Button1->click();
+        }
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(registros(), c.registros);
+        EXPECT_EQ(Conta("vesko_inf_transp_t"), c.linhas);
+    }
 }
 
 // A name is listed once (the database keeps it unique), so removing it leaves none behind.

@@ -207,6 +207,7 @@ TEST_F(ConfirmacaoLotes, RecusasNadaGravam) {
 }
 
 TEST_F(ConfirmacaoLotes, SeriesIncompletasPedemAutorizacao) {
+    ExecutaTeste("delete from autorizacao_operacao");
     // A product without serials with a serial-controlled component.
     Executa("update materiais set mat_ns='N' where mat_pk=1");
     Executa("update materiais set mat_ns='C' where mat_pk=2");
@@ -218,6 +219,24 @@ TEST_F(ConfirmacaoLotes, SeriesIncompletasPedemAutorizacao) {
     AutorizaAdministrador(false);
     Confirma(100);
     EXPECT_EQ(Coluna(100, "lop_situacao"), "E");
+    // The authorization is recorded only with the confirmation it let through.
+    const auto registros = [] {
+        return ValorTeste("select count(*) from autorizacao_operacao where auo_operacao='Confirmar lote de "
+                          "produção sem números de série' and auo_motivo='Lote 100'")
+            .toInt();
+    };
+    EXPECT_EQ(registros(), 0);
+    for (const bool confirma : {false, true}) {
+        Roteiro().EsperaMensagem("O produto resultado desse lote não é controlado por números de série.");
+        Roteiro().EsperaMensagem("Os Números de Série não foram definidos corretamente.");
+        AutorizaAdministrador();
+        Roteiro().RespondeSN(confirma, "Tem certeza que deseja confirmar este lote de produção?");
+        if (confirma) Roteiro().EsperaMensagem("Nenhuma diferença encontrada.");
+        Confirma(100);
+        EXPECT_FALSE(Roteiro().Pendentes()) << confirma;
+        EXPECT_EQ(Coluna(100, "lop_situacao"), confirma ? "C" : "E");
+        EXPECT_EQ(registros(), confirma ? 1 : 0);
+    }
 }
 
 TEST_F(ConfirmacaoLotes, SerieDeProdutoComComponentesAmarrados) {

@@ -348,6 +348,7 @@ TEST_F(CriacaoLotes, OutraEstacaoSeparaOuConfirmaAntesDaLinhaReinserida) {
 }
 
 TEST_F(CriacaoLotes, ItemEmLoteConfirmadoSaiDoEstoqueComAutorizacao) {
+    Executa("delete from autorizacao_operacao");
     const QString cnpjAntes = CNPJEmpresa;
     CNPJEmpresa = QStringLiteral("11222333000181");
     InterruptorTeste interruptor(QStringLiteral("LoteItemEmLoteConfirmado"), CNPJEmpresa);
@@ -368,6 +369,10 @@ TEST_F(CriacaoLotes, ItemEmLoteConfirmadoSaiDoEstoqueComAutorizacao) {
     EXPECT_EQ(Valor("select cast(ms_saldo as integer) from materiais_saldo where mat_pk=3"), "4");
     EXPECT_EQ(Valor("select flu_tipo||'/'||cast(flu_quant as integer) from fluxo_novo where flu_doc=100"),
               "3/-6");
+    // The authorization recorded with the line it let in.
+    EXPECT_EQ(Valor("select count(*) from autorizacao_operacao where auo_operacao='Incluir item em lote de "
+                    "produção confirmado' and auo_motivo='Lote 100'"),
+              "1");
     // A component already in the lot is refused.
     EscolheMaterial("C2");
     ValorDigitado(1);
@@ -381,6 +386,7 @@ TEST_F(CriacaoLotes, ItemEmLoteConfirmadoSaiDoEstoqueComAutorizacao) {
 // A lot cancelled on another workstation after this one listed it as confirmed: its components went back
 // already, so a line added now would take stock out that nothing ever returns.
 TEST_F(CriacaoLotes, ItemEmLoteCanceladoNaoSaiDoEstoque) {
+    Executa("delete from autorizacao_operacao");
     const QString cnpjAntes = CNPJEmpresa;
     CNPJEmpresa = QStringLiteral("11222333000181");
     InterruptorTeste interruptor(QStringLiteral("LoteItemEmLoteConfirmado"), CNPJEmpresa);
@@ -402,6 +408,10 @@ TEST_F(CriacaoLotes, ItemEmLoteCanceladoNaoSaiDoEstoque) {
     EXPECT_EQ(Linhas(100), "C1=2.00/0/0");
     EXPECT_EQ(Valor("select cast(ms_saldo as integer) from materiais_saldo where mat_pk=3"), "10");
     EXPECT_EQ(Contagem("select count(*) from fluxo_novo where flu_doc=100"), 0);
+    // Refused after its authorization: no record of a line that never entered.
+    EXPECT_EQ(Valor("select count(*) from autorizacao_operacao where auo_operacao='Incluir item em lote de "
+                    "produção confirmado' and auo_motivo='Lote 100'"),
+              "0");
     administrador.reset();
     CNPJEmpresa = cnpjAntes;
 }

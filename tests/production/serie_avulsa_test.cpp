@@ -12,6 +12,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <optional>
+
 namespace {
 
 using SerieAvulsa::Painel;
@@ -103,17 +105,46 @@ TEST_F(SerieAvulsaTela, DocumentoConferidoPorOpcaoELado) {
     };
     for (const Caso& c : casos) {
         if (c.mensagem) Roteiro().EsperaMensagem(c.mensagem);
-        EXPECT_EQ(SerieAvulsa::ConfereDocumento(P(c.op, c.serie, c.opcao, c.doc)), c.mensagem == nullptr)
+        std::optional<Autorizacao> autorizacao;
+        EXPECT_EQ(SerieAvulsa::ConfereDocumento(P(c.op, c.serie, c.opcao, c.doc), autorizacao),
+                  c.mensagem == nullptr)
             << c.op.toLatin1() << ' ' << c.opcao << ' ' << c.doc;
         EXPECT_FALSE(Roteiro().Pendentes()) << c.doc;
     }
 }
 
+// The authorization is recorded by the serials it let in, never by the check alone.
 TEST_F(SerieAvulsaTela, NotaDeEntradaSemOItemPedeSenhaDoOperador) {
+    ExecutaTeste("delete from autorizacao_operacao");
+    const auto registros = [] {
+        return ValorTeste("select count(*) from autorizacao_operacao where auo_operacao='Número de série "
+                          "avulso de nota sem o item' and auo_motivo='Nota NOT_ID 100'")
+            .toInt();
+    };
     Nota(100, 101);
-    Roteiro().EsperaMensagem("Essa Nota não contem o ítem selecionado.");
-    AutorizaAdministrador(false);
-    EXPECT_FALSE(SerieAvulsa::ConfereDocumento(P(u'C', u'C', "Nota", "100")));
+    {
+        Roteiro().EsperaMensagem("Essa Nota não contem o ítem selecionado.");
+        AutorizaAdministrador(false);
+        std::optional<Autorizacao> autorizacao;
+        EXPECT_FALSE(SerieAvulsa::ConfereDocumento(P(u'C', u'C', "Nota", "100"), autorizacao));
+    }
+    {
+        // Authorized, then abandoned before any serial was written.
+        Roteiro().EsperaMensagem("Essa Nota não contem o ítem selecionado.");
+        AutorizaAdministrador();
+        std::optional<Autorizacao> autorizacao;
+        EXPECT_TRUE(SerieAvulsa::ConfereDocumento(P(u'C', u'C', "Nota", "100"), autorizacao));
+    }
+    EXPECT_EQ(registros(), 0);
+    {
+        Roteiro().EsperaMensagem("Essa Nota não contem o ítem selecionado.");
+        AutorizaAdministrador();
+        std::optional<Autorizacao> autorizacao;
+        ASSERT_TRUE(SerieAvulsa::ConfereDocumento(P(u'C', u'C', "Nota", "100"), autorizacao));
+        SerieAvulsa::Aplica(P(u'C', u'C', "Nota", "100"), {"70"});
+    }
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(registros(), 1);
 }
 
 TEST_F(SerieAvulsaTela, CriacaoComNotaELinhasInvalidasOuRepetidas) {
@@ -147,7 +178,9 @@ TEST_F(SerieAvulsaTela, DocumentoESeriesDigitadosComoNoBrasil) {
     for (const auto& d : documentos) {
         SCOPED_TRACE(d.documento);
         if (d.mensagem) Roteiro().EsperaMensagem(d.mensagem);
-        EXPECT_EQ(SerieAvulsa::ConfereDocumento(P(u'C', u'C', "Nota", d.documento)), d.mensagem == nullptr);
+        std::optional<Autorizacao> autorizacao;
+        EXPECT_EQ(SerieAvulsa::ConfereDocumento(P(u'C', u'C', "Nota", d.documento), autorizacao),
+                  d.mensagem == nullptr);
         EXPECT_FALSE(Roteiro().Pendentes());
     }
     const QStringList r = Resultado(

@@ -438,7 +438,7 @@ TEST_F(Produtos, MovimentacaoSergipeSemCodigoOuSemConfirmacaoNadaAltera) {
         {
             AutorizacaoAutomatica desafio(c.codigoCerto);
             if (!c.codigoCerto) Roteiro().EsperaMensagem(MsgAdministradorInvalido);
-            r = VerificaMovimentacaoSergipe(AutorizaCorrecoesSilencioso());
+            r = VerificaMovimentacaoSergipe(AutorizaCorrecoesSilencioso().has_value());
             EXPECT_EQ(desafio.operacoes,
                       QStringList{NomeOperacao(OperacaoGuardada::CorrigirTributacaoDosProdutos)});
         }

@@ -142,16 +142,23 @@ TEST_F(InventarioInicioAno, ListagemPorSecaoEAjusteDeHojeMoveOEstoqueNormalPelaD
 
     std::vector<InventarioAno> v = MontaInventarioAno(QDate(2025, 1, 15), true);
     std::erase_if(v, [](const InventarioAno& p) { return p.codigo != "TPY-A"; });
+    ExecutaTeste("delete from autorizacao_operacao");
     std::optional<AutorizacaoAutomatica> administrador(std::in_place, true);
     // 5 in stock against 11,5 rebuilt: 6,5 more, exactly (it was 12 and 7, from the rounded entry).
     Roteiro().EsperaMensagem("TPY-A   6,5");
     ExecutaProtegido([&] { AjustaEstoqueInventarioAno(v); });
     administrador.reset();
     EXPECT_EQ(TdmoB::SaldoEstoque(a, 1), Moeda::DeDouble(11.5));
+    // The adjustment made, its authorization recorded with it.
+    EXPECT_EQ(ValorTeste("select count(*) from autorizacao_operacao where auo_operacao='Ajustar o estoque "
+                         "pelo inventário anual'")
+                  .toInt(),
+              1);
 }
 
 TEST_F(InventarioInicioAno, AjusteQueFalhaNoMeioNaoMoveNenhumProduto) {
     const int a = Prepara();
+    ExecutaTeste("delete from autorizacao_operacao");
     const int b = Produto("TPY-B");
     Saldo(b, 1, 1);
     Inventario("TPY-B", 2024, 12, 4, 1);
@@ -169,6 +176,11 @@ TEST_F(InventarioInicioAno, AjusteQueFalhaNoMeioNaoMoveNenhumProduto) {
     administrador.reset();
     EXPECT_EQ(TdmoB::SaldoEstoque(a, 1), Moeda(5));
     EXPECT_EQ(TdmoB::SaldoEstoque(b, 1), Moeda(1));
+    // Nothing adjusted: no record of an authorization for it.
+    EXPECT_EQ(ValorTeste("select count(*) from autorizacao_operacao where auo_operacao='Ajustar o estoque "
+                         "pelo inventário anual'")
+                  .toInt(),
+              0);
 }
 
 TEST_F(InventarioInicioAno, FimDeMesPassadoGravaOInventarioDoMesUmaVez) {

@@ -1,6 +1,8 @@
 // Every operation kept from operators opens only with an active administrator's own login and password,
 // and each authorization given is recorded: who asked, who authorized, when, where, which operation, why.
 // (They were a code any operator could work out from a challenge and the date, or a fixed word.)
+#include "core/aborta.h"
+#include "core/bdfb.h"
 #include "core/relogio_empresa.h"
 #include "core/servicossistema.h"
 #include "core/transacao_banco.h"
@@ -21,6 +23,8 @@
 
 #include <functional>
 #include <limits>
+#include <optional>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -65,7 +69,12 @@ void Digita(OperacaoGuardada operacao, const QString& login, const QString& senh
     if (!aceita) Roteiro().EsperaMensagem(MsgAdministradorInvalido);
 }
 
-TEST_F(AutorizacaoAdministrador, CadaOperacaoSoComUmAdministradorAtivoERegistrada) {
+// A write of the operation's kind, on a row of the test's own.
+void EscreveOperacao(TransacaoBanco& t) {
+    t.Executa(QStringLiteral("update usuario set usu_nome='CAIXA' where usu_id=8191"));
+}
+
+TEST_F(AutorizacaoAdministrador, CadaOperacaoSoComUmAdministradorAtivoERegistradaPelaEscrita) {
     struct Caso {
         const char* nome;
         QString login, senha;
@@ -86,14 +95,16 @@ TEST_F(AutorizacaoAdministrador, CadaOperacaoSoComUmAdministradorAtivoERegistrad
         // One wrong password of each login per operation: none of them locked.
         ExecutaTeste(QStringLiteral("delete from tentativa_logon"));
         for (const Caso& c : casos) {
-            // The operation's own write follows the authorization, as at every call.
-            bool feito = false;
             Digita(operacao, c.login, c.senha, c.aceita);
-            if (AutorizaOperacao(operacao, QStringLiteral("Nota NOT_ID 77"))) feito = true;
-            EXPECT_EQ(feito, c.aceita) << nome.toStdString() << ": " << c.nome;
+            const auto autorizacao = PedeAutorizacao(operacao, QStringLiteral("Nota NOT_ID 77"));
+            EXPECT_EQ(autorizacao.has_value(), c.aceita) << nome.toStdString() << ": " << c.nome;
             EXPECT_FALSE(Roteiro().Pendentes()) << nome.toStdString() << ": " << c.nome;
+            // The question alone records nothing: the operation's write does.
+            ASSERT_EQ(Registros(), esperados) << nome.toStdString() << ": " << c.nome;
+            ASSERT_TRUE(EmTransacao(EscreveOperacao));
             if (c.aceita) ++esperados;
             ASSERT_EQ(Registros(), esperados) << nome.toStdString() << ": " << c.nome;
+            if (autorizacao) EXPECT_TRUE(autorizacao->Registrada());
         }
         // The record of the one accepted: the operator, the administrator, the workstation, the operation
         // and what it was given for, at the company's time.
@@ -128,26 +139,154 @@ TEST_F(AutorizacaoAdministrador, OperacoesComNomesProprios) {
 
 TEST_F(AutorizacaoAdministrador, LoginCanceladoNaoPedeSenhaNemRegistra) {
     Roteiro().Cancela(TipoDialogo::PedeTexto, QStringLiteral("Login do administrador"));
-    EXPECT_FALSE(AutorizaOperacao(OperacaoGuardada::DescancelarNota));
+    EXPECT_FALSE(PedeAutorizacao(OperacaoGuardada::DescancelarNota));
     EXPECT_FALSE(Roteiro().Pendentes());
+    ASSERT_TRUE(EmTransacao(EscreveOperacao));
     EXPECT_EQ(Registros(), 0);
 }
 
-// Recorded in the operation's transaction: an operation undone leaves no record of its authorization.
-TEST_F(AutorizacaoAdministrador, OperacaoDesfeitaNaoDeixaRegistro) {
-    {
-        TransacaoBanco operacao;
-        Digita(OperacaoGuardada::ForcarTransmissao, LoginAdministradorTeste, SenhaAdministradorTeste, true);
-        ASSERT_TRUE(AutorizaOperacao(OperacaoGuardada::ForcarTransmissao));
-        operacao.Condena();
+// The authorization is recorded by the operation's first write, in its transaction, once: an operation
+// refused, failed or killed after it leaves no record, and its record never stands without its write.
+TEST_F(AutorizacaoAdministrador, RegistradaSoComAPrimeiraEscritaDaOperacao) {
+    const QString escrita = QStringLiteral("update usuario set usu_nome='FEITO' where usu_id=8191");
+    const auto feita = [] {
+        return ValorTeste(QStringLiteral("select usu_nome from usuario where usu_id=8191"))
+                   .toString()
+                   .trimmed() == u"FEITO";
+    };
+    struct Caso {
+        const char* nome;
+        std::function<void(const QString&)> operacao;
+        bool escreveu;
+    };
+    const Caso casos[] = {
+        {"escrita confirmada",
+         [](const QString& e) { EmTransacao([&](TransacaoBanco& t) { t.Executa(e); }); }, true},
+        {"comando sozinho, fora de transação", [](const QString& e) { Bdfb->ExecSQL(e); }, true},
+        {"duas escritas, um registro",
+         [](const QString& e) {
+             EmTransacao([&](TransacaoBanco& t) { t.Executa(e); });
+             EmTransacao([&](TransacaoBanco& t) { t.Executa(e); });
+         },
+         true},
+        {"escrita dentro de outra transação, que confirma",
+         [](const QString& e) {
+             TransacaoBanco externa;
+             EmTransacao([&](TransacaoBanco& t) { t.Executa(e); });
+             externa.Confirma();
+         },
+         true},
+        {"recusada pelo banco depois da escrita",
+         [](const QString& e) {
+             Roteiro().EsperaMensagem(QStringLiteral("Nada mudou"));
+             EmTransacao([&](TransacaoBanco& t) {
+                 t.Executa(e);
+                 t.Reivindica(QStringLiteral("update usuario set usu_nome='X' where usu_id=-1"),
+                              QStringLiteral("Nada mudou"));
+             });
+         },
+         false},
+        {"falha de um comando depois da escrita",
+         [](const QString& e) {
+             Roteiro().EsperaMensagem(QString());
+             EmTransacao([&](TransacaoBanco& t) {
+                 t.Executa(e);
+                 t.Executa(QStringLiteral("update usuario set usu_id=1/0 where usu_id=8191"));
+             });
+         },
+         false},
+        {"interrompida no meio (exceção)",
+         [](const QString& e) {
+             try {
+                 TransacaoBanco t;
+                 t.Executa(e);
+                 throw std::runtime_error("morta");
+             } catch (const std::runtime_error&) {
+             }
+         },
+         false},
+        {"comando sozinho que falha",
+         [](const QString& e) {
+             Roteiro().EsperaMensagem(QString());
+             try {
+                 Bdfb->ExecSQL(QStringLiteral("update usuario set usu_id=1/0 where usu_id=8191"));
+             } catch (const AbortaSilencioso&) {
+             }
+         },
+         false},
+        {"transação só de leituras",
+         [](const QString&) {
+             TransacaoBanco t;
+             ValorTeste(QStringLiteral("select count(*) from usuario"));
+             t.Confirma();
+         },
+         false},
+        {"nada escrito", [](const QString&) {}, false},
+    };
+    for (const Caso& c : casos) {
+        ExecutaTeste(QStringLiteral("delete from autorizacao_operacao"));
+        ExecutaTeste(QStringLiteral("update usuario set usu_nome='CAIXA' where usu_id=8191"));
+        {
+            Digita(OperacaoGuardada::LimparEstoqueDaNota, LoginAdministradorTeste, SenhaAdministradorTeste,
+                   true);
+            const auto autorizacao = PedeAutorizacao(OperacaoGuardada::LimparEstoqueDaNota, c.nome);
+            ASSERT_TRUE(autorizacao) << c.nome;
+            c.operacao(escrita);
+            EXPECT_FALSE(Roteiro().Pendentes()) << c.nome;
+            EXPECT_EQ(feita(), c.escreveu) << c.nome;
+            EXPECT_EQ(Registros(), c.escreveu ? 1 : 0) << c.nome;
+            EXPECT_EQ(autorizacao->Registrada(), c.escreveu) << c.nome;
+        }
+        // Dropped with its operation: a later write of something else records nothing.
+        ASSERT_TRUE(EmTransacao(EscreveOperacao));
+        EXPECT_EQ(Registros(), c.escreveu ? 1 : 0) << c.nome;
     }
+}
+
+// An operation retried after a failure keeps the one authorization: its write that commits records it.
+TEST_F(AutorizacaoAdministrador, OperacaoRepetidaDepoisDeFalharRegistraUmaVez) {
+    Digita(OperacaoGuardada::ForcarTransmissao, LoginAdministradorTeste, SenhaAdministradorTeste, true);
+    const auto autorizacao = PedeAutorizacao(OperacaoGuardada::ForcarTransmissao);
+    ASSERT_TRUE(autorizacao);
+    Roteiro().EsperaMensagem(QStringLiteral("Nada mudou"));
+    EXPECT_FALSE(EmTransacao([](TransacaoBanco& t) {
+        EscreveOperacao(t);
+        t.Recusa(QStringLiteral("Nada mudou"));
+    }));
     EXPECT_EQ(Registros(), 0);
-    {
-        TransacaoBanco operacao;
-        Digita(OperacaoGuardada::ForcarTransmissao, LoginAdministradorTeste, SenhaAdministradorTeste, true);
-        ASSERT_TRUE(AutorizaOperacao(OperacaoGuardada::ForcarTransmissao));
-        operacao.Confirma();
-    }
+    ASSERT_TRUE(EmTransacao(EscreveOperacao));
+    ASSERT_TRUE(EmTransacao(EscreveOperacao));
+    EXPECT_EQ(Registros(), 1);
+    EXPECT_FALSE(Roteiro().Pendentes());
+}
+
+// Two authorizations given for one operation (a note confirmed with differences and without serials) go
+// with its write, both.
+TEST_F(AutorizacaoAdministrador, DuasAutorizacoesDeUmaOperacao) {
+    Digita(OperacaoGuardada::ConfirmarOrcamentoComDiferencas, LoginAdministradorTeste,
+           SenhaAdministradorTeste, true);
+    auto diferencas = PedeAutorizacao(OperacaoGuardada::ConfirmarOrcamentoComDiferencas);
+    Digita(OperacaoGuardada::ConfirmarNotaSemSeries, LoginAdministradorTeste, SenhaAdministradorTeste, true);
+    auto series = PedeAutorizacao(OperacaoGuardada::ConfirmarNotaSemSeries);
+    ASSERT_TRUE(diferencas && series);
+    // Moved along, it is still the one pending.
+    std::optional<Autorizacao> guardada = std::move(diferencas);
+    ASSERT_TRUE(EmTransacao(EscreveOperacao));
+    EXPECT_EQ(Registros(), 2);
+    EXPECT_TRUE(guardada->Registrada());
+    EXPECT_TRUE(series->Registrada());
+}
+
+// An operation that writes nothing in the database (a backup, files written elsewhere) records its
+// authorization on its own once it ran.
+TEST_F(AutorizacaoAdministrador, OperacaoSemEscritaRegistraSozinha) {
+    Digita(OperacaoGuardada::ExecutarComBackupAtrasado, LoginAdministradorTeste, SenhaAdministradorTeste,
+           true);
+    auto autorizacao = PedeAutorizacao(OperacaoGuardada::ExecutarComBackupAtrasado);
+    ASSERT_TRUE(autorizacao);
+    autorizacao->RegistraSo();
+    EXPECT_EQ(Registros(), 1);
+    ASSERT_TRUE(EmTransacao(EscreveOperacao));
     EXPECT_EQ(Registros(), 1);
 }
 
@@ -171,7 +310,7 @@ bool Tenta(const QString& login, const QString& senha, const QString& recusa) {
     Roteiro().RespondeTexto(TipoDialogo::PedeTexto, login, QStringLiteral("Login do administrador"));
     Roteiro().RespondeTexto(TipoDialogo::PedeSenha, senha, QStringLiteral("Senha do administrador"));
     if (!recusa.isEmpty()) Roteiro().EsperaMensagem(recusa);
-    const bool aceita = AutorizaOperacao(OperacaoGuardada::DescancelarNota);
+    const bool aceita = PedeAutorizacao(OperacaoGuardada::DescancelarNota).has_value();
     EXPECT_FALSE(Roteiro().Pendentes()) << login.toStdString();
     return aceita;
 }

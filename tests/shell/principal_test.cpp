@@ -295,6 +295,7 @@ TEST_F(Principal, BackupDeHojeDestravaEOCanceladoNao) {
 TEST_F(Principal, ClienteComBackupAtrasadoPrecisaDaAutorizacaoDeUmAdministrador) {
     TipoInstalacao = QChar('C');
     KernelTeste("current_timestamp - 3");
+    ExecutaTeste("delete from autorizacao_operacao");
     for (bool certa : {true, false}) {
         LogonGuardado(LoginAdministrador);
         CriaMarcaInstancia();
@@ -309,6 +310,11 @@ TEST_F(Principal, ClienteComBackupAtrasadoPrecisaDaAutorizacaoDeUmAdministrador)
             operacoes = administrador.operacoes;
         }
         EXPECT_EQ(operacoes, QStringList{NomeOperacao(OperacaoGuardada::ExecutarComBackupAtrasado)});
+        // The session goes on writing nothing for it: recorded at once, and only when given.
+        EXPECT_EQ(ValorTeste("select count(*) from autorizacao_operacao where auo_operacao='Executar com o "
+                             "backup atrasado'")
+                      .toInt(),
+                  1);
         if (certa) {
             EXPECT_GT(janela->TV->topLevelItemCount(), 5);
             EXPECT_TRUE(dmo->FDCon.isOpen());

@@ -1,5 +1,6 @@
 // The inventory screen: the month list, the edit panel's checks and writes, the deletions guarded by the
 // system password, and the register book.
+#include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/reivindica_registro.h"
 #include "core/varglobal.h"
@@ -10,6 +11,7 @@
 #include "tests/support/administrador_teste.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/falha_injetada.h"
 #include "tests/support/interruptor_teste.h"
 #include "tests/support/segunda_estacao.h"
 
@@ -17,6 +19,8 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QSpinBox>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -204,6 +208,39 @@ TEST_F(InventarioTela_, ApagarMesSoOUltimoEComAutorizacao) {
     AutorizaAdministrador();
     EXPECT_TRUE(ApagaMes({2024, 2}, {2024, 2}));
     EXPECT_EQ(Valor("select count(*) from inventario"), "1");
+}
+
+// The month's removal records its authorization with its rows removed, in one transaction: a wrong
+// password or a removal that fails halfway leaves every row and no record.
+TEST_F(InventarioTela_, ApagarMesRegistraAutorizacaoSoComAsLinhasApagadas) {
+    const QString registros = QStringLiteral(
+        "select count(*) from autorizacao_operacao where auo_operacao='Apagar o inventário do mês' and "
+        "auo_motivo='2/2024'");
+    enum class Fim { SenhaErrada, Falhou, Feita };
+    for (const Fim fim : {Fim::SenhaErrada, Fim::Falhou, Fim::Feita}) {
+        ExecutaTeste("delete from autorizacao_operacao");
+        ExecutaTeste("delete from inventario");
+        InsereInventario(2024, 2, "P1", 1, 1);
+        InsereInventario(2024, 2, "P2", 1, 1);
+        Roteiro().RespondeSN(true, "remover todo o inventário");
+        AutorizaAdministrador(fim != Fim::SenhaErrada);
+        {
+            std::optional<FalhaNaLinha> falha;
+            if (fim == Fim::Falhou) {
+                falha.emplace(QStringLiteral("INVENTARIO"), 2, QStringLiteral("delete"));
+                Roteiro().EsperaMensagem();
+            }
+            bool apagou = false;
+            try {
+                apagou = ApagaMes({2024, 2}, {2024, 2});
+            } catch (const AbortaSilencioso&) {
+            }
+            EXPECT_EQ(apagou, fim == Fim::Feita) << int(fim);
+        }
+        EXPECT_FALSE(Roteiro().Pendentes()) << int(fim);
+        EXPECT_EQ(Valor("select count(*) from inventario"), fim == Fim::Feita ? "0" : "2") << int(fim);
+        EXPECT_EQ(Valor(registros), fim == Fim::Feita ? "1" : "0") << int(fim);
+    }
 }
 
 TEST_F(InventarioTela_, LivroRegistroSomaGruposEAvisaAtivoImobilizado) {

@@ -22,6 +22,8 @@
 #include <QComboBox>
 #include <QSet>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -155,11 +157,17 @@ protected:
     int usuarioAntes_ = 0;
 };
 
+// A screen whose process changes an administrator already authorized.
+static std::optional<Autorizacao> JaAutorizado() {
+    return Autorizacao(OperacaoGuardada::AlterarProcessosDeIndustrializacao,
+                       AdministradorAutorizante{8190, LoginAdministradorTeste});
+}
+
 TEST_F(TelasProcessos, AutorizacaoPedidaUmaVezPorAbertura) {
-    bool autorizado = false;
+    std::optional<Autorizacao> autorizado;
     AutorizaAdministrador(false);
     EXPECT_FALSE(Processos::Autoriza(autorizado));
-    EXPECT_FALSE(autorizado);
+    EXPECT_FALSE(autorizado.has_value());
     Roteiro().Cancela(TipoDialogo::PedeTexto, "Login do administrador");
     EXPECT_FALSE(Processos::Autoriza(autorizado));
     AutorizaAdministrador();
@@ -203,7 +211,7 @@ TEST_F(TelasProcessos, FracaoSoDoQueNaoTemNumeroDeSerie) {
     Processo(13, "C", 5901);
     const Processos::Movimento m{Le(12), u'C'};
     Processos::RegrasDestino regras;
-    bool autorizado = true;
+    std::optional<Autorizacao> autorizado = JaAutorizado();
 
     Roteiro().Responde(TipoDialogo::PedeValor, Numero(0.25), "Digite a Quantidade:");
     Roteiro().Responde(TipoDialogo::PedeValor, Numero(4), "Digite o Custo Unitário:");
@@ -276,7 +284,7 @@ TEST_F(TelasProcessos, TransferenciaEntreProcessosConfereDestino) {
     const Processos::Movimento m{Le(20), u'P'};
     Processos::RegrasDestino regras;
     regras.mesmoTipo = true;
-    bool autorizado = true;
+    std::optional<Autorizacao> autorizado = JaAutorizado();
     const struct {
         int destino;
         QString mensagem;
@@ -520,7 +528,7 @@ TEST_F(TelasProcessos, TransferirTodosFechaAOrigem) {
     NoProcesso(70, 1, 1, 1);
     NoProcesso(70, 2, 2, 2);
     NoProcesso(70, 3, 3, 3);
-    bool autorizado = true;
+    std::optional<Autorizacao> autorizado = JaAutorizado();
     Roteiro().EsperaMensagem("O processo informado não é de CLIENTE DO PROCESSO.");
     EXPECT_FALSE(Remessas::TransfereTodos(Le(70), 72, autorizado));
     {
@@ -693,7 +701,7 @@ TEST_F(TelasProcessos, FalhaNoMeioDaTransferenciaEntreProcessosDesfazTudo) {
     }
     {
         FalhaNaLinha falha("INDUSTRIALIZACAO_TRANS", 3, "insert");
-        bool autorizado = true;
+        std::optional<Autorizacao> autorizado = JaAutorizado();
         Roteiro().EsperaMensagem();
         EXPECT_FALSE(Remessas::TransfereTodos(Le(73), 74, autorizado));
         inalterados();

@@ -318,9 +318,17 @@ TEST_F(ExportacaoProsoft, NotaNaoAutorizadaPedeUmAdministradorESemEleNadaMuda) {
     anterior.write("anterior\r\n");
     anterior.close();
 
+    // The files are written outside the database: the authorization is recorded once they are in place.
+    ExecutaTeste(QStringLiteral("delete from autorizacao_operacao"));
+    const auto registros = [] {
+        return ValorTeste(QStringLiteral("select count(*) from autorizacao_operacao where auo_operacao="
+                                         "'Gerar os arquivos Prosoft com pendências'"))
+            .toInt();
+    };
     Roteiro().EsperaMensagem(QStringLiteral("Relatório de pendências foi gerado."));
     AutorizaAdministrador(false);
     EXPECT_FALSE(Gera(5));
+    EXPECT_EQ(registros(), 0);
     EXPECT_EQ(BytesArquivo(Trabalho(5, QStringLiteral("SAIDA.007"))), QByteArray("anterior\r\n"));
     EXPECT_FALSE(QFile::exists(Escolhido(QStringLiteral("SAIDA.007"))));
 
@@ -328,6 +336,7 @@ TEST_F(ExportacaoProsoft, NotaNaoAutorizadaPedeUmAdministradorESemEleNadaMuda) {
     AutorizaAdministrador();
     EsperaSucesso();
     ASSERT_TRUE(Gera(5));
+    EXPECT_EQ(registros(), 1);
     const QStringList saidas = LinhasWin1252(Escolhido(QStringLiteral("SAIDA.007")));
     ASSERT_EQ(saidas.size(), 1); // the unauthorised note has no record...
     EXPECT_EQ(Pos(saidas[0], 254, 267), QStringLiteral("44555666000177"));
