@@ -435,7 +435,7 @@ TEST_F(InventarioFechamento, ContagemDiferenteViraAjusteEOArquivoConcorda) {
 }
 
 // A sale of 31 December cancelled on 1 January, after December closed: once the month is rebuilt under
-// the authorised change, the sale never happened and December's H010 and K200 have the ten pieces.
+// the authorised change, the sale never happened and December's H010 and K200 have the ten units.
 TEST_F(InventarioFechamento, VendaCanceladaDepoisNuncaSaiuDoInventarioDoMes) {
     Movimento(Latao, "48", QDate(Ano, 11, 12));
     Hoje(QDate(Ano, 12, 1));
