@@ -66,6 +66,18 @@ bool HaAntesDeConfirmar(const TBdfb& banco) {
     return AntesDeConfirmar().contains(&banco);
 }
 
+EscritaForaDaOperacao::EscritaForaDaOperacao(const TBdfb& banco) : banco_(banco) {
+    const auto antes = AntesDeConfirmar().find(&banco_);
+    if (antes == AntesDeConfirmar().end()) return;
+    guardado_ = std::move(antes->second);
+    AntesDeConfirmar().erase(antes);
+}
+
+EscritaForaDaOperacao::~EscritaForaDaOperacao() {
+    if (guardado_ && !AntesDeConfirmar().contains(&banco_))
+        AntesDeConfirmar()[&banco_] = std::move(guardado_);
+}
+
 void TransacaoBanco::AntesDaProxima(std::function<void()> acao) {
     Proxima() = std::move(acao);
 }

@@ -1,5 +1,6 @@
 #include "shell/credenciais.h"
 
+#include "core/antes_de_confirmar.h"
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/relogio_empresa.h"
@@ -58,6 +59,8 @@ void RegistraFalha(const QString& chave, const QDateTime& agora) {
     const QString ate = DataHoraSQL(agora.addSecs(60 * MinutosBloqueio));
     const QString recomeca =
         QStringLiteral("(tlo_bloqueio is not null or tlo_dh<") + janela + QStringLiteral(")");
+    // The count is no operation's write: an authorization waiting for one is not recorded by it.
+    const EscritaForaDaOperacao alheia(*Bdfb);
     Bdfb->ExecSQL(
         QStringLiteral("execute block as declare variable vez integer=0; declare variable feito integer=0; "
                        "begin while (feito=0 and vez<5) do begin vez=vez+1; begin "
@@ -124,12 +127,14 @@ CredenciaisConferidas ConfereCredenciais(const QString& login, const QString& se
     if (confere && ativo && (administrador || !soAdministrador)) {
         // Forgotten as it was read: a wrong password meanwhile stays counted. On its own too, so that no
         // operation's transaction holds the row a failure is counted in.
-        if (tentativas.existe)
+        if (tentativas.existe) {
+            const EscritaForaDaOperacao alheia(*Bdfb);
             Bdfb->ExecSQL(QStringLiteral("execute block as begin in autonomous transaction do "
                                          "delete from tentativa_logon where tlo_login=") +
                           TextoSQL(chave) + QStringLiteral(" and tlo_falhas=") +
                           QString::number(tentativas.falhas) + QStringLiteral(" and tlo_dh=") +
                           DataHoraSQL(tentativas.ultima) + QStringLiteral("; end"));
+        }
         resposta.resultado = ResultadoCredenciais::Aceitas;
         return resposta;
     }
