@@ -169,7 +169,8 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito) {
     const bool checaLimite = UsaFinanceiro != u'N' && gera == u'S';
     if (checaLimite && !NotaS::ChecaLimiteCredito(not_id)) return;
     if (!DefineCodigoContabil(not_id)) return;
-    // The authorizations given on the way are recorded by the confirmation's first write.
+    // The authorizations given on the way are recorded by the confirmation's own transaction, not by the
+    // quote's writes that prepare it.
     std::optional<Autorizacao> autorizacaoDiferencas, autorizacaoSeries, autorizacaoXml;
     QStringList diferencas;
     TdmoB::Nota_VS_Itens(not_id, diferencas);
@@ -179,6 +180,7 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito) {
         autorizacaoDiferencas =
             PedeAutorizacao(OperacaoGuardada::ConfirmarOrcamentoComDiferencas, MotivoNota(not_id));
         if (!autorizacaoDiferencas) return;
+        autorizacaoDiferencas->Reserva();
     }
     if (!NotaS::DefineProcessoNota(not_id)) return;
 
@@ -279,7 +281,9 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito) {
     QString relatorio;
     const auto autorizaXml = [&] {
         autorizacaoXml = PedeAutorizacao(OperacaoGuardada::ConfirmarNotaDiferenteDoXml, MotivoNota(not_id));
-        return autorizacaoXml.has_value();
+        if (!autorizacaoXml) return false;
+        autorizacaoXml->Reserva();
+        return true;
     };
     if (!ComparaItensXMLNota(not_id, relatorio, u'M') && !autorizaXml()) return;
     if (!InterruptorDaEmpresa("RegraDispensaXMLPedido") && !ComparaItensXMLPedido(not_id, relatorio, u'M') &&
@@ -297,6 +301,8 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito) {
     // write of the same rows, all of it starts again on what that one committed. The receivable and the
     // stock exits come from the items and totals this transaction reads.
     if (!EmTransacaoRepetindo([&](TransacaoBanco& t) {
+            for (auto* autorizacao : {&autorizacaoDiferencas, &autorizacaoXml})
+                if (*autorizacao) (*autorizacao)->Registra(t);
             if (checaLimite) {
                 // The customer's row first: two confirmations for one customer go one after the other, the
                 // second reading the first's receivable; the limit is checked on what this transaction reads.

@@ -620,6 +620,17 @@ TEST_F(ConfirmacaoNota, DiferencaDeTotaisSoPassaComASenha) {
                       .toInt(),
                   0);
     }
+    {
+        // Authorized, the quote's reservation written, then the confirmation fails: nothing is recorded.
+        AutorizacaoAutomatica operador(true);
+        FalhaNaLinha falha(QStringLiteral("fluxo_novo"), 1, QStringLiteral("insert"));
+        Roteiro().EsperaMensagem("Diferença detectada. Corrija o orçamento.");
+        Roteiro().EsperaMensagem("FLUXO_NOVO");
+        f.ConfirmaNota(7984, false);
+        EXPECT_FALSE(Roteiro().Pendentes());
+        AindaOrcamento(7984);
+        EXPECT_EQ(ValorTeste("select count(*) from autorizacao_operacao").toInt(), 0);
+    }
     AutorizacaoAutomatica operador(true);
     Roteiro().EsperaMensagem("Diferença detectada. Corrija o orçamento.");
     NaoTransmite();
