@@ -10,7 +10,6 @@
 #include "core/textobusca.h"
 #include "core/textos.h"
 #include "core/textosql.h"
-#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "reports/frmtp.h"
 #include "reports/listagem_apoio.h"
@@ -129,20 +128,9 @@ void TfrmTP::SaldoUmEstoque(int est_id) {
         if (saldo == Moeda(0)) continue;
         const QString codigo = CampoTexto(q, "MAT_ID");
         Moeda custo = CampoMoeda(q, "MAT_PRCOM");
-        if (custo == Moeda(0)) {
-            custo = TdmoB::busca_ultimo_custo(codigo.trimmed(), DataHoraServidor);
-            if (custo > Moeda(0)) {
-                // Only a cost still missing is filled: one another workstation stored meanwhile stays,
-                // and is the one listed.
-                TransacaoBanco transacao;
-                const int gravados = transacao.Executa(
-                    QStringLiteral("update materiais set mat_prcom=") + NumeroSQL(custo.ParaDouble()) +
-                    QStringLiteral(" where mat_id=") + TextoSQL(codigo.trimmed()) +
-                    QStringLiteral(" and (mat_prcom is null or mat_prcom=0)"));
-                transacao.Confirma();
-                if (gravados == 0) custo = TdmoB::MAT_PRCOM(codigo.trimmed());
-            }
-        }
+        // A listing only reads: a product without a stored cost is valued at its last purchase, and left
+        // as it is.
+        if (custo == Moeda(0)) custo = TdmoB::busca_ultimo_custo(codigo.trimmed(), DataHoraServidor);
         linhas << CampoEsquerda(codigo, 20) + u' ' + DescricaoColuna(CampoTexto(q, "MAT_DESCRICAO"), 62) +
                       u' ' + AlinhaDireita(FormataMoedaCurta(saldo), 7) + u' ' + ColunaValor(custo, 12) +
                       u' ' + ColunaValor(saldo * custo, 12);

@@ -160,7 +160,8 @@ TEST_F(TabelaProdutos, SaldoNormalComCustoSomaQuantidadesComFracao) {
               "Estoque Total " + QString(87, u' ') + "2,75" + QString(15, u' ') + "        11,00");
 }
 
-TEST_F(TabelaProdutos, SaldoDeUmLugarPreencheCustoQueFaltaPelaUltimaCompra) {
+// A product without a stored cost is listed at its last purchase; the listing writes nothing.
+TEST_F(TabelaProdutos, SaldoDeUmLugarValeOCustoQueFaltaPelaUltimaCompraSemGravar) {
     const int a = Produto("TPL-A", 0);
     Saldo(a, 4, 2);
     const int b = Produto("TPL-B", 1.5);
@@ -183,17 +184,17 @@ TEST_F(TabelaProdutos, SaldoDeUmLugarPreencheCustoQueFaltaPelaUltimaCompra) {
     ASSERT_EQ(linhas.size(), 2);
     const double custo = ValorTeste("select mat_prcom from materiais where mat_id='TPL-A'").toDouble();
     EXPECT_TRUE(linhas[0].endsWith("      2        10,00        20,00")) << linhas[0].toStdString();
-    EXPECT_DOUBLE_EQ(custo, 10);
+    EXPECT_DOUBLE_EQ(custo, 0);
     EXPECT_EQ(listagem.last(), AlinhaDireita("Total:   26,00", 109));
     EXPECT_TRUE(linhas[1].endsWith("      4         1,50         6,00")) << linhas[1].toStdString();
     ApagaNotas(7400, 7400);
 }
 
-// The cost another workstation stored after the listing read the product is kept and listed.
-TEST_F(TabelaProdutos, SaldoDeUmLugarNaoSobrescreveCustoGravadoPorOutraEstacao) {
+// A stored cost is listed before the last purchase's.
+TEST_F(TabelaProdutos, SaldoDeUmLugarListaOCustoGuardado) {
     const int a = Produto("TPO-A", 0);
     Saldo(a, 4, 2);
-    ExecutaTeste("update materiais set mat_prcom=null where mat_id='TPO-A'");
+    ExecutaTeste("update materiais set mat_prcom=7 where mat_id='TPO-A'");
     ApagaNotas(7401, 7401);
     Nota({.id = 7401,
           .num = 7401,
@@ -201,8 +202,6 @@ TEST_F(TabelaProdutos, SaldoDeUmLugarNaoSobrescreveCustoGravadoPorOutraEstacao) 
           .es = "E",
           .fis_cfop = 1102});
     Item(7401, {.mat = "TPO-A", .quant = 1, .prven = 10, .cfop = 1102});
-    SegundaEstacao outra;
-    outra.AntesDaEscrita([] { Bdfb->ExecSQL("update materiais set mat_prcom=7 where mat_id='TPO-A'"); });
     TfrmTP tp;
     SoTipo8(tp);
     Roteiro().RespondeSN(true, "Escolha a Ordenação:");
