@@ -15,6 +15,8 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -78,61 +80,33 @@ bool ConfereSenhaUsuario(const QString& digitada, const QString& guardada) {
                0;
 }
 
-int ConverteSenhasUsuarios() {
-    struct Linha {
-        int id;
-        QString senha;
-    };
-    std::vector<Linha> linhas;
-    try {
-        TNQuery q(QStringLiteral("select usu_id,usu_senha from usuario where usu_senha is not null and "
-                                 "trim(usu_senha)<>\"\" and usu_senha not starting with ") +
-                  TextoSQL(Prefixo) + QStringLiteral(" and trim(usu_senha)<>") + TextoSQL(SenhaADefinir));
-        for (; !q.Eof(); q.Next())
-            linhas.push_back({q.FieldByName(QStringLiteral("usu_id")).AsInteger(),
-                              q.FieldByName(QStringLiteral("usu_senha")).AsString()});
-    } catch (const ErroBanco&) {
-        return -1;
-    }
-    int convertidas = 0;
-    for (const Linha& l : linhas) {
-        const QString hash = HashSenhaUsuario(l.senha);
-        if (hash.isEmpty()) continue;
-        // Another workstation converting at the same moment leaves nothing for this one to do.
-        try {
-            Bdfb->ExecSQL(QStringLiteral("update usuario set usu_senha=") + TextoSQL(hash) +
-                          QStringLiteral(" where usu_id=") + QString::number(l.id) +
-                          QStringLiteral(" and usu_senha=") + TextoSQL(l.senha));
-        } catch (const AbortaSilencioso&) {
-            return -1;
-        }
-        ++convertidas;
-    }
-    return convertidas;
-}
+namespace {
 
-int RetiraSenhaDeFabrica() {
-    // Opens nothing: a user still holding it is closed until he sets another.
-    static const QString deFabrica = QStringLiteral("ZORB1");
+// Replaces, user by user, each stored password the filter selects by what `nova` makes of it (nothing
+// for one kept); the number replaced, or -1 when the users can't be read or written. Another workstation
+// replacing the same one at the same moment leaves nothing for this one to do.
+int TrocaSenhasGuardadas(const QString& filtro,
+                         const std::function<std::optional<QString>(const QString&)>& nova) {
     struct Linha {
         int id;
-        QString senha;
+        QString senha, nova;
     };
     std::vector<Linha> linhas;
     try {
         TNQuery q(QStringLiteral("select usu_id,usu_senha from usuario where usu_senha is not null and "
-                                 "trim(usu_senha)<>\"\""));
+                                 "trim(usu_senha)<>\"\"") +
+                  filtro);
         for (; !q.Eof(); q.Next()) {
             const QString senha = q.FieldByName(QStringLiteral("usu_senha")).AsString();
-            if (ConfereSenhaUsuario(deFabrica, senha))
-                linhas.push_back({q.FieldByName(QStringLiteral("usu_id")).AsInteger(), senha});
+            if (const auto trocada = nova(senha))
+                linhas.push_back({q.FieldByName(QStringLiteral("usu_id")).AsInteger(), senha, *trocada});
         }
     } catch (const ErroBanco&) {
         return -1;
     }
     for (const Linha& l : linhas) {
         try {
-            Bdfb->ExecSQL(QStringLiteral("update usuario set usu_senha=") + TextoSQL(SenhaADefinir) +
+            Bdfb->ExecSQL(QStringLiteral("update usuario set usu_senha=") + TextoSQL(l.nova) +
                           QStringLiteral(" where usu_id=") + QString::number(l.id) +
                           QStringLiteral(" and usu_senha=") + TextoSQL(l.senha));
         } catch (const AbortaSilencioso&) {
@@ -140,4 +114,25 @@ int RetiraSenhaDeFabrica() {
         }
     }
     return static_cast<int>(linhas.size());
+}
+
+} // namespace
+
+int ConverteSenhasUsuarios() {
+    return TrocaSenhasGuardadas(QStringLiteral(" and usu_senha not starting with ") + TextoSQL(Prefixo) +
+                                    QStringLiteral(" and trim(usu_senha)<>") + TextoSQL(SenhaADefinir),
+                                [](const QString& senha) -> std::optional<QString> {
+                                    QString hash = HashSenhaUsuario(senha);
+                                    if (hash.isEmpty()) return std::nullopt;
+                                    return hash;
+                                });
+}
+
+int RetiraSenhaDeFabrica() {
+    // Opens nothing: a user still holding it is closed until he sets another.
+    static const QString deFabrica = QStringLiteral("ZORB1");
+    return TrocaSenhasGuardadas({}, [](const QString& senha) -> std::optional<QString> {
+        if (!ConfereSenhaUsuario(deFabrica, senha)) return std::nullopt;
+        return SenhaADefinir;
+    });
 }
