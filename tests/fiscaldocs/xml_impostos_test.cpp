@@ -90,6 +90,13 @@ TEST(GruposICMS, PorCSTECSOSN) {
     TotaisXML totais;
     TModNotaClass::MontaICMSItem(NotaBahia2024(), semMva, linhas, totais);
     EXPECT_FALSE(linhas.join(QString()).contains("pMVAST"));
+    // A state's half-point ST rate (Bahia's 20,5) is stated as typed.
+    ItemXML meioPonto = ItemTributado("010");
+    meioPonto.aliqIcmsSt = Moeda::DeBruto(205000);
+    linhas.clear();
+    TModNotaClass::MontaICMSItem(NotaBahia2024(), meioPonto, linhas, totais);
+    EXPECT_TRUE(linhas.join(QString()).contains("<pICMSST>20.50</pICMSST>"))
+        << linhas.join(QString()).toStdString();
 }
 
 // The retained-substitution item states the issuer's dated rate for its product on the note's date:

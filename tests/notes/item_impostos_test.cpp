@@ -201,7 +201,8 @@ TEST_F(ItemImpostos, AliquotaSTDeduzTodoOIcmsProprio) {
         {"propria acima da ST", 7845, "itn_bc_st=140", 12, "0,0000", 0},
         // 140 × 18 % = 25,20 − 12,00 of own ICMS at 12 %
         {"propria abaixo da ST", 7849, "itn_bc_st=140,itn_icms=12,itn_vicms=12", 18, "13,2000", 13.2},
-        // a state's half-point rate (BA, PE 20,5): 140 × 20,5 % = 28,70 − 12,00; refused as "Valor Inválido."
+        // a state's half-point rate (BA, PE 20,5): 140 × 20,5 % = 28,70 − 12,00 (once refused as "Valor
+        // Inválido.")
         {"aliquota de meio ponto", 7850, "itn_bc_st=140,itn_icms=12,itn_vicms=12", 20.5, "16,7000", 16.7},
     };
     for (const auto& c : casos) {
