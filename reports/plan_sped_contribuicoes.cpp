@@ -24,6 +24,9 @@
 #include <QDir>
 
 #include <algorithm>
+#include <map>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -65,76 +68,98 @@ void LeLinhas(const QString& select, std::vector<LinhaConfSpedContrib>& tabela,
     }
 }
 
+// The document's date its lines take in the EFD-Contribuições file, from columns 0-2: NOT_ES, NOT_DH,
+// NOT_DH_EMI.
+QDate DataDocumento(const TNQuery& q, int coluna) {
+    const TCampo emi = q.Fields(coluna + 2);
+    return DataDocumentoContribuicoes(q.Fields(coluna).AsString().trimmed(),
+                                      q.Fields(coluna + 1).AsDateTime(),
+                                      emi.IsNull() ? QDateTime() : emi.AsDateTime(), emi.IsNull());
+}
+
 void LeItens(QDate mes, const QString& s, std::vector<LinhaConfSpedContrib>& tabela) {
+    // Item by item: the EFD-Contribuições file writes each one's PIS/COFINS with its rate capped at the
+    // import rate of its date (COFINS-Importação's extra point left out), the value from the cut base.
     const QString select =
-        QStringLiteral(
-            "select a.itn_cfop,a.pis_cst%1,coalesce(sum(a.itn_quant*a.itn_prven),0),"
-            "coalesce(sum(a.itn_vicms),0),coalesce(sum(a.itn_despesa),0)+"
-            "coalesce(sum(a.itn_fret_seg),0)+coalesce(sum(a.itn_vipidevol),0),"
-            "coalesce(sum(a.pis_bc%1),0),coalesce(sum(a.pis_valor%1),0),"
-            "coalesce(sum(a.cof_valor%1),0) from notas b join itemns a on a.not_id=b.not_id where ")
+        QStringLiteral("select a.itn_cfop,a.pis_cst%1,a.itn_quant*a.itn_prven,a.itn_vicms,"
+                       "coalesce(a.itn_despesa,0)+coalesce(a.itn_fret_seg,0)+coalesce(a.itn_vipidevol,0),"
+                       "a.pis_bc%1,a.pis_aliq%1,a.pis_valor%1,a.cof_bc%1,a.cof_aliq%1,a.cof_valor%1,"
+                       "b.not_uf,b.not_es,b.not_dh,b.not_dh_emi from notas b join itemns a on "
+                       "a.not_id=b.not_id where ")
             .arg(s) +
         NotasDoMes(mes) + QStringLiteral(" and a.itn_cfop not in(") + QLatin1String(CfopsExcluidos) +
-        QStringLiteral(") and %1 group by a.itn_cfop,a.pis_cst") + s;
-    // A rate carrying COFINS-Importação's extra point counts without it, as the EFD-Contribuições file
-    // writes it: the rate before May 2015 with its point (8,6) at that rate on any date, any rate above
-    // the month's import rate (10,65, or 10,45 in 2025) at the import rate. An item without a rate counts
-    // as it is.
+        QStringLiteral(") order by a.itn_cfop,a.pis_cst") + s;
+    // The rows keep the sheet's order: those at the rate with the extra point, those above the month's
+    // ceiling by rate, the others, then Manaus, each by CFOP and CST.
     const QDate abril2015(2015, 4, 30);
-    const double antiga = AliquotaCofinsImportacao(abril2015).ParaDouble();
     const double antigaComPonto =
         (AliquotaCofinsImportacao(abril2015) + AdicionalCofinsImportacao(abril2015)).ParaDouble();
     const double teto = AliquotaCofinsImportacao(mes).ParaDouble();
-    const auto reduz = [&](const QString& condicao, double de, double para) {
-        const std::size_t antes = tabela.size();
-        LeLinhas(select.arg(QStringLiteral("b.not_uf<>'AM' and ") + condicao), tabela);
-        for (std::size_t i = antes; i < tabela.size(); ++i)
-            tabela[i].cofins = Moeda::DeDouble(tabela[i].cofins.ParaDouble() * para / de);
-    };
-    const QString comPonto = QStringLiteral("coalesce(a.cof_aliq,0)=") + NumeroSQL(antigaComPonto);
-    reduz(comPonto, antigaComPonto, antiga);
-    const QString acima = QStringLiteral("coalesce(a.cof_aliq,0)>") + NumeroSQL(teto);
-    const QString acimaDoTeto = acima + QStringLiteral(" and not ") + comPonto;
-    for (TNQuery q(
-             QStringLiteral("select distinct a.cof_aliq from notas b join itemns a on a.not_id=b.not_id "
-                            "where ") +
-             NotasDoMes(mes) + QStringLiteral(" and a.itn_cfop not in(") + QLatin1String(CfopsExcluidos) +
-             QStringLiteral(") and b.not_uf<>'AM' and ") + acimaDoTeto);
-         !q.Eof(); q.Next()) {
-        const double aliquota = q.Fields(0).AsFloat();
-        reduz(QStringLiteral("a.cof_aliq=") + NumeroSQL(aliquota), aliquota, teto);
+    using Chave = std::tuple<int, double, QString, QString>;
+    std::map<Chave, LinhaConfSpedContrib> linhas;
+    for (TNQuery q(select); !q.Eof(); q.Next()) {
+        const bool manaus = q.Fields(11).AsString().trimmed() == u"AM";
+        const double aliqCofins = q.Fields(9).AsFloat();
+        const int grupo = manaus                                      ? 3
+                          : qFuzzyCompare(aliqCofins, antigaComPonto) ? 0
+                          : aliqCofins > teto                         ? 1
+                                                                      : 2;
+        const QString cfop =
+            q.Fields(0).AsString().trimmed() + (manaus ? QStringLiteral(" MANAUS") : QString());
+        const QString cst = q.Fields(1).AsString().trimmed();
+        LinhaConfSpedContrib& l = linhas[Chave{grupo, grupo == 1 ? aliqCofins : 0, cfop, cst}];
+        l.cfop = cfop;
+        l.cst = cst;
+        l.valor += q.Fields(2).AsMoeda();
+        l.icms += q.Fields(3).AsMoeda();
+        l.despesa += q.Fields(4).AsMoeda();
+        l.base += q.Fields(5).AsMoeda();
+        const QDate dia = DataDocumento(q, 12);
+        l.pis += PisLimitado(q.Fields(6).AsFloat(), q.Fields(5).AsFloat(), q.Fields(7).AsFloat(), dia).valor;
+        l.cofins += CofinsLimitado(aliqCofins, q.Fields(8).AsFloat(), q.Fields(10).AsFloat(), dia).valor;
     }
-    LeLinhas(select.arg(QStringLiteral("b.not_uf<>'AM' and not ") + comPonto + QStringLiteral(" and not ") +
-                        acima),
-             tabela);
-    LeLinhas(select.arg(QStringLiteral("b.not_uf='AM'")), tabela, QStringLiteral(" MANAUS"));
+    for (const auto& [chave, l] : linhas)
+        tabela.push_back(l);
 }
 
 void LeNotasSemItens(QDate mes, const QString& s, std::vector<LinhaConfSpedContrib>& tabela) {
+    // Base, PIS and COFINS of each note as its one line of the EFD-Contribuições file states them.
     const QString select =
-        QStringLiteral("select b.fis_cfop,'',coalesce(sum(b.not_vp),0),coalesce(sum(b.not_v_icms),0),"
-                       "coalesce(sum(coalesce(b.not_despesa,0)+coalesce(b.not_frete,0)+"
-                       "coalesce(b.not_seguro,0)-coalesce(b.not_desconto,0)+coalesce(b.not_vipidevol,0)),0),"
-                       "coalesce(sum(b.not_vcofins%1),0),coalesce(sum(b.not_vpis%1),0),"
-                       "coalesce(sum(b.not_vcofins%1),0) from notas b where ")
+        QStringLiteral("select b.fis_cfop,b.not_vp,b.not_v_icms,coalesce(b.not_despesa,0)+"
+                       "coalesce(b.not_frete,0)+coalesce(b.not_seguro,0)-coalesce(b.not_desconto,0)+"
+                       "coalesce(b.not_vipidevol,0),b.not_uf,b.not_es,b.not_dh,b.not_dh_emi,b.not_vtotal,"
+                       "b.not_v_icms_s,b.not_vipi,b.not_vpis%1,b.not_vcofins%1 from notas b where ")
             .arg(s) +
         NotasDoMes(mes) + QStringLiteral(" and b.not_sem_item='S' and b.fis_cfop not in(") +
-        QLatin1String(CfopsExcluidos) + QStringLiteral(") and %1 group by b.fis_cfop");
-    // The base is worked out from the COFINS at the company's regime rate of the month (7,6 % or 3 %; none
-    // from 2027, and so no base); the free-trade zone's 4,6 % only in the non-cumulative regime, as the
-    // EFD-Contribuições file takes them.
+        QLatin1String(CfopsExcluidos) + QStringLiteral(") order by b.fis_cfop");
     const bool cumulativo = EmpresaCumulativaContribuicoes();
-    const QDate fim = UltimoDiaMes(mes);
-    const Moeda regime = AliquotaCofinsRegime(cumulativo, fim);
-    const auto le = [&](const QString& condicao, Moeda aliquota, const QString& sufixo) {
-        const std::size_t antes = tabela.size();
-        LeLinhas(select.arg(condicao), tabela, sufixo);
-        for (std::size_t i = antes; i < tabela.size(); ++i)
-            tabela[i].base = aliquota > Moeda() ? tabela[i].base * Moeda(100) / aliquota : Moeda();
-    };
-    le(QStringLiteral("b.not_uf<>'AM'"), regime, {});
-    le(QStringLiteral("b.not_uf='AM'"), cumulativo ? regime : AliquotaCofinsZonaFranca(fim),
-       QStringLiteral(" MANAUS"));
+    std::map<std::pair<bool, QString>, LinhaConfSpedContrib> linhas;
+    for (TNQuery q(select); !q.Eof(); q.Next()) {
+        NotaSemItensContribuicoes nota;
+        nota.cfop = q.Fields(0).AsString().trimmed();
+        nota.uf = q.Fields(4).AsString().trimmed();
+        nota.es = q.Fields(5).AsString().trimmed();
+        nota.dtDoc = DataDocumento(q, 5);
+        nota.vtotal = q.Fields(8).AsFloat();
+        nota.vIcms = q.Fields(2).AsFloat();
+        nota.vSt = q.Fields(9).AsFloat();
+        nota.vipi = q.Fields(10).AsFloat();
+        nota.vpis = q.Fields(11).AsFloat();
+        nota.vcofins = q.Fields(12).AsFloat();
+        nota.cumulativo = cumulativo;
+        const ContribuicaoSemItem pis = PisNotaSemItens(nota), cofins = CofinsNotaSemItens(nota);
+        const bool manaus = nota.uf == u"AM";
+        LinhaConfSpedContrib& l = linhas[{manaus, nota.cfop}];
+        l.cfop = nota.cfop + (manaus ? QStringLiteral(" MANAUS") : QString());
+        l.valor += q.Fields(1).AsMoeda();
+        l.icms += q.Fields(2).AsMoeda();
+        l.despesa += q.Fields(3).AsMoeda();
+        l.base += cofins.base;
+        l.pis += pis.valor;
+        l.cofins += cofins.valor;
+    }
+    for (const auto& [chave, l] : linhas)
+        tabela.push_back(l);
 }
 
 void LeCupons(QDate mes, std::vector<LinhaConfSpedContrib>& tabela) {

@@ -34,19 +34,21 @@ void MontaRelContribPrevidenciaria(QDate inicio, QDate fim, QStringList& linhas)
     const Moeda cupons = arquivo.vendasCupons;
     const Moeda servicos = arquivo.vendasServicos;
     const Moeda devolucoes = Arredonda(arquivo.devolucoes);
-    const Moeda distribuidor = Arredonda(arquivo.vendasDistribuidor);
     const Moeda devolucoesRevenda = Arredonda(DevolucoesDistribuidorSpedContribuicoes(inicio, fim));
     const Moeda exportacoes = Arredonda(arquivo.receitaExportacao);
 
     const Moeda receita = Arredonda(notas + cupons + servicos);
-    const Moeda varejo = receita - distribuidor;
-    const Moeda exclusoes = exportacoes + devolucoes - devolucoesRevenda;
-    const Moeda base = varejo - exclusoes;
+    // Base and contribution as block P states them: the IT services out of the activity's revenue, on a
+    // line of their own at their rate, each value rounded.
+    const CprbDoPeriodo cprb = CprbSpedContribuicoes(arquivo);
+    const Moeda varejo = cprb.atividade;
+    const Moeda exclusoes = cprb.exclusoes;
+    const Moeda base = cprb.base;
     // The rate of the company's own activity in the month; a company without one (or whose activity the
     // law no longer names) owes none.
     const QString atividade = AtividadeCprbEmpresa();
     const std::optional<Moeda> taxa = atividade.isEmpty() ? std::nullopt : AliquotaCprb(atividade, inicio);
-    const Moeda contribuicao = taxa ? base * *taxa / Moeda(100) : Moeda();
+    const Moeda contribuicao = (taxa ? Arredonda(base * *taxa / Moeda(100)) : Moeda()) + cprb.contribuicaoTI;
     const QString aliquota =
         taxa ? FormataValor3Ponto(*taxa).replace(u'.', u',') + u'%' : QStringLiteral("sem contribuição");
     const QString rotuloAliquota =

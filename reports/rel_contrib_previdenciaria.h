@@ -1,8 +1,9 @@
 #pragma once
 // The social-security contribution on gross revenue ("Contri. Previdenciária s/ Receita Bruta"): one
 // month's gross revenue from notes, coupons and service documents, the retail revenue, the exclusions,
-// the base and the contribution at the month's rate of the company's activity (AliquotaCprb), with the
-// parts that make them up. A month without the contribution for that activity, or a company whose activity
+// the base and the contribution at the month's rate of the company's activity (AliquotaCprb), the IT
+// services out of the base at their own rate as block P takes them (CprbSpedContribuicoes), with the parts
+// that make them up. A month without the contribution for that activity, or a company whose activity
 // isn't set, states "sem contribuição" and 0,00.
 #include <QDate>
 #include <QStringList>

@@ -17,6 +17,7 @@
 #include "stock/custos.h"
 #include "stock/quantidades.h"
 #include "taxbooks/aliquotas_documentos.h"
+#include "taxbooks/efd_contribuicoes_c100.h"
 #include "taxrules/aliquota_documento.h"
 #include "taxrules/aliquotas_contribuicoes.h"
 #include "taxrules/aliquotas_icms.h"
@@ -99,7 +100,7 @@ const QString Selecao = QStringLiteral(
     "b.pis_cst,b.pis_bc,b.pis_valor,b.cof_valor,b.pis_aliq,b.cof_aliq,b.itn_ipc_quant,"
     "b.itn_ipc_quant_simulado,a.not_di,a.not_data_di,a.not_vipi,a.not_bc_icms_s,a.not_v_icms_s,"
     "a.not_vtotal,a.not_vpis,a.not_vcofins,c.mat_ppb,c.mat_beneficio,b.itn_idx,a.not_chave_nfe,"
-    "a.not_modelo,a.not_uso_dest "
+    "a.not_modelo,a.not_uso_dest,a.not_dh_emi "
     "from notas a left join notas_dest f on f.not_id=a.not_id left join itemns b on b.not_id=a.not_id "
     "left join materiais c on c.mat_id=b.mat_id where ");
 
@@ -151,19 +152,26 @@ LinhaRelItens LeLinha(const TZorbQuery& q, bool cumulativo) {
         l.total = m("NOT_VTOTAL");
         l.pis = m("NOT_VPIS");
         l.cofins = m("NOT_VCOFINS");
-        if (l.pis <= Moeda(0) && l.cofins <= Moeda(0)) {
-            l.cstPC = (fis == 7101 || fis == 7102) ? QStringLiteral("08")
-                      : fis <= 5000                ? QStringLiteral("98")
-                                                   : QStringLiteral("49");
-        } else {
-            l.cstPC = TCfopClass::CFOP_Cst_Pis_Cofins(fis, 1, 0);
-            l.basePC = l.total;
-            // The company's regime decides; the Manaus credit rates only where credits are taken.
-            const bool amazonas = !cumulativo && l.es == u"E" && l.uf == u"AM";
-            const QDate dia = l.dh.date();
-            l.aliqPis = amazonas ? AliquotaPisZonaFranca(dia) : AliquotaPisRegime(cumulativo, dia);
-            l.aliqCofins = amazonas ? AliquotaCofinsZonaFranca(dia) : AliquotaCofinsRegime(cumulativo, dia);
-        }
+        // CST, base and rates as the note's one line of the EFD-Contribuições file states them.
+        NotaSemItensContribuicoes nota;
+        nota.cfop = QString::number(fis);
+        nota.es = l.es.trimmed();
+        nota.uf = l.uf.trimmed();
+        const TCampo emi = q.FieldByName(F("NOT_DH_EMI"));
+        nota.dtDoc = DataDocumentoContribuicoes(nota.es, l.dh, emi.IsNull() ? QDateTime() : emi.AsDateTime(),
+                                                emi.IsNull());
+        nota.vtotal = l.total.ParaDouble();
+        nota.vIcms = l.icms.ParaDouble();
+        nota.vSt = l.st.ParaDouble();
+        nota.vipi = l.ipi.ParaDouble();
+        nota.vpis = l.pis.ParaDouble();
+        nota.vcofins = l.cofins.ParaDouble();
+        nota.cumulativo = cumulativo;
+        const ContribuicaoSemItem pis = PisNotaSemItens(nota), cofins = CofinsNotaSemItens(nota);
+        l.cstPC = pis.cst;
+        l.basePC = pis.base;
+        l.aliqPis = pis.aliquota;
+        l.aliqCofins = cofins.aliquota;
         l.origem = QStringLiteral("NAC ");
         return l;
     }

@@ -183,6 +183,15 @@ ReceitasDoPeriodo ReceitasRateioSpedContribuicoes(QDate ini, QDate fim);
 // The month's returns of sales from resellers (confirmed notes not linked to another one, items and notes
 // without items by the returns' CFOPs), which block P takes out of the CPRB's exclusions.
 Moeda DevolucoesDistribuidorSpedContribuicoes(QDate ini, QDate fim);
+// The CPRB of the run's period as block P's P100 lines state it (after ReceitasSpedContribuicoes): the IT
+// services (code 00000025) on a line of their own at their rate, out of the activity's revenue, which is the
+// month's sales less the resellers'; the exclusions, and the base that is left; each value rounded.
+struct CprbDoPeriodo {
+    Moeda vendas, servicosTI, atividade, exclusoes, base;
+    bool linhaTI = false; // the IT services' line is written
+    Moeda contribuicaoTI;
+};
+CprbDoPeriodo CprbSpedContribuicoes(const ExecucaoSpedContribuicoes& e);
 // The CST the file writes for a line stored with `cst`: a credit's (50 to 56) is the month's, any other
 // stays.
 QString CstCreditoSped(ExecucaoSpedContribuicoes& e, const QString& cst);

@@ -594,6 +594,25 @@ void BlocoMSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     e.arquivo << m;
 }
 
+CprbDoPeriodo CprbSpedContribuicoes(const ExecucaoSpedContribuicoes& e) {
+    CprbDoPeriodo c;
+    const Moeda servicosTI = Soma(
+        QStringLiteral("select sum(spe_vl_doc) from sped_a100 where spe_ind_oper='1' and spe_cod_sit='00' "
+                       "and spe_servico_ti='S' and ") +
+        PeriodoSQL(QStringLiteral("spe_dt_doc"), e.ini, e.fim));
+    const Moeda devolucoesDistribuidor = DevolucoesDistribuidorSpedContribuicoes(e.ini, e.fim);
+    const std::optional<Moeda> taxaTI = AliquotaCprb(QStringLiteral("00000025"), e.ini);
+    c.servicosTI = Arredonda(servicosTI);
+    c.linhaTI = servicosTI > Moeda() && taxaTI;
+    if (c.linhaTI) c.contribuicaoTI = Arredonda(c.servicosTI * *taxaTI / Moeda(100));
+    c.vendas = Arredonda(e.vendasMes);
+    c.atividade = c.vendas - Arredonda(e.vendasDistribuidor) - Arredonda(servicosTI);
+    c.exclusoes =
+        Arredonda(e.devolucoes) + Arredonda(e.receitaExportacao) - Arredonda(devolucoesDistribuidor);
+    c.base = c.atividade - c.exclusoes;
+    return c;
+}
+
 void BlocoPSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     if (e.fim < QDate(2013, 1, 1) || !e.desoneracao) return;
     QStringList& p = e.blocoP;
@@ -606,28 +625,23 @@ void BlocoPSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
         e.arquivo << p;
         return;
     }
-    const Moeda servicosTI = Soma(
-        QStringLiteral("select sum(spe_vl_doc) from sped_a100 where spe_ind_oper='1' and spe_cod_sit='00' "
-                       "and spe_servico_ti='S' and ") +
-        PeriodoSQL(QStringLiteral("spe_dt_doc"), e.ini, e.fim));
-    const Moeda devolucoesDistribuidor = DevolucoesDistribuidorSpedContribuicoes(e.ini, e.fim);
+    const CprbDoPeriodo cprb = CprbSpedContribuicoes(e);
 
     p << QStringLiteral("|P001|0|") << QStringLiteral("|P010|") + CNPJEmpresa + u'|';
-    if (servicosTI > Moeda() && taxaTI) {
-        const Moeda ti = Arredonda(servicosTI);
+    if (cprb.linhaTI) {
+        const Moeda ti = cprb.servicosTI;
         p << LinhaSped(QStringLiteral("P100"),
                        {SpedData(e.ini), SpedData(e.fim), SpedValor(e.vendasMes), QStringLiteral("00000025"),
                         SpedValor(ti), QStringLiteral("0"), SpedValor(ti), SpedValor(*taxaTI),
-                        SpedValor(Arredonda(ti * *taxaTI / Moeda(100))), QString(), QString()});
+                        SpedValor(cprb.contribuicaoTI), QString(), QString()});
     }
     // The goods of art. 8 owe it for as long as the dated table keeps their rate (the CPRB report's too), in
     // a month where the company had their revenue or its exclusions.
-    const Moeda vendas = Arredonda(e.vendasMes);
-    const Moeda atividade = vendas - Arredonda(e.vendasDistribuidor) - Arredonda(servicosTI);
-    const Moeda exclusoes =
-        Arredonda(e.devolucoes) + Arredonda(e.receitaExportacao) - Arredonda(devolucoesDistribuidor);
+    const Moeda vendas = cprb.vendas;
+    const Moeda atividade = cprb.atividade;
+    const Moeda exclusoes = cprb.exclusoes;
     if (taxaIndustria && (atividade != Moeda() || exclusoes != Moeda())) {
-        const Moeda base = atividade - exclusoes;
+        const Moeda base = cprb.base;
         p << LinhaSped(QStringLiteral("P100"),
                        {SpedData(e.ini), SpedData(e.fim), SpedValor(vendas), QStringLiteral("00100040"),
                         SpedValor(atividade), SpedValor(exclusoes), SpedValor(base),

@@ -74,10 +74,7 @@ QString ContaItem(ExecucaoSpedContribuicoes& e, const QString& cfop, bool contas
     return conta;
 }
 
-// Rate and value rounded to cents, as the line writes them.
-struct Limitado {
-    Moeda aliq, valor;
-};
+using Limitado = ContribuicaoLimitada;
 
 // Rates above the book's ceilings (the import rates of the document's date) are written at the ceiling,
 // the value taken from the cut base: from 2027 none, as the contributions end.
@@ -87,11 +84,13 @@ Limitado Teto(Moeda teto, double aliq, double base, double valor) {
     return {Arredonda(aliq), Arredonda(valor)};
 }
 
-Limitado PisLimitado(double aliq, double base, double valor, QDate dia) {
+} // namespace
+
+ContribuicaoLimitada PisLimitado(double aliq, double base, double valor, QDate dia) {
     return Teto(AliquotaPisImportacao(dia), aliq, base, valor);
 }
 
-Limitado CofinsLimitado(double aliq, double base, double valor, QDate dia) {
+ContribuicaoLimitada CofinsLimitado(double aliq, double base, double valor, QDate dia) {
     // The rate before May 2015 with its extra point (8,6) is written at that rate while the contribution
     // lasts: the point gives no credit.
     const Moeda antiga = AliquotaCofinsImportacao(QDate(2015, 4, 30)), teto = AliquotaCofinsImportacao(dia);
@@ -99,6 +98,8 @@ Limitado CofinsLimitado(double aliq, double base, double valor, QDate dia) {
         return Teto(std::min(antiga, teto), aliq, base, valor);
     return Teto(teto, aliq, base, valor);
 }
+
+namespace {
 
 Moeda ValorLimitado(const Limitado& l) {
     return l.valor;
@@ -161,24 +162,17 @@ void ConfereIcms(ExecucaoSpedContribuicoes& e, int notId, const Item& i) {
     AvisosIcmsItem(notId, i.matId, i.cst, reducao.ParaDouble(), i.vIcms, i.icms, e.avisos);
 }
 
-struct Nota {
+struct Nota : NotaSemItensContribuicoes {
     int id = 0;
-    QString indOper, codNat, cfop, es, uf;
-    QDate dtDoc;
-    double vp = 0, bcIcms = 0, vIcms = 0, bcSt = 0, vSt = 0, vipi = 0, vpis = 0, vcofins = 0, vtotal = 0;
+    QString indOper, codNat;
+    double vp = 0, bcIcms = 0, bcSt = 0;
     double desconto = 0;
-    bool cumulativo = false; // the company's regime
-};
-
-// PIS or COFINS of a note without items: CST, base, rate and value of its one line.
-struct ContribuicaoSemItem {
-    QString cst;
-    Moeda base, aliquota, valor;
 };
 
 // `aliqRegime` the rate of the company's regime; `aliqAM` the credit rate of a purchase from the Manaus
 // free zone, which only the non-cumulative regime takes.
-ContribuicaoSemItem ContribuicaoDaNota(const Nota& nota, double valor, Moeda aliqRegime, Moeda aliqAM) {
+ContribuicaoSemItem ContribuicaoDaNota(const NotaSemItensContribuicoes& nota, double valor, Moeda aliqRegime,
+                                       Moeda aliqAM) {
     const int cfop = nota.cfop.toInt();
     const bool am = !nota.cumulativo && nota.es == u"E" && nota.uf == u"AM";
     const Moeda aliquota = am ? aliqAM : aliqRegime;
@@ -202,15 +196,23 @@ ContribuicaoSemItem ContribuicaoDaNota(const Nota& nota, double valor, Moeda ali
     return {cst, Moeda(), Moeda(), Moeda::DeDouble(valor)};
 }
 
-ContribuicaoSemItem PisDaNota(const Nota& nota) {
+} // namespace
+
+ContribuicaoSemItem PisNotaSemItens(const NotaSemItensContribuicoes& nota) {
     return ContribuicaoDaNota(nota, nota.vpis, AliquotaPisRegime(nota.cumulativo, nota.dtDoc),
                               AliquotaPisZonaFranca(nota.dtDoc));
 }
 
-ContribuicaoSemItem CofinsDaNota(const Nota& nota) {
+ContribuicaoSemItem CofinsNotaSemItens(const NotaSemItensContribuicoes& nota) {
     return ContribuicaoDaNota(nota, nota.vcofins, AliquotaCofinsRegime(nota.cumulativo, nota.dtDoc),
                               AliquotaCofinsZonaFranca(nota.dtDoc));
 }
+
+QDate DataDocumentoContribuicoes(const QString& es, const QDateTime& dh, const QDateTime& emi, bool emiNula) {
+    return es == u"E" && !emiNula && dh >= emi ? emi.date() : dh.date();
+}
+
+namespace {
 
 void ItensNota(ExecucaoSpedContribuicoes& e, const Nota& nota, const std::vector<Item>& itens,
                const Colunas& c, bool contasEmUso) {
@@ -218,7 +220,7 @@ void ItensNota(ExecucaoSpedContribuicoes& e, const Nota& nota, const std::vector
         // A note without items is one line of its own totals.
         AdicionaColecao(e.colecoes.itens, QStringLiteral("SEMITEM"));
         const bool icms = nota.vIcms > 0 && nota.bcIcms > 0;
-        const ContribuicaoSemItem pis = PisDaNota(nota), cof = CofinsDaNota(nota);
+        const ContribuicaoSemItem pis = PisNotaSemItens(nota), cof = CofinsNotaSemItens(nota);
         const IpiNotaSemItensSped ipi = IpiNotaSemItens(nota.cfop, nota.vp, nota.vipi);
         e.blocoC << LinhaSped(
             QStringLiteral("C170"),
@@ -463,7 +465,7 @@ void GeraC100(ExecucaoSpedContribuicoes& e, const NotaLida& nl) {
     nota.cfop = fisCfop;
     nota.indOper = nota.es == u"E" ? QStringLiteral("0") : QStringLiteral("1");
     const QDateTime& dh = n.dh;
-    nota.dtDoc = nota.indOper == u"0" && !n.emiNula && dh >= n.emi ? n.emi.date() : dh.date();
+    nota.dtDoc = DataDocumentoContribuicoes(nota.es, dh, n.emi, n.emiNula);
     const QString indEmit = n.lanEmi == u"E" ? QStringLiteral("0") : QStringLiteral("1");
     const bool statusXml = n.statusXml;
     QString codMod = n.modelo;
@@ -519,8 +521,8 @@ void GeraC100(ExecucaoSpedContribuicoes& e, const NotaLida& nl) {
         SomaImportacao(nl.itens, nota.dtDoc, pis, cofins);
     } else if (nl.itens.empty() && codMod != u"65") {
         // The document's totals are those of its one line.
-        pis = PisDaNota(nota).valor;
-        cofins = CofinsDaNota(nota).valor;
+        pis = PisNotaSemItens(nota).valor;
+        cofins = CofinsNotaSemItens(nota).valor;
     }
     const QString indFrt = IndicadorFreteSped(n.fpcT, dh.date());
 

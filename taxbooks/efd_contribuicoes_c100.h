@@ -3,6 +3,8 @@
 // C500 group for electricity) appended to the run's lists, feeding its collections and warnings.
 #include "core/moeda.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -28,3 +30,30 @@ struct CreditoEnergiaContribuicoes {
     Moeda valor, base, pis, cofins;
 };
 CreditoEnergiaContribuicoes EnergiaDoMesContribuicoes(const ExecucaoSpedContribuicoes& e);
+
+// The date a note's lines take: an entry's issue when it came before the entry, else the note's date.
+QDate DataDocumentoContribuicoes(const QString& es, const QDateTime& dh, const QDateTime& emi, bool emiNula);
+
+// An item's PIS or COFINS as its C170 writes them: a rate above the ceiling (the import rate of the
+// document's date) at the ceiling, the value then taken from the cut base; rate and value to cents.
+struct ContribuicaoLimitada {
+    Moeda aliq, valor;
+};
+ContribuicaoLimitada PisLimitado(double aliq, double base, double valor, QDate dia);
+ContribuicaoLimitada CofinsLimitado(double aliq, double base, double valor, QDate dia);
+
+// A note without items as its one C170 line takes it: `vpis`/`vcofins` as stored (normal or simulated),
+// `cumulativo` the company's regime.
+struct NotaSemItensContribuicoes {
+    QString cfop, es, uf;
+    QDate dtDoc;
+    double vIcms = 0, vSt = 0, vipi = 0, vpis = 0, vcofins = 0, vtotal = 0;
+    bool cumulativo = false;
+};
+// PIS or COFINS of that line: CST, base, rate and value.
+struct ContribuicaoSemItem {
+    QString cst;
+    Moeda base, aliquota, valor;
+};
+ContribuicaoSemItem PisNotaSemItens(const NotaSemItensContribuicoes& nota);
+ContribuicaoSemItem CofinsNotaSemItens(const NotaSemItensContribuicoes& nota);

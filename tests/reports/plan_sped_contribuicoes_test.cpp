@@ -291,9 +291,10 @@ protected:
                         double cofins, double aliquota = 7.6, const QString& cstSimulado = {}) {
         Item(nota, {.mat = "SCX", .prven = valor, .cfop = cfop});
         ExecutaTeste(
-            QStringLiteral("update itemns set pis_cst=%1,pis_bc=%2,pis_valor=%3,cof_valor=%4,cof_aliq=%5,"
-                           "pis_cst_simulado=%6,pis_bc_simulado=%2,pis_valor_simulado=%3,"
-                           "cof_valor_simulado=%4 where itn_id=(select max(itn_id) from itemns)")
+            QStringLiteral("update itemns set pis_cst=%1,pis_bc=%2,pis_valor=%3,cof_bc=%2,cof_valor=%4,"
+                           "cof_aliq=%5,pis_cst_simulado=%6,pis_bc_simulado=%2,pis_valor_simulado=%3,"
+                           "cof_bc_simulado=%2,cof_valor_simulado=%4,cof_aliq_simulado=%5 "
+                           "where itn_id=(select max(itn_id) from itemns)")
                 .arg(Aspas(cst), NumeroSQL(base), NumeroSQL(pis), NumeroSQL(cofins), NumeroSQL(aliquota),
                      Aspas(cstSimulado.isEmpty() ? cst : cstSimulado)));
     }
@@ -313,10 +314,10 @@ protected:
         // Next month's note stays out.
         Nota({.id = 37005, .num = 5, .dh = Dia(mes.addMonths(1), 1), .fis_cfop = 5102});
         ItemPis(37005, 5102, 555, "01", 555, 1, 1);
-        // A note without items to Manaus: its base comes from the COFINS at 4.6 %.
+        // A note without items to Manaus: a sale, taxed at the regime's rates on its total.
         Nota({.id = 37006, .num = 6, .dh = Dia(mes, 7), .uf = "AM", .vp = 500, .fis_cfop = 6102});
-        ExecutaTeste("update notas set not_sem_item='S',not_vpis=5,not_vpis_simulado=5,not_vcofins=23,"
-                     "not_vcofins_simulado=23 where not_id=37006");
+        ExecutaTeste("update notas set not_sem_item='S',not_vtotal=500,not_vpis=5,not_vpis_simulado=5,"
+                     "not_vcofins=23,not_vcofins_simulado=23 where not_id=37006");
         // Energy and the 5927 write-off as single sums.
         Nota({.id = 37007, .num = 7, .dh = Dia(mes, 8), .es = "E", .vp = 400, .fis_cfop = 1252});
         ExecutaTeste("update notas set not_vtotal=400 where not_id=37007");
@@ -412,9 +413,10 @@ TEST_F(ConferenciaSpedContribBanco, MesUmDoMonitorGravaNaPastaAutomaticaEEnviaSe
     EXPECT_TRUE(totais.contains(Resumo("Total Receitas", "2930,00")));
     // The reseller bought the two items of note 1.
     EXPECT_TRUE(totais.contains(Resumo("Faturamento Revenda", "1200,00")));
-    // The note without items to Manaus has no CST and no block: unidentified, base 23 / 4.6 %.
+    // The note without items to Manaus has no CST and no block: unidentified, with the file's base and
+    // values (a sale takes no Manaus rate).
     EXPECT_EQ(Bloco(doc, "CFOPs não identificados").mid(2),
-              QStringList({Dados("6102 MANAUS", "", "500,00|0,00|0,00|500,00|5,00|23,00"), "</table>"}));
+              QStringList({Dados("6102 MANAUS", "", "500,00|0,00|0,00|500,00|8,25|38,00"), "</table>"}));
 }
 
 // The sheet lists the credits as the EFD-Contribuições file writes them: a purchase stored 56 and the
@@ -589,7 +591,7 @@ TEST_F(ConferenciaSpedContribBanco, ServicosComABaseDoA100) {
 TEST_F(ConferenciaSpedContribBanco, AbrilDe2018LeAsColunasSimuladasSoNoGrupo) {
     Mes(QDate(2018, 4, 1));
     ExecutaTeste("update itemns set pis_cst_simulado='49',pis_bc_simulado=600,pis_valor_simulado=9.9,"
-                 "cof_valor_simulado=45.6 where not_id=37001 and itn_prven=1000");
+                 "cof_bc_simulado=600,cof_valor_simulado=51.6 where not_id=37001 and itn_prven=1000");
     const auto linhas5102 = [] {
         std::vector<Linha> t;
         SomasConfSpedContrib s;
@@ -609,14 +611,15 @@ TEST_F(ConferenciaSpedContribBanco, AbrilDe2018LeAsColunasSimuladasSoNoGrupo) {
     const std::vector<Linha> de5102 = linhas5102();
     QSettings(arquivo, QSettings::IniFormat).remove(QStringLiteral("Empresas/Grupo"));
     ASSERT_EQ(de5102.size(), 3u);
-    // The 8.6 % item, split: its exempt part, then the other item, then its taxed part (COFINS at 7.6 %).
+    // The 8.6 % item, split: its exempt part, then the other item, then its taxed part (COFINS at 7.6 % of
+    // its base, as the file writes it).
     EXPECT_EQ(de5102[0].cst, "06");
     EXPECT_EQ(de5102[0].valor, M(400));
     EXPECT_EQ(de5102[1].cst, "01");
     EXPECT_EQ(de5102[1].valor, M(200));
     EXPECT_EQ(de5102[2].cst, "01");
     EXPECT_EQ(de5102[2].valor, M(600));
-    EXPECT_EQ(de5102[2].cofins, M(40.2977));
+    EXPECT_EQ(de5102[2].cofins, M(45.6));
 }
 
 // An import's COFINS carries the extra point (10,65 until 2024, 10,45 in 2025); the EFD-Contribuições
@@ -642,15 +645,17 @@ TEST_F(ConferenciaSpedContribBanco, ImportacaoComPontoAdicionalComoOArquivoEscre
 }
 
 // A cumulative-regime company's notes without items carry PIS/COFINS at its own rates (0,65 and 3 %): the
-// sheet takes their base back from the COFINS at 3 %, Manaus included, as the EFD-Contribuições file states
-// them; at 7,6 % a sale of 1.000,00 showed a base of 394,74.
+// sheet shows their base as the EFD-Contribuições file states it, Manaus included; at 7,6 % a sale of
+// 1.000,00 showed a base of 394,74.
 TEST_F(ConferenciaSpedContribBanco, EmpresaCumulativaTiraABaseDaNotaSemItensDaSuaAliquota) {
     const InterruptorTeste cumulativa(InterruptorCumulativoSpedContribuicoes, CNPJEmpresa);
     const QDate mes(2019, 3, 1);
     Nota({.id = 37011, .num = 11, .dh = Dia(mes, 3), .vp = 1000, .fis_cfop = 5102});
     Nota({.id = 37012, .num = 12, .dh = Dia(mes, 4), .uf = "AM", .vp = 500, .fis_cfop = 6102});
-    ExecutaTeste("update notas set not_sem_item='S',not_vpis=6.5,not_vcofins=30 where not_id=37011");
-    ExecutaTeste("update notas set not_sem_item='S',not_vpis=3.25,not_vcofins=15 where not_id=37012");
+    ExecutaTeste(
+        "update notas set not_sem_item='S',not_vtotal=1000,not_vpis=6.5,not_vcofins=30 where not_id=37011");
+    ExecutaTeste(
+        "update notas set not_sem_item='S',not_vtotal=500,not_vpis=3.25,not_vcofins=15 where not_id=37012");
     std::vector<Linha> t;
     SomasConfSpedContrib s;
     LeConferenciaSpedContrib(mes, t, s);
@@ -661,29 +666,80 @@ TEST_F(ConferenciaSpedContribBanco, EmpresaCumulativaTiraABaseDaNotaSemItensDaSu
     EXPECT_EQ(bases[QStringLiteral("6102 MANAUS")], M(500));
 }
 
-// The base of a note without items comes back from its COFINS at the rate of its month: 76,00 at 7,6 % in
-// December 2026; in January 2027 no rate is in force (EC 132/2023, art. 126) and nothing is divided by it,
-// whatever the note carries (the rate of no date took 1.000,00 back from it).
+// A note without items at the rates of its month, as the file writes it: 16,50 and 76,00 on 1.000,00 in
+// December 2026; in January 2027 no rate is in force (EC 132/2023, art. 126) and the base carries nothing.
 TEST_F(ConferenciaSpedContribBanco, BaseDaNotaSemItensPelaAliquotaDoMes) {
     const struct {
         QDate mes;
         int id;
-        double base;
-    } casos[] = {{{2026, 12, 1}, 37021, 1000}, {{2027, 1, 1}, 37022, 0}};
+        double base, pis, cofins;
+    } casos[] = {{{2026, 12, 1}, 37021, 1000, 16.5, 76}, {{2027, 1, 1}, 37022, 1000, 0, 0}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.mes.toString(Qt::ISODate).toStdString());
         Nota({.id = c.id, .num = double(c.id), .dh = Dia(c.mes, 3), .vp = 1000, .fis_cfop = 5102});
-        ExecutaTeste(QStringLiteral("update notas set not_sem_item='S',not_vpis=16.5,not_vcofins=76 where "
-                                    "not_id=%1")
+        ExecutaTeste(QStringLiteral("update notas set not_sem_item='S',not_vtotal=1000,not_vpis=16.5,"
+                                    "not_vcofins=76 where not_id=%1")
                          .arg(c.id));
         std::vector<Linha> t;
         SomasConfSpedContrib s;
         LeConferenciaSpedContrib(c.mes, t, s);
-        Moeda base;
+        Linha soma;
         for (const Linha& l : t)
-            if (l.cfop == QStringLiteral("5102")) base += l.base;
-        EXPECT_EQ(base, M(c.base));
+            if (l.cfop == QStringLiteral("5102")) {
+                soma.base += l.base;
+                soma.pis += l.pis;
+                soma.cofins += l.cofins;
+            }
+        EXPECT_EQ(soma.base, M(c.base));
+        EXPECT_EQ(soma.pis, M(c.pis));
+        EXPECT_EQ(soma.cofins, M(c.cofins));
     }
+}
+
+// Items above the import rates as the file writes them, each at the ceiling on its cut base and rounded:
+// PIS at 2,2 % at 2,1 % (7,00 a line), COFINS at 10,3 % at 9,65 % (32,17 a line), in and out of Manaus. The
+// sheet kept the PIS stored (7,33) and cut the COFINS sum in proportion (64,3275 for 64,34).
+TEST_F(ConferenciaSpedContribBanco, ItensAcimaDoTetoComoOArquivoEscreve) {
+    const QDate mes(2024, 11, 1);
+    Nota({.id = 37060, .num = 60, .dh = Dia(mes, 5), .es = "E", .fis_cfop = 1102});
+    Nota({.id = 37061, .num = 61, .dh = Dia(mes, 6), .es = "E", .uf = "AM", .fis_cfop = 2102});
+    for (const auto& [nota, cfop] : {std::pair{37060, 1102}, std::pair{37061, 2102}})
+        for (int i = 0; i < 2; ++i) {
+            ItemPis(nota, cfop, 333.33, "50", 333.33, 7.33, 34.33, 10.3);
+            ExecutaTeste("update itemns set pis_aliq=2.2,pis_aliq_simulado=2.2 "
+                         "where itn_id=(select max(itn_id) from itemns)");
+        }
+    std::vector<Linha> t;
+    SomasConfSpedContrib s;
+    LeConferenciaSpedContrib(mes, t, s);
+    for (const char* cfop : {"1102", "2102 MANAUS"}) {
+        SCOPED_TRACE(cfop);
+        const auto l = std::find_if(t.begin(), t.end(), [cfop](const Linha& l) { return l.cfop == cfop; });
+        ASSERT_NE(l, t.end());
+        EXPECT_EQ(l->base, M(666.66));
+        EXPECT_EQ(l->pis, M(14));
+        EXPECT_EQ(l->cofins, M(64.34));
+    }
+}
+
+// A note without items with the file's base, PIS and COFINS: a sale leaves out its IPI and ST and, from
+// 18/05/2021, its ICMS (1.150,00 - 180,00 - 100,00 - 50,00), at the regime's rates. The sheet took the base
+// back from the stored COFINS (1.150,00) and kept the stored values.
+TEST_F(ConferenciaSpedContribBanco, NotaSemItensComoOArquivoEscreve) {
+    const QDate mes(2022, 3, 1);
+    Nota(
+        {.id = 37070, .num = 70, .dh = Dia(mes, 8), .vp = 1000, .vicms = 180, .vipi = 100, .fis_cfop = 5102});
+    ExecutaTeste("update notas set not_sem_item='S',not_vtotal=1150,not_v_icms_s=50,not_vpis=18.98,"
+                 "not_vcofins=87.4 where not_id=37070");
+    std::vector<Linha> t;
+    SomasConfSpedContrib s;
+    LeConferenciaSpedContrib(mes, t, s);
+    const auto l = std::find_if(t.begin(), t.end(), [](const Linha& l) { return l.cfop == u"5102"; });
+    ASSERT_NE(l, t.end());
+    EXPECT_EQ(l->valor, M(1000));
+    EXPECT_EQ(l->base, M(820));
+    EXPECT_EQ(l->pis, M(13.53));
+    EXPECT_EQ(l->cofins, M(62.32));
 }
 
 // Coupons of resellers count among the reseller sales only in Sergipe.

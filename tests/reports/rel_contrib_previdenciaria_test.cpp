@@ -5,6 +5,7 @@
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "reports/quadro_relatorios.h"
+#include "taxbooks/efd_contribuicoes.h"
 #include "tests/reports/banco_relatorios.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
@@ -260,6 +261,47 @@ TEST_F(ContribPrevidenciaria, AliquotaDaAtividadeDaEmpresaNoMes) {
         EXPECT_EQ(corpo[6].toStdString(), Linha(c.rotulo, c.aliquota).toStdString());
         EXPECT_EQ(corpo[7].toStdString(), Linha("Valor da contribuição:", c.contribuicao).toStdString());
     }
+}
+
+// Base and contribution are block P's: an IT service of 123,45 leaves the activity's base and owes its own
+// 2 % rounded (2,47), so a manufacturer (1 %) owes 15,80 + 2,47. The report kept the service in the base
+// at the activity's rate, unrounded: 1.703,45 and 17,03.
+TEST_F(ContribPrevidenciaria, BaseEContribuicaoComoOBlocoP) {
+    UFEmpresa = QStringLiteral("SP");
+    const AtividadeTeste industria("00100040");
+    ExecutaTeste("insert into sped_a100(spe_id,spe_ind_oper,spe_cod_sit,spe_dt_doc,spe_vl_doc,spe_servico_ti)"
+                 "values(31003,'1','00','2013-06-21 00:00:00',123.45,'S')");
+    QStringList linhas;
+    MontaRelContribPrevidenciaria(Inicio, Fim, linhas);
+    const QStringList corpo = Corpo(linhas);
+    ASSERT_EQ(corpo.size(), 18);
+    EXPECT_EQ(corpo[2].toStdString(), Linha("Valor da receita bruta:", "2.253,45").toStdString());
+    EXPECT_EQ(corpo[3].toStdString(), Linha("Receita varejo:", "1.830,00").toStdString());
+    EXPECT_EQ(corpo[5].toStdString(),
+              Linha("Base Cálculo (Receita varejo - Exclusões):", "1.580,00").toStdString());
+    EXPECT_EQ(corpo[7].toStdString(), Linha("Valor da contribuição:", "18,27").toStdString());
+
+    // The same month's block P.
+    ExecucaoSpedContribuicoes e;
+    e.ini = Inicio;
+    e.fim = Fim;
+    e.matriz = false;
+    e.desoneracao = true;
+    ReceitasSpedContribuicoes(e);
+    BlocoPSpedContribuicoes(e);
+    const QStringList industriaP100 =
+        e.blocoP.filter(QStringLiteral("|P100|")).filter(QStringLiteral("|00100040|"));
+    ASSERT_EQ(industriaP100.size(), 1);
+    Moeda base, total;
+    ASSERT_TRUE(Moeda::DeTexto(industriaP100[0].split(u'|').value(8), base));
+    EXPECT_EQ(base, Moeda(1580));
+    // One P200 per revenue code: the services' and the goods'.
+    for (const QString& p200 : e.blocoP.filter(QStringLiteral("|P200|"))) {
+        Moeda valor;
+        ASSERT_TRUE(Moeda::DeTexto(p200.split(u'|').value(3), valor)) << p200.toStdString();
+        total += valor;
+    }
+    EXPECT_EQ(total, Moeda::DeDouble(18.27));
 }
 
 TEST_F(ContribPrevidenciaria, MesSemMovimentoListaZeros) {

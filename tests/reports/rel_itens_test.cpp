@@ -177,7 +177,8 @@ TEST_F(RelItens, ListagemLinhaDoItemComRateioDoFreteENotaSemItens) {
                                  ' ' + D("500,00", 10) + ' ' + D("12", 4) + ' ' + D("10,0", 5) +
                                  " 000 NAC  "))
         << semItem.toStdString();
-    EXPECT_TRUE(semItem.contains(D("550,00", 12) + ' ' + D("01", 7) + ' ' + D("550,00", 12) + ' ' +
+    // Its PIS/COFINS base is the EFD-Contribuições file's: the total less the IPI.
+    EXPECT_TRUE(semItem.contains(D("550,00", 12) + ' ' + D("01", 7) + ' ' + D("500,00", 12) + ' ' +
                                  D("1,65", 8) + ' ' + D("8,25", 10) + ' ' + D("7,60", 11)))
         << semItem.toStdString();
 }
@@ -191,9 +192,44 @@ TEST_F(RelItens, NotaSemItensNasAliquotasDoRegimeCumulativo) {
     QString semItem;
     for (const QString& l : linhas)
         if (l.startsWith(QLatin1String("     6002"))) semItem = l;
-    EXPECT_TRUE(semItem.contains(D("550,00", 12) + ' ' + D("01", 7) + ' ' + D("550,00", 12) + ' ' +
+    EXPECT_TRUE(semItem.contains(D("550,00", 12) + ' ' + D("01", 7) + ' ' + D("500,00", 12) + ' ' +
                                  D("0,65", 8) + ' ' + D("8,25", 10) + ' ' + D("3,00", 11)))
         << semItem.toStdString();
+}
+
+// A note without items shows the PIS/COFINS base the EFD-Contribuições file states for it: a sale's total
+// less its IPI and ST and, from 18/05/2021, its ICMS. The listing showed the whole total.
+TEST_F(RelItens, NotaSemItensComABaseDoLivro) {
+    const struct {
+        QDate dia;
+        const char* base;
+    } casos[] = {{{2018, 5, 20}, "500,00"}, {{2022, 5, 20}, "440,00"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.dia.toString(Qt::ISODate).toStdString());
+        ApagaNotas(82005, 82005);
+        Nota({.id = 82005,
+              .num = 7005,
+              .dh = QDateTime(c.dia, QTime(10, 0)),
+              .vp = 500,
+              .vicms = 60,
+              .vipi = 50,
+              .fis_cfop = 5102});
+        Atualiza("notas",
+                 "not_serie=1,not_sem_item='S',not_bc_icms=500,not_vtotal=570,not_v_icms_s=20,"
+                 "not_vpis=9.41,not_vcofins=43.32",
+                 "not_id=82005");
+        OpcoesRelItens o = Opcoes();
+        o.notas.d1 = c.dia;
+        o.notas.d2 = c.dia.addDays(1);
+        QStringList linhas;
+        MontaRelatorioItens(o, linhas, nullptr);
+        QString semItem;
+        for (const QString& l : linhas)
+            if (l.startsWith(QLatin1String("     7005"))) semItem = l;
+        EXPECT_TRUE(semItem.contains(D("570,00", 12) + ' ' + D("01", 7) + ' ' + D(c.base, 12) + ' ' +
+                                     D("1,65", 8) + ' ' + D("9,41", 10) + ' ' + D("7,60", 11)))
+            << semItem.toStdString();
+    }
 }
 
 // Rates keep their decimals in the listing: 20,5 % of ICMS and 3,25 % of IPI, on an item and on a note
