@@ -189,11 +189,11 @@ TEST_F(PlanilhaCfopProdutos, LinhasAgrupadasSubtotaisPorDestinatarioETotaisDoPer
     NotaCompleta({.id = 7301, .num = 1, .dh = Dia(5), .vp = 400, .frete = 30, .vicms = 50, .vipi = 10},
                  ",not_desconto=10,not_vtotal=450");
     ItemCompleto(7301, {.mat = "PCP1", .quant = 2, .prven = 50, .icms = 18, .vipi = 4},
-                 "itn_bc_icms=100,itn_ipc_quant=1,itn_vicms_st=3");
+                 "itn_bc_icms=100,itn_vicms=18,itn_ipc_quant=1,itn_vicms_st=3");
     ItemCompleto(7301, {.mat = "PCP1", .quant = 1, .prven = 100, .icms = 18, .vipi = 2},
-                 "itn_bc_icms=100,itn_ipc_quant=0,itn_vicms_st=0");
+                 "itn_bc_icms=100,itn_vicms=18,itn_ipc_quant=0,itn_vicms_st=0");
     ItemCompleto(7301, {.mat = "PCP2", .quant = 1, .prven = 200, .cfop = 6102, .icms = 12},
-                 "itn_bc_icms=200,itn_ipc_quant=0,itn_vicms_st=0");
+                 "itn_bc_icms=200,itn_vicms=24,itn_ipc_quant=0,itn_vicms_st=0");
     // A recipient without registration: no ICMS on the note, so base and ICMS read 0 though the item has
     // them; its ST is shown all the same. A discount above the freight is shared too (-3): the row
     // adds up to the note's 104 (it was left out, and the row read 107).
@@ -284,6 +284,21 @@ TEST_F(PlanilhaCfopProdutos, DescontoMaiorQueOFreteRateadoEntreOsItens) {
     const auto total = Totais(linhas, "Total:");
     ASSERT_EQ(total.size(), 1u);
     EXPECT_EQ(total[0][7], "900,00");
+}
+
+// The item's ICMS is the one the note stores, each in cents, that the apportionment adds: three items on a
+// base of 10,05 at 12 % are 1,21 each, 3,63 (the rate times the base gave 1,206 each, 3,62).
+TEST_F(PlanilhaCfopProdutos, IcmsDoItemComoANotaGuarda) {
+    MovimentoDoMes();
+    NotaCompleta({.id = 7312, .num = 12, .dh = Dia(7), .vp = 30.15, .vicms = 3.63}, ",not_vtotal=30.15");
+    for (int k = 0; k < 3; ++k)
+        ItemCompleto(7312, {.mat = "PCP2", .quant = 1, .prven = 10.05, .icms = 12},
+                     "itn_bc_icms=10.05,itn_vicms=1.21,itn_ipc_quant=0,itn_vicms_st=0");
+
+    const auto linhas = LeLinhas(MontaPlanCfopProdutos(Inicio, Fim, QStringLiteral("5102")));
+
+    EXPECT_EQ(Linha(linhas, "5102", "PCP2").mid(12, 2), (QStringList{"30,15", "3,63"}));
+    EXPECT_EQ(Totais(linhas, "Total:")[0][4], "3,63");
 }
 
 TEST_F(PlanilhaCfopProdutos, SemSeletorEComEcfSaiSo5102ComOsCupons) {
