@@ -14,6 +14,7 @@
 #include "taxrules/aliquota_cupom.h"
 #include "taxrules/cfop.h"
 #include "taxrules/cfop_nota.h"
+#include "taxrules/cfop_receita.h"
 #include "taxrules/consumidor_final.h"
 
 #include <QSettings>
@@ -366,13 +367,8 @@ void PlanCfopProdutos() {
 }
 
 QString ListaCfopsFaturamento() {
-    static const int faixas[][2] = {{5101, 5123}, {5401, 5405}, {6101, 6123}, {6401, 6404}, {7101, 7127},
-                                    {1201, 1204}, {1410, 1411}, {2201, 2204}, {2410, 2411}};
-    QString lista;
-    for (const auto& f : faixas)
-        for (int c = f[0]; c <= f[1]; ++c)
-            lista += QString::number(c) + u',';
-    return lista + QStringLiteral("5922,6922,3201,3202,3211 ");
+    // The revenue as the books count it: a future delivery's billing once, never its later delivery too.
+    return CfopsReceitaVendaExportacao() + u',' + CfopsDevolucaoVendaItens() + u' ';
 }
 
 QString NomeFilialFaturamento(const QString& cnpj, const QStringList& tabela) {
