@@ -13,6 +13,7 @@
 #include "reports/listagem_apoio.h"
 #include "reports/quadro_relatorios.h"
 #include "reports/tabela_produtos.h"
+#include "shell/inventario_fechamento.h"
 #include "stock/dmob_estoque.h"
 #include "stock/movimenta_estoque.h"
 
@@ -79,14 +80,13 @@ void TfrmTP::InventrioPeloFluxodeEstoque1Click() {
         Moeda saldo, custo;
     };
     std::vector<Produto> produtos;
-    QHash<int, std::size_t> porChave;
+    QHash<QString, std::size_t> porCodigo;
     {
-        TNQuery q(QStringLiteral("select MAT_PK,MAT_ID,MAT_DESCRICAO,MAT_PRCOM from materiais order by ") +
+        TNQuery q(QStringLiteral("select MAT_ID,MAT_DESCRICAO from materiais order by ") +
                   OrdemMateriais(porDescricao));
         for (; !q.Eof(); q.Next()) {
-            porChave.insert(q.FieldByName(QStringLiteral("MAT_PK")).AsInteger(), produtos.size());
-            produtos.push_back({CampoTexto(q, "MAT_ID").trimmed(), CampoTexto(q, "MAT_DESCRICAO"), false,
-                                Moeda(0), q.FieldByName(QStringLiteral("MAT_PRCOM")).AsMoeda()});
+            porCodigo.insert(CampoTexto(q, "MAT_ID").trimmed(), produtos.size());
+            produtos.push_back({CampoTexto(q, "MAT_ID").trimmed(), CampoTexto(q, "MAT_DESCRICAO")});
         }
     }
     QStringList linhas;
@@ -96,21 +96,17 @@ void TfrmTP::InventrioPeloFluxodeEstoque1Click() {
            << QStringLiteral(
                   "Codigo               Descricao                                           Saldo  "
                   "Custo Medio   Valor Total");
-    // The newest movement up to the whole reference day gives each product's balance and cost.
-    std::size_t faltam = produtos.size();
+    // Balance and cost at the end of the reference day as the month's inventory takes them: the own
+    // places, without the fixed assets and the other parties' goods, at the ledger's cost.
     {
-        TNQuery q(
-            QStringLiteral("select MAT_PK,FLU_SALDO_TOT,FLU_CUSTO_TOT from fluxo_novo where flu_data<") +
-            DataSQL(data.date().addDays(1)) + QStringLiteral(" order by flu_id desc"));
-        for (; !q.Eof() && faltam > 0; q.Next()) {
-            const auto achado = porChave.constFind(q.FieldByName(QStringLiteral("MAT_PK")).AsInteger());
-            if (achado == porChave.cend() || produtos[*achado].achado) continue;
+        TNQuery q(SaldosDoRazaoNoDiaSQL(data.date()));
+        for (; !q.Eof(); q.Next()) {
+            const auto achado = porCodigo.constFind(CampoTexto(q, "MAT_ID").trimmed());
+            if (achado == porCodigo.cend()) continue;
             Produto& p = produtos[*achado];
             p.achado = true;
-            --faltam;
-            p.saldo = q.FieldByName(QStringLiteral("FLU_SALDO_TOT")).AsMoeda();
-            const Moeda custoTotal = q.FieldByName(QStringLiteral("FLU_CUSTO_TOT")).AsMoeda();
-            if (custoTotal != Moeda(0) && p.saldo != Moeda(0)) p.custo = custoTotal / p.saldo;
+            p.saldo = q.FieldByName(QStringLiteral("SALDO")).AsMoeda();
+            p.custo = q.FieldByName(QStringLiteral("CUSTO")).AsMoeda();
         }
     }
     Moeda totalQuantidade, totalValor;

@@ -14,6 +14,7 @@
 #include "taxrules/aliquota_cupom.h"
 #include "taxrules/cfop.h"
 #include "taxrules/cfop_nota.h"
+#include "taxrules/cfop_receita.h"
 #include "taxrules/consumidor_final.h"
 
 #include <QSettings>
@@ -144,7 +145,7 @@ std::vector<Movimento> LeNotas(QDate inicio, QDate fim, const QString& unidade, 
         QStringLiteral(
             "select a.fis_cfop,a.not_vp,a.not_vipi,a.not_bc_icms,a.not_v_icms,a.not_v_icms_s,a.not_vtotal,"
             "a.cf_ie,(a.not_frete+a.not_seguro+a.not_despesa-a.not_desconto) as fsd,b.itn_cfop,b.mat_id,"
-            "b.itn_quant,b.itn_prven,b.itn_ipc_quant,b.itn_vipi,b.itn_bc_icms,b.itn_icms,b.itn_vicms_st,"
+            "b.itn_quant,b.itn_prven,b.itn_ipc_quant,b.itn_vipi,b.itn_bc_icms,b.itn_vicms,b.itn_vicms_st,"
             "(b.itn_quant*b.itn_prven) as valor,(b.itn_ipc_quant*b.itn_prven) as valor_isento,"
             "(b.itn_quant*b.itn_prven+b.itn_vipi+b.itn_vicms_st) as total_item,c.mat_descricao,c.mat_ppb,"
             "c.mat_pm,c.mat_beneficio,c.mat_ncm from notas a left join itemns b on a.not_id=b.not_id "
@@ -195,7 +196,8 @@ std::vector<Movimento> LeNotas(QDate inicio, QDate fim, const QString& unidade, 
             v[VlrIsento] = Num(q, "VALOR_ISENTO");
             v[Ipi] = Num(q, "NOT_VIPI") != Moeda() ? Num(q, "ITN_VIPI") : Moeda();
             v[BaseIcms] = comIcms ? Num(q, "ITN_BC_ICMS") : Moeda();
-            v[Icms] = comIcms ? Num(q, "ITN_ICMS") * Num(q, "ITN_BC_ICMS") / Moeda(100) : Moeda();
+            // The item's ICMS as stored, the one the apportionment adds (a document's own, in cents).
+            v[Icms] = comIcms ? Num(q, "ITN_VICMS") : Moeda();
             v[IcmsSt] = Num(q, "ITN_VICMS_ST");
             // A discount above freight, insurance and expenses is shared too (a negative share): the items
             // add up to the note's total.
@@ -365,13 +367,8 @@ void PlanCfopProdutos() {
 }
 
 QString ListaCfopsFaturamento() {
-    static const int faixas[][2] = {{5101, 5123}, {5401, 5405}, {6101, 6123}, {6401, 6404}, {7101, 7127},
-                                    {1201, 1204}, {1410, 1411}, {2201, 2204}, {2410, 2411}};
-    QString lista;
-    for (const auto& f : faixas)
-        for (int c = f[0]; c <= f[1]; ++c)
-            lista += QString::number(c) + u',';
-    return lista + QStringLiteral("5922,6922,3201,3202,3211 ");
+    // The revenue as the books count it: a future delivery's billing once, never its later delivery too.
+    return CfopsReceitaVendaExportacao() + u',' + CfopsDevolucaoVendaItens() + u' ';
 }
 
 QString NomeFilialFaturamento(const QString& cnpj, const QStringList& tabela) {

@@ -17,7 +17,8 @@ QStringList MontaPlanCfopProdutos(QDate inicio, QDate fim, const QString& cfops)
 // The billing sheet of the period: the whole document.
 QStringList MontaPlanCfopProdutosFaturamento(QDate inicio, QDate fim);
 
-// The billing CFOPs, each followed by a comma, ending "5922,6922,3201,3202,3211 ".
+// The billing CFOPs, the books' revenue: the sales and exports and the returns of those sales
+// (taxrules/cfop_receita.h), "5100,5101,...,2411 ".
 QString ListaCfopsFaturamento();
 
 // The branch name of the billing sheet's "Unidade": the first line "cnpj;name" of `tabela` whose tax id

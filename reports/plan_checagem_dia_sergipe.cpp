@@ -9,13 +9,12 @@
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/localiza_documento.h"
+#include "notes/notas_itens_totais.h"
 #include "reports/quadro_relatorios.h"
 #include "reports/rel_itens.h"
 #include "stock/dmob_estoque.h"
 #include "taxrules/consumidor_final.h"
 #include "taxrules/tributacao_estados.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -92,14 +91,15 @@ Moeda RecalculaItens(const TNQuery& nota, QList<ItemChecado>& detalhe, bool& ite
             } else {
                 const Moeda valor =
                     CampoValorItem(q) + CampoMoeda(q, "ITN_VIPI") + CampoMoeda(q, "ITN_DESPESA");
-                const Moeda credito = std::min(interna, it.aliqIcms);
                 it.recalculado = true;
                 it.mvaSE = mva;
                 // Base and tax are money, each in cents as the note states its own.
                 it.baseSE = Arredonda(valor * (Moeda(100) + mva) / Moeda(100));
                 it.internaSE = interna;
-                it.stSE =
-                    Arredonda(it.baseSE * interna / Moeda(100)) - Arredonda(it.bcIcms * credito / Moeda(100));
+                // Retained as the note retains it: less the whole own ICMS at the item's rate, never below
+                // zero.
+                const Moeda icmsProprio = Arredonda(it.bcIcms * it.aliqIcms / Moeda(100));
+                it.stSE = Arredonda(IcmsStRetido(it.baseSE, interna, icmsProprio));
                 soma += it.stSE;
             }
         }

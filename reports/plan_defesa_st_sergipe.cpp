@@ -7,6 +7,7 @@
 #include "core/numerosdatas.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "notes/notas_itens_totais.h"
 #include "stock/custos.h"
 #include "taxrules/aliquotas_icms.h"
 #include "taxrules/tributacao_estados.h"
@@ -182,8 +183,8 @@ bool CalculaDefesaStSergipe(const ListasDefesaSt& l, QList<QStringList>& colunas
         }
         // Base and tax are money: in cents.
         const Moeda baseSt = Arredonda((bc + ipi + despesa) * (Moeda(100) + mva) / Moeda(100));
-        const Moeda st = interna >= q ? Arredonda(baseSt * interna / Moeda(100)) - icmsInter
-                                      : Arredonda((baseSt - bc) * interna / Moeda(100));
+        // The tax the note retains: less the whole interstate ICMS whatever the two rates, never below zero.
+        const Moeda st = Arredonda(IcmsStRetido(baseSt, interna, icmsInter));
 
         colunas[cAliqInter] << QString::number(q.Bruto() / Moeda::Escala);
         colunas[cIcmsInter] << Valor(icmsInter);

@@ -7,6 +7,7 @@
 #include "core/planilha.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
+#include "notes/notas_itens_totais.h"
 #include "reports/quadro_relatorios.h"
 #include "taxrules/aliquotas_icms.h"
 #include "taxrules/consumidor_final.h"
@@ -196,7 +197,8 @@ void MontaPlanEntradasStSergipe(QDate inicio, QDate fim, TPlanilha& planilha) {
                 cobrado.IsNull()
                     ? Arredonda((produtos + despesa) * std::min(interestadual, interna) / Moeda(100))
                     : Arredonda(cobrado.AsMoeda());
-            const Moeda st = Arredonda(baseSt * interna / Moeda(100)) - credito;
+            // The note's retained ST: never below zero when the own ICMS exceeds it.
+            const Moeda st = Arredonda(IcmsStRetido(baseSt, interna, credito));
             calculo = {Valor(mva), Valor(baseSt), Valor(credito), Valor(st)};
         }
         planilha.AddRegistro({CampoAparado(q, "CF_CPF_CNPJ"),

@@ -35,8 +35,8 @@ struct LinhaItem {
     int cfop = 0;
     QString num;
     QDateTime dh;
-    QString mat_id, descricao, cst, lop_id;
-    Moeda quant, icms, rbc, prven;
+    QString mat_id, descricao, lop_id;
+    Moeda quant, icms, prven;
     double prvenExato = 0; // with its ten decimals, for the item's value
 };
 
@@ -52,12 +52,11 @@ struct Totais {
 // The rows are kept in memory so the second section reads them again from the first.
 std::vector<LinhaItem> LeItens(QDate inicio, QDate fim) {
     std::vector<LinhaItem> itens;
-    TNQuery q(QStringLiteral(
-                  "select a.itn_cfop,b.not_num,b.not_dh,a.mat_id,c.mat_descricao,a.itn_quant,"
-                  "a.itn_icms,a.cst_id,coalesce(a.mat_rbc_icms,0) as mat_rbc_icms,a.lop_id,a.itn_prven from "
-                  "itemns a,notas b,"
-                  "materiais c where a.not_id=b.not_id and a.mat_id=c.mat_id and "
-                  "c.mat_ncm=\"8471.50.10\" and ") +
+    TNQuery q(QStringLiteral("select a.itn_cfop,b.not_num,b.not_dh,a.mat_id,c.mat_descricao,a.itn_quant,"
+                             "coalesce(a.itn_vicms,0) as itn_vicms,a.lop_id,a.itn_prven from "
+                             "itemns a,notas b,"
+                             "materiais c where a.not_id=b.not_id and a.mat_id=c.mat_id and "
+                             "c.mat_ncm=\"8471.50.10\" and ") +
               NotaConfirmadaSQL(QStringLiteral("b.")) + QStringLiteral(" and b.not_dh_c is null and ") +
               PeriodoSQL(QStringLiteral("b.not_dh"), inicio, fim) + QStringLiteral(" and a.itn_cfop in(") +
               QLatin1String(CfopsPPB) + QStringLiteral(") order by b.not_dh"));
@@ -69,10 +68,9 @@ std::vector<LinhaItem> LeItens(QDate inicio, QDate fim) {
         l.mat_id = q.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed();
         l.descricao = q.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString().trimmed();
         l.quant = q.FieldByName(QStringLiteral("ITN_QUANT")).AsMoeda();
-        l.icms = q.FieldByName(QStringLiteral("ITN_ICMS")).AsMoeda();
-        l.cst = q.FieldByName(QStringLiteral("CST_ID")).AsString();
-        // The reduction the sale was made with, not the product's as it stands today.
-        l.rbc = q.FieldByName(QStringLiteral("MAT_RBC_ICMS")).AsMoeda();
+        // The ICMS the note stores for the item, the one the apportionment adds: on the whole operation,
+        // with its expenses and its reduction.
+        l.icms = q.FieldByName(QStringLiteral("ITN_VICMS")).AsMoeda();
         l.lop_id = q.FieldByName(QStringLiteral("LOP_ID")).AsString().trimmed();
         l.prven = q.FieldByName(QStringLiteral("ITN_PRVEN")).AsMoeda();
         l.prvenExato = q.FieldByName(QStringLiteral("ITN_PRVEN")).AsFloat();
@@ -96,10 +94,6 @@ public:
             const Moeda valor = ValorDoItem(q, l.prvenExato);
             t.valor += valor;
 
-            Moeda icms = ValorDoItem(l.quant, l.prvenExato) * l.icms / Moeda(100);
-            if (l.cst.mid(1).trimmed() != QLatin1String("00"))
-                icms = icms * (Moeda(100) - l.rbc) / Moeda(100);
-
             Moeda ppb;
             if (!l.lop_id.isEmpty() && !CustoPPB(l, ppb)) return false;
             t.ppb += ppb;
@@ -112,7 +106,7 @@ public:
                                    AlinhaDireita(QuantidadeTexto(q), 5),
                                    ColunaValor(l.prven, 12),
                                    ColunaValor(valor, 12),
-                                   ColunaValor(icms, 12),
+                                   ColunaValor(l.icms, 12),
                                    AlinhaDireita(l.lop_id, 7),
                                    ColunaValor(ppb, 12)}
                            .join(u' ');

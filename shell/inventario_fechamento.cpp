@@ -57,7 +57,11 @@ const QString LugaresProprios = QStringLiteral(" not in(999,-1)");
 } // namespace
 
 QString SaldosDoRazaoSQL(int ano, int mes) {
-    const QString seguinte = DataSQL(QDate(ano, mes, 1).addMonths(1));
+    return SaldosDoRazaoNoDiaSQL(QDate(ano, mes, 1).addMonths(1).addDays(-1));
+}
+
+QString SaldosDoRazaoNoDiaSQL(QDate dia) {
+    const QString seguinte = DataSQL(dia.addDays(1));
     // Today's balance less what is dated from the next month on.
     return QStringLiteral("select s.mat_id,s.saldo,") +
            CustoDoRazao(QStringLiteral("s.mat_pk"), QStringLiteral("s.mat_prcom"), seguinte) +

@@ -4,6 +4,7 @@
 // of every place but the fixed assets and the other parties' place -1, the company's goods held by other
 // parties and the other parties' goods held by the company, with their party. The start's snapshot, the
 // closing of the month and the structure upkeep take it by this one rule.
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +15,8 @@ inline const QString InterruptorInventarioSemProprio = QStringLiteral("Inventari
 // A select of MAT_ID, SALDO and CUSTO: every material whose balance at the last day of the month is above 0,
 // at the average cost after its last movement before the next month.
 QString SaldosDoRazaoSQL(int ano, int mes);
+// The same at the end of any day `dia`: the month's is the one of its last day.
+QString SaldosDoRazaoNoDiaSQL(QDate dia);
 
 // A select of MAT_ID, P_ID, PROP (holder "1": the company's goods held by the party; "2": the party's
 // goods held by the company), SALDO and CUSTO: the processes' stock by their own ledger and place -1's by

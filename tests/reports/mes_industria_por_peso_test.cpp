@@ -128,11 +128,18 @@ TEST_F(MesIndustriaPorPeso, FigurasDoMesLidasDeVolta) {
     EXPECT_DOUBLE_EQ(m["L4"].Numero(), 12);
     EXPECT_DOUBLE_EQ(m["M4"].Numero(), 10.5);
 
-    // A computer sold on the 12th with its reduction of 50 %: ICMS 60,00 on 1.000,00 at 12 %, also after
-    // the product's reduction changed.
+    // A computer sold on the 12th with its reduction of 50 %: the note's ICMS of 60,00 on 1.000,00 at 12 %,
+    // also after the product's reduction changed.
     Material("PCPESO", "8471.50.10", "COMPUTADOR", "N", 50);
     Nota({.id = 7603, .num = 7603, .dh = QDateTime(QDate(2025, 12, 12), QTime(10, 0)), .uf = "MG"});
-    Item(7603, {.mat = "PCPESO", .prven = 1000, .cst = "020", .cfop = 6101, .icms = 12, .rbc = 50});
+    Item(7603, {.mat = "PCPESO",
+                .prven = 1000,
+                .cst = "020",
+                .cfop = 6101,
+                .icms = 12,
+                .rbc = 50,
+                .bcIcms = 500,
+                .vicms = 60});
     ExecutaTeste("update materiais set mat_rbc_icms=0 where mat_id='PCPESO'");
     QStringList ppb;
     ASSERT_TRUE(MontaRelPPB(QDate(2025, 12, 1), QDate(2025, 12, 31), ppb));

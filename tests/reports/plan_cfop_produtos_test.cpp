@@ -189,11 +189,11 @@ TEST_F(PlanilhaCfopProdutos, LinhasAgrupadasSubtotaisPorDestinatarioETotaisDoPer
     NotaCompleta({.id = 7301, .num = 1, .dh = Dia(5), .vp = 400, .frete = 30, .vicms = 50, .vipi = 10},
                  ",not_desconto=10,not_vtotal=450");
     ItemCompleto(7301, {.mat = "PCP1", .quant = 2, .prven = 50, .icms = 18, .vipi = 4},
-                 "itn_bc_icms=100,itn_ipc_quant=1,itn_vicms_st=3");
+                 "itn_bc_icms=100,itn_vicms=18,itn_ipc_quant=1,itn_vicms_st=3");
     ItemCompleto(7301, {.mat = "PCP1", .quant = 1, .prven = 100, .icms = 18, .vipi = 2},
-                 "itn_bc_icms=100,itn_ipc_quant=0,itn_vicms_st=0");
+                 "itn_bc_icms=100,itn_vicms=18,itn_ipc_quant=0,itn_vicms_st=0");
     ItemCompleto(7301, {.mat = "PCP2", .quant = 1, .prven = 200, .cfop = 6102, .icms = 12},
-                 "itn_bc_icms=200,itn_ipc_quant=0,itn_vicms_st=0");
+                 "itn_bc_icms=200,itn_vicms=24,itn_ipc_quant=0,itn_vicms_st=0");
     // A recipient without registration: no ICMS on the note, so base and ICMS read 0 though the item has
     // them; its ST is shown all the same. A discount above the freight is shared too (-3): the row
     // adds up to the note's 104 (it was left out, and the row read 107).
@@ -284,6 +284,21 @@ TEST_F(PlanilhaCfopProdutos, DescontoMaiorQueOFreteRateadoEntreOsItens) {
     const auto total = Totais(linhas, "Total:");
     ASSERT_EQ(total.size(), 1u);
     EXPECT_EQ(total[0][7], "900,00");
+}
+
+// The item's ICMS is the one the note stores, each in cents, that the apportionment adds: three items on a
+// base of 10,05 at 12 % are 1,21 each, 3,63 (the rate times the base gave 1,206 each, 3,62).
+TEST_F(PlanilhaCfopProdutos, IcmsDoItemComoANotaGuarda) {
+    MovimentoDoMes();
+    NotaCompleta({.id = 7312, .num = 12, .dh = Dia(7), .vp = 30.15, .vicms = 3.63}, ",not_vtotal=30.15");
+    for (int k = 0; k < 3; ++k)
+        ItemCompleto(7312, {.mat = "PCP2", .quant = 1, .prven = 10.05, .icms = 12},
+                     "itn_bc_icms=10.05,itn_vicms=1.21,itn_ipc_quant=0,itn_vicms_st=0");
+
+    const auto linhas = LeLinhas(MontaPlanCfopProdutos(Inicio, Fim, QStringLiteral("5102")));
+
+    EXPECT_EQ(Linha(linhas, "5102", "PCP2").mid(12, 2), (QStringList{"30,15", "3,63"}));
+    EXPECT_EQ(Totais(linhas, "Total:")[0][4], "3,63");
 }
 
 TEST_F(PlanilhaCfopProdutos, SemSeletorEComEcfSaiSo5102ComOsCupons) {
@@ -395,12 +410,13 @@ TEST_F(PlanilhaCfopProdutos, ArquivoQueNaoGravaNaoEAnunciadoComoGerado) {
 }
 
 TEST_F(PlanilhaCfopProdutos, ListaDeFaturamentoEFiliais) {
-    const QString lista = ListaCfopsFaturamento();
-    EXPECT_TRUE(lista.startsWith("5101,5102,"));
-    EXPECT_TRUE(lista.endsWith("2410,2411,5922,6922,3201,3202,3211 "));
-    EXPECT_EQ(lista.count(u','), 94 + 4);
-    EXPECT_TRUE(lista.contains("5123,5401,") && lista.contains("7127,1201,") && lista.contains("1411,2201,"));
-    EXPECT_FALSE(lista.contains("5949"));
+    // The books' revenue: sales, a future delivery's billing but not the delivery, exports, and the returns.
+    const QStringList lista = ListaCfopsFaturamento().trimmed().split(u',');
+    for (const char* cfop : {"5101", "5102", "5405", "6108", "5922", "6922", "5933", "7101", "1202", "2411"})
+        EXPECT_TRUE(lista.contains(cfop)) << cfop;
+    for (const char* cfop : {"5116", "5117", "6116", "6117", "5949", "5152"})
+        EXPECT_FALSE(lista.contains(cfop)) << cfop;
+    EXPECT_TRUE(ListaCfopsFaturamento().endsWith(u' '));
 
     const QStringList tabela{"11222333000100;MATRIZ", "11222333000181;FILIAL SP", "11222333000181;OUTRA"};
     EXPECT_EQ(NomeFilialFaturamento("11222333000181", tabela), "FILIAL SP");
@@ -473,6 +489,24 @@ TEST_F(PlanilhaCfopProdutos, FaturamentoSeparaOsOitoGrupos) {
     EXPECT_EQ(pcg6.mid(1, 9), (QStringList{"nov/2019", "NFe", pcg6[3], "LOJA CENTRO", "S", "S", "PCG6",
                                            "COMPUTADOR PPB", "1"}));
     EXPECT_EQ(pcg6.mid(17), (QStringList{"1", "500,00", "0", "0,00"}));
+}
+
+// A sale for future delivery is billed once, by its billing note (5922), as the books count the revenue; its
+// delivery (5116) is no revenue again (the sheet listed both and its group added 2.000,00).
+TEST_F(PlanilhaCfopProdutos, FaturamentoContaAEntregaFuturaUmaVez) {
+    MovimentoDoMes();
+    NotaCompleta({.id = 7340, .num = 40, .dh = Dia(4), .vp = 1000, .fis_cfop = 5922}, ",not_vtotal=1000");
+    ItemCompleto(7340, {.mat = "PCP2", .quant = 1, .prven = 1000, .cfop = 5922}, "itn_ipc_quant=0");
+    NotaCompleta({.id = 7341, .num = 41, .dh = Dia(20), .vp = 1000, .fis_cfop = 5116}, ",not_vtotal=1000");
+    ItemCompleto(7341, {.mat = "PCP2", .quant = 1, .prven = 1000, .cfop = 5116}, "itn_ipc_quant=0");
+
+    const auto grupos = PorGrupo(MontaPlanCfopProdutosFaturamento(Inicio, Fim));
+
+    const auto& vendas = grupos.at(8);
+    ASSERT_EQ(vendas.size(), 2u);
+    EXPECT_EQ(vendas[0].celulas[0] + u' ' + vendas[0].celulas[7], "5922 PCP2");
+    EXPECT_TRUE(vendas[1].total);
+    EXPECT_EQ(vendas[1].celulas[16], "1000,00");
 }
 
 TEST_F(PlanilhaCfopProdutos, FaturamentoComAFilialDaTabelaDaInstalacao) {

@@ -44,7 +44,7 @@ protected:
         Roteiro().Limpa();
         UFEmpresa = QStringLiteral("BA");
         ApagaNotas(83000, 83099);
-        ExecutaTeste("delete from ta_mva_se where mva_id=83001");
+        ExecutaTeste("delete from ta_mva_se where mva_id in (83001,83002)");
         ExecutaTeste(
             "insert into ta_mva_se(mva_id,mva_ncm,mva_int,mva_decreto)values(83001,'22011000',40,'v0017')");
         Material("CDS1", "2201.10.00", "AGUA MINERAL");
@@ -53,6 +53,8 @@ protected:
     }
     void TearDown() override {
         EXPECT_FALSE(Roteiro().Pendentes());
+        // Another suite's products share the NCM of the row some cases add.
+        ExecutaTeste("delete from ta_mva_se where mva_id=83002");
         BancoRelatorios::TearDown();
     }
 
@@ -101,7 +103,7 @@ TEST_F(PlanilhaChecagemDIASergipe, CobrancasDaEmpresaComNotasERecalculo) {
     InterruptorTeste filial(QStringLiteral("RecalculoST"), Empresa);
     Venda(83001, 2, "S", "123456789", 1234.5, 40);
     ItemVenda(83001, "CDS1", 2, 100, 12, 200, 10); // credit at the operation's 12 %
-    ItemVenda(83001, "CDS1", 1, 50, 20, 50);       // credit at Sergipe's 18 %
+    ItemVenda(83001, "CDS1", 1, 50, 20, 50);       // the whole own ICMS at 20 % deducted
     ItemVenda(83001, "CDS2", 1, 300, 12, 300);     // outside Sergipe's list
     Venda(83002, 3, "S", "ISENTO", 99, 5);
     ItemVenda(83002, "CDS1", 1, 100, 12, 100);
@@ -135,8 +137,9 @@ TEST_F(PlanilhaChecagemDIASergipe, CobrancasDaEmpresaComNotasERecalculo) {
     EXPECT_FALSE(l.Tem("B13"));
 
     // MVA 50,24 adjusted to 12 %; MVA 40 at 20 %. Base and tax are money, in cents (they were 315,504
-    // and 32,7907).
-    const double st1 = 32.79, st2 = 3.6;
+    // and 32,7907). The second deducts its whole own ICMS, 10,00, as the note does (it was credited at
+    // Sergipe's 18 %, 9,00, and gave 3,60).
+    const double st1 = 32.79, st2 = 2.6;
     EXPECT_EQ(l["A8"].valor, "83001");
     EXPECT_DOUBLE_EQ(l["E8"].Numero(), 1234.5);
     EXPECT_DOUBLE_EQ(l["F8"].Numero(), 1036.39);
@@ -218,6 +221,24 @@ TEST_F(PlanilhaChecagemDIASergipe, ForaDaRegraDoRecalculoMostraZeroSemMarca) {
         EXPECT_EQ(Marcada(l, "T8"), recalcula);
         EXPECT_EQ(l.Tem("F14"), recalcula);
     }
+}
+
+// The tax is the one the note retains: its base at Sergipe's rate less the whole own ICMS, never below zero.
+// At 20 % on 50,00 with a margin of 5 % the own 10,00 exceeds 52,50 x 18 % = 9,45: nothing is due (the
+// sheet credited 18 % of the base and showed 0,45).
+TEST_F(PlanilhaChecagemDIASergipe, IcmsProprioAcimaDaStNadaARecolher) {
+    InterruptorTeste filial(QStringLiteral("RecalculoST"), Empresa);
+    ExecutaTeste(
+        "insert into ta_mva_se(mva_id,mva_ncm,mva_int,mva_decreto)values(83002,'22021000',5,'v0017')");
+    Material("CDS4", "2202.10.00", "REFRIGERANTE");
+    Venda(83020, 2, "S", "123456789", 50, 0);
+    ItemVenda(83020, "CDS4", 1, 50, 20, 50);
+    const PlanilhaLida l = Monta({Cobranca(83020, "01/06/2016", "50,00", "1,00")});
+    EXPECT_EQ(l["F14"].valor, "CDS4");
+    EXPECT_DOUBLE_EQ(l["Q14"].Numero(), 5);
+    EXPECT_NEAR(l["R14"].Numero(), 52.5, 1e-9);
+    EXPECT_DOUBLE_EQ(l["T14"].Numero(), 0);
+    EXPECT_DOUBLE_EQ(l["T8"].Numero(), 0);
 }
 
 // The charge names its note by the access key on the statement line; without a key, an NFC-e of the

@@ -143,11 +143,12 @@ TEST_F(DefesaStSergipe, ColunasPorItem) {
     for (int k = 10; k < 22; ++k)
         EXPECT_EQ(c[k][3], "") << k;
 
-    // Reduced load in Sergipe (7 %), below the interstate 12 %: only the added value is taxed.
+    // Reduced load in Sergipe (7 %), below the interstate 12 %: the interstate 120 exceeds 1500 x 7 % = 105,
+    // and nothing is retained, as the note retains it (the sheet taxed the added value alone, 35).
     EXPECT_EQ(c[4][4], "50");
     EXPECT_EQ(c[5][4], "7");
     EXPECT_EQ(c[6][4], "1500");
-    EXPECT_EQ(c[7][4], "35");
+    EXPECT_EQ(c[7][4], "0");
 }
 
 TEST_F(DefesaStSergipe, LinhasIlegiveisParamSemColunas) {

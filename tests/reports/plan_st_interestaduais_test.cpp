@@ -146,6 +146,10 @@ TEST_F(PlanilhasStInterestaduais, EntradasEmSergipeCreditamOQueANotaCobrou) {
     ItemSt(7514, "PST3", 1, 100, "020", "itn_vipi=0,itn_despesa=0,itn_vicms=4.2");
     NotaSt(7515, 15, "E", "RJ");
     ItemSt(7515, "PST3", 1, 100, "051", "itn_vipi=0,itn_despesa=0,itn_vicms=0");
+    // An own ICMS above the tax the margin gives (its base held a freight of 350,00): no ST is due, as the
+    // note retains it (the sheet showed 28,58 - 31,50, a negative ST).
+    NotaSt(7516, 16, "E", "RJ");
+    ItemSt(7516, "PST3", 1, 100, "000", "itn_vipi=0,itn_despesa=0,itn_bc_icms=450,itn_vicms=31.5");
     const PlanilhaLida l = Gera([](TPlanilha& p) { MontaPlanEntradasStSergipe(Inicio, Fim, p); });
     const double baseSt = l["AB4"].Numero();
     ASSERT_GT(baseSt, 100);
@@ -153,6 +157,10 @@ TEST_F(PlanilhasStInterestaduais, EntradasEmSergipeCreditamOQueANotaCobrou) {
     EXPECT_NEAR(l["AD4"].Numero(), std::round(baseSt * 18) / 100 - 4.2, 1e-9);
     EXPECT_DOUBLE_EQ(l["AC5"].Numero(), 0);
     EXPECT_NEAR(l["AD5"].Numero(), std::round(baseSt * 18) / 100, 1e-9);
+    EXPECT_DOUBLE_EQ(l["AB6"].Numero(), baseSt);
+    EXPECT_LT(std::round(baseSt * 18) / 100, 31.5);
+    EXPECT_DOUBLE_EQ(l["AC6"].Numero(), 31.5);
+    EXPECT_DOUBLE_EQ(l["AD6"].Numero(), 0);
 }
 
 TEST_F(PlanilhasStInterestaduais, PeriodoPropostoEOMesAnteriorECancelarNaoFazNada) {

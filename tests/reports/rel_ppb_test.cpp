@@ -61,17 +61,38 @@ const QString Tracos(141, u'-');
 
 TEST_F(RelatorioPPB, VendasDevolucoesEComponentes) {
     Nota({.id = 7001, .num = 501, .dh = QDateTime(QDate(2024, 5, 3), QTime(10, 0))});
-    Item(7001, {.mat = "RPCPU", .quant = 2, .prven = 1000, .cfop = 5101, .icms = 12, .lop = "7001"});
+    Item(7001, {.mat = "RPCPU",
+                .quant = 2,
+                .prven = 1000,
+                .cfop = 5101,
+                .icms = 12,
+                .lop = "7001",
+                .bcIcms = 2000,
+                .vicms = 240});
     Nota({.id = 7002, .num = 502, .dh = QDateTime(QDate(2024, 5, 4), QTime(10, 0))});
     // Sold with the product's reduction of 50 %, which the registry has changed since.
-    Item(7002, {.mat = "RPCPU2", .prven = 1000, .cst = "020", .cfop = 6101, .icms = 12, .rbc = 50});
+    Item(7002, {.mat = "RPCPU2",
+                .prven = 1000,
+                .cst = "020",
+                .cfop = 6101,
+                .icms = 12,
+                .rbc = 50,
+                .bcIcms = 500,
+                .vicms = 60});
     ExecutaTeste("update materiais set mat_rbc_icms=12.19 where mat_id='RPCPU2'");
     Nota({.id = 7003,
           .num = 503,
           .dh = QDateTime(QDate(2024, 5, 10), QTime(10, 0)),
           .es = "E",
           .fis_cfop = 1202});
-    Item(7003, {.mat = "RPCPU", .quant = 2, .prven = 1000, .cfop = 1202, .icms = 12, .lop = "7001"});
+    Item(7003, {.mat = "RPCPU",
+                .quant = 2,
+                .prven = 1000,
+                .cfop = 1202,
+                .icms = 12,
+                .lop = "7001",
+                .bcIcms = 2000,
+                .vicms = 240});
     // Left out: a CFOP outside the list, a cancelled note, another NCM.
     Nota({.id = 7004, .num = 504, .dh = QDateTime(QDate(2024, 5, 5), QTime(10, 0))});
     Item(7004, {.mat = "RPCPU", .prven = 1000, .cfop = 5102, .icms = 12});
@@ -121,6 +142,20 @@ TEST_F(RelatorioPPB, VendasDevolucoesEComponentes) {
         EXPECT_NE(linha.at(fim - 1), u' ') << titulo;
         if (fim < linha.size()) EXPECT_EQ(linha.at(fim), u' ') << titulo;
     }
+}
+
+// The line's ICMS is the one the note stores, which the apportionment adds: a sale of 1000,00 with 100,00 of
+// expenses at 12 % bore 132,00 (the price times the rate gave 120,00).
+TEST_F(RelatorioPPB, IcmsDaLinhaComoANotaGuarda) {
+    Nota({.id = 7040, .num = 540, .dh = QDateTime(QDate(2024, 9, 5), QTime(10, 0))});
+    Item(7040, {.mat = "RPCPU", .prven = 1000, .cfop = 5101, .icms = 12, .bcIcms = 1100, .vicms = 132});
+    ExecutaTeste("update itemns set itn_despesa=100 where not_id=7040");
+    RespondePeriodo(QDate(2024, 9, 1), QDate(2024, 9, 30));
+    RelPPB();
+    ASSERT_EQ(mostradas, 1);
+    const QStringList linha = Corpo().filter(QStringLiteral("      540 05/09/24"));
+    ASSERT_EQ(linha.size(), 1);
+    EXPECT_EQ(linha[0].mid(112, 13).trimmed(), "132,00");
 }
 
 TEST_F(RelatorioPPB, ComponenteSemCustoParaSemListagem) {

@@ -9,16 +9,19 @@ namespace {
 
 class InventarioTabela : public TabelaProdutos {
 protected:
-    static void Fluxo(int id, int pk, const QString& data, int tipo, double saldoTot, double custoTot) {
+    static void Fluxo(int id, int pk, const QString& data, int tipo, double saldoTot, double custoTot,
+                      double quant = 1, int est = 1) {
         ExecutaTeste(QStringLiteral("delete from fluxo_novo where flu_id=%1").arg(id));
         ExecutaTeste(
             QStringLiteral(
                 "insert into fluxo_novo(flu_id,flu_data,flu_tipo,flu_doc,mat_pk,flu_quant,flu_custo,"
-                "est_id,flu_saldo_est,flu_saldo_tot,flu_custo_tot)values(%1,'%2',%3,0,%4,1,0,1,0,%5,%6)")
+                "est_id,flu_saldo_est,flu_saldo_tot,flu_custo_tot)values(%1,'%2',%3,0,%4,%5,0,%6,0,%7,%8)")
                 .arg(id)
                 .arg(data)
                 .arg(tipo)
                 .arg(pk)
+                .arg(NumeroSQL(quant))
+                .arg(est)
                 .arg(NumeroSQL(saldoTot), NumeroSQL(custoTot)));
     }
     void TearDown() override {
@@ -53,16 +56,26 @@ TEST_F(InventarioTabela, InventarioDivideDescricaoLongaESomaTotais) {
                                    AlinhaDireita("5,5", 56) + QString(14, u' ') + AlinhaDireita("8,00", 13));
 }
 
+// The stock at a date as the month's inventory takes it: today's balance of the own places less what moved
+// after the day, at the ledger's cost after the last movement up to it.
 TEST_F(InventarioTabela, InventarioNaDataUsaUltimoMovimentoAteODia) {
     const int a = Produto("TPD-A", 7);
-    Fluxo(940001, a, "2022-05-01 10:00", 1, 4, 20);
-    Fluxo(940002, a, "2022-05-10 23:00", 1, 6, 36); // on the reference day: counts
-    Fluxo(940003, a, "2022-05-11 08:00", 1, 9, 60); // after it: not
+    Saldo(a, 1, 9);
+    Fluxo(940001, a, "2022-05-01 10:00", 1, 4, 20, 4);
+    Fluxo(940002, a, "2022-05-10 23:00", 1, 6, 36, 2); // on the reference day: counts
+    Fluxo(940003, a, "2022-05-11 08:00", 1, 9, 60, 3); // after it: not
     const int b = Produto("TPD-B", 7);
-    Fluxo(940004, b, "2022-05-02 10:00", 1, 3, 0); // no cost in the ledger: the product's own
+    Saldo(b, 1, 3); // no line in the ledger up to the day: the product's own cost
     const int c = Produto("TPD-C", 7);
     Fluxo(940005, c, "2022-05-03 10:00", 1, 0, 0); // left at zero: not listed
     Produto("TPD-D");                              // no movement at all
+    // The fixed assets (999) are no stock: the two units of the own places at their ledger's 5,00, the five
+    // sent to the fixed assets and their line left out (the listing showed 7 at the product's 9,00, 63,00).
+    const int e = Produto("TPD-E", 9);
+    Saldo(e, 1, 2);
+    Saldo(e, 999, 5);
+    Fluxo(940006, e, "2022-05-02 10:00", 1, 2, 10, 2);
+    Fluxo(940007, e, "2022-05-04 10:00", 1, 7, 0, 5, 999);
     TfrmTP tp;
     Roteiro().RespondeSN(true, "Escolha a Ordenação:");
     RespostaDialogo data;
@@ -72,9 +85,10 @@ TEST_F(InventarioTabela, InventarioNaDataUsaUltimoMovimentoAteODia) {
     tp.InventrioPeloFluxodeEstoque1Click();
     EXPECT_TRUE(listagem.contains("Registro de Inventário na Data 10/05/2022"));
     const QStringList linhas = Comecando(listagem, "TPD-");
-    ASSERT_EQ(linhas.size(), 2) << linhas.join('\n').toStdString();
+    ASSERT_EQ(linhas.size(), 3) << linhas.join('\n').toStdString();
     EXPECT_TRUE(linhas[0].endsWith("      6         6,00         36,00")) << linhas[0].toStdString();
     EXPECT_TRUE(linhas[1].endsWith("      3         7,00         21,00")) << linhas[1].toStdString();
+    EXPECT_TRUE(linhas[2].endsWith("      2         5,00         10,00")) << linhas[2].toStdString();
 }
 
 TEST_F(InventarioTabela, TempoDeEstoqueClassificaPeloUltimoMovimento) {
