@@ -367,8 +367,11 @@ void PlanCfopProdutos() {
 }
 
 QString ListaCfopsFaturamento() {
-    // The revenue as the books count it: a future delivery's billing once, never its later delivery too.
-    return CfopsReceitaVendaExportacao() + u',' + CfopsDevolucaoVendaItens() + u' ';
+    // The revenue as the books count it: a future delivery's billing once, never its later delivery too;
+    // every sale's return the billing classes take, those of sales to the free-trade zone and abroad too.
+    return CfopsReceitaVendaExportacao() + u',' +
+           TCfopClass::Cfops_So_Faturamento(false, false, false, true, true, true, false).trimmed() +
+           QStringLiteral(",3211 ");
 }
 
 QString NomeFilialFaturamento(const QString& cnpj, const QStringList& tabela) {

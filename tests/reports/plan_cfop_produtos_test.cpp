@@ -412,7 +412,8 @@ TEST_F(PlanilhaCfopProdutos, ArquivoQueNaoGravaNaoEAnunciadoComoGerado) {
 TEST_F(PlanilhaCfopProdutos, ListaDeFaturamentoEFiliais) {
     // The books' revenue: sales, a future delivery's billing but not the delivery, exports, and the returns.
     const QStringList lista = ListaCfopsFaturamento().trimmed().split(u',');
-    for (const char* cfop : {"5101", "5102", "5405", "6108", "5922", "6922", "5933", "7101", "1202", "2411"})
+    for (const char* cfop : {"5101", "5102", "5405", "6108", "5922", "6922", "5933", "7101", "1202", "2411",
+                             "1203", "2204", "3201", "3211"})
         EXPECT_TRUE(lista.contains(cfop)) << cfop;
     for (const char* cfop : {"5116", "5117", "6116", "6117", "5949", "5152"})
         EXPECT_FALSE(lista.contains(cfop)) << cfop;
