@@ -293,7 +293,8 @@ bool OperacaoTef(bool administrativa) {
     if (confirmada) Apaga(ArquivoTrabalhoTef(QStringLiteral("INTPOS1000.001")));
     Apaga(ArquivoTrabalhoTef(QStringLiteral("CANCELA1000.001")));
     Diagnostico(QStringLiteral("fim administrativa."));
-    return true;
+    // Cancelled or denied at the payment manager: nothing ran.
+    return status != QLatin1String("FF");
 }
 
 int TransacaoTefPendente() {

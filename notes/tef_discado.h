@@ -36,7 +36,8 @@ struct RespostaTef {
 // transaction: a card whose accreditor is not registered is reported and left out, the others stay.
 void PagamentosXML(int not_id, const QString& xml);
 
-// One ATV (is the program active) or ADM (administrative functions) exchange.
+// One ATV (is the program active) or ADM (administrative functions) exchange: true when the program
+// answered and, for ADM, ran the function (not cancelled or denied there, status FF).
 bool OperacaoTef(bool administrativa);
 // Waits for the acknowledgement of the request; deletes it when it came.
 bool AguardaStatusTef(const QString& operacao, const QString& identificacao);

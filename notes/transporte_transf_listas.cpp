@@ -5,6 +5,7 @@
 #include "core/documentos.h"
 #include "core/fabricante.h"
 #include "core/localiza.h"
+#include "core/reivindica_registro.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
@@ -135,8 +136,10 @@ QString RemoveDaListaTransporte(ListaTransporte lista) {
     const QString escolhido =
         Localiza(Bdfb->FDCon, d.coluna, d.coluna, ConsultaListaTransporte(lista), d.titulo);
     if (escolhido == QStringLiteral("0") || escolhido.isEmpty()) return {};
-    Bdfb->ExecSQL(QStringLiteral("delete from ") + d.tabela + QStringLiteral(" where ") + d.coluna + u'=' +
-                  TextoSQL(escolhido));
+    // Removed on another workstation meanwhile: nothing changed here, the authorization not recorded.
+    if (!ReivindicaRegistro(QStringLiteral("delete from ") + d.tabela + QStringLiteral(" where ") + d.coluna +
+                            u'=' + TextoSQL(escolhido)))
+        return {};
     MostraMensagem(u'"' + escolhido + u'"' + d.removido);
     return escolhido;
 }

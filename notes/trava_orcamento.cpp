@@ -1,6 +1,7 @@
 #include "notes/trava_orcamento.h"
 
 #include "core/aborta.h"
+#include "core/antes_de_confirmar.h"
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/servicossistema.h"
@@ -47,6 +48,9 @@ TomadaBloqueio TomaBloqueioOrcamento(int not_id, bool antigoPassa, QString* maqu
     const QString toma = QStringLiteral("UPDATE NOTAS SET ") + GravaBloqueioSQL(NomeComputador()) +
                          QStringLiteral(" WHERE NOT_ID=") + nota + QStringLiteral(" and ") + OrcamentoSQL +
                          QStringLiteral(" and ") + livre;
+    // A quote's lock is no operation's write: an authorization waiting for the operation is not recorded
+    // by it.
+    const EscritaForaDaOperacao alheia(*Bdfb);
     // Meeting another workstation's write of the row, the write is tried again on what that one committed;
     // a lock given back between the write and the read that explains it is tried again as well.
     for (int vez = 1;; ++vez) {
@@ -67,6 +71,7 @@ void LiberaBloqueioOrcamento(int not_id) {
         QStringLiteral("UPDATE NOTAS SET NOT_MAQUINA=\"\",NOT_CONEXAO=null WHERE NOT_ID=") +
         NumeroSQL(not_id) + QStringLiteral(" and ") + OrcamentoNestaEstacaoSQL();
     // Another workstation's passing write of the row (its confirmation's checks) must not leave it locked.
+    const EscritaForaDaOperacao alheia(*Bdfb);
     EmTransacaoRepetindo([&](TransacaoBanco& t) { t.Executa(libera); });
 }
 

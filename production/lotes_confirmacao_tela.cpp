@@ -1,5 +1,6 @@
 // The lot screen's "Confirmar": the checks before anything is written, then the lot marked confirmed,
 // its stock moved, its serials settled and its movements audited.
+#include "core/antes_de_confirmar.h"
 #include "core/bdfb.h"
 #include "core/dialogos.h"
 #include "core/numerosdatas.h"
@@ -119,7 +120,11 @@ void ConfirmarLote(TfrmProducao1& f) {
         return;
     }
     if (lop_quant > Moeda() && SituacaoSeparacaoLote(lote) != u'S') {
-        f.SepararTodooLoteClick();
+        {
+            // A save before the confirmation: the authorization waits for the confirmation's own write.
+            const EscritaForaDaOperacao preparo(*Bdfb);
+            f.SepararTodooLoteClick();
+        }
         // The separation refuses a lot another party took meanwhile without a word.
         if (!PosseLoteConfere(lote, posse) || SituacaoSeparacaoLote(lote) != u'S') return;
     }

@@ -317,10 +317,13 @@ QString ManutencaoPessoas(const std::function<void(const QString&)>& legenda) {
         linha << QString::number(soma);
         planilha.AddRegistro(linha);
         ++escritas;
-        // A failure is told by the transaction; the walk goes on.
+        // A failure is told by the transaction; the walk goes on. A person kept (used or removed
+        // elsewhere meanwhile) changed nothing: its transaction is undone, carrying no authorization.
         if (soma == 0)
             EmTransacao([&](TransacaoBanco& t) {
-                if (t.Executa(ApagaSemReferencias(QString::number(chave.toInt()))) == 0) mantidas << chave;
+                if (t.Executa(ApagaSemReferencias(QString::number(chave.toInt()))) > 0) return;
+                mantidas << chave;
+                t.Condena();
             });
     }
     if (!mantidas.isEmpty())

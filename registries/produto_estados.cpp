@@ -61,12 +61,15 @@ bool Difere(double a, double b) {
 }
 
 // `comando` in a transaction of its own: true when it changed a row. A row no longer as the statement
-// expects changes nothing; a failure was told.
+// expects changes nothing (its lock undone with it, carrying no authorization); a failure was told.
 bool GravaSeComoLido(const RegistroLido& lido, const QString& comando) {
     bool comoLido = false;
     return EmTransacao([&](TransacaoBanco& t) {
                comoLido = lido.Confere(t) == EstadoLido::ComoLido;
-               if (comoLido) t.Executa(comando + QStringLiteral(" where ") + lido.PelaChave());
+               if (comoLido)
+                   t.Executa(comando + QStringLiteral(" where ") + lido.PelaChave());
+               else
+                   t.Condena();
            }) &&
            comoLido;
 }

@@ -1,8 +1,10 @@
 #include "stock/frmprocessos.h"
 
 #include "core/aborta.h"
+#include "core/antes_de_confirmar.h"
 #include "core/bdfb.h"
 #include "core/localiza.h"
+#include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "stock/grade_estoque.h"
 
@@ -124,17 +126,20 @@ void TfrmProcessos::TransferirMaterialClick() {
     const QString mat = MaterialAtual();
     if (!p || mat.isEmpty() || !Processos::Autoriza(autorizado)) return;
     const auto linha = Processos::LeMaterial(p->numero, mat);
-    if (linha && Processos::TransfereMaterial(MovimentoDe(*p), mat, linha->quant, linha->custo, regrasDestino,
-                                              autorizado))
+    if (linha &&
+        Processos::TransfereMaterial(MovimentoDe(*p), mat, linha->quant, linha->custo, regrasDestino))
         AtualizaMateriais();
 }
 
 void TfrmProcessos::FecharProcessoClick() {
+    // No manual change: the screen's authorization waits for one (EscritaForaDaOperacao).
+    const EscritaForaDaOperacao fora(*Bdfb);
     const auto p = ProcessoAtual();
     if (p && Processos::FechaProcesso(p->numero)) Recarrega();
 }
 
 void TfrmProcessos::FecharVaziosClick() {
+    const EscritaForaDaOperacao fora(*Bdfb);
     Processos::FechaProcessosVazios();
     Recarrega();
 }

@@ -1,5 +1,6 @@
 #include "stock/frmremessa.h"
 
+#include "core/antes_de_confirmar.h"
 #include "core/bdfb.h"
 #include "core/dialogos.h"
 #include "core/localiza.h"
@@ -219,6 +220,8 @@ void TfrmRemessa::FiltrarpeloIDClick() {
 }
 
 void TfrmRemessa::CadastrarSubstituicaoClick() {
+    // No manual change of the process: the screen's authorization waits for one.
+    const EscritaForaDaOperacao fora(*Bdfb);
     const auto p = ProcessoAtual();
     const QString mat = MaterialAtual();
     if (!p || mat.isEmpty()) return;
@@ -243,6 +246,7 @@ void TfrmRemessa::CadastrarSubstituicaoClick() {
 }
 
 void TfrmRemessa::TransferirProprioClick() {
+    const EscritaForaDaOperacao fora(*Bdfb);
     const auto p = ProcessoAtual();
     const QString mat = MaterialAtual();
     if (!p || mat.isEmpty() || !Remessas::DeTerceiros(*p)) return;
@@ -255,6 +259,7 @@ void TfrmRemessa::TransferirProprioClick() {
 }
 
 void TfrmRemessa::DevolverTransferenciaClick() {
+    const EscritaForaDaOperacao fora(*Bdfb);
     const auto p = ProcessoAtual();
     const int rs_id = CelulaEstoque(grdS, QStringLiteral("RS_ID")).toInt();
     if (!p || rs_id == 0 || !Remessas::DeTerceiros(*p)) return;
@@ -284,11 +289,12 @@ void TfrmRemessa::TransferirTodosClick() {
     if (!PedeInteiroNaFaixa(numero, QStringLiteral("Digite o Número do Processo de Destino:"),
                             QStringLiteral("Processo Inválido"), 1, MaiorNumeroChave, 0))
         return;
-    Remessas::TransfereTodos(*p, numero, autorizado);
+    Remessas::TransfereTodos(*p, numero);
     AtualizaMateriais();
 }
 
 void TfrmRemessa::CriarAvulsoClick() {
+    const EscritaForaDaOperacao fora(*Bdfb);
     if (cboT->currentIndex() < 3) {
         MostraMensagem(QStringLiteral("É necessário filtrar um tipo de pocesso."));
         return;

@@ -156,7 +156,7 @@ bool RemoveMaterial(const Movimento& m, const QString& mat_id, Moeda quantLinha)
 }
 
 std::optional<Processo> ConfereDestino(const Processo& origem, int destino, const RegrasDestino& regras,
-                                       std::optional<Autorizacao>& autorizado) {
+                                       std::optional<Autorizacao>& daPessoa) {
     if (destino == origem.numero) {
         MostraMensagem(QStringLiteral("Erro: processo de destino igual ao de origem."));
         return std::nullopt;
@@ -177,13 +177,12 @@ std::optional<Processo> ConfereDestino(const Processo& origem, int destino, cons
             MostraMensagem(QStringLiteral("O processo informado não é de ") + origem.p_nome + u'.');
             return std::nullopt;
         }
-        // Recorded by the move's write.
-        auto autorizacao = PedeAutorizacao(OperacaoGuardada::AlterarProcessosDeIndustrializacao,
-                                           QStringLiteral("Processo %1 para o processo %2, de outra pessoa")
-                                               .arg(origem.numero)
-                                               .arg(d->numero));
-        if (!autorizacao) return std::nullopt;
-        autorizado = std::move(autorizacao);
+        // Recorded by the move's write; the caller keeps it only until then.
+        daPessoa = PedeAutorizacao(OperacaoGuardada::AlterarProcessosDeIndustrializacao,
+                                   QStringLiteral("Processo %1 para o processo %2, de outra pessoa")
+                                       .arg(origem.numero)
+                                       .arg(d->numero));
+        if (!daPessoa) return std::nullopt;
     }
     if (d->cfop != origem.cfop) {
         MostraMensagem(QStringLiteral("Cfop diferente entre os processos."));
@@ -216,7 +215,7 @@ bool MoveEntreProcessos(const Movimento& origem, const Processo& destino, const 
 }
 
 bool TransfereMaterial(const Movimento& origem, const QString& mat_id, Moeda quantLinha, Moeda custo,
-                       const RegrasDestino& regras, std::optional<Autorizacao>& autorizado) {
+                       const RegrasDestino& regras) {
     if (!PerguntaSN(
             QStringLiteral("Tem certeza que deseja transferir o material selecionado para outro processo?"),
             FocoNao))
@@ -226,7 +225,10 @@ bool TransfereMaterial(const Movimento& origem, const QString& mat_id, Moeda qua
     if (!PedeInteiroNaFaixa(numero, QStringLiteral("Digite o Número do Processo de Destino:"),
                             QStringLiteral("Processo Inválido"), 1, MaiorNumeroChave, 0))
         return false;
-    const auto destino = ConfereDestino(origem.processo, numero, regras, autorizado);
+    // The move to another person's process, authorized for this move alone: refused or abandoned before
+    // its write, the authorization goes with it, never recorded by another write of the screen.
+    std::optional<Autorizacao> daPessoa;
+    const auto destino = ConfereDestino(origem.processo, numero, regras, daPessoa);
     if (!destino) return false;
     Moeda quant;
     if (!PedeValor(quant, QStringLiteral("Digite a Quantidade:"), QStringLiteral("Quantidade Inválida"), u'F',

@@ -55,14 +55,15 @@ bool RemoveMaterial(const Movimento& m, const QString& mat_id, Moeda quantLinha)
 // The destination of a move between processes, checked against the origin; the refusal shown. With
 // `mesmoTipo` the kinds must agree (industrialisation screen), with `tipoRemessa` the destination must be
 // of kind "R"; with `pessoaComSenha` a destination of another person may be accepted, behind an
-// administrator's authorization, for the companies of the switch.
+// administrator's authorization of that move, for the companies of the switch: given into `daPessoa`,
+// which the caller keeps only until the move's write records it.
 struct RegrasDestino {
     bool mesmoTipo = false;
     bool tipoRemessa = false;
     bool pessoaComSenha = false;
 };
 std::optional<Processo> ConfereDestino(const Processo& origem, int destino, const RegrasDestino& regras,
-                                       std::optional<Autorizacao>& autorizado);
+                                       std::optional<Autorizacao>& daPessoa);
 // Moves `quant` of `mat_id` from the origin to the destination at `custo` and records the move in
 // INDUSTRIALIZACAO_TRANS, all in one transaction: a refusal or failure leaves both processes as they were.
 bool MoveEntreProcessos(const Movimento& origem, const Processo& destino, const QString& mat_id, Moeda quant,
@@ -70,7 +71,7 @@ bool MoveEntreProcessos(const Movimento& origem, const Processo& destino, const 
 // "Transferir material ... para outro processo": confirmation, destination number, quantity (proposed
 // `quantLinha` as a whole number, not above it), then the move.
 bool TransfereMaterial(const Movimento& origem, const QString& mat_id, Moeda quantLinha, Moeda custo,
-                       const RegrasDestino& regras, std::optional<Autorizacao>& autorizado);
+                       const RegrasDestino& regras);
 
 // "Fechar Processo": closes it when it holds nothing and has no transfer to own stock pending, or
 // "Esse processo não pode ser fechado.".

@@ -250,11 +250,13 @@ bool DevolveTransferencia(const Processos::Processo& p, int rs_id, int origem, c
     });
 }
 
-bool TransfereTodos(const Processos::Processo& origem, int destino, std::optional<Autorizacao>& autorizado) {
+bool TransfereTodos(const Processos::Processo& origem, int destino) {
     Processos::RegrasDestino regras;
     regras.tipoRemessa = true;
     regras.pessoaComSenha = true;
-    const auto d = Processos::ConfereDestino(origem, destino, regras, autorizado);
+    // A move to another person's process is authorized for this move alone (ConfereDestino).
+    std::optional<Autorizacao> daPessoa;
+    const auto d = Processos::ConfereDestino(origem, destino, regras, daPessoa);
     if (!d) return false;
     // Every material or none: the rows are read in the transaction that moves them.
     return EmTransacao([&](TransacaoBanco&) {

@@ -66,7 +66,7 @@ bool DevolveTransferencia(const Processos::Processo& p, int rs_id, int origem, c
 // "Transferir todos os materiais para outro processo": every row of the process moves whole to the
 // destination, with its own cost, all in one transaction. False when a check refused or a move failed,
 // and then nothing moved.
-bool TransfereTodos(const Processos::Processo& origem, int destino, std::optional<Autorizacao>& autorizado);
+bool TransfereTodos(const Processos::Processo& origem, int destino);
 
 // "Criar Processo Avulso" of the kind `tipo` (index of the filter) for person `p_id`: its CFOP adapted to
 // the person's state; the new process's number, drawn by the inserting statement, or 0 with the refusal

@@ -337,6 +337,42 @@ TEST_F(AberturaNotas, ApagarTodosComSenhaErradaNaoApaga) {
               0);
 }
 
+// Removing every listed quote records its authorization with a quote removed, in that removal's
+// transaction: taking the quote's lock is no part of it, so a list of quotes all locked by another
+// workstation, or a removal failing in the database, leave no record and the quote in place.
+TEST_F(AberturaNotas, ApagarTodosRegistraAutorizacaoSoComOrcamentoApagado) {
+    const QString operacao = NomeOperacao(OperacaoGuardada::ExcluirTodosOrcamentos);
+    enum class Fim { SenhaErrada, Bloqueado, Falhou, Feita };
+    for (const Fim fim : {Fim::SenhaErrada, Fim::Bloqueado, Fim::Falhou, Fim::Feita}) {
+        SCOPED_TRACE(int(fim));
+        ExecutaTeste("delete from autorizacao_operacao");
+        for (const char* tabela : {"itemns", "itemns_serv", "parcelanota", "notas"})
+            ExecutaTeste(QStringLiteral("delete from %1 where not_id=7269").arg(QLatin1String(tabela)));
+        OrcamentoCompleto(7269, 203,
+                          fim == Fim::Bloqueado ? QStringLiteral("not_maquina='OUTRA'") : QString());
+        TfrmNotaS f;
+        ASSERT_EQ(f.Linhas(), 1);
+        {
+            AutorizacaoAutomatica operador(fim != Fim::SenhaErrada);
+            if (fim == Fim::SenhaErrada) Roteiro().EsperaMensagem(MsgAdministradorInvalido);
+            if (fim == Fim::Bloqueado) Roteiro().EsperaMensagem(Bloqueio);
+            std::optional<FalhaNaLinha> falha;
+            if (fim == Fim::Falhou) {
+                falha.emplace(QStringLiteral("ITEMNS"), 1, QStringLiteral("delete"));
+                Roteiro().EsperaMensagem();
+            }
+            f.Item("Apagar todos os Orçamentos")->trigger();
+            EXPECT_EQ(operador.operacoes, QStringList{operacao});
+        }
+        const bool feita = fim == Fim::Feita;
+        EXPECT_EQ(Restantes(7269, 7269), feita ? QList<int>{} : QList<int>{7269});
+        EXPECT_EQ(Conta("select count(*) from itemns where not_id=7269"), feita ? 0 : 1);
+        EXPECT_EQ(Conta("select count(*) from autorizacao_operacao where auo_operacao='" + operacao + "'"),
+                  feita ? 1 : 0);
+        EXPECT_EQ(Conta("select count(*) from autorizacao_operacao"), feita ? 1 : 0);
+    }
+}
+
 // The serial numbers a sale quote had taken go back to stock; other operations leave them.
 TEST_F(AberturaNotas, NumerosDeSerieVoltamAoEstoquePelaOperacao) {
     struct Caso {

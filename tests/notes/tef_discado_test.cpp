@@ -269,8 +269,45 @@ TEST_F(TefDiscado, TransacaoRecusadaMostraAMensagemDoPrograma) {
                 "030-000 = TRANSACAO CANCELADA", "999-999 = 0"};
     });
     Roteiro().EsperaMensagem("TRANSACAO CANCELADA");
-    EXPECT_TRUE(OperacaoTef(true));
+    // Cancelled at the program: the function did not run.
+    EXPECT_FALSE(OperacaoTef(true));
     EXPECT_EQ(programa.Pedidos().size(), 1);
+}
+
+// The administrative functions write nothing in the database: their authorization is recorded once the
+// program ran one, never on a wrong password, a program that does not answer or a function cancelled there.
+TEST_F(TefDiscado, FuncaoAdministrativaRegistraAutorizacaoSoQuandoRodou) {
+    enum class Fim { SenhaErrada, SemResposta, Cancelada, Feita };
+    for (const Fim fim : {Fim::SenhaErrada, Fim::SemResposta, Fim::Cancelada, Fim::Feita}) {
+        SCOPED_TRACE(int(fim));
+        ExecutaTeste("delete from autorizacao_operacao");
+        Roteiro().Limpa();
+        GerenciadorPadrao programa(
+            [fim](const QStringList& p) -> QStringList {
+                if (Campo(p, "000-000") != "ADM") return {};
+                return {"000-000 = ADM", "001-000 = " + Campo(p, "001-000"),
+                        fim == Fim::Cancelada ? "009-000 = FF" : "009-000 = 0",
+                        "030-000 = OPERACAO " + QString(fim == Fim::Cancelada ? "CANCELADA" : "OK"),
+                        "999-999 = 0"};
+            },
+            fim != Fim::SemResposta);
+        {
+            AutorizacaoAutomatica administrador(fim != Fim::SenhaErrada);
+            if (fim == Fim::SenhaErrada) Roteiro().EsperaMensagem(MsgAdministradorInvalido);
+            if (fim == Fim::Cancelada) Roteiro().EsperaMensagem("OPERACAO CANCELADA");
+            if (fim == Fim::Feita) Roteiro().EsperaMensagem("OPERACAO OK");
+            ff1Click();
+            EXPECT_EQ(administrador.operacoes,
+                      QStringList{NomeOperacao(OperacaoGuardada::OperacaoAdministrativaTef)});
+        }
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(programa.Pedidos().size(), fim == Fim::SenhaErrada ? 0 : 1);
+        EXPECT_EQ(ValorTeste("select count(*) from autorizacao_operacao where auo_operacao='" +
+                             NomeOperacao(OperacaoGuardada::OperacaoAdministrativaTef) + "'")
+                      .toInt(),
+                  fim == Fim::Feita ? 1 : 0);
+        EXPECT_EQ(ValorTeste("select count(*) from autorizacao_operacao").toInt(), fim == Fim::Feita ? 1 : 0);
+    }
 }
 
 // A partial answer (no closing line) is thrown away and waited for again.

@@ -2,6 +2,7 @@
 // code, the refresh from the maker's server (played by a loopback server) and leaving the dialog.
 #include "core/dialogos.h"
 #include "core/frmlocaliza.h"
+#include "core/reivindica_registro.h"
 #include "core/zorbdbgrid.h"
 #include "notes/contabil_nota_transporte.h"
 #include "notes/transporte_transf_listas.h"
@@ -22,6 +23,7 @@
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -66,9 +68,11 @@ protected:
     }
 };
 
-// The one-column pick list answered with the row reading `escolha`, or cancelled when empty.
-void Escolhe(FormulariosRoteiro& formularios, const QString& titulo, const QString& escolha) {
-    formularios.Espera([titulo, escolha](QDialog& f) -> int {
+// The one-column pick list answered with the row reading `escolha`, or cancelled when empty; `antes` runs
+// once the list is shown, before the choice.
+void Escolhe(FormulariosRoteiro& formularios, const QString& titulo, const QString& escolha,
+             std::function<void()> antes = {}) {
+    formularios.Espera([titulo, escolha, antes](QDialog& f) -> int {
         auto* l = qobject_cast<TfrmLocaliza*>(&f);
         if (!l) return ADD_FAILURE() << "not a pick list", int(QDialog::Rejected);
         EXPECT_EQ(l->lab->text(), titulo);
@@ -78,6 +82,7 @@ void Escolhe(FormulariosRoteiro& formularios, const QString& titulo, const QStri
             const int coluna = qMax(0, l->Query1->record().indexOf(l->campo));
             for (int linha = 0; linha < l->Query1->rowCount(); ++linha)
                 if (l->Query1->index(linha, coluna).data().toString().trimmed() == escolha) {
+                    if (antes) antes();
                     l->grd->setCurrentIndex(l->Query1->index(linha, 0));
                     l->Seguir();
                     return int(QDialog::Accepted);
@@ -249,6 +254,44 @@ TEST_F(TransporteTransf, RemoverTiraALinhaDoTexto) {
     t->Button6->click();
     EXPECT_EQ(Conta("vesko_inf_transp_vei"), 0);
     EXPECT_FALSE(Roteiro().Pendentes());
+}
+
+// A removal records its authorization with the line it removed: a wrong password, a line removed on
+// another workstation while the list was up, or a removal failing in the database leave no record.
+TEST_F(TransporteTransf, RemocaoRegistraAutorizacaoSoComALinhaRemovida) {
+    const QString operacao = NomeOperacao(OperacaoGuardada::AlterarListasDeTransporte);
+    auto t = Dialogo();
+    FormulariosRoteiro formularios;
+    enum class Fim { SenhaErrada, RemovidaEmOutraEstacao, Falhou, Feita };
+    for (const Fim fim : {Fim::SenhaErrada, Fim::RemovidaEmOutraEstacao, Fim::Falhou, Fim::Feita}) {
+        SCOPED_TRACE(int(fim));
+        Limpa();
+        ExecutaTeste("delete from autorizacao_operacao");
+        ExecutaTeste("insert into vesko_inf_transp_t(nome)values('EN T1')");
+        ExecutaTeste("insert into vesko_inf_transp_t(nome)values('EN T2')");
+        AutorizaAdministrador(fim != Fim::SenhaErrada);
+        if (fim != Fim::SenhaErrada)
+            Escolhe(formularios, "Escolha a transportadora a ser removida:", "EN T1", [fim] {
+                if (fim == Fim::RemovidaEmOutraEstacao)
+                    ExecutaTeste("delete from vesko_inf_transp_t where nome='EN T1'");
+            });
+        if (fim == Fim::RemovidaEmOutraEstacao) Roteiro().EsperaMensagem(MsgRegistroApagadoOutraEstacao);
+        if (fim == Fim::Falhou) Roteiro().EsperaMensagem();
+        if (fim == Fim::Feita) Roteiro().EsperaMensagem("\"EN T1\" removida.");
+        {
+            std::optional<FalhaNaLinha> falha;
+            if (fim == Fim::Falhou)
+                falha.emplace(QStringLiteral("VESKO_INF_TRANSP_T"), 1, QStringLiteral("delete"));
+            t->Button4->click();
+        }
+        EXPECT_FALSE(Roteiro().Pendentes());
+        const bool feita = fim == Fim::Feita;
+        EXPECT_EQ(Conta("vesko_inf_transp_t", "nome='EN T1'"),
+                  fim == Fim::SenhaErrada || fim == Fim::Falhou ? 1 : 0);
+        EXPECT_EQ(Conta("vesko_inf_transp_t", "nome='EN T2'"), 1);
+        EXPECT_EQ(Conta("autorizacao_operacao", "auo_operacao='" + operacao + "'"), feita ? 1 : 0);
+        EXPECT_EQ(Conta("autorizacao_operacao"), feita ? 1 : 0);
+    }
 }
 
 TEST_F(TransporteTransf, CpfDoMotoristaPeloNome) {

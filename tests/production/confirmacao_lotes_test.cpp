@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -236,6 +237,54 @@ TEST_F(ConfirmacaoLotes, SeriesIncompletasPedemAutorizacao) {
         EXPECT_FALSE(Roteiro().Pendentes()) << confirma;
         EXPECT_EQ(Coluna(100, "lop_situacao"), confirma ? "C" : "E");
         EXPECT_EQ(registros(), confirma ? 1 : 0);
+    }
+}
+
+// The confirmation without serials records its authorization with the confirmation's own write: the
+// separation the screen makes first is no part of it, so notes cancelled after it, or a stock movement
+// failing, leave no record and the lot open.
+TEST_F(ConfirmacaoLotes, SemSeriesRegistraAutorizacaoSoComAConfirmacao) {
+    Executa("update materiais set mat_ns='N' where mat_pk=1");
+    Executa("update materiais set mat_ns='C' where mat_pk=2");
+    const QString operacao = NomeOperacao(OperacaoGuardada::ConfirmarLoteSemSeries);
+    enum class Fim { SenhaErrada, ObservacoesCanceladas, Falhou, Feita };
+    for (const Fim fim : {Fim::SenhaErrada, Fim::ObservacoesCanceladas, Fim::Falhou, Fim::Feita}) {
+        SCOPED_TRACE(int(fim));
+        ExecutaTeste("delete from autorizacao_operacao");
+        for (const char* tabela : {"materiais_saldo", "fluxo_novo", "itemlp", "lotep"})
+            Executa(QStringLiteral("delete from ") + QLatin1String(tabela));
+        // Neither reserved nor separated: the screen separates the lot before the notes.
+        InsereLote({100, "E", "2024-05-20 09:00:00", "PROD1", 2});
+        InsereItemLote(1, 100, "C1", 2);
+        Saldo(2, 10);
+        cancelaObs = fim == Fim::ObservacoesCanceladas;
+        {
+            AutorizacaoAutomatica administrador(fim != Fim::SenhaErrada);
+            Roteiro().EsperaMensagem("O produto resultado desse lote não é controlado por números de série.");
+            Roteiro().EsperaMensagem("Os Números de Série não foram definidos corretamente.");
+            if (fim == Fim::SenhaErrada) Roteiro().EsperaMensagem(MsgAdministradorInvalido);
+            if (fim != Fim::SenhaErrada) Roteiro().RespondeSN(true, PerguntaNormal);
+            std::optional<FalhaNaLinha> falha;
+            if (fim == Fim::Falhou) {
+                falha.emplace(QStringLiteral("FLUXO_NOVO"), 1, QStringLiteral("insert"));
+                Roteiro().EsperaMensagem();
+                Roteiro().EsperaMensagem("Lote não confirmado.");
+            }
+            if (fim == Fim::Feita) Roteiro().EsperaMensagem("Nenhuma diferença encontrada.");
+            Confirma(100);
+            EXPECT_EQ(administrador.operacoes, QStringList{operacao});
+        }
+        cancelaObs = false;
+        EXPECT_FALSE(Roteiro().Pendentes());
+        const bool feita = fim == Fim::Feita;
+        // Separated or not, the lot stays open until its confirmation.
+        EXPECT_EQ(Coluna(100, "lop_situacao") == "C", feita);
+        EXPECT_EQ(Fluxos(100), feita ? "2:-4 1:2" : "");
+        EXPECT_EQ(ValorTeste("select count(*) from autorizacao_operacao where auo_operacao='" + operacao +
+                             "' and auo_motivo='Lote 100'")
+                      .toInt(),
+                  feita ? 1 : 0);
+        EXPECT_EQ(ValorTeste("select count(*) from autorizacao_operacao").toInt(), feita ? 1 : 0);
     }
 }
 

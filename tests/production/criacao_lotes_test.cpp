@@ -383,6 +383,43 @@ TEST_F(CriacaoLotes, ItemEmLoteConfirmadoSaiDoEstoqueComAutorizacao) {
     CNPJEmpresa = cnpjAntes;
 }
 
+// A wrong password, or the line's stock exit failing in the database, leave no record of the
+// authorization, no line and the stock as it was.
+TEST_F(CriacaoLotes, ItemEmLoteConfirmadoSemSenhaOuComFalhaNaoRegistraAutorizacao) {
+    const QString cnpjAntes = CNPJEmpresa;
+    CNPJEmpresa = QStringLiteral("11222333000181");
+    InterruptorTeste interruptor(QStringLiteral("LoteItemEmLoteConfirmado"), CNPJEmpresa);
+    InsereLote({100, "C", "2024-05-20 09:00:00", "PROD1", 3});
+    InsereItemLote(900001, 100, "C1", 2);
+    Saldo(3, 10);
+    TfrmProducao1 f;
+    f.DefineVisao(VisaoLotes::Confirmados);
+    ASSERT_TRUE(f.LocalizaLote(100));
+    for (const bool senhaCerta : {false, true}) {
+        SCOPED_TRACE(senhaCerta);
+        Executa("delete from autorizacao_operacao");
+        AutorizacaoAutomatica administrador(senhaCerta);
+        EscolheMaterial("C2");
+        ValorDigitado(2);
+        Roteiro().EsperaMensagem("Este lote já foi confirmado.");
+        std::optional<FalhaNaLinha> falha;
+        if (senhaCerta) {
+            Roteiro().EsperaMensagem("10");
+            Roteiro().EsperaMensagem("6");
+            falha.emplace(QStringLiteral("FLUXO_NOVO"), 1, QStringLiteral("insert"));
+            Roteiro().EsperaMensagem();
+        } else {
+            Roteiro().EsperaMensagem(MsgAdministradorInvalido);
+        }
+        f.cmdInserir_Item->click();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(Linhas(100), "C1=2.00/0/0");
+        EXPECT_EQ(Valor("select cast(ms_saldo as integer) from materiais_saldo where mat_pk=3"), "10");
+        EXPECT_EQ(Valor("select count(*) from autorizacao_operacao"), "0");
+    }
+    CNPJEmpresa = cnpjAntes;
+}
+
 // A lot cancelled on another workstation after this one listed it as confirmed: its components went back
 // already, so a line added now would take stock out that nothing ever returns.
 TEST_F(CriacaoLotes, ItemEmLoteCanceladoNaoSaiDoEstoque) {

@@ -7,8 +7,14 @@
 #include "production/lotes_linhas.h"
 #include "production/lotes_listagens.h"
 #include "tests/production/lotes_apoio.h"
+#include "tests/support/administrador_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/falha_injetada.h"
+#include "tests/support/interruptor_teste.h"
 #include "tests/support/segunda_estacao.h"
+
+#include <optional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +146,53 @@ TEST_F(LinhasLotes, RemoverUltimaLinhaDeixaLotePendente) {
     f.Romovertodosostensdolote1Click();
     EXPECT_EQ(Roteiro().FocoDaPergunta("remover todos"), "Não");
     EXPECT_EQ(Contagem("select count(*) from itemlp where lop_id=100"), 0);
+}
+
+// A line removed from a confirmed lot on the screen records its authorization in the removal's own
+// transaction: a wrong password, the lot no longer confirmed when the removal claims it, or the stock's
+// return failing leave no record, the line in place and no stock back.
+TEST_F(LinhasLotes, RemoverItemDeLoteConfirmadoRegistraAutorizacaoSoComARemocao) {
+    const QString cnpjAntes = std::exchange(CNPJEmpresa, QStringLiteral("11222333000181"));
+    InterruptorTeste interruptor(InterruptorRemoveItemLoteConfirmado, CNPJEmpresa);
+    const QString operacao = NomeOperacao(OperacaoGuardada::RemoverItemDeLoteConfirmado);
+    enum class Fim { SenhaErrada, DesconfirmadoEmOutraEstacao, Falhou, Feita };
+    for (const Fim fim : {Fim::SenhaErrada, Fim::DesconfirmadoEmOutraEstacao, Fim::Falhou, Fim::Feita}) {
+        SCOPED_TRACE(int(fim));
+        for (const char* tabela :
+             {"autorizacao_operacao", "fluxo_novo", "materiais_saldo", "itemlp", "lotep"})
+            Executa(QStringLiteral("delete from ") + QLatin1String(tabela));
+        InsereLote({100, "C", "2024-05-20 09:00:00", "PROD1", 2, "usu_id=9001"});
+        InsereItemLote(90001, 100, "C1", 1.5);
+        TfrmProducao1 f;
+        f.DefineVisao(VisaoLotes::Confirmados);
+        ASSERT_TRUE(f.LocalizaLote(100));
+        SegundaEstacao b;
+        if (fim == Fim::DesconfirmadoEmOutraEstacao)
+            b.AntesDaEscrita([] { Bdfb->ExecSQL("update lotep set lop_situacao='E' where lop_id=100"); });
+        {
+            AutorizacaoAutomatica administrador(fim != Fim::SenhaErrada);
+            Roteiro().RespondeSN(true, "Tem certeza que deseja remover");
+            Roteiro().EsperaMensagem("Este lote já foi confirmado.");
+            if (fim == Fim::SenhaErrada) Roteiro().EsperaMensagem(MsgAdministradorInvalido);
+            if (fim == Fim::DesconfirmadoEmOutraEstacao) Roteiro().EsperaMensagem(MsgLoteNaoMaisConfirmado);
+            std::optional<FalhaNaLinha> falha;
+            if (fim == Fim::Falhou) {
+                falha.emplace(QStringLiteral("FLUXO_NOVO"), 1, QStringLiteral("insert"));
+                Roteiro().EsperaMensagem();
+            }
+            f.Removertemselecionado1Click();
+            EXPECT_EQ(administrador.operacoes, QStringList{operacao});
+        }
+        EXPECT_FALSE(Roteiro().Pendentes());
+        const bool feita = fim == Fim::Feita;
+        EXPECT_EQ(Linhas(100), feita ? "" : "C1=1.5");
+        EXPECT_EQ(SaldoDe(1, 2), feita ? "3" : "0");
+        EXPECT_EQ(Contagem("select count(*) from autorizacao_operacao where auo_operacao='" + operacao +
+                           "' and auo_motivo='Lote 100'"),
+                  feita ? 1 : 0);
+        EXPECT_EQ(Contagem("select count(*) from autorizacao_operacao"), feita ? 1 : 0);
+    }
+    CNPJEmpresa = cnpjAntes;
 }
 
 TEST_F(LinhasLotes, RequisicaoSubstituiLinhasEPrecoDeUmaVez) {

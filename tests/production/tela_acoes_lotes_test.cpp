@@ -8,9 +8,12 @@
 #include "tests/production/roteiro_apoio.h"
 #include "tests/support/administrador_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/falha_injetada.h"
 
 #include <QAction>
 #include <QLineEdit>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +38,7 @@ protected:
         TesteLotes::TearDown();
     }
     void LimpaTabelas() override {
+        Executa("delete from fluxo_novo");
         Executa("delete from lotep_cancel");
         Executa("delete from materiais_saldo");
     }
@@ -83,6 +87,50 @@ TEST_F(TelaAcoesLotes, AuditoriasPedemCodigoOuSeguemCaladas) {
     f.LocalizaLote(100);
     f.AuditoriaEstoqueNotaSelecionada1Click();
     EXPECT_EQ(f.LoteSelecionado(), 100);
+}
+
+// The audit of the confirmed lots of a period records its authorization with the first lot it writes, in
+// that lot's transaction: a wrong password or an adjustment failing in the database leave no record and
+// the stock as it was.
+TEST_F(TelaAcoesLotes, AuditoriaDoPeriodoRegistraAutorizacaoSoComOAjuste) {
+    const QString operacao = NomeOperacao(OperacaoGuardada::ReabrirLotesConfirmados);
+    Executa("update materiais set mat_prcom=5");
+    InsereSaldo(1, 2, 5);
+    enum class Fim { SenhaErrada, Falhou, Feita };
+    for (const Fim fim : {Fim::SenhaErrada, Fim::Falhou, Fim::Feita}) {
+        SCOPED_TRACE(int(fim));
+        Executa("delete from autorizacao_operacao");
+        Executa("delete from fluxo_novo");
+        TfrmProducao1 f;
+        {
+            AutorizacaoAutomatica administrador(fim != Fim::SenhaErrada);
+            if (fim == Fim::SenhaErrada) {
+                Roteiro().EsperaMensagem(MsgAdministradorInvalido);
+            } else {
+                // The lot was confirmed with no stock movement: the audit moves its components and product.
+                RespostaDialogo periodo;
+                periodo.confirmado = true;
+                periodo.data1 = periodo.data2 = QDateTime(QDate(2024, 5, 20), QTime(0, 0));
+                Roteiro().Responde(TipoDialogo::PedeIntervaloDatas, periodo, "Informe o período:");
+            }
+            std::optional<FalhaNaLinha> falha;
+            if (fim == Fim::Falhou) {
+                falha.emplace(QStringLiteral("FLUXO_NOVO"), 2, QStringLiteral("insert"));
+                Roteiro().EsperaMensagem();
+            }
+            if (fim == Fim::Feita)
+                Roteiro().EsperaMensagem("Ajuste feito. Execute a auditoria do lote novamente.");
+            f.Au1Click();
+            EXPECT_EQ(administrador.operacoes, QStringList{operacao});
+        }
+        EXPECT_FALSE(Roteiro().Pendentes());
+        const bool feita = fim == Fim::Feita;
+        EXPECT_EQ(Contagem("select count(*) from fluxo_novo where flu_doc=100"), feita ? 2 : 0);
+        EXPECT_EQ(SaldoDe(1, 2), feita ? "3" : "5");
+        EXPECT_EQ(Contagem("select count(*) from autorizacao_operacao where auo_operacao='" + operacao + "'"),
+                  feita ? 1 : 0);
+        EXPECT_EQ(Contagem("select count(*) from autorizacao_operacao"), feita ? 1 : 0);
+    }
 }
 
 TEST_F(TelaAcoesLotes, PedidoWebSemEnderecoConfiguradoNaoBuscaNada) {

@@ -7,12 +7,15 @@
 #include "tests/support/administrador_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/disco_pequeno.h"
+#include "tests/support/falha_injetada.h"
 #include "tests/support/planilha_lida.h"
 #include "tests/support/segunda_estacao.h"
 
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <optional>
 
 namespace {
 
@@ -312,6 +315,62 @@ TEST_F(ListagensPessoas, ManutencaoNaoApagaQuemOutraEstacaoPassouAUsar) {
     EXPECT_EQ(Contagem("select count(*) from cliente where p_id=2"), 1);
     EXPECT_EQ(Contagem("select count(*) from cliente where p_id=3"), 0);
     Executa("delete from notas where not_id=90002");
+}
+
+// The clean-up records its authorization only with a person actually removed, in that removal's
+// transaction: a wrong password, removals that all fail, or persons all kept because another workstation
+// used them after their counts leave no record and every person in place.
+TEST_F(ListagensPessoas, ManutencaoRegistraAutorizacaoSoComPessoaApagada) {
+    enum class Fim { SenhaErrada, Falhou, UsadasEmOutraEstacao, Feita };
+    for (const Fim fim : {Fim::SenhaErrada, Fim::Falhou, Fim::UsadasEmOutraEstacao, Fim::Feita}) {
+        SCOPED_TRACE(int(fim));
+        Executa("delete from autorizacao_operacao");
+        Executa("delete from notas where not_id>=90001");
+        Executa("delete from pessoa_his");
+        // 4 has a note and 1 a history entry; 5 sells to 1: only 2 and 3 can go.
+        Executa("insert into notas(not_id,p_id,not_uf) values(90001,4,'SP')");
+        Executa("insert into pessoa_his(p_id,ph_dh,ph_obs,usu_id) values(1,current_timestamp,'LIGOU',1)");
+        SegundaEstacao outra;
+        std::optional<FalhaNaLinha> falha;
+        if (fim == Fim::Falhou) falha.emplace(QStringLiteral("CLIENTE"), 1, QStringLiteral("delete"));
+        {
+            AutorizacaoAutomatica desafio(fim != Fim::SenhaErrada);
+            if (fim == Fim::SenhaErrada) {
+                Roteiro().EsperaMensagem(MsgAdministradorInvalido);
+            } else {
+                RespostaDialogo quantos;
+                quantos.confirmado = true;
+                quantos.valor = 200000;
+                Roteiro().Responde(TipoDialogo::PedeValor, quantos);
+            }
+            if (fim == Fim::Falhou) {
+                Roteiro().EsperaMensagem();
+                Roteiro().EsperaMensagem();
+            }
+            if (fim == Fim::UsadasEmOutraEstacao) Roteiro().EsperaMensagem("não foram apagadas aqui: 2, 3.");
+            ManutencaoPessoas([&](const QString& t) {
+                // The person's notes were counted already.
+                if (fim != Fim::UsadasEmOutraEstacao) return;
+                for (const char* p : {"2", "3"})
+                    if (t.startsWith(QLatin1String(p) + QStringLiteral(" - ")))
+                        outra.Faz([p] {
+                            Bdfb->ExecSQL(QStringLiteral("insert into notas(not_id,p_id,not_uf) "
+                                                         "values(9000%1,%1,'SP')")
+                                              .arg(QLatin1String(p)));
+                        });
+            });
+        }
+        falha.reset();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        const bool feita = fim == Fim::Feita;
+        EXPECT_EQ(Contagem("select count(*) from cliente where p_id in (2,3)"), feita ? 0 : 2);
+        EXPECT_EQ(Contagem("select count(*) from cliente where p_id in (1,4,5)"), 3);
+        EXPECT_EQ(Contagem("select count(*) from autorizacao_operacao where auo_operacao='" +
+                           NomeOperacao(OperacaoGuardada::ManterCadastroDePessoas) + "'"),
+                  feita ? 1 : 0);
+        EXPECT_EQ(Contagem("select count(*) from autorizacao_operacao"), feita ? 1 : 0);
+    }
+    Executa("delete from notas where not_id>=90001");
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/caminhos.h"
 
@@ -169,6 +170,52 @@ TEST_F(Produtos, DuasEstacoesCorrecaoNaoPassaPorCimaDeProdutoMudadoEmOutraEstaca
         EXPECT_EQ(Coluna("OUTRO", "mat_st_cf").toString(), "1800");
         EXPECT_EQ(Coluna("OUTRO", "mat_ncm").toString(), "8471.30.12");
         EXPECT_NEAR(Coluna("OUTRO", "mat_bc_int").toDouble(), 0.5, 1e-9);
+    }
+}
+
+// The correction records its authorization only with a product actually corrected, in its write: a wrong
+// password, a write that fails or a product changed on another workstation before its correction leave no
+// record and the product as it was.
+TEST_F(Produtos, CorrecaoRegistraAutorizacaoSoComProdutoCorrigido) {
+    enum class Fim { SenhaErrada, Falhou, MudadoEmOutraEstacao, Feita };
+    Empresa("SE");
+    for (const Fim fim : {Fim::SenhaErrada, Fim::Falhou, Fim::MudadoEmOutraEstacao, Fim::Feita}) {
+        SCOPED_TRACE(int(fim));
+        Executa("delete from autorizacao_operacao");
+        Executa("delete from materiais");
+        Executa("delete from ta_tipi");
+        Executa("insert into ta_tipi(ncm,ipi,texto)values('94032000',5,'MOVEIS')");
+        Produto("ERRADO", "9403.20.00", "20", 0.5, "00", 1, "1800");
+        SegundaEstacao b;
+        {
+            // What the menu item does: the authorization, then the check that corrects with it.
+            AutorizacaoAutomatica administrador(fim != Fim::SenhaErrada);
+            if (fim == Fim::SenhaErrada) Roteiro().EsperaMensagem(MsgAdministradorInvalido);
+            const auto autorizacao = AutorizaCorrecoesSilencioso();
+            std::optional<FalhaNaLinha> falha;
+            if (fim == Fim::Falhou) {
+                falha.emplace(QStringLiteral("MATERIAIS"), 1, QStringLiteral("update"));
+                Roteiro().EsperaMensagem();
+            }
+            if (fim == Fim::MudadoEmOutraEstacao)
+                b.AntesDaEscrita([] {
+                    Bdfb->ExecSQL("update materiais set mat_descricao='OUTRA' where mat_id='ERRADO'");
+                });
+            const QStringList dif = ComDiferenca(VerificaTributacaoSergipe(autorizacao.has_value()));
+            ASSERT_EQ(dif.size(), 1);
+            EXPECT_EQ(dif[0].endsWith("(alterado em outra estação, não corrigido)"),
+                      fim == Fim::Falhou || fim == Fim::MudadoEmOutraEstacao)
+                << dif[0].toStdString();
+        }
+        EXPECT_FALSE(Roteiro().Pendentes());
+        const bool feita = fim == Fim::Feita;
+        EXPECT_EQ(Coluna("ERRADO", "mat_cst_int").toString(), feita ? "00" : "20");
+        EXPECT_EQ(Coluna("ERRADO", "mat_st_cf").toString(), feita ? "1900" : "1800");
+        EXPECT_EQ(Valor("select count(*) from autorizacao_operacao where auo_operacao='" +
+                        NomeOperacao(OperacaoGuardada::CorrigirTributacaoDosProdutos) + "'")
+                      .toInt(),
+                  feita ? 1 : 0);
+        EXPECT_EQ(Valor("select count(*) from autorizacao_operacao").toInt(), feita ? 1 : 0);
     }
 }
 

@@ -358,6 +358,47 @@ TEST_F(Backup, GrupoSemAutorizacaoNaoFazNada) {
     EXPECT_TRUE(modulo->FDCon.isOpen());
 }
 
+// A group company's backup records its administrator's authorization only once the copy is in place, with
+// the date of the backup: a wrong password or a copy that can't be written leave no record.
+TEST_F(Backup, GrupoRegistraAutorizacaoSoComOBackupFeito) {
+    EmpresaDoGrupo = QChar('S');
+    const QString operacao = NomeOperacao(OperacaoGuardada::BackupDeEmpresaDoGrupo);
+    enum class Fim { SenhaErrada, Falhou, Feito };
+    for (const Fim fim : {Fim::SenhaErrada, Fim::Falhou, Fim::Feito}) {
+        SCOPED_TRACE(int(fim));
+        ExecutaNaBase(QStringLiteral("delete from autorizacao_operacao"));
+        ExecutaNaBase(QStringLiteral("update KERNEL set K_DH_BACKUP=null,K_CAMINHO_BK=null"));
+        escolha = fim == Fim::Falhou ? QDir(outroDisco->path()).filePath(QStringLiteral("nao_existe/x.bz2"))
+                                     : Destino();
+        auto operador = std::make_shared<RespondeOperador>(fim != Fim::SenhaErrada);
+        {
+            ProvedorDoTeste provedor(operador);
+            if (fim == Fim::SenhaErrada) Roteiro().EsperaMensagem(MsgAdministradorInvalido);
+            if (fim == Fim::Falhou)
+                Roteiro().EsperaMensagem(
+                    QStringLiteral("Não foi possível concluir o Backup.\r\rA pasta não existe."));
+            if (fim == Fim::Feito)
+                Roteiro().EsperaMensagem(QStringLiteral("Backup feito com sucesso.\r\rArquivo: ") +
+                                         Destino());
+            modulo->BACKUP(Momento);
+        }
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(operador->Perguntas(), 1);
+        const bool feito = fim == Fim::Feito;
+        EXPECT_EQ(QFile::exists(Destino()), feito);
+        EXPECT_EQ(ValorNaBase(QStringLiteral("select K_DH_BACKUP from KERNEL")).toDateTime(),
+                  feito ? Momento : QDateTime());
+        EXPECT_EQ(
+            ValorNaBase(QStringLiteral("select count(*) from autorizacao_operacao where auo_operacao='") +
+                        operacao + u'\'')
+                .toInt(),
+            feito ? 1 : 0);
+        EXPECT_EQ(ValorNaBase(QStringLiteral("select count(*) from autorizacao_operacao")).toInt(),
+                  feito ? 1 : 0);
+    }
+    EXPECT_TRUE(modulo->FDCon.isOpen());
+}
+
 TEST(BackupArquivos, CompactacaoFalhaSemDeixarArquivo) {
     QTemporaryDir pasta;
     const QString destino = pasta.filePath(QStringLiteral("x.bz2"));

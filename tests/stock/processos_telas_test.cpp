@@ -234,12 +234,12 @@ TEST_F(TelasProcessos, FracaoSoDoQueNaoTemNumeroDeSerie) {
     Roteiro().Responde(TipoDialogo::PedeValor, Numero(13), "Digite o Número do Processo de Destino:");
     Roteiro().Responde(TipoDialogo::PedeValor, Numero(0.5), "Digite a Quantidade:");
     Roteiro().EsperaMensagem("Quantidade Inválida.");
-    EXPECT_FALSE(Processos::TransfereMaterial(m, "CH2", Moeda(3), Moeda(5), regras, autorizado));
+    EXPECT_FALSE(Processos::TransfereMaterial(m, "CH2", Moeda(3), Moeda(5), regras));
     EXPECT_EQ(Linha(12, 2), "3.00@5.00");
     Roteiro().RespondeSN(true, "transferir o material selecionado");
     Roteiro().Responde(TipoDialogo::PedeValor, Numero(13), "Digite o Número do Processo de Destino:");
     Roteiro().Responde(TipoDialogo::PedeValor, Numero(0.75), "Digite a Quantidade:");
-    EXPECT_TRUE(Processos::TransfereMaterial(m, "CH1", Moeda::DeBruto(15000), Moeda(5), regras, autorizado));
+    EXPECT_TRUE(Processos::TransfereMaterial(m, "CH1", Moeda::DeBruto(15000), Moeda(5), regras));
     EXPECT_EQ(Roteiro().Mostrados().back().valorInicial, 1.5); // the row's quantity, fraction kept
     EXPECT_EQ(Linha(13, 1), "0.75@5.00");
 }
@@ -300,8 +300,7 @@ TEST_F(TelasProcessos, TransferenciaEntreProcessosConfereDestino) {
         Roteiro().Responde(TipoDialogo::PedeValor, Numero(r.destino),
                            "Digite o Número do Processo de Destino:");
         Roteiro().EsperaMensagem(r.mensagem);
-        EXPECT_FALSE(Processos::TransfereMaterial(m, "CH1", Moeda(5), Moeda(8), regras, autorizado))
-            << r.destino;
+        EXPECT_FALSE(Processos::TransfereMaterial(m, "CH1", Moeda(5), Moeda(8), regras)) << r.destino;
     }
     // A number beyond a key's range is refused in words, never wrapped into another process (4294967320
     // used to land on process 24).
@@ -309,7 +308,7 @@ TEST_F(TelasProcessos, TransferenciaEntreProcessosConfereDestino) {
         Roteiro().RespondeSN(true, "transferir o material selecionado");
         Roteiro().Responde(TipoDialogo::PedeValor, Numero(fora), "Digite o Número do Processo de Destino:");
         Roteiro().EsperaMensagem("Processo Inválido\rO valor aceito vai de 1 a 2.147.483.647.");
-        EXPECT_FALSE(Processos::TransfereMaterial(m, "CH1", Moeda(5), Moeda(8), regras, autorizado)) << fora;
+        EXPECT_FALSE(Processos::TransfereMaterial(m, "CH1", Moeda(5), Moeda(8), regras)) << fora;
         EXPECT_FALSE(Roteiro().Pendentes()) << fora;
     }
     EXPECT_EQ(Conta("select count(*) from industrializacao_trans"), 0);
@@ -318,13 +317,13 @@ TEST_F(TelasProcessos, TransferenciaEntreProcessosConfereDestino) {
     Roteiro().Responde(TipoDialogo::PedeValor, Numero(24));
     Roteiro().Responde(TipoDialogo::PedeValor, Numero(6), "Digite a Quantidade:");
     Roteiro().EsperaMensagem("Quantidade Inválida.");
-    EXPECT_FALSE(Processos::TransfereMaterial(m, "CH1", Moeda(5), Moeda(8), regras, autorizado));
+    EXPECT_FALSE(Processos::TransfereMaterial(m, "CH1", Moeda(5), Moeda(8), regras));
     EXPECT_EQ(Conta("select count(*) from industrializacao_trans"), 0);
 
     Roteiro().RespondeSN(true);
     Roteiro().Responde(TipoDialogo::PedeValor, Numero(24));
     Roteiro().Responde(TipoDialogo::PedeValor, Numero(2));
-    EXPECT_TRUE(Processos::TransfereMaterial(m, "CH1", Moeda(5), Moeda(8), regras, autorizado));
+    EXPECT_TRUE(Processos::TransfereMaterial(m, "CH1", Moeda(5), Moeda(8), regras));
     EXPECT_EQ(Linha(20, 1), "3.00@8.00");
     EXPECT_EQ(Linha(24, 1), "2.00@8.00");
     EXPECT_EQ(Situacao(24), "A"); // reopened by the entry
@@ -530,19 +529,88 @@ TEST_F(TelasProcessos, TransferirTodosFechaAOrigem) {
     NoProcesso(70, 3, 3, 3);
     std::optional<Autorizacao> autorizado = JaAutorizado();
     Roteiro().EsperaMensagem("O processo informado não é de CLIENTE DO PROCESSO.");
-    EXPECT_FALSE(Remessas::TransfereTodos(Le(70), 72, autorizado));
+    EXPECT_FALSE(Remessas::TransfereTodos(Le(70), 72));
     {
         // The switch lets the move go to another person's process, each move authorized by an
         // administrator.
         InterruptorTeste outraPessoa(TdmoB::InterruptorProcessosOutraPessoa, Cnpj);
         AutorizaAdministrador(false);
-        EXPECT_FALSE(Remessas::TransfereTodos(Le(70), 72, autorizado));
+        EXPECT_FALSE(Remessas::TransfereTodos(Le(70), 72));
     }
-    EXPECT_TRUE(Remessas::TransfereTodos(Le(70), 71, autorizado));
+    EXPECT_TRUE(Remessas::TransfereTodos(Le(70), 71));
     EXPECT_EQ(Conta("select count(*) from industrializacao_trans where ind_id_o=70 and ind_id_d=71"), 3);
     EXPECT_EQ(Linha(71, 3), "3.00@3.00");
     EXPECT_EQ(Situacao(70), "F");
     EXPECT_EQ(Situacao(71), "A");
+}
+
+// A move of every material to another person's process is authorized for that move alone and recorded
+// with it: a wrong password, a destination refused after the authorization or a move failing in the
+// database leave no record, nor does a later write of the screen. The screen's own authorization of manual
+// changes, recorded already, is not recorded again; one still waiting is not recorded by a closing.
+TEST_F(TelasProcessos, TransferenciaParaOutraPessoaRegistraAutorizacaoSoComOMovimento) {
+    InterruptorTeste outraPessoa(TdmoB::InterruptorProcessosOutraPessoa, Cnpj);
+    const QString operacao = NomeOperacao(OperacaoGuardada::AlterarProcessosDeIndustrializacao);
+    const auto registros = [&operacao](const QString& motivo) {
+        return Conta("select count(*) from autorizacao_operacao where auo_operacao='" + operacao +
+                     "' and auo_motivo containing '" + motivo + "'");
+    };
+    enum class Fim { SenhaErrada, CfopDiferente, Falhou, Feita };
+    for (const Fim fim : {Fim::SenhaErrada, Fim::CfopDiferente, Fim::Falhou, Fim::Feita}) {
+        SCOPED_TRACE(int(fim));
+        Limpa();
+        Processo(79, "R", 1915);
+        Processo(72, "R", 1915, "A", Outro);
+        Processo(73, "R", 2915, "A", Outro);
+        Processo(74, "R", 1915); // empty: closed by the screen afterwards
+        NoProcesso(79, 1, 1, 1);
+        NoProcesso(79, 2, 2, 2);
+        TfrmRemessa f;
+        f.cboT->setCurrentIndex(1);
+        f.AtualizaProcessos(true);
+        ASSERT_TRUE(f.ProcessoAtual());
+        ASSERT_EQ(f.ProcessoAtual()->numero, 79);
+        // The screen's manual changes were authorized and recorded by an earlier change.
+        f.autorizado = JaAutorizado();
+        f.autorizado->RegistraSo();
+        Executa("delete from autorizacao_operacao");
+        const int destino = fim == Fim::CfopDiferente ? 73 : 72;
+        {
+            AutorizacaoAutomatica administrador(fim != Fim::SenhaErrada);
+            Roteiro().RespondeSN(true, "transferir todos os materiais");
+            Roteiro().Responde(TipoDialogo::PedeValor, Numero(destino),
+                               "Digite o Número do Processo de Destino:");
+            if (fim == Fim::SenhaErrada) Roteiro().EsperaMensagem(MsgAdministradorInvalido);
+            if (fim == Fim::CfopDiferente) Roteiro().EsperaMensagem("Cfop diferente entre os processos.");
+            std::optional<FalhaNaLinha> falha;
+            if (fim == Fim::Falhou) {
+                falha.emplace("INDUSTRIALIZACAO_TRANS", 1, "insert");
+                Roteiro().EsperaMensagem();
+            }
+            f.TransferirTodosClick();
+            EXPECT_EQ(administrador.operacoes, QStringList{operacao});
+        }
+        EXPECT_FALSE(Roteiro().Pendentes());
+        const bool feita = fim == Fim::Feita;
+        EXPECT_EQ(Conta("select count(*) from industrializacao_trans where ind_id_o=79"), feita ? 2 : 0);
+        EXPECT_EQ(Linha(72, 2), feita ? "2.00@2.00" : "-");
+        EXPECT_EQ(registros(QStringLiteral("Processo 79 para o processo %1, de outra pessoa").arg(destino)),
+                  feita ? 1 : 0);
+        EXPECT_EQ(Conta("select count(*) from autorizacao_operacao"), feita ? 1 : 0);
+        // A later write of the screen records nothing that was left waiting.
+        Executa("delete from autorizacao_operacao");
+        f.FecharVaziosClick();
+        EXPECT_EQ(Situacao(74), "F");
+        EXPECT_EQ(Conta("select count(*) from autorizacao_operacao"), 0);
+    }
+    // The screen's authorization still waiting for its first manual change: closings don't record it.
+    Processo(75, "R", 1915);
+    TfrmRemessa f;
+    f.autorizado = JaAutorizado();
+    f.FecharVaziosClick();
+    EXPECT_EQ(Situacao(75), "F");
+    EXPECT_EQ(Conta("select count(*) from autorizacao_operacao"), 0);
+    EXPECT_FALSE(f.autorizado->Registrada());
 }
 
 TEST_F(TelasProcessos, ListagensDaTelaDeRemessas) {
@@ -703,7 +771,7 @@ TEST_F(TelasProcessos, FalhaNoMeioDaTransferenciaEntreProcessosDesfazTudo) {
         FalhaNaLinha falha("INDUSTRIALIZACAO_TRANS", 3, "insert");
         std::optional<Autorizacao> autorizado = JaAutorizado();
         Roteiro().EsperaMensagem();
-        EXPECT_FALSE(Remessas::TransfereTodos(Le(73), 74, autorizado));
+        EXPECT_FALSE(Remessas::TransfereTodos(Le(73), 74));
         inalterados();
     }
 }

@@ -13,6 +13,7 @@
 #include "taxbooks/efd_icms.h"
 #include "taxbooks/frmctc.h"
 #include "taxrules/cfop.h"
+#include "tests/support/administrador_teste.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/falha_injetada.h"
@@ -24,10 +25,12 @@
 #include "tests/taxbooks/conhecimentos_apoio.h"
 #include "tests/taxbooks/efd_icms_apoio.h"
 
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -876,6 +879,57 @@ TEST_F(ConhecimentosTransporte, ReconfirmaTodosNumaTransacao) {
     EXPECT_EQ(credito(2784), QStringLiteral("56/07/3.30/1352"));
     EXPECT_EQ(credito(2782), QStringLiteral("//-1.00/1352"));
     EXPECT_EQ(credito(2783), QStringLiteral("//-1.00/1352"));
+}
+
+// F5 on the screen records its authorization with the rows it rewrites, in their transaction: a wrong
+// password, every listed row refused, or a rewrite failing in the database leave no record and the rows
+// as they were.
+TEST_F(ConhecimentosTransporte, ReconfirmarNaTelaRegistraAutorizacaoSoComAsLinhasGravadas) {
+    InsereParticipante({.id = 2707, .nome = QStringLiteral("Transp F5"), .documento = "11444777000161"});
+    const QString operacao = NomeOperacao(OperacaoGuardada::AlterarConhecimentosDeTransporte);
+    const auto credito = [] {
+        return ValorTeste(
+                   "select coalesce(trim(cst_pis),'')||'/'||coalesce(cast(vl_pis as numeric(15,2)),-1) "
+                   "from ctc where ctc_id=2785")
+            .toString();
+    };
+    enum class Fim { SenhaErrada, Recusada, Falhou, Feita };
+    for (const Fim fim : {Fim::SenhaErrada, Fim::Recusada, Fim::Falhou, Fim::Feita}) {
+        SCOPED_TRACE(int(fim));
+        ExecutaTeste("delete from autorizacao_operacao");
+        ExecutaTeste("delete from ctc where ctc_id=2785");
+        ExecutaTeste(QStringLiteral("insert into ctc(ctc_id,p_id,ctc_modelo,ctc_serie,ctc_numero,ctc_data,"
+                                    "ctc_data_emi,ctc_vt,ctc_cif_fob,ctc_cfop,ind_nat_frt) values(2785,2707,"
+                                    "'08','1',2785,'2026-06-01','2026-06-01',%1,'0','1351','2')")
+                         .arg(fim == Fim::Recusada ? 0 : 100));
+        TfrmCTC form;
+        form.edtD->setDate(QDate(2026, 1, 1));
+        form.p_id_filtragem = 2707;
+        form.FormActivate();
+        ASSERT_EQ(form.Linhas(), 1);
+        {
+            AutorizacaoAutomatica administrador(fim != Fim::SenhaErrada);
+            if (fim == Fim::SenhaErrada) Roteiro().EsperaMensagem(MsgAdministradorInvalido);
+            if (fim == Fim::Recusada) Roteiro().EsperaMensagem(QStringLiteral("Valor Total Inválido."));
+            std::optional<FalhaNaLinha> falha;
+            if (fim == Fim::Falhou) {
+                falha.emplace(QStringLiteral("CTC"), 1, QStringLiteral("update"));
+                Roteiro().EsperaMensagem();
+            }
+            QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+            QCoreApplication::sendEvent(&form, &f5);
+            EXPECT_EQ(administrador.operacoes, QStringList{operacao});
+        }
+        EXPECT_FALSE(Roteiro().Pendentes());
+        const bool feita = fim == Fim::Feita;
+        EXPECT_EQ(credito(), feita ? QStringLiteral("56/1.65") : QStringLiteral("/-1.00"));
+        EXPECT_EQ(
+            ValorTeste("select count(*) from autorizacao_operacao where auo_operacao='" + operacao + "'")
+                .toInt(),
+            feita ? 1 : 0);
+        EXPECT_EQ(ValorTeste("select count(*) from autorizacao_operacao").toInt(), feita ? 1 : 0);
+    }
+    ExecutaTeste("delete from ctc where ctc_id=2785");
 }
 
 // The screen: rights first, then the fiscal lock of the row; deleting asks with "Sim" focused.
