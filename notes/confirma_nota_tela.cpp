@@ -107,13 +107,14 @@ void TfrmNotaS::cmdTNClick() {
 }
 
 void TfrmNotaS::ransformaremNotaDeixandoem1Click() {
-    const auto autorizacao =
-        PedeAutorizacao(OperacaoGuardada::ConfirmarNotaEmTransito, MotivoNota(NotaSelecionada()));
-    if (!autorizacao) return;
-    ConfirmaNota(NotaSelecionada(), true);
+    // Only the credentials now: the lock, the reservation and the quote's fields written on the way are no
+    // confirmation, so none of them may record the authorization.
+    const auto administrador = AdministradorDigitado(NomeOperacao(OperacaoGuardada::ConfirmarNotaEmTransito));
+    if (!administrador) return;
+    ConfirmaNota(NotaSelecionada(), true, &*administrador);
 }
 
-void TfrmNotaS::ConfirmaNota(int not_id, bool transito) {
+void TfrmNotaS::ConfirmaNota(int not_id, bool transito, const AdministradorAutorizante* transitoAutorizado) {
     // Whatever way the chain ends, the button works again.
     struct Reabilita {
         QPushButton* b;
@@ -335,6 +336,10 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito) {
                 TdmoB::ConfirmacaoNS(not_id, 0, u'E', u'E');
             if (NotaS::SaidaComSerie(n.ct)) TdmoB::ConfirmacaoNS(not_id, 0, u'N', u'S');
             GravaNotasC101(not_id);
+            if (transitoAutorizado)
+                Autorizacao(OperacaoGuardada::ConfirmarNotaEmTransito, *transitoAutorizado,
+                            MotivoNota(not_id))
+                    .Registra(t);
         }))
         return;
     NotaS::AuditaEstoqueNota(not_id);

@@ -432,6 +432,7 @@ void TfrmNotaS_Itens_it::cmdCSTClick() {
         MostraMensagem(MsgPeriodoFiscalFechado(data_));
         return;
     }
+    const bool autorizadaAgora = so_consulta;
     if (so_consulta) {
         if (NotaEnviadaAAutoridade(not_id_)) return;
         autorizacaoConsulta =
@@ -452,7 +453,14 @@ void TfrmNotaS_Itens_it::cmdCSTClick() {
         return f;
     });
     cst = cst.trimmed();
-    if (cst.isEmpty()) return;
+    if (cst.isEmpty()) {
+        // No CST chosen: the authorization just given was for nothing, and the item is only consulted again.
+        if (autorizadaAgora) {
+            autorizacaoConsulta.reset();
+            so_consulta = true;
+        }
+        return;
+    }
     if (cst.size() >= 3 && HojeEmpresa() < QDate(2013, 1, 1)) {
         const QChar o = cst.at(0);
         if (o == u'3' || o == u'4' || o == u'5')

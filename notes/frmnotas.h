@@ -26,6 +26,7 @@ class TfrmTopo;
 // Milliseconds the screen waits after a send before it rereads the list (the authority's two seconds).
 extern int EsperaAposEnvioMs;
 class TZorbDBGrid;
+struct AdministradorAutorizante;
 
 // "Inutilizar Número" with no note chosen: what to choose.
 inline const QString MsgInutilizarSemNota = QStringLiteral(
@@ -93,8 +94,10 @@ public:
     void cmdTNClick();
     void ransformaremNotaDeixandoem1Click();
     // Turns the quote into a note: checks, lock, number and accounts in one transaction, then stock,
-    // serials and audit. Ends with cmdTN enabled, also when it stops.
-    void ConfirmaNota(int not_id, bool transito);
+    // serials and audit. Ends with cmdTN enabled, also when it stops. `transitoAutorizado`: the
+    // administrator who authorized leaving it in transit, recorded by that transaction only.
+    void ConfirmaNota(int not_id, bool transito,
+                      const AdministradorAutorizante* transitoAutorizado = nullptr);
     void FormActivate();
     void cmdFClick();
 

@@ -1,6 +1,7 @@
 // The note screen's import of a received NF-e XML (one file, a folder in batch, and the return of notes
 // issued twice), and its function keys.
 #include "core/aborta.h"
+#include "core/antes_de_confirmar.h"
 #include "core/arquivostexto.h"
 #include "core/bdfb.h"
 #include "core/consulta.h"
@@ -253,6 +254,9 @@ int TfrmNotaS::ImportaXMLNFe(int operacao, const QString& arquivoDado, int not_i
         QStringList faltam;
         for (int i = 0; i < n.itens.size(); ++i) {
             const QString& codigo = codigos.at(i);
+            // A product brought from the central registry stays, imported or not: no authorization
+            // waiting for the import is recorded with it.
+            const EscritaForaDaOperacao cadastro(*Bdfb);
             if (!NotaS::ProdutoCadastrado(codigo, AtualizaProdutoDoCadastroCentral))
                 faltam << codigo + QStringLiteral(" - ") + n.itens.at(i).descricao;
             *str_pedido << LinhaPedidoItemXML(ipiComoDespesa ? IpiComoDespesa(n.itens.at(i)) : n.itens.at(i),

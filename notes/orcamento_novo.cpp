@@ -221,8 +221,9 @@ void ReivindicacaoDocumento::Reivindica(TransacaoBanco& t) {
 OrcamentoNovo CriaOrcamento(const PedidoOrcamento& p, CamposPedidoTela& campos) {
     OrcamentoNovo o;
     const OrcamentoNovo parado;
-    // Recorded by the quote's write.
-    std::optional<Autorizacao> autorizacao;
+    // The administrator who let a number be repeated: the quote's own transaction records it, and no write
+    // on the way (a new nature of operation) does.
+    std::optional<AdministradorAutorizante> numeroRepetido;
     int CT = p.CT;
     o.nome_menu = p.nome_menu.isEmpty() ? QStringLiteral("m") + QString::number(CT) : p.nome_menu;
     const bool nfce = p.nome_menu == QStringLiteral("NFC-e");
@@ -391,9 +392,8 @@ OrcamentoNovo CriaOrcamento(const PedidoOrcamento& p, CamposPedidoTela& campos) 
                                 QStringLiteral(") e dessa pessoa. Deseja continuar?"),
                             FocoNao))
                 return parado;
-            autorizacao = PedeAutorizacao(OperacaoGuardada::RepetirNumeroDeNota,
-                                          QStringLiteral("Número ") + QString::number(numero));
-            if (!autorizacao) return parado;
+            numeroRepetido = AdministradorDigitado(NomeOperacao(OperacaoGuardada::RepetirNumeroDeNota));
+            if (!numeroRepetido) return parado;
         }
         if (entrada) {
             if (!campos.str_pedido_emissao.trimmed().isEmpty()) {
@@ -691,6 +691,10 @@ OrcamentoNovo CriaOrcamento(const PedidoOrcamento& p, CamposPedidoTela& campos) 
                           u',' + NumeroSQL(d.valor.ParaDouble()) + u')');
     }
     if (p.not_id_ref != 0) InsereNFrefNota(key, p.not_id_ref, true);
+    if (numeroRepetido)
+        Autorizacao(OperacaoGuardada::RepetirNumeroDeNota, *numeroRepetido,
+                    QStringLiteral("Número ") + o.numero)
+            .Registra(t);
     t.Confirma();
     campos.numero_pedido.clear();
     return o;

@@ -46,6 +46,7 @@
 #include <QSpinBox>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -692,6 +693,53 @@ TEST_F(CicloNota, StatusDesconhecidoForcaReenvioSoDepoisDeUmaHoraEMeia) {
     EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
     EXPECT_EQ(Campo(7995, "not_status_xml"), "2");
     EXPECT_EQ(sefaz().Mensagens("NFeAutorizacao4").size(), 2u);
+}
+
+// Forcing the sending again records its authorization only with the note put back to be sent: a wrong
+// password or that write failing leave no record and the note waiting; done, one record and the note sent.
+TEST_F(CicloNota, ForcarTransmissaoRegistraAutorizacaoSoComAEscrita) {
+    TfrmNotaS f;
+    f.chbAbrirDanfe->setChecked(false);
+    Emite(f, 7995);
+    sefaz().Responde("NFeConsultaProtocolo4",
+                     SituacaoNota(217, "Rejeicao: NF-e nao consta na base de dados"));
+    const QString nome = NomeOperacao(OperacaoGuardada::ForcarTransmissao);
+    enum class Fim { SenhaErrada, Falhou, Feita };
+    for (const Fim fim : {Fim::SenhaErrada, Fim::Falhou, Fim::Feita}) {
+        SCOPED_TRACE(int(fim));
+        ExecutaTeste("delete from autorizacao_operacao");
+        AlteraNota(7995, QStringLiteral("not_status_xml=2, not_dh='%1'")
+                             .arg(DataHoraServidor.addSecs(-91 * 60).toString("yyyy-MM-dd hh:mm:ss")));
+        const size_t enviadas = sefaz().Mensagens("NFeAutorizacao4").size();
+        {
+            AutorizacaoAutomatica administrador(fim != Fim::SenhaErrada);
+            std::optional<FalhaNaLinha> falha;
+            Roteiro().EsperaMensagem(QStringLiteral("217"));
+            Roteiro().RespondeSN(true, "Deseja forçar \"Transmitir NFe\"?");
+            if (fim == Fim::SenhaErrada) Roteiro().EsperaMensagem(MsgAdministradorInvalido);
+            if (fim == Fim::Falhou) {
+                // from the question on: the status read and answered before are no part of the operation
+                Roteiro().Durante(
+                    [&falha] { falha.emplace(QStringLiteral("NOTAS"), 1, QStringLiteral("update")); });
+                Roteiro().EsperaMensagem();
+            }
+            if (fim == Fim::Feita) Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
+            f.VerificaStatusNFe(7995);
+            EXPECT_EQ(administrador.operacoes, QStringList{nome});
+        }
+        EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
+        Roteiro().Limpa();
+        const bool feita = fim == Fim::Feita;
+        EXPECT_EQ(sefaz().Mensagens("NFeAutorizacao4").size(), enviadas + (feita ? 1 : 0));
+        EXPECT_EQ(Campo(7995, "not_status_xml"), feita ? "3" : "2");
+        EXPECT_EQ(ValorTeste("select count(*) from autorizacao_operacao").toInt(), feita ? 1 : 0);
+        EXPECT_EQ(
+            ValorTeste(QStringLiteral("select count(*) from autorizacao_operacao where auo_operacao='%1' "
+                                      "and auo_motivo containing '7995'")
+                           .arg(nome))
+                .toInt(),
+            feita ? 1 : 0);
+    }
 }
 
 // The notes the authority denied are marked only after a question that names them (default no); a note

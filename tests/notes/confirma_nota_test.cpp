@@ -573,6 +573,65 @@ TEST_F(ConfirmacaoNota, BotaoEMenuEmTransitoDaTela) {
     EXPECT_EQ(f.NotaSelecionada(), 7982);
 }
 
+// Left in transit from the menu, the note records its authorization with its confirmation only: the
+// quote's lock is taken before and given back after, and neither a wrong password nor a confirmation that
+// fails leaves a record.
+TEST_F(ConfirmacaoNota, ConfirmarEmTransitoRegistraAutorizacaoSoComAConfirmacao) {
+    enum class Fim { SenhaErrada, Falhou, Feita };
+    const QString nome = NomeOperacao(OperacaoGuardada::ConfirmarNotaEmTransito);
+    int id = 7953;
+    for (const Fim fim : {Fim::SenhaErrada, Fim::Falhou, Fim::Feita}) {
+        SCOPED_TRACE(int(fim));
+        ExecutaTeste("delete from autorizacao_operacao");
+        Venda(++id);
+        TfrmNotaS f;
+        ASSERT_TRUE(f.Reposiciona(id));
+        {
+            AutorizacaoAutomatica administrador(fim != Fim::SenhaErrada);
+            std::optional<FalhaNaLinha> falha;
+            if (fim == Fim::SenhaErrada) Roteiro().EsperaMensagem(MsgAdministradorInvalido);
+            if (fim == Fim::Falhou) {
+                falha.emplace(QStringLiteral("CONTA_PR"), 1, QStringLiteral("insert"));
+                Roteiro().EsperaMensagem();
+            }
+            if (fim == Fim::Feita) NaoTransmite();
+            f.Item("Transformar em Nota Deixando em  TRÂNSITO")->trigger();
+            EXPECT_EQ(administrador.operacoes, QStringList{nome});
+        }
+        EXPECT_FALSE(Roteiro().Pendentes());
+        const bool feita = fim == Fim::Feita;
+        if (feita) {
+            EXPECT_EQ(Campo(id, "not_situacao"), "N");
+            EXPECT_EQ(Campo(id, "not_posicao"), "T");
+        } else {
+            AindaOrcamento(id);
+        }
+        EXPECT_EQ(Campo(id, "not_maquina"), "");
+        EXPECT_EQ(ValorTeste("select count(*) from autorizacao_operacao").toInt(), feita ? 1 : 0);
+        EXPECT_EQ(
+            ValorTeste(QStringLiteral("select count(*) from autorizacao_operacao where auo_operacao='%1' "
+                                      "and auo_motivo containing '%2'")
+                           .arg(nome)
+                           .arg(id))
+                .toInt(),
+            feita ? 1 : 0);
+        Roteiro().Limpa();
+    }
+    // The button confirms without asking anything of an administrator.
+    Venda(7957);
+    TfrmNotaS f;
+    f.cbo->setCurrentIndex(int(TipoListaNotas::Orcamentos));
+    ASSERT_TRUE(f.Reposiciona(7957));
+    {
+        AutorizacaoAutomatica administrador(true);
+        NaoTransmite();
+        f.cmdTN->click();
+        EXPECT_TRUE(administrador.operacoes.isEmpty());
+    }
+    EXPECT_EQ(Campo(7957, "not_situacao"), "N");
+    EXPECT_EQ(ValorTeste("select count(*) from autorizacao_operacao").toInt(), 1);
+}
+
 TEST_F(ConfirmacaoNota, EntradaComSubstituicaoPedeAInscricao) {
     const auto compra = [](int id) {
         Nota(id, "p_id=8090,est_id=1,not_vp=100,not_vtotal=100,not_es='E',not_ct=101,fis_cfop=1102,"

@@ -9,11 +9,13 @@
 #include "tests/support/administrador_teste.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/falha_injetada.h"
 #include "tests/support/segunda_estacao.h"
 
 #include <QComboBox>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -105,6 +107,54 @@ TEST_F(Descancelamento, ChaveDeOutraNotaVivaRecusadaEmPalavras) {
     EXPECT_TRUE(Nulo("select not_dh_c from notas where not_id=7940"));
     EXPECT_EQ(Saldo(1, QStringLiteral("ENDESC")), Moeda(8));
     EXPECT_EQ(Numero(registros), 1);
+}
+
+// The un-cancellation records its authorization only with its own write: a wrong password, the question
+// answered no or a write that fails leave no record and the note cancelled; done, one record.
+TEST_F(Descancelamento, DescancelarNotaRegistraAutorizacaoSoComAEscrita) {
+    const QString nome = NomeOperacao(OperacaoGuardada::DescancelarNota);
+    enum class Fim { SenhaErrada, Recusada, Falhou, Feita };
+    for (const Fim fim : {Fim::SenhaErrada, Fim::Recusada, Fim::Falhou, Fim::Feita}) {
+        SCOPED_TRACE(int(fim));
+        ExecutaTeste("delete from autorizacao_operacao");
+        for (const char* tabela : {"itemns", "notas_dest", "notas"})
+            ExecutaTeste(QStringLiteral("delete from %1 where not_id=7946").arg(QLatin1String(tabela)));
+        Cancelada(7946);
+        TfrmNotaS f;
+        f.cbo->setCurrentIndex(int(TipoListaNotas::Canceladas));
+        f.cboChange(f.cbo);
+        ASSERT_TRUE(f.Reposiciona(7946));
+        {
+            AutorizacaoAutomatica administrador(fim != Fim::SenhaErrada);
+            std::optional<FalhaNaLinha> falha;
+            if (fim == Fim::SenhaErrada) {
+                Roteiro().EsperaMensagem(MsgAdministradorInvalido);
+            } else {
+                Roteiro().RespondeSN(fim != Fim::Recusada, Pergunta);
+                if (fim == Fim::Falhou) {
+                    falha.emplace(QStringLiteral("NOTAS"), 1, QStringLiteral("update"));
+                    Roteiro().EsperaMensagem();
+                }
+            }
+            f.DescancelarNotaFiscal(7946);
+            EXPECT_EQ(administrador.operacoes, QStringList{nome});
+        }
+        EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
+        Roteiro().Limpa();
+        const bool feita = fim == Fim::Feita;
+        if (feita) {
+            EXPECT_TRUE(Nulo("select not_dh_c from notas where not_id=7946"));
+            EXPECT_EQ(Saldo(1, QStringLiteral("ENDESC")), Moeda(8));
+        } else {
+            AindaCancelada(7946);
+        }
+        EXPECT_EQ(Numero("select count(*) from autorizacao_operacao"), feita ? 1 : 0);
+        EXPECT_EQ(
+            Numero(QStringLiteral("select count(*) from autorizacao_operacao where auo_operacao='%1' and "
+                                  "auo_motivo containing '7946'")
+                       .arg(nome)),
+            feita ? 1 : 0);
+    }
 }
 
 // The other workstation makes the live note with the key while this one's question is up; or after this

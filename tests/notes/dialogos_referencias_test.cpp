@@ -8,7 +8,10 @@
 #include "tests/support/administrador_teste.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/falha_injetada.h"
 #include "tests/support/segunda_estacao.h"
+
+#include <optional>
 
 namespace {
 
@@ -230,6 +233,50 @@ TEST_F(DialogoReferencias, CupomComAutorizacaoPodeRepetir) {
     Roteiro().EsperaMensagem("COO Inválido.");
     f->Button2Click();
     EXPECT_EQ(Refs(), 2);
+}
+
+// The coupon's reference records its authorization only with its own insert: a wrong password, a coupon
+// not found after it or an insert that fails leave no record and no reference; the reference made leaves
+// one.
+TEST_F(DialogoReferencias, ReferenciarCupomFiscalRegistraAutorizacaoSoComAReferencia) {
+    ExecutaTeste("insert into ecf_equip(num_equip,num_ns)values(761,'BE0001')");
+    ExecutaTeste("insert into ecf(cf_id,num_equip,cf_coo)values(765,761,4321)");
+    const QString nome = NomeOperacao(OperacaoGuardada::ReferenciarCupomFiscal);
+    enum class Fim { SenhaErrada, Recusada, Falhou, Feita };
+    for (const Fim fim : {Fim::SenhaErrada, Fim::Recusada, Fim::Falhou, Fim::Feita}) {
+        SCOPED_TRACE(int(fim));
+        ExecutaTeste("delete from autorizacao_operacao");
+        auto f = Abre();
+        {
+            FormulariosRoteiro formularios;
+            AutorizacaoAutomatica administrador(fim != Fim::SenhaErrada);
+            std::optional<FalhaNaLinha> falha;
+            if (fim == Fim::SenhaErrada) {
+                Roteiro().EsperaMensagem(MsgAdministradorInvalido);
+            } else {
+                formularios.Busca("761");
+                RespondeValor(fim == Fim::Recusada ? 99 : 4321, "Digite o COO");
+                if (fim == Fim::Recusada) Roteiro().EsperaMensagem("Cupom não encontrado.");
+                if (fim == Fim::Falhou) {
+                    falha.emplace(QStringLiteral("NOTAS_NFREF"), 1, QStringLiteral("insert"));
+                    Roteiro().EsperaMensagem();
+                }
+            }
+            f->Button2Click();
+            EXPECT_EQ(administrador.operacoes, QStringList{nome});
+        }
+        EXPECT_FALSE(Roteiro().Pendentes());
+        const bool feita = fim == Fim::Feita;
+        EXPECT_EQ(
+            Conta("select count(*) from notas_nfref where not_id=7650 and ref_tipo='ECF' and ref_id_doc=765"),
+            feita ? 1 : 0);
+        EXPECT_EQ(Conta("select count(*) from autorizacao_operacao"), feita ? 1 : 0);
+        EXPECT_EQ(
+            Conta(QStringLiteral("select count(*) from autorizacao_operacao where auo_operacao='%1' and "
+                                 "auo_motivo containing '7650'")
+                      .arg(nome)),
+            feita ? 1 : 0);
+    }
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "tests/support/administrador_teste.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/falha_injetada.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,6 +26,8 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+
+#include <optional>
 
 namespace {
 
@@ -225,6 +228,48 @@ TEST_F(EditorAbertura, F12SoComAutorizacaoENuncaNumaNotaEnviadaASefaz) {
                       .toInt(),
                   c.recalcula ? 1 : 0)
             << c.nome;
+    }
+}
+
+// F12's authorization is recorded only with the taxes recomputed: a wrong password or a recomputation that
+// fails leave no record and the note as it was.
+TEST_F(EditorAbertura, RecalcularImpostosDaNotaRegistraAutorizacaoSoComAEscrita) {
+    enum class Fim { SenhaErrada, Falhou, Feita };
+    const QString nome = NomeOperacao(OperacaoGuardada::RecalcularImpostosDaNota);
+    for (const Fim fim : {Fim::SenhaErrada, Fim::Falhou, Fim::Feita}) {
+        SCOPED_TRACE(int(fim));
+        ExecutaTeste("delete from itemns where not_id=7859");
+        ExecutaTeste("delete from notas where not_id=7859");
+        ExecutaTeste("delete from autorizacao_operacao");
+        Nota(7859, "not_frete=0,not_seguro=0,not_vp=1000,not_vtotal=1000,not_bc_icms=1000,not_v_icms=180");
+        const int item =
+            ItemEditorNota(7859, {.prven = 1000, .cst = "020", .icms = 18, .rbc = 10, .bcIcms = 1000});
+        ExecutaTeste(QStringLiteral("update itemns set itn_vicms=180 where itn_id=%1").arg(item));
+        auto f = Editor(7859);
+        {
+            AutorizacaoAutomatica administrador(fim != Fim::SenhaErrada);
+            std::optional<FalhaNaLinha> falha;
+            if (fim == Fim::SenhaErrada) Roteiro().EsperaMensagem(MsgAdministradorInvalido);
+            if (fim == Fim::Falhou) {
+                falha.emplace(QStringLiteral("ITEMNS"), 1, QStringLiteral("update"));
+                Roteiro().EsperaMensagem();
+                EXPECT_THROW(f->TeclaForm(Qt::Key_F12, {}, {}), AbortaSilencioso);
+            } else {
+                EXPECT_TRUE(f->TeclaForm(Qt::Key_F12, {}, {}));
+            }
+            EXPECT_EQ(administrador.operacoes, QStringList{nome});
+        }
+        EXPECT_FALSE(Roteiro().Pendentes());
+        const bool feita = fim == Fim::Feita;
+        EXPECT_DOUBLE_EQ(ColunaNota(7859, "not_bc_icms"), feita ? 900 : 1000);
+        EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_bc_icms"), feita ? 900 : 1000);
+        EXPECT_EQ(ValorTeste("select count(*) from autorizacao_operacao").toInt(), feita ? 1 : 0);
+        EXPECT_EQ(
+            ValorTeste(QStringLiteral("select count(*) from autorizacao_operacao where auo_operacao='%1' "
+                                      "and auo_motivo='Nota NOT_ID 7859'")
+                           .arg(nome))
+                .toInt(),
+            feita ? 1 : 0);
     }
 }
 

@@ -18,6 +18,7 @@
 #include "tests/support/administrador_teste.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/falha_injetada.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -33,6 +34,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -997,6 +999,83 @@ TEST_F(EditorAlteracoes, PisCofinsDoItemAlteradoZeradosSoNaExportacao) {
     };
     for (const Caso& c : casos)
         EXPECT_EQ(AlteracaoZeraPisCofins(c.uf, c.cfop), c.zera) << c.uf << " " << c.cfop;
+}
+
+// A confirmed note's CFOP and a consulted note's values change only with an administrator's authorization,
+// which only the change's own write records: a wrong password, a value refused after it or a write that
+// fails leave no record and the note as it was; the change made leaves one.
+TEST_F(EditorAlteracoes, TrocarCfopEValorDeNotaConsultadaRegistramAutorizacaoSoComAEscrita) {
+    constexpr int nota = 7898;
+    enum class Fim { SenhaErrada, Recusada, Falhou, Feita };
+    struct Operacao {
+        OperacaoGuardada operacao;
+        const char* tabela; // where its write fails
+        const char* feita;  // the count, of the note's rows, that the change made makes 1
+    } const operacoes[] = {
+        {OperacaoGuardada::TrocarCfopDeNotaConfirmada, "ITEMNS",
+         "select count(*) from itemns where not_id=%1 and itn_cfop=5101"},
+        {OperacaoGuardada::AlterarNotaConsultada, "NOTAS",
+         "select count(*) from notas where not_id=%1 and not_seguro=7"},
+    };
+    for (const Operacao& o : operacoes) {
+        const QString nome = NomeOperacao(o.operacao);
+        const bool cfop = o.operacao == OperacaoGuardada::TrocarCfopDeNotaConfirmada;
+        for (const Fim fim : {Fim::SenhaErrada, Fim::Recusada, Fim::Falhou, Fim::Feita}) {
+            const std::string caso = nome.toStdString() + " / " + std::to_string(int(fim));
+            ExecutaTeste("delete from autorizacao_operacao");
+            ExecutaTeste(QStringLiteral("delete from itemns where not_id=%1").arg(nota));
+            ExecutaTeste(QStringLiteral("delete from notas where not_id=%1").arg(nota));
+            Nota(nota, "not_frete=0,not_seguro=0");
+            const int item = ItemEditorNota(nota, {.quant = 2, .prven = 10});
+            // Confirmed, or only consulted, as the note screen opens it.
+            auto f = std::make_unique<TfrmNotaS_Itens>();
+            if (!cfop) f->ModoConsulta();
+            f->PreparaDaNota(nota);
+            f->FormActivate();
+            if (cfop) {
+                AlteraNota(nota, "not_situacao='N'");
+                f->ModoConsulta();
+            }
+            Seleciona(*f, item);
+            {
+                AutorizacaoAutomatica administrador(fim != Fim::SenhaErrada);
+                std::optional<FalhaNaLinha> falha;
+                if (cfop) Roteiro().RespondeSN(true, "alterar o CFOP dessa Ítem?");
+                if (fim == Fim::SenhaErrada) {
+                    Roteiro().EsperaMensagem(MsgAdministradorInvalido);
+                } else {
+                    RespostaDialogo r;
+                    r.confirmado = true;
+                    r.valor = fim == Fim::Recusada ? (cfop ? 6102 : -1) : (cfop ? 5101 : 7);
+                    Roteiro().Responde(TipoDialogo::PedeValor, r,
+                                       cfop ? "Informe o novo CFOP desse Ítem:" : "Informe o Valor:");
+                    if (fim == Fim::Recusada)
+                        Roteiro().EsperaMensagem(cfop ? "CFOP Inválido para este Ítem." : "Valor Inválido.");
+                    if (fim == Fim::Falhou) {
+                        falha.emplace(QString::fromLatin1(o.tabela), 1, QStringLiteral("update"));
+                        Roteiro().EsperaMensagem();
+                    }
+                }
+                if (cfop)
+                    TrocaCfopItemSelecionado(*f);
+                else
+                    f->cmdS->click();
+                EXPECT_EQ(administrador.operacoes, QStringList{nome}) << caso;
+            }
+            EXPECT_FALSE(Roteiro().Pendentes()) << caso;
+            Roteiro().Limpa();
+            const bool feita = fim == Fim::Feita;
+            EXPECT_EQ(ValorTeste(QString::fromLatin1(o.feita).arg(nota)).toInt(), feita ? 1 : 0) << caso;
+            EXPECT_EQ(ValorTeste(QStringLiteral("select count(*) from autorizacao_operacao where "
+                                                "auo_operacao='%1' and auo_motivo containing '%2'")
+                                     .arg(nome)
+                                     .arg(nota))
+                          .toInt(),
+                      feita ? 1 : 0)
+                << caso;
+            EXPECT_EQ(ValorTeste("select count(*) from autorizacao_operacao").toInt(), feita ? 1 : 0) << caso;
+        }
+    }
 }
 
 } // namespace

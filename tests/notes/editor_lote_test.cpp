@@ -28,7 +28,11 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -808,6 +812,132 @@ TEST_F(EditorLote, NotaSemItemTotaisDigitadosOuAbandonados) {
     EXPECT_DOUBLE_EQ(ColunaNota(7816, "not_vp"), 50);
     EXPECT_DOUBLE_EQ(ColunaNota(7816, "not_vtotal"), 50);
     EXPECT_EQ(registros(), 1);
+    IdUsuario = usuarioAntes;
+}
+
+// Each guarded operation of the item editor, through its menu, records its authorization only with its
+// own write: done, one record; a wrong password or its write failing, none, and the note as it was.
+TEST_F(EditorLote, AutorizacaoRegistradaSoPelaOperacaoFeita) {
+    constexpr int nota = 7818;
+    // The note's totals keep who changed them.
+    ExecutaTeste("update or insert into usuario(usu_id,usu_nome,usu_tipo,usu_dh_atualiza)values(8174,"
+                 "'SEM ITEM',0,current_timestamp)matching(usu_id)");
+    const int usuarioAntes = std::exchange(IdUsuario, 8174);
+    enum class Fim { SenhaErrada, Falhou, Feita };
+    struct Operacao {
+        OperacaoGuardada operacao;
+        bool consulta;      // the editor only consults the note
+        bool comItem;       // the note has its item
+        const char* tabela; // where its write fails
+        const char* feita;  // the count, of the note's rows, that the operation done makes 1
+        std::function<void(TfrmNotaS_Itens&)> roda; // after the authorization, when it is given
+    };
+    const auto aciona = [](TfrmNotaS_Itens& f, const char* nome) {
+        f.findChild<QAction*>(QLatin1String(nome))->trigger();
+    };
+    const Operacao operacoes[] = {
+        {OperacaoGuardada::AplicarDiferimento,
+         false,
+         true,
+         "ITEMNS",
+         "select count(*) from itemns where not_id=%1 and cst_id='051' and itn_icms=0",
+         {}},
+        {OperacaoGuardada::TransformarIpiEmDespesa,
+         false,
+         true,
+         "ITEMNS",
+         "select count(*) from itemns where not_id=%1 and itn_vipi=0 and itn_despesa=10",
+         {}},
+        {OperacaoGuardada::AlterarIcmsDeNotaConsultada, true, true, "ITEMNS",
+         "select count(*) from itemns where not_id=%1 and itn_icms=12",
+         [](TfrmNotaS_Itens&) {
+             Roteiro().RespondeSN(true, "alterar a alíquota de ICMS dos ítens dessa nota?");
+             Valor(12, "Digite a nova alíquota:");
+         }},
+        {OperacaoGuardada::AlterarNotaSemItens, true, false, "NOTAS",
+         "select count(*) from notas where not_id=%1 and not_vp=100 and not_vtotal=100",
+         [](TfrmNotaS_Itens&) {
+             Valor(100, "Digite o Valor dos Produtos:");
+             for (const char* pergunta :
+                  {"Digite a Base de Calculo do ICMS:", "Digite o Valor do ICMS:",
+                   "Digite a Base de Calculo do ICMS ST:", "Digite o Valor do ICMS ST:",
+                   "Digite o Valor do Pis:", "Digite o Valor do Cofins:", "Digite o Valor do IPI:",
+                   "Digite o Valor de Outras Despesas:", "Digite o Valor do Desconto:"})
+                 Valor(0, pergunta);
+             Valor(100, "Digite o Valor Total:");
+             Roteiro().RespondeTexto(TipoDialogo::PedeTexto, "VENDA", "Informe a Natureza da Operação:");
+         }},
+    };
+    for (const Operacao& o : operacoes) {
+        const QString nome = NomeOperacao(o.operacao);
+        for (const Fim fim : {Fim::SenhaErrada, Fim::Falhou, Fim::Feita}) {
+            const std::string caso = nome.toStdString() + " / " + std::to_string(int(fim));
+            ExecutaTeste("delete from autorizacao_operacao");
+            ExecutaTeste(QStringLiteral("delete from itemns where not_id=%1").arg(nota));
+            ExecutaTeste(QStringLiteral("delete from notas where not_id=%1").arg(nota));
+            Nota(nota, "not_frete=0,not_seguro=0,not_vp=0,not_vtotal=0");
+            const int item = o.comItem ? ItemEditorNota(nota, {.prven = 100,
+                                                               .cst = "000",
+                                                               .icms = 18,
+                                                               .bcIcms = 100,
+                                                               .vipi = 10,
+                                                               .bcIpi = 100,
+                                                               .matIpi = 10})
+                                       : 0;
+            auto f = Editor(nota, o.consulta);
+            if (item) Seleciona(*f, item);
+            {
+                AutorizacaoAutomatica administrador(fim != Fim::SenhaErrada);
+                std::optional<FalhaNaLinha> falha;
+                switch (o.operacao) {
+                case OperacaoGuardada::AplicarDiferimento:
+                    Roteiro().RespondeSN(true, "aplicar o Diferimento??");
+                    break;
+                case OperacaoGuardada::TransformarIpiEmDespesa:
+                    Roteiro().RespondeSN(true, "IPI desse ítem, transformando em despesa?");
+                    break;
+                default:
+                    break;
+                }
+                if (fim == Fim::SenhaErrada) {
+                    Roteiro().EsperaMensagem(MsgAdministradorInvalido);
+                } else {
+                    if (o.roda) o.roda(*f);
+                    if (fim == Fim::Falhou) {
+                        falha.emplace(QString::fromLatin1(o.tabela), 1, QStringLiteral("update"));
+                        Roteiro().EsperaMensagem();
+                    }
+                }
+                switch (o.operacao) {
+                case OperacaoGuardada::AplicarDiferimento:
+                    aciona(*f, "AplicarDiferimentodeICMSemtodosostens1");
+                    break;
+                case OperacaoGuardada::TransformarIpiEmDespesa:
+                    aciona(*f, "Dotemselecionado1");
+                    break;
+                case OperacaoGuardada::AlterarIcmsDeNotaConsultada:
+                    aciona(*f, "AlteraralquotadeICMSdetodosostensdanota1");
+                    break;
+                default:
+                    f->AlterarNotaSemItem->trigger();
+                    break;
+                }
+                EXPECT_EQ(administrador.operacoes, QStringList{nome}) << caso;
+            }
+            EXPECT_FALSE(Roteiro().Pendentes()) << caso;
+            Roteiro().Limpa();
+            const bool feita = fim == Fim::Feita;
+            EXPECT_EQ(ValorTeste(QString::fromLatin1(o.feita).arg(nota)).toInt(), feita ? 1 : 0) << caso;
+            EXPECT_EQ(ValorTeste(QStringLiteral("select count(*) from autorizacao_operacao where "
+                                                "auo_operacao='%1' and auo_motivo containing '%2'")
+                                     .arg(nome)
+                                     .arg(nota))
+                          .toInt(),
+                      feita ? 1 : 0)
+                << caso;
+            EXPECT_EQ(ValorTeste("select count(*) from autorizacao_operacao").toInt(), feita ? 1 : 0) << caso;
+        }
+    }
     IdUsuario = usuarioAntes;
 }
 

@@ -45,6 +45,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -693,6 +694,16 @@ TEST_F(ImportaXML, ArquivoDeOutraUnidade) {
     EXPECT_FALSE(Roteiro().Pendentes());
     EXPECT_EQ(Notas(), 0);
     EXPECT_EQ(ValorTeste(registros).toInt(), registrosAntes);
+    // With it, the party's check still refuses a file of which this unit is neither issuer nor recipient:
+    // nothing written, so nothing recorded.
+    Roteiro().EsperaMensagem("Este arquivo não é destinado a esta unidade.");
+    Roteiro().RespondeSN(true, "Deseja importar mesmo assim este XML?");
+    AutorizaAdministrador();
+    Roteiro().EsperaMensagem("Está unidade não é emitente nem destinatário dessa NFe.");
+    EXPECT_EQ(Importa(x), -1);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Notas(), 0);
+    EXPECT_EQ(ValorTeste(registros).toInt(), registrosAntes);
 }
 
 // The import's own rows are stored before the modal editor opens: nothing of it waits in a transaction
@@ -803,6 +814,62 @@ TEST_F(ImportaXML, DevolucaoDeLoteSoDasChavesNumericas) {
     EXPECT_EQ(Coluna(id, "not_ic"),
               QStringLiteral("DEVOLUÇÃO DE NOTA FISCAL EMITIDA EM DUPLICIDADE. NÚMERO 321. DATA 20/05/2024"));
     EXPECT_EQ(Coluna(id, "not_situacao"), "O");
+}
+
+// A lot's return records its one authorization only with the notes returned: a wrong password, or returns
+// that all fail, leave no record and no note; two notes returned leave one record.
+TEST_F(ImportaXML, DevolverLoteDeNotasRegistraAutorizacaoSoComADevolucao) {
+    XmlNFe x;
+    x.emitente = Empresa;
+    x.emitUF = "BA";
+    x.destTag = "CPF";
+    x.dest = Cpf;
+    x.destNome = "JOSE CONSUMIDOR";
+    x.itens = {{"TNX1", "CABO", "5102", "1.0000", "26.0000", "26.00"}};
+    for (const int k : {7650, 7651}) {
+        Nota(k, QStringLiteral("not_num=%1,not_situacao='N',not_status_xml=3").arg(k - 7329));
+        Bdfb->SalvaTexto(QStringLiteral("NOTAS"), QStringLiteral("NOT_ID"), QStringLiteral("NOT_XML"),
+                         QString::number(k), x.Texto());
+    }
+    // The returns stay quotes: their confirmation is not this user's.
+    Direitos.fill(u'S');
+    Direitos[0] = u'N';
+    Direitos[29] = u'N';
+    const QString nome = NomeOperacao(OperacaoGuardada::DevolverLoteDeNotas);
+    enum class Fim { SenhaErrada, Falhou, Feita };
+    for (const Fim fim : {Fim::SenhaErrada, Fim::Falhou, Fim::Feita}) {
+        SCOPED_TRACE(int(fim));
+        ExecutaTeste("delete from autorizacao_operacao");
+        const int antes = Notas();
+        TfrmNotaS f;
+        {
+            AutorizacaoAutomatica administrador(fim != Fim::SenhaErrada);
+            std::optional<FalhaNaLinha> falha;
+            if (fim == Fim::SenhaErrada) {
+                Roteiro().EsperaMensagem(MsgAdministradorInvalido);
+            } else {
+                RespostaDialogo linhas;
+                linhas.confirmado = true;
+                linhas.linhas = QStringList{"7650", "7651"};
+                Roteiro().Responde(TipoDialogo::PedeStringList, linhas, "Informe os IDs para devolução:");
+                if (fim == Fim::Falhou) falha.emplace(QStringLiteral("NOTAS"), 1, QStringLiteral("insert"));
+                for (int k = 0; k < 2; ++k)
+                    Roteiro().EsperaMensagem(fim == Fim::Falhou ? QString() : MsgSemAcesso);
+            }
+            f.Devolverlotedenotasfiscais1Click();
+            EXPECT_EQ(administrador.operacoes, QStringList{nome});
+        }
+        EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
+        Roteiro().Limpa();
+        const bool feita = fim == Fim::Feita;
+        EXPECT_EQ(Notas(), antes + (feita ? 2 : 0));
+        EXPECT_EQ(ValorTeste("select count(*) from autorizacao_operacao").toInt(), feita ? 1 : 0);
+        EXPECT_EQ(
+            ValorTeste(
+                QStringLiteral("select count(*) from autorizacao_operacao where auo_operacao='%1'").arg(nome))
+                .toInt(),
+            feita ? 1 : 0);
+    }
 }
 
 // The fields come from the parsed document: a recipient written inside a comment (or any tag text

@@ -10,6 +10,7 @@
 #include "tests/support/administrador_teste.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/falha_injetada.h"
 
 #include <QDialog>
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <QPushButton>
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -257,6 +259,56 @@ TEST_F(ItemImpostos, ConsultaNaoAlteraNada) {
     EXPECT_TRUE(f.so_consulta);
     EXPECT_FALSE(f.Alterou());
     EXPECT_DOUBLE_EQ(ColunaItem(id, "itn_icms"), 18);
+}
+
+// A consulted note's ICMS code changes only with an administrator's authorization, which only the item's
+// write records: a wrong password, the code's choice cancelled or a write that fails leave no record. A
+// cancelled choice leaves the item view-only again, so that no other change carries the authorization.
+TEST_F(ItemImpostos, AlterarCstDeNotaConsultadaRegistraAutorizacaoSoComAEscrita) {
+    const int id = ItemPadrao(7870, "000");
+    const QString nome = NomeOperacao(OperacaoGuardada::AlterarCstDeNotaConsultada);
+    enum class Fim { SenhaErrada, Cancelada, Falhou, Feita };
+    for (const Fim fim : {Fim::SenhaErrada, Fim::Cancelada, Fim::Falhou, Fim::Feita}) {
+        SCOPED_TRACE(int(fim));
+        ExecutaTeste("delete from autorizacao_operacao");
+        InstalaInterceptadorFormularios([fim](QDialog& d, const QString&) {
+            auto& cst = dynamic_cast<TfrmCST&>(d);
+            if (fim == Fim::Cancelada) {
+                cst.CST.clear();
+                return int(QDialog::Rejected);
+            }
+            cst.CST = QStringLiteral("020");
+            return int(QDialog::Accepted);
+        });
+        {
+            TfrmNotaS_Itens_it f;
+            f.CarregaItem(id);
+            f.so_consulta = true;
+            f.FormActivate();
+            AutorizacaoAutomatica administrador(fim != Fim::SenhaErrada);
+            std::optional<FalhaNaLinha> falha;
+            if (fim == Fim::SenhaErrada) Roteiro().EsperaMensagem(MsgAdministradorInvalido);
+            if (fim == Fim::Falhou) {
+                falha.emplace(QStringLiteral("ITEMNS"), 1, QStringLiteral("update"));
+                Roteiro().EsperaMensagem();
+            }
+            f.cmdCSTClick();
+            EXPECT_EQ(administrador.operacoes, QStringList{nome});
+            EXPECT_EQ(f.so_consulta, fim == Fim::SenhaErrada || fim == Fim::Cancelada);
+            EXPECT_EQ(f.Alterou(), fim == Fim::Feita);
+        }
+        EXPECT_FALSE(Roteiro().Pendentes());
+        const bool feita = fim == Fim::Feita;
+        EXPECT_EQ(TextoChar(QStringLiteral("select cst_id from itemns where itn_id=%1").arg(id)),
+                  feita ? "020" : "000");
+        EXPECT_EQ(ValorTeste("select count(*) from autorizacao_operacao").toInt(), feita ? 1 : 0);
+        EXPECT_EQ(
+            ValorTeste(QStringLiteral("select count(*) from autorizacao_operacao where auo_operacao='%1' "
+                                      "and auo_motivo containing '7870'")
+                           .arg(nome))
+                .toInt(),
+            feita ? 1 : 0);
+    }
 }
 
 // A note that went to the authority keeps its XML's values: its ICMS code is not even offered for an

@@ -17,6 +17,7 @@
 #include "notes/notas_estados.h"
 #include "registries/frmpessoa.h"
 #include "tests/notes/notatela_apoio.h"
+#include "tests/support/administrador_teste.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/falha_injetada.h"
@@ -27,6 +28,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+
+#include <optional>
 
 namespace {
 
@@ -356,6 +359,64 @@ TEST_F(OrcamentoNovoTeste, NumeroJaLancadoDaPessoaPerguntaComFocoNoNao) {
     Aciona(f, "m101");
     EXPECT_FALSE(editor_.aberto);
     EXPECT_EQ(Roteiro().FocoDaPergunta("Já foi lançada outra nota"), "Não");
+}
+
+// The number goes again only with an administrator's authorization, which only the quote's own write
+// records: a wrong password or a quote that fails leave no record, though the new nature of operation
+// written before the quote stays; the quote made leaves one.
+TEST_F(OrcamentoNovoTeste, RepetirNumeroDeNotaRegistraAutorizacaoSoComOOrcamento) {
+    Empresa(8010, "FORNECEDOR SP LTDA", Fornecedor);
+    pessoa_ = 8010;
+    Escreve({.id = 7990, .atribuicoes = "not_num=12345,not_lan_emi='L'"});
+    ExecutaTeste("insert into notas_dest(not_id,dest_cnpj_cpf)values(7990,'" + Fornecedor + "')");
+    const QString nome = NomeOperacao(OperacaoGuardada::RepetirNumeroDeNota);
+    enum class Fim { SenhaErrada, Falhou, Feita };
+    for (const Fim fim : {Fim::SenhaErrada, Fim::Falhou, Fim::Feita}) {
+        SCOPED_TRACE(int(fim));
+        ExecutaTeste("delete from autorizacao_operacao");
+        // the purchase's nature is written anew, on its own, before the quote
+        ExecutaTeste("delete from notas_nat_oper n where not exists(select 1 from notas a where "
+                     "a.nat_op_id=n.nat_op_id)");
+        const int notas = Notas();
+        editor_ = EditorAberto{};
+        TfrmNotaS f;
+        {
+            AutorizacaoAutomatica administrador(fim != Fim::SenhaErrada);
+            std::optional<FalhaNaLinha> falha;
+            Roteiro().RespondeSN(true, "lançada nesse sistema ou emitida");
+            Roteiro().RespondeSN(true, "nota fiscal eletrônica");
+            Roteiro().RespondeSN(false, "importar o XML dessa NFe");
+            Roteiro().RespondeTexto(TipoDialogo::PedeObs, Chave, "chave de acesso");
+            Roteiro().RespondeSN(true, "Já foi lançada outra nota fiscal com esse número (12345)");
+            if (fim == Fim::SenhaErrada) {
+                Roteiro().EsperaMensagem(MsgAdministradorInvalido);
+            } else {
+                Roteiro().Responde(TipoDialogo::PedeData,
+                                   {.confirmado = true, .data1 = QDateTime(QDate(2024, 5, 15), QTime(0, 0))},
+                                   "data de emissão");
+                if (fim == Fim::Falhou) {
+                    falha.emplace(QStringLiteral("NOTAS_DEST"), 1, QStringLiteral("insert"));
+                    Roteiro().EsperaMensagem(QStringLiteral("TESTE_FALHA_NOTAS_DEST"));
+                } else {
+                    Roteiro().Cancela(TipoDialogo::EscolheArquivo, "Arquivo XML");
+                }
+            }
+            Aciona(f, "m101");
+            EXPECT_EQ(administrador.operacoes, QStringList{nome});
+        }
+        EXPECT_FALSE(Roteiro().Pendentes());
+        const bool feita = fim == Fim::Feita;
+        EXPECT_EQ(editor_.aberto, feita);
+        EXPECT_EQ(Notas(), notas + (feita ? 1 : 0));
+        if (feita) EXPECT_EQ(Coluna(editor_.nota, "not_num"), "12345");
+        EXPECT_EQ(ValorTeste("select count(*) from autorizacao_operacao").toInt(), feita ? 1 : 0);
+        EXPECT_EQ(
+            ValorTeste(QStringLiteral("select count(*) from autorizacao_operacao where auo_operacao='%1' "
+                                      "and auo_motivo='Número 12345'")
+                           .arg(nome))
+                .toInt(),
+            feita ? 1 : 0);
+    }
 }
 
 TEST_F(OrcamentoNovoTeste, ChaveDeNFeInvalidaNaoGravaNada) {
