@@ -822,6 +822,9 @@ TEST_F(CicloNota, DenegadaDoMesFechadoSoComReabertura) {
             Roteiro().EsperaMensagem(
                 QStringLiteral("Notas não alteradas:\r\r7996 (período fiscal fechado, não marcada)"));
         } else {
+            // The denial takes the month's turn and rebuilds its figures with it.
+            Roteiro().EsperaMensagem(
+                QStringLiteral("foi refeita com os documentos do mês como estão agora."));
             Roteiro().EsperaMensagem(QStringLiteral("Notas marcadas como denegadas:\r\r7996"));
         }
         f.IdentificaDenegadas();

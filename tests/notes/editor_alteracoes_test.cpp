@@ -1066,13 +1066,7 @@ TEST_F(EditorAlteracoes, TrocarCfopEValorDeNotaConsultadaRegistramAutorizacaoSoC
             Roteiro().Limpa();
             const bool feita = fim == Fim::Feita;
             EXPECT_EQ(ValorTeste(QString::fromLatin1(o.feita).arg(nota)).toInt(), feita ? 1 : 0) << caso;
-            EXPECT_EQ(ValorTeste(QStringLiteral("select count(*) from autorizacao_operacao where "
-                                                "auo_operacao='%1' and auo_motivo containing '%2'")
-                                     .arg(nome)
-                                     .arg(nota))
-                          .toInt(),
-                      feita ? 1 : 0)
-                << caso;
+            EXPECT_EQ(RegistrosAutorizacao(nome, QString::number(nota)), feita ? 1 : 0) << caso;
             EXPECT_EQ(ValorTeste("select count(*) from autorizacao_operacao").toInt(), feita ? 1 : 0) << caso;
         }
     }

@@ -382,11 +382,13 @@ TEST_F(EscritoresNotas, CancelamentoSoComUmAdministrador) {
     EXPECT_EQ(Retrato(Fechada), antes);
     EXPECT_EQ(reaberturas(), reabertasAntes);
 
-    const auto cancela = [&f, &listaNotas](int nota) {
+    const auto cancela = [&f, &listaNotas](int nota, bool mesFechado = false) {
         listaNotas();
         Roteiro().RespondeSN(true, QStringLiteral("cancelar uma Nota Fiscal"));
         Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("desistencia"),
                                 QStringLiteral("Observações:"));
+        // A closed month's cancellation rebuilds the month's figures with it.
+        if (mesFechado) Roteiro().EsperaMensagem(QStringLiteral("A apuração de 05/2012 foi refeita"));
         EXPECT_NO_THROW(f.CancelarNotaFiscal(nota));
         EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
         Roteiro().Limpa();
@@ -396,7 +398,7 @@ TEST_F(EscritoresNotas, CancelamentoSoComUmAdministrador) {
     EXPECT_EQ(reaberturas(), reabertasAntes);
     {
         RespondeAdministrador();
-        cancela(Fechada);
+        cancela(Fechada, true);
     }
     EXPECT_TRUE(cancelada(Fechada));
     EXPECT_EQ(reaberturas(), reabertasAntes + 1);

@@ -108,3 +108,11 @@ private:
     bool certa_;
     std::shared_ptr<ProvedorDialogos> anterior_;
 };
+
+// The records of the authorization of the operation named `operacao` whose reason names `motivo`.
+inline int RegistrosAutorizacao(const QString& operacao, const QString& motivo) {
+    return ValorTeste(QStringLiteral("select count(*) from autorizacao_operacao where auo_operacao='%1' and "
+                                     "auo_motivo containing '%2'")
+                          .arg(operacao, motivo))
+        .toInt();
+}
