@@ -122,11 +122,19 @@ QString OndeItem(const LinhaIcms& l) {
            QString::number(l.not_id);
 }
 
+OperacaoItem Operacao(const LinhaIcms& l) {
+    return {.valor = l.valor,
+            .frete = l.parcelas.frete,
+            .seguro = l.parcelas.seguro,
+            .desconto = l.parcelas.desconto,
+            .despesa = l.despesa};
+}
+
 // The value of the operation (LC 87/1996 art. 13 §1º II; the NF-e's vBC): goods, freight, insurance and
 // other charges, less the unconditional discount. The IPI's base is the same (RIPI art. 190 §1º; the
 // discount since the Senate's Resolution 1/2017).
 Moeda ValorOperacao(const LinhaIcms& l) {
-    return l.valor + l.parcelas.frete + l.parcelas.seguro + l.despesa - l.parcelas.desconto;
+    return Operacao(l).Valor();
 }
 
 Moeda BaseIpi(const LinhaIcms& l) {
@@ -161,6 +169,17 @@ Moeda CorrigeIpi(const LinhaIcms& l) {
 Moeda IcmsStRetido(Moeda baseSt, Moeda aliqSt, Moeda icmsProprio) {
     const Moeda st = baseSt * aliqSt / Cem - icmsProprio;
     return st < Moeda(0) ? Moeda(0) : st;
+}
+
+Moeda BaseStMargem(Moeda operacao, Moeda ipi, Moeda mva, Moeda reducaoSt) {
+    return Arredonda((operacao + ipi) * (Cem + mva) / Cem * (Cem - reducaoSt) / Cem);
+}
+
+std::map<int, OperacaoItem> OperacoesItens(int not_id) {
+    std::map<int, OperacaoItem> itens;
+    for (const LinhaIcms& l : LeLinhas(QStringLiteral("a.not_id=") + QString::number(not_id)))
+        itens[l.itn_id] = Operacao(l);
+    return itens;
 }
 
 QString IpiDoDocumentoSQL(const QString& alias) {
@@ -221,7 +240,7 @@ void RecalculaIcmsItens(int not_id) {
         // A substitution set by its margin stands on the same operation, the IPI always in it (LC 87/1996
         // art. 8º II); one stated by a supplier stays as stated.
         if (l.mva > Moeda(0) && l.bcSt > Moeda(0) && l.aliqSt > Moeda(0) && l.es == QStringLiteral("S"))
-            l.bcSt = Arredonda((operacao + l.vipi) * (Cem + l.mva) / Cem * (Cem - l.rbcSt) / Cem);
+            l.bcSt = BaseStMargem(operacao, l.vipi, l.mva, l.rbcSt);
         const Moeda icms = Arredonda(base * l.aliq / Cem);
         Moeda st;
         if (l.bcSt <= Moeda(0))

@@ -39,6 +39,21 @@ bool NotaComIpiDoDocumento(int not_id);
 // rates; never below zero.
 Moeda IcmsStRetido(Moeda baseSt, Moeda aliqSt, Moeda icmsProprio);
 
+// An item's operation as the recomputation takes it: its goods (quantity × price), its share of the note's
+// freight, insurance and discount (split as the XML splits them) and its other charges.
+struct OperacaoItem {
+    Moeda valor, frete, seguro, desconto, despesa;
+    // The value of the operation (LC 87/1996 art. 13 §1º II): goods, freight, insurance and other charges,
+    // less the unconditional discount.
+    Moeda Valor() const { return valor + frete + seguro + despesa - desconto; }
+};
+// Each item of the note by ITN_ID; empty for a note without items.
+std::map<int, OperacaoItem> OperacoesItens(int not_id);
+
+// The ST base a margin gives on the item's operation, the IPI always in it (LC 87/1996 art. 8º II), less
+// the ST base reduction; in cents, as the note states it.
+Moeda BaseStMargem(Moeda operacao, Moeda ipi, Moeda mva, Moeda reducaoSt);
+
 // Every item's ICMS base and value, ST value and IPI correction; with 0 the items of every note whose
 // ICMS was never computed (ITN_BC_ICMS null or -1).
 void RecalculaIcmsItens(int not_id);

@@ -16,6 +16,8 @@
 #include "taxrules/consumidor_final.h"
 #include "taxrules/tributacao_estados.h"
 
+#include <map>
+
 namespace {
 
 const QString FormaAntecipacao = QStringLiteral("ANTECIPAÇÃO TRIBUTÁRIA COM ENCERRAMENTO DE FASE");
@@ -58,6 +60,9 @@ Moeda RecalculaItens(const TNQuery& nota, QList<ItemChecado>& detalhe, bool& ite
     Moeda soma;
     itens = false;
     const QDateTime data = nota.FieldByName(QStringLiteral("NOT_DH")).AsDateTime();
+    // Each item's operation with its share of the note's freight, insurance and discount, as the note's base.
+    const std::map<int, OperacaoItem> operacoes =
+        OperacoesItens(nota.FieldByName(QStringLiteral("NOT_ID")).AsInteger());
     TNQuery q(QStringLiteral("select a.*,b.mat_ncm as ncm_produto from itemns a left join materiais b on "
                              "a.mat_id=b.mat_id where a.not_id=") +
               NumeroSQL(nota.FieldByName(QStringLiteral("NOT_ID")).AsLargeInt()) +
@@ -89,12 +94,15 @@ Moeda RecalculaItens(const TNQuery& nota, QList<ItemChecado>& detalhe, bool& ite
                                QStringLiteral("\rMVA SE não encontrado.\r") + it.ncm +
                                QStringLiteral("\r\rTente atualizar tabelas."));
             } else {
-                const Moeda valor =
-                    CampoValorItem(q) + CampoMoeda(q, "ITN_VIPI") + CampoMoeda(q, "ITN_DESPESA");
+                // An item the two reads don't both see keeps its own values.
+                const auto item = operacoes.find(q.FieldByName(QStringLiteral("ITN_ID")).AsInteger());
+                const Moeda operacao = item != operacoes.end()
+                                           ? item->second.Valor()
+                                           : CampoValorItem(q) + CampoMoeda(q, "ITN_DESPESA");
                 it.recalculado = true;
                 it.mvaSE = mva;
                 // Base and tax are money, each in cents as the note states its own.
-                it.baseSE = Arredonda(valor * (Moeda(100) + mva) / Moeda(100));
+                it.baseSE = BaseStMargem(operacao, CampoMoeda(q, "ITN_VIPI"), mva, Moeda());
                 it.internaSE = interna;
                 // Retained as the note retains it: less the whole own ICMS at the item's rate, never below
                 // zero.

@@ -13,6 +13,7 @@
 #include "taxrules/tributacao_estados.h"
 
 #include <array>
+#include <map>
 
 namespace {
 
@@ -145,10 +146,13 @@ bool CalculaDefesaStSergipe(const ListasDefesaSt& l, QList<QStringList>& colunas
         bool numeroItem = false;
         const int idx = l.itens[k].trimmed().toInt(&numeroItem);
         bool achou = false;
+        // The item's share of its note's freight, insurance and discount; the goods are the base given.
+        OperacaoItem operacao;
         if (numeroItem) {
-            TNQuery it(QStringLiteral("select mat_id,mat_descricao,itn_vipi,itn_despesa from itemns where ") +
-                       CampoIgualNumero(QStringLiteral("not_id"), not_id) + QStringLiteral(" and ") +
-                       CampoIgualNumero(QStringLiteral("itn_idx"), idx));
+            TNQuery it(
+                QStringLiteral("select itn_id,mat_id,mat_descricao,itn_vipi,itn_despesa from itemns where ") +
+                CampoIgualNumero(QStringLiteral("not_id"), not_id) + QStringLiteral(" and ") +
+                CampoIgualNumero(QStringLiteral("itn_idx"), idx));
             if (!it.Eof()) {
                 achou = true;
                 codigo = it.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed();
@@ -157,6 +161,9 @@ bool CalculaDefesaStSergipe(const ListasDefesaSt& l, QList<QStringList>& colunas
                 const TCampo vdesp = it.FieldByName(QStringLiteral("ITN_DESPESA"));
                 ipi = vipi.IsNull() ? Moeda(-1) : vipi.AsMoeda();
                 despesa = vdesp.IsNull() ? Moeda(-1) : vdesp.AsMoeda();
+                const std::map<int, OperacaoItem> itens = OperacoesItens(not_id);
+                const auto item = itens.find(it.FieldByName(QStringLiteral("ITN_ID")).AsInteger());
+                if (item != itens.end()) operacao = item->second;
             }
         }
         if (achou) {
@@ -181,8 +188,10 @@ bool CalculaDefesaStSergipe(const ListasDefesaSt& l, QList<QStringList>& colunas
                     zero, QStringLiteral("'"),          QString(), QString(), QString()};
             }
         }
-        // Base and tax are money: in cents.
-        const Moeda baseSt = Arredonda((bc + ipi + despesa) * (Moeda(100) + mva) / Moeda(100));
+        // Base and tax are money: in cents. The base is the note's own, on the item's whole operation.
+        operacao.valor = bc;
+        operacao.despesa = despesa;
+        const Moeda baseSt = BaseStMargem(operacao.Valor(), ipi, mva, Moeda());
         // The tax the note retains: less the whole interstate ICMS whatever the two rates, never below zero.
         const Moeda st = Arredonda(IcmsStRetido(baseSt, interna, icmsInter));
 

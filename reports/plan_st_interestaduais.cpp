@@ -14,6 +14,7 @@
 #include "taxrules/tributacao_estados.h"
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -41,8 +42,8 @@ QStringList ComQuantidade(QStringList tipos, int coluna) {
 // The items of the period's notes of one direction, each with its own quantity.
 QString SelectItens(QDate inicio, QDate fim, const QString& condicoes) {
     return QStringLiteral(
-               "select cast(a.not_num as bigint) as not_num,a.not_dh,a.not_uf,a.cf_cpf_cnpj,a.cf_nome,"
-               "a.not_chave_nfe,b.itn_cfop,b.mat_id,b.cst_id,b.itn_quant,"
+               "select a.not_id,b.itn_id,cast(a.not_num as bigint) as not_num,a.not_dh,a.not_uf,"
+               "a.cf_cpf_cnpj,a.cf_nome,a.not_chave_nfe,b.itn_cfop,b.mat_id,b.cst_id,b.itn_quant,"
                "b.itn_prven,b.itn_icms,b.itn_bc_icms,b.itn_vicms,b.itn_bc_st,b.itn_vicms_st,b.itn_vipi,"
                "b.itn_despesa,c.mat_descricao,c.mat_ncm from notas a join itemns b on a.not_id=b.not_id "
                "join materiais c on b.mat_id=c.mat_id where a.not_dh_c is null and ") +
@@ -164,6 +165,9 @@ void MontaPlanEntradasStSergipe(QDate inicio, QDate fim, TPlanilha& planilha) {
     TNQuery q(SelectItens(inicio, fim,
                           QStringLiteral("a.not_es='E' and a.not_uf<>'SE' and a.not_uf<>'EX' and not ") +
                               SemInscricaoEstadualSQL(QStringLiteral("a.cf_ie"))));
+    // The items' operations of the note last read: its freight, insurance and discount as it splits them.
+    int notaLida = 0;
+    std::map<int, OperacaoItem> operacoes;
     for (; !q.Eof(); q.Next()) {
         const QString ncm = CampoAparado(q, "MAT_NCM");
         if (!NcmSubstituicaoSE(ncm)) continue;
@@ -187,16 +191,24 @@ void MontaPlanEntradasStSergipe(QDate inicio, QDate fim, TPlanilha& planilha) {
             for (int k = ColunaMva; k < ColunaMva + 4; ++k)
                 tiposItem[k] = QStringLiteral("S");
         } else {
-            // Base, credit and tax are money: each in cents, as a document would state them.
-            const Moeda baseSt = Arredonda((produtos + ipi + despesa) * (Moeda(100) + mva) / Moeda(100));
+            const int not_id = q.FieldByName(QStringLiteral("NOT_ID")).AsInteger();
+            if (not_id != notaLida) {
+                operacoes = OperacoesItens(not_id);
+                notaLida = not_id;
+            }
+            // An item the two reads don't both see keeps its own values.
+            const auto item = operacoes.find(q.FieldByName(QStringLiteral("ITN_ID")).AsInteger());
+            const Moeda operacao = item != operacoes.end() ? item->second.Valor() : produtos + despesa;
+            // Base, credit and tax are money: each in cents, as a document would state them. The base is the
+            // note's own, on the item's whole operation.
+            const Moeda baseSt = BaseStMargem(operacao, ipi, mva, Moeda());
             // The credit is the ICMS of the supplier's own operation as its note charged it (LC 87/1996
-            // art. 8º § 5º); a line silent on it gets the rule: a base of the expenses but not the IPI
-            // (LC 87/1996 art. 13 § 1º II and § 2º; Conv. ICMS 142/2018 cl. 13ª I).
+            // art. 8º § 5º); a line silent on it gets the rule: a base of the operation, its freight and
+            // expenses but not the IPI (LC 87/1996 art. 13 § 1º II and § 2º; Conv. ICMS 142/2018 cl. 13ª I).
             const TCampo cobrado = q.FieldByName(QStringLiteral("ITN_VICMS"));
-            const Moeda credito =
-                cobrado.IsNull()
-                    ? Arredonda((produtos + despesa) * std::min(interestadual, interna) / Moeda(100))
-                    : Arredonda(cobrado.AsMoeda());
+            const Moeda credito = cobrado.IsNull()
+                                      ? Arredonda(operacao * std::min(interestadual, interna) / Moeda(100))
+                                      : Arredonda(cobrado.AsMoeda());
             // The note's retained ST: never below zero when the own ICMS exceeds it.
             const Moeda st = Arredonda(IcmsStRetido(baseSt, interna, credito));
             calculo = {Valor(mva), Valor(baseSt), Valor(credito), Valor(st)};

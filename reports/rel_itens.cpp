@@ -390,7 +390,12 @@ RecalculoST RecalculaSTSergipe(const LinhaRelItens& l) {
         return r;
     }
     r.mva = mva;
-    r.base = l.total * (Moeda(100) + r.mva) / Moeda(100);
+    // The note's own base: the item's operation with its share of the note's freight, insurance and discount
+    // as the note splits them. A row of an item its note no longer holds keeps its own total.
+    const std::map<int, OperacaoItem> itens = OperacoesItens(l.not_id);
+    const auto item = itens.find(l.itn_id);
+    const Moeda operacao = item != itens.end() ? item->second.Valor() : l.total - l.ipi;
+    r.base = BaseStMargem(operacao, l.ipi, r.mva, Moeda());
     // The whole own ICMS of the operation is deducted (LC 87/1996 art. 8º §5º).
     r.st = IcmsStRetido(r.base, aliqInterna, Porcento(l.bcIcms, aliqOperacao));
     return r;

@@ -4,6 +4,7 @@
 
 #include "core/planilha.h"
 #include "core/varglobal.h"
+#include "notes/notas_itens_totais.h"
 #include "tests/reports/banco_relatorios.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
@@ -239,6 +240,31 @@ TEST_F(PlanilhaChecagemDIASergipe, IcmsProprioAcimaDaStNadaARecolher) {
     EXPECT_NEAR(l["R14"].Numero(), 52.5, 1e-9);
     EXPECT_DOUBLE_EQ(l["T14"].Numero(), 0);
     EXPECT_DOUBLE_EQ(l["T8"].Numero(), 0);
+}
+
+// The recomputed ST of a note with freight is the one the note computes at the same margin and rate: the
+// item's operation takes its share of the note's freight (the sheet took goods, IPI and expenses alone:
+// 1.585,03 and 153,31).
+TEST_F(PlanilhaChecagemDIASergipe, FreteDaNotaNaBaseComoANotaCalcula) {
+    InterruptorTeste filial(QStringLiteral("RecalculoST"), Empresa);
+    Venda(83040, 2, "S", "123456789", 1290.35, 180.35);
+    ExecutaTeste("update notas set not_vp=1000,not_frete=100 where not_id=83040");
+    ItemVenda(83040, "CDS1", 1, 1000, 12, 1000);
+    // The note's own recomputation at Sergipe's 50,24 and 18 %: IPI 5 % on the operation, 55.
+    ExecutaTeste("update itemns set cst_id='010',mat_ipi=5,itn_mva=50.24 where not_id=83040");
+    RecalculaIcmsItens(83040);
+    const double bcNota = ValorTeste("select itn_bc_st from itemns where not_id=83040").toDouble();
+    const double stNota = ValorTeste("select itn_vicms_st from itemns where not_id=83040").toDouble();
+    // 1.100 + 55 = 1.155 x 1,5024; 312,3486 less the own 132.
+    EXPECT_DOUBLE_EQ(bcNota, 1735.27);
+    EXPECT_DOUBLE_EQ(stNota, 180.35);
+
+    const PlanilhaLida l = Monta({Cobranca(83040, "01/06/2016", "1.290,35", "180,35")});
+    EXPECT_EQ(l["F14"].valor, "CDS1");
+    EXPECT_DOUBLE_EQ(l["Q14"].Numero(), 50.24);
+    EXPECT_NEAR(l["R14"].Numero(), bcNota, 1e-9);
+    EXPECT_NEAR(l["T14"].Numero(), stNota, 1e-9);
+    EXPECT_NEAR(l["T8"].Numero(), stNota, 1e-9);
 }
 
 // The charge names its note by the access key on the statement line; without a key, an NFC-e of the

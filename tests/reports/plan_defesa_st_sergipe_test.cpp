@@ -151,6 +151,37 @@ TEST_F(DefesaStSergipe, ColunasPorItem) {
     EXPECT_EQ(c[7][4], "0");
 }
 
+// The ST base is the note's own: the base given, the item's share of the note's freight, its IPI and expenses
+// (the sheet left the freight out: 1.698,34 and 185,70).
+TEST_F(DefesaStSergipe, FreteDaNotaNaBaseSt) {
+    Nota({.id = 7902,
+          .num = 7902,
+          .dh = QDateTime(QDate(2018, 3, 12), QTime(9, 0)),
+          .uf = "SE",
+          .vp = 2000,
+          .frete = 100});
+    ItemIdx(7902, "PDS1", 1, 55, 0);
+    ItemIdx(7902, "PDS2", 2, 0, 0);
+    ExecutaTeste(QStringLiteral("update notas set not_chave_nfe='%1' where not_id=7902").arg(Chave(7902)));
+    ListasDefesaSt l;
+    l.datas = {"Data", "12/03/2018", "12/03/2018"};
+    l.chaves = {"Chave", Chave(7902), Chave(7902)};
+    l.itens = {"Item", "1", "2"};
+    l.ncms = {"NCM", "85272100", "85272100"};
+    l.csts = {"CST", "000", "000"};
+    l.bases = {"BC", "1.000,00", "1.000,00"};
+    QList<QStringList> c;
+    QString erro;
+    ASSERT_TRUE(CalculaDefesaStSergipe(l, c, erro)) << erro.toStdString();
+    // Half the freight each, 50: 1.000 + 50 + IPI 55 = 1.105 x 1,6098; 18 % less the interstate 120.
+    EXPECT_EQ(c[4][1], "60,98");
+    EXPECT_EQ(c[6][1], "1778,83");
+    EXPECT_EQ(c[7][1], "200,19");
+    // 1.050 x 1,6098 = 1.690,29; 304,2522 - 120.
+    EXPECT_EQ(c[6][2], "1690,29");
+    EXPECT_EQ(c[7][2], "184,25");
+}
+
 TEST_F(DefesaStSergipe, LinhasIlegiveisParamSemColunas) {
     const struct {
         QString data, chave, base, erro;

@@ -163,6 +163,44 @@ TEST_F(PlanilhasStInterestaduais, EntradasEmSergipeCreditamOQueANotaCobrou) {
     EXPECT_DOUBLE_EQ(l["AD6"].Numero(), 0);
 }
 
+// The ST base is the note's own: the item's operation with its share of the note's freight, insurance and
+// discount as the note splits them (the sheet took goods, IPI and expenses alone: 1.585,03 and 153,31 for the
+// first). A line silent on the credit takes the same operation for it.
+TEST_F(PlanilhasStInterestaduais, EntradasEmSergipeComOFreteDaNotaNaBaseSt) {
+    NotaSt(7520, 20, "E", "BA");
+    ExecutaTeste("update notas set not_vp=1000,not_frete=100 where not_id=7520");
+    ItemSt(7520, "PST3", 1, 1000, "000", "itn_vipi=55,itn_despesa=0,itn_vicms=132");
+    NotaSt(7521, 21, "E", "BA");
+    ExecutaTeste(
+        "update notas set not_vp=1000,not_frete=100,not_seguro=20,not_desconto=40 where not_id=7521");
+    ItemSt(7521, "PST3", 1, 600, "000", "itn_vipi=0,itn_despesa=0");
+    ItemSt(7521, "PST3", 1, 400, "000", "itn_vipi=0,itn_despesa=0");
+
+    const PlanilhaLida l = Gera([](TPlanilha& p) { MontaPlanEntradasStSergipe(Inicio, Fim, p); });
+    // From Bahia at 12 %: Sergipe's 40 % adjusted against its internal 18 %, 50,24.
+    const struct {
+        const char* linha;
+        double base, credito, st;
+    } casos[] = {
+        // 1.000 + freight 100 + IPI 55 = 1.155 x 1,5024; 312,3486 less the note's 132.
+        {"4", 1735.27, 132, 180.35},
+        // 600 + freight 60 + insurance 12 - discount 24 = 648; the credit 12 % of it.
+        {"5", 973.56, 77.76, 97.48},
+        // 400 + 40 + 8 - 16 = 432.
+        {"6", 649.04, 51.84, 64.99},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.linha);
+        const QString n = QString::fromLatin1(c.linha);
+        EXPECT_DOUBLE_EQ(l["Y" + n].Numero(), 12);
+        EXPECT_DOUBLE_EQ(l["AA" + n].Numero(), 50.24);
+        EXPECT_NEAR(l["AB" + n].Numero(), c.base, 1e-9);
+        EXPECT_NEAR(l["AC" + n].Numero(), c.credito, 1e-9);
+        EXPECT_NEAR(l["AD" + n].Numero(), c.st, 1e-9);
+    }
+    EXPECT_FALSE(l.Tem("I7"));
+}
+
 TEST_F(PlanilhasStInterestaduais, PeriodoPropostoEOMesAnteriorECancelarNaoFazNada) {
     Roteiro().Cancela(TipoDialogo::PedeIntervaloDatas);
     PlanSaidasStBahia();

@@ -533,6 +533,58 @@ TEST_F(RelItens, RecalculoSTSoParaVendaDaBahiaParaSergipe) {
     }
 }
 
+// The recomputed ST base is the note's own: the item's operation with its share of the note's freight as the
+// note splits it. The report took its own share: none on a note without a discount recorded (1.502,40 and
+// 138,43 for the first), a third of the freight where the note gives the first item the cent left over.
+TEST_F(RelItens, RecalculoSTComOFreteComoANotaORateia) {
+    ExecutaTeste("delete from ta_mva_se where mva_id=82901");
+    ExecutaTeste(
+        "insert into ta_mva_se(mva_id,mva_ncm,mva_int,mva_decreto)values(82901,'22021000',40,'v0017')");
+    UFEmpresa = QStringLiteral("BA");
+    InterruptorTeste filial(QStringLiteral("RecalculoST"), QStringLiteral("11222333000181"));
+    Material(QStringLiteral("RI-S"), QStringLiteral("2202.10.00"), QStringLiteral("REFRIGERANTE"));
+    Nota({.id = 82015, .num = 6015, .dh = Dia(6), .uf = "SE", .vp = 1000, .frete = 100, .fis_cfop = 6102});
+    Item(82015, {.mat = "RI-S", .prven = 1000, .cst = "010", .cfop = 6102, .icms = 12, .bcIcms = 1100});
+    Nota({.id = 82016, .num = 6016, .dh = Dia(7), .uf = "SE", .vp = 300, .frete = 100, .fis_cfop = 6102});
+    Atualiza("notas", "not_desconto=0,not_vipidevol=0", "not_id=82016");
+    for (double bc : {133.34, 133.33, 133.33})
+        Item(82016, {.mat = "RI-S", .prven = 100, .cst = "010", .cfop = 6102, .icms = 12, .bcIcms = bc});
+    OpcoesRelItens o = Opcoes();
+    o.recST = true;
+    const QStringList cabecalho = CabecalhoPlanilhaItens(o);
+    const auto coluna = [&cabecalho](const QString& titulo) {
+        int n = int(cabecalho.indexOf(titulo)) + 1;
+        QString letras;
+        for (; n > 0; n = (n - 1) / 26)
+            letras.prepend(QChar(u'A' + (n - 1) % 26));
+        return letras;
+    };
+    const QString base = coluna(QStringLiteral("Recalculo BC ST")),
+                  st = coluna(QStringLiteral("Recalculo ST"));
+    QTemporaryDir pasta;
+    const PlanilhaLida l = Planilha(o, pasta);
+    QList<int> linhas;
+    for (int r = 2; l.Tem(QStringLiteral("A%1").arg(r)); ++r)
+        if (l[QStringLiteral("A%1").arg(r)].Numero() >= 82015) linhas << r;
+    ASSERT_EQ(linhas.size(), 4);
+    // Sergipe's 40 % adjusted to the 12 % operation against its internal 18 %: 50,24; the own ICMS, 12 % of
+    // the item's base, deducted.
+    const struct {
+        double base, st;
+    } casos[] = {
+        {1652.64, 165.48}, // 1.100 x 1,5024; 297,4752 - 132
+        {200.33, 20.06},   // 133,34 x 1,5024 = 200,330016
+        {200.32, 20.06},   // 133,33 x 1,5024 = 200,315 in the note's four decimals
+        {200.32, 20.06},
+    };
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        const QString r = QString::number(linhas[k]);
+        EXPECT_NEAR(l[base + r].Numero(), casos[k].base, 1e-9);
+        EXPECT_NEAR(l[st + r].Numero(), casos[k].st, 1e-9);
+    }
+}
+
 TEST_F(RelItens, FormularioListaTodosPorDataComResumoDeProdutos) {
     // The form starts with the items report installed, and the monthly chain runs it for last month.
     EXPECT_TRUE(static_cast<bool>(TfrmRES::Itens().Monta));
