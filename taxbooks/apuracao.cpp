@@ -20,6 +20,7 @@
 #include "taxbooks/apuracao_cadeia.h"
 #include "taxbooks/apuracao_fechamento.h"
 #include "taxbooks/apuracao_saldos.h"
+#include "taxrules/aliquota_cupom.h"
 #include "taxrules/bloqueio_fiscal.h"
 
 #include <QMap>
@@ -710,12 +711,11 @@ bool RecalculaIcmsCupom(int cf_id) {
                     "select icf_id,icf_quant,icf_valor,icf_st,icf_cancelado from item_ecf where cf_id=") +
                 cupom);
             for (; !q.Eof(); q.Next()) {
-                bool numero = false;
-                const int codigo =
-                    q.FieldByName(QStringLiteral("ICF_ST")).AsString().trimmed().toInt(&numero);
-                const double aliquota = numero ? codigo / 100.0 : 0;
+                // The rate by the one reading of a coupon's tax code the listings share.
+                const double aliquota =
+                    AliquotaIcmsCodigoCupom(q.FieldByName(QStringLiteral("ICF_ST")).AsString()).ParaDouble();
                 const bool tributado =
-                    numero && codigo > 0 &&
+                    aliquota > 0 &&
                     q.FieldByName(QStringLiteral("ICF_CANCELADO")).AsString().trimmed() != u"S";
                 const double bc = tributado ? q.FieldByName(QStringLiteral("ICF_QUANT")).AsFloat() *
                                                   q.FieldByName(QStringLiteral("ICF_VALOR")).AsFloat()

@@ -42,9 +42,9 @@ bool ApagaUltimaApuracao(int apu_id, const RegistroLido& lido, const QString& mo
 // The year and month of apportionment `apu_id`; none when it is gone (deleted on another workstation).
 std::optional<std::pair<int, int>> AnoMesApuracao(int apu_id);
 
-// Recomputes the ICMS of one fiscal-printer coupon from its items' tax codes (1800 is 18%); a cancelled
-// coupon ("S") gets zeros. The coupon is held while its items are read, and it and its items change
-// together; false when that failed (shown).
+// Recomputes the ICMS of one fiscal-printer coupon from its items' tax codes (1800, 01T1800 and T18,00% are
+// 18 %: taxrules/aliquota_cupom.h); a cancelled coupon ("S") gets zeros. The coupon is held while its items
+// are read, and it and its items change together; false when that failed (shown).
 bool RecalculaIcmsCupom(int cf_id);
 
 // The ICMS rate of a Z-reduction totaliser label, with its two decimals: characters 4-7 of a 7-character

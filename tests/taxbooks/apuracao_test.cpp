@@ -435,10 +435,12 @@ TEST_F(Apuracao, IcmsDosCuponsRecalculadoCanceladoZerado) {
                                 "values(140001,140001,'2019-05-03 10:00:00','N',0,0)"));
     ExecutaTeste(QStringLiteral("insert into ecf(cf_id,num_equip,cf_dh,cf_cancelado,cf_bc_icms,cf_v_icms) "
                                 "values(140002,140001,'2019-05-03 11:00:00','S',99,9)"));
-    const char* itens[][4] = {{"140001", "1800", "N", "2"},
-                              {"140001", "F", "N", "1"},
-                              {"140001", "0700", "S", "1"},
-                              {"140002", "1800", "N", "3"}};
+    ExecutaTeste(QStringLiteral("insert into ecf(cf_id,num_equip,cf_dh,cf_cancelado,cf_bc_icms,cf_v_icms) "
+                                "values(140003,140001,'2019-05-03 12:00:00','N',0,0)"));
+    // The codes as the printers write them, read by the one rule the listings read them by.
+    const char* itens[][4] = {{"140001", "1800", "N", "2"},    {"140001", "F", "N", "1"},
+                              {"140001", "0700", "S", "1"},    {"140002", "1800", "N", "3"},
+                              {"140003", "T12,00%", "N", "1"}, {"140003", "01T1700", "N", "2"}};
     int id = 140001;
     for (const auto& i : itens)
         ExecutaTeste(
@@ -461,6 +463,9 @@ TEST_F(Apuracao, IcmsDosCuponsRecalculadoCanceladoZerado) {
     EXPECT_DOUBLE_EQ(Valor(QStringLiteral("select cf_bc_icms from ecf where cf_id=140001")), 21);
     EXPECT_DOUBLE_EQ(Valor(QStringLiteral("select cf_v_icms from ecf where cf_id=140001")), 3.78);
     EXPECT_DOUBLE_EQ(Valor(QStringLiteral("select cf_bc_icms+cf_v_icms from ecf where cf_id=140002")), 0);
+    EXPECT_EQ(item(140005), u"12 10.5 1.26");
+    EXPECT_EQ(item(140006), u"17 21 3.57");
+    EXPECT_DOUBLE_EQ(Valor(QStringLiteral("select cf_v_icms from ecf where cf_id=140003")), 4.83);
 }
 
 // Each item's share of its note's freight plus insurance minus discount, by its products' value; the
