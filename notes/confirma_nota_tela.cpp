@@ -172,16 +172,16 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito, const AdministradorAutor
     if (!DefineCodigoContabil(not_id)) return;
     // The authorizations given on the way are recorded by the confirmation's own transaction, not by the
     // quote's writes that prepare it.
-    std::optional<Autorizacao> autorizacaoDiferencas, autorizacaoSeries, autorizacaoXml;
+    std::optional<Autorizacao> autorizacaoSeries;
+    std::optional<AdministradorAutorizante> diferencasAutorizadas, xmlAutorizado;
     QStringList diferencas;
     TdmoB::Nota_VS_Itens(not_id, diferencas);
     if (!diferencas.isEmpty()) {
         TdmoB::TelaRelatorioWeb(diferencas);
         MostraMensagem(QStringLiteral("Diferença detectada. Corrija o orçamento."));
-        autorizacaoDiferencas =
-            PedeAutorizacao(OperacaoGuardada::ConfirmarOrcamentoComDiferencas, MotivoNota(not_id));
-        if (!autorizacaoDiferencas) return;
-        autorizacaoDiferencas->Reserva();
+        diferencasAutorizadas =
+            AdministradorDigitado(NomeOperacao(OperacaoGuardada::ConfirmarOrcamentoComDiferencas));
+        if (!diferencasAutorizadas) return;
     }
     if (!NotaS::DefineProcessoNota(not_id)) return;
 
@@ -281,10 +281,8 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito, const AdministradorAutor
     if (!NotaS::CalculaImpostosIBPT(not_id)) return;
     QString relatorio;
     const auto autorizaXml = [&] {
-        autorizacaoXml = PedeAutorizacao(OperacaoGuardada::ConfirmarNotaDiferenteDoXml, MotivoNota(not_id));
-        if (!autorizacaoXml) return false;
-        autorizacaoXml->Reserva();
-        return true;
+        xmlAutorizado = AdministradorDigitado(NomeOperacao(OperacaoGuardada::ConfirmarNotaDiferenteDoXml));
+        return xmlAutorizado.has_value();
     };
     if (!ComparaItensXMLNota(not_id, relatorio, u'M') && !autorizaXml()) return;
     if (!InterruptorDaEmpresa("RegraDispensaXMLPedido") && !ComparaItensXMLPedido(not_id, relatorio, u'M') &&
@@ -302,8 +300,14 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito, const AdministradorAutor
     // write of the same rows, all of it starts again on what that one committed. The receivable and the
     // stock exits come from the items and totals this transaction reads.
     if (!EmTransacaoRepetindo([&](TransacaoBanco& t) {
-            for (auto* autorizacao : {&autorizacaoDiferencas, &autorizacaoXml})
-                if (*autorizacao) (*autorizacao)->Registra(t);
+            const auto registra = [&](OperacaoGuardada operacao,
+                                      const AdministradorAutorizante* administrador) {
+                if (administrador) Autorizacao(operacao, *administrador, MotivoNota(not_id)).Registra(t);
+            };
+            registra(OperacaoGuardada::ConfirmarOrcamentoComDiferencas,
+                     diferencasAutorizadas ? &*diferencasAutorizadas : nullptr);
+            registra(OperacaoGuardada::ConfirmarNotaDiferenteDoXml,
+                     xmlAutorizado ? &*xmlAutorizado : nullptr);
             if (checaLimite) {
                 // The customer's row first: two confirmations for one customer go one after the other, the
                 // second reading the first's receivable; the limit is checked on what this transaction reads.
@@ -336,10 +340,7 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito, const AdministradorAutor
                 TdmoB::ConfirmacaoNS(not_id, 0, u'E', u'E');
             if (NotaS::SaidaComSerie(n.ct)) TdmoB::ConfirmacaoNS(not_id, 0, u'N', u'S');
             GravaNotasC101(not_id);
-            if (transitoAutorizado)
-                Autorizacao(OperacaoGuardada::ConfirmarNotaEmTransito, *transitoAutorizado,
-                            MotivoNota(not_id))
-                    .Registra(t);
+            registra(OperacaoGuardada::ConfirmarNotaEmTransito, transitoAutorizado);
         }))
         return;
     NotaS::AuditaEstoqueNota(not_id);

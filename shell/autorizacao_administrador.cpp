@@ -191,10 +191,6 @@ void Autorizacao::Registra(TransacaoBanco& t) {
     t.AposConfirmar([p = pendente_] { p->registrada = true; });
 }
 
-void Autorizacao::Reserva() {
-    Retira(pendente_);
-}
-
 bool Autorizacao::Registrada() const {
     return pendente_ && pendente_->registrada;
 }

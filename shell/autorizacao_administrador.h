@@ -97,8 +97,6 @@ public:
 
     // Records it in `t` now; nothing more at the next write.
     void Registra(TransacaoBanco& t);
-    // Keeps it for a later Registra only: the writes that prepare the operation don't record it.
-    void Reserva();
     // Records it in a transaction of its own: for an operation that writes nothing in the database, once
     // it ran.
     void RegistraSo();
