@@ -78,14 +78,14 @@ bool LeDataLinha(const QString& linha, QDate& data) {
 }
 
 // Foreign goods (a three-digit CST of origin 1, 2, 3 or 8) cross state borders at the imported goods' rate
-// of the sale's day, the rest at 12 %.
+// of the sale's day, the rest at the ordinary interstate rate of that day.
 Moeda AliquotaInterestadual(const QString& linha, QDate dia) {
     const QString cst = linha.trimmed();
     bool numero = false;
     const int valor = cst.toInt(&numero);
     const std::optional<Moeda> importado =
         numero && valor >= 100 ? AliqIcmsInterestadualImportado(cst[0], dia) : std::nullopt;
-    return importado.value_or(Moeda(12));
+    return importado.value_or(AliqIcmsInterestadualGeral(dia));
 }
 
 // The import duty of the declaration's addition for the NCM; empty when none is found.

@@ -200,10 +200,13 @@ CelulasEstado IcmsEstado(const Perfil& p, const ProdutoRegra& regra, const QStri
         Moeda difal;
         interna = Taxa(p, TdmoB::AliqIcmsInterna(uf, o == 4, regra.ncm, f, DataHoraServidor, difal));
     }
-    const bool estrangeira = o == 1 || o == 2 || o == 3 || o == 8;
-    const QString interestadual = bahia         ? QStringLiteral("0")
-                                  : estrangeira ? QStringLiteral("4")
-                                                : QStringLiteral("12");
+    // Out of Bahia at the dated interstate rate of today: the imported goods' or the ordinary one.
+    const QDate hoje = DataHoraServidor.date();
+    const QString interestadual = bahia
+                                      ? QStringLiteral("0")
+                                      : QString::number(AliqIcmsInterestadualImportado(QChar(u'0' + o), hoje)
+                                                            .value_or(AliqIcmsInterestadualGeral(hoje))
+                                                            .ParaDouble());
     const QString zero = U(p.zeroDecimal);
 
     CelulasEstado e;

@@ -381,7 +381,8 @@ RecalculoST RecalculaSTSergipe(const LinhaRelItens& l) {
     if (SemInscricaoEstadual(l.cfIe)) return r;
     if (!FilialRecalculoSTItens()) return r;
     if (!NcmSubstituicaoSE(l.ncm)) return r;
-    const Moeda aliqOperacao = InterestadualImportado(l.cst, l.dh).value_or(Moeda(12));
+    const Moeda aliqOperacao =
+        InterestadualImportado(l.cst, l.dh).value_or(AliqIcmsInterestadualGeral(l.dh.date()));
     Moeda aliqInterna;
     const Moeda mva = TdmoB::MVA_Sergipe_novo(l.ncm, aliqOperacao, aliqInterna, l.dh);
     // -1 is "no margin row", not a margin.
