@@ -1,5 +1,6 @@
 #include "shell/base_nova.h"
 
+#include "shell/estrutura_bd.h"
 #include "shell/senhas_usuario.h"
 
 #include "core/bdfb.h"
@@ -24,10 +25,10 @@ bool PreencheBaseNova(const QString& uf, QDate versao, bool financeiro) {
     // Only LibreOffice Calc exists here; the version stamp lets the start-up accept the database. An empty
     // database has nothing to lose yet, so it counts as backed up when made: its first start isn't
     // locked to the backup item.
-    comandos << QStringLiteral("INSERT INTO KERNEL(K_ROTULO1,K_ROTULO2,K_DH_EXE,K_DH_BACKUP,K_PLANILHA_LIBRE)"
-                               "VALUES(\"ZORB\",\"\",") +
+    comandos << QStringLiteral("INSERT INTO KERNEL(K_ROTULO1,K_ROTULO2,K_DH_EXE,K_DH_BACKUP,K_PLANILHA_LIBRE,"
+                               "K_NIVEL_ESTRUTURA)VALUES(\"ZORB\",\"\",") +
                     DataSQL(versao) + QStringLiteral(",") + DataHoraSQL(AgoraEmpresa()) +
-                    QStringLiteral(",\"S\")");
+                    QStringLiteral(",\"S\",") + QString::number(NivelEstruturaPrograma) + u')';
 
     QString colunas =
         QStringLiteral("USU_ID,USU_NOME,USU_TIPO,USU_DH_ATUALIZA,USU_LOGIN,USU_SENHA,USU_ATIVO");

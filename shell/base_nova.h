@@ -22,6 +22,6 @@ inline constexpr LocalEstoque LocaisEstoqueIniciais[] = {
 
 // Through Bdfb, in one transaction: the company configuration of the given state (its tax id left
 // empty, so the first start asks for the company's data) with finance on or off, the stock places, the
-// installation row stamped with `versao` and the administrator with every right and no password yet. False,
-// with nothing written, when it fails.
+// installation row stamped with `versao` and the program's structure level, and the administrator with every
+// right and no password yet. False, with nothing written, when it fails.
 bool PreencheBaseNova(const QString& uf, QDate versao, bool financeiro = true);

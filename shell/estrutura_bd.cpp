@@ -56,7 +56,22 @@ void TabelasAMais(QStringList tabelas) {
     }
 }
 
+// Only forward: a newer program may have recorded its own level since.
+void RegistraNivelEstrutura() {
+    const QString nivel = QString::number(NivelEstruturaPrograma);
+    const QString abaixo = QStringLiteral(" where K_NIVEL_ESTRUTURA is null or K_NIVEL_ESTRUTURA<") + nivel;
+    // The second run only reads.
+    if (Bdfb->SelectUmValor(QStringLiteral("select count(*) from KERNEL") + abaixo) == QLatin1String("0"))
+        return;
+    Bdfb->ExecSQL(QStringLiteral("update KERNEL set K_NIVEL_ESTRUTURA=") + nivel + abaixo);
+}
+
 } // namespace
+
+int NivelEstruturaDoBanco() {
+    if (!Bdfb->checa_campo_existe(QStringLiteral("KERNEL"), QStringLiteral("K_NIVEL_ESTRUTURA"))) return 0;
+    return Bdfb->SelectUmValor(QStringLiteral("select K_NIVEL_ESTRUTURA from KERNEL")).toInt();
+}
 
 int QuantidadeTabelas() {
     return 133;
@@ -76,10 +91,11 @@ void DefineEstruturaTabelas(int capacidade, int& i) {
 }
 
 void EstruturaBD() {
-    EstruturaBD(QuantidadeTabelas(), DefineEstruturaTabelas);
+    EstruturaBD(QuantidadeTabelas(), DefineEstruturaTabelas, true);
 }
 
-void EstruturaBD(int quantidade, const std::function<void(int capacidade, int& i)>& define) {
+void EstruturaBD(int quantidade, const std::function<void(int capacidade, int& i)>& define,
+                 bool registraNivel) {
     TBdfb& bd = *Bdfb;
     if (bd.LogSQL) AnexaLogSQL(QStringLiteral("Inicio EstruturaBD"));
 
@@ -135,6 +151,8 @@ void EstruturaBD(int quantidade, const std::function<void(int capacidade, int& i
         SeparaMontagensFabricante();
         // A month closed before its inventory was saved gets it, now that the column to mark it exists.
         InventariosDosMesesFechados();
+        // Last: a run stopped before here leaves the level for the next start to try again.
+        if (registraNivel) RegistraNivelEstrutura();
     }
     if (bd.LogSQL) AnexaLogSQL(QStringLiteral("Fim EstruturaBD"));
 

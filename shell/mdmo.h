@@ -124,7 +124,9 @@ private:
     void FechaConexao();
     // False with the client library's reason of the last attempt in `erro`.
     bool AbreBanco(const QString& banco, QString& erro);
-    ResultadoInicio SincronizaVersao(const QString& carimbo);
+    // The structure upkeep when the database's level or stamp is behind the program's (or when asked for);
+    // the self-update when either is ahead.
+    ResultadoInicio SincronizaVersao(const QString& carimbo, int nivelEstrutura);
     void AplicaInstalacao();
     void LigaGravacaoForcada(const QString& banco);
     ResultadoInicio ExecucaoMensal();

@@ -181,6 +181,7 @@ ResultadoInicio Tdmo::Inicia() {
     CriaGateway();
     QString ods, carimbo, fechamentoInterrompido;
     bool incompleto = false, gravacaoForcada = true;
+    int nivelEstrutura = 0;
     {
         const LeiturasJuntas leituras;
         ods = Bdfb->SelectUmValor(
@@ -191,6 +192,7 @@ ResultadoInicio Tdmo::Inicia() {
         if (!incompleto) InicializaSessao();
         if (!incompleto && ods == ODSAceito) {
             carimbo = Bdfb->SelectUmValor(QStringLiteral("select K_DH_EXE from KERNEL"));
+            nivelEstrutura = NivelEstruturaDoBanco();
             fechamentoInterrompido = AvisoFechamentoInterrompido();
         }
     }
@@ -213,7 +215,7 @@ ResultadoInicio Tdmo::Inicia() {
         MostraMensagem(QStringLiteral("Erro grave. Entre em contato com o fabricante."));
         return Encerra(DesfechoInicio::SemVersao, SaidaFalha);
     }
-    const ResultadoInicio versao = SincronizaVersao(carimbo);
+    const ResultadoInicio versao = SincronizaVersao(carimbo, nivelEstrutura);
     if (!versao.Continua()) return versao;
     // Before anything is dated: a zone the program can't trust is told on every workstation, and one the
     // server's clock contradicts dates nothing. The start never records it (only the server's machine does).
@@ -277,11 +279,15 @@ bool Tdmo::AbreBanco(const QString& banco, QString& erro) {
     return false;
 }
 
-ResultadoInicio Tdmo::SincronizaVersao(const QString& carimbo) {
+ResultadoInicio Tdmo::SincronizaVersao(const QString& carimbo, int nivelEstrutura) {
     const QDate versaoBanco = DataDoCarimbo(carimbo);
-    const bool bancoAtrasado = !versaoBanco.isValid() || versaoBanco < DataVersao;
+    const bool carimboAtrasado = !versaoBanco.isValid() || versaoBanco < DataVersao;
+    const bool bancoAtrasado = carimboAtrasado || nivelEstrutura < NivelEstruturaPrograma;
+    const bool bancoMaisNovo = versaoBanco > DataVersao || nivelEstrutura > NivelEstruturaPrograma;
     const QString modo = ParamStr(2);
-    const bool atualiza = !modo.isEmpty() || bancoAtrasado || ModoDesenvolvedor;
+    // An older program never takes back a structure a newer one made, even when asked to upkeep.
+    const bool atualiza =
+        (!modo.isEmpty() || bancoAtrasado || ModoDesenvolvedor) && nivelEstrutura <= NivelEstruturaPrograma;
 
     if (atualiza && modo != QLatin1String("N")) {
         std::optional<AdministradorAutorizante> administrador;
@@ -293,14 +299,14 @@ ResultadoInicio Tdmo::SincronizaVersao(const QString& carimbo) {
                 return Encerra(DesfechoInicio::SemAutorizacao, SaidaFalha);
             }
             // A forced older client must not take the stamp back below the server's version.
-            if (bancoAtrasado) GravaCarimboVersao();
+            if (carimboAtrasado) GravaCarimboVersao();
         }
         EstruturaBD();
         if (FimAplicacaoPedido) return Encerra(DesfechoInicio::FalhaBanco, SaidaFalha);
         // Recorded once the upkeep has made the record's table.
         if (administrador) RegistraAutorizacao(OperacaoGuardada::AtualizarBasePelaEstacao, *administrador);
         EstruturaAtualizada = true;
-    } else if (!atualiza && !EhMensal() && versaoBanco > DataVersao) {
+    } else if (modo != QLatin1String("N") && !EhMensal() && bancoMaisNovo) {
         MostraMensagem(MsgAtualizadoEmOutraMaquina);
         AtualizaSistema();
         return Encerra(DesfechoInicio::AutoAtualizacao, SaidaNormal);

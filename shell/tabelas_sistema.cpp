@@ -99,6 +99,8 @@ constexpr ColunaDefinida KERNEL[] = {
     // The zone of the machine whose engine serves the file (an IANA name): a server's wall clock is read in
     // it, so no workstation's clock dates the company's documents.
     {"K_FUSO_SERVIDOR", "VARCHAR(64)"},
+    // The structure the database holds (shell/estrutura_bd.h): the start brings a lower one up to date.
+    {"K_NIVEL_ESTRUTURA", "INTEGER"},
 };
 
 // The wrong passwords of each login typed, known or not (shell/credenciais.h): how many in a row, the

@@ -4,6 +4,7 @@
 #include "core/servicossistema.h"
 #include "platform/caminhos.h"
 #include "shell/base_nova.h"
+#include "shell/estrutura_bd.h"
 #include "shell/marcainstancia.h"
 #include "shell/mensal_spedc.h"
 #include "tests/shell/base_instalada.h"
@@ -96,6 +97,7 @@ void InicioTeste::PreparaCaso() {
     // The wrong passwords of earlier cases would lock the logins of this one.
     ExecutaNaBase(QStringLiteral("delete from tentativa_logon"));
     DefineCarimbo(DataVersaoPrograma());
+    DefineNivelEstrutura(NivelEstruturaPrograma);
     EstruturaAtualizada = false;
 
     modulo = std::make_unique<Tdmo>();
@@ -128,6 +130,7 @@ void InicioTeste::NovoCaso() {
 void InicioTeste::TearDown() {
     LimpaCaso();
     DefineCarimbo(DataVersaoPrograma());
+    DefineNivelEstrutura(NivelEstruturaPrograma);
 
     ParametrosPrograma = parametros_;
     QCoreApplication::setApplicationName(titulo_);
@@ -182,6 +185,15 @@ void InicioTeste::DefineCarimbo(QDate data) {
 
 QDate InicioTeste::Carimbo() {
     return ValorNaBase(QStringLiteral("select cast(K_DH_EXE as date) from KERNEL")).toDate();
+}
+
+void InicioTeste::DefineNivelEstrutura(int nivel) {
+    ExecutaNaBase(QStringLiteral("update KERNEL set K_NIVEL_ESTRUTURA=") +
+                  (nivel ? QString::number(nivel) : QStringLiteral("null")));
+}
+
+int InicioTeste::NivelEstrutura() {
+    return ValorNaBase(QStringLiteral("select coalesce(K_NIVEL_ESTRUTURA,0) from KERNEL")).toInt();
 }
 
 QString InicioTeste::ArquivoMarca(const QString& titulo) {

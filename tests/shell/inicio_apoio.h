@@ -65,6 +65,9 @@ protected:
     // KERNEL.K_DH_EXE; an invalid date writes NULL.
     static void DefineCarimbo(QDate data);
     static QDate Carimbo();
+    // KERNEL.K_NIVEL_ESTRUTURA; 0 writes NULL, as a database older than the levels reads.
+    static void DefineNivelEstrutura(int nivel);
+    static int NivelEstrutura();
     // The marker of `titulo`; empty text when it doesn't exist.
     static QString ArquivoMarca(const QString& titulo);
     static void GravaMarca(const QString& titulo, const QByteArray& conteudo);

@@ -6,6 +6,7 @@
 #include "core/relogio_empresa.h"
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
+#include "shell/estrutura_bd.h"
 #include "shell/instalacao.h"
 #include "shell/marcainstancia.h"
 #include "shell/mdmo.h"
@@ -416,6 +417,9 @@ struct CasoVersao {
     QDate carimboDepois;
     bool ofereceAtualizacao;
     QStringList mensagens;
+    // KERNEL.K_NIVEL_ESTRUTURA before and after (0: none, as the databases before the levels).
+    int nivel = NivelEstruturaPrograma;
+    int nivelDepois = NivelEstruturaPrograma;
 };
 
 const QDate Atual(2024, 4, 2);
@@ -433,6 +437,7 @@ TEST_P(DecisaoDeVersao, AtualizaCarimbaOuEncerraConformeOPapelOsParametrosEOCari
         ConfiguraServidor();
     if (c.desenvolvedor) qputenv("ZORB_DESENVOLVEDOR", "1");
     DefineCarimbo(c.carimbo);
+    DefineNivelEstrutura(c.nivel);
     ExecutaNaBase(QStringLiteral("drop sequence ") + Sentinela);
     for (const QString& m : c.mensagens)
         Roteiro().EsperaMensagem(m);
@@ -452,6 +457,7 @@ TEST_P(DecisaoDeVersao, AtualizaCarimbaOuEncerraConformeOPapelOsParametrosEOCari
     EXPECT_EQ(SentinelaExiste(), c.atualizaEstrutura);
     EXPECT_EQ(EstruturaAtualizada, c.atualizaEstrutura);
     EXPECT_EQ(Carimbo(), c.carimboDepois);
+    EXPECT_EQ(NivelEstrutura(), c.nivelDepois);
     EXPECT_EQ(atualizacoesOferecidas, c.ofereceAtualizacao ? 1 : 0);
     // Only the session keeps the marker among these ends.
     bool marca = false;
@@ -464,6 +470,106 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CasoVersao{
             "ServidorEmDia", false, {}, false, Atual, 0, DesfechoInicio::Sessao, 0, false, Atual, false, {}},
+        // The date never changes between releases: the structure's level says what the database lacks.
+        CasoVersao{"ServidorDeEstruturaAnteriorAtualizaERegistraONivel",
+                   false,
+                   {},
+                   false,
+                   Atual,
+                   0,
+                   DesfechoInicio::Sessao,
+                   0,
+                   true,
+                   Atual,
+                   false,
+                   {},
+                   NivelEstruturaPrograma - 1,
+                   NivelEstruturaPrograma},
+        CasoVersao{"ServidorSemNivelAtualizaERegistraONivel",
+                   false,
+                   {},
+                   false,
+                   Atual,
+                   0,
+                   DesfechoInicio::Sessao,
+                   0,
+                   true,
+                   Atual,
+                   false,
+                   {},
+                   0,
+                   NivelEstruturaPrograma},
+        CasoVersao{"ClienteDeEstruturaAnteriorAutorizadoAtualiza",
+                   true,
+                   {},
+                   false,
+                   Atual,
+                   1,
+                   DesfechoInicio::Sessao,
+                   0,
+                   true,
+                   Atual,
+                   false,
+                   {MsgAtualizarPrimeiroNoServidor},
+                   NivelEstruturaPrograma - 1,
+                   NivelEstruturaPrograma},
+        CasoVersao{"ParametroNNaoAtualizaEstruturaAnterior",
+                   false,
+                   {"Zorb", "N"},
+                   false,
+                   Atual,
+                   0,
+                   DesfechoInicio::Sessao,
+                   0,
+                   false,
+                   Atual,
+                   false,
+                   {},
+                   NivelEstruturaPrograma - 1,
+                   NivelEstruturaPrograma - 1},
+        // An older program never takes a newer structure back: it offers its own update instead.
+        CasoVersao{"EstruturaMaisNovaOfereceAutoAtualizacao",
+                   false,
+                   {},
+                   false,
+                   Atual,
+                   0,
+                   DesfechoInicio::AutoAtualizacao,
+                   0,
+                   false,
+                   Atual,
+                   true,
+                   {MsgAtualizadoEmOutraMaquina},
+                   NivelEstruturaPrograma + 1,
+                   NivelEstruturaPrograma + 1},
+        CasoVersao{"EstruturaMaisNovaComCarimboAntigoNaoRecua",
+                   false,
+                   {},
+                   false,
+                   VersaoAntiga,
+                   0,
+                   DesfechoInicio::AutoAtualizacao,
+                   0,
+                   false,
+                   VersaoAntiga,
+                   true,
+                   {MsgAtualizadoEmOutraMaquina},
+                   NivelEstruturaPrograma + 1,
+                   NivelEstruturaPrograma + 1},
+        CasoVersao{"EstruturaMaisNovaNaoRecuaNemForcada",
+                   true,
+                   {"Zorb", "X"},
+                   true,
+                   Atual,
+                   0,
+                   DesfechoInicio::AutoAtualizacao,
+                   0,
+                   false,
+                   Atual,
+                   true,
+                   {MsgAtualizadoEmOutraMaquina},
+                   NivelEstruturaPrograma + 1,
+                   NivelEstruturaPrograma + 1},
         // The server copy stamps at its first database test, not here.
         CasoVersao{"ServidorNovoAtualizaSemCarimbar",
                    false,

@@ -1,0 +1,238 @@
+// The start on a database of the previous release's structure (tests/dados/estrutura_anterior.sql): the
+// program takes it to today's structure, with every protection the later changes brought.
+#include "core/conexao.h"
+#include "core/criabanco.h"
+#include "core/varglobal.h"
+#include "shell/estrutura_bd.h"
+#include "shell/senhas_usuario.h"
+#include "tests/shell/inicio_apoio.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/caminhos_teste.h"
+#include "tests/support/criabase_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+
+#include <QCryptographicHash>
+#include <QProcess>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList Linhas(QSqlDatabase& conexao, const QString& comando) {
+    QStringList linhas;
+    QSqlQuery consulta(conexao);
+    consulta.setForwardOnly(true);
+    if (!consulta.exec(comando)) {
+        ADD_FAILURE() << comando.toStdString() << "\n" << consulta.lastError().text().toStdString();
+        return linhas;
+    }
+    while (consulta.next()) {
+        QStringList campos;
+        for (int i = 0; i < consulta.record().count(); ++i)
+            campos << consulta.value(i).toString().trimmed();
+        linhas << campos.join(u'|');
+    }
+    return linhas;
+}
+
+// The database's own structure as the engine holds it, by name, leaving out what the engine names by the
+// order it made things in (RDB$...) and the order of the columns: two databases of the same structure
+// read alike, however each got there.
+QStringList Catalogo(QSqlDatabase& conexao) {
+    const QString semNomeDoMotor = QStringLiteral("iif(%1 starting with 'RDB$','',%1)");
+    QStringList linhas;
+    linhas << Linhas(
+        conexao, QStringLiteral("select 'coluna',rf.rdb$relation_name,rf.rdb$field_name,f.rdb$field_type,"
+                                "f.rdb$field_sub_type,f.rdb$field_length,f.rdb$field_scale,"
+                                "f.rdb$character_set_id,coalesce(rf.rdb$null_flag,f.rdb$null_flag,0),") +
+                     semNomeDoMotor.arg(QStringLiteral("rf.rdb$field_source")) +
+                     QStringLiteral(",cast(rf.rdb$default_source as varchar(200)) from rdb$relation_fields "
+                                    "rf join rdb$fields f on f.rdb$field_name=rf.rdb$field_source where "
+                                    "coalesce(rf.rdb$system_flag,0)=0 order by 2,3"));
+    linhas << Linhas(
+        conexao,
+        QStringLiteral("select 'indice',i.rdb$relation_name,") +
+            semNomeDoMotor.arg(QStringLiteral("i.rdb$index_name")) +
+            QStringLiteral(",coalesce(i.rdb$unique_flag,0),coalesce(i.rdb$index_type,0),"
+                           "(select list(trim(s.rdb$field_name),',') from(select rdb$field_name from "
+                           "rdb$index_segments where rdb$index_name=i.rdb$index_name order by "
+                           "rdb$field_position)s),m.rdb$relation_name,r.rdb$delete_rule from "
+                           "rdb$indices i left join rdb$indices m on m.rdb$index_name="
+                           "i.rdb$foreign_key left join rdb$relation_constraints c on "
+                           "c.rdb$index_name=i.rdb$index_name left join rdb$ref_constraints r on "
+                           "r.rdb$constraint_name=c.rdb$constraint_name where "
+                           "coalesce(i.rdb$system_flag,0)=0 order by 2,6,3,4"));
+    linhas << Linhas(conexao,
+                     QStringLiteral("select 'gatilho',rdb$trigger_name,rdb$relation_name,rdb$trigger_type,"
+                                    "coalesce(rdb$trigger_inactive,0),rdb$trigger_source from "
+                                    "rdb$triggers where coalesce(rdb$system_flag,0)=0 and "
+                                    "rdb$trigger_name not starting with 'CHECK_' order by 2"));
+    linhas << Linhas(conexao,
+                     QStringLiteral("select 'procedimento',rdb$procedure_name,rdb$procedure_source from "
+                                    "rdb$procedures where coalesce(rdb$system_flag,0)=0 order by 2"));
+    linhas << Linhas(conexao,
+                     QStringLiteral("select 'sequencia',rdb$generator_name from rdb$generators where "
+                                    "coalesce(rdb$system_flag,0)=0 order by 2"));
+    linhas << Linhas(conexao,
+                     QStringLiteral("select 'excecao',rdb$exception_name,rdb$message from "
+                                    "rdb$exceptions where coalesce(rdb$system_flag,0)=0 order by 2"));
+    linhas << Linhas(conexao, QStringLiteral("select 'dominio',rdb$field_name,rdb$field_type,rdb$field_scale,"
+                                             "coalesce(rdb$null_flag,0) from rdb$fields where "
+                                             "coalesce(rdb$system_flag,0)=0 and rdb$field_name not starting "
+                                             "with 'RDB$' order by 2"));
+    return linhas;
+}
+
+// The entries of `esperado` that `lido` lacks, each by its start, one a line.
+QString Faltando(const QStringList& esperado, const QStringList& lido) {
+    const QSet<QString> tem(lido.begin(), lido.end());
+    QStringList faltam;
+    for (const QString& linha : esperado)
+        if (!tem.contains(linha)) faltam << linha.section(u'\n', 0, 0).left(120);
+    return faltam.join(u'\n');
+}
+
+// The catalogue of a database zorb-criabase makes now, once for the binary.
+const QStringList& CatalogoDeBaseNova() {
+    static const QStringList catalogo = [] {
+        QTemporaryDir pasta;
+        const QString caminho = pasta.filePath(QStringLiteral("nova.fdb"));
+        const ExecucaoCriaBase criacao =
+            RodaCriaBase(CaminhoPrograma(QStringLiteral("zorb-criabase")), {caminho});
+        if (criacao.codigo != 0) {
+            ADD_FAILURE() << "zorb-criabase: " << criacao.erros.toStdString();
+            return QStringList();
+        }
+        QString erro;
+        QSqlDatabase conexao = AbreConexaoFirebird(caminho, UsuarioBancoTeste, SenhaBancoTeste, erro);
+        if (!conexao.isOpen()) {
+            ADD_FAILURE() << erro.toStdString();
+            return QStringList();
+        }
+        QStringList linhas = Catalogo(conexao);
+        FechaConexaoFirebird(conexao);
+        return linhas;
+    }();
+    return catalogo;
+}
+
+class EstruturaAnterior : public InicioTeste {
+protected:
+    // The fixture's statements run by the engine's own tool into a database the program's creator made.
+    // Empty on success, else why it failed.
+    QString Restaura(const QString& caminho) {
+        const QString isql = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
+        QString erro;
+        if (!CriaBancoFirebird(caminho, UsuarioBancoTeste, SenhaBancoTeste, erro)) return erro;
+        QProcess processo;
+        processo.setProcessChannelMode(QProcess::MergedChannels);
+        processo.start(isql, {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-ch"),
+                              QStringLiteral("UTF8"), QStringLiteral("-user"), UsuarioBancoTeste,
+                              QStringLiteral("-password"), SenhaBancoTeste, QStringLiteral("-i"), Fixture(),
+                              caminho});
+        if (!processo.waitForFinished(-1) || processo.exitStatus() != QProcess::NormalExit ||
+            processo.exitCode() != 0)
+            return isql + QStringLiteral(": ") + QString::fromUtf8(processo.readAll());
+        return {};
+    }
+
+    static QString Fixture() {
+        return qEnvironmentVariable("ZORB_TESTES_DADOS") + QStringLiteral("/estrutura_anterior.sql");
+    }
+
+    void TearDown() override {
+        FechaConexaoFirebird(conexao_);
+        InicioTeste::TearDown();
+    }
+
+    QVariant Valor(const QString& comando) {
+        QSqlQuery consulta(conexao_);
+        if (!consulta.exec(comando)) {
+            ADD_FAILURE() << comando.toStdString() << "\n" << consulta.lastError().text().toStdString();
+            return {};
+        }
+        return consulta.next() ? consulta.value(0) : QVariant();
+    }
+
+    // The statement's error; empty when the database took it (then undone).
+    QString Recusa(const QString& comando) {
+        conexao_.transaction();
+        QSqlQuery consulta(conexao_);
+        const QString erro = consulta.exec(comando) ? QString() : consulta.lastError().databaseText();
+        consulta.finish();
+        conexao_.rollback();
+        return erro;
+    }
+
+    QTemporaryDir pasta_;
+    QSqlDatabase conexao_;
+};
+
+} // namespace
+
+// The fixture holds what a database of that release holds: no wrong-password table, no trigger keeping a
+// closed month, the administrator with the password every installation once got, March 2024 apportioned
+// before its inventory was taken (5 units of PROD-ANTERIOR in stock), and in March a denied NF-e (status 8).
+TEST_F(EstruturaAnterior, InicioTrazCadaProtecaoDeHoje) {
+    if (QStandardPaths::findExecutable(QStringLiteral("isql-fb")).isEmpty())
+        GTEST_SKIP()
+            << "isql-fb (firebird3.0-utils) não está instalado: a base anterior não pode ser restaurada.";
+    const QString caminho = pasta_.filePath(QStringLiteral("anterior.fdb"));
+    const QString restauracao = Restaura(caminho);
+    ASSERT_TRUE(restauracao.isEmpty()) << restauracao.toStdString();
+    GravaArquivoExe(QStringLiteral("ZORB.CS"), caminho.toLocal8Bit() + "\r\n");
+
+    const ResultadoInicio r = Inicia();
+
+    EXPECT_TRUE(r.Continua());
+    EXPECT_TRUE(EstruturaAtualizada);
+    modulo.reset();
+    QString erro;
+    conexao_ = AbreConexaoFirebird(caminho, UsuarioBancoTeste, SenhaBancoTeste, erro);
+    ASSERT_TRUE(conexao_.isOpen()) << erro.toStdString();
+
+    EXPECT_EQ(Valor(QStringLiteral("select K_NIVEL_ESTRUTURA from KERNEL")).toInt(), NivelEstruturaPrograma);
+    // Whatever else today's structure has, as a new database has it.
+    const QStringList catalogo = Catalogo(conexao_);
+    EXPECT_EQ(Faltando(CatalogoDeBaseNova(), catalogo).toStdString(), "");
+    EXPECT_EQ(Faltando(catalogo, CatalogoDeBaseNova()).toStdString(), "");
+    EXPECT_EQ(Valor(QStringLiteral("select count(*) from TENTATIVA_LOGON")).toInt(), 0);
+    EXPECT_EQ(Valor(QStringLiteral("select trim(USU_SENHA) from USUARIO where USU_LOGIN='ADMIN'"))
+                  .toString()
+                  .toStdString(),
+              SenhaADefinir.toStdString());
+    EXPECT_EQ(
+        Valor(QStringLiteral("select sum(INV_SALDO) from INVENTARIO where INV_ANO=2024 and INV_MES=3 and "
+                             "MAT_ID='PROD-ANTERIOR'"))
+            .toDouble(),
+        5.0);
+    // The denied note stays denied: voided would move it in the books of a closed month. What no return
+    // reads is still written.
+    const QString recusa = Recusa(QStringLiteral("update NOTAS set NOT_STATUS_XML=9 where NOT_ID=1"));
+    EXPECT_TRUE(recusa.contains(QLatin1String("PERIODO_FISCAL_FECHADO 03/2024"))) << recusa.toStdString();
+    EXPECT_EQ(Recusa(QStringLiteral("update NOTAS set NOT_MAQUINA='ESTACAO' where NOT_ID=1")).toStdString(),
+              "");
+}
+
+// The structure a new database gets at the program's level, by a digest of its catalogue. Any change of the
+// structure changes it: raise NivelEstruturaPrograma (shell/estrutura_bd.h), so that the databases made
+// before get the change at their next start, and write the new level and digest here.
+constexpr int NivelDaImpressao = 1;
+const char* const ImpressaoDoNivel = "8721f8ae935e7941c98780de0bae0a97acca51eb59b819bb15b8ea36afca21c0";
+
+TEST(NivelEstrutura, MudancaDaEstruturaSobeONivel) {
+    const QString impressao = QString::fromLatin1(
+        QCryptographicHash::hash(CatalogoDeBaseNova().join(u'\n').toUtf8(), QCryptographicHash::Sha256)
+            .toHex());
+
+    EXPECT_EQ(NivelEstruturaPrograma, NivelDaImpressao);
+    EXPECT_EQ(impressao.toStdString(), ImpressaoDoNivel)
+        << "A estrutura de um banco novo mudou: suba NivelEstruturaPrograma e registre aqui o nível e a "
+           "impressão nova.";
+}
