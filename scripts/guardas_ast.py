@@ -373,6 +373,7 @@ ACRESCIMOS = {'operator=', 'operator+=', 'operator<<', 'append', 'prepend', 'ins
               'push_front', 'emplace_back'}
 # printf's kin: a format and the values it fills in.
 FORMATADORES_C = {'asprintf', 'vasprintf', 'sprintf', 'snprintf', 'vsprintf', 'vsnprintf', 'qsnprintf', 'qvsnprintf'}
+DEVOLVEM_O_ARGUMENTO = {'asString', 'move', 'forward', 'qAsConst', 'as_const'}
 FUNCOES = None  # the cursor kinds of a function's body, set once clang is loaded
 # The origin of a text a person typed (beside a parameter's: ('p', the function's USR, its index)).
 DIGITADO = 'T'
@@ -630,6 +631,9 @@ class Juiz:
                     return self.digitado(self.objeto(c), fundo + 1).union(*(self.digitado(a, fundo + 1) for a in args))
             if ref.kind == ci.CursorKind.FUNCTION_DECL and ref.spelling in PEDIDOS_DIGITADOS:
                 return {DIGITADO}
+            # What hands its argument back as it is (qPrintable's asString, std::move).
+            if ref.spelling in DEVOLVEM_O_ARGUMENTO and args:
+                return self.digitado(args[0], fundo + 1)
             # A text made of it (a copy, a join); a function given it judges it itself (a builder, a reader).
             if ref.kind == ci.CursorKind.CONSTRUCTOR or ref.spelling in ('operator+', 'operator%'):
                 return set().union(*(self.digitado(a, fundo + 1) for a in args)) if _portador(c.type) else set()
