@@ -6,6 +6,7 @@
 #include "core/reivindica_registro.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 
 namespace CentroCustos {
@@ -53,7 +54,8 @@ int ValorSegmento(const QString& texto) {
     if (texto.isEmpty() || texto.length() > 9) return 0;
     for (QChar c : texto)
         if (c < u'0' || c > u'9') return 0;
-    return texto.toInt();
+    int valor = 0;
+    return LeInteiroDigitado(texto, valor) ? valor : 0;
 }
 
 bool ExisteCodigo(const QString& cod) {

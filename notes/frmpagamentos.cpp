@@ -9,6 +9,7 @@
 #include "core/relogio_empresa.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "fiscaldocs/pagamento_nota.h"
@@ -330,7 +331,7 @@ bool TfrmNotasPag::CamposCartaoVisiveis() const {
 
 void TfrmNotasPag::cboFPChange() {
     if (!edicao_) return;
-    const int codigo = CodigoDaLista(cboFP->currentText()).toInt();
+    const int codigo = InteiroDigitado(CodigoDaLista(cboFP->currentText()));
     const bool integravel = MeioComGrupoCartao(codigo);
     Mostra(cboTipo, integravel);
     const bool tef = integravel && cboTipo->currentText() == QLatin1String("1=TEF");
@@ -386,7 +387,7 @@ void TfrmNotasPag::GravaPagamento() {
             }
             integracao = QStringLiteral("1");
             credenciadora = QString::number(strCre_id.value(cre - 1).toInt());
-            if (comBandeira) bandeira = QString::number(CodigoDaLista(cboBC->currentText()).toInt());
+            if (comBandeira) bandeira = QString::number(InteiroDigitado(CodigoDaLista(cboBC->currentText())));
             autorizacao = edtNA->text().trimmed();
             terminal = edtTerm->text().trimmed();
         }

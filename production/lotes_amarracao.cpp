@@ -12,6 +12,7 @@
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "production/frmnseriea1.h"
 #include "production/frmproducao1.h"
@@ -44,9 +45,7 @@ QStringList SeriesProdutoLote(int lop_id, bool ordenadas) {
 }
 
 bool EhNumeroSerie(const QString& texto, qint64& numero) {
-    bool ok = false;
-    numero = texto.toLongLong(&ok);
-    return ok && numero > 0;
+    return LeInteiroDigitado(texto, numero) && numero > 0;
 }
 
 QString NaoVinculada(const QString& componente, const QString& maquina) {

@@ -3,6 +3,7 @@
 #include "core/aborta.h"
 #include "core/dialogos.h"
 #include "core/frmtopo.h"
+#include "core/valor_digitado.h"
 #include "registries/telas_familias_apoio.h"
 
 #include <QGroupBox>
@@ -163,14 +164,15 @@ void TfrmCST::FormShow() {
     if (CST.size() < 3) return;
     const QChar origem = CST.at(0);
     if (origem >= u'0' && origem <= u'8') lbxA->setCurrentRow(origem.digitValue());
-    bool numero = false;
-    const int tributacao = CST.mid(1, 3).trimmed().toInt(&numero);
-    if (!numero) return;
-    for (int i = 0; i < lbxB->count(); ++i)
-        if (CodigoDaEntrada(lbxB->item(i)->text()).toInt() == tributacao) {
+    int tributacao = 0;
+    if (!LeInteiroDigitado(CST.mid(1, 3).trimmed(), tributacao)) return;
+    for (int i = 0; i < lbxB->count(); ++i) {
+        int codigo = 0;
+        if (LeInteiroDigitado(CodigoDaEntrada(lbxB->item(i)->text()), codigo) && codigo == tributacao) {
             lbxB->setCurrentRow(i);
             break;
         }
+    }
 }
 
 void TfrmCST::cmdSelecionarClick() {

@@ -4,12 +4,18 @@ python3-clang-14) over the build's compile commands, so that what a call is coun
 
   leitura / arquivo  a file, picture, settings or stream object (QFile, QSaveFile, QImage, QPixmap, QIcon,
              QImageReader/Writer, QMovie, QPdfWriter, QSettings on a file, std::basic_(i|o)fstream...) made,
-             pointed at or loaded from a name that is not a literal; a QFile opened by its name; a POSIX or
-             stdio open (open, openat, creat, fopen, fopen64, freopen...) of a name that is not a literal
+             pointed at or loaded from a name that is not a literal; a QFile opened by its name (not a Qt
+             resource's, ":/..."); code or a translation loaded by a name (QLibrary, QPluginLoader,
+             QTranslator::load); a POSIX or stdio open (open, openat, creat, fopen, fopen64, freopen...) of a
+             name that is not a literal
   digitado   a typed text (a widget's text(), currentText(), toPlainText()..., a prompt's: PedeTexto,
              PedeObs, QInputDialog::getText), through any chain of text calls such as .left(3) or a
              variable that holds it, made a number (toInt, toDouble, std::stoi, QLocale's, Moeda::DeTexto...)
-  sql        a typed text joined to an SQL statement (+, +=, arg) without the literal builders of core/
+  sql        a typed text joined to an SQL statement without the literal builders of core/: +, +=, arg,
+             replace, append, a list's << and join, a stream written into, asprintf and its kin
+
+A typed text is followed through the unit's own functions and fields: given to a function that does one of
+the above with it (the call is named), returned by one, kept in a field and read in another member.
 
 Each translation unit's findings are kept in ~/.cache/zorb-guardas (XDG_CACHE_HOME), shared by every clone:
 the key is the unit's flags and text, and an entry stands while every file it read (the precompiled
@@ -298,6 +304,12 @@ def pch_de(hxx, args, conteudos, cache):
 # ----------------------------------------------------------------------------------------------------
 # The judgement of one unit.
 
+def _tipos_de_funcao():
+    global FUNCOES
+    FUNCOES = {ci.CursorKind.FUNCTION_DECL, ci.CursorKind.CXX_METHOD, ci.CursorKind.CONSTRUCTOR,
+               ci.CursorKind.DESTRUCTOR, ci.CursorKind.FUNCTION_TEMPLATE, ci.CursorKind.CONVERSION_FUNCTION,
+               ci.CursorKind.LAMBDA_EXPR}
+
 ci = None
 _INDICE = None
 
@@ -305,6 +317,7 @@ _INDICE = None
 def _inicia():
     global ci, _INDICE
     ci = _carrega_clang()
+    _tipos_de_funcao()
     _INDICE = ci.Index.create(excludeDecls=True)
 
 
@@ -347,6 +360,23 @@ TEXTUAIS = re.compile(r'^(?:QString|QStringView|QByteArray|QByteArrayView|QLatin
                       r'std::basic_string_view<.*>|char \*|wchar_t \*)$')
 CLASSES_DE_TEXTO = {'QString', 'QStringView', 'QByteArray', 'QByteArrayView', 'QLatin1String', 'QAnyStringView',
                     'basic_string', 'basic_string_view', 'QStringBuilder'}
+# What holds texts and hands them on whole: a list (joined later), a stream written into (its text read later).
+LISTAS_DE_TEXTO = re.compile(r'^(?:QList|QVector|std::vector|std::deque|std::__cxx11::list|std::list)<\s*'
+                             r'(?:QString|QByteArray|std::basic_string<.*>)\s*(?:,.*)?>$')
+CLASSES_QUE_GUARDAM = {'QList', 'QListSpecialMethods', 'QListSpecialMethodsBase', 'QStringList', 'vector', 'deque',
+                       'list', 'QTextStream', 'basic_ostream', 'basic_ostringstream', 'basic_stringstream',
+                       'basic_iostream'}
+FLUXOS_DE_SAIDA = re.compile(r'^(?:QTextStream|std::basic_ostream<.*>|std::(?:__cxx11::)?basic_ostringstream<.*>|'
+                             r'std::(?:__cxx11::)?basic_stringstream<.*>|std::basic_iostream<.*>)$')
+# What puts values into a text, a list or a stream it is called on.
+ACRESCIMOS = {'operator=', 'operator+=', 'operator<<', 'append', 'prepend', 'insert', 'replace', 'push_back',
+              'push_front', 'emplace_back'}
+# printf's kin: a format and the values it fills in.
+FORMATADORES_C = {'asprintf', 'vasprintf', 'sprintf', 'snprintf', 'vsprintf', 'vsnprintf', 'qsnprintf', 'qvsnprintf'}
+DEVOLVEM_O_ARGUMENTO = {'asString', 'move', 'forward', 'qAsConst', 'as_const'}
+FUNCOES = None  # the cursor kinds of a function's body, set once clang is loaded
+# The origin of a text a person typed (beside a parameter's: ('p', the function's USR, its index)).
+DIGITADO = 'T'
 # What a person typed: a field's text and the cells and prompts that hold one.
 TEXTOS_DE_CAMPO = {'text', 'currentText', 'toPlainText', 'displayText', 'cleanText', 'itemText', 'textValue',
                    'Texto', 'toHtml'}
@@ -365,7 +395,8 @@ OBJETOS_DE_ARQUIVO = {'QFile': 'leitura', 'QImage': 'leitura', 'QPixmap': 'leitu
                       'QImageReader': 'leitura', 'QMovie': 'leitura', 'QSettings': 'leitura',
                       'QPicture': 'leitura', 'std::basic_ifstream': 'leitura', 'std::basic_fstream': 'leitura',
                       'std::basic_filebuf': 'leitura', 'QSaveFile': 'arquivo', 'QImageWriter': 'arquivo',
-                      'std::basic_ofstream': 'arquivo', 'QPdfWriter': 'arquivo'}
+                      'std::basic_ofstream': 'arquivo', 'QPdfWriter': 'arquivo', 'QLibrary': 'leitura',
+                      'QPluginLoader': 'leitura'}
 # Members given a file's name.
 METODOS_POR_NOME = {('QFile', 'setFileName'): 'leitura', ('QImage', 'load'): 'leitura',
                     ('QPixmap', 'load'): 'leitura', ('QIcon', 'addFile'): 'leitura',
@@ -375,7 +406,11 @@ METODOS_POR_NOME = {('QFile', 'setFileName'): 'leitura', ('QImage', 'load'): 'le
                     ('QSaveFile', 'setFileName'): 'arquivo', ('QImageWriter', 'setFileName'): 'arquivo',
                     ('QImage', 'save'): 'arquivo', ('QPixmap', 'save'): 'arquivo', ('QPicture', 'save'): 'arquivo',
                     ('std::basic_ofstream', 'open'): 'arquivo', ('QFile', 'copy'): 'arquivo',
-                    ('QFile', 'rename'): 'arquivo', ('QFile', 'link'): 'arquivo'}
+                    ('QFile', 'rename'): 'arquivo', ('QFile', 'link'): 'arquivo',
+                    # Code and translations loaded from a file by its name.
+                    ('QLibrary', 'setFileName'): 'leitura', ('QLibrary', 'setFileNameAndVersion'): 'leitura',
+                    ('QLibrary', 'resolve'): 'leitura', ('QPluginLoader', 'setFileName'): 'leitura',
+                    ('QTranslator', 'load'): 'leitura'}
 # The C library's opens: where the name is.
 ABERTURAS_C = {'open': 0, 'open64': 0, 'openat': 1, 'openat64': 1, 'creat': 0, 'creat64': 0, 'fopen': 0,
                'fopen64': 0, 'freopen': 0, 'freopen64': 0, 'truncate': 0, 'truncate64': 0}
@@ -400,6 +435,21 @@ def _textual(tipo):
     return bool(TEXTUAIS.match(_tipo(tipo)))
 
 
+def _portador(tipo):
+    """A text, a list of texts, or a stream that writes a text: what carries a typed text on."""
+    t = _tipo(tipo)
+    return bool(TEXTUAIS.match(t) or LISTAS_DE_TEXTO.match(t) or FLUXOS_DE_SAIDA.match(t))
+
+
+def _recurso(cursor):
+    """Whether the expression names a Qt resource (":/..." or "qrc:/..."): compiled into the program, no file."""
+    textos = []
+    for c in cursor.walk_preorder():
+        if c.kind == ci.CursorKind.STRING_LITERAL:
+            textos.append(''.join(re.findall(r'"((?:[^"\\]|\\.)*)"', c.spelling)))
+    return bool(textos) and ''.join(textos).startswith((':/', 'qrc:/'))
+
+
 def _nome_qualificado(decl):
     partes = []
     while decl is not None and decl.kind != ci.CursorKind.TRANSLATION_UNIT:
@@ -416,12 +466,36 @@ def _classe_do_tipo(tipo):
 
 
 class Juiz:
+    """Judges one unit. A typed text is followed into the unit's own functions, out of them and through the fields
+    it is kept in: what a function does with a parameter (joins it to SQL, makes it a number, keeps it in a field,
+    returns it), what it returns and what a field holds are learnt over the unit, walked again until nothing new
+    is learnt. Functions and fields of other units are not followed."""
+
     def __init__(self, raiz, build):
         self.raiz, self.build = raiz + os.sep, build + os.sep
         self.achados = set()
-        self.digitadas, self.sqls = set(), set()
         self.widgets = {}
+        self.parametros_de = {}
+        self.sumidouros = {}     # (function's USR, parameter's index) -> where its text goes: a rule, ('campo', key)
+        self.repassa = {}        # function's USR -> indexes of the parameters whose text it returns
+        self.devolve = set()     # functions returning a typed text
+        self.devolve_sql = set()  # functions returning an SQL text
+        self.campos = set()      # fields holding a typed text
+        self.campos_sql = set()  # fields holding an SQL text
+        self.aprendeu = False
+        self._novo_passo()
+
+    def _novo_passo(self):
+        self.digitadas = {}      # a variable's key -> the origins of the typed text it holds
+        self.sqls = set()        # variables holding an SQL text
+        self.fluxos = {}         # a stream's key -> the key of the text it writes into
         self.feitos = set()
+        self.funcoes = []        # the function (its cursor) whose body is being walked; None in a lambda
+
+    def _aprende(self, conjunto, item):
+        if item not in conjunto:
+            conjunto.add(item)
+            self.aprendeu = True
 
     # Where a cursor is: its path from the root, when it is one of the project's own files.
     def relativo(self, cursor):
@@ -469,9 +543,11 @@ class Juiz:
             if ref.kind == ci.CursorKind.CONSTRUCTOR or ref.spelling in ('qMakeStringPrivate', 'operator+',
                                                                        'operator""_s', 'operator""_L1'):
                 return all(self.literal(a, fundo + 1) for a in c.get_arguments())
-            # The name of a copy in memory of bytes the reader already read (plataforma::ArquivoEmMemoria).
-            return ref.spelling == 'Caminho' and ref.semantic_parent is not None and \
-                ref.semantic_parent.spelling == 'ArquivoEmMemoria'
+            # The name of a copy in memory of bytes the reader already read (plataforma::ArquivoEmMemoria), and
+            # Qt's own installed folders (QLibraryInfo::path).
+            return ref.semantic_parent is not None and \
+                (ref.spelling, ref.semantic_parent.spelling) in (('Caminho', 'ArquivoEmMemoria'),
+                                                                 ('path', 'QLibraryInfo'), ('location', 'QLibraryInfo'))
         if k == ci.CursorKind.CONDITIONAL_OPERATOR:
             return all(self.literal(f, fundo + 1) for f in self.filhos(c)[1:])
         if k in (ci.CursorKind.UNEXPOSED_EXPR, ci.CursorKind.PAREN_EXPR, ci.CursorKind.CXX_FUNCTIONAL_CAST_EXPR,
@@ -508,41 +584,71 @@ class Juiz:
                     break
         return self.widgets[nome]
 
+    def origem_parametro(self, parametro):
+        """The origin a parameter's text has inside its function: ('p', the function's USR, its index)."""
+        chave = self.chave(parametro)
+        if chave not in self.parametros_de:
+            funcao, origem = parametro.semantic_parent, None
+            if funcao is not None and funcao.kind in FUNCOES and _portador(parametro.type):
+                for i, p in enumerate(funcao.get_arguments()):
+                    if self.chave(p) == chave:
+                        origem = ('p', funcao.get_usr(), i)
+                        break
+            self.parametros_de[chave] = origem
+        origem = self.parametros_de[chave]
+        return {origem} if origem else set()
+
     def digitado(self, c, fundo=0):
-        """Whether the expression's value is a typed text, or a text made from one."""
+        """The origins of the typed text the expression's value is or is made from: DIGITADO for what a person
+        typed, a parameter's origin for what its caller gave; empty for neither."""
         if c is None or fundo > 40:
-            return False
+            return set()
         k = c.kind
         if k == ci.CursorKind.DECL_REF_EXPR:
             ref = c.referenced
-            return ref is not None and ref.kind == ci.CursorKind.VAR_DECL and self.chave(ref) in self.digitadas
+            if ref is None:
+                return set()
+            if ref.kind == ci.CursorKind.PARM_DECL:
+                return self.digitadas.get(self.chave(ref), set()) | self.origem_parametro(ref)
+            return set(self.digitadas.get(self.chave(ref), ())) if ref.kind == ci.CursorKind.VAR_DECL else set()
+        if k == ci.CursorKind.MEMBER_REF_EXPR:
+            ref = c.referenced
+            return {DIGITADO} if ref is not None and ref.kind == ci.CursorKind.FIELD_DECL and \
+                self.chave(ref) in self.campos else set()
         if k == ci.CursorKind.CALL_EXPR:
             ref = c.referenced
             if ref is None:
-                return False
+                return set()
             args = list(c.get_arguments())
             if ref.kind == ci.CursorKind.CXX_METHOD:
                 classe = ref.semantic_parent
                 if ref.spelling in TEXTOS_DE_CAMPO and self.eh_campo(classe):
-                    return True
+                    return {DIGITADO}
                 if ref.spelling in PERGUNTAS_DIGITADAS and classe is not None and classe.spelling == 'QInputDialog':
-                    return True
-                if classe is not None and classe.spelling in CLASSES_DE_TEXTO and _textual(c.type):
-                    return self.digitado(self.objeto(c), fundo + 1) or any(self.digitado(a, fundo + 1) for a in args)
-                return False
+                    return {DIGITADO}
+                if classe is not None and classe.spelling in CLASSES_DE_TEXTO | CLASSES_QUE_GUARDAM and \
+                        _portador(c.type):
+                    return self.digitado(self.objeto(c), fundo + 1).union(*(self.digitado(a, fundo + 1) for a in args))
             if ref.kind == ci.CursorKind.FUNCTION_DECL and ref.spelling in PEDIDOS_DIGITADOS:
-                return True
+                return {DIGITADO}
+            # What hands its argument back as it is (qPrintable's asString, std::move).
+            if ref.spelling in DEVOLVEM_O_ARGUMENTO and args:
+                return self.digitado(args[0], fundo + 1)
             # A text made of it (a copy, a join); a function given it judges it itself (a builder, a reader).
             if ref.kind == ci.CursorKind.CONSTRUCTOR or ref.spelling in ('operator+', 'operator%'):
-                return _textual(c.type) and any(self.digitado(a, fundo + 1) for a in args)
-            return False
+                return set().union(*(self.digitado(a, fundo + 1) for a in args)) if _portador(c.type) else set()
+            # One of the unit's functions: what it returns typed, or hands back of what it was given.
+            usr = ref.get_usr()
+            origens = {DIGITADO} if usr in self.devolve else set()
+            for i in self.repassa.get(usr, ()):
+                if i < len(args):
+                    origens |= self.digitado(args[i], fundo + 1)
+            return origens
         if k in (ci.CursorKind.UNEXPOSED_EXPR, ci.CursorKind.PAREN_EXPR, ci.CursorKind.CXX_FUNCTIONAL_CAST_EXPR,
                  ci.CursorKind.CSTYLE_CAST_EXPR, ci.CursorKind.CXX_STATIC_CAST_EXPR, ci.CursorKind.CXX_CONST_CAST_EXPR,
-                 ci.CursorKind.CONDITIONAL_OPERATOR, ci.CursorKind.MEMBER_REF_EXPR):
-            if k == ci.CursorKind.MEMBER_REF_EXPR:
-                return False
-            return any(self.digitado(f, fundo + 1) for f in self.filhos(c))
-        return False
+                 ci.CursorKind.CONDITIONAL_OPERATOR, ci.CursorKind.INIT_LIST_EXPR):
+            return set().union(*(self.digitado(f, fundo + 1) for f in self.filhos(c)))
+        return set()
 
     def literais_sql(self, c, fundo=0):
         """Whether the text holds an SQL literal: a literal wrapped, joined or filled by arg()."""
@@ -553,20 +659,26 @@ class Juiz:
             return bool(SQL.search(c.spelling))
         if k == ci.CursorKind.DECL_REF_EXPR:
             ref = c.referenced
-            return ref is not None and ref.kind == ci.CursorKind.VAR_DECL and self.chave(ref) in self.sqls
+            return ref is not None and ref.kind in (ci.CursorKind.VAR_DECL, ci.CursorKind.PARM_DECL) and \
+                self.chave(ref) in self.sqls
+        if k == ci.CursorKind.MEMBER_REF_EXPR:
+            ref = c.referenced
+            return ref is not None and ref.kind == ci.CursorKind.FIELD_DECL and self.chave(ref) in self.campos_sql
         if k == ci.CursorKind.CALL_EXPR:
             ref = c.referenced
             if ref is None:
                 return False
             if ref.kind == ci.CursorKind.CONSTRUCTOR or ref.spelling in ('qMakeStringPrivate', 'operator+',
-                                                                       'operator%', 'operator""_s'):
+                                                                       'operator%', 'operator""_s', 'asprintf',
+                                                                       'vasprintf'):
                 return any(self.literais_sql(a, fundo + 1) for a in c.get_arguments())
-            if ref.kind == ci.CursorKind.CXX_METHOD and ref.spelling in ('arg', 'append', 'prepend', 'operator+=') \
-                    and ref.semantic_parent is not None and ref.semantic_parent.spelling == 'QString':
+            # A text, list or stream's own text: the object's (arg, append, join, replace, str...).
+            if ref.kind == ci.CursorKind.CXX_METHOD and ref.semantic_parent is not None and \
+                    ref.semantic_parent.spelling in CLASSES_DE_TEXTO | CLASSES_QUE_GUARDAM and _portador(c.type):
                 return self.literais_sql(self.objeto(c), fundo + 1)
-            return False
+            return ref.get_usr() in self.devolve_sql
         if k in (ci.CursorKind.UNEXPOSED_EXPR, ci.CursorKind.PAREN_EXPR, ci.CursorKind.CXX_FUNCTIONAL_CAST_EXPR,
-                 ci.CursorKind.CONDITIONAL_OPERATOR):
+                 ci.CursorKind.CONDITIONAL_OPERATOR, ci.CursorKind.INIT_LIST_EXPR):
             return any(self.literais_sql(f, fundo + 1) for f in self.filhos(c))
         return False
 
@@ -643,6 +755,9 @@ class Juiz:
             return
         args = list(c.get_arguments())
         kind = ref.kind
+        nome = ref.spelling
+        if not nome.startswith('operator'):
+            self.chamada_da_unidade(ref, args)
         if kind == ci.CursorKind.CONSTRUCTOR:
             classe = _classe_do_tipo(c.type)
             regra = OBJETOS_DE_ARQUIVO.get(classe)
@@ -653,7 +768,11 @@ class Juiz:
                         if not self.literal(args[0]):
                             self.acha(regra, c)
             return
-        nome = ref.spelling
+        if nome == 'operator<<' and c.hash not in self.feitos:
+            alvo, valores = self.encadeados(c)
+            if _portador(alvo.type) and not _textual(alvo.type):
+                self.acrescentado(alvo, valores, nome)
+            return
         if kind in (ci.CursorKind.FUNCTION_DECL, ci.CursorKind.FUNCTION_TEMPLATE):
             pai = ref.semantic_parent
             dono = _nome_qualificado(pai) if pai is not None else ''
@@ -671,15 +790,15 @@ class Juiz:
                     self.acha(self.regra_c(nome, args, indice), c)
                 return
             if nome in PEDIDOS_QUE_ENCHEM and len(args) > PEDIDOS_QUE_ENCHEM[nome]:
-                alvo = args[PEDIDOS_QUE_ENCHEM[nome]]
-                while alvo.kind == ci.CursorKind.UNEXPOSED_EXPR and len(self.filhos(alvo)) == 1:
-                    alvo = self.filhos(alvo)[0]
-                var = alvo.referenced if alvo.kind == ci.CursorKind.DECL_REF_EXPR else None
-                if var is not None and var.kind == ci.CursorKind.VAR_DECL:
-                    self.digitadas.add(self.chave(var))
+                var = self.variavel(args[PEDIDOS_QUE_ENCHEM[nome]])
+                if var is not None:
+                    self.digitadas[var] = {DIGITADO}
                 return
-            if nome in CONVERSOES_C and dono in ('', 'std') and args and self.digitado(args[0]):
-                self.acha('digitado', c)
+            if nome in CONVERSOES_C and dono in ('', 'std') and args:
+                self.chega(self.digitado(args[0]), 'digitado', c)
+                return
+            if nome in FORMATADORES_C and dono in ('', 'std'):
+                self.formatado(args)
                 return
             if nome in ('operator+', 'operator%') and c.hash not in self.feitos and _textual(c.type):
                 self.juntado(c)
@@ -688,31 +807,55 @@ class Juiz:
             return
         pai = ref.semantic_parent
         classe = re.sub(r'::__\w+', '', _nome_qualificado(pai)) if pai is not None else ''
+        simples = pai.spelling if pai is not None else ''
         if (classe, nome) in METODOS_POR_NOME and args:
             tipos = self.parametros(ref)
-            if tipos and NOME.match(tipos[0]) and not self.literal(args[0]):
+            if classe == 'QTranslator':
+                # Its file, prefix, folder and suffix, after a QLocale or alone; bytes given are no name.
+                nomes = [a for a, t in zip(args, tipos) if t == 'QString']
+            elif (classe, nome) == ('QLibrary', 'resolve'):
+                # Static, by the library's name; the member resolves a symbol in a library already loaded.
+                nomes = args[:1] if tipos[0] == 'QString' else []
+            else:
+                nomes = args[:1] if tipos and NOME.match(tipos[0]) else []
+            if any(not self.literal(a) for a in nomes):
                 self.acha(METODOS_POR_NOME[(classe, nome)], c)
             return
         if nome == 'open' and classe in ('QFile', 'QSaveFile'):
             tipos = self.parametros(ref)
-            if len(tipos) == 1 and 'OpenMode' in tipos[0]:
+            if len(tipos) == 1 and 'OpenMode' in tipos[0] and not self.feito_de_recurso(self.objeto(c)):
                 bits = self.modo_qt(args[0]) if args else None
                 self.acha('leitura' if bits is not None and not bits & MODO_ESCRITA else 'arquivo', c)
             return
         if nome in CONVERSOES and classe in CLASSES_DE_TEXTO:
-            if self.digitado(self.objeto(c)):
-                self.acha('digitado', c)
+            self.chega(self.digitado(self.objeto(c)), 'digitado', c)
             return
         if nome in CONVERSOES and classe == 'QLocale':
-            if args and self.digitado(args[0]):
-                self.acha('digitado', c)
+            if args:
+                self.chega(self.digitado(args[0]), 'digitado', c)
             return
         if nome == 'DeTexto' and classe == 'Moeda':
-            if args and self.digitado(args[0]):
-                self.acha('digitado', c)
+            if args:
+                self.chega(self.digitado(args[0]), 'digitado', c)
             return
-        if classe == 'QString' and nome in ('operator=', 'operator+=', 'append', 'prepend', 'insert', 'arg'):
-            self.atribuido(c, nome, args)
+        if nome in ('asprintf', 'vasprintf') and classe == 'QString':
+            self.formatado(args)
+            return
+        if nome == 'arg' and classe == 'QString':
+            if self.literais_sql(self.objeto(c)):
+                for a in args:
+                    self.chega(self.digitado(a), 'sql', a)
+            return
+        if nome == 'join' and simples in CLASSES_QUE_GUARDAM:
+            # A list made on the spot and joined: what is kept in a variable was judged as it was put in.
+            lista = self.objeto(c)
+            if self.variavel(lista) is None and self.literais_sql(lista):
+                self.chega(self.digitado(lista), 'sql', c)
+            return
+        if nome in ACRESCIMOS and simples in CLASSES_DE_TEXTO | CLASSES_QUE_GUARDAM:
+            alvo, valores = (args[0], args[1:]) if nome.startswith('operator') else (self.objeto(c), args)
+            if alvo is not None and _portador(alvo.type):
+                self.acrescentado(alvo, valores, nome)
 
     def regra_c(self, nome, args, indice):
         if nome.startswith(('creat', 'truncate')):
@@ -731,69 +874,203 @@ class Juiz:
             return 'leitura'
         return 'arquivo'
 
+    # ---- where a typed text goes
+    def chega(self, origens, sumidouro, cursor):
+        """A typed text, or a parameter's, reaching a rule or a field: the rule found here for what a person
+        typed, the field then holding it; for a parameter, its function learns where its text goes."""
+        for origem in origens:
+            if origem == DIGITADO:
+                if isinstance(sumidouro, tuple):
+                    self._aprende(self.campos, sumidouro[1])
+                else:
+                    self.acha(sumidouro, cursor)
+            elif isinstance(sumidouro, tuple) or self.relativo(cursor) not in CASAS.get(sumidouro, ()):
+                # The rule's own routines (a literal builder, the typed numbers' reader) take it as they must.
+                self._aprende(self.sumidouros.setdefault(origem[1:], set()), sumidouro)
+
+    def chamada_da_unidade(self, ref, args):
+        """A call of a function of the unit whose parameters' texts go somewhere: what it is given goes there."""
+        if not self.sumidouros:
+            return
+        usr = ref.get_usr()
+        for i, a in enumerate(args):
+            sumidouros = self.sumidouros.get((usr, i))
+            if sumidouros:
+                origens = self.digitado(a)
+                for sumidouro in sorted(sumidouros, key=str):
+                    self.chega(origens, sumidouro, a)
+
+    def devolvido(self, retorno):
+        """A return: what the function hands back, typed, a parameter's or SQL."""
+        funcao = self.funcoes[-1] if self.funcoes else None
+        valor = next((f for f in self.filhos(retorno) if f.kind.is_expression()), None)
+        if funcao is None or valor is None or not _portador(funcao.result_type) or \
+                self.relativo(funcao) in CASAS['sql'] | CASAS['digitado']:
+            return
+        usr = funcao.get_usr()
+        for origem in self.digitado(valor):
+            if origem == DIGITADO:
+                self._aprende(self.devolve, usr)
+            elif origem[1] == usr:
+                self._aprende(self.repassa.setdefault(usr, set()), origem[2])
+        if self.literais_sql(valor):
+            self._aprende(self.devolve_sql, usr)
+
+    def referido(self, c, expressao, declaracoes):
+        """The declaration the expression (of kind `expressao`, a conversion around it aside) names, when it is
+        of one of the kinds `declaracoes`; else None."""
+        while c is not None and c.kind == ci.CursorKind.UNEXPOSED_EXPR and len(self.filhos(c)) == 1:
+            c = self.filhos(c)[0]
+        ref = c.referenced if c is not None and c.kind == expressao else None
+        return ref if ref is not None and ref.kind in declaracoes else None
+
+    def variavel(self, c):
+        """The key of the variable (or parameter) the expression names, or None."""
+        ref = self.referido(c, ci.CursorKind.DECL_REF_EXPR, (ci.CursorKind.VAR_DECL, ci.CursorKind.PARM_DECL))
+        return self.chave(ref) if ref is not None else None
+
+    def campo(self, c):
+        ref = self.referido(c, ci.CursorKind.MEMBER_REF_EXPR, (ci.CursorKind.FIELD_DECL,))
+        return self.chave(ref) if ref is not None else None
+
+    def feito_de_recurso(self, objeto):
+        """Whether the file object was made on a Qt resource's name (no file on the disk)."""
+        ref = self.referido(objeto, ci.CursorKind.DECL_REF_EXPR, (ci.CursorKind.VAR_DECL,))
+        inicio = self.inicializador(ref) if ref is not None else None
+        return inicio is not None and _recurso(inicio)
+
+    def texto_do_fluxo(self, construcao):
+        """The key of the text a stream is made over (&sql among its constructor's arguments), or None."""
+        endereco = next((u for u in construcao.walk_preorder() if u.kind == ci.CursorKind.UNARY_OPERATOR), None)
+        return self.variavel(next(iter(self.filhos(endereco)), None)) if endereco is not None else None
+
+    def encadeados(self, c):
+        """The object at the start of a chain of << (a stream, a list) and the values put into it, in order."""
+        valores, atual = [], c
+        while True:
+            nucleo = atual
+            while nucleo.kind in (ci.CursorKind.UNEXPOSED_EXPR, ci.CursorKind.PAREN_EXPR) and \
+                    len(self.filhos(nucleo)) == 1:
+                nucleo = self.filhos(nucleo)[0]
+            args = list(nucleo.get_arguments()) if nucleo.kind == ci.CursorKind.CALL_EXPR and \
+                nucleo.spelling == 'operator<<' else []
+            if len(args) != 2:
+                return atual, valores
+            self.feitos.add(nucleo.hash)
+            valores.insert(0, args[1])
+            atual = args[0]
+
     def juntado(self, c):
         parcelas = self.parcelas(c)
         if any(self.literais_sql(p) for p in parcelas):
             for p in parcelas:
-                if self.digitado(p):
-                    self.acha('sql', p)
+                self.chega(self.digitado(p), 'sql', p)
 
-    def atribuido(self, c, nome, args):
-        """A text variable assigned, extended or filled: what it holds from then on."""
-        if nome == 'arg':
-            if self.literais_sql(self.objeto(c)):
-                for a in args:
-                    if self.digitado(a):
-                        self.acha('sql', a)
-            return
-        # Operators take the object as their first argument; members are called on it.
-        alvo, valores = (args[0], args[1:]) if nome.startswith('operator') else (self.objeto(c), args)
-        while alvo is not None and alvo.kind == ci.CursorKind.UNEXPOSED_EXPR and len(self.filhos(alvo)) == 1:
-            alvo = self.filhos(alvo)[0]
-        var = alvo.referenced if alvo is not None and alvo.kind == ci.CursorKind.DECL_REF_EXPR else None
-        chave = self.chave(var) if var is not None and var.kind == ci.CursorKind.VAR_DECL else None
-        digitados = [v for v in valores if self.digitado(v)]
-        if nome != 'operator=' and (chave in self.sqls or self.literais_sql(alvo)):
-            for v in digitados:
-                self.acha('sql', v)
-        if chave is None:
-            return
-        if nome == 'operator=':
-            self.digitadas.discard(chave)
-            self.sqls.discard(chave)
-        if digitados:
-            self.digitadas.add(chave)
-        if any(self.literais_sql(v) for v in valores):
-            self.sqls.add(chave)
+    def formatado(self, args):
+        """printf's kin filling an SQL format: each value it is given is joined to the statement."""
+        if any(self.literais_sql(a) for a in args):
+            for a in args:
+                self.chega(self.digitado(a), 'sql', a)
+
+    def acrescentado(self, alvo, valores, nome):
+        """A text, list or stream assigned, extended or filled: judged with what it held, and what it holds
+        from then on (a field's for the whole unit)."""
+        var, campo = self.variavel(alvo), self.campo(alvo)
+        if var is not None:
+            chaves = [var] + ([self.fluxos[var]] if var in self.fluxos else [])
+        else:
+            # A stream made on the spot over a text: QTextStream(&sql) << ...
+            texto = self.texto_do_fluxo(alvo) if FLUXOS_DE_SAIDA.match(_tipo(alvo.type)) else None
+            chaves = [texto] if texto is not None else []
+        origens = set().union(*(self.digitado(v) for v in valores))
+        novo_sql = [v for v in valores if self.literais_sql(v)]
+        if nome != 'operator=':
+            if any(k in self.sqls for k in chaves) or (campo is not None and campo in self.campos_sql) or \
+                    (not chaves and campo is None and self.literais_sql(alvo)) or novo_sql:
+                for v in valores:
+                    self.chega(self.digitado(v), 'sql', v)
+            if novo_sql:
+                # SQL put after a typed text it already held.
+                antes = set().union(*(self.digitadas.get(k, set()) for k in chaves))
+                self.chega(antes | ({DIGITADO} if campo in self.campos else set()), 'sql', novo_sql[0])
+        if campo is not None:
+            self.chega(origens, ('campo', campo), alvo)
+            if novo_sql:
+                self._aprende(self.campos_sql, campo)
+        for chave in chaves:
+            if nome == 'operator=':
+                self.digitadas.pop(chave, None)
+                self.sqls.discard(chave)
+            if origens:
+                self.digitadas[chave] = self.digitadas.get(chave, set()) | origens
+            if novo_sql:
+                self.sqls.add(chave)
+
+    def campos_iniciados(self, construtor):
+        """A constructor's fields given their value before its body (: nome_(nome))."""
+        filhos = list(construtor.get_children())
+        for campo, valor in zip(filhos, filhos[1:]):
+            ref = campo.referenced if campo.kind == ci.CursorKind.MEMBER_REF else None
+            if ref is not None and ref.kind == ci.CursorKind.FIELD_DECL and valor.kind.is_expression() and \
+                    _portador(ref.type):
+                self.chega(self.digitado(valor), ('campo', self.chave(ref)), valor)
+                if self.literais_sql(valor):
+                    self._aprende(self.campos_sql, self.chave(ref))
 
     def declarada(self, decl):
         inicio = self.inicializador(decl)
-        if inicio is None or not _textual(decl.type):
+        if inicio is None or not _portador(decl.type):
             return
-        if self.digitado(inicio):
-            self.digitadas.add(self.chave(decl))
+        chave = self.chave(decl)
+        if FLUXOS_DE_SAIDA.match(_tipo(decl.type)):
+            # A stream over a text (QTextStream saida(&sql)): what it is given goes into that text.
+            texto = self.texto_do_fluxo(inicio)
+            if texto is not None:
+                self.fluxos[chave] = texto
+                if texto in self.sqls:
+                    self.sqls.add(chave)
+            return
+        origens = self.digitado(inicio)
+        if origens:
+            self.digitadas[chave] = origens
         if self.literais_sql(inicio):
-            self.sqls.add(self.chave(decl))
+            self.sqls.add(chave)
 
     def julga(self, tu):
-        for c in tu.cursor.get_children():
-            if self.relativo(c) is not None:
+        raizes = [c for c in tu.cursor.get_children() if self.relativo(c) is not None]
+        # What the unit's functions and fields carry is learnt as they are walked: again while something is new.
+        for _ in range(6):
+            self.aprendeu = False
+            self._novo_passo()
+            for c in raizes:
                 self._anda_ordenado(c)
+            if not self.aprendeu:
+                break
 
     def _anda_ordenado(self, c):
         # Source order: a variable is known as typed (or as SQL) before its later uses.
-        pilha = [(c, False)]
+        pilha = [(c, 0)]
         while pilha:
-            atual, depois = pilha.pop()
-            if depois:
+            atual, etapa = pilha.pop()
+            if etapa == 1:
                 self.declarada(atual)
+                continue
+            if etapa == 2:
+                self.funcoes.pop()
                 continue
             k = atual.kind
             if k == ci.CursorKind.CALL_EXPR:
                 self.chamada(atual)
-            if k == ci.CursorKind.VAR_DECL:
-                pilha.append((atual, True))
-            pilha.extend((f, False) for f in reversed(list(atual.get_children())))
+            elif k == ci.CursorKind.RETURN_STMT:
+                self.devolvido(atual)
+            elif k == ci.CursorKind.VAR_DECL:
+                pilha.append((atual, 1))
+            elif k in FUNCOES and atual.is_definition():
+                self.funcoes.append(atual if k != ci.CursorKind.LAMBDA_EXPR else None)
+                pilha.append((atual, 2))
+                if k == ci.CursorKind.CONSTRUCTOR:
+                    self.campos_iniciados(atual)
+            pilha.extend((f, 0) for f in reversed(list(atual.get_children())))
 
 
 def julga_unidade(tarefa):
@@ -818,17 +1095,25 @@ def julga_unidade(tarefa):
 
 # ----------------------------------------------------------------------------------------------------
 
-def julga(raiz, relativos, tarefas=None):
-    """The findings (relative path, rule, line) over the sources `relativos` (paths from `raiz`), and the
-    failures to say. Returns (findings, failures, None) or (None, None, why the judgement could not run)."""
+def sem_juizo(raiz):
+    """Why the compiler's reading can't run over the tree at `raiz`, or None when it can."""
     global ci
     ci = _carrega_clang()
     if ci is None:
-        return None, None, 'o libclang do Debian (python3-clang-14) não está instalado'
+        return 'o libclang do Debian (python3-clang-14) não está instalado'
+    if pasta_de_compilacao(os.path.abspath(raiz)) is None:
+        return 'não há build/compile_commands.json (configure o build: scripts/instala-e-compila)'
+    return None
+
+
+def julga(raiz, relativos, tarefas=None):
+    """The findings (relative path, rule, line) over the sources `relativos` (paths from `raiz`), and the
+    failures to say. Returns (findings, failures, None) or (None, None, why the judgement could not run)."""
+    motivo = sem_juizo(raiz)
+    if motivo:
+        return None, None, motivo
     raiz = os.path.abspath(raiz)
     build = pasta_de_compilacao(raiz)
-    if build is None:
-        return None, None, 'não há build/compile_commands.json (configure o build: scripts/instala-e-compila)'
     lista, pchs = unidades(raiz, build, relativos)
     conteudos = Conteudos(raiz, build)
     cache = pasta_cache()
