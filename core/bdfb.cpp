@@ -26,6 +26,7 @@
 #include "platform/caminhos.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -35,6 +36,7 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <utility>
 
@@ -206,7 +208,23 @@ TBdfb::TBdfb(const QSqlDatabase& FDCon, bool controlaOcio)
     }
 }
 
-TBdfb::~TBdfb() = default;
+namespace {
+
+// Through a server whose zone is not recorded, per connection: the server's instant at its last reading and
+// the time since on this machine's monotonic clock.
+struct InstanteMedido {
+    QDateTime instante;
+    QElapsedTimer desde;
+};
+std::mutex travaMedidas;
+std::map<const TBdfb*, InstanteMedido> medidas;
+
+} // namespace
+
+TBdfb::~TBdfb() {
+    const std::lock_guard guarda(travaMedidas);
+    medidas.erase(this);
+}
 
 void TBdfb::Registra(const QString& rotulo, const QStringList& linhas) const {
     if (LogSQL) AnexaLogSQL(rotulo, linhas);
@@ -462,11 +480,18 @@ QDateTime TBdfb::InstanteDoMotor(const QDateTime& paredeDoMotor) {
     if (!fusoServidor_->isEmpty() && fuso.isValid())
         return QDateTime(paredeDoMotor.date(), paredeDoMotor.time(), fuso).toUTC();
     // No zone recorded (told at the start, or refused where the two wall clocks differ,
-    // ConfereFusoDoServidor): the server's wall clock measured against this machine's UTC clock; an error of
-    // this machine's clock of 7,5 minutes or more moves it.
+    // ConfereFusoDoServidor): the server's wall clock measured against this machine's UTC clock the first
+    // time, then against the server's instant read last and the time run since, so a jump of this
+    // machine's clock moves no date while the server's change of offset (its summer time) is followed.
     const QDateTime relogio = sDateTime();
     if (!relogio.isValid()) return {};
-    const qint64 fusoMedido = FusoMedido(relogio, RelogioDaMaquinaUtc());
+    const std::lock_guard guarda(travaMedidas);
+    InstanteMedido& medida = medidas[this];
+    const QDateTime referencia =
+        medida.desde.isValid() ? medida.instante.addMSecs(medida.desde.elapsed()) : RelogioDaMaquinaUtc();
+    const qint64 fusoMedido = FusoMedido(relogio, referencia);
+    medida.instante = QDateTime(relogio.date(), relogio.time(), Qt::UTC).addSecs(-fusoMedido);
+    medida.desde.start();
     return QDateTime(paredeDoMotor.date(), paredeDoMotor.time(), Qt::UTC).addSecs(-fusoMedido);
 }
 

@@ -100,13 +100,20 @@ QString NomeDoCampo(const QString& coluna) {
     return u'"' + nomes.value(coluna, coluna) + u'"';
 }
 
-// A stored value against the one read when the product was shown.
-bool Iguais(const QVariant& lido, const QVariant& agora) {
+// A stored value of `coluna` against the one read when the product was shown. A unit filled in with the
+// default by another workstation's save is the one that was shown: nobody changed it.
+bool Iguais(const QString& coluna, const QVariant& lido, const QVariant& agora) {
+    if (coluna == u"MAT_UNID") return UnidadeDoProduto(lido) == UnidadeDoProduto(agora);
     if (lido.isNull() || agora.isNull()) return lido.isNull() == agora.isNull();
     return lido == agora;
 }
 
 } // namespace
+
+QString UnidadeDoProduto(const QVariant& guardada) {
+    const QString unidade = guardada.toString().trimmed().toUpper();
+    return unidade.isEmpty() ? UnidadePadrao : unidade;
+}
 
 DadosParceiro LeDadosParceiro() {
     const std::unique_ptr<QSettings> arquivoInstalacao = AbreArquivoInstalacao();
@@ -340,7 +347,7 @@ void TfrmEstoque::cmdNovo1Click() {
     edtMin->setText(QStringLiteral("0"));
     edtPeso->setText(QStringLiteral("0"));
     edtQT_CX->setText(QStringLiteral("1"));
-    edtU->setText(QStringLiteral("PC"));
+    edtU->setText(UnidadePadrao);
     MostraPickers(true);
     cboTP->setCurrentIndex(-1);
     cboTI->setCurrentIndex(-1);
@@ -719,9 +726,16 @@ bool TfrmEstoque::alterar() {
     bool mudaDescricao = false;
     for (const auto& [coluna, valor] : ColunasDaTela(software)) {
         if (telaLida_.value(coluna) == valor) continue;
+        const bool doUsuarioMudou = doUsuario.value(coluna) != telaLida_.value(coluna);
+        // The unit left empty gets the default only where the row still has none: another workstation's
+        // unit chosen meanwhile stays.
+        if (coluna == u"MAT_UNID" && !doUsuarioMudou) {
+            sets << QStringLiteral("MAT_UNID=coalesce(nullif(trim(m.mat_unid),\"\"),") + valor + u')';
+            continue;
+        }
         sets << coluna + u'=' + valor;
         mudaDescricao = mudaDescricao || coluna == u"MAT_DESCRICAO";
-        if (doUsuario.value(coluna) == telaLida_.value(coluna)) continue;
+        if (!doUsuarioMudou) continue;
         if (!valorLido_.contains(coluna)) {
             MostraMensagem(MsgRegistroApagadoOutraEstacao);
             return false;
@@ -750,7 +764,8 @@ bool TfrmEstoque::alterar() {
                 tr.Recusa(MsgRegistroApagadoOutraEstacao);
             QStringList tomados;
             for (int i = 0; i < mudadas.size(); ++i)
-                if (!Iguais(valorLido_.value(mudadas[i]), agora.value(i))) tomados << NomeDoCampo(mudadas[i]);
+                if (!Iguais(mudadas[i], valorLido_.value(mudadas[i]), agora.value(i)))
+                    tomados << NomeDoCampo(mudadas[i]);
             tomados.removeDuplicates();
             if (!tomados.isEmpty())
                 tr.Recusa(

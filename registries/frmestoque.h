@@ -40,6 +40,11 @@ struct DadosParceiro {
 };
 DadosParceiro LeDadosParceiro();
 
+// The unit of a product saved without one: sold by the piece.
+inline const QString UnidadePadrao = QStringLiteral("PC");
+// A stored unit as the screen takes it: trimmed, in capitals, the default for none.
+QString UnidadeDoProduto(const QVariant& guardada);
+
 // An insert that lost its code to another workstation between the check and the write.
 inline const QString MsgCodigoOutraEstacao = QStringLiteral(
     "Esse código foi cadastrado em outra estação enquanto este produto era preenchido. Defina outro código.");

@@ -104,7 +104,7 @@ bool TfrmEstoque::ValidaProduto() {
     bool semMinimo = false;
     if (!LeEstoqueMinimo(edtMin->text(), minimo, semMinimo))
         return Recusa(QStringLiteral("Estoque Mínimo Inválido."), edtMin, pag3);
-    if (edtU->text().trimmed().isEmpty()) edtU->setText(QStringLiteral("PC"));
+    if (edtU->text().trimmed().isEmpty()) edtU->setText(UnidadePadrao);
     if (cboTP->currentIndex() < 0) return Recusa(QStringLiteral("Defina o Tipo de Produto."), cboTP);
     if (cboO->currentIndex() < 0) return Recusa(QStringLiteral("Defina a origem do produto."), cboO, pag2);
     int caixa = 0;

@@ -1,11 +1,13 @@
 // The company's today and now on a machine whose clock runs in UTC: the state's wall clock, and what a
 // statement stores with it.
 #include "core/bdfb.h"
+#include "core/fuso_servidor.h"
 #include "core/relogio_empresa.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/relogio_fixo.h"
+#include "tests/support/segunda_estacao.h"
 
 #include <cstdlib>
 #include <optional>
@@ -173,5 +175,38 @@ TEST_F(RelogioEmpresaReal, OutraEstacaoEmOutroFusoOuMinutosForaDataComOServidor)
         const QDateTime naUF = Bdfb->AgoraNaUF(QStringLiteral("SE"));
         const QDateTime esperada = agora.addSecs(-3 * 3600);
         EXPECT_LE(std::abs(QDateTime(esperada.date(), esperada.time()).secsTo(naUF)), 5);
+    }
+}
+
+// Through a server whose zone is not recorded, a workstation whose clock jumps an hour or a day after its
+// first reading of the server's clock still dates with the server at every reading after it (within a few
+// minutes of the real clock, however long a busy machine takes between the reading and the check).
+TEST_F(RelogioEmpresaReal, OutraEstacaoSemFusoRegistradoComRelogioQueSaltaDataComOServidor) {
+    if (ServidorBancoTeste().isEmpty())
+        GTEST_SKIP()
+            << "sem servidor Firebird (ZORB_TESTES_SERVIDOR): rode pelo tests/support/com_servidor_firebird";
+    // The core tests' database has no zone recorded (no KERNEL table at all).
+    ASSERT_TRUE(FusoGravadoDoServidor(*Bdfb).isEmpty());
+    struct Volta {
+        ~Volta() { RelogioDaMaquinaUtc = &QDateTime::currentDateTimeUtc; }
+    } volta;
+    constexpr qint64 ForaDoRelogio = 300;
+    SegundaEstacao estacao;
+    const QDateTime primeira = estacao.Banco().InstanteServidor();
+    ASSERT_TRUE(primeira.isValid());
+    EXPECT_LE(std::abs(primeira.secsTo(QDateTime::currentDateTimeUtc())), ForaDoRelogio)
+        << primeira.toString(Qt::ISODate).toStdString();
+    static qint64 salto;
+    RelogioDaMaquinaUtc = [] { return QDateTime::currentDateTimeUtc().addSecs(salto); };
+    for (const qint64 s : {qint64(3600), qint64(-3600), qint64(86400), qint64(0)}) {
+        SCOPED_TRACE(s);
+        salto = s;
+        // Asked twice: the reading after the jump, and the one after that.
+        for (int leitura = 0; leitura < 2; ++leitura) {
+            const QDateTime instante = estacao.Banco().InstanteServidor();
+            ASSERT_TRUE(instante.isValid());
+            EXPECT_LE(std::abs(instante.secsTo(QDateTime::currentDateTimeUtc())), ForaDoRelogio)
+                << instante.toString(Qt::ISODate).toStdString();
+        }
     }
 }

@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <memory>
+
 namespace {
 
 TEST_F(Produtos, CodigoSoComLetrasNumerosEBarraPontoHifen) {
@@ -250,6 +252,52 @@ TEST_F(Produtos, ProdutoSemUnidadeAlteradoEmOutraEstacaoGuardaCadaCampo) {
     EXPECT_EQ(Coluna("SU-1", "mat_descricao").toString(), "DE A");
     EXPECT_EQ(Coluna("SU-1", "mat_obs").toString(), "DE B");
     EXPECT_EQ(Coluna("SU-1", "mat_unid").toString(), "PC");
+}
+
+// A product stored without a unit (null or blanks) open on two workstations: A saves a change of its
+// observation, the unit left as shown; B picks the unit "UN". Whichever saves first, B's unit stays and
+// neither is refused: the "PC" A's checks filled in was typed by nobody.
+TEST_F(Produtos, UnidadeEscolhidaEmOutraEstacaoNaoSobrescritaPeloPadrao) {
+    const struct {
+        const char* caso;
+        const char* guardada;
+        bool bPrimeiro;
+    } casos[] = {
+        {"B grava antes, unidade nula", "null", true},
+        {"A grava antes, unidade nula", "null", false},
+        {"B grava antes, unidade em branco", "''", true},
+        {"A grava antes, unidade em branco", "''", false},
+    };
+    Cadastra("SU-2");
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        Executa(QStringLiteral("update materiais set mat_obs=null,mat_unid=%1 where mat_id='SU-2'")
+                    .arg(QLatin1String(c.guardada)));
+        TfrmEstoque a;
+        a.Mat_Consulta = "SU-2";
+        a.cmdModificar1Click();
+        ASSERT_EQ(a.acao, u'A');
+        a.edtObs->setText("OBS A");
+        SegundaEstacao estacaoB;
+        std::unique_ptr<TfrmEstoque> b;
+        estacaoB.Faz([&] {
+            b = std::make_unique<TfrmEstoque>();
+            b->Mat_Consulta = "SU-2";
+            b->cmdModificar1Click();
+            // as the unit's picker fills it
+            b->edtU->setText("UN");
+        });
+        ASSERT_EQ(b->acao, u'A');
+        const auto gravaB = [&] { estacaoB.Faz([&] { b->cmdOk1Click(); }); };
+        if (c.bPrimeiro) gravaB();
+        a.cmdOk1Click();
+        if (!c.bPrimeiro) gravaB();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(a.acao, u'C');
+        EXPECT_EQ(b->acao, u'C');
+        EXPECT_EQ(Coluna("SU-2", "mat_unid").toString().trimmed(), "UN");
+        EXPECT_EQ(Coluna("SU-2", "mat_obs").toString(), "OBS A");
+    }
 }
 
 // The claim of a changed field compares the value itself: another workstation's change to a text that the
