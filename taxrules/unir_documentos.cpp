@@ -3,11 +3,11 @@
 #include "core/arquivostexto.h"
 #include "core/dialogos.h"
 #include "core/gravaarquivo.h"
+#include "core/leituracolunas.h"
 #include "core/textos.h"
 #include "core/varglobal.h"
 
 #include "platform/caminhos.h"
-#include "platform/codepage.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -40,13 +40,14 @@ bool EhArquivoDeFilial(const QString& arquivo) {
 }
 
 // A branch's file holds its header line, then its documents: an empty file, or one whose first line is
-// already a document, would pass for a branch without documents or lose that document as its header.
+// already a document, would pass for a branch without documents or lose that document as its header. A
+// header's first field is a column's name: a digit in it is a date, in whatever form.
 QString RecusaArquivo(const QString& arquivo, const QStringList& linhas) {
     if (std::all_of(linhas.cbegin(), linhas.cend(), [](const QString& l) { return l.trimmed().isEmpty(); }))
         return QStringLiteral("O arquivo ") + arquivo + QStringLiteral(" está vazio.");
     QStringList campos;
     SeparaTexto(linhas.first(), u';', campos);
-    if (DataDoCampo(campos.value(0)).isValid())
+    if (!SoNumeros(campos.value(0)).isEmpty())
         return QStringLiteral("O arquivo ") + arquivo +
                QStringLiteral(" não tem a linha de cabeçalho: a primeira linha já é um documento (") +
                linhas.first().left(60) + QStringLiteral(").");
@@ -94,6 +95,12 @@ bool UneDocumentosFiscais(const QString& pasta, QDate inicio, QDate fim, bool so
         return false;
     }
     if (!ignorados.isEmpty()) MostraMensagem(NomeiaIgnorados(ignorados).join(u'\r'));
+    // An empty union would pass for branches without documents.
+    if (std::none_of(arquivos.cbegin(), arquivos.cend(), EhArquivoDeFilial)) {
+        MostraMensagem(QStringLiteral("Não há arquivo de filial (.csv) na pasta ") +
+                       plataforma::MapeiaCaminho(pasta) + QStringLiteral(".\r\rA união não foi gravada."));
+        return false;
+    }
     QString recusa;
     for (qsizetype n = 0; n < arquivos.size() && recusa.isEmpty(); ++n) {
         const QString& arquivo = arquivos.at(n);
@@ -103,7 +110,8 @@ bool UneDocumentosFiscais(const QString& pasta, QDate inicio, QDate fim, bool so
             recusa = NaoLido(arquivo, causa);
             break;
         }
-        const QStringList linhas = LinhasDoTexto(plataforma::DeWin1252(bytes));
+        // A branch may save its file in UTF-8 (with its mark) or in the Windows code page.
+        const QStringList linhas = LinhasDoTexto(TextoDosBytes(bytes));
         if (recusa = RecusaArquivo(arquivo, linhas); !recusa.isEmpty()) break;
         QStringList aceitas;
         if (n == 0 && !linhas.isEmpty()) aceitas << linhas.first();
@@ -138,7 +146,7 @@ bool UneDocumentosFiscais(const QString& pasta, QDate inicio, QDate fim, bool so
         AvisaArquivoNaoGravado(resultado);
         return false;
     }
-    if (!arquivos.isEmpty()) MostraMensagem(QStringLiteral("Arquivo gerado.\r\r") + resultado);
+    MostraMensagem(QStringLiteral("Arquivo gerado.\r\r") + resultado);
     return true;
 }
 

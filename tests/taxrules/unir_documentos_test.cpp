@@ -195,9 +195,10 @@ TEST_F(UnirDocumentos, LinhaSemDataRecusaAUniaoEMantemOResultadoAnterior) {
     }
 }
 
-// A branch's file that is empty (or only blank lines), or whose first line is already a document (its
-// header missing), refuses the union naming it: the earlier result stays whole. The empty one used to give
-// "Arquivo gerado." over the earlier result, the headless one to lose its first document as a header.
+// A branch's file that is empty (or only blank lines, or only the UTF-8 mark), or whose first line is
+// already a document (its header missing, the date in any form, behind the UTF-8 mark too), refuses the
+// union naming it: the earlier result stays whole. The empty one used to give "Arquivo gerado." over the
+// earlier result, the headless one to lose its first document as a header.
 TEST_F(UnirDocumentos, ArquivoVazioOuSemCabecalhoRecusaAUniao) {
     const struct {
         const char* caso;
@@ -206,6 +207,17 @@ TEST_F(UnirDocumentos, ArquivoVazioOuSemCabecalhoRecusaAUniao) {
     } casos[] = {
         {"vazio", {}, " está vazio."},
         {"so linhas em branco", {"", "  "}, " está vazio."},
+        {"so a marca UTF-8", {"\xEF\xBB\xBF"}, " está vazio."},
+        {"marca UTF-8 antes do primeiro documento",
+         {"\xEF\xBB\xBF"
+          "10/03/2024;4;1;Y;BA;10,00;6108;",
+          "11/03/2024;5;1;Y;BA;20,00;5102;"},
+         " não tem a linha de cabeçalho: a primeira linha já é um documento "
+         "(10/03/2024;4;1;Y;BA;10,00;6108;)."},
+        {"data ISO no primeiro documento",
+         {"2024-03-10;4;1;Y;BA;10,00;6108;", "11/03/2024;5;1;Y;BA;20,00;5102;"},
+         " não tem a linha de cabeçalho: a primeira linha já é um documento "
+         "(2024-03-10;4;1;Y;BA;10,00;6108;)."},
         {"sem cabecalho",
          {"10/03/2024;4;1;Y;BA;10,00;6108;", "11/03/2024;5;1;Y;BA;20,00;5102;"},
          " não tem a linha de cabeçalho: a primeira linha já é um documento "
@@ -238,11 +250,32 @@ TEST_F(UnirDocumentos, DesistenciaNaoGeraNada) {
     Roteiro().Cancela(TipoDialogo::EscolheArquivo);
     TdmoB::Unir_Doc_Fiscais_unidades();
     EXPECT_FALSE(QDir(Caminho("Uniao_Doc_Fiscais")).exists());
+}
 
-    // An empty folder gives an empty result and no message.
-    QTemporaryDir vazia;
-    EXPECT_TRUE(UneDocumentosFiscais(vazia.path(), QDate(2024, 3, 1), QDate(2024, 3, 31), true));
-    EXPECT_EQ(QFile(vazia.path() + "/Uniao_Doc_Fiscais/Resultado.csv").size(), 0);
+// A folder without any branch's ".csv" (empty, or only other files) would give an empty union under the
+// name of the whole one: refused in words, the earlier result left as it was.
+TEST_F(UnirDocumentos, PastaSemArquivoDeFilialRecusadaSemTocarOResultado) {
+    for (const bool outroArquivo : {false, true}) {
+        SCOPED_TRACE(outroArquivo);
+        QTemporaryDir pasta;
+        if (outroArquivo) {
+            QFile outro(pasta.path() + "/notas.txt");
+            ASSERT_TRUE(outro.open(QIODevice::WriteOnly));
+            outro.write("01/03/2024;6;1;Z;SP;1,00;5102;\r\n");
+        }
+        QDir().mkpath(pasta.path() + "/Uniao_Doc_Fiscais");
+        QFile anterior(pasta.path() + "/Uniao_Doc_Fiscais/Resultado.csv");
+        ASSERT_TRUE(anterior.open(QIODevice::WriteOnly));
+        anterior.write("resultado anterior\r\n");
+        anterior.close();
+        Roteiro().Limpa();
+        Roteiro().EsperaMensagem("Não há arquivo de filial (.csv) na pasta " + pasta.path() +
+                                 ".\r\rA união não foi gravada.");
+        EXPECT_FALSE(UneDocumentosFiscais(pasta.path(), QDate(2024, 3, 1), QDate(2024, 3, 31), true));
+        EXPECT_FALSE(Roteiro().Pendentes());
+        ASSERT_TRUE(anterior.open(QIODevice::ReadOnly));
+        EXPECT_EQ(anterior.readAll(), QByteArray("resultado anterior\r\n"));
+    }
 }
 
 // A disk that fills up half way through the union: the earlier result stays whole under its name (not
