@@ -585,7 +585,8 @@ class Juiz:
         return self.widgets[nome]
 
     def origem_parametro(self, parametro):
-        """The origin a parameter's text has inside its function: ('p', the function's USR, its index)."""
+        """The origin a parameter's text has inside its function (a lambda's operator() among them): ('p', the
+        function's USR, its index)."""
         chave = self.chave(parametro)
         if chave not in self.parametros_de:
             funcao, origem = parametro.semantic_parent, None
@@ -637,7 +638,10 @@ class Juiz:
             # A text made of it (a copy, a join); a function given it judges it itself (a builder, a reader).
             if ref.kind == ci.CursorKind.CONSTRUCTOR or ref.spelling in ('operator+', 'operator%'):
                 return set().union(*(self.digitado(a, fundo + 1) for a in args)) if _portador(c.type) else set()
-            # One of the unit's functions: what it returns typed, or hands back of what it was given.
+            # One of the unit's functions: what it returns typed, or hands back of what it was given (a lambda's
+            # call takes the lambda first).
+            if ref.spelling == 'operator()':
+                args = args[1:]
             usr = ref.get_usr()
             origens = {DIGITADO} if usr in self.devolve else set()
             for i in self.repassa.get(usr, ()):
@@ -756,8 +760,8 @@ class Juiz:
         args = list(c.get_arguments())
         kind = ref.kind
         nome = ref.spelling
-        if not nome.startswith('operator'):
-            self.chamada_da_unidade(ref, args)
+        if not nome.startswith('operator') or nome == 'operator()':
+            self.chamada_da_unidade(ref, args[1:] if nome == 'operator()' else args)
         if kind == ci.CursorKind.CONSTRUCTOR:
             classe = _classe_do_tipo(c.type)
             regra = OBJETOS_DE_ARQUIVO.get(classe)
@@ -1065,8 +1069,13 @@ class Juiz:
                 self.devolvido(atual)
             elif k == ci.CursorKind.VAR_DECL:
                 pilha.append((atual, 1))
+            elif k == ci.CursorKind.LAMBDA_EXPR:
+                # Its parameters belong to its operator(), the function its calls name.
+                parametro = next((f for f in atual.get_children() if f.kind == ci.CursorKind.PARM_DECL), None)
+                self.funcoes.append(parametro.semantic_parent if parametro is not None else None)
+                pilha.append((atual, 2))
             elif k in FUNCOES and atual.is_definition():
-                self.funcoes.append(atual if k != ci.CursorKind.LAMBDA_EXPR else None)
+                self.funcoes.append(atual)
                 pilha.append((atual, 2))
                 if k == ci.CursorKind.CONSTRUCTOR:
                     self.campos_iniciados(atual)
