@@ -150,9 +150,9 @@ void EstruturaBD(int quantidade, const std::function<void(int capacidade, int& i
         RetiraSenhaDeFabrica();
         SeparaMontagensFabricante();
         // A month closed before its inventory was saved gets it, now that the column to mark it exists.
-        InventariosDosMesesFechados();
-        // Last: a run stopped before here leaves the level for the next start to try again.
-        if (registraNivel) RegistraNivelEstrutura();
+        const bool inventariosFeitos = InventariosDosMesesFechados() == 0;
+        // Last, once every step is done: what a run left undone, the next start tries again.
+        if (registraNivel && inventariosFeitos) RegistraNivelEstrutura();
     }
     if (bd.LogSQL) AnexaLogSQL(QStringLiteral("Fim EstruturaBD"));
 

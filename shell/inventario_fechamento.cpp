@@ -175,7 +175,7 @@ int InventariosDosMesesFechados() try {
         for (; !q.Eof(); q.Next())
             meses.emplace_back(q.Fields(0).AsInteger(), q.Fields(1).AsInteger());
     }
-    int feitos = 0;
+    int faltam = 0;
     for (const auto& [ano, mes] : meses) {
         // A month the database refused was told by the gateway; the next upkeep tries it again.
         int linhas = 0;
@@ -183,17 +183,18 @@ int InventariosDosMesesFechados() try {
                 const std::vector<int> feitas = t.Executa(ComandosInventarioDoFechamento(ano, mes));
                 for (std::size_t i = 1; i + 1 < feitas.size(); ++i)
                     linhas += feitas[i];
-            }))
+            })) {
+            ++faltam;
             continue;
+        }
         AnexaLogSQL(QStringLiteral("Inventário de ") + ZerosEsquerda(mes, 2) + u'/' + QString::number(ano) +
                     QStringLiteral(", mês fechado sem ele, tirado do fluxo de estoque: ") +
                     QString::number(linhas) + QStringLiteral(" itens"));
-        ++feitos;
     }
-    return feitos;
+    return faltam;
 } catch (const AbortaSilencioso&) {
     // the gateway told it; the next upkeep looks again
-    return 0;
+    return 1;
 } catch (const ErroBanco&) {
-    return 0;
+    return 1;
 }

@@ -38,5 +38,5 @@ QStringList DiferencasDasContagens(int ano, int mes);
 
 // Upkeep: every month closed before its inventory was taken (not saved by a start, and apportioned) gets it
 // now by the closing's rule, each month in its own transaction and named in the log. Run by the upkeep,
-// whose session may write every month. The months filled.
+// whose session may write every month. How many months were left without it (none: 0), for the next upkeep.
 int InventariosDosMesesFechados();

@@ -160,13 +160,16 @@ protected:
         return consulta.next() ? consulta.value(0) : QVariant();
     }
 
-    // The statement's error; empty when the database took it (then undone).
-    QString Recusa(const QString& comando) {
+    // The statement's error; empty when the database took it (then undone, unless `grava`).
+    QString Recusa(const QString& comando, bool grava = false) {
         conexao_.transaction();
         QSqlQuery consulta(conexao_);
         const QString erro = consulta.exec(comando) ? QString() : consulta.lastError().databaseText();
         consulta.finish();
-        conexao_.rollback();
+        if (grava && erro.isEmpty())
+            conexao_.commit();
+        else
+            conexao_.rollback();
         return erro;
     }
 
@@ -218,6 +221,48 @@ TEST_F(EstruturaAnterior, InicioTrazCadaProtecaoDeHoje) {
     EXPECT_TRUE(recusa.contains(QLatin1String("PERIODO_FISCAL_FECHADO 03/2024"))) << recusa.toStdString();
     EXPECT_EQ(Recusa(QStringLiteral("update NOTAS set NOT_MAQUINA='ESTACAO' where NOT_ID=1")).toStdString(),
               "");
+}
+
+// A month whose inventory the database refuses at the upkeep keeps the database below the program's level:
+// the next start tries it again, and then records the level.
+TEST_F(EstruturaAnterior, PassoNaoFeitoFicaParaOProximoInicio) {
+    if (QStandardPaths::findExecutable(QStringLiteral("isql-fb")).isEmpty())
+        GTEST_SKIP()
+            << "isql-fb (firebird3.0-utils) não está instalado: a base anterior não pode ser restaurada.";
+    const QString caminho = pasta_.filePath(QStringLiteral("anterior.fdb"));
+    const QString restauracao = Restaura(caminho);
+    ASSERT_TRUE(restauracao.isEmpty()) << restauracao.toStdString();
+    QString erro;
+    conexao_ = AbreConexaoFirebird(caminho, UsuarioBancoTeste, SenhaBancoTeste, erro);
+    ASSERT_TRUE(conexao_.isOpen()) << erro.toStdString();
+    for (const char* comando : {"create exception TESTE_RECUSA 'TESTE_RECUSA'",
+                                "create trigger TESTE_RECUSA_INVENTARIO for INVENTARIO before insert as "
+                                "begin exception TESTE_RECUSA; end"})
+        ASSERT_EQ(Recusa(QLatin1String(comando), true).toStdString(), "");
+    FechaConexaoFirebird(conexao_);
+    const auto inicia = [&] {
+        GravaArquivoExe(QStringLiteral("ZORB.CS"), caminho.toLocal8Bit() + "\r\n");
+        const bool continua = Inicia().Continua();
+        modulo.reset();
+        conexao_ = AbreConexaoFirebird(caminho, UsuarioBancoTeste, SenhaBancoTeste, erro);
+        return continua;
+    };
+    const QString nivel = QStringLiteral("select coalesce(K_NIVEL_ESTRUTURA,0) from KERNEL");
+    const QString inventario =
+        QStringLiteral("select count(*) from INVENTARIO where INV_ANO=2024 and INV_MES=3");
+
+    // The gateway tells the refusal.
+    Roteiro().EsperaMensagem();
+    EXPECT_TRUE(inicia());
+    EXPECT_EQ(Valor(nivel).toInt(), 0);
+    EXPECT_EQ(Valor(inventario).toInt(), 0);
+
+    ASSERT_EQ(Recusa(QStringLiteral("drop trigger TESTE_RECUSA_INVENTARIO"), true).toStdString(), "");
+    FechaConexaoFirebird(conexao_);
+    NovoCaso();
+    EXPECT_TRUE(inicia());
+    EXPECT_EQ(Valor(nivel).toInt(), NivelEstruturaPrograma);
+    EXPECT_EQ(Valor(inventario).toInt(), 1);
 }
 
 // The structure a new database gets at the program's level, by a digest of its catalogue. Any change of the
