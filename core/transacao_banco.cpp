@@ -144,8 +144,11 @@ int TransacaoBanco::Roda(const QString& comando, QString& texto, QSqlError& erro
     if (banco_.LogSQL) AnexaLogSQL(QStringLiteral("ExecSQL"), LinhasDoComando(texto));
     QSqlQuery consulta(banco_.FDCon);
     if (consulta.exec(texto)) {
-        Externa().escreveu_ = true;
-        return consulta.numRowsAffected();
+        // Only a statement that changed rows wrote: one that met none leaves nothing an authorization
+        // could be recorded for, nor anything a new start would lose.
+        const int linhas = consulta.numRowsAffected();
+        if (linhas != 0) Externa().escreveu_ = true;
+        return linhas;
     }
     erro = consulta.lastError();
     return -1;

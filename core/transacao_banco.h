@@ -100,7 +100,7 @@ private:
     bool condenada_ = false;
     bool iniciada_ = false;
     bool semTransacao_ = false; // rolled back early and no transaction could be started again
-    bool escreveu_ = false;     // some statement ran: starting over would lose it
+    bool escreveu_ = false;     // some statement changed rows: starting over would lose it
     bool repete_ = false;       // EmTransacaoRepetindo starts the whole operation over on a conflict
     std::vector<std::function<void()>> apos_;
 };

@@ -149,6 +149,9 @@ void EstruturaBD(int quantidade, const std::function<void(int capacidade, int& i
         // No installation keeps the password the older versions gave every new one.
         RetiraSenhaDeFabrica();
         SeparaMontagensFabricante();
+        // Typed inventory lines of an older version are told counts or valuations before any closing
+        // reads them.
+        ClassificaLinhasAnteriores();
         // A month closed before its inventory was saved gets it, now that the column to mark it exists.
         const bool inventariosFeitos = InventariosDosMesesFechados() == 0;
         // Last, once every step is done: what a run left undone, the next start tries again.

@@ -114,6 +114,15 @@ QString SaldosDeTerceirosDoRazaoSQL(int ano, int mes) {
            QStringLiteral(")t group by t.mat_id,t.p_id,t.prop having round(sum(t.quant),4)>0");
 }
 
+QString LinhasDiferentesDoRazaoSQL(int ano, int mes, const QString& quais) {
+    return QStringLiteral("select c.inv_id,c.mat_id,c.inv_saldo,coalesce(r.saldo,0)from inventario c left "
+                          "join(") +
+           SaldosDoRazaoSQL(ano, mes) + QStringLiteral(")r on r.mat_id=c.mat_id where") +
+           Mes(ano, mes).replace(QStringLiteral(" inv_"), QStringLiteral(" c.inv_")) +
+           QStringLiteral(" and c.inv_propriedade=0 and ") + quais +
+           QStringLiteral(" and abs(coalesce(c.inv_saldo,0)-coalesce(r.saldo,0))>=0.00005 order by c.mat_id");
+}
+
 QStringList ComandosInventarioDoMes(int ano, int mes) {
     const QString doMes = Mes(ano, mes);
     const QString daLinha = QString(doMes).replace(QStringLiteral(" inv_"), QStringLiteral(" c.inv_"));
@@ -137,6 +146,25 @@ QStringList ComandosInventarioDoMes(int ano, int mes) {
                     QStringLiteral(")r where not exists(select 1 from inventario c where") + daLinha +
                     QStringLiteral(" and c.inv_propriedade=r.prop and c.mat_id=r.mat_id and c.p_id is not "
                                    "distinct from r.p_id)");
+    // A line only valued keeps its cost and takes its quantity from the ledger: nobody counted it.
+    const auto quantidadeDoRazao = [&](const QString& razao, const QString& juncao, const QString& titular) {
+        return QStringLiteral(
+                   "merge into inventario c using(select i.inv_id,coalesce(r.saldo,0)as saldo from "
+                   "inventario i left join(") +
+               razao + QStringLiteral(")r on ") + juncao + QStringLiteral(" where") +
+               QString(doMes).replace(QStringLiteral(" inv_"), QStringLiteral(" i.inv_")) +
+               QStringLiteral(" and ") + titular +
+               QStringLiteral(" and i.inv_automatico is null and i.inv_contado is null and i.inv_saldo is "
+                              "distinct from coalesce(r.saldo,0))v on c.inv_id=v.inv_id when matched then "
+                              "update set inv_saldo=v.saldo");
+    };
+    if (!InterruptorEmpresa(InterruptorInventarioSemProprio, CNPJEmpresa))
+        comandos << quantidadeDoRazao(SaldosDoRazaoSQL(ano, mes), QStringLiteral("r.mat_id=i.mat_id"),
+                                      QStringLiteral("i.inv_propriedade='0'"));
+    comandos << quantidadeDoRazao(SaldosDeTerceirosDoRazaoSQL(ano, mes),
+                                  QStringLiteral("r.mat_id=i.mat_id and r.prop=i.inv_propriedade and r.p_id "
+                                                 "is not distinct from i.p_id"),
+                                  QStringLiteral("i.inv_propriedade in('1','2')"));
     return comandos;
 }
 
@@ -151,16 +179,46 @@ QStringList DiferencasDasContagens(int ano, int mes) {
     QStringList linhas;
     // The group that types its own stock closes with it, and nothing from the ledger to compare.
     if (InterruptorEmpresa(InterruptorInventarioSemProprio, CNPJEmpresa)) return linhas;
-    TNQuery q(QStringLiteral("select c.mat_id,c.inv_saldo,coalesce(r.saldo,0)from inventario c left join(") +
-              SaldosDoRazaoSQL(ano, mes) + QStringLiteral(")r on r.mat_id=c.mat_id where") +
-              Mes(ano, mes).replace(QStringLiteral(" inv_"), QStringLiteral(" c.inv_")) +
-              QStringLiteral(" and c.inv_propriedade=0 and c.inv_automatico is null and "
-                             "abs(coalesce(c.inv_saldo,0)-coalesce(r.saldo,0))>=0.00005 order by c.mat_id"));
+    TNQuery q(LinhasDiferentesDoRazaoSQL(ano, mes, LinhaContada));
     for (; !q.Eof(); q.Next())
-        linhas << q.Fields(0).AsString().trimmed() + QStringLiteral(": contado ") +
-                      FormataMoedaCurta(q.Fields(1).AsMoeda()) + QStringLiteral(", no estoque ") +
-                      FormataMoedaCurta(q.Fields(2).AsMoeda());
+        linhas << q.Fields(1).AsString().trimmed() + QStringLiteral(": contado ") +
+                      FormataMoedaCurta(q.Fields(2).AsMoeda()) + QStringLiteral(", no estoque ") +
+                      FormataMoedaCurta(q.Fields(3).AsMoeda());
     return linhas;
+}
+
+void ClassificaLinhasAnteriores() {
+    if (Bdfb->SelectUmValor(QStringLiteral("select count(*) from inventario where inv_contado='A'")) == u"0")
+        return;
+    std::vector<std::pair<int, int>> abertos;
+    {
+        // The open months that hold own typed lines from before the column.
+        TNQuery q(QStringLiteral(
+            "select distinct i.inv_ano,i.inv_mes from inventario i where i.inv_contado='A' and "
+            "i.inv_automatico is null and i.inv_propriedade='0' and not exists(select 1 from apuracao a "
+            "where "
+            "a.apu_ano*12+a.apu_mes>=i.inv_ano*12+i.inv_mes)"));
+        for (; !q.Eof(); q.Next())
+            abertos.emplace_back(q.Fields(0).AsInteger(), q.Fields(1).AsInteger());
+    }
+    QStringList comandos;
+    for (const auto& [ano, mes] : abertos) {
+        QStringList ids;
+        for (TNQuery q(LinhasDiferentesDoRazaoSQL(
+                 ano, mes, QStringLiteral("c.inv_contado='A' and c.inv_automatico is null")));
+             !q.Eof(); q.Next())
+            ids << q.Fields(0).AsString();
+        for (qsizetype i = 0; i < ids.size(); i += 500)
+            comandos << QStringLiteral("update inventario set inv_contado='S' where inv_contado='A' and "
+                                       "inv_id in(") +
+                            ids.mid(i, 500).join(u',') + u')';
+    }
+    // A typed line of the other holders stood as typed before; nothing from the ledger ever replaced it.
+    comandos << QStringLiteral("update inventario set inv_contado='S' where inv_contado='A' and "
+                               "inv_automatico is null and inv_propriedade in('1','2')")
+             << QStringLiteral("update inventario set inv_contado=null where inv_contado='A'");
+    // Failed, and told by the gateway: the next upkeep sorts them again.
+    EmTransacao([&](TransacaoBanco& t) { t.Executa(comandos); });
 }
 
 int InventariosDosMesesFechados() try {

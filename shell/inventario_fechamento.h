@@ -24,17 +24,32 @@ QString SaldosDoRazaoNoDiaSQL(QDate dia);
 QString SaldosDeTerceirosDoRazaoSQL(int ano, int mes);
 
 // The month's lines from the ledger, every holder: the lines the system took before go, and every good
-// gets its line unless a line the users typed or valued stands for its material, holder and party. The
-// group that types its own stock gets only holders 1 and 2. No commit: run in the caller's transaction.
+// gets its line unless a line the users typed or valued stands for its material, holder and party; a line
+// only valued takes the ledger's quantity and keeps its cost, a count keeps both. The group that types its
+// own stock gets only holders 1 and 2. No commit: run in the caller's transaction.
 QStringList ComandosInventarioDoMes(int ano, int mes);
 
 // The closing's statements for the month, run in the transaction that closes it: the month's lines
 // (ComandosInventarioDoMes), and the month no longer waits for a start's snapshot.
 QStringList ComandosInventarioDoFechamento(int ano, int mes);
 
+// A select of INV_ID, MAT_ID, INV_SALDO and the ledger's balance of the month's last day: the month's own
+// lines chosen by `quais` (a condition on alias c) whose quantity differs from the ledger's, in code order.
+QString LinhasDiferentesDoRazaoSQL(int ano, int mes, const QString& quais);
+// The lines whose quantity was typed: counts.
+inline const QString LinhaContada = QStringLiteral("c.inv_contado='S'");
+
 // The typed counts of the month's own stock that differ from the ledger's balance of its last day, one line
 // each ("código: contado X, no estoque Y"), in code order; none for the group that types its own stock.
 QStringList DiferencasDasContagens(int ano, int mes);
+
+// Upkeep: the typed lines written before the inventory told a count from a valuation are sorted, in the
+// direction that never moves stock by a guess. A closed month's count entered the stock at its closing, so
+// a difference there since came from documents changed under an authorization, which the ledger holds: its
+// lines are valued. In a month still open, a typed quantity unlike the ledger's may be a count not booked
+// yet: it stays a count, which the closing lists before booking it; one equal to the ledger's is valued.
+// The other holders' typed lines stood as typed and stay counts. Run by the upkeep.
+void ClassificaLinhasAnteriores();
 
 // Upkeep: every month closed before its inventory was taken (not saved by a start, and apportioned) gets it
 // now by the closing's rule, each month in its own transaction and named in the log. Run by the upkeep,

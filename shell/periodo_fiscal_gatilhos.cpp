@@ -205,8 +205,11 @@ extern const GatilhoFiscal GatilhosFiscais[] = {
     {"LOTEP", "IIF(R.LOP_SITUACAO='C',R.LOP_DATA,NULL)", LivresLote},
     // Separation, reservation and the stock link are the floor's work on the lot, not its production.
     {"ITEMLP", DATA_LOTE, "ILP_QUANT_S,ILP_QUANT_R,FLU_ID"},
-    // A production's stock rows (K235 and the ledger); the person and the note number are filled in later.
-    {"FLUXO_NOVO", "IIF(R.FLU_TIPO=3,R.FLU_DATA,NULL)", "P_ID,FLU_DOC_NUM"},
+    // A production's stock rows (K235 and the ledger); the person and the note number are filled in later,
+    // and the running balances follow a movement booked later with an earlier date.
+    {"FLUXO_NOVO", "IIF(R.FLU_TIPO=3,R.FLU_DATA,NULL)",
+     "P_ID,FLU_DOC_NUM,FLU_SALDO_EST,FLU_SALDO_TOT,"
+     "FLU_CUSTO_TOT"},
     // A new month's row is always written (one per month): it changes nothing already filed.
     {"APURACAO",
      "IIF(INSERTING,NULL,DATEADD(MONTH,R.APU_MES-1,DATEADD(YEAR,R.APU_ANO-2000,DATE '2000-01-01')))", "",

@@ -124,6 +124,9 @@ constexpr ColunaDefinida INVENTARIO[] = {
     {"INV_COD_CTA", "VARCHAR(20)"},
     // "S": taken from the ledger by the system, and taken again when the month closes; empty: typed.
     {"INV_AUTOMATICO", "CHAR(1)"},
+    // A typed line's quantity: "S" typed, a count; empty, only valued (its cost typed), the quantity the
+    // ledger's. "A": a line written before this column, sorted by the upkeep (ClassificaLinhasAnteriores).
+    {"INV_CONTADO", "CHAR(1)", Nulo, "A"},
 };
 
 constexpr ColunaDefinida ITEMRE[] = {

@@ -438,7 +438,9 @@ void TfrmInventario::BitBtn4Click() {
     if (PerguntaSNTextos(
             QStringLiteral("Deseja apagar todo o inventário desse mês\rou só o produto selecionado?"),
             QStringLiteral("Todo"), QStringLiteral("Selecionado"), FocoNao)) {
-        if (InventarioTela::ApagaMes(mes, meses_.back())) CarregaMeses();
+        // Removed here, or found removed by another workstation: the months as they are now.
+        InventarioTela::ApagaMes(mes, meses_.back());
+        CarregaMeses();
         return;
     }
     if (!InventarioTela::ApagaLinha(CelulaEstoque(grd, QStringLiteral("INV_ID")).toInt())) return;

@@ -19,18 +19,8 @@ void RefazInventarioDoMes(TransacaoBanco& t, int ano, int mes) {
     // The group that types its own stock keeps it apart from the ledger: nothing to adjust.
     if (!InterruptorEmpresa(InterruptorInventarioSemProprio, CNPJEmpresa)) {
         std::vector<std::pair<QString, Moeda>> ajustes;
-        {
-            TNQuery q(QStringLiteral("select c.mat_id,cast(c.inv_saldo as numeric(18,4))-cast(coalesce("
-                                     "r.saldo,0)as numeric(18,4))from inventario c left join(") +
-                      SaldosDoRazaoSQL(ano, mes) +
-                      QStringLiteral(")r on r.mat_id=c.mat_id where c.inv_ano=") + QString::number(ano) +
-                      QStringLiteral(" and c.inv_mes=") + QString::number(mes) +
-                      QStringLiteral(" and c.inv_propriedade=0 and c.inv_automatico is null and "
-                                     "abs(coalesce(c.inv_saldo,0)-coalesce(r.saldo,0))>=0.00005 order by "
-                                     "c.mat_id"));
-            for (; !q.Eof(); q.Next())
-                ajustes.emplace_back(q.Fields(0).AsString(), q.Fields(1).AsMoeda());
-        }
+        for (TNQuery q(LinhasDiferentesDoRazaoSQL(ano, mes, LinhaContada)); !q.Eof(); q.Next())
+            ajustes.emplace_back(q.Fields(1).AsString(), q.Fields(2).AsMoeda() - q.Fields(3).AsMoeda());
         // Dated the month's last day, so that the count is the month's balance and the next months go on
         // from it.
         const QString ultimoDia =

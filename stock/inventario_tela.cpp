@@ -248,21 +248,23 @@ Confirmacao Confirma(Linha& l) {
         return Confirmacao::Recusada;
     }
     l.custo = QString(custo).replace(u'.', u',');
-    // A December line whose quantity stays is only valued.
+    // A line whose quantity stays is only valued.
     Moeda guardado;
     const bool soCusto =
-        l.op == 'A' && l.mes.mes == 12 &&
+        l.op == 'A' &&
         Moeda::DeTexto(Bdfb->SelectUmValor(QStringLiteral("select inv_saldo from inventario where inv_id=") +
                                            QString::number(l.inv_id)),
                        guardado) &&
         guardado == saldo;
     if (!InventarioAberto(l.mes, soCusto)) return Confirmacao::Recusada;
     if (l.op == 'A') {
-        // A line the clerk confirmed is typed, its quantity a count and its cost a valuation: the closing
-        // keeps both over the ledger's.
+        // A line the clerk confirmed is typed: its cost a valuation the closing keeps. Only a quantity
+        // typed is a count, which the closing keeps over the ledger's; a line only valued takes the
+        // ledger's quantity.
         const bool gravou = ReivindicaRegistroLido(
             l.lida, QStringLiteral("update inventario set INV_AUTOMATICO=null,INV_SALDO=") + saldo.Texto() +
-                        QStringLiteral(",INV_CUSTO=") + custo);
+                        QStringLiteral(",INV_CUSTO=") + custo +
+                        (soCusto ? QString() : QStringLiteral(",INV_CONTADO='S'")));
         return gravou ? Confirmacao::Gravada : Confirmacao::Recusada;
     }
     QString existe = QStringLiteral("select count(*)from inventario where inv_ano=") +
@@ -278,10 +280,11 @@ Confirmacao Confirma(Linha& l) {
         if (repetido) return;
         t.Executa(
             QStringLiteral("INSERT INTO INVENTARIO(INV_ID,INV_ANO,INV_MES,MAT_ID,INV_SALDO,INV_PROPRIEDADE,"
-                           "p_id,INV_CUSTO)VALUES(GEN_ID(GEN_INVENTARIO_INV_ID,1),") +
+                           "p_id,INV_CUSTO,INV_CONTADO)VALUES(GEN_ID(GEN_INVENTARIO_INV_ID,1),") +
             QString::number(l.mes.ano) + u',' + QString::number(l.mes.mes) + u',' + TextoSQL(l.mat_id) +
             u',' + saldo.Texto() + u',' + QString::number(l.propriedade) + u',' +
-            (l.propriedade == 0 ? QStringLiteral("null") : QString::number(l.p_id)) + u',' + custo + u')');
+            (l.propriedade == 0 ? QStringLiteral("null") : QString::number(l.p_id)) + u',' + custo +
+            QStringLiteral(",'S')"));
     });
     if (repetido) {
         MostraMensagem(
@@ -297,18 +300,37 @@ bool ApagaMes(const MesAno& selecionado, const MesAno& ultimo) {
         return false;
     }
     if (!InventarioAberto(selecionado, false)) return false;
+    const bool soProprio = InterruptorEmpresa(InterruptorApagaSoProprio, CNPJEmpresa);
+    const QString doMes = QStringLiteral(" from inventario where ") +
+                          (soProprio ? QStringLiteral("inv_propriedade=0 and ") : QString()) +
+                          QStringLiteral("INV_ANO=") + QString::number(selecionado.ano) +
+                          QStringLiteral(" and INV_MES=") + QString::number(selecionado.mes);
+    // The lines the question is about: the deletion takes those or nothing.
+    const int lidas = Bdfb->SelectUmValor(QStringLiteral("select count(*)") + doMes).toInt();
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja remover todo o inventário desse mês"), FocoNao))
         return false;
-    const auto autorizacao =
-        PedeAutorizacao(OperacaoGuardada::ApagarInventarioDoMes,
-                        QString::number(selecionado.mes) + u'/' + QString::number(selecionado.ano));
+    const QString mesAno = QString::number(selecionado.mes) + u'/' + QString::number(selecionado.ano);
+    const auto autorizacao = PedeAutorizacao(OperacaoGuardada::ApagarInventarioDoMes, mesAno);
     if (!autorizacao) return false;
-    const bool soProprio = InterruptorEmpresa(InterruptorApagaSoProprio, CNPJEmpresa);
-    Bdfb->ExecSQL(QStringLiteral("delete from inventario where ") +
-                  (soProprio ? QStringLiteral("inv_propriedade=0 and ") : QString()) +
-                  QStringLiteral("INV_ANO=") + QString::number(selecionado.ano) +
-                  QStringLiteral(" and INV_MES=") + QString::number(selecionado.mes));
-    return true;
+    // Still the last month: a later one written meanwhile keeps this one.
+    const QString seguinte = QStringLiteral(" and not exists(select 1 from inventario p where "
+                                            "p.inv_ano*12+p.inv_mes>") +
+                             QString::number(selecionado.ano * 12 + selecionado.mes) + u')';
+    const QString nada = QStringLiteral(" Nada foi apagado.");
+    // Another workstation's deletion of the same lines met starts over, and finds them gone.
+    return EmTransacaoRepetindo([&](TransacaoBanco& t) {
+        const int apagadas = t.Executa(QStringLiteral("delete") + doMes + seguinte);
+        if (apagadas == lidas && lidas > 0) return;
+        if (apagadas == 0 && Bdfb->SelectUmValor(QStringLiteral("select count(*)") + doMes) == u"0")
+            t.Recusa(QStringLiteral("O inventário de ") + mesAno +
+                     QStringLiteral(" já foi apagado em outra estação.") + nada);
+        if (apagadas == 0)
+            t.Recusa(QStringLiteral("Só o último inventário pode ser apagado. Outra estação gravou o "
+                                    "inventário de um mês seguinte.") +
+                     nada);
+        t.Recusa(QStringLiteral("O inventário de ") + mesAno +
+                 QStringLiteral(" foi alterado em outra estação enquanto a remoção era confirmada.") + nada);
+    });
 }
 
 RegistroLido LinhaLida(int inv_id) {
@@ -391,9 +413,9 @@ int Importa(const QStringList& linhas) {
         nesteLote << codigo;
         lista << QStringLiteral(
                      "INSERT INTO INVENTARIO(inv_id,INV_ANO,INV_MES,MAT_ID,INV_SALDO,INV_PROPRIEDADE,"
-                     "INV_CUSTO)VALUES(GEN_ID(GEN_INVENTARIO_INV_ID,1),") +
+                     "INV_CUSTO,INV_CONTADO)VALUES(GEN_ID(GEN_INVENTARIO_INV_ID,1),") +
                      QString::number(ano) + u',' + QString::number(mes) + u',' + TextoSQL(codigo) + u',' +
-                     quant.Texto() + QStringLiteral(",0,") + custo + u')';
+                     quant.Texto() + QStringLiteral(",0,") + custo + QStringLiteral(",'S')");
     }
     if (lista.isEmpty()) return 0;
     const int inseridas = static_cast<int>(lista.size());
@@ -491,7 +513,7 @@ QString AtualizaCusto(const QList<int>& linhas, double custo) {
     QStringList ids;
     for (int id : linhas)
         ids << QString::number(id);
-    // A cost the clerk gave is a valuation the closing keeps.
+    // A cost the clerk gave is a valuation the closing keeps; the quantity stays the ledger's.
     return QStringLiteral("update inventario set inv_automatico=null,inv_custo=") + NumeroSQL(custo) +
            QStringLiteral(" where inv_custo<=0 and inv_id in(") + ids.join(u',') + u')';
 }
@@ -558,7 +580,7 @@ bool AjustaValor(const MesAno& mes) {
         if (Bdfb->SelectUmValor(soma) != mostrado)
             t.Recusa(QStringLiteral("O inventário do mês foi alterado em outra estação enquanto o valor era "
                                     "informado. Nada foi ajustado."));
-        // The scaled costs are the clerk's valuation: the closing keeps them.
+        // The scaled costs are the clerk's valuation: the closing keeps them, and the ledger's quantities.
         t.Executa(QStringLiteral("update inventario a set inv_automatico=null,inv_custo=inv_custo*") +
                   NumeroSQL(valor / total) + proprias);
     });

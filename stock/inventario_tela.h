@@ -68,7 +68,9 @@ bool LeCusto(const QString& texto, QString& custo);
 // "Custo Inválido.", with the decimals the cost keeps when more were typed.
 QString MensagemCustoInvalido(const QString& texto);
 
-// "Todo": only the newest month, after the confirmation and the system password.
+// "Todo": only the newest month, after the confirmation and an administrator's authorization; the lines
+// removed are the ones there when asked, or none: a month another workstation removed, changed or followed
+// with a later one meanwhile is told, and no authorization recorded. True when removed here.
 bool ApagaMes(const MesAno& selecionado, const MesAno& ultimo);
 // One line, after the question, only as it was when asked.
 bool ApagaLinha(int inv_id);

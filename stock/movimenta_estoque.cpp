@@ -2,6 +2,7 @@
 
 #include "core/aborta.h"
 #include "core/bdfb.h"
+#include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/numerosdatas.h"
 #include "core/reivindica_registro.h"
@@ -205,6 +206,22 @@ bool Movimenta_Estoque(TransacaoBanco& t, int est_id, const QString& mat_id, Moe
     const Custeio custeio = CalculaCusteio(customedio, est_id, quant, pr, custo, saldoTotal);
     const QString local = QString::number(est_id);
     const QString produto = QString::number(chave);
+    // A movement dated before others of the product (an adjustment of a month's last day booked later)
+    // carries the balances of its own date, and the rows after it carry it in theirs.
+    const QString depois =
+        QStringLiteral(" where mat_pk=") + produto + QStringLiteral(" and flu_data>") + data;
+    Moeda posterioresLocal, posterioresTotal;
+    bool haPosteriores = false;
+    {
+        TNQuery q(QStringLiteral("select count(*),sum(iif(est_id=") + local +
+                  QStringLiteral(",flu_quant,0)),sum(iif(est_id<>") + QString::number(EstoqueAtivoFixo) +
+                  QStringLiteral(",flu_quant,0))from fluxo_novo") + depois);
+        haPosteriores = !q.Eof() && q.Fields(0).AsInteger() > 0;
+        if (haPosteriores) {
+            posterioresLocal = q.Fields(1).AsMoeda();
+            posterioresTotal = q.Fields(2).AsMoeda();
+        }
+    }
 
     const QString existe =
         Bdfb->SelectUmValor(QStringLiteral("select count(*)from materiais_saldo where mat_pk=") + produto +
@@ -241,7 +258,7 @@ bool Movimenta_Estoque(TransacaoBanco& t, int est_id, const QString& mat_id, Moe
 
     const int fluxo = Bdfb->GetGenerator(QStringLiteral("GEN_FLUXO_NOVO_FLU_ID"), true);
     const Moeda quantAbs = quant < Moeda(0) ? -quant : quant;
-    const Moeda totalApos = saldoTotal + quant;
+    const Moeda totalApos = saldoTotal - posterioresTotal + quant;
     t.Executa(
         QStringLiteral("INSERT INTO FLUXO_NOVO(FLU_ID,FLU_DATA,FLU_TIPO,FLU_DOC,FLU_DOC_NUM,MAT_PK,P_ID,"
                        "FLU_QUANT,FLU_CUSTO,EST_ID,FLU_SALDO_EST,FLU_SALDO_TOT,FLU_CUSTO_TOT)VALUES(") +
@@ -249,8 +266,20 @@ bool Movimenta_Estoque(TransacaoBanco& t, int est_id, const QString& mat_id, Moe
         QString::number(ndoc) + u',' + (ndoc_num < 0 ? QStringLiteral("null") : QString::number(ndoc_num)) +
         u',' + produto + u',' + (p_id < 0 ? QStringLiteral("null") : QString::number(p_id)) + u',' +
         quant.Texto(4) + u',' + ProdutoSQL(quantAbs, custeio.unitario) + u',' + local + u',' +
-        (saldoLocal + quant).Texto(4) + u',' + totalApos.Texto(4) + u',' +
+        (saldoLocal - posterioresLocal + quant).Texto(4) + u',' + totalApos.Texto(4) + u',' +
         ProdutoSQL(totalApos, custeio.novoCusto) + u')');
+    if (haPosteriores) {
+        const QString mais = (quant >= Moeda(0) ? QStringLiteral("+") : QString()) + quant.Texto(4);
+        t.Executa(QStringLiteral("update fluxo_novo set flu_saldo_est=flu_saldo_est") + mais + depois +
+                  QStringLiteral(" and est_id=") + local);
+        // The total leaves the fixed assets out, and each later row keeps its own unit cost.
+        if (est_id != EstoqueAtivoFixo)
+            t.Executa(QStringLiteral("update fluxo_novo set flu_saldo_tot=flu_saldo_tot") + mais +
+                      QStringLiteral(",flu_custo_tot=iif(flu_saldo_tot=0,") +
+                      ProdutoSQL(quant, custeio.novoCusto) +
+                      QStringLiteral(",flu_custo_tot/flu_saldo_tot*(flu_saldo_tot") + mais +
+                      QStringLiteral("))") + depois);
+    }
     if (!tab_flu_id.isEmpty())
         t.Executa(QStringLiteral("update ") + tab_flu_id + QStringLiteral(" set ") + cam_flu_id + u'=' +
                   QString::number(fluxo) + QStringLiteral(" where ") + pk_cam_flu_id + u'=' +
@@ -326,13 +355,14 @@ Moeda MAT_PRCOM(const QString& mat_id) {
 Moeda fluxo_ultimo_saldo(int mat_pk, int est_id) {
     return LeValor(QStringLiteral("select first 1 flu_saldo_est from fluxo_novo where mat_pk=") +
                    QString::number(mat_pk) + QStringLiteral(" and est_id=") + QString::number(est_id) +
-                   QStringLiteral(" order by flu_id desc"));
+                   QStringLiteral(" order by flu_data desc,flu_id desc"));
 }
 
 Moeda fluxo_ultimo_saldo_antes_data(int mat_pk, int est_id, const QDateTime& dt) {
     return LeValor(QStringLiteral("select first 1 flu_saldo_est from fluxo_novo where mat_pk=") +
                    QString::number(mat_pk) + QStringLiteral(" and est_id=") + QString::number(est_id) +
-                   QStringLiteral(" and flu_data<") + DataSQL(dt) + QStringLiteral(" order by flu_id desc"));
+                   QStringLiteral(" and flu_data<") + DataSQL(dt) +
+                   QStringLiteral(" order by flu_data desc,flu_id desc"));
 }
 
 Moeda fluxo_primeiro_saldo_depois_data(int mat_pk, int est_id, const QDateTime& dt, bool& semFluxo) {
@@ -341,7 +371,7 @@ Moeda fluxo_primeiro_saldo_depois_data(int mat_pk, int est_id, const QDateTime& 
     const QString texto = Bdfb->SelectUmValor(
         QStringLiteral("select first 1 flu_saldo_est-flu_quant from fluxo_novo where mat_pk=") +
         QString::number(mat_pk) + QStringLiteral(" and est_id=") + QString::number(est_id) +
-        QStringLiteral(" and flu_data>=") + DataSQL(dt) + QStringLiteral(" order by flu_id"));
+        QStringLiteral(" and flu_data>=") + DataSQL(dt) + QStringLiteral(" order by flu_data,flu_id"));
     if (texto.isEmpty()) return {};
     semFluxo = false;
     Moeda saldo;

@@ -69,7 +69,8 @@ QString MATDESCRICAO(int mat_pk);
 // The average unit cost of the product (code trimmed); 0 when empty or unknown.
 Moeda MAT_PRCOM(const QString& mat_id);
 
-// Running balances of the ledger, in the order of recording (FLU_ID), not of FLU_DATA.
+// Running balances of the ledger, in the order of the movements' dates (FLU_DATA, then FLU_ID): a movement
+// booked with an earlier date stands where its date puts it.
 // The balance after the product's newest movement in the place; 0 without one.
 Moeda fluxo_ultimo_saldo(int mat_pk, int est_id);
 // The same among the movements dated before the day of `dt`.

@@ -120,7 +120,7 @@ TEST_F(ChecagensEstoque, SaldoXFluxoListaSoSaldosDiferentes) {
     const int errado = Produto("RCSXF2");
     Saldo(errado, 1, 5.5);
     Fluxo(874021, errado, "2024-03-01 10:00", 3, 3);
-    Fluxo(874022, errado, "2024-02-01 10:00", 1, 4); // newest by key, not by date
+    Fluxo(874022, errado, "2024-02-01 10:00", 1, 4); // newest by key, not by date: the ledger's last is 3
     Produto("RCSXF3");                               // neither: 0 and 0
     const int outroLocal = Produto("RCSXF4");
     Saldo(outroLocal, 6, 2); // only place 1 counts
@@ -129,7 +129,7 @@ TEST_F(ChecagensEstoque, SaldoXFluxoListaSoSaldosDiferentes) {
     ASSERT_EQ(mostradas, 1);
     EXPECT_TRUE(listagem.contains("Codigo               Descricao                                            "
                                   "            Saldo   Fluxo"));
-    EXPECT_EQ(DoTeste(listagem, "RCSXF"), (Codigo("RCSXF2") + "     5,5       4").toStdString());
+    EXPECT_EQ(DoTeste(listagem, "RCSXF"), (Codigo("RCSXF2") + "     5,5       3").toStdString());
 }
 
 TEST_F(ChecagensEstoque, ConsistenciaFluxoAcusaCadeiaQuebradaNaData) {

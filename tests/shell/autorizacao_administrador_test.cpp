@@ -214,6 +214,17 @@ TEST_F(AutorizacaoAdministrador, RegistradaSoComAPrimeiraEscritaDaOperacao) {
              }
          },
          false},
+        // A delete or update that met no row (another workstation's took them first) wrote nothing.
+        {"comando que não mudou linha",
+         [](const QString&) {
+             EmTransacao([](TransacaoBanco& t) {
+                 t.Executa(QStringLiteral("delete from usuario where usu_id=-1"));
+                 t.Executa(QStringLiteral("update usuario set usu_nome='FEITO' where usu_id=-1"));
+             });
+         },
+         false},
+        {"comando sozinho que não mudou linha",
+         [](const QString&) { Bdfb->ExecSQL(QStringLiteral("delete from usuario where usu_id=-1")); }, false},
         {"transação só de leituras",
          [](const QString&) {
              TransacaoBanco t;

@@ -5,6 +5,7 @@
 #include "stock/dmob_estoque.h"
 #include "stock/inventario_tela.h"
 #include "tests/stock/banco_estoque.h"
+#include "tests/support/administrador_estacao.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/corrida_estacoes.h"
 
@@ -12,6 +13,7 @@
 
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -46,6 +48,60 @@ const bool mensal = RegistraAcaoEstacao("inventario_mensal", [](int, const QStri
     PedeFimAplicacao = antes;
     return (fim ? QStringLiteral("fim") : QString()) + u'|' + DialogosEstacao().Mensagens().join(u'|');
 });
+
+// The removal of February 2024's whole inventory, sure of it and authorised by the administrator: "apagou",
+// or the messages seen.
+class ConfirmaRemocao : public DigitaAdministrador {
+public:
+    RespostaDialogo Mostra(const PedidoDialogo& pedido) override {
+        if (pedido.tipo != TipoDialogo::PerguntaSN) return DigitaAdministrador::Mostra(pedido);
+        RespostaDialogo r;
+        r.confirmado = true;
+        return r;
+    }
+};
+const bool apaga = RegistraAcaoEstacao("inventario_apaga", [](int, const QString&) {
+    IdUsuario = 8190;
+    DialogosEstacao().Mensagens();
+    const auto anterior = InstalaProvedorDialogos(std::make_shared<ConfirmaRemocao>());
+    const bool apagou = InventarioTela::ApagaMes({2024, 2}, {2024, 2});
+    InstalaProvedorDialogos(anterior);
+    const QStringList mensagens = DialogosEstacao().Mensagens();
+    return apagou && mensagens.isEmpty() ? QStringLiteral("apagou") : u'|' + mensagens.join(u'|');
+});
+
+// Two workstations remove the newest month's inventory at the same instant: it is removed once, with one
+// authorization recorded; the other is told that another workstation removed it, and records none.
+TEST(CorridaInventario, DuasEstacoesApagamOInventarioDoMesUmaVez) {
+    PreparaInventario();
+    InsereAdministradorTeste();
+    CorridaEstacoes corrida(QStringLiteral("inventario_apaga"), 2);
+    if (!corrida.Pronta()) GTEST_SKIP() << corrida.Motivo().toStdString();
+    const QString jaApagado =
+        QStringLiteral("|O inventário de 2/2024 já foi apagado em outra estação. Nada foi apagado.");
+    int rodadas = 0;
+    for (int r = 0; r < 40 && corrida.NoPrazo(); ++r, ++rodadas) {
+        const std::string onde = "rodada " + std::to_string(r);
+        EsvaziaTabelas({"inventario", "autorizacao_operacao"});
+        InsereInventario(2024, 1, "P1", 1, 1);
+        for (const char* mat : {"P1", "P2"})
+            for (int titular = 0; titular < 3; ++titular)
+                InsereInventario(2024, 2, QLatin1String(mat), 10 + titular, 1, titular, titular ? 5 : 0);
+        const QStringList respostas = corrida.Rodada({QString(), QString()});
+        ASSERT_EQ(respostas.size(), 2) << onde;
+        const std::string ditas = respostas.join(" / ").toStdString();
+        EXPECT_EQ(respostas.count(QStringLiteral("apagou")), 1) << onde << ": " << ditas;
+        EXPECT_EQ(respostas.count(jaApagado), 1) << onde << ": " << ditas;
+        EXPECT_EQ(ValorTeste("select count(*) from inventario where inv_mes=2").toInt(), 0) << onde;
+        EXPECT_EQ(ValorTeste("select count(*) from inventario where inv_mes=1").toInt(), 1) << onde;
+        EXPECT_EQ(
+            RegistrosAutorizacao(QStringLiteral("Apagar o inventário do mês"), QStringLiteral("2/2024")), 1)
+            << onde;
+    }
+    std::cout << "corrida da remoção do inventário do mês: " << rodadas << " rodadas\n";
+    ConfereRodadas(rodadas, 40);
+    EsvaziaTabelas({"inventario", "autorizacao_operacao"});
+}
 
 TEST(CorridaInventario, DuasEstacoesContamOMesmoProdutoNoMesmoMes) {
     PreparaInventario();

@@ -160,11 +160,12 @@ TEST_F(FerramentasInventario, AjusteMultiplicaSoOsCustosProprios) {
 }
 
 // A cost the tools give a line the system took from the ledger is the clerk's valuation: the line becomes
-// typed, so the closing keeps it instead of taking the ledger's cost again. The others stay taken.
+// typed, so the closing keeps its cost instead of taking the ledger's again, but nobody counted it: it is
+// no count, and its quantity stays the ledger's. The others stay taken.
 TEST_F(FerramentasInventario, CustoDadoPelasFerramentasFazDaLinhaDigitada) {
     const auto marcas = [] {
-        return Valor("select list(mat_id||':'||coalesce(inv_automatico,'-'),' ') from (select * from "
-                     "inventario order by mat_id)");
+        return Valor("select list(mat_id||':'||coalesce(inv_automatico,'-')||coalesce(inv_contado,'-'),' ') "
+                     "from (select * from inventario order by mat_id)");
     };
     Linha("P1", 10, 0);
     Linha("P2", 4, 5);
@@ -174,13 +175,13 @@ TEST_F(FerramentasInventario, CustoDadoPelasFerramentasFazDaLinhaDigitada) {
     Executa("insert into itemlp(ilp_id,lop_id,mat_id,ilp_quant,ilp_quant_r,ilp_quant_s,ilp_custo) "
             "values(9320,9320,'P3',2,0,0,1.5)");
     EXPECT_EQ(BuscaCustos(Marco()), 1);
-    EXPECT_EQ(marcas(), "P1:- P2:S");
+    EXPECT_EQ(marcas(), "P1:-- P2:S-");
 
     Executa("update inventario set inv_automatico='S'");
     Roteiro().RespondeSN(true, "Tem certeza que deseja ajustar o valor do inventário?");
     Roteiro().Responde(TipoDialogo::PedeValor, Numero(100), "Digite o Valor:");
     EXPECT_TRUE(AjustaValor({2024, 3}));
-    EXPECT_EQ(marcas(), "P1:- P2:-");
+    EXPECT_EQ(marcas(), "P1:-- P2:--");
     Executa("delete from itemlp where ilp_id=9320");
     Executa("delete from lotep where lop_id=9320");
 }

@@ -227,29 +227,34 @@ TEST_F(InventarioMensal, OutraEstacaoSalvandoEncerraOPrograma) {
 
 // A count typed for the month before its first start: the start says nothing, keeps the count for its
 // item, takes every other item from the ledger and moves on. An old mark is no reason to delete it either.
+// A line only valued (its cost typed, 3) keeps the cost and takes the ledger's quantity: nobody counted it.
 TEST_F(InventarioMensal, ContagemDigitadaFicaEOInicioNaoDizNada) {
     InsereMaterial(1, "A1", "PARAFUSO");
     InsereMaterial(2, "B2", "PORCA");
     InsereSaldo(1, 1, 10);
     InsereSaldo(1, 2, 4);
-    for (const bool marcaAntiga : {false, true}) {
-        SCOPED_TRACE(marcaAntiga ? "old mark" : "no mark");
-        EsvaziaTabelas({"inventario"});
-        MesSalvo(inicioMes_.addMonths(-1));
-        Executa(QStringLiteral("insert into inventario(inv_id,inv_ano,inv_mes,inv_propriedade,mat_id,"
-                               "inv_saldo) values(900,%1,%2,'0','A1',77)")
-                    .arg(anterior_.year())
-                    .arg(anterior_.month()));
-        if (marcaAntiga)
-            Executa("update config set dh_inventario_sendo_salvo=dateadd(-30 minute to current_timestamp)");
-        TdmoB::Salva_Inventario_Mensal();
-        EXPECT_FALSE(Roteiro().Pendentes());
-        EXPECT_TRUE(Roteiro().Mostrados().empty());
-        EXPECT_EQ(LinhasDoMes(), "A1:0:77:-:- B2:0:4:0.0000:-");
-        EXPECT_EQ(MesInventario(), inicioMes_);
-        EXPECT_EQ(Valor("select coalesce(dh_inventario_sendo_salvo,'-') from config"), "-");
-        EXPECT_EQ(fins_, 0);
-    }
+    for (const bool contada : {true, false})
+        for (const bool marcaAntiga : {false, true}) {
+            SCOPED_TRACE(std::string(contada ? "count" : "valued") + (marcaAntiga ? ", old mark" : ""));
+            EsvaziaTabelas({"inventario"});
+            MesSalvo(inicioMes_.addMonths(-1));
+            Executa(QStringLiteral("insert into inventario(inv_id,inv_ano,inv_mes,inv_propriedade,mat_id,"
+                                   "inv_saldo,inv_custo,inv_contado) values(900,%1,%2,'0','A1',77,3,%3)")
+                        .arg(anterior_.year())
+                        .arg(anterior_.month())
+                        .arg(contada ? QStringLiteral("'S'") : QStringLiteral("null")));
+            if (marcaAntiga)
+                Executa(
+                    "update config set dh_inventario_sendo_salvo=dateadd(-30 minute to current_timestamp)");
+            TdmoB::Salva_Inventario_Mensal();
+            EXPECT_FALSE(Roteiro().Pendentes());
+            EXPECT_TRUE(Roteiro().Mostrados().empty());
+            EXPECT_EQ(LinhasDoMes(),
+                      contada ? "A1:0:77:3.0000:- B2:0:4:0.0000:-" : "A1:0:10:3.0000:- B2:0:4:0.0000:-");
+            EXPECT_EQ(MesInventario(), inicioMes_);
+            EXPECT_EQ(Valor("select coalesce(dh_inventario_sendo_salvo,'-') from config"), "-");
+            EXPECT_EQ(fins_, 0);
+        }
 }
 
 TEST_F(InventarioMensal, MarcaAntigaSemLinhasSalvaOMes) {

@@ -114,25 +114,39 @@ TEST_F(InventarioTela_, SaldoFracionadoGravadoComoDigitado) {
     EXPECT_EQ(Valor("select cast(inv_saldo as numeric(18,4)) from inventario"), "1250.125");
 }
 
-// A line the system took from the ledger becomes the clerk's once confirmed, its quantity changed (a count)
-// or only its cost (a valuation): the closing takes the month again over the taken lines and keeps both.
+// A line the system took from the ledger becomes the clerk's once confirmed. Only its quantity changed is a
+// count, which the closing keeps over the ledger's; its cost alone is a valuation, whose quantity stays the
+// ledger's. A count whose cost alone changes later is still a count.
 TEST_F(InventarioTela_, LinhaTomadaAlteradaPassaASerDigitada) {
     struct Caso {
-        QString saldo, custo, marca;
+        QString saldo, custo;
+        const char* contadaAntes;
+        QString marca; // automatic:counted
     };
-    const std::vector<Caso> casos = {{"10", "4", "-"}, {"9,5", "2", "-"}};
+    const std::vector<Caso> casos = {
+        {"10", "4", "null", "-:-"}, {"9,5", "2", "null", "-:S"}, {"10", "4", "'S'", "-:S"}};
     for (const Caso& c : casos) {
         EsvaziaTabelas({"inventario"});
-        Executa("insert into inventario(inv_id,inv_ano,inv_mes,inv_propriedade,mat_id,inv_saldo,inv_custo,"
-                "inv_automatico)values(1,2024,3,'0','P1',10,2,'S')");
+        Executa(QStringLiteral("insert into inventario(inv_id,inv_ano,inv_mes,inv_propriedade,mat_id,"
+                               "inv_saldo,inv_custo,inv_automatico,inv_contado)values(1,2024,3,'0','P1',10,2,"
+                               "'S',%1)")
+                    .arg(QLatin1String(c.contadaAntes)));
         auto a = Nova("P1", c.saldo, c.custo);
         a.op = 'A';
         a.inv_id = 1;
         a.lida = LinhaLida(a.inv_id);
         ASSERT_EQ(Confirma(a), Confirmacao::Gravada) << c.saldo.toStdString();
-        EXPECT_EQ(Valor("select coalesce(inv_automatico,'-') from inventario"), c.marca)
-            << c.saldo.toStdString();
+        EXPECT_EQ(
+            Valor("select coalesce(inv_automatico,'-')||':'||coalesce(inv_contado,'-') from inventario"),
+            c.marca)
+            << c.saldo.toStdString() << " " << c.contadaAntes;
     }
+    // A line inserted on the panel is typed whole: a count.
+    EsvaziaTabelas({"inventario"});
+    auto l = Nova("P1", "3", "2");
+    ASSERT_EQ(Confirma(l), Confirmacao::Gravada);
+    EXPECT_EQ(Valor("select coalesce(inv_automatico,'-')||':'||coalesce(inv_contado,'-') from inventario"),
+              "-:S");
 }
 
 // The inventory keeps six decimals of a cost: more are refused in words, never cut away unseen.

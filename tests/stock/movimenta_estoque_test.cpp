@@ -373,21 +373,30 @@ TEST_F(Movimento, DataInvalidaNaoGrava) {
     EXPECT_EQ(ContaLinhas("select count(*) from fluxo_novo"), 0);
 }
 
-TEST_F(Movimento, LeitoresDoFluxoPelaOrdemDeGravacao) {
+// A movement recorded last with an earlier date stands where its date puts it: it carries the balances of
+// its day (10 + 1) and the later row carries it in its own (11 - 3), so the readers of the running
+// balances, which follow the dates, find one chain: before the 5th 11, after the 3rd it opens at 11.
+TEST_F(Movimento, LeitoresDoFluxoPelaOrdemDasDatas) {
     DefineCusto(5);
     Move(2, 10, {}, false, "01/03/2024");
     Move(2, -3, {}, false, "05/03/2024");
     Move(2, 1, {}, false, "02/03/2024"); // recorded last with an earlier date
     const auto dia = [](int d) { return QDateTime(QDate(2024, 3, d), QTime(15, 30)); };
+    EXPECT_EQ(
+        ValorTeste("select list(cast(flu_saldo_est as integer)||'/'||cast(flu_saldo_tot as integer)||'/'"
+                   "||cast(flu_custo_tot as integer),' ') from (select * from fluxo_novo order by "
+                   "flu_data,flu_id)")
+            .toString(),
+        "10/10/50 11/11/55 8/8/40");
 
     EXPECT_EQ(TdmoB::fluxo_ultimo_saldo(Produto, 2), Moeda(8));
     EXPECT_EQ(TdmoB::fluxo_ultimo_saldo(Produto, 1), Moeda());
-    EXPECT_EQ(TdmoB::fluxo_ultimo_saldo_antes_data(Produto, 2, dia(5)), Moeda(8));
+    EXPECT_EQ(TdmoB::fluxo_ultimo_saldo_antes_data(Produto, 2, dia(5)), Moeda(11));
     EXPECT_EQ(TdmoB::fluxo_ultimo_saldo_antes_data(Produto, 2, dia(2)), Moeda(10));
     EXPECT_EQ(TdmoB::fluxo_ultimo_saldo_antes_data(Produto, 2, dia(1)), Moeda());
 
     bool semFluxo = false;
-    EXPECT_EQ(TdmoB::fluxo_primeiro_saldo_depois_data(Produto, 2, dia(3), semFluxo), Moeda(10));
+    EXPECT_EQ(TdmoB::fluxo_primeiro_saldo_depois_data(Produto, 2, dia(3), semFluxo), Moeda(11));
     EXPECT_FALSE(semFluxo);
     EXPECT_EQ(TdmoB::fluxo_primeiro_saldo_depois_data(Produto, 2, dia(6), semFluxo), Moeda());
     EXPECT_TRUE(semFluxo);

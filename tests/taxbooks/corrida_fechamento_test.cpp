@@ -11,9 +11,9 @@
 #include "taxbooks/apuracao.h"
 #include "taxbooks/conhecimentos.h"
 #include "taxrules/bloqueio_fiscal.h"
+#include "tests/support/administrador_estacao.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/corrida_estacoes.h"
-#include "tests/taxbooks/administrador_estacao.h"
 #include "tests/taxbooks/banco_livros.h"
 
 #include <QElapsedTimer>

@@ -11,9 +11,9 @@
 #include "core/varglobal.h"
 #include "taxbooks/apuracao.h"
 #include "taxbooks/apuracao_fechamento.h"
+#include "tests/support/administrador_estacao.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/corrida_estacoes.h"
-#include "tests/taxbooks/administrador_estacao.h"
 #include "tests/taxbooks/banco_livros.h"
 
 #include <QThread>

@@ -47,6 +47,14 @@ QString Texto(const QString& sql) {
     return ValorTeste(sql).toString().trimmed();
 }
 
+// The value typed at a prompt for one.
+RespostaDialogo Valor(double v) {
+    RespostaDialogo r;
+    r.confirmado = true;
+    r.valor = v;
+    return r;
+}
+
 class InventarioFechamento : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -155,22 +163,24 @@ protected:
                          .arg(saldo)
                          .arg(valor));
     }
+    // A quantity typed for the month: a count.
     static void Contagem(int mes, const Material& m, const char* saldo) {
         ExecutaTeste(
             QStringLiteral("insert into inventario(inv_id,inv_ano,inv_mes,inv_propriedade,mat_id,"
-                           "inv_saldo,inv_custo)values(gen_id(gen_inventario_inv_id,1),%1,%2,'0','%3',"
-                           "%4,7)")
+                           "inv_saldo,inv_custo,inv_contado)values(gen_id(gen_inventario_inv_id,1),%1,%2,"
+                           "'0','%3',%4,7,'S')")
                 .arg(Ano)
                 .arg(mes)
                 .arg(QLatin1String(m.id), QLatin1String(saldo)));
     }
-    // "code:quantity:typed or taken" of our materials' lines of the month, in code order.
+    // "code:quantity:how" of our materials' lines of the month, in code order: S taken by the system, C a
+    // count typed, V only valued.
     static QString Linhas(int ano, int mes) {
         return Texto(
             QStringLiteral(
                 "select list(mat_id||':'||cast(cast(inv_saldo as numeric(18,4)) as varchar(30))||':'||"
-                "coalesce(inv_automatico,'D'),' ') from(select * from inventario where inv_ano=%1 and "
-                "inv_mes=%2 and mat_id starting with 'INV' order by mat_id)")
+                "coalesce(inv_automatico,iif(inv_contado='S','C','V')),' ') from(select * from inventario "
+                "where inv_ano=%1 and inv_mes=%2 and mat_id starting with 'INV' order by mat_id)")
                 .arg(ano)
                 .arg(mes));
     }
@@ -195,6 +205,38 @@ protected:
         QStringList nossas = e.inventario.filter(QStringLiteral("|INV"));
         nossas.sort();
         return nossas;
+    }
+
+    // A line of the month as the inventory screen confirms it: `saldo` and `custo` typed over it.
+    static void Confirma(int mes, const Material& m, const char* saldo, const char* custo) {
+        InventarioTela::Linha l;
+        l.op = 'A';
+        l.inv_id = ValorTeste(QStringLiteral("select inv_id from inventario where inv_ano=%1 and inv_mes=%2 "
+                                             "and mat_id='%3' and inv_propriedade='0'")
+                                  .arg(Ano)
+                                  .arg(mes)
+                                  .arg(QLatin1String(m.id)))
+                       .toInt();
+        l.lida = InventarioTela::LinhaLida(l.inv_id);
+        l.mes = {Ano, mes};
+        l.mat_id = QLatin1String(m.id);
+        l.descricao = QStringLiteral("X");
+        l.saldo = QLatin1String(saldo);
+        l.custo = QLatin1String(custo);
+        ASSERT_EQ(InventarioTela::Confirma(l), InventarioTela::Confirmacao::Gravada);
+    }
+    // The product's stock over every place, and the adjustments (movements without a document) that took
+    // stock out.
+    static QString Estoque(const Material& m) {
+        return Texto(QStringLiteral("select cast(sum(ms_saldo) as numeric(18,4)) from materiais_saldo where "
+                                    "mat_pk=%1")
+                         .arg(m.pk));
+    }
+    static int AjustesDeSaida(const Material& m) {
+        return ValorTeste(QStringLiteral("select count(*) from fluxo_novo where mat_pk=%1 and flu_doc=0 and "
+                                         "flu_quant<0")
+                              .arg(m.pk))
+            .toInt();
     }
 
     std::function<QDateTime()> instanteAntes_;
@@ -226,7 +268,7 @@ TEST_F(InventarioFechamento, EstacaoAbertaNaViradaFechaOMesComOInventarioDoRazao
                         .arg(Cobre.pk)),
               QStringLiteral("%1-11-30:11:-1244.3750").arg(Ano));
 
-    EXPECT_EQ(Linhas(Ano, 11), QStringLiteral("INVCU:5.2500:D INVFI:2.5000:S INVLT:100.0000:S"));
+    EXPECT_EQ(Linhas(Ano, 11), QStringLiteral("INVCU:5.2500:C INVFI:2.5000:S INVLT:100.0000:S"));
     EXPECT_EQ(ValorTeste(QStringLiteral("select mes_inventario from config")).toDate(), QDate(Ano, 12, 1));
     EXPECT_EQ(K200(11), QStringList({QStringLiteral("|K200|30112900|INVCU|5,25|0||"),
                                      QStringLiteral("|K200|30112900|INVFI|2,5|0||"),
@@ -235,7 +277,7 @@ TEST_F(InventarioFechamento, EstacaoAbertaNaViradaFechaOMesComOInventarioDoRazao
     // The next start, on the 2nd: nothing refused, nothing written over the closed month.
     Hoje(QDate(Ano, 12, 2));
     TdmoB::Salva_Inventario_Mensal();
-    EXPECT_EQ(Linhas(Ano, 11), QStringLiteral("INVCU:5.2500:D INVFI:2.5000:S INVLT:100.0000:S"));
+    EXPECT_EQ(Linhas(Ano, 11), QStringLiteral("INVCU:5.2500:C INVFI:2.5000:S INVLT:100.0000:S"));
 
     // December closes the same way, and its inventory is February's H010.
     Hoje(QDate(Ano + 1, 1, 1));
@@ -275,7 +317,7 @@ TEST_F(InventarioFechamento, GrupoQueDigitaOEstoqueProprioFechaComOQueDigitou) {
     Contagem(11, Latao, "3");
     Hoje(QDate(Ano, 12, 1));
     ASSERT_GT(Fecha(11), 0);
-    EXPECT_EQ(Linhas(Ano, 11), QStringLiteral("INVLT:3.0000:D"));
+    EXPECT_EQ(Linhas(Ano, 11), QStringLiteral("INVLT:3.0000:C"));
     EXPECT_EQ(ValorTeste(QStringLiteral("select mes_inventario from config")).toDate(), QDate(Ano, 12, 1));
 }
 
@@ -292,18 +334,61 @@ TEST_F(InventarioFechamento, MesFechadoSemInventarioRecebeDaManutencaoDaEstrutur
             .arg(Ano));
     Hoje(QDate(Ano, 12, 2));
     TdmoB::Salva_Inventario_Mensal();
-    EXPECT_EQ(Linhas(Ano, 11), QStringLiteral("INVCU:5.2500:D"));
+    EXPECT_EQ(Linhas(Ano, 11), QStringLiteral("INVCU:5.2500:C"));
 
     const ModoDaExecucao comum(QString{});
     const QStringList log = LogSQLDe(*Bdfb, [] { EstruturaBD(); });
-    EXPECT_EQ(Linhas(Ano, 11), QStringLiteral("INVCU:5.2500:D INVLT:100.0000:S"));
+    EXPECT_EQ(Linhas(Ano, 11), QStringLiteral("INVCU:5.2500:C INVLT:100.0000:S"));
     EXPECT_TRUE(log.filter(QStringLiteral("Inventário de 11/2900, mês fechado sem ele")).size() == 1)
         << log.join(u'\n').toStdString();
     EXPECT_EQ(ValorTeste(QStringLiteral("select mes_inventario from config")).toDate(), QDate(Ano, 12, 1));
     // Once is enough: a later upkeep finds nothing to fill.
     ExecutaTeste(QStringLiteral("delete from inventario where inv_ano=%1 and mat_id='INVLT'").arg(Ano));
     EstruturaBD();
-    EXPECT_EQ(Linhas(Ano, 11), QStringLiteral("INVCU:5.2500:D"));
+    EXPECT_EQ(Linhas(Ano, 11), QStringLiteral("INVCU:5.2500:C"));
+}
+
+// A database of the version that did not tell a count from a valuation: its typed lines are sorted by the
+// upkeep that adds the column, in the direction that never moves stock by a guess. November is closed: its
+// count entered the stock at its closing, so a typed line unlike the ledger now is a valuation whose
+// documents changed since. December is open: a typed quantity unlike the ledger's may be a count not booked
+// yet and stays one (the closing lists it first); one equal to the ledger's is a valuation. Another
+// party's typed line stood as typed and stays so; a line the system took stays the system's.
+TEST_F(InventarioFechamento, LinhasDigitadasDeVersaoAnteriorSeparadasPelaManutencao) {
+    InsereParticipante({.id = Cliente, .nome = QStringLiteral("CLIENTE")});
+    Movimento(Cobre, "50", QDate(Ano, 11, 10));
+    Movimento(Latao, "100", QDate(Ano, 11, 12));
+    ExecutaTeste(
+        QStringLiteral("insert into apuracao(apu_id,apu_mes,apu_ano)values((select coalesce(max(apu_id),0)+1 "
+                       "from apuracao),11,%1)")
+            .arg(Ano));
+    ExecutaTeste(QStringLiteral("update config set mes_inventario='%1-12-01'").arg(Ano));
+    ExecutaTeste(QStringLiteral("drop trigger PF_INVENTARIO"));
+    ExecutaTeste(QStringLiteral("alter table inventario drop inv_contado"));
+    const struct {
+        int mes;
+        const Material& m;
+        const char* saldo;
+        const char* automatico;
+        int propriedade;
+    } linhas[] = {
+        {11, Cobre, "50", "'S'", 0},   {11, Latao, "90", "null", 0}, {12, Cobre, "40", "null", 0},
+        {12, Latao, "100", "null", 0}, {12, Fio, "3", "null", 2},
+    };
+    for (const auto& l : linhas)
+        ExecutaTeste(QStringLiteral("insert into inventario(inv_id,inv_ano,inv_mes,inv_propriedade,mat_id,"
+                                    "inv_saldo,inv_custo,inv_automatico,p_id)values(gen_id("
+                                    "gen_inventario_inv_id,1),%1,%2,'%3','%4',%5,7,%6,%7)")
+                         .arg(Ano)
+                         .arg(l.mes)
+                         .arg(l.propriedade)
+                         .arg(QLatin1String(l.m.id), QLatin1String(l.saldo), QLatin1String(l.automatico),
+                              l.propriedade == 0 ? QStringLiteral("null") : QString::number(Cliente)));
+    const ModoDaExecucao comum(QString{});
+    EstruturaBD();
+    EXPECT_EQ(Linhas(Ano, 11), QStringLiteral("INVCU:50.0000:S INVLT:90.0000:V"));
+    EXPECT_EQ(Linhas(Ano, 12), QStringLiteral("INVCU:40.0000:C INVFI:3.0000:C INVLT:100.0000:V"));
+    EXPECT_EQ(Texto(QStringLiteral("select count(*) from inventario where inv_contado='A'")), u"0");
 }
 
 // Brass sent to a processor (own goods held by another party, CFOP 5901), a customer's wire in for
@@ -388,11 +473,11 @@ TEST_F(InventarioFechamento, CustoDigitadoEmJaneiroFicaNoFechamentoDeDezembro) {
     ASSERT_EQ(InventarioTela::Confirma(l), InventarioTela::Confirmacao::Gravada);
 
     ASSERT_GT(Fecha(12), 0);
-    EXPECT_EQ(Linhas(Ano, 12), QStringLiteral("INVLT:100.0000:D"));
+    EXPECT_EQ(Linhas(Ano, 12), QStringLiteral("INVLT:100.0000:V"));
     EXPECT_EQ(H010(), QStringList({QStringLiteral("|H010|INVLT|INK|100|12,5|1250|0|||00001|1250|")}));
 
     // Closed, December is still valued until February closes; a line the system took and valued then is
-    // typed too, and a rebuild of the month under an authorised change keeps it.
+    // valued too, and a rebuild of the month under an authorised change keeps its cost.
     ExecutaTeste(QStringLiteral("update inventario set inv_automatico='S' where inv_id=%1").arg(l.inv_id));
     l.lida = InventarioTela::LinhaLida(l.inv_id);
     l.custo = QStringLiteral("13");
@@ -403,7 +488,7 @@ TEST_F(InventarioFechamento, CustoDigitadoEmJaneiroFicaNoFechamentoDeDezembro) {
         TdmoB::RefazInventarioDoMes(t, Ano, 12);
         t.Confirma();
     }
-    EXPECT_EQ(Linhas(Ano, 12), QStringLiteral("INVLT:100.0000:D"));
+    EXPECT_EQ(Linhas(Ano, 12), QStringLiteral("INVLT:100.0000:V"));
     EXPECT_EQ(H010(), QStringList({QStringLiteral("|H010|INVLT|INK|100|13|1300|0|||00001|1300|")}));
 }
 
@@ -420,7 +505,7 @@ TEST_F(InventarioFechamento, ContagemDiferenteViraAjusteEOArquivoConcorda) {
                                             "5,25, no estoque 7\r\r")
                                  .arg(Ano));
     ASSERT_GT(Fecha(12), 0);
-    EXPECT_EQ(Linhas(Ano, 12), QStringLiteral("INVCU:5.2500:D"));
+    EXPECT_EQ(Linhas(Ano, 12), QStringLiteral("INVCU:5.2500:C"));
     EXPECT_EQ(Texto(QStringLiteral("select cast(sum(ms_saldo) as numeric(18,4)) from materiais_saldo where "
                                    "mat_pk=%1")
                         .arg(Cobre.pk)),
@@ -435,33 +520,132 @@ TEST_F(InventarioFechamento, ContagemDiferenteViraAjusteEOArquivoConcorda) {
 }
 
 // A sale of 31 December cancelled on 1 January, after December closed: once the month is rebuilt under
-// the authorised change, the sale never happened and December's H010 and K200 have the ten units.
+// the authorised change, the sale never happened and December's H010 and K200 have the ten units. The
+// line may have been valued in January (December's costs are, for February's file): nobody counted it, so
+// the rebuild takes the ten units back into it and books no adjustment that would take them out again.
 TEST_F(InventarioFechamento, VendaCanceladaDepoisNuncaSaiuDoInventarioDoMes) {
-    Movimento(Latao, "48", QDate(Ano, 11, 12));
+    for (const bool valorada : {false, true}) {
+        SCOPED_TRACE(valorada ? "line valued in January" : "line taken");
+        Limpa();
+        SetUp();
+        Movimento(Latao, "48", QDate(Ano, 11, 12));
+        Hoje(QDate(Ano, 12, 1));
+        ASSERT_GT(Fecha(11), 0);
+        ExecutaTeste(QStringLiteral("insert into notas(not_id,fis_cfop,not_dh,not_es,not_uf,not_situacao,"
+                                    "not_vtotal,not_vp,not_bc_icms,not_v_icms,not_vipi,not_bc_ipi,not_frete,"
+                                    "not_seguro,not_desconto) values(%1,5102,'%2-12-31 10:00:00','S','SP',"
+                                    "'N',0,0,0,0,0,0,0,0,0)")
+                         .arg(Nota)
+                         .arg(Ano));
+        Movimento(Latao, "-10", QDate(Ano, 12, 31), 10, FluxoNota, Nota);
+        Hoje(QDate(Ano + 1, 1, 1));
+        ASSERT_GT(Fecha(12), 0);
+        ASSERT_EQ(Linhas(Ano, 12), QStringLiteral("INVLT:38.0000:S"));
+        if (valorada) Confirma(12, Latao, "38", "12");
+
+        // The cancellation returns the stock on its own day, as a note's movement of the same note.
+        Movimento(Latao, "10", QDate(Ano + 1, 1, 1), 10, FluxoNota, Nota);
+        {
+            const PeriodoFiscalLiberado liberado(*Bdfb, Ano, 12);
+            TransacaoBanco t;
+            TdmoB::RefazInventarioDoMes(t, Ano, 12);
+            t.Confirma();
+        }
+        EXPECT_EQ(Linhas(Ano, 12),
+                  valorada ? QStringLiteral("INVLT:48.0000:V") : QStringLiteral("INVLT:48.0000:S"));
+        EXPECT_EQ(Estoque(Latao), QStringLiteral("48"));
+        EXPECT_EQ(AjustesDeSaida(Latao), 0);
+        EXPECT_EQ(K200(12), QStringList({QStringLiteral("|K200|31122900|INVLT|48|0||")}));
+        EXPECT_EQ(H010(),
+                  QStringList({valorada ? QStringLiteral("|H010|INVLT|INK|48|12|576|0|||00001|576|")
+                                        : QStringLiteral("|H010|INVLT|INK|48|10|480|0|||00001|480|")}));
+    }
+}
+
+// December's line taken by January's first start is only valued in January, by each of the ways a clerk
+// values it (its cost typed, "Buscar Custos", "Ajustar Inventário a um Valor"); then a supplier's note of
+// 30 December is entered. Nobody counted the line: the closing says nothing, takes the twenty units into
+// it with the cost given and moves no stock, so December's H010 and K200 are the ledger's 120.
+TEST_F(InventarioFechamento, LinhaSoValoradaFechaComOEstoqueDoRazao) {
+    enum class Via { CustoDigitado, BuscaCustos, AjustaValor };
+    for (const Via via : {Via::CustoDigitado, Via::BuscaCustos, Via::AjustaValor}) {
+        SCOPED_TRACE(int(via));
+        Limpa();
+        SetUp();
+        Movimento(Latao, "100", QDate(Ano, 11, 12));
+        Hoje(QDate(Ano, 12, 1));
+        ASSERT_GT(Fecha(11), 0);
+        Hoje(QDate(Ano + 1, 1, 2));
+        TdmoB::Salva_Inventario_Mensal();
+        ASSERT_EQ(Linhas(Ano, 12), QStringLiteral("INVLT:100.0000:S"));
+
+        InventarioTela::Filtro dezembro;
+        dezembro.mes = {Ano, 12};
+        switch (via) {
+        case Via::CustoDigitado:
+            Confirma(12, Latao, "100", "12");
+            break;
+        case Via::BuscaCustos:
+            // Without a cost: the material's last one (10, November's entry) is found for it.
+            ExecutaTeste(QStringLiteral("update inventario set inv_custo=0 where inv_ano=%1").arg(Ano));
+            ASSERT_EQ(InventarioTela::BuscaCustos(dezembro), 1);
+            break;
+        case Via::AjustaValor:
+            Roteiro().RespondeSN(true,
+                                 QStringLiteral("Tem certeza que deseja ajustar o valor do inventário?"));
+            Roteiro().Responde(TipoDialogo::PedeValor, Valor(1200), QStringLiteral("Digite o Valor:"));
+            ASSERT_TRUE(InventarioTela::AjustaValor({Ano, 12}));
+            break;
+        }
+        ASSERT_EQ(Linhas(Ano, 12), QStringLiteral("INVLT:100.0000:V"));
+
+        NotaDeEntrada(QDate(Ano, 12, 30));
+        Movimento(Latao, "20", QDate(Ano + 1, 1, 3), 10, FluxoNota, Nota);
+        Hoje(QDate(Ano + 1, 1, 4));
+        ASSERT_GT(Fecha(12), 0);
+        EXPECT_EQ(Linhas(Ano, 12), QStringLiteral("INVLT:120.0000:V"));
+        EXPECT_EQ(Estoque(Latao), QStringLiteral("120"));
+        EXPECT_EQ(AjustesDeSaida(Latao), 0);
+        EXPECT_EQ(K200(12), QStringList({QStringLiteral("|K200|31122900|INVLT|120|0||")}));
+        EXPECT_EQ(H010(), QStringList({via == Via::BuscaCustos
+                                           ? QStringLiteral("|H010|INVLT|INK|120|10|1200|0|||00001|1200|")
+                                           : QStringLiteral("|H010|INVLT|INK|120|12|1440|0|||00001|1440|")}));
+    }
+}
+
+// A count of 95 against a ledger of 100 on 31 December, closed on 4 January after a sale of 30 on the 2nd:
+// the adjustment dated the 31st is booked after the sale. The ledger's running balances follow the dates
+// (100, 95, 65), so the consistency listing's balances before and after the 1st agree (95) and the last
+// balance is the stock's (65).
+TEST_F(InventarioFechamento, AjusteDoUltimoDiaLevaOsSaldosDaSuaData) {
+    Movimento(Cobre, "100", QDate(Ano, 11, 10));
     Hoje(QDate(Ano, 12, 1));
     ASSERT_GT(Fecha(11), 0);
-    ExecutaTeste(QStringLiteral("insert into notas(not_id,fis_cfop,not_dh,not_es,not_uf,not_situacao,"
-                                "not_vtotal,not_vp,not_bc_icms,not_v_icms,not_vipi,not_bc_ipi,not_frete,"
-                                "not_seguro,not_desconto) values(%1,5102,'%2-12-31 10:00:00','S','SP','N',0,"
-                                "0,0,0,0,0,0,0,0)")
-                     .arg(Nota)
-                     .arg(Ano));
-    Movimento(Latao, "-10", QDate(Ano, 12, 31), 10, FluxoNota, Nota);
-    Hoje(QDate(Ano + 1, 1, 1));
+    Movimento(Cobre, "-30", QDate(Ano + 1, 1, 2));
+    Contagem(12, Cobre, "95");
+    Hoje(QDate(Ano + 1, 1, 4));
+    Roteiro().EsperaMensagem(QStringLiteral("INVCU: contado 95, no estoque 100"));
     ASSERT_GT(Fecha(12), 0);
-    ASSERT_EQ(Linhas(Ano, 12), QStringLiteral("INVLT:38.0000:S"));
 
-    // The cancellation returns the stock on its own day, as a note's movement of the same note.
-    Movimento(Latao, "10", QDate(Ano + 1, 1, 1), 10, FluxoNota, Nota);
-    {
-        const PeriodoFiscalLiberado liberado(*Bdfb, Ano, 12);
-        TransacaoBanco t;
-        TdmoB::RefazInventarioDoMes(t, Ano, 12);
-        t.Confirma();
-    }
-    EXPECT_EQ(Linhas(Ano, 12), QStringLiteral("INVLT:48.0000:S"));
-    EXPECT_EQ(K200(12), QStringList({QStringLiteral("|K200|31122900|INVLT|48|0||")}));
-    EXPECT_EQ(H010(), QStringList({QStringLiteral("|H010|INVLT|INK|48|10|480|0|||00001|480|")}));
+    EXPECT_EQ(
+        Texto(QStringLiteral("select list(x,' ') from(select cast(flu_data as date)||':'||cast(cast("
+                             "flu_quant as numeric(18,4))as varchar(20))||'='||cast(cast(flu_saldo_est as "
+                             "numeric(18,4))as varchar(20))||'/'||cast(cast(flu_saldo_tot as numeric(18,4)"
+                             ")as varchar(20)) as x from fluxo_novo where mat_pk=%1 order by flu_data,"
+                             "flu_id)")
+                  .arg(Cobre.pk)),
+        QStringLiteral("%1-11-10:100.0000=100.0000/100.0000 %1-12-31:-5.0000=95.0000/95.0000 "
+                       "%2-01-02:-30.0000=65.0000/65.0000")
+            .arg(Ano)
+            .arg(Ano + 1));
+    const QDateTime primeiro(QDate(Ano + 1, 1, 1), QTime(0, 0));
+    bool semFluxo = true;
+    EXPECT_EQ(TdmoB::fluxo_ultimo_saldo_antes_data(Cobre.pk, TdmoB::EstoqueNormal, primeiro), Moeda(95));
+    EXPECT_EQ(TdmoB::fluxo_primeiro_saldo_depois_data(Cobre.pk, TdmoB::EstoqueNormal, primeiro, semFluxo),
+              Moeda(95));
+    EXPECT_FALSE(semFluxo);
+    EXPECT_EQ(TdmoB::fluxo_ultimo_saldo(Cobre.pk, TdmoB::EstoqueNormal), Moeda(65));
+    EXPECT_EQ(Estoque(Cobre), QStringLiteral("65"));
 }
 
 } // namespace
