@@ -3,6 +3,7 @@
 
 #include "core/dialogos.h"
 #include "core/gravaarquivo.h"
+#include "core/nome_estacao.h"
 #include "core/textos.h"
 #include "platform/caminhos.h"
 #include "platform/configuracoes.h"
@@ -61,8 +62,10 @@ bool GravaRegistro(const QString& chave, const QString& nome, const QString& val
     return false;
 }
 
+std::function<QString()> NomeDaEstacao = plataforma::NomeComputador;
+
 QString NomeComputador() {
-    return plataforma::NomeComputador();
+    return NomeDaEstacao ? NomeDaEstacao() : plataforma::NomeComputador();
 }
 
 QString UsuarioWindows() {

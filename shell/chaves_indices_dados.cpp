@@ -179,6 +179,10 @@ extern const UnicaDefinida UnicasDefinidas[] = {
      "select \"Login \"||k||\": usuários \"||cast(list(USU_ID,\", \")as varchar(2000))from(select USU_ID,"
      "IIF(TRIM(USU_LOGIN)<>\"\",UPPER(TRIM(USU_LOGIN)),NULL)as k from USUARIO)where k is not null group by k "
      "having count(*)>1 order by 1"},
+    // The wrong passwords of a login on a workstation, counted in one row.
+    {"UN_SENHA_ERRADA", "CREATE UNIQUE INDEX UN_SENHA_ERRADA ON SENHA_ERRADA(SER_LOGIN,SER_MAQUINA)",
+     "select \"Login \"||SER_LOGIN||\" na estação \"||SER_MAQUINA||\": \"||count(*)||\" linhas\" from "
+     "SENHA_ERRADA group by SER_LOGIN,SER_MAQUINA having count(*)>1 order by 1"},
     // A unit once per user.
     {"UN_USUARIO_UNIDADE", "CREATE UNIQUE INDEX UN_USUARIO_UNIDADE ON USUARIO_UNIDADE(USU_ID,UU_CNPJ)",
      "select \"Usuário \"||USU_ID||\", unidade \"||UU_CNPJ||\": registros \"||cast(list(UU_ID,\", \")as "

@@ -4,25 +4,29 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/relogio_empresa.h"
+#include "core/servicossistema.h"
 #include "core/textobusca.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "shell/senhas_usuario.h"
 
-#include <QThread>
-
 #include <algorithm>
 
 namespace {
 
-// The width of TENTATIVA_LOGON.TLO_LOGIN: a longer typed login is counted by its beginning.
+// The widths of SENHA_ERRADA.SER_LOGIN and SER_MAQUINA: a longer typed login is counted by its beginning.
 constexpr int LarguraLogin = 60;
+constexpr int LarguraMaquina = 15;
 
-// Compared in place of a missing or unset password, so that every refusal costs one hash.
-const QString& HashFicticio() {
-    static const QString hash = HashSenhaUsuario(QStringLiteral("FICTICIA"));
-    return hash;
-}
+// The login as typed and the workstation it was typed on: wrong passwords count, and lock, there only,
+// so that no operator can keep a user, the only administrator included, out of his own workstation.
+struct ChaveTentativas {
+    QString login, maquina;
+    QString Onde() const {
+        return QStringLiteral("ser_login=") + TextoSQL(login) + QStringLiteral(" and ser_maquina=") +
+               TextoSQL(maquina);
+    }
+};
 
 struct Tentativas {
     bool existe = false;
@@ -35,44 +39,55 @@ QDateTime Parede(const QDateTime& instante) {
     return QDateTime(instante.date(), instante.time(), Qt::UTC);
 }
 
-Tentativas LeTentativas(const QString& chave) {
+Tentativas LeTentativas(const ChaveTentativas& chave) {
     Tentativas t;
-    TNQuery q(QStringLiteral("select tlo_falhas,tlo_dh,tlo_bloqueio from tentativa_logon where tlo_login=") +
-              TextoSQL(chave));
+    TNQuery q(QStringLiteral("select ser_falhas,ser_dh,ser_bloqueio from senha_errada where ") +
+              chave.Onde());
     if (q.Eof()) return t;
     t.existe = true;
-    t.falhas = q.FieldByName(QStringLiteral("tlo_falhas")).AsInteger();
-    t.ultima = Parede(q.FieldByName(QStringLiteral("tlo_dh")).AsDateTime());
-    if (!q.FieldByName(QStringLiteral("tlo_bloqueio")).IsNull())
-        t.bloqueio = Parede(q.FieldByName(QStringLiteral("tlo_bloqueio")).AsDateTime());
+    t.falhas = q.FieldByName(QStringLiteral("ser_falhas")).AsInteger();
+    t.ultima = Parede(q.FieldByName(QStringLiteral("ser_dh")).AsDateTime());
+    if (!q.FieldByName(QStringLiteral("ser_bloqueio")).IsNull())
+        t.bloqueio = Parede(q.FieldByName(QStringLiteral("ser_bloqueio")).AsDateTime());
     return t;
 }
 
-// One more wrong password of `chave`, counted in the database as it stands when written (a failure on
-// another workstation meanwhile is counted too): a lock in force is kept, a count older than the lock's
-// time or after a lock that ended starts again at one, and the FalhasAteBloquear-th locks. In a
-// transaction of its own, tried again when another workstation's write crossed it.
-void RegistraFalha(const QString& chave, const QDateTime& agora) {
-    const QString login = TextoSQL(chave);
+// One more wrong password of `chave`, counted in the database as it stands when written (a failure in
+// another session of the workstation meanwhile is counted too): a lock in force is kept, a count older
+// than the lock's time or after a lock that ended starts again at one, and the FalhasAteBloquear-th locks.
+// In a transaction of its own, tried again when another write crossed it.
+void RegistraFalha(const ChaveTentativas& chave, const QDateTime& agora) {
+    const QString onde = chave.Onde();
     const QString quando = DataHoraSQL(agora);
     const QString janela = DataHoraSQL(agora.addSecs(-60 * MinutosBloqueio));
     const QString ate = DataHoraSQL(agora.addSecs(60 * MinutosBloqueio));
     const QString recomeca =
-        QStringLiteral("(tlo_bloqueio is not null or tlo_dh<") + janela + QStringLiteral(")");
+        QStringLiteral("(ser_bloqueio is not null or ser_dh<") + janela + QStringLiteral(")");
     // The count is no operation's write: an authorization waiting for one is not recorded by it.
     const EscritaForaDaOperacao alheia(*Bdfb);
     Bdfb->ExecSQL(
         QStringLiteral("execute block as declare variable vez integer=0; declare variable feito integer=0; "
                        "begin while (feito=0 and vez<5) do begin vez=vez+1; begin "
                        "in autonomous transaction do begin "
-                       "if (exists(select 1 from tentativa_logon where tlo_login=") +
-        login + QStringLiteral(")) then update tentativa_logon set tlo_falhas=iif(") + recomeca +
-        QStringLiteral(",1,tlo_falhas+1),tlo_bloqueio=iif(not ") + recomeca +
-        QStringLiteral(" and tlo_falhas+1>=") + QString::number(FalhasAteBloquear) + u',' + ate +
-        QStringLiteral(",null),tlo_dh=") + quando + QStringLiteral(" where tlo_login=") + login +
-        QStringLiteral(" and (tlo_bloqueio is null or tlo_bloqueio<=") + quando +
-        QStringLiteral("); else insert into tentativa_logon(tlo_login,tlo_falhas,tlo_dh)values(") + login +
-        QStringLiteral(",1,") + quando + QStringLiteral("); end feito=1; when any do feito=0; end end end"));
+                       "if (exists(select 1 from senha_errada where ") +
+        onde + QStringLiteral(")) then update senha_errada set ser_falhas=iif(") + recomeca +
+        QStringLiteral(",1,ser_falhas+1),ser_bloqueio=iif(not ") + recomeca +
+        QStringLiteral(" and ser_falhas+1>=") + QString::number(FalhasAteBloquear) + u',' + ate +
+        QStringLiteral(",null),ser_dh=") + quando + QStringLiteral(" where ") + onde +
+        QStringLiteral(" and (ser_bloqueio is null or ser_bloqueio<=") + quando +
+        QStringLiteral("); else insert into senha_errada(ser_login,ser_maquina,ser_falhas,ser_dh)values(") +
+        TextoSQL(chave.login) + u',' + TextoSQL(chave.maquina) + QStringLiteral(",1,") + quando +
+        QStringLiteral("); end feito=1; when any do feito=0; end end end"));
+}
+
+// The wrong passwords of `chave` forgotten as they were read: one typed meanwhile stays counted. On its
+// own too, so that no operation's transaction holds the row a failure is counted in.
+void EsqueceFalhas(const ChaveTentativas& chave, const Tentativas& lidas) {
+    const EscritaForaDaOperacao alheia(*Bdfb);
+    Bdfb->ExecSQL(QStringLiteral("execute block as begin in autonomous transaction do "
+                                 "delete from senha_errada where ") +
+                  chave.Onde() + QStringLiteral(" and ser_falhas=") + QString::number(lidas.falhas) +
+                  QStringLiteral(" and ser_dh=") + DataHoraSQL(lidas.ultima) + QStringLiteral("; end"));
 }
 
 // The failure a refusal makes, as RegistraFalha counts it from what was read.
@@ -93,11 +108,12 @@ QString MsgLoginBloqueado(int minutos) {
 CredenciaisConferidas ConfereCredenciais(const QString& login, const QString& senha, bool soAdministrador) {
     CredenciaisConferidas resposta;
     // Counted by the login as typed, whatever its case; looked up as given (a kept one as kept).
-    const QString chave = login.trimmed().toUpper().left(LarguraLogin);
+    const ChaveTentativas chave{login.trimmed().toUpper().left(LarguraLogin),
+                                NomeComputador().left(LarguraMaquina)};
     const QDateTime agora = Parede(AgoraEmpresa());
     // An older database asked for the authorization to bring it up to date has no count before the upkeep
     // makes its table: its passwords are checked as they were.
-    const bool contadas = Bdfb->checa_tabela_existe(QStringLiteral("TENTATIVA_LOGON"));
+    const bool contadas = Bdfb->checa_tabela_existe(QStringLiteral("SENHA_ERRADA"));
     const Tentativas tentativas = contadas ? LeTentativas(chave) : Tentativas{};
     if (tentativas.bloqueio.isValid() && tentativas.bloqueio > agora) {
         resposta.resultado = ResultadoCredenciais::Bloqueadas;
@@ -113,37 +129,28 @@ CredenciaisConferidas ConfereCredenciais(const QString& login, const QString& se
     const bool ativo = existe && q.FieldByName(QStringLiteral("usu_ativo")).AsString().trimmed() != u"N";
     const bool administrador =
         existe && q.FieldByName(QStringLiteral("usu_adm")).AsString().trimmed() == u"S";
-    if (existe) {
+    const auto identificado = [&](ResultadoCredenciais resultado) {
+        resposta.resultado = resultado;
         resposta.id = q.FieldByName(QStringLiteral("usu_id")).AsInteger();
         resposta.login = q.FieldByName(QStringLiteral("usu_login")).AsString().trimmed();
-    }
-    if (ativo && !soAdministrador && SenhaADefinirGuardada(guardada)) {
-        resposta.resultado = ResultadoCredenciais::SenhaADefinir;
         return resposta;
-    }
-    // Always one hash, whoever the login is.
+    };
+    if (ativo && !soAdministrador && SenhaADefinirGuardada(guardada))
+        return identificado(ResultadoCredenciais::SenhaADefinir);
+    // One derivation whoever the login is: against a hash of the same cost where there is none.
     const bool confere = ConfereSenhaUsuario(senha, SenhaEmHash(guardada) ? guardada : HashFicticio()) ||
                          (!SenhaEmHash(guardada) && ConfereSenhaUsuario(senha, guardada));
-    if (confere && ativo && (administrador || !soAdministrador)) {
-        // Forgotten as it was read: a wrong password meanwhile stays counted. On its own too, so that no
-        // operation's transaction holds the row a failure is counted in.
-        if (tentativas.existe) {
-            const EscritaForaDaOperacao alheia(*Bdfb);
-            Bdfb->ExecSQL(QStringLiteral("execute block as begin in autonomous transaction do "
-                                         "delete from tentativa_logon where tlo_login=") +
-                          TextoSQL(chave) + QStringLiteral(" and tlo_falhas=") +
-                          QString::number(tentativas.falhas) + QStringLiteral(" and tlo_dh=") +
-                          DataHoraSQL(tentativas.ultima) + QStringLiteral("; end"));
-        }
-        resposta.resultado = ResultadoCredenciais::Aceitas;
+    if (confere) {
+        // The user's own password is no guess, even where it opens nothing (he is no administrator, or
+        // inactive): it forgets his wrong ones on this workstation instead of counting one more.
+        if (tentativas.existe) EsqueceFalhas(chave, tentativas);
+        if (ativo && (administrador || !soAdministrador)) return identificado(ResultadoCredenciais::Aceitas);
         return resposta;
     }
 
     if (contadas) RegistraFalha(chave, agora);
     // Each wrong password in a row makes the next answer later.
     const int falhas = FalhasDepois(tentativas, agora);
-    QThread::msleep(static_cast<unsigned long>(std::min(falhas - 1, 4) * 500));
-    resposta = {};
-    resposta.resultado = ResultadoCredenciais::Recusadas;
+    Espera(Moeda::DeDouble(0.5 * std::min(falhas - 1, 4)));
     return resposta;
 }

@@ -1,10 +1,11 @@
 #pragma once
 // The check of a typed login and password, one for the logon and for the administrators'
 // authorizations. Wrong passwords slow the next ones down and, from the fifth within the lock's time,
-// lock the login for a while; the count lives in the database (TENTATIVA_LOGON), so every workstation
-// sees it, and is written in a transaction of its own, so that an operation undone keeps it. An unknown
-// login is counted and answered as a wrong password is, after a hash as slow as a real one: nothing
-// tells a login that exists from one that doesn't.
+// lock the login for a while on the workstation they were typed on (SENHA_ERRADA, written in a
+// transaction of its own, so that an operation undone keeps it): no operator can keep the administrator
+// out of his own workstation. The user's own right password is never counted as a wrong one, even at an
+// authorization he can't give. An unknown login costs what a wrong password does, one derivation and the
+// count's write: nothing tells a login that exists from one that doesn't.
 #include <QString>
 
 // Wrong passwords in a row that lock the login, and for how long.

@@ -67,8 +67,6 @@ TfrmLogon::TfrmLogon(QWidget* pai)
 
     connect(edtL, &QLineEdit::returnPressed, edtSenha, qOverload<>(&QWidget::setFocus));
     connect(edtSenha, &QLineEdit::returnPressed, this, &TfrmLogon::cmdOKClick);
-    connect(edtL, &QLineEdit::textChanged, this, &TfrmLogon::edtChange);
-    connect(edtSenha, &QLineEdit::textChanged, this, &TfrmLogon::edtChange);
     connect(cmdOK, &QPushButton::clicked, this, &TfrmLogon::cmdOKClick);
     connect(Button2, &QPushButton::clicked, this, &TfrmLogon::Button2Click);
 }
@@ -81,11 +79,6 @@ void TfrmLogon::showEvent(QShowEvent* evento) {
 void TfrmLogon::FormActivate() {
     edtSenha->clear();
     (edtL->text().isEmpty() ? edtL : edtSenha)->setFocus();
-}
-
-void TfrmLogon::edtChange() {
-    // The passwords are five characters long: the fifth one confirms.
-    if (edtSenha->text().size() > 4) accept();
 }
 
 void TfrmLogon::cmdOKClick() {

@@ -19,8 +19,6 @@ public:
     // "Cancelar" and Esc: the instance marker goes and the password is emptied, so the logon ends the
     // program.
     void Button2Click();
-    // Any change of either field.
-    void edtChange();
     void reject() override;
 
     QLabel* Label1;

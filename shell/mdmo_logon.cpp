@@ -20,7 +20,7 @@ namespace {
 // The first password of a user who has none, typed twice; false when cancelled or when another
 // workstation set it first (told).
 bool DefineSenhaNoPrimeiroLogon(int id) {
-    const QString nova = DefinePrimeiraSenha(5);
+    const QString nova = DefinePrimeiraSenha(TamanhoMaximoSenha);
     if (nova.isEmpty()) return false;
     return EmTransacao([&](TransacaoBanco& t) {
         t.Reivindica(QStringLiteral("update usuario set usu_senha=") + TextoSQL(HashSenhaUsuario(nova)) +

@@ -378,7 +378,7 @@ void TfrmPrincipal::labSenhaClick() {
     try {
         const QString onde = QStringLiteral(" where usu_id=") + QString::number(IdUsuario);
         const QString atual = Bdfb->SelectUmValor(QStringLiteral("select usu_senha from usuario") + onde);
-        const QString nova = MudaSenha(atual, 5);
+        const QString nova = MudaSenha(atual, TamanhoMaximoSenha);
         if (nova.isEmpty()) return;
         // Claimed with the password the current one was checked against: changed meanwhile on another
         // workstation, it is not replaced.

@@ -15,6 +15,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -32,7 +33,10 @@ QString Normaliza(const QString& senha) {
     return RemoveAspas(senha).trimmed().toUpper();
 }
 
+std::atomic<unsigned long long> derivacoes{0};
+
 QByteArray Deriva(const QString& senha, const QByteArray& sal, int iteracoes) {
+    ++derivacoes;
     const QByteArray texto = Normaliza(senha).toUtf8();
     QByteArray saida(TamanhoHash, '\0');
     if (PKCS5_PBKDF2_HMAC(texto.constData(), static_cast<int>(texto.size()),
@@ -44,6 +48,18 @@ QByteArray Deriva(const QString& senha, const QByteArray& sal, int iteracoes) {
 }
 
 } // namespace
+
+const QString& HashFicticio() {
+    // A derivation of all zeros, which no password gives.
+    static const QString hash = Prefixo + QString::number(Iteracoes) + u'$' +
+                                QString::fromLatin1(QByteArray(TamanhoSal, '\x5a').toBase64()) + u'$' +
+                                QString::fromLatin1(QByteArray(TamanhoHash, '\0').toBase64());
+    return hash;
+}
+
+unsigned long long DerivacoesFeitas() {
+    return derivacoes.load();
+}
 
 bool SenhaEmHash(const QString& guardada) {
     return guardada.trimmed().startsWith(Prefixo);

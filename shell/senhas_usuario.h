@@ -13,6 +13,16 @@ QString HashSenhaUsuario(const QString& senha);
 // password still to be set (SenhaADefinir) matches nothing.
 bool ConfereSenhaUsuario(const QString& digitada, const QString& guardada);
 
+// A hash of the cost of HashSenhaUsuario's that no password matches, made without a derivation: compared
+// in place of a missing, unset or clear-text password, so that every check costs one derivation.
+const QString& HashFicticio();
+
+// The derivations made so far, to make or to compare a hash: a test counts a check's work without a clock.
+unsigned long long DerivacoesFeitas();
+
+// The longest password the entries take.
+inline constexpr int TamanhoMaximoSenha = 20;
+
 // True when `guardada` is already a hash.
 bool SenhaEmHash(const QString& guardada);
 

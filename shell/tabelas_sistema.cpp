@@ -103,13 +103,15 @@ constexpr ColunaDefinida KERNEL[] = {
     {"K_NIVEL_ESTRUTURA", "INTEGER"},
 };
 
-// The wrong passwords of each login typed, known or not (shell/credenciais.h): how many in a row, the
-// last one's time and, once they lock it, until when.
-constexpr ColunaDefinida TENTATIVA_LOGON[] = {
-    {"TLO_LOGIN", "VARCHAR(60)"},
-    {"TLO_FALHAS", "INTEGER", NaoNulo, "0"},
-    {"TLO_DH", "TIMESTAMP", NaoNulo, "1/1/2024"},
-    {"TLO_BLOQUEIO", "TIMESTAMP"},
+// The wrong passwords of each login typed, known or not, on each workstation (shell/credenciais.h): how
+// many in a row, the last one's time and, once they lock it there, until when. Once per login and
+// workstation (UN_SENHA_ERRADA).
+constexpr ColunaDefinida SENHA_ERRADA[] = {
+    {"SER_LOGIN", "VARCHAR(60)", NaoNulo, ""},
+    {"SER_MAQUINA", "VARCHAR(15)", NaoNulo, ""},
+    {"SER_FALHAS", "INTEGER", NaoNulo, "0"},
+    {"SER_DH", "TIMESTAMP", NaoNulo, "1/1/2024"},
+    {"SER_BLOQUEIO", "TIMESTAMP"},
 };
 
 constexpr ColunaDefinida USUARIO[] = {
@@ -214,7 +216,7 @@ extern const TabelaDefinida TabelasSistema[] = {
     {"AUTORIZACAO_OPERACAO", "AUO_ID", AUTORIZACAO_OPERACAO},
     {"CONFIG", "PRO_CNPJ", CONFIG},
     {"KERNEL", "K_ROTULO1", KERNEL},
-    {"TENTATIVA_LOGON", "TLO_LOGIN", TENTATIVA_LOGON},
+    {"SENHA_ERRADA", "", SENHA_ERRADA},
     {"USUARIO", "USU_ID", USUARIO},
     {"USUARIO_UNIDADE", "UU_ID", USUARIO_UNIDADE},
     {"VADU", "DATA", VADU},

@@ -13,6 +13,7 @@
 #include "core/transacao_banco.h"
 #include "core/valor_digitado.h"
 #include "core/zorbdbgrid.h"
+#include "shell/senhas_usuario.h"
 #include "shell/usuunidade.h"
 
 #include <QFrame>
@@ -254,8 +255,8 @@ void TfrmUsu::MontaDados() {
     edtLogin = Entrada(pan, "edtLogin", 8);
     edtLogin->setFixedWidth(120);
     SemAspas(edtLogin);
-    edtSenha = Entrada(pan, "edtSenha", 5);
-    edtConfirma = Entrada(pan, "edtConfirma", 5);
+    edtSenha = Entrada(pan, "edtSenha", TamanhoMaximoSenha);
+    edtConfirma = Entrada(pan, "edtConfirma", TamanhoMaximoSenha);
     for (QLineEdit* senha : {edtSenha, edtConfirma}) {
         senha->setEchoMode(QLineEdit::Password);
         SemAspas(senha);

@@ -18,11 +18,9 @@
 #include "shell/senhas_usuario.h"
 #include "tests/support/segunda_estacao.h"
 
-#include <QElapsedTimer>
 #include <QSet>
 
 #include <functional>
-#include <limits>
 #include <optional>
 #include <stdexcept>
 
@@ -36,7 +34,7 @@ protected:
         usuarios_teste::PreparaBanco();
         ExecutaTeste(QStringLiteral("delete from autorizacao_operacao"));
         ExecutaTeste(QStringLiteral("delete from usuario where usu_id between 8190 and 8193"));
-        ExecutaTeste(QStringLiteral("delete from tentativa_logon"));
+        ExecutaTeste(QStringLiteral("delete from senha_errada"));
         InsereAdministradorTeste();
         InsereUsuarioTeste(8191, QStringLiteral("CAIXA"), QStringLiteral("C41XA"), false);
         InsereUsuarioTeste(8192, QStringLiteral("ANTIGO"), QStringLiteral("V3LHO"), true, false);
@@ -93,7 +91,7 @@ TEST_F(AutorizacaoAdministrador, CadaOperacaoSoComUmAdministradorAtivoERegistrad
     for (const OperacaoGuardada operacao : OperacoesGuardadas()) {
         const QString nome = NomeOperacao(operacao);
         // One wrong password of each login per operation: none of them locked.
-        ExecutaTeste(QStringLiteral("delete from tentativa_logon"));
+        ExecutaTeste(QStringLiteral("delete from senha_errada"));
         for (const Caso& c : casos) {
             Digita(operacao, c.login, c.senha, c.aceita);
             const auto autorizacao = PedeAutorizacao(operacao, QStringLiteral("Nota NOT_ID 77"));
@@ -326,13 +324,22 @@ bool Tenta(const QString& login, const QString& senha, const QString& recusa) {
     return aceita;
 }
 
-// Wrong passwords lock the login for a while, on every workstation, even for the right one; a login that
-// doesn't exist is counted and locked alike, in the same words. The count outlives the operation that
-// was undone.
-TEST_F(AutorizacaoAdministrador, SenhasErradasBloqueiamOLoginPorUmTempoEmTodaEstacao) {
+// The wrong passwords of `login` counted on this workstation.
+int FalhasNaEstacao(const QString& login) {
+    return ValorTeste(
+               QStringLiteral("select coalesce(sum(ser_falhas),0) from senha_errada where ser_login='%1' "
+                              "and ser_maquina='%2'")
+                   .arg(login, NomeComputador()))
+        .toInt();
+}
+
+// Wrong passwords lock the login for a while on the workstation they were typed on, even for the right
+// one, in every session of it; a login that doesn't exist is counted and locked alike, in the same words.
+// The count outlives the operation that was undone.
+TEST_F(AutorizacaoAdministrador, SenhasErradasBloqueiamOLoginPorUmTempoNaEstacao) {
     for (const QString& login : {LoginAdministradorTeste, QStringLiteral("NINGUEM")}) {
         SCOPED_TRACE(login.toStdString());
-        ExecutaTeste(QStringLiteral("delete from tentativa_logon"));
+        ExecutaTeste(QStringLiteral("delete from senha_errada"));
         const int registros = Registros();
         RelogioAdiantado relogio;
         {
@@ -340,15 +347,12 @@ TEST_F(AutorizacaoAdministrador, SenhasErradasBloqueiamOLoginPorUmTempoEmTodaEst
             EXPECT_FALSE(Tenta(login, QStringLiteral("ERRADA"), MsgAdministradorInvalido));
             operacao.Condena();
         }
-        EXPECT_EQ(
-            ValorTeste(
-                QStringLiteral("select tlo_falhas from tentativa_logon where tlo_login='%1'").arg(login))
-                .toInt(),
-            1);
+        EXPECT_EQ(FalhasNaEstacao(login), 1);
         for (int i = 2; i <= FalhasAteBloquear; ++i)
             EXPECT_FALSE(Tenta(login, QStringLiteral("ERRADA"), MsgAdministradorInvalido)) << i;
 
         EXPECT_FALSE(Tenta(login, SenhaAdministradorTeste, MsgLoginBloqueado(MinutosBloqueio)));
+        // Another session of the same workstation.
         SegundaEstacao outra;
         outra.Faz(
             [&] { EXPECT_FALSE(Tenta(login, SenhaAdministradorTeste, MsgLoginBloqueado(MinutosBloqueio))); });
@@ -360,12 +364,63 @@ TEST_F(AutorizacaoAdministrador, SenhasErradasBloqueiamOLoginPorUmTempoEmTodaEst
         relogio.segundos = 60 * MinutosBloqueio + 1;
         if (login == LoginAdministradorTeste) {
             EXPECT_TRUE(Tenta(login, SenhaAdministradorTeste, {}));
-            EXPECT_EQ(ValorTeste(QStringLiteral("select count(*) from tentativa_logon")).toInt(), 0);
+            EXPECT_EQ(ValorTeste(QStringLiteral("select count(*) from senha_errada")).toInt(), 0);
         } else {
             EXPECT_FALSE(Tenta(login, SenhaAdministradorTeste, MsgAdministradorInvalido));
-            EXPECT_EQ(ValorTeste(QStringLiteral("select tlo_falhas from tentativa_logon")).toInt(), 1);
+            EXPECT_EQ(ValorTeste(QStringLiteral("select ser_falhas from senha_errada")).toInt(), 1);
         }
     }
+}
+
+// Any operator could keep the only administrator out of every authorization, 15 minutes at a time, by
+// typing his login wrong at any prompt. Locked where it was typed, the administrator still authorizes
+// from his own workstation, and the lock stays where it was.
+TEST_F(AutorizacaoAdministrador, BloqueioDeUmaEstacaoNaoImpedeOAdministradorNaSuaDuasEstacoes) {
+    const int registros = Registros();
+    SegundaEstacao caixa(QStringLiteral("CAIXA-PC"));
+    caixa.Faz([&] {
+        for (int i = 1; i <= FalhasAteBloquear; ++i)
+            EXPECT_FALSE(Tenta(LoginAdministradorTeste, QStringLiteral("ERRADA"), MsgAdministradorInvalido))
+                << i;
+        EXPECT_FALSE(
+            Tenta(LoginAdministradorTeste, SenhaAdministradorTeste, MsgLoginBloqueado(MinutosBloqueio)));
+    });
+
+    Digita(OperacaoGuardada::DescancelarNota, LoginAdministradorTeste, SenhaAdministradorTeste, true);
+    auto autorizacao = PedeAutorizacao(OperacaoGuardada::DescancelarNota);
+    ASSERT_TRUE(autorizacao);
+    autorizacao->RegistraSo();
+    EXPECT_EQ(Registros(), registros + 1);
+
+    caixa.Faz([&] {
+        EXPECT_FALSE(
+            Tenta(LoginAdministradorTeste, SenhaAdministradorTeste, MsgLoginBloqueado(MinutosBloqueio)));
+    });
+    EXPECT_EQ(ValorTeste(QStringLiteral("select ser_maquina||':'||ser_falhas from senha_errada")).toString(),
+              QStringLiteral("CAIXA-PC:%1").arg(FalhasAteBloquear));
+}
+
+// A user's own right password typed where only an administrator's opens is refused, but it is no wrong
+// password: five of them locked his logon. It forgets the wrong ones he typed on the workstation before.
+TEST_F(AutorizacaoAdministrador, SenhaCertaDeQuemNaoAutorizaNaoContaComoErrada) {
+    const struct {
+        const char* nome;
+        QString login, senha;
+    } casos[] = {
+        {"usuário que não é administrador", QStringLiteral("CAIXA"), QStringLiteral("C41XA")},
+        {"administrador inativo", QStringLiteral("ANTIGO"), QStringLiteral("V3LHO")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        for (int i = 1; i < FalhasAteBloquear; ++i)
+            EXPECT_FALSE(Tenta(c.login, QStringLiteral("ERRADA"), MsgAdministradorInvalido));
+        EXPECT_EQ(FalhasNaEstacao(c.login), FalhasAteBloquear - 1);
+        for (int i = 1; i <= FalhasAteBloquear + 1; ++i)
+            EXPECT_FALSE(Tenta(c.login, c.senha, MsgAdministradorInvalido)) << i;
+        EXPECT_EQ(FalhasNaEstacao(c.login), 0);
+    }
+    EXPECT_EQ(ConfereCredenciais(QStringLiteral("CAIXA"), QStringLiteral("C41XA"), false).resultado,
+              ResultadoCredenciais::Aceitas);
 }
 
 // Wrong passwords spread over more than the lock's time never add up to a lock.
@@ -378,37 +433,52 @@ TEST_F(AutorizacaoAdministrador, SenhasErradasEspacadasNaoBloqueiam) {
     EXPECT_TRUE(Tenta(LoginAdministradorTeste, SenhaAdministradorTeste, {}));
 }
 
-// A login that doesn't exist took no hash and answered at once, telling it apart from a wrong password.
-// Compared by the quickest of several rounds of each, each the first wrong password of its login, so a
-// busy machine slows both alike.
-TEST_F(AutorizacaoAdministrador, LoginDesconhecidoDemoraComoSenhaErrada) {
-    qint64 desconhecido = std::numeric_limits<qint64>::max(), errada = desconhecido;
-    constexpr int Rodadas = 5;
-    for (int i = 0; i < Rodadas; ++i) {
-        for (const bool existe : {false, true}) {
-            ExecutaTeste(QStringLiteral("delete from tentativa_logon"));
-            QElapsedTimer tempo;
-            tempo.start();
-            EXPECT_FALSE(Tenta(existe ? LoginAdministradorTeste : QStringLiteral("NINGUEM"),
-                               QStringLiteral("ERRADA"), MsgAdministradorInvalido));
-            (existe ? errada : desconhecido) = std::min(existe ? errada : desconhecido, tempo.nsecsElapsed());
+// Every refusal does the same work, whoever the login: one derivation of a password's cost and the count
+// of one wrong password on the workstation, and, from the second in a row, the same pause. (A login that
+// doesn't exist was told apart from a wrong password by the time it took.) Counted, not timed.
+TEST_F(AutorizacaoAdministrador, LoginDesconhecidoFazOMesmoQueSenhaErrada) {
+    InsereUsuarioTeste(8193, QStringLiteral("NOVO"), QStringLiteral("N0V0"), true);
+    ExecutaTeste(QStringLiteral("update usuario set usu_senha='%1' where usu_id=8193").arg(SenhaADefinir));
+    const struct {
+        const char* nome;
+        QString login;
+    } casos[] = {
+        {"login que não existe", QStringLiteral("NINGUEM")},
+        {"administrador com a senha errada", LoginAdministradorTeste},
+        {"usuário que não é administrador", QStringLiteral("CAIXA")},
+        {"administrador inativo", QStringLiteral("ANTIGO")},
+        {"administrador ainda sem senha", QStringLiteral("NOVO")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        for (int vez = 1; vez <= 2; ++vez) {
+            const unsigned long long derivacoes = DerivacoesFeitas(), esperas = EsperasFeitas();
+            EXPECT_FALSE(Tenta(c.login, QStringLiteral("ERRADA"), MsgAdministradorInvalido));
+            EXPECT_EQ(DerivacoesFeitas() - derivacoes, 1u) << vez;
+            EXPECT_EQ(EsperasFeitas() - esperas, vez == 1 ? 0u : 1u) << vez;
+            EXPECT_EQ(FalhasNaEstacao(c.login), vez);
         }
     }
-    EXPECT_GE(desconhecido * 2, errada) << "quickest unknown login " << desconhecido << " ns, wrong password "
-                                        << errada << " ns, in " << Rodadas << " rounds";
+    // A password an older version kept in clear text costs the same.
+    ExecutaTeste(QStringLiteral("update usuario set usu_senha='S3GREDO' where usu_id=8190"));
+    ExecutaTeste(QStringLiteral("delete from senha_errada"));
+    const unsigned long long derivacoes = DerivacoesFeitas();
+    EXPECT_FALSE(Tenta(LoginAdministradorTeste, QStringLiteral("ERRADA"), MsgAdministradorInvalido));
+    EXPECT_TRUE(Tenta(LoginAdministradorTeste, SenhaAdministradorTeste, {}));
+    EXPECT_EQ(DerivacoesFeitas() - derivacoes, 2u);
 }
 
 // A workstation asked to bring an older database up to date authorizes before the upkeep makes the table of
 // wrong passwords: the password is checked as before, and a wrong one is no failure of the database.
 TEST_F(AutorizacaoAdministrador, BaseAntigaSemTabelaDeTentativasAutorizaComoAntes) {
-    ExecutaTeste(QStringLiteral("drop table tentativa_logon"));
+    ExecutaTeste(QStringLiteral("drop table senha_errada"));
     EXPECT_FALSE(Tenta(LoginAdministradorTeste, QStringLiteral("ERRADA"), MsgAdministradorInvalido));
     EXPECT_TRUE(Tenta(LoginAdministradorTeste, SenhaAdministradorTeste, {}));
     {
         const ModoDaExecucao comum(QString{});
         EstruturaBD();
     }
-    EXPECT_EQ(ValorTeste(QStringLiteral("select count(*) from tentativa_logon")).toInt(), 0);
+    EXPECT_EQ(ValorTeste(QStringLiteral("select count(*) from senha_errada")).toInt(), 0);
 }
 
 // An administrator still without a password (a new database's) authorizes nothing, whatever is typed.

@@ -114,8 +114,8 @@ std::vector<std::string> NomesDasTabelas() {
 
 // The 128 tables of old, PERIODO_FISCAL_REABERTURA, the record of the reopened closed months,
 // APURACAO_FECHAMENTO, the mark of a month being closed, APURACAO_CONTROLE, the apportionment's turn, and
-// AUTORIZACAO_OPERACAO, the record of the administrators' authorizations, and TENTATIVA_LOGON, the wrong
-// passwords of each login.
+// AUTORIZACAO_OPERACAO, the record of the administrators' authorizations, and SENHA_ERRADA, the wrong
+// passwords of each login on each workstation.
 TEST(DefinicoesDasTabelas, CentoETrintaETresEmOrdemAlfabeticaSemRepeticao) {
     const std::vector<TabelaDefinida> definidas = TodasTabelasDefinidas();
     EXPECT_EQ(QuantidadeTabelas(), 133);

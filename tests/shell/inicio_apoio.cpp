@@ -95,7 +95,7 @@ void InicioTeste::PreparaCaso() {
     GravaRegistro(ChaveRegistroZorb, QStringLiteral("USU"), QString());
     GravaRegistro(ChaveRegistroZorb, QStringLiteral("SENHA"), QString());
     // The wrong passwords of earlier cases would lock the logins of this one.
-    ExecutaNaBase(QStringLiteral("delete from tentativa_logon"));
+    ExecutaNaBase(QStringLiteral("delete from senha_errada"));
     DefineCarimbo(DataVersaoPrograma());
     DefineNivelEstrutura(NivelEstruturaPrograma);
     EstruturaAtualizada = false;

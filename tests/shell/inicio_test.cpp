@@ -22,7 +22,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -240,11 +239,7 @@ TEST_F(InicioPrograma, PipeNoLugarDeUmArquivoDaPartidaDitoSemEsperar) {
         FifoNaPasta fifo(plataforma::ArquivoPastaExecutavel(QString::fromLatin1(c.arquivo)));
         ASSERT_TRUE(fifo.Criado());
         Roteiro().EsperaMensagem(QString::fromUtf8(c.mensagem));
-        QElapsedTimer relogio;
-        relogio.start();
         const ResultadoInicio r = Inicia();
-        // The session's case opens the database as well: the pipe's answer is timed in the core's test.
-        if (c.desfecho != DesfechoInicio::Sessao) EXPECT_LT(relogio.elapsed(), 1000);
         EXPECT_EQ(r.desfecho, c.desfecho);
         EXPECT_FALSE(fifo.Liberou());
         EXPECT_FALSE(Roteiro().Pendentes());

@@ -38,8 +38,9 @@ private:
     InterceptadorFormularios anterior_;
 };
 
-// Types into the logon dialog as a person would, the activation first.
-std::function<int(QDialog&)> Digita(const QString& login, const QString& senha, bool segue,
+// Types into the logon dialog as a person would, the activation first, the password a character at a
+// time, then "Seguir".
+std::function<int(QDialog&)> Digita(const QString& login, const QString& senha,
                                     QString* loginMostrado = nullptr) {
     return [=](QDialog& formulario) {
         auto* logon = dynamic_cast<TfrmLogon*>(&formulario);
@@ -48,8 +49,12 @@ std::function<int(QDialog&)> Digita(const QString& login, const QString& senha, 
         logon->FormActivate();
         if (loginMostrado) *loginMostrado = logon->edtL->text();
         if (!login.isNull()) logon->edtL->setText(login);
-        logon->edtSenha->setText(senha);
-        if (segue) logon->cmdOKClick();
+        for (const QChar c : senha) {
+            // A dialog that closed by itself takes no more characters.
+            if (logon->result() == QDialog::Accepted) return logon->result();
+            logon->edtSenha->setText(logon->edtSenha->text() + c);
+        }
+        if (logon->result() != QDialog::Accepted) logon->cmdOKClick();
         return logon->result();
     };
 }
@@ -74,6 +79,10 @@ protected:
         ExecutaNaBase(
             QStringLiteral("insert into USUARIO(USU_ID,USU_TIPO,USU_DH_ATUALIZA,USU_NOME,USU_LOGIN,USU_SENHA,"
                            "USU_ATIVO) values(9003,0,current_timestamp,'ANA','ANA','ANA12',null)"));
+        ExecutaNaBase(
+            QStringLiteral("insert into USUARIO(USU_ID,USU_TIPO,USU_DH_ATUALIZA,USU_NOME,USU_LOGIN,USU_SENHA,"
+                           "USU_ATIVO) values(9004,0,current_timestamp,'PEDRO','PEDRO','%1','S')")
+                .arg(HashSenhaUsuario(QStringLiteral("PEDRO12345"))));
         IdUsuario = 0;
         UsuarioAtual.clear();
         Direitos = {};
@@ -97,7 +106,6 @@ struct CasoLogon {
     QString usuGuardado;
     QString login; // null: the name shown is kept
     QString senha;
-    bool segue; // presses "Seguir" (a fifth character needs not)
     int resultado;
     QString usuDepois;
 };
@@ -106,14 +114,17 @@ struct CasoLogon {
 
 TEST_F(Logon, PeloDialogoAceitaSoUsuarioAtivoComASenhaCerta) {
     const CasoLogon casos[] = {
-        {"quinto caractere entra sozinho", "ADMIN", {}, "inic1", false, 1, "ADMIN"},
-        {"senha de quatro com Seguir", "ADMIN", "maria", "abcd", true, 9001, "MARIA"},
-        {"brancos em volta ignorados", "", " Maria ", "abcd ", true, 9001, "MARIA"},
-        {"ativo vazio entra", "ADMIN", "ANA", "ana12", false, 9003, "ANA"},
-        {"senha errada", "ADMIN", {}, "inic2", false, 0, "ADMIN"},
-        {"usuario desconhecido", "ADMIN", "NINGUEM", "inic1", false, 0, "ADMIN"},
-        {"usuario inativo", "ADMIN", "JOSE", "12345", false, 0, "ADMIN"},
-        {"aspas nao mudam a consulta", "ADMIN", "X' OR '1'='1", "inic1", false, 0, "ADMIN"},
+        {"login guardado", "ADMIN", {}, "inic1", 1, "ADMIN"},
+        {"senha de quatro", "ADMIN", "maria", "abcd", 9001, "MARIA"},
+        {"brancos em volta ignorados", "", " Maria ", "abcd ", 9001, "MARIA"},
+        {"ativo vazio entra", "ADMIN", "ANA", "ana12", 9003, "ANA"},
+        // The fifth character confirmed by itself: a longer password could never be typed.
+        {"senha de mais de cinco", "ADMIN", "PEDRO", "pedro12345", 9004, "PEDRO"},
+        {"so o comeco da senha longa", "ADMIN", "PEDRO", "pedro", 0, "ADMIN"},
+        {"senha errada", "ADMIN", {}, "inic2", 0, "ADMIN"},
+        {"usuario desconhecido", "ADMIN", "NINGUEM", "inic1", 0, "ADMIN"},
+        {"usuario inativo", "ADMIN", "JOSE", "12345", 0, "ADMIN"},
+        {"aspas nao mudam a consulta", "ADMIN", "X' OR '1'='1", "inic1", 0, "ADMIN"},
     };
     for (const CasoLogon& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -122,7 +133,7 @@ TEST_F(Logon, PeloDialogoAceitaSoUsuarioAtivoComASenhaCerta) {
         IdUsuario = 0;
         if (c.resultado == 0) Roteiro().EsperaMensagem(LogonInvalido);
         QString mostrado;
-        const Usuario usuario(Digita(c.login, c.senha, c.segue, &mostrado));
+        const Usuario usuario(Digita(c.login, c.senha, &mostrado));
 
         EXPECT_EQ(modulo->logon(), c.resultado);
 
@@ -158,7 +169,7 @@ TEST_F(Logon, SenhaGuardadaQueNaoConfereMaisPassaAPerguntar) {
         EXPECT_EQ(usuario.formularios, 0);
     }
     // The main window asks again after a refusal: this time the dialog comes.
-    const Usuario usuario(Digita({}, QStringLiteral("inic1"), false));
+    const Usuario usuario(Digita({}, QStringLiteral("inic1")));
     EXPECT_EQ(modulo->logon(), 1);
     EXPECT_EQ(usuario.formularios, 1);
     // The program never writes the kept password.
@@ -197,7 +208,9 @@ TEST_F(Logon, DireitosVaziosContamComoRecusados) {
     EXPECT_FALSE(TemDireito(2));
 }
 
-TEST(TfrmLogon, CamposObrigatoriosEQuintoCaractereConfirma) {
+// Only "Seguir" (or Enter) confirms: the fifth character did, so no password longer than five could be
+// typed.
+TEST(TfrmLogon, CamposObrigatoriosESoSeguirConfirma) {
     TfrmLogon logon;
     int fechou = 0;
     QObject::connect(&logon, &QDialog::finished, [&fechou] { ++fechou; });
@@ -209,9 +222,12 @@ TEST(TfrmLogon, CamposObrigatoriosEQuintoCaractereConfirma) {
     logon.cmdOKClick();
     EXPECT_EQ(fechou, 0);
 
-    logon.edtSenha->setText(QStringLiteral("ABCD"));
+    const QString longa = QStringLiteral("ABCDEFGHIJKLMNOPQRST");
+    for (const QChar c : longa)
+        logon.edtSenha->setText(logon.edtSenha->text() + c);
     EXPECT_EQ(fechou, 0);
-    logon.edtSenha->setText(QStringLiteral("ABCDE"));
+    EXPECT_EQ(logon.edtSenha->text(), longa);
+    logon.cmdOKClick();
     EXPECT_EQ(fechou, 1);
     EXPECT_EQ(logon.result(), QDialog::Accepted);
 
@@ -285,8 +301,7 @@ namespace {
 std::function<int(QDialog&)> PrimeiroLogon(const QString& nova, const QString& confirmacao,
                                            bool* semSenhaAtual, std::function<void()> antes = {}) {
     return [=](QDialog& formulario) {
-        if (dynamic_cast<TfrmLogon*>(&formulario))
-            return Digita({}, QStringLiteral("ZORB1"), false)(formulario);
+        if (dynamic_cast<TfrmLogon*>(&formulario)) return Digita({}, QStringLiteral("ZORB1"))(formulario);
         auto* muda = dynamic_cast<TfrmMudaSenha*>(&formulario);
         EXPECT_NE(muda, nullptr);
         if (!muda) return 0;
@@ -332,7 +347,8 @@ TEST_F(Logon, AdministradorDeBaseNovaEntraSoDepoisDeDefinirASenha) {
         {"cancelada", {}, {}, {}, 0},
         {"confirmacao diferente", QStringLiteral("NOVA1"), QStringLiteral("NOVA2"),
          QStringLiteral("A Confirmação da Nova Senha não Confere."), 0},
-        {"definida", QStringLiteral("NOVA1"), QStringLiteral("NOVA1 "), {}, 1},
+        // Longer than five: the first password's fields took five.
+        {"definida", QStringLiteral("NOVA1SEGURA"), QStringLiteral("NOVA1SEGURA "), {}, 1},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -350,16 +366,16 @@ TEST_F(Logon, AdministradorDeBaseNovaEntraSoDepoisDeDefinirASenha) {
         EXPECT_EQ(SenhaADefinirGuardada(SenhaGuardadaDoAdministrador()), c.resultado == 0);
         EXPECT_FALSE(Roteiro().Pendentes());
     }
-    EXPECT_TRUE(ConfereSenhaUsuario(QStringLiteral("NOVA1"), SenhaGuardadaDoAdministrador()));
+    EXPECT_TRUE(ConfereSenhaUsuario(QStringLiteral("NOVA1SEGURA"), SenhaGuardadaDoAdministrador()));
 
     // From now on the password set, and only it, opens.
     Roteiro().EsperaMensagem(LogonInvalido);
     {
-        const Usuario usuario(Digita({}, QStringLiteral("ZORB1"), false));
+        const Usuario usuario(Digita({}, QStringLiteral("ZORB1")));
         EXPECT_EQ(modulo->logon(), 0);
         EXPECT_EQ(usuario.formularios, 1);
     }
-    const Usuario usuario(Digita({}, QStringLiteral("NOVA1"), false));
+    const Usuario usuario(Digita({}, QStringLiteral("NOVA1SEGURA")));
     EXPECT_EQ(modulo->logon(), 1);
     EXPECT_FALSE(Roteiro().Pendentes());
 }
@@ -388,17 +404,17 @@ TEST_F(Logon, PrimeiraSenhaDefinidaAntesPorOutroNaoESubstituida) {
 TEST_F(Logon, SenhasErradasBloqueiamOLogonPorUmTempo) {
     for (int i = 1; i <= FalhasAteBloquear; ++i) {
         Roteiro().EsperaMensagem(LogonInvalido);
-        const Usuario usuario(Digita(QStringLiteral("MARIA"), QStringLiteral("ERRO"), true));
+        const Usuario usuario(Digita(QStringLiteral("MARIA"), QStringLiteral("ERRO")));
         EXPECT_EQ(modulo->logon(), 0) << i;
     }
     Roteiro().EsperaMensagem(MsgLoginBloqueado(MinutosBloqueio));
     {
-        const Usuario usuario(Digita(QStringLiteral("MARIA"), QStringLiteral("abcd"), true));
+        const Usuario usuario(Digita(QStringLiteral("MARIA"), QStringLiteral("abcd")));
         EXPECT_EQ(modulo->logon(), 0);
     }
     EXPECT_EQ(IdUsuario, 0);
     // Another login is not locked by them.
-    const Usuario usuario(Digita(QStringLiteral("ANA"), QStringLiteral("ana12"), false));
+    const Usuario usuario(Digita(QStringLiteral("ANA"), QStringLiteral("ana12")));
     EXPECT_EQ(modulo->logon(), 9003);
     EXPECT_FALSE(Roteiro().Pendentes());
 }

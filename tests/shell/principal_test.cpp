@@ -399,7 +399,7 @@ TEST_F(Principal, MudarSenhaGravaANovaPeloLiteralSeguro) {
     const struct {
         const char* digitada;
         const char* gravada;
-    } casos[] = {{"NOVA1", "NOVA1"}, {"AB'C", "ABC"}};
+    } casos[] = {{"NOVA1", "NOVA1"}, {"SENHALONGADE20CARACT", "SENHALONGADE20CARACT"}, {"AB'C", "ABC"}};
     QString atual = SenhaTeste;
     const auto guardada = [] {
         return ValorTeste(QString("select USU_SENHA from USUARIO where USU_ID=%1").arg(IdAdministrador))
@@ -410,7 +410,6 @@ TEST_F(Principal, MudarSenhaGravaANovaPeloLiteralSeguro) {
         InstalaInterceptadorFormularios([&](QDialog& form, const QString&) {
             auto& muda = static_cast<TfrmMudaSenha&>(form);
             EXPECT_EQ(muda.SA, guardada());
-            EXPECT_EQ(muda.edtNS->maxLength(), 5);
             muda.edtSA->setText(atual);
             muda.edtNS->setText(QString::fromUtf8(c.digitada));
             muda.edtCNS->setText(QString::fromUtf8(c.digitada));

@@ -183,7 +183,12 @@ TEST_F(TelaUsuarios, SenhaGravadaAparadaEmMaiusculasEVaziaRecusada) {
         const char* senha;
         const char* confirmacao;
         const char* gravada; // empty: refused
-    } casos[] = {{"", "", ""}, {" ", "", ""}, {" x1 ", "X1", "X1"}, {"abcde", "ABCDE", "ABCDE"}};
+    } casos[] = {{"", "", ""},
+                 {" ", "", ""},
+                 {" x1 ", "X1", "X1"},
+                 {"abcde", "ABCDE", "ABCDE"},
+                 // The fields took five characters.
+                 {"senha123", "SENHA123", "SENHA123"}};
     TfrmUsu tela;
     tela.show();
     int n = 0;

@@ -21,14 +21,14 @@ inline const QString SenhaAdministradorInicialTeste = QStringLiteral("INIC1");
 inline QStringList DefineSenhaTeste(const QString& login, const QString& senha) {
     return {QStringLiteral("update usuario set usu_senha='%1' where usu_login='%2'")
                 .arg(HashSenhaUsuario(senha), login),
-            QStringLiteral("delete from tentativa_logon where tlo_login='%1'").arg(login)};
+            QStringLiteral("delete from senha_errada where ser_login='%1'").arg(login)};
 }
 
 // A user `login` (up to 8 characters) with password `senha`, administrator or not, active or not; none of
 // his wrong passwords counted.
 inline void InsereUsuarioTeste(int id, const QString& login, const QString& senha, bool administrador,
                                bool ativo = true) {
-    ExecutaTeste(QStringLiteral("delete from tentativa_logon where tlo_login='%1'").arg(login));
+    ExecutaTeste(QStringLiteral("delete from senha_errada where ser_login='%1'").arg(login));
     ExecutaTeste(
         QStringLiteral("update or insert into usuario(usu_id,usu_nome,usu_tipo,usu_dh_atualiza,usu_login,"
                        "usu_senha,usu_ativo,usu_adm)values(%1,'%2',0,'2024-01-01','%2','%3','%4','%5')")

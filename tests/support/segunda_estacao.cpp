@@ -1,6 +1,7 @@
 #include "tests/support/segunda_estacao.h"
 
 #include "core/conexao.h"
+#include "core/nome_estacao.h"
 #include "core/transacao_banco.h"
 #include "core/transacao_firebird.h"
 #include "core/varglobal.h"
@@ -8,7 +9,7 @@
 
 #include <ibase.h>
 
-SegundaEstacao::SegundaEstacao() : conexao_(NovaConexaoTeste()) {
+SegundaEstacao::SegundaEstacao(const QString& maquina) : conexao_(NovaConexaoTeste()), maquina_(maquina) {
     gateway_ = std::make_unique<TBdfb>(conexao_, false);
 }
 
@@ -19,12 +20,16 @@ SegundaEstacao::~SegundaEstacao() {
 }
 
 void SegundaEstacao::Faz(const std::function<void()>& acao) {
-    TBdfb* primeira = &BancoTeste();
     struct Volta {
         TBdfb* banco;
-        ~Volta() { Bdfb = banco; }
-    } volta{primeira};
+        std::function<QString()> nome;
+        ~Volta() {
+            Bdfb = banco;
+            NomeDaEstacao = std::move(nome);
+        }
+    } volta{&BancoTeste(), NomeDaEstacao};
     Bdfb = gateway_.get();
+    if (!maquina_.isEmpty()) NomeDaEstacao = [maquina = maquina_] { return maquina; };
     acao();
 }
 

@@ -7,13 +7,15 @@
 #include "core/bdfb.h"
 
 #include <QSqlDatabase>
+#include <QString>
 
 #include <functional>
 #include <memory>
 
 class SegundaEstacao {
 public:
-    SegundaEstacao();
+    // `maquina`: the computer name it runs under (NomeComputador); empty, the first one's.
+    explicit SegundaEstacao(const QString& maquina = {});
     ~SegundaEstacao();
     SegundaEstacao(const SegundaEstacao&) = delete;
     SegundaEstacao& operator=(const SegundaEstacao&) = delete;
@@ -30,6 +32,7 @@ public:
 private:
     QSqlDatabase conexao_;
     std::unique_ptr<TBdfb> gateway_;
+    QString maquina_;
 };
 
 // An update on `conexao` that gives up at once on a row some transaction holds (the program's own
