@@ -1,5 +1,6 @@
 #include "core/texto_nfe.h"
 
+#include "core/textos.h"
 #include "core/textosql.h"
 
 namespace {
@@ -55,6 +56,21 @@ QString RecusaTextoNFe(const QString& campo, const QString& texto, bool quebras)
     if (caractere.isEmpty()) return {};
     return campo + QStringLiteral(" contém ") + caractere +
            QStringLiteral(", que a NF-e não aceita. Nada foi enviado.");
+}
+
+QString TextoEventoNFe(const QString& texto) {
+    QString enviado = texto;
+    for (QChar& c : enviado) {
+        if (c.unicode() < 0x20) {
+            c = u' ';
+            continue;
+        }
+        // An accented letter's plain one; a sign ("&", "º", "ª", which count as letters) stays.
+        if (!c.isLetter()) continue;
+        const QString simples = RemoveAcentos(QString(c));
+        if (simples != QStringLiteral(" ")) c = simples.at(0);
+    }
+    return enviado.trimmed();
 }
 
 QString TextoArmazenavel(const QString& texto) {

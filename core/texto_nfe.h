@@ -13,6 +13,11 @@ QString CaractereForaDaNFe(const QString& texto, bool quebras = false);
 // can be sent. `campo` as the sentence starts it ("O texto da Carta de Correção").
 QString RecusaTextoNFe(const QString& campo, const QString& texto, bool quebras = false);
 
+// The text an event sends (the correction letter, the justifications): accented letters as plain ones,
+// as every event has gone; the signs the schema takes ("º", "ª", "°", "§", "&") kept as typed, "nº" and "1ª"
+// meaning what they say; control characters (line breaks, tabs) as blanks; no blanks at its ends.
+QString TextoEventoNFe(const QString& texto);
+
 // The text as the database keeps it, each character it can't hold (CaractereForaDoBanco) written as its
 // code ("U+1F600"): for a log that must keep what was typed or answered.
 QString TextoArmazenavel(const QString& texto);

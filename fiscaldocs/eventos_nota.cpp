@@ -104,10 +104,7 @@ bool TextoDoEventoAceito(int not_id, const QString& evento, const QString& campo
 } // namespace
 
 QString TextoEnviadoCCe(const QString& texto) {
-    QString t = RemoveAcentos(texto);
-    for (QChar& c : t)
-        if (c.unicode() < 32) c = u' ';
-    return t.trimmed();
+    return TextoEventoNFe(texto);
 }
 
 QString CriticaTextoCCe(const QString& texto) {
@@ -118,7 +115,7 @@ QString CriticaTextoCCe(const QString& texto) {
 }
 
 QString CriticaJustificativa(Justificativa tipo, const QString& justificativa) {
-    const qsizetype n = RemoveAcentos(justificativa).trimmed().size();
+    const qsizetype n = TextoEventoNFe(justificativa).size();
     if (n >= TamanhoMinimoJustificativa && n <= TamanhoMaximoJustificativa) return {};
     return (tipo == Justificativa::Cancelamento
                 ? QStringLiteral("Justificativa do cancelamento inválida. (")

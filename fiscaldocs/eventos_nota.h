@@ -12,8 +12,7 @@ constexpr int TamanhoMaximoTextoCCe = 1000;
 constexpr int TamanhoMinimoJustificativa = 15;
 constexpr int TamanhoMaximoJustificativa = 255;
 
-// The correction text as the event carries it: accents removed, line breaks and other control
-// characters as blanks, the ends trimmed.
+// The correction text as the event carries it (TextoEventoNFe, core/texto_nfe.h).
 QString TextoEnviadoCCe(const QString& texto);
 // Empty when the text can be sent; otherwise the message that refuses it
 // ("Texto da Carta de Correção inválido. (<n> caracteres)").

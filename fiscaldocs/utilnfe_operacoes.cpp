@@ -3,6 +3,7 @@
 #include "fiscaldocs/utilnfe_interno.h"
 
 #include "core/documentos.h"
+#include "core/texto_nfe.h"
 #include "core/textos.h"
 #include "fiscaldocs/resposta_xml.h"
 
@@ -213,8 +214,8 @@ QString TUtilNFe::CancelaNFEvento(const QString& siglaWS, int ambiente, const QS
                                   QString& dataHora, const QString&, const QString&, const QString&) {
     const Evento e{chave, QStringLiteral("110111"), 1,
                    QStringLiteral("<descEvento>Cancelamento</descEvento><nProt>") + SoNumeros(protocoloNota) +
-                       QStringLiteral("</nProt><xJust>") +
-                       RemoveAcentos(justificativa).trimmed().toHtmlEscaped() + QStringLiteral("</xJust>"),
+                       QStringLiteral("</nProt><xJust>") + TextoEventoNFe(justificativa).toHtmlEscaped() +
+                       QStringLiteral("</xJust>"),
                    QStringLiteral("e110111_v1.00.xsd")};
     return EnviaEvento(*this, siglaWS, ambiente, certificado, e, msgDados, retorno, cStat, msgResultado,
                        protocolo, dataHora);
@@ -228,7 +229,7 @@ QString TUtilNFe::EnviaCCe2G(const QString& siglaWS, int ambiente, const QString
     const Evento e{
         chave, QStringLiteral("110110"), sequencia,
         QStringLiteral("<descEvento>Carta de Correcao</descEvento><xCorrecao>") +
-            RemoveAcentos(texto).trimmed().toHtmlEscaped() +
+            TextoEventoNFe(texto).toHtmlEscaped() +
             QStringLiteral(
                 "</xCorrecao><xCondUso>A Carta de Correcao e disciplinada pelo paragrafo 1o-A do art. 7o do "
                 "Convenio S/N, de 15 de dezembro de 1970 e pode ser utilizada para regularizacao de erro "
@@ -264,8 +265,7 @@ QString TUtilNFe::InutilizaNroNF2G(const QString& siglaWS, int ambiente, const Q
             .arg(serie)
             .arg(inicio)
             .arg(fim) +
-        RemoveAcentos(justificativa).trimmed().toHtmlEscaped() +
-        QStringLiteral("</xJust></infInut></inutNFe>");
+        TextoEventoNFe(justificativa).toHtmlEscaped() + QStringLiteral("</xJust></infInut></inutNFe>");
     if (!AssinaXML(inut, id, certificado, msgResultado)) {
         cStat = CodigoNFe::FalhaAssinatura;
         return {};

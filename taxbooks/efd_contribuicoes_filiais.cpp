@@ -43,6 +43,26 @@ QString RecusaArquivoFilial(const QByteArray& bytes, const QStringList& linhas, 
     if (!primeira->startsWith(QLatin1String("|0000|")))
         return QStringLiteral("O arquivo não começa pelo registro 0000 (a primeira linha é \"") +
                primeira->left(40) + QStringLiteral("\"): não é um arquivo da EFD-Contribuições.");
+    // The whole file is the branch's: a second file joined to it (another company's, another month's) or
+    // a character no record takes would be merged as the branch's own.
+    bool depoisDo9999 = false;
+    for (auto linha = primeira + 1; linha != linhas.cend(); ++linha) {
+        const QString numero = QString::number(linha - linhas.cbegin() + 1);
+        if (depoisDo9999 && !linha->trimmed().isEmpty())
+            return QStringLiteral("O arquivo continua depois do registro 9999 (linha ") + numero +
+                   QStringLiteral("): há outro arquivo juntado a ele.");
+        if (linha->startsWith(QLatin1String("|0000|")))
+            return QStringLiteral("O arquivo tem um segundo registro 0000 (linha ") + numero +
+                   QStringLiteral("): há outro arquivo juntado a ele.");
+        depoisDo9999 = depoisDo9999 || linha->startsWith(QLatin1String("|9999|"));
+    }
+    for (qsizetype i = 0; i < linhas.size(); ++i)
+        for (const QChar c : linhas.at(i))
+            if (c.category() == QChar::Other_Control)
+                return QStringLiteral("O arquivo tem o caractere de controle U+") +
+                       QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0') +
+                       QStringLiteral(" na linha ") + QString::number(i + 1) +
+                       QStringLiteral(", que nenhum registro da EFD-Contribuições aceita.");
     QStringList campos;
     SeparaTexto(*primeira, u'|', campos);
     const QString cnpj = campos.value(9).trimmed();
@@ -74,7 +94,8 @@ QString RecusaArquivoFilial(const QByteArray& bytes, const QStringList& linhas, 
 
 // The branch's lines, or none with the reason in `f.causa`: a file missing, empty, too large, or anything
 // but a regular file (a pipe, a link, a folder) is told as what it is, and so is a file that is not the
-// branch's of the month (another establishment's, another month's, no EFD-Contribuições file at all).
+// branch's of the month (another establishment's, another month's, another file joined to it, a control
+// character in a record, no EFD-Contribuições file at all).
 void LeArquivoFilial(Filial& f, const ExecucaoSpedContribuicoes& e) {
     QByteArray bytes;
     if (!LeArquivoComum(PastaArquivosFiliais + QStringLiteral("Sped_Contrib_Filial_") + f.cnpj + u'_' +

@@ -395,6 +395,41 @@ TEST_F(EventosNota, CartasDeCorrecaoNumeradasEmSequencia) {
     EXPECT_EQ(Status(9500), 3);
 }
 
+// The signs the schema's texts take ("º", "ª", "°", "§", "&") go as typed, in a letter and in a
+// cancellation's justification alike: "nº" and "1ª" used to leave as "n " and "1 ", the letter's meaning
+// lost; accented letters still go plain.
+TEST_F(EventosNota, SinaisQueOLeiauteAceitaVaoComoDigitados) {
+    const struct {
+        const char* caso;
+        bool cancelamento;
+        QString texto;
+        QString enviado;
+    } casos[] = {
+        {"carta", false, QStringLiteral("Pedido nº 12: é a 1ª remessa, 30° & § 2º"),
+         QStringLiteral("<xCorrecao>Pedido nº 12: e a 1ª remessa, 30° &amp; § 2º</xCorrecao>")},
+        {"cancelamento", true, QStringLiteral("Pedido nº 12 refeito na 1ª hora"),
+         QStringLiteral("<xJust>Pedido nº 12 refeito na 1ª hora</xJust>")},
+    };
+    int nota = 9560;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QString chave = NotaAutorizada(++nota);
+        sefaz().Responde("NFeRecepcaoEvento4", RetornoEvento(135, "Evento registrado", chave,
+                                                             c.cancelamento ? "110111" : "110110"));
+        Roteiro().Limpa();
+        Roteiro().EsperaMensagem();
+        EXPECT_TRUE(c.cancelamento ? TModNotaEventos::CancelaNFE3(nota, c.texto)
+                                   : TModNotaEventos::EnviaCCe3(nota, c.texto));
+        const QString pedido = sefaz().Mensagem(sefaz().Pedidos() - 1);
+        EXPECT_TRUE(pedido.contains(c.enviado)) << pedido.toStdString();
+        QString erros;
+        EXPECT_TRUE(ValidaEvento(pedido, "envEvento_v1.00.xsd",
+                                 c.cancelamento ? "e110111_v1.00.xsd" : "e110110_v1.00.xsd", erros))
+            << erros.toStdString();
+        EXPECT_TRUE(AssinaturaConfere(pedido));
+    }
+}
+
 TEST_F(EventosNota, CartaDeCorrecaoSoComEventoRegistrado) {
     const QString chave = NotaAutorizada(9600);
     // 155 is a cancellation's answer: a letter is registered only with 135

@@ -815,7 +815,22 @@ TEST_F(ArquivoSpedContribuicoes, MatrizSemArquivoDeFilialNaoGeraArquivo) {
                                           "\"c:\\Sped_Contrib_Filiais\\\" os arquivos das filiais:\n");
     const QString nomeDois = QStringLiteral("\"12345678000276 - FILIAL 02\": ");
     const QString nomeTres = QStringLiteral("\"12345678000357 - FILIAL 03\": ");
-    enum class Forma { Falta, Vazio, Linhas, Pipe, Link, Pasta, Grande, OutroCnpj, OutroMes, SoBom, Texto };
+    enum class Forma {
+        Falta,
+        Vazio,
+        Linhas,
+        Pipe,
+        Link,
+        Pasta,
+        Grande,
+        OutroCnpj,
+        OutroMes,
+        SoBom,
+        Texto,
+        OutroJuntado,
+        DepoisDo9999,
+        Nulo
+    };
     struct Caso {
         Forma dois, tres;
         QString faltam;
@@ -845,6 +860,17 @@ TEST_F(ArquivoSpedContribuicoes, MatrizSemArquivoDeFilialNaoGeraArquivo) {
         {Forma::Linhas, Forma::Texto,
          nomeTres + QStringLiteral("O arquivo não começa pelo registro 0000 (a primeira linha é \"relatório "
                                    "de vendas\"): não é um arquivo da EFD-Contribuições.")},
+        // Only the first line was once read: another company's file joined to the branch's was merged,
+        // and a NUL inside a record copied into the head office's file.
+        {Forma::OutroJuntado, Forma::Linhas,
+         nomeDois + QStringLiteral("O arquivo tem um segundo registro 0000 (linha 3): há outro arquivo "
+                                   "juntado a ele.")},
+        {Forma::Linhas, Forma::DepoisDo9999,
+         nomeTres + QStringLiteral("O arquivo continua depois do registro 9999 (linha 4): há outro arquivo "
+                                   "juntado a ele.")},
+        {Forma::Nulo, Forma::Linhas,
+         nomeDois + QStringLiteral("O arquivo tem o caractere de controle U+0000 na linha 2, que nenhum "
+                                   "registro da EFD-Contribuições aceita.")},
     };
     // The file a branch's own run writes: its CNPJ and the month in 0000.
     const auto daFilial = [](const QString& arquivo, const QString& cnpj = {},
@@ -888,6 +914,21 @@ TEST_F(ArquivoSpedContribuicoes, MatrizSemArquivoDeFilialNaoGeraArquivo) {
             case Forma::Texto:
                 ASSERT_TRUE(SalvaListaArquivo(arquivo, {QStringLiteral("relatório de vendas")}));
                 break;
+            case Forma::OutroJuntado:
+                ASSERT_TRUE(SalvaListaArquivo(
+                    arquivo, daFilial(arquivo) + daFilial(arquivo, QStringLiteral("99888777000166"))));
+                break;
+            case Forma::DepoisDo9999:
+                ASSERT_TRUE(
+                    SalvaListaArquivo(arquivo, daFilial(arquivo) + QStringList{"|9999|3|", "|0111|1|"}));
+                break;
+            case Forma::Nulo: {
+                QFile nulo(arquivo);
+                ASSERT_TRUE(nulo.open(QIODevice::WriteOnly));
+                nulo.write(
+                    BytesListaArquivo(daFilial(arquivo)).replace("|800|", QByteArray("|8\0", 3) + "00|"));
+                break;
+            }
             case Forma::Pipe:
                 pipe.emplace(arquivo);
                 ASSERT_TRUE(pipe->Criado());
