@@ -124,31 +124,37 @@ const QStringList& CatalogoDeBaseNova() {
 
 class EstruturaAnterior : public InicioTeste {
 protected:
-    // The fixture's statements run by the engine's own tool into a database the program's creator made.
-    // Empty on success, else why it failed.
-    QString Restaura(const QString& caminho) {
+    // The fixture restored into a fresh file.
+    void SetUp() override {
+        InicioTeste::SetUp();
         const QString isql = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
-        QString erro;
-        if (!CriaBancoFirebird(caminho, UsuarioBancoTeste, SenhaBancoTeste, erro)) return erro;
-        QProcess processo;
-        processo.setProcessChannelMode(QProcess::MergedChannels);
-        processo.start(isql, {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-ch"),
-                              QStringLiteral("UTF8"), QStringLiteral("-user"), UsuarioBancoTeste,
-                              QStringLiteral("-password"), SenhaBancoTeste, QStringLiteral("-i"), Fixture(),
-                              caminho});
-        if (!processo.waitForFinished(-1) || processo.exitStatus() != QProcess::NormalExit ||
-            processo.exitCode() != 0)
-            return isql + QStringLiteral(": ") + QString::fromUtf8(processo.readAll());
-        return {};
-    }
-
-    static QString Fixture() {
-        return qEnvironmentVariable("ZORB_TESTES_DADOS") + QStringLiteral("/estrutura_anterior.sql");
+        if (isql.isEmpty())
+            GTEST_SKIP() << "isql-fb (firebird3.0-utils) não está instalado: a base anterior não pode ser "
+                            "restaurada.";
+        caminho_ = pasta_.filePath(QStringLiteral("anterior.fdb"));
+        const QString restauracao = Restaura(isql);
+        ASSERT_TRUE(restauracao.isEmpty()) << restauracao.toStdString();
     }
 
     void TearDown() override {
         FechaConexaoFirebird(conexao_);
         InicioTeste::TearDown();
+    }
+
+    // The program's start on the restored database; then the checks' own connection to it.
+    bool IniciaNaBase() {
+        FechaConexaoFirebird(conexao_);
+        GravaArquivoExe(QStringLiteral("ZORB.CS"), caminho_.toLocal8Bit() + "\r\n");
+        const bool continua = Inicia().Continua();
+        modulo.reset();
+        AbreConexao();
+        return continua;
+    }
+
+    void AbreConexao() {
+        QString erro;
+        conexao_ = AbreConexaoFirebird(caminho_, UsuarioBancoTeste, SenhaBancoTeste, erro);
+        if (!conexao_.isOpen()) ADD_FAILURE() << erro.toStdString();
     }
 
     QVariant Valor(const QString& comando) {
@@ -173,8 +179,30 @@ protected:
         return erro;
     }
 
-    QTemporaryDir pasta_;
     QSqlDatabase conexao_;
+
+private:
+    // The fixture's statements run by the engine's own tool into a database the program's creator made.
+    // Empty on success, else why it failed.
+    QString Restaura(const QString& isql) {
+        QString erro;
+        if (!CriaBancoFirebird(caminho_, UsuarioBancoTeste, SenhaBancoTeste, erro)) return erro;
+        QProcess processo;
+        processo.setProcessChannelMode(QProcess::MergedChannels);
+        processo.start(isql,
+                       {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-ch"),
+                        QStringLiteral("UTF8"), QStringLiteral("-user"), UsuarioBancoTeste,
+                        QStringLiteral("-password"), SenhaBancoTeste, QStringLiteral("-i"),
+                        qEnvironmentVariable("ZORB_TESTES_DADOS") + QStringLiteral("/estrutura_anterior.sql"),
+                        caminho_});
+        if (!processo.waitForFinished(-1) || processo.exitStatus() != QProcess::NormalExit ||
+            processo.exitCode() != 0)
+            return isql + QStringLiteral(": ") + QString::fromUtf8(processo.readAll());
+        return {};
+    }
+
+    QTemporaryDir pasta_;
+    QString caminho_;
 };
 
 } // namespace
@@ -183,23 +211,9 @@ protected:
 // closed month, the administrator with the password every installation once got, March 2024 apportioned
 // before its inventory was taken (5 units of PROD-ANTERIOR in stock), and in March a denied NF-e (status 8).
 TEST_F(EstruturaAnterior, InicioTrazCadaProtecaoDeHoje) {
-    if (QStandardPaths::findExecutable(QStringLiteral("isql-fb")).isEmpty())
-        GTEST_SKIP()
-            << "isql-fb (firebird3.0-utils) não está instalado: a base anterior não pode ser restaurada.";
-    const QString caminho = pasta_.filePath(QStringLiteral("anterior.fdb"));
-    const QString restauracao = Restaura(caminho);
-    ASSERT_TRUE(restauracao.isEmpty()) << restauracao.toStdString();
-    GravaArquivoExe(QStringLiteral("ZORB.CS"), caminho.toLocal8Bit() + "\r\n");
+    EXPECT_TRUE(IniciaNaBase());
 
-    const ResultadoInicio r = Inicia();
-
-    EXPECT_TRUE(r.Continua());
     EXPECT_TRUE(EstruturaAtualizada);
-    modulo.reset();
-    QString erro;
-    conexao_ = AbreConexaoFirebird(caminho, UsuarioBancoTeste, SenhaBancoTeste, erro);
-    ASSERT_TRUE(conexao_.isOpen()) << erro.toStdString();
-
     EXPECT_EQ(Valor(QStringLiteral("select K_NIVEL_ESTRUTURA from KERNEL")).toInt(), NivelEstruturaPrograma);
     // Whatever else today's structure has, as a new database has it.
     const QStringList catalogo = Catalogo(conexao_);
@@ -226,41 +240,24 @@ TEST_F(EstruturaAnterior, InicioTrazCadaProtecaoDeHoje) {
 // A month whose inventory the database refuses at the upkeep keeps the database below the program's level:
 // the next start tries it again, and then records the level.
 TEST_F(EstruturaAnterior, PassoNaoFeitoFicaParaOProximoInicio) {
-    if (QStandardPaths::findExecutable(QStringLiteral("isql-fb")).isEmpty())
-        GTEST_SKIP()
-            << "isql-fb (firebird3.0-utils) não está instalado: a base anterior não pode ser restaurada.";
-    const QString caminho = pasta_.filePath(QStringLiteral("anterior.fdb"));
-    const QString restauracao = Restaura(caminho);
-    ASSERT_TRUE(restauracao.isEmpty()) << restauracao.toStdString();
-    QString erro;
-    conexao_ = AbreConexaoFirebird(caminho, UsuarioBancoTeste, SenhaBancoTeste, erro);
-    ASSERT_TRUE(conexao_.isOpen()) << erro.toStdString();
+    AbreConexao();
     for (const char* comando : {"create exception TESTE_RECUSA 'TESTE_RECUSA'",
                                 "create trigger TESTE_RECUSA_INVENTARIO for INVENTARIO before insert as "
                                 "begin exception TESTE_RECUSA; end"})
         ASSERT_EQ(Recusa(QLatin1String(comando), true).toStdString(), "");
-    FechaConexaoFirebird(conexao_);
-    const auto inicia = [&] {
-        GravaArquivoExe(QStringLiteral("ZORB.CS"), caminho.toLocal8Bit() + "\r\n");
-        const bool continua = Inicia().Continua();
-        modulo.reset();
-        conexao_ = AbreConexaoFirebird(caminho, UsuarioBancoTeste, SenhaBancoTeste, erro);
-        return continua;
-    };
     const QString nivel = QStringLiteral("select coalesce(K_NIVEL_ESTRUTURA,0) from KERNEL");
     const QString inventario =
         QStringLiteral("select count(*) from INVENTARIO where INV_ANO=2024 and INV_MES=3");
 
     // The gateway tells the refusal.
     Roteiro().EsperaMensagem();
-    EXPECT_TRUE(inicia());
+    EXPECT_TRUE(IniciaNaBase());
     EXPECT_EQ(Valor(nivel).toInt(), 0);
     EXPECT_EQ(Valor(inventario).toInt(), 0);
 
     ASSERT_EQ(Recusa(QStringLiteral("drop trigger TESTE_RECUSA_INVENTARIO"), true).toStdString(), "");
-    FechaConexaoFirebird(conexao_);
     NovoCaso();
-    EXPECT_TRUE(inicia());
+    EXPECT_TRUE(IniciaNaBase());
     EXPECT_EQ(Valor(nivel).toInt(), NivelEstruturaPrograma);
     EXPECT_EQ(Valor(inventario).toInt(), 1);
 }
