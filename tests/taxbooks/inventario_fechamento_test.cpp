@@ -225,6 +225,15 @@ protected:
         l.custo = QLatin1String(custo);
         ASSERT_EQ(InventarioTela::Confirma(l), InventarioTela::Confirmacao::Gravada);
     }
+    // A hundred of brass since November, which closed: December's line is taken by January's first start.
+    void DezembroTomadoEmJaneiro() {
+        Movimento(Latao, "100", QDate(Ano, 11, 12));
+        Hoje(QDate(Ano, 12, 1));
+        ASSERT_GT(Fecha(11), 0);
+        Hoje(QDate(Ano + 1, 1, 2));
+        TdmoB::Salva_Inventario_Mensal();
+        ASSERT_EQ(Linhas(Ano, 12), QStringLiteral("INVLT:100.0000:S"));
+    }
     // The product's stock over every place, and the adjustments (movements without a document) that took
     // stock out.
     static QString Estoque(const Material& m) {
@@ -451,12 +460,7 @@ TEST_F(InventarioFechamento, BensComTerceirosEDeTerceirosComSeusTitulares) {
 // December's line taken by January's first start is valued on the inventory screen in January: the
 // closing of December keeps the typed cost, and February's H010 has it.
 TEST_F(InventarioFechamento, CustoDigitadoEmJaneiroFicaNoFechamentoDeDezembro) {
-    Movimento(Latao, "100", QDate(Ano, 11, 12));
-    Hoje(QDate(Ano, 12, 1));
-    ASSERT_GT(Fecha(11), 0);
-    Hoje(QDate(Ano + 1, 1, 2));
-    TdmoB::Salva_Inventario_Mensal();
-    ASSERT_EQ(Linhas(Ano, 12), QStringLiteral("INVLT:100.0000:S"));
+    ASSERT_NO_FATAL_FAILURE(DezembroTomadoEmJaneiro());
 
     InventarioTela::Linha l;
     l.op = 'A';
@@ -572,12 +576,7 @@ TEST_F(InventarioFechamento, LinhaSoValoradaFechaComOEstoqueDoRazao) {
         SCOPED_TRACE(int(via));
         Limpa();
         SetUp();
-        Movimento(Latao, "100", QDate(Ano, 11, 12));
-        Hoje(QDate(Ano, 12, 1));
-        ASSERT_GT(Fecha(11), 0);
-        Hoje(QDate(Ano + 1, 1, 2));
-        TdmoB::Salva_Inventario_Mensal();
-        ASSERT_EQ(Linhas(Ano, 12), QStringLiteral("INVLT:100.0000:S"));
+        ASSERT_NO_FATAL_FAILURE(DezembroTomadoEmJaneiro());
 
         InventarioTela::Filtro dezembro;
         dezembro.mes = {Ano, 12};
