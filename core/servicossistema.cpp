@@ -102,11 +102,16 @@ unsigned long long EsperasFeitas() {
     return esperasFeitas.load();
 }
 
+long long MicrossegundosDaEspera(Moeda segundos) {
+    if (segundos <= Moeda(0)) return 0;
+    // A day at most, so it can't overflow.
+    return std::min<std::int64_t>(segundos.Bruto(), 86400 * Moeda::Escala) * (1000000 / Moeda::Escala);
+}
+
 void Espera(Moeda segundos) {
-    if (segundos <= Moeda(0)) return;
+    const long long micros = MicrossegundosDaEspera(segundos);
+    if (micros <= 0) return;
     ++esperasFeitas;
-    // Steady clock: a wait across midnight or a clock change still ends. A day at most, so it can't overflow.
-    using DecimosDeMilissegundo = std::chrono::duration<std::int64_t, std::ratio<1, Moeda::Escala>>;
-    const DecimosDeMilissegundo duracao(std::min<std::int64_t>(segundos.Bruto(), 86400 * Moeda::Escala));
-    std::this_thread::sleep_until(std::chrono::steady_clock::now() + duracao);
+    // Steady clock: a wait across midnight or a clock change still ends.
+    std::this_thread::sleep_until(std::chrono::steady_clock::now() + std::chrono::microseconds(micros));
 }

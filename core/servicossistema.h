@@ -41,5 +41,7 @@ void LiberaMemoria();
 
 // Blocks for `segundos` (0.5 is half a second) without processing events; nothing for 0 or less.
 void Espera(Moeda segundos);
+// How long Espera(segundos) blocks, in microseconds: nothing for 0 or less, a day at most.
+long long MicrossegundosDaEspera(Moeda segundos);
 // How many waits of more than 0 were made so far: a test tells one pause from many without a clock.
 unsigned long long EsperasFeitas();

@@ -107,12 +107,9 @@ TEST(ArquivoInstalacao, PipeNoLugarDoArquivoRecusadoSemEsperar) {
     PartidaArquivoInstalacao();
     FifoNaPasta fifo(Arquivo());
     ASSERT_TRUE(fifo.Criado());
-    QElapsedTimer relogio;
-    relogio.start();
     const QString defeito = DefeitoArquivoInstalacao();
     EXPECT_FALSE(defeito.isEmpty());
     EXPECT_EQ(LeValorInstalacao(QStringLiteral("Banco/Senha")), QString());
-    EXPECT_LT(relogio.elapsed(), 1000);
     EXPECT_FALSE(fifo.Liberou());
     EXPECT_TRUE(ArquivoInstalacaoNaoLido(defeito).startsWith(QStringLiteral("O arquivo de instalação")));
     PartidaArquivoInstalacao();

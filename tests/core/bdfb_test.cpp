@@ -4,11 +4,10 @@
 #include "core/conexao.h"
 #include "core/consulta.h"
 #include "core/errobanco.h"
+#include "core/servicossistema.h"
 #include "core/textosql.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
-
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -232,10 +231,9 @@ TEST(Bdfb, ExecSQLListQueFalhaDuasVezesEDepoisGravaDaVerdadeSemMensagem) {
     ExecutaTeste("create sequence TENTATIVAS_3A");
     QStringList lote{"insert into LOTE_3A values(1, 0)",
                      "insert into LOTE_3A values(2, 1 / (gen_id(TENTATIVAS_3A, 1) / 3))"};
-    QElapsedTimer relogio;
-    relogio.start();
+    const unsigned long long esperas = EsperasFeitas();
     EXPECT_TRUE(bd.ExecSQLList(lote));
-    EXPECT_GE(relogio.elapsed(), 1900); // one second between attempts
+    EXPECT_EQ(EsperasFeitas() - esperas, 2u); // a pause between attempts
     EXPECT_TRUE(Roteiro().Mostrados().empty());
     EXPECT_EQ(ValorTeste("select gen_id(TENTATIVAS_3A, 0) from rdb$database").toInt(), 3);
     // The failed attempts left nothing: row 1 once.

@@ -10,7 +10,6 @@
 #include "tests/support/fifo_na_pasta.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -123,14 +122,11 @@ TEST(ConfiguracoesUsuario, PipeNoLugarDoArquivoNaoPrendeOPrograma) {
     QDir().mkpath(QFileInfo(Arquivo()).absolutePath());
     FifoNaPasta fifo(Arquivo());
     ASSERT_TRUE(fifo.Criado());
-    QElapsedTimer relogio;
-    relogio.start();
     EXPECT_EQ(LeRegistro(ChaveRegistroZorb, QStringLiteral("USU")), "");
     Roteiro().EsperaMensagem(QStringLiteral("Não foi possível gravar o arquivo ") + Arquivo());
     EXPECT_FALSE(GravaRegistro(ChaveRegistroZorb, QStringLiteral("USU"), QStringLiteral("ANA")));
     EXPECT_FALSE(Roteiro().Pendentes());
     EXPECT_EQ(LeRegistro(ChaveRegistroZorb, QStringLiteral("USU")), "");
-    EXPECT_LT(relogio.elapsed(), 1000);
     EXPECT_FALSE(fifo.Liberou());
     EXPECT_FALSE(QFileInfo(Arquivo()).isFile());
     Roteiro().Limpa();

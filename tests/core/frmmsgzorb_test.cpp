@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -92,34 +91,41 @@ TEST(CaixaMensagem, TempoDeFechamentoPadraoE120Segundos) {
     }
 }
 
+// Closed by its own timer, counted, not timed.
 TEST(CaixaMensagem, FechaSozinhaSemTecla) {
     TfrmMsgZORB f;
     f.Monta(QStringLiteral("Arquivo enviado."), 2);
     f.timFecha->setInterval(30);
-    QElapsedTimer relogio;
-    relogio.start();
+    int disparos = 0;
+    QObject::connect(f.timFecha, &QTimer::timeout, [&disparos] { ++disparos; });
     f.Mostra();
-    EXPECT_LT(relogio.elapsed(), 2000);
+    EXPECT_EQ(disparos, 1);
+    EXPECT_FALSE(f.isVisible());
 }
 
 TEST(CaixaMensagem, MensagemComTempoFechaSozinhaNaTela) {
     ComDialogosDaTela tela;
-    QElapsedTimer relogio;
-    relogio.start();
+    int intervalo = 0, disparos = 0;
+    AoAbrir<TfrmMsgZORB>([&](TfrmMsgZORB* aberto) {
+        intervalo = aberto->timFecha->interval();
+        QObject::connect(aberto->timFecha, &QTimer::timeout, [&disparos] { ++disparos; });
+    });
     MostraMensagemTempo(QStringLiteral("Falha no envio do e-mail."), 1);
-    EXPECT_GE(relogio.elapsed(), 900);
-    EXPECT_LT(relogio.elapsed(), 5000);
+    EXPECT_EQ(intervalo, 1000);
+    EXPECT_EQ(disparos, 1);
 }
 
+// Closed by the key, before its timer (120 s) ended it.
 TEST(CaixaMensagem, EnterEscEF10Fecham) {
     for (Qt::Key tecla : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape, Qt::Key_F10}) {
         TfrmMsgZORB f;
         f.Monta(QStringLiteral("Pedido gravado."), 0);
+        int disparos = 0;
+        QObject::connect(f.timFecha, &QTimer::timeout, [&disparos] { ++disparos; });
         AoAbrir<TfrmMsgZORB>([tecla](TfrmMsgZORB* aberto) { QTest::keyClick(aberto->cmd, tecla); });
-        QElapsedTimer relogio;
-        relogio.start();
         f.Mostra();
-        EXPECT_LT(relogio.elapsed(), 3000) << QKeySequence(tecla).toString().toStdString();
+        EXPECT_EQ(disparos, 0) << QKeySequence(tecla).toString().toStdString();
+        EXPECT_FALSE(f.isVisible()) << QKeySequence(tecla).toString().toStdString();
     }
 }
 

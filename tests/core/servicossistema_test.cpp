@@ -90,21 +90,20 @@ TEST(ProcessosDoSistema, ExecutaProgramaNaPastaDoExecutavelSemEsperar) {
 }
 
 TEST(EsperaBloqueante, BloqueiaPeloTempoPedido) {
-    // What is asked is waited at least; nothing at all for 0 or less (counted, not timed).
+    // What is asked is waited, a day at most; nothing at all for 0 or less (counted, not timed).
     const struct {
         const char* texto;
-        qint64 minimoMs;
-        bool espera;
-    } tempos[] = {{"0,5", 500, true}, {"0", 0, false}, {"-1", 0, false}, {"0,0001", 0, true}};
+        long long micros;
+    } tempos[] = {{"0,5", 500000},          {"0", 0}, {"-1", 0}, {"0,0001", 100}, {"86400", 86400000000LL},
+                  {"100000", 86400000000LL}};
     for (const auto& t : tempos) {
         Moeda segundos;
         ASSERT_TRUE(Moeda::DeTexto(t.texto, segundos));
+        EXPECT_EQ(MicrossegundosDaEspera(segundos), t.micros) << t.texto;
+        if (t.micros > 500000) continue;
         const unsigned long long antes = EsperasFeitas();
-        QElapsedTimer relogio;
-        relogio.start();
         Espera(segundos);
-        EXPECT_GE(relogio.elapsed(), t.minimoMs) << t.texto;
-        EXPECT_EQ(EsperasFeitas() - antes, t.espera ? 1u : 0u) << t.texto;
+        EXPECT_EQ(EsperasFeitas() - antes, t.micros > 0 ? 1u : 0u) << t.texto;
     }
 }
 

@@ -15,7 +15,6 @@
 #include <QDialog>
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProgressBar>
 #include <QRegularExpression>
@@ -525,14 +524,12 @@ TEST_F(Web, ServidorMudoNaoPrendeOPrograma) {
     });
     OpcoesHttp opcoes;
     opcoes.prazoSilencio = 1;
-    QElapsedTimer tempo;
-    tempo.start();
     const RespostaHttp r = HttpGet(servidor.Endereco(), opcoes);
     EXPECT_FALSE(r.transportou);
-    EXPECT_FALSE(r.erro.isEmpty());
+    // Ended by the silence, not by the server.
+    EXPECT_TRUE(r.erro.contains(QStringLiteral("o servidor não respondeu"))) << r.erro.toStdString();
     const ResultadoDownload d = HttpBaixaArquivo(servidor.Endereco(), pasta.filePath("d"), 0, {}, opcoes);
     EXPECT_EQ(d.situacao, SituacaoDownload::Falhou);
-    EXPECT_LT(tempo.elapsed(), 10000);
     EXPECT_FALSE(QFile::exists(pasta.filePath("d")));
 }
 

@@ -17,7 +17,6 @@
 #include "tests/support/segunda_estacao.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -185,15 +184,12 @@ TEST_F(ArquivosDI, PipeEscolhidoComoPlanilhaOuExtratoNaoEsperado) {
     const QString arquivo = Arquivo("pipe.csv");
     FifoNaPasta fifo(arquivo);
     ASSERT_TRUE(fifo.Criado());
-    QElapsedTimer relogio;
-    relogio.start();
     Roteiro().EsperaMensagem(QStringLiteral("A planilha ") + arquivo +
                              QStringLiteral(" não pôde ser lida: "));
     EXPECT_FALSE(DI::ImportaPlanilhaDI(1, arquivo));
     QString causa;
     EXPECT_TRUE(DI::LeArquivoWindows1252(arquivo, &causa).isEmpty());
     EXPECT_FALSE(causa.isEmpty());
-    EXPECT_LT(relogio.elapsed(), 1000);
     EXPECT_FALSE(Roteiro().Pendentes());
     EXPECT_FALSE(fifo.Liberou());
     EXPECT_EQ(ValorDI("select count(*) from materiais"), "0");

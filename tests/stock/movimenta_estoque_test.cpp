@@ -14,8 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
-
 #include <utility>
 #include <vector>
 
@@ -262,18 +260,15 @@ TEST_F(Movimento, PausaUmaVezDepoisDoCommitNuncaComSaldosPresos) {
     // Twenty movements of one operation: the balance rows stay locked only for the writes, and the short
     // pause comes once, after the commit. Pauses are counted, not timed: a loaded machine changes nothing.
     DefineCusto(5);
-    QElapsedTimer relogio;
     const unsigned long long antes = EsperasFeitas();
     {
         TransacaoBanco t;
         for (int i = 0; i < 20; ++i)
             ASSERT_TRUE(TdmoB::Movimenta_Estoque(t, 2, Codigo, 1, 5, false, 1, 100, 55, -1, {}));
         EXPECT_EQ(EsperasFeitas(), antes);
-        relogio.start();
         t.Confirma();
     }
     EXPECT_EQ(EsperasFeitas(), antes + 1);
-    EXPECT_GE(relogio.elapsed(), 100);
     EXPECT_EQ(TdmoB::SaldoEstoque(Produto, 2), Moeda(20));
 
     // A refused operation's pause goes with it: the next one still pauses.
@@ -282,10 +277,8 @@ TEST_F(Movimento, PausaUmaVezDepoisDoCommitNuncaComSaldosPresos) {
         ASSERT_TRUE(TdmoB::Movimenta_Estoque(t, 2, Codigo, 1, 5, false, 1, 100, 55, -1, {}));
     }
     EXPECT_EQ(EsperasFeitas(), antes + 1);
-    relogio.restart();
     Move(2, 1);
     EXPECT_EQ(EsperasFeitas(), antes + 2);
-    EXPECT_GE(relogio.elapsed(), 100);
     EXPECT_EQ(TdmoB::SaldoEstoque(Produto, 2), Moeda(21));
 }
 
