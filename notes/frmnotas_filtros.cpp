@@ -5,6 +5,7 @@
 #include "core/errobanco.h"
 #include "core/localiza.h"
 #include "core/moeda.h"
+#include "core/resposta_motor.h"
 #include "core/tab_cliente.h"
 #include "core/valor_digitado.h"
 #include "core/varglobal.h"
@@ -168,6 +169,11 @@ void TfrmNotaS::cboChange(QObject* Sender) {
     if (qG->lastError().isValid()) throw ErroBanco(MensagemErroSQL(qG->lastError(), consulta));
     while (qG->canFetchMore())
         qG->fetchMore();
+    // A read that failed after its first rows would show them as the whole list: told instead.
+    if (const QSqlError erro = qG->query().lastError(); erro.isValid()) {
+        qG->clear();
+        throw ErroBanco(MensagemErroConsulta(erro));
+    }
     MenusDaLista(tipo);
     grd->resizeColumnsToContents();
     if (Linhas() > 0) {

@@ -18,6 +18,15 @@ QString LiteralTeste(const QString& texto) {
     return texto.isNull() ? QStringLiteral("null") : u'\'' + QString(texto).replace(u'\'', "''") + u'\'';
 }
 
+void InsereItemVendaTeste(int id) {
+    ExecutaTeste(
+        QStringLiteral("insert into itemns(itn_id,not_id,itn_pm,itn_cfop,itn_quant,itn_prven,itn_vipi,"
+                       "itn_bc_ipi,itn_bc_icms,itn_vicms,pis_valor,cof_valor,cst_ipi,itn_icms_st,"
+                       "itn_despesa,itn_fret_seg,itn_vicms_st) values(%1,%1,'N',5102,1,100,0,0,100,10,"
+                       "0,0,'53',0,0,0,0)")
+            .arg(id));
+}
+
 void PreparaBancoLivros() {
     BancoTeste();
 }

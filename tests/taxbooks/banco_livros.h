@@ -28,5 +28,7 @@ void InsereCidade(int codigo, const QString& uf, const QString& nome);
 void InsereServicoSped(const QString& codigo, const QString& descricao);
 void InsereContaSped(int spe_id, const QString& cod_cta, const QString& nome);
 
+// The one item of note `id`, keyed `id` too: one unit at 100,00 of CFOP 5102, its ICMS 10,00 on 100,00.
+void InsereItemVendaTeste(int id);
 // The text as an SQL literal, or null for a null QString.
 QString LiteralTeste(const QString& texto);

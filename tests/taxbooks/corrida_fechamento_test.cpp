@@ -468,12 +468,7 @@ TEST_F(CorridaFechamento, RecalculoDoMesContraCancelamentoEmOutraEstacao) {
                                     "not_seguro,not_desconto) values(%1,5102,'2097-07-10 10:00:00','S','SP',"
                                     "'N',100,100,100,10,0,0,0,0,0)")
                          .arg(id));
-        ExecutaTeste(
-            QStringLiteral("insert into itemns(itn_id,not_id,itn_pm,itn_cfop,itn_quant,itn_prven,"
-                           "itn_vipi,itn_bc_ipi,itn_bc_icms,itn_vicms,pis_valor,cof_valor,cst_ipi,"
-                           "itn_icms_st,itn_despesa,itn_fret_seg,itn_vicms_st) values(%1,%1,'N',5102,"
-                           "1,100,0,0,100,10,0,0,'53',0,0,0,0)")
-                .arg(id));
+        InsereItemVendaTeste(id);
     };
     nota(9918500);
     DataHoraServidor = QDateTime(QDate(2097, 8, 10), QTime(9, 0));
