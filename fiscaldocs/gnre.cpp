@@ -241,8 +241,10 @@ QList<NotaGnre> Selecao(const QString& filtro) {
                   "left join NOTAS_C101 C on C.NOT_ID=N.NOT_ID left join NOTAS_DEST D on D.NOT_ID=N.NOT_ID "
                   "where ") +
               SemInscricaoEstadualSQL(QStringLiteral("N.CF_IE")) +
-              QStringLiteral(" and N.NOT_UF<>\"EX\" and N.NOT_DH_C is null and N.NOT_SITUACAO=\"N\"") +
-              filtro + QStringLiteral(" order by N.NOT_DH,N.NOT_ID"));
+              // a document only: an own note denied, voided or never authorised owes no state anything
+              QStringLiteral(" and N.NOT_UF<>\"EX\" and N.NOT_DH_C is null and ") +
+              NotaConfirmadaSQL(QStringLiteral("N.")) + filtro +
+              QStringLiteral(" order by N.NOT_DH,N.NOT_ID"));
     QList<NotaGnre> notas;
     for (; !q.Eof(); q.Next())
         notas << LeNota(q);
@@ -364,7 +366,7 @@ void GeraXmlLoteGnre() {
         p.modelos = {QStringLiteral("55")};
         p.entradaSaida = QStringLiteral("S");
         p.emitente = EmitenteDocumento::Empresa;
-        p.condicao = QStringLiteral("n.NOT_SITUACAO=\"N\" and n.NOT_DH_C is null");
+        p.condicao = NotaConfirmadaSQL(QStringLiteral("n.")) + QStringLiteral(" and n.NOT_DH_C is null");
         QString recusa;
         const ResultadoBusca r = LocalizaDocumento(p, achado, true, recusa);
         if (r == ResultadoBusca::Desistiu) return;

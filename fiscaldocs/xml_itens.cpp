@@ -235,7 +235,7 @@ void TagsST(const NotaXML& n, const ItemXML& i, QStringList& stl, TotaisXML& tot
     const Moeda pFundo = FundoST(n, i);
     const Moeda st = Arredonda(i.vIcmsSt);
     // vFCPST = vBCFCPST × pFCPST; the rest of what the item withholds is the ICMS's own (vICMSST).
-    const Moeda fundo = std::min(Arredonda(i.bcSt * pFundo / Cem()), st);
+    const Moeda fundo = FundoPobrezaSubstituicao(n.uf, n.dh.date(), i.aliqIcmsSt, i.bcSt, i.vIcmsSt);
     Tag(stl, QStringLiteral("modBCST"), QStringLiteral("4"));
     if (i.mva > Moeda()) Tag(stl, QStringLiteral("pMVAST"), Percentual(i.mva));
     Tag(stl, QStringLiteral("vBCST"), Dinheiro(i.bcSt));

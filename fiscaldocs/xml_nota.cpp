@@ -120,15 +120,13 @@ bool NotaXML::ConsumidorFinal() const {
     return ::ConsumidorFinal(modelo, destIe, usoDest, cfop);
 }
 
+int FinalidadeNFe(int cfop, bool temItens) {
+    if (TCfopClass::Eh_Cfop_Devolucao(cfop)) return 4;
+    return temItens ? 1 : 3;
+}
+
 bool NotaXML::PartilhaIcms() const {
-    if (!Saida()) return false;
-    // only an interstate operation (idDest 2, a CFOP 6.xxx) carries the group: an NFC-e or a sale in the
-    // shop to a consumer of another state is internal, and the group would be refused (rule 695, NT
-    // 2015.003)
-    if (cfop / 1000 != 6) return false;
-    if (modelo != 65 && !SemInscricaoEstadual(destIe)) return false;
-    if (uf == UFEmpresa || Exterior()) return false;
-    return DifalNaoContribuinteVigente(dh.date());
+    return NotaComDifal({.es = es, .modelo = modelo, .cfop = cfop, .ie = destIe, .uf = uf, .dia = dh.date()});
 }
 
 namespace {
@@ -284,10 +282,7 @@ bool LeCabecalho(LeiturasPreparadas& leituras, int not_id, NotaXML& n, DadosChav
 }
 
 void DefineFinalidade(NotaXML& n) {
-    if (TCfopClass::Eh_Cfop_Devolucao(n.cfop))
-        n.finNFe = 4;
-    else
-        n.finNFe = n.temItens ? 1 : 3;
+    n.finNFe = FinalidadeNFe(n.cfop, n.temItens);
 }
 
 } // namespace

@@ -173,6 +173,15 @@ using ParcelasNotaXML = std::function<void(int not_id, QStringList& datas, QStri
 // Returns the one it replaces.
 ParcelasNotaXML InstalaParcelasNotaXML(ParcelasNotaXML parcelas);
 
+// finNFe of a note: 4 a return (its CFOP), 3 an adjustment without items, 1 any other.
+int FinalidadeNFe(int cfop, bool temItens);
+
+// How the note is paid, as its XML's pag states it and its C100's IND_PGTO: nothing (an adjustment, a
+// return, an exit that is no sale: "90 Sem pagamento"), all at sight, or with a part still to come (its
+// instalments due after the note's day). Reads notId, es, modelo, ct, finNFe, vTotal and dh.
+enum class PagamentoNota { Vista, Prazo, SemPagamento };
+PagamentoNota PagamentoDaNota(const NotaXML& n);
+
 // The place of the column named `nome` in a statement's list of columns ("N.NOT_CT,D.DEST_IE,... as X"),
 // found when compiling, so that a row is read by place instead of looking each name up. Its name in
 // the result: the alias after " as ", else what follows the table's letter.

@@ -126,6 +126,22 @@ bool NotaFaturada(const NotaXML& n) {
     return OperacaoFaturada(n.modelo, n.ct);
 }
 
+// An adjustment or a return, and an exit that is no sale (a shipment, a transfer, a bonus): nothing is paid.
+bool NotaSemPagamento(const NotaXML& n) {
+    return n.modelo != 65 && (n.finNFe == 3 || n.finNFe == 4 || (n.Saida() && !NotaFaturada(n)));
+}
+
+// As the sale's instalments say: what falls due on the note's day is paid at sight, the rest later.
+PartesVenda PartesDaNota(const NotaXML& n) {
+    PartesVenda partes{n.vTotal, Moeda()};
+    if (NotaFaturada(n) && Parcelas()) {
+        QStringList datas, valores;
+        Parcelas()(n.notId, datas, valores);
+        partes = PartesDaVenda(n.vTotal, n.dh.date(), datas, valores);
+    }
+    return partes;
+}
+
 // The duplicates the layout holds (cobr/dup, maxOccurs 120).
 constexpr int MaximoDuplicatas = 120;
 
@@ -255,20 +271,13 @@ void TModNotaClass::MontaPag(const NotaXML& n, QStringList& stl) {
         stl << QStringLiteral("</pag>");
         return;
     }
-    // An adjustment or a return, and an exit that is no sale (a shipment, a transfer, a bonus): nothing
-    // is paid, "90 Sem pagamento" with vPag zero (rules 871 and 904).
-    if (n.finNFe == 3 || n.finNFe == 4 || (n.Saida() && !NotaFaturada(n))) {
+    // Nothing paid: "90 Sem pagamento" with vPag zero (rules 871 and 904).
+    if (NotaSemPagamento(n)) {
         DetPag(stl, {}, QStringLiteral("90"), {}, QStringLiteral("0.00"));
         stl << QStringLiteral("</pag>");
         return;
     }
-    // As the sale's instalments say: what falls due on the note's day is paid at sight, the rest later.
-    PartesVenda partes{n.vTotal, Moeda()};
-    if (NotaFaturada(n) && Parcelas()) {
-        QStringList datas, valores;
-        Parcelas()(n.notId, datas, valores);
-        partes = PartesDaVenda(n.vTotal, n.dh.date(), datas, valores);
-    }
+    const PartesVenda partes = PartesDaNota(n);
     const bool temPrazo = partes.prazo > Moeda();
     // the means the sale was paid with, as recorded on the note; cash when none was
     CoberturaMeios cobertura = CoberturaMeios::Vista;
@@ -293,6 +302,11 @@ void TModNotaClass::MontaPag(const NotaXML& n, QStringList& stl) {
                    Dinheiro(partes.prazo));
     }
     stl << QStringLiteral("</pag>");
+}
+
+PagamentoNota PagamentoDaNota(const NotaXML& n) {
+    if (NotaSemPagamento(n)) return PagamentoNota::SemPagamento;
+    return PartesDaNota(n).prazo > Moeda() ? PagamentoNota::Prazo : PagamentoNota::Vista;
 }
 
 void TModNotaClass::MontaInfAdic(const NotaXML& n, const ItensNotaXML& itens, QStringList& stl) {

@@ -12,24 +12,30 @@
 #include "taxrules/difal.h"
 #include "taxrules/tributacao_estados.h"
 
-bool PartilhaSeAplica(const QDateTime& dh, const QString& ie, const QString& uf) {
-    return DifalNaoContribuinteVigente(dh.date()) && SemInscricaoEstadual(ie) && uf != UFEmpresa &&
-           uf != QLatin1String("EX");
+NotaDifal NotaDifalLida(const TZorbQuery& q) {
+    const QString modelo = q.FieldByName(QStringLiteral("NOT_MODELO")).AsString().trimmed();
+    return {.es = q.FieldByName(QStringLiteral("NOT_ES")).AsString().trimmed(),
+            .modelo = modelo.isEmpty() ? 55 : modelo.toInt(),
+            .cfop = q.FieldByName(QStringLiteral("FIS_CFOP")).AsInteger(),
+            .ie = q.FieldByName(QStringLiteral("CF_IE")).AsString().trimmed(),
+            .uf = q.FieldByName(QStringLiteral("NOT_UF")).AsString().trimmed(),
+            .dia = q.FieldByName(QStringLiteral("NOT_DH")).AsDate()};
 }
 
 std::optional<PartilhaIcms> PartilhaCalculada(int not_id) {
     const QString id = NumeroSQL(not_id);
     QDateTime dh;
-    QString ie, uf, es;
+    QString uf, es;
     {
-        TNQuery q(QStringLiteral("select not_dh,CF_IE,NOT_UF,not_es from notas where not_id=") + id);
+        TNQuery q(QStringLiteral("select not_dh,CF_IE,NOT_UF,not_es,not_modelo,fis_cfop from notas where "
+                                 "not_id=") +
+                  id);
         if (q.Eof()) return std::nullopt;
+        if (!NotaComDifal(NotaDifalLida(q))) return std::nullopt;
         dh = q.FieldByName(QStringLiteral("NOT_DH")).AsDateTime();
-        ie = q.FieldByName(QStringLiteral("CF_IE")).AsString().trimmed();
         uf = q.FieldByName(QStringLiteral("NOT_UF")).AsString().trimmed();
         es = q.FieldByName(QStringLiteral("NOT_ES")).AsString().trimmed();
     }
-    if (!PartilhaSeAplica(dh, ie, uf)) return std::nullopt;
     const double parteDestino = ParteDestinoPartilha(dh.date().year());
     PartilhaIcms p;
     for (TNQuery itens(QStringLiteral("select itn_bc_icms, a.mat_id, mat_ncm, itn_icms from itemNS a,"

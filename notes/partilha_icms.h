@@ -6,14 +6,17 @@
 #include "taxrules/aliquotas_icms.h"
 
 #include "core/moeda.h"
+#include "taxrules/difal.h"
 
 #include <QDateTime>
 #include <QString>
 
 #include <optional>
 
-// A note of `dh` to a recipient of state `uf` and registration `ie` (trimmed) shares its ICMS.
-bool PartilhaSeAplica(const QDateTime& dh, const QString& ie, const QString& uf);
+// Whether a note shares its ICMS is NotaComDifal's to say (taxrules/difal.h), as for its XML: this reads
+// its figures from a row holding NOT_ES, NOT_MODELO, FIS_CFOP, CF_IE, NOT_UF and NOT_DH.
+class TZorbQuery;
+NotaDifal NotaDifalLida(const TZorbQuery& q);
 
 // The poverty fund and the destination and origin shares, rounded to cents.
 struct PartilhaIcms {

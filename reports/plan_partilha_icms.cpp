@@ -86,7 +86,8 @@ QString Condicoes(QDate inicio, QDate fim) {
 QString SelectNotas(QDate inicio, QDate fim) {
     return QStringLiteral(
                "select a.not_id,a.not_es,a.not_num,a.not_serie,a.not_cfop_txt,a.not_dh,a.not_vtotal,"
-               "a.not_uf,a.cf_ie,b.not_vl_fpc_uf_dest,b.not_vl_icms_uf_dest,b.not_vl_icms_uf_rem,c.dest_"
+               "a.not_uf,a.cf_ie,a.not_modelo,a.fis_cfop,b.not_vl_fpc_uf_dest,b.not_vl_icms_uf_dest,b.not_vl_"
+               "icms_uf_rem,c.dest_"
                "xnome,"
                "c.dest_cnpj_cpf,c.dest_xmun from notas a left join notas_c101 b on a.not_id=b.not_id "
                "left join notas_dest c on a.not_id=c.not_id where ") +
@@ -101,7 +102,7 @@ void Itens(TNQuery& nota, TPlanilha& planilha) {
     int dv = 0;
     const QString chave = TModNotaClass::Chave_Acesso_NFE(not_id, dv, false);
     // Only a note that shares gets a fund or a destination amount, as its own sharing row and the totals.
-    const bool partilha = PartilhaSeAplica(dh, CampoAparado(nota, "CF_IE"), uf);
+    const bool partilha = NotaComDifal(NotaDifalLida(nota));
     const double parte = partilha ? ParteDestinoPartilha(dh.date().year()) : 0;
     const QStringList cabecaNota{CNPJEmpresa,
                                  UFEmpresa,

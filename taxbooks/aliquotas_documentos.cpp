@@ -5,10 +5,6 @@
 #include "taxbooks/efd_contribuicoes.h"
 #include "taxrules/aliquotas_contribuicoes.h"
 
-bool EmpresaCumulativaContribuicoes() {
-    return InterruptorEmpresa(InterruptorCumulativoSpedContribuicoes, CNPJEmpresa);
-}
-
 TdmoB::AliquotasPisCofins AliquotasContribuicoesDocumentos(QDate dia) {
     return AliquotasContribuicoesDocumentos(EmpresaCumulativaContribuicoes(), dia);
 }

@@ -6,8 +6,6 @@
 
 #include <QString>
 
-// The company is the one the EFD-Contribuições writes as cumulative (its switch in the installation file).
-bool EmpresaCumulativaContribuicoes();
 // Those of the company's regime as the book declares it (0110): 0,65 and 3 for the company the book
 // writes as cumulative, else 1,65 and 7,6; the figures themselves come from the regime's table, those of
 // the document's date `dia` (none from 2027).

@@ -20,9 +20,7 @@ QDate LancaPrimeiroAluguel() {
         return {};
     // The credit on rent is the non-cumulative regime's (Lei 10.637/2002 and 10.833/2003, art. 3º, IV).
     if (EmpresaCumulativaContribuicoes()) {
-        MostraMensagem(
-            QStringLiteral("A empresa está no regime cumulativo do PIS e da COFINS: o aluguel não dá "
-                           "crédito e não é lançado aqui."));
+        MostraMensagem(MsgSemCreditoCumulativa(QStringLiteral("o aluguel")));
         return {};
     }
     int locador = 0;
@@ -77,6 +75,11 @@ bool AlteraValorAluguel(int spe_id) {
     TNQuery q(QStringLiteral("select spe_cod_part,spe_vl_oper,spe_dt_oper from sped_f100 where spe_id=") +
               NumeroSQL(spe_id));
     if (q.Eof()) return false;
+    // The credit on rent is the non-cumulative regime's (Lei 10.637/2002 and 10.833/2003, art. 3º, IV).
+    if (EmpresaCumulativaContribuicoes()) {
+        MostraMensagem(MsgSemCreditoCumulativa(QStringLiteral("o aluguel")));
+        return false;
+    }
     if (!PeriodoFiscalAberto(QDateTime(q.Fields(2).AsDate(), QTime()))) return false;
     const QDateTime bloqueio = TdmoB::DataBloqueioFiscal();
     // The row as the question shows it: a value changed on another workstation meanwhile is not overwritten.

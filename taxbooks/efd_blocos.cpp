@@ -80,8 +80,10 @@ void Participantes(QStringList& participantes) {
         const QString documento = q.FieldByName(QStringLiteral("P_CPF_CNPJ")).AsString().trimmed();
         const bool exterior = uf == u"EX";
         const bool empresa = pfpj == u"J" && !exterior;
+        // A person registered for ICMS (a rural producer) has an IE as a company has (Guia Prático EFD
+        // ICMS/IPI, 0150 field 07); abroad there is none.
         QString ie;
-        if (empresa) {
+        if (!exterior) {
             ie = NormalizaIE(q.FieldByName(QStringLiteral("P_IE")).AsString());
             if (SemInscricaoEstadual(ie)) ie.clear();
         }
@@ -101,32 +103,6 @@ void Participantes(QStringList& participantes) {
         feitos[*posicao] = true;
     }
     RetiraNaoCadastrados(participantes, feitos, QStringLiteral("Participante não cadastrado: "));
-}
-
-QString TipoItem(const QString& tipop) {
-    bool ok = true;
-    const int tipo = tipop.trimmed().isEmpty() ? 0 : tipop.trimmed().toInt(&ok);
-    if (!ok) return QStringLiteral("99");
-    switch (tipo) {
-    case 0:
-        return QStringLiteral("01");
-    case 1:
-        return QStringLiteral("00");
-    case 2:
-        return QStringLiteral("06");
-    case 3:
-        return QStringLiteral("04");
-    case 4:
-        return QStringLiteral("07");
-    case 5:
-        return QStringLiteral("02");
-    case 6:
-        return QStringLiteral("08");
-    case 7:
-        return QStringLiteral("05");
-    default:
-        return QStringLiteral("99");
-    }
 }
 
 // The units already written, and their 0190 lines.
@@ -195,7 +171,7 @@ void Itens(QStringList& itens, Unidades& unidades, bool cest, QDate fim) {
             QString(),
             QString(),
             unidade,
-            TipoItem(q.FieldByName(QStringLiteral("MAT_TIPOP")).AsString()),
+            TipoItemSped(q.FieldByName(QStringLiteral("MAT_TIPOP")).AsString()),
             semNcm ? QString() : ncm,
             QString(),
             genero,
@@ -326,4 +302,30 @@ bool LinhaContabilistaSped(QStringList& arquivo) {
     }
     arquivo << LinhaSped(QStringLiteral("0100"), campos);
     return true;
+}
+
+QString TipoItemSped(const QString& tipop) {
+    bool ok = true;
+    const int tipo = tipop.trimmed().isEmpty() ? 0 : tipop.trimmed().toInt(&ok);
+    if (!ok) return QStringLiteral("99");
+    switch (tipo) {
+    case 0:
+        return QStringLiteral("01");
+    case 1:
+        return QStringLiteral("00");
+    case 2:
+        return QStringLiteral("06");
+    case 3:
+        return QStringLiteral("04");
+    case 4:
+        return QStringLiteral("07");
+    case 5:
+        return QStringLiteral("02");
+    case 6:
+        return QStringLiteral("08");
+    case 7:
+        return QStringLiteral("05");
+    default:
+        return QStringLiteral("99");
+    }
 }

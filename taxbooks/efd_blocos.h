@@ -30,6 +30,11 @@ void GeraBloco0Cadastros(const QString& op, QStringList& participantes, QStringL
                          QStringList* avisos = nullptr);
 void GeraBloco0Cadastros(const QString& op, ColecoesSped& colecoes, QDate fim, QStringList* avisos = nullptr);
 
+// TIPO_ITEM of 0200 (Guia Prático EFD ICMS/IPI, 0200 field 07) of a product's MAT_TIPOP: 00 resale, 01
+// raw material, 02 packaging, 04 finished, 05 by-product, 06 intermediate, 07 use and consumption, 08
+// fixed assets, 99 any other.
+QString TipoItemSped(const QString& tipop);
+
 // The city code of the company's PRO_MUNICIPIO in UFEmpresa; empty, after telling "Cidade Inexistente",
 // when the name is blank or the city table lacks it.
 QString CodigoMunicipioEmpresa(const QString& municipio);

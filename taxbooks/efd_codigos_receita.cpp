@@ -12,6 +12,8 @@ QString Registro(ObrigacaoEfd obrigacao) {
         return QStringLiteral("E116");
     case ObrigacaoEfd::Substituicao:
         return QStringLiteral("E250");
+    case ObrigacaoEfd::SubstituicaoFcp:
+        return QStringLiteral("E250FCP");
     case ObrigacaoEfd::Partilha:
         return QStringLiteral("E316");
     case ObrigacaoEfd::PartilhaFcp:
@@ -26,6 +28,8 @@ QString Descricao(ObrigacaoEfd obrigacao) {
         return QStringLiteral("do ICMS próprio do mês");
     case ObrigacaoEfd::Substituicao:
         return QStringLiteral("do ICMS da substituição tributária");
+    case ObrigacaoEfd::SubstituicaoFcp:
+        return QStringLiteral("do Fundo de Combate à Pobreza da substituição tributária");
     case ObrigacaoEfd::Partilha:
         return QStringLiteral("do ICMS da partilha interestadual");
     case ObrigacaoEfd::PartilhaFcp:
@@ -34,17 +38,22 @@ QString Descricao(ObrigacaoEfd obrigacao) {
     return {};
 }
 
-// What another state is paid by GNRE, under the GNRE's table of revenues.
-QString CodigoGnre(ObrigacaoEfd obrigacao) {
+// What another state is paid by GNRE, under the GNRE's table of revenues: by operation, or by the month's
+// apportionment when the company is registered there as substitute.
+QString CodigoGnre(ObrigacaoEfd obrigacao, bool inscrito) {
     switch (obrigacao) {
     case ObrigacaoEfd::IcmsProprio:
         return {};
     case ObrigacaoEfd::Substituicao:
-        return QStringLiteral("100099"); // ICMS Substituição Tributária por Operação
+        // ICMS Substituição Tributária por Apuração / por Operação
+        return inscrito ? QStringLiteral("100048") : QStringLiteral("100099");
     case ObrigacaoEfd::Partilha:
-        return QStringLiteral("100102"); // ICMS Consumidor Final Não Contribuinte Outra UF por Operação
+        // ICMS Consumidor Final Não Contribuinte Outra UF por Apuração / por Operação
+        return inscrito ? QStringLiteral("100110") : QStringLiteral("100102");
+    case ObrigacaoEfd::SubstituicaoFcp:
     case ObrigacaoEfd::PartilhaFcp:
-        return QStringLiteral("100129"); // ICMS Fundo Estadual de Combate à Pobreza por Operação
+        // ICMS Fundo Estadual de Combate à Pobreza por Apuração / por Operação
+        return inscrito ? QStringLiteral("100137") : QStringLiteral("100129");
     }
     return {};
 }
@@ -62,6 +71,7 @@ QString CodigoDaTabela(ObrigacaoEfd obrigacao, const QString& uf) {
         if (uf == u"SE") return QStringLiteral("0102"); // SE: its code of the substitution
         if (uf == u"BA") return QStringLiteral("1006"); // BA: DAE 1006, ICMS withheld by the substitute
         return {};
+    case ObrigacaoEfd::SubstituicaoFcp:
     case ObrigacaoEfd::Partilha:
     case ObrigacaoEfd::PartilhaFcp:
         return {};
@@ -76,18 +86,21 @@ QString Instalacao(const QString& chave) {
 } // namespace
 
 CodigoReceitaEfd CodigoReceitaEfdDaUf(ObrigacaoEfd obrigacao, const QString& ufEmpresa,
-                                      const QString& ufDestino) {
+                                      const QString& ufDestino, bool inscritoNoDestino) {
     const QString uf = ufEmpresa.trimmed().toUpper();
     const QString destino = obrigacao == ObrigacaoEfd::IcmsProprio ? uf : ufDestino.trimmed().toUpper();
     const QString chave = QStringLiteral("CodRec") + Registro(obrigacao);
     if (!destino.isEmpty())
         if (QString codigo = Instalacao(chave + u'_' + destino); !codigo.isEmpty()) return {codigo, {}};
-    if (!destino.isEmpty() && destino != uf) return {CodigoGnre(obrigacao), {}};
+    if (!destino.isEmpty() && destino != uf) return {CodigoGnre(obrigacao, inscritoNoDestino), {}};
     if (QString codigo = Instalacao(chave); !codigo.isEmpty()) return {codigo, {}};
     if (QString codigo = CodigoDaTabela(obrigacao, uf); !codigo.isEmpty()) return {codigo, {}};
     // The own state's share of the sharing (2016 to 2018) is the company's own ICMS, paid with it.
     if (obrigacao == ObrigacaoEfd::Partilha || obrigacao == ObrigacaoEfd::PartilhaFcp)
         return CodigoReceitaEfdDaUf(ObrigacaoEfd::IcmsProprio, uf);
+    // The fund inside the substitution owed to the own state goes with it, unless a key of its own says.
+    if (obrigacao == ObrigacaoEfd::SubstituicaoFcp)
+        return CodigoReceitaEfdDaUf(ObrigacaoEfd::Substituicao, uf, destino);
     return {{},
             QStringLiteral("O arquivo não foi gerado: falta o código de receita ") + Descricao(obrigacao) +
                 QStringLiteral(" (registro ") + Registro(obrigacao) + QStringLiteral(") da tabela ") +
@@ -97,7 +110,8 @@ CodigoReceitaEfd CodigoReceitaEfdDaUf(ObrigacaoEfd obrigacao, const QString& ufE
                                "arquivo de novo.")};
 }
 
-CodigoReceitaEfd CodigoReceitaEfdDaEmpresa(ObrigacaoEfd obrigacao, const QString& ufDestino) {
+CodigoReceitaEfd CodigoReceitaEfdDaEmpresa(ObrigacaoEfd obrigacao, const QString& ufDestino,
+                                           bool inscritoNoDestino) {
     return CodigoReceitaEfdDaUf(obrigacao, Bdfb->SelectUmValor(QStringLiteral("select pro_uf from config")),
-                                ufDestino);
+                                ufDestino, inscritoNoDestino);
 }

@@ -3,8 +3,11 @@
 // is paid to, as that state's law gives it" (Guia Prático EFD ICMS/IPI).
 //
 // - What is owed to another state (the substitution withheld for it, E250; the sharing owed to it, E316) is
-//   paid to it by GNRE, under the GNRE's revenue codes: 100099 ICMS substitution by operation, 100102 ICMS
-//   to a final consumer of another state (DIFAL), 100129 its poverty fund (FCP).
+//   paid to it by GNRE, under the GNRE's revenue codes: a company without registration there pays each
+//   operation (100099 ICMS substitution, 100102 ICMS to a final consumer of another state (DIFAL), 100129
+//   a poverty fund (FCP)); one registered there as substitute (its IE-ST on the notes, Convênio ICMS
+//   142/2018, cláusula décima primeira; Convênio ICMS 93/2015, cláusula quinta) pays the month's
+//   apportionment (100048, 100110, 100137).
 // - What is owed to the company's own state takes that state's own table: BA, SE and SP have theirs here.
 //
 // The installation file overrides either, one key per register, optionally per state paid to:
@@ -13,13 +16,15 @@
 //     CodRecE116=<code of the month's own ICMS>
 //     CodRecE250=<code of the ICMS substitution owed to the company's own state>
 //     CodRecE316=<code of the interstate sharing owed to the company's own state>
-//     CodRecE250_PE=<code of the substitution owed to PE>   (CodRecE316_PE, CodRecE316FCP_PE likewise)
+//     CodRecE250_PE=<code of the substitution owed to PE>   (CodRecE316_PE, CodRecE316FCP_PE,
+//                                                            CodRecE250FCP_PE likewise)
 //
 // Without a code for an obligation to the own state none is guessed: the file is refused, telling which key
 // to fill.
 #include <QString>
 
-enum class ObrigacaoEfd { IcmsProprio, Substituicao, Partilha, PartilhaFcp };
+// SubstituicaoFcp: the poverty fund inside the substitution withheld (the NF-e's vFCPST), its own E250.
+enum class ObrigacaoEfd { IcmsProprio, Substituicao, SubstituicaoFcp, Partilha, PartilhaFcp };
 
 struct CodigoReceitaEfd {
     QString codigo;
@@ -27,8 +32,10 @@ struct CodigoReceitaEfd {
 };
 
 // The code of `obrigacao` of a company of `ufEmpresa`; `ufDestino` is the state the E200/E300 group's
-// obligation is paid to (unused for E116).
+// obligation is paid to (unused for E116), `inscritoNoDestino` whether the company is registered there as
+// substitute.
 CodigoReceitaEfd CodigoReceitaEfdDaUf(ObrigacaoEfd obrigacao, const QString& ufEmpresa,
-                                      const QString& ufDestino = {});
+                                      const QString& ufDestino = {}, bool inscritoNoDestino = false);
 // The same for the company of CONFIG.
-CodigoReceitaEfd CodigoReceitaEfdDaEmpresa(ObrigacaoEfd obrigacao, const QString& ufDestino = {});
+CodigoReceitaEfd CodigoReceitaEfdDaEmpresa(ObrigacaoEfd obrigacao, const QString& ufDestino = {},
+                                           bool inscritoNoDestino = false);

@@ -157,8 +157,8 @@ bool RegistrosEmpresa(ExecucaoSpedContribuicoes& e, QString& nome, QString& ie, 
     uf = Campo(cfg, "PRO_UF");
 
     e.arquivo << LinhaSped(QStringLiteral("0000"),
-                           {e.codVer, e.tipoEscrit, QString(), QString(), SpedData(e.ini), SpedData(e.fim),
-                            CortaTexto(nome, 100), CNPJEmpresa, UFEmpresa, e.codMun, suframa,
+                           {e.codVer, e.tipoEscrit, QString(), e.numRecAnterior, SpedData(e.ini),
+                            SpedData(e.fim), CortaTexto(nome, 100), CNPJEmpresa, UFEmpresa, e.codMun, suframa,
                             QStringLiteral("00"), e.indAtiv})
               << QStringLiteral("|0001|0|");
 
@@ -319,6 +319,20 @@ std::unique_ptr<GravacaoSped> EscreveArquivoDoMes(TfrmAF& form, ExecucaoSpedCont
 
 } // namespace
 
+bool PedeReciboAnteriorSpedContribuicoes(QString& recibo) {
+    QString texto;
+    if (!PedeTexto(QStringLiteral("Número do recibo da escrituração que este arquivo retifica:"), texto))
+        return false;
+    texto = texto.trimmed();
+    if (texto.isEmpty() || texto.size() > 41 || texto.contains(u'|') || texto.contains(u'\n')) {
+        MostraMensagem(QStringLiteral("O arquivo retificador não foi gerado: informe o número do recibo da "
+                                      "escrituração a retificar, com até 41 caracteres."));
+        return false;
+    }
+    recibo = texto;
+    return true;
+}
+
 void GeraSpedContribuicoes(TfrmAF& form) {
     ExecucaoSpedContribuicoes e;
     FalhaUltimoSpedContribuicoesAutomatico() = QStringLiteral("arquivo não gerado");
@@ -347,6 +361,9 @@ void GeraSpedContribuicoes(TfrmAF& form) {
     e.fim = form.Fim();
     e.codVer = VersaoLeiauteSpedContribuicoes(e.fim);
     e.tipoEscrit = form.CodFin();
+    // A rectifying book names the receipt of the one it replaces (Guia Prático da EFD-Contribuições,
+    // 0000 field 04 NUM_REC_ANTERIOR, 41 characters, required when TIPO_ESCRIT is 1).
+    if (e.tipoEscrit == u"1" && !PedeReciboAnteriorSpedContribuicoes(e.numRecAnterior)) return;
 
     QString razao, ie, im, suframa, uf;
     if (!RegistrosEmpresa(e, razao, ie, im, suframa, uf)) return;

@@ -18,6 +18,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "taxrules/credito_pessoa.h"
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -29,7 +31,6 @@ class LinhasGuardadas;
 
 class TfrmAF;
 
-inline const QString InterruptorCumulativoSpedContribuicoes = QStringLiteral("SpedContribCumulativo");
 // The group's units whose transport documents give no credit (their whole tax ids).
 inline const QString InterruptorUnidadesSemCreditoFrete = QStringLiteral("SpedContribSemCreditoFrete");
 inline const QString PastaArquivosAutomaticos = QStringLiteral("c:\\tempzorb\\Arquivos_Automaticos");
@@ -53,10 +54,11 @@ struct ExecucaoSpedContribuicoes {
     bool cumulativo = false; // the company taxed under the cumulative regime
     bool automatico() const { return op == u"19" || op == u"20"; }
 
-    QString codVer;     // COD_VER by `fim`
-    QString tipoEscrit; // "0" original book, "1" rectifying
-    QString codMun;     // TA_CIDADE code of the company's municipality
-    QString indAtiv;    // "0" industrial, "2" other
+    QString codVer;         // COD_VER by `fim`
+    QString tipoEscrit;     // "0" original book, "1" rectifying
+    QString numRecAnterior; // the receipt of the book a rectifying one replaces (0000 NUM_REC_ANTERIOR)
+    QString codMun;         // TA_CIDADE code of the company's municipality
+    QString indAtiv;        // "0" industrial, "2" other
 
     QStringList arquivo; // the lines of the file, in file order
     QStringList blocoA;  // A100/A170
@@ -164,6 +166,10 @@ bool ContasSpedEmUso();
 bool ContasSpedEmUso(ExecucaoSpedContribuicoes& e);
 // Every SPED_0500_CFOP row with its account into the run's lists, for the notes' account lookup.
 void CarregaContasCfop(ExecucaoSpedContribuicoes& e);
+
+// Asks the receipt of the book a rectifying one replaces; false, with the user told when it was typed
+// wrong, when there is none to write.
+bool PedeReciboAnteriorSpedContribuicoes(QString& recibo);
 
 // The run of jobs "9", "19" and "20" on the period of the form; every message of the run is its own.
 void GeraSpedContribuicoes(TfrmAF& form);

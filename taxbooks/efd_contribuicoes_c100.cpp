@@ -526,18 +526,28 @@ void GeraC100(ExecucaoSpedContribuicoes& e, const NotaLida& nl) {
     }
     const QString indFrt = IndicadorFreteSped(n.fpcT, dh.date());
 
+    const bool complementar =
+        nota.es == u"E" && indEmit == u"1" && codMod == u"55" && NotaRecebidaComplementar(notId);
     e.blocoC << LinhaSped(QStringLiteral("C100"), {nota.indOper,
                                                    indEmit,
                                                    pId,
                                                    codMod,
-                                                   QStringLiteral("00"),
+                                                   complementar ? QStringLiteral("06") : QStringLiteral("00"),
                                                    serie,
                                                    numero,
                                                    chave,
                                                    SpedData(nota.dtDoc),
                                                    SpedData(dh.date()),
                                                    VL(nota.vtotal),
-                                                   QStringLiteral("1"),
+                                                   IndicadorPagamentoSped({.id = notId,
+                                                                           .es = nota.es,
+                                                                           .propria = indEmit == u"0",
+                                                                           .modelo = codMod.toInt(),
+                                                                           .ct = n.ct,
+                                                                           .cfop = n.fisCfopNumero,
+                                                                           .temItens = !nl.itens.empty(),
+                                                                           .total = nota.vtotal,
+                                                                           .dia = dh.date()}),
                                                    VL(n.desconto),
                                                    QStringLiteral("0"),
                                                    VL(nota.vp),

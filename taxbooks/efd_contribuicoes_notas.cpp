@@ -105,6 +105,7 @@ public:
         c.frete = Real(q, NotFrete);
         c.seguro = Real(q, NotSeguro);
         c.despesa = Real(q, NotDespesa);
+        c.ct = Inteiro(q, NotCt);
         return c;
     }
 
@@ -163,6 +164,7 @@ private:
         NotVinculada,
         Distribuidor,
         NoLivro,
+        NotCt,
         Colunas
     };
     static constexpr std::array<const char*, Colunas> Nomes = {
@@ -171,7 +173,7 @@ private:
         "NOT_DH_C",      "NOT_STATUS_XML", "NOT_DH",       "NOT_DH_EMI",    "NOT_NUM",      "NOT_VTOTAL",
         "NOT_VP",        "NOT_BC_ICMS",    "NOT_V_ICMS",   "NOT_BC_ICMS_S", "NOT_V_ICMS_S", "NOT_VIPI",
         "VPIS",          "VCOFINS",        "NOT_DESCONTO", "NOT_FRETE",     "NOT_SEGURO",   "NOT_DESPESA",
-        "NOT_SEM_ITEM",  "NOT_VINCULADA",  "DISTRIBUIDOR", "NO_LIVRO"};
+        "NOT_SEM_ITEM",  "NOT_VINCULADA",  "DISTRIBUIDOR", "NO_LIVRO",      "NOT_CT"};
     static std::array<const char*, Colunas> NomesPara(const ::notas_contribuicoes::Colunas& c) {
         auto nomes = Nomes;
         nomes[Vpis] = c.Nome("NOT_VPIS", "VPIS");
@@ -292,7 +294,7 @@ private:
 QString ColunasCabecalho(const Colunas& c) {
     return QStringLiteral(
                "n.not_id,n.not_dh_emi,n.not_dh,n.not_lan_emi,n.not_status_xml,n.not_fpc_t,n.not_modelo,"
-               "n.not_serie,n.not_nfe_versao,n.not_contingencia,n.not_xml_importado,n.not_cnf,") +
+               "n.not_serie,n.not_nfe_versao,n.not_contingencia,n.not_xml_importado,n.not_cnf,n.not_ct,") +
            c.Outra("n.", "not_vpis", "vpis") + c.Outra("n.", "not_vcofins", "vcofins") +
            QStringLiteral("n.p_id,n.nat_op_id,n.fis_cfop,n.not_ic,n.not_di,n.not_chave_nfe,") +
            ConferenciaNota::ColunasCabecalho(QStringLiteral("n."));

@@ -32,7 +32,7 @@ QString Guardado(const Numero& n);
 
 // What the lines of a note take from its header, each column read once.
 struct Cabecalho {
-    int fisCfopNumero = 0, natOpId = 0;
+    int fisCfopNumero = 0, natOpId = 0, ct = 0;
     QString fisCfop, es, uf, lanEmi, modelo, chaveNfe, serie, pId, fpcT, ic, di;
     bool cancelada = false, statusXml = false, emiNula = true;
     QDateTime dh, emi;

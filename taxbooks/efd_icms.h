@@ -34,8 +34,9 @@ struct ExecucaoSpedFiscal {
     QStringList inventario; // H010 lines of the February file
     ColecoesSped colecoes;  // participants, items, natures, texts; services and accounts stay empty
 
-    // Three parallel lists: a state, the interstate-sharing ICMS due to it, its poverty-fund amount.
-    QStringList ufs, difal, fcp;
+    // Parallel lists: a state, the interstate-sharing ICMS due to it and its poverty-fund amount (the
+    // sales'), and the same returned (the returns', credits of E310). A list shorter than ufs reads 0.
+    QStringList ufs, difal, fcp, difalCredito, fcpCredito;
     bool st = false; // a valid note carries ICMS substitution: block E writes E200 to E250
     QStringList avisos;
     QString recusa; // why the file is not made, in words for the user; empty when it may be

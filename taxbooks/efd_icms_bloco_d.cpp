@@ -1,13 +1,17 @@
 #include "taxbooks/efd_icms_bloco_d.h"
 
 #include "core/consulta.h"
+#include "core/documento_xml.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "shell/estrutura_tabelas.h"
+#include "taxbooks/conhecimentos_importa.h"
 #include "taxbooks/efd_campos.h"
 #include "taxbooks/efd_icms.h"
 #include "taxbooks/efd_linhas.h"
 #include "taxrules/aliquota_documento.h"
+
+#include <QHash>
 
 QString LinhaD190Sped(const TZorbQuery& q) {
     const Moeda bc = q.FieldByName(QStringLiteral("CTC_BC_ICMS")).AsMoeda();
@@ -44,24 +48,42 @@ QString TipoCTeSped(const TZorbQuery& q, const QString& modelo) {
     return tipo.isEmpty() ? QStringLiteral("0") : tipo;
 }
 
+// CHV_CTE_REF (D100 field 14): the key a complement (TP_CT-e 1, infCteComp), an annulment (2, infCteAnu)
+// or a substitute (3, infCteSub) refers to, read from the CT-e as received; empty for any other.
+QString ChaveReferenciadaSped(const TZorbQuery& q, const QString& tipo) {
+    static const QHash<QString, QString> grupos{{QStringLiteral("1"), QStringLiteral("infCteComp")},
+                                                {QStringLiteral("2"), QStringLiteral("infCteAnu")},
+                                                {QStringLiteral("3"), QStringLiteral("infCteSub")}};
+    const QString grupo = grupos.value(tipo);
+    if (grupo.isEmpty()) return {};
+    const int ctc_id = q.FieldByName(QStringLiteral("CTC_ID")).AsInteger();
+    const ElementoXML raiz = LeDocumentoXML(XmlGuardadoDoConhecimento(ctc_id));
+    for (const QString& tag : {QStringLiteral("chCTe"), QStringLiteral("chCte")})
+        if (const QString chave = SoNumeros(ValorXMLGrupo(&raiz, grupo, tag)); !chave.isEmpty()) return chave;
+    return {};
+}
+
 } // namespace
 
 QStringList CamposD100Sped(const TZorbQuery& q, const QString& participante, const QString& modelo,
                            const QString& serie, const QString& chave, const QDate& emissao,
                            const QDate& entrada) {
+    // A complementary CT-e is a complementary document, COD_SIT 06 (Guia Prático EFD ICMS/IPI, table 4.1.2),
+    // and names the CT-e it complements.
+    const QString tipo = TipoCTeSped(q, modelo);
     return {QStringLiteral("0"),
             QStringLiteral("1"),
             participante,
             modelo,
-            QStringLiteral("00"),
+            tipo == u"1" ? QStringLiteral("06") : QStringLiteral("00"),
             serie,
             QString(),
             CampoSped(q, "CTC_NUMERO"),
             chave,
             SpedData(emissao),
             SpedData(entrada),
-            TipoCTeSped(q, modelo),
-            QString(),
+            tipo,
+            ChaveReferenciadaSped(q, tipo),
             DinheiroSped(q, "CTC_VT"),
             QString(),
             TextoSped(q, "CTC_CIF_FOB"),
@@ -104,11 +126,19 @@ void GeraBlocoDFiscal(ExecucaoSpedFiscal& e) {
         if (!participante.isEmpty()) AdicionaColecao(e.colecoes.participantes, participante);
         QStringList campos = CamposD100DoConhecimento(q, participante);
         if (municipios) {
-            const auto municipio = [&q, &e](const char* coluna) {
+            // The service's own cities, as the CT-e states them (cMunIni, cMunFim): never the company's in
+            // their place. A paper document has none to state; an electronic one without them is told.
+            const auto municipio = [&q](const char* coluna) {
                 const QString codigo = CampoSped(q, coluna).trimmed();
-                return codigo.isEmpty() || codigo == u"0" ? e.codMun : codigo;
+                return codigo == u"0" ? QString() : codigo;
             };
-            campos << municipio("CTC_COD_MUN_ORG") << municipio("CTC_COD_MUN_DEST");
+            const QString origem = municipio("CTC_COD_MUN_ORG"), destino = municipio("CTC_COD_MUN_DEST");
+            if ((origem.isEmpty() || destino.isEmpty()) &&
+                !TipoCTeSped(q, TextoSped(q, "CTC_MODELO")).isEmpty())
+                e.avisos << QStringLiteral("CT-e nº ") + CampoSped(q, "CTC_NUMERO") +
+                                QStringLiteral(" sem o código do município de origem ou de destino (D100): "
+                                               "preencha-o no conhecimento e gere o arquivo de novo.");
+            campos << origem << destino;
         }
         e.blocoD << LinhaSped(QStringLiteral("D100"), campos);
         e.blocoD << LinhaD190Sped(q);

@@ -1,5 +1,6 @@
 #include "taxbooks/efd_icms_bloco_e.h"
 
+#include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/numerosdatas.h"
 #include "core/textos.h"
@@ -7,6 +8,13 @@
 #include "core/varglobal.h"
 #include "taxbooks/efd_codigos_receita.h"
 #include "taxbooks/efd_linhas.h"
+#include "taxrules/aliquotas_icms.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <functional>
+#include <map>
 
 namespace {
 
@@ -24,8 +32,9 @@ QString TextoDigitado(const TZorbQuery& q, const char* coluna) {
 }
 
 // The code of `obrigacao`; when there is none, the first such refusal is kept in the run.
-QString CodigoReceita(ExecucaoSpedFiscal& e, ObrigacaoEfd obrigacao, const QString& ufDestino = {}) {
-    const CodigoReceitaEfd c = CodigoReceitaEfdDaEmpresa(obrigacao, ufDestino);
+QString CodigoReceita(ExecucaoSpedFiscal& e, ObrigacaoEfd obrigacao, const QString& ufDestino = {},
+                      bool inscrito = false) {
+    const CodigoReceitaEfd c = CodigoReceitaEfdDaEmpresa(obrigacao, ufDestino, inscrito);
     if (e.recusa.isEmpty()) e.recusa = c.falta;
     return c.codigo;
 }
@@ -40,75 +49,195 @@ QString Chave(int apu_id) {
     return QStringLiteral(" where apu_id=") + NumeroSQL(apu_id);
 }
 
-// E200 to E250 per destination state of the month's exit notes with ICMS substitution.
-void Substituicao(ExecucaoSpedFiscal& e, QStringList& linhas) {
-    TNQuery q(QStringLiteral("select not_uf,sum(not_v_icms_s) as total from notas where ") +
-              PeriodoSQL(QStringLiteral("not_dh"), e.ini, e.fim) + QStringLiteral(" and ") +
-              NotaConfirmadaSQL(QString()) +
-              QStringLiteral(" and not_dh_c is null and not_v_icms_s>0 and not_es='S' "
-                             "group by not_uf order by not_uf"));
-    const QString zero = QStringLiteral("0");
-    for (; !q.Eof(); q.Next()) {
-        const QString uf = Texto(q, "NOT_UF");
-        const QString v = Valor(q, "TOTAL");
-        linhas << LinhaSped(QStringLiteral("E200"), {uf, SpedData(e.ini), SpedData(e.fim)});
-        linhas << LinhaSped(QStringLiteral("E210"), {QStringLiteral("1"), zero, zero, zero, zero, zero, v,
-                                                     zero, zero, v, zero, v, zero, zero});
-        linhas << LinhaSped(QStringLiteral("E250"),
-                            {uf == UFEmpresa ? QStringLiteral("002") : QStringLiteral("999"), v,
-                             SpedData(e.fim.addDays(9)), CodigoReceita(e, ObrigacaoEfd::Substituicao, uf),
-                             QString(), QString(), QString(), QString(), SpedMes(e.ini)});
+// The documents of the books: valid, not cancelled.
+QString NotaValidaSQL(const QString& alias) {
+    return NotaConfirmadaSQL(alias) + QStringLiteral(" and ") + alias + QStringLiteral("not_dh_c is null");
+}
+
+// Whether the company is registered in `uf` as substitute: a valid note of the month to it carries its
+// IE-ST (the NF-e's IEST).
+bool InscritoNoEstado(const ExecucaoSpedFiscal& e, const QString& uf) {
+    return Bdfb->SelectUmValor(QStringLiteral("select count(*) from notas n where n.not_uf=") + TextoSQL(uf) +
+                               QStringLiteral(" and trim(coalesce(n.not_iest,''))<>'' and ") +
+                               NotaValidaSQL(QStringLiteral("n.")) + QStringLiteral(" and ") +
+                               PeriodoSQL(QStringLiteral("n.not_dh"), e.ini, e.fim))
+               .toInt() > 0;
+}
+
+// A state's substitution in the month.
+struct SubstituicaoEstado {
+    bool movimento = false;          // a document of the month withholds or returns ST
+    Moeda anterior;                  // the credit carried from the months before (field 03)
+    Moeda retido, fundoRetido;       // withheld by the exits, and the poverty fund inside it
+    Moeda devolvido, fundoDevolvido; // credited by the returns, and the fund inside it
+};
+
+// The returns' ST by item, with the fund inside each (the same split as the XML's vFCPST).
+void DevolucoesSt(const QString& condicao,
+                  const std::function<void(const QString&, QDate, Moeda, Moeda)>& soma) {
+    for (TNQuery q(QStringLiteral("select n.not_uf,n.not_dh,i.itn_icms_st,i.itn_bc_st,i.itn_vicms_st from "
+                                  "itemns i join notas n on n.not_id=i.not_id where n.not_es='E' and "
+                                  "i.itn_vicms_st>0 and i.itn_cfop in(") +
+                   CfopsDevolucaoStSQL() + QStringLiteral(") and ") + NotaValidaSQL(QStringLiteral("n.")) +
+                   QStringLiteral(" and ") + condicao);
+         !q.Eof(); q.Next()) {
+        const QString uf = q.Fields(0).AsString().trimmed();
+        const QDate dia = q.Fields(1).AsDate();
+        const Moeda st = Arredonda(q.Fields(4).AsMoeda());
+        soma(uf, dia, st,
+             FundoPobrezaSubstituicao(uf, dia, q.Fields(2).AsMoeda(), q.Fields(3).AsMoeda(), st));
     }
 }
 
-// E300 to E316 per state of the interstate-sharing totals, the company's own state first.
+// The credit of each state carried into the month: each earlier month's returns less its withholdings,
+// kept while positive (field 14 of one month is field 03 of the next).
+QHash<QString, Moeda> CreditoStAnterior(QDate ini) {
+    std::map<std::pair<int, QString>, std::pair<Moeda, Moeda>> meses; // (month, state) -> withheld, returned
+    const QString antes = QStringLiteral("n.not_dh<") + DataSQL(ini);
+    for (TNQuery q(QStringLiteral("select extract(year from n.not_dh)*12+extract(month from n.not_dh),"
+                                  "n.not_uf,sum(n.not_v_icms_s) from notas n where n.not_es='S' and "
+                                  "n.not_v_icms_s>0 and ") +
+                   NotaValidaSQL(QStringLiteral("n.")) + QStringLiteral(" and ") + antes +
+                   QStringLiteral(" group by 1,2"));
+         !q.Eof(); q.Next())
+        meses[{q.Fields(0).AsInteger(), q.Fields(1).AsString().trimmed()}].first += q.Fields(2).AsMoeda();
+    DevolucoesSt(antes, [&meses](const QString& uf, QDate dia, Moeda st, Moeda) {
+        meses[{dia.year() * 12 + dia.month(), uf}].second += st;
+    });
+    QHash<QString, Moeda> credito;
+    for (const auto& [chave, valores] : meses) {
+        const Moeda saldo = credito.value(chave.second) + valores.second - valores.first;
+        credito[chave.second] = saldo > Moeda() ? saldo : Moeda();
+    }
+    return credito;
+}
+
+// E200 to E250 per state of the month's substitution: withheld by the exits (field 08), credited by the
+// returns (04) and by what the months before carried (03); what is left is paid (13, E250), what the
+// credits pass it by is carried (14) (Guia Prático EFD ICMS/IPI, E210). The poverty fund inside what is
+// paid has its own E250 (obligation 006, table 5.4), as the XML states it apart (vFCPST).
+void Substituicao(ExecucaoSpedFiscal& e, QStringList& linhas) {
+    std::map<QString, SubstituicaoEstado> estados;
+    const QString periodo = PeriodoSQL(QStringLiteral("n.not_dh"), e.ini, e.fim);
+    if (e.st) {
+        for (TNQuery q(QStringLiteral("select n.not_uf,sum(n.not_v_icms_s) from notas n where n.not_es='S' "
+                                      "and n.not_v_icms_s>0 and ") +
+                       NotaValidaSQL(QStringLiteral("n.")) + QStringLiteral(" and ") + periodo +
+                       QStringLiteral(" group by n.not_uf"));
+             !q.Eof(); q.Next()) {
+            SubstituicaoEstado& s = estados[q.Fields(0).AsString().trimmed()];
+            s.movimento = true;
+            s.retido += Arredonda(q.Fields(1).AsMoeda());
+        }
+        for (TNQuery q(
+                 QStringLiteral("select n.not_uf,n.not_dh,i.itn_icms_st,i.itn_bc_st,i.itn_vicms_st from "
+                                "itemns i join notas n on n.not_id=i.not_id where n.not_es='S' and "
+                                "i.itn_vicms_st>0 and ") +
+                 NotaValidaSQL(QStringLiteral("n.")) + QStringLiteral(" and ") + periodo);
+             !q.Eof(); q.Next()) {
+            const QString uf = q.Fields(0).AsString().trimmed();
+            estados[uf].fundoRetido +=
+                FundoPobrezaSubstituicao(uf, q.Fields(1).AsDate(), q.Fields(2).AsMoeda(),
+                                         q.Fields(3).AsMoeda(), q.Fields(4).AsMoeda());
+        }
+        DevolucoesSt(periodo, [&estados](const QString& uf, QDate, Moeda st, Moeda fundo) {
+            SubstituicaoEstado& s = estados[uf];
+            s.movimento = true;
+            s.devolvido += st;
+            s.fundoDevolvido += fundo;
+        });
+    }
+    const QHash<QString, Moeda> anterior = CreditoStAnterior(e.ini);
+    for (auto it = anterior.cbegin(); it != anterior.cend(); ++it)
+        if (it.value() > Moeda()) estados[it.key()].anterior = it.value();
+
+    const QString zero = QStringLiteral("0");
+    for (const auto& [uf, s] : estados) {
+        if (!s.movimento && s.anterior <= Moeda()) continue;
+        const Moeda creditos = s.anterior + s.devolvido;
+        const Moeda devedor = s.retido > creditos ? s.retido - creditos : Moeda();
+        const Moeda transportar = creditos > s.retido ? creditos - s.retido : Moeda();
+        linhas << LinhaSped(QStringLiteral("E200"), {uf, SpedData(e.ini), SpedData(e.fim)});
+        linhas << LinhaSped(QStringLiteral("E210"),
+                            {s.movimento ? QStringLiteral("1") : zero, SpedValor(s.anterior),
+                             SpedValor(s.devolvido), zero, zero, zero, SpedValor(s.retido), zero, zero,
+                             SpedValor(devedor), zero, SpedValor(devedor), SpedValor(transportar), zero});
+        const Moeda fundoLiquido =
+            s.fundoRetido > s.fundoDevolvido ? s.fundoRetido - s.fundoDevolvido : Moeda();
+        const Moeda fundo = std::min(fundoLiquido, devedor);
+        const bool inscrito = devedor > Moeda() && uf != UFEmpresa && InscritoNoEstado(e, uf);
+        const auto e250 = [&](const QString& codOr, Moeda valor, ObrigacaoEfd obrigacao) {
+            linhas << LinhaSped(QStringLiteral("E250"), {codOr, SpedValor(valor), SpedData(e.fim.addDays(9)),
+                                                         CodigoReceita(e, obrigacao, uf, inscrito), QString(),
+                                                         QString(), QString(), QString(), SpedMes(e.ini)});
+        };
+        if (devedor - fundo > Moeda())
+            e250(uf == UFEmpresa ? QStringLiteral("002") : QStringLiteral("999"), devedor - fundo,
+                 ObrigacaoEfd::Substituicao);
+        if (fundo > Moeda()) e250(QStringLiteral("006"), fundo, ObrigacaoEfd::SubstituicaoFcp);
+    }
+}
+
+// E300 to E316 per state of the interstate-sharing totals, the company's own state first. The returns'
+// sharing is credited (fields 06 and 16): what is left of the debits is paid, what the credits pass them by
+// is carried (fields 11 and 21) (Guia Prático EFD ICMS/IPI, E310).
 void Partilha(ExecucaoSpedFiscal& e, QStringList& linhas) {
     const QString zero = QStringLiteral("0");
     const bool comFcp = e.fim >= QDate(2017, 1, 1);
+    const auto valor = [](const QStringList& lista, qsizetype i) { return DeTextoMoeda(lista.value(i)); };
+    const auto devedor = [](Moeda debitos, Moeda creditos) {
+        return debitos > creditos ? debitos - creditos : Moeda();
+    };
     for (qsizetype i = 0; i < e.ufs.size(); ++i) {
         const QString& uf = e.ufs[i];
-        const QString v = e.difal.value(i, zero), w = e.fcp.value(i, zero);
-        const QString s = SpedValor(DeTextoMoeda(v) + DeTextoMoeda(w));
+        const Moeda debDifal = valor(e.difal, i), debFcp = valor(e.fcp, i);
+        const Moeda credDifal = valor(e.difalCredito, i), credFcp = valor(e.fcpCredito, i);
+        const Moeda recolDifal = devedor(debDifal, credDifal), recolFcp = devedor(debFcp, credFcp);
+        const Moeda sobraDifal = devedor(credDifal, debDifal), sobraFcp = devedor(credFcp, debFcp);
+        const QString v = SpedValor(debDifal), w = SpedValor(debFcp);
         linhas << LinhaSped(QStringLiteral("E300"), {uf, SpedData(e.ini), SpedData(e.fim)});
         if (comFcp)
             linhas << LinhaSped(QStringLiteral("E310"), {QStringLiteral("1"),
                                                          zero,
                                                          v,
                                                          zero,
+                                                         SpedValor(credDifal),
                                                          zero,
+                                                         SpedValor(recolDifal),
                                                          zero,
-                                                         v,
-                                                         zero,
-                                                         v,
-                                                         zero,
-                                                         zero,
-                                                         zero,
-                                                         w,
-                                                         zero,
+                                                         SpedValor(recolDifal),
+                                                         SpedValor(sobraDifal),
                                                          zero,
                                                          zero,
                                                          w,
                                                          zero,
-                                                         w,
+                                                         SpedValor(credFcp),
                                                          zero,
+                                                         SpedValor(recolFcp),
+                                                         zero,
+                                                         SpedValor(recolFcp),
+                                                         SpedValor(sobraFcp),
                                                          zero});
-        else
-            linhas << LinhaSped(QStringLiteral("E310"), {QStringLiteral("1"), zero, v, zero, w, zero, zero,
-                                                         zero, s, zero, s, zero, zero});
-        const auto e316 = [&](const QString& codOr, const QString& valor, ObrigacaoEfd obrigacao) {
+        else // one balance of both before 2017
+            linhas << LinhaSped(QStringLiteral("E310"),
+                                {QStringLiteral("1"), zero, v, zero, w, SpedValor(credDifal),
+                                 SpedValor(credFcp), zero, SpedValor(recolDifal + recolFcp), zero,
+                                 SpedValor(recolDifal + recolFcp), SpedValor(sobraDifal + sobraFcp), zero});
+        const bool inscrito = uf != UFEmpresa && InscritoNoEstado(e, uf);
+        const auto e316 = [&](const QString& codOr, Moeda quanto, ObrigacaoEfd obrigacao) {
             linhas << LinhaSped(QStringLiteral("E316"),
-                                {codOr, valor, SpedData(e.fim.addDays(15)), CodigoReceita(e, obrigacao, uf),
-                                 QString(), QString(), QString(), QString(), SpedMes(e.ini)});
+                                {codOr, SpedValor(quanto), SpedData(e.fim.addDays(15)),
+                                 CodigoReceita(e, obrigacao, uf, inscrito), QString(), QString(), QString(),
+                                 QString(), SpedMes(e.ini)});
         };
         // The state of destination is paid the sharing and its poverty fund by two GNREs, each under its
         // own code; the fund is the obligation "006" of table 5.4 (and never the origin's).
         const QString aRecolher = QStringLiteral("000");
-        if (DeTextoMoeda(w) > Moeda()) {
-            if (DeTextoMoeda(v) > Moeda())
-                e316(aRecolher, SpedValor(DeTextoMoeda(v)), ObrigacaoEfd::Partilha);
-            e316(QStringLiteral("006"), SpedValor(DeTextoMoeda(w)), ObrigacaoEfd::PartilhaFcp);
-        } else {
-            e316(aRecolher, s, ObrigacaoEfd::Partilha);
+        if (recolFcp > Moeda()) {
+            if (recolDifal > Moeda()) e316(aRecolher, recolDifal, ObrigacaoEfd::Partilha);
+            e316(QStringLiteral("006"), recolFcp, ObrigacaoEfd::PartilhaFcp);
+        } else if (recolDifal > Moeda() || credDifal + credFcp == Moeda()) {
+            e316(aRecolher, recolDifal, ObrigacaoEfd::Partilha);
         }
     }
 }
@@ -180,7 +309,7 @@ void GeraBlocoESpedFiscal(ExecucaoSpedFiscal& e) {
     linhas << LinhasObrigacoesE116(Valor(apu, "E110_VL_ICMS_RECOLHER"), Valor(apu, "E110_DEB_ESP"), e.ini,
                                    e.fim.addDays(9), CodigoReceita(e, ObrigacaoEfd::IcmsProprio));
 
-    if (e.st) Substituicao(e, linhas);
+    Substituicao(e, linhas);
     Partilha(e, linhas);
 
     if (e.indAtiv == u"0") {

@@ -6,6 +6,7 @@
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "shell/instalacao.h"
+#include "taxbooks/efd_blocos.h"
 #include "taxbooks/efd_linhas.h"
 
 #include <utility>
@@ -15,9 +16,29 @@ namespace {
 constexpr int CampoVlItemH010 = 6; // position of VL_ITEM in the split line
 
 QString InventarioDoMes(int mes, int ano) {
-    return QStringLiteral("select a.*,b.mat_unid from inventario a,materiais b where a.mat_id=b.mat_id "
-                          "and inv_mes=") +
+    return QStringLiteral(
+               "select a.*,b.mat_unid,b.mat_tipop from inventario a,materiais b where a.mat_id=b.mat_id "
+               "and inv_mes=") +
            NumeroSQL(mes) + QStringLiteral(" and inv_ano=") + NumeroSQL(ano);
+}
+
+QString TipoItemDoInventario(const TZorbQuery& q) {
+    return TipoItemSped(q.FieldByName(QStringLiteral("MAT_TIPOP")).AsString());
+}
+
+// The inventory of H010 is the printed book's: goods held at the date, not the fixed assets (TIPO_ITEM
+// 08), which are no stock, nor a row with nothing in it (Guia Prático EFD ICMS/IPI, H010; RICMS
+// Convênio SINIEF s/nº de 1970, art. 63: the goods in stock).
+bool NoInventarioH010(const TZorbQuery& q) {
+    return TipoItemDoInventario(q) != u"08" &&
+           q.FieldByName(QStringLiteral("INV_SALDO")).AsMoeda() != Moeda();
+}
+
+// K200 takes only the items of TIPO_ITEM 00 to 06 and 10 (Guia Prático EFD ICMS/IPI, K200 field 03):
+// use and consumption (07), fixed assets (08) and others (99) are refused by the validator.
+bool NoEstoqueK200(const TZorbQuery& q) {
+    const QString tipo = TipoItemDoInventario(q);
+    return (tipo >= u"00" && tipo <= u"06") || tipo == u"10";
 }
 
 // The party of an inventory row (COD_PART): only goods held by or for another party have one.
@@ -142,6 +163,7 @@ void InventarioSpedFiscal(ExecucaoSpedFiscal& e) {
     const bool comIr = e.ini >= QDate(2015, 1, 1);
     TNQuery q(InventarioDoMes(12, e.ini.year() - 1));
     for (; !q.Eof(); q.Next()) {
+        if (!NoInventarioH010(q)) continue;
         Coleciona(e, q);
         // A balance counted by weight keeps its fractions (QTD takes three decimals).
         const Moeda saldo = q.FieldByName(QStringLiteral("INV_SALDO")).AsMoeda();
@@ -194,6 +216,7 @@ void GeraBlocoKSpedFiscal(ExecucaoSpedFiscal& e) {
     {
         TNQuery q(InventarioDoMes(e.fim.month(), e.fim.year()));
         for (; !q.Eof(); q.Next()) {
+            if (!NoEstoqueK200(q)) continue;
             Coleciona(e, q);
             e.blocoK << LinhaSped(QStringLiteral("K200"),
                                   {SpedData(e.fim), q.FieldByName(QStringLiteral("MAT_ID")).AsString(),

@@ -54,8 +54,10 @@ struct Cabecalho {
     int id = 0;
     QString es, uf, indOper, indEmit, codMod, chave, serie, numero, codSit, indFrt;
     QString pId, cfop, ic;
+    int ct = 0; // NOT_CT, the operation's type
     QDate dtDoc, dh;
     bool propriaEletronica = false, entradaTerceiro = false, temStatusXml = false;
+    bool stFora = false; // the note's ST goes to VL_OUT_DA, not to its ST fields
     double vtotal = 0, desconto = 0, vp = 0, frete = 0, seguro = 0, despesa = 0, bcIcms = 0, vIcms = 0;
     double bcSt = 0, vSt = 0, vipi = 0, vpis = 0, vcofins = 0, outras = 0;
     double razaoFrete = 0, razaoSeguro = 0, razaoDesconto = 0;
@@ -70,7 +72,7 @@ QString ColunasCabecalho() {
     return QStringLiteral(
                "n.not_id,not_lan_emi,not_status_xml,not_fpc_t,not_dh,not_dh_emi,not_modelo,not_serie,"
                "not_chave_nfe,not_cnf,not_nfe_versao,not_contingencia,not_xml_importado,p_id,nat_op_id,"
-               "fis_cfop,not_ic,cf_ie,c.not_id as c101_id,c.not_vl_fpc_uf_dest,"
+               "fis_cfop,not_ic,cf_ie,not_ct,c.not_id as c101_id,c.not_vl_fpc_uf_dest,"
                "c.not_vl_icms_uf_dest,c.not_vl_icms_uf_rem,") +
            ConferenciaNota::ColunasCabecalho(QStringLiteral("n."));
 }
@@ -108,7 +110,11 @@ void LeCabecalho(const TZorbQuery& q, Cabecalho& c, QStringList& avisos) {
         if (status == u"8") c.codSit = QStringLiteral("04");
         if (status == u"9") c.codSit = QStringLiteral("05");
     }
-    const bool precisaChave = c.codSit == u"00" || (c.codSit != u"05" && c.dh >= QDate(2012, 1, 1));
+    if (c.codSit == u"00" && c.es == u"E" && c.indEmit == u"1" && c.codMod == u"55" &&
+        NotaRecebidaComplementar(c.id))
+        c.codSit = QStringLiteral("06");
+    const bool precisaChave =
+        c.codSit == u"00" || c.codSit == u"06" || (c.codSit != u"05" && c.dh >= QDate(2012, 1, 1));
     c.chave =
         c.temStatusXml ? (precisaChave ? ChaveEletronicaSped(q, c.id, avisos) : QString()) : chaveGuardada;
     c.serie = SerieSped(c.chave, Inteiro(q, "NOT_SERIE"), c.temStatusXml);
@@ -127,9 +133,12 @@ void LeCabecalho(const TZorbQuery& q, Cabecalho& c, QStringList& avisos) {
     c.vpis = Real(q, "NOT_VPIS");
     c.vcofins = Real(q, "NOT_VCOFINS");
     const double vSt = Real(q, "NOT_V_ICMS_S");
-    c.outras = c.despesa + (c.entradaTerceiro ? vSt : 0);
-    c.bcSt = c.entradaTerceiro ? 0 : Real(q, "NOT_BC_ICMS_S");
-    c.vSt = c.entradaTerceiro ? 0 : vSt;
+    // A supplier's ST is part of the cost, "other" in the note; the ST of goods sold under substitution and
+    // returned is the substitute's credit, stated as such (Guia Prático EFD ICMS/IPI, E210 field 04).
+    c.stFora = c.entradaTerceiro && !CfopDevolucaoSt(Inteiro(q, "FIS_CFOP").toInt());
+    c.outras = c.despesa + (c.stFora ? vSt : 0);
+    c.bcSt = c.stFora ? 0 : Real(q, "NOT_BC_ICMS_S");
+    c.vSt = c.stFora ? 0 : vSt;
     if (c.vp != 0) {
         c.razaoFrete = c.frete / c.vp;
         c.razaoSeguro = c.seguro / c.vp;
@@ -140,6 +149,7 @@ void LeCabecalho(const TZorbQuery& q, Cabecalho& c, QStringList& avisos) {
     c.ic = q.FieldByName(QLatin1String("NOT_IC")).AsString();
     c.temNatureza = !q.FieldByName(QLatin1String("NAT_OP_ID")).IsNull();
     c.natOpId = q.FieldByName(QLatin1String("NAT_OP_ID")).AsInteger();
+    c.ct = q.FieldByName(QLatin1String("NOT_CT")).AsInteger();
     c.temC101 = !q.FieldByName(QLatin1String("C101_ID")).IsNull();
     c.c101Fcp = q.FieldByName(QLatin1String("NOT_VL_FPC_UF_DEST")).AsMoeda();
     c.c101Destino = q.FieldByName(QLatin1String("NOT_VL_ICMS_UF_DEST")).AsMoeda();
@@ -246,9 +256,10 @@ bool Itens(const Cabecalho& c, const std::vector<Item>& lidos, const QString& co
         const QString& cst = i.cst;
         const QString& cfop = i.cfop;
         const double bcIcms = i.bcIcms, vIcms = i.vIcms, vIcmsSt = i.vIcmsSt, vipi = i.vipi;
-        const double bcSt = c.entradaTerceiro ? 0 : i.bcSt;
-        const double aliqSt = c.entradaTerceiro ? 0 : i.aliqSt;
-        const double vSt = c.entradaTerceiro ? 0 : vIcmsSt;
+        const bool stFora = c.entradaTerceiro && !CfopDevolucaoSt(cfop.toInt());
+        const double bcSt = stFora ? 0 : i.bcSt;
+        const double aliqSt = stFora ? 0 : i.aliqSt;
+        const double vSt = stFora ? 0 : vIcmsSt;
         if (vSt > 0) st = true;
         const double valor = i.valorDocumento ? i.valorDocumento->ParaDouble() : i.quant * i.prven;
         const double desconto = valor * c.razaoDesconto;
@@ -387,27 +398,36 @@ Moeda DeTexto(const QString& texto) {
     return m;
 }
 
-// C101 and the per-state totals of an exit note with an interstate-sharing row.
-void C101(const Cabecalho& c, QStringList& blocoC, QStringList& ufs, QStringList& difal, QStringList& fcp) {
+// C101 and the per-state totals of a note with an interstate-sharing row: a sale's are debits, its
+// return's (an entry, stored negative) credits of E310 fields 06 and 16 (Guia Prático EFD ICMS/IPI, C101:
+// the amounts as positive values under the sale or the return; E310: fields 04/14 sum the exits' C101,
+// fields 06/16 the entries').
+void C101(const Cabecalho& c, ExecucaoSpedFiscal& e) {
     if (!c.temC101) return;
-    const Moeda vFcp = c.c101Fcp, vDest = c.c101Destino, vRem = c.c101Remetente;
-    blocoC << LinhaSped(QStringLiteral("C101"), {SpedValor(vFcp), SpedValor(vDest), SpedValor(vRem)});
+    const auto positivo = [](Moeda v) { return v < Moeda() ? -v : v; };
+    const Moeda vFcp = positivo(c.c101Fcp), vDest = positivo(c.c101Destino), vRem = positivo(c.c101Remetente);
+    e.blocoC << LinhaSped(QStringLiteral("C101"), {SpedValor(vFcp), SpedValor(vDest), SpedValor(vRem)});
+    const bool credito = c.indOper == u"0";
+    const auto soma = [](QStringList& lista, qsizetype i, Moeda valor) {
+        lista[i] = SpedValor(DeTexto(lista[i]) + valor);
+    };
+    const auto estado = [&e](const QString& uf) {
+        qsizetype i = e.ufs.indexOf(uf);
+        if (i < 0) {
+            i = e.ufs.size();
+            e.ufs << uf;
+        }
+        for (QStringList* lista : {&e.difal, &e.fcp, &e.difalCredito, &e.fcpCredito})
+            while (lista->size() <= i)
+                *lista << QStringLiteral("0");
+        return i;
+    };
     // The company's own state is always the first entry.
-    if (ufs.isEmpty()) {
-        ufs << UFEmpresa;
-        difal << QStringLiteral("0");
-        fcp << QStringLiteral("0");
-    }
-    difal[0] = SpedValor(Arredonda(DeTexto(difal[0])) + vRem);
-    const qsizetype i = ufs.indexOf(c.uf);
-    if (i < 0) {
-        ufs << c.uf;
-        difal << SpedValor(vDest);
-        fcp << SpedValor(vFcp);
-    } else {
-        difal[i] = SpedValor(DeTexto(difal[i]) + vDest);
-        fcp[i] = SpedValor(DeTexto(fcp[i]) + vFcp);
-    }
+    const qsizetype origem = estado(UFEmpresa);
+    soma(credito ? e.difalCredito : e.difal, origem, vRem);
+    const qsizetype destino = estado(c.uf);
+    soma(credito ? e.difalCredito : e.difal, destino, vDest);
+    soma(credito ? e.fcpCredito : e.fcp, destino, vFcp);
 }
 
 // A cancelled or denied note (02, 04) and a voided number (05): only the situation, the number and, but
@@ -426,7 +446,7 @@ QStringList CamposCancelada(const Cabecalho& c) {
     return campos;
 }
 
-QStringList CamposC100(const Cabecalho& c) {
+QStringList CamposC100(const Cabecalho& c, const QString& indPgto) {
     const bool consumidor = c.codMod == u"65";
     QStringList campos{c.indOper,
                        c.indEmit,
@@ -439,7 +459,7 @@ QStringList CamposC100(const Cabecalho& c) {
                        SpedData(c.dtDoc),
                        SpedData(c.dh),
                        Valor(c.vtotal),
-                       QStringLiteral("1"),
+                       indPgto,
                        Valor(c.desconto),
                        QStringLiteral("0"),
                        Valor(c.vp),
@@ -472,8 +492,7 @@ struct NotaLida {
     std::vector<Item> itens;
     ConferenciaNota conferencia;
     QStringList avisos;
-    QString ieDestinatario;
-    QDateTime dh;
+    bool comDifal = false; // the note carries the DIFAL (taxrules/difal.h)
 };
 
 // The notes of a filter on NOTAS (alias n) in date order, read a batch at a time: each batch's headers
@@ -500,8 +519,7 @@ private:
             NotaLida& n = lidas_.Notas()[id];
             LeCabecalho(h, n.cabecalho, n.avisos);
             n.conferencia.LeCabecalho(h);
-            n.ieDestinatario = Texto(h, "CF_IE");
-            n.dh = h.FieldByName(QLatin1String("NOT_DH")).AsDateTime();
+            n.comDifal = NotaComDifal(NotaDifalLida(h));
         }
         TNQuerySequencial i(QStringLiteral("select ") + ColunasItem() +
                             QStringLiteral(" from itemns a join notas n on n.not_id=a.not_id where 1=1") +
@@ -584,8 +602,17 @@ void EscreveNota(const Cabecalho& c, const std::vector<Item>& lidos, ExecucaoSpe
     const QString codNat =
         natureza.isEmpty() ? QString() : QString::number(PosicaoColecao(col.naturezas, natureza));
     if (c.vSt > 0) e.st = true;
-    blocoC << LinhaSped(QStringLiteral("C100"), CamposC100(c));
-    if (c.indOper == u"1") C101(c, blocoC, e.ufs, e.difal, e.fcp);
+    blocoC << LinhaSped(QStringLiteral("C100"),
+                        CamposC100(c, IndicadorPagamentoSped({.id = c.id,
+                                                              .es = c.es,
+                                                              .propria = c.indEmit == u"0",
+                                                              .modelo = c.codMod.toInt(),
+                                                              .ct = c.ct,
+                                                              .cfop = c.cfop.toInt(),
+                                                              .temItens = !lidos.empty(),
+                                                              .total = c.vtotal,
+                                                              .dia = c.dh})));
+    C101(c, e);
     if (c.codMod != u"55" && c.codMod != u"65") {
         const QString texto = RemoveCaracteresEspeciais(c.ic).trimmed();
         if (!texto.isEmpty())
@@ -627,7 +654,7 @@ void GeraC100Notas(const QString& filtro, ExecucaoSpedFiscal& e, bool conferir,
         const bool cancelada = SoSituacao(c);
         // The sharing row was written with the note: the file takes it as stored, and a row missing or
         // other than the note gives is told in the log, never written here.
-        if (!cancelada && (c.temC101 || PartilhaSeAplica(n->dh, n->ieDestinatario, c.uf))) {
+        if (!cancelada && (c.temC101 || n->comDifal)) {
             std::optional<PartilhaIcms> guardada;
             if (c.temC101)
                 guardada =

@@ -11,11 +11,13 @@
 #include "taxbooks/efd_icms.h"
 #include "taxbooks/efd_linhas.h"
 #include "taxbooks/spedcupom.h"
+#include "taxrules/aliquota_cupom.h"
 
 #include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 namespace {
@@ -24,25 +26,28 @@ double Valor(const TZorbQuery& q, const char* coluna) {
     return q.FieldByName(QLatin1String(coluna)).AsFloat();
 }
 
-// The item tax situations of a totaliser, as the text between the parentheses of the items query. A taxed
-// or service totaliser (T1800, 01T2050, S0500) names its rate with two decimals; the items carry the same
-// digits ("2050"), or, for a service, the printed rate ("S05,00%").
-QString SituacoesItens(const QString& codigo) {
+// Whether a coupon item of tax code `item` was sold under the totaliser `codigo`. A taxed totaliser (T1800,
+// 01T1800) takes the items of its rate, read by the one rule the listings and the apportionment read a
+// coupon item's code by ("1800", "18,00", "T18,00%", "01T1800": 18 %); an item numbered for another
+// totaliser ("02T1800") is that one's. A service totaliser (S0500) takes the items of the printed rate
+// ("S05,00%"); the fixed ones their own codes.
+bool ItemDoTotalizador(const QString& codigo, const QString& item) {
     static const QHash<QString, QString> fixas{
-        {QStringLiteral("I1"), QStringLiteral("'II'")},
-        {QStringLiteral("F1"), QStringLiteral("'FF'")},
-        {QStringLiteral("N1"), QStringLiteral("'NN'")},
+        {QStringLiteral("I1"), QStringLiteral("II")},
+        {QStringLiteral("F1"), QStringLiteral("FF")},
+        {QStringLiteral("N1"), QStringLiteral("NN")},
     };
-    if (const QString lista = fixas.value(codigo); !lista.isEmpty()) return lista;
+    const QString situacao = item.trimmed().toUpper();
+    if (const auto fixa = fixas.constFind(codigo); fixa != fixas.constEnd()) return situacao == *fixa;
     static const QRegularExpression rotuloComAliquota(QStringLiteral("^(?:\\d\\d)?([TS])(\\d\\d)(\\d\\d)$"));
     const QRegularExpressionMatch m = rotuloComAliquota.match(codigo);
-    if (!m.hasMatch()) return {};
-    const QString inteiros = m.captured(2), casas = m.captured(3);
-    if (m.captured(1) == u"S") return QStringLiteral("'S") + inteiros + u',' + casas + QStringLiteral("%'");
-    QString lista = u'\'' + inteiros + casas + u'\'';
-    // Items of this state are recorded with either text.
-    if (UFEmpresa == u"SE") lista = u'\'' + inteiros + u',' + casas + QStringLiteral("',") + lista;
-    return lista;
+    if (!m.hasMatch()) return false;
+    if (m.captured(1) == u"S") return situacao == u'S' + m.captured(2) + u',' + m.captured(3) + u'%';
+    static const QRegularExpression numerado(QStringLiteral("^\\d\\dT\\d{4}$"));
+    if (numerado.match(situacao).hasMatch() && codigo.size() == 7) return situacao == codigo;
+    Moeda aliquota;
+    if (!AliquotaTotalizador(codigo, aliquota) || aliquota <= Moeda()) return false;
+    return AliquotaIcmsCodigoCupom(situacao) == aliquota;
 }
 
 struct ClasseC490 {
@@ -82,22 +87,34 @@ struct SomaC490 {
 
 // UNID is the product's registered unit, the one its 0190 and 0200 describe: the coupon keeps only two
 // letters of it ("PC" of "PCT"), in the case the point of sale typed.
-void ItensDoTotalizador(QStringList& blocoC, QStringList& itens, const QString& lista, QDate dia,
+void ItensDoTotalizador(QStringList& blocoC, QStringList& itens, const QString& codigo, QDate dia,
                         const QString& equipamento) {
-    TNQuery q(QStringLiteral("select b.mat_id,max(m.mat_unid)as unidade,"
+    struct Soma {
+        QString unidade;
+        double quant = 0, valor = 0, pis = 0, cofins = 0;
+    };
+    std::map<QString, Soma> porItem;
+    TNQuery q(QStringLiteral("select b.mat_id,b.icf_st,max(m.mat_unid)as unidade,"
                              "sum(b.icf_quant)as q,sum(b.icf_quant*b.icf_valor)as v,sum(b.icf_pis)as pis,"
                              "sum(b.icf_cof)as cof from ecf a join item_ecf b on a.cf_id=b.cf_id "
-                             "join materiais m on m.mat_id=b.mat_id where b.icf_st in(") +
-              lista + QStringLiteral(")and a.cf_cancelado is null and b.icf_cancelado is null and ") +
+                             "join materiais m on m.mat_id=b.mat_id where a.cf_cancelado is null and "
+                             "b.icf_cancelado is null and ") +
               PeriodoSQL(QStringLiteral("a.cf_dh"), dia, dia) + QStringLiteral(" and a.num_equip=") +
-              equipamento + QStringLiteral(" group by b.mat_id"));
+              equipamento + QStringLiteral(" group by b.mat_id,b.icf_st"));
     for (; !q.Eof(); q.Next()) {
-        const QString item = CampoSped(q, "MAT_ID");
+        if (!ItemDoTotalizador(codigo, CampoSped(q, "ICF_ST"))) continue;
+        Soma& s = porItem[CampoSped(q, "MAT_ID")];
+        s.unidade = CampoSped(q, "UNIDADE").toUpper().trimmed();
+        s.quant += Valor(q, "Q");
+        s.valor += Valor(q, "V");
+        s.pis += Valor(q, "PIS");
+        s.cofins += Valor(q, "COF");
+    }
+    for (const auto& [item, s] : porItem) {
         AdicionaColecao(itens, item);
-        const QString unidade = CampoSped(q, "UNIDADE").toUpper().trimmed();
-        blocoC << LinhaSped(QStringLiteral("C425"), {item, SpedValor4(ArredondaCasas(3, Valor(q, "Q"))),
-                                                     unidade, SpedValor(Valor(q, "V")),
-                                                     SpedValor(Valor(q, "PIS")), SpedValor(Valor(q, "COF"))});
+        blocoC << LinhaSped(QStringLiteral("C425"),
+                            {item, SpedValor4(ArredondaCasas(3, s.quant)), s.unidade, SpedValor(s.valor),
+                             SpedValor(s.pis), SpedValor(s.cofins)});
     }
 }
 
@@ -125,8 +142,7 @@ void ReducaoZ(QStringList& blocoC, QStringList& itens, const TZorbQuery& z, cons
             nrTot = ZerosEsquerda(contador++, 2);
         }
         blocoC << LinhaSped(QStringLiteral("C420"), {codigo, SpedValor(valor), nrTot, QString()});
-        if (const QString lista = SituacoesItens(codigo); !lista.isEmpty())
-            ItensDoTotalizador(blocoC, itens, lista, dia, equipamento);
+        ItensDoTotalizador(blocoC, itens, codigo, dia, equipamento);
 
         ClasseC490 classe;
         if (!ClasseDoTotalizador(codigo, classe)) continue;

@@ -1,18 +1,22 @@
 #include "taxbooks/efd_linhas.h"
 
+#include "core/bdfb.h"
 #include "core/consulta.h"
+#include "core/documento_xml.h"
 #include "core/documentos.h"
 #include "core/numerosdatas.h"
 #include "core/textos.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/modalidade_frete.h"
 #include "fiscaldocs/modnota.h"
+#include "fiscaldocs/xml_nota.h"
 #include "taxrules/aliquota_documento.h"
 
 #include <QLocale>
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 QString SpedValor(Moeda valor) {
     return FormataMoedaCurta(Arredonda(valor));
@@ -216,4 +220,54 @@ QString SerieSped(const QString& chave, const QString& serieGuardada, bool eletr
     if (chave.size() == 44) return chave.mid(22, 3);
     if (eletronicaPropria && !serieGuardada.isEmpty()) return serieGuardada.rightJustified(3, u'0');
     return serieGuardada;
+}
+
+namespace {
+
+constexpr int CfopsDevolucaoSt[] = {1410, 1411, 1414, 1415, 1660, 1661, 1662,
+                                    2410, 2411, 2414, 2415, 2660, 2661, 2662};
+
+} // namespace
+
+QString CfopsDevolucaoStSQL() {
+    QStringList lista;
+    for (int cfop : CfopsDevolucaoSt)
+        lista << QString::number(cfop);
+    return lista.join(u',');
+}
+
+bool CfopDevolucaoSt(int cfop) {
+    return std::find(std::begin(CfopsDevolucaoSt), std::end(CfopsDevolucaoSt), cfop) !=
+           std::end(CfopsDevolucaoSt);
+}
+
+QString IndicadorPagamentoSped(const NotaPagamentoSped& nota) {
+    if (!nota.propria) return QStringLiteral("1");
+    NotaXML n;
+    n.notId = nota.id;
+    n.es = nota.es;
+    n.modelo = nota.modelo;
+    n.ct = nota.ct;
+    n.cfop = nota.cfop;
+    n.finNFe = FinalidadeNFe(nota.cfop, nota.temItens);
+    n.vTotal = Moeda::DeDouble(nota.total);
+    n.dh = QDateTime(nota.dia, QTime());
+    switch (PagamentoDaNota(n)) {
+    case PagamentoNota::SemPagamento:
+        return nota.dia >= QDate(2012, 1, 1) ? QStringLiteral("9") : QStringLiteral("2");
+    case PagamentoNota::Prazo:
+        return QStringLiteral("1");
+    case PagamentoNota::Vista:
+        break;
+    }
+    return QStringLiteral("0");
+}
+
+bool NotaRecebidaComplementar(int not_id) {
+    QStringList linhas;
+    Bdfb->CarregarTexto(QStringLiteral("NOTAS"), QStringLiteral("NOT_ID"), QStringLiteral("NOT_XML"),
+                        QString::number(not_id), linhas);
+    if (linhas.join(QString()).trimmed().isEmpty()) return false;
+    const ElementoXML raiz = LeDocumentoXML(linhas.join(u'\n'));
+    return ValorXMLGrupo(&raiz, u"ide", u"finNFe").trimmed() == u"2";
 }

@@ -50,6 +50,29 @@ struct IpiNotaSemItensSped {
 };
 IpiNotaSemItensSped IpiNotaSemItens(const QString& cfop, double vp, double vipi);
 
+// IND_PGTO of a C100 (Guia Prático EFD ICMS/IPI and EFD-Contribuições, C100 field 13): the company's own note
+// as its XML states its payment (pag): nothing paid "9" (from 2012; "2" other before), a part still to come
+// "1", all at sight "0". A received note keeps "1": what its issuer stated is not read here.
+struct NotaPagamentoSped {
+    int id = 0;
+    QString es;
+    bool propria = false; // issued by the company
+    int modelo = 55, ct = 0, cfop = 0;
+    bool temItens = true;
+    double total = 0;
+    QDate dia;
+};
+QString IndicadorPagamentoSped(const NotaPagamentoSped& nota);
+
+// A supplier's NF-e of finNFe 2, as the XML kept with the note states it: a complementary document, C100
+// COD_SIT 06 (Guia Prático EFD ICMS/IPI and EFD-Contribuições, table 4.1.2). False when no XML is kept.
+bool NotaRecebidaComplementar(int not_id);
+
+// The CFOPs of the return of goods sold under substitution, whose ST the substitute credits (Guia Prático
+// EFD ICMS/IPI, E210 field 04 VL_DEVOL_ST: the C190 of these CFOPs): as an SQL list, and one tested.
+QString CfopsDevolucaoStSQL();
+bool CfopDevolucaoSt(int cfop);
+
 // "|" + registro + "|" + each field followed by "|".
 QString LinhaSped(const QString& registro, const QStringList& campos);
 // The same for fields listed at the call, read where they are.

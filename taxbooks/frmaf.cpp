@@ -181,7 +181,8 @@ void TfrmAF::contextMenuEvent(QContextMenuEvent* evento) {
 void TfrmAF::FormActivate() {
     if (ativado_) return;
     ativado_ = true;
-    if (op != u"S" && op != u"7") {
+    // the Sintegra's and both EFDs' files can be rectifying ones
+    if (op != u"S" && op != u"7" && op != u"9") {
         labT->hide();
         cboT->hide();
     }

@@ -1,6 +1,7 @@
 #include "taxrules/aliquotas_icms.h"
 
 #include "core/ncmestados.h"
+#include "core/numerosdatas.h"
 #include "core/textos.h"
 #include "core/varglobal.h"
 #include "shell/instalacao.h"
@@ -128,6 +129,13 @@ Moeda AliqIcmsInterestadualGeral(QDate dia) {
 Moeda FcpDoEstado(const QString& uf, QDate dia) {
     const char* e = Estado(uf);
     return e ? Regra(e, "fcp", dia) : Moeda();
+}
+
+Moeda FundoPobrezaSubstituicao(const QString& uf, QDate dia, Moeda aliquotaSt, Moeda baseSt, Moeda retido) {
+    if (uf == QLatin1String("EX") || baseSt <= Moeda() || retido <= Moeda()) return Moeda();
+    const Moeda pontos = FcpDoEstado(uf, dia);
+    if (aliquotaSt <= pontos) return Moeda();
+    return std::min(Arredonda(baseSt * pontos / Moeda(100)), Arredonda(retido));
 }
 
 Moeda CargaReduzidaBA(QDate dia) {

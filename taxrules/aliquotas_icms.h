@@ -44,6 +44,11 @@ Moeda AliqIcmsInterestadualGeral(QDate dia);
 // The points a state's poverty fund (FCP) adds to its internal rate on `dia`, for the goods its act
 // charges them on whatever the product; 0 for a state without such a row or anything but a state code.
 Moeda FcpDoEstado(const QString& uf, QDate dia);
+// The poverty fund inside what an item withholds by substitution for state `uf` on `dia` (the NF-e's
+// vFCPST: the ST base times the fund's points, never above the whole withheld), the rest being the
+// substitution's own ICMS (vICMSST); nothing abroad, without a withholding or when the item's ST rate is
+// not above the fund's points. The XML and the EFD's E250 both split it so.
+Moeda FundoPobrezaSubstituicao(const QString& uf, QDate dia, Moeda aliquotaSt, Moeda baseSt, Moeda retido);
 
 // Bahia's reduced load (%) of its IT, telecom and automation goods on `dia`.
 Moeda CargaReduzidaBA(QDate dia);

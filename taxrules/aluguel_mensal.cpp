@@ -63,6 +63,13 @@ QString NaturezaAluguel(bool predio) {
 namespace TdmoB {
 
 void SpedC_pedeAluguel(const QDateTime& d) {
+    // The credit on rent is the non-cumulative regime's (Lei 10.637/2002 and 10.833/2003, art. 3º, IV): the
+    // cumulative company's month gets no rows of it.
+    if (EmpresaCumulativaContribuicoes()) {
+        MostraMensagem(MsgSemCreditoCumulativa(QStringLiteral("o aluguel")) +
+                       QStringLiteral(" Nenhum aluguel foi copiado para o mês."));
+        return;
+    }
     const QDate primeiro = PrimeiroDiaMes(d.date());
     const QDate ultimo = UltimoDiaMes(d.date());
     // The previous month's rows are copied; one typed on this month's first day is this month's already.
@@ -112,7 +119,8 @@ void SpedC_pedeAluguel(const QDateTime& d) {
             if (!semCredito.contains(parte)) {
                 semCredito << parte;
                 MostraMensagem(MsgSemCreditoPessoaFisica(QStringLiteral("O aluguel pago")) +
-                               QStringLiteral(" O aluguel de ") + TTab_CLIENTE::PNOME(l.cod_part.AsInteger()) +
+                               QStringLiteral(" O aluguel de ") +
+                               TTab_CLIENTE::PNOME(l.cod_part.AsInteger()) +
                                QStringLiteral(" não é copiado para este mês."));
             }
             continue;

@@ -3,6 +3,7 @@
 #include "core/bdfb.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
+#include "shell/instalacao.h"
 
 bool PessoaDaCreditoContribuicoes(int p_id) {
     return Bdfb->SelectUmValor(QStringLiteral("select p_pfpj from cliente where p_id=") + NumeroSQL(p_id))
@@ -13,4 +14,13 @@ bool PessoaDaCreditoContribuicoes(int p_id) {
 QString MsgSemCreditoPessoaFisica(const QString& oQue) {
     return oQue + QStringLiteral(" a pessoa física não dá crédito de PIS/COFINS (Leis 10.637/2002 e "
                                  "10.833/2003, art. 3º, IV e § 3º): só o de pessoa jurídica.");
+}
+
+bool EmpresaCumulativaContribuicoes() {
+    return InterruptorEmpresa(InterruptorCumulativoSpedContribuicoes, CNPJEmpresa);
+}
+
+QString MsgSemCreditoCumulativa(const QString& oQue) {
+    return QStringLiteral("A empresa está no regime cumulativo do PIS e da COFINS: ") + oQue +
+           QStringLiteral(" não dá crédito e não é lançado aqui.");
 }

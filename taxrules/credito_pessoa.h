@@ -1,6 +1,15 @@
 #pragma once
-// Who may give a PIS/COFINS credit: what is bought from, or paid to, a legal person only.
+// Who may give a PIS/COFINS credit: a company of the non-cumulative regime, on what it buys from, or pays
+// to, a legal person only.
 #include <QString>
+
+// The installation switch naming the companies the EFD-Contribuições writes as cumulative.
+inline const QString InterruptorCumulativoSpedContribuicoes = QStringLiteral("SpedContribCumulativo");
+// The company is the one the EFD-Contribuições writes as cumulative: it takes no credit (Lei 10.637/2002 and
+// 10.833/2003 give credits to the non-cumulative regime alone).
+bool EmpresaCumulativaContribuicoes();
+// What the user is told when a credit is asked of the cumulative company (`oQue`: "o aluguel").
+QString MsgSemCreditoCumulativa(const QString& oQue);
 
 // Whether what is bought from, or paid to, person `p_id` may give a credit: only a legal person's goods,
 // services and rent do (Lei 10.637/2002 and 10.833/2003, art. 3º, IV and § 3º); a natural person's none.

@@ -1,6 +1,9 @@
 #include "taxrules/difal.h"
 
 #include "core/numerosdatas.h"
+#include "core/varglobal.h"
+#include "taxrules/cfop.h"
+#include "taxrules/consumidor_final.h"
 
 bool DifalBaseDupla(std::span<const LinhaTabelaAliquotas> tabela, const QString& uf, QDate dia) {
     const QByteArray estado = uf.trimmed().toLatin1();
@@ -9,6 +12,14 @@ bool DifalBaseDupla(std::span<const LinhaTabelaAliquotas> tabela, const QString&
 
 bool DifalNaoContribuinteVigente(QDate dia) {
     return dia >= QDate(2016, 1, 1) && (dia <= QDate(2021, 12, 31) || dia >= QDate(2022, 4, 5));
+}
+
+bool NotaComDifal(const NotaDifal& n) {
+    if (!DifalNaoContribuinteVigente(n.dia)) return false;
+    if (n.uf == UFEmpresa || n.uf == QLatin1String("EX")) return false;
+    if (n.modelo != 65 && !SemInscricaoEstadual(n.ie)) return false;
+    if (n.es == QLatin1String("S")) return n.cfop / 1000 == 6;
+    return n.es == QLatin1String("E") && n.cfop / 1000 == 2 && TCfopClass::Eh_Cfop_Devolucao(n.cfop);
 }
 
 Difal CalculaDifal(const EntradaDifal& e, bool baseDupla) {

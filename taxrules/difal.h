@@ -16,6 +16,23 @@
 // 05/04/2022, ninety days after LC 190/2022 was published on 05/01/2022 (its art. 3º, upheld in ADI 7.066).
 bool DifalNaoContribuinteVigente(QDate dia);
 
+// What decides whether a note carries the DIFAL.
+struct NotaDifal {
+    QString es; // "S" exit, "E" entry
+    int modelo = 55;
+    int cfop = 0; // the note's CFOP
+    QString ie;   // the recipient's state registration, trimmed
+    QString uf;   // the recipient's state
+    QDate dia;
+};
+// The one rule the note's XML (ICMSUFDest), its sharing row, C101 and E300 to E316 and the GNRE read: an
+// interstate sale (CFOP 6.xxx, idDest 2) to a final consumer without registration, or the return of one
+// (an entry of CFOP 2.xxx of a return, finNFe 4), in the other state, on a day the DIFAL is owed. A sale
+// in the shop to a consumer of another state (5.xxx) and an NFC-e are internal and carry none (rule 695,
+// NT 2015.003); the return carries the group so the sharing paid comes back as the credit of E310 fields
+// 06 and 16 (Guia Prático EFD ICMS/IPI, E310; NT 2015.003, group NA01).
+bool NotaComDifal(const NotaDifal& n);
+
 // An item's figures the DIFAL is worked out from.
 struct EntradaDifal {
     QString uf;    // the destination state

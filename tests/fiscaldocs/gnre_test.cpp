@@ -246,6 +246,32 @@ TEST_F(GnreTeste, LoteDeDoisEstadosValidaNoSchemaComValoresExatos) {
     EXPECT_EQ(Valor(g[3], QStringLiteral("valorGNRE")), QStringLiteral("20.00"));
 }
 
+// Only a document owes the destination's share: an own NF-e denied (COD_SIT 04), its number voided (05),
+// or never authorised (confirmed, sent without answer, being sent) never became one, and gets no guide
+// (EC 87/2015: the DIFAL is due on the operation the document states; Ajuste SINIEF 07/2005, cláusula
+// sétima: an NF-e is valid from its authorisation).
+TEST_F(GnreTeste, SoNotasAutorizadasTemGuias) {
+    const struct {
+        int status;
+        bool guia;
+    } casos[] = {{3, true}, {8, false}, {9, false}, {1, false}, {2, false}, {4, false}};
+    int numero = 950;
+    for (const auto& c : casos) {
+        ++numero;
+        Nota(numero, numero, QStringLiteral("SP"), Dia5, 0, 3);
+        ExecutaTeste(QStringLiteral("update NOTAS set NOT_LAN_EMI='E',NOT_STATUS_XML=%1 where NOT_ID=%2")
+                         .arg(c.status)
+                         .arg(numero));
+    }
+    Marco();
+    const QStringList lotes = Gera(1);
+    ASSERT_EQ(lotes.size(), 1);
+    const QStringList g = Guias(lotes[0]);
+    ASSERT_EQ(g.size(), 1);
+    EXPECT_TRUE(Tem(g[0], QStringLiteral("<documentoOrigem tipo=\"10\">951</documentoOrigem>")))
+        << g[0].toStdString();
+}
+
 // A consumer without registration, blank or "isento" as typed, is as unregistered as "ISENTO": its note
 // owes the destination's share and gets its guides.
 TEST_F(GnreTeste, DestinatarioSemInscricaoEmQualquerGrafiaTemGuias) {

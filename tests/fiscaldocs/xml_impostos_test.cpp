@@ -233,7 +233,8 @@ TEST(PrecoXML, DinheiroComoSeuDouble) {
 
 // Only an interstate operation (CFOP 6.xxx, idDest 2) to a final consumer without registration shares the
 // ICMS: an NFC-e and a sale in the shop to a consumer of another state (5.102) are internal, and the group
-// there is refused (rule 695, NT 2015.003); both once carried it.
+// there is refused (rule 695, NT 2015.003); both once carried it. The note's sharing row follows the same
+// rule (notes/partilha_icms).
 TEST(PartilhaICMS, CondicoesEJanelaDeDatas) {
     UFEmpresa = "BA";
     struct Caso {
@@ -254,6 +255,15 @@ TEST(PartilhaICMS, CondicoesEJanelaDeDatas) {
         {"S", 55, "ISENTO", "SP", {2024, 3, 5}, false, 7102},
         {"S", 55, "", "SP", {2024, 3, 5}, true, 6108},
         {"E", 55, "ISENTO", "SP", {2024, 3, 5}, false},
+        // The return of an interstate sale to a consumer (finNFe 4, CFOP 2.202) carries the group, so the
+        // sharing paid comes back as E310's credit (NT 2015.003, group NA01; Guia EFD, E310 fields 06, 16);
+        // a return from the own state or from a contributor carries none.
+        {"E", 55, "ISENTO", "SP", {2024, 3, 5}, true, 2202},
+        {"E", 55, "", "SP", {2024, 3, 5}, true, 2411},
+        {"E", 55, "ISENTO", "SP", {2024, 3, 5}, false, 1202},
+        {"E", 55, "12345", "SP", {2024, 3, 5}, false, 2202},
+        {"E", 55, "ISENTO", "SP", {2024, 3, 5}, false, 2102},
+        {"E", 55, "ISENTO", "SP", {2022, 1, 1}, false, 2202},
         {"S", 55, "ISENTO", "BA", {2024, 3, 5}, false},
         {"S", 55, "ISENTO", "EX", {2024, 3, 5}, false},
         {"S", 55, "ISENTO", "SP", {2015, 12, 31}, false},

@@ -51,12 +51,14 @@ TEST_F(PartilhaIcms, ValoresERemocaoPorData_Destinatario_Estado) {
         const char* es;
         double icmsItem;
         std::optional<Partilha> esperada;
+        int cfop = 0; // the note's; 0: 6.108 for an exit, 2.202 for an entry
     } casos[] = {
         {"2016", {{2016, 6, 1}, {10, 0}}, "RJ", "ISENTO", "S", 12, Partilha{20, 24, 36}},
         {"2017", {{2017, 5, 10}, {10, 0}}, "RJ", "ISENTO", "S", 12, Partilha{20, 36, 24}},
         {"2018", {{2018, 5, 10}, {10, 0}}, "RJ", "ISENTO", "S", 12, Partilha{20, 48, 12}},
         {"2019", {{2019, 5, 10}, {10, 0}}, "RJ", "ISENTO", "S", 12, Partilha{20, 60, 0}},
-        {"entrada negativa", {{2017, 5, 10}, {10, 0}}, "RJ", "ISENTO", "E", 12, Partilha{-20, -36, 24}},
+        // The return of such a sale (2.202, finNFe 4) shares as its XML does, stored negative.
+        {"devolução negativa", {{2017, 5, 10}, {10, 0}}, "RJ", "ISENTO", "E", 12, Partilha{-20, -36, 24}},
         {"31/12/2021 à meia-noite", {{2021, 12, 31}, {0, 0}}, "RJ", "ISENTO", "S", 12, Partilha{20, 60, 0}},
         {"31/12/2021 à tarde", {{2021, 12, 31}, {16, 30}}, "RJ", "ISENTO", "S", 12, Partilha{20, 60, 0}},
         {"1/1/2022", {{2022, 1, 1}, {0, 0}}, "RJ", "ISENTO", "S", 12, std::nullopt},
@@ -70,14 +72,35 @@ TEST_F(PartilhaIcms, ValoresERemocaoPorData_Destinatario_Estado) {
         {"inscrito", {{2019, 5, 10}, {10, 0}}, "RJ", "123456", "S", 12, std::nullopt},
         {"mesmo estado", {{2019, 5, 10}, {10, 0}}, "BA", "ISENTO", "S", 12, std::nullopt},
         {"exterior", {{2019, 5, 10}, {10, 0}}, "EX", "ISENTO", "S", 12, std::nullopt},
+        // One rule with the XML (taxrules/difal.h): a sale in the shop to a consumer of another state
+        // (5.102, idDest 1) and an entry that is no return carry no ICMSUFDest, and so no row (rule 695,
+        // NT 2015.003).
+        {"venda interna a consumidor de outro estado",
+         {{2019, 5, 10}, {10, 0}},
+         "RJ",
+         "ISENTO",
+         "S",
+         12,
+         std::nullopt,
+         5102},
+        {"entrada que não é devolução",
+         {{2019, 5, 10}, {10, 0}},
+         "RJ",
+         "ISENTO",
+         "E",
+         12,
+         std::nullopt,
+         2102},
     };
     int id = 0;
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         ++id;
+        const int cfop = c.cfop ? c.cfop : QLatin1String(c.es) == u"S" ? 6108 : 2202;
         Nota(id, c.dh, QString::fromLatin1(c.uf),
-             QStringLiteral("cf_ie='%1',not_es='%2'")
-                 .arg(QString::fromLatin1(c.ie), QString::fromLatin1(c.es)));
+             QStringLiteral("cf_ie='%1',not_es='%2',fis_cfop=%3")
+                 .arg(QString::fromLatin1(c.ie), QString::fromLatin1(c.es))
+                 .arg(cfop));
         Item(id, {.mat = "TVNB", .cfop = 6108, .icms = c.icmsItem, .bcIcms = 1000});
         Antiga(id);
         GravaNotasC101(id);
@@ -93,14 +116,14 @@ TEST_F(PartilhaIcms, ValoresERemocaoPorData_Destinatario_Estado) {
 TEST_F(PartilhaIcms, ItensSemDiferencaNaoSomamNemFcp) {
     const QDateTime dh(QDate(2017, 5, 10), QTime(10, 0));
     // Rate not below the internal one: nothing to share, and the row of an earlier state goes.
-    Nota(1, dh, "RJ", "cf_ie='ISENTO'");
+    Nota(1, dh, "RJ", "cf_ie='ISENTO',fis_cfop=6108");
     Item(1, {.mat = "TVNB", .cfop = 6108, .icms = 18, .bcIcms = 1000});
     Antiga(1);
     GravaNotasC101(1);
     EXPECT_FALSE(Linha(1).has_value());
 
     // Items are summed each rounded; only the one with a difference counts.
-    Nota(2, dh, "RJ", "cf_ie='ISENTO'");
+    Nota(2, dh, "RJ", "cf_ie='ISENTO',fis_cfop=6108");
     Item(2, {.mat = "TVNB", .cfop = 6108, .icms = 12, .bcIcms = 100.25});
     Item(2, {.mat = "TVNB", .cfop = 6108, .icms = 12, .bcIcms = 100.25});
     Item(2, {.mat = "TVNB", .cfop = 6108, .icms = 18, .bcIcms = 5000});
@@ -111,7 +134,7 @@ TEST_F(PartilhaIcms, ItensSemDiferencaNaoSomamNemFcp) {
     EXPECT_DOUBLE_EQ(Linha(2)->origem, 4.82);  // 2 × 2.406 → 2.41
 
     // A qualifying note without items loses its row; a note that does not exist is left alone.
-    Nota(3, dh, "RJ", "cf_ie='ISENTO'");
+    Nota(3, dh, "RJ", "cf_ie='ISENTO',fis_cfop=6108");
     Antiga(3);
     GravaNotasC101(3);
     EXPECT_FALSE(Linha(3).has_value());
@@ -119,7 +142,7 @@ TEST_F(PartilhaIcms, ItensSemDiferencaNaoSomamNemFcp) {
 }
 
 TEST_F(PartilhaIcms, FalhaAoGravarALinhaNovaMantemAAntiga) {
-    Nota(1, QDateTime(QDate(2019, 5, 10), QTime(10, 0)), "RJ", "cf_ie='ISENTO'");
+    Nota(1, QDateTime(QDate(2019, 5, 10), QTime(10, 0)), "RJ", "cf_ie='ISENTO',fis_cfop=6108");
     Item(1, {.mat = "TVNB", .cfop = 6108, .icms = 12, .bcIcms = 1000});
     Antiga(1);
     {

@@ -45,7 +45,15 @@ protected:
 
     static void NotaConsumidor(int id, int dia, const QString& uf, const QString& es = "S",
                                const QString& ie = "ISENTO") {
-        Nota({.id = id, .num = double(id), .dh = Dia(dia), .es = es, .ie = ie, .uf = uf, .vp = 100});
+        // An interstate sale (6.108), or its return (2.202): the notes that carry the DIFAL.
+        Nota({.id = id,
+              .num = double(id),
+              .dh = Dia(dia),
+              .es = es,
+              .ie = ie,
+              .uf = uf,
+              .vp = 100,
+              .fis_cfop = es == u"S" ? 6108 : 2202});
         ExecutaTeste(
             QStringLiteral("update notas set not_serie=1,not_cfop_txt='6.108',not_vtotal=150 where not_id=%1")
                 .arg(id));

@@ -72,11 +72,13 @@ protected:
     }
 
     // Runs "Gerar" of job "9" for the month; true when a file was written.
-    bool Gera(int mes, int ano) {
+    // `tipo`: the form's choice of file, 0 normal, 1 rectifying.
+    bool Gera(int mes, int ano, int tipo = 0) {
         QFile::remove(arquivo_);
         TfrmAF form;
         form.op = QStringLiteral("9");
         form.FormActivate();
+        form.cboT->setCurrentIndex(tipo);
         form.updA->setPosition(ano);
         form.updM->setPosition(mes);
         form.cmdOkClick();

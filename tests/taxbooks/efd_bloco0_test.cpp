@@ -68,7 +68,9 @@ TEST_F(Bloco0Cadastros, ParticipantesNaOrdemDaColecaoComDocumentosPorTipo) {
     EXPECT_EQ(
         participantes,
         QStringList({
-            linha({"10103", "José da Silva", "1058", "", "12345678909", "", "", "", ".", "", "", ""}),
+            // a person registered for ICMS (a rural producer) states the IE as a company does (Guia
+            // Prático EFD ICMS/IPI, 0150 field 07); it was dropped for a CPF
+            linha({"10103", "José da Silva", "1058", "", "12345678909", "123", "", "", ".", "", "", ""}),
             linha({"10101", "Indústria   Ltda", "1058", "12345678000195", "", "12345678911", "3550308", "",
                    "Rua   Um Dois", "12", "Sala 1", "Centro"}),
             linha({"10102", "Importadora Argentina", "639", "", "", "", "9999901", "", "RUA UM", "", "", ""}),

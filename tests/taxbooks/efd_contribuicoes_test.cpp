@@ -89,6 +89,31 @@ TEST_F(ArquivoSpedContribuicoes, MesVazioDaMatrizComBloco0EBlocosNaOrdem) {
     ConfereBloco9(linhas);
 }
 
+// A rectifying book says so and names the receipt of the one it replaces (Guia Prático da
+// EFD-Contribuições, 0000 fields 03 TIPO_ESCRIT 1 and 04 NUM_REC_ANTERIOR, up to 41 characters); without
+// a receipt no file is made.
+TEST_F(ArquivoSpedContribuicoes, RetificadoraComReciboDaAnterior) {
+    const QString recibo = QStringLiteral("1A.2B.3C.4D.5E.6F.70.81.92.A3.B4.C5.D6-07");
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral(" ") + recibo + QStringLiteral(" "),
+                            QStringLiteral("recibo"));
+    Roteiro().RespondeSN(false, QStringLiteral("Gerar Desoneração da Folha?"));
+    Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
+    ASSERT_TRUE(Gera(5, 2045, 1));
+    const QStringList linhas = Linhas();
+    ASSERT_FALSE(linhas.isEmpty());
+    EXPECT_EQ(linhas[0],
+              QStringLiteral("|0000|006|1||") + recibo +
+                  QStringLiteral("|01052045|31052045|Empresa Efd Ltda|12345678000195|SP|3599901||00|2|"));
+
+    for (const QString& digitado : {QString(), QString(42, u'9')}) {
+        Roteiro().RespondeTexto(TipoDialogo::PedeTexto, digitado, QStringLiteral("recibo"));
+        Roteiro().EsperaMensagem(
+            QStringLiteral("O arquivo retificador não foi gerado: informe o número do "
+                           "recibo da escrituração a retificar, com até 41 caracteres."));
+        EXPECT_FALSE(Gera(5, 2045, 1));
+    }
+}
+
 // Every block writer and branch merge adds a line of its own: the file shows where each landed and
 // every closing count includes them.
 TEST_F(ArquivoSpedContribuicoes, BlocosDosEscritoresEFiliaisNaOrdemDoArquivo) {

@@ -324,6 +324,94 @@ TEST_F(BlocoESpedFiscal, SubstituicaoSoDasSaidasPorEstado) {
     EXPECT_EQ(linhas.last(), QStringLiteral("|E990|%1|").arg(linhas.size()));
 }
 
+// The substitute credits the ST of goods sold under substitution and returned (VL_DEVOL_ST, field 04: the
+// C190 of CFOPs 1410/1411/2410/2411…), the credit the month before carried (03 = the earlier 14), and
+// pays only what is left (11, 13); a month whose only ST document is a return still has its E200 (Guia
+// Prático EFD ICMS/IPI, E200/E210). The poverty fund inside what is paid to RJ has its own E250
+// (obligation 006, table 5.4): base 140 × 2 points of RJ's FECP (LC 167/2015 (RJ)) = 2,80, as the XML's
+// vFCPST. A company not registered in RJ pays by operation (GNRE 100099, 100129); one registered there as
+// substitute (IE-ST on its notes) by the month's apportionment (100048, 100137) (Convênio ICMS 142/2018,
+// cláusula décima primeira).
+TEST_F(BlocoESpedFiscal, SubstituicaoCreditaDevolucoesESeparaOFundo) {
+    InsereMaterialSped(910720, QStringLiteral("ST1"), QStringLiteral("Produto ST"), QStringLiteral("UN"),
+                       QStringLiteral("22030000"), QStringLiteral("1"));
+    const auto nota = [](int n, QDate dia, const char* es, const char* lanEmi, int cfop, double bcSt,
+                         double vSt, const QString& extra = {}) {
+        InsereNotaEfd({.id = NotaBase + n,
+                       .data = dia,
+                       .es = QLatin1String(es),
+                       .lanEmi = QLatin1String(lanEmi),
+                       .modelo = QStringLiteral("01"),
+                       .uf = QStringLiteral("RJ"),
+                       .cfop = cfop,
+                       .bcSt = bcSt,
+                       .vSt = vSt,
+                       .extra = extra});
+        InsereItemEfd(NotaBase + n, {.matId = QStringLiteral("ST1"),
+                                     .cfop = cfop,
+                                     .cst = QStringLiteral("010"),
+                                     .bcSt = bcSt,
+                                     .aliqSt = 22,
+                                     .vSt = vSt});
+    };
+    // ST of a sale: 140 × 22 % − the own ICMS 12 = 18,80, of which the fund 2,80
+    nota(20, QDate(2041, 6, 3), "S", "E", 6403, 140, 18.8);
+    // half of it returned by the customer's note (2.411): 9,40, the fund 1,40
+    nota(21, QDate(2041, 6, 20), "E", "L", 2411, 70, 9.4);
+    // July: only a return, 18,80
+    nota(22, QDate(2041, 7, 8), "E", "L", 2411, 140, 18.8);
+    // August: a sale of 18,80, all of it paid by July's credit
+    nota(23, QDate(2041, 8, 4), "S", "E", 6403, 140, 18.8);
+    // September: registered in RJ
+    nota(24, QDate(2041, 9, 4), "S", "E", 6403, 140, 18.8, QStringLiteral("not_iest='77777777'"));
+    int apu = ApuBase + 20;
+    const struct {
+        int mes;
+        QStringList linhas;
+    } casos[] = {
+        {6,
+         {"|E200|RJ|01062041|30062041|", "|E210|1|0|9,4|0|0|0|18,8|0|0|9,4|0|9,4|0|0|",
+          // 9,40 paid: the fund 2,80 − 1,40 returned = 1,40; the ST's own 8
+          "|E250|999|8|09072041|100099|||||062041|", "|E250|006|1,4|09072041|100129|||||062041|"}},
+        {7, {"|E200|RJ|01072041|31072041|", "|E210|1|0|18,8|0|0|0|0|0|0|0|0|0|18,8|0|"}},
+        {8, {"|E200|RJ|01082041|31082041|", "|E210|1|18,8|0|0|0|0|18,8|0|0|0|0|0|0|0|"}},
+        {9,
+         {"|E200|RJ|01092041|30092041|", "|E210|1|0|0|0|0|0|18,8|0|0|18,8|0|18,8|0|0|",
+          "|E250|999|16|09102041|100048|||||092041|", "|E250|006|2,8|09102041|100137|||||092041|"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.mes);
+        ExecutaTeste(QStringLiteral("insert into apuracao(apu_id,apu_mes,apu_ano) values(%1,%2,2041)")
+                         .arg(++apu)
+                         .arg(c.mes));
+        ExecucaoSpedFiscal e = Execucao(apu, QDate(2041, c.mes, 1));
+        // The month's notes through the walk: a customer's return keeps its ST (C100 VL_ICMS_ST) and
+        // switches the substitution registers on.
+        NotasSpedFiscal(e);
+        EXPECT_TRUE(e.st);
+        const QStringList linhas = Gera(e);
+        QStringList rj;
+        bool doRio = false;
+        for (const QString& l : linhas) {
+            if (l.startsWith(QStringLiteral("|E200|"))) doRio = l.startsWith(QStringLiteral("|E200|RJ|"));
+            if (doRio && l.startsWith(QStringLiteral("|E2"))) rj << l;
+        }
+        EXPECT_EQ(rj, c.linhas);
+        EXPECT_EQ(e.recusa, QString());
+    }
+    // The sharing owed to RJ by the company registered there: the month's apportionment too, DIFAL 100110
+    // and its fund 100137 (Convênio ICMS 93/2015, cláusula quinta).
+    ExecucaoSpedFiscal e = Execucao(apu, QDate(2041, 9, 1));
+    e.ufs = QStringList({"SP", "RJ"});
+    e.difal = QStringList({"0", "5"});
+    e.fcp = QStringList({"0", "1"});
+    const QStringList e316 = LinhasDoRegistro(Gera(e), QStringLiteral("E316"));
+    EXPECT_TRUE(e316.contains(QStringLiteral("|E316|000|5|15102041|100110|||||092041|")))
+        << e316.join(u' ').toStdString();
+    EXPECT_TRUE(e316.contains(QStringLiteral("|E316|006|1|15102041|100137|||||092041|")))
+        << e316.join(u' ').toStdString();
+}
+
 // Interstate sharing per state of the run's lists, the layout of E310 by the period.
 TEST_F(BlocoESpedFiscal, PartilhaPorEstadoNosDoisLeiautes) {
     InsereApuracaoZerada(ApuBase + 5);

@@ -210,6 +210,50 @@ TEST_F(BlocosFinaisSpedFiscal, SaldoPorPesoComSuasFracoes) {
               QStringList({"|K200|31122025|H1A|2,5|0||", "|K200|31122025|H1B|1250,125|0||"}));
 }
 
+// H010 and K200 take each inventory row by its item's type (0200 TIPO_ITEM, from MAT_TIPOP): K200 only
+// 00 to 06 and 10, the validator refusing 07, 08 and 99 (Guia Prático EFD ICMS/IPI, K200 field 03); H010
+// the printed book's goods, without fixed assets (08), which are no stock, and without a row holding
+// nothing (Guia, H010; the book, Convênio SINIEF s/nº 1970, art. 63).
+TEST_F(BlocosFinaisSpedFiscal, InventarioPeloTipoDoItem) {
+    const struct {
+        int pk;
+        const char *id, *tipop, *saldo;
+        bool h010, k200;
+    } casos[] = {
+        {540061, "H2A", "0", "4", true, true},   // raw material, 01
+        {540062, "H2B", "7", "3", true, true},   // by-product, 05
+        {540063, "H2C", "4", "2", true, false},  // use and consumption, 07
+        {540064, "H2D", "6", "1", false, false}, // fixed asset, 08
+        {540065, "H2E", "9", "5", true, false},  // other, 99
+        {540066, "H2F", "0", "0", false, true},  // nothing counted
+    };
+    int id = 540060;
+    QStringList h010, k200;
+    for (const auto& c : casos) {
+        InsereMaterialSped(c.pk, QLatin1String(c.id), QStringLiteral("Item"), QStringLiteral("EF5"),
+                           QStringLiteral("7208.10.00"), QLatin1String(c.tipop));
+        InsereInventario(++id, 12, 2043, QStringLiteral("0"), QLatin1String(c.id), QLatin1String(c.saldo),
+                         QStringLiteral("2"));
+        if (c.h010) h010 << QLatin1String(c.id);
+        if (c.k200) k200 << QLatin1String(c.id);
+    }
+    const auto itens = [](const QStringList& linhas, const QString& registro, int campo) {
+        QStringList r;
+        for (const QString& l : linhas)
+            if (RegistroDaLinha(l) == registro) r << l.section(u'|', campo, campo);
+        return r;
+    };
+    ExecucaoSpedFiscal fev = Periodo(QDate(2044, 2, 1));
+    InventarioSpedFiscal(fev);
+    EXPECT_EQ(itens(fev.inventario, QStringLiteral("H010"), 2), h010);
+    ExecucaoSpedFiscal dez = Periodo(QDate(2043, 12, 1));
+    dez.indAtiv = QStringLiteral("0");
+    GeraBlocoKSpedFiscal(dez);
+    EXPECT_EQ(itens(dez.blocoK, QStringLiteral("K200"), 3), k200);
+    ExecutaTeste(QStringLiteral("delete from inventario where inv_id between 540061 and 540069"));
+    ExecutaTeste(QStringLiteral("delete from materiais where mat_pk between 540061 and 540066"));
+}
+
 // Which blocks each period writes: B from 2019, G from 2011, K from 2016, 1010 growing in 2019 and 2020.
 TEST_F(BlocosFinaisSpedFiscal, BlocosPorPeriodo) {
     struct Caso {

@@ -1,7 +1,11 @@
+#include "core/bdfb.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/modnota.h"
+#include "fiscaldocs/xml_nota.h"
+#include "notes/parcelas_nota.h"
 #include "notes/partilha_icms.h"
 #include "taxbooks/efd_icms.h"
+#include "taxbooks/efd_icms_bloco_e.h"
 #include "taxbooks/efd_icms_c100.h"
 #include "taxbooks/efd_linhas.h"
 #include "tests/support/banco_teste.h"
@@ -626,6 +630,170 @@ TEST_F(BlocoCNota, PartilhaInterestadualPorEstado) {
     EXPECT_EQ(e.difal, QStringList({SpedValor(origem), SpedValor(destino[0]), SpedValor(destino[1])}));
     EXPECT_EQ(e.fcp, QStringList({"0", SpedValor(fcp[0]), SpedValor(fcp[1])}));
     EXPECT_TRUE(e.avisos.filter(QStringLiteral("C101")).isEmpty()) << e.avisos.join(u'\n').toStdString();
+}
+
+// The return of an interstate sale to a consumer (2.202, finNFe 4) has its own C101 and credits the sharing
+// paid: E310 fields 06 and 16 take it, what is left is paid (10 and 20, E316), and what a month's returns
+// pass the sales by is carried (11 and 21). SP to RJ in 2019: interstate 12 % (Resolução do Senado
+// 22/1989, art. 1º); RJ's internal 18 % (Lei 2.657/1996, art. 14, VI) and FECP 2 % (LC 167/2015 (RJ));
+// all of the difference to the destination (EC 87/2015, ADCT art. 99, from 2019); single base of the
+// operation (Convênio ICMS 93/2015, cláusula segunda, I).
+TEST_F(BlocoCNota, DevolucaoDeVendaAConsumidorCreditaAPartilha) {
+    InsereMaterialSped(521101, QStringLiteral("C11A"), QStringLiteral("Produto"), QStringLiteral("UN"),
+                       QStringLiteral("84011000"), QStringLiteral("0"));
+    const auto nota = [](int id, QDate dia, const char* es, int cfop, double base) {
+        InsereNotaEfd({.id = id,
+                       .data = dia,
+                       .es = QLatin1String(es),
+                       .modelo = QStringLiteral("01"),
+                       .uf = QStringLiteral("RJ"),
+                       .cfop = cfop,
+                       .vtotal = base,
+                       .vp = base,
+                       .bcIcms = base,
+                       .vIcms = base * 0.12,
+                       .extra = QStringLiteral("cf_ie='ISENTO'")});
+        InsereItemEfd(id, {.matId = QStringLiteral("C11A"),
+                           .cfop = cfop,
+                           .prven = base,
+                           .bcIcms = base,
+                           .aliq = 12,
+                           .vIcms = base * 0.12});
+        GravaNotasC101(id); // as the note's confirmation writes it
+    };
+    nota(521101, QDate(2019, 5, 10), "S", 6108, 100); // DIFAL 100 × (18 − 12) % = 6; FCP 100 × 2 % = 2
+    nota(521102, QDate(2019, 5, 20), "E", 2202, 50);  // returned: DIFAL 50 × 6 % = 3; FCP 50 × 2 % = 1
+    nota(521103, QDate(2019, 6, 5), "E", 2202, 50);   // June: only a return
+    // Sold in the shop to a consumer from RJ (5.102, idDest 1): its XML carries no ICMSUFDest, and so
+    // neither its sharing row, C101 nor E310 a DIFAL (NT 2015.003, rule 695).
+    nota(521104, QDate(2019, 5, 12), "S", 5102, 100);
+    ExecutaTeste(QStringLiteral("insert into apuracao(apu_id,apu_mes,apu_ano) values(521101,5,2019)"));
+    ExecutaTeste(QStringLiteral("insert into apuracao(apu_id,apu_mes,apu_ano) values(521102,6,2019)"));
+    const struct {
+        QDate ini;
+        std::vector<int> notas;
+        QStringList c101, rj;
+    } casos[] = {
+        {{2019, 5, 1},
+         {521101, 521102, 521104},
+         // C101 under the sale and under the return, in positive amounts (Guia, C101 fields 02 to 04)
+         {"|C101|2|6|0|", "|C101|1|3|0|"},
+         // E310: debits 6 and 2 (04, 14), credits 3 and 1 (06, 16), 6 − 3 = 3 and 2 − 1 = 1 paid (08/10,
+         // 18/20); E316 of each, due on the 15th (codes of the GNRE: 100102 sharing, 100129 its fund)
+         {"|E300|RJ|01052019|31052019|", "|E310|1|0|6|0|3|0|3|0|3|0|0|0|2|0|1|0|1|0|1|0|0|",
+          "|E316|000|3|15062019|100102|||||052019|", "|E316|006|1|15062019|100129|||||052019|"}},
+        {{2019, 6, 1},
+         {521103},
+         {"|C101|1|3|0|"},
+         // nothing owed: 3 and 1 carried (11, 21), no E316 for RJ
+         {"|E300|RJ|01062019|30062019|", "|E310|1|0|0|0|3|0|0|0|0|3|0|0|0|0|1|0|0|0|0|1|0|"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.ini.toString().toStdString());
+        ExecucaoSpedFiscal e;
+        e.ini = c.ini;
+        e.fim = c.ini.addMonths(1).addDays(-1);
+        e.apu_id = c.ini.month() == 5 ? 521101 : 521102;
+        e.indAtiv = QStringLiteral("1");
+        QStringList c101;
+        for (int id : c.notas) {
+            const QStringList doc = Gera(id, e).filter(QStringLiteral("|C101|"));
+            c101 += doc;
+            // The note's XML states the same sharing its C101 does: the group where the EFD has C101,
+            // with the same fund, destination and origin amounts (vFCPUFDest, vICMSUFDest, vICMSUFRemet).
+            NotaXML n;
+            TModNotaClass::LeNotaXML(id, n);
+            EXPECT_EQ(n.PartilhaIcms(), !doc.isEmpty()) << id;
+            if (doc.isEmpty() || !n.PartilhaIcms()) continue;
+            const double base =
+                ValorTeste(QStringLiteral("select itn_bc_icms from itemns where not_id=%1").arg(id))
+                    .toDouble();
+            const PartilhaIcmsItem xml = CalculaPartilhaIcmsItem(
+                n, QStringLiteral("C11A"), QStringLiteral("84011000"), Moeda::DeDouble(base), Moeda(12));
+            EXPECT_EQ(doc[0], LinhaSped(QStringLiteral("C101"), {SpedValor(xml.fundo), SpedValor(xml.destino),
+                                                                 SpedValor(xml.origem)}))
+                << id;
+        }
+        EXPECT_EQ(c101, c.c101);
+        GeraBlocoESpedFiscal(e);
+        QStringList rj;
+        bool doRio = false;
+        for (const QString& l : e.blocoE) {
+            if (l.startsWith(QStringLiteral("|E300|"))) doRio = l.startsWith(QStringLiteral("|E300|RJ|"));
+            if (doRio && (l.startsWith(QStringLiteral("|E3")))) rj << l;
+        }
+        EXPECT_EQ(rj, c.rj);
+        EXPECT_TRUE(e.avisos.filter(QStringLiteral("C101")).isEmpty()) << e.avisos.join(u'\n').toStdString();
+    }
+    ExecutaTeste(QStringLiteral("delete from apuracao where apu_id in(521101,521102)"));
+}
+
+// IND_PGTO of the company's own note is what its XML states of its payment (pag): a sale with an
+// instalment after its day "1" (a prazo), one paid on its day "0" (à vista), a shipment that is no sale
+// and a return "9" (sem pagamento, the XML's "90") (Guia Prático EFD ICMS/IPI, C100 field 13; MOC 7.0,
+// YA01/YA02, NT 2016.002 tPag 90). It was "1" for every note.
+TEST_F(BlocoCNota, IndicadorDePagamentoComoOXml) {
+    const ParcelasNotaXML antes = InstalaParcelasNotaXML(ParcelasNota);
+    InsereMaterialSped(521201, QStringLiteral("C12A"), QStringLiteral("Produto"), QStringLiteral("UN"),
+                       QStringLiteral("84011000"), QStringLiteral("0"));
+    ExecutaTeste(QStringLiteral("insert into fp(fp_id,fp_descricao,fp_ativo)values(5212,'30 DIAS','S')"));
+    ExecutaTeste(
+        QStringLiteral("insert into itemfp(ifp_id,fp_id,ifp_dias,ifp_percentual)values(521201,5212,30,100)"));
+    const struct {
+        int id;
+        const char* es;
+        int cfop, ct;
+        const char* extra;
+        const char* indPgto;
+    } casos[] = {
+        {521201, "S", 5102, 203, "fp_id=5212", "1"}, // billed in 30 days
+        {521202, "S", 5102, 203, "fp_id=null", "0"}, // no plan: the whole on its day
+        {521203, "S", 5949, 0, "fp_id=null", "9"},   // a shipment, no sale
+        {521204, "E", 1202, 203, "fp_id=null", "9"}, // a return (finNFe 4)
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.id);
+        InsereNotaEfd({.id = c.id,
+                       .data = QDate(2031, 9, 10),
+                       .es = QLatin1String(c.es),
+                       .cfop = c.cfop,
+                       .vtotal = 100,
+                       .vp = 100,
+                       .extra = QStringLiteral("not_ct=%1,%2").arg(c.ct).arg(QLatin1String(c.extra))});
+        InsereItemEfd(c.id, {.matId = QStringLiteral("C12A"), .cfop = c.cfop, .prven = 100});
+        const QStringList linhas = Gera(c.id);
+        ASSERT_FALSE(linhas.isEmpty());
+        EXPECT_EQ(Campos(linhas[0]).value(11), QLatin1String(c.indPgto)) << linhas[0].toStdString();
+    }
+    InstalaParcelasNotaXML(antes);
+    ExecutaTeste(QStringLiteral("delete from itemfp where fp_id=5212"));
+    ExecutaTeste(QStringLiteral("delete from fp where fp_id=5212"));
+}
+
+// A supplier's complementary NF-e (finNFe 2, as the XML kept with it says) is booked as a complementary
+// document, C100 COD_SIT 06 (Guia Prático EFD ICMS/IPI, table 4.1.2); its normal one keeps 00.
+TEST_F(BlocoCNota, NotaComplementarDoFornecedor) {
+    for (const auto& [id, finalidade, codSit] :
+         {std::tuple{521301, "2", "06"}, std::tuple{521302, "1", "00"}}) {
+        SCOPED_TRACE(id);
+        InsereNotaEfd({.id = id,
+                       .data = QDate(2031, 9, 12),
+                       .es = QStringLiteral("E"),
+                       .lanEmi = QStringLiteral("L"),
+                       .cfop = 1102,
+                       .vtotal = 10,
+                       .vp = 10,
+                       .bcIcms = 10,
+                       .vIcms = 1.2});
+        Bdfb->SalvaTexto(QStringLiteral("NOTAS"), QStringLiteral("NOT_ID"), QStringLiteral("NOT_XML"),
+                         QString::number(id),
+                         QStringLiteral("<nfeProc><NFe><infNFe><ide><finNFe>%1</finNFe></ide></infNFe></NFe>"
+                                        "</nfeProc>")
+                             .arg(QLatin1String(finalidade)));
+        const QStringList linhas = Gera(id);
+        ASSERT_FALSE(linhas.isEmpty());
+        EXPECT_EQ(Campos(linhas[0]).value(4), QLatin1String(codSit)) << linhas[0].toStdString();
+    }
 }
 
 } // namespace

@@ -195,9 +195,11 @@ TEST_F(ArquivoSpedFiscalDocumentos, MesComNotasConhecimentosEReducoesZ) {
     EXPECT_EQ(d100[0],
               QStringLiteral("|D100|0|1|260002|57|00|002||1234|35390544555666000177570020000012341000012345|"
                              "02052039|05052039|0||1000||1|1000|1000|119,99|0|||3550308|3304557|"));
-    EXPECT_EQ(d100[1],
-              QStringLiteral("|D100|0|1|260002|08|00|3||88||20052039|20052039|||250,5||0|250,5|0|0|250,5|||"
-                             "3599901|3599901|"));
+    // A paper document without the service's cities states none (D100 fields 23 and 24 are the service's
+    // cities, never the company's in their place).
+    EXPECT_EQ(
+        d100[1],
+        QStringLiteral("|D100|0|1|260002|08|00|3||88||20052039|20052039|||250,5||0|250,5|0|0|250,5|||||"));
     const QStringList d190 = LinhasDoRegistro(linhas, QStringLiteral("D190"));
     EXPECT_EQ(d190,
               QStringList({"|D190|000|1352|12|1000|1000|119,99|0||", "|D190|040|1353|0|250,5|0|0|0||"}));
@@ -247,9 +249,12 @@ TEST_F(ArquivoSpedFiscalDocumentos, MesComNotasConhecimentosEReducoesZ) {
     EXPECT_EQ(Valor(CamposDaLinha(e116[0])[1]), debitos - creditos);
 }
 
-// Before 2018 D100 ends after COD_CTA; from January 2018 a document without municipalities carries the
-// company's own code twice. A document without key takes its series as stored, one without issue date
-// its entry date.
+// Before 2018 D100 ends after COD_CTA; from January 2018 it states the service's cities of origin and
+// destination (Guia Prático EFD ICMS/IPI, D100 fields 23 COD_MUN_ORIG and 24 COD_MUN_DEST: the IBGE codes
+// of where the service starts and ends, which the CT-e gives as cMunIni and cMunFim). A document without
+// them states none: the company's own city is no place the service went through (it once took it twice),
+// and an electronic CT-e without them is told in the log. A document without key takes its series as
+// stored, one without issue date its entry date.
 TEST_F(ArquivoSpedFiscalDocumentos, MunicipiosDoD100DesdeJaneiro2018) {
     InsereParticipante(
         {.id = 260003, .nome = QStringLiteral("Transp Antiga"), .documento = "44555666000181"});
@@ -260,8 +265,7 @@ TEST_F(ArquivoSpedFiscalDocumentos, MunicipiosDoD100DesdeJaneiro2018) {
                            "'7',%1,'%2',100,'0','1352',0,0,100)")
                 .arg(id)
                 .arg(QLatin1String(data)));
-    for (const auto& [mes, campos, fim] :
-         {std::tuple{12, 22, "||"}, std::tuple{1, 24, "||3599901|3599901|"}}) {
+    for (const auto& [mes, campos, fim] : {std::tuple{12, 22, "|100|||"}, std::tuple{1, 24, "|100|||||"}}) {
         ExecucaoSpedFiscal e;
         e.ini = QDate(mes == 12 ? 2017 : 2018, mes, 1);
         e.fim = e.ini.addMonths(1).addDays(-1);
@@ -274,7 +278,78 @@ TEST_F(ArquivoSpedFiscalDocumentos, MunicipiosDoD100DesdeJaneiro2018) {
         EXPECT_EQ(CamposDaLinha(e.blocoD[0])[9], SpedData(e.ini.addDays(14)));
         EXPECT_EQ(e.blocoD[1], QStringLiteral("|D190|040|1352|0|100|0|0|0||"));
         EXPECT_EQ(e.colecoes.participantes, QStringList({"260003"}));
+        EXPECT_TRUE(e.avisos.isEmpty()) << e.avisos.join(u'\n').toStdString();
     }
+    // CT-e (57) from Salvador to São Paulo, and one whose cities are missing.
+    for (const auto& [id, origem, destino] :
+         {std::tuple{260013, "2927408", "3550308"}, std::tuple{260014, "null", "0"}})
+        ExecutaTeste(QStringLiteral(
+                         "insert into ctc(ctc_id,p_id,ctc_modelo,ctc_serie,ctc_numero,ctc_data,ctc_vt,"
+                         "ctc_cif_fob,ctc_cfop,ctc_bc_icms,ctc_v_icms,ctc_outras,ctc_cod_mun_org,"
+                         "ctc_cod_mun_dest) values(%1,260003,'57','7',%1,'2018-02-15',100,'0','2352',0,0,100,"
+                         "%2,%3)")
+                         .arg(id)
+                         .arg(QLatin1String(origem), QLatin1String(destino)));
+    ExecucaoSpedFiscal e;
+    e.ini = QDate(2018, 2, 1);
+    e.fim = QDate(2018, 2, 28);
+    e.codMun = QStringLiteral("3599901");
+    EtapasFormSpedFiscal().BlocoD(e);
+    ASSERT_EQ(e.blocoD.size(), 4);
+    EXPECT_TRUE(e.blocoD[0].endsWith(QLatin1String("|100|||2927408|3550308|"))) << e.blocoD[0].toStdString();
+    EXPECT_TRUE(e.blocoD[2].endsWith(QLatin1String("|100|||||"))) << e.blocoD[2].toStdString();
+    EXPECT_EQ(e.avisos,
+              QStringList({"CT-e nº 260014 sem o código do município de origem ou de destino (D100): "
+                           "preencha-o no conhecimento e gere o arquivo de novo."}));
+    ExecutaTeste(QStringLiteral("delete from ctc where ctc_id in(260013,260014)"));
+}
+
+// A complementary CT-e (tpCTe 1) is a complementary document, COD_SIT 06 (Guia Prático EFD ICMS/IPI, table
+// 4.1.2, D100 field 06), and names the CT-e it complements in CHV_CTE_REF (field 14), as its infCteComp
+// gives it; a substitute (3) names the one it replaces (infCteSub). Both went as 00 with no key.
+TEST_F(ArquivoSpedFiscalDocumentos, ConhecimentoComplementarEReferenciado) {
+    InsereParticipante({.id = 260005, .nome = QStringLiteral("Transp Compl"), .documento = "44555666000181"});
+    const QString complementado = QStringLiteral("29180244555666000181570010000000011000000017");
+    const QString substituido = QStringLiteral("29180244555666000181570010000000021000000025");
+    const struct {
+        int id;
+        const char* tipo;
+        QString xml;
+        QString codSit, referencia;
+    } casos[] = {
+        {260031, "1",
+         QStringLiteral("<cteProc><CTe><infCte><infCteComp><chCTe>%1</chCTe></infCteComp></infCte></CTe>"
+                        "</cteProc>")
+             .arg(complementado),
+         QStringLiteral("06"), complementado},
+        {260032, "3",
+         QStringLiteral("<cteProc><CTe><infCte><infCteNorm><infCteSub><chCte>%1</chCte></infCteSub>"
+                        "</infCteNorm></infCte></CTe></cteProc>")
+             .arg(substituido),
+         QStringLiteral("00"), substituido},
+        {260033, "0", QStringLiteral("<cteProc/>"), QStringLiteral("00"), QString()},
+    };
+    for (const auto& c : casos)
+        ExecutaTeste(QStringLiteral(
+                         "insert into ctc(ctc_id,p_id,ctc_modelo,ctc_serie,ctc_numero,ctc_data,ctc_vt,"
+                         "ctc_cif_fob,ctc_cfop,ctc_bc_icms,ctc_v_icms,ctc_outras,ctc_cod_mun_org,"
+                         "ctc_cod_mun_dest,ctc_tp_cte,ctc_xml) values(%1,260005,'57','1',%1,'2018-03-15',10,"
+                         "'0','2352',0,0,10,2927408,3550308,'%2','%3')")
+                         .arg(c.id)
+                         .arg(QLatin1String(c.tipo), c.xml));
+    ExecucaoSpedFiscal e;
+    e.ini = QDate(2018, 3, 1);
+    e.fim = QDate(2018, 3, 31);
+    e.codMun = QStringLiteral("3599901");
+    EtapasFormSpedFiscal().BlocoD(e);
+    ASSERT_EQ(e.blocoD.size(), 6);
+    for (int k = 0; k < 3; ++k) {
+        const QStringList campos = CamposDaLinha(e.blocoD[2 * k]);
+        EXPECT_EQ(campos[4], casos[k].codSit) << casos[k].id;
+        EXPECT_EQ(campos[11], QLatin1String(casos[k].tipo)) << casos[k].id;
+        EXPECT_EQ(campos[12], casos[k].referencia) << casos[k].id;
+    }
+    ExecutaTeste(QStringLiteral("delete from ctc where ctc_id between 260031 and 260033"));
 }
 
 // D190 keeps the document's own rate: the one stored at the import while it still gives the ICMS, else

@@ -117,7 +117,8 @@ TEST_F(FormularioGerador, CamposVisiveisETituloPorTarefa) {
     };
     const Caso casos[] = {{"S", "Geração do Sintegra", true, false},
                           {"7", "Sped", true, false},
-                          {"9", "Sped Contribuições", false, false},
+                          // a rectifying EFD-Contribuições is chosen as the EFD ICMS/IPI's is
+                          {"9", "Sped Contribuições", true, false},
                           {"8", "Integração por XML", false, false},
                           {"1", "Integração Prosoft", false, true}};
     for (const Caso& c : casos) {

@@ -327,6 +327,29 @@ TEST_F(RegistrosContribuicoes, DuasEstacoesRepetemCreditosDoMesAnterior) {
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from apuracao_sped_1500 where apu_id=%1").arg(maio)), 1);
 }
 
+// "Alterar Valor" of a rent row gives the cumulative company no credit (Lei 10.637/2002 and 10.833/2003,
+// art. 3º, IV: the non-cumulative regime's alone): refused in words, the row as it was (it took 1,65 and
+// 7,6).
+TEST_F(RegistrosContribuicoes, AluguelDaEmpresaCumulativaSemCredito) {
+    InsereParticipante({4731101, QStringLiteral("Locador Um")});
+    ExecutaTeste(QStringLiteral("delete from sped_f100 where spe_id between 473100 and 473199"));
+    ExecutaTeste(
+        QStringLiteral("insert into sped_f100(spe_id,spe_ind_oper,spe_cod_part,spe_cod_item,spe_dt_oper,"
+                       "spe_vl_oper,spe_aliq_pis,spe_aliq_cofins) values(473110,'0',4731101,'ALUGUEL',"
+                       "'2026-06-30',500,0,0)"));
+    {
+        InterruptorTeste cumulativa(InterruptorCumulativoSpedContribuicoes, CNPJEmpresa);
+        Roteiro().EsperaMensagem(QStringLiteral("A empresa está no regime cumulativo do PIS e da COFINS: o "
+                                                "aluguel não dá crédito e não é lançado aqui."));
+        EXPECT_FALSE(AlteraValorAluguel(473110));
+    }
+    EXPECT_EQ(ValorTeste(QStringLiteral("select cast(spe_vl_oper as integer)||'/'||cast(spe_aliq_pis as "
+                                        "integer) from sped_f100 where spe_id=473110"))
+                  .toString(),
+              QStringLiteral("500/0"));
+    ExecutaTeste(QStringLiteral("delete from sped_f100 where spe_id=473110"));
+}
+
 TEST_F(RegistrosContribuicoes, AluguelValorNovoEApagarAteOBloqueio) {
     InsereParticipante({4731001, QStringLiteral("Locador Um")});
     ExecutaTeste(QStringLiteral("delete from sped_f100 where spe_id between 473100 and 473199"));

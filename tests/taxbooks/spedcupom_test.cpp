@@ -345,36 +345,43 @@ TEST_F(ArquivoSpedCupom, FaltasDeCadastroEGravacaoParamSemAnunciarArquivo) {
 
 namespace {
 
-TEST_F(ArquivoSpedCupom, EmSergipeOsItensDe12PorCentoVemDasDuasGrafias) {
+// The items of a taxed totaliser are those of its rate, their codes read by the one rule the listings and
+// the apportionment read them by, in any state: "12,00", "1200", "T12,00%" and "01T1200" are 12 % (Guia
+// Prático EFD ICMS/IPI, C425: the items of the C420 totaliser); only SE's comma form and the bare digits
+// were taken, and only in SE.
+TEST_F(ArquivoSpedCupom, ItensDoTotalizadorEmQualquerGrafiaDaAliquota) {
     ExecutaTeste(
         QStringLiteral("insert into ecf_equip(num_equip,num_ns,modelo) values(2803,'NS03','MOD Y')"));
     ExecutaTeste(
         QStringLiteral("insert into ecf(cf_id,num_equip,cf_dh) values(280301,2803,'2035-06-07 10:00:00')"));
+    for (int n = 3; n <= 5; ++n)
+        InsereMaterialSped(28200 + n, QStringLiteral("CUP%1").arg(n), QStringLiteral("Produto"),
+                           QStringLiteral("UN"), QStringLiteral("12345678"), QStringLiteral("0"));
     int item = 280300;
-    for (const char* situacao : {"12,00", "1200", "1700"})
+    for (const char* situacao : {"12,00", "1200", "T12,00%", "01T1200", "1700"})
         ExecutaTeste(
             QStringLiteral("insert into item_ecf(icf_id,cf_id,mat_id,icf_quant,icf_valor,icf_st,icf_unidade) "
                            "values(%1,280301,'CUP%2',1,10,'%3','UN')")
                 .arg(++item)
-                .arg(item == 280301 ? 1 : 2)
+                .arg(item - 280300)
                 .arg(QLatin1String(situacao)));
     ExecutaTeste(QStringLiteral(
         "insert into ecf_red_z(erz_id,erz_dt_doc,num_equip) values(280301,'2035-06-07',2803)"));
     ExecutaTeste(QStringLiteral("insert into ecf_red_z_tp(ztp_id,erz_id,ztp_totalizador,ztp_valor) values"
-                                "(280301,280301,'T1200',20)"));
+                                "(280301,280301,'T1200',40)"));
 
     const QString uf = UFEmpresa;
-    for (const auto& [estado, esperado] :
-         {std::pair{"SE", QStringList({"|C425|CUP1|1|UN|10|0|0|", "|C425|CUP2|1|UN|10|0|0|"})},
-          std::pair{"SP", QStringList({"|C425|CUP2|1|UN|10|0|0|"})}}) {
+    for (const char* estado : {"SE", "SP"}) {
         SCOPED_TRACE(estado);
         UFEmpresa = QLatin1String(estado);
         ExecucaoSpedCupom e;
         e.ini = e.fim = QDate(2035, 6, 7);
         RegistrosECFSpedCupom(e);
-        EXPECT_EQ(DoRegistro(e.blocoC, QStringLiteral("C425")), esperado);
+        EXPECT_EQ(DoRegistro(e.blocoC, QStringLiteral("C425")),
+                  QStringList({"|C425|CUP1|1|UN|10|0|0|", "|C425|CUP2|1|UN|10|0|0|",
+                               "|C425|CUP3|1|UN|10|0|0|", "|C425|CUP4|1|UN|10|0|0|"}));
         EXPECT_EQ(DoRegistro(e.blocoC, QStringLiteral("C490")),
-                  QStringList({"|C490|000|5102|12|20|20|2,4||"}));
+                  QStringList({"|C490|000|5102|12|40|40|4,8||"}));
     }
     UFEmpresa = uf;
 }

@@ -2,8 +2,10 @@
 #include "core/bdfb.h"
 #include "core/varglobal.h"
 #include "taxrules/aluguel_mensal.h"
+#include "taxrules/credito_pessoa.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/interruptor_teste.h"
 #include "tests/support/segunda_estacao.h"
 
 #include <QDate>
@@ -69,6 +71,25 @@ protected:
         return linhas;
     }
 };
+
+// A company of the cumulative regime takes no credit on rent (Lei 10.637/2002 and 10.833/2003, art. 3º,
+// IV, credits of the non-cumulative regime alone; Lei 9.718/1998 gives the cumulative none): the month's
+// copy is refused in words and writes nothing (it took 1,65 and 7,6).
+TEST_F(AluguelMensal, EmpresaCumulativaNaoCopiaCredito) {
+    Linha(101, 9101, "ALUGUEL", QDate(2024, 5, 31), 1200);
+    const QString cnpj = CNPJEmpresa;
+    CNPJEmpresa = QStringLiteral("12345678000195");
+    {
+        InterruptorTeste cumulativa(InterruptorCumulativoSpedContribuicoes, CNPJEmpresa);
+        Roteiro().EsperaMensagem(QStringLiteral("A empresa está no regime cumulativo do PIS e da COFINS: o "
+                                                "aluguel não dá crédito e não é lançado aqui. Nenhum aluguel "
+                                                "foi copiado para o mês."));
+        TdmoB::SpedC_pedeAluguel(QDateTime(QDate(2024, 6, 15), QTime(9, 0)));
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
+    CNPJEmpresa = cnpj;
+    EXPECT_EQ(ValorTeste("select count(*) from sped_f100").toInt(), 1);
+}
 
 TEST_F(AluguelMensal, CopiaCadaAluguelComOValorInformado) {
     Linha(101, 9101, "ALUGUEL", QDate(2024, 5, 31), 1200);
