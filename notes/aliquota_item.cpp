@@ -6,6 +6,7 @@
 #include "core/uf_emissora.h"
 #include "core/varglobal.h"
 #include "taxrules/aliquotas_icms.h"
+#include "taxrules/situacao_icms.h"
 
 #include <initializer_list>
 #include <utility>
@@ -126,7 +127,7 @@ Moeda AliqInternaProdutoSE(const QString& mat_id, QDate data) {
 Moeda AliqIcmsItemNota(const QString& uf, const QString& cst, int CT, const QString& mat_id, QChar incid_imp,
                        bool TEM_DIFERIMENTO, const QString& not_tipo, bool isento, QDate dataNota) {
     const QChar situacao = Caracter(cst, 1);
-    if (situacao == u'3' || situacao == u'4' || situacao == u'6') return Moeda();
+    if (SemIcmsProprio(cst) || situacao == u'6') return Moeda();
     if ((CT == 119 || CT == 233) && incid_imp == u'N') return Moeda();
     // A note without a date yet is one being made today.
     const QDate dia = dataNota.isValid() ? dataNota : DataHoraServidor.date();

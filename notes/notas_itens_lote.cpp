@@ -9,6 +9,7 @@
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "taxrules/cfop.h"
+#include "taxrules/situacao_icms.h"
 
 #include <cmath>
 #include <vector>
@@ -33,9 +34,9 @@ QStringList ColunasValorItem() {
 
 QString CstsSemIcms() {
     QStringList csts;
-    for (int origem = 0; origem <= 7; ++origem)
+    for (const QString& origem : OrigensMercadoria())
         for (const char* cst : {"30", "40", "41", "50", "51", "60", "90"})
-            csts << u'"' + QString::number(origem) + QLatin1String(cst) + u'"';
+            csts << u'"' + origem + QLatin1String(cst) + u'"';
     return csts.join(u',');
 }
 
@@ -122,10 +123,11 @@ bool SomaDespesaItensEmCentavos(TransacaoBanco& t, int not_id, Moeda valor) {
     };
     std::vector<Parte> partes;
     Moeda soma;
-    for (TNQuery q(QStringLiteral("select itn_id,itn_quant,itn_prven from itemns where not_id=") + Id(not_id) +
-                   QStringLiteral(" order by itn_id"));
+    for (TNQuery q(QStringLiteral("select itn_id,itn_quant,itn_prven from itemns where not_id=") +
+                   Id(not_id) + QStringLiteral(" order by itn_id"));
          !q.Eof(); q.Next()) {
-        partes.push_back({q.Fields(0).AsInteger(), ValorDoItem(q.Fields(1).AsMoeda(), q.Fields(2).AsFloat()), {}});
+        partes.push_back(
+            {q.Fields(0).AsInteger(), ValorDoItem(q.Fields(1).AsMoeda(), q.Fields(2).AsFloat()), {}});
         soma += partes.back().valor;
     }
     if (partes.empty() || soma <= Moeda(0)) return false;

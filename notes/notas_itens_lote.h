@@ -14,7 +14,7 @@ class TransacaoBanco;
 
 // The value columns rewritten together by the proportional operations, in the table's order.
 QStringList ColunasValorItem();
-// The ICMS CSTs without own ICMS, as an SQL list of quoted literals: origins 0 to 7 with 30, 40, 41, 50,
+// The ICMS CSTs without own ICMS, as an SQL list of quoted literals: every origin with 30, 40, 41, 50,
 // 51, 60 and 90.
 QString CstsSemIcms();
 

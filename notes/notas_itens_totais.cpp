@@ -11,8 +11,7 @@
 #include "notes/notas_estados.h"
 #include "taxrules/consumidor_final.h"
 #include "taxrules/piscofins_itens.h"
-
-#include <QSet>
+#include "taxrules/situacao_icms.h"
 
 #include <map>
 
@@ -25,15 +24,6 @@ const Moeda MenosUm = Moeda(-1);
 
 QString Valor(Moeda m) {
     return NumeroSQL(m.ParaDouble());
-}
-
-// Codes 30, 40, 41, 50 and 51 of origins 0 to 7 bear no ICMS base; origin 8 is taxed.
-bool SemBaseIcms(const QString& cst) {
-    static const QSet<QString> codigos{QStringLiteral("30"), QStringLiteral("40"), QStringLiteral("41"),
-                                       QStringLiteral("50"), QStringLiteral("51")};
-    if (cst.size() != 3) return false;
-    const QChar origem = cst.at(0);
-    return origem >= u'0' && origem <= u'7' && codigos.contains(cst.mid(1, 2));
 }
 
 struct LinhaIcms {
@@ -225,7 +215,7 @@ void RecalculaIcmsItens(int not_id) {
         // resale (CF art. 155 §2º XI).
         const bool consumidorFinal = ConsumidorFinal(l.modelo, l.cfIe, l.usoDest, l.cfop);
         Moeda base;
-        if (not_id == 0 || l.aliq == Moeda(0) || SemBaseIcms(l.cst)) {
+        if (not_id == 0 || l.aliq == Moeda(0) || SemIcmsProprio(l.cst)) {
             base = Moeda(0);
         } else if (l.uf == QStringLiteral("EX") && l.es == QStringLiteral("E")) {
             // The import ICMS is part of its own base (LC 87/1996 art. 13 V and §1º I).

@@ -10,6 +10,7 @@
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
+#include "taxrules/aliquotas_icms.h"
 
 #include <QList>
 
@@ -129,7 +130,9 @@ Passo Confere(int di_id, CamposDI& campos, const AcoesCalculoDI& acoes, QList<Ad
             return Passo::Fim;
         }
     }
-    const Moeda P = h[0], F = h[1], S = h[2], V = h[3], C = h[4], PIS = h[5], COF = h[6], K = h[7];
+    // the handling at the port counts only on a declaration of a day it was part of the customs value
+    const Moeda P = h[0], F = h[1], S = h[2], V = h[3], C = h[4], PIS = h[5], COF = h[6],
+                K = CapataziaNoValorAduaneiro(campos.data) ? h[7] : Moeda();
     if (V <= F + S) {
         MostraMensagem(
             QStringLiteral("Valor Total em Dolar não pode ser menor ou igual ao Frete mais Seguro."));
@@ -208,7 +211,7 @@ Passo Confere(int di_id, CamposDI& campos, const AcoesCalculoDI& acoes, QList<Ad
                 QStringLiteral("Como a diferença deu negativa, ela pode ser subtraida\rdo frete desde que "
                                "o total de IPI saia correto de acordo com a DI. \rDeseja subtrair a "
                                "diferença de cálculo do frete?"),
-                FocoSim))
+                FocoNao))
             return Passo::Fim;
         campos.frete = TextoCampo(F + D);
         return Passo::Refaz;
@@ -284,7 +287,7 @@ ResultadoCalculoDI CalculaValores(int di_id, CamposDI campos, bool lucroReal, co
     if (campos.frete != freteOriginal) r.freteCorrigido = campos.frete;
 
     const double F = h[1].ParaDouble(), S = h[2].ParaDouble(), V = h[3].ParaDouble(), C = h[4].ParaDouble(),
-                 K = h[7].ParaDouble();
+                 K = CapataziaNoValorAduaneiro(campos.data) ? h[7].ParaDouble() : 0;
     const Moeda PIS = h[5], COF = h[6], SIS = h[8];
     const double Fl = F + K / C;
     Moeda Wm;

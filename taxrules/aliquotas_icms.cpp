@@ -153,6 +153,10 @@ Moeda MvaCelular(QDate dia) {
     return Regra("BR", "mva-celular", dia);
 }
 
+bool CapataziaNoValorAduaneiro(QDate dia) {
+    return Regra("BR", "capatazia-valor-aduaneiro", dia) > Moeda();
+}
+
 double ParteDestinoPartilha(int ano) {
     return TaxaVigente(TabelaAliquotasIcms(), "BR", "partilha-destino", QDate(ano, 1, 1)).value_or(0) / 100;
 }

@@ -59,6 +59,9 @@ std::optional<Moeda> CreditoFixoInformaticaBA(QDate dia);
 
 // The added-value margin (%) of the substitution on mobile phones on `dia`.
 Moeda MvaCelular(QDate dia);
+// The handling charges at the port of arrival (capatazia) are part of an import's customs value on that day:
+// until 07/06/2022, no longer from Decreto 11.090/2022 on.
+bool CapataziaNoValorAduaneiro(QDate dia);
 
 // The destination state's share of an interstate sale's rate difference to a final consumer in `ano`
 // (0 before 2016; 40, 60 and 80 % in 2016 to 2018; whole from 2019).

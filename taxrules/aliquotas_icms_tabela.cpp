@@ -17,6 +17,9 @@ const LinhaTabelaAliquotas Linhas[] = {
     {"BR", "interestadual", {}, 12, "Resolução do Senado Federal 22/1989, art. 1º"},
     {"BR", "interestadual-sul-sudeste", {}, 7, "Resolução do Senado Federal 22/1989, art. 1º, parágrafo único, II"},
     {"BR", "interestadual-importado", {2013, 1, 1}, 4, "Resolução do Senado Federal 13/2012, art. 1º: bens importados não industrializados no País ou com conteúdo de importação acima de 40 %, a partir de 01/01/2013"},
+    // 1 while the handling at the port of arrival (capatazia) is part of an import's customs value.
+    {"BR", "capatazia-valor-aduaneiro", {}, 1, "Decreto 6.759/2009 (Regulamento Aduaneiro), art. 77, II, na redação original: os gastos de carga, descarga e manuseio até o porto de descarga, a capatazia incluída, integram o valor aduaneiro"},
+    {"BR", "capatazia-valor-aduaneiro", {2022, 6, 8}, 0, "Decreto 11.090/2022, de 07/06/2022 (DOU de 08/06/2022): o art. 77, II, do Regulamento Aduaneiro só inclui os gastos até o porto de descarga, não os havidos depois da chegada (capatazia)"},
     // The added-value margin of the substitution on mobile phones (NCM 8517.13.00, 8517.14.31).
     {"BR", "mva-celular", {}, 9, "Convênio ICMS 135/2006, cláusula segunda, § 1º: margem de valor agregado de 9 % dos aparelhos celulares"},
     {"BR", "partilha-destino", {2016, 1, 1}, 40, "Emenda Constitucional 87/2015, ADCT art. 99, II, em 2016"},

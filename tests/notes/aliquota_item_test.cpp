@@ -77,6 +77,13 @@ TEST_F(AliquotaItem, AliquotaPorEstadoOperacaoCstEData) {
         {"SE 222 na mesma UF", "SE", "SE", "000", 222, "TV17", {2024, 2, 10}, 17},
         {"CST 060 sem ICMS", "SE", "SE", "060", 203, "TV17", {2024, 2, 10}, 0},
         {"CST 040", "BA", "SP", "040", 203, "TV17", {2024, 2, 10}, 0},
+        // Tabela A's origin 8 (Ajuste SINIEF 15/2013): suspended and deferred bear no ICMS as any origin's;
+        // its taxed goods go to another state at 4 % (Res. SF 13/2012, content over 40 %).
+        {"CST 850 suspenso", "BA", "BA", "850", 203, "TV17", {2024, 2, 10}, 0},
+        {"CST 851 diferido", "BA", "BA", "851", 203, "TV17", {2024, 2, 10}, 0},
+        {"CST 051 diferido", "BA", "BA", "051", 203, "TV17", {2024, 2, 10}, 0},
+        {"CST 841", "BA", "SP", "841", 203, "TV17", {2024, 2, 10}, 0},
+        {"CST 800 para SP", "BA", "SP", "800", 203, "TV17", {2024, 2, 10}, 4},
         {"exterior tributado BA", "BA", "EX", "000", 101, "TV17", {2024, 2, 10}, 20.5},
         {"exterior tributado SE", "SE", "EX", "000", 101, "TV17", {2024, 2, 10}, 17},
         {"exterior com diferimento", "BA", "EX", "000", 101, "TV17", {2024, 2, 10}, 0, 'S', true},

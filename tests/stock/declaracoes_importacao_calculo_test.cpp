@@ -151,6 +151,29 @@ TEST_F(CalculoDI, CapataziaConvertidaEmDolarEntraNoFrete) {
     EXPECT_NEAR(Item("dii_valor", 1002), 5 * 1.1 * (20 + 2 + 0.2), 1e-9);
 }
 
+// Decreto 11.090/2022 (DOU 08/06/2022), Regulamento Aduaneiro art. 77, II: from 08/06/2022 the handling
+// at the port of arrival is no part of the customs value. 100 R$ at 5 R$/US$ is 20 US$ on a 2022-06-07
+// declaration (80 of freight + 20 = the 100 US$ a unit of the first addition carries as 6 US$); on one of
+// 2022-06-08 the same 100 R$ count nothing and the freight of 100 stands alone.
+TEST_F(CalculoDI, CapataziaForaDoValorAduaneiroDesde08062022) {
+    struct Caso {
+        QDate dia;
+        const char* frete;
+        const char* capatazia;
+    };
+    for (const Caso& caso : {Caso{{2022, 6, 7}, "80", "100"}, Caso{{2022, 6, 8}, "100", "100"}}) {
+        SCOPED_TRACE(caso.dia.toString().toStdString());
+        ExecutaTeste("update di set di_situacao='A' where di_id=10");
+        c.numero = "22/1234567-8";
+        c.data = caso.dia;
+        c.frete = caso.frete;
+        c.capatazia = caso.capatazia;
+        ASSERT_TRUE(Calcula().calculado);
+        // 60 kg / 10 units of 100 US$ of freight: 6 US$ a unit; insurance 1 % of the value; II 10 %
+        EXPECT_NEAR(Item("dii_valor", 1001), 5 * 1.1 * (50 + 6 + 0.5), 1e-9);
+    }
+}
+
 TEST_F(CalculoDI, CabecalhoRecusadoSemGravarNada) {
     struct Caso {
         QString DI::CamposDI::*campo;
@@ -296,6 +319,8 @@ TEST_F(CalculoDI, DiferencaNegativaAbatidaDoFreteERecalculada) {
     Roteiro().EsperaMensagem("Existe uma diferença de -0,5000");
     Roteiro().RespondeSN(true, "Deseja subtrair a diferença de cálculo do frete?");
     const auto r = Calcula();
+    // changing a figure of the declaration is the user's choice, not Enter's
+    EXPECT_EQ(Roteiro().FocoDaPergunta("Deseja subtrair a diferença"), "Não");
     EXPECT_TRUE(r.calculado);
     EXPECT_EQ(r.freteCorrigido, "99,5");
     EXPECT_DOUBLE_EQ(NumeroDI("select di_frete from di where di_id=10"), 99.5);
