@@ -376,6 +376,11 @@ void GeraSpedContribuicoes(TfrmAF& form) {
         }
     }
     PerguntaDesoneracaoSpedContribuicoes(e);
+    if (const QString recusa = RecusaBlocoPSpedContribuicoes(e); !recusa.isEmpty()) {
+        MostraMensagem(recusa);
+        FalhaUltimoSpedContribuicoesAutomatico() = recusa;
+        return;
+    }
     // A file without every block the period needs would be refused by the validation program.
     if (const QStringList faltam = EtapasFaltantesSpedContribuicoes(e); !faltam.isEmpty()) {
         MostraMensagem(QStringLiteral("O arquivo não será gerado: faltam nesta versão ") +

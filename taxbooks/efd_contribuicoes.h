@@ -217,6 +217,10 @@ void BlocoFSpedContribuicoes(ExecucaoSpedContribuicoes& e);
 void BlocoC400SpedContribuicoes(ExecucaoSpedContribuicoes& e);
 void BlocoMSpedContribuicoes(ExecucaoSpedContribuicoes& e);
 void BlocoPSpedContribuicoes(ExecucaoSpedContribuicoes& e);
+// Why block P can't be written for the month, in words for the user; empty when it can. It states the
+// goods at the general rate of Lei 12.546/2011, art. 8º-A: a month that sold goods the act takes at 1 % or
+// 1,5 % would state them at the wrong rate, each rate having its own code of table 5.1.1.
+QString RecusaBlocoPSpedContribuicoes(const ExecucaoSpedContribuicoes& e);
 void Bloco1SpedContribuicoes(ExecucaoSpedContribuicoes& e);
 void NotasCSpedContribuicoes(ExecucaoSpedContribuicoes& e);
 // What the run writes itself, each in an operation of its own: the notes `notas` of the book read whole,

@@ -613,6 +613,29 @@ CprbDoPeriodo CprbSpedContribuicoes(const ExecucaoSpedContribuicoes& e) {
     return c;
 }
 
+QString RecusaBlocoPSpedContribuicoes(const ExecucaoSpedContribuicoes& e) {
+    if (e.fim < QDate(2013, 1, 1) || !e.desoneracao || !AliquotaCprb(QStringLiteral("00100040"), e.ini))
+        return {};
+    QStringList reduzidos;
+    for (TNQuery q(QStringLiteral("select distinct m.mat_ncm from itemns i join notas n on n.not_id=i.not_id "
+                                  "join materiais m on m.mat_id=i.mat_id where n.not_es='S' and ") +
+                   NotaConfirmadaSQL(QStringLiteral("n.")) + QStringLiteral(" and n.not_dh_c is null and ") +
+                   PeriodoSQL(QStringLiteral("n.not_dh"), e.ini, e.fim) + QStringLiteral(" order by 1"));
+         !q.Eof(); q.Next()) {
+        const QString ncm = SoNumeros(q.Fields(0).AsString());
+        if (const std::optional<Moeda> taxa = AliquotaCprbReduzida(ncm, e.ini))
+            reduzidos << ncm + QStringLiteral(" (") + FormataValorVirgula(*taxa) + QStringLiteral(" %)");
+    }
+    if (reduzidos.isEmpty()) return {};
+    return QStringLiteral(
+               "O arquivo não foi gerado: o mês tem vendas de produtos que a Lei 12.546/2011, art. "
+               "8º-A, sujeita à contribuição previdenciária sobre a receita com alíquota própria (NCM ") +
+           reduzidos.join(QStringLiteral(", ")) +
+           QStringLiteral(
+               "), e o bloco P desta versão só apura a alíquota geral dos bens. Gere o arquivo sem a "
+               "desoneração da folha e apure a desses produtos à parte.");
+}
+
 void BlocoPSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     if (e.fim < QDate(2013, 1, 1) || !e.desoneracao) return;
     QStringList& p = e.blocoP;

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
+
 namespace {
 
 // clang-format off
@@ -59,6 +61,39 @@ const LinhaTabelaAliquotas Linhas[] = {
     {"BR", "cprb-8544", {2012, 8, 1}, 1, "Medida Provisória 563/2012 e Lei 12.715/2012 (Lei 12.546/2011, art. 8º e Anexo I, posição 85.44), a partir de 01/08/2012"},
     {"BR", "cprb-8544", {2015, 12, 1}, 2.5, "Lei 13.161/2015 (Lei 12.546/2011, art. 8º-A), a partir de 01/12/2015"},
     {"BR", "cprb-8544", {2018, 9, 1}, -1, "Lei 13.670/2018 (novo Anexo I da Lei 12.546/2011, sem a posição 85.44), a partir de 01/09/2018"},
+    // The goods Lei 12.546/2011, art. 8º-A, takes at 1 % or 1,5 % instead of the general rate, by the TIPI
+    // codes the act names (the longest code of an NCM rules; 0: left out of the group, to the general rate).
+    // "Ex 01" items of 1901.20.00 and 1905.90.90 can't be told by the NCM and are not listed.
+    {"BR", "cprb-reduzida-630900", {2015, 12, 1}, 1.5, "Lei 13.161/2015 (Lei 12.546/2011, art. 8º-A): 6309.00 a 1,5 %, a partir de 01/12/2015"},
+    {"BR", "cprb-reduzida-6401", {2015, 12, 1}, 1.5, "Lei 13.161/2015 (Lei 12.546/2011, art. 8º-A): 64.01 a 64.06 a 1,5 %, a partir de 01/12/2015"},
+    {"BR", "cprb-reduzida-6402", {2015, 12, 1}, 1.5, "Lei 13.161/2015 (Lei 12.546/2011, art. 8º-A): 64.01 a 64.06 a 1,5 %, a partir de 01/12/2015"},
+    {"BR", "cprb-reduzida-6403", {2015, 12, 1}, 1.5, "Lei 13.161/2015 (Lei 12.546/2011, art. 8º-A): 64.01 a 64.06 a 1,5 %, a partir de 01/12/2015"},
+    {"BR", "cprb-reduzida-6404", {2015, 12, 1}, 1.5, "Lei 13.161/2015 (Lei 12.546/2011, art. 8º-A): 64.01 a 64.06 a 1,5 %, a partir de 01/12/2015"},
+    {"BR", "cprb-reduzida-6405", {2015, 12, 1}, 1.5, "Lei 13.161/2015 (Lei 12.546/2011, art. 8º-A): 64.01 a 64.06 a 1,5 %, a partir de 01/12/2015"},
+    {"BR", "cprb-reduzida-6406", {2015, 12, 1}, 1.5, "Lei 13.161/2015 (Lei 12.546/2011, art. 8º-A): 64.01 a 64.06 a 1,5 %, a partir de 01/12/2015"},
+    {"BR", "cprb-reduzida-8702", {2015, 12, 1}, 1.5, "Lei 13.161/2015 (Lei 12.546/2011, art. 8º-A): 87.02 a 1,5 %, a partir de 01/12/2015"},
+    {"BR", "cprb-reduzida-87029010", {2015, 12, 1}, 0, "Lei 13.161/2015 (Lei 12.546/2011, art. 8º-A): 87.02, exceto 8702.90.10"},
+    {"BR", "cprb-reduzida-0203", {2015, 12, 1}, 1, "Lei 13.161/2015 (Lei 12.546/2011, art. 8º-A): 02.03 a 1 %, a partir de 01/12/2015; mantido pela Lei 13.670/2018"},
+    {"BR", "cprb-reduzida-02063000", {2015, 12, 1}, 1, "Lei 13.161/2015 (Lei 12.546/2011, art. 8º-A): 0206.30.00 a 1 %; mantido pela Lei 13.670/2018"},
+    {"BR", "cprb-reduzida-02064", {2015, 12, 1}, 1, "Lei 13.161/2015 (Lei 12.546/2011, art. 8º-A): 0206.4 a 1 %; mantido pela Lei 13.670/2018"},
+    {"BR", "cprb-reduzida-0207", {2015, 12, 1}, 1, "Lei 13.161/2015 (Lei 12.546/2011, art. 8º-A): 02.07 a 1 %; mantido pela Lei 13.670/2018"},
+    {"BR", "cprb-reduzida-0209", {2015, 12, 1}, 1, "Lei 13.161/2015 (Lei 12.546/2011, art. 8º-A): 02.09 a 1 %; mantido pela Lei 13.670/2018"},
+    {"BR", "cprb-reduzida-02101", {2015, 12, 1}, 1, "Lei 13.161/2015 (Lei 12.546/2011, art. 8º-A): 0210.1 a 1 %; mantido pela Lei 13.670/2018"},
+    {"BR", "cprb-reduzida-02109900", {2015, 12, 1}, 1, "Lei 13.161/2015 (Lei 12.546/2011, art. 8º-A): 0210.99.00 a 1 %; mantido pela Lei 13.670/2018"},
+    {"BR", "cprb-reduzida-0303", {2015, 12, 1}, 1, "Lei 13.161/2015 (Lei 12.546/2011, art. 8º-A): 03.03 a 1 %; mantido pela Lei 13.670/2018"},
+    {"BR", "cprb-reduzida-0304", {2015, 12, 1}, 1, "Lei 13.161/2015 (Lei 12.546/2011, art. 8º-A): 03.04 a 1 %; mantido pela Lei 13.670/2018"},
+    {"BR", "cprb-reduzida-16010000", {2015, 12, 1}, 1, "Lei 13.161/2015 (Lei 12.546/2011, art. 8º-A): 1601.00.00 a 1 %; mantido pela Lei 13.670/2018"},
+    {"BR", "cprb-reduzida-0302", {2015, 12, 1}, 1, "Lei 13.161/2015 (Lei 12.546/2011, art. 8º-A): 03.02, exceto 0302.90.00, a 1 %"},
+    {"BR", "cprb-reduzida-0302", {2018, 9, 1}, -1, "Lei 13.670/2018 (Lei 12.546/2011, art. 8º-A): 03.02 fora da alíquota de 1 %, a partir de 01/09/2018"},
+    {"BR", "cprb-reduzida-03029000", {2015, 12, 1}, 0, "Lei 13.161/2015 (Lei 12.546/2011, art. 8º-A): 03.02, exceto 0302.90.00"},
+    {"BR", "cprb-reduzida-050400", {2015, 12, 1}, 1, "Lei 13.161/2015 (Lei 12.546/2011, art. 8º-A): 0504.00 a 1 %"},
+    {"BR", "cprb-reduzida-050400", {2018, 9, 1}, -1, "Lei 13.670/2018 (Lei 12.546/2011, art. 8º-A): 0504.00 fora da alíquota de 1 %, a partir de 01/09/2018"},
+    {"BR", "cprb-reduzida-0505", {2015, 12, 1}, 1, "Lei 13.161/2015 (Lei 12.546/2011, art. 8º-A): 05.05 a 1 %"},
+    {"BR", "cprb-reduzida-0505", {2018, 9, 1}, -1, "Lei 13.670/2018 (Lei 12.546/2011, art. 8º-A): 05.05 fora da alíquota de 1 %, a partir de 01/09/2018"},
+    {"BR", "cprb-reduzida-1602", {2015, 12, 1}, 1, "Lei 13.161/2015 (Lei 12.546/2011, art. 8º-A): 16.02 a 1 %"},
+    {"BR", "cprb-reduzida-1602", {2018, 9, 1}, -1, "Lei 13.670/2018 (Lei 12.546/2011, art. 8º-A): de 16.02 só 1602.3 e 1602.4 a 1 %, a partir de 01/09/2018"},
+    {"BR", "cprb-reduzida-16023", {2018, 9, 1}, 1, "Lei 13.670/2018 (Lei 12.546/2011, art. 8º-A): 1602.3 a 1 %, a partir de 01/09/2018"},
+    {"BR", "cprb-reduzida-16024", {2018, 9, 1}, 1, "Lei 13.670/2018 (Lei 12.546/2011, art. 8º-A): 1602.4 a 1 %, a partir de 01/09/2018"},
     {"BR", "cprb-parcela", {}, 100, "Lei 12.546/2011, arts. 7º-A e 8º-A: a contribuição inteira até 31/12/2024"},
     {"BR", "cprb-parcela", {2025, 1, 1}, 80, "Lei 14.973/2024 (Lei 12.546/2011, art. 9º-A), 80 % em 2025"},
     {"BR", "cprb-parcela", {2026, 1, 1}, 60, "Lei 14.973/2024 (Lei 12.546/2011, art. 9º-A), 60 % em 2026"},
@@ -104,6 +139,20 @@ Moeda AliquotaCofinsImportacao(QDate dia) {
 
 Moeda AdicionalCofinsImportacao(QDate dia) {
     return Federal("cofins-importacao-adicional", dia);
+}
+
+std::optional<Moeda> AliquotaCprbReduzida(const QString& ncm, QDate dia) {
+    const QString digitos = ncm.trimmed().remove(u'.');
+    if (!dia.isValid() || digitos.size() < 4) return std::nullopt;
+    for (qsizetype n = std::min<qsizetype>(digitos.size(), 8); n >= 4; --n) {
+        const QByteArray regra = "cprb-reduzida-" + digitos.left(n).toLatin1();
+        const std::optional<double> taxa = TaxaVigente(Linhas, "BR", regra.constData(), dia);
+        if (!taxa) continue;
+        const std::optional<double> parcela = TaxaVigente(Linhas, "BR", "cprb-parcela", dia);
+        if (*taxa <= 0 || !parcela) return std::nullopt;
+        return Moeda::DeDouble(*taxa) * Moeda::DeDouble(*parcela / 100);
+    }
+    return std::nullopt;
 }
 
 std::optional<Moeda> AliquotaCprb(const QString& codigo, QDate dia) {

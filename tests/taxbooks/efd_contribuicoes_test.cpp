@@ -114,6 +114,27 @@ TEST_F(ArquivoSpedContribuicoes, RetificadoraComReciboDaAnterior) {
     }
 }
 
+// Block P states the goods at the general rate of Lei 12.546/2011, art. 8º-A: a month that sold shoes
+// (64.02, 1,5 % by the same article, as Lei 13.161/2015 wrote it; 60 % of it in 2026 by Lei 14.973/2024)
+// gets no file that would state them at 2,5 %: the run is refused in words.
+TEST_F(ArquivoSpedContribuicoes, BensDeAliquotaPropriaRecusamOBlocoP) {
+    InsereMaterialSped(4511001, QStringLiteral("SAP1"), QStringLiteral("Sapato"), QStringLiteral("PR"),
+                       QStringLiteral("64029990"), QStringLiteral("1"));
+    InsereNotaEfd({.id = 4511001, .data = QDate(2026, 5, 6), .vtotal = 100, .vp = 100});
+    InsereItemEfd(4511001, {.matId = QStringLiteral("SAP1"), .prven = 100});
+    Roteiro().RespondeSN(true, QStringLiteral("Gerar Desoneração da Folha?"));
+    Roteiro().EsperaMensagem(QStringLiteral(
+        "O arquivo não foi gerado: o mês tem vendas de produtos que a Lei 12.546/2011, art. 8º-A, sujeita à "
+        "contribuição previdenciária sobre a receita com alíquota própria (NCM 64029990 (0,90 %)), e o bloco "
+        "P "
+        "desta versão só apura a alíquota geral dos bens. Gere o arquivo sem a desoneração da folha e apure "
+        "a "
+        "desses produtos à parte."));
+    EXPECT_FALSE(Gera(5, 2026));
+    ExecutaTeste(QStringLiteral("delete from notas where not_id=4511001"));
+    ExecutaTeste(QStringLiteral("delete from materiais where mat_pk=4511001"));
+}
+
 // Every block writer and branch merge adds a line of its own: the file shows where each landed and
 // every closing count includes them.
 TEST_F(ArquivoSpedContribuicoes, BlocosDosEscritoresEFiliaisNaOrdemDoArquivo) {

@@ -105,6 +105,32 @@ TEST(AliquotasContribuicoes, ContribuicaoDoFabricanteDeFiosPorMes) {
     }
 }
 
+// The goods Lei 12.546/2011, art. 8º-A, takes at 1,5 % (6309.00, 64.01 to 64.06, 87.02 but 8702.90.10) and
+// at 1 % (Lei 13.161/2015 from December 2015: meat and fish codes, 03.02 but 0302.90.00, 0504.00, 05.05,
+// 16.02; Lei 13.670/2018 from September 2018: no more 03.02, 0504.00, 05.05, of 16.02 only 1602.3 and
+// 1602.4), times the share of Lei 14.973/2024 (80 % in 2025, 60 % in 2026, none from 2028); any other good
+// takes the general rate (none here).
+TEST(AliquotasContribuicoes, ContribuicaoDosBensDeAliquotaPropria) {
+    const struct {
+        const char* ncm;
+        QDate dia;
+        std::optional<double> taxa;
+    } casos[] = {
+        {"64029990", {2015, 11, 30}, {}}, {"64029990", {2015, 12, 1}, 1.5}, {"87021000", {2016, 1, 1}, 1.5},
+        {"87029010", {2016, 1, 1}, {}},   {"03021100", {2016, 1, 1}, 1},    {"03021100", {2018, 9, 1}, {}},
+        {"03029000", {2016, 1, 1}, {}},   {"16023100", {2016, 1, 1}, 1},    {"16023100", {2018, 9, 1}, 1},
+        {"16025000", {2016, 1, 1}, 1},    {"16025000", {2018, 9, 1}, {}},   {"02071200", {2025, 3, 1}, 0.8},
+        {"02071200", {2026, 3, 1}, 0.6},  {"64029990", {2025, 3, 1}, 1.2},  {"02071200", {2028, 1, 1}, {}},
+        {"84713012", {2016, 1, 1}, {}},
+    };
+    for (const auto& c : casos) {
+        const std::optional<Moeda> taxa = AliquotaCprbReduzida(QString::fromLatin1(c.ncm), c.dia);
+        const std::string rotulo = std::string(c.ncm) + " " + c.dia.toString().toStdString();
+        ASSERT_EQ(taxa.has_value(), c.taxa.has_value()) << rotulo;
+        if (taxa) EXPECT_EQ(*taxa, Moeda::DeDouble(*c.taxa)) << rotulo;
+    }
+}
+
 // Goods entering the country: 1,65 and 7,6 until April 2015, 2,1 and 9,65 from 1 May 2015, none from
 // 2027.
 TEST(AliquotasContribuicoes, PisCofinsImportacaoPelaData) {
