@@ -1,0 +1,111 @@
+#include "tests/operacoes/esperado.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace {
+
+// "det[2]" → ("det", 2); "ide" → ("ide", 1).
+std::pair<QString, int> Passo(const QString& texto) {
+    static const QRegularExpression indice(QStringLiteral(R"(^([^\[]+)\[(\d+)\]$)"));
+    const auto m = indice.match(texto);
+    if (!m.hasMatch()) return {texto, 1};
+    return {m.captured(1), m.captured(2).toInt()};
+}
+
+QDomElement Filho(const QDomElement& pai, const QString& nome, int ordem) {
+    int visto = 0;
+    for (QDomElement e = pai.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        if (e.tagName() == nome && ++visto == ordem) return e;
+    return {};
+}
+
+std::optional<QString> NoXml(const QDomElement& infNFe, const QString& caminho) {
+    QDomElement e = infNFe;
+    for (const QString& parte : caminho.split(u'/')) {
+        const auto [nome, ordem] = Passo(parte);
+        e = Filho(e, nome, ordem);
+        if (e.isNull()) return std::nullopt;
+    }
+    return e.text();
+}
+
+// A decimal is the same written with other places: the XML's carry more ("20.5000"), the EFD's may drop
+// their trailing zeros ("20,5").
+bool MesmoValor(const QString& esperado, QString obtido) {
+    if (esperado == obtido) return true;
+    static const QRegularExpression decimal(QStringLiteral(R"(^-?\d+,\d+$)"));
+    static const QRegularExpression numero(QStringLiteral(R"(^-?\d+([.,]\d+)?$)"));
+    if (!decimal.match(esperado).hasMatch() || !numero.match(obtido).hasMatch()) return false;
+    const double e = QString(esperado).replace(u',', u'.').toDouble();
+    return std::abs(e - obtido.replace(u',', u'.').toDouble()) < 1e-9;
+}
+
+QString Descreve(const ValorEsperado& v) {
+    return v.arquivo + u' ' + v.fonte + u' ' + v.onde + (v.campo.isEmpty() ? QString() : u' ' + v.campo);
+}
+
+} // namespace
+
+QList<ValorEsperado> LeEsperados(const QString& pasta, QStringList& diferencas) {
+    QList<ValorEsperado> esperados;
+    const QDir dir(pasta);
+    for (const QString& nome : dir.entryList({QStringLiteral("esperado_*.txt")}, QDir::Files, QDir::Name)) {
+        QFile f(dir.filePath(nome));
+        if (!f.open(QIODevice::ReadOnly)) {
+            diferencas << nome + QStringLiteral(": não foi lido");
+            continue;
+        }
+        int numero = 0;
+        for (const QString& linha : QString::fromUtf8(f.readAll()).split(u'\n')) {
+            ++numero;
+            if (linha.trimmed().isEmpty() || linha.startsWith(u'#')) continue;
+            const QStringList p = linha.split(u'|');
+            const QString onde = nome + u':' + QString::number(numero);
+            const bool xml = p.value(0) == u"XML" && p.size() == 4;
+            const bool efd = p.value(0) == u"EFD" && p.size() == 5;
+            if ((!xml && !efd) || p.last().trimmed().isEmpty()) {
+                diferencas << onde + QStringLiteral(": linha sem fonte, lugar, valor e regra");
+                continue;
+            }
+            esperados.append({onde, p[0], p[1], xml ? QString() : p[2], p[p.size() - 2], p.last()});
+        }
+    }
+    return esperados;
+}
+
+QStringList Diferencas(const QList<ValorEsperado>& esperados, const QString& xml, const QStringList& efd) {
+    QStringList diferencas;
+    QDomDocument doc;
+    doc.setContent(xml);
+    const QDomElement infNFe =
+        doc.documentElement().elementsByTagName(QStringLiteral("infNFe")).item(0).toElement();
+    for (const ValorEsperado& v : esperados) {
+        std::optional<QString> obtido;
+        if (v.fonte == u"XML") {
+            obtido = NoXml(infNFe, v.onde);
+            if (obtido && MesmoValor(v.valor, *obtido)) continue;
+        } else {
+            const auto [registro, ordem] = Passo(v.onde);
+            QStringList linhas;
+            for (const QString& l : efd)
+                if (l.section(u'|', 1, 1) == registro) linhas << l;
+            if (v.campo == u"#") {
+                obtido = QString::number(linhas.size());
+            } else if (ordem <= linhas.size()) {
+                const int campo = v.campo.section(u':', 0, 0).toInt();
+                const QStringList campos = linhas[ordem - 1].split(u'|');
+                if (campo >= 1 && campo < campos.size() - 1) obtido = campos[campo];
+            }
+            if (obtido && MesmoValor(v.valor, *obtido)) continue;
+        }
+        diferencas << Descreve(v) + QStringLiteral(": esperado \"") + v.valor + QStringLiteral("\" (") +
+                          v.regra + QStringLiteral("), obtido ") +
+                          (obtido ? u'"' + *obtido + u'"' : QStringLiteral("nada"));
+    }
+    return diferencas;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The expected files of an operation: one line per value the law asks of a document or a book,
+//   XML|det[1]/imposto/ICMS/ICMS00/vICMS|41,00|<its rule>
+//   EFD|C190[1]|07:VL_ICMS|41,00|<its rule>
+//   EFD|C170|#|0|<its rule>               (how many lines of the register the file has)
+// and the comparison that names, for each difference, the file, the register or group, the field and
+// both values.
+#include <QString>
+#include <QStringList>
+
+struct ValorEsperado {
+    QString arquivo; // the expected file and its line, "nfe.txt:4"
+    QString fonte;   // "XML" or "EFD"
+    QString onde;    // the XML path under infNFe, or the register and its occurrence
+    QString campo;   // EFD: "07:VL_ICMS" or "#"
+    QString valor;
+    QString regra;
+};
+
+// Every esperado_*.txt of the folder; a malformed line is a difference of its own.
+QList<ValorEsperado> LeEsperados(const QString& pasta, QStringList& diferencas);
+
+// The differences of the note's XML (its infNFe) and of the EFD ICMS/IPI file's lines from the expected
+// values, one text each.
+QStringList Diferencas(const QList<ValorEsperado>& esperados, const QString& xml, const QStringList& efd);
