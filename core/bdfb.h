@@ -143,7 +143,8 @@ public:
     // (UTC). The embedded engine reads this process's clock in this process's zone; a server's reading is
     // taken in the zone recorded for the installation (KERNEL.K_FUSO_SERVIDOR, core/fuso_servidor.h), so no
     // workstation's clock moves it. Where none is recorded, the server's zone is measured against this
-    // machine's UTC clock.
+    // machine's UTC clock at the connection's first reading, and from then on against the server's instant
+    // kept running since its last one, so a jump of this machine's clock never moves it.
     QDateTime InstanteDoMotor(const QDateTime& paredeDoMotor);
     // Whether this process runs the engine itself (a local file, no server).
     bool MotorNestaMaquina() const;
