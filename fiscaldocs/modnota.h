@@ -26,9 +26,9 @@ bool CSCDefinidoNFCe();
 // The same for the note's environment, handing back the code it read for the signature.
 bool CSCDefinidoNFCe(int ambiente, QString& idCSC, QString& token);
 int TpEmisContingencia();
-// The emission type (tpEmis) of a note, one rule for the access key and ide: series 900 and above 3,
-// then 1 outside contingency, 9 for an NFC-e in contingency, else the state's virtual authority.
-int TipoEmissaoNota(int serie, bool contingencia, int modelo);
+// The emission type (tpEmis) of a note, one rule for the access key and ide: 1 outside contingency, 9 for
+// an NFC-e in contingency, else the state's virtual authority (the series says nothing of it).
+int TipoEmissaoNota(bool contingencia, int modelo);
 QString PastaErroValidacao();
 // The signed XML of a note sent without an answer (no connection, no reply): valid, and still to be
 // sent or fetched. `c:\NFe_<cnpj>\sem_resposta\`, created when missing.
@@ -149,6 +149,7 @@ public:
     static void MontaTransp(const NotaXML& nota, QStringList& stl);
     static void MontaCobr(const NotaXML& nota, QStringList& stl);
     static void MontaPag(const NotaXML& nota, QStringList& stl);
+    static void MontaInfIntermed(const NotaXML& nota, QStringList& stl);
     static void MontaInfAdic(const NotaXML& nota, const ItensNotaXML& itens, QStringList& stl);
     static void MontaFinalXML(const NotaXML& nota, QStringList& stl);
 };

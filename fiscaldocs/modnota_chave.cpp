@@ -33,13 +33,14 @@ int SomaPonderada(const QString& digitos43) {
 
 QChar TipoEmissao(const DadosChaveNFe& d) {
     const int modelo = d.modelo.trimmed() == QStringLiteral("65") ? 65 : 55;
-    return QChar(u'0' + TipoEmissaoNota(d.serie, d.contingencia == QStringLiteral("S"), modelo));
+    return QChar(u'0' + TipoEmissaoNota(d.contingencia == QStringLiteral("S"), modelo));
 }
 
 } // namespace
 
-int TipoEmissaoNota(int serie, bool contingencia, int modelo) {
-    if (serie >= 900) return 3;
+// Series 900 and up were the extinct SCAN's; tpEmis 3 is today the NFF special regime (MOC 7.0 B22), no
+// emission of this program.
+int TipoEmissaoNota(bool contingencia, int modelo) {
     if (!contingencia) return 1;
     if (modelo == 65) return 9;
     return TpEmisContingencia();

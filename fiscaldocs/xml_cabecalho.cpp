@@ -4,6 +4,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/documentos.h"
+#include "core/fabricante.h"
 #include "core/leitura_preparada.h"
 #include "core/numerosdatas.h"
 #include "core/textos.h"
@@ -36,19 +37,6 @@ QString CodigoMunicipio(const QString& uf, const QString& nome) {
     const QString codigo = TextoAparado(q.Fields(0));
     q.Next();
     return q.Eof() ? codigo : QString();
-}
-
-QString IdDestino(int cfop) {
-    switch (QString::number(cfop).left(1).toInt()) {
-    case 1:
-    case 5:
-        return QStringLiteral("1");
-    case 2:
-    case 6:
-        return QStringLiteral("2");
-    default:
-        return QStringLiteral("3");
-    }
 }
 
 void RefNF(int notRef, QStringList& stl) {
@@ -90,8 +78,7 @@ void RefECF(int cfId, QStringList& stl) {
 } // namespace
 
 void TModNotaClass::MontaIde(const NotaXML& n, const QString& cMunFG, QStringList& stl) {
-    const int tpEmis =
-        TipoEmissaoNota(n.serie.trimmed().toInt(), n.contingencia == QStringLiteral("S"), n.modelo);
+    const int tpEmis = TipoEmissaoNota(n.contingencia == QStringLiteral("S"), n.modelo);
     // any emission other than normal must say when and why it left the normal service
     const bool contingencia = tpEmis != 1;
 
@@ -104,7 +91,7 @@ void TModNotaClass::MontaIde(const NotaXML& n, const QString& cMunFG, QStringLis
     Tag(stl, QStringLiteral("nNF"), QString::number(n.numero));
     Tag(stl, QStringLiteral("dhEmi"), DataHora(n.dh));
     Tag(stl, QStringLiteral("tpNF"), n.Entrada() ? QStringLiteral("0") : QStringLiteral("1"));
-    Tag(stl, QStringLiteral("idDest"), IdDestino(n.cfop));
+    Tag(stl, QStringLiteral("idDest"), QString::number(n.IdDestino()));
     Tag(stl, QStringLiteral("cMunFG"), cMunFG);
     Tag(stl, QStringLiteral("tpImp"), n.modelo == 65 ? QStringLiteral("4") : QStringLiteral("1"));
     Tag(stl, QStringLiteral("tpEmis"), QString::number(tpEmis));
@@ -112,7 +99,12 @@ void TModNotaClass::MontaIde(const NotaXML& n, const QString& cMunFG, QStringLis
     Tag(stl, QStringLiteral("tpAmb"), QString::number(n.ambiente));
     Tag(stl, QStringLiteral("finNFe"), QString::number(n.finNFe));
     Tag(stl, QStringLiteral("indFinal"), n.ConsumidorFinal() ? QStringLiteral("1") : QStringLiteral("0"));
-    Tag(stl, QStringLiteral("indPres"), QStringLiteral("1"));
+    const int indPres = n.IndicadorPresenca();
+    Tag(stl, QStringLiteral("indPres"), QString::number(indPres));
+    // NT 2020.006 B25c-10: stated for a sale away from the shop, 1 when a third party's platform took it
+    if (indPres == 2)
+        Tag(stl, QStringLiteral("indIntermed"),
+            n.pedidoMarketplace ? QStringLiteral("1") : QStringLiteral("0"));
     Tag(stl, QStringLiteral("procEmi"), QStringLiteral("0"));
     Tag(stl, QStringLiteral("verProc"), DataVersao.toString(QStringLiteral("dd/MM/yyyy")));
     if (contingencia) {
@@ -123,8 +115,79 @@ void TModNotaClass::MontaIde(const NotaXML& n, const QString& cMunFG, QStringLis
     stl << QStringLiteral("</ide>");
 }
 
+namespace {
+
+constexpr int SerieMaximaCNPJ = 889;
+
+// The notes that state the documents they stand on: a return, a complement and the note of a sale made by
+// coupon (5.929/6.929).
+bool ReferenciaDocumentos(const NotaXML& n) {
+    return TCfopClass::Eh_Cfop_Devolucao(n.cfop) || n.finNFe == 2 || n.cfop == 5929 || n.cfop == 6929;
+}
+
+} // namespace
+
+int NotaXML::IdDestino() const {
+    switch (QString::number(cfop).left(1).toInt()) {
+    case 1:
+    case 5:
+        return 1;
+    case 2:
+    case 6:
+        return 2;
+    default:
+        return 3;
+    }
+}
+
+int NotaXML::IndicadorPresenca() const {
+    if (finNFe == 2 || finNFe == 3) return 0;
+    if (modelo != 65 && Saida() && (pedidoWeb || pedidoMarketplace)) return 2;
+    return 1;
+}
+
+IntermediadorXML LeIntermediadorXML() {
+    IntermediadorXML i;
+    i.cnpj = SoNumeros(LeValorInstalacao(QStringLiteral("Intermediador/CNPJ")));
+    i.identificacao = SemMarcacao(LeValorInstalacao(QStringLiteral("Intermediador/Identificacao")).trimmed());
+    if (i.cnpj.size() != 14 || i.identificacao.size() < 2 || i.identificacao.size() > 60)
+        i.falha = QStringLiteral("A nota é de um pedido de marketplace e deve dizer o intermediador da venda "
+                                 "(NT 2020.006): informe o CNPJ dele (Intermediador/CNPJ) e a identificação "
+                                 "da empresa na plataforma dele, de 2 a 60 caracteres "
+                                 "(Intermediador/Identificacao), no arquivo de instalação. A nota não foi "
+                                 "enviada.");
+    return i;
+}
+
+QString FalhaIdentificacaoXML(const NotaXML& n) {
+    // NT 2018.001: an issuer with a CNPJ numbers its notes in series 0 to 889 (890 to 899 are the
+    // authority's own notes, 920 to 969 those of an issuer with a CPF)
+    if (const int serie = n.serie.trimmed().toInt(); serie > SerieMaximaCNPJ)
+        return QStringLiteral("A série %1 não é de um emitente com CNPJ, que numera as notas nas séries 0 a "
+                              "%2 (NT 2018.001). Escolha outra série; a nota não foi enviada.")
+            .arg(serie)
+            .arg(SerieMaximaCNPJ);
+    // rejection 254: a complement names the note it completes
+    if (n.finNFe == 2 &&
+        TNQuery(QStringLiteral("select first 1 REF_ID from NOTAS_NFREF where NOT_ID=") + NumeroSQL(n.notId))
+            .Eof())
+        return QStringLiteral("A nota complementar deve referenciar a nota que complementa: informe-a em "
+                              "Referências. A nota não foi enviada.");
+    if (n.IndicadorPresenca() == 2 && n.pedidoMarketplace) return LeIntermediadorXML().falha;
+    return {};
+}
+
+void TModNotaClass::MontaInfIntermed(const NotaXML& n, QStringList& stl) {
+    if (n.IndicadorPresenca() != 2 || !n.pedidoMarketplace) return;
+    const IntermediadorXML i = LeIntermediadorXML();
+    stl << QStringLiteral("<infIntermed>");
+    Tag(stl, QStringLiteral("CNPJ"), i.cnpj);
+    Tag(stl, QStringLiteral("idCadIntTran"), i.identificacao);
+    stl << QStringLiteral("</infIntermed>");
+}
+
 void TModNotaClass::MontaNFref(const NotaXML& n, QStringList& stl) {
-    if (!TCfopClass::Eh_Cfop_Devolucao(n.cfop) && n.cfop != 5929 && n.cfop != 6929) return;
+    if (!ReferenciaDocumentos(n)) return;
     TNQuery q(QStringLiteral("select REF_TIPO,REF_ID_DOC,REF_TEXTO from NOTAS_NFREF where NOT_ID=") +
               NumeroSQL(n.notId) + QStringLiteral(" order by REF_ID"));
     for (; !q.Eof(); q.Next()) {
@@ -150,16 +213,15 @@ void TModNotaClass::MontaNFref(const NotaXML& n, QStringList& stl) {
 
 void TModNotaClass::MontaEmit(const NotaXML& n, const EmitenteXML& e, const QString& cMunFG,
                               QStringList& stl) {
-    bool ok = false;
-    const int numero = SemMarcacao(e.numero).trimmed().toInt(&ok);
-
     stl << QStringLiteral("<emit>");
     Tag(stl, QStringLiteral("CNPJ"), CNPJEmpresa);
     Tag(stl, QStringLiteral("xNome"), CortaTexto(SemMarcacao(e.nome), 60));
     TagNaoVazia(stl, QStringLiteral("xFant"), SemMarcacao(e.fantasia).trimmed());
     stl << QStringLiteral("<enderEmit>");
     Tag(stl, QStringLiteral("xLgr"), CortaTexto(SemMarcacao(e.logradouro), 60));
-    Tag(stl, QStringLiteral("nro"), QString::number(ok ? numero : 0));
+    // MOC 4.00 C08 nro is text: the number as kept ("120-A"), "S/N" where there is none (it was "0")
+    const QString numero = SemMarcacao(e.numero).trimmed();
+    Tag(stl, QStringLiteral("nro"), numero.isEmpty() ? QStringLiteral("S/N") : CortaTexto(numero, 60));
     TagNaoVazia(stl, QStringLiteral("xCpl"), SemMarcacao(e.complemento).trimmed());
     Tag(stl, QStringLiteral("xBairro"), SemMarcacao(e.bairro).trimmed());
     Tag(stl, QStringLiteral("cMun"), cMunFG);
@@ -197,6 +259,11 @@ MunicipiosXML LeMunicipiosXML(const NotaXML& n, const EmitenteXML& e) {
     const QString emitente = NomeMunicipio(e.municipio);
     m.emitente = CodigoMunicipio(UFEmpresa, emitente);
     if (!TemEnderecoDestino(n)) return m;
+    // abroad the layout's own code, whatever the city table holds (MOC 4.00, E10 cMun: 9999999)
+    if (n.Exterior()) {
+        m.destino = QStringLiteral("9999999");
+        return m;
+    }
     const QString destino = NomeMunicipioDestino(n);
     if (destino.isEmpty()) return m;
     m.destino = n.uf == UFEmpresa && destino == emitente ? m.emitente : CodigoMunicipio(n.uf, destino);
@@ -253,7 +320,8 @@ bool TModNotaClass::MontaDest(const NotaXML& n, const QString& cMunDest, QString
         Tag(stl, QStringLiteral("xMun"), SemMarcacao(municipio));
         Tag(stl, QStringLiteral("UF"), n.uf);
         if (!n.destCep.trimmed().isEmpty())
-            Tag(stl, QStringLiteral("CEP"), PreencheDireita(SoNumeros(n.destCep), 8, u'0'));
+            // a CEP kept as a number lost its leading zeros (01310-100 as 1310100): they go back on the left
+            Tag(stl, QStringLiteral("CEP"), PreencheEsquerda(u'0', SoNumeros(n.destCep), 8));
         if (n.Exterior()) {
             Tag(stl, QStringLiteral("cPais"), Limpo(n.destPais));
             Tag(stl, QStringLiteral("xPais"),

@@ -12,11 +12,11 @@
 #include "fiscaldocs/textos_nota.h"
 #include "fiscaldocs/xml_nota.h"
 #include "shell/instalacao.h"
-#include "taxrules/aliquota_documento.h"
 #include "taxrules/aliquotas_icms.h"
 #include "taxrules/cfop.h"
 #include "taxrules/difal.h"
 #include "taxrules/piscofins_itens.h"
+#include "taxrules/situacao_ipi.h"
 #include "taxrules/tributacao_estados.h"
 
 #include <QStringBuilder>
@@ -61,9 +61,11 @@ namespace {
 // The item rows' columns, each read by its place.
 constexpr char ColunasItens[] =
     "I.ITN_ID,I.MAT_ID,I.ITN_QUANT,I.ITN_PRVEN,I.MAT_DESCRICAO,I.MAT_IPI,I.ITN_VIPI,I.CST_ID,I.LOP_ID,"
-    "I.ITN_COMP,I.ITN_ICMS,I.ITN_CFOP,I.ITN_BC_ICMS,I.MAT_RBC_ICMS,I.ITN_MVA,I.ITN_BC_ST,I.ITN_VICMS_ST,"
+    "I.ITN_COMP,I.ITN_ICMS,I.ITN_CFOP,I.ITN_BC_ICMS,I.ITN_VICMS,I.MAT_RBC_ICMS,I.ITN_MVA,I.ITN_BC_ST,I.ITN_"
+    "VICMS_ST,"
     "I.ITN_ICMS_ST,I.PIS_CST,I.PIS_BC,I.PIS_ALIQ,I.PIS_VALOR,I.COF_CST,I.COF_BC,I.COF_ALIQ,I.COF_VALOR,"
-    "I.ITN_DESPESA,I.ITN_PDEVOL,I.ITN_VIPIDEVOL,I.ITN_BC_IPI,M.MAT_PK,M.MAT_NCM,M.MAT_UNID,M.MAT_UNID_TRIB,"
+    "I.ITN_DESPESA,I.ITN_PDEVOL,I.ITN_VIPIDEVOL,I.ITN_BC_IPI,I.CST_IPI,M.MAT_PK,M.MAT_NCM,M.MAT_UNID,M.MAT_"
+    "UNID_TRIB,"
     "M.MAT_UNID_TRIB_EQ,M.MAT_EAN,M.MAT_FCI,M.MAT_PPB,T.TXT_ID,T.TXT_TEXTO";
 
 consteval int Item(std::string_view coluna) {
@@ -112,6 +114,7 @@ ItensNotaXML LeItensNotaXML(LeiturasPreparadas& leituras, int not_id) {
         i.aliqIcms = valor(Item("ITN_ICMS"));
         i.cfop = cfop.AsInteger();
         i.bcIcms = valor(Item("ITN_BC_ICMS"));
+        i.vIcms = valor(Item("ITN_VICMS"));
         i.rbcIcms = valor(Item("MAT_RBC_ICMS"));
         i.mva = valor(Item("ITN_MVA"));
         i.bcSt = valor(Item("ITN_BC_ST"));
@@ -129,6 +132,7 @@ ItensNotaXML LeItensNotaXML(LeiturasPreparadas& leituras, int not_id) {
         i.pDevol = valor(Item("ITN_PDEVOL"));
         i.vIpiDevol = valor(Item("ITN_VIPIDEVOL"));
         i.bcIpi = valor(Item("ITN_BC_IPI"));
+        i.cstIpi = texto(Item("CST_IPI")).trimmed();
         i.ncm = texto(Item("MAT_NCM"));
         i.unid = texto(Item("MAT_UNID"));
         i.unidTrib = texto(Item("MAT_UNID_TRIB"));
@@ -207,17 +211,18 @@ QDateTime DataLote(const QString& texto) {
     return s;
 }
 
-void GrupoRastro(int lopId, QStringList& stl) {
-    if (lopId <= 0 || !InterruptorEmpresa(QStringLiteral("RastroLote"), CNPJEmpresa)) return;
-    TNQuery q(QStringLiteral("select LOP_ALPHA,LOP_QUANT,LOP_DATA,LOP_DT_VALIDADE from LOTEP where LOP_ID=") +
-              NumeroSQL(lopId));
+void GrupoRastro(const ItemXML& i, QStringList& stl) {
+    if (i.lopId <= 0 || !InterruptorEmpresa(QStringLiteral("RastroLote"), CNPJEmpresa)) return;
+    TNQuery q(QStringLiteral("select LOP_ALPHA,LOP_DATA,LOP_DT_VALIDADE from LOTEP where LOP_ID=") +
+              NumeroSQL(i.lopId));
     if (q.Eof()) return;
     const QString lote = Texto(q, "LOP_ALPHA");
     const QString validade = Texto(q, "LOP_DT_VALIDADE");
     if (lote.isEmpty() || validade.isEmpty()) return;
     stl << QStringLiteral("<rastro>");
     Tag(stl, QStringLiteral("nLote"), SemMarcacao(lote));
-    Tag(stl, QStringLiteral("qLote"), Texto(q, "LOP_QUANT"));
+    // MOC 4.00 I81 qLote: the quantity of the item taken from the lot (it was the lot's whole, as typed)
+    Tag(stl, QStringLiteral("qLote"), FormataValor3Ponto(i.quant));
     Tag(stl, QStringLiteral("dFab"), Data(DataLote(Texto(q, "LOP_DATA"))));
     Tag(stl, QStringLiteral("dVal"), Data(DataLote(validade)));
     stl << QStringLiteral("</rastro>");
@@ -257,7 +262,8 @@ Moeda FundoProprio(const NotaXML& n) {
     return FcpDoEstado(UFEmpresa, n.dh.date());
 }
 
-Moeda ValorIcmsItem(const ItemXML& i) {
+// The Simples Nacional credit its rate gives on the item's base (LC 123/2006 art. 23 §1º).
+Moeda CreditoSimplesItem(const ItemXML& i) {
     return Arredonda(i.aliqIcms * i.bcIcms / Cem());
 }
 
@@ -278,7 +284,7 @@ void IcmsSimples(const NotaXML& n, const ItemXML& i, QStringList& stl, TotaisXML
     if (st) TagsST(n, i, stl, totais);
     if (credito) {
         Tag(stl, QStringLiteral("pCredSN"), Dinheiro(i.aliqIcms));
-        Tag(stl, QStringLiteral("vCredICMSSN"), Dinheiro(ValorIcmsItem(i)));
+        Tag(stl, QStringLiteral("vCredICMSSN"), Dinheiro(CreditoSimplesItem(i)));
     }
     stl << QStringLiteral("</ICMSSN") + grupo + u'>';
 }
@@ -313,7 +319,9 @@ void IcmsNormal(const NotaXML& n, const ItemXML& i, QStringList& stl, TotaisXML&
         Tag(stl, QStringLiteral("vBC"), Dinheiro(i.bcIcms));
         totais.vBC += Arredonda(i.bcIcms);
         Tag(stl, QStringLiteral("pICMS"), Dinheiro(i.aliqIcms));
-        const Moeda vIcms = ValorIcmsItem(i);
+        // the item's ICMS as kept and filed in C170/C100, not worked again from the rounded base (a cent
+        // apart: 0,608816 × 20,5 % is 0,12, 0,61 × 20,5 % 0,13)
+        const Moeda vIcms = Arredonda(i.vIcms);
         Tag(stl, QStringLiteral("vICMS"), Dinheiro(vIcms));
         totais.vICMS += vIcms;
         // the groups the schema gives the fund; ICMS00 without its base
@@ -415,11 +423,19 @@ void TModNotaClass::MontaICMSItem(const NotaXML& n, const ItemXML& item, QString
 
 void TModNotaClass::MontaIPIItem(const NotaXML& n, const ItemXML& item, QStringList& stl) {
     if (n.modelo == 65) return;
+    // MOC 4.00 O01: only an item subject to IPI states the group; a company that makes no goods states it
+    // where the item bears the tax
+    if (!n.contribuinteIpi && item.vIpi == Moeda()) {
+        GrupoII(item.cfop, stl);
+        return;
+    }
+    // the item's own CST, the one C170 states too
+    const QString cst = CstIpiDoItem(item.cstIpi, item.cfop, item.vIpi, item.aliqIpi, item.ncm);
     stl << QStringLiteral("<IPI>");
     Tag(stl, QStringLiteral("cEnq"), QStringLiteral("999"));
-    if (item.vIpi != Moeda()) {
+    if (CstIpiTributado(cst)) {
         stl << QStringLiteral("<IPITrib>");
-        Tag(stl, QStringLiteral("CST"), n.Entrada() ? QStringLiteral("00") : QStringLiteral("50"));
+        Tag(stl, QStringLiteral("CST"), cst);
         // the base the item was taxed on, its share of freight, charges and discount included
         const Moeda base = item.bcIpi > Moeda() ? item.bcIpi : Arredonda(ValorItem(item));
         Tag(stl, QStringLiteral("vBC"), Dinheiro(base));
@@ -428,7 +444,7 @@ void TModNotaClass::MontaIPIItem(const NotaXML& n, const ItemXML& item, QStringL
         stl << QStringLiteral("</IPITrib>");
     } else {
         stl << QStringLiteral("<IPINT>");
-        Tag(stl, QStringLiteral("CST"), n.Entrada() ? QStringLiteral("01") : QStringLiteral("51"));
+        Tag(stl, QStringLiteral("CST"), cst);
         stl << QStringLiteral("</IPINT>");
     }
     stl << QStringLiteral("</IPI>");
@@ -552,9 +568,11 @@ void TModNotaClass::MontaDet(const NotaXML& n, const ItensNotaXML& lidos, QStrin
         Tag(stl, QStringLiteral("indTot"), QStringLiteral("1"));
         if (importacao) GrupoDI(n, i.cfop == 3127, stl);
         TagNaoVazia(stl, QStringLiteral("xPed"), SemMarcacao(n.pedidoCompra));
-        if (n.itemPedidoCompra > 0) Tag(stl, QStringLiteral("nItemPed"), QString::number(n.itemPedidoCompra));
+        // the order's item the note keeps is one line's: a note of several can't say which of them it is
+        if (n.itemPedidoCompra > 0 && itens.size() == 1)
+            Tag(stl, QStringLiteral("nItemPed"), QString::number(n.itemPedidoCompra));
         if (i.aliqIcms == Moeda(4)) TagNaoVazia(stl, QStringLiteral("nFCI"), SemMarcacao(i.fci.trimmed()));
-        GrupoRastro(i.lopId, stl);
+        GrupoRastro(i, stl);
         stl << QStringLiteral("</prod>") << QStringLiteral("<imposto>");
         MontaICMSItem(n, i, stl, totais);
         MontaIPIItem(n, i, stl);
@@ -612,28 +630,33 @@ void TModNotaClass::MontaDetSemItens(const NotaXML& n, QStringList& stl, TotaisX
     Tag(stl, QStringLiteral("indTot"), QStringLiteral("1"));
     if (n.Exterior() && n.Entrada()) GrupoDI(n, false, stl);
     stl << QStringLiteral("</prod>") << QStringLiteral("<imposto>") << QStringLiteral("<ICMS>");
-    if (n.vIcms != Moeda()) {
-        stl << QStringLiteral("<ICMS00>");
+    const bool proprio = n.vIcms != Moeda(), st = n.vIcmsS != Moeda();
+    if (proprio || st) {
+        // own ICMS alone 00, with the substitution 10 (rule 534: ICMSTot's vST is the line's); the
+        // substitution alone 90, the operation being taxed, not exempt (30)
+        const QString cst = !st       ? QStringLiteral("00")
+                            : proprio ? QStringLiteral("10")
+                                      : QStringLiteral("90");
+        stl << QStringLiteral("<ICMS") + cst + u'>';
         Tag(stl, QStringLiteral("orig"), QStringLiteral("0"));
-        Tag(stl, QStringLiteral("CST"), QStringLiteral("00"));
-        Tag(stl, QStringLiteral("modBC"), QStringLiteral("3"));
-        Tag(stl, QStringLiteral("vBC"), Dinheiro(n.bcIcms));
-        totais.vBC += Arredonda(n.bcIcms);
-        Tag(stl, QStringLiteral("pICMS"),
-            Dinheiro(n.bcIcms > Moeda() ? Arredonda(n.vIcms * Cem() / n.bcIcms) : Moeda()));
-        Tag(stl, QStringLiteral("vICMS"), Dinheiro(n.vIcms));
-        stl << QStringLiteral("</ICMS00>");
-        totais.vICMS += Arredonda(n.vIcms);
-    } else if (n.vIcmsS != Moeda()) {
-        stl << QStringLiteral("<ICMS30>");
-        Tag(stl, QStringLiteral("orig"), QStringLiteral("0"));
-        Tag(stl, QStringLiteral("CST"), QStringLiteral("30"));
-        Tag(stl, QStringLiteral("modBCST"), QStringLiteral("4"));
-        Tag(stl, QStringLiteral("vBCST"), Dinheiro(n.bcIcmsS));
-        totais.vBCST += Arredonda(n.bcIcmsS);
-        Tag(stl, QStringLiteral("pICMSST"), Dinheiro(AliquotaSTSemItens(n)));
-        Tag(stl, QStringLiteral("vICMSST"), Dinheiro(n.vIcmsS));
-        stl << QStringLiteral("</ICMS30>");
+        Tag(stl, QStringLiteral("CST"), cst);
+        if (proprio) {
+            Tag(stl, QStringLiteral("modBC"), QStringLiteral("3"));
+            Tag(stl, QStringLiteral("vBC"), Dinheiro(n.bcIcms));
+            totais.vBC += Arredonda(n.bcIcms);
+            Tag(stl, QStringLiteral("pICMS"),
+                Dinheiro(n.bcIcms > Moeda() ? Arredonda(n.vIcms * Cem() / n.bcIcms) : Moeda()));
+            Tag(stl, QStringLiteral("vICMS"), Dinheiro(n.vIcms));
+            totais.vICMS += Arredonda(n.vIcms);
+        }
+        if (st) {
+            Tag(stl, QStringLiteral("modBCST"), QStringLiteral("4"));
+            Tag(stl, QStringLiteral("vBCST"), Dinheiro(n.bcIcmsS));
+            totais.vBCST += Arredonda(n.bcIcmsS);
+            Tag(stl, QStringLiteral("pICMSST"), Dinheiro(AliquotaSTSemItens(n)));
+            Tag(stl, QStringLiteral("vICMSST"), Dinheiro(n.vIcmsS));
+        }
+        stl << QStringLiteral("</ICMS") + cst + u'>';
     } else {
         stl << QStringLiteral("<ICMS40>");
         Tag(stl, QStringLiteral("orig"), QStringLiteral("0"));
@@ -641,26 +664,27 @@ void TModNotaClass::MontaDetSemItens(const NotaXML& n, QStringList& stl, TotaisX
         stl << QStringLiteral("</ICMS40>");
     }
     stl << QStringLiteral("</ICMS>");
-    if (n.modelo != 65) {
+    if (n.modelo != 65 && (n.contribuinteIpi || n.vIpi != Moeda())) {
+        // the line's CST, base and rate as C170 states them
+        const IpiNotaSemItensSped ipi = IpiNotaSemItens(QString::number(n.cfop), Arredonda(n.vp).ParaDouble(),
+                                                        Arredonda(n.vIpi).ParaDouble());
         stl << QStringLiteral("<IPI>");
         Tag(stl, QStringLiteral("cEnq"), QStringLiteral("999"));
-        if (n.vIpi != Moeda()) {
+        if (CstIpiTributado(ipi.cst)) {
             stl << QStringLiteral("<IPITrib>");
-            // the rate the typed base and value give, as the tax files state it
-            Tag(stl, QStringLiteral("CST"), n.Entrada() ? QStringLiteral("49") : QStringLiteral("50"));
-            Tag(stl, QStringLiteral("vBC"), Dinheiro(n.vp));
-            Tag(stl, QStringLiteral("pIPI"),
-                Dinheiro(AliquotaDosValores(Arredonda(n.vp), Arredonda(n.vIpi))));
-            Tag(stl, QStringLiteral("vIPI"), Dinheiro(n.vIpi));
+            Tag(stl, QStringLiteral("CST"), ipi.cst);
+            Tag(stl, QStringLiteral("vBC"), Dinheiro(ipi.base));
+            Tag(stl, QStringLiteral("pIPI"), Dinheiro(ipi.aliquota));
+            Tag(stl, QStringLiteral("vIPI"), Dinheiro(ipi.valor));
             stl << QStringLiteral("</IPITrib>");
         } else {
             stl << QStringLiteral("<IPINT>");
-            Tag(stl, QStringLiteral("CST"), n.Entrada() ? QStringLiteral("01") : QStringLiteral("51"));
+            Tag(stl, QStringLiteral("CST"), ipi.cst);
             stl << QStringLiteral("</IPINT>");
         }
         stl << QStringLiteral("</IPI>");
-        GrupoII(n.cfop, stl);
     }
+    if (n.modelo != 65) GrupoII(n.cfop, stl);
     const bool saida = n.cfop > 4999;
     if (TCfopClass::CFOP_Inside_Pis_Cofins(n.cfop)) {
         const QString cst = saida ? QStringLiteral("01") : QStringLiteral("56");

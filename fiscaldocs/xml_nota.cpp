@@ -122,7 +122,7 @@ bool NotaXML::ConsumidorFinal() const {
 
 int FinalidadeNFe(int cfop, bool temItens) {
     if (TCfopClass::Eh_Cfop_Devolucao(cfop)) return 4;
-    return temItens ? 1 : 3;
+    return temItens ? 1 : 2;
 }
 
 bool NotaXML::PartilhaIcms() const {
@@ -144,10 +144,11 @@ constexpr std::string_view ColunasNota =
     "N.NOT_NCM_SEM_ITEM,D.DEST_CNPJ_CPF,D.DEST_XNOME,D.DEST_XLGR,D.DEST_NRO,D.DEST_XCPL,D.DEST_XBAIRRO,"
     "D.DEST_XMUN,D.DEST_CEP,D.DEST_CPAIS,D.DEST_FONE,D.DEST_IE,O.NAT_OP_TEXTO,N.NOT_DH_EMI,N.NOT_NFE_VERSAO,"
     "N.NOT_XML_IMPORTADO,N.NOT_CHAVE_NFE,N.NOT_CNF,N.NOT_LAN_EMI,case when N.NOT_XML is null then 0 else 1 "
-    "end as COM_XML,N.NOT_USO_DEST";
+    "end as COM_XML,N.NOT_USO_DEST,N.NOT_PEDIDO_WEB_VESKO,N.NOT_PEDIDO_MARKETPLACE";
 constexpr std::string_view ColunasEmpresa =
     "C.AMB_NFE,C.PRO_NOME,C.NOME_FANTASIA,C.PRO_LOGRADOURO,C.PRO_NUMERO,C.PRO_COMPLEMENTO,C.PRO_BAIRRO,"
-    "C.PRO_MUNICIPIO,C.PRO_CEP,C.PRO_TEL,C.PRO_IE,(select max(CPF) from CONTADOR having count(*)=1) as "
+    "C.PRO_MUNICIPIO,C.PRO_CEP,C.PRO_TEL,C.PRO_IE,C.PRO_INDUSTRIAL,(select max(CPF) from CONTADOR having "
+    "count(*)=1) as "
     "CPF_CONTADOR";
 
 consteval int Nota(std::string_view nome) {
@@ -243,6 +244,8 @@ bool LeCabecalho(LeiturasPreparadas& leituras, int not_id, NotaXML& n, DadosChav
     n.itemPedidoCompra = q.Fields(Nota("NOT_ITEM_PEDIDO_COMPRA")).AsInteger();
     n.ncmSemItem = texto(Nota("NOT_NCM_SEM_ITEM"));
     n.usoDest = texto(Nota("NOT_USO_DEST")).trimmed();
+    n.pedidoWeb = texto(Nota("NOT_PEDIDO_WEB_VESKO")).trimmed() == u"S";
+    n.pedidoMarketplace = texto(Nota("NOT_PEDIDO_MARKETPLACE")).trimmed() == u"S";
     n.destCnpjCpf = texto(Nota("DEST_CNPJ_CPF"));
     n.destNome = texto(Nota("DEST_XNOME"));
     n.destLgr = texto(Nota("DEST_XLGR"));
@@ -272,6 +275,7 @@ bool LeCabecalho(LeiturasPreparadas& leituras, int not_id, NotaXML& n, DadosChav
     e.telefone = campo(Empresa("PRO_TEL"));
     e.ie = campo(Empresa("PRO_IE"));
     e.cpfContador = campo(Empresa("CPF_CONTADOR"));
+    e.industrial = campo(Empresa("PRO_INDUSTRIAL")).trimmed() != u"N";
     q.Next();
     if (!q.Eof()) return true;
     ok = false;
@@ -281,6 +285,8 @@ bool LeCabecalho(LeiturasPreparadas& leituras, int not_id, NotaXML& n, DadosChav
     return true;
 }
 
+// A note without items completes the value or the tax of the note it references: finNFe 2 (MOC 4.00
+// B25), never 3, the adjustment of a book entry.
 void DefineFinalidade(NotaXML& n) {
     n.finNFe = FinalidadeNFe(n.cfop, n.temItens);
 }
@@ -327,6 +333,7 @@ bool TModNotaClass::MontaXML(int not_id, QStringList& stl, int& amb_nfe, QString
         // the code the key carries, whichever way the key was made
         nota.cnf = chave_acesso.mid(35, 8);
         nota.ambiente = emitente.ambiente;
+        nota.contribuinteIpi = emitente.industrial;
         amb_nfe = nota.ambiente;
         const ItensNotaXML itens = LeItensNotaXML(*leituras, not_id);
         nota.temItens = itens.linhas > 0;
@@ -336,7 +343,8 @@ bool TModNotaClass::MontaXML(int not_id, QStringList& stl, int& amb_nfe, QString
         const QString& cMunFG = municipios.emitente;
         const QString& cMunDest = municipios.destino;
         // The schema refuses a note without both codes: say which one is missing instead.
-        const QString falha = FalhaMunicipiosXML(nota, cMunFG, cMunDest);
+        QString falha = FalhaMunicipiosXML(nota, cMunFG, cMunDest);
+        if (falha.isEmpty()) falha = FalhaIdentificacaoXML(nota);
         if (!falha.isEmpty()) {
             MostraMensagem(falha);
             return false;
@@ -360,6 +368,7 @@ bool TModNotaClass::MontaXML(int not_id, QStringList& stl, int& amb_nfe, QString
         MontaTransp(nota, stl);
         MontaCobr(nota, stl);
         MontaPag(nota, stl);
+        MontaInfIntermed(nota, stl);
         MontaInfAdic(nota, itens, stl);
         MontaFinalXML(nota, stl);
         RemoveAcentosLista(stl);

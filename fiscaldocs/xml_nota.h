@@ -54,6 +54,11 @@ struct NotaXML {
     int itemPedidoCompra = 0;
     QString ncmSemItem;
     QString usoDest; // NOT_USO_DEST: the buyer's use (taxrules/consumidor_final.h)
+    // made from an order of the company's web system (NOT_PEDIDO_WEB_VESKO "S") or of a marketplace
+    // (NOT_PEDIDO_MARKETPLACE "S")
+    bool pedidoWeb = false, pedidoMarketplace = false;
+    // the issuer makes goods (CONFIG.PRO_INDUSTRIAL other than "N"): its items state their IPI situation
+    bool contribuinteIpi = true;
 
     // recipient copy (NOTAS_DEST)
     QString destCnpjCpf, destNome, destLgr, destNro, destCpl, destBairro, destMun, destCep, destPais,
@@ -70,7 +75,23 @@ struct NotaXML {
     // The XML's modFrete: "0" freight by the issuer (NOT_FPC_T "1"), "9" none (blank), "1" by the
     // recipient (any other value). The DANFE prints the same code.
     QString ModFrete() const;
+    // idDest by the CFOP's first digit: 1 internal, 2 interstate, 3 abroad.
+    int IdDestino() const;
+    // indPres (NT 2020.006): 0 for a complement or an adjustment, 2 for an order taken on the internet (the
+    // company's web system or a marketplace) on an NF-e, else 1.
+    int IndicadorPresenca() const;
 };
+
+// The intermediary of a marketplace sale (infIntermed, NT 2020.006): its CNPJ and the company's
+// identification on its platform, from the installation file's [Intermediador]; `falha` tells what is
+// missing.
+struct IntermediadorXML {
+    QString cnpj, identificacao, falha;
+};
+IntermediadorXML LeIntermediadorXML();
+// Why the note can't be identified as the law asks: a complement without the note it completes, a
+// marketplace sale without its intermediary; empty when it can. Checked before the XML is built.
+QString FalhaIdentificacaoXML(const NotaXML& nota);
 
 // Why the note can't carry the IBGE codes the schema demands (7 digits of TA_CIDADE) for its issuer
 // (`cMunFG`, found by the company's city) and, when it has an address, its recipient (`cMunDest`);
@@ -109,12 +130,14 @@ struct ItemXML {
     double preco = 0; // ITN_PRVEN, with its ten decimals (vUnCom)
     QString descricao;
     Moeda aliqIpi, vIpi, bcIpi;
-    QString cst; // origin + CST or CSOSN
+    QString cstIpi; // CST_IPI as kept on the item
+    QString cst;    // origin + CST or CSOSN
     int lopId = 0;
     QString comp;
     Moeda aliqIcms;
     int cfop = 0;
     Moeda bcIcms, rbcIcms, mva, bcSt, vIcmsSt, aliqIcmsSt;
+    Moeda vIcms; // ITN_VICMS: the item's ICMS as kept, the one the books file
     QString pisCst, cofCst;
     Moeda pisBc, pisAliq, pisValor, cofBc, cofAliq, cofValor;
     Moeda despesa, pDevol, vIpiDevol;
@@ -149,6 +172,7 @@ struct EmitenteXML {
     QString nome, fantasia, logradouro, numero, complemento, bairro, municipioEndereco, cep, telefone, ie;
     // CONTADOR.CPF when the table holds one row: the reader the document authorises
     QString cpfContador;
+    bool industrial = true; // PRO_INDUSTRIAL other than "N"
 };
 
 // The IBGE codes (TA_CIDADE) of the issuer's municipality (cMunFG, by the company's city) and of the
@@ -173,7 +197,7 @@ using ParcelasNotaXML = std::function<void(int not_id, QStringList& datas, QStri
 // Returns the one it replaces.
 ParcelasNotaXML InstalaParcelasNotaXML(ParcelasNotaXML parcelas);
 
-// finNFe of a note: 4 a return (its CFOP), 3 an adjustment without items, 1 any other.
+// finNFe of a note: 4 a return (its CFOP), 2 a complement (a note without items, MOC B25), 1 any other.
 int FinalidadeNFe(int cfop, bool temItens);
 
 // How the note is paid, as its XML's pag states it and its C100's IND_PGTO: nothing (an adjustment, a

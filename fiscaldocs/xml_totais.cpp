@@ -7,6 +7,7 @@
 #include "core/numerosdatas.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/modalidade_frete.h"
 #include "fiscaldocs/modnota.h"
@@ -27,10 +28,14 @@ ParcelasNotaXML& Parcelas() {
     return parcelas;
 }
 
-// A weight typed with a decimal comma; 1 when it can't be read.
-Moeda PesoDigitado(const QString& texto) {
+// A weight typed with a decimal comma; one that can't be read stops the note, never stated as another.
+Moeda PesoDigitado(const QString& texto, const QString& nome) {
     Moeda peso;
-    return Moeda::DeTexto(texto.trimmed(), peso) ? peso : Moeda(1);
+    if (!Moeda::DeTexto(texto.trimmed(), peso) || peso < Moeda())
+        throw ErroConversao(
+            QStringLiteral("O ") + nome + QStringLiteral(" do transporte (\"") + texto.trimmed() +
+            QStringLiteral("\") não é um número. Corrija-o em Transporte; a nota não foi enviada."));
+    return peso;
 }
 
 QString DoisDigitos(int valor) {
@@ -98,7 +103,8 @@ void TModNotaClass::MontaTransp(const NotaXML& n, QStringList& stl) {
         TagNaoVazia(stl, QStringLiteral("UF"), SemMarcacao(n.uf2T));
         stl << QStringLiteral("</transporta>");
     }
-    if (!n.pvT.trimmed().isEmpty()) {
+    // between states the vehicle is the MDF-e's: NT 2016.002 rule X18-10, rejection 868
+    if (!n.pvT.trimmed().isEmpty() && n.IdDestino() != 2) {
         stl << QStringLiteral("<veicTransp>");
         Tag(stl, QStringLiteral("placa"), SoLetrasNumeros(n.pvT).toUpper().left(8));
         TagNaoVazia(stl, QStringLiteral("UF"), SemMarcacao(n.uf1T));
@@ -106,17 +112,23 @@ void TModNotaClass::MontaTransp(const NotaXML& n, QStringList& stl) {
     }
     stl << QStringLiteral("<vol>");
     if (!n.quantT.trimmed().isEmpty()) {
-        bool ok = false;
-        const int volumes = n.quantT.trimmed().toInt(&ok);
-        Tag(stl, QStringLiteral("qVol"), QString::number(ok ? volumes : 1));
+        int volumes = 0;
+        if (!LeInteiroDigitado(n.quantT.trimmed(), volumes) || volumes < 0)
+            throw ErroConversao(
+                QStringLiteral("A quantidade de volumes do transporte (\"") + n.quantT.trimmed() +
+                QStringLiteral("\") não é um número inteiro. Corrija-a em Transporte; a nota não "
+                               "foi enviada."));
+        Tag(stl, QStringLiteral("qVol"), QString::number(volumes));
     }
     TagNaoVazia(stl, QStringLiteral("esp"), SemMarcacao(n.espT.trimmed()));
     TagNaoVazia(stl, QStringLiteral("marca"), SemMarcacao(n.marcT.trimmed()));
     TagNaoVazia(stl, QStringLiteral("nVol"), SemMarcacao(n.numT.trimmed()));
     if (!n.plT.trimmed().isEmpty())
-        Tag(stl, QStringLiteral("pesoL"), FormataValor3Ponto(PesoDigitado(n.plT)));
+        Tag(stl, QStringLiteral("pesoL"),
+            FormataValor3Ponto(PesoDigitado(n.plT, QStringLiteral("peso líquido"))));
     if (!n.pbT.trimmed().isEmpty())
-        Tag(stl, QStringLiteral("pesoB"), FormataValor3Ponto(PesoDigitado(n.pbT)));
+        Tag(stl, QStringLiteral("pesoB"),
+            FormataValor3Ponto(PesoDigitado(n.pbT, QStringLiteral("peso bruto"))));
     stl << QStringLiteral("</vol>") << QStringLiteral("</transp>");
 }
 
@@ -126,9 +138,10 @@ bool NotaFaturada(const NotaXML& n) {
     return OperacaoFaturada(n.modelo, n.ct);
 }
 
-// An adjustment or a return, and an exit that is no sale (a shipment, a transfer, a bonus): nothing is paid.
+// A complement, an adjustment or a return, and an exit that is no sale (a shipment, a transfer, a bonus):
+// nothing is paid. A coupon is always paid.
 bool NotaSemPagamento(const NotaXML& n) {
-    return n.modelo != 65 && (n.finNFe == 3 || n.finNFe == 4 || (n.Saida() && !NotaFaturada(n)));
+    return n.modelo != 65 && (n.finNFe != 1 || (n.Saida() && !NotaFaturada(n)));
 }
 
 // As the sale's instalments say: what falls due on the note's day is paid at sight, the rest later.
@@ -271,7 +284,8 @@ void TModNotaClass::MontaPag(const NotaXML& n, QStringList& stl) {
         stl << QStringLiteral("</pag>");
         return;
     }
-    // Nothing paid: "90 Sem pagamento" with vPag zero (rules 871 and 904).
+    // A complement, an adjustment or a return, and an exit that is no sale (a shipment, a transfer, a
+    // bonus): nothing is paid, "90 Sem pagamento" with vPag zero (rules 871 and 904).
     if (NotaSemPagamento(n)) {
         DetPag(stl, {}, QStringLiteral("90"), {}, QStringLiteral("0.00"));
         stl << QStringLiteral("</pag>");

@@ -27,6 +27,7 @@
 #include "taxrules/aliquota_ipi.h"
 #include "taxrules/bloqueio_fiscal.h"
 #include "taxrules/cfop.h"
+#include "taxrules/situacao_ipi.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -22,6 +22,7 @@
 #include "taxrules/aliquotas_icms.h"
 #include "taxrules/cfop.h"
 #include "taxrules/isencao_informatica.h"
+#include "taxrules/situacao_ipi.h"
 #include "taxrules/tributacao_estados.h"
 
 #include <initializer_list>
@@ -423,20 +424,6 @@ IpiItem CalculaIpiItem(const ContextoEntrada& c, QChar finalidade, Moeda quant, 
     }
     r.cst = CstIpiItem(c.cfop, r.valor > Moeda(0) ? Moeda(1) : r.aliq, QString());
     return r;
-}
-
-QString CstIpiItem(int cfop, Moeda aliq, const QString& ncm) {
-    const bool saida = cfop >= 5000;
-    if (aliq > Moeda(0)) return saida ? QStringLiteral("50") : QStringLiteral("00");
-    // The TIPI's "0" is a zero rate, not an exemption.
-    const QString digitos = SoNumeros(ncm);
-    const bool aliquotaZero =
-        !digitos.isEmpty() &&
-        LeMoedaSQL(
-            Bdfb->SelectUmValor(QStringLiteral("select ipi from ta_tipi where ncm=") + TextoSQL(digitos)),
-            Moeda(-1)) == Moeda(0);
-    if (aliquotaZero) return saida ? QStringLiteral("51") : QStringLiteral("01");
-    return saida ? QStringLiteral("52") : QStringLiteral("02");
 }
 
 Moeda ReducaoBaseSt(const ContextoEntrada& c, const ProdutoEntrada& p) {

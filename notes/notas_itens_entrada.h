@@ -125,9 +125,6 @@ struct IpiDoDocumento {
 // `preco` as the item keeps it, to ten decimals: the goods' value is quantity × that price.
 IpiItem CalculaIpiItem(const ContextoEntrada& c, QChar finalidade, Moeda quant, double preco, Moeda aliq,
                        Moeda despesa, bool tiraIpi, const IpiDoDocumento& documento = {});
-// The item's CST of IPI (an entry below CFOP 5000, an exit from it): "00"/"50" with a rate; without one,
-// "01"/"51" (zero rate) where the TIPI's rate of the product's NCM is zero, else "02"/"52" (exempt).
-QString CstIpiItem(int cfop, Moeda aliq, const QString& ncm);
 
 // The reduction of an item's ST base, kept in its MAT_RBC_ST and used by the totals of an exit too. The ST
 // base is the value of the operations that follow (LC 87/1996 art. 8º II; Convênio ICMS 142/2018, cláusula

@@ -61,16 +61,6 @@ QString SpedReal(double valor) {
     return texto.replace(u'.', u',');
 }
 
-IpiNotaSemItensSped IpiNotaSemItens(const QString& cfop, double vp, double vipi) {
-    const bool saida = cfop.trimmed() >= u"5";
-    const Moeda valor = Moeda::DeDouble(vipi);
-    if (valor == Moeda())
-        return {saida ? QStringLiteral("99") : QStringLiteral("01"), Moeda(), Moeda(), Moeda()};
-    const Moeda base = Moeda::DeDouble(vp);
-    return {saida ? QStringLiteral("50") : QStringLiteral("49"), base, AliquotaDosValores(base, valor),
-            valor};
-}
-
 QString TelefoneSped(const QString& telefone) {
     return SoNumeros(telefone).right(11);
 }

@@ -4,6 +4,7 @@
 // money in its shortest form with the decimal comma, dates ddmmyyyy, months mmyyyy.
 #include "core/moeda.h"
 #include "core/numerosdatas.h"
+#include "taxrules/situacao_ipi.h"
 
 #include <QDate>
 #include <QHash>
@@ -40,15 +41,6 @@ QString IndicadorFreteSped(const QString& fpcT, QDate data);
 // series reads alike whether valid or cancelled; the company's own electronic note without a key pads it
 // as the key does; any other note keeps it as stored.
 QString SerieSped(const QString& chave, const QString& serieGuardada, bool eletronicaPropria);
-
-// The IPI of the one C170 line of a note without items, in both files: an exit's CST from the exit family
-// (50 taxed, 99 other exits), an entry's 49 with IPI and 01 without; the base is the products' value when
-// there is IPI, and the rate the one its values give.
-struct IpiNotaSemItensSped {
-    QString cst;
-    Moeda base, aliquota, valor;
-};
-IpiNotaSemItensSped IpiNotaSemItens(const QString& cfop, double vp, double vipi);
 
 // IND_PGTO of a C100 (Guia Prático EFD ICMS/IPI and EFD-Contribuições, C100 field 13): the company's own note
 // as its XML states its payment (pag): nothing paid "9" (from 2012; "2" other before), a part still to come

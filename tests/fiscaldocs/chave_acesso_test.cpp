@@ -68,12 +68,13 @@ TEST(ChaveAcesso, MontagemPorCampos) {
         {"emissao posterior", [](DadosChaveNFe& d) { d.dhEmi = QDateTime(QDate(2024, 4, 1), QTime(0, 0)); },
          0, "29240400000000000000550010000001241000004561"},
         {"modelo vazio", [](DadosChaveNFe& d) { d.modelo = QStringLiteral(" "); }, 20, "55"},
+        // the series says nothing of the emission: Bahia's contingency is SVC-RS, 7 (MOC 7.0 B22; it was 3)
         {"serie 900",
          [](DadosChaveNFe& d) {
              d.serie = 900;
              d.contingencia = QStringLiteral("S");
          },
-         22, "9000000001243"},
+         22, "9000000001247"},
         {"nfce offline",
          [](DadosChaveNFe& d) {
              d.modelo = QStringLiteral("65");

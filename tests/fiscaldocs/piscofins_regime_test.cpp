@@ -83,6 +83,11 @@ TEST_F(PisCofinsNoXML, ComplementoSemItensPelaAliquotaDoRegime) {
                  .arg(pis)
                  .arg(cofins));
         Destinatario(nota, "11222333000181", "47615845", "Salvador");
+        // the note it completes (rejection 254)
+        ExecutaTeste(
+            QStringLiteral("insert into NOTAS_NFREF(REF_ID,REF_TIPO,REF_ID_DOC,REF_TEXTO,NOT_ID)values(%1,"
+                           "'CHV',null,'29240212345678000195550010000009991000000019',%1)")
+                .arg(nota));
         const QString xml = Monta(nota++);
         EXPECT_EQ(ErrosSchema(xml).toStdString(), "") << xml.toStdString();
         EXPECT_EQ(Valor(xml, "vBC", "PISAliq"), QLatin1String(c.vBC));

@@ -127,7 +127,7 @@ protected:
         Destinatario(not_id, "11222333000181", "47615845", "Salvador");
         Produto(QStringLiteral("N%1").arg(not_id), "94036000");
         Item(not_id * 10 + 1, not_id, QStringLiteral("N%1").arg(not_id), 2, 100, 5102, "000",
-             "ITN_ICMS,ITN_BC_ICMS", "18,200");
+             "ITN_ICMS,ITN_BC_ICMS,ITN_VICMS", "18,200,36");
     }
     // A confirmed NFC-e (status 1).
     static void VendaNFCe(int not_id, qint64 numero, const QString& colunas = {},

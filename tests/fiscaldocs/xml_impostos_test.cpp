@@ -16,6 +16,7 @@ ItemXML ItemTributado(const QString& cst) {
     i.preco = 50;
     i.aliqIcms = Moeda(18);
     i.bcIcms = Moeda(100);
+    i.vIcms = Moeda(18);
     i.rbcIcms = Moeda(10);
     i.mva = Moeda(40);
     i.bcSt = Moeda(140);
@@ -99,6 +100,26 @@ TEST(GruposICMS, PorCSTECSOSN) {
         << linhas.join(QString()).toStdString();
 }
 
+// The item's vICMS is the one it keeps (ITN_VICMS), the value C170 and C100 file: 1,04 × 0,5854 is a base
+// of 0,608816, at 20,5 % 0,12480728, kept as 0,12 beside the base kept in cents, 0,61; worked again from
+// that base it was 0,13.
+// MOC 4.00 N17 vICMS (within the cent rule 528 allows), Lei 7.014/1996 (BA) art. 15 I "a" (20,5 %).
+TEST(GruposICMS, ValorDoIcmsOGuardadoNoItem) {
+    ItemXML i = ItemTributado("000");
+    i.quant = Moeda::DeDouble(1.04);
+    i.preco = 0.5854;
+    i.bcIcms = Moeda::DeDouble(0.61);
+    i.aliqIcms = Moeda::DeDouble(20.5);
+    i.vIcms = Moeda::DeDouble(0.12);
+    QStringList linhas;
+    TotaisXML totais;
+    TModNotaClass::MontaICMSItem(NotaBahia2024(), i, linhas, totais);
+    EXPECT_EQ(linhas.join(QString()),
+              "<ICMS><ICMS00><orig>0</orig><CST>00</CST><modBC>3</modBC><vBC>0.61</vBC>"
+              "<pICMS>20.50</pICMS><vICMS>0.12</vICMS></ICMS00></ICMS>");
+    EXPECT_EQ(totais.vICMS, Moeda::DeDouble(0.12));
+}
+
 // The retained-substitution item states the issuer's dated rate for its product on the note's date:
 // the day of each change, a reduced-load product, Sergipe's rate and Rio's with its poverty fund.
 TEST(GruposICMS, AliquotaDoConsumidorFinalPelaDataEEstado) {
@@ -146,9 +167,13 @@ TEST(GruposIPIPisCofins, PorSituacao) {
         Moeda vIpi;
         QString esperado;
         int cfop = 5102;
+        const char* cstIpi = ""; // as kept on the item
+        bool contribuinte = true;
     };
     // the import duty only on an imported item (it once went, all zeros, on every item of every NF-e)
     const QString ii = "<II><vBC>0.00</vBC><vDespAdu>0.00</vDespAdu><vII>0.00</vII><vIOF>0.00</vIOF></II>";
+    // MOC 4.00 O09/O12 CST: the item's own situation, the one C170 states (it was 50/00/51/01 by the
+    // note's direction whatever the item kept)
     const Caso casos[] = {
         {"S", 55, Moeda(10),
          "<IPI><cEnq>999</cEnq><IPITrib><CST>50</CST><vBC>100.00</vBC><pIPI>10.00</pIPI><vIPI>10.00</vIPI>"
@@ -158,27 +183,46 @@ TEST(GruposIPIPisCofins, PorSituacao) {
          "</IPITrib></IPI>",
          1102},
         {"E", 55, Moeda(10),
+         "<IPI><cEnq>999</cEnq><IPITrib><CST>49</CST><vBC>100.00</vBC><pIPI>10.00</pIPI><vIPI>10.00</vIPI>"
+         "</IPITrib></IPI>",
+         1102, "49"},
+        {"E", 55, Moeda(10),
          "<IPI><cEnq>999</cEnq><IPITrib><CST>00</CST><vBC>100.00</vBC><pIPI>10.00</pIPI><vIPI>10.00</vIPI>"
          "</IPITrib></IPI>" +
              ii,
          3102},
-        {"S", 55, Moeda(), "<IPI><cEnq>999</cEnq><IPINT><CST>51</CST></IPINT></IPI>"},
-        {"S", 55, Moeda(), "<IPI><cEnq>999</cEnq><IPINT><CST>51</CST></IPINT></IPI>", 7102},
-        {"E", 55, Moeda(), "<IPI><cEnq>999</cEnq><IPINT><CST>01</CST></IPINT></IPI>", 2102},
-        {"E", 55, Moeda(), "<IPI><cEnq>999</cEnq><IPINT><CST>01</CST></IPINT></IPI>" + ii, 3127},
+        {"S", 55, Moeda(), "<IPI><cEnq>999</cEnq><IPINT><CST>53</CST></IPINT></IPI>", 5102, "53"},
+        {"S", 55, Moeda(), "<IPI><cEnq>999</cEnq><IPINT><CST>51</CST></IPINT></IPI>", 7102, "51"},
+        {"S", 55, Moeda(),
+         "<IPI><cEnq>999</cEnq><IPITrib><CST>99</CST><vBC>100.00</vBC><pIPI>10.00</pIPI><vIPI>0.00</vIPI>"
+         "</IPITrib></IPI>",
+         5949, "99"},
+        {"E", 55, Moeda(), "<IPI><cEnq>999</cEnq><IPINT><CST>01</CST></IPINT></IPI>", 2102, "01"},
+        {"E", 55, Moeda(), "<IPI><cEnq>999</cEnq><IPINT><CST>02</CST></IPINT></IPI>" + ii, 3127, "02"},
+        // nothing kept: the rule the item entry keeps it by (no rate, no TIPI zero: exempt)
+        {"S", 55, Moeda(), "<IPI><cEnq>999</cEnq><IPINT><CST>52</CST></IPINT></IPI>"},
+        // a company that makes no goods states the group only where the item bears IPI
+        {"S", 55, Moeda(), "", 5102, "53", false},
+        {"E", 55, Moeda(), ii, 3102, "", false},
+        {"S", 55, Moeda(10),
+         "<IPI><cEnq>999</cEnq><IPITrib><CST>50</CST><vBC>100.00</vBC><pIPI>10.00</pIPI><vIPI>10.00</vIPI>"
+         "</IPITrib></IPI>",
+         5102, "", false},
         {"S", 65, Moeda(10), ""},
     };
     for (const Caso& c : casos) {
         NotaXML nota;
         nota.es = QString::fromLatin1(c.es);
         nota.modelo = c.modelo;
+        nota.contribuinteIpi = c.contribuinte;
         ItemXML item = ItemTributado("000");
         item.vIpi = c.vIpi;
-        item.aliqIpi = Moeda(10);
+        item.aliqIpi = c.vIpi != Moeda() || QLatin1String(c.cstIpi) == u"99" ? Moeda(10) : Moeda();
         item.cfop = c.cfop;
+        item.cstIpi = QString::fromLatin1(c.cstIpi);
         QStringList linhas;
         TModNotaClass::MontaIPIItem(nota, item, linhas);
-        EXPECT_EQ(linhas.join(QString()), c.esperado) << c.es << c.modelo << c.cfop;
+        EXPECT_EQ(linhas.join(QString()), c.esperado) << c.es << c.modelo << c.cfop << c.cstIpi;
     }
 
     struct CasoPis {
@@ -317,19 +361,39 @@ TEST(Transporte, ModalidadeTransportadoraVeiculoEVolumes) {
         // the plate goes whatever the freight mode
         EXPECT_TRUE(xml.contains("<veicTransp><placa>ABC1D23</placa></veicTransp>")) << c.fpc;
     }
-    struct Peso {
-        const char* digitado;
-        const char* escrito;
-    };
-    for (const Peso& p : {Peso{"12,5", "12.500"}, Peso{"7", "7.000"}, Peso{"pesado", "1.000"}}) {
+    // NT 2016.002 X18-10, rejection 868: no vehicle on an interstate note (idDest 2); inside the state and
+    // abroad it goes
+    for (const auto& [cfop, veiculo] :
+         {std::pair{5102, true}, std::pair{6102, false}, std::pair{2102, false}, std::pair{7102, true}}) {
         NotaXML n;
-        n.plT = QString::fromLatin1(p.digitado);
-        n.quantT = "dois";
+        n.fpcT = "1";
+        n.cfop = cfop;
+        n.pvT = "abc-1d23";
+        n.uf1T = "BA";
         QStringList linhas;
         TModNotaClass::MontaTransp(n, linhas);
-        EXPECT_TRUE(linhas.join(QString()).contains("<vol><qVol>1</qVol><pesoL>" +
-                                                    QString::fromLatin1(p.escrito) + "</pesoL></vol>"))
-            << p.digitado;
+        EXPECT_EQ(linhas.join(QString()).contains("<veicTransp>"), veiculo) << cfop;
+    }
+    // MOC 4.00 X27 qVol, X31/X32 pesoL/pesoB: the figures as typed; one that can't be read stops the note
+    // in words (it went as 1)
+    struct Peso {
+        const char* digitado;
+        const char* volumes;
+        const char* escrito; // nullptr: refused
+    };
+    for (const Peso& p : {Peso{"12,5", "3", "<vol><qVol>3</qVol><pesoL>12.500</pesoL></vol>"},
+                          Peso{"7", "2", "<vol><qVol>2</qVol><pesoL>7.000</pesoL></vol>"},
+                          Peso{"pesado", "2", nullptr}, Peso{"7", "dois", nullptr}}) {
+        NotaXML n;
+        n.plT = QString::fromLatin1(p.digitado);
+        n.quantT = QString::fromLatin1(p.volumes);
+        QStringList linhas;
+        if (!p.escrito) {
+            EXPECT_THROW(TModNotaClass::MontaTransp(n, linhas), ErroConversao) << p.digitado << p.volumes;
+            continue;
+        }
+        TModNotaClass::MontaTransp(n, linhas);
+        EXPECT_TRUE(linhas.join(QString()).contains(QString::fromLatin1(p.escrito))) << p.digitado;
     }
     NotaXML vazia;
     QStringList linhas;
@@ -597,8 +661,8 @@ TEST_F(XMLValores, FundoDePobrezaProprioNasVendasInternas) {
     ExecutaTeste("update CONFIG set PRO_MUNICIPIO='Rio de Janeiro'");
     Destinatario(1, "11222333000181", "85000004", "Rio de Janeiro");
     Produto("P1", "94036000");
-    Item(1, 1, "P1", 1, 100, 5102, "000", "ITN_ICMS,ITN_BC_ICMS", "18,100");
-    Item(2, 1, "P1", 1, 100, 5102, "020", "ITN_ICMS,ITN_BC_ICMS,MAT_RBC_ICMS", "18,100,10");
+    Item(1, 1, "P1", 1, 100, 5102, "000", "ITN_ICMS,ITN_BC_ICMS,ITN_VICMS", "18,100,18");
+    Item(2, 1, "P1", 1, 100, 5102, "020", "ITN_ICMS,ITN_BC_ICMS,ITN_VICMS,MAT_RBC_ICMS", "18,100,18,10");
     const QString xml = Monta(1);
     EXPECT_EQ(ErrosSchema(xml).toStdString(), "") << xml.toStdString();
     EXPECT_TRUE(xml.contains("<pICMS>18.00</pICMS><vICMS>18.00</vICMS><pFCP>2.00</pFCP><vFCP>2.00</vFCP>"

@@ -19,8 +19,8 @@ void NotaXMLTeste::SetUp() {
     CriaCertificadoTeste(QStringLiteral("empresa"), CnpjTeste, QDateTime::currentDateTime().addDays(-1),
                          QDateTime::currentDateTime().addDays(365));
     GravaSenhaCertificado(QStringLiteral("empresa"), SenhaCertificadoTeste);
-    for (const char* c : {"2927408,'BA','SALVADOR'", "2910800,'BA','FEIRA DE SANTANA'",
-                          "3550308,'SP','SAO PAULO'", "9999999,'EX','EXTERIOR'"})
+    for (const char* c :
+         {"2927408,'BA','SALVADOR'", "2910800,'BA','FEIRA DE SANTANA'", "3550308,'SP','SAO PAULO'"})
         ExecutaTeste(QStringLiteral("insert into TA_CIDADE(CODIGO,UF,NOME)values(") + QString::fromUtf8(c) +
                      u')');
     for (const char* n : {"1,'VENDA DE MERCADORIA'", "2,'DEVOLUÇÃO DE COMPRA'", "3,'IMPORTAÇÃO'"})

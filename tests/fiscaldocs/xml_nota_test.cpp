@@ -31,12 +31,13 @@ protected:
         Produto("P1", "9403.60.00");
         Produto("P2", "94036000", "MAT_EAN,MAT_UNID_TRIB,MAT_UNID_TRIB_EQ", "'7891234567895','CX',0.5");
         Item(not_id * 10 + 1, not_id, "P1", 2, 100, 5102, "000",
-             "ITN_ICMS,ITN_BC_ICMS,PIS_CST,PIS_BC,PIS_ALIQ,PIS_VALOR,COF_CST,COF_BC,COF_ALIQ,COF_VALOR",
-             "18,200,'01',200,1.65,3.3,'01',200,7.6,15.2");
+             "ITN_ICMS,ITN_BC_ICMS,ITN_VICMS,PIS_CST,PIS_BC,PIS_ALIQ,PIS_VALOR,COF_CST,COF_BC,COF_ALIQ,COF_"
+             "VALOR",
+             "18,200,36,'01',200,1.65,3.3,'01',200,7.6,15.2");
         Item(not_id * 10 + 2, not_id, "P2", 1, 100, 5102, "020",
-             "ITN_ICMS,ITN_BC_ICMS,MAT_RBC_ICMS,PIS_CST,PIS_BC,PIS_ALIQ,PIS_VALOR,COF_CST,COF_BC,COF_ALIQ,"
-             "COF_VALOR",
-             "18,100,0,'01',100,1.65,1.65,'01',100,7.6,7.6");
+             "ITN_ICMS,ITN_BC_ICMS,ITN_VICMS,MAT_RBC_ICMS,PIS_CST,PIS_BC,PIS_ALIQ,PIS_VALOR,COF_CST,COF_BC,"
+             "COF_ALIQ,COF_VALOR",
+             "18,100,18,0,'01',100,1.65,1.65,'01',100,7.6,7.6");
         datasParcelas = {"05/04/2024", "05/05/2024", "03/06/2024"};
         valoresParcelas = {"101,66", "101,66", "101,68"};
     }
@@ -365,7 +366,8 @@ TEST_F(XMLNota, VendaNoEstadoCompletaEValida) {
     EXPECT_EQ(Valor(xml, "xProd"),
               QStringLiteral("NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL"));
     EXPECT_EQ(Valor(xml, "indIEDest"), QStringLiteral("1"));
-    EXPECT_EQ(Valor(xml, "CEP", "enderDest"), QStringLiteral("41830000"));
+    // a CEP kept without its leading zero (4183000) gets it back on the left: 04183-000 (MOC 4.00 E13)
+    EXPECT_EQ(Valor(xml, "CEP", "enderDest"), QStringLiteral("04183000"));
     EXPECT_EQ(Valor(xml, "fone", "enderDest"), QStringLiteral("7199998888"));
     EXPECT_EQ(Valor(xml, "CPF", "autXML"), QStringLiteral("11144477735"));
     // the taxable unit: two boxes per unit at half the price
@@ -403,6 +405,77 @@ TEST_F(XMLNota, VendaNoEstadoCompletaEValida) {
     // the note's text first, then the reduced-base notice of the CST 20 item
     EXPECT_EQ(Valor(xml, "infCpl"), QStringLiteral("Entregar em horario comercial  Carga tributaria de ICMS "
                                                    "reduzida conforme decreto num. 17.304 de 27/12/2016"));
+}
+
+// NT 2020.006 (Ajuste SINIEF 21/2020): a sale by the internet is indPres 2 and says whether a third
+// party's platform took it (B25c-10, rejection 434); a marketplace's names it in infIntermed (CNPJ and the
+// seller's identification there), and without it is refused in words.
+TEST_F(XMLNota, PresencaEIntermediadorPeloPedido) {
+    VendaNoEstado(1);
+    struct Caso {
+        const char* nome;
+        const char* web;
+        const char* marketplace;
+        const char* indPres;
+        const char* indIntermed; // "" when the tag is absent
+    };
+    const Caso casos[] = {
+        {"venda no balcao", "N", "N", "1", ""},
+        {"pedido do sistema web da empresa", "S", "N", "2", "0"},
+        {"pedido de marketplace", "S", "S", "2", "1"},
+    };
+    ConfiguraInstalacao("Intermediador/CNPJ", "03.007.331/0001-41");
+    ConfiguraInstalacao("Intermediador/Identificacao", "LOJA ZORB");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ExecutaTeste(QStringLiteral("update NOTAS set NOT_PEDIDO_WEB_VESKO='%1',NOT_PEDIDO_MARKETPLACE='%2' "
+                                    "where NOT_ID=1")
+                         .arg(QLatin1String(c.web), QLatin1String(c.marketplace)));
+        const QString xml = Monta(1);
+        EXPECT_EQ(ErrosSchema(xml).toStdString(), "") << xml.toStdString();
+        EXPECT_EQ(Valor(xml, "indPres"), QLatin1String(c.indPres));
+        EXPECT_EQ(Valor(xml, "indIntermed"), QLatin1String(c.indIntermed));
+        const bool intermediador = QLatin1String(c.indIntermed) == u"1";
+        EXPECT_EQ(Conta(xml, "infIntermed"), intermediador ? 1 : 0);
+        if (intermediador) {
+            EXPECT_EQ(Valor(xml, "CNPJ", "infIntermed"), QStringLiteral("03007331000141"));
+            EXPECT_EQ(Valor(xml, "idCadIntTran", "infIntermed"), QStringLiteral("LOJA ZORB"));
+        }
+    }
+    // a marketplace sale whose intermediary the installation doesn't name
+    ConfiguraInstalacao("Intermediador/CNPJ", "");
+    Roteiro().EsperaMensagem(QStringLiteral("informe o CNPJ dele (Intermediador/CNPJ)"));
+    QStringList linhas;
+    int amb = 0;
+    QString chave;
+    EXPECT_FALSE(TModNotaClass::MontaXML(1, linhas, amb, chave));
+    EXPECT_FALSE(linhas.join(QString()).contains(QStringLiteral("</NFe>")));
+    ConfiguraInstalacao("Intermediador/Identificacao", "");
+}
+
+// MOC 4.00 C08 and E08 nro are text, E13 CEP eight digits: the issuer's number as kept ("S/N" without one;
+// it went as "0"), a recipient's CEP kept as a number gets its leading zeros back on the left (01310-100,
+// not 13101000).
+TEST_F(XMLNota, NumeroDoEmitenteECepDoDestinatarioComoSao) {
+    VendaNoEstado(1);
+    struct Caso {
+        const char* numero;
+        const char* nro;
+        const char* cep;
+        const char* esperado;
+    };
+    const Caso casos[] = {{"120-A", "120-A", "1310100", "01310100"},
+                          {"", "S/N", "41830000", "41830000"},
+                          {"KM 12", "KM 12", "01310100", "01310100"}};
+    for (const Caso& c : casos) {
+        ExecutaTeste(QStringLiteral("update CONFIG set PRO_NUMERO='%1'").arg(QLatin1String(c.numero)));
+        ExecutaTeste(
+            QStringLiteral("update NOTAS_DEST set DEST_CEP='%1' where NOT_ID=1").arg(QLatin1String(c.cep)));
+        const QString xml = Monta(1);
+        EXPECT_EQ(ErrosSchema(xml).toStdString(), "") << c.numero;
+        EXPECT_EQ(Valor(xml, "nro", "enderEmit"), QLatin1String(c.nro));
+        EXPECT_EQ(Valor(xml, "CEP", "enderDest"), QLatin1String(c.esperado));
+    }
 }
 
 // The issuer's phone as the schema takes it (6 to 14 digits): an eleven-digit mobile was once cut to ten,
@@ -472,8 +545,9 @@ TEST_F(XMLNota, InterestadualComSubstituicaoEPartilha) {
     Destinatario(2, "52998224725", "ISENTO", "São Paulo");
     Produto("P1", "94036000");
     Produto("P2", "94036000");
-    Item(21, 2, "P1", 1, 1000, 6403, "010", "ITN_ICMS,ITN_BC_ICMS,ITN_MVA,ITN_BC_ST,ITN_ICMS_ST,ITN_VICMS_ST",
-         "12,1000,40,1400,18,132");
+    Item(21, 2, "P1", 1, 1000, 6403, "010",
+         "ITN_ICMS,ITN_BC_ICMS,ITN_VICMS,ITN_MVA,ITN_BC_ST,ITN_ICMS_ST,ITN_VICMS_ST",
+         "12,1000,120,40,1400,18,132");
     Item(22, 2, "P2", 1, 500, 6102, "040");
     const QString xml = Monta(2);
     EXPECT_EQ(ErrosSchema(xml).toStdString(), "") << xml.toStdString();
@@ -534,7 +608,7 @@ TEST_F(XMLNota, ConsumidorDeOutroEstadoNaLojaSemPartilha) {
              QStringLiteral("'4','%1',1,%2,201,5102,1,'S',500,102.5,500,500").arg(modelo).arg(100 + id));
         ExecutaTeste("update NOTAS set NOT_UF='SP' where NOT_ID=" + QString::number(id));
         Destinatario(id, "52998224725", "", "São Paulo");
-        Item(id * 10 + 1, id, "P2", 1, 500, 5102, "000", "ITN_ICMS,ITN_BC_ICMS", "20.5,500");
+        Item(id * 10 + 1, id, "P2", 1, 500, 5102, "000", "ITN_ICMS,ITN_BC_ICMS,ITN_VICMS", "20.5,500,102.5");
         const QString xml = Monta(id);
         EXPECT_EQ(ErrosSchema(xml, id == 37).toStdString(), "") << xml.toStdString();
         EXPECT_EQ(Valor(xml, "idDest"), QStringLiteral("1"));
@@ -677,8 +751,10 @@ TEST_F(XMLNota, ExteriorEntradaComDIESaidaComExporta) {
         ExecutaTeste(QStringLiteral("update NOTAS set NOT_UF='EX' where NOT_ID=%1").arg(id));
         Destinatario(id, "", "ISENTO", "Miami", "DEST_CPAIS", "2496");
         Produto(QStringLiteral("P%1").arg(id), "94036000");
-        Item(id * 10 + 1, id, QStringLiteral("P%1").arg(id), 1, 100, entrada ? 3102 : 7102, "100");
-        Item(id * 10 + 2, id, QStringLiteral("P%1").arg(id), 2, 100, entrada ? 3127 : 7102, "100");
+        Item(id * 10 + 1, id, QStringLiteral("P%1").arg(id), 1, 100, entrada ? 3102 : 7102, "100", "CST_IPI",
+             entrada ? "'01'" : "'51'");
+        Item(id * 10 + 2, id, QStringLiteral("P%1").arg(id), 2, 100, entrada ? 3127 : 7102, "100", "CST_IPI",
+             entrada ? "'01'" : "'51'");
     }
     const QString entrada = Monta(4);
     EXPECT_EQ(ErrosSchema(entrada).toStdString(), "") << entrada.toStdString();
@@ -686,7 +762,9 @@ TEST_F(XMLNota, ExteriorEntradaComDIESaidaComExporta) {
     EXPECT_EQ(Valor(entrada, "idDest"), QStringLiteral("3"));
     EXPECT_TRUE(entrada.contains(QStringLiteral("<idEstrangeiro></idEstrangeiro>")));
     EXPECT_EQ(Valor(entrada, "xMun", "enderDest"), QStringLiteral("EXTERIOR"));
+    // MOC 4.00 E10 cMun: 9999999 abroad, even on a city table without that row (a database made before)
     EXPECT_EQ(Valor(entrada, "cMun", "enderDest"), QStringLiteral("9999999"));
+    EXPECT_EQ(Valor(entrada, "UF", "enderDest"), QStringLiteral("EX"));
     EXPECT_EQ(Valor(entrada, "cPais", "enderDest"), QStringLiteral("2496"));
     EXPECT_EQ(Valor(entrada, "xPais", "enderDest"), QStringLiteral("ESTADOS UNIDOS"));
     EXPECT_EQ(Conta(entrada, "DI"), 2);
@@ -758,10 +836,25 @@ TEST_F(XMLNota, ComplementoSemItens) {
          "NOT_V_ICMS,NOT_VP,NOT_VPIS,NOT_VCOFINS,NOT_VTOTAL",
          "'4','55',1,131,201,5102,1,'S',94036000,100,18,0,1.65,7.6,18");
     Destinatario(7, "11222333000181", "47615845", "Salvador");
+    // MOC 4.00 B25 finNFe 2 and rejection 254: a complement names the note it completes; without it the
+    // note is refused before its XML
+    Roteiro().EsperaMensagem(QStringLiteral("A nota complementar deve referenciar a nota que complementa"));
+    {
+        QStringList linhas;
+        int amb = 0;
+        QString chave;
+        EXPECT_FALSE(TModNotaClass::MontaXML(7, linhas, amb, chave));
+    }
+    ExecutaTeste("insert into NOTAS_NFREF(REF_ID,REF_TIPO,REF_ID_DOC,REF_TEXTO,NOT_ID)values(71,'CHV',null,"
+                 "'29240212345678000195550010000009991000000019',7)");
     const QString xml = Monta(7);
     EXPECT_EQ(ErrosSchema(xml).toStdString(), "") << xml.toStdString();
     EXPECT_EQ(TotaisDiferemDosItens(xml).toStdString(), "");
-    EXPECT_EQ(Valor(xml, "finNFe"), QStringLiteral("3"));
+    EXPECT_EQ(Valor(xml, "finNFe"), QStringLiteral("2"));
+    EXPECT_EQ(Valor(xml, "refNFe", "NFref"), QStringLiteral("29240212345678000195550010000009991000000019"));
+    // MOC 4.00 B25b indPres 0: "não se aplica (por exemplo, Nota Fiscal complementar ou de ajuste)"
+    EXPECT_EQ(Valor(xml, "indPres"), QStringLiteral("0"));
+    EXPECT_EQ(Conta(xml, "indIntermed"), 0);
     EXPECT_EQ(Valor(xml, "cProd"), QStringLiteral("CFOP5102"));
     EXPECT_EQ(Valor(xml, "xProd"), QStringLiteral("COMPLEMENTO"));
     EXPECT_TRUE(
@@ -771,17 +864,31 @@ TEST_F(XMLNota, ComplementoSemItens) {
     EXPECT_EQ(Valor(xml, "vICMS", "ICMSTot"), QStringLiteral("18.00"));
     EXPECT_TRUE(xml.contains(QStringLiteral("<detPag><tPag>90</tPag><vPag>0.00</vPag></detPag>")));
 
-    // without own ICMS: the substitution alone, and else nothing taxed
+    // own ICMS and substitution: the line carries both, as ICMSTot does (rule 534: vST is the sum of the
+    // items' vICMSST; it once dropped the substitution from the line and kept it in the total)
+    ExecutaTeste("update NOTAS set NOT_BC_ICMS_S=100,NOT_V_ICMS_S=5 where NOT_ID=7");
+    const QString ambos = Monta(7);
+    EXPECT_EQ(ErrosSchema(ambos).toStdString(), "") << ambos.toStdString();
+    EXPECT_EQ(TotaisDiferemDosItens(ambos).toStdString(), "");
+    EXPECT_TRUE(ambos.contains(QStringLiteral(
+        "<ICMS10><orig>0</orig><CST>10</CST><modBC>3</modBC><vBC>100.00</vBC><pICMS>18.00</pICMS>"
+        "<vICMS>18.00</vICMS><modBCST>4</modBCST><vBCST>100.00</vBCST><pICMSST>20.50</pICMSST>"
+        "<vICMSST>5.00</vICMSST></ICMS10>")))
+        << ambos.toStdString();
+    EXPECT_EQ(Valor(ambos, "vST", "ICMSTot"), QStringLiteral("5.00"));
+    // without own ICMS: the substitution alone, on a taxed operation (CST 90, not 30, the exempt one's),
+    // and else nothing taxed
     ExecutaTeste(
         "update NOTAS set NOT_V_ICMS=0,NOT_BC_ICMS=0,NOT_BC_ICMS_S=100,NOT_V_ICMS_S=5 where NOT_ID=7");
     const QString st = Monta(7);
     EXPECT_EQ(ErrosSchema(st).toStdString(), "");
+    EXPECT_EQ(TotaisDiferemDosItens(st).toStdString(), "");
     // The substitution rate is the destination's dated internal rate on the note's date (a constant 17
     // was written before): Bahia's 20,5 on 05/03/2024, Sergipe's 19 for a sale to Sergipe.
     EXPECT_TRUE(
-        st.contains(QStringLiteral("<ICMS30><orig>0</orig><CST>30</CST><modBCST>4</modBCST>"
+        st.contains(QStringLiteral("<ICMS90><orig>0</orig><CST>90</CST><modBCST>4</modBCST>"
                                    "<vBCST>100.00</vBCST><pICMSST>20.50</pICMSST><vICMSST>5.00</vICMSST>"
-                                   "</ICMS30>")))
+                                   "</ICMS90>")))
         << st.toStdString();
     ExecutaTeste("insert into TA_CIDADE(CODIGO,UF,NOME)values(2800308,'SE','ARACAJU')");
     ExecutaTeste("update NOTAS_DEST set DEST_XMUN='Aracaju',DEST_IE='279018347' where NOT_ID=7");
@@ -819,6 +926,10 @@ TEST_F(XMLNota, ComplementoSemItensComDescontoEIpiFechaOTotal) {
                  .arg(c.cfop)
                  .arg(QLatin1String(c.es)));
         Destinatario(c.id, "11222333000181", "47615845", "Salvador");
+        ExecutaTeste(
+            QStringLiteral("insert into NOTAS_NFREF(REF_ID,REF_TIPO,REF_ID_DOC,REF_TEXTO,NOT_ID)values("
+                           "%1,'CHV',null,'29240212345678000195550010000009991000000019',%1)")
+                .arg(c.id));
         const QString xml = Monta(c.id);
         EXPECT_EQ(ErrosSchema(xml).toStdString(), "") << xml.toStdString();
         EXPECT_EQ(TotaisDiferemDosItens(xml).toStdString(), "");
@@ -879,11 +990,11 @@ TEST_F(XMLNota, ArredondamentoDosItensFechaOsTotais) {
     Destinatario(10, "11222333000181", "47615845", "Salvador");
     Produto("P1", "94036000");
     for (int i = 1; i <= 3; ++i)
-        Item(
-            100 + i, 10, "P1", 1, 3.3333, 5102, "000",
-            "ITN_ICMS,ITN_BC_ICMS,ITN_VIPI,MAT_IPI,PIS_CST,PIS_BC,PIS_ALIQ,PIS_VALOR,COF_CST,COF_BC,COF_ALIQ,"
-            "COF_VALOR",
-            "18,3.33,0.5,15,'01',3.33,1.65,0.05,'01',3.33,7.6,0.25");
+        Item(100 + i, 10, "P1", 1, 3.3333, 5102, "000",
+             "ITN_ICMS,ITN_BC_ICMS,ITN_VICMS,ITN_VIPI,MAT_IPI,PIS_CST,PIS_BC,PIS_ALIQ,PIS_VALOR,COF_CST,COF_"
+             "BC,"
+             "COF_ALIQ,COF_VALOR",
+             "18,3.33,0.5994,0.5,15,'01',3.33,1.65,0.05,'01',3.33,7.6,0.25");
     const QString xml = Monta(10);
     EXPECT_EQ(ErrosSchema(xml).toStdString(), "") << xml.toStdString();
     EXPECT_EQ(TotaisDiferemDosItens(xml).toStdString(), "");
@@ -962,9 +1073,11 @@ TEST_F(XMLNota, LoteRastreadoSoParaEmpresasConfiguradas) {
     const InterruptorTeste rastro("RastroLote", CnpjTeste);
     const QString com = Monta(11);
     EXPECT_EQ(ErrosSchema(com).toStdString(), "");
+    // MOC 4.00 I81 qLote: the 4 units the item takes from the lot, not the lot's 50
     EXPECT_TRUE(
-        com.contains(QStringLiteral("<rastro><nLote>L2024A</nLote><qLote>50</qLote><dFab>2024-01-10</dFab>"
-                                    "<dVal>2025-01-10</dVal></rastro>")));
+        com.contains(QStringLiteral("<rastro><nLote>L2024A</nLote><qLote>4.000</qLote><dFab>2024-01-10</dFab>"
+                                    "<dVal>2025-01-10</dVal></rastro>")))
+        << com.toStdString();
 }
 
 TEST_F(XMLNota, DestinatarioSemCidadeRecusado) {
@@ -1096,9 +1209,11 @@ TEST_F(XMLNota, TipoDeEmissaoIgualNaChaveENoIde) {
         int nota; // 1 an NF-e, 3 an NFC-e
         const char* tpEmis;
     };
+    // MOC 7.0 B22: 1 normal, 7 SVC-RS (Bahia's), 9 NFC-e offline; 3 is the NFF special regime, never a
+    // series' (it was sent for series 900 and up, the extinct SCAN's)
     const Caso casos[] = {
-        {1, "N", 1, "1"},   {1, "S", 1, "7"},   {899, "S", 1, "7"}, {1, "N", 3, "1"},   {1, "S", 3, "9"},
-        {900, "N", 1, "3"}, {900, "S", 1, "3"}, {999, "N", 1, "3"}, {900, "N", 3, "3"}, {999, "S", 3, "3"},
+        {1, "N", 1, "1"},   {1, "S", 1, "7"}, {889, "S", 1, "7"},
+        {889, "N", 1, "1"}, {1, "N", 3, "1"}, {1, "S", 3, "9"},
     };
     for (const Caso& c : casos) {
         ExecutaTeste(QStringLiteral("update NOTAS set NOT_SERIE=%1,NOT_CONTINGENCIA='%2' where NOT_ID=%3")
@@ -1120,6 +1235,35 @@ TEST_F(XMLNota, TipoDeEmissaoIgualNaChaveENoIde) {
         EXPECT_EQ(Conta(xml, "xJust"), normal ? 0 : 1) << nome;
         EXPECT_EQ(ErrosSchema(xml, c.nota == 3).toStdString(), "") << nome;
     }
+}
+
+// NT 2018.001: an issuer with a CNPJ uses series 0 to 889; a note kept in a series above is refused in
+// words before its XML (series 900 and up once went as tpEmis 3, the SCAN that no longer exists).
+TEST_F(XMLNota, SerieDeOutroEmitenteRecusada) {
+    VendaNoEstado(1);
+    for (const int serie : {890, 900, 999}) {
+        ExecutaTeste(QStringLiteral("update NOTAS set NOT_SERIE=%1 where NOT_ID=1").arg(serie));
+        Roteiro().EsperaMensagem(QStringLiteral("A série %1 não é de um emitente com CNPJ").arg(serie));
+        QStringList linhas;
+        int amb = 0;
+        QString chave;
+        EXPECT_FALSE(TModNotaClass::MontaXML(1, linhas, amb, chave)) << serie;
+        EXPECT_NE(chave.mid(34, 1), QStringLiteral("3")) << serie;
+    }
+}
+
+// MOC 4.00 I60 nItemPed: the item's place in the buyer's order. The note keeps one, a line's: a note of one
+// item states it, one of several can't say whose it is (every item once stated the same).
+TEST_F(XMLNota, ItemDoPedidoSoNaNotaDeUmItem) {
+    VendaNoEstado(1);
+    ExecutaTeste("update NOTAS set NOT_PEDIDO_COMPRA='PC-9',NOT_ITEM_PEDIDO_COMPRA=3 where NOT_ID=1");
+    const QString dois = Monta(1);
+    EXPECT_EQ(ErrosSchema(dois).toStdString(), "");
+    EXPECT_EQ(Conta(dois, "xPed"), 3); // each item's and the purchase group's
+    EXPECT_EQ(Conta(dois, "nItemPed"), 0);
+    ExecutaTeste("delete from ITEMNS where NOT_ID=1 and ITN_ID=12");
+    const QString um = Monta(1);
+    EXPECT_EQ(Valor(um, "nItemPed"), QStringLiteral("3"));
 }
 
 // The date-times carry the offset of the company's state: AC -05:00; AM, RO, RR, MT and MS -04:00; the

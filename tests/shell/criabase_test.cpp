@@ -233,8 +233,10 @@ TEST_F(BaseCriada, TemOsLocaisDeEstoqueEAsTabelasDeReferenciaEnviadas) {
         Linhas(conexao, "select EST_ID, EST_NOME from ESTOQUES"),
         (QStringList{"-1|EST. TERCEIROS", "1|NORMAL", "2|NÃO CONFORME", "3|ASSISTÊNCIA TÉCNICA", "4|ESCRAPE",
                      "5|ESTOQUE X", "6|ESTOQUE Y", "7|ESTOQUE Z", "999|ATIVO FIXO", "9|EMP"}));
-    // The shipped files, whole: 5,570 IBGE cities, the TIPI and the CEST pairs.
-    EXPECT_EQ(Valor(conexao, "select count(*) from TA_CIDADE"), "5570");
+    // The shipped files, whole: 5,570 IBGE cities and the layout's 9999999 abroad (MOC 4.00 E10), the TIPI
+    // and the CEST pairs.
+    EXPECT_EQ(Valor(conexao, "select count(*) from TA_CIDADE"), "5571");
+    EXPECT_EQ(Valor(conexao, "select UF||'|'||NOME from TA_CIDADE where CODIGO=9999999"), "EX|EXTERIOR");
     EXPECT_EQ(Valor(conexao, "select UF||'|'||NOME from TA_CIDADE where CODIGO=2927408"), "BA|SALVADOR");
     EXPECT_EQ(Valor(conexao, "select UF||'|'||NOME from TA_CIDADE where CODIGO=1100015"),
               "RO|ALTA FLORESTA DOESTE");
@@ -243,7 +245,7 @@ TEST_F(BaseCriada, TemOsLocaisDeEstoqueEAsTabelasDeReferenciaEnviadas) {
     EXPECT_GT(Valor(conexao, "select count(*) from TA_TIPI").toInt(), 10399);
     EXPECT_EQ(Valor(conexao, "select TEXTO from TA_TIPI where NCM='01012100'"), "01012100;0");
     EXPECT_GT(Valor(conexao, "select count(*) from TA_CEST").toInt(), 1000);
-    EXPECT_TRUE(execucao.saida.contains("5570 cidades")) << execucao.saida.toStdString();
+    EXPECT_TRUE(execucao.saida.contains("5571 cidades")) << execucao.saida.toStdString();
     EXPECT_TRUE(execucao.erros.isEmpty()) << execucao.erros.toStdString();
     // The NCM registry from the TIPI, the common units with their names and the NF-e payment forms.
     EXPECT_EQ(Valor(conexao, "select count(*) from NCM"), Valor(conexao, "select count(*) from TA_TIPI"));
@@ -436,7 +438,7 @@ QString FaltaNoBancoInteiro(const QString& caminho) {
     if (GravacaoForcadaLigada(conexao) != true) faltas << QStringLiteral("gravação forçada desligada");
     if (Valor(conexao, "select count(*) from CONFIG") != "1") faltas << QStringLiteral("sem CONFIG");
     if (Valor(conexao, "select count(*) from USUARIO") != "1") faltas << QStringLiteral("sem administrador");
-    if (Valor(conexao, "select count(*) from TA_CIDADE") != "5570")
+    if (Valor(conexao, "select count(*) from TA_CIDADE") != "5571")
         faltas << QStringLiteral("sem as cidades");
     FechaConexaoFirebird(conexao);
     return faltas.join(QStringLiteral(", "));

@@ -207,6 +207,18 @@ TEST_F(TabelasReferencia, PastaEnviadaTemUnidadesEFormasDePagamento) {
     ExecutaTeste("delete from UNIDADE_M");
 }
 
+// A database whose cities were loaded before the shipped table had the layout's code for abroad (MOC 4.00
+// E10: cMun 9999999, xMun EXTERIOR, UF EX) gets it from the table update, its other cities as they were.
+TEST_F(TabelasReferencia, CidadesDeAntesRecebemOExterior) {
+    ExecutaTeste("delete from TA_CIDADE");
+    ExecutaTeste("insert into TA_CIDADE(CODIGO,UF,NOME)values(2927408,'BA','SALVADOR')");
+    AtualizaTabelaCidade(CaminhoFontes(QStringLiteral("dados/servidor")));
+    EXPECT_EQ(Valor("select UF||'|'||NOME from TA_CIDADE where CODIGO=9999999"), "EX|EXTERIOR");
+    EXPECT_EQ(Valor("select UF||'|'||NOME from TA_CIDADE where CODIGO=2927408"), "BA|SALVADOR");
+    EXPECT_EQ(Valor("select count(*) from TA_CIDADE"), "5571");
+    ExecutaTeste("delete from TA_CIDADE");
+}
+
 TEST_F(TabelasReferencia, TipiComTaxaAcimaDe300FicaIntactaEDizALinha) {
     ExecutaTeste("delete from TA_TIPI");
     ExecutaTeste("insert into TA_TIPI(NCM,IPI,TEXTO)values('99999999',1,'velho')");

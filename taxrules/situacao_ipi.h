@@ -1,0 +1,24 @@
+#pragma once
+// The IPI CST of a note's item and of the one line of a note without items, as the NF-e states it in its IPI
+// group and the EFD in C170 (CST_IPI): one rule read by both, so the two never disagree.
+#include "core/moeda.h"
+
+#include <QString>
+
+// The item's CST of IPI (an entry below CFOP 5000, an exit from it): "00"/"50" with a rate; without one,
+// "01"/"51" (zero rate) where the TIPI's rate of the product's NCM is zero, else "02"/"52" (exempt).
+QString CstIpiItem(int cfop, Moeda aliq, const QString& ncm);
+// The CST the item states: the one kept on it (ITEMNS.CST_IPI, two digits), else the one its CFOP, IPI
+// and NCM give.
+QString CstIpiDoItem(const QString& guardado, int cfop, Moeda vIpi, Moeda aliq, const QString& ncm);
+// IPITrib's CSTs (00, 49, 50, 99: the group with base, rate and value); the others go in IPINT.
+bool CstIpiTributado(const QString& cst);
+
+// The IPI of the one line of a note without items: an exit's CST from the exit family (50 taxed, 99 other
+// exits), an entry's 49 with IPI and 01 without; the base is the products' value when there is IPI, and
+// the rate the one its values give.
+struct IpiNotaSemItensSped {
+    QString cst;
+    Moeda base, aliquota, valor;
+};
+IpiNotaSemItensSped IpiNotaSemItens(const QString& cfop, double vp, double vipi);
