@@ -94,6 +94,19 @@ bool MarcadoIncompleto(const QSqlDatabase& conexao) {
            consulta.value(0).toString().trimmed() == MarcaCriacaoIncompleta;
 }
 
+bool SemObjetoAlgum(const QSqlDatabase& conexao) {
+    QSqlQuery consulta(conexao);
+    consulta.setForwardOnly(true);
+    QString contagem;
+    for (const char* catalogo : {"RDB$RELATIONS", "RDB$GENERATORS", "RDB$PROCEDURES", "RDB$TRIGGERS",
+                                 "RDB$FUNCTIONS", "RDB$EXCEPTIONS", "RDB$PACKAGES", "RDB$FIELDS"})
+        contagem += QStringLiteral("+(select count(*) from %1 where coalesce(RDB$SYSTEM_FLAG,0)=0)")
+                        .arg(QLatin1String(catalogo));
+    return consulta.exec(QStringLiteral("select 0") + contagem +
+                         QStringLiteral(", RDB$DESCRIPTION from RDB$DATABASE")) &&
+           consulta.next() && consulta.value(0).toInt() == 0 && consulta.value(1).isNull();
+}
+
 bool CriacaoIncompleta(const QSqlDatabase& conexao) {
     if (MarcadoIncompleto(conexao)) return true;
     QSqlQuery consulta(conexao);

@@ -21,6 +21,9 @@ inline const QString MarcaCriacaoIncompleta = QStringLiteral("ZORB: criacao nao 
 bool MarcaBancoFirebird(QSqlDatabase& conexao, const QString& marca, QString& erro);
 // Whether the open database carries MarcaCriacaoIncompleta.
 bool MarcadoIncompleto(const QSqlDatabase& conexao);
+// Whether the open database holds nothing at all: no object of its own, no description. A creation killed
+// between the database's making and its mark leaves it so; dropping it loses nothing.
+bool SemObjetoAlgum(const QSqlDatabase& conexao);
 // Whether the open database was left by a creation that didn't finish: marked so, or without the table
 // every whole one has (KERNEL).
 bool CriacaoIncompleta(const QSqlDatabase& conexao);

@@ -11,6 +11,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
+
+#include <mutex>
 
 #include <unistd.h>
 
@@ -42,6 +45,36 @@ QString ProximoArquivo() {
     }
 }
 
+// The lines the program itself writes as markup: its rules and each company band it made, whose values
+// are escaped. A line equal to one of them is that markup, wherever it came from, so it passes as it is.
+class MarcacoesDoPrograma {
+public:
+    void Guarda(const QStringList& linhas) {
+        const std::lock_guard trava(mutex_);
+        for (const QString& linha : linhas)
+            linhas_.insert(linha);
+    }
+    bool Contem(const QString& linha) {
+        const std::lock_guard trava(mutex_);
+        return linhas_.contains(linha);
+    }
+
+private:
+    std::mutex mutex_;
+    QSet<QString> linhas_{QStringLiteral("<hr>"), QStringLiteral("<br>")};
+};
+
+MarcacoesDoPrograma& Marcacoes() {
+    static MarcacoesDoPrograma marcacoes;
+    return marcacoes;
+}
+
+// Every other line is text (a name, an address, a description read from an imported XML): shown as stored,
+// never read as markup that could hide rows or run a script.
+QString LinhaDaPagina(const QString& linha) {
+    return Marcacoes().Contem(linha) ? linha : linha.toHtmlEscaped();
+}
+
 } // namespace
 
 namespace TdmoB {
@@ -54,19 +87,22 @@ void CabecarioEmpresa(QStringList& stl) {
         &c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7], &c[8], &c[9]);
     QString v[10];
     for (int i = 0; i < 10; ++i)
-        v[i] = c[i].value(0); // the gateway's lists come trimmed
-    const QString login = LoginUsuario();
-    stl << QStringLiteral(
-               "<hr><table border=0 width=100%><tr><td width=15%><p class=\"tit1\">ZORB</p></td><td>"
-               "<center><p class=\"tit\">") +
-               v[0] + QStringLiteral("</p>")
-        << QStringLiteral("<p class=\"tit1\">") + v[1] + u' ' + v[2] + u' ' + v[3] + u' ' + v[4] +
-               QStringLiteral("<br>")
-        << v[5] + QStringLiteral("     ") + v[6] + QStringLiteral("     CEP: ") + v[7] +
-               QStringLiteral("     TEL/FAX: ") + v[8] + QStringLiteral("  ") + v[9] +
-               QStringLiteral("</p></center></td><td width=15% ALIGN=RIGHT><p class=\"tit1\">Impressão: ") +
-               FormataData(DataHoraServidor.date()) + QStringLiteral("<br>Usuário: ") + login +
-               QStringLiteral("</p></td></tr></table><hr>");
+        v[i] = c[i].value(0).toHtmlEscaped(); // the gateway's lists come trimmed
+    const QString login = LoginUsuario().toHtmlEscaped();
+    QStringList faixa;
+    faixa << QStringLiteral(
+                 "<hr><table border=0 width=100%><tr><td width=15%><p class=\"tit1\">ZORB</p></td><td>"
+                 "<center><p class=\"tit\">") +
+                 v[0] + QStringLiteral("</p>")
+          << QStringLiteral("<p class=\"tit1\">") + v[1] + u' ' + v[2] + u' ' + v[3] + u' ' + v[4] +
+                 QStringLiteral("<br>")
+          << v[5] + QStringLiteral("     ") + v[6] + QStringLiteral("     CEP: ") + v[7] +
+                 QStringLiteral("     TEL/FAX: ") + v[8] + QStringLiteral("  ") + v[9] +
+                 QStringLiteral("</p></center></td><td width=15% ALIGN=RIGHT><p class=\"tit1\">Impressão: ") +
+                 FormataData(DataHoraServidor.date()) + QStringLiteral("<br>Usuário: ") + login +
+                 QStringLiteral("</p></td></tr></table><hr>");
+    Marcacoes().Guarda(faixa);
+    stl << faixa;
 }
 
 QString TelaRelatorioWeb(const QStringList& stl) {
@@ -87,19 +123,27 @@ QString TelaRelatorioWeb(const QStringList& stl) {
            << QStringLiteral("-->") << QStringLiteral("</style>")
            << QStringLiteral("<title>Relatório ZORB</title>") << QStringLiteral("</HEAD>")
            << QStringLiteral("<body class=\"xxx\"><pre>");
-    pagina << stl;
+    for (const QString& linha : stl)
+        pagina << LinhaDaPagina(linha);
     pagina << QStringLiteral(
                   "<hr><table border=0 width=100%><tr><td width=25%><p class=\"tit1\">ZORB</p></td>"
                   "<td width=25% ALIGN=CENTER><p class=\"tit1\">Impressão: ") +
                   DataHoraServidor.toString(QStringLiteral("dd/MM/yyyy hh:mm")) +
                   QStringLiteral("</p></td><td width=25% ALIGN=CENTER><p class=\"tit1\">Usuário: ") +
-                  LoginUsuario() +
+                  LoginUsuario().toHtmlEscaped() +
                   QStringLiteral(
                       "</p></td><td ALIGN=RIGHT width=25%><p class=\"tit1\">FIM LISTAGEM</p></td></tr>"
                       "</table><hr>")
            << QStringLiteral("</body>") << QStringLiteral("</html>");
 
     return GravaPaginaRelatorio(pagina);
+}
+
+QString LinhaTabelaHtml(const QStringList& celulas, const QString& abertura, const QString& linha) {
+    QString html = linha;
+    for (const QString& celula : celulas)
+        html += abertura + celula.toHtmlEscaped() + QStringLiteral("</td>");
+    return html + QStringLiteral("</tr>");
 }
 
 QString GravaPaginaRelatorio(const QStringList& pagina) {

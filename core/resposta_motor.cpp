@@ -6,9 +6,12 @@
 #include "core/bdfb.h"
 #include "core/textos.h"
 #include "core/transacao_banco.h"
+#include "platform/sistema.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
+
+#include <cerrno>
 
 namespace {
 
@@ -298,6 +301,20 @@ QString MensagemArquivoBanco(const QString& texto) {
                    QStringLiteral(": quem cria o arquivo (o usuário do programa, ou o firebird no servidor) "
                                   "precisa poder gravar na pasta.");
     }
+    // The system's own refusals of the file, as the engine quotes them (in English, whatever the machine).
+    static const struct {
+        const char* texto;
+        int erro;
+    } recusas[] = {{"Read-only file system", EROFS},       {"Disk quota exceeded", EDQUOT},
+                   {"Not a directory", ENOTDIR},           {"File name too long", ENAMETOOLONG},
+                   {"Too many levels of symbolic", ELOOP}, {"Is a directory", EISDIR}};
+    if (!nome.isEmpty())
+        for (const auto& r : recusas)
+            if (tem(r.texto))
+                return (tem("open O_CREAT")
+                            ? QStringLiteral("Não foi possível criar o arquivo do banco de dados")
+                            : QStringLiteral("Não foi possível abrir o arquivo do banco de dados")) +
+                       qual + QStringLiteral(": ") + plataforma::CausaErroArquivo(r.erro);
     if (tem("No such file or directory") && !nome.isEmpty())
         return QStringLiteral("O arquivo do banco de dados não existe") + qual + u'.';
     if (tem("Permission denied") && !nome.isEmpty())

@@ -559,11 +559,10 @@ void TTab_CLIENTE::Valida(int P_ID) {
                         "Validação do cadastro de pessoas: alterações a fazer (valor atual -> novo)")
                  << QString(100, u'-');
         for (const Alteracao& a : alteracoes) {
-            listagem << a.pessoa.toHtmlEscaped();
+            listagem << a.pessoa;
             for (const Mudanca& m : a.mudancas)
-                listagem << (QStringLiteral("    ") + m.coluna + QStringLiteral(": \"") + m.antes +
-                             QStringLiteral("\" -> \"") + m.depois + u'"')
-                                .toHtmlEscaped();
+                listagem << QStringLiteral("    ") + m.coluna + QStringLiteral(": \"") + m.antes +
+                                QStringLiteral("\" -> \"") + m.depois + u'"';
         }
         // Without the listing the user could not see what would be replaced: nothing is asked.
         if (TdmoB::TelaRelatorioWeb(listagem).isEmpty()) return;

@@ -262,8 +262,7 @@ QStringList LinhasRelatorioHtml(const FiltroPorData& f) {
               << Texto(q, "CPR_HISTORICO") << Texto(q, "CB_OBS");
         }
         c << CodigoNome(q, "CC_COD", "CC_NOME") << CodigoNome(q, "COD_CTA", "NOME_CTA");
-        stl << QStringLiteral("<tr><td><b>") + c.join(QStringLiteral("</td><td><b>")) +
-                   QStringLiteral("</td></tr>");
+        stl << TdmoB::LinhaTabelaHtml(c, QStringLiteral("<td><b>"));
     }
     stl << QStringLiteral("</table>") << QStringLiteral("</body></html>");
     return stl;

@@ -111,21 +111,24 @@ QString CorpoEmail(const NotaEmail& n, const QString& endereco, const QString& c
             "class='hmmessage'>Prezado cliente,<br><br>Esta mensagem refere-se a uma Nota Fiscal "
             "Eletrônica de mercadorias.<br><br>Emitente:<br>") +
         tabela + QStringLiteral("<tr><td>Razão Social:</td><td><b>");
-    c += Bdfb->SelectUmValor(QStringLiteral("select pro_nome from config")).trimmed();
+    // Stored names and what was typed may hold "<" or "&": the mail shows them as they are.
+    c += Bdfb->SelectUmValor(QStringLiteral("select pro_nome from config")).trimmed().toHtmlEscaped();
     c += QStringLiteral("</td></tr><tr><td>CNPJ:</td><td><b>") + FormataCPFCNPJ(CNPJEmpresa) +
          QStringLiteral("</td></tr></table><br><br>Destinatário:<br>") + tabela;
-    c += QStringLiteral("<tr><td>Razão Social:</td><td><b>") + n.nomeDest + QStringLiteral("</td></tr>");
+    c += QStringLiteral("<tr><td>Razão Social:</td><td><b>") + n.nomeDest.toHtmlEscaped() +
+         QStringLiteral("</td></tr>");
     c += QStringLiteral("<tr><td>CNPJ / CPF:</td><td><b>") + FormataCPFCNPJ(n.docDest) +
          QStringLiteral("</td></tr>");
-    c += QStringLiteral("<tr><td>e-Mail:</td><td><b>") + endereco + QStringLiteral("</td></tr>");
+    c += QStringLiteral("<tr><td>e-Mail:</td><td><b>") + endereco.toHtmlEscaped() +
+         QStringLiteral("</td></tr>");
     c += QStringLiteral("</table><br><br>Nota Fiscal:<br>") + tabela;
     c += QStringLiteral("<tr><td>Número da NFe</td><td><b>") + n.numero;
     if (n.cancelada) c += QStringLiteral(" <b><h2>NOTA FISCAL CANCELADA</h2></b>");
     c += QStringLiteral("</td></tr><tr><td>Série:</td><td><b>") + n.serie + QStringLiteral("</td></tr>");
     c += QStringLiteral("<tr><td>Chave de acesso:</td><td><b>") + chave + QStringLiteral("</b></td></tr>");
     if (copiaArquivo)
-        c += QStringLiteral("<tr><td>Rotina:</td><td><b>") + n.rotina +
-             QStringLiteral("</b></td></tr><tr><td>Pedido:</td><td><b>") + n.pedido +
+        c += QStringLiteral("<tr><td>Rotina:</td><td><b>") + n.rotina.toHtmlEscaped() +
+             QStringLiteral("</b></td></tr><tr><td>Pedido:</td><td><b>") + n.pedido.toHtmlEscaped() +
              QStringLiteral("</b></td></tr>");
     c += QStringLiteral("</table><br><br>");
     if (!n.cancelada) c += QStringLiteral("Segue em anexo o arquivo XML dessa NFe.");

@@ -75,7 +75,7 @@ QList<int> ImportaRespostaPedidoWeb(int pedido, const QString& resposta, const Q
     const ElementoXML* dados = ProcuraXML(&documento, u"DADOS");
     if (!dados || (dados->filhos.empty() && dados->texto.trimmed().isEmpty())) {
         MostraMensagem(QStringLiteral("Pedido incompleto."));
-        TdmoB::TelaRelatorioWeb(QStringList{resposta.toHtmlEscaped()});
+        TdmoB::TelaRelatorioWeb(QStringList{resposta});
         return {};
     }
     const QString codigo = ValorXML(&documento, u"CD_RETORNO");

@@ -51,11 +51,6 @@ private:
     QHash<QString, QString> nomes_;
 };
 
-// Names and addresses may hold "<" or "&"; the page must show them as typed.
-QString Html(const QString& texto) {
-    return texto.toHtmlEscaped();
-}
-
 QString Fone(const TNQuery& q, const char* ddd, const char* numero) {
     return q.FieldByName(QLatin1String(ddd)).AsString().trimmed() + u' ' +
            q.FieldByName(QLatin1String(numero)).AsString().trimmed();
@@ -64,9 +59,9 @@ QString Fone(const TNQuery& q, const char* ddd, const char* numero) {
 const QString Separador =
     QStringLiteral("_ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _");
 
+// Names and addresses may hold "<" or "&": the cells show them as typed.
 QString LinhaTabela(const QStringList& celulas, const QString& abertura = QStringLiteral("<tr>")) {
-    return abertura + QStringLiteral("<td><b>") + celulas.join(QStringLiteral("</td><td><b>")) +
-           QStringLiteral("</td></tr>");
+    return TdmoB::LinhaTabelaHtml(celulas, QStringLiteral("<td><b>"), abertura);
 }
 
 } // namespace
@@ -89,7 +84,7 @@ QString ConsultaListagemPessoas(const OpcoesListagemPessoas& o) {
 QStringList ListagemPessoasTexto(const OpcoesListagemPessoas& o, const QString& tituloVendedor) {
     QStringList stl;
     TdmoB::CabecarioEmpresa(stl);
-    stl << QStringLiteral("Listagem de Clientes Ativos: ") + Html(tituloVendedor) << QStringLiteral("<hr>");
+    stl << QStringLiteral("Listagem de Clientes Ativos: ") + tituloVendedor << QStringLiteral("<hr>");
     if (o.tipo == OpcoesListagemPessoas::Simples)
         stl << QStringLiteral("Codigo Nome / Razao Social                                         UF");
     stl << QString();
@@ -100,24 +95,22 @@ QStringList ListagemPessoasTexto(const OpcoesListagemPessoas& o, const QString& 
         };
         const QString chave = AlinhaDireita(v("P_ID"), 6);
         if (o.tipo == OpcoesListagemPessoas::Simples) {
-            stl << chave + u' ' + Html(DescricaoColuna(v("P_NOME"), 59, u'.')) + u' ' + v("P_UF");
+            stl << chave + u' ' + DescricaoColuna(v("P_NOME"), 59, u'.') + u' ' + v("P_UF");
         } else if (o.tipo == OpcoesListagemPessoas::PorApelido) {
             const QString apelido = v("P_APELIDO").isEmpty() ? v("P_NOME") : v("P_APELIDO");
-            stl << chave + u' ' + Html(DescricaoColuna(apelido, 20, u' ')) + u' ' + v("P_ATIVO");
+            stl << chave + u' ' + DescricaoColuna(apelido, 20, u' ') + u' ' + v("P_ATIVO");
         } else {
-            stl << QStringLiteral("COD: ") + chave + QStringLiteral("    NOME: ") + Html(v("P_NOME"))
-                << QStringLiteral("END: ") + Html(v("P_ENDERECO")) + QStringLiteral("    BAIRRO: ") +
-                       Html(v("P_BAIRRO"))
-                << QStringLiteral("CIDADE: ") + Html(v("P_CIDADE")) + QStringLiteral("    UF: ") + v("P_UF") +
-                       QStringLiteral("    CEP: ") + v("P_CEP") + QStringLiteral("    PAIS: ") +
-                       Html(v("P_PAIS"))
+            stl << QStringLiteral("COD: ") + chave + QStringLiteral("    NOME: ") + v("P_NOME")
+                << QStringLiteral("END: ") + v("P_ENDERECO") + QStringLiteral("    BAIRRO: ") + v("P_BAIRRO")
+                << QStringLiteral("CIDADE: ") + v("P_CIDADE") + QStringLiteral("    UF: ") + v("P_UF") +
+                       QStringLiteral("    CEP: ") + v("P_CEP") + QStringLiteral("    PAIS: ") + v("P_PAIS")
                 << QStringLiteral("TELEFONE: ") + Fone(q, "P_TEL_DDD", "P_TEL_NUM") +
                        QStringLiteral("    FAX: ") + Fone(q, "P_FAX_DDD", "P_FAX_NUM") +
-                       QStringLiteral("    CONTATO: ") + Html(v("CLI_CONTATO")) +
-                       QStringLiteral("    EMAIL: ") + Html(v("P_EMAIL"))
+                       QStringLiteral("    CONTATO: ") + v("CLI_CONTATO") + QStringLiteral("    EMAIL: ") +
+                       v("P_EMAIL")
                 << QStringLiteral("RG/IE: ") + v("P_IE") + QStringLiteral("    CPF/CNPJ: ") +
-                       v("P_CPF_CNPJ") + QStringLiteral("    INSC. MUNIC.: ") + Html(v("P_IM")) +
-                       QStringLiteral("     VENDEDOR: ") + Html(vendedores.Nome(v("P_ID_VEND")).trimmed()) +
+                       v("P_CPF_CNPJ") + QStringLiteral("    INSC. MUNIC.: ") + v("P_IM") +
+                       QStringLiteral("     VENDEDOR: ") + vendedores.Nome(v("P_ID_VEND")).trimmed() +
                        QStringLiteral("    DT. CADASTRO: ") +
                        FormataData(q.FieldByName(QStringLiteral("P_DT_CAD")).AsDate())
                 << Separador;
@@ -144,12 +137,10 @@ QStringList ListagemPessoasPlanilha(const OpcoesListagemPessoas& o) {
     for (TNQuery q(ConsultaListagemPessoas(o)); !q.Eof(); q.Next()) {
         if (primeira) stl << LinhaTabela(cabecalho, QStringLiteral("<tr bgcolor=\"#0594f0\">"));
         primeira = false;
-        const auto v = [&q](const char* coluna) {
-            return Html(q.FieldByName(QLatin1String(coluna)).AsString());
-        };
+        const auto v = [&q](const char* coluna) { return q.FieldByName(QLatin1String(coluna)).AsString(); };
         const auto fone = [&q](const char* ddd, const char* numero) {
-            return Html(q.FieldByName(QLatin1String(ddd)).AsString() + u' ' +
-                        q.FieldByName(QLatin1String(numero)).AsString());
+            return q.FieldByName(QLatin1String(ddd)).AsString() + u' ' +
+                   q.FieldByName(QLatin1String(numero)).AsString();
         };
         if (simples) {
             stl << LinhaTabela({v("P_ID"), v("P_NOME"), v("P_UF")});
@@ -160,7 +151,7 @@ QStringList ListagemPessoasPlanilha(const OpcoesListagemPessoas& o) {
                             v("P_CEP"), v("P_PAIS"), fone("P_TEL_DDD", "P_TEL_NUM"),
                             fone("P_FAX_DDD", "P_FAX_NUM"), v("CLI_CONTATO"), v("P_EMAIL"), u'\'' + v("P_IE"),
                             u'\'' + v("P_CPF_CNPJ"), u'\'' + v("P_IM"),
-                            Html(vendedores.Nome(v("P_ID_VEND")).trimmed())});
+                            vendedores.Nome(v("P_ID_VEND")).trimmed()});
     }
     stl << QStringLiteral("</table></body></html>");
     return stl;

@@ -29,7 +29,10 @@
 namespace {
 
 QString Celulas(const QStringList& celulas) {
-    return QStringLiteral("<tr><td align=\"Right\">") + celulas.join(QStringLiteral("</td><td>")) +
+    QStringList texto;
+    for (const QString& celula : celulas)
+        texto << celula.toHtmlEscaped();
+    return QStringLiteral("<tr><td align=\"Right\">") + texto.join(QStringLiteral("</td><td>")) +
            QStringLiteral("</td></tr>");
 }
 

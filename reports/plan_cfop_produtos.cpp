@@ -47,6 +47,13 @@ const QString Junta = QStringLiteral("</td><td>");
 const QString Tabela = QStringLiteral("<table border=1>");
 const QString Cor = QStringLiteral("<tr bgcolor=\"0594f0\">");
 
+// Stored texts (a description, a unit's name) as cells: "<" or "&" shown as typed, hiding no cell.
+QString JuntaCelulas(QStringList celulas) {
+    for (QString& celula : celulas)
+        celula = celula.toHtmlEscaped();
+    return celulas.join(Junta);
+}
+
 void Soma(Valores& a, const Valores& b) {
     for (int k = 0; k < NValores; ++k)
         a[k] += b[k];
@@ -171,7 +178,7 @@ std::vector<Movimento> LeNotas(QDate inicio, QDate fim, const QString& unidade, 
             chave << ppb << industrializado << item << descricao;
         else
             chave << item << descricao << ppb << industrializado;
-        m.chave = chave.join(Junta);
+        m.chave = JuntaCelulas(chave);
         m.contribuinte = !SemInscricaoEstadual(q.FieldByName(QStringLiteral("CF_IE")).AsString());
         if (faturamento)
             m.grupo =
@@ -224,16 +231,9 @@ void LeCupons(QDate inicio, QDate fim, const QString& unidade, std::vector<Movim
     for (; !q.Eof(); q.Next()) {
         Movimento m;
         const bool ind = Industrializado(CampoAparado(q, "MAT_PM"), CampoAparado(q, "MAT_BENEFICIO"));
-        m.chave = QStringList{QStringLiteral("5102"),
-                              mes,
-                              QStringLiteral("ECF"),
-                              QStringLiteral("Venda"),
-                              unidade,
-                              CampoAparado(q, "MAT_ID"),
-                              CampoAparado(q, "MAT_DESCRICAO"),
-                              CampoAparado(q, "MAT_PPB"),
-                              ind ? QStringLiteral("S") : QStringLiteral("N")}
-                      .join(Junta);
+        m.chave = JuntaCelulas({QStringLiteral("5102"), mes, QStringLiteral("ECF"), QStringLiteral("Venda"),
+                                unidade, CampoAparado(q, "MAT_ID"), CampoAparado(q, "MAT_DESCRICAO"),
+                                CampoAparado(q, "MAT_PPB"), ind ? QStringLiteral("S") : QStringLiteral("N")});
         m.contribuinte = false;
         const Moeda aliquota = AliquotaIcmsCodigoCupom(CampoAparado(q, "ICF_ST"));
         Valores& v = m.v;

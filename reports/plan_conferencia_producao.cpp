@@ -38,8 +38,8 @@ struct Coluna {
 };
 
 QString Celula(const QString& texto, bool negrito) {
-    return negrito ? QStringLiteral("<td><b>") + texto + QStringLiteral("</td>")
-                   : QStringLiteral("<td>") + texto + QStringLiteral("</td>");
+    return (negrito ? QStringLiteral("<td><b>") : QStringLiteral("<td>")) + texto.toHtmlEscaped() +
+           QStringLiteral("</td>");
 }
 
 QString ListaSql(const QStringList& produtos) {

@@ -5,6 +5,7 @@
 #include "core/documentos.h"
 #include "core/ncmestados.h"
 #include "core/numerosdatas.h"
+#include "core/relatorioweb.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
@@ -246,8 +247,7 @@ QStringList MontaPlanCreditoStSaidasInter(QDate inicio, QDate fim) {
                                      FormataMoedaCurta(B),
                                      FormataMoedaCurta(C),
                                      FormataMoedaCurta(Arredonda((A + B) * quant + C))};
-        linhas << QStringLiteral("<tr><td>") + celulas.join(QStringLiteral("</td><td>")) +
-                      QStringLiteral("</td></tr>");
+        linhas << TdmoB::LinhaTabelaHtml(celulas);
     }
     linhas << QStringLiteral("</table>") << QStringLiteral("</body></html>");
     return linhas;

@@ -3,6 +3,7 @@
 #include "core/consulta.h"
 #include "core/moeda.h"
 #include "core/numerosdatas.h"
+#include "core/relatorioweb.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "reports/listagem_apoio.h"
@@ -171,8 +172,7 @@ QStringList LinhasMovimentacaoFiscalGrupos(QDate inicio, QDate fim) {
         for (const Moeda& v : l.q)
             celulas << FormataMoedaCurta(v);
         celulas << FormataMoedaCurta(saldo);
-        saida << QStringLiteral("<tr><td>") + celulas.join(QStringLiteral("</td><td>")) +
-                     QStringLiteral("</td></tr>");
+        saida << TdmoB::LinhaTabelaHtml(celulas);
     }
     saida << QStringLiteral("</table>");
     return saida;

@@ -33,8 +33,9 @@ QString Valores(const LinhaConfSpedContrib& l) {
 }
 
 QString LinhaDados(const LinhaConfSpedContrib& l) {
-    return QStringLiteral("<tr><td align=\"Right\">") + l.cfop + QStringLiteral("</td><td>'") + l.cst +
-           QStringLiteral("</td><td>") + Valores(l) + QStringLiteral("</td></tr>");
+    return QStringLiteral("<tr><td align=\"Right\">") + l.cfop.toHtmlEscaped() +
+           QStringLiteral("</td><td>'") + l.cst.toHtmlEscaped() + QStringLiteral("</td><td>") + Valores(l) +
+           QStringLiteral("</td></tr>");
 }
 
 void Soma(LinhaConfSpedContrib& total, const LinhaConfSpedContrib& l) {
@@ -171,8 +172,8 @@ QStringList MontaConferenciaSpedContrib(std::vector<LinhaConfSpedContrib>& tabel
     }
     doc << QStringLiteral("Totais por CST") << Cabecalho(QString(), false);
     for (const auto& [cst, grupo] : porCst)
-        doc << QStringLiteral("<tr><td align=\"Right\"></td><td>'") + cst + QStringLiteral("</td><td>") +
-                   Valores(grupo) + QStringLiteral("</td></tr>");
+        doc << QStringLiteral("<tr><td align=\"Right\"></td><td>'") + cst.toHtmlEscaped() +
+                   QStringLiteral("</td><td>") + Valores(grupo) + QStringLiteral("</td></tr>");
     // The summary lines restate the file's own totals: what the blocks show is checked against them.
     doc << LinhaVazia << Resumo(QStringLiteral("Total Receitas"), somas.receitas)
         << Resumo(QStringLiteral("Faturamento Revenda"), somas.revendaVendas)

@@ -155,8 +155,7 @@ void TabelaHtmlRelatorio::Cabecalho(const QStringList& titulos, const QString& c
 }
 
 void TabelaHtmlRelatorio::Registro(const QStringList& celulas) {
-    linhas_ << QStringLiteral("<tr><td>") + celulas.join(QStringLiteral("</td><td>")) +
-                   QStringLiteral("</td></tr>");
+    linhas_ << TdmoB::LinhaTabelaHtml(celulas);
 }
 
 void TabelaHtmlRelatorio::LinhaVazia(int colunas) {

@@ -68,7 +68,7 @@ QString ColunaValor(Moeda valor, int largura);
 Moeda ValorDeTexto(const QString& texto);
 
 // An HTML table saved as a spreadsheet file (.xls): the title, one header row of bold captions, the
-// records and totals rows, closed by Fecha. Cells are written as they come.
+// records and totals rows, closed by Fecha. Captions may carry markup ("<br>"); the cells are text, escaped.
 class TabelaHtmlRelatorio {
 public:
     // The first line, with the table opened.

@@ -6,7 +6,8 @@
 // Tabelas", and says what it did, line by line. Never touches an existing file. A database is made whole or
 // not at all: a local one under a temporary name beside its own, renamed when whole with its forced writes
 // back on; one through a server marked incomplete until whole (the start-up refuses it, the next creation
-// there drops it). An installation file or a state it can't take is refused before anything is made.
+// there drops it, and one killed before its mark, still empty). An installation file or a state it can't take
+// is refused before anything is made.
 #include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/conexao.h"
@@ -194,6 +195,24 @@ bool Prepara(TBdfb& bd, const QString& uf, bool financeiro, InstalacaoBaseNova i
 // The temporary name of a local database being made: its own name, this and the maker's process id.
 const QString SufixoEmCriacao = QStringLiteral(".criando-");
 
+// What stands at a name this program was to create.
+QString OQueHaNoNome(mode_t modo) {
+    if (S_ISLNK(modo)) return QStringLiteral("um atalho (link)");
+    if (S_ISFIFO(modo)) return QStringLiteral("um pipe nomeado (FIFO)");
+    if (S_ISDIR(modo)) return QStringLiteral("uma pasta");
+    if (S_ISSOCK(modo)) return QStringLiteral("um soquete");
+    if (S_ISREG(modo)) return QStringLiteral("um arquivo");
+    return QStringLiteral("um dispositivo");
+}
+
+// Something planted at the temporary name: told as what it is and where, never as the database's own name.
+QString MsgNomeTemporarioTomado(const QString& feito, mode_t modo) {
+    return QStringLiteral("Banco de dados não criado: há ") + OQueHaNoNome(modo) +
+           QStringLiteral(" no nome temporário em que o banco seria feito (") + feito +
+           QStringLiteral("), que não é deste programa; nada foi mudado nele. Apague-o ou mova-o, e rode de "
+                          "novo.");
+}
+
 // The temporaries of creations at `caminho` whose process is gone (killed, the machine stopped): never
 // given their name, they are removed. A running creation's is left alone.
 void ApagaAbandonados(const QString& caminho) {
@@ -216,12 +235,13 @@ void ApagaAbandonados(const QString& caminho) {
     }
 }
 
-// A database a creation through the server left unfinished at `banco` (marked so) is dropped, so the name
-// is free again; anything else there is left, and refused by the engine. False after telling why.
+// A database a creation through the server left unfinished at `banco` (marked so, or killed before its mark:
+// nothing at all in it) is dropped, so the name is free again; anything else there is left, and refused by
+// the engine. False after telling why.
 bool ApagaIncompletoNoServidor(const QString& banco, const AcessoBanco& acesso) {
     QString erro;
     QSqlDatabase conexao = AbreConexaoFirebird(banco, acesso.usuario, acesso.senha, erro);
-    const bool incompleto = conexao.isOpen() && MarcadoIncompleto(conexao);
+    const bool incompleto = conexao.isOpen() && (MarcadoIncompleto(conexao) || SemObjetoAlgum(conexao));
     FechaConexaoFirebird(conexao);
     if (!incompleto) return true;
     if (!ApagaBancoFirebird(banco, acesso.usuario, acesso.senha, erro)) {
@@ -310,12 +330,20 @@ int main(int argc, char** argv) {
         }
         ApagaAbandonados(caminho);
         feito = caminho + SufixoEmCriacao + QString::number(::getpid());
+        if (struct stat s{}; ::lstat(QFile::encodeName(feito).constData(), &s) == 0) {
+            Escreve(stderr, MsgNomeTemporarioTomado(feito, s.st_mode));
+            return 1;
+        }
     } else if (!ApagaIncompletoNoServidor(banco, acesso)) {
         return 1;
     }
     if (!CriaBancoFirebird(feito, acesso.usuario, acesso.senha, erro, MarcaCriacaoIncompleta)) {
-        // Named as given: the temporary name is this program's own.
-        Escreve(stderr, QStringLiteral("Banco de dados não criado: ") + erro.replace(feito, banco));
+        // Planted there meanwhile: what is at the temporary name is no file of the database's name.
+        if (struct stat s{}; feito != banco && erro == MsgArquivoBancoJaExiste(feito) &&
+                             ::lstat(QFile::encodeName(feito).constData(), &s) == 0)
+            Escreve(stderr, MsgNomeTemporarioTomado(feito, s.st_mode));
+        else // Named as given: the temporary name is this program's own.
+            Escreve(stderr, QStringLiteral("Banco de dados não criado: ") + erro.replace(feito, banco));
         return 1;
     }
     Escreve(stdout, servidor.isEmpty()

@@ -4,6 +4,7 @@
 #include "core/gravaarquivo.h"
 #include "core/relatorioweb.h"
 #include "core/varglobal.h"
+#include "core/web.h"
 #include "platform/caminhos.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
@@ -156,6 +157,58 @@ TEST_F(RelatorioWeb, CabecarioDaEmpresa) {
     EXPECT_EQ(stl[2], "<p class=\"tit1\">RUA A 10  CENTRO<br>"); // empty complement: two blanks
     EXPECT_TRUE(stl[3].startsWith("ARACAJU     SE     CEP: 49000-000     TEL/FAX: 79 3211-0000  </p>"));
     EXPECT_TRUE(stl[3].contains("Impressão: 29/02/2024<br>Usuário: JOSÉ</p>"));
+}
+
+// Stored text, a supplier's name read from an imported XML among it, is shown as stored: its "<" and "&"
+// hide no row nor total, its "<script>" never runs; the company band's values too. The program's own
+// markup (the band, the rules) stays markup. The page used to take a name's "<!--" as the start of a
+// comment that swallowed the rows after it.
+TEST_F(RelatorioWeb, TextoGuardadoMostradoComoEstaEMarcacaoDoProgramaMantida) {
+    ExecutaTeste("insert into kernel values(0)");
+    ExecutaTeste("insert into config values('A<B & C <script>x()</script>','RUA <!--','1','','','','BA',"
+                 "'','','')");
+    ExecutaTeste("update usuario set usu_login='<i>JOSE' where usu_id=7");
+    const QString fornecedor =
+        QStringLiteral("FORNECEDOR: Ferro & Aço <!-- <script>alert(1)</script> <Ltda>");
+    QStringList stl;
+    TdmoB::CabecarioEmpresa(stl);
+    stl << QStringLiteral("<hr>") << fornecedor << QStringLiteral("TOTAL:   100,00")
+        << QStringLiteral("<br>");
+    const QString arquivo = TdmoB::TelaRelatorioWeb(stl);
+    const QStringList l = Linhas(arquivo);
+    ASSERT_EQ(l.size(), 21 + 7 + 3);
+    EXPECT_TRUE(l[21].endsWith("<p class=\"tit\">A&lt;B &amp; C &lt;script&gt;x()&lt;/script&gt;</p>"))
+        << l[21].toStdString();
+    EXPECT_TRUE(l[22].startsWith("<p class=\"tit1\">RUA &lt;!-- 1")) << l[22].toStdString();
+    EXPECT_TRUE(l[23].contains("Usuário: &lt;i&gt;JOSE</p>")) << l[23].toStdString();
+    EXPECT_EQ(l[24], "<hr>");
+    EXPECT_EQ(l[25],
+              "FORNECEDOR: Ferro &amp; Aço &lt;!-- &lt;script&gt;alert(1)&lt;/script&gt; &lt;Ltda&gt;");
+    EXPECT_EQ(l[26], "TOTAL:   100,00");
+    EXPECT_EQ(l[27], "<br>");
+    EXPECT_TRUE(l[28].contains("Usuário: &lt;i&gt;JOSE</p>")) << l[28].toStdString();
+
+    // What a browser shows: every stored text as typed, the total after it, and no script.
+    QFile pagina(arquivo);
+    ASSERT_TRUE(pagina.open(QIODevice::ReadOnly));
+    const QString visto = LinhasDaPagina(pagina.readAll(), "text/html").join(u'\n');
+    EXPECT_TRUE(visto.contains(fornecedor)) << visto.toStdString();
+    EXPECT_TRUE(visto.contains("TOTAL:") && visto.contains("100,00")) << visto.toStdString();
+    EXPECT_TRUE(visto.contains("A<B & C <script>x()</script>")) << visto.toStdString();
+    EXPECT_TRUE(visto.contains("FIM LISTAGEM")) << visto.toStdString();
+}
+
+// A table row of a report saved as a spreadsheet: each cell's stored text as typed, every cell in its place.
+TEST(TabelaHtml, CelulasGuardadasComoEstao) {
+    const QString linha =
+        TdmoB::LinhaTabelaHtml({QStringLiteral("Ferro & Aço <Ltda>"),
+                                QStringLiteral("<script>alert(1)</script>"), QStringLiteral("10")},
+                               QStringLiteral("<td><b>"), QStringLiteral("<tr bgcolor=\"FF0000\">"));
+    EXPECT_EQ(linha, QStringLiteral("<tr bgcolor=\"FF0000\"><td><b>Ferro &amp; Aço &lt;Ltda&gt;</td><td><b>"
+                                    "&lt;script&gt;alert(1)&lt;/script&gt;</td><td><b>10</td></tr>"));
+    const QString visto = LinhasDaPagina(("<table>" + linha + "</table>").toUtf8(), "text/html").join(u'\n');
+    EXPECT_TRUE(visto.contains(QStringLiteral("Ferro & Aço <Ltda>\t<script>alert(1)</script>\t10")))
+        << visto.toStdString();
 }
 
 TEST_F(RelatorioWeb, CabecarioSemEmpresaDaCamposVazios) {

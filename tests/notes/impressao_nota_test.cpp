@@ -260,6 +260,8 @@ TEST_F(ImpressaoNota, EmailVaiAoDestinatarioComXmlEDanfe) {
     ServidorSmtpLocal servidor;
     ContaLocal(servidor, 1);
     NotaAutorizada(7630, 8030, "Cliente@Exemplo.COM.br");
+    // A name read from an imported XML: shown as it is, never run.
+    ExecutaTeste("update notas_dest set dest_xnome='Ferro & Aço <script>x()</script>' where not_id=7630");
     Item(7630, {.quant = 1, .prven = 10, .mat = "TN7630"});
     QFile::remove(ArquivoXml(7630));
     QFile::remove(ArquivoDanfe(7630, false, false, {}));
@@ -278,6 +280,9 @@ TEST_F(ImpressaoNota, EmailVaiAoDestinatarioComXmlEDanfe) {
     const QString corpo = Corpo(e);
     EXPECT_TRUE(corpo.contains("Segue em anexo o arquivo XML dessa NFe."));
     EXPECT_TRUE(corpo.contains("<tr><td>CNPJ / CPF:</td><td><b>11.222.333/0001-81</td></tr>"));
+    EXPECT_TRUE(corpo.contains("<td><b>Ferro &amp; Aço &lt;script&gt;x()&lt;/script&gt;</td>"))
+        << corpo.toStdString();
+    EXPECT_FALSE(corpo.contains("<script>"));
     EXPECT_FALSE(corpo.contains("NOTA FISCAL CANCELADA"));
     EXPECT_FALSE(corpo.contains("Rotina:"));
     EXPECT_TRUE(QFile::exists(ArquivoXml(7630)));

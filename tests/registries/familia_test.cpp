@@ -354,8 +354,10 @@ TEST_F(FamiliasFornecedores, ListagemSoComQuemTemVinculo) {
     QFile pagina(QDir(pasta).filePath(paginas.first()));
     ASSERT_TRUE(pagina.open(QIODevice::ReadOnly));
     const QString texto = QString::fromUtf8(pagina.readAll());
+    // Each line as text ("---->" shows as typed), the rules as rules.
     for (const QString& linha : porFamilia)
-        EXPECT_TRUE(texto.contains(linha)) << linha.toStdString();
+        EXPECT_TRUE(texto.contains(linha == QStringLiteral("<hr>") ? linha : linha.toHtmlEscaped()))
+            << linha.toStdString();
     EXPECT_FALSE(texto.contains("SEM VINCULO"));
     ApagaPastaTeste(pasta);
 }

@@ -99,7 +99,8 @@ TEST_F(ListagensPessoas, TextoSimplesEDetalhado) {
     EXPECT_EQ(linhas[5], "Codigo Nome / Razao Social                                         UF");
     EXPECT_EQ(linhas[6], "");
     EXPECT_EQ(linhas[7], "     1 ZULMIRA" + QString(52, '.') + " SP");
-    EXPECT_EQ(linhas[8], "     2 ALFA COMERCIO &lt;&amp;&gt;" + QString(42, '.') + " RJ");
+    // The name as stored: the page escapes its lines.
+    EXPECT_EQ(linhas[8], "     2 ALFA COMERCIO <&>" + QString(42, '.') + " RJ");
 
     o.tipo = OpcoesListagemPessoas::Detalhada;
     linhas = ListagemPessoasTexto(o, "Vendedor: VENDEDORA");
@@ -226,6 +227,9 @@ TEST_F(ListagensPessoas, ListagemEmTextoVaiParaAPagina) {
     const QString texto = QString::fromUtf8(f.readAll());
     EXPECT_TRUE(texto.contains("Listagem de Clientes Ativos: Vendedor: VENDEDORA"));
     EXPECT_TRUE(texto.contains("     1 ZULMIRA"));
+    // Escaped once, by the page: shown as stored.
+    EXPECT_TRUE(texto.contains("     2 ALFA COMERCIO &lt;&amp;&gt;...")) << texto.toStdString();
+    EXPECT_FALSE(texto.contains("&amp;lt;"));
     EXPECT_FALSE(texto.contains("GAMA SEM PAPEL"));
 }
 

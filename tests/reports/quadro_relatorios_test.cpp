@@ -91,7 +91,8 @@ TEST_F(QuadroRelatorios, MesPropostoEOAnteriorEOFimEOUltimoDia) {
     EXPECT_FALSE(PedeMesRelatorio(inicio, fim, QStringLiteral("Informe o mês e ano:")));
 }
 
-TEST_F(QuadroRelatorios, TabelaHtmlGravadaSemEscaparEAvisada) {
+// A cell's stored text shows as typed: its "<MÃE>" used to go as a tag, the spreadsheet program hiding it.
+TEST_F(QuadroRelatorios, TabelaHtmlGravadaComAsCelulasComoTextoEAvisada) {
     TabelaHtmlRelatorio t(QStringLiteral("Relatório de Custos"));
     t.Cabecalho({QStringLiteral("Código"), QStringLiteral("Valor")});
     t.Registro({QStringLiteral("PLACA <MÃE> & CIA"), QStringLiteral("12,50")});
@@ -105,7 +106,7 @@ TEST_F(QuadroRelatorios, TabelaHtmlGravadaSemEscaparEAvisada) {
     EXPECT_EQ(plataforma::DeWin1252(bytes),
               QStringLiteral("<html><head><title>Relatório de Custos</title></head><body><table border=1>\r\n"
                              "<tr bgcolor=\"FF0000\"><td><b>Código</td><td><b>Valor</td></tr>\r\n"
-                             "<tr><td>PLACA <MÃE> & CIA</td><td>12,50</td></tr>\r\n"
+                             "<tr><td>PLACA &lt;MÃE&gt; &amp; CIA</td><td>12,50</td></tr>\r\n"
                              "<tr><td></td><td></td></tr>\r\n"
                              "</table></body></html>\r\n"));
     // The workstation's code page: one byte per accented letter.

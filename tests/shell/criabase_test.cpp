@@ -14,6 +14,7 @@
 #include "tests/support/caminhos_teste.h"
 #include "tests/support/criabase_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/disco_pequeno.h"
 
 #include <QDate>
 #include <QDir>
@@ -33,6 +34,9 @@
 
 #include <iostream>
 #include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -423,6 +427,85 @@ TEST(CriaBase, RecusaArquivoExistenteEArgumentosErrados) {
     ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
     EXPECT_EQ(arquivo.readAll(), QByteArray("nao e um banco"));
     EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files), QStringList{"existente.fdb"});
+}
+
+// Something planted at the temporary name the creation takes (its own name, ".criando-" and its process):
+// told as what it is and where, never as "já existe" of the database's name, where nothing is; nothing is
+// made, and the planted thing stays as it was.
+TEST(CriaBase, NomeTemporarioTomadoDitoComoOQueE) {
+    QTemporaryDir pasta;
+    const QString caminho = pasta.filePath(QStringLiteral("nova.fdb"));
+    const QByteArray prefixo = QFile::encodeName(caminho + QStringLiteral(".criando-"));
+    const QByteArray alvo = QFile::encodeName(pasta.filePath(QStringLiteral("alvo.fdb")));
+    const struct {
+        const char* caso;
+        bool link;
+        const char* oQue;
+    } casos[] = {{"link", true, "um atalho (link)"}, {"fifo", false, "um pipe nomeado (FIFO)"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QProcess processo;
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.remove(QStringLiteral("ZORB_PASTA_EXE"));
+        processo.setProcessEnvironment(ambiente);
+        // Planted in the child before it becomes the tool, under the process number it keeps. The child runs
+        // on a small stack of its own: the name's room is made here.
+        const bool link = c.link;
+        QByteArray nome = prefixo + QByteArray(24, '\0');
+        char* const lugar = nome.data();
+        const qsizetype inicio = prefixo.size();
+        processo.setChildProcessModifier([lugar, inicio, &alvo, link] {
+            char digitos[24];
+            int d = 0;
+            for (long pid = ::getpid(); pid > 0; pid /= 10)
+                digitos[d++] = char('0' + pid % 10);
+            qsizetype n = inicio;
+            while (d > 0)
+                lugar[n++] = digitos[--d];
+            lugar[n] = '\0';
+            if (link)
+                ::symlink(alvo.constData(), lugar);
+            else
+                ::mkfifo(lugar, 0600);
+        });
+        processo.start(CaminhoPrograma(QStringLiteral("zorb-criabase")), {caminho});
+        ASSERT_TRUE(processo.waitForFinished(600000));
+        const QString erros = QString::fromUtf8(processo.readAllStandardError());
+        EXPECT_EQ(processo.exitCode(), 1);
+        EXPECT_TRUE(erros.contains(QStringLiteral("Banco de dados não criado: há ") +
+                                   QString::fromUtf8(c.oQue) +
+                                   QStringLiteral(" no nome temporário em que o banco seria feito (")))
+            << erros.toStdString();
+        EXPECT_FALSE(erros.contains(QStringLiteral("já existe"))) << erros.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(caminho) || QFileInfo(caminho).isSymLink());
+        EXPECT_FALSE(QFileInfo::exists(QString::fromUtf8(alvo)));
+        const QStringList restantes =
+            QDir(pasta.path())
+                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden);
+        ASSERT_EQ(restantes.size(), 1) << restantes.join(u' ').toStdString();
+        EXPECT_TRUE(erros.contains(pasta.filePath(restantes.first()))) << erros.toStdString();
+        // What the tool was to take is what stands there.
+        EXPECT_TRUE(restantes.first().startsWith(QStringLiteral("nova.fdb.criando-")));
+        QFile::remove(pasta.filePath(restantes.first()));
+    }
+}
+
+// A folder that refuses the new file (a read-only disk): the creation says so in Portuguese, naming the
+// database's own path, not in the engine's English.
+TEST(CriaBase, PastaSomenteLeituraDitaEmPalavras) {
+    DiscoPequeno disco;
+    if (!disco.Montado()) GTEST_SKIP() << "sem permissão para montar um disco";
+    disco.SomenteLeitura();
+    const QString caminho = disco.Pasta() + QStringLiteral("/nova.fdb");
+    const Execucao e = RodaCriaBase({caminho});
+    EXPECT_EQ(e.codigo, 1);
+    EXPECT_TRUE(
+        e.erros.contains(QStringLiteral("Banco de dados não criado: Não foi possível criar o arquivo do "
+                                        "banco de dados (") +
+                         caminho + QStringLiteral("): A pasta não permite gravação.")))
+        << e.erros.toStdString();
+    EXPECT_FALSE(e.erros.contains(QStringLiteral("Read-only"))) << e.erros.toStdString();
+    EXPECT_TRUE(disco.Arquivos().isEmpty());
 }
 
 namespace {

@@ -13,6 +13,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QSqlQuery>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -26,6 +28,7 @@
 
 #include <cerrno>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -147,6 +150,79 @@ TEST(ServidorFirebird, BancoCriadoPeloServidorDestaMaquinaTemOFusoDoServidor) {
     ASSERT_TRUE(conexao.isOpen()) << erro.toStdString();
     EXPECT_FALSE(CriacaoIncompleta(conexao));
     FechaConexaoFirebird(conexao);
+}
+
+// Killed through the server right as its database appears, between the engine's making it and its mark, a
+// creation leaves an empty database the start refuses (CriacaoIncompleta, the start's own test); the next
+// creation at that name drops it and makes the whole one, which the start takes. It used to answer "já
+// existe" there for good. Each round kills one creation the moment the server makes its file; the rounds
+// go on within a budget, and say how many found the database unmarked.
+TEST(ServidorFirebird, CriacaoMortaAntesDaMarcaNaoTomaONome) {
+    if (ServidorBancoTeste().isEmpty()) GTEST_SKIP() << "Sem servidor Firebird de teste.";
+    const QString porta = ServidorBancoTeste().section(u'/', 1);
+    const QString programa = CaminhoPrograma(QStringLiteral("zorb-criabase"));
+    QTemporaryDir exe;
+    {
+        QFile instalacao(exe.filePath(QStringLiteral("ZORB_INSTALACAO.INI")));
+        ASSERT_TRUE(instalacao.open(QIODevice::WriteOnly));
+        instalacao.write("[Banco]\nSenha=" + SenhaBancoTeste.toUtf8() + "\n[Fabricante]\nServidor=" +
+                         QFile::encodeName(QFileInfo(programa).dir().filePath(QStringLiteral("servidor"))) +
+                         "\n");
+    }
+    const QString pastaServidor = qEnvironmentVariable("ZORB_TESTES_SERVIDOR_PASTA");
+    QTemporaryDir pasta(pastaServidor.isEmpty() ? QStringLiteral("/tmp/zorb_morta_XXXXXX")
+                                                : pastaServidor + QStringLiteral("/morta_XXXXXX"));
+    const QString arquivo = pasta.filePath(QStringLiteral("morta.fdb"));
+    const QString banco = QStringLiteral("127.0.0.1/") + porta + u':' + arquivo;
+    const QByteArray nomeArquivo = QFile::encodeName(arquivo);
+    // Within this the rounds go on.
+    constexpr qint64 Orcamento = 60000;
+    QElapsedTimer gasto;
+    gasto.start();
+    int rodadas = 0, semMarca = 0;
+    while (rodadas == 0 || (semMarca == 0 && !gasto.hasExpired(Orcamento))) {
+        ++rodadas;
+        SCOPED_TRACE(rodadas);
+        QProcess processo;
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert(QStringLiteral("ZORB_PASTA_EXE"), exe.path());
+        processo.setProcessEnvironment(ambiente);
+        processo.start(programa, {banco});
+        ASSERT_TRUE(processo.waitForStarted());
+        // Killed as soon as the server has made the file: the creation has yet to hear it was made.
+        struct stat s {};
+        while (::lstat(nomeArquivo.constData(), &s) != 0 && processo.state() != QProcess::NotRunning)
+            ::usleep(100);
+        processo.kill();
+        ASSERT_TRUE(processo.waitForFinished(60000));
+        // What it left: the start refuses it; the next creation drops it and makes the whole one. The
+        // server may still be finishing the file it was making.
+        QString erro;
+        QSqlDatabase conexao;
+        for (QElapsedTimer espera; !espera.isValid() || !espera.hasExpired(10000);) {
+            if (!espera.isValid()) espera.start();
+            conexao = AbreConexaoFirebird(banco, UsuarioBancoTeste, SenhaBancoTeste, erro);
+            if (conexao.isOpen() || ::lstat(nomeArquivo.constData(), &s) != 0) break;
+            FechaConexaoFirebird(conexao);
+            ::usleep(100000);
+        }
+        if (conexao.isOpen()) {
+            if (SemObjetoAlgum(conexao)) ++semMarca;
+            EXPECT_TRUE(CriacaoIncompleta(conexao));
+        }
+        FechaConexaoFirebird(conexao);
+        const ExecucaoCriaBase criacao = RodaCriaBase(programa, {banco}, exe.path());
+        ASSERT_EQ(criacao.codigo, 0) << criacao.erros.toStdString();
+        conexao = AbreConexaoFirebird(banco, UsuarioBancoTeste, SenhaBancoTeste, erro);
+        ASSERT_TRUE(conexao.isOpen()) << erro.toStdString();
+        EXPECT_FALSE(CriacaoIncompleta(conexao));
+        FechaConexaoFirebird(conexao);
+        ASSERT_TRUE(ApagaBancoFirebird(banco, UsuarioBancoTeste, SenhaBancoTeste, erro))
+            << erro.toStdString();
+    }
+    std::cout << "[ rodadas  ] " << rodadas << " criações mortas ao surgir o arquivo, " << semMarca
+              << " deixaram o banco sem a marca, em " << gasto.elapsed() / 1000 << " s\n";
+    if (semMarca == 0) GTEST_SKIP() << "nenhuma das " << rodadas << " criações morreu antes da marca";
 }
 
 // Whether process `pid` has ended: gone, or a zombie its parent has yet to collect (its sockets are

@@ -144,7 +144,9 @@ bool PaginaDeAvisosContem(const QString& texto) {
     const QDir pasta(plataforma::PastaTemp());
     for (const QString& nome : pasta.entryList({QStringLiteral("rel*.htm")}, QDir::Files)) {
         QFile f(pasta.filePath(nome));
-        if (f.open(QIODevice::ReadOnly) && QString::fromUtf8(f.readAll()).contains(texto)) return true;
+        // The page holds the warnings as text: "->" as "-&gt;".
+        if (f.open(QIODevice::ReadOnly) && QString::fromUtf8(f.readAll()).contains(texto.toHtmlEscaped()))
+            return true;
     }
     return false;
 }
