@@ -18,6 +18,7 @@ namespace {
 struct CodigoE111 {
     const char* codigo;
     const char* texto;
+    const char* inicio = "01012009"; // ddmmyyyy: the day the state's table took the code in
 };
 
 // The state's list of adjustment codes as the tax authority publishes it.
@@ -71,6 +72,11 @@ constexpr CodigoE111 CodigosSE[] = {
     {"SE020005", "SALDO CREDOR DO PERÍODO ANTERIOR"},
     {"SE020006", "ICMS ANTECIPADO"},
     {"SE020007", "TRANSFERÊNCIA DE CRÉDITOS DO LIVRO DE APURAÇÃO II PARA O LIVRO DE APURAÇÃO I"},
+    // Portaria SEFAZ 319/2022 (DOE 27/10/2022) and Portaria SEFAZ 450/2022 (DOE 27/12/2022), in the act's
+    // words.
+    {"SE020008", "Outros Créditos restituição", "27102022"},
+    {"SE020009", "Outros Créditos- Aquisição Interestadual de Farinha de Trigo- Ressarcimento", "27122022"},
+    {"SE020010", "Crédito presumido- Comercio atacadista- outros créditos ref. ao valor total", "27122022"},
     {"SE030000", "ESTORNO DE DÉBITO"},
     {"SE030001", "ESTORNO DE DÉBITOS DETERMINADOS POR ATO ADMINISTRATIVO OU JUDICIIAL. SEM EMISSÃO DE NF"},
     {"SE030002", "ESTORNO DE DÉBITOS REFERENTE AO CTRC EMITIDO PELO TRANSPORTADOR, COM ICMS DE "
@@ -80,7 +86,7 @@ constexpr CodigoE111 CodigosSE[] = {
     {"SE040002", "TRANSFERÊNCIA ENTRE 2 ESTABELECIMENTOS DO MESMO TITULAR. EMISSÃO DE NF NO MÊS POSTERIOR"},
     {"SE040003", "DEDUÇÕES REF. AO PSDI"},
     {"SE059999", "DÉBITOS FISCAIS ESPECIAIS"},
-    {"SE099999", "Controle do ICMS extra-apuração para SE"},
+    {"SE099999", "Controle do ICMS extra-apuração para SE", "01012016"},
 };
 
 Moeda Maior0(Moeda v) {
@@ -106,10 +112,8 @@ void CodigosAjusteE111(const QString& uf, QStringList& lista) {
         }
     } else if (uf == u"SE") {
         for (const CodigoE111& c : CodigosSE) {
-            const QString codigo = QString::fromUtf8(c.codigo);
-            const QString inicio =
-                codigo == u"SE099999" ? QStringLiteral("|01012016|") : QStringLiteral("|01012009|");
-            lista << codigo + QStringLiteral(" - ") + QString::fromUtf8(c.texto) + inicio;
+            lista << QString::fromUtf8(c.codigo) + QStringLiteral(" - ") + QString::fromUtf8(c.texto) + u'|' +
+                         QString::fromLatin1(c.inicio) + u'|';
         }
     }
 }

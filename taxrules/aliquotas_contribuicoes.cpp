@@ -36,7 +36,7 @@ const LinhaTabelaAliquotas Linhas[] = {
     {"BR", "cofins-importacao-adicional", {}, -1, "Lei 10.865/2004, art. 8º: sem acréscimo antes da Medida Provisória 540/2011"},
     {"BR", "cofins-importacao-adicional", {2011, 12, 1}, 1.5, "Medida Provisória 540/2011 e Lei 12.546/2011, art. 21 (Lei 10.865/2004, art. 8º, § 21): um ponto e meio percentual, a partir de 01/12/2011"},
     {"BR", "cofins-importacao-adicional", {2012, 8, 1}, 1, "Medida Provisória 563/2012 e Lei 12.715/2012, art. 53 (Lei 10.865/2004, art. 8º, § 21): um ponto percentual, a partir de 01/08/2012 (Decreto 7.828/2012; Parecer Normativo RFB 2/2013); Leis 12.844/2013, 13.043/2014 e 13.161/2015"},
-    {"BR", "cofins-importacao-adicional", {2017, 7, 1}, -1, "Medida Provisória 774/2017, art. 3º: § 21 do art. 8º da Lei 10.865/2004 revogado a partir de 01/07/2017"},
+    {"BR", "cofins-importacao-adicional", {2017, 7, 1}, -1, "Medida Provisória 774/2017, art. 2º, I, e art. 3º: § 21 do art. 8º da Lei 10.865/2004 revogado a partir de 01/07/2017 (a Medida Provisória 794/2017 só o devolve em 09/08/2017)"},
     {"BR", "cofins-importacao-adicional", {2017, 8, 9}, 1, "Medida Provisória 794/2017, de 09/08/2017, revogou a Medida Provisória 774/2017: um ponto percentual de novo (Lei 10.865/2004, art. 8º, § 21; Lei 13.670/2018, até 31/12/2020)"},
     {"BR", "cofins-importacao-adicional", {2021, 1, 1}, -1, "Lei 13.670/2018 (Lei 10.865/2004, art. 8º, § 21): acréscimo até 31/12/2020; a prorrogação da Lei 14.020/2020 foi vetada e o veto mantido"},
     {"BR", "cofins-importacao-adicional", {2022, 4, 1}, 1, "Lei 14.288/2021 (Lei 10.865/2004, art. 8º, § 21): um ponto percentual de 01/04/2022 a 31/12/2023"},

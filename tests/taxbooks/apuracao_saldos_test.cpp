@@ -89,12 +89,27 @@ TEST(CodigosAjuste, ListasDosEstados) {
     CodigosAjusteE111(QStringLiteral("SE"), se);
     CodigosAjusteE111(QStringLiteral("SP"), sp);
     ASSERT_EQ(ba.size(), 19);
-    ASSERT_EQ(se.size(), 23);
+    ASSERT_EQ(se.size(), 26);
     EXPECT_TRUE(sp.isEmpty());
     EXPECT_TRUE(ba.first().startsWith(QStringLiteral("BA000001 -\tOUTROS DÉBITOS - REMETENTE")));
     EXPECT_TRUE(ba.filter(QStringLiteral("BA020140 - OUTROS CRÉDITOS - CREDITO PRESUMIDO")).size() == 1);
     EXPECT_EQ(se.first(), QStringLiteral("SE000001 - OUTROS DÉBITOS|01012009|"));
     EXPECT_EQ(se.last(), QStringLiteral("SE099999 - Controle do ICMS extra-apuração para SE|01012016|"));
+    // Sergipe's current table (Portaria SEFAZ 356/2020, Anexo I), each from the day its act was published.
+    const QStringList atuais[] = {
+        // Portaria SEFAZ 319/2022, DOE 27/10/2022.
+        {QStringLiteral("SE020008 - Outros Créditos restituição|27102022|")},
+        // Portaria SEFAZ 450/2022, DOE 27/12/2022.
+        {QStringLiteral("SE020009 - Outros Créditos- Aquisição Interestadual de Farinha de Trigo- "
+                        "Ressarcimento|27122022|")},
+        {QStringLiteral("SE020010 - Crédito presumido- Comercio atacadista- outros créditos ref. ao valor "
+                        "total|27122022|")},
+    };
+    for (const QStringList& linha : atuais)
+        EXPECT_EQ(se.filter(linha.first().left(8)), linha);
+    // Kept in code order, so the new credits sit among the other credits.
+    EXPECT_TRUE(se.at(14).startsWith(QStringLiteral("SE020008")));
+    EXPECT_TRUE(se.at(17).startsWith(QStringLiteral("SE030000")));
     EXPECT_EQ(TipoAjusteE111(QStringLiteral("BA020014")), 2);
     EXPECT_EQ(TipoAjusteE111(QStringLiteral("SE059999")), 5);
     EXPECT_EQ(TipoAjusteE111(QStringLiteral("SE099999")), -1);

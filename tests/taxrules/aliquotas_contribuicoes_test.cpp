@@ -156,12 +156,31 @@ TEST(AliquotasContribuicoes, AdicionalCofinsImportacaoPelasDatasDosAtos) {
         QDate dia;
         double adicional;
     } casos[] = {
-        {{2011, 11, 30}, 0}, {{2011, 12, 1}, 1.5},  {{2012, 7, 31}, 1.5}, {{2012, 8, 1}, 1},
-        {{2015, 4, 30}, 1},  {{2017, 6, 30}, 1},    {{2017, 7, 1}, 0},    {{2017, 8, 8}, 0},
-        {{2017, 8, 9}, 1},   {{2020, 12, 31}, 1},   {{2021, 1, 1}, 0},    {{2022, 3, 31}, 0},
-        {{2022, 4, 1}, 1},   {{2023, 12, 31}, 1},   {{2024, 1, 1}, 0},    {{2024, 3, 31}, 0},
-        {{2024, 4, 1}, 1},   {{2024, 12, 31}, 1},   {{2025, 1, 1}, 0.8},  {{2025, 12, 31}, 0.8},
-        {{2026, 1, 1}, 0.6}, {{2026, 12, 31}, 0.6}, {{2027, 1, 1}, 0},    {{2031, 5, 1}, 0},
+        {{2011, 11, 30}, 0},   // Lei 10.865/2004, art. 8º: no extra point before MP 540/2011
+        {{2011, 12, 1}, 1.5},  // MP 540/2011 and Lei 12.546/2011, art. 21 (§ 21): 1,5 from 01/12/2011
+        {{2012, 7, 31}, 1.5},  // the same, to the eve of Lei 12.715/2012
+        {{2012, 8, 1}, 1},     // MP 563/2012 and Lei 12.715/2012, art. 53: 1 from 01/08/2012
+        {{2015, 4, 30}, 1},    // Leis 12.844/2013 and 13.043/2014 kept the one point
+        {{2015, 5, 1}, 1},     // Lei 13.137/2015 raised the base rate to 9,65, the point unchanged
+        {{2017, 6, 30}, 1},    // the eve of MP 774/2017's effect
+        {{2017, 7, 1}, 0},     // MP 774/2017, art. 2º, I and art. 3º: § 21 revoked from 01/07/2017
+        {{2017, 8, 8}, 0},     // the same, to the eve of MP 794/2017
+        {{2017, 8, 9}, 1},     // MP 794/2017 of 09/08/2017, in force on publication, revoked MP 774/2017
+        {{2020, 12, 31}, 1},   // Lei 13.670/2018 (§ 21): until 31/12/2020
+        {{2021, 1, 1}, 0},     // Lei 14.020/2020: the extension was vetoed and the veto kept
+        {{2022, 3, 31}, 0},    // Lei 14.288/2021: not before the ninety days ran out
+        {{2022, 4, 1}, 1},     // Lei 14.288/2021 (§ 21): from 01/04/2022 to 31/12/2023
+        {{2023, 12, 31}, 1},   // the same
+        {{2024, 1, 1}, 0},     // Lei 14.784/2023, art. 3º: the extension only from 01/04/2024
+        {{2024, 3, 31}, 0},    // the same
+        {{2024, 4, 1}, 1},     // Lei 14.784/2023, art. 3º, with MP 1.208/2024 revoking MP 1.202/2023
+        {{2024, 12, 31}, 1},   // the same
+        {{2025, 1, 1}, 0.8},   // Lei 14.973/2024 (§ 21-A, I): 0,8 in 2025
+        {{2025, 12, 31}, 0.8}, // the same
+        {{2026, 1, 1}, 0.6},   // Lei 14.973/2024 (§ 21-A, II): 0,6 in 2026
+        {{2026, 12, 31}, 0.6}, // the same
+        {{2027, 1, 1}, 0},     // EC 132/2023, art. 126, II, b: COFINS-Importação ends with 2026
+        {{2031, 5, 1}, 0},     // the same
     };
     for (const auto& c : casos)
         EXPECT_EQ(AdicionalCofinsImportacao(c.dia), Moeda::DeDouble(c.adicional))

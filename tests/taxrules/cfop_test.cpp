@@ -277,49 +277,67 @@ TEST(CfopTextos, RotuloPeloTipoAntesDoCodigo) {
     }
 }
 
-// The stored-code table: text, counts as two, item CFOP for purpose "I" and another purpose (0 unchanged).
+// Family codes read against the CFOP table (Convênio s/nº de 15/12/1970, table as given by Ajuste SINIEF
+// 07/2001): the first digit is the group (1, 2, 3 entries from the state, another state, abroad; 5, 6, 7
+// exits), the last three the operation. A pair holds the own-production CFOP, taken by purpose "I", and
+// the third-party-goods CFOP, taken by any other purpose; both in the code's group.
 struct LinhaFamilia {
     int codigo;
     const char* texto;
     bool dois;
-    int itemI, itemOutro;
+    int itemI, itemOutro; // 0: the family step leaves the code as it is
 };
 
 const LinhaFamilia familias[] = {
-    {1100, "1.101/1.102", false, 0, 0},
-    {1150, "1.151/1.152", false, 0, 0},
-    {1200, "1.201/1.202", true, 1201, 1202},
-    {1900, "1.902/1.124", true, 1902, 1902},
-    {1960, "1.949", false, 1949, 1949},
-    {2100, "2.101/2.102", false, 0, 0},
-    {2150, "2.151/2.152", false, 0, 0},
-    {2200, "2.201/2.202", true, 2201, 2202},
-    {2900, "2.902/2.124", true, 2902, 2902},
-    {2960, "2.949", false, 2949, 2949},
-    {3100, "3.101/3.102", false, 0, 0},
-    {3200, "3.201/3.202", false, 0, 0},
-    {3960, "3.949", false, 3949, 3949},
-    {5097, "5.113/5.114", true, 5113, 5114},
-    {5098, "5.116/5.117", true, 5116, 5117},
+    // x.101 venda de produção do estabelecimento / x.102 venda de mercadoria adquirida de terceiros.
     {5099, "5.101/5.102", true, 5101, 5102},
     {5100, "5.101/5.102", true, 5101, 5102},
-    {5150, "5.151/5.152", true, 5151, 5152},
-    {5200, "5.201/5.202", false, 0, 0},
-    {5900, "5.902/5.124", true, 5902, 5902},
-    {5960, "5.949", false, 5949, 5949},
-    {6096, "6.118/6.119", true, 6118, 6119},
-    {6097, "6.113/6.114", true, 6113, 6114},
-    {6098, "6.116/6.117", true, 6116, 6117},
-    {6099, "6.107/6.108", true, 6107, 6108},
     {6100, "6.101/6.102", true, 6101, 6102},
-    {6150, "6.151/6.152", true, 6151, 6152},
-    {6200, "6.201/6.202", false, 0, 0},
-    {6900, "6.902/6.124", true, 6902, 6902},
-    {6960, "6.949", false, 6949, 6949},
-    {7099, "7.101/7.102", false, 0, 0},
     {7100, "7.101/7.102", true, 7101, 7102},
-    {7200, "7.201/7.202", false, 0, 0},
+    // 5.113 / 5.114 venda de produção / de mercadoria de terceiros remetida antes em consignação mercantil.
+    {5097, "5.113/5.114", true, 5113, 5114},
+    {6097, "6.113/6.114", true, 6113, 6114},
+    // 5.116 / 5.117 venda de produção / de mercadoria de terceiros originada de encomenda para entrega
+    // futura.
+    {5098, "5.116/5.117", true, 5116, 5117},
+    {6098, "6.116/6.117", true, 6116, 6117},
+    // 6.107 / 6.108 venda de produção / de mercadoria de terceiros a não contribuinte de outro estado.
+    {6099, "6.107/6.108", true, 6107, 6108},
+    // 6.118 / 6.119 venda de produção / de mercadoria de terceiros entregue por conta e ordem do adquirente.
+    {6096, "6.118/6.119", true, 6118, 6119},
+    // x.151 transferência de produção do estabelecimento / x.152 de mercadoria adquirida de terceiros.
+    {5150, "5.151/5.152", true, 5151, 5152},
+    {6150, "6.151/6.152", true, 6151, 6152},
+    // x.201 devolução de venda de produção do estabelecimento / x.202 de mercadoria de terceiros.
+    {1200, "1.201/1.202", true, 1201, 1202},
+    {2200, "2.201/2.202", true, 2201, 2202},
+    // x.902 retorno de mercadoria usada na industrialização por encomenda, whatever the purpose; x.124
+    // (industrialização efetuada por/para outra empresa) only shows beside it.
+    {1900, "1.902/1.124", true, 1902, 1902},
+    {2900, "2.902/2.124", true, 2902, 2902},
+    {5900, "5.902/5.124", true, 5902, 5902},
+    {6900, "6.902/6.124", true, 6902, 6902},
+    // x.949 outra entrada / saída de mercadoria não especificada: the code stands for it alone.
+    {1960, "1.949", false, 1949, 1949},
+    {2960, "2.949", false, 2949, 2949},
+    {3960, "3.949", false, 3949, 3949},
+    {5960, "5.949", false, 5949, 5949},
+    {6960, "6.949", false, 6949, 6949},
     {7960, "7.949", false, 7949, 7949},
+    // Shown as a pair but left as they are: x.101/x.102 compra para industrialização / comercialização,
+    // x.151/x.152 transferência para industrialização / comercialização, x.201/x.202 devolução de compra
+    // para industrialização / comercialização, 7.101/7.102 exportação.
+    {1100, "1.101/1.102", false, 0, 0},
+    {2100, "2.101/2.102", false, 0, 0},
+    {3100, "3.101/3.102", false, 0, 0},
+    {1150, "1.151/1.152", false, 0, 0},
+    {2150, "2.151/2.152", false, 0, 0},
+    {3200, "3.201/3.202", false, 0, 0},
+    {5200, "5.201/5.202", false, 0, 0},
+    {6200, "6.201/6.202", false, 0, 0},
+    {7200, "7.201/7.202", false, 0, 0},
+    {7099, "7.101/7.102", false, 0, 0},
+    // A whole exit group, resolved by each item's own CFOP.
     {5000, "5.000", true, 0, 0},
     {6000, "6.000", true, 0, 0},
     {7000, "7.000", true, 0, 0},
