@@ -219,7 +219,7 @@ TEST_F(EstruturaAnterior, InicioTrazCadaProtecaoDeHoje) {
     const QStringList catalogo = Catalogo(conexao_);
     EXPECT_EQ(Faltando(CatalogoDeBaseNova(), catalogo).toStdString(), "");
     EXPECT_EQ(Faltando(catalogo, CatalogoDeBaseNova()).toStdString(), "");
-    EXPECT_EQ(Valor(QStringLiteral("select count(*) from TENTATIVA_LOGON")).toInt(), 0);
+    EXPECT_EQ(Valor(QStringLiteral("select count(*) from SENHA_ERRADA")).toInt(), 0);
     EXPECT_EQ(Valor(QStringLiteral("select trim(USU_SENHA) from USUARIO where USU_LOGIN='ADMIN'"))
                   .toString()
                   .toStdString(),
