@@ -12,11 +12,13 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
 QString SemMilharDigitado(const QString& texto) {
-    static const QRegularExpression agrupado(QStringLiteral(R"(^[+-]?\d{1,3}(?:\.\d{3})+(?:,\d*)?$)"));
+    static const QRegularExpression agrupado(QStringLiteral(R"(^[+-]?[1-9]\d{0,2}(?:\.\d{3})+(?:,\d*)?$)"));
     const QString t = texto.trimmed();
     return agrupado.match(t).hasMatch() ? QString(t).remove(u'.') : t;
 }
@@ -62,20 +64,33 @@ bool LeDecimalDigitado(const QString& texto, int casas, QString& decimal) {
     return true;
 }
 
+// A double keeps about 15 significant digits: what it can't give back as typed is refused, not rounded.
+bool DoubleComoDigitado(const QString& texto, double lido, int casas) {
+    QString decimal;
+    if (!LeDecimalDigitado(texto, casas, decimal)) return false;
+    std::array<char, 400> buffer;
+    const auto fim = std::to_chars(buffer.data(), buffer.data() + buffer.size(), lido == 0 ? 0.0 : lido,
+                                   std::chars_format::fixed)
+                         .ptr;
+    return QString::fromLatin1(buffer.data(), fim - buffer.data()) == decimal;
+}
+
 bool LeValorDigitado(const QString& texto, double& valor, int casas) {
+    double lido = 0;
     if (casas > 4) {
         // Beyond a Moeda's four: the decimal text, exact to the digits it holds (a VUCV's seven).
         QString decimal;
         if (!LeDecimalDigitado(texto, casas, decimal)) return false;
         bool ok = false;
-        const double lido = decimal.toDouble(&ok);
+        lido = decimal.toDouble(&ok);
         if (!ok || std::abs(lido) > 922337203685477.5807) return false;
-        valor = lido;
-        return true;
+    } else {
+        Moeda m;
+        if (!LeValorDigitado(texto, m, casas)) return false;
+        lido = m.ParaDouble();
     }
-    Moeda lido;
-    if (!LeValorDigitado(texto, lido, casas)) return false;
-    valor = lido.ParaDouble();
+    if (!DoubleComoDigitado(texto, lido, casas)) return false;
+    valor = lido;
     return true;
 }
 
@@ -91,6 +106,14 @@ bool LeInteiroDigitado(const QString& texto, int& valor) {
     if (!LeInteiroDigitado(texto, inteiro)) return false;
     if (inteiro < std::numeric_limits<int>::min() || inteiro > std::numeric_limits<int>::max()) return false;
     valor = static_cast<int>(inteiro);
+    return true;
+}
+
+bool LeAlgarismosDigitados(const QString& texto, qint64& valor) {
+    static const QRegularExpression algarismos(QStringLiteral("^0*([0-9]{1,18})$"));
+    const QRegularExpressionMatch m = algarismos.match(texto.trimmed());
+    if (!m.hasMatch()) return false;
+    valor = m.captured(1).toLongLong();
     return true;
 }
 
@@ -203,6 +226,8 @@ void TfrmPedeValor::Confirma() {
             MostraMensagem(MensagemValorForaDoLimite);
         else if (ir != u'I' && LeValorDigitado(texto, qualquer, 15) && CasasDigitadas(texto) > casas)
             MostraMensagem(MensagemCasasDemais(casas));
+        else if (QString decimal; LeDecimalDigitado(texto, casas, decimal))
+            MostraMensagem(MensagemAlgarismosDemais);
         else
             MostraMensagem(str1);
         edtCot->setFocus();

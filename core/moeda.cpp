@@ -60,8 +60,9 @@ Moeda Moeda::DeDouble(double valor) {
 }
 
 QString SemSeparadorMilhar(const QString& texto) {
-    // Groups of three after one to three digits; then either a decimal comma or a second group.
-    static const QRegularExpression agrupado(QStringLiteral(R"(^([+-]?)(\d{1,3}(?:\.\d{3})+)(,\d*)?$)"));
+    // Groups of three after one to three digits, the first not 0 ("0.500" groups no thousands); then either a
+    // decimal comma or a second group.
+    static const QRegularExpression agrupado(QStringLiteral(R"(^([+-]?)([1-9]\d{0,2}(?:\.\d{3})+)(,\d*)?$)"));
     const QString t = texto.trimmed();
     const QRegularExpressionMatch m = agrupado.match(t);
     if (!m.hasMatch()) return t;

@@ -84,11 +84,11 @@ void Corta(Decimal& d, int manter) {
     }
 }
 
-// Fixed notation with `casas` decimals and a point, the value first brought to 18 significant digits,
-// as the system's float-to-text conversion did; both roundings halves away from zero.
-std::string TextoFixo(double valor, int casas) {
+// Fixed notation with `casas` decimals and a point, the value first brought to `significativos`
+// significant digits (18 as the system's float-to-text conversion did); both halves away from zero.
+std::string TextoFixo(double valor, int casas, int significativos = 18) {
     Decimal d = DecimalExato(valor);
-    Corta(d, 18);
+    Corta(d, significativos);
     Corta(d, d.inteiros + casas);
     const auto digito = [&d](int i) {
         return i >= 0 && i < static_cast<int>(d.digitos.size()) ? d.digitos[i] : '0';
@@ -132,7 +132,11 @@ QString DoisDigitos(int numero) {
 } // namespace
 
 Moeda Arredonda(double valor) {
-    return Arredonda(Arredonda4(valor));
+    // Once, from the 15 significant digits a double holds: 0.00499 is 0, where bringing it to four
+    // decimals first made 0.0050 and then 0.01, and 1.2345 × 10 is still 12.345, so 12.35.
+    Moeda resultado;
+    Moeda::DeTexto(QString::fromStdString(TextoFixo(Limita(valor), 2, 15)), resultado);
+    return resultado;
 }
 
 Moeda Arredonda(Moeda valor) {

@@ -20,7 +20,7 @@ public:
 
 // Rounding. Values beyond ±922337203685477 are clamped first, never rejected.
 
-// Two decimals, halves away from zero, after bringing the value to four decimals (ties to even).
+// Two decimals, halves away from zero, rounding once the value read to 15 significant digits.
 Moeda Arredonda(double valor);
 Moeda Arredonda(Moeda valor);
 // Four decimals, ties to even.

@@ -6,13 +6,17 @@
 #include <QString>
 
 // Only the digits 0-9; `casas` is what the field keeps (0 a whole number): more decimals than that, zeros
-// aside, are refused rather than dropped unseen; a Moeda keeps four at most, a double as many as asked.
+// aside, are refused rather than dropped unseen; a Moeda keeps four at most, a double as many as asked,
+// and no more digits than it gives back as typed (about 15 significant ones).
 bool LeValorDigitado(const QString& texto, Moeda& valor, int casas);
 bool LeValorDigitado(const QString& texto, double& valor, int casas = 4);
 // A whole number typed (a code, a count); false when it is none or beyond int.
 bool LeInteiroDigitado(const QString& texto, int& valor);
 // The same for numbers beyond int (serial numbers), within what a value can hold.
 bool LeInteiroDigitado(const QString& texto, qint64& valor);
+// A serial number: the digits 0-9 alone, blanks around aside; a sign, comma, point, exponent or letter
+// makes it none ("1,5" is not 15), and so do more than 18 digits after the leading zeros.
+bool LeAlgarismosDigitados(const QString& texto, qint64& valor);
 // The same, 0 when it is none: a code field left empty or not a number names nothing.
 int InteiroDigitado(const QString& texto);
 // The typed text is a number, but beyond what a value can hold (±922.337.203.685.477,5807): "1E308".
@@ -20,3 +24,6 @@ bool ValorForaDoLimite(const QString& texto);
 inline const QString MensagemValorForaDoLimite =
     QStringLiteral("O valor digitado está fora do limite aceito (de -922.337.203.685.477,5807 a "
                    "922.337.203.685.477,5807).");
+inline const QString MensagemAlgarismosDemais =
+    QStringLiteral("O valor digitado tem mais algarismos do que o sistema guarda com exatidão (cerca de 15 "
+                   "algarismos significativos).");

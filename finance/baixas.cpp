@@ -291,7 +291,7 @@ ResultadoCadastro CadastraBaixa(int cpr_id, const PerguntaConfirmacao& agora) {
     const Moeda aberto = c.valor + c.adicionais - c.baixas;
     Moeda v;
     if (!PedeValor(v, QStringLiteral("Digite o Valor:"), QStringLiteral("Valor Inválido."), u'F',
-                   aberto.ParaDouble()))
+                   aberto.ParaDouble(), 2))
         return r;
     if (v == Moeda() || (c.valor > Moeda() && v < Moeda()) || (c.valor < Moeda() && v > Moeda())) {
         MostraMensagem(QStringLiteral("Valor Inválido."));
@@ -342,7 +342,7 @@ ResultadoCadastro CadastraEstorno(int cpr_id, const PerguntaConfirmacao& agora) 
     }
     Moeda digitado;
     if (!PedeValor(digitado, QStringLiteral("Digite o Valor:"), QStringLiteral("Valor Inválido."), u'F',
-                   c.pago.ParaDouble()))
+                   c.pago.ParaDouble(), 2))
         return {};
     const Moeda r = -digitado;
     if (r == Moeda() || (c.valor > Moeda() && r > Moeda()) || (c.valor < Moeda() && r < Moeda())) {

@@ -332,7 +332,7 @@ QChar InsereAcrescimoDesconto(int cpr_id, bool desconto) {
         return {};
     }
     Moeda v;
-    if (!PedeValor(v, QStringLiteral("Digite o Valor:"), QStringLiteral("Valor Inválido."), u'F', 0))
+    if (!PedeValor(v, QStringLiteral("Digite o Valor:"), QStringLiteral("Valor Inválido."), u'F', 0, 2))
         return {};
     if ((c.valor > Moeda() && v <= Moeda()) || (c.valor < Moeda() && v >= Moeda())) {
         MostraMensagem(QStringLiteral("Valor Inválido."));

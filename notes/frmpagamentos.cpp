@@ -353,13 +353,14 @@ void TfrmNotasPag::GravaPagamento() {
     if (!edicao_) return;
     const QString digitado = edtValor->text();
     Moeda valor;
-    if (!LeValorDigitado(digitado, valor)) valor = Moeda();
-    if (valor <= Moeda()) {
-        MostraMensagem(u'"' + digitado + QStringLiteral("\"\r\rValor inválido."));
+    // Money keeps centavos: a third decimal is refused in words, never rounded unseen.
+    if (!LeValorDigitado(digitado, valor, 2) || valor <= Moeda()) {
+        const bool casasDemais = LeValorDigitado(digitado, valor) && CasasDigitadas(digitado) > 2;
+        MostraMensagem(u'"' + digitado + QStringLiteral("\"\r\r") +
+                       (casasDemais ? MensagemCasasDemais(2) : QStringLiteral("Valor inválido.")));
         edtValor->setText(FormataValorVirgula(pendente_));
         return;
     }
-    valor = Arredonda(valor);
     edtValor->setText(FormataValorVirgula(valor));
     if (valor > pendente_) {
         MostraMensagem(u'"' + FormataValorVirgula(valor) +

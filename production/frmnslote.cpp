@@ -3,6 +3,7 @@
 #include "core/aborta.h"
 #include "core/dialogos.h"
 #include "core/textos.h"
+#include "production/serie_entrada_regras.h"
 #include "production/serie_lote_outros.h"
 
 #include <QFontDatabase>
@@ -84,9 +85,7 @@ void TfrmNsLote::AtualizaLista() {
 }
 
 void TfrmNsLote::edtIEnter() {
-    const QString numero = SoNumeros(edtI->text());
-    edtI->setText(numero);
-    if (numero.left(14).toLongLong() >= 1) {
+    if (SerieDigitada(edtI->text()) >= 1) {
         edtF->setFocus();
         return;
     }

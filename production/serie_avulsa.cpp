@@ -357,9 +357,10 @@ QString RotuloDocumento(const QString& opcao) {
 
 bool AdicionaIntervalo(QString& inicial, QString& final, QStringList& memo) {
     if (final.trimmed().isEmpty()) final = inicial;
-    inicial = SoNumeros(inicial);
-    final = SoNumeros(final);
-    const qint64 i = inicial.left(15).toLongLong(), f = final.left(15).toLongLong();
+    inicial = inicial.trimmed();
+    final = final.trimmed();
+    const qint64 i = SerieDigitada(inicial);
+    const qint64 f = SerieDigitada(final);
     if (i < 1) {
         MostraMensagem(QStringLiteral("NS inicial inválido."));
         return false;

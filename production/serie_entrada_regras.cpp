@@ -7,6 +7,7 @@
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "production/lotes_apoio.h"
 #include "stock/dmob_estoque.h"
@@ -24,16 +25,20 @@ QString Numero(qint64 n) {
     return QString::number(n);
 }
 
-// The digits of a text as a whole number; -1 without digits. Numbers too long to be serials come back
-// as one beyond the largest, so they are refused like any other serial out of range.
+// A typed serial; -1 when the text is not digits alone.
 qint64 NumeroDosDigitos(const QString& texto) {
-    QString digitos = SoNumeros(texto);
-    if (digitos.isEmpty()) return -1;
-    while (digitos.size() > 1 && digitos.front() == u'0')
-        digitos.remove(0, 1);
-    if (digitos.size() > 15) return MaiorSerie + 1;
-    return digitos.toLongLong();
+    qint64 n = -1;
+    return LeAlgarismosDigitados(texto, n) ? n : -1;
 }
+
+} // namespace
+
+qint64 SerieDigitada(const QString& texto) {
+    qint64 n = 0;
+    return LeAlgarismosDigitados(texto, n) && n <= MaiorSerie ? n : 0;
+}
+
+namespace {
 
 // The text a manufacturer serial is stored and looked up as.
 QString TextoFabricante(const QString& texto) {
@@ -318,7 +323,8 @@ DestinoCampos EntraIntervalo(const DocumentoNS& doc, const QString& mat_id, QCha
                              const QString& inicial, const QString& final, int falta) {
     const qint64 ini = NumeroDosDigitos(inicial);
     qint64 fim = NumeroDosDigitos(final);
-    if (ini > 0 && fim < 0) fim = doc.ent_sai == u'E' ? ini + falta - 1 : ini;
+    // Only an empty "NS Final" is completed; a typed one that is no serial is refused.
+    if (ini > 0 && final.trimmed().isEmpty()) fim = doc.ent_sai == u'E' ? ini + falta - 1 : ini;
     // An empty "NS Inicial" (typed in "NS Final" first) is as invalid as a bad "NS Final".
     if (fim < 1 || ini < 1) {
         MostraMensagem(MsgSerie::Invalido);

@@ -41,6 +41,8 @@ std::vector<MaterialNS> MateriaisDoDocumento(int not_id, int lop_id);
 
 // The largest serial of products and components.
 inline constexpr qint64 MaiorSerie = 99999999999999LL;
+// A typed serial, digits alone, from 1 to MaiorSerie; 0 when the text is none.
+qint64 SerieDigitada(const QString& texto);
 
 // What the screen does with its two fields after an Enter.
 enum class DestinoCampos {

@@ -8,6 +8,7 @@
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
+#include "production/serie_entrada_regras.h"
 #include "stock/dmob_estoque.h"
 
 #include <QSet>
@@ -42,12 +43,12 @@ void Linhas(int lop_id, QStringList& lbx, QStringList& lbxQ) {
 }
 
 bool AdicionaIntervalo(int lop_id, QString& inicial, QString& final) {
-    inicial = SoNumeros(inicial);
-    final = SoNumeros(final);
-    const qint64 i = inicial.left(14).toLongLong();
+    inicial = inicial.trimmed();
+    final = final.trimmed();
+    const qint64 i = SerieDigitada(inicial);
     if (i > 0 && final.isEmpty()) final = inicial;
-    const qint64 f = final.left(14).toLongLong();
-    if (f < 1) {
+    const qint64 f = SerieDigitada(final);
+    if (i < 1 || f < 1) {
         MostraMensagem(QStringLiteral("Número de Série Inváido."));
         inicial.clear();
         return false;

@@ -205,6 +205,10 @@ void TfrmCST::cmdSelecionarClick() {
             MostraMensagem(QStringLiteral("Percentual inválido."));
             return;
         }
+        if (base > Moeda(100)) {
+            MostraMensagem(MensagemBaseAcimaDeCem);
+            return;
+        }
         BC = base;
     } else {
         BC = (digito == u'0' || digito == u'1') ? Moeda(100) : Moeda();

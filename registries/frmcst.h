@@ -25,6 +25,10 @@ QString TributacaoEquivalente(const QString& codigo);
 // refuse fully taxed codes); empty when they fit.
 QString IncompatibilidadeCFOP(const QString& cst, const QString& codigo, int cfop);
 
+// The words for an ICMS base percentage above the whole value.
+inline const QString MensagemBaseAcimaDeCem =
+    QStringLiteral("O percentual de Base de Cálculo do ICMS não pode passar de 100%.");
+
 class TfrmCST : public QDialog {
     Q_OBJECT
 public:

@@ -33,8 +33,15 @@ TEST(Arredondamento, DuasCasasMetadeParaLongeDoZeroELimitada) {
         {2.344, "2.34"},
         {0.125, "0.13"}, // exact binary half
         {-0.125, "-0.13"},
-        {0.0049999, "0.01"}, // four decimals first: 0.0050
-        {-0.0049999, "-0.01"},
+        {0.0049999, "0"}, // rounded once, not to 0.0050 first
+        {-0.0049999, "0"},
+        {0.00499, "0"},
+        {1.00499, "1"},
+        {0.005, "0.01"}, // the value as typed is a half
+        {1.005, "1.01"},
+        {-1.005, "-1.01"},
+        {123456789012.345, "123456789012.35"},
+        {1.2345 * 10, "12.35"}, // 12.344999999999999 in binary
         {1E20, "922337203685477"},
         {-1E20, "-922337203685477"},
         {922337203685477.0, "922337203685477"},
@@ -187,6 +194,8 @@ TEST(Aritmetica, MilharesComPontoAntesDaVirgula) {
         {"1.5000,0", "1.5000,0", false, ""},
         {"1234.567,0", "1234.567,0", false, ""},
         {".500,00", ".500,00", false, ""},
+        {"0.500,00", "0.500,00", false, ""},
+        {"0.000.500", "0.000.500", false, ""},
         {"1,500.00", "1,500.00", false, ""},
     };
     for (const Caso& c : casos) {
@@ -214,6 +223,13 @@ TEST(Aritmetica, ValorDigitadoLeOPontoComoMilhar) {
         {"-1.234,5", true, "-1234.5"},
         {",5", true, "0.5"},
         {"1.5", false, ""},
+        // a leading 0 groups no thousands: "0.500" was read as 500
+        {"0.500", false, ""},
+        {"0.250", false, ""},
+        {"-0.500", false, ""},
+        {"0.500,5", false, ""},
+        {"00.500", false, ""},
+        {"0.000.500", false, ""},
         {"1.50,00", false, ""},
         {"1234.567", false, ""},
         {"1,500.00", false, ""},
@@ -226,6 +242,34 @@ TEST(Aritmetica, ValorDigitadoLeOPontoComoMilhar) {
         Moeda lido;
         EXPECT_EQ(LeValorDigitado(QString::fromLatin1(c.texto), lido), c.lido);
         if (c.lido) EXPECT_EQ(lido, M(c.valor));
+    }
+}
+
+// A double gives back about 15 significant digits: beyond them the typed value was rounded unseen
+// (123456789012345,6789 came out ...345,6719); now it is refused, and within them read exactly.
+TEST(Aritmetica, ValorDigitadoComoDoubleSoQuandoExato) {
+    const struct {
+        const char* texto;
+        int casas;
+        bool lido;
+        double valor;
+    } casos[] = {
+        {"123456789012345,6789", 4, false, 0},
+        {"922.337.203.685.477,5807", 4, false, 0},
+        {"-922.337.203.685.477,58", 4, false, 0},
+        {"12345678901,1234567", 7, false, 0},
+        {"1234567890,1234567", 7, true, 1234567890.1234567}, // 17 digits, given back as typed
+        {"99.999.999.999,9999", 4, true, 99999999999.9999},
+        {"922.337.203.685.477", 4, true, 922337203685477.0},
+        {"-12345678,1234567", 7, true, -12345678.1234567},
+        {"0,0000001", 7, true, 0.0000001},
+        {"-0,000", 7, true, 0},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        double lido = -7;
+        EXPECT_EQ(LeValorDigitado(QString::fromLatin1(c.texto), lido, c.casas), c.lido);
+        if (c.lido) EXPECT_EQ(lido, c.valor);
     }
 }
 

@@ -195,6 +195,11 @@ TEST(PedeValor, ForaDoLimiteOuAlgarismoEstranhoRecusadoComMensagem) {
         {"\xEF\xBC\x91\xEF\xBC\x92", QStringLiteral("Valor inválido.")},
         {"\xD9\xA3", QStringLiteral("Valor inválido.")},
         {"1,5e2", QStringLiteral("Valor inválido.")},
+        // "0.500" was read as 500; beyond about 15 digits the value was rounded through a double
+        {"0.500", QStringLiteral("Valor inválido.")},
+        {"0.250", QStringLiteral("Valor inválido.")},
+        {"123456789012345,6789", MensagemAlgarismosDemais},
+        {"922.337.203.685.477,5807", MensagemAlgarismosDemais},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.digitado);
@@ -209,10 +214,13 @@ TEST(PedeValor, ForaDoLimiteOuAlgarismoEstranhoRecusadoComMensagem) {
     }
     TfrmPedeValor f;
     f.Monta(QStringLiteral("Preço:"), QStringLiteral("Valor inválido."), 'R', 1);
-    f.edtCot->setText(QStringLiteral("922.337.203.685.477,5807"));
+    f.edtCot->setText(QStringLiteral("922.337.203.685.477"));
     f.Confirma();
     EXPECT_EQ(f.result(), QDialog::Accepted);
     EXPECT_TRUE(Roteiro().Mostrados().empty());
+    double lido = 0;
+    ASSERT_TRUE(f.Valor(lido));
+    EXPECT_EQ(lido, 922337203685477.0);
 }
 
 TEST(PedeValor, CancelarDeixaOValorComoEstava) {

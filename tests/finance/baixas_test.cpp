@@ -48,12 +48,17 @@ void DigitaValor(double valor, const QString& contem = QStringLiteral("Digite o 
     Roteiro().Responde(TipoDialogo::PedeValor, r, contem);
 }
 
+// The last value prompt.
+PedidoDialogo UltimoPedidoDeValor() {
+    for (auto i = Roteiro().Mostrados().rbegin(); i != Roteiro().Mostrados().rend(); ++i)
+        if (i->tipo == TipoDialogo::PedeValor) return *i;
+    ADD_FAILURE() << "no value prompt";
+    return {};
+}
+
 // The value the last value prompt offered.
 double ValorOferecido() {
-    for (auto i = Roteiro().Mostrados().rbegin(); i != Roteiro().Mostrados().rend(); ++i)
-        if (i->tipo == TipoDialogo::PedeValor) return i->valorInicial;
-    ADD_FAILURE() << "no value prompt";
-    return 0;
+    return UltimoPedidoDeValor().valorInicial;
 }
 
 // A write-off of `valor` registered; `parcial` answers the partial question.
@@ -129,6 +134,8 @@ TEST_F(BaixasTeste, BaixaParcialDepoisTotalPorTipoDeConta) {
         InsereConta({.id = 1, .tipo = caso.tipo, .pessoa = 7301, .vencimento = Dia, .titulo = "123"});
         const int primeira = Registra(1, 60, true);
         EXPECT_EQ(ValorOferecido(), 100);
+        // Money keeps centavos: a write-off of 33,3333 took four decimals and left 0,0067 open.
+        EXPECT_EQ(UltimoPedidoDeValor().casas, 2);
         // Registering moves nothing.
         EXPECT_EQ(Linha(primeira), "A|60.00|-|PAGO NO BALCAO");
         EXPECT_EQ(Conta(1), "A|0.00|-");
@@ -171,6 +178,7 @@ TEST_F(BaixasTeste, EstornoDevolveContaECaixa) {
     Roteiro().EsperaMensagem("Valor superior ao que foi baixado.");
     EXPECT_EQ(Baixas::CadastraEstorno(1).cb_id, 0);
     EXPECT_EQ(ValorOferecido(), 100);
+    EXPECT_EQ(UltimoPedidoDeValor().casas, 2);
     DigitaValor(-10);
     Roteiro().EsperaMensagem("Valor Inválido.");
     EXPECT_EQ(Baixas::CadastraEstorno(1).cb_id, 0);

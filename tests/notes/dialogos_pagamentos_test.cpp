@@ -2,6 +2,7 @@
 #include "notes/frmtransporte.h"
 
 #include "core/bdfb.h"
+#include "core/frmpedevalor.h"
 #include "core/varglobal.h"
 #include "tests/notes/dialogos_nota_apoio.h"
 #include "tests/support/banco_teste.h"
@@ -117,6 +118,10 @@ TEST_F(DialogoPagamentos, ValoresRecusadosNaoGravam) {
         {"zero", "0", "\"0\"\r\rValor inválido.", "100,00"},
         {"texto", "abc", "\"abc\"\r\rValor inválido.", "100,00"},
         {"um centavo acima", "100,01", "\"100,01\"\r\rValor superior ao valor pendente.", "100,00"},
+        // money keeps centavos: these were rounded unseen (65,005 stored as 65,01)
+        {"tres casas", "65,005", "\"65,005\"\r\r" + MensagemCasasDemais(2), "100,00"},
+        {"quatro casas", "33,3333", "\"33,3333\"\r\r" + MensagemCasasDemais(2), "100,00"},
+        {"meio centavo acima", "100,004", "\"100,004\"\r\r" + MensagemCasasDemais(2), "100,00"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -127,9 +132,9 @@ TEST_F(DialogoPagamentos, ValoresRecusadosNaoGravam) {
         EXPECT_EQ(f->edtValor->text(), c.volta);
         EXPECT_EQ(Conta("select count(*) from notas_pag where not_id=7620"), 0);
     }
-    // Three decimals are rounded before the comparison: 100,004 is the whole pending value.
+    // Zeros after the centavos are no decimals: 100,000 is the whole pending value.
     auto f = Abre();
-    f->edtValor->setText("100,004");
+    f->edtValor->setText("100,000");
     f->GravaPagamento();
     EXPECT_EQ(Numero("select npg_vpag from notas_pag where not_id=7620"), 100.0);
     // Nothing pending: Enter on the value shows "Valor inválido.".

@@ -49,7 +49,7 @@ TEST_F(SerieAvulsaTela, IntervaloLimitadoA10001SeriesSemRepetirLinhas) {
     EXPECT_FALSE(SerieAvulsa::AdicionaIntervalo(i, f, memo));
     EXPECT_TRUE(memo.isEmpty());
     for (int vez = 0; vez < 2; ++vez) {
-        i = "N5";
+        i = " 5 ";
         f = "7";
         ASSERT_TRUE(SerieAvulsa::AdicionaIntervalo(i, f, memo));
     }
@@ -62,7 +62,10 @@ TEST_F(SerieAvulsaTela, IntervaloLimitadoA10001SeriesSemRepetirLinhas) {
         const char *ini, *fim, *msg;
     };
     for (const Caso& c : {Caso{"0", "5", "NS inicial inválido."}, Caso{"5", "0", "NS final inválido."},
-                          Caso{"8", "7", "Intervalo inválido."}}) {
+                          Caso{"8", "7", "Intervalo inválido."},
+                          // only digits are a serial: these were read as 5, 15, 3 and 19
+                          Caso{"N5", "7", "NS inicial inválido."}, Caso{"1,5", "20", "NS inicial inválido."},
+                          Caso{"-3", "5", "NS inicial inválido."}, Caso{"5", "1e9", "NS final inválido."}}) {
         i = c.ini;
         f = c.fim;
         Roteiro().EsperaMensagem(c.msg);

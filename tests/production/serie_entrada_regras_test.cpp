@@ -42,6 +42,11 @@ TEST_F(SerieEntrada, IntervalosRecusados) {
         {"12", "10", 5, MsgSerie::IntervaloInvalido, DestinoCampos::Limpa},
         {"10", "0", 5, MsgSerie::Invalido, DestinoCampos::LimpaInicial},
         {"", "10", 5, MsgSerie::Invalido, DestinoCampos::LimpaInicial},
+        // only digits are a serial: these were read as 15, 12 and 19
+        {"1,5", "1,5", 5, MsgSerie::Invalido, DestinoCampos::LimpaInicial},
+        {"12A", "12", 5, MsgSerie::Invalido, DestinoCampos::LimpaInicial},
+        {"10", "1e9", 15, MsgSerie::Invalido, DestinoCampos::LimpaInicial},
+        {"3", "-3", 5, MsgSerie::Invalido, DestinoCampos::LimpaInicial},
     };
     for (const Caso& c : casos) {
         Roteiro().EsperaMensagem(c.mensagem);
@@ -59,7 +64,7 @@ TEST_F(SerieEntrada, IntervalosRecusados) {
 }
 
 TEST_F(SerieEntrada, InicialSemNumeroRecusada) {
-    for (const char* t : {"", "ABC", "0", "000"}) {
+    for (const char* t : {"", "ABC", "0", "000", "1,5", "-3", "+3", "1e9", "12A", "1.000", "1 2"}) {
         Roteiro().EsperaMensagem(MsgSerie::Invalido);
         EXPECT_EQ(EntraInicialNumerica(QString::fromLatin1(t)), DestinoCampos::LimpaInicial) << t;
     }

@@ -85,7 +85,8 @@ TEST_F(SeletorCST, BaseEMvaPedidosConformeATributacao) {
         {0, "70", 10, 5, 60, 30, "070", 60, 30},
         {0, "00", 0, 0, {}, {}, "000", 100, 0},
         {2, "40", 80, 20, {}, {}, "240", 0, 0},
-        {0, "90", 0, 0, 0, {}, "090", 0, 0}, // a base of 0 is accepted
+        {0, "90", 0, 0, 0, {}, "090", 0, 0},      // a base of 0 is accepted
+        {0, "90", 50, 0, 100, {}, "090", 100, 0}, // and one of the whole value
         {0, "30", 0, 10, {}, 12.5, "030", 0, 12.5},
         // Negative on entry: nothing asked.
         {0, "20", -1, -1, {}, {}, "020", 0, 0},
@@ -162,12 +163,24 @@ TEST_F(SeletorCST, RecusasDeixamATelaAberta) {
     Roteiro().EsperaMensagem("Selecione uma opção da Tabela B");
     f.cmdSelecionarClick();
 
-    // A negative base: refused, the base kept, asked again next time.
+    // A negative base, or one above the whole value: refused, the base kept, asked again next time.
     f.lbxB->setCurrentRow(LinhaDoCodigo(*f.lbxB, "70"));
-    RespondeValor(-5, PerguntaBase);
-    Roteiro().EsperaMensagem("Percentual inválido.");
-    f.cmdSelecionarClick();
-    EXPECT_EQ(f.BC, Moeda(30));
+    const struct {
+        double base;
+        QString mensagem;
+    } recusadas[] = {
+        {-5, QStringLiteral("Percentual inválido.")},
+        {100.01, MensagemBaseAcimaDeCem},
+        {150, MensagemBaseAcimaDeCem},
+    };
+    for (const auto& r : recusadas) {
+        SCOPED_TRACE(r.base);
+        RespondeValor(r.base, PerguntaBase);
+        Roteiro().EsperaMensagem(r.mensagem);
+        f.cmdSelecionarClick();
+        EXPECT_EQ(f.BC, Moeda(30));
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
     // A cancelled base prompt.
     Roteiro().Cancela(TipoDialogo::PedeValor, PerguntaBase);
     f.cmdSelecionarClick();
