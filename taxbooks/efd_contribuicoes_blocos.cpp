@@ -16,6 +16,7 @@
 #include "taxbooks/efd_icms_bloco_d.h"
 #include "taxbooks/efd_icms_c400.h"
 #include "taxbooks/efd_linhas.h"
+#include "taxrules/aliquotas_contribuicoes.h"
 #include "taxrules/bloqueio_fiscal.h"
 #include "taxrules/cfop_receita.h"
 
@@ -614,7 +615,7 @@ CprbDoPeriodo CprbSpedContribuicoes(const ExecucaoSpedContribuicoes& e) {
 }
 
 QString RecusaBlocoPSpedContribuicoes(const ExecucaoSpedContribuicoes& e) {
-    if (e.fim < QDate(2013, 1, 1) || !e.desoneracao || !AliquotaCprb(QStringLiteral("00100040"), e.ini))
+    if (!BlocoPCprbEscriturado(e.fim) || !e.desoneracao || !AliquotaCprb(QStringLiteral("00100040"), e.ini))
         return {};
     QStringList reduzidos;
     for (TNQuery q(QStringLiteral("select distinct m.mat_ncm from itemns i join notas n on n.not_id=i.not_id "
@@ -637,7 +638,7 @@ QString RecusaBlocoPSpedContribuicoes(const ExecucaoSpedContribuicoes& e) {
 }
 
 void BlocoPSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
-    if (e.fim < QDate(2013, 1, 1) || !e.desoneracao) return;
+    if (!BlocoPCprbEscriturado(e.fim) || !e.desoneracao) return;
     QStringList& p = e.blocoP;
     p.clear();
     const std::optional<Moeda> taxaTI = AliquotaCprb(QStringLiteral("00000025"), e.ini);

@@ -14,6 +14,7 @@
 #include "taxbooks/gravacao_sped.h"
 #include "taxbooks/lotes_notas.h"
 #include "taxrules/aliquota_documento.h"
+#include "taxrules/aliquotas_icms.h"
 
 #include <QHash>
 
@@ -114,7 +115,7 @@ void LeCabecalho(const TZorbQuery& q, Cabecalho& c, QStringList& avisos) {
         NotaRecebidaComplementar(c.id))
         c.codSit = QStringLiteral("06");
     const bool precisaChave =
-        c.codSit == u"00" || c.codSit == u"06" || (c.codSit != u"05" && c.dh >= QDate(2012, 1, 1));
+        c.codSit == u"00" || c.codSit == u"06" || (c.codSit != u"05" && LeiauteEfd2012(c.dh));
     c.chave =
         c.temStatusXml ? (precisaChave ? ChaveEletronicaSped(q, c.id, avisos) : QString()) : chaveGuardada;
     c.serie = SerieSped(c.chave, Inteiro(q, "NOT_SERIE"), c.temStatusXml);
@@ -437,10 +438,9 @@ bool SoSituacao(const Cabecalho& c) {
 }
 
 QStringList CamposCancelada(const Cabecalho& c) {
-    QStringList campos{c.indOper, c.indEmit,
-                       QString(), c.codMod,
-                       c.codSit,  c.serie,
-                       c.numero,  c.codSit != u"05" && c.dh >= QDate(2012, 1, 1) ? c.chave : QString()};
+    QStringList campos{
+        c.indOper, c.indEmit, QString(), c.codMod,
+        c.codSit,  c.serie,   c.numero,  c.codSit != u"05" && LeiauteEfd2012(c.dh) ? c.chave : QString()};
     for (int i = 0; i < 20; ++i)
         campos << QString();
     return campos;

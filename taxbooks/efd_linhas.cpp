@@ -11,6 +11,7 @@
 #include "fiscaldocs/modnota.h"
 #include "fiscaldocs/xml_nota.h"
 #include "taxrules/aliquota_documento.h"
+#include "taxrules/aliquotas_icms.h"
 
 #include <QLocale>
 
@@ -244,7 +245,7 @@ QString IndicadorPagamentoSped(const NotaPagamentoSped& nota) {
     n.dh = QDateTime(nota.dia, QTime());
     switch (PagamentoDaNota(n)) {
     case PagamentoNota::SemPagamento:
-        return nota.dia >= QDate(2012, 1, 1) ? QStringLiteral("9") : QStringLiteral("2");
+        return LeiauteEfd2012(nota.dia) ? QStringLiteral("9") : QStringLiteral("2");
     case PagamentoNota::Prazo:
         return QStringLiteral("1");
     case PagamentoNota::Vista:

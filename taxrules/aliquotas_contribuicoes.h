@@ -39,6 +39,8 @@ Moeda AdicionalCofinsImportacao(QDate dia);
 // (art. 8) by the goods' NCM ("85444900"), which takes its position's rate where the annex names the
 // whole position (85.44 from August 2012 until August 2018).
 std::optional<Moeda> AliquotaCprb(const QString& codigo, QDate dia);
+// The EFD-Contribuições of a period ending on `fim` carries the block P this program works out.
+bool BlocoPCprbEscriturado(QDate fim);
 // The rate of a good Lei 12.546/2011, art. 8º-A, takes at 1 % or 1,5 % instead of the general one, by its
 // NCM, in the month of `dia` (the groups of Lei 13.161/2015 from December 2015, of Lei 13.670/2018 from
 // September 2018), with the share of Lei 14.973/2024; none for any other good or where the contribution

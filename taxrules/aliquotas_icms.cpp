@@ -153,6 +153,10 @@ Moeda MvaCelular(QDate dia) {
     return Regra("BR", "mva-celular", dia);
 }
 
+bool LeiauteEfd2012(QDate dia) {
+    return Regra("BR", "efd-leiaute-2012", dia) > Moeda();
+}
+
 bool CapataziaNoValorAduaneiro(QDate dia) {
     return Regra("BR", "capatazia-valor-aduaneiro", dia) > Moeda();
 }

@@ -1,5 +1,6 @@
 // The federal contributions' rates by regime and the contribution on revenue by month.
 #include "taxrules/aliquotas_contribuicoes.h"
+#include "taxrules/aliquotas_icms.h"
 
 #include <QString>
 
@@ -197,3 +198,14 @@ TEST(AliquotasContribuicoes, ZonaFrancaAteOFimEm2026) {
 }
 
 } // namespace
+
+// The layout changes the books follow, on the eve and the day of each.
+TEST(RegrasDatadasLivros, LeiauteDe2012EBlocoPPelasDatasDosAtos) {
+    // Ato COTEPE/ICMS 9/2008, leiaute 2012: IND_PGTO 9 and the key of every electronic document from
+    // 01/01/2012.
+    EXPECT_FALSE(LeiauteEfd2012(QDate(2011, 12, 31)));
+    EXPECT_TRUE(LeiauteEfd2012(QDate(2012, 1, 1)));
+    // Block P as this program works it out, from the periods of 01/2013.
+    EXPECT_FALSE(BlocoPCprbEscriturado(QDate(2012, 12, 31)));
+    EXPECT_TRUE(BlocoPCprbEscriturado(QDate(2013, 1, 31)));
+}
