@@ -170,10 +170,12 @@ QStringList LinhasLotesQueNaoSairam(QDate inicio, QDate fim) {
         if (lote.quant <= Moeda()) continue;
         std::vector<ItemNota> itens;
         Moeda saiu;
+        // A note denied or never authorised moved nothing out: only one that stands counts.
         for (TNQuery q(QStringLiteral("select a.not_id,b.not_num,b.not_es,a.itn_quant from itemns a,notas b "
-                                      "where a.not_id=b.not_id and b.not_situacao=\"N\" and b.not_dh_c is "
-                                      "null and a.lop_id=") +
-                       QString::number(lote.id) + QStringLiteral(" order by a.not_id,a.itn_id"));
+                                      "where a.not_id=b.not_id and ") +
+                       NotaConfirmadaSQL(QStringLiteral("b.")) +
+                       QStringLiteral(" and b.not_dh_c is null and a.lop_id=") + QString::number(lote.id) +
+                       QStringLiteral(" order by a.not_id,a.itn_id"));
              !q.Eof(); q.Next()) {
             ItemNota i;
             i.not_id = q.FieldByName(QStringLiteral("NOT_ID")).AsInteger();

@@ -105,12 +105,32 @@ TEST_F(ListagensLotes, LotesQueNaoSairamPorNotas) {
     InsereLote({700, "C", "2024-05-19 00:00:00", "PROD1", 2});                            // after the period
     InsereLote({800, "C", "2024-05-12 23:59:00", "PROD1", 7});                            // before the period
     NotaComLote(9106, 506, "S", 2.5, 400);
+    // Exit notes of the whole lot that never were a document (status of the authority's answer): the lot
+    // did not leave. An authorised one, or one issued off-line in contingency, did.
+    const struct {
+        int lote, nota;
+        const char* atribuicoes;
+    } saidas[] = {
+        {910, 9110, "not_status_xml=8"},                      // denied
+        {920, 9120, "not_status_xml=1"},                      // never sent
+        {930, 9130, "not_status_xml=2"},                      // sent, no answer yet
+        {940, 9140, "not_status_xml=9"},                      // number voided
+        {950, 9150, "not_status_xml=3"},                      // authorised
+        {960, 9160, "not_status_xml=2,not_contingencia='S'"}, // NFC-e off-line
+    };
+    for (const auto& s : saidas) {
+        InsereLote({s.lote, "C", "2024-05-14 08:00:00", "PROD1", 3});
+        NotaComLote(s.nota, s.nota - 9000, "S", 3, s.lote, s.atribuicoes);
+    }
 
     const QStringList l = LinhasLotesQueNaoSairam(QDate(2024, 5, 13), QDate(2024, 5, 18));
     ASSERT_GE(l.size(), 4);
     EXPECT_EQ(l[3], "Checagem de Saida de Lotes");
     // Lot 400 is not listed: its 2.5 units gone read as 2 whole units.
-    const QStringList esperado = {Lote(100, "PROD1", 10, 8), Nota(9101, 501, "10"), Nota(9102, 502, "2")};
+    const QStringList esperado = {Lote(100, "PROD1", 10, 8), Nota(9101, 501, "10"),
+                                  Nota(9102, 502, "2"),      Lote(910, "PROD1", 3, 0),
+                                  Lote(920, "PROD1", 3, 0),  Lote(930, "PROD1", 3, 0),
+                                  Lote(940, "PROD1", 3, 0)};
     EXPECT_EQ(l.mid(4), esperado) << l.join('\n').toStdString();
 }
 
