@@ -203,10 +203,10 @@ int Insere(const Ordem& o) {
 }
 
 bool Altera(const Ordem& o) {
-    if (!o.garantia && TemItens(o.rma_id))
-        return Recusa(
-            QStringLiteral("Antes de você informar que o equipamento está fora da garantia, remova o ítem "
-                           "inserirido para Troca em Garantia."));
+    const QString removaItens =
+        QStringLiteral("Antes de você informar que o equipamento está fora da garantia, remova o ítem "
+                       "inserirido para Troca em Garantia.");
+    if (!o.garantia && TemItens(o.rma_id)) return Recusa(removaItens);
     QString sql = QStringLiteral("update RMA set RMA_GARANTIA=") +
                   TextoSQL(o.garantia ? QStringLiteral("S") : QStringLiteral("N")) +
                   QStringLiteral(",RMA_EQUIPAMENTO=") + TextoSQL(CortaTexto(o.equipamento, 80)) +
@@ -215,8 +215,16 @@ bool Altera(const Ordem& o) {
     sql += QStringLiteral(",RMA_DEFEITO_I=") + TextoSQL(CortaTexto(o.defeitoI.toUpper(), 60)) +
            QStringLiteral(",RMA_DEFEITO_C=") + TextoSQL(CortaTexto(o.defeitoC.toUpper(), 60)) +
            Observacoes(o.obs) + QStringLiteral(" where RMA_ID=%1 and RMA_SITUACAO=\"A\"").arg(o.rma_id);
+    // An exchange item inserted on another workstation since the check keeps the order under warranty.
+    if (!o.garantia)
+        sql += QStringLiteral(" and not exists(select 1 from ITEM_RMA i where i.RMA_ID=RMA.RMA_ID)");
     TransacaoBanco t;
-    t.Reivindica(sql, Alterada);
+    if (t.Executa(sql) == 0)
+        t.Recusa(!o.garantia && TemItens(o.rma_id)
+                     ? QStringLiteral("Um ítem para Troca em Garantia foi inserido nesse RMA em outra "
+                                      "estação. A alteração não foi feita.\r\r") +
+                           removaItens
+                     : Alterada);
     t.Confirma();
     return true;
 }
@@ -254,6 +262,12 @@ bool QuantidadeDoMaterial(const QString& mat_id, Moeda& quant) {
 int InsereItem(int rma_id, const QString& mat_id, Moeda quant) {
     TransacaoBanco t;
     ReivindicaEmAndamento(t, QString::number(rma_id));
+    // Taken out of warranty on another workstation since PodeInserirTroca read it.
+    t.Reivindica(QStringLiteral("update RMA set RMA_GARANTIA=RMA_GARANTIA where RMA_ID=%1 and "
+                                "RMA_GARANTIA=\"S\"")
+                     .arg(rma_id),
+                 QStringLiteral("Este RMA foi tirado da garantia em outra estação. O ítem para troca em "
+                                "garantia não foi inserido."));
     t.Executa(QStringLiteral("insert into ITEM_RMA(IR_ID,RMA_ID,MAT_ID,IR_QUANT) values(") +
               SQLProximoId(QStringLiteral("ITEM_RMA"), QStringLiteral("IR_ID")) +
               QStringLiteral(",%1,").arg(rma_id) + TextoSQL(mat_id) + u',' + quant.Texto(4) + u')');

@@ -40,7 +40,8 @@ bool ConfereGravacao(const QString& equipamento, const QString& ns);
 bool TemItens(int rma_id);
 // A new order in progress; its number, drawn by the server.
 int Insere(const Ordem& o);
-// Saves a change of an order still in progress; false after its message.
+// Saves a change of an order still in progress; false after its message. Taken out of warranty, it must
+// hold no exchange item, also one another workstation inserts meanwhile: told, AbortaSilencioso thrown.
 bool Altera(const Ordem& o);
 // Asks (focus on "Não") and deletes the order in progress with its items, together.
 bool Apaga(int rma_id);
@@ -51,7 +52,8 @@ bool PodeInserirTroca(int rma_id);
 // The quantity of a chosen material: 1 for component serials, else asked (with fractions where the
 // product takes them); false when cancelled or refused.
 bool QuantidadeDoMaterial(const QString& mat_id, Moeda& quant);
-// A new item of an order still in progress; its IR_ID.
+// A new item of an order still in progress and under warranty (an order changed on another workstation
+// meanwhile is told, AbortaSilencioso thrown); its IR_ID.
 int InsereItem(int rma_id, const QString& mat_id, Moeda quant);
 // The changes of an item below claim its order in progress too: when another workstation confirmed,
 // delivered or deleted it meanwhile, the message and AbortaSilencioso, nothing written.

@@ -153,6 +153,46 @@ TEST_F(RmaTela, GravacaoConfereEquipamentoESerie) {
     EXPECT_EQ(Contagem("select count(*) from rma"), 1);
 }
 
+// The warranty and the exchange items change on two workstations at once: an order taken out of warranty
+// never keeps an exchange item, whichever of the two writes first.
+TEST_F(RmaTela, GarantiaEItemDeTrocaMudadosEmDuasEstacoes) {
+    const auto foraDaGarantia = [](int rma) {
+        RMA::Ordem o;
+        o.rma_id = rma;
+        o.p_id = 7;
+        o.garantia = false;
+        o.mat_id = "PROD1";
+        o.equipamento = "OUTRO";
+        return o;
+    };
+    const auto garantia = [](int rma) {
+        return Valor(
+            QStringLiteral("select rma_garantia||trim(rma_equipamento) from rma where rma_id=%1").arg(rma));
+    };
+    const auto itens = [](int rma) {
+        return Contagem(QStringLiteral("select count(*) from item_rma where rma_id=%1").arg(rma));
+    };
+    SegundaEstacao b;
+
+    // The other inserts an item after this one checked the order had none.
+    const int a = Ordem(true);
+    b.AntesDaEscrita([a] { RMA::InsereItem(a, QStringLiteral("CABO"), Moeda(1)); });
+    Roteiro().EsperaMensagem("Um ítem para Troca em Garantia foi inserido nesse RMA em outra estação. A "
+                             "alteração não foi feita.");
+    EXPECT_THROW(RMA::Altera(foraDaGarantia(a)), AbortaSilencioso);
+    EXPECT_EQ(garantia(a), "SPRODUTO MONTADO");
+    EXPECT_EQ(itens(a), 1);
+
+    // The other takes the order out of warranty after this one checked it was under warranty.
+    const int c = Ordem(true);
+    ASSERT_TRUE(RMA::PodeInserirTroca(c));
+    b.AntesDaEscrita([&] { RMA::Altera(foraDaGarantia(c)); });
+    Roteiro().EsperaMensagem("Este RMA foi tirado da garantia em outra estação.");
+    EXPECT_THROW(RMA::InsereItem(c, QStringLiteral("CABO"), Moeda(1)), AbortaSilencioso);
+    EXPECT_EQ(garantia(c), "NOUTRO");
+    EXPECT_EQ(itens(c), 0);
+}
+
 TEST_F(RmaTela, ItensSoEmGarantiaEComponenteSemPerguntarQuantidade) {
     const int fora = Ordem(false);
     Roteiro().EsperaMensagem("não está em garantia.");
