@@ -228,9 +228,11 @@ void TfrmNSerieA1::MostraProduto(int indice) {
 }
 
 void TfrmNSerieA1::AtualizaProduto() {
-    const int linha = SerieAmarracao::AtualizaProduto(edtP->text(), a.vagas);
+    QList<SerieAmarracao::Sobra> sobras;
+    const int linha = SerieAmarracao::AtualizaProduto(edtP->text(), a.vagas, sobras);
     MostraLista();
     Seleciona(linha);
+    SerieAmarracao::OfereceSoltarSobras(a.lop_id, edtP->text(), sobras);
 }
 
 void TfrmNSerieA1::edtCEnter() {

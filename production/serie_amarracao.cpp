@@ -93,48 +93,50 @@ bool Prepara(int lop_id, Amarracao& a) {
     return !a.ilpMat.isEmpty();
 }
 
-int AtualizaProduto(const QString& nsp_id, QStringList& vagas) {
+int AtualizaProduto(const QString& nsp_id, QStringList& vagas, QList<Sobra>& sobras) {
     for (QString& s : vagas)
         s = Base(s) + QString(30, u' ');
-    struct Ligado {
-        QString serie, mat;
-        QChar tipo;
-    };
-    QList<Ligado> ligados;
+    sobras.clear();
     for (TNQuery q(
              QStringLiteral("select cast(c.NSC_ID as bigint),m.MAT_ID from NS_COMP c join MATERIAIS m on "
                             "m.MAT_PK=c.MAT_PK where c.NSC_S=\"L\" and c.LN_ID_S=") +
              nsp_id + QStringLiteral(" order by c.NSC_ID"));
          !q.Eof(); q.Next())
-        ligados.append({q.Fields(0).AsString(), q.Fields(1).AsString().trimmed(), u'C'});
+        sobras.append({q.Fields(0).AsString(), q.Fields(1).AsString().trimmed(), u'C'});
     for (TNQuery q(QStringLiteral(
                        "select f.NS_ID,m.MAT_ID from NS_FAB f join MATERIAIS m on m.MAT_PK=f.MAT_PK where "
                        "f.NS_SITUACAO=\"ES\" and f.NS_TIP=\"5\" and f.NS_DOC=") +
                    nsp_id + QStringLiteral(" order by f.NS_ID"));
          !q.Eof(); q.Next())
-        ligados.append({q.Fields(0).AsString().trimmed(), q.Fields(1).AsString().trimmed(), u'F'});
+        sobras.append({q.Fields(0).AsString().trimmed(), q.Fields(1).AsString().trimmed(), u'F'});
     for (QString& s : vagas) {
-        for (qsizetype i = 0; i < ligados.size(); ++i) {
-            if (ligados[i].mat != CodigoSlot(s)) continue;
-            s = ComSerie(s, ligados[i].serie);
-            ligados.removeAt(i);
+        for (qsizetype i = 0; i < sobras.size(); ++i) {
+            if (sobras[i].mat != CodigoSlot(s)) continue;
+            s = ComSerie(s, sobras[i].serie);
+            sobras.removeAt(i);
             break;
         }
-    }
-    for (const Ligado& l : ligados) {
-        TransacaoBanco t;
-        Solta(t, l.serie, l.mat, l.tipo, nsp_id);
-        t.Confirma();
-        MostraMensagem(
-            QStringLiteral("O número de série ") + l.serie + QStringLiteral(" do ítem ") + l.mat +
-            QStringLiteral(
-                " estáva ligado a esse produto como um ítem a mais ou solto em relação á estrutura "
-                "do ") +
-            QStringLiteral("produto e foi removido agora."));
     }
     for (qsizetype i = 0; i < vagas.size(); ++i)
         if (vagas[i].trimmed().size() == LarguraSlot + 30) return static_cast<int>(i);
     return 0;
+}
+
+int OfereceSoltarSobras(int lop_id, const QString& nsp_id, const QList<Sobra>& sobras) {
+    if (sobras.isEmpty() || LoteConfirmado(lop_id)) return 0;
+    int soltas = 0;
+    for (const Sobra& s : sobras) {
+        if (!PerguntaSN(QStringLiteral("O número de série ") + s.serie + QStringLiteral(" do ítem ") + s.mat +
+                            QStringLiteral(" está ligado a esse produto como um ítem a mais ou solto em "
+                                           "relação á estrutura do produto.\r\rDeseja removê-lo?"),
+                        FocoNao))
+            continue;
+        soltas += EmTransacao([&](TransacaoBanco& t) {
+            ReivindicaLoteAberto(t, lop_id);
+            Solta(t, s.serie, s.mat, s.tipo, nsp_id);
+        });
+    }
+    return soltas;
 }
 
 Encontrado BuscaNumeroSerie(const QString& texto) {

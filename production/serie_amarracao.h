@@ -6,6 +6,7 @@
 //
 // A slot line is 110 characters: the component code padded to 20, " - ", the description padded with
 // dots to 50, " - ", the kind letter, " -." (80 characters), then the bound serial padded to 30.
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -30,9 +31,18 @@ QString SerieSlot(const QString& slot);
 QChar TipoSlot(const QString& slot);
 bool SlotLivre(const QString& slot);
 
-// Shows product serial `nsp_id` in the vagas; serials bound to it beyond its structure are released,
-// each with its message. Returns the line to select.
-int AtualizaProduto(const QString& nsp_id, QStringList& vagas);
+// A serial bound to a product serial beyond its structure (more than it asks, or of a material outside it).
+struct Sobra {
+    QString serie, mat;
+    QChar tipo; // 'C' component serial, 'F' manufacturer serial
+};
+// Shows product serial `nsp_id` in the vagas, reading only: the serials bound to it beyond its structure
+// come back in `sobras`. Returns the line to select.
+int AtualizaProduto(const QString& nsp_id, QStringList& vagas, QList<Sobra>& sobras);
+// Asks of each left-over serial whether to release it ("Não" the default) and releases those the user
+// chose, each as it was read and while the lot is open (a change on another workstation meanwhile is
+// told, that one kept). Nothing is asked for a confirmed lot. Returns how many were released.
+int OfereceSoltarSobras(int lop_id, const QString& nsp_id, const QList<Sobra>& sobras);
 
 // The material and situation of a typed serial (manufacturer text on any material, or component
 // number); asks for the material when several hold it. Empty material: not found or not chosen.

@@ -22,6 +22,11 @@
 
 namespace {
 
+void MostraProduto(const QString& nsp_id, QStringList& vagas) {
+    QList<SerieAmarracao::Sobra> sobras;
+    SerieAmarracao::AtualizaProduto(nsp_id, vagas, sobras);
+}
+
 class SerieAmarracaoTela : public SerieTela {
 protected:
     void SetUp() override {
@@ -63,7 +68,7 @@ TEST_F(SerieAmarracaoTela, UmaVagaPorUnidadeDeCadaComponenteControlado) {
 TEST_F(SerieAmarracaoTela, VinculoNaPrimeiraVagaLivreDoMaterialERecusas) {
     SerieAmarracao::Amarracao a;
     ASSERT_TRUE(SerieAmarracao::Prepara(70, a));
-    SerieAmarracao::AtualizaProduto("9001", a.vagas);
+    MostraProduto("9001", a.vagas);
     int sel = 0;
     ASSERT_TRUE(SerieAmarracao::Vincula(70, "9001", "101", a.vagas, sel));
     EXPECT_EQ(sel, 1);
@@ -100,18 +105,59 @@ TEST_F(SerieAmarracaoTela, VinculoNaPrimeiraVagaLivreDoMaterialERecusas) {
     EXPECT_EQ(EstadoFab("HD-1"), "E");
 }
 
-TEST_F(SerieAmarracaoTela, SerieAMaisLigadaAoProdutoESoltaAoMostrar) {
-    Comp(108, "L", "A", "null", "L", "9001");
-    Comp(109, "L", "A", "null", "L", "9001");
-    Comp(110, "L", "A", "null", "L", "9001");
+// Serials bound to a product beyond its structure are the user's to release: showing the product reads
+// only, a confirmed lot is never asked about, and a release claims the binding as it was read.
+TEST_F(SerieAmarracaoTela, SerieAMaisLigadaAoProdutoSoSaiPelaEscolhaDoUsuario) {
+    for (int nsc : {108, 109, 110, 111})
+        Comp(nsc, "L", "A", "null", "L", "9001");
     SerieAmarracao::Amarracao a;
     ASSERT_TRUE(SerieAmarracao::Prepara(70, a));
-    Roteiro().EsperaMensagem(
-        "O número de série 110 do ítem PLACA estáva ligado a esse produto como um ítem a mais");
-    SerieAmarracao::AtualizaProduto("9001", a.vagas);
+    QList<SerieAmarracao::Sobra> sobras;
+    SerieAmarracao::AtualizaProduto("9001", a.vagas, sobras);
     EXPECT_EQ(SerieAmarracao::SerieSlot(a.vagas[1]), "108");
     EXPECT_EQ(SerieAmarracao::SerieSlot(a.vagas[2]), "109");
-    EXPECT_EQ(EstadoComp(110), "E|A|||");
+    ASSERT_EQ(sobras.size(), 2);
+    EXPECT_EQ(sobras[0].serie, "110");
+    EXPECT_EQ(sobras[1].serie, "111");
+    for (int nsc : {110, 111})
+        EXPECT_EQ(EstadoComp(nsc), "L|A||L|9001") << nsc;
+
+    // A confirmed lot: the screen shows the product, asks nothing and releases nothing.
+    Executa("update lotep set lop_situacao='C' where lop_id=70");
+    {
+        TfrmNSerieA1 f;
+        ASSERT_TRUE(f.Prepara(70, "N"));
+        f.FormActivate();
+        ASSERT_EQ(f.edtP->text(), "9001");
+        f.cmdProxClick();
+        f.cmdPriClick();
+    }
+    for (int nsc : {110, 111})
+        EXPECT_EQ(EstadoComp(nsc), "L|A||L|9001") << nsc;
+    Executa("update lotep set lop_situacao='E' where lop_id=70");
+
+    // Open: each one is asked ("Não" the default); only the one the user chose leaves.
+    Roteiro().RespondeSN(false,
+                         "O número de série 110 do ítem PLACA está ligado a esse produto como um ítem a "
+                         "mais ou solto em relação á estrutura do produto.");
+    Roteiro().RespondeSN(true, "O número de série 111 do ítem PLACA");
+    TfrmNSerieA1 f;
+    ASSERT_TRUE(f.Prepara(70, "N"));
+    f.FormActivate();
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Roteiro().FocoDaPergunta("110"), "Não");
+    EXPECT_EQ(EstadoComp(110), "L|A||L|9001");
+    EXPECT_EQ(EstadoComp(111), "E|A|||");
+
+    // Bound to the other product on another workstation while the question was up: kept there, told.
+    SegundaEstacao b;
+    Roteiro().RespondeSN(true, "O número de série 110");
+    Roteiro().Durante(
+        [&b] { b.Faz([] { Bdfb->ExecSQL("update ns_comp set ln_id_s=9002 where nsc_id=110"); }); });
+    Roteiro().EsperaMensagem("O número de série 110 já não estava ligado a esse produto");
+    f.cmdPriClick();
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(EstadoComp(110), "L|A||L|9002");
 }
 
 TEST_F(SerieAmarracaoTela, LoteConfirmadoNaoMudaVinculos) {
@@ -126,7 +172,7 @@ TEST_F(SerieAmarracaoTela, LoteConfirmadoNaoMudaVinculos) {
 TEST_F(SerieAmarracaoTela, MesmoComponenteEmDoisProdutosDuasEstacoes) {
     SerieAmarracao::Amarracao a;
     ASSERT_TRUE(SerieAmarracao::Prepara(70, a));
-    SerieAmarracao::AtualizaProduto("9001", a.vagas);
+    MostraProduto("9001", a.vagas);
     SegundaEstacao b;
     b.AntesDaEscrita([] {
         SerieAmarracao::Amarracao outra;
@@ -144,7 +190,7 @@ TEST_F(SerieAmarracaoTela, MesmoComponenteEmDoisProdutosDuasEstacoes) {
 TEST_F(SerieAmarracaoTela, VinculoDepoisDaConfirmacaoEmOutraEstacaoRecusado) {
     SerieAmarracao::Amarracao a;
     ASSERT_TRUE(SerieAmarracao::Prepara(70, a));
-    SerieAmarracao::AtualizaProduto("9001", a.vagas);
+    MostraProduto("9001", a.vagas);
     SegundaEstacao b;
     b.AntesDaEscrita([] { Bdfb->ExecSQL("update lotep set lop_situacao='C' where lop_id=70"); });
     int sel = 1;
@@ -157,7 +203,7 @@ TEST_F(SerieAmarracaoTela, VinculoDepoisDaConfirmacaoEmOutraEstacaoRecusado) {
 TEST_F(SerieAmarracaoTela, LiberarSerieQueOutraEstacaoLigouAOutroProdutoRecusado) {
     SerieAmarracao::Amarracao a;
     ASSERT_TRUE(SerieAmarracao::Prepara(70, a));
-    SerieAmarracao::AtualizaProduto("9001", a.vagas);
+    MostraProduto("9001", a.vagas);
     int sel = 1;
     ASSERT_TRUE(SerieAmarracao::Vincula(70, "9001", "101", a.vagas, sel));
     ASSERT_TRUE(SerieAmarracao::Vincula(70, "9001", "HD-1", a.vagas, sel));
