@@ -15,6 +15,7 @@
 
 #include <QHeaderView>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -56,7 +57,9 @@ struct Campo {
 // The changed columns in one transaction, each claimed on the value the screen showed; `soAberto`: also
 // only while the lot is open. Another workstation's change meanwhile is told and nothing is written; its
 // write of the lot at the same instant (a reservation) only makes this one start over.
-bool GravaCampos(int lop_id, const std::vector<Campo>& campos, bool soAberto = false) {
+// `junto`: more of the same operation, after the fields.
+bool GravaCampos(int lop_id, const std::vector<Campo>& campos, bool soAberto = false,
+                 const std::function<void(TransacaoBanco&)>& junto = {}) {
     if (campos.empty()) return true;
     return EmTransacaoRepetindo([&](TransacaoBanco& t) {
         if (soAberto) ReivindicaLoteAberto(t, lop_id);
@@ -64,12 +67,13 @@ bool GravaCampos(int lop_id, const std::vector<Campo>& campos, bool soAberto = f
             t.Reivindica(QStringLiteral("update lotep set %1=%2 where lop_id=%3 and %4")
                              .arg(c.coluna, c.valor, QString::number(lop_id), ComoLido(c.coluna, c.lido)),
                          MsgLoteAlteradoOutraEstacao);
+        if (junto) junto(t);
     });
 }
 
 bool GravaCampo(int lop_id, const char* coluna, const QString& valor, const QVariant& lido,
-                bool soAberto = false) {
-    return GravaCampos(lop_id, {{QLatin1String(coluna), valor, lido}}, soAberto);
+                bool soAberto = false, const std::function<void(TransacaoBanco&)>& junto = {}) {
+    return GravaCampos(lop_id, {{QLatin1String(coluna), valor, lido}}, soAberto, junto);
 }
 
 // A confirmed lot stops the change: for everyone, or (`administradorSegue`) for all but administrators,
@@ -239,6 +243,14 @@ void TfrmProducao1::AlterarDatadoLote1Click() {
     const int lote = LoteSelecionado();
     if (RecusaConfirmadoSalvoAdministrador(lote)) return;
     if (!LoteNoPeriodoAberto(lote)) return;
+    // As it was when asked: a change on another workstation meanwhile is refused by the claims below.
+    const bool confirmado = SituacaoGravadaLote(lote) == LoteCodigos::Confirmado;
+    // Its production and its stock movements go together: a cancelled lot's reversal stays where it was
+    // made.
+    if (confirmado && !LoteAtual().value(QStringLiteral("LOP_DATA_C")).isNull()) {
+        MostraMensagem(QStringLiteral("Este lote foi cancelado. A data dele não pode ser alterada."));
+        return;
+    }
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja alterar a \rdata desse lote?"), FocoNao)) return;
     QDateTime data = DataDoCampo(LoteAtual(), "LOP_DATA");
     if (!PedeData(QStringLiteral("\r\rDefina a Nova data do lote:"), data)) return;
@@ -247,9 +259,12 @@ void TfrmProducao1::AlterarDatadoLote1Click() {
         return;
     }
     // A confirmed lot is not moved into a filed month either.
-    if (SituacaoGravadaLote(lote) == LoteCodigos::Confirmado && !PeriodoFiscalAberto(data)) return;
+    if (confirmado && !PeriodoFiscalAberto(data)) return;
+    const auto movimentos = [&](TransacaoBanco& t) {
+        if (confirmado) MovimentosAcompanhamDataLote(t, lote, data.date());
+    };
     if (!GravaCampo(lote, "lop_data", DataSQL(data.date()), LoteAtual().value(QStringLiteral("LOP_DATA")),
-                    !Administrador()))
+                    !confirmado, movimentos))
         return;
     ReselecionaLote(lote);
 }

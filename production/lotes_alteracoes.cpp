@@ -10,6 +10,7 @@
 #include "production/lotes_apoio.h"
 #include "production/numeros_serie.h"
 #include "stock/dmob_estoque.h"
+#include "stock/movimenta_estoque.h"
 #include "taxrules/bloqueio_fiscal.h"
 
 namespace {
@@ -98,6 +99,13 @@ bool GravaEtiquetasLote(int lop_id, const EtiquetasLote& lidas, const QString& t
                          MsgEtiquetasAlteradas);
         }
     });
+}
+
+void MovimentosAcompanhamDataLote(TransacaoBanco& t, int lop_id, QDate data) {
+    t.Reivindica(QStringLiteral("update lotep set lop_situacao=lop_situacao where lop_id=") + Num(lop_id) +
+                     QStringLiteral(" and lop_situacao=\"C\" and lop_data_c is null"),
+                 MsgLoteNaoMaisConfirmado);
+    TdmoB::RedataMovimentos(t, FluxoProducao, lop_id, data);
 }
 
 bool MudaProdutoLote(int lop_id, const QString& mat_id) {

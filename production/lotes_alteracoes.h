@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class TransacaoBanco;
+
 // The refusal of an inactive person (its own message), which lives with the accounts; app/ installs it
 // at start-up. Until then every person is accepted. Returns the one it replaces.
 std::function<bool(int p_id)> InstalaChecaInativoLotes(std::function<bool(int p_id)> checa);
@@ -38,6 +40,11 @@ inline const QString MsgEtiquetasAlteradas = QStringLiteral(
 // written. A blank text clears its column; a text no row has yet gets a new row, its key from the
 // generator. False when nothing was written because of a refusal.
 bool GravaEtiquetasLote(int lop_id, const EtiquetasLote& lidas, const QString& texto1, const QString& texto2);
+
+// Inside the operation that re-dates a confirmed lot: the lot claimed still confirmed and not cancelled
+// (else MsgLoteNaoMaisConfirmado), and its stock movements moved to `data` with it, so that its production
+// and its ledger rows stay in one month.
+void MovimentosAcompanhamDataLote(TransacaoBanco& t, int lop_id, QDate data);
 
 // The refusal of a product change while the lot brings back a manufacturer serial of its product.
 inline const QString MsgRetornoImpedeMudarProduto = QStringLiteral(

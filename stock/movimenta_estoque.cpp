@@ -20,6 +20,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -291,6 +292,73 @@ bool Movimenta_Estoque(TransacaoBanco& t, int est_id, const QString& mat_id, Moe
     }
     PausaAposConfirmar(t);
     return true;
+}
+
+void RedataMovimentos(TransacaoBanco& t, int flu_tipo, int ndoc, QDate dia) {
+    struct Linha {
+        QString id;
+        int mat_pk = 0, est_id = 0;
+        Moeda quant;
+        QDateTime data;
+    };
+    std::vector<Linha> linhas;
+    for (TNQuery q(QStringLiteral("select flu_id,mat_pk,est_id,flu_quant,flu_data from fluxo_novo where "
+                                  "flu_tipo=%1 and flu_doc=%2 order by flu_id")
+                       .arg(flu_tipo)
+                       .arg(ndoc));
+         !q.Eof(); q.Next())
+        linhas.push_back({q.Fields(0).AsString(), q.Fields(1).AsInteger(), q.Fields(2).AsInteger(),
+                          q.Fields(3).AsMoeda(), q.Fields(4).AsDateTime()});
+    for (const Linha& l : linhas) {
+        const QDateTime nova(dia, l.data.time());
+        if (nova == l.data) continue;
+        TravaProduto(t, l.mat_pk);
+        // The ledger's order is the date, then the key: the product's rows between the old place and the
+        // new one counted this movement in their balances and now don't, or the other way round.
+        const bool adiante = nova > l.data;
+        const QString de = DataHoraSQL(adiante ? l.data : nova);
+        const QString ate = DataHoraSQL(adiante ? nova : l.data);
+        const QString entre =
+            QStringLiteral(" where mat_pk=%1 and (flu_data>%2 or flu_data=%2 and flu_id>%4) and "
+                           "(flu_data<%3 or flu_data=%3 and flu_id<%4)")
+                .arg(QString::number(l.mat_pk), de, ate, l.id);
+        const QString local = QString::number(l.est_id);
+        Moeda passadasLocal, passadasTotal;
+        {
+            TNQuery q(QStringLiteral("select sum(iif(est_id=") + local +
+                      QStringLiteral(",flu_quant,0)),sum(iif(est_id<>") + QString::number(EstoqueAtivoFixo) +
+                      QStringLiteral(",flu_quant,0))from fluxo_novo") + entre);
+            if (!q.Eof()) {
+                passadasLocal = q.Fields(0).AsMoeda();
+                passadasTotal = q.Fields(1).AsMoeda();
+            }
+        }
+        const Moeda movimento = adiante ? -l.quant : l.quant;
+        const Moeda proprio = adiante ? passadasTotal : -passadasTotal;
+        const QString mais = (movimento >= Moeda(0) ? QStringLiteral("+") : QString()) + movimento.Texto(4);
+        t.Executa(QStringLiteral("update fluxo_novo set flu_saldo_est=flu_saldo_est") + mais + entre +
+                  QStringLiteral(" and est_id=") + local);
+        // Each row keeps its own unit cost; one at a zero balance takes the moved row's.
+        if (l.est_id != EstoqueAtivoFixo)
+            t.Executa(
+                QStringLiteral("update fluxo_novo set flu_saldo_tot=flu_saldo_tot") + mais +
+                QStringLiteral(",flu_custo_tot=iif(flu_saldo_tot=0,") + movimento.Texto(4) +
+                QStringLiteral("*(select iif(f.flu_quant=0,0,f.flu_custo/abs(f.flu_quant))from fluxo_novo "
+                               "f where f.flu_id=") +
+                l.id + QStringLiteral("),flu_custo_tot/flu_saldo_tot*(flu_saldo_tot") + mais +
+                QStringLiteral("))") + entre);
+        const QString maisProprio =
+            (proprio >= Moeda(0) ? QStringLiteral("+") : QString()) + proprio.Texto(4);
+        const Moeda proprioLocal = adiante ? passadasLocal : -passadasLocal;
+        t.Executa(
+            QStringLiteral("update fluxo_novo set flu_data=") + DataHoraSQL(nova) +
+            QStringLiteral(",flu_saldo_est=flu_saldo_est") +
+            (proprioLocal >= Moeda(0) ? QStringLiteral("+") : QString()) + proprioLocal.Texto(4) +
+            QStringLiteral(",flu_saldo_tot=flu_saldo_tot") + maisProprio +
+            QStringLiteral(",flu_custo_tot=iif(flu_saldo_tot=0,flu_custo_tot,flu_custo_tot/flu_saldo_tot*("
+                           "flu_saldo_tot") +
+            maisProprio + QStringLiteral(")) where flu_id=") + l.id);
+    }
 }
 
 void TravaProduto(TransacaoBanco& t, int mat_pk) {

@@ -57,6 +57,11 @@ bool Movimenta_Estoque(TransacaoBanco& t, int est_id, const QString& mat_id, Moe
                        bool customedio, int flu_tipo, int ndoc, int ndoc_num, int p_id,
                        const QString& dataForcada);
 
+// The movements of document `ndoc` of kind `flu_tipo` moved to the day `dia` (each keeps its time of day)
+// inside `t`, as if booked on that day: their running balances, and those of the product's movements they
+// pass over, follow. The database refuses a movement moved into or out of a closed month.
+void RedataMovimentos(TransacaoBanco& t, int flu_tipo, int ndoc, QDate dia);
+
 // The product's balance in one place; 0 without a row.
 Moeda SaldoEstoque(int mat_pk, int est_id);
 // The product's balance over every place but 999, by its code.

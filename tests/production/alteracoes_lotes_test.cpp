@@ -4,13 +4,16 @@
 #include "core/formularios.h"
 #include "core/frmlocalizacli.h"
 #include "core/frmlocalizamat.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "production/frm2obs.h"
 #include "production/frmnslote.h"
 #include "production/frmproducao1.h"
+#include "production/lotes.h"
 #include "production/lotes_alteracoes.h"
 #include "production/lotes_cancelamento.h"
+#include "stock/movimenta_estoque.h"
 #include "taxrules/bloqueio_fiscal.h"
 #include "tests/core/dialogos_qt_teste.h"
 #include "tests/production/banco_producao.h"
@@ -56,6 +59,8 @@ protected:
         Roteiro().Limpa();
     }
     static void Limpa() {
+        Executa("delete from fluxo_novo");
+        Executa("delete from materiais_saldo");
         EsvaziaProducao();
         Executa("delete from texto where txt_texto starting with 'ETQ '");
     }
@@ -400,6 +405,79 @@ TEST_F(AlteracoesLotes, LoteConfirmadoDoMesFechadoNaoMuda) {
     f.Item("Alterar Data do Lote")->trigger();
     EXPECT_TRUE(Coluna(101, "lop_data").startsWith("2024-05-15"));
     Executa("delete from apuracao where apu_id=981801");
+}
+
+// An administrator re-dating a confirmed lot moves its stock movements with it, in the same operation: the
+// production (K230/K235, by the lot's date) and the ledger (K200, by the movements' dates) stay in one
+// month, and the running balances are those of the movements in their new order.
+TEST_F(AlteracoesLotes, LoteConfirmadoRedatadoLevaSeuMovimentoDeEstoque) {
+    Executa("update or insert into estoques(est_id,est_nome) values(1,'ESTOQUE 1') matching(est_id)");
+    Executa("update materiais set mat_prcom=10 where mat_pk in (1,2)");
+    InsereLote({100, "C", "2024-05-20 00:00:00", "PROD1", 5});
+    const auto move = [](const char* mat, int quant, int flu_tipo, int doc, const char* dia) {
+        TransacaoBanco t;
+        ASSERT_TRUE(TdmoB::Movimenta_Estoque(t, TdmoB::EstoqueNormal, QString::fromLatin1(mat), Moeda(quant),
+                                             Moeda(), false, flu_tipo, doc, -1, -1,
+                                             QString::fromLatin1(dia)));
+        t.Confirma();
+    };
+    // Other documents around the lot, then the lot's own production on the 20th.
+    move("PROD1", 10, TdmoB::FluxoTransferenciaInterna, 0, "01/05/2024");
+    move("C1", 8, TdmoB::FluxoTransferenciaInterna, 0, "05/05/2024");
+    move("PROD1", -3, TdmoB::FluxoTransferenciaInterna, 0, "10/05/2024");
+    move("C1", -1, TdmoB::FluxoTransferenciaInterna, 0, "12/05/2024");
+    move("PROD1", 5, FluxoProducao, 100, "20/05/2024");
+    move("C1", -2, FluxoProducao, 100, "20/05/2024");
+    // Day and running balance of each of a product's movements, in the ledger's order.
+    const auto razao = [](int mat_pk) {
+        return Valor(
+            QStringLiteral("select list(d,' ') from(select extract(day from flu_data)||':'||"
+                           "cast(flu_saldo_est as integer)||'/'||cast(flu_saldo_tot as integer) as d "
+                           "from fluxo_novo where mat_pk=%1 order by flu_data,flu_id)")
+                .arg(mat_pk));
+    };
+    ASSERT_EQ(razao(1), "1:10/10 10:7/7 20:12/12");
+    ASSERT_EQ(razao(2), "5:8/8 12:7/7 20:5/5");
+
+    Direitos[0] = u'S';
+    TfrmProducao1 f;
+    Abre(f, 100);
+    Roteiro().RespondeSN(true, "data desse lote?");
+    Data(QDate(2024, 5, 8));
+    f.Item("Alterar Data do Lote")->trigger();
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_TRUE(Coluna(100, "lop_data").startsWith("2024-05-08"));
+    // PROD1: 10 on the 1st, then the lot's 5 (15), then the exit of 3 (12). C1: 8, the lot's 2 out (6),
+    // then 1 out (5). The balances at the end don't change.
+    EXPECT_EQ(razao(1), "1:10/10 8:15/15 10:12/12");
+    EXPECT_EQ(razao(2), "5:8/8 8:6/6 12:5/5");
+    EXPECT_EQ(TdmoB::fluxo_ultimo_saldo_antes_data(1, 1, QDateTime(QDate(2024, 5, 9), QTime())), Moeda(15));
+
+    // And forward again, past the other movements.
+    Roteiro().RespondeSN(true, "data desse lote?");
+    Data(QDate(2024, 5, 15));
+    f.Item("Alterar Data do Lote")->trigger();
+    EXPECT_EQ(razao(1), "1:10/10 10:7/7 15:12/12");
+    EXPECT_EQ(razao(2), "5:8/8 12:7/7 15:5/5");
+
+    // Unconfirmed on another workstation while the date was asked: nothing moves.
+    SegundaEstacao b;
+    Roteiro().RespondeSN(true, "data desse lote?");
+    Roteiro().Durante(
+        [&b] { b.Faz([] { Bdfb->ExecSQL("update lotep set lop_situacao='E' where lop_id=100"); }); });
+    Data(QDate(2024, 5, 2));
+    Roteiro().EsperaMensagem("Este lote foi cancelado ou desconfirmado em outra estação. Nada foi gravado.");
+    f.Item("Alterar Data do Lote")->trigger();
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_TRUE(Coluna(100, "lop_data").startsWith("2024-05-15"));
+    EXPECT_EQ(razao(1), "1:10/10 10:7/7 15:12/12");
+
+    // A cancelled lot keeps its date: its reversal was made on its own day.
+    Executa("update lotep set lop_situacao='C',lop_data_c='2024-05-18' where lop_id=100");
+    Abre(f, 100);
+    Roteiro().EsperaMensagem("Este lote foi cancelado. A data dele não pode ser alterada.");
+    f.Item("Alterar Data do Lote")->trigger();
+    EXPECT_TRUE(Coluna(100, "lop_data").startsWith("2024-05-15"));
 }
 
 TEST_F(AlteracoesLotes, LoteAlphaCortadoEm20) {
