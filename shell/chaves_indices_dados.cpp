@@ -133,6 +133,9 @@ extern const std::size_t QuantidadeIndicesDefinidos = std::size(IndicesDefinidos
     "EXTRACT(YEAR FROM SPE_DT_OPER)||\", locador \"||COALESCE(SPE_COD_PART,0)||\", \"||"                     \
     "TRIM(COALESCE(SPE_DESC_DOC_OPER,\"\")),NULL)"
 
+// A serial listed with a lot, as the screen names it.
+#define NS_NO_LOTE "CAST(NSC_ID AS BIGINT)||\" no lote \"||LOP_ID"
+
 extern const UnicaDefinida UnicasDefinidas[] = {
     // A product once per month's inventory, place and owner; the own stock is one place whoever holds it.
     {"UN_INVENTARIO_ITEM",
@@ -223,6 +226,11 @@ extern const UnicaDefinida UnicasDefinidas[] = {
      "from(select NS_PK,IIF(NS_SITUACAO<>\"S\",MAT_PK||\"/\"||NS_ID,NULL)as k from NS_FAB)where k is not "
      "null "
      "group by k having count(*)>1 order by 1"},
+    // A component serial once in a lot's list of other serials, as its screen refuses it: two workstations
+    // adding it at once can't both succeed.
+    {"UN_NS_LOTE", "CREATE UNIQUE INDEX UN_NS_LOTE ON NS_LOTE COMPUTED BY(" NS_NO_LOTE ")",
+     "select \"NS \"||k||\": \"||count(*)||\" linhas\" from(select " NS_NO_LOTE " as k from NS_LOTE)group by "
+     "k having count(*)>1 order by 1"},
     // A component once per version of a product's structure.
     {"UN_ITEMPM_COMPONENTE",
      "CREATE UNIQUE INDEX UN_ITEMPM_COMPONENTE ON ITEMPM(MAT_ID_P,IPM_VERSAO,MAT_ID_C)",

@@ -237,6 +237,39 @@ TEST_F(EstruturaAnterior, InicioTrazCadaProtecaoDeHoje) {
               "");
 }
 
+// A component serial the previous release listed twice with the same lot: the start names it and goes on,
+// the key waiting for the repeat to be mended.
+TEST_F(EstruturaAnterior, NSRepetidoNoLoteDitoSemPararOInicio) {
+    AbreConexao();
+    for (const char* comando : {"insert into LOTEP(LOP_ID,MAT_ID) values(9401,'PROD-ANTERIOR')",
+                                "insert into NS_COMP(NSC_ID,MAT_PK) values(9401,1)",
+                                "insert into NS_LOTE(NSC_ID,LOP_ID) values(9401,9401)",
+                                "insert into NS_LOTE(NSC_ID,LOP_ID) values(9401,9401)"})
+        ASSERT_EQ(Recusa(QLatin1String(comando), true).toStdString(), "") << comando;
+    Roteiro().EsperaMensagem(
+        QStringLiteral("A chave única UN_NS_LOTE não foi criada porque há registros repetidos:\r\rNS 9401 no "
+                       "lote 9401: 2 linhas"));
+    EXPECT_TRUE(IniciaNaBase());
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Valor(QStringLiteral("select count(*) from NS_LOTE")).toInt(), 2);
+    EXPECT_EQ(
+        Valor(QStringLiteral("select count(*) from RDB$INDICES where RDB$INDEX_NAME='UN_NS_LOTE'")).toInt(),
+        0);
+
+    // Mended, the next upkeep creates it.
+    ASSERT_EQ(Recusa(QStringLiteral("delete from NS_LOTE"), true).toStdString(), "");
+    ASSERT_EQ(Recusa(QStringLiteral("update KERNEL set K_NIVEL_ESTRUTURA=1"), true).toStdString(), "");
+    NovoCaso();
+    EXPECT_TRUE(IniciaNaBase());
+    EXPECT_EQ(
+        Valor(QStringLiteral("select count(*) from RDB$INDICES where RDB$INDEX_NAME='UN_NS_LOTE'")).toInt(),
+        1);
+    EXPECT_EQ(
+        Recusa(QStringLiteral("insert into NS_LOTE(NSC_ID,LOP_ID) values(9401,9401)"), true).toStdString(),
+        "");
+    EXPECT_NE(Recusa(QStringLiteral("insert into NS_LOTE(NSC_ID,LOP_ID) values(9401,9401)")), QString());
+}
+
 // A month whose inventory the database refuses at the upkeep keeps the database below the program's level:
 // the next start tries it again, and then records the level.
 TEST_F(EstruturaAnterior, PassoNaoFeitoFicaParaOProximoInicio) {
@@ -265,8 +298,8 @@ TEST_F(EstruturaAnterior, PassoNaoFeitoFicaParaOProximoInicio) {
 // The structure a new database gets at the program's level, by a digest of its catalogue. Any change of the
 // structure changes it: raise NivelEstruturaPrograma (shell/estrutura_bd.h), so that the databases made
 // before get the change at their next start, and write the new level and digest here.
-constexpr int NivelDaImpressao = 1;
-const char* const ImpressaoDoNivel = "e1c472e537553ba6ce9267a3f252ed28466fa08c1a9e2597deea165e3f61e568";
+constexpr int NivelDaImpressao = 2;
+const char* const ImpressaoDoNivel = "3d1ee595c8c66eac3870f93e008ba3b5ee449c7df00ea33842a4e2d590265975";
 
 TEST(NivelEstrutura, MudancaDaEstruturaSobeONivel) {
     const QString impressao = QString::fromLatin1(
