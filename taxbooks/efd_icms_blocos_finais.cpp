@@ -6,6 +6,7 @@
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "shell/instalacao.h"
+#include "shell/inventario_fechamento.h"
 #include "taxbooks/efd_blocos.h"
 #include "taxbooks/efd_linhas.h"
 
@@ -168,7 +169,7 @@ void InventarioSpedFiscal(ExecucaoSpedFiscal& e) {
         // A balance counted by weight keeps its fractions (QTD takes three decimals).
         const Moeda saldo = q.FieldByName(QStringLiteral("INV_SALDO")).AsMoeda();
         const double custo = q.FieldByName(QStringLiteral("INV_CUSTO")).AsFloat();
-        const QString valor = SpedValor(Arredonda(saldo.ParaDouble() * custo));
+        const QString valor = SpedValor(ValorDaLinhaDoInventario(saldo, custo));
         QStringList campos{q.FieldByName(QStringLiteral("MAT_ID")).AsString(),
                            q.FieldByName(QStringLiteral("MAT_UNID")).AsString().toUpper(),
                            SpedDecimais(saldo.ParaDouble(), 3),
