@@ -24,6 +24,16 @@ protected:
                 .arg(est)
                 .arg(NumeroSQL(saldoTot), NumeroSQL(custoTot)));
     }
+    // The listing of the stock at `dia`, by code.
+    static void InventarioNaData(QDate dia) {
+        TfrmTP tp;
+        Roteiro().RespondeSN(true, "Escolha a Ordenação:");
+        RespostaDialogo data;
+        data.confirmado = true;
+        data.data1 = QDateTime(dia, QTime(0, 0));
+        Roteiro().Responde(TipoDialogo::PedeData, data, "Digite a Data de Referência:");
+        tp.InventrioPeloFluxodeEstoque1Click();
+    }
     void TearDown() override {
         ExecutaTeste("delete from fluxo_novo where flu_id between 940000 and 940099");
         ExecutaTeste("delete from fluxo_remessa where ind_processo=94001");
@@ -80,13 +90,7 @@ TEST_F(InventarioTabela, InventarioNaDataUsaUltimoMovimentoAteODia) {
     Saldo(e, 999, 5);
     Fluxo(940006, e, "2022-05-02 10:00", 1, 2, 10, 2);
     Fluxo(940007, e, "2022-05-04 10:00", 1, 7, 0, 5, 999);
-    TfrmTP tp;
-    Roteiro().RespondeSN(true, "Escolha a Ordenação:");
-    RespostaDialogo data;
-    data.confirmado = true;
-    data.data1 = QDateTime(QDate(2022, 5, 10), QTime(0, 0));
-    Roteiro().Responde(TipoDialogo::PedeData, data, "Digite a Data de Referência:");
-    tp.InventrioPeloFluxodeEstoque1Click();
+    InventarioNaData(QDate(2022, 5, 10));
     EXPECT_TRUE(listagem.contains("Registro de Inventário na Data 10/05/2022"));
     const QStringList linhas = Comecando(listagem, "TPD-");
     ASSERT_EQ(linhas.size(), 3) << linhas.join('\n').toStdString();
@@ -130,13 +134,7 @@ TEST_F(InventarioTabela, InventarioNaDataComOsValoresDoH010EOsTerceiros) {
                                 "flu_custo,ind_processo,flu_saldo,flu_custo_tot)values(gen_id("
                                 "gen_fluxo_remessa_flu_id,1),'2022-05-04',0,0,%1,4,0,94001,4,32)")
                      .arg(c));
-    TfrmTP tp;
-    Roteiro().RespondeSN(true, "Escolha a Ordenação:");
-    RespostaDialogo data;
-    data.confirmado = true;
-    data.data1 = QDateTime(QDate(2022, 5, 10), QTime(0, 0));
-    Roteiro().Responde(TipoDialogo::PedeData, data, "Digite a Data de Referência:");
-    tp.InventrioPeloFluxodeEstoque1Click();
+    InventarioNaData(QDate(2022, 5, 10));
     const QStringList linhas = Comecando(listagem, "TPF-");
     ASSERT_EQ(linhas.size(), 3) << listagem.join('\n').toStdString();
     EXPECT_TRUE(linhas[0].endsWith("    300         3,33       1000,00")) << linhas[0].toStdString();
