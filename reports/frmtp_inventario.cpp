@@ -19,7 +19,9 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <array>
+#include <tuple>
 
 namespace {
 
@@ -77,7 +79,8 @@ void TfrmTP::InventrioPeloFluxodeEstoque1Click() {
     struct Produto {
         QString codigo, descricao;
         bool achado = false;
-        Moeda saldo, custo;
+        Moeda saldo;
+        double custo = 0;
     };
     std::vector<Produto> produtos;
     QHash<QString, std::size_t> porCodigo;
@@ -96,7 +99,17 @@ void TfrmTP::InventrioPeloFluxodeEstoque1Click() {
            << QStringLiteral(
                   "Codigo               Descricao                                           Saldo  "
                   "Custo Medio   Valor Total");
-    // Balance and cost at the end of the reference day as the month's inventory takes them: the own
+    Moeda totalQuantidade, totalValor;
+    const auto linha = [&](const Produto& p, const QString& descricao) {
+        const Moeda valor = ValorDaLinhaDoInventario(p.saldo, p.custo);
+        AdicionaTextoColuna(CampoEsquerda(p.codigo, 20) + u' ', descricao,
+                            u' ' + ColunaSimples(p.saldo, 6) + u' ' +
+                                ColunaValor(Moeda::DeDouble(p.custo), 12) + u' ' + ColunaValor(valor, 13),
+                            50, linhas);
+        totalQuantidade += p.saldo;
+        totalValor += valor;
+    };
+    // Balance and cost at the end of the reference day as the month's inventory and H010 take them: the own
     // places, without the fixed assets and the other parties' goods, at the ledger's cost.
     {
         TNQuery q(SaldosDoRazaoNoDiaSQL(data.date()));
@@ -106,19 +119,39 @@ void TfrmTP::InventrioPeloFluxodeEstoque1Click() {
             Produto& p = produtos[*achado];
             p.achado = true;
             p.saldo = q.FieldByName(QStringLiteral("SALDO")).AsMoeda();
-            p.custo = q.FieldByName(QStringLiteral("CUSTO")).AsMoeda();
+            p.custo = q.FieldByName(QStringLiteral("CUSTO")).AsFloat();
         }
     }
-    Moeda totalQuantidade, totalValor;
-    for (const Produto& p : produtos) {
-        if (!p.achado || p.saldo == Moeda(0)) continue;
-        const Moeda valor = Arredonda(p.saldo * p.custo);
-        AdicionaTextoColuna(CampoEsquerda(p.codigo, 20) + u' ', p.descricao,
-                            u' ' + ColunaSimples(p.saldo, 6) + u' ' + ColunaValor(p.custo, 12) + u' ' +
-                                ColunaValor(valor, 13),
-                            50, linhas);
-        totalQuantidade += p.saldo;
-        totalValor += valor;
+    for (const Produto& p : produtos)
+        if (p.achado && p.saldo != Moeda(0)) linha(p, p.descricao);
+    // The goods held by or for other parties, as H010's IND_PROP 1 and 2, each with its party.
+    struct DeTerceiro {
+        QString prop, parte;
+        std::size_t produto;
+        Produto linha;
+    };
+    std::vector<DeTerceiro> terceiros;
+    for (TNQuery q(SaldosDeTerceirosDoRazaoNoDiaSQL(data.date())); !q.Eof(); q.Next()) {
+        const auto achado = porCodigo.constFind(CampoTexto(q, "MAT_ID").trimmed());
+        if (achado == porCodigo.cend()) continue;
+        Produto p = produtos[*achado];
+        p.saldo = q.FieldByName(QStringLiteral("SALDO")).AsMoeda();
+        p.custo = q.FieldByName(QStringLiteral("CUSTO")).AsFloat();
+        terceiros.push_back(
+            {CampoTexto(q, "PROP").trimmed(), CampoTexto(q, "P_ID").trimmed(), *achado, std::move(p)});
+    }
+    std::stable_sort(terceiros.begin(), terceiros.end(), [](const DeTerceiro& a, const DeTerceiro& b) {
+        return std::tie(a.prop, a.produto, a.parte) < std::tie(b.prop, b.produto, b.parte);
+    });
+    QString grupo;
+    for (const DeTerceiro& t : terceiros) {
+        if (t.prop != grupo) {
+            grupo = t.prop;
+            linhas << QString()
+                   << (grupo == u"1" ? QStringLiteral("Do informante em poder de terceiros")
+                                     : QStringLiteral("De terceiros em poder do informante"));
+        }
+        linha(t.linha, QStringLiteral("Participante ") + t.parte + QStringLiteral(" - ") + t.linha.descricao);
     }
     linhas << QStringLiteral("<hr>")
            << CampoEsquerda(QStringLiteral("Estoque Total"), 72) + ColunaSimples(totalQuantidade, 6) +

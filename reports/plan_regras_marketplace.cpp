@@ -11,8 +11,8 @@
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "stock/dmob_estoque.h"
-#include "taxrules/aliquotas_contribuicoes.h"
 #include "taxrules/aliquotas_icms.h"
+#include "taxrules/piscofins_itens.h"
 #include "taxrules/tributacao_estados.h"
 
 #include <QTime>
@@ -128,7 +128,7 @@ QString Taxa(const Perfil& p, Moeda valor) {
     return p.decimalPonto ? NumeroSQL(valor.ParaDouble()) : FormataMoedaCurta(valor);
 }
 
-// PIS and COFINS of the marketplace's rules: the non-cumulative regime's rates, with two decimals.
+// PIS and COFINS of the marketplace's rules with two decimals.
 QString TaxaPisCofins(const Perfil& p, Moeda valor) {
     const QString texto = QString::number(valor.ParaDouble(), 'f', 2);
     return p.decimalPonto ? texto : QString(texto).replace(u'.', u',');
@@ -154,7 +154,7 @@ QStringList ColunasRegra(const Perfil& p, const ProdutoRegra& regra, Destinatari
     const QString fixo = QStringLiteral("0");
     QStringList c;
     c << QString() << (d == Contribuinte ? regra.regra : QString())
-      << (d == Contribuinte ? QStringLiteral("BA") : QString());
+      << (d == Contribuinte ? UFEmpresa : QString());
     static const std::array<const char*, 3> tipos{"Contribuinte", "Não contribuinte",
                                                   "Envio de estoque (Transferência ou Remessa)"};
     c << U(tipos[d]);
@@ -164,9 +164,11 @@ QStringList ColunasRegra(const Perfil& p, const ProdutoRegra& regra, Destinatari
     c << QStringLiteral("999");
     const QString st =
         U(estoque ? "49-Outras Operações de Saída" : "01 - Operação Tributável com Alíquota Básica");
-    c << st << (estoque ? fixo : TaxaPisCofins(p, AliquotaPisRegime(false, DataHoraServidor.date())));
+    // The company's own regime: the cumulative one sells at 0,65 and 3 %.
+    const TdmoB::AliquotasPisCofins aliquotas = TdmoB::AliquotasBasicasPisCofins(DataHoraServidor.date());
+    c << st << (estoque ? fixo : TaxaPisCofins(p, aliquotas.pis));
     if (p.colunasIntegrador) c << QStringLiteral("SIM");
-    c << st << (estoque ? fixo : TaxaPisCofins(p, AliquotaCofinsRegime(false, DataHoraServidor.date())));
+    c << st << (estoque ? fixo : TaxaPisCofins(p, aliquotas.cofins));
     if (p.colunasIntegrador) c << QStringLiteral("SIM") << QStringLiteral("SIM");
     return c;
 }
@@ -178,7 +180,9 @@ struct CelulasEstado {
 
 CelulasEstado IcmsEstado(const Perfil& p, const ProdutoRegra& regra, const QString& uf) {
     const int o = DigitoOrigem(regra.origem);
-    const bool bahia = uf == u"BA";
+    // The company's state is the internal sale; Bahia's substitution and reduced loads are its own.
+    const bool propria = uf == UFEmpresa;
+    const bool bahia = propria && uf == u"BA";
     Moeda r, f;
     QString cst = QStringLiteral("00 - Tributada integralmente");
     QString interna;
@@ -202,7 +206,7 @@ CelulasEstado IcmsEstado(const Perfil& p, const ProdutoRegra& regra, const QStri
     }
     // Out of Bahia at the dated interstate rate of today: the imported goods' or the ordinary one.
     const QDate hoje = DataHoraServidor.date();
-    const QString interestadual = bahia
+    const QString interestadual = propria
                                       ? QStringLiteral("0")
                                       : QString::number(AliqIcmsInterestadualImportado(QChar(u'0' + o), hoje)
                                                             .value_or(AliqIcmsInterestadualGeral(hoje))
@@ -211,7 +215,7 @@ CelulasEstado IcmsEstado(const Perfil& p, const ProdutoRegra& regra, const QStri
 
     CelulasEstado e;
     for (const Destinatario d : {Contribuinte, NaoContribuinte}) {
-        const QString internaLinha = d == Contribuinte && !bahia ? zero : interna;
+        const QString internaLinha = d == Contribuinte && !propria ? zero : interna;
         e.linhas[d] = {cst,        internaLinha, interestadual, Reducao(p, r), zero,      zero,
                        Taxa(p, f), zero,         zero,          zero,          QString(), QString()};
     }

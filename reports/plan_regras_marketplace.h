@@ -3,7 +3,8 @@
 // ("Mercado Livre", developer mode) and into the marketplace integrator's ("Planilha <integrador>"): for
 // the product codes pasted by the user, one rule per NCM and origin with its IPI, PIS, COFINS and
 // per-state ICMS treatment for each kind of buyer, then the products with the rule each one takes. The
-// company sells from Bahia: "BA" is the rules' origin state and the Bahia columns are the internal sale.
+// company's state is the rules' origin and its columns are the internal sale; PIS and COFINS are those of
+// the company's regime.
 #include <QList>
 #include <QString>
 #include <QStringList>

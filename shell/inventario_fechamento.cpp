@@ -77,10 +77,18 @@ QString SaldosDoRazaoNoDiaSQL(QDate dia) {
 }
 
 QString SaldosDeTerceirosDoRazaoSQL(int ano, int mes) {
-    const QString seguinte = DataSQL(QDate(ano, mes, 1).addMonths(1));
+    return SaldosDeTerceirosDoRazaoNoDiaSQL(QDate(ano, mes, 1).addMonths(1).addDays(-1));
+}
+
+Moeda ValorDaLinhaDoInventario(Moeda saldo, double custo) {
+    return Arredonda(saldo.ParaDouble() * custo);
+}
+
+QString SaldosDeTerceirosDoRazaoNoDiaSQL(QDate dia) {
+    const QString seguinte = DataSQL(dia.addDays(1));
     // Each process's balance per material: what it holds now less what its ledger dates from the next
-    // month on (a note's movement and its cancellation by the note), at its cost after its last movement
-    // of the month or, without one, the cost it holds at.
+    // day on (a note's movement and its cancellation by the note), at its cost after its last movement
+    // up to the day or, without one, the cost it holds at.
     const QString processos =
         QStringLiteral("select b.ind_processo,b.mat_pk,b.quant,coalesce((select first 1 "
                        "f.flu_custo_tot/f.flu_saldo from fluxo_remessa f where f.ind_processo=b.ind_processo "
@@ -99,7 +107,7 @@ QString SaldosDeTerceirosDoRazaoSQL(int ano, int mes) {
         processos +
         QStringLiteral(")b join industrializacao_pro p on p.ind_processo=b.ind_processo join materiais m on "
                        "m.mat_pk=b.mat_pk where p.ind_cfop<>5000");
-    // The other parties' goods in place -1, each party's by the ledger's person, at the month's last day.
+    // The other parties' goods in place -1, each party's by the ledger's person, at the day's end.
     const QString doLugar =
         QStringLiteral("select m.mat_id,f.p_id,'2'as prop,sum(f.flu_quant)as quant,") +
         CustoDoRazao(QStringLiteral("m.mat_pk"), QStringLiteral("m.mat_prcom"), seguinte) +

@@ -4,6 +4,8 @@
 // of every place but the fixed assets and the other parties' place -1, the company's goods held by other
 // parties and the other parties' goods held by the company, with their party. The start's snapshot, the
 // closing of the month and the structure upkeep take it by this one rule.
+#include "core/moeda.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -22,6 +24,12 @@ QString SaldosDoRazaoNoDiaSQL(QDate dia);
 // goods held by the company), SALDO and CUSTO: the processes' stock by their own ledger and place -1's by
 // the stock ledger's person, at the month's last day, one line per material, party and holder.
 QString SaldosDeTerceirosDoRazaoSQL(int ano, int mes);
+// The same at the end of any day `dia`.
+QString SaldosDeTerceirosDoRazaoNoDiaSQL(QDate dia);
+
+// An inventory line's value as H010 states it (VL_ITEM): the quantity times the unit cost with all its
+// decimals, in cents. Every listing of the inventory values its lines so.
+Moeda ValorDaLinhaDoInventario(Moeda saldo, double custo);
 
 // The month's lines from the ledger, every holder: the lines the system took before go, and every good
 // gets its line unless a line the users typed or valued stands for its material, holder and party; a line

@@ -1,10 +1,10 @@
 #pragma once
-// What one unit of an entered item really cost: its price plus the note's charges and the taxes that
-// give no credit, less the taxes the company takes as credits: the ICMS of goods to resell or industrialise,
-// the ICMS an import paid apart from its price goes in only where no credit returns it (use and
-// consumption, other entries), the PIS/COFINS of the non-cumulative regime (on a base without the ICMS
-// charged from 01/05/2023) and the IPI of a company that industrialises. The one rule of a unit's cost: the
-// entry's stock movement, the cost look-ups and the last-cost table all take it from here.
+// What one unit of an entered item really cost: its price plus the note's charges, the taxes that give no
+// credit and those an import pays apart from its price, less exactly the credits the books take on the
+// item (taxrules/credito_entrada.h): the ICMS the apportionment credits and the PIS/COFINS the
+// EFD-Contribuições writes with a credit CST; and the IPI of a company that industrialises. The one rule
+// of a unit's cost: the entry's stock movement, the cost look-ups and the last-cost table all take it from
+// here.
 
 // The parts of that cost, per unit.
 struct PartesCustoEntrada {
@@ -12,7 +12,7 @@ struct PartesCustoEntrada {
     double encargos = 0;  // the item's expenses and its share of the note's charges less discount
     double st = 0;        // ICMS substitution charged on the note and paid before
     double icms = 0;      // ICMS credit taken out (below 0: an import's ICMS without credit put in)
-    double pisCofins = 0; // PIS/COFINS credits
+    double pisCofins = 0; // PIS/COFINS credits (below 0: an import's PIS/COFINS without credit put in)
     double ipi = 0;       // IPI without credit
     double Custo() const { return valor + encargos + st - icms - pisCofins + ipi; }
 };

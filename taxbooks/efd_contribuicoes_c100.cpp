@@ -22,6 +22,7 @@
 #include "taxrules/aliquota_documento.h"
 #include "taxrules/aliquotas_contribuicoes.h"
 #include "taxrules/cfop.h"
+#include "taxrules/credito_entrada.h"
 #include "taxrules/piscofins_itens.h"
 
 #include <algorithm>
@@ -359,7 +360,7 @@ void ItensNota(ExecucaoSpedContribuicoes& e, const Nota& nota, const std::vector
             QString cstPis = pisCst;
             double bcP = i.pisBc.valor, bcC = i.cofBc.valor;
             Limitado p = pis, k = cof;
-            if (cfop == u"3551" || cfop == u"3556") {
+            if (ContribuicoesEscritasSemCredito(cfop.toInt())) {
                 cstPis = QStringLiteral("98");
                 bcP = bcC = 0;
                 p = k = Limitado{};

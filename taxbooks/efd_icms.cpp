@@ -189,6 +189,10 @@ void GeraSpedFiscal(TfrmAF& form) {
                            : emFechamento);
         return;
     }
+    if (const QString recusa = RecusaExportacoesSpedFiscal(e.ini, e.fim); !recusa.isEmpty()) {
+        MostraMensagem(recusa);
+        return;
+    }
     if (!RegistrosEmpresa(e)) return;
 
     // Block C waits beside the file until block 0, made from the notes, has been written.

@@ -6,9 +6,11 @@
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "shell/instalacao.h"
+#include "shell/inventario_fechamento.h"
 #include "taxbooks/efd_blocos.h"
 #include "taxbooks/efd_linhas.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -146,15 +148,27 @@ void ProducaoDoMes(ExecucaoSpedFiscal& e) {
     }
 }
 
-QStringList Bloco1(QDate ini) {
-    int respostas = 9;
-    if (ini > QDate(2019, 12, 31))
-        respostas = 13;
-    else if (ini > QDate(2018, 12, 31))
-        respostas = 12;
-    return {QStringLiteral("|1001|0|"),
-            LinhaSped(QStringLiteral("1010"), QStringList(respostas, QStringLiteral("N"))),
-            QStringLiteral("|1990|3|")};
+// Block 1 with the month's registers `registros` (none but 1010 yet) and its 1010, whose every indicator
+// answers whether the file holds its register (Guia Prático EFD ICMS/IPI, 1010): IND_EXP 1100, IND_CCRF
+// 1200, IND_COMB 1300, IND_USINA 1390, IND_VA 1400, IND_EE 1500, IND_CART 1600, IND_FORM 1700, IND_AER
+// 1800; from 2019 IND_GIAF1 1960, IND_GIAF3 1970, IND_GIAF4 1980; from 2020 IND_REST_RESSARC_COMPL_ICMS
+// 1250.
+QStringList Bloco1(QDate ini, const QStringList& registros = {}) {
+    QStringList indicadores{"1100", "1200", "1300", "1390", "1400", "1500", "1600", "1700", "1800"};
+    if (ini > QDate(2018, 12, 31))
+        indicadores << QStringLiteral("1960") << QStringLiteral("1970") << QStringLiteral("1980");
+    if (ini > QDate(2019, 12, 31)) indicadores << QStringLiteral("1250");
+    QStringList respostas;
+    for (const QString& registro : std::as_const(indicadores)) {
+        const QString inicio = u'|' + registro + u'|';
+        const bool tem = std::any_of(registros.begin(), registros.end(),
+                                     [&inicio](const QString& l) { return l.startsWith(inicio); });
+        respostas << (tem ? QStringLiteral("S") : QStringLiteral("N"));
+    }
+    QStringList bloco{QStringLiteral("|1001|0|"), LinhaSped(QStringLiteral("1010"), respostas)};
+    bloco << registros;
+    bloco << QStringLiteral("|1990|") + QString::number(bloco.size() + 1) + u'|';
+    return bloco;
 }
 
 } // namespace
@@ -168,7 +182,7 @@ void InventarioSpedFiscal(ExecucaoSpedFiscal& e) {
         // A balance counted by weight keeps its fractions (QTD takes three decimals).
         const Moeda saldo = q.FieldByName(QStringLiteral("INV_SALDO")).AsMoeda();
         const double custo = q.FieldByName(QStringLiteral("INV_CUSTO")).AsFloat();
-        const QString valor = SpedValor(Arredonda(saldo.ParaDouble() * custo));
+        const QString valor = SpedValor(ValorDaLinhaDoInventario(saldo, custo));
         QStringList campos{q.FieldByName(QStringLiteral("MAT_ID")).AsString(),
                            q.FieldByName(QStringLiteral("MAT_UNID")).AsString().toUpper(),
                            SpedDecimais(saldo.ParaDouble(), 3),
@@ -233,6 +247,25 @@ void GeraBlocoKSpedFiscal(ExecucaoSpedFiscal& e) {
 
 void GeraBlocoBSpedFiscal(ExecucaoSpedFiscal& e) {
     if (e.ini > QDate(2018, 12, 31)) e.arquivo << QStringLiteral("|B001|1|") << QStringLiteral("|B990|2|");
+}
+
+QString RecusaExportacoesSpedFiscal(QDate ini, QDate fim) {
+    TNQuery q(
+        QStringLiteral("select distinct n.not_num from notas n join itemns i on i.not_id=n.not_id where ") +
+        PeriodoSQL(QStringLiteral("n.not_dh"), ini, fim) + QStringLiteral(" and n.not_es='S' and ") +
+        NotaConfirmadaSQL(QStringLiteral("n.")) +
+        QStringLiteral(" and n.not_dh_c is null and i.itn_cfop in(") + CfopsExportacaoSpedFiscal +
+        QStringLiteral(") order by n.not_num"));
+    QStringList numeros;
+    for (; !q.Eof(); q.Next())
+        numeros << q.Fields(0).AsString();
+    if (numeros.isEmpty()) return {};
+    return QStringLiteral(
+               "O arquivo de %1 não foi gerado: as notas de exportação %2 pedem o registro 1100, e o "
+               "sistema não guarda a declaração de exportação.\rPara cada nota são necessários o "
+               "tipo, o número e a data da declaração (DU-E), a natureza da exportação (direta ou "
+               "indireta), a data da averbação e o país de destino.")
+        .arg(ini.toString(QStringLiteral("MM/yyyy")), numeros.join(QStringLiteral(", ")));
 }
 
 void GeraBlocosGHK1SpedFiscal(ExecucaoSpedFiscal& e) {

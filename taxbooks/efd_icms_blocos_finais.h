@@ -1,7 +1,7 @@
 #pragma once
 // Blocks B, G, H, K and 1 of the EFD ICMS/IPI file: the openings and closings of the blocks the company
 // has no data for, the yearly inventory of 31 December in the February file, the month-end stock of
-// the one branch that reports block K (with the month's own production) and the fixed answers of block 1.
+// the one branch that reports block K (with the month's own production) and block 1.
 #include "taxbooks/efd_icms.h"
 
 #include <QDate>
@@ -24,5 +24,13 @@ QString AvisoBlocoK(QDate ini);
 void GeraBlocoKSpedFiscal(ExecucaoSpedFiscal& e);
 // Appends block B to the file (from 2019 on).
 void GeraBlocoBSpedFiscal(ExecucaoSpedFiscal& e);
+// The exports the exporter itself states in register 1100, each with its declaration (Guia Prático EFD
+// ICMS/IPI, 1100): direct ones (7101, 7102, 7105, 7106, under drawback 7127) and a trading company's of
+// goods bought for export (7501).
+inline const QString CfopsExportacaoSpedFiscal = QStringLiteral("7101,7102,7105,7106,7127,7501");
+// The refusal of a month whose valid notes export: 1100 can't be filled without the export declaration,
+// which the system does not keep, and a file without it would deny the exports in 1010. Empty when the
+// month exports nothing.
+QString RecusaExportacoesSpedFiscal(QDate ini, QDate fim);
 // Appends blocks G, H, K and 1 to the file.
 void GeraBlocosGHK1SpedFiscal(ExecucaoSpedFiscal& e);

@@ -74,12 +74,13 @@ int BancoValores::Item(int not_id, const ItemValores& it) {
         NumeroSQL(it.quant),      NumeroSQL(it.prven),     Aspas(it.cst),
         QString::number(it.cfop), NumeroSQL(it.icms),      NumeroSQL(it.bcIcms),
         NumeroSQL(it.vipi),       NumeroSQL(it.vicmsSt),   it.stPago,
-        NumeroSQL(it.despesa),    NumeroSQL(it.fretSeg),
+        NumeroSQL(it.despesa),    NumeroSQL(it.fretSeg),   it.vicms,
     };
-    ExecutaTeste("insert into itemns(itn_id,not_id,mat_id,itn_quant,itn_prven,cst_id,itn_cfop,itn_icms,"
-                 "itn_bc_icms,itn_vipi,itn_vicms_st,itn_st_pago,itn_despesa,itn_fret_seg,itn_pm,itn_icms_st)"
-                 "values(" +
-                 valores.join(',') + ",'N',0)");
+    ExecutaTeste(
+        "insert into itemns(itn_id,not_id,mat_id,itn_quant,itn_prven,cst_id,itn_cfop,itn_icms,"
+        "itn_bc_icms,itn_vipi,itn_vicms_st,itn_st_pago,itn_despesa,itn_fret_seg,itn_vicms,itn_pm,itn_icms_st)"
+        "values(" +
+        valores.join(',') + ",'N',0)");
     return id;
 }
 

@@ -24,6 +24,7 @@ struct ItemValores {
     QString stPago = "null";
     double despesa = 0;
     double fretSeg = 0;
+    QString vicms = "null"; // the ICMS the note states for the item
 };
 
 class BancoValores : public ::testing::Test {

@@ -8,9 +8,12 @@
 #include "tests/reports/banco_relatorios.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/interruptor_teste.h"
 #include "tests/support/planilha_lida.h"
 
 #include <QDir>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -51,11 +54,14 @@ QString Ref(int coluna, int linha) {
     return TPlanilha::nomeColuna(coluna - 1) + QString::number(linha);
 }
 
+// Most tests sell from Bahia under Lucro Real; the company's state and regime have their own test.
 class PlanilhaRegrasMarketplace : public BancoPlanilhas {
 protected:
     void SetUp() override {
         BancoPlanilhas::SetUp();
         Roteiro().Limpa();
+        UFEmpresa = QStringLiteral("BA");
+        ExecutaTeste("update config set pro_uf='BA',real_presumido='R'");
         Produto("RGM01", "3926.90.90", "1", "TAMPA IMPORTADA");
         Produto("RGM02", "8543.70.99", "0", "APARELHO ST BAHIA");
         Produto("RGM03", "8471.30.19", "4", "NOTEBOOK PPB");
@@ -359,6 +365,53 @@ TEST_F(PlanilhaRegrasMarketplace, PlanilhaDeProdutos) {
         for (int c = 0; c < linhasIn[k].size(); ++c)
             EXPECT_EQ(in[Ref(c + 1, k + 1)].valor, linhasIn[k][c]) << k << ' ' << c;
     EXPECT_FALSE(in.Tem("A7"));
+}
+
+// A São Paulo company sells from São Paulo: its state is the rules' origin and its columns are the internal
+// sale; Bahia is one more destination (interstate 12 % for national goods, Resolução do Senado 22/1989;
+// 0 of internal rate to a taxpayer, who pays no DIFAL on resale), without Bahia's own substitution and
+// reduced load. PIS/COFINS of the company's regime on 15/01/2025: non-cumulative 1,65 and 7,6 % (Leis
+// 10.637/2002 and 10.833/2003, art. 2º), cumulative 0,65 and 3 % (Lei 9.715/1998 art. 8º, Lei 9.718/1998
+// art. 8º).
+TEST_F(PlanilhaRegrasMarketplace, EstadoERegimeDaEmpresa) {
+    UFEmpresa = QStringLiteral("SP");
+    const auto s = SistemaRegras::MercadoLivre;
+    const struct {
+        const char* regime;
+        bool chaveCumulativa;
+        const char* pis;
+        const char* cofins;
+    } regimes[] = {{"R", false, "1.65", "7.60"}, {"P", false, "0.65", "3.00"}, {"R", true, "0.65", "3.00"}};
+    for (const auto& r : regimes) {
+        SCOPED_TRACE(std::string(r.regime) + (r.chaveCumulativa ? " cumulativo" : ""));
+        ExecutaTeste(QStringLiteral("update config set pro_uf='SP',real_presumido='%1'").arg(r.regime));
+        std::optional<InterruptorTeste> cumulativo;
+        if (r.chaveCumulativa) cumulativo.emplace(QStringLiteral("RegraPisCofinsCumulativo"), CNPJEmpresa);
+        const PlanilhaLida l = Regras(s);
+        for (const int t : {4, 5, 13, 14}) {
+            EXPECT_EQ(l[Ref(9, t)].valor, r.pis) << t;
+            EXPECT_EQ(l[Ref(11, t)].valor, r.cofins) << t;
+        }
+        EXPECT_EQ(l[Ref(3, 13)].valor, "SP");
+        const auto celula = [&](int linha, int uf, int campo) {
+            return l[Ref(ColunaEstado(s, uf, campo), linha)].valor;
+        };
+        // 8543.70.99 of national origin: São Paulo's 18 % to both buyers (RICMS/SP art. 52, I), no
+        // interstate rate; Bahia's 20,5 % (Lei 14.629/2023) only to the buyer who is no taxpayer.
+        for (const int t : {13, 14}) {
+            EXPECT_EQ(celula(t, SP, cCst), "00 - Tributada integralmente") << t;
+            EXPECT_EQ(celula(t, SP, cInterna), "18") << t;
+            EXPECT_EQ(celula(t, SP, cInterestadual), "0") << t;
+            EXPECT_EQ(celula(t, BA, cCst), "00 - Tributada integralmente") << t;
+            EXPECT_EQ(celula(t, BA, cInterestadual), "12") << t;
+            EXPECT_EQ(celula(t, BA, cReducao), "0.0000") << t;
+        }
+        EXPECT_EQ(celula(13, BA, cInterna), "0");
+        EXPECT_EQ(celula(14, BA, cInterna), "20.5");
+        // The notebook under PPB (8471.30.19, origin 4): no Bahia reduction out of Bahia.
+        EXPECT_EQ(celula(10, BA, cCst), "00 - Tributada integralmente");
+        EXPECT_EQ(celula(10, BA, cReducao), "0.0000");
+    }
 }
 
 TEST_F(PlanilhaRegrasMarketplace, ColagemVaziaOuCanceladaNaoGeraPlanilha) {

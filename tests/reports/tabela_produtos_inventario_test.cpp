@@ -24,8 +24,22 @@ protected:
                 .arg(est)
                 .arg(NumeroSQL(saldoTot), NumeroSQL(custoTot)));
     }
+    // The listing of the stock at `dia`, by code.
+    static void InventarioNaData(QDate dia) {
+        TfrmTP tp;
+        Roteiro().RespondeSN(true, "Escolha a Ordenação:");
+        RespostaDialogo data;
+        data.confirmado = true;
+        data.data1 = QDateTime(dia, QTime(0, 0));
+        Roteiro().Responde(TipoDialogo::PedeData, data, "Digite a Data de Referência:");
+        tp.InventrioPeloFluxodeEstoque1Click();
+    }
     void TearDown() override {
         ExecutaTeste("delete from fluxo_novo where flu_id between 940000 and 940099");
+        ExecutaTeste("delete from fluxo_remessa where ind_processo=94001");
+        ExecutaTeste("delete from industrializacao where ind_processo=94001");
+        ExecutaTeste("delete from industrializacao_pro where ind_processo=94001");
+        ExecutaTeste("delete from cliente where p_id in(9401,9402)");
         TabelaProdutos::TearDown();
     }
 };
@@ -76,19 +90,67 @@ TEST_F(InventarioTabela, InventarioNaDataUsaUltimoMovimentoAteODia) {
     Saldo(e, 999, 5);
     Fluxo(940006, e, "2022-05-02 10:00", 1, 2, 10, 2);
     Fluxo(940007, e, "2022-05-04 10:00", 1, 7, 0, 5, 999);
-    TfrmTP tp;
-    Roteiro().RespondeSN(true, "Escolha a Ordenação:");
-    RespostaDialogo data;
-    data.confirmado = true;
-    data.data1 = QDateTime(QDate(2022, 5, 10), QTime(0, 0));
-    Roteiro().Responde(TipoDialogo::PedeData, data, "Digite a Data de Referência:");
-    tp.InventrioPeloFluxodeEstoque1Click();
+    InventarioNaData(QDate(2022, 5, 10));
     EXPECT_TRUE(listagem.contains("Registro de Inventário na Data 10/05/2022"));
     const QStringList linhas = Comecando(listagem, "TPD-");
     ASSERT_EQ(linhas.size(), 3) << linhas.join('\n').toStdString();
     EXPECT_TRUE(linhas[0].endsWith("      6         6,00         36,00")) << linhas[0].toStdString();
     EXPECT_TRUE(linhas[1].endsWith("      3         7,00         21,00")) << linhas[1].toStdString();
     EXPECT_TRUE(linhas[2].endsWith("      2         5,00         10,00")) << linhas[2].toStdString();
+}
+
+// The stock at a date states what the month's inventory and H010 state: 300 units whose ledger is worth
+// 1.000,00 are valued 300 × 1.000,00 / 300 = 1.000,00 (QTD × VL_UNIT of H010, the unit cost with all its
+// decimals: 300 × 3,3333 gave 999,99), and the goods held by or for other parties are listed as H010's
+// IND_PROP 1 and 2 (Guia Prático EFD ICMS/IPI, H010): 4 units at a processor at 8,00 (32,00) and a
+// customer's 6 units in place -1 at 10,00 (60,00); 1.092,00 in all.
+TEST_F(InventarioTabela, InventarioNaDataComOsValoresDoH010EOsTerceiros) {
+    // The total is the whole stock's: the other tests' balances and movements go.
+    ExecutaTeste("delete from materiais_saldo");
+    ExecutaTeste("delete from fluxo_novo");
+    const int a = Produto("TPF-A", 7);
+    Saldo(a, 1, 300);
+    Fluxo(940020, a, "2022-05-02 10:00", 1, 300, 1000, 300);
+    ExecutaTeste("update or insert into estoques(est_id,est_nome)values(-1,'TERCEIROS')matching(est_id)");
+    for (const int parte : {9401, 9402})
+        ExecutaTeste(
+            QStringLiteral(
+                "update or insert into cliente(p_id,p_nome,p_ativo)values(%1,'PARTE %1','S')matching(p_id)")
+                .arg(parte));
+    const int b = Produto("TPF-B", 7);
+    ExecutaTeste(
+        QStringLiteral("insert into fluxo_novo(flu_id,flu_data,flu_tipo,flu_doc,mat_pk,p_id,flu_quant,"
+                       "flu_custo,est_id,flu_saldo_est,flu_saldo_tot,flu_custo_tot)values(940021,"
+                       "'2022-05-03 10:00',11,0,%1,9401,6,10,-1,6,6,60)")
+            .arg(b));
+    const int c = Produto("TPF-C", 7);
+    ExecutaTeste("insert into industrializacao_pro(ind_processo,ind_tipo,p_id,ind_situacao,ind_cfop)values("
+                 "94001,'R',9402,'A',5901)");
+    ExecutaTeste(
+        QStringLiteral("insert into industrializacao(ind_id,ind_processo,mat_pk,ind_quant,ind_quant_r,"
+                       "ind_custo)values(gen_id(gen_industrializacao_ind_id,1),94001,%1,4,0,8)")
+            .arg(c));
+    ExecutaTeste(QStringLiteral("insert into fluxo_remessa(flu_id,flu_data,flu_tipo,flu_doc,mat_pk,flu_quant,"
+                                "flu_custo,ind_processo,flu_saldo,flu_custo_tot)values(gen_id("
+                                "gen_fluxo_remessa_flu_id,1),'2022-05-04',0,0,%1,4,0,94001,4,32)")
+                     .arg(c));
+    InventarioNaData(QDate(2022, 5, 10));
+    const QStringList linhas = Comecando(listagem, "TPF-");
+    ASSERT_EQ(linhas.size(), 3) << listagem.join('\n').toStdString();
+    EXPECT_TRUE(linhas[0].endsWith("    300         3,33       1000,00")) << linhas[0].toStdString();
+    const int proprias = listagem.indexOf(linhas[0]);
+    const int emPoder = listagem.indexOf("Do informante em poder de terceiros");
+    const int deTerceiros = listagem.indexOf("De terceiros em poder do informante");
+    ASSERT_GT(emPoder, proprias);
+    ASSERT_GT(deTerceiros, emPoder);
+    EXPECT_EQ(listagem.indexOf(linhas[1]), emPoder + 1);
+    EXPECT_TRUE(linhas[1].contains("Participante 9402")) << linhas[1].toStdString();
+    EXPECT_TRUE(linhas[1].endsWith("      4         8,00         32,00")) << linhas[1].toStdString();
+    EXPECT_EQ(listagem.indexOf(linhas[2]), deTerceiros + 1);
+    EXPECT_TRUE(linhas[2].contains("Participante 9401")) << linhas[2].toStdString();
+    EXPECT_TRUE(linhas[2].endsWith("      6        10,00         60,00")) << linhas[2].toStdString();
+    EXPECT_TRUE(listagem.last().endsWith("   310" + QString(14, u' ') + AlinhaDireita("1092,00", 13)))
+        << listagem.join(u'\n').toStdString();
 }
 
 TEST_F(InventarioTabela, TempoDeEstoqueClassificaPeloUltimoMovimento) {

@@ -4,6 +4,7 @@
 #include "core/varglobal.h"
 #include "stock/custo_entrada.h"
 #include "stock/custos.h"
+#include "taxrules/piscofins_itens.h"
 #include "tests/stock/banco_estoque.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
@@ -49,14 +50,15 @@ struct Nota {
     double frete = 0, seguro = 0, extra = 0, desconto = 0, vp = 0;
     QString uf = QStringLiteral("MG");
     double vIcms = 0, vIpi = 0;
+    QString tipo = QStringLiteral("C"); // a purchase
 };
 
 void InsereNota(const Nota& n) {
     Executa(
         QStringLiteral("insert into notas(not_id,not_num,not_dh,fis_cfop,not_es,not_situacao,not_dh_c,not_uf,"
                        "p_id,not_frete,not_seguro,not_d_extra,not_desconto,not_vp,not_chave_nfe,not_di,"
-                       "not_v_icms,not_vipi)values(%1,%2,%3,%4,'%5','%6',%7,'%8',%9,%10,%11,%12,%13,%14,"
-                       "'CHAVE%1','DI%1',%15,%16)")
+                       "not_v_icms,not_vipi,not_tipo)values(%1,%2,%3,%4,'%5','%6',%7,'%8',%9,%10,%11,%12,%13,"
+                       "%14,'CHAVE%1','DI%1',%15,%16,'%17')")
             .arg(n.id)
             .arg(n.id + 5000)
             .arg(Literal(n.dh))
@@ -69,7 +71,8 @@ void InsereNota(const Nota& n) {
             .arg(n.desconto)
             .arg(n.vp)
             .arg(n.vIcms)
-            .arg(n.vIpi));
+            .arg(n.vIpi)
+            .arg(n.tipo));
 }
 
 struct Item {
@@ -80,6 +83,7 @@ struct Item {
     std::optional<double> stPago = {};
     double icms = 0, vicms = 0, vipi = 0, pis = 0, cof = 0;
     double bcIcms = 0;
+    QString pisCst = QStringLiteral("null"); // SQL of PIS_CST, which COFINS shares
 };
 
 int InsereItem(int not_id, const Item& i) {
@@ -87,8 +91,8 @@ int InsereItem(int not_id, const Item& i) {
     Executa(
         QStringLiteral("insert into itemns(itn_id,not_id,mat_id,itn_quant,itn_prven,itn_cfop,itn_despesa,"
                        "itn_vicms_st,itn_st_pago,itn_icms,itn_vicms,itn_vipi,pis_valor,cof_valor,cst_id,"
-                       "itn_idx,itn_pm,itn_bc_icms,itn_icms_st)values(%1,%2,'%3',%4,%5,%6,%7,%8,%9,%10,%11,"
-                       "%12,%13,%14,'090',%1,'N',%15,0)")
+                       "itn_idx,itn_pm,itn_bc_icms,itn_icms_st,pis_cst,cof_cst)values(%1,%2,'%3',%4,%5,%6,%7,"
+                       "%8,%9,%10,%11,%12,%13,%14,'090',%1,'N',%15,0,%16,%16)")
             .arg(id)
             .arg(not_id)
             .arg(i.mat)
@@ -103,7 +107,8 @@ int InsereItem(int not_id, const Item& i) {
             .arg(i.vipi)
             .arg(i.pis)
             .arg(i.cof)
-            .arg(i.bcIcms));
+            .arg(i.bcIcms)
+            .arg(i.pisCst));
     return id;
 }
 
@@ -111,6 +116,13 @@ int InsereItem(int not_id, const Item& i) {
 int Compra(const Nota& n, const Item& i) {
     InsereNota(n);
     return InsereItem(n.id, i);
+}
+
+// The same, its PIS/COFINS written by the program as when the note is saved: what the books take.
+int CompraEscriturada(const Nota& n, const Item& i) {
+    const int item = Compra(n, i);
+    TdmoB::Define_Pis_Cof_NF(n.id);
+    return item;
 }
 
 void Lote(int lop_id, const QString& mat, const QDateTime& data,
@@ -337,23 +349,23 @@ TEST_F(CustosFabricado, SemLoteValidoVoltaAsCompras) {
     EXPECT_EQ(TdmoB::busca_ultimo_custo("FAB1", Hoje), Moeda(30));
 }
 
-// A non-cumulative industry's copper at 52,00/kg with 7 % of ICMS costs what the recoverable taxes leave
-// (52,00 - 3,64 - 9,25 % of 48,36 = 43,8867), and the wire made of 0,35 kg of it 0,35 of that: both were
-// valued at the gross price (the wire at 0,35 x 52,00).
+// A non-cumulative industry's 10 kg of copper at 52,00/kg with 7 % of ICMS costs what the credits the books
+// take leave: 52,00 - 3,64 - (7,98 + 36,75 of PIS/COFINS on 483,60, in cents) / 10 = 43,887; the wire made
+// of 0,35 kg of it 0,35 of that: both were valued at the gross price (the wire at 0,35 x 52,00).
 TEST_F(CustosFabricado, FabricadoPeloCustoLiquidoDosComponentes) {
     const EmpresaTeste empresa("R", "S");
     Material("COBRE");
     Material("FIO", "S");
-    const int item = Compra({44, Dia(1), 2101, QStringLiteral("E"), QStringLiteral("N"), false, 0, 0, 0, 0,
-                             520, QStringLiteral("SP")},
-                            {"COBRE", 10, 52, 2101, 0, 0, {}, 7, 36.4});
+    const int item = CompraEscriturada({44, Dia(1), 2101, QStringLiteral("E"), QStringLiteral("N"), false, 0,
+                                        0, 0, 0, 520, QStringLiteral("SP")},
+                                       {"COBRE", 10, 52, 2101, 0, 0, {}, 7, 36.4});
     Executa(QStringLiteral("update itemns set itn_bc_icms=520 where itn_id=%1").arg(item));
     Executa("update notas set not_v_icms=36.4 where not_id=44");
     Lote(10, "FIO", Dia(2), {{"COBRE", 0.35}});
     const Moeda cobre = TdmoB::busca_ultimo_custo("COBRE", Hoje);
     const Moeda fio = TdmoB::busca_ultimo_custo("FIO", Hoje);
-    EXPECT_EQ(cobre, Moeda::DeDouble(43.8867));
-    EXPECT_EQ(fio, Moeda::DeDouble(0.35) * Moeda::DeDouble(43.8867));
+    EXPECT_EQ(cobre, Moeda::DeDouble(43.887));
+    EXPECT_EQ(fio, Moeda::DeDouble(0.35) * Moeda::DeDouble(43.887));
 }
 
 TEST_F(CustosFabricado, EstruturaCircularTermina) {
@@ -496,22 +508,25 @@ void LinhaAntiga(const QString& mat_id, const QDateTime& data, double custo) {
 TEST_F(Custos, TabelaDoUltimoCustoComAsPartesDoCusto) {
     const EmpresaTeste empresa("R", "S");
     // 4 units at 25 with ICMS 12 (12 % of 100), ST 4 and expenses 2; the note's freight 30, insurance 10
-    // and other expenses 10 less discount 10 over 400 of products add 2.50 a unit. The PIS/COFINS credit
-    // is 9,25 % of 25 + 3 - 3 (the ICMS charged is out of its base); the PIS and COFINS the item states
-    // count for nothing.
+    // and other expenses 10 less discount 10 over 400 of products add 2.50 a unit. The PIS/COFINS credit is
+    // the one the EFD-Contribuições writes: 1,65 and 7,6 % of 100 + the freight and insurance less discount
+    // the program spreads over the note's items (30, all on its one item) + 2 of expenses - 12 of ICMS (out
+    // of the base since 05/2023) = 120, in cents 1,98 + 9,12 = 11,10, 2,775 a unit. The import's
+    // contributions, paid apart, come back as credit under CST 50.
     const struct {
         const char* nome;
         int cfop;
         const char* partes; // value/pis-cofins/icms/st/expenses/ipi/cost
     } casos[] = {
-        {"compra interna com credito de icms", 1102, "25.0000/2.3125/3.0000/1.0000/3.0000/0.0000/23.6875"},
-        {"compra interestadual com st", 2403, "25.0000/2.3125/3.0000/1.0000/3.0000/0.0000/23.6875"},
-        {"compra importada sem pis e cofins", 3102, "25.0000/0.0000/0.0000/1.0000/3.0000/0.0000/29.0000"},
+        {"compra interna com credito de icms", 1102, "25.0000/2.7750/3.0000/1.0000/3.0000/0.0000/23.2250"},
+        {"compra interestadual com st", 2403, "25.0000/2.7750/3.0000/1.0000/3.0000/0.0000/23.2250"},
+        {"compra importada com pis e cofins creditados", 3102,
+         "25.0000/0.0000/0.0000/1.0000/3.0000/0.0000/29.0000"},
         // Goods to industrialise give their ICMS as credit too: both kept it (27.0000).
         {"compra para industrializar credita o icms", 1101,
-         "25.0000/2.3125/3.0000/1.0000/3.0000/0.0000/23.6875"},
+         "25.0000/2.7750/3.0000/1.0000/3.0000/0.0000/23.2250"},
         {"compra para industrializacao credita o icms", 1401,
-         "25.0000/2.3125/3.0000/1.0000/3.0000/0.0000/23.6875"},
+         "25.0000/2.7750/3.0000/1.0000/3.0000/0.0000/23.2250"},
     };
     int nota = 80;
     for (const auto& c : casos) {
@@ -525,17 +540,18 @@ TEST_F(Custos, TabelaDoUltimoCustoComAsPartesDoCusto) {
         n.vp = 400;
         n.vIcms = 12;
         if (c.cfop > 3000) n.uf = QStringLiteral("EX");
-        Compra(n, {.mat = codigo,
-                   .quant = 4,
-                   .prven = 25,
-                   .cfop = c.cfop,
-                   .despesa = 2,
-                   .vicmsSt = 4,
-                   .icms = 12,
-                   .vicms = 12,
-                   .pis = 2,
-                   .cof = 6,
-                   .bcIcms = 100});
+        CompraEscriturada(n, {.mat = codigo,
+                              .quant = 4,
+                              .prven = 25,
+                              .cfop = c.cfop,
+                              .despesa = 2,
+                              .vicmsSt = 4,
+                              .icms = 12,
+                              .vicms = 12,
+                              .pis = 2,
+                              .cof = 6,
+                              .bcIcms = 100,
+                              .pisCst = c.cfop > 3000 ? QStringLiteral("'50'") : QStringLiteral("null")});
     }
     Executa("update materiais set mat_descricao='PECA ''A'' \"B\" `C´' where mat_id='TAB1102'");
 
@@ -589,14 +605,14 @@ TEST_F(Custos, TabelaDoUltimoCustoPelaRegraDoCustoDeEntrada) {
         n.vp = 1000;
         n.vIcms = 180;
         n.vIpi = c.ipi;
-        const int item = Compra(n, {.mat = codigo,
-                                    .quant = 10,
-                                    .prven = 100,
-                                    .cfop = c.cfop,
-                                    .icms = 18,
-                                    .vicms = 180,
-                                    .vipi = c.ipi,
-                                    .bcIcms = 1000});
+        const int item = CompraEscriturada(n, {.mat = codigo,
+                                               .quant = 10,
+                                               .prven = 100,
+                                               .cfop = c.cfop,
+                                               .icms = 18,
+                                               .vicms = 180,
+                                               .vipi = c.ipi,
+                                               .bcIcms = 1000});
         TdmoB::Salva_Custo_ultima_compra();
         const QString esperado = Moeda::DeDouble(c.custo).Texto(4);
         const QStringList linha = LinhaUltimoCusto(codigo).split(u'/');

@@ -159,6 +159,46 @@ TEST_F(BlocosFinaisSpedFiscal, ValorUnitarioComSeisDecimaisFechaComOValorDoItem)
     }
 }
 
+// An exporter states each export with its declaration in 1100, and 1010's IND_EXP answers "S" (Guia Prático
+// EFD ICMS/IPI, 1010 and 1100): the system keeps no export declaration, so a month with a valid export
+// note is refused in words naming what 1100 needs, before anything is written (the file answered "N" and
+// left the exports out). A cancelled export exports nothing: its month is generated, IND_EXP "N".
+TEST_F(BlocosFinaisSpedFiscal, ExportacaoDoMesPedeADeclaracao) {
+    const auto exportacao = [](int id, QDate dia, double numero, const QString& extra) {
+        InsereNotaEfd({.id = id,
+                       .data = dia,
+                       .uf = QStringLiteral("EX"),
+                       .cfop = 7101,
+                       .numero = numero,
+                       .vtotal = 100,
+                       .vp = 100,
+                       .extra = extra});
+        InsereItemEfd(id, {.matId = QStringLiteral("H1A"),
+                           .cfop = 7101,
+                           .cst = QStringLiteral("041"),
+                           .quant = 1,
+                           .prven = 100});
+    };
+    exportacao(540091, QDate(2041, 5, 12), 4711, {});
+    exportacao(540092, QDate(2041, 6, 12), 4712, QStringLiteral("not_dh_c='2041-06-13 10:00:00'"));
+    InsereApuracaoEfd(5, 2041);
+    InsereApuracaoEfd(6, 2041);
+    Roteiro().EsperaMensagem(
+        QStringLiteral("O arquivo de 05/2041 não foi gerado: as notas de exportação 4711 "
+                       "pedem o registro 1100"));
+    EXPECT_FALSE(Gera(5, 2041));
+    ASSERT_FALSE(Roteiro().Mostrados().empty());
+    const QString recusa = Roteiro().Mostrados().back().texto;
+    for (const char* campo : {"DU-E", "natureza da exportação", "data da averbação", "país de destino"})
+        EXPECT_TRUE(recusa.contains(QString::fromUtf8(campo))) << campo;
+
+    Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
+    ASSERT_TRUE(Gera(6, 2041));
+    EXPECT_TRUE(Linhas().contains(QStringLiteral("|1010|N|N|N|N|N|N|N|N|N|N|N|N|N|")));
+    ExecutaTeste("delete from itemns where not_id in(540091,540092)");
+    ExecutaTeste("delete from notas where not_id in(540091,540092)");
+}
+
 TEST_F(BlocosFinaisSpedFiscal, MesComumSoAberturasSemDados) {
     InsereInventario(540011, 12, 2040, QStringLiteral("0"), QStringLiteral("H1A"), 3, QStringLiteral("1"));
     InsereApuracaoEfd(3, 2041);
