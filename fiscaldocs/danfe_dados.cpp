@@ -211,7 +211,7 @@ ExtrasNota LeExtras(int not_id) {
 void LinhasAdicionais(const NotaXML& n, const ExtrasNota& e, const SomaPartilha& soma, QStringList& linhas) {
     MensagensNota(n.notId, linhas);
     TextoIPIDevolvido(n.notId, linhas);
-    TextoICMSSuspenso(n.cfop, linhas, n.vIcms);
+    TextoICMSSuspenso(n.cfop, linhas, n.vIcms, n.dh.date());
     TextoReducaoICMS(n.notId, linhas, n.dh);
     TextoDI(n.notId, linhas);
     if (e.pedido > 0) linhas << RotuloPedido(e.rotina) + QStringLiteral(": ") + QString::number(e.pedido);

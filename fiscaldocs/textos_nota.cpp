@@ -1,4 +1,5 @@
 #include "fiscaldocs/textos_nota.h"
+#include "taxrules/situacao_icms.h"
 
 #include "core/bdfb.h"
 #include "core/consulta.h"
@@ -140,10 +141,14 @@ void MensagensNota(int not_id, QStringList& lista) {
         lista << TextoLimpo(q.Fields(0).AsString());
 }
 
-void TextoICMSSuspenso(int cfop, QStringList& lista, Moeda valorIcms) {
-    static const QList<int> conserto{1915, 1916, 2915, 2916, 5915, 5916, 6915, 6916};
-    if (valorIcms != Moeda(0) || UFEmpresa != QStringLiteral("BA") || !conserto.contains(cfop)) return;
-    lista << QStringLiteral("ICMS Suspenso Conforme Artigo 627 - Inciso I do Decreto 6284 de 14/03/1997.");
+void TextoICMSSuspenso(int cfop, QStringList& lista, Moeda valorIcms, QDate dia) {
+    if (valorIcms != Moeda(0) || !SuspensaoConsertoBA(UFEmpresa, cfop)) return;
+    // the RICMS of 2012 in force from 01/04/2012
+    lista << (dia >= QDate(2012, 4, 1)
+                  ? QStringLiteral(
+                        "ICMS Suspenso Conforme Artigo 280 - Inciso I do Decreto 13.780 de 16/03/2012.")
+                  : QStringLiteral(
+                        "ICMS Suspenso Conforme Artigo 627 - Inciso I do Decreto 6284 de 14/03/1997."));
 }
 
 void TextoReducaoICMS(int not_id, QStringList& lista, const QDateTime& dataNota) {

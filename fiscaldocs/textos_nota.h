@@ -19,7 +19,7 @@ void TextoIPIDevolvido(int not_id, QStringList& lista);
 void TextoIPIDevolvido(int not_id, Moeda devolvido, QStringList& lista);
 void MensagensNota(int not_id, QStringList& lista);
 // Bahia's notice for goods sent for or back from repair without ICMS.
-void TextoICMSSuspenso(int cfop, QStringList& lista, Moeda valorIcms);
+void TextoICMSSuspenso(int cfop, QStringList& lista, Moeda valorIcms, QDate dia);
 // Bahia's reduced-base notice, by the note's day.
 void TextoReducaoICMS(int not_id, QStringList& lista, const QDateTime& dataNota);
 // Its notice for a note known to have an item of reduced base (CST_ID ending in 20).

@@ -329,7 +329,7 @@ void TModNotaClass::MontaInfAdic(const NotaXML& n, const ItensNotaXML& itens, QS
     QStringList linhas = itens.textos;
     MensagensNota(n.notId, linhas);
     TextoIPIDevolvido(n.notId, n.vIpiDevol, linhas);
-    TextoICMSSuspenso(n.cfop, linhas, n.vIcms);
+    TextoICMSSuspenso(n.cfop, linhas, n.vIcms, n.dh.date());
     if (itens.reducaoIcms) TextoCargaReduzidaICMS(linhas, n.dh);
     TextoDI(n.cfop, n.di, n.dataDi.date(), n.vIcms, linhas);
     if (itens.cfops > 1) TextoTotaisPorCFOP(n.notId, linhas);

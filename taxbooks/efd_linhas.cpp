@@ -245,7 +245,8 @@ QString IndicadorPagamentoSped(const NotaPagamentoSped& nota) {
     n.dh = QDateTime(nota.dia, QTime());
     switch (PagamentoDaNota(n)) {
     case PagamentoNota::SemPagamento:
-        return LeiauteEfd2012(nota.dia) ? QStringLiteral("9") : QStringLiteral("2");
+        return nota.contribuicoes || !IndPgtoOutrosEfdIcms(nota.dia) ? QStringLiteral("9")
+                                                                     : QStringLiteral("2");
     case PagamentoNota::Prazo:
         return QStringLiteral("1");
     case PagamentoNota::Vista:

@@ -53,6 +53,8 @@ struct NotaPagamentoSped {
     bool temItens = true;
     double total = 0;
     QDate dia;
+    // the EFD-Contribuições' C100, whose IND_PGTO kept "9" (no payment)
+    bool contribuicoes = false;
 };
 QString IndicadorPagamentoSped(const NotaPagamentoSped& nota);
 

@@ -157,6 +157,10 @@ bool LeiauteEfd2012(QDate dia) {
     return Regra("BR", "efd-leiaute-2012", dia) > Moeda();
 }
 
+bool IndPgtoOutrosEfdIcms(QDate dia) {
+    return Regra("BR", "efd-icms-ind-pgto-outros", dia) > Moeda();
+}
+
 bool CapataziaNoValorAduaneiro(QDate dia) {
     return Regra("BR", "capatazia-valor-aduaneiro", dia) > Moeda();
 }

@@ -59,9 +59,12 @@ std::optional<Moeda> CreditoFixoInformaticaBA(QDate dia);
 
 // The added-value margin (%) of the substitution on mobile phones on `dia`.
 Moeda MvaCelular(QDate dia);
-// The EFD ICMS/IPI of a document of `dia` follows the layout of 2012 (IND_PGTO 9, the key of every
-// electronic document but an unused number), from 01/01/2012.
+// The EFD ICMS/IPI of a document of `dia` follows the layout of 2012 (the key of every electronic document
+// but an unused number), from 01/01/2012.
 bool LeiauteEfd2012(QDate dia);
+// The EFD ICMS/IPI's C100 IND_PGTO of a document of `dia` without payment is "2" (others), from 01/07/2012;
+// "9" (no payment) before.
+bool IndPgtoOutrosEfdIcms(QDate dia);
 // The handling charges at the port of arrival (capatazia) are part of an import's customs value on that day:
 // until 07/06/2022, no longer from Decreto 11.090/2022 on.
 bool CapataziaNoValorAduaneiro(QDate dia);

@@ -20,10 +20,13 @@ const LinhaTabelaAliquotas Linhas[] = {
     // 1 while the handling at the port of arrival (capatazia) is part of an import's customs value.
     {"BR", "capatazia-valor-aduaneiro", {}, 1, "Decreto 6.759/2009 (Regulamento Aduaneiro), art. 77, II, na redação original: os gastos de carga, descarga e manuseio até o porto de descarga, a capatazia incluída, integram o valor aduaneiro"},
     {"BR", "capatazia-valor-aduaneiro", {2022, 6, 8}, 0, "Decreto 11.090/2022, de 07/06/2022 (DOU de 08/06/2022): o art. 77, II, do Regulamento Aduaneiro só inclui os gastos até o porto de descarga, não os havidos depois da chegada (capatazia)"},
-    // 1 from the EFD ICMS/IPI layout of 2012: IND_PGTO "9" (no payment) in place of "2" (others), and the
-    // access key of an electronic document in C100 whatever its situation but the unused number.
-    {"BR", "efd-leiaute-2012", {}, 0, "Ato COTEPE/ICMS 9/2008, leiaute anterior a 2012: IND_PGTO 2 (outros) e chave só nos documentos regulares"},
-    {"BR", "efd-leiaute-2012", {2012, 1, 1}, 1, "Ato COTEPE/ICMS 9/2008 (leiaute 2012, Guia Prático EFD-ICMS/IPI cap. II, seção 1, alterações de leiaute 2012), a partir de 01/01/2012: C100 campo 13 IND_PGTO 9 (sem pagamento) e campo 09 CHV_NFE em todo documento eletrônico, exceto a numeração inutilizada (COD_SIT 05)"},
+    // 1 from the EFD ICMS/IPI layout of 2012: the access key of an electronic document in C100 whatever its
+    // situation but the unused number.
+    {"BR", "efd-leiaute-2012", {}, 0, "Ato COTEPE/ICMS 9/2008, leiaute anterior a 2012: chave só nos documentos regulares"},
+    {"BR", "efd-leiaute-2012", {2012, 1, 1}, 1, "Ato COTEPE/ICMS 9/2008 (leiaute 2012, Guia Prático EFD-ICMS/IPI cap. II, seção 1, alterações de leiaute 2012), a partir de 01/01/2012: C100 campo 09 CHV_NFE em todo documento eletrônico, exceto a numeração inutilizada (COD_SIT 05)"},
+    // 1 from July 2012, when the EFD ICMS/IPI's C100 IND_PGTO took "2" (others) in place of "9" (no payment).
+    {"BR", "efd-icms-ind-pgto-outros", {}, 0, "Ato COTEPE/ICMS 9/2008, Guia Prático EFD-ICMS/IPI, C100 campo 13, até 30/06/2012: 0 à vista, 1 a prazo, 9 sem pagamento"},
+    {"BR", "efd-icms-ind-pgto-outros", {2012, 7, 1}, 1, "Ato COTEPE/ICMS 9/2008 e alterações, Guia Prático EFD-ICMS/IPI (alterações de leiaute 2012, julho), C100 campo 13 a partir de 01/07/2012: 0 à vista, 1 a prazo, 2 outros"},
     // The added-value margin of the substitution on mobile phones (NCM 8517.13.00, 8517.14.31).
     {"BR", "mva-celular", {}, 9, "Convênio ICMS 135/2006, cláusula segunda, § 1º: margem de valor agregado de 9 % dos aparelhos celulares"},
     {"BR", "partilha-destino", {2016, 1, 1}, 40, "Emenda Constitucional 87/2015, ADCT art. 99, II, em 2016"},

@@ -1,5 +1,7 @@
 #include "taxrules/situacao_icms.h"
 
+#include <QList>
+
 QStringList OrigensMercadoria() {
     return {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
             QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
@@ -11,4 +13,9 @@ bool SemIcmsProprio(const QString& cst) {
                                        QStringLiteral("50"), QStringLiteral("51")};
     const QString c = cst.trimmed();
     return c.size() == 3 && OrigensMercadoria().contains(c.left(1)) && situacoes.contains(c.mid(1, 2));
+}
+
+bool SuspensaoConsertoBA(const QString& ufEmpresa, int cfop) {
+    static const QList<int> conserto{1915, 1916, 2915, 2916, 5915, 5916, 6915, 6916};
+    return ufEmpresa == u"BA" && conserto.contains(cfop);
 }

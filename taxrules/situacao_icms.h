@@ -10,3 +10,7 @@ QStringList OrigensMercadoria();
 // 30 (exempt with substitution), 40, 41, 50 (suspended) and 51 (deferred) of any origin: the item bears
 // no ICMS of its own, no base and no value.
 bool SemIcmsProprio(const QString& cst);
+
+// Bahia suspends the ICMS on goods sent for repair and on their return (RICMS/BA, Decreto 13.780/2012,
+// art. 280, I; Decreto 6.284/1997, art. 627, I, before it): their CST is 50, suspended, not 41.
+bool SuspensaoConsertoBA(const QString& ufEmpresa, int cfop);

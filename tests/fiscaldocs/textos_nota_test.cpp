@@ -141,11 +141,20 @@ TEST_F(TextosNota, IpiDevolvidoEMensagens) {
 }
 
 TEST_F(TextosNota, AvisosDaBahia) {
-    const QString suspenso =
+    // the suspension of RICMS/BA 1997, art. 627, I, until 31/03/2012; of RICMS/BA 2012 (Decreto 13.780/2012,
+    // in force from 01/04/2012), art. 280, I, from then on
+    const QString suspenso1997 =
         QStringLiteral("ICMS Suspenso Conforme Artigo 627 - Inciso I do Decreto 6284 de 14/03/1997.");
-    EXPECT_EQ(Linhas([](QStringList& l) { TextoICMSSuspenso(5915, l, Moeda(0)); }), QStringList{suspenso});
-    EXPECT_TRUE(Linhas([](QStringList& l) { TextoICMSSuspenso(5915, l, Moeda(1)); }).isEmpty());
-    EXPECT_TRUE(Linhas([](QStringList& l) { TextoICMSSuspenso(5102, l, Moeda(0)); }).isEmpty());
+    const QString suspenso2012 =
+        QStringLiteral("ICMS Suspenso Conforme Artigo 280 - Inciso I do Decreto 13.780 de 16/03/2012.");
+    EXPECT_EQ(Linhas([](QStringList& l) { TextoICMSSuspenso(5915, l, Moeda(0), QDate(2012, 3, 31)); }),
+              QStringList{suspenso1997});
+    EXPECT_EQ(Linhas([](QStringList& l) { TextoICMSSuspenso(5915, l, Moeda(0), QDate(2012, 4, 1)); }),
+              QStringList{suspenso2012});
+    EXPECT_TRUE(
+        Linhas([](QStringList& l) { TextoICMSSuspenso(5915, l, Moeda(1), QDate(2024, 1, 1)); }).isEmpty());
+    EXPECT_TRUE(
+        Linhas([](QStringList& l) { TextoICMSSuspenso(5102, l, Moeda(0), QDate(2024, 1, 1)); }).isEmpty());
 
     Item(1, 5102, 1, 10, "CST_ID", "'020'");
     struct Caso {
@@ -165,7 +174,8 @@ TEST_F(TextosNota, AvisosDaBahia) {
         EXPECT_TRUE(l[0].contains(QLatin1String(c.decreto))) << l[0].toStdString();
     }
     UFEmpresa = QStringLiteral("SE");
-    EXPECT_TRUE(Linhas([](QStringList& l) { TextoICMSSuspenso(5915, l, Moeda(0)); }).isEmpty());
+    EXPECT_TRUE(
+        Linhas([](QStringList& l) { TextoICMSSuspenso(5915, l, Moeda(0), QDate(2024, 1, 1)); }).isEmpty());
     EXPECT_TRUE(
         Linhas([](QStringList& l) { TextoReducaoICMS(1, l, QDateTime::currentDateTime()); }).isEmpty());
 }

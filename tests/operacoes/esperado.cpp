@@ -67,7 +67,7 @@ QList<ValorEsperado> LeEsperados(const QString& pasta, QStringList& diferencas) 
             const QStringList p = linha.split(u'|');
             const QString onde = nome + u':' + QString::number(numero);
             const bool xml = p.value(0) == u"XML" && p.size() == 4;
-            const bool efd = p.value(0) == u"EFD" && p.size() == 5;
+            const bool efd = (p.value(0) == u"EFD" || p.value(0) == u"CONTRIB") && p.size() == 5;
             if ((!xml && !efd) || p.last().trimmed().isEmpty()) {
                 diferencas << onde + QStringLiteral(": linha sem fonte, lugar, valor e regra");
                 continue;
@@ -78,7 +78,8 @@ QList<ValorEsperado> LeEsperados(const QString& pasta, QStringList& diferencas) 
     return esperados;
 }
 
-QStringList Diferencas(const QList<ValorEsperado>& esperados, const QString& xml, const QStringList& efd) {
+QStringList Diferencas(const QList<ValorEsperado>& esperados, const QString& xml,
+                       const QMap<QString, QStringList>& livros) {
     QStringList diferencas;
     QDomDocument doc;
     doc.setContent(xml);
@@ -92,7 +93,7 @@ QStringList Diferencas(const QList<ValorEsperado>& esperados, const QString& xml
         } else {
             const auto [registro, ordem] = Passo(v.onde);
             QStringList linhas;
-            for (const QString& l : efd)
+            for (const QString& l : livros.value(v.fonte))
                 if (l.section(u'|', 1, 1) == registro) linhas << l;
             if (v.campo == u"#") {
                 obtido = QString::number(linhas.size());

@@ -3,14 +3,16 @@
 //   XML|det[1]/imposto/ICMS/ICMS00/vICMS|41,00|<its rule>
 //   EFD|C190[1]|07:VL_ICMS|41,00|<its rule>
 //   EFD|C170|#|0|<its rule>               (how many lines of the register the file has)
+//   CONTRIB|M200[1]|08:VL_CONT_NC_REC|..|  (the EFD-Contribuições, fields as in the EFD's)
 // and the comparison that names, for each difference, the file, the register or group, the field and
 // both values.
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
 struct ValorEsperado {
     QString arquivo; // the expected file and its line, "nfe.txt:4"
-    QString fonte;   // "XML" or "EFD"
+    QString fonte;   // "XML", "EFD" (ICMS/IPI) or "CONTRIB" (EFD-Contribuições)
     QString onde;    // the XML path under infNFe, or the register and its occurrence
     QString campo;   // EFD: "07:VL_ICMS" or "#"
     QString valor;
@@ -20,6 +22,7 @@ struct ValorEsperado {
 // Every esperado_*.txt of the folder; a malformed line is a difference of its own.
 QList<ValorEsperado> LeEsperados(const QString& pasta, QStringList& diferencas);
 
-// The differences of the note's XML (its infNFe) and of the EFD ICMS/IPI file's lines from the expected
+// The differences of the note's XML (its infNFe) and of the books' lines (by source) from the expected
 // values, one text each.
-QStringList Diferencas(const QList<ValorEsperado>& esperados, const QString& xml, const QStringList& efd);
+QStringList Diferencas(const QList<ValorEsperado>& esperados, const QString& xml,
+                       const QMap<QString, QStringList>& livros);

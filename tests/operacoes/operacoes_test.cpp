@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 namespace {
 
@@ -84,6 +85,15 @@ protected:
         InstalaInterceptadorFormularios(antesInterceptador_);
         // The month reopened before its note goes: the database keeps a closed month's documents.
         ExecutaTeste("delete from apuracao");
+        // a shipment for repair or processing opens a process whose items point at it
+        if (nota_ > 0)
+            for (const char* t : {"industrializacao", "industrializacao_trans"})
+                ExecutaTeste(QStringLiteral("delete from %1 where %2 in(select ind_processo from "
+                                            "industrializacao_pro where not_id=%3)")
+                                 .arg(QLatin1String(t),
+                                      QLatin1String(t == std::string_view("industrializacao") ? "ind_processo"
+                                                                                              : "ind_id_o"))
+                                 .arg(nota_));
         if (nota_ > 0)
             for (const char* t :
                  {"itemns", "notas_pag", "parcelanota", "lmsg_notas", "notas_ws_log", "notas_dest", "notas"})
@@ -170,7 +180,25 @@ protected:
         form.updM->setPosition(dia.month());
         Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado"));
         form.cmdOkClick();
-        QFile f(pasta_.filePath(QStringLiteral("efd.txt")));
+        return Linhas(QStringLiteral("efd.txt"));
+    }
+    // The month's EFD-Contribuições, made by the same form once the EFD ICMS/IPI is done.
+    QStringList ContribuicoesDoMes(const QDate& dia) {
+        EscolheArquivoSpedFiscal() = [this](const QString&) {
+            return pasta_.filePath(QStringLiteral("contribuicoes.txt"));
+        };
+        Roteiro().RespondeSN(false, QStringLiteral("Gerar Desoneração da Folha?"));
+        TfrmAF form;
+        form.op = QStringLiteral("9");
+        form.FormActivate();
+        form.updA->setPosition(dia.year());
+        form.updM->setPosition(dia.month());
+        Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado"));
+        form.cmdOkClick();
+        return Linhas(QStringLiteral("contribuicoes.txt"));
+    }
+    QStringList Linhas(const QString& nome) const {
+        QFile f(pasta_.filePath(nome));
         if (!f.open(QIODevice::ReadOnly)) return {};
         return plataforma::DeWin1252(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     }
@@ -213,22 +241,29 @@ TEST_P(Operacao, DocumentosELivrosComoALeiPede) {
     const QList<ValorEsperado> esperados = LeEsperados(pasta, diferencas);
     ASSERT_FALSE(esperados.isEmpty());
 
-    const QDateTime instante = QDateTime::fromString(operacao_.value(QStringLiteral("data")), Qt::ISODate);
+    // "data" is the wall clock of the company's state, whatever the machine's zone.
+    const QDateTime instante(
+        QDateTime::fromString(operacao_.value(QStringLiteral("data")), Qt::ISODate).date(),
+        QDateTime::fromString(operacao_.value(QStringLiteral("data")), Qt::ISODate).time(),
+        QTimeZone(QByteArrayLiteral("America/Bahia")));
     ASSERT_TRUE(instante.isValid());
     Agora(instante);
     CriaCertificadoTeste(QStringLiteral("empresa"), CnpjTeste, instante.addDays(-1), instante.addYears(1));
     ExecutaTeste(QStringLiteral("update config set real_presumido=%1")
                      .arg(TextoSQL(operacao_.value(QStringLiteral("regime"), QStringLiteral("R")))));
     Cliente();
+    // "produto=code|NCM|origin|CST inside the state|CST outside[|MVA inside, %]"
     for (const QString& produto : operacao_.values(QStringLiteral("produto"))) {
         const QStringList p = produto.split(u'|');
         ExecutaTeste(
             QStringLiteral("update or insert into materiais(mat_pk,mat_id,mat_descricao,mat_ncm,mat_unid,"
                            "mat_origem,mat_cst_int,mat_cst_fora,mat_cst_ex,mat_bc_int,mat_bc_fora,mat_bc_ex,"
                            "mat_mva_int,mat_mva_fora,mat_prcom)values(gen_id(gen_materiais_mat_pk,1),'%1',"
-                           "'PRODUTO %1','%2','UN','%3','%4','%5','41',1,1,1,0,0,10)matching(mat_id)")
-                .arg(p[0], p[1], p[2], p[3], p[4]));
-        DefineSaldo(1, p[0], 10);
+                           "'PRODUTO %1','%2','UN','%3','%4','%5','41',1,1,1,%6,0,10)matching(mat_id)")
+                .arg(p[0], p[1], p[2], p[3], p[4])
+                .arg(p.value(5, QStringLiteral("0")).toDouble() / 100));
+        // the stock the operation takes from ("estoque=", the first one unless named)
+        DefineSaldo(operacao_.value(QStringLiteral("estoque"), QStringLiteral("1")).toInt(), p[0], 10);
         const QString ncm = QString(p[1]).remove(u'.');
         ExecutaTeste(QStringLiteral("delete from ta_ibpt where ibp_codigo='%1'").arg(ncm));
         ExecutaTeste(
@@ -240,6 +275,9 @@ TEST_P(Operacao, DocumentosELivrosComoALeiPede) {
     for (const QString& r : operacao_.values(QStringLiteral("resposta")))
         Roteiro().RespondeSN(r.section(u'|', 0, 0) == u"S", r.section(u'|', 1));
 
+    // "aviso": what the quote shows as it is made; "mensagem": what its confirmation shows
+    for (const QString& aviso : operacao_.values(QStringLiteral("aviso")))
+        Roteiro().EsperaMensagem(aviso);
     TfrmNotaS f;
     f.chbAbrirDanfe->setChecked(false);
     QAction* menu = f.PopupMenu1->findChild<QAction*>(operacao_.value(QStringLiteral("menu")));
@@ -261,15 +299,24 @@ TEST_P(Operacao, DocumentosELivrosComoALeiPede) {
 
     const QStringList efd = EfdDoMes(instante.date());
     ASSERT_FALSE(efd.isEmpty()) << Roteiro().Mensagens().join(" | ").toStdString();
-    diferencas << Diferencas(esperados, xml, efd);
-    // A fault found and left to its mending: "falta=<where, as the difference names it>|<the fault>". Any
+    QMap<QString, QStringList> livros{{QStringLiteral("EFD"), efd}};
+    if (std::any_of(esperados.cbegin(), esperados.cend(),
+                    [](const ValorEsperado& v) { return v.fonte == u"CONTRIB"; })) {
+        livros.insert(QStringLiteral("CONTRIB"), ContribuicoesDoMes(instante.date()));
+        if (livros.value(QStringLiteral("CONTRIB")).isEmpty())
+            diferencas << QStringLiteral("EFD-Contribuições: arquivo não gerado (") +
+                              QString::fromStdString(Visto()) + u')';
+    }
+    diferencas << Diferencas(esperados, xml, livros);
+    // A fault found and left to its mending: "falta=<where, as the differences name it: source, register or
+    // group, field>|<the fault>", every difference naming it. Any
     // other difference fails; a fault no longer there fails too, so that its line goes.
     QStringList faltas;
     for (const QString& falta : operacao_.values(QStringLiteral("falta"))) {
         const QString onde = falta.section(u'|', 0, 0);
         const auto antes = diferencas.size();
         diferencas.erase(std::remove_if(diferencas.begin(), diferencas.end(),
-                                        [&onde](const QString& d) { return d.contains(onde + u':'); }),
+                                        [&onde](const QString& d) { return d.contains(onde); }),
                          diferencas.end());
         if (diferencas.size() == antes)
             diferencas << onde + QStringLiteral(": a falta anotada não aparece mais; tire a linha falta=");

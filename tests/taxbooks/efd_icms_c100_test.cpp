@@ -730,8 +730,9 @@ TEST_F(BlocoCNota, DevolucaoDeVendaAConsumidorCreditaAPartilha) {
 
 // IND_PGTO of the company's own note is what its XML states of its payment (pag): a sale with an
 // instalment after its day "1" (a prazo), one paid on its day "0" (à vista), a shipment that is no sale
-// and a return "9" (sem pagamento, the XML's "90") (Guia Prático EFD ICMS/IPI, C100 field 13; MOC 7.0,
-// YA01/YA02, NT 2016.002 tPag 90). It was "1" for every note.
+// and a return "2" (outros, the XML's "90") (Guia Prático EFD ICMS/IPI, C100 field 13 from 01/07/2012;
+// MOC 7.0, YA01/YA02, NT 2016.002 tPag 90). It was "1" for every note, then "9", the code of before July
+// 2012.
 TEST_F(BlocoCNota, IndicadorDePagamentoComoOXml) {
     const ParcelasNotaXML antes = InstalaParcelasNotaXML(ParcelasNota);
     InsereMaterialSped(521201, QStringLiteral("C12A"), QStringLiteral("Produto"), QStringLiteral("UN"),
@@ -748,8 +749,8 @@ TEST_F(BlocoCNota, IndicadorDePagamentoComoOXml) {
     } casos[] = {
         {521201, "S", 5102, 203, "fp_id=5212", "1"}, // billed in 30 days
         {521202, "S", 5102, 203, "fp_id=null", "0"}, // no plan: the whole on its day
-        {521203, "S", 5949, 0, "fp_id=null", "9"},   // a shipment, no sale
-        {521204, "E", 1202, 203, "fp_id=null", "9"}, // a return (finNFe 4)
+        {521203, "S", 5949, 0, "fp_id=null", "2"},   // a shipment, no sale
+        {521204, "E", 1202, 203, "fp_id=null", "2"}, // a return (finNFe 4)
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.id);

@@ -201,10 +201,13 @@ TEST(AliquotasContribuicoes, ZonaFrancaAteOFimEm2026) {
 
 // The layout changes the books follow, on the eve and the day of each.
 TEST(RegrasDatadasLivros, LeiauteDe2012EBlocoPPelasDatasDosAtos) {
-    // Ato COTEPE/ICMS 9/2008, leiaute 2012: IND_PGTO 9 and the key of every electronic document from
-    // 01/01/2012.
+    // Ato COTEPE/ICMS 9/2008, leiaute 2012: the key of every electronic document from 01/01/2012.
     EXPECT_FALSE(LeiauteEfd2012(QDate(2011, 12, 31)));
     EXPECT_TRUE(LeiauteEfd2012(QDate(2012, 1, 1)));
+    // Guia Prático EFD-ICMS/IPI, C100 field 13: "9" (sem pagamento) until 30/06/2012, "2" (outros) from
+    // 01/07/2012.
+    EXPECT_FALSE(IndPgtoOutrosEfdIcms(QDate(2012, 6, 30)));
+    EXPECT_TRUE(IndPgtoOutrosEfdIcms(QDate(2012, 7, 1)));
     // Block P as this program works it out, from the periods of 01/2013.
     EXPECT_FALSE(BlocoPCprbEscriturado(QDate(2012, 12, 31)));
     EXPECT_TRUE(BlocoPCprbEscriturado(QDate(2013, 1, 31)));
