@@ -142,7 +142,9 @@ void MensagensNota(int not_id, QStringList& lista) {
 }
 
 void TextoICMSSuspenso(int cfop, QStringList& lista, Moeda valorIcms, QDate dia) {
-    if (valorIcms != Moeda(0) || !SuspensaoConsertoBA(UFEmpresa, cfop)) return;
+    if (valorIcms != Moeda(0) ||
+        !(SuspensaoConsertoBA(UFEmpresa, cfop) || SuspensaoIndustrializacaoBA(UFEmpresa, cfop, dia)))
+        return;
     // the RICMS of 2012 in force from 01/04/2012
     lista << (dia >= QDate(2012, 4, 1)
                   ? QStringLiteral(

@@ -19,3 +19,9 @@ bool SuspensaoConsertoBA(const QString& ufEmpresa, int cfop) {
     static const QList<int> conserto{1915, 1916, 2915, 2916, 5915, 5916, 6915, 6916};
     return ufEmpresa == u"BA" && conserto.contains(cfop);
 }
+
+bool SuspensaoIndustrializacaoBA(const QString& ufEmpresa, int cfop, QDate dia) {
+    static const QList<int> industrializacao{1901, 1902, 1903, 2901, 2902, 2903,
+                                             5901, 5902, 5903, 6901, 6902, 6903};
+    return ufEmpresa == u"BA" && dia >= QDate(2012, 4, 1) && industrializacao.contains(cfop);
+}

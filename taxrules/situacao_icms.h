@@ -2,6 +2,7 @@
 // The ICMS CST of an item: the goods' origin (Tabela A of the Convênio s/nº de 1970, 0 to 8 since Ajuste
 // SINIEF 15/2013) and the tax situation (Tabela B). Every place that asks whether an item bears an ICMS of
 // its own asks here, so that no origin is left out of one list and kept in another.
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -14,3 +15,6 @@ bool SemIcmsProprio(const QString& cst);
 // Bahia suspends the ICMS on goods sent for repair and on their return (RICMS/BA, Decreto 13.780/2012,
 // art. 280, I; Decreto 6.284/1997, art. 627, I, before it): their CST is 50, suspended, not 41.
 bool SuspensaoConsertoBA(const QString& ufEmpresa, int cfop);
+// The same suspension of RICMS/BA 2012, art. 280, I, on goods sent for processing to order and on their
+// return, from 01/04/2012, when that regulation came into force.
+bool SuspensaoIndustrializacaoBA(const QString& ufEmpresa, int cfop, QDate dia);

@@ -151,6 +151,8 @@ protected:
             QStringLiteral(
                 "update or insert into TA_CIDADE(CODIGO,UF,NOME)values(%1,'%2','%3')matching(CODIGO)")
                 .arg(c[5], c[2], c[6].toUpper()));
+        // an earlier operation's closing may have counted goods this party holds
+        ExecutaTeste(QStringLiteral("delete from inventario where p_id=%1").arg(c[0]));
         ExecutaTeste(QStringLiteral("delete from cliente where p_id=%1").arg(c[0]));
         Pessoa(c[0].toInt(), c[1],
                "p_ativo,p_limite,p_uf,p_pfpj,p_cpf_cnpj,p_ie,p_endereco,p_nro,p_bairro,p_cod_cidade,p_cidade,"
