@@ -13,12 +13,14 @@
 #include "fiscaldocs/xml_nota.h"
 #include "shell/instalacao.h"
 #include "taxrules/aliquotas_icms.h"
+#include "taxrules/cest_produto.h"
 #include "taxrules/cfop.h"
 #include "taxrules/difal.h"
 #include "taxrules/piscofins_itens.h"
 #include "taxrules/situacao_ipi.h"
 #include "taxrules/tributacao_estados.h"
 
+#include <QSet>
 #include <QStringBuilder>
 
 #include <algorithm>
@@ -66,10 +68,42 @@ constexpr char ColunasItens[] =
     "I.ITN_ICMS_ST,I.PIS_CST,I.PIS_BC,I.PIS_ALIQ,I.PIS_VALOR,I.COF_CST,I.COF_BC,I.COF_ALIQ,I.COF_VALOR,"
     "I.ITN_DESPESA,I.ITN_PDEVOL,I.ITN_VIPIDEVOL,I.ITN_BC_IPI,I.CST_IPI,M.MAT_PK,M.MAT_NCM,M.MAT_UNID,M.MAT_"
     "UNID_TRIB,"
-    "M.MAT_UNID_TRIB_EQ,M.MAT_EAN,M.MAT_FCI,M.MAT_PPB,T.TXT_ID,T.TXT_TEXTO";
+    "M.MAT_UNID_TRIB_EQ,M.MAT_EAN,M.MAT_FCI,M.MAT_PPB,M.MAT_CEST,T.TXT_ID,T.TXT_TEXTO";
 
 consteval int Item(std::string_view coluna) {
     return PosicaoColuna(ColunasItens, coluna);
+}
+
+} // namespace
+
+namespace {
+
+// Goods whose ICMS the substitution withheld before the sale: CST 60, or CSOSN 500 under the Simples.
+bool CstRetidoAnteriormente(const QString& cst) {
+    return (cst.size() == 3 && cst.mid(1) == u"60") || (cst.size() == 4 && cst.mid(1) == u"500");
+}
+
+// The goods' last entry up to the note that withheld their substitution, per unit times the item's
+// quantity (MOC 4.00 ICMS60 and ICMSSN500, NT 2016.002 and NT 2018.005); a cancelled entry is none.
+std::optional<StRetidoAnteriormente> StRetidoNaUltimaEntrada(LeiturasPreparadas& leituras, int not_id,
+                                                             const QString& matId, Moeda quant) {
+    static const char select[] =
+        "select first 1 I.ITN_QUANT,I.ITN_BC_ST,I.ITN_VICMS_ST,I.ITN_VICMS,I.CST_ID "
+        "from ITEMNS I join NOTAS N on N.NOT_ID=I.NOT_ID "
+        "where N.NOT_ES='E' and N.NOT_DH_C is null and I.MAT_ID=? and I.ITN_QUANT>0 and I.ITN_BC_ST>0 "
+        "and I.ITN_VICMS_ST>0 and N.NOT_ID<>? and N.NOT_DH<=(select NOT_DH from NOTAS where NOT_ID=?) "
+        "order by N.NOT_DH desc,I.ITN_ID desc";
+    LeituraPreparada q(leituras, select, {matId, not_id, not_id});
+    if (q.Eof()) return std::nullopt;
+    const Moeda entrada = q.Fields(0).AsMoeda();
+    const auto proporcional = [&](int coluna) {
+        return Arredonda(q.Fields(coluna).AsMoeda() * quant / entrada);
+    };
+    StRetidoAnteriormente r{proporcional(1), proporcional(2), std::nullopt};
+    // the entry's own ICMS is the substitute's where the substitute withheld on its own sale (10, 70)
+    const QString cst = SemEspacos(q.Fields(4).AsString()).right(2);
+    if (cst == u"10" || cst == u"70") r.proprio = proporcional(3);
+    return r;
 }
 
 } // namespace
@@ -140,10 +174,34 @@ ItensNotaXML LeItensNotaXML(LeiturasPreparadas& leituras, int not_id) {
         i.ean = texto(Item("MAT_EAN"));
         i.fci = texto(Item("MAT_FCI"));
         i.ppb = texto(Item("MAT_PPB")) == u"S";
+        i.cest = texto(Item("MAT_CEST")).trimmed();
         itens.produtos.push_back(std::move(i));
     }
     itens.cfops = static_cast<int>(cfops.size());
+    for (ItemXML& i : itens.produtos)
+        if (CstRetidoAnteriormente(i.cst))
+            i.retido = StRetidoNaUltimaEntrada(leituras, not_id, i.matId, i.quant);
     return itens;
+}
+
+QString FaltaCestNosItens(int not_id) {
+    QStringList produtos;
+    QSet<QString> vistos;
+    for (const ItemXML& i : LeItensNotaXML(not_id).produtos) {
+        if (!i.cest.isEmpty() || vistos.contains(i.matId) || !CstComSubstituicao(i.cst) ||
+            !NcmNosAnexosCest(i.ncm))
+            continue;
+        vistos.insert(i.matId);
+        produtos << i.matId + (i.descricao.isEmpty() ? QString() : QStringLiteral(" - ") + i.descricao) +
+                        QStringLiteral(" (NCM ") + i.ncm + u')';
+    }
+    if (produtos.isEmpty()) return {};
+    return QStringLiteral(
+               "A nota não pode ser numerada: um ítem com substituição tributária cujo NCM está nos "
+               "anexos do Convênio ICMS 142/2018 leva o CEST do produto, e estes produtos não têm "
+               "CEST no cadastro:\r\r") +
+           produtos.join(QStringLiteral("\r")) +
+           QStringLiteral("\r\rInforme o CEST no cadastro de cada produto e confirme a nota outra vez.");
 }
 
 namespace {
@@ -236,13 +294,23 @@ Moeda FundoST(const NotaXML& n, const ItemXML& i) {
     return i.aliqIcmsSt > p ? p : Moeda();
 }
 
+// MOC 4.00 N18 modBCST: 4 (margem de valor agregado) only with the margin the base stood on, in pMVAST; a
+// base kept without one was a figure given as it stands, the price the law lists or suggests (0).
+void TagsModalidadeST(Moeda mva, QStringList& stl) {
+    if (mva > Moeda()) {
+        Tag(stl, QStringLiteral("modBCST"), QStringLiteral("4"));
+        Tag(stl, QStringLiteral("pMVAST"), Percentual(mva));
+    } else {
+        Tag(stl, QStringLiteral("modBCST"), QStringLiteral("0"));
+    }
+}
+
 void TagsST(const NotaXML& n, const ItemXML& i, QStringList& stl, TotaisXML& totais) {
     const Moeda pFundo = FundoST(n, i);
     const Moeda st = Arredonda(i.vIcmsSt);
     // vFCPST = vBCFCPST × pFCPST; the rest of what the item withholds is the ICMS's own (vICMSST).
     const Moeda fundo = FundoPobrezaSubstituicao(n.uf, n.dh.date(), i.aliqIcmsSt, i.bcSt, i.vIcmsSt);
-    Tag(stl, QStringLiteral("modBCST"), QStringLiteral("4"));
-    if (i.mva > Moeda()) Tag(stl, QStringLiteral("pMVAST"), Percentual(i.mva));
+    TagsModalidadeST(i.mva, stl);
     Tag(stl, QStringLiteral("vBCST"), Dinheiro(i.bcSt));
     totais.vBCST += Arredonda(i.bcSt);
     Tag(stl, QStringLiteral("pICMSST"), Dinheiro(i.aliqIcmsSt - pFundo));
@@ -267,6 +335,24 @@ Moeda CreditoSimplesItem(const ItemXML& i) {
     return Arredonda(i.aliqIcms * i.bcIcms / Cem());
 }
 
+// The rate the final consumer bears on goods whose ICMS was withheld before: the issuer's state's dated
+// rate for the product on the note's date, its poverty fund included.
+Moeda AliquotaConsumidorFinal(const NotaXML& n, const ItemXML& i) {
+    Moeda fundo, fator;
+    const Moeda interna = TdmoB::AliqIcmsInterna(UFEmpresa, i.ppb, i.ncm, fundo, n.dh, fator);
+    return interna + fundo;
+}
+
+// What the goods' last entry withheld; nothing where no entry did (the schema's group is optional, and
+// zeros would state a withholding that never was).
+void TagsRetidoAnteriormente(const NotaXML& n, const ItemXML& i, QStringList& stl) {
+    if (!i.retido) return;
+    Tag(stl, QStringLiteral("vBCSTRet"), Dinheiro(i.retido->base));
+    Tag(stl, QStringLiteral("pST"), Dinheiro(AliquotaConsumidorFinal(n, i)));
+    if (i.retido->proprio) Tag(stl, QStringLiteral("vICMSSubstituto"), Dinheiro(*i.retido->proprio));
+    Tag(stl, QStringLiteral("vICMSSTRet"), Dinheiro(i.retido->st));
+}
+
 void IcmsSimples(const NotaXML& n, const ItemXML& i, QStringList& stl, TotaisXML& totais) {
     const QString csosn = i.cst.mid(1, 3);
     QString grupo = csosn;
@@ -282,19 +368,12 @@ void IcmsSimples(const NotaXML& n, const ItemXML& i, QStringList& stl, TotaisXML
     Tag(stl, QStringLiteral("orig"), i.cst.left(1));
     Tag(stl, QStringLiteral("CSOSN"), csosn);
     if (st) TagsST(n, i, stl, totais);
+    if (grupo == u"500") TagsRetidoAnteriormente(n, i, stl);
     if (credito) {
         Tag(stl, QStringLiteral("pCredSN"), Dinheiro(i.aliqIcms));
         Tag(stl, QStringLiteral("vCredICMSSN"), Dinheiro(CreditoSimplesItem(i)));
     }
     stl << QStringLiteral("</ICMSSN") + grupo + u'>';
-}
-
-// The rate the final consumer bears on goods whose ICMS was withheld before: the issuer's state's dated
-// rate for the product on the note's date, its poverty fund included.
-Moeda AliquotaConsumidorFinal(const NotaXML& n, const ItemXML& i) {
-    Moeda fundo, fator;
-    const Moeda interna = TdmoB::AliqIcmsInterna(UFEmpresa, i.ppb, i.ncm, fundo, n.dh, fator);
-    return interna + fundo;
 }
 
 void IcmsNormal(const NotaXML& n, const ItemXML& i, QStringList& stl, TotaisXML& totais) {
@@ -307,9 +386,7 @@ void IcmsNormal(const NotaXML& n, const ItemXML& i, QStringList& stl, TotaisXML&
     Tag(stl, QStringLiteral("orig"), i.cst.left(1));
     Tag(stl, QStringLiteral("CST"), cst);
     if (digito == u'6') {
-        Tag(stl, QStringLiteral("vBCSTRet"), QStringLiteral("0"));
-        Tag(stl, QStringLiteral("pST"), Dinheiro(AliquotaConsumidorFinal(n, i)));
-        Tag(stl, QStringLiteral("vICMSSTRet"), QStringLiteral("0"));
+        TagsRetidoAnteriormente(n, i, stl);
     } else if (cst == QStringLiteral("30")) {
         // exempt with substitution: the schema's group carries only the substitution
         TagsST(n, i, stl, totais);
@@ -425,7 +502,7 @@ void TModNotaClass::MontaIPIItem(const NotaXML& n, const ItemXML& item, QStringL
     if (n.modelo == 65) return;
     // MOC 4.00 O01: only an item subject to IPI states the group; a company that makes no goods states it
     // where the item bears the tax
-    if (!n.contribuinteIpi && item.vIpi == Moeda()) {
+    if (!ItemDeclaraIpi(n.contribuinteIpi, item.vIpi)) {
         GrupoII(item.cfop, stl);
         return;
     }
@@ -523,10 +600,6 @@ void TModNotaClass::MontaDet(const NotaXML& n, const ItensNotaXML& lidos, QStrin
         }
     }
     const bool importacao = n.Exterior() && n.Entrada();
-    QStringList ncms;
-    for (const ItemXML& i : itens)
-        ncms << i.ncm;
-    const QHash<QString, QString> cests = TdmoB::BuscaCESTs(ncms, 21);
     int numero = 0;
     for (const ItemXML& i : itens) {
         stl << QStringLiteral("<det nItem=\"%1\">").arg(++numero) << QStringLiteral("<prod>");
@@ -536,8 +609,8 @@ void TModNotaClass::MontaDet(const NotaXML& n, const ItensNotaXML& lidos, QStrin
         Tag(stl, QStringLiteral("cEAN"), ean);
         Tag(stl, QStringLiteral("xProd"), n.Homologacao() ? Homologacao : Limpo(i.descricao));
         Tag(stl, QStringLiteral("NCM"), SoNumeros(i.ncm));
-        const QString cest = cests.value(i.ncm);
-        if (!cest.startsWith(u'*')) Tag(stl, QStringLiteral("CEST"), cest);
+        // the product's own CEST, on the goods under substitution or anticipation (NT 2015.003)
+        if (CstComSubstituicao(i.cst) && !i.cest.isEmpty()) Tag(stl, QStringLiteral("CEST"), i.cest);
         Tag(stl, QStringLiteral("CFOP"), QString::number(i.cfop));
         Tag(stl, QStringLiteral("uCom"), Limpo(i.unid.toUpper()));
         Tag(stl, QStringLiteral("qCom"), Quantidade(i.quant));
@@ -650,7 +723,7 @@ void TModNotaClass::MontaDetSemItens(const NotaXML& n, QStringList& stl, TotaisX
             totais.vICMS += Arredonda(n.vIcms);
         }
         if (st) {
-            Tag(stl, QStringLiteral("modBCST"), QStringLiteral("4"));
+            TagsModalidadeST(Moeda(), stl);
             Tag(stl, QStringLiteral("vBCST"), Dinheiro(n.bcIcmsS));
             totais.vBCST += Arredonda(n.bcIcmsS);
             Tag(stl, QStringLiteral("pICMSST"), Dinheiro(AliquotaSTSemItens(n)));

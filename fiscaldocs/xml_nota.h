@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -123,6 +124,13 @@ struct ParcelasItem {
 std::vector<ParcelasItem> RateiaNotaNosItens(const std::vector<Moeda>& valores, Moeda frete, Moeda seguro,
                                              Moeda desconto, Moeda vp);
 
+// The substitution the goods' last entry withheld, for the item's quantity: per unit as that entry kept
+// it, times the quantity.
+struct StRetidoAnteriormente {
+    Moeda base, st;
+    std::optional<Moeda> proprio; // the substitute's own ICMS, where the entry was the substitute's own
+};
+
 struct ItemXML {
     int itnId = 0;
     QString matId;
@@ -141,9 +149,12 @@ struct ItemXML {
     QString pisCst, cofCst;
     Moeda pisBc, pisAliq, pisValor, cofBc, cofAliq, cofValor;
     Moeda despesa, pDevol, vIpiDevol;
+    // goods whose ICMS was withheld before (CST 60, CSOSN 500): none when no entry withheld it
+    std::optional<StRetidoAnteriormente> retido;
     // product
     QString ncm, unid, unidTrib, ean, fci;
     bool ppb = false; // MAT_PPB "S": made under the basic production process
+    QString cest;     // MAT_CEST: the product's own, none when not registered
     double unidTribEq = 0;
     // the note's freight, insurance and discount split over the items
     Moeda frete, seguro, desconto;
@@ -161,6 +172,9 @@ struct ItensNotaXML {
 // In the reading of the rest of the note, or in a reading of their own.
 ItensNotaXML LeItensNotaXML(LeiturasPreparadas& leituras, int not_id);
 ItensNotaXML LeItensNotaXML(int not_id);
+// Before the note is numbered: the products of its items under substitution whose NCM is in the CEST
+// annexes and that keep no CEST, named in words; empty when there are none (NT 2015.003).
+QString FaltaCestNosItens(int not_id);
 
 // The company's row of CONFIG as the note reads it (with the note's own row): the columns of the issuer
 // group, and the environment and municipality only when the table holds that one row (the gateway's

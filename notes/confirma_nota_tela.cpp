@@ -13,6 +13,7 @@
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/modnota.h"
+#include "fiscaldocs/xml_nota.h"
 #include "notes/confirma_nota.h"
 #include "notes/contabil_nota.h"
 #include "notes/contabil_nota_transporte.h"
@@ -162,6 +163,12 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito, const AdministradorAutor
     // without one nothing is numbered, and the user is told once why.
     if ((nfce || n.lanEmi == NotaCodigos::Emitida) && EscolheCertificado().isEmpty()) return;
     if (nfce && !CSCDefinidoNFCe()) return;
+    if (nfce || n.lanEmi == NotaCodigos::Emitida) {
+        if (const QString falta = FaltaCestNosItens(not_id); !falta.isEmpty()) {
+            MostraMensagem(falta);
+            return;
+        }
+    }
 
     QChar gera = u'N', cpr_sinal = u'+', cpr_ondegera = u'N';
     if (!nfce &&

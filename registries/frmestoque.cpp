@@ -94,6 +94,7 @@ QString NomeDoCampo(const QString& coluna) {
         {QStringLiteral("MAT_MSG_NF"), QStringLiteral("Mensagem Nota Fiscal")},
         {QStringLiteral("MAT_EH_SOFTWARE"), QStringLiteral("É Software")},
         {QStringLiteral("MAT_FCI"), QStringLiteral("Número da FCI")},
+        {QStringLiteral("MAT_CEST"), QStringLiteral("CEST")},
         {QStringLiteral("MAT_UNID_TRIB"), QStringLiteral("Unidade Tributária")},
         {QStringLiteral("MAT_UNID_TRIB_EQ"), QStringLiteral("Fator Unid. Trib.")},
     };
@@ -297,6 +298,7 @@ void TfrmEstoque::ConsultaCodigo(const QString& codigo) {
     edtPN->setText(texto("MAT_PNUMBER"));
     edtPeso->setText(FormataMoedaCurta(numero("MAT_PESO")));
     edtFci->setText(texto("MAT_FCI"));
+    edtCest->setText(texto("MAT_CEST").trimmed());
     const int posST = PosicaoST_CF(texto("MAT_ST_CF"));
     if (posST >= 0) cboST->setCurrentIndex(posST);
     edtQT_CX->setText(texto("MAT_QT_CX"));
@@ -485,6 +487,7 @@ std::vector<std::pair<QString, QString>> TfrmEstoque::ColunasDaTela(const QStrin
         {"MAT_MSG_NF", TextoSQL(edtMsgNf->text().trimmed())},
         {"MAT_EH_SOFTWARE", TextoOuNulo(software)},
         {"MAT_FCI", TextoSQL(edtFci->text().trimmed())},
+        {"MAT_CEST", TextoOuNulo(SoNumeros(edtCest->text()))},
     };
     // An empty tax unit keeps the stored one.
     if (temUT) {
@@ -601,6 +604,7 @@ bool TfrmEstoque::inserir() {
         temUT ? TextoSQL(edtUT->text().trimmed()) : QStringLiteral("null"),
         temUT ? NumeroSQL(fator.ParaDouble()) : QStringLiteral("null"),
         TextoSQL(edtFci->text().trimmed()),
+        TextoOuNulo(SoNumeros(edtCest->text())),
     };
     comandos
         << QStringLiteral(
@@ -609,7 +613,7 @@ bool TfrmEstoque::inserir() {
                "MAT_CST_EX,MAT_BC_EX,MAT_MVA_INT,MAT_MVA_FORA,MAT_IEST,MAT_QT_CX,MAT_LOCALIZACAO,MAT_EAN,"
                "MAT_MINIMO,GMAT_ID,MAT_NS,MAT_REPET_NS,MAT_NCM,MAT_TIPOP,MAT_ATIVO,FAB_ID,MAT_BENEFICIO,"
                "MAT_PNUMBER,MAT_ST_CF,MAT_PPB,MAT_LIVRO_PROD,MAT_PESO,MAT_ORIGEM,USU_ID_C,MAT_MSG_NF,FM_ID,"
-               "MAT_EH_SOFTWARE,MAT_UNID_TRIB,MAT_UNID_TRIB_EQ,MAT_FCI)values(") +
+               "MAT_EH_SOFTWARE,MAT_UNID_TRIB,MAT_UNID_TRIB_EQ,MAT_FCI,MAT_CEST)values(") +
                valores.join(u',') + u')';
     bool codigoTomado = false;
     const bool gravou = EmTransacao([&](TransacaoBanco& t) {

@@ -178,6 +178,7 @@ public:
     QLineEdit* edtDeCF;
     QLineEdit* edtMsgNf;
     QLineEdit* edtFci;
+    QLineEdit* edtCest;
     QLineEdit* edtFab;
     QPushButton* cmdFab;
     // pag2

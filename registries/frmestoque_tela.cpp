@@ -153,6 +153,7 @@ void TfrmEstoque::MontaTela() {
     edtDeCF = Entrada(pag1, "edtDeCF", 29);
     edtMsgNf = Entrada(pag1, "edtMsgNf", 150);
     edtFci = Entrada(pag1, "edtFci", 36);
+    edtCest = Entrada(pag1, "edtCest", 9);
     edtFab = Entrada(pag1, "edtFab");
     edtFab->setReadOnly(true);
     cmdFab = Picker(pag1, "cmdFab");
@@ -185,7 +186,9 @@ void TfrmEstoque::MontaTela() {
     fab->addWidget(edtFab);
     fab->addWidget(cmdFab);
     g1->addLayout(fab, 7, 2, 1, 2);
-    g1->setRowStretch(8, 1);
+    g1->addWidget(Rotulo(pag1, QStringLiteral("CEST (substituição tributária)")), 8, 0);
+    g1->addWidget(edtCest, 9, 0);
+    g1->setRowStretch(10, 1);
     pg->addTab(pag1, QStringLiteral("Dados do Produto"));
 
     // Page 2: tax situation.

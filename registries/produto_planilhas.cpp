@@ -40,16 +40,12 @@ QString GeraPlanilhaParceiro(bool mostrar) {
                  QStringLiteral("EQUIVALENCIA"), QStringLiteral("COMP. IMP. ETQ"),
                  QStringLiteral("CEST")});
     p.Tipos(QStringList(23, QStringLiteral("S")));
-    TNQuery q(QStringLiteral(
-                  "select a.fm_id,mat_id,mat_descricao,mat_unid,mat_ppb,mat_origem,mat_ncm,mat_ipi,fm_sigla "
-                  "from materiais a,fmaterial b where a.fm_id=b.fm_id and fm_nome like ") +
-              TextoSQL(parceiro.PrefixoFamilia + u'%'));
-    // The CEST of every NCM of the sheet in one reading.
-    QStringList ncms;
-    for (; !q.Eof(); q.Next())
-        ncms << q.FieldByName(QStringLiteral("MAT_NCM")).AsString();
-    const QHash<QString, QString> cests = TdmoB::BuscaCESTs(ncms, 21);
-    q.First();
+    TNQuery q(
+        QStringLiteral(
+            "select "
+            "a.fm_id,mat_id,mat_descricao,mat_unid,mat_ppb,mat_origem,mat_ncm,mat_ipi,fm_sigla,mat_cest "
+            "from materiais a,fmaterial b where a.fm_id=b.fm_id and fm_nome like ") +
+        TextoSQL(parceiro.PrefixoFamilia + u'%'));
     const QString s = QStringLiteral("S"), n = QStringLiteral("N");
     for (; !q.Eof(); q.Next()) {
         const auto t = [&q](const char* c) { return q.FieldByName(QLatin1String(c)).AsString(); };
@@ -57,6 +53,7 @@ QString GeraPlanilhaParceiro(bool mostrar) {
         const bool acabado = std::find(parceiro.FamiliasAcabados.begin(), parceiro.FamiliasAcabados.end(),
                                        familia) != parceiro.FamiliasAcabados.end();
         const QString origem = t("MAT_ORIGEM").trimmed();
+        // the last column, the product's own CEST: never one guessed from its NCM
         p.AddRegistro({t("MAT_ID"),
                        t("MAT_DESCRICAO"),
                        QString(),
@@ -79,7 +76,7 @@ QString GeraPlanilhaParceiro(bool mostrar) {
                        n,
                        n,
                        n,
-                       cests.value(t("MAT_NCM"))});
+                       t("MAT_CEST").trimmed()});
     }
     return p.Gerar(QString(), mostrar);
 }

@@ -16,6 +16,7 @@
 #include "shell/instalacao.h"
 #include "taxrules/aliquota_ipi.h"
 #include "taxrules/aliquotas_icms.h"
+#include "taxrules/cest_produto.h"
 #include "taxrules/tributacao_estados.h"
 
 #include <QComboBox>
@@ -116,6 +117,13 @@ bool TfrmEstoque::ValidaProduto() {
                           QStringLiteral("\" não existe na Tabela do IPI (TIPI) e seria recusado na nota "
                                          "fiscal.\r\rConfira o código do produto."),
                       edtNCM, pag1);
+    if (const QString cest = edtCest->text().trimmed();
+        !cest.isEmpty() && !CestDoNcm(SoNumeros(cest), edtNCM->text()))
+        return Recusa(
+            QStringLiteral("O CEST \"") + cest +
+                QStringLiteral("\" não é um código da tabela CEST (Convênio ICMS 142/2018) para o NCM \"") +
+                edtNCM->text() + QStringLiteral("\".\r\rO CEST tem 7 dígitos; confira o código do produto."),
+            edtCest, pag1);
     Moeda peso;
     if (!LeMoedaTela(edtPeso->text(), peso)) peso = Moeda(-1);
     if (peso < Moeda(0)) return Recusa(QStringLiteral("Peso Inválido."), edtPeso, pag3);

@@ -326,11 +326,12 @@ RegrasMarketplace LeRegrasMarketplace(SistemaRegras sistema, const QStringList& 
         if (codigo.isEmpty()) continue;
         ProdutoRegra produto;
         produto.codigo = codigo;
-        TNQuery q(QStringLiteral("select mat_ncm,mat_origem from materiais where ") +
+        TNQuery q(QStringLiteral("select mat_ncm,mat_origem,mat_cest from materiais where ") +
                   CampoIgualTexto(QStringLiteral("mat_id"), codigo));
         if (!q.Eof()) {
             produto.ncm = SoNumeros(q.Fields(0).AsString());
             produto.origem = q.Fields(1).AsString().trimmed();
+            produto.cest = q.Fields(2).AsString().trimmed();
         }
         produto.regra = QStringLiteral("NCM_") + produto.ncm + QStringLiteral("_ORIGEM_") + produto.origem +
                         U(p.sufixoRegra);
@@ -375,12 +376,9 @@ void MontaPlanProdutosRegras(SistemaRegras sistema, const RegrasMarketplace& dad
     const bool mercadoLivre = sistema == SistemaRegras::MercadoLivre;
     planilha.Cabecario(mercadoLivre ? QStringList{"SKU", "Descrição", "Nome Regra", "NCM", "CEST", "Origem"}
                                     : QStringList{"SKU", "Nome Regra", "NCM", "CEST"});
-    QStringList ncms;
-    for (const ProdutoRegra& produto : dados.produtos)
-        ncms << produto.ncm;
-    const QHash<QString, QString> cests = TdmoB::BuscaCESTs(ncms, 21);
     for (const ProdutoRegra& produto : dados.produtos) {
-        const QString cest = cests.value(produto.ncm, QStringLiteral("**NAO**"));
+        // the product's own, never one guessed from its NCM
+        const QString cest = produto.cest.isEmpty() ? QStringLiteral("**NAO**") : produto.cest;
         if (!mercadoLivre) {
             planilha.AddRegistro({produto.codigo, produto.regra, produto.ncm, cest});
             continue;

@@ -20,6 +20,7 @@ struct ProdutoRegra {
     QString codigo;
     QString ncm;    // digits only
     QString origem; // MATERIAIS.MAT_ORIGEM as stored; empty when the product is unknown
+    QString cest;   // MATERIAIS.MAT_CEST, the product's own; empty when it keeps none
     QString regra;  // "NCM_<ncm>_ORIGEM_<origem>", with "_2024" on Mercado Livre's
 };
 

@@ -142,6 +142,7 @@ constexpr ColunaDefinida MATERIAIS[] = {
     {"MAT_DT_PRIMEIRA_IMPORT", "TIMESTAMP"},
     {"MAT_UNID_TRIB", "VARCHAR(6)"},
     {"MAT_UNID_TRIB_EQ", "DOUBLE PRECISION"},
+    {"MAT_CEST", "VARCHAR(7)"},
 };
 
 constexpr ColunaDefinida MATERIAIS_DESCRICOES[] = {

@@ -144,8 +144,8 @@ void Itens(QStringList& itens, Unidades& unidades, bool cest, QDate fim) {
     const QHash<QString, int> indice = IndiceColecao(itens);
     QList<bool> feitos(itens.size(), false);
     QHash<QString, QString> aliquotas;
-    TNQuery q(
-        QStringLiteral("select mat_id,mat_tipop,mat_unid,mat_ncm,mat_descricao,mat_ppb from materiais"));
+    TNQuery q(QStringLiteral(
+        "select mat_id,mat_tipop,mat_unid,mat_ncm,mat_descricao,mat_ppb,mat_cest from materiais"));
     for (; !q.Eof(); q.Next()) {
         const QString id = q.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed();
         const auto posicao = indice.constFind(id.toUpper());
@@ -178,7 +178,8 @@ void Itens(QStringList& itens, Unidades& unidades, bool cest, QDate fim) {
             QString(),
             AliquotaInterna(aliquotas, ncm,
                             q.FieldByName(QStringLiteral("MAT_PPB")).AsString().trimmed() == u"S", fim)};
-        if (cest) campos << QString();
+        // field 13: the product's own CEST, the one its notes state
+        if (cest) campos << q.FieldByName(QStringLiteral("MAT_CEST")).AsString().trimmed();
         itens[*posicao] = LinhaSped(QStringLiteral("0200"), campos);
         feitos[*posicao] = true;
     }

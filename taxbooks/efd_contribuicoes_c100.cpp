@@ -24,6 +24,7 @@
 #include "taxrules/cfop.h"
 #include "taxrules/credito_entrada.h"
 #include "taxrules/piscofins_itens.h"
+#include "taxrules/situacao_ipi.h"
 
 #include <algorithm>
 #include <array>
@@ -277,7 +278,9 @@ void ItensNota(ExecucaoSpedContribuicoes& e, const Nota& nota, const std::vector
         const QString& cst = i.cst;
         const TextoCurto aliqIcms = VL(i.icms);
         const QString aliqSt = Guardado(i.aliqSt);
-        const QString& cstIpi = i.cstIpi;
+        // the situation the note's XML states, one rule for both
+        const QString cstIpi =
+            CstIpiC170(i.cstIpi, i.cfopNumero, Moeda::DeDouble(i.vipi), Moeda::DeDouble(i.matIpi), matId);
         const TextoCurto aliqIpi = VL(i.matIpi);
         const double quant = i.quant.valor, prven = i.prven.valor;
         const double ipc = i.ipc.valor;

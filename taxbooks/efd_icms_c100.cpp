@@ -15,6 +15,7 @@
 #include "taxbooks/lotes_notas.h"
 #include "taxrules/aliquota_documento.h"
 #include "taxrules/aliquotas_icms.h"
+#include "taxrules/situacao_ipi.h"
 
 #include <QHash>
 
@@ -287,7 +288,8 @@ bool Itens(const Cabecalho& c, const std::vector<Item>& lidos, const QString& co
                 SpedValor4(aliqSt),
                 Valor(vSt),
                 QStringLiteral("0"),
-                i.cstIpi,
+                // the situation the note's XML states, one rule for both
+                CstIpiC170(i.cstIpi, cfop.toInt(), Moeda::DeDouble(vipi), Moeda::DeDouble(i.matIpi), i.matId),
                 QString(),
                 Valor(i.bcIpi),
                 Valor(i.matIpi),

@@ -24,10 +24,35 @@ QString CstIpiItem(int cfop, Moeda aliq, const QString& ncm) {
     return saida ? QStringLiteral("52") : QStringLiteral("02");
 }
 
+namespace {
+
+bool CstGuardado(const QString& cst) {
+    return cst.size() == 2 && SoNumeros(cst) == cst;
+}
+
+} // namespace
+
 QString CstIpiDoItem(const QString& guardado, int cfop, Moeda vIpi, Moeda aliq, const QString& ncm) {
     const QString cst = guardado.trimmed();
-    if (cst.size() == 2 && SoNumeros(cst) == cst) return cst;
+    if (CstGuardado(cst)) return cst;
     return CstIpiItem(cfop, vIpi != Moeda() ? Moeda(1) : aliq, ncm);
+}
+
+bool ItemDeclaraIpi(bool contribuinte, Moeda vIpi) {
+    return contribuinte || vIpi != Moeda();
+}
+
+bool EmpresaContribuinteIpi() {
+    return Bdfb->SelectUmValor(QStringLiteral("select pro_industrial from config")).trimmed() != u"N";
+}
+
+QString CstIpiC170(const QString& guardado, int cfop, Moeda vIpi, Moeda aliq, const QString& matId) {
+    const QString cst = guardado.trimmed();
+    // the company is asked only for the few items that kept no CST
+    if (CstGuardado(cst) || !ItemDeclaraIpi(EmpresaContribuinteIpi(), vIpi)) return cst;
+    const QString ncm = Bdfb->SelectUmValor(
+        QStringLiteral("select first 1 mat_ncm from materiais where mat_id=") + TextoSQL(matId));
+    return CstIpiDoItem(cst, cfop, vIpi, aliq, ncm);
 }
 
 bool CstIpiTributado(const QString& cst) {

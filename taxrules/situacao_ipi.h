@@ -11,6 +11,14 @@ QString CstIpiItem(int cfop, Moeda aliq, const QString& ncm);
 // The CST the item states: the one kept on it (ITEMNS.CST_IPI, two digits), else the one its CFOP, IPI
 // and NCM give.
 QString CstIpiDoItem(const QString& guardado, int cfop, Moeda vIpi, Moeda aliq, const QString& ncm);
+// Whether an item states its IPI situation (MOC 4.00 O01): always for a company that makes goods, else
+// where the item bears the tax.
+bool ItemDeclaraIpi(bool contribuinte, Moeda vIpi);
+// The company makes goods (CONFIG.PRO_INDUSTRIAL other than "N").
+bool EmpresaContribuinteIpi();
+// C170's CST_IPI: the one kept on the item; without one, the one the note's IPI group states, the product's
+// NCM read by its code; empty where the item states no IPI.
+QString CstIpiC170(const QString& guardado, int cfop, Moeda vIpi, Moeda aliq, const QString& matId);
 // IPITrib's CSTs (00, 49, 50, 99: the group with base, rate and value); the others go in IPINT.
 bool CstIpiTributado(const QString& cst);
 

@@ -22,6 +22,9 @@ ItemXML ItemTributado(const QString& cst) {
     i.bcSt = Moeda(140);
     i.aliqIcmsSt = Moeda(18);
     i.vIcmsSt = Moeda(7);
+    // what the goods' last entry withheld, for these two units: 10 units entered with an ST base of 600,
+    // 54 withheld and the substitute's own 30
+    i.retido = StRetidoAnteriormente{Moeda(120), Moeda::DeDouble(10.8), Moeda(6)};
     return i;
 }
 
@@ -39,6 +42,9 @@ TEST(GruposICMS, PorCSTECSOSN) {
         "<modBCST>4</modBCST><pMVAST>40.00</pMVAST><vBCST>140.00</vBCST><pICMSST>18.00</pICMSST>"
         "<vICMSST>7.00</vICMSST>";
     const QString credito = "<pCredSN>18.00</pCredSN><vCredICMSSN>18.00</vCredICMSSN>";
+    const QString retido =
+        "<vBCSTRet>120.00</vBCSTRet><pST>20.50</pST><vICMSSubstituto>6.00</vICMSSubstituto>"
+        "<vICMSSTRet>10.80</vICMSSTRet>";
     struct Caso {
         const char* cst;
         QString grupo;
@@ -60,11 +66,9 @@ TEST(GruposICMS, PorCSTECSOSN) {
          Moeda(18)},
         {"030", "<ICMS30><orig>0</orig><CST>30</CST>" + st + "</ICMS30>", Moeda()},
         // pST is the rate the consumer bears in the issuer's state on the note's date (it was a
-        // constant 18): Bahia's 20,5 in 2024.
-        {"060",
-         "<ICMS60><orig>0</orig><CST>60</CST><vBCSTRet>0</vBCSTRet><pST>20.50</pST><vICMSSTRet>0</vICMSSTRet>"
-         "</ICMS60>",
-         Moeda()},
+        // constant 18): Bahia's 20,5 in 2024. The base and ST withheld are the last entry's for the
+        // quantity (they went as 0): NT 2016.002 / NT 2018.005, ICMS60 vBCSTRet, vICMSSubstituto, vICMSSTRet.
+        {"060", "<ICMS60><orig>0</orig><CST>60</CST>" + retido + "</ICMS60>", Moeda()},
         {"040", "<ICMS40><orig>0</orig><CST>40</CST></ICMS40>", Moeda()},
         {"141", "<ICMS40><orig>1</orig><CST>41</CST></ICMS40>", Moeda()},
         {"050", "<ICMS40><orig>0</orig><CST>50</CST></ICMS40>", Moeda()},
@@ -73,7 +77,7 @@ TEST(GruposICMS, PorCSTECSOSN) {
         {"0400", "<ICMSSN102><orig>0</orig><CSOSN>400</CSOSN></ICMSSN102>", Moeda()},
         {"0201", "<ICMSSN201><orig>0</orig><CSOSN>201</CSOSN>" + st + credito + "</ICMSSN201>", Moeda()},
         {"0203", "<ICMSSN202><orig>0</orig><CSOSN>203</CSOSN>" + st + "</ICMSSN202>", Moeda()},
-        {"0500", "<ICMSSN500><orig>0</orig><CSOSN>500</CSOSN></ICMSSN500>", Moeda()},
+        {"0500", "<ICMSSN500><orig>0</orig><CSOSN>500</CSOSN>" + retido + "</ICMSSN500>", Moeda()},
         {"0900", "<ICMSSN900><orig>0</orig><CSOSN>900</CSOSN>" + st + credito + "</ICMSSN900>", Moeda()},
     };
     for (const Caso& c : casos) {
@@ -84,13 +88,29 @@ TEST(GruposICMS, PorCSTECSOSN) {
         EXPECT_EQ(linhas.join(QString()), "<ICMS>" + c.grupo + "</ICMS>") << c.cst;
         EXPECT_EQ(totais.vICMS, c.totalIcms) << c.cst;
     }
-    // no MVA, no pMVAST
-    ItemXML semMva = ItemTributado("010");
-    semMva.mva = Moeda();
+    // MOC 4.00 N18/N19: modBCST 4 only with its pMVAST; a base kept without a margin is a listed or
+    // suggested price, 0 (it went as 4 with no margin)
+    for (const char* cst : {"010", "030", "070", "090", "0201", "0203", "0900"}) {
+        ItemXML semMva = ItemTributado(cst);
+        semMva.mva = Moeda();
+        QStringList linhas;
+        TotaisXML totais;
+        TModNotaClass::MontaICMSItem(NotaBahia2024(), semMva, linhas, totais);
+        EXPECT_FALSE(linhas.join(QString()).contains("pMVAST")) << cst;
+        EXPECT_TRUE(linhas.join(QString()).contains("<modBCST>0</modBCST><vBCST>140.00</vBCST>")) << cst;
+    }
+    // goods no entry withheld for: the optional group left out rather than stated as zeros
+    for (const char* cst : {"060", "0500"}) {
+        ItemXML semEntrada = ItemTributado(cst);
+        semEntrada.retido.reset();
+        QStringList linhas;
+        TotaisXML totais;
+        TModNotaClass::MontaICMSItem(NotaBahia2024(), semEntrada, linhas, totais);
+        EXPECT_FALSE(linhas.join(QString()).contains("STRet")) << cst;
+        EXPECT_FALSE(linhas.join(QString()).contains("pST")) << cst;
+    }
     QStringList linhas;
     TotaisXML totais;
-    TModNotaClass::MontaICMSItem(NotaBahia2024(), semMva, linhas, totais);
-    EXPECT_FALSE(linhas.join(QString()).contains("pMVAST"));
     // A state's half-point ST rate (Bahia's 20,5) is stated as typed.
     ItemXML meioPonto = ItemTributado("010");
     meioPonto.aliqIcmsSt = Moeda::DeBruto(205000);

@@ -595,6 +595,104 @@ TEST_F(XMLNota, PartilhaComDestinatarioSemInscricao) {
     }
 }
 
+// Goods sold after their ICMS was withheld state what their last entry withheld, for the quantity sold;
+// an older entry, a later one and a cancelled one count for nothing (NT 2016.002 / NT 2018.005, ICMS60
+// vBCSTRet, vICMSSubstituto and vICMSSTRet: they went as 0 whatever the entries kept).
+TEST_F(XMLNota, RetidoAnteriormentePelaUltimaEntrada) {
+    Produto("P6", "94036000");
+    const struct {
+        int id;
+        const char* dia;
+        double quant;
+        const char* retido; // ITN_BC_ST, ITN_VICMS_ST, ITN_VICMS
+        bool cancelada;
+    } entradas[] = {
+        {41, "2024-02-01 10:00:00", 4, "400,20,57.6", false},
+        // the last: 10 units of 50, its own 500 × 18 % = 90, the base 500 × 1,4 = 700, the ST 700 × 18 % − 90
+        {42, "2024-03-01 10:00:00", 10, "700,36,90", false},
+        {43, "2024-03-02 10:00:00", 1, "999,99,9", true},
+        {44, "2024-03-06 10:00:00", 1, "888,88,8", false},
+    };
+    for (const auto& e : entradas) {
+        Nota(e.id, "NOT_NUM,NOT_ES,NOT_CT,FIS_CFOP", QStringLiteral("%1,'E',101,1403").arg(300 + e.id));
+        ExecutaTeste(QStringLiteral("update NOTAS set NOT_DH='%1'%2 where NOT_ID=%3")
+                         .arg(QLatin1String(e.dia),
+                              e.cancelada ? QStringLiteral(",NOT_DH_C='2024-03-02 11:00:00'") : QString())
+                         .arg(e.id));
+        Item(e.id * 10 + 1, e.id, "P6", e.quant, 50, 1403, "010", "ITN_BC_ST,ITN_VICMS_ST,ITN_VICMS",
+             QLatin1String(e.retido));
+    }
+    Nota(40, "NOT_NFE_VERSAO,NOT_MODELO,NOT_SERIE,NOT_NUM,NOT_CT,FIS_CFOP,NAT_OP_ID,NOT_ES,NOT_VP,NOT_VTOTAL",
+         "'4','55',1,140,201,5405,1,'S',150,150");
+    Destinatario(40, "11222333000181", "47615845", "Salvador");
+    Item(401, 40, "P6", 3, 50, 5405, "060");
+    const QString xml = Monta(40);
+    EXPECT_EQ(ErrosSchema(xml).toStdString(), "") << xml.toStdString();
+    // 3 of the 10: 700 / 10 × 3 = 210 of base, 36 / 10 × 3 = 10,80 withheld, 90 / 10 × 3 = 27 the
+    // substitute's
+    EXPECT_EQ(Valor(xml, "vBCSTRet", "ICMS60"), QStringLiteral("210.00"));
+    EXPECT_EQ(Valor(xml, "vICMSSubstituto", "ICMS60"), QStringLiteral("27.00"));
+    EXPECT_EQ(Valor(xml, "vICMSSTRet", "ICMS60"), QStringLiteral("10.80"));
+    // nothing withheld by this sale
+    EXPECT_EQ(Valor(xml, "vST", "ICMSTot"), QStringLiteral("0.00"));
+
+    // goods no entry withheld for: the optional group left out rather than zeros
+    Produto("P7", "94036000");
+    ExecutaTeste("update ITEMNS set MAT_ID='P7' where ITN_ID=401");
+    const QString semEntrada = Monta(40);
+    EXPECT_EQ(ErrosSchema(semEntrada).toStdString(), "") << semEntrada.toStdString();
+    EXPECT_EQ(Conta(semEntrada, "vBCSTRet"), 0);
+    EXPECT_EQ(Conta(semEntrada, "vICMSSTRet"), 0);
+}
+
+// The item states its product's own CEST, on goods under substitution (NT 2015.003): never one guessed from
+// the NCM, which preferred the electronics segment (21) for any company. An item under substitution whose
+// NCM is in the annexes and whose product keeps none is refused before the note is numbered, naming it.
+TEST_F(XMLNota, CestDoProdutoNaSubstituicao) {
+    ExecutaTeste("insert into TA_CEST(ID,CODIGO,NCM)values(1,'2105300','85171300')");
+    ExecutaTeste("insert into TA_CEST(ID,CODIGO,NCM)values(2,'2806300','8517')");
+    Produto("P8", "8517.13.00", "MAT_CEST", "'2806300'");
+    Produto("P9", "8517.13.00");
+    Produto("P10", "9403.60.00");
+    const struct {
+        const char* produto;
+        const char* cst;
+        const char* cest; // "": no tag
+        bool recusada;
+    } casos[] = {
+        {"P8", "060", "2806300", false},
+        {"P8", "010", "2806300", false},
+        {"P8", "0500", "2806300", false},
+        // no substitution: no CEST stated
+        {"P8", "000", "", false},
+        // under substitution in the annexes without its CEST: refused, and the XML guesses none
+        {"P9", "060", "", true},
+        {"P9", "0201", "", true},
+        {"P9", "000", "", false},
+        // an NCM outside the annexes has no CEST to want
+        {"P10", "060", "", false},
+    };
+    int id = 50;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.produto) + " " + c.cst);
+        ++id;
+        Nota(id,
+             "NOT_NFE_VERSAO,NOT_MODELO,NOT_SERIE,NOT_NUM,NOT_CT,FIS_CFOP,NAT_OP_ID,NOT_ES,NOT_VP,NOT_VTOTAL",
+             QStringLiteral("'4','55',1,%1,201,5405,1,'S',100,100").arg(100 + id));
+        Destinatario(id, "11222333000181", "47615845", "Salvador");
+        Item(id * 10 + 1, id, QLatin1String(c.produto), 1, 100, 5405, QLatin1String(c.cst));
+        const QString falta = FaltaCestNosItens(id);
+        EXPECT_EQ(!falta.isEmpty(), c.recusada) << falta.toStdString();
+        if (c.recusada)
+            EXPECT_TRUE(falta.contains(QStringLiteral("P9 - PRODUTO P9 DESCRIÇÃO (NCM 8517.13.00)")))
+                << falta.toStdString();
+        const QString xml = Monta(id);
+        EXPECT_EQ(ErrosSchema(xml).toStdString(), "") << xml.toStdString();
+        EXPECT_EQ(Valor(xml, "CEST", "prod"), QLatin1String(c.cest));
+        EXPECT_EQ(Conta(xml, "CEST"), *c.cest ? 1 : 0);
+    }
+}
+
 // A sale in the shop to a consumer of another state is internal (CFOP 5.102, idDest 1), on an NF-e or an
 // NFC-e: no destination's share, which such a note would have refused (rule 695, NT 2015.003).
 TEST_F(XMLNota, ConsumidorDeOutroEstadoNaLojaSemPartilha) {
@@ -864,6 +962,8 @@ TEST_F(XMLNota, ComplementoSemItens) {
     EXPECT_EQ(Valor(xml, "vICMS", "ICMSTot"), QStringLiteral("18.00"));
     EXPECT_TRUE(xml.contains(QStringLiteral("<detPag><tPag>90</tPag><vPag>0.00</vPag></detPag>")));
 
+    // A note without items keeps its ST base as typed, without a margin: modBCST 0 (MOC 4.00 N18; it went
+    // as 4, the margin's, without pMVAST).
     // own ICMS and substitution: the line carries both, as ICMSTot does (rule 534: vST is the sum of the
     // items' vICMSST; it once dropped the substitution from the line and kept it in the total)
     ExecutaTeste("update NOTAS set NOT_BC_ICMS_S=100,NOT_V_ICMS_S=5 where NOT_ID=7");
@@ -872,7 +972,7 @@ TEST_F(XMLNota, ComplementoSemItens) {
     EXPECT_EQ(TotaisDiferemDosItens(ambos).toStdString(), "");
     EXPECT_TRUE(ambos.contains(QStringLiteral(
         "<ICMS10><orig>0</orig><CST>10</CST><modBC>3</modBC><vBC>100.00</vBC><pICMS>18.00</pICMS>"
-        "<vICMS>18.00</vICMS><modBCST>4</modBCST><vBCST>100.00</vBCST><pICMSST>20.50</pICMSST>"
+        "<vICMS>18.00</vICMS><modBCST>0</modBCST><vBCST>100.00</vBCST><pICMSST>20.50</pICMSST>"
         "<vICMSST>5.00</vICMSST></ICMS10>")))
         << ambos.toStdString();
     EXPECT_EQ(Valor(ambos, "vST", "ICMSTot"), QStringLiteral("5.00"));
@@ -886,7 +986,7 @@ TEST_F(XMLNota, ComplementoSemItens) {
     // The substitution rate is the destination's dated internal rate on the note's date (a constant 17
     // was written before): Bahia's 20,5 on 05/03/2024, Sergipe's 19 for a sale to Sergipe.
     EXPECT_TRUE(
-        st.contains(QStringLiteral("<ICMS90><orig>0</orig><CST>90</CST><modBCST>4</modBCST>"
+        st.contains(QStringLiteral("<ICMS90><orig>0</orig><CST>90</CST><modBCST>0</modBCST>"
                                    "<vBCST>100.00</vBCST><pICMSST>20.50</pICMSST><vICMSST>5.00</vICMSST>"
                                    "</ICMS90>")))
         << st.toStdString();

@@ -797,6 +797,26 @@ TEST_F(ConfirmacaoNota, NFCeSemCSCRecusadaAntesDeNumerar) {
     }
 }
 
+// An item under substitution whose NCM is in the CEST annexes (Convênio ICMS 142/2018), its product
+// without a CEST of its own, is refused in words before the note is numbered, naming the product: the
+// authority refuses it (NT 2015.003), and the XML once guessed a code from the NCM instead.
+TEST_F(ConfirmacaoNota, SubstituicaoSemCestDoProdutoRecusadaAntesDeNumerar) {
+    ExecutaTeste("insert into ta_cest(id,codigo,ncm)values(990001,'2105300','84713012')");
+    const qint64 antes = Gerador();
+    Venda(7961);
+    ExecutaTeste("update itemns set cst_id='060' where not_id=7961");
+    Roteiro().EsperaMensagem(QStringLiteral("estes produtos não têm CEST no cadastro"));
+    TfrmNotaS f;
+    f.ConfirmaNota(7961, false);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    ASSERT_EQ(Roteiro().Mensagens().size(), 1) << Roteiro().Mensagens().join(" / ").toStdString();
+    EXPECT_TRUE(Roteiro().Mensagens()[0].contains(QStringLiteral("ENSP (NCM 8471.30.12)")))
+        << Roteiro().Mensagens()[0].toStdString();
+    AindaOrcamento(7961);
+    EXPECT_EQ(Gerador(), antes);
+    ExecutaTeste("delete from ta_cest where id=990001");
+}
+
 TEST_F(ConfirmacaoNota, OfertaDeTransmissaoSoDaNotaEmitida) {
     // a user who may confirm but not send: the send, when it comes, stops at its rights test
     const struct {

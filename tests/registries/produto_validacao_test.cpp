@@ -118,6 +118,53 @@ TEST_F(Produtos, NcmForaDaTipiRecusadoQuandoATabelaTemLinhas) {
     Executa("delete from ta_tipi");
 }
 
+// The product keeps its own CEST (Convênio ICMS 142/2018), typed with or without its points: seven digits,
+// and where the table holds the code, one of the product's NCM or of a prefix of it. Nothing typed keeps
+// none; the NF-e states the one kept.
+TEST_F(Produtos, CestDoProdutoGuardadoEConferidoComONcm) {
+    Executa("delete from ta_cest");
+    Executa("insert into ta_cest(id,codigo,ncm)values(1,'2105300','85171300')");
+    Executa("insert into ta_cest(id,codigo,ncm)values(2,'2806300','8517')");
+    const struct {
+        const char* ncm;
+        const char* cest;
+        const char* guardado; // null: refused
+    } casos[] = {
+        {"8517.13.00", "21.053.00", "2105300"},
+        // a code of the NCM's heading, the one of another segment the company sells in
+        {"8517.13.00", "2806300", "2806300"},
+        {"8517.13.00", "", ""},
+        // not the NCM's, nor seven digits
+        {"9403.20.00", "2105300", nullptr},
+        {"8517.13.00", "210530", nullptr},
+        {"8517.13.00", "21.053.0X", nullptr},
+        // a code the table doesn't hold can't be told apart: taken as typed
+        {"9403.20.00", "0100100", "0100100"},
+    };
+    int n = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.ncm) + " " + c.cest);
+        const QString codigo = QStringLiteral("CEST-%1").arg(++n);
+        auto f = NovaTela(codigo);
+        f->edtNCM->setText(QLatin1String(c.ncm));
+        f->edtCest->setText(QLatin1String(c.cest));
+        if (!c.guardado) Roteiro().EsperaMensagem(QStringLiteral("não é um código da tabela CEST"));
+        f->cmdOk1Click();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        if (!c.guardado) {
+            EXPECT_EQ(f->focusWidget(), f->edtCest);
+            EXPECT_EQ(f->pg->currentWidget(), f->pag1);
+            EXPECT_EQ(
+                Contagem(QStringLiteral("select count(*) from materiais where mat_id='%1'").arg(codigo)), 0);
+        } else {
+            EXPECT_EQ(Coluna(codigo, "mat_cest").toString(), QLatin1String(c.guardado));
+            EXPECT_EQ(Coluna(codigo, "mat_cest").isNull(), *c.guardado == 0);
+        }
+        Roteiro().Limpa();
+    }
+    Executa("delete from ta_cest");
+}
+
 // An interstate substitution product registered from the screen alone, typing the codes: code 10 opens
 // its margin (MVA) for typing and wants one; code 60 wants the supplier's registration and says where.
 TEST_F(Produtos, SubstituicaoInterestadualCadastradaSoPelaTela) {

@@ -75,6 +75,8 @@ protected:
         ExecutaTeste("delete from ta_cest where ncm in ('854370','39269090','847130','94059900')");
         ExecutaTeste("insert into ta_cest(id,codigo,ncm)values(912601,'0100100','854370')");
         ExecutaTeste("insert into ta_cest(id,codigo,ncm)values(912602,'2106400','854370')");
+        // the company's own segment for its product: the table's segment 21 code was stated for it
+        ExecutaTeste("update materiais set mat_cest='0100100' where mat_id='RGM02'");
     }
     void TearDown() override {
         EXPECT_FALSE(Roteiro().Pendentes());
@@ -344,7 +346,7 @@ TEST_F(PlanilhaRegrasMarketplace, PlanilhaDeProdutos) {
     for (int c = 0; c < cabecalho.size(); ++c)
         EXPECT_EQ(ml[Ref(c + 1, 1)].valor, cabecalho[c]);
     const QList<QStringList> linhasMl{{"RGM02", "APARELHO ST BAHIA", "NCM_85437099_ORIGEM_0_2024", "85437099",
-                                       "2106400", "0 - Nacional 100%"},
+                                       "0100100", "0 - Nacional 100%"},
                                       {"RGM01", "TAMPA IMPORTADA", "NCM_39269090_ORIGEM_1_2024", "39269090",
                                        "**NAO**", "1 - Importado com similar (Exceto 6)"},
                                       {"RGM01", "TAMPA IMPORTADA", "NCM_39269090_ORIGEM_1_2024", "39269090",
@@ -356,7 +358,7 @@ TEST_F(PlanilhaRegrasMarketplace, PlanilhaDeProdutos) {
 
     const PlanilhaLida in = Produtos(SistemaRegras::Integrador, colagem);
     const QList<QStringList> linhasIn{{"SKU", "Nome Regra", "NCM", "CEST"},
-                                      {"RGM02", "NCM_85437099_ORIGEM_0", "85437099", "2106400"},
+                                      {"RGM02", "NCM_85437099_ORIGEM_0", "85437099", "0100100"},
                                       {"RGM07", "NCM__ORIGEM_0", "", "**NAO**"},
                                       {"RGM-NAO-EXISTE", "NCM__ORIGEM_", "", "**NAO**"},
                                       {"RGM01", "NCM_39269090_ORIGEM_1", "39269090", "**NAO**"},

@@ -220,6 +220,9 @@ TEST_F(EstruturaAnterior, InicioTrazCadaProtecaoDeHoje) {
     EXPECT_EQ(Faltando(CatalogoDeBaseNova(), catalogo).toStdString(), "");
     EXPECT_EQ(Faltando(catalogo, CatalogoDeBaseNova()).toStdString(), "");
     EXPECT_EQ(Valor(QStringLiteral("select count(*) from SENHA_ERRADA")).toInt(), 0);
+    // the products of that release keep no CEST of their own until one is registered
+    EXPECT_EQ(Valor(QStringLiteral("select count(*) from MATERIAIS where MAT_CEST is not null")).toInt(), 0);
+    EXPECT_GT(Valor(QStringLiteral("select count(*) from MATERIAIS")).toInt(), 0);
     EXPECT_EQ(Valor(QStringLiteral("select trim(USU_SENHA) from USUARIO where USU_LOGIN='ADMIN'"))
                   .toString()
                   .toStdString(),

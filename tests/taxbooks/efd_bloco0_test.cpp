@@ -185,6 +185,7 @@ TEST_F(Bloco0Cadastros, CampoCestSoNoSpedFiscalDe2017EmDiante) {
     InsereUnidade(QStringLiteral("UT6"), QStringLiteral("CAIXA"));
     InsereMaterialSped(10601, QStringLiteral("PRD-CEST"), QStringLiteral("Caixa"), QStringLiteral("UT6"),
                        QStringLiteral("48191000"), QStringLiteral("0"));
+    ExecutaTeste(QStringLiteral("update materiais set mat_cest='2806300' where mat_id='PRD-CEST'"));
     InsereServicoSped(QStringLiteral("SRV-CEST"), QStringLiteral("Manutenção"));
     const CasoCest casos[] = {
         {"7", QDate(2016, 12, 31), false, "18"},
@@ -199,11 +200,14 @@ TEST_F(Bloco0Cadastros, CampoCestSoNoSpedFiscalDe2017EmDiante) {
         GeraBloco0Cadastros(QLatin1String(c.op), participantes, itens, unidades, naturezas, textos, servicos,
                             contas, c.fim);
         const QString fimCest = c.cest ? QStringLiteral("|") : QString();
+        // Guia Prático EFD ICMS/IPI, 0200 field 13 CEST: the product's own (it went empty whatever the
+        // product was)
+        const QString cestDoProduto = c.cest ? QStringLiteral("2806300|") : QString();
         EXPECT_EQ(
             itens,
-            QStringList(
-                {QStringLiteral("|0200|PRD-CEST|Caixa|||UT6|01|48191000||48||%1|").arg(c.aliquota) + fimCest,
-                 QStringLiteral("|0200|ALUGUEL|ALUGUEL|||UN|99|||00||0|") + fimCest}))
+            QStringList({QStringLiteral("|0200|PRD-CEST|Caixa|||UT6|01|48191000||48||%1|").arg(c.aliquota) +
+                             cestDoProduto,
+                         QStringLiteral("|0200|ALUGUEL|ALUGUEL|||UN|99|||00||0|") + fimCest}))
             << c.op;
         EXPECT_EQ(servicos,
                   QStringList({QStringLiteral("|0200|SRV-CEST|Manutenção|||UN|09|||00||0|") + fimCest}));

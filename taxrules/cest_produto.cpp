@@ -1,0 +1,49 @@
+#include "taxrules/cest_produto.h"
+
+#include "core/bdfb.h"
+#include "core/textos.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+
+namespace {
+
+// The NCM's prefixes of two to eight digits, as SQL literals: TA_CEST keeps a code by prefix.
+QString PrefixosSQL(const QString& ncm) {
+    const QString digitos = SoNumeros(ncm);
+    QStringList prefixos;
+    for (int tamanho = qMin<int>(8, digitos.size()); tamanho >= 2; --tamanho)
+        prefixos << TextoSQL(digitos.left(tamanho));
+    return prefixos.join(u',');
+}
+
+} // namespace
+
+bool CstComSubstituicao(const QString& cst) {
+    const QString c = cst.trimmed();
+    if (c.size() == 4) {
+        const QString csosn = c.mid(1);
+        return csosn == u"201" || csosn == u"202" || csosn == u"203" || csosn == u"500" || csosn == u"900";
+    }
+    const QString situacao = c.right(2);
+    return c.size() == 3 && (situacao == u"10" || situacao == u"30" || situacao == u"60" ||
+                             situacao == u"70" || situacao == u"90");
+}
+
+bool NcmNosAnexosCest(const QString& ncm) {
+    if (SoNumeros(ncm).size() != 8) return false;
+    return !Bdfb->SelectUmValor(QStringLiteral("select first 1 1 from ta_cest where ncm in(") +
+                                PrefixosSQL(ncm) + u')')
+                .isEmpty();
+}
+
+bool CestDoNcm(const QString& cest, const QString& ncm) {
+    if (cest.size() != 7 || SoNumeros(cest) != cest) return false;
+    // a table never loaded can't tell: the code is taken as typed
+    if (Bdfb->SelectUmValor(QStringLiteral("select first 1 1 from ta_cest where codigo=") + TextoSQL(cest))
+            .isEmpty())
+        return true;
+    return SoNumeros(ncm).size() == 8 &&
+           !Bdfb->SelectUmValor(QStringLiteral("select first 1 1 from ta_cest where codigo=") +
+                                TextoSQL(cest) + QStringLiteral(" and ncm in(") + PrefixosSQL(ncm) + u')')
+                .isEmpty();
+}
