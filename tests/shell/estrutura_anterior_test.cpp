@@ -220,6 +220,9 @@ TEST_F(EstruturaAnterior, InicioTrazCadaProtecaoDeHoje) {
     EXPECT_EQ(Faltando(CatalogoDeBaseNova(), catalogo).toStdString(), "");
     EXPECT_EQ(Faltando(catalogo, CatalogoDeBaseNova()).toStdString(), "");
     EXPECT_EQ(Valor(QStringLiteral("select count(*) from SENHA_ERRADA")).toInt(), 0);
+    // A product of before the poverty funds' mark gets the column empty: goods in general.
+    EXPECT_TRUE(Valor(QStringLiteral("select MAT_FUNDO_POBREZA from MATERIAIS where MAT_ID='PROD-ANTERIOR'"))
+                    .isNull());
     EXPECT_EQ(Valor(QStringLiteral("select trim(USU_SENHA) from USUARIO where USU_LOGIN='ADMIN'"))
                   .toString()
                   .toStdString(),
@@ -265,8 +268,8 @@ TEST_F(EstruturaAnterior, PassoNaoFeitoFicaParaOProximoInicio) {
 // The structure a new database gets at the program's level, by a digest of its catalogue. Any change of the
 // structure changes it: raise NivelEstruturaPrograma (shell/estrutura_bd.h), so that the databases made
 // before get the change at their next start, and write the new level and digest here.
-constexpr int NivelDaImpressao = 1;
-const char* const ImpressaoDoNivel = "e1c472e537553ba6ce9267a3f252ed28466fa08c1a9e2597deea165e3f61e568";
+constexpr int NivelDaImpressao = 2;
+const char* const ImpressaoDoNivel = "539634b6673de64885f6daa79433cada0e254ae71f2387f150570726580f037f";
 
 TEST(NivelEstrutura, MudancaDaEstruturaSobeONivel) {
     const QString impressao = QString::fromLatin1(
