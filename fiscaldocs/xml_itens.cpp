@@ -68,7 +68,7 @@ constexpr char ColunasItens[] =
     "I.ITN_ICMS_ST,I.PIS_CST,I.PIS_BC,I.PIS_ALIQ,I.PIS_VALOR,I.COF_CST,I.COF_BC,I.COF_ALIQ,I.COF_VALOR,"
     "I.ITN_DESPESA,I.ITN_PDEVOL,I.ITN_VIPIDEVOL,I.ITN_BC_IPI,I.CST_IPI,M.MAT_PK,M.MAT_NCM,M.MAT_UNID,M.MAT_"
     "UNID_TRIB,"
-    "M.MAT_UNID_TRIB_EQ,M.MAT_EAN,M.MAT_FCI,M.MAT_PPB,M.MAT_CEST,T.TXT_ID,T.TXT_TEXTO";
+    "M.MAT_UNID_TRIB_EQ,M.MAT_EAN,M.MAT_FCI,M.MAT_PPB,M.MAT_CEST,M.MAT_FUNDO_POBREZA,T.TXT_ID,T.TXT_TEXTO";
 
 consteval int Item(std::string_view coluna) {
     return PosicaoColuna(ColunasItens, coluna);
@@ -175,6 +175,7 @@ ItensNotaXML LeItensNotaXML(LeiturasPreparadas& leituras, int not_id) {
         i.fci = texto(Item("MAT_FCI"));
         i.ppb = texto(Item("MAT_PPB")) == u"S";
         i.cest = texto(Item("MAT_CEST")).trimmed();
+        i.fundo = FundoDoCadastro(texto(Item("MAT_FUNDO_POBREZA")));
         itens.produtos.push_back(std::move(i));
     }
     itens.cfops = static_cast<int>(cfops.size());
@@ -286,11 +287,12 @@ void GrupoRastro(const ItemXML& i, QStringList& stl) {
     stl << QStringLiteral("</rastro>");
 }
 
-// The poverty fund of the state the substituted goods go to (the partner's; none abroad), on the note's
-// date: the item's ST rate is the whole load (internal rate and fund), of which the fund is stated apart.
+// The poverty fund of the state the substituted goods go to (the partner's; none abroad) for the product,
+// on the note's date: the item's ST rate is the whole load (internal rate and fund), of which the fund is
+// stated apart.
 Moeda FundoST(const NotaXML& n, const ItemXML& i) {
     if (n.Exterior() || i.bcSt <= Moeda() || i.vIcmsSt <= Moeda()) return Moeda();
-    const Moeda p = FcpDoEstado(n.uf, n.dh.date());
+    const Moeda p = FcpDoProduto(n.uf, n.dh.date(), i.fundo);
     return i.aliqIcmsSt > p ? p : Moeda();
 }
 
@@ -309,7 +311,7 @@ void TagsST(const NotaXML& n, const ItemXML& i, QStringList& stl, TotaisXML& tot
     const Moeda pFundo = FundoST(n, i);
     const Moeda st = Arredonda(i.vIcmsSt);
     // vFCPST = vBCFCPST × pFCPST; the rest of what the item withholds is the ICMS's own (vICMSST).
-    const Moeda fundo = FundoPobrezaSubstituicao(n.uf, n.dh.date(), i.aliqIcmsSt, i.bcSt, i.vIcmsSt);
+    const Moeda fundo = FundoPobrezaSubstituicao(n.uf, n.dh.date(), i.fundo, i.aliqIcmsSt, i.bcSt, i.vIcmsSt);
     TagsModalidadeST(i.mva, stl);
     Tag(stl, QStringLiteral("vBCST"), Dinheiro(i.bcSt));
     totais.vBCST += Arredonda(i.bcSt);
@@ -323,11 +325,11 @@ void TagsST(const NotaXML& n, const ItemXML& i, QStringList& stl, TotaisXML& tot
     }
 }
 
-// The issuer's poverty fund on its own ICMS of an operation inside its state (an NFC-e always is), on the
-// note's date; between states the destination's fund goes in ICMSUFDest.
-Moeda FundoProprio(const NotaXML& n) {
+// The issuer's poverty fund on its own ICMS of an operation inside its state (an NFC-e always is) for the
+// product, on the note's date; between states the destination's fund goes in ICMSUFDest.
+Moeda FundoProprio(const NotaXML& n, const ItemXML& i) {
     if (n.modelo != 65 && n.uf != UFEmpresa) return Moeda();
-    return FcpDoEstado(UFEmpresa, n.dh.date());
+    return FcpDoProduto(UFEmpresa, n.dh.date(), i.fundo);
 }
 
 // The Simples Nacional credit its rate gives on the item's base (LC 123/2006 art. 23 §1º).
@@ -340,7 +342,7 @@ Moeda CreditoSimplesItem(const ItemXML& i) {
 Moeda AliquotaConsumidorFinal(const NotaXML& n, const ItemXML& i) {
     Moeda fundo, fator;
     const Moeda interna = TdmoB::AliqIcmsInterna(UFEmpresa, i.ppb, i.ncm, fundo, n.dh, fator);
-    return interna + fundo;
+    return interna + FcpDoProduto(UFEmpresa, n.dh.date(), i.fundo);
 }
 
 // What the goods' last entry withheld; nothing where no entry did (the schema's group is optional, and
@@ -403,7 +405,7 @@ void IcmsNormal(const NotaXML& n, const ItemXML& i, QStringList& stl, TotaisXML&
         totais.vICMS += vIcms;
         // the groups the schema gives the fund; ICMS00 without its base
         static const QStringList comFundo{"00", "10", "20", "51", "70", "90"};
-        if (const Moeda pFundo = FundoProprio(n);
+        if (const Moeda pFundo = FundoProprio(n, i);
             pFundo > Moeda() && vIcms > Moeda() && comFundo.contains(cst)) {
             const Moeda fundo = Arredonda(i.bcIcms * pFundo / Cem());
             if (cst != u"00") Tag(stl, QStringLiteral("vBCFCP"), Dinheiro(i.bcIcms));
@@ -538,6 +540,7 @@ PartilhaIcmsItem CalculaPartilhaIcmsItem(const NotaXML& n, const QString& matId,
     PartilhaIcmsItem p;
     EntradaDifal e{.uf = n.uf, .dia = n.dh.date(), .valor = base, .interestadual = aliqIcms};
     p.interna = TdmoB::AliqIcmsInterna(n.uf, TdmoB::Ppb_item(matId), ncm, p.pFundo, n.dh, e.fator);
+    p.pFundo = TdmoB::FcpDoItem(n.uf, matId, n.dh.date());
     e.interna = p.interna;
     e.fcp = p.pFundo;
     // Without a rate of its own the item states the interstate rate between the two states.

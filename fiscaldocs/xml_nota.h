@@ -3,6 +3,7 @@
 // recipient copy, one item row with its product, and the item sums the totals group writes.
 // Texts come right-trimmed, as the fixed-width columns are meant.
 #include "core/moeda.h"
+#include "taxrules/aliquotas_icms.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -153,8 +154,9 @@ struct ItemXML {
     std::optional<StRetidoAnteriormente> retido;
     // product
     QString ncm, unid, unidTrib, ean, fci;
-    bool ppb = false; // MAT_PPB "S": made under the basic production process
-    QString cest;     // MAT_CEST: the product's own, none when not registered
+    bool ppb = false;                         // MAT_PPB "S": made under the basic production process
+    QString cest;                             // MAT_CEST: the product's own, none when not registered
+    FundoProduto fundo = FundoProduto::Geral; // MAT_FUNDO_POBREZA
     double unidTribEq = 0;
     // the note's freight, insurance and discount split over the items
     Moeda frete, seguro, desconto;

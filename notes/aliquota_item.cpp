@@ -7,6 +7,7 @@
 #include "core/varglobal.h"
 #include "taxrules/aliquotas_icms.h"
 #include "taxrules/situacao_icms.h"
+#include "taxrules/tributacao_estados.h"
 
 #include <initializer_list>
 #include <utility>
@@ -154,13 +155,15 @@ Moeda AliqIcmsItemNota(const QString& uf, const QString& cst, int CT, const QStr
     return TdmoB::AliqIcmsInterestadual(uf, UFEmpresa, QDateTime(dia, QTime(0, 0)));
 }
 
-Moeda AliqIcmsInternaST(int cfop, const QString& cst, const QString& uf, QDate dataNota) {
+Moeda AliqIcmsInternaST(int cfop, const QString& cst, const QString& uf, QDate dataNota,
+                        const QString& matId) {
     const QChar s = Caracter(cst, 1);
     const bool comST = cfop > 4999 ? (s == u'1' || s == u'3' || s == u'7')
                                    : (s == u'1' || s == u'3' || s == u'6' || s == u'7' || s == u'9');
     const QDate dia = dataNota.isValid() ? dataNota : DataHoraServidor.date();
-    // The whole load the substitution charges: the state's internal rate and its poverty fund's points,
-    // which the XML states apart (pFCPST).
-    return comST ? TdmoB::AliqIcmsInterestadual(uf, uf, QDateTime(dia, QTime(0, 0))) + FcpDoEstado(uf, dia)
+    // The whole load the substitution charges: the state's internal rate and its poverty fund's points for
+    // the product, which the XML states apart (pFCPST).
+    return comST ? TdmoB::AliqIcmsInterestadual(uf, uf, QDateTime(dia, QTime(0, 0))) +
+                       TdmoB::FcpDoItem(uf, matId, dia)
                  : Moeda();
 }

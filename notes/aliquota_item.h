@@ -13,9 +13,10 @@
 Moeda AliqIcmsItemNota(const QString& uf, const QString& cst, int CT, const QString& mat_id, QChar incid_imp,
                        bool TEM_DIFERIMENTO, const QString& not_tipo, bool isento, QDate dataNota);
 
-// The internal rate of `uf` on the note's date used for substitution, its poverty fund's points included
-// (Rio's 20 + 2), or 0 when the CST carries none for the direction of stored CFOP `cfop`.
-Moeda AliqIcmsInternaST(int cfop, const QString& cst, const QString& uf, QDate dataNota);
+// The internal rate of `uf` on the note's date used for substitution, its poverty fund's points for product
+// `matId` included (Rio's 20 + 2), or 0 when the CST carries none for the direction of stored CFOP `cfop`.
+Moeda AliqIcmsInternaST(int cfop, const QString& cst, const QString& uf, QDate dataNota,
+                        const QString& matId);
 
 // The Sergipe internal rate of a product on `data`: the state's dated rate for the product's NCM (without
 // a product, the state's general rate), unless its MAT_ST_CF is a rate of its own: four digits the state's

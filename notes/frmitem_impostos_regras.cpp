@@ -339,7 +339,7 @@ void TfrmNotaS_Itens_it::cmdICMS_BC_STClick() {
     Poe4(edtICMS_BC_ST, v);
     Moeda aliqSt;
     if (Mostrado(edtICMS_Aliq_ST) && v > Moeda(0))
-        aliqSt = AliqIcmsInternaST(CfopItem(), edtCST->text().trimmed(), UF, data_);
+        aliqSt = AliqIcmsInternaST(CfopItem(), edtCST->text().trimmed(), UF, data_, mat_id_);
     Poe2(edtICMS_Aliq_ST, aliqSt);
     Poe4(edtICMS_Valor_ST, StRetido(v, aliqSt, Le(edtICMS_Valor)));
     Grava({Din("ITN_BC_ST", edtICMS_BC_ST), Num("ITN_ICMS_ST", edtICMS_Aliq_ST),
@@ -507,7 +507,8 @@ void TfrmNotaS_Itens_it::cmdCSTClick() {
             ? Arredonda4(((Le(edtTotal) + Le(edtIPI_Valor)) * (Cem + mva) / Cem).ParaDouble())
             : Moeda(0);
     Poe4(edtICMS_BC_ST, baseSt);
-    const Moeda aliqSt = calcula(edtICMS_Aliq_ST) ? AliqIcmsInternaST(cfop, cst, UF, data_) : Moeda(0);
+    const Moeda aliqSt =
+        calcula(edtICMS_Aliq_ST) ? AliqIcmsInternaST(cfop, cst, UF, data_, mat_id_) : Moeda(0);
     Poe2(edtICMS_Aliq_ST, aliqSt);
     Poe4(edtICMS_Valor_ST, calcula(edtICMS_Valor_ST) ? StRetido(baseSt, aliqSt, valor) : Moeda(0));
     Grava({{QStringLiteral("CST_ID"), TextoSQL(cst)},

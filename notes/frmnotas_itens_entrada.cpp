@@ -399,7 +399,7 @@ void TfrmNotaS_Itens::InsereItem() {
             aliqSt = aliqSt_Destino;
         } else {
             mva = (c.NoEstado() ? p.mvaInt : p.mvaFora) * Cem;
-            aliqSt = AliqIcmsInternaST(c.cfop, cst, c.ufParceiro, c.data.date());
+            aliqSt = AliqIcmsInternaST(c.cfop, cst, c.ufParceiro, c.data.date(), p.id);
         }
         rbcSt = ReducaoBaseSt(c, p);
         baseSt =

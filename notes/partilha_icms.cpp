@@ -47,8 +47,10 @@ std::optional<PartilhaIcms> PartilhaCalculada(int not_id) {
                        .valor = itens.Fields(0).AsMoeda(),
                        .interestadual = itens.Fields(3).AsMoeda(),
                        .parteDestino = parteDestino};
-        e.interna = TdmoB::AliqIcmsInterna(uf, TdmoB::Ppb_item(itens.Fields(1).AsString().trimmed()),
-                                           itens.Fields(2).AsString().trimmed(), e.fcp, dh, e.fator);
+        const QString matId = itens.Fields(1).AsString().trimmed();
+        e.interna = TdmoB::AliqIcmsInterna(uf, TdmoB::Ppb_item(matId), itens.Fields(2).AsString().trimmed(),
+                                           e.fcp, dh, e.fator);
+        e.fcp = TdmoB::FcpDoItem(uf, matId, dh.date());
         const Difal d = CalculaDifal(e);
         p.fcp += d.fcp;
         p.destino += d.destino;

@@ -21,6 +21,7 @@
 #include "stock/dmob_estoque.h"
 #include "stock/mdmob.h"
 #include "stock/quantidades.h"
+#include "taxrules/aliquotas_icms.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -72,6 +73,7 @@ QString NomeDoCampo(const QString& coluna) {
         {QStringLiteral("MAT_NS"), QStringLiteral("Numeração de Série")},
         {QStringLiteral("MAT_REPET_NS"), QStringLiteral("Repete NS")},
         {QStringLiteral("MAT_PPB"), QStringLiteral("Tem PPB")},
+        {QStringLiteral("MAT_FUNDO_POBREZA"), QStringLiteral("Fundo de Combate à Pobreza")},
         {QStringLiteral("MAT_LIVRO_PROD"), QStringLiteral("Livro Produção")},
         {QStringLiteral("MAT_TIPOP"), QStringLiteral("Tipo de Entrada")},
         {QStringLiteral("MAT_MINIMO"), QStringLiteral("Estoq. Mínimo")},
@@ -282,6 +284,7 @@ void TfrmEstoque::ConsultaCodigo(const QString& codigo) {
         cboRNS->setCurrentIndex(texto("MAT_REPET_NS") == u'S' ? 1 : 0);
     }
     cboPPB->setCurrentIndex(texto("MAT_PPB") == u'S' ? 0 : 1);
+    cboFundo->setCurrentIndex(static_cast<int>(FundoDoCadastro(texto("MAT_FUNDO_POBREZA"))));
     cboLP->setCurrentIndex(texto("MAT_LIVRO_PROD") == u'N' ? 1 : 0);
     fm_id = q.FieldByName(QStringLiteral("FM_ID")).AsInteger();
     edtF->setText(Bdfb->Select_Campo(QStringLiteral("FM_NOME"), QStringLiteral("FMATERIAL"),
@@ -377,6 +380,7 @@ void TfrmEstoque::cmdNovo1Click() {
         SomenteLeitura(e, true);
     MargensPelosCodigos();
     cboPPB->setCurrentIndex(1);
+    cboFundo->setCurrentIndex(0);
     cboLP->setCurrentIndex(0);
 }
 
@@ -464,6 +468,7 @@ std::vector<std::pair<QString, QString>> TfrmEstoque::ColunasDaTela(const QStrin
         {"MAT_NS", TextoSQL(LeMatNS())},
         {"MAT_REPET_NS", TextoSQL(LeRepetNS())},
         {"MAT_PPB", TextoSQL(ppb)},
+        {"MAT_FUNDO_POBREZA", MarcaFundo()},
         {"MAT_LIVRO_PROD",
          cboLP->currentIndex() == 1 ? TextoSQL(QStringLiteral("N")) : QStringLiteral("null")},
         {"MAT_TIPOP", TextoSQL(QString::number(cboTP->currentIndex()))},
@@ -495,6 +500,17 @@ std::vector<std::pair<QString, QString>> TfrmEstoque::ColunasDaTela(const QStrin
         c.emplace_back(QStringLiteral("MAT_UNID_TRIB_EQ"), NumeroSQL(fator.ParaDouble()));
     }
     return c;
+}
+
+QString TfrmEstoque::MarcaFundo() const {
+    switch (cboFundo->currentIndex()) {
+    case static_cast<int>(FundoProduto::Listado):
+        return TextoSQL(QStringLiteral("L"));
+    case static_cast<int>(FundoProduto::ForaDoFundo):
+        return TextoSQL(QStringLiteral("I"));
+    default:
+        return QStringLiteral("null");
+    }
 }
 
 QString TfrmEstoque::SoftwareDaTela() const {
@@ -605,6 +621,7 @@ bool TfrmEstoque::inserir() {
         temUT ? NumeroSQL(fator.ParaDouble()) : QStringLiteral("null"),
         TextoSQL(edtFci->text().trimmed()),
         TextoOuNulo(SoNumeros(edtCest->text())),
+        MarcaFundo(),
     };
     comandos
         << QStringLiteral(
@@ -613,7 +630,7 @@ bool TfrmEstoque::inserir() {
                "MAT_CST_EX,MAT_BC_EX,MAT_MVA_INT,MAT_MVA_FORA,MAT_IEST,MAT_QT_CX,MAT_LOCALIZACAO,MAT_EAN,"
                "MAT_MINIMO,GMAT_ID,MAT_NS,MAT_REPET_NS,MAT_NCM,MAT_TIPOP,MAT_ATIVO,FAB_ID,MAT_BENEFICIO,"
                "MAT_PNUMBER,MAT_ST_CF,MAT_PPB,MAT_LIVRO_PROD,MAT_PESO,MAT_ORIGEM,USU_ID_C,MAT_MSG_NF,FM_ID,"
-               "MAT_EH_SOFTWARE,MAT_UNID_TRIB,MAT_UNID_TRIB_EQ,MAT_FCI,MAT_CEST)values(") +
+               "MAT_EH_SOFTWARE,MAT_UNID_TRIB,MAT_UNID_TRIB_EQ,MAT_FCI,MAT_CEST,MAT_FUNDO_POBREZA)values(") +
                valores.join(u',') + u')';
     bool codigoTomado = false;
     const bool gravou = EmTransacao([&](TransacaoBanco& t) {

@@ -187,6 +187,8 @@ public:
     QLineEdit* edtIPI;
     QWidget* panPPB;
     QComboBox* cboPPB;
+    QWidget* panFundo;
+    QComboBox* cboFundo;
     QWidget* panPB;
     QCheckBox* chkPB;
     QLabel* labCST;
@@ -260,6 +262,8 @@ private:
     std::vector<std::pair<QString, QString>> ColunasDaTela(const QString& software) const;
     // "S" when the screen marks a medium's NCM as software, as it was read and as the user leaves it.
     QString SoftwareDaTela() const;
+    // MAT_FUNDO_POBREZA as SQL from the fund combo.
+    QString MarcaFundo() const;
     // The product as shown: the screen's value of each column and the stored value it was shown from.
     // `mostrado`: the reading the screen was filled from; none after an insert (read again).
     void GuardaLido(const TZorbQuery* mostrado = nullptr);

@@ -206,6 +206,10 @@ void TfrmEstoque::MontaTela() {
     cboO->setMaxVisibleItems(9);
     edtIPI = Entrada(pag2, "edtIPI");
     cboPPB = ComboEmPainel(pag2, "panPPB", "cboPPB", panPPB, {QStringLiteral("Sim"), QStringLiteral("Não")});
+    // The order of the marks FundoDoCadastro reads: goods in general, listed by kind, left out.
+    cboFundo = ComboEmPainel(pag2, "panFundo", "cboFundo", panFundo,
+                             {QStringLiteral("Mercadoria em geral"),
+                              QStringLiteral("Listada pela lei do fundo"), QStringLiteral("Fora do fundo")});
     panPB = new QWidget(pag2);
     panPB->setObjectName(QStringLiteral("panPB"));
     chkPB = new QCheckBox(QStringLiteral("Benefício IOS"), panPB);
@@ -236,6 +240,8 @@ void TfrmEstoque::MontaTela() {
     g2->addWidget(Rotulo(pag2, QStringLiteral("Tem PPB")), 0, 3);
     g2->addWidget(panPPB, 1, 3);
     g2->addWidget(panPB, 1, 4);
+    g2->addWidget(Rotulo(pag2, QStringLiteral("Fundo de Combate à Pobreza")), 2, 4);
+    g2->addWidget(panFundo, 3, 4);
     g2->addWidget(labCST, 2, 1);
     g2->addWidget(Rotulo(pag2, QStringLiteral("Base ICMS (%)")), 2, 2);
     g2->addWidget(Rotulo(pag2, QStringLiteral("MVA (%)")), 2, 3);
@@ -350,9 +356,9 @@ void TfrmEstoque::MontaTela() {
                        PlanilhaParceiro1, PlanilhaParceiroCadastro1})
         a->setVisible(false);
 
-    paineis_ = {{panTP, cboTP}, {panTi, cboTI},   {panA, cboA}, {panSoftware, cboSoftware},
-                {panNS, cboNS}, {panRNS, cboRNS}, {panO, cboO}, {panPPB, cboPPB},
-                {panST, cboST}, {panLP, cboLP}};
+    paineis_ = {{panTP, cboTP},       {panTi, cboTI},   {panA, cboA},  {panSoftware, cboSoftware},
+                {panNS, cboNS},       {panRNS, cboRNS}, {panO, cboO},  {panPPB, cboPPB},
+                {panFundo, cboFundo}, {panST, cboST},   {panLP, cboLP}};
     for (auto& [painel, combo] : paineis_)
         painel->installEventFilter(this);
     for (QLineEdit* e : findChildren<QLineEdit*>())

@@ -133,6 +133,7 @@ void Itens(TNQuery& nota, TPlanilha& planilha) {
                        .interestadual = aliquota,
                        .parteDestino = parte};
         const Moeda interna = TdmoB::AliqIcmsInterna(uf, ppb, ncm, e.fcp, dh, e.fator);
+        e.fcp = TdmoB::FcpDoItem(uf, mat, dh.date());
         e.interna = interna;
         // The company's credit: its own state's internal rate of the note's date, reduced loads included.
         Moeda fcpEmpresa, fatorEmpresa;

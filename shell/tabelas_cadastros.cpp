@@ -143,6 +143,8 @@ constexpr ColunaDefinida MATERIAIS[] = {
     {"MAT_UNID_TRIB", "VARCHAR(6)"},
     {"MAT_UNID_TRIB_EQ", "DOUBLE PRECISION"},
     {"MAT_CEST", "VARCHAR(7)"},
+    // The poverty funds: empty goods in general, "L" the goods their acts list, "I" the goods they leave out.
+    {"MAT_FUNDO_POBREZA", "CHAR(1)"},
 };
 
 constexpr ColunaDefinida MATERIAIS_DESCRICOES[] = {

@@ -75,8 +75,9 @@ struct SubstituicaoEstado {
 // The returns' ST by item, with the fund inside each (the same split as the XML's vFCPST).
 void DevolucoesSt(const QString& condicao,
                   const std::function<void(const QString&, QDate, Moeda, Moeda)>& soma) {
-    for (TNQuery q(QStringLiteral("select n.not_uf,n.not_dh,i.itn_icms_st,i.itn_bc_st,i.itn_vicms_st from "
-                                  "itemns i join notas n on n.not_id=i.not_id where n.not_es='E' and "
+    for (TNQuery q(QStringLiteral("select n.not_uf,n.not_dh,i.itn_icms_st,i.itn_bc_st,i.itn_vicms_st,"
+                                  "m.mat_fundo_pobreza from itemns i join notas n on n.not_id=i.not_id left "
+                                  "join materiais m on m.mat_id=i.mat_id where n.not_es='E' and "
                                   "i.itn_vicms_st>0 and i.itn_cfop in(") +
                    CfopsDevolucaoStSQL() + QStringLiteral(") and ") + NotaValidaSQL(QStringLiteral("n.")) +
                    QStringLiteral(" and ") + condicao);
@@ -85,7 +86,8 @@ void DevolucoesSt(const QString& condicao,
         const QDate dia = q.Fields(1).AsDate();
         const Moeda st = Arredonda(q.Fields(4).AsMoeda());
         soma(uf, dia, st,
-             FundoPobrezaSubstituicao(uf, dia, q.Fields(2).AsMoeda(), q.Fields(3).AsMoeda(), st));
+             FundoPobrezaSubstituicao(uf, dia, FundoDoCadastro(q.Fields(5).AsString()), q.Fields(2).AsMoeda(),
+                                      q.Fields(3).AsMoeda(), st));
     }
 }
 
@@ -130,15 +132,16 @@ void Substituicao(ExecucaoSpedFiscal& e, QStringList& linhas) {
             s.retido += Arredonda(q.Fields(1).AsMoeda());
         }
         for (TNQuery q(
-                 QStringLiteral("select n.not_uf,n.not_dh,i.itn_icms_st,i.itn_bc_st,i.itn_vicms_st from "
-                                "itemns i join notas n on n.not_id=i.not_id where n.not_es='S' and "
+                 QStringLiteral("select n.not_uf,n.not_dh,i.itn_icms_st,i.itn_bc_st,i.itn_vicms_st,"
+                                "m.mat_fundo_pobreza from itemns i join notas n on n.not_id=i.not_id left "
+                                "join materiais m on m.mat_id=i.mat_id where n.not_es='S' and "
                                 "i.itn_vicms_st>0 and ") +
                  NotaValidaSQL(QStringLiteral("n.")) + QStringLiteral(" and ") + periodo);
              !q.Eof(); q.Next()) {
             const QString uf = q.Fields(0).AsString().trimmed();
             estados[uf].fundoRetido +=
-                FundoPobrezaSubstituicao(uf, q.Fields(1).AsDate(), q.Fields(2).AsMoeda(),
-                                         q.Fields(3).AsMoeda(), q.Fields(4).AsMoeda());
+                FundoPobrezaSubstituicao(uf, q.Fields(1).AsDate(), FundoDoCadastro(q.Fields(5).AsString()),
+                                         q.Fields(2).AsMoeda(), q.Fields(3).AsMoeda(), q.Fields(4).AsMoeda());
         }
         DevolucoesSt(periodo, [&estados](const QString& uf, QDate, Moeda st, Moeda fundo) {
             SubstituicaoEstado& s = estados[uf];
@@ -158,6 +161,8 @@ void Substituicao(ExecucaoSpedFiscal& e, QStringList& linhas) {
         const Moeda devedor = s.retido > creditos ? s.retido - creditos : Moeda();
         const Moeda transportar = creditos > s.retido ? creditos - s.retido : Moeda();
         linhas << LinhaSped(QStringLiteral("E200"), {uf, SpedData(e.ini), SpedData(e.fim)});
+        // Field 05 (VL_RESSARC_ST) stays 0: the program books no ressarcimento of substituted goods (no
+        // C176).
         linhas << LinhaSped(QStringLiteral("E210"),
                             {s.movimento ? QStringLiteral("1") : zero, SpedValor(s.anterior),
                              SpedValor(s.devolvido), zero, zero, zero, SpedValor(s.retido), zero, zero,

@@ -131,9 +131,25 @@ Moeda FcpDoEstado(const QString& uf, QDate dia) {
     return e ? Regra(e, "fcp", dia) : Moeda();
 }
 
-Moeda FundoPobrezaSubstituicao(const QString& uf, QDate dia, Moeda aliquotaSt, Moeda baseSt, Moeda retido) {
+FundoProduto FundoDoCadastro(const QString& marca) {
+    const QString m = marca.trimmed().toUpper();
+    if (m == u"L") return FundoProduto::Listado;
+    if (m == u"I") return FundoProduto::ForaDoFundo;
+    return FundoProduto::Geral;
+}
+
+Moeda FcpDoProduto(const QString& uf, QDate dia, FundoProduto fundo) {
+    const char* e = Estado(uf);
+    if (!e || fundo == FundoProduto::ForaDoFundo) return Moeda();
+    if (fundo == FundoProduto::Listado)
+        if (const std::optional<Moeda> lista = Vigente(e, "fcp-lista", dia)) return *lista;
+    return Regra(e, "fcp", dia);
+}
+
+Moeda FundoPobrezaSubstituicao(const QString& uf, QDate dia, FundoProduto fundo, Moeda aliquotaSt,
+                               Moeda baseSt, Moeda retido) {
     if (uf == QLatin1String("EX") || baseSt <= Moeda() || retido <= Moeda()) return Moeda();
-    const Moeda pontos = FcpDoEstado(uf, dia);
+    const Moeda pontos = FcpDoProduto(uf, dia, fundo);
     if (aliquotaSt <= pontos) return Moeda();
     return std::min(Arredonda(baseSt * pontos / Moeda(100)), Arredonda(retido));
 }
@@ -147,6 +163,10 @@ std::optional<Moeda> CreditoFixoInformaticaBA(QDate dia) {
         TaxaVigente(TabelaAliquotasIcms(), "BA", "credito-fixo-informatica", dia);
     if (!taxa) return std::nullopt;
     return Moeda::DeDouble(*taxa);
+}
+
+std::optional<Moeda> MvaAntecipacaoParcialSE(QDate dia) {
+    return Vigente("SE", "mva-antecipacao-parcial", dia);
 }
 
 Moeda MvaCelular(QDate dia) {

@@ -41,14 +41,23 @@ std::optional<Moeda> AliqIcmsInterestadualImportado(QChar origem, QDate dia);
 // The ordinary interstate rate on `dia`, between states the south-southeast rule leaves out (12).
 Moeda AliqIcmsInterestadualGeral(QDate dia);
 
-// The points a state's poverty fund (FCP) adds to its internal rate on `dia`, for the goods its act
-// charges them on whatever the product; 0 for a state without such a row or anything but a state code.
+// The points a state's poverty fund (FCP) adds to its internal rate on `dia` on goods in general; 0 for a
+// state without such a row or anything but a state code.
 Moeda FcpDoEstado(const QString& uf, QDate dia);
+// What a product's registry says of it for the states' poverty funds (MATERIAIS.MAT_FUNDO_POBREZA): goods in
+// general (empty), goods the fund's act lists by kind ("L": alcoholic drinks, tobacco, jewels, perfumes…) or
+// goods the act leaves out of the fund ("I": the basic basket, medicines for people, school material…).
+enum class FundoProduto { Geral, Listado, ForaDoFundo };
+FundoProduto FundoDoCadastro(const QString& marca);
+// The points a state's poverty fund adds on `dia` for goods of that kind: the listed goods' own points where
+// the state has them (Bahia's and Sergipe's 2), else those of goods in general; none for goods left out.
+Moeda FcpDoProduto(const QString& uf, QDate dia, FundoProduto fundo);
 // The poverty fund inside what an item withholds by substitution for state `uf` on `dia` (the NF-e's
-// vFCPST: the ST base times the fund's points, never above the whole withheld), the rest being the
-// substitution's own ICMS (vICMSST); nothing abroad, without a withholding or when the item's ST rate is
-// not above the fund's points. The XML and the EFD's E250 both split it so.
-Moeda FundoPobrezaSubstituicao(const QString& uf, QDate dia, Moeda aliquotaSt, Moeda baseSt, Moeda retido);
+// vFCPST: the ST base times the fund's points for the product, never above the whole withheld), the rest
+// being the substitution's own ICMS (vICMSST); nothing abroad, without a withholding or when the item's ST
+// rate is not above the fund's points. The XML and the EFD's E250 both split it so.
+Moeda FundoPobrezaSubstituicao(const QString& uf, QDate dia, FundoProduto fundo, Moeda aliquotaSt,
+                               Moeda baseSt, Moeda retido);
 
 // Bahia's reduced load (%) of its IT, telecom and automation goods on `dia`.
 Moeda CargaReduzidaBA(QDate dia);
@@ -56,6 +65,10 @@ Moeda CargaReduzidaBA(QDate dia);
 // The flat credit (% of the base) of Bahia's computer-goods benefit on a sale of `dia`; none from the day
 // the credit became the item's own ICMS, interstate sales included (30/08/2008).
 std::optional<Moeda> CreditoFixoInformaticaBA(QDate dia);
+
+// The margin (%) Sergipe adds to the base of its partial anticipation of a purchase of `dia` (a contributor
+// in good standing); none before the rule the program knows (04/09/2020).
+std::optional<Moeda> MvaAntecipacaoParcialSE(QDate dia);
 
 // The added-value margin (%) of the substitution on mobile phones on `dia`.
 Moeda MvaCelular(QDate dia);

@@ -295,4 +295,14 @@ bool Ppb_item(const QString& mat_id) {
                                TextoSQL(mat_id.trimmed())) == u"S";
 }
 
+FundoProduto FundoPobreza_item(const QString& mat_id) {
+    return FundoDoCadastro(
+        Bdfb->SelectUmValor(QStringLiteral("select mat_fundo_pobreza from materiais where mat_id=") +
+                            TextoSQL(mat_id.trimmed())));
+}
+
+Moeda FcpDoItem(const QString& uf, const QString& mat_id, QDate dia) {
+    return FcpDoProduto(uf, dia, FundoPobreza_item(mat_id));
+}
+
 } // namespace TdmoB

@@ -3,6 +3,7 @@
 // reference tables (TIPI, CEST, Sergipe margins). Routines of the second data module (see
 // stock/dmob_estoque.h for the convention). Nothing here writes or asks.
 #include "core/moeda.h"
+#include "taxrules/aliquotas_icms.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -69,5 +70,9 @@ bool NcmExisteTipi(const QString& ncm);
 
 // The product coded `mat_id` is made under the basic production process (MATERIAIS.MAT_PPB "S").
 bool Ppb_item(const QString& mat_id);
+// What the registry of the product coded `mat_id` says of it for the poverty funds (MAT_FUNDO_POBREZA).
+FundoProduto FundoPobreza_item(const QString& mat_id);
+// The points of state `uf`'s poverty fund on `dia` for the product coded `mat_id`, as its registry says.
+Moeda FcpDoItem(const QString& uf, const QString& mat_id, QDate dia);
 
 } // namespace TdmoB

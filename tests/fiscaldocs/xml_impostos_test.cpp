@@ -158,7 +158,11 @@ TEST(GruposICMS, AliquotaDoConsumidorFinalPelaDataEEstado) {
         {"SE", {2023, 3, 31}, "9403.60.00", "22.00"},
         {"SE", {2023, 4, 1}, "9403.60.00", "19.00"},
         {"SE", {2023, 4, 16}, "9403.60.00", "19.00"},
-        {"SE", {2024, 6, 1}, "9403.60.00", "19.00"},
+        // and its fund's 1 % on goods in general from 01/05/2023 (Lei 4.731/2002 art. 2º-A, RICMS/SE art.
+        // 40-B): this held 19,00, the fund left out.
+        {"SE", {2023, 4, 30}, "9403.60.00", "19.00"},
+        {"SE", {2023, 5, 1}, "9403.60.00", "20.00"},
+        {"SE", {2024, 6, 1}, "9403.60.00", "20.00"},
         // Rio's general rate of 20 % (Lei 10.253/2023) plus the FECP's 2: this read 24,00 while the table
         // held the sum as the rate and added the fund again.
         {"RJ", {2024, 3, 19}, "9403.60.00", "20.00"},
@@ -176,6 +180,52 @@ TEST(GruposICMS, AliquotaDoConsumidorFinalPelaDataEEstado) {
         TModNotaClass::MontaICMSItem(n, i, linhas, totais);
         EXPECT_TRUE(linhas.join(QString()).contains(QStringLiteral("<pST>%1</pST>").arg(c.pST)))
             << c.uf << " " << c.dia.toString().toStdString() << " " << linhas.join(QString()).toStdString();
+    }
+    UFEmpresa = QStringLiteral("BA");
+}
+
+// The fund a product bears in the issuer's state on its own ICMS and on the rate its consumer bears, by
+// what the product's registry says, on a note of 01/06/2024 with R$ 100,00 of base. By hand: Sergipe 1 %
+// on goods in general (Lei 4.731/2002 art. 2º-A), 2 % on the goods its art. 2º lists, none on goods left
+// out (art. 2º-A § 3º); Bahia none on goods in general, 2 % on the goods Lei 7.014/1996 art. 16-A lists.
+// MOC 4.00 N17b pFCP, N17c vFCP (ICMS00 has no vBCFCP); N26a pST the whole load.
+TEST(GruposICMS, FundoDePobrezaDoEmitentePelaMarcaDoProduto) {
+    const struct {
+        const char* uf;
+        FundoProduto fundo;
+        const char* fundoProprio; // the tags after vICMS, empty without a fund
+        const char* pST;
+    } casos[] = {
+        {"SE", FundoProduto::Geral, "<pFCP>1.00</pFCP><vFCP>1.00</vFCP>", "20.00"},
+        {"SE", FundoProduto::Listado, "<pFCP>2.00</pFCP><vFCP>2.00</vFCP>", "21.00"},
+        {"SE", FundoProduto::ForaDoFundo, "", "19.00"},
+        {"BA", FundoProduto::Geral, "", "20.50"},
+        {"BA", FundoProduto::Listado, "<pFCP>2.00</pFCP><vFCP>2.00</vFCP>", "22.50"},
+        {"BA", FundoProduto::ForaDoFundo, "", "20.50"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.uf) + " " + std::to_string(static_cast<int>(c.fundo)));
+        UFEmpresa = QString::fromLatin1(c.uf);
+        NotaXML n;
+        n.uf = UFEmpresa;
+        n.dh = QDateTime(QDate(2024, 6, 1), QTime(10, 0));
+        ItemXML i = ItemTributado("000");
+        i.ncm = QStringLiteral("9403.60.00");
+        i.fundo = c.fundo;
+        QStringList linhas;
+        TotaisXML totais;
+        TModNotaClass::MontaICMSItem(n, i, linhas, totais);
+        EXPECT_EQ(linhas.join(QString()),
+                  QStringLiteral("<ICMS><ICMS00><orig>0</orig><CST>00</CST><modBC>3</modBC>"
+                                 "<vBC>100.00</vBC><pICMS>18.00</pICMS><vICMS>18.00</vICMS>") +
+                      QLatin1String(c.fundoProprio) + QStringLiteral("</ICMS00></ICMS>"));
+        ItemXML retido = ItemTributado("060");
+        retido.ncm = i.ncm;
+        retido.fundo = c.fundo;
+        linhas.clear();
+        TModNotaClass::MontaICMSItem(n, retido, linhas, totais);
+        EXPECT_TRUE(linhas.join(QString()).contains(QStringLiteral("<pST>%1</pST>").arg(c.pST)))
+            << linhas.join(QString()).toStdString();
     }
     UFEmpresa = QStringLiteral("BA");
 }
@@ -662,6 +712,42 @@ TEST_F(XMLValores, SubstituicaoParaORioComOFecp) {
     EXPECT_EQ(Valor(xml, "vST", "ICMSTot"), "24.80");
     EXPECT_EQ(Valor(xml, "vFCPST", "ICMSTot"), "3.68");
     EXPECT_EQ(Valor(xml, "vNF", "ICMSTot"), "128.48");
+    EXPECT_EQ(TotaisDiferemDosItens(xml).toStdString(), "");
+    EXPECT_EQ(VNFDifereDaSoma(xml).toStdString(), "");
+}
+
+// A substitution sold to a contributor in Sergipe on 05/03/2024 states the fund inside its load by what each
+// product's registry says. By hand: Sergipe's 19 % plus 1 % on goods in general (Lei 4.731/2002 art. 2º-A,
+// RICMS/SE art. 40-B, from 01/05/2023) and plus 2 % on the goods its art. 2º lists; on a base of 184 with
+// 12 of own ICMS, 184 × 20 % − 12 = 24,80 of which 1,84 is the fund's, and 184 × 21 % − 12 = 26,64 of which
+// 3,68 is. The whole load was stated as ICMS-ST and no fund.
+TEST_F(XMLValores, SubstituicaoParaSergipeComOFundoDoProduto) {
+    Nota(1,
+         "NOT_NFE_VERSAO,NOT_SERIE,NOT_NUM,NOT_CT,FIS_CFOP,NAT_OP_ID,NOT_ES,NOT_VP,NOT_BC_ICMS,NOT_V_ICMS,"
+         "NOT_BC_ICMS_S,NOT_V_ICMS_S,NOT_VTOTAL",
+         "'4',1,1,201,6403,1,'S',200,200,24,368,51.44,251.44");
+    ExecutaTeste("update NOTAS set NOT_UF='SE' where NOT_ID=1");
+    ExecutaTeste("insert into TA_CIDADE(CODIGO,UF,NOME)values(2800308,'SE','ARACAJU')");
+    Destinatario(1, "11222333000181", "271234563", "Aracaju");
+    Produto("P1", "94036000");
+    Produto("P2", "22084000", "MAT_FUNDO_POBREZA", "'L'");
+    Item(1, 1, "P1", 1, 100, 6403, "010",
+         "ITN_ICMS,ITN_BC_ICMS,ITN_VICMS,ITN_MVA,ITN_BC_ST,ITN_ICMS_ST,ITN_VICMS_ST",
+         "12,100,12,84,184,20,24.80");
+    Item(2, 1, "P2", 1, 100, 6403, "010",
+         "ITN_ICMS,ITN_BC_ICMS,ITN_VICMS,ITN_MVA,ITN_BC_ST,ITN_ICMS_ST,ITN_VICMS_ST",
+         "12,100,12,84,184,21,26.64");
+    const QString xml = Monta(1);
+    EXPECT_EQ(ErrosSchema(xml).toStdString(), "") << xml.toStdString();
+    EXPECT_TRUE(xml.contains("<vBCST>184.00</vBCST><pICMSST>19.00</pICMSST><vICMSST>22.96</vICMSST>"
+                             "<vBCFCPST>184.00</vBCFCPST><pFCPST>1.00</pFCPST><vFCPST>1.84</vFCPST>"))
+        << xml.toStdString();
+    EXPECT_TRUE(xml.contains("<vBCST>184.00</vBCST><pICMSST>19.00</pICMSST><vICMSST>22.96</vICMSST>"
+                             "<vBCFCPST>184.00</vBCFCPST><pFCPST>2.00</pFCPST><vFCPST>3.68</vFCPST>"))
+        << xml.toStdString();
+    EXPECT_EQ(Valor(xml, "vST", "ICMSTot"), "45.92");
+    EXPECT_EQ(Valor(xml, "vFCPST", "ICMSTot"), "5.52");
+    EXPECT_EQ(Valor(xml, "vNF", "ICMSTot"), "251.44");
     EXPECT_EQ(TotaisDiferemDosItens(xml).toStdString(), "");
     EXPECT_EQ(VNFDifereDaSoma(xml).toStdString(), "");
 }

@@ -4,6 +4,7 @@
 #include "notes/aliquota_item.h"
 #include "taxrules/aliquotas_icms.h"
 #include "tests/notes/valores_apoio.h"
+#include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 
 namespace {
@@ -142,26 +143,42 @@ TEST_F(AliquotaItem, InternaDeSubstituicaoPorDirecaoECst) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(std::to_string(c.cfop) + " " + c.cst);
-        EXPECT_EQ(AliqIcmsInternaST(c.cfop, QString::fromLatin1(c.cst), "SE", dia), c.comST ? se : Moeda());
+        EXPECT_EQ(AliqIcmsInternaST(c.cfop, QString::fromLatin1(c.cst), "SE", dia, "TVQUEIJO"),
+                  c.comST ? se : Moeda());
     }
 }
 
-// A substitution for Rio de Janeiro charges its FECP's points on top of the internal rate (a soft drink
-// sold from Sergipe: 20 + 2); it took the rate alone and left 2 % of the base out of the ST.
+// A substitution charges the destination's fund's points for the product on top of the internal rate (a
+// soft drink sold to Rio: 20 + 2); it took the rate alone and left 2 % of the base out of the ST. Sergipe's
+// 19 + 1 on goods in general from 01/05/2023 (Lei 4.731/2002 art. 2º-A), 19 + 2 on the goods its art. 2º
+// lists, 19 alone on goods left out; Bahia's 20,5 + 2 on the goods Lei 7.014/1996 art. 16-A lists. Sergipe
+// read 19 whatever the product.
 TEST_F(AliquotaItem, SubstituicaoComFundoDePobrezaDoDestino) {
+    Material("TVLISTADO", "2208.30.20", "");
+    ExecutaTeste("update materiais set mat_fundo_pobreza='L' where mat_id='TVLISTADO'");
+    Material("TVFORA", "3004.90.99", "");
+    ExecutaTeste("update materiais set mat_fundo_pobreza='I' where mat_id='TVFORA'");
     const struct {
         const char* uf;
         QDate dia;
+        const char* produto;
         Moeda carga;
     } casos[] = {
-        {"RJ", {2024, 6, 1}, Moeda(22)},
-        {"RJ", {2024, 3, 19}, Moeda(20)},
-        {"AL", {2026, 4, 1}, Moeda::DeDouble(21.5)},
-        {"SE", {2024, 6, 1}, Moeda(19)},
+        {"RJ", {2024, 6, 1}, "TVQUEIJO", Moeda(22)},
+        {"RJ", {2024, 3, 19}, "TVQUEIJO", Moeda(20)},
+        {"AL", {2026, 4, 1}, "TVQUEIJO", Moeda::DeDouble(21.5)},
+        {"SE", {2023, 4, 30}, "TVQUEIJO", Moeda(19)},
+        {"SE", {2024, 6, 1}, "TVQUEIJO", Moeda(20)},
+        {"SE", {2024, 6, 1}, "TVLISTADO", Moeda(21)},
+        {"SE", {2024, 6, 1}, "TVFORA", Moeda(19)},
+        {"BA", {2024, 6, 1}, "TVLISTADO", Moeda::DeDouble(22.5)},
+        {"BA", {2024, 6, 1}, "TVQUEIJO", Moeda::DeDouble(20.5)},
     };
     for (const auto& c : casos) {
-        SCOPED_TRACE(std::string(c.uf) + " " + c.dia.toString(Qt::ISODate).toStdString());
-        EXPECT_EQ(AliqIcmsInternaST(6403, "010", QString::fromLatin1(c.uf), c.dia), c.carga);
+        SCOPED_TRACE(std::string(c.uf) + " " + c.dia.toString(Qt::ISODate).toStdString() + " " + c.produto);
+        EXPECT_EQ(
+            AliqIcmsInternaST(6403, "010", QString::fromLatin1(c.uf), c.dia, QString::fromLatin1(c.produto)),
+            c.carga);
     }
 }
 

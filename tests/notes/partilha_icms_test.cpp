@@ -141,6 +141,41 @@ TEST_F(PartilhaIcms, ItensSemDiferencaNaoSomamNemFcp) {
     GravaNotasC101(999);
 }
 
+// A sale from Bahia at 12 % on a base of R$ 1.000,00 to a consumer in Sergipe shares Sergipe's 19 % less 12
+// (R$ 70,00, all the destination's from 2019) and Sergipe's fund by what the product's registry says. By
+// hand: 1 % on goods in general from 01/05/2023 (Lei 4.731/2002 art. 2º-A; RICMS/SE art. 40-B), R$ 10,00;
+// 2 % on the goods its art. 2º lists, R$ 20,00; none on goods left out (art. 2º-A § 3º) nor before that day.
+// The fund was never charged for Sergipe.
+TEST_F(PartilhaIcms, FundoDeSergipePelaMarcaDoProduto) {
+    const struct {
+        const char* marca; // MAT_FUNDO_POBREZA
+        QDate dia;
+        Partilha esperada;
+    } casos[] = {
+        {nullptr, {2025, 6, 10}, {10, 70, 0}}, {"L", {2025, 6, 10}, {20, 70, 0}},
+        {"I", {2025, 6, 10}, {0, 70, 0}},      {nullptr, {2023, 4, 30}, {0, 70, 0}},
+        {nullptr, {2023, 5, 1}, {10, 70, 0}},
+    };
+    int id = 0;
+    for (const auto& c : casos) {
+        ++id;
+        SCOPED_TRACE(std::to_string(id));
+        const QString produto = QStringLiteral("TVFUNDO%1").arg(id);
+        Material(produto, "9403.60.00");
+        if (c.marca)
+            ExecutaTeste(QStringLiteral("update materiais set mat_fundo_pobreza='%1' where mat_id='%2'")
+                             .arg(QLatin1String(c.marca), produto));
+        Nota(id, QDateTime(c.dia, QTime(10, 0)), "SE", "cf_ie='ISENTO',fis_cfop=6108");
+        Item(id, {.mat = produto, .cfop = 6108, .icms = 12, .bcIcms = 1000});
+        GravaNotasC101(id);
+        const std::optional<Partilha> linha = Linha(id);
+        ASSERT_TRUE(linha.has_value());
+        EXPECT_DOUBLE_EQ(linha->fcp, c.esperada.fcp);
+        EXPECT_DOUBLE_EQ(linha->destino, c.esperada.destino);
+        EXPECT_DOUBLE_EQ(linha->origem, c.esperada.origem);
+    }
+}
+
 TEST_F(PartilhaIcms, FalhaAoGravarALinhaNovaMantemAAntiga) {
     Nota(1, QDateTime(QDate(2019, 5, 10), QTime(10, 0)), "RJ", "cf_ie='ISENTO',fis_cfop=6108");
     Item(1, {.mat = "TVNB", .cfop = 6108, .icms = 12, .bcIcms = 1000});

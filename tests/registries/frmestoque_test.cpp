@@ -112,6 +112,38 @@ TEST_F(Produtos, InsercaoGravaAsColunasComoOCadastroAsGuarda) {
     EXPECT_TRUE(g.cmdOk1->isHidden());
 }
 
+// What the product bears of the poverty funds is written as the mark the taxes read (empty goods in general,
+// "L" listed by the fund's law, "I" left out), kept on a change and shown again as chosen.
+TEST_F(Produtos, FundoDePobrezaGravadoNaInsercaoENaAlteracao) {
+    auto f = NovaTela("FP-1");
+    EXPECT_EQ(f->cboFundo->currentIndex(), 0);
+    f->cboFundo->setCurrentIndex(1);
+    f->cmdOk1Click();
+    ASSERT_EQ(f->acao, u'C');
+    EXPECT_EQ(Coluna("FP-1", "mat_fundo_pobreza").toString(), "L");
+    const struct {
+        int posicao;
+        QVariant marca;
+    } casos[] = {{2, QStringLiteral("I")}, {0, QVariant()}, {1, QStringLiteral("L")}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.posicao);
+        TfrmEstoque g;
+        g.Mat_Consulta = "FP-1";
+        g.cmdModificar1Click();
+        ASSERT_EQ(g.acao, u'A');
+        g.cboFundo->setCurrentIndex(c.posicao);
+        g.cmdOk1Click();
+        EXPECT_EQ(g.acao, u'C');
+        const QVariant gravada = Coluna("FP-1", "mat_fundo_pobreza");
+        EXPECT_EQ(gravada.isNull(), c.marca.isNull());
+        if (!c.marca.isNull()) EXPECT_EQ(gravada.toString(), c.marca.toString());
+        TfrmEstoque h;
+        h.Mat_Consulta = "FP-1";
+        h.cmdConsClick();
+        EXPECT_EQ(h.cboFundo->currentIndex(), c.posicao);
+    }
+}
+
 TEST_F(Produtos, UnidadeTributariaVaziaNuloNaInsercaoMantidaNaAlteracao) {
     Cadastra("UT-1");
     EXPECT_TRUE(Coluna("UT-1", "mat_unid_trib").isNull());

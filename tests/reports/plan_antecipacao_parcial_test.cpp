@@ -185,6 +185,68 @@ TEST_F(PlanilhaAntecipacaoParcial, ComprasParaIndustrializacaoForaDaAntecipacao)
     EXPECT_EQ(cfops, QStringList{"2102"});
 }
 
+// A company of Sergipe anticipates by Sergipe's rules, not Bahia's lists and bases. By hand, June 2024,
+// from SP (7 %), Lei 3.796/1996 (SE) arts. 17-A and 42 (Lei 8.739/2020): the base of the origin's ICMS plus
+// 10 % of margin at Sergipe's internal rate for the product, less the supplier's ICMS up to 7 % of its base.
+//  - furniture 300, ICMS 21,00: 330,00 × 19 % = 62,70, less 21,00: 41,70;
+//  - furniture 100 with 12 % stated (12,00): 110,00 × 19 % = 20,90, less the limit 7,00: 13,90;
+//  - a computer 100, ICMS 7,00, Sergipe's reduced 12 % load: 110,00 × 12 % = 13,20, less 7,00: 6,20;
+//  - beer 100, under substitution in Sergipe (the tax closed in advance): nothing.
+// It read Bahia's 20,5 % on the total, Bahia's reduction of the computer and no margin.
+TEST_F(PlanilhaAntecipacaoParcial, EmpresaDeSergipePelasRegrasDeSergipe) {
+    UFEmpresa = QStringLiteral("SE");
+    Material("PAPMOVEL", "9403.60.00", "MESA");
+    Material("PAPCERVEJA", "2203.00.00", "CERVEJA");
+    const QDate junho(2024, 6, 10);
+    Entrada(7660, 2, "SP", "C");
+    ExecutaTeste("update notas set not_dh='2024-06-10 09:00:00' where not_id=7660");
+    ItemEntrada(7660, "PAPMOVEL", 1, 300, 7);
+    ItemEntrada(7660, "PAPMOVEL", 1, 100, 12);
+    ItemEntrada(7660, "PAP1", 1, 100, 7);
+    ItemEntrada(7660, "PAPCERVEJA", 1, 100, 7);
+    const PlanilhaLida l = Gera([&](TPlanilha& p) { MontaPlanAntecipacaoParcial(junho, junho, p); });
+    EXPECT_EQ(l["S3"].valor, "MVA (%)");
+    EXPECT_EQ(l["T3"].valor, "Base Antecipação");
+    const struct {
+        int linha;
+        double mva, base, interna, debito, diferenca;
+    } casos[] = {
+        {4, 10, 330, 19, 62.7, 41.7},
+        {5, 10, 110, 19, 20.9, 13.9},
+        {6, 10, 110, 12, 13.2, 6.2},
+        {7, 10, 0, 19, 0, 0},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.linha);
+        const auto celula = [&](char coluna) { return l[QStringLiteral("%1%2").arg(coluna).arg(c.linha)]; };
+        EXPECT_EQ(celula('G').valor, "SE");
+        EXPECT_DOUBLE_EQ(celula('S').Numero(), c.mva);
+        EXPECT_DOUBLE_EQ(celula('T').Numero(), c.base);
+        EXPECT_DOUBLE_EQ(celula('U').Numero(), c.interna);
+        EXPECT_DOUBLE_EQ(celula('V').Numero(), c.debito);
+        EXPECT_DOUBLE_EQ(celula('W').Numero(), c.diferenca);
+    }
+    UFEmpresa = QStringLiteral("BA");
+}
+
+// A state whose rules the program doesn't know is refused in words before the period is asked, and a
+// Sergipe period before the rules it knows (Lei 8.739/2020, from 04/09/2020) after it; nothing is built.
+TEST_F(PlanilhaAntecipacaoParcial, EstadoOuPeriodoSemRegrasConhecidasRecusado) {
+    UFEmpresa = QStringLiteral("PE");
+    Roteiro().EsperaMensagem(
+        QStringLiteral("A antecipação parcial só é calculada pelas regras da BA e de SE: as "
+                       "regras de PE não são conhecidas pelo programa."));
+    PlanAntecipacaoParcial();
+    UFEmpresa = QStringLiteral("SE");
+    RespondePeriodo(QDate(2020, 8, 1), QDate(2020, 8, 31), QStringLiteral("Determine o período:"));
+    Roteiro().EsperaMensagem(
+        QStringLiteral("A antecipação parcial de SE só é calculada a partir de 04/09/2020 "
+                       "(Lei 8.739/2020): as regras anteriores não são conhecidas pelo "
+                       "programa."));
+    PlanAntecipacaoParcial();
+    UFEmpresa = QStringLiteral("BA");
+}
+
 TEST_F(PlanilhaAntecipacaoParcial, PeriodoVazioSomaAteALinhaQuatro) {
     const PlanilhaLida l = Monta();
     EXPECT_EQ(l["A3"].valor, "CNPJ Origem");

@@ -412,6 +412,53 @@ TEST_F(BlocoESpedFiscal, SubstituicaoCreditaDevolucoesESeparaOFundo) {
         << e316.join(u' ').toStdString();
 }
 
+// The fund inside the substitution paid to Sergipe follows each product's registry: 1 point on goods in
+// general (Lei 4.731/2002 (SE) art. 2º-A, from 01/05/2023), 2 on the goods its art. 2º lists. By hand, a
+// listed product on a base of 140 at 19 + 2 less 12 of own ICMS withholds 17,40, the fund 2,80; goods in
+// general on a base of 100 at 19 + 1 less 7 withhold 13,00, the fund 1,00. Paid 30,40: the fund's E250 3,80
+// (obligation 006, GNRE 100129 of a company not registered in SE), the ST's own 26,60 (100099). No fund
+// was split for Sergipe.
+TEST_F(BlocoESpedFiscal, SubstituicaoParaSergipeSeparaOFundoDeCadaProduto) {
+    InsereMaterialSped(910740, QStringLiteral("STL"), QStringLiteral("Produto listado"), QStringLiteral("UN"),
+                       QStringLiteral("22084000"), QStringLiteral("1"));
+    InsereMaterialSped(910741, QStringLiteral("STG"), QStringLiteral("Produto geral"), QStringLiteral("UN"),
+                       QStringLiteral("94036000"), QStringLiteral("1"));
+    ExecutaTeste("update materiais set mat_fundo_pobreza='L' where mat_id='STL'");
+    const auto nota = [](int n, const char* mat, double bcSt, double aliqSt, double vSt) {
+        InsereNotaEfd({.id = NotaBase + n,
+                       .data = QDate(2041, 11, 3),
+                       .es = QStringLiteral("S"),
+                       .lanEmi = QStringLiteral("E"),
+                       .modelo = QStringLiteral("01"),
+                       .uf = QStringLiteral("SE"),
+                       .cfop = 6403,
+                       .bcSt = bcSt,
+                       .vSt = vSt});
+        InsereItemEfd(NotaBase + n, {.matId = QLatin1String(mat),
+                                     .cfop = 6403,
+                                     .cst = QStringLiteral("010"),
+                                     .bcSt = bcSt,
+                                     .aliqSt = aliqSt,
+                                     .vSt = vSt});
+    };
+    nota(40, "STL", 140, 21, 17.4);
+    nota(41, "STG", 100, 20, 13);
+    ExecutaTeste(
+        QStringLiteral("insert into apuracao(apu_id,apu_mes,apu_ano) values(%1,11,2041)").arg(ApuBase + 40));
+    ExecucaoSpedFiscal e = Execucao(ApuBase + 40, QDate(2041, 11, 1));
+    NotasSpedFiscal(e);
+    QStringList se;
+    bool deSergipe = false;
+    for (const QString& l : Gera(e)) {
+        if (l.startsWith(QStringLiteral("|E200|"))) deSergipe = l.startsWith(QStringLiteral("|E200|SE|"));
+        if (deSergipe && l.startsWith(QStringLiteral("|E2"))) se << l;
+    }
+    EXPECT_EQ(se, QStringList({"|E200|SE|01112041|30112041|", "|E210|1|0|0|0|0|0|30,4|0|0|30,4|0|30,4|0|0|",
+                               "|E250|999|26,6|09122041|100099|||||112041|",
+                               "|E250|006|3,8|09122041|100129|||||112041|"}));
+    EXPECT_EQ(e.recusa, QString());
+}
+
 // Interstate sharing per state of the run's lists, the layout of E310 by the period.
 TEST_F(BlocoESpedFiscal, PartilhaPorEstadoNosDoisLeiautes) {
     InsereApuracaoZerada(ApuBase + 5);

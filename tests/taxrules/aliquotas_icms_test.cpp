@@ -58,6 +58,9 @@ Moeda FcpEsperado(const QString& uf, const QDateTime& data) {
     if (uf == u"AL") return data >= Dia(1, 1, 2016) ? Moeda(1) : Moeda();
     // Lei Complementar 167/2015: 2 points from 28/03/2016 (this said 30/03 before).
     if (uf == u"RJ") return data >= Dia(28, 3, 2016) ? Moeda(2) : Moeda(1);
+    // Lei 9.177/2023 (Lei 4.731/2002 art. 2º-A): 1 % on goods in general from 01/05/2023 (RICMS/SE art.
+    // 40-B, Decreto 295/2023); it had none.
+    if (uf == u"SE") return data >= Dia(1, 5, 2023) ? Moeda(1) : Moeda();
     return Moeda();
 }
 
@@ -355,6 +358,55 @@ TEST_F(Aliquotas, DifalDoConsumidorDoRioComFecpAParte) {
     const Moeda interna = TdmoB::AliqIcmsInterna("RJ", false, Comum, fcp, Dia(10, 6, 2025), fator);
     EXPECT_EQ(Moeda(1000) * (interna - Moeda(12)) / Moeda(100), Moeda(80));
     EXPECT_EQ(Moeda(1000) * fcp / Moeda(100), Moeda(20));
+}
+
+// The fund a product bears by what its registry says, on the day of each change. By hand from the acts:
+// Sergipe 1 on goods in general from 01/05/2023 (Lei 4.731/2002 art. 2º-A, RICMS/SE art. 40-B), 2 on the
+// goods its art. 2º lists, none on those art. 2º-A § 3º leaves out (basic basket, medicines); Bahia 2 on
+// the goods Lei 7.014/1996 art. 16-A lists and none on goods in general; Rio's FECP 2 on every good but those
+// left out (no list of its own in the table); Alagoas 1 (Lei 6.558/2004 art. 2º-A).
+TEST_F(Aliquotas, FundoDePobrezaPelaMarcaDoProduto) {
+    const struct {
+        const char* uf;
+        QDate dia;
+        FundoProduto fundo;
+        double pontos;
+    } casos[] = {
+        {"SE", {2023, 4, 30}, FundoProduto::Geral, 0},
+        {"SE", {2023, 5, 1}, FundoProduto::Geral, 1},
+        {"SE", {2025, 8, 1}, FundoProduto::Geral, 1},
+        {"SE", {2020, 1, 1}, FundoProduto::Listado, 2},
+        {"SE", {2023, 5, 1}, FundoProduto::Listado, 2},
+        {"SE", {2023, 5, 1}, FundoProduto::ForaDoFundo, 0},
+        {"BA", {2024, 6, 1}, FundoProduto::Geral, 0},
+        {"BA", {2024, 6, 1}, FundoProduto::Listado, 2},
+        {"BA", {2024, 6, 1}, FundoProduto::ForaDoFundo, 0},
+        {"RJ", {2024, 6, 1}, FundoProduto::Geral, 2},
+        {"RJ", {2024, 6, 1}, FundoProduto::Listado, 2},
+        {"RJ", {2024, 6, 1}, FundoProduto::ForaDoFundo, 0},
+        {"AL", {2024, 6, 1}, FundoProduto::Geral, 1},
+        {"MG", {2024, 6, 1}, FundoProduto::Listado, 0},
+        {"EX", {2024, 6, 1}, FundoProduto::Listado, 0},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.uf) + " " + c.dia.toString(Qt::ISODate).toStdString() + " " +
+                     std::to_string(static_cast<int>(c.fundo)));
+        EXPECT_EQ(FcpDoProduto(QString::fromLatin1(c.uf), c.dia, c.fundo), M(c.pontos));
+    }
+    // The registry's marks as the screen writes them; anything else is goods in general.
+    EXPECT_EQ(FundoDoCadastro(QStringLiteral("L")), FundoProduto::Listado);
+    EXPECT_EQ(FundoDoCadastro(QStringLiteral("I")), FundoProduto::ForaDoFundo);
+    EXPECT_EQ(FundoDoCadastro(QString()), FundoProduto::Geral);
+    EXPECT_EQ(FundoDoCadastro(QStringLiteral("X")), FundoProduto::Geral);
+}
+
+// DIFAL to a consumer in Sergipe on R$ 1.000,00 from Bahia at 12 % on 10/06/2025: SE's 19 % less 12 %
+// (R$ 70,00) and its fund's 1 % apart (R$ 10,00; Lei 4.731/2002 art. 2º-A); no fund was charged.
+TEST_F(Aliquotas, DifalDoConsumidorDeSergipeComFundoAParte) {
+    Moeda fcp, fator;
+    const Moeda interna = TdmoB::AliqIcmsInterna("SE", false, Comum, fcp, Dia(10, 6, 2025), fator);
+    EXPECT_EQ(Moeda(1000) * (interna - Moeda(12)) / Moeda(100), Moeda(70));
+    EXPECT_EQ(Moeda(1000) * fcp / Moeda(100), Moeda(10));
 }
 
 } // namespace
