@@ -220,6 +220,17 @@ TEST_F(EstruturaAnterior, InicioTrazCadaProtecaoDeHoje) {
     EXPECT_EQ(Faltando(CatalogoDeBaseNova(), catalogo).toStdString(), "");
     EXPECT_EQ(Faltando(catalogo, CatalogoDeBaseNova()).toStdString(), "");
     EXPECT_EQ(Valor(QStringLiteral("select count(*) from SENHA_ERRADA")).toInt(), 0);
+    // an import's clearance, its additions' manufacturer and the note items' link to the declaration,
+    // which its NF-e states
+    EXPECT_EQ(
+        Recusa(QStringLiteral("update DI set DI_LOCAL_DESEMB='SANTOS',DI_UF_DESEMB='SP',DI_VIA_TRANSP=1,"
+                              "DI_AFRMM=10,DI_INTERMEDIO=1,DI_DATA_DESEMB='2024-03-01'"))
+            .toStdString(),
+        "");
+    EXPECT_EQ(Recusa(QStringLiteral("update DI_ADICAO set AD_FABRICANTE='F',AD_DESCONTO=0,AD_DRAWBACK=null"))
+                  .toStdString(),
+              "");
+    EXPECT_EQ(Recusa(QStringLiteral("update ITEMNS set DII_ID=null")).toStdString(), "");
     EXPECT_EQ(Valor(QStringLiteral("select trim(USU_SENHA) from USUARIO where USU_LOGIN='ADMIN'"))
                   .toString()
                   .toStdString(),
@@ -265,8 +276,8 @@ TEST_F(EstruturaAnterior, PassoNaoFeitoFicaParaOProximoInicio) {
 // The structure a new database gets at the program's level, by a digest of its catalogue. Any change of the
 // structure changes it: raise NivelEstruturaPrograma (shell/estrutura_bd.h), so that the databases made
 // before get the change at their next start, and write the new level and digest here.
-constexpr int NivelDaImpressao = 1;
-const char* const ImpressaoDoNivel = "e1c472e537553ba6ce9267a3f252ed28466fa08c1a9e2597deea165e3f61e568";
+constexpr int NivelDaImpressao = 2;
+const char* const ImpressaoDoNivel = "2c429fa6975a6c6e7f43117339fa77282f88eb137eb32883c1c7e84bd9b4169f";
 
 TEST(NivelEstrutura, MudancaDaEstruturaSobeONivel) {
     const QString impressao = QString::fromLatin1(
