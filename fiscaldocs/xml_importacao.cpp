@@ -130,6 +130,15 @@ QString FalhaDeclaracaoNota(int not_id) {
            d.faltas.join(QStringLiteral(";\r")) + u'.';
 }
 
+QString AtoDrawbackNota(int not_id) {
+    return Bdfb
+        ->SelectUmValor(
+            QStringLiteral("select first 1 b.AD_DRAWBACK from ITEMNS i join DI_ITEM c on "
+                           "c.DII_ID=i.DII_ID join DI_ADICAO b on b.AD_ID=c.AD_ID where i.NOT_ID=") +
+            NumeroSQL(not_id) + QStringLiteral(" and coalesce(b.AD_DRAWBACK,'')<>'' order by b.AD_NUMERO"))
+        .trimmed();
+}
+
 ImpostoImportacao SeparaImpostoImportacao(Moeda linha, Moeda aliquotaII) {
     ImpostoImportacao r;
     const Moeda total = Arredonda(linha);

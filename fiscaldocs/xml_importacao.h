@@ -38,6 +38,10 @@ DeclaracaoNota LeDeclaracaoNota(int not_id);
 // Checked before the note is numbered, and again as its XML is built.
 QString FalhaDeclaracaoNota(int not_id);
 
+// The drawback act of the note's additions, the first one kept (the NF-e's nDraw, EFD C120's NUM_ACDRAW);
+// empty when none.
+QString AtoDrawbackNota(int not_id);
+
 // The import duty inside an item's line: the declaration's unit value holds it (customs value × (1 +
 // rate)); the NF-e states the customs value as vProd and the duty in its own group.
 struct ImpostoImportacao {
