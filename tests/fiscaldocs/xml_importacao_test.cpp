@@ -1,6 +1,7 @@
 // An import's entry NF-e from its declaration: the DI group with the clearance and each item's addition as
 // the DI screen keeps them, the import duty in its own group and out of vProd, and a declaration lacking
 // what the schema requires refused in words before any XML.
+#include "fiscaldocs/danfe.h"
 #include "fiscaldocs/modnota.h"
 #include "fiscaldocs/xml_importacao.h"
 #include "tests/fiscaldocs/xml_nota_apoio.h"
@@ -134,6 +135,17 @@ TEST_F(XMLImportacao, DuasAdicoesTresItensPorMar) {
     EXPECT_EQ(Valor(xml, "vProd", "ICMSTot"), QStringLiteral("1651.50"));
     EXPECT_EQ(Valor(xml, "vII", "ICMSTot"), QStringLiteral("195.15"));
     EXPECT_EQ(Valor(xml, "vNF", "ICMSTot"), QStringLiteral("1846.65"));
+
+    // the printed form shows what the document states: the lines at their customs value, the duty apart
+    DadosDanfe d;
+    ASSERT_TRUE(MontaDadosDanfe(7, true, false, d));
+    EXPECT_EQ(d.Parametro("vProd_Icmstot"), QStringLiteral("1651,50"));
+    EXPECT_EQ(d.Parametro("vII_Icmstot"), QStringLiteral("195,15"));
+    EXPECT_EQ(d.Parametro("vNF_Icmstot"), QStringLiteral("1846,65"));
+    const QString linhas = d.corpo.join(u'\n');
+    for (const char* valor : {" 1000,00", " 151,50", " 500,00"})
+        EXPECT_TRUE(linhas.contains(QLatin1String(valor))) << valor << '\n' << linhas.toStdString();
+    EXPECT_FALSE(linhas.contains(QLatin1String("1100,00"))) << linhas.toStdString();
 }
 
 // DI 24/7654321-0 by road through Uruguaiana (RS), imported on behalf of a third party: no AFRMM, the
