@@ -124,9 +124,9 @@ Moeda CorpoItens(const NotaXML& n, DadosDanfe& d, SomaPartilha& soma) {
         const Moeda quant = Valor(q, "ITN_QUANT");
         double preco = q.FieldByName(QStringLiteral("ITN_PRVEN")).AsFloat();
         Moeda valor = ValorDoItem(quant, preco);
-        if (importacao && Coluna(q, "ITN_CFOP").startsWith(u'3')) {
-            const ImpostoImportacao ii =
-                SeparaImpostoImportacao(valor, declaracao.adicoes.value(itnId).aliquotaII);
+        if (importacao) {
+            const ImpostoImportacao ii = ImpostoDaLinha(
+                declaracao, itnId, q.FieldByName(QStringLiteral("ITN_CFOP")).AsInteger(), valor);
             if (ii.ii > Moeda() && quant > Moeda()) {
                 valor = ii.valorAduaneiro;
                 preco = valor.ParaDouble() / quant.ParaDouble();

@@ -4,6 +4,7 @@
 #include "core/consulta.h"
 #include "core/documentos.h"
 #include "core/numerosdatas.h"
+#include "core/preco_unitario.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
@@ -128,6 +129,29 @@ QString FalhaDeclaracaoNota(int not_id) {
     return QStringLiteral("A NF-e de importação exige os dados da declaração. Preencha na tela da DI "
                           "(Declarações de Importação):\r\r") +
            d.faltas.join(QStringLiteral(";\r")) + u'.';
+}
+
+ImpostoImportacao ImpostoDaLinha(const DeclaracaoNota& declaracao, int itnId, int cfop, Moeda linha) {
+    if (cfop / 1000 != 3) return {Arredonda(linha), Moeda()};
+    return SeparaImpostoImportacao(linha, declaracao.adicoes.value(itnId).aliquotaII);
+}
+
+Moeda ImpostoImportacaoNota(int not_id) {
+    QString uf, es;
+    Bdfb->UmRegistro(QStringLiteral("select NOT_UF,NOT_ES from NOTAS where NOT_ID=") + NumeroSQL(not_id), uf,
+                     es);
+    if (uf.trimmed() != u"EX" || es.trimmed() != u"E") return {};
+    const DeclaracaoNota declaracao = LeDeclaracaoNota(not_id);
+    Moeda soma;
+    for (TNQuery q(QStringLiteral("select ITN_ID,ITN_CFOP,ITN_QUANT,ITN_PRVEN from ITEMNS where NOT_ID=") +
+                   NumeroSQL(not_id));
+         !q.Eof(); q.Next()) {
+        const auto campo = [&q](const char* c) { return q.FieldByName(QLatin1String(c)); };
+        soma += ImpostoDaLinha(declaracao, campo("ITN_ID").AsInteger(), campo("ITN_CFOP").AsInteger(),
+                               ValorDoItem(campo("ITN_QUANT").AsMoeda(), campo("ITN_PRVEN").AsFloat()))
+                    .ii;
+    }
+    return soma;
 }
 
 QString AtoDrawbackNota(int not_id) {

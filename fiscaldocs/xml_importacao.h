@@ -48,3 +48,7 @@ struct ImpostoImportacao {
     Moeda valorAduaneiro, ii;
 };
 ImpostoImportacao SeparaImpostoImportacao(Moeda linha, Moeda aliquotaII);
+// That of the note's line `itnId` (its CFOP and value): only an import's 3.xxx line holds a duty.
+ImpostoImportacao ImpostoDaLinha(const DeclaracaoNota& declaracao, int itnId, int cfop, Moeda linha);
+// The duty the import entry's lines hold, as its NF-e's ICMSTot/vII states it; 0 for any other note.
+Moeda ImpostoImportacaoNota(int not_id);

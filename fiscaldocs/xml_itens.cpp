@@ -536,15 +536,13 @@ void TModNotaClass::MontaDet(const NotaXML& n, const ItensNotaXML& lidos, QStrin
     const bool importacao = n.Exterior() && n.Entrada();
     const DeclaracaoNota declaracao = importacao ? LeDeclaracaoNota(n.notId) : DeclaracaoNota();
     if (importacao)
-        for (ItemXML& i : itens)
-            if (i.cfop / 1000 == 3) {
-                // the declaration's unit value holds the duty: vProd is the customs value, vNF adds vII
-                const ImpostoImportacao ii =
-                    SeparaImpostoImportacao(ValorItem(i), declaracao.adicoes.value(i.itnId).aliquotaII);
-                i.valorAduaneiro = ii.valorAduaneiro;
-                i.vII = ii.ii;
-                i.vDespAdu = Arredonda(i.despesa);
-            }
+        for (ItemXML& i : itens) {
+            // the declaration's unit value holds the duty: vProd is the customs value, vNF adds vII
+            const ImpostoImportacao ii = ImpostoDaLinha(declaracao, i.itnId, i.cfop, ValorItem(i));
+            i.valorAduaneiro = ii.valorAduaneiro;
+            i.vII = ii.ii;
+            i.vDespAdu = Arredonda(i.despesa);
+        }
     QStringList ncms;
     for (const ItemXML& i : itens)
         ncms << i.ncm;
