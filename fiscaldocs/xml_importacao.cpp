@@ -74,6 +74,14 @@ void Confere(const AdicaoImportacao& a, QStringList& faltas) {
     if (a.sequencial < 1 || a.sequencial > 99999) falta(QStringLiteral("os ítens da ") + adicao);
 }
 
+// An entry from abroad: the import its own NF-e documents.
+bool EntradaDoExterior(int not_id) {
+    QString uf, es;
+    Bdfb->UmRegistro(QStringLiteral("select NOT_UF,NOT_ES from NOTAS where NOT_ID=") + NumeroSQL(not_id), uf,
+                     es);
+    return uf.trimmed() == u"EX" && es.trimmed() == u"E";
+}
+
 } // namespace
 
 DeclaracaoNota LeDeclaracaoNota(int not_id) {
@@ -120,10 +128,7 @@ DeclaracaoNota LeDeclaracaoNota(int not_id) {
 }
 
 QString FalhaDeclaracaoNota(int not_id) {
-    QString uf, es;
-    Bdfb->UmRegistro(QStringLiteral("select NOT_UF,NOT_ES from NOTAS where NOT_ID=") + NumeroSQL(not_id), uf,
-                     es);
-    if (uf.trimmed() != u"EX" || es.trimmed() != u"E") return {};
+    if (!EntradaDoExterior(not_id)) return {};
     const DeclaracaoNota d = LeDeclaracaoNota(not_id);
     if (d.faltas.isEmpty()) return {};
     return QStringLiteral("A NF-e de importação exige os dados da declaração. Preencha na tela da DI "
@@ -137,10 +142,7 @@ ImpostoImportacao ImpostoDaLinha(const DeclaracaoNota& declaracao, int itnId, in
 }
 
 Moeda ImpostoImportacaoNota(int not_id) {
-    QString uf, es;
-    Bdfb->UmRegistro(QStringLiteral("select NOT_UF,NOT_ES from NOTAS where NOT_ID=") + NumeroSQL(not_id), uf,
-                     es);
-    if (uf.trimmed() != u"EX" || es.trimmed() != u"E") return {};
+    if (!EntradaDoExterior(not_id)) return {};
     const DeclaracaoNota declaracao = LeDeclaracaoNota(not_id);
     Moeda soma;
     for (TNQuery q(QStringLiteral("select ITN_ID,ITN_CFOP,ITN_QUANT,ITN_PRVEN from ITEMNS where NOT_ID=") +
