@@ -11,6 +11,7 @@
 #include "fiscaldocs/danfe.h"
 #include "fiscaldocs/modnota.h"
 #include "fiscaldocs/textos_nota.h"
+#include "fiscaldocs/xml_importacao.h"
 #include "fiscaldocs/xml_nota.h"
 #include "taxrules/aliquotas_icms.h"
 #include "taxrules/tributacao_estados.h"
@@ -99,10 +100,14 @@ void CelulasItem(const QString& matId, const QStringList& figuras, qsizetype lar
     }
 }
 
-// The item lines and sub-lines, in ITN_ID order.
-void CorpoItens(const NotaXML& n, DadosDanfe& d, SomaPartilha& soma) {
+// The item lines and sub-lines, in ITN_ID order. An import's lines show their customs value, as the XML's
+// vProd: the duty they hold goes apart, and is given back.
+Moeda CorpoItens(const NotaXML& n, DadosDanfe& d, SomaPartilha& soma) {
     QStringList& corpo = d.corpo;
     const bool partilha = n.PartilhaIcms();
+    const bool importacao = n.Exterior() && n.Entrada();
+    const DeclaracaoNota declaracao = importacao ? LeDeclaracaoNota(n.notId) : DeclaracaoNota();
+    Moeda impostoImportacao;
     TNQuery q(
         QStringLiteral(
             "select I.ITN_ID,I.MAT_ID,I.MAT_DESCRICAO,I.ITN_QUANT,I.ITN_PRVEN,I.ITN_BC_ICMS,I.ITN_VICMS,"
@@ -117,7 +122,17 @@ void CorpoItens(const NotaXML& n, DadosDanfe& d, SomaPartilha& soma) {
         const QString matId = Coluna(q, "MAT_ID");
         const QString ncm = Coluna(q, "MAT_NCM");
         const Moeda quant = Valor(q, "ITN_QUANT");
-        const double preco = q.FieldByName(QStringLiteral("ITN_PRVEN")).AsFloat();
+        double preco = q.FieldByName(QStringLiteral("ITN_PRVEN")).AsFloat();
+        Moeda valor = ValorDoItem(quant, preco);
+        if (importacao) {
+            const ImpostoImportacao ii = ImpostoDaLinha(
+                declaracao, itnId, q.FieldByName(QStringLiteral("ITN_CFOP")).AsInteger(), valor);
+            if (ii.ii > Moeda() && quant > Moeda()) {
+                valor = ii.valorAduaneiro;
+                preco = valor.ParaDouble() / quant.ParaDouble();
+                impostoImportacao += ii.ii;
+            }
+        }
         const Moeda base = Valor(q, "ITN_BC_ICMS");
         const Moeda vIcms = Valor(q, "ITN_VICMS");
         const Moeda aliqIcms = Valor(q, "ITN_ICMS");
@@ -128,7 +143,7 @@ void CorpoItens(const NotaXML& n, DadosDanfe& d, SomaPartilha& soma) {
                                   Coluna(q, "MAT_UNID").toUpper(),
                                   FormataMoedaCurta(quant),
                                   TextoPrecoUnitario(preco, 4).replace(u'.', u','),
-                                  FormataValorVirgula(ValorDoItem(quant, preco)),
+                                  FormataValorVirgula(valor),
                                   FormataValorVirgula(base),
                                   FormataValorVirgula(vIcms),
                                   FormataValorVirgula(Valor(q, "ITN_VIPI")),
@@ -162,6 +177,7 @@ void CorpoItens(const NotaXML& n, DadosDanfe& d, SomaPartilha& soma) {
         if (partilha && vIcms > Moeda()) LinhasPartilha(n, matId, ncm, base, aliqIcms, sublinhas, soma);
         if (!sublinhas.isEmpty()) corpo << sublinhas << separador;
     }
+    return impostoImportacao;
 }
 
 QString RotuloPedido(int rotina) {
@@ -278,7 +294,6 @@ void ParametrosNota(const NotaXML& n, QMap<QString, QString>& p) {
     p[QStringLiteral("vICMS_Icmstot")] = FormataValorVirgula(n.vIcms);
     p[QStringLiteral("vBCST_Icmstot")] = FormataValorVirgula(n.bcIcmsS);
     p[QStringLiteral("vST_Icmstot")] = FormataValorVirgula(n.vIcmsS);
-    p[QStringLiteral("vProd_Icmstot")] = FormataValorVirgula(n.vp);
     p[QStringLiteral("vFrete_Icmstot")] = FormataValorVirgula(n.frete);
     p[QStringLiteral("vSeg_Icmstot")] = FormataValorVirgula(n.seguro);
     p[QStringLiteral("vDesc_ICMSTot")] = FormataValorVirgula(n.desconto);
@@ -394,7 +409,7 @@ bool MontaDadosDanfe(int not_id, bool espelho, bool pedeDTSaida, DadosDanfe& d) 
     }
 
     SomaPartilha soma;
-    CorpoItens(n, d, soma);
+    const Moeda impostoImportacao = CorpoItens(n, d, soma);
     // Printed in the complementary information's box, as the XML carries them: not among the products.
     LinhasAdicionais(n, extras, soma, d.adicionais);
     const int linhas = static_cast<int>(d.corpo.size());
@@ -423,6 +438,8 @@ bool MontaDadosDanfe(int not_id, bool espelho, bool pedeDTSaida, DadosDanfe& d) 
     }
     ParametrosEmitente(p);
     ParametrosNota(n, p);
+    p[QStringLiteral("vProd_Icmstot")] = FormataValorVirgula(n.vp - impostoImportacao);
+    p[QStringLiteral("vII_Icmstot")] = FormataValorVirgula(impostoImportacao);
     if (pedeDTSaida) {
         MostraMensagem(QStringLiteral("A data de saída será impressa."));
         p[QStringLiteral("dSaida")] = FormataData(n.dh.date());

@@ -301,10 +301,11 @@ private:
     double Imposto(double y) {
         y = Titulo(y + 0.8, QStringLiteral("CÁLCULO DO IMPOSTO"));
         const Qt::Alignment d = Qt::AlignRight;
-        y = Linha(y, {{"BASE DE CÁLCULO DO ICMS", P("vBC_Icmstot"), 39.2, d},
-                      {"VALOR DO ICMS", P("vICMS_Icmstot"), 39.2, d},
-                      {"BASE DE CÁLC. ICMS S.T.", P("vBCST_Icmstot"), 39.2, d},
-                      {"VALOR DO ICMS SUBST.", P("vST_Icmstot"), 39.2, d},
+        y = Linha(y, {{"BASE DE CÁLCULO DO ICMS", P("vBC_Icmstot"), 32.6, d},
+                      {"VALOR DO ICMS", P("vICMS_Icmstot"), 32.6, d},
+                      {"BASE DE CÁLC. ICMS S.T.", P("vBCST_Icmstot"), 32.6, d},
+                      {"VALOR DO ICMS SUBST.", P("vST_Icmstot"), 32.6, d},
+                      {"V. IMP. IMPORTAÇÃO", P("vII_Icmstot"), 32.6, d},
                       {"VALOR TOTAL DOS PRODUTOS", P("vProd_Icmstot"), 0, d}});
         return Linha(y, {{"VALOR DO FRETE", P("vFrete_Icmstot"), 32.6, d},
                          {"VALOR DO SEGURO", P("vSeg_Icmstot"), 32.6, d},

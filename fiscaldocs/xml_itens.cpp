@@ -10,6 +10,7 @@
 #include "core/varglobal.h"
 #include "fiscaldocs/modnota.h"
 #include "fiscaldocs/textos_nota.h"
+#include "fiscaldocs/xml_importacao.h"
 #include "fiscaldocs/xml_nota.h"
 #include "shell/instalacao.h"
 #include "taxrules/aliquotas_icms.h"
@@ -242,22 +243,29 @@ void RateiaDesconto(const std::vector<Moeda>& valores, Moeda desconto, Moeda vp,
     }
 }
 
-void GrupoDI(const NotaXML& n, bool drawback, QStringList& stl) {
+// MOC 4.00 I18-I30: the declaration and the item's addition as the DI screen keeps them.
+void GrupoDI(const AdicaoImportacao& a, QStringList& stl) {
     stl << QStringLiteral("<DI>");
-    Tag(stl, QStringLiteral("nDI"), SoNumeros(n.di));
-    Tag(stl, QStringLiteral("dDI"), Data(n.dataDi));
-    Tag(stl, QStringLiteral("xLocDesemb"), QStringLiteral("."));
-    Tag(stl, QStringLiteral("UFDesemb"), UFEmpresa);
-    Tag(stl, QStringLiteral("dDesemb"), Data(n.dataDi));
-    Tag(stl, QStringLiteral("tpViaTransp"), QStringLiteral("1"));
-    Tag(stl, QStringLiteral("vAFRMM"), QStringLiteral("0"));
-    Tag(stl, QStringLiteral("tpIntermedio"), QStringLiteral("1"));
-    Tag(stl, QStringLiteral("cExportador"), QString::number(n.pId));
+    Tag(stl, QStringLiteral("nDI"), a.numeroDi);
+    Tag(stl, QStringLiteral("dDI"), Data(QDateTime(a.dataDi, QTime(0, 0))));
+    Tag(stl, QStringLiteral("xLocDesemb"), Limpo(a.local));
+    Tag(stl, QStringLiteral("UFDesemb"), a.ufDesembaraco);
+    Tag(stl, QStringLiteral("dDesemb"), Data(QDateTime(a.dataDesembaraco, QTime(0, 0))));
+    Tag(stl, QStringLiteral("tpViaTransp"), QString::number(a.via));
+    // I23a: the AFRMM is the maritime freight's
+    if (a.via == 1) Tag(stl, QStringLiteral("vAFRMM"), Dinheiro(a.afrmm));
+    Tag(stl, QStringLiteral("tpIntermedio"), QString::number(a.intermedio));
+    if (a.intermedio != 1) {
+        Tag(stl, QStringLiteral("CNPJ"), a.cnpjAdquirente);
+        Tag(stl, QStringLiteral("UFTerceiro"), a.ufAdquirente);
+    }
+    Tag(stl, QStringLiteral("cExportador"), a.exportador);
     stl << QStringLiteral("<adi>");
-    Tag(stl, QStringLiteral("nAdicao"), QStringLiteral("1"));
-    Tag(stl, QStringLiteral("nSeqAdic"), QStringLiteral("1"));
-    Tag(stl, QStringLiteral("cFabricante"), QStringLiteral("."));
-    if (drawback) Tag(stl, QStringLiteral("nDraw"), QStringLiteral("1"));
+    Tag(stl, QStringLiteral("nAdicao"), QString::number(a.numero));
+    Tag(stl, QStringLiteral("nSeqAdic"), QString::number(a.sequencial));
+    Tag(stl, QStringLiteral("cFabricante"), Limpo(a.fabricante));
+    if (a.desconto > Moeda()) Tag(stl, QStringLiteral("vDescDI"), Dinheiro(a.desconto));
+    TagNaoVazia(stl, QStringLiteral("nDraw"), a.drawback);
     stl << QStringLiteral("</adi>") << QStringLiteral("</DI>");
 }
 
@@ -468,12 +476,15 @@ void GrupoPisCofins(const QString& imposto, const QString& cst, Moeda bc, Moeda 
     stl << t.fechaGrupo[grupo] << t.fecha;
 }
 
-// Only an imported item (CFOP 3.xxx) is subject to the import duty: the group goes with it alone.
-void GrupoII(int cfop, QStringList& stl) {
-    if (cfop / 1000 != 3) return;
+// Only an imported item (CFOP 3.xxx) is subject to the import duty: the group goes with it alone, with the
+// customs value as its base (MOC 4.00 P02) and no IOF kept.
+void GrupoII(const ItemXML& i, QStringList& stl) {
+    if (i.cfop / 1000 != 3) return;
     stl << QStringLiteral("<II>");
-    for (const char* tag : {"vBC", "vDespAdu", "vII", "vIOF"})
-        Tag(stl, QLatin1String(tag), QStringLiteral("0.00"));
+    Tag(stl, QStringLiteral("vBC"), Dinheiro(i.valorAduaneiro));
+    Tag(stl, QStringLiteral("vDespAdu"), Dinheiro(i.vDespAdu));
+    Tag(stl, QStringLiteral("vII"), Dinheiro(i.vII));
+    Tag(stl, QStringLiteral("vIOF"), QStringLiteral("0.00"));
     stl << QStringLiteral("</II>");
 }
 
@@ -505,7 +516,7 @@ void TModNotaClass::MontaIPIItem(const NotaXML& n, const ItemXML& item, QStringL
     // MOC 4.00 O01: only an item subject to IPI states the group; a company that makes no goods states it
     // where the item bears the tax
     if (!ItemDeclaraIpi(n.contribuinteIpi, item.vIpi)) {
-        GrupoII(item.cfop, stl);
+        GrupoII(item, stl);
         return;
     }
     // the item's own CST, the one C170 states too
@@ -527,7 +538,7 @@ void TModNotaClass::MontaIPIItem(const NotaXML& n, const ItemXML& item, QStringL
         stl << QStringLiteral("</IPINT>");
     }
     stl << QStringLiteral("</IPI>");
-    GrupoII(item.cfop, stl);
+    GrupoII(item, stl);
 }
 
 void TModNotaClass::MontaPISCOFINSItem(const ItemXML& item, QStringList& stl) {
@@ -603,6 +614,15 @@ void TModNotaClass::MontaDet(const NotaXML& n, const ItensNotaXML& lidos, QStrin
         }
     }
     const bool importacao = n.Exterior() && n.Entrada();
+    const DeclaracaoNota declaracao = importacao ? LeDeclaracaoNota(n.notId) : DeclaracaoNota();
+    if (importacao)
+        for (ItemXML& i : itens) {
+            // the declaration's unit value holds the duty: vProd is the customs value, vNF adds vII
+            const ImpostoImportacao ii = ImpostoDaLinha(declaracao, i.itnId, i.cfop, ValorItem(i));
+            i.valorAduaneiro = ii.valorAduaneiro;
+            i.vII = ii.ii;
+            i.vDespAdu = Arredonda(i.despesa);
+        }
     int numero = 0;
     for (const ItemXML& i : itens) {
         stl << QStringLiteral("<det nItem=\"%1\">").arg(++numero) << QStringLiteral("<prod>");
@@ -617,8 +637,13 @@ void TModNotaClass::MontaDet(const NotaXML& n, const ItensNotaXML& lidos, QStrin
         Tag(stl, QStringLiteral("CFOP"), QString::number(i.cfop));
         Tag(stl, QStringLiteral("uCom"), Limpo(i.unid.toUpper()));
         Tag(stl, QStringLiteral("qCom"), Quantidade(i.quant));
-        Tag(stl, QStringLiteral("vUnCom"), Preco(i.preco));
-        const Moeda vProd = Arredonda(ValorItem(i));
+        const bool aduaneiro = i.vII > Moeda();
+        // the unit price of the customs value, the duty apart
+        const double preco =
+            aduaneiro && i.quant > Moeda() ? i.valorAduaneiro.ParaDouble() / i.quant.ParaDouble() : i.preco;
+        Tag(stl, QStringLiteral("vUnCom"), Preco(preco));
+        const Moeda vProd = aduaneiro ? i.valorAduaneiro : Arredonda(ValorItem(i));
+        totais.vII += i.vII;
         Tag(stl, QStringLiteral("vProd"), Dinheiro(vProd));
         totais.vProd += vProd;
         Tag(stl, QStringLiteral("cEANTrib"), ean);
@@ -627,11 +652,11 @@ void TModNotaClass::MontaDet(const NotaXML& n, const ItensNotaXML& lidos, QStrin
             const double eq = i.unidTribEq > 0 ? i.unidTribEq : 1.0;
             Tag(stl, QStringLiteral("uTrib"), Limpo(i.unidTrib));
             Tag(stl, QStringLiteral("qTrib"), Quantidade(i.quant * Moeda::DeDouble(eq)));
-            Tag(stl, QStringLiteral("vUnTrib"), Preco(i.preco / eq));
+            Tag(stl, QStringLiteral("vUnTrib"), Preco(preco / eq));
         } else {
             Tag(stl, QStringLiteral("uTrib"), Limpo(i.unid.toUpper()));
             Tag(stl, QStringLiteral("qTrib"), Quantidade(i.quant));
-            Tag(stl, QStringLiteral("vUnTrib"), Preco(i.preco));
+            Tag(stl, QStringLiteral("vUnTrib"), Preco(preco));
         }
         if (i.frete > Moeda()) Tag(stl, QStringLiteral("vFrete"), Dinheiro(i.frete));
         if (i.seguro > Moeda()) Tag(stl, QStringLiteral("vSeg"), Dinheiro(i.seguro));
@@ -642,7 +667,7 @@ void TModNotaClass::MontaDet(const NotaXML& n, const ItensNotaXML& lidos, QStrin
             totais.vOutro += Arredonda(i.despesa);
         }
         Tag(stl, QStringLiteral("indTot"), QStringLiteral("1"));
-        if (importacao) GrupoDI(n, i.cfop == 3127, stl);
+        if (importacao) GrupoDI(declaracao.adicoes.value(i.itnId), stl);
         TagNaoVazia(stl, QStringLiteral("xPed"), SemMarcacao(n.pedidoCompra));
         // the order's item the note keeps is one line's: a note of several can't say which of them it is
         if (n.itemPedidoCompra > 0 && itens.size() == 1)
@@ -704,7 +729,7 @@ void TModNotaClass::MontaDetSemItens(const NotaXML& n, QStringList& stl, TotaisX
         totais.vOutro += Arredonda(n.despesa);
     }
     Tag(stl, QStringLiteral("indTot"), QStringLiteral("1"));
-    if (n.Exterior() && n.Entrada()) GrupoDI(n, false, stl);
+    if (n.Exterior() && n.Entrada()) GrupoDI(LeDeclaracaoNota(n.notId).adicoes.value(0), stl);
     stl << QStringLiteral("</prod>") << QStringLiteral("<imposto>") << QStringLiteral("<ICMS>");
     const bool proprio = n.vIcms != Moeda(), st = n.vIcmsS != Moeda();
     if (proprio || st) {
@@ -760,7 +785,11 @@ void TModNotaClass::MontaDetSemItens(const NotaXML& n, QStringList& stl, TotaisX
         }
         stl << QStringLiteral("</IPI>");
     }
-    if (n.modelo != 65) GrupoII(n.cfop, stl);
+    if (n.modelo != 65) {
+        ItemXML linha;
+        linha.cfop = n.cfop;
+        GrupoII(linha, stl);
+    }
     const bool saida = n.cfop > 4999;
     if (TCfopClass::CFOP_Inside_Pis_Cofins(n.cfop)) {
         const QString cst = saida ? QStringLiteral("01") : QStringLiteral("56");

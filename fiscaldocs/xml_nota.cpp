@@ -12,6 +12,7 @@
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/modnota.h"
+#include "fiscaldocs/xml_importacao.h"
 #include "taxrules/cfop.h"
 #include "taxrules/consumidor_final.h"
 #include "taxrules/difal.h"
@@ -345,6 +346,7 @@ bool TModNotaClass::MontaXML(int not_id, QStringList& stl, int& amb_nfe, QString
         // The schema refuses a note without both codes: say which one is missing instead.
         QString falha = FalhaMunicipiosXML(nota, cMunFG, cMunDest);
         if (falha.isEmpty()) falha = FalhaIdentificacaoXML(nota);
+        if (falha.isEmpty()) falha = FalhaDeclaracaoNota(not_id);
         if (!falha.isEmpty()) {
             MostraMensagem(falha);
             return false;

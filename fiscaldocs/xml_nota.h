@@ -160,6 +160,9 @@ struct ItemXML {
     double unidTribEq = 0;
     // the note's freight, insurance and discount split over the items
     Moeda frete, seguro, desconto;
+    // an import's line (MOC 4.00 group P): the duty its value holds, stated apart, the customs value that
+    // is its vProd, and the customs fees it bears
+    Moeda vII, valorAduaneiro, vDespAdu;
 };
 
 // Every item row of the note, read at once in ITN_ID order: the rows with a product are the document's
@@ -203,7 +206,7 @@ MunicipiosXML LeMunicipiosXML(const NotaXML& nota, const EmitenteXML& emitente);
 // checks each total against its items (the bases too, rules 531 and 533). vFCPST is inside the header's
 // substitution (NOT_V_ICMS_S), so vST is that less it and vNF stays the note's total.
 struct TotaisXML {
-    Moeda vBC, vBCST, vProd, vICMS, vOutro, vFCPUFDest, vICMSUFDest, vICMSUFRemet, vFCP, vFCPST;
+    Moeda vBC, vBCST, vProd, vICMS, vOutro, vFCPUFDest, vICMSUFDest, vICMSUFRemet, vFCP, vFCPST, vII;
 };
 
 // The note's instalments as the note screen plans them: due dates (dd/mm/yyyy) and values (decimal

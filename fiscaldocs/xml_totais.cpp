@@ -69,7 +69,7 @@ void TModNotaClass::MontaTotal(const NotaXML& n, const TotaisXML& t, QStringList
     Tag(stl, QStringLiteral("vFrete"), Dinheiro(n.frete));
     Tag(stl, QStringLiteral("vSeg"), Dinheiro(n.seguro));
     Tag(stl, QStringLiteral("vDesc"), Dinheiro(n.desconto));
-    Tag(stl, QStringLiteral("vII"), QStringLiteral("0.00"));
+    Tag(stl, QStringLiteral("vII"), Dinheiro(t.vII));
     Tag(stl, QStringLiteral("vIPI"), Dinheiro(n.vIpi));
     Tag(stl, QStringLiteral("vIPIDevol"), Dinheiro(n.vIpiDevol));
     Tag(stl, QStringLiteral("vPIS"), Dinheiro(n.vPis));

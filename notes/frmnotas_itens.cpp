@@ -408,6 +408,7 @@ void TfrmNotaS_Itens::LimpaCamposItem() {
     campo_inserindo_item_cof_valor = Moeda(0);
     campo_inserindo_item_pis_aliq = Moeda(0);
     campo_inserindo_item_cof_aliq = Moeda(0);
+    campo_inserindo_item_dii = 0;
     ITN_ID_ALTERACAO_ITEM = 0; // an emptied line abandons an alteration
     Ipi_ent = {};
     vProd_ent = Moeda(-1);

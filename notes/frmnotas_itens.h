@@ -101,6 +101,7 @@ public:
     Moeda campo_inserindo_item_cof_valor;
     Moeda campo_inserindo_item_pis_aliq;
     Moeda campo_inserindo_item_cof_aliq;
+    int campo_inserindo_item_dii = 0; // the import declaration's item the line comes from
     Moeda mvaSt_Destino = Moeda(-1);
     Moeda aliqSt_Destino = Moeda(-1);
     Moeda baseST_ent = Moeda(-1);

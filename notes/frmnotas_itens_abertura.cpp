@@ -383,6 +383,7 @@ void TfrmNotaS_Itens::CarregaItensDI() {
             campo_inserindo_item_cof_valor = CentavosDaParte(cofins, c("DII_COFINS").AsMoeda());
             campo_inserindo_item_pis_aliq = c("DII_PIS_ALIQ").AsMoeda();
             campo_inserindo_item_cof_aliq = c("DII_COFINS_ALIQ").AsMoeda();
+            campo_inserindo_item_dii = c("DII_ID").AsInteger();
             InsereItem();
         }
     }

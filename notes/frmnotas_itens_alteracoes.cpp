@@ -234,6 +234,7 @@ void AlteraItemSelecionado(TfrmNotaS_Itens& f) {
     f.edtDm->setEditText(valor("MAT_DESCRICAO").toString());
     f.campo_inserindo_item_icms_cst = valor("CST_ID").toString();
     f.campo_inserindo_item_icms_rbc = moeda("MAT_RBC_ICMS");
+    f.campo_inserindo_item_dii = valor("DII_ID").toInt();
     const Moeda ipi = moeda("MAT_IPI");
     f.edtAliqIPI->setText(FormataMoedaCurta(ipi));
     f.edtDespesaI->setText(FormataValorVirgula(moeda("ITN_DESPESA")));

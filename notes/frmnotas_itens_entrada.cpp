@@ -430,6 +430,7 @@ void TfrmNotaS_Itens::InsereItem() {
 
     // PIS and COFINS of imports.
     ItemInserido it;
+    it.diItem = campo_inserindo_item_dii;
     it.importacao = ItemPisCofinsImportacao(c);
     if (it.importacao) {
         Moeda pisAliq = campo_inserindo_item_pis_aliq, cofAliq = campo_inserindo_item_cof_aliq;

@@ -570,6 +570,10 @@ int InsereItemNota(int not_id, int cfopArmazenado, const ItemInserido& it,
             << (it.reservado ? QStringLiteral("'S'") : QStringLiteral("null")) << Num(it.despesa)
             << QStringLiteral("0") << (it.txt_id > 0 ? QString::number(it.txt_id) : QStringLiteral("null"))
             << Num(it.aliqIcmsDest) << Num(it.icmsDest) << Num(it.stPago);
+    if (it.diItem > 0) {
+        colunas << "DII_ID";
+        valores << QString::number(it.diItem);
+    }
     if (const std::optional<Moeda> v = ValorDoDocumentoGuardado(it)) {
         colunas << "ITN_VPROD";
         valores << FormataValorPonto(*v);

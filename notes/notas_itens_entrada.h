@@ -160,6 +160,7 @@ struct ItemInserido {
     QString cstIpi;
     Moeda baseIpi, aliqIpi, valorIpi;
     bool importacao = false;
+    int diItem = 0; // DII_ID: the import declaration's item it was loaded from; 0 none
     QString cstPis;
     Moeda pisBase, pisAliq, pisValor, cofBase, cofAliq, cofValor;
     int lote = 0;

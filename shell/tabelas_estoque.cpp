@@ -21,6 +21,15 @@ constexpr ColunaDefinida DI[] = {
     {"DI_TOTAL_IPI", "DOUBLE PRECISION"},
     {"DI_TOTAL", "DOUBLE PRECISION"},
     {"DI_SITUACAO", "CHAR(1)"},
+    // the clearance as the NF-e states it (MOC 4.00 group I01 DI)
+    {"DI_LOCAL_DESEMB", "VARCHAR(60)"},
+    {"DI_UF_DESEMB", "CHAR(2)"},
+    {"DI_DATA_DESEMB", "TIMESTAMP"},
+    {"DI_VIA_TRANSP", "INTEGER"},
+    {"DI_AFRMM", "DOUBLE PRECISION"},
+    {"DI_INTERMEDIO", "INTEGER"},
+    {"DI_CNPJ_ADQUIRENTE", "VARCHAR(14)"},
+    {"DI_UF_ADQUIRENTE", "CHAR(2)"},
 };
 
 constexpr ColunaDefinida DI_ADICAO[] = {
@@ -37,6 +46,9 @@ constexpr ColunaDefinida DI_ADICAO[] = {
     {"AD_EXPORTADOR", "VARCHAR(50)"},
     {"AD_PIS_ALIQ", "DOUBLE PRECISION"},
     {"AD_COFINS_ALIQ", "DOUBLE PRECISION"},
+    {"AD_FABRICANTE", "VARCHAR(60)"},
+    {"AD_DESCONTO", "DOUBLE PRECISION"},
+    {"AD_DRAWBACK", "VARCHAR(20)"},
 };
 
 constexpr ColunaDefinida DI_ITEM[] = {

@@ -88,6 +88,8 @@ constexpr ColunaDefinida ITEMNS[] = {
     {"ITN_VIPIDEVOL", "DOUBLE PRECISION"},
     // A received document's own vProd of the item, where quantity × price doesn't give it (by a cent).
     {"ITN_VPROD", "DOUBLE PRECISION"},
+    // the import declaration's item this line came from: its addition and clearance go in the NF-e
+    {"DII_ID", "INTEGER"},
 };
 
 constexpr ColunaDefinida ITEMNS_ETIQUETA[] = {

@@ -9,6 +9,7 @@
 #include "core/reivindica_registro.h"
 #include "core/relogio_empresa.h"
 #include "core/tab_notas.h"
+#include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
@@ -201,6 +202,82 @@ int SalvaCabecalho(TransacaoBanco& t, const RegistroLido& di, const CamposDI& c)
     }
     ReivindicaRegistroLido(t, di, GravacaoCabecalho(c, valores));
     return -1;
+}
+
+const QStringList& ViasTransporte() {
+    static const QStringList vias{
+        QStringLiteral("Marítima"),       QStringLiteral("Fluvial"),
+        QStringLiteral("Lacustre"),       QStringLiteral("Aérea"),
+        QStringLiteral("Postal"),         QStringLiteral("Ferroviária"),
+        QStringLiteral("Rodoviária"),     QStringLiteral("Conduto / Rede de transmissão"),
+        QStringLiteral("Meios próprios"), QStringLiteral("Entrada / Saída ficta"),
+        QStringLiteral("Courier"),        QStringLiteral("Em mãos"),
+        QStringLiteral("Por reboque")};
+    return vias;
+}
+
+const QStringList& FormasImportacao() {
+    static const QStringList formas{QStringLiteral("Por conta própria"),
+                                    QStringLiteral("Por conta e ordem de terceiro"),
+                                    QStringLiteral("Por encomenda")};
+    return formas;
+}
+
+bool SalvaDesembaraco(const RegistroLido& di, const Desembaraco& d) {
+    const QString uf = d.uf.trimmed().toUpper(), ufAdquirente = d.ufAdquirente.trimmed().toUpper();
+    const QString cnpj = SoNumeros(d.cnpjAdquirente);
+    const Moeda afrmm = d.afrmm.trimmed().isEmpty() ? Moeda() : LeValorCampo(d.afrmm);
+    QString recusa;
+    if (d.local.trimmed().size() > 60)
+        recusa = QStringLiteral("O local do desembaraço cabe em 60 caracteres.");
+    else if (!uf.isEmpty() && (!UFValida(uf) || uf == u"EX"))
+        recusa = QStringLiteral("UF do desembaraço inválida.");
+    else if (d.via < 0 || d.via > ViasTransporte().size())
+        recusa = QStringLiteral("Via de transporte inválida.");
+    else if (afrmm < Moeda())
+        recusa = QStringLiteral("Valor do AFRMM inválido.");
+    else if (d.intermedio < 1 || d.intermedio > FormasImportacao().size())
+        recusa = QStringLiteral("Forma de importação inválida.");
+    else if (d.intermedio != 1 && !ValidaCNPJ(cnpj))
+        recusa = QStringLiteral("CNPJ do adquirente ou encomendante inválido.");
+    else if (d.intermedio != 1 && (!UFValida(ufAdquirente) || ufAdquirente == u"EX"))
+        recusa = QStringLiteral("UF do adquirente ou encomendante inválida.");
+    if (!recusa.isEmpty()) {
+        MostraMensagem(recusa);
+        return false;
+    }
+    const bool terceiro = d.intermedio != 1;
+    return ReivindicaRegistroLido(
+        di, QStringLiteral("update DI set DI_LOCAL_DESEMB=") + TextoSQL(d.local.trimmed()) +
+                QStringLiteral(",DI_UF_DESEMB=") + TextoSQL(uf) + QStringLiteral(",DI_DATA_DESEMB=") +
+                (d.data.isValid() ? DataSQL(d.data) : QStringLiteral("null")) +
+                QStringLiteral(",DI_VIA_TRANSP=") + N(d.via) + QStringLiteral(",DI_AFRMM=") + V(afrmm) +
+                QStringLiteral(",DI_INTERMEDIO=") + N(d.intermedio) + QStringLiteral(",DI_CNPJ_ADQUIRENTE=") +
+                TextoSQL(terceiro ? cnpj : QString()) + QStringLiteral(",DI_UF_ADQUIRENTE=") +
+                TextoSQL(terceiro ? ufAdquirente : QString()));
+}
+
+bool AlteraDadosNFeAdicao(const RegistroLido& adicao, const QString& fabricante, Moeda desconto,
+                          const QString& drawback) {
+    if (fabricante.trimmed().size() > 60) {
+        MostraMensagem(QStringLiteral("O código do fabricante cabe em 60 caracteres."));
+        return false;
+    }
+    const QString ato = SoNumeros(drawback);
+    // MOC 4.00 I29 nDraw: the act's number, of 9 or 11 digits (20 at most in the schema)
+    if (ato.size() != drawback.trimmed().size() || ato.size() > 20) {
+        MostraMensagem(QStringLiteral("Número do ato de drawback inválido: só algarismos."));
+        return false;
+    }
+    if (desconto < Moeda()) {
+        MostraMensagem(QStringLiteral("Desconto inválido."));
+        return false;
+    }
+    // no value of the calculation changes with them: kept on a calculated declaration too
+    return ReivindicaRegistroLido(adicao, QStringLiteral("UPDATE DI_ADICAO SET AD_FABRICANTE=") +
+                                              TextoSQL(fabricante.trimmed()) +
+                                              QStringLiteral(",AD_DESCONTO=") + V(desconto) +
+                                              QStringLiteral(",AD_DRAWBACK=") + TextoSQL(ato));
 }
 
 QString RegimeApuracao() {

@@ -64,6 +64,27 @@ int SalvaCabecalho(const RegistroLido& di, const CamposDI& campos);
 // The same inside an operation that claimed the declaration open (an import with its additions); a bad
 // value is told once the operation has ended.
 int SalvaCabecalho(TransacaoBanco& t, const RegistroLido& di, const CamposDI& campos);
+// The clearance as the import's NF-e states it (MOC 4.00 I19-I23d), typed on the screen. It changes no value
+// of the calculation, so it is kept whether the declaration is open or calculated.
+struct Desembaraco {
+    QString local, uf;
+    QDate data;
+    int via = 0;        // tpViaTransp: 1 maritime … 13; 0 not chosen
+    QString afrmm;      // R$, typed; the maritime route's
+    int intermedio = 1; // tpIntermedio: 1 own account, 2 on behalf of a third party, 3 by order
+    QString cnpjAdquirente, ufAdquirente;
+};
+// The ways of transport and of import the NF-e names, by their codes from 1.
+const QStringList& ViasTransporte();
+const QStringList& FormasImportacao();
+// Refuses in words a value the NF-e can't take and gives false; else writes the clearance over `di` as
+// read (false when it changed or went on another workstation meanwhile, told).
+bool SalvaDesembaraco(const RegistroLido& di, const Desembaraco& d);
+// The addition's own data the NF-e states: its manufacturer's code (cFabricante), the declaration's
+// discount on it (vDescDI) and the drawback act (nDraw, digits; empty when none); kept in either state.
+bool AlteraDadosNFeAdicao(const RegistroLido& adicao, const QString& fabricante, Moeda desconto,
+                          const QString& drawback);
+
 // "LUCRO REAL" or "LUCRO PRESUMIDO" from the company's configuration.
 QString RegimeApuracao();
 

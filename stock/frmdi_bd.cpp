@@ -16,6 +16,7 @@
 #include "stock/grade_estoque.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -27,6 +28,8 @@
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -91,6 +94,35 @@ TfrmDI_BD::TfrmDI_BD(QWidget* pai) : QDialog(pai) {
     edtSis = campo("edtSis", QStringLiteral("Siscomex (R$)"), 1, 4);
     edtRP = campo("edtRP", QStringLiteral("Regime Apuração"), 1, 5);
     edtRP->setReadOnly(true);
+    // The clearance, kept apart from the values: the import's NF-e states it (MOC 4.00 group I01).
+    edtLD = campo("edtLD", QStringLiteral("Local do Desembaraço"), 2, 0);
+    edtUFD = campo("edtUFD", QStringLiteral("UF do Desembaraço"), 2, 1);
+    edtUFD->setMaxLength(2);
+    edtDD = new QDateEdit(this);
+    edtDD->setObjectName(QStringLiteral("edtDD"));
+    edtDD->setCalendarPopup(true);
+    edtDD->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    cab->addWidget(new QLabel(QStringLiteral("Data do Desembaraço"), this), 4, 2);
+    cab->addWidget(edtDD, 5, 2);
+    const auto lista = [this, cab](const char* nome, const QString& rotulo, const QStringList& itens,
+                                   int linha, int coluna) {
+        auto* c = new QComboBox(this);
+        c->setObjectName(QLatin1String(nome));
+        for (qsizetype k = 0; k < itens.size(); ++k)
+            c->addItem(QString::number(k + 1) + QStringLiteral(" - ") + itens[k], static_cast<int>(k + 1));
+        cab->addWidget(new QLabel(rotulo, this), linha * 2, coluna);
+        cab->addWidget(c, linha * 2 + 1, coluna);
+        return c;
+    };
+    cboVia = lista("cboVia", QStringLiteral("Via de Transporte"), DI::ViasTransporte(), 2, 3);
+    cboVia->insertItem(0, QString(), 0);
+    edtAFRMM = campo("edtAFRMM", QStringLiteral("AFRMM (R$)"), 2, 4);
+    cboInter = lista("cboInter", QStringLiteral("Forma de Importação"), DI::FormasImportacao(), 2, 5);
+    edtCnpjA = campo("edtCnpjA", QStringLiteral("CNPJ do Adquirente/Encomendante"), 3, 0);
+    edtUFA = campo("edtUFA", QStringLiteral("UF do Adquirente/Encomendante"), 3, 1);
+    edtUFA->setMaxLength(2);
+    cmdSD = Botao(this, "cmdSD", QStringLiteral("Salvar Desembaraço"));
+    cab->addWidget(cmdSD, 7, 2);
     principal->addLayout(cab);
 
     auto* botoes = new QHBoxLayout;
@@ -145,6 +177,9 @@ TfrmDI_BD::TfrmDI_BD(QWidget* pai) : QDialog(pai) {
     Alterarfornecedor1 = alterar->addAction(QStringLiteral("Alterar fornecedor"));
     Alterarvalores1 = alterar->addAction(QStringLiteral("Alterar valores"));
     Removeradioselecionada1 = popA->addAction(QStringLiteral("Remover adição selecionada"));
+    DadosNFeAdicao1 = popA->addAction(QStringLiteral("Dados da adição para a NF-e"));
+    popNFe = new QMenu(this);
+    popNFe->addAction(DadosNFeAdicao1);
     popI = new QMenu(this);
     popI->setObjectName(QStringLiteral("popI"));
     MenuItem1 = popI->addAction(QStringLiteral("Alterar quantidade e valor do ítem selecionado"));
@@ -171,6 +206,8 @@ TfrmDI_BD::TfrmDI_BD(QWidget* pai) : QDialog(pai) {
     liga(cmdCV, &QPushButton::clicked, &TfrmDI_BD::cmdCVClick);
     liga(cmdF, &QPushButton::clicked, &TfrmDI_BD::cmdFClick);
     liga(cmdR, &QPushButton::clicked, &TfrmDI_BD::cmdRClick);
+    liga(cmdSD, &QPushButton::clicked, &TfrmDI_BD::cmdSDClick);
+    liga(DadosNFeAdicao1, &QAction::triggered, &TfrmDI_BD::DadosNFeAdicaoClick);
     liga(ImportarDInovo1, &QPushButton::clicked, &TfrmDI_BD::ImportarDInovo1Click);
     liga(GerarPlanilhodaDIparapreenchimento1, &QAction::triggered,
          &TfrmDI_BD::GerarPlanilhodaDIparapreenchimento1Click);
@@ -189,7 +226,7 @@ TfrmDI_BD::TfrmDI_BD(QWidget* pai) : QDialog(pai) {
         connect(e, &QLineEdit::textChanged, this, [this] { edtDIChange(); });
     connect(edtD, &QDateEdit::dateChanged, this, [this] { edtDIChange(); });
     connect(grdA, &QWidget::customContextMenuRequested, this, [this](QPoint p) {
-        if (SITUACAO == u'A') popA->popup(grdA->viewport()->mapToGlobal(p));
+        (SITUACAO == u'A' ? popA : popNFe)->popup(grdA->viewport()->mapToGlobal(p));
     });
     connect(grdI, &QWidget::customContextMenuRequested, this, [this](QPoint p) {
         if (SITUACAO == u'A') popI->popup(grdI->viewport()->mapToGlobal(p));
@@ -234,6 +271,15 @@ void TfrmDI_BD::CarregaDI(int id) {
     edtVP->setText(FormataValorVirgula(c("DI_TOTAL_PRODUTOS").AsMoeda()));
     edtIPI->setText(FormataValorVirgula(c("DI_TOTAL_IPI").AsMoeda()));
     edtVT->setText(FormataValorVirgula(c("DI_TOTAL").AsMoeda()));
+    edtLD->setText(c("DI_LOCAL_DESEMB").AsString().trimmed());
+    edtUFD->setText(c("DI_UF_DESEMB").AsString().trimmed());
+    const QDate desembaraco = c("DI_DATA_DESEMB").IsNull() ? QDate() : c("DI_DATA_DESEMB").AsDate();
+    edtDD->setDate(desembaraco.isValid() ? desembaraco : edtD->date());
+    cboVia->setCurrentIndex(std::max(0, cboVia->findData(c("DI_VIA_TRANSP").AsInteger())));
+    edtAFRMM->setText(valor("DI_AFRMM"));
+    cboInter->setCurrentIndex(std::max(0, cboInter->findData(c("DI_INTERMEDIO").AsInteger())));
+    edtCnpjA->setText(c("DI_CNPJ_ADQUIRENTE").AsString().trimmed());
+    edtUFA->setText(c("DI_UF_ADQUIRENTE").AsString().trimmed());
     carregando_ = false;
     SITUACAO = c("DI_SITUACAO").AsString().trimmed() == QStringLiteral("F") ? u'F' : u'A';
     AjustaSituacao();
@@ -386,6 +432,40 @@ void TfrmDI_BD::cmdSClick() {
     }
     lida_ = DI::DILida(di_id);
     cmdS->setEnabled(false);
+}
+
+void TfrmDI_BD::cmdSDClick() {
+    if (di_id <= 0) return;
+    DI::Desembaraco d;
+    d.local = edtLD->text();
+    d.uf = edtUFD->text();
+    d.data = edtDD->date();
+    d.via = cboVia->currentData().toInt();
+    d.afrmm = edtAFRMM->text();
+    d.intermedio = cboInter->currentData().toInt();
+    d.cnpjAdquirente = edtCnpjA->text();
+    d.ufAdquirente = edtUFA->text();
+    if (!DI::SalvaDesembaraco(lida_, d)) return;
+    lida_ = DI::DILida(di_id);
+}
+
+void TfrmDI_BD::DadosNFeAdicaoClick() {
+    const int ad = AdicaoAtual();
+    if (ad <= 0) return;
+    const RegistroLido adicao = DI::AdicaoLida(ad);
+    QString fabricante = CampoAdicao(QStringLiteral("AD_FABRICANTE")).trimmed();
+    if (!PedeTexto(QStringLiteral("Código do fabricante estrangeiro:"), fabricante)) return;
+    Moeda desconto;
+    Moeda::DeTexto(CampoAdicao(QStringLiteral("AD_DESCONTO")), desconto);
+    if (!PedeValor(desconto, QStringLiteral("Desconto da adição na DI (R$):"),
+                   QStringLiteral("Valor Inválido."), u'F', desconto.ParaDouble(), 2))
+        return;
+    QString drawback = CampoAdicao(QStringLiteral("AD_DRAWBACK")).trimmed();
+    if (!PedeTexto(QStringLiteral("Número do ato concessório de drawback (vazio se não houver):"), drawback))
+        return;
+    if (!DI::AlteraDadosNFeAdicao(adicao, fabricante, desconto, drawback)) return Recarrega();
+    AbreAdicoes();
+    SelecionaAdicao(ad);
 }
 
 void TfrmDI_BD::Recarrega() {

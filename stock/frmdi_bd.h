@@ -10,6 +10,7 @@
 #include <QString>
 
 class QAction;
+class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -48,6 +49,9 @@ public:
     void GerarPlanilhodaDIparapreenchimento2Click();
     void entaridentificarcdigospeladescrio1Click();
     void cmdRClick();
+    // the clearance and the addition's data the import's NF-e states
+    void cmdSDClick();
+    void DadosNFeAdicaoClick();
     // The extract's lines imported; false when nothing was (blank or malformed text).
     bool ImportaTextoDI(const QStringList& texto);
     // The sheet written to / read from `arquivo`.
@@ -89,6 +93,17 @@ public:
     QLineEdit* edtVP;
     QLineEdit* edtIPI;
     QLineEdit* edtVT;
+    QLineEdit* edtLD;  // place of clearance
+    QLineEdit* edtUFD; // its state
+    QDateEdit* edtDD;  // its date
+    QComboBox* cboVia; // route of transport
+    QLineEdit* edtAFRMM;
+    QComboBox* cboInter; // form of import
+    QLineEdit* edtCnpjA; // acquirer or orderer on a third party's behalf
+    QLineEdit* edtUFA;
+    QPushButton* cmdSD;
+    QAction* DadosNFeAdicao1;
+    QMenu* popNFe; // the addition's NF-e data on a calculated declaration
     QLabel* labI;
     TZorbDBGrid* grdA;
     TZorbDBGrid* grdI;

@@ -13,6 +13,7 @@
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
+#include "fiscaldocs/xml_importacao.h"
 #include "notes/nota_vs_itens.h"
 #include "shell/instalacao.h"
 #include "taxbooks/efd_contribuicoes.h"
@@ -575,8 +576,8 @@ void GeraC100(ExecucaoSpedContribuicoes& e, const NotaLida& nl) {
                               {QString::number(AdicionaColecao(e.colecoes.textos, ic)), QString()});
     // The note's declaration is a DI, code 0 of C120's COD_DOC_IMP; 1 is the simplified one (DSI).
     if (importacao)
-        e.blocoC << LinhaSped(QStringLiteral("C120"),
-                              {QStringLiteral("0"), SoNumeros(n.di), V(pis), V(cofins), QString()});
+        e.blocoC << LinhaSped(QStringLiteral("C120"), {QStringLiteral("0"), SoNumeros(n.di), V(pis),
+                                                       V(cofins), AtoDrawbackNota(notId)});
     if (codMod == u"65")
         ItensConsumidor(e, nl.itens, contasEmUso);
     else

@@ -7,6 +7,7 @@
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
+#include "fiscaldocs/xml_importacao.h"
 #include "notes/nota_vs_itens.h"
 #include "notes/partilha_icms.h"
 #include "taxbooks/efd_icms.h"
@@ -63,6 +64,8 @@ struct Cabecalho {
     double vtotal = 0, desconto = 0, vp = 0, frete = 0, seguro = 0, despesa = 0, bcIcms = 0, vIcms = 0;
     double bcSt = 0, vSt = 0, vipi = 0, vpis = 0, vcofins = 0, outras = 0;
     double razaoFrete = 0, razaoSeguro = 0, razaoDesconto = 0;
+    // the import duty the lines of an own import NF-e hold: its vProd leaves it out (ICMSTot/vII)
+    double impostoImportacao = 0;
     int natOpId = 0;
     bool temNatureza = false;
     bool temC101 = false;
@@ -126,6 +129,8 @@ void LeCabecalho(const TZorbQuery& q, Cabecalho& c, QStringList& avisos) {
     c.vtotal = Real(q, "NOT_VTOTAL");
     c.desconto = Real(q, "NOT_DESCONTO");
     c.vp = Real(q, "NOT_VP");
+    if (c.propriaEletronica && c.es == u"E" && c.uf == u"EX")
+        c.impostoImportacao = ImpostoImportacaoNota(c.id).ParaDouble();
     c.frete = Real(q, "NOT_FRETE");
     c.seguro = Real(q, "NOT_SEGURO");
     c.despesa = Real(q, "NOT_DESPESA");
@@ -450,27 +455,12 @@ QStringList CamposCancelada(const Cabecalho& c) {
 
 QStringList CamposC100(const Cabecalho& c, const QString& indPgto) {
     const bool consumidor = c.codMod == u"65";
-    QStringList campos{c.indOper,
-                       c.indEmit,
-                       consumidor ? QString() : c.pId,
-                       c.codMod,
-                       c.codSit,
-                       c.serie,
-                       c.numero,
-                       c.chave,
-                       SpedData(c.dtDoc),
-                       SpedData(c.dh),
-                       Valor(c.vtotal),
-                       indPgto,
-                       Valor(c.desconto),
-                       QStringLiteral("0"),
-                       Valor(c.vp),
-                       c.indFrt,
-                       Valor(c.frete),
-                       Valor(c.seguro),
-                       Valor(c.outras),
-                       Valor(c.bcIcms),
-                       Valor(c.vIcms)};
+    QStringList campos{c.indOper, c.indEmit, consumidor ? QString() : c.pId, c.codMod, c.codSit, c.serie,
+                       c.numero, c.chave, SpedData(c.dtDoc), SpedData(c.dh), Valor(c.vtotal), indPgto,
+                       Valor(c.desconto), QStringLiteral("0"),
+                       // VL_MERC: the NF-e's vProd (Guia Prático EFD ICMS/IPI, C100 field 16)
+                       Valor(c.vp - c.impostoImportacao), c.indFrt, Valor(c.frete), Valor(c.seguro),
+                       Valor(c.outras), Valor(c.bcIcms), Valor(c.vIcms)};
     if (consumidor) {
         for (int i = 0; i < 7; ++i)
             campos << QString();

@@ -9,7 +9,8 @@
 
 void NotaXMLTeste::SetUp() {
     BancoNFe::SetUp();
-    for (const char* t : {"NOTAS_DEST", "ITEMNS", "LOTEP", "MATERIAIS", "NOTAS_NFREF", "NOTAS_PAG",
+    // DI first: its additions name suppliers and its items products (the rest go with it)
+    for (const char* t : {"DI", "NOTAS_DEST", "ITEMNS", "LOTEP", "MATERIAIS", "NOTAS_NFREF", "NOTAS_PAG",
                           "CREDEN_CARTAO", "ECF", "ECF_EQUIP", "TA_CIDADE", "CONFIG", "CONTADOR",
                           "NOTAS_NAT_OPER", "CLIENTE", "PARCELANOTA", "ITEMFP", "LMSG_NOTAS", "TA_CEST"})
         ExecutaTeste(QStringLiteral("delete from ") + QLatin1String(t));
@@ -37,6 +38,8 @@ void NotaXMLTeste::SetUp() {
 }
 
 void NotaXMLTeste::TearDown() {
+    // other fixtures of this binary empty persons and products without knowing declarations
+    ExecutaTeste("delete from DI");
     InstalaParcelasNotaXML(parcelasAnteriores_);
     BancoNFe::TearDown();
 }

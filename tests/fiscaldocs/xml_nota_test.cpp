@@ -836,6 +836,14 @@ TEST_F(XMLNota, NFCeSemConsumidorComTrocoECartao) {
 
 TEST_F(XMLNota, ExteriorEntradaComDIESaidaComExporta) {
     ExecutaTeste("insert into CLIENTE(P_ID,P_NOME,P_PAIS)values(9,'FORNECEDOR','ESTADOS UNIDOS')");
+    // the entry's declaration, by air through Salvador, one addition without a drawback act
+    ExecutaTeste("insert into DI(DI_ID,DI_NUMERO,DI_DATA,DI_LOCAL_DESEMB,DI_UF_DESEMB,DI_DATA_DESEMB,"
+                 "DI_VIA_TRANSP,DI_INTERMEDIO)values(4,'24/0123456-7','2024-03-01','AEROPORTO DE SALVADOR',"
+                 "'BA','2024-03-02',4,1)");
+    ExecutaTeste(
+        "insert into DI_ADICAO(AD_ID,DI_ID,AD_NUMERO,P_ID,AD_II,AD_FABRICANTE)values(4,4,1,9,0,'F1')");
+    ExecutaTeste("insert into DI_ITEM(DII_ID,AD_ID,MAT_ID)values(41,4,null)");
+    ExecutaTeste("insert into DI_ITEM(DII_ID,AD_ID,MAT_ID)values(42,4,null)");
     for (int id : {4, 5}) {
         const bool entrada = id == 4;
         Nota(id,
@@ -849,10 +857,10 @@ TEST_F(XMLNota, ExteriorEntradaComDIESaidaComExporta) {
         ExecutaTeste(QStringLiteral("update NOTAS set NOT_UF='EX' where NOT_ID=%1").arg(id));
         Destinatario(id, "", "ISENTO", "Miami", "DEST_CPAIS", "2496");
         Produto(QStringLiteral("P%1").arg(id), "94036000");
-        Item(id * 10 + 1, id, QStringLiteral("P%1").arg(id), 1, 100, entrada ? 3102 : 7102, "100", "CST_IPI",
-             entrada ? "'01'" : "'51'");
-        Item(id * 10 + 2, id, QStringLiteral("P%1").arg(id), 2, 100, entrada ? 3127 : 7102, "100", "CST_IPI",
-             entrada ? "'01'" : "'51'");
+        Item(id * 10 + 1, id, QStringLiteral("P%1").arg(id), 1, 100, entrada ? 3102 : 7102, "100",
+             "CST_IPI,DII_ID", entrada ? "'01',41" : "'51',null");
+        Item(id * 10 + 2, id, QStringLiteral("P%1").arg(id), 2, 100, entrada ? 3127 : 7102, "100",
+             "CST_IPI,DII_ID", entrada ? "'01',42" : "'51',null");
     }
     const QString entrada = Monta(4);
     EXPECT_EQ(ErrosSchema(entrada).toStdString(), "") << entrada.toStdString();
@@ -868,7 +876,10 @@ TEST_F(XMLNota, ExteriorEntradaComDIESaidaComExporta) {
     EXPECT_EQ(Conta(entrada, "DI"), 2);
     EXPECT_EQ(Valor(entrada, "nDI"), QStringLiteral("2401234567"));
     EXPECT_EQ(Valor(entrada, "dDI"), QStringLiteral("2024-03-01"));
-    EXPECT_EQ(Conta(entrada, "nDraw"), 1);
+    // MOC 4.00 I29: the 3127 item's addition keeps no drawback act, so none is stated (it was "1")
+    EXPECT_EQ(Conta(entrada, "nDraw"), 0);
+    EXPECT_EQ(Valor(entrada, "tpViaTransp"), QStringLiteral("4"));
+    EXPECT_EQ(Valor(entrada, "nSeqAdic"), QStringLiteral("1"));
     EXPECT_EQ(Conta(entrada, "exporta"), 0);
     EXPECT_EQ(Valor(entrada, "CST", "IPINT"), QStringLiteral("01"));
     EXPECT_EQ(Conta(entrada, "II"), 2);

@@ -469,9 +469,25 @@ TEST_F(ConfirmacaoNota, ImportacaoFicaEmTransitoSemPerguntar) {
                "not_tipo='C'");
     Item(7976, {.quant = 2, .prven = 50, .mat = "ENSP"});
     const int serie = SerieProduto("ENSP", 7976, false);
-    NaoTransmite();
+    // its declaration by road, whose addition lacks its manufacturer (MOC 4.00 I27 cFabricante)
+    ExecutaTeste("insert into di(di_id,di_numero,di_data,di_situacao,di_local_desemb,di_uf_desemb,"
+                 "di_data_desemb,di_via_transp,di_intermedio)values(7976,'24/1234567-8','2024-05-10','F',"
+                 "'URUGUAIANA','RS','2024-05-12',7,1)");
+    ExecutaTeste("insert into di_adicao(ad_id,di_id,ad_numero,p_id,ad_ii)values(7976,7976,1,8090,0)");
+    ExecutaTeste("insert into di_item(dii_id,ad_id,mat_id,dii_quant)values(7976,7976,'ENSP',2)");
+    ExecutaTeste("update itemns set dii_id=7976 where not_id=7976");
     TfrmNotaS f;
+    // refused in words before a number is spent
+    Roteiro().EsperaMensagem(QString::fromUtf8("o fabricante da adição 1"));
     f.ConfirmaNota(7976, false);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_NE(Campo(7976, "not_situacao"), "N");
+    EXPECT_EQ(Campo(7976, "coalesce(not_num,0)"), "0");
+
+    ExecutaTeste("update di_adicao set ad_fabricante='FAB-1' where ad_id=7976");
+    NaoTransmite();
+    f.ConfirmaNota(7976, false);
+    ExecutaTeste("delete from di where di_id=7976");
     EXPECT_FALSE(Roteiro().Pendentes());
     EXPECT_EQ(Campo(7976, "not_situacao"), "N");
     EXPECT_EQ(Campo(7976, "not_posicao"), "T");

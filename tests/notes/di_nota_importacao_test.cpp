@@ -126,6 +126,8 @@ TEST_F(NotaDeDI, ItensPorPesoChegamANotaDeImportacaoExatos) {
         const QString dii = QStringLiteral("dii_id=%1").arg(i.dii);
         EXPECT_DOUBLE_EQ(Coluna("itn_quant", "itemns", item), i.quant);
         EXPECT_NEAR(Coluna("itn_prven", "itemns", item), i.valor, 1e-9);
+        // the line keeps the declaration's item it came from: its addition goes in the NF-e (MOC 4.00 I25)
+        EXPECT_EQ(Coluna("dii_id", "itemns", item), i.dii);
         // The note states them in cents: the declaration's four-decimal share, rounded.
         const auto centavos = [](double v) { return Moeda::DeDouble(v).Texto(2).toDouble(); };
         EXPECT_DOUBLE_EQ(Coluna("pis_valor", "itemns", item), centavos(Coluna("dii_pis", "di_item", dii)));

@@ -343,6 +343,12 @@ void DocumentosDaMatriz() {
                            .aliq = 18,
                            .vIcms = 18});
     PisCofinsItem(460309, QStringLiteral("M4602"), QStringLiteral("50"), 100, 2.5, 2.5, 9.65, 9.65);
+    // its item from an addition under the drawback act 20240001234
+    ExecutaTeste("insert into di(di_id,di_numero,di_data)values(460309,'46/0001234-5','2046-03-01')");
+    ExecutaTeste(
+        "insert into di_adicao(ad_id,di_id,ad_numero,ad_drawback)values(460309,460309,1,'20240001234')");
+    ExecutaTeste("insert into di_item(dii_id,ad_id)values(460309,460309)");
+    ExecutaTeste("update itemns set dii_id=460309 where not_id=460309");
 
     Servico(460301, QStringLiteral("1"), 4603001, QStringLiteral("9001"), 2000, QStringLiteral("01"),
             QStringLiteral("S"));
@@ -532,9 +538,11 @@ TEST_F(MesContribuicoes, MatrizComFilialTodosOsRegistrosNoLeiauteEContagens) {
     EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("C481")),
               QStringList({QStringLiteral("|C481|01|40|40|000,0000|||0,66|M4603|3.01.27|"),
                            QStringLiteral("|C481|06|30|0|000,0000|||0|M4602|3.01.27|")}));
-    // The import's rates cut at the ceiling of 2046 (above); its declaration is a DI, code 0.
+    // The import's rates cut at the ceiling of 2046 (above); its declaration is a DI, code 0; NUM_ACDRAW the
+    // drawback act of its addition, as the NF-e's nDraw (Guia Prático EFD-Contribuições, C120 field 06).
     EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("C120")).value(0),
-              QStringLiteral("|C120|0|4600012345|0|0||"));
+              QStringLiteral("|C120|0|4600012345|0|0|20240001234|"));
+    ExecutaTeste("delete from di where di_id=460309");
     // The transport document is written with its credit defaults, on its value less its ICMS (the whole
     // value once), at the rates of its date: none. Its month is closed: they are read, not stored (they
     // were stored, after the month had closed).

@@ -28,7 +28,7 @@
 namespace {
 
 constexpr int Venda = 470201, Complementar = 470202, Compra = 470203, CompraPeso = 470204,
-              Importacao = 470205;
+              Importacao = 470205, ImportacaoDI = 470206;
 constexpr int Fornecedor = 470201;
 
 // The C100 line of a document number and the lines of its group up to the next C100.
@@ -136,6 +136,23 @@ protected:
                        .extra = QStringLiteral("not_di='47/0000001-0'")});
         InsereItemEfd(Importacao,
                       {.matId = QStringLiteral("KG48"), .cfop = 3102, .quant = 2.5, .prven = 220});
+        // the same goods from abroad, loaded from an addition of II 10 %: 220 a kg holds 20 of duty
+        InsereNotaEfd({.id = ImportacaoDI,
+                       .data = dia,
+                       .es = QStringLiteral("E"),
+                       .uf = QStringLiteral("EX"),
+                       .cfop = 3102,
+                       .pId = Fornecedor,
+                       .numero = 4706,
+                       .vtotal = 550,
+                       .vp = 550,
+                       .extra = QStringLiteral("not_di='47/0000002-0'")});
+        InsereItemEfd(ImportacaoDI,
+                      {.matId = QStringLiteral("KG48"), .cfop = 3102, .quant = 2.5, .prven = 220});
+        ExecutaTeste("insert into di(di_id,di_numero,di_data)values(470206,'47/0000002-0','2047-02-01')");
+        ExecutaTeste("insert into di_adicao(ad_id,di_id,ad_numero,ad_ii)values(470206,470206,1,10)");
+        ExecutaTeste("insert into di_item(dii_id,ad_id)values(470206,470206)");
+        ExecutaTeste("update itemns set dii_id=470206 where not_id=470206");
 
         // The inventory of 31 December at costs of six decimals; the copper by weight, 2,5 kg.
         int inv = 470200;
@@ -152,6 +169,7 @@ protected:
     void TearDown() override {
         EtapasFormSpedContribuicoes() = etapas_;
         ExecutaTeste(QStringLiteral("delete from itemlp where mat_id='KG48'"));
+        ExecutaTeste(QStringLiteral("delete from di where di_id=470206"));
         ExecutaTeste(QStringLiteral("delete from lotep where mat_id='KG47'"));
         ExecutaTeste(QStringLiteral("delete from itempm where mat_id_p='KG47'"));
         ExecutaTeste(QStringLiteral("delete from fluxo_novo where mat_pk in (4702001,4702003)"));
@@ -218,6 +236,9 @@ TEST_F(MesComOsNumerosDosDocumentos, OsDoisArquivosDizemOQueOsDocumentosDizem) {
         {"C170", Importacao, 7, nullptr, "550", "VL_ITEM = 2,5 x 220"},
         {"C120", Importacao, 2, nullptr, "0", "COD_DOC_IMP: a Declaração de Importação, not a DSI (1)"},
         {"C120", Importacao, 3, nullptr, "4700000010", "NUM_DOC_IMP: the declaration"},
+        // VL_MERC the NF-e's vProd, the customs value: 550 / 1,10 = 500 (MOC 4.00 W07; the duty is W11 vII)
+        {"C100", ImportacaoDI, 16, "500", nullptr, "VL_MERC of an import without its duty"},
+        {"C100", ImportacaoDI, 12, "550", nullptr, "VL_DOC the NF-e's vNF, the duty in it"},
     };
     for (const Campo& c : campos) {
         SCOPED_TRACE(std::string(c.registro) + " " + c.oque);
