@@ -51,6 +51,14 @@ inline const QString MsgRespostaNaoGravada =
                    "resposta não foi gravada na nota (ela fica no registro das comunicações). Consulte a "
                    "situação da nota.");
 
+// Why a note sent without an answer is left as it is while the authority can't tell what it holds:
+// `motivo`, what the query by its key got, then `consequencia`.
+inline QString MsgEnvioSemRespostaDesconhecido(const QString& motivo, const QString& consequencia) {
+    return QStringLiteral("Esta nota foi enviada à SEFAZ e não se sabe se ela a autorizou: consultada pela "
+                          "chave de acesso com que foi enviada, a SEFAZ respondeu:\r\r") +
+           motivo + QStringLiteral("\r\r") + consequencia;
+}
+
 // The note's XML as kept in NOT_XML (signed, or authorised with its protocol); empty when it has none.
 QString XmlGuardado(int not_id);
 

@@ -113,12 +113,9 @@ bool DataPodeMudar(int not_id, const NotaCorrigida& n) {
             status = LeNota(not_id).status;
             break;
         case TModNotaTransmissao::EnvioAnterior::Desconhecida:
-            MostraMensagem(QStringLiteral("Esta nota foi enviada à SEFAZ e não se sabe se ela a autorizou: "
-                                          "consultada pela chave de acesso com que foi enviada, a SEFAZ "
-                                          "respondeu:\r\r") +
-                           motivo +
-                           QStringLiteral("\r\rA sua data não foi alterada. Consulte a situação da nota "
-                                          "(\"Verifica Status NFe\") quando a SEFAZ responder."));
+            MostraMensagem(MsgEnvioSemRespostaDesconhecido(
+                motivo, QStringLiteral("A sua data não foi alterada. Consulte a situação da nota (\"Verifica "
+                                       "Status NFe\") quando a SEFAZ responder.")));
             return false;
         }
     }

@@ -4,7 +4,10 @@
 #include "core/relogio_empresa.h"
 #include "core/textos.h"
 #include "notes/correcoes_nota.h"
+#include "notes/frmdestinatario.h"
+#include "notes/frmnotas_itens.h"
 #include "tests/notes/ciclo_nota_apoio.h"
+#include "tests/notes/formularios_valores.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -91,6 +94,46 @@ TEST_F(ReenvioNota, RedatarEnviadaSemRespostaConsultaAntes) {
             EXPECT_EQ(Campo(id, "not_chave_nfe"), primeira.chave);
             XmlAutorizadoValido(id);
         }
+    }
+}
+
+// The recipient of a note sent without an answer is corrected from the registry only once the authority,
+// asked for the key it was sent with, has no such note; while it can't tell, the copy is only shown.
+TEST_F(ReenvioNota, DestinatarioDeEnviadaSemRespostaSoDepoisDaConsulta) {
+    const struct {
+        const char* caso;
+        QByteArray consulta; // empty: no answer
+        QChar tipo;          // '2' corrected from the registry, '1' only shown
+    } casos[] = {
+        {"consulta sem resposta", {}, u'1'},
+        {"não consta na SEFAZ", SituacaoNota(217, "Rejeicao: NF-e nao consta na base de dados da SEFAZ"),
+         u'2'},
+    };
+    RegistraFormulario(QStringLiteral("TfrmNotas_Dest"), [] { return std::make_unique<TfrmNotas_Dest>(); });
+    TfrmNotaS f;
+    f.chbAbrirDanfe->setChecked(false);
+    int id = 7996;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        EnviadaSemResposta(f, ++id);
+        const size_t consultas = sefaz().Mensagens("NFeConsultaProtocolo4").size();
+        sefaz().Responde("NFeConsultaProtocolo4", c.consulta);
+        if (c.tipo == u'1') Roteiro().EsperaMensagem(QStringLiteral("O destinatário não pode ser corrigido"));
+        FormulariosRoteiro formularios;
+        QChar aberto;
+        formularios.Espera([&aberto](QDialog& d) {
+            if (auto* destinatario = qobject_cast<TfrmNotas_Dest*>(&d)) aberto = destinatario->tipo;
+            return int(QDialog::Rejected);
+        });
+        TfrmNotaS_Itens editor;
+        editor.ModoConsulta();
+        editor.PreparaDaNota(id);
+        editor.FormActivate();
+        editor.cmdDestinatarioClick();
+        EXPECT_EQ(aberto, c.tipo);
+        EXPECT_EQ(sefaz().Mensagens("NFeConsultaProtocolo4").size(), consultas + 1);
+        EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
+        EXPECT_EQ(Campo(id, "not_status_xml"), "1");
     }
 }
 
