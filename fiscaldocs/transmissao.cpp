@@ -217,13 +217,29 @@ void ArquivaAutorizada(int not_id, const QString& chave, const QString& xml) {
                    xml, QStringLiteral("A nota autorizada continua guardada no banco de dados."));
 }
 
-// An authorisation, however it was learned, kept with its authorised XML (nfeProc): on the note in the
-// state `estado` says, then in the archive the mail and the DANFE take it from. False, nothing written and
-// told, as GravaNaNota.
+// The note's date as the authorised document states it (dhEmi), the one the authority knows, when the
+// note moved from it: columns of an update's SET, starting with a comma; none when it can't be read or the
+// note still has it.
+QString ColunasDataDoDocumento(int not_id, const QString& autorizado) {
+    const ElementoXML documento = LeDocumentoXML(autorizado);
+    const QDateTime dh = HoraDaEmpresaDoTexto(ValorXMLGrupo(&documento, u"ide", u"dhEmi"));
+    if (!dh.isValid()) return {};
+    const QString segundos = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+    const TNQuery nota(QStringLiteral("select NOT_DH from NOTAS where NOT_ID=") + QString::number(not_id));
+    if (!nota.Eof() && nota.Fields(0).AsDateTime().toString(segundos) == dh.toString(segundos)) return {};
+    return QStringLiteral(",NOT_DH=") + DataHoraSQL(dh) + QStringLiteral(",NOT_DH_EMI=") + DataHoraSQL(dh);
+}
+
+// An authorisation, however it was learned, kept with its authorised XML (nfeProc) and the date that
+// document states: on the note in the state `estado` says, then in the archive the mail and the DANFE take
+// it from. False, nothing written and told, as GravaNaNota.
 bool GravaAutorizacao(int not_id, const QString& estado, const QString& protocolo, const QString& dataHora,
                       const QString& chave, const QString& autorizado,
                       const QString& recusa = MsgRespostaNaoGravada) {
-    if (!GravaNaNota(not_id, estado, ColunasAutorizacao(protocolo, dataHora, chave), autorizado, recusa))
+    if (!GravaNaNota(not_id, estado,
+                     ColunasAutorizacao(protocolo, dataHora, chave) +
+                         ColunasDataDoDocumento(not_id, autorizado),
+                     autorizado, recusa))
         return false;
     ArquivaAutorizada(not_id, chave, autorizado);
     return true;
@@ -352,15 +368,6 @@ QString AutorizadaDoQueFoiEnviado(int not_id, const QString& chave, const QStrin
     return NotaAutorizada(DeixadaSemResposta(chave), retorno);
 }
 
-// The note's date as the authorised document states it (dhEmi), the one the authority knows: columns of
-// an update's SET, starting with a comma; none when it can't be read.
-QString ColunasDataDoDocumento(const QString& autorizado) {
-    const ElementoXML documento = LeDocumentoXML(autorizado);
-    const QDateTime dh = HoraDaEmpresaDoTexto(ValorXMLGrupo(&documento, u"ide", u"dhEmi"));
-    if (!dh.isValid()) return {};
-    return QStringLiteral(",NOT_DH=") + DataHoraSQL(dh) + QStringLiteral(",NOT_DH_EMI=") + DataHoraSQL(dh);
-}
-
 // The authority's answer to a query of the note's key, logged with the note.
 struct ConsultaDaChave {
     int situacao = 0;
@@ -380,20 +387,6 @@ ConsultaDaChave ConsultaChave(int not_id, const QString& sigla, int ambiente, co
     TTab_NOTAS_WS_LOG::Insert(not_id, c.situacao, QStringLiteral("ConsultaNF2G"), c.nProt, c.dataHora, {},
                               c.retorno, c.mensagem);
     return c;
-}
-
-// An authorisation learned by a query of `chave` (`c`) for a document sent earlier: the note in `estado`
-// takes the key, the protocol, the authorised XML and the date the authority holds. False, nothing written
-// and told, as GravaNaNota.
-bool GravaAutorizacaoAnterior(int not_id, const QString& estado, const ConsultaDaChave& c,
-                              const QString& chave, const QString& autorizado) {
-    if (!GravaNaNota(not_id, estado,
-                     ColunasAutorizacao(c.nProt.left(15), c.dataHora, chave) +
-                         ColunasDataDoDocumento(autorizado),
-                     autorizado))
-        return false;
-    ArquivaAutorizada(not_id, chave, autorizado);
-    return true;
 }
 
 // An NFC-e the authority may have received, asked for by its key: authorised there with the document
@@ -438,7 +431,7 @@ std::optional<bool> AutorizacaoDaDuplicidade(int not_id, const QString& estado, 
     if (!Autorizou(c.situacao) || c.nProt.isEmpty()) return std::nullopt;
     const QString autorizado = AutorizadaDoQueFoiEnviado(not_id, chave, enviado, c.retorno);
     if (autorizado.isEmpty()) return std::nullopt;
-    return GravaAutorizacaoAnterior(not_id, estado, c, chave, autorizado);
+    return GravaAutorizacao(not_id, estado, c.nProt.left(15), c.dataHora, chave, autorizado);
 }
 
 // The key a rejection 539 names in its xMotivo ("[chNFe:...]"), read from the parsed answer; empty when
@@ -469,7 +462,7 @@ std::optional<bool> AutorizacaoDaOutraChave(int not_id, const QString& estado, c
         chave + QStringLiteral("\rProtocolo ") + c.nProt + QStringLiteral("\r\r");
     const QString autorizado = AutorizadaDoQueFoiEnviado(not_id, chave, enviado, c.retorno);
     if (!autorizado.isEmpty()) {
-        if (!GravaAutorizacaoAnterior(not_id, estado, c, chave, autorizado)) return false;
+        if (!GravaAutorizacao(not_id, estado, c.nProt.left(15), c.dataHora, chave, autorizado)) return false;
         MostraMensagem(jaTem +
                        QStringLiteral("A nota fica autorizada com essa chave, com a data e o XML que a "
                                       "SEFAZ autorizou."));
@@ -916,7 +909,9 @@ int TModNotaTransmissao::ConsultaStatusNF(int not_id, QString& msgResultado, boo
     const NotaTransmissao nota = LeNota(not_id);
     const QString sigla = TModNotaClass::RetornaSiglaWS(not_id, nota.modelo, true);
     const int ambiente = AmbienteNFe();
-    const QString chave = ChaveDaNota(not_id);
+    // the key of the document kept for the note, the one it went to the authority with
+    const QString enviada = ChaveDoDocumento(XmlGuardado(not_id));
+    const QString chave = enviada.isEmpty() ? ChaveDaNota(not_id) : enviada;
     const QString certificado = EscolheCertificado();
     if (certificado.isEmpty()) return 0;
 

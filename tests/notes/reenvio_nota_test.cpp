@@ -137,6 +137,30 @@ TEST_F(ReenvioNota, DestinatarioDeEnviadaSemRespostaSoDepoisDaConsulta) {
     }
 }
 
+// "Verifica Status NFe" on a note sent without an answer whose date moved since (as an older version let
+// it) asks for the key it was sent with, and, authorised there, the note takes that key, its protocol and the
+// date the authority holds.
+TEST_F(ReenvioNota, ConsultaDeStatusPelaChaveDoEnvio) {
+    TfrmNotaS f;
+    f.chbAbrirDanfe->setChecked(false);
+    EnviadaSemResposta(f, 7999);
+    const Enviada primeira = UltimaEnviada();
+    AlteraNota(7999, "not_dh=dateadd(-2 month to not_dh),not_dh_emi=dateadd(-2 month to not_dh_emi)");
+    ASSERT_NE(Chave(7999), primeira.chave);
+    QByteArray consulta = SituacaoNota(100, "Autorizado o uso da NF-e");
+    consulta.replace("{DIGEST}", primeira.digest.toLatin1());
+    sefaz().Responde("NFeConsultaProtocolo4", consulta);
+    Roteiro().EsperaMensagem(QStringLiteral("Protocolo salvo."));
+    QString mensagem;
+    EXPECT_EQ(TModNotaTransmissao::ConsultaStatusNF(7999, mensagem, false), 100);
+    EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
+    EXPECT_TRUE(sefaz().Mensagens("NFeConsultaProtocolo4").back().contains(primeira.chave));
+    EXPECT_EQ(Campo(7999, "not_status_xml"), "3");
+    EXPECT_EQ(Campo(7999, "not_chave_nfe"), primeira.chave);
+    EXPECT_EQ(DataDaNota(7999), HoraDaEmpresaDoTexto(primeira.dhEmi));
+    EXPECT_TRUE(XmlAutorizadoValido(7999).contains(QStringLiteral("Id=\"NFe") + primeira.chave));
+}
+
 // A send again after the note's date moved (as an older version let it) meets the number authorised under
 // the first send's key (rejection 539 naming it, MOC 7.0): that key is asked for and, authorised, becomes
 // the note's with its protocol and the date the authority holds; with the signed note of the first send
