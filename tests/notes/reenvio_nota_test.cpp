@@ -41,6 +41,16 @@ protected:
                 TextoEntre(m, QStringLiteral("<DigestValue>"), QStringLiteral("</DigestValue>")),
                 TextoEntre(m, QStringLiteral("<dhEmi>"), QStringLiteral("</dhEmi>"))};
     }
+    // Its date moved back two months, as an older version let it, its key's month with it.
+    static void RedatadaPorVersaoAntiga(int id) {
+        AlteraNota(id, "not_dh=dateadd(-2 month to not_dh),not_dh_emi=dateadd(-2 month to not_dh_emi)");
+    }
+    // The query of a key answered authorised, for the document `e` that was sent under it.
+    void ConsultaAutorizada(const Enviada& e) {
+        QByteArray consulta = SituacaoNota(100, "Autorizado o uso da NF-e");
+        consulta.replace("{DIGEST}", e.digest.toLatin1());
+        sefaz().Responde("NFeConsultaProtocolo4", consulta);
+    }
     static QDateTime DataDaNota(int id) {
         return ValorTeste(QStringLiteral("select not_dh from notas where not_id=%1").arg(id)).toDateTime();
     }
@@ -145,11 +155,9 @@ TEST_F(ReenvioNota, ConsultaDeStatusPelaChaveDoEnvio) {
     f.chbAbrirDanfe->setChecked(false);
     EnviadaSemResposta(f, 7999);
     const Enviada primeira = UltimaEnviada();
-    AlteraNota(7999, "not_dh=dateadd(-2 month to not_dh),not_dh_emi=dateadd(-2 month to not_dh_emi)");
+    RedatadaPorVersaoAntiga(7999);
     ASSERT_NE(Chave(7999), primeira.chave);
-    QByteArray consulta = SituacaoNota(100, "Autorizado o uso da NF-e");
-    consulta.replace("{DIGEST}", primeira.digest.toLatin1());
-    sefaz().Responde("NFeConsultaProtocolo4", consulta);
+    ConsultaAutorizada(primeira);
     Roteiro().EsperaMensagem(QStringLiteral("Protocolo salvo."));
     QString mensagem;
     EXPECT_EQ(TModNotaTransmissao::ConsultaStatusNF(7999, mensagem, false), 100);
@@ -188,16 +196,13 @@ TEST_F(ReenvioNota, ReenvioComOutraChaveTomaAAutorizada) {
         if (!c.primeiroGuardado)
             ASSERT_TRUE(QFile::remove(
                 plataforma::MapeiaCaminho(PastaSemResposta() + primeira.chave + QStringLiteral("-nfe.xml"))));
-        // moved back two months, its key's month with it
-        AlteraNota(id, "not_dh=dateadd(-2 month to not_dh),not_dh_emi=dateadd(-2 month to not_dh_emi)");
+        RedatadaPorVersaoAntiga(id);
 
         sefaz().Responde(
             "NFeAutorizacao4",
             Sincrono(539, "Rejeicao: Duplicidade de NF-e com diferenca na Chave de Acesso [chNFe:" +
                               primeira.chave.toLatin1() + "][nRec:291000012345678]"));
-        QByteArray consulta = SituacaoNota(100, "Autorizado o uso da NF-e");
-        consulta.replace("{DIGEST}", primeira.digest.toLatin1());
-        sefaz().Responde("NFeConsultaProtocolo4", consulta);
+        ConsultaAutorizada(primeira);
         Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
         Roteiro().EsperaMensagem(
             QStringLiteral("A SEFAZ já tem esta nota (o mesmo número e série) autorizada com "
