@@ -111,6 +111,9 @@ struct DocumentoDaChave {
 // series, number, check digit, and the protocol's key), in key order; empty when the key is the
 // document's.
 QStringList DivergenciasDaChave(const QString& chave, const DocumentoDaChave& d);
+// The document `chave` names, each part as the key gives it: with one part changed, DivergenciasDaChave
+// tells whether that part alone still agrees with the key.
+DocumentoDaChave DocumentoDaPropriaChave(const QString& chave);
 
 // The refusal of a note for `chave` when another note holds it (one not cancelled, denied or voided,
 // as the database's unique key counts them), naming that note; empty when none does.

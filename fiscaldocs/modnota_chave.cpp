@@ -211,6 +211,17 @@ QStringList DivergenciasDaChave(const QString& chave, const DocumentoDaChave& d)
     return erros;
 }
 
+DocumentoDaChave DocumentoDaPropriaChave(const QString& chave) {
+    DocumentoDaChave d;
+    d.cUF = chave.left(2);
+    d.dhEmi = QStringLiteral("20") + chave.mid(2, 2) + u'-' + chave.mid(4, 2);
+    d.emitente = chave.mid(6, 14);
+    d.modelo = chave.mid(20, 2);
+    d.serie = chave.mid(22, 3);
+    d.numero = chave.mid(25, 9);
+    return d;
+}
+
 QString NotaJaTemAChave(const QString& chave) {
     if (chave.trimmed().isEmpty()) return {};
     const TNQuery q(QStringLiteral("select first 1 NOT_ID,NOT_NUM,NOT_SITUACAO from NOTAS where "

@@ -9,10 +9,12 @@
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
+#include "fiscaldocs/xml_nota.h"
 #include "taxrules/cfop_nota.h"
 
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -219,22 +221,48 @@ void TextoTotaisPorCFOP(int not_id, QStringList& lista) {
     struct Totais {
         Moeda produtos, base, icms, ipi, st, total;
     };
+    struct LinhaItem {
+        int cfop = 0;
+        bool produto = false;
+        Moeda produtos, total;
+    };
     std::map<int, Totais> porCfop;
+    std::vector<LinhaItem> linhas;
     for (TNQuery q(
-             QStringLiteral("select ITN_CFOP,ITN_QUANT,ITN_PRVEN,ITN_BC_ICMS,ITN_VICMS,ITN_VIPI,ITN_VICMS_ST,"
-                            "ITN_DESPESA,ITN_FRET_SEG from ITEMNS where NOT_ID=") +
-             Id(not_id));
+             QStringLiteral("select I.ITN_CFOP,I.ITN_QUANT,I.ITN_PRVEN,I.ITN_BC_ICMS,I.ITN_VICMS,I.ITN_VIPI,"
+                            "I.ITN_VICMS_ST,I.ITN_DESPESA,I.ITN_FRET_SEG,M.MAT_PK from ITEMNS I left join "
+                            "MATERIAIS M on M.MAT_ID=I.MAT_ID where I.NOT_ID=") +
+             Id(not_id) + QStringLiteral(" order by I.ITN_ID"));
          !q.Eof(); q.Next()) {
         const auto m = [&q](const char* campo) { return q.FieldByName(QLatin1String(campo)).AsMoeda(); };
-        Totais& t = porCfop[q.FieldByName(QStringLiteral("ITN_CFOP")).AsInteger()];
-        const Moeda produtos =
-            ValorDoItem(m("ITN_QUANT"), q.FieldByName(QStringLiteral("ITN_PRVEN")).AsFloat());
-        t.produtos += produtos;
+        LinhaItem l;
+        l.cfop = q.FieldByName(QStringLiteral("ITN_CFOP")).AsInteger();
+        l.produto = !q.FieldByName(QStringLiteral("MAT_PK")).IsNull();
+        l.produtos = ValorDoItem(m("ITN_QUANT"), q.FieldByName(QStringLiteral("ITN_PRVEN")).AsFloat());
+        l.total = l.produtos + m("ITN_VIPI") + m("ITN_VICMS_ST") + m("ITN_DESPESA") + m("ITN_FRET_SEG");
+        Totais& t = porCfop[l.cfop];
+        t.produtos += l.produtos;
         t.base += m("ITN_BC_ICMS");
         t.icms += m("ITN_VICMS");
         t.ipi += m("ITN_VIPI");
         t.st += m("ITN_VICMS_ST");
-        t.total += produtos + m("ITN_VIPI") + m("ITN_VICMS_ST") + m("ITN_DESPESA") + m("ITN_FRET_SEG");
+        linhas.push_back(l);
+    }
+    // The note's discount comes off each CFOP's total by the shares its products carry in the XML (vDesc),
+    // as it comes off the note's total (vNF).
+    std::vector<Moeda> valores;
+    for (const LinhaItem& l : linhas)
+        if (l.produto) valores.push_back(l.produtos);
+    const TNQuery nota(QStringLiteral("select NOT_DESCONTO,NOT_VP from NOTAS where NOT_ID=") + Id(not_id));
+    const std::vector<ParcelasItem> partes =
+        nota.Eof() ? std::vector<ParcelasItem>(valores.size())
+                   : RateiaNotaNosItens(valores, Moeda(), Moeda(), nota.Fields(0).AsMoeda(),
+                                        nota.Fields(1).AsMoeda());
+    size_t produto = 0;
+    for (const LinhaItem& l : linhas) {
+        Moeda total = l.total;
+        if (l.produto) total -= partes[produto++].desconto;
+        porCfop[l.cfop].total += total;
     }
     // Aligned in 10 columns, never cut: a total from R$ 1.000.000,00 on is wider and keeps every digit.
     const auto v = [](Moeda valor) { return FormataMoedaMilhar(valor).rightJustified(10, u' '); };

@@ -24,9 +24,12 @@
 #include "fiscaldocs/nfce_enderecos.h"
 #include "fiscaldocs/resposta_xml.h"
 
+#include <QRegularExpression>
+
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 
 int IntervaloBuscaLoteMs = 3000;
@@ -214,13 +217,29 @@ void ArquivaAutorizada(int not_id, const QString& chave, const QString& xml) {
                    xml, QStringLiteral("A nota autorizada continua guardada no banco de dados."));
 }
 
-// An authorisation, however it was learned, kept with its authorised XML (nfeProc): on the note in the
-// state `estado` says, then in the archive the mail and the DANFE take it from. False, nothing written and
-// told, as GravaNaNota.
+// The note's date as the authorised document states it (dhEmi), the one the authority knows, when the
+// note moved from it: columns of an update's SET, starting with a comma; none when it can't be read or the
+// note still has it.
+QString ColunasDataDoDocumento(int not_id, const QString& autorizado) {
+    const ElementoXML documento = LeDocumentoXML(autorizado);
+    const QDateTime dh = HoraDaEmpresaDoTexto(ValorXMLGrupo(&documento, u"ide", u"dhEmi"));
+    if (!dh.isValid()) return {};
+    const QString segundos = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+    const TNQuery nota(QStringLiteral("select NOT_DH from NOTAS where NOT_ID=") + QString::number(not_id));
+    if (!nota.Eof() && nota.Fields(0).AsDateTime().toString(segundos) == dh.toString(segundos)) return {};
+    return QStringLiteral(",NOT_DH=") + DataHoraSQL(dh) + QStringLiteral(",NOT_DH_EMI=") + DataHoraSQL(dh);
+}
+
+// An authorisation, however it was learned, kept with its authorised XML (nfeProc) and the date that
+// document states: on the note in the state `estado` says, then in the archive the mail and the DANFE take
+// it from. False, nothing written and told, as GravaNaNota.
 bool GravaAutorizacao(int not_id, const QString& estado, const QString& protocolo, const QString& dataHora,
                       const QString& chave, const QString& autorizado,
                       const QString& recusa = MsgRespostaNaoGravada) {
-    if (!GravaNaNota(not_id, estado, ColunasAutorizacao(protocolo, dataHora, chave), autorizado, recusa))
+    if (!GravaNaNota(not_id, estado,
+                     ColunasAutorizacao(protocolo, dataHora, chave) +
+                         ColunasDataDoDocumento(not_id, autorizado),
+                     autorizado, recusa))
         return false;
     ArquivaAutorizada(not_id, chave, autorizado);
     return true;
@@ -320,6 +339,35 @@ bool TrataEnvioSincrono(EnvioReivindicado& envio, int not_id, const QString& cha
     return false;
 }
 
+// The key of a signed note: its infNFe Id without "NFe"; empty when there is none.
+QString ChaveDoDocumento(const QString& xml) {
+    const ElementoXML nota = LeDocumentoXML(XmlDoElemento(xml, u"NFe"));
+    const ElementoXML* infNFe = ProcuraXML(&nota, u"infNFe");
+    const QString id = infNFe ? infNFe->Atributo(u"Id") : QString();
+    return id.startsWith(QLatin1String("NFe")) ? id.mid(3) : QString();
+}
+
+// The signed note an unanswered send left for `chave` (GuardaNaoAutorizada); empty when none.
+QString DeixadaSemResposta(const QString& chave) {
+    QStringList linhas;
+    try {
+        CarregaArquivoLista(PastaSemResposta() + chave + QStringLiteral("-nfe.xml"), linhas);
+    } catch (const std::runtime_error&) {
+        return {};
+    }
+    return linhas.join(u'\n').trimmed();
+}
+
+// The authorised XML of a query's protocol (`retorno`, of `chave`): joined to the first signed note this
+// program kept whose digest is the protocol's: the one just sent, the note's own, or the one an unanswered
+// send left for the key. Empty when none is.
+QString AutorizadaDoQueFoiEnviado(int not_id, const QString& chave, const QString& enviado,
+                                  const QString& retorno) {
+    for (const QString& guardado : {enviado, XmlGuardado(not_id)})
+        if (QString autorizado = NotaAutorizada(guardado, retorno); !autorizado.isEmpty()) return autorizado;
+    return NotaAutorizada(DeixadaSemResposta(chave), retorno);
+}
+
 // The authority's answer to a query of the note's key, logged with the note.
 struct ConsultaDaChave {
     int situacao = 0;
@@ -381,9 +429,69 @@ std::optional<bool> AutorizacaoDaDuplicidade(int not_id, const QString& estado, 
                                              const QString& enviado) {
     const ConsultaDaChave c = ConsultaChave(not_id, sigla, ambiente, certificado, chave);
     if (!Autorizou(c.situacao) || c.nProt.isEmpty()) return std::nullopt;
-    const QString autorizado = NotaAutorizada(enviado, c.retorno);
+    const QString autorizado = AutorizadaDoQueFoiEnviado(not_id, chave, enviado, c.retorno);
     if (autorizado.isEmpty()) return std::nullopt;
     return GravaAutorizacao(not_id, estado, c.nProt.left(15), c.dataHora, chave, autorizado);
+}
+
+// The key a rejection 539 names in its xMotivo ("[chNFe:...]"), read from the parsed answer; empty when
+// none.
+QString ChaveNomeadaNaRecusa(const QString& retorno) {
+    const ElementoXML resposta = LeDocumentoXML(retorno);
+    const ElementoXML* infProt = ProcuraXML(ProcuraXML(&resposta, u"protNFe"), u"infProt");
+    static const QRegularExpression chNFe(QStringLiteral("chNFe:\\s*([0-9A-Z]{44})"));
+    const QRegularExpressionMatch achada = chNFe.match(FilhoXML(infProt, u"xMotivo"));
+    return achada.hasMatch() && ChaveAcessoBemFormada(achada.captured(1)) ? achada.captured(1) : QString();
+}
+
+// After a rejection 539 the authority holds the note's number under the key its answer names, asked for
+// here. Authorised there, the note in `estado` takes that key and protocol: with the signed note kept for
+// it (true, the person told of the key and date it now has), or, none being kept here, without an XML
+// (false, the person told how to complete it). No value when no key is named or it is not authorised: a
+// rejection like any other.
+std::optional<bool> AutorizacaoDaOutraChave(int not_id, const QString& estado, const QString& sigla,
+                                            int ambiente, const QString& certificado, const QString& enviado,
+                                            const QString& retorno) {
+    const QString chave = ChaveNomeadaNaRecusa(retorno);
+    if (chave.isEmpty()) return std::nullopt;
+    const ConsultaDaChave c = ConsultaChave(not_id, sigla, ambiente, certificado, chave);
+    if (!Autorizou(c.situacao) || c.nProt.isEmpty()) return std::nullopt;
+    const QString jaTem =
+        QStringLiteral("A SEFAZ já tem esta nota (o mesmo número e série) autorizada com outra "
+                       "chave de acesso, de um envio anterior:\r\r") +
+        chave + QStringLiteral("\rProtocolo ") + c.nProt + QStringLiteral("\r\r");
+    const QString autorizado = AutorizadaDoQueFoiEnviado(not_id, chave, enviado, c.retorno);
+    if (!autorizado.isEmpty()) {
+        if (!GravaAutorizacao(not_id, estado, c.nProt.left(15), c.dataHora, chave, autorizado)) return false;
+        MostraMensagem(jaTem +
+                       QStringLiteral("A nota fica autorizada com essa chave, com a data e o XML que a "
+                                      "SEFAZ autorizou."));
+        return true;
+    }
+    // Nothing else may pass for the authorised document: the XML of the refused send goes.
+    if (!GravaNaNota(
+            not_id, estado,
+            ColunasAutorizacao(c.nProt.left(15), c.dataHora, chave) + QStringLiteral(",NOT_XML=null"), {}))
+        return false;
+    MostraMensagem(jaTem +
+                   QStringLiteral("O XML assinado que a SEFAZ autorizou não foi encontrado neste "
+                                  "computador. A nota fica autorizada com essa chave e esse protocolo, "
+                                  "sem o XML: armazene nela o XML autorizado antes de imprimir o DANFE "
+                                  "ou de enviá-lo ao destinatário."));
+    return false;
+}
+
+// A send answered 539, recorded as the authorisation it stands for (see AutorizacaoDaOutraChave),
+// `imprime` then making the printed form; no value when it is a rejection like any other.
+std::optional<bool> TrataChaveDiferente(EnvioReivindicado& envio, int not_id, const QString& sigla,
+                                        int ambiente, const QString& certificado, const QString& enviado,
+                                        const QString& retorno, const std::function<void()>& imprime) {
+    const std::optional<bool> r = AutorizacaoDaOutraChave(not_id, EnvioReivindicado::Estado(), sigla,
+                                                          ambiente, certificado, enviado, retorno);
+    if (!r) return r;
+    if (LeNota(not_id).status == StatusXML::Autorizada) envio.Concluido();
+    if (*r && imprime) imprime();
+    return r;
 }
 
 // A send answered Duplicidade (204), recorded as the authorisation it stands for when the authority holds
@@ -546,6 +654,11 @@ bool TModNotaTransmissao::NFE3(int not_id, bool /*modoOff*/, bool mostraDanfe) {
                     TrataDuplicidade(envio, not_id, sigla, ambiente, certificado, chave, xml,
                                      [not_id] { ImprimeRecibo(not_id); }))
                 return *r;
+        if (cStat == SituacaoNFe::ChaveDiferente)
+            if (const std::optional<bool> r =
+                    TrataChaveDiferente(envio, not_id, sigla, ambiente, certificado, xml, retorno,
+                                        [not_id] { ImprimeRecibo(not_id); }))
+                return *r;
         return TrataEnvioSincrono(envio, not_id, chave, xml, autorizado, cStat, mensagem, protocolo, dataHora,
                                   [not_id] { ImprimeRecibo(not_id); });
     }
@@ -568,6 +681,10 @@ bool TModNotaTransmissao::NFE3(int not_id, bool /*modoOff*/, bool mostraDanfe) {
     if (cStat == SituacaoNFe::Duplicidade)
         if (const std::optional<bool> r =
                 TrataDuplicidade(envio, not_id, sigla, ambiente, certificado, chave, xml, danfe))
+            return *r;
+    if (cStat == SituacaoNFe::ChaveDiferente)
+        if (const std::optional<bool> r =
+                TrataChaveDiferente(envio, not_id, sigla, ambiente, certificado, xml, retorno, danfe))
             return *r;
     // without a receipt there is nothing to fetch later; the XML as the library signed it is what the
     // protocol is joined to
@@ -652,9 +769,14 @@ bool TModNotaTransmissao::BuscaNFE3(int not_id, int vez, bool mostraDanfe) {
                 GuardaNaoAutorizada(chave, enviado, cStat)));
             return false;
         }
-        if (cStat == SituacaoNFe::Duplicidade) {
-            if (const std::optional<bool> gravada = AutorizacaoDaDuplicidade(
-                    not_id, StatusE(StatusXML::Enviada), sigla, ambiente, certificado, chave, enviado)) {
+        if (cStat == SituacaoNFe::Duplicidade || cStat == SituacaoNFe::ChaveDiferente) {
+            const std::optional<bool> gravada =
+                cStat == SituacaoNFe::Duplicidade
+                    ? AutorizacaoDaDuplicidade(not_id, StatusE(StatusXML::Enviada), sigla, ambiente,
+                                               certificado, chave, enviado)
+                    : AutorizacaoDaOutraChave(not_id, StatusE(StatusXML::Enviada), sigla, ambiente,
+                                              certificado, enviado, retorno);
+            if (gravada) {
                 if (*gravada && !nota.pedidoAutomatico)
                     Danfe(not_id, false, mostraDanfe, false, false, false);
                 return *gravada;
@@ -702,6 +824,10 @@ bool TModNotaTransmissao::TransmiteNfceOff(int not_id) {
     if (cStat == SituacaoNFe::Duplicidade)
         if (const std::optional<bool> r =
                 TrataDuplicidade(envio, not_id, sigla, ambiente, certificado, chave, xml, {}))
+            return *r;
+    if (cStat == SituacaoNFe::ChaveDiferente)
+        if (const std::optional<bool> r =
+                TrataChaveDiferente(envio, not_id, sigla, ambiente, certificado, xml, retorno, {}))
             return *r;
     return TrataEnvioSincrono(envio, not_id, chave, xml, autorizado, cStat, mensagem, protocolo, dataHora,
                               {});
@@ -783,7 +909,9 @@ int TModNotaTransmissao::ConsultaStatusNF(int not_id, QString& msgResultado, boo
     const NotaTransmissao nota = LeNota(not_id);
     const QString sigla = TModNotaClass::RetornaSiglaWS(not_id, nota.modelo, true);
     const int ambiente = AmbienteNFe();
-    const QString chave = ChaveDaNota(not_id);
+    // the key of the document kept for the note, the one it went to the authority with
+    const QString enviada = ChaveDoDocumento(XmlGuardado(not_id));
+    const QString chave = enviada.isEmpty() ? ChaveDaNota(not_id) : enviada;
     const QString certificado = EscolheCertificado();
     if (certificado.isEmpty()) return 0;
 
@@ -828,4 +956,36 @@ int TModNotaTransmissao::ConsultaStatusNF(int not_id, QString& msgResultado, boo
                        d.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
     }
     return cStat;
+}
+
+TModNotaTransmissao::EnvioAnterior TModNotaTransmissao::ConsultaEnvioAnterior(int not_id, QString& mensagem) {
+    mensagem.clear();
+    const NotaTransmissao nota = LeNota(not_id);
+    const QString enviado = XmlGuardado(not_id);
+    const QString chave = ChaveDoDocumento(enviado);
+    if (nota.status != StatusXML::Confirmada || chave.isEmpty()) return EnvioAnterior::NaoEnviada;
+    if (!CriaUtilNFe()) {
+        mensagem = QStringLiteral("Não foi possível usar a biblioteca de documentos fiscais.");
+        return EnvioAnterior::Desconhecida;
+    }
+    const QString certificado = EscolheCertificado();
+    if (certificado.isEmpty()) {
+        mensagem = QStringLiteral("Nenhum certificado digital foi escolhido.");
+        return EnvioAnterior::Desconhecida;
+    }
+    const ConsultaDaChave c = ConsultaChave(not_id, TModNotaClass::RetornaSiglaWS(not_id, nota.modelo, true),
+                                            AmbienteNFe(), certificado, chave);
+    mensagem = Motivo(c.mensagem, c.situacao);
+    const QString estado = StatusE(StatusXML::Confirmada);
+    if (Autorizou(c.situacao) && !c.nProt.isEmpty()) {
+        // another document under the key is no answer about this one
+        const QString autorizado = NotaAutorizada(enviado, c.retorno);
+        if (autorizado.isEmpty()) return EnvioAnterior::Desconhecida;
+        return GravaAutorizacao(not_id, estado, c.nProt.left(15), c.dataHora, chave, autorizado)
+                   ? EnvioAnterior::Resolvida
+                   : EnvioAnterior::Desconhecida;
+    }
+    if (SituacaoNFe::Denegacoes.count(c.situacao))
+        return GravaDenegada(not_id, estado) ? EnvioAnterior::Resolvida : EnvioAnterior::Desconhecida;
+    return c.situacao == SituacaoNFe::NaoConsta ? EnvioAnterior::NaoConsta : EnvioAnterior::Desconhecida;
 }

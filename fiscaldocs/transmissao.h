@@ -21,6 +21,10 @@ constexpr int AssinadaNFCe = 5300;
 constexpr int NaoConsta = 217;
 // Duplicidade de NF-e: the key sent is already authorised there (an earlier send whose answer was lost).
 constexpr int Duplicidade = 204;
+// Duplicidade de NF-e com diferença na Chave de Acesso: the number is authorised there under another key,
+// which the answer's xMotivo names ("[chNFe:...]", MOC 7.0): an earlier send whose answer was lost, the
+// note's date or data changed since.
+constexpr int ChaveDiferente = 539;
 // The library's own failures (no answer, invalid XML) start here.
 constexpr int FalhaDaBiblioteca = 6426;
 // Use denied: the number is spent and the note must be cancelled.
@@ -46,6 +50,14 @@ inline const QString MsgRespostaNaoGravada =
     QStringLiteral("A situação da nota foi alterada em outra estação durante a comunicação com a SEFAZ: a "
                    "resposta não foi gravada na nota (ela fica no registro das comunicações). Consulte a "
                    "situação da nota.");
+
+// Why a note sent without an answer is left as it is while the authority can't tell what it holds:
+// `motivo`, what the query by its key got, then `consequencia`.
+inline QString MsgEnvioSemRespostaDesconhecido(const QString& motivo, const QString& consequencia) {
+    return QStringLiteral("Esta nota foi enviada à SEFAZ e não se sabe se ela a autorizou: consultada pela "
+                          "chave de acesso com que foi enviada, a SEFAZ respondeu:\r\r") +
+           motivo + QStringLiteral("\r\r") + consequencia;
+}
 
 // The note's XML as kept in NOT_XML (signed, or authorised with its protocol); empty when it has none.
 QString XmlGuardado(int not_id);
@@ -101,6 +113,12 @@ public:
     // One of them: one that has its XML and may have reached the authority is asked for by its key
     // first; its XML made and signed when it has none, then sent; true when authorised.
     static bool TransmiteNfcePendente(int not_id);
+    // What the authority knows of a note of the company's own that waits to be sent (status 1) with the
+    // signed XML of a send kept: asked for by the key of that XML before anything about the note changes.
+    // Authorised with that XML, or denied, it is recorded on the note (Resolvida); `mensagem` gets the
+    // authority's words, or why it could not be asked.
+    enum class EnvioAnterior { NaoEnviada, NaoConsta, Resolvida, Desconhecida };
+    static EnvioAnterior ConsultaEnvioAnterior(int not_id, QString& mensagem);
     // The authority's status of one note by its key (0 when the library can't be used); a note found
     // authorised gets its protocol. No log row.
     static int ConsultaStatusNF(int not_id, QString& msgResultado, bool silencioso);

@@ -8,8 +8,11 @@
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
+#include "fiscaldocs/modnota.h"
+#include "fiscaldocs/transmissao.h"
 #include "notes/acoes_nota.h"
 #include "notes/frmentrada.h"
+#include "notes/numeros_nota.h"
 #include "taxrules/bloqueio_fiscal.h"
 
 #include <QStringList>
@@ -30,6 +33,7 @@ struct NotaCorrigida {
     int cfop = 0;
     int p_id = 0;
     QString situacao;
+    QString chave; // NOT_CHAVE_NFE
     QDateTime dh;
     QDateTime dhEmi;
     Moeda entrada;
@@ -45,7 +49,8 @@ NotaCorrigida LeNota(int not_id) {
     NotaCorrigida n;
     TNQuery q(
         QStringLiteral("select not_ct,fis_cfop,p_id,not_situacao,not_dh,not_dh_emi,not_entrada,p_com_v,") +
-        ValorNotaSQL + QStringLiteral(",coalesce(not_status_xml,0),not_lan_emi from notas where not_id=") +
+        ValorNotaSQL +
+        QStringLiteral(",coalesce(not_status_xml,0),not_lan_emi,not_chave_nfe from notas where not_id=") +
         QString::number(not_id));
     if (q.Eof()) return n;
     n.existe = true;
@@ -60,6 +65,7 @@ NotaCorrigida LeNota(int not_id) {
     n.valor = Moeda::DeDouble(q.Fields(8).AsFloat());
     n.status = q.Fields(9).AsInteger();
     n.lancada = q.Fields(10).AsString().trimmed() == QLatin1String("L");
+    n.chave = q.Fields(11).AsString().trimmed();
     return n;
 }
 
@@ -91,10 +97,30 @@ QString MsgDataNaSefaz(int status) {
                "de acesso com que foi enviada.");
 }
 
-// Refused in words when the note went to the authority; true when its date may change.
-bool DataPodeMudar(const NotaCorrigida& n) {
-    if (n.lancada || SituacaoNaSefaz(n.status).isEmpty()) return true;
-    MostraMensagem(MsgDataNaSefaz(n.status));
+// Refused in words when the note went to the authority; true when its date may change. A note sent
+// without an answer may be there under the date and key it was sent with: the authority is asked first
+// (what it answers is recorded), and while it can't tell, the date stays.
+bool DataPodeMudar(int not_id, const NotaCorrigida& n) {
+    if (n.lancada) return true;
+    int status = n.status;
+    if (status == StatusXML::Confirmada) {
+        QString motivo;
+        switch (TModNotaTransmissao::ConsultaEnvioAnterior(not_id, motivo)) {
+        case TModNotaTransmissao::EnvioAnterior::NaoEnviada:
+        case TModNotaTransmissao::EnvioAnterior::NaoConsta:
+            return true;
+        case TModNotaTransmissao::EnvioAnterior::Resolvida:
+            status = LeNota(not_id).status;
+            break;
+        case TModNotaTransmissao::EnvioAnterior::Desconhecida:
+            MostraMensagem(MsgEnvioSemRespostaDesconhecido(
+                motivo, QStringLiteral("A sua data não foi alterada. Consulte a situação da nota (\"Verifica "
+                                       "Status NFe\") quando a SEFAZ responder.")));
+            return false;
+        }
+    }
+    if (SituacaoNaSefaz(status).isEmpty()) return true;
+    MostraMensagem(MsgDataNaSefaz(status));
     return false;
 }
 
@@ -200,7 +226,7 @@ std::optional<QDateTime> AlterarDatadeNotaLanada1Click(int not_id) {
     if (not_id <= 0) return std::nullopt;
     const NotaCorrigida n = LeNota(not_id);
     if (!n.existe || !TestaDireito(DireitoDataNota)) return std::nullopt;
-    if (!DataPodeMudar(n)) return std::nullopt;
+    if (!DataPodeMudar(not_id, n)) return std::nullopt;
     if (!PeriodoFiscalAberto(n.dh)) return std::nullopt;
     const QString lido = ColunaComoLida(not_id, QStringLiteral("not_dh"));
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja alterar a data da nota selecionada?"), FocoNao))
@@ -230,12 +256,12 @@ bool AlterarDatadeEmissodeNotadeEntrada1Click(int not_id) {
         return false;
     }
     // an entry the company issued itself carries its issue date in its key
-    if (!DataPodeMudar(n)) return false;
+    if (!DataPodeMudar(not_id, n)) return false;
     // An entry booked in a closed period keeps its document as the period was closed with.
     if (!PeriodoFiscalAberto(n.dh)) return false;
     // the issue date shown, and the entry day it may not pass
-    const QString lido = ColunaComoLida(not_id, QStringLiteral("not_dh_emi")) + QStringLiteral(" and ") +
-                         ColunaComoLida(not_id, QStringLiteral("not_dh"));
+    const QString lido = ColunasComoLidas(
+        not_id, {QStringLiteral("not_dh_emi"), QStringLiteral("not_dh"), QStringLiteral("not_chave_nfe")});
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja alterar a data de emissão da nota selecionada?"),
                     FocoNao))
         return false;
@@ -243,6 +269,15 @@ bool AlterarDatadeEmissodeNotadeEntrada1Click(int not_id) {
     if (!PedeData(QStringLiteral("Digite a nova data."), d)) return false;
     if (!d.isValid() || d.date() < InicioDatasValidas.date() || d.date() > n.dh.date()) {
         MostraMensagem(QStringLiteral("Data Inválida."));
+        return false;
+    }
+    // a received document's month is in its key
+    DocumentoDaChave documento = DocumentoDaPropriaChave(n.chave);
+    documento.dhEmi = d.date().toString(QStringLiteral("yyyy-MM-dd"));
+    if (const QString recusa =
+            RecusaPelaChave(n.chave, documento, QStringLiteral("A data de emissão não foi alterada."));
+        !recusa.isEmpty()) {
+        MostraMensagem(recusa);
         return false;
     }
     // A period closed, or the note moved into one, on another workstation meanwhile: nothing changes.

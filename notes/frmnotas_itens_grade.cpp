@@ -8,6 +8,7 @@
 #include "core/relatorioweb.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
+#include "fiscaldocs/transmissao.h"
 #include "notes/dialogos_nota_apoio.h"
 #include "notes/estoque_nota.h"
 #include "notes/frmdestinatario.h"
@@ -314,9 +315,30 @@ void TfrmNotaS_Itens::cmdDestinatarioClick() {
     const QString onde = QStringLiteral(" from notas where not_id=") + QString::number(nota);
     const QString situacao = Bdfb->SelectUmValor(QStringLiteral("select not_situacao") + onde);
     // An NF-e confirmed and not sent, or rejected, takes the corrected registry before it is sent again.
-    const bool aCorrigir = situacao == NotaCodigos::SituacaoNota && NOT_MODELO != 65 &&
-                           Bdfb->SelectUmValor(QStringLiteral("select not_status_xml") + onde) ==
-                               QString::number(NotaCodigos::StatusNaoTransmitida);
+    bool aCorrigir = situacao == NotaCodigos::SituacaoNota && NOT_MODELO != 65 &&
+                     Bdfb->SelectUmValor(QStringLiteral("select not_status_xml") + onde) ==
+                         QString::number(NotaCodigos::StatusNaoTransmitida);
+    // One sent without an answer may be authorised with the recipient it went with: the authority is asked
+    // first, and the copy stays while it can't tell or holds the note.
+    if (aCorrigir) {
+        QString motivo;
+        switch (TModNotaTransmissao::ConsultaEnvioAnterior(nota, motivo)) {
+        case TModNotaTransmissao::EnvioAnterior::NaoEnviada:
+        case TModNotaTransmissao::EnvioAnterior::NaoConsta:
+            break;
+        case TModNotaTransmissao::EnvioAnterior::Resolvida:
+            aCorrigir = false;
+            MostraMensagem(QStringLiteral("Consultada pela chave de acesso, esta nota já está na SEFAZ (") +
+                           motivo + QStringLiteral("): o destinatário fica como foi enviado."));
+            break;
+        case TModNotaTransmissao::EnvioAnterior::Desconhecida:
+            aCorrigir = false;
+            MostraMensagem(MsgEnvioSemRespostaDesconhecido(
+                motivo,
+                QStringLiteral("O destinatário não pode ser corrigido enquanto isso não se souber.")));
+            break;
+        }
+    }
     const QChar tipo =
         situacao != QStringLiteral("O") && !aCorrigir ? u'1' : (NOT_MODELO == 65 ? u'3' : u'2');
     AbreFormModal(QStringLiteral("TfrmNotas_Dest"), {}, [&](QDialog& f) {

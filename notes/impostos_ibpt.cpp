@@ -2,12 +2,15 @@
 
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/documentos.h"
 #include "core/fabricante.h"
 #include "core/numerosdatas.h"
 #include "core/tab_notas.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "core/varglobal.h"
 #include "shell/tabelas_referencia.h"
+#include "taxrules/aliquotas_icms.h"
 
 #include <optional>
 
@@ -20,8 +23,12 @@ struct TotaisIBPT {
     QString fonte;
 };
 
-// Sums the items; empty with the NCM that has no valid row in the table.
-std::optional<TotaisIBPT> SomaItens(const QString& id, QDate dia, QString& ncmFaltando) {
+// Sums the items of a note to state `uf`; empty with the NCM that has no valid row in the table.
+std::optional<TotaisIBPT> SomaItens(const QString& id, QDate dia, const QString& uf, QString& ncmFaltando) {
+    // The table's state burden is the company's state's own, inside it: goods sent to another state bear
+    // there the interstate rate the origin charges (Lei 12.741/2012, art. 1; Resolução do Senado Federal
+    // 22/1989 and 13/2012).
+    const bool interestadual = uf != UFEmpresa && CodigoIBGEUF(uf) != QLatin1String("99");
     TotaisIBPT t;
     TNQuery itens(
         QStringLiteral("select mat_ncm,cst_id,itn_quant,itn_prven,itn_despesa,itn_fret_seg from itemns "
@@ -48,11 +55,14 @@ std::optional<TotaisIBPT> SomaItens(const QString& id, QDate dia, QString& ncmFa
         const QChar origem = cst.isEmpty() ? QChar() : cst[0];
         // Origins 0, 3, 4, 5 and 8 are national goods (Ajuste SINIEF 15/2013, table A of the CST: 8 is
         // national with more than 70 % imported content); 1, 2, 6 and 7 foreign.
-        const bool nacional = origem == u'0' || origem == u'3' || origem == u'4' || origem == u'5' ||
-                              origem == u'8';
+        const bool nacional =
+            origem == u'0' || origem == u'3' || origem == u'4' || origem == u'5' || origem == u'8';
         const double federal = tabela.Fields(nacional ? 0 : 1).AsFloat();
         t.federal += Arredonda(valor.ParaDouble() * federal / 100);
-        t.estadual += Arredonda(valor.ParaDouble() * tabela.Fields(2).AsFloat() / 100);
+        const double estadual =
+            interestadual ? AliqIcmsInterestadualDaMercadoria(origem, UFEmpresa, uf, dia).ParaDouble()
+                          : tabela.Fields(2).AsFloat();
+        t.estadual += Arredonda(valor.ParaDouble() * estadual / 100);
     }
     return t;
 }
@@ -69,17 +79,19 @@ bool CalculaImpostosIBPT(int not_id) {
     bool atualizada = false;
     for (;;) {
         QDate dia;
-        QString tipo;
+        QString tipo, uf;
         {
-            TNQuery q(QStringLiteral("select not_dh,not_tipo,not_modelo from notas where not_id=") + id);
+            TNQuery q(QStringLiteral("select not_dh,not_tipo,not_modelo,not_uf from notas where not_id=") +
+                      id);
             if (!q.Eof()) {
                 dia = q.FieldByName(QStringLiteral("NOT_DH")).AsDate();
                 tipo = q.FieldByName(QStringLiteral("NOT_TIPO")).AsString().trimmed();
+                uf = q.FieldByName(QStringLiteral("NOT_UF")).AsString().trimmed().toUpper();
             }
         }
         if (tipo != QLatin1String("V") && tipo != QLatin1String("VC")) return true;
         QString ncm;
-        const std::optional<TotaisIBPT> totais = SomaItens(id, dia, ncm);
+        const std::optional<TotaisIBPT> totais = SomaItens(id, dia, uf, ncm);
         if (!totais) {
             if (atualizada) {
                 MostraMensagem(QStringLiteral("O NCM \"") + ncm +

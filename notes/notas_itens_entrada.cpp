@@ -209,8 +209,7 @@ void SituacaoIcmsItem(const ContextoEntrada& c, const ProdutoEntrada& p, Preparo
                 cst = Codigo(o, "00");
             } else {
                 const Moeda operacao =
-                    AliqIcmsInterestadualImportado(o, c.data.date())
-                        .value_or(TdmoB::AliqIcmsInterestadual(c.ufEmpresa, c.ufParceiro, c.data));
+                    AliqIcmsInterestadualDaMercadoria(o, c.ufEmpresa, c.ufParceiro, c.data.date());
                 r.aliqSt = TdmoB::AliqIcmsInterestadual(c.ufParceiro, c.ufParceiro, c.data);
                 const double mva = ((1 - operacao.ParaDouble() / 100) / (1 - r.aliqSt.ParaDouble() / 100) *
                                         (1 + MvaCelular(c.data.date()).ParaDouble() / 100) -

@@ -3,9 +3,11 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/documentos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
+#include "fiscaldocs/modnota.h"
 #include "notes/notas_estados.h"
 
 namespace {
@@ -44,9 +46,25 @@ QString NotasNumeradasSQL(int modelo, int serie) {
 
 } // namespace
 
+QString RecusaPelaChave(const QString& chave, const DocumentoDaChave& documento,
+                        const QString& consequencia) {
+    if (!ChaveAcessoBemFormada(chave)) return {};
+    const QStringList divergencias = DivergenciasDaChave(chave, documento);
+    if (divergencias.isEmpty()) return {};
+    return QStringLiteral("Esta nota tem a chave de acesso ") + chave + QStringLiteral(":\r\r") +
+           divergencias.join(u'\r') + QStringLiteral("\r\r") + consequencia;
+}
+
+QString RecusaNumeroPelaChave(const QString& chave, qint64 numero, const QString& consequencia) {
+    DocumentoDaChave documento = DocumentoDaPropriaChave(chave);
+    documento.numero = QString::number(numero);
+    return RecusaPelaChave(chave, documento, consequencia);
+}
+
 bool ConfirmaNumeroNota(Moeda& numero, int not_id) {
-    TNQuery q("select NOT_SITUACAO,NOT_LAN_EMI,NOT_XML_IMPORTADO,NOT_NUM from NOTAS where NOT_ID=" +
-              QString::number(not_id));
+    TNQuery q(
+        "select NOT_SITUACAO,NOT_LAN_EMI,NOT_XML_IMPORTADO,NOT_NUM,NOT_CHAVE_NFE from NOTAS where NOT_ID=" +
+        QString::number(not_id));
     const QString situacao = q.FieldByName("NOT_SITUACAO").AsString().trimmed();
     if (situacao == NotaCodigos::SituacaoNota) {
         MostraMensagem(QStringLiteral("Esta é uma nota já confirmada."));
@@ -70,6 +88,13 @@ bool ConfirmaNumeroNota(Moeda& numero, int not_id) {
     const qint64 n = ParteInteira(digitado);
     if (n < 1 || n > NumeroNotaMaximo) {
         MostraMensagem(QStringLiteral("Número de Nota Fiscal Inválido."));
+        return false;
+    }
+    if (const QString recusa = RecusaNumeroPelaChave(
+            q.FieldByName("NOT_CHAVE_NFE").AsString().trimmed(), n,
+            QStringLiteral("O número digitado não é o da chave. A nota não foi confirmada."));
+        !recusa.isEmpty()) {
+        MostraMensagem(recusa);
         return false;
     }
     numero = Inteiro(n);

@@ -16,6 +16,14 @@ constexpr int NumeroNotaMaximo = 999999999;
 // XML; the number it holds, or one typed now, otherwise. False stops the confirmation.
 bool ConfirmaNumeroNota(Moeda& numero, int not_id);
 
+// A received note with an access key is the key's document: its number, series, model, issuer, state and
+// month are the key's. Empty when `documento` (the note as it would be after a change) agrees with `chave`,
+// or the note has no key; otherwise the refusal in words, ending with `consequencia`.
+struct DocumentoDaChave;
+QString RecusaPelaChave(const QString& chave, const DocumentoDaChave& documento, const QString& consequencia);
+// The same for a note whose number would become `numero`.
+QString RecusaNumeroPelaChave(const QString& chave, qint64 numero, const QString& consequencia);
+
 // The NOT_NUM value of the confirmation's update: the number itself when above 0, else the draw of the
 // counter of the model and series (PROXIMO_NUMERO_NOTA), made only when the update claims the quote.
 QString ProximoNumeroNota(int modelo, int serie, Moeda numero);

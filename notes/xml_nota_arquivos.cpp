@@ -508,6 +508,13 @@ bool AlterarNmerodeNota1Click(int not_id) {
         MostraMensagem(QStringLiteral("Número de Nota Fiscal Inválido."));
         return false;
     }
+    if (const QString recusa = RecusaNumeroPelaChave(
+            d.chaveGuardada, numero.Bruto() / Moeda::Escala,
+            QStringLiteral("O número digitado não é o da chave. O número não foi alterado."));
+        !recusa.isEmpty()) {
+        MostraMensagem(recusa);
+        return false;
+    }
     // The note as it was read: still entered by hand, in the same state and with the number shown, so
     // that a quote confirmed meanwhile is not renumbered by someone without the right to, nor a number
     // another workstation just corrected overwritten unseen.
@@ -517,7 +524,8 @@ bool AlterarNmerodeNota1Click(int not_id) {
                     QStringLiteral(" where not_id=") + QString::number(not_id) +
                     QStringLiteral(" and not_lan_emi=\"L\" and coalesce(not_situacao,\"\")=") +
                     TextoSQL(d.situacao) + QStringLiteral(" and coalesce(not_num,0)=") +
-                    QString::number(d.numero),
+                    QString::number(d.numero) + QStringLiteral(" and coalesce(trim(not_chave_nfe),\"\")=") +
+                    TextoSQL(d.chaveGuardada),
                 QStringLiteral("A nota foi alterada, confirmada ou apagada em outra estação. O número "
                                "não foi alterado."));
         }))

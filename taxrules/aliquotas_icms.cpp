@@ -126,6 +126,12 @@ Moeda AliqIcmsInterestadualGeral(QDate dia) {
     return Regra("BR", "interestadual", dia);
 }
 
+Moeda AliqIcmsInterestadualDaMercadoria(QChar origem, const QString& uf_origem, const QString& uf_destino,
+                                        QDate dia) {
+    return AliqIcmsInterestadualImportado(origem, dia)
+        .value_or(TdmoB::AliqIcmsInterestadual(uf_origem, uf_destino, QDateTime(dia, QTime(0, 0))));
+}
+
 Moeda FcpDoEstado(const QString& uf, QDate dia) {
     const char* e = Estado(uf);
     return e ? Regra(e, "fcp", dia) : Moeda();

@@ -41,6 +41,11 @@ std::optional<Moeda> AliqIcmsInterestadualImportado(QChar origem, QDate dia);
 // The ordinary interstate rate on `dia`, between states the south-southeast rule leaves out (12).
 Moeda AliqIcmsInterestadualGeral(QDate dia);
 
+// The interstate rate of goods of NF-e origin `origem` sent from `uf_origem` to another state `uf_destino` on
+// `dia`: the imported goods' own when it applies, otherwise the one between the two states.
+Moeda AliqIcmsInterestadualDaMercadoria(QChar origem, const QString& uf_origem, const QString& uf_destino,
+                                        QDate dia);
+
 // The points a state's poverty fund (FCP) adds to its internal rate on `dia` on goods in general; 0 for a
 // state without such a row or anything but a state code.
 Moeda FcpDoEstado(const QString& uf, QDate dia);

@@ -1307,6 +1307,37 @@ TEST_F(XMLNota, ItemSemProdutoSoContaNosTextos) {
     EXPECT_TRUE(infCpl.contains(QStringLiteral("5.405 -  V.PRODUTOS=     50,00")));
 }
 
+// The per-CFOP totals of the additional data take the note's discount off as vNF does: each product keeps
+// the share of vDesc the XML gives it (MOC 7.0, W10: vNF = vProd - vDesc + ...).
+TEST_F(XMLNota, TotaisPorCfopLiquidosDoDesconto) {
+    // 80,00 and 50,00 of products, 5,00 off: 125,00
+    Nota(11,
+         "NOT_NFE_VERSAO,NOT_MODELO,NOT_SERIE,NOT_NUM,NOT_CT,FIS_CFOP,NAT_OP_ID,NOT_ES,NOT_VP,NOT_DESCONTO,"
+         "NOT_VTOTAL",
+         "'4','55',1,211,201,5102,1,'S',130,5,125");
+    Destinatario(11, "11222333000181", "47615845", "Salvador");
+    Produto("P1", "94036000");
+    Produto("P2", "94036000");
+    Item(111, 11, "P1", 1, 80, 5102, "041");
+    Item(112, 11, "P2", 1, 50, 5405, "041");
+    const QString xml = Monta(11);
+    EXPECT_EQ(Valor(xml, "vNF", "ICMSTot"), QStringLiteral("125.00"));
+    const QString infCpl = Valor(xml, "infCpl");
+    const qsizetype segunda = infCpl.indexOf(QStringLiteral("5.405 -"));
+    ASSERT_GT(segunda, 0) << infCpl.toStdString();
+    const QString linha5102 = infCpl.left(segunda).trimmed(), linha5405 = infCpl.mid(segunda).trimmed();
+    // 5.102: 80,00 less 80 x 5 / 130 = 3,0769 -> 3,08 of discount: 76,92
+    EXPECT_TRUE(linha5102.contains(QStringLiteral("5.102 -  V.PRODUTOS=     80,00"))) << infCpl.toStdString();
+    EXPECT_TRUE(linha5102.endsWith(QStringLiteral("V.TOTAL=     76,92"))) << infCpl.toStdString();
+    // 5.405: 50,00 less 50 x 5 / 130 = 1,9231 -> 1,92 of discount: 48,08
+    EXPECT_TRUE(linha5405.startsWith(QStringLiteral("5.405 -  V.PRODUTOS=     50,00")))
+        << infCpl.toStdString();
+    EXPECT_TRUE(linha5405.endsWith(QStringLiteral("V.TOTAL=     48,08"))) << infCpl.toStdString();
+    // the shares the items carry are those the summary took off
+    EXPECT_TRUE(xml.contains(QStringLiteral("<vDesc>3.08</vDesc>")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<vDesc>1.92</vDesc>")));
+}
+
 TEST_F(XMLNota, TipoDeEmissaoIgualNaChaveENoIde) {
     VendaNoEstado(1);
     Nota(3, "NOT_NFE_VERSAO,NOT_MODELO,NOT_SERIE,NOT_NUM,NOT_CT,FIS_CFOP,NAT_OP_ID,NOT_ES,NOT_VP,NOT_VTOTAL",

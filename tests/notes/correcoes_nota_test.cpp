@@ -164,6 +164,40 @@ TEST_F(CorrecoesNota, EmissaoDeEntradaAteODiaDaEntrada) {
     EXPECT_FALSE(NotaS::AlterarDatadeEmissodeNotadeEntrada1Click(7408));
 }
 
+// A received note's access key carries the year and month of its issue (AAMM, the key's 3rd to 6th digits,
+// MOC 7.0, 2.2.6): its issue date moves only inside that month.
+TEST_F(CorrecoesNota, EmissaoDeEntradaComChaveNoMesDaChave) {
+    // BA, March 2024, issuer 11.222.333/0001-81, model 55, series 1, number 123
+    const QString chave = QStringLiteral("29240311222333000181550010000001231000012345");
+    const struct {
+        const char* caso;
+        QDate digitada;
+        bool aceita;
+    } casos[] = {
+        {"no mês da chave", QDate(2024, 3, 2), true},
+        {"no mês anterior", QDate(2024, 2, 29), false},
+    };
+    int id = 7440;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        Nota(++id, QStringLiteral("not_es='E',not_lan_emi='L',fis_cfop=1102,not_dh='2024-03-20 15:00:00',"
+                                  "not_dh_emi='2024-03-18',not_chave_nfe='%1'")
+                       .arg(chave));
+        Roteiro().RespondeSN(true, "data de emissão");
+        Data(TipoDialogo::PedeData, QDateTime(c.digitada, QTime()));
+        if (!c.aceita)
+            Roteiro().EsperaMensagem(QStringLiteral("Esta nota tem a chave de acesso ") + chave +
+                                     QStringLiteral(":\r\rAno e mês de emissão divergem da chave de acesso."
+                                                    "\r\rA data de emissão não foi alterada."));
+        EXPECT_EQ(NotaS::AlterarDatadeEmissodeNotadeEntrada1Click(id), c.aceita);
+        EXPECT_EQ(ValorTeste(QStringLiteral("select not_dh_emi from notas where not_id=%1").arg(id)).toDate(),
+                  c.aceita ? c.digitada : QDate(2024, 3, 18));
+        EXPECT_FALSE(Roteiro().Pendentes());
+        // the next case's note holds the key: one note per key
+        ExecutaTeste(QStringLiteral("update notas set not_chave_nfe=null where not_id=%1").arg(id));
+    }
+}
+
 // A note of the company's own that went to the authority keeps the date and the key it was sent with:
 // re-dating it is refused in words, for every state in which the authority knows it, and its key stays the
 // one stored at its authorisation even when its date was moved (by an older version) after it.

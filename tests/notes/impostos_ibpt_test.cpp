@@ -64,9 +64,9 @@ TEST_F(ImpostosIBPT, ColunaFederalPelaOrigem) {
     const struct {
         const char* cst;
         const char* federal;
-    } casos[] = {{"000", "134,50"}, {"300", "134,50"}, {"400", "134,50"}, {"500", "134,50"},
-                 {"800", "134,50"}, {"100", "201,00"}, {"200", "201,00"}, {"600", "201,00"},
-                 {"700", "201,00"}};
+    } casos[] = {{"000", "134,50"}, {"300", "134,50"}, {"400", "134,50"},
+                 {"500", "134,50"}, {"800", "134,50"}, {"100", "201,00"},
+                 {"200", "201,00"}, {"600", "201,00"}, {"700", "201,00"}};
     int id = 0;
     for (const auto& c : casos) {
         SCOPED_TRACE(c.cst);
@@ -76,6 +76,36 @@ TEST_F(ImpostosIBPT, ColunaFederalPelaOrigem) {
         EXPECT_TRUE(NotaS::CalculaImpostosIBPT(id));
         EXPECT_EQ(Linhas(id), std::string("Valor aproximado tributos R$: ") + c.federal +
                                   " Federal e 180,00 Estadual Fonte: A");
+    }
+}
+
+// The table's state burden is Bahia's internal load; a sale to another state bears the interstate rate
+// there: 130,00 of goods of a BA company on 10/03/2024, the table giving 20,5 % to the state.
+TEST_F(ImpostosIBPT, EstadualDaVendaInterestadualPelaAliquotaInterestadual) {
+    Tabela(1, "84713012", 10, 20, 20.5, {2024, 1, 1}, {2024, 6, 30}, "A");
+    const struct {
+        const char* caso;
+        const char* uf;
+        const char* cst;
+        const char* federal;
+        const char* estadual;
+    } casos[] = {
+        // inside the state: the table's 20,5 % x 130,00 = 26,65
+        {"venda interna", "BA", "000", "13,00", "26,65"},
+        // from BA to SP: 12 % (Resolução do Senado Federal 22/1989) x 130,00 = 15,60
+        {"venda a outro estado", "SP", "000", "13,00", "15,60"},
+        // imported goods to another state: 4 % (Resolução do Senado Federal 13/2012) x 130,00 = 5,20
+        {"importado a outro estado", "SP", "100", "26,00", "5,20"},
+    };
+    int id = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ++id;
+        Nota(id, Dia, c.uf);
+        Item(id, {.mat = "TVNB", .prven = 130, .cst = c.cst});
+        EXPECT_TRUE(NotaS::CalculaImpostosIBPT(id));
+        EXPECT_EQ(Linhas(id), std::string("Valor aproximado tributos R$: ") + c.federal + " Federal e " +
+                                  c.estadual + " Estadual Fonte: A");
     }
 }
 

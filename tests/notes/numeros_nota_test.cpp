@@ -47,6 +47,11 @@ protected:
     }
 };
 
+// An NF-e of BA, March 2024, issuer 11.222.333/0001-81, series 1, number 123.
+const QString ChaveDo123 = QStringLiteral("29240311222333000181550010000001231000012345");
+// Another note's key of the same number (another numeric code): one note per key.
+const QString OutraChaveDo123 = QStringLiteral("29240311222333000181550010000001231000056784");
+
 struct CasoDecisao {
     const char* nome;
     QString atribuicoes;
@@ -73,6 +78,13 @@ TEST_F(NumerosNota, DecisaoDoNumeroPorTipoDeNota) {
         {"pergunta cancelada", "not_lan_emi='L'", 0, true, false, -1, nullptr},
         {"nota já confirmada", "not_situacao='N',not_lan_emi='L',not_num=10", -1, false, false, -1,
          "Esta é uma nota já confirmada."},
+        // the access key's nNF (its 26th to 34th digits) is the document's number (MOC 7.0, 2.2.6)
+        {"lançada com chave leva o número da chave",
+         QStringLiteral("not_lan_emi='L',not_chave_nfe='%1'").arg(ChaveDo123), 123, false, true, 123,
+         nullptr},
+        {"lançada com chave recusa outro número",
+         QStringLiteral("not_lan_emi='L',not_chave_nfe='%1'").arg(OutraChaveDo123), 124, false, false, -1,
+         "Número diverge da chave de acesso.\r\rO número digitado não é o da chave."},
     };
     int id = 7300;
     for (const CasoDecisao& c : casos) {

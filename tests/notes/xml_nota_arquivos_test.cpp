@@ -510,6 +510,38 @@ TEST_F(XMLNota, NumeroDaNotaLancadaDentroDaFaixa) {
     EXPECT_FALSE(NotaS::AlterarNmerodeNota1Click(7922));
 }
 
+// A received note with an access key is the key's document: its number may only become the key's nNF
+// (the 26th to 34th digits, MOC 7.0, 2.2.6), else C100's NUM_DOC would contradict its CHV_NFE.
+TEST_F(XMLNota, NumeroDaNotaLancadaComChaveEODaChave) {
+    // BA, March 2024, issuer 11.222.333/0001-81, model 55, series 1, number 123
+    const QString chave = QStringLiteral("29240311222333000181550010000001231000012345");
+    const struct {
+        const char* caso;
+        const char* chave; // null: none
+        double digitado;
+        bool aceito;
+    } casos[] = {
+        {"o número da chave", "s", 123, true},
+        {"outro número", "s", 124, false},
+        {"sem chave, qualquer número", nullptr, 124, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        Nota(7931, c.chave ? QStringLiteral("not_lan_emi='L',not_num=10,not_chave_nfe='%1'").arg(chave)
+                           : QStringLiteral("not_lan_emi='L',not_num=10"));
+        Roteiro().RespondeSN(true, "Tem certeza que deseja alterar o número da nota selecionada?");
+        Roteiro().Responde(TipoDialogo::PedeValor, Valor(c.digitado), "Digite o Número da Nota:");
+        if (!c.aceito)
+            Roteiro().EsperaMensagem(QStringLiteral("Esta nota tem a chave de acesso ") + chave +
+                                     QStringLiteral(":\r\rNúmero diverge da chave de acesso.\r\rO número "
+                                                    "digitado não é o da chave. O número não foi alterado."));
+        EXPECT_EQ(NotaS::AlterarNmerodeNota1Click(7931), c.aceito);
+        EXPECT_EQ(Numero("select not_num from notas where not_id=7931"), c.aceito ? c.digitado : 10);
+        EXPECT_FALSE(Roteiro().Pendentes());
+        ExecutaTeste("delete from notas where not_id=7931");
+    }
+}
+
 // A quote confirmed by another workstation while the number is asked keeps its number when the user may
 // only renumber quotes; the user is told.
 TEST_F(XMLNota, NumeroDeLancadaConfirmadaEmOutraEstacaoFica) {
