@@ -47,6 +47,15 @@ QString Codigos(int ad) {
             .arg(ad));
 }
 
+// What importing the usual sheet tells: PN2 is not in the sheet, and the new product's NCM is not in the
+// TIPI table.
+void EsperaAvisosDaPlanilha() {
+    Roteiro().EsperaMensagem(
+        "Atenção: aliquota de IPI da TIPI (-1) diferente da aliquota de IPI da ADIÇÃO (15) "
+        "para o NCM \"8471.30.12\".");
+    Roteiro().EsperaMensagem("O código PN2 não tem no Planilhão.");
+}
+
 class ArquivosDI : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -103,11 +112,7 @@ TEST_F(ArquivosDI, PlanilhaPreenchidaCadastraEDefineCodigos) {
                   "8471.30.12;PAR-1;Parafuso áspero 10mm;pn1;PN1 - PARAFUSO ÁSPERO;",
                   "8471.30.12;PAR-9;Outro;PN1;;", // the first row of a part number wins
                   "8471.30.12; ARR-1 ; ARRUELA LISA ;;arruela;", ""});
-    // PN2 is not in the sheet; the new product's NCM is not in the TIPI table.
-    Roteiro().EsperaMensagem(
-        "Atenção: aliquota de IPI da TIPI (-1) diferente da aliquota de IPI da ADIÇÃO (15) "
-        "para o NCM \"8471.30.12\".");
-    Roteiro().EsperaMensagem("O código PN2 não tem no Planilhão.");
+    EsperaAvisosDaPlanilha();
     EXPECT_TRUE(DI::ImportaPlanilhaDI(1, arquivo));
     EXPECT_EQ(Codigos(11), "PAR-1,PAR-1,ARR-1");
     EXPECT_EQ(Codigos(12), "-");
@@ -149,10 +154,7 @@ TEST_F(ArquivosDI, ProdutoDaPlanilhaComOsPadroesDoEstadoDaEmpresa) {
                       "NCM;Cod.Produto ZORB;Descriçao Produto ZORB e Nota fiscal;Part number;Descriçao da DI",
                       "8471.30.12;PAR-1;Parafuso áspero 10mm;pn1;PN1 - PARAFUSO ÁSPERO;",
                       "8471.30.12; ARR-1 ; ARRUELA LISA ;;arruela;", ""});
-        Roteiro().EsperaMensagem(
-            "Atenção: aliquota de IPI da TIPI (-1) diferente da aliquota de IPI da ADIÇÃO (15) "
-            "para o NCM \"8471.30.12\".");
-        Roteiro().EsperaMensagem("O código PN2 não tem no Planilhão.");
+        EsperaAvisosDaPlanilha();
         EXPECT_TRUE(DI::ImportaPlanilhaDI(1, arquivo));
         TdmoB::TributosProduto esperado;
         TdmoB::TributosDoEstado(UFEmpresa, "8471.30.12", "PARAFUSO ÁSPERO 10MM", false, esperado);
@@ -201,10 +203,7 @@ TEST_F(ArquivosDI, PlanilhaSalvaDeNovoEmUtf8LidaComSeusAcentos) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
         f.close();
-        Roteiro().EsperaMensagem(
-            "Atenção: aliquota de IPI da TIPI (-1) diferente da aliquota de IPI da ADIÇÃO (15) "
-            "para o NCM \"8471.30.12\".");
-        Roteiro().EsperaMensagem("O código PN2 não tem no Planilhão.");
+        EsperaAvisosDaPlanilha();
         EXPECT_TRUE(DI::ImportaPlanilhaDI(1, arquivo));
         EXPECT_EQ(Codigos(11), "PAR-1,PAR-1,ARR-1");
         EXPECT_EQ(ValorDI("select mat_descricao from materiais where mat_id='PAR-1'"),
