@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -93,7 +94,7 @@ bool Grava(const QString& arquivo, const QByteArray& bytes) {
 QStringList LeLinhas(const QString& arquivo) {
     QByteArray conteudo;
     if (!LeArquivoComum(arquivo, conteudo)) return {};
-    return LinhasDoTexto(plataforma::DeWin1252(conteudo));
+    return LinhasDoTexto(TextoDosBytes(conteudo));
 }
 
 // Blanks and control characters, as the system always trimmed.
@@ -242,4 +243,42 @@ bool LeArquivoComum(const QString& arquivo, QByteArray& conteudo, QString* causa
 
 bool ContemBits(int valor, int mascara) {
     return (valor & mascara) == mascara;
+}
+
+namespace {
+
+// The encoding a byte-order mark names, when the bytes begin with one.
+QString PelaMarca(const QByteArray& bytes, bool& tinhaMarca) {
+    tinhaMarca = true;
+    if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.mid(3));
+    if (bytes.startsWith("\xFF\xFE")) {
+        QStringDecoder utf16(QStringDecoder::Utf16LE);
+        return utf16(bytes.mid(2));
+    }
+    if (bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder utf16(QStringDecoder::Utf16BE);
+        return utf16(bytes.mid(2));
+    }
+    tinhaMarca = false;
+    return {};
+}
+
+} // namespace
+
+QString TextoDosBytes(const QByteArray& bytes) {
+    bool tinhaMarca = false;
+    QString texto = PelaMarca(bytes, tinhaMarca);
+    if (tinhaMarca) return texto;
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    texto = utf8(bytes);
+    if (utf8.hasError()) return plataforma::DeWin1252(bytes);
+    if (texto.startsWith(QChar(0xFEFF))) return texto.mid(1);
+    // A mark written into a WIN1252 column arrives transliterated ("ï»¿"): undo it and read again.
+    if (texto.startsWith(QStringLiteral("\u00EF\u00BB\u00BF")) ||
+        texto.startsWith(QStringLiteral("\u00FF\u00FE")) ||
+        texto.startsWith(QStringLiteral("\u00FE\u00FF"))) {
+        const QString relido = PelaMarca(plataforma::ParaWin1252(texto), tinhaMarca);
+        if (tinhaMarca) return relido;
+    }
+    return texto;
 }

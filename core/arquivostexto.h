@@ -1,7 +1,8 @@
 #pragma once
 // Small text files in the Windows code page (Windows-1252) with lines ended by CR LF, and folder
-// listings. Paths may be written the Windows way (c:\tempzorb\x.txt); they are mapped to the data root.
-// None of these raise errors; a writer that fails keeps its cause for CausaFalhaGravacao.
+// listings. What a person may have saved again in an editor is read in the encoding the file shows. Paths may
+// be written the Windows way (c:\tempzorb\x.txt); they are mapped to the data root. None of these raise
+// errors; a writer that fails keeps its cause for CausaFalhaGravacao.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -27,8 +28,8 @@ bool SalvaListaArquivo(const QString& arquivo, const QStringList& lista);
 // the same way.
 bool SalvaTextoArquivo(const QString& arquivo, const QString& texto);
 
-// Adds the file's lines to the list, which is not cleared; nothing when the file can't be read.
-// CR LF, LF and a lone CR all end a line.
+// Adds the file's lines to the list, which is not cleared; nothing when the file can't be read. The file
+// is read as TextoDosBytes reads it; CR LF, LF and a lone CR all end a line.
 void CarregaArquivoLista(const QString& arquivo, QStringList& lista);
 
 // The n-th line (from 1) without control characters and blanks at its ends; empty when n is below 1,
@@ -61,3 +62,8 @@ QStringList NomeiaIgnorados(const QStringList& outros);
 
 // True when every bit of `mascara` is set in `valor`.
 bool ContemBits(int valor, int mascara);
+
+// The text of a file's or a blob's bytes: a byte-order mark picks the encoding, even one stored into an
+// 8-bit column; without one, UTF-8 when the bytes are valid UTF-8 (text blobs arrive in the connection's
+// UTF8, a spreadsheet saves a sheet so), else the Windows code page.
+QString TextoDosBytes(const QByteArray& bytes);

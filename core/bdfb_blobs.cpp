@@ -5,7 +5,6 @@
 
 #include "core/bdfb_interno.h"
 #include "core/dialogos.h"
-#include "core/leituracolunas.h"
 #include "core/textos.h"
 #include "core/transacao_banco.h"
 #include "platform/caminhos.h"

@@ -129,8 +129,8 @@ QString TextoErro(CURLcode codigo, const char* /*erro*/, long status) {
         causa = QStringLiteral("falha de comunicação");
         break;
     }
-    // the code tells the support what libcurl met
-    return causa + QStringLiteral(" (código %1).").arg(static_cast<int>(codigo));
+    // words alone: a number means nothing to the clerk who reads it
+    return causa + u'.';
 }
 
 } // namespace curl_interno

@@ -24,8 +24,3 @@ private:
     };
     mutable std::vector<Aparado> aparados_;
 };
-
-// The text of blob bytes: a byte-order mark picks the encoding, even one stored into an 8-bit column;
-// without one, UTF-8 when the bytes are valid UTF-8 (text blobs arrive in the connection's UTF8),
-// else the Windows code page.
-QString TextoDosBytes(const QByteArray& bytes);

@@ -8,13 +8,18 @@
 #include "platform/caminhos.h"
 #include "platform/sistema.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <mutex>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -30,12 +35,39 @@ QString LinhaFonte(int pontos, const char* fecho) {
     return QStringLiteral("         font-size: ") + QString::number(pontos) + QLatin1String(fecho);
 }
 
-// The lowest number with no page. A page of this or an earlier session may still be open in a browser
-// or wanted again, so none is replaced; the number is claimed by creating the file empty, so two windows
-// (or two programs) never take the same one. Empty when the folder can't hold a new file.
+// A page written more than a day ago was read then; the listing is run again when wanted. Such pages go,
+// so the numbers are used again and the folder doesn't fill. Only what the program made there goes: a
+// regular file of this user under one name, never a link, a folder or a file linked elsewhere.
+void DescartaPaginasAntigas(const QString& pasta) {
+    const int dir =
+        ::open(QFile::encodeName(pasta).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0) return;
+    DIR* lista = ::fdopendir(dir);
+    if (!lista) {
+        ::close(dir);
+        return;
+    }
+    static const QRegularExpression nomePagina(QStringLiteral("^rel[1-9][0-9]*\\.htm$"));
+    while (const dirent* entrada = ::readdir(lista)) {
+        if (!nomePagina.match(QString::fromLatin1(entrada->d_name)).hasMatch()) continue;
+        struct stat s {};
+        if (::fstatat(dir, entrada->d_name, &s, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        // an age on the file system's clock, not a date of the company
+        const qint64 idade =
+            QDateTime::fromSecsSinceEpoch(s.st_mtime).secsTo(QDateTime::currentDateTimeUtc());
+        if (S_ISREG(s.st_mode) && s.st_uid == ::geteuid() && s.st_nlink == 1 && idade > 24 * 60 * 60)
+            ::unlinkat(dir, entrada->d_name, 0);
+    }
+    ::closedir(lista);
+}
+
+// The lowest number with no page. A page of the last day may still be open in a browser or wanted again,
+// so none is replaced; the number is claimed by creating the file empty, so two windows (or two programs)
+// never take the same one. Empty when the folder can't hold a new file.
 QString ProximoArquivo() {
     ZeraCausaFalhaGravacao();
     QDir().mkpath(plataforma::PastaTemp());
+    DescartaPaginasAntigas(plataforma::PastaTemp());
     for (int n = 1;; ++n) {
         const QString arquivo = plataforma::MapeiaCaminho(QStringLiteral("c:\\tempzorb\\rel%1.htm").arg(n));
         // A name taken, by a link pointing anywhere or nowhere too, is passed over; the folder's own

@@ -10,10 +10,11 @@ namespace TdmoB {
 // escaped: the page takes these lines as its own markup.
 void CabecarioEmpresa(QStringList& stl);
 // Writes the page to the first c:\tempzorb\rel<n>.htm that doesn't exist (a listing never replaces
-// another, of this session or an earlier one) and opens it; returns the file's path, empty after a
-// message when it could not be written. The lines are the listing's text, shown as they are ("<", "&" and
-// a "<script>" in a stored name included): only the program's own markup passes as markup, a line that is
-// a rule ("<hr>", "<br>") or one of a company band made by CabecarioEmpresa.
+// another; pages written more than a day ago are removed first, so their numbers serve again) and opens it;
+// returns the file's path, empty after a message when it could not be written. The lines are the listing's
+// text, shown as they are ("<", "&" and a "<script>" in a stored name included): only the program's own
+// markup passes as markup, a line that is a rule ("<hr>", "<br>") or one of a company band made by
+// CabecarioEmpresa.
 QString TelaRelatorioWeb(const QStringList& stl);
 // The writing half of TelaRelatorioWeb: the whole page's lines, no database.
 QString GravaPaginaRelatorio(const QStringList& pagina);

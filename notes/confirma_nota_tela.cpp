@@ -206,30 +206,6 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito, const AdministradorAutor
                                        QStringLiteral("Esta é uma nota já confirmada."));
         });
     };
-    if (nfce) {
-        if (!chbOFF->isChecked() &&
-            NotaS::StatusServicoNFe(TModNotaClass::RetornaSiglaWS(0, NotaCodigos::NFCe, false)) == u'X')
-            chbOFF->setChecked(true);
-        if (chbOFF->isChecked() && n.contingencia.isEmpty() &&
-            !grava(QStringLiteral("NOT_contingencia=\"S\"")))
-            return;
-    } else if (n.lanEmi == NotaCodigos::Emitida) {
-        const QChar status = NotaS::StatusServicoNFe(QString());
-        if (status == u'X') {
-            MostraMensagem(
-                QStringLiteral("Nota Fiscal eletrônica fora do ar.\r\rWeb Service da Sefaz fora do ar.\rSVC "
-                               "- SEFAZ Virtual de Contingência fora do ar.\r\rEssa NFe não poderá ser "
-                               "transmitida. Verifique também sua conexão com a internet."));
-            return;
-        }
-        if (status == u'S' && n.contingencia.isEmpty())
-            MostraMensagem(
-                QStringLiteral("Web Service da Sefaz fora do ar.\r\rSVC - Sistema de Contingência ATIVO."));
-        if (status == u'N' && n.contingencia == NotaCodigos::Sim)
-            MostraMensagem(QStringLiteral(
-                "Web Service da Sefaz ATIVO.\r\rEssa nota está direcionada para contingência."));
-    }
-
     if (n.cfop < 5000 &&
         !TNQuery(
              QStringLiteral("select 1 from itemns where cst_id in (\"060\",\"160\",\"260\") and not_id=") +
@@ -266,7 +242,7 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito, const AdministradorAutor
     QString faltas;
     if (!transito && !NotaS::ReservaOrcamento(not_id, false, &faltas)) {
         MostraMensagem(
-            QStringLiteral("Não é posssível transformar esse orçamento em nota porque ele não pode ser "
+            QStringLiteral("Não é possível transformar esse orçamento em nota porque ele não pode ser "
                            "completamente reservado.") +
             NotaS::TextoFaltasReserva(faltas));
         return;
@@ -290,6 +266,31 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito, const AdministradorAutor
         }
     }
     if (!transito && !NotaS::ChecaSaldoNota(not_id, false)) return;
+    // The authority is asked only once everything here has passed: its answer may take a minute, and a
+    // missing stock or serial must be told before that wait.
+    if (nfce) {
+        if (!chbOFF->isChecked() &&
+            NotaS::StatusServicoNFe(TModNotaClass::RetornaSiglaWS(0, NotaCodigos::NFCe, false)) == u'X')
+            chbOFF->setChecked(true);
+        if (chbOFF->isChecked() && n.contingencia.isEmpty() &&
+            !grava(QStringLiteral("NOT_contingencia=\"S\"")))
+            return;
+    } else if (n.lanEmi == NotaCodigos::Emitida) {
+        const QChar status = NotaS::StatusServicoNFe(QString());
+        if (status == u'X') {
+            MostraMensagem(
+                QStringLiteral("Nota Fiscal eletrônica fora do ar.\r\rWeb Service da Sefaz fora do ar.\rSVC "
+                               "- SEFAZ Virtual de Contingência fora do ar.\r\rEssa NFe não poderá ser "
+                               "transmitida. Verifique também sua conexão com a internet."));
+            return;
+        }
+        if (status == u'S' && n.contingencia.isEmpty())
+            MostraMensagem(
+                QStringLiteral("Web Service da Sefaz fora do ar.\r\rSVC - Sistema de Contingência ATIVO."));
+        if (status == u'N' && n.contingencia == NotaCodigos::Sim)
+            MostraMensagem(QStringLiteral(
+                "Web Service da Sefaz ATIVO.\r\rEssa nota está direcionada para contingência."));
+    }
     Moeda numero;
     if (!ConfirmaNumeroNota(numero, not_id)) return;
     if (!NotaS::CalculaImpostosIBPT(not_id)) return;

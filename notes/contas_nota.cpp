@@ -208,9 +208,9 @@ LimiteCredito AvaliaLimiteCredito(int not_id, FigurasLimite* figuras) {
         entrada = q.FieldByName(QStringLiteral("NOT_ENTRADA")).AsMoeda();
     }
     if (ct < 200 || ct == 212 || ct == 213 || ct == 243) return LimiteCredito::Cabe;
-    const Moeda financiado = total - entrada;
-    if (financiado < Moeda()) return LimiteCredito::EntradaMaior;
-    if (financiado == Moeda()) return LimiteCredito::Cabe;
+    if (total - entrada < Moeda()) return LimiteCredito::EntradaMaior;
+    const Moeda financiado = ParteAPrazoDaNota(not_id);
+    if (financiado <= Moeda()) return LimiteCredito::Cabe;
     Moeda limite;
     {
         TNQuery q(QStringLiteral("select p_limite from cliente where p_id=") + NumeroSQL(p_id));

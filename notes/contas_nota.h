@@ -33,8 +33,9 @@ void ContasNota(QStringList& lista, int not_id, QChar cpr_sinal, QChar cpr_ondeg
 inline const QString MsgEntradaMaiorQueNota = QStringLiteral("Valor da entrada maior que valor da nota.");
 inline const QString MsgLimiteCreditoExcedido =
     QStringLiteral("O Limite de crédito desse cliente foi excedido.");
-// The financed part of the note against the customer's free credit (limit less open receivables), as
-// the caller's transaction reads them; an empty down payment counts as 0. Nothing written or shown.
+// The part of the note on term (ParteAPrazoDaNota) against the customer's free credit (limit less open
+// receivables), as the caller's transaction reads them; an empty down payment counts as 0. Nothing
+// written or shown.
 enum class LimiteCredito { Cabe, EntradaMaior, Excedido };
 // The figures of the last judgement of a limit: what the refusal tells.
 struct FigurasLimite {

@@ -56,7 +56,7 @@ bool MovimentaNotaTransito(int not_id);
 // Menu items on the list's current note (0: an empty list).
 // "Reservar o orçamento selecionado".
 void Reservaooramentoselecionado1Click(int not_id);
-// "Romover reserva do orçamento selecionado".
+// "Remover reserva do orçamento selecionado".
 void Romoverreservadooramentoselecionado2Click(int not_id);
 // "Alterar Estoque de Movimentação": true when the place changed, so the screen reopens its list.
 bool AlterarEstoquedeMovimentao1Click(int not_id);

@@ -368,7 +368,7 @@ void TfrmNotaS::MontaMenus() {
          NotaS::PreencherCdigosdeIntegraoContabilRetroativos1Click);
     liga(m, "Marcar nota com retenção de Pis e Cofins",
          [this] { NotaS::MarcarnotacomretenodePiseCofins1Click(NotaSelecionada()); });
-    liga(m, "Romover Certificado Digital", [this] { RemoverCertificadoDigital(); });
+    liga(m, "Remover Certificado Digital", [this] { RemoverCertificadoDigital(); });
     liga(config, "Preencher Chave de Acesso de Notas Antigas", NotaS::Preencher1Click);
     // F11's import with its own entry, the key shown beside it: a key nobody can see is never found.
     QAction* xmlRecebido =
@@ -519,7 +519,7 @@ void TfrmNotaS::MontaMenus() {
     mnuRes->setObjectName(QStringLiteral("mnuRes"));
     liga(mnuRes, "Reservar o orçamento selecionado",
          [this] { NotaS::Reservaooramentoselecionado1Click(NotaSelecionada()); });
-    liga(mnuRes, "Romover reserva do orçamento selecionado",
+    liga(mnuRes, "Remover reserva do orçamento selecionado",
          [this] { NotaS::Romoverreservadooramentoselecionado2Click(NotaSelecionada()); });
 
     mnuFil = new QMenu(this);

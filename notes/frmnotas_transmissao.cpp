@@ -391,7 +391,7 @@ void TfrmNotaS::TransmitirNFCesOffPendentes() {
     const QList<int> ids = TModNotaTransmissao::NFCesPendentes();
     if (ids.isEmpty() ||
         !PerguntaSN(
-            QStringLiteral("Exitem NFC-es Off pendentes de transmissão.\rDeseja tentar transmitir agora?"),
+            QStringLiteral("Existem NFC-es Off pendentes de transmissão.\rDeseja tentar transmitir agora?"),
             FocoSim))
         return;
     for (const int id : ids) {

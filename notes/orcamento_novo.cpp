@@ -452,8 +452,19 @@ OrcamentoNovo CriaOrcamento(const PedidoOrcamento& p, CamposPedidoTela& campos) 
             const int ativas =
                 Inteiro(Bdfb->SelectUmValor(QStringLiteral("select count(*) from fp where fp_ativo=\"S\"")));
             if (ativas == 1) {
-                o.fp_id =
+                // The one condition registered is not every sale's: a sale at sight is said here.
+                const int unica =
                     Inteiro(Bdfb->SelectUmValor(QStringLiteral("select fp_id from fp where fp_ativo=\"S\"")));
+                const QString descricao =
+                    Bdfb->SelectUmValor(QStringLiteral("select fp_descricao from fp where fp_id=") +
+                                        NumeroSQL(unica))
+                        .trimmed();
+                if (PerguntaSN(
+                        QStringLiteral("Esta venda é a prazo, na condição de pagamento \"") + descricao +
+                            QStringLiteral("\"?\r\r\"Não\": a venda é à vista, uma parcela do total no "
+                                           "dia da nota."),
+                        FocoNao))
+                    o.fp_id = unica;
             } else if (ativas > 1) {
                 entradaValor = NotaS::AbreLimiteCredito(p_id, entrada ? u'E' : u'S', Moeda(0));
                 int fp = 0;

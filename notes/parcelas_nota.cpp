@@ -86,6 +86,17 @@ std::vector<LinhaPlano> PlanoDaNota(std::vector<LinhaNota> linhas, int fp_id) {
 
 } // namespace
 
+namespace {
+
+// The day the plan counts from: the supplier's issue date of a note typed in, else the note's own.
+QDate DiaDasParcelas(const TNQuery& q) {
+    const bool lancada =
+        q.FieldByName(QStringLiteral("NOT_LAN_EMI")).AsString().trimmed() == NotaCodigos::Lancada;
+    return q.FieldByName(lancada ? QStringLiteral("NOT_DH_EMI") : QStringLiteral("NOT_DH")).AsDate();
+}
+
+} // namespace
+
 std::vector<ParcelaNota> ParcelasDaNota(int not_id) {
     const std::vector<LinhaNota> linhas = LinhasDaNota(not_id);
     std::vector<ParcelaNota> parcelas = ParcelasDeclaradas(linhas);
@@ -99,9 +110,7 @@ std::vector<ParcelaNota> ParcelasDaNota(int not_id) {
                            "where not_id=") +
             NumeroSQL(not_id));
         if (q.Eof()) return parcelas;
-        const bool lancada =
-            q.FieldByName(QStringLiteral("NOT_LAN_EMI")).AsString().trimmed() == NotaCodigos::Lancada;
-        base = q.FieldByName(lancada ? QStringLiteral("NOT_DH_EMI") : QStringLiteral("NOT_DH")).AsDate();
+        base = DiaDasParcelas(q);
         total = q.FieldByName(QStringLiteral("NOT_VTOTAL")).AsMoeda();
         entrada = q.FieldByName(QStringLiteral("NOT_ENTRADA")).AsMoeda();
         fp_id = q.FieldByName(QStringLiteral("FP_ID")).AsInteger();
@@ -147,4 +156,18 @@ void ParcelasNota(int not_id, QStringList& datas, QStringList& valores) {
         datas << FormataData(p.vencimento);
         valores << TextoMoedaLista(p.valor);
     }
+}
+
+Moeda ParteAPrazoDaNota(int not_id) {
+    QDate dia;
+    {
+        TNQuery q(QStringLiteral("select not_dh,not_dh_emi,not_lan_emi from notas where not_id=") +
+                  NumeroSQL(not_id));
+        if (q.Eof()) return {};
+        dia = DiaDasParcelas(q);
+    }
+    Moeda prazo;
+    for (const ParcelaNota& p : ParcelasDaNota(not_id))
+        if (p.vencimento > dia) prazo += p.valor;
+    return prazo;
 }

@@ -20,3 +20,7 @@ std::vector<ParcelaNota> ParcelasDaNota(int not_id);
 // Appends the due dates (dd/mm/yyyy) and the values (decimal comma, no trailing zeros), one pair per
 // instalment.
 void ParcelasNota(int not_id, QStringList& datas, QStringList& valores);
+
+// What the note leaves on term: its instalments falling due after the day its plan counts from. What is
+// due that day (a cash or PIX sale, a down payment) is paid with the note.
+Moeda ParteAPrazoDaNota(int not_id);

@@ -401,7 +401,7 @@ void TfrmProducao1::MontaMenus() {
     mnuRemoverItem = new QMenu(this);
     mnuRemoverItem->setObjectName(QStringLiteral("mnuRemoverItem"));
     liga(mnuRemoverItem, "Remover ítem selecionado", &TfrmProducao1::Removertemselecionado1Click);
-    liga(mnuRemoverItem, "Romover todos os ítens do lote", &TfrmProducao1::Romovertodosostensdolote1Click);
+    liga(mnuRemoverItem, "Remover todos os ítens do lote", &TfrmProducao1::Romovertodosostensdolote1Click);
     mnuCopiarEstrutura = new QMenu(this);
     mnuCopiarEstrutura->setObjectName(QStringLiteral("mnuCopiarEstrutura"));
     ligaTela(mnuCopiarEstrutura, "A partir de outro lote", CopiarEstruturaDeOutroLote);

@@ -37,6 +37,8 @@
 
 namespace {
 
+constexpr qsizetype TamanhoDescricaoCondicao = 20; // FP_DESCRICAO
+
 // A condition's instalments as they stand: their count and a digest of every row, to tell a plan another
 // workstation changed since it was read.
 QString PlanoDaCondicao(int fp) {
@@ -134,7 +136,6 @@ TfrmFP1::TfrmFP1(QWidget* pai) : QDialog(pai) {
     edtC->setReadOnly(true);
     edtC->setFocusPolicy(Qt::NoFocus);
     edtD = Entrada(pan2, QStringLiteral("edtD"));
-    edtD->setMaxLength(20);
     ForcaMaiusculas(edtD);
     edtPV = Entrada(pan2, QStringLiteral("edtPV"));
     cboD = new TLabeledComboBox(pan2);
@@ -394,6 +395,14 @@ void TfrmFP1::cmdModificarClick() {
 bool TfrmFP1::Confere() {
     if (edtD->text().trimmed().isEmpty()) {
         MostraMensagem(QStringLiteral("O Campo Descrição é obrigatório."));
+        edtD->setFocus();
+        return false;
+    }
+    // The box takes any length, so a pasted description is never cut without a word; the column holds 20.
+    if (const qsizetype tamanho = edtD->text().trimmed().size(); tamanho > TamanhoDescricaoCondicao) {
+        MostraMensagem(QStringLiteral("A descrição da condição de pagamento tem ") +
+                       QString::number(tamanho) + QStringLiteral(" caracteres; cabem ") +
+                       QString::number(TamanhoDescricaoCondicao) + QStringLiteral(". Abrevie-a."));
         edtD->setFocus();
         return false;
     }

@@ -25,6 +25,8 @@ namespace {
 
 const QString Presumido = QStringLiteral("LUCRO PRESUMIDO");
 const QString Real = QStringLiteral("LUCRO REAL");
+// Offered so that such a company is told it is not served, rather than saved as presumed profit.
+const QString Simples = QStringLiteral("SIMPLES NACIONAL");
 
 enum class Teclas { Todas, Digitos };
 
@@ -99,7 +101,7 @@ TfrmEmp::TfrmEmp(QWidget* pai) : QDialog(pai) {
     cboRegime = new TLabeledComboBox(corpo);
     cboRegime->setObjectName(QStringLiteral("cboRegime"));
     cboRegime->setCaption(QStringLiteral("Regime de Apuração"));
-    cboRegime->setItems({Presumido, Real});
+    cboRegime->setItems({Presumido, Real, Simples});
     edtCodigoFiscal = Campo(corpo, "edtCodigoFiscal", 3, false, Teclas::Digitos);
     edtSerieNFe = Campo(corpo, "edtSerieNFe", 3, false, Teclas::Digitos);
     edtFilial = Campo(corpo, "edtFilial", 3, false, Teclas::Digitos);
@@ -118,7 +120,7 @@ TfrmEmp::TfrmEmp(QWidget* pai) : QDialog(pai) {
     };
     poe(edtCNPJ, QStringLiteral("CNPJ (MF)"), 0, 0);
     poe(edtIE, QStringLiteral("Inscrição Estadual"), 0, 1);
-    poe(edtNome, QStringLiteral("Empresa (Razão Sacial)"), 1, 0, 4);
+    poe(edtNome, QStringLiteral("Empresa (Razão Social)"), 1, 0, 4);
     poe(edtLogradouro, QStringLiteral("Logradouro"), 2, 0, 2);
     poe(edtNumero, QStringLiteral("Número"), 2, 2);
     poe(edtComplemento, QStringLiteral("Complemento"), 2, 3);
@@ -242,7 +244,7 @@ DadosEmpresa TfrmEmp::DadosDaTela() const {
     d.telefone = edtTelefone->text();
     d.fax = edtFax->text();
     d.diferimento = edtDiferimento->text();
-    // The seventh letter of the entry: 'P' or 'R'.
+    // The seventh letter of the entry: 'P', 'R' or 'S'.
     const QString regime = cboRegime->Text();
     d.regime = regime.size() > 6 ? regime[6] : u'P';
     d.codigoFiscal = edtCodigoFiscal->text();
@@ -308,6 +310,7 @@ QLineEdit* TfrmEmp::CampoDe(CampoEmpresa campo) const {
         return edtSerieNFCe;
     case CampoEmpresa::Filial:
         return edtFilial;
+    case CampoEmpresa::Regime:
     case CampoEmpresa::Nenhum:
         break;
     }
@@ -329,6 +332,7 @@ void TfrmEmp::cmdConfirmarClick() {
     if (!falha.Aceito()) {
         if (!falha.mensagem.isEmpty()) MostraMensagem(falha.mensagem);
         if (QLineEdit* campo = CampoDe(falha.campo)) campo->setFocus();
+        if (falha.campo == CampoEmpresa::Regime) cboRegime->subCombo()->setFocus();
         return;
     }
     // Only what this user changed; a refusal or failure was told and leaves the screen in edit mode.

@@ -61,10 +61,15 @@ bool IdentidadeEmpresaValida(const QString& cnpj, const QString& ie, const QStri
     return ValidaCNPJ(cnpj) && ValidaIE(ie.trimmed(), uf, false);
 }
 
+const QString MsgSimplesNacionalNaoAtendido =
+    QStringLiteral("Este programa não atende empresas do Simples Nacional: suas notas fiscais declaram o "
+                   "regime normal (CRT 3), com CST, e não o do Simples Nacional (CRT 1), com CSOSN.");
+
 FalhaEmpresa ValidaEmpresa(const DadosEmpresa& d) {
     using C = CampoEmpresa;
     // No note of a company of another state could be issued: the state can't be changed here either.
     if (!UFEmiteNotas(d.uf)) return {C::UF, MsgEmpresaUFNaoEmite(d.uf)};
+    if (d.regime == u'S') return {C::Regime, MsgSimplesNacionalNaoAtendido};
     if (Vazio(d.nome)) return {C::Nome, QStringLiteral("O Campo \"Empresa\" é obrigatório.")};
     if (!ValidaCNPJ(d.cnpj)) return {C::CNPJ, QStringLiteral("CNPJ Inválido.")};
     // The registration check shows its own message.

@@ -24,7 +24,7 @@ struct DadosEmpresa {
     QString telefone;
     QString fax;
     QString diferimento;
-    QChar regime = u'P'; // 'P' presumed profit, 'R' actual profit
+    QChar regime = u'P'; // 'P' presumed profit, 'R' actual profit, 'S' Simples Nacional (refused)
     QString codigoFiscal;
     QString serieNFe;
     QString filial;
@@ -47,7 +47,12 @@ enum class CampoEmpresa {
     SerieNFe,
     SerieNFCe,
     Filial,
+    Regime,
 };
+
+// A company under the Simples Nacional states CRT 1 and CSOSN codes on its notes, and its books differ:
+// this program states the normal regime (CRT 3) alone, so such a company is refused in these words.
+extern const QString MsgSimplesNacionalNaoAtendido;
 
 // The first check that failed: the field to focus and its message. An empty message means the user
 // was told already (the state registration check speaks for itself).

@@ -11,7 +11,6 @@
 #include "core/dialogos_qt_apoio.h"
 #include "core/fabricante.h"
 #include "core/fuso_servidor.h"
-#include "core/leituracolunas.h"
 #include "core/servicossistema.h"
 #include "core/textos.h"
 #include "core/transacao_banco.h"

@@ -157,7 +157,8 @@ bool LePlanilhaDI(const QString& arquivo, std::vector<LinhaPlanilhaDI>& linhas, 
         MostraMensagem(erro);
         return false;
     }
-    QString texto = plataforma::DeWin1252(bytes);
+    // Saved again by a spreadsheet program, the sheet may come back in UTF-8.
+    QString texto = TextoDosBytes(bytes);
     texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     const QStringList todas = texto.split(u'\n');
     std::vector<LinhaPlanilhaDI> lidas;

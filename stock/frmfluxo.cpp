@@ -131,7 +131,7 @@ const QStringList& TfrmFluxoNovo::TiposFluxo() {
                                       QStringLiteral("6. Reconfirm. Produção"),
                                       QStringLiteral("7. Requisição Interna"),
                                       QStringLiteral("8. Cancel Requisição Interna"),
-                                      QStringLiteral("9. Cupom Fical"),
+                                      QStringLiteral("9. Cupom Fiscal"),
                                       QStringLiteral("10. Cancel Cupom Fiscal"),
                                       QStringLiteral("11. Transf. Interna"),
                                       QStringLiteral("12. Cancel Transf. Interna"),

@@ -73,7 +73,7 @@ TfrmReserva::TfrmReserva(QWidget* pai) : QDialog(pai) {
     ppSep = new QMenu(this);
     ppSep->setObjectName(QStringLiteral("ppSep"));
     SepararTodaReserva1 = ppSep->addAction(QStringLiteral("Separar toda a Reserva"));
-    RomoverSeparacao1 = ppSep->addAction(QStringLiteral("Romover Separação"));
+    RomoverSeparacao1 = ppSep->addAction(QStringLiteral("Remover Separação"));
 
     const auto liga = [this](auto* emissor, auto sinal, void (TfrmReserva::*metodo)()) {
         connect(emissor, sinal, this, [this, metodo] { Protegido(metodo); });

@@ -3,7 +3,6 @@
 #include "core/arquivostexto.h"
 #include "core/dialogos.h"
 #include "core/gravaarquivo.h"
-#include "core/leituracolunas.h"
 #include "core/textos.h"
 #include "core/varglobal.h"
 

@@ -144,6 +144,30 @@ TEST_F(ArquivosTexto, CarregaAcrescentandoAsLinhasALista) {
     EXPECT_EQ(lista.size(), 6) << "arquivo ausente não mexe na lista";
 }
 
+// A list saved again by an editor: its encoding is read from the file, so the first line after a
+// byte-order mark and every accent come as they were typed.
+TEST_F(ArquivosTexto, ListaLidaNaCodificacaoQueOArquivoMostra) {
+    const struct {
+        const char* nome;
+        QByteArray bytes;
+    } casos[] = {
+        {"windows-1252", "A\xE7\xE3o\r\nP\xC7\r\n"},
+        {"utf-8 com marca", "\xEF\xBB\xBF"
+                            "A\xC3\xA7\xC3\xA3o\r\nP\xC3\x87\r\n"},
+        {"utf-8 sem marca", "A\xC3\xA7\xC3\xA3o\nP\xC3\x87\n"},
+        {"utf-16 com marca",
+         QByteArray("\xFF\xFE", 2) + QByteArray("A\0\xE7\0\xE3\0o\0\r\0\n\0P\0\xC7\0", 16)},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Cria("lista.txt", c.bytes);
+        QStringList lista;
+        CarregaArquivoLista(Windows("lista.txt"), lista);
+        EXPECT_EQ(lista, QStringList({"Ação", "PÇ"}));
+        EXPECT_EQ(LeLinhaArquivo(Windows("lista.txt"), 1), "Ação");
+    }
+}
+
 TEST_F(ArquivosTexto, LeLinhaContandoDeUmEAparando) {
     Cria("linhas.txt", "  primeira \t\r\n\tsegunda\x01\r\n\r\n\xA0quarta");
     struct Caso {

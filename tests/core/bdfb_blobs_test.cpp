@@ -1,6 +1,6 @@
 // The gateway's blobs: fiscal texts, files and pictures, in a real database.
+#include "core/arquivostexto.h"
 #include "core/bdfb.h"
-#include "core/leituracolunas.h"
 #include "platform/codepage.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"

@@ -74,7 +74,7 @@ TEST_F(EsperaDeServidor, ServidorMudoMostraQuemEQuantoTempoEDesistirEncerraACham
     opcoes.prazoSilencio = 600;
     const RespostaHttp r = HttpGet(servidor.Endereco() + QStringLiteral("/zorb/pais.txt"), opcoes);
     EXPECT_FALSE(r.transportou);
-    EXPECT_TRUE(r.erro.contains(QStringLiteral("a espera foi interrompida pelo usuário")))
+    EXPECT_TRUE(r.erro.endsWith(QStringLiteral("a espera foi interrompida pelo usuário.")))
         << r.erro.toStdString();
     ASSERT_GE(olho.vista.vezes, 1) << "nenhuma caixa de espera apareceu";
     // for whom, since when, until when

@@ -174,15 +174,15 @@ TEST_F(PaginaDiscoCheio, PaginaQueNaoCabeNaoFicaEAvisa) {
     EXPECT_EQ(QDir(plataforma::PastaTemp()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
-// A page of an earlier session is never replaced: the new one takes the next number.
+// A page of an earlier session of the last day is never replaced: the new one takes the next number.
 TEST_F(PaginaDiscoCheio, PaginaDeSessaoAnteriorNaoESubstituida) {
     QFile velha(plataforma::PastaTemp() + QStringLiteral("/rel1.htm"));
     ASSERT_TRUE(velha.open(QIODevice::WriteOnly));
     velha.write("ontem");
     velha.close();
     ASSERT_TRUE(velha.open(QIODevice::ReadOnly));
-    ASSERT_TRUE(
-        velha.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
+    ASSERT_TRUE(velha.setFileTime(QDateTime::currentDateTime().addSecs(-20 * 3600),
+                                  QFileDevice::FileModificationTime));
     velha.close();
     const QString nova = TdmoB::GravaPaginaRelatorio({QStringLiteral("hoje")});
     EXPECT_EQ(QFileInfo(nova).fileName(), QStringLiteral("rel2.htm"));

@@ -1,5 +1,5 @@
 // The listing window: the page's head, the caller's lines, the footer and the company band, and the
-// file number that skips every page already written, of this session or an earlier one.
+// file number that skips every page of the last day and takes again those of older pages, removed.
 #include "core/bdfb.h"
 #include "core/gravaarquivo.h"
 #include "core/relatorioweb.h"
@@ -17,6 +17,9 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -124,7 +127,8 @@ TEST_F(RelatorioWeb, PastaSomenteLeituraDizACausaDela) {
 }
 
 TEST_F(RelatorioWeb, DuasListagensSeguidasNaoSeSobrescrevem) {
-    // A page of an earlier session may still be wanted: it is kept, as are the two of this one.
+    // A page of an earlier session of the last day may still be wanted: it is kept, as are the two of
+    // this one.
     QDir().mkpath(pasta_);
     {
         QFile velha(pasta_ + "/rel1.htm");
@@ -132,8 +136,8 @@ TEST_F(RelatorioWeb, DuasListagensSeguidasNaoSeSobrescrevem) {
         velha.write("ontem");
         velha.close();
         ASSERT_TRUE(velha.open(QIODevice::ReadOnly));
-        ASSERT_TRUE(
-            velha.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
+        ASSERT_TRUE(velha.setFileTime(QDateTime::currentDateTime().addSecs(-20 * 3600),
+                                      QFileDevice::FileModificationTime));
     }
     const QString primeira = TdmoB::TelaRelatorioWeb({QStringLiteral("Primeira listagem")});
     const QString segunda = TdmoB::TelaRelatorioWeb({QStringLiteral("Segunda listagem")});
@@ -145,6 +149,57 @@ TEST_F(RelatorioWeb, DuasListagensSeguidasNaoSeSobrescrevem) {
     QFile velha(pasta_ + "/rel1.htm");
     ASSERT_TRUE(velha.open(QIODevice::ReadOnly));
     EXPECT_EQ(velha.readAll(), QByteArray("ontem"));
+}
+
+// Pages written more than a day ago go and their numbers serve again; what the program didn't make is
+// left as it is: a link (and what it points to), a file linked under another name, a folder, a name not
+// of its pages.
+TEST_F(RelatorioWeb, PaginasDeMaisDeUmDiaDescartadasESeusNumerosReusados) {
+    QDir().mkpath(pasta_ + "/rel5.htm");
+    const auto envelhece = [this](const QString& nome, int horas) {
+        const timespec t[2] = {{::time(nullptr) - horas * 3600, 0}, {::time(nullptr) - horas * 3600, 0}};
+        EXPECT_EQ(
+            ::utimensat(AT_FDCWD, QFile::encodeName(pasta_ + '/' + nome).constData(), t, AT_SYMLINK_NOFOLLOW),
+            0)
+            << nome.toStdString();
+    };
+    const auto arquivo = [this, &envelhece](const QString& nome, int horas) {
+        QFile f(pasta_ + '/' + nome);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << nome.toStdString();
+        f.write(nome.toUtf8());
+        f.close();
+        envelhece(nome, horas);
+    };
+    arquivo("rel1.htm", 48);
+    arquivo("rel2.htm", 20);
+    arquivo("alheio.txt", 48);
+    ASSERT_TRUE(QFile::link(pasta_ + "/alheio.txt", pasta_ + "/rel3.htm"));
+    envelhece("rel3.htm", 48); // the link's own time
+    arquivo("ligado.txt", 48);
+    ASSERT_EQ(::link(QFile::encodeName(pasta_ + "/ligado.txt").constData(),
+                     QFile::encodeName(pasta_ + "/rel4.htm").constData()),
+              0);
+    arquivo("rel6.htm", 48);
+    arquivo("rel07.htm", 48);
+    arquivo("relatorio.htm", 48);
+
+    EXPECT_EQ(QFileInfo(TdmoB::TelaRelatorioWeb({})).fileName(), QStringLiteral("rel1.htm"));
+    EXPECT_EQ(QFileInfo(TdmoB::TelaRelatorioWeb({})).fileName(), QStringLiteral("rel6.htm"));
+    EXPECT_EQ(QFileInfo(TdmoB::TelaRelatorioWeb({})).fileName(), QStringLiteral("rel7.htm"));
+    const struct {
+        const char* nome;
+        const char* conteudo;
+    } mantidos[] = {{"rel2.htm", "rel2.htm"},          {"alheio.txt", "alheio.txt"},
+                    {"rel3.htm", "alheio.txt"},        {"ligado.txt", "ligado.txt"},
+                    {"rel4.htm", "ligado.txt"},        {"rel07.htm", "rel07.htm"},
+                    {"relatorio.htm", "relatorio.htm"}};
+    for (const auto& m : mantidos) {
+        QFile f(pasta_ + '/' + m.nome);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << m.nome;
+        EXPECT_EQ(f.readAll(), QByteArray(m.conteudo)) << m.nome;
+    }
+    EXPECT_TRUE(QFileInfo(pasta_ + "/rel3.htm").isSymLink());
+    EXPECT_TRUE(QFileInfo(pasta_ + "/rel5.htm").isDir());
 }
 
 TEST_F(RelatorioWeb, CabecarioDaEmpresa) {

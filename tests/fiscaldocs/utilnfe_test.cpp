@@ -250,15 +250,17 @@ TEST_F(BibliotecaNFe, SenhaErradaArquivoIlegivelEVencidoCadaUmComSuaMensagem) {
 }
 
 // The sends, cancellations and disablements all call the authority through one routine: its failures
-// are told in Portuguese, by their cause.
+// are told in Portuguese, by their cause, in words alone.
 TEST_F(BibliotecaNFe, FalhaDeComunicacaoDitaEmPortugues) {
     const struct {
         const char* endereco;
         const char* causa;
     } casos[] = {
         // nothing listens on port 1 of this machine
-        {"https://127.0.0.1:1/ws/NFeStatusServico4", "o servidor não aceitou a conexão"},
-        {"https://sefaz-que-nao-existe.invalid/ws/NFeStatusServico4", "endereço não encontrado"},
+        {"https://127.0.0.1:1/ws/NFeStatusServico4",
+         "o servidor não aceitou a conexão (fora do ar ou bloqueado)."},
+        {"https://sefaz-que-nao-existe.invalid/ws/NFeStatusServico4",
+         "endereço não encontrado (verifique o endereço e a conexão com a internet)."},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.endereco);
@@ -269,10 +271,9 @@ TEST_F(BibliotecaNFe, FalhaDeComunicacaoDitaEmPortugues) {
         EXPECT_FALSE(nfe.ChamaServico(QStringLiteral("BA"), 2, QStringLiteral("NFeStatusServico4"),
                                       QStringLiteral("empresa"), QStringLiteral("<consStatServ/>"), resposta,
                                       resultado, mensagem));
-        EXPECT_TRUE(mensagem.startsWith(QStringLiteral("Falha na comunicação com ") +
-                                        QLatin1String(c.endereco) + QStringLiteral(": ") +
-                                        QString::fromUtf8(c.causa)))
-            << mensagem.toStdString();
+        // the words end the message: no library's number ("(código 7)") after them
+        EXPECT_EQ(mensagem, QStringLiteral("Falha na comunicação com ") + QLatin1String(c.endereco) +
+                                QStringLiteral(": ") + QString::fromUtf8(c.causa));
         for (const char* ingles : {"Could", "resolve", "connect", "host"})
             EXPECT_FALSE(mensagem.contains(QLatin1String(ingles), Qt::CaseInsensitive))
                 << mensagem.toStdString();

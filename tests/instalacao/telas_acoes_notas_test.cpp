@@ -40,7 +40,7 @@ const QStringList AcoesDeFora = {
     QStringLiteral("Opções Tef"),
     QStringLiteral("Transfere XMLs para Banco de Dados Secundário"),
     // Deletes the company's certificate file, which the sale tests of this binary sign with.
-    QStringLiteral("Romover Certificado Digital"),
+    QStringLiteral("Remover Certificado Digital"),
     // Sets item columns NOT NULL once no row is empty, for the whole test database.
     QStringLiteral("Preencher campos de impostos das notas antigas"),
 };

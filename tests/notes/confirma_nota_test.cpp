@@ -185,7 +185,7 @@ TEST_F(ConfirmacaoNota, SaldoInsuficienteNaoReserva) {
     Venda(7945);
     DefineSaldo(1, "ENSP", 1);
     // One message, which names the item and what it lacks.
-    Roteiro().EsperaMensagem("Não é posssível transformar esse orçamento em nota porque ele não pode ser "
+    Roteiro().EsperaMensagem("Não é possível transformar esse orçamento em nota porque ele não pode ser "
                              "completamente reservado.");
     TfrmNotaS f;
     f.ConfirmaNota(7945, false);
@@ -197,6 +197,27 @@ TEST_F(ConfirmacaoNota, SaldoInsuficienteNaoReserva) {
     EXPECT_EQ(Campo(7945, "not_situacao"), "O");
     EXPECT_EQ(Contas(7945), 0);
     EXPECT_EQ(Campo(7945, "not_maquina"), "");
+}
+
+// The stock is checked before the authority is asked (a minute's wait when it doesn't answer): with the
+// goods missing, the user learns it at once, and the authority, even out of the air, is never called.
+TEST_F(ConfirmacaoNota, SaldoConferidoAntesDeConsultarAAutoridade) {
+    Venda(7946);
+    DefineSaldo(1, "ENSP", 1);
+    status_ = u'X';
+    int consultas = 0;
+    NotaS::StatusServicoNFe = [&consultas](const QString&) {
+        ++consultas;
+        return QChar(u'X');
+    };
+    Roteiro().EsperaMensagem("Não é possível transformar esse orçamento em nota porque ele não pode ser "
+                             "completamente reservado.");
+    TfrmNotaS f;
+    f.ConfirmaNota(7946, false);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Roteiro().Mensagens().size(), 1);
+    EXPECT_EQ(consultas, 0);
+    EXPECT_EQ(Campo(7946, "not_situacao"), "O");
 }
 
 TEST_F(ConfirmacaoNota, SeriesIncompletas) {

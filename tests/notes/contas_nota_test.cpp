@@ -228,6 +228,7 @@ TEST_F(ContasNota, LimiteDeCredito) {
         const char* mensagem = nullptr; // the one refusal told
         // a refused limit names the limit, what is open, this note's financed part, and where it is set
         const char* figuras = nullptr;
+        const char* condicao = "1"; // 1: 30/60/90 days; 2: half on the note's day, half at 30; null: none
     } casos[] = {
         {"entrada de compra", 101, 9002, "5000", "0", true},
         {"212 sem limite", 212, 9002, "5000", "0", true},
@@ -242,13 +243,28 @@ TEST_F(ContasNota, LimiteDeCredito) {
          "100,01"},
         {"entrada nula conta zero", 203, 9001, "100", "null", true},
         {"entrada nula acima do limite", 203, 9001, "100.01", "null", false, Excedido},
+        // Only what falls due after the note's day is credit; the part paid with the note (cash, PIX, the
+        // down payment) is not.
+        {"à vista sem condição", 203, 9002, "80", "0", true, nullptr, nullptr, "null"},
+        {"metade no dia da nota e metade a 30 dias", 203, 9002, "100", "0", false, Excedido,
+         "Limite de crédito: R$ 0,00\rEm aberto no contas a receber: R$ 0,00\rA prazo nesta nota: R$ 50,00",
+         "2"},
+        {"entrada e metade do resto no dia cabem no limite livre", 203, 9001, "200", "20", true, nullptr,
+         nullptr, "2"},
+        {"entrada e metade do resto no dia passam do limite livre", 203, 9001, "200.04", "0", false, Excedido,
+         "Limite de crédito: R$ 1.000,00\rEm aberto no contas a receber: R$ 900,00\rA prazo nesta nota: R$ "
+         "100,02",
+         "2"},
     };
+    ExecutaTeste("insert into fp(fp_id,fp_descricao,fp_ativo)values(2,'0/30','S')");
+    ExecutaTeste("insert into itemfp(ifp_id,fp_id,ifp_dias,ifp_percentual)values(4,2,0,50)");
+    ExecutaTeste("insert into itemfp(ifp_id,fp_id,ifp_dias,ifp_percentual)values(5,2,30,50)");
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
-        AlteraNota(1, QStringLiteral("not_ct=%1,p_id=%2,not_vtotal=%3,not_entrada=%4")
+        AlteraNota(1, QStringLiteral("not_ct=%1,p_id=%2,not_vtotal=%3,not_entrada=%4,fp_id=%5")
                           .arg(c.ct)
                           .arg(c.pessoa)
-                          .arg(c.total, c.entrada));
+                          .arg(c.total, c.entrada, c.condicao));
         Roteiro().Limpa();
         if (c.mensagem) Roteiro().EsperaMensagem(QString::fromUtf8(c.mensagem));
         EXPECT_EQ(NotaS::ChecaLimiteCredito(1), c.aprovado);

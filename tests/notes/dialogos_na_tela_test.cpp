@@ -34,11 +34,10 @@ const QString Servico = QStringLiteral(
 // written: the box that was 1.771 px wide.
 QString PerguntaContingenciaMaisLonga() {
     return PerguntaContingenciaNFCe(
-        QStringLiteral("Falha na comunicação com ") + Servico +
-            QStringLiteral(": o servidor não respondeu (código 28)."),
+        QStringLiteral("Falha na comunicação com ") + Servico + QStringLiteral(": o servidor não respondeu."),
         QStringLiteral(
             "A consulta pela chave de acesso também ficou sem resposta: Falha na comunicação com ") +
-            Servico + QStringLiteral(": o servidor não respondeu (código 28)."),
+            Servico + QStringLiteral(": o servidor não respondeu."),
         QStringLiteral("O XML da nota não pôde ser guardado na pasta NFe_12345678000195/SemResposta/"
                        "29240312345678000195650010000004511000004516-nfe.xml: o disco está cheio. A nota "
                        "continua guardada no banco de dados."));

@@ -441,7 +441,7 @@ TEST_F(AberturaNotas, ItemDoMenuChamaSuaRotina) {
     Seleciona(f, 7290);
     Roteiro().RespondeSN(true, "Deseja remover a reserva desse orçamento?");
     Roteiro().EsperaMensagem("Reserva removida.");
-    f.Item("Romover reserva do orçamento selecionado")->trigger();
+    f.Item("Remover reserva do orçamento selecionado")->trigger();
     EXPECT_EQ(Conta("select count(*) from itemns where not_id=7290 and itn_reservado is not null"), 0);
 }
 

@@ -495,6 +495,26 @@ TEST_F(OrcamentoNovoTeste, CondicaoDePagamentoEEntradaDaVendaAPrazo) {
     EXPECT_EQ(Coluna(editor_.nota, "not_entrada"), "50");
 }
 
+// The only condition registered is asked about, "Não" focused: a sale meant at sight (an export) used to
+// take its three instalments without a word.
+TEST_F(OrcamentoNovoTeste, UnicaCondicaoCadastradaPerguntadaAntesDeValerParaAVenda) {
+    UsaFinanceiro = u'S';
+    Empresa(8010, "CLIENTE SP LTDA", Fornecedor);
+    ExecutaTeste("update fp set fp_ativo='N' where fp_ativo='S'");
+    ExecutaTeste("insert into fp(fp_id,fp_descricao,fp_ativo)values(7902,'30/60/90 TESTE','S')");
+    pessoa_ = 8010;
+    for (const bool aPrazo : {false, true}) {
+        SCOPED_TRACE(aPrazo);
+        editor_ = {};
+        Roteiro().RespondeSN(aPrazo, "na condição de pagamento \"30/60/90 TESTE\"?");
+        TfrmNotaS f;
+        Aciona(f, "m217");
+        ASSERT_TRUE(editor_.aberto);
+        EXPECT_EQ(Roteiro().FocoDaPergunta("30/60/90 TESTE"), "Não");
+        EXPECT_EQ(Coluna(editor_.nota, "fp_id"), aPrazo ? "7902" : "0");
+    }
+}
+
 TEST_F(OrcamentoNovoTeste, RecusasNaoGravamNemAbremOEditor) {
     const struct {
         const char* nome;

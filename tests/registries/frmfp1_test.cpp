@@ -119,6 +119,9 @@ TEST_F(CondicoesPagamento, ConferenciaRecusaSemGravar) {
     };
     const Caso casos[] = {
         {"descricao vazia", [](TfrmFP1& f) { f.edtD->setText("  "); }, "O Campo Descrição é obrigatório."},
+        // FP_DESCRICAO holds 20 characters: a longer one (pasted) was cut without a word.
+        {"descricao de 21 caracteres", [](TfrmFP1& f) { f.edtD->setText("30/60/90 DIAS BOLETOS"); },
+         "A descrição da condição de pagamento tem 21 caracteres; cabem 20. Abrevie-a."},
         {"variacao texto", [](TfrmFP1& f) { f.edtPV->setText("abc"); },
          "Variação do Preço de Venda Inválida."},
         {"variacao abaixo de -100", [](TfrmFP1& f) { f.edtPV->setText("-100,01"); },
@@ -180,6 +183,7 @@ TEST_F(CondicoesPagamento, LimitesAceitos) {
     };
     const Caso casos[] = {
         {"variacao -100", [](TfrmFP1& f) { f.edtPV->setText("-100"); }},
+        {"descricao de 20 caracteres", [](TfrmFP1& f) { f.edtD->setText("30/60/90 DIAS BOLETO"); }},
         {"33,33 + 33,33 + 33,34",
          [](TfrmFP1& f) {
              f.updP->setValue(3);

@@ -2,13 +2,16 @@
 // and the import-duty rate of its latest closed declaration for goods imported directly.
 #include "reports/plan_ultima_origem.h"
 
+#include "core/gravaarquivo.h"
 #include "core/planilha.h"
+#include "platform/codepage.h"
 #include "reports/quadro_relatorios.h"
 #include "tests/reports/banco_relatorios.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/planilha_lida.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -92,6 +95,47 @@ TEST_F(PlanUltimaOrigemTeste, UmaLinhaPorCodigoDoArquivo) {
     EXPECT_EQ(l["A6"].valor, "UOCANC");
     EXPECT_FALSE(l.Tem("B6"));
     EXPECT_FALSE(l.Tem("A7"));
+}
+
+// The list of codes as an editor saved it: a byte-order mark before the first code, or UTF-8 or the
+// Windows code page without one; every code is found, the first and an accented one included.
+TEST_F(PlanUltimaOrigemTeste, ListaDeCodigosLidaNaCodificacaoDoArquivo) {
+    Material("UOAÇO", "8471.30.12");
+    Entrada(31210, "UOAÇO", 1102, "000", QDate(2024, 8, 7));
+    const struct {
+        const char* nome;
+        QByteArray bytes;
+    } casos[] = {
+        {"utf-8 com marca", QByteArray("\xEF\xBB\xBF") + QStringLiteral("UOIMP\r\nUOAÇO\r\n").toUtf8()},
+        {"utf-8 sem marca", QStringLiteral("UOIMP\nUOAÇO\n").toUtf8()},
+        {"windows-1252", plataforma::ParaWin1252(QStringLiteral("UOIMP\r\nUOAÇO\r\n"))},
+    };
+    QTemporaryDir pasta;
+    QString mostrado;
+    const auto abridor = AbridorArquivos();
+    AbridorArquivos() = [&mostrado](const QString& arquivo) {
+        mostrado = arquivo;
+        return true;
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString codigos = pasta.filePath(QString::fromLatin1(c.nome) + ".txt");
+        QFile f(codigos);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        mostrado.clear();
+        Roteiro().RespondeTexto(TipoDialogo::EscolheArquivo, codigos);
+        PlanUltimaOrigem();
+        ASSERT_FALSE(mostrado.isEmpty());
+        const PlanilhaLida l = LePlanilha(mostrado);
+        EXPECT_EQ(l["A2"].valor, "UOIMP");
+        EXPECT_EQ(l["B2"].valor, "'100");
+        EXPECT_EQ(l["A3"].valor, "UOAÇO");
+        EXPECT_EQ(l["B3"].valor, "'000");
+        QFile::remove(mostrado);
+    }
+    AbridorArquivos() = abridor;
 }
 
 TEST_F(PlanUltimaOrigemTeste, CanceladoNaEscolhaDoArquivoNaoGeraNada) {

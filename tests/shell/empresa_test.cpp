@@ -223,6 +223,25 @@ TEST_F(TelaEmpresa, CatorzeChecksNaOrdemComMensagemEFoco) {
     }
 }
 
+// A company under the Simples Nacional is refused in the README's words, nothing saved: its notes would
+// have stated CRT 3, the normal regime, without a word.
+TEST_F(TelaEmpresa, SimplesNacionalRecusadoComAsPalavrasDoReadme) {
+    ASSERT_STRNE(RecusaSimplesNacionalDoReadme(), "") << "o README não cita a recusa do Simples Nacional";
+    TfrmEmp tela;
+    tela.cmdAlterarClick();
+    ASSERT_TRUE(tela.EmEdicao());
+    tela.edtNome->setText("LOJA DO SIMPLES LTDA");
+    tela.cboRegime->setItemIndex(2);
+    ASSERT_EQ(tela.cboRegime->Text(), "SIMPLES NACIONAL");
+    Roteiro().EsperaMensagem(QString::fromUtf8(RecusaSimplesNacionalDoReadme()));
+    tela.cmdConfirmarClick();
+    EXPECT_EQ(Roteiro().Mensagens().size(), 1);
+    EXPECT_EQ(Roteiro().Mensagens().value(0), QString::fromUtf8(RecusaSimplesNacionalDoReadme()));
+    EXPECT_TRUE(tela.EmEdicao());
+    EXPECT_EQ(Config("REAL_PRESUMIDO"), "R");
+    EXPECT_EQ(Config("PRO_NOME"), "EMPRESA TESTE LTDA");
+}
+
 struct CasoLimite {
     const char* nome;
     QLineEdit* TfrmEmp::*campo;

@@ -47,6 +47,15 @@ QString Codigos(int ad) {
             .arg(ad));
 }
 
+// What importing the usual sheet tells: PN2 is not in the sheet, and the new product's NCM is not in the
+// TIPI table.
+void EsperaAvisosDaPlanilha() {
+    Roteiro().EsperaMensagem(
+        "Atenção: aliquota de IPI da TIPI (-1) diferente da aliquota de IPI da ADIÇÃO (15) "
+        "para o NCM \"8471.30.12\".");
+    Roteiro().EsperaMensagem("O código PN2 não tem no Planilhão.");
+}
+
 class ArquivosDI : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -103,11 +112,7 @@ TEST_F(ArquivosDI, PlanilhaPreenchidaCadastraEDefineCodigos) {
                   "8471.30.12;PAR-1;Parafuso áspero 10mm;pn1;PN1 - PARAFUSO ÁSPERO;",
                   "8471.30.12;PAR-9;Outro;PN1;;", // the first row of a part number wins
                   "8471.30.12; ARR-1 ; ARRUELA LISA ;;arruela;", ""});
-    // PN2 is not in the sheet; the new product's NCM is not in the TIPI table.
-    Roteiro().EsperaMensagem(
-        "Atenção: aliquota de IPI da TIPI (-1) diferente da aliquota de IPI da ADIÇÃO (15) "
-        "para o NCM \"8471.30.12\".");
-    Roteiro().EsperaMensagem("O código PN2 não tem no Planilhão.");
+    EsperaAvisosDaPlanilha();
     EXPECT_TRUE(DI::ImportaPlanilhaDI(1, arquivo));
     EXPECT_EQ(Codigos(11), "PAR-1,PAR-1,ARR-1");
     EXPECT_EQ(Codigos(12), "-");
@@ -149,10 +154,7 @@ TEST_F(ArquivosDI, ProdutoDaPlanilhaComOsPadroesDoEstadoDaEmpresa) {
                       "NCM;Cod.Produto ZORB;Descriçao Produto ZORB e Nota fiscal;Part number;Descriçao da DI",
                       "8471.30.12;PAR-1;Parafuso áspero 10mm;pn1;PN1 - PARAFUSO ÁSPERO;",
                       "8471.30.12; ARR-1 ; ARRUELA LISA ;;arruela;", ""});
-        Roteiro().EsperaMensagem(
-            "Atenção: aliquota de IPI da TIPI (-1) diferente da aliquota de IPI da ADIÇÃO (15) "
-            "para o NCM \"8471.30.12\".");
-        Roteiro().EsperaMensagem("O código PN2 não tem no Planilhão.");
+        EsperaAvisosDaPlanilha();
         EXPECT_TRUE(DI::ImportaPlanilhaDI(1, arquivo));
         TdmoB::TributosProduto esperado;
         TdmoB::TributosDoEstado(UFEmpresa, "8471.30.12", "PARAFUSO ÁSPERO 10MM", false, esperado);
@@ -165,6 +167,48 @@ TEST_F(ArquivosDI, ProdutoDaPlanilhaComOsPadroesDoEstadoDaEmpresa) {
         EXPECT_EQ(rbc > 0, c.reducao) << rbc;
     }
     UFEmpresa = antes;
+}
+
+// The sheet saved again by a spreadsheet program comes back as it chose: in the Windows code page, or in
+// UTF-8 with or without its byte-order mark. Read in the encoding the file shows, the new product keeps its
+// accents and an accented description of the declaration is matched.
+TEST_F(ArquivosDI, PlanilhaSalvaDeNovoEmUtf8LidaComSeusAcentos) {
+    const QStringList linhas = {
+        "NÃO ALTERAR;P-R-E-E-N-C-H-E-R;P-R-E-E-N-C-H-E-R;NÃO ALTERAR;NÃO ALTERAR",
+        "",
+        "NCM;Cod.Produto ZORB;Descriçao Produto ZORB e Nota fiscal;Part number;Descriçao da DI",
+        "8471.30.12;PAR-1;Parafuso áspero 10mm;pn1;PN1 - PARAFUSO ÁSPERO;",
+        "8471.30.12;ARR-1;ARRUELA CÔNICA;;arruela cônica;",
+        ""};
+    const struct {
+        const char* nome;
+        QByteArray marca;
+        QByteArray (*bytes)(const QString&);
+    } casos[] = {
+        {"windows-1252", {}, [](const QString& l) { return plataforma::ParaWin1252(l); }},
+        {"utf-8 com marca", "\xEF\xBB\xBF", [](const QString& l) { return l.toUtf8(); }},
+        {"utf-8 sem marca", {}, [](const QString& l) { return l.toUtf8(); }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TearDown();
+        SetUp();
+        Descricao(103, "ARRUELA CÔNICA");
+        InsereMaterialImportado(9001, "ARR-1", "Arruela Cônica");
+        QByteArray bytes = c.marca;
+        for (const QString& l : linhas)
+            bytes += c.bytes(l) + "\r\n";
+        const QString arquivo = Arquivo(QString::fromLatin1(c.nome) + ".csv");
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        EsperaAvisosDaPlanilha();
+        EXPECT_TRUE(DI::ImportaPlanilhaDI(1, arquivo));
+        EXPECT_EQ(Codigos(11), "PAR-1,PAR-1,ARR-1");
+        EXPECT_EQ(ValorDI("select mat_descricao from materiais where mat_id='PAR-1'"),
+                  "PARAFUSO ÁSPERO 10MM");
+    }
 }
 
 TEST_F(ArquivosDI, LinhaMalformadaDaPlanilhaNaoImportaNada) {
