@@ -235,6 +235,11 @@ TEST_F(EstruturaAnterior, InicioTrazCadaProtecaoDeHoje) {
     EXPECT_TRUE(recusa.contains(QLatin1String("PERIODO_FISCAL_FECHADO 03/2024"))) << recusa.toStdString();
     EXPECT_EQ(Recusa(QStringLiteral("update NOTAS set NOT_MAQUINA='ESTACAO' where NOT_ID=1")).toStdString(),
               "");
+    // an export's exit from the country has its place on the notes it already had, empty on them
+    EXPECT_EQ(Valor(QStringLiteral("select count(*) from NOTAS where NOT_ID=1 and NOT_UF_SAIDA_PAIS is null "
+                                   "and NOT_LOC_EXPORTA is null and NOT_LOC_DESPACHO is null"))
+                  .toInt(),
+              1);
 }
 
 // A month whose inventory the database refuses at the upkeep keeps the database below the program's level:
@@ -265,8 +270,8 @@ TEST_F(EstruturaAnterior, PassoNaoFeitoFicaParaOProximoInicio) {
 // The structure a new database gets at the program's level, by a digest of its catalogue. Any change of the
 // structure changes it: raise NivelEstruturaPrograma (shell/estrutura_bd.h), so that the databases made
 // before get the change at their next start, and write the new level and digest here.
-constexpr int NivelDaImpressao = 1;
-const char* const ImpressaoDoNivel = "e1c472e537553ba6ce9267a3f252ed28466fa08c1a9e2597deea165e3f61e568";
+constexpr int NivelDaImpressao = 2;
+const char* const ImpressaoDoNivel = "0d47e4f59dd368a02235948380a2df76da1d5aa644061cbef8bf8e9b5d45e19e";
 
 TEST(NivelEstrutura, MudancaDaEstruturaSobeONivel) {
     const QString impressao = QString::fromLatin1(
