@@ -162,11 +162,12 @@ QString FalhaXmlAntesDaNumeracao(int not_id) {
     } catch (const ErroConversao& e) {
         return QString::fromUtf8(e.what()) + QStringLiteral("\r\rA nota não foi numerada.");
     }
-    QString xml = linhas.join(QString());
-    xml.insert(xml.lastIndexOf(QLatin1String("</NFe>")), AssinaturaProvisoria);
+    // the document's last fragment closes NFe: the signature goes before it, after infNFe
+    linhas.insert(linhas.size() - 1, AssinaturaProvisoria);
     QString erros;
     QStringList caminhos;
-    if (TUtilNFe().ValidaEnvio(xml, QStringLiteral("nfe_v4.00.xsd"), erros, &caminhos)) return {};
+    if (TUtilNFe().ValidaEnvio(linhas.join(QString()), QStringLiteral("nfe_v4.00.xsd"), erros, &caminhos))
+        return {};
     return QStringLiteral("O XML desta nota não passa na validação do schema da NF-e, e a nota não foi "
                           "numerada:\r\r") +
            ErrosSchemaEmPalavras(erros.split(u'\n'), caminhos) +
