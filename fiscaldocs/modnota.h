@@ -115,6 +115,10 @@ QStringList DivergenciasDaChave(const QString& chave, const DocumentoDaChave& d)
 // tells whether that part alone still agrees with the key.
 DocumentoDaChave DocumentoDaPropriaChave(const QString& chave);
 
+// The refusal of a note of the company's own in `serie` when the law keeps that series for others (NT
+// 2018.001: 890 to 899 the authority's, 900 to 999 contingencies and special regimes); empty when it may.
+QString FalhaSerieEmitente(int serie);
+
 // The refusal of a note for `chave` when another note holds it (one not cancelled, denied or voided,
 // as the database's unique key counts them), naming that note; empty when none does.
 QString NotaJaTemAChave(const QString& chave);
@@ -133,13 +137,16 @@ public:
     // The unsigned XML of a note (layout 4.00), one fragment per line appended to `stl`. False only for
     // a recipient without municipality ("Cidade inexistente."): `stl` then holds an unfinished document.
     static bool MontaXML(int not_id, QStringList& stl, int& amb_nfe, QString& chave_acesso);
+    // The same, why it could not be built handed back in words instead of shown (for a caller that holds
+    // rows locked). A payment that can't be read still throws ErroConversao.
+    static bool MontaXML(int not_id, QStringList& stl, int& amb_nfe, QString& chave_acesso, QString& falha);
     // The blocks of the document, in its order.
     static void LeNotaXML(int not_id, NotaXML& nota);
     static void MontaIde(const NotaXML& nota, const QString& cMunFG, QStringList& stl);
     static void MontaNFref(const NotaXML& nota, QStringList& stl);
     static void MontaEmit(const NotaXML& nota, const EmitenteXML& emitente, const QString& cMunFG,
                           QStringList& stl);
-    static bool MontaDest(const NotaXML& nota, const QString& cMunDest, QStringList& stl);
+    static bool MontaDest(const NotaXML& nota, const QString& cMunDest, QStringList& stl, QString& falha);
     static void MontaAutXML(const QString& cpfContador, QStringList& stl);
     static void MontaDet(const NotaXML& nota, const ItensNotaXML& itens, QStringList& stl, TotaisXML& totais);
     static void MontaDetSemItens(const NotaXML& nota, QStringList& stl, TotaisXML& totais);

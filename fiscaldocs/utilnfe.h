@@ -88,11 +88,14 @@ public:
     // when it can't be signed.
     bool AssinaXML(QString& xml, const QString& id, const QString& certificado, QString& mensagem);
     // Validates against <pastaSchemas>/<schema> (e.g. PacoteSchemasNFe + "enviNFe_v4.00.xsd"); the errors
-    // one per line in `erros`.
-    bool ValidaXML(const QString& xml, const QString& schema, QString& erros) const;
+    // one per line in `erros`; with `caminhos`, beside each the path of the element it names, below infNFe
+    // or else below the root ("dest/enderDest/cMun"; empty when it names none).
+    bool ValidaXML(const QString& xml, const QString& schema, QString& erros,
+                   QStringList* caminhos = nullptr) const;
     // What is sent, checked against its schema of the package in force before it leaves: true also when
     // no schema folder is configured (nothing to check against).
-    bool ValidaEnvio(const QString& xml, const QString& schema, QString& erros) const;
+    bool ValidaEnvio(const QString& xml, const QString& schema, QString& erros,
+                     QStringList* caminhos = nullptr) const;
 
     // Services -------------------------------------------------------------------------------------
     // The status of the authority's service: `retorno` gets the reply XML, the result too.

@@ -5,6 +5,7 @@
 #include "core/documentos.h"
 #include "core/texto_nfe.h"
 #include "core/textos.h"
+#include "fiscaldocs/confere_xml_nota.h"
 #include "fiscaldocs/resposta_xml.h"
 
 #include <QCryptographicHash>
@@ -53,9 +54,10 @@ bool TUtilNFe::EnviaLoteNFe(const QString& siglaWS, QString& xml, const QString&
                QStringLiteral("\"><idLote>") + IdLote() + QStringLiteral("</idLote><indSinc>") +
                (sincrono ? u'1' : u'0') + QStringLiteral("</indSinc>") + nfe + QStringLiteral("</enviNFe>");
     QString erros;
-    if (!ValidaEnvio(msgDados, QStringLiteral("enviNFe_v4.00.xsd"), erros)) {
+    QStringList caminhos;
+    if (!ValidaEnvio(msgDados, QStringLiteral("enviNFe_v4.00.xsd"), erros, &caminhos)) {
         cStat = CodigoNFe::FalhaValidacao;
-        msgResultado = QStringLiteral("XML inválido:\r") + erros;
+        msgResultado = MsgXmlNaoEnviado + ErrosSchemaEmPalavras(erros.split(u'\n'), caminhos);
         return false;
     }
     const int ambiente = ValorXMLGrupo(&nota, u"ide", u"tpAmb") == QStringLiteral("1") ? 1 : 2;

@@ -102,11 +102,28 @@ QString TextoDoc(xmlDoc* doc, bool declaracao) {
     return texto;
 }
 
+// The validator's complaints, and beside each the path of the element it names ("dest/enderDest/cMun",
+// from under infNFe, or under the root), for a caller that tells them in words.
+struct ErrosValidacao {
+    QStringList textos;
+    QStringList caminhos;
+};
+
+QString CaminhoDoNo(const xmlNode* no) {
+    QStringList partes;
+    for (; no && no->type == XML_ELEMENT_NODE; no = no->parent)
+        partes.prepend(QString::fromUtf8(reinterpret_cast<const char*>(no->name)));
+    // the envelopes down to infNFe say nothing of where a value comes from
+    const qsizetype inf = partes.indexOf(QStringLiteral("infNFe"));
+    return partes.mid(inf >= 0 ? inf + 1 : 1).join(u'/');
+}
+
 void JuntaErro(void* destino, const xmlError* erro) {
-    auto* erros = static_cast<QStringList*>(destino);
+    auto* erros = static_cast<ErrosValidacao*>(destino);
     QString texto = QString::fromUtf8(erro->message).trimmed();
     if (erro->line > 0) texto = QStringLiteral("Linha %1: ").arg(erro->line) + texto;
-    *erros << texto;
+    erros->textos << texto;
+    erros->caminhos << CaminhoDoNo(static_cast<const xmlNode*>(erro->node));
 }
 
 struct LiberaSchema {
@@ -170,7 +187,8 @@ bool TUtilNFe::AssinaXML(QString& xml, const QString& id, const QString& certifi
     return true;
 }
 
-bool TUtilNFe::ValidaXML(const QString& xml, const QString& schema, QString& erros) const {
+bool TUtilNFe::ValidaXML(const QString& xml, const QString& schema, QString& erros,
+                         QStringList* caminhos) const {
     static std::map<QString, std::unique_ptr<xmlSchema, LiberaSchema>> cache;
     xmlInitParser();
     const QString arquivo = QDir(config_.pastaSchemas).filePath(schema);
@@ -190,7 +208,7 @@ bool TUtilNFe::ValidaXML(const QString& xml, const QString& schema, QString& err
             return false;
         }
     }
-    QStringList lista;
+    ErrosValidacao lista;
     xmlSetStructuredErrorFunc(&lista, reinterpret_cast<xmlStructuredErrorFunc>(&JuntaErro));
     Doc doc = LeDoc(xml);
     bool valido = false;
@@ -201,12 +219,18 @@ bool TUtilNFe::ValidaXML(const QString& xml, const QString& schema, QString& err
         xmlSchemaFreeValidCtxt(vc);
     }
     xmlSetStructuredErrorFunc(nullptr, nullptr);
-    if (!doc && lista.isEmpty()) lista << QStringLiteral("XML mal formado.");
-    erros = lista.join(u'\n');
+    if (!doc && lista.textos.isEmpty()) {
+        lista.textos << QStringLiteral("XML mal formado.");
+        lista.caminhos << QString();
+    }
+    erros = lista.textos.join(u'\n');
+    if (caminhos) *caminhos = lista.caminhos;
     return valido;
 }
 
-bool TUtilNFe::ValidaEnvio(const QString& xml, const QString& schema, QString& erros) const {
+bool TUtilNFe::ValidaEnvio(const QString& xml, const QString& schema, QString& erros,
+                           QStringList* caminhos) const {
     erros.clear();
-    return config_.pastaSchemas.isEmpty() || ValidaXML(xml, PacoteSchemasNFe + schema, erros);
+    if (caminhos) caminhos->clear();
+    return config_.pastaSchemas.isEmpty() || ValidaXML(xml, PacoteSchemasNFe + schema, erros, caminhos);
 }

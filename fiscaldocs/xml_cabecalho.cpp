@@ -117,8 +117,6 @@ void TModNotaClass::MontaIde(const NotaXML& n, const QString& cMunFG, QStringLis
 
 namespace {
 
-constexpr int SerieMaximaCNPJ = 889;
-
 // The notes that state the documents they stand on: a return, a complement and the note of a sale made by
 // coupon (5.929/6.929).
 bool ReferenciaDocumentos(const NotaXML& n) {
@@ -159,14 +157,19 @@ IntermediadorXML LeIntermediadorXML() {
     return i;
 }
 
-QString FalhaIdentificacaoXML(const NotaXML& n) {
+QString FalhaSerieEmitente(int serie) {
     // NT 2018.001: an issuer with a CNPJ numbers its notes in series 0 to 889 (890 to 899 are the
-    // authority's own notes, 920 to 969 those of an issuer with a CPF)
-    if (const int serie = n.serie.trimmed().toInt(); serie > SerieMaximaCNPJ)
-        return QStringLiteral("A série %1 não é de um emitente com CNPJ, que numera as notas nas séries 0 a "
-                              "%2 (NT 2018.001). Escolha outra série; a nota não foi enviada.")
-            .arg(serie)
-            .arg(SerieMaximaCNPJ);
+    // authority's own notes, 900 to 999 those of contingencies and special regimes)
+    constexpr int SerieMaximaCNPJ = 889;
+    if (serie <= SerieMaximaCNPJ) return {};
+    return QStringLiteral("A série %1 não é de um emitente com CNPJ, que numera as notas nas séries 0 a "
+                          "%2 (NT 2018.001). Escolha outra série; a nota não foi numerada nem enviada.")
+        .arg(serie)
+        .arg(SerieMaximaCNPJ);
+}
+
+QString FalhaIdentificacaoXML(const NotaXML& n) {
+    if (QString falha = FalhaSerieEmitente(n.serie.trimmed().toInt()); !falha.isEmpty()) return falha;
     // rejection 254: a complement names the note it completes
     if (n.finNFe == 2 &&
         TNQuery(QStringLiteral("select first 1 REF_ID from NOTAS_NFREF where NOT_ID=") + NumeroSQL(n.notId))
@@ -290,7 +293,7 @@ QString FalhaMunicipiosXML(const NotaXML& n, const QString& cMunFG, const QStrin
     return {};
 }
 
-bool TModNotaClass::MontaDest(const NotaXML& n, const QString& cMunDest, QStringList& stl) {
+bool TModNotaClass::MontaDest(const NotaXML& n, const QString& cMunDest, QStringList& stl, QString& falha) {
     if (n.modelo == 65 && n.destCnpjCpf.isEmpty()) return true;
     stl << QStringLiteral("<dest>");
     if (!n.Exterior()) {
@@ -306,7 +309,7 @@ bool TModNotaClass::MontaDest(const NotaXML& n, const QString& cMunDest, QString
     if (!(n.modelo == 65 && n.destLgr.trimmed().isEmpty())) {
         const QString municipio = NomeMunicipioDestino(n);
         if (municipio.isEmpty()) {
-            MostraMensagem(QStringLiteral("Cidade inexistente."));
+            falha = QStringLiteral("Cidade inexistente.");
             return false;
         }
         stl << QStringLiteral("<enderDest>");
@@ -336,9 +339,9 @@ bool TModNotaClass::MontaDest(const NotaXML& n, const QString& cMunDest, QString
     if (n.modelo != 65 && !SemInscricaoEstadual(n.destIe)) {
         // Billing a contributor as another would change the tax: a rejected registration stops the note.
         if (!ValidaIE(n.destIe, n.uf, false)) {
-            MostraMensagem(QStringLiteral("A Inscrição Estadual do destinatário (") + n.destIe +
-                           QStringLiteral(") é inválida para ") + n.uf +
-                           QStringLiteral(". Corrija o cadastro; a nota não foi enviada."));
+            falha = QStringLiteral("A Inscrição Estadual do destinatário (") + n.destIe +
+                    QStringLiteral(") é inválida para ") + n.uf +
+                    QStringLiteral(". Corrija o cadastro; a nota não foi enviada.");
             return false;
         }
         Tag(stl, QStringLiteral("indIEDest"), QStringLiteral("1"));

@@ -145,7 +145,8 @@ constexpr std::string_view ColunasNota =
     "N.NOT_NCM_SEM_ITEM,D.DEST_CNPJ_CPF,D.DEST_XNOME,D.DEST_XLGR,D.DEST_NRO,D.DEST_XCPL,D.DEST_XBAIRRO,"
     "D.DEST_XMUN,D.DEST_CEP,D.DEST_CPAIS,D.DEST_FONE,D.DEST_IE,O.NAT_OP_TEXTO,N.NOT_DH_EMI,N.NOT_NFE_VERSAO,"
     "N.NOT_XML_IMPORTADO,N.NOT_CHAVE_NFE,N.NOT_CNF,N.NOT_LAN_EMI,case when N.NOT_XML is null then 0 else 1 "
-    "end as COM_XML,N.NOT_USO_DEST,N.NOT_PEDIDO_WEB_VESKO,N.NOT_PEDIDO_MARKETPLACE";
+    "end as COM_XML,N.NOT_USO_DEST,N.NOT_PEDIDO_WEB_VESKO,N.NOT_PEDIDO_MARKETPLACE,N.NOT_UF_SAIDA_PAIS,"
+    "N.NOT_LOC_EXPORTA,N.NOT_LOC_DESPACHO";
 constexpr std::string_view ColunasEmpresa =
     "C.AMB_NFE,C.PRO_NOME,C.NOME_FANTASIA,C.PRO_LOGRADOURO,C.PRO_NUMERO,C.PRO_COMPLEMENTO,C.PRO_BAIRRO,"
     "C.PRO_MUNICIPIO,C.PRO_CEP,C.PRO_TEL,C.PRO_IE,C.PRO_INDUSTRIAL,(select max(CPF) from CONTADOR having "
@@ -247,6 +248,9 @@ bool LeCabecalho(LeiturasPreparadas& leituras, int not_id, NotaXML& n, DadosChav
     n.usoDest = texto(Nota("NOT_USO_DEST")).trimmed();
     n.pedidoWeb = texto(Nota("NOT_PEDIDO_WEB_VESKO")).trimmed() == u"S";
     n.pedidoMarketplace = texto(Nota("NOT_PEDIDO_MARKETPLACE")).trimmed() == u"S";
+    n.ufSaidaPais = texto(Nota("NOT_UF_SAIDA_PAIS")).trimmed();
+    n.locExporta = texto(Nota("NOT_LOC_EXPORTA")).trimmed();
+    n.locDespacho = texto(Nota("NOT_LOC_DESPACHO")).trimmed();
     n.destCnpjCpf = texto(Nota("DEST_CNPJ_CPF"));
     n.destNome = texto(Nota("DEST_XNOME"));
     n.destLgr = texto(Nota("DEST_XLGR"));
@@ -306,6 +310,14 @@ void TModNotaClass::LeNotaXML(int not_id, NotaXML& n) {
 }
 
 bool TModNotaClass::MontaXML(int not_id, QStringList& stl, int& amb_nfe, QString& chave_acesso) {
+    QString falha;
+    if (MontaXML(not_id, stl, amb_nfe, chave_acesso, falha)) return true;
+    MostraMensagem(falha);
+    return false;
+}
+
+bool TModNotaClass::MontaXML(int not_id, QStringList& stl, int& amb_nfe, QString& chave_acesso,
+                             QString& falha) {
     // The note's own rows in one read-only snapshot, their statements prepared once; the other readings
     // share one transaction: each would otherwise start and commit one of its own, which costs more
     // than the reading.
@@ -344,20 +356,17 @@ bool TModNotaClass::MontaXML(int not_id, QStringList& stl, int& amb_nfe, QString
         const QString& cMunFG = municipios.emitente;
         const QString& cMunDest = municipios.destino;
         // The schema refuses a note without both codes: say which one is missing instead.
-        QString falha = FalhaMunicipiosXML(nota, cMunFG, cMunDest);
+        falha = FalhaMunicipiosXML(nota, cMunFG, cMunDest);
         if (falha.isEmpty()) falha = FalhaIdentificacaoXML(nota);
         if (falha.isEmpty()) falha = FalhaDeclaracaoNota(not_id);
-        if (!falha.isEmpty()) {
-            MostraMensagem(falha);
-            return false;
-        }
+        if (!falha.isEmpty()) return false;
 
         stl << QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>")
             << QStringLiteral("<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">")
             << QStringLiteral("<infNFe versao=\"4.00\" Id=\"NFe") + nota.chave + QStringLiteral("\">");
         MontaIde(nota, cMunFG, stl);
         MontaEmit(nota, emitente, cMunFG, stl);
-        if (!MontaDest(nota, cMunDest, stl)) return false;
+        if (!MontaDest(nota, cMunDest, stl, falha)) return false;
         MontaAutXML(emitente.cpfContador, stl);
 
         TotaisXML totais;

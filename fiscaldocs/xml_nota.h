@@ -62,6 +62,10 @@ struct NotaXML {
     // the issuer makes goods (CONFIG.PRO_INDUSTRIAL other than "N"): its items state their IPI situation
     bool contribuinteIpi = true;
 
+    // an export's exit from the country as typed at its confirmation (NOT_UF_SAIDA_PAIS, NOT_LOC_EXPORTA,
+    // NOT_LOC_DESPACHO)
+    QString ufSaidaPais, locExporta, locDespacho;
+
     // recipient copy (NOTAS_DEST)
     QString destCnpjCpf, destNome, destLgr, destNro, destCpl, destBairro, destMun, destCep, destPais,
         destFone, destIe;

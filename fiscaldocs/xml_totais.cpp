@@ -342,10 +342,12 @@ void TModNotaClass::MontaInfAdic(const NotaXML& n, const ItensNotaXML& itens, QS
 }
 
 void TModNotaClass::MontaFinalXML(const NotaXML& n, QStringList& stl) {
+    // MOC 4.00 group ZA: the place of exit as the user typed it; the schema judges an empty one
     if (n.Exterior() && n.Saida()) {
         stl << QStringLiteral("<exporta>");
-        Tag(stl, QStringLiteral("UFSaidaPais"), UFEmpresa);
-        Tag(stl, QStringLiteral("xLocExporta"), QStringLiteral("."));
+        Tag(stl, QStringLiteral("UFSaidaPais"), n.ufSaidaPais);
+        Tag(stl, QStringLiteral("xLocExporta"), SemMarcacao(n.locExporta));
+        TagNaoVazia(stl, QStringLiteral("xLocDespacho"), SemMarcacao(n.locDespacho));
         stl << QStringLiteral("</exporta>");
     }
     if (!n.pedidoCompra.isEmpty()) {

@@ -12,6 +12,7 @@
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
+#include "fiscaldocs/confere_xml_nota.h"
 #include "fiscaldocs/modnota.h"
 #include "fiscaldocs/xml_importacao.h"
 #include "fiscaldocs/xml_nota.h"
@@ -30,6 +31,7 @@
 #include "notes/pagamentos_nota.h"
 #include "notes/partilha_icms.h"
 #include "notes/pendencias.h"
+#include "notes/saida_pais_nota.h"
 #include "notes/trava_orcamento.h"
 #include "notes/webvesko_retorno.h"
 #include "notes/xml_nota_arquivos.h"
@@ -158,6 +160,13 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito, const AdministradorAutor
     }
     if (n.serie == 2) transito = false;
     const bool nfce = n.modeloNumero == NotaCodigos::NFCe;
+    // The company's own document: its XML is checked before its number is spent (inside the transaction).
+    const bool temXml = nfce || n.lanEmi == NotaCodigos::Emitida;
+    if (temXml)
+        if (const QString falha = FalhaSerieEmitente(n.serie); !falha.isEmpty()) {
+            MostraMensagem(falha);
+            return;
+        }
     if (nfce && !NotaS::ConfereValoresNFCe(not_id)) return;
     if (!transito && !NotaS::ChecaLotesNota(not_id)) return;
     // An electronic note is signed with the company's certificate (an off-line NFC-e as it is sold):
@@ -236,6 +245,10 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito, const AdministradorAutor
             return r;
         });
         return;
+    }
+    if (NotaDeExportacao(n.es, n.uf, n.lanEmi) && !nfce) {
+        SaidaDoPais saida;
+        if (!PedeSaidaDoPais(not_id, saida) || !grava(AtribuicaoSaidaDoPais(saida))) return;
     }
     // how the sale was paid, asked and checked while its number is still unspent
     if (!nfce && !NotaS::PagamentosAntesDaNumeracao(not_id)) return;
@@ -349,6 +362,10 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito, const AdministradorAutor
                                        reescreveObs ? obs : QString(), comandos,
                                        grupo == NotaS::GrupoConfirmacao::C ? u' ' : posicao, false, contas))
                 throw AbortaSilencioso{};
+            // built with the number just drawn: a refusal gives it back with everything else (a note with a
+            // number of its own, from its imported XML or typed, draws none)
+            if (temXml && numero == Moeda())
+                if (const QString falha = FalhaXmlAntesDaNumeracao(not_id); !falha.isEmpty()) t.Recusa(falha);
             // A refused exit (another workstation took the goods since the check) undoes the note.
             if (!transito && !NotaS::MovimentaEstoqueNota(not_id, false)) throw AbortaSilencioso{};
             if (NotaS::EntradaComSerie(n.ct) && n.uf != QStringLiteral("EX"))

@@ -238,6 +238,11 @@ constexpr ColunaDefinida NOTAS[] = {
     // "S": its denial undid what its confirmation did (stock, serial numbers, accounts), which its
     // cancellation then leaves alone
     {"NOT_DESFEITA", "CHAR(1)"},
+    // an export's exit from the country, typed at its confirmation (NF-e group ZA): the state and the place
+    // of shipment or border crossing, and the place of dispatch when known
+    {"NOT_UF_SAIDA_PAIS", "CHAR(2)"},
+    {"NOT_LOC_EXPORTA", "VARCHAR(60)"},
+    {"NOT_LOC_DESPACHO", "VARCHAR(60)"},
 };
 
 constexpr ColunaDefinida NOTAS_C101[] = {

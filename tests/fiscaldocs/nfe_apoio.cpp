@@ -107,6 +107,28 @@ void InstalaCertificadoEmpresaTeste() {
                             QStringLiteral("ZORBTESTE0123456789ABCDEF"));
 }
 
+void EmpresaEmitenteTeste() {
+    ExecutaTeste("delete from CONTADOR");
+    ExecutaTeste("insert into CONTADOR(NOME,CPF)values('CONTADOR TESTE','11144477735')");
+    ExecutaTeste(
+        "update or insert into TA_CIDADE(CODIGO,UF,NOME)values(2927408,'BA','SALVADOR')matching(CODIGO)");
+    ExecutaTeste("delete from CONFIG");
+    ExecutaTeste(
+        QStringLiteral("insert into CONFIG(PRO_CNPJ,PRO_UF,PRO_NOME,NOME_FANTASIA,PRO_LOGRADOURO,"
+                       "PRO_NUMERO,PRO_BAIRRO,PRO_MUNICIPIO,PRO_CEP,PRO_TEL,PRO_IE,AMB_NFE)values('%1',"
+                       "'BA','EMPRESA TESTE LTDA','ZORB TESTE','AVENIDA SETE','120','CENTRO',"
+                       "'Salvador','40060001','7133334444','123456789',2)")
+            .arg(CnpjTeste));
+}
+
+void DestinatarioTeste(int not_id) {
+    ExecutaTeste(QStringLiteral("update or insert into NOTAS_DEST(NOT_ID,DEST_CNPJ_CPF,DEST_XNOME,DEST_XLGR,"
+                                "DEST_NRO,DEST_XBAIRRO,DEST_XMUN,DEST_CEP,DEST_FONE,DEST_IE)values(%1,"
+                                "'11222333000181','CLIENTE TESTE','RUA DA PAZ','10','PITUBA','Salvador',"
+                                "'41830000','7199998888','47615845')matching(NOT_ID)")
+                     .arg(not_id));
+}
+
 void SessaoNFe::TearDown() {
     EncerraSessaoNFe();
     EXPECT_FALSE(Roteiro().Pendentes()) << "respostas de diálogo não usadas";

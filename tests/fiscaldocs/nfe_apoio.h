@@ -26,6 +26,12 @@ void PreparaSessaoNFe();
 // and its NFC-e security code: what a note's confirmation signs with.
 void InstalaCertificadoEmpresaTeste();
 
+// The company as an issuer the schema takes, in homologation: its CONFIG row in Salvador (BA) with its
+// address and registration, the city in the IBGE table, and one accountant.
+void EmpresaEmitenteTeste();
+// A recipient in Salvador (BA) with its CNPJ and state registration, the copy note `not_id` keeps.
+void DestinatarioTeste(int not_id);
+
 class SessaoNFe : public ::testing::Test {
 protected:
     void SetUp() override;

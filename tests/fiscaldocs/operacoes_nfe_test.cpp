@@ -1,3 +1,4 @@
+#include "fiscaldocs/confere_xml_nota.h"
 #include "fiscaldocs/utilnfe.h"
 
 #include "core/textos.h"
@@ -84,7 +85,10 @@ TEST_F(OperacoesNFe, NotaForaDoSchemaNaoSai) {
     nfe.EnviaNFSincrono(QStringLiteral("BA"), xml, QStringLiteral("empresa"), QStringLiteral("4.00"), dados,
                         retorno, cStat, mensagem, protocolo, dataHora);
     EXPECT_EQ(cStat, CodigoNFe::FalhaValidacao);
-    EXPECT_TRUE(mensagem.startsWith(QStringLiteral("XML inválido:")));
+    // told in words, field by field, never in the validator's English
+    EXPECT_TRUE(mensagem.startsWith(MsgXmlNaoEnviado)) << mensagem.toStdString();
+    EXPECT_TRUE(mensagem.contains(QStringLiteral("Onde preencher:"))) << mensagem.toStdString();
+    EXPECT_FALSE(mensagem.contains(QLatin1String("Element"))) << mensagem.toStdString();
     EXPECT_EQ(sefaz.Pedidos(), 0u);
 }
 

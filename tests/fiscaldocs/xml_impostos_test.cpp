@@ -600,9 +600,13 @@ TEST_F(XMLValores, ExportacaoCompraEResponsavelTecnico) {
     n.uf = "EX";
     n.es = "S";
     n.pedidoCompra = "PC-77";
-    const QString exporta = "<exporta><UFSaidaPais>BA</UFSaidaPais><xLocExporta>.</xLocExporta></"
-                            "exporta><compra><xPed>PC-77</xPed>"
-                            "</compra>";
+    // MOC 4.00 ZA02-ZA04: the exit the user typed, not the issuer's state; no dispatch, no xLocDespacho
+    n.ufSaidaPais = "SP";
+    n.locExporta = "PORTO DE SANTOS";
+    const QString exporta =
+        "<exporta><UFSaidaPais>SP</UFSaidaPais><xLocExporta>PORTO DE SANTOS</xLocExporta></"
+        "exporta><compra><xPed>PC-77</xPed>"
+        "</compra>";
     QStringList linhas;
     TModNotaClass::MontaFinalXML(n, linhas);
     EXPECT_EQ(linhas.join(QString()).toStdString(), (exporta + "</infNFe></NFe>").toStdString());

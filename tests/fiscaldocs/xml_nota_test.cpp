@@ -854,7 +854,10 @@ TEST_F(XMLNota, ExteriorEntradaComDIESaidaComExporta) {
                  .arg(id)
                  .arg(entrada ? 3102 : 7102)
                  .arg(entrada ? QStringLiteral("E") : QStringLiteral("S")));
-        ExecutaTeste(QStringLiteral("update NOTAS set NOT_UF='EX' where NOT_ID=%1").arg(id));
+        ExecutaTeste(
+            QStringLiteral("update NOTAS set NOT_UF='EX',NOT_UF_SAIDA_PAIS='PR',NOT_LOC_EXPORTA='PORTO DE "
+                           "PARANAGUA',NOT_LOC_DESPACHO='EADI CURITIBA' where NOT_ID=%1")
+                .arg(id));
         Destinatario(id, "", "ISENTO", "Miami", "DEST_CPAIS", "2496");
         Produto(QStringLiteral("P%1").arg(id), "94036000");
         Item(id * 10 + 1, id, QStringLiteral("P%1").arg(id), 1, 100, entrada ? 3102 : 7102, "100",
@@ -887,7 +890,10 @@ TEST_F(XMLNota, ExteriorEntradaComDIESaidaComExporta) {
     const QString saida = Monta(5);
     EXPECT_EQ(ErrosSchema(saida).toStdString(), "") << saida.toStdString();
     EXPECT_EQ(Conta(saida, "DI"), 0);
-    EXPECT_EQ(Valor(saida, "UFSaidaPais"), QStringLiteral("BA"));
+    // MOC 4.00 ZA02-ZA04: where the goods leave the country, as kept with the note (the issuer is in BA)
+    EXPECT_EQ(Valor(saida, "UFSaidaPais"), QStringLiteral("PR"));
+    EXPECT_EQ(Valor(saida, "xLocExporta"), QStringLiteral("PORTO DE PARANAGUA"));
+    EXPECT_EQ(Valor(saida, "xLocDespacho"), QStringLiteral("EADI CURITIBA"));
     EXPECT_EQ(Valor(saida, "CST", "IPINT"), QStringLiteral("51"));
     EXPECT_EQ(Conta(saida, "II"), 0);
 }

@@ -60,17 +60,7 @@ protected:
         financeiroAntes_ = UsaFinanceiro;
         UsaFinanceiro = u'S';
         DataVersao = QDate(2024, 3, 1);
-        ExecutaTeste("delete from CONTADOR");
-        ExecutaTeste("insert into CONTADOR(NOME,CPF)values('CONTADOR TESTE','11144477735')");
-        ExecutaTeste(
-            "update or insert into TA_CIDADE(CODIGO,UF,NOME)values(2927408,'BA','SALVADOR')matching(CODIGO)");
-        ExecutaTeste("delete from CONFIG");
-        ExecutaTeste(
-            QStringLiteral("insert into CONFIG(PRO_CNPJ,PRO_UF,PRO_NOME,NOME_FANTASIA,PRO_LOGRADOURO,"
-                           "PRO_NUMERO,PRO_BAIRRO,PRO_MUNICIPIO,PRO_CEP,PRO_TEL,PRO_IE,AMB_NFE)values('%1',"
-                           "'BA','EMPRESA TESTE LTDA','ZORB TESTE','AVENIDA SETE','120','CENTRO',"
-                           "'Salvador','40060001','7133334444','123456789',2)")
-                .arg(CnpjTeste));
+        EmpresaEmitenteTeste();
         Pessoa(8095, "CLIENTE CICLO", "p_ativo,p_limite", "'S',100000");
         for (const char* mat : {"CIC1", "CIC2"}) {
             ExecutaTeste(

@@ -44,6 +44,8 @@ protected:
         BancoSeriesNota::SetUp();
         // the company's certificate in its store: the notes are signed with it
         InstalaCertificadoEmpresaTeste();
+        versaoAntes_ = DataVersao;
+        PreparaEmissao();
         statusAntes_ = NotaS::StatusServicoNFe;
         NotaS::StatusServicoNFe = [this](const QString&) { return status_; };
         financeiroAntes_ = UsaFinanceiro;
@@ -62,6 +64,7 @@ protected:
         EncerraSessaoNFe();
         NotaS::StatusServicoNFe = statusAntes_;
         UsaFinanceiro = financeiroAntes_;
+        DataVersao = versaoAntes_;
         BancoSeriesNota::TearDown();
     }
 
@@ -71,6 +74,7 @@ protected:
         Nota(id, QStringLiteral("p_id=8090,est_id=1,not_vp=100,not_vtotal=100,not_obs='ENTREGAR CEDO'"));
         if (!extra.isEmpty()) AlteraNota(id, extra);
         Item(id, {.quant = 2, .prven = 50, .mat = "ENSP"});
+        CompletaEmissao(id);
         ExecutaTeste(
             QStringLiteral("insert into parcelanota(pn_id,not_id,pn_dias,pn_percentual)values((select "
                            "coalesce(max(pn_id),0)+1 from parcelanota),%1,30,100)")
@@ -103,6 +107,7 @@ protected:
 private:
     std::function<QChar(const QString&)> statusAntes_;
     QChar financeiroAntes_;
+    QDate versaoAntes_;
 };
 
 TEST_F(ConfirmacaoNota, VendaViraNotaComContasEstoqueSeriesEAuditoria) {
@@ -441,6 +446,9 @@ TEST_F(ConfirmacaoNota, OrcamentoApagadoEmOutraEstacaoAvisado) {
 // does not write it again outside the confirmation.
 TEST_F(ConfirmacaoNota, PartilhaDoIcmsGravadaUmaVezComANota) {
     Venda(7986, "not_uf='RJ',cf_ie='ISENTO',fis_cfop=6108,not_bc_icms=100,not_v_icms=12");
+    ExecutaTeste("update or insert into TA_CIDADE(CODIGO,UF,NOME)values(3304557,'RJ','RIO DE JANEIRO')"
+                 "matching(CODIGO)");
+    ExecutaTeste("update NOTAS_DEST set DEST_XMUN='Rio de Janeiro',DEST_IE=null where NOT_ID=7986");
     ExecutaTeste("update itemns set itn_bc_icms=100,itn_icms=12,itn_vicms=12 where not_id=7986");
     ExecutaTeste("recreate sequence teste_partilha");
     ExecutaTeste("create or alter trigger teste_partilha for notas_c101 after insert as declare n bigint; "
@@ -487,8 +495,14 @@ TEST_F(ConfirmacaoNota, EmTransitoNaoMovimentaMasSerieDoisSim) {
 
 TEST_F(ConfirmacaoNota, ImportacaoFicaEmTransitoSemPerguntar) {
     Nota(7976, "p_id=8090,est_id=1,not_vp=100,not_vtotal=100,not_es='E',not_ct=101,fis_cfop=3102,not_uf='EX',"
-               "not_tipo='C'");
-    Item(7976, {.quant = 2, .prven = 50, .mat = "ENSP"});
+               "not_tipo='C',nat_op_id=1,not_di='24/0123456-7',not_data_di='2024-03-01'");
+    // the seller abroad, with the country its XML names
+    ExecutaTeste("update cliente set p_pais='ESTADOS UNIDOS' where p_id=8090");
+    ExecutaTeste(
+        "insert into NOTAS_DEST(NOT_ID,DEST_XNOME,DEST_XLGR,DEST_NRO,DEST_XBAIRRO,DEST_XMUN,DEST_CPAIS)"
+        "values(7976,'FORNECEDOR','MAIN STREET','1','DOWNTOWN','MIAMI','2496')");
+    const int item = Item(7976, {.quant = 2, .prven = 50, .mat = "ENSP"});
+    ExecutaTeste(QStringLiteral("update itemns set pis_cst='98',cof_cst='98' where itn_id=%1").arg(item));
     const int serie = SerieProduto("ENSP", 7976, false);
     // its declaration by road, whose addition lacks its manufacturer (MOC 4.00 I27 cFabricante)
     ExecutaTeste("insert into di(di_id,di_numero,di_data,di_situacao,di_local_desemb,di_uf_desemb,"

@@ -75,6 +75,7 @@ protected:
                      .arg(ct)
                      .arg(quant * 10));
         Item(id, {.quant = double(quant), .prven = 10, .mat = Produto});
+        CompletaEmissao(id);
         ExecutaTeste(QStringLiteral("insert into parcelanota(pn_id,not_id,pn_dias,pn_percentual)values("
                                     "gen_id(gen_parcelanota_pn_id,1),%1,30,100)")
                          .arg(id));

@@ -141,6 +141,7 @@ protected:
         if (!atribuicoes.isEmpty()) AlteraNota(id, atribuicoes);
         const int a = Item(id, {.quant = 1, .prven = 50, .mat = Produto});
         const int b = Item(id, {.quant = 1, .prven = 50, .idx = 2, .mat = Produto});
+        CompletaEmissao(id);
         ExecutaTeste(QStringLiteral("insert into parcelanota(pn_id,not_id,pn_dias,pn_percentual)values("
                                     "gen_id(gen_parcelanota_pn_id,1),%1,30,100)")
                          .arg(id));

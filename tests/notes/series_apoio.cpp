@@ -47,12 +47,29 @@ void BancoSeriesNota::TearDown() {
     BancoEstoqueNota::TearDown();
 }
 
+void BancoSeriesNota::PreparaEmissao() {
+    EmpresaEmitenteTeste();
+    DataVersao = QDate(2024, 3, 1);
+    ExecutaTeste("update or insert into NOTAS_NAT_OPER(NAT_OP_ID,NAT_OP_TEXTO)values(1,'VENDA DE "
+                 "MERCADORIA')matching(NAT_OP_ID)");
+}
+
+void BancoSeriesNota::CompletaEmissao(int id) {
+    DestinatarioTeste(id);
+    ExecutaTeste(
+        QStringLiteral("update notas set nat_op_id=1 where nat_op_id is null and not_id=%1").arg(id));
+    ExecutaTeste(QStringLiteral("update itemns set pis_cst='08',cof_cst='08' where pis_cst is null and "
+                                "not_id=%1")
+                     .arg(id));
+}
+
 void BancoSeriesNota::ProdutoSerie(const QString& mat, const QString& mat_ns) {
     ExecutaTeste(
         QStringLiteral(
             "insert into materiais(mat_pk,mat_id,mat_descricao,mat_ncm,mat_ns,mat_origem,mat_cst_int,"
-            "mat_cst_fora,mat_cst_ex,mat_bc_int,mat_bc_fora,mat_bc_ex,mat_mva_int,mat_mva_fora)values("
-            "gen_id(gen_materiais_mat_pk,1),%1,%1,'8471.30.12',%2,'0','00','00','41',1,1,1,0,0)")
+            "mat_cst_fora,mat_cst_ex,mat_bc_int,mat_bc_fora,mat_bc_ex,mat_mva_int,mat_mva_fora,mat_unid)"
+            "values("
+            "gen_id(gen_materiais_mat_pk,1),%1,%1,'8471.30.12',%2,'0','00','00','41',1,1,1,0,0,'UN')")
             .arg(Aspas(mat), Aspas(mat_ns)));
 }
 
@@ -121,6 +138,7 @@ void BancoCorridaVendas::SetUp() {
     ExecutaTeste(QStringLiteral("delete from cliente where p_id=%1").arg(cliente_));
     Pessoa(cliente_, nomeCliente_, "p_ativo,p_limite", "'S',100000000");
     ProdutoSerie(produto_, "N");
+    PreparaEmissao();
     // What the upkeep does on every run: generators past the keys the fixtures wrote themselves.
     for (std::size_t i = 0; i < QuantidadeSequenciasDefinidas; ++i)
         Bdfb->CriaGenerator(QLatin1String(SequenciasDefinidas[i].tabela),

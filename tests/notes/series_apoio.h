@@ -12,7 +12,7 @@ class BancoSeriesNota : public BancoEstoqueNota {
 protected:
     void SetUp() override;
     void TearDown() override;
-    // A product "ENS…" whose registry marks it `mat_ns` (C, P or F), NCM 8471.30.12.
+    // A product "ENS…" whose registry marks it `mat_ns` (C, P or F), NCM 8471.30.12, sold by the unit.
     static void ProdutoSerie(const QString& mat, const QString& mat_ns);
     // A product serial linked to the note's exit (pending "EN") or entry (created "0"); its key.
     static int SerieProduto(const QString& mat, int not_id, bool saida);
@@ -20,6 +20,12 @@ protected:
     static int SerieFabricante(const QString& mat, int not_id, bool saida);
     static QString SituacaoProduto(int nsp_id);
     static int SeriesSaida(int not_id);
+    // A note's XML is checked against the schema before it is numbered: the company as an issuer, the
+    // program's version and the sale's operation text (NAT_OP_ID 1).
+    static void PreparaEmissao();
+    // What the schema asks of note `id` beyond its totals: a recipient, the operation's text, its items'
+    // units and PIS/COFINS situation.
+    static void CompletaEmissao(int id);
 
 private:
     static void Limpa();

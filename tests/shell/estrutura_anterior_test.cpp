@@ -238,6 +238,11 @@ TEST_F(EstruturaAnterior, InicioTrazCadaProtecaoDeHoje) {
     EXPECT_TRUE(recusa.contains(QLatin1String("PERIODO_FISCAL_FECHADO 03/2024"))) << recusa.toStdString();
     EXPECT_EQ(Recusa(QStringLiteral("update NOTAS set NOT_MAQUINA='ESTACAO' where NOT_ID=1")).toStdString(),
               "");
+    // an export's exit from the country has its place on the notes it already had, empty on them
+    EXPECT_EQ(Valor(QStringLiteral("select count(*) from NOTAS where NOT_ID=1 and NOT_UF_SAIDA_PAIS is null "
+                                   "and NOT_LOC_EXPORTA is null and NOT_LOC_DESPACHO is null"))
+                  .toInt(),
+              1);
 }
 
 // A component serial the previous release listed twice with the same lot: the start names it and goes on,

@@ -2,6 +2,7 @@
 #include "tests/support/caminhos_teste.h"
 
 #include "core/aborta.h"
+#include "core/varglobal.h"
 #include "tests/support/banco_teste.h"
 
 #include <QCoreApplication>
@@ -91,6 +92,8 @@ int EstacaoCorrida() {
     static std::shared_ptr<RespostasEstacao> dialogos(&DialogosEstacao(), [](RespostasEstacao*) {});
     InstalaProvedorDialogos(dialogos);
     BancoTeste();
+    // a started program knows its version date, which its notes' XML state (verProc)
+    DataVersao = QDate(2024, 3, 1);
     // Round 0: connected and waiting.
     std::cout << Marca.constData() << "0 " << Codifica(QStringLiteral("pronta")).toStdString() << std::endl;
     const int largada = qEnvironmentVariableIntValue(VariavelLargada.toLatin1().constData());
