@@ -78,16 +78,17 @@ const CasoChave Casos[] = {
      "Essa placa já existe na lista.",
      {{"insert into VESKO_INF_TRANSP_VEI(PLACA) values('CHV1A23')", false},
       {"insert into VESKO_INF_TRANSP_VEI(PLACA) values('CHV9Z99')", true}}},
-    // A component serial once in a lot's list of other serials; with another lot it is listed again.
+    // A component serial once in a lot's list of other serials; with another lot it is listed again. (Its
+    // product is 9351: the manufacturer serials' test takes 9301.)
     {"UN_NS_LOTE",
      "execute block as begin delete from NS_LOTE where LOP_ID in(9301,9302); "
      "update or insert into MATERIAIS(MAT_PK,MAT_ID,MAT_DESCRICAO,MAT_ORIGEM,MAT_CST_INT,MAT_CST_FORA,"
-     "MAT_CST_EX,MAT_BC_INT,MAT_BC_FORA,MAT_BC_EX,MAT_MVA_INT,MAT_MVA_FORA) values(9301,'CHAVE NS','PLACA',"
+     "MAT_CST_EX,MAT_BC_INT,MAT_BC_FORA,MAT_BC_EX,MAT_MVA_INT,MAT_MVA_FORA) values(9351,'CHAVE NS','PLACA',"
      "'0','00','00','00',1,1,1,0,0) matching(MAT_PK); "
      "update or insert into LOTEP(LOP_ID,MAT_ID) values(9301,'CHAVE NS') matching(LOP_ID); "
      "update or insert into LOTEP(LOP_ID,MAT_ID) values(9302,'CHAVE NS') matching(LOP_ID); "
-     "update or insert into NS_COMP(NSC_ID,MAT_PK) values(9301,9301) matching(NSC_ID); "
-     "update or insert into NS_COMP(NSC_ID,MAT_PK) values(9302,9301) matching(NSC_ID); end",
+     "update or insert into NS_COMP(NSC_ID,MAT_PK) values(9301,9351) matching(NSC_ID); "
+     "update or insert into NS_COMP(NSC_ID,MAT_PK) values(9302,9351) matching(NSC_ID); end",
      {"insert into NS_LOTE(NSC_ID,LOP_ID) values(9301,9301)",
       "insert into NS_LOTE(NSC_ID,LOP_ID) values(9301,9301)"},
      "NS 9301 no lote 9301: 2 linhas",

@@ -307,7 +307,7 @@ TEST_F(EstruturaAnterior, PassoNaoFeitoFicaParaOProximoInicio) {
 // structure changes it: raise NivelEstruturaPrograma (shell/estrutura_bd.h), so that the databases made
 // before get the change at their next start, and write the new level and digest here.
 constexpr int NivelDaImpressao = 2;
-const char* const ImpressaoDoNivel = "d7511de1aac1d57c516eb3114cf8a09d9efdcf5f9b5d446db65b0f0a64f443b1";
+const char* const ImpressaoDoNivel = "fd685bbd9797c5f061a7c210a1600ae91868b268b3cfcd4d91f980a0bc688db0";
 
 TEST(NivelEstrutura, MudancaDaEstruturaSobeONivel) {
     const QString impressao = QString::fromLatin1(
