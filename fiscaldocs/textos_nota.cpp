@@ -144,15 +144,14 @@ void MensagensNota(int not_id, QStringList& lista) {
 }
 
 void TextoICMSSuspenso(int cfop, QStringList& lista, Moeda valorIcms, QDate dia) {
-    if (valorIcms != Moeda(0) ||
-        !(SuspensaoConsertoBA(UFEmpresa, cfop) || SuspensaoIndustrializacaoBA(UFEmpresa, cfop, dia)))
-        return;
-    // the RICMS of 2012 in force from 01/04/2012
-    lista << (dia >= QDate(2012, 4, 1)
-                  ? QStringLiteral(
-                        "ICMS Suspenso Conforme Artigo 280 - Inciso I do Decreto 13.780 de 16/03/2012.")
-                  : QStringLiteral(
-                        "ICMS Suspenso Conforme Artigo 627 - Inciso I do Decreto 6284 de 14/03/1997."));
+    if (valorIcms != Moeda(0)) return;
+    if (const QString inciso = IncisoSuspensaoBA(UFEmpresa, cfop, dia); !inciso.isEmpty())
+        lista << QStringLiteral(
+                     "ICMS Suspenso Conforme Artigo 280 - Inciso %1 do Decreto 13.780 de 16/03/2012.")
+                     .arg(inciso);
+    else if (SuspensaoConsertoBA(UFEmpresa, cfop))
+        lista << QStringLiteral(
+            "ICMS Suspenso Conforme Artigo 627 - Inciso I do Decreto 6284 de 14/03/1997.");
 }
 
 void TextoReducaoICMS(int not_id, QStringList& lista, const QDateTime& dataNota) {

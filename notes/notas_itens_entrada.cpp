@@ -160,7 +160,7 @@ void SituacaoIcmsItem(const ContextoEntrada& c, const ProdutoEntrada& p, Preparo
     if (resto > 900 && !Um(cfop, {1917, 1918, 1949, 2912, 2913, 2917, 2918, 2949, 5917, 5918, 5927, 5928,
                                   5949, 6912, 6913, 6917, 6918, 6949}))
         cst = Codigo(o, SuspensaoConsertoBA(c.ufEmpresa, cfop) ||
-                                SuspensaoIndustrializacaoBA(c.ufEmpresa, cfop, c.data.date())
+                                !IncisoSuspensaoBA(c.ufEmpresa, cfop, c.data.date()).isEmpty()
                             ? "50"
                             : "41");
     else if (cfop < 5000 && Um(resto, {406, 407, 551, 556}))

@@ -20,8 +20,14 @@ bool SuspensaoConsertoBA(const QString& ufEmpresa, int cfop) {
     return ufEmpresa == u"BA" && conserto.contains(cfop);
 }
 
-bool SuspensaoIndustrializacaoBA(const QString& ufEmpresa, int cfop, QDate dia) {
+QString IncisoSuspensaoBA(const QString& ufEmpresa, int cfop, QDate dia) {
+    if (ufEmpresa != u"BA" || dia < QDate(2012, 4, 1)) return {};
     static const QList<int> industrializacao{1901, 1902, 1903, 2901, 2902, 2903,
                                              5901, 5902, 5903, 6901, 6902, 6903};
-    return ufEmpresa == u"BA" && dia >= QDate(2012, 4, 1) && industrializacao.contains(cfop);
+    static const QList<int> demonstracaoInterna{1912, 1913, 5912, 5913};
+    static const QList<int> exposicao{1914, 2914, 5914, 6914};
+    if (SuspensaoConsertoBA(ufEmpresa, cfop) || industrializacao.contains(cfop)) return QStringLiteral("I");
+    if (demonstracaoInterna.contains(cfop)) return QStringLiteral("IV");
+    if (exposicao.contains(cfop)) return QStringLiteral("V");
+    return {};
 }

@@ -15,6 +15,7 @@ bool SemIcmsProprio(const QString& cst);
 // Bahia suspends the ICMS on goods sent for repair and on their return (RICMS/BA, Decreto 13.780/2012,
 // art. 280, I; Decreto 6.284/1997, art. 627, I, before it): their CST is 50, suspended, not 41.
 bool SuspensaoConsertoBA(const QString& ufEmpresa, int cfop);
-// The same suspension of RICMS/BA 2012, art. 280, I, on goods sent for processing to order and on their
-// return, from 01/04/2012, when that regulation came into force.
-bool SuspensaoIndustrializacaoBA(const QString& ufEmpresa, int cfop, QDate dia);
+// The inciso of RICMS/BA 2012 (Decreto 13.780/2012, in force from 01/04/2012), art. 280, that suspends the
+// ICMS on a shipment and on its return: I for repair and processing to order, IV for an internal
+// demonstration, V for an exhibition or fair; empty where none does. Their CST is 50, not 41.
+QString IncisoSuspensaoBA(const QString& ufEmpresa, int cfop, QDate dia);

@@ -155,6 +155,25 @@ TEST_F(TextosNota, AvisosDaBahia) {
         Linhas([](QStringList& l) { TextoICMSSuspenso(5915, l, Moeda(1), QDate(2024, 1, 1)); }).isEmpty());
     EXPECT_TRUE(
         Linhas([](QStringList& l) { TextoICMSSuspenso(5102, l, Moeda(0), QDate(2024, 1, 1)); }).isEmpty());
+    // the same article for processing to order (I), an internal demonstration (IV) and an exhibition inside
+    // the state or out of it (V), none of which the regulation of 1997 suspended here; an interstate
+    // demonstration is not suspended
+    const auto artigo280 = [](const char* inciso) {
+        return QStringList{
+            QStringLiteral("ICMS Suspenso Conforme Artigo 280 - Inciso %1 do Decreto 13.780 de "
+                           "16/03/2012.")
+                .arg(QLatin1String(inciso))};
+    };
+    for (const auto& [cfop, inciso] : {std::pair{5901, "I"}, std::pair{5912, "IV"}, std::pair{6914, "V"}}) {
+        SCOPED_TRACE(cfop);
+        EXPECT_EQ(Linhas([cfop](QStringList& l) { TextoICMSSuspenso(cfop, l, Moeda(0), QDate(2024, 1, 1)); }),
+                  artigo280(inciso));
+        EXPECT_TRUE(Linhas([cfop](QStringList& l) {
+                        TextoICMSSuspenso(cfop, l, Moeda(0), QDate(2012, 3, 31));
+                    }).isEmpty());
+    }
+    EXPECT_TRUE(
+        Linhas([](QStringList& l) { TextoICMSSuspenso(6912, l, Moeda(0), QDate(2024, 1, 1)); }).isEmpty());
 
     Item(1, 5102, 1, 10, "CST_ID", "'020'");
     struct Caso {
