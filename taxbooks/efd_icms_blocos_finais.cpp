@@ -1,4 +1,5 @@
 #include "taxbooks/efd_icms_blocos_finais.h"
+#include "taxbooks/efd_icms.h"
 
 #include "core/bdfb.h"
 #include "core/consulta.h"
@@ -155,9 +156,11 @@ void ProducaoDoMes(ExecucaoSpedFiscal& e) {
 // 1250.
 QStringList Bloco1(QDate ini, const QStringList& registros = {}) {
     QStringList indicadores{"1100", "1200", "1300", "1390", "1400", "1500", "1600", "1700", "1800"};
-    if (ini > QDate(2018, 12, 31))
+    // the questions each layout version added (013 of 2019, 014 of 2020)
+    const QString versao = VersaoLeiauteSpedFiscal(ini);
+    if (versao >= u"013")
         indicadores << QStringLiteral("1960") << QStringLiteral("1970") << QStringLiteral("1980");
-    if (ini > QDate(2019, 12, 31)) indicadores << QStringLiteral("1250");
+    if (versao >= u"014") indicadores << QStringLiteral("1250");
     QStringList respostas;
     for (const QString& registro : std::as_const(indicadores)) {
         const QString inicio = u'|' + registro + u'|';

@@ -183,6 +183,10 @@ bool LeiauteEfd2012(QDate dia) {
     return Regra("BR", "efd-leiaute-2012", dia) > Moeda();
 }
 
+bool RicmsBa2012(QDate dia) {
+    return Regra("BA", "ricms-2012", dia) > Moeda();
+}
+
 bool IndPgtoOutrosEfdIcms(QDate dia) {
     return Regra("BR", "efd-icms-ind-pgto-outros", dia) > Moeda();
 }

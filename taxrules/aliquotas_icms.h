@@ -80,6 +80,8 @@ Moeda MvaCelular(QDate dia);
 // The EFD ICMS/IPI of a document of `dia` follows the layout of 2012 (the key of every electronic document
 // but an unused number), from 01/01/2012.
 bool LeiauteEfd2012(QDate dia);
+// Bahia's regulation of 2012 (Decreto 13.780/2012) is in force on `dia`: from 01/04/2012.
+bool RicmsBa2012(QDate dia);
 // The EFD ICMS/IPI's C100 IND_PGTO of a document of `dia` without payment is "2" (others), from 01/07/2012;
 // "9" (no payment) before.
 bool IndPgtoOutrosEfdIcms(QDate dia);

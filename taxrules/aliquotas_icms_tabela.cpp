@@ -25,6 +25,9 @@ const LinhaTabelaAliquotas Linhas[] = {
     // situation but the unused number.
     {"BR", "efd-leiaute-2012", {}, 0, "Ato COTEPE/ICMS 9/2008, leiaute anterior a 2012: chave só nos documentos regulares"},
     {"BR", "efd-leiaute-2012", {2012, 1, 1}, 1, "Ato COTEPE/ICMS 9/2008 (leiaute 2012, Guia Prático EFD-ICMS/IPI cap. II, seção 1, alterações de leiaute 2012), a partir de 01/01/2012: C100 campo 09 CHV_NFE em todo documento eletrônico, exceto a numeração inutilizada (COD_SIT 05)"},
+    // 1 from the day Bahia's regulation of 2012 came into force in place of the one of 1997.
+    {"BA", "ricms-2012", {}, 0, "Decreto 6.284/1997 (RICMS/BA de 1997)"},
+    {"BA", "ricms-2012", {2012, 4, 1}, 1, "Decreto 13.780/2012 (RICMS/BA de 2012), art. 2º: em vigor a partir de 01/04/2012, revogado o Decreto 6.284/1997"},
     // 1 from July 2012, when the EFD ICMS/IPI's C100 IND_PGTO took "2" (others) in place of "9" (no payment).
     {"BR", "efd-icms-ind-pgto-outros", {}, 0, "Ato COTEPE/ICMS 9/2008, Guia Prático EFD-ICMS/IPI, C100 campo 13, até 30/06/2012: 0 à vista, 1 a prazo, 9 sem pagamento"},
     {"BR", "efd-icms-ind-pgto-outros", {2012, 7, 1}, 1, "Ato COTEPE/ICMS 9/2008 e alterações, Guia Prático EFD-ICMS/IPI (alterações de leiaute 2012, julho), C100 campo 13 a partir de 01/07/2012: 0 à vista, 1 a prazo, 2 outros"},

@@ -1,5 +1,7 @@
 #include "taxrules/situacao_icms.h"
 
+#include "taxrules/aliquotas_icms.h"
+
 #include <QList>
 
 QStringList OrigensMercadoria() {
@@ -21,7 +23,7 @@ bool SuspensaoConsertoBA(const QString& ufEmpresa, int cfop) {
 }
 
 QString IncisoSuspensaoBA(const QString& ufEmpresa, int cfop, QDate dia) {
-    if (ufEmpresa != u"BA" || dia < QDate(2012, 4, 1)) return {};
+    if (ufEmpresa != u"BA" || !RicmsBa2012(dia)) return {};
     static const QList<int> industrializacao{1901, 1902, 1903, 2901, 2902, 2903,
                                              5901, 5902, 5903, 6901, 6902, 6903};
     static const QList<int> demonstracaoInterna{1912, 1913, 5912, 5913};

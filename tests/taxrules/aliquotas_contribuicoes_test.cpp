@@ -208,6 +208,9 @@ TEST(RegrasDatadasLivros, LeiauteDe2012EBlocoPPelasDatasDosAtos) {
     // 01/07/2012.
     EXPECT_FALSE(IndPgtoOutrosEfdIcms(QDate(2012, 6, 30)));
     EXPECT_TRUE(IndPgtoOutrosEfdIcms(QDate(2012, 7, 1)));
+    // Decreto 13.780/2012, Bahia's regulation of 2012, in force from 01/04/2012.
+    EXPECT_FALSE(RicmsBa2012(QDate(2012, 3, 31)));
+    EXPECT_TRUE(RicmsBa2012(QDate(2012, 4, 1)));
     // Block P as this program works it out, from the periods of 01/2013.
     EXPECT_FALSE(BlocoPCprbEscriturado(QDate(2012, 12, 31)));
     EXPECT_TRUE(BlocoPCprbEscriturado(QDate(2013, 1, 31)));
