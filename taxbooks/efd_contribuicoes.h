@@ -246,7 +246,7 @@ QString CstPisCofinsEscrito(const QString& cst, QDate dia);
 // Adds `valor` to the exempt revenue of `chave` (nature and CST, "401 06"); a new key is appended.
 void SomaReceitaIsenta(ExecucaoSpedContribuicoes& e, const QString& chave, Moeda valor);
 
-// The payroll-relief question (interactive runs after 2012 only) into `desoneracao`.
+// The payroll-relief question (interactive runs of the months whose block P is filed) into `desoneracao`.
 void PerguntaDesoneracaoSpedContribuicoes(ExecucaoSpedContribuicoes& e);
 // With payroll relief, 0145 into the file list.
 void Registro0145SpedContribuicoes(ExecucaoSpedContribuicoes& e);

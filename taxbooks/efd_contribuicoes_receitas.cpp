@@ -392,7 +392,7 @@ void ReceitasSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
 }
 
 void PerguntaDesoneracaoSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
-    e.desoneracao = e.fim > QDate(2012, 12, 31) && !e.automatico() &&
+    e.desoneracao = BlocoPCprbEscriturado(e.fim) && !e.automatico() &&
                     PerguntaSN(QStringLiteral("Gerar Desoneração da Folha?"), FocoSim);
 }
 

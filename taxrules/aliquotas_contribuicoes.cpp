@@ -51,6 +51,7 @@ const LinhaTabelaAliquotas Linhas[] = {
     {"BR", "icms-fora-base-credito", {2023, 5, 1}, 1, "Medida Provisória 1.159/2023 e Lei 14.592/2023 (Leis 10.637/2002 e 10.833/2003, art. 3º, § 2º, III), a partir de 01/05/2023"},
     // 1 for the months whose block P (the CPRB) this program writes in the EFD-Contribuições.
     {"BR", "cprb-bloco-p", {2013, 1, 1}, 1, "Instrução Normativa RFB 1.252/2012, art. 4º, IV e V: a CPRB escriturada no bloco P da EFD-Contribuições desde 03/2012 e 04/2012; este programa a apura a partir dos períodos de 01/2013"},
+    {"BR", "cprb-bloco-p", {2025, 1, 1}, 0, "Nota Técnica EFD-Contribuições 009/2024: a CPRB dos fatos geradores a partir de 01/01/2025 não é mais escriturada na EFD-Contribuições (registro 0145 e bloco P), só na EFD-Reinf (R-2060)"},
     // The CPRB of each activity code, then the share of it Lei 14.973/2024 leaves each year.
     {"BR", "cprb-00000025", {2011, 12, 1}, 2.5, "Lei 12.546/2011, art. 7º, a partir de 01/12/2011"},
     {"BR", "cprb-00000025", {2012, 8, 1}, 2, "Lei 12.715/2012 (Lei 12.546/2011, art. 7º), a partir de 01/08/2012"},

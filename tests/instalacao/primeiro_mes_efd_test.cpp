@@ -20,6 +20,7 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/caminhos_teste.h"
 #include "tests/support/criabase_teste.h"
+#include "tests/support/desoneracao_roteiro.h"
 #include "tests/support/dialogos_roteiro.h"
 
 #include <QDir>
@@ -225,7 +226,7 @@ TEST_F(PrimeiroMes, ContabilistaEIndustriaDoArquivoDeInstalacaoNosDoisArquivosEf
         QFile::remove(arquivos_.filePath(nome));
 
     // EFD-Contribuições: the industrial activity and the same accountant.
-    Roteiro().RespondeSN(false, QStringLiteral("Gerar Desoneração da Folha?"));
+    RespondeDesoneracaoDoMes(false, mes);
     Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
     {
         TfrmAF form;

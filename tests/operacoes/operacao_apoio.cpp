@@ -10,6 +10,7 @@
 #include "taxbooks/frmapuracao.h"
 #include "taxbooks/updown.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/desoneracao_roteiro.h"
 #include "tests/support/dialogos_roteiro.h"
 
 #include <QComboBox>
@@ -117,7 +118,7 @@ QStringList OperacaoNaTela::EfdDoMes(const QDate& dia, const QString& arquivo) {
 
 QStringList OperacaoNaTela::ContribuicoesDoMes(const QDate& dia, const QString& arquivo) {
     EscolheArquivoSpedFiscal() = [arquivo](const QString&) { return arquivo; };
-    Roteiro().RespondeSN(false, QStringLiteral("Gerar Desoneração da Folha?"));
+    RespondeDesoneracaoDoMes(false, dia);
     return ArquivoDoMes(QStringLiteral("9"), dia, arquivo);
 }
 

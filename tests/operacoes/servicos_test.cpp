@@ -15,6 +15,7 @@
 #include "tests/operacoes/esperado.h"
 #include "tests/operacoes/operacao_apoio.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/desoneracao_roteiro.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/interruptor_teste.h"
 
@@ -142,7 +143,7 @@ protected:
     // `desoneracao`.
     QStringList Contribuicoes(const QDate& dia, bool desoneracao) {
         Agora(QDateTime(dia.addMonths(1).addDays(-dia.day() + 5), QTime(9, 0)));
-        Roteiro().RespondeSN(desoneracao, QStringLiteral("Gerar Desoneração da Folha?"));
+        RespondeDesoneracaoDoMes(desoneracao, dia);
         Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
         TfrmAF form;
         form.op = QStringLiteral("9");

@@ -125,7 +125,6 @@ TEST_F(C100DosDoisArquivos, MesComFreteESerieDaCanceladaNosDoisArquivos) {
     Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
     ASSERT_TRUE(Gera(4, 2048));
     const QHash<QString, QString> icms = C100PorNumero(Linhas());
-    Roteiro().RespondeSN(false, QStringLiteral("Gerar Desoneração da Folha?"));
     Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
     const QHash<QString, QString> contribuicoes = C100PorNumero(GeraContribuicoes(4, 2048));
 
@@ -178,7 +177,6 @@ TEST_F(C100DosDoisArquivos, NotaNaoAutorizadaForaDosDoisArquivos) {
     Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
     ASSERT_TRUE(Gera(7, 2048));
     const QHash<QString, QString> icms = C100PorNumero(Linhas());
-    Roteiro().RespondeSN(false, QStringLiteral("Gerar Desoneração da Folha?"));
     Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
     const QHash<QString, QString> contribuicoes = C100PorNumero(GeraContribuicoes(7, 2048));
     constexpr int CodSit = 6, ChvNfe = 9, VlDoc = 12;
@@ -212,7 +210,6 @@ TEST_F(C100DosDoisArquivos, ItemSemQuantidadeComQuantidadeIsentaNaoGeraArquivo) 
     for (const QString& l : e.blocoC)
         EXPECT_LT(l.size(), 300) << l.toStdString();
 
-    Roteiro().RespondeSN(false, QStringLiteral("Gerar Desoneração da Folha?"));
     Roteiro().EsperaMensagem(mensagem);
     GeraContribuicoes(6, 2048);
     EXPECT_FALSE(QFile::exists(arquivo_));

@@ -1117,10 +1117,11 @@ TEST_F(BlocosContribuicoes, CreditoDoConhecimentoDadoNaOutraEstacao) {
 }
 
 // Block P states the contribution on IT services at the month's rate: 2 % until November 2015, 4,5 % from
-// December 2015 (Lei 13.161/2015), then 3,6, 2,7 and 1,8 % in 2025, 2026 and 2027 and nothing from 2028
-// (Lei 14.973/2024), where the block opens and closes empty. It stated 2 % for every month before. Its P200
-// takes it under the services' revenue code, 2985-01 (Lei 12.546/2011, art. 7), where it took the goods'
-// 2991-01 (art. 8) for every activity.
+// December 2015 (Lei 13.161/2015). It stated 2 % for every month before. Its P200 takes it under the
+// services' revenue code, 2985-01 (Lei 12.546/2011, art. 7), where it took the goods' 2991-01 (art. 8) for
+// every activity. From 2025 the CPRB is filed in the EFD-Reinf alone (Nota Técnica EFD-Contribuições
+// 009/2024): no block P, while the month's contribution (the report's) is 3,6, 2,7 and 1,8 % in 2025, 2026
+// and 2027 and nothing from 2028 (Lei 14.973/2024).
 TEST_F(BlocosContribuicoes, BlocoPPelaAliquotaDoMes) {
     const struct {
         QDate mes;
@@ -1139,12 +1140,6 @@ TEST_F(BlocosContribuicoes, BlocoPPelaAliquotaDoMes) {
          {"|P100|01122015|31122015|1000|00000025|1000|0|1000|4,5|45|||", "|P200|122015|45|||45|298501|"}},
         {{2024, 6, 1},
          {"|P100|01062024|30062024|1000|00000025|1000|0|1000|4,5|45|||", "|P200|062024|45|||45|298501|"}},
-        {{2025, 3, 1},
-         {"|P100|01032025|31032025|1000|00000025|1000|0|1000|3,6|36|||", "|P200|032025|36|||36|298501|"}},
-        {{2026, 3, 1},
-         {"|P100|01032026|31032026|1000|00000025|1000|0|1000|2,7|27|||", "|P200|032026|27|||27|298501|"}},
-        {{2027, 12, 1},
-         {"|P100|01122027|31122027|1000|00000025|1000|0|1000|1,8|18|||", "|P200|122027|18|||18|298501|"}},
     };
     const auto servico = [](QDate dia) {
         ExecutaTeste(QStringLiteral(
@@ -1171,7 +1166,11 @@ TEST_F(BlocosContribuicoes, BlocoPPelaAliquotaDoMes) {
         EXPECT_EQ(e.arquivo.mid(2, e.arquivo.size() - 3), c.bloco);
         EXPECT_EQ(e.arquivo.first(), QStringLiteral("|P001|0|"));
     }
-    for (const QDate mes : {QDate(2028, 1, 1), QDate(2046, 7, 1)}) {
+    for (const auto& [mes, contribuicao] :
+         {std::pair{QDate(2025, 3, 1), 36}, std::pair{QDate(2026, 3, 1), 27},
+          std::pair{QDate(2027, 12, 1), 18}, std::pair{QDate(2028, 1, 1), 0},
+          std::pair{QDate(2046, 7, 1), 0}}) {
+        SCOPED_TRACE(mes.toString(Qt::ISODate).toStdString());
         ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_id=7301"));
         servico(mes.addDays(9));
         ExecucaoSpedContribuicoes e = Execucao();
@@ -1180,15 +1179,15 @@ TEST_F(BlocosContribuicoes, BlocoPPelaAliquotaDoMes) {
         e.fim = mes.addMonths(1).addDays(-1);
         e.vendasMes = Moeda(1000);
         BlocoPSpedContribuicoes(e);
-        EXPECT_EQ(e.arquivo, QStringList({QStringLiteral("|P001|1|"), QStringLiteral("|P990|2|")}))
-            << mes.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(e.arquivo, QStringList());
+        EXPECT_EQ(CprbSpedContribuicoes(e).contribuicaoTI, Moeda(contribuicao));
     }
     ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_id=7301"));
 }
 
 // A manufacturer's goods (art. 8) owe the contribution for as long as the dated table keeps their rate: 2,5 %
-// in 2020, 60 % of it in 2026 (Lei 14.973/2024). Block P filed them only before June 2013, and a P200 of 0
-// after.
+// in 2020 and 2024; 60 % of it in 2026 (Lei 14.973/2024), when block P is no longer filed (Nota Técnica
+// EFD-Contribuições 009/2024). Block P filed them only before June 2013, and a P200 of 0 after.
 TEST_F(BlocosContribuicoes, BlocoPDasMercadoriasPelaTabelaDatada) {
     ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_id=7301"));
     const struct {
@@ -1198,9 +1197,9 @@ TEST_F(BlocosContribuicoes, BlocoPDasMercadoriasPelaTabelaDatada) {
         {{2020, 10, 1},
          {"|P100|01102020|31102020|10000|00100040|10000|0|10000|2,5|250|||",
           "|P200|102020|250|||250|299101|"}},
-        {{2026, 10, 1},
-         {"|P100|01102026|31102026|10000|00100040|10000|0|10000|1,5|150|||",
-          "|P200|102026|150|||150|299101|"}},
+        {{2024, 10, 1},
+         {"|P100|01102024|31102024|10000|00100040|10000|0|10000|2,5|250|||",
+          "|P200|102024|250|||250|299101|"}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.mes.toString(Qt::ISODate).toStdString());
@@ -1214,6 +1213,7 @@ TEST_F(BlocosContribuicoes, BlocoPDasMercadoriasPelaTabelaDatada) {
         ASSERT_GE(e.arquivo.size(), 4);
         EXPECT_EQ(e.arquivo.mid(2, e.arquivo.size() - 3), c.bloco);
     }
+    EXPECT_EQ(AliquotaCprb(QStringLiteral("00100040"), QDate(2026, 10, 1)), Moeda::DeDouble(1.5));
 }
 
 // A coupon's zero-rated sale takes the notes' CST: 49 from December 2015 to March 2018, when the exempt

@@ -48,7 +48,6 @@ TEST_F(ArquivoSpedContribuicoes, DuasEstacoesNotaConfirmadaDuranteOsBlocosNoArqu
                 });
                 original(e);
             };
-            Roteiro().RespondeSN(false, QStringLiteral("Gerar Desoneração da Folha?"));
             Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
             ASSERT_TRUE(Gera(6, 2045));
             EXPECT_EQ(ValorTeste(QStringLiteral("select trim(not_situacao) from notas where not_id=453101"))
@@ -120,7 +119,6 @@ TEST_F(ArquivoSpedContribuicoes, CorrecoesDasNotasAntesDoArquivo) {
         ExecutaTeste(QString::fromUtf8(c.defeito).replace(QStringLiteral(":id"), QString::number(id)));
         ++id;
     }
-    Roteiro().RespondeSN(false, QStringLiteral("Gerar Desoneração da Folha?"));
     Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
     ASSERT_TRUE(Gera(6, 2045));
     EXPECT_EQ(LinhasDoRegistro(Linhas(), QStringLiteral("C100")).size(), std::size(casos));
@@ -230,7 +228,6 @@ TEST_F(ArquivoSpedContribuicoes, MesLidoUmaVezSalvoQuandoUmaCorrecaoMudaUmaNota)
             ++leituras;
             original(e);
         };
-        Roteiro().RespondeSN(false, QStringLiteral("Gerar Desoneração da Folha?"));
         if (c.mensagem) Roteiro().EsperaMensagem(QString::fromUtf8(c.mensagem));
         Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
         ASSERT_TRUE(Gera(6, 2045));

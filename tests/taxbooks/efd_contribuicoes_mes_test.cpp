@@ -430,9 +430,9 @@ protected:
         EXPECT_FALSE(Roteiro().Pendentes());
     }
 
-    // Job "9" for March 2046 with payroll relief; the lines of the file written.
+    // Job "9" for March 2046 (no payroll-relief question: the CPRB is filed in the EFD-Reinf from 2025); the
+    // lines of the file written.
     QStringList Gera() {
-        Roteiro().RespondeSN(true, QStringLiteral("Gerar Desoneração da Folha?"));
         Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
         TfrmAF form;
         form.op = QStringLiteral("9");
@@ -484,9 +484,9 @@ TEST_F(MesContribuicoes, MatrizComFilialTodosOsRegistrosNoLeiauteEContagens) {
     const QStringList filial = GeraFilial();
     ConfereArquivo(filial);
     EXPECT_EQ(LinhasDoRegistro(filial, QStringLiteral("0140")).value(0).section(u'|', 4, 4), Filial);
-    // March 2046: the contribution on revenue ended with 2027 (Lei 14.973/2024), so the branch's block
-    // P opens empty and there is no 0145 (IT services were stated at 2 % for every month before).
-    EXPECT_EQ(LinhasDoRegistro(filial, QStringLiteral("P001")), QStringList({QStringLiteral("|P001|1|")}));
+    // March 2046: no block P nor 0145 (Nota Técnica EFD-Contribuições 009/2024: the CPRB of the facts from
+    // 01/01/2025 is filed in the EFD-Reinf only; the contribution itself ended with 2027, Lei 14.973/2024).
+    EXPECT_EQ(LinhasDoRegistro(filial, QStringLiteral("P001")), QStringList());
     EXPECT_EQ(LinhasDoRegistro(filial, QStringLiteral("P100")), QStringList());
     EXPECT_EQ(LinhasDoRegistro(filial, QStringLiteral("0145")), QStringList());
 
@@ -497,13 +497,13 @@ TEST_F(MesContribuicoes, MatrizComFilialTodosOsRegistrosNoLeiauteEContagens) {
               0);
     ConfereArquivo(linhas);
 
-    const QSet<QString> esperados = {
-        "0000", "0001", "0100", "0110", "0111", "0140", "0150", "0190", "0200", "0400", "0450",
-        "0500", "0990", "A001", "A010", "A100", "A170", "A990", "C001", "C010", "C100", "C110",
-        "C120", "C170", "C175", "C400", "C405", "C481", "C485", "C500", "C501", "C505", "C990",
-        "D001", "D010", "D100", "D101", "D105", "D990", "F001", "F010", "F100", "F990", "I001",
-        "I990", "M001", "M100", "M200", "M400", "M410", "M600", "M800", "M810", "M990", "P001",
-        "P990", "1001", "1100", "1500", "1990", "9001", "9900", "9990", "9999"};
+    const QSet<QString> esperados = {"0000", "0001", "0100", "0110", "0111", "0140", "0150", "0190", "0200",
+                                     "0400", "0450", "0500", "0990", "A001", "A010", "A100", "A170", "A990",
+                                     "C001", "C010", "C100", "C110", "C120", "C170", "C175", "C400", "C405",
+                                     "C481", "C485", "C500", "C501", "C505", "C990", "D001", "D010", "D100",
+                                     "D101", "D105", "D990", "F001", "F010", "F100", "F990", "I001", "I990",
+                                     "M001", "M100", "M200", "M400", "M410", "M600", "M800", "M810", "M990",
+                                     "1001", "1100", "1500", "1990", "9001", "9900", "9990", "9999"};
     EXPECT_EQ(Registros(linhas) - esperados, QSet<QString>());
     EXPECT_EQ(esperados - Registros(linhas), QSet<QString>());
     // The energy bill's credit at the non-cumulative regime's rates of its date: none in 2046 (they were
@@ -560,10 +560,8 @@ TEST_F(MesContribuicoes, MatrizComFilialTodosOsRegistrosNoLeiauteEContagens) {
                                        "3599901|||")));
     EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("F100")).size(), 2);
     EXPECT_TRUE(linhas.contains(LinhasDoRegistro(filial, QStringLiteral("C100")).value(0)));
-    // No contribution on revenue in 2046: block P opens empty and closes (it summed both IT services
-    // at 2 % before).
-    EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("P001")), QStringList({QStringLiteral("|P001|1|")}));
-    EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("P990")), QStringList({QStringLiteral("|P990|2|")}));
+    // No block P in 2046 (above).
+    EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("P001")), QStringList());
     // Exempt revenue of the coupon (401) and the export (401 under CST 08).
     EXPECT_TRUE(linhas.contains(QStringLiteral("|M400|06||||")));
     EXPECT_TRUE(linhas.contains(QStringLiteral("|M410|401|300|||")));

@@ -60,7 +60,6 @@ void ConfereBloco9(const QStringList& linhas) {
 }
 
 TEST_F(ArquivoSpedContribuicoes, MesVazioDaMatrizComBloco0EBlocosNaOrdem) {
-    Roteiro().RespondeSN(false, QStringLiteral("Gerar Desoneração da Folha?"));
     Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
     ASSERT_TRUE(Gera(5, 2045));
     EXPECT_EQ(proposto_, QStringLiteral("Sped_Contrib_12345678000195_2045_05.txt"));
@@ -96,7 +95,6 @@ TEST_F(ArquivoSpedContribuicoes, RetificadoraComReciboDaAnterior) {
     const QString recibo = QStringLiteral("1A.2B.3C.4D.5E.6F.70.81.92.A3.B4.C5.D6-07");
     Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral(" ") + recibo + QStringLiteral(" "),
                             QStringLiteral("recibo"));
-    Roteiro().RespondeSN(false, QStringLiteral("Gerar Desoneração da Folha?"));
     Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
     ASSERT_TRUE(Gera(5, 2045, 1));
     const QStringList linhas = Linhas();
@@ -115,22 +113,22 @@ TEST_F(ArquivoSpedContribuicoes, RetificadoraComReciboDaAnterior) {
 }
 
 // Block P states the goods at the general rate of Lei 12.546/2011, art. 8º-A: a month that sold shoes
-// (64.02, 1,5 % by the same article, as Lei 13.161/2015 wrote it; 60 % of it in 2026 by Lei 14.973/2024)
-// gets no file that would state them at 2,5 %: the run is refused in words.
+// (64.02, 1,5 % by the same article, as Lei 13.161/2015 wrote it, whole in 2024) gets no file that would
+// state them at the general rate: the run is refused in words.
 TEST_F(ArquivoSpedContribuicoes, BensDeAliquotaPropriaRecusamOBlocoP) {
     InsereMaterialSped(4511001, QStringLiteral("SAP1"), QStringLiteral("Sapato"), QStringLiteral("PR"),
                        QStringLiteral("64029990"), QStringLiteral("1"));
-    InsereNotaEfd({.id = 4511001, .data = QDate(2026, 5, 6), .vtotal = 100, .vp = 100});
+    InsereNotaEfd({.id = 4511001, .data = QDate(2024, 5, 6), .vtotal = 100, .vp = 100});
     InsereItemEfd(4511001, {.matId = QStringLiteral("SAP1"), .prven = 100});
     Roteiro().RespondeSN(true, QStringLiteral("Gerar Desoneração da Folha?"));
     Roteiro().EsperaMensagem(QStringLiteral(
         "O arquivo não foi gerado: o mês tem vendas de produtos que a Lei 12.546/2011, art. 8º-A, sujeita à "
-        "contribuição previdenciária sobre a receita com alíquota própria (NCM 64029990 (0,90 %)), e o bloco "
+        "contribuição previdenciária sobre a receita com alíquota própria (NCM 64029990 (1,50 %)), e o bloco "
         "P "
         "desta versão só apura a alíquota geral dos bens. Gere o arquivo sem a desoneração da folha e apure "
         "a "
         "desses produtos à parte."));
-    EXPECT_FALSE(Gera(5, 2026));
+    EXPECT_FALSE(Gera(5, 2024));
     ExecutaTeste(QStringLiteral("delete from notas where not_id=4511001"));
     ExecutaTeste(QStringLiteral("delete from materiais where mat_pk=4511001"));
 }
@@ -204,20 +202,22 @@ TEST_F(ArquivoSpedContribuicoes, BlocosDosEscritoresEFiliaisNaOrdemDoArquivo) {
 
     Roteiro().RespondeSN(true, QStringLiteral("Gerar Desoneração da Folha?"));
     Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
-    ASSERT_TRUE(Gera(4, 2045));
+    // April 2024: block P was still filed in the EFD-Contribuições.
+    ASSERT_TRUE(Gera(4, 2024));
     EXPECT_EQ(chamadas, QStringList({"0111", "A", "C", "D", "C400", "F", "0140", "0500"}));
     const QStringList linhas = Linhas();
     EXPECT_EQ(Linha(linhas, QStringLiteral("0111")), QStringLiteral("|0111|900|0|100|0|1000|"));
-    // April 2045 has no contribution on revenue (it ended with 2027), so no regime of it to declare in
-    // 0145, which was written for every month before.
-    EXPECT_EQ(Linha(linhas, QStringLiteral("0145")), QString());
+    // The regime of the CPRB in 0145 after the head office's 0140 (Guia Prático EFD-Contribuições, 0145
+    // fields 03 to 05): the month's revenue as 0111 totals it, all of it from the activities under the
+    // contribution (no sales to resellers), nothing else.
     const QStringList esperado = {
         "|0140|MATRIZ|Empresa Efd Ltda|12345678000195|SP|111222333444|3599901|998||",
+        "|0145|2|1000|1000|0||",
         "|0150|4501001|Tomador Contrib|1058|11222333000181|",
         "|0140|FILIAL|",
         "|0150|filial|",
         "|0500|filial|",
-        "|0990|11|",
+        "|0990|12|",
         "|A001|0|",
         "|A010|12345678000195|",
         "|A100|1|",
@@ -253,11 +253,11 @@ TEST_F(ArquivoSpedContribuicoes, BlocosDosEscritoresEFiliaisNaOrdemDoArquivo) {
     QStringList achado = linhas.mid(inicio, esperado.size());
     ASSERT_EQ(achado.size(), esperado.size());
     // The participant's register is the registration writer's; only its place is looked at here.
-    EXPECT_TRUE(achado[1].startsWith(esperado[1])) << achado[1].toStdString();
-    achado[1] = esperado[1];
+    EXPECT_TRUE(achado[2].startsWith(esperado[2])) << achado[2].toStdString();
+    achado[2] = esperado[2];
     EXPECT_EQ(achado, esperado);
-    // 0000, 0001, 0100, 0110, 0111, 0140, one 0150, the branch's two lines, its 0500 and 0990.
-    EXPECT_EQ(Linha(linhas, QStringLiteral("0990")), QStringLiteral("|0990|11|"));
+    // 0000, 0001, 0100, 0110, 0111, 0140, 0145, one 0150, the branch's two lines, its 0500 and 0990.
+    EXPECT_EQ(Linha(linhas, QStringLiteral("0990")), QStringLiteral("|0990|12|"));
     ConfereBloco9(linhas);
 }
 
@@ -272,7 +272,6 @@ TEST_F(ArquivoSpedContribuicoes, FilialTemArquivoProprioSemTomarNadaDeOutros) {
     EtapasFormSpedContribuicoes().ImportaFilial0500 = marca;
     EtapasFormSpedContribuicoes().ImportaFilial0111 = [&](ExecucaoSpedContribuicoes&) { importou = true; };
     EtapasFormSpedContribuicoes().ImportaFilialBlocoC = [&](ExecucaoSpedContribuicoes&) { importou = true; };
-    Roteiro().RespondeSN(false, QStringLiteral("Gerar Desoneração da Folha?"));
     Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
     ASSERT_TRUE(Gera(3, 2045));
     EXPECT_EQ(proposto_, QStringLiteral("Sped_Contrib_Filial_12345678000276_2045_03.txt"));
@@ -329,7 +328,6 @@ TEST_F(ArquivoSpedContribuicoes, RecusasSemArquivo) {
 
 TEST_F(ArquivoSpedContribuicoes, ArquivoNaoGravadoNaoEhDadoComoGerado) {
     arquivo_ = pasta_.filePath(QStringLiteral("pasta_que_nao_existe/contrib.txt"));
-    Roteiro().RespondeSN(false);
     // The cause told, not only that it failed.
     Roteiro().EsperaMensagem(QStringLiteral("Não foi possível gravar o arquivo ") + arquivo_ +
                              QStringLiteral(".\r\rA pasta não existe."));
@@ -340,7 +338,6 @@ TEST_F(ArquivoSpedContribuicoes, EmpresaCumulativaSemBlocoIENem0111) {
     const InterruptorTeste cumulativa(InterruptorCumulativoSpedContribuicoes, Matriz);
     bool blocoD = false;
     EtapasFormSpedContribuicoes().BlocoD = [&](ExecucaoSpedContribuicoes&) { blocoD = true; };
-    Roteiro().RespondeSN(false);
     Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
     ASSERT_TRUE(Gera(1, 2045));
     const QStringList linhas = Linhas();
@@ -383,7 +380,6 @@ TEST_F(ArquivoSpedContribuicoes, AutomaticoGravaNaPastaEnviaEFecha) {
 // A period whose blocks are not all written gives no file: neither announced nor uploaded.
 TEST_F(ArquivoSpedContribuicoes, SemTodosOsBlocosNaoHaArquivoNemEnvio) {
     EtapasFormSpedContribuicoes().BlocoM = {};
-    Roteiro().RespondeSN(false, QStringLiteral("Gerar Desoneração da Folha?"));
     Roteiro().EsperaMensagem(QStringLiteral("O arquivo não será gerado: faltam nesta versão bloco M."));
     EXPECT_FALSE(Gera(5, 2045));
 
@@ -685,34 +681,34 @@ TEST_F(ReceitasContribuicoes, FiliaisSomamNaMatrizECumulativaNaoEscreve0111) {
 TEST_F(ReceitasContribuicoes, Registro0145SoComDesoneracaoPerguntadaNoInterativo) {
     ExecucaoSpedContribuicoes e = Execucao();
     ReceitasSpedContribuicoes(e);
+    // December 2024, the last month whose CPRB the EFD-Contribuições files: asked ("Sim" by default), its
+    // regime declared with the month's revenue.
     e.arquivo.clear();
+    e.ini = QDate(2024, 12, 1);
+    e.fim = QDate(2024, 12, 31);
     Roteiro().RespondeSN(true, QStringLiteral("Gerar Desoneração da Folha?"));
     PerguntaDesoneracaoSpedContribuicoes(e);
     EXPECT_TRUE(e.desoneracao);
     EXPECT_EQ(BotaoEmFoco(Roteiro().Mostrados().back()), "Sim");
-    // October 2045 has no contribution on revenue (it ended with 2027): no regime of it to declare
-    // (0145 was written for every month before). The month's revenue under the last month it existed.
     Registro0145SpedContribuicoes(e);
-    EXPECT_TRUE(e.arquivo.isEmpty());
-    for (const auto& [ini, linhas] :
-         {std::pair{QDate(2027, 12, 1), QStringList({QStringLiteral("|0145|2|1185|835|350||")})},
-          std::pair{QDate(2028, 1, 1), QStringList()}}) {
-        e.ini = ini;
-        e.arquivo.clear();
-        Registro0145SpedContribuicoes(e);
-        EXPECT_EQ(e.arquivo, linhas) << ini.toString().toStdString();
-    }
+    EXPECT_EQ(e.arquivo, QStringList({QStringLiteral("|0145|2|1185|835|350||")}));
 
-    for (const auto& [op, fim] : {std::pair{QStringLiteral("19"), QDate(2045, 10, 31)},
-                                  std::pair{QStringLiteral("20"), QDate(2045, 10, 31)},
-                                  std::pair{QStringLiteral("9"), QDate(2012, 12, 31)}}) {
+    // Nota Técnica EFD-Contribuições 009/2024: from January 2025 the CPRB is filed in the EFD-Reinf only,
+    // so the question isn't asked (an unanswered question would fail here) and no 0145 is written; nor in
+    // an automatic run, nor before this program's first block P.
+    for (const auto& [op, fim] :
+         {std::pair{QString(), QDate(2025, 1, 31)}, std::pair{QString(), QDate(2045, 10, 31)},
+          std::pair{QStringLiteral("19"), QDate(2024, 12, 31)},
+          std::pair{QStringLiteral("20"), QDate(2024, 12, 31)},
+          std::pair{QStringLiteral("9"), QDate(2012, 12, 31)}}) {
         ExecucaoSpedContribuicoes sem = Execucao();
-        sem.op = op;
+        if (!op.isEmpty()) sem.op = op;
+        sem.ini = QDate(fim.year(), fim.month(), 1);
         sem.fim = fim;
         PerguntaDesoneracaoSpedContribuicoes(sem);
         Registro0145SpedContribuicoes(sem);
-        EXPECT_FALSE(sem.desoneracao);
-        EXPECT_TRUE(sem.arquivo.isEmpty());
+        EXPECT_FALSE(sem.desoneracao) << fim.toString().toStdString();
+        EXPECT_TRUE(sem.arquivo.isEmpty()) << fim.toString().toStdString();
     }
 }
 
@@ -806,21 +802,21 @@ TEST_F(ArquivoSpedContribuicoes, FilialComReceitaQueNaoEhNumeroNaoGeraArquivo) {
         QDir(pasta).filePath(QStringLiteral("Sped_Contrib_Filial_12345678000276_2045_04.txt")),
         {QStringLiteral("|0000|006|0|||01042045|30042045|Filial Dois|12345678000276|SP|3599901||00|2|"),
          QStringLiteral("|0111|800|100|1OO|0|1000|")});
-    // The month's totals, the branches' among them, are read once the question is answered.
-    Roteiro().RespondeSN(false, QStringLiteral("Gerar Desoneração da Folha?"));
+    // The month's totals, the branches' among them, are read before any block is written.
     Roteiro().EsperaMensagem(QStringLiteral("'1OO' não é um valor válido (registro 0111)."));
     EXPECT_FALSE(Gera(4, 2045));
     ExecutaTeste(QStringLiteral("delete from sped_0140 where spe_id<>1"));
     ApagaPastaTeste(pasta);
 }
 
-// A sale confirmed at another workstation while the payroll-relief question is up is in 0111 and in block
-// C both: the sums were read before the question and the notes after it.
+// A sale confirmed at another workstation while the payroll-relief question is up (June 2024, a month
+// whose CPRB the file still carried) is in 0111 and in block C both: the sums were read before the
+// question and the notes after it.
 TEST_F(ArquivoSpedContribuicoes, DuasEstacoesNotaConfirmadaDuranteAPerguntaEmTodoOArquivo) {
     ContasContribuicoesTeste({5102});
     InsereMaterialSped(4503001, QStringLiteral("M4503"), QStringLiteral("Produto Visao"),
                        QStringLiteral("UN"), QStringLiteral("84714900"), QStringLiteral("0"));
-    InsereNotaEfd({.id = 450301, .data = QDate(2045, 6, 10), .numero = 4503, .vtotal = 100, .vp = 100});
+    InsereNotaEfd({.id = 450301, .data = QDate(2024, 6, 10), .numero = 4503, .vtotal = 100, .vp = 100});
     InsereItemEfd(450301, {.matId = QStringLiteral("M4503"), .cst = QStringLiteral("040"), .prven = 100});
     ExecutaTeste(QStringLiteral("update notas set not_situacao='P' where not_id=450301"));
     SegundaEstacao outra;
@@ -831,7 +827,7 @@ TEST_F(ArquivoSpedContribuicoes, DuasEstacoesNotaConfirmadaDuranteAPerguntaEmTod
     Roteiro().RespondeSN(false, QStringLiteral("Gerar Desoneração da Folha?"));
     Roteiro().Durante(confirma);
     Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
-    ASSERT_TRUE(Gera(6, 2045));
+    ASSERT_TRUE(Gera(6, 2024));
     const QStringList linhas = Linhas();
     EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("C100")).size(), 1);
     EXPECT_EQ(CampoSped(Linha(linhas, QStringLiteral("0111")), 6), QStringLiteral("100"));
@@ -1021,7 +1017,6 @@ TEST_F(ArquivoSpedContribuicoes, MatrizLevaAsRetencoesDasFiliais) {
                        "|0111|800|100|0|0|1000|", "|F001|0|", "|F010|12345678000276|",
                        "|F600|01|30042045|100|3,65||1|11222333000181|0,65|3|0|",
                        "|F600|01|30042045|200|7,3||1|11222333000262|1,3|6|0|", "|F990|4|"});
-    Roteiro().RespondeSN(false, QStringLiteral("Gerar Desoneração da Folha?"));
     Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
     ASSERT_TRUE(Gera(4, 2045));
     const QStringList linhas = Linhas();

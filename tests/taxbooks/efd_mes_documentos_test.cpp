@@ -21,6 +21,7 @@
 #include "taxbooks/updown.h"
 #include "tests/notes/formularios_valores.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/desoneracao_roteiro.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/interruptor_teste.h"
 #include "tests/support/relogio_fixo.h"
@@ -196,7 +197,7 @@ protected:
 
     QStringList Contribuicoes(int mes = 2, int ano = 2047) {
         QFile::remove(arquivo_);
-        Roteiro().RespondeSN(false, QStringLiteral("Gerar Desoneração da Folha?"));
+        RespondeDesoneracaoDoMes(false, QDate(ano, mes, 1));
         Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
         TfrmAF form;
         form.op = QStringLiteral("9");

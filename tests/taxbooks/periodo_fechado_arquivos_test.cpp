@@ -128,7 +128,6 @@ protected:
         QFile::remove(arquivoIcms_);
         QFile::copy(arquivo_, arquivoIcms_);
         QFile::remove(arquivo_);
-        Roteiro().RespondeSN(false, QStringLiteral("Gerar Desoneração da Folha?"));
         Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
         TfrmAF form;
         form.op = QStringLiteral("9");

@@ -211,7 +211,10 @@ TEST(RegrasDatadasLivros, LeiauteDe2012EBlocoPPelasDatasDosAtos) {
     // Decreto 13.780/2012, Bahia's regulation of 2012, in force from 01/04/2012.
     EXPECT_FALSE(RicmsBa2012(QDate(2012, 3, 31)));
     EXPECT_TRUE(RicmsBa2012(QDate(2012, 4, 1)));
-    // Block P as this program works it out, from the periods of 01/2013.
+    // Block P as this program works it out, from the periods of 01/2013, until the CPRB went to the
+    // EFD-Reinf alone (Nota Técnica EFD-Contribuições 009/2024: facts from 01/01/2025).
     EXPECT_FALSE(BlocoPCprbEscriturado(QDate(2012, 12, 31)));
     EXPECT_TRUE(BlocoPCprbEscriturado(QDate(2013, 1, 31)));
+    EXPECT_TRUE(BlocoPCprbEscriturado(QDate(2024, 12, 31)));
+    EXPECT_FALSE(BlocoPCprbEscriturado(QDate(2025, 1, 31)));
 }
