@@ -115,6 +115,37 @@ protected:
         return r;
     }
     static qsizetype Campos(const QString& linha) { return linha.count(u'|') - 2; }
+
+    // A paper note (model 01) of one item of `material` with ICMS substitution.
+    struct NotaSt {
+        int n;
+        QDate dia;
+        const char* es;
+        const char* lanEmi;
+        const char* uf;
+        int cfop;
+        const char* material;
+        double bcSt, aliqSt, vSt;
+        QString extra = {};
+    };
+    static void InsereNotaSt(const NotaSt& s) {
+        InsereNotaEfd({.id = NotaBase + s.n,
+                       .data = s.dia,
+                       .es = QLatin1String(s.es),
+                       .lanEmi = QLatin1String(s.lanEmi),
+                       .modelo = QStringLiteral("01"),
+                       .uf = QLatin1String(s.uf),
+                       .cfop = s.cfop,
+                       .bcSt = s.bcSt,
+                       .vSt = s.vSt,
+                       .extra = s.extra});
+        InsereItemEfd(NotaBase + s.n, {.matId = QLatin1String(s.material),
+                                       .cfop = s.cfop,
+                                       .cst = QStringLiteral("010"),
+                                       .bcSt = s.bcSt,
+                                       .aliqSt = s.aliqSt,
+                                       .vSt = s.vSt});
+    }
 };
 
 // The whole run of job "7" of an industrial company: block E copied from the month's apportionment and
@@ -337,22 +368,7 @@ TEST_F(BlocoESpedFiscal, SubstituicaoCreditaDevolucoesESeparaOFundo) {
                        QStringLiteral("22030000"), QStringLiteral("1"));
     const auto nota = [](int n, QDate dia, const char* es, const char* lanEmi, int cfop, double bcSt,
                          double vSt, const QString& extra = {}) {
-        InsereNotaEfd({.id = NotaBase + n,
-                       .data = dia,
-                       .es = QLatin1String(es),
-                       .lanEmi = QLatin1String(lanEmi),
-                       .modelo = QStringLiteral("01"),
-                       .uf = QStringLiteral("RJ"),
-                       .cfop = cfop,
-                       .bcSt = bcSt,
-                       .vSt = vSt,
-                       .extra = extra});
-        InsereItemEfd(NotaBase + n, {.matId = QStringLiteral("ST1"),
-                                     .cfop = cfop,
-                                     .cst = QStringLiteral("010"),
-                                     .bcSt = bcSt,
-                                     .aliqSt = 22,
-                                     .vSt = vSt});
+        InsereNotaSt({n, dia, es, lanEmi, "RJ", cfop, "ST1", bcSt, 22, vSt, extra});
     };
     // ST of a sale: 140 × 22 % − the own ICMS 12 = 18,80, of which the fund 2,80
     nota(20, QDate(2041, 6, 3), "S", "E", 6403, 140, 18.8);
@@ -422,21 +438,7 @@ TEST_F(BlocoESpedFiscal, SubstituicaoCreditaRessarcimentosEOutrasEntradasComoOC1
     InsereMaterialSped(910750, QStringLiteral("STR"), QStringLiteral("Produto ST"), QStringLiteral("UN"),
                        QStringLiteral("94036000"), QStringLiteral("1"));
     const auto nota = [](int n, QDate dia, const char* es, const char* lanEmi, int cfop, double vSt) {
-        InsereNotaEfd({.id = NotaBase + n,
-                       .data = dia,
-                       .es = QLatin1String(es),
-                       .lanEmi = QLatin1String(lanEmi),
-                       .modelo = QStringLiteral("01"),
-                       .uf = QStringLiteral("MG"),
-                       .cfop = cfop,
-                       .bcSt = vSt * 10,
-                       .vSt = vSt});
-        InsereItemEfd(NotaBase + n, {.matId = QStringLiteral("STR"),
-                                     .cfop = cfop,
-                                     .cst = QStringLiteral("010"),
-                                     .bcSt = vSt * 10,
-                                     .aliqSt = 18,
-                                     .vSt = vSt});
+        InsereNotaSt({n, dia, es, lanEmi, "MG", cfop, "STR", vSt * 10, 18, vSt});
     };
     const QDate janeiro(2042, 1, 12);
     nota(50, janeiro, "S", "E", 6403, 50); // the sale withholds 50,00
@@ -492,21 +494,7 @@ TEST_F(BlocoESpedFiscal, SubstituicaoParaSergipeSeparaOFundoDeCadaProduto) {
                        QStringLiteral("94036000"), QStringLiteral("1"));
     ExecutaTeste("update materiais set mat_fundo_pobreza='L' where mat_id='STL'");
     const auto nota = [](int n, const char* mat, double bcSt, double aliqSt, double vSt) {
-        InsereNotaEfd({.id = NotaBase + n,
-                       .data = QDate(2041, 11, 3),
-                       .es = QStringLiteral("S"),
-                       .lanEmi = QStringLiteral("E"),
-                       .modelo = QStringLiteral("01"),
-                       .uf = QStringLiteral("SE"),
-                       .cfop = 6403,
-                       .bcSt = bcSt,
-                       .vSt = vSt});
-        InsereItemEfd(NotaBase + n, {.matId = QLatin1String(mat),
-                                     .cfop = 6403,
-                                     .cst = QStringLiteral("010"),
-                                     .bcSt = bcSt,
-                                     .aliqSt = aliqSt,
-                                     .vSt = vSt});
+        InsereNotaSt({n, QDate(2041, 11, 3), "S", "E", "SE", 6403, mat, bcSt, aliqSt, vSt});
     };
     nota(40, "STL", 140, 21, 17.4);
     nota(41, "STG", 100, 20, 13);
