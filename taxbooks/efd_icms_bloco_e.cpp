@@ -66,28 +66,34 @@ bool InscritoNoEstado(const ExecucaoSpedFiscal& e, const QString& uf) {
 
 // A state's substitution in the month.
 struct SubstituicaoEstado {
-    bool movimento = false;          // a document of the month withholds or returns ST
-    Moeda anterior;                  // the credit carried from the months before (field 03)
-    Moeda retido, fundoRetido;       // withheld by the exits, and the poverty fund inside it
-    Moeda devolvido, fundoDevolvido; // credited by the returns, and the fund inside it
+    bool movimento = false;      // a document of the month withholds or credits ST
+    Moeda anterior;              // the credit carried from the months before (field 03)
+    Moeda retido, fundoRetido;   // withheld by the exits, and the poverty fund inside it
+    Moeda devolvido, ressarcido; // credited by the returns (04) and the ressarcimentos (05)
+    Moeda outrosCreditos;        // credited by the other entries that state ST (06)
+    Moeda fundoCreditado;        // the fund inside those credits
+    Moeda Creditos() const { return anterior + devolvido + ressarcido + outrosCreditos; }
 };
 
-// The returns' ST by item, with the fund inside each (the same split as the XML's vFCPST).
-void DevolucoesSt(const QString& condicao,
-                  const std::function<void(const QString&, QDate, Moeda, Moeda)>& soma) {
-    for (TNQuery q(QStringLiteral("select n.not_uf,n.not_dh,i.itn_icms_st,i.itn_bc_st,i.itn_vicms_st,"
-                                  "m.mat_fundo_pobreza from itemns i join notas n on n.not_id=i.not_id left "
-                                  "join materiais m on m.mat_id=i.mat_id where n.not_es='E' and "
-                                  "i.itn_vicms_st>0 and i.itn_cfop in(") +
-                   CfopsDevolucaoStSQL() + QStringLiteral(") and ") + NotaValidaSQL(QStringLiteral("n.")) +
-                   QStringLiteral(" and ") + condicao);
+// The ST the entries state in their C190 (an entry CFOP, 1xxx or 2xxx), by item, with its class and the
+// fund inside each (the same split as the XML's vFCPST).
+void CreditosStEntradas(
+    const QString& condicao,
+    const std::function<void(const QString&, QDate, CreditoStEntrada, Moeda, Moeda)>& soma) {
+    for (TNQuery q(QStringLiteral("select n.not_uf,n.not_dh,i.itn_cfop,i.itn_icms_st,i.itn_bc_st,"
+                                  "i.itn_vicms_st,m.mat_fundo_pobreza from itemns i join notas n on "
+                                  "n.not_id=i.not_id left join materiais m on m.mat_id=i.mat_id where "
+                                  "n.not_es='E' and i.itn_vicms_st>0 and i.itn_cfop between 1000 and 2999 "
+                                  "and ") +
+                   StDaEntradaEscrituradoSQL(QStringLiteral("i.itn_cfop")) + QStringLiteral(" and ") +
+                   NotaValidaSQL(QStringLiteral("n.")) + QStringLiteral(" and ") + condicao);
          !q.Eof(); q.Next()) {
         const QString uf = q.Fields(0).AsString().trimmed();
         const QDate dia = q.Fields(1).AsDate();
-        const Moeda st = Arredonda(q.Fields(4).AsMoeda());
-        soma(uf, dia, st,
-             FundoPobrezaSubstituicao(uf, dia, FundoDoCadastro(q.Fields(5).AsString()), q.Fields(2).AsMoeda(),
-                                      q.Fields(3).AsMoeda(), st));
+        const Moeda st = Arredonda(q.Fields(5).AsMoeda());
+        soma(uf, dia, CreditoStDoCfop(q.Fields(2).AsInteger()), st,
+             FundoPobrezaSubstituicao(uf, dia, FundoDoCadastro(q.Fields(6).AsString()), q.Fields(3).AsMoeda(),
+                                      q.Fields(4).AsMoeda(), st));
     }
 }
 
@@ -103,7 +109,7 @@ QHash<QString, Moeda> CreditoStAnterior(QDate ini) {
                    QStringLiteral(" group by 1,2"));
          !q.Eof(); q.Next())
         meses[{q.Fields(0).AsInteger(), q.Fields(1).AsString().trimmed()}].first += q.Fields(2).AsMoeda();
-    DevolucoesSt(antes, [&meses](const QString& uf, QDate dia, Moeda st, Moeda) {
+    CreditosStEntradas(antes, [&meses](const QString& uf, QDate dia, CreditoStEntrada, Moeda st, Moeda) {
         meses[{dia.year() * 12 + dia.month(), uf}].second += st;
     });
     QHash<QString, Moeda> credito;
@@ -115,8 +121,9 @@ QHash<QString, Moeda> CreditoStAnterior(QDate ini) {
 }
 
 // E200 to E250 per state of the month's substitution: withheld by the exits (field 08), credited by the
-// returns (04) and by what the months before carried (03); what is left is paid (13, E250), what the
-// credits pass it by is carried (14) (Guia Prático EFD ICMS/IPI, E210). The poverty fund inside what is
+// entries that state ST (04 returns, 05 ressarcimentos, 06 the others) and by what the months before
+// carried (03); what is left is paid (13, E250), what the credits pass it by is carried (14) (Guia Prático
+// EFD ICMS/IPI, E210). The poverty fund inside what is
 // paid has its own E250 (obligation 006, table 5.4), as the XML states it apart (vFCPST).
 void Substituicao(ExecucaoSpedFiscal& e, QStringList& linhas) {
     std::map<QString, SubstituicaoEstado> estados;
@@ -143,12 +150,23 @@ void Substituicao(ExecucaoSpedFiscal& e, QStringList& linhas) {
                 FundoPobrezaSubstituicao(uf, q.Fields(1).AsDate(), FundoDoCadastro(q.Fields(5).AsString()),
                                          q.Fields(2).AsMoeda(), q.Fields(3).AsMoeda(), q.Fields(4).AsMoeda());
         }
-        DevolucoesSt(periodo, [&estados](const QString& uf, QDate, Moeda st, Moeda fundo) {
-            SubstituicaoEstado& s = estados[uf];
-            s.movimento = true;
-            s.devolvido += st;
-            s.fundoDevolvido += fundo;
-        });
+        CreditosStEntradas(
+            periodo, [&estados](const QString& uf, QDate, CreditoStEntrada credito, Moeda st, Moeda fundo) {
+                SubstituicaoEstado& s = estados[uf];
+                s.movimento = true;
+                switch (credito) {
+                case CreditoStEntrada::Devolucao:
+                    s.devolvido += st;
+                    break;
+                case CreditoStEntrada::Ressarcimento:
+                    s.ressarcido += st;
+                    break;
+                case CreditoStEntrada::Outros:
+                    s.outrosCreditos += st;
+                    break;
+                }
+                s.fundoCreditado += fundo;
+            });
     }
     const QHash<QString, Moeda> anterior = CreditoStAnterior(e.ini);
     for (auto it = anterior.cbegin(); it != anterior.cend(); ++it)
@@ -157,18 +175,17 @@ void Substituicao(ExecucaoSpedFiscal& e, QStringList& linhas) {
     const QString zero = QStringLiteral("0");
     for (const auto& [uf, s] : estados) {
         if (!s.movimento && s.anterior <= Moeda()) continue;
-        const Moeda creditos = s.anterior + s.devolvido;
+        const Moeda creditos = s.Creditos();
         const Moeda devedor = s.retido > creditos ? s.retido - creditos : Moeda();
         const Moeda transportar = creditos > s.retido ? creditos - s.retido : Moeda();
         linhas << LinhaSped(QStringLiteral("E200"), {uf, SpedData(e.ini), SpedData(e.fim)});
-        // Field 05 (VL_RESSARC_ST) stays 0: the program books no ressarcimento of substituted goods (no
-        // C176).
         linhas << LinhaSped(QStringLiteral("E210"),
                             {s.movimento ? QStringLiteral("1") : zero, SpedValor(s.anterior),
-                             SpedValor(s.devolvido), zero, zero, zero, SpedValor(s.retido), zero, zero,
-                             SpedValor(devedor), zero, SpedValor(devedor), SpedValor(transportar), zero});
+                             SpedValor(s.devolvido), SpedValor(s.ressarcido), SpedValor(s.outrosCreditos),
+                             zero, SpedValor(s.retido), zero, zero, SpedValor(devedor), zero,
+                             SpedValor(devedor), SpedValor(transportar), zero});
         const Moeda fundoLiquido =
-            s.fundoRetido > s.fundoDevolvido ? s.fundoRetido - s.fundoDevolvido : Moeda();
+            s.fundoRetido > s.fundoCreditado ? s.fundoRetido - s.fundoCreditado : Moeda();
         const Moeda fundo = std::min(fundoLiquido, devedor);
         const bool inscrito = devedor > Moeda() && uf != UFEmpresa && InscritoNoEstado(e, uf);
         const auto e250 = [&](const QString& codOr, Moeda valor, ObrigacaoEfd obrigacao) {

@@ -137,9 +137,7 @@ void LeCabecalho(const TZorbQuery& q, Cabecalho& c, QStringList& avisos) {
     c.vpis = Real(q, "NOT_VPIS");
     c.vcofins = Real(q, "NOT_VCOFINS");
     const double vSt = Real(q, "NOT_V_ICMS_S");
-    // A supplier's ST is part of the cost, "other" in the note; the ST of goods sold under substitution and
-    // returned is the substitute's credit, stated as such (Guia Prático EFD ICMS/IPI, E210 field 04).
-    c.stFora = c.entradaTerceiro && !CfopDevolucaoSt(Inteiro(q, "FIS_CFOP").toInt());
+    c.stFora = !StDaEntradaEscriturado(c.entradaTerceiro, Inteiro(q, "FIS_CFOP").toInt());
     c.outras = c.despesa + (c.stFora ? vSt : 0);
     c.bcSt = c.stFora ? 0 : Real(q, "NOT_BC_ICMS_S");
     c.vSt = c.stFora ? 0 : vSt;
@@ -260,7 +258,7 @@ bool Itens(const Cabecalho& c, const std::vector<Item>& lidos, const QString& co
         const QString& cst = i.cst;
         const QString& cfop = i.cfop;
         const double bcIcms = i.bcIcms, vIcms = i.vIcms, vIcmsSt = i.vIcmsSt, vipi = i.vipi;
-        const bool stFora = c.entradaTerceiro && !CfopDevolucaoSt(cfop.toInt());
+        const bool stFora = !StDaEntradaEscriturado(c.entradaTerceiro, cfop.toInt());
         const double bcSt = stFora ? 0 : i.bcSt;
         const double aliqSt = stFora ? 0 : i.aliqSt;
         const double vSt = stFora ? 0 : vIcmsSt;

@@ -217,19 +217,34 @@ namespace {
 
 constexpr int CfopsDevolucaoSt[] = {1410, 1411, 1414, 1415, 1660, 1661, 1662,
                                     2410, 2411, 2414, 2415, 2660, 2661, 2662};
+constexpr int CfopsRessarcimentoSt[] = {1603, 2603};
+
+template <std::size_t N> bool Contem(const int (&lista)[N], int cfop) {
+    return std::find(std::begin(lista), std::end(lista), cfop) != std::end(lista);
+}
+
+template <std::size_t N> QString ListaSQL(const int (&lista)[N]) {
+    QStringList textos;
+    for (int cfop : lista)
+        textos << QString::number(cfop);
+    return textos.join(u',');
+}
 
 } // namespace
 
-QString CfopsDevolucaoStSQL() {
-    QStringList lista;
-    for (int cfop : CfopsDevolucaoSt)
-        lista << QString::number(cfop);
-    return lista.join(u',');
+CreditoStEntrada CreditoStDoCfop(int cfop) {
+    if (Contem(CfopsDevolucaoSt, cfop)) return CreditoStEntrada::Devolucao;
+    if (Contem(CfopsRessarcimentoSt, cfop)) return CreditoStEntrada::Ressarcimento;
+    return CreditoStEntrada::Outros;
 }
 
-bool CfopDevolucaoSt(int cfop) {
-    return std::find(std::begin(CfopsDevolucaoSt), std::end(CfopsDevolucaoSt), cfop) !=
-           std::end(CfopsDevolucaoSt);
+bool StDaEntradaEscriturado(bool entradaDeTerceiro, int cfop) {
+    return !entradaDeTerceiro || CreditoStDoCfop(cfop) != CreditoStEntrada::Outros;
+}
+
+QString StDaEntradaEscrituradoSQL(const QString& cfop) {
+    return QStringLiteral("(coalesce(n.not_lan_emi,'')<>'L' or ") + cfop + QStringLiteral(" in(") +
+           ListaSQL(CfopsDevolucaoSt) + u',' + ListaSQL(CfopsRessarcimentoSt) + QStringLiteral("))");
 }
 
 QString IndicadorPagamentoSped(const NotaPagamentoSped& nota) {

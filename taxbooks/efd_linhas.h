@@ -69,10 +69,17 @@ struct NotaComplementarSped {
 };
 bool DocumentoComplementarSped(const NotaComplementarSped& nota);
 
-// The CFOPs of the return of goods sold under substitution, whose ST the substitute credits (Guia Prático
-// EFD ICMS/IPI, E210 field 04 VL_DEVOL_ST: the C190 of these CFOPs): as an SQL list, and one tested.
-QString CfopsDevolucaoStSQL();
-bool CfopDevolucaoSt(int cfop);
+// Where an entry's ST is credited in E210 (Guia Prático EFD ICMS/IPI, E210): field 04 VL_DEVOL_ST the C190
+// of the returns of goods sold under substitution (1410, 1411, 1414, 1415, 1660 to 1662 and their 2xxx),
+// field 05 VL_RESSARC_ST of the ressarcimentos of ST withheld (1603, 2603), field 06 VL_OUT_CRED_ST of every
+// other entry CFOP (1xxx, 2xxx).
+enum class CreditoStEntrada { Devolucao, Ressarcimento, Outros };
+CreditoStEntrada CreditoStDoCfop(int cfop);
+// Whether an entry's ST is stated in its C100/C170/C190: a supplier's ST on goods bought is part of their
+// cost, "other" in the note; a return's or a ressarcimento's is the substitute's credit. The same as SQL
+// over a note `n.` and its item's CFOP `cfop`.
+bool StDaEntradaEscriturado(bool entradaDeTerceiro, int cfop);
+QString StDaEntradaEscrituradoSQL(const QString& cfop);
 
 // "|" + registro + "|" + each field followed by "|".
 QString LinhaSped(const QString& registro, const QStringList& campos);

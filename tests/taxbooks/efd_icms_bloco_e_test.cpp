@@ -115,6 +115,37 @@ protected:
         return r;
     }
     static qsizetype Campos(const QString& linha) { return linha.count(u'|') - 2; }
+
+    // A paper note (model 01) of one item of `material` with ICMS substitution.
+    struct NotaSt {
+        int n;
+        QDate dia;
+        const char* es;
+        const char* lanEmi;
+        const char* uf;
+        int cfop;
+        const char* material;
+        double bcSt, aliqSt, vSt;
+        QString extra = {};
+    };
+    static void InsereNotaSt(const NotaSt& s) {
+        InsereNotaEfd({.id = NotaBase + s.n,
+                       .data = s.dia,
+                       .es = QLatin1String(s.es),
+                       .lanEmi = QLatin1String(s.lanEmi),
+                       .modelo = QStringLiteral("01"),
+                       .uf = QLatin1String(s.uf),
+                       .cfop = s.cfop,
+                       .bcSt = s.bcSt,
+                       .vSt = s.vSt,
+                       .extra = s.extra});
+        InsereItemEfd(NotaBase + s.n, {.matId = QLatin1String(s.material),
+                                       .cfop = s.cfop,
+                                       .cst = QStringLiteral("010"),
+                                       .bcSt = s.bcSt,
+                                       .aliqSt = s.aliqSt,
+                                       .vSt = s.vSt});
+    }
 };
 
 // The whole run of job "7" of an industrial company: block E copied from the month's apportionment and
@@ -337,22 +368,7 @@ TEST_F(BlocoESpedFiscal, SubstituicaoCreditaDevolucoesESeparaOFundo) {
                        QStringLiteral("22030000"), QStringLiteral("1"));
     const auto nota = [](int n, QDate dia, const char* es, const char* lanEmi, int cfop, double bcSt,
                          double vSt, const QString& extra = {}) {
-        InsereNotaEfd({.id = NotaBase + n,
-                       .data = dia,
-                       .es = QLatin1String(es),
-                       .lanEmi = QLatin1String(lanEmi),
-                       .modelo = QStringLiteral("01"),
-                       .uf = QStringLiteral("RJ"),
-                       .cfop = cfop,
-                       .bcSt = bcSt,
-                       .vSt = vSt,
-                       .extra = extra});
-        InsereItemEfd(NotaBase + n, {.matId = QStringLiteral("ST1"),
-                                     .cfop = cfop,
-                                     .cst = QStringLiteral("010"),
-                                     .bcSt = bcSt,
-                                     .aliqSt = 22,
-                                     .vSt = vSt});
+        InsereNotaSt({n, dia, es, lanEmi, "RJ", cfop, "ST1", bcSt, 22, vSt, extra});
     };
     // ST of a sale: 140 × 22 % − the own ICMS 12 = 18,80, of which the fund 2,80
     nota(20, QDate(2041, 6, 3), "S", "E", 6403, 140, 18.8);
@@ -412,6 +428,59 @@ TEST_F(BlocoESpedFiscal, SubstituicaoCreditaDevolucoesESeparaOFundo) {
         << e316.join(u' ').toStdString();
 }
 
+// The entries' ST credited as each entry's C190 states it (Guia Prático EFD ICMS/IPI 3.1, E210): field 04 the
+// C190 of the returns (CFOP 1410, 1411, 1414, 1415, 1660 to 1662, 2410, 2411, 2414, 2415, 2660 to 2662),
+// field 05 the C190 of the customer's notes of ressarcimento of ST withheld (1603, 2603), field 06 the C190
+// of every other entry CFOP; a supplier's ST on goods bought is their cost, out of C190 and of E210. By
+// hand for MG, January: withheld 50,00 (08); credited 5,00 + 12,00 + 3,00; 11 = 50,00 − 20,00 = 30,00.
+// February's only document, a ressarcimento of 20,00, is carried (14 = 05 − 08) into March's field 03.
+TEST_F(BlocoESpedFiscal, SubstituicaoCreditaRessarcimentosEOutrasEntradasComoOC190) {
+    InsereMaterialSped(910750, QStringLiteral("STR"), QStringLiteral("Produto ST"), QStringLiteral("UN"),
+                       QStringLiteral("94036000"), QStringLiteral("1"));
+    const auto nota = [](int n, QDate dia, const char* es, const char* lanEmi, int cfop, double vSt) {
+        InsereNotaSt({n, dia, es, lanEmi, "MG", cfop, "STR", vSt * 10, 18, vSt});
+    };
+    const QDate janeiro(2042, 1, 12);
+    nota(50, janeiro, "S", "E", 6403, 50); // the sale withholds 50,00
+    nota(51, janeiro, "E", "L", 2411, 5);  // the customer's return
+    nota(52, janeiro, "E", "L", 2603, 12); // the customer's note of ressarcimento
+    nota(53, janeiro, "E", "L", 2403, 7);  // a purchase whose supplier withheld: its cost
+    nota(54, janeiro, "E", "E", 2949, 3);  // the company's own entry that states ST
+    nota(55, QDate(2042, 2, 9), "E", "L", 2603, 20);
+    nota(56, QDate(2042, 3, 9), "S", "E", 6403, 50);
+    const struct {
+        int mes;
+        QString e210;
+        QHash<QString, QString> stDoC190; // CFOP -> VL_ICMS_ST
+    } casos[] = {
+        {1,
+         "|E210|1|0|5|12|3|0|50|0|0|30|0|30|0|0|",
+         {{"6403", "50"}, {"2411", "5"}, {"2603", "12"}, {"2403", "0"}, {"2949", "3"}}},
+        {2, "|E210|1|0|0|20|0|0|0|0|0|0|0|0|20|0|", {{"2603", "20"}}},
+        {3, "|E210|1|20|0|0|0|0|50|0|0|30|0|30|0|0|", {{"6403", "50"}}},
+    };
+    int apu = ApuBase + 50;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.mes);
+        ExecutaTeste(QStringLiteral("insert into apuracao(apu_id,apu_mes,apu_ano) values(%1,%2,2042)")
+                         .arg(++apu)
+                         .arg(c.mes));
+        ExecucaoSpedFiscal e = Execucao(apu, QDate(2042, c.mes, 1));
+        NotasSpedFiscal(e);
+        QHash<QString, QString> stDoC190;
+        for (const QString& l : LinhasDoRegistro(e.blocoC, QStringLiteral("C190"))) {
+            const QStringList campos = CamposDaLinha(l); // from field 02
+            if (c.stDoC190.contains(campos.value(1))) stDoC190.insert(campos.value(1), campos.value(7));
+        }
+        EXPECT_EQ(stDoC190, c.stDoC190);
+        const QStringList linhas = Gera(e);
+        const qsizetype e200 =
+            linhas.indexOf(QStringLiteral("|E200|MG|%1|%2|").arg(SpedData(e.ini), SpedData(e.fim)));
+        ASSERT_GT(e200, 0);
+        EXPECT_EQ(linhas.value(e200 + 1), c.e210);
+    }
+}
+
 // The fund inside the substitution paid to Sergipe follows each product's registry: 1 point on goods in
 // general (Lei 4.731/2002 (SE) art. 2º-A, from 01/05/2023), 2 on the goods its art. 2º lists. By hand, a
 // listed product on a base of 140 at 19 + 2 less 12 of own ICMS withholds 17,40, the fund 2,80; goods in
@@ -425,21 +494,7 @@ TEST_F(BlocoESpedFiscal, SubstituicaoParaSergipeSeparaOFundoDeCadaProduto) {
                        QStringLiteral("94036000"), QStringLiteral("1"));
     ExecutaTeste("update materiais set mat_fundo_pobreza='L' where mat_id='STL'");
     const auto nota = [](int n, const char* mat, double bcSt, double aliqSt, double vSt) {
-        InsereNotaEfd({.id = NotaBase + n,
-                       .data = QDate(2041, 11, 3),
-                       .es = QStringLiteral("S"),
-                       .lanEmi = QStringLiteral("E"),
-                       .modelo = QStringLiteral("01"),
-                       .uf = QStringLiteral("SE"),
-                       .cfop = 6403,
-                       .bcSt = bcSt,
-                       .vSt = vSt});
-        InsereItemEfd(NotaBase + n, {.matId = QLatin1String(mat),
-                                     .cfop = 6403,
-                                     .cst = QStringLiteral("010"),
-                                     .bcSt = bcSt,
-                                     .aliqSt = aliqSt,
-                                     .vSt = vSt});
+        InsereNotaSt({n, QDate(2041, 11, 3), "S", "E", "SE", 6403, mat, bcSt, aliqSt, vSt});
     };
     nota(40, "STL", 140, 21, 17.4);
     nota(41, "STG", 100, 20, 13);
