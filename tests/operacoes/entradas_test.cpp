@@ -171,6 +171,17 @@ protected:
         f.chbAbrirDanfe->setChecked(false);
         nota_ = 0;
         const QString importa = operacao_.value(QStringLiteral("importa"));
+        // "recusa=": the document the program can't book as the law asks, refused in words as it is
+        // imported, before any note is written
+        if (const QString recusa = operacao_.value(QStringLiteral("recusa")); !recusa.isEmpty()) {
+            const int antes = ValorTeste(QStringLiteral("select count(*) from notas")).toInt();
+            Roteiro().EsperaMensagem(recusa);
+            EXPECT_EQ(f.ImportaXMLNFe(0, QDir(pasta).filePath(importa), 0, false, {}), -1) << Visto();
+            EXPECT_FALSE(Roteiro().Pendentes()) << Visto();
+            EXPECT_EQ(nota_, 0) << Visto();
+            EXPECT_EQ(ValorTeste(QStringLiteral("select count(*) from notas")).toInt(), antes);
+            return;
+        }
         if (!importa.isEmpty()) {
             f.ImportaXMLNFe(0, QDir(pasta).filePath(importa), 0, false, {});
         } else {
