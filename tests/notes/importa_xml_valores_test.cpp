@@ -264,4 +264,41 @@ TEST_F(ImportaXML, StDoItemComOFcpStComoOTotalDoDocumento) {
     EXPECT_EQ(operacao, Moeda::DeDouble(30.20)) << e.blocoC.join(u'\n').toStdString();
 }
 
+// A line typed into the editor once the document's items are in is no line of the document: it took the
+// ST base and value and the ICMS the document states for its last item, so the note stated a substitution
+// and a credit that no document gave it.
+TEST_F(ImportaXML, LinhaDigitadaAposACargaNaoHerdaStNemIcmsDoDocumento) {
+    XmlNFe x;
+    x.nNF = "23116";
+    ItemXml comSt{"TNX2", "TECLADO", "6102", "1.0000", "5.0000", "5.00"};
+    comSt.vBCST = "30.00";
+    comSt.vICMSST = "3.60";
+    comSt.vFCPST = "0.60";
+    x.itens = {{"TNX1", "CABO", "6102", "2.0000", "10.5000", "21.00"}, comSt};
+    x.vBCST = "30.00";
+    x.vST = "3.60";
+    x.vFCPST = "0.60";
+    Codigos({"TNX1", "TNX2"});
+    carregaItens_ = true;
+    aposCarregar_ = [](TfrmNotaS_Itens& e) {
+        e.edtM->setText(QStringLiteral("TNA1"));
+        e.ProcuraProduto();
+        e.edtQ->setText(QStringLiteral("1"));
+        e.edtP->setText(QStringLiteral("10"));
+        ExecutaProtegido([&e] { e.InsereItem(); });
+    };
+    const int id = Importa(x, "linha_digitada.xml", true);
+    ASSERT_GT(id, 0);
+    const QString digitada = QStringLiteral(" from itemns where not_id=%1 and mat_id='TNA1'").arg(id);
+    ASSERT_EQ(ValorTeste("select count(*)" + digitada).toInt(), 1);
+    EXPECT_DOUBLE_EQ(Numero("select itn_bc_st" + digitada), 0);
+    EXPECT_DOUBLE_EQ(Numero("select itn_vicms_st" + digitada), 0);
+    EXPECT_DOUBLE_EQ(Numero("select itn_vicms_destacado" + digitada), 0);
+    EXPECT_DOUBLE_EQ(Numero("select itn_aicms_destacado" + digitada), 0);
+    // the document's own line keeps what it states
+    EXPECT_DOUBLE_EQ(
+        Numero(QStringLiteral("select itn_vicms_st from itemns where not_id=%1 and mat_id='TNX2'").arg(id)),
+        4.20);
+}
+
 } // namespace
