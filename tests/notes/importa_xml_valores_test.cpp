@@ -218,19 +218,22 @@ TEST_F(ImportaXML, BaseDeIpiQueOProprioDocumentoContradizAvisada) {
     EXPECT_DOUBLE_EQ(Numero("select itn_vipi" + item), 130.66);
 }
 
+// The supplier's ST retained on the item at `i` (ICMS10): base 30,00, 3,60 and 0,60 of FCP-ST, in the
+// document's totals too.
+void StRetidoNoItem(XmlNFe& x, int i) {
+    x.itens[i].vBCST = x.vBCST = QStringLiteral("30.00");
+    x.itens[i].vICMSST = x.vST = QStringLiteral("3.60");
+    x.itens[i].vFCPST = x.vFCPST = QStringLiteral("0.60");
+}
+
 // The supplier's ST on an item holds its FCP-ST (3,60 + 0,60): the item's ST took vICMSST alone, the note
 // summed 29,60 against the document's 30,20, and its C190 stated an operation 0,60 short of the C100.
 TEST_F(ImportaXML, StDoItemComOFcpStComoOTotalDoDocumento) {
     XmlNFe x;
     x.nNF = "23115";
-    ItemXml comSt{"TNX1", "CABO", "6102", "2.0000", "10.5000", "21.00"};
-    comSt.vBCST = "30.00";
-    comSt.vICMSST = "3.60";
-    comSt.vFCPST = "0.60";
-    x.itens = {comSt, {"TNX2", "TECLADO", "6102", "1.0000", "5.0000", "5.00"}};
-    x.vBCST = "30.00";
-    x.vST = "3.60";
-    x.vFCPST = "0.60";
+    x.itens = {{"TNX1", "CABO", "6102", "2.0000", "10.5000", "21.00"},
+               {"TNX2", "TECLADO", "6102", "1.0000", "5.0000", "5.00"}};
+    StRetidoNoItem(x, 0);
     const NFeRecebida lida = LeNFeRecebida(x.Texto());
     EXPECT_EQ(lida.itens.at(0).valorSt, "4.20");
     EXPECT_EQ(lida.itens.at(0).baseSt, "30.00");
@@ -270,14 +273,9 @@ TEST_F(ImportaXML, StDoItemComOFcpStComoOTotalDoDocumento) {
 TEST_F(ImportaXML, LinhaDigitadaAposACargaNaoHerdaStNemIcmsDoDocumento) {
     XmlNFe x;
     x.nNF = "23116";
-    ItemXml comSt{"TNX2", "TECLADO", "6102", "1.0000", "5.0000", "5.00"};
-    comSt.vBCST = "30.00";
-    comSt.vICMSST = "3.60";
-    comSt.vFCPST = "0.60";
-    x.itens = {{"TNX1", "CABO", "6102", "2.0000", "10.5000", "21.00"}, comSt};
-    x.vBCST = "30.00";
-    x.vST = "3.60";
-    x.vFCPST = "0.60";
+    x.itens = {{"TNX1", "CABO", "6102", "2.0000", "10.5000", "21.00"},
+               {"TNX2", "TECLADO", "6102", "1.0000", "5.0000", "5.00"}};
+    StRetidoNoItem(x, 1);
     Codigos({"TNX1", "TNX2"});
     carregaItens_ = true;
     aposCarregar_ = [](TfrmNotaS_Itens& e) {
