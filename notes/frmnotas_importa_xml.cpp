@@ -185,6 +185,18 @@ int TfrmNotaS::ImportaXMLNFe(int operacao, const QString& arquivoDado, int not_i
         entrada = n.tpNF == QLatin1String("0");
     }
 
+    // booked as a purchase, a return or a processing charged would take a purchase's CFOP, credit and stock
+    if (entrada && !propria && !devolucao)
+        if (const QStringList itens = ItensQueNaoSaoCompra(n); !itens.isEmpty()) {
+            MostraMensagem(
+                QStringLiteral("Essa nota não pode ser carregada: a importação lança a nota recebida "
+                               "como compra, e estes ítens são remessa, retorno ou industrialização, "
+                               "cuja entrada tem CFOP, crédito e estoque próprios:\r\r") +
+                itens.join(u'\r') +
+                QStringLiteral("\r\rLance essa entrada pela operação que lhe corresponde."));
+            return -1;
+        }
+
     const auto limpa = [this] {
         if (str_pedido) str_pedido->clear();
     };

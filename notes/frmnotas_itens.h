@@ -140,6 +140,8 @@ public:
     void RecalculaIcmsItens(int not_id);
     void CarregaItensDI();
     void CarregaItensPedido();
+    // A line typed, not loaded from a document: no document's ST, ICMS, IPI nor value of the line.
+    void EsqueceValoresDoDocumento();
 
     // The form's key preview; true when the key was consumed.
     bool TeclaForm(int tecla, Qt::KeyboardModifiers modificadores, const QString& texto);

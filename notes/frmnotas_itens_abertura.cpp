@@ -236,15 +236,19 @@ void TfrmNotaS_Itens::PerguntaIncidencia(int quantItens, const QString& serie) {
     }
 }
 
-void TfrmNotaS_Itens::FormActivate() {
-    const QString nota = QString::number(Get_NotId());
-    if (Get_NotId() == 0) MostraMensagem(QStringLiteral("erro"));
+void TfrmNotaS_Itens::EsqueceValoresDoDocumento() {
     baseST_ent = Moeda(-1);
     IcmsST_ent = Moeda(-1);
     AIcmsDest_ent = Moeda(0);
     IcmsDest_ent = Moeda(0);
     Ipi_ent = {};
     vProd_ent = Moeda(-1);
+}
+
+void TfrmNotaS_Itens::FormActivate() {
+    const QString nota = QString::number(Get_NotId());
+    if (Get_NotId() == 0) MostraMensagem(QStringLiteral("erro"));
+    EsqueceValoresDoDocumento();
     AbreItens(Get_NotId());
     if (!TCfopClass::PodeTrocarCFOP(CFOP_ARMAZENADO)) cmdTC->hide();
     const bool alteracao = ModoAlteracao();
@@ -489,9 +493,9 @@ void TfrmNotaS_Itens::CarregaItensPedido() {
         edtM->setFocus();
     }
     semSenha.reset();
-    // A line typed after the load states no document's IPI nor value.
-    Ipi_ent = {};
-    vProd_ent = Moeda(-1);
+    // A line typed after the load states nothing of the document: the last loaded line's ST and ICMS went
+    // with it once.
+    EsqueceValoresDoDocumento();
     if (usouCusto) EmbuteIcmsItens(Get_NotId());
 
     Moeda totalNota;

@@ -401,6 +401,19 @@ QStringList ItensQueNaoEntram(const NFeRecebida& n, bool quantidadeFracionada) {
     return motivos;
 }
 
+QStringList ItensQueNaoSaoCompra(const NFeRecebida& n) {
+    QStringList itens;
+    for (int i = 0; i < n.itens.size(); ++i) {
+        const ItemXMLRecebido& it = n.itens.at(i);
+        const int operacao = it.cfop.mid(1).toInt();
+        // x922 bills a sale for future delivery, x949 goes to the other entries
+        const bool remessaOuRetorno = operacao >= 901 && operacao <= 925 && operacao != 922;
+        if (remessaOuRetorno || operacao == 124 || operacao == 125)
+            itens << Item(i, it) + QStringLiteral("CFOP ") + it.cfop;
+    }
+    return itens;
+}
+
 QStringList DivergenciasIpi(const NFeRecebida& n) {
     QStringList avisos;
     const Moeda tolerancia = Moeda::DeBruto(100); // one cent

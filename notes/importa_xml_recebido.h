@@ -84,6 +84,11 @@ QString DivergenciaDoTotal(const NFeRecebida& n);
 // a quantity, price or item value beyond the item editor's limits, items whose sum the system can't hold.
 QStringList ItensQueNaoEntram(const NFeRecebida& n, bool quantidadeFracionada);
 
+// The items the import can't book as the law asks, one text each naming the item and its CFOP: a received
+// document enters as a purchase, and a remittance, its return or the processing charged for it (CFOP x901
+// to x925 but x922, and x124, x125) enters under a CFOP of its own, without a purchase's credit and stock.
+QStringList ItensQueNaoSaoCompra(const NFeRecebida& n);
+
 // The IPI figures the document's own arithmetic contradicts (the value against base × rate or units ×
 // value per unit, a base above the item's operation): told before the import, stored as stated.
 QStringList DivergenciasIpi(const NFeRecebida& n);

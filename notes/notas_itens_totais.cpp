@@ -33,7 +33,8 @@ struct LinhaIcms {
     Moeda rbc, aliq, bc, bcSt, aliqSt, vSt, quant, valor, vipi, vp, pis, cof, bcIpi, matIpi, despesa, mva,
         rbcSt;
     Moeda aliqDestacada, icmsDestacado; // the ICMS a received document states for the item
-    Moeda frete, seguro, desconto;      // the note's, as they are split over the items
+    bool destacadoDado = false;    // stated, even as nothing (items entered before it was kept have none)
+    Moeda frete, seguro, desconto; // the note's, as they are split over the items
     ParcelasItem parcelas;
     QString cfIe, es, uf, usoDest;
     int modelo = 55, cfop = 0; // the note's model and the item's CFOP
@@ -95,6 +96,7 @@ std::vector<LinhaIcms> LeLinhas(const QString& condicao) {
         l.doDocumento = q.FieldByName(QStringLiteral("IPI_DOCUMENTO")).AsInteger() == 1;
         l.aliqDestacada = m("ITN_AICMS_DESTACADO");
         l.icmsDestacado = m("ITN_VICMS_DESTACADO");
+        l.destacadoDado = !q.FieldByName(QStringLiteral("ITN_VICMS_DESTACADO")).IsNull();
         l.daNotaDevolvida =
             m("ITN_PDEVOL") > Moeda(0) &&
             TCfopClass::Eh_Cfop_Devolucao(q.FieldByName(QStringLiteral("FIS_CFOP")).AsInteger());
@@ -248,11 +250,13 @@ void RecalculaIcmsItens(int not_id) {
         Moeda icms = Arredonda(base * l.aliq / Cem);
         // A received document's IPI kept as the item's cost is no charge of the supplier's operation: between
         // contributors it stays out of the base (LC 87/1996 art. 13 §2º), and the credit is the tax the
-        // document charged (LC 87/1996 art. 20), never more.
-        if (l.es == QStringLiteral("E") && l.doDocumento && !consumidorFinal && l.icmsDestacado > Moeda(0) &&
-            l.aliqDestacada == l.aliq && icms > l.icmsDestacado) {
+        // document charged (LC 87/1996 arts. 20 and 23), never more: none when it charged none, as a
+        // deferred operation (whatever our own registry would charge on the goods).
+        const bool nadaCobrado = l.destacadoDado && l.icmsDestacado == Moeda(0);
+        if (l.es == QStringLiteral("E") && l.doDocumento && !consumidorFinal && icms > l.icmsDestacado &&
+            (nadaCobrado || (l.icmsDestacado > Moeda(0) && l.aliqDestacada == l.aliq))) {
             icms = l.icmsDestacado;
-            base = Arredonda(icms * Cem / l.aliq);
+            base = nadaCobrado ? Moeda(0) : Arredonda(icms * Cem / l.aliq);
         }
         Moeda st;
         if (l.bcSt <= Moeda(0))

@@ -1292,4 +1292,39 @@ TEST_F(ImportaXML, DevolucaoLeOXMLQueFoiParaOBancoSecundario) {
     EXPECT_EQ(Notas(), antes + 1);
 }
 
+// A received remittance, its return or the processing charged for it entered as a purchase, with a
+// purchase's CFOP, the ICMS of our own registry credited and the goods counted again in stock: such a
+// document is refused naming its items, before the person or the quote is written.
+TEST_F(ImportaXML, RemessaRetornoOuIndustrializacaoNaoEntramComoCompra) {
+    const struct {
+        const char *cfop1, *cfop2;
+        QString recusados;
+    } casos[] = {
+        {"6902", "6124", "Ítem 1 (TNX1 - CABO E CONECTOR): CFOP 6902\rÍtem 2 (TNX2 - TECLADO): CFOP 6124"},
+        {"6916", "6916", "Ítem 1 (TNX1 - CABO E CONECTOR): CFOP 6916\rÍtem 2 (TNX2 - TECLADO): CFOP 6916"},
+        {"6102", "6910", "Ítem 2 (TNX2 - TECLADO): CFOP 6910"},
+        {"6901", "6125", "Ítem 1 (TNX1 - CABO E CONECTOR): CFOP 6901\rÍtem 2 (TNX2 - TECLADO): CFOP 6125"}};
+    int numero = 23700;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.cfop1) + " / " + c.cfop2);
+        XmlNFe x;
+        x.nNF = QString::number(++numero);
+        x.itens[0].cfop = QLatin1String(c.cfop1);
+        x.itens[1].cfop = QLatin1String(c.cfop2);
+        const int notas = Notas();
+        Roteiro().Limpa();
+        Roteiro().EsperaMensagem(
+            QStringLiteral(
+                "Essa nota não pode ser carregada: a importação lança a nota recebida como compra, e "
+                "estes ítens são remessa, retorno ou industrialização, cuja entrada tem CFOP, crédito "
+                "e estoque próprios:\r\r") +
+            c.recusados + QStringLiteral("\r\rLance essa entrada pela operação que lhe corresponde."));
+        TfrmNotaS f;
+        EXPECT_EQ(f.ImportaXMLNFe(0, Arquivo("nota.xml", x.Texto()), 0, false, {}), -1);
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(Notas(), notas);
+        EXPECT_EQ(Pessoas(), 0);
+    }
+}
+
 } // namespace

@@ -218,19 +218,22 @@ TEST_F(ImportaXML, BaseDeIpiQueOProprioDocumentoContradizAvisada) {
     EXPECT_DOUBLE_EQ(Numero("select itn_vipi" + item), 130.66);
 }
 
+// The supplier's ST retained on the item at `i` (ICMS10): base 30,00, 3,60 and 0,60 of FCP-ST, in the
+// document's totals too.
+void StRetidoNoItem(XmlNFe& x, int i) {
+    x.itens[i].vBCST = x.vBCST = QStringLiteral("30.00");
+    x.itens[i].vICMSST = x.vST = QStringLiteral("3.60");
+    x.itens[i].vFCPST = x.vFCPST = QStringLiteral("0.60");
+}
+
 // The supplier's ST on an item holds its FCP-ST (3,60 + 0,60): the item's ST took vICMSST alone, the note
 // summed 29,60 against the document's 30,20, and its C190 stated an operation 0,60 short of the C100.
 TEST_F(ImportaXML, StDoItemComOFcpStComoOTotalDoDocumento) {
     XmlNFe x;
     x.nNF = "23115";
-    ItemXml comSt{"TNX1", "CABO", "6102", "2.0000", "10.5000", "21.00"};
-    comSt.vBCST = "30.00";
-    comSt.vICMSST = "3.60";
-    comSt.vFCPST = "0.60";
-    x.itens = {comSt, {"TNX2", "TECLADO", "6102", "1.0000", "5.0000", "5.00"}};
-    x.vBCST = "30.00";
-    x.vST = "3.60";
-    x.vFCPST = "0.60";
+    x.itens = {{"TNX1", "CABO", "6102", "2.0000", "10.5000", "21.00"},
+               {"TNX2", "TECLADO", "6102", "1.0000", "5.0000", "5.00"}};
+    StRetidoNoItem(x, 0);
     const NFeRecebida lida = LeNFeRecebida(x.Texto());
     EXPECT_EQ(lida.itens.at(0).valorSt, "4.20");
     EXPECT_EQ(lida.itens.at(0).baseSt, "30.00");
@@ -262,6 +265,38 @@ TEST_F(ImportaXML, StDoItemComOFcpStComoOTotalDoDocumento) {
     // |C100|IND_OPER|IND_EMIT|COD_PART|COD_MOD|COD_SIT|SER|NUM_DOC|CHV_NFE|DT_DOC|DT_E_S|VL_DOC|
     EXPECT_EQ(c100.split(u'|').at(12), QStringLiteral("30,2")) << c100.toStdString();
     EXPECT_EQ(operacao, Moeda::DeDouble(30.20)) << e.blocoC.join(u'\n').toStdString();
+}
+
+// A line typed into the editor once the document's items are in is no line of the document: it took the
+// ST base and value and the ICMS the document states for its last item, so the note stated a substitution
+// and a credit that no document gave it.
+TEST_F(ImportaXML, LinhaDigitadaAposACargaNaoHerdaStNemIcmsDoDocumento) {
+    XmlNFe x;
+    x.nNF = "23116";
+    x.itens = {{"TNX1", "CABO", "6102", "2.0000", "10.5000", "21.00"},
+               {"TNX2", "TECLADO", "6102", "1.0000", "5.0000", "5.00"}};
+    StRetidoNoItem(x, 1);
+    Codigos({"TNX1", "TNX2"});
+    carregaItens_ = true;
+    aposCarregar_ = [](TfrmNotaS_Itens& e) {
+        e.edtM->setText(QStringLiteral("TNA1"));
+        e.ProcuraProduto();
+        e.edtQ->setText(QStringLiteral("1"));
+        e.edtP->setText(QStringLiteral("10"));
+        ExecutaProtegido([&e] { e.InsereItem(); });
+    };
+    const int id = Importa(x, "linha_digitada.xml", true);
+    ASSERT_GT(id, 0);
+    const QString digitada = QStringLiteral(" from itemns where not_id=%1 and mat_id='TNA1'").arg(id);
+    ASSERT_EQ(ValorTeste("select count(*)" + digitada).toInt(), 1);
+    EXPECT_DOUBLE_EQ(Numero("select itn_bc_st" + digitada), 0);
+    EXPECT_DOUBLE_EQ(Numero("select itn_vicms_st" + digitada), 0);
+    EXPECT_DOUBLE_EQ(Numero("select itn_vicms_destacado" + digitada), 0);
+    EXPECT_DOUBLE_EQ(Numero("select itn_aicms_destacado" + digitada), 0);
+    // the document's own line keeps what it states
+    EXPECT_DOUBLE_EQ(
+        Numero(QStringLiteral("select itn_vicms_st from itemns where not_id=%1 and mat_id='TNX2'").arg(id)),
+        4.20);
 }
 
 } // namespace
