@@ -576,12 +576,12 @@ void TModNotaClass::MontaPISCOFINSItem(const ItemXML& item, QStringList& stl) {
     GrupoPisCofins(QStringLiteral("COFINS"), item.cofCst, item.cofBc, item.cofAliq, item.cofValor, stl);
 }
 
-PartilhaIcmsItem CalculaPartilhaIcmsItem(const NotaXML& n, const QString& matId, const QString& ncm,
+PartilhaIcmsItem CalculaPartilhaIcmsItem(const NotaXML& n, bool ppb, FundoProduto fundo, const QString& ncm,
                                          Moeda base, Moeda aliqIcms) {
     PartilhaIcmsItem p;
     EntradaDifal e{.uf = n.uf, .dia = n.dh.date(), .valor = base, .interestadual = aliqIcms};
-    p.interna = TdmoB::AliqIcmsInterna(n.uf, TdmoB::Ppb_item(matId), ncm, p.pFundo, n.dh, e.fator);
-    p.pFundo = TdmoB::FcpDoItem(n.uf, matId, n.dh.date());
+    p.interna = TdmoB::AliqIcmsInterna(n.uf, ppb, ncm, n.dh, e.fator);
+    p.pFundo = FcpDoProduto(n.uf, n.dh.date(), fundo);
     e.interna = p.interna;
     e.fcp = p.pFundo;
     // Without a rate of its own the item states the interstate rate between the two states.
@@ -601,7 +601,8 @@ PartilhaIcmsItem CalculaPartilhaIcmsItem(const NotaXML& n, const QString& matId,
 void TModNotaClass::MontaICMSUFDest(const NotaXML& n, const ItemXML& item, QStringList& stl,
                                     TotaisXML& totais) {
     if (!n.PartilhaIcms()) return;
-    const PartilhaIcmsItem p = CalculaPartilhaIcmsItem(n, item.matId, item.ncm, item.bcIcms, item.aliqIcms);
+    const PartilhaIcmsItem p =
+        CalculaPartilhaIcmsItem(n, item.ppb, item.fundo, item.ncm, item.bcIcms, item.aliqIcms);
     stl << QStringLiteral("<ICMSUFDest>");
     Tag(stl, QStringLiteral("vBCUFDest"), Dinheiro(p.base));
     if (p.pFundo > Moeda()) Tag(stl, QStringLiteral("vBCFCPUFDest"), Dinheiro(p.base));

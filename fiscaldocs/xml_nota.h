@@ -119,8 +119,9 @@ struct PartilhaIcmsItem {
     int parte = 100;                      // the destination's percentage of the difference
     Moeda fundo, destino, origem;         // values
 };
-PartilhaIcmsItem CalculaPartilhaIcmsItem(const NotaXML& nota, const QString& matId, const QString& ncm,
-                                         Moeda base, Moeda aliqIcms);
+// `ppb` and `fundo` as the product's registry says them (MAT_PPB, MAT_FUNDO_POBREZA), read with the item.
+PartilhaIcmsItem CalculaPartilhaIcmsItem(const NotaXML& nota, bool ppb, FundoProduto fundo,
+                                         const QString& ncm, Moeda base, Moeda aliqIcms);
 
 // The note's freight, insurance and discount split over its items by their values (quantity × price), in
 // cents as the XML states them: the ICMS, IPI and ST bases take the same shares.
