@@ -192,10 +192,10 @@ ItensNotaXML LeItensNotaXML(LeiturasPreparadas& leituras, int not_id) {
     return itens;
 }
 
-QString FaltaCestNosItens(int not_id) {
+QString FaltaCestNosItens(const ItensNotaXML& itens) {
     QStringList produtos;
     QSet<QString> vistos;
-    for (const ItemXML& i : LeItensNotaXML(not_id).produtos) {
+    for (const ItemXML& i : itens.produtos) {
         if (!i.cest.isEmpty() || vistos.contains(i.matId) || !CstComSubstituicao(i.cst) ||
             !NcmNosAnexosCest(i.ncm))
             continue;
@@ -212,11 +212,11 @@ QString FaltaCestNosItens(int not_id) {
            QStringLiteral("\r\rInforme o CEST no cadastro de cada produto e confirme a nota outra vez.");
 }
 
-QString FaltaEnquadramentoIpiNosItens(int not_id) {
+QString FaltaEnquadramentoIpiNosItens(const ItensNotaXML& lidos) {
     QStringList itens;
     QSet<QString> vistos;
     const bool contribuinte = EmpresaContribuinteIpi();
-    for (const ItemXML& i : LeItensNotaXML(not_id).produtos) {
+    for (const ItemXML& i : lidos.produtos) {
         if (!ItemDeclaraIpi(contribuinte, i.vIpi)) continue;
         const QString falha =
             FalhaEnquadramentoIpi(CstIpiDoItem(i.cstIpi, i.cfop, i.vIpi, i.aliqIpi, i.ncm), i.enqIpi);

@@ -686,7 +686,7 @@ TEST_F(XMLNota, CestDoProdutoNaSubstituicao) {
              QStringLiteral("'4','55',1,%1,201,5405,1,'S',100,100").arg(100 + id));
         Destinatario(id, "11222333000181", "47615845", "Salvador");
         Item(id * 10 + 1, id, QLatin1String(c.produto), 1, 100, 5405, QLatin1String(c.cst));
-        const QString falta = FaltaCestNosItens(id);
+        const QString falta = FaltaCestNosItens(LeItensNotaXML(id));
         EXPECT_EQ(!falta.isEmpty(), c.recusada) << falta.toStdString();
         if (c.recusada)
             EXPECT_TRUE(falta.contains(QStringLiteral("P9 - PRODUTO P9 DESCRIÇÃO (NCM 8517.13.00)")))
