@@ -63,9 +63,11 @@ struct SomaPartilha {
 };
 
 // The ICMS of the destination state of one item, as two body lines.
-void LinhasPartilha(const NotaXML& n, const QString& matId, const QString& ncm, Moeda base, Moeda aliqIcms,
-                    QStringList& linhas, SomaPartilha& soma) {
-    const PartilhaIcmsItem p = CalculaPartilhaIcmsItem(n, matId, ncm, base, aliqIcms);
+void LinhasPartilha(const NotaXML& n, const TNQuery& item, Moeda base, Moeda aliqIcms, QStringList& linhas,
+                    SomaPartilha& soma) {
+    const PartilhaIcmsItem p = CalculaPartilhaIcmsItem(n, Coluna(item, "MAT_PPB") == u"S",
+                                                       FundoDoCadastro(Coluna(item, "MAT_FUNDO_POBREZA")),
+                                                       Coluna(item, "MAT_NCM"), base, aliqIcms);
     soma.fundo += p.fundo;
     soma.destino += p.destino;
     soma.origem += p.origem;
@@ -112,7 +114,8 @@ Moeda CorpoItens(const NotaXML& n, DadosDanfe& d, SomaPartilha& soma) {
         QStringLiteral(
             "select I.ITN_ID,I.MAT_ID,I.MAT_DESCRICAO,I.ITN_QUANT,I.ITN_PRVEN,I.ITN_BC_ICMS,I.ITN_VICMS,"
             "I.ITN_VIPI,I.ITN_ICMS,I.MAT_IPI,I.CST_ID,I.ITN_CFOP,I.ITN_COMP,I.LOP_ID,I.TXT_ID,M.MAT_NCM,"
-            "M.MAT_UNID,T.TXT_TEXTO,(select count(*) from ITEMNS_ETIQUETA E where E.ITN_ID=I.ITN_ID) as "
+            "M.MAT_UNID,M.MAT_PPB,M.MAT_FUNDO_POBREZA,T.TXT_TEXTO,(select count(*) from ITEMNS_ETIQUETA E "
+            "where E.ITN_ID=I.ITN_ID) as "
             "ETIQUETAS from ITEMNS I join MATERIAIS M on M.MAT_ID=I.MAT_ID left join TEXTO T on "
             "T.TXT_ID=I.TXT_ID where I.NOT_ID=") +
         NumeroSQL(n.notId) + QStringLiteral(" order by I.ITN_ID"));
@@ -174,7 +177,7 @@ Moeda CorpoItens(const NotaXML& n, DadosDanfe& d, SomaPartilha& soma) {
         if (etiquetas) TextoEtiquetasItem(itnId, sublinhas);
         if (q.FieldByName(QStringLiteral("TXT_ID")).AsInteger() != 0)
             sublinhas << QStringLiteral("  ") + Coluna(q, "TXT_TEXTO");
-        if (partilha && vIcms > Moeda()) LinhasPartilha(n, matId, ncm, base, aliqIcms, sublinhas, soma);
+        if (partilha && vIcms > Moeda()) LinhasPartilha(n, q, base, aliqIcms, sublinhas, soma);
         if (!sublinhas.isEmpty()) corpo << sublinhas << separador;
     }
     return impostoImportacao;

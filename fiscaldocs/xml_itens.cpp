@@ -192,10 +192,10 @@ ItensNotaXML LeItensNotaXML(LeiturasPreparadas& leituras, int not_id) {
     return itens;
 }
 
-QString FaltaCestNosItens(int not_id) {
+QString FaltaCestNosItens(const ItensNotaXML& itens) {
     QStringList produtos;
     QSet<QString> vistos;
-    for (const ItemXML& i : LeItensNotaXML(not_id).produtos) {
+    for (const ItemXML& i : itens.produtos) {
         if (!i.cest.isEmpty() || vistos.contains(i.matId) || !CstComSubstituicao(i.cst) ||
             !NcmNosAnexosCest(i.ncm))
             continue;
@@ -212,11 +212,11 @@ QString FaltaCestNosItens(int not_id) {
            QStringLiteral("\r\rInforme o CEST no cadastro de cada produto e confirme a nota outra vez.");
 }
 
-QString FaltaEnquadramentoIpiNosItens(int not_id) {
+QString FaltaEnquadramentoIpiNosItens(const ItensNotaXML& lidos) {
     QStringList itens;
     QSet<QString> vistos;
     const bool contribuinte = EmpresaContribuinteIpi();
-    for (const ItemXML& i : LeItensNotaXML(not_id).produtos) {
+    for (const ItemXML& i : lidos.produtos) {
         if (!ItemDeclaraIpi(contribuinte, i.vIpi)) continue;
         const QString falha =
             FalhaEnquadramentoIpi(CstIpiDoItem(i.cstIpi, i.cfop, i.vIpi, i.aliqIpi, i.ncm), i.enqIpi);
@@ -576,12 +576,12 @@ void TModNotaClass::MontaPISCOFINSItem(const ItemXML& item, QStringList& stl) {
     GrupoPisCofins(QStringLiteral("COFINS"), item.cofCst, item.cofBc, item.cofAliq, item.cofValor, stl);
 }
 
-PartilhaIcmsItem CalculaPartilhaIcmsItem(const NotaXML& n, const QString& matId, const QString& ncm,
+PartilhaIcmsItem CalculaPartilhaIcmsItem(const NotaXML& n, bool ppb, FundoProduto fundo, const QString& ncm,
                                          Moeda base, Moeda aliqIcms) {
     PartilhaIcmsItem p;
     EntradaDifal e{.uf = n.uf, .dia = n.dh.date(), .valor = base, .interestadual = aliqIcms};
-    p.interna = TdmoB::AliqIcmsInterna(n.uf, TdmoB::Ppb_item(matId), ncm, p.pFundo, n.dh, e.fator);
-    p.pFundo = TdmoB::FcpDoItem(n.uf, matId, n.dh.date());
+    p.interna = TdmoB::AliqIcmsInterna(n.uf, ppb, ncm, n.dh, e.fator);
+    p.pFundo = FcpDoProduto(n.uf, n.dh.date(), fundo);
     e.interna = p.interna;
     e.fcp = p.pFundo;
     // Without a rate of its own the item states the interstate rate between the two states.
@@ -601,7 +601,8 @@ PartilhaIcmsItem CalculaPartilhaIcmsItem(const NotaXML& n, const QString& matId,
 void TModNotaClass::MontaICMSUFDest(const NotaXML& n, const ItemXML& item, QStringList& stl,
                                     TotaisXML& totais) {
     if (!n.PartilhaIcms()) return;
-    const PartilhaIcmsItem p = CalculaPartilhaIcmsItem(n, item.matId, item.ncm, item.bcIcms, item.aliqIcms);
+    const PartilhaIcmsItem p =
+        CalculaPartilhaIcmsItem(n, item.ppb, item.fundo, item.ncm, item.bcIcms, item.aliqIcms);
     stl << QStringLiteral("<ICMSUFDest>");
     Tag(stl, QStringLiteral("vBCUFDest"), Dinheiro(p.base));
     if (p.pFundo > Moeda()) Tag(stl, QStringLiteral("vBCFCPUFDest"), Dinheiro(p.base));

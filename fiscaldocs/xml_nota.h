@@ -119,8 +119,9 @@ struct PartilhaIcmsItem {
     int parte = 100;                      // the destination's percentage of the difference
     Moeda fundo, destino, origem;         // values
 };
-PartilhaIcmsItem CalculaPartilhaIcmsItem(const NotaXML& nota, const QString& matId, const QString& ncm,
-                                         Moeda base, Moeda aliqIcms);
+// `ppb` and `fundo` as the product's registry says them (MAT_PPB, MAT_FUNDO_POBREZA), read with the item.
+PartilhaIcmsItem CalculaPartilhaIcmsItem(const NotaXML& nota, bool ppb, FundoProduto fundo,
+                                         const QString& ncm, Moeda base, Moeda aliqIcms);
 
 // The note's freight, insurance and discount split over its items by their values (quantity × price), in
 // cents as the XML states them: the ICMS, IPI and ST bases take the same shares.
@@ -183,12 +184,12 @@ struct ItensNotaXML {
 // In the reading of the rest of the note, or in a reading of their own.
 ItensNotaXML LeItensNotaXML(LeiturasPreparadas& leituras, int not_id);
 ItensNotaXML LeItensNotaXML(int not_id);
-// Before the note is numbered: the products of its items under substitution whose NCM is in the CEST
+// Before the note is numbered, from its items: the products under substitution whose NCM is in the CEST
 // annexes and that keep no CEST, named in words; empty when there are none (NT 2015.003).
-QString FaltaCestNosItens(int not_id);
-// Before an NF-e is numbered: its items whose IPI CST wants a legal enquadramento code of its group that
-// they don't keep, each named with what its CST wants; empty when there are none (NT 2015.002).
-QString FaltaEnquadramentoIpiNosItens(int not_id);
+QString FaltaCestNosItens(const ItensNotaXML& itens);
+// Before an NF-e is numbered, from its items: those whose IPI CST wants a legal enquadramento code of its
+// group that they don't keep, each named with what its CST wants; empty when there are none (NT 2015.002).
+QString FaltaEnquadramentoIpiNosItens(const ItensNotaXML& itens);
 
 // The company's row of CONFIG as the note reads it (with the note's own row): the columns of the issuer
 // group, and the environment and municipality only when the table holds that one row (the gateway's

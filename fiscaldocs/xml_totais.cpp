@@ -146,12 +146,15 @@ bool NotaSemPagamento(const NotaXML& n) {
     return n.modelo != 65 && (n.finNFe != 1 || (n.Saida() && !NotaFaturada(n)));
 }
 
-// A consumer's note paid, in part or whole, by a means that comes after the sale.
-bool ConsumidorPagaDepois(const NotaXML& n) {
-    if (n.modelo != 65) return false;
-    const std::vector<MeioRegistrado> meios = MeiosRegistradosNota(n.notId);
+// Some of the means comes after the sale.
+bool PagoDepois(const std::vector<MeioRegistrado>& meios) {
     return std::any_of(meios.begin(), meios.end(),
                        [](const MeioRegistrado& m) { return MeioPosterior(m.tpag); });
+}
+
+// A consumer's note paid, in part or whole, by a means that comes after the sale.
+bool ConsumidorPagaDepois(const NotaXML& n) {
+    return n.modelo == 65 && PagoDepois(MeiosRegistradosNota(n.notId));
 }
 
 // As the sale's instalments say: what falls due on the note's day is paid at sight, the rest later.
@@ -220,42 +223,70 @@ void DetPag(QStringList& stl, const QString& indPag, const QString& tPag, const 
 // a consumer's means paid after the sale on credit and the rest at sight.
 enum class IndicadorMeios { Nenhum, Vista, CartaoAPrazo, Posterior };
 
+// A recorded means of the note (NOTAS_PAG) with what its card group states, texts trimmed.
+struct MeioXML {
+    MeioRegistrado meio;
+    QString integra, cnpj, autorizacao, terminal;
+    int bandeira = 0;
+};
+
+// The note's recorded means in their order, read once for its whole payment group.
+std::vector<MeioXML> LeMeiosXML(int not_id) {
+    std::vector<MeioXML> meios;
+    for (TNQuery q(QStringLiteral("select P.NPG_TPAG,P.NPG_VPAG,P.NPG_TPINTEGRA,P.NPG_TBAND,P.NPG_CAUT,"
+                                  "P.NPG_IDTERMPAG,C.CRE_CNPJ from NOTAS_PAG P left join CREDEN_CARTAO C on "
+                                  "C.CRE_ID=P.CRE_ID where P.NOT_ID=") +
+                   NumeroSQL(not_id) + QStringLiteral(" order by P.NPG_ID"));
+         !q.Eof(); q.Next()) {
+        const auto texto = [&q](const char* coluna) {
+            return q.FieldByName(QLatin1String(coluna)).AsString().trimmed();
+        };
+        meios.push_back({{q.FieldByName(QStringLiteral("NPG_TPAG")).AsInteger(),
+                          q.FieldByName(QStringLiteral("NPG_VPAG")).AsMoeda()},
+                         texto("NPG_TPINTEGRA"),
+                         texto("CRE_CNPJ"),
+                         texto("NPG_CAUT"),
+                         texto("NPG_IDTERMPAG"),
+                         q.FieldByName(QStringLiteral("NPG_TBAND")).AsInteger()});
+    }
+    return meios;
+}
+
+std::vector<MeioRegistrado> SoMeios(const std::vector<MeioXML>& meios) {
+    std::vector<MeioRegistrado> r;
+    for (const MeioXML& m : meios)
+        r.push_back(m.meio);
+    return r;
+}
+
 // The card group of a card (a stand-alone machine when its integration wasn't recorded) or of a PIX whose
 // integration was: the institution, brand and authorisation of an integrated payment, the beneficiary
 // where the state requires it and the terminal when it was recorded (NT 2023.004).
-void GrupoCartao(TNQuery& q, int tipo, QStringList& stl) {
-    const QString integra = q.FieldByName(QStringLiteral("NPG_TPINTEGRA")).AsString().trimmed();
-    if (!MeioCartao(tipo) && integra.isEmpty()) return;
+void GrupoCartao(const MeioXML& m, QStringList& stl) {
+    if (!MeioCartao(m.meio.tpag) && m.integra.isEmpty()) return;
     stl << QStringLiteral("<card>");
-    Tag(stl, QStringLiteral("tpIntegra"), integra == QStringLiteral("1") ? integra : QStringLiteral("2"));
-    if (integra == QStringLiteral("1")) {
-        TagNaoVazia(stl, QStringLiteral("CNPJ"),
-                    SemMarcacao(q.FieldByName(QStringLiteral("CRE_CNPJ")).AsString().trimmed()));
-        const int bandeira = q.FieldByName(QStringLiteral("NPG_TBAND")).AsInteger();
-        if (bandeira > 0) Tag(stl, QStringLiteral("tBand"), DoisDigitos(bandeira));
-        TagNaoVazia(stl, QStringLiteral("cAut"),
-                    SemMarcacao(q.FieldByName(QStringLiteral("NPG_CAUT")).AsString().trimmed()));
+    Tag(stl, QStringLiteral("tpIntegra"), m.integra == QStringLiteral("1") ? m.integra : QStringLiteral("2"));
+    if (m.integra == QStringLiteral("1")) {
+        TagNaoVazia(stl, QStringLiteral("CNPJ"), SemMarcacao(m.cnpj));
+        if (m.bandeira > 0) Tag(stl, QStringLiteral("tBand"), DoisDigitos(m.bandeira));
+        TagNaoVazia(stl, QStringLiteral("cAut"), SemMarcacao(m.autorizacao));
         if (EstadoExigeRecebedor(UFEmpresa)) TagNaoVazia(stl, QStringLiteral("CNPJReceb"), CNPJEmpresa);
     }
-    TagNaoVazia(stl, QStringLiteral("idTermPag"),
-                SemMarcacao(q.FieldByName(QStringLiteral("NPG_IDTERMPAG")).AsString().trimmed()));
+    TagNaoVazia(stl, QStringLiteral("idTermPag"), SemMarcacao(m.terminal));
     stl << QStringLiteral("</card>");
 }
 
-// The note's recorded means (NOTAS_PAG), one detPag each with its card group; returns their sum.
-Moeda MeiosRegistrados(const NotaXML& n, IndicadorMeios indicador, QStringList& stl) {
+// The note's recorded means, one detPag each with its card group; returns their sum.
+Moeda MeiosRegistrados(const NotaXML& n, const std::vector<MeioXML>& meios, IndicadorMeios indicador,
+                       QStringList& stl) {
     const bool valeComoDinheiro =
         n.modelo == 65 && InterruptorEmpresa(QStringLiteral("ValeTrocaComoDinheiro"), CNPJEmpresa);
-    TNQuery q(QStringLiteral("select P.NPG_TPAG,P.NPG_VPAG,P.NPG_TPINTEGRA,P.NPG_TBAND,P.NPG_CAUT,"
-                             "P.NPG_IDTERMPAG,C.CRE_CNPJ from NOTAS_PAG P left join CREDEN_CARTAO C on "
-                             "C.CRE_ID=P.CRE_ID where P.NOT_ID=") +
-              NumeroSQL(n.notId) + QStringLiteral(" order by P.NPG_ID"));
     Moeda pago;
-    for (; !q.Eof(); q.Next()) {
-        const int tipo = q.FieldByName(QStringLiteral("NPG_TPAG")).AsInteger();
+    for (const MeioXML& m : meios) {
+        const int tipo = m.meio.tpag;
         QString tPag = DoisDigitos(tipo);
         if (tPag == QStringLiteral("99") && valeComoDinheiro) tPag = QStringLiteral("01");
-        const Moeda valor = q.FieldByName(QStringLiteral("NPG_VPAG")).AsMoeda();
+        const Moeda valor = m.meio.valor;
         pago += valor;
         stl << QStringLiteral("<detPag>");
         if (indicador == IndicadorMeios::Vista) Tag(stl, QStringLiteral("indPag"), QStringLiteral("0"));
@@ -269,15 +300,10 @@ Moeda MeiosRegistrados(const NotaXML& n, IndicadorMeios indicador, QStringList& 
             Tag(stl, QStringLiteral("xPag"),
                 n.modelo == 65 ? QStringLiteral("Vale Troca") : QStringLiteral("Outros"));
         Tag(stl, QStringLiteral("vPag"), Dinheiro(valor));
-        if (MeioComGrupoCartao(tipo)) GrupoCartao(q, tipo, stl);
+        if (MeioComGrupoCartao(tipo)) GrupoCartao(m, stl);
         stl << QStringLiteral("</detPag>");
     }
     return pago;
-}
-
-bool TemMeiosRegistrados(int not_id) {
-    return !TNQuery(QStringLiteral("select first 1 NPG_ID from NOTAS_PAG where NOT_ID=") + NumeroSQL(not_id))
-                .Eof();
 }
 
 } // namespace
@@ -285,14 +311,15 @@ bool TemMeiosRegistrados(int not_id) {
 void TModNotaClass::MontaPag(const NotaXML& n, QStringList& stl) {
     stl << QStringLiteral("<pag>");
     if (n.modelo == 65) {
+        const std::vector<MeioXML> meios = LeMeiosXML(n.notId);
         // a sale with no means recorded was paid in cash, as its receipt prints it: the group needs one
-        if (!TemMeiosRegistrados(n.notId)) {
+        if (meios.empty()) {
             DetPag(stl, {}, QStringLiteral("01"), {}, Dinheiro(n.vTotal));
             stl << QStringLiteral("</pag>");
             return;
         }
         const Moeda pago = MeiosRegistrados(
-            n, ConsumidorPagaDepois(n) ? IndicadorMeios::Posterior : IndicadorMeios::Nenhum, stl);
+            n, meios, PagoDepois(SoMeios(meios)) ? IndicadorMeios::Posterior : IndicadorMeios::Nenhum, stl);
         const Moeda troco = Arredonda(pago - n.vTotal);
         if (troco > Moeda()) Tag(stl, QStringLiteral("vTroco"), Dinheiro(troco));
         stl << QStringLiteral("</pag>");
@@ -309,10 +336,10 @@ void TModNotaClass::MontaPag(const NotaXML& n, QStringList& stl) {
     const bool temPrazo = partes.prazo > Moeda();
     // the means the sale was paid with, as recorded on the note; cash when none was
     CoberturaMeios cobertura = CoberturaMeios::Vista;
-    if (TemMeiosRegistrados(n.notId)) {
-        const QString falha = FalhaMeiosVenda(MeiosRegistradosNota(n.notId), partes, &cobertura);
+    if (const std::vector<MeioXML> meios = LeMeiosXML(n.notId); !meios.empty()) {
+        const QString falha = FalhaMeiosVenda(SoMeios(meios), partes, &cobertura);
         if (!falha.isEmpty()) throw ErroConversao(falha);
-        MeiosRegistrados(n,
+        MeiosRegistrados(n, meios,
                          !temPrazo                            ? IndicadorMeios::Nenhum
                          : cobertura == CoberturaMeios::Total ? IndicadorMeios::CartaoAPrazo
                                                               : IndicadorMeios::Vista,

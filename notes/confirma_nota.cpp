@@ -12,6 +12,7 @@
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/modnota.h"
+#include "fiscaldocs/xml_nota.h"
 #include "notes/nota_series.h"
 #include "notes/notas_estados.h"
 #include "notes/notas_itens_totais.h"
@@ -81,6 +82,12 @@ bool ConfereValoresNFCe(int not_id) {
         return false;
     }
     return true;
+}
+
+QString FaltaNosItensAntesDaNumeracao(int not_id, bool nfe) {
+    const ItensNotaXML itens = LeItensNotaXML(not_id);
+    if (QString falta = FaltaCestNosItens(itens); !falta.isEmpty()) return falta;
+    return nfe ? FaltaEnquadramentoIpiNosItens(itens) : QString();
 }
 
 bool ConfereIPIItens(int not_id) {

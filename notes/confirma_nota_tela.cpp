@@ -180,14 +180,8 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito, const AdministradorAutor
     // without one nothing is numbered, and the user is told once why.
     if (temXml && EscolheCertificado().isEmpty()) return;
     if (nfce && !CSCDefinidoNFCe()) return;
-    if (temXml) {
-        if (const QString falta = FaltaCestNosItens(not_id); !falta.isEmpty()) {
-            MostraMensagem(falta);
-            return;
-        }
-    }
-    if (!nfce && n.lanEmi == NotaCodigos::Emitida)
-        if (const QString falta = FaltaEnquadramentoIpiNosItens(not_id); !falta.isEmpty()) {
+    if (temXml)
+        if (const QString falta = NotaS::FaltaNosItensAntesDaNumeracao(not_id, !nfce); !falta.isEmpty()) {
             MostraMensagem(falta);
             return;
         }

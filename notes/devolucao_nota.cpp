@@ -35,15 +35,19 @@ struct CabecalhoNota {
     QString es, tipo, chave;
     int pId = 0, cfop = 0;
     bool confirmada = false, cancelada = false;
-    QString numero;
+    QString modelo, serie, numero, pessoa;
+    QDate dia;
 };
 
 CabecalhoNota LeCabecalho(int not_id) {
     CabecalhoNota c;
-    TNQuery q(QStringLiteral("select n.not_es,n.not_tipo,n.not_chave_nfe,n.p_id,n.fis_cfop,n.not_num,iif(") +
-              NaoCanceladaSQL(QStringLiteral("n.")) + QStringLiteral(",0,1),iif(") +
-              NotaConfirmadaSQL(QStringLiteral("n.")) + QStringLiteral(",1,0) from notas n where n.not_id=") +
-              QString::number(not_id));
+    TNQuery q(
+        QStringLiteral("select n.not_es,n.not_tipo,n.not_chave_nfe,n.p_id,n.fis_cfop,n.not_num,iif(") +
+        NaoCanceladaSQL(QStringLiteral("n.")) + QStringLiteral(",0,1),iif(") +
+        NotaConfirmadaSQL(QStringLiteral("n.")) +
+        QStringLiteral(",1,0),n.not_modelo,n.not_serie,n.not_dh,coalesce(n.cf_nome,c.p_nome) from notas n "
+                       "left join cliente c on c.p_id=n.p_id where n.not_id=") +
+        QString::number(not_id));
     if (q.Eof()) return c;
     c.existe = true;
     c.es = q.Fields(0).AsString().trimmed();
@@ -54,6 +58,10 @@ CabecalhoNota LeCabecalho(int not_id) {
     c.numero = QString::number(qint64(q.Fields(5).AsFloat()));
     c.cancelada = q.Fields(6).AsInteger() == 1;
     c.confirmada = q.Fields(7).AsInteger() == 1;
+    c.modelo = q.Fields(8).AsString().trimmed();
+    c.serie = q.Fields(9).AsString().trimmed();
+    c.dia = q.Fields(10).AsDate();
+    c.pessoa = q.Fields(11).AsString().trimmed();
     return c;
 }
 
@@ -136,10 +144,12 @@ int NotaPeloNumero(int devolucao, int modelo, int serie, qint64 numero) {
         .toInt();
 }
 
-NotaDevolvida LeNotaDevolvida(int devolucao, int devolvida) {
+namespace {
+
+// The note `devolvida` as the return `devolucao`, whose header is `retorno`, may take it.
+NotaDevolvida LeDevolvida(const CabecalhoNota& retorno, int devolucao, int devolvida) {
     NotaDevolvida nota;
     nota.notId = devolvida;
-    const CabecalhoNota retorno = LeCabecalho(devolucao);
     const CabecalhoNota origem = LeCabecalho(devolvida);
     if (!origem.existe) {
         nota.recusa = QStringLiteral("A nota devolvida não foi encontrada.");
@@ -160,8 +170,14 @@ NotaDevolvida LeNotaDevolvida(int devolucao, int devolvida) {
     if (!nota.recusa.isEmpty()) return nota;
 
     nota.chave = origem.chave;
+    nota.modelo = origem.modelo;
+    nota.serie = origem.serie;
+    nota.numero = origem.numero;
+    nota.dia = origem.dia;
+    nota.pessoa = origem.pessoa;
     const std::map<int, OperacaoItem> operacoes = OperacoesItens(devolvida);
-    std::map<QString, Moeda> devolvido = JaDevolvido(devolucao, devolvida, origem.chave);
+    nota.devolvidas = JaDevolvido(devolucao, devolvida, origem.chave);
+    std::map<QString, Moeda> devolvido = nota.devolvidas;
     TNQuery q(
         QStringLiteral(
             "select i.itn_id,i.mat_id,i.mat_descricao,m.mat_ncm,i.cst_id,i.itn_cfop,i.itn_prven,"
@@ -218,12 +234,19 @@ NotaDevolvida LeNotaDevolvida(int devolucao, int devolvida) {
     return nota;
 }
 
+} // namespace
+
+NotaDevolvida LeNotaDevolvida(int devolucao, int devolvida) {
+    return LeDevolvida(LeCabecalho(devolucao), devolucao, devolvida);
+}
+
 QString ExcessoNaDevolucao(int devolucao) {
     std::map<QString, Moeda> levadas;
     for (TNQuery q(QStringLiteral("select mat_id,sum(itn_quant) from itemns where not_id=") +
                    QString::number(devolucao) + QStringLiteral(" and mat_id is not null group by mat_id"));
          !q.Eof(); q.Next())
         levadas[q.Fields(0).AsString().trimmed()] = q.Fields(1).AsMoeda();
+    const CabecalhoNota retorno = LeCabecalho(devolucao);
     std::vector<NotaDevolvida> notas;
     std::map<QString, int> notasDoProduto;
     for (TNQuery q(QStringLiteral("select distinct n.not_id from notas_nfref r join notas n on "
@@ -231,7 +254,7 @@ QString ExcessoNaDevolucao(int devolucao) {
                                   "(r.ref_tipo=\"CHV\" and n.not_chave_nfe=r.ref_texto) where r.not_id=") +
                    QString::number(devolucao) + QStringLiteral(" and n.not_id<>r.not_id"));
          !q.Eof(); q.Next()) {
-        NotaDevolvida nota = LeNotaDevolvida(devolucao, q.Fields(0).AsInteger());
+        NotaDevolvida nota = LeDevolvida(retorno, devolucao, q.Fields(0).AsInteger());
         if (!nota.recusa.isEmpty()) continue;
         std::set<QString> produtos;
         for (const ItemDevolvivel& i : nota.itens)
@@ -244,17 +267,15 @@ QString ExcessoNaDevolucao(int devolucao) {
         std::map<QString, Moeda> produtos;
         for (const ItemDevolvivel& i : nota.itens)
             produtos[i.matId] += i.quantidade;
-        // every return of the note, this one too, unbounded by the note's quantity
-        std::map<QString, Moeda> devolvidas = JaDevolvido(devolucao, nota.notId, nota.chave);
-        const QString numero = Bdfb->SelectUmValor(QStringLiteral("select cast(not_num as bigint) from notas "
-                                                                  "where not_id=") +
-                                                   QString::number(nota.notId));
         for (const auto& [matId, naNota] : produtos) {
             const auto levada = levadas.find(matId);
-            if (levada == levadas.end() || notasDoProduto[matId] > 1 || devolvidas[matId] <= naNota) continue;
-            const Moeda resta = std::max(Moeda(), naNota - (devolvidas[matId] - levada->second));
+            // every return of the note, this one too, unbounded by the note's quantity
+            const auto devolvida = nota.devolvidas.find(matId);
+            const Moeda devolvidas = devolvida == nota.devolvidas.end() ? Moeda() : devolvida->second;
+            if (levada == levadas.end() || notasDoProduto[matId] > 1 || devolvidas <= naNota) continue;
+            const Moeda resta = std::max(Moeda(), naNota - (devolvidas - levada->second));
             return QStringLiteral("Esta devolução leva ") + QuantidadeTexto(levada->second) +
-                   QStringLiteral(" do ítem ") + matId + QStringLiteral(" da nota ") + numero +
+                   QStringLiteral(" do ítem ") + matId + QStringLiteral(" da nota ") + nota.numero +
                    QStringLiteral(", mas resta devolver ") + QuantidadeTexto(resta) + QStringLiteral(" de ") +
                    QuantidadeTexto(naNota) +
                    QStringLiteral(": outras devoluções dessa nota já foram autorizadas. Corrija a quantidade "
@@ -267,9 +288,9 @@ QString ExcessoNaDevolucao(int devolucao) {
 void PreencheDevolucao(int devolucao, int devolvida, const std::map<int, Moeda>& quantidades) {
     TransacaoBanco t;
     ReivindicaOrcamento(t, devolucao);
-    const NotaDevolvida nota = LeNotaDevolvida(devolucao, devolvida);
-    if (!nota.recusa.isEmpty()) t.Recusa(nota.recusa);
     const CabecalhoNota retorno = LeCabecalho(devolucao);
+    const NotaDevolvida nota = LeDevolvida(retorno, devolucao, devolvida);
+    if (!nota.recusa.isEmpty()) t.Recusa(nota.recusa);
     const bool devolucaoDeCompra = retorno.es == QStringLiteral("S");
     Moeda frete, seguro, desconto;
     bool algum = false;

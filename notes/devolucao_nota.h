@@ -5,6 +5,7 @@
 // the operation it returns).
 #include "core/moeda.h"
 
+#include <QDate>
 #include <QString>
 
 #include <map>
@@ -33,7 +34,13 @@ struct NotaDevolvida {
     int notId = 0;
     QString chave;  // its access key, by which returns may refer to it
     QString recusa; // why the note can't be returned; empty when it can
+    // how the note is named to the user: its model, series and number, its day and its partner
+    QString modelo, serie, numero, pessoa;
+    QDate dia;
     std::vector<ItemDevolvivel> itens;
+    // each product's units returned by the returns authorised and not cancelled and by this one, whatever
+    // the note's own quantity
+    std::map<QString, Moeda> devolvidas;
 };
 
 // The note `devolvida` as the return `devolucao` may take it: a confirmed note, not cancelled, of the same

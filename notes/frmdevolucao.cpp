@@ -77,19 +77,11 @@ TfrmDevolucaoItens::TfrmDevolucaoItens(QWidget* pai) : QDialog(pai) {
 void TfrmDevolucaoItens::Prepara(int devolucao, const NotaDevolvida& nota) {
     devolucao_ = devolucao;
     devolvida_ = nota.notId;
-    {
-        TNQuery q(
-            QStringLiteral("select n.not_modelo,n.not_serie,n.not_num,n.not_dh,coalesce(n.cf_nome,c.p_nome) "
-                           "from notas n left join cliente c on c.p_id=n.p_id where n.not_id=") +
-            QString::number(devolvida_));
-        const QString pessoa = q.Fields(4).AsString().trimmed();
-        labNota->setText(QStringLiteral("Nota devolvida: modelo ") + q.Fields(0).AsString().trimmed() +
-                         QStringLiteral(", série ") + q.Fields(1).AsString().trimmed() +
-                         QStringLiteral(", número ") + QString::number(qint64(q.Fields(2).AsFloat())) +
-                         QStringLiteral(", de ") + FormataData(q.Fields(3).AsDate()) +
-                         (pessoa.isEmpty() ? QString() : QStringLiteral(", de ") + pessoa) +
-                         QStringLiteral(". Informe a quantidade devolvida de cada ítem."));
-    }
+    labNota->setText(QStringLiteral("Nota devolvida: modelo ") + nota.modelo + QStringLiteral(", série ") +
+                     nota.serie + QStringLiteral(", número ") + nota.numero + QStringLiteral(", de ") +
+                     FormataData(nota.dia) +
+                     (nota.pessoa.isEmpty() ? QString() : QStringLiteral(", de ") + nota.pessoa) +
+                     QStringLiteral(". Informe a quantidade devolvida de cada ítem."));
     grd->setRowCount(0);
     itens_.clear();
     for (const ItemDevolvivel& i : nota.itens) {

@@ -38,8 +38,8 @@ std::optional<PartilhaIcms> PartilhaCalculada(int not_id) {
     }
     const double parteDestino = ParteDestinoPartilha(dh.date().year());
     PartilhaIcms p;
-    for (TNQuery itens(QStringLiteral("select itn_bc_icms, a.mat_id, mat_ncm, itn_icms from itemNS a,"
-                                      "materiais b where a.mat_id=b.mat_id and not_id=") +
+    for (TNQuery itens(QStringLiteral("select itn_bc_icms,mat_ppb,mat_ncm,itn_icms,mat_fundo_pobreza from "
+                                      "itemNS a,materiais b where a.mat_id=b.mat_id and not_id=") +
                        id);
          !itens.Eof(); itens.Next()) {
         EntradaDifal e{.uf = uf,
@@ -47,10 +47,9 @@ std::optional<PartilhaIcms> PartilhaCalculada(int not_id) {
                        .valor = itens.Fields(0).AsMoeda(),
                        .interestadual = itens.Fields(3).AsMoeda(),
                        .parteDestino = parteDestino};
-        const QString matId = itens.Fields(1).AsString().trimmed();
-        e.interna = TdmoB::AliqIcmsInterna(uf, TdmoB::Ppb_item(matId), itens.Fields(2).AsString().trimmed(),
-                                           e.fcp, dh, e.fator);
-        e.fcp = TdmoB::FcpDoItem(uf, matId, dh.date());
+        e.interna = TdmoB::AliqIcmsInterna(uf, itens.Fields(1).AsString().trimmed() == u"S",
+                                           itens.Fields(2).AsString().trimmed(), dh, e.fator);
+        e.fcp = FcpDoProduto(uf, dh.date(), FundoDoCadastro(itens.Fields(4).AsString()));
         const Difal d = CalculaDifal(e);
         p.fcp += d.fcp;
         p.destino += d.destino;

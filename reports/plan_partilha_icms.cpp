@@ -117,23 +117,24 @@ void Itens(TNQuery& nota, TPlanilha& planilha) {
                                  CampoAparado(nota, "DEST_CNPJ_CPF"),
                                  CampoAparado(nota, "DEST_XMUN"),
                                  chave};
-    TNQuery q(
-        QStringLiteral("select a.itn_id,a.mat_id,a.itn_quant,a.itn_prven,a.mat_descricao,a.mat_ipi,"
-                       "a.itn_vipi,a.cst_id,a.itn_cfop,a.itn_icms,a.itn_bc_icms,a.itn_vicms,b.mat_ncm from "
-                       "itemns a left join materiais b on a.mat_id=b.mat_id where a.not_id=") +
-        NumeroSQL(not_id) + QStringLiteral(" order by a.itn_id"));
+    TNQuery q(QStringLiteral(
+                  "select a.itn_id,a.mat_id,a.itn_quant,a.itn_prven,a.mat_descricao,a.mat_ipi,"
+                  "a.itn_vipi,a.cst_id,a.itn_cfop,a.itn_icms,a.itn_bc_icms,a.itn_vicms,b.mat_ncm,b.mat_ppb,"
+                  "b.mat_fundo_pobreza from "
+                  "itemns a left join materiais b on a.mat_id=b.mat_id where a.not_id=") +
+              NumeroSQL(not_id) + QStringLiteral(" order by a.itn_id"));
     for (; !q.Eof(); q.Next()) {
         const QString mat = CampoAparado(q, "MAT_ID");
         const QString ncm = CampoAparado(q, "MAT_NCM");
-        const bool ppb = TdmoB::Ppb_item(mat);
+        const bool ppb = CampoAparado(q, "MAT_PPB") == u"S";
         const Moeda aliquota = q.FieldByName(QStringLiteral("ITN_ICMS")).AsMoeda();
         EntradaDifal e{.uf = uf,
                        .dia = dh.date(),
                        .valor = q.FieldByName(QStringLiteral("ITN_BC_ICMS")).AsMoeda(),
                        .interestadual = aliquota,
                        .parteDestino = parte};
-        const Moeda interna = TdmoB::AliqIcmsInterna(uf, ppb, ncm, e.fcp, dh, e.fator);
-        e.fcp = TdmoB::FcpDoItem(uf, mat, dh.date());
+        const Moeda interna = TdmoB::AliqIcmsInterna(uf, ppb, ncm, dh, e.fator);
+        e.fcp = FcpDoProduto(uf, dh.date(), FundoDoCadastro(CampoAparado(q, "MAT_FUNDO_POBREZA")));
         e.interna = interna;
         // The company's credit: its own state's internal rate of the note's date, reduced loads included.
         Moeda fcpEmpresa, fatorEmpresa;

@@ -243,8 +243,13 @@ std::vector<Moeda> TaxasInternasDoEstado(const QString& uf, bool reduzida) {
 
 Moeda AliqIcmsInterna(const QString& uf, bool ppb, const QString& ncm, Moeda& pFCP, const QDateTime& dataNf,
                       Moeda& baseCreditoDifal) {
-    baseCreditoDifal = Taxa(1);
     pFCP = FcpDoEstado(uf, dataNf.date());
+    return AliqIcmsInterna(uf, ppb, ncm, dataNf, baseCreditoDifal);
+}
+
+Moeda AliqIcmsInterna(const QString& uf, bool ppb, const QString& ncm, const QDateTime& dataNf,
+                      Moeda& baseCreditoDifal) {
+    baseCreditoDifal = Taxa(1);
     return TaxaInterna(uf, ppb, ncm, dataNf.date(), baseCreditoDifal);
 }
 

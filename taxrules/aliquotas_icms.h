@@ -23,6 +23,9 @@ Moeda AliqIcmsInterestadual(const QString& uf_origem, const QString& uf_destino,
 // `baseCreditoDifal` (1, or 0.3889 under Ceará's reduced list).
 Moeda AliqIcmsInterna(const QString& uf, bool ppb, const QString& ncm, Moeda& pFCP, const QDateTime& dataNf,
                       Moeda& baseCreditoDifal);
+// The same rate for an item whose fund is its product's own (FcpDoProduto), not the goods' in general.
+Moeda AliqIcmsInterna(const QString& uf, bool ppb, const QString& ncm, const QDateTime& dataNf,
+                      Moeda& baseCreditoDifal);
 
 // Every internal rate Bahia or Sergipe has had, whatever the date: the general ones, or with `reduzida`
 // the reduced loads. Their products carry a printer code of the rate; empty for any other state.

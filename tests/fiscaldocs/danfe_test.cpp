@@ -567,6 +567,49 @@ TEST_F(DanfeNota, PartilhaDoIcmsParaDestinatarioSemInscricao) {
     EXPECT_EQ(Valor(Monta(7), "vICMSUFDest", "ICMSTot"), QStringLiteral("60.00"));
 }
 
+// The fund of an interstate sale to a non-contributor of Sergipe on 05/03/2024 is each product's, as its
+// registry marks it, on a base of 1000 at 12 %. By hand: Sergipe's internal 19 % (Lei 9.176/2023, art. 2º, I,
+// from 01/04/2023), so 70,00 for the destination (EC 87/2015: all of it from 2019); the fund 1 % on goods in
+// general (Lei 4.731/2002 art. 2º-A, from 01/05/2023), 10,00; 2 % on the goods its art. 2º lists, 20,00;
+// none on goods the act leaves out (art. 2º-A § 3º).
+TEST_F(DanfeNota, FundoDaPartilhaPelaMarcaDeCadaProduto) {
+    const struct {
+        const char* produto;
+        const char* marca; // MAT_FUNDO_POBREZA
+        const char* linha;
+    } casos[] = {
+        {"SEG", "null", "F. C. Pobreza: 1%;    Val F. C. Pobreza: 10,00;    Al. ICMS Interestadual: 12%"},
+        {"SEL", "'L'", "F. C. Pobreza: 2%;    Val F. C. Pobreza: 20,00;    Al. ICMS Interestadual: 12%"},
+        {"SEI", "'I'", "F. C. Pobreza: 0%;    Al. ICMS Interestadual: 12%"},
+    };
+    Nota(9,
+         "NOT_NFE_VERSAO,NOT_MODELO,NOT_SERIE,NOT_NUM,NOT_CT,FIS_CFOP,NAT_OP_ID,NOT_ES,NOT_BC_ICMS,"
+         "NOT_V_ICMS,NOT_VP,NOT_VTOTAL",
+         "'4','55',1,9,201,6102,1,'S',3000,360,3000,3000");
+    ExecutaTeste("update NOTAS set NOT_UF='SE' where NOT_ID=9");
+    Destinatario(9, "52998224725", QStringLiteral("ISENTO"), "Aracaju");
+    int itn = 90;
+    for (const auto& c : casos) {
+        Produto(QLatin1String(c.produto), "94036000", "MAT_FUNDO_POBREZA", QLatin1String(c.marca));
+        Item(++itn, 9, QLatin1String(c.produto), 1, 1000, 6102, "000", "ITN_ICMS,ITN_BC_ICMS,ITN_VICMS",
+             "12,1000,120");
+    }
+    const DadosDanfe d = Dados(9);
+    const QStringList grupos = d.corpo.filter(QStringLiteral("Grupo ICMS UF Destino"));
+    ASSERT_EQ(grupos.size(), std::size(casos)) << d.corpo.join(u'\n').toStdString();
+    for (size_t k = 0; k < std::size(casos); ++k)
+        EXPECT_EQ(grupos[k].toStdString(),
+                  ("  Grupo ICMS UF Destino: Base ICMS: 1000,00;    " + std::string(casos[k].linha)))
+            << casos[k].produto;
+    EXPECT_EQ(
+        d.corpo.filter(QStringLiteral("Al. ICMS UF Destino: 19%;    Val ICMS UF Destino: 70,00;")).size(),
+        std::size(casos));
+    EXPECT_EQ(d.adicionais.last(),
+              QStringLiteral("Totais Grupo ICMS UF destino: Val F. C. Pobreza UF Destino: "
+                             "30,00;    Val ICMS UF Destino: 210,00;    Val ICMS UF "
+                             "Remetente: 0,00"));
+}
+
 TEST_F(DanfeNota, PaginasPelasLinhasDoCorpo) {
     const std::pair<int, int> casos[] = {{0, 1},   {30, 1},  {31, 2},  {100, 2},
                                          {101, 3}, {180, 3}, {181, 4}, {900, 12}};

@@ -56,7 +56,7 @@ TEST_F(EnquadramentoIpi, CodigoGuardadoNaFaixaDoCst) {
                  .arg(c.vIpi > 0 ? 10 : 0)
                  .arg(c.vIpi)
                  .arg(c.vIpi > 0 ? 100 : 0));
-        const QString falta = FaltaEnquadramentoIpiNosItens(id);
+        const QString falta = FaltaEnquadramentoIpiNosItens(LeItensNotaXML(id));
         if (*c.recusa) {
             EXPECT_TRUE(falta.contains(QString::fromUtf8(c.recusa))) << falta.toStdString();
             EXPECT_TRUE(falta.contains(QStringLiteral("PE1 - PRODUTO PE1 DESCRIÇÃO: ")))
@@ -82,9 +82,10 @@ TEST_F(EnquadramentoIpi, CstDadoPelaRegraTambemPedeCodigo) {
          "'4','55',1,170,201,5102,1,'S',100,100");
     Destinatario(170, "11222333000181", "47615845", "Salvador");
     Item(1701, 170, "PE2", 1, 100, 5102, "000");
-    EXPECT_TRUE(FaltaEnquadramentoIpiNosItens(170).contains(QStringLiteral("O CST do IPI 52 (isenção)")));
+    EXPECT_TRUE(FaltaEnquadramentoIpiNosItens(LeItensNotaXML(170))
+                    .contains(QStringLiteral("O CST do IPI 52 (isenção)")));
     ExecutaTeste("update ITEMNS set CENQ_IPI='399' where ITN_ID=1701");
-    EXPECT_EQ(FaltaEnquadramentoIpiNosItens(170).toStdString(), "");
+    EXPECT_EQ(FaltaEnquadramentoIpiNosItens(LeItensNotaXML(170)).toStdString(), "");
     const QString xml = Monta(170);
     EXPECT_EQ(ErrosSchema(xml).toStdString(), "") << xml.toStdString();
     EXPECT_EQ(Valor(xml, "cEnq", "IPI"), QStringLiteral("399"));

@@ -686,7 +686,7 @@ TEST_F(XMLNota, CestDoProdutoNaSubstituicao) {
              QStringLiteral("'4','55',1,%1,201,5405,1,'S',100,100").arg(100 + id));
         Destinatario(id, "11222333000181", "47615845", "Salvador");
         Item(id * 10 + 1, id, QLatin1String(c.produto), 1, 100, 5405, QLatin1String(c.cst));
-        const QString falta = FaltaCestNosItens(id);
+        const QString falta = FaltaCestNosItens(LeItensNotaXML(id));
         EXPECT_EQ(!falta.isEmpty(), c.recusada) << falta.toStdString();
         if (c.recusada)
             EXPECT_TRUE(falta.contains(QStringLiteral("P9 - PRODUTO P9 DESCRIÇÃO (NCM 8517.13.00)")))
@@ -837,6 +837,24 @@ TEST_F(XMLNota, NFCeSemConsumidorComTrocoECartao) {
     EXPECT_TRUE(xml.contains(QStringLiteral("<card><tpIntegra>1</tpIntegra><CNPJ>01425787000104</CNPJ>"
                                             "<tBand>02</tBand><cAut>A1B2</cAut></card>")));
     EXPECT_EQ(Valor(xml, "vTroco"), QStringLiteral("7.70"));
+}
+
+// A consumer who pays part in cash and the rest on the store's credit: the credit comes after the sale, so
+// each means says how it is paid (MOC 4.00, YA01b indPag: 0 at sight, 1 on credit; tPag 05 Crédito Loja),
+// and nothing is change.
+TEST_F(XMLNota, NFCeComCreditoDaLojaDizOQueFicaParaDepois) {
+    Nota(3, "NOT_NFE_VERSAO,NOT_MODELO,NOT_SERIE,NOT_NUM,NOT_CT,FIS_CFOP,NAT_OP_ID,NOT_ES,NOT_VP,NOT_VTOTAL",
+         "'4','65',1,79,201,5102,1,'S',100,100");
+    Produto("P1", "94036000");
+    Item(31, 3, "P1", 1, 100, 5102, "041");
+    ExecutaTeste("insert into NOTAS_PAG(NPG_ID,NOT_ID,NPG_TPAG,NPG_VPAG)values(1,3,1,40)");
+    ExecutaTeste("insert into NOTAS_PAG(NPG_ID,NOT_ID,NPG_TPAG,NPG_VPAG)values(2,3,5,60)");
+    const QString xml = Monta(3);
+    EXPECT_EQ(ErrosSchema(xml, true).toStdString(), "") << xml.toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("<pag><detPag><indPag>0</indPag><tPag>01</tPag><vPag>40.00</vPag>"
+                                            "</detPag><detPag><indPag>1</indPag><tPag>05</tPag><vPag>60.00"
+                                            "</vPag></detPag></pag>")))
+        << xml.toStdString();
 }
 
 TEST_F(XMLNota, ExteriorEntradaComDIESaidaComExporta) {

@@ -935,6 +935,47 @@ TEST_F(ConfirmacaoNota, IsencaoDoIpiSemEnquadramentoRecusadaAntesDeNumerar) {
     }
 }
 
+// A note confirmed in transit, as the XML lot and the lot of duplicates' returns confirm theirs, is refused
+// in words before it is numbered for what its items lack, as on the button: the CEST of a product under
+// substitution (NT 2015.003) and the IPI's legal enquadramento of its CST (NT 2015.002).
+TEST_F(ConfirmacaoNota, FaltasDosItensRecusadasNaConfirmacaoEmTransito) {
+    const struct {
+        const char* caso;
+        const char* item;
+        const char* diz;
+    } casos[] = {
+        {"sem CEST", "cst_id='060'", "estes produtos não têm CEST no cadastro"},
+        {"sem enquadramento", "cst_ipi='52',cenq_ipi=null",
+         "ENSP: O CST do IPI 52 (isenção) pede um código de enquadramento legal de 301 a 399"},
+    };
+    ExecutaTeste("insert into ta_cest(id,codigo,ncm)values(990002,'2105300','84713012')");
+    const QString industrial = TextoChar(QStringLiteral("select pro_industrial from config"));
+    // a company that makes goods: every item states its IPI
+    ExecutaTeste("update config set pro_industrial='S'");
+    int id = 7906;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const qint64 antes = Gerador();
+        Venda(id);
+        ExecutaTeste(
+            QStringLiteral("update itemns set %1 where not_id=%2").arg(QLatin1String(c.item)).arg(id));
+        Roteiro().EsperaMensagem(QString::fromUtf8(c.diz));
+        TfrmNotaS f;
+        f.ConfirmaNota(id, true);
+        EXPECT_FALSE(Roteiro().Pendentes());
+        ASSERT_EQ(Roteiro().Mensagens().size(), 1) << Roteiro().Mensagens().join(" / ").toStdString();
+        EXPECT_TRUE(Roteiro().Mensagens()[0].startsWith(QStringLiteral("A nota não pode ser numerada")))
+            << Roteiro().Mensagens()[0].toStdString();
+        AindaOrcamento(id);
+        EXPECT_EQ(Gerador(), antes);
+        Roteiro().Limpa();
+        ++id;
+    }
+    ExecutaTeste(QStringLiteral("update config set pro_industrial=%1")
+                     .arg(industrial.isEmpty() ? QStringLiteral("null") : u'\'' + industrial + u'\''));
+    ExecutaTeste("delete from ta_cest where id=990002");
+}
+
 TEST_F(ConfirmacaoNota, OfertaDeTransmissaoSoDaNotaEmitida) {
     // a user who may confirm but not send: the send, when it comes, stops at its rights test
     const struct {
