@@ -7,8 +7,7 @@
 #include <QDate>
 #include <QString>
 
-// The branch of the group that writes its month's stock and production in block K (K010, K100, K200, K230,
-// K235).
+// The branch of the group that writes its month's stock in block K from 2018.
 inline const QString InterruptorBlocoKSpedFiscal = QStringLiteral("SpedFiscalBlocoK");
 
 // H010 lines of the inventory of 31 December of the previous year into `e.inventario`; its products
@@ -18,6 +17,12 @@ void InventarioSpedFiscal(ExecucaoSpedFiscal& e);
 // equal to it, IND_ATIV 0) from January 2019 on, when the law (Ajuste SINIEF 2/2009 as Ajuste SINIEF
 // 25/2016 left it) requires it of every one; the branch of the switch from 2018.
 bool BlocoKComMovimento(QDate ini, const QString& indAtiv, const QString& cnpj);
+// The book a company keeps in block K (Ajuste SINIEF 2/2009, cl. 3ª § 7º): only the stock balances (K200
+// and K280) unless the installation file names its establishment in [BlocoK] as "completo" (the complete
+// book the law asks, from 2019 to 2022 by CNAE division, of companies of R$ 300 million a year) or, from
+// the 2023 layout on, "simplificado" (K010's simplified layout, taken instead of the complete one).
+enum class LeiauteBlocoK { Restrito, Simplificado, Completo };
+LeiauteBlocoK LeiauteBlocoKDaEmpresa(QDate ini, const QString& cnpj);
 // What the EFD screen tells of block K for the company: whether it is made and where that is set.
 QString AvisoBlocoK(QDate ini);
 // K001 to K990 into `e.blocoK` (nothing before 2016).
