@@ -5,10 +5,14 @@
 #include "core/formularios.h"
 #include "core/frmlocalizacli.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
+#include "core/varglobal.h"
 #include "notes/frmnotas.h"
 #include "notes/frmnotas_itens.h"
 #include "notes/frmpagamentos.h"
 #include "notes/frmtransporte.h"
+#include "production/lotes_confirmacao.h"
+#include "production/lotes_criacao.h"
 #include "taxbooks/efd_icms.h"
 #include "tests/fiscaldocs/nfe_apoio.h"
 #include "tests/operacoes/esperado.h"
@@ -80,6 +84,14 @@ protected:
                 ExecutaTeste(
                     QStringLiteral("delete from %1 where not_id=%2").arg(QLatin1String(t)).arg(nota_));
         }
+        // the lot after the note that sold of it
+        if (lote_ > 0) {
+            ExecutaTeste(QStringLiteral("delete from fluxo_novo where flu_tipo=3 and flu_doc=%1").arg(lote_));
+            ExecutaTeste(QStringLiteral("delete from itemlp where lop_id=%1").arg(lote_));
+            ExecutaTeste(QStringLiteral("delete from lotep where lop_id=%1").arg(lote_));
+            ExecutaTeste(QStringLiteral("delete from itempm where mat_id_p=") +
+                         TextoSQL(operacao_.value(QStringLiteral("producao")).section(u'|', 0, 0)));
+        }
         ExecutaTeste(
             QStringLiteral("update config set pro_industrial=%1,pro_class_contrib_ipi=%2")
                 .arg(industrialAntes_.isEmpty() ? QStringLiteral("null") : TextoSQL(industrialAntes_),
@@ -113,6 +125,8 @@ protected:
             e->ProcuraProduto();
             e->edtQ->setText(item.section(u'|', 1, 1));
             e->edtP->setText(item.section(u'|', 2, 2));
+            // "<lote>": the item is of the lot made before the note
+            if (item.section(u'|', 3, 3) == u"<lote>") e->edtLote->setText(QString::number(lote_));
             e->InsereItem();
         }
         e->cmdFI->click();
@@ -142,8 +156,41 @@ protected:
         ASSERT_EQ(Campo(nota_, "not_status_xml"), "3") << Visto();
     }
 
+    // "estrutura=product|component|quantity a unit" and "producao=product|quantity|instant": a production
+    // lot of the structure created and confirmed at that instant, as the lot screen does, the components
+    // leaving the stock by fractions; "<lote>" in an item names it.
+    void Produz() {
+        const QString producao = operacao_.value(QStringLiteral("producao"));
+        if (producao.isEmpty()) return;
+        const QString produto = producao.section(u'|', 0, 0);
+        ExecutaTeste(QStringLiteral("update materiais set mat_pm='S' where mat_id=") + TextoSQL(produto));
+        ExecutaTeste(QStringLiteral("delete from itempm where mat_id_p=") + TextoSQL(produto));
+        for (const QString& e : operacao_.values(QStringLiteral("estrutura")))
+            ExecutaTeste(
+                QStringLiteral("insert into itempm(mat_id_p,mat_id_c,ipm_quant,ipm_versao)values(%1,%2,"
+                               "%3,'V1')")
+                    .arg(TextoSQL(e.section(u'|', 0, 0)), TextoSQL(e.section(u'|', 1, 1)),
+                         QString(e.section(u'|', 2, 2)).replace(u',', u'.')));
+        const QDateTime lido = QDateTime::fromString(producao.section(u'|', 2, 2), Qt::ISODate);
+        Agora(QDateTime(lido.date(), lido.time(), QTimeZone(QByteArrayLiteral("America/Bahia"))));
+        Moeda quant;
+        ASSERT_TRUE(Moeda::DeTexto(producao.section(u'|', 1, 1), quant)) << producao.toStdString();
+        const QChar fracionadaAntes = QuantFracionada;
+        QuantFracionada = u'S';
+        lote_ = CriaLoteDaEstrutura(produto, quant, QStringLiteral("V1"));
+        const bool confirmado =
+            lote_ > 0 &&
+            ConfirmaComEstoque(lote_, QString(), quant, QString(), QString(), [](TransacaoBanco& t, int l) {
+                Moeda custo;
+                return MovimentaConfirmacaoLote(t, l, custo);
+            });
+        QuantFracionada = fracionadaAntes;
+        ASSERT_TRUE(confirmado) << Visto();
+    }
+
     QMultiMap<QString, QString> operacao_;
     int nota_ = 0;
+    int lote_ = 0;
     QList<std::pair<int, int>> meses_;
     QTemporaryDir pasta_;
 
@@ -194,7 +241,13 @@ TEST_P(Fechamento, InventarioEProducaoComoALeiPede) {
     if (HasFatalFailure()) return;
     for (const QString& produto : operacao_.values(QStringLiteral("produto")))
         Produto(produto);
+    // "tipo=code|kind": the registry's kind of a product (3 finished, 0 raw material)
+    for (const QString& tipo : operacao_.values(QStringLiteral("tipo")))
+        ExecutaTeste(QStringLiteral("update materiais set mat_tipop=%1 where mat_id=%2")
+                         .arg(TextoSQL(tipo.section(u'|', 1, 1)), TextoSQL(tipo.section(u'|', 0, 0))));
 
+    Produz();
+    if (HasFatalFailure()) return;
     Emite(instante);
     if (HasFatalFailure()) return;
     const QString xml = XmlAutorizadoValido(nota_);
