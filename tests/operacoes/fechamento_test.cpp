@@ -71,6 +71,10 @@ protected:
             ExecutaTeste(
                 QStringLiteral("delete from inventario where inv_ano=%1 and inv_mes=%2").arg(ano).arg(mes));
         if (nota_ > 0) {
+            // the note's stock movements go with it, so that no later balance counts them
+            ExecutaTeste(QStringLiteral("delete from fluxo_novo where flu_tipo=1 and flu_doc=%1").arg(nota_));
+            ExecutaTeste(
+                QStringLiteral("delete from fluxo_remessa where flu_tipo in(1,2) and flu_doc=%1").arg(nota_));
             // a shipment for processing opens a process whose items point at it
             for (const char* t : {"industrializacao", "industrializacao_trans"})
                 ExecutaTeste(QStringLiteral("delete from %1 where %2 in(select ind_processo from "
