@@ -1,7 +1,8 @@
 // The closing of a month and its inventory as the EFD ICMS/IPI states them, each from a folder of its own
-// (operacao.txt: the company, the note made through the notes screen and the month whose file is made;
-// esperado_*.txt: what the law asks of the note and of that file): the note authorised, every month from
-// its own to the file's closed from the apportionment screen, and the file made by the fiscal files' form.
+// (operacao.txt: the company, a production lot, the note made through the notes screen and the month whose
+// file is made; esperado_*.txt: what the law asks of the note and of that file): the lot confirmed, the
+// note authorised, every month from its own to the file's closed from the apportionment screen, and the
+// file made by the fiscal files' form.
 #include "core/formularios.h"
 #include "core/frmlocalizacli.h"
 #include "core/textosql.h"
