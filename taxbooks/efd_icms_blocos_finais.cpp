@@ -199,7 +199,10 @@ void InventarioSpedFiscal(ExecucaoSpedFiscal& e) {
 }
 
 bool BlocoKComMovimento(QDate ini, const QString& indAtiv, const QString& cnpj) {
-    if (ini >= QDate(2019, 1, 1) && indAtiv == u"0") return true;
+    // a wholesaler (CNAE groups 462 to 469) keeps it too, named by its book in the installation file
+    if (ini >= QDate(2019, 1, 1) &&
+        (indAtiv == u"0" || !ValorDaEmpresa(QStringLiteral("BlocoK"), cnpj).trimmed().isEmpty()))
+        return true;
     return ini >= QDate(2018, 1, 1) && InterruptorEmpresa(InterruptorBlocoKSpedFiscal, cnpj);
 }
 

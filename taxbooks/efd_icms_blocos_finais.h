@@ -15,12 +15,13 @@ inline const QString InterruptorBlocoKSpedFiscal = QStringLiteral("SpedFiscalBlo
 // and owners join the run's collections.
 void InventarioSpedFiscal(ExecucaoSpedFiscal& e);
 // Whether the month's block K has data (its stock, and the production where the company's book has it):
-// an industrial establishment (or one equal to it, IND_ATIV 0) from January 2019 on, when the law
-// (Ajuste SINIEF 2/2009 as Ajuste SINIEF 25/2016 left it) requires it of every one; the branch of the
-// switch from 2018.
+// an industrial establishment (or one equal to it, IND_ATIV 0) or one named in [BlocoK] (a wholesaler of
+// CNAE groups 462 to 469, "restrito") from January 2019 on, when the law (Ajuste SINIEF 2/2009 as Ajuste
+// SINIEF 25/2016 left it) requires it of every one; the branch of the switch from 2018.
 bool BlocoKComMovimento(QDate ini, const QString& indAtiv, const QString& cnpj);
 // The book a company keeps in block K (Ajuste SINIEF 2/2009, cl. 3ª § 7º): only the stock balances (K200
-// and K280) unless the installation file names its establishment in [BlocoK] as "completo" (the complete
+// and K280; "restrito" in [BlocoK] names a wholesaler's) unless the installation file names its
+// establishment in [BlocoK] as "completo" (the complete
 // book the law asks, from 2019 to 2022 by CNAE division, of companies of R$ 300 million a year) or, from
 // the 2023 layout on, "simplificado" (K010's simplified layout, taken instead of the complete one).
 enum class LeiauteBlocoK { Restrito, Simplificado, Completo };

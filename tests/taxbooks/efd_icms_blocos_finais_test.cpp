@@ -323,26 +323,36 @@ TEST_F(BlocosFinaisSpedFiscal, BlocosPorPeriodo) {
 }
 
 // Block K carries the stock and production when the law requires it of the company: an industrial
-// establishment (or one equal to it) from January 2019 on; the switch's branch from 2018; another company's
-// block has no data.
+// establishment (or one equal to it) and a wholesaler of CNAE groups 462 to 469 (named in [BlocoK], not
+// industrial) from January 2019 on; the switch's branch from 2018; another company's block has no data,
+// where the wholesaler's had none either.
 TEST_F(BlocosFinaisSpedFiscal, BlocoKDoEstabelecimentoIndustrialDesde2019) {
     struct Caso {
         QDate ini;
         const char* indAtiv;
         bool interruptor, movimento;
+        const char* leiaute = ""; // [BlocoK] of the installation file
     };
     const Caso casos[] = {
-        {QDate(2018, 12, 1), "0", false, false}, {QDate(2019, 1, 1), "0", false, true},
-        {QDate(2026, 11, 1), "0", false, true},  {QDate(2026, 11, 1), "1", false, false},
-        {QDate(2018, 1, 1), "1", true, true},    {QDate(2017, 12, 1), "0", true, false},
+        {QDate(2018, 12, 1), "0", false, false},
+        {QDate(2019, 1, 1), "0", false, true},
+        {QDate(2026, 11, 1), "0", false, true},
+        {QDate(2026, 11, 1), "1", false, false},
+        {QDate(2018, 1, 1), "1", true, true},
+        {QDate(2017, 12, 1), "0", true, false},
+        {QDate(2019, 1, 1), "1", false, true, "restrito"},
+        {QDate(2018, 12, 1), "1", false, false, "restrito"},
     };
     for (const Caso& c : casos) {
-        SCOPED_TRACE(QStringLiteral("%1 %2 %3")
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3 %4")
                          .arg(c.ini.toString(Qt::ISODate), QLatin1String(c.indAtiv))
                          .arg(c.interruptor)
+                         .arg(QLatin1String(c.leiaute))
                          .toStdString());
         std::optional<InterruptorTeste> filial;
         if (c.interruptor) filial.emplace(InterruptorBlocoKSpedFiscal, CNPJEmpresa);
+        std::optional<ValorEmpresaTeste> leiaute;
+        if (*c.leiaute) leiaute.emplace(QStringLiteral("BlocoK"), CNPJEmpresa, QLatin1String(c.leiaute));
         EXPECT_EQ(BlocoKComMovimento(c.ini, QLatin1String(c.indAtiv), CNPJEmpresa), c.movimento);
         ExecucaoSpedFiscal e = Periodo(c.ini);
         e.indAtiv = QLatin1String(c.indAtiv);
