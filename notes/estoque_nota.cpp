@@ -291,7 +291,10 @@ bool MovimentaEstoqueNota(int not_id, bool cancelamento) {
                                                not_id, n.numero, n.pId, QStringLiteral("ITEMNS"),
                                                QStringLiteral("FLU_ID"), QStringLiteral("ITN_ID"), item, {}));
         } else if (EhProcesso(movE)) {
-            MovimentaProcesso(n, TipoProcesso(movE), produto, quant, preco, tipoProcesso, not_id);
+            // Own goods sent to a party keep the cost they leave the stock at, which the inventory values
+            // them by; the note's price is the operation's value. Another party's goods come at their note's.
+            const Moeda custo = movS == u"E" ? TdmoB::MAT_PRCOM(produto) : preco;
+            MovimentaProcesso(n, TipoProcesso(movE), produto, quant, custo, tipoProcesso, not_id);
         }
 
         if (movS == u"E") {

@@ -199,18 +199,36 @@ void InventarioSpedFiscal(ExecucaoSpedFiscal& e) {
 }
 
 bool BlocoKComMovimento(QDate ini, const QString& indAtiv, const QString& cnpj) {
-    if (ini >= QDate(2019, 1, 1) && indAtiv == u"0") return true;
+    // a wholesaler (CNAE groups 462 to 469) keeps it too, named by its book in the installation file
+    if (ini >= QDate(2019, 1, 1) &&
+        (indAtiv == u"0" || !ValorDaEmpresa(QStringLiteral("BlocoK"), cnpj).trimmed().isEmpty()))
+        return true;
     return ini >= QDate(2018, 1, 1) && InterruptorEmpresa(InterruptorBlocoKSpedFiscal, cnpj);
+}
+
+LeiauteBlocoK LeiauteBlocoKDaEmpresa(QDate ini, const QString& cnpj) {
+    const QString escolhido = ValorDaEmpresa(QStringLiteral("BlocoK"), cnpj).trimmed().toLower();
+    if (escolhido == u"completo") return LeiauteBlocoK::Completo;
+    // the simplified layout came with the 2023 one; before it the complete book was the only other
+    if (escolhido == u"simplificado")
+        return ini >= QDate(2023, 1, 1) ? LeiauteBlocoK::Simplificado : LeiauteBlocoK::Completo;
+    return LeiauteBlocoK::Restrito;
 }
 
 QString AvisoBlocoK(QDate ini) {
     const bool industrial =
         Bdfb->SelectUmValor(QStringLiteral("select pro_industrial from config")).trimmed() == u"S";
     // the file's own rule for the month shown, so the line never promises what the file won't have
-    if (BlocoKComMovimento(ini, industrial ? QStringLiteral("0") : QStringLiteral("1"), CNPJEmpresa))
-        return industrial ? QStringLiteral("Bloco K: estoque e produção do mês (estabelecimento industrial, "
-                                           "Industrial=S em [Empresa] do ZORB_INSTALACAO.INI).")
-                          : QStringLiteral("Bloco K: estoque e produção do mês (ligado para esta empresa).");
+    if (BlocoKComMovimento(ini, industrial ? QStringLiteral("0") : QStringLiteral("1"), CNPJEmpresa)) {
+        const QString conteudo = LeiauteBlocoKDaEmpresa(ini, CNPJEmpresa) == LeiauteBlocoK::Restrito
+                                     ? QStringLiteral("Bloco K: saldos de estoque do mês, sem a produção "
+                                                      "(escrituração completa: completo em [BlocoK] do "
+                                                      "ZORB_INSTALACAO.INI)")
+                                     : QStringLiteral("Bloco K: estoque e produção do mês");
+        return conteudo + (industrial ? QStringLiteral(" (estabelecimento industrial, Industrial=S em "
+                                                       "[Empresa] do ZORB_INSTALACAO.INI).")
+                                      : QStringLiteral(" (ligado para esta empresa)."));
+    }
     if (industrial)
         return QStringLiteral(
             "Bloco K sem movimento neste mês: o estabelecimento industrial (Industrial=S em "
@@ -228,7 +246,12 @@ void GeraBlocoKSpedFiscal(ExecucaoSpedFiscal& e) {
     }
     e.blocoK << QStringLiteral("|K001|0|");
     // The layout indicator exists from the 2023 layout on; an earlier file with it is refused.
-    if (e.ini >= QDate(2023, 1, 1)) e.blocoK << QStringLiteral("|K010|0|");
+    const LeiauteBlocoK leiaute = LeiauteBlocoKDaEmpresa(e.ini, CNPJEmpresa);
+    if (e.ini >= QDate(2023, 1, 1))
+        e.blocoK << LinhaSped(QStringLiteral("K010"),
+                              {leiaute == LeiauteBlocoK::Simplificado ? QStringLiteral("0")
+                               : leiaute == LeiauteBlocoK::Completo   ? QStringLiteral("1")
+                                                                      : QStringLiteral("2")});
     e.blocoK << LinhaSped(QStringLiteral("K100"), {SpedData(e.ini), SpedData(e.fim)});
     {
         TNQuery q(InventarioDoMes(e.fim.month(), e.fim.year()));
@@ -242,8 +265,9 @@ void GeraBlocoKSpedFiscal(ExecucaoSpedFiscal& e) {
                                    ParteDoInventario(q)});
         }
     }
-    DesmontagemDoMes(e);
-    ProducaoDoMes(e);
+    // the simplified layout has no dismantling (K210, K215); the balances' one no production at all
+    if (leiaute == LeiauteBlocoK::Completo) DesmontagemDoMes(e);
+    if (leiaute != LeiauteBlocoK::Restrito) ProducaoDoMes(e);
     // Every line of the block and the K990 itself.
     e.blocoK << QStringLiteral("|K990|") + QString::number(e.blocoK.size() + 1) + u'|';
 }

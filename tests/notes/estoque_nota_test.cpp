@@ -281,8 +281,9 @@ TEST_F(EstoqueDaNota, ItemSemSaldoRecusadoOsOutrosMovem) {
 }
 
 TEST_F(EstoqueDaNota, RemessaParaIndustrializarMoveOProcesso) {
-    // Own goods sent to be processed leave the own stock and enter the process; the cancellation
-    // brings them back.
+    // Own goods sent to be processed leave the own stock and enter the process at the cost they left at
+    // (5), not at the note's price (12), which is the operation's value: the inventory values the goods
+    // the party holds at their cost (H010 VL_UNIT, K200); the cancellation brings them back.
     Saida(7725, "fis_cfop=5901,not_ct=203");
     const int processo = Processo(8070, "C", 5901, 7725);
     AlteraNota(7725, QStringLiteral("ind_processo=%1").arg(processo));
@@ -294,6 +295,11 @@ TEST_F(EstoqueDaNota, RemessaParaIndustrializarMoveOProcesso) {
     NotaS::MovimentaEstoqueNota(7725, false);
     EXPECT_EQ(Saldo(1, "ENP"), Moeda(6));
     EXPECT_EQ(NoProcesso(processo, "ENP"), Moeda(4));
+    EXPECT_EQ(ValorTeste(QStringLiteral("select cast(ind_custo as numeric(18,4)) from industrializacao where "
+                                        "ind_processo=%1")
+                             .arg(processo))
+                  .toDouble(),
+              5.0);
     EXPECT_EQ(
         Numero(QStringLiteral("select count(*) from fluxo_remessa where flu_doc=7725 and flu_tipo=1 and "
                               "ind_processo=%1")

@@ -18,6 +18,26 @@ std::pair<QString, int> Passo(const QString& texto) {
     return {m.captured(1), m.captured(2).toInt()};
 }
 
+// The book's lines of the register `onde` names and the occurrence asked: "C190[2]" the second C190;
+// "K200[03=OPA1,05=1]" the first K200 whose field 03 is OPA1 and field 05 is 1, where the order of the
+// lines is not the law's (with "#", how many such lines the file has).
+std::pair<QStringList, int> LinhasDoRegistro(const QString& onde, const QStringList& livro) {
+    static const QRegularExpression filtro(QStringLiteral(R"(^([^\[]+)\[(\d+=[^\]]*)\]$)"));
+    const auto m = filtro.match(onde);
+    const auto [registro, ordem] = m.hasMatch() ? std::pair{m.captured(1), 1} : Passo(onde);
+    const QStringList campos = m.hasMatch() ? m.captured(2).split(u',') : QStringList();
+    QStringList linhas;
+    for (const QString& l : livro) {
+        const QStringList valores = l.split(u'|');
+        if (valores.value(1) != registro) continue;
+        if (std::all_of(campos.cbegin(), campos.cend(), [&valores](const QString& c) {
+                return valores.value(c.section(u'=', 0, 0).toInt()) == c.section(u'=', 1);
+            }))
+            linhas << l;
+    }
+    return {linhas, ordem};
+}
+
 QDomElement Filho(const QDomElement& pai, const QString& nome, int ordem) {
     int visto = 0;
     for (QDomElement e = pai.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
@@ -92,10 +112,7 @@ QStringList Diferencas(const QList<ValorEsperado>& esperados, const QString& xml
             obtido = NoXml(infNFe, v.onde);
             if (obtido && MesmoValor(v.valor, *obtido)) continue;
         } else {
-            const auto [registro, ordem] = Passo(v.onde);
-            QStringList linhas;
-            for (const QString& l : livros.value(v.fonte))
-                if (l.section(u'|', 1, 1) == registro) linhas << l;
+            const auto [linhas, ordem] = LinhasDoRegistro(v.onde, livros.value(v.fonte));
             if (v.campo == u"#") {
                 obtido = QString::number(linhas.size());
             } else if (ordem <= linhas.size()) {

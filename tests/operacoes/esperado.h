@@ -3,6 +3,7 @@
 //   XML|det[1]/imposto/ICMS/ICMS00/vICMS|41,00|<its rule>
 //   EFD|C190[1]|07:VL_ICMS|41,00|<its rule>
 //   EFD|C170|#|0|<its rule>               (how many lines of the register the file has)
+//   EFD|K200[03=OPA1,05=1]|04:QTD|2|..|   (the register's line whose fields hold those values)
 //   CONTRIB|M200[1]|08:VL_CONT_NC_REC|..|  (the EFD-Contribuições, fields as in the EFD's)
 // and the comparison that names, for each difference, the file, the register or group, the field and
 // both values.

@@ -323,26 +323,36 @@ TEST_F(BlocosFinaisSpedFiscal, BlocosPorPeriodo) {
 }
 
 // Block K carries the stock and production when the law requires it of the company: an industrial
-// establishment (or one equal to it) from January 2019 on; the switch's branch from 2018; another company's
-// block has no data.
+// establishment (or one equal to it) and a wholesaler of CNAE groups 462 to 469 (named in [BlocoK], not
+// industrial) from January 2019 on; the switch's branch from 2018; another company's block has no data,
+// where the wholesaler's had none either.
 TEST_F(BlocosFinaisSpedFiscal, BlocoKDoEstabelecimentoIndustrialDesde2019) {
     struct Caso {
         QDate ini;
         const char* indAtiv;
         bool interruptor, movimento;
+        const char* leiaute = ""; // [BlocoK] of the installation file
     };
     const Caso casos[] = {
-        {QDate(2018, 12, 1), "0", false, false}, {QDate(2019, 1, 1), "0", false, true},
-        {QDate(2026, 11, 1), "0", false, true},  {QDate(2026, 11, 1), "1", false, false},
-        {QDate(2018, 1, 1), "1", true, true},    {QDate(2017, 12, 1), "0", true, false},
+        {QDate(2018, 12, 1), "0", false, false},
+        {QDate(2019, 1, 1), "0", false, true},
+        {QDate(2026, 11, 1), "0", false, true},
+        {QDate(2026, 11, 1), "1", false, false},
+        {QDate(2018, 1, 1), "1", true, true},
+        {QDate(2017, 12, 1), "0", true, false},
+        {QDate(2019, 1, 1), "1", false, true, "restrito"},
+        {QDate(2018, 12, 1), "1", false, false, "restrito"},
     };
     for (const Caso& c : casos) {
-        SCOPED_TRACE(QStringLiteral("%1 %2 %3")
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3 %4")
                          .arg(c.ini.toString(Qt::ISODate), QLatin1String(c.indAtiv))
                          .arg(c.interruptor)
+                         .arg(QLatin1String(c.leiaute))
                          .toStdString());
         std::optional<InterruptorTeste> filial;
         if (c.interruptor) filial.emplace(InterruptorBlocoKSpedFiscal, CNPJEmpresa);
+        std::optional<ValorEmpresaTeste> leiaute;
+        if (*c.leiaute) leiaute.emplace(QStringLiteral("BlocoK"), CNPJEmpresa, QLatin1String(c.leiaute));
         EXPECT_EQ(BlocoKComMovimento(c.ini, QLatin1String(c.indAtiv), CNPJEmpresa), c.movimento);
         ExecucaoSpedFiscal e = Periodo(c.ini);
         e.indAtiv = QLatin1String(c.indAtiv);
@@ -354,59 +364,88 @@ TEST_F(BlocosFinaisSpedFiscal, BlocoKDoEstabelecimentoIndustrialDesde2019) {
     }
 }
 
-// The month's own production: a lot confirmed in the month and not cancelled by its end gives K230 and one
+// The month's own production, in the book the company keeps (Ajuste SINIEF 2/2009, cl. 3ª § 7º; Guia
+// Prático EFD ICMS/IPI, K010): a lot confirmed in the month and not cancelled by its end gives K230 and one
 // K235 per component its production movements took out, fractions as the ledger holds them (2,5 kg made of
-// 2,55 kg); a dismantling lot (-0,5 kg) gives K210 and one K215 per component it put back (0,51 kg), which
-// it moved in the ledger with nothing in the file; lots of other months, cancelled within the month, in
-// another party's possession or still open give none.
-TEST_F(BlocosFinaisSpedFiscal, FilialDoBlocoKEscreveAProducaoDoMes) {
+// 2,55 kg); a dismantling lot (-0,5 kg) gives K210 and one K215 per component it put back (0,51 kg); lots
+// of other months, cancelled within the month, in another party's possession or still open give none.
+// The complete book has them all; the simplified layout of 2023 has no K210/K215, and before 2023 it did
+// not exist; the book of the balances only (every company the law does not name) has no production at all,
+// where every industrial company's file wrote it under "simplified".
+TEST_F(BlocosFinaisSpedFiscal, ProducaoDoMesNoLeiauteDaEmpresa) {
     InterruptorTeste filial(InterruptorBlocoKSpedFiscal, CNPJEmpresa);
     const auto limpa = [] {
         ExecutaTeste(QStringLiteral("delete from fluxo_novo where flu_tipo=3 and flu_doc between 540061 and "
                                     "540067"));
         ExecutaTeste(QStringLiteral("delete from lotep where lop_id between 540061 and 540067"));
     };
-    limpa();
     ExecutaTeste(
         QStringLiteral("update or insert into estoques(est_id,est_nome)values(1,'GERAL')matching(est_id)"));
-    struct Lote {
-        int id;
-        const char* data;
-        const char* quant;
-        const char* extra;
+    const QStringList desmontagem{"|K210|23012018|23012018|540064|H1A|0,5|", "|K215|H1B|0,51|"};
+    const QStringList producao{"|K230|20012018|20012018|540061|H1A|2,5|", "|K235|20012018|H1B|2,55||",
+                               "|K230|22012018|22012018|540063|H1A|4|", "|K235|22012018|H1B|4,08||"};
+    const struct {
+        int ano;
+        const char* leiaute; // [BlocoK] of the installation file
+        const char* k010;
+        bool desmonta, produz;
+    } casos[] = {
+        {2018, "", nullptr, false, false},           {2018, "completo", nullptr, true, true},
+        {2018, "simplificado", nullptr, true, true}, {2024, "", "|K010|2|", false, false},
+        {2024, "completo", "|K010|1|", true, true},  {2024, "simplificado", "|K010|0|", false, true},
     };
-    for (const Lote& l :
-         {Lote{540061, "2018-01-20", "2.5", ""}, Lote{540062, "2018-01-21", "3", ",lop_data_c='2018-01-31'"},
-          Lote{540063, "2018-01-22", "4", ",lop_data_c='2018-02-05'"}, Lote{540064, "2018-01-23", "-0.5", ""},
-          Lote{540065, "2018-01-24", "5", ",lop_posse='C'"}, Lote{540066, "2017-12-30", "6", ""},
-          Lote{540067, "2018-01-26", "7", ",lop_situacao='E'"}}) {
-        ExecutaTeste(QStringLiteral("insert into lotep(lop_id,lop_situacao,lop_data,mat_id,lop_quant) values("
-                                    "%1,'C','%2','H1A',%3)")
-                         .arg(l.id)
-                         .arg(QLatin1String(l.data), QLatin1String(l.quant)));
-        ExecutaTeste(QStringLiteral("update lotep set lop_obs='K'%1 where lop_id=%2")
-                         .arg(QLatin1String(l.extra))
-                         .arg(l.id));
-        // The bobbin out at 1,02 per unit, the sheet in.
-        for (const auto& [pk, fator] : {std::pair{540002, "-1.02"}, std::pair{540001, "1"}})
+    for (const auto& c : casos) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.ano).arg(QLatin1String(c.leiaute)).toStdString());
+        const QString ano = QString::number(c.ano);
+        std::optional<ValorEmpresaTeste> leiaute;
+        if (*c.leiaute) leiaute.emplace(QStringLiteral("BlocoK"), CNPJEmpresa, QLatin1String(c.leiaute));
+        limpa();
+        struct Lote {
+            int id;
+            const char* data;
+            const char* quant;
+            const char* extra;
+        };
+        for (const Lote& l :
+             {Lote{540061, "2018-01-20", "2.5", ""},
+              Lote{540062, "2018-01-21", "3", ",lop_data_c='2018-01-31'"},
+              Lote{540063, "2018-01-22", "4", ",lop_data_c='2018-02-05'"},
+              Lote{540064, "2018-01-23", "-0.5", ""}, Lote{540065, "2018-01-24", "5", ",lop_posse='C'"},
+              Lote{540066, "2017-12-30", "6", ""}, Lote{540067, "2018-01-26", "7", ",lop_situacao='E'"}}) {
+            const QString data = QString::number(QLatin1String(l.data).left(4).toInt() - 2018 + c.ano) +
+                                 QLatin1String(l.data).mid(4);
+            ExecutaTeste(QStringLiteral("insert into lotep(lop_id,lop_situacao,lop_data,mat_id,lop_quant) "
+                                        "values(%1,'C','%2','H1A',%3)")
+                             .arg(l.id)
+                             .arg(data, QLatin1String(l.quant)));
             ExecutaTeste(
-                QStringLiteral(
-                    "insert into fluxo_novo(flu_id,flu_data,flu_tipo,flu_doc,mat_pk,flu_quant,est_id,"
-                    "flu_custo,flu_saldo_est,flu_saldo_tot,flu_custo_tot) values("
-                    "gen_id(gen_fluxo_novo_flu_id,1),'%1',3,%2,%3,%4*%5,1,0,0,0,0)")
-                    .arg(QLatin1String(l.data))
-                    .arg(l.id)
-                    .arg(pk)
-                    .arg(QLatin1String(fator), QLatin1String(l.quant)));
+                QStringLiteral("update lotep set lop_obs='K'%1 where lop_id=%2")
+                    .arg(QString(QLatin1String(l.extra)).replace(QStringLiteral("2018-"), ano + u'-'))
+                    .arg(l.id));
+            // The bobbin out at 1,02 per unit, the sheet in.
+            for (const auto& [pk, fator] : {std::pair{540002, "-1.02"}, std::pair{540001, "1"}})
+                ExecutaTeste(
+                    QStringLiteral(
+                        "insert into fluxo_novo(flu_id,flu_data,flu_tipo,flu_doc,mat_pk,flu_quant,est_id,"
+                        "flu_custo,flu_saldo_est,flu_saldo_tot,flu_custo_tot) values("
+                        "gen_id(gen_fluxo_novo_flu_id,1),'%1',3,%2,%3,%4*%5,1,0,0,0,0)")
+                        .arg(data)
+                        .arg(l.id)
+                        .arg(pk)
+                        .arg(QLatin1String(fator), QLatin1String(l.quant)));
+        }
+        ExecucaoSpedFiscal e = Periodo(QDate(c.ano, 1, 1));
+        GeraBlocoKSpedFiscal(e);
+        QStringList esperado{QStringLiteral("|K001|0|")};
+        if (c.k010) esperado << QLatin1String(c.k010);
+        esperado << QStringLiteral("|K100|01012018|31012018|");
+        if (c.desmonta) esperado << desmontagem;
+        if (c.produz) esperado << producao;
+        esperado << QStringLiteral("|K990|%1|").arg(esperado.size() + 1);
+        esperado.replaceInStrings(QStringLiteral("2018|"), ano + u'|');
+        EXPECT_EQ(e.blocoK, esperado);
+        EXPECT_EQ(e.colecoes.itens, c.produz ? QStringList({"H1A", "H1B"}) : QStringList());
     }
-    ExecucaoSpedFiscal e = Periodo(QDate(2018, 1, 1));
-    GeraBlocoKSpedFiscal(e);
-    EXPECT_EQ(e.blocoK,
-              QStringList({"|K001|0|", "|K100|01012018|31012018|", "|K210|23012018|23012018|540064|H1A|0,5|",
-                           "|K215|H1B|0,51|", "|K230|20012018|20012018|540061|H1A|2,5|",
-                           "|K235|20012018|H1B|2,55||", "|K230|22012018|22012018|540063|H1A|4|",
-                           "|K235|22012018|H1B|4,08||", "|K990|9|"}));
-    EXPECT_EQ(e.colecoes.itens, QStringList({"H1A", "H1B"}));
     limpa();
 }
 
@@ -427,9 +466,18 @@ TEST_F(BlocosFinaisSpedFiscal, FilialDoBlocoKEscreveEstoqueDoMesDesde2018) {
     ExecucaoSpedFiscal dez = Periodo(QDate(2017, 12, 1));
     GeraBlocoKSpedFiscal(dez);
     EXPECT_EQ(dez.blocoK, QStringList({"|K001|1|", "|K990|2|"}));
-    ExecucaoSpedFiscal jan2023 = Periodo(QDate(2023, 1, 1));
-    GeraBlocoKSpedFiscal(jan2023);
-    EXPECT_EQ(jan2023.blocoK, QStringList({"|K001|0|", "|K010|0|", "|K100|01012023|31012023|", "|K990|4|"}));
+    // From 2023 K010 names the book kept: the balances only ("2") unless the company keeps the complete one
+    // ("1") or its simplified layout ("0"); every file said "0", simplified, of a book of balances.
+    for (const auto& [leiaute, k010] : {std::pair{"", "|K010|2|"}, std::pair{"completo", "|K010|1|"},
+                                        std::pair{"simplificado", "|K010|0|"}}) {
+        SCOPED_TRACE(leiaute);
+        std::optional<ValorEmpresaTeste> valor;
+        if (*leiaute) valor.emplace(QStringLiteral("BlocoK"), CNPJEmpresa, QLatin1String(leiaute));
+        ExecucaoSpedFiscal jan2023 = Periodo(QDate(2023, 1, 1));
+        GeraBlocoKSpedFiscal(jan2023);
+        EXPECT_EQ(jan2023.blocoK,
+                  QStringList({"|K001|0|", QLatin1String(k010), "|K100|01012023|31012023|", "|K990|4|"}));
+    }
 }
 
 } // namespace

@@ -293,6 +293,7 @@ TEST_F(MesComOsNumerosDosDocumentos, OsDoisArquivosDizemOQueOsDocumentosDizem) {
 // without it. Whole-number code made a lot of 2 and wrote no K230 at all.
 TEST_F(MesComOsNumerosDosDocumentos, LoteDeDoisQuilosEMeioProduzidoNoMes) {
     InterruptorTeste filial(InterruptorBlocoKSpedFiscal, CNPJEmpresa);
+    const ValorEmpresaTeste leiaute(QStringLiteral("BlocoK"), CNPJEmpresa, QStringLiteral("simplificado"));
     const QStringList contribAntes = Contribuicoes();
     ASSERT_FALSE(contribAntes.isEmpty());
 

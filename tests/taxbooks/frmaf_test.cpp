@@ -345,8 +345,10 @@ TEST_F(FormularioGerador, LinhaDoBlocoKPeloMesEscolhido) {
             << form.labK->text().toStdString();
         form.updA->setPosition(2019);
         form.updM->setPosition(1);
-        EXPECT_EQ(form.labK->text().startsWith(QStringLiteral("Bloco K: estoque e produção do mês")),
-                  industrial)
+        // the balances only, the book the law asks of an industrial company not named for the complete one
+        EXPECT_EQ(
+            form.labK->text().startsWith(QStringLiteral("Bloco K: saldos de estoque do mês, sem a produção")),
+            industrial)
             << form.labK->text().toStdString();
     }
     ExecutaTeste(QStringLiteral("update config set pro_industrial=nullif('%1','')").arg(antes.trimmed()));
