@@ -142,7 +142,7 @@ void Energia(ExecucaoSpedContribuicoes& e, const Cabecalho& n, bool contasEmUso,
                 aliqCofins = AliquotaCofinsRegime(false, dh.date());
     const QString pis = V(credito.pis), cofins = V(credito.cofins);
     QStringList c500 = {pId,
-                        QStringLiteral("06"),
+                        ModeloContaEnergiaSped(),
                         QStringLiteral("00"),
                         QStringLiteral("U"),
                         QString(),
