@@ -286,6 +286,7 @@ void TfrmNotaS_Itens::InsereItem() {
     }
     // Purpose and produced flag.
     QString cst = campo_inserindo_item_icms_cst;
+    const QString cstDocumento = cst;
     const bool comLote = !edtLote->isHidden();
     QChar produzido = comLote ? u'S' : u'N';
     QChar finalidade = comLote ? u'I' : u'C';
@@ -510,6 +511,18 @@ void TfrmNotaS_Itens::InsereItem() {
     it.despesa = despesa;
     it.aliqIcmsDest = AIcmsDest_ent;
     it.icmsDest = IcmsDest_ent;
+    // Bought for fixed assets or consumption the item takes no ICMS credit (x90), yet the supplier's
+    // document charged it: kept as charged where no XML told it, for what is figured without it (the
+    // PIS/COFINS credit base of an electricity bill).
+    if (cst != cstDocumento && AIcmsDest_ent == Moeda(0) && c.cfop < 5000) {
+        const Moeda aliqDocumento =
+            AliqIcmsItemNota(c.ufParceiro, cstDocumento, c.CT, codigo, c.incidImp, c.diferimento, c.tipo,
+                             c.NaoContribuinte(), c.data.date());
+        if (aliqDocumento > Moeda(0)) {
+            it.aliqIcmsDest = aliqDocumento;
+            it.icmsDest = Arredonda(ValorDoItem(quant, preco.ParaDouble()) * aliqDocumento / Moeda(100));
+        }
+    }
     it.stPago = LeCampo(edtStPago, Moeda(0));
     it.valorDocumento = vProd_ent;
     it.etiquetas = etiqueta_vesko;

@@ -115,17 +115,28 @@ Moeda ValorLimitado(const Limitado& l) {
     return l.valor;
 }
 
+// The ICMS an energy bill states: the one credited, or what its lines say the distributor charged when
+// the company takes no ICMS credit of it.
+Moeda IcmsDaConta(const NotaLida& nl) {
+    double destacado = 0;
+    for (const Item& i : nl.itens)
+        destacado += i.icmsDestacado;
+    return Moeda::DeDouble(std::max(nl.cabecalho.vIcms, destacado));
+}
+
 // The energy bill's credit, at the non-cumulative regime's rates of the bill's entry, on the bill less
-// its ICMS since the rule of that date says so (Lei 14.592/2023).
-CreditoEnergiaContribuicoes CreditoEnergia(const Cabecalho& n) {
+// the ICMS charged on it, credited or not, since the rule of that date says so (Lei 14.592/2023).
+CreditoEnergiaContribuicoes CreditoEnergia(const NotaLida& nl) {
+    const Cabecalho& n = nl.cabecalho;
     const QDate entrada = n.dh.date();
-    const Moeda total = Moeda::DeDouble(n.vtotal), icms = Moeda::DeDouble(n.vIcms);
+    const Moeda total = Moeda::DeDouble(n.vtotal), icms = IcmsDaConta(nl);
     const Moeda base = IcmsForaDaBaseCredito(entrada) ? total - icms : total;
     return {total, base, Arredonda(base * AliquotaPisRegime(false, entrada) / Moeda(100)),
             Arredonda(base * AliquotaCofinsRegime(false, entrada) / Moeda(100))};
 }
 
-void Energia(ExecucaoSpedContribuicoes& e, const Cabecalho& n, bool contasEmUso, CalculoNota& calculo) {
+void Energia(ExecucaoSpedContribuicoes& e, const NotaLida& nl, bool contasEmUso, CalculoNota& calculo) {
+    const Cabecalho& n = nl.cabecalho;
     if (n.cancelada) return;
     const QString& pId = n.pId;
     if (!pId.isEmpty()) AdicionaColecao(e.colecoes.participantes, pId);
@@ -135,14 +146,14 @@ void Energia(ExecucaoSpedContribuicoes& e, const Cabecalho& n, bool contasEmUso,
     const QDateTime& dh = n.dh;
     const QDate dtDoc = !n.emiNula && dh >= n.emi ? n.emi.date() : dh.date();
     const double vt = n.vtotal;
-    const Moeda icms = Moeda::DeDouble(n.vIcms);
-    const CreditoEnergiaContribuicoes credito = CreditoEnergia(n);
+    const Moeda icms = IcmsDaConta(nl);
+    const CreditoEnergiaContribuicoes credito = CreditoEnergia(nl);
     const Moeda base = credito.base;
     const Moeda aliqPis = AliquotaPisRegime(false, dh.date()),
                 aliqCofins = AliquotaCofinsRegime(false, dh.date());
     const QString pis = V(credito.pis), cofins = V(credito.cofins);
     QStringList c500 = {pId,
-                        QStringLiteral("06"),
+                        ModeloContaEnergiaSped(),
                         QStringLiteral("00"),
                         QStringLiteral("U"),
                         QString(),
@@ -511,7 +522,7 @@ void CalculaC100(ExecucaoSpedContribuicoes& e, const NotaLida& nl, CalculoNota& 
     const bool contasEmUso = ContasSpedEmUso(e);
     const QString& fisCfop = n.fisCfop;
     if (TCfopClass::Eh_Cfop_Energia(fisCfop.toInt())) {
-        Energia(e, n, contasEmUso, calculo);
+        Energia(e, nl, contasEmUso, calculo);
         return;
     }
 
@@ -750,7 +761,7 @@ CreditoEnergiaContribuicoes EnergiaDoMesContribuicoes(const ExecucaoSpedContribu
     while (const NotaLida* n = notas.Proxima()) {
         if (!n->livro || n->cabecalho.cancelada || !CfopsNoLivroContribuicoes(n->cfops, e.cumulativo))
             continue;
-        const CreditoEnergiaContribuicoes c = CreditoEnergia(n->cabecalho);
+        const CreditoEnergiaContribuicoes c = CreditoEnergia(*n);
         total.valor += c.valor;
         total.base += c.base;
         total.pis += c.pis;

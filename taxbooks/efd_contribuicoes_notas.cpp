@@ -226,6 +226,7 @@ public:
         i.vipi = Num(q, ItnVipi).valor;
         i.matIpi = Num(q, ItnAliqIpi).valor;
         i.rbcIcms = Num(q, MatRbcIcms).valor;
+        i.icmsDestacado = Num(q, ItnVicmsDestacado).valor;
         i.despesas = Real(q, ItnDespesa) + Real(q, ItnFretSeg) + Real(q, ItnVipidevol);
     }
     // The revenue's columns of the same item.
@@ -267,15 +268,18 @@ private:
         IpcReceita,
         ItnFretSeg,
         ItnVipidevol,
+        ItnVicmsDestacado,
         Colunas
     };
     static constexpr std::array<const char*, Colunas> Nomes = {
-        "ITN_ID",       "ITN_CFOP",     "MAT_ID",       "MAT_DESCRICAO", "CST_ID",       "CST_IPI",
-        "PCST",         "CCST",         "ITN_QUANT",    "ITN_PRVEN",     "IPC",          "ITN_ICMS_ST",
-        "PBC",          "PALIQ",        "PVALOR",       "CBC",           "CALIQ",        "CVALOR",
-        "ITN_ICMS",     "ITN_BC_ICMS",  "ITN_VICMS",    "ITN_BC_ST",     "ITN_VICMS_ST", "ITN_BC_IPI",
-        "ITN_VIPI",     "MAT_RBC_ICMS", "ITN_ALIQ_IPI", "ITN_DESPESA",   "IPC_RECEITA",  "ITN_FRET_SEG",
-        "ITN_VIPIDEVOL"};
+        "ITN_ID",      "ITN_CFOP",     "MAT_ID",        "MAT_DESCRICAO",
+        "CST_ID",      "CST_IPI",      "PCST",          "CCST",
+        "ITN_QUANT",   "ITN_PRVEN",    "IPC",           "ITN_ICMS_ST",
+        "PBC",         "PALIQ",        "PVALOR",        "CBC",
+        "CALIQ",       "CVALOR",       "ITN_ICMS",      "ITN_BC_ICMS",
+        "ITN_VICMS",   "ITN_BC_ST",    "ITN_VICMS_ST",  "ITN_BC_IPI",
+        "ITN_VIPI",    "MAT_RBC_ICMS", "ITN_ALIQ_IPI",  "ITN_DESPESA",
+        "IPC_RECEITA", "ITN_FRET_SEG", "ITN_VIPIDEVOL", "ITN_VICMS_DESTACADO"};
     static std::array<const char*, Colunas> NomesPara(const ::notas_contribuicoes::Colunas& c) {
         auto nomes = Nomes;
         nomes[Pvalor] = c.Nome("PIS_VALOR", "PVALOR");
@@ -316,7 +320,7 @@ QString ColunasItem(const Colunas& c) {
            c.c("pis_aliq") + QStringLiteral(" as paliq,") + c.Outra("a.", "pis_valor", "pvalor") +
            QStringLiteral("a.") + c.c("cof_cst") + QStringLiteral(" as ccst,a.") + c.c("cof_bc") +
            QStringLiteral(" as cbc,a.") + c.c("cof_aliq") + QStringLiteral(" as caliq,") +
-           c.Outra("a.", "cof_valor", "cvalor") + QStringLiteral("a.mat_rbc_icms,") +
+           c.Outra("a.", "cof_valor", "cvalor") + QStringLiteral("a.mat_rbc_icms,a.itn_vicms_destacado,") +
            ConferenciaNota::ColunasItem(QStringLiteral("a."));
 }
 

@@ -65,6 +65,7 @@ struct Item {
     bool pisCstNulo = true, cofCstNulo = true;
     Numero quant, prven, ipc, aliqSt, pisBc, pisAliq, pisValor, cofBc, cofAliq, cofValor;
     double icms = 0, matIpi = 0, bcIcms = 0, vIcms = 0, bcSt = 0, vSt = 0, bcIpi = 0, vipi = 0, rbcIcms = 0;
+    double icmsDestacado = 0;   // the ICMS the supplier's document states, credited or not
     Numero despesa, ipcReceita; // for the revenue: the expense and the exempt units it counts
     // Expense, freight and insurance, returned IPI (the freight and insurance read when
     // LeituraDoMes::despesas).

@@ -206,6 +206,7 @@ void GeraSpedFiscal(TfrmAF& form) {
     Etapa(EtapasFormSpedFiscal().BlocoD, e);
     if (e.ini.month() == 2) Etapa(EtapasFormSpedFiscal().Inventario, e);
     Etapa(EtapasFormSpedFiscal().BlocoC400, e);
+    e.blocoC << e.energia;
     Etapa(EtapasFormSpedFiscal().BlocoK, e);
 
     ColecoesSped& c = e.colecoes;

@@ -26,6 +26,7 @@ struct ExecucaoSpedFiscal {
 
     QStringList arquivo; // the lines of the file, in file order
     QStringList blocoC;  // C100 groups of the notes, then the fiscal printers' C400 groups
+    QStringList energia; // C500/C590 of the electricity bills, after the C400 groups
     // When set, the note walk moves blocoC's lines here as it goes: they come before blocoC's.
     std::shared_ptr<LinhasGuardadas> blocoCGuardado;
     QStringList blocoD;     // D100/D190

@@ -17,6 +17,7 @@
 #include "taxbooks/lotes_notas.h"
 #include "taxrules/aliquota_documento.h"
 #include "taxrules/aliquotas_icms.h"
+#include "taxrules/cfop.h"
 #include "taxrules/situacao_ipi.h"
 
 #include <QHash>
@@ -606,6 +607,54 @@ private:
     MateriaisDoMes materiais_{QStringLiteral("mat_unid")};
 };
 
+// The C500 of an electricity bill taken, with one C590 per CST, CFOP and rate of its lines (Guia Prático
+// EFD ICMS/IPI, C500 and C590): the bill has no C100 and its lines no C170.
+void ContaEnergia(const Cabecalho& c, const std::vector<Item>& lidos, ExecucaoSpedFiscal& e) {
+    if (!c.pId.isEmpty()) AdicionaColecao(e.colecoes.participantes, c.pId);
+    std::vector<GrupoC190> grupos;
+    QStringList semC170;
+    ColecaoSped semItens;
+    if (!Itens(c, lidos, QString(), semC170, semItens, grupos, e.st, e.avisos))
+        ItemDoCabecalho(c, QString(), semC170, semItens, grupos);
+    QStringList campos{c.indOper,
+                       c.indEmit,
+                       c.pId,
+                       ModeloContaEnergiaSped(),
+                       c.codSit,
+                       c.serie,
+                       QString(),
+                       TCfopClass::Classe_Consumo_Energia(c.cfop.toInt()),
+                       c.numero,
+                       SpedData(c.dtDoc),
+                       SpedData(c.dh),
+                       Valor(c.vtotal),
+                       Valor(c.desconto),
+                       Valor(c.vp),
+                       QStringLiteral("0"),
+                       QStringLiteral("0"),
+                       Valor(c.despesa),
+                       Valor(c.bcIcms),
+                       Valor(c.vIcms),
+                       Valor(c.bcSt),
+                       Valor(c.vSt),
+                       QString(),
+                       Valor(c.vpis),
+                       Valor(c.vcofins),
+                       QString(),
+                       QString()};
+    // the electronic bill's fields (key, purpose, destination, account) from 2020, and its reference and
+    // injected energy from 2023: empty for a paper bill taken
+    const int novos = (c.dh >= QDate(2020, 1, 1) ? 6 : 0) + (c.dh >= QDate(2023, 1, 1) ? 7 : 0);
+    for (int i = 0; i < novos; ++i)
+        campos << QString();
+    e.energia << LinhaSped(QStringLiteral("C500"), campos);
+    for (const GrupoC190& g : grupos)
+        e.energia << LinhaSped(QStringLiteral("C590"),
+                               {g.cst, g.cfop, g.aliquota, SpedValor(g.opr), SpedValor(g.bcIcms),
+                                SpedValor(g.icms), SpedValor(g.bcSt), SpedValor(g.st),
+                                g.reducao < Moeda() ? QStringLiteral("0") : SpedValor(g.reducao), QString()});
+}
+
 // The lines of one note as read.
 void EscreveNota(const Cabecalho& c, const std::vector<Item>& lidos, ExecucaoSpedFiscal& e,
                  QHash<int, QString>& naturezas) {
@@ -613,6 +662,10 @@ void EscreveNota(const Cabecalho& c, const std::vector<Item>& lidos, ExecucaoSpe
     ColecoesSped& col = e.colecoes;
     if (SoSituacao(c)) {
         blocoC << LinhaSped(QStringLiteral("C100"), CamposCancelada(c));
+        return;
+    }
+    if (c.indOper == u"0" && TCfopClass::Eh_Cfop_Energia(c.cfop.toInt())) {
+        ContaEnergia(c, lidos, e);
         return;
     }
     if (!c.pId.isEmpty()) AdicionaColecao(col.participantes, c.pId);

@@ -207,6 +207,10 @@ QString IndicadorFreteSped(const QString& fpcT, QDate data) {
     return modalidade == u"0" ? QStringLiteral("1") : QStringLiteral("2");
 }
 
+QString ModeloContaEnergiaSped() {
+    return QStringLiteral("06");
+}
+
 QString SerieSped(const QString& chave, const QString& serieGuardada, bool eletronicaPropria) {
     if (chave.size() == 44) return chave.mid(22, 3);
     if (eletronicaPropria && !serieGuardada.isEmpty()) return serieGuardada.rightJustified(3, u'0');

@@ -66,6 +66,9 @@ public:
     static bool Eh_Cfop_Gratuita(int cfop);
     // Purchase of electricity.
     static bool Eh_Cfop_Energia(int cfop);
+    // The consumption class of the establishment an electricity purchase names (EFD ICMS/IPI table 4.4.5):
+    // "04" industrial, "07" rural, "01" commercial and every other.
+    static QString Classe_Consumo_Energia(int cfop);
     // The PIS/COFINS CST of an item ("01", "06", "08", "49", "56", "70", "98"); `quant_ipc` is the
     // exempt quantity of computer goods, 0 when none; both keep their fractions (goods sold by weight).
     static QString CFOP_Cst_Pis_Cofins(int cfop, Moeda quant, Moeda quant_ipc);

@@ -98,6 +98,12 @@ bool TCfopClass::Eh_Cfop_Energia(int cfop) {
     return NaLista(cfop, {{1251, 1257}, {2251, 2257}, 3251});
 }
 
+QString TCfopClass::Classe_Consumo_Energia(int cfop) {
+    if (cfop % 1000 == 252) return QStringLiteral("04");
+    if (cfop % 1000 == 256) return QStringLiteral("07");
+    return QStringLiteral("01");
+}
+
 namespace {
 
 constexpr int CfopsReceitaExportacao[] = {5501, 5502, 6501, 6502, 7101, 7102, 7105, 7106, 7127, 7501};
