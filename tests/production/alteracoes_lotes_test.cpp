@@ -105,6 +105,12 @@ protected:
         ASSERT_TRUE(f.LocalizaLote(lote));
         ASSERT_EQ(f.LoteSelecionado(), lote);
     }
+    // "Alterar Data do Lote" of the lot open in `f`, the date asked answered with `dia`.
+    static void Redata(TfrmProducao1& f, QDate dia) {
+        Roteiro().RespondeSN(true, "data desse lote?");
+        Data(dia);
+        f.Item("Alterar Data do Lote")->trigger();
+    }
 
 private:
     std::array<QChar, QuantidadeDireitos> direitosAntes_;
@@ -510,9 +516,7 @@ TEST_F(AlteracoesLotes, LoteRedatadoAntesDeSaidaQueZerouOEstoqueDeixaOSaldoAoCus
     Direitos[0] = u'S';
     TfrmProducao1 f;
     Abre(f, 100);
-    Roteiro().RespondeSN(true, "data desse lote?");
-    Data(QDate(2024, 5, 3));
-    f.Item("Alterar Data do Lote")->trigger();
+    Redata(f, QDate(2024, 5, 3));
     EXPECT_FALSE(Roteiro().Pendentes());
     // 1st: 10 at 5 = 50
     EXPECT_EQ(saldo(1), "10/50.00");
