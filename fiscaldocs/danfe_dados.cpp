@@ -14,6 +14,7 @@
 #include "fiscaldocs/xml_importacao.h"
 #include "fiscaldocs/xml_nota.h"
 #include "taxrules/aliquotas_icms.h"
+#include "taxrules/cfop.h"
 #include "taxrules/tributacao_estados.h"
 
 #include <algorithm>
@@ -447,8 +448,7 @@ bool MontaDadosDanfe(int not_id, bool espelho, bool pedeDTSaida, DadosDanfe& d) 
         MostraMensagem(QStringLiteral("A data de saída será impressa."));
         p[QStringLiteral("dSaida")] = FormataData(n.dh.date());
     }
-    static const QList<int> faturadas{201, 202, 203, 204, 209, 210, 217, 219, 220, 221, 222, 223, 233, 245};
-    if (espelho || faturadas.contains(n.ct)) {
+    if (espelho || TCfopClass::OperacaoEh(TCfopClass::Operacoes::ComFatura, n.ct)) {
         QStringList datas, valores;
         ParcelasNota(not_id, datas, valores);
         const QStringList fatura = TextoFaturaDanfe(n.numero, datas, valores);

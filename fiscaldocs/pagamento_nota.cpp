@@ -80,8 +80,8 @@ bool MeioQuitaNaHora(int tpag) {
 }
 
 bool OperacaoFaturada(int modelo, int ct, int cfop) {
-    static const QList<int> faturadas{201, 202, 203, 204, 209, 210, 217, 219, 220, 221, 222, 223, 233, 245};
-    return modelo != 65 && faturadas.contains(ct) && !TCfopClass::Eh_Cfop_Gratuita(cfop);
+    return modelo != 65 && TCfopClass::OperacaoEh(TCfopClass::Operacoes::ComFatura, ct) &&
+           !TCfopClass::Eh_Cfop_Gratuita(cfop);
 }
 
 PartesVenda PartesDaVenda(Moeda total, QDate dia, const QStringList& datas, const QStringList& valores) {

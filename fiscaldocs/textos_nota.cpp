@@ -223,13 +223,14 @@ void TextoTotaisPorCFOP(int not_id, QStringList& lista) {
     struct LinhaItem {
         int cfop = 0;
         bool produto = false;
-        Moeda produtos, total;
+        Moeda total;
     };
     std::map<int, Totais> porCfop;
     std::vector<LinhaItem> linhas;
+    std::vector<ItemXML> produtos;
     for (TNQuery q(
-             QStringLiteral("select I.ITN_CFOP,I.ITN_QUANT,I.ITN_PRVEN,I.ITN_BC_ICMS,I.ITN_VICMS,I.ITN_VIPI,"
-                            "I.ITN_VICMS_ST,I.ITN_DESPESA,I.ITN_FRET_SEG,M.MAT_PK from ITEMNS I left join "
+             QStringLiteral("select I.ITN_ID,I.ITN_CFOP,I.ITN_QUANT,I.ITN_PRVEN,I.ITN_BC_ICMS,I.ITN_VICMS,"
+                            "I.ITN_VIPI,I.ITN_VICMS_ST,I.ITN_DESPESA,M.MAT_PK from ITEMNS I left join "
                             "MATERIAIS M on M.MAT_ID=I.MAT_ID where I.NOT_ID=") +
              Id(not_id) + QStringLiteral(" order by I.ITN_ID"));
          !q.Eof(); q.Next()) {
@@ -237,30 +238,44 @@ void TextoTotaisPorCFOP(int not_id, QStringList& lista) {
         LinhaItem l;
         l.cfop = q.FieldByName(QStringLiteral("ITN_CFOP")).AsInteger();
         l.produto = !q.FieldByName(QStringLiteral("MAT_PK")).IsNull();
-        l.produtos = ValorDoItem(m("ITN_QUANT"), q.FieldByName(QStringLiteral("ITN_PRVEN")).AsFloat());
-        l.total = l.produtos + m("ITN_VIPI") + m("ITN_VICMS_ST") + m("ITN_DESPESA") + m("ITN_FRET_SEG");
+        const double preco = q.FieldByName(QStringLiteral("ITN_PRVEN")).AsFloat();
+        const Moeda valor = ValorDoItem(m("ITN_QUANT"), preco);
+        l.total = valor + m("ITN_VIPI") + m("ITN_VICMS_ST") + m("ITN_DESPESA");
         Totais& t = porCfop[l.cfop];
-        t.produtos += l.produtos;
+        t.produtos += valor;
         t.base += m("ITN_BC_ICMS");
         t.icms += m("ITN_VICMS");
         t.ipi += m("ITN_VIPI");
         t.st += m("ITN_VICMS_ST");
         linhas.push_back(l);
+        if (l.produto) {
+            ItemXML i;
+            i.itnId = q.FieldByName(QStringLiteral("ITN_ID")).AsInteger();
+            i.quant = m("ITN_QUANT");
+            i.preco = preco;
+            produtos.push_back(i);
+        }
     }
-    // The note's discount comes off each CFOP's total by the shares its products carry in the XML (vDesc),
-    // as it comes off the note's total (vNF).
-    std::vector<Moeda> valores;
-    for (const LinhaItem& l : linhas)
-        if (l.produto) valores.push_back(l.produtos);
-    const TNQuery nota(QStringLiteral("select NOT_DESCONTO,NOT_VP from NOTAS where NOT_ID=") + Id(not_id));
-    const std::vector<ParcelasItem> partes =
-        nota.Eof() ? std::vector<ParcelasItem>(valores.size())
-                   : RateiaNotaNosItens(valores, Moeda(), Moeda(), nota.Fields(0).AsMoeda(),
-                                        nota.Fields(1).AsMoeda());
+    // The note's freight, insurance and discount reach each CFOP's total by the shares its products carry
+    // in the XML (vFrete, vSeg, vDesc), as they reach the note's total (vNF).
+    NotaXML nota;
+    if (const TNQuery q(
+            QStringLiteral("select NOT_FRETE,NOT_SEGURO,NOT_DESCONTO,NOT_VP from NOTAS where NOT_ID=") +
+            Id(not_id));
+        !q.Eof()) {
+        nota.frete = q.Fields(0).AsMoeda();
+        nota.seguro = q.Fields(1).AsMoeda();
+        nota.desconto = q.Fields(2).AsMoeda();
+        nota.vp = q.Fields(3).AsMoeda();
+    }
+    const std::vector<ParcelasItem> partes = ParcelasDosProdutos(nota, produtos);
     size_t produto = 0;
     for (const LinhaItem& l : linhas) {
         Moeda total = l.total;
-        if (l.produto) total -= partes[produto++].desconto;
+        if (l.produto) {
+            const ParcelasItem& p = partes[produto++];
+            total += p.frete + p.seguro - p.desconto;
+        }
         porCfop[l.cfop].total += total;
     }
     // Aligned in 10 columns, never cut: a total from R$ 1.000.000,00 on is wider and keeps every digit.

@@ -420,6 +420,17 @@ std::optional<bool> ConsultaPelaChave(EnvioReivindicado& envio, int not_id, cons
     return std::nullopt;
 }
 
+// The protocol the query `c` of `chave` gave recorded on the note in `estado`, when it belongs to a signed
+// note this program kept (`enviado` among them). No value when the query authorises none of them; else
+// whether it was recorded (told when not).
+std::optional<bool> GravaAutorizacaoConsultada(int not_id, const QString& estado, const QString& chave,
+                                               const QString& enviado, const ConsultaDaChave& c) {
+    if (!Autorizou(c.situacao) || c.nProt.isEmpty()) return std::nullopt;
+    const QString autorizado = AutorizadaDoQueFoiEnviado(not_id, chave, enviado, c.retorno);
+    if (autorizado.isEmpty()) return std::nullopt;
+    return GravaAutorizacao(not_id, estado, c.nProt.left(15), c.dataHora, chave, autorizado);
+}
+
 // After a duplicate (204) of an NF-e: the authority already holds the key, from an earlier send whose
 // answer never came. Asked for by the key, its protocol is recorded on the note in `estado` when it
 // belongs to the document kept (`enviado`). No value when it does not (or the query says otherwise);
@@ -427,11 +438,8 @@ std::optional<bool> ConsultaPelaChave(EnvioReivindicado& envio, int not_id, cons
 std::optional<bool> AutorizacaoDaDuplicidade(int not_id, const QString& estado, const QString& sigla,
                                              int ambiente, const QString& certificado, const QString& chave,
                                              const QString& enviado) {
-    const ConsultaDaChave c = ConsultaChave(not_id, sigla, ambiente, certificado, chave);
-    if (!Autorizou(c.situacao) || c.nProt.isEmpty()) return std::nullopt;
-    const QString autorizado = AutorizadaDoQueFoiEnviado(not_id, chave, enviado, c.retorno);
-    if (autorizado.isEmpty()) return std::nullopt;
-    return GravaAutorizacao(not_id, estado, c.nProt.left(15), c.dataHora, chave, autorizado);
+    return GravaAutorizacaoConsultada(not_id, estado, chave, enviado,
+                                      ConsultaChave(not_id, sigla, ambiente, certificado, chave));
 }
 
 // The key a rejection 539 names in its xMotivo ("[chNFe:...]"), read from the parsed answer; empty when
@@ -934,7 +942,7 @@ int TModNotaTransmissao::ConsultaStatusNF(int not_id, QString& msgResultado, boo
         return cStat;
     }
     // kept with its authorised XML, or not at all: the signed note this key's protocol belongs to
-    const QString autorizado = NotaAutorizada(XmlGuardado(not_id), retorno);
+    const QString autorizado = AutorizadaDoQueFoiEnviado(not_id, chave, {}, retorno);
     if (autorizado.isEmpty()) {
         if (!silencioso)
             MostraMensagem(QStringLiteral("A SEFAZ informa esta nota autorizada, mas o XML assinado guardado "
@@ -979,11 +987,8 @@ TModNotaTransmissao::EnvioAnterior TModNotaTransmissao::ConsultaEnvioAnterior(in
     const QString estado = StatusE(StatusXML::Confirmada);
     if (Autorizou(c.situacao) && !c.nProt.isEmpty()) {
         // another document under the key is no answer about this one
-        const QString autorizado = NotaAutorizada(enviado, c.retorno);
-        if (autorizado.isEmpty()) return EnvioAnterior::Desconhecida;
-        return GravaAutorizacao(not_id, estado, c.nProt.left(15), c.dataHora, chave, autorizado)
-                   ? EnvioAnterior::Resolvida
-                   : EnvioAnterior::Desconhecida;
+        const std::optional<bool> gravada = GravaAutorizacaoConsultada(not_id, estado, chave, enviado, c);
+        return gravada && *gravada ? EnvioAnterior::Resolvida : EnvioAnterior::Desconhecida;
     }
     if (SituacaoNFe::Denegacoes.count(c.situacao))
         return GravaDenegada(not_id, estado) ? EnvioAnterior::Resolvida : EnvioAnterior::Desconhecida;

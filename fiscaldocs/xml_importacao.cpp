@@ -141,9 +141,11 @@ ImpostoImportacao ImpostoDaLinha(const DeclaracaoNota& declaracao, int itnId, in
     return SeparaImpostoImportacao(linha, declaracao.adicoes.value(itnId).aliquotaII);
 }
 
+namespace {
+
+// Each line of the import entry by its ITN_ID, split as its NF-e's det states it.
 QHash<int, ImpostoImportacao> ImpostosDasLinhas(int not_id) {
     QHash<int, ImpostoImportacao> linhas;
-    if (!EntradaDoExterior(not_id)) return linhas;
     const DeclaracaoNota declaracao = LeDeclaracaoNota(not_id);
     for (TNQuery q(QStringLiteral("select ITN_ID,ITN_CFOP,ITN_QUANT,ITN_PRVEN from ITEMNS where NOT_ID=") +
                    NumeroSQL(not_id));
@@ -157,20 +159,15 @@ QHash<int, ImpostoImportacao> ImpostosDasLinhas(int not_id) {
     return linhas;
 }
 
-Moeda ImpostoImportacaoNota(int not_id) {
-    Moeda soma;
-    for (const ImpostoImportacao& linha : ImpostosDasLinhas(not_id))
-        soma += linha.ii;
-    return soma;
-}
-
-QList<DeclaracaoPaga> DeclaracoesDaNota(int not_id) {
+// The declarations the items came from, each with its first act by addition number, and that of them all.
+void LeDeclaracoesPagas(int not_id, ImportacaoNota& importacao) {
     struct Somada {
         DeclaracaoPaga d;
         int adicaoDoAto = 0;
     };
     QList<Somada> somadas;
     QHash<int, qsizetype> posicao; // by DI_ID
+    int adicaoDoAto = 0;
     for (TNQuery q(
              QStringLiteral("select a.DI_ID,a.DI_NUMERO,c.DII_PIS,c.DII_COFINS,b.AD_NUMERO,"
                             "b.AD_DRAWBACK from ITEMNS i join DI_ITEM c on c.DII_ID=i.DII_ID join "
@@ -189,27 +186,37 @@ QList<DeclaracaoPaga> DeclaracoesDaNota(int not_id) {
         s.d.cofins += campo("DII_COFINS").AsMoeda();
         const QString ato = SoNumeros(campo("AD_DRAWBACK").AsString());
         const int adicao = campo("AD_NUMERO").AsInteger();
-        if (!ato.isEmpty() && (s.d.drawback.isEmpty() || adicao < s.adicaoDoAto)) {
+        if (ato.isEmpty()) continue;
+        if (s.d.drawback.isEmpty() || adicao < s.adicaoDoAto) {
             s.d.drawback = ato;
             s.adicaoDoAto = adicao;
         }
+        if (importacao.atoDrawback.isEmpty() || adicao < adicaoDoAto) {
+            importacao.atoDrawback = ato;
+            adicaoDoAto = adicao;
+        }
     }
-    QList<DeclaracaoPaga> declaracoes;
     for (Somada& s : somadas) {
         s.d.pis = Arredonda(s.d.pis);
         s.d.cofins = Arredonda(s.d.cofins);
-        declaracoes.append(s.d);
+        importacao.declaracoes.append(s.d);
     }
-    return declaracoes;
 }
 
-QString AtoDrawbackNota(int not_id) {
-    return Bdfb
-        ->SelectUmValor(
-            QStringLiteral("select first 1 b.AD_DRAWBACK from ITEMNS i join DI_ITEM c on "
-                           "c.DII_ID=i.DII_ID join DI_ADICAO b on b.AD_ID=c.AD_ID where i.NOT_ID=") +
-            NumeroSQL(not_id) + QStringLiteral(" and coalesce(b.AD_DRAWBACK,'')<>'' order by b.AD_NUMERO"))
-        .trimmed();
+} // namespace
+
+Moeda ImportacaoNota::ImpostoDasLinhas() const {
+    Moeda soma;
+    for (const ImpostoImportacao& linha : linhas)
+        soma += linha.ii;
+    return soma;
+}
+
+ImportacaoNota LeImportacaoNota(int not_id) {
+    ImportacaoNota importacao;
+    importacao.linhas = ImpostosDasLinhas(not_id);
+    LeDeclaracoesPagas(not_id, importacao);
+    return importacao;
 }
 
 ImpostoImportacao SeparaImpostoImportacao(Moeda linha, Moeda aliquotaII) {

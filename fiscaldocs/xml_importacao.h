@@ -38,10 +38,6 @@ DeclaracaoNota LeDeclaracaoNota(int not_id);
 // Checked before the note is numbered, and again as its XML is built.
 QString FalhaDeclaracaoNota(int not_id);
 
-// The drawback act of the note's additions, the first one kept (the NF-e's nDraw, EFD C120's NUM_ACDRAW);
-// empty when none.
-QString AtoDrawbackNota(int not_id);
-
 // The import duty inside an item's line: the declaration's unit value holds it (customs value × (1 +
 // rate)); the NF-e states the customs value as vProd and the duty in its own group.
 struct ImpostoImportacao {
@@ -50,12 +46,6 @@ struct ImpostoImportacao {
 ImpostoImportacao SeparaImpostoImportacao(Moeda linha, Moeda aliquotaII);
 // That of the note's line `itnId` (its CFOP and value): only an import's 3.xxx line holds a duty.
 ImpostoImportacao ImpostoDaLinha(const DeclaracaoNota& declaracao, int itnId, int cfop, Moeda linha);
-// Each line of the import entry `not_id` by its ITN_ID, split as its NF-e's det states it (vProd, vII);
-// empty for any other note.
-QHash<int, ImpostoImportacao> ImpostosDasLinhas(int not_id);
-// The duty the import entry's lines hold, as its NF-e's ICMSTot/vII states it; 0 for any other note.
-Moeda ImpostoImportacaoNota(int not_id);
-
 // A declaration an import entry was made of: its number (digits), the PIS/COFINS-Importação the DI keeps
 // for the note's items and the first drawback act of their additions (EFD ICMS/IPI C120).
 struct DeclaracaoPaga {
@@ -63,5 +53,17 @@ struct DeclaracaoPaga {
     Moeda pis, cofins;
     QString drawback;
 };
-// Those the items of the import entry `not_id` came from, in the order of its items.
-QList<DeclaracaoPaga> DeclaracoesDaNota(int not_id);
+
+// What the books take of an import entry, read once per note: each line by its ITN_ID split as its NF-e's
+// det states it (vProd, vII); the declarations its items came from, in the order of its items; and the
+// first drawback act of all its additions, by addition number, digits only as the NF-e's nDraw (the one
+// act EFD-Contribuições C120's NUM_ACDRAW names).
+struct ImportacaoNota {
+    QHash<int, ImpostoImportacao> linhas;
+    QList<DeclaracaoPaga> declaracoes;
+    QString atoDrawback;
+    // The duty the lines hold, as the NF-e's ICMSTot/vII states it.
+    Moeda ImpostoDasLinhas() const;
+};
+// Those of the entry from abroad `not_id`; the caller knows it is one (NOT_UF "EX", NOT_ES "E").
+ImportacaoNota LeImportacaoNota(int not_id);

@@ -629,15 +629,18 @@ std::vector<ParcelasItem> RateiaNotaNosItens(const std::vector<Moeda>& valores, 
     return partes;
 }
 
+std::vector<ParcelasItem> ParcelasDosProdutos(const NotaXML& n, const std::vector<ItemXML>& produtos) {
+    std::vector<Moeda> valores;
+    for (const ItemXML& i : produtos)
+        valores.push_back(ValorItem(i));
+    return RateiaNotaNosItens(valores, n.frete, n.seguro, n.desconto, n.vp);
+}
+
 void TModNotaClass::MontaDet(const NotaXML& n, const ItensNotaXML& lidos, QStringList& stl,
                              TotaisXML& totais) {
     std::vector<ItemXML> itens = lidos.produtos;
     {
-        std::vector<Moeda> valores;
-        for (const ItemXML& i : itens)
-            valores.push_back(ValorItem(i));
-        const std::vector<ParcelasItem> partes =
-            RateiaNotaNosItens(valores, n.frete, n.seguro, n.desconto, n.vp);
+        const std::vector<ParcelasItem> partes = ParcelasDosProdutos(n, itens);
         for (size_t k = 0; k < itens.size(); ++k) {
             itens[k].frete = partes[k].frete;
             itens[k].seguro = partes[k].seguro;

@@ -130,6 +130,10 @@ struct ParcelasItem {
 };
 std::vector<ParcelasItem> RateiaNotaNosItens(const std::vector<Moeda>& valores, Moeda frete, Moeda seguro,
                                              Moeda desconto, Moeda vp);
+struct ItemXML;
+// The shares of note `n` (its frete, seguro, desconto and vp) each of its products carries in the XML
+// (vFrete, vSeg, vDesc), in the products' order: what the note's summaries take per item as well.
+std::vector<ParcelasItem> ParcelasDosProdutos(const NotaXML& n, const std::vector<ItemXML>& produtos);
 
 // The substitution the goods' last entry withheld, for the item's quantity: per unit as that entry kept
 // it, times the quantity.

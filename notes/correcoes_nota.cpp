@@ -14,10 +14,9 @@
 #include "notes/frmentrada.h"
 #include "notes/numeros_nota.h"
 #include "taxrules/bloqueio_fiscal.h"
+#include "taxrules/cfop.h"
 
 #include <QStringList>
-
-#include <algorithm>
 
 namespace {
 
@@ -132,17 +131,12 @@ NotaS::CondicaoNota AindaForaDaSefaz() {
                            "alterada.")};
 }
 
-bool PermiteComissao(int ct) {
-    static const int codigos[] = {107, 108, 111, 201, 202, 203, 204, 209, 210, 217, 219, 220, 221, 222, 223};
-    return std::find(std::begin(codigos), std::end(codigos), ct) != std::end(codigos);
-}
-
 // The commission items' common start: the note, its operation and the right.
 bool ComissaoPermitida(int not_id, NotaCorrigida& n) {
     if (not_id <= 0) return false;
     n = LeNota(not_id);
     if (!n.existe) return false;
-    if (!PermiteComissao(n.ct)) {
+    if (!TCfopClass::OperacaoEh(TCfopClass::Operacoes::Comissionada, n.ct)) {
         MostraMensagem(QStringLiteral("Esse tipo de nota não permite comisionamento."));
         return false;
     }

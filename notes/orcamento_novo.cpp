@@ -423,8 +423,7 @@ OrcamentoNovo CriaOrcamento(const PedidoOrcamento& p, CamposPedidoTela& campos) 
         o.cfop = TCfopClass::acha_cfop(CT, o.uf, u'A', o.nome_menu);
         if (o.cfop == 0) return parado; // the operation is not allowed with that party's place
         // every sale and future-delivery billing, whichever the finance flag made of the menu's code
-        if (Em(CT, {201, 202, 203, 204, 209, 210, 217, 219, 220, 221, 222, 223}) &&
-            o.ie != QStringLiteral("ISENTO") &&
+        if (TCfopClass::OperacaoEh(TCfopClass::Operacoes::Venda, CT) && o.ie != QStringLiteral("ISENTO") &&
             MunicipioZonaFrancaManaus(Inteiro(Bdfb->SelectUmValor(
                 QStringLiteral("select p_cod_cidade from cliente where p_id=") + NumeroSQL(p_id))))) {
             MostraMensagem(QStringLiteral(

@@ -7,7 +7,6 @@
 #include "core/fabricante.h"
 #include "core/gravaarquivo.h"
 #include "core/numerosdatas.h"
-#include "core/pis_cofins_simulado.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "core/web.h"
@@ -187,10 +186,6 @@ QDate MesConferenciaSpedContrib(int modo, QDate hoje) {
 QString NomeArquivoConferenciaSpedContrib(const QString& cnpj, QDate mes) {
     return QStringLiteral("Sped_Contrib_") + cnpj + u'_' + QString::number(mes.year()) + u'_' +
            QString::number(mes.month()).rightJustified(2, u'0') + QStringLiteral(".xls");
-}
-
-bool ConferenciaSpedContribSimulada(QDate mes, bool grupo) {
-    return grupo && NaJanelaPisCofinsSimulado(mes);
 }
 
 const QStringList& CfopsReceitaConfSpedContrib() {

@@ -55,9 +55,6 @@ QString PlanSpedContribuicoesAutomatica(int modo);
 QDate MesConferenciaSpedContrib(int modo, QDate hoje);
 // "Sped_Contrib_<cnpj>_<yyyy>_<mm>.xls".
 QString NomeArquivoConferenciaSpedContrib(const QString& cnpj, QDate mes);
-// April and May 2018 were booked with the simulated PIS/COFINS columns by the companies of the group
-// (`grupo`), as their EFD-Contribuições file reads them; every other company booked its ordinary ones.
-bool ConferenciaSpedContribSimulada(QDate mes, bool grupo);
 
 // The rows and sums of the month, normalised and sorted (everything but the layout). The notes' rows are
 // the EFD-Contribuições file's own C170 and C175 lines of the month (LinhasItensSpedContribuicoes).

@@ -13,15 +13,12 @@
 #include "notes/parcelas_nota.h"
 #include "reports/listagem_apoio.h"
 #include "reports/quadro_relatorios.h"
+#include "taxrules/cfop.h"
 
 namespace {
 
 // "Listagem Saldos Estoques", the right of the stock and customer listings.
 constexpr int DireitoListagemSaldos = 11;
-
-const QString CodigosVenda = QStringLiteral("201,202,203,204,209,210,217,219,220,221,222,223");
-// Sales and the returns that take commission back.
-const QString CodigosComissao = CodigosVenda + QStringLiteral(",107,108,111");
 
 QString Titulo(const QString& texto, QDate inicio, QDate fim) {
     return texto + FormataData(inicio) + QStringLiteral(" a ") + FormataData(fim);
@@ -65,8 +62,9 @@ bool MontaComissaoVendedor(int vendedor, QDate inicio, QDate fim, bool sobreNota
                        "left join notas_nat_oper b on a.nat_op_id=b.nat_op_id "
                        "left join notas_dest c on a.not_id=c.not_id where ") +
         NotaConfirmadaSQL(QStringLiteral("a.")) + QStringLiteral(" and a.not_dh_c is null and a.not_ct in(") +
-        CodigosComissao + QStringLiteral(") and ") + PeriodoSQL(QStringLiteral("a.not_dh"), inicio, fim) +
-        QStringLiteral(" and a.p_id_vend=") + QString::number(vendedor) +
+        TCfopClass::CodigosOperacaoSQL(TCfopClass::Operacoes::Comissionada) + QStringLiteral(") and ") +
+        PeriodoSQL(QStringLiteral("a.not_dh"), inicio, fim) + QStringLiteral(" and a.p_id_vend=") +
+        QString::number(vendedor) +
         QStringLiteral(" and exists(select 1 from cliente v where v.p_id=a.p_id_vend) order by a.not_dh"));
     const QString base = sobreNota ? QStringLiteral("not_vtotal") : QStringLiteral("not_vp");
     AndamentoRelatorio andamento(QStringLiteral("Comissão de Vendedor"), 0);
@@ -121,8 +119,8 @@ bool MontaParcelasNotas(QDate inicio, QDate fim, QStringList& linhas) {
                              "Vlr.Parc.   Total Nota");
     TNQuery q(QStringLiteral("select not_id,not_num,not_dh,cf_nome,not_uf,not_vtotal from notas where ") +
               NotaConfirmadaSQL(QString()) + QStringLiteral(" and not_dh_c is null and not_ct in(") +
-              CodigosVenda + QStringLiteral(") and ") + PeriodoSQL(QStringLiteral("not_dh"), inicio, fim) +
-              QStringLiteral(" order by not_dh"));
+              TCfopClass::CodigosOperacaoSQL(TCfopClass::Operacoes::Venda) + QStringLiteral(") and ") +
+              PeriodoSQL(QStringLiteral("not_dh"), inicio, fim) + QStringLiteral(" order by not_dh"));
     AndamentoRelatorio andamento(QStringLiteral("Parcelas das Notas Fiscais"), 0);
     int feitos = 0;
     for (; !q.Eof(); q.Next()) {

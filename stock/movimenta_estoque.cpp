@@ -155,6 +155,22 @@ void ConfereCustoNormal(const QString& codigo, int chave) {
                            QStringLiteral("\" foi informado em outra estação. Nada foi gravado."));
 }
 
+// The product's ledger rows `onde` (a where clause of fluxo_novo) carry `quant` of place `est_id` more in
+// their running balances: the place's, and, outside the fixed assets, the total with its value. Each row
+// keeps its own average cost; one whose total was zero takes `custoMedio`, an SQL value of the average
+// after the row that brought the quantity.
+void CarregaNosSaldos(TransacaoBanco& t, const QString& onde, int est_id, Moeda quant,
+                      const QString& custoMedio) {
+    const QString mais = (quant >= Moeda(0) ? QStringLiteral("+") : QString()) + quant.Texto(4);
+    t.Executa(QStringLiteral("update fluxo_novo set flu_saldo_est=flu_saldo_est") + mais + onde +
+              QStringLiteral(" and est_id=") + QString::number(est_id));
+    if (est_id == TdmoB::EstoqueAtivoFixo) return;
+    t.Executa(QStringLiteral("update fluxo_novo set flu_saldo_tot=flu_saldo_tot") + mais +
+              QStringLiteral(",flu_custo_tot=iif(flu_saldo_tot=0,") + quant.Texto(4) + u'*' + custoMedio +
+              QStringLiteral(",flu_custo_tot/flu_saldo_tot*(flu_saldo_tot") + mais + QStringLiteral("))") +
+              onde);
+}
+
 } // namespace
 
 Moeda CustoMedioApos(Moeda custo, Moeda total, Moeda pr, Moeda quant) {
@@ -269,18 +285,7 @@ bool Movimenta_Estoque(TransacaoBanco& t, int est_id, const QString& mat_id, Moe
         quant.Texto(4) + u',' + ProdutoSQL(quantAbs, custeio.unitario) + u',' + local + u',' +
         (saldoLocal - posterioresLocal + quant).Texto(4) + u',' + totalApos.Texto(4) + u',' +
         ProdutoSQL(totalApos, custeio.novoCusto) + u')');
-    if (haPosteriores) {
-        const QString mais = (quant >= Moeda(0) ? QStringLiteral("+") : QString()) + quant.Texto(4);
-        t.Executa(QStringLiteral("update fluxo_novo set flu_saldo_est=flu_saldo_est") + mais + depois +
-                  QStringLiteral(" and est_id=") + local);
-        // The total leaves the fixed assets out, and each later row keeps its own unit cost.
-        if (est_id != EstoqueAtivoFixo)
-            t.Executa(QStringLiteral("update fluxo_novo set flu_saldo_tot=flu_saldo_tot") + mais +
-                      QStringLiteral(",flu_custo_tot=iif(flu_saldo_tot=0,") +
-                      ProdutoSQL(quant, custeio.novoCusto) +
-                      QStringLiteral(",flu_custo_tot/flu_saldo_tot*(flu_saldo_tot") + mais +
-                      QStringLiteral("))") + depois);
-    }
+    if (haPosteriores) CarregaNosSaldos(t, depois, est_id, quant, custeio.novoCusto.Texto(4));
     if (!tab_flu_id.isEmpty())
         t.Executa(QStringLiteral("update ") + tab_flu_id + QStringLiteral(" set ") + cam_flu_id + u'=' +
                   QString::number(fluxo) + QStringLiteral(" where ") + pk_cam_flu_id + u'=' +
@@ -333,20 +338,13 @@ void RedataMovimentos(TransacaoBanco& t, int flu_tipo, int ndoc, QDate dia) {
                 passadasTotal = q.Fields(1).AsMoeda();
             }
         }
-        const Moeda movimento = adiante ? -l.quant : l.quant;
         const Moeda proprio = adiante ? passadasTotal : -passadasTotal;
-        const QString mais = (movimento >= Moeda(0) ? QStringLiteral("+") : QString()) + movimento.Texto(4);
-        t.Executa(QStringLiteral("update fluxo_novo set flu_saldo_est=flu_saldo_est") + mais + entre +
-                  QStringLiteral(" and est_id=") + local);
-        // Each row keeps its own unit cost; one at a zero balance takes the moved row's.
-        if (l.est_id != EstoqueAtivoFixo)
-            t.Executa(
-                QStringLiteral("update fluxo_novo set flu_saldo_tot=flu_saldo_tot") + mais +
-                QStringLiteral(",flu_custo_tot=iif(flu_saldo_tot=0,") + movimento.Texto(4) +
-                QStringLiteral("*(select iif(f.flu_quant=0,0,f.flu_custo/abs(f.flu_quant))from fluxo_novo "
-                               "f where f.flu_id=") +
-                l.id + QStringLiteral("),flu_custo_tot/flu_saldo_tot*(flu_saldo_tot") + mais +
-                QStringLiteral("))") + entre);
+        // the moved row's average after it, which its own balances keep below
+        CarregaNosSaldos(t, entre, l.est_id, adiante ? -l.quant : l.quant,
+                         QStringLiteral("(select iif(f.flu_saldo_tot=0,iif(f.flu_quant=0,0,f.flu_custo/"
+                                        "abs(f.flu_quant)),f.flu_custo_tot/f.flu_saldo_tot)from fluxo_novo f "
+                                        "where f.flu_id=") +
+                             l.id + u')');
         const QString maisProprio =
             (proprio >= Moeda(0) ? QStringLiteral("+") : QString()) + proprio.Texto(4);
         const Moeda proprioLocal = adiante ? passadasLocal : -passadasLocal;

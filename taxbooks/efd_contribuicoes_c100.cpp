@@ -293,6 +293,7 @@ void ItensNota(ExecucaoSpedContribuicoes& e, const Nota& nota, const std::vector
         return;
     }
     int n = 1;
+    CstIpiC170Nota situacaoIpi(nota.id);
     for (const Item& i : itens) {
         const QString& matId = i.matId;
         AdicionaColecao(e.colecoes.itens, matId);
@@ -306,8 +307,8 @@ void ItensNota(ExecucaoSpedContribuicoes& e, const Nota& nota, const std::vector
         const TextoCurto aliqIcms = VL(i.icms);
         const QString aliqSt = Guardado(i.aliqSt);
         // the situation the note's XML states, one rule for both
-        const QString cstIpi =
-            CstIpiC170(i.cstIpi, i.cfopNumero, Moeda::DeDouble(i.vipi), Moeda::DeDouble(i.matIpi), matId);
+        const QString cstIpi = situacaoIpi.Cst(i.cstIpi, i.cfopNumero, Moeda::DeDouble(i.vipi),
+                                               Moeda::DeDouble(i.matIpi), matId);
         const TextoCurto aliqIpi = VL(i.matIpi);
         const double quant = i.quant.valor;
         const auto aduaneiro = nota.importacao.constFind(i.ordem);
@@ -587,10 +588,11 @@ void CalculaC100(ExecucaoSpedContribuicoes& e, const NotaLida& nl, CalculoNota& 
     const bool importacao = fisCfop.startsWith(u'3');
     // VL_MERC and VL_ITEM state the NF-e's vProd: the customs value, the duty apart (MOC 4.00 I11, W11)
     Moeda impostoImportacao;
-    if (indEmit == u"0" && nota.es == u"E" && nota.uf == u"EX") {
-        nota.importacao = ImpostosDasLinhas(notId);
-        for (const ImpostoImportacao& linha : nota.importacao)
-            impostoImportacao += linha.ii;
+    const bool doExterior = nota.es == u"E" && nota.uf == u"EX";
+    const ImportacaoNota declaracoes = importacao || doExterior ? LeImportacaoNota(notId) : ImportacaoNota();
+    if (indEmit == u"0" && doExterior) {
+        nota.importacao = declaracoes.linhas;
+        impostoImportacao = declaracoes.ImpostoDasLinhas();
     }
     Moeda pis = Moeda::DeDouble(nota.vpis), cofins = Moeda::DeDouble(nota.vcofins);
     if (importacao) {
@@ -653,7 +655,7 @@ void CalculaC100(ExecucaoSpedContribuicoes& e, const NotaLida& nl, CalculoNota& 
     // The note's declaration is a DI, code 0 of C120's COD_DOC_IMP; 1 is the simplified one (DSI).
     if (importacao)
         e.blocoC << LinhaSped(QStringLiteral("C120"), {QStringLiteral("0"), SoNumeros(n.di), V(pis),
-                                                       V(cofins), AtoDrawbackNota(notId)});
+                                                       V(cofins), declaracoes.atoDrawback});
     if (codMod == u"65")
         ItensConsumidor(e, nota, nl.itens, contasEmUso, calculo);
     else

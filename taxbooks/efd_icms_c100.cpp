@@ -68,6 +68,8 @@ struct Cabecalho {
     double razaoFrete = 0, razaoSeguro = 0, razaoDesconto = 0;
     // the import duty the lines of an own import NF-e hold: its vProd leaves it out (ICMSTot/vII)
     double impostoImportacao = 0;
+    // an entry from abroad's declarations, read once for C100 and C120
+    ImportacaoNota importacao;
     int natOpId = 0;
     bool temNatureza = false;
     bool temC101 = false;
@@ -127,8 +129,10 @@ void LeCabecalho(const TZorbQuery& q, Cabecalho& c, QStringList& avisos) {
     c.vtotal = Real(q, "NOT_VTOTAL");
     c.desconto = Real(q, "NOT_DESCONTO");
     c.vp = Real(q, "NOT_VP");
-    if (c.propriaEletronica && c.es == u"E" && c.uf == u"EX")
-        c.impostoImportacao = ImpostoImportacaoNota(c.id).ParaDouble();
+    if (c.es == u"E" && c.uf == u"EX") {
+        c.importacao = LeImportacaoNota(c.id);
+        if (c.propriaEletronica) c.impostoImportacao = c.importacao.ImpostoDasLinhas().ParaDouble();
+    }
     c.frete = Real(q, "NOT_FRETE");
     c.seguro = Real(q, "NOT_SEGURO");
     c.despesa = Real(q, "NOT_DESPESA");
@@ -252,6 +256,7 @@ GrupoC190& Grupo(std::vector<GrupoC190>& grupos, const QString& cst, const QStri
 bool Itens(const Cabecalho& c, const std::vector<Item>& lidos, const QString& codNat, QStringList& blocoC,
            ColecaoSped& itens, std::vector<GrupoC190>& grupos, bool& st, QStringList& avisos) {
     const bool abatimento = c.dh >= QDate(2019, 1, 1);
+    CstIpiC170Nota cstIpi(c.id);
     int n = 0;
     for (const Item& i : lidos) {
         if (!i.temMaterial) continue;
@@ -290,7 +295,7 @@ bool Itens(const Cabecalho& c, const std::vector<Item>& lidos, const QString& co
                 Valor(vSt),
                 QStringLiteral("0"),
                 // the situation the note's XML states, one rule for both
-                CstIpiC170(i.cstIpi, cfop.toInt(), Moeda::DeDouble(vipi), Moeda::DeDouble(i.matIpi), i.matId),
+                cstIpi.Cst(i.cstIpi, cfop.toInt(), Moeda::DeDouble(vipi), Moeda::DeDouble(i.matIpi), i.matId),
                 QString(),
                 Valor(i.bcIpi),
                 Valor(i.matIpi),
@@ -454,7 +459,7 @@ bool SoSituacao(const Cabecalho& c) {
 // ICMS/IPI, C120: operations of import, IND_OPER 0); PIS_IMP and COFINS_IMP as the DI keeps them paid.
 void C120(const Cabecalho& c, QStringList& blocoC) {
     if (c.indOper != u"0" || c.uf != u"EX" || (c.codMod != u"01" && c.codMod != u"55")) return;
-    for (const DeclaracaoPaga& d : DeclaracoesDaNota(c.id))
+    for (const DeclaracaoPaga& d : c.importacao.declaracoes)
         // COD_DOC_IMP 0: a Declaração de Importação, not the simplified one (1)
         blocoC << LinhaSped(QStringLiteral("C120"), {QStringLiteral("0"), d.numero, SpedValor(d.pis),
                                                      SpedValor(d.cofins), d.drawback});

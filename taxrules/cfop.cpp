@@ -6,6 +6,9 @@
 #include "shell/mdmo.h"
 #include "taxrules/cfop_interno.h"
 
+#include <QList>
+#include <QStringList>
+
 namespace {
 
 // 0: the place does not allow the operation.
@@ -207,4 +210,34 @@ QString TCfopClass::texto_label_no(const QString& not_tipo, int CT) {
         if (tipo == QLatin1String(r.tipo)) return QString::fromUtf8(r.rotulo);
     if (const Operacao* op = AchaOperacao(CT)) return QString::fromUtf8(op->rotulo);
     return QStringLiteral("Tipo não Identificado");
+}
+
+namespace {
+
+const QList<int>& CodigosOperacao(TCfopClass::Operacoes conjunto) {
+    static const QList<int> venda{201, 202, 203, 204, 209, 210, 217, 219, 220, 221, 222, 223};
+    static const QList<int> comFatura = venda + QList<int>{233, 245};
+    static const QList<int> comissionada = venda + QList<int>{107, 108, 111};
+    switch (conjunto) {
+    case TCfopClass::Operacoes::ComFatura:
+        return comFatura;
+    case TCfopClass::Operacoes::Comissionada:
+        return comissionada;
+    case TCfopClass::Operacoes::Venda:
+        break;
+    }
+    return venda;
+}
+
+} // namespace
+
+bool TCfopClass::OperacaoEh(Operacoes conjunto, int CT) {
+    return CodigosOperacao(conjunto).contains(CT);
+}
+
+QString TCfopClass::CodigosOperacaoSQL(Operacoes conjunto) {
+    QStringList lista;
+    for (const int CT : CodigosOperacao(conjunto))
+        lista << QString::number(CT);
+    return lista.join(u',');
 }

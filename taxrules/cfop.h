@@ -97,4 +97,15 @@ public:
     // The billing CFOPs as a comma list for an SQL IN clause, its last comma turned into a blank.
     static QString Cfops_So_Faturamento(bool int_, bool fora, bool ex, bool intDev, bool foraDev, bool exDev,
                                         bool remessaEntFutura);
+
+    // --- Sets of operation codes (NOTAS.NOT_CT) ---
+
+    // Venda: the menu's sales and future-delivery billings (201-204, 209, 210, 217, 219-223).
+    // ComFatura: those and the other exits that charge the party (233 other exits, 245 industrialisation
+    // done for another company), whose note carries the bill. Comissionada: the sales and the sales'
+    // returns (107, 108, 111), which take a salesperson's commission back.
+    enum class Operacoes { Venda, ComFatura, Comissionada };
+    static bool OperacaoEh(Operacoes conjunto, int CT);
+    // The same as a comma list for an SQL IN clause.
+    static QString CodigosOperacaoSQL(Operacoes conjunto);
 };

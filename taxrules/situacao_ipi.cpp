@@ -1,6 +1,7 @@
 #include "taxrules/situacao_ipi.h"
 
 #include "core/bdfb.h"
+#include "core/consulta.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/valor_digitado.h"
@@ -46,13 +47,20 @@ bool EmpresaContribuinteIpi() {
     return Bdfb->SelectUmValor(QStringLiteral("select pro_industrial from config")).trimmed() != u"N";
 }
 
-QString CstIpiC170(const QString& guardado, int cfop, Moeda vIpi, Moeda aliq, const QString& matId) {
+QString CstIpiC170Nota::Cst(const QString& guardado, int cfop, Moeda vIpi, Moeda aliq, const QString& matId) {
     const QString cst = guardado.trimmed();
-    // the company is asked only for the few items that kept no CST
-    if (CstGuardado(cst) || !ItemDeclaraIpi(EmpresaContribuinteIpi(), vIpi)) return cst;
-    const QString ncm = Bdfb->SelectUmValor(
-        QStringLiteral("select first 1 mat_ncm from materiais where mat_id=") + TextoSQL(matId));
-    return CstIpiDoItem(cst, cfop, vIpi, aliq, ncm);
+    if (CstGuardado(cst)) return cst;
+    if (!contribuinte_) contribuinte_ = EmpresaContribuinteIpi();
+    if (!ItemDeclaraIpi(*contribuinte_, vIpi)) return cst;
+    if (!ncms_) {
+        ncms_.emplace();
+        for (TNQuery q(QStringLiteral("select distinct m.mat_id,m.mat_ncm from itemns i join materiais m on "
+                                      "m.mat_id=i.mat_id where i.not_id=") +
+                       QString::number(notId_));
+             !q.Eof(); q.Next())
+            ncms_->insert(q.Fields(0).AsString().trimmed(), q.Fields(1).AsString());
+    }
+    return CstIpiDoItem(cst, cfop, vIpi, aliq, ncms_->value(matId.trimmed()));
 }
 
 namespace {

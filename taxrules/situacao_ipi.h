@@ -3,7 +3,10 @@
 // group and the EFD in C170 (CST_IPI): one rule read by both, so the two never disagree.
 #include "core/moeda.h"
 
+#include <QHash>
 #include <QString>
+
+#include <optional>
 
 // The item's CST of IPI (an entry below CFOP 5000, an exit from it): "00"/"50" with a rate; without one,
 // "01"/"51" (zero rate) where the TIPI's rate of the product's NCM is zero, else "02"/"52" (exempt).
@@ -16,9 +19,19 @@ QString CstIpiDoItem(const QString& guardado, int cfop, Moeda vIpi, Moeda aliq, 
 bool ItemDeclaraIpi(bool contribuinte, Moeda vIpi);
 // The company makes goods (CONFIG.PRO_INDUSTRIAL other than "N").
 bool EmpresaContribuinteIpi();
-// C170's CST_IPI: the one kept on the item; without one, the one the note's IPI group states, the product's
-// NCM read by its code; empty where the item states no IPI.
-QString CstIpiC170(const QString& guardado, int cfop, Moeda vIpi, Moeda aliq, const QString& matId);
+// C170's CST_IPI of the lines of note `not_id`: the one kept on the item; without one, the one the note's
+// IPI group states; empty where the item states no IPI. What it needs of the registry (whether the company
+// makes goods, the NCM of the note's products) is read once for the note, and only when a line kept no CST.
+class CstIpiC170Nota {
+public:
+    explicit CstIpiC170Nota(int not_id) : notId_(not_id) {}
+    QString Cst(const QString& guardado, int cfop, Moeda vIpi, Moeda aliq, const QString& matId);
+
+private:
+    int notId_;
+    std::optional<bool> contribuinte_;
+    std::optional<QHash<QString, QString>> ncms_; // by MAT_ID
+};
 // The legal enquadramento code (MOC 4.00 O06 cEnq) of an item whose CST is an isenção (02/52), an imunidade
 // (04/54) or a suspensão (05/55) lies in that group's range of the RFB's table (NT 2015.002, rejections 387
 // and 388); the other CSTs state "999" or a reduction's code (601 to 699).

@@ -218,13 +218,15 @@ TEST_F(TextosNota, TotaisPorCfopSoComMaisDeUm) {
     Item(1, 5102, 2, 1000, "ITN_VICMS,ITN_VIPI", "360,100");
     ExecutaTeste("update ITEMNS set ITN_BC_ICMS=2000 where ITN_ID=1");
     EXPECT_TRUE(Linhas([](QStringList& l) { TextoTotaisCFOP(1, l); }).isEmpty());
+    // A share of freight the monthly apportionment left on the item is none the XML's item carries: the
+    // note has no freight, and the total is products, IPI, ST and other expenses (vOutro).
     Item(2, 6102, 1, 50, "ITN_DESPESA,ITN_FRET_SEG,ITN_VICMS_ST", "5,2.5,1");
     const QStringList l = Linhas([](QStringList& l) { TextoTotaisCFOP(1, l); });
     ASSERT_EQ(l.size(), 2);
     EXPECT_EQ(l[0], QStringLiteral("5.102 -> V.PRODUTOS=  2.000,00  B.C.ICMS=  2.000,00  V.ICMS=    360,00  "
                                    "V.IPI=    100,00  V.ICMS ST=      0,00  V.TOTAL=  2.100,00"));
     EXPECT_TRUE(l[1].startsWith(QStringLiteral("6.102 -> V.PRODUTOS=     50,00")));
-    EXPECT_TRUE(l[1].endsWith(QStringLiteral("V.TOTAL=     58,50")));
+    EXPECT_TRUE(l[1].endsWith(QStringLiteral("V.TOTAL=     56,00"))) << l[1].toStdString();
 
     // From R$ 1.000.000,00 on a total is wider than its column and keeps every digit (it used to lose the
     // leading ones: "000.050,00").
@@ -233,7 +235,7 @@ TEST_F(TextosNota, TotaisPorCfopSoComMaisDeUm) {
     ASSERT_EQ(grandes.size(), 2);
     EXPECT_TRUE(grandes[1].startsWith(QStringLiteral("6.102 -> V.PRODUTOS=1.000.050,00  B.C.ICMS=")))
         << grandes[1].toStdString();
-    EXPECT_TRUE(grandes[1].endsWith(QStringLiteral("V.TOTAL=1.000.058,50"))) << grandes[1].toStdString();
+    EXPECT_TRUE(grandes[1].endsWith(QStringLiteral("V.TOTAL=1.000.056,00"))) << grandes[1].toStdString();
 }
 
 TEST_F(TextosNota, TextosLigadosAosItens) {

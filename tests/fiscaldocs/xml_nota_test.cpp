@@ -3,6 +3,7 @@
 #include "core/textos.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/modnota.h"
+#include "fiscaldocs/textos_nota.h"
 #include "tests/fiscaldocs/xml_nota_apoio.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
@@ -1369,6 +1370,58 @@ TEST_F(XMLNota, TotaisPorCfopLiquidosDoDesconto) {
     // the shares the items carry are those the summary took off
     EXPECT_TRUE(xml.contains(QStringLiteral("<vDesc>3.08</vDesc>")));
     EXPECT_TRUE(xml.contains(QStringLiteral("<vDesc>1.92</vDesc>")));
+}
+
+// The per-CFOP totals carry the note's freight and discount by the shares the XML's items carry, whether or
+// not the monthly apportionment has since left its own share on the items (ITN_FRET_SEG): the DANFE printed
+// later says what the XML said. MOC 7.0, W16: vNF = vProd - vDesc + vST + vFrete + vSeg + vOutro + vIPI.
+TEST_F(XMLNota, TotaisPorCfopComOFreteEODescontoDosItens) {
+    const struct {
+        const char* caso;
+        const char* parcelas; // ITN_FRET_SEG of the two items
+    } casos[] = {
+        {"nota recém-emitida", "0,0"},
+        // (20 - 10) x 99,99 / 149,99 and (20 - 10) x 50 / 149,99, as the apportionment writes them
+        {"depois do rateio do mês", "6.6664,3.3336"},
+    };
+    // 99,99 and 50,00 of products (149,99), 20,00 of freight, 10,00 off: 159,99
+    Nota(12,
+         "NOT_NFE_VERSAO,NOT_MODELO,NOT_SERIE,NOT_NUM,NOT_CT,FIS_CFOP,NAT_OP_ID,NOT_ES,NOT_VP,NOT_FRETE,"
+         "NOT_DESCONTO,NOT_VTOTAL",
+         "'4','55',1,212,201,5102,1,'S',149.99,20,10,159.99");
+    Destinatario(12, "11222333000181", "47615845", "Salvador");
+    Produto("P1", "94036000");
+    Produto("P2", "94036000");
+    Item(121, 12, "P1", 3, 33.33, 5102, "041");
+    Item(122, 12, "P2", 1, 50, 5405, "041");
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QStringList parcelas = QString::fromLatin1(c.parcelas).split(u',');
+        ExecutaTeste(QStringLiteral("update ITEMNS set ITN_FRET_SEG=%1 where ITN_ID=121").arg(parcelas[0]));
+        ExecutaTeste(QStringLiteral("update ITEMNS set ITN_FRET_SEG=%1 where ITN_ID=122").arg(parcelas[1]));
+        const QString xml = Monta(12);
+        EXPECT_EQ(Valor(xml, "vNF", "ICMSTot"), QStringLiteral("159.99"));
+        // freight 20 x 99,99 / 149,99 = 13,3329 -> 13,33 and 20 x 50 / 149,99 = 6,6671 -> 6,67 (vFrete);
+        // discount 10 x 99,99 / 149,99 = 6,6664 -> 6,67 and 10 x 50 / 149,99 = 3,3336 -> 3,33 (vDesc)
+        for (const char* parte : {"<vFrete>13.33</vFrete>", "<vFrete>6.67</vFrete>", "<vDesc>6.67</vDesc>",
+                                  "<vDesc>3.33</vDesc>"})
+            EXPECT_TRUE(xml.contains(QLatin1String(parte))) << parte;
+        const QString infCpl = Valor(xml, "infCpl");
+        const qsizetype segunda = infCpl.indexOf(QStringLiteral("5.405 -"));
+        ASSERT_GT(segunda, 0) << infCpl.toStdString();
+        // 5.102: 99,99 - 6,67 + 13,33 = 106,65
+        EXPECT_TRUE(infCpl.left(segunda).trimmed().endsWith(QStringLiteral("V.TOTAL=    106,65")))
+            << infCpl.toStdString();
+        // 5.405: 50,00 - 3,33 + 6,67 = 53,34
+        EXPECT_TRUE(infCpl.mid(segunda).trimmed().endsWith(QStringLiteral("V.TOTAL=     53,34")))
+            << infCpl.toStdString();
+        // and the DANFE's lines are the XML's
+        QStringList danfe;
+        TextoTotaisCFOP(12, danfe);
+        ASSERT_EQ(danfe.size(), 2);
+        EXPECT_TRUE(danfe[0].endsWith(QStringLiteral("V.TOTAL=    106,65"))) << danfe[0].toStdString();
+        EXPECT_TRUE(danfe[1].endsWith(QStringLiteral("V.TOTAL=     53,34"))) << danfe[1].toStdString();
+    }
 }
 
 TEST_F(XMLNota, TipoDeEmissaoIgualNaChaveENoIde) {

@@ -58,17 +58,21 @@ protected:
 
 // Re-dating a note sent without an answer first asks the authority for the key it was sent with: while
 // the authority can't tell, the date stays; authorised there, the note takes its protocol and keeps its
-// date; not there, the date may change.
+// date, also when the XML kept on the note is no longer the one sent but the send left its signed note
+// aside; not there, the date may change.
 TEST_F(ReenvioNota, RedatarEnviadaSemRespostaConsultaAntes) {
     const struct {
         const char* caso;
         QByteArray consulta; // empty: no answer
         const char* recusa;  // null: re-dated
         const char* status;
+        bool xmlDaNotaOutro = false; // the note's XML rewritten since the send
     } casos[] = {
         {"consulta sem resposta", {}, "não se sabe se ela a autorizou", "1"},
         {"autorizada com o XML enviado", SituacaoNota(100, "Autorizado o uso da NF-e"),
          "Esta nota foi autorizada pela SEFAZ: a sua data não pode ser alterada", "3"},
+        {"autorizada com o XML deixado pelo envio", SituacaoNota(100, "Autorizado o uso da NF-e"),
+         "Esta nota foi autorizada pela SEFAZ: a sua data não pode ser alterada", "3", true},
         {"não consta na SEFAZ", SituacaoNota(217, "Rejeicao: NF-e nao consta na base de dados da SEFAZ"),
          nullptr, "1"},
     };
@@ -79,6 +83,7 @@ TEST_F(ReenvioNota, RedatarEnviadaSemRespostaConsultaAntes) {
         SCOPED_TRACE(c.caso);
         EnviadaSemResposta(f, ++id);
         const Enviada primeira = UltimaEnviada();
+        if (c.xmlDaNotaOutro) AlteraNota(id, "not_xml=replace(not_xml,'<DigestValue>','<DigestValue>A')");
         const QDateTime antes = DataDaNota(id);
         const QDateTime nova = antes.addSecs(-3600);
         const size_t consultas = sefaz().Mensagens("NFeConsultaProtocolo4").size();
@@ -148,25 +153,42 @@ TEST_F(ReenvioNota, DestinatarioDeEnviadaSemRespostaSoDepoisDaConsulta) {
 }
 
 // "Verifica Status NFe" on a note sent without an answer whose date moved since (as an older version let
-// it) asks for the key it was sent with, and, authorised there, the note takes that key, its protocol and the
-// date the authority holds.
+// it), or whose kept XML is no longer the one sent, asks for the key it was sent with, and, authorised
+// there, the note takes that key, its protocol, the signed note the send left aside and the date the
+// authority holds.
 TEST_F(ReenvioNota, ConsultaDeStatusPelaChaveDoEnvio) {
+    const struct {
+        const char* caso;
+        bool redatada, xmlDaNotaOutro;
+    } casos[] = {
+        {"data mudada por versão antiga", true, false},
+        {"XML da nota reescrito depois do envio", false, true},
+    };
     TfrmNotaS f;
     f.chbAbrirDanfe->setChecked(false);
-    EnviadaSemResposta(f, 7999);
-    const Enviada primeira = UltimaEnviada();
-    RedatadaPorVersaoAntiga(7999);
-    ASSERT_NE(Chave(7999), primeira.chave);
-    ConsultaAutorizada(primeira);
-    Roteiro().EsperaMensagem(QStringLiteral("Protocolo salvo."));
-    QString mensagem;
-    EXPECT_EQ(TModNotaTransmissao::ConsultaStatusNF(7999, mensagem, false), 100);
-    EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
-    EXPECT_TRUE(sefaz().Mensagens("NFeConsultaProtocolo4").back().contains(primeira.chave));
-    EXPECT_EQ(Campo(7999, "not_status_xml"), "3");
-    EXPECT_EQ(Campo(7999, "not_chave_nfe"), primeira.chave);
-    EXPECT_EQ(DataDaNota(7999), HoraDaEmpresaDoTexto(primeira.dhEmi));
-    EXPECT_TRUE(XmlAutorizadoValido(7999).contains(QStringLiteral("Id=\"NFe") + primeira.chave));
+    int id = 7997;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        EnviadaSemResposta(f, ++id);
+        const Enviada primeira = UltimaEnviada();
+        if (c.redatada) {
+            RedatadaPorVersaoAntiga(id);
+            ASSERT_NE(Chave(id), primeira.chave);
+        }
+        if (c.xmlDaNotaOutro) AlteraNota(id, "not_xml=replace(not_xml,'<DigestValue>','<DigestValue>A')");
+        ConsultaAutorizada(primeira);
+        Roteiro().EsperaMensagem(QStringLiteral("Protocolo salvo."));
+        QString mensagem;
+        EXPECT_EQ(TModNotaTransmissao::ConsultaStatusNF(id, mensagem, false), 100);
+        EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
+        EXPECT_TRUE(sefaz().Mensagens("NFeConsultaProtocolo4").back().contains(primeira.chave));
+        EXPECT_EQ(Campo(id, "not_status_xml"), "3");
+        EXPECT_EQ(Campo(id, "not_chave_nfe"), primeira.chave);
+        EXPECT_EQ(DataDaNota(id), HoraDaEmpresaDoTexto(primeira.dhEmi));
+        const QString xml = XmlAutorizadoValido(id);
+        EXPECT_TRUE(xml.contains(QStringLiteral("Id=\"NFe") + primeira.chave));
+        EXPECT_TRUE(xml.contains(QStringLiteral("<DigestValue>") + primeira.digest));
+    }
 }
 
 // A send again after the note's date moved (as an older version let it) meets the number authorised under

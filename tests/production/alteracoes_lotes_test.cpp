@@ -105,6 +105,12 @@ protected:
         ASSERT_TRUE(f.LocalizaLote(lote));
         ASSERT_EQ(f.LoteSelecionado(), lote);
     }
+    // "Alterar Data do Lote" of the lot open in `f`, the date asked answered with `dia`.
+    static void Redata(TfrmProducao1& f, QDate dia) {
+        Roteiro().RespondeSN(true, "data desse lote?");
+        Data(dia);
+        f.Item("Alterar Data do Lote")->trigger();
+    }
 
 private:
     std::array<QChar, QuantidadeDireitos> direitosAntes_;
@@ -478,6 +484,47 @@ TEST_F(AlteracoesLotes, LoteConfirmadoRedatadoLevaSeuMovimentoDeEstoque) {
     Roteiro().EsperaMensagem("Este lote foi cancelado. A data dele não pode ser alterada.");
     f.Item("Alterar Data do Lote")->trigger();
     EXPECT_TRUE(Coluna(100, "lop_data").startsWith("2024-05-15"));
+}
+
+// A lot re-dated to before an exit that had emptied the stock leaves that exit's remainder valued at the
+// average cost after the lot, as the stock is valued (weighted average cost, Decreto 9.580/2018, art. 308),
+// not at the lot's own unit cost.
+TEST_F(AlteracoesLotes, LoteRedatadoAntesDeSaidaQueZerouOEstoqueDeixaOSaldoAoCustoMedio) {
+    Executa("update or insert into estoques(est_id,est_nome) values(1,'ESTOQUE 1') matching(est_id)");
+    Executa("update materiais set mat_prcom=5 where mat_pk=1");
+    InsereLote({100, "C", "2024-05-10 00:00:00", "PROD1", 10});
+    const auto move = [](int quant, int custo, int flu_tipo, int doc, const char* dia) {
+        TransacaoBanco t;
+        ASSERT_TRUE(TdmoB::Movimenta_Estoque(t, TdmoB::EstoqueNormal, QStringLiteral("PROD1"), Moeda(quant),
+                                             Moeda(custo), custo > 0, flu_tipo, doc, -1, -1,
+                                             QString::fromLatin1(dia)));
+        t.Confirma();
+    };
+    move(10, 5, TdmoB::FluxoTransferenciaInterna, 0, "01/05/2024");
+    move(-10, 0, TdmoB::FluxoTransferenciaInterna, 0, "05/05/2024");
+    move(10, 5, TdmoB::FluxoTransferenciaInterna, 0, "07/05/2024");
+    move(10, 7, FluxoProducao, 100, "10/05/2024");
+    // Total balance and its value on a day of the ledger.
+    const auto saldo = [](int dia) {
+        return Valor(QStringLiteral("select cast(flu_saldo_tot as integer)||'/'||cast(flu_custo_tot as "
+                                    "numeric(18,2)) from fluxo_novo where mat_pk=1 and flu_data='2024-05-%1'")
+                         .arg(dia, 2, 10, QLatin1Char('0')));
+    };
+    // the 10 of the 7th at 5 and the lot's 10 at 7: 20 valued 120
+    ASSERT_EQ(saldo(10), "20/120.00");
+
+    Direitos[0] = u'S';
+    TfrmProducao1 f;
+    Abre(f, 100);
+    Redata(f, QDate(2024, 5, 3));
+    EXPECT_FALSE(Roteiro().Pendentes());
+    // 1st: 10 at 5 = 50
+    EXPECT_EQ(saldo(1), "10/50.00");
+    // 3rd, the lot: 10 at 5 and 10 at 7, 20 valued 120 (average 6)
+    EXPECT_EQ(saldo(3), "20/120.00");
+    // 5th, 10 leave at the average 6: 10 valued 60
+    EXPECT_EQ(saldo(5), "10/60.00");
+    EXPECT_TRUE(saldo(7).startsWith("20/"));
 }
 
 TEST_F(AlteracoesLotes, LoteAlphaCortadoEm20) {

@@ -236,18 +236,11 @@ TEST(ConferenciaSpedContribBlocos, EmpresaSemComprasContaAsComprasSoNosTotais) {
     EXPECT_EQ(Bloco(doc, "CFOPs não identificados").size(), 3);
 }
 
-TEST(ConferenciaSpedContribPeriodo, MesesNomeEColunasSimuladas) {
+TEST(ConferenciaSpedContribPeriodo, MesesENome) {
     EXPECT_EQ(MesConferenciaSpedContrib(1, QDate(2019, 1, 10)), QDate(2018, 12, 1));
     EXPECT_EQ(MesConferenciaSpedContrib(2, QDate(2019, 1, 10)), QDate(2018, 11, 1));
     EXPECT_EQ(NomeArquivoConferenciaSpedContrib("11222333000181", QDate(2018, 3, 1)),
               "Sped_Contrib_11222333000181_2018_03.xls");
-    // Only the group's companies booked those months simulated.
-    for (const bool grupo : {true, false}) {
-        EXPECT_FALSE(ConferenciaSpedContribSimulada(QDate(2018, 3, 1), grupo));
-        EXPECT_EQ(ConferenciaSpedContribSimulada(QDate(2018, 4, 1), grupo), grupo);
-        EXPECT_EQ(ConferenciaSpedContribSimulada(QDate(2018, 5, 1), grupo), grupo);
-        EXPECT_FALSE(ConferenciaSpedContribSimulada(QDate(2018, 6, 1), grupo));
-    }
 }
 
 // A small month in the database: notes with and without items, coupons, services, transport, rent,

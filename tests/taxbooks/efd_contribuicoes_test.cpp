@@ -714,13 +714,14 @@ TEST_F(ReceitasContribuicoes, Registro0145SoComDesoneracaoPerguntadaNoInterativo
 
 namespace {
 
-// The group's notes of April and May 2018 count their simulated exempt quantities.
+// The group's notes of April and May 2018 count their simulated exempt quantities; the months on either
+// side, and every other company, their ordinary ones.
 TEST_F(ReceitasContribuicoes, QuantidadeSimuladaDoGrupoEmAbrilEMaioDe2018) {
     InsereMaterialSped(4518001, QStringLiteral("M4518"), QStringLiteral("Produto 2018"), QStringLiteral("UN"),
                        QStringLiteral("12345678"), QStringLiteral("0"));
-    const QDate meses[] = {QDate(2018, 4, 1), QDate(2018, 5, 1), QDate(2018, 6, 1)};
-    const int diferencas[] = {20, 20, 0};
-    for (int i = 0; i < 3; ++i) {
+    const QDate meses[] = {QDate(2018, 3, 1), QDate(2018, 4, 1), QDate(2018, 5, 1), QDate(2018, 6, 1)};
+    const int diferencas[] = {0, 20, 20, 0};
+    for (int i = 0; i < 4; ++i) {
         const int id = 451801 + i;
         InsereNotaEfd({.id = id, .data = meses[i].addDays(9), .vtotal = 50, .vp = 50});
         InsereItemEfd(id, {.matId = QStringLiteral("M4518"), .quant = 5, .prven = 10});

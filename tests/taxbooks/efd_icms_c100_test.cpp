@@ -865,4 +865,34 @@ TEST_F(BlocoCNota, NotaComplementarPropriaEDoFornecedor) {
     }
 }
 
+// A line that kept no CST of IPI states the one its NF-e's IPI group states, from its own product's NCM:
+// a company that makes goods selling on a printed note, without IPI, goods whose TIPI rate is zero states 51
+// (exit taxed at a zero rate, the CST table of the NF-e's IPI group, MOC 4.00 O09); a line that kept its CST
+// states it.
+TEST_F(BlocoCNota, CstIpiDaLinhaSemCstPeloNcmDoSeuProduto) {
+    ExecutaTeste(QStringLiteral("update config set pro_industrial='S'"));
+    for (const char* ncm : {"73181500", "39269090"})
+        ExecutaTeste(QStringLiteral("update or insert into ta_tipi(ncm,ipi) values('%1',0) matching(ncm)")
+                         .arg(QLatin1String(ncm)));
+    InsereMaterialSped(520491, QStringLiteral("C49A"), QStringLiteral("Parafuso"), QStringLiteral("UN"),
+                       QStringLiteral("73181500"), QStringLiteral("0"));
+    InsereMaterialSped(520492, QStringLiteral("C49B"), QStringLiteral("Tampa"), QStringLiteral("UN"),
+                       QStringLiteral("39269090"), QStringLiteral("0"));
+    InsereNotaEfd({.id = 520490,
+                   .data = QDate(2019, 5, 2),
+                   .modelo = QStringLiteral("01"),
+                   .numero = 490,
+                   .vtotal = 30,
+                   .vp = 30});
+    InsereItemEfd(520490, {.matId = QStringLiteral("C49A"), .prven = 10});
+    InsereItemEfd(520490, {.matId = QStringLiteral("C49B"), .prven = 10});
+    InsereItemEfd(520490, {.matId = QStringLiteral("C49A"), .prven = 10});
+    ExecutaTeste(QStringLiteral("update itemns set cst_ipi=null where not_id=520490 and itn_id<(select "
+                                "max(itn_id) from itemns where not_id=520490)"));
+    QStringList cst;
+    for (const QString& linha : Gera(520490))
+        if (RegistroDaLinha(linha) == u"C170") cst << Campos(linha).value(18);
+    EXPECT_EQ(cst, QStringList({"51", "51", "50"}));
+}
+
 } // namespace
