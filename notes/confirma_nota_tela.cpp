@@ -187,10 +187,11 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito, const AdministradorAutor
         }
     }
     if (!nfce && n.lanEmi == NotaCodigos::Emitida)
-        if (const QString falta = FaltaEnquadramentoIpiNosItens(not_id); !falta.isEmpty()) {
-            MostraMensagem(falta);
-            return;
-        }
+        for (const QString& falta : {FaltaNcmTipiNosItens(not_id), FaltaEnquadramentoIpiNosItens(not_id)})
+            if (!falta.isEmpty()) {
+                MostraMensagem(falta);
+                return;
+            }
 
     QChar gera = u'N', cpr_sinal = u'+', cpr_ondegera = u'N';
     if (!nfce &&

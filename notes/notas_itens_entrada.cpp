@@ -61,11 +61,6 @@ bool OrigemImportada(QChar o) {
     return o == u'1' || o == u'6';
 }
 
-Moeda LeMoedaSQL(const QString& texto, Moeda seVazio) {
-    Moeda m;
-    return LeValorDigitado(texto.trimmed(), m) ? m : seVazio;
-}
-
 QString Num(Moeda m) {
     return NumeroSQL(m.ParaDouble());
 }
@@ -326,9 +321,7 @@ PreparoItem PreparaItem(const ContextoEntrada& c, const ProdutoEntrada& p) {
     r.ipi = Moeda(0);
     if (c.cfop >= 5001 && c.cfop <= 6999 && (OrigemImportada(p.origem) || p.pm == QStringLiteral("S")) &&
         TCfopClass::CFOP_Inside_Ipi(c.cfop)) {
-        const Moeda tipi = LeMoedaSQL(
-            Bdfb->SelectUmValor(QStringLiteral("select ipi from ta_tipi where ncm=") + TextoSQL(ncm)),
-            Moeda(-1));
+        const Moeda tipi = AliquotaDaTipi(ncm);
         if (tipi == Moeda(-1)) {
             r.recusa = QStringLiteral("O NCM \"") + MascaraNCM(ncm.toInt()) +
                        QStringLiteral("\" não foi encontrado na Tabela do IPI (TIPI).\r\r") + nome +
