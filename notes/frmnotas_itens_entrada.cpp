@@ -510,6 +510,14 @@ void TfrmNotaS_Itens::InsereItem() {
     it.despesa = despesa;
     it.aliqIcmsDest = AIcmsDest_ent;
     it.icmsDest = IcmsDest_ent;
+    // a typed line has no document's ICMS: the one its supplier charged is worked out
+    if (IcmsDest_ent <= Moeda(0))
+        if (const Moeda icms = IcmsDoDocumentoDigitado(ipi, finalidade, ValorDoItem(quant, precoDoItem()),
+                                                       campo_inserindo_item_icms_rbc, aliqIcms);
+            icms > Moeda(0)) {
+            it.aliqIcmsDest = aliqIcms;
+            it.icmsDest = icms;
+        }
     it.stPago = LeCampo(edtStPago, Moeda(0));
     it.valorDocumento = vProd_ent;
     it.etiquetas = etiqueta_vesko;

@@ -15,6 +15,7 @@
 #include "core/varglobal.h"
 #include "notes/dialogos_nota_apoio.h"
 #include "notes/notas_itens_alteracoes.h"
+#include "notes/notas_itens_totais.h"
 #include "notes/trava_orcamento.h"
 #include "shell/instalacao.h"
 #include "stock/compromissos.h"
@@ -429,6 +430,11 @@ IpiItem CalculaIpiItem(const ContextoEntrada& c, QChar finalidade, Moeda quant, 
     }
     r.cst = CstIpiItem(c.cfop, r.valor > Moeda(0) ? Moeda(1) : r.aliq, QString());
     return r;
+}
+
+Moeda IcmsDoDocumentoDigitado(const IpiItem& ipi, QChar finalidade, Moeda valor, Moeda rbc, Moeda aliqIcms) {
+    if (!ipi.despesaDoIpi || finalidade != u'C' || aliqIcms <= Moeda(0)) return Moeda(0);
+    return IcmsDaOperacao(valor, rbc, aliqIcms);
 }
 
 Moeda ReducaoBaseSt(const ContextoEntrada& c, const ProdutoEntrada& p) {

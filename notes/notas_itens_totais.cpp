@@ -165,6 +165,11 @@ Moeda CorrigeIpi(const LinhaIcms& l) {
 
 } // namespace
 
+Moeda IcmsDaOperacao(Moeda operacao, Moeda rbc, Moeda aliq) {
+    // multiplied before it is divided: a factor of four decimals (0,5854 for 41,4634 %) moves the base
+    return Arredonda(operacao * (Cem - rbc) / Cem * aliq / Cem);
+}
+
 // LC 87/1996 art. 8º §5º; Convênio ICMS 142/2018, cláusula décima terceira.
 Moeda IcmsStRetido(Moeda baseSt, Moeda aliqSt, Moeda icmsProprio) {
     const Moeda st = baseSt * aliqSt / Cem - icmsProprio;
@@ -248,8 +253,9 @@ void RecalculaIcmsItens(int not_id) {
         Moeda icms = Arredonda(base * l.aliq / Cem);
         // A received document's IPI kept as the item's cost is no charge of the supplier's operation: between
         // contributors it stays out of the base (LC 87/1996 art. 13 §2º), and the credit is the tax the
-        // document charged (LC 87/1996 art. 20), never more.
-        if (l.es == QStringLiteral("E") && l.doDocumento && !consumidorFinal && l.icmsDestacado > Moeda(0) &&
+        // document charged (LC 87/1996 art. 20), never more: as its XML states it, or as worked out when the
+        // line was typed.
+        if (l.es == QStringLiteral("E") && !consumidorFinal && l.icmsDestacado > Moeda(0) &&
             l.aliqDestacada == l.aliq && icms > l.icmsDestacado) {
             icms = l.icmsDestacado;
             base = Arredonda(icms * Cem / l.aliq);

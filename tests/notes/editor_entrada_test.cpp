@@ -268,6 +268,29 @@ TEST_F(EditorEntrada, IpiDaSaidaNoItemEDaCompraComoDespesa) {
     EXPECT_DOUBLE_EQ(ColunaNota(7884, "not_vp"), 200);
 }
 
+// A purchase for resale typed by hand, 1 × 100,00 from São Paulo with IPI of 10 % that the reseller can't
+// credit: the IPI goes to the item's cost (10,00 of expense), but it is no charge of the supplier's
+// operation between contributors (LC 87/1996 art. 13 §2º): the ICMS base stays 100,00 and the credit
+// 100,00 × 7 % = 7,00 (Resolução do Senado 22/1989, São Paulo to Bahia; LC 87/1996 art. 20), the same as the
+// imported document's path gives; it was 110,00 and 7,70.
+TEST_F(EditorEntrada, IpiComoCustoDaRevendaDigitadaFicaForaDaBaseDoCredito) {
+    Produto({"TNEC"});
+    Nota(7877, "not_uf='SP',not_ct=101,fis_cfop=2102,not_lan_emi='L',not_es='E',not_tipo='C',cf_ie='123456'");
+    RespostaDialogo comercializacao;
+    comercializacao.confirmado = true;
+    comercializacao.opcao = 2;
+    Roteiro().Responde(TipoDialogo::EscolheOpcao, comercializacao, "finalidade principal");
+    auto compra = Editor(7877);
+    compra->cboF->setCurrentIndex(1);
+    Entra(*compra, "TNEC", "1", "100", "10");
+    const int item = ItemDe(7877, "TNEC");
+    ASSERT_GT(item, 0) << Roteiro().Mensagens().join(" | ").toStdString();
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_despesa"), 10);
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_icms"), 7);
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_bc_icms"), 100);
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_vicms"), 7);
+}
+
 // A bought item's IPI rate goes as high as the TIPI's (300 % for cigarettes); 60 was refused before.
 TEST_F(EditorEntrada, IpiDaTipiAteTrezentosPorCento) {
     Produto({"TNEI"});
