@@ -253,12 +253,17 @@ void RecalculaIcmsItens(int not_id) {
         Moeda icms = Arredonda(base * l.aliq / Cem);
         // A received document's IPI kept as the item's cost is no charge of the supplier's operation: between
         // contributors it stays out of the base (LC 87/1996 art. 13 §2º), and the credit is the tax the
-        // document charged (LC 87/1996 art. 20), never more: as its XML states it, or as worked out when the
-        // line was typed.
+        // document charged (LC 87/1996 art. 20), never more: as its XML states it; a typed line, marked when
+        // typed, holds that IPI as its whole expense, and the supplier's operation is the rest.
         if (l.es == QStringLiteral("E") && !consumidorFinal && l.icmsDestacado > Moeda(0) &&
-            l.aliqDestacada == l.aliq && icms > l.icmsDestacado) {
-            icms = l.icmsDestacado;
-            base = Arredonda(icms * Cem / l.aliq);
+            l.aliqDestacada == l.aliq) {
+            const Moeda cobrado =
+                l.doDocumento ? l.icmsDestacado : IcmsDaOperacao(operacao - l.despesa, l.rbc, l.aliq);
+            if (icms > cobrado) {
+                icms = cobrado;
+                base = l.doDocumento ? Arredonda(icms * Cem / l.aliq)
+                                     : Arredonda(reduzida(operacao - l.despesa));
+            }
         }
         Moeda st;
         if (l.bcSt <= Moeda(0))

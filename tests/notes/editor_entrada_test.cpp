@@ -289,6 +289,17 @@ TEST_F(EditorEntrada, IpiComoCustoDaRevendaDigitadaFicaForaDaBaseDoCredito) {
     EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_icms"), 7);
     EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_bc_icms"), 100);
     EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_vicms"), 7);
+
+    // 20,00 of freight charged by the supplier on the note is part of its operation (LC 87/1996 art. 13 §1º
+    // II b): the base 120,00 and the credit 120,00 × 7 % = 8,40, the IPI still out
+    RespostaDialogo frete;
+    frete.confirmado = true;
+    frete.valor = 20;
+    Roteiro().Responde(TipoDialogo::PedeValor, frete, "Informe o Valor:");
+    compra->cmdFre->click();
+    EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_bc_icms"), 120);
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_vicms"), 8.4);
 }
 
 // A bought item's IPI rate goes as high as the TIPI's (300 % for cigarettes); 60 was refused before.
