@@ -212,14 +212,36 @@ QString FaltaCestNosItens(const ItensNotaXML& itens) {
            QStringLiteral("\r\rInforme o CEST no cadastro de cada produto e confirme a nota outra vez.");
 }
 
+QString FaltaNcmTipiNosItens(const ItensNotaXML& lidos) {
+    // a table never loaded can't tell an NCM absent
+    if (!TipiCarregada()) return {};
+    QStringList produtos;
+    QSet<QString> vistos;
+    const bool contribuinte = EmpresaContribuinteIpi();
+    for (const ItemXML& i : lidos.produtos) {
+        // the CST kept at the item's insertion came from the same table: an absent NCM told nothing
+        if (!ItemDeclaraIpi(contribuinte, i.vIpi) || vistos.contains(i.matId) || LeTipiDoNcm(i.ncm).presente)
+            continue;
+        vistos.insert(i.matId);
+        produtos << i.matId + (i.descricao.isEmpty() ? QString() : QStringLiteral(" - ") + i.descricao) +
+                        QStringLiteral(" (NCM ") + i.ncm + u')';
+    }
+    if (produtos.isEmpty()) return {};
+    return QStringLiteral("A nota não pode ser numerada: o NCM destes produtos não existe na Tabela do IPI "
+                          "(TIPI), e sem ele a situação do IPI do ítem não pode ser dita:\r\r") +
+           produtos.join(QStringLiteral("\r")) +
+           QStringLiteral("\r\rConfira o NCM no cadastro de cada produto (ou atualize as tabelas) e confirme "
+                          "a nota outra vez.");
+}
+
 QString FaltaEnquadramentoIpiNosItens(const ItensNotaXML& lidos) {
     QStringList itens;
     QSet<QString> vistos;
     const bool contribuinte = EmpresaContribuinteIpi();
     for (const ItemXML& i : lidos.produtos) {
         if (!ItemDeclaraIpi(contribuinte, i.vIpi)) continue;
-        const QString falha =
-            FalhaEnquadramentoIpi(CstIpiDoItem(i.cstIpi, i.cfop, i.vIpi, i.aliqIpi, i.ncm), i.enqIpi);
+        const QString cst = CstIpiDoItem(i.cstIpi, i.cfop, i.vIpi, i.aliqIpi, i.ncm);
+        const QString falha = FalhaEnquadramentoIpi(cst, EnquadramentoIpiInformado(i.enqIpi, cst, i.cfop));
         const QString linha = i.matId +
                               (i.descricao.isEmpty() ? QString() : QStringLiteral(" - ") + i.descricao) +
                               QStringLiteral(": ") + falha;
@@ -552,7 +574,7 @@ void TModNotaClass::MontaIPIItem(const NotaXML& n, const ItemXML& item, QStringL
     // the item's own CST, the one C170 states too
     const QString cst = CstIpiDoItem(item.cstIpi, item.cfop, item.vIpi, item.aliqIpi, item.ncm);
     stl << QStringLiteral("<IPI>");
-    Tag(stl, QStringLiteral("cEnq"), EnquadramentoIpiDoItem(item.enqIpi));
+    Tag(stl, QStringLiteral("cEnq"), EnquadramentoIpiDoItem(item.enqIpi, cst, item.cfop));
     if (CstIpiTributado(cst)) {
         stl << QStringLiteral("<IPITrib>");
         Tag(stl, QStringLiteral("CST"), cst);
@@ -815,7 +837,7 @@ void TModNotaClass::MontaDetSemItens(const NotaXML& n, QStringList& stl, TotaisX
                                                         Arredonda(n.vIpi).ParaDouble());
         stl << QStringLiteral("<IPI>");
         // its CSTs (50, 99, 49, 01) belong to no group of codes
-        Tag(stl, QStringLiteral("cEnq"), EnquadramentoIpiDoItem(QString()));
+        Tag(stl, QStringLiteral("cEnq"), EnquadramentoIpiDoItem(QString(), ipi.cst, n.cfop));
         if (CstIpiTributado(ipi.cst)) {
             stl << QStringLiteral("<IPITrib>");
             Tag(stl, QStringLiteral("CST"), ipi.cst);

@@ -194,6 +194,10 @@ QString FaltaCestNosItens(const ItensNotaXML& itens);
 // Before an NF-e is numbered, from its items: those whose IPI CST wants a legal enquadramento code of its
 // group that they don't keep, each named with what its CST wants; empty when there are none (NT 2015.002).
 QString FaltaEnquadramentoIpiNosItens(const ItensNotaXML& itens);
+// Before an NF-e is numbered, from its items: the products that state IPI and whose NCM the loaded TIPI
+// lacks (their IPI situation unknown, the NCM refused by the authority), named in words; empty when there
+// are none.
+QString FaltaNcmTipiNosItens(const ItensNotaXML& itens);
 
 // The company's row of CONFIG as the note reads it (with the note's own row): the columns of the issuer
 // group, and the environment and municipality only when the table holds that one row (the gateway's
@@ -250,8 +254,9 @@ ContribuicoesSemItens ContribuicoesNotaSemItens(int cfop, const NotaSemItensCont
 QString CstIcmsNotaSemItens(bool icmsProprio, bool icmsSt);
 
 // How the note is paid, as its XML's pag states it and its C100's IND_PGTO: nothing (an adjustment, a
-// return, an exit that is no sale: "90 Sem pagamento"), all at sight, or with a part still to come (its
-// instalments due after the note's day). Reads notId, es, modelo, ct, finNFe, vTotal and dh.
+// return, a complement of the ICMS alone, an exit that is no sale: "90 Sem pagamento"), all at sight, or
+// with a part still to come (its instalments due after the note's day); a complement of price is paid as
+// a sale. Reads notId, es, modelo, ct, finNFe, vp, vTotal and dh.
 enum class PagamentoNota { Vista, Prazo, SemPagamento };
 PagamentoNota PagamentoDaNota(const NotaXML& n);
 

@@ -140,10 +140,14 @@ bool NotaFaturada(const NotaXML& n) {
     return OperacaoFaturada(n.modelo, n.ct, n.cfop);
 }
 
-// A complement, an adjustment or a return, and an exit that is no sale (a shipment, a transfer, a bonus):
-// nothing is paid. A coupon is always paid.
+// An adjustment or a return (finNFe 3, 4: "90" is theirs, rule 871), a complement of tax alone (no goods'
+// value: its own ICMS bills nothing), and an exit that is no sale (a shipment, a transfer, a bonus): nothing
+// is paid. A complement of price bills money and is paid as the sale is. A coupon is always paid.
 bool NotaSemPagamento(const NotaXML& n) {
-    return n.modelo != 65 && (n.finNFe != 1 || (n.Saida() && !NotaFaturada(n)));
+    if (n.modelo == 65) return false;
+    if (n.finNFe == 3 || n.finNFe == 4) return true;
+    if (n.finNFe == 2 && (n.vp <= Moeda() || n.vTotal <= Moeda())) return true;
+    return n.Saida() && !NotaFaturada(n);
 }
 
 // Some of the means comes after the sale.
@@ -325,8 +329,7 @@ void TModNotaClass::MontaPag(const NotaXML& n, QStringList& stl) {
         stl << QStringLiteral("</pag>");
         return;
     }
-    // A complement, an adjustment or a return, and an exit that is no sale (a shipment, a transfer, a
-    // bonus): nothing is paid, "90 Sem pagamento" with vPag zero (rules 871 and 904).
+    // Nothing paid: "90 Sem pagamento" with vPag zero (rules 871 and 904).
     if (NotaSemPagamento(n)) {
         DetPag(stl, {}, QStringLiteral("90"), {}, QStringLiteral("0.00"));
         stl << QStringLiteral("</pag>");

@@ -87,7 +87,9 @@ bool ConfereValoresNFCe(int not_id) {
 QString FaltaNosItensAntesDaNumeracao(int not_id, bool nfe) {
     const ItensNotaXML itens = LeItensNotaXML(not_id);
     if (QString falta = FaltaCestNosItens(itens); !falta.isEmpty()) return falta;
-    return nfe ? FaltaEnquadramentoIpiNosItens(itens) : QString();
+    if (!nfe) return {};
+    if (QString falta = FaltaNcmTipiNosItens(itens); !falta.isEmpty()) return falta;
+    return FaltaEnquadramentoIpiNosItens(itens);
 }
 
 bool ConfereIPIItens(int not_id) {

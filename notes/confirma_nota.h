@@ -28,8 +28,8 @@ extern std::function<QChar(const QString& sigla)> StatusServicoNFe;
 // An NFC-e's total within its limits and equal to its payments; false after telling why.
 bool ConfereValoresNFCe(int not_id);
 // Before the number of a note with its own XML is spent, what its items lack for the authority, read once:
-// the CEST of products under substitution, then, on an NF-e, the IPI's legal enquadramento; empty when
-// nothing.
+// the CEST of products under substitution, then, on an NF-e, an NCM the TIPI lacks and the IPI's legal
+// enquadramento; empty when nothing.
 QString FaltaNosItensAntesDaNumeracao(int not_id, bool nfe);
 // Every item's IPI base equals its value when it has a rate, and no IPI without one; false after telling
 // the first divergent item.

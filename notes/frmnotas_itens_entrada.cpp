@@ -511,10 +511,18 @@ void TfrmNotaS_Itens::InsereItem() {
     it.despesa = despesa;
     it.aliqIcmsDest = AIcmsDest_ent;
     it.icmsDest = IcmsDest_ent;
+    // a typed line has no document's ICMS: the one its supplier charged is worked out
+    if (IcmsDest_ent <= Moeda(0))
+        if (const Moeda icms = IcmsDoDocumentoDigitado(ipi, finalidade, ValorDoItem(quant, precoDoItem()),
+                                                       campo_inserindo_item_icms_rbc, aliqIcms);
+            icms > Moeda(0)) {
+            it.aliqIcmsDest = aliqIcms;
+            it.icmsDest = icms;
+        }
     // Bought for fixed assets or consumption the item takes no ICMS credit (x90), yet the supplier's
     // document charged it: kept as charged where no XML told it, for what is figured without it (the
     // PIS/COFINS credit base of an electricity bill).
-    if (cst != cstDocumento && AIcmsDest_ent == Moeda(0) && c.cfop < 5000) {
+    if (cst != cstDocumento && it.icmsDest == Moeda(0) && c.cfop < 5000) {
         const Moeda aliqDocumento =
             AliqIcmsItemNota(c.ufParceiro, cstDocumento, c.CT, codigo, c.incidImp, c.diferimento, c.tipo,
                              c.NaoContribuinte(), c.data.date());

@@ -15,6 +15,7 @@
 #include "core/varglobal.h"
 #include "notes/dialogos_nota_apoio.h"
 #include "notes/notas_itens_alteracoes.h"
+#include "notes/notas_itens_totais.h"
 #include "notes/trava_orcamento.h"
 #include "shell/instalacao.h"
 #include "stock/compromissos.h"
@@ -59,11 +60,6 @@ QString Codigo(QChar origem, const char* codigo) {
 
 bool OrigemImportada(QChar o) {
     return o == u'1' || o == u'6';
-}
-
-Moeda LeMoedaSQL(const QString& texto, Moeda seVazio) {
-    Moeda m;
-    return LeValorDigitado(texto.trimmed(), m) ? m : seVazio;
 }
 
 QString Num(Moeda m) {
@@ -326,9 +322,7 @@ PreparoItem PreparaItem(const ContextoEntrada& c, const ProdutoEntrada& p) {
     r.ipi = Moeda(0);
     if (c.cfop >= 5001 && c.cfop <= 6999 && (OrigemImportada(p.origem) || p.pm == QStringLiteral("S")) &&
         TCfopClass::CFOP_Inside_Ipi(c.cfop)) {
-        const Moeda tipi = LeMoedaSQL(
-            Bdfb->SelectUmValor(QStringLiteral("select ipi from ta_tipi where ncm=") + TextoSQL(ncm)),
-            Moeda(-1));
+        const Moeda tipi = AliquotaDaTipi(ncm);
         if (tipi == Moeda(-1)) {
             r.recusa = QStringLiteral("O NCM \"") + MascaraNCM(ncm.toInt()) +
                        QStringLiteral("\" não foi encontrado na Tabela do IPI (TIPI).\r\r") + nome +
@@ -436,6 +430,11 @@ IpiItem CalculaIpiItem(const ContextoEntrada& c, QChar finalidade, Moeda quant, 
     }
     r.cst = CstIpiItem(c.cfop, r.valor > Moeda(0) ? Moeda(1) : r.aliq, QString());
     return r;
+}
+
+Moeda IcmsDoDocumentoDigitado(const IpiItem& ipi, QChar finalidade, Moeda valor, Moeda rbc, Moeda aliqIcms) {
+    if (!ipi.despesaDoIpi || finalidade != u'C' || aliqIcms <= Moeda(0)) return Moeda(0);
+    return IcmsDaOperacao(valor, rbc, aliqIcms);
 }
 
 Moeda ReducaoBaseSt(const ContextoEntrada& c, const ProdutoEntrada& p) {

@@ -127,6 +127,11 @@ struct IpiDoDocumento {
 // `preco` as the item keeps it, to ten decimals: the goods' value is quantity × that price.
 IpiItem CalculaIpiItem(const ContextoEntrada& c, QChar finalidade, Moeda quant, double preco, Moeda aliq,
                        Moeda despesa, bool tiraIpi, const IpiDoDocumento& documento = {});
+// The ICMS the document of a typed resale line charged, where its IPI was moved to the item's cost: that IPI
+// is no charge of the supplier's operation between contributors (LC 87/1996 art. 13 §2º), so the credit is
+// the tax on the goods (art. 20), as an imported document's is. Zero where the line's IPI stayed IPI, or the
+// goods are not for resale.
+Moeda IcmsDoDocumentoDigitado(const IpiItem& ipi, QChar finalidade, Moeda valor, Moeda rbc, Moeda aliqIcms);
 
 // The reduction of an item's ST base, kept in its MAT_RBC_ST and used by the totals of an exit too. The ST
 // base is the value of the operations that follow (LC 87/1996 art. 8º II; Convênio ICMS 142/2018, cláusula

@@ -167,6 +167,11 @@ Moeda CorrigeIpi(const LinhaIcms& l) {
 
 } // namespace
 
+Moeda IcmsDaOperacao(Moeda operacao, Moeda rbc, Moeda aliq) {
+    // multiplied before it is divided: a factor of four decimals (0,5854 for 41,4634 %) moves the base
+    return Arredonda(operacao * (Cem - rbc) / Cem * aliq / Cem);
+}
+
 // LC 87/1996 art. 8º §5º; Convênio ICMS 142/2018, cláusula décima terceira.
 Moeda IcmsStRetido(Moeda baseSt, Moeda aliqSt, Moeda icmsProprio) {
     const Moeda st = baseSt * aliqSt / Cem - icmsProprio;
@@ -251,12 +256,21 @@ void RecalculaIcmsItens(int not_id) {
         // A received document's IPI kept as the item's cost is no charge of the supplier's operation: between
         // contributors it stays out of the base (LC 87/1996 art. 13 §2º), and the credit is the tax the
         // document charged (LC 87/1996 arts. 20 and 23), never more: none when it charged none, as a
-        // deferred operation (whatever our own registry would charge on the goods).
+        // deferred operation (whatever our own registry would charge on the goods); a typed line, marked when
+        // typed, holds that IPI as its whole expense, and the supplier's operation is the rest.
         const bool nadaCobrado = l.destacadoDado && l.icmsDestacado == Moeda(0);
-        if (l.es == QStringLiteral("E") && l.doDocumento && !consumidorFinal && icms > l.icmsDestacado &&
-            (nadaCobrado || (l.icmsDestacado > Moeda(0) && l.aliqDestacada == l.aliq))) {
-            icms = l.icmsDestacado;
-            base = nadaCobrado ? Moeda(0) : Arredonda(icms * Cem / l.aliq);
+        if (l.es == QStringLiteral("E") && l.doDocumento && !consumidorFinal && nadaCobrado) {
+            icms = Moeda(0);
+            base = Moeda(0);
+        } else if (l.es == QStringLiteral("E") && !consumidorFinal && l.icmsDestacado > Moeda(0) &&
+                   l.aliqDestacada == l.aliq) {
+            const Moeda cobrado =
+                l.doDocumento ? l.icmsDestacado : IcmsDaOperacao(operacao - l.despesa, l.rbc, l.aliq);
+            if (icms > cobrado) {
+                icms = cobrado;
+                base = l.doDocumento ? Arredonda(icms * Cem / l.aliq)
+                                     : Arredonda(reduzida(operacao - l.despesa));
+            }
         }
         Moeda st;
         if (l.bcSt <= Moeda(0))

@@ -38,6 +38,8 @@ bool NotaComIpiDoDocumento(int not_id);
 // The ICMS retained by substitution: the ST base at the ST rate less the whole own ICMS, whatever the two
 // rates; never below zero.
 Moeda IcmsStRetido(Moeda baseSt, Moeda aliqSt, Moeda icmsProprio);
+// The ICMS of an operation's value at a rate, its base reduced by `rbc` percent.
+Moeda IcmsDaOperacao(Moeda operacao, Moeda rbc, Moeda aliq);
 
 // An item's operation as the recomputation takes it: its goods (quantity × price), its share of the note's
 // freight, insurance and discount (split as the XML splits them) and its other charges.

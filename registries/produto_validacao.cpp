@@ -17,6 +17,7 @@
 #include "taxrules/aliquota_ipi.h"
 #include "taxrules/aliquotas_icms.h"
 #include "taxrules/cest_produto.h"
+#include "taxrules/situacao_ipi.h"
 #include "taxrules/tributacao_estados.h"
 
 #include <QComboBox>
@@ -76,9 +77,7 @@ bool LeEstoqueMinimo(const QString& texto, Moeda& minimo, bool& vazio) {
 
 bool NcmNaTipi(const QString& ncm) {
     // An installation whose table was never loaded can't tell: the code is taken as typed.
-    if (Bdfb->SelectUmValor(QStringLiteral("select first 1 1 from ta_tipi")).isEmpty()) return true;
-    return !Bdfb->SelectUmValor(QStringLiteral("select 1 from ta_tipi where ncm=") + TextoSQL(SoNumeros(ncm)))
-                .isEmpty();
+    return !TipiCarregada() || LeTipiDoNcm(ncm).presente;
 }
 
 bool NcmDeMidia(const QString& ncm) {

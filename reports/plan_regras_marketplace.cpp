@@ -13,6 +13,7 @@
 #include "stock/dmob_estoque.h"
 #include "taxrules/aliquotas_icms.h"
 #include "taxrules/piscofins_itens.h"
+#include "taxrules/situacao_ipi.h"
 #include "taxrules/tributacao_estados.h"
 
 #include <QTime>
@@ -136,15 +137,6 @@ QString TaxaPisCofins(const Perfil& p, Moeda valor) {
 
 QString Reducao(const Perfil& p, Moeda valor) {
     return p.decimalPonto ? FormataValor4Ponto(valor) : FormataMoedaCurta(valor);
-}
-
-// The TIPI rate of the NCM; -1 when the NCM has no row or its rate reads as no number.
-Moeda AliquotaTipi(const QString& ncm) {
-    Moeda ipi;
-    if (!Moeda::DeTexto(
-            Bdfb->SelectUmValor(QStringLiteral("select ipi from ta_tipi where ncm=") + TextoSQL(ncm)), ipi))
-        return Moeda(-1);
-    return ipi;
 }
 
 QStringList ColunasRegra(const Perfil& p, const ProdutoRegra& regra, Destinatario d, const QString& ipiTipi) {
@@ -355,7 +347,7 @@ void MontaPlanRegras(SistemaRegras sistema, const RegrasMarketplace& dados, TPla
         const int o = DigitoOrigem(regra.origem);
         // The TIPI rate counts only for the imported origins.
         const QString ipiTipi =
-            o == 1 || o == 6 ? NumeroSQL(AliquotaTipi(regra.ncm).ParaDouble()) : QString();
+            o == 1 || o == 6 ? NumeroSQL(AliquotaDaTipi(regra.ncm).ParaDouble()) : QString();
         std::array<QStringList, 3> linhas;
         for (int d = 0; d < p.destinatarios; ++d)
             linhas[d] = ColunasRegra(p, regra, Destinatario(d), ipiTipi);

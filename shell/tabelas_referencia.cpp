@@ -214,8 +214,11 @@ bool AtualizaTipi(const QString& servidor) {
         SeparaTexto(linha, u';', campos);
         double ipi = -1;
         const QString ncm = campos.value(0);
+        // "NT": a product outside the IPI, kept without rate
+        const bool naoTributado = campos.value(1).trimmed() == u"NT";
         // The line is its own description column, which holds 30 characters.
-        if (campos.size() < 2 || !LeNumero(campos[1], ipi) || ipi < 0 || ipi > TaxaMaximaTipi ||
+        if (campos.size() < 2 ||
+            (!naoTributado && (!LeNumero(campos[1], ipi) || ipi < 0 || ipi > TaxaMaximaTipi)) ||
             ncm.isEmpty() || ncm.size() > 8 || ncms.contains(ncm) || RemoveAspas(linha).size() > 30) {
             MostraMensagem(QStringLiteral("Valor inválido em TIPI.TXT na linha ") + QString::number(i + 1) +
                            QStringLiteral(". Contate o suporte."));
@@ -223,7 +226,8 @@ bool AtualizaTipi(const QString& servidor) {
         }
         ncms.insert(ncm);
         comandos << QStringLiteral("INSERT INTO TA_TIPI(NCM,IPI,TEXTO)VALUES(") + TextoSQL(ncm) + u',' +
-                        NumeroSQL(ipi) + u',' + TextoSQL(linha) + u')';
+                        (naoTributado ? QStringLiteral("null") : NumeroSQL(ipi)) + u',' + TextoSQL(linha) +
+                        u')';
     }
     // The NCM registry takes every code of the table with its rate; what the user wrote of a code stays.
     comandos << QStringLiteral(

@@ -630,6 +630,7 @@ void CalculaC100(ExecucaoSpedContribuicoes& e, const NotaLida& nl, CalculoNota& 
                                                                            .cfop = n.fisCfopNumero,
                                                                            .temItens = !nl.itens.empty(),
                                                                            .total = nota.vtotal,
+                                                                           .produtos = nota.vp,
                                                                            .dia = dh.date(),
                                                                            .contribuicoes = true}),
                                                    VL(n.desconto),

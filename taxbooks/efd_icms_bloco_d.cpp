@@ -76,7 +76,7 @@ QStringList CamposD100Sped(const TZorbQuery& q, const QString& participante, con
             participante,
             modelo,
             tipo == u"1" ? QStringLiteral("06") : QStringLiteral("00"),
-            serie,
+            SerieSped(chave, serie, false),
             QString(),
             CampoSped(q, "CTC_NUMERO"),
             chave,
@@ -97,11 +97,11 @@ QStringList CamposD100Sped(const TZorbQuery& q, const QString& participante, con
 
 QStringList CamposD100DoConhecimento(const TZorbQuery& q, const QString& participante) {
     const QString chave = TextoSped(q, "CTC_CHAVE");
-    const QString serie = chave.isEmpty() ? TextoSped(q, "CTC_SERIE") : chave.mid(22, 3);
     const TCampo& emissao = q.FieldByName(QStringLiteral("CTC_DATA_EMI"));
     const QDate entrada = q.FieldByName(QStringLiteral("CTC_DATA")).AsDate();
     const QDate dataDoc = emissao.IsNull() ? entrada : emissao.AsDate();
-    return CamposD100Sped(q, participante, TextoSped(q, "CTC_MODELO"), serie, chave, dataDoc, entrada);
+    return CamposD100Sped(q, participante, TextoSped(q, "CTC_MODELO"), TextoSped(q, "CTC_SERIE"), chave,
+                          dataDoc, entrada);
 }
 
 QString SelecaoCtcDosLivros() {

@@ -15,7 +15,9 @@ void GeraBlocoDFiscal(ExecucaoSpedFiscal& e);
 QString LinhaD190Sped(const TZorbQuery& ctc);
 
 // The D100 fields of the current CTC row, before the municipality codes; the caller says what differs between
-// the files: participant, model, series, key and the two dates. Shared with the coupon file.
+// the files: participant, model, series as stored, key and the two dates. SER (field 07) is the one C100
+// states: the series inside the key of an electronic document, so both EFD files read alike. Shared with
+// the coupon file.
 QStringList CamposD100Sped(const TZorbQuery& ctc, const QString& participante, const QString& modelo,
                            const QString& serie, const QString& chave, const QDate& emissao,
                            const QDate& entrada);

@@ -698,6 +698,7 @@ void EscreveNota(const Cabecalho& c, const std::vector<Item>& lidos, ExecucaoSpe
                                                               .cfop = c.cfop.toInt(),
                                                               .temItens = !lidos.empty(),
                                                               .total = c.vtotal,
+                                                              .produtos = c.vp,
                                                               .dia = c.dh})));
     C101(c, e);
     if (c.codMod != u"55" && c.codMod != u"65") {

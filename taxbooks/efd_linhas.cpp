@@ -261,6 +261,7 @@ QString IndicadorPagamentoSped(const NotaPagamentoSped& nota) {
     n.cfop = nota.cfop;
     n.finNFe = FinalidadeNFe(nota.cfop, nota.temItens);
     n.vTotal = Moeda::DeDouble(nota.total);
+    n.vp = Moeda::DeDouble(nota.produtos);
     n.dh = QDateTime(nota.dia, QTime());
     switch (PagamentoDaNota(n)) {
     case PagamentoNota::SemPagamento:

@@ -55,6 +55,7 @@ struct NotaPagamentoSped {
     int modelo = 55, ct = 0, cfop = 0;
     bool temItens = true;
     double total = 0;
+    double produtos = 0; // the goods' value: a complement without it is of tax alone
     QDate dia;
     // the EFD-Contribuições' C100, whose IND_PGTO kept "9" (no payment)
     bool contribuicoes = false;

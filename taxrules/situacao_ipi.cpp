@@ -8,20 +8,63 @@
 #include "core/varglobal.h"
 #include "taxrules/aliquota_documento.h"
 
+TipiDoNcm LeTipiDoNcm(const QString& ncm) {
+    const QString digitos = SoNumeros(ncm);
+    if (digitos.isEmpty()) return {};
+    TNQuery q(QStringLiteral("select ipi from ta_tipi where ncm=") + TextoSQL(digitos));
+    if (q.Eof()) return {};
+    if (q.Fields(0).IsNull()) return {true, true, Moeda()};
+    return {true, false, Moeda::DeDouble(q.Fields(0).AsFloat())};
+}
+
+bool TipiCarregada() {
+    return !Bdfb->SelectUmValor(QStringLiteral("select first 1 1 from ta_tipi")).isEmpty();
+}
+
+Moeda AliquotaDaTipi(const QString& ncm) {
+    const TipiDoNcm tipi = LeTipiDoNcm(ncm);
+    return tipi.presente ? tipi.aliquota : Moeda(-1);
+}
+
+namespace {
+
+struct SuspensaoIpi {
+    int operacao; // the CFOP's last three digits, whatever its first
+    const char* codigo;
+};
+
+// RIPI (Decreto 7.212/2010) art. 43, each inciso with its code in NT 2015.002's table.
+constexpr SuspensaoIpi SuspensoesIpi[] = {
+    {901, "108"}, // VI: inputs sent for processing to order, the product coming back to the sender
+    {924, "108"}, // VI: the same, on behalf of the buyer
+    {902, "109"}, // VII: what was processed to order, going back to the one who ordered it
+    {925, "109"}, // VII: the same, on behalf of the buyer
+    {905, "103"}, // III: to a closed deposit or a general warehouse
+    {906, "103"}, // III: and what those return to the sender
+    {914, "102"}, // II: to an exhibition or a fair
+    {915, "115"}, // XIII: to be repaired
+};
+
+} // namespace
+
+QString EnquadramentoSuspensaoIpi(int cfop) {
+    if (cfop >= 7000) return {};
+    for (const SuspensaoIpi& s : SuspensoesIpi)
+        if (cfop % 1000 == s.operacao) return QString::fromLatin1(s.codigo);
+    return {};
+}
+
 QString CstIpiItem(int cfop, Moeda aliq, const QString& ncm) {
     const bool saida = cfop >= 5000;
     if (aliq > Moeda(0)) return saida ? QStringLiteral("50") : QStringLiteral("00");
+    const TipiDoNcm tipi = LeTipiDoNcm(ncm);
+    // an "NT" product is outside the tax: nothing to suspend, exempt or rate
+    if (tipi.naoTributado) return saida ? QStringLiteral("53") : QStringLiteral("03");
+    if (!EnquadramentoSuspensaoIpi(cfop).isEmpty())
+        return saida ? QStringLiteral("55") : QStringLiteral("05");
     // The TIPI's "0" is a zero rate, not an exemption.
-    const QString digitos = SoNumeros(ncm);
-    Moeda tipi(-1);
-    const bool aliquotaZero =
-        !digitos.isEmpty() &&
-        LeValorDigitado(
-            Bdfb->SelectUmValor(QStringLiteral("select ipi from ta_tipi where ncm=") + TextoSQL(digitos))
-                .trimmed(),
-            tipi) &&
-        tipi == Moeda(0);
-    if (aliquotaZero) return saida ? QStringLiteral("51") : QStringLiteral("01");
+    if (tipi.presente && tipi.aliquota == Moeda(0))
+        return saida ? QStringLiteral("51") : QStringLiteral("01");
     return saida ? QStringLiteral("52") : QStringLiteral("02");
 }
 
@@ -117,8 +160,15 @@ QString FalhaEnquadramentoIpi(const QString& cst, const QString& codigo) {
            c + u'.';
 }
 
-QString EnquadramentoIpiDoItem(const QString& guardado) {
+QString EnquadramentoIpiInformado(const QString& guardado, const QString& cst, int cfop) {
     const QString c = guardado.trimmed();
+    if (!c.isEmpty()) return c;
+    const QString s = cst.trimmed();
+    return s == u"05" || s == u"55" ? EnquadramentoSuspensaoIpi(cfop) : QString();
+}
+
+QString EnquadramentoIpiDoItem(const QString& guardado, const QString& cst, int cfop) {
+    const QString c = EnquadramentoIpiInformado(guardado, cst, cfop);
     return c.isEmpty() ? QStringLiteral("999") : c;
 }
 

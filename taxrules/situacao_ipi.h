@@ -8,9 +8,27 @@
 
 #include <optional>
 
+// What the TIPI (Decreto 11.158/2022) says of an NCM: absent, "NT" (outside the IPI, RIPI art. 2º
+// parágrafo único; kept as a row without rate), or its rate.
+struct TipiDoNcm {
+    bool presente = false;
+    bool naoTributado = false;
+    Moeda aliquota;
+};
+TipiDoNcm LeTipiDoNcm(const QString& ncm);
+// Whether the TIPI was ever loaded: without it no NCM can be told absent.
+bool TipiCarregada();
+// The rate the TIPI gives the NCM: 0 for an "NT" product, -1 for an NCM the table lacks.
+Moeda AliquotaDaTipi(const QString& ncm);
+
 // The item's CST of IPI (an entry below CFOP 5000, an exit from it): "00"/"50" with a rate; without one,
-// "01"/"51" (zero rate) where the TIPI's rate of the product's NCM is zero, else "02"/"52" (exempt).
+// "03"/"53" (not taxed) for a product the TIPI marks "NT", "05"/"55" (suspension) on the remittances of
+// RIPI art. 43, "01"/"51" (zero rate) where the TIPI's rate of the product's NCM is zero, else "02"/"52"
+// (exempt).
 QString CstIpiItem(int cfop, Moeda aliq, const QString& ncm);
+// The enquadramento code (NT 2015.002) of the RIPI art. 43 inciso that suspends the IPI of a CFOP's
+// operation; empty when no inciso names it.
+QString EnquadramentoSuspensaoIpi(int cfop);
 // The CST the item states: the one kept on it (ITEMNS.CST_IPI, two digits), else the one its CFOP, IPI
 // and NCM give.
 QString CstIpiDoItem(const QString& guardado, int cfop, Moeda vIpi, Moeda aliq, const QString& ncm);
@@ -39,8 +57,11 @@ private:
 QString FalhaEnquadramentoIpi(const QString& cst, const QString& codigo);
 // Whether `cst` needs a code of its own group rather than "999".
 bool CstIpiPedeEnquadramento(const QString& cst);
-// The code the XML states: the one kept, "999" where none is kept.
-QString EnquadramentoIpiDoItem(const QString& guardado);
+// The code an item gives: the one kept; where none is kept, a suspension's (05/55) the inciso of its CFOP;
+// empty for none.
+QString EnquadramentoIpiInformado(const QString& guardado, const QString& cst, int cfop);
+// The code the XML states: the one the item gives, "999" where it gives none.
+QString EnquadramentoIpiDoItem(const QString& guardado, const QString& cst, int cfop);
 
 // IPITrib's CSTs (00, 49, 50, 99: the group with base, rate and value); the others go in IPINT.
 bool CstIpiTributado(const QString& cst);

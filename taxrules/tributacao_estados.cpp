@@ -10,6 +10,7 @@
 #include "core/varglobal.h"
 #include "shell/instalacao.h"
 #include "taxrules/aliquotas_icms.h"
+#include "taxrules/situacao_ipi.h"
 
 #include <QDate>
 #include <QSet>
@@ -41,7 +42,7 @@ double NumeroOuMenosUm(const QString& select) {
 
 double AliquotaIpiTipi(const QString& ncm) {
     if (InterruptorEmpresa(QStringLiteral("RegraIpiTipiZerado"), CNPJEmpresa)) return 0;
-    return NumeroOuMenosUm(QStringLiteral("select ipi from ta_tipi where ncm=") + TextoSQL(SoNumeros(ncm)));
+    return AliquotaDaTipi(ncm).ParaDouble();
 }
 
 void Define(QString& cst, double& bc, QString& ST_CF, QString& cst_fora, double& bc_fora, const char* vCst,

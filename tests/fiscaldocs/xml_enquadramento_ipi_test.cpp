@@ -6,7 +6,14 @@
 
 namespace {
 
-class EnquadramentoIpi : public NotaXMLTeste {};
+class EnquadramentoIpi : public NotaXMLTeste {
+protected:
+    void TearDown() override {
+        // other tests of this binary run on a TIPI never loaded
+        ExecutaTeste("delete from TA_TIPI");
+        NotaXMLTeste::TearDown();
+    }
+};
 
 // A sale in Bahia of 05/03/2024, one item of R$ 100,00 each. By hand, NT 2015.002 (the RFB's table of the
 // legal enquadramento codes of the IPI, rejections 387 and 388), in force for that date: CST 02/52
@@ -89,6 +96,79 @@ TEST_F(EnquadramentoIpi, CstDadoPelaRegraTambemPedeCodigo) {
     const QString xml = Monta(170);
     EXPECT_EQ(ErrosSchema(xml).toStdString(), "") << xml.toStdString();
     EXPECT_EQ(Valor(xml, "cEnq", "IPI"), QStringLiteral("399"));
+}
+
+// A company that makes goods (PRO_INDUSTRIAL other than "N") states the IPI of every item; an item that keeps
+// no CST and bears no IPI states the one its operation and the TIPI give. Notes of 05/03/2024 in Bahia, one
+// item of R$ 100,00 without IPI; the TIPI loaded with 9403.60.00 at 5 %, 7318.15.00 at 0 and 0101.21.00
+// "NT". Each expected value by hand:
+TEST_F(EnquadramentoIpi, SituacaoDadaPelaOperacaoEPelaTipi) {
+    ExecutaTeste("delete from TA_TIPI");
+    ExecutaTeste("insert into TA_TIPI(NCM,IPI,TEXTO)values('94036000',5,'94036000;5')");
+    ExecutaTeste("insert into TA_TIPI(NCM,IPI,TEXTO)values('73181500',0,'73181500;0')");
+    ExecutaTeste("insert into TA_TIPI(NCM,IPI,TEXTO)values('01012100',null,'01012100;NT')");
+    const struct {
+        int cfop;
+        const char* ncm;
+        const char* cst;  // O09 as stated
+        const char* cEnq; // O06 as stated
+        const char* regra;
+    } casos[] = {
+        {5901, "9403.60.00", "55", "108",
+         "RIPI art. 43 VI: remessa para industrialização por encomenda sai com suspensão; NT 2015.002: 108"},
+        {5924, "9403.60.00", "55", "108",
+         "RIPI art. 43 VI: a mesma remessa por conta e ordem do adquirente; NT 2015.002: 108"},
+        {5902, "9403.60.00", "55", "109",
+         "RIPI art. 43 VII: o industrializado por encomenda volta ao encomendante; NT 2015.002: 109"},
+        {5915, "9403.60.00", "55", "115", "RIPI art. 43 XIII: remessa para reparo; NT 2015.002: 115"},
+        {5905, "9403.60.00", "55", "103",
+         "RIPI art. 43 III: remessa a depósito fechado ou armazém-geral; NT 2015.002: 103"},
+        {5914, "9403.60.00", "55", "102", "RIPI art. 43 II: remessa a exposição ou feira; NT 2015.002: 102"},
+        {5102, "0101.21.00", "53", "999",
+         "TIPI \"NT\": fora do campo do IPI, saída não tributada (MOC O09: 53), sem código de grupo: 999"},
+        {5901, "0101.21.00", "53", "999", "TIPI \"NT\": nada a suspender num produto fora do campo do IPI"},
+        {5102, "7318.15.00", "51", "999", "TIPI alíquota 0: saída tributada à alíquota zero (MOC O09: 51)"},
+    };
+    int id = 180;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::to_string(c.cfop) + " " + c.ncm + ": " + c.regra);
+        ++id;
+        const QString produto = QStringLiteral("PS%1").arg(id);
+        Produto(produto, QLatin1String(c.ncm));
+        Nota(id,
+             "NOT_NFE_VERSAO,NOT_MODELO,NOT_SERIE,NOT_NUM,NOT_CT,FIS_CFOP,NAT_OP_ID,NOT_ES,NOT_VP,NOT_VTOTAL",
+             QStringLiteral("'4','55',1,%1,201,%2,1,'S',100,100").arg(id).arg(c.cfop));
+        Destinatario(id, "11222333000181", "47615845", "Salvador");
+        Item(id * 10 + 1, id, produto, 1, 100, c.cfop, "050");
+        EXPECT_EQ(FaltaNcmTipiNosItens(LeItensNotaXML(id)).toStdString(), "");
+        EXPECT_EQ(FaltaEnquadramentoIpiNosItens(LeItensNotaXML(id)).toStdString(), "");
+        const QString xml = Monta(id);
+        EXPECT_EQ(ErrosSchema(xml).toStdString(), "") << xml.toStdString();
+        EXPECT_EQ(Valor(xml, "CST", "IPI"), QLatin1String(c.cst));
+        EXPECT_EQ(Valor(xml, "cEnq", "IPI"), QLatin1String(c.cEnq));
+    }
+}
+
+// An NCM the loaded TIPI lacks tells nothing of the item's IPI (and the authority refuses it, rejection
+// 778): the note is refused in words before its number, naming the product and its NCM, instead of stating
+// an exemption without its code.
+TEST_F(EnquadramentoIpi, NcmForaDaTipiRecusadoAntesDoNumero) {
+    ExecutaTeste("delete from TA_TIPI");
+    ExecutaTeste("insert into TA_TIPI(NCM,IPI,TEXTO)values('94036000',5,'94036000;5')");
+    Produto("PE3", "9988.77.66");
+    Nota(190,
+         "NOT_NFE_VERSAO,NOT_MODELO,NOT_SERIE,NOT_NUM,NOT_CT,FIS_CFOP,NAT_OP_ID,NOT_ES,NOT_VP,NOT_VTOTAL",
+         "'4','55',1,190,201,5102,1,'S',100,100");
+    Destinatario(190, "11222333000181", "47615845", "Salvador");
+    Item(1901, 190, "PE3", 1, 100, 5102, "000");
+    const QString falta = FaltaNcmTipiNosItens(LeItensNotaXML(190));
+    EXPECT_TRUE(falta.contains(QStringLiteral("não existe na Tabela do IPI (TIPI)"))) << falta.toStdString();
+    EXPECT_TRUE(falta.contains(QStringLiteral("PE3 - PRODUTO PE3 DESCRIÇÃO (NCM 9988.77.66)")))
+        << falta.toStdString();
+    // a CST kept at the item's insertion came from the same table: it is refused as well
+    ExecutaTeste("update ITEMNS set CST_IPI='52' where ITN_ID=1901");
+    EXPECT_TRUE(FaltaNcmTipiNosItens(LeItensNotaXML(190)).contains(QStringLiteral("PE3")))
+        << FaltaNcmTipiNosItens(LeItensNotaXML(190)).toStdString();
 }
 
 } // namespace

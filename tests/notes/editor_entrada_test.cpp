@@ -68,6 +68,18 @@ protected:
         BancoEditor::TearDown();
     }
 
+    // A purchase from São Paulo typed by hand, its goods for resale ("Comercialização"), the editor open.
+    static std::unique_ptr<TfrmNotaS_Itens> CompraParaRevenda(int nota) {
+        Nota(nota,
+             "not_uf='SP',not_ct=101,fis_cfop=2102,not_lan_emi='L',not_es='E',not_tipo='C',cf_ie='123456'");
+        RespostaDialogo comercializacao;
+        comercializacao.confirmado = true;
+        comercializacao.opcao = 2;
+        Roteiro().Responde(TipoDialogo::EscolheOpcao, comercializacao, "finalidade principal");
+        auto compra = Editor(nota);
+        compra->cboF->setCurrentIndex(1);
+        return compra;
+    }
     static void Produto(const ProdutoTeste& p) {
         ExecutaTeste(QStringLiteral(
                          "insert into materiais(mat_pk,mat_id,mat_descricao,mat_ncm,mat_origem,mat_cst_int,"
@@ -250,13 +262,7 @@ TEST_F(EditorEntrada, IpiDaSaidaNoItemEDaCompraComoDespesa) {
 
     // A purchase from another state: the IPI becomes the item's expense, the rate the state's.
     Produto({"TNE4"});
-    Nota(7884, "not_uf='SP',not_ct=101,fis_cfop=2102,not_lan_emi='L',not_es='E',not_tipo='C',cf_ie='123456'");
-    RespostaDialogo comercializacao;
-    comercializacao.confirmado = true;
-    comercializacao.opcao = 2;
-    Roteiro().Responde(TipoDialogo::EscolheOpcao, comercializacao, "finalidade principal");
-    auto compra = Editor(7884);
-    compra->cboF->setCurrentIndex(1);
+    auto compra = CompraParaRevenda(7884);
     Entra(*compra, "TNE4", "2", "100", "10");
     item = ItemDe(7884, "TNE4");
     ASSERT_GT(item, 0) << Roteiro().Mensagens().join(" | ").toStdString();
@@ -268,16 +274,38 @@ TEST_F(EditorEntrada, IpiDaSaidaNoItemEDaCompraComoDespesa) {
     EXPECT_DOUBLE_EQ(ColunaNota(7884, "not_vp"), 200);
 }
 
+// A purchase for resale typed by hand, 1 × 100,00 from São Paulo with IPI of 10 % that the reseller can't
+// credit: the IPI goes to the item's cost (10,00 of expense), but it is no charge of the supplier's
+// operation between contributors (LC 87/1996 art. 13 §2º): the ICMS base stays 100,00 and the credit
+// 100,00 × 7 % = 7,00 (Resolução do Senado 22/1989, São Paulo to Bahia; LC 87/1996 art. 20), the same as the
+// imported document's path gives; it was 110,00 and 7,70.
+TEST_F(EditorEntrada, IpiComoCustoDaRevendaDigitadaFicaForaDaBaseDoCredito) {
+    Produto({"TNEC"});
+    auto compra = CompraParaRevenda(7877);
+    Entra(*compra, "TNEC", "1", "100", "10");
+    const int item = ItemDe(7877, "TNEC");
+    ASSERT_GT(item, 0) << Roteiro().Mensagens().join(" | ").toStdString();
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_despesa"), 10);
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_icms"), 7);
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_bc_icms"), 100);
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_vicms"), 7);
+
+    // 20,00 of freight charged by the supplier on the note is part of its operation (LC 87/1996 art. 13 §1º
+    // II b): the base 120,00 and the credit 120,00 × 7 % = 8,40, the IPI still out
+    RespostaDialogo frete;
+    frete.confirmado = true;
+    frete.valor = 20;
+    Roteiro().Responde(TipoDialogo::PedeValor, frete, "Informe o Valor:");
+    compra->cmdFre->click();
+    EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_bc_icms"), 120);
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_vicms"), 8.4);
+}
+
 // A bought item's IPI rate goes as high as the TIPI's (300 % for cigarettes); 60 was refused before.
 TEST_F(EditorEntrada, IpiDaTipiAteTrezentosPorCento) {
     Produto({"TNEI"});
-    Nota(7878, "not_uf='SP',not_ct=101,fis_cfop=2102,not_lan_emi='L',not_es='E',not_tipo='C',cf_ie='123456'");
-    RespostaDialogo comercializacao;
-    comercializacao.confirmado = true;
-    comercializacao.opcao = 2;
-    Roteiro().Responde(TipoDialogo::EscolheOpcao, comercializacao, "finalidade principal");
-    auto compra = Editor(7878);
-    compra->cboF->setCurrentIndex(1);
+    auto compra = CompraParaRevenda(7878);
     Entra(*compra, "TNEI", "2", "100", "300");
     const int item = ItemDe(7878, "TNEI");
     ASSERT_GT(item, 0) << Roteiro().Mensagens().join(" | ").toStdString();

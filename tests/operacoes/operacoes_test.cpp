@@ -99,7 +99,8 @@ protected:
         InstalaParcelasNotaXML(antesParcelas_);
         for (const char* chave : {"WebVesko/Plataforma", "Intermediador/CNPJ", "Intermediador/Identificacao"})
             ConfiguraInstalacao(QLatin1String(chave), {});
-        ExecutaTeste("update config set ip_webvesko1=null,ip_webvenda=null");
+        ExecutaTeste("update config set "
+                     "ip_webvesko1=null,ip_webvenda=null,pro_industrial='N',pro_class_contrib_ipi=null");
         InstanteAtual = instanteAntes_;
         InstalaInterceptadorFormularios(antesInterceptador_);
         // The month reopened before its note goes: the database keeps a closed month's documents.
@@ -286,8 +287,14 @@ protected:
         Agora(instante);
         CriaCertificadoTeste(QStringLiteral("empresa"), CnpjTeste, instante.addDays(-1),
                              instante.addYears(1));
-        ExecutaTeste(QStringLiteral("update config set real_presumido=%1")
-                         .arg(TextoSQL(operacao_.value(QStringLiteral("regime"), QStringLiteral("R")))));
+        // "industrial=S": a company that makes goods, an IPI taxpayer of the class "00 Industrial -
+        // Transformação" (the EFD's 0002); a reseller unless named
+        const bool industrial = operacao_.value(QStringLiteral("industrial")) == u"S";
+        ExecutaTeste(
+            QStringLiteral("update config set real_presumido=%1,pro_industrial=%2,pro_class_contrib_ipi=%3")
+                .arg(TextoSQL(operacao_.value(QStringLiteral("regime"), QStringLiteral("R"))),
+                     industrial ? QStringLiteral("'S'") : QStringLiteral("'N'"),
+                     industrial ? QStringLiteral("'00'") : QStringLiteral("null")));
         // a second operation goes on with the first one's party unless it names its own
         if (operacao_.value(QStringLiteral("cliente")) != clienteFeito_) {
             Cliente();
@@ -477,7 +484,7 @@ TEST_P(Operacao, DocumentosELivrosComoALeiPede) {
         notaPrimeira_ = nota_;
         const QMultiMap<QString, QString> anterior = operacao_;
         operacao_ = segunda;
-        for (const char* chave : {"cliente", "produto", "regime", "estoque"})
+        for (const char* chave : {"cliente", "produto", "regime", "industrial", "estoque"})
             if (!operacao_.contains(QLatin1String(chave))) {
                 // the last inserted comes first: the file's order kept
                 const QList<QString> valores = anterior.values(QLatin1String(chave));

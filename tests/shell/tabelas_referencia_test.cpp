@@ -148,6 +148,21 @@ TEST_F(TabelasReferencia, TipiMaisCestCompletosSubstituemAsTabelas) {
     EXPECT_EQ(Valor("select NCM from TA_CEST where CODIGO='2803800'"), "49011000");
 }
 
+// The TIPI marks "NT" the products outside the IPI (RIPI art. 2º parágrafo único): such a line is a code of
+// the table, kept without rate, not a damaged line that stops the load.
+TEST_F(TabelasReferencia, TipiGuardaONaoTributadoSemAliquota) {
+    ExecutaTeste("delete from TA_TIPI");
+    Publica("/zorb/tipi.txt", Moldura(LinhasTipi(10398, "NT")));
+    Publica("/zorb/cest2.txt", Moldura({"01.001.00 38151210"}));
+    AtualizaTabelaTipiCest(Endereco());
+    EXPECT_EQ(Valor("select count(*) from TA_TIPI"), "10398")
+        << Roteiro().Mensagens().join(" | ").toStdString();
+    EXPECT_EQ(Valor("select coalesce(cast(IPI as varchar(20)),'sem')||'|'||TEXTO from TA_TIPI where "
+                    "NCM='10010397'"),
+              "sem|10010397;NT");
+    ExecutaTeste("delete from NCM");
+}
+
 // The NCM registry is filled from the same table: every code with its rate, and what the user wrote of a
 // code already registered stays.
 TEST_F(TabelasReferencia, TipiPreencheOCadastroDeNcmGuardandoODigitado) {

@@ -110,7 +110,8 @@ TEST_F(ArquivoSpedCupom, IntervaloDeDiasComCuponsTransporteEApuracao) {
     // (model 08, no key) without base, a CT-e after the interval.
     // one key per document: the same key twice is refused by the database
     const auto chave = [](int id) {
-        return QStringLiteral("35330311222333000181570010000%11000001234").arg(id);
+        // 44 digits: "%11" would be read as the eleventh placeholder, the key one digit short
+        return QStringLiteral("35330311222333000181570010000%1").arg(id) + QStringLiteral("1000001234");
     };
     for (const auto& [id, modelo, emissao, data, bc, icms] :
          {std::tuple{28201, "57", "2035-03-14", "2035-03-15", 1000, 125},

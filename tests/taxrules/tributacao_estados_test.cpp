@@ -222,6 +222,8 @@ TEST_F(Tributacao, PadraoDeSergipePelasDatas) {
     }
 }
 
+// The TIPI's rate of the NCM; -1 where the table has no row. A row without rate is the TIPI's "NT" (RIPI
+// art. 2º parágrafo único: outside the IPI), no IPI at all: 0, not a missing code.
 TEST_F(Tributacao, IpiDaTipi) {
     Tipi("84713012", "15");
     Tipi("01012100", "null");
@@ -230,7 +232,7 @@ TEST_F(Tributacao, IpiDaTipi) {
         const char* ncm;
         double ipi;
     } casos[] = {
-        {"8471.30.12", 15}, {"85171300", 0}, {"0101.21.00", -1},
+        {"8471.30.12", 15}, {"85171300", 0}, {"0101.21.00", 0},
         {"9403.20.00", -1}, {"", -1},        {"8471'30.12", 15},
     };
     QString cst, st, cstFora;
