@@ -401,6 +401,13 @@ QStringList ItensQueNaoEntram(const NFeRecebida& n, bool quantidadeFracionada) {
     return motivos;
 }
 
+std::optional<OperacaoXMLRecebido> RetornoDoXMLRecebido(const NFeRecebida& n) {
+    if (n.itens.isEmpty()) return std::nullopt;
+    for (const ItemXMLRecebido& it : n.itens)
+        if (it.cfop.mid(1) != QLatin1String("916")) return std::nullopt;
+    return OperacaoXMLRecebido{106, QStringLiteral("Retorno de Envio para Conserto")};
+}
+
 QStringList ItensQueNaoSaoCompra(const NFeRecebida& n) {
     QStringList itens;
     for (int i = 0; i < n.itens.size(); ++i) {

@@ -156,6 +156,11 @@ struct OperacaoXMLRecebido {
 OperacaoXMLRecebido OperacaoDoXMLRecebido(bool entrada, const QString& cfopItem1, bool devolucao,
                                           bool mesmaRaiz);
 
+// The return operation of a received note whose items all come back from the company's shipment for repair
+// (x916): the goods are the company's own, entered under the return's CFOP without credit. None for anything
+// else; a processor's return is not booked by the import (its charged processing has no entry of its own).
+std::optional<OperacaoXMLRecebido> RetornoDoXMLRecebido(const NFeRecebida& n);
+
 // Outside systems the import reaches (the customer group's purchase order and the central product
 // registry); installed by their own routines. The purchase order fills the own codes and paid ST of
 // the NF-e's items, false when it was not had. The registry refresh brings one product when it can, and
