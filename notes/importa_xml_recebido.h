@@ -30,7 +30,10 @@ struct ItemXMLRecebido {
     QString baseIpi, valorIpi;  // IPITrib's vBC and vIPI as the document states them; empty when none
     QString qUnidIpi, vUnidIpi; // IPITrib's qUnid and vUnid: an IPI stated by unit, without a rate
     Moeda vProd;                // prod/vProd as stated
-    Moeda operacao;             // vProd + vFrete + vSeg + vOutro - vDesc: the IPI's base by the law
+    // A Simples Nacional supplier's item (CSOSN 101, 201, 900): aliqIcms and valorIcms are the pCredSN and
+    // vCredICMSSN it lets the buyer credit (LC 123/2006 art. 23 §§ 1º and 2º)
+    bool creditoSimples = false;
+    Moeda operacao; // vProd + vFrete + vSeg + vOutro - vDesc: the IPI's base by the law
 };
 
 // The transp group as the note's transport box keeps it: the carrier (transporta), its vehicle

@@ -1376,4 +1376,50 @@ TEST_F(ImportaXML, RetornoDeConsertoEntraPeloRetornoSemCredito) {
     ExecutaTeste(QStringLiteral("delete from industrializacao_pro where ind_processo=%1").arg(processo));
 }
 
+// A Simples Nacional supplier's item states no ICMS of its own but the credit it lets the buyer take: the
+// entry credits that vCredICMSSN at its pCredSN over the operation's value (LC 123/2006 art. 23 §§ 1º and
+// 2º), under situation 90 of the Convênio s/nº de 1970 (the EFD guide's C170 field 10: a Simples supplier's
+// entry takes the table's CST, not the CSOSN) — never nothing, nor our own registry's rate.
+TEST_F(ImportaXML, FornecedorDoSimplesCreditaOQueANotaPermite) {
+    const struct {
+        const char* grupo; // the CSOSN's group as the supplier's note writes it
+        const char *cst, *aliquota, *base, *credito;
+    } casos[] = {
+        // CSOSN 101: 200,00 × 1,25 % = 2,50
+        {"<ICMSSN101><orig>0</orig><CSOSN>101</CSOSN><pCredSN>1.2500</pCredSN><vCredICMSSN>2.50</vCredICMSSN>"
+         "</ICMSSN101>",
+         "090", "1.25", "200", "2.5"},
+        // CSOSN 900 with only the credit: 200,00 × 3,95 % = 7,90
+        {"<ICMSSN900><orig>0</orig><CSOSN>900</CSOSN><pCredSN>3.9500</pCredSN><vCredICMSSN>7.90</vCredICMSSN>"
+         "</ICMSSN900>",
+         "090", "3.95", "200", "7.9"},
+    };
+    int numero = 23900;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.grupo);
+        XmlNFe x;
+        x.nNF = QString::number(++numero);
+        x.itens = {{"TNX1", "CABO E CONECTOR", "6102", "2.0000", "100.0000", "200.00"}};
+        x.vProd = QStringLiteral("200.00");
+        QString texto = x.Texto();
+        texto.replace(QRegularExpression(QStringLiteral("<ICMS00>.*</ICMS00>")), QLatin1String(c.grupo));
+        QString erro;
+        ASSERT_TRUE(ValidaXMLRecebido(texto, QStringLiteral("simples.xml"), erro)) << erro.toStdString();
+        Codigos({"TNX1"});
+        carregaItens_ = true;
+        Roteiro().EsperaMensagem("XML Armazenado.");
+        TfrmNotaS f;
+        const int id = f.ImportaXMLNFe(0, Arquivo("simples.xml", texto), 0, false, {});
+        ASSERT_GT(id, 0) << Roteiro().Mensagens().join(" | ").toStdString();
+        const QString item = QStringLiteral(" from itemns where not_id=%1").arg(id);
+        EXPECT_EQ(TextoChar(QStringLiteral("select cst_id") + item), QLatin1String(c.cst));
+        EXPECT_EQ(TextoChar(QStringLiteral("select cast(itn_icms as varchar(20))") + item).toDouble(),
+                  QString::fromLatin1(c.aliquota).toDouble());
+        EXPECT_DOUBLE_EQ(Numero(QStringLiteral("select itn_bc_icms") + item),
+                         QString::fromLatin1(c.base).toDouble());
+        EXPECT_DOUBLE_EQ(Numero(QStringLiteral("select itn_vicms") + item),
+                         QString::fromLatin1(c.credito).toDouble());
+    }
+}
+
 } // namespace
