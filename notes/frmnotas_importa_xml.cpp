@@ -186,14 +186,17 @@ int TfrmNotaS::ImportaXMLNFe(int operacao, const QString& arquivoDado, int not_i
     }
 
     // booked as a purchase, a return or a processing charged would take a purchase's CFOP, credit and stock
-    if (entrada && !propria && !devolucao)
+    std::optional<OperacaoXMLRecebido> retorno;
+    if (entrada && !propria && !devolucao && operacao == 0) retorno = RetornoDoXMLRecebido(n);
+    if (entrada && !propria && !devolucao && !retorno)
         if (const QStringList itens = ItensQueNaoSaoCompra(n); !itens.isEmpty()) {
             MostraMensagem(
                 QStringLiteral("Essa nota não pode ser carregada: a importação lança a nota recebida "
                                "como compra, e estes ítens são remessa, retorno ou industrialização, "
                                "cuja entrada tem CFOP, crédito e estoque próprios:\r\r") +
                 itens.join(u'\r') +
-                QStringLiteral("\r\rLance essa entrada pela operação que lhe corresponde."));
+                QStringLiteral("\r\rDesses, a importação só lança o retorno de conserto, quando todos os "
+                               "ítens da nota são CFOP 5.916 ou 6.916."));
             return -1;
         }
 
@@ -306,7 +309,9 @@ int TfrmNotaS::ImportaXMLNFe(int operacao, const QString& arquivoDado, int not_i
             protocoloDh = n.protocoloDh;
         }
         OperacaoXMLRecebido op{operacao, {}};
-        if (operacao == 0)
+        if (retorno)
+            op = *retorno;
+        else if (operacao == 0)
             op = OperacaoDoXMLRecebido(entrada, n.itens.isEmpty() ? QString() : n.itens.first().cfop,
                                        devolucao, contraparte.documento.left(8) == empresa.left(8));
 

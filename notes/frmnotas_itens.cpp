@@ -412,6 +412,7 @@ void TfrmNotaS_Itens::LimpaCamposItem() {
     ITN_ID_ALTERACAO_ITEM = 0; // an emptied line abandons an alteration
     Ipi_ent = {};
     vProd_ent = Moeda(-1);
+    creditoSimples_ent = false;
 }
 
 void TfrmNotaS_Itens::cmdNovoClick() {

@@ -48,6 +48,8 @@ struct LinhaItemPedido {
     QString stPago;
     QString cfop;
     QString requisicao;
+    bool creditoSimples =
+        false; // the ICMS stated is a Simples Nacional supplier's credit (LC 123/2006 art. 23)
 };
 LinhaItemPedido LeLinhaItemPedido(const QString& linha);
 
@@ -109,7 +111,8 @@ public:
     Moeda AIcmsDest_ent;
     Moeda IcmsDest_ent;
     IpiDoDocumento Ipi_ent;
-    Moeda vProd_ent = Moeda(-1); // the received document's vProd of the line being loaded; -1 none
+    Moeda vProd_ent = Moeda(-1);     // the received document's vProd of the line being loaded; -1 none
+    bool creditoSimples_ent = false; // the line's ICMS stated is a Simples Nacional supplier's credit
     Moeda despesaItem_ent;
     QString etiqueta_vesko;
     // Called as the form is freed, so its opener can read back what it needs.

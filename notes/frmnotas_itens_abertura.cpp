@@ -105,6 +105,7 @@ LinhaItemPedido LeLinhaItemPedido(const QString& linha) {
     if (!LePonto(Campo(f, 14), l.ipiDocumento.base)) l.ipiDocumento.base = Moeda(-1);
     if (!LePonto(Campo(f, 15), l.ipiDocumento.valor)) l.ipiDocumento.valor = Moeda(-1);
     if (!LePonto(Campo(f, 16), l.valorDocumento)) l.valorDocumento = Moeda(-1);
+    l.creditoSimples = Campo(f, 17).trimmed() == u"S";
     return l;
 }
 
@@ -243,6 +244,7 @@ void TfrmNotaS_Itens::EsqueceValoresDoDocumento() {
     IcmsDest_ent = Moeda(0);
     Ipi_ent = {};
     vProd_ent = Moeda(-1);
+    creditoSimples_ent = false;
 }
 
 void TfrmNotaS_Itens::FormActivate() {
@@ -455,6 +457,7 @@ void TfrmNotaS_Itens::CarregaItensPedido() {
         IcmsDest_ent = l.icmsDest;
         Ipi_ent = l.ipiDocumento;
         vProd_ent = l.valorDocumento;
+        creditoSimples_ent = l.creditoSimples;
         despesaItem_ent = l.despesa;
         if (rotina_local > 1) {
             const QString ncm = Bdfb->SelectUmValor(

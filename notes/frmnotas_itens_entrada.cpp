@@ -298,6 +298,10 @@ void TfrmNotaS_Itens::InsereItem() {
             cst = cst.left(1) + QStringLiteral("90");
     }
     if (finalidade == u'I' && c.grupo && !c.filialC) finalidade = u'C';
+    // A Simples Nacional supplier's credit is no ICMS of the operation: the entry's situation is 90, its
+    // rate the one the document states (LC 123/2006 art. 23 § 2º; the EFD guide's C170 field 10)
+    const bool creditoSimples = creditoSimples_ent && c.cfop < 5000 && !cst.isEmpty();
+    if (creditoSimples) cst = cst.left(1) + QStringLiteral("90");
     // IPI.
     const Moeda aliqDigitada = LeCampo(edtAliqIPI, Moeda(-1));
     if (aliqDigitada < Moeda(0) || aliqDigitada > AliquotaIpiMaxima())
@@ -481,6 +485,7 @@ void TfrmNotaS_Itens::InsereItem() {
         // The rate's own message was shown; an item is never stored with the rate -1.
         if (aliqIcms < Moeda(0)) return edtM->setFocus();
     }
+    if (creditoSimples) aliqIcms = AIcmsDest_ent;
 
     it.txt_id = TextoProdutoNota(c.tipo, codigo);
     if (!(c.CT <= 200 && !NcmTelefoneMidia(p.ncm))) edtStPago->setText(QStringLiteral("0"));

@@ -276,6 +276,11 @@ NFeRecebida LeNFeRecebida(const QString& xml) {
         it.baseSt = !it.valorSt.isEmpty() && st + fcpSt == Moeda(0) ? QString() : tag("vBCST");
         it.aliqIcms = tag("pICMS");
         it.valorIcms = tag("vICMS");
+        if (const QString credito = tag("vCredICMSSN"); !credito.isEmpty()) {
+            it.creditoSimples = true;
+            it.aliqIcms = tag("pCredSN");
+            it.valorIcms = credito;
+        }
         it.outros = VirgulaDecimal(tag("vOutro"));
         it.baseIpi = ValorXMLGrupo(det, u"IPITrib", u"vBC");
         it.valorIpi = ValorXMLGrupo(det, u"IPITrib", u"vIPI");
@@ -399,6 +404,13 @@ QStringList ItensQueNaoEntram(const NFeRecebida& n, bool quantidadeFracionada) {
             "A soma de quantidade × valor unitário dos ítens passa do maior valor que o "
             "sistema guarda.");
     return motivos;
+}
+
+std::optional<OperacaoXMLRecebido> RetornoDoXMLRecebido(const NFeRecebida& n) {
+    if (n.itens.isEmpty()) return std::nullopt;
+    for (const ItemXMLRecebido& it : n.itens)
+        if (it.cfop.mid(1) != QLatin1String("916")) return std::nullopt;
+    return OperacaoXMLRecebido{106, QStringLiteral("Retorno de Envio para Conserto")};
 }
 
 QStringList ItensQueNaoSaoCompra(const NFeRecebida& n) {
@@ -584,9 +596,12 @@ ItemXMLRecebido IpiComoDespesa(ItemXMLRecebido item) {
 QString LinhaPedidoItemXML(const ItemXMLRecebido& item, const QString& codigoProprio, const QString& stPago) {
     const QChar s(0x00BF);
     return QStringList{
-        QStringLiteral("M"), codigoProprio, QString(),     item.quant,     item.valorUnit,     item.ipi,
-        item.baseSt,         item.valorSt,  item.aliqIcms, item.valorIcms, item.outros,        stPago,
-        item.cfop,           QString(),     item.baseIpi,  item.valorIpi,  item.vProd.Texto(2)}
+        QStringLiteral("M"), codigoProprio,       QString(),
+        item.quant,          item.valorUnit,      item.ipi,
+        item.baseSt,         item.valorSt,        item.aliqIcms,
+        item.valorIcms,      item.outros,         stPago,
+        item.cfop,           QString(),           item.baseIpi,
+        item.valorIpi,       item.vProd.Texto(2), item.creditoSimples ? QStringLiteral("S") : QString()}
         .join(s);
 }
 

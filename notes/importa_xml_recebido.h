@@ -30,7 +30,10 @@ struct ItemXMLRecebido {
     QString baseIpi, valorIpi;  // IPITrib's vBC and vIPI as the document states them; empty when none
     QString qUnidIpi, vUnidIpi; // IPITrib's qUnid and vUnid: an IPI stated by unit, without a rate
     Moeda vProd;                // prod/vProd as stated
-    Moeda operacao;             // vProd + vFrete + vSeg + vOutro - vDesc: the IPI's base by the law
+    // A Simples Nacional supplier's item (CSOSN 101, 201, 900): aliqIcms and valorIcms are the pCredSN and
+    // vCredICMSSN it lets the buyer credit (LC 123/2006 art. 23 §§ 1º and 2º)
+    bool creditoSimples = false;
+    Moeda operacao; // vProd + vFrete + vSeg + vOutro - vDesc: the IPI's base by the law
 };
 
 // The transp group as the note's transport box keeps it: the carrier (transporta), its vehicle
@@ -155,6 +158,11 @@ struct OperacaoXMLRecebido {
 // The operation of the new quote from its direction, the CFOP of item 1 and the counterpart.
 OperacaoXMLRecebido OperacaoDoXMLRecebido(bool entrada, const QString& cfopItem1, bool devolucao,
                                           bool mesmaRaiz);
+
+// The return operation of a received note whose items all come back from the company's shipment for repair
+// (x916): the goods are the company's own, entered under the return's CFOP without credit. None for anything
+// else; a processor's return is not booked by the import (its charged processing has no entry of its own).
+std::optional<OperacaoXMLRecebido> RetornoDoXMLRecebido(const NFeRecebida& n);
 
 // Outside systems the import reaches (the customer group's purchase order and the central product
 // registry); installed by their own routines. The purchase order fills the own codes and paid ST of

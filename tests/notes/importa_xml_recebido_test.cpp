@@ -6,6 +6,7 @@
 #include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/formularios.h"
+#include "core/frmlocaliza2.h"
 #include "core/frmlocalizacli.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
@@ -22,6 +23,7 @@
 #include "tests/fiscaldocs/nfe_apoio.h"
 #include "tests/notes/editor_apoio.h"
 #include "tests/notes/estoque_nota_apoio.h"
+#include "tests/notes/formularios_valores.h"
 #include "tests/notes/notatela_apoio.h"
 #include "tests/support/administrador_teste.h"
 #include "tests/support/arquivos_teste.h"
@@ -1301,7 +1303,7 @@ TEST_F(ImportaXML, RemessaRetornoOuIndustrializacaoNaoEntramComoCompra) {
         QString recusados;
     } casos[] = {
         {"6902", "6124", "Ítem 1 (TNX1 - CABO E CONECTOR): CFOP 6902\rÍtem 2 (TNX2 - TECLADO): CFOP 6124"},
-        {"6916", "6916", "Ítem 1 (TNX1 - CABO E CONECTOR): CFOP 6916\rÍtem 2 (TNX2 - TECLADO): CFOP 6916"},
+        {"6916", "6102", "Ítem 1 (TNX1 - CABO E CONECTOR): CFOP 6916"},
         {"6102", "6910", "Ítem 2 (TNX2 - TECLADO): CFOP 6910"},
         {"6901", "6125", "Ítem 1 (TNX1 - CABO E CONECTOR): CFOP 6901\rÍtem 2 (TNX2 - TECLADO): CFOP 6125"}};
     int numero = 23700;
@@ -1318,12 +1320,105 @@ TEST_F(ImportaXML, RemessaRetornoOuIndustrializacaoNaoEntramComoCompra) {
                 "Essa nota não pode ser carregada: a importação lança a nota recebida como compra, e "
                 "estes ítens são remessa, retorno ou industrialização, cuja entrada tem CFOP, crédito "
                 "e estoque próprios:\r\r") +
-            c.recusados + QStringLiteral("\r\rLance essa entrada pela operação que lhe corresponde."));
+            c.recusados +
+            QStringLiteral("\r\rDesses, a importação só lança o retorno de conserto, quando todos os ítens "
+                           "da nota são CFOP 5.916 ou 6.916."));
         TfrmNotaS f;
         EXPECT_EQ(f.ImportaXMLNFe(0, Arquivo("nota.xml", x.Texto()), 0, false, {}), -1);
         EXPECT_FALSE(Roteiro().Pendentes());
         EXPECT_EQ(Notas(), notas);
         EXPECT_EQ(Pessoas(), 0);
+    }
+}
+
+// A repairer's note returning every item the company sent for repair enters under the return's own
+// operation, in the process the shipment opened, the item under CFOP x.916 on our side (CFOP table:
+// 1.916/2.916, the return of goods sent for repair) with no ICMS credit (the shipment's suspension, RICMS/BA
+// art. 280 I), never as a purchase.
+TEST_F(ImportaXML, RetornoDeConsertoEntraPeloRetornoSemCredito) {
+    const struct { const char *cfopXml, *cfopEntrada; } casos[] = {{"6916", "2916"}};
+    // the repairer and the process our shipment opened with it
+    Pessoa(8090, "FORNECEDOR SP LTDA", "p_ativo,p_uf,p_pfpj,p_cpf_cnpj,p_ie",
+           QStringLiteral("'S','SP','J','%1','%2'").arg(Fornecedor, IeSP));
+    const int processo = 9310;
+    ExecutaTeste(
+        QStringLiteral("insert into industrializacao_pro(ind_processo,ind_tipo,ind_situacao,ind_cfop,"
+                       "p_id)values(%1,'R','A',6915,8090)")
+            .arg(processo));
+    const InterceptadorFormularios daImportacao = InstalaInterceptadorFormularios({});
+    InstalaInterceptadorFormularios([&](QDialog& d, const QString& nome) {
+        if (qobject_cast<TfrmLocaliza2*>(&d)) return RespondeBusca(d, QString::number(processo));
+        return daImportacao(d, nome);
+    });
+    int numero = 23800;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.cfopXml);
+        XmlNFe x;
+        x.nNF = QString::number(++numero);
+        for (ItemXml& it : x.itens)
+            it.cfop = QLatin1String(c.cfopXml);
+        Codigos({"TNX1", "TNX2"});
+        carregaItens_ = true;
+        Roteiro().EsperaMensagem("XML Armazenado.");
+        Roteiro().EsperaMensagem(QStringLiteral("Processo %1 aceito.").arg(processo));
+        const int id = Importa(x);
+        ASSERT_GT(id, 0) << Roteiro().Mensagens().join(" | ").toStdString();
+        EXPECT_EQ(Coluna(id, "not_ct"), "106");
+        EXPECT_EQ(Coluna(id, "ind_processo"), QString::number(processo));
+        EXPECT_EQ(
+            TextoChar(QStringLiteral("select list(distinct itn_cfop) from itemns where not_id=%1").arg(id)),
+            QLatin1String(c.cfopEntrada));
+        EXPECT_DOUBLE_EQ(
+            Numero(QStringLiteral("select coalesce(sum(itn_vicms),0) from itemns where not_id=%1").arg(id)),
+            0);
+    }
+    ExecutaTeste(QStringLiteral("update notas set ind_processo=null where ind_processo=%1").arg(processo));
+    ExecutaTeste(QStringLiteral("delete from industrializacao_pro where ind_processo=%1").arg(processo));
+}
+
+// A Simples Nacional supplier's item states no ICMS of its own but the credit it lets the buyer take: the
+// entry credits that vCredICMSSN at its pCredSN over the operation's value (LC 123/2006 art. 23 §§ 1º and
+// 2º), under situation 90 of the Convênio s/nº de 1970 (the EFD guide's C170 field 10: a Simples supplier's
+// entry takes the table's CST, not the CSOSN) — never nothing, nor our own registry's rate.
+TEST_F(ImportaXML, FornecedorDoSimplesCreditaOQueANotaPermite) {
+    const struct {
+        const char* grupo; // the CSOSN's group as the supplier's note writes it
+        const char *cst, *aliquota, *base, *credito;
+    } casos[] = {
+        // CSOSN 101: 200,00 × 1,25 % = 2,50
+        {"<ICMSSN101><orig>0</orig><CSOSN>101</CSOSN><pCredSN>1.2500</pCredSN><vCredICMSSN>2.50</vCredICMSSN>"
+         "</ICMSSN101>",
+         "090", "1.25", "200", "2.5"},
+        // CSOSN 900 with only the credit: 200,00 × 3,95 % = 7,90
+        {"<ICMSSN900><orig>0</orig><CSOSN>900</CSOSN><pCredSN>3.9500</pCredSN><vCredICMSSN>7.90</vCredICMSSN>"
+         "</ICMSSN900>",
+         "090", "3.95", "200", "7.9"},
+    };
+    int numero = 23900;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.grupo);
+        XmlNFe x;
+        x.nNF = QString::number(++numero);
+        x.itens = {{"TNX1", "CABO E CONECTOR", "6102", "2.0000", "100.0000", "200.00"}};
+        x.vProd = QStringLiteral("200.00");
+        QString texto = x.Texto();
+        texto.replace(QRegularExpression(QStringLiteral("<ICMS00>.*</ICMS00>")), QLatin1String(c.grupo));
+        QString erro;
+        ASSERT_TRUE(ValidaXMLRecebido(texto, QStringLiteral("simples.xml"), erro)) << erro.toStdString();
+        Codigos({"TNX1"});
+        carregaItens_ = true;
+        Roteiro().EsperaMensagem("XML Armazenado.");
+        TfrmNotaS f;
+        const int id = f.ImportaXMLNFe(0, Arquivo("simples.xml", texto), 0, false, {});
+        ASSERT_GT(id, 0) << Roteiro().Mensagens().join(" | ").toStdString();
+        const QString item = QStringLiteral(" from itemns where not_id=%1").arg(id);
+        EXPECT_EQ(TextoChar(QStringLiteral("select cst_id") + item), QLatin1String(c.cst));
+        EXPECT_EQ(TextoChar(QStringLiteral("select cast(itn_icms as varchar(20))") + item).toDouble(),
+                  QString::fromLatin1(c.aliquota).toDouble());
+        EXPECT_DOUBLE_EQ(Numero(QStringLiteral("select itn_bc_icms") + item),
+                         QString::fromLatin1(c.base).toDouble());
+        EXPECT_DOUBLE_EQ(Numero(QStringLiteral("select itn_vicms") + item),
+                         QString::fromLatin1(c.credito).toDouble());
     }
 }
 

@@ -3,6 +3,7 @@
 // month's books): the counterpart's NF-e imported from its XML and confirmed, the stock it moved, the month
 // closed and its EFD ICMS/IPI and EFD-Contribuições compared field by field with what the law asks.
 #include "core/formularios.h"
+#include "core/frmlocaliza2.h"
 #include "core/frmlocalizacli.h"
 #include "core/textosql.h"
 #include "notes/frmnotas.h"
@@ -11,6 +12,7 @@
 #include "notes/frmpagamentos.h"
 #include "notes/frmtransporte.h"
 #include "taxbooks/efd_icms.h"
+#include "tests/notes/formularios_valores.h"
 #include "tests/operacoes/esperado.h"
 #include "tests/operacoes/operacao_apoio.h"
 #include "tests/support/banco_teste.h"
@@ -113,6 +115,9 @@ protected:
             c->accept();
             return int(QDialog::Accepted);
         }
+        // a return names the process its shipment opened
+        if (qobject_cast<TfrmLocaliza2*>(&d) && !notas_.isEmpty())
+            return RespondeBusca(d, Campo(notas_.first(), "ind_processo"));
         auto* e = qobject_cast<TfrmNotaS_Itens*>(&d);
         if (!e) {
             ADD_FAILURE() << "formulário inesperado " << nome.toStdString();
