@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 class TransacaoBanco;
 
 // The values TTab_CLIENTE::Insert_Update writes; p_id 0 for a new person.
@@ -25,6 +27,8 @@ struct DadosPessoa {
     QChar distribuidor = u'N';
     QDateTime cadastro, abertura;
     QChar ativo = u'S';
+    // who withholds PIS/COFINS at source when paying the company; none: the stored one stays
+    std::optional<QString> natRet;
     // The VERSAO_REGISTRO (0 for NULL) the screen showed the person with; -1 when none was shown.
     int versaoLida = -1;
 };
