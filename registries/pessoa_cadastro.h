@@ -27,10 +27,10 @@ struct DadosPessoa {
     QChar distribuidor = u'N';
     QDateTime cadastro, abertura;
     QChar ativo = u'S';
-    // who withholds PIS/COFINS at source when paying the company; none: the stored one stays
-    std::optional<QString> natRet;
     // The VERSAO_REGISTRO (0 for NULL) the screen showed the person with; -1 when none was shown.
     int versaoLida = -1;
+    // who withholds PIS/COFINS at source when paying the company; none: the stored one stays
+    std::optional<QString> natRet;
 };
 
 // Writes `p` in `t`, the transaction open on the session's gateway (its first write, so that it can
