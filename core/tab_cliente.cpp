@@ -106,6 +106,8 @@ struct Pessoa {
     QString distribuidor;
     QDateTime dtCad, dtAber;
     QString ativo;
+    // none: the stored nature stays (a new person has none)
+    std::optional<QString> natRet;
 };
 
 int CodigoCidade(const QString& uf, const QString& cidade) {
@@ -180,6 +182,7 @@ void Insere(const Pessoa& p) {
         // A new person is active whatever the screen sent.
         TextoSQL(QStringLiteral("S")),
         QStringLiteral("1"),
+        p.natRet && !p.natRet->isEmpty() ? TextoSQL(*p.natRet) : QStringLiteral("NULL"),
     };
     Bdfb->ExecSQL(
         QStringLiteral("INSERT INTO CLIENTE(P_ID,P_NOME,P_APELIDO,P_PFPJ,P_CPF_CNPJ,P_IE,P_ENDERECO,"
@@ -187,7 +190,7 @@ void Insere(const Pessoa& p) {
                        "P_PAIS,P_TEL_DDD,P_TEL_NUM,P_FAX_DDD,P_FAX_NUM,P_CEL_DDD,P_CEL_NUM,"
                        "CLI_CONTATO,P_EMAIL,P_IM,P_TRANSPORTADORA,P_CLI_FOR,P_VENDEDOR,P_ID_VEND,"
                        "P_COM_V,P_LIMITE,P_PRAZO,CLI_DISTRIBUIDOR,USU_ID_C,USU_ID_A,P_DT_CAD,"
-                       "P_DT_ABER,P_ATIVO,VERSAO_REGISTRO)VALUES(") +
+                       "P_DT_ABER,P_ATIVO,VERSAO_REGISTRO,P_NAT_RET)VALUES(") +
         valores.join(u',') + u')');
 }
 
@@ -240,6 +243,12 @@ public:
             lista_ += QStringLiteral("P_COD_PAIS=") + SubSelectPais(novo) + u',';
             Acrescenta(QStringLiteral("P_PAIS"), TextoSQL(novo), antes, novo);
         }
+    }
+    // An empty text is stored as NULL.
+    void TextoNulo(const QString& coluna, const QString& novo) {
+        const QString antes = linha_.FieldByName(coluna).AsString().trimmed();
+        if (antes != novo)
+            Acrescenta(coluna, novo.isEmpty() ? QStringLiteral("NULL") : TextoSQL(novo, coluna), antes, novo);
     }
     void Usuario() {
         const TCampo guardado = linha_.FieldByName(QStringLiteral("USU_ID_A"));
@@ -298,6 +307,7 @@ void Compara(const Pessoa& p, Diferencas& d) {
     d.Data(QStringLiteral("P_DT_CAD"), p.dtCad);
     d.Data(QStringLiteral("P_DT_ABER"), p.dtAber);
     d.Texto(QStringLiteral("P_ATIVO"), p.ativo);
+    if (p.natRet) d.TextoNulo(QStringLiteral("P_NAT_RET"), *p.natRet);
     if (d.Vazia()) return;
     d.Usuario();
 }
@@ -346,6 +356,7 @@ struct Argumentos {
     double comissao = 0, limite = 0;
     int prazo = 0;
     QDateTime dtCad, dtAber;
+    std::optional<QString> natRet;
 };
 
 QChar PrimeiraLetra(const TCampo& campo) {
@@ -433,6 +444,7 @@ Pessoa Limpa(const Argumentos& a) {
     p.dtCad = a.dtCad;
     p.dtAber = a.dtAber;
     p.ativo = Letra(a.ativo);
+    if (a.natRet) p.natRet = CortaTexto(a.natRet->trimmed(), 2);
 
     return p;
 }
@@ -448,7 +460,8 @@ void TTab_CLIENTE::Insert_Update(int P_ID, const QString& P_NOME, const QString&
                                  const QString& P_IM, QChar P_TRANSPORTADORA, const QString& P_CLI_FOR,
                                  QChar P_VENDEDOR, int P_ID_VEND, double P_COM_V, double P_LIMITE,
                                  int P_PRAZO, QChar CLI_DISTRIBUIDOR, const QDateTime& P_DT_CAD,
-                                 const QDateTime& P_DT_ABER, QChar P_ATIVO, int versaoLida) {
+                                 const QDateTime& P_DT_ABER, QChar P_ATIVO, int versaoLida,
+                                 const std::optional<QString>& P_NAT_RET) {
     Argumentos a;
     a.id = P_ID;
     a.nome = P_NOME;
@@ -480,6 +493,7 @@ void TTab_CLIENTE::Insert_Update(int P_ID, const QString& P_NOME, const QString&
     a.dtCad = P_DT_CAD;
     a.dtAber = P_DT_ABER;
     a.ativo = P_ATIVO;
+    a.natRet = P_NAT_RET;
     const Pessoa p = Limpa(a);
     // A registration the check rejects is refused in words, never stored as another.
     if (p.ie != u"ISENTO" && !ValidaIE(p.ie, p.uf, true)) throw AbortaSilencioso{};

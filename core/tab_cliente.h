@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 class RegistroLido;
 
 // A phone as typed in its two fields, area code and number: every character that is not a digit dropped
@@ -26,7 +28,8 @@ public:
     // (0 for NULL) a screen showed the person with (-1 when none was shown, as for an import): a person
     // changed or deleted since is refused in words (MsgRegistroMudouOutraEstacao,
     // MsgRegistroApagadoOutraEstacao) and AbortaSilencioso thrown, nothing written. Every change is claimed
-    // on the version it was read with.
+    // on the version it was read with. `P_NAT_RET`: who withholds PIS/COFINS at source when paying the
+    // company, a code of taxrules/retencao_fonte.h or empty for none; not given, the stored one stays.
     static void Insert_Update(int P_ID, const QString& P_NOME, const QString& P_APELIDO,
                               const QString& P_CPF_CNPJ, const QString& P_IE, const QString& P_ENDERECO,
                               const QString& P_NRO, const QString& P_COMPLEMENTO, const QString& P_BAIRRO,
@@ -36,7 +39,8 @@ public:
                               const QString& P_IM, QChar P_TRANSPORTADORA, const QString& P_CLI_FOR,
                               QChar P_VENDEDOR, int P_ID_VEND, double P_COM_V, double P_LIMITE, int P_PRAZO,
                               QChar CLI_DISTRIBUIDOR, const QDateTime& P_DT_CAD, const QDateTime& P_DT_ABER,
-                              QChar P_ATIVO, int versaoLida = -1);
+                              QChar P_ATIVO, int versaoLida = -1,
+                              const std::optional<QString>& P_NAT_RET = std::nullopt);
 
     // The person as read (CLIENTE by P_ID) deleted, when nothing changed it since; false, after the
     // message, when it was changed or deleted meanwhile.

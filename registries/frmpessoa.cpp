@@ -10,6 +10,7 @@
 #include "core/varglobal.h"
 #include "shell/botoes_figura.h"
 #include "shell/mdmo.h"
+#include "taxrules/retencao_fonte.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -197,6 +198,11 @@ void TfrmPessoa::MontaTela() {
     cboV = Lista(p, "cboV", QStringLiteral("É Vendedor?"), naoSim);
     cboAtivo = Lista(p, "cboAtivo", QStringLiteral("Situação"),
                      {QStringLiteral("ATIVO"), QStringLiteral("INATIVO")});
+    QStringList naturezas = {QStringLiteral("(não informada)")};
+    for (const NaturezaRetencaoFonte& n : NaturezasRetencaoFonte())
+        naturezas << QLatin1String(n.codigo) + QStringLiteral(" - ") + QString::fromUtf8(n.descricao);
+    cboNatRet =
+        Lista(p, "cboNatRet", QStringLiteral("Natureza da Retenção na Fonte (PIS/COFINS)"), naturezas);
     cmdV = BotaoPapel(p, "cmdV", QString(), 0, QStyle::SP_FileDialogContentsView);
     cmdV->setToolTip(QStringLiteral("Escolher o vendedor"));
     cmdLV = BotaoPapel(p, "cmdLV", QString(), 3, QStyle::SP_DialogResetButton);
@@ -322,6 +328,7 @@ void TfrmPessoa::MontaTela() {
                                   {Rotulado(QStringLiteral("Contato"), edtContato), 1},
                                   {Rotulado(QStringLiteral("E-mail"), edtEmail), 2}}));
     dados->addLayout(linhaCampos({{cboT, 1}, {cboCF, 1}, {cboV, 1}, {panD, 2}}));
+    dados->addLayout(linhaCampos({{cboNatRet, 1}}));
     dados->addLayout(linhaCampos({{vendedor, 3},
                                   {Rotulado(QStringLiteral("Comissão Vend. (%)"), edtCV), 1},
                                   {Rotulado(QStringLiteral("Limite de Crédito"), edtLC), 1},
@@ -574,6 +581,7 @@ void TfrmPessoa::LimpaCampos() {
     cboT->setItemIndex(0);
     DefineRevendedor(false);
     cboAtivo->setItemIndex(0);
+    cboNatRet->setItemIndex(0);
     labUsuC->clear();
     labUsuA->clear();
     cboDT_CAD->setDate(DataHoraServidor.date().isValid() ? DataHoraServidor.date() : HojeEmpresa());
@@ -587,7 +595,7 @@ void TfrmPessoa::BloqueiaCampos() {
         SomenteLeitura(w, true);
     for (QWidget* w : {panUF, panCidade, panPais, static_cast<QWidget*>(radD), panDT_CAD, panDT_ABER})
         w->setEnabled(false);
-    for (TLabeledComboBox* c : {cboT, cboCF, cboV, cboAtivo})
+    for (TLabeledComboBox* c : {cboT, cboCF, cboV, cboAtivo, cboNatRet})
         c->setReadOnly(true);
     cmdV->hide();
     cmdLV->hide();
@@ -604,7 +612,7 @@ void TfrmPessoa::LiberaCampos() {
         SomenteLeitura(e, false);
     for (QWidget* w : {panUF, panCidade, panPais, static_cast<QWidget*>(radD), panDT_CAD, panDT_ABER})
         w->setEnabled(true);
-    for (TLabeledComboBox* c : {cboT, cboCF, cboV, cboAtivo})
+    for (TLabeledComboBox* c : {cboT, cboCF, cboV, cboAtivo, cboNatRet})
         c->setReadOnly(false);
     const bool vendedorVisivel = EmpresaDoGrupo != u'S';
     cmdV->setVisible(vendedorVisivel);

@@ -112,6 +112,9 @@ public:
     TLabeledComboBox* cboCF;
     TLabeledComboBox* cboV;
     TLabeledComboBox* cboAtivo;
+    // Who withholds PIS/COFINS at source when paying the company: "(não informada)", then the table of
+    // taxrules/retencao_fonte.h in its order.
+    TLabeledComboBox* cboNatRet;
     QLineEdit* edtV;
     QLineEdit* edtNV;
     QPushButton* cmdV;

@@ -24,7 +24,7 @@ int GravaDadosPessoa(TransacaoBanco& t, DadosPessoa& p, bool confereDocumento) {
                                 p.bairro, p.cidade, p.uf, p.cep, p.pais, p.tel, p.fax, p.cel, p.contato,
                                 p.email, p.im, p.transportadora, p.cliFor, p.vendedor, p.idVendedor,
                                 p.comissao, p.limite, p.prazo, p.distribuidor, p.cadastro, p.abertura,
-                                p.ativo, p.versaoLida);
+                                p.ativo, p.versaoLida, p.natRet);
     return 0;
 }
 

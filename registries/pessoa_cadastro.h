@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 class TransacaoBanco;
 
 // The values TTab_CLIENTE::Insert_Update writes; p_id 0 for a new person.
@@ -27,6 +29,8 @@ struct DadosPessoa {
     QChar ativo = u'S';
     // The VERSAO_REGISTRO (0 for NULL) the screen showed the person with; -1 when none was shown.
     int versaoLida = -1;
+    // who withholds PIS/COFINS at source when paying the company; none: the stored one stays
+    std::optional<QString> natRet;
 };
 
 // Writes `p` in `t`, the transaction open on the session's gateway (its first write, so that it can

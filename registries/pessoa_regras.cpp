@@ -19,6 +19,7 @@
 #include "core/varglobal.h"
 #include "registries/frmpessoa.h"
 #include "registries/pessoa_cadastro.h"
+#include "taxrules/retencao_fonte.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -245,6 +246,9 @@ bool TfrmPessoa::CarregaPessoa() {
     cboCF->setItemIndex(cliFor == u"F" ? 1 : cliFor == u"CF" ? 2 : 0);
     cboV->setItemIndex(texto("P_VENDEDOR") == u"S" ? 1 : 0);
     cboT->setItemIndex(texto("P_TRANSPORTADORA") == u"S" ? 1 : 0);
+    const auto naturezas = NaturezasRetencaoFonte();
+    const NaturezaRetencaoFonte* natureza = NaturezaRetencao(texto("P_NAT_RET"));
+    cboNatRet->setItemIndex(natureza ? int(natureza - naturezas.data()) + 1 : 0);
 
     const auto usuario = [](const QString& id) {
         return id + QStringLiteral(" - ") +
@@ -589,6 +593,8 @@ bool TfrmPessoa::GravaPessoa() {
     p.cadastro = Dia(cboDT_CAD->date());
     p.abertura = Dia(cboDT_ABER->date());
     p.ativo = situacao;
+    const int natureza = cboNatRet->ItemIndex();
+    p.natRet = natureza > 0 ? QString::fromLatin1(NaturezasRetencaoFonte()[natureza - 1].codigo) : QString();
     p.versaoLida = novo ? -1 : versaoLida_;
     // An inactive person may share its document with another; an active or new one may not.
     const bool confere = !documento.isEmpty() && (novo || ativo);

@@ -131,7 +131,7 @@ void LeCupons(QDate inicio, QDate fim, const QStringList& unidade, QStringList& 
                        "d on d.p_id=a.p_id where ") +
         PeriodoSQL(QStringLiteral("a.cf_dh"), inicio, fim) +
         QStringLiteral(" and a.cf_cancelado is null order by a.cf_dh,a.cf_id,b.icf_item"));
-    const bool cumulativo = EmpresaCumulativaContribuicoes();
+    const bool cumulativo = EmpresaCumulativaContribuicoes(inicio);
     for (; !q.Eof(); q.Next()) {
         const Campos c(q);
         const Moeda quant = c.M("ICF_QUANT");

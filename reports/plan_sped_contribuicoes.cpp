@@ -160,7 +160,7 @@ void LeSomas(QDate mes, SomasConfSpedContrib& somas) {
                        "where ") +
         NotasDoMes(mes) + QStringLiteral(" and b.fis_cfop=5927"));
     somas.revendaDevolucoes = DevolucoesDistribuidorSpedContribuicoes(mes, UltimoDiaMes(mes));
-    somas.cumulativo = EmpresaCumulativaContribuicoes();
+    somas.cumulativo = EmpresaCumulativaContribuicoes(mes);
     somas.fim = UltimoDiaMes(mes);
 }
 
@@ -209,7 +209,7 @@ void LeConferenciaSpedContrib(QDate mes, std::vector<LinhaConfSpedContrib>& tabe
     arquivo.ini = mes;
     arquivo.fim = UltimoDiaMes(mes);
     arquivo.grupo = LeDadosInstalacao().EhDoGrupo(CNPJEmpresa);
-    arquivo.cumulativo = EmpresaCumulativaContribuicoes();
+    arquivo.cumulativo = EmpresaCumulativaContribuicoes(mes);
     // The company's own revenue as 0111 and block M take it (a head office's branches apart); it also
     // gives the credits' CST.
     ReceitasSpedContribuicoes(arquivo);

@@ -104,8 +104,7 @@ const QString Selecao = QStringLiteral(
     "from notas a left join notas_dest f on f.not_id=a.not_id left join itemns b on b.not_id=a.not_id "
     "left join materiais c on c.mat_id=b.mat_id where ");
 
-// `cumulativo`: the company in the cumulative PIS/COFINS regime, asked once per report.
-LinhaRelItens LeLinha(const TZorbQuery& q, bool cumulativo) {
+LinhaRelItens LeLinha(const TZorbQuery& q) {
     auto m = [&](const char* c) { return q.FieldByName(F(c)).AsMoeda(); };
     auto s = [&](const char* c) { return q.FieldByName(F(c)).AsString(); };
     LinhaRelItens l;
@@ -166,7 +165,8 @@ LinhaRelItens LeLinha(const TZorbQuery& q, bool cumulativo) {
         nota.vipi = l.ipi.ParaDouble();
         nota.vpis = l.pis.ParaDouble();
         nota.vcofins = l.cofins.ParaDouble();
-        nota.cumulativo = cumulativo;
+        // the regime of the note's own year
+        nota.cumulativo = EmpresaCumulativaContribuicoes(l.dh.date());
         const ContribuicaoSemItem pis = PisNotaSemItens(nota), cofins = CofinsNotaSemItens(nota);
         l.cstPC = pis.cst;
         l.basePC = pis.base;
@@ -487,13 +487,12 @@ void MontaRelatorioItens(const OpcoesRelItens& o, QStringList& lista, TPlanilha*
                                          : QStringLiteral(" order by a.not_es,a.not_dh,a.not_id,b.itn_id");
     TNQuery q(Selecao + condicao + ordem);
     const QSet<int> faturamento = CfopsFaturamento(o.recPC);
-    const bool cumulativo = EmpresaCumulativaContribuicoes();
     Moeda totalQuant, totalValor;
     QString custoUltima;
     int linhas = 0;
     QStringList semTipi;
     for (; !q.Eof(); q.Next()) {
-        const LinhaRelItens l = LeLinha(q, cumulativo);
+        const LinhaRelItens l = LeLinha(q);
         if (ExcluiVenda(o.notas, l.cfop)) continue;
         const QString etiquetas =
             l.semItem ? QString() : TTab_ITEMNS_ETIQUETA::RetornaEtiquetas(l.itn_id, QStringLiteral(", "));

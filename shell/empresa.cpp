@@ -8,6 +8,8 @@
 #include "core/errobanco.h"
 #include "core/frmtopo.h"
 #include "core/labeledcombobox.h"
+#include "core/relogio_empresa.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 
 #include <QComboBox>
@@ -102,6 +104,11 @@ TfrmEmp::TfrmEmp(QWidget* pai) : QDialog(pai) {
     cboRegime->setObjectName(QStringLiteral("cboRegime"));
     cboRegime->setCaption(QStringLiteral("Regime de Apuração"));
     cboRegime->setItems({Presumido, Real, Simples});
+    cboRegimeContribuicoes = new TLabeledComboBox(corpo);
+    cboRegimeContribuicoes->setObjectName(QStringLiteral("cboRegimeContribuicoes"));
+    cboRegimeContribuicoes->setCaption(QStringLiteral("Regime do PIS/COFINS"));
+    cboRegimeContribuicoes->setItems({QStringLiteral("NÃO CUMULATIVO"), QStringLiteral("CUMULATIVO")});
+    edtRegimeDesde = Campo(corpo, "edtRegimeDesde", 4, false, Teclas::Digitos);
     edtCodigoFiscal = Campo(corpo, "edtCodigoFiscal", 3, false, Teclas::Digitos);
     edtSerieNFe = Campo(corpo, "edtSerieNFe", 3, false, Teclas::Digitos);
     edtFilial = Campo(corpo, "edtFilial", 3, false, Teclas::Digitos);
@@ -134,6 +141,8 @@ TfrmEmp::TfrmEmp(QWidget* pai) : QDialog(pai) {
     poe(edtDiferimento, QStringLiteral("Habilit. Diferimento"), 4, 3);
     grade->addWidget(cboRegime, 10, 0, 2, 1);
     poe(edtCodigoFiscal, QStringLiteral("Código no Sistema Fiscal"), 5, 1);
+    grade->addWidget(cboRegimeContribuicoes, 10, 2, 2, 1);
+    poe(edtRegimeDesde, QStringLiteral("Desde o ano"), 5, 3);
     poe(edtSerieNFe, QStringLiteral("Série NFe"), 6, 0);
     poe(edtFilial, QStringLiteral("N° Filial"), 6, 1);
     poe(edtSerieNFCe, QStringLiteral("Série NFCe"), 6, 2);
@@ -220,10 +229,35 @@ void TfrmEmp::Mostra(const DadosEmpresa& d) {
     edtSerieNFCe->setText(d.serieNFCe);
 }
 
+void TfrmEmp::MostraRegimeContribuicoes() {
+    regimeLido_ = RegimeContribuicoesDoAno(HojeEmpresa().year());
+    cboRegimeContribuicoes->setItemIndex(regimeLido_.cumulativo ? 1 : 0);
+    edtRegimeDesde->setText(regimeLido_.desde > 0 ? QString::number(regimeLido_.desde) : QString());
+}
+
+bool TfrmEmp::GravaRegimeDaTela() {
+    const bool cumulativo = cboRegimeContribuicoes->ItemIndex() == 1;
+    int ano = 0;
+    if (!LeInteiroDigitado(edtRegimeDesde->text(), ano) || ano < 2002 || ano > 9999) {
+        MostraMensagem(QStringLiteral("Informe o ano-calendário desde o qual vale o regime do PIS/COFINS."));
+        edtRegimeDesde->setFocus();
+        return false;
+    }
+    if (cumulativo == regimeLido_.cumulativo && ano == regimeLido_.desde) return true;
+    if (const QString recusa = GravaRegimeContribuicoes(ano, cumulativo); !recusa.isEmpty()) {
+        MostraMensagem(recusa);
+        edtRegimeDesde->setFocus();
+        return false;
+    }
+    regimeLido_ = {ano, cumulativo};
+    return true;
+}
+
 void TfrmEmp::LeDados() {
     lida_ = LeEmpresaGravada();
     const DadosEmpresa d = DadosEmpresaDe(lida_);
     Mostra(d);
+    MostraRegimeContribuicoes();
     const bool valida = IdentidadeEmpresaValida(d.cnpj, d.ie, d.uf);
     ModoEdicao(!valida, !valida);
 }
@@ -273,6 +307,8 @@ void TfrmEmp::ModoEdicao(bool edicao, bool reparo) {
     Cor(edtUF, true);
     cboMunicipio->setEnabled(edicao);
     cboRegime->setReadOnly(!edicao);
+    cboRegimeContribuicoes->setReadOnly(!edicao);
+    Cor(edtRegimeDesde, !edicao);
     cmdAlterar->setVisible(!edicao);
     cmdFechar->setVisible(!edicao);
     cmdConfirmar->setVisible(edicao);
@@ -322,6 +358,7 @@ void TfrmEmp::cmdAlterarClick() {
     // The edit starts from the row as it is now; the save claims each changed field on it.
     lida_ = LeEmpresaGravada();
     Mostra(DadosEmpresaDe(lida_));
+    MostraRegimeContribuicoes();
     ModoEdicao(true, EmReparo());
 }
 
@@ -336,7 +373,7 @@ void TfrmEmp::cmdConfirmarClick() {
         return;
     }
     // Only what this user changed; a refusal or failure was told and leaves the screen in edit mode.
-    if (!GravaEmpresa(lida_, d)) return;
+    if (!GravaRegimeDaTela() || !GravaEmpresa(lida_, d)) return;
     lida_ = LeEmpresaGravada();
     if (EmReparo()) {
         edicao_ = false;

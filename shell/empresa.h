@@ -3,6 +3,7 @@
 // with an invalid company identity it starts in the repair state: edit mode with the tax id and the
 // state registration editable, left only by saving valid data or by ending the program.
 #include "shell/empresa_regras.h"
+#include "shell/regime_contribuicoes.h"
 
 #include <QDialog>
 
@@ -49,6 +50,11 @@ public:
     QLineEdit* edtFax;
     QLineEdit* edtDiferimento;
     TLabeledComboBox* cboRegime;
+    // The regime of PIS/COFINS ("NÃO CUMULATIVO", "CUMULATIVO") and the calendar year it holds from: the
+    // one of this year as read; a change is kept from the year typed on, a year whose month is closed
+    // refused (shell/regime_contribuicoes.h).
+    TLabeledComboBox* cboRegimeContribuicoes;
+    QLineEdit* edtRegimeDesde;
     QLineEdit* edtCodigoFiscal;
     QLineEdit* edtSerieNFe;
     QLineEdit* edtFilial;
@@ -68,6 +74,9 @@ protected:
 
 private:
     void Mostra(const DadosEmpresa& dados);
+    void MostraRegimeContribuicoes();
+    // The regime as typed kept when it differs from the one read; false, after the message, when refused.
+    bool GravaRegimeDaTela();
     // View mode (false) or edit mode (true); `reparo` also opens the tax id and registration.
     void ModoEdicao(bool edicao, bool reparo);
     QLineEdit* CampoDe(CampoEmpresa campo) const;
@@ -76,4 +85,5 @@ private:
     bool edicao_ = false;
     // The row as the screen last read it: what each changed field is claimed on.
     EmpresaGravada lida_;
+    RegimeContribuicoes regimeLido_;
 };

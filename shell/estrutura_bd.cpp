@@ -12,6 +12,7 @@
 #include "shell/estrutura_tabelas.h"
 #include "shell/inventario_fechamento.h"
 #include "shell/periodo_fiscal_gatilhos.h"
+#include "shell/regime_contribuicoes.h"
 
 #include <QSqlDatabase>
 
@@ -74,7 +75,7 @@ int NivelEstruturaDoBanco() {
 }
 
 int QuantidadeTabelas() {
-    return 133;
+    return 134;
 }
 
 void DefineEstruturaTabelas(int capacidade, int& i) {
@@ -145,6 +146,8 @@ void EstruturaBD(int quantidade, const std::function<void(int capacidade, int& i
         const bool chavesFeitas = CriaChavesIndices();
         // After the keys: the triggers read APURACAO by its month.
         CriaGatilhosFiscais();
+        // The regime every month was read under, from the installation file, kept by year from now on.
+        GuardaRegimeDaInstalacao();
         // Passwords of an older version, kept as typed, become hashes now that the column holds one.
         ConverteSenhasUsuarios();
         // No installation keeps the password the older versions gave every new one.

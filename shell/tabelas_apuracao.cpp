@@ -375,6 +375,14 @@ constexpr ColunaDefinida SPED_F100[] = {
 
 } // namespace
 
+// The company's regime of PIS/COFINS by calendar year (shell/regime_contribuicoes.h).
+constexpr ColunaDefinida REGIME_CONTRIBUICOES[] = {
+    // the first calendar year the row holds for; it holds until the next row's year
+    {"RC_ANO", "SMALLINT"},
+    // "S" the cumulative regime, "N" the non-cumulative
+    {"RC_CUMULATIVO", "CHAR(1)", NaoNulo},
+};
+
 extern const TabelaDefinida TabelasApuracao[] = {
     {"APURACAO", "APU_ID", APURACAO},
     {"APURACAO_CONTROLE", "APC_ID", APURACAO_CONTROLE},
@@ -394,6 +402,7 @@ extern const TabelaDefinida TabelasApuracao[] = {
     {"ECF_RED_Z_TP", "ZTP_ID", ECF_RED_Z_TP},
     {"ITEM_ECF", "ICF_ID", ITEM_ECF},
     {"PERIODO_FISCAL_REABERTURA", "PFR_ID", PERIODO_FISCAL_REABERTURA},
+    {"REGIME_CONTRIBUICOES", "RC_ANO", REGIME_CONTRIBUICOES},
     {"SPED_0140", "SPE_ID", SPED_0140},
     {"SPED_0200_SERV", "COD_ITEM", SPED_0200_SERV},
     {"SPED_0450", "COD_INF", SPED_0450},

@@ -44,6 +44,9 @@ constexpr ColunaDefinida CLIENTE[] = {
     {"P_DT_ABER", "TIMESTAMP"},
     {"P_ATIVO", "CHAR(1)"},
     {"VERSAO_REGISTRO", "INTEGER"},
+    // who withholds PIS/COFINS at source when paying the company (taxrules/retencao_fonte.h); none: not
+    // stated, as every person registered before it was kept
+    {"P_NAT_RET", "CHAR(2)"},
 };
 
 constexpr ColunaDefinida CONTA_FOR[] = {

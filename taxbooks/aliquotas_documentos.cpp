@@ -6,7 +6,7 @@
 #include "taxrules/aliquotas_contribuicoes.h"
 
 TdmoB::AliquotasPisCofins AliquotasContribuicoesDocumentos(QDate dia) {
-    return AliquotasContribuicoesDocumentos(EmpresaCumulativaContribuicoes(), dia);
+    return AliquotasContribuicoesDocumentos(EmpresaCumulativaContribuicoes(dia), dia);
 }
 
 TdmoB::AliquotasPisCofins AliquotasContribuicoesDocumentos(bool cumulativo, QDate dia) {
@@ -14,6 +14,6 @@ TdmoB::AliquotasPisCofins AliquotasContribuicoesDocumentos(bool cumulativo, QDat
 }
 
 TdmoB::AliquotasPisCofins AliquotasCreditoContribuicoes(QDate dia) {
-    if (EmpresaCumulativaContribuicoes()) return {};
+    if (EmpresaCumulativaContribuicoes(dia)) return {};
     return AliquotasContribuicoesDocumentos(false, dia);
 }

@@ -19,7 +19,7 @@ QDate LancaPrimeiroAluguel() {
     if (!PerguntaSN(QStringLiteral("Não há aluguel lançado. Deseja lançar o primeiro aluguel?"), FocoSim))
         return {};
     // The credit on rent is the non-cumulative regime's (Lei 10.637/2002 and 10.833/2003, art. 3º, IV).
-    if (EmpresaCumulativaContribuicoes()) {
+    if (EmpresaCumulativaContribuicoes(HojeEmpresa())) {
         MostraMensagem(MsgSemCreditoCumulativa(QStringLiteral("o aluguel")));
         return {};
     }
@@ -76,7 +76,7 @@ bool AlteraValorAluguel(int spe_id) {
               NumeroSQL(spe_id));
     if (q.Eof()) return false;
     // The credit on rent is the non-cumulative regime's (Lei 10.637/2002 and 10.833/2003, art. 3º, IV).
-    if (EmpresaCumulativaContribuicoes()) {
+    if (EmpresaCumulativaContribuicoes(q.Fields(2).AsDate())) {
         MostraMensagem(MsgSemCreditoCumulativa(QStringLiteral("o aluguel")));
         return false;
     }

@@ -67,8 +67,8 @@ QStringList CfopsDaTransportadora(const QString& ufTransportadora) {
     return {d + QStringLiteral("351"), d + QStringLiteral("352"), d + QStringLiteral("353")};
 }
 
-RegrasCreditoCTC RegrasCreditoCTCDaEmpresa(const QString& cnpjEmpresa) {
-    return {InterruptorEmpresa(InterruptorCumulativoSpedContribuicoes, cnpjEmpresa),
+RegrasCreditoCTC RegrasCreditoCTCDaEmpresa(const QString& cnpjEmpresa, QDate dia) {
+    return {EmpresaCumulativaContribuicoes(dia),
             InterruptorEmpresa(InterruptorCTCOutrosComCredito, cnpjEmpresa)};
 }
 
@@ -256,7 +256,7 @@ QString ConfereDocumento(DocumentoCTC& d, CampoCTC& campo, LinhaCTC& l) {
         d.baseIcms = d.icms = QStringLiteral("0");
     }
     if (InterruptorEmpresa(InterruptorCTCTransferencia, CNPJEmpresa)) d.operacao = OperacoesCTC().at(2);
-    const RegrasCreditoCTC regras = RegrasCreditoCTCDaEmpresa(CNPJEmpresa);
+    const RegrasCreditoCTC regras = RegrasCreditoCTCDaEmpresa(CNPJEmpresa, d.data);
     if (regras.outrosComCredito && d.operacao.startsWith(u'4')) d.operacao = OperacoesCTC().at(3);
     const CreditoCTC c = CreditoDaOperacao(d.operacao, total, icms, d.data, regras, d.cfop);
 

@@ -35,13 +35,13 @@ struct CreditoCTC {
     QString indNatFrt, cstPis, natBcCred;
     Moeda base, aliqPis, aliqCofins, vPis, vCofins;
 };
-// The company's choices the credit follows, read once for a run over many documents: its regime (the
-// cumulative one takes no credit) and whether "outros" takes a credit.
+// The company's choices the credit follows, read once for a run over the documents of one year: its
+// regime of that year (the cumulative one takes no credit) and whether "outros" takes a credit.
 struct RegrasCreditoCTC {
     bool cumulativo = false;
     bool outrosComCredito = false;
 };
-RegrasCreditoCTC RegrasCreditoCTCDaEmpresa(const QString& cnpjEmpresa);
+RegrasCreditoCTC RegrasCreditoCTCDaEmpresa(const QString& cnpjEmpresa, QDate dia);
 // The nature of the credit base (NAT_BC_CRED) of freight bought with goods, from what it carried as the
 // document's CFOP tells: an industrial establishment's inputs (x352) "02", anything else "01" as it always
 // was (a carrier's subcontracted transport, x351, has a code of its own in the guide's table, not yet taken).

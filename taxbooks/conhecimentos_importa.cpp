@@ -309,8 +309,8 @@ int ImportaArquivo(ArquivoCTe& a, TUtilNFe& util) {
     l.total = total;
     l.cifFob = IndicadorFreteDoTomador(grupoTomador, raizRem, raizDest);
     l.cfop = cfop;
-    l.credito =
-        CreditoDaOperacao(operacao, total, icms.valor, l.data, RegrasCreditoCTCDaEmpresa(CNPJEmpresa), cfop);
+    l.credito = CreditoDaOperacao(operacao, total, icms.valor, l.data,
+                                  RegrasCreditoCTCDaEmpresa(CNPJEmpresa, l.data), cfop);
     l.munOrigem = SoNumeros(a.Valor("cMunIni"));
     l.munDestino = SoNumeros(a.Valor("cMunFim"));
     l.baseIcms = icms.base;

@@ -257,6 +257,7 @@ std::unique_ptr<GravacaoSped> EscreveArquivo(TfrmAF& form, ExecucaoSpedContribui
     if (e.interrompido) return nullptr;
     e.blocoF << QStringLiteral("|F001|0|") << QStringLiteral("|F010|") + CNPJEmpresa + u'|';
     Etapa(etapas.BlocoF, e);
+    if (e.interrompido) return nullptr;
 
     if (!SemErroDeConversao([&e] { ConcluiReceitasSpedContribuicoes(e); })) return nullptr;
     e.arquivo << LinhaSped(QStringLiteral("0140"),
@@ -340,9 +341,10 @@ void GeraSpedContribuicoes(TfrmAF& form) {
     e.op = form.op;
     e.grupo = LeDadosInstalacao().EhDoGrupo(CNPJEmpresa);
     e.matriz = EhMatriz(CNPJEmpresa);
-    e.cumulativo = EmpresaCumulativaContribuicoes();
     e.ano = form.TextoAno();
     e.mes = form.TextoMes();
+    // the regime of the file's own year, whenever the file is made
+    e.cumulativo = EmpresaCumulativaContribuicoes(QDate(e.ano.toInt(), e.mes.toInt(), 1));
 
     const QString nome = NomeArquivoSpedContribuicoes(CNPJEmpresa, e.ano, e.mes);
     QString arquivo;

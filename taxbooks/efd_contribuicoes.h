@@ -15,6 +15,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -88,6 +89,8 @@ struct ExecucaoSpedContribuicoes {
     std::optional<QString> cstCredito;
     // Contributions withheld at source (cumulative-regime company only), for blocks M and 1.
     Moeda pisRetido, cofinsRetido;
+    // The same by the nature of who withheld (F600 field 02): PIS, COFINS; for 1300/1700.
+    QMap<QString, std::pair<Moeda, Moeda>> retidoPorNatureza;
     bool desoneracao = false; // payroll relief answered yes: 0145 and block P
     // Exempt revenue per nature and CST ("401 06"), with its amount as text, for M400/M410 and M800/M810.
     QStringList isentasChaves, isentasValores;

@@ -19,6 +19,8 @@
 #include "taxrules/aliquotas_contribuicoes.h"
 #include "taxrules/bloqueio_fiscal.h"
 #include "taxrules/cfop_receita.h"
+#include "taxrules/piscofins_itens.h"
+#include "taxrules/retencao_fonte.h"
 
 #include <QHash>
 
@@ -245,7 +247,7 @@ void CompletaConhecimentosSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
         PeriodoSQL(QStringLiteral("ctc_data"), e.ini, e.fim) + QStringLiteral(" order by ctc_id"));
     if (q.Eof()) return;
     const QString operacao = OperacaoPadraoCTC();
-    const RegrasCreditoCTC regras = RegrasCreditoCTCDaEmpresa(CNPJEmpresa);
+    const RegrasCreditoCTC regras = RegrasCreditoCTCDaEmpresa(CNPJEmpresa, e.ini);
     TransacaoBanco t;
     for (; !q.Eof(); q.Next()) {
         const CreditoCTC c = CreditoDaOperacao(operacao, q.Fields(1).AsMoeda(), q.Fields(2).AsMoeda(),
@@ -276,10 +278,11 @@ struct ConhecimentosDoMes {
     CreditoEscrito Credito() {
         if (q.FieldByName(QStringLiteral("IND_NAT_FRT")).IsNull()) {
             if (!operacao) operacao = OperacaoPadraoCTC();
-            if (!regras) regras = RegrasCreditoCTCDaEmpresa(CNPJEmpresa);
-            return Escrito(CreditoDaOperacao(
-                *operacao, Moeda::DeDouble(Real(q, "CTC_VT")), Moeda::DeDouble(Real(q, "CTC_V_ICMS")),
-                q.FieldByName(QStringLiteral("CTC_DATA")).AsDate(), *regras, Guardado(q, "CTC_CFOP")));
+            const QDate dia = q.FieldByName(QStringLiteral("CTC_DATA")).AsDate();
+            if (!regras) regras = RegrasCreditoCTCDaEmpresa(CNPJEmpresa, dia);
+            return Escrito(CreditoDaOperacao(*operacao, Moeda::DeDouble(Real(q, "CTC_VT")),
+                                             Moeda::DeDouble(Real(q, "CTC_V_ICMS")), dia, *regras,
+                                             Guardado(q, "CTC_CFOP")));
         }
         CreditoEscrito c = Escrito(q);
         // A purchase's freight stored as goods for resale before the nature followed what it carried.
@@ -376,52 +379,18 @@ void BlocoFSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     }
 
     e.pisRetido = e.cofinsRetido = Moeda();
-    // Only what the company's customers withheld from its services: what it withheld as a taker it pays
-    // over (Lei 10.833/2003, art. 35) and never deducts.
-    const QString servicos =
-        QStringLiteral(" from sped_a100 where spe_ind_oper='1' and spe_cod_sit='00' and ") +
-        PeriodoSQL(QStringLiteral("spe_dt_doc"), e.ini, e.fim);
-    // A note whose recipient has no CNPJ stays out of F600 (named in the warnings), and so out of the
-    // totals that must agree with it.
-    const QString notas = QStringLiteral(" from notas a where ") + NotaConfirmadaSQL(QStringLiteral("a.")) +
-                          QStringLiteral(" and not_dh_c is null and "
-                                         "not_es='S' and not_retencao_pis_cof='S' and exists(select 1 from "
-                                         "notas_dest b where b.not_id=a.not_id and "
-                                         "trim(coalesce(b.dest_cnpj_cpf,''))<>'') and ") +
-                          PeriodoSQL(QStringLiteral("not_dh"), e.ini, e.fim);
-    e.pisRetido = Soma(QStringLiteral("select sum(spe_vl_pis_ret)") + servicos);
-    e.cofinsRetido = Soma(QStringLiteral("select sum(spe_vl_cofins_ret)") + servicos);
-    // A note marked as withheld states the withholding as its own PIS/COFINS, the cumulative regime's
-    // rates; under the non-cumulative one those are its debits, not what was withheld.
-    if (e.cumulativo) {
-        e.pisRetido += Soma(QStringLiteral("select sum(not_vpis)") + notas);
-        e.cofinsRetido += Soma(QStringLiteral("select sum(not_vcofins)") + notas);
-    }
-    if (e.pisRetido <= Moeda() && e.cofinsRetido <= Moeda()) return;
-
-    struct Fonte {
-        QString cnpj;
-        Moeda pis, cofins;
-    };
-    QList<Fonte> fontes;
-    const auto soma = [&fontes](const QString& sql) {
-        TNQuery f(sql);
-        for (; !f.Eof(); f.Next()) {
-            const QString cnpj = f.Fields(0).AsString();
-            auto it =
-                std::find_if(fontes.begin(), fontes.end(), [&](const Fonte& x) { return x.cnpj == cnpj; });
-            if (it == fontes.end()) {
-                fontes.append({cnpj, f.Fields(1).AsMoeda(), f.Fields(2).AsMoeda()});
-            } else {
-                it->pis += f.Fields(1).AsMoeda();
-                it->cofins += f.Fields(2).AsMoeda();
-            }
-        }
-    };
-    soma(QStringLiteral("select b.p_cpf_cnpj,sum(spe_vl_pis_ret),sum(spe_vl_cofins_ret) from sped_a100 a,"
-                        "cliente b where spe_cod_part=p_id and ") +
-         PeriodoSQL(QStringLiteral("spe_dt_doc"), e.ini, e.fim) +
-         QStringLiteral(" and spe_ind_oper='1' and spe_cod_sit='00' and spe_vl_pis_ret>0 group by 1"));
+    e.retidoPorNatureza.clear();
+    // What the company's customers withheld from it, by paying source and who that source is (Guia
+    // Prático, F600 fields 02 and 08): the services it rendered and, under the cumulative regime, its notes
+    // marked as withheld, which state the withholding as their own PIS/COFINS (under the non-cumulative
+    // one those are the notes' debits). What it withheld as a taker it pays over (Lei 10.833/2003, art.
+    // 35) and never deducts.
+    QString fontes =
+        QStringLiteral("select b.p_cpf_cnpj,b.p_nat_ret,b.p_id,b.p_nome,sum(a.spe_vl_pis_ret),"
+                       "sum(a.spe_vl_cofins_ret) from sped_a100 a join cliente b on b.p_id=a.spe_cod_part "
+                       "where a.spe_ind_oper='1' and a.spe_cod_sit='00' and (a.spe_vl_pis_ret>0 or "
+                       "a.spe_vl_cofins_ret>0) and ") +
+        PeriodoSQL(QStringLiteral("a.spe_dt_doc"), e.ini, e.fim) + QStringLiteral(" group by 1,2,3,4");
     if (e.cumulativo) {
         const QString retidas = PeriodoSQL(QStringLiteral("a.not_dh"), e.ini, e.fim) +
                                 QStringLiteral(" and ") + NotaConfirmadaSQL(QStringLiteral("a.")) +
@@ -438,16 +407,52 @@ void BlocoFSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
                             "fora do registro F600.")
                             .arg(semFonte.Fields(1).AsString().trimmed(),
                                  semFonte.Fields(0).AsString().trimmed());
-        soma(QStringLiteral(
-                 "select b.dest_cnpj_cpf,sum(not_vpis),sum(not_vcofins) from notas a join notas_dest b "
-                 "on a.not_id=b.not_id where ") +
-             retidas + QStringLiteral(" and trim(coalesce(b.dest_cnpj_cpf,''))<>'' group by 1"));
+        fontes += QStringLiteral(" union all select c.dest_cnpj_cpf,b.p_nat_ret,coalesce(b.p_id,a.p_id),"
+                                 "coalesce(b.p_nome,c.dest_xnome),sum(a.not_vpis),sum(a.not_vcofins) from "
+                                 "notas a join notas_dest c on c.not_id=a.not_id left join cliente b on "
+                                 "b.p_id=a.p_id where ") +
+                  retidas + QStringLiteral(" and trim(coalesce(c.dest_cnpj_cpf,''))<>'' group by 1,2,3,4");
+    }
+
+    struct Fonte {
+        QString cnpj, natureza;
+        Moeda pis, cofins;
+    };
+    QList<Fonte> lista;
+    QStringList semNatureza;
+    for (TNQuery f(fontes); !f.Eof(); f.Next()) {
+        const QString natureza = f.Fields(1).AsString().trimmed();
+        if (!NaturezaRetencao(natureza)) {
+            semNatureza << MsgSemNaturezaRetencao(f.Fields(2).AsInteger(), f.Fields(3).AsString());
+            continue;
+        }
+        const QString cnpj = f.Fields(0).AsString().trimmed();
+        const Moeda pis = f.Fields(4).AsMoeda(), cofins = f.Fields(5).AsMoeda();
+        auto it = std::find_if(lista.begin(), lista.end(),
+                               [&](const Fonte& x) { return x.cnpj == cnpj && x.natureza == natureza; });
+        if (it == lista.end()) {
+            lista.append({cnpj, natureza, pis, cofins});
+        } else {
+            it->pis += pis;
+            it->cofins += cofins;
+        }
+        e.pisRetido += pis;
+        e.cofinsRetido += cofins;
+        e.retidoPorNatureza[natureza].first += pis;
+        e.retidoPorNatureza[natureza].second += cofins;
+    }
+    // A withholding of an unknown source's nature can't be written, nor deducted without its F600.
+    if (!semNatureza.isEmpty()) {
+        semNatureza.removeDuplicates();
+        MostraMensagem(semNatureza.join(QStringLiteral("\r\r")));
+        e.interrompido = true;
+        return;
     }
     // The base the COFINS retained was taken from, at the retention's rate of the month (none from 2027).
     const Moeda retencao = AliquotaCofinsRegime(true, e.fim);
-    for (const Fonte& f : fontes)
+    for (const Fonte& f : lista)
         e.blocoF << LinhaSped(QStringLiteral("F600"),
-                              {QStringLiteral("01"), SpedData(e.fim),
+                              {f.natureza, SpedData(e.fim),
                                SpedValor(retencao > Moeda() ? f.cofins * Moeda(100) / retencao : Moeda()),
                                SpedValor(f.pis + f.cofins), QString(),
                                e.cumulativo ? QStringLiteral("1") : QStringLiteral("0"), f.cnpj,
@@ -739,13 +744,21 @@ void Bloco1SpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     };
     QStringList linhas = creditos(QStringLiteral("apuracao_sped_1100"), QStringLiteral("1100"));
     const QString mes = SpedMes(e.fim);
-    if (e.pisRetido > Moeda())
-        linhas << QStringLiteral("|1300|01|") + mes + u'|' + SpedValor(e.pisRetido) + u'|' +
-                      SpedValor(e.pisRetido) + QStringLiteral("|0|0|0|");
+    // One control line per nature of the month's withholdings, all deducted in the month (M200/M600).
+    const bool cumulativaNoLucroReal = e.cumulativo && TdmoB::EmpresaLucroReal();
+    const auto controle = [&](const QString& registro, bool pis) {
+        for (auto it = e.retidoPorNatureza.cbegin(); it != e.retidoPorNatureza.cend(); ++it) {
+            const Moeda valor = pis ? it.value().first : it.value().second;
+            if (valor > Moeda())
+                linhas << LinhaSped(registro,
+                                    {NaturezaRetencaoControle(it.key(), cumulativaNoLucroReal, e.fim), mes,
+                                     SpedValor(valor), SpedValor(valor), QStringLiteral("0"),
+                                     QStringLiteral("0"), QStringLiteral("0")});
+        }
+    };
+    controle(QStringLiteral("1300"), true);
     linhas << creditos(QStringLiteral("apuracao_sped_1500"), QStringLiteral("1500"));
-    if (e.cofinsRetido > Moeda())
-        linhas << QStringLiteral("|1700|01|") + mes + u'|' + SpedValor(e.cofinsRetido) + u'|' +
-                      SpedValor(e.cofinsRetido) + QStringLiteral("|0|0|0|");
+    controle(QStringLiteral("1700"), false);
     if (linhas.isEmpty()) {
         e.arquivo << QStringLiteral("|1001|1|") << QStringLiteral("|1990|2|");
         return;

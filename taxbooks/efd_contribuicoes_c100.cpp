@@ -9,6 +9,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/numerosdatas.h"
+#include "core/relogio_empresa.h"
 #include "core/pis_cofins_simulado.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -692,7 +693,10 @@ bool CfopsNoLivroContribuicoes(const QStringList& cfops, bool cumulativo) {
 }
 
 bool VerificaCfopNota(int not_id) {
-    return VerificaCfopNota(not_id, EmpresaCumulativaContribuicoes());
+    // the regime of the note's own year
+    TNQuery nota(QStringLiteral("select not_dh from notas where not_id=") + NumeroSQL(not_id));
+    const QDate dia = nota.Eof() ? HojeEmpresa() : nota.Fields(0).AsDate();
+    return VerificaCfopNota(not_id, EmpresaCumulativaContribuicoes(dia));
 }
 
 bool VerificaCfopNota(int not_id, bool cumulativo) {

@@ -243,8 +243,13 @@ void ImportaFilialBlocoF(ExecucaoSpedContribuicoes& e) {
         for (const QString& linha : f.linhas) {
             if (!EhRegistro(linha, registro)) continue;
             SeparaTexto(linha, u'|', campos);
-            e.pisRetido += ValorCampoSped(campos, 9, registro);
-            e.cofinsRetido += ValorCampoSped(campos, 10, registro);
+            const Moeda pis = ValorCampoSped(campos, 9, registro),
+                        cofins = ValorCampoSped(campos, 10, registro);
+            e.pisRetido += pis;
+            e.cofinsRetido += cofins;
+            auto& natureza = e.retidoPorNatureza[campos.value(2).trimmed()];
+            natureza.first += pis;
+            natureza.second += cofins;
         }
 }
 

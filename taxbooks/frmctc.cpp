@@ -526,8 +526,9 @@ void TfrmCTC::radTClick() {
     if (!LeValorDigitado(edtV->text(), total)) total = Moeda();
     Moeda icms;
     if (!LeValorDigitado(edtIcms->text(), icms)) icms = Moeda();
-    const CreditoCTC c = CreditoDaOperacao(radT->currentText(), total, icms, cboD->date(),
-                                           RegrasCreditoCTCDaEmpresa(CNPJEmpresa), cboC->currentText());
+    const CreditoCTC c =
+        CreditoDaOperacao(radT->currentText(), total, icms, cboD->date(),
+                          RegrasCreditoCTCDaEmpresa(CNPJEmpresa, cboD->date()), cboC->currentText());
     edtBC_PC->setText(FormataValorVirgula(c.base));
     edtAPis->setText(TextoAliquotaCredito(c.aliqPis));
     edtACof->setText(TextoAliquotaCredito(c.aliqCofins));

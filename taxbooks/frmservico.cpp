@@ -8,6 +8,7 @@
 #include "core/localiza.h"
 #include "core/localiza_apoio.h"
 #include "core/numerosdatas.h"
+#include "core/relogio_empresa.h"
 #include "core/tab_cliente.h"
 #include "core/textosql.h"
 #include "core/valor_digitado.h"
@@ -201,7 +202,7 @@ void TfrmServico::FormActivate() {
     }
     AtualizaLista();
     // The cumulative regime takes no credit on a service it buys: the choice is shown made.
-    const bool cumulativa = EmpresaCumulativaContribuicoes();
+    const bool cumulativa = EmpresaCumulativaContribuicoes(HojeEmpresa());
     cmdRet->setVisible(cumulativa);
     if (cumulativa) Marca(radC, 1);
     grpC->setEnabled(!cumulativa);

@@ -309,7 +309,7 @@ bool JaRegistrada(const NotaNfse& n) {
 }
 
 // Writes the invoices not yet registered; answers how many.
-int Grava(const QList<NotaNfse>& notas, bool cumulativo) {
+int Grava(const QList<NotaNfse>& notas) {
     // Each figure once, in fixed point, as a service typed on the screen gets it.
     const auto percentual = [](double valor, Moeda aliquota) {
         return Arredonda(Moeda::DeDouble(valor) * aliquota / Moeda(100));
@@ -322,8 +322,8 @@ int Grava(const QList<NotaNfse>& notas, bool cumulativo) {
         t.Trava(QStringLiteral("update config set pro_cnpj=pro_cnpj"));
         for (const NotaNfse& n : notas) {
             if (JaRegistrada(n)) continue;
-            const TdmoB::AliquotasPisCofins aliquotas =
-                AliquotasContribuicoesDocumentos(cumulativo, n.emissao.date());
+            // the rates of the regime of the invoice's own year
+            const TdmoB::AliquotasPisCofins aliquotas = AliquotasContribuicoesDocumentos(n.emissao.date());
             const int id = Bdfb->novo_id(QStringLiteral("SPED_A100"), QStringLiteral("SPE_ID"));
             const QString data = n.soData ? DataSQL(n.emissao.date()) : DataHoraSQL(n.emissao);
             const QString valor = NumeroSQL(n.valor);
@@ -385,9 +385,6 @@ LeiauteNfse LeiauteDoMunicipio(const QString& municipio) {
 }
 
 int ImportaNfse(LeiauteNfse leiaute, const QString& arquivo) {
-    // The company's regime decides the rates, whatever the municipality's layout.
-    const bool cumulativo = EmpresaCumulativaContribuicoes();
-
     QStringList arquivos, outros;
     if (leiaute == LeiauteNfse::InfNfsePasta)
         ListaArquivos(QFileInfo(plataforma::MapeiaCaminho(arquivo)).absolutePath(), arquivos, false, &outros);
@@ -434,7 +431,7 @@ int ImportaNfse(LeiauteNfse leiaute, const QString& arquivo) {
     int gravadas = 0;
     if (!notas.isEmpty()) {
         TransacaoBanco transacao;
-        gravadas = Grava(notas, cumulativo);
+        gravadas = Grava(notas);
         transacao.Confirma();
     }
     if (parouNoPrestador) {

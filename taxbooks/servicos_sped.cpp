@@ -120,7 +120,7 @@ ResultadoServico SalvaServico(int spe_id, const EntradaServico& e) {
     const QString indOper = e.prestacao ? QStringLiteral("1") : QStringLiteral("0");
     const QString indEmit = e.prestacao ? QStringLiteral("0") : QStringLiteral("1");
     // A service taken gives a credit only outside the cumulative regime.
-    const bool cumulativo = EmpresaCumulativaContribuicoes();
+    const bool cumulativo = EmpresaCumulativaContribuicoes(e.dtDoc);
     const bool credito = e.credito && !cumulativo;
     if (!e.prestacao && credito && e.cod_part > 0 && !PessoaDaCreditoContribuicoes(e.cod_part))
         return recusa(MsgSemCreditoPessoaFisica(QStringLiteral("O serviço tomado")) +
@@ -251,7 +251,7 @@ bool LancaItemServico(int spe_id) {
     const bool prestacao = d.Fields(0).AsString().trimmed() != u"0";
     const double basePis = d.Fields(2).AsFloat();
     QString cst = QStringLiteral("01"), nat, orig;
-    const bool cumulativo = EmpresaCumulativaContribuicoes();
+    const bool cumulativo = EmpresaCumulativaContribuicoes(d.Fields(6).AsDate());
     const TdmoB::AliquotasPisCofins aliquotas =
         AliquotasContribuicoesDocumentos(cumulativo, d.Fields(6).AsDate());
     double aliqPis = aliquotas.pis.ParaDouble(), aliqCofins = aliquotas.cofins.ParaDouble();

@@ -65,7 +65,7 @@ namespace TdmoB {
 void SpedC_pedeAluguel(const QDateTime& d) {
     // The credit on rent is the non-cumulative regime's (Lei 10.637/2002 and 10.833/2003, art. 3º, IV): the
     // cumulative company's month gets no rows of it.
-    if (EmpresaCumulativaContribuicoes()) {
+    if (EmpresaCumulativaContribuicoes(d.date())) {
         MostraMensagem(MsgSemCreditoCumulativa(QStringLiteral("o aluguel")) +
                        QStringLiteral(" Nenhum aluguel foi copiado para o mês."));
         return;

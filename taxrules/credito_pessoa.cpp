@@ -3,7 +3,7 @@
 #include "core/bdfb.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
-#include "shell/instalacao.h"
+#include "shell/regime_contribuicoes.h"
 
 bool PessoaDaCreditoContribuicoes(int p_id) {
     return Bdfb->SelectUmValor(QStringLiteral("select p_pfpj from cliente where p_id=") + NumeroSQL(p_id))
@@ -16,8 +16,8 @@ QString MsgSemCreditoPessoaFisica(const QString& oQue) {
                                  "10.833/2003, art. 3º, IV e § 3º): só o de pessoa jurídica.");
 }
 
-bool EmpresaCumulativaContribuicoes() {
-    return InterruptorEmpresa(InterruptorCumulativoSpedContribuicoes, CNPJEmpresa);
+bool EmpresaCumulativaContribuicoes(QDate dia) {
+    return RegimeCumulativoNoDia(dia);
 }
 
 QString MsgSemCreditoCumulativa(const QString& oQue) {

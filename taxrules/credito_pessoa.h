@@ -1,13 +1,12 @@
 #pragma once
 // Who may give a PIS/COFINS credit: a company of the non-cumulative regime, on what it buys from, or pays
 // to, a legal person only.
+#include <QDate>
 #include <QString>
 
-// The installation switch naming the companies the EFD-Contribuições writes as cumulative.
-inline const QString InterruptorCumulativoSpedContribuicoes = QStringLiteral("SpedContribCumulativo");
-// The company is the one the EFD-Contribuições writes as cumulative: it takes no credit (Lei 10.637/2002 and
-// 10.833/2003 give credits to the non-cumulative regime alone).
-bool EmpresaCumulativaContribuicoes();
+// The company is under the cumulative regime in the calendar year of `dia` (shell/regime_contribuicoes.h):
+// it takes no credit then (Lei 10.637/2002 and 10.833/2003 give credits to the non-cumulative regime alone).
+bool EmpresaCumulativaContribuicoes(QDate dia);
 // What the user is told when a credit is asked of the cumulative company (`oQue`: "o aluguel").
 QString MsgSemCreditoCumulativa(const QString& oQue);
 

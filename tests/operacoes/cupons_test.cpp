@@ -7,6 +7,7 @@
 #include "notes/frmnotas.h"
 #include "notes/frmnotas_itens.h"
 #include "notes/frmpagamentos.h"
+#include "shell/regime_contribuicoes.h"
 #include "taxbooks/efd_icms.h"
 #include "taxrules/credito_pessoa.h"
 #include "tests/operacoes/esperado.h"
@@ -14,6 +15,7 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/caminhos_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/regime_contribuicoes_teste.h"
 
 #include <QAction>
 #include <QDir>
@@ -22,6 +24,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimeZone>
+
+#include <optional>
 
 namespace {
 
@@ -51,10 +55,11 @@ protected:
                                 QStringLiteral("ZORBTESTE0123456789ABCDEF"));
         ConfiguraInstalacao(QStringLiteral("NFe/PastaSchemas"), CaminhoSchemasOficiais());
         instanteAntes_ = InstanteAtual;
+        regimes_.emplace();
     }
     void TearDown() override {
         EscolheArquivoSpedFiscal() = antesArquivo_;
-        ConfiguraInstalacao(QStringLiteral("Interruptores/") + InterruptorCumulativoSpedContribuicoes, {});
+        regimes_.reset();
         InstanteAtual = instanteAntes_;
         InstalaInterceptadorFormularios(antesInterceptador_);
         // The month reopened before its notes go: the database keeps a closed month's documents.
@@ -127,17 +132,22 @@ protected:
         ASSERT_TRUE(dia.isValid()) << pasta.toStdString();
         CriaCertificadoTeste(QStringLiteral("empresa"), CnpjTeste, QDateTime(dia.addDays(-1), QTime(0, 0)),
                              QDateTime(dia.addYears(1), QTime(0, 0)));
-        // "regime=R|P": the company's profit regime; "cumulativo=S": the EFD-Contribuições of the
-        // cumulative regime, as the installation names the company
+        // "regime=R|P": the company's profit regime
         ExecutaTeste(QStringLiteral("update config set real_presumido='%1'")
                          .arg(operacao.value(QStringLiteral("regime"), QStringLiteral("R"))));
-        ConfiguraInstalacao(QStringLiteral("Interruptores/") + InterruptorCumulativoSpedContribuicoes,
-                            operacao.value(QStringLiteral("cumulativo")) == u"S" ? CnpjTeste : QString());
-        QString xml;
-        QMap<QString, QStringList> livros;
         // "refaz=<instant>": the month's EFD-Contribuições made again then, as it is due after the month's
         // end, its sales and its closing done by the month before in the folder
-        if (const QString refaz = operacao.value(QStringLiteral("refaz")); !refaz.isEmpty()) {
+        const QString refaz = operacao.value(QStringLiteral("refaz"));
+        // "cumulativo=S": the company's regime of PIS/COFINS is the cumulative one from the year of the day
+        // (of the making again) on, as the company data screen keeps it when it changes
+        const int ano =
+            refaz.isEmpty() ? dia.year() : QDateTime::fromString(refaz, Qt::ISODate).date().year();
+        const bool cumulativo = operacao.value(QStringLiteral("cumulativo")) == u"S";
+        if (RegimeContribuicoesDoAno(ano).cumulativo != cumulativo)
+            ASSERT_EQ(GravaRegimeContribuicoes(ano, cumulativo).toStdString(), "");
+        QString xml;
+        QMap<QString, QStringList> livros;
+        if (!refaz.isEmpty()) {
             const QDateTime lido = QDateTime::fromString(refaz, Qt::ISODate);
             Agora(QDateTime(lido.date(), lido.time(), QTimeZone(QByteArrayLiteral("America/Bahia"))));
         } else {
@@ -173,6 +183,7 @@ private:
     InterceptadorFormularios antesInterceptador_;
     std::function<QString(const QString&)> antesArquivo_;
     std::function<QDateTime()> instanteAntes_;
+    std::optional<RegimeContribuicoesTeste> regimes_;
 };
 
 TEST_P(DiaDeCupons, DocumentosELivrosComoALeiPede) {

@@ -4,6 +4,7 @@
 #include "core/arquivostexto.h"
 #include "core/formularios.h"
 #include "core/frmlocalizacli.h"
+#include "core/relogio_empresa.h"
 #include "core/varglobal.h"
 #include "taxbooks/efd_contribuicoes.h"
 #include "taxbooks/efd_icms.h"
@@ -17,7 +18,7 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/desoneracao_roteiro.h"
 #include "tests/support/dialogos_roteiro.h"
-#include "tests/support/interruptor_teste.h"
+#include "tests/support/regime_contribuicoes_teste.h"
 
 #include <QButtonGroup>
 #include <QDateEdit>
@@ -179,14 +180,17 @@ TEST_P(Servicos, EscrituracaoComoALeiPede) {
     // "regime=R" non-cumulative (lucro real), "P" cumulative (lucro presumido)
     const QString regime = operacao.value(QStringLiteral("regime"), QStringLiteral("R"));
     ExecutaTeste(QStringLiteral("update config set real_presumido='%1'").arg(regime));
-    std::unique_ptr<InterruptorTeste> cumulativa;
-    if (regime == u"P")
-        cumulativa = std::make_unique<InterruptorTeste>(InterruptorCumulativoSpedContribuicoes, CNPJEmpresa);
-    ASSERT_EQ(EmpresaCumulativaContribuicoes(), regime == u"P");
+    const RegimeContribuicoesTeste cumulativa(regime == u"P");
+    ASSERT_EQ(EmpresaCumulativaContribuicoes(HojeEmpresa()), regime == u"P");
     for (const QString& parte : operacao.values(QStringLiteral("parte"))) {
         Cliente(parte);
         if (HasFatalFailure()) return;
     }
+    // "natureza_retencao=<party>|<code>": who the party is when it withholds at source, as its registry
+    // states it (F600 field 02)
+    for (const QString& natureza : operacao.values(QStringLiteral("natureza_retencao")))
+        ExecutaTeste(QStringLiteral("update cliente set p_nat_ret='%1' where p_id=%2")
+                         .arg(natureza.section(u'|', 1, 1), natureza.section(u'|', 0, 0)));
     QDate mes;
     {
         TfrmServico f;

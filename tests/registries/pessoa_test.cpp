@@ -413,6 +413,41 @@ TEST_F(RegistroPessoas, AlterarGuardaSoOQueMudouEMantemOProprioDocumento) {
     EXPECT_EQ(Pessoas(), 1);
 }
 
+// Who withholds PIS/COFINS at source when paying the company is chosen by the table's words, kept as the
+// code the EFD-Contribuições states (F600 field 02), shown again as chosen, and taken back to not stated.
+TEST_F(RegistroPessoas, NaturezaDaRetencaoNaFonteEscolhidaPelasPalavrasDaTabela) {
+    InserePessoa({10, "CLIENTE QUE RETEM", CpfLivre});
+    Buscas buscas;
+    buscas.Responde(u'L', 10);
+    TfrmPessoa f;
+    f.cmdConsClick();
+    ASSERT_EQ(f.acao, u'C');
+    EXPECT_TRUE(f.cboNatRet->ReadOnly());
+    EXPECT_EQ(f.cboNatRet->Text(), "(não informada)");
+    const struct {
+        int item;
+        const char* texto;
+        const char* guardado; // empty: NULL
+    } casos[] = {
+        {3, "03 - Retenção por pessoas jurídicas de direito privado", "03"},
+        {1, "01 - Retenção por órgãos, autarquias e fundações federais", "01"},
+        {6, "99 - Outras retenções", "99"},
+        {0, "(não informada)", ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        f.cmdModificar1Click();
+        ASSERT_EQ(f.acao, u'A');
+        EXPECT_FALSE(f.cboNatRet->ReadOnly());
+        f.cboNatRet->setItemIndex(c.item);
+        EXPECT_EQ(f.cboNatRet->Text(), QString::fromUtf8(c.texto));
+        f.cmdOk1Click();
+        EXPECT_EQ(f.acao, u'C');
+        EXPECT_EQ(ColunaPessoa(10, "coalesce(p_nat_ret,'')"), c.guardado);
+        EXPECT_EQ(f.cboNatRet->Text(), QString::fromUtf8(c.texto));
+    }
+}
+
 // The person changed or deleted on another workstation while this one edits it: the later save put the
 // values it had read back over the other's change, or wrote a deleted person again. Now it is refused in
 // words, nothing written, and the edit stays open.

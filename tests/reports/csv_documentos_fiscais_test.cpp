@@ -13,6 +13,7 @@
 #include "tests/reports/banco_relatorios.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/regime_contribuicoes_teste.h"
 
 #include <QDir>
 #include <QFile>
@@ -93,11 +94,8 @@ protected:
             QFile f(ini_);
             EXPECT_TRUE(f.open(QIODevice::WriteOnly));
             f.write("[Unidades]\n11.222.333/0001-81=UNIDADE SP\n");
-            // Written here, not by QSettings: its rewrite of the unit's slash would not be read back.
-            if (cumulativa)
-                f.write("[Interruptores]\n" + InterruptorCumulativoSpedContribuicoes.toUtf8() + '=' +
-                        CNPJEmpresa.toUtf8() + '\n');
         }
+        const RegimeContribuicoesTeste regime(cumulativa);
         Dados();
         const QString arquivo = QDir(plataforma::PastaTemp()).filePath("documentos_teste.csv");
         QFile::remove(arquivo);

@@ -18,8 +18,8 @@
 #include "tests/reports/banco_relatorios.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
-#include "tests/support/interruptor_teste.h"
 #include "tests/support/limpeza_teste.h"
+#include "tests/support/regime_contribuicoes_teste.h"
 
 #include <QDir>
 #include <QFile>
@@ -669,7 +669,7 @@ TEST_F(ConferenciaSpedContribBanco, ImportacaoSemOImpostoDeImportacaoComoOArquiv
 // sheet shows their base as the EFD-Contribuições file states it, Manaus included; at 7,6 % a sale of
 // 1.000,00 showed a base of 394,74.
 TEST_F(ConferenciaSpedContribBanco, EmpresaCumulativaTiraABaseDaNotaSemItensDaSuaAliquota) {
-    const InterruptorTeste cumulativa(InterruptorCumulativoSpedContribuicoes, CNPJEmpresa);
+    const RegimeContribuicoesTeste cumulativa(true);
     const QDate mes(2019, 3, 1);
     Nota({.id = 37011, .num = 11, .dh = Dia(mes, 3), .vp = 1000, .fis_cfop = 5102});
     Nota({.id = 37012, .num = 12, .dh = Dia(mes, 4), .uf = "AM", .vp = 500, .fis_cfop = 6102});

@@ -19,6 +19,7 @@
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/interruptor_teste.h"
 #include "tests/support/planilha_lida.h"
+#include "tests/support/regime_contribuicoes_teste.h"
 
 #include <QAbstractItemModel>
 #include <QCheckBox>
@@ -186,7 +187,7 @@ TEST_F(RelItens, ListagemLinhaDoItemComRateioDoFreteENotaSemItens) {
 // A note without items of a company in the cumulative regime shows that regime's rates (it showed 1,65
 // and 7,6 whatever the regime).
 TEST_F(RelItens, NotaSemItensNasAliquotasDoRegimeCumulativo) {
-    const InterruptorTeste cumulativa(InterruptorCumulativoSpedContribuicoes, CNPJEmpresa);
+    const RegimeContribuicoesTeste cumulativa(true);
     QStringList linhas;
     MontaRelatorioItens(Opcoes(), linhas, nullptr);
     QString semItem;

@@ -150,8 +150,9 @@ TEST_F(BaseCriada, TemOCatalogoCompletoEDizOQueFez) {
         tabelas << t.tabela;
     tabelas.sort();
     // 128 tables, the record of the closed fiscal months reopened, the mark of a month being closed, the
-    // apportionment's turn, the record of the administrators' authorizations and the wrong passwords.
-    EXPECT_EQ(tabelas.size(), 133);
+    // apportionment's turn, the record of the administrators' authorizations, the wrong passwords and the
+    // regime of PIS/COFINS by year.
+    EXPECT_EQ(tabelas.size(), 134);
     EXPECT_EQ(Linhas(conexao, TabelasDoUsuario), tabelas);
 
     QStringList sequencias;

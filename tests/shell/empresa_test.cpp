@@ -10,6 +10,7 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/estrutura_teste.h"
+#include "tests/support/regime_contribuicoes_teste.h"
 #include "tests/support/segunda_estacao.h"
 
 #include <QApplication>
@@ -122,11 +123,60 @@ TEST_F(TelaEmpresa, IdentidadeValidaAbreSoParaVer) {
     EXPECT_EQ(tela.cboRegime->Text(), "LUCRO REAL");
     EXPECT_EQ(tela.edtCodigoFiscal->text(), "7");
     for (QLineEdit* e : tela.findChildren<QLineEdit*>(Qt::FindChildrenRecursively))
-        if (e->parent() != tela.cboRegime) EXPECT_TRUE(e->isReadOnly()) << e->objectName().toStdString();
+        if (e->parent() != tela.cboRegime && e->parent() != tela.cboRegimeContribuicoes)
+            EXPECT_TRUE(e->isReadOnly()) << e->objectName().toStdString();
     EXPECT_FALSE(tela.cmdAlterar->isHidden());
     EXPECT_TRUE(tela.cmdConfirmar->isHidden());
 
     tela.grab().save(QDir::temp().filePath("empresa.png"));
+}
+
+// The regime of PIS/COFINS is chosen for a calendar year and holds from it on: a year whose month is closed
+// keeps the regime it was closed in (the option is for the whole year, Lei 10.833/2003 art. 10), and so does
+// every earlier year; what the screen shows is this year's regime and the year it holds from.
+TEST_F(TelaEmpresa, RegimeDoPisCofinsGuardadoDesdeOAnoDigitado) {
+    const RegimeContribuicoesTeste antes;
+    RegimeContribuicoesTeste::Grava({QStringLiteral("2024:S")});
+    ExecutaTeste("delete from apuracao where apu_id=974101");
+    ExecutaTeste("insert into apuracao(apu_id,apu_mes,apu_ano) values(974101,1,2025)");
+    const struct {
+        const char* ano;
+        int regime;           // 0 not cumulative, 1 cumulative
+        const char* recusa;   // the start of the refusal; empty: kept
+        const char* guardado; // the rows after
+    } casos[] = {
+        // January 2025 is closed: 2025 keeps the regime of 2024
+        {"2025", 0, "O regime do PIS/COFINS a partir de 2025 não foi gravado: o mês 01/2025 já está fechado",
+         "2024:S"},
+        // and so does 2024, which governs it
+        {"2024", 0, "O regime do PIS/COFINS a partir de 2024 não foi gravado: o mês 01/2025", "2024:S"},
+        // a year not yet closed changes from it on; the earlier ones stay
+        {"2026", 0, "", "2024:S,2026:N"},
+        {"2026", 1, "", "2024:S,2026:S"},
+        {"", 0, "Informe o ano-calendário desde o qual vale o regime do PIS/COFINS.", "2024:S,2026:S"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.ano) + " " + std::to_string(c.regime));
+        TfrmEmp tela;
+        tela.cmdAlterarClick();
+        ASSERT_TRUE(tela.EmEdicao());
+        tela.cboRegimeContribuicoes->setItemIndex(c.regime);
+        tela.edtRegimeDesde->setText(QString::fromLatin1(c.ano));
+        if (*c.recusa) Roteiro().EsperaMensagem(QString::fromUtf8(c.recusa));
+        tela.cmdConfirmarClick();
+        EXPECT_EQ(tela.EmEdicao(), *c.recusa != 0);
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(ValorTeste("select list(rc_ano||':'||rc_cumulativo,',') from (select rc_ano,rc_cumulativo "
+                             "from regime_contribuicoes order by rc_ano)")
+                      .toString()
+                      .toStdString(),
+                  c.guardado);
+    }
+    // 2025 and 2024 read 2024's regime; 2026 on, its own
+    EXPECT_TRUE(RegimeContribuicoesDoAno(2025).cumulativo);
+    EXPECT_EQ(RegimeContribuicoesDoAno(2025).desde, 2024);
+    EXPECT_EQ(RegimeContribuicoesDoAno(2030).desde, 2026);
+    ExecutaTeste("delete from apuracao where apu_id=974101");
 }
 
 TEST_F(TelaEmpresa, TelaMostraOCNPJDaSessaoENaoOdaColuna) {

@@ -238,6 +238,11 @@ TEST_F(EstruturaAnterior, InicioTrazCadaProtecaoDeHoje) {
     EXPECT_TRUE(recusa.contains(QLatin1String("PERIODO_FISCAL_FECHADO 03/2024"))) << recusa.toStdString();
     EXPECT_EQ(Recusa(QStringLiteral("update NOTAS set NOT_MAQUINA='ESTACAO' where NOT_ID=1")).toStdString(),
               "");
+    // no switch in the installation file: every month was read as non-cumulative, from its first year on
+    EXPECT_EQ(Valor(QStringLiteral("select list(rc_ano||':'||rc_cumulativo) from REGIME_CONTRIBUICOES"))
+                  .toString()
+                  .toStdString(),
+              "2024:N");
     // an export's exit from the country has its place on the notes it already had, empty on them
     EXPECT_EQ(Valor(QStringLiteral("select count(*) from NOTAS where NOT_ID=1 and NOT_UF_SAIDA_PAIS is null "
                                    "and NOT_LOC_EXPORTA is null and NOT_LOC_DESPACHO is null"))
@@ -262,6 +267,42 @@ TEST_F(EstruturaAnterior, ItemGanhaEnquadramentoDoIpiGuardadoPeloMesFechado) {
               1);
     const QString recusa = Recusa(QStringLiteral("update ITEMNS set CENQ_IPI='301' where ITN_ID=9501"));
     EXPECT_TRUE(recusa.contains(QLatin1String("PERIODO_FISCAL_FECHADO 03/2024"))) << recusa.toStdString();
+}
+
+// A person of that release gets who withholds PIS/COFINS at source when paying the company as not stated:
+// the program stated every withholding as a federal body's (01), wrong for most payers, so nothing is
+// assumed and the EFD-Contribuições asks for it by the customer's name. A code stated is kept.
+TEST_F(EstruturaAnterior, PessoaGanhaNaturezaDaRetencaoNaoInformada) {
+    AbreConexao();
+    ASSERT_EQ(Recusa(QStringLiteral("insert into CLIENTE(P_ID,P_NOME,P_PFPJ,P_CPF_CNPJ)values(9601,"
+                                    "'CLIENTE ANTERIOR','J','11222333000181')"),
+                     true)
+                  .toStdString(),
+              "");
+    EXPECT_TRUE(IniciaNaBase());
+    EXPECT_EQ(
+        Valor(QStringLiteral("select count(*) from CLIENTE where P_ID=9601 and P_NAT_RET is null")).toInt(),
+        1);
+    ASSERT_EQ(Recusa(QStringLiteral("update CLIENTE set P_NAT_RET='03' where P_ID=9601"), true).toStdString(),
+              "");
+    EXPECT_EQ(
+        Valor(QStringLiteral("select trim(P_NAT_RET) from CLIENTE where P_ID=9601")).toString().toStdString(),
+        "03");
+}
+
+// The previous release read every month under the installation file's switch, whatever its year: the first
+// start keeps the regime the switch names for the company (by its root here) from the first year the
+// database holds a month of, so that those months read as before; without the switch, the non-cumulative.
+TEST_F(EstruturaAnterior, RegimeDoPisCofinsDaInstalacaoGuardadoDesdeOPrimeiroAno) {
+    AbreConexao();
+    ASSERT_EQ(Recusa(QStringLiteral("update CONFIG set PRO_CNPJ='12345678000195'"), true).toStdString(), "");
+    GravaArquivoExe(QStringLiteral("ZORB_INSTALACAO.INI"),
+                    "[Interruptores]\r\nSpedContribCumulativo=12345678\r\n");
+    EXPECT_TRUE(IniciaNaBase());
+    EXPECT_EQ(Valor(QStringLiteral("select list(rc_ano||':'||rc_cumulativo) from REGIME_CONTRIBUICOES"))
+                  .toString()
+                  .toStdString(),
+              "2024:S");
 }
 
 // A component serial the previous release listed twice with the same lot: the start names it and goes on,
@@ -329,8 +370,8 @@ TEST_F(EstruturaAnterior, PassoNaoFeitoFicaParaOProximoInicio) {
 // The structure a new database gets at the program's level, by a digest of its catalogue. Any change of the
 // structure changes it: raise NivelEstruturaPrograma (shell/estrutura_bd.h), so that the databases made
 // before get the change at their next start, and write the new level and digest here.
-constexpr int NivelDaImpressao = 3;
-const char* const ImpressaoDoNivel = "8356ca9e13847437029885c23986d2c1e13fb9e69b539491f5c2693a3a61f9d1";
+constexpr int NivelDaImpressao = 4;
+const char* const ImpressaoDoNivel = "d305130af9a37b5bb624160ec2e24698a4486f86843a124263c7a033b60feed3";
 
 TEST(NivelEstrutura, MudancaDaEstruturaSobeONivel) {
     const QString impressao = QString::fromLatin1(

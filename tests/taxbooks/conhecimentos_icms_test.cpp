@@ -377,7 +377,7 @@ TEST_F(ConhecimentosTransporte, BaseDoCreditoDoFretePelaData) {
     for (const auto& c : casos) {
         SCOPED_TRACE(std::string(c.operacao) + " " + c.data.toString(Qt::ISODate).toStdString());
         const CreditoCTC r = CreditoDaOperacao(QString::fromUtf8(c.operacao), Moeda(1000), Moeda(120), c.data,
-                                               RegrasCreditoCTCDaEmpresa(CNPJEmpresa));
+                                               RegrasCreditoCTCDaEmpresa(CNPJEmpresa, c.data));
         EXPECT_EQ(r.base, Moeda::DeDouble(c.base));
         EXPECT_EQ(r.vPis, Moeda::DeDouble(c.pis));
         EXPECT_EQ(r.vCofins, Moeda::DeDouble(c.cofins));

@@ -40,6 +40,7 @@
 #include "tests/taxbooks/impressao_qt.h"
 
 #include "tests/support/fifo_na_pasta.h"
+#include "tests/support/regime_contribuicoes_teste.h"
 
 #include <gtest/gtest.h>
 
@@ -1002,10 +1003,10 @@ TEST_F(ConhecimentosTransporte, CreditoDoFretePeloRegimeDaEmpresa) {
     } casos[] = {{false, "1,65", "7,60", "56", 1.65, 7.6, 16.5, 76}, {true, "0", "0", "70", 0, 0, 0, 0}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.cumulativo ? "cumulativo" : "nao cumulativo");
-        std::optional<InterruptorTeste> regime;
-        if (c.cumulativo) regime.emplace(InterruptorCumulativoSpedContribuicoes, CNPJEmpresa);
-        const CreditoCTC r = CreditoDaOperacao(OperacoesCTC().at(1), Moeda(1000), Moeda(120),
-                                               QDate(2023, 4, 30), RegrasCreditoCTCDaEmpresa(CNPJEmpresa));
+        const RegimeContribuicoesTeste regime(c.cumulativo);
+        const CreditoCTC r =
+            CreditoDaOperacao(OperacoesCTC().at(1), Moeda(1000), Moeda(120), QDate(2023, 4, 30),
+                              RegrasCreditoCTCDaEmpresa(CNPJEmpresa, QDate(2023, 4, 30)));
         EXPECT_EQ(r.cstPis, QString::fromLatin1(c.cst));
         EXPECT_EQ(r.aliqPis, Moeda::DeDouble(c.taxaPis));
         EXPECT_EQ(r.aliqCofins, Moeda::DeDouble(c.taxaCofins));

@@ -13,6 +13,7 @@
 #include "tests/support/falha_injetada.h"
 #include "tests/support/interruptor_teste.h"
 #include "tests/support/limpeza_teste.h"
+#include "tests/support/regime_contribuicoes_teste.h"
 #include "tests/support/segunda_estacao.h"
 #include "tests/taxbooks/banco_livros.h"
 #include "tests/taxbooks/efd_contribuicoes_apoio.h"
@@ -188,7 +189,7 @@ TEST_F(BlocosContribuicoes, NotaNoBlocoCPelosCfops) {
             InsereItemEfd(c.id, {.matId = QStringLiteral("M4748"), .cfop = cfop});
         EXPECT_EQ(VerificaCfopNota(c.id), c.normal) << c.id;
     }
-    const InterruptorTeste cumulativa(InterruptorCumulativoSpedContribuicoes, CNPJEmpresa);
+    const RegimeContribuicoesTeste cumulativa(true);
     for (const Caso& c : casos)
         EXPECT_EQ(VerificaCfopNota(c.id), c.cumulativa) << c.id;
     // A note without items is tested by its header's CFOP.

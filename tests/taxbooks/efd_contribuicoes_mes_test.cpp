@@ -5,6 +5,7 @@
 // PIS and COFINS ended on 31/12/2026 (EC 132/2023, art. 126): the month's file is still made, every rate
 // the book works out itself is 0 and no base is derived from one.
 #include "core/registros_apuracao.h"
+#include "core/textosql.h"
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
 #include "taxbooks/efd_contribuicoes.h"
@@ -12,10 +13,11 @@
 #include "taxbooks/efd_icms.h"
 #include "taxbooks/frmaf.h"
 #include "taxbooks/updown.h"
+#include "taxrules/retencao_fonte.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
-#include "tests/support/interruptor_teste.h"
 #include "tests/support/limpeza_teste.h"
+#include "tests/support/regime_contribuicoes_teste.h"
 #include "tests/taxbooks/banco_livros.h"
 #include "tests/taxbooks/efd_contribuicoes_apoio.h"
 #include "tests/taxbooks/efd_icms_apoio.h"
@@ -430,10 +432,10 @@ protected:
         EXPECT_FALSE(Roteiro().Pendentes());
     }
 
-    // Job "9" for March 2046 (no payroll-relief question: the CPRB is filed in the EFD-Reinf from 2025); the
-    // lines of the file written.
-    QStringList Gera() {
-        Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
+    // Job "9" for March 2046 (no payroll-relief question: the CPRB is filed in the EFD-Reinf from 2025),
+    // ending with `fim`; the lines of the file written.
+    QStringList Gera(const QString& fim = QStringLiteral("Arquivo gerado.")) {
+        Roteiro().EsperaMensagem(fim);
         TfrmAF form;
         form.op = QStringLiteral("9");
         form.FormActivate();
@@ -572,19 +574,25 @@ TEST_F(MesContribuicoes, MatrizComFilialTodosOsRegistrosNoLeiauteEContagens) {
 // The company under the cumulative regime withholds at source: F600, M200/M600 and 1300/1700 agree.
 TEST_F(MesContribuicoes, CumulativaComRetencoesNaFonte) {
     MesDaMatriz();
-    const InterruptorTeste cumulativa(InterruptorCumulativoSpedContribuicoes, Matriz);
+    const RegimeContribuicoesTeste cumulativa(true);
     Executa(
         QStringLiteral("update sped_a100 set spe_vl_pis_ret=6.5,spe_vl_cofins_ret=30 where spe_id=460301"));
     Executa(QStringLiteral("update notas set not_retencao_pis_cof='S' where not_id=460302"));
+    // the customer, a private company, withholds under Lei 10.833/2003 art. 30
+    Executa(QStringLiteral("update cliente set p_nat_ret='03' where p_id=4603001"));
+    const QString regime = ValorTeste(QStringLiteral("select real_presumido from config")).toString();
+    Executa(QStringLiteral("update config set real_presumido='P'"));
     const QStringList linhas = Gera();
+    Executa(QStringLiteral("update config set real_presumido=%1").arg(TextoSQL(regime)));
+    Executa(QStringLiteral("update cliente set p_nat_ret=null where p_id=4603001"));
     ConfereArquivo(linhas);
     // The note without a recipient row has no source CNPJ: left out of F600 and named in the warnings. The
     // base is the COFINS withheld at the month's rate: none in 2046, so no base (no division by 0).
     EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("F600")),
-              QStringList({QStringLiteral("|F600|01|31032046|0|36,5||1|11222333000181|6,5|30|0|")}));
+              QStringList({QStringLiteral("|F600|03|31032046|0|36,5||1|11222333000181|6,5|30|0|")}));
     EXPECT_TRUE(PaginaDeAvisosContem(
         QStringLiteral("Nota 302 (ID 460302) com retenção de PIS/COFINS sem o CNPJ do destinatário")));
-    EXPECT_TRUE(linhas.contains(QStringLiteral("|1300|01|032046|6,5|6,5|0|0|0|")));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("|1300|03|032046|6,5|6,5|0|0|0|")));
     EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("I001")), QStringList());
     for (const char* registro : {"M210", "M220", "M610", "M620", "1300", "1700"})
         EXPECT_EQ(LinhasDoRegistro(linhas, QLatin1String(registro)).size(), 1) << registro;
@@ -599,6 +607,63 @@ TEST_F(MesContribuicoes, CumulativaComRetencoesNaFonte) {
               QStringLiteral("000,0000"));
     Executa(QStringLiteral("update sped_a100 set spe_vl_pis_ret=0,spe_vl_cofins_ret=0 where spe_id=460301"));
     Executa(QStringLiteral("update notas set not_retencao_pis_cof=null where not_id=460302"));
+}
+
+// Who withheld, as the customer's registry states it, is what F600 field 02 states (Guia Prático da
+// EFD-Contribuições, F600 field 02: 01 to 05 and 99 in any regime) and what 1300/1700 field 02 state (from
+// January 2014, 51 to 55 and 59 for revenue of the cumulative regime earned under the lucro real); a customer
+// whose registry doesn't say is named and no file is written.
+TEST_F(MesContribuicoes, NaturezaDaRetencaoPeloCadastroDoCliente) {
+    struct Caso {
+        const char* natureza; // CLIENTE.P_NAT_RET; empty: not stated
+        const char* regime;   // CONFIG.REAL_PRESUMIDO, the company under the cumulative regime
+        const char* f600;     // F600 field 02; empty: no file
+        const char* controle; // 1300/1700 field 02
+    } casos[] = {
+        // Lei 9.430/1996 art. 64: a federal body; lucro presumido, cumulative revenue: the first set
+        {"01", "P", "01", "01"},
+        // Lei 10.833/2003 art. 30: a private company; the same
+        {"03", "P", "03", "03"},
+        // Lei 10.833/2003 art. 30 with the cumulative regime under the lucro real: 50 + 03 in 1300/1700
+        {"03", "R", "03", "53"},
+        // Lei 10.485/2002 art. 3º, a manufacturer of vehicles; cumulative under the lucro real: 55
+        {"05", "R", "05", "55"},
+        // any other withholder; cumulative under the lucro real: 59
+        {"99", "R", "99", "59"},
+        {"", "P", "", ""},
+    };
+    MesDaMatriz();
+    const RegimeContribuicoesTeste cumulativa(true);
+    const QString regime = ValorTeste(QStringLiteral("select real_presumido from config")).toString();
+    Executa(
+        QStringLiteral("update sped_a100 set spe_vl_pis_ret=6.5,spe_vl_cofins_ret=30 where spe_id=460301"));
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.natureza) + " " + c.regime);
+        Executa(QStringLiteral("update cliente set p_nat_ret=%1 where p_id=4603001")
+                    .arg(*c.natureza ? TextoSQL(QLatin1String(c.natureza)) : QStringLiteral("null")));
+        Executa(QStringLiteral("update config set real_presumido='%1'").arg(QLatin1String(c.regime)));
+        QFile::remove(pasta_.filePath(
+            NomeArquivoSpedContribuicoes(CNPJEmpresa, QStringLiteral("2046"), QStringLiteral("3"))));
+        if (!*c.f600) {
+            EXPECT_EQ(Gera(MsgSemNaturezaRetencao(4603001, QStringLiteral("Cliente Contrib"))),
+                      QStringList());
+            EXPECT_FALSE(Roteiro().Pendentes());
+            continue;
+        }
+        const QStringList linhas = Gera();
+        ASSERT_EQ(LinhasDoRegistro(linhas, QStringLiteral("F600")).size(), 1);
+        EXPECT_EQ(CampoSped(LinhasDoRegistro(linhas, QStringLiteral("F600")).value(0), 2),
+                  QLatin1String(c.f600));
+        for (const char* registro : {"1300", "1700"}) {
+            ASSERT_EQ(LinhasDoRegistro(linhas, QLatin1String(registro)).size(), 1) << registro;
+            EXPECT_EQ(CampoSped(LinhasDoRegistro(linhas, QLatin1String(registro)).value(0), 2),
+                      QLatin1String(c.controle))
+                << registro;
+        }
+    }
+    Executa(QStringLiteral("update config set real_presumido=%1").arg(TextoSQL(regime)));
+    Executa(QStringLiteral("update cliente set p_nat_ret=null where p_id=4603001"));
+    Executa(QStringLiteral("update sped_a100 set spe_vl_pis_ret=0,spe_vl_cofins_ret=0 where spe_id=460301"));
 }
 
 // Texts typed or imported with a bar or a line break (company name, NFS-e key, rent description) and a

@@ -12,8 +12,8 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/fifo_na_pasta.h"
-#include "tests/support/interruptor_teste.h"
 #include "tests/support/limpeza_teste.h"
+#include "tests/support/regime_contribuicoes_teste.h"
 #include "tests/support/segunda_estacao.h"
 #include "tests/taxbooks/arquivo_contribuicoes.h"
 #include "tests/taxbooks/banco_livros.h"
@@ -335,7 +335,7 @@ TEST_F(ArquivoSpedContribuicoes, ArquivoNaoGravadoNaoEhDadoComoGerado) {
 }
 
 TEST_F(ArquivoSpedContribuicoes, EmpresaCumulativaSemBlocoIENem0111) {
-    const InterruptorTeste cumulativa(InterruptorCumulativoSpedContribuicoes, Matriz);
+    const RegimeContribuicoesTeste cumulativa(true);
     bool blocoD = false;
     EtapasFormSpedContribuicoes().BlocoD = [&](ExecucaoSpedContribuicoes&) { blocoD = true; };
     Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));

@@ -5,7 +5,6 @@
 #include "taxbooks/nfse_importacao.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
-#include "tests/support/interruptor_teste.h"
 #include "tests/taxbooks/banco_livros.h"
 #include "tests/taxbooks/efd_icms_apoio.h"
 
@@ -14,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include "tests/support/fifo_na_pasta.h"
+#include "tests/support/regime_contribuicoes_teste.h"
 
 #include <gtest/gtest.h>
 
@@ -127,7 +127,7 @@ TEST_F(ImportacaoNfse, InfNfseComIssRetidoEReimportacaoSemDuplicar) {
 // The company taxed under the cumulative regime gets its own rates on this layout too (it got 1,65 and 7,6
 // here, whatever its regime: a plainly wrong tax).
 TEST_F(ImportacaoNfse, PastaParaNoArquivoDeOutroPrestador) {
-    const InterruptorTeste cumulativa(InterruptorCumulativoSpedContribuicoes, Empresa);
+    const RegimeContribuicoesTeste cumulativa(true);
     const QString primeiro = Escreve(
         QStringLiteral("a.xml"), InfNfse(Empresa, {GrupoInf("T4711", "2026-05-03T10:00:00", "1000", "0")}));
     Escreve(QStringLiteral("b.xml"),
@@ -162,7 +162,7 @@ TEST_F(ImportacaoNfse, PastaComPipeIgnoraOPipeSemTravar) {
 }
 
 TEST_F(ImportacaoNfse, NfseComDoisServicosEAliquotasDaCumulativa) {
-    const InterruptorTeste cumulativa(InterruptorCumulativoSpedContribuicoes, Empresa);
+    const RegimeContribuicoesTeste cumulativa(true);
     const QByteArray xml =
         "<ListaNfse><IdentificacaoPrestador><CpfCnpj><Cnpj>12345678000195</Cnpj></CpfCnpj></"
         "IdentificacaoPrestador>\n"

@@ -19,7 +19,7 @@
 #include "tests/core/dialogos_qt_teste.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
-#include "tests/support/interruptor_teste.h"
+#include "tests/support/regime_contribuicoes_teste.h"
 #include "tests/support/segunda_estacao.h"
 #include "tests/taxbooks/banco_livros.h"
 #include "tests/taxbooks/efd_icms_apoio.h"
@@ -338,7 +338,7 @@ TEST_F(RegistrosContribuicoes, AluguelDaEmpresaCumulativaSemCredito) {
                        "spe_vl_oper,spe_aliq_pis,spe_aliq_cofins) values(473110,'0',4731101,'ALUGUEL',"
                        "'2026-06-30',500,0,0)"));
     {
-        InterruptorTeste cumulativa(InterruptorCumulativoSpedContribuicoes, CNPJEmpresa);
+        RegimeContribuicoesTeste cumulativa(true);
         Roteiro().EsperaMensagem(QStringLiteral("A empresa está no regime cumulativo do PIS e da COFINS: o "
                                                 "aluguel não dá crédito e não é lançado aqui."));
         EXPECT_FALSE(AlteraValorAluguel(473110));
@@ -515,7 +515,7 @@ EntradaServico Servico(const QString& numero, bool prestacao, int parte, QDate d
 // value, and its item's CST is 70 (it took 0,65 and 3 as a credit); the screen shows "Não" chosen for it.
 TEST_F(RegistrosContribuicoes, DocumentoDeServicoPeloRegimeDaEmpresa) {
     ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_doc_num starting with '4751'"));
-    const InterruptorTeste cumulativo(InterruptorCumulativoSpedContribuicoes, CNPJEmpresa);
+    const RegimeContribuicoesTeste cumulativo(true);
     InsereParticipante({4751001, QStringLiteral("Prestador da Cumulativa")});
     {
         // The screen offers no credit it would not give.

@@ -5,7 +5,7 @@
 #include "taxrules/credito_pessoa.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
-#include "tests/support/interruptor_teste.h"
+#include "tests/support/regime_contribuicoes_teste.h"
 #include "tests/support/segunda_estacao.h"
 
 #include <QDate>
@@ -80,7 +80,7 @@ TEST_F(AluguelMensal, EmpresaCumulativaNaoCopiaCredito) {
     const QString cnpj = CNPJEmpresa;
     CNPJEmpresa = QStringLiteral("12345678000195");
     {
-        InterruptorTeste cumulativa(InterruptorCumulativoSpedContribuicoes, CNPJEmpresa);
+        RegimeContribuicoesTeste cumulativa(true);
         Roteiro().EsperaMensagem(QStringLiteral("A empresa está no regime cumulativo do PIS e da COFINS: o "
                                                 "aluguel não dá crédito e não é lançado aqui. Nenhum aluguel "
                                                 "foi copiado para o mês."));
