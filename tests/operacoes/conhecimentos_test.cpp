@@ -25,14 +25,12 @@ protected:
     void SetUp() override {
         OperacaoNaTela::SetUp();
         UsaFinanceiro = u'N';
-        antesArquivo_ = EscolheArquivoSpedFiscal();
         EscolheArquivoSpedFiscal() = [this](const QString&) {
             return pasta_.filePath(QStringLiteral("efd.txt"));
         };
         antesXml_ = TfrmCTC::EscolheArquivoXml();
         antesDireito_ = Direitos[0];
         Direitos[0] = u'S';
-        instanteAntes_ = InstanteAtual;
         ConfiguraInstalacao(QStringLiteral("NFe/PastaSchemas"), CaminhoSchemasOficiais());
         ExecutaTeste("delete from apuracao");
         ExecutaTeste("update config set real_presumido='R'");
@@ -40,10 +38,8 @@ protected:
                      "PAULO')matching(CODIGO)");
     }
     void TearDown() override {
-        EscolheArquivoSpedFiscal() = antesArquivo_;
         TfrmCTC::EscolheArquivoXml() = antesXml_;
         Direitos[0] = antesDireito_;
-        InstanteAtual = instanteAntes_;
         // The month reopened before its documents go: the database keeps a closed month's.
         ExecutaTeste("delete from apuracao");
         for (const QString& chave : chaves_)
@@ -69,10 +65,8 @@ protected:
     QTemporaryDir pasta_;
 
 private:
-    std::function<QString(const QString&)> antesArquivo_;
     std::function<QString()> antesXml_;
     QChar antesDireito_;
-    std::function<QDateTime()> instanteAntes_;
 };
 
 TEST_P(ConhecimentoTomado, LivrosComoALeiPede) {

@@ -30,19 +30,13 @@ protected:
     void SetUp() override {
         OperacaoNaTela::SetUp();
         UsaFinanceiro = u'N';
-        antesInterceptador_ = InstalaInterceptadorFormularios(
-            [this](QDialog& d, const QString& nome) { return Formulario(d, nome); });
+        InterceptaFormularios([this](QDialog& d, const QString& nome) { return Formulario(d, nome); });
         RegistraFormulario(QStringLiteral("TfrmNotaS_Itens"),
                            [] { return std::make_unique<TfrmNotaS_Itens>(); });
-        antesArquivo_ = EscolheArquivoSpedFiscal();
         ExecutaTeste("delete from apuracao");
         ExecutaTeste("update config set serie_nf='1',serie_nfc='2'");
-        instanteAntes_ = InstanteAtual;
     }
     void TearDown() override {
-        EscolheArquivoSpedFiscal() = antesArquivo_;
-        InstanteAtual = instanteAntes_;
-        InstalaInterceptadorFormularios(antesInterceptador_);
         // The month reopened before its bill goes: the database keeps a closed month's documents.
         ExecutaTeste("delete from apuracao");
         for (int nota : notas_)
@@ -55,13 +49,8 @@ protected:
     // The supplier's search, and the item editor where the bill's CFOP is exchanged and its line typed.
     int Formulario(QDialog& d, const QString& nome) {
         abertos_ << nome;
-        if (auto* busca = qobject_cast<TfrmLocalizaCli*>(&d)) {
-            busca->op = u'L';
-            busca->id = operacao_.value(QStringLiteral("fornecedor")).section(u'|', 0, 0).toInt();
-            d.done(QDialog::Accepted);
-            return int(QDialog::Accepted);
-        }
-        if (nome == QStringLiteral("TfrmTransporte")) return int(QDialog::Rejected);
+        if (const int comum = TelaComum(d, nome, operacao_, QStringLiteral("fornecedor")); comum >= 0)
+            return comum;
         auto* e = qobject_cast<TfrmNotaS_Itens*>(&d);
         if (!e) {
             ADD_FAILURE() << "formulário inesperado " << nome.toStdString();
@@ -110,9 +99,6 @@ protected:
     QTemporaryDir pasta_;
 
 private:
-    InterceptadorFormularios antesInterceptador_;
-    std::function<QString(const QString&)> antesArquivo_;
-    std::function<QDateTime()> instanteAntes_;
 };
 
 TEST_P(ContaDeConsumo, EscrituracaoComoALeiPede) {

@@ -36,12 +36,10 @@ protected:
     void SetUp() override {
         OperacaoNaTela::SetUp();
         UsaFinanceiro = u'N';
-        antesInterceptador_ = InstalaInterceptadorFormularios(
-            [this](QDialog& d, const QString& nome) { return Formulario(d, nome); });
+        InterceptaFormularios([this](QDialog& d, const QString& nome) { return Formulario(d, nome); });
         RegistraFormulario(QStringLiteral("TfrmNotaS_Itens"),
                            [] { return std::make_unique<TfrmNotaS_Itens>(); });
         RegistraFormulario(QStringLiteral("TfrmNotasPag"), [] { return std::make_unique<TfrmNotasPag>(); });
-        antesArquivo_ = EscolheArquivoSpedFiscal();
         EscolheArquivoSpedFiscal() = [this](const QString&) { return pasta_.filePath(livro_); };
         ExecutaTeste("delete from apuracao");
         ExecutaTeste(
@@ -54,14 +52,10 @@ protected:
                                     QStringLiteral("Token"),
                                 QStringLiteral("ZORBTESTE0123456789ABCDEF"));
         ConfiguraInstalacao(QStringLiteral("NFe/PastaSchemas"), CaminhoSchemasOficiais());
-        instanteAntes_ = InstanteAtual;
         regimes_.emplace();
     }
     void TearDown() override {
-        EscolheArquivoSpedFiscal() = antesArquivo_;
         regimes_.reset();
-        InstanteAtual = instanteAntes_;
-        InstalaInterceptadorFormularios(antesInterceptador_);
         // The month reopened before its notes go: the database keeps a closed month's documents.
         ExecutaTeste("delete from apuracao");
         for (int nota : notas_)
@@ -180,9 +174,6 @@ protected:
     QTemporaryDir pasta_;
 
 private:
-    InterceptadorFormularios antesInterceptador_;
-    std::function<QString(const QString&)> antesArquivo_;
-    std::function<QDateTime()> instanteAntes_;
     std::optional<RegimeContribuicoesTeste> regimes_;
 };
 

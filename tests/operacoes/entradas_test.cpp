@@ -50,8 +50,7 @@ protected:
     void SetUp() override {
         OperacaoNaTela::SetUp();
         UsaFinanceiro = u'N';
-        antesInterceptador_ = InstalaInterceptadorFormularios(
-            [this](QDialog& d, const QString& nome) { return Formulario(d, nome); });
+        InterceptaFormularios([this](QDialog& d, const QString& nome) { return Formulario(d, nome); });
         RegistraFormulario(QStringLiteral("TfrmNotaS_Itens"),
                            [] { return std::make_unique<TfrmNotaS_Itens>(); });
         RegistraFormulario(QStringLiteral("TfrmNotas_DefCodigos"),
@@ -60,19 +59,14 @@ protected:
         RegistraFormulario(QStringLiteral("TfrmTransporte"),
                            [] { return std::make_unique<TfrmTransporte>(); });
         ConfiguraInstalacao(QStringLiteral("NFe/PastaSchemas"), CaminhoSchemasOficiais());
-        antesArquivo_ = EscolheArquivoSpedFiscal();
         EscolheArquivoSpedFiscal() = [this](const QString&) {
             return pasta_.filePath(QStringLiteral("efd.txt"));
         };
         ExecutaTeste("delete from apuracao");
         ExecutaTeste("update config set serie_nf='1',pro_fantasia='ZORB TESTE',pro_nome_abreviado="
                      "'EMPRESA TESTE'");
-        instanteAntes_ = InstanteAtual;
     }
     void TearDown() override {
-        EscolheArquivoSpedFiscal() = antesArquivo_;
-        InstanteAtual = instanteAntes_;
-        InstalaInterceptadorFormularios(antesInterceptador_);
         // The month reopened before its notes go: the database keeps a closed month's documents.
         ExecutaTeste("delete from apuracao");
         // the entry first: it answers the shipment
@@ -95,26 +89,7 @@ protected:
     // own codes of the counterpart's items, the payment and the transport.
     int Formulario(QDialog& d, const QString& nome) {
         abertos_ << nome;
-        if (auto* busca = qobject_cast<TfrmLocalizaCli*>(&d)) {
-            busca->op = u'L';
-            busca->id = operacao_.value(QStringLiteral("cliente")).section(u'|', 0, 0).toInt();
-            d.done(QDialog::Accepted);
-            return int(QDialog::Accepted);
-        }
-        if (auto* p = qobject_cast<TfrmNotasPag*>(&d)) {
-            Pagamento(*p, operacao_.value(QStringLiteral("pagamento")));
-            return int(QDialog::Accepted);
-        }
-        if (nome == QStringLiteral("TfrmTransporte")) return int(QDialog::Rejected);
-        // "codigo=": our own code of each of the counterpart's items, in the document's order
-        if (auto* c = qobject_cast<TfrmNotas_DefCodigos*>(&d)) {
-            c->FormActivate();
-            const QList<QString> codigos = operacao_.values(QStringLiteral("codigo"));
-            for (int i = 0; i < codigos.size(); ++i)
-                c->edtC[i]->setText(codigos.at(i));
-            c->accept();
-            return int(QDialog::Accepted);
-        }
+        if (const int comum = TelaComum(d, nome, operacao_); comum >= 0) return comum;
         // a return names the process its shipment opened
         if (qobject_cast<TfrmLocaliza2*>(&d) && !notas_.isEmpty())
             return RespondeBusca(d, Campo(notas_.first(), "ind_processo"));
@@ -234,9 +209,6 @@ protected:
     QTemporaryDir pasta_;
 
 private:
-    InterceptadorFormularios antesInterceptador_;
-    std::function<QString(const QString&)> antesArquivo_;
-    std::function<QDateTime()> instanteAntes_;
 };
 
 TEST_P(Entrada, LivrosComoALeiPede) {

@@ -38,14 +38,12 @@ protected:
     void SetUp() override {
         OperacaoNaTela::SetUp();
         UsaFinanceiro = u'N';
-        antesInterceptador_ = InstalaInterceptadorFormularios(
-            [this](QDialog& d, const QString& nome) { return Formulario(d, nome); });
+        InterceptaFormularios([this](QDialog& d, const QString& nome) { return Formulario(d, nome); });
         RegistraFormulario(QStringLiteral("TfrmNotaS_Itens"),
                            [] { return std::make_unique<TfrmNotaS_Itens>(); });
         RegistraFormulario(QStringLiteral("TfrmNotasPag"), [] { return std::make_unique<TfrmNotasPag>(); });
         RegistraFormulario(QStringLiteral("TfrmTransporte"),
                            [] { return std::make_unique<TfrmTransporte>(); });
-        antesArquivo_ = EscolheArquivoSpedFiscal();
         EscolheArquivoSpedFiscal() = [this](const QString&) {
             return pasta_.filePath(QStringLiteral("efd.txt"));
         };
@@ -54,12 +52,8 @@ protected:
                      "'EMPRESA TESTE'");
         industrialAntes_ = ValorTeste(QStringLiteral("select pro_industrial from config")).toString();
         classeAntes_ = ValorTeste(QStringLiteral("select pro_class_contrib_ipi from config")).toString();
-        instanteAntes_ = InstanteAtual;
     }
     void TearDown() override {
-        EscolheArquivoSpedFiscal() = antesArquivo_;
-        InstanteAtual = instanteAntes_;
-        InstalaInterceptadorFormularios(antesInterceptador_);
         for (const QString& linha : operacao_.values(QStringLiteral("instalacao")))
             ConfiguraInstalacao(
                 QString(linha.section(u'|', 0, 0)).replace(QStringLiteral("<cnpj>"), CnpjTeste), {});
@@ -107,17 +101,7 @@ protected:
     // The screens the note opens: the customer's search, the item editor, the payments and the transport.
     int Formulario(QDialog& d, const QString& nome) {
         abertos_ << nome;
-        if (auto* busca = qobject_cast<TfrmLocalizaCli*>(&d)) {
-            busca->op = u'L';
-            busca->id = operacao_.value(QStringLiteral("cliente")).section(u'|', 0, 0).toInt();
-            d.done(QDialog::Accepted);
-            return int(QDialog::Accepted);
-        }
-        if (auto* p = qobject_cast<TfrmNotasPag*>(&d)) {
-            Pagamento(*p, operacao_.value(QStringLiteral("pagamento")));
-            return int(QDialog::Accepted);
-        }
-        if (nome == QStringLiteral("TfrmTransporte")) return int(QDialog::Rejected);
+        if (const int comum = TelaComum(d, nome, operacao_); comum >= 0) return comum;
         auto* e = qobject_cast<TfrmNotaS_Itens*>(&d);
         if (!e) {
             ADD_FAILURE() << "formulário inesperado " << nome.toStdString();
@@ -200,9 +184,6 @@ protected:
     QTemporaryDir pasta_;
 
 private:
-    InterceptadorFormularios antesInterceptador_;
-    std::function<QString(const QString&)> antesArquivo_;
-    std::function<QDateTime()> instanteAntes_;
     QString industrialAntes_, classeAntes_;
 };
 

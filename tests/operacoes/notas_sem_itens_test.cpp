@@ -45,8 +45,7 @@ protected:
     void SetUp() override {
         OperacaoNaTela::SetUp();
         UsaFinanceiro = u'N';
-        antesInterceptador_ = InstalaInterceptadorFormularios(
-            [this](QDialog& d, const QString& nome) { return Formulario(d, nome); });
+        InterceptaFormularios([this](QDialog& d, const QString& nome) { return Formulario(d, nome); });
         RegistraFormulario(QStringLiteral("TfrmNotaS_Itens"),
                            [] { return std::make_unique<TfrmNotaS_Itens>(); });
         RegistraFormulario(QStringLiteral("TfrmNotasDocRef"),
@@ -54,19 +53,14 @@ protected:
         RegistraFormulario(QStringLiteral("TfrmNotasPag"), [] { return std::make_unique<TfrmNotasPag>(); });
         RegistraFormulario(QStringLiteral("TfrmTransporte"),
                            [] { return std::make_unique<TfrmTransporte>(); });
-        antesArquivo_ = EscolheArquivoSpedFiscal();
         EscolheArquivoSpedFiscal() = [this](const QString&) {
             return pasta_.filePath(QStringLiteral("efd.txt"));
         };
         ExecutaTeste("delete from apuracao");
         ExecutaTeste("update config set serie_nf='1',pro_fantasia='ZORB TESTE',pro_nome_abreviado="
                      "'EMPRESA TESTE'");
-        instanteAntes_ = InstanteAtual;
     }
     void TearDown() override {
-        EscolheArquivoSpedFiscal() = antesArquivo_;
-        InstanteAtual = instanteAntes_;
-        InstalaInterceptadorFormularios(antesInterceptador_);
         // The month reopened before its notes go: the database keeps a closed month's documents.
         ExecutaTeste("delete from apuracao");
         for (int nota : {complemento_, venda_})
@@ -82,12 +76,8 @@ protected:
     // documents of the note without items.
     int Formulario(QDialog& d, const QString& nome) {
         abertos_ << nome;
-        if (auto* busca = qobject_cast<TfrmLocalizaCli*>(&d)) {
-            busca->op = u'L';
-            busca->id = operacao_.value(QStringLiteral("cliente")).section(u'|', 0, 0).toInt();
-            d.done(QDialog::Accepted);
-            return int(QDialog::Accepted);
-        }
+        // the sale paid as "pagamento=" says (the first way when it says none)
+        if (const int comum = TelaComum(d, nome, operacao_); comum >= 0) return comum;
         if (auto* r = qobject_cast<TfrmNotasDocRef*>(&d)) {
             r->FormActivate();
             Roteiro().Responde(TipoDialogo::PedeValor, Valor(venda_),
@@ -95,12 +85,6 @@ protected:
             r->InformarIDnaNFe1Click();
             return int(QDialog::Accepted);
         }
-        // the sale paid as "pagamento=" says (the first way when it says none)
-        if (auto* p = qobject_cast<TfrmNotasPag*>(&d)) {
-            Pagamento(*p, operacao_.value(QStringLiteral("pagamento")));
-            return int(QDialog::Accepted);
-        }
-        if (nome == QStringLiteral("TfrmTransporte")) return int(QDialog::Rejected);
         auto* e = qobject_cast<TfrmNotaS_Itens*>(&d);
         if (!e) {
             ADD_FAILURE() << "formulário inesperado " << nome.toStdString();
@@ -191,9 +175,6 @@ protected:
     QTemporaryDir pasta_;
 
 private:
-    InterceptadorFormularios antesInterceptador_;
-    std::function<QString(const QString&)> antesArquivo_;
-    std::function<QDateTime()> instanteAntes_;
 };
 
 TEST_P(NotaSemItens, DocumentosELivrosComoALeiPede) {

@@ -1,8 +1,10 @@
 #include "tests/operacoes/operacao_apoio.h"
 
 #include "core/arquivostexto.h"
+#include "core/frmlocalizacli.h"
 #include "core/relogio_empresa.h"
 #include "core/varglobal.h"
+#include "notes/frmnotas_defcodigos.h"
 #include "notes/frmpagamentos.h"
 #include "platform/codepage.h"
 #include "taxbooks/efd_icms.h"
@@ -38,6 +40,50 @@ QStringList ArquivoDoMes(const QString& opcao, const QDate& dia, const QString& 
 }
 
 } // namespace
+
+void OperacaoNaTela::SetUp() {
+    CicloNota::SetUp();
+    antesArquivo_ = EscolheArquivoSpedFiscal();
+    instanteAntes_ = InstanteAtual;
+}
+
+void OperacaoNaTela::TearDown() {
+    if (interceptou_) InstalaInterceptadorFormularios(antesInterceptador_);
+    interceptou_ = false;
+    EscolheArquivoSpedFiscal() = antesArquivo_;
+    InstanteAtual = instanteAntes_;
+    CicloNota::TearDown();
+}
+
+int OperacaoNaTela::TelaComum(QDialog& d, const QString& nome, const QMultiMap<QString, QString>& operacao,
+                              const QString& parte) {
+    if (auto* busca = qobject_cast<TfrmLocalizaCli*>(&d)) {
+        busca->op = u'L';
+        busca->id = operacao.value(parte).section(u'|', 0, 0).toInt();
+        d.done(QDialog::Accepted);
+        return int(QDialog::Accepted);
+    }
+    if (auto* p = qobject_cast<TfrmNotasPag*>(&d)) {
+        Pagamento(*p, operacao.value(QStringLiteral("pagamento")));
+        return int(QDialog::Accepted);
+    }
+    if (nome == QStringLiteral("TfrmTransporte")) return int(QDialog::Rejected);
+    if (auto* c = qobject_cast<TfrmNotas_DefCodigos*>(&d)) {
+        c->FormActivate();
+        const QList<QString> codigos = operacao.values(QStringLiteral("codigo"));
+        for (int i = 0; i < codigos.size(); ++i)
+            c->edtC[i]->setText(codigos.at(i));
+        c->accept();
+        return int(QDialog::Accepted);
+    }
+    return -1;
+}
+
+void OperacaoNaTela::InterceptaFormularios(InterceptadorFormularios formulario) {
+    InterceptadorFormularios antes = InstalaInterceptadorFormularios(std::move(formulario));
+    if (!interceptou_) antesInterceptador_ = std::move(antes);
+    interceptou_ = true;
+}
 
 void OperacaoNaTela::Cliente(const QString& cliente) {
     const QStringList c = cliente.split(u'|');

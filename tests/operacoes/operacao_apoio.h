@@ -2,10 +2,12 @@
 // What the operations made through the screens share: the party and the products an operation names, the
 // company's clock at the operation's instant, the sale's payment as the payments form takes it, and the
 // month closed with its EFD ICMS/IPI made by the fiscal files' form.
+#include "core/formularios.h"
 #include "tests/notes/ciclo_nota_apoio.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QMultiMap>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +17,17 @@ class TfrmNotasPag;
 
 class OperacaoNaTela : public CicloNota {
 protected:
+    // What a trail changes of the program's globals is given back when it ends: the EFD's file chooser,
+    // the company's clock and the forms' interceptor.
+    void SetUp() override;
+    void TearDown() override;
+    // The dialogs the operation opens go to `formulario` until the trail ends.
+    void InterceptaFormularios(InterceptadorFormularios formulario);
+    // The screens every operation answers alike, from its folder's lines: the party's search takes the
+    // line `parte` names (its id first), the payments form "pagamento=", the transport is left as it is, and
+    // a counterpart's items get our own codes ("codigo=", in the document's order); -1 for another screen.
+    int TelaComum(QDialog& d, const QString& nome, const QMultiMap<QString, QString>& operacao,
+                  const QString& parte = QStringLiteral("cliente"));
     // "id|name|UF|CNPJ|IE|city code|city|CEP[|country code|country]": the party as the registry keeps it,
     // its city known (Brazil unless named).
     static void Cliente(const QString& cliente);
@@ -36,4 +49,10 @@ protected:
     // What the operation showed, for a failure's message: the screens it opened and the messages.
     std::string Visto() const;
     QStringList abertos_;
+
+private:
+    InterceptadorFormularios antesInterceptador_;
+    bool interceptou_ = false;
+    std::function<QString(const QString&)> antesArquivo_;
+    std::function<QDateTime()> instanteAntes_;
 };

@@ -62,15 +62,13 @@ QMultiMap<QString, QString> LeOperacao(const QString& pasta) {
 class Operacao : public OperacaoNaTela, public ::testing::WithParamInterface<std::string> {
 protected:
     void SetUp() override {
-        CicloNota::SetUp();
+        OperacaoNaTela::SetUp();
         UsaFinanceiro = u'N';
-        antesInterceptador_ = InstalaInterceptadorFormularios(
-            [this](QDialog& d, const QString& nome) { return Formulario(d, nome); });
+        InterceptaFormularios([this](QDialog& d, const QString& nome) { return Formulario(d, nome); });
         RegistraFormulario(QStringLiteral("TfrmNotaS_Itens"),
                            [] { return std::make_unique<TfrmNotaS_Itens>(); });
         // the note's instalments reach its XML as the program's start-up installs them
         antesParcelas_ = InstalaParcelasNotaXML(ParcelasNota);
-        antesArquivo_ = EscolheArquivoSpedFiscal();
         EscolheArquivoSpedFiscal() = [this](const QString&) {
             return pasta_.filePath(QStringLiteral("efd.txt"));
         };
@@ -79,7 +77,6 @@ protected:
             "update config set serie_nf='1',serie_nfc='2',pro_fantasia='ZORB TESTE',pro_nome_abreviado="
             "'EMPRESA TESTE',nfce_cabecario1='AVENIDA SETE 120 CENTRO SALVADOR BA',nfce_cabecario2="
             "'CNPJ 12.345.678/0001-95'");
-        instanteAntes_ = InstanteAtual;
         RegistraFormulario(QStringLiteral("TfrmNotasPag"), [] { return std::make_unique<TfrmNotasPag>(); });
         // an NFC-e is signed with the company's security code as well
         for (const char* ambiente : {"_1_", "_2_"})
@@ -95,14 +92,11 @@ protected:
         ConfiguraInstalacao(QStringLiteral("NFe/PastaSchemas"), CaminhoSchemasOficiais());
     }
     void TearDown() override {
-        EscolheArquivoSpedFiscal() = antesArquivo_;
         InstalaParcelasNotaXML(antesParcelas_);
         for (const char* chave : {"WebVesko/Plataforma", "Intermediador/CNPJ", "Intermediador/Identificacao"})
             ConfiguraInstalacao(QLatin1String(chave), {});
         ExecutaTeste("update config set "
                      "ip_webvesko1=null,ip_webvenda=null,pro_industrial='N',pro_class_contrib_ipi=null");
-        InstanteAtual = instanteAntes_;
-        InstalaInterceptadorFormularios(antesInterceptador_);
         // The month reopened before its note goes: the database keeps a closed month's documents.
         ExecutaTeste("delete from apuracao");
         // the second note first: it refers to the first
@@ -130,7 +124,7 @@ protected:
                          operacao_.value(QStringLiteral("di")).section(u'|', 0, 0));
         ExecutaTeste(QStringLiteral("delete from itemfp where fp_id=%1").arg(CondicaoPagamento));
         ExecutaTeste(QStringLiteral("delete from fp where fp_id=%1").arg(CondicaoPagamento));
-        CicloNota::TearDown();
+        OperacaoNaTela::TearDown();
     }
 
     // The screens the operation opens: the customer's search, and the item editor where the items are
@@ -146,20 +140,7 @@ protected:
             d.done(QDialog::Accepted);
             return int(QDialog::Accepted);
         }
-        if (auto* p = qobject_cast<TfrmNotasPag*>(&d)) {
-            Pagamento(*p, operacao_.value(QStringLiteral("pagamento")));
-            return int(QDialog::Accepted);
-        }
-        if (nome == QStringLiteral("TfrmTransporte")) return int(QDialog::Rejected);
-        // a supplier's items get our own codes ("codigo=", in the document's order)
-        if (auto* c = qobject_cast<TfrmNotas_DefCodigos*>(&d)) {
-            c->FormActivate();
-            const QList<QString> codigos = operacao_.values(QStringLiteral("codigo"));
-            for (int i = 0; i < codigos.size(); ++i)
-                c->edtC[i]->setText(codigos.at(i));
-            c->accept();
-            return int(QDialog::Accepted);
-        }
+        if (const int comum = TelaComum(d, nome, operacao_); comum >= 0) return comum;
         // the returned note's items offered once it is named: the folder's own typed items kept instead
         if (qobject_cast<TfrmDevolucaoItens*>(&d)) return int(QDialog::Rejected);
         // a return names the first operation's note by its key
@@ -453,10 +434,7 @@ protected:
     QTemporaryDir pasta_;
 
 private:
-    InterceptadorFormularios antesInterceptador_;
-    std::function<QString(const QString&)> antesArquivo_;
     ParcelasNotaXML antesParcelas_;
-    std::function<QDateTime()> instanteAntes_;
 };
 
 TEST_P(Operacao, DocumentosELivrosComoALeiPede) {

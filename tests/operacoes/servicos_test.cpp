@@ -37,12 +37,10 @@ class Servicos : public OperacaoNaTela, public ::testing::WithParamInterface<std
 protected:
     void SetUp() override {
         OperacaoNaTela::SetUp();
-        antesArquivo_ = EscolheArquivoSpedFiscal();
         EscolheArquivoSpedFiscal() = [this](const QString& proposto) { return pasta_.filePath(proposto); };
         EtapasFormSpedContribuicoes() = EtapasPadraoSpedContribuicoes();
-        instanteAntes_ = InstanteAtual;
         // "Inserir" asks for the document's party first: the one the line names is chosen.
-        antesInterceptador_ = InstalaInterceptadorFormularios([this](QDialog& d, const QString& nome) {
+        InterceptaFormularios([this](QDialog& d, const QString& nome) {
             auto* busca = qobject_cast<TfrmLocalizaCli*>(&d);
             if (!busca) {
                 ADD_FAILURE() << "formulário inesperado " << nome.toStdString();
@@ -57,9 +55,6 @@ protected:
     }
     void TearDown() override {
         Esvazia();
-        EscolheArquivoSpedFiscal() = antesArquivo_;
-        InstalaInterceptadorFormularios(antesInterceptador_);
-        InstanteAtual = instanteAntes_;
         OperacaoNaTela::TearDown();
     }
 
@@ -164,9 +159,6 @@ protected:
     int parte_ = 0;
 
 private:
-    InterceptadorFormularios antesInterceptador_;
-    std::function<QString(const QString&)> antesArquivo_;
-    std::function<QDateTime()> instanteAntes_;
 };
 
 TEST_P(Servicos, EscrituracaoComoALeiPede) {
