@@ -446,6 +446,8 @@ TEST_F(RegistroPessoas, NaturezaDaRetencaoNaFonteEscolhidaPelasPalavrasDaTabela)
         EXPECT_EQ(ColunaPessoa(10, "coalesce(p_nat_ret,'')"), c.guardado);
         EXPECT_EQ(f.cboNatRet->Text(), QString::fromUtf8(c.texto));
     }
+    if (const QString pasta = qEnvironmentVariable("ZORB_TESTES_TELAS"); !pasta.isEmpty())
+        f.grab().save(pasta + QStringLiteral("/pessoa_natureza_retencao.png"));
 }
 
 // The person changed or deleted on another workstation while this one edits it: the later save put the

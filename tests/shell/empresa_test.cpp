@@ -176,6 +176,10 @@ TEST_F(TelaEmpresa, RegimeDoPisCofinsGuardadoDesdeOAnoDigitado) {
     EXPECT_TRUE(RegimeContribuicoesDoAno(2025).cumulativo);
     EXPECT_EQ(RegimeContribuicoesDoAno(2025).desde, 2024);
     EXPECT_EQ(RegimeContribuicoesDoAno(2030).desde, 2026);
+    if (const QString pasta = qEnvironmentVariable("ZORB_TESTES_TELAS"); !pasta.isEmpty()) {
+        TfrmEmp tela;
+        tela.grab().save(pasta + QStringLiteral("/empresa_regime_contribuicoes.png"));
+    }
     ExecutaTeste("delete from apuracao where apu_id=974101");
 }
 
