@@ -10,6 +10,7 @@
 #include "shell/inventario_fechamento.h"
 #include "taxbooks/efd_blocos.h"
 #include "taxbooks/efd_linhas.h"
+#include "taxrules/aliquotas_icms.h"
 
 #include <algorithm>
 #include <utility>
@@ -200,7 +201,7 @@ void InventarioSpedFiscal(ExecucaoSpedFiscal& e) {
 
 bool BlocoKComMovimento(QDate ini, const QString& indAtiv, const QString& cnpj) {
     // a wholesaler (CNAE groups 462 to 469) keeps it too, named by its book in the installation file
-    if (ini >= QDate(2019, 1, 1) &&
+    if (BlocoKSaldosTodosOsIndustriais(ini) &&
         (indAtiv == u"0" || !ValorDaEmpresa(QStringLiteral("BlocoK"), cnpj).trimmed().isEmpty()))
         return true;
     return ini >= QDate(2018, 1, 1) && InterruptorEmpresa(InterruptorBlocoKSpedFiscal, cnpj);
@@ -211,7 +212,7 @@ LeiauteBlocoK LeiauteBlocoKDaEmpresa(QDate ini, const QString& cnpj) {
     if (escolhido == u"completo") return LeiauteBlocoK::Completo;
     // the simplified layout came with the 2023 one; before it the complete book was the only other
     if (escolhido == u"simplificado")
-        return ini >= QDate(2023, 1, 1) ? LeiauteBlocoK::Simplificado : LeiauteBlocoK::Completo;
+        return BlocoKComK010(ini) ? LeiauteBlocoK::Simplificado : LeiauteBlocoK::Completo;
     return LeiauteBlocoK::Restrito;
 }
 
@@ -247,7 +248,7 @@ void GeraBlocoKSpedFiscal(ExecucaoSpedFiscal& e) {
     e.blocoK << QStringLiteral("|K001|0|");
     // The layout indicator exists from the 2023 layout on; an earlier file with it is refused.
     const LeiauteBlocoK leiaute = LeiauteBlocoKDaEmpresa(e.ini, CNPJEmpresa);
-    if (e.ini >= QDate(2023, 1, 1))
+    if (BlocoKComK010(e.ini))
         e.blocoK << LinhaSped(QStringLiteral("K010"),
                               {leiaute == LeiauteBlocoK::Simplificado ? QStringLiteral("0")
                                : leiaute == LeiauteBlocoK::Completo   ? QStringLiteral("1")

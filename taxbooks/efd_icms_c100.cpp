@@ -649,7 +649,7 @@ void ContaEnergia(const Cabecalho& c, const std::vector<Item>& lidos, ExecucaoSp
                        QString()};
     // the electronic bill's fields (key, purpose, destination, account) from 2020, and its reference and
     // injected energy from 2023: empty for a paper bill taken
-    const int novos = (c.dh >= QDate(2020, 1, 1) ? 6 : 0) + (c.dh >= QDate(2023, 1, 1) ? 7 : 0);
+    const int novos = CamposNovosC500(c.dh);
     for (int i = 0; i < novos; ++i)
         campos << QString();
     e.energia << LinhaSped(QStringLiteral("C500"), campos);

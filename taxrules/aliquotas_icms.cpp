@@ -199,6 +199,19 @@ bool LeiauteEfd2012(QDate dia) {
     return Regra("BR", "efd-leiaute-2012", dia) > Moeda();
 }
 
+bool BlocoKSaldosTodosOsIndustriais(QDate dia) {
+    return Regra("BR", "efd-bloco-k-saldos", dia) > Moeda();
+}
+
+bool BlocoKComK010(QDate dia) {
+    return Regra("BR", "efd-bloco-k-k010", dia) > Moeda();
+}
+
+int CamposNovosC500(QDate dia) {
+    return (Regra("BR", "efd-c500-campos-nf3e", dia) > Moeda() ? 6 : 0) +
+           (Regra("BR", "efd-c500-campos-2023", dia) > Moeda() ? 7 : 0);
+}
+
 bool RicmsBa2012(QDate dia) {
     return Regra("BA", "ricms-2012", dia) > Moeda();
 }

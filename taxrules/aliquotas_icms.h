@@ -90,6 +90,14 @@ Moeda MvaCelular(QDate dia);
 // The EFD ICMS/IPI of a document of `dia` follows the layout of 2012 (the key of every electronic document
 // but an unused number), from 01/01/2012.
 bool LeiauteEfd2012(QDate dia);
+// Block K's stock balances are kept on `dia` by every industrial establishment and by the wholesalers: from
+// 01/01/2019 (Ajuste SINIEF 2/2009, cl. 3ª, § 7º, III).
+bool BlocoKSaldosTodosOsIndustriais(QDate dia);
+// Block K states its book in K010 and may be the simplified one on `dia`: from 01/01/2023.
+bool BlocoKComK010(QDate dia);
+// The C500 of `dia` carries the electronic bill's fields 28 to 33 (from 01/01/2020) and 34 to 40 (from
+// 01/01/2023): how many of them.
+int CamposNovosC500(QDate dia);
 // Bahia's regulation of 2012 (Decreto 13.780/2012) is in force on `dia`: from 01/04/2012.
 bool RicmsBa2012(QDate dia);
 // A transfer between establishments of the same owner is no taxable event on `dia`: from 01/01/2024

@@ -25,6 +25,18 @@ const LinhaTabelaAliquotas Linhas[] = {
     // situation but the unused number.
     {"BR", "efd-leiaute-2012", {}, 0, "Ato COTEPE/ICMS 9/2008, leiaute anterior a 2012: chave só nos documentos regulares"},
     {"BR", "efd-leiaute-2012", {2012, 1, 1}, 1, "Ato COTEPE/ICMS 9/2008 (leiaute 2012, Guia Prático EFD-ICMS/IPI cap. II, seção 1, alterações de leiaute 2012), a partir de 01/01/2012: C100 campo 09 CHV_NFE em todo documento eletrônico, exceto a numeração inutilizada (COD_SIT 05)"},
+    // 1 from January 2019, when block K's stock balances (K200, K280) reached the industrial establishments
+    // outside the complete book's groups and the wholesalers.
+    {"BR", "efd-bloco-k-saldos", {}, 0, "Ajuste SINIEF 2/2009, cláusula terceira, § 7º: o bloco K só dos grupos e faturamentos de cada prazo"},
+    {"BR", "efd-bloco-k-saldos", {2019, 1, 1}, 1, "Ajuste SINIEF 2/2009, cláusula terceira, § 7º, III (Ajuste SINIEF 25/2016): a partir de 01/01/2019, o bloco K restrito aos saldos de estoque (K200 e K280) dos demais estabelecimentos industriais e dos atacadistas das divisões 46.2 a 46.9 da CNAE"},
+    // 1 from the 2023 layout: register K010 states the book kept, and the simplified one may be chosen.
+    {"BR", "efd-bloco-k-k010", {}, 0, "Ajuste SINIEF 2/2009, cláusula terceira, § 7º: escrituração completa do bloco K, sem registro K010"},
+    {"BR", "efd-bloco-k-k010", {2023, 1, 1}, 1, "Ajuste SINIEF 2/2009, cláusula terceira, § 13 (Ajuste SINIEF 25/2022; Lei 13.874/2019, art. 16, parágrafo único), Guia Prático EFD-ICMS/IPI 3.1.1: a partir de 01/01/2023, registro K010 com o leiaute simplificado, completo ou restrito aos saldos de estoque"},
+    // 1 from the layouts that grew C500 with the electronic bill's fields: those of 2020 (NF3e), then of 2023.
+    {"BR", "efd-c500-campos-nf3e", {}, 0, "Ato COTEPE/ICMS 44/2018, C500 até o campo 27"},
+    {"BR", "efd-c500-campos-nf3e", {2020, 1, 1}, 1, "Ato COTEPE/ICMS 44/2018 e alterações (Ajuste SINIEF 1/2019, NF3e), Guia Prático EFD-ICMS/IPI, alterações de leiaute 2020: C500 campos 28 a 33, a partir de 01/01/2020"},
+    {"BR", "efd-c500-campos-2023", {}, 0, "Ato COTEPE/ICMS 44/2018, C500 até o campo 33"},
+    {"BR", "efd-c500-campos-2023", {2023, 1, 1}, 1, "Ato COTEPE/ICMS 44/2018 e alterações, Guia Prático EFD-ICMS/IPI, alterações de leiaute 2023: C500 campos 34 a 40, a partir de 01/01/2023"},
     // 1 from the day Bahia's regulation of 2012 came into force in place of the one of 1997.
     {"BA", "ricms-2012", {}, 0, "Decreto 6.284/1997 (RICMS/BA de 1997)"},
     {"BA", "ricms-2012", {2012, 4, 1}, 1, "Decreto 13.780/2012 (RICMS/BA de 2012), art. 2º: em vigor a partir de 01/04/2012, revogado o Decreto 6.284/1997"},

@@ -217,4 +217,15 @@ TEST(RegrasDatadasLivros, LeiauteDe2012EBlocoPPelasDatasDosAtos) {
     EXPECT_TRUE(BlocoPCprbEscriturado(QDate(2013, 1, 31)));
     EXPECT_TRUE(BlocoPCprbEscriturado(QDate(2024, 12, 31)));
     EXPECT_FALSE(BlocoPCprbEscriturado(QDate(2025, 1, 31)));
+    // Block K's balances of every industry and wholesaler from 01/01/2019 (Ajuste SINIEF 2/2009, cl. 3ª,
+    // § 7º, III); K010 and the simplified book from 01/01/2023 (§ 13); C500's new fields from the layouts of
+    // 2020 (six) and 2023 (seven more).
+    EXPECT_FALSE(BlocoKSaldosTodosOsIndustriais(QDate(2018, 12, 31)));
+    EXPECT_TRUE(BlocoKSaldosTodosOsIndustriais(QDate(2019, 1, 1)));
+    EXPECT_FALSE(BlocoKComK010(QDate(2022, 12, 31)));
+    EXPECT_TRUE(BlocoKComK010(QDate(2023, 1, 1)));
+    EXPECT_EQ(CamposNovosC500(QDate(2019, 12, 31)), 0);
+    EXPECT_EQ(CamposNovosC500(QDate(2020, 1, 1)), 6);
+    EXPECT_EQ(CamposNovosC500(QDate(2022, 12, 31)), 6);
+    EXPECT_EQ(CamposNovosC500(QDate(2023, 1, 1)), 13);
 }

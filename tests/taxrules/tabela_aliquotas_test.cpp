@@ -21,12 +21,14 @@ std::string Rotulo(const LinhaTabelaAliquotas& l) {
            (l.desde.isValid() ? l.desde.toString("dd/MM/yyyy").toStdString() : std::string("(inicial)"));
 }
 
-// An act is a law, decree, agreement, regulation, normative act or technical note named with its number.
+// An act is a law, decree, agreement, adjustment, regulation, normative act or technical note named with its
+// number.
 void ConfereAtos(std::span<const LinhaTabelaAliquotas> tabela, const QStringList& ufs) {
-    static const QRegularExpression ato(QStringLiteral(
-        "(Lei|Decreto|Convênio|Medida Provisória|Resolução|Emenda "
-        "Constitucional|RICMS|RCTE|Ato Declaratório|Ato COTEPE|Instrução Normativa|Nota Técnica)"
-        "[^0-9]{0,40}\\d"));
+    static const QRegularExpression ato(
+        QStringLiteral("(Lei|Decreto|Convênio|Medida Provisória|Resolução|Emenda "
+                       "Constitucional|RICMS|RCTE|Ato Declaratório|Ato COTEPE|Ajuste SINIEF|Instrução "
+                       "Normativa|Nota Técnica)"
+                       "[^0-9]{0,40}\\d"));
     ASSERT_FALSE(tabela.empty());
     std::map<std::tuple<std::string, std::string, qint64>, int> vistas;
     for (const LinhaTabelaAliquotas& l : tabela) {
