@@ -10,6 +10,7 @@
 #include "core/varglobal.h"
 #include "fiscaldocs/danfe.h"
 #include "fiscaldocs/modnota.h"
+#include "fiscaldocs/pagamento_nota.h"
 #include "fiscaldocs/textos_nota.h"
 #include "fiscaldocs/xml_importacao.h"
 #include "fiscaldocs/xml_nota.h"
@@ -448,7 +449,7 @@ bool MontaDadosDanfe(int not_id, bool espelho, bool pedeDTSaida, DadosDanfe& d) 
         MostraMensagem(QStringLiteral("A data de saída será impressa."));
         p[QStringLiteral("dSaida")] = FormataData(n.dh.date());
     }
-    if (espelho || TCfopClass::OperacaoEh(TCfopClass::Operacoes::ComFatura, n.ct)) {
+    if (espelho || OperacaoFaturada(n.modelo, n.ct, n.cfop)) {
         QStringList datas, valores;
         ParcelasNota(not_id, datas, valores);
         const QStringList fatura = TextoFaturaDanfe(n.numero, datas, valores);

@@ -373,7 +373,8 @@ void TfrmEmp::cmdConfirmarClick() {
         return;
     }
     // Only what this user changed; a refusal or failure was told and leaves the screen in edit mode.
-    if (!GravaRegimeDaTela() || !GravaEmpresa(lida_, d)) return;
+    // the company first: a refusal of it leaves the regime unwritten too
+    if (!GravaEmpresa(lida_, d) || !GravaRegimeDaTela()) return;
     lida_ = LeEmpresaGravada();
     if (EmReparo()) {
         edicao_ = false;

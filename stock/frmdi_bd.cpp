@@ -397,6 +397,7 @@ void TfrmDI_BD::edtDIChange() {
 }
 
 void TfrmDI_BD::Button4Click() {
+    if (!ConfirmaSaidaDaDI()) return;
     int id = Bdfb->SelectUmValor(QStringLiteral("select max(di_id)from di")).toInt();
     Localiza2(
         id, Bdfb->FDCon, QStringLiteral("DI_ID"), QStringLiteral("XXX"),
@@ -408,6 +409,7 @@ void TfrmDI_BD::Button4Click() {
 }
 
 void TfrmDI_BD::cmdNovaClick() {
+    if (!ConfirmaSaidaDaDI()) return;
     CarregaDI(DI::NovaDI());
 }
 
@@ -492,17 +494,24 @@ void TfrmDI_BD::Recarrega() {
     SelecionaItem(item);
 }
 
-void TfrmDI_BD::cmdFClick() {
+bool TfrmDI_BD::ConfirmaSaidaDaDI() {
     if (cmdS->isEnabled() && !cmdS->isHidden() &&
         PerguntaSN(QStringLiteral("Deseja salvar as alterações?"), FocoSim)) {
         cmdSClick();
         // a value refused (told) keeps the screen open on it
-        if (cmdS->isEnabled()) return;
+        if (cmdS->isEnabled()) return false;
     }
-    if (desembaracoAlterado_ && di_id > 0 &&
-        PerguntaSN(QStringLiteral("Deseja salvar o desembaraço?"), FocoSim) && !SalvaDesembaracoDaTela())
-        return;
-    accept();
+    return !(desembaracoAlterado_ && di_id > 0 &&
+             PerguntaSN(QStringLiteral("Deseja salvar o desembaraço?"), FocoSim) &&
+             !SalvaDesembaracoDaTela());
+}
+
+void TfrmDI_BD::cmdFClick() {
+    if (ConfirmaSaidaDaDI()) accept();
+}
+
+void TfrmDI_BD::reject() {
+    if (ConfirmaSaidaDaDI()) QDialog::reject();
 }
 
 void TfrmDI_BD::AjustaAdquirente() {

@@ -35,6 +35,8 @@ public:
     void cmdAClick();
     void cmdCVClick();
     void cmdFClick();
+    // Esc and the window's close leave the screen as "Fechar" does.
+    void reject() override;
     void edtDIChange();
     void Alterarfornecedor1Click();
     void Alterarvalores1Click();
@@ -149,6 +151,9 @@ private:
     bool desembaracoAlterado_ = false;
     // Saves the clearance as typed; false when refused (told).
     bool SalvaDesembaracoDaTela();
+    // The values, then the clearance, typed and not saved are asked for before the DI is left; false to
+    // stay on it (a refusal told).
+    bool ConfirmaSaidaDaDI();
     // The acquirer's fields only for an import on behalf of another.
     void AjustaAdquirente();
     // The values PedeValoresAdicao read.

@@ -134,10 +134,6 @@ QString Codigo3(int n) {
 
 } // namespace
 
-bool CstIpiPedeEnquadramento(const QString& cst) {
-    return GrupoDoCst(cst.trimmed()) != nullptr;
-}
-
 QString FalhaEnquadramentoIpi(const QString& cst, const QString& codigo) {
     const QString c = codigo.trimmed();
     const bool numero = c.size() == 3 && SoNumeros(c) == c;

@@ -55,8 +55,6 @@ private:
 // and 388); the other CSTs state "999" or a reduction's code (601 to 699).
 // Empty when `codigo` (three digits, or empty for none) fits `cst`; else why, naming the range.
 QString FalhaEnquadramentoIpi(const QString& cst, const QString& codigo);
-// Whether `cst` needs a code of its own group rather than "999".
-bool CstIpiPedeEnquadramento(const QString& cst);
 // The code an item gives: the one kept; where none is kept, a suspension's (05/55) the inciso of its CFOP;
 // empty for none.
 QString EnquadramentoIpiInformado(const QString& guardado, const QString& cst, int cfop);

@@ -316,6 +316,14 @@ TEST_F(DanfeNota, EspelhoSemChaveNemProtocoloEComFatura) {
     EXPECT_EQ(Dados(2).Parametro("Fatura1"), QString());
 }
 
+// A gift (CFOP 5.910) bills nothing, so its DANFE prints no instalments, as its XML has no "cobr" (it
+// printed them by the menu's operation alone).
+TEST_F(DanfeNota, BonificacaoSemFaturaComoNoXML) {
+    Venda(2);
+    ExecutaTeste("update NOTAS set FIS_CFOP=5910 where NOT_ID=2");
+    EXPECT_EQ(Dados(2).Parametro("Fatura1"), QString());
+}
+
 TEST_F(DanfeNota, FretePorContaComoNoXML) {
     struct Caso {
         const char* pagador; // NOT_FPC_T

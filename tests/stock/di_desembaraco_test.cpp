@@ -87,6 +87,16 @@ TEST_F(DesembaracoDI, AlteracaoPedeParaSalvarAoFecharEAdquirenteSoPorTerceiro) {
     }
     EXPECT_EQ(ValorDI("select DI_LOCAL_DESEMB||'|'||DI_UF_DESEMB from DI where DI_ID=10"),
               "PORTO DE SALVADOR|BA");
+    // Esc or the window's close asks the same as "Fechar" (it dropped the clearance without a word)
+    {
+        TfrmDI_BD f;
+        Preenche(f, "PORTO DE ARATU", "BA", 1, "250,00", 1, "", "");
+        Roteiro().RespondeSN(true, "Deseja salvar o desembaraço?");
+        f.reject();
+        EXPECT_EQ(f.result(), int(QDialog::Rejected));
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
+    EXPECT_EQ(ValorDI("select DI_LOCAL_DESEMB from DI where DI_ID=10"), "PORTO DE ARATU");
     TfrmDI_BD f;
     f.cboInter->setCurrentIndex(f.cboInter->findData(2));
     EXPECT_TRUE(f.edtCnpjA->isEnabled());
