@@ -399,7 +399,10 @@ void PerguntaDesoneracaoSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
 void Registro0145SpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     // The regime of a contribution that no longer exists in the month is no regime to declare.
     if (!e.desoneracao || !AliquotaCprb(QStringLiteral("00000025"), e.ini)) return;
-    e.arquivo << LinhaSped(QStringLiteral("0145"), {QStringLiteral("2"), SpedValor(e.receitaTotal),
+    // Only revenue from activities outside the contribution keeps part of the payroll's (Lei 12.546/2011
+    // art. 9º § 1º): code 2; without it the contribution is on the revenue alone, code 1.
+    const QString incidencia = e.vendasDistribuidor > Moeda() ? QStringLiteral("2") : QStringLiteral("1");
+    e.arquivo << LinhaSped(QStringLiteral("0145"), {incidencia, SpedValor(e.receitaTotal),
                                                     SpedValor(e.receitaTotal - e.vendasDistribuidor),
                                                     SpedValor(e.vendasDistribuidor), QString()});
 }

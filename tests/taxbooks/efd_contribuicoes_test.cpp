@@ -209,10 +209,11 @@ TEST_F(ArquivoSpedContribuicoes, BlocosDosEscritoresEFiliaisNaOrdemDoArquivo) {
     EXPECT_EQ(Linha(linhas, QStringLiteral("0111")), QStringLiteral("|0111|900|0|100|0|1000|"));
     // The regime of the CPRB in 0145 after the head office's 0140 (Guia Prático EFD-Contribuições, 0145
     // fields 03 to 05): the month's revenue as 0111 totals it, all of it from the activities under the
-    // contribution (no sales to resellers), nothing else.
+    // contribution (no sales to resellers), nothing else; so the contribution is on the revenue alone,
+    // field 02 code 1 (Lei 12.546/2011 art. 9º § 1º only keeps the payroll's for other activities).
     const QStringList esperado = {
         "|0140|MATRIZ|Empresa Efd Ltda|12345678000195|SP|111222333444|3599901|998||",
-        "|0145|2|1000|1000|0||",
+        "|0145|1|1000|1000|0||",
         "|0150|4501001|Tomador Contrib|1058|11222333000181|",
         "|0140|FILIAL|",
         "|0150|filial|",
@@ -682,7 +683,8 @@ TEST_F(ReceitasContribuicoes, Registro0145SoComDesoneracaoPerguntadaNoInterativo
     ExecucaoSpedContribuicoes e = Execucao();
     ReceitasSpedContribuicoes(e);
     // December 2024, the last month whose CPRB the EFD-Contribuições files: asked ("Sim" by default), its
-    // regime declared with the month's revenue.
+    // regime declared with the month's revenue; the sales to resellers are outside the contribution, so
+    // the payroll's is still due on their share (field 02 code 2).
     e.arquivo.clear();
     e.ini = QDate(2024, 12, 1);
     e.fim = QDate(2024, 12, 31);
