@@ -334,7 +334,7 @@ int Grava(const QList<NotaNfse>& notas) {
                     "spe_vl_desc,spe_vl_bc_pis,spe_vl_pis,spe_vl_bc_cofins,spe_vl_cofins,"
                     "spe_vl_pis_ret,spe_vl_cofins_ret,spe_vl_iss) values(") +
                 NumeroSQL(id) + QStringLiteral(",'1','0',") + TextoSQL(n.situacao) +
-                QStringLiteral(",'1','',") + TextoSQL(n.numero) + u',' +
+                QStringLiteral(",'','',") + TextoSQL(n.numero) + u',' +
                 TextoSQL(CortaTexto(LimpaTextoSped(n.chave).trimmed(), 44)) + u',' + data + u',' + data +
                 u',' + valor + QStringLiteral(",'1',0,") + valor + u',' +
                 FormataValorPonto(percentual(n.valor, aliquotas.pis)) + u',' + valor + u',' +

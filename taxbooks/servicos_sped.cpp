@@ -147,6 +147,7 @@ ResultadoServico SalvaServico(int spe_id, const EntradaServico& e) {
     if (Bdfb->SelectUmValor(duplicado) != u"0")
         return recusa(QStringLiteral("Existe outra nota lançada com esse número."), CampoServico::Nenhum);
     if (spe_id == 0) {
+        // A service invoice has no series (its RPS has) and the screen asks none: none is stated.
         r.spe_id = Bdfb->novo_id(QStringLiteral("SPED_A100"), QStringLiteral("SPE_ID"));
         TransacaoBanco t;
         t.Executa(
@@ -155,7 +156,7 @@ ResultadoServico SalvaServico(int spe_id, const EntradaServico& e) {
                            "spe_ind_pgto,spe_vl_desc,spe_vl_bc_pis,spe_vl_pis,spe_vl_bc_cofins,spe_vl_cofins,"
                            "spe_vl_pis_ret,spe_vl_cofins_ret,spe_vl_iss,spe_servico_ti) values(") +
             NumeroSQL(r.spe_id) + u',' + TextoSQL(indOper) + u',' + TextoSQL(indEmit) + u',' + parte + u',' +
-            TextoSQL(e.cancelada ? QStringLiteral("02") : QStringLiteral("00")) + QStringLiteral(",'1','',") +
+            TextoSQL(e.cancelada ? QStringLiteral("02") : QStringLiteral("00")) + QStringLiteral(",'','',") +
             TextoSQL(r.numero) + u',' + TextoSQL(CortaTexto(LimpaTextoSped(e.chave).trimmed(), 44)) + u',' +
             DataSQL(e.dtDoc) + u',' + DataSQL(e.dtExe) + valores + QStringLiteral(",0,") + NumeroSQL(base) +
             u',' + pis + u',' + NumeroSQL(base) + u',' + cofins + u',' + NumeroSQL(pisRet.ParaDouble()) +

@@ -122,6 +122,12 @@ TEST_F(ImportacaoNfse, InfNfseComIssRetidoEReimportacaoSemDuplicar) {
               QStringLiteral("1|00|1000.00|50.00|16.50|76.00|2026-05-03 14:30:15.0000|VT4701"));
     EXPECT_EQ(Documento(QStringLiteral("T4702")).section(u'|', 3, 3), QStringLiteral("10.02"));
     EXPECT_EQ(Itens(QStringLiteral("T4701")), QStringList({QStringLiteral("1.07:1000.00:16.50:76.00")}));
+    // An NFS-e has no series (A100 field 06 is the document's own): none is stated, where '1' was.
+    EXPECT_EQ(
+        ValorTeste(QStringLiteral("select count(*) from sped_a100 where spe_doc_num starting with 'T47' "
+                                  "and coalesce(spe_ser,'')<>''"))
+            .toInt(),
+        0);
 }
 
 // The company taxed under the cumulative regime gets its own rates on this layout too (it got 1,65 and 7,6

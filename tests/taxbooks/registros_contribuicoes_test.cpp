@@ -1161,6 +1161,11 @@ TEST_F(RegistrosContribuicoes, AlterarTrazODocumentoGravado) {
     EXPECT_TRUE(lido.cancelada);
     EXPECT_EQ(lido.pagamento, 2);
     EXPECT_TRUE(lido.ti);
+    // The screen asks no series and a service invoice has none: A100 field 06 is left empty (it said '1').
+    EXPECT_EQ(
+        ValorTeste(QStringLiteral("select coalesce(spe_ser,'') from sped_a100 where spe_id=%1").arg(r.spe_id))
+            .toString(),
+        QString());
 
     Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("SERV7"));
     Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("Consultoria"));
