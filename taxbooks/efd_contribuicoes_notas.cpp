@@ -6,6 +6,7 @@
 #include "taxbooks/efd_linhas.h"
 #include "taxbooks/lotes_notas.h"
 #include "taxrules/cfop.h"
+#include "taxrules/receita_isenta.h"
 
 #include <QHash>
 
@@ -422,8 +423,8 @@ struct LeituraNotas::Leitores {
             extras = QStringLiteral(",a.") + l.receitas->QuantIsenta() + QStringLiteral(" as ipc_receita");
         if (l.despesas) extras += QStringLiteral(",a.itn_fret_seg");
         if (l.isenta)
-            extras += QStringLiteral(",case when a.itn_ipc_quant is not null or a.itn_ipc_quant_simulado is "
-                                     "not null then 1 else 0 end as tem_isenta");
+            extras += QStringLiteral(",case when ") + TdmoB::ItemComReceitaIsentaSQL(QStringLiteral("a.")) +
+                      QStringLiteral(" then 1 else 0 end as tem_isenta");
         return extras;
     }
     static int Coluna(const TZorbQuery& q, const char* nome) {

@@ -1270,7 +1270,8 @@ TEST_F(BlocosContribuicoes, CupomComAliquotaZeroNoCstDasNotasEDoM410) {
                 << linhas[0].toStdString();
         }
         BlocoMSpedContribuicoes(e);
-        EXPECT_EQ(e.arquivo.contains(QStringLiteral("|M400|06||||")), c.m400);
+        // M400 states the CST's total revenue (it went out with VL_TOT_REC empty)
+        EXPECT_EQ(e.arquivo.contains(QStringLiteral("|M400|06|30|||")), c.m400);
         EXPECT_EQ(e.arquivo.contains(QStringLiteral("|M410|401|30|||")), c.m400);
     }
     limpa();
