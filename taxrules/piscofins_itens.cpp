@@ -190,12 +190,6 @@ void DefinePisCofins(TransacaoBanco& t, int not_id, bool simulado, const QSet<in
         const Moeda d = simulado ? Moeda() : DeducaoIcms(nota, i);
         ValoresPisCofins v;
         v.cst = TCfopClass::CFOP_Cst_Pis_Cofins(i.cfop, i.quant, i.ipc);
-        // Goods the law takes out of the sale's contribution: no base, rate or value.
-        if (const QString cst = CstPisCofinsDoItem(v.cst, i.cstProduto); cst != v.cst) {
-            v.cst = cst;
-            Grava(t, not_id, i.itn_id, simulado, v);
-            continue;
-        }
 
         if (regraCumulativa && nota.es == QLatin1String("E") && nota.uf != QLatin1String("EX")) {
             v.cst = QStringLiteral("70");
@@ -207,6 +201,14 @@ void DefinePisCofins(TransacaoBanco& t, int not_id, bool simulado, const QSet<in
             continue;
         }
         const Moeda cheia = i.valor + adicoes - d;
+        // Goods the law takes out of the sale's contribution: their revenue as the base, as the exempt
+        // computer units have it, at no rate and no value.
+        if (const QString cst = CstPisCofinsDoItem(v.cst, i.cstProduto); cst != v.cst) {
+            v.cst = cst;
+            v.bc = FormataValorPonto(cheia);
+            Grava(t, not_id, i.itn_id, simulado, v);
+            continue;
+        }
         const bool amazonas = nota.uf == QLatin1String("AM") &&
                               ((nota.es == QLatin1String("E") && !NaLista(i.cfop, {{2200, 2202}, 2411})) ||
                                (nota.es == QLatin1String("S") && NaLista(i.cfop, {6201, 6202, 6410, 6411})));

@@ -24,21 +24,11 @@ protected:
         Roteiro().Limpa();
     }
     void TearDown() override { EXPECT_FALSE(Roteiro().Pendentes()); }
-    static ExecucaoSpedContribuicoes Execucao() {
-        ExecucaoSpedContribuicoes e;
-        e.ini = QDate(2025, 3, 1);
-        e.fim = QDate(2025, 3, 31);
-        e.ano = QStringLiteral("2025");
-        e.mes = QStringLiteral("3");
-        e.matriz = true;
-        e.cstCredito = QStringLiteral("50");
-        return e;
-    }
 };
 
 // Goods whose sale the law takes out of PIS/COFINS, kept so by the product registry, sold on an NF-e beside
 // a taxed piece of furniture, in March 2025, company of the non-cumulative regime: the furniture is CST 01 at
-// the basic rates, the goods go out under their own CST with no base nor value, and their revenue is the
+// the basic rates, the goods go out under their own CST with no rate nor value, and their revenue is the
 // month's M400 of that CST with its total, and its M410 under the nature the registry keeps (they went out
 // as CST 01 at 1,65 % and 7,6 %, with no M400 revenue).
 TEST_F(ReceitaPeloProduto, VendaDeMercadoriaSemContribuicaoPeloCadastroDoProduto) {
@@ -65,7 +55,7 @@ TEST_F(ReceitaPeloProduto, VendaDeMercadoriaSemContribuicaoPeloCadastroDoProduto
         TdmoB::Define_Pis_Cof_NF(id);
         TdmoB::preenche_receita_isenta(id);
 
-        ExecucaoSpedContribuicoes e = Execucao();
+        ExecucaoSpedContribuicoes e = ExecucaoDoMesTeste(QDate(2025, 3, 1));
         CarregaContasCfop(e);
         GeraC100Contribuicoes(id, e);
         const QStringList c170 = LinhasDoRegistro(e.blocoC, QStringLiteral("C170"));
@@ -77,9 +67,10 @@ TEST_F(ReceitaPeloProduto, VendaDeMercadoriaSemContribuicaoPeloCadastroDoProduto
         };
         // Lei 10.637/2002 art. 2º and Lei 10.833/2003 art. 2º: 100,00 × 1,65 % = 1,65 and × 7,6 % = 7,60
         EXPECT_EQ(contribuicoes(c170[0]).toStdString(), "01|100|1,65|1,65|01|100|7,6|7,6");
-        // the goods' own situation: no base, rate or value (Guia Prático da EFD-Contribuições, C170)
+        // the goods' own situation: their revenue, 2 × 25,00, at no rate and no value (Guia Prático da
+        // EFD-Contribuições, C170 fields 25 to 36)
         EXPECT_EQ(contribuicoes(c170[1]).toStdString(),
-                  QStringLiteral("%1|0|0|0|%1|0|0|0").arg(QLatin1String(c.cst)).toStdString());
+                  QStringLiteral("%1|50|0|0|%1|50|0|0").arg(QLatin1String(c.cst)).toStdString());
 
         BlocoMSpedContribuicoes(e);
         QStringList m400;
