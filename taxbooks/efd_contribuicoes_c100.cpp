@@ -416,7 +416,8 @@ void ItensNota(ExecucaoSpedContribuicoes& e, const Nota& nota, const std::vector
                 cstPis = QStringLiteral("98");
                 bcP = bcC = 0;
                 p = k = Limitado{};
-            } else {
+            } else if (i.cstProduto != cstPis) {
+                // The goods' own zero rate stands whatever the computer goods' did.
                 cstPis = CstPisCofinsEscrito(cstPis, nota.dtDoc);
             }
             // A zero rate of the goods themselves has no exempt units.

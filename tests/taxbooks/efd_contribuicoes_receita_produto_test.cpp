@@ -42,20 +42,26 @@ TEST_F(ReceitaPeloProduto, VendaDeMercadoriaSemContribuicaoPeloCadastroDoProduto
     const struct {
         const char* cst;      // the product's situation
         const char* natureza; // the nature of its revenue, as the registry keeps it
-    } casos[] = {{"06", "123"}, {"04", "456"}, {"07", "789"}};
+        QDate dia = QDate(2025, 3, 12);
+    } casos[] = {{"06", "123"},
+                 {"04", "456"},
+                 {"07", "789"},
+                 // the computer goods' zero rate went out as 49 from December 2015 to March 2018, the
+                 // goods' own kept theirs (they went out as 49 too)
+                 {"06", "123", QDate(2016, 5, 12)}};
     int id = 474910;
     for (const auto& c : casos) {
-        SCOPED_TRACE(c.cst);
+        SCOPED_TRACE(std::string(c.cst) + " " + c.dia.toString(Qt::ISODate).toStdString());
         ExecutaTeste(QStringLiteral("update materiais set mat_cst_pis_cofins='%1',mat_nat_rec='%2' where "
                                     "mat_pk=4749002")
                          .arg(QLatin1String(c.cst), QLatin1String(c.natureza)));
-        InsereNotaEfd({.id = id, .data = QDate(2025, 3, 12), .numero = double(id), .vtotal = 150, .vp = 150});
+        InsereNotaEfd({.id = id, .data = c.dia, .numero = double(id), .vtotal = 150, .vp = 150});
         InsereItemEfd(id, {.matId = QStringLiteral("M4749M"), .prven = 100});
         InsereItemEfd(id, {.matId = QStringLiteral("M4749Z"), .quant = 2, .prven = 25});
         TdmoB::Define_Pis_Cof_NF(id);
         TdmoB::preenche_receita_isenta(id);
 
-        ExecucaoSpedContribuicoes e = ExecucaoDoMesTeste(QDate(2025, 3, 1));
+        ExecucaoSpedContribuicoes e = ExecucaoDoMesTeste(QDate(c.dia.year(), c.dia.month(), 1));
         CarregaContasCfop(e);
         GeraC100Contribuicoes(id, e);
         const QStringList c170 = LinhasDoRegistro(e.blocoC, QStringLiteral("C170"));
