@@ -22,6 +22,7 @@
 #include "stock/mdmob.h"
 #include "stock/quantidades.h"
 #include "taxrules/aliquotas_icms.h"
+#include "taxrules/piscofins_produto.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -97,6 +98,8 @@ QString NomeDoCampo(const QString& coluna) {
         {QStringLiteral("MAT_EH_SOFTWARE"), QStringLiteral("É Software")},
         {QStringLiteral("MAT_FCI"), QStringLiteral("Número da FCI")},
         {QStringLiteral("MAT_CEST"), QStringLiteral("CEST")},
+        {QStringLiteral("MAT_CST_PIS_COFINS"), QStringLiteral("PIS/COFINS na venda")},
+        {QStringLiteral("MAT_NAT_REC"), QStringLiteral("Natureza da Receita")},
         {QStringLiteral("MAT_UNID_TRIB"), QStringLiteral("Unidade Tributária")},
         {QStringLiteral("MAT_UNID_TRIB_EQ"), QStringLiteral("Fator Unid. Trib.")},
     };
@@ -302,6 +305,11 @@ void TfrmEstoque::ConsultaCodigo(const QString& codigo) {
     edtPeso->setText(FormataMoedaCurta(numero("MAT_PESO")));
     edtFci->setText(texto("MAT_FCI"));
     edtCest->setText(texto("MAT_CEST").trimmed());
+    cboPisCofins->setCurrentIndex(0);
+    for (int i = 0; i < SituacoesPisCofinsProduto().size(); ++i)
+        if (texto("MAT_CST_PIS_COFINS").trimmed() == QLatin1String(SituacoesPisCofinsProduto()[i].cst))
+            cboPisCofins->setCurrentIndex(i);
+    edtNatRec->setText(texto("MAT_NAT_REC").trimmed());
     const int posST = PosicaoST_CF(texto("MAT_ST_CF"));
     if (posST >= 0) cboST->setCurrentIndex(posST);
     edtQT_CX->setText(texto("MAT_QT_CX"));
@@ -381,6 +389,8 @@ void TfrmEstoque::cmdNovo1Click() {
     MargensPelosCodigos();
     cboPPB->setCurrentIndex(1);
     cboFundo->setCurrentIndex(0);
+    cboPisCofins->setCurrentIndex(0);
+    edtNatRec->clear();
     cboLP->setCurrentIndex(0);
 }
 
@@ -493,6 +503,8 @@ std::vector<std::pair<QString, QString>> TfrmEstoque::ColunasDaTela(const QStrin
         {"MAT_EH_SOFTWARE", TextoOuNulo(software)},
         {"MAT_FCI", TextoSQL(edtFci->text().trimmed())},
         {"MAT_CEST", TextoOuNulo(SoNumeros(edtCest->text()))},
+        {"MAT_CST_PIS_COFINS", TextoOuNulo(CstPisCofinsDaTela())},
+        {"MAT_NAT_REC", NaturezaReceitaDaTela()},
     };
     // An empty tax unit keeps the stored one.
     if (temUT) {
@@ -511,6 +523,16 @@ QString TfrmEstoque::MarcaFundo() const {
     default:
         return QStringLiteral("null");
     }
+}
+
+QString TfrmEstoque::CstPisCofinsDaTela() const {
+    const int i = cboPisCofins->currentIndex();
+    return i > 0 && i < SituacoesPisCofinsProduto().size() ? QLatin1String(SituacoesPisCofinsProduto()[i].cst)
+                                                           : QString();
+}
+
+QString TfrmEstoque::NaturezaReceitaDaTela() const {
+    return CstPisCofinsDaTela().isEmpty() ? QStringLiteral("null") : TextoOuNulo(edtNatRec->text().trimmed());
 }
 
 QString TfrmEstoque::SoftwareDaTela() const {
@@ -622,6 +644,8 @@ bool TfrmEstoque::inserir() {
         TextoSQL(edtFci->text().trimmed()),
         TextoOuNulo(SoNumeros(edtCest->text())),
         MarcaFundo(),
+        TextoOuNulo(CstPisCofinsDaTela()),
+        NaturezaReceitaDaTela(),
     };
     comandos
         << QStringLiteral(
@@ -630,7 +654,9 @@ bool TfrmEstoque::inserir() {
                "MAT_CST_EX,MAT_BC_EX,MAT_MVA_INT,MAT_MVA_FORA,MAT_IEST,MAT_QT_CX,MAT_LOCALIZACAO,MAT_EAN,"
                "MAT_MINIMO,GMAT_ID,MAT_NS,MAT_REPET_NS,MAT_NCM,MAT_TIPOP,MAT_ATIVO,FAB_ID,MAT_BENEFICIO,"
                "MAT_PNUMBER,MAT_ST_CF,MAT_PPB,MAT_LIVRO_PROD,MAT_PESO,MAT_ORIGEM,USU_ID_C,MAT_MSG_NF,FM_ID,"
-               "MAT_EH_SOFTWARE,MAT_UNID_TRIB,MAT_UNID_TRIB_EQ,MAT_FCI,MAT_CEST,MAT_FUNDO_POBREZA)values(") +
+               "MAT_EH_SOFTWARE,MAT_UNID_TRIB,MAT_UNID_TRIB_EQ,MAT_FCI,MAT_CEST,MAT_FUNDO_POBREZA,MAT_CST_"
+               "PIS_COFINS,"
+               "MAT_NAT_REC)values(") +
                valores.join(u',') + u')';
     bool codigoTomado = false;
     const bool gravou = EmTransacao([&](TransacaoBanco& t) {

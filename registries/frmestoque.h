@@ -189,6 +189,9 @@ public:
     QComboBox* cboPPB;
     QWidget* panFundo;
     QComboBox* cboFundo;
+    QWidget* panPisCofins;
+    QComboBox* cboPisCofins; // the items of SituacoesPisCofinsProduto, in their order
+    QLineEdit* edtNatRec;
     QWidget* panPB;
     QCheckBox* chkPB;
     QLabel* labCST;
@@ -264,6 +267,10 @@ private:
     QString SoftwareDaTela() const;
     // MAT_FUNDO_POBREZA as SQL from the fund combo.
     QString MarcaFundo() const;
+    // MAT_CST_PIS_COFINS from its combo; empty: the operation's.
+    QString CstPisCofinsDaTela() const;
+    // MAT_NAT_REC as SQL: kept only with a situation of the goods.
+    QString NaturezaReceitaDaTela() const;
     // The product as shown: the screen's value of each column and the stored value it was shown from.
     // `mostrado`: the reading the screen was filled from; none after an insert (read again).
     void GuardaLido(const TZorbQuery* mostrado = nullptr);

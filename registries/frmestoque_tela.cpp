@@ -8,6 +8,7 @@
 #include "shell/botoes_figura.h"
 #include "shell/instalacao.h"
 #include "shell/mdmo.h"
+#include "taxrules/piscofins_produto.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -210,6 +211,11 @@ void TfrmEstoque::MontaTela() {
     cboFundo = ComboEmPainel(pag2, "panFundo", "cboFundo", panFundo,
                              {QStringLiteral("Mercadoria em geral"),
                               QStringLiteral("Listada pela lei do fundo"), QStringLiteral("Fora do fundo")});
+    QStringList situacoes;
+    for (const SituacaoPisCofinsProduto& s : SituacoesPisCofinsProduto())
+        situacoes << QString::fromUtf8(s.texto);
+    cboPisCofins = ComboEmPainel(pag2, "panPisCofins", "cboPisCofins", panPisCofins, situacoes);
+    edtNatRec = Entrada(pag2, "edtNatRec", 3);
     panPB = new QWidget(pag2);
     panPB->setObjectName(QStringLiteral("panPB"));
     chkPB = new QCheckBox(QStringLiteral("Benefício IOS"), panPB);
@@ -269,7 +275,11 @@ void TfrmEstoque::MontaTela() {
     g2->addWidget(edtUT, 7, 3);
     g2->addWidget(Rotulo(pag2, QStringLiteral("Fator Unid. Trib.")), 6, 4);
     g2->addWidget(edtUTF, 7, 4);
-    g2->setRowStretch(8, 1);
+    g2->addWidget(Rotulo(pag2, QStringLiteral("PIS/COFINS na venda")), 8, 0, 1, 2);
+    g2->addWidget(panPisCofins, 9, 0, 1, 2);
+    g2->addWidget(Rotulo(pag2, QStringLiteral("Natureza da Receita (EFD-Contribuições)")), 8, 2, 1, 2);
+    g2->addWidget(edtNatRec, 9, 2);
+    g2->setRowStretch(10, 1);
     pg->addTab(pag2, QStringLiteral("Situação Tributária"));
 
     // Page 3: complementary data.
@@ -356,9 +366,9 @@ void TfrmEstoque::MontaTela() {
                        PlanilhaParceiro1, PlanilhaParceiroCadastro1})
         a->setVisible(false);
 
-    paineis_ = {{panTP, cboTP},       {panTi, cboTI},   {panA, cboA},  {panSoftware, cboSoftware},
-                {panNS, cboNS},       {panRNS, cboRNS}, {panO, cboO},  {panPPB, cboPPB},
-                {panFundo, cboFundo}, {panST, cboST},   {panLP, cboLP}};
+    paineis_ = {{panTP, cboTP},       {panTi, cboTI},   {panA, cboA},   {panSoftware, cboSoftware},
+                {panNS, cboNS},       {panRNS, cboRNS}, {panO, cboO},   {panPPB, cboPPB},
+                {panFundo, cboFundo}, {panST, cboST},   {panLP, cboLP}, {panPisCofins, cboPisCofins}};
     for (auto& [painel, combo] : paineis_)
         painel->installEventFilter(this);
     for (QLineEdit* e : findChildren<QLineEdit*>())

@@ -17,6 +17,7 @@
 #include "taxrules/aliquota_ipi.h"
 #include "taxrules/aliquotas_icms.h"
 #include "taxrules/cest_produto.h"
+#include "taxrules/piscofins_produto.h"
 #include "taxrules/situacao_ipi.h"
 #include "taxrules/tributacao_estados.h"
 
@@ -123,6 +124,9 @@ bool TfrmEstoque::ValidaProduto() {
                 QStringLiteral("\" não é um código da tabela CEST (Convênio ICMS 142/2018) para o NCM \"") +
                 edtNCM->text() + QStringLiteral("\".\r\rO CEST tem 7 dígitos; confira o código do produto."),
             edtCest, pag1);
+    if (const QString recusa = RecusaSituacaoPisCofinsProduto(CstPisCofinsDaTela(), edtNatRec->text());
+        !recusa.isEmpty())
+        return Recusa(recusa, edtNatRec, pag2);
     Moeda peso;
     if (!LeMoedaTela(edtPeso->text(), peso)) peso = Moeda(-1);
     if (peso < Moeda(0)) return Recusa(QStringLiteral("Peso Inválido."), edtPeso, pag3);

@@ -14,7 +14,7 @@ extern std::vector<TEstruturaTabela> EstruturaTabelas;
 // trigger, a fix of the rows), so that a database made or kept by an earlier program gets the whole upkeep
 // at its next start. The databases of the releases before the number hold none: 0. A test keeps the digest
 // of a new database's catalogue at this level, and fails when the catalogue changes without it.
-constexpr int NivelEstruturaPrograma = 4;
+constexpr int NivelEstruturaPrograma = 5;
 // The level KERNEL.K_NIVEL_ESTRUTURA records; 0 on a database older than the column.
 int NivelEstruturaDoBanco();
 

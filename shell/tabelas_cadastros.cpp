@@ -148,6 +148,10 @@ constexpr ColunaDefinida MATERIAIS[] = {
     {"MAT_CEST", "VARCHAR(7)"},
     // The poverty funds: empty goods in general, "L" the goods their acts list, "I" the goods they leave out.
     {"MAT_FUNDO_POBREZA", "CHAR(1)"},
+    // The PIS/COFINS situation of the product's sale where the law sets it by the goods (04 to 09), and its
+    // nature of revenue for M410/M810; empty: the operation's, as every product registered before it.
+    {"MAT_CST_PIS_COFINS", "CHAR(2)"},
+    {"MAT_NAT_REC", "CHAR(3)"},
 };
 
 constexpr ColunaDefinida MATERIAIS_DESCRICOES[] = {

@@ -311,6 +311,8 @@ constexpr ColunaDefinida NOTAS_REC_ISENTA[] = {
     {"NOT_ID", "INTEGER"},
     {"NRI_NATUREZA", "SMALLINT", NaoNulo},
     {"NRI_VALOR", "DOUBLE PRECISION", NaoNulo},
+    // The revenue's PIS/COFINS situation for M400/M800; empty: 06, the computer goods' zero rate.
+    {"NRI_CST", "CHAR(2)"},
 };
 
 constexpr ColunaDefinida NOTAS_TRANSP_TRANSF[] = {

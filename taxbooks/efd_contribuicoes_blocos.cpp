@@ -24,6 +24,7 @@
 
 #include <QHash>
 
+#include <map>
 #include <optional>
 
 #include <algorithm>
@@ -570,45 +571,55 @@ void BlocoMSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
                  SpedData(e.fim) + u'|';
     }
 
-    // Exempt revenue is declared only outside December 2015 to March 2018.
+    // The computer goods' zero-rated revenue is declared only outside December 2015 to March 2018; the
+    // revenue of goods the law takes out of the contribution by their own situation, always.
     const bool janela = !ReceitaAliquotaZeroComoOutras(e.ini);
-    if (janela) {
-        QStringList chaves, valores;
-        for (const QString& sql :
-             {QStringLiteral("select b.eri_natureza,sum(b.eri_valor) from ecf a,ecf_rec_isenta b where "
-                             "a.cf_id=b.cf_id and ") +
-                  PeriodoSQL(QStringLiteral("cf_dh"), e.ini, e.fim) +
-                  QStringLiteral(" group by b.eri_natureza"),
-              QStringLiteral("select b.nri_natureza,sum(b.nri_valor) from notas a,notas_rec_isenta b where "
-                             "a.not_id=b.not_id and ") +
-                  NotaConfirmadaSQL(QStringLiteral("a.")) + QStringLiteral(" and ") +
-                  PeriodoSQL(QStringLiteral("not_dh"), e.ini, e.fim) +
-                  QStringLiteral(
-                      " and not_dh_c is null and (not_posicao<>'T' or not_es='S' or not_posicao is "
-                      "null) and (not_ct<>240 or not_ct is null) group by b.nri_natureza")}) {
-            TNQuery q(sql);
-            for (; !q.Eof(); q.Next())
-                SomaReceitaIsenta(e, q.Fields(0).AsString().trimmed() + QStringLiteral(" 06"),
-                                  q.Fields(1).AsMoeda());
-        }
+    const QString notas =
+        QStringLiteral("select b.nri_natureza,sum(b.nri_valor),coalesce(b.nri_cst,'06') from notas a,"
+                       "notas_rec_isenta b where a.not_id=b.not_id and ") +
+        NotaConfirmadaSQL(QStringLiteral("a.")) + QStringLiteral(" and ") +
+        PeriodoSQL(QStringLiteral("not_dh"), e.ini, e.fim) +
+        QStringLiteral(" and not_dh_c is null and (not_posicao<>'T' or not_es='S' or not_posicao is "
+                       "null) and (not_ct<>240 or not_ct is null)") +
+        (janela ? QString() : QStringLiteral(" and b.nri_cst is not null")) +
+        QStringLiteral(" group by b.nri_natureza,3");
+    QStringList consultas{notas};
+    if (janela)
+        consultas.prepend(
+            QStringLiteral("select b.eri_natureza,sum(b.eri_valor),'06' from ecf a,ecf_rec_isenta "
+                           "b where a.cf_id=b.cf_id and ") +
+            PeriodoSQL(QStringLiteral("cf_dh"), e.ini, e.fim) + QStringLiteral(" group by b.eri_natureza"));
+    for (const QString& sql : consultas) {
+        TNQuery q(sql);
+        for (; !q.Eof(); q.Next())
+            SomaReceitaIsenta(e, q.Fields(0).AsString().trimmed() + u' ' + q.Fields(2).AsString().trimmed(),
+                              q.Fields(1).AsMoeda());
     }
     if (e.receitaExportacao > Moeda()) SomaReceitaIsenta(e, QStringLiteral("401 08"), e.receitaExportacao);
     if (e.matriz) {
         if (const auto& filiais = EtapasFormSpedContribuicoes().ImportaFilialM400) filiais(e);
     }
-    const auto pares = [&e](const QString& cst, const QString& registro) {
-        QStringList linhas;
+    // One M400/M800 for each CST of the month's revenue without contribution, its total in VL_TOT_REC, and
+    // under it one M410/M810 for each nature (Guia Prático da EFD-Contribuições, M400 and M410).
+    const auto receitas = [&e](const QString& registro, const QString& detalhe) {
+        std::map<QString, std::map<QString, Moeda>> porCst;
         for (int i = 0; i < e.isentasChaves.size(); ++i) {
-            if (e.isentasChaves[i].mid(4, 2) != cst) continue;
             Moeda valor;
             Moeda::DeTexto(e.isentasValores[i], valor);
-            linhas << u'|' + registro + u'|' + e.isentasChaves[i].left(3) + u'|' + SpedValor(valor) +
-                          QStringLiteral("|||");
+            porCst[e.isentasChaves[i].mid(4, 2)][e.isentasChaves[i].left(3)] += valor;
+        }
+        QStringList linhas;
+        for (const auto& [cst, naturezas] : porCst) {
+            Moeda total;
+            for (const auto& [natureza, valor] : naturezas)
+                total += Arredonda(valor);
+            linhas << u'|' + registro + u'|' + cst + u'|' + SpedValor(total) + QStringLiteral("|||");
+            for (const auto& [natureza, valor] : naturezas)
+                linhas << u'|' + detalhe + u'|' + natureza + u'|' + SpedValor(valor) + QStringLiteral("|||");
         }
         return linhas;
     };
-    if (janela) m << QStringLiteral("|M400|06||||") << pares(QStringLiteral("06"), QStringLiteral("M410"));
-    m << QStringLiteral("|M400|08||||") << pares(QStringLiteral("08"), QStringLiteral("M410"));
+    m << receitas(QStringLiteral("M400"), QStringLiteral("M410"));
 
     m << QStringLiteral("|M600|") + RetencoesM200M600(e, e.cofinsRetido);
     if (e.cumulativo) {
@@ -620,8 +631,7 @@ void BlocoMSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
                  QStringLiteral("|06|") + devolucoesNumeros + QStringLiteral("|DEVOLUCAO|") +
                  SpedData(e.fim) + u'|';
     }
-    if (janela) m << QStringLiteral("|M800|06||||") << pares(QStringLiteral("06"), QStringLiteral("M810"));
-    m << QStringLiteral("|M800|08||||") << pares(QStringLiteral("08"), QStringLiteral("M810"));
+    m << receitas(QStringLiteral("M800"), QStringLiteral("M810"));
     m << QStringLiteral("|M990|") + QString::number(m.size() + 1) + u'|';
     e.arquivo << m;
 }

@@ -9,8 +9,8 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/numerosdatas.h"
-#include "core/relogio_empresa.h"
 #include "core/pis_cofins_simulado.h"
+#include "core/relogio_empresa.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
@@ -416,10 +416,12 @@ void ItensNota(ExecucaoSpedContribuicoes& e, const Nota& nota, const std::vector
                 cstPis = QStringLiteral("98");
                 bcP = bcC = 0;
                 p = k = Limitado{};
-            } else {
+            } else if (i.cstProduto != cstPis) {
+                // The goods' own zero rate stands whatever the computer goods' did.
                 cstPis = CstPisCofinsEscrito(cstPis, nota.dtDoc);
             }
-            if (ipc == 0 && pisCst == u"06")
+            // A zero rate of the goods themselves has no exempt units.
+            if (ipc == 0 && pisCst == u"06" && i.cstProduto != u"06")
                 calculo.mensagens << QStringLiteral("Nota id ") + QString::number(nota.id) +
                                          QStringLiteral("    Item ") + matId +
                                          QStringLiteral("    CST 06    Quantidade isenta 0");

@@ -55,9 +55,9 @@ bool CorrigeNotas(ExecucaoSpedContribuicoes& e, const QString& filtro) {
     {
         TNQuerySequencial i(
             QStringLiteral(
-                "select a.not_id as id_nota,a.itn_id as id_item,a.itn_cfop as cfop_item,case when "
-                "a.itn_ipc_quant is not null or a.itn_ipc_quant_simulado is not null then 1 else 0 "
-                "end as tem_isenta,") +
+                "select a.not_id as id_nota,a.itn_id as id_item,a.itn_cfop as cfop_item,case when ") +
+            TdmoB::ItemComReceitaIsentaSQL(QStringLiteral("a.")) +
+            QStringLiteral(" then 1 else 0 end as tem_isenta,") +
             ConferenciaNota::ColunasItem(QStringLiteral("a.")) +
             QStringLiteral(" from itemns a join notas n on n.not_id=a.not_id where ") + filtro +
             QStringLiteral(" order by a.not_id,a.itn_id"));

@@ -6,6 +6,7 @@
 #include "taxbooks/efd_linhas.h"
 #include "taxbooks/lotes_notas.h"
 #include "taxrules/cfop.h"
+#include "taxrules/receita_isenta.h"
 
 #include <QHash>
 
@@ -207,6 +208,7 @@ public:
         i.pisCst = TextoDoValor(pisCst).trimmed();
         i.cofCstNulo = Nulo(cofCst);
         i.cofCst = TextoDoValor(cofCst).trimmed();
+        i.cstProduto = Texto(q, CstProduto).trimmed();
         i.quant = Num(q, ItnQuant);
         i.prven = Num(q, ItnPrven);
         i.ipc = Num(q, Ipc);
@@ -269,6 +271,7 @@ private:
         ItnFretSeg,
         ItnVipidevol,
         ItnVicmsDestacado,
+        CstProduto,
         Colunas
     };
     static constexpr std::array<const char*, Colunas> Nomes = {
@@ -279,7 +282,8 @@ private:
         "CALIQ",       "CVALOR",       "ITN_ICMS",      "ITN_BC_ICMS",
         "ITN_VICMS",   "ITN_BC_ST",    "ITN_VICMS_ST",  "ITN_BC_IPI",
         "ITN_VIPI",    "MAT_RBC_ICMS", "ITN_ALIQ_IPI",  "ITN_DESPESA",
-        "IPC_RECEITA", "ITN_FRET_SEG", "ITN_VIPIDEVOL", "ITN_VICMS_DESTACADO"};
+        "IPC_RECEITA", "ITN_FRET_SEG", "ITN_VIPIDEVOL", "ITN_VICMS_DESTACADO",
+        "CST_PRODUTO"};
     static std::array<const char*, Colunas> NomesPara(const ::notas_contribuicoes::Colunas& c) {
         auto nomes = Nomes;
         nomes[Pvalor] = c.Nome("PIS_VALOR", "PVALOR");
@@ -320,7 +324,10 @@ QString ColunasItem(const Colunas& c) {
            c.c("pis_aliq") + QStringLiteral(" as paliq,") + c.Outra("a.", "pis_valor", "pvalor") +
            QStringLiteral("a.") + c.c("cof_cst") + QStringLiteral(" as ccst,a.") + c.c("cof_bc") +
            QStringLiteral(" as cbc,a.") + c.c("cof_aliq") + QStringLiteral(" as caliq,") +
-           c.Outra("a.", "cof_valor", "cvalor") + QStringLiteral("a.mat_rbc_icms,a.itn_vicms_destacado,") +
+           c.Outra("a.", "cof_valor", "cvalor") +
+           QStringLiteral(
+               "a.mat_rbc_icms,a.itn_vicms_destacado,(select m.mat_cst_pis_cofins from materiais m "
+               "where m.mat_id=a.mat_id) as cst_produto,") +
            ConferenciaNota::ColunasItem(QStringLiteral("a."));
 }
 
@@ -422,8 +429,8 @@ struct LeituraNotas::Leitores {
             extras = QStringLiteral(",a.") + l.receitas->QuantIsenta() + QStringLiteral(" as ipc_receita");
         if (l.despesas) extras += QStringLiteral(",a.itn_fret_seg");
         if (l.isenta)
-            extras += QStringLiteral(",case when a.itn_ipc_quant is not null or a.itn_ipc_quant_simulado is "
-                                     "not null then 1 else 0 end as tem_isenta");
+            extras += QStringLiteral(",case when ") + TdmoB::ItemComReceitaIsentaSQL(QStringLiteral("a.")) +
+                      QStringLiteral(" then 1 else 0 end as tem_isenta");
         return extras;
     }
     static int Coluna(const TZorbQuery& q, const char* nome) {

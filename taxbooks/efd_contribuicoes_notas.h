@@ -63,6 +63,7 @@ struct Item {
     QString matIdLido; // as stored, to find its product
     QString matId, cfop, descricao, unid, cst, cstIpi, pisCst, cofCst;
     bool pisCstNulo = true, cofCstNulo = true;
+    QString cstProduto; // the situation the registry keeps for the goods' sale; empty: the operation's
     Numero quant, prven, ipc, aliqSt, pisBc, pisAliq, pisValor, cofBc, cofAliq, cofValor;
     double icms = 0, matIpi = 0, bcIcms = 0, vIcms = 0, bcSt = 0, vSt = 0, bcIpi = 0, vipi = 0, rbcIcms = 0;
     double icmsDestacado = 0;   // the ICMS the supplier's document states, credited or not

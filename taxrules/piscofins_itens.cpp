@@ -13,6 +13,7 @@
 #include "taxrules/aliquotas_contribuicoes.h"
 #include "taxrules/cfop.h"
 #include "taxrules/cfop_interno.h"
+#include "taxrules/piscofins_produto.h"
 #include "taxrules/tabela_aliquotas.h"
 
 #include <QDate>
@@ -34,7 +35,8 @@ struct ItemPisCofins {
     Moeda ipc;        // exempt quantity, with its fractions (goods sold by weight)
     Moeda despesa, vipidevol, vicms;
     QString mat_id, descricao;
-    Moeda valor; // quantity × unit price
+    QString cstProduto; // the situation the law gives the goods' sale; empty: the operation's
+    Moeda valor;        // quantity × unit price
 };
 
 struct NotaPisCofins {
@@ -62,8 +64,9 @@ bool LeNota(int not_id, bool simulado, NotaPisCofins& nota) {
         QStringLiteral("select b.itn_id,b.itn_cfop,b.itn_quant,b.itn_prven,b.%1,b.itn_despesa,"
                        "b.itn_vipidevol,b.itn_vicms,b.mat_id,b.mat_descricao,a.not_tipo,a.not_dh,a.not_es,"
                        "a.not_uf,a.not_situacao,(coalesce(a.not_frete,0)+coalesce(a.not_seguro,0)-coalesce(a."
-                       "not_desconto,0)) "
-                       "from notas a,itemns b where a.not_id=b.not_id and a.not_id=%2 order by b.itn_id")
+                       "not_desconto,0)),m.mat_cst_pis_cofins "
+                       "from notas a join itemns b on a.not_id=b.not_id left join materiais m on "
+                       "m.mat_id=b.mat_id where a.not_id=%2 order by b.itn_id")
             .arg(simulado ? QStringLiteral("itn_ipc_quant_simulado") : QStringLiteral("itn_ipc_quant"))
             .arg(not_id));
     if (q.Eof()) return false;
@@ -86,6 +89,7 @@ bool LeNota(int not_id, bool simulado, NotaPisCofins& nota) {
         i.vicms = q.Fields(7).AsMoeda();
         i.mat_id = q.Fields(8).AsString();
         i.descricao = q.Fields(9).AsString();
+        i.cstProduto = q.Fields(16).AsString().trimmed();
         i.valor = ValorDoItem(i.quant, i.preco);
         nota.itens.push_back(i);
     }
@@ -197,6 +201,14 @@ void DefinePisCofins(TransacaoBanco& t, int not_id, bool simulado, const QSet<in
             continue;
         }
         const Moeda cheia = i.valor + adicoes - d;
+        // Goods the law takes out of the sale's contribution: their revenue as the base, as the exempt
+        // computer units have it, at no rate and no value.
+        if (const QString cst = CstPisCofinsDoItem(v.cst, i.cstProduto); cst != v.cst) {
+            v.cst = cst;
+            v.bc = FormataValorPonto(cheia);
+            Grava(t, not_id, i.itn_id, simulado, v);
+            continue;
+        }
         const bool amazonas = nota.uf == QLatin1String("AM") &&
                               ((nota.es == QLatin1String("E") && !NaLista(i.cfop, {{2200, 2202}, 2411})) ||
                                (nota.es == QLatin1String("S") && NaLista(i.cfop, {6201, 6202, 6410, 6411})));

@@ -12,6 +12,7 @@
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
+#include "taxrules/cfop.h"
 #include "taxrules/moeda_lista.h"
 
 #include <QDate>
@@ -30,27 +31,41 @@ const QDateTime InicioSimulado(InicioPisCofinsSimulado, QTime(0, 0));
 const QDateTime InicioReal(FimPisCofinsSimulado, QTime(0, 0));
 const QDateTime NovosTetos(QDate(2013, 4, 9), QTime(0, 0));
 
+const QString Computadores = QStringLiteral(" and nri_cst is null");
+
 class ReceitaNota {
 public:
     ReceitaNota(int not_id, QStringList& avisos, TransacaoBanco& t)
         : id_(QString::number(not_id)), avisos_(avisos), t_(t) {}
 
+    // The computer goods' rows (CST 06, no CST of their own).
     std::map<int, Moeda> Linhas() const {
         std::map<int, Moeda> linhas;
-        TNQuery q(QStringLiteral("select nri_natureza,nri_valor from notas_rec_isenta where not_id=") + id_);
+        TNQuery q(QStringLiteral("select nri_natureza,nri_valor from notas_rec_isenta where not_id=") + id_ +
+                  Computadores);
         for (; !q.Eof(); q.Next())
             linhas[q.Fields(0).AsInteger()] += q.Fields(1).AsMoeda();
         return linhas;
     }
     // True when there were rows.
     bool Apaga() const {
-        return t_.Executa(QStringLiteral("delete from notas_rec_isenta where not_id=") + id_) > 0;
+        return t_.Executa(QStringLiteral("delete from notas_rec_isenta where not_id=") + id_ + Computadores) >
+               0;
     }
-    void Insere(int natureza, Moeda valor) const {
-        Bdfb->ExecSQL(
-            QStringLiteral("insert into notas_rec_isenta(nri_id,not_id,nri_natureza,nri_valor)values(") +
-            SQLProximoId(QStringLiteral("NOTAS_REC_ISENTA"), QStringLiteral("NRI_ID")) + u',' + id_ + u',' +
-            QString::number(natureza) + u',' + NumeroSQL(valor.ParaDouble()) + u')');
+    void Insere(int natureza, Moeda valor, const QString& cst = {}) const {
+        t_.Executa(QStringLiteral(
+                       "insert into notas_rec_isenta(nri_id,not_id,nri_natureza,nri_valor,nri_cst)values(") +
+                   SQLProximoId(QStringLiteral("NOTAS_REC_ISENTA"), QStringLiteral("NRI_ID")) + u',' + id_ +
+                   u',' + QString::number(natureza) + u',' + NumeroSQL(valor.ParaDouble()) + u',' +
+                   (cst.isEmpty() ? QStringLiteral("null") : TextoSQL(cst)) + u')');
+    }
+    // The rows of the goods whose sale the law takes out of the contribution, by their registry's situation
+    // and nature; true when they changed.
+    bool PorProduto(bool semReceita) const;
+    bool ApagaPorProduto() const {
+        return t_.Executa(
+                   QStringLiteral("delete from notas_rec_isenta where nri_cst is not null and not_id=") +
+                   id_) > 0;
     }
     // The exempt quantity column times the unit price, over the items that have one; a quantity keeps its
     // fractions (2,5 kg).
@@ -192,6 +207,38 @@ bool ReceitaNota::Detalhada(const QDateTime& dataNota) const {
     return apagou || inseriu;
 }
 
+bool ReceitaNota::PorProduto(bool semReceita) const {
+    using Chave = std::pair<QString, int>; // CST, nature
+    std::map<Chave, Moeda> devidas, guardadas;
+    if (!semReceita) {
+        TNQuery q(
+            QStringLiteral("select b.pis_cst,m.mat_nat_rec,b.itn_quant,b.itn_prven,b.itn_cfop from "
+                           "itemns b join materiais m on m.mat_id=b.mat_id where b.pis_cst in('04','05',"
+                           "'06','07','08','09') and coalesce(b.itn_ipc_quant,0)<=0 and m.mat_nat_rec is "
+                           "not null and b.not_id=") +
+            id_);
+        for (; !q.Eof(); q.Next()) {
+            // An export's revenue is the file's own line (CST 08, nature 401).
+            if (TCfopClass::Eh_Receita_Exportacao(q.Fields(4).AsInteger())) continue;
+            devidas[{q.Fields(0).AsString().trimmed(), q.Fields(1).AsString().trimmed().toInt()}] +=
+                ValorDoItem(q.Fields(2).AsMoeda(), q.Fields(3).AsFloat());
+        }
+    }
+    {
+        TNQuery q(
+            QStringLiteral("select nri_cst,nri_natureza,nri_valor from notas_rec_isenta where nri_cst is "
+                           "not null and not_id=") +
+            id_);
+        for (; !q.Eof(); q.Next())
+            guardadas[{q.Fields(0).AsString().trimmed(), q.Fields(1).AsInteger()}] += q.Fields(2).AsMoeda();
+    }
+    if (guardadas == devidas) return false;
+    ApagaPorProduto();
+    for (const auto& [chave, valor] : devidas)
+        Insere(chave.second, valor, chave.first);
+    return true;
+}
+
 // Walks the units from the dearest down, one level per member kind in the order given, and recodes the
 // first combination within the cap.
 bool BuscaKit(QStringList& tipos, const QStringList& precos, const QStringList& membros, Moeda teto,
@@ -225,20 +272,8 @@ namespace TdmoB {
 
 namespace {
 
-bool PreencheReceitaIsenta(const ReceitaNota& nota) {
-    QString es, tipo;
-    bool cancelada = false;
-    QDateTime data;
-    {
-        TNQuery q(QStringLiteral("select not_es,not_tipo,not_dh_c,not_dh from notas where not_id=") +
-                  nota.Id());
-        if (q.Eof()) return false;
-        es = q.Fields(0).AsString().trimmed();
-        tipo = q.Fields(1).AsString().trimmed();
-        cancelada = !q.Fields(2).IsNull();
-        data = q.Fields(3).AsDateTime();
-    }
-    if (es == QLatin1String("E") || tipo == QLatin1String("DC") || cancelada) return nota.Apaga();
+// The computer goods' exempt units by nature, for a note with revenue.
+bool ReceitaComputadores(const ReceitaNota& nota, const QDateTime& data) {
     if (data.isValid() && data >= InicioSimulado && data < InicioReal)
         return nota.UmaNatureza(999, nota.Soma(QStringLiteral("itn_ipc_quant_simulado")));
     if (data.isValid() && data >= InicioReal)
@@ -254,7 +289,32 @@ bool PreencheReceitaIsenta(const ReceitaNota& nota) {
     return nota.Detalhada(data);
 }
 
+bool PreencheReceitaIsenta(const ReceitaNota& nota) {
+    QString es, tipo;
+    bool cancelada = false;
+    QDateTime data;
+    {
+        TNQuery q(QStringLiteral("select not_es,not_tipo,not_dh_c,not_dh from notas where not_id=") +
+                  nota.Id());
+        if (q.Eof()) return false;
+        es = q.Fields(0).AsString().trimmed();
+        tipo = q.Fields(1).AsString().trimmed();
+        cancelada = !q.Fields(2).IsNull();
+        data = q.Fields(3).AsDateTime();
+    }
+    const bool semReceita = es == QLatin1String("E") || tipo == QLatin1String("DC") || cancelada;
+    const bool porProduto = nota.PorProduto(semReceita);
+    const bool computadores = semReceita ? nota.Apaga() : ReceitaComputadores(nota, data);
+    return porProduto || computadores;
+}
+
 } // namespace
+
+QString ItemComReceitaIsentaSQL(const QString& a) {
+    return a + QStringLiteral("itn_ipc_quant is not null or ") + a +
+           QStringLiteral("itn_ipc_quant_simulado is not null or ") + a +
+           QStringLiteral("pis_cst in('04','05','06','07','08','09')");
+}
 
 bool preenche_receita_isenta(int not_id) {
     QStringList avisos;

@@ -6,6 +6,10 @@
 
 namespace TdmoB {
 
+// The SQL condition on an item (columns of alias `a`) that may give the note exempt revenue: computer units
+// exempt, or a situation of its goods out of the contribution (04 to 09).
+QString ItemComReceitaIsentaSQL(const QString& a);
+
 // Rebuilds the note's rows; rows that already add up to the note's exempt revenue are left alone. True
 // when rows were deleted or written.
 bool preenche_receita_isenta(int not_id);

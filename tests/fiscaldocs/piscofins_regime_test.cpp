@@ -94,4 +94,61 @@ TEST_F(PisCofinsNoXML, ComplementoSemItensPelaAliquotaDoRegime) {
     }
 }
 
+// Goods whose sale the law takes out of PIS/COFINS by their own situation, kept in the product registry,
+// beside a taxed piece of furniture (2 × 100,00) on an NF-e of a company of the non-cumulative regime: on a
+// taxed sale (the CFOP's 01) they go out in the untaxed group of their CST, with no base, rate or value, and
+// the totals leave them out (MOC 7.0 Q04/S04, W13/W14); an operation of a CST of its own keeps it. They went
+// out as CST 01 at 1,65 % and 7,6 %.
+TEST_F(PisCofinsNoXML, MercadoriaSemContribuicaoPeloCadastroNoGrupoDoSeuCst) {
+    ExecutaTeste("update CONFIG set REAL_PRESUMIDO='R'");
+    Produto("P1", "9403.60.00");
+    Produto("P2", "1006.30.21");
+    const struct {
+        const char* cstProduto; // the registry's situation; empty: the operation's
+        int cfop;               // the goods' item
+        const char *grupo, *cst, *vPis, *vCofins;
+    } casos[] = {
+        // Lei 10.637/2002 and 10.833/2003 art. 2º: 1,65 % and 7,6 % of 200,00 and of 100,00
+        {"", 5102, "PISAliq", "01", "4.95", "22.80"},
+        // the goods' zero rate or monophase resale: only the furniture's 3,30 and 15,20
+        {"06", 5102, "PISNT", "06", "3.30", "15.20"},
+        {"04", 5102, "PISNT", "04", "3.30", "15.20"},
+        // a bonus shipment is not a sale (CFOP 5.910): other exit operations, 49, whatever the goods
+        {"06", 5910, "PISOutr", "49", "3.30", "15.20"},
+    };
+    int nota = 40;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.cstProduto) + " " + std::to_string(c.cfop));
+        ExecutaTeste(
+            QStringLiteral("update MATERIAIS set MAT_CST_PIS_COFINS=%1,MAT_NAT_REC=%2 where MAT_ID='P2'")
+                .arg(*c.cstProduto ? QStringLiteral("'%1'").arg(QLatin1String(c.cstProduto))
+                                   : QStringLiteral("null"),
+                     *c.cstProduto ? QStringLiteral("'123'") : QStringLiteral("null")));
+        Nota(nota,
+             "NOT_NFE_VERSAO,NOT_MODELO,NOT_SERIE,NOT_NUM,NOT_CT,FIS_CFOP,NAT_OP_ID,NOT_ES,NOT_BC_ICMS,"
+             "NOT_V_ICMS,NOT_VP,NOT_VTOTAL",
+             QStringLiteral("'4','55',1,%1,201,5102,1,'S',200,36,300,300").arg(300 + nota));
+        Destinatario(nota, "11222333000181", "47615845", "Salvador");
+        Item(nota * 10 + 1, nota, "P1", 2, 100, 5102, "000", "ITN_ICMS,ITN_BC_ICMS,ITN_VICMS", "18,200,36");
+        Item(nota * 10 + 2, nota, "P2", 1, 100, c.cfop, "040");
+        TdmoB::Define_Pis_Cof_NF(nota);
+        ExecutaTeste(
+            QStringLiteral("update NOTAS set NOT_VPIS=(select sum(PIS_VALOR) from ITEMNS where NOT_ID=%1),"
+                           "NOT_VCOFINS=(select sum(COF_VALOR) from ITEMNS where NOT_ID=%1) "
+                           "where NOT_ID=%1")
+                .arg(nota));
+        const QString xml = Monta(nota++);
+        EXPECT_EQ(ErrosSchema(xml).toStdString(), "") << xml.toStdString();
+        EXPECT_EQ(TotaisDiferemDosItens(xml).toStdString(), "");
+        EXPECT_EQ(Valor(xml, "vPIS", "PISAliq"), QStringLiteral("3.30"));
+        const QString det2 = xml.section(QStringLiteral("<det nItem=\"2\">"), 1);
+        EXPECT_EQ(Valor(det2, "CST", QLatin1String(c.grupo)), QLatin1String(c.cst)) << det2.toStdString();
+        EXPECT_EQ(Valor(det2, "CST", QString(QLatin1String(c.grupo)).replace("PIS", "COFINS")),
+                  QLatin1String(c.cst));
+        EXPECT_EQ(Valor(xml, "vPIS", "ICMSTot"), QLatin1String(c.vPis));
+        EXPECT_EQ(Valor(xml, "vCOFINS", "ICMSTot"), QLatin1String(c.vCofins));
+    }
+    ExecutaTeste("update MATERIAIS set MAT_CST_PIS_COFINS=null,MAT_NAT_REC=null where MAT_ID='P2'");
+}
+
 } // namespace

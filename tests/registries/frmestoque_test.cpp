@@ -144,6 +144,65 @@ TEST_F(Produtos, FundoDePobrezaGravadoNaInsercaoENaAlteracao) {
     }
 }
 
+// The PIS/COFINS situation the law gives the goods' sale and the nature of its revenue are kept with the
+// product and shown again; a situation of the goods without its nature is refused in words before anything
+// is written, and "by the operation" keeps no nature. With ZORB_TESTES_TELAS=<folder> the page is kept there
+// as a picture.
+TEST_F(Produtos, SituacaoDoPisCofinsDaVendaGuardadaComANatureza) {
+    const struct {
+        int posicao;          // in the combo: 0 by the operation, 3 zero rate (06), 1 monophase (04)
+        const char* natureza; // typed
+        const char* cst;      // kept; null: refused
+        const char* guardada; // the nature kept
+    } casos[] = {
+        {3, "123", "06", "123"},     {1, "456", "04", "456"}, {3, "", nullptr, nullptr},
+        {3, "12", nullptr, nullptr}, {0, "789", "", ""},
+    };
+    Cadastra("PC-1");
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::to_string(c.posicao) + " " + c.natureza);
+        TfrmEstoque g;
+        g.Mat_Consulta = "PC-1";
+        g.cmdModificar1Click();
+        ASSERT_EQ(g.acao, u'A');
+        const QVariant antes = Coluna("PC-1", "mat_cst_pis_cofins");
+        g.cboPisCofins->setCurrentIndex(c.posicao);
+        g.edtNatRec->setText(QLatin1String(c.natureza));
+        if (!c.cst)
+            Roteiro().EsperaMensagem(
+                QStringLiteral("Informe a natureza da receita (3 dígitos, tabelas 4.3.10 a "
+                               "4.3.16 do Guia Prático da EFD-Contribuições) da situação "
+                               "06 do PIS/COFINS."));
+        g.cmdOk1Click();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        if (!c.cst) {
+            EXPECT_EQ(g.acao, u'A');
+            EXPECT_EQ(g.focusWidget(), g.edtNatRec);
+            EXPECT_EQ(g.pg->currentWidget(), g.pag2);
+            EXPECT_EQ(Coluna("PC-1", "mat_cst_pis_cofins"), antes);
+            g.cmdC1Click();
+            continue;
+        }
+        EXPECT_EQ(g.acao, u'C');
+        EXPECT_EQ(Coluna("PC-1", "mat_cst_pis_cofins").isNull(), *c.cst == 0);
+        EXPECT_EQ(Coluna("PC-1", "mat_cst_pis_cofins").toString().trimmed(), QLatin1String(c.cst));
+        EXPECT_EQ(Coluna("PC-1", "mat_nat_rec").isNull(), *c.guardada == 0);
+        EXPECT_EQ(Coluna("PC-1", "mat_nat_rec").toString().trimmed(), QLatin1String(c.guardada));
+        TfrmEstoque h;
+        h.show();
+        h.Mat_Consulta = "PC-1";
+        h.cmdConsClick();
+        EXPECT_EQ(h.cboPisCofins->currentIndex(), c.posicao);
+        EXPECT_EQ(h.edtNatRec->text(), QLatin1String(c.guardada));
+        h.pg->setCurrentWidget(h.pag2);
+        QApplication::processEvents();
+        if (const QString pasta = qEnvironmentVariable("ZORB_TESTES_TELAS"); !pasta.isEmpty())
+            EXPECT_TRUE(
+                h.grab().save(QDir(pasta).filePath(QStringLiteral("frmestoque_piscofins_%1.png")
+                                                       .arg(QLatin1String(*c.cst ? c.cst : "operacao")))));
+    }
+}
+
 TEST_F(Produtos, UnidadeTributariaVaziaNuloNaInsercaoMantidaNaAlteracao) {
     Cadastra("UT-1");
     EXPECT_TRUE(Coluna("UT-1", "mat_unid_trib").isNull());

@@ -290,6 +290,38 @@ TEST_F(EstruturaAnterior, PessoaGanhaNaturezaDaRetencaoNaoInformada) {
         "03");
 }
 
+// A database of the level before the products kept their PIS/COFINS situation: its next start adds the
+// columns, every product it had sells by the operation as before, and the exempt revenue rows it had stay
+// the computer goods' (no CST of their own: 06).
+TEST_F(EstruturaAnterior, NivelQuatroGanhaSituacaoDoPisCofinsDoProdutoPelaOperacao) {
+    EXPECT_TRUE(IniciaNaBase());
+    // Level 4 as it was: today's structure without the three columns.
+    for (const char* comando :
+         {"alter table MATERIAIS drop MAT_CST_PIS_COFINS", "alter table MATERIAIS drop MAT_NAT_REC",
+          "alter table NOTAS_REC_ISENTA drop NRI_CST", "update KERNEL set K_NIVEL_ESTRUTURA=4",
+          "insert into NOTAS_REC_ISENTA(NRI_ID,NOT_ID,NRI_NATUREZA,NRI_VALOR)values(9701,1,401,30)"})
+        ASSERT_EQ(Recusa(QLatin1String(comando), true).toStdString(), "") << comando;
+    NovoCaso();
+    EXPECT_TRUE(IniciaNaBase());
+
+    EXPECT_EQ(Valor(QStringLiteral("select K_NIVEL_ESTRUTURA from KERNEL")).toInt(), NivelEstruturaPrograma);
+    EXPECT_EQ(Faltando(CatalogoDeBaseNova(), Catalogo(conexao_)).toStdString(), "");
+    EXPECT_GT(Valor(QStringLiteral("select count(*) from MATERIAIS")).toInt(), 0);
+    EXPECT_EQ(Valor(QStringLiteral("select count(*) from MATERIAIS where MAT_CST_PIS_COFINS is not null or "
+                                   "MAT_NAT_REC is not null"))
+                  .toInt(),
+              0);
+    EXPECT_EQ(
+        Valor(QStringLiteral("select count(*) from NOTAS_REC_ISENTA where NRI_ID=9701 and NRI_CST is null"))
+            .toInt(),
+        1);
+    ASSERT_EQ(Recusa(QStringLiteral("update MATERIAIS set MAT_CST_PIS_COFINS='06',MAT_NAT_REC='123' where "
+                                    "MAT_ID='PROD-ANTERIOR'"),
+                     true)
+                  .toStdString(),
+              "");
+}
+
 // The previous release read every month under the installation file's switch, whatever its year: the first
 // start keeps the regime the switch names for the company (by its root here) from the first year the
 // database holds a month of, so that those months read as before; without the switch, the non-cumulative.
@@ -370,8 +402,8 @@ TEST_F(EstruturaAnterior, PassoNaoFeitoFicaParaOProximoInicio) {
 // The structure a new database gets at the program's level, by a digest of its catalogue. Any change of the
 // structure changes it: raise NivelEstruturaPrograma (shell/estrutura_bd.h), so that the databases made
 // before get the change at their next start, and write the new level and digest here.
-constexpr int NivelDaImpressao = 4;
-const char* const ImpressaoDoNivel = "d305130af9a37b5bb624160ec2e24698a4486f86843a124263c7a033b60feed3";
+constexpr int NivelDaImpressao = 5;
+const char* const ImpressaoDoNivel = "8c1706aadcacb18bd5776643ed95044ba0e08b152c00a583ed1f6e17dfab15f0";
 
 TEST(NivelEstrutura, MudancaDaEstruturaSobeONivel) {
     const QString impressao = QString::fromLatin1(

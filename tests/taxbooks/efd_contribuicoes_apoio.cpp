@@ -24,6 +24,17 @@ void ContasContribuicoesTeste(const QList<int>& cfops) {
                 .arg(cfop));
 }
 
+ExecucaoSpedContribuicoes ExecucaoDoMesTeste(QDate inicio) {
+    ExecucaoSpedContribuicoes e;
+    e.ini = inicio;
+    e.fim = inicio.addMonths(1).addDays(-1);
+    e.ano = QString::number(inicio.year());
+    e.mes = QString::number(inicio.month());
+    e.matriz = true;
+    e.cstCredito = QStringLiteral("50");
+    return e;
+}
+
 QStringList LeArquivoSped(const QString& arquivo) {
     QFile f(arquivo);
     if (!f.open(QIODevice::ReadOnly)) return {};

@@ -40,18 +40,7 @@ protected:
         ApagaPastaTeste(plataforma::MapeiaCaminho(PastaArquivosFiliais));
         EXPECT_FALSE(Roteiro().Pendentes());
     }
-    static ExecucaoSpedContribuicoes Execucao() {
-        ExecucaoSpedContribuicoes e;
-        e.ini = QDate(2026, 7, 1);
-        e.fim = QDate(2026, 7, 31);
-        e.ano = QStringLiteral("2026");
-        e.mes = QStringLiteral("7");
-        e.matriz = true;
-        // The writers on their own, in a month of revenue taxed in the country only: a credit is CST 50
-        // (CstDoCreditoPelaReceitaDoMes takes it from the month's revenue).
-        e.cstCredito = QStringLiteral("50");
-        return e;
-    }
+    static ExecucaoSpedContribuicoes Execucao() { return ExecucaoDoMesTeste(QDate(2026, 7, 1)); }
 };
 
 const QString SemArquivo = QStringLiteral("Arquivo da filial \"12345678000357 - FILIAL 03\"\nnão lido em "
@@ -1270,7 +1259,8 @@ TEST_F(BlocosContribuicoes, CupomComAliquotaZeroNoCstDasNotasEDoM410) {
                 << linhas[0].toStdString();
         }
         BlocoMSpedContribuicoes(e);
-        EXPECT_EQ(e.arquivo.contains(QStringLiteral("|M400|06||||")), c.m400);
+        // M400 states the CST's total revenue (it went out with VL_TOT_REC empty)
+        EXPECT_EQ(e.arquivo.contains(QStringLiteral("|M400|06|30|||")), c.m400);
         EXPECT_EQ(e.arquivo.contains(QStringLiteral("|M410|401|30|||")), c.m400);
     }
     limpa();

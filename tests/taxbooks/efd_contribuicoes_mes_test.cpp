@@ -565,8 +565,13 @@ TEST_F(MesContribuicoes, MatrizComFilialTodosOsRegistrosNoLeiauteEContagens) {
     // No block P in 2046 (above).
     EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("P001")), QStringList());
     // Exempt revenue of the coupon (401) and the export (401 under CST 08).
-    EXPECT_TRUE(linhas.contains(QStringLiteral("|M400|06||||")));
-    EXPECT_TRUE(linhas.contains(QStringLiteral("|M410|401|300|||")));
+    // Each M400 with the total of its M410s: the coupon's 30 and the computer's exempt 400 under 06, the
+    // export's 300 under 08 (M400 went out with VL_TOT_REC empty).
+    QStringList m400;
+    for (const QString& l : linhas)
+        if (l.startsWith(QLatin1String("|M400|")) || l.startsWith(QLatin1String("|M410|"))) m400 << l;
+    EXPECT_EQ(m400, QStringList({"|M400|06|430|||", "|M410|401|30|||", "|M410|999|400|||", "|M400|08|300|||",
+                                 "|M410|401|300|||"}));
     // Block 1 copies the month's credit controls.
     EXPECT_TRUE(linhas.contains(QStringLiteral("|1100|012046|01||101|100|0|100|0|0|0|100|40|0|0|0|0|60|")));
 }
