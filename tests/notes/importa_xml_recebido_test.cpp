@@ -1307,28 +1307,16 @@ TEST_F(ImportaXML, RemessaRetornoOuIndustrializacaoNaoEntramComoCompra) {
         {"6102", "6910", "Ítem 2 (TNX2 - TECLADO): CFOP 6910"},
         {"6901", "6125", "Ítem 1 (TNX1 - CABO E CONECTOR): CFOP 6901\rÍtem 2 (TNX2 - TECLADO): CFOP 6125"}};
     int numero = 23700;
-    for (const auto& c : casos) {
-        SCOPED_TRACE(std::string(c.cfop1) + " / " + c.cfop2);
-        XmlNFe x;
-        x.nNF = QString::number(++numero);
-        x.itens[0].cfop = QLatin1String(c.cfop1);
-        x.itens[1].cfop = QLatin1String(c.cfop2);
-        const int notas = Notas();
-        Roteiro().Limpa();
-        Roteiro().EsperaMensagem(
+    for (const auto& c : casos)
+        ImportacaoRecusada(
+            c.cfop1, c.cfop2, ++numero,
             QStringLiteral(
                 "Essa nota não pode ser carregada: a importação lança a nota recebida como compra, e "
                 "estes ítens são remessa, retorno ou industrialização, cuja entrada tem CFOP, crédito "
                 "e estoque próprios:\r\r") +
-            c.recusados +
-            QStringLiteral("\r\rDesses, a importação só lança o retorno de conserto, quando todos os ítens "
-                           "da nota são CFOP 5.916 ou 6.916."));
-        TfrmNotaS f;
-        EXPECT_EQ(f.ImportaXMLNFe(0, Arquivo("nota.xml", x.Texto()), 0, false, {}), -1);
-        EXPECT_FALSE(Roteiro().Pendentes());
-        EXPECT_EQ(Notas(), notas);
-        EXPECT_EQ(Pessoas(), 0);
-    }
+                c.recusados +
+                QStringLiteral("\r\rDesses, a importação só lança o retorno de conserto, quando todos os "
+                               "ítens da nota são CFOP 5.916 ou 6.916."));
 }
 
 // A repairer's note returning every item the company sent for repair enters under the return's own
@@ -1434,25 +1422,12 @@ TEST_F(ImportaXML, RessarcimentoMisturadoComOutroCfopRecusado) {
     } casos[] = {{"6603", "6102", "Ítem 2 (TNX2 - TECLADO): CFOP 6102"},
                  {"6916", "6603", "Ítem 1 (TNX1 - CABO E CONECTOR): CFOP 6916"}};
     int numero = 23910;
-    for (const auto& c : casos) {
-        SCOPED_TRACE(std::string(c.cfop1) + " / " + c.cfop2);
-        XmlNFe x;
-        x.nNF = QString::number(++numero);
-        x.itens[0].cfop = QLatin1String(c.cfop1);
-        x.itens[1].cfop = QLatin1String(c.cfop2);
-        const int notas = Notas();
-        Roteiro().Limpa();
-        Roteiro().EsperaMensagem(
-            QStringLiteral("Essa nota não pode ser carregada: o ressarcimento de ICMS "
-                           "retido (CFOP 5.603 ou 6.603) entra sem estoque e sem crédito "
-                           "próprio, e estes ítens da mesma nota têm outro CFOP:\r\r") +
-            c.outros);
-        TfrmNotaS f;
-        EXPECT_EQ(f.ImportaXMLNFe(0, Arquivo("nota.xml", x.Texto()), 0, false, {}), -1);
-        EXPECT_FALSE(Roteiro().Pendentes());
-        EXPECT_EQ(Notas(), notas);
-        EXPECT_EQ(Pessoas(), 0);
-    }
+    for (const auto& c : casos)
+        ImportacaoRecusada(c.cfop1, c.cfop2, ++numero,
+                           QStringLiteral("Essa nota não pode ser carregada: o ressarcimento de ICMS "
+                                          "retido (CFOP 5.603 ou 6.603) entra sem estoque e sem crédito "
+                                          "próprio, e estes ítens da mesma nota têm outro CFOP:\r\r") +
+                               c.outros);
 }
 
 // A Simples Nacional supplier's item states no ICMS of its own but the credit it lets the buyer take: the
