@@ -37,7 +37,7 @@ bool Entre(int ct, int de, int ate) {
 } // namespace
 
 GrupoConfirmacao GrupoOperacao(int ct) {
-    static const QList<int> a = {120, 121, 123};
+    static const QList<int> a = {120, 121, 123, 125};
     static const QList<int> b = {207, 212, 213, 216, 231, 232, 234, 237, 238, 239, 241, 243};
     static const QList<int> c = {209, 210, 219, 221, 222, 223};
     static const QList<int> d = {208, 211, 214, 215, 217, 218, 220, 224, 233, 244, 245};

@@ -155,7 +155,7 @@ int DefineEstoqueNota(int cfop, int CT) {
         if (saida && (CT == 216 || CT == 244)) return EstoqueNota::Terceiros;
     }
     if (Em(t, {406, 412, 551, 552, 553, 554})) return EstoqueNota::AtivoFixo;
-    if (Em(t, {119, 124, 922})) return EstoqueNota::Nenhum;
+    if (Em(t, {119, 124, 603, 922})) return EstoqueNota::Nenhum;
     if (t == 949 && saida && CT == 240) return EstoqueNota::Nenhum;
     return EstoqueNota::Normal;
 }

@@ -188,6 +188,14 @@ int TfrmNotaS::ImportaXMLNFe(int operacao, const QString& arquivoDado, int not_i
     // booked as a purchase, a return or a processing charged would take a purchase's CFOP, credit and stock
     std::optional<OperacaoXMLRecebido> retorno;
     if (entrada && !propria && !devolucao && operacao == 0) retorno = RetornoDoXMLRecebido(n);
+    // a ressarcimento of the ST we withheld is no purchase: its own entry, and never half of a note
+    if (entrada && !propria && !devolucao && !retorno) {
+        if (const QString misturado = RessarcimentoMisturado(n); !misturado.isEmpty()) {
+            MostraMensagem(misturado);
+            return -1;
+        }
+        retorno = RessarcimentoDoXMLRecebido(n);
+    }
     if (entrada && !propria && !devolucao && !retorno)
         if (const QStringList itens = ItensQueNaoSaoCompra(n); !itens.isEmpty()) {
             MostraMensagem(

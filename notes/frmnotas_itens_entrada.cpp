@@ -302,6 +302,9 @@ void TfrmNotaS_Itens::InsereItem() {
     // rate the one the document states (LC 123/2006 art. 23 § 2º; the EFD guide's C170 field 10)
     const bool creditoSimples = creditoSimples_ent && c.cfop < 5000 && !cst.isEmpty();
     if (creditoSimples) cst = cst.left(1) + QStringLiteral("90");
+    // a ressarcimento of ST enters under the situation and the ST its document states: nothing is made again
+    const bool ressarcimentoSt = c.cfop < 5000 && c.cfop % 1000 == 603;
+    if (ressarcimentoSt && cstDocumento_ent.size() == 3) cst = cstDocumento_ent;
     // IPI.
     const Moeda aliqDigitada = LeCampo(edtAliqIPI, Moeda(-1));
     if (aliqDigitada < Moeda(0) || aliqDigitada > AliquotaIpiMaxima())
@@ -408,7 +411,7 @@ void TfrmNotaS_Itens::InsereItem() {
     // Tax substitution.
     Moeda mva, aliqSt, baseSt, valorSt, rbcSt;
     const QChar digito = cst.size() >= 2 ? cst.at(1) : QChar(u' ');
-    if (digito == u'1' || digito == u'3' || digito == u'7') {
+    if (!ressarcimentoSt && (digito == u'1' || digito == u'3' || digito == u'7')) {
         if (mvaSt_Destino != Moeda(-1)) {
             mva = mvaSt_Destino;
             aliqSt = aliqSt_Destino;

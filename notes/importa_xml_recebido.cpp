@@ -281,6 +281,8 @@ NFeRecebida LeNFeRecebida(const QString& xml) {
             it.aliqIcms = tag("pCredSN");
             it.valorIcms = credito;
         }
+        if (const QString cst = ValorXMLGrupo(det, u"ICMS", u"CST"); !cst.isEmpty())
+            it.cstDocumento = ValorXMLGrupo(det, u"ICMS", u"orig") + cst;
         it.outros = VirgulaDecimal(tag("vOutro"));
         it.baseIpi = ValorXMLGrupo(det, u"IPITrib", u"vBC");
         it.valorIpi = ValorXMLGrupo(det, u"IPITrib", u"vIPI");
@@ -411,6 +413,34 @@ std::optional<OperacaoXMLRecebido> RetornoDoXMLRecebido(const NFeRecebida& n) {
     for (const ItemXMLRecebido& it : n.itens)
         if (it.cfop.mid(1) != QLatin1String("916")) return std::nullopt;
     return OperacaoXMLRecebido{106, QStringLiteral("Retorno de Envio para Conserto")};
+}
+
+namespace {
+
+bool ItemDeRessarcimento(const ItemXMLRecebido& it) {
+    return it.cfop.mid(1) == QLatin1String("603");
+}
+
+} // namespace
+
+std::optional<OperacaoXMLRecebido> RessarcimentoDoXMLRecebido(const NFeRecebida& n) {
+    if (n.itens.isEmpty() || !std::all_of(n.itens.cbegin(), n.itens.cend(), ItemDeRessarcimento))
+        return std::nullopt;
+    return OperacaoXMLRecebido{125,
+                               QStringLiteral("Ressarcimento de ICMS Retido por Substituição Tributária")};
+}
+
+QString RessarcimentoMisturado(const NFeRecebida& n) {
+    if (!std::any_of(n.itens.cbegin(), n.itens.cend(), ItemDeRessarcimento) || RessarcimentoDoXMLRecebido(n))
+        return {};
+    QStringList outros;
+    for (int i = 0; i < n.itens.size(); ++i)
+        if (!ItemDeRessarcimento(n.itens.at(i)))
+            outros << Item(i, n.itens.at(i)) + QStringLiteral("CFOP ") + n.itens.at(i).cfop;
+    return QStringLiteral("Essa nota não pode ser carregada: o ressarcimento de ICMS retido (CFOP 5.603 ou "
+                          "6.603) entra sem estoque e sem crédito próprio, e estes ítens da mesma nota têm "
+                          "outro CFOP:\r\r") +
+           outros.join(u'\r');
 }
 
 QStringList ItensQueNaoSaoCompra(const NFeRecebida& n) {
@@ -601,7 +631,8 @@ QString LinhaPedidoItemXML(const ItemXMLRecebido& item, const QString& codigoPro
         item.baseSt,         item.valorSt,        item.aliqIcms,
         item.valorIcms,      item.outros,         stPago,
         item.cfop,           QString(),           item.baseIpi,
-        item.valorIpi,       item.vProd.Texto(2), item.creditoSimples ? QStringLiteral("S") : QString()}
+        item.valorIpi,       item.vProd.Texto(2), item.creditoSimples ? QStringLiteral("S") : QString(),
+        item.cstDocumento}
         .join(s);
 }
 

@@ -33,6 +33,8 @@ struct ItemXMLRecebido {
     // A Simples Nacional supplier's item (CSOSN 101, 201, 900): aliqIcms and valorIcms are the pCredSN and
     // vCredICMSSN it lets the buyer credit (LC 123/2006 art. 23 §§ 1º and 2º)
     bool creditoSimples = false;
+    // The ICMS group's orig and CST as stated ("090"); empty for a Simples Nacional supplier's CSOSN
+    QString cstDocumento;
     Moeda operacao; // vProd + vFrete + vSeg + vOutro - vDesc: the IPI's base by the law
 };
 
@@ -146,7 +148,8 @@ int GravaPessoaXMLNFe(const PessoaXMLRecebida& pessoa);
 // IPI added to its other expenses, so the entry's total stays the document's.
 ItemXMLRecebido IpiComoDespesa(ItemXMLRecebido item);
 
-// The order line of one item (slots read by the item editor; the last, the document's vProd of the line). The
+// The order line of one item (slots read by the item editor, among them the document's vProd of the line and
+// its ICMS situation). The
 // supplier's PIS/COFINS are its debit, not our credit: they are not carried; the entry's follow the company's
 // own rules.
 QString LinhaPedidoItemXML(const ItemXMLRecebido& item, const QString& codigoProprio, const QString& stPago);
@@ -163,6 +166,14 @@ OperacaoXMLRecebido OperacaoDoXMLRecebido(bool entrada, const QString& cfopItem1
 // (x916): the goods are the company's own, entered under the return's CFOP without credit. None for anything
 // else; a processor's return is not booked by the import (its charged processing has no entry of its own).
 std::optional<OperacaoXMLRecebido> RetornoDoXMLRecebido(const NFeRecebida& n);
+
+// A customer's note of ressarcimento of the ST the company withheld (every item x603) enters under the
+// operation of its own, CFOP 1.603/2.603: no goods, no own credit, the ST as the note states it. None for
+// anything else.
+std::optional<OperacaoXMLRecebido> RessarcimentoDoXMLRecebido(const NFeRecebida& n);
+// The refusal of a note that mixes ressarcimento items (x603) with items of other CFOPs, naming them; empty
+// for any other note.
+QString RessarcimentoMisturado(const NFeRecebida& n);
 
 // Outside systems the import reaches (the customer group's purchase order and the central product
 // registry); installed by their own routines. The purchase order fills the own codes and paid ST of

@@ -167,6 +167,8 @@ void SituacaoIcmsItem(const ContextoEntrada& c, const ProdutoEntrada& p, Preparo
         cst = Codigo(o, "90");
     else if (Um(resto, {552, 554, 555, 557}))
         cst = Codigo(o, "41");
+    else if (cfop < 5000 && resto == 603)
+        cst = Codigo(o, "90"); // a ressarcimento of ST: no own tax, the ST withheld stated apart
     else if (cfop == 5124)
         cst = Codigo(o, "51");
     else if (cfop == 6124)

@@ -49,6 +49,8 @@ const Operacao operacoes[] = {
     {122, 1556, 2556, 3556, "COMPRA PARA CONSUMO", nullptr, "Compra para Consumo"},
     {123, 1960, 2960, 3960, "ENTRADA CONTA E ORDEM", nullptr, "Entrada Conta Ordem"},
     {124, 1949, 2949, 3949, "RECEBIMENTO TROCA GARANTIA", nullptr, "Recebimento para Troca em Garantia"},
+    {125, 1603, 2603, 0, "RESSARCIMENTO DE ICMS RETIDO", nullptr,
+     "Ressarcimento de ICMS Retido por Substituição Tributária"},
     {201, 5101, 6101, 7101, "VENDA", "EXPORTACAO", "Venda Produção Estabelecimento"},
     {202, 5101, 6107, 7101, "VENDA", "EXPORTACAO", "Venda Produção Estabelecimento a não Contribuinte"},
     {203, 5102, 6102, 7102, "VENDA", "EXPORTACAO", "Venda de Mercadoria de Terceiros"},

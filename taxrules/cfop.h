@@ -6,7 +6,7 @@
 // same state, another state, abroad; 5, 6, 7 exits). A note header (NOTAS.FIS_CFOP) may hold a family
 // code standing for two CFOPs (5100 = 5101/5102 and so on); items always hold real CFOPs.
 //
-// Operation-type codes (NOTAS.NOT_CT): 101 to 124 entries, 201 to 245 exits, as the user chose them
+// Operation-type codes (NOTAS.NOT_CT): 101 to 125 entries, 201 to 245 exits, as the user chose them
 // when creating the note. Document kinds (NOTAS.NOT_TIPO): "V" sale, "VC" NFC-e sale, "VIN" sale tied
 // to a coupon, "DV" sale return, "T"/"TE" transfer out/in, "C" purchase, "DC" purchase return, and the
 // remittance kinds DefineNot_Tipo gives.

@@ -1022,7 +1022,7 @@ TEST_F(ConfirmacaoNota, GruposDasOperacoes) {
         {118, G::A, false, false},      {119, G::E, false, true},       {122, G::E, false, true},
         {124, G::E, false, false},      {203, G::D, true, false},       {215, G::D, true, false},
         {244, G::D, false, false},      {207, G::B, false, false},      {209, G::C, false, false},
-        {227, G::Nenhum, false, false}, {240, G::Nenhum, false, false},
+        {227, G::Nenhum, false, false}, {240, G::Nenhum, false, false}, {125, G::A, false, false},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.ct);

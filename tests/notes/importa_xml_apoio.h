@@ -320,6 +320,23 @@ protected:
                               .arg(Fornecedor, Cpf))
             .toInt();
     }
+    // The default note with its two items under these CFOPs, number `numero`: refused with `mensagem`, and
+    // neither a quote nor its person written.
+    void ImportacaoRecusada(const char* cfop1, const char* cfop2, int numero, const QString& mensagem) {
+        SCOPED_TRACE(std::string(cfop1) + " / " + cfop2);
+        XmlNFe x;
+        x.nNF = QString::number(numero);
+        x.itens[0].cfop = QLatin1String(cfop1);
+        x.itens[1].cfop = QLatin1String(cfop2);
+        const int notas = Notas();
+        Roteiro().Limpa();
+        Roteiro().EsperaMensagem(mensagem);
+        TfrmNotaS f;
+        EXPECT_EQ(f.ImportaXMLNFe(0, Arquivo("nota.xml", x.Texto()), 0, false, {}), -1);
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(Notas(), notas);
+        EXPECT_EQ(Pessoas(), 0);
+    }
     static QString Coluna(int id, const char* coluna) {
         return TextoChar(
             QStringLiteral("select %1 from notas where not_id=%2").arg(QLatin1String(coluna)).arg(id));

@@ -1307,28 +1307,16 @@ TEST_F(ImportaXML, RemessaRetornoOuIndustrializacaoNaoEntramComoCompra) {
         {"6102", "6910", "Ítem 2 (TNX2 - TECLADO): CFOP 6910"},
         {"6901", "6125", "Ítem 1 (TNX1 - CABO E CONECTOR): CFOP 6901\rÍtem 2 (TNX2 - TECLADO): CFOP 6125"}};
     int numero = 23700;
-    for (const auto& c : casos) {
-        SCOPED_TRACE(std::string(c.cfop1) + " / " + c.cfop2);
-        XmlNFe x;
-        x.nNF = QString::number(++numero);
-        x.itens[0].cfop = QLatin1String(c.cfop1);
-        x.itens[1].cfop = QLatin1String(c.cfop2);
-        const int notas = Notas();
-        Roteiro().Limpa();
-        Roteiro().EsperaMensagem(
+    for (const auto& c : casos)
+        ImportacaoRecusada(
+            c.cfop1, c.cfop2, ++numero,
             QStringLiteral(
                 "Essa nota não pode ser carregada: a importação lança a nota recebida como compra, e "
                 "estes ítens são remessa, retorno ou industrialização, cuja entrada tem CFOP, crédito "
                 "e estoque próprios:\r\r") +
-            c.recusados +
-            QStringLiteral("\r\rDesses, a importação só lança o retorno de conserto, quando todos os ítens "
-                           "da nota são CFOP 5.916 ou 6.916."));
-        TfrmNotaS f;
-        EXPECT_EQ(f.ImportaXMLNFe(0, Arquivo("nota.xml", x.Texto()), 0, false, {}), -1);
-        EXPECT_FALSE(Roteiro().Pendentes());
-        EXPECT_EQ(Notas(), notas);
-        EXPECT_EQ(Pessoas(), 0);
-    }
+                c.recusados +
+                QStringLiteral("\r\rDesses, a importação só lança o retorno de conserto, quando todos os "
+                               "ítens da nota são CFOP 5.916 ou 6.916."));
 }
 
 // A repairer's note returning every item the company sent for repair enters under the return's own
@@ -1374,6 +1362,72 @@ TEST_F(ImportaXML, RetornoDeConsertoEntraPeloRetornoSemCredito) {
     }
     ExecutaTeste(QStringLiteral("update notas set ind_processo=null where ind_processo=%1").arg(processo));
     ExecutaTeste(QStringLiteral("delete from industrializacao_pro where ind_processo=%1").arg(processo));
+}
+
+// A customer's note of ressarcimento of the ST the company withheld on its sale (CFOP 6.603) is no purchase:
+// it enters under its own operation as CFOP 2.603 (CFOP table: ressarcimento of ICMS retained by
+// substitution), no goods come in and no own ICMS is credited, and the ST stays as the document states it,
+// for the apportionment of ST to credit (Guia Prático EFD ICMS/IPI, E210 field 05 from the C190 of
+// 1603/2603).
+TEST_F(ImportaXML, RessarcimentoDeStEntraSemEstoqueNemCreditoProprio) {
+    XmlNFe x;
+    x.nNF = "23901";
+    x.itens = {{"TNX1", "CABO", "6603", "2.0000", "10.0000", "20.00"},
+               {"TNX2", "TECLADO", "6603", "1.0000", "5.0000", "5.00"}};
+    // the ST the company withheld on each item, as the customer's note states it
+    x.itens[0].vBCST = "28.00";
+    x.itens[0].vICMSST = "3.24";
+    x.itens[0].vFCPST = "0.00";
+    x.itens[1].vBCST = "7.00";
+    x.itens[1].vICMSST = "0.36";
+    x.itens[1].vFCPST = "0.00";
+    x.vProd = "25.00";
+    x.vBCST = "35.00";
+    x.vST = "3.60";
+    Codigos({"TNX1", "TNX2"});
+    carregaItens_ = true;
+    const int id = Importa(x, "ressarcimento.xml", true);
+    ASSERT_GT(id, 0) << Roteiro().Mensagens().join(" | ").toStdString();
+    EXPECT_EQ(Coluna(id, "not_ct"), "125");
+    EXPECT_EQ(Coluna(id, "fis_cfop"), "2603");
+    const QString itens = QStringLiteral(" from itemns where not_id=%1").arg(id);
+    EXPECT_EQ(TextoChar("select list(distinct itn_cfop)" + itens), "2603");
+    EXPECT_DOUBLE_EQ(Numero("select coalesce(sum(itn_vicms),0)" + itens), 0);
+    // the situation the document states (orig 0, CST 10), not the entry of goods whose ST was paid (060)
+    EXPECT_EQ(TextoChar("select list(distinct cst_id)" + itens), "010");
+    EXPECT_DOUBLE_EQ(Numero("select sum(itn_vicms_st)" + itens), 3.60);
+    EXPECT_DOUBLE_EQ(Numero("select sum(itn_bc_st)" + itens), 35);
+    EXPECT_DOUBLE_EQ(Numero(QStringLiteral("select not_v_icms_s from notas where not_id=%1").arg(id)), 3.60);
+
+    // confirmed, the note moves no goods
+    ExecutaTeste("update or insert into estoques(est_id,est_nome)values(1,'ESTOQUE 1')matching(est_id)");
+    const QString estoque = QStringLiteral(" from materiais_saldo where mat_pk in (select mat_pk from "
+                                           "materiais where mat_id starting with 'TNX')");
+    const double antes = Numero("select coalesce(sum(ms_saldo),0)" + estoque);
+    TfrmNotaS f;
+    f.ConfirmaNota(id, false);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Coluna(id, "not_situacao"), "N") << Roteiro().Mensagens().join(" | ").toStdString();
+    EXPECT_DOUBLE_EQ(Numero("select coalesce(sum(ms_saldo),0)" + estoque), antes);
+    EXPECT_EQ(ValorTeste(QStringLiteral("select count(*) from fluxo_novo where flu_doc=%1").arg(id)).toInt(),
+              0);
+}
+
+// A note that mixes ressarcimento items (x603) with items of another CFOP can't enter under one operation:
+// refused in words, naming the other items, before the person or the quote is written.
+TEST_F(ImportaXML, RessarcimentoMisturadoComOutroCfopRecusado) {
+    const struct {
+        const char *cfop1, *cfop2;
+        QString outros;
+    } casos[] = {{"6603", "6102", "Ítem 2 (TNX2 - TECLADO): CFOP 6102"},
+                 {"6916", "6603", "Ítem 1 (TNX1 - CABO E CONECTOR): CFOP 6916"}};
+    int numero = 23910;
+    for (const auto& c : casos)
+        ImportacaoRecusada(c.cfop1, c.cfop2, ++numero,
+                           QStringLiteral("Essa nota não pode ser carregada: o ressarcimento de ICMS "
+                                          "retido (CFOP 5.603 ou 6.603) entra sem estoque e sem crédito "
+                                          "próprio, e estes ítens da mesma nota têm outro CFOP:\r\r") +
+                               c.outros);
 }
 
 // A Simples Nacional supplier's item states no ICMS of its own but the credit it lets the buyer take: the

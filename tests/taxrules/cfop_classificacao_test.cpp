@@ -167,6 +167,7 @@ TEST_F(CfopClasses, ContasDaNota) {
         {6099, 'R', '+', true},  {7127, 'R', '+', true},  {5405, 'R', '+', true},  {6922, 'R', '+', true},
         {5116, 'N', '?', false}, {5121, 'N', '?', false}, {5211, 'P', '-', true},  {7556, 'P', '-', true},
         {1200, 'N', '?', false}, {5949, 'N', '?', false}, {1949, 'N', '?', false}, {1123, 'N', '?', false},
+        {1603, 'N', '?', false}, {2603, 'N', '?', false},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.cfop);
@@ -333,7 +334,7 @@ TEST_F(CfopClasses, EstoquesQueANotaMovimenta) {
          "5097, "
          "5111-5114, 5118-5120, 5122-5125, 5922, 5929, 5933, 6096, 6097, 6111-6114, 6118-6120, 6122-6125, "
          "6922, "
-         "6929, 6933",
+         "6929, 6933, 1603, 2603, 5603, 6603",
          0,
          {"", "", false},
          {"", "", false}},

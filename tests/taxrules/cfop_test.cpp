@@ -50,6 +50,8 @@ const LinhaOperacao operacoes[] = {
     {122, 'S', 1556, 2556, 3556, "COMPRA PARA CONSUMO", nullptr, "Compra para Consumo"},
     {123, 'S', 1960, 2960, 3960, "ENTRADA CONTA E ORDEM", nullptr, "Entrada Conta Ordem"},
     {124, 'S', 1949, 2949, 3949, "RECEBIMENTO TROCA GARANTIA", nullptr, "Recebimento para Troca em Garantia"},
+    {125, 'S', 1603, 2603, 0, "RESSARCIMENTO DE ICMS RETIDO", nullptr,
+     "Ressarcimento de ICMS Retido por Substituição Tributária"},
     {201, 'S', 5101, 6101, 7101, "VENDA", "EXPORTACAO", "Venda Produção Estabelecimento"},
     {202, 'S', 5101, 6107, 7101, "VENDA", "EXPORTACAO", "Venda Produção Estabelecimento a não Contribuinte"},
     {203, 'N', 5102, 6102, 7102, "VENDA", "EXPORTACAO", "Venda de Mercadoria de Terceiros"},
@@ -131,7 +133,7 @@ TEST_F(CfopOperacao, CadaCodigoDaTabelaEmCadaLugar) {
 }
 
 TEST_F(CfopOperacao, CodigoForaDaTabelaParaOPrograma) {
-    for (int CT : {0, 100, 125, 200, 246, 999}) {
+    for (int CT : {0, 100, 126, 200, 246, 999}) {
         SCOPED_TRACE(CT);
         Cfop(CT, UFTeste, 'S', 0);
     }
