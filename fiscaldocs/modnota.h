@@ -115,6 +115,16 @@ QStringList DivergenciasDaChave(const QString& chave, const DocumentoDaChave& d)
 // tells whether that part alone still agrees with the key.
 DocumentoDaChave DocumentoDaPropriaChave(const QString& chave);
 
+// The document a key's model names, as the law calls it ("NF-e", "NF3e" …); empty for one this program
+// has no name for.
+QString NomeModeloChave(const QString& modelo);
+// Why `chave` can't enter a supplier's document of the issuer in `ufEmitente` with `documentoEmitente`
+// (CNPJ or a producer's CPF): its size, its check digit, its state, its issuer, or a model an entry doesn't
+// take, in words; empty when it can. An entry takes an NF-e (model 55) and an electricity bill's NF3e (model
+// 66, Ajuste SINIEF 1/2019); an NFC-e is never an entry's document (Guia Prático EFD ICMS/IPI, C100).
+QString RecusaChaveDeEntrada(const QString& chave, const QString& ufEmitente,
+                             const QString& documentoEmitente);
+
 // The refusal of a note of the company's own in `serie` when the law keeps that series for others (NT
 // 2018.001: 890 to 899 the authority's, 900 to 999 contingencies and special regimes); empty when it may.
 QString FalhaSerieEmitente(int serie);

@@ -9,6 +9,8 @@
 #include "core/textosql.h"
 #include "core/varglobal.h"
 
+#include <QHash>
+
 #include <openssl/rand.h>
 
 #include <stdexcept>
@@ -220,6 +222,36 @@ DocumentoDaChave DocumentoDaPropriaChave(const QString& chave) {
     d.serie = chave.mid(22, 3);
     d.numero = chave.mid(25, 9);
     return d;
+}
+
+QString NomeModeloChave(const QString& modelo) {
+    static const QHash<QString, QString> nomes{
+        {QStringLiteral("55"), QStringLiteral("NF-e")},   {QStringLiteral("57"), QStringLiteral("CT-e")},
+        {QStringLiteral("58"), QStringLiteral("MDF-e")},  {QStringLiteral("59"), QStringLiteral("CF-e SAT")},
+        {QStringLiteral("62"), QStringLiteral("NFCom")},  {QStringLiteral("63"), QStringLiteral("BP-e")},
+        {QStringLiteral("65"), QStringLiteral("NFC-e")},  {QStringLiteral("66"), QStringLiteral("NF3e")},
+        {QStringLiteral("67"), QStringLiteral("CT-e OS")}};
+    return nomes.value(modelo);
+}
+
+QString RecusaChaveDeEntrada(const QString& chave, const QString& ufEmitente,
+                             const QString& documentoEmitente) {
+    if (chave.size() != 44) return QStringLiteral("Tamanha da chave diferente de 44 dígitos.");
+    if (!ChaveAcessoBemFormada(chave) || DigitoChaveAcesso(chave.left(43)) != chave.at(43).digitValue())
+        return QStringLiteral("Chave inválida. Dígito verificador não confere.");
+    if (chave.left(2) != CodigoIBGEUF(ufEmitente))
+        return QStringLiteral("Chave inválida. UF da chave diferente da UF do emitente.");
+    // a producer's CPF fills the issuer's fourteen places with leading zeros
+    if (chave.mid(6, 14) != PreencheEsquerda(u'0', NormalizaCPFCNPJ(documentoEmitente), 14))
+        return QStringLiteral("Chave inválida. CNPJ da chave diferente do CNPJ do emitente.");
+    if (const QString modelo = chave.mid(20, 2); modelo != u"55" && modelo != u"66") {
+        const QString nome = NomeModeloChave(modelo);
+        return QStringLiteral("Chave inválida. O modelo da chave é ") + modelo +
+               (nome.isEmpty() ? QString() : QStringLiteral(" (") + nome + u')') +
+               QStringLiteral(": uma entrada se lança com a chave de uma NF-e (modelo 55) ou de uma conta "
+                              "de energia elétrica NF3e (modelo 66).");
+    }
+    return {};
 }
 
 QString NotaJaTemAChave(const QString& chave) {

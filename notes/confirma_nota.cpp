@@ -19,6 +19,7 @@
 #include "notes/trava_orcamento.h"
 #include "production/numeros_serie.h"
 #include "shell/autorizacao_administrador.h"
+#include "taxrules/cfop.h"
 
 #include <QList>
 
@@ -82,6 +83,17 @@ bool ConfereValoresNFCe(int not_id) {
         return false;
     }
     return true;
+}
+
+QString RecusaNF3eSemEnergia(const QString& modelo, int cfop) {
+    if (modelo != NotaCodigos::ModeloNF3e || TCfopClass::Eh_Cfop_Energia(cfop)) return {};
+    const QString numero = QString::number(cfop);
+    return QStringLiteral(
+               "A chave desta nota é de uma NF3e (modelo 66), a conta de energia elétrica, e o CFOP ") +
+           numero.left(1) + u'.' + numero.mid(1) +
+           QStringLiteral(
+               " não é de compra de energia elétrica. Uma compra de mercadorias se lança com a chave "
+               "da NF-e (modelo 55).");
 }
 
 QString FaltaNosItensAntesDaNumeracao(int not_id, bool nfe) {

@@ -31,6 +31,10 @@ bool ConfereValoresNFCe(int not_id);
 // the CEST of products under substitution, then, on an NF-e, an NCM the TIPI lacks and the IPI's legal
 // enquadramento; empty when nothing.
 QString FaltaNosItensAntesDaNumeracao(int not_id, bool nfe);
+// The refusal of a note entered with an NF3e's key (model 66) whose CFOP `cfop` isn't an electricity
+// purchase: the NF3e is the electricity bill (Ajuste SINIEF 1/2019), never a purchase of goods; empty when
+// the model and the CFOP agree.
+QString RecusaNF3eSemEnergia(const QString& modelo, int cfop);
 // Every item's IPI base equals its value when it has a rate, and no IPI without one; false after telling
 // the first divergent item.
 bool ConfereIPIItens(int not_id);

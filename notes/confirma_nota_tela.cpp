@@ -159,6 +159,10 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito, const AdministradorAutor
         MostraMensagem(QStringLiteral("Esse tipo de operação não pode ser transformado em nota."));
         return;
     }
+    if (const QString recusa = NotaS::RecusaNF3eSemEnergia(n.modelo, n.cfop); !recusa.isEmpty()) {
+        MostraMensagem(recusa);
+        return;
+    }
     if (n.serie == 2) transito = false;
     const bool nfce = n.modeloNumero == NotaCodigos::NFCe;
     // The company's own document: its XML is checked before its number is spent (inside the transaction).

@@ -25,6 +25,7 @@ inline const QString Lancada = QStringLiteral("L");
 inline const QString ModeloNFe = QStringLiteral("55");
 inline const QString ModeloNFCe = QStringLiteral("65");
 inline const QString ModeloPapel = QStringLiteral("01");
+inline const QString ModeloNF3e = QStringLiteral("66");
 constexpr int NFe = 55;
 constexpr int NFCe = 65;
 

@@ -84,31 +84,6 @@ QString NumeroOuNulo(int v) {
     return v == 0 ? QStringLiteral("null") : NumeroSQL(v);
 }
 
-bool ChaveValida(const QString& chave, const QString& ufParte, const QString& cnpjParte) {
-    if (chave.size() != 44) {
-        MostraMensagem(QStringLiteral("Tamanha da chave diferente de 44 dígitos."));
-        return false;
-    }
-    if (!ChaveAcessoBemFormada(chave) || DigitoChaveAcesso(chave.left(43)) != chave.at(43).digitValue()) {
-        MostraMensagem(QStringLiteral("Chave inválida. Dígito verificador não confere."));
-        return false;
-    }
-    if (chave.mid(0, 2) != CodigoIBGEUF(ufParte)) {
-        MostraMensagem(QStringLiteral("Chave inválida. UF da chave diferente da UF do emitente."));
-        return false;
-    }
-    // a producer's CPF fills the issuer's fourteen places with leading zeros
-    if (chave.mid(6, 14) != PreencheEsquerda(u'0', NormalizaCPFCNPJ(cnpjParte), 14)) {
-        MostraMensagem(QStringLiteral("Chave inválida. CNPJ da chave diferente do CNPJ do emitente."));
-        return false;
-    }
-    if (chave.mid(20, 2) != QStringLiteral("55")) {
-        MostraMensagem(QStringLiteral("Chave inválida. Modelo da chave diferente de NFe."));
-        return false;
-    }
-    return true;
-}
-
 QString TextoPedido(const ElementoXML& pedido, const char* tag) {
     return RemoveCaracteresEspeciais(ValorXML(&pedido, QString::fromLatin1(tag))).toUpper();
 }
@@ -351,7 +326,12 @@ OrcamentoNovo CriaOrcamento(const PedidoOrcamento& p, CamposPedidoTela& campos) 
                 Bdfb->SelectUmValor(QStringLiteral("select p_cpf_cnpj from cliente where p_id=") +
                                     NumeroSQL(p_id))
                     .trimmed();
-            if (!ChaveValida(chave, ufParte, docParte)) return parado;
+            if (const QString recusa = RecusaChaveDeEntrada(chave, ufParte, docParte); !recusa.isEmpty()) {
+                MostraMensagem(recusa);
+                return parado;
+            }
+            // an electricity bill's NF3e keeps its own model, for the books' C500
+            if (chave.mid(20, 2) == NotaCodigos::ModeloNF3e) modelo = NotaCodigos::ModeloNF3e;
             if (const QString repetida = NotaJaTemAChave(chave); !repetida.isEmpty()) {
                 MostraMensagem(repetida);
                 return parado;

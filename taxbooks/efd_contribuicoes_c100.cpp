@@ -153,10 +153,14 @@ void Energia(ExecucaoSpedContribuicoes& e, const NotaLida& nl, bool contasEmUso,
     const Moeda aliqPis = AliquotaPisRegime(false, dh.date()),
                 aliqCofins = AliquotaCofinsRegime(false, dh.date());
     const QString pis = V(credito.pis), cofins = V(credito.cofins);
+    const QString modelo = ModeloContaEnergiaSped(n.modelo);
+    const bool eletronica = modelo == u"66";
+    // an NF3e's series and key as its key gives them, which the validator compares (Guia Prático
+    // EFD-Contribuições, C500 fields 05 and 15)
     QStringList c500 = {pId,
-                        ModeloContaEnergiaSped(),
+                        modelo,
                         QStringLiteral("00"),
-                        QStringLiteral("U"),
+                        eletronica ? n.chaveNfe.mid(22, 3) : QStringLiteral("U"),
                         QString(),
                         Guardado(n.numero),
                         SpedData(dtDoc),
@@ -166,7 +170,7 @@ void Energia(ExecucaoSpedContribuicoes& e, const NotaLida& nl, bool contasEmUso,
                         QString(),
                         pis,
                         cofins};
-    if (dh.date() >= QDate(2020, 1, 1)) c500 << QString();
+    if (dh.date() >= QDate(2020, 1, 1)) c500 << (eletronica ? n.chaveNfe : QString());
     const QString cst = CstCreditoSped(e, QStringLiteral("56"));
     e.energia << LinhaSped(QStringLiteral("C500"), c500)
               << LinhaSped(QStringLiteral("C501"),

@@ -621,10 +621,11 @@ void ContaEnergia(const Cabecalho& c, const std::vector<Item>& lidos, ExecucaoSp
     ColecaoSped semItens;
     if (!Itens(c, lidos, QString(), semC170, semItens, grupos, e.st, e.avisos))
         ItemDoCabecalho(c, QString(), semC170, semItens, grupos);
+    const QString modelo = ModeloContaEnergiaSped(c.codMod);
     QStringList campos{c.indOper,
                        c.indEmit,
                        c.pId,
-                       ModeloContaEnergiaSped(),
+                       modelo,
                        c.codSit,
                        c.serie,
                        QString(),
@@ -648,9 +649,12 @@ void ContaEnergia(const Cabecalho& c, const std::vector<Item>& lidos, ExecucaoSp
                        QString(),
                        QString()};
     // the electronic bill's fields (key, purpose, destination, account) from 2020, and its reference and
-    // injected energy from 2023: empty for a paper bill taken
+    // injected energy from 2023: an NF3e taken states its key and its purpose, 1 a normal bill (Guia
+    // Prático EFD ICMS/IPI, C500 fields 28 and 29); the rest, and all of them for a paper bill, empty
     const int novos = CamposNovosC500(c.dh);
-    for (int i = 0; i < novos; ++i)
+    const bool eletronica = modelo == u"66" && novos > 0;
+    if (eletronica) campos << c.chave << QStringLiteral("1");
+    for (int i = eletronica ? 2 : 0; i < novos; ++i)
         campos << QString();
     e.energia << LinhaSped(QStringLiteral("C500"), campos);
     for (const GrupoC190& g : grupos)

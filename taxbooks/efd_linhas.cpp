@@ -207,8 +207,8 @@ QString IndicadorFreteSped(const QString& fpcT, QDate data) {
     return modalidade == u"0" ? QStringLiteral("1") : QStringLiteral("2");
 }
 
-QString ModeloContaEnergiaSped() {
-    return QStringLiteral("06");
+QString ModeloContaEnergiaSped(const QString& modeloGuardado) {
+    return modeloGuardado.trimmed() == u"66" ? QStringLiteral("66") : QStringLiteral("06");
 }
 
 QString SerieSped(const QString& chave, const QString& serieGuardada, bool eletronicaPropria) {

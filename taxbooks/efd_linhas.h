@@ -37,9 +37,9 @@ QString SpedMes(QDate data);
 // IND_FRT of a note's C100 from who pays its freight (NOT_FPC_T), in the layout of the note's date: since
 // 2012 the NF-e's codes (0 issuer, 1 recipient, 9 none), before it 1 issuer, 2 recipient, 9 none.
 QString IndicadorFreteSped(const QString& fpcT, QDate data);
-// COD_MOD of an electricity bill in the C500 of both EFD files: the notes screen enters it as a
-// supplier's paper document, the bill of model 06 (an NF3e, model 66, is refused there by its key).
-QString ModeloContaEnergiaSped();
+// COD_MOD of an electricity bill in the C500 of both EFD files from the note's NOT_MODELO: the NF3e entered
+// by its key keeps its model 66; a bill typed as a paper document is the bill of model 06.
+QString ModeloContaEnergiaSped(const QString& modeloGuardado);
 // SER of a note's C100: the series inside its access key when it has one, so that every note of one
 // series reads alike whether valid or cancelled; the company's own electronic note without a key pads it
 // as the key does; any other note keeps it as stored.

@@ -276,3 +276,46 @@ TEST_F(ChaveDaNota, CodigoSorteadoGuardadoUmaVezENotaJaChaveadaMantemASua) {
 }
 
 } // namespace
+
+namespace {
+
+// An entry takes the key of an NF-e and of an electricity bill's NF3e, each model at positions 21-22 of
+// the same layout; any other model is refused by its number and name, as are a wrong digit, state or issuer.
+TEST(ChaveAcesso, EntradaTomaNFeENF3eERecusaOsOutrosModelos) {
+    const QString uf = QStringLiteral("BA"), cnpj = QStringLiteral("15.139.629/0001-94");
+    const auto chave = [](const char* modelo) {
+        const QString d43 = QStringLiteral("29250415139629000194") + QLatin1String(modelo) +
+                            QStringLiteral("001000123458101234567");
+        return d43 + QString::number(DigitoChaveAcesso(d43));
+    };
+    const QString refusaModelo = QStringLiteral(
+        ": uma entrada se lança com a chave de uma NF-e (modelo 55) ou de uma conta de energia "
+        "elétrica NF3e (modelo 66).");
+    QString digitoErrado = chave("66");
+    digitoErrado[43] = QChar(u'0' + (digitoErrado[43].digitValue() + 1) % 10);
+    const struct {
+        const char* caso;
+        QString chave, uf, documento, recusa;
+    } casos[] = {
+        {"NF-e", chave("55"), uf, cnpj, {}},
+        {"NF3e", chave("66"), uf, cnpj, {}},
+        {"NFC-e", chave("65"), uf, cnpj,
+         QStringLiteral("Chave inválida. O modelo da chave é 65 (NFC-e)") + refusaModelo},
+        {"CT-e", chave("57"), uf, cnpj,
+         QStringLiteral("Chave inválida. O modelo da chave é 57 (CT-e)") + refusaModelo},
+        {"modelo sem nome", chave("99"), uf, cnpj,
+         QStringLiteral("Chave inválida. O modelo da chave é 99") + refusaModelo},
+        {"dígito errado", digitoErrado, uf, cnpj,
+         QStringLiteral("Chave inválida. Dígito verificador não confere.")},
+        {"43 dígitos", chave("66").left(43), uf, cnpj,
+         QStringLiteral("Tamanha da chave diferente de 44 dígitos.")},
+        {"outro estado", chave("66"), QStringLiteral("SE"), cnpj,
+         QStringLiteral("Chave inválida. UF da chave diferente da UF do emitente.")},
+        {"outro emitente", chave("66"), uf, QStringLiteral("15139629000275"),
+         QStringLiteral("Chave inválida. CNPJ da chave diferente do CNPJ do emitente.")},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(RecusaChaveDeEntrada(c.chave, c.uf, c.documento), c.recusa) << c.caso;
+}
+
+} // namespace

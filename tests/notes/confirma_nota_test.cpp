@@ -157,6 +157,10 @@ TEST_F(ConfirmacaoNota, RecusasDeixamOOrcamento) {
         {"entrada maior que a nota", 7951, "not_entrada=150", "Valor da entrada maior que valor da nota."},
         {"limite excedido", 7952, "not_entrada=10", "O Limite de crédito desse cliente foi excedido.", false,
          u'N', "50"},
+        // an electricity bill's key on a purchase of goods
+        {"NF3e numa compra de mercadorias", 7953, "not_modelo='66',not_lan_emi='L',not_es='E',fis_cfop=1102",
+         "A chave desta nota é de uma NF3e (modelo 66), a conta de energia elétrica, e o CFOP 1.102 não é de "
+         "compra de energia elétrica. Uma compra de mercadorias se lança com a chave da NF-e (modelo 55)."},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);

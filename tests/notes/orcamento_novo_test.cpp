@@ -345,6 +345,31 @@ TEST_F(OrcamentoNovoTeste, CompraLancadaTomaNumeroDaChaveDaNFe) {
     EXPECT_EQ(Roteiro().Focos(), QStringList({"Lançada", "Não", "Sim"}));
 }
 
+// The distributor's NF3e (model 66) enters by its key as the electricity bill it is: the note keeps model
+// 66 and the key for the books' C500, takes the key's number, and no NF-e XML is asked for.
+TEST_F(OrcamentoNovoTeste, ContaDeEnergiaLancadaPelaChaveDaNF3eGuardaOModelo66) {
+    Empresa(8010, "DISTRIBUIDORA SP LTDA", Fornecedor);
+    pessoa_ = 8010;
+    const QString d43 = QStringLiteral("3524051122233300018166001000012346101234567");
+    const QString chave = d43 + QString::number(DigitoChaveAcesso(d43));
+    TfrmNotaS f;
+    Roteiro().RespondeSN(true, "lançada nesse sistema ou emitida");
+    Roteiro().RespondeSN(true, "nota fiscal eletrônica");
+    Roteiro().RespondeSN(false, "importar o XML dessa NFe");
+    Roteiro().RespondeTexto(TipoDialogo::PedeObs, chave, "chave de acesso");
+    Roteiro().Responde(TipoDialogo::PedeData,
+                       {.confirmado = true, .data1 = QDateTime(QDate(2024, 5, 15), QTime(0, 0))},
+                       "data de emissão");
+    Aciona(f, "m101");
+    ASSERT_TRUE(editor_.aberto);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    const int id = editor_.nota;
+    EXPECT_EQ(Coluna(id, "not_lan_emi"), "L");
+    EXPECT_EQ(Coluna(id, "not_num"), "12346");
+    EXPECT_EQ(Coluna(id, "not_chave_nfe"), chave);
+    EXPECT_EQ(Coluna(id, "not_modelo"), "66");
+}
+
 TEST_F(OrcamentoNovoTeste, NumeroJaLancadoDaPessoaPerguntaComFocoNoNao) {
     Empresa(8010, "FORNECEDOR SP LTDA", Fornecedor);
     pessoa_ = 8010;
@@ -424,12 +449,17 @@ TEST_F(OrcamentoNovoTeste, ChaveDeNFeInvalidaNaoGravaNada) {
     pessoa_ = 8010;
     QString digitoErrado = Chave;
     digitoErrado[43] = u'0';
+    // an NFC-e is never an entry's document: its key is refused by its model, named
+    const QString nfce = Chave.left(20) + QStringLiteral("65") + Chave.mid(22, 21);
     const struct {
         QString chave;
         const char* mensagem;
     } casos[] = {
         {Chave.left(40), "Tamanha da chave diferente de 44 dígitos."},
         {digitoErrado, "Chave inválida. Dígito verificador não confere."},
+        {nfce + QString::number(DigitoChaveAcesso(nfce)),
+         "Chave inválida. O modelo da chave é 65 (NFC-e): uma entrada se lança com a chave de uma NF-e "
+         "(modelo 55) ou de uma conta de energia elétrica NF3e (modelo 66)."},
     };
     TfrmNotaS f;
     const int gerador = Gerador();

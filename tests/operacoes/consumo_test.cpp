@@ -72,13 +72,19 @@ protected:
         return int(QDialog::Accepted);
     }
 
-    // "resposta=S|question", "N|question", "#2|question" the second option of a choice, a number for a value
-    // asked, "yyyy-mm-dd|question" for a date: the answers the screens ask for, in their order.
+    // "resposta=S|question", "N|question", "#2|question" the second option of a choice, "obs:text|question"
+    // and "texto:text|question" a text typed in the one or the other box (an access key, an observation), a
+    // number for a value asked, "yyyy-mm-dd|question" for a date: the answers the screens ask for, in their
+    // order.
     void Respostas() {
         for (const QString& r : operacao_.values(QStringLiteral("resposta"))) {
             const QString resposta = r.section(u'|', 0, 0), pergunta = r.section(u'|', 1);
             if (resposta == u"S" || resposta == u"N") {
                 Roteiro().RespondeSN(resposta == u"S", pergunta);
+            } else if (resposta.startsWith(u"obs:")) {
+                Roteiro().RespondeTexto(TipoDialogo::PedeObs, resposta.mid(4), pergunta);
+            } else if (resposta.startsWith(u"texto:")) {
+                Roteiro().RespondeTexto(TipoDialogo::PedeTexto, resposta.mid(6), pergunta);
             } else if (resposta.startsWith(u'#')) {
                 Roteiro().Responde(TipoDialogo::EscolheOpcao,
                                    {.confirmado = true, .opcao = resposta.mid(1).toInt()}, pergunta);
@@ -133,6 +139,11 @@ TEST_P(ContaDeConsumo, EscrituracaoComoALeiPede) {
         Roteiro().EsperaMensagem(mensagem);
     f.ConfirmaNota(notas_.last(), false);
     ASSERT_EQ(Campo(notas_.last(), "not_situacao"), "N") << Visto();
+    // "cancela=S": the bill cancelled on the notes screen after its confirmation, as the distributor did
+    if (operacao_.value(QStringLiteral("cancela")) == u"S") {
+        f.CancelarNotaFiscal(notas_.last());
+        ASSERT_FALSE(Campo(notas_.last(), "not_dh_c").isEmpty()) << Visto();
+    }
     EXPECT_FALSE(Roteiro().Pendentes()) << Visto();
 
     EscolheArquivoSpedFiscal() = [this](const QString&) {

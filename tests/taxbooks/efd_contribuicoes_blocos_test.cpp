@@ -511,6 +511,45 @@ TEST_F(BlocosContribuicoes, CreditoDeEnergiaESemItensSemOIcmsDesdeMaioDe2023) {
     }
 }
 
+// The NF3e entered by its key is the C500 of model 66 with its key's series and its key in field 15 (Guia
+// Prático EFD-Contribuições, C500: the validator compares COD_MOD, SER and NUM_DOC with the key); the bill
+// typed as paper stays model 06 without a key.
+TEST_F(BlocosContribuicoes, ContaDeEnergiaNF3eComModeloSerieEChave) {
+    ContasContribuicoesTeste({1252});
+    const QString chave = QStringLiteral("29250415139629000194660010001234581012345676");
+    const struct {
+        const char* caso;
+        QString modelo, chave;
+        QStringList esperado; // COD_MOD, COD_SIT, SER, NUM_DOC and, after the values, CHV_DOCe
+    } casos[] = {
+        {"conta em papel", QStringLiteral("01"), QString(), {"06", "00", "U", "123458", ""}},
+        {"NF3e", QStringLiteral("66"), chave, {"66", "00", "001", "123458", chave}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        InsereNotaEfd(
+            {.id = 474832,
+             .data = QDate(2025, 4, 10),
+             .es = QStringLiteral("E"),
+             .lanEmi = QStringLiteral("L"),
+             .modelo = c.modelo,
+             .cfop = 1252,
+             .numero = 123458,
+             .vtotal = 800,
+             .vp = 800,
+             .bcIcms = 800,
+             .vIcms = 164,
+             .extra = c.chave.isEmpty() ? QString() : QStringLiteral("not_chave_nfe='%1'").arg(c.chave)});
+        ExecucaoSpedContribuicoes e = Execucao();
+        CarregaContasCfop(e);
+        GeraC100Contribuicoes(474832, e);
+        ExecutaTeste(QStringLiteral("delete from notas where not_id=474832"));
+        const QStringList c500 = CamposDaLinha(LinhasDoRegistro(e.energia, QStringLiteral("C500")).value(0));
+        ASSERT_EQ(c500.size(), 14) << qPrintable(e.energia.join(u'\n'));
+        EXPECT_EQ(QStringList({c500[1], c500[2], c500[3], c500[5], c500[13]}), c.esperado);
+    }
+}
+
 // An item's IPI rate is its own, as the supplier's note gave it, not the product's registry: 5 % beside
 // an IPI of 80 on 1600, where the product sold by the company has none.
 TEST_F(BlocosContribuicoes, ItemComAAliquotaDeIpiDoProprioItem) {

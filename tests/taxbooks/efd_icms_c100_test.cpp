@@ -133,6 +133,47 @@ TEST_F(BlocoCNota, CompraDeTerceiroComStDespesasEGruposPorAliquota) {
     EXPECT_TRUE(e.avisos.filter(QStringLiteral("C101")).isEmpty()) << e.avisos.join(u'\n').toStdString();
 }
 
+// An electricity bill taken is its C500 (Guia Prático EFD ICMS/IPI, C500): the bill typed as paper is model
+// 06 without a key; the NF3e entered by its key is model 66 with its key's series, the key in field 28 and
+// the purpose 1 (normal) in field 29, the fields of the 2020 layout obligatory for model 66.
+TEST_F(BlocoCNota, ContaDeEnergiaNoC500ComOModeloEAChaveDaNF3e) {
+    InsereParticipante({.id = 520090, .nome = QStringLiteral("Distribuidora")});
+    const QString chave = QStringLiteral("29250415139629000194660010001234581012345676");
+    const struct {
+        const char* caso;
+        QString modelo, chave;
+        QStringList esperado; // COD_MOD, SER, CHV_DOCe, FIN_DOCe, CHV_DOCe_REF
+    } casos[] = {
+        {"conta em papel", QStringLiteral("01"), QString(), {"06", "1", "", "", ""}},
+        {"NF3e", QStringLiteral("66"), chave, {"66", "001", chave, "1", ""}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        InsereNotaEfd(
+            {.id = 520090,
+             .data = QDate(2025, 4, 10),
+             .es = QStringLiteral("E"),
+             .lanEmi = QStringLiteral("L"),
+             .modelo = c.modelo,
+             .cfop = 1252,
+             .pId = 520090,
+             .numero = 123458,
+             .vtotal = 800,
+             .vp = 800,
+             .bcIcms = 800,
+             .vIcms = 164,
+             .extra = c.chave.isEmpty() ? QString() : QStringLiteral("not_chave_nfe='%1'").arg(c.chave)});
+        ExecucaoSpedFiscal e;
+        const QStringList c100 = Gera(520090, e);
+        ExecutaTeste(QStringLiteral("delete from notas where not_id=520090"));
+        EXPECT_EQ(Registros(c100), QStringList());
+        const QStringList c500 = Campos(e.energia.filter(QStringLiteral("|C500|")).value(0));
+        // the fields after REG: COD_MOD is the 4th, SER the 6th, CHV_DOCe the 27th
+        ASSERT_EQ(c500.size(), 39) << qPrintable(e.energia.join(u'\n'));
+        EXPECT_EQ(QStringList({c500[3], c500[5], c500[26], c500[27], c500[28]}), c.esperado);
+    }
+}
+
 struct CasoCancelada {
     QDate data;
     bool comChave;
