@@ -119,6 +119,9 @@ QString TextoAparado(const TNQuery& q, const QString& coluna) {
 }
 
 bool NotaXML::ConsumidorFinal() const {
+    // on an entry the buyer is the company, not the seller the note names; a return mirrors the sale it
+    // undoes
+    if (Entrada() && !TCfopClass::Eh_Cfop_Devolucao(cfop)) return ContribuinteConsumidorFinal(usoDest, cfop);
     return ::ConsumidorFinal(modelo, destIe, usoDest, cfop);
 }
 

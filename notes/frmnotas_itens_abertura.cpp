@@ -377,6 +377,8 @@ void TfrmNotaS_Itens::CarregaItensDI() {
     edtDDI->setText(FormataData(c("DI_DATA").AsDate()));
     const Moeda totalDI = c("DI_TOTAL_PRODUTOS").AsMoeda();
     const Moeda siscomex = c("DI_SISCOMEX").AsMoeda();
+    // the merchant navy's surcharge is a customs charge too, in the import ICMS base (LC 87/1996 art. 13 V e)
+    const Moeda afrmm = c("DI_AFRMM").AsMoeda();
     {
         const SemSenhaValorAlto semSenha(FPedeSenhaValorAlto);
         QHash<int, std::pair<Moeda, Moeda>> acumulados; // per addition: PIS and COFINS so far
@@ -397,11 +399,15 @@ void TfrmNotaS_Itens::CarregaItensDI() {
     }
     const TotaisNota tela = TotaisDaTela();
     // A declaration without a products total shares nothing.
-    const Moeda despesa = totalDI == Moeda(0) ? Moeda(0) : siscomex * tela.produtos / totalDI;
+    const auto parteDaNota = [&](Moeda v) {
+        return totalDI == Moeda(0) ? Moeda(0) : v * tela.produtos / totalDI;
+    };
+    const Moeda despesa = parteDaNota(siscomex + afrmm);
     edtDes->setText(FormataValorVirgula(despesa));
     edtIC->setText(QStringLiteral("PIS: R$ ") + edtPis->text() + QStringLiteral("; COFINS: R$ ") +
                    edtCof->text() + QStringLiteral(";           OUTRAS DESPESAS: TAXA SISCOMEX = R$ ") +
-                   FormataValorVirgula(despesa));
+                   FormataValorVirgula(parteDaNota(siscomex)) + QStringLiteral("; AFRMM = R$ ") +
+                   FormataValorVirgula(parteDaNota(afrmm)));
     // The fee shared by the items in cents, the note's expense and its totals together, on the quote still
     // held; the header's expense is the sum of the items' (CalculaTotais).
     GravaNoEditor(*this, [&](TransacaoBanco& t) {

@@ -404,12 +404,14 @@ OrcamentoNovo CriaOrcamento(const PedidoOrcamento& p, CamposPedidoTela& campos) 
         if (o.cfop == 0) return parado; // the operation is not allowed with that party's place
         // every sale and future-delivery billing, whichever the finance flag made of the menu's code
         if (TCfopClass::OperacaoEh(TCfopClass::Operacoes::Venda, CT) && o.ie != QStringLiteral("ISENTO") &&
-            MunicipioZonaFrancaManaus(Inteiro(Bdfb->SelectUmValor(
+            MunicipioZonaFrancaOuLivreComercio(Inteiro(Bdfb->SelectUmValor(
                 QStringLiteral("select p_cod_cidade from cliente where p_id=") + NumeroSQL(p_id))))) {
             MostraMensagem(QStringLiteral(
-                "A venda a um contribuinte da Zona Franca de Manaus é isenta do ICMS (Convênio ICMS 65/88) e "
-                "a nota deve dizer o ICMS dispensado (vICMSDeson, motivo 7) e a inscrição do destinatário na "
-                "SUFRAMA; este sistema não emite essa nota. Nada foi numerado nem gravado."));
+                "A venda a um contribuinte da Zona Franca de Manaus é isenta do ICMS (Convênio ICMS 65/88), "
+                "como a um das Áreas de Livre Comércio (Convênio ICMS 52/92), e a nota deve dizer o ICMS "
+                "dispensado (vICMSDeson, motivo 7) e a inscrição do destinatário na SUFRAMA; este sistema "
+                "não "
+                "emite essa nota. Nada foi numerado nem gravado."));
             return parado;
         }
         if (campos.str_pedido.size() > 24 && !campos.str_pedido.at(24).trimmed().isEmpty()) {

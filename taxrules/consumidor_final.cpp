@@ -21,6 +21,10 @@ QString SemInscricaoEstadualSQL(const QString& coluna) {
 bool ConsumidorFinal(int modelo, const QString& ie, const QString& uso, int cfop) {
     if (modelo == 65) return true;
     if (SemInscricaoEstadual(ie)) return true;
+    return ContribuinteConsumidorFinal(uso, cfop);
+}
+
+bool ContribuinteConsumidorFinal(const QString& uso, int cfop) {
     const QString escolhido = uso.trimmed();
     if (escolhido == UsoConsumoAtivo) return true;
     if (escolhido == UsoRevendaIndustrializacao) return false;

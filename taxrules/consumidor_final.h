@@ -19,6 +19,10 @@ bool SemInscricaoEstadual(const QString& ie);
 // The same, as an SQL condition on a registration column.
 QString SemInscricaoEstadualSQL(const QString& coluna);
 
+// A contributor is the final consumer when it buys for its use, consumption or fixed assets, as `uso` says
+// or, when `uso` is empty, as the CFOP says; on an entry that contributor is the company itself.
+bool ContribuinteConsumidorFinal(const QString& uso, int cfop);
+
 // An NFC-e (model 65) and a buyer without state registration (blank or "ISENTO") are final consumers
 // whatever the use; a contributor is one when it buys for its use, consumption or fixed assets, as
 // `uso` says or, when `uso` is empty, as the CFOP says.

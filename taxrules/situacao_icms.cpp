@@ -22,8 +22,16 @@ bool SuspensaoConsertoBA(const QString& ufEmpresa, int cfop) {
     return ufEmpresa == u"BA" && conserto.contains(cfop);
 }
 
-bool MunicipioZonaFrancaManaus(int codigoIbge) {
-    return codigoIbge == 1302603 || codigoIbge == 1303536 || codigoIbge == 1303569;
+bool MunicipioZonaFrancaOuLivreComercio(int codigoIbge) {
+    static const QList<int> municipios{
+        1302603, 1303536, 1303569, // Manaus, Presidente Figueiredo, Rio Preto da Eva
+        1304062,                   // Tabatinga (AM)
+        1100106,                   // Guajará-Mirim (RO)
+        1600303, 1600600,          // Macapá e Santana (AP)
+        1400100, 1400159,          // Boa Vista e Bonfim (RR)
+        1200104, 1200252, 1200203, // Brasiléia, Epitaciolândia e Cruzeiro do Sul (AC)
+    };
+    return municipios.contains(codigoIbge);
 }
 
 QString IsencaoAmostraGratis(const QString& ufEmpresa, int cfop, QDate dia) {

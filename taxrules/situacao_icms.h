@@ -19,10 +19,11 @@ bool SuspensaoConsertoBA(const QString& ufEmpresa, int cfop);
 // ICMS on a shipment and on its return: I for repair and processing to order, IV for an internal
 // demonstration, V for an exhibition or fair; empty where none does. Their CST is 50, not 41.
 QString IncisoSuspensaoBA(const QString& ufEmpresa, int cfop, QDate dia);
-// The municipalities of the Manaus free zone (Decreto-Lei 288/1967): Manaus, Presidente Figueiredo and Rio
-// Preto da Eva, by their IBGE codes. A sale of national goods to a contributor there is exempt (Convênio
+// The municipalities of the Manaus free zone (Decreto-Lei 288/1967: Manaus, Presidente Figueiredo and Rio
+// Preto da Eva) and of the free-trade areas Convênio ICMS 52/92 (wording of Convênio ICMS 25/08) gives the
+// same benefit, by their IBGE codes. A sale of national goods to a contributor there is exempt (Convênio
 // ICMS 65/88), the ICMS given up stated in the note with the buyer's SUFRAMA inscription.
-bool MunicipioZonaFrancaManaus(int codigoIbge);
+bool MunicipioZonaFrancaOuLivreComercio(int codigoIbge);
 // The act of the company's state that exempts, as Convênio ICMS 29/90 allows, the exit of a free sample of
 // slight or no commercial value (5.911, 6.911) when its conditions hold: given away with its gratuity
 // printed, at most 20 % of the smallest retail package. Empty where no act of ours does.

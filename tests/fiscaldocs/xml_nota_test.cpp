@@ -751,6 +751,35 @@ TEST_F(XMLNota, ConsumidorFinalPeloUsoDoDestinatario) {
     }
 }
 
+// On an entry the company itself is the buyer, a contributor, whoever sold (an importer's foreign exporter, a
+// person without registration): its use, or the CFOP, says whether it buys as final consumer. A return of a
+// sale to a consumer stays the consumer's, as the sale was.
+TEST_F(XMLNota, NaEntradaACompradoraEAEmpresa) {
+    const struct {
+        const char* nome;
+        const char* uso;
+        int cfop;
+        const char* indFinal;
+    } casos[] = {
+        {"compra para comercializacao pelo CFOP", "null", 1102, "0"},
+        {"compra para uso e consumo pelo CFOP", "null", 1556, "1"},
+        {"compra para revenda", "'R'", 1102, "0"},
+        {"compra para consumo", "'C'", 1102, "1"},
+        {"devolucao de venda a consumidor", "null", 1202, "1"},
+    };
+    VendaNoEstado(1);
+    ExecutaTeste("update NOTAS_DEST set DEST_IE='' where NOT_ID=1");
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ExecutaTeste(QStringLiteral("update NOTAS set NOT_ES='E',NOT_USO_DEST=%1,FIS_CFOP=%2 where NOT_ID=1")
+                         .arg(QLatin1String(c.uso))
+                         .arg(c.cfop));
+        const QString xml = Monta(1);
+        EXPECT_EQ(Valor(xml, "tpNF"), QStringLiteral("0"));
+        EXPECT_EQ(Valor(xml, "indFinal"), QLatin1String(c.indFinal));
+    }
+}
+
 // An exempt recipient, however its registration was typed, is billed as a non-contributor: the schema
 // takes only digits in the recipient's IE, and indIEDest 9 goes with indFinal 1.
 TEST_F(XMLNota, DestinatarioIsentoEmQualquerGrafia) {

@@ -167,4 +167,24 @@ TEST_F(NotaDeDI, CentavosDoPisECofinsSomamOsDaAdicao) {
     }
 }
 
+// The merchant navy's freight surcharge (AFRMM, 30) is a customs charge like the Siscomex fee (50): both go
+// into the note's charges, and so into the import ICMS base (LC 87/1996 art. 13 V e; Lei BA 7.014/1996
+// art. 17 VI e names the AFRMM), shared by the lines' values.
+TEST_F(NotaDeDI, AfrmmESiscomexSaoDespesasAduaneirasDaNota) {
+    DeclaracaoCalculada(
+        {{7871, "TNDI-A", "2.5", "40"}, {7872, "TNDI-B", "2.5", "40"}, {7873, "TNDI-C", "2.5", "40"}}, "0,75",
+        "3", "303,75");
+    ExecutaTeste("update di set di_afrmm=30 where di_id=7871");
+    NotaCarregadaDaDI();
+    ASSERT_EQ(Numero("select count(*) from itemns where not_id=7865"), 3)
+        << Roteiro().Mensagens().join(" | ").toStdString();
+    // 80,00 in three equal lines: 26,67 + 26,67 + 26,66
+    EXPECT_NEAR(Numero("select sum(itn_despesa) from itemns where not_id=7865"), 80, 1e-9);
+    EXPECT_NEAR(Numero("select not_despesa from notas where not_id=7865"), 80, 1e-9);
+    for (const char* mat : {"TNDI-A", "TNDI-B", "TNDI-C"})
+        EXPECT_NEAR(Coluna("itn_despesa", "itemns", QStringLiteral("not_id=7865 and mat_id='%1'").arg(mat)),
+                    80.0 / 3, 0.01)
+            << mat;
+}
+
 } // namespace
