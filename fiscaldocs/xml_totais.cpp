@@ -16,6 +16,7 @@
 #include "fiscaldocs/xml_nota.h"
 #include "platform/caminhos.h"
 #include "shell/instalacao.h"
+#include "taxrules/cfop.h"
 
 #include <QSettings>
 
@@ -141,13 +142,15 @@ bool NotaFaturada(const NotaXML& n) {
 }
 
 // An adjustment or a return (finNFe 3, 4: "90" is theirs, rule 871), a complement of tax alone (no goods'
-// value: its own ICMS bills nothing), and an exit that is no sale (a shipment, a transfer, a bonus): nothing
-// is paid. A complement of price bills money and is paid as the sale is. A coupon is always paid.
+// value: its own ICMS bills nothing), an exit that is no sale (a shipment, a transfer, a bonus) and an entry
+// that buys nothing (goods received to process, to mend, a return): nothing is paid. A complement of price
+// bills money and is paid as the sale is. A coupon is always paid.
 bool NotaSemPagamento(const NotaXML& n) {
     if (n.modelo == 65) return false;
     if (n.finNFe == 3 || n.finNFe == 4) return true;
     if (n.finNFe == 2 && (n.vp <= Moeda() || n.vTotal <= Moeda())) return true;
-    return n.Saida() && !NotaFaturada(n);
+    if (!n.Saida()) return !TCfopClass::OperacaoEh(TCfopClass::Operacoes::Compra, n.ct);
+    return !NotaFaturada(n);
 }
 
 // Some of the means comes after the sale.

@@ -220,11 +220,14 @@ const QList<int>& CodigosOperacao(TCfopClass::Operacoes conjunto) {
     static const QList<int> venda{201, 202, 203, 204, 209, 210, 217, 219, 220, 221, 222, 223};
     static const QList<int> comFatura = venda + QList<int>{233, 245};
     static const QList<int> comissionada = venda + QList<int>{107, 108, 111};
+    static const QList<int> compra{101, 102, 117, 122};
     switch (conjunto) {
     case TCfopClass::Operacoes::ComFatura:
         return comFatura;
     case TCfopClass::Operacoes::Comissionada:
         return comissionada;
+    case TCfopClass::Operacoes::Compra:
+        return compra;
     case TCfopClass::Operacoes::Venda:
         break;
     }

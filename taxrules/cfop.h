@@ -103,8 +103,9 @@ public:
     // Venda: the menu's sales and future-delivery billings (201-204, 209, 210, 217, 219-223).
     // ComFatura: those and the other exits that charge the party (233 other exits, 245 industrialisation
     // done for another company), whose note carries the bill. Comissionada: the sales and the sales'
-    // returns (107, 108, 111), which take a salesperson's commission back.
-    enum class Operacoes { Venda, ComFatura, Comissionada };
+    // returns (107, 108, 111), which take a salesperson's commission back. Compra: the entries that buy
+    // (101, 102, 117, 122), the only ones the company pays for.
+    enum class Operacoes { Venda, ComFatura, Comissionada, Compra };
     static bool OperacaoEh(Operacoes conjunto, int CT);
     // The same as a comma list for an SQL IN clause.
     static QString CodigosOperacaoSQL(Operacoes conjunto);

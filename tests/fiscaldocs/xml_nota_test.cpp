@@ -115,7 +115,8 @@ QString RegrasDosPagamentos(const QString& xml) {
 
 // The payment group says what the sale was: its own means at sight (card with its group, PIX), the part
 // still to come as 91 from 03/11/2025 (99 "Duplicata Mercantil" with its value before), and 90 with no
-// value for a shipment or a transfer. Each one valid against the schema and the payment rules.
+// value for a shipment, a transfer or an entry that buys nothing. Each one valid against the schema and
+// the payment rules.
 TEST_F(XMLNota, PagamentoDizComoFoiAVenda) {
     struct Caso {
         const char* nome;
@@ -125,6 +126,7 @@ TEST_F(XMLNota, PagamentoDizComoFoiAVenda) {
         QStringList valores;
         const char* pagamentos; // NOTAS_PAG rows: NPG_TPAG,NPG_VPAG,NPG_TPINTEGRA,CRE_ID,NPG_TBAND,NPG_CAUT
         QString pag;
+        const char* es = "S"; // the note's direction
     } casos[] = {
         {"cartao a vista",
          "2026-02-10",
@@ -223,16 +225,42 @@ TEST_F(XMLNota, PagamentoDizComoFoiAVenda) {
          {},
          nullptr,
          "<detPag><tPag>90</tPag><vPag>0.00</vPag></detPag>"},
+        {"recebimento para industrializacao com nota propria",
+         "2026-02-10",
+         121,
+         {},
+         {},
+         nullptr,
+         "<detPag><tPag>90</tPag><vPag>0.00</vPag></detPag>",
+         "E"},
+        {"recebimento para conserto com nota propria",
+         "2026-02-10",
+         105,
+         {},
+         {},
+         nullptr,
+         "<detPag><tPag>90</tPag><vPag>0.00</vPag></detPag>",
+         "E"},
+        {"compra com nota propria paga no dia",
+         "2026-02-10",
+         102,
+         {},
+         {},
+         nullptr,
+         "<detPag><tPag>01</tPag><vPag>305.00</vPag></detPag>",
+         "E"},
     };
     const int nota = 62;
     VendaNoEstado(nota);
     ExecutaTeste("insert into CREDEN_CARTAO(CRE_ID,CRE_NOME,CRE_CNPJ)values(1,'CIELO','60701190000104')");
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        ExecutaTeste(QStringLiteral("update NOTAS set NOT_DH='%1 10:00:00',NOT_CT=%2 where NOT_ID=%3")
-                         .arg(QLatin1String(c.data))
-                         .arg(c.ct)
-                         .arg(nota));
+        ExecutaTeste(
+            QStringLiteral("update NOTAS set NOT_DH='%1 10:00:00',NOT_CT=%2,NOT_ES='%3' where NOT_ID=%4")
+                .arg(QLatin1String(c.data))
+                .arg(c.ct)
+                .arg(QLatin1String(c.es))
+                .arg(nota));
         ExecutaTeste(QStringLiteral("delete from NOTAS_PAG"));
         if (c.pagamentos)
             ExecutaTeste(QStringLiteral("insert into NOTAS_PAG(NPG_ID,NOT_ID,NPG_TPAG,NPG_VPAG,NPG_TPINTEGRA,"
