@@ -932,6 +932,41 @@ TEST_F(BlocoCNota, NotaComplementarPropriaEDoFornecedor) {
     }
 }
 
+// An exit's line says of the IPI what its NF-e says (MOC 4.00 O01: the IPI group only where the issuer makes
+// goods or the item bears the tax): a reseller's sale without IPI states no CST_IPI, whatever its line kept
+// (was the kept 50, "saída tributada", of a note without IPI); a company that makes goods states the one
+// kept, and so does a reseller's purchase, as its supplier's note gave it.
+TEST_F(BlocoCNota, CstIpiDaSaidaComoOGrupoIpiDaNFe) {
+    InsereMaterialSped(520495, QStringLiteral("C49E"), QStringLiteral("Cadeira"), QStringLiteral("UN"),
+                       QStringLiteral("94032000"), QStringLiteral("0"));
+    const struct {
+        const char* industrial;
+        const char* es;
+        int cfop;
+        const char* cst;
+    } casos[] = {{"N", "S", 5102, ""}, {"S", "S", 5102, "50"}, {"N", "E", 1102, "50"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.industrial) + c.es);
+        ExecutaTeste(
+            QStringLiteral("update config set pro_industrial='%1'").arg(QLatin1String(c.industrial)));
+        InsereNotaEfd({.id = 520495,
+                       .data = QDate(2019, 5, 3),
+                       .es = QLatin1String(c.es),
+                       .lanEmi = QLatin1String(c.es[0] == 'E' ? "T" : "E"),
+                       .modelo = QStringLiteral("01"),
+                       .cfop = c.cfop,
+                       .numero = 495,
+                       .vtotal = 10,
+                       .vp = 10});
+        InsereItemEfd(520495, {.matId = QStringLiteral("C49E"), .cfop = c.cfop, .prven = 10});
+        QStringList cst;
+        for (const QString& linha : Gera(520495))
+            if (RegistroDaLinha(linha) == u"C170") cst << Campos(linha).value(18);
+        EXPECT_EQ(cst, QStringList({QLatin1String(c.cst)}));
+        ExecutaTeste(QStringLiteral("delete from notas where not_id=520495"));
+    }
+}
+
 // A line that kept no CST of IPI states the one its NF-e's IPI group states, from its own product's NCM:
 // a company that makes goods selling on a printed note, without IPI, goods whose TIPI rate is zero states 51
 // (exit taxed at a zero rate, the CST table of the NF-e's IPI group, MOC 4.00 O09); a line that kept its CST
