@@ -4,7 +4,10 @@
 // the counting registers of blocks 0, C and D. The month must have its apportionment.
 #include "taxbooks/efd_blocos.h"
 
+#include "core/moeda.h"
+
 #include <QDate>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -38,6 +41,12 @@ struct ExecucaoSpedFiscal {
     // Parallel lists: a state, the interstate-sharing ICMS due to it and its poverty-fund amount (the
     // sales'), and the same returned (the returns', credits of E310). A list shorter than ufs reads 0.
     QStringList ufs, difal, fcp, difalCredito, fcpCredito;
+    // The sales' sharing and its fund per state and day of issue: a state where the company has no
+    // registration is paid by a GNRE at each operation (Convênio ICMS 236/2021).
+    struct PartilhaDoDia {
+        Moeda difal, fcp;
+    };
+    QMap<QString, QMap<QDate, PartilhaDoDia>> partilhaPorDia;
     bool st = false; // a valid note carries ICMS substitution: block E writes E200 to E250
     QStringList avisos;
     QString recusa; // why the file is not made, in words for the user; empty when it may be

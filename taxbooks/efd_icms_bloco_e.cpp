@@ -246,20 +246,33 @@ void Partilha(ExecucaoSpedFiscal& e, QStringList& linhas) {
                                  SpedValor(credFcp), zero, SpedValor(recolDifal + recolFcp), zero,
                                  SpedValor(recolDifal + recolFcp), SpedValor(sobraDifal + sobraFcp), zero});
         const bool inscrito = uf != UFEmpresa && InscritoNoEstado(e, uf);
-        const auto e316 = [&](const QString& codOr, Moeda quanto, ObrigacaoEfd obrigacao) {
-            linhas << LinhaSped(QStringLiteral("E316"),
-                                {codOr, SpedValor(quanto), SpedData(e.fim.addDays(15)),
-                                 CodigoReceita(e, obrigacao, uf, inscrito), QString(), QString(), QString(),
-                                 QString(), SpedMes(e.ini)});
+        const auto e316 = [&](const QString& codOr, Moeda quanto, ObrigacaoEfd obrigacao,
+                              const QDate& vencimento) {
+            linhas << LinhaSped(QStringLiteral("E316"), {codOr, SpedValor(quanto), SpedData(vencimento),
+                                                         CodigoReceita(e, obrigacao, uf, inscrito), QString(),
+                                                         QString(), QString(), QString(), SpedMes(e.ini)});
         };
         // The state of destination is paid the sharing and its poverty fund by two GNREs, each under its
         // own code; the fund is the obligation "006" of table 5.4 (and never the origin's).
         const QString aRecolher = QStringLiteral("000");
+        // Without a registration there, each sale's guides were due as the goods left (Convênio ICMS
+        // 236/2021); a registered company pays the month by the 15th of the next. A return credited in the
+        // month leaves the month's balance as the one obligation.
+        const auto dias = e.partilhaPorDia.constFind(uf);
+        if (uf != UFEmpresa && !inscrito && credDifal + credFcp == Moeda() &&
+            dias != e.partilhaPorDia.cend()) {
+            for (auto d = dias->cbegin(); d != dias->cend(); ++d) {
+                if (d->difal > Moeda()) e316(aRecolher, d->difal, ObrigacaoEfd::Partilha, d.key());
+                if (d->fcp > Moeda()) e316(QStringLiteral("006"), d->fcp, ObrigacaoEfd::PartilhaFcp, d.key());
+            }
+            continue;
+        }
+        const QDate mesSeguinte = e.fim.addDays(15);
         if (recolFcp > Moeda()) {
-            if (recolDifal > Moeda()) e316(aRecolher, recolDifal, ObrigacaoEfd::Partilha);
-            e316(QStringLiteral("006"), recolFcp, ObrigacaoEfd::PartilhaFcp);
+            if (recolDifal > Moeda()) e316(aRecolher, recolDifal, ObrigacaoEfd::Partilha, mesSeguinte);
+            e316(QStringLiteral("006"), recolFcp, ObrigacaoEfd::PartilhaFcp, mesSeguinte);
         } else if (recolDifal > Moeda() || credDifal + credFcp == Moeda()) {
-            e316(aRecolher, recolDifal, ObrigacaoEfd::Partilha);
+            e316(aRecolher, recolDifal, ObrigacaoEfd::Partilha, mesSeguinte);
         }
     }
 }

@@ -447,6 +447,11 @@ void C101(const Cabecalho& c, ExecucaoSpedFiscal& e) {
     const qsizetype destino = estado(c.uf);
     soma(credito ? e.difalCredito : e.difal, destino, vDest);
     soma(credito ? e.fcpCredito : e.fcp, destino, vFcp);
+    if (!credito) {
+        ExecucaoSpedFiscal::PartilhaDoDia& dia = e.partilhaPorDia[c.uf][c.dtDoc];
+        dia.difal += vDest;
+        dia.fcp += vFcp;
+    }
 }
 
 // A cancelled or denied note (02, 04) and a voided number (05): only the situation, the number and, but

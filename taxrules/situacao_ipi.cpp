@@ -92,9 +92,12 @@ bool EmpresaContribuinteIpi() {
 
 QString CstIpiC170Nota::Cst(const QString& guardado, int cfop, Moeda vIpi, Moeda aliq, const QString& matId) {
     const QString cst = guardado.trimmed();
-    if (CstGuardado(cst)) return cst;
     if (!contribuinte_) contribuinte_ = EmpresaContribuinteIpi();
-    if (!ItemDeclaraIpi(*contribuinte_, vIpi)) return cst;
+    // the company's own exit says of the IPI what its NF-e says: nothing where it has no IPI group, whatever
+    // the line kept
+    if (!ItemDeclaraIpi(*contribuinte_, vIpi) && cfop >= 5000) return {};
+    if (CstGuardado(cst)) return cst;
+    if (!ItemDeclaraIpi(*contribuinte_, vIpi)) return {};
     if (!ncms_) {
         ncms_.emplace();
         for (TNQuery q(QStringLiteral("select distinct m.mat_id,m.mat_ncm from itemns i join materiais m on "

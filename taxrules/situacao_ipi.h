@@ -37,8 +37,8 @@ QString CstIpiDoItem(const QString& guardado, int cfop, Moeda vIpi, Moeda aliq, 
 bool ItemDeclaraIpi(bool contribuinte, Moeda vIpi);
 // The company makes goods (CONFIG.PRO_INDUSTRIAL other than "N").
 bool EmpresaContribuinteIpi();
-// C170's CST_IPI of the lines of note `not_id`: the one kept on the item; without one, the one the note's
-// IPI group states; empty where the item states no IPI. What it needs of the registry (whether the company
+// C170's CST_IPI of the lines of note `not_id`: empty where the item states no IPI (an exit's whatever it
+// kept); else the one kept on the item; without one, the one the note's IPI group states. What it needs of the registry (whether the company
 // makes goods, the NCM of the note's products) is read once for the note, and only when a line kept no CST.
 class CstIpiC170Nota {
 public:

@@ -32,6 +32,7 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/caminhos_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/regime_contribuicoes_teste.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -92,6 +93,7 @@ protected:
         ConfiguraInstalacao(QStringLiteral("NFe/PastaSchemas"), CaminhoSchemasOficiais());
     }
     void TearDown() override {
+        regimeContribuicoes_.reset();
         InstalaParcelasNotaXML(antesParcelas_);
         for (const char* chave : {"WebVesko/Plataforma", "Intermediador/CNPJ", "Intermediador/Identificacao"})
             ConfiguraInstalacao(QLatin1String(chave), {});
@@ -276,6 +278,8 @@ protected:
                 .arg(TextoSQL(operacao_.value(QStringLiteral("regime"), QStringLiteral("R"))),
                      industrial ? QStringLiteral("'S'") : QStringLiteral("'N'"),
                      industrial ? QStringLiteral("'00'") : QStringLiteral("null")));
+        // the PIS/COFINS regime the company's screen keeps beside it: cumulative under "lucro presumido"
+        regimeContribuicoes_.emplace(operacao_.value(QStringLiteral("regime")) == u"P");
         // a second operation goes on with the first one's party unless it names its own
         if (operacao_.value(QStringLiteral("cliente")) != clienteFeito_) {
             Cliente();
@@ -435,6 +439,7 @@ protected:
 
 private:
     ParcelasNotaXML antesParcelas_;
+    std::optional<RegimeContribuicoesTeste> regimeContribuicoes_;
 };
 
 TEST_P(Operacao, DocumentosELivrosComoALeiPede) {

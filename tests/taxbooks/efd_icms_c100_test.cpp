@@ -818,6 +818,73 @@ TEST_F(BlocoCNota, DevolucaoDeVendaAConsumidorCreditaAPartilha) {
     ExecutaTeste(QStringLiteral("delete from apuracao where apu_id in(521101,521102)"));
 }
 
+// The sharing of sales to consumers of a state where the company has no registration is paid by a GNRE at
+// each operation, as the goods leave (Convênio ICMS 236/2021): E316 one obligation per sale's day, due that
+// day, under the per-operation codes (100102, fund 100129). Registered there (its IE on the notes), the month
+// is paid by the 15th of the next under the codes of the month (100110, 100137). SP to RJ in 2019, a base of
+// 100 a sale: DIFAL 100 × (18 − 12) % = 6 (Lei 2.657/1996 (RJ), art. 14, VI; Resolução do Senado 22/1989),
+// FECP 100 × 2 % = 2 (LC 167/2015 (RJ)), all of it to the destination (ADCT art. 99, from 2019).
+TEST_F(BlocoCNota, PartilhaSemInscricaoNoDestinoVenceACadaOperacao) {
+    InsereMaterialSped(521401, QStringLiteral("C14A"), QStringLiteral("Produto"), QStringLiteral("UN"),
+                       QStringLiteral("84011000"), QStringLiteral("0"));
+    const struct {
+        const char* inscricao;
+        QStringList e316;
+    } casos[] = {
+        {"",
+         {"|E316|000|6|10052019|100102|||||052019|", "|E316|006|2|10052019|100129|||||052019|",
+          "|E316|000|6|20052019|100102|||||052019|", "|E316|006|2|20052019|100129|||||052019|"}},
+        {"not_iest='77777777'",
+         {"|E316|000|12|15062019|100110|||||052019|", "|E316|006|4|15062019|100137|||||052019|"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.inscricao);
+        ExecucaoSpedFiscal e;
+        e.ini = QDate(2019, 5, 1);
+        e.fim = QDate(2019, 5, 31);
+        e.apu_id = 521401;
+        e.indAtiv = QStringLiteral("1");
+        int id = 521401;
+        for (const QDate& dia : {QDate(2019, 5, 10), QDate(2019, 5, 20)}) {
+            InsereNotaEfd(
+                {.id = id,
+                 .data = dia,
+                 .modelo = QStringLiteral("01"),
+                 .uf = QStringLiteral("RJ"),
+                 .cfop = 6108,
+                 .vtotal = 100,
+                 .vp = 100,
+                 .bcIcms = 100,
+                 .vIcms = 12,
+                 .extra = QStringLiteral("cf_ie='ISENTO'") +
+                          (*c.inscricao ? QStringLiteral(",") + QLatin1String(c.inscricao) : QString())});
+            InsereItemEfd(id, {.matId = QStringLiteral("C14A"),
+                               .cfop = 6108,
+                               .prven = 100,
+                               .bcIcms = 100,
+                               .aliq = 12,
+                               .vIcms = 12});
+            GravaNotasC101(id);
+            ++id;
+        }
+        // the month closed once its notes are in, as the apportionment closes it
+        ExecutaTeste(QStringLiteral("insert into apuracao(apu_id,apu_mes,apu_ano) values(521401,5,2019)"));
+        for (int n : {521401, 521402})
+            Gera(n, e);
+        GeraBlocoESpedFiscal(e);
+        QStringList rj;
+        bool doRio = false;
+        for (const QString& l : e.blocoE) {
+            if (l.startsWith(QStringLiteral("|E300|"))) doRio = l.startsWith(QStringLiteral("|E300|RJ|"));
+            if (doRio && l.startsWith(QStringLiteral("|E316|"))) rj << l;
+        }
+        EXPECT_EQ(rj, c.e316);
+        ExecutaTeste(QStringLiteral("delete from apuracao where apu_id=521401"));
+        for (int n : {521401, 521402})
+            ExecutaTeste(QStringLiteral("delete from notas where not_id=%1").arg(n));
+    }
+}
+
 // IND_PGTO of the company's own note is what its XML states of its payment (pag): a sale with an
 // instalment after its day "1" (a prazo), one paid on its day "0" (à vista), a shipment that is no sale
 // and a return "2" (outros, the XML's "90") (Guia Prático EFD ICMS/IPI, C100 field 13 from 01/07/2012;
@@ -903,6 +970,41 @@ TEST_F(BlocoCNota, NotaComplementarPropriaEDoFornecedor) {
         const QStringList linhas = Gera(c.id);
         ASSERT_FALSE(linhas.isEmpty());
         EXPECT_EQ(Campos(linhas[0]).value(4), QLatin1String(c.codSit)) << linhas[0].toStdString();
+    }
+}
+
+// An exit's line says of the IPI what its NF-e says (MOC 4.00 O01: the IPI group only where the issuer makes
+// goods or the item bears the tax): a reseller's sale without IPI states no CST_IPI, whatever its line kept
+// (was the kept 50, "saída tributada", of a note without IPI); a company that makes goods states the one
+// kept, and so does a reseller's purchase, as its supplier's note gave it.
+TEST_F(BlocoCNota, CstIpiDaSaidaComoOGrupoIpiDaNFe) {
+    InsereMaterialSped(520495, QStringLiteral("C49E"), QStringLiteral("Cadeira"), QStringLiteral("UN"),
+                       QStringLiteral("94032000"), QStringLiteral("0"));
+    const struct {
+        const char* industrial;
+        const char* es;
+        int cfop;
+        const char* cst;
+    } casos[] = {{"N", "S", 5102, ""}, {"S", "S", 5102, "50"}, {"N", "E", 1102, "50"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.industrial) + c.es);
+        ExecutaTeste(
+            QStringLiteral("update config set pro_industrial='%1'").arg(QLatin1String(c.industrial)));
+        InsereNotaEfd({.id = 520495,
+                       .data = QDate(2019, 5, 3),
+                       .es = QLatin1String(c.es),
+                       .lanEmi = QLatin1String(c.es[0] == 'E' ? "T" : "E"),
+                       .modelo = QStringLiteral("01"),
+                       .cfop = c.cfop,
+                       .numero = 495,
+                       .vtotal = 10,
+                       .vp = 10});
+        InsereItemEfd(520495, {.matId = QStringLiteral("C49E"), .cfop = c.cfop, .prven = 10});
+        QStringList cst;
+        for (const QString& linha : Gera(520495))
+            if (RegistroDaLinha(linha) == u"C170") cst << Campos(linha).value(18);
+        EXPECT_EQ(cst, QStringList({QLatin1String(c.cst)}));
+        ExecutaTeste(QStringLiteral("delete from notas where not_id=520495"));
     }
 }
 
