@@ -33,6 +33,7 @@ struct ItemPisCofins {
     double preco = 0; // the stored price with its ten decimals
     Moeda ipc;        // exempt quantity, with its fractions (goods sold by weight)
     Moeda despesa, vipidevol, vicms;
+    Moeda vicmsDestacado; // what the supplier's document charged, credited or not
     QString mat_id, descricao;
     Moeda valor; // quantity × unit price
 };
@@ -62,7 +63,7 @@ bool LeNota(int not_id, bool simulado, NotaPisCofins& nota) {
         QStringLiteral("select b.itn_id,b.itn_cfop,b.itn_quant,b.itn_prven,b.%1,b.itn_despesa,"
                        "b.itn_vipidevol,b.itn_vicms,b.mat_id,b.mat_descricao,a.not_tipo,a.not_dh,a.not_es,"
                        "a.not_uf,a.not_situacao,(coalesce(a.not_frete,0)+coalesce(a.not_seguro,0)-coalesce(a."
-                       "not_desconto,0)) "
+                       "not_desconto,0)),b.itn_vicms_destacado "
                        "from notas a,itemns b where a.not_id=b.not_id and a.not_id=%2 order by b.itn_id")
             .arg(simulado ? QStringLiteral("itn_ipc_quant_simulado") : QStringLiteral("itn_ipc_quant"))
             .arg(not_id));
@@ -84,6 +85,7 @@ bool LeNota(int not_id, bool simulado, NotaPisCofins& nota) {
         i.despesa = q.Fields(5).AsMoeda();
         i.vipidevol = q.Fields(6).AsMoeda();
         i.vicms = q.Fields(7).AsMoeda();
+        i.vicmsDestacado = q.Fields(16).AsMoeda();
         i.mat_id = q.Fields(8).AsString();
         i.descricao = q.Fields(9).AsString();
         i.valor = ValorDoItem(i.quant, i.preco);
@@ -100,7 +102,9 @@ Moeda DeducaoIcms(const NotaPisCofins& nota, const ItemPisCofins& i) {
             if (nota.tipo == QLatin1String(t)) return true;
         return false;
     };
-    if (IcmsForaDaBaseCredito(nota.dh.date()) && tipo({"C", "DC"})) return i.vicms;
+    // the ICMS charged on the acquisition, whether the company credits it or not
+    if (IcmsForaDaBaseCredito(nota.dh.date()) && tipo({"C", "DC"}))
+        return std::max(i.vicms, i.vicmsDestacado);
     if (tipo({"V", "VC", "DV"})) return i.vicms;
     if (i.cfop != 5922 && i.cfop != 6922) return {};
     Moeda d;
