@@ -39,6 +39,7 @@ struct ItemPisCofins {
 };
 
 struct NotaPisCofins {
+    int not_id = 0;
     QString tipo, es, uf, situacao;
     QDateTime dh;
     Moeda cabecalho; // freight + insurance - discount
@@ -68,6 +69,7 @@ bool LeNota(int not_id, bool simulado, NotaPisCofins& nota) {
             .arg(simulado ? QStringLiteral("itn_ipc_quant_simulado") : QStringLiteral("itn_ipc_quant"))
             .arg(not_id));
     if (q.Eof()) return false;
+    nota.not_id = not_id;
     nota.tipo = q.Fields(10).AsString().trimmed();
     nota.dh = q.Fields(11).AsDateTime();
     nota.es = q.Fields(12).AsString().trimmed();
@@ -94,6 +96,21 @@ bool LeNota(int not_id, bool simulado, NotaPisCofins& nota) {
     return true;
 }
 
+// The ICMS the purchase a return names charged on the item's goods, for the units returned: a line typed
+// rather than taken from that purchase keeps none of its own.
+Moeda IcmsDaCompraDevolvida(int not_id, const ItemPisCofins& i) {
+    TNQuery q(
+        QStringLiteral("select first 1 c.itn_quant,c.itn_vicms,c.itn_vicms_destacado from notas_nfref r "
+                       "join notas n on (r.ref_tipo in(\"NFE\",\"NF\") and n.not_id=r.ref_id_doc) or "
+                       "(r.ref_tipo=\"CHV\" and n.not_chave_nfe=r.ref_texto) join itemns c on "
+                       "c.not_id=n.not_id where r.not_id=") +
+        QString::number(not_id) + QStringLiteral(" and n.not_es=\"E\" and c.mat_id=") + TextoSQL(i.mat_id) +
+        QStringLiteral(" and c.itn_quant>0 order by c.itn_id"));
+    if (q.Eof()) return {};
+    const Moeda icms = std::max(q.Fields(1).AsMoeda(), q.Fields(2).AsMoeda());
+    return Arredonda(icms * i.quant / q.Fields(0).AsMoeda());
+}
+
 // The ICMS an issued note's item may take from its base; D not above half the item's value.
 Moeda DeducaoIcms(const NotaPisCofins& nota, const ItemPisCofins& i) {
     if (!nota.dh.isValid() || !IcmsForaDaBaseVenda(nota.dh.date())) return {};
@@ -103,8 +120,10 @@ Moeda DeducaoIcms(const NotaPisCofins& nota, const ItemPisCofins& i) {
         return false;
     };
     // the ICMS charged on the acquisition, whether the company credits it or not
-    if (IcmsForaDaBaseCredito(nota.dh.date()) && tipo({"C", "DC"}))
-        return std::max(i.vicms, i.vicmsDestacado);
+    if (IcmsForaDaBaseCredito(nota.dh.date()) && tipo({"C", "DC"})) {
+        const Moeda proprio = std::max(i.vicms, i.vicmsDestacado);
+        return proprio > Moeda() || nota.tipo != u"DC" ? proprio : IcmsDaCompraDevolvida(nota.not_id, i);
+    }
     if (tipo({"V", "VC", "DV"})) return i.vicms;
     if (i.cfop != 5922 && i.cfop != 6922) return {};
     Moeda d;

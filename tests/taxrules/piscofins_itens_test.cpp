@@ -378,3 +378,26 @@ TEST_F(PisCofinsItens, ParteTributadaPeloPrecoGuardado) {
 }
 
 } // namespace
+
+namespace {
+
+// A purchase return whose lines were typed, not taken from the purchase, takes back the credit of the
+// purchase it names: the ICMS that purchase charged, for the units returned, leaves the base (Lei
+// 10.637/2002 art. 3º § 2º III). 1 of 4 units of 250 bought with 200 of ICMS: 250 − 50 = 200.
+TEST_F(PisCofinsItens, DevolucaoDigitadaTiraOIcmsDaCompraReferenciada) {
+    const QDateTime dia = Dia(12, 9, 2024);
+    Nota(1, dia, {.fis_cfop = 1403, .es = "E", .tipo = "C"});
+    const int compra = ItemPC(1, {.cfop = 1403, .quant = 4, .preco = 250, .vicmsDestacado = 200});
+    Nota(2, dia, {.fis_cfop = 5411, .es = "S", .tipo = "DC"});
+    const int devolvido = ItemPC(2, {.cfop = 5411, .preco = 250});
+    ExecutaTeste(QStringLiteral("update itemns set mat_id=(select mat_id from itemns where itn_id=%1) where "
+                                "itn_id=%2")
+                     .arg(compra)
+                     .arg(devolvido));
+    ExecutaTeste("insert into notas_nfref(ref_id,not_id,ref_tipo,ref_id_doc)values(1,2,'NFE',1)");
+    TdmoB::Define_Pis_Cof_NF(2);
+    Confere(devolvido, {"49", 200, 1.65, 3.3, 7.6, 15.2});
+    ExecutaTeste("delete from notas_nfref where ref_id=1");
+}
+
+} // namespace
