@@ -92,7 +92,8 @@ std::optional<StRetidoAnteriormente> StRetidoNaUltimaEntrada(LeiturasPreparadas&
                                                              const QString& matId, Moeda quant) {
     // built once: the prepared read is kept by its text's address
     static const QByteArray select =
-        (QStringLiteral("select first 1 I.ITN_QUANT,I.ITN_BC_ST,I.ITN_VICMS_ST,I.ITN_VICMS,I.CST_ID "
+        (QStringLiteral("select first 1 I.ITN_QUANT,I.ITN_BC_ST,I.ITN_VICMS_ST,I.ITN_VICMS,I.CST_ID,"
+                        "I.ITN_VICMS_DESTACADO "
                         "from ITEMNS I join NOTAS N on N.NOT_ID=I.NOT_ID where N.NOT_ES='E' and ") +
          NotaConfirmadaSQL(QStringLiteral("N.")) +
          QStringLiteral(" and N.NOT_DH_C is null and I.MAT_ID=? and I.ITN_QUANT>0 and I.ITN_BC_ST>0 "
@@ -106,7 +107,12 @@ std::optional<StRetidoAnteriormente> StRetidoNaUltimaEntrada(LeiturasPreparadas&
         return Arredonda(q.Fields(coluna).AsMoeda() * quant / entrada);
     };
     StRetidoAnteriormente r{proporcional(1), proporcional(2), std::nullopt};
-    // the entry's own ICMS is the substitute's where the substitute withheld on its own sale (10, 70)
+    // the substitute's own ICMS is what its document charged, which a substituted buyer keeps without the
+    // credit; an entry kept without it credited it as the substitute's own sale (10, 70)
+    if (q.Fields(5).AsMoeda() > Moeda()) {
+        r.proprio = proporcional(5);
+        return r;
+    }
     const QString cst = SemEspacos(q.Fields(4).AsString()).right(2);
     if (cst == u"10" || cst == u"70") r.proprio = proporcional(3);
     return r;

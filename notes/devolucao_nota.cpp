@@ -351,15 +351,6 @@ void PreencheDevolucao(int devolucao, int devolvida, const std::map<int, Moeda>&
               QStringLiteral(",not_seguro=coalesce(not_seguro,0)+") + FormataValorPonto(seguro) +
               QStringLiteral(",not_desconto=coalesce(not_desconto,0)+") + FormataValorPonto(desconto) +
               QStringLiteral(" where not_id=") + nota_id);
-    TdmoB::Define_Pis_Cof_NF(devolucao);
-    TotaisNota totais;
-    {
-        TNQuery q(QStringLiteral("select not_frete,not_seguro,not_desconto from notas where not_id=") +
-                  nota_id);
-        totais.frete = q.Fields(0).AsMoeda();
-        totais.seguro = q.Fields(1).AsMoeda();
-        totais.desconto = q.Fields(2).AsMoeda();
-    }
-    CalculaTotaisNota(devolucao, retorno.cfop, false, false, false, totais);
+    RecalculaPisCofinsNota(devolucao, retorno.cfop);
     t.Confirma();
 }

@@ -306,13 +306,19 @@ void TfrmNotaS_Itens::cmdRefClick() {
     if (NOT_MODELO == 65) return;
     const int nota = Get_NotId();
     const int linhas = Linhas();
+    const QString contribuicoes =
+        QStringLiteral("select not_vpis||\"|\"||not_vcofins from notas where not_id=") +
+        QString::number(nota);
+    const QString antes = Bdfb->SelectUmValor(contribuicoes);
     AbreFormModal(QStringLiteral("TfrmNotasDocRef"), {}, [&](QDialog& f) {
         if (auto* r = qobject_cast<TfrmNotasDocRef*>(&f)) r->not_id_local = nota;
     });
-    // a return filled from the note it gives back shows its items and totals
+    // a return filled from the note it gives back shows its items and totals, and one whose typed lines
+    // take back the credit of the purchase it names shows the contributions so taken
     if (Bdfb->SelectUmValor(QStringLiteral("select count(*) from itemns where not_id=") +
                             QString::number(nota))
-            .toInt() != linhas) {
+                .toInt() != linhas ||
+        Bdfb->SelectUmValor(contribuicoes) != antes) {
         PreparaDaNota(nota);
         AbreItens(nota);
     }

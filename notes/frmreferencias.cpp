@@ -19,6 +19,7 @@
 #include "notes/frmdevolucao.h"
 #include "notes/frmreferencias_regras.h"
 #include "notes/notas_estados.h"
+#include "notes/notas_itens_totais.h"
 #include "shell/autorizacao_administrador.h"
 
 #include <QHBoxLayout>
@@ -31,6 +32,17 @@
 #include <QVBoxLayout>
 
 #include <limits>
+
+namespace {
+
+// A purchase return's lines typed before the purchase was named take back the credit that purchase gave.
+void RecalculaDevolucaoDeCompra(int not_id) {
+    TNQuery q(QStringLiteral("select not_tipo,fis_cfop from notas where not_id=") + QString::number(not_id));
+    if (!q.Eof() && q.Fields(0).AsString().trimmed() == u"DC")
+        RecalculaPisCofinsNota(not_id, q.Fields(1).AsInteger());
+}
+
+} // namespace
 
 TfrmNotasDocRef::TfrmNotasDocRef(QWidget* pai) : QDialog(pai) {
     setObjectName(QStringLiteral("frmNotasDocRef"));
@@ -168,7 +180,10 @@ void TfrmNotasDocRef::ReferenciaNota(int id) {
     const bool escrita = EscreveReferencias(
         not_id_local, [&](TransacaoBanco&) { inserida = InsereNFrefNota(not_id_local, id, false); });
     Atualiza();
-    if (escrita && inserida) OfereceItensDevolvidos(not_id_local, id);
+    if (escrita && inserida) {
+        RecalculaDevolucaoDeCompra(not_id_local);
+        OfereceItensDevolvidos(not_id_local, id);
+    }
 }
 
 void TfrmNotasDocRef::InformarchavedeacessonaNFe1Click() {
@@ -195,7 +210,10 @@ void TfrmNotasDocRef::InformarchavedeacessonaNFe1Click() {
             QString::number(not_id_local) + QStringLiteral(",\"CHV\",0,") + TextoSQL(chave) + u')');
     });
     Atualiza();
-    if (inserida) OfereceItensDevolvidos(not_id_local, NotaPelaChave(chave));
+    if (inserida) {
+        RecalculaDevolucaoDeCompra(not_id_local);
+        OfereceItensDevolvidos(not_id_local, NotaPelaChave(chave));
+    }
 }
 
 void TfrmNotasDocRef::Button2Click() {

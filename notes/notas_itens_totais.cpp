@@ -373,3 +373,16 @@ void CalculaTotaisNota(int not_id, int cfopArmazenado, bool soImpostos, bool rec
     }
     operacao.Confirma();
 }
+
+void RecalculaPisCofinsNota(int not_id, int cfopArmazenado) {
+    TdmoB::Define_Pis_Cof_NF(not_id);
+    TotaisNota totais;
+    {
+        TNQuery q(QStringLiteral("select not_frete,not_seguro,not_desconto from notas where not_id=") +
+                  QString::number(not_id));
+        totais.frete = q.Fields(0).AsMoeda();
+        totais.seguro = q.Fields(1).AsMoeda();
+        totais.desconto = q.Fields(2).AsMoeda();
+    }
+    CalculaTotaisNota(not_id, cfopArmazenado, false, false, false, totais);
+}

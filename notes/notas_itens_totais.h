@@ -29,6 +29,10 @@ struct TotaisNota {
 void CalculaTotaisNota(int not_id, int cfopArmazenado, bool soImpostos, bool recalculaIcms,
                        bool recalculaPisCofins, TotaisNota& t);
 
+// The items' PIS/COFINS made again and the note's totals after them, its freight, insurance and discount
+// kept: what a return takes back depends on the note it names, which may be named after its lines.
+void RecalculaPisCofinsNota(int not_id, int cfopArmazenado);
+
 // A supplier's note loaded from its received XML: its items' IPI is the one the document states, whose base
 // holds the freight, insurance and other charges (RIPI art. 190); it is never made again from the rate on the
 // goods alone. As a condition on the note's row under `alias`, and asked of one note.

@@ -62,9 +62,10 @@ struct Cabecalho {
     int ct = 0; // NOT_CT, the operation's type
     QDate dtDoc, dh;
     bool propriaEletronica = false, entradaTerceiro = false, temStatusXml = false;
-    bool stFora = false; // the note's ST goes to VL_OUT_DA, not to its ST fields
+    // the note's ST, not credited, is part of the goods' cost (VL_MERC, VL_ITEM), not of its ST fields
+    bool stFora = false;
     double vtotal = 0, desconto = 0, vp = 0, frete = 0, seguro = 0, despesa = 0, bcIcms = 0, vIcms = 0;
-    double bcSt = 0, vSt = 0, vipi = 0, vpis = 0, vcofins = 0, outras = 0;
+    double bcSt = 0, vSt = 0, vipi = 0, vpis = 0, vcofins = 0, stNaMercadoria = 0;
     double razaoFrete = 0, razaoSeguro = 0, razaoDesconto = 0;
     // the import duty the lines of an own import NF-e hold: its vProd leaves it out (ICMSTot/vII)
     double impostoImportacao = 0;
@@ -143,7 +144,7 @@ void LeCabecalho(const TZorbQuery& q, Cabecalho& c, QStringList& avisos) {
     c.vcofins = Real(q, "NOT_VCOFINS");
     const double vSt = Real(q, "NOT_V_ICMS_S");
     c.stFora = !StDaEntradaEscriturado(c.entradaTerceiro, Inteiro(q, "FIS_CFOP").toInt());
-    c.outras = c.despesa + (c.stFora ? vSt : 0);
+    c.stNaMercadoria = c.stFora ? vSt : 0;
     c.bcSt = c.stFora ? 0 : Real(q, "NOT_BC_ICMS_S");
     c.vSt = c.stFora ? 0 : vSt;
     if (c.vp != 0) {
@@ -281,7 +282,7 @@ bool Itens(const Cabecalho& c, const std::vector<Item>& lidos, const QString& co
                 i.descricao,
                 i.quantGuardada,
                 i.unid,
-                Valor(valor),
+                Valor(valor + (stFora ? vIcmsSt : 0)),
                 Valor(desconto),
                 QStringLiteral("0"),
                 cst,
@@ -484,9 +485,10 @@ QStringList CamposC100(const Cabecalho& c, const QString& indPgto) {
     QStringList campos{c.indOper, c.indEmit, consumidor ? QString() : c.pId, c.codMod, c.codSit, c.serie,
                        c.numero, c.chave, SpedData(c.dtDoc), SpedData(c.dh), Valor(c.vtotal), indPgto,
                        Valor(c.desconto), QStringLiteral("0"),
-                       // VL_MERC: the NF-e's vProd (Guia Prático EFD ICMS/IPI, C100 field 16)
-                       Valor(c.vp - c.impostoImportacao), c.indFrt, Valor(c.frete), Valor(c.seguro),
-                       Valor(c.outras), Valor(c.bcIcms), Valor(c.vIcms)};
+                       // VL_MERC: the NF-e's vProd and the ST an entry doesn't credit, part of the goods'
+                       // cost (Guia Prático EFD ICMS/IPI, C100 field 16 and its answer on such entries)
+                       Valor(c.vp - c.impostoImportacao + c.stNaMercadoria), c.indFrt, Valor(c.frete),
+                       Valor(c.seguro), Valor(c.despesa), Valor(c.bcIcms), Valor(c.vIcms)};
     if (consumidor) {
         for (int i = 0; i < 7; ++i)
             campos << QString();

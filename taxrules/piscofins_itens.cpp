@@ -34,12 +34,14 @@ struct ItemPisCofins {
     double preco = 0; // the stored price with its ten decimals
     Moeda ipc;        // exempt quantity, with its fractions (goods sold by weight)
     Moeda despesa, vipidevol, vicms;
+    Moeda vicmsDestacado; // what the supplier's document charged, credited or not
     QString mat_id, descricao;
     QString cstProduto; // the situation the law gives the goods' sale; empty: the operation's
     Moeda valor;        // quantity × unit price
 };
 
 struct NotaPisCofins {
+    int not_id = 0;
     QString tipo, es, uf, situacao;
     QDateTime dh;
     Moeda cabecalho; // freight + insurance - discount
@@ -64,12 +66,13 @@ bool LeNota(int not_id, bool simulado, NotaPisCofins& nota) {
         QStringLiteral("select b.itn_id,b.itn_cfop,b.itn_quant,b.itn_prven,b.%1,b.itn_despesa,"
                        "b.itn_vipidevol,b.itn_vicms,b.mat_id,b.mat_descricao,a.not_tipo,a.not_dh,a.not_es,"
                        "a.not_uf,a.not_situacao,(coalesce(a.not_frete,0)+coalesce(a.not_seguro,0)-coalesce(a."
-                       "not_desconto,0)),m.mat_cst_pis_cofins "
+                       "not_desconto,0)),m.mat_cst_pis_cofins,b.itn_vicms_destacado "
                        "from notas a join itemns b on a.not_id=b.not_id left join materiais m on "
                        "m.mat_id=b.mat_id where a.not_id=%2 order by b.itn_id")
             .arg(simulado ? QStringLiteral("itn_ipc_quant_simulado") : QStringLiteral("itn_ipc_quant"))
             .arg(not_id));
     if (q.Eof()) return false;
+    nota.not_id = not_id;
     nota.tipo = q.Fields(10).AsString().trimmed();
     nota.dh = q.Fields(11).AsDateTime();
     nota.es = q.Fields(12).AsString().trimmed();
@@ -87,6 +90,7 @@ bool LeNota(int not_id, bool simulado, NotaPisCofins& nota) {
         i.despesa = q.Fields(5).AsMoeda();
         i.vipidevol = q.Fields(6).AsMoeda();
         i.vicms = q.Fields(7).AsMoeda();
+        i.vicmsDestacado = q.Fields(17).AsMoeda();
         i.mat_id = q.Fields(8).AsString();
         i.descricao = q.Fields(9).AsString();
         i.cstProduto = q.Fields(16).AsString().trimmed();
@@ -94,6 +98,21 @@ bool LeNota(int not_id, bool simulado, NotaPisCofins& nota) {
         nota.itens.push_back(i);
     }
     return true;
+}
+
+// The ICMS the purchase a return names charged on the item's goods, for the units returned: a line typed
+// rather than taken from that purchase keeps none of its own.
+Moeda IcmsDaCompraDevolvida(int not_id, const ItemPisCofins& i) {
+    TNQuery q(
+        QStringLiteral("select first 1 c.itn_quant,c.itn_vicms,c.itn_vicms_destacado from notas_nfref r "
+                       "join notas n on (r.ref_tipo in(\"NFE\",\"NF\") and n.not_id=r.ref_id_doc) or "
+                       "(r.ref_tipo=\"CHV\" and n.not_chave_nfe=r.ref_texto) join itemns c on "
+                       "c.not_id=n.not_id where r.not_id=") +
+        QString::number(not_id) + QStringLiteral(" and n.not_es=\"E\" and c.mat_id=") + TextoSQL(i.mat_id) +
+        QStringLiteral(" and c.itn_quant>0 order by c.itn_id"));
+    if (q.Eof()) return {};
+    const Moeda icms = std::max(q.Fields(1).AsMoeda(), q.Fields(2).AsMoeda());
+    return Arredonda(icms * i.quant / q.Fields(0).AsMoeda());
 }
 
 // The ICMS an issued note's item may take from its base; D not above half the item's value.
@@ -104,7 +123,11 @@ Moeda DeducaoIcms(const NotaPisCofins& nota, const ItemPisCofins& i) {
             if (nota.tipo == QLatin1String(t)) return true;
         return false;
     };
-    if (IcmsForaDaBaseCredito(nota.dh.date()) && tipo({"C", "DC"})) return i.vicms;
+    // the ICMS charged on the acquisition, whether the company credits it or not
+    if (IcmsForaDaBaseCredito(nota.dh.date()) && tipo({"C", "DC"})) {
+        const Moeda proprio = std::max(i.vicms, i.vicmsDestacado);
+        return proprio > Moeda() || nota.tipo != u"DC" ? proprio : IcmsDaCompraDevolvida(nota.not_id, i);
+    }
     if (tipo({"V", "VC", "DV"})) return i.vicms;
     if (i.cfop != 5922 && i.cfop != 6922) return {};
     Moeda d;

@@ -670,6 +670,13 @@ TEST_F(XMLNota, RetidoAnteriormentePelaUltimaEntrada) {
     // nothing withheld by this sale
     EXPECT_EQ(Valor(xml, "vST", "ICMSTot"), QStringLiteral("0.00"));
 
+    // a substituted reseller keeps the entry as 60 without the credit, the supplier's own ICMS only as its
+    // document charged it: that is the substitute's, 90 / 10 × 3 = 27
+    ExecutaTeste("update ITEMNS set CST_ID='060',ITN_VICMS=0,ITN_VICMS_DESTACADO=90 where ITN_ID=421");
+    const QString substituido = Monta(40);
+    EXPECT_EQ(Valor(substituido, "vICMSSubstituto", "ICMS60"), QStringLiteral("27.00"));
+    EXPECT_EQ(Valor(substituido, "vICMSSTRet", "ICMS60"), QStringLiteral("10.80"));
+
     // goods no entry withheld for: the optional group left out rather than zeros
     Produto("P7", "94036000");
     ExecutaTeste("update ITEMNS set MAT_ID='P7' where ITN_ID=401");

@@ -109,18 +109,23 @@ TEST_F(BlocoCNota, CompraDeTerceiroComStDespesasEGruposPorAliquota) {
     ExecucaoSpedFiscal e;
     const QStringList linhas = Gera(520001, e);
     ASSERT_EQ(Registros(linhas), QStringList({"C100", "C170", "C170", "C170", "C190", "C190"}));
-    // The ST of another issuer's entry goes to other expenses; its ST fields are zero.
+    // The ST of another issuer's entry, not credited, is part of the goods' cost: it goes to VL_MERC (300 +
+    // 50) and each line's VL_ITEM, not to other expenses (10 of its own); its ST fields are zero (Guia
+    // Prático EFD ICMS/IPI, C100, the entries' ICMS-ST and IPI without credit).
     EXPECT_EQ(linhas[0],
               LinhaSped(QStringLiteral("C100"),
                         {"0",   "1", "520001", "55", "00",  "002", "1234", chave, "08012031", "10012031",
-                         "360", "1", "30",     "0",  "300", "0",   "15",   "0",   "60",       "300",
+                         "360", "1", "30",     "0",  "350", "0",   "15",   "0",   "10",       "300",
                          "48",  "0", "0",      "0",  "0",   "0",   "0",    "0"}));
-    // Item 1: value 100, discount 10 (30/300), ST fields zero for this entry.
+    // Item 1: value 100 and its ST 25, discount 10 (30/300), ST fields zero for this entry.
     EXPECT_EQ(linhas[1], LinhaSped(QStringLiteral("C170"),
-                                   {"1", "C1A", "DESCR C1A", "2",  "PC", "100", "10", "0", "000", "1102",
+                                   {"1", "C1A", "DESCR C1A", "2",  "PC", "125", "10", "0", "000", "1102",
                                     "1", "100", "18",        "18", "0",  "0",   "0",  "0", "50",  "",
                                     "0", "0",   "0",         "01", "0",  "0",   "0",  "0", "0",   "01",
                                     "0", "0",   "0",         "0",  "0",  "",    ""}));
+    // the item without ST keeps its value
+    EXPECT_EQ(Campos(linhas[2]).value(5), QStringLiteral("100"));
+    EXPECT_EQ(Campos(linhas[3]).value(5), QStringLiteral("125"));
     // VL_OPR = value + freight share (5) − discount share (10) + the item's own ST, per group.
     EXPECT_EQ(linhas[4], LinhaSped(QStringLiteral("C190"),
                                    {"000", "1102", "18", "240", "200", "36", "0", "0", "0", "0", ""}));

@@ -29,18 +29,20 @@ protected:
         double quant = 1, preco = 1000;
         std::optional<double> ipc;
         double despesa = 0, vipidevol = 0, vicms = 0;
+        double vicmsDestacado = 0; // the ICMS the supplier's document charged
     };
 
     static int ItemPC(int not_id, const DadosItem& d, bool simulado = false) {
         const int id = Item(not_id, Produto(NcmCpu), d.quant, d.preco, QStringLiteral("ITEM"), d.cfop);
         ExecutaTeste(
-            QStringLiteral("update itemns set %1=%2,itn_despesa=%3,itn_vipidevol=%4,itn_vicms=%5 "
-                           "where itn_id=%6")
+            QStringLiteral("update itemns set %1=%2,itn_despesa=%3,itn_vipidevol=%4,itn_vicms=%5,"
+                           "itn_vicms_destacado=%6 where itn_id=%7")
                 .arg(simulado ? QStringLiteral("itn_ipc_quant_simulado") : QStringLiteral("itn_ipc_quant"),
                      d.ipc ? QString::number(*d.ipc) : QStringLiteral("null"))
                 .arg(d.despesa)
                 .arg(d.vipidevol)
                 .arg(d.vicms)
+                .arg(d.vicmsDestacado)
                 .arg(id));
         return id;
     }
@@ -152,6 +154,19 @@ TEST_F(PisCofinsItens, BaseAliquotasEValores) {
          {.fis_cfop = 1102, .es = "E", .tipo = "C"},
          {.cfop = 1102, .vicms = 100},
          {"56", 900, 1.65, 14.85, 7.6, 68.4}},
+        // Lei 10.637/2002 art. 3º § 2º III: the ICMS charged on the acquisition, credited or not (a
+        // substituted reseller takes none), leaves the credit base: 1000 − 100 = 900
+        {"compra com ST sem credito do ICMS desde 1/5/2023",
+         Dia(1, 5, 2023, 0, 0),
+         {.fis_cfop = 1403, .es = "E", .tipo = "C"},
+         {.cfop = 1403, .vicmsDestacado = 100},
+         {"56", 900, 1.65, 14.85, 7.6, 68.4}},
+        // the return of such a purchase takes back the credit it gave, on the same base
+        {"devolucao de compra com ST sem credito desde 1/5/2023",
+         Dia(1, 5, 2023, 0, 0),
+         {.fis_cfop = 5411, .es = "S", .tipo = "DC"},
+         {.cfop = 5411, .vicmsDestacado = 100},
+         {"49", 900, 1.65, 14.85, 7.6, 68.4}},
         {"compra do Amazonas com isencao",
          Em2020,
          {.fis_cfop = 2102, .es = "E", .uf = "AM", .tipo = "C"},
@@ -360,6 +375,29 @@ TEST_F(PisCofinsItens, ParteTributadaPeloPrecoGuardado) {
     ExecutaTeste(QStringLiteral("update itemns set itn_prven=0.12345678 where itn_id=%1").arg(item));
     TdmoB::Define_Pis_Cof_NF(1);
     EXPECT_DOUBLE_EQ(Coluna(item, "pis_bc").toDouble(), 61.73);
+}
+
+} // namespace
+
+namespace {
+
+// A purchase return whose lines were typed, not taken from the purchase, takes back the credit of the
+// purchase it names: the ICMS that purchase charged, for the units returned, leaves the base (Lei
+// 10.637/2002 art. 3º § 2º III). 1 of 4 units of 250 bought with 200 of ICMS: 250 − 50 = 200.
+TEST_F(PisCofinsItens, DevolucaoDigitadaTiraOIcmsDaCompraReferenciada) {
+    const QDateTime dia = Dia(12, 9, 2024);
+    Nota(1, dia, {.fis_cfop = 1403, .es = "E", .tipo = "C"});
+    const int compra = ItemPC(1, {.cfop = 1403, .quant = 4, .preco = 250, .vicmsDestacado = 200});
+    Nota(2, dia, {.fis_cfop = 5411, .es = "S", .tipo = "DC"});
+    const int devolvido = ItemPC(2, {.cfop = 5411, .preco = 250});
+    ExecutaTeste(QStringLiteral("update itemns set mat_id=(select mat_id from itemns where itn_id=%1) where "
+                                "itn_id=%2")
+                     .arg(compra)
+                     .arg(devolvido));
+    ExecutaTeste("insert into notas_nfref(ref_id,not_id,ref_tipo,ref_id_doc)values(1,2,'NFE',1)");
+    TdmoB::Define_Pis_Cof_NF(2);
+    Confere(devolvido, {"49", 200, 1.65, 3.3, 7.6, 15.2});
+    ExecutaTeste("delete from notas_nfref where ref_id=1");
 }
 
 } // namespace
