@@ -45,7 +45,8 @@ TEST_F(ReceitaPeloProduto, VendaDeMercadoriaSemContribuicaoPeloCadastroDoProduto
         QDate dia = QDate(2025, 3, 12);
     } casos[] = {{"06", "123"},
                  {"04", "456"},
-                 {"07", "789"},
+                 // a nature of the table under 100 keeps its three digits
+                 {"07", "012"},
                  // the computer goods' zero rate went out as 49 from December 2015 to March 2018, the
                  // goods' own kept theirs (they went out as 49 too)
                  {"06", "123", QDate(2016, 5, 12)}};
