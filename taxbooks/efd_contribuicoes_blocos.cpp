@@ -592,7 +592,10 @@ void BlocoMSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     for (const QString& sql : consultas) {
         TNQuery q(sql);
         for (; !q.Eof(); q.Next())
-            SomaReceitaIsenta(e, q.Fields(0).AsString().trimmed() + u' ' + q.Fields(2).AsString().trimmed(),
+            // The nature is kept as a number: its code has three digits ("012").
+            SomaReceitaIsenta(e,
+                              QStringLiteral("%1 ").arg(q.Fields(0).AsInteger(), 3, 10, QLatin1Char('0')) +
+                                  q.Fields(2).AsString().trimmed(),
                               q.Fields(1).AsMoeda());
     }
     if (e.receitaExportacao > Moeda()) SomaReceitaIsenta(e, QStringLiteral("401 08"), e.receitaExportacao);

@@ -95,7 +95,7 @@ TEST_F(PisCofinsNoXML, ComplementoSemItensPelaAliquotaDoRegime) {
 }
 
 // Goods whose sale the law takes out of PIS/COFINS by their own situation, kept in the product registry,
-// beside a taxed piece of furniture (2 × 100,00) on an NF-e of a company of the non-cumulative regime: on a
+// beside a taxed table (2 × 100,00) on an NF-e of a company of the non-cumulative regime: on a
 // taxed sale (the CFOP's 01) they go out in the untaxed group of their CST, with no base, rate or value, and
 // the totals leave them out (MOC 7.0 Q04/S04, W13/W14); an operation of a CST of its own keeps it. They went
 // out as CST 01 at 1,65 % and 7,6 %.
@@ -110,7 +110,7 @@ TEST_F(PisCofinsNoXML, MercadoriaSemContribuicaoPeloCadastroNoGrupoDoSeuCst) {
     } casos[] = {
         // Lei 10.637/2002 and 10.833/2003 art. 2º: 1,65 % and 7,6 % of 200,00 and of 100,00
         {"", 5102, "PISAliq", "01", "4.95", "22.80"},
-        // the goods' zero rate or monophase resale: only the furniture's 3,30 and 15,20
+        // the goods' zero rate or monophase resale: only the table's 3,30 and 15,20
         {"06", 5102, "PISNT", "06", "3.30", "15.20"},
         {"04", 5102, "PISNT", "04", "3.30", "15.20"},
         // a bonus shipment is not a sale (CFOP 5.910): other exit operations, 49, whatever the goods

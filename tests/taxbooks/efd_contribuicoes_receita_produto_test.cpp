@@ -27,7 +27,7 @@ protected:
 };
 
 // Goods whose sale the law takes out of PIS/COFINS, kept so by the product registry, sold on an NF-e beside
-// a taxed piece of furniture, in March 2025, company of the non-cumulative regime: the furniture is CST 01 at
+// a taxed table, in March 2025, company of the non-cumulative regime: the table is CST 01 at
 // the basic rates, the goods go out under their own CST with no rate nor value, and their revenue is the
 // month's M400 of that CST with its total, and its M410 under the nature the registry keeps (they went out
 // as CST 01 at 1,65 % and 7,6 %, with no M400 revenue).
@@ -45,7 +45,8 @@ TEST_F(ReceitaPeloProduto, VendaDeMercadoriaSemContribuicaoPeloCadastroDoProduto
         QDate dia = QDate(2025, 3, 12);
     } casos[] = {{"06", "123"},
                  {"04", "456"},
-                 {"07", "789"},
+                 // a nature code under 100 keeps its three digits
+                 {"07", "012"},
                  // the computer goods' zero rate went out as 49 from December 2015 to March 2018, the
                  // goods' own kept theirs (they went out as 49 too)
                  {"06", "123", QDate(2016, 5, 12)}};
