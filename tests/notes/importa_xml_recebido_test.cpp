@@ -1400,6 +1400,7 @@ TEST_F(ImportaXML, RessarcimentoDeStEntraSemEstoqueNemCreditoProprio) {
     EXPECT_EQ(TextoChar("select list(distinct cst_id)" + itens), "010");
     EXPECT_DOUBLE_EQ(Numero("select sum(itn_vicms_st)" + itens), 3.60);
     EXPECT_DOUBLE_EQ(Numero("select sum(itn_bc_st)" + itens), 35);
+    EXPECT_EQ(TextoChar("select list(distinct itn_icms_st)" + itens).toDouble(), 18); // the pICMSST stated
     EXPECT_DOUBLE_EQ(Numero(QStringLiteral("select not_v_icms_s from notas where not_id=%1").arg(id)), 3.60);
 
     // confirmed, the note moves no goods
