@@ -414,6 +414,7 @@ void TfrmNotaS_Itens::LimpaCamposItem() {
     vProd_ent = Moeda(-1);
     creditoSimples_ent = false;
     cstDocumento_ent.clear();
+    aliqSt_ent = Moeda(-1);
 }
 
 void TfrmNotaS_Itens::cmdNovoClick() {

@@ -49,8 +49,9 @@ struct LinhaItemPedido {
     QString cfop;
     QString requisicao;
     bool creditoSimples =
-        false;            // the ICMS stated is a Simples Nacional supplier's credit (LC 123/2006 art. 23)
-    QString cstDocumento; // the received document's orig and CST of the line; empty none
+        false;                // the ICMS stated is a Simples Nacional supplier's credit (LC 123/2006 art. 23)
+    QString cstDocumento;     // the received document's orig and CST of the line; empty none
+    Moeda aliqSt = Moeda(-1); // the received document's ST rate of the line; -1 none
 };
 LinhaItemPedido LeLinhaItemPedido(const QString& linha);
 
@@ -115,6 +116,7 @@ public:
     Moeda vProd_ent = Moeda(-1);     // the received document's vProd of the line being loaded; -1 none
     bool creditoSimples_ent = false; // the line's ICMS stated is a Simples Nacional supplier's credit
     QString cstDocumento_ent;        // the line's ICMS situation as its received document states it
+    Moeda aliqSt_ent = Moeda(-1);    // the line's ST rate as its received document states it
     Moeda despesaItem_ent;
     QString etiqueta_vesko;
     // Called as the form is freed, so its opener can read back what it needs.

@@ -107,6 +107,7 @@ LinhaItemPedido LeLinhaItemPedido(const QString& linha) {
     if (!LePonto(Campo(f, 16), l.valorDocumento)) l.valorDocumento = Moeda(-1);
     l.creditoSimples = Campo(f, 17).trimmed() == u"S";
     l.cstDocumento = Campo(f, 18).trimmed();
+    if (!LePonto(Campo(f, 19), l.aliqSt)) l.aliqSt = Moeda(-1);
     return l;
 }
 
@@ -247,6 +248,7 @@ void TfrmNotaS_Itens::EsqueceValoresDoDocumento() {
     vProd_ent = Moeda(-1);
     creditoSimples_ent = false;
     cstDocumento_ent.clear();
+    aliqSt_ent = Moeda(-1);
 }
 
 void TfrmNotaS_Itens::FormActivate() {
@@ -467,6 +469,7 @@ void TfrmNotaS_Itens::CarregaItensPedido() {
         vProd_ent = l.valorDocumento;
         creditoSimples_ent = l.creditoSimples;
         cstDocumento_ent = l.cstDocumento;
+        aliqSt_ent = l.aliqSt;
         despesaItem_ent = l.despesa;
         if (rotina_local > 1) {
             const QString ncm = Bdfb->SelectUmValor(

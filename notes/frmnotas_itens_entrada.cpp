@@ -303,7 +303,7 @@ void TfrmNotaS_Itens::InsereItem() {
     const bool creditoSimples = creditoSimples_ent && c.cfop < 5000 && !cst.isEmpty();
     if (creditoSimples) cst = cst.left(1) + QStringLiteral("90");
     // a ressarcimento of ST enters under the situation and the ST its document states: nothing is made again
-    const bool ressarcimentoSt = c.cfop < 5000 && c.cfop % 1000 == 603;
+    const bool ressarcimentoSt = TCfopClass::Eh_Cfop_Ressarcimento_St(c.cfop);
     if (ressarcimentoSt && cstDocumento_ent.size() == 3) cst = cstDocumento_ent;
     // IPI.
     const Moeda aliqDigitada = LeCampo(edtAliqIPI, Moeda(-1));
@@ -425,6 +425,8 @@ void TfrmNotaS_Itens::InsereItem() {
     } else if (baseST_ent != Moeda(-1)) {
         baseSt = baseST_ent;
         valorSt = IcmsST_ent;
+        // the ressarcimento's ST is booked, with the rate it was withheld at (EFD C170 field 17)
+        if (ressarcimentoSt && aliqSt_ent >= Moeda(0)) aliqSt = aliqSt_ent;
     }
 
     // Labels asked at entry.

@@ -274,6 +274,7 @@ NFeRecebida LeNFeRecebida(const QString& xml) {
         if (!Moeda::DeTexto(tag("vFCPST"), fcpSt)) fcpSt = Moeda();
         if (Moeda::DeTexto(tag("vICMSST"), st)) it.valorSt = (st + fcpSt).Texto(2);
         it.baseSt = !it.valorSt.isEmpty() && st + fcpSt == Moeda(0) ? QString() : tag("vBCST");
+        it.aliqSt = tag("pICMSST");
         it.aliqIcms = tag("pICMS");
         it.valorIcms = tag("vICMS");
         if (const QString credito = tag("vCredICMSSN"); !credito.isEmpty()) {
@@ -632,7 +633,7 @@ QString LinhaPedidoItemXML(const ItemXMLRecebido& item, const QString& codigoPro
         item.valorIcms,      item.outros,         stPago,
         item.cfop,           QString(),           item.baseIpi,
         item.valorIpi,       item.vProd.Texto(2), item.creditoSimples ? QStringLiteral("S") : QString(),
-        item.cstDocumento}
+        item.cstDocumento,   item.aliqSt}
         .join(s);
 }
 

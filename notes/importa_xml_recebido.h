@@ -24,6 +24,7 @@ struct ItemXMLRecebido {
     QString ipi;
     QString baseSt;
     QString valorSt; // vICMSST + vFCPST; empty when the item states no ST
+    QString aliqSt;  // pICMSST as stated, decimal point; empty when none
     QString aliqIcms;
     QString valorIcms;
     QString outros;

@@ -167,7 +167,7 @@ void SituacaoIcmsItem(const ContextoEntrada& c, const ProdutoEntrada& p, Preparo
         cst = Codigo(o, "90");
     else if (Um(resto, {552, 554, 555, 557}))
         cst = Codigo(o, "41");
-    else if (cfop < 5000 && resto == 603)
+    else if (TCfopClass::Eh_Cfop_Ressarcimento_St(cfop))
         cst = Codigo(o, "90"); // a ressarcimento of ST: no own tax, the ST withheld stated apart
     else if (cfop == 5124)
         cst = Codigo(o, "51");

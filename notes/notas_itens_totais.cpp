@@ -275,8 +275,8 @@ void RecalculaIcmsItens(int not_id) {
         Moeda st;
         if (l.bcSt <= Moeda(0))
             st = Moeda(0);
-        else if (l.aliqSt <= Moeda(0))
-            st = l.vSt;
+        else if (l.aliqSt <= Moeda(0) || TCfopClass::Eh_Cfop_Ressarcimento_St(l.cfop))
+            st = l.vSt; // stated: a ressarcimento's is the ST withheld on the sale, not this entry's rate
         else
             st = IcmsStRetido(l.bcSt, l.aliqSt, icms);
         Bdfb->ExecSQL(QStringLiteral("update itemns set itn_bc_icms=") + FormataValorPonto(Arredonda(base)) +

@@ -64,6 +64,9 @@ public:
     static bool Eh_Cfop_Devolucao(int cfop);
     // An exit given away, which nobody pays: a bonus, gift or giveaway (x910) and a free sample (x911).
     static bool Eh_Cfop_Gratuita(int cfop);
+    // The entry of a customer's ressarcimento of the ICMS-ST withheld on its purchase (1603, 2603): no goods
+    // come in, and its ST is the one its document states, withheld on the sale.
+    static bool Eh_Cfop_Ressarcimento_St(int cfop);
     // Purchase of electricity.
     static bool Eh_Cfop_Energia(int cfop);
     // The consumption class of the establishment an electricity purchase names (EFD ICMS/IPI table 4.4.5):

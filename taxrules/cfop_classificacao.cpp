@@ -94,6 +94,10 @@ bool TCfopClass::Eh_Cfop_Gratuita(int cfop) {
     return NaLista(cfop, {5910, 5911, 6910, 6911});
 }
 
+bool TCfopClass::Eh_Cfop_Ressarcimento_St(int cfop) {
+    return cfop == 1603 || cfop == 2603;
+}
+
 bool TCfopClass::Eh_Cfop_Energia(int cfop) {
     return NaLista(cfop, {{1251, 1257}, {2251, 2257}, 3251});
 }

@@ -1364,16 +1364,19 @@ TEST_F(ImportaXML, RetornoDeConsertoEntraPeloRetornoSemCredito) {
     ExecutaTeste(QStringLiteral("delete from industrializacao_pro where ind_processo=%1").arg(processo));
 }
 
-// A customer's note of ressarcimento of the ST the company withheld on its sale (CFOP 6.603) is no purchase:
-// it enters under its own operation as CFOP 2.603 (CFOP table: ressarcimento of ICMS retained by
+// A Bahia customer's note of ressarcimento of the ST the company withheld on its sale (CFOP 5.603) is no
+// purchase: it enters under its own operation as CFOP 1.603 (CFOP table: ressarcimento of ICMS retained by
 // substitution), no goods come in and no own ICMS is credited, and the ST stays as the document states it,
 // for the apportionment of ST to credit (Guia Prático EFD ICMS/IPI, E210 field 05 from the C190 of
 // 1603/2603).
 TEST_F(ImportaXML, RessarcimentoDeStEntraSemEstoqueNemCreditoProprio) {
     XmlNFe x;
     x.nNF = "23901";
-    x.itens = {{"TNX1", "CABO", "6603", "2.0000", "10.0000", "20.00"},
-               {"TNX2", "TECLADO", "6603", "1.0000", "5.0000", "5.00"}};
+    x.emitNome = "CLIENTE BAHIA LTDA";
+    x.emitUF = "BA";
+    x.emitIE = "47615845";
+    x.itens = {{"TNX1", "CABO", "5603", "2.0000", "10.0000", "20.00"},
+               {"TNX2", "TECLADO", "5603", "1.0000", "5.0000", "5.00"}};
     // the ST the company withheld on each item, as the customer's note states it
     x.itens[0].vBCST = "28.00";
     x.itens[0].vICMSST = "3.24";
@@ -1389,14 +1392,15 @@ TEST_F(ImportaXML, RessarcimentoDeStEntraSemEstoqueNemCreditoProprio) {
     const int id = Importa(x, "ressarcimento.xml", true);
     ASSERT_GT(id, 0) << Roteiro().Mensagens().join(" | ").toStdString();
     EXPECT_EQ(Coluna(id, "not_ct"), "125");
-    EXPECT_EQ(Coluna(id, "fis_cfop"), "2603");
+    EXPECT_EQ(Coluna(id, "fis_cfop"), "1603");
     const QString itens = QStringLiteral(" from itemns where not_id=%1").arg(id);
-    EXPECT_EQ(TextoChar("select list(distinct itn_cfop)" + itens), "2603");
+    EXPECT_EQ(TextoChar("select list(distinct itn_cfop)" + itens), "1603");
     EXPECT_DOUBLE_EQ(Numero("select coalesce(sum(itn_vicms),0)" + itens), 0);
     // the situation the document states (orig 0, CST 10), not the entry of goods whose ST was paid (060)
     EXPECT_EQ(TextoChar("select list(distinct cst_id)" + itens), "010");
     EXPECT_DOUBLE_EQ(Numero("select sum(itn_vicms_st)" + itens), 3.60);
     EXPECT_DOUBLE_EQ(Numero("select sum(itn_bc_st)" + itens), 35);
+    EXPECT_EQ(TextoChar("select list(distinct itn_icms_st)" + itens).toDouble(), 18); // the pICMSST stated
     EXPECT_DOUBLE_EQ(Numero(QStringLiteral("select not_v_icms_s from notas where not_id=%1").arg(id)), 3.60);
 
     // confirmed, the note moves no goods

@@ -209,6 +209,22 @@ TEST_F(RelNotas, OutrasSaidasPeloCodigoEPeloCfopDaNotaENotaSemCodigoMantida) {
     EXPECT_EQ(t.vp, Moeda(13));
 }
 
+// A customer's note of ressarcimento of ST entered (operation 125, CFOP 1.603) is one of the other entries:
+// unticked with them, it leaves the listing.
+TEST_F(RelNotas, RessarcimentoDeStSaiComAsOutrasEntradas) {
+    Nota({.id = 81018, .num = 5018, .dh = Dia(23), .vp = 18, .fis_cfop = 1603});
+    Completa(81018, "not_ct=125,not_es='E'");
+    OpcoesRelNotas o = Opcoes();
+    o.d1 = o.d2 = QDate(2021, 8, 23);
+    QStringList linhas;
+    TotaisNotas t;
+    MontaRelatorioNotas(o, linhas, nullptr, t);
+    EXPECT_EQ(t.vp, Moeda(18));
+    Desmarca(o, QStringLiteral("Entrada - Outras"));
+    MontaRelatorioNotas(o, linhas, nullptr, t);
+    EXPECT_EQ(t.vp, Moeda(0));
+}
+
 TEST_F(RelNotas, VendaDeProducaoDesmarcadaTiraNota5929MasNaoAParte) {
     Nota({.id = 81014, .num = 5014, .dh = Dia(21), .vp = 40, .fis_cfop = 5929});
     Nota({.id = 81015, .num = 5015, .dh = Dia(21), .vp = 300, .fis_cfop = 5949});

@@ -58,6 +58,7 @@ TEST(CfopListas, ListasFixas) {
               "5921, 6201, 6202, 6208-6210, 6410-6413, 6503, 6553, 6555, 6556, 6660-6662, 6918, 6919, "
               "6921, 7201, 7202, 7210, 7211, 7553, 7556"));
     ConfereLista(TCfopClass::Eh_Cfop_Energia, Lista("1251-1257, 2251-2257, 3251"));
+    ConfereLista(TCfopClass::Eh_Cfop_Ressarcimento_St, Lista("1603, 2603"));
     EXPECT_TRUE(TCfopClass::CFOP_Inside_Ipi(5152));
     EXPECT_TRUE(TCfopClass::CFOP_Inside_Ipi(5927));
     EXPECT_FALSE(TCfopClass::CFOP_Inside_Ipi(6927));
