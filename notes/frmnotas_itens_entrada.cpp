@@ -486,6 +486,10 @@ void TfrmNotaS_Itens::InsereItem() {
         if (aliqIcms < Moeda(0)) return edtM->setFocus();
     }
     if (creditoSimples) aliqIcms = AIcmsDest_ent;
+    // The processing a processor charges on its return (x124, x125) credits the ICMS its document stated
+    // (LC 87/1996 art. 20), though the return's operation charges none on the goods coming back.
+    const bool industrializacaoCobrada = c.cfop < 5000 && (c.cfop % 1000 == 124 || c.cfop % 1000 == 125);
+    if (industrializacaoCobrada && AIcmsDest_ent > Moeda(0)) aliqIcms = AIcmsDest_ent;
 
     it.txt_id = TextoProdutoNota(c.tipo, codigo);
     if (!(c.CT <= 200 && !NcmTelefoneMidia(p.ncm))) edtStPago->setText(QStringLiteral("0"));

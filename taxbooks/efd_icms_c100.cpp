@@ -283,7 +283,7 @@ bool Itens(const Cabecalho& c, const std::vector<Item>& lidos, const QString& co
                 i.unid,
                 Valor(valor),
                 Valor(desconto),
-                QStringLiteral("0"),
+                TCfopClass::SemMovimentoFisico(cfop.toInt()) ? QStringLiteral("1") : QStringLiteral("0"),
                 cst,
                 cfop,
                 codNat,
