@@ -302,6 +302,12 @@ void TfrmNotaS_Itens::InsereItem() {
     // rate the one the document states (LC 123/2006 art. 23 § 2º; the EFD guide's C170 field 10)
     const bool creditoSimples = creditoSimples_ent && c.cfop < 5000 && !cst.isEmpty();
     if (creditoSimples) cst = cst.left(1) + QStringLiteral("90");
+    // The processing a processor charges on its return (x124, x125) credits the ICMS its document stated
+    // (LC 87/1996 art. 20), though the return's operation charges none on the goods coming back; a document
+    // that states none lets none be credited, under situation 90.
+    const bool industrializacaoCobrada = c.cfop < 5000 && (c.cfop % 1000 == 124 || c.cfop % 1000 == 125);
+    if (industrializacaoCobrada && AIcmsDest_ent <= Moeda(0) && !cst.isEmpty())
+        cst = cst.left(1) + QStringLiteral("90");
     // IPI.
     const Moeda aliqDigitada = LeCampo(edtAliqIPI, Moeda(-1));
     if (aliqDigitada < Moeda(0) || aliqDigitada > AliquotaIpiMaxima())
@@ -486,9 +492,6 @@ void TfrmNotaS_Itens::InsereItem() {
         if (aliqIcms < Moeda(0)) return edtM->setFocus();
     }
     if (creditoSimples) aliqIcms = AIcmsDest_ent;
-    // The processing a processor charges on its return (x124, x125) credits the ICMS its document stated
-    // (LC 87/1996 art. 20), though the return's operation charges none on the goods coming back.
-    const bool industrializacaoCobrada = c.cfop < 5000 && (c.cfop % 1000 == 124 || c.cfop % 1000 == 125);
     if (industrializacaoCobrada && AIcmsDest_ent > Moeda(0)) aliqIcms = AIcmsDest_ent;
 
     it.txt_id = TextoProdutoNota(c.tipo, codigo);

@@ -32,9 +32,15 @@ void ApagaProcessos() {
     ExecutaTeste("delete from industrializacao_pro where ind_processo between 9400 and 9499");
 }
 
+const QString Icms12 = QStringLiteral("<ICMS00><orig>0</orig><CST>00</CST><modBC>3</modBC><vBC>30.00</"
+                                      "vBC><pICMS>12.00</pICMS><vICMS>3.60</vICMS>"
+                                      "</ICMS00>");
+
 // The processor's note: 2 pieces back (2 × 50,00, ICMS suspended on the shipment) and the processing of
-// both charged (2 × 15,00, ICMS of 12 % from São Paulo, 3,60), under the CFOPs given.
-QString NotaDoIndustrializador(const QString& numero, const char* cfopPecas, const char* cfopServico) {
+// both charged (2 × 15,00, with the ICMS group given: 12 % from São Paulo, 3,60, unless told), under the
+// CFOPs given.
+QString NotaDoIndustrializador(const QString& numero, const char* cfopPecas, const char* cfopServico,
+                               const QString& icmsServico = Icms12) {
     XmlNFe x;
     x.nNF = numero;
     x.itens = {{"PC01", "PECA PINTADA", QLatin1String(cfopPecas), "2.0000", "50.0000", "100.00"},
@@ -45,13 +51,14 @@ QString NotaDoIndustrializador(const QString& numero, const char* cfopPecas, con
     const qsizetype pecas = texto.indexOf(QStringLiteral("<ICMS00>"));
     texto.replace(pecas, texto.indexOf(tributado, pecas) + tributado.size() - pecas,
                   QStringLiteral("<ICMS40><orig>0</orig><CST>50</CST></ICMS40>"));
-    texto.replace(tributado, QStringLiteral("<pICMS>12.00</pICMS><vICMS>3.60</vICMS></ICMS00>"));
+    const qsizetype servico = texto.indexOf(QStringLiteral("<ICMS00>"));
+    texto.replace(servico, texto.indexOf(tributado, servico) + tributado.size() - servico, icmsServico);
     return texto;
 }
 
 // The goods back enter under the return's CFOP without credit, the processing charged under its own with
-// the credit of the ICMS its document states, in the process the shipment opened; never as a purchase,
-// never one CFOP for both.
+// the credit of the ICMS its document states and no other, in the process the shipment opened; never as a
+// purchase, never one CFOP for both.
 TEST_F(ImportaXML, RetornoDeIndustrializacaoEntraComOCfopDeCadaItem) {
     Pessoa(8091, "FORNECEDOR SP LTDA", "p_ativo,p_uf,p_pfpj,p_cpf_cnpj,p_ie",
            QStringLiteral("'S','SP','J','%1','%2'").arg(Fornecedor, IeSP));
@@ -62,43 +69,65 @@ TEST_F(ImportaXML, RetornoDeIndustrializacaoEntraComOCfopDeCadaItem) {
         if (qobject_cast<TfrmLocaliza2*>(&d)) return RespondeBusca(d, QString::number(processo));
         return daImportacao(d, nome);
     });
-    Codigos({"TNX1", "TNX1"});
-    carregaItens_ = true;
-    Roteiro().EsperaMensagem("XML Armazenado.");
-    Roteiro().EsperaMensagem(QStringLiteral("Processo %1 aceito.").arg(processo));
-    TfrmNotaS f;
-    const int id = f.ImportaXMLNFe(
-        0, Arquivo("retorno.xml", NotaDoIndustrializador(QStringLiteral("24001"), "6902", "6124")), 0, false,
-        {});
-    ASSERT_GT(id, 0) << Roteiro().Mensagens().join(" | ").toStdString();
-    // CFOP table: 2.902 the return of goods sent for processing, our operation 114
-    EXPECT_EQ(Coluna(id, "not_ct"), "114");
-    EXPECT_EQ(Coluna(id, "ind_processo"), QString::number(processo));
-    const struct {
+    struct Linha {
         const char* cfop;
+        const char* cst;
         double aliquota, base, icms;
-    } esperados[] = {
-        // CFOP 2.902: our goods back, the ICMS suspended on their shipment, nothing to credit
-        {"2902", 0, 0, 0},
+    };
+    // CFOP 2.902: our goods back, the ICMS suspended on their shipment, nothing to credit
+    const Linha pecas{"2902", "050", 0, 0, 0};
+    const struct {
+        const char* caso;
+        QString icmsServico;
+        Linha servico;
+    } casos[] = {
         // CFOP 2.124, processing done by another company: the ICMS it charged is credited (LC 87/1996
         // art. 20), 30,00 × 12 % (Resolução do Senado 22/1989, São Paulo to Bahia) = 3,60
-        {"2124", 12, 30, 3.6},
+        {"industrializador do regime normal", Icms12, {"2124", "000", 12, 30, 3.6}},
+        // a Simples Nacional processor that lets no credit (CSOSN 102): nothing credited (LC 123/2006
+        // art. 23), the entry under the table's situation 90 (EFD guide, C170 field 10)
+        {"industrializador do Simples sem crédito",
+         QStringLiteral("<ICMSSN102><orig>0</orig><CSOSN>102</CSOSN></ICMSSN102>"),
+         {"2124", "090", 0, 0, 0}},
     };
-    int linha = 0;
-    for (TNQuery q(
-             QStringLiteral("select itn_cfop,itn_icms,itn_bc_icms,itn_vicms from itemns where not_id=%1 "
-                            "order by itn_id")
-                 .arg(id));
-         !q.Eof(); q.Next(), ++linha) {
-        ASSERT_LT(linha, 2);
-        const auto& e = esperados[linha];
-        SCOPED_TRACE(e.cfop);
-        EXPECT_EQ(q.Fields(0).AsString().trimmed(), QLatin1String(e.cfop));
-        EXPECT_DOUBLE_EQ(q.Fields(1).AsFloat(), e.aliquota);
-        EXPECT_DOUBLE_EQ(q.Fields(2).AsFloat(), e.base);
-        EXPECT_DOUBLE_EQ(q.Fields(3).AsFloat(), e.icms);
+    int numero = 24000;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        Codigos({"TNX1", "TNX1"});
+        carregaItens_ = true;
+        Roteiro().EsperaMensagem("XML Armazenado.");
+        Roteiro().EsperaMensagem(QStringLiteral("Processo %1 aceito.").arg(processo));
+        TfrmNotaS f;
+        const int id =
+            f.ImportaXMLNFe(0,
+                            Arquivo("retorno.xml", NotaDoIndustrializador(QString::number(++numero), "6902",
+                                                                          "6124", c.icmsServico)),
+                            0, false, {});
+        ASSERT_GT(id, 0) << Roteiro().Mensagens().join(" | ").toStdString();
+        // CFOP table: 2.902 the return of goods sent for processing, our operation 114
+        EXPECT_EQ(Coluna(id, "not_ct"), "114");
+        EXPECT_EQ(Coluna(id, "ind_processo"), QString::number(processo));
+        const Linha esperadas[] = {pecas, c.servico};
+        int linha = 0;
+        for (TNQuery q(
+                 QStringLiteral("select itn_cfop,cst_id,itn_icms,itn_bc_icms,itn_vicms from itemns where "
+                                "not_id=%1 order by itn_id")
+                     .arg(id));
+             !q.Eof(); q.Next(), ++linha) {
+            ASSERT_LT(linha, 2);
+            const Linha& e = esperadas[linha];
+            SCOPED_TRACE(e.cfop);
+            EXPECT_EQ(q.Fields(0).AsString().trimmed(), QLatin1String(e.cfop));
+            EXPECT_EQ(q.Fields(1).AsString().trimmed(), QLatin1String(e.cst));
+            EXPECT_DOUBLE_EQ(q.Fields(2).AsFloat(), e.aliquota);
+            EXPECT_DOUBLE_EQ(q.Fields(3).AsFloat(), e.base);
+            EXPECT_DOUBLE_EQ(q.Fields(4).AsFloat(), e.icms);
+        }
+        EXPECT_EQ(linha, 2);
+        EXPECT_FALSE(Roteiro().Pendentes());
+        // the next case's import finds the process open again
+        ExecutaTeste(QStringLiteral("update notas set ind_processo=null where not_id=%1").arg(id));
     }
-    EXPECT_EQ(linha, 2);
     ApagaProcessos();
 }
 
