@@ -352,20 +352,20 @@ TEST_F(EstoqueDaNota, RetornoDaIndustrializacaoContratadaComOServicoCobrado) {
         {.quant = 2, .prven = 15, .bcIcms = 30, .vicms = 6.15, .cst = "000", .icms = 20.5, .mat = "ENR"});
     ExecutaTeste(QStringLiteral("update itemns set itn_cfop=1902 where itn_id=%1").arg(pecas));
     ExecutaTeste(QStringLiteral("update itemns set itn_cfop=1124 where itn_id=%1").arg(servico));
-    // the 2 pieces sent, at the cost they left at
+    // the 2 units sent, at the cost they left at
     ExecutaTeste(
         QStringLiteral("insert into industrializacao(ind_id,ind_processo,mat_pk,ind_quant,ind_quant_r,"
                        "ind_custo)values(gen_id(gen_industrializacao_ind_id,1),%1,(select mat_pk from "
                        "materiais where mat_id='ENR'),2,0,50)")
             .arg(processo));
 
-    // the process holds the 2 pieces, not the 4 units of both lines
+    // the process holds the 2 units sent, not the 4 of both lines
     EXPECT_TRUE(NotaS::ChecaSaldoNota(7727, false));
     NotaS::MovimentaEstoqueNota(7727, false);
     EXPECT_EQ(Saldo(1, "ENR"), Moeda(2));
     EXPECT_EQ(NoProcesso(processo, "ENR"), Moeda());
     EXPECT_DOUBLE_EQ(Razao(7727, "ENR"), 2);
-    // 50,00 + (30,00 - 6,15) / 2 = 61,925 a piece, the stock holding none before
+    // 50,00 + (30,00 - 6,15) / 2 = 61,925 a unit, the stock holding none before
     EXPECT_EQ(TdmoB::MAT_PRCOM("ENR"), Moeda::DeDouble(61.925));
     NotaS::AuditaEstoqueNota(7727);
     EXPECT_EQ(TextoChar("select not_auditoria from notas where not_id=7727"), "S");

@@ -36,7 +36,7 @@ const QString Icms12 = QStringLiteral("<ICMS00><orig>0</orig><CST>00</CST><modBC
                                       "vBC><pICMS>12.00</pICMS><vICMS>3.60</vICMS>"
                                       "</ICMS00>");
 
-// The processor's note: 2 pieces back (2 × 50,00, ICMS suspended on the shipment) and the processing of
+// The processor's note: 2 units back (2 × 50,00, ICMS suspended on the shipment) and the processing of
 // both charged (2 × 15,00, with the ICMS group given: 12 % from São Paulo, 3,60, unless told), under the
 // CFOPs given.
 QString NotaDoIndustrializador(const QString& numero, const char* cfopPecas, const char* cfopServico,
