@@ -212,4 +212,22 @@ bool DefineProcessoNota(int not_id) {
     return true;
 }
 
+QString RetornoSemProcesso(int p_id, int cfop, int CT) {
+    QString tipoRemessa;
+    QChar remOuDev, novoOuPede;
+    TCfopClass::ChecaTipoRemessa(cfop, CT, tipoRemessa, remOuDev, novoOuPede);
+    if (tipoRemessa.trimmed().isEmpty() || remOuDev != u'D') return {};
+    const TipoProcesso tipo = TipoDoProcesso(tipoRemessa.trimmed());
+    if (p_id > 0)
+        for (TNQuery q(
+                 QStringLiteral("select ind_cfop from industrializacao_pro where ind_situacao=\"A\" and "
+                                "ind_tipo=") +
+                 TextoSQL(tipo.letra) + QStringLiteral(" and p_id=") + QString::number(p_id));
+             !q.Eof(); q.Next())
+            if (TCfopClass::ConfereCFOPDevolucao(q.Fields(0).AsInteger(), cfop)) return {};
+    return QStringLiteral("É o retorno de uma remessa (CFOP ") + TCfopClass::acha_texto_cfop(cfop) +
+           QStringLiteral("), e não há processo aberto de ") + tipo.descricao +
+           QStringLiteral(" com o emitente que ele feche. Lance primeiro a remessa que a nota devolve.");
+}
+
 } // namespace NotaS

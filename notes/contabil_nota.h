@@ -21,4 +21,8 @@ void PreencherCdigosdeIntegraoContabilRetroativos1Click();
 // the note already has its process, or the link was made; false stops the caller.
 bool DefineProcessoNota(int not_id);
 
+// Why a return of `cfop` under operation `CT` from person `p_id` (0: not yet registered) has no open
+// process of its kind to close, in words; empty when one is open or the CFOP returns no shipment.
+QString RetornoSemProcesso(int p_id, int cfop, int CT);
+
 } // namespace NotaS

@@ -127,6 +127,19 @@ void DescartaZeros(QuantidadesPorProduto& mapa) {
         it = it.value() == Moeda() ? mapa.erase(it) : std::next(it);
 }
 
+// The goods of the note per product. An item whose own CFOP moves no goods (the processing a processor
+// charges on its return, x124 and x125: a value without a quantity of its own) moves none, whatever the
+// note's CFOP moves.
+QuantidadesPorProduto MercadoriasDaNota(int not_id) {
+    QuantidadesPorProduto mapa;
+    for (TNQuery q(QStringLiteral("select mat_id,itn_quant,coalesce(itn_cfop,0) from itemns where not_id=") +
+                   NumeroSQL(not_id));
+         !q.Eof(); q.Next())
+        if (!TCfopClass::SemMovimentoFisico(q.Fields(2).AsInteger()))
+            Acumula(mapa, q.Fields(0).AsString(), q.Fields(1).AsMoeda());
+    return mapa;
+}
+
 // The process routine has already told why its batch failed; the rest of the chain stops as with the
 // own stock's movement.
 void MovimentaProcesso(const NotaEstoque& n, QChar tipo, const QString& produto, Moeda quant, Moeda custo,
@@ -234,9 +247,11 @@ bool ChecaSaldoNota(int not_id, bool cancelamento) {
     const NotaEstoque n = LeNota(not_id);
     if (!n.existe) return true;
     QStringList produtos, quantidades;
-    Bdfb->Consulta_Em_StringList(QStringLiteral("select mat_id,sum(itn_quant) from itemns where not_id=") +
-                                     NumeroSQL(not_id) + QStringLiteral(" group by mat_id order by mat_id"),
-                                 &produtos, &quantidades);
+    const QuantidadesPorProduto mercadorias = MercadoriasDaNota(not_id);
+    for (auto m = mercadorias.cbegin(); m != mercadorias.cend(); ++m) {
+        produtos << m.key();
+        quantidades << m.value().Texto(4);
+    }
     QString movE, movS;
     bool calculaCusto = false;
     TCfopClass::Tipo_Movimento_nota(n.cfop, cancelamento, movE, movS, calculaCusto, n.ct);
@@ -270,23 +285,40 @@ bool MovimentaEstoqueNota(int not_id, bool cancelamento) {
     TransacaoBanco t;
     bool tudo = true;
     const auto movimenta = [&tudo](bool feito) { tudo = tudo && feito; };
-    QStringList itens, produtos, quantidades, precos;
+    QStringList itens, produtos, quantidades, precos, cfops;
     Bdfb->Consulta_Em_StringList(
-        QStringLiteral("select itn_id,MAT_ID,ITN_QUANT,ITN_PRVEN from itemNS where not_id=") +
+        QStringLiteral(
+            "select itn_id,MAT_ID,ITN_QUANT,ITN_PRVEN,coalesce(ITN_CFOP,0) from itemNS where not_id=") +
             NumeroSQL(not_id) + QStringLiteral(" order by 1"),
-        &itens, &produtos, &quantidades, &precos);
+        &itens, &produtos, &quantidades, &precos, &cfops);
+    // The processing charged for a product's goods is part of their cost: spread over the units it comes
+    // back with.
+    QMap<QString, double> acrescimo;
+    if (calculaCusto) {
+        const QuantidadesPorProduto mercadorias = MercadoriasDaNota(not_id);
+        for (int i = 0; i < itens.size(); ++i) {
+            Moeda quant;
+            if (!TCfopClass::SemMovimentoFisico(cfops[i].toInt()) || !Moeda::DeTexto(quantidades[i], quant))
+                continue;
+            const Moeda voltam = mercadorias.value(produtos[i].trimmed());
+            if (voltam > Moeda())
+                acrescimo[produtos[i].trimmed()] +=
+                    CustoUnitarioItemEntrada(itens[i].toInt()) * quant.ParaDouble() / voltam.ParaDouble();
+        }
+    }
     for (int i = 0; i < itens.size(); ++i) {
         const QString& item = itens[i];
         const QString& produto = produtos[i];
         // A line without a product (a service) has nothing in stock to move.
-        if (produto.isEmpty()) continue;
+        if (produto.isEmpty() || TCfopClass::SemMovimentoFisico(cfops[i].toInt())) continue;
         Moeda quant, preco;
         Moeda::DeTexto(quantidades[i], quant);
         Moeda::DeTexto(precos[i], preco);
 
         if (movE == u"E") {
-            const Moeda custo =
-                calculaCusto ? Moeda::DeDouble(CustoUnitarioItemEntrada(item.toInt())) : Moeda();
+            const Moeda custo = calculaCusto ? Moeda::DeDouble(CustoUnitarioItemEntrada(item.toInt()) +
+                                                               acrescimo.value(produto.trimmed()))
+                                             : Moeda();
             movimenta(TdmoB::Movimenta_Estoque(t, n.estId, produto, quant, custo, calculaCusto, FluxoNota,
                                                not_id, n.numero, n.pId, QStringLiteral("ITEMNS"),
                                                QStringLiteral("FLU_ID"), QStringLiteral("ITN_ID"), item, {}));
@@ -332,13 +364,9 @@ void AuditaEstoqueNota(int not_id) {
         return (movE == u"E" ? 1 : 0) - (movS == u"E" ? 1 : 0);
     };
     const int sinal = sinalProprio(false) + (n.cancelada ? sinalProprio(true) : 0);
-    QuantidadesPorProduto esperado;
-    {
-        TNQuery q(QStringLiteral("select mat_id,sum(itn_quant)from itemns where not_id=") + id +
-                  QStringLiteral(" group by 1"));
-        for (; !q.Eof(); q.Next())
-            Acumula(esperado, q.Fields(0).AsString(), q.Fields(1).AsMoeda() * Moeda(sinal));
-    }
+    QuantidadesPorProduto esperado = MercadoriasDaNota(not_id);
+    for (Moeda& quant : esperado)
+        quant = quant * Moeda(sinal);
     QuantidadesPorProduto razao;
     bool razaoVazia = true;
     {

@@ -101,6 +101,13 @@ int AcertaCfopItens(int not_id, int cfopArmazenado, QChar LE, const QString& not
         }
         return cfopArmazenado;
     }
+    // An industrialisation's shipment or return keeps its own CFOP beside the processing charged with it:
+    // its process and its stock follow that one.
+    if (!TCfopClass::PodeTrocarCFOP(cfopArmazenado) &&
+        Bdfb->SelectUmValor(QStringLiteral("select count(*) from itemns where not_id=") + nota +
+                            QStringLiteral(" and itn_cfop=") + Id(cfopArmazenado))
+                .toInt() > 0)
+        return cfopArmazenado;
     return TdmoB::Primeiro_CFOP_NF(not_id);
 }
 

@@ -18,6 +18,7 @@
 #include "core/zorbdbgrid.h"
 #include "notes/acoes_nota.h"
 #include "notes/cadastro_central.h"
+#include "notes/contabil_nota.h"
 #include "notes/frmnotas.h"
 #include "notes/frmnotas_defcodigos.h"
 #include "notes/importa_xml_recebido.h"
@@ -204,7 +205,9 @@ int TfrmNotaS::ImportaXMLNFe(int operacao, const QString& arquivoDado, int not_i
                                "cuja entrada tem CFOP, crédito e estoque próprios:\r\r") +
                 itens.join(u'\r') +
                 QStringLiteral("\r\rDesses, a importação só lança o retorno de conserto, quando todos os "
-                               "ítens da nota são CFOP 5.916 ou 6.916."));
+                               "ítens da nota são CFOP 5.916 ou 6.916, e o retorno de industrialização, "
+                               "quando os ítens são as mercadorias devolvidas (CFOP 5.902 ou 6.902) e a "
+                               "industrialização cobrada por elas (CFOP 5.124, 6.124, 5.125 ou 6.125)."));
             return -1;
         }
 
@@ -227,6 +230,15 @@ int TfrmNotaS::ImportaXMLNFe(int operacao, const QString& arquivoDado, int not_i
     try {
         PessoaXMLRecebida contraparte;
         if (!ConferePessoaXMLNFe(validado, contraparte)) return -1;
+        // a return closes the process its shipment opened with this counterpart: none open, none written
+        if (retorno)
+            for (const ItemXMLRecebido& it : n.itens)
+                if (const QString sem = NotaS::RetornoSemProcesso(
+                        contraparte.p_id, CfopEntradaDoRetorno(it.cfop).toInt(), retorno->codigo);
+                    !sem.isEmpty()) {
+                    MostraMensagem(QStringLiteral("Essa nota não pode ser carregada. ") + sem);
+                    return -1;
+                }
         // a return is a document of its own: the returned note's key stays that note's
         str_pedido_chave = devolucao ? QString() : n.chave;
         str_pedido_not_num = devolucao ? QString() : n.numero;
@@ -282,8 +294,10 @@ int TfrmNotaS::ImportaXMLNFe(int operacao, const QString& arquivoDado, int not_i
             const EscritaForaDaOperacao cadastro(*Bdfb);
             if (!NotaS::ProdutoCadastrado(codigo, AtualizaProdutoDoCadastroCentral))
                 faltam << codigo + QStringLiteral(" - ") + n.itens.at(i).descricao;
-            *str_pedido << LinhaPedidoItemXML(ipiComoDespesa ? IpiComoDespesa(n.itens.at(i)) : n.itens.at(i),
-                                              codigo, i < stPago.size() ? stPago.at(i) : QString());
+            ItemXMLRecebido item = ipiComoDespesa ? IpiComoDespesa(n.itens.at(i)) : n.itens.at(i);
+            // each line of a return enters under its own CFOP: the goods back, the processing charged
+            if (retorno) item.cfop = CfopEntradaDoRetorno(item.cfop);
+            *str_pedido << LinhaPedidoItemXML(item, codigo, i < stPago.size() ? stPago.at(i) : QString());
         }
         if (!faltam.isEmpty()) {
             MostraMensagem(

@@ -81,6 +81,24 @@ private:
     bool& pede_;
 };
 
+// The note's CFOP while one line enters under its own (none: 0), given back however the line ends.
+class CfopDaLinha {
+public:
+    CfopDaLinha(int& cfopDaNota, int daLinha) : cfop_(cfopDaNota), daNota_(cfopDaNota), troca_(daLinha != 0) {
+        if (troca_) cfop_ = daLinha;
+    }
+    ~CfopDaLinha() {
+        if (troca_) cfop_ = daNota_;
+    }
+    CfopDaLinha(const CfopDaLinha&) = delete;
+    CfopDaLinha& operator=(const CfopDaLinha&) = delete;
+
+private:
+    int& cfop_;
+    const int daNota_;
+    const bool troca_;
+};
+
 } // namespace
 
 LinhaItemPedido LeLinhaItemPedido(const QString& linha) {
@@ -453,6 +471,11 @@ void TfrmNotaS_Itens::CarregaItensPedido() {
         if (!linha.startsWith(u'M')) continue;
         ++n;
         const LinhaItemPedido l = LeLinhaItemPedido(linha);
+        // A returned document's line states the CFOP it enters under (the goods back, the processing
+        // charged): its situation, credit and stock follow that CFOP; a purchase's line states its issuer's.
+        const int cfopDaLinha = l.cfop.toInt();
+        const CfopDaLinha daLinha(CFOP_ARMAZENADO,
+                                  cfopDaLinha > 1000 && cfopDaLinha < 5000 ? cfopDaLinha : 0);
         edtM->setText(l.mat_id);
         ProcuraProduto();
         edtQ->clear();

@@ -305,6 +305,12 @@ void TfrmNotaS_Itens::InsereItem() {
     // a ressarcimento of ST enters under the situation and the ST its document states: nothing is made again
     const bool ressarcimentoSt = TCfopClass::Eh_Cfop_Ressarcimento_St(c.cfop);
     if (ressarcimentoSt && cstDocumento_ent.size() == 3) cst = cstDocumento_ent;
+    // The processing a processor charges on its return (x124, x125) credits the ICMS its document stated
+    // (LC 87/1996 art. 20), though the return's operation charges none on the goods coming back; a document
+    // that states none lets none be credited, under situation 90.
+    const bool industrializacaoCobrada = c.cfop < 5000 && (c.cfop % 1000 == 124 || c.cfop % 1000 == 125);
+    if (industrializacaoCobrada && AIcmsDest_ent <= Moeda(0) && !cst.isEmpty())
+        cst = cst.left(1) + QStringLiteral("90");
     // IPI.
     const Moeda aliqDigitada = LeCampo(edtAliqIPI, Moeda(-1));
     if (aliqDigitada < Moeda(0) || aliqDigitada > AliquotaIpiMaxima())
@@ -491,6 +497,7 @@ void TfrmNotaS_Itens::InsereItem() {
         if (aliqIcms < Moeda(0)) return edtM->setFocus();
     }
     if (creditoSimples) aliqIcms = AIcmsDest_ent;
+    if (industrializacaoCobrada && AIcmsDest_ent > Moeda(0)) aliqIcms = AIcmsDest_ent;
 
     it.txt_id = TextoProdutoNota(c.tipo, codigo);
     if (!(c.CT <= 200 && !NcmTelefoneMidia(p.ncm))) edtStPago->setText(QStringLiteral("0"));

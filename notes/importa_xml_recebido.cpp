@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -411,9 +412,26 @@ QStringList ItensQueNaoEntram(const NFeRecebida& n, bool quantidadeFracionada) {
 
 std::optional<OperacaoXMLRecebido> RetornoDoXMLRecebido(const NFeRecebida& n) {
     if (n.itens.isEmpty()) return std::nullopt;
-    for (const ItemXMLRecebido& it : n.itens)
-        if (it.cfop.mid(1) != QLatin1String("916")) return std::nullopt;
-    return OperacaoXMLRecebido{106, QStringLiteral("Retorno de Envio para Conserto")};
+    const auto todos = [&n](std::initializer_list<const char*> operacoes) {
+        return std::all_of(n.itens.cbegin(), n.itens.cend(), [&operacoes](const ItemXMLRecebido& it) {
+            return std::any_of(operacoes.begin(), operacoes.end(),
+                               [&it](const char* o) { return it.cfop.mid(1) == QLatin1String(o); });
+        });
+    };
+    if (todos({"916"})) return OperacaoXMLRecebido{106, QStringLiteral("Retorno de Envio para Conserto")};
+    // the processing charged alone returns nothing: its goods come back on a note of their own
+    const bool mercadoriaVolta = std::any_of(n.itens.cbegin(), n.itens.cend(), [](const ItemXMLRecebido& it) {
+        return it.cfop.mid(1) == QLatin1String("902");
+    });
+    if (mercadoriaVolta && todos({"902", "124", "125"}))
+        return OperacaoXMLRecebido{114, QStringLiteral("Retorno de Envio para Industrialização")};
+    return std::nullopt;
+}
+
+QString CfopEntradaDoRetorno(const QString& cfopEmitente) {
+    if (cfopEmitente.startsWith(u'5')) return u'1' + cfopEmitente.mid(1);
+    if (cfopEmitente.startsWith(u'6')) return u'2' + cfopEmitente.mid(1);
+    return cfopEmitente;
 }
 
 namespace {

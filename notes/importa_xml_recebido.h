@@ -163,9 +163,10 @@ struct OperacaoXMLRecebido {
 OperacaoXMLRecebido OperacaoDoXMLRecebido(bool entrada, const QString& cfopItem1, bool devolucao,
                                           bool mesmaRaiz);
 
-// The return operation of a received note whose items all come back from the company's shipment for repair
-// (x916): the goods are the company's own, entered under the return's CFOP without credit. None for anything
-// else; a processor's return is not booked by the import (its charged processing has no entry of its own).
+// The return operation of a received note that answers a shipment of the company: every item back from
+// repair (x916), or a processor's return, the goods back (x902) with the processing it charges for them
+// (x124, x125) and nothing else. The goods are the company's own, entered without credit; none for anything
+// else.
 std::optional<OperacaoXMLRecebido> RetornoDoXMLRecebido(const NFeRecebida& n);
 
 // A customer's note of ressarcimento of the ST the company withheld (every item x603) enters under the
@@ -175,6 +176,9 @@ std::optional<OperacaoXMLRecebido> RessarcimentoDoXMLRecebido(const NFeRecebida&
 // The refusal of a note that mixes ressarcimento items (x603) with items of other CFOPs, naming them; empty
 // for any other note.
 QString RessarcimentoMisturado(const NFeRecebida& n);
+// The CFOP a returned line enters under, the issuer's operation seen from the recipient's side (CFOP table:
+// 5.902 → 1.902, 6.124 → 2.124, 5.916 → 1.916): each line of a processor's return keeps its own.
+QString CfopEntradaDoRetorno(const QString& cfopEmitente);
 
 // Outside systems the import reaches (the customer group's purchase order and the central product
 // registry); installed by their own routines. The purchase order fills the own codes and paid ST of

@@ -328,6 +328,8 @@ void ItensNota(ExecucaoSpedContribuicoes& e, const Nota& nota, const std::vector
         const double bcIpi = i.bcIpi, vipi = i.vipi;
         const double despesas = i.despesas;
 
+        const QString movimentacao =
+            TCfopClass::SemMovimentoFisico(i.cfopNumero) ? QStringLiteral("1") : QStringLiteral("0");
         const auto linha = [&](int numero, const QString& qtd, Moeda vlItem, Moeda vbc, Moeda vicm,
                                Moeda vbst, Moeda vst, Moeda vbipi, Moeda vipiL, Moeda despesa,
                                const QString& cstP, Moeda bcP, Moeda aliqP, Moeda vP, Moeda bcC, Moeda aliqC,
@@ -339,7 +341,7 @@ void ItensNota(ExecucaoSpedContribuicoes& e, const Nota& nota, const std::vector
                                                            unid,
                                                            VL(vlItem),
                                                            QStringLiteral("0"),
-                                                           QStringLiteral("0"),
+                                                           movimentacao,
                                                            cst,
                                                            cfop,
                                                            nota.codNat,

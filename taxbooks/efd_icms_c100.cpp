@@ -284,7 +284,7 @@ bool Itens(const Cabecalho& c, const std::vector<Item>& lidos, const QString& co
                 i.unid,
                 Valor(valor + (stFora ? vIcmsSt : 0)),
                 Valor(desconto),
-                QStringLiteral("0"),
+                TCfopClass::SemMovimentoFisico(cfop.toInt()) ? QStringLiteral("1") : QStringLiteral("0"),
                 cst,
                 cfop,
                 codNat,

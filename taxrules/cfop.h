@@ -90,6 +90,11 @@ public:
     // recomputes the average cost. A cancellation swaps the two sides.
     static void Tipo_Movimento_nota(int cfop, bool cancelamento, QString& movE, QString& movS,
                                     bool& CalculaCusto, int CT);
+    // An operation that moves no goods of its own (EFD C170 IND_MOV 1): the processing charged by or to
+    // another company (x124, x125), a purchase or sale whose goods go elsewhere or came before (x111, x113,
+    // x118, x120 to x122), billing for future delivery (x922), a note tied to a receipt (x929), services
+    // (x933).
+    static bool SemMovimentoFisico(int cfop);
     // The revenue from abroad as the PIS/COFINS file counts it apart (0111's export column, CST 08, the
     // credits tied to export revenue): the exports (7101, 7102, 7105, 7106, under drawback 7127, a trading
     // company's 7501) and the sales to a trading company with the specific end of export (5501, 5502, 6501,

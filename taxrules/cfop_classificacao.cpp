@@ -256,6 +256,15 @@ bool TCfopClass::ConfereCFOPDevolucao(int cfop, int cfop_dev) {
     return false;
 }
 
+bool TCfopClass::SemMovimentoFisico(int cfop) {
+    // a ressarcimento of ST (x603) settles tax only: no goods come or go
+    return NaLista(cfop, {1603,         2603,         5603, 6603, 1111, 1113,         1118,
+                          {1120, 1122}, 1124,         1125, 1922, 2111, 2113,         2118,
+                          {2120, 2122}, 2124,         2125, 2922, 5097, {5111, 5114}, {5118, 5120},
+                          {5122, 5125}, 5922,         5929, 5933, 6096, 6097,         {6111, 6114},
+                          {6118, 6120}, {6122, 6125}, 6922, 6929, 6933});
+}
+
 void TCfopClass::Tipo_Movimento_nota(int cfop, bool cancelamento, QString& movE, QString& movS,
                                      bool& CalculaCusto, int CT) {
     const QString E = QStringLiteral("E");
@@ -273,12 +282,7 @@ void TCfopClass::Tipo_Movimento_nota(int cfop, bool cancelamento, QString& movE,
     else
         define(E, {});
 
-    // a ressarcimento of ST (x603) settles tax only: no goods come or go
-    if (NaLista(cfop, {1603,         2603,         5603, 6603, 1111, 1113,         1118,
-                       {1120, 1122}, 1124,         1125, 1922, 2111, 2113,         2118,
-                       {2120, 2122}, 2124,         2125, 2922, 5097, {5111, 5114}, {5118, 5120},
-                       {5122, 5125}, 5922,         5929, 5933, 6096, 6097,         {6111, 6114},
-                       {6118, 6120}, {6122, 6125}, 6922, 6929, 6933}))
+    if (SemMovimentoFisico(cfop))
         define({}, {});
     else if (NaLista(gemeo, {1554, 1906, 1907, 1909, 1913, 1914, 1916, 1918}))
         define(E, vesko ? QString() : IC);

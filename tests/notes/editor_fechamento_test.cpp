@@ -316,24 +316,37 @@ TEST_F(EditorFechamento, OrcamentoDeOutraEstacaoNaoMudaNoFechamento) {
 }
 
 TEST_F(EditorFechamento, EmitidaComDoisCfopsReescreveOsItensEntradaFicaComOPrimeiro) {
-    for (const auto& [nota, le, cfopEsperado] : {std::tuple{7885, "E", 5102}, std::tuple{7886, "L", 1102}}) {
-        SCOPED_TRACE(nota);
-        Nota(nota, QStringLiteral("fis_cfop=5102, not_tipo=null, not_lan_emi='%1'").arg(QLatin1String(le)));
-        const int a = ItemEditorNota(nota, {.quant = 1, .prven = 10, .mat = "TNF1"});
-        const int b = ItemEditorNota(nota, {.quant = 1, .prven = 10, .mat = "TNF2"});
-        ExecutaTeste(QStringLiteral("update itemns set itn_cfop=1102 where itn_id=%1").arg(a));
-        ExecutaTeste(QStringLiteral("update itemns set itn_cfop=5405 where itn_id=%1").arg(b));
-        auto f = Editor(nota);
+    const struct {
+        int nota;
+        const char* le;
+        int cfopNota, cfopA, cfopB, cfopEsperado;
+    } casos[] = {
+        {7885, "E", 5102, 1102, 5405, 5102},
+        {7886, "L", 5102, 1102, 5405, 1102},
+        // a processor's return keeps the return's CFOP beside the processing charged (1.124): its process
+        // and stock follow it
+        {7889, "L", 1902, 1124, 1902, 1902},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nota);
+        Nota(c.nota, QStringLiteral("fis_cfop=%1, not_tipo=null, not_lan_emi='%2'")
+                         .arg(c.cfopNota)
+                         .arg(QLatin1String(c.le)));
+        const int a = ItemEditorNota(c.nota, {.quant = 1, .prven = 10, .mat = "TNF1"});
+        const int b = ItemEditorNota(c.nota, {.quant = 1, .prven = 10, .mat = "TNF2"});
+        ExecutaTeste(QStringLiteral("update itemns set itn_cfop=%1 where itn_id=%2").arg(c.cfopA).arg(a));
+        ExecutaTeste(QStringLiteral("update itemns set itn_cfop=%1 where itn_id=%2").arg(c.cfopB).arg(b));
+        auto f = Editor(c.nota);
         f->MUDOU_CFOP = true;
         f->edtNo->setText("OPERACAO");
         EXPECT_TRUE(f->FechaNota());
-        EXPECT_DOUBLE_EQ(ColunaNota(nota, "fis_cfop"), cfopEsperado);
-        if (QLatin1String(le) == QLatin1String("E")) {
-            EXPECT_EQ(ColunaItem(a, "itn_cfop"), 5102);
-            EXPECT_EQ(ColunaItem(b, "itn_cfop"), 5102);
+        EXPECT_DOUBLE_EQ(ColunaNota(c.nota, "fis_cfop"), c.cfopEsperado);
+        if (QLatin1String(c.le) == QLatin1String("E")) {
+            EXPECT_EQ(ColunaItem(a, "itn_cfop"), c.cfopNota);
+            EXPECT_EQ(ColunaItem(b, "itn_cfop"), c.cfopNota);
         } else {
-            EXPECT_EQ(ColunaItem(a, "itn_cfop"), 1102);
-            EXPECT_EQ(ColunaItem(b, "itn_cfop"), 5405);
+            EXPECT_EQ(ColunaItem(a, "itn_cfop"), c.cfopA);
+            EXPECT_EQ(ColunaItem(b, "itn_cfop"), c.cfopB);
         }
     }
 }

@@ -338,6 +338,39 @@ TEST_F(EstoqueDaNota, RetornoDeIndustrializacaoConfereOProcesso) {
     EXPECT_EQ(TextoChar("select not_auditoria from notas where not_id=7726"), "S");
 }
 
+// The processor's return of the processing the company contracted: the goods back leave its process and
+// enter the own stock; the processing charged beside them (CFOP 1.124) moves no quantity of its own and is
+// part of their cost, net of the ICMS credited (CPC 16 item 11: recoverable taxes stay out of the cost).
+TEST_F(EstoqueDaNota, RetornoDaIndustrializacaoContratadaComOServicoCobrado) {
+    const int processo = Processo(8070, "C", 5901);
+    Entrada(
+        7727,
+        QStringLiteral("not_ct=114,fis_cfop=1902,ind_processo=%1,not_vp=130,not_v_icms=6.15").arg(processo));
+    const int pecas = Item(7727, {.quant = 2, .prven = 50, .mat = "ENR"});
+    const int servico = Item(
+        7727,
+        {.quant = 2, .prven = 15, .bcIcms = 30, .vicms = 6.15, .cst = "000", .icms = 20.5, .mat = "ENR"});
+    ExecutaTeste(QStringLiteral("update itemns set itn_cfop=1902 where itn_id=%1").arg(pecas));
+    ExecutaTeste(QStringLiteral("update itemns set itn_cfop=1124 where itn_id=%1").arg(servico));
+    // the 2 units sent, at the cost they left at
+    ExecutaTeste(
+        QStringLiteral("insert into industrializacao(ind_id,ind_processo,mat_pk,ind_quant,ind_quant_r,"
+                       "ind_custo)values(gen_id(gen_industrializacao_ind_id,1),%1,(select mat_pk from "
+                       "materiais where mat_id='ENR'),2,0,50)")
+            .arg(processo));
+
+    // the process holds the 2 units sent, not the 4 of both lines
+    EXPECT_TRUE(NotaS::ChecaSaldoNota(7727, false));
+    NotaS::MovimentaEstoqueNota(7727, false);
+    EXPECT_EQ(Saldo(1, "ENR"), Moeda(2));
+    EXPECT_EQ(NoProcesso(processo, "ENR"), Moeda());
+    EXPECT_DOUBLE_EQ(Razao(7727, "ENR"), 2);
+    // 50,00 + (30,00 - 6,15) / 2 = 61,925 a unit, the stock holding none before
+    EXPECT_EQ(TdmoB::MAT_PRCOM("ENR"), Moeda::DeDouble(61.925));
+    NotaS::AuditaEstoqueNota(7727);
+    EXPECT_EQ(TextoChar("select not_auditoria from notas where not_id=7727"), "S");
+}
+
 TEST_F(EstoqueDaNota, AuditoriaMarcaSoOFluxoCompleto) {
     Saida(7730);
     Item(7730, {.quant = 3, .mat = "ENF"});

@@ -1302,7 +1302,6 @@ TEST_F(ImportaXML, RemessaRetornoOuIndustrializacaoNaoEntramComoCompra) {
         const char *cfop1, *cfop2;
         QString recusados;
     } casos[] = {
-        {"6902", "6124", "Ítem 1 (TNX1 - CABO E CONECTOR): CFOP 6902\rÍtem 2 (TNX2 - TECLADO): CFOP 6124"},
         {"6916", "6102", "Ítem 1 (TNX1 - CABO E CONECTOR): CFOP 6916"},
         {"6102", "6910", "Ítem 2 (TNX2 - TECLADO): CFOP 6910"},
         {"6901", "6125", "Ítem 1 (TNX1 - CABO E CONECTOR): CFOP 6901\rÍtem 2 (TNX2 - TECLADO): CFOP 6125"}};
@@ -1315,8 +1314,11 @@ TEST_F(ImportaXML, RemessaRetornoOuIndustrializacaoNaoEntramComoCompra) {
                 "estes ítens são remessa, retorno ou industrialização, cuja entrada tem CFOP, crédito "
                 "e estoque próprios:\r\r") +
                 c.recusados +
-                QStringLiteral("\r\rDesses, a importação só lança o retorno de conserto, quando todos os "
-                               "ítens da nota são CFOP 5.916 ou 6.916."));
+                QStringLiteral(
+                    "\r\rDesses, a importação só lança o retorno de conserto, quando todos os ítens "
+                    "da nota são CFOP 5.916 ou 6.916, e o retorno de industrialização, quando os ítens "
+                    "são as mercadorias devolvidas (CFOP 5.902 ou 6.902) e a industrialização cobrada "
+                    "por elas (CFOP 5.124, 6.124, 5.125 ou 6.125)."));
 }
 
 // A repairer's note returning every item the company sent for repair enters under the return's own

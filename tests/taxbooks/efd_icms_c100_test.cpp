@@ -515,6 +515,42 @@ TEST_F(BlocoCNota, ItemRecebidoComOValorDoDocumento) {
     EXPECT_EQ(Campos(linhas[3]).at(3), "26,01");
 }
 
+// IND_MOV tells whether the item moves physically (EFD guide, C170 field 09: 0 yes, 1 no): on a
+// processor's return the goods come back (CFOP 1.902, 0), the processing charged beside them is no goods that
+// enter (CFOP 1.124, 1).
+TEST_F(BlocoCNota, MovimentacaoFisicaSoDaMercadoriaQueEntra) {
+    InsereParticipante({.id = 520702, .nome = QStringLiteral("Industrializador")});
+    InsereMaterialSped(520702, QStringLiteral("C7B"), QStringLiteral("Peca"), QStringLiteral("UN"),
+                       QStringLiteral("94032000"), QStringLiteral("0"));
+    InsereNotaEfd({.id = 520702,
+                   .data = QDate(2031, 2, 11),
+                   .es = QStringLiteral("E"),
+                   .lanEmi = QStringLiteral("L"),
+                   .modelo = QStringLiteral("01"),
+                   .cfop = 1902,
+                   .pId = 520702,
+                   .vtotal = 130,
+                   .vp = 130});
+    const struct {
+        int cfop;
+        double prven;
+        const char* indMov;
+    } itens[] = {{1902, 50, "0"}, {1124, 15, "1"}};
+    for (const auto& i : itens)
+        InsereItemEfd(520702, {.matId = QStringLiteral("C7B"),
+                               .cfop = i.cfop,
+                               .cst = QStringLiteral("050"),
+                               .quant = 2,
+                               .prven = i.prven});
+    const QStringList linhas = Gera(520702);
+    ASSERT_EQ(Registros(linhas).mid(0, 3), QStringList({"C100", "C170", "C170"}));
+    for (int n = 0; n < 2; ++n) {
+        SCOPED_TRACE(itens[n].cfop);
+        EXPECT_EQ(Campos(linhas[n + 1]).at(9), QString::number(itens[n].cfop));
+        EXPECT_EQ(Campos(linhas[n + 1]).at(7), QLatin1String(itens[n].indMov));
+    }
+}
+
 // COD_NAT names a 0400 line of the file (they are numbered from 1) or nothing: an item note without a
 // nature, written after one with a nature, names none and registers none.
 TEST_F(BlocoCNota, ItensSemNaturezaNaoNomeiamCodigo) {
