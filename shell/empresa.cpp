@@ -372,6 +372,12 @@ void TfrmEmp::cmdConfirmarClick() {
         if (falha.campo == CampoEmpresa::Regime) cboRegime->subCombo()->setFocus();
         return;
     }
+    if (const QString recusa = FalhaRegimeContribuicoes(d.regime, cboRegimeContribuicoes->ItemIndex() == 1);
+        !recusa.isEmpty()) {
+        MostraMensagem(recusa);
+        cboRegimeContribuicoes->subCombo()->setFocus();
+        return;
+    }
     // Only what this user changed; a refusal or failure was told and leaves the screen in edit mode.
     // the company first: a refusal of it leaves the regime unwritten too
     if (!GravaEmpresa(lida_, d) || !GravaRegimeDaTela()) return;

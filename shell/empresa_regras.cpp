@@ -65,6 +65,14 @@ const QString MsgSimplesNacionalNaoAtendido =
     QStringLiteral("Este programa não atende empresas do Simples Nacional: suas notas fiscais declaram o "
                    "regime normal (CRT 3), com CST, e não o do Simples Nacional (CRT 1), com CSOSN.");
 
+QString FalhaRegimeContribuicoes(QChar regime, bool cumulativo) {
+    if (regime != u'P' || cumulativo) return {};
+    return QStringLiteral(
+        "A empresa do lucro presumido está no regime cumulativo do PIS/COFINS, sem opção (Lei "
+        "10.637/2002 art. 8º II; Lei 10.833/2003 art. 10 II). Escolha o regime CUMULATIVO; "
+        "nada foi gravado.");
+}
+
 FalhaEmpresa ValidaEmpresa(const DadosEmpresa& d) {
     using C = CampoEmpresa;
     // No note of a company of another state could be issued: the state can't be changed here either.

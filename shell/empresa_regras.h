@@ -68,6 +68,11 @@ bool IdentidadeEmpresaValida(const QString& cnpj, const QString& ie, const QStri
 // The checks of "Confirmar" in their order, the company's state first.
 FalhaEmpresa ValidaEmpresa(const DadosEmpresa& dados);
 
+// The PIS/COFINS regime chosen beside the income-tax regime `regime` ('P', 'R' or 'S'): the "lucro presumido"
+// is in the cumulative regime without a choice (Lei 10.637/2002 art. 8º II, Lei 10.833/2003 art. 10 II);
+// empty when `cumulativo` fits, else why, in words.
+QString FalhaRegimeContribuicoes(QChar regime, bool cumulativo);
+
 // A city's name as the city table keeps it: trimmed, without quotes or accents, upper-cased.
 QString NomeCidadeLimpo(const QString& nome);
 // The 7-digit IBGE code of the company's city in TA_CIDADE; empty when the table has no such city.

@@ -183,6 +183,37 @@ TEST_F(TelaEmpresa, RegimeDoPisCofinsGuardadoDesdeOAnoDigitado) {
     ExecutaTeste("delete from apuracao where apu_id=974101");
 }
 
+// The "lucro presumido" has no choice of PIS/COFINS regime: it is cumulative (Lei 10.637/2002 art. 8º II, Lei
+// 10.833/2003 art. 10 II). Saved with the non-cumulative one, its notes took the cumulative rates while its
+// EFD-Contribuições declared the other regime; now the screen refuses it in words and writes nothing. The
+// "lucro real" keeps its choice.
+TEST_F(TelaEmpresa, LucroPresumidoSoNoRegimeCumulativo) {
+    const RegimeContribuicoesTeste antes;
+    const struct {
+        int regime,
+            contribuicoes; // the combos' positions: presumido 0, real 1; not cumulative 0, cumulative 1
+        bool recusado;
+        const char* gravado; // REAL_PRESUMIDO after
+    } casos[] = {{0, 0, true, "R"}, {0, 1, false, "P"}, {1, 0, false, "R"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::to_string(c.regime) + " " + std::to_string(c.contribuicoes));
+        ExecutaTeste("update CONFIG set REAL_PRESUMIDO='R'");
+        // the regime shown is the one chosen: only the refusal can keep the save from the table
+        RegimeContribuicoesTeste::Grava({QStringLiteral("2002:") + (c.contribuicoes == 1 ? u'S' : u'N')});
+        TfrmEmp tela;
+        tela.cmdAlterarClick();
+        tela.cboRegime->setItemIndex(c.regime);
+        tela.cboRegimeContribuicoes->setItemIndex(c.contribuicoes);
+        if (c.recusado)
+            Roteiro().EsperaMensagem(
+                QStringLiteral("A empresa do lucro presumido está no regime cumulativo"));
+        tela.cmdConfirmarClick();
+        EXPECT_EQ(tela.EmEdicao(), c.recusado);
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(Config("REAL_PRESUMIDO"), c.gravado);
+    }
+}
+
 TEST_F(TelaEmpresa, TelaMostraOCNPJDaSessaoENaoOdaColuna) {
     ExecutaTeste("update CONFIG set PRO_CNPJ='00000000000000'");
     TfrmEmp tela;
@@ -340,6 +371,9 @@ TEST_F(TelaEmpresa, LimitesDeSeriesFilialCodigoENumero) {
 }
 
 TEST_F(TelaEmpresa, ComplementoSemNumeroAceitoEGravaTudoComUFIntacta) {
+    // the "lucro presumido" chosen below is cumulative
+    const RegimeContribuicoesTeste antes;
+    RegimeContribuicoesTeste::Grava({QStringLiteral("2002:S")});
     TfrmEmp tela;
     tela.cmdAlterarClick();
     tela.edtNumero->clear();
@@ -381,6 +415,9 @@ struct CasoDuasEstacoes {
 // its user changed, so the other's fields stay; the same field changed on both is refused in words and
 // nothing of the later save is written.
 TEST_F(TelaEmpresa, DuasEstacoesAlteramAEmpresaAoMesmoTempo) {
+    // the "lucro presumido" one of them chooses is cumulative
+    const RegimeContribuicoesTeste antes;
+    RegimeContribuicoesTeste::Grava({QStringLiteral("2002:S")});
     const std::vector<CasoDuasEstacoes> casos = {
         {"campos diferentes",
          [](TfrmEmp& t) { t.edtTelefone->setText("2133334444"); },
