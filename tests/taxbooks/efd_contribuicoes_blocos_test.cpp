@@ -528,6 +528,7 @@ TEST_F(BlocosContribuicoes, CreditoDeEnergiaESemItensSemOIcmsDesdeMaioDe2023) {
 TEST_F(BlocosContribuicoes, ContaDeEnergiaNF3eComModeloSerieEChave) {
     ContasContribuicoesTeste({1252});
     const QString chave = QStringLiteral("29250415139629000194660010001234581012345676");
+    const QString nfe = QStringLiteral("29250415139629000194550010001234581012345670");
     const struct {
         const char* caso;
         QString modelo, chave;
@@ -535,6 +536,8 @@ TEST_F(BlocosContribuicoes, ContaDeEnergiaNF3eComModeloSerieEChave) {
     } casos[] = {
         {"conta em papel", QStringLiteral("01"), QString(), {"06", "00", "U", "123458", ""}},
         {"NF3e", QStringLiteral("66"), chave, {"66", "00", "001", "123458", chave}},
+        // energy bought on an NF-e (Guia Prático EFD-Contribuições, C500: models 06, 28, 29, 55 and 66)
+        {"NF-e", QStringLiteral("55"), nfe, {"55", "00", "001", "123458", nfe}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
