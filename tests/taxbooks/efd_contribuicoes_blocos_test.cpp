@@ -541,19 +541,7 @@ TEST_F(BlocosContribuicoes, ContaDeEnergiaNF3eComModeloSerieEChave) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
-        InsereNotaEfd(
-            {.id = 474832,
-             .data = QDate(2025, 4, 10),
-             .es = QStringLiteral("E"),
-             .lanEmi = QStringLiteral("L"),
-             .modelo = c.modelo,
-             .cfop = 1252,
-             .numero = 123458,
-             .vtotal = 800,
-             .vp = 800,
-             .bcIcms = 800,
-             .vIcms = 164,
-             .extra = c.chave.isEmpty() ? QString() : QStringLiteral("not_chave_nfe='%1'").arg(c.chave)});
+        InsereEnergiaEfd(474832, c.modelo, c.chave);
         ExecucaoSpedContribuicoes e = Execucao();
         CarregaContasCfop(e);
         GeraC100Contribuicoes(474832, e);

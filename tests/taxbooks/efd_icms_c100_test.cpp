@@ -149,20 +149,7 @@ TEST_F(BlocoCNota, ContaDeEnergiaNoC500ComOModeloEAChaveDaNF3e) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
-        InsereNotaEfd(
-            {.id = 520090,
-             .data = QDate(2025, 4, 10),
-             .es = QStringLiteral("E"),
-             .lanEmi = QStringLiteral("L"),
-             .modelo = c.modelo,
-             .cfop = 1252,
-             .pId = 520090,
-             .numero = 123458,
-             .vtotal = 800,
-             .vp = 800,
-             .bcIcms = 800,
-             .vIcms = 164,
-             .extra = c.chave.isEmpty() ? QString() : QStringLiteral("not_chave_nfe='%1'").arg(c.chave)});
+        InsereEnergiaEfd(520090, c.modelo, c.chave, 520090);
         ExecucaoSpedFiscal e;
         const QStringList c100 = Gera(520090, e);
         ExecutaTeste(QStringLiteral("delete from notas where not_id=520090"));
@@ -180,19 +167,7 @@ TEST_F(BlocoCNota, ContaDeEnergiaNoC500ComOModeloEAChaveDaNF3e) {
 TEST_F(BlocoCNota, EnergiaCompradaComNFeNoC100) {
     InsereParticipante({.id = 520091, .nome = QStringLiteral("Comercializadora")});
     const QString chave = QStringLiteral("29250415139629000194550010001234581012345670");
-    InsereNotaEfd({.id = 520091,
-                   .data = QDate(2025, 4, 10),
-                   .es = QStringLiteral("E"),
-                   .lanEmi = QStringLiteral("L"),
-                   .modelo = QStringLiteral("55"),
-                   .cfop = 1252,
-                   .pId = 520091,
-                   .numero = 123458,
-                   .vtotal = 800,
-                   .vp = 800,
-                   .bcIcms = 800,
-                   .vIcms = 164,
-                   .extra = QStringLiteral("not_chave_nfe='%1'").arg(chave)});
+    InsereEnergiaEfd(520091, QStringLiteral("55"), chave, 520091);
     ExecucaoSpedFiscal e;
     const QStringList linhas = Gera(520091, e);
     ExecutaTeste(QStringLiteral("delete from notas where not_id=520091"));
