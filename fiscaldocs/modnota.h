@@ -118,6 +118,9 @@ DocumentoDaChave DocumentoDaPropriaChave(const QString& chave);
 // The document a key's model names, as the law calls it ("NF-e", "NF3e" …); empty for one this program
 // has no name for.
 QString NomeModeloChave(const QString& modelo);
+// Why `chave` is no access key, in words: not 44 characters, or a check digit that doesn't agree; empty when
+// it is one.
+QString RecusaDigitosDaChave(const QString& chave);
 // Why `chave` can't enter a supplier's document of the issuer in `ufEmitente` with `documentoEmitente`
 // (CNPJ or a producer's CPF): its size, its check digit, its state, its issuer, or a model an entry doesn't
 // take, in words; empty when it can. An entry takes an NF-e (model 55) and an electricity bill's NF3e (model

@@ -234,11 +234,16 @@ QString NomeModeloChave(const QString& modelo) {
     return nomes.value(modelo);
 }
 
-QString RecusaChaveDeEntrada(const QString& chave, const QString& ufEmitente,
-                             const QString& documentoEmitente) {
+QString RecusaDigitosDaChave(const QString& chave) {
     if (chave.size() != 44) return QStringLiteral("Tamanha da chave diferente de 44 dígitos.");
     if (!ChaveAcessoBemFormada(chave) || DigitoChaveAcesso(chave.left(43)) != chave.at(43).digitValue())
         return QStringLiteral("Chave inválida. Dígito verificador não confere.");
+    return {};
+}
+
+QString RecusaChaveDeEntrada(const QString& chave, const QString& ufEmitente,
+                             const QString& documentoEmitente) {
+    if (QString recusa = RecusaDigitosDaChave(chave); !recusa.isEmpty()) return recusa;
     if (chave.left(2) != CodigoIBGEUF(ufEmitente))
         return QStringLiteral("Chave inválida. UF da chave diferente da UF do emitente.");
     // a producer's CPF fills the issuer's fourteen places with leading zeros

@@ -83,9 +83,7 @@ bool EscreveReferencias(int not_id, const std::function<void(TransacaoBanco&)>& 
 }
 
 QString ConfereChaveNFe(const QString& digitos) {
-    if (digitos.size() != 44) return QStringLiteral("Tamanha da chave diferente de 44 dígitos.");
-    if (!ChaveAcessoBemFormada(digitos) || DigitoChaveAcesso(digitos.left(43)) != digitos[43].digitValue())
-        return QStringLiteral("Chave inválida. Dígito verificador não confere.");
+    if (QString recusa = RecusaDigitosDaChave(digitos); !recusa.isEmpty()) return recusa;
     // A return of goods sold on an NFC-e refers to the NFC-e's key in refNFe (the layout's TChNFe takes
     // both models).
     const QString modelo = digitos.mid(20, 2);

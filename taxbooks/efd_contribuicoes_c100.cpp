@@ -154,13 +154,15 @@ void Energia(ExecucaoSpedContribuicoes& e, const NotaLida& nl, bool contasEmUso,
                 aliqCofins = AliquotaCofinsRegime(false, dh.date());
     const QString pis = V(credito.pis), cofins = V(credito.cofins);
     const QString modelo = ModeloContaEnergiaSped(n.modelo);
-    const bool eletronica = modelo == u"66";
-    // an NF3e's series and key as its key gives them, which the validator compares (Guia Prático
-    // EFD-Contribuições, C500 fields 05 and 15)
+    // the company's own note has its key in its XML, a supplier's as it was typed
+    const QString chave = n.statusXml ? nl.chave : n.chaveNfe;
+    const bool eletronica = modelo != u"06";
+    // an NF3e's or an NF-e's series and key as its key gives them, which the validator compares (Guia
+    // Prático EFD-Contribuições, C500 fields 05 and 15)
     QStringList c500 = {pId,
                         modelo,
                         QStringLiteral("00"),
-                        eletronica ? n.chaveNfe.mid(22, 3) : QStringLiteral("U"),
+                        eletronica ? chave.mid(22, 3) : QStringLiteral("U"),
                         QString(),
                         Guardado(n.numero),
                         SpedData(dtDoc),
@@ -170,7 +172,7 @@ void Energia(ExecucaoSpedContribuicoes& e, const NotaLida& nl, bool contasEmUso,
                         QString(),
                         pis,
                         cofins};
-    if (dh.date() >= QDate(2020, 1, 1)) c500 << (eletronica ? n.chaveNfe : QString());
+    if (dh.date() >= QDate(2020, 1, 1)) c500 << (eletronica ? chave : QString());
     const QString cst = CstCreditoSped(e, QStringLiteral("56"));
     e.energia << LinhaSped(QStringLiteral("C500"), c500)
               << LinhaSped(QStringLiteral("C501"),

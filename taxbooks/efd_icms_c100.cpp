@@ -680,7 +680,7 @@ void EscreveNota(const Cabecalho& c, const std::vector<Item>& lidos, ExecucaoSpe
         blocoC << LinhaSped(QStringLiteral("C100"), CamposCancelada(c));
         return;
     }
-    if (c.indOper == u"0" && TCfopClass::Eh_Cfop_Energia(c.cfop.toInt())) {
+    if (c.indOper == u"0" && TCfopClass::Eh_Cfop_Energia(c.cfop.toInt()) && EnergiaNoC500Icms(c.codMod)) {
         ContaEnergia(c, lidos, e);
         return;
     }

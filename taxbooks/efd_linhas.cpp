@@ -208,7 +208,12 @@ QString IndicadorFreteSped(const QString& fpcT, QDate data) {
 }
 
 QString ModeloContaEnergiaSped(const QString& modeloGuardado) {
-    return modeloGuardado.trimmed() == u"66" ? QStringLiteral("66") : QStringLiteral("06");
+    const QString modelo = modeloGuardado.trimmed();
+    return modelo == u"66" || modelo == u"55" ? modelo : QStringLiteral("06");
+}
+
+bool EnergiaNoC500Icms(const QString& modeloGuardado) {
+    return ModeloContaEnergiaSped(modeloGuardado) != u"55";
 }
 
 QString SerieSped(const QString& chave, const QString& serieGuardada, bool eletronicaPropria) {

@@ -37,9 +37,12 @@ QString SpedMes(QDate data);
 // IND_FRT of a note's C100 from who pays its freight (NOT_FPC_T), in the layout of the note's date: since
 // 2012 the NF-e's codes (0 issuer, 1 recipient, 9 none), before it 1 issuer, 2 recipient, 9 none.
 QString IndicadorFreteSped(const QString& fpcT, QDate data);
-// COD_MOD of an electricity bill in the C500 of both EFD files from the note's NOT_MODELO: the NF3e entered
-// by its key keeps its model 66; a bill typed as a paper document is the bill of model 06.
+// COD_MOD of an electricity purchase in the C500 from the note's NOT_MODELO: the NF3e entered by its key
+// keeps its model 66, an NF-e its 55; a bill typed as a paper document is the bill of model 06.
 QString ModeloContaEnergiaSped(const QString& modeloGuardado);
+// Whether the EFD ICMS/IPI states an electricity purchase of that NOT_MODELO in C500, whose models are 06,
+// 28, 29 and 66 (Guia Prático EFD ICMS/IPI, C500): an NF-e is the C100 of its model.
+bool EnergiaNoC500Icms(const QString& modeloGuardado);
 // SER of a note's C100: the series inside its access key when it has one, so that every note of one
 // series reads alike whether valid or cancelled; the company's own electronic note without a key pads it
 // as the key does; any other note keeps it as stored.

@@ -151,6 +151,16 @@ protected:
         ASSERT_NE(a, nullptr) << nome;
         a->trigger();
     }
+    // The answers of a supplier's document entered by its access key, issued on 15/05/2024.
+    static void RespondeCompraPelaChave(const QString& chave) {
+        Roteiro().RespondeSN(true, "lançada nesse sistema ou emitida");
+        Roteiro().RespondeSN(true, "nota fiscal eletrônica");
+        Roteiro().RespondeSN(false, "importar o XML dessa NFe");
+        Roteiro().RespondeTexto(TipoDialogo::PedeObs, chave, "chave de acesso");
+        Roteiro().Responde(TipoDialogo::PedeData,
+                           {.confirmado = true, .data1 = QDateTime(QDate(2024, 5, 15), QTime(0, 0))},
+                           "data de emissão");
+    }
     static int Gerador() { return ValorTeste("select gen_id(gen_notas_not_id,0) from rdb$database").toInt(); }
     static int Notas() { return ValorTeste("select count(*) from notas").toInt(); }
     static QString Coluna(int id, const QString& coluna) {
@@ -321,13 +331,7 @@ TEST_F(OrcamentoNovoTeste, CompraLancadaTomaNumeroDaChaveDaNFe) {
     Empresa(8010, "FORNECEDOR SP LTDA", Fornecedor);
     pessoa_ = 8010;
     TfrmNotaS f;
-    Roteiro().RespondeSN(true, "lançada nesse sistema ou emitida");
-    Roteiro().RespondeSN(true, "nota fiscal eletrônica");
-    Roteiro().RespondeSN(false, "importar o XML dessa NFe");
-    Roteiro().RespondeTexto(TipoDialogo::PedeObs, Chave, "chave de acesso");
-    Roteiro().Responde(TipoDialogo::PedeData,
-                       {.confirmado = true, .data1 = QDateTime(QDate(2024, 5, 15), QTime(0, 0))},
-                       "data de emissão");
+    RespondeCompraPelaChave(Chave);
     // the supplier's XML is asked for at once; cancelled, the note goes on without it
     Roteiro().Cancela(TipoDialogo::EscolheArquivo, "Arquivo XML");
     Aciona(f, "m101");
@@ -353,13 +357,7 @@ TEST_F(OrcamentoNovoTeste, ContaDeEnergiaLancadaPelaChaveDaNF3eGuardaOModelo66) 
     const QString d43 = QStringLiteral("3524051122233300018166001000012346101234567");
     const QString chave = d43 + QString::number(DigitoChaveAcesso(d43));
     TfrmNotaS f;
-    Roteiro().RespondeSN(true, "lançada nesse sistema ou emitida");
-    Roteiro().RespondeSN(true, "nota fiscal eletrônica");
-    Roteiro().RespondeSN(false, "importar o XML dessa NFe");
-    Roteiro().RespondeTexto(TipoDialogo::PedeObs, chave, "chave de acesso");
-    Roteiro().Responde(TipoDialogo::PedeData,
-                       {.confirmado = true, .data1 = QDateTime(QDate(2024, 5, 15), QTime(0, 0))},
-                       "data de emissão");
+    RespondeCompraPelaChave(chave);
     Aciona(f, "m101");
     ASSERT_TRUE(editor_.aberto);
     EXPECT_FALSE(Roteiro().Pendentes());

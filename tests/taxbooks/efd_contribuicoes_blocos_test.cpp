@@ -517,6 +517,7 @@ TEST_F(BlocosContribuicoes, CreditoDeEnergiaESemItensSemOIcmsDesdeMaioDe2023) {
 TEST_F(BlocosContribuicoes, ContaDeEnergiaNF3eComModeloSerieEChave) {
     ContasContribuicoesTeste({1252});
     const QString chave = QStringLiteral("29250415139629000194660010001234581012345676");
+    const QString nfe = QStringLiteral("29250415139629000194550010001234581012345670");
     const struct {
         const char* caso;
         QString modelo, chave;
@@ -524,22 +525,12 @@ TEST_F(BlocosContribuicoes, ContaDeEnergiaNF3eComModeloSerieEChave) {
     } casos[] = {
         {"conta em papel", QStringLiteral("01"), QString(), {"06", "00", "U", "123458", ""}},
         {"NF3e", QStringLiteral("66"), chave, {"66", "00", "001", "123458", chave}},
+        // energy bought on an NF-e (Guia Prático EFD-Contribuições, C500: models 06, 28, 29, 55 and 66)
+        {"NF-e", QStringLiteral("55"), nfe, {"55", "00", "001", "123458", nfe}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
-        InsereNotaEfd(
-            {.id = 474832,
-             .data = QDate(2025, 4, 10),
-             .es = QStringLiteral("E"),
-             .lanEmi = QStringLiteral("L"),
-             .modelo = c.modelo,
-             .cfop = 1252,
-             .numero = 123458,
-             .vtotal = 800,
-             .vp = 800,
-             .bcIcms = 800,
-             .vIcms = 164,
-             .extra = c.chave.isEmpty() ? QString() : QStringLiteral("not_chave_nfe='%1'").arg(c.chave)});
+        InsereEnergiaEfd(474832, c.modelo, c.chave);
         ExecucaoSpedContribuicoes e = Execucao();
         CarregaContasCfop(e);
         GeraC100Contribuicoes(474832, e);

@@ -107,6 +107,22 @@ void GeraSpedFiscalPeloForm(int mes, int ano) {
     form.cmdOkClick();
 }
 
+void InsereEnergiaEfd(int id, const QString& modelo, const QString& chave, int pId) {
+    InsereNotaEfd({.id = id,
+                   .data = QDate(2025, 4, 10),
+                   .es = QStringLiteral("E"),
+                   .lanEmi = QStringLiteral("L"),
+                   .modelo = modelo,
+                   .cfop = 1252,
+                   .pId = pId,
+                   .numero = 123458,
+                   .vtotal = 800,
+                   .vp = 800,
+                   .bcIcms = 800,
+                   .vIcms = 164,
+                   .extra = chave.isEmpty() ? QString() : QStringLiteral("not_chave_nfe='%1'").arg(chave)});
+}
+
 QStringList CamposDaLinha(const QString& linha) {
     return linha.split(u'|').mid(2, linha.count(u'|') - 2);
 }

@@ -29,6 +29,10 @@ struct NotaEfd {
 };
 void InsereNotaEfd(const NotaEfd& n);
 
+// An electricity purchase taken from a supplier on 10/04/2025: number 123458, CFOP 1.252, 800,00 with 164,00
+// of ICMS, of NOT_MODELO `modelo` and access key `chave` (none when empty).
+void InsereEnergiaEfd(int id, const QString& modelo, const QString& chave, int pId = 0);
+
 struct ItemEfd {
     QString matId;
     int cfop = 5102;

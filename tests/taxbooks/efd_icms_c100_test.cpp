@@ -154,20 +154,7 @@ TEST_F(BlocoCNota, ContaDeEnergiaNoC500ComOModeloEAChaveDaNF3e) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
-        InsereNotaEfd(
-            {.id = 520090,
-             .data = QDate(2025, 4, 10),
-             .es = QStringLiteral("E"),
-             .lanEmi = QStringLiteral("L"),
-             .modelo = c.modelo,
-             .cfop = 1252,
-             .pId = 520090,
-             .numero = 123458,
-             .vtotal = 800,
-             .vp = 800,
-             .bcIcms = 800,
-             .vIcms = 164,
-             .extra = c.chave.isEmpty() ? QString() : QStringLiteral("not_chave_nfe='%1'").arg(c.chave)});
+        InsereEnergiaEfd(520090, c.modelo, c.chave, 520090);
         ExecucaoSpedFiscal e;
         const QStringList c100 = Gera(520090, e);
         ExecutaTeste(QStringLiteral("delete from notas where not_id=520090"));
@@ -177,6 +164,24 @@ TEST_F(BlocoCNota, ContaDeEnergiaNoC500ComOModeloEAChaveDaNF3e) {
         ASSERT_EQ(c500.size(), 39) << qPrintable(e.energia.join(u'\n'));
         EXPECT_EQ(QStringList({c500[3], c500[5], c500[26], c500[27], c500[28]}), c.esperado);
     }
+}
+
+// Electricity bought on an NF-e (model 55, as on the free market) is no bill of the C500, whose models are
+// 06, 28, 29 and 66 (Guia Prático EFD ICMS/IPI, C500): it is the C100 of model 55 with its key and its
+// C190 (C100: models 01, 1B, 04, 55 and 65).
+TEST_F(BlocoCNota, EnergiaCompradaComNFeNoC100) {
+    InsereParticipante({.id = 520091, .nome = QStringLiteral("Comercializadora")});
+    const QString chave = QStringLiteral("29250415139629000194550010001234581012345670");
+    InsereEnergiaEfd(520091, QStringLiteral("55"), chave, 520091);
+    ExecucaoSpedFiscal e;
+    const QStringList linhas = Gera(520091, e);
+    ExecutaTeste(QStringLiteral("delete from notas where not_id=520091"));
+    EXPECT_EQ(e.energia, QStringList());
+    ASSERT_EQ(Registros(linhas).value(0), QStringLiteral("C100"));
+    const QStringList c100 = Campos(linhas[0]);
+    // the fields after REG: COD_MOD is the 4th, CHV_NFE the 8th
+    EXPECT_EQ(QStringList({c100[3], c100[7]}), QStringList({QStringLiteral("55"), chave}));
+    EXPECT_TRUE(Registros(linhas).contains(QStringLiteral("C190")));
 }
 
 struct CasoCancelada {
