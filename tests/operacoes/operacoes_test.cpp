@@ -301,6 +301,16 @@ protected:
         // the stock the operation takes from ("estoque=", the first one unless named)
         for (const QString& produto : operacao_.values(QStringLiteral("produto")))
             Produto(produto, operacao_.value(QStringLiteral("estoque"), QStringLiteral("1")).toInt());
+        // "piscofins=code|CST|nature": the situation of PIS/COFINS the law gives the goods' sale and the
+        // nature of its revenue, as the product screen keeps them; by the operation unless named
+        for (const QString& produto : operacao_.values(QStringLiteral("produto")))
+            ExecutaTeste(QStringLiteral("update materiais set mat_cst_pis_cofins=null,mat_nat_rec=null where "
+                                        "mat_id='%1'")
+                             .arg(produto.section(u'|', 0, 0)));
+        for (const QString& p : operacao_.values(QStringLiteral("piscofins")))
+            ExecutaTeste(QStringLiteral("update materiais set mat_cst_pis_cofins='%2',mat_nat_rec='%3' where "
+                                        "mat_id='%1'")
+                             .arg(p.section(u'|', 0, 0), p.section(u'|', 1, 1), p.section(u'|', 2, 2)));
         Declaracao();
         if (::testing::Test::HasFatalFailure()) return instante;
         // "instalacao=key|value": a line of the installation file
@@ -462,7 +472,7 @@ TEST_P(Operacao, DocumentosELivrosComoALeiPede) {
         notaPrimeira_ = nota_;
         const QMultiMap<QString, QString> anterior = operacao_;
         operacao_ = segunda;
-        for (const char* chave : {"cliente", "produto", "regime", "industrial", "estoque"})
+        for (const char* chave : {"cliente", "produto", "regime", "industrial", "estoque", "piscofins"})
             if (!operacao_.contains(QLatin1String(chave))) {
                 // the last inserted comes first: the file's order kept
                 const QList<QString> valores = anterior.values(QLatin1String(chave));
