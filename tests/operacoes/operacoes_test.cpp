@@ -301,16 +301,9 @@ protected:
         // the stock the operation takes from ("estoque=", the first one unless named)
         for (const QString& produto : operacao_.values(QStringLiteral("produto")))
             Produto(produto, operacao_.value(QStringLiteral("estoque"), QStringLiteral("1")).toInt());
-        // "piscofins=code|CST|nature": the situation of PIS/COFINS the law gives the goods' sale and the
-        // nature of its revenue, as the product screen keeps them; by the operation unless named
-        for (const QString& produto : operacao_.values(QStringLiteral("produto")))
-            ExecutaTeste(QStringLiteral("update materiais set mat_cst_pis_cofins=null,mat_nat_rec=null where "
-                                        "mat_id='%1'")
-                             .arg(produto.section(u'|', 0, 0)));
-        for (const QString& p : operacao_.values(QStringLiteral("piscofins")))
-            ExecutaTeste(QStringLiteral("update materiais set mat_cst_pis_cofins='%2',mat_nat_rec='%3' where "
-                                        "mat_id='%1'")
-                             .arg(p.section(u'|', 0, 0), p.section(u'|', 1, 1), p.section(u'|', 2, 2)));
+        // "piscofins=code|CST|nature": the goods' own situation of PIS/COFINS; by the operation unless named
+        SituacoesPisCofins(operacao_.values(QStringLiteral("produto")),
+                           operacao_.values(QStringLiteral("piscofins")));
         Declaracao();
         if (::testing::Test::HasFatalFailure()) return instante;
         // "instalacao=key|value": a line of the installation file
