@@ -62,6 +62,12 @@ const QString ValorNotaSemItem = QStringLiteral("a.not_vp+coalesce(a.not_despesa
 QString ReceitaIsenta(const QString& quantIsenta) {
     return quantIsenta + QStringLiteral("*b.itn_prven+coalesce(b.itn_despesa,0)");
 }
+// The situations of goods sold without PIS/COFINS by their registry, whose whole item is untaxed revenue
+// (05, the substitute's contribution, is taxed revenue of M210).
+const QString CstsSemContribuicao = QStringLiteral("'04','06','07','08','09'");
+bool CstSemContribuicao(const QString& cst) {
+    return cst == u"04" || cst == u"06" || cst == u"07" || cst == u"08" || cst == u"09";
+}
 // With the notes joined to their recipients first: a look-up per note, not per item. Only the
 // distributors' sums need them; without any distributor those are 0 and the notes are read alone.
 QString NotasDoMes(bool distribuidores) {
@@ -108,18 +114,25 @@ void LeSomasNotas(const QSqlDatabase& banco, const ParametrosReceitas& p, bool d
     const QString quantIsenta = QStringLiteral("b.") + ColunaQuantIsenta(p);
     // Items of notes not linked to another one.
     const QString item = QStringLiteral("b.itn_cfop");
-    s.itens =
-        Somas(banco, p,
-              QStringLiteral("select ") + SomaSe(Cfops(item, CfopsVendaExportacao), ValorItem) + u',' +
-                  SomaSe(quantIsenta + QStringLiteral(">0 and ") + Cfops(item, CfopsVenda),
-                         ReceitaIsenta(quantIsenta)) +
-                  u',' + SomaSe(Cfops(item, CfopsDevolucaoItens), ValorItem) + u',' +
-                  (distribuidores
-                       ? SomaSe(Distribuidor + QStringLiteral(" and ") + Cfops(item, CfopsVenda), ValorItem)
-                       : QStringLiteral("0")) +
-                  NotasDoMes(distribuidores) +
-                  QStringLiteral(" join itemns b on b.not_id=a.not_id where a.not_vinculada is null and ") +
-                  NotaDoMes(p));
+    s.itens = Somas(
+        banco, p,
+        QStringLiteral("select ") + SomaSe(Cfops(item, CfopsVendaExportacao), ValorItem) + u',' +
+            SomaSe(quantIsenta + QStringLiteral(">0 and ") + Cfops(item, CfopsVenda),
+                   ReceitaIsenta(quantIsenta)) +
+            u',' +
+            SomaSe(QStringLiteral("coalesce(") + quantIsenta + QStringLiteral(",0)<=0 and b.pis_cst in(") +
+                       CstsSemContribuicao + QStringLiteral(") and ") + Cfops(item, CfopsVenda),
+                   ValorItem) +
+            u',' + SomaSe(Cfops(item, CfopsDevolucaoItens), ValorItem) + u',' +
+            (distribuidores
+                 ? SomaSe(Distribuidor + QStringLiteral(" and ") + Cfops(item, CfopsVenda), ValorItem)
+                 : QStringLiteral("0")) +
+            NotasDoMes(distribuidores) +
+            QStringLiteral(" join itemns b on b.not_id=a.not_id where a.not_vinculada is null and ") +
+            NotaDoMes(p));
+    // the exempt units and the goods without contribution, both untaxed revenue
+    s.itens[1] += s.itens[2];
+    s.itens.erase(s.itens.begin() + 2);
     // Notes without items not linked to another one, by the header's CFOP; freight, insurance and discount
     // by it too, linked notes included, and exports.
     const QString semItem = QStringLiteral("a.not_sem_item='S' and a.not_vinculada is null and ");
@@ -229,8 +242,10 @@ void notas_contribuicoes::ReceitasDasNotas::Soma(const NotaLida& n) {
             const Numero valor = MaisDespesa(Produto(i.quant, i.prven), i.despesa);
             const bool venda = l.venda.contains(i.cfopNumero);
             SomaSe(itens[0], l.vendaExportacao.contains(i.cfopNumero), valor);
-            SomaSe(itens[1], !i.ipcReceita.nulo && i.ipcReceita.valor > 0 && venda,
+            const bool unidadesIsentas = !i.ipcReceita.nulo && i.ipcReceita.valor > 0;
+            SomaSe(itens[1], unidadesIsentas && venda,
                    MaisDespesa(Produto(i.ipcReceita, i.prven), i.despesa));
+            SomaSe(itens[1], !unidadesIsentas && CstSemContribuicao(i.pisCst) && venda, valor);
             SomaSe(itens[2], l.devolucaoItens.contains(i.cfopNumero), valor);
             SomaSe(itens[3], distribuidor && venda, valor);
         }

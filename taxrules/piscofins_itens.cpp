@@ -225,10 +225,11 @@ void DefinePisCofins(TransacaoBanco& t, int not_id, bool simulado, const QSet<in
         }
         const Moeda cheia = i.valor + adicoes - d;
         // Goods the law takes out of the sale's contribution: their revenue as the base, as the exempt
-        // computer units have it, at no rate and no value.
-        if (const QString cst = CstPisCofinsDoItem(v.cst, i.cstProduto); cst != v.cst) {
+        // computer units have it, at no rate and no value; their entry with no credit, so with no base.
+        if (const QString cst = CstPisCofinsDoItem(v.cst, i.cstProduto);
+            cst != v.cst && !ImportacaoMantida(nota, i.cfop)) {
             v.cst = cst;
-            v.bc = FormataValorPonto(cheia);
+            if (nota.es != QLatin1String("E")) v.bc = FormataValorPonto(cheia);
             Grava(t, not_id, i.itn_id, simulado, v);
             continue;
         }

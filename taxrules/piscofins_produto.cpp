@@ -1,5 +1,6 @@
 #include "taxrules/piscofins_produto.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 const QList<SituacaoPisCofinsProduto>& SituacoesPisCofinsProduto() {
@@ -24,11 +25,31 @@ bool SituacaoDoProduto(const QString& cst) {
     return false;
 }
 
+bool EntradaComCredito(const QString& cst) {
+    bool ok = false;
+    const int codigo = cst.toInt(&ok);
+    return ok && codigo >= 50 && codigo <= 56;
+}
+
+// The entry without credit of the goods' situation: monophase resale 70 (no credit on them, art. 3º I b),
+// substitution 75, zero rate 73, exemption 71, no incidence 74, suspension 72.
+QString AquisicaoSemCredito(const QString& situacao) {
+    static const QHash<QString, QString> entradas = {
+        {QStringLiteral("04"), QStringLiteral("70")}, {QStringLiteral("05"), QStringLiteral("75")},
+        {QStringLiteral("06"), QStringLiteral("73")}, {QStringLiteral("07"), QStringLiteral("71")},
+        {QStringLiteral("08"), QStringLiteral("74")}, {QStringLiteral("09"), QStringLiteral("72")},
+    };
+    return entradas.value(situacao);
+}
+
 } // namespace
 
 QString CstPisCofinsDoItem(const QString& cstDaOperacao, const QString& cstDoProduto) {
     const QString produto = cstDoProduto.trimmed();
-    return cstDaOperacao == u"01" && SituacaoDoProduto(produto) ? produto : cstDaOperacao;
+    if (!SituacaoDoProduto(produto)) return cstDaOperacao;
+    if (cstDaOperacao == u"01") return produto;
+    if (EntradaComCredito(cstDaOperacao)) return AquisicaoSemCredito(produto);
+    return cstDaOperacao;
 }
 
 QString RecusaSituacaoPisCofinsProduto(const QString& cst, const QString& natureza) {

@@ -14,7 +14,9 @@ struct SituacaoPisCofinsProduto {
 };
 const QList<SituacaoPisCofinsProduto>& SituacoesPisCofinsProduto();
 
-// The CST of an exit item: the product's where the operation is a taxed sale (its CFOP gives 01), else the
+// The CST of an item: on a taxed sale (its CFOP gives 01) the product's; on an entry with credit (50 to 56:
+// a purchase or a sale's return) the acquisition without credit of the same kind (table 4.3.3: 70 to 75),
+// no contribution having been paid on the goods (Lei 10.637/2002 art. 3º I b, VIII and §2º II); else the
 // operation's, as other exits (exports 08, others 49) keep theirs.
 QString CstPisCofinsDoItem(const QString& cstDaOperacao, const QString& cstDoProduto);
 

@@ -20,6 +20,10 @@ protected:
         Destinatario(not_id, "11222333000181", "47615845", "Salvador");
         Item(not_id * 10 + 1, not_id, "P1", 2, 100, 5102, "000", "ITN_ICMS,ITN_BC_ICMS,ITN_VICMS",
              "18,200,36");
+        return Calculada(not_id);
+    }
+    // The note's PIS/COFINS computed and summed into it as the item editor does, and its XML.
+    static QString Calculada(int not_id) {
         TdmoB::Define_Pis_Cof_NF(not_id);
         ExecutaTeste(
             QStringLiteral("update NOTAS set NOT_VPIS=(select sum(PIS_VALOR) from ITEMNS where NOT_ID=%1),"
@@ -27,6 +31,13 @@ protected:
                            "where NOT_ID=%1")
                 .arg(not_id));
         return Monta(not_id);
+    }
+    // The PIS/COFINS situation of P2's sale as the product screen keeps it (nature 123); empty, none.
+    static void SituacaoDeP2(const char* cst) {
+        ExecutaTeste(
+            QStringLiteral("update MATERIAIS set MAT_CST_PIS_COFINS=%1,MAT_NAT_REC=%2 where MAT_ID='P2'")
+                .arg(*cst ? QStringLiteral("'%1'").arg(QLatin1String(cst)) : QStringLiteral("null"),
+                     *cst ? QStringLiteral("'123'") : QStringLiteral("null")));
     }
 };
 
@@ -119,11 +130,7 @@ TEST_F(PisCofinsNoXML, MercadoriaSemContribuicaoPeloCadastroNoGrupoDoSeuCst) {
     int nota = 40;
     for (const auto& c : casos) {
         SCOPED_TRACE(std::string(c.cstProduto) + " " + std::to_string(c.cfop));
-        ExecutaTeste(
-            QStringLiteral("update MATERIAIS set MAT_CST_PIS_COFINS=%1,MAT_NAT_REC=%2 where MAT_ID='P2'")
-                .arg(*c.cstProduto ? QStringLiteral("'%1'").arg(QLatin1String(c.cstProduto))
-                                   : QStringLiteral("null"),
-                     *c.cstProduto ? QStringLiteral("'123'") : QStringLiteral("null")));
+        SituacaoDeP2(c.cstProduto);
         Nota(nota,
              "NOT_NFE_VERSAO,NOT_MODELO,NOT_SERIE,NOT_NUM,NOT_CT,FIS_CFOP,NAT_OP_ID,NOT_ES,NOT_BC_ICMS,"
              "NOT_V_ICMS,NOT_VP,NOT_VTOTAL",
@@ -131,13 +138,7 @@ TEST_F(PisCofinsNoXML, MercadoriaSemContribuicaoPeloCadastroNoGrupoDoSeuCst) {
         Destinatario(nota, "11222333000181", "47615845", "Salvador");
         Item(nota * 10 + 1, nota, "P1", 2, 100, 5102, "000", "ITN_ICMS,ITN_BC_ICMS,ITN_VICMS", "18,200,36");
         Item(nota * 10 + 2, nota, "P2", 1, 100, c.cfop, "040");
-        TdmoB::Define_Pis_Cof_NF(nota);
-        ExecutaTeste(
-            QStringLiteral("update NOTAS set NOT_VPIS=(select sum(PIS_VALOR) from ITEMNS where NOT_ID=%1),"
-                           "NOT_VCOFINS=(select sum(COF_VALOR) from ITEMNS where NOT_ID=%1) "
-                           "where NOT_ID=%1")
-                .arg(nota));
-        const QString xml = Monta(nota++);
+        const QString xml = Calculada(nota++);
         EXPECT_EQ(ErrosSchema(xml).toStdString(), "") << xml.toStdString();
         EXPECT_EQ(TotaisDiferemDosItens(xml).toStdString(), "");
         EXPECT_EQ(Valor(xml, "vPIS", "PISAliq"), QStringLiteral("3.30"));
@@ -148,7 +149,52 @@ TEST_F(PisCofinsNoXML, MercadoriaSemContribuicaoPeloCadastroNoGrupoDoSeuCst) {
         EXPECT_EQ(Valor(xml, "vPIS", "ICMSTot"), QLatin1String(c.vPis));
         EXPECT_EQ(Valor(xml, "vCOFINS", "ICMSTot"), QLatin1String(c.vCofins));
     }
-    ExecutaTeste("update MATERIAIS set MAT_CST_PIS_COFINS=null,MAT_NAT_REC=null where MAT_ID='P2'");
+    SituacaoDeP2("");
+}
+
+// The entry of goods whose sale the law takes out of PIS/COFINS (one item of 100,00, no ICMS, on an NF-e of
+// the company of the non-cumulative regime): neither their sale's return nor their purchase gives a credit,
+// no contribution having been paid on them; the entry goes as the acquisition without credit of its kind
+// (table 4.3.3) in PISOutr with nothing to recover. They went in as CST 56 at 1,65 % and 7,6 %.
+TEST_F(PisCofinsNoXML, EntradaDeMercadoriaSemContribuicaoNaoTomaCredito) {
+    ExecutaTeste("update CONFIG set REAL_PRESUMIDO='R'");
+    Produto("P2", "1006.30.21");
+    const struct {
+        const char* cstProduto; // the registry's situation; empty: the operation's
+        int cfop;
+        const char *cst, *vBC, *vPis, *vCofins;
+    } casos[] = {
+        // Lei 10.637/2002 art. 3º VIII: the return of a taxed sale, a credit of 1,65 % and 7,6 % of 100,00
+        {"", 1202, "56", "100.00", "1.65", "7.60"},
+        // art. 3º VIII: only a taxed sale's return gives credit; 73 acquisition at zero rate
+        {"06", 1202, "73", "0.00", "0.00", "0.00"},
+        // art. 3º I b: no credit on monophase goods bought for resale; 70 acquisition without credit
+        {"04", 1202, "70", "0.00", "0.00", "0.00"},
+        // art. 3º §2º II: no credit on goods bought without contribution; 73 zero rate, 71 exemption
+        {"06", 1102, "73", "0.00", "0.00", "0.00"},
+        {"07", 2102, "71", "0.00", "0.00", "0.00"},
+    };
+    int nota = 60;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.cstProduto) + " " + std::to_string(c.cfop));
+        SituacaoDeP2(c.cstProduto);
+        Nota(nota,
+             "NOT_NFE_VERSAO,NOT_MODELO,NOT_SERIE,NOT_NUM,NOT_CT,FIS_CFOP,NAT_OP_ID,NOT_ES,NOT_BC_ICMS,"
+             "NOT_V_ICMS,NOT_VP,NOT_VTOTAL",
+             QStringLiteral("'4','55',1,%1,101,%2,1,'E',0,0,100,100").arg(300 + nota).arg(c.cfop));
+        Destinatario(nota, "11222333000181", "47615845", "Salvador");
+        Item(nota * 10 + 1, nota, "P2", 1, 100, c.cfop, "040");
+        const QString xml = Calculada(nota++);
+        EXPECT_EQ(ErrosSchema(xml).toStdString(), "") << xml.toStdString();
+        EXPECT_EQ(Valor(xml, "CST", "PISOutr"), QLatin1String(c.cst)) << xml.toStdString();
+        EXPECT_EQ(Valor(xml, "CST", "COFINSOutr"), QLatin1String(c.cst));
+        EXPECT_EQ(Valor(xml, "vBC", "PISOutr"), QLatin1String(c.vBC));
+        EXPECT_EQ(Valor(xml, "vPIS", "PISOutr"), QLatin1String(c.vPis));
+        EXPECT_EQ(Valor(xml, "vCOFINS", "COFINSOutr"), QLatin1String(c.vCofins));
+        EXPECT_EQ(Valor(xml, "vPIS", "ICMSTot"), QLatin1String(c.vPis));
+        EXPECT_EQ(Valor(xml, "vCOFINS", "ICMSTot"), QLatin1String(c.vCofins));
+    }
+    SituacaoDeP2("");
 }
 
 } // namespace

@@ -145,18 +145,12 @@ protected:
             const QDateTime lido = QDateTime::fromString(refaz, Qt::ISODate);
             Agora(QDateTime(lido.date(), lido.time(), QTimeZone(QByteArrayLiteral("America/Bahia"))));
         } else {
-            for (const QString& produto : operacao.values(QStringLiteral("produto"))) {
+            for (const QString& produto : operacao.values(QStringLiteral("produto")))
                 Produto(produto);
-                ExecutaTeste(QStringLiteral("update materiais set mat_cst_pis_cofins=null,mat_nat_rec=null "
-                                            "where mat_id='%1'")
-                                 .arg(produto.section(u'|', 0, 0)));
-            }
-            // "piscofins=code|CST|nature": the situation of PIS/COFINS the law gives the goods' sale and the
-            // nature of its revenue, as the product screen keeps them
-            for (const QString& p : operacao.values(QStringLiteral("piscofins")))
-                ExecutaTeste(QStringLiteral("update materiais set mat_cst_pis_cofins='%2',mat_nat_rec='%3' "
-                                            "where mat_id='%1'")
-                                 .arg(p.section(u'|', 0, 0), p.section(u'|', 1, 1), p.section(u'|', 2, 2)));
+            // "piscofins=code|CST|nature": the goods' own situation of PIS/COFINS; by the operation unless
+            // named
+            SituacoesPisCofins(operacao.values(QStringLiteral("produto")),
+                               operacao.values(QStringLiteral("piscofins")));
             const auto primeira = notas_.size();
             for (const QString& venda : operacao.values(QStringLiteral("venda"))) {
                 Vende(dia, venda);

@@ -123,6 +123,17 @@ void OperacaoNaTela::Produto(const QString& produto, int estoque) {
             .arg(ncm));
 }
 
+void OperacaoNaTela::SituacoesPisCofins(const QList<QString>& produtos, const QList<QString>& situacoes) {
+    for (const QString& produto : produtos)
+        ExecutaTeste(
+            QStringLiteral("update materiais set mat_cst_pis_cofins=null,mat_nat_rec=null where mat_id='%1'")
+                .arg(produto.section(u'|', 0, 0)));
+    for (const QString& s : situacoes)
+        ExecutaTeste(
+            QStringLiteral("update materiais set mat_cst_pis_cofins='%2',mat_nat_rec='%3' where mat_id='%1'")
+                .arg(s.section(u'|', 0, 0), s.section(u'|', 1, 1), s.section(u'|', 2, 2)));
+}
+
 void OperacaoNaTela::Pagamento(TfrmNotasPag& p, const QString& pagamento) {
     p.FormActivate();
     p.cboFP->setCurrentIndex(p.cboFP->findText(pagamento.section(u'|', 0, 0), Qt::MatchStartsWith));

@@ -34,6 +34,9 @@ protected:
     // "code|NCM|origin|CST inside the state|CST outside[|MVA inside, %[|CST from abroad]]": in the stock
     // `estoque` with 10.
     static void Produto(const QString& produto, int estoque = 1);
+    // "code|CST|nature" each: the situation of PIS/COFINS the law gives the goods' sale and the nature of its
+    // revenue, as the product screen keeps them; the other `produtos` ("code|...") by the operation.
+    static void SituacoesPisCofins(const QList<QString>& produtos, const QList<QString>& situacoes);
     // "way[|kind]" chosen in the payments form (its first way when empty) and saved.
     static void Pagamento(TfrmNotasPag& p, const QString& pagamento);
     // The company's clock and the server's at the instant of its state's wall clock.

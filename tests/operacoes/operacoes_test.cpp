@@ -305,6 +305,9 @@ protected:
         // the stock the operation takes from ("estoque=", the first one unless named)
         for (const QString& produto : operacao_.values(QStringLiteral("produto")))
             Produto(produto, operacao_.value(QStringLiteral("estoque"), QStringLiteral("1")).toInt());
+        // "piscofins=code|CST|nature": the goods' own situation of PIS/COFINS; by the operation unless named
+        SituacoesPisCofins(operacao_.values(QStringLiteral("produto")),
+                           operacao_.values(QStringLiteral("piscofins")));
         Declaracao();
         if (::testing::Test::HasFatalFailure()) return instante;
         // "instalacao=key|value": a line of the installation file
@@ -467,7 +470,7 @@ TEST_P(Operacao, DocumentosELivrosComoALeiPede) {
         notaPrimeira_ = nota_;
         const QMultiMap<QString, QString> anterior = operacao_;
         operacao_ = segunda;
-        for (const char* chave : {"cliente", "produto", "regime", "industrial", "estoque"})
+        for (const char* chave : {"cliente", "produto", "regime", "industrial", "estoque", "piscofins"})
             if (!operacao_.contains(QLatin1String(chave))) {
                 // the last inserted comes first: the file's order kept
                 const QList<QString> valores = anterior.values(QLatin1String(chave));

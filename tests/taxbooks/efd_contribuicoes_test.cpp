@@ -598,17 +598,32 @@ TEST_F(ReceitasContribuicoes, SomasDaLeituraDasNotasComoAsDoBanco) {
                    .vp = 100,
                    .extra = QStringLiteral("not_ct=240")});
     InsereItemEfd(450902, {.matId = QStringLiteral("M4509"), .quant = 2, .prven = 50});
+    // January 2046: a taxed item of 300 and rice of 100 at the zero rate its registry keeps (CST 06, Lei
+    // 10.925/2004 art. 1º V), no exempt units: its whole value is untaxed revenue (0111 field 03). It
+    // counted as taxed revenue, and a month of such sales gave its credits CST 50.
+    InsereMaterialSped(4510902, QStringLiteral("M4510"), QStringLiteral("Arroz"), QStringLiteral("UN"),
+                       QStringLiteral("10063021"), QStringLiteral("0"));
+    ExecutaTeste(QStringLiteral(
+        "update materiais set mat_cst_pis_cofins='06',mat_nat_rec='123' where mat_id='M4510'"));
+    InsereNotaEfd({.id = 460101, .data = QDate(2046, 1, 6), .vtotal = 400, .vp = 400});
+    InsereItemEfd(460101, {.matId = QStringLiteral("M4509"), .quant = 1, .prven = 300});
+    InsereItemEfd(460101, {.matId = QStringLiteral("M4510"), .quant = 20, .prven = 5});
+    ExecutaTeste(QStringLiteral("update itemns set pis_cst=iif(mat_id='M4510','06','01'),cof_cst=iif(mat_id="
+                                "'M4510','06','01') where not_id=460101"));
     const struct {
         const char* caso;
         QDate ini;
         QString uf;
         bool distribuidores;
-        Moeda vendas;
+        Moeda vendas, naoTributada;
     } casos[] = {
-        {"outubro", QDate(2045, 10, 1), QStringLiteral("SP"), true, Moeda(1185)},
-        {"outubro em SE", QDate(2045, 10, 1), QStringLiteral("SE"), true, Moeda(1185)},
-        {"outubro sem distribuidor", QDate(2045, 10, 1), QStringLiteral("SP"), false, Moeda(1185)},
-        {"setembro, nota fora do livro", QDate(2045, 9, 1), QStringLiteral("SP"), true, Moeda(150)},
+        {"outubro", QDate(2045, 10, 1), QStringLiteral("SP"), true, Moeda(1185), Moeda(140)},
+        {"outubro em SE", QDate(2045, 10, 1), QStringLiteral("SE"), true, Moeda(1185), Moeda(140)},
+        {"outubro sem distribuidor", QDate(2045, 10, 1), QStringLiteral("SP"), false, Moeda(1185),
+         Moeda(140)},
+        {"setembro, nota fora do livro", QDate(2045, 9, 1), QStringLiteral("SP"), true, Moeda(150), Moeda(0)},
+        {"janeiro, arroz à alíquota zero", QDate(2046, 1, 1), QStringLiteral("SP"), true, Moeda(400),
+         Moeda(100)},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -636,6 +651,7 @@ TEST_F(ReceitasContribuicoes, SomasDaLeituraDasNotasComoAsDoBanco) {
             ExecutaTeste(
                 QStringLiteral("update cliente set cli_distribuidor='S' where cli_distribuidor='X'"));
         EXPECT_EQ(banco.vendasMes, c.vendas);
+        EXPECT_EQ(banco.receitaNaoTributada, c.naoTributada);
         EXPECT_EQ(leitura.vendasMes, banco.vendasMes);
         EXPECT_EQ(leitura.receitaTotal, banco.receitaTotal);
         EXPECT_EQ(leitura.receitaNaoTributada, banco.receitaNaoTributada);
