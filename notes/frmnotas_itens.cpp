@@ -413,6 +413,7 @@ void TfrmNotaS_Itens::LimpaCamposItem() {
     Ipi_ent = {};
     vProd_ent = Moeda(-1);
     creditoSimples_ent = false;
+    diferido_ent = false;
 }
 
 void TfrmNotaS_Itens::cmdNovoClick() {

@@ -49,7 +49,8 @@ struct LinhaItemPedido {
     QString cfop;
     QString requisicao;
     bool creditoSimples =
-        false; // the ICMS stated is a Simples Nacional supplier's credit (LC 123/2006 art. 23)
+        false;             // the ICMS stated is a Simples Nacional supplier's credit (LC 123/2006 art. 23)
+    bool diferido = false; // the supplier deferred the ICMS (ICMS51)
 };
 LinhaItemPedido LeLinhaItemPedido(const QString& linha);
 
@@ -113,6 +114,7 @@ public:
     IpiDoDocumento Ipi_ent;
     Moeda vProd_ent = Moeda(-1);     // the received document's vProd of the line being loaded; -1 none
     bool creditoSimples_ent = false; // the line's ICMS stated is a Simples Nacional supplier's credit
+    bool diferido_ent = false;       // the line's ICMS the supplier deferred (ICMS51)
     Moeda despesaItem_ent;
     QString etiqueta_vesko;
     // Called as the form is freed, so its opener can read back what it needs.

@@ -106,6 +106,7 @@ LinhaItemPedido LeLinhaItemPedido(const QString& linha) {
     if (!LePonto(Campo(f, 15), l.ipiDocumento.valor)) l.ipiDocumento.valor = Moeda(-1);
     if (!LePonto(Campo(f, 16), l.valorDocumento)) l.valorDocumento = Moeda(-1);
     l.creditoSimples = Campo(f, 17).trimmed() == u"S";
+    l.diferido = Campo(f, 18).trimmed() == u"S";
     return l;
 }
 
@@ -245,6 +246,7 @@ void TfrmNotaS_Itens::EsqueceValoresDoDocumento() {
     Ipi_ent = {};
     vProd_ent = Moeda(-1);
     creditoSimples_ent = false;
+    diferido_ent = false;
 }
 
 void TfrmNotaS_Itens::FormActivate() {
@@ -458,6 +460,7 @@ void TfrmNotaS_Itens::CarregaItensPedido() {
         Ipi_ent = l.ipiDocumento;
         vProd_ent = l.valorDocumento;
         creditoSimples_ent = l.creditoSimples;
+        diferido_ent = l.diferido;
         despesaItem_ent = l.despesa;
         if (rotina_local > 1) {
             const QString ncm = Bdfb->SelectUmValor(

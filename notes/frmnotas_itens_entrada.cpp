@@ -302,6 +302,10 @@ void TfrmNotaS_Itens::InsereItem() {
     // rate the one the document states (LC 123/2006 art. 23 § 2º; the EFD guide's C170 field 10)
     const bool creditoSimples = creditoSimples_ent && c.cfop < 5000 && !cst.isEmpty();
     if (creditoSimples) cst = cst.left(1) + QStringLiteral("90");
+    // A purchase the supplier deferred is a deferred entry for the buyer, who takes the tax on, whatever
+    // the registry's situation for selling the goods (the EFD guide's C170 field 10)
+    else if (diferido_ent && c.cfop < 5000 && !cst.isEmpty() && finalidade != u'A' && finalidade != u'O')
+        cst = cst.left(1) + QStringLiteral("51");
     // IPI.
     const Moeda aliqDigitada = LeCampo(edtAliqIPI, Moeda(-1));
     if (aliqDigitada < Moeda(0) || aliqDigitada > AliquotaIpiMaxima())

@@ -281,6 +281,7 @@ NFeRecebida LeNFeRecebida(const QString& xml) {
             it.aliqIcms = tag("pCredSN");
             it.valorIcms = credito;
         }
+        it.diferido = ProcuraXML(det, u"ICMS51") != nullptr;
         it.outros = VirgulaDecimal(tag("vOutro"));
         it.baseIpi = ValorXMLGrupo(det, u"IPITrib", u"vBC");
         it.valorIpi = ValorXMLGrupo(det, u"IPITrib", u"vIPI");
@@ -595,13 +596,25 @@ ItemXMLRecebido IpiComoDespesa(ItemXMLRecebido item) {
 
 QString LinhaPedidoItemXML(const ItemXMLRecebido& item, const QString& codigoProprio, const QString& stPago) {
     const QChar s(0x00BF);
-    return QStringList{
-        QStringLiteral("M"), codigoProprio,       QString(),
-        item.quant,          item.valorUnit,      item.ipi,
-        item.baseSt,         item.valorSt,        item.aliqIcms,
-        item.valorIcms,      item.outros,         stPago,
-        item.cfop,           QString(),           item.baseIpi,
-        item.valorIpi,       item.vProd.Texto(2), item.creditoSimples ? QStringLiteral("S") : QString()}
+    return QStringList{QStringLiteral("M"),
+                       codigoProprio,
+                       QString(),
+                       item.quant,
+                       item.valorUnit,
+                       item.ipi,
+                       item.baseSt,
+                       item.valorSt,
+                       item.aliqIcms,
+                       item.valorIcms,
+                       item.outros,
+                       stPago,
+                       item.cfop,
+                       QString(),
+                       item.baseIpi,
+                       item.valorIpi,
+                       item.vProd.Texto(2),
+                       item.creditoSimples ? QStringLiteral("S") : QString(),
+                       item.diferido ? QStringLiteral("S") : QString()}
         .join(s);
 }
 

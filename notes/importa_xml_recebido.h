@@ -33,7 +33,8 @@ struct ItemXMLRecebido {
     // A Simples Nacional supplier's item (CSOSN 101, 201, 900): aliqIcms and valorIcms are the pCredSN and
     // vCredICMSSN it lets the buyer credit (LC 123/2006 art. 23 §§ 1º and 2º)
     bool creditoSimples = false;
-    Moeda operacao; // vProd + vFrete + vSeg + vOutro - vDesc: the IPI's base by the law
+    bool diferido = false; // ICMS51: the supplier deferred the tax
+    Moeda operacao;        // vProd + vFrete + vSeg + vOutro - vDesc: the IPI's base by the law
 };
 
 // The transp group as the note's transport box keeps it: the carrier (transporta), its vehicle
