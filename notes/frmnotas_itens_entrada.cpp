@@ -311,6 +311,11 @@ void TfrmNotaS_Itens::InsereItem() {
     const bool industrializacaoCobrada = c.cfop < 5000 && (c.cfop % 1000 == 124 || c.cfop % 1000 == 125);
     if (industrializacaoCobrada && AIcmsDest_ent <= Moeda(0) && !cst.isEmpty())
         cst = cst.left(1) + QStringLiteral("90");
+    // A purchase the supplier deferred (ICMS51) is a deferred entry for the buyer, who takes the tax on,
+    // whatever the registry's situation for selling the goods (the EFD guide's C170 field 10)
+    if (!creditoSimples && cstDocumento_ent.endsWith(QLatin1String("51")) && c.cfop < 5000 &&
+        !cst.isEmpty() && finalidade != u'A' && finalidade != u'O')
+        cst = cst.left(1) + QStringLiteral("51");
     // IPI.
     const Moeda aliqDigitada = LeCampo(edtAliqIPI, Moeda(-1));
     if (aliqDigitada < Moeda(0) || aliqDigitada > AliquotaIpiMaxima())

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <optional>
 
 QString SpedValor(Moeda valor) {
     return FormataMoedaCurta(Arredonda(valor));
@@ -256,8 +257,39 @@ QString StDaEntradaEscrituradoSQL(const QString& cfop) {
            ListaSQL(CfopsDevolucaoSt) + u',' + ListaSQL(CfopsRessarcimentoSt) + QStringLiteral("))");
 }
 
-QString IndicadorPagamentoSped(const NotaPagamentoSped& nota) {
-    if (!nota.propria) return QStringLiteral("1");
+namespace {
+
+// The XML kept with a note, parsed; an empty element when none is kept.
+ElementoXML XmlGuardado(int not_id) {
+    QStringList linhas;
+    Bdfb->CarregarTexto(QStringLiteral("NOTAS"), QStringLiteral("NOT_ID"), QStringLiteral("NOT_XML"),
+                        QString::number(not_id), linhas);
+    if (linhas.join(QString()).trimmed().isEmpty()) return {};
+    return LeDocumentoXML(linhas.join(u'\n'));
+}
+
+// The payment a supplier's NF-e states (pag, MOC 7.0 YA01): "90" alone nothing paid; an instalment to come
+// (indPag 1, tPag 91, a duplicate due after the issue) on credit; else at sight. None without its XML.
+std::optional<PagamentoNota> PagamentoDaNotaRecebida(int not_id) {
+    const ElementoXML raiz = XmlGuardado(not_id);
+    std::vector<const ElementoXML*> detPags, dups;
+    TodosXML(raiz, u"detPag", detPags);
+    if (detPags.empty()) return std::nullopt;
+    TodosXML(raiz, u"dup", dups);
+    const QString emissao = ValorXMLGrupo(&raiz, u"ide", u"dhEmi").left(10);
+    if (std::any_of(dups.begin(), dups.end(),
+                    [&](const ElementoXML* d) { return ValorXML(d, u"dVenc") > emissao; }))
+        return PagamentoNota::Prazo;
+    bool semPagamento = true;
+    for (const ElementoXML* d : detPags) {
+        const QString tPag = ValorXML(d, u"tPag");
+        if (ValorXML(d, u"indPag") == u"1" || tPag == u"91") return PagamentoNota::Prazo;
+        semPagamento = semPagamento && tPag == u"90";
+    }
+    return semPagamento ? PagamentoNota::SemPagamento : PagamentoNota::Vista;
+}
+
+PagamentoNota PagamentoDaNotaPropria(const NotaPagamentoSped& nota) {
     NotaXML n;
     n.notId = nota.id;
     n.es = nota.es;
@@ -268,7 +300,19 @@ QString IndicadorPagamentoSped(const NotaPagamentoSped& nota) {
     n.vTotal = Moeda::DeDouble(nota.total);
     n.vp = Moeda::DeDouble(nota.produtos);
     n.dh = QDateTime(nota.dia, QTime());
-    switch (PagamentoDaNota(n)) {
+    return PagamentoDaNota(n);
+}
+
+} // namespace
+
+QString IndicadorPagamentoSped(const NotaPagamentoSped& nota) {
+    std::optional<PagamentoNota> pagamento;
+    if (nota.propria)
+        pagamento = PagamentoDaNotaPropria(nota);
+    else
+        pagamento = PagamentoDaNotaRecebida(nota.id);
+    if (!pagamento) return QStringLiteral("1");
+    switch (*pagamento) {
     case PagamentoNota::SemPagamento:
         return nota.contribuicoes || !IndPgtoOutrosEfdIcms(nota.dia) ? QStringLiteral("9")
                                                                      : QStringLiteral("2");
@@ -283,11 +327,7 @@ QString IndicadorPagamentoSped(const NotaPagamentoSped& nota) {
 namespace {
 
 bool NotaRecebidaComplementar(int not_id) {
-    QStringList linhas;
-    Bdfb->CarregarTexto(QStringLiteral("NOTAS"), QStringLiteral("NOT_ID"), QStringLiteral("NOT_XML"),
-                        QString::number(not_id), linhas);
-    if (linhas.join(QString()).trimmed().isEmpty()) return false;
-    const ElementoXML raiz = LeDocumentoXML(linhas.join(u'\n'));
+    const ElementoXML raiz = XmlGuardado(not_id);
     return ValorXMLGrupo(&raiz, u"ide", u"finNFe").trimmed() == u"2";
 }
 

@@ -50,7 +50,7 @@ QString SerieSped(const QString& chave, const QString& serieGuardada, bool eletr
 
 // IND_PGTO of a C100 (Guia Prático EFD ICMS/IPI and EFD-Contribuições, C100 field 13): the company's own note
 // as its XML states its payment (pag): nothing paid "9" (from 2012; "2" other before), a part still to come
-// "1", all at sight "0". A received note keeps "1": what its issuer stated is not read here.
+// "1", all at sight "0". A supplier's NF-e as the pag of its kept XML states it, "1" when none is kept.
 struct NotaPagamentoSped {
     int id = 0;
     QString es;

@@ -1483,3 +1483,37 @@ TEST_F(ImportaXML, FornecedorDoSimplesCreditaOQueANotaPermite) {
 }
 
 } // namespace
+
+namespace {
+
+// A purchase whose ICMS the supplier deferred (ICMS51, pDif 100, vICMS 0) enters under the situation the
+// document states, 51 (the EFD guide's C170 field 10: the entry seen by the buyer, who takes the deferred
+// tax on), with no base and nothing to credit (LC 87/1996 art. 23) — never as taxed in full (00) because
+// our registry sells the goods so.
+TEST_F(ImportaXML, CompraDiferidaEntraComoDiferida) {
+    XmlNFe x;
+    x.emitUF = "BA";
+    x.emitIE = "47615845";
+    x.nNF = "23950";
+    x.itens = {{"TNX1", "SUCATA", "5102", "4.0000", "25.0000", "100.00"}};
+    x.vProd = QStringLiteral("100.00");
+    QString texto = x.Texto();
+    texto.replace(QRegularExpression(QStringLiteral("<ICMS00>.*</ICMS00>")),
+                  QStringLiteral("<ICMS51><orig>0</orig><CST>51</CST><modBC>3</modBC><vBC>100.00</vBC>"
+                                 "<pICMS>20.5000</pICMS><vICMSOp>20.50</vICMSOp><pDif>100.0000</pDif>"
+                                 "<vICMSDif>20.50</vICMSDif><vICMS>0.00</vICMS></ICMS51>"));
+    QString erro;
+    ASSERT_TRUE(ValidaXMLRecebido(texto, QStringLiteral("diferida.xml"), erro)) << erro.toStdString();
+    Codigos({"TNX1"});
+    carregaItens_ = true;
+    Roteiro().EsperaMensagem("XML Armazenado.");
+    TfrmNotaS f;
+    const int id = f.ImportaXMLNFe(0, Arquivo("diferida.xml", texto), 0, false, {});
+    ASSERT_GT(id, 0) << Roteiro().Mensagens().join(" | ").toStdString();
+    const QString item = QStringLiteral(" from itemns where not_id=%1").arg(id);
+    EXPECT_EQ(TextoChar(QStringLiteral("select cst_id") + item), QStringLiteral("051"));
+    EXPECT_DOUBLE_EQ(Numero(QStringLiteral("select itn_bc_icms") + item), 0);
+    EXPECT_DOUBLE_EQ(Numero(QStringLiteral("select itn_vicms") + item), 0);
+}
+
+} // namespace

@@ -1054,6 +1054,50 @@ TEST_F(BlocoCNota, CstIpiDaSaidaComoOGrupoIpiDaNFe) {
     }
 }
 
+// IND_PGTO of a supplier's NF-e is what its kept XML states of the payment (pag, MOC 7.0 YA01): "90"
+// alone "2" (outros), an instalment to come "1", all on the day "0"; a note without its XML keeps "1". It
+// was "1" for every supplier's note, even one that stated no payment at all.
+TEST_F(BlocoCNota, IndicadorDePagamentoDaNotaDoFornecedorComoOXml) {
+    const auto pag = [](const char* detPag, const char* cobr) {
+        return QStringLiteral("<nfeProc><NFe><infNFe><ide><dhEmi>2031-09-12T10:00:00-03:00</dhEmi></ide>%1"
+                              "<pag>%2</pag></infNFe></NFe></nfeProc>")
+            .arg(QLatin1String(cobr), QLatin1String(detPag));
+    };
+    const struct {
+        int id;
+        QString xml; // none: no XML kept
+        const char* indPgto;
+    } casos[] = {
+        {521401, pag("<detPag><tPag>90</tPag><vPag>0.00</vPag></detPag>", ""), "2"},
+        {521402, pag("<detPag><indPag>0</indPag><tPag>01</tPag><vPag>10.00</vPag></detPag>", ""), "0"},
+        {521403, pag("<detPag><indPag>1</indPag><tPag>15</tPag><vPag>10.00</vPag></detPag>", ""), "1"},
+        {521404,
+         pag("<detPag><tPag>99</tPag><xPag>Duplicata</xPag><vPag>10.00</vPag></detPag>",
+             "<cobr><dup><nDup>001</nDup><dVenc>2031-10-12</dVenc><vDup>10.00</vDup></dup></cobr>"),
+         "1"},
+        {521405, QString(), "1"},
+    };
+    InsereMaterialSped(521401, QStringLiteral("C14A"), QStringLiteral("Produto"), QStringLiteral("UN"),
+                       QStringLiteral("84011000"), QStringLiteral("0"));
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.id);
+        InsereNotaEfd({.id = c.id,
+                       .data = QDate(2031, 9, 12),
+                       .es = QStringLiteral("E"),
+                       .lanEmi = QStringLiteral("L"),
+                       .cfop = 1102,
+                       .vtotal = 10,
+                       .vp = 10});
+        InsereItemEfd(c.id, {.matId = QStringLiteral("C14A"), .cfop = 1102, .prven = 10});
+        if (!c.xml.isEmpty())
+            Bdfb->SalvaTexto(QStringLiteral("NOTAS"), QStringLiteral("NOT_ID"), QStringLiteral("NOT_XML"),
+                             QString::number(c.id), c.xml);
+        const QStringList linhas = Gera(c.id);
+        ASSERT_FALSE(linhas.isEmpty());
+        EXPECT_EQ(Campos(linhas[0]).value(11), QLatin1String(c.indPgto)) << linhas[0].toStdString();
+    }
+}
+
 // A line that kept no CST of IPI states the one its NF-e's IPI group states, from its own product's NCM:
 // a company that makes goods selling on a printed note, without IPI, goods whose TIPI rate is zero states 51
 // (exit taxed at a zero rate, the CST table of the NF-e's IPI group, MOC 4.00 O09); a line that kept its CST
