@@ -543,8 +543,9 @@ void TfrmNotaS_Itens::InsereItem() {
         }
     // Bought for fixed assets or consumption the item takes no ICMS credit (x90), yet the supplier's
     // document charged it: kept as charged where no XML told it, for what is figured without it (the
-    // PIS/COFINS credit base of an electricity bill).
-    if (cst != cstDocumento && it.icmsDest == Moeda(0) && c.cfop < 5000) {
+    // PIS/COFINS credit base of an electricity bill). A line its received XML gave keeps what the XML
+    // charged, none when the supplier deferred or exempted it.
+    if (cst != cstDocumento && it.icmsDest == Moeda(0) && c.cfop < 5000 && cstDocumento_ent.isEmpty()) {
         const Moeda aliqDocumento =
             AliqIcmsItemNota(c.ufParceiro, cstDocumento, c.CT, codigo, c.incidImp, c.diferimento, c.tipo,
                              c.NaoContribuinte(), c.data.date());

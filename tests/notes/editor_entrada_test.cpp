@@ -65,6 +65,9 @@ protected:
         UFEmpresa = ufAntes_;
         // Its cases turn fractions on: the suites after it keep the company they set up.
         QuantFracionada = fracionadaAntes_;
+        // the balances its cases gave their products would hold those products for the suites after it
+        ExecutaTeste("delete from materiais_saldo where mat_pk in (select mat_pk from materiais where mat_id "
+                     "starting with 'TNE')");
         BancoEditor::TearDown();
     }
 

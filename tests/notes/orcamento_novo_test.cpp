@@ -63,7 +63,10 @@ protected:
         if (criouConfig_) ExecutaTeste("insert into config(pro_cnpj,pro_uf)values('11444777000161','BA')");
         serieNf_ = ValorTeste("select serie_nf from config");
         serieNfc_ = ValorTeste("select serie_nfc from config");
-        ExecutaTeste("update config set serie_nf='1',serie_nfc='3'");
+        industrial_ = ValorTeste("select pro_industrial from config");
+        // the menus' own operations, whatever company an earlier test left behind (a reseller's turns 217
+        // into 203)
+        ExecutaTeste("update config set serie_nf='1',serie_nfc='3',pro_industrial=null");
         cnpjAntes_ = CNPJEmpresa;
         ufAntes_ = UFEmpresa;
         financeiroAntes_ = UsaFinanceiro;
@@ -130,9 +133,10 @@ protected:
         if (criouConfig_)
             ExecutaTeste("delete from config");
         else
-            ExecutaTeste(QStringLiteral("update config set serie_nf=%1,serie_nfc=%2")
+            ExecutaTeste(QStringLiteral("update config set serie_nf=%1,serie_nfc=%2,pro_industrial=%3")
                              .arg(serieNf_.isNull() ? "null" : "'" + serieNf_.toString() + "'",
-                                  serieNfc_.isNull() ? "null" : "'" + serieNfc_.toString() + "'"));
+                                  serieNfc_.isNull() ? "null" : "'" + serieNfc_.toString() + "'",
+                                  industrial_.isNull() ? "null" : "'" + industrial_.toString() + "'"));
         ExecutaTeste("delete from fp where fp_id between 7901 and 7902");
         CNPJEmpresa = cnpjAntes_;
         UFEmpresa = ufAntes_;
@@ -183,7 +187,7 @@ protected:
 
 private:
     InterceptadorFormularios anterior_;
-    QVariant serieNf_, serieNfc_;
+    QVariant serieNf_, serieNfc_, industrial_;
     bool criouConfig_ = false;
     int geradorInicial_ = 0;
     QString cnpjAntes_, ufAntes_;

@@ -391,17 +391,18 @@ TEST_F(ConferenciaSpedContribBanco, MesUmDoMonitorGravaNaPastaAutomaticaEEnviaSe
     EXPECT_EQ(Bloco(doc, "Receitas Isentas").mid(2, 2),
               QStringList({Dados("5403 CUPOM", "06", "30,00|0,00|0,00|0,00|0,00|0,00"),
                            Dados("6102 MANAUS", "06", "300,00|0,00|0,00|300,00|0,00|0,00")}));
-    // The month's revenue is all taxed in the country: every credit is CST 50, and the transport
-    // document shows the ICMS its D100 states.
+    // The month's revenue in the country is taxed and, the zero-rate sale to Manaus and the coupon's exempt
+    // goods, untaxed: every credit is CST 53, tied to both (tables 4.3.3/4.3.4; Lei 10.637/2002 art. 3º § 7º
+    // apportions it), and the transport document shows the ICMS its D100 states.
     EXPECT_EQ(Bloco(doc, "Aquisições").mid(2, 1),
-              QStringList{Dados("SERVIÇOS TOMADOS", "50", "100,00|0,00|0,00|100,00|1,65|7,60")});
+              QStringList{Dados("SERVIÇOS TOMADOS", "53", "100,00|0,00|0,00|100,00|1,65|7,60")});
     EXPECT_EQ(Bloco(doc, "Conhecimentos de Transporte").mid(2, 1),
-              QStringList{Dados("2353", "50", "150,00|18,00|0,00|150,00|2,48|11,40")});
+              QStringList{Dados("2353", "53", "150,00|18,00|0,00|150,00|2,48|11,40")});
     EXPECT_TRUE(
-        doc.contains("<tr><td>Energia</td><td>'50</td><td>400,00</td><td></td><td></td><td>400,00</td>"
+        doc.contains("<tr><td>Energia</td><td>'53</td><td>400,00</td><td></td><td></td><td>400,00</td>"
                      "<td>6,60</td><td>30,40</td></tr>"));
     EXPECT_TRUE(
-        doc.contains("<tr><td>Aluguel</td><td>'50</td><td>2000,00</td><td></td><td></td><td>2000,00</td>"
+        doc.contains("<tr><td>Aluguel</td><td>'53</td><td>2000,00</td><td></td><td></td><td>2000,00</td>"
                      "<td>33,00</td><td>152,00</td></tr>"));
     EXPECT_TRUE(
         doc.contains("<tr><td>Cfop 5.927</td><td>'49</td><td>1000,00</td><td></td><td></td><td>1000,00</td>"
@@ -417,8 +418,9 @@ TEST_F(ConferenciaSpedContribBanco, MesUmDoMonitorGravaNaPastaAutomaticaEEnviaSe
 }
 
 // The sheet lists the credits as the EFD-Contribuições file writes them: a purchase stored 56 and the
-// transport document under the CST of the month's revenue (50 while it is all taxed in the country, 56 once
-// the month also has exempt units and an export), the transport document with the ICMS of its D100. It
+// transport document under the CST of the month's revenue (53 while it is taxed and, the zero-rate sale to
+// Manaus, untaxed in the country, 56 once the month also has an export), the transport document with the
+// ICMS of its D100. It
 // listed 56 and an ICMS of 0,00 whatever the month.
 TEST_F(ConferenciaSpedContribBanco, CreditosComoOArquivoEscreve) {
     const QDate mes(2011, 7, 1);
@@ -433,7 +435,7 @@ TEST_F(ConferenciaSpedContribBanco, CreditosComoOArquivoEscreve) {
             ExecutaTeste("update notas set not_vtotal=300 where not_id=37031");
             ItemPis(37031, 7101, 300, "08", 0, 0, 0);
         }
-        const QString cst = tresReceitas ? QStringLiteral("56") : QStringLiteral("50");
+        const QString cst = tresReceitas ? QStringLiteral("56") : QStringLiteral("53");
         std::vector<Linha> t;
         SomasConfSpedContrib s;
         LeConferenciaSpedContrib(mes, t, s);

@@ -1068,16 +1068,16 @@ TEST_F(BlocoCNota, IndicadorDePagamentoDaNotaDoFornecedorComoOXml) {
         QString xml; // none: no XML kept
         const char* indPgto;
     } casos[] = {
-        {521401, pag("<detPag><tPag>90</tPag><vPag>0.00</vPag></detPag>", ""), "2"},
-        {521402, pag("<detPag><indPag>0</indPag><tPag>01</tPag><vPag>10.00</vPag></detPag>", ""), "0"},
-        {521403, pag("<detPag><indPag>1</indPag><tPag>15</tPag><vPag>10.00</vPag></detPag>", ""), "1"},
-        {521404,
+        {521801, pag("<detPag><tPag>90</tPag><vPag>0.00</vPag></detPag>", ""), "2"},
+        {521802, pag("<detPag><indPag>0</indPag><tPag>01</tPag><vPag>10.00</vPag></detPag>", ""), "0"},
+        {521803, pag("<detPag><indPag>1</indPag><tPag>15</tPag><vPag>10.00</vPag></detPag>", ""), "1"},
+        {521804,
          pag("<detPag><tPag>99</tPag><xPag>Duplicata</xPag><vPag>10.00</vPag></detPag>",
              "<cobr><dup><nDup>001</nDup><dVenc>2031-10-12</dVenc><vDup>10.00</vDup></dup></cobr>"),
          "1"},
-        {521405, QString(), "1"},
+        {521805, QString(), "1"},
     };
-    InsereMaterialSped(521401, QStringLiteral("C14A"), QStringLiteral("Produto"), QStringLiteral("UN"),
+    InsereMaterialSped(521801, QStringLiteral("C18A"), QStringLiteral("Produto"), QStringLiteral("UN"),
                        QStringLiteral("84011000"), QStringLiteral("0"));
     for (const auto& c : casos) {
         SCOPED_TRACE(c.id);
@@ -1088,7 +1088,7 @@ TEST_F(BlocoCNota, IndicadorDePagamentoDaNotaDoFornecedorComoOXml) {
                        .cfop = 1102,
                        .vtotal = 10,
                        .vp = 10});
-        InsereItemEfd(c.id, {.matId = QStringLiteral("C14A"), .cfop = 1102, .prven = 10});
+        InsereItemEfd(c.id, {.matId = QStringLiteral("C18A"), .cfop = 1102, .prven = 10});
         if (!c.xml.isEmpty())
             Bdfb->SalvaTexto(QStringLiteral("NOTAS"), QStringLiteral("NOT_ID"), QStringLiteral("NOT_XML"),
                              QString::number(c.id), c.xml);
