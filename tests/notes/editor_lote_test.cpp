@@ -846,7 +846,8 @@ TEST_F(EditorLote, AutorizacaoRegistradaSoPelaOperacaoFeita) {
          false,
          true,
          "ITEMNS",
-         "select count(*) from itemns where not_id=%1 and itn_vipi=0 and itn_despesa=10",
+         "select count(*) from itemns where not_id=%1 and itn_vipi=0 and itn_despesa=10 and "
+         "itn_vipi_custo=10",
          {}},
         {OperacaoGuardada::AlterarIcmsDeNotaConsultada, true, true, "ITEMNS",
          "select count(*) from itemns where not_id=%1 and itn_icms=12",
