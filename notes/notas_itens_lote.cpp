@@ -109,11 +109,15 @@ bool RateiaDespesaItens(TransacaoBanco& t, int not_id, Moeda valor, Moeda produt
         for (const Parte& p : partes)
             // Compared at the four decimals the money holds, so an expense taken whole stays possible.
             if (Moeda::DeDouble(f * p.total + p.despesa) < Moeda(0)) return false;
-    for (const Parte& p : partes)
-        t.Reivindica(QStringLiteral("update itemns set itn_despesa=itn_despesa+") + NumeroSQL(f * p.total) +
-                         QStringLiteral(" where itn_id=") + Id(p.itn_id) + QStringLiteral(" and not_id=") +
+    // an expense lessened holds no more IPI kept as cost than is left of it
+    for (const Parte& p : partes) {
+        const QString parte = NumeroSQL(f * p.total);
+        t.Reivindica(QStringLiteral("update itemns set itn_despesa=itn_despesa+") + parte +
+                         QStringLiteral(",itn_vipi_custo=minvalue(itn_vipi_custo,itn_despesa+") + parte +
+                         QStringLiteral(") where itn_id=") + Id(p.itn_id) + QStringLiteral(" and not_id=") +
                          Id(not_id),
                      MsgItemRemovido);
+    }
     return true;
 }
 
