@@ -411,6 +411,7 @@ void TfrmNotaS_Itens::LimpaCamposItem() {
     campo_inserindo_item_dii = 0;
     ITN_ID_ALTERACAO_ITEM = 0; // an emptied line abandons an alteration
     Ipi_ent = {};
+    ipiCusto_ent = Moeda(0);
     vProd_ent = Moeda(-1);
     creditoSimples_ent = false;
     cstDocumento_ent.clear();

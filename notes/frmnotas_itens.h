@@ -52,6 +52,7 @@ struct LinhaItemPedido {
         false;                // the ICMS stated is a Simples Nacional supplier's credit (LC 123/2006 art. 23)
     QString cstDocumento;     // the received document's orig and CST of the line; empty none
     Moeda aliqSt = Moeda(-1); // the received document's ST rate of the line; -1 none
+    Moeda ipiCusto;           // the part of `despesa` that is the document's IPI taken as cost
 };
 LinhaItemPedido LeLinhaItemPedido(const QString& linha);
 
@@ -118,6 +119,7 @@ public:
     QString cstDocumento_ent;        // the line's ICMS situation as its received document states it
     Moeda aliqSt_ent = Moeda(-1);    // the line's ST rate as its received document states it
     Moeda despesaItem_ent;
+    Moeda ipiCusto_ent; // the part of the line's expense that is IPI taken as cost
     QString etiqueta_vesko;
     // Called as the form is freed, so its opener can read back what it needs.
     std::function<void(const TfrmNotaS_Itens&)> AoLiberar;

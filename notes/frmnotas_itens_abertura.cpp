@@ -126,6 +126,7 @@ LinhaItemPedido LeLinhaItemPedido(const QString& linha) {
     l.creditoSimples = Campo(f, 17).trimmed() == u"S";
     l.cstDocumento = Campo(f, 18).trimmed();
     if (!LePonto(Campo(f, 19), l.aliqSt)) l.aliqSt = Moeda(-1);
+    if (!LePonto(Campo(f, 20), l.ipiCusto)) l.ipiCusto = Moeda(0);
     return l;
 }
 
@@ -263,6 +264,7 @@ void TfrmNotaS_Itens::EsqueceValoresDoDocumento() {
     AIcmsDest_ent = Moeda(0);
     IcmsDest_ent = Moeda(0);
     Ipi_ent = {};
+    ipiCusto_ent = Moeda(0);
     vProd_ent = Moeda(-1);
     creditoSimples_ent = false;
     cstDocumento_ent.clear();
@@ -494,6 +496,7 @@ void TfrmNotaS_Itens::CarregaItensPedido() {
         cstDocumento_ent = l.cstDocumento;
         aliqSt_ent = l.aliqSt;
         despesaItem_ent = l.despesa;
+        ipiCusto_ent = l.ipiCusto;
         if (rotina_local > 1) {
             const QString ncm = Bdfb->SelectUmValor(
                 QStringLiteral("select mat_ncm from materiais where mat_id=") + TextoSQL(l.mat_id));

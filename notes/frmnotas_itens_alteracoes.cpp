@@ -247,6 +247,7 @@ void AlteraItemSelecionado(TfrmNotaS_Itens& f) {
     if (NotaComIpiDoDocumento(f.Get_NotId()))
         f.Ipi_ent = {moeda("ITN_BC_IPI"), moeda("ITN_VIPI"),
                      Arredonda(ValorDoItem(moeda("ITN_QUANT"), preco))};
+    f.ipiCusto_ent = moeda("ITN_VIPI_CUSTO");
     f.etiqueta_vesko = TTab_ITEMNS_ETIQUETA::RetornaEtiquetas(item, QStringLiteral("§"));
     // Entry takes the IPI out of the price again.
     if (f.chbTiraIPI->isChecked())

@@ -39,6 +39,8 @@
 #include <QPushButton>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 const Moeda Cem = Moeda(100);
@@ -323,6 +325,7 @@ void TfrmNotaS_Itens::InsereItem() {
     const IpiItem ipi = CalculaIpiItem(c, finalidade, quant, precoDoItem(), aliqDigitada,
                                        LeCampo(edtDespesaI, Moeda(0)), chbTiraIPI->isChecked(), Ipi_ent);
     if (ipi.despesaDoIpi) {
+        ipiCusto_ent = Arredonda(ipi.ipiNaDespesa);
         edtDespesaI->setText(FormataMoedaCurta(ipi.despesa));
         edtAliqIPI->setText(QStringLiteral("0"));
     }
@@ -531,6 +534,8 @@ void TfrmNotaS_Itens::InsereItem() {
     it.produzido = produzido;
     it.reservado = reservado;
     it.despesa = despesa;
+    // an expense typed over after the IPI moved into it holds no more IPI than it shows
+    it.ipiCusto = std::min(ipiCusto_ent, despesa);
     it.aliqIcmsDest = AIcmsDest_ent;
     it.icmsDest = IcmsDest_ent;
     // a typed line has no document's ICMS: the one its supplier charged is worked out

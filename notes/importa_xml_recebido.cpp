@@ -634,6 +634,7 @@ ItemXMLRecebido IpiComoDespesa(ItemXMLRecebido item) {
     if (!Moeda::DeTexto(item.outros, outros)) outros = Moeda();
     if (!Moeda::DeTexto(item.valorIpi, ipi)) ipi = Moeda();
     item.outros = (outros + ipi).Texto(2);
+    item.ipiCusto = ipi;
     item.ipi = QStringLiteral("0");
     item.baseIpi.clear();
     item.valorIpi.clear();
@@ -644,14 +645,27 @@ ItemXMLRecebido IpiComoDespesa(ItemXMLRecebido item) {
 
 QString LinhaPedidoItemXML(const ItemXMLRecebido& item, const QString& codigoProprio, const QString& stPago) {
     const QChar s(0x00BF);
-    return QStringList{
-        QStringLiteral("M"), codigoProprio,       QString(),
-        item.quant,          item.valorUnit,      item.ipi,
-        item.baseSt,         item.valorSt,        item.aliqIcms,
-        item.valorIcms,      item.outros,         stPago,
-        item.cfop,           QString(),           item.baseIpi,
-        item.valorIpi,       item.vProd.Texto(2), item.creditoSimples ? QStringLiteral("S") : QString(),
-        item.cstDocumento,   item.aliqSt}
+    return QStringList{QStringLiteral("M"),
+                       codigoProprio,
+                       QString(),
+                       item.quant,
+                       item.valorUnit,
+                       item.ipi,
+                       item.baseSt,
+                       item.valorSt,
+                       item.aliqIcms,
+                       item.valorIcms,
+                       item.outros,
+                       stPago,
+                       item.cfop,
+                       QString(),
+                       item.baseIpi,
+                       item.valorIpi,
+                       item.vProd.Texto(2),
+                       item.creditoSimples ? QStringLiteral("S") : QString(),
+                       item.cstDocumento,
+                       item.aliqSt,
+                       item.ipiCusto > Moeda() ? item.ipiCusto.Texto(2) : QString()}
         .join(s);
 }
 

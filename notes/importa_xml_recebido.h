@@ -37,6 +37,7 @@ struct ItemXMLRecebido {
     // The ICMS group's orig and CST as stated ("090"); empty for a Simples Nacional supplier's CSOSN
     QString cstDocumento;
     Moeda operacao; // vProd + vFrete + vSeg + vOutro - vDesc: the IPI's base by the law
+    Moeda ipiCusto; // the IPI `outros` took as the goods' cost (IpiComoDespesa); zero none
 };
 
 // The transp group as the note's transport box keeps it: the carrier (transporta), its vehicle
@@ -149,8 +150,8 @@ int GravaPessoaXMLNFe(const PessoaXMLRecebida& pessoa);
 // IPI added to its other expenses, so the entry's total stays the document's.
 ItemXMLRecebido IpiComoDespesa(ItemXMLRecebido item);
 
-// The order line of one item (slots read by the item editor, among them the document's vProd of the line and
-// its ICMS situation). The
+// The order line of one item (slots read by the item editor, among them the document's vProd of the line, its
+// ICMS situation and the IPI taken as cost). The
 // supplier's PIS/COFINS are its debit, not our credit: they are not carried; the entry's follow the company's
 // own rules.
 QString LinhaPedidoItemXML(const ItemXMLRecebido& item, const QString& codigoProprio, const QString& stPago);

@@ -414,7 +414,8 @@ IpiItem CalculaIpiItem(const ContextoEntrada& c, QChar finalidade, Moeda quant, 
     if ((aliq > Moeda(0) || porUnidade) && c.tipo != QStringLiteral("DV") &&
         ((c.cfop < 3000 && finalidade != u'I') || (c.grupo && !c.filialC && !c.filialA))) {
         // A document's line keeps the other charges it states beside its IPI.
-        r.despesa = doDocumento ? despesa + documento.valor : valor * aliq / Cem;
+        r.ipiNaDespesa = doDocumento ? documento.valor : valor * aliq / Cem;
+        r.despesa = doDocumento ? despesa + documento.valor : r.ipiNaDespesa;
         r.despesaDoIpi = true;
         r.aliq = Moeda(0);
     }
@@ -587,6 +588,10 @@ int InsereItemNota(int not_id, int cfopArmazenado, const ItemInserido& it,
     if (it.valorIpiDevol > Moeda()) {
         colunas << "ITN_VIPIDEVOL";
         valores << FormataValorPonto(it.valorIpiDevol);
+    }
+    if (it.ipiCusto > Moeda()) {
+        colunas << "ITN_VIPI_CUSTO";
+        valores << FormataValorPonto(it.ipiCusto);
     }
     if (it.diItem > 0) {
         colunas << "DII_ID";

@@ -105,6 +105,7 @@ struct IpiItem {
     Moeda aliq;
     Moeda despesa;
     bool despesaDoIpi = false; // the expense field is replaced by the IPI (a document's: added to it)
+    Moeda ipiNaDespesa;        // the IPI `despesa` took
     Moeda preco;
     bool precoSemIpi = false;
     Moeda base;
@@ -180,6 +181,7 @@ struct ItemInserido {
     QChar produzido = u'N';
     bool reservado = false;
     Moeda despesa;
+    Moeda ipiCusto; // the part of `despesa` that is IPI taken as cost (ITN_VIPI_CUSTO)
     int txt_id = 0;
     Moeda aliqIcmsDest, icmsDest, stPago;
     // A received document's vProd of the line (-1 none): kept (ITN_VPROD) where quantity × price gives

@@ -88,7 +88,8 @@ void ArredondaPisCofinsNota(TransacaoBanco& t, int not_id) {
 }
 
 void ZeraDespesasItens(TransacaoBanco& t, int not_id) {
-    t.Executa(QStringLiteral("update itemns set itn_despesa=0 where not_id=") + Id(not_id));
+    t.Executa(QStringLiteral("update itemns set itn_despesa=0,itn_vipi_custo=null where not_id=") +
+              Id(not_id));
 }
 
 bool RateiaDespesaItens(TransacaoBanco& t, int not_id, Moeda valor, Moeda produtos) {
@@ -108,11 +109,15 @@ bool RateiaDespesaItens(TransacaoBanco& t, int not_id, Moeda valor, Moeda produt
         for (const Parte& p : partes)
             // Compared at the four decimals the money holds, so an expense taken whole stays possible.
             if (Moeda::DeDouble(f * p.total + p.despesa) < Moeda(0)) return false;
-    for (const Parte& p : partes)
-        t.Reivindica(QStringLiteral("update itemns set itn_despesa=itn_despesa+") + NumeroSQL(f * p.total) +
-                         QStringLiteral(" where itn_id=") + Id(p.itn_id) + QStringLiteral(" and not_id=") +
+    // an expense lessened holds no more IPI kept as cost than is left of it
+    for (const Parte& p : partes) {
+        const QString parte = NumeroSQL(f * p.total);
+        t.Reivindica(QStringLiteral("update itemns set itn_despesa=itn_despesa+") + parte +
+                         QStringLiteral(",itn_vipi_custo=minvalue(itn_vipi_custo,itn_despesa+") + parte +
+                         QStringLiteral(") where itn_id=") + Id(p.itn_id) + QStringLiteral(" and not_id=") +
                          Id(not_id),
                      MsgItemRemovido);
+    }
     return true;
 }
 
@@ -257,7 +262,9 @@ void IpiEmDespesa(TransacaoBanco& t, int not_id, int itn_id, int cfopArmazenado)
                      QStringLiteral(" where not_id=") + nota + QStringLiteral(" and not_status_xml is null"),
                  MsgNFeNaoAlteravel);
     const QString cst = cfopArmazenado > 4999 ? QStringLiteral("52") : QStringLiteral("02");
-    const QString itens = QStringLiteral("update itemns set itn_despesa=itn_despesa+itn_vipi,itn_bc_ipi=0,"
+    // the expense keeps which part of it is IPI: the EFD states it in the goods' value
+    const QString itens = QStringLiteral("update itemns set itn_despesa=itn_despesa+itn_vipi,"
+                                         "itn_vipi_custo=coalesce(itn_vipi_custo,0)+itn_vipi,itn_bc_ipi=0,"
                                          "itn_vipi=0,mat_ipi=0,cst_ipi=\"") +
                           cst + QStringLiteral("\" where not_id=") + nota;
     if (itn_id != 0)

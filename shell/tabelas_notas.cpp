@@ -92,6 +92,8 @@ constexpr ColunaDefinida ITEMNS[] = {
     {"ITN_VPROD", "DOUBLE PRECISION"},
     // the import declaration's item this line came from: its addition and clearance go in the NF-e
     {"DII_ID", "INTEGER"},
+    // The part of ITN_DESPESA that is the document's IPI a purchase can't credit, kept as cost
+    {"ITN_VIPI_CUSTO", "DOUBLE PRECISION"},
 };
 
 constexpr ColunaDefinida ITEMNS_ETIQUETA[] = {

@@ -328,7 +328,9 @@ void ItensNota(ExecucaoSpedContribuicoes& e, const Nota& nota, const std::vector
         const double bc = i.bcIcms, vicms = i.vIcms;
         const double bcSt = i.bcSt, vSt = i.vSt;
         const double bcIpi = i.bcIpi, vipi = i.vipi;
-        const double despesas = i.despesas;
+        // the IPI kept as cost is part of the goods' value, not of their expenses
+        const double ipiCusto = i.ipiCusto;
+        const double despesas = i.despesas - ipiCusto;
 
         const QString movimentacao =
             TCfopClass::SemMovimentoFisico(i.cfopNumero) ? QStringLiteral("1") : QStringLiteral("0");
@@ -401,13 +403,13 @@ void ItensNota(ExecucaoSpedContribuicoes& e, const Nota& nota, const std::vector
             // Partly exempt: the exempt part and the taxed part on two lines.
             const double r = ipc / quant;
             const bool entrada = cfop.toInt() < 5001;
-            const Moeda vlB = Arredonda(ipc * prven);
+            const Moeda vlB = Arredonda(ipc * (prven + ipiCusto / quant));
             const Moeda bcB = Arredonda(bc * r), icB = Arredonda(vicms * r), bstB = Arredonda(bcSt * r),
                         stB = Arredonda(vSt * r), bipiB = Arredonda(bcIpi * r), ipiB = Arredonda(vipi * r);
             const Moeda baseB = c.sufixo.isEmpty() ? vlB : Moeda(), despesaB = Arredonda(despesas * r);
             linha(n, Guardado(i.ipc), vlB, bcB, icB, bstB, stB, bipiB, ipiB, despesaB,
                   entrada ? QStringLiteral("98") : QStringLiteral("06"), baseB, {}, {}, baseB, {}, {});
-            linha(n + 1, SpedValor4(quant - ipc), Arredonda((quant - ipc) * prven),
+            linha(n + 1, SpedValor4(quant - ipc), Arredonda((quant - ipc) * (prven + ipiCusto / quant)),
                   Arredonda(Moeda::DeDouble(bc) - bcB), Arredonda(Moeda::DeDouble(vicms) - icB),
                   Arredonda(Moeda::DeDouble(bcSt) - bstB), Arredonda(Moeda::DeDouble(vSt) - stB),
                   Arredonda(Moeda::DeDouble(bcIpi) - bipiB), Arredonda(Moeda::DeDouble(vipi) - ipiB),
@@ -437,7 +439,9 @@ void ItensNota(ExecucaoSpedContribuicoes& e, const Nota& nota, const std::vector
                 calculo.mensagens << QStringLiteral("Nota id ") + QString::number(nota.id) +
                                          QStringLiteral("    Item ") + matId +
                                          QStringLiteral("    CST 01    Quantidade isenta ") + Guardado(i.ipc);
-            linha(n, Guardado(i.quant), importada ? importada->valorAduaneiro : Arredonda(quant * prven),
+            linha(n, Guardado(i.quant),
+                  (importada ? importada->valorAduaneiro : Arredonda(quant * prven)) +
+                      Moeda::DeDouble(ipiCusto),
                   Moeda::DeDouble(bc), Moeda::DeDouble(vicms), Moeda::DeDouble(bcSt), Moeda::DeDouble(vSt),
                   Moeda::DeDouble(bcIpi), Moeda::DeDouble(vipi), Moeda::DeDouble(despesas),
                   CstCreditoSped(e, cstPis), Arredonda(bcP), p.aliq, p.valor, Arredonda(bcC), k.aliq,
@@ -615,6 +619,10 @@ void CalculaC100(ExecucaoSpedContribuicoes& e, const NotaLida& nl, CalculoNota& 
         cofins = CofinsNotaSemItens(nota).valor;
     }
     const QString indFrt = IndicadorFreteSped(n.fpcT, dh.date());
+    // the IPI an entry doesn't credit is the goods' value, not other charges (the EFD ICMS/IPI's C100 rule)
+    Moeda ipiNaMercadoria;
+    for (const Item& i : nl.itens)
+        ipiNaMercadoria += Moeda::DeDouble(i.ipiCusto);
 
     const bool complementar = DocumentoComplementarSped({.id = notId,
                                                          .es = nota.es,
@@ -622,44 +630,45 @@ void CalculaC100(ExecucaoSpedContribuicoes& e, const NotaLida& nl, CalculoNota& 
                                                          .codMod = codMod,
                                                          .cfop = n.fisCfopNumero,
                                                          .temItens = !nl.itens.empty()});
-    e.blocoC << LinhaSped(QStringLiteral("C100"), {nota.indOper,
-                                                   indEmit,
-                                                   pId,
-                                                   codMod,
-                                                   complementar ? QStringLiteral("06") : QStringLiteral("00"),
-                                                   serie,
-                                                   numero,
-                                                   chave,
-                                                   SpedData(nota.dtDoc),
-                                                   SpedData(dh.date()),
-                                                   VL(nota.vtotal),
-                                                   IndicadorPagamentoSped({.id = notId,
-                                                                           .es = nota.es,
-                                                                           .propria = indEmit == u"0",
-                                                                           .modelo = codMod.toInt(),
-                                                                           .ct = n.ct,
-                                                                           .cfop = n.fisCfopNumero,
-                                                                           .temItens = !nl.itens.empty(),
-                                                                           .total = nota.vtotal,
-                                                                           .produtos = nota.vp,
-                                                                           .dia = dh.date(),
-                                                                           .contribuicoes = true}),
-                                                   VL(n.desconto),
-                                                   QStringLiteral("0"),
-                                                   VL(Moeda::DeDouble(nota.vp) - impostoImportacao),
-                                                   indFrt,
-                                                   VL(n.frete),
-                                                   VL(n.seguro),
-                                                   VL(n.despesa),
-                                                   VL(nota.bcIcms),
-                                                   VL(nota.vIcms),
-                                                   VL(nota.bcSt),
-                                                   VL(nota.vSt),
-                                                   VL(nota.vipi),
-                                                   VL(pis),
-                                                   VL(cofins),
-                                                   QStringLiteral("0"),
-                                                   QStringLiteral("0")});
+    e.blocoC << LinhaSped(QStringLiteral("C100"),
+                          {nota.indOper,
+                           indEmit,
+                           pId,
+                           codMod,
+                           complementar ? QStringLiteral("06") : QStringLiteral("00"),
+                           serie,
+                           numero,
+                           chave,
+                           SpedData(nota.dtDoc),
+                           SpedData(dh.date()),
+                           VL(nota.vtotal),
+                           IndicadorPagamentoSped({.id = notId,
+                                                   .es = nota.es,
+                                                   .propria = indEmit == u"0",
+                                                   .modelo = codMod.toInt(),
+                                                   .ct = n.ct,
+                                                   .cfop = n.fisCfopNumero,
+                                                   .temItens = !nl.itens.empty(),
+                                                   .total = nota.vtotal,
+                                                   .produtos = nota.vp,
+                                                   .dia = dh.date(),
+                                                   .contribuicoes = true}),
+                           VL(n.desconto),
+                           QStringLiteral("0"),
+                           VL(Moeda::DeDouble(nota.vp) - impostoImportacao + ipiNaMercadoria),
+                           indFrt,
+                           VL(n.frete),
+                           VL(n.seguro),
+                           VL(Moeda::DeDouble(n.despesa) - ipiNaMercadoria),
+                           VL(nota.bcIcms),
+                           VL(nota.vIcms),
+                           VL(nota.bcSt),
+                           VL(nota.vSt),
+                           VL(nota.vipi),
+                           VL(pis),
+                           VL(cofins),
+                           QStringLiteral("0"),
+                           QStringLiteral("0")});
     const QString ic = RemoveCaracteresEspeciais(n.ic).trimmed();
     if (!ic.isEmpty())
         e.blocoC << LinhaSped(QStringLiteral("C110"),

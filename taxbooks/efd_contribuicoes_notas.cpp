@@ -230,6 +230,7 @@ public:
         i.rbcIcms = Num(q, MatRbcIcms).valor;
         i.icmsDestacado = Num(q, ItnVicmsDestacado).valor;
         i.despesas = Real(q, ItnDespesa) + Real(q, ItnFretSeg) + Real(q, ItnVipidevol);
+        i.ipiCusto = Real(q, ItnVipiCusto);
     }
     // The revenue's columns of the same item.
     void LeReceita(const TZorbQuery& q, Item& i) const {
@@ -272,18 +273,19 @@ private:
         ItnVipidevol,
         ItnVicmsDestacado,
         CstProduto,
+        ItnVipiCusto,
         Colunas
     };
     static constexpr std::array<const char*, Colunas> Nomes = {
-        "ITN_ID",      "ITN_CFOP",     "MAT_ID",        "MAT_DESCRICAO",
-        "CST_ID",      "CST_IPI",      "PCST",          "CCST",
-        "ITN_QUANT",   "ITN_PRVEN",    "IPC",           "ITN_ICMS_ST",
-        "PBC",         "PALIQ",        "PVALOR",        "CBC",
-        "CALIQ",       "CVALOR",       "ITN_ICMS",      "ITN_BC_ICMS",
-        "ITN_VICMS",   "ITN_BC_ST",    "ITN_VICMS_ST",  "ITN_BC_IPI",
-        "ITN_VIPI",    "MAT_RBC_ICMS", "ITN_ALIQ_IPI",  "ITN_DESPESA",
-        "IPC_RECEITA", "ITN_FRET_SEG", "ITN_VIPIDEVOL", "ITN_VICMS_DESTACADO",
-        "CST_PRODUTO"};
+        "ITN_ID",      "ITN_CFOP",      "MAT_ID",        "MAT_DESCRICAO",
+        "CST_ID",      "CST_IPI",       "PCST",          "CCST",
+        "ITN_QUANT",   "ITN_PRVEN",     "IPC",           "ITN_ICMS_ST",
+        "PBC",         "PALIQ",         "PVALOR",        "CBC",
+        "CALIQ",       "CVALOR",        "ITN_ICMS",      "ITN_BC_ICMS",
+        "ITN_VICMS",   "ITN_BC_ST",     "ITN_VICMS_ST",  "ITN_BC_IPI",
+        "ITN_VIPI",    "MAT_RBC_ICMS",  "ITN_ALIQ_IPI",  "ITN_DESPESA",
+        "IPC_RECEITA", "ITN_FRET_SEG",  "ITN_VIPIDEVOL", "ITN_VICMS_DESTACADO",
+        "CST_PRODUTO", "ITN_VIPI_CUSTO"};
     static std::array<const char*, Colunas> NomesPara(const ::notas_contribuicoes::Colunas& c) {
         auto nomes = Nomes;
         nomes[Pvalor] = c.Nome("PIS_VALOR", "PVALOR");
@@ -325,9 +327,9 @@ QString ColunasItem(const Colunas& c) {
            QStringLiteral("a.") + c.c("cof_cst") + QStringLiteral(" as ccst,a.") + c.c("cof_bc") +
            QStringLiteral(" as cbc,a.") + c.c("cof_aliq") + QStringLiteral(" as caliq,") +
            c.Outra("a.", "cof_valor", "cvalor") +
-           QStringLiteral(
-               "a.mat_rbc_icms,a.itn_vicms_destacado,(select m.mat_cst_pis_cofins from materiais m "
-               "where m.mat_id=a.mat_id) as cst_produto,") +
+           QStringLiteral("a.mat_rbc_icms,a.itn_vicms_destacado,a.itn_vipi_custo,(select "
+                          "m.mat_cst_pis_cofins from materiais m "
+                          "where m.mat_id=a.mat_id) as cst_produto,") +
            ConferenciaNota::ColunasItem(QStringLiteral("a."));
 }
 

@@ -71,6 +71,7 @@ struct Item {
     // Expense, freight and insurance, returned IPI (the freight and insurance read when
     // LeituraDoMes::despesas).
     double despesas = 0;
+    double ipiCusto = 0; // the part of the expense that is IPI kept as the goods' cost
 };
 
 // The header's values the revenue sums take, a null told apart from a zero as the engine's sums tell it.

@@ -66,6 +66,8 @@ struct Cabecalho {
     bool stFora = false;
     double vtotal = 0, desconto = 0, vp = 0, frete = 0, seguro = 0, despesa = 0, bcIcms = 0, vIcms = 0;
     double bcSt = 0, vSt = 0, vipi = 0, vpis = 0, vcofins = 0, stNaMercadoria = 0;
+    // the IPI a purchase can't credit, kept among its items' expenses: the goods' cost, not other charges
+    double ipiNaMercadoria = 0;
     double razaoFrete = 0, razaoSeguro = 0, razaoDesconto = 0;
     // the import duty the lines of an own import NF-e hold: its vProd leaves it out (ICMSTot/vII)
     double impostoImportacao = 0;
@@ -171,6 +173,7 @@ struct Item {
     QString matId, cst, cfop, aliquota;
     double bcIcms = 0, vIcms = 0, vIcmsSt = 0, vipi = 0, bcSt = 0, aliqSt = 0, quant = 0, prven = 0;
     double icms = 0, rbcIcms = 0, despesa = 0, vipiDevol = 0, pisValor = 0, cofValor = 0;
+    double ipiCusto = 0;                 // the part of `despesa` that is IPI kept as cost
     std::optional<Moeda> valorDocumento; // a received document's own vProd, where the item kept one
     // Only for a C170 line.
     QString descricao, quantGuardada, unid, cstIpi, pisCst, cofCst;
@@ -178,7 +181,7 @@ struct Item {
 };
 
 QString ColunasItem() {
-    return QStringLiteral("a.not_id,a.itn_id,a.itn_cfop,a.itn_icms_st,a.mat_rbc_icms,") +
+    return QStringLiteral("a.not_id,a.itn_id,a.itn_cfop,a.itn_icms_st,a.mat_rbc_icms,a.itn_vipi_custo,") +
            ConferenciaNota::ColunasItem(QStringLiteral("a."));
 }
 
@@ -208,6 +211,7 @@ Item LeItem(const TZorbQuery& q) {
     i.rbcIcms = Real(q, "MAT_RBC_ICMS");
     i.despesa = Real(q, "ITN_DESPESA");
     i.vipiDevol = Real(q, "ITN_VIPIDEVOL");
+    i.ipiCusto = Real(q, "ITN_VIPI_CUSTO");
     i.pisValor = Real(q, "PIS_VALOR");
     i.cofValor = Real(q, "COF_VALOR");
     return i;
@@ -282,7 +286,7 @@ bool Itens(const Cabecalho& c, const std::vector<Item>& lidos, const QString& co
                 i.descricao,
                 i.quantGuardada,
                 i.unid,
-                Valor(valor + (stFora ? vIcmsSt : 0)),
+                Valor(valor + (stFora ? vIcmsSt : 0) + i.ipiCusto),
                 Valor(desconto),
                 TCfopClass::SemMovimentoFisico(cfop.toInt()) ? QStringLiteral("1") : QStringLiteral("0"),
                 cst,
@@ -482,13 +486,13 @@ QStringList CamposCancelada(const Cabecalho& c) {
 
 QStringList CamposC100(const Cabecalho& c, const QString& indPgto) {
     const bool consumidor = c.codMod == u"65";
-    QStringList campos{c.indOper, c.indEmit, consumidor ? QString() : c.pId, c.codMod, c.codSit, c.serie,
-                       c.numero, c.chave, SpedData(c.dtDoc), SpedData(c.dh), Valor(c.vtotal), indPgto,
-                       Valor(c.desconto), QStringLiteral("0"),
-                       // VL_MERC: the NF-e's vProd and the ST an entry doesn't credit, part of the goods'
-                       // cost (Guia Prático EFD ICMS/IPI, C100 field 16 and its answer on such entries)
-                       Valor(c.vp - c.impostoImportacao + c.stNaMercadoria), c.indFrt, Valor(c.frete),
-                       Valor(c.seguro), Valor(c.despesa), Valor(c.bcIcms), Valor(c.vIcms)};
+    QStringList campos{
+        c.indOper, c.indEmit, consumidor ? QString() : c.pId, c.codMod, c.codSit, c.serie, c.numero, c.chave,
+        SpedData(c.dtDoc), SpedData(c.dh), Valor(c.vtotal), indPgto, Valor(c.desconto), QStringLiteral("0"),
+        // VL_MERC: the NF-e's vProd and the ST and IPI an entry doesn't credit, part of the
+        // goods' cost (Guia Prático EFD ICMS/IPI, C100 field 16 and its answer on such entries)
+        Valor(c.vp - c.impostoImportacao + c.stNaMercadoria + c.ipiNaMercadoria), c.indFrt, Valor(c.frete),
+        Valor(c.seguro), Valor(c.despesa - c.ipiNaMercadoria), Valor(c.bcIcms), Valor(c.vIcms)};
     if (consumidor) {
         for (int i = 0; i < 7; ++i)
             campos << QString();
@@ -583,6 +587,8 @@ private:
                 c.vpis = linha.pis.ParaDouble();
                 c.vcofins = linha.cofins.ParaDouble();
             }
+            for (const Item& item : n.itens)
+                c.ipiNaMercadoria += item.ipiCusto;
             for (Item& item : n.itens)
                 if (const auto cadastro = materiais_.Busca(item.matId)) {
                     item.temMaterial = true;

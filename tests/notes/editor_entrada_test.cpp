@@ -259,6 +259,7 @@ TEST_F(EditorEntrada, IpiDaSaidaNoItemEDaCompraComoDespesa) {
     EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_prven"), 100);
     EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_bc_ipi"), 200);
     EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_vipi"), 20);
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_vipi_custo"), 0); // the exit's IPI stays IPI
     EXPECT_EQ(TextoChar(QStringLiteral("select cst_ipi from itemns where itn_id=%1").arg(item)), "50");
     EXPECT_DOUBLE_EQ(ColunaNota(7883, "not_vipi"), 20);
     EXPECT_DOUBLE_EQ(ColunaNota(7883, "not_vtotal"), 220);
@@ -272,6 +273,7 @@ TEST_F(EditorEntrada, IpiDaSaidaNoItemEDaCompraComoDespesa) {
     EXPECT_DOUBLE_EQ(ColunaItem(item, "mat_ipi"), 0);
     EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_vipi"), 0);
     EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_despesa"), 20);
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_vipi_custo"), 20); // 2 × 100,00 × 10 %, all of the expense
     EXPECT_EQ(TextoChar(QStringLiteral("select cst_ipi from itemns where itn_id=%1").arg(item)), "02");
     EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_icms"), 7);
     EXPECT_DOUBLE_EQ(ColunaNota(7884, "not_vp"), 200);
@@ -289,6 +291,7 @@ TEST_F(EditorEntrada, IpiComoCustoDaRevendaDigitadaFicaForaDaBaseDoCredito) {
     const int item = ItemDe(7877, "TNEC");
     ASSERT_GT(item, 0) << Roteiro().Mensagens().join(" | ").toStdString();
     EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_despesa"), 10);
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_vipi_custo"), 10); // 100,00 × 10 %, the IPI kept as cost
     EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_icms"), 7);
     EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_bc_icms"), 100);
     EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_vicms"), 7);

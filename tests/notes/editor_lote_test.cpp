@@ -293,15 +293,19 @@ TEST_F(EditorLote, DespesaSomadaSubtraidaEZeradaPeloMenuDoBotao) {
     Roteiro().EsperaMensagem("Valor Inválido.");
     soma->trigger();
 
+    // Item b's expense of 4 is all IPI kept as cost: what is left of it can't hold more IPI than itself.
+    ExecutaTeste(QStringLiteral("update itemns set itn_vipi_custo=4 where itn_id=%1").arg(b));
     Valor(-5, "Informe o Valor a ser adicionado:");
     soma->trigger();
     EXPECT_DOUBLE_EQ(ColunaItem(a, "itn_despesa"), 3);
     EXPECT_DOUBLE_EQ(ColunaItem(b, "itn_despesa"), 2);
+    EXPECT_DOUBLE_EQ(ColunaItem(b, "itn_vipi_custo"), 2);
     EXPECT_DOUBLE_EQ(ColunaNota(7804, "not_despesa"), 5);
 
     zera->trigger();
     EXPECT_FALSE(Roteiro().Pendentes());
     EXPECT_DOUBLE_EQ(ColunaItem(a, "itn_despesa"), 0);
+    EXPECT_DOUBLE_EQ(ColunaItem(b, "itn_vipi_custo"), 0);
     EXPECT_DOUBLE_EQ(ColunaNota(7804, "not_despesa"), 0);
     EXPECT_EQ(f->edtDes->text(), "0,00");
 
@@ -846,7 +850,8 @@ TEST_F(EditorLote, AutorizacaoRegistradaSoPelaOperacaoFeita) {
          false,
          true,
          "ITEMNS",
-         "select count(*) from itemns where not_id=%1 and itn_vipi=0 and itn_despesa=10",
+         "select count(*) from itemns where not_id=%1 and itn_vipi=0 and itn_despesa=10 and "
+         "itn_vipi_custo=10",
          {}},
         {OperacaoGuardada::AlterarIcmsDeNotaConsultada, true, true, "ITEMNS",
          "select count(*) from itemns where not_id=%1 and itn_icms=12",

@@ -459,6 +459,8 @@ TEST_F(ImportaXML, IpiParaRevendaSomaAsOutrasDespesasDoItem) {
     EXPECT_DOUBLE_EQ(Numero("select mat_ipi" + item), 0);
     EXPECT_DOUBLE_EQ(Numero("select itn_vipi" + item), 0);
     EXPECT_DOUBLE_EQ(Numero("select itn_despesa" + item), 140.66);
+    // of which the document's IPI, 130,66: the goods' cost in the EFD's VL_ITEM, not another charge
+    EXPECT_DOUBLE_EQ(Numero("select itn_vipi_custo" + item), 130.66);
     EXPECT_DOUBLE_EQ(Numero(QStringLiteral("select not_vtotal from notas where not_id=%1").arg(id)), 4165.94);
     Confirma(id);
 }
@@ -1203,6 +1205,7 @@ TEST_F(ImportaXML, IpiDoXMLComoDespesaNasUnidadesDaRegra) {
     const QString item = QStringLiteral(" from itemns where not_id=%1 and mat_id='TNX1'").arg(id);
     EXPECT_DOUBLE_EQ(Numero("select itn_vipi" + item), 0);
     EXPECT_DOUBLE_EQ(Numero("select itn_despesa" + item), 81.5);
+    EXPECT_DOUBLE_EQ(Numero("select itn_vipi_custo" + item), 80); // the IPI part of it, the document's
     const QString nota = QStringLiteral(" from notas where not_id=%1").arg(id);
     EXPECT_DOUBLE_EQ(Numero("select not_vipi" + nota), 0);
     EXPECT_DOUBLE_EQ(Numero("select not_despesa" + nota), 81.5);

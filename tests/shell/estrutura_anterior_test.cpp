@@ -295,10 +295,11 @@ TEST_F(EstruturaAnterior, PessoaGanhaNaturezaDaRetencaoNaoInformada) {
 // the computer goods' (no CST of their own: 06).
 TEST_F(EstruturaAnterior, NivelQuatroGanhaSituacaoDoPisCofinsDoProdutoPelaOperacao) {
     EXPECT_TRUE(IniciaNaBase());
-    // Level 4 as it was: today's structure without the three columns.
+    // Level 4 as it was: today's structure without the four columns.
     for (const char* comando :
          {"alter table MATERIAIS drop MAT_CST_PIS_COFINS", "alter table MATERIAIS drop MAT_NAT_REC",
-          "alter table NOTAS_REC_ISENTA drop NRI_CST", "update KERNEL set K_NIVEL_ESTRUTURA=4",
+          "alter table NOTAS_REC_ISENTA drop NRI_CST", "alter table ITEMNS drop ITN_VIPI_CUSTO",
+          "update KERNEL set K_NIVEL_ESTRUTURA=4",
           "insert into NOTAS_REC_ISENTA(NRI_ID,NOT_ID,NRI_NATUREZA,NRI_VALOR)values(9701,1,401,30)"})
         ASSERT_EQ(Recusa(QLatin1String(comando), true).toStdString(), "") << comando;
     NovoCaso();
@@ -313,6 +314,11 @@ TEST_F(EstruturaAnterior, NivelQuatroGanhaSituacaoDoPisCofinsDoProdutoPelaOperac
               0);
     EXPECT_EQ(
         Valor(QStringLiteral("select count(*) from NOTAS_REC_ISENTA where NRI_ID=9701 and NRI_CST is null"))
+            .toInt(),
+        1);
+    EXPECT_EQ(
+        Valor(QStringLiteral("select count(*) from RDB$RELATION_FIELDS where RDB$RELATION_NAME='ITEMNS' and "
+                             "RDB$FIELD_NAME='ITN_VIPI_CUSTO'"))
             .toInt(),
         1);
     ASSERT_EQ(Recusa(QStringLiteral("update MATERIAIS set MAT_CST_PIS_COFINS='06',MAT_NAT_REC='123' where "
@@ -403,7 +409,7 @@ TEST_F(EstruturaAnterior, PassoNaoFeitoFicaParaOProximoInicio) {
 // structure changes it: raise NivelEstruturaPrograma (shell/estrutura_bd.h), so that the databases made
 // before get the change at their next start, and write the new level and digest here.
 constexpr int NivelDaImpressao = 5;
-const char* const ImpressaoDoNivel = "8c1706aadcacb18bd5776643ed95044ba0e08b152c00a583ed1f6e17dfab15f0";
+const char* const ImpressaoDoNivel = "a32b5ddf2c5a9792a6521e7e6467068b98ac4b76a2a8eb9d64057dd5faca66c4";
 
 TEST(NivelEstrutura, MudancaDaEstruturaSobeONivel) {
     const QString impressao = QString::fromLatin1(

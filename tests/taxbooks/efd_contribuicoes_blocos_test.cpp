@@ -571,6 +571,43 @@ TEST_F(BlocosContribuicoes, ItemComAAliquotaDeIpiDoProprioItem) {
     ExecutaTeste(QStringLiteral("delete from notas where not_id=474825"));
 }
 
+// A reseller's purchase whose IPI can't be credited keeps it as the goods' cost, inside the item's expense
+// beside a charge of its own: 2 × 50,00, 10,00 of IPI and 5,00 of other charges.
+TEST_F(BlocosContribuicoes, CompraComIpiComoCustoNoValorDaMercadoria) {
+    ContasContribuicoesTeste({1102});
+    InsereMaterialSped(4749941, QStringLiteral("M4794"), QStringLiteral("Mesa"), QStringLiteral("UN"),
+                       QStringLiteral("94032000"), QStringLiteral("0"));
+    InsereNotaEfd({.id = 474994,
+                   .data = QDate(2026, 7, 9),
+                   .es = QStringLiteral("E"),
+                   .lanEmi = QStringLiteral("T"),
+                   .cfop = 1102,
+                   .vtotal = 115,
+                   .vp = 100,
+                   .despesa = 15});
+    InsereItemEfd(474994, {.matId = QStringLiteral("M4794"),
+                           .cfop = 1102,
+                           .quant = 2,
+                           .prven = 50,
+                           .despesa = 15,
+                           .ipiCusto = 10});
+    ExecucaoSpedContribuicoes e = Execucao();
+    CarregaContasCfop(e);
+    GeraC100Contribuicoes(474994, e);
+    const QStringList c100 = LinhasDoRegistro(e.blocoC, QStringLiteral("C100"));
+    const QStringList c170 = LinhasDoRegistro(e.blocoC, QStringLiteral("C170"));
+    ASSERT_EQ(c100.size(), 1) << e.blocoC.join(u'\n').toStdString();
+    ASSERT_EQ(c170.size(), 1) << e.blocoC.join(u'\n').toStdString();
+    // VL_MERC 110 = 100 + the IPI not credited; VL_OUT_DA 5, the charge of its own (Guia Prático
+    // EFD-Contribuições, C100 fields 16 and 20, as the EFD ICMS/IPI's C100 on entries without credit)
+    EXPECT_EQ(CamposDaLinha(c100[0]).value(14), QStringLiteral("110"));
+    EXPECT_EQ(CamposDaLinha(c100[0]).value(18), QStringLiteral("5"));
+    // VL_ITEM 110 = 2 × 50 + the IPI not credited (Guia Prático EFD-Contribuições, C170 field 07, same rule)
+    EXPECT_EQ(CamposDaLinha(c170[0]).value(5), QStringLiteral("110"));
+    ExecutaTeste(QStringLiteral("delete from itemns where not_id=474994"));
+    ExecutaTeste(QStringLiteral("delete from notas where not_id=474994"));
+}
+
 // An import's rates are capped at the import rates of its date: 1,65 and 7,6 until April 2015, 2,1 and
 // 9,65 from May (the extra COFINS point never passes).
 TEST_F(BlocosContribuicoes, ImportacaoLimitadaAsAliquotasDaData) {

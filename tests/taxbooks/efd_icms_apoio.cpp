@@ -48,7 +48,7 @@ void InsereItemEfd(int not_id, const ItemEfd& i) {
             "insert into itemns(itn_id,not_id,itn_pm,mat_id,mat_descricao,itn_cfop,cst_id,itn_quant,"
             "itn_prven,itn_bc_icms,itn_icms,itn_vicms,itn_bc_st,itn_icms_st,itn_vicms_st,itn_vipi,"
             "itn_despesa,mat_rbc_icms,pis_valor,cof_valor,cst_ipi,pis_cst,cof_cst,itn_bc_ipi,"
-            "mat_ipi,pis_bc,pis_aliq,cof_bc,cof_aliq,itn_vipidevol) "
+            "mat_ipi,pis_bc,pis_aliq,cof_bc,cof_aliq,itn_vipidevol,itn_vipi_custo) "
             "values((select coalesce(max(itn_id),0)+1 from itemns),%1,'N','%2','DESCR %2',%3,'%4',")
             .arg(not_id)
             .arg(i.matId)
@@ -57,7 +57,7 @@ void InsereItemEfd(int not_id, const ItemEfd& i) {
         QStringList({N(i.quant), N(i.prven), N(i.bcIcms), N(i.aliq), N(i.vIcms), N(i.bcSt), N(i.aliqSt),
                      N(i.vSt), N(i.vipi), N(i.despesa), N(i.rbc), N(i.pis), N(i.cofins)})
             .join(u',') +
-        QStringLiteral(",'50','01','01',0,0,0,0,0,0,0)"));
+        QStringLiteral(",'50','01','01',0,0,0,0,0,0,0,") + N(i.ipiCusto) + u')');
 }
 
 void InsereNatureza(int id, const QString& texto) {

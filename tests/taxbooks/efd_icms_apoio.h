@@ -40,6 +40,7 @@ struct ItemEfd {
     double quant = 1, prven = 0, bcIcms = 0, aliq = 0, vIcms = 0;
     double bcSt = 0, aliqSt = 0, vSt = 0, vipi = 0, despesa = 0, rbc = 0;
     double pis = 0, cofins = 0;
+    double ipiCusto = 0; // the part of `despesa` that is IPI taken as cost
 };
 // Items are numbered in the order they are inserted.
 void InsereItemEfd(int not_id, const ItemEfd& i);

@@ -138,6 +138,54 @@ TEST_F(BlocoCNota, CompraDeTerceiroComStDespesasEGruposPorAliquota) {
     EXPECT_TRUE(e.avisos.filter(QStringLiteral("C101")).isEmpty()) << e.avisos.join(u'\n').toStdString();
 }
 
+// A reseller's purchase whose IPI can't be credited keeps it as the goods' cost, inside the item's expenses
+// beside a charge of its own (5,00): 2 × 50,00 with 10 % of IPI (10,00).
+TEST_F(BlocoCNota, CompraComIpiComoCustoNoValorDaMercadoria) {
+    InsereParticipante({.id = 529901, .nome = QStringLiteral("Fabricante")});
+    InsereMaterialSped(529901, QStringLiteral("C99A"), QStringLiteral("Produto A"), QStringLiteral("UN"),
+                       QStringLiteral("94032000"), QStringLiteral("0"));
+    const QString chave = QStringLiteral("35310212345678000195550010000056781000056789");
+    InsereNotaEfd(
+        {.id = 529901,
+         .data = QDate(2031, 2, 10),
+         .es = QStringLiteral("E"),
+         .lanEmi = QStringLiteral("L"),
+         .cfop = 1102,
+         .pId = 529901,
+         .numero = 5678,
+         .vtotal = 115,
+         .vp = 100,
+         .despesa = 15,
+         .bcIcms = 100,
+         .vIcms = 18,
+         .extra = QStringLiteral("not_chave_nfe='%1',not_dh_emi='2031-02-08 09:00:00'").arg(chave)});
+    InsereItemEfd(529901, {.matId = QStringLiteral("C99A"),
+                           .cfop = 1102,
+                           .quant = 2,
+                           .prven = 50,
+                           .bcIcms = 100,
+                           .aliq = 18,
+                           .vIcms = 18,
+                           .despesa = 15,
+                           .ipiCusto = 10});
+
+    const QStringList linhas = Gera(529901);
+    ASSERT_EQ(Registros(linhas), QStringList({"C100", "C170", "C190"}));
+    const QStringList c100 = Campos(linhas[0]), c170 = Campos(linhas[1]), c190 = Campos(linhas[2]);
+    // VL_MERC 110 = 100 + the IPI not credited (Guia Prático EFD ICMS/IPI, C100 field 16, entries without
+    // credit)
+    EXPECT_EQ(c100.value(14), QStringLiteral("110"));
+    // VL_OUT_DA 5: only the charge of its own, the IPI is no other charge (same rule)
+    EXPECT_EQ(c100.value(18), QStringLiteral("5"));
+    // VL_IPI 0: the IPI not credited is not stated as IPI (same rule)
+    EXPECT_EQ(c100.value(23), QStringLiteral("0"));
+    // VL_ITEM 110 = 2 × 50 + the IPI not credited (Guia Prático EFD ICMS/IPI, C170 field 07, same rule)
+    EXPECT_EQ(c170.value(5), QStringLiteral("110"));
+    EXPECT_EQ(c170.value(22), QStringLiteral("0"));
+    // VL_OPR 115 = the whole operation, goods, IPI and charge (Guia Prático EFD ICMS/IPI, C190 field 05)
+    EXPECT_EQ(c190.value(3), QStringLiteral("115"));
+}
+
 // An electricity bill taken is its C500 (Guia Prático EFD ICMS/IPI, C500): the bill typed as paper is model
 // 06 without a key; the NF3e entered by its key is model 66 with its key's series, the key in field 28 and
 // the purpose 1 (normal) in field 29, the fields of the 2020 layout obligatory for model 66.
