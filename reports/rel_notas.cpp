@@ -40,7 +40,7 @@ const ExclusaoTipo Exclusoes[] = {
     {"Entrada - Retorno de Envio para Demonstração", "109", nullptr},
     {"Entrada - Retorno de Envio em Consignação", "112", nullptr},
     {"Entrada - Recebimento para Demonstração", "113", nullptr},
-    {"Entrada - Outras", "114,115,116,117,118,119,120,121,122,125", nullptr},
+    {"Entrada - Outras", "110,114,115,116,117,118,119,120,121,122,123,124,125", nullptr},
     {"Saída - Venda de Produção", nullptr, nullptr},
     {"Saída - Revenda", nullptr, nullptr},
     {"Saída - Transferência", "205,206,218", nullptr},

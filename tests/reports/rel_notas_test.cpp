@@ -209,20 +209,29 @@ TEST_F(RelNotas, OutrasSaidasPeloCodigoEPeloCfopDaNotaENotaSemCodigoMantida) {
     EXPECT_EQ(t.vp, Moeda(13));
 }
 
-// A customer's note of ressarcimento of ST entered (operation 125, CFOP 1.603) is one of the other entries:
-// unticked with them, it leaves the listing.
-TEST_F(RelNotas, RessarcimentoDeStSaiComAsOutrasEntradas) {
-    Nota({.id = 81018, .num = 5018, .dh = Dia(23), .vp = 18, .fis_cfop = 1603});
-    Completa(81018, "not_ct=125,not_es='E'");
-    OpcoesRelNotas o = Opcoes();
-    o.d1 = o.d2 = QDate(2021, 8, 23);
-    QStringList linhas;
-    TotaisNotas t;
-    MontaRelatorioNotas(o, linhas, nullptr, t);
-    EXPECT_EQ(t.vp, Moeda(18));
-    Desmarca(o, QStringLiteral("Entrada - Outras"));
-    MontaRelatorioNotas(o, linhas, nullptr, t);
-    EXPECT_EQ(t.vp, Moeda(0));
+// An entry whose operation no other kind names is one of the other entries: unticked with them, it leaves the
+// listing. The return from an exhibition (110), the entry on another's account (123), the receipt for a
+// warranty exchange (124) stayed listed whatever was unticked; so does the customer's note of ressarcimento
+// of ST (125, CFOP 1.603) it was built with.
+TEST_F(RelNotas, EntradasSemTipoProprioSaemComAsOutrasEntradas) {
+    const struct { int ct, cfop; } casos[] = {{110, 1914}, {123, 1960}, {124, 1949}, {125, 1603}};
+    int id = 81016; // 81017 to 81020: the fixture's range
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.ct);
+        ++id;
+        Nota({.id = id, .num = id - 76000, .dh = Dia(23), .vp = 18, .fis_cfop = c.cfop});
+        Completa(id, QStringLiteral("not_ct=%1,not_es='E'").arg(c.ct));
+        OpcoesRelNotas o = Opcoes();
+        o.d1 = o.d2 = QDate(2021, 8, 23);
+        QStringList linhas;
+        TotaisNotas t;
+        MontaRelatorioNotas(o, linhas, nullptr, t);
+        EXPECT_EQ(t.vp, Moeda(18));
+        Desmarca(o, QStringLiteral("Entrada - Outras"));
+        MontaRelatorioNotas(o, linhas, nullptr, t);
+        EXPECT_EQ(t.vp, Moeda(0));
+        ApagaNotas(id, id);
+    }
 }
 
 TEST_F(RelNotas, VendaDeProducaoDesmarcadaTiraNota5929MasNaoAParte) {
