@@ -172,7 +172,7 @@ void Energia(ExecucaoSpedContribuicoes& e, const NotaLida& nl, bool contasEmUso,
                         QString(),
                         pis,
                         cofins};
-    if (dh.date() >= QDate(2020, 1, 1)) c500 << (eletronica ? chave : QString());
+    if (C500ContribuicoesComChave(dh.date())) c500 << (eletronica ? chave : QString());
     const QString cst = CstCreditoSped(e, QStringLiteral("56"));
     e.energia << LinhaSped(QStringLiteral("C500"), c500)
               << LinhaSped(QStringLiteral("C501"),

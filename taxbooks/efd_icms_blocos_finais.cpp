@@ -204,7 +204,7 @@ bool BlocoKComMovimento(QDate ini, const QString& indAtiv, const QString& cnpj) 
     if (BlocoKSaldosTodosOsIndustriais(ini) &&
         (indAtiv == u"0" || !ValorDaEmpresa(QStringLiteral("BlocoK"), cnpj).trimmed().isEmpty()))
         return true;
-    return ini >= QDate(2018, 1, 1) && InterruptorEmpresa(InterruptorBlocoKSpedFiscal, cnpj);
+    return BlocoKSegundoPrazo(ini) && InterruptorEmpresa(InterruptorBlocoKSpedFiscal, cnpj);
 }
 
 LeiauteBlocoK LeiauteBlocoKDaEmpresa(QDate ini, const QString& cnpj) {

@@ -52,6 +52,13 @@ const LinhaTabelaAliquotas Linhas[] = {
     // 1 for the months whose block P (the CPRB) this program writes in the EFD-Contribuições.
     {"BR", "cprb-bloco-p", {2013, 1, 1}, 1, "Instrução Normativa RFB 1.252/2012, art. 4º, IV e V: a CPRB escriturada no bloco P da EFD-Contribuições desde 03/2012 e 04/2012; este programa a apura a partir dos períodos de 01/2013"},
     {"BR", "cprb-bloco-p", {2025, 1, 1}, 0, "Nota Técnica EFD-Contribuições 009/2024: a CPRB dos fatos geradores a partir de 01/01/2025 não é mais escriturada na EFD-Contribuições (registro 0145 e bloco P), só na EFD-Reinf (R-2060)"},
+    // 1 from the months whose 1300/1700 state a lucro real company's withholdings on cumulative revenue
+    // under codes of their own (51 to 59).
+    {"BR", "retencao-codigos-cumulativa-lucro-real", {}, 0, "Instrução Normativa RFB 1.252/2012 (Guia Prático da EFD-Contribuições, registros 1300/1700 campo 02): códigos 01 a 99"},
+    {"BR", "retencao-codigos-cumulativa-lucro-real", {2014, 1, 1}, 1, "Instrução Normativa RFB 1.252/2012 (Guia Prático da EFD-Contribuições, registros 1300/1700 campo 02): códigos 51 a 59 das receitas cumulativas da pessoa jurídica do lucro real, a partir de 01/2014"},
+    // 1 from the layout whose C500 carries the electronic document's key (field 15, CHV_DOCe).
+    {"BR", "efd-contribuicoes-c500-chave", {}, 0, "Instrução Normativa RFB 1.252/2012 (Guia Prático da EFD-Contribuições): C500 até o campo 14"},
+    {"BR", "efd-contribuicoes-c500-chave", {2020, 1, 1}, 1, "Instrução Normativa RFB 1.252/2012, leiaute 6 da EFD-Contribuições (Guia Prático, C500 campo 15 CHV_DOCe, obrigatório para os modelos 55 e 66), a partir de 01/01/2020"},
     // The CPRB of each activity code, then the share of it Lei 14.973/2024 leaves each year.
     {"BR", "cprb-00000025", {2011, 12, 1}, 2.5, "Lei 12.546/2011, art. 7º, a partir de 01/12/2011"},
     {"BR", "cprb-00000025", {2012, 8, 1}, 2, "Lei 12.715/2012 (Lei 12.546/2011, art. 7º), a partir de 01/08/2012"},
@@ -156,6 +163,14 @@ std::optional<Moeda> AliquotaCprbReduzida(const QString& ncm, QDate dia) {
         return Moeda::DeDouble(*taxa) * Moeda::DeDouble(*parcela / 100);
     }
     return std::nullopt;
+}
+
+bool CodigosRetencaoCumulativaLucroReal(QDate mes) {
+    return TaxaVigente(Linhas, "BR", "retencao-codigos-cumulativa-lucro-real", mes).value_or(0) > 0;
+}
+
+bool C500ContribuicoesComChave(QDate dia) {
+    return TaxaVigente(Linhas, "BR", "efd-contribuicoes-c500-chave", dia).value_or(0) > 0;
 }
 
 bool BlocoPCprbEscriturado(QDate fim) {

@@ -39,6 +39,12 @@ Moeda AdicionalCofinsImportacao(QDate dia);
 // (art. 8) by the goods' NCM ("85444900"), which takes its position's rate where the annex names the
 // whole position (85.44 from August 2012 until August 2018).
 std::optional<Moeda> AliquotaCprb(const QString& codigo, QDate dia);
+// The 1300/1700 of `mes` state a lucro real company's withholdings on cumulative revenue under codes 51 to
+// 59: from 01/2014.
+bool CodigosRetencaoCumulativaLucroReal(QDate mes);
+// The EFD-Contribuições' C500 of a document of `dia` carries the electronic document's key (field 15): from
+// 01/01/2020.
+bool C500ContribuicoesComChave(QDate dia);
 // The EFD-Contribuições of a period ending on `fim` carries the block P this program works out.
 bool BlocoPCprbEscriturado(QDate fim);
 // The rate of a good Lei 12.546/2011, art. 8º-A, takes at 1 % or 1,5 % instead of the general one, by its

@@ -199,6 +199,10 @@ bool LeiauteEfd2012(QDate dia) {
     return Regra("BR", "efd-leiaute-2012", dia) > Moeda();
 }
 
+bool BlocoKSegundoPrazo(QDate dia) {
+    return Regra("BR", "efd-bloco-k-segundo-prazo", dia) > Moeda();
+}
+
 bool BlocoKSaldosTodosOsIndustriais(QDate dia) {
     return Regra("BR", "efd-bloco-k-saldos", dia) > Moeda();
 }

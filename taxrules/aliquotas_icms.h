@@ -90,6 +90,9 @@ Moeda MvaCelular(QDate dia);
 // The EFD ICMS/IPI of a document of `dia` follows the layout of 2012 (the key of every electronic document
 // but an unused number), from 01/01/2012.
 bool LeiauteEfd2012(QDate dia);
+// Block K is kept on `dia` by the industrial establishments of the second term (annual revenue of
+// R$ 78 million or more): from 01/01/2018 (Ajuste SINIEF 2/2009, cl. 3ª, § 7º, II).
+bool BlocoKSegundoPrazo(QDate dia);
 // Block K's stock balances are kept on `dia` by every industrial establishment and by the wholesalers: from
 // 01/01/2019 (Ajuste SINIEF 2/2009, cl. 3ª, § 7º, III).
 bool BlocoKSaldosTodosOsIndustriais(QDate dia);

@@ -27,6 +27,8 @@ const LinhaTabelaAliquotas Linhas[] = {
     {"BR", "efd-leiaute-2012", {2012, 1, 1}, 1, "Ato COTEPE/ICMS 9/2008 (leiaute 2012, Guia Prático EFD-ICMS/IPI cap. II, seção 1, alterações de leiaute 2012), a partir de 01/01/2012: C100 campo 09 CHV_NFE em todo documento eletrônico, exceto a numeração inutilizada (COD_SIT 05)"},
     // 1 from January 2019, when block K's stock balances (K200, K280) reached the industrial establishments
     // outside the complete book's groups and the wholesalers.
+    {"BR", "efd-bloco-k-segundo-prazo", {}, 0, "Ajuste SINIEF 2/2009, cláusula terceira, § 7º: o bloco K só dos grupos e faturamentos de cada prazo"},
+    {"BR", "efd-bloco-k-segundo-prazo", {2018, 1, 1}, 1, "Ajuste SINIEF 2/2009, cláusula terceira, § 7º, II (Ajuste SINIEF 25/2016): a partir de 01/01/2018, o bloco K dos estabelecimentos industriais de faturamento anual igual ou superior a R$ 78.000.000,00"},
     {"BR", "efd-bloco-k-saldos", {}, 0, "Ajuste SINIEF 2/2009, cláusula terceira, § 7º: o bloco K só dos grupos e faturamentos de cada prazo"},
     {"BR", "efd-bloco-k-saldos", {2019, 1, 1}, 1, "Ajuste SINIEF 2/2009, cláusula terceira, § 7º, III (Ajuste SINIEF 25/2016): a partir de 01/01/2019, o bloco K restrito aos saldos de estoque (K200 e K280) dos demais estabelecimentos industriais e dos atacadistas das divisões 46.2 a 46.9 da CNAE"},
     // 1 from the 2023 layout: register K010 states the book kept, and the simplified one may be chosen.

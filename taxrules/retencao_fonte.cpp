@@ -1,5 +1,7 @@
 #include "taxrules/retencao_fonte.h"
 
+#include "taxrules/aliquotas_contribuicoes.h"
+
 namespace {
 
 constexpr NaturezaRetencaoFonte Naturezas[] = {
@@ -10,9 +12,6 @@ constexpr NaturezaRetencaoFonte Naturezas[] = {
     {"05", "Retenção por fabricante de máquinas e veículos", "Lei 10.485/2002 art. 3º"},
     {"99", "Outras retenções", ""},
 };
-
-// The first month of the second set of codes in 1300/1700.
-const QDate InicioCodigosCumulativaLucroReal(2014, 1, 1);
 
 } // namespace
 
@@ -27,7 +26,7 @@ const NaturezaRetencaoFonte* NaturezaRetencao(const QString& codigo) {
 }
 
 QString NaturezaRetencaoControle(const QString& codigo, bool cumulativaNoLucroReal, QDate mes) {
-    if (!cumulativaNoLucroReal || mes < InicioCodigosCumulativaLucroReal) return codigo;
+    if (!cumulativaNoLucroReal || !CodigosRetencaoCumulativaLucroReal(mes)) return codigo;
     return codigo == u"99" ? QStringLiteral("59") : QString::number(50 + codigo.toInt());
 }
 

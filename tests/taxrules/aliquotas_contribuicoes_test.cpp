@@ -217,9 +217,17 @@ TEST(RegrasDatadasLivros, LeiauteDe2012EBlocoPPelasDatasDosAtos) {
     EXPECT_TRUE(BlocoPCprbEscriturado(QDate(2013, 1, 31)));
     EXPECT_TRUE(BlocoPCprbEscriturado(QDate(2024, 12, 31)));
     EXPECT_FALSE(BlocoPCprbEscriturado(QDate(2025, 1, 31)));
+    // The EFD-Contribuições' C500 carries the electronic document's key from its layout 6, 01/01/2020.
+    EXPECT_FALSE(C500ContribuicoesComChave(QDate(2019, 12, 31)));
+    EXPECT_TRUE(C500ContribuicoesComChave(QDate(2020, 1, 1)));
+    // 1300/1700 codes 51 to 59 of a lucro real company's cumulative revenue from 01/2014.
+    EXPECT_FALSE(CodigosRetencaoCumulativaLucroReal(QDate(2013, 12, 1)));
+    EXPECT_TRUE(CodigosRetencaoCumulativaLucroReal(QDate(2014, 1, 1)));
     // Block K's balances of every industry and wholesaler from 01/01/2019 (Ajuste SINIEF 2/2009, cl. 3ª,
     // § 7º, III); K010 and the simplified book from 01/01/2023 (§ 13); C500's new fields from the layouts of
     // 2020 (six) and 2023 (seven more).
+    EXPECT_FALSE(BlocoKSegundoPrazo(QDate(2017, 12, 31)));
+    EXPECT_TRUE(BlocoKSegundoPrazo(QDate(2018, 1, 1)));
     EXPECT_FALSE(BlocoKSaldosTodosOsIndustriais(QDate(2018, 12, 31)));
     EXPECT_TRUE(BlocoKSaldosTodosOsIndustriais(QDate(2019, 1, 1)));
     EXPECT_FALSE(BlocoKComK010(QDate(2022, 12, 31)));
