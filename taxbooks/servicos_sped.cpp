@@ -121,6 +121,12 @@ ResultadoServico SalvaServico(int spe_id, const EntradaServico& e) {
     const QString indEmit = e.prestacao ? QStringLiteral("0") : QStringLiteral("1");
     // A service taken gives a credit only outside the cumulative regime.
     const bool cumulativo = EmpresaCumulativaContribuicoes(e.dtDoc);
+    // the screen offers the credit by today's regime; the document's year may be in the other one
+    if (!e.prestacao && e.credito && cumulativo)
+        return recusa(QStringLiteral("A empresa está no regime cumulativo do PIS e da COFINS no ano deste "
+                                     "documento: o serviço tomado não dá crédito.\nEscolha \"Não\" em "
+                                     "Crédito Pis/Cofins."),
+                      CampoServico::Nenhum);
     const bool credito = e.credito && !cumulativo;
     if (!e.prestacao && credito && e.cod_part > 0 && !PessoaDaCreditoContribuicoes(e.cod_part))
         return recusa(MsgSemCreditoPessoaFisica(QStringLiteral("O serviço tomado")) +

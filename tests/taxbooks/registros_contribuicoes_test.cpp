@@ -512,7 +512,8 @@ EntradaServico Servico(const QString& numero, bool prestacao, int parte, QDate d
 
 // A cumulative-regime company's service rendered and its item take 0,65 and 3 (they were fixed at 1,65 and
 // 7,6), as its other registers for the book do. A service it takes gives no credit at all: no base, no
-// value, and its item's CST is 70 (it took 0,65 and 3 as a credit); the screen shows "Não" chosen for it.
+// value, and its item's CST is 70 (it took 0,65 and 3 as a credit); the screen shows "Não" chosen for it
+// (a credit asked all the same was saved without it and told as saved: now refused).
 TEST_F(RegistrosContribuicoes, DocumentoDeServicoPeloRegimeDaEmpresa) {
     ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_doc_num starting with '4751'"));
     const RegimeContribuicoesTeste cumulativo(true);
@@ -531,11 +532,15 @@ TEST_F(RegistrosContribuicoes, DocumentoDeServicoPeloRegimeDaEmpresa) {
         const char* documento; // base/PIS/COFINS in cents
         const char* item;      // CST/rate of PIS/rate of COFINS (hundredths)/PIS in cents
     } casos[] = {{"prestado", "47511", true, "100000/650/3000", "01/65/300/650"},
-                 {"tomado com crédito", "47512", false, "0/0/0", "70/0/0/0"}};
+                 {"tomado", "47512", false, "0/0/0", "70/0/0/0"}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
-        const ResultadoServico r =
-            SalvaServico(0, Servico(QString::fromLatin1(c.numero), c.prestacao, c.prestacao ? 0 : 4751001));
+        EntradaServico entrada =
+            Servico(QString::fromLatin1(c.numero), c.prestacao, c.prestacao ? 0 : 4751001);
+        // "Não" as the screen chooses it; a credit asked on a cumulative year is refused
+        // (CreditoSoDePessoaJuridica)
+        if (!c.prestacao) entrada.credito = false;
+        const ResultadoServico r = SalvaServico(0, entrada);
         ASSERT_TRUE(r.gravado);
         EXPECT_EQ(
             ValorTeste(QStringLiteral("select cast(spe_vl_bc_pis*100 as integer)||'/'||cast(spe_vl_pis*100 "
@@ -591,6 +596,18 @@ TEST_F(RegistrosContribuicoes, CreditoSoDePessoaJuridica) {
                   QString::fromLatin1(c.base));
     }
     ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_doc_num starting with '4753'"));
+    {
+        // The credit a screen offered by today's regime, on a document of a cumulative year, was saved
+        // without its base and told as saved: refused, nothing written.
+        const RegimeContribuicoesTeste cumulativa(true);
+        Roteiro().Limpa();
+        EntradaServico entrada = Servico(QStringLiteral("47534"), false, 4753002);
+        entrada.credito = true;
+        Roteiro().EsperaMensagem(QStringLiteral("o serviço tomado não dá crédito"));
+        EXPECT_FALSE(SalvaServico(0, entrada).gravado);
+        EXPECT_EQ(Conta(QStringLiteral("select count(*) from sped_a100 where spe_doc_num='47534'")), 0);
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
 
     InsereParticipante({4753003, QStringLiteral("LOCADOR PESSOA FISICA"), QStringLiteral("F")});
     ExecutaTeste(QStringLiteral("delete from sped_f100"));
