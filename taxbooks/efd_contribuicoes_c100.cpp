@@ -711,13 +711,6 @@ bool CfopsNoLivroContribuicoes(const QStringList& cfops, bool cumulativo) {
     return false;
 }
 
-bool VerificaCfopNota(int not_id) {
-    // the regime of the note's own year
-    TNQuery nota(QStringLiteral("select not_dh from notas where not_id=") + NumeroSQL(not_id));
-    const QDate dia = nota.Eof() ? HojeEmpresa() : nota.Fields(0).AsDate();
-    return VerificaCfopNota(not_id, EmpresaCumulativaContribuicoes(dia));
-}
-
 bool VerificaCfopNota(int not_id, bool cumulativo) {
     QStringList cfops;
     TNQuery q(QStringLiteral("select distinct itn_cfop from itemns where not_id=") + NumeroSQL(not_id) +

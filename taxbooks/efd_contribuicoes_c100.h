@@ -19,9 +19,8 @@ QString NotasDoMesContribuicoes(const ExecucaoSpedContribuicoes& e);
 // True when one of the CFOPs (a note's items', each once and ascending, or its header's) puts it in the book.
 bool CfopsNoLivroContribuicoes(const QStringList& cfops, bool cumulativo);
 
-// True when one of the note's CFOPs (its items', in ascending order, or the header's) puts it in the book.
-bool VerificaCfopNota(int not_id);
-// The same for a company whose cumulative regime (InterruptorCumulativoSpedContribuicoes) is known.
+// True when one of the note's CFOPs (its items', in ascending order, or the header's) puts it in the book
+// of a company in the cumulative regime or not.
 bool VerificaCfopNota(int not_id, bool cumulativo);
 // The note's C100 group into the run's lists, telling on the screen what it found.
 void GeraC100Contribuicoes(int not_id, ExecucaoSpedContribuicoes& e);

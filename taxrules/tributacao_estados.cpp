@@ -291,11 +291,6 @@ bool NcmExisteTipi(const QString& ncm) {
                                TextoSQL(SoNumeros(ncm))) != u"0";
 }
 
-bool Ppb_item(const QString& mat_id) {
-    return Bdfb->SelectUmValor(QStringLiteral("select mat_ppb from materiais where mat_id=") +
-                               TextoSQL(mat_id.trimmed())) == u"S";
-}
-
 FundoProduto FundoPobreza_item(const QString& mat_id) {
     return FundoDoCadastro(
         Bdfb->SelectUmValor(QStringLiteral("select mat_fundo_pobreza from materiais where mat_id=") +

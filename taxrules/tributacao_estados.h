@@ -68,8 +68,6 @@ QHash<QString, QString> BuscaCESTs(const QStringList& ncms, int segmentoPadrao);
 // TA_TIPI holds the NCM's digits (a failed read counts as held).
 bool NcmExisteTipi(const QString& ncm);
 
-// The product coded `mat_id` is made under the basic production process (MATERIAIS.MAT_PPB "S").
-bool Ppb_item(const QString& mat_id);
 // What the registry of the product coded `mat_id` says of it for the poverty funds (MAT_FUNDO_POBREZA).
 FundoProduto FundoPobreza_item(const QString& mat_id);
 // The points of state `uf`'s poverty fund on `dia` for the product coded `mat_id`, as its registry says.

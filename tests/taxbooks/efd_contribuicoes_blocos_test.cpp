@@ -13,7 +13,6 @@
 #include "tests/support/falha_injetada.h"
 #include "tests/support/interruptor_teste.h"
 #include "tests/support/limpeza_teste.h"
-#include "tests/support/regime_contribuicoes_teste.h"
 #include "tests/support/segunda_estacao.h"
 #include "tests/taxbooks/banco_livros.h"
 #include "tests/taxbooks/efd_contribuicoes_apoio.h"
@@ -176,14 +175,13 @@ TEST_F(BlocosContribuicoes, NotaNoBlocoCPelosCfops) {
         InsereNotaEfd({.id = c.id, .data = dia, .cfop = c.cfops[0]});
         for (int cfop : c.cfops)
             InsereItemEfd(c.id, {.matId = QStringLiteral("M4748"), .cfop = cfop});
-        EXPECT_EQ(VerificaCfopNota(c.id), c.normal) << c.id;
+        EXPECT_EQ(VerificaCfopNota(c.id, false), c.normal) << c.id;
     }
-    const RegimeContribuicoesTeste cumulativa(true);
     for (const Caso& c : casos)
-        EXPECT_EQ(VerificaCfopNota(c.id), c.cumulativa) << c.id;
+        EXPECT_EQ(VerificaCfopNota(c.id, true), c.cumulativa) << c.id;
     // A note without items is tested by its header's CFOP.
     InsereNotaEfd({.id = 474806, .data = dia, .cfop = 5102});
-    EXPECT_TRUE(VerificaCfopNota(474806));
+    EXPECT_TRUE(VerificaCfopNota(474806, false));
 }
 
 // Notes of one instant are written in the order of their ids, each with its own items in their order,

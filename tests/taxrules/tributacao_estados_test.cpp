@@ -397,30 +397,12 @@ TEST_F(Tributacao, CestsDeMuitosCapitulosEmVariasLeituras) {
         EXPECT_EQ(juntos.value(ncms[i]), esperados[i]) << ncms[i].toStdString();
 }
 
-TEST_F(Tributacao, NcmNaTipiEProdutoPpb) {
+TEST_F(Tributacao, NcmNaTipi) {
     Tipi("84713012", "15");
     EXPECT_TRUE(TdmoB::NcmExisteTipi("8471.30.12"));
     EXPECT_TRUE(TdmoB::NcmExisteTipi("84713012"));
     EXPECT_FALSE(TdmoB::NcmExisteTipi("84713019"));
     EXPECT_FALSE(TdmoB::NcmExisteTipi(""));
-
-    const auto material = [](int pk, const char* id, const char* ppb) {
-        ExecutaTeste(QStringLiteral(
-                         "insert into materiais(mat_pk,mat_id,mat_descricao,mat_ppb,mat_ativo,mat_origem,"
-                         "mat_cst_int,mat_cst_fora,mat_cst_ex,mat_bc_int,mat_bc_fora,mat_bc_ex,"
-                         "mat_mva_int,mat_mva_fora) values(%1,'%2','X',%3,'S','0','00','00','00',1,1,1,0,0)")
-                         .arg(pk)
-                         .arg(id, ppb));
-    };
-    material(1, "A1", "'S'");
-    material(2, "B2", "'N'");
-    material(3, "C3", "null");
-    const struct {
-        const char* codigo;
-        bool ppb;
-    } casos[] = {{"A1", true}, {" A1 ", true}, {"B2", false}, {"C3", false}, {"ZZ", false}, {"A'1", true}};
-    for (const auto& c : casos)
-        EXPECT_EQ(TdmoB::Ppb_item(c.codigo), c.ppb) << c.codigo;
 }
 
 } // namespace
