@@ -198,6 +198,15 @@ ItensNotaXML LeItensNotaXML(LeiturasPreparadas& leituras, int not_id) {
     return itens;
 }
 
+namespace {
+
+// How a refusal names an item's product: its code and description.
+QString RotuloProduto(const ItemXML& i) {
+    return i.matId + (i.descricao.isEmpty() ? QString() : QStringLiteral(" - ") + i.descricao);
+}
+
+} // namespace
+
 QString FaltaCestNosItens(const ItensNotaXML& itens) {
     QStringList produtos;
     QSet<QString> vistos;
@@ -206,8 +215,7 @@ QString FaltaCestNosItens(const ItensNotaXML& itens) {
             !NcmNosAnexosCest(i.ncm))
             continue;
         vistos.insert(i.matId);
-        produtos << i.matId + (i.descricao.isEmpty() ? QString() : QStringLiteral(" - ") + i.descricao) +
-                        QStringLiteral(" (NCM ") + i.ncm + u')';
+        produtos << RotuloProduto(i) + QStringLiteral(" (NCM ") + i.ncm + u')';
     }
     if (produtos.isEmpty()) return {};
     return QStringLiteral(
@@ -229,8 +237,7 @@ QString FaltaNcmTipiNosItens(const ItensNotaXML& lidos) {
         if (!ItemDeclaraIpi(contribuinte, i.vIpi) || vistos.contains(i.matId) || LeTipiDoNcm(i.ncm).presente)
             continue;
         vistos.insert(i.matId);
-        produtos << i.matId + (i.descricao.isEmpty() ? QString() : QStringLiteral(" - ") + i.descricao) +
-                        QStringLiteral(" (NCM ") + i.ncm + u')';
+        produtos << RotuloProduto(i) + QStringLiteral(" (NCM ") + i.ncm + u')';
     }
     if (produtos.isEmpty()) return {};
     return QStringLiteral("A nota não pode ser numerada: o NCM destes produtos não existe na Tabela do IPI "
@@ -248,9 +255,7 @@ QString FaltaEnquadramentoIpiNosItens(const ItensNotaXML& lidos) {
         if (!ItemDeclaraIpi(contribuinte, i.vIpi)) continue;
         const QString cst = CstIpiDoItem(i.cstIpi, i.cfop, i.vIpi, i.aliqIpi, i.ncm);
         const QString falha = FalhaEnquadramentoIpi(cst, EnquadramentoIpiInformado(i.enqIpi, cst, i.cfop));
-        const QString linha = i.matId +
-                              (i.descricao.isEmpty() ? QString() : QStringLiteral(" - ") + i.descricao) +
-                              QStringLiteral(": ") + falha;
+        const QString linha = RotuloProduto(i) + QStringLiteral(": ") + falha;
         if (falha.isEmpty() || vistos.contains(linha)) continue;
         vistos.insert(linha);
         itens << linha;

@@ -40,6 +40,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -231,14 +232,17 @@ int TfrmNotaS::ImportaXMLNFe(int operacao, const QString& arquivoDado, int not_i
         PessoaXMLRecebida contraparte;
         if (!ConferePessoaXMLNFe(validado, contraparte)) return -1;
         // a return closes the process its shipment opened with this counterpart: none open, none written
-        if (retorno)
+        if (retorno) {
+            std::set<int> cfops;
             for (const ItemXMLRecebido& it : n.itens)
-                if (const QString sem = NotaS::RetornoSemProcesso(
-                        contraparte.p_id, CfopEntradaDoRetorno(it.cfop).toInt(), retorno->codigo);
+                cfops.insert(CfopEntradaDoRetorno(it.cfop).toInt());
+            for (const int cfop : cfops)
+                if (const QString sem = NotaS::RetornoSemProcesso(contraparte.p_id, cfop, retorno->codigo);
                     !sem.isEmpty()) {
                     MostraMensagem(QStringLiteral("Essa nota não pode ser carregada. ") + sem);
                     return -1;
                 }
+        }
         // a return is a document of its own: the returned note's key stays that note's
         str_pedido_chave = devolucao ? QString() : n.chave;
         str_pedido_not_num = devolucao ? QString() : n.numero;

@@ -19,6 +19,7 @@
 #include "notes/frmnotas_itens_alteracoes.h"
 #include "notes/notas_itens_entrada.h"
 #include "notes/notas_itens_lote.h"
+#include "notes/notas_itens_totais.h"
 #include "notes/pagamentos_nota.h"
 #include "production/frmserie1.h"
 #include "registries/frmestoque.h"
@@ -556,7 +557,7 @@ void TfrmNotaS_Itens::InsereItem() {
                              c.NaoContribuinte(), c.data.date());
         if (aliqDocumento > Moeda(0)) {
             it.aliqIcmsDest = aliqDocumento;
-            it.icmsDest = Arredonda(ValorDoItem(quant, preco.ParaDouble()) * aliqDocumento / Moeda(100));
+            it.icmsDest = IcmsDaOperacao(ValorDoItem(quant, preco.ParaDouble()), Moeda(), aliqDocumento);
         }
     }
     it.stPago = LeCampo(edtStPago, Moeda(0));

@@ -309,7 +309,7 @@ QString IndicadorPagamentoSped(const NotaPagamentoSped& nota) {
     std::optional<PagamentoNota> pagamento;
     if (nota.propria)
         pagamento = PagamentoDaNotaPropria(nota);
-    else
+    else if (nota.modelo == 55) // a received paper note keeps no XML to read
         pagamento = PagamentoDaNotaRecebida(nota.id);
     if (!pagamento) return QStringLiteral("1");
     switch (*pagamento) {
