@@ -2,23 +2,14 @@
 // a good reply compared product by product, a server that is down and a reply without its end.
 #include "tests/reports/tabela_produtos_apoio.h"
 #include "tests/support/interruptor_teste.h"
-#include "tests/support/servidores_locais.h"
+#include "tests/support/webvesko_apoio.h"
 
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QString HostAleatorio() {
-    auto* r = QRandomGenerator::global();
-    return QStringLiteral("127.%1.%2.%3")
-        .arg(r->bounded(40, 250))
-        .arg(r->bounded(1, 250))
-        .arg(r->bounded(2, 250));
-}
 
 class ComparativoWebVesko : public TabelaProdutos {
 protected:
@@ -35,28 +26,17 @@ protected:
         TabelaProdutos::TearDown();
     }
     // A server answering every request with `corpo`; the configured address points at it.
-    std::unique_ptr<ServidorHttpLocal> Servidor(const QByteArray& corpo) {
-        std::unique_ptr<ServidorHttpLocal> s;
-        for (int i = 0; i < 5 && !s; ++i) {
-            try {
-                s = std::make_unique<ServidorHttpLocal>(
-                    [corpo](const PedidoHttp&) {
-                        RespostaTeste r;
-                        r.tipo = "text/html; charset=UTF-8";
-                        r.corpo = corpo;
-                        return r;
-                    },
-                    8080, QHostAddress(HostAleatorio()));
-            } catch (...) {
-            }
-        }
+    std::unique_ptr<WebVeskoLocal> Servidor(const QByteArray& corpo) {
+        auto s = std::make_unique<WebVeskoLocal>();
+        EXPECT_TRUE(s->Ativo()) << s->Falha().toStdString();
+        s->Responde(QStringLiteral("/"), corpo, "text/html; charset=UTF-8");
         ExecutaTeste("update config set ip_webvesko1='" + s->Host() + "'");
         return s;
     }
     // Two sales of `dia` for orders (notes `nota` and `nota`+1, orders 1000 above): 2 x TPO-A at 5 and
     // 1 x TPO-B at 3; `maisNotas` writes any other note of the day. Then the order comparison of that day
     // against a server answering `corpo`; the day's notes are gone again after it.
-    std::unique_ptr<ServidorHttpLocal> ComparaPedidos(int nota, const QDateTime& dia, const QByteArray& corpo,
+    std::unique_ptr<WebVeskoLocal> ComparaPedidos(int nota, const QDateTime& dia, const QByteArray& corpo,
                                                       const std::function<void()>& maisNotas = {}) {
         Produto("TPO-A");
         Produto("TPO-B");
@@ -122,7 +102,7 @@ TEST_F(ComparativoWebVesko, SaldoComparadoProdutoAProduto) {
 }
 
 TEST_F(ComparativoWebVesko, ServidorForaDoArOuRespostaIncompletaNaoGeraArquivo) {
-    ExecutaTeste("update config set ip_webvesko1='" + HostAleatorio() + "'");
+    ExecutaTeste("update config set ip_webvesko1='" + HostSemServidor() + "'");
     Roteiro().EsperaMensagem("Consulta WebVesko Vazia.");
     TfrmTP tp;
     tp.ComparativodesaldoWebvesko1Click();

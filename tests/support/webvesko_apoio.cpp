@@ -25,11 +25,11 @@ WebVeskoLocal::WebVeskoLocal() {
         servidor_ = std::make_unique<ServidorHttpLocal>(
             [this](const PedidoHttp& p) {
                 std::lock_guard t(m_);
-                for (const auto& [trecho, corpo] : respostas_)
-                    if (QString::fromUtf8(p.caminho).contains(trecho)) {
+                for (const Resposta& resposta : respostas_)
+                    if (QString::fromUtf8(p.caminho).contains(resposta.trecho)) {
                         RespostaTeste r;
-                        r.tipo = "text/xml; charset=UTF-8";
-                        r.corpo = corpo;
+                        r.tipo = resposta.tipo;
+                        r.corpo = resposta.corpo;
                         return r;
                     }
                 RespostaTeste r;
@@ -49,9 +49,9 @@ WebVeskoLocal::WebVeskoLocal() {
                 .arg(host_, servidor_ ? servidor_->Erro() : QString());
 }
 
-void WebVeskoLocal::Responde(const QString& trecho, const QByteArray& corpo) {
+void WebVeskoLocal::Responde(const QString& trecho, const QByteArray& corpo, const QByteArray& tipo) {
     std::lock_guard t(m_);
-    respostas_ << qMakePair(trecho, corpo);
+    respostas_ << Resposta{trecho, corpo, tipo};
 }
 
 QStringList WebVeskoLocal::Caminhos() const {

@@ -19,8 +19,9 @@ public:
     QString Falha() const { return falha_; }
     // The host the configuration names.
     QString Host() const { return host_; }
-    // The reply to every request whose path and query contain `trecho` (the first match wins).
-    void Responde(const QString& trecho, const QByteArray& corpo);
+    // The reply to every request whose path and query contain `trecho` (the first match wins), of `tipo`.
+    void Responde(const QString& trecho, const QByteArray& corpo,
+                  const QByteArray& tipo = "text/xml; charset=UTF-8");
     std::vector<PedidoHttp> Pedidos() const { return servidor_->Pedidos(); }
     QStringList Caminhos() const;
 
@@ -28,7 +29,11 @@ private:
     QString host_;
     QString falha_;
     mutable std::mutex m_;
-    QList<QPair<QString, QByteArray>> respostas_;
+    struct Resposta {
+        QString trecho;
+        QByteArray corpo, tipo;
+    };
+    QList<Resposta> respostas_;
     std::unique_ptr<ServidorHttpLocal> servidor_;
 };
 
