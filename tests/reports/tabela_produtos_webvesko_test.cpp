@@ -37,7 +37,7 @@ protected:
     // 1 x TPO-B at 3; `maisNotas` writes any other note of the day. Then the order comparison of that day
     // against a server answering `corpo`; the day's notes are gone again after it.
     std::unique_ptr<WebVeskoLocal> ComparaPedidos(int nota, const QDateTime& dia, const QByteArray& corpo,
-                                                      const std::function<void()>& maisNotas = {}) {
+                                                  const std::function<void()>& maisNotas = {}) {
         Produto("TPO-A");
         Produto("TPO-B");
         ApagaNotas(nota, nota + 9);
