@@ -243,14 +243,16 @@ QStringList GuiaIcms(const NotaGnre& nota, const EmitenteGnre& e, QDate vencimen
 // What the note's items withhold by substitution, split as its XML states it: vICMSST and the fund inside
 // (vFCPST).
 void SubstituicaoDaNota(NotaGnre& n) {
-    for (TNQuery q(QStringLiteral("select i.itn_icms_st,i.itn_bc_st,i.itn_vicms_st,m.mat_fundo_pobreza from "
-                                  "itemns i left join materiais m on m.mat_id=i.mat_id where i.itn_vicms_st>0 "
-                                  "and i.not_id=") +
-                   QString::number(n.notId));
+    for (TNQuery q(
+             QStringLiteral("select i.itn_icms_st,i.itn_bc_st,i.itn_vicms_st,m.mat_fundo_pobreza from "
+                            "itemns i left join materiais m on m.mat_id=i.mat_id where i.itn_vicms_st>0 "
+                            "and i.not_id=") +
+             QString::number(n.notId));
          !q.Eof(); q.Next()) {
         const Moeda retido = Arredonda(q.Fields(2).AsMoeda());
-        const Moeda fundo = FundoPobrezaSubstituicao(n.uf, n.dh.date(), FundoDoCadastro(q.Fields(3).AsString()),
-                                                     q.Fields(0).AsMoeda(), q.Fields(1).AsMoeda(), retido);
+        const Moeda fundo =
+            FundoPobrezaSubstituicao(n.uf, n.dh.date(), FundoDoCadastro(q.Fields(3).AsString()),
+                                     q.Fields(0).AsMoeda(), q.Fields(1).AsMoeda(), retido);
         n.st += retido - fundo;
         n.fundoSt += fundo;
     }
@@ -276,21 +278,19 @@ NotaGnre LeNota(const TNQuery& q) {
 
 QList<NotaGnre> Selecao(const QString& filtro) {
     // an exit withholding for another state where the company has stated no IE-ST of its own (NF-e IEST)
-    const QString substituicao =
-        QStringLiteral("(N.NOT_ES=\"S\" and N.NOT_V_ICMS_S>0 and N.NOT_UF<>") + TextoSQL(UFEmpresa) +
-        QStringLiteral(" and trim(coalesce(N.NOT_IEST,\"\"))=\"\")");
-    TNQuery q(QStringLiteral(
-                  "select N.NOT_ID,N.NOT_NUM,N.NOT_DH,N.NOT_UF,N.NOT_CHAVE_NFE,C.NOT_VL_FPC_UF_DEST,"
-                  "C.NOT_VL_ICMS_UF_DEST,D.DEST_XNOME,D.DEST_CNPJ_CPF,D.DEST_CMUN,iif(") +
-              substituicao +
-              QStringLiteral(",1,0) SUBSTITUICAO from NOTAS N left join NOTAS_C101 C on C.NOT_ID=N.NOT_ID "
-                             "left join NOTAS_DEST D on D.NOT_ID=N.NOT_ID where (") +
-              SemInscricaoEstadualSQL(QStringLiteral("N.CF_IE")) + QStringLiteral(" or ") + substituicao +
-              u')' +
-              // a document only: an own note denied, voided or never authorised owes no state anything
-              QStringLiteral(" and N.NOT_UF<>\"EX\" and N.NOT_DH_C is null and ") +
-              NotaConfirmadaSQL(QStringLiteral("N.")) + filtro +
-              QStringLiteral(" order by N.NOT_DH,N.NOT_ID"));
+    const QString substituicao = QStringLiteral("(N.NOT_ES=\"S\" and N.NOT_V_ICMS_S>0 and N.NOT_UF<>") +
+                                 TextoSQL(UFEmpresa) +
+                                 QStringLiteral(" and trim(coalesce(N.NOT_IEST,\"\"))=\"\")");
+    TNQuery q(
+        QStringLiteral("select N.NOT_ID,N.NOT_NUM,N.NOT_DH,N.NOT_UF,N.NOT_CHAVE_NFE,C.NOT_VL_FPC_UF_DEST,"
+                       "C.NOT_VL_ICMS_UF_DEST,D.DEST_XNOME,D.DEST_CNPJ_CPF,D.DEST_CMUN,iif(") +
+        substituicao +
+        QStringLiteral(",1,0) SUBSTITUICAO from NOTAS N left join NOTAS_C101 C on C.NOT_ID=N.NOT_ID "
+                       "left join NOTAS_DEST D on D.NOT_ID=N.NOT_ID where (") +
+        SemInscricaoEstadualSQL(QStringLiteral("N.CF_IE")) + QStringLiteral(" or ") + substituicao + u')' +
+        // a document only: an own note denied, voided or never authorised owes no state anything
+        QStringLiteral(" and N.NOT_UF<>\"EX\" and N.NOT_DH_C is null and ") +
+        NotaConfirmadaSQL(QStringLiteral("N.")) + filtro + QStringLiteral(" order by N.NOT_DH,N.NOT_ID"));
     QList<NotaGnre> notas;
     for (; !q.Eof(); q.Next())
         notas << LeNota(q);

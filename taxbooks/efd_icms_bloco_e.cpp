@@ -137,10 +137,11 @@ void Substituicao(ExecucaoSpedFiscal& e, QStringList& linhas) {
     std::map<QString, SubstituicaoEstado> estados;
     const QString periodo = PeriodoSQL(QStringLiteral("n.not_dh"), e.ini, e.fim);
     if (e.st) {
-        for (TNQuery q(QStringLiteral("select n.not_uf,cast(n.not_dh as date),sum(n.not_v_icms_s) from notas n "
-                                      "where n.not_es='S' and n.not_v_icms_s>0 and ") +
-                       NotaValidaSQL(QStringLiteral("n.")) + QStringLiteral(" and ") + periodo +
-                       QStringLiteral(" group by 1,2"));
+        for (TNQuery q(
+                 QStringLiteral("select n.not_uf,cast(n.not_dh as date),sum(n.not_v_icms_s) from notas n "
+                                "where n.not_es='S' and n.not_v_icms_s>0 and ") +
+                 NotaValidaSQL(QStringLiteral("n.")) + QStringLiteral(" and ") + periodo +
+                 QStringLiteral(" group by 1,2"));
              !q.Eof(); q.Next()) {
             SubstituicaoEstado& s = estados[q.Fields(0).AsString().trimmed()];
             s.movimento = true;
@@ -158,8 +159,8 @@ void Substituicao(ExecucaoSpedFiscal& e, QStringList& linhas) {
             const QString uf = q.Fields(0).AsString().trimmed();
             const QDate dia = q.Fields(1).AsDate();
             const Moeda fundo =
-                FundoPobrezaSubstituicao(uf, dia, FundoDoCadastro(q.Fields(5).AsString()), q.Fields(2).AsMoeda(),
-                                         q.Fields(3).AsMoeda(), q.Fields(4).AsMoeda());
+                FundoPobrezaSubstituicao(uf, dia, FundoDoCadastro(q.Fields(5).AsString()),
+                                         q.Fields(2).AsMoeda(), q.Fields(3).AsMoeda(), q.Fields(4).AsMoeda());
             estados[uf].fundoRetido += fundo;
             estados[uf].dias[dia].fundo += fundo;
         }
@@ -215,13 +216,15 @@ void Substituicao(ExecucaoSpedFiscal& e, QStringList& linhas) {
                 const Moeda fundoDia = std::min(d.fundo, d.retido);
                 if (d.retido - fundoDia > Moeda())
                     e250(codOr, d.retido - fundoDia, ObrigacaoEfd::Substituicao, dia);
-                if (fundoDia > Moeda()) e250(QStringLiteral("006"), fundoDia, ObrigacaoEfd::SubstituicaoFcp, dia);
+                if (fundoDia > Moeda())
+                    e250(QStringLiteral("006"), fundoDia, ObrigacaoEfd::SubstituicaoFcp, dia);
             }
             continue;
         }
         if (devedor - fundo > Moeda())
             e250(codOr, devedor - fundo, ObrigacaoEfd::Substituicao, e.fim.addDays(9));
-        if (fundo > Moeda()) e250(QStringLiteral("006"), fundo, ObrigacaoEfd::SubstituicaoFcp, e.fim.addDays(9));
+        if (fundo > Moeda())
+            e250(QStringLiteral("006"), fundo, ObrigacaoEfd::SubstituicaoFcp, e.fim.addDays(9));
     }
 }
 

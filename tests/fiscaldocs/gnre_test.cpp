@@ -552,9 +552,9 @@ TEST_F(GnreTeste, PartilhaAusenteCalculadaAntesDasGuias) {
 
 // A sale to a contributor of another state withholding the substitution, by a company without its IE-ST there
 // (no IEST on the note): the withholding is paid at each operation by GNRE, the guide going with the goods
-// (Convênio ICMS 142/2018, cláusula décima quarta): ICMS Substituição Tributária por Operação (100099) and the
-// fund inside it, the NF-e's vFCPST, as a poverty fund per operation (100129). RJ: base 140 at 22 % less the
-// own 12,00 withholds 18,80, of which the FECP 140 × 2 % = 2,80 (LC 167/2015 (RJ)) and the ICMS 16,00.
+// (Convênio ICMS 142/2018, cláusula décima quarta): ICMS Substituição Tributária por Operação (100099) and
+// the fund inside it, the NF-e's vFCPST, as a poverty fund per operation (100129). RJ: base 140 at 22 % less
+// the own 12,00 withholds 18,80, of which the FECP 140 × 2 % = 2,80 (LC 167/2015 (RJ)) and the ICMS 16,00.
 // Registered there (IEST on the note), or withholding for its own state, it pays the month: no guide.
 TEST_F(GnreTeste, SubstituicaoSemInscricaoNoDestinoTemGuiaACadaOperacao) {
     const struct {
@@ -575,9 +575,10 @@ TEST_F(GnreTeste, SubstituicaoSemInscricaoNoDestinoTemGuiaACadaOperacao) {
                                     "NOT_ID=%2")
                          .arg(QLatin1String(c.iest))
                          .arg(c.numero));
-        ExecutaTeste(QStringLiteral("insert into ITEMNS(ITN_ID,NOT_ID,ITN_PM,ITN_CFOP,ITN_BC_ICMS,ITN_ICMS_ST,ITN_BC_ST,"
-                                    "ITN_VICMS_ST)"
-                                    "values(%1,%1,'N',6403,100,22,140,18.8)")
+        ExecutaTeste(QStringLiteral(
+                         "insert into ITEMNS(ITN_ID,NOT_ID,ITN_PM,ITN_CFOP,ITN_BC_ICMS,ITN_ICMS_ST,ITN_BC_ST,"
+                         "ITN_VICMS_ST)"
+                         "values(%1,%1,'N',6403,100,22,140,18.8)")
                          .arg(c.numero));
         Marco();
         const QStringList lotes = Gera(1);
