@@ -5,6 +5,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/gravaarquivo.h"
+#include "core/numerosdatas.h"
 #include "core/relogio_empresa.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -13,6 +14,7 @@
 #include "fiscaldocs/xml_nota.h"
 #include "platform/caminhos.h"
 #include "shell/instalacao.h"
+#include "taxrules/aliquotas_icms.h"
 #include "taxrules/consumidor_final.h"
 
 #include <QDir>
@@ -158,19 +160,40 @@ void Cauda(QStringList& stl, Moeda valor, QDate pagamento) {
     stl << QStringLiteral("</TDadosGNRE>");
 }
 
-QStringList GuiaFundo(const NotaGnre& nota, const EmitenteGnre& e, QDate vencimento, QDate pagamento) {
-    QStringList stl = Cabeca(nota, e);
-    Tag(stl, QStringLiteral("receita"), QStringLiteral("100129"));
-    Tag(stl, QStringLiteral("detalhamentoReceita"), QStringLiteral("000079"));
+// The note as the guide's document of origin: its access key where the state asks it, else its number.
+void OrigemDaNota(QStringList& stl, const NotaGnre& nota) {
     if (Entre(nota.uf, {"MT", "RS", "PE", "RN"}))
         DocumentoOrigem(stl, QStringLiteral("22"), nota.chave);
     else
         DocumentoOrigem(stl, QStringLiteral("10"), QString::number(nota.numero));
+}
+
+// The poverty fund paid at the operation (GNRE 100129), of the sharing or inside the substitution.
+QStringList GuiaFundo(const NotaGnre& nota, Moeda fundo, const EmitenteGnre& e, QDate vencimento,
+                      QDate pagamento) {
+    QStringList stl = Cabeca(nota, e);
+    Tag(stl, QStringLiteral("receita"), QStringLiteral("100129"));
+    Tag(stl, QStringLiteral("detalhamentoReceita"), QStringLiteral("000079"));
+    OrigemDaNota(stl, nota);
     Tag(stl, QStringLiteral("dataVencimento"), vencimento.toString(QStringLiteral("yyyy-MM-dd")));
-    Valor(stl, nota.fundo);
+    Valor(stl, fundo);
     Destinatario(stl, nota);
     CampoExtra(stl, QStringLiteral("90"), nota.chave);
-    Cauda(stl, nota.fundo, pagamento);
+    Cauda(stl, fundo, pagamento);
+    return stl;
+}
+
+// ICMS Substituição Tributária por Operação (GNRE 100099): the substitute without registration in the
+// destination pays each exit's withholding as the goods leave (Convênio ICMS 142/2018, cláusula décima
+// quarta).
+QStringList GuiaSubstituicao(const NotaGnre& nota, const EmitenteGnre& e, QDate vencimento, QDate pagamento) {
+    QStringList stl = Cabeca(nota, e);
+    Tag(stl, QStringLiteral("receita"), QStringLiteral("100099"));
+    OrigemDaNota(stl, nota);
+    Tag(stl, QStringLiteral("dataVencimento"), vencimento.toString(QStringLiteral("yyyy-MM-dd")));
+    Valor(stl, nota.st);
+    Destinatario(stl, nota);
+    Cauda(stl, nota.st, pagamento);
     return stl;
 }
 
@@ -217,6 +240,24 @@ QStringList GuiaIcms(const NotaGnre& nota, const EmitenteGnre& e, QDate vencimen
     return stl;
 }
 
+// What the note's items withhold by substitution, split as its XML states it: vICMSST and the fund inside
+// (vFCPST).
+void SubstituicaoDaNota(NotaGnre& n) {
+    for (TNQuery q(
+             QStringLiteral("select i.itn_icms_st,i.itn_bc_st,i.itn_vicms_st,m.mat_fundo_pobreza from "
+                            "itemns i left join materiais m on m.mat_id=i.mat_id where i.itn_vicms_st>0 "
+                            "and i.not_id=") +
+             QString::number(n.notId));
+         !q.Eof(); q.Next()) {
+        const Moeda retido = Arredonda(q.Fields(2).AsMoeda());
+        const Moeda fundo =
+            FundoPobrezaSubstituicao(n.uf, n.dh.date(), FundoDoCadastro(q.Fields(3).AsString()),
+                                     q.Fields(0).AsMoeda(), q.Fields(1).AsMoeda(), retido);
+        n.st += retido - fundo;
+        n.fundoSt += fundo;
+    }
+}
+
 NotaGnre LeNota(const TNQuery& q) {
     NotaGnre n;
     n.notId = q.FieldByName(QStringLiteral("NOT_ID")).AsInteger();
@@ -231,20 +272,25 @@ NotaGnre LeNota(const TNQuery& q) {
     n.destDocumento = TextoAparado(q, QStringLiteral("DEST_CNPJ_CPF")).trimmed();
     const TCampo mun = q.FieldByName(QStringLiteral("DEST_CMUN"));
     if (!mun.IsNull() && mun.AsInteger() != 0) n.destMunicipio = QString::number(mun.AsInteger());
+    if (q.FieldByName(QStringLiteral("SUBSTITUICAO")).AsInteger() == 1) SubstituicaoDaNota(n);
     return n;
 }
 
 QList<NotaGnre> Selecao(const QString& filtro) {
-    TNQuery q(QStringLiteral(
-                  "select N.NOT_ID,N.NOT_NUM,N.NOT_DH,N.NOT_UF,N.NOT_CHAVE_NFE,C.NOT_VL_FPC_UF_DEST,"
-                  "C.NOT_VL_ICMS_UF_DEST,D.DEST_XNOME,D.DEST_CNPJ_CPF,D.DEST_CMUN from NOTAS N "
-                  "left join NOTAS_C101 C on C.NOT_ID=N.NOT_ID left join NOTAS_DEST D on D.NOT_ID=N.NOT_ID "
-                  "where ") +
-              SemInscricaoEstadualSQL(QStringLiteral("N.CF_IE")) +
-              // a document only: an own note denied, voided or never authorised owes no state anything
-              QStringLiteral(" and N.NOT_UF<>\"EX\" and N.NOT_DH_C is null and ") +
-              NotaConfirmadaSQL(QStringLiteral("N.")) + filtro +
-              QStringLiteral(" order by N.NOT_DH,N.NOT_ID"));
+    // an exit withholding for another state where the company has stated no IE-ST of its own (NF-e IEST)
+    const QString substituicao = QStringLiteral("(N.NOT_ES=\"S\" and N.NOT_V_ICMS_S>0 and N.NOT_UF<>") +
+                                 TextoSQL(UFEmpresa) +
+                                 QStringLiteral(" and trim(coalesce(N.NOT_IEST,\"\"))=\"\")");
+    TNQuery q(
+        QStringLiteral("select N.NOT_ID,N.NOT_NUM,N.NOT_DH,N.NOT_UF,N.NOT_CHAVE_NFE,C.NOT_VL_FPC_UF_DEST,"
+                       "C.NOT_VL_ICMS_UF_DEST,D.DEST_XNOME,D.DEST_CNPJ_CPF,D.DEST_CMUN,iif(") +
+        substituicao +
+        QStringLiteral(",1,0) SUBSTITUICAO from NOTAS N left join NOTAS_C101 C on C.NOT_ID=N.NOT_ID "
+                       "left join NOTAS_DEST D on D.NOT_ID=N.NOT_ID where (") +
+        SemInscricaoEstadualSQL(QStringLiteral("N.CF_IE")) + QStringLiteral(" or ") + substituicao + u')' +
+        // a document only: an own note denied, voided or never authorised owes no state anything
+        QStringLiteral(" and N.NOT_UF<>\"EX\" and N.NOT_DH_C is null and ") +
+        NotaConfirmadaSQL(QStringLiteral("N.")) + filtro + QStringLiteral(" order by N.NOT_DH,N.NOT_ID"));
     QList<NotaGnre> notas;
     for (; !q.Eof(); q.Next())
         notas << LeNota(q);
@@ -303,8 +349,10 @@ QStringList EstadosSemGuiaGnre(const QString& cnpj) {
 QList<QStringList> GuiasNotaGnre(const NotaGnre& nota, const EmitenteGnre& emitente, QDate vencimento,
                                  QDate pagamento) {
     QList<QStringList> guias;
-    if (nota.fundo > Moeda()) guias << GuiaFundo(nota, emitente, vencimento, pagamento);
+    if (nota.fundo > Moeda()) guias << GuiaFundo(nota, nota.fundo, emitente, vencimento, pagamento);
     if (nota.icms > Moeda()) guias << GuiaIcms(nota, emitente, vencimento, pagamento);
+    if (nota.st > Moeda()) guias << GuiaSubstituicao(nota, emitente, vencimento, pagamento);
+    if (nota.fundoSt > Moeda()) guias << GuiaFundo(nota, nota.fundoSt, emitente, vencimento, pagamento);
     return guias;
 }
 

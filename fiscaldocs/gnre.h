@@ -1,7 +1,8 @@
 #pragma once
 // GNRE batches: the collection guides of the destination state's ICMS share and its poverty fund for
-// interstate sales to final consumers without state registration, written as batch files of the
-// published schema (version 2.00) for the user to upload to the GNRE portal.
+// interstate sales to final consumers without state registration, and of the substitution withheld (and the
+// fund inside it) on interstate sales to a state where the company has no registration as substitute,
+// written as batch files of the published schema (version 2.00) for the user to upload to the GNRE portal.
 #include "core/moeda.h"
 
 #include <QDate>
@@ -41,6 +42,9 @@ struct NotaGnre {
     QString uf, chave;
     Moeda fundo, icms; // NOT_VL_FPC_UF_DEST, NOT_VL_ICMS_UF_DEST
     bool temPartilha = false;
+    // the substitution withheld for a state where the company has no IE-ST, less the fund inside it
+    // (vICMSST), and that fund (vFCPST); none otherwise
+    Moeda st, fundoSt;
     QString destNome, destDocumento, destMunicipio; // municipality as stored (seven digits)
 };
 
@@ -48,8 +52,8 @@ struct NotaGnre {
 // GnreSemGuias1 to GnreSemGuias3); empty for companies without a list.
 QStringList EstadosSemGuiaGnre(const QString& cnpj);
 
-// The guides of one note: the poverty-fund guide then the ICMS guide, each one TDadosGNRE group as
-// lines; none for an amount that isn't positive.
+// The guides of one note: the poverty-fund guide then the ICMS guide of the sharing, then the substitution's
+// guide and its fund's, each one TDadosGNRE group as lines; none for an amount that isn't positive.
 QList<QStringList> GuiasNotaGnre(const NotaGnre& nota, const EmitenteGnre& emitente, QDate vencimento,
                                  QDate pagamento);
 

@@ -75,6 +75,11 @@ struct SubstituicaoEstado {
     Moeda devolvido, ressarcido; // credited by the returns (04) and the ressarcimentos (05)
     Moeda outrosCreditos;        // credited by the other entries that state ST (06)
     Moeda fundoCreditado;        // the fund inside those credits
+    // what the exits of each day withheld, and the fund inside it
+    struct Dia {
+        Moeda retido, fundo;
+    };
+    std::map<QDate, Dia> dias;
     Moeda Creditos() const { return anterior + devolvido + ressarcido + outrosCreditos; }
 };
 
@@ -132,14 +137,17 @@ void Substituicao(ExecucaoSpedFiscal& e, QStringList& linhas) {
     std::map<QString, SubstituicaoEstado> estados;
     const QString periodo = PeriodoSQL(QStringLiteral("n.not_dh"), e.ini, e.fim);
     if (e.st) {
-        for (TNQuery q(QStringLiteral("select n.not_uf,sum(n.not_v_icms_s) from notas n where n.not_es='S' "
-                                      "and n.not_v_icms_s>0 and ") +
-                       NotaValidaSQL(QStringLiteral("n.")) + QStringLiteral(" and ") + periodo +
-                       QStringLiteral(" group by n.not_uf"));
+        for (TNQuery q(
+                 QStringLiteral("select n.not_uf,cast(n.not_dh as date),sum(n.not_v_icms_s) from notas n "
+                                "where n.not_es='S' and n.not_v_icms_s>0 and ") +
+                 NotaValidaSQL(QStringLiteral("n.")) + QStringLiteral(" and ") + periodo +
+                 QStringLiteral(" group by 1,2"));
              !q.Eof(); q.Next()) {
             SubstituicaoEstado& s = estados[q.Fields(0).AsString().trimmed()];
             s.movimento = true;
-            s.retido += Arredonda(q.Fields(1).AsMoeda());
+            const Moeda retido = Arredonda(q.Fields(2).AsMoeda());
+            s.retido += retido;
+            s.dias[q.Fields(1).AsDate()].retido += retido;
         }
         for (TNQuery q(
                  QStringLiteral("select n.not_uf,n.not_dh,i.itn_icms_st,i.itn_bc_st,i.itn_vicms_st,"
@@ -149,9 +157,12 @@ void Substituicao(ExecucaoSpedFiscal& e, QStringList& linhas) {
                  NotaValidaSQL(QStringLiteral("n.")) + QStringLiteral(" and ") + periodo);
              !q.Eof(); q.Next()) {
             const QString uf = q.Fields(0).AsString().trimmed();
-            estados[uf].fundoRetido +=
-                FundoPobrezaSubstituicao(uf, q.Fields(1).AsDate(), FundoDoCadastro(q.Fields(5).AsString()),
+            const QDate dia = q.Fields(1).AsDate();
+            const Moeda fundo =
+                FundoPobrezaSubstituicao(uf, dia, FundoDoCadastro(q.Fields(5).AsString()),
                                          q.Fields(2).AsMoeda(), q.Fields(3).AsMoeda(), q.Fields(4).AsMoeda());
+            estados[uf].fundoRetido += fundo;
+            estados[uf].dias[dia].fundo += fundo;
         }
         CreditosStEntradas(
             periodo, [&estados](const QString& uf, QDate, CreditoStEntrada credito, Moeda st, Moeda fundo) {
@@ -191,15 +202,29 @@ void Substituicao(ExecucaoSpedFiscal& e, QStringList& linhas) {
             s.fundoRetido > s.fundoCreditado ? s.fundoRetido - s.fundoCreditado : Moeda();
         const Moeda fundo = std::min(fundoLiquido, devedor);
         const bool inscrito = devedor > Moeda() && uf != UFEmpresa && InscritoNoEstado(e, uf);
-        const auto e250 = [&](const QString& codOr, Moeda valor, ObrigacaoEfd obrigacao) {
-            linhas << LinhaSped(QStringLiteral("E250"), {codOr, SpedValor(valor), SpedData(e.fim.addDays(9)),
+        const auto e250 = [&](const QString& codOr, Moeda valor, ObrigacaoEfd obrigacao, QDate vencimento) {
+            linhas << LinhaSped(QStringLiteral("E250"), {codOr, SpedValor(valor), SpedData(vencimento),
                                                          CodigoReceita(e, obrigacao, uf, inscrito), QString(),
                                                          QString(), QString(), QString(), SpedMes(e.ini)});
         };
+        const QString codOr = uf == UFEmpresa ? QStringLiteral("002") : QStringLiteral("999");
+        // Without its registration there the substitute pays each exit's withholding by a GNRE as the goods
+        // leave, the guide going with them (Convênio ICMS 142/2018, cláusula décima quarta); a credit of the
+        // month leaves the month's balance as the one obligation.
+        if (uf != UFEmpresa && !inscrito && creditos == Moeda() && devedor > Moeda()) {
+            for (const auto& [dia, d] : s.dias) {
+                const Moeda fundoDia = std::min(d.fundo, d.retido);
+                if (d.retido - fundoDia > Moeda())
+                    e250(codOr, d.retido - fundoDia, ObrigacaoEfd::Substituicao, dia);
+                if (fundoDia > Moeda())
+                    e250(QStringLiteral("006"), fundoDia, ObrigacaoEfd::SubstituicaoFcp, dia);
+            }
+            continue;
+        }
         if (devedor - fundo > Moeda())
-            e250(uf == UFEmpresa ? QStringLiteral("002") : QStringLiteral("999"), devedor - fundo,
-                 ObrigacaoEfd::Substituicao);
-        if (fundo > Moeda()) e250(QStringLiteral("006"), fundo, ObrigacaoEfd::SubstituicaoFcp);
+            e250(codOr, devedor - fundo, ObrigacaoEfd::Substituicao, e.fim.addDays(9));
+        if (fundo > Moeda())
+            e250(QStringLiteral("006"), fundo, ObrigacaoEfd::SubstituicaoFcp, e.fim.addDays(9));
     }
 }
 

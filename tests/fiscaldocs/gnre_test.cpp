@@ -1,5 +1,4 @@
 #include "fiscaldocs/gnre.h"
-#include "tests/support/caminhos_teste.h"
 
 #include "core/arquivostexto.h"
 #include "core/relogio_empresa.h"
@@ -12,6 +11,7 @@
 #include "tests/support/disco_pequeno.h"
 #include "tests/support/interruptor_teste.h"
 #include "tests/support/limpeza_teste.h"
+#include "tests/support/schema_gnre_teste.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,25 +22,6 @@
 #include <vector>
 
 namespace {
-
-// The published batch schema includes the 1.00 group from its own folder, while the package keeps it
-// in the folder of version 1: the two are put side by side once, as the portal expects them.
-QString SchemaLoteGnre() {
-    static const QString arquivo = [] {
-        const QString pasta = QDir(plataforma::PastaTemp()).filePath(QStringLiteral("schemas_gnre"));
-        ApagaPastaTeste(pasta);
-        QDir().mkpath(pasta);
-        const QDir raiz(CaminhoFontes(QStringLiteral("dados/schemas/gnre")));
-        for (const QString& f :
-             QDir(raiz.filePath(QStringLiteral("v2"))).entryList({QStringLiteral("*.xsd")}))
-            QFile::copy(raiz.filePath(QStringLiteral("v2/") + f), QDir(pasta).filePath(f));
-        for (const char* f : {"dados_gnre_v1.00.xsd", "tiposBasicoGNRE_v1.00.xsd"})
-            QFile::copy(raiz.filePath(QStringLiteral("v1/") + QLatin1String(f)),
-                        QDir(pasta).filePath(QLatin1String(f)));
-        return QDir(pasta).filePath(QStringLiteral("lote_gnre_v2.00.xsd"));
-    }();
-    return arquivo;
-}
 
 QString Chave(int numero) {
     return QStringLiteral("29240312345678000195550010%1").arg(numero, 18, 10, QLatin1Char('0'));
@@ -548,6 +529,57 @@ TEST_F(GnreTeste, PartilhaAusenteCalculadaAntesDasGuias) {
     ASSERT_EQ(g.size(), 2);
     EXPECT_EQ(Valor(g[0], QStringLiteral("valorGNRE")), QStringLiteral("2.50"));
     EXPECT_EQ(Valor(g[1], QStringLiteral("valorGNRE")), QStringLiteral("6.25"));
+}
+
+// A sale to a contributor of another state withholding the substitution, by a company without its IE-ST there
+// (no IEST on the note): the withholding is paid at each operation by GNRE, the guide going with the goods
+// (Convênio ICMS 142/2018, cláusula décima quarta): ICMS Substituição Tributária por Operação (100099) and
+// the fund inside it, the NF-e's vFCPST, as a poverty fund per operation (100129). RJ: base 140 at 22 % less
+// the own 12,00 withholds 18,80, of which the FECP 140 × 2 % = 2,80 (LC 167/2015 (RJ)) and the ICMS 16,00.
+// Registered there (IEST on the note), or withholding for its own state, it pays the month: no guide.
+TEST_F(GnreTeste, SubstituicaoSemInscricaoNoDestinoTemGuiaACadaOperacao) {
+    const struct {
+        int numero;
+        const char* uf;
+        const char* iest;
+        QStringList guias; // receita=valor
+    } casos[] = {
+        {1201, "RJ", "", {"100099=16.00", "100129=2.80"}},
+        {1202, "RJ", "77777777", {}},
+        {1203, "BA", "", {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.numero);
+        Nota(c.numero, c.numero, QLatin1String(c.uf), Dia5, 0, 0, QStringLiteral("33444555000181"), false,
+             QStringLiteral("81234567"));
+        ExecutaTeste(QStringLiteral("update NOTAS set NOT_ES='S',NOT_V_ICMS_S=18.8,NOT_IEST='%1' where "
+                                    "NOT_ID=%2")
+                         .arg(QLatin1String(c.iest))
+                         .arg(c.numero));
+        ExecutaTeste(QStringLiteral(
+                         "insert into ITEMNS(ITN_ID,NOT_ID,ITN_PM,ITN_CFOP,ITN_BC_ICMS,ITN_ICMS_ST,ITN_BC_ST,"
+                         "ITN_VICMS_ST)"
+                         "values(%1,%1,'N',6403,100,22,140,18.8)")
+                         .arg(c.numero));
+        Marco();
+        const QStringList lotes = Gera(1);
+        ASSERT_EQ(lotes.size(), 1);
+        const QStringList g = Guias(lotes[0]);
+        if (!g.isEmpty()) EXPECT_EQ(ErrosSchema(lotes[0]).toStdString(), "");
+        QStringList guias;
+        for (const QString& guia : g)
+            guias << Valor(guia, QStringLiteral("receita")) + u'=' + Valor(guia, QStringLiteral("valorGNRE"));
+        EXPECT_EQ(guias, c.guias);
+        for (const QString& guia : g) {
+            EXPECT_EQ(Valor(guia, QStringLiteral("dataVencimento")), QStringLiteral("2024-03-05"));
+            EXPECT_TRUE(Tem(guia, QStringLiteral("<documentoOrigem tipo=\"10\">1201</documentoOrigem>")));
+            EXPECT_TRUE(Tem(guia, QStringLiteral("<CNPJ>33444555000181</CNPJ>")));
+        }
+        ExecutaTeste(QStringLiteral("delete from ITEMNS where NOT_ID=%1").arg(c.numero));
+        ExecutaTeste(QStringLiteral("delete from NOTAS_DEST where NOT_ID=%1").arg(c.numero));
+        ExecutaTeste(QStringLiteral("delete from NOTAS where NOT_ID=%1").arg(c.numero));
+        Roteiro().Limpa();
+    }
 }
 
 TEST_F(GnreTeste, EstadosPagosSemGuiaPelaEmpresaSaoPulados) {

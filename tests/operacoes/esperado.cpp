@@ -45,12 +45,29 @@ QDomElement Filho(const QDomElement& pai, const QString& nome, int ordem) {
     return {};
 }
 
-std::optional<QString> NoXml(const QDomElement& infNFe, const QString& caminho) {
+// "a/b[2]/c" the text of c; "a/b@tipo" b's attribute; "a/b#" how many b the a holds.
+std::optional<QString> NoXml(const QDomElement& infNFe, QString caminho) {
+    const bool conta = caminho.endsWith(u'#');
+    if (conta) caminho.chop(1);
+    const QString atributo = caminho.contains(u'@') ? caminho.section(u'@', 1) : QString();
+    caminho = caminho.section(u'@', 0, 0);
     QDomElement e = infNFe;
-    for (const QString& parte : caminho.split(u'/')) {
+    QStringList partes = caminho.split(u'/');
+    const QString ultima = conta ? partes.takeLast() : QString();
+    for (const QString& parte : partes) {
         const auto [nome, ordem] = Passo(parte);
         e = Filho(e, nome, ordem);
         if (e.isNull()) return std::nullopt;
+    }
+    if (conta) {
+        int n = 0;
+        for (QDomElement f = e.firstChildElement(ultima); !f.isNull(); f = f.nextSiblingElement(ultima))
+            ++n;
+        return QString::number(n);
+    }
+    if (!atributo.isEmpty()) {
+        if (!e.hasAttribute(atributo)) return std::nullopt;
+        return e.attribute(atributo);
     }
     return e.text();
 }
@@ -87,7 +104,7 @@ QList<ValorEsperado> LeEsperados(const QString& pasta, QStringList& diferencas) 
             if (linha.trimmed().isEmpty() || linha.startsWith(u'#')) continue;
             const QStringList p = linha.split(u'|');
             const QString onde = nome + u':' + QString::number(numero);
-            const bool xml = p.value(0) == u"XML" && p.size() == 4;
+            const bool xml = (p.value(0) == u"XML" || p.value(0) == u"GNRE") && p.size() == 4;
             const bool efd = (p.value(0) == u"EFD" || p.value(0) == u"CONTRIB") && p.size() == 5;
             if ((!xml && !efd) || p.last().trimmed().isEmpty()) {
                 diferencas << onde + QStringLiteral(": linha sem fonte, lugar, valor e regra");
@@ -106,10 +123,12 @@ QStringList Diferencas(const QList<ValorEsperado>& esperados, const QString& xml
     doc.setContent(xml);
     const QDomElement infNFe =
         doc.documentElement().elementsByTagName(QStringLiteral("infNFe")).item(0).toElement();
+    QDomDocument lote;
+    lote.setContent(livros.value(QStringLiteral("GNRE")).join(QString()));
     for (const ValorEsperado& v : esperados) {
         std::optional<QString> obtido;
-        if (v.fonte == u"XML") {
-            obtido = NoXml(infNFe, v.onde);
+        if (v.fonte == u"XML" || v.fonte == u"GNRE") {
+            obtido = NoXml(v.fonte == u"XML" ? infNFe : lote.documentElement(), v.onde);
             if (obtido && MesmoValor(v.valor, *obtido)) continue;
         } else {
             const auto [linhas, ordem] = LinhasDoRegistro(v.onde, livros.value(v.fonte));

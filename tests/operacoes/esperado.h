@@ -5,6 +5,8 @@
 //   EFD|C170|#|0|<its rule>               (how many lines of the register the file has)
 //   EFD|K200[03=OPA1,05=1]|04:QTD|2|..|   (the register's line whose fields hold those values)
 //   CONTRIB|M200[1]|08:VL_CONT_NC_REC|..|  (the EFD-Contribuições, fields as in the EFD's)
+//   GNRE|guias/TDadosGNRE[2]/itensGNRE/item/receita|100102|..|   (the GNRE batch, from its root; "@tipo"
+//   GNRE|guias/TDadosGNRE#|2|..|                                  an attribute, "#" how many such groups)
 // and the comparison that names, for each difference, the file, the register or group, the field and
 // both values.
 #include <QMap>
@@ -17,8 +19,8 @@
 
 struct ValorEsperado {
     QString arquivo; // the expected file and its line, "nfe.txt:4"
-    QString fonte;   // "XML", "EFD" (ICMS/IPI) or "CONTRIB" (EFD-Contribuições)
-    QString onde;    // the XML path under infNFe, or the register and its occurrence
+    QString fonte;   // "XML", "EFD" (ICMS/IPI), "CONTRIB" (EFD-Contribuições) or "GNRE" (the batch)
+    QString onde;    // the XML path under infNFe or the batch's root, or the register and its occurrence
     QString campo;   // EFD: "07:VL_ICMS" or "#"
     QString valor;
     QString regra;
@@ -27,8 +29,8 @@ struct ValorEsperado {
 // Every esperado_*.txt of the folder; a malformed line is a difference of its own.
 QList<ValorEsperado> LeEsperados(const QString& pasta, QStringList& diferencas);
 
-// The differences of the note's XML (its infNFe) and of the books' lines (by source) from the expected
-// values, one text each.
+// The differences of the note's XML (its infNFe), of the books' lines (by source) and of the GNRE batch
+// (livros["GNRE"], its text) from the expected values, one text each.
 QStringList Diferencas(const QList<ValorEsperado>& esperados, const QString& xml,
                        const QMap<QString, QStringList>& livros);
 

@@ -4,8 +4,11 @@
 #include "core/frmlocalizacli.h"
 #include "core/relogio_empresa.h"
 #include "core/varglobal.h"
+#include "fiscaldocs/gnre.h"
+#include "fiscaldocs/utilnfe.h"
 #include "notes/frmnotas_defcodigos.h"
 #include "notes/frmpagamentos.h"
+#include "platform/caminhos.h"
 #include "platform/codepage.h"
 #include "taxbooks/efd_icms.h"
 #include "taxbooks/frmaf.h"
@@ -14,8 +17,10 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/desoneracao_roteiro.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/schema_gnre_teste.h"
 
 #include <QComboBox>
+#include <QFile>
 
 namespace {
 
@@ -120,10 +125,11 @@ void OperacaoNaTela::Produto(const QString& produto, int estoque) {
         QStringLiteral("update or insert into materiais(mat_pk,mat_id,mat_descricao,mat_ncm,mat_unid,"
                        "mat_origem,mat_cst_int,mat_cst_fora,mat_cst_ex,mat_bc_int,mat_bc_fora,mat_bc_ex,"
                        "mat_mva_int,mat_mva_fora,mat_prcom)values(gen_id(gen_materiais_mat_pk,1),'%1',"
-                       "'PRODUTO %1','%2','UN','%3','%4','%5','%7',1,1,1,%6,0,10)matching(mat_id)")
+                       "'PRODUTO %1','%2','UN','%3','%4','%5','%7',1,1,1,%6,%8,10)matching(mat_id)")
             .arg(p[0], p[1], p[2], p[3], p[4])
             .arg(p.value(5, QStringLiteral("0")).toDouble() / 100)
-            .arg(p.value(6, QStringLiteral("41"))));
+            .arg(p.value(6, QStringLiteral("41")))
+            .arg(p.value(7, QStringLiteral("0")).toDouble() / 100));
     DefineSaldo(estoque, p[0], 10);
     const QString ncm = QString(p[1]).remove(u'.');
     ExecutaTeste(QStringLiteral("delete from ta_ibpt where ibp_codigo='%1'").arg(ncm));
@@ -188,6 +194,27 @@ QStringList OperacaoNaTela::ContribuicoesDoMes(const QDate& dia, const QString& 
     EscolheArquivoSpedFiscal() = [arquivo](const QString&) { return arquivo; };
     RespondeDesoneracaoDoMes(false, dia);
     return ArquivoDoMes(QStringLiteral("9"), dia, arquivo);
+}
+
+QStringList OperacaoNaTela::LoteGnreDoDia(const QDate& dia, QString& erros) {
+    QFile::remove(plataforma::MapeiaCaminho(ArquivoLoteGnre(1)));
+    Roteiro().Responde(TipoDialogo::EscolheOpcao, {.confirmado = true, .opcao = 1},
+                       QStringLiteral("Escolha a opção:"));
+    RespostaDialogo periodo{.confirmado = true};
+    periodo.data1 = QDateTime(dia, QTime(0, 0));
+    Roteiro().Responde(TipoDialogo::PedeDataHora, periodo, QStringLiteral("Determine a data INICIAL:"));
+    periodo.data1 = QDateTime(dia, QTime(23, 59, 59));
+    Roteiro().Responde(TipoDialogo::PedeDataHora, periodo, QStringLiteral("Determine a data FINAL:"));
+    Roteiro().Cancela(TipoDialogo::EscolheUF, QStringLiteral("Escolha o estado"));
+    Roteiro().Responde(TipoDialogo::EscolheOpcao, {.confirmado = true, .opcao = 1},
+                       QStringLiteral("Escolha a opção:"));
+    Roteiro().EsperaMensagem(QStringLiteral("Gerado na pasta"));
+    GeraXmlLoteGnre();
+    QStringList linhas;
+    CarregaArquivoLista(ArquivoLoteGnre(1), linhas);
+    if (!TUtilNFe().ValidaXML(linhas.join(QString()), SchemaLoteGnre(), erros) && erros.isEmpty())
+        erros = QStringLiteral("inválido");
+    return linhas;
 }
 
 std::string OperacaoNaTela::Visto() const {

@@ -34,7 +34,8 @@ protected:
     // "UF|city code|city|IE": a company of another state than Bahia's, as the company's screen keeps it
     // (each test's start puts Bahia's back); nothing when empty.
     static void Empresa(const QString& empresa);
-    // "code|NCM|origin|CST inside the state|CST outside[|MVA inside, %[|CST from abroad]]": in the stock
+    // "code|NCM|origin|CST inside the state|CST outside[|MVA inside, %[|CST from abroad[|MVA outside, %]]]":
+    // in the stock
     // `estoque` with 10.
     static void Produto(const QString& produto, int estoque = 1);
     // "code|CST|nature" each: the situation of PIS/COFINS the law gives the goods' sale and the nature of its
@@ -51,6 +52,10 @@ protected:
     // The month's EFD-Contribuições made by the same form into `arquivo` (once its EFD ICMS/IPI is done),
     // read back line by line.
     static QStringList ContribuicoesDoMes(const QDate& dia, const QString& arquivo);
+
+    // The GNRE batch of the notes of `dia`, made by the tree's item ("Um período", every state, due the
+    // document's day) and read back as its text; the batch's schema refusal, if any, in `erros`.
+    static QStringList LoteGnreDoDia(const QDate& dia, QString& erros);
 
     // What the operation showed, for a failure's message: the screens it opened and the messages.
     std::string Visto() const;

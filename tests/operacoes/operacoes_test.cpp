@@ -316,7 +316,8 @@ protected:
                         .arg(d.toInt())
                         .arg(100.0 / dias.size()));
         }
-        // "produto=code|NCM|origin|CST inside the state|CST outside[|MVA inside, %[|CST from abroad]]"
+        // "produto=code|NCM|origin|CST inside the state|CST outside[|MVA inside, %[|CST from abroad[|MVA
+        // outside, %]]]"
         // the stock the operation takes from ("estoque=", the first one unless named)
         for (const QString& produto : operacao_.values(QStringLiteral("produto")))
             Produto(produto, operacao_.value(QStringLiteral("estoque"), QStringLiteral("1")).toInt());
@@ -511,9 +512,18 @@ TEST_P(Operacao, DocumentosELivrosComoALeiPede) {
         ASSERT_TRUE(NotaS::InformarentradadeImportaoemTrnsito1Click(nota_, true)) << Visto();
     }
 
+    // the day's GNRE batch, made as the goods leave, when the folder expects its guides
+    QStringList gnre;
+    if (std::any_of(esperados.cbegin(), esperados.cend(),
+                    [](const ValorEsperado& v) { return v.fonte == u"GNRE"; })) {
+        QString erros;
+        gnre = LoteGnreDoDia(instante.date(), erros);
+        if (!erros.isEmpty()) diferencas << QStringLiteral("GNRE: o lote não segue o schema: ") + erros;
+    }
+
     const QStringList efd = EfdDoMes(instante.date());
     ASSERT_FALSE(efd.isEmpty()) << Roteiro().Mensagens().join(" | ").toStdString();
-    QMap<QString, QStringList> livros{{QStringLiteral("EFD"), efd}};
+    QMap<QString, QStringList> livros{{QStringLiteral("EFD"), efd}, {QStringLiteral("GNRE"), gnre}};
     if (std::any_of(esperados.cbegin(), esperados.cend(),
                     [](const ValorEsperado& v) { return v.fonte == u"CONTRIB"; })) {
         livros.insert(QStringLiteral("CONTRIB"), ContribuicoesDoMes(instante.date()));

@@ -315,13 +315,18 @@ TEST_F(BlocoESpedFiscal, NaoIndustrialSemRegistrosDeIpi) {
     EXPECT_EQ(linhas.last(), QStringLiteral("|E990|7|"));
 }
 
-// Substitution groups per destination state of the valid exit notes of the month only.
+// Substitution groups per destination state of the valid exit notes of the month only. What is withheld for a
+// state where the company has no registration as substitute is paid by a GNRE at each exit, the guide going
+// with the goods (Convênio ICMS 142/2018, cláusula décima quarta): one E250 per day of exits, due that day,
+// GNRE 100099 (ICMS Substituição Tributária por Operação); the company's own state by the 9th of the next
+// month under its own code.
 TEST_F(BlocoESpedFiscal, SubstituicaoSoDasSaidasPorEstado) {
     InsereApuracaoZerada(ApuBase + 4);
     const QDate dia(2041, 5, 10);
     InsereNotaEfd({.id = NotaBase + 1, .data = dia, .uf = "SP", .vSt = 10.1});
     InsereNotaEfd({.id = NotaBase + 2, .data = dia, .uf = "SP", .vSt = 5.05});
     InsereNotaEfd({.id = NotaBase + 3, .data = dia, .uf = "PE", .vSt = 20});
+    InsereNotaEfd({.id = NotaBase + 9, .data = dia.addDays(10), .uf = "PE", .vSt = 5});
     InsereNotaEfd({.id = NotaBase + 4, .data = dia, .uf = "SE", .vSt = 1});
     InsereNotaEfd({.id = NotaBase + 5, .data = dia, .es = "E", .uf = "MG", .vSt = 99}); // entry
     InsereNotaEfd({.id = NotaBase + 6, .data = dia, .uf = "RJ", .vSt = 7, .extra = "not_dh_c=not_dh"});
@@ -341,11 +346,12 @@ TEST_F(BlocoESpedFiscal, SubstituicaoSoDasSaidasPorEstado) {
     ASSERT_GT(e200, 0);
     const QStringList esperado = {
         "|E200|PE|01052041|31052041|",
-        "|E210|1|0|0|0|0|0|20|0|0|20|0|20|0|0|",
-        "|E250|999|20|09062041|100099|||||052041|",
+        "|E210|1|0|0|0|0|0|25|0|0|25|0|25|0|0|",
+        "|E250|999|20|10052041|100099|||||052041|",
+        "|E250|999|5|20052041|100099|||||052041|",
         "|E200|SE|01052041|31052041|",
         "|E210|1|0|0|0|0|0|1|0|0|1|0|1|0|0|",
-        "|E250|999|1|09062041|100099|||||052041|",
+        "|E250|999|1|10052041|100099|||||052041|",
         "|E200|SP|01052041|31052041|",
         "|E210|1|0|0|0|0|0|15,15|0|0|15,15|0|15,15|0|0|",
         "|E250|002|15,15|09062041|063-2|||||052041|",
@@ -360,7 +366,8 @@ TEST_F(BlocoESpedFiscal, SubstituicaoSoDasSaidasPorEstado) {
 // pays only what is left (11, 13); a month whose only ST document is a return still has its E200 (Guia
 // Prático EFD ICMS/IPI, E200/E210). The poverty fund inside what is paid to RJ has its own E250
 // (obligation 006, table 5.4): base 140 × 2 points of RJ's FECP (LC 167/2015 (RJ)) = 2,80, as the XML's
-// vFCPST. A company not registered in RJ pays by operation (GNRE 100099, 100129); one registered there as
+// vFCPST. A company not registered in RJ pays by operation (GNRE 100099, 100129), a month with a return
+// credited by its balance, the one obligation left; one registered there as
 // substitute (IE-ST on its notes) by the month's apportionment (100048, 100137) (Convênio ICMS 142/2018,
 // cláusula décima primeira).
 TEST_F(BlocoESpedFiscal, SubstituicaoCreditaDevolucoesESeparaOFundo) {
@@ -486,7 +493,8 @@ TEST_F(BlocoESpedFiscal, SubstituicaoCreditaRessarcimentosEOutrasEntradasComoOC1
 // listed product on a base of 140 at 19 + 2 less 12 of own ICMS withholds 17,40, the fund 2,80; goods in
 // general on a base of 100 at 19 + 1 less 7 withhold 13,00, the fund 1,00. Paid 30,40: the fund's E250 3,80
 // (obligation 006, GNRE 100129 of a company not registered in SE), the ST's own 26,60 (100099). No fund
-// was split for Sergipe.
+// was split for Sergipe. Both guides were due as the goods left, on the sales' day (Convênio ICMS 142/2018,
+// cláusula décima quarta).
 TEST_F(BlocoESpedFiscal, SubstituicaoParaSergipeSeparaOFundoDeCadaProduto) {
     InsereMaterialSped(910740, QStringLiteral("STL"), QStringLiteral("Produto listado"), QStringLiteral("UN"),
                        QStringLiteral("22084000"), QStringLiteral("1"));
@@ -509,8 +517,8 @@ TEST_F(BlocoESpedFiscal, SubstituicaoParaSergipeSeparaOFundoDeCadaProduto) {
         if (deSergipe && l.startsWith(QStringLiteral("|E2"))) se << l;
     }
     EXPECT_EQ(se, QStringList({"|E200|SE|01112041|30112041|", "|E210|1|0|0|0|0|0|30,4|0|0|30,4|0|30,4|0|0|",
-                               "|E250|999|26,6|09122041|100099|||||112041|",
-                               "|E250|006|3,8|09122041|100129|||||112041|"}));
+                               "|E250|999|26,6|03112041|100099|||||112041|",
+                               "|E250|006|3,8|03112041|100129|||||112041|"}));
     EXPECT_EQ(e.recusa, QString());
 }
 
