@@ -5,6 +5,8 @@
 //   EFD|C170|#|0|<its rule>               (how many lines of the register the file has)
 //   EFD|K200[03=OPA1,05=1]|04:QTD|2|..|   (the register's line whose fields hold those values)
 //   CONTRIB|M200[1]|08:VL_CONT_NC_REC|..|  (the EFD-Contribuições, fields as in the EFD's)
+//   EVENTO|infEvento/detEvento/xCorrecao|..|  (the event or voiding sent to the authority, from the group
+//                                              the path names first)
 // and the comparison that names, for each difference, the file, the register or group, the field and
 // both values.
 #include <QMap>
@@ -17,7 +19,7 @@
 
 struct ValorEsperado {
     QString arquivo; // the expected file and its line, "nfe.txt:4"
-    QString fonte;   // "XML", "EFD" (ICMS/IPI) or "CONTRIB" (EFD-Contribuições)
+    QString fonte;   // "XML", "EVENTO", "EFD" (ICMS/IPI) or "CONTRIB" (EFD-Contribuições)
     QString onde;    // the XML path under infNFe, or the register and its occurrence
     QString campo;   // EFD: "07:VL_ICMS" or "#"
     QString valor;
@@ -27,10 +29,10 @@ struct ValorEsperado {
 // Every esperado_*.txt of the folder; a malformed line is a difference of its own.
 QList<ValorEsperado> LeEsperados(const QString& pasta, QStringList& diferencas);
 
-// The differences of the note's XML (its infNFe) and of the books' lines (by source) from the expected
-// values, one text each.
+// The differences of the note's XML (its infNFe), of the event sent for it and of the books' lines (by
+// source) from the expected values, one text each.
 QStringList Diferencas(const QList<ValorEsperado>& esperados, const QString& xml,
-                       const QMap<QString, QStringList>& livros);
+                       const QMap<QString, QStringList>& livros, const QString& evento = QString());
 
 // An operation's operacao.txt: "chave=valor" lines in the file's order, '#' lines left out; a key may
 // repeat ("item", "resposta").

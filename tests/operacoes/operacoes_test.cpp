@@ -10,6 +10,7 @@
 #include "notes/estoque_nota.h"
 #include "notes/frmdevolucao.h"
 #include "notes/frmnotas.h"
+#include "notes/frmnotas_cce.h"
 #include "notes/frmnotas_defcodigos.h"
 #include "notes/frmnotas_itens.h"
 #include "notes/frmnotas_itens_alteracoes.h"
@@ -91,6 +92,7 @@ protected:
                            [] { return std::make_unique<TfrmNotasDocRef>(); });
         RegistraFormulario(QStringLiteral("TfrmNotas_DefCodigos"),
                            [] { return std::make_unique<TfrmNotas_DefCodigos>(); });
+        RegistraFormulario(QStringLiteral("TfrmNotas_cce"), [] { return std::make_unique<TfrmNotas_cce>(); });
         ConfiguraInstalacao(QStringLiteral("NFe/PastaSchemas"), CaminhoSchemasOficiais());
     }
     void TearDown() override {
@@ -118,7 +120,7 @@ protected:
                     .arg(*n));
             ExecutaTeste(QStringLiteral("delete from conta_pr where not_id=%1").arg(*n));
             for (const char* t : {"itemns", "notas_pag", "parcelanota", "lmsg_notas", "notas_ws_log",
-                                  "notas_nfref", "notas_dest", "notas"})
+                                  "notas_nfref", "notas_dest", "notas_cce", "notas"})
                 ExecutaTeste(QStringLiteral("delete from %1 where not_id=%2").arg(QLatin1String(t)).arg(*n));
         }
         // the declaration names the supplier, which the note fixture deletes
@@ -144,6 +146,18 @@ protected:
             return int(QDialog::Accepted);
         }
         if (const int comum = TelaComum(d, nome, operacao_); comum >= 0) return comum;
+        // the correction letter's window, its text typed in the prompt "Criar Nova CC-e" opens
+        if (auto* carta = qobject_cast<TfrmNotas_cce*>(&d)) {
+            carta->CarregaLista();
+            RespostaDialogo texto;
+            texto.confirmado = true;
+            texto.linhas = QStringList{operacao_.value(QStringLiteral("evento")).section(u'|', 2)};
+            Roteiro().Responde(TipoDialogo::PedeStringList, texto, QStringLiteral("Digite o Texto da Carta"));
+            Roteiro().EsperaMensagem();
+            carta->Button1Click();
+            EXPECT_EQ(carta->Linhas(), 1) << Visto();
+            return int(QDialog::Accepted);
+        }
         // the returned note's items offered once it is named: "devolve=<quantity>" returns that much of its
         // item, as the user types it in the window; without it the folder's own typed items are kept
         if (auto* devolvidos = qobject_cast<TfrmDevolucaoItens*>(&d)) {
@@ -410,6 +424,13 @@ protected:
             [&] { ASSERT_EQ(Campo(nota_, "not_situacao"), "N") << Visto(); }();
             return instante;
         }
+        // "transmite=N": confirmed and never sent, a number the authority doesn't know
+        if (operacao_.value(QStringLiteral("transmite")) == u"N") {
+            Roteiro().RespondeSN(false, PerguntaTransmissao);
+            f.ConfirmaNota(nota_, false);
+            [&] { ASSERT_EQ(Campo(nota_, "not_status_xml"), "1") << Visto(); }();
+            return instante;
+        }
         sefaz().Responde("NFeAutorizacao4", RespostaSefaz::Sincrono(100, "Autorizado o uso da NF-e"));
         // a consumer's note is sent as it is confirmed
         if (operacao_.value(QStringLiteral("menu")) != u"VendaNFCe")
@@ -420,6 +441,52 @@ protected:
         f.ConfirmaNota(nota_, false);
         [&] { ASSERT_EQ(Campo(nota_, "not_status_xml"), "3") << Visto(); }();
         return instante;
+    }
+
+    // "evento=<kind>|<instant>|<text>" made on the note from the note screen's menu at that instant of the
+    // state's wall clock: "cancelamento" (the text its reason), "carta" (the correction letter's text) or
+    // "inutilizacao" (the number voided, the text its reason); the message the authority received.
+    QString FazEvento() {
+        const QStringList e = operacao_.value(QStringLiteral("evento")).split(u'|');
+        if (e.size() < 3) return {};
+        const QDateTime lido = QDateTime::fromString(e[1], Qt::ISODate);
+        Agora(QDateTime(lido.date(), lido.time(), QTimeZone(QByteArrayLiteral("America/Bahia"))));
+        TfrmNotaS f;
+        f.chbAbrirDanfe->setChecked(false);
+        const QString texto = e.mid(2).join(u'|');
+        if (e[0] == u"cancelamento") {
+            sefaz().Responde("NFeConsultaProtocolo4",
+                             RespostaSefaz::SituacaoNota(100, "Autorizado o uso da NF-e"));
+            sefaz().Responde("NFeRecepcaoEvento4",
+                             RespostaSefaz::Evento(135, "Evento registrado e vinculado a NF-e", "110111"));
+            Roteiro().RespondeSN(true, QStringLiteral("prestes a cancelar"));
+            Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QString(), QStringLiteral("Observações:"));
+            Roteiro().RespondeTexto(TipoDialogo::PedeTexto, texto,
+                                    QStringLiteral("Justificativa do cancelamento"));
+            Roteiro().EsperaMensagem(QStringLiteral("Cancelamento Homologado."));
+            Roteiro().RespondeSN(false, QStringLiteral("e-mail com o cancelamento"));
+            f.CancelarNotaFiscal(nota_);
+            EXPECT_EQ(Campo(nota_, "not_status_xml"), "7") << Visto();
+            const auto m = sefaz().Mensagens("NFeRecepcaoEvento4");
+            return m.empty() ? QString() : m.back();
+        }
+        if (e[0] == u"carta") {
+            sefaz().Responde("NFeRecepcaoEvento4",
+                             RespostaSefaz::Evento(135, "Evento registrado e vinculado a NF-e", "110110"));
+            f.CartaCorrecao(nota_);
+            EXPECT_TRUE(abertos_.contains(QStringLiteral("TfrmNotas_cce"))) << Visto();
+            const auto m = sefaz().Mensagens("NFeRecepcaoEvento4");
+            return m.empty() ? QString() : m.back();
+        }
+        sefaz().Responde("NFeInutilizacao4",
+                         RespostaSefaz::Inutilizacao(102, "Inutilizacao de numero homologado"));
+        Roteiro().RespondeTexto(TipoDialogo::PedeTexto, texto,
+                                QStringLiteral("Justificativa da inutilização do número"));
+        Roteiro().EsperaMensagem(QStringLiteral("Inutilizado"));
+        f.InutilizarNumero(nota_);
+        EXPECT_EQ(Campo(nota_, "not_status_xml"), "9") << Visto();
+        const auto m = sefaz().Mensagens("NFeInutilizacao4");
+        return m.empty() ? QString() : m.back();
     }
 
     // The month closed from the apportionment screen once the next one began, and its EFD ICMS/IPI made by
@@ -504,7 +571,16 @@ TEST_P(Operacao, DocumentosELivrosComoALeiPede) {
     }
     const QDateTime instante = FazNota();
     if (HasFatalFailure()) return;
-    const QString xml = XmlAutorizadoValido(nota_);
+    // a number never sent has no authorised XML
+    const QString xml =
+        operacao_.value(QStringLiteral("transmite")) == u"N" ? QString() : XmlAutorizadoValido(nota_);
+    // the note's own access key and number, which its event and its book lines name
+    for (ValorEsperado& v : esperados) {
+        v.valor.replace(QStringLiteral("<chave da nota>"), Campo(nota_, "not_chave_nfe"));
+        v.valor.replace(QStringLiteral("<numero da nota>"), Campo(nota_, "not_num").trimmed());
+    }
+    const QString evento = FazEvento();
+    if (operacao_.contains(QStringLiteral("evento"))) EXPECT_FALSE(Roteiro().Pendentes()) << Visto();
     // "entrada=S": goods bought abroad wait in transit until their entry is informed from the note screen
     if (operacao_.value(QStringLiteral("entrada")) == u"S") {
         Roteiro().RespondeSN(true, QStringLiteral("confirmar essa entrada"));
@@ -521,7 +597,7 @@ TEST_P(Operacao, DocumentosELivrosComoALeiPede) {
             diferencas << QStringLiteral("EFD-Contribuições: arquivo não gerado (") +
                               QString::fromStdString(Visto()) + u')';
     }
-    diferencas << Diferencas(esperados, xml, livros);
+    diferencas << Diferencas(esperados, xml, livros, evento);
     // A fault found and left to its mending: "falta=<where, as the differences name it: source, register or
     // group, field>|<the fault>", every difference naming it. Any
     // other difference fails; a fault no longer there fails too, so that its line goes.
