@@ -88,7 +88,9 @@ QList<ValorEsperado> LeEsperados(const QString& pasta, QStringList& diferencas) 
             const QStringList p = linha.split(u'|');
             const QString onde = nome + u':' + QString::number(numero);
             const bool xml = (p.value(0) == u"XML" || p.value(0) == u"EVENTO") && p.size() == 4;
-            const bool efd = (p.value(0) == u"EFD" || p.value(0) == u"CONTRIB") && p.size() == 5;
+            const bool efd =
+                (p.value(0) == u"EFD" || p.value(0) == u"CONTRIB" || p.value(0) == u"ANTECIPACAO") &&
+                p.size() == 5;
             if ((!xml && !efd) || p.last().trimmed().isEmpty()) {
                 diferencas << onde + QStringLiteral(": linha sem fonte, lugar, valor e regra");
                 continue;

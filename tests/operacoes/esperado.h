@@ -5,6 +5,7 @@
 //   EFD|C170|#|0|<its rule>               (how many lines of the register the file has)
 //   EFD|K200[03=OPA1,05=1]|04:QTD|2|..|   (the register's line whose fields hold those values)
 //   CONTRIB|M200[1]|08:VL_CONT_NC_REC|..|  (the EFD-Contribuições, fields as in the EFD's)
+//   ANTECIPACAO|ITEM[1]|23:Diferença|..|  (the partial anticipation sheet's item rows, field k column k)
 //   EVENTO|infEvento/detEvento/xCorrecao|..|  (the event or voiding sent to the authority, from the group
 //                                              the path names first)
 // and the comparison that names, for each difference, the file, the register or group, the field and
@@ -19,7 +20,7 @@
 
 struct ValorEsperado {
     QString arquivo; // the expected file and its line, "nfe.txt:4"
-    QString fonte;   // "XML", "EVENTO", "EFD" (ICMS/IPI) or "CONTRIB" (EFD-Contribuições)
+    QString fonte;   // "XML", "EVENTO", "EFD" (ICMS/IPI), "CONTRIB" (EFD-Contribuições) or "ANTECIPACAO"
     QString onde;    // the XML path under infNFe, or the register and its occurrence
     QString campo;   // EFD: "07:VL_ICMS" or "#"
     QString valor;

@@ -4,6 +4,7 @@
 #include "core/formularios.h"
 #include "core/frmlocaliza2.h"
 #include "core/frmlocalizacli.h"
+#include "core/planilha.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/xml_nota.h"
@@ -19,6 +20,7 @@
 #include "notes/frmtransporte.h"
 #include "notes/parcelas_nota.h"
 #include "platform/codepage.h"
+#include "reports/plan_antecipacao_parcial.h"
 #include "stock/declaracoes_importacao.h"
 #include "stock/declaracoes_importacao_calculo.h"
 #include "taxbooks/efd_icms.h"
@@ -32,6 +34,7 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/caminhos_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/planilha_lida.h"
 #include "tests/support/regime_contribuicoes_teste.h"
 #include "tests/support/webvesko_apoio.h"
 
@@ -499,6 +502,27 @@ protected:
         return OperacaoNaTela::ContribuicoesDoMes(dia, pasta_.filePath(QStringLiteral("contribuicoes.txt")));
     }
 
+    // The month's partial anticipation sheet as the reports' menu makes it, one line per item row, in the
+    // books' form: the register "ITEM" in the place of the first column (the origin's CNPJ), field k the
+    // sheet's column k.
+    QStringList AntecipacaoDoMes(const QDate& dia) {
+        TPlanilha planilha(QStringLiteral("N"));
+        MontaPlanAntecipacaoParcial(QDate(dia.year(), dia.month(), 1),
+                                    QDate(dia.year(), dia.month(), dia.daysInMonth()), planilha);
+        const QString arquivo = planilha.Gerar(pasta_.filePath(QStringLiteral("antecipacao")), false);
+        if (arquivo.isEmpty()) return {};
+        const PlanilhaLida lida = LePlanilha(arquivo);
+        QStringList linhas;
+        // the title, a blank row and the header come first; a blank row ends the items
+        for (int linha = 4; lida.Tem(QStringLiteral("A%1").arg(linha)); ++linha) {
+            QStringList campos{QString(), QStringLiteral("ITEM")};
+            for (int coluna = 1; coluna < 23; ++coluna)
+                campos << lida[TPlanilha::nomeColuna(coluna) + QString::number(linha)].valor;
+            linhas << campos.join(u'|') + u'|';
+        }
+        return linhas;
+    }
+
     // "data" is the wall clock of the company's state, whatever the machine's zone.
     QDateTime Instante() const {
         const QDateTime lido = QDateTime::fromString(operacao_.value(QStringLiteral("data")), Qt::ISODate);
@@ -571,9 +595,11 @@ TEST_P(Operacao, DocumentosELivrosComoALeiPede) {
     }
     const QDateTime instante = FazNota();
     if (HasFatalFailure()) return;
-    // a number never sent has no authorised XML
+    // a number never sent has no authorised XML, and a counterpart's document is only booked
     const QString xml =
-        operacao_.value(QStringLiteral("transmite")) == u"N" ? QString() : XmlAutorizadoValido(nota_);
+        operacao_.value(QStringLiteral("transmite")) == u"N" || operacao_.contains(QStringLiteral("importa"))
+            ? QString()
+            : XmlAutorizadoValido(nota_);
     // the note's own access key and number, which its event and its book lines name
     for (ValorEsperado& v : esperados) {
         v.valor.replace(QStringLiteral("<chave da nota>"), Campo(nota_, "not_chave_nfe"));
@@ -597,6 +623,9 @@ TEST_P(Operacao, DocumentosELivrosComoALeiPede) {
             diferencas << QStringLiteral("EFD-Contribuições: arquivo não gerado (") +
                               QString::fromStdString(Visto()) + u')';
     }
+    if (std::any_of(esperados.cbegin(), esperados.cend(),
+                    [](const ValorEsperado& v) { return v.fonte == u"ANTECIPACAO"; }))
+        livros.insert(QStringLiteral("ANTECIPACAO"), AntecipacaoDoMes(instante.date()));
     diferencas << Diferencas(esperados, xml, livros, evento);
     // A fault found and left to its mending: "falta=<where, as the differences name it: source, register or
     // group, field>|<the fault>", every difference naming it. Any
