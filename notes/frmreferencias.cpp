@@ -203,12 +203,8 @@ void TfrmNotasDocRef::InformarchavedeacessonaNFe1Click() {
         MostraMensagem(QStringLiteral("Este documento já está referenciado."));
         return;
     }
-    const bool inserida = EscreveReferencias(not_id_local, [&](TransacaoBanco& t) {
-        t.Executa(
-            QStringLiteral("INSERT INTO NOTAS_NFREF(REF_ID,NOT_ID,REF_TIPO,REF_ID_DOC,REF_TEXTO)VALUES(") +
-            SQLProximoId(QStringLiteral("NOTAS_NFREF"), QStringLiteral("REF_ID")) + u',' +
-            QString::number(not_id_local) + QStringLiteral(",\"CHV\",0,") + TextoSQL(chave) + u')');
-    });
+    const bool inserida = EscreveReferencias(
+        not_id_local, [&](TransacaoBanco& t) { t.Executa(InsereNFrefChaveSQL(not_id_local, chave)); });
     Atualiza();
     if (inserida) {
         RecalculaDevolucaoDeCompra(not_id_local);

@@ -62,6 +62,12 @@ bool InsereNFrefNota(int not_id, int not_id_ref, bool silencioso) {
     return true;
 }
 
+QString InsereNFrefChaveSQL(int not_id, const QString& chave) {
+    return QStringLiteral("INSERT INTO NOTAS_NFREF(REF_ID,NOT_ID,REF_TIPO,REF_ID_DOC,REF_TEXTO)VALUES(") +
+           SQLProximoId(QStringLiteral("NOTAS_NFREF"), QStringLiteral("REF_ID")) + u',' +
+           QString::number(not_id) + QStringLiteral(",\"CHV\",0,") + TextoSQL(chave) + u')';
+}
+
 bool ReferenciasAlteraveis(int not_id) {
     const QString status =
         Bdfb->SelectUmValor(QStringLiteral("select not_status_xml from notas where not_id=") +

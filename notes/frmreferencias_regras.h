@@ -13,6 +13,9 @@ class TransacaoBanco;
 // possível referenciar essa nota. Não é pessoa jurídica."). True when the row was written.
 bool InsereNFrefNota(int not_id, int not_id_ref, bool silencioso);
 
+// The statement that writes a reference to the NF-e of access key `chave` (kind "CHV").
+QString InsereNFrefChaveSQL(int not_id, const QString& chave);
+
 // References may change only while the note's XML status is empty or 1 (not while it is being
 // transmitted, 4: the authorised NF-e would not carry them).
 bool ReferenciasAlteraveis(int not_id);

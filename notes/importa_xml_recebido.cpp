@@ -238,6 +238,12 @@ NFeRecebida LeNFeRecebida(const QString& xml) {
     if (!Moeda::DeTexto(noGrupo("ICMSTot", "vSeg"), n.seguro)) n.seguro = Moeda();
     if (!Moeda::DeTexto(noGrupo("ICMSTot", "vDesc"), n.desconto)) n.desconto = Moeda();
     n.pagadorFrete = PagadorFreteNFe(noGrupo("transp", "modFrete"));
+    if (const ElementoXML* ide = ProcuraXML(raiz, u"ide")) {
+        std::vector<const ElementoXML*> refs;
+        TodosXML(*ide, u"refNFe", refs);
+        for (const ElementoXML* r : refs)
+            n.referenciadas << r->texto.trimmed();
+    }
     n.transporte = LeTransporte(raiz);
     const auto total = [&noGrupo](const char* grupo, const char* tag) {
         Moeda v;

@@ -63,6 +63,7 @@ struct NFeRecebida {
     QString vIPI;        // total/vIPI, decimal comma
     QString vNF;         // ICMSTot/vNF, as the document writes it
     QList<ItemXMLRecebido> itens;
+    QStringList referenciadas; // ide/NFref/refNFe: the keys of the NF-e the document names (a return's sale)
     std::optional<Moeda> totalItens;     // sum of quantity x unit value, four decimals (SomaExataItens)
     DocumentoDaChave documentoChave;     // what the key must repeat
     std::vector<ParcelaNota> duplicatas; // cobr/dup: the supplier's instalments above 0, in document order

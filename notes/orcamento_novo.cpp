@@ -707,6 +707,10 @@ OrcamentoNovo CriaOrcamento(const PedidoOrcamento& p, CamposPedidoTela& campos) 
                           u',' + NumeroSQL(d.valor.ParaDouble()) + u')');
     }
     if (p.not_id_ref != 0) InsereNFrefNota(key, p.not_id_ref, true);
+    // the counterpart's return names the sale it gives back: the note keeps the document's own references
+    else if (lancada)
+        for (const QString& chave : nfe.referenciadas)
+            Bdfb->ExecSQL(InsereNFrefChaveSQL(key, chave));
     if (numeroRepetido)
         Autorizacao(OperacaoGuardada::RepetirNumeroDeNota, *numeroRepetido,
                     QStringLiteral("Número ") + o.numero)

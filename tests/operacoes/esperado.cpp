@@ -104,8 +104,11 @@ QList<ValorEsperado> LeEsperados(const QString& pasta, QStringList& diferencas) 
             if (linha.trimmed().isEmpty() || linha.startsWith(u'#')) continue;
             const QStringList p = linha.split(u'|');
             const QString onde = nome + u':' + QString::number(numero);
-            const bool xml = (p.value(0) == u"XML" || p.value(0) == u"GNRE") && p.size() == 4;
-            const bool efd = (p.value(0) == u"EFD" || p.value(0) == u"CONTRIB") && p.size() == 5;
+            const bool xml =
+                (p.value(0) == u"XML" || p.value(0) == u"GNRE" || p.value(0) == u"EVENTO") && p.size() == 4;
+            const bool efd =
+                (p.value(0) == u"EFD" || p.value(0) == u"CONTRIB" || p.value(0) == u"ANTECIPACAO") &&
+                p.size() == 5;
             if ((!xml && !efd) || p.last().trimmed().isEmpty()) {
                 diferencas << onde + QStringLiteral(": linha sem fonte, lugar, valor e regra");
                 continue;
@@ -117,7 +120,7 @@ QList<ValorEsperado> LeEsperados(const QString& pasta, QStringList& diferencas) 
 }
 
 QStringList Diferencas(const QList<ValorEsperado>& esperados, const QString& xml,
-                       const QMap<QString, QStringList>& livros) {
+                       const QMap<QString, QStringList>& livros, const QString& evento) {
     QStringList diferencas;
     QDomDocument doc;
     doc.setContent(xml);
@@ -125,10 +128,19 @@ QStringList Diferencas(const QList<ValorEsperado>& esperados, const QString& xml
         doc.documentElement().elementsByTagName(QStringLiteral("infNFe")).item(0).toElement();
     QDomDocument lote;
     lote.setContent(livros.value(QStringLiteral("GNRE")).join(QString()));
+    QDomDocument docEvento;
+    docEvento.setContent(evento);
     for (const ValorEsperado& v : esperados) {
         std::optional<QString> obtido;
         if (v.fonte == u"XML" || v.fonte == u"GNRE") {
             obtido = NoXml(v.fonte == u"XML" ? infNFe : lote.documentElement(), v.onde);
+            if (obtido && MesmoValor(v.valor, *obtido)) continue;
+        } else if (v.fonte == u"EVENTO") {
+            // the group the path names first, wherever the message holds it
+            const QString grupo = v.onde.section(u'/', 0, 0);
+            const QDomElement raiz = docEvento.elementsByTagName(grupo).item(0).toElement();
+            if (!raiz.isNull())
+                obtido = v.onde.contains(u'/') ? NoXml(raiz, v.onde.section(u'/', 1)) : raiz.text();
             if (obtido && MesmoValor(v.valor, *obtido)) continue;
         } else {
             const auto [linhas, ordem] = LinhasDoRegistro(v.onde, livros.value(v.fonte));

@@ -7,6 +7,9 @@
 //   CONTRIB|M200[1]|08:VL_CONT_NC_REC|..|  (the EFD-Contribuições, fields as in the EFD's)
 //   GNRE|guias/TDadosGNRE[2]/itensGNRE/item/receita|100102|..|   (the GNRE batch, from its root; "@tipo"
 //   GNRE|guias/TDadosGNRE#|2|..|                                  an attribute, "#" how many such groups)
+//   ANTECIPACAO|ITEM[1]|23:Diferença|..|  (the partial anticipation sheet's item rows, field k column k)
+//   EVENTO|infEvento/detEvento/xCorrecao|..|  (the event or voiding sent to the authority, from the group
+//                                              the path names first)
 // and the comparison that names, for each difference, the file, the register or group, the field and
 // both values.
 #include <QMap>
@@ -19,7 +22,8 @@
 
 struct ValorEsperado {
     QString arquivo; // the expected file and its line, "nfe.txt:4"
-    QString fonte;   // "XML", "EFD" (ICMS/IPI), "CONTRIB" (EFD-Contribuições) or "GNRE" (the batch)
+    QString fonte;   // "XML", "EVENTO", "EFD" (ICMS/IPI), "CONTRIB" (EFD-Contribuições), "ANTECIPACAO" or
+                     // "GNRE" (the batch)
     QString onde;    // the XML path under infNFe or the batch's root, or the register and its occurrence
     QString campo;   // EFD: "07:VL_ICMS" or "#"
     QString valor;
@@ -29,10 +33,10 @@ struct ValorEsperado {
 // Every esperado_*.txt of the folder; a malformed line is a difference of its own.
 QList<ValorEsperado> LeEsperados(const QString& pasta, QStringList& diferencas);
 
-// The differences of the note's XML (its infNFe), of the books' lines (by source) and of the GNRE batch
-// (livros["GNRE"], its text) from the expected values, one text each.
+// The differences of the note's XML (its infNFe), of the event sent for it, of the books' lines (by
+// source) and of the GNRE batch (livros["GNRE"], its text) from the expected values, one text each.
 QStringList Diferencas(const QList<ValorEsperado>& esperados, const QString& xml,
-                       const QMap<QString, QStringList>& livros);
+                       const QMap<QString, QStringList>& livros, const QString& evento = QString());
 
 // An operation's operacao.txt: "chave=valor" lines in the file's order, '#' lines left out; a key may
 // repeat ("item", "resposta").

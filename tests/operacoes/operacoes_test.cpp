@@ -4,12 +4,14 @@
 #include "core/formularios.h"
 #include "core/frmlocaliza2.h"
 #include "core/frmlocalizacli.h"
+#include "core/planilha.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/xml_nota.h"
 #include "notes/estoque_nota.h"
 #include "notes/frmdevolucao.h"
 #include "notes/frmnotas.h"
+#include "notes/frmnotas_cce.h"
 #include "notes/frmnotas_defcodigos.h"
 #include "notes/frmnotas_itens.h"
 #include "notes/frmnotas_itens_alteracoes.h"
@@ -18,6 +20,7 @@
 #include "notes/frmtransporte.h"
 #include "notes/parcelas_nota.h"
 #include "platform/codepage.h"
+#include "reports/plan_antecipacao_parcial.h"
 #include "stock/declaracoes_importacao.h"
 #include "stock/declaracoes_importacao_calculo.h"
 #include "taxbooks/efd_icms.h"
@@ -31,6 +34,7 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/caminhos_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/planilha_lida.h"
 #include "tests/support/regime_contribuicoes_teste.h"
 #include "tests/support/webvesko_apoio.h"
 
@@ -91,6 +95,7 @@ protected:
                            [] { return std::make_unique<TfrmNotasDocRef>(); });
         RegistraFormulario(QStringLiteral("TfrmNotas_DefCodigos"),
                            [] { return std::make_unique<TfrmNotas_DefCodigos>(); });
+        RegistraFormulario(QStringLiteral("TfrmNotas_cce"), [] { return std::make_unique<TfrmNotas_cce>(); });
         ConfiguraInstalacao(QStringLiteral("NFe/PastaSchemas"), CaminhoSchemasOficiais());
     }
     void TearDown() override {
@@ -118,7 +123,7 @@ protected:
                     .arg(*n));
             ExecutaTeste(QStringLiteral("delete from conta_pr where not_id=%1").arg(*n));
             for (const char* t : {"itemns", "notas_pag", "parcelanota", "lmsg_notas", "notas_ws_log",
-                                  "notas_nfref", "notas_dest", "notas"})
+                                  "notas_nfref", "notas_dest", "notas_cce", "notas"})
                 ExecutaTeste(QStringLiteral("delete from %1 where not_id=%2").arg(QLatin1String(t)).arg(*n));
         }
         // the declaration names the supplier, which the note fixture deletes
@@ -144,6 +149,18 @@ protected:
             return int(QDialog::Accepted);
         }
         if (const int comum = TelaComum(d, nome, operacao_); comum >= 0) return comum;
+        // the correction letter's window, its text typed in the prompt "Criar Nova CC-e" opens
+        if (auto* carta = qobject_cast<TfrmNotas_cce*>(&d)) {
+            carta->CarregaLista();
+            RespostaDialogo texto;
+            texto.confirmado = true;
+            texto.linhas = QStringList{operacao_.value(QStringLiteral("evento")).section(u'|', 2)};
+            Roteiro().Responde(TipoDialogo::PedeStringList, texto, QStringLiteral("Digite o Texto da Carta"));
+            Roteiro().EsperaMensagem();
+            carta->Button1Click();
+            EXPECT_EQ(carta->Linhas(), 1) << Visto();
+            return int(QDialog::Accepted);
+        }
         // the returned note's items offered once it is named: "devolve=<quantity>" returns that much of its
         // item, as the user types it in the window; without it the folder's own typed items are kept
         if (auto* devolvidos = qobject_cast<TfrmDevolucaoItens*>(&d)) {
@@ -411,6 +428,13 @@ protected:
             [&] { ASSERT_EQ(Campo(nota_, "not_situacao"), "N") << Visto(); }();
             return instante;
         }
+        // "transmite=N": confirmed and never sent, a number the authority doesn't know
+        if (operacao_.value(QStringLiteral("transmite")) == u"N") {
+            Roteiro().RespondeSN(false, PerguntaTransmissao);
+            f.ConfirmaNota(nota_, false);
+            [&] { ASSERT_EQ(Campo(nota_, "not_status_xml"), "1") << Visto(); }();
+            return instante;
+        }
         sefaz().Responde("NFeAutorizacao4", RespostaSefaz::Sincrono(100, "Autorizado o uso da NF-e"));
         // a consumer's note is sent as it is confirmed
         if (operacao_.value(QStringLiteral("menu")) != u"VendaNFCe")
@@ -423,6 +447,52 @@ protected:
         return instante;
     }
 
+    // "evento=<kind>|<instant>|<text>" made on the note from the note screen's menu at that instant of the
+    // state's wall clock: "cancelamento" (the text its reason), "carta" (the correction letter's text) or
+    // "inutilizacao" (the number voided, the text its reason); the message the authority received.
+    QString FazEvento() {
+        const QStringList e = operacao_.value(QStringLiteral("evento")).split(u'|');
+        if (e.size() < 3) return {};
+        const QDateTime lido = QDateTime::fromString(e[1], Qt::ISODate);
+        Agora(QDateTime(lido.date(), lido.time(), QTimeZone(QByteArrayLiteral("America/Bahia"))));
+        TfrmNotaS f;
+        f.chbAbrirDanfe->setChecked(false);
+        const QString texto = e.mid(2).join(u'|');
+        if (e[0] == u"cancelamento") {
+            sefaz().Responde("NFeConsultaProtocolo4",
+                             RespostaSefaz::SituacaoNota(100, "Autorizado o uso da NF-e"));
+            sefaz().Responde("NFeRecepcaoEvento4",
+                             RespostaSefaz::Evento(135, "Evento registrado e vinculado a NF-e", "110111"));
+            Roteiro().RespondeSN(true, QStringLiteral("prestes a cancelar"));
+            Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QString(), QStringLiteral("Observações:"));
+            Roteiro().RespondeTexto(TipoDialogo::PedeTexto, texto,
+                                    QStringLiteral("Justificativa do cancelamento"));
+            Roteiro().EsperaMensagem(QStringLiteral("Cancelamento Homologado."));
+            Roteiro().RespondeSN(false, QStringLiteral("e-mail com o cancelamento"));
+            f.CancelarNotaFiscal(nota_);
+            EXPECT_EQ(Campo(nota_, "not_status_xml"), "7") << Visto();
+            const auto m = sefaz().Mensagens("NFeRecepcaoEvento4");
+            return m.empty() ? QString() : m.back();
+        }
+        if (e[0] == u"carta") {
+            sefaz().Responde("NFeRecepcaoEvento4",
+                             RespostaSefaz::Evento(135, "Evento registrado e vinculado a NF-e", "110110"));
+            f.CartaCorrecao(nota_);
+            EXPECT_TRUE(abertos_.contains(QStringLiteral("TfrmNotas_cce"))) << Visto();
+            const auto m = sefaz().Mensagens("NFeRecepcaoEvento4");
+            return m.empty() ? QString() : m.back();
+        }
+        sefaz().Responde("NFeInutilizacao4",
+                         RespostaSefaz::Inutilizacao(102, "Inutilizacao de numero homologado"));
+        Roteiro().RespondeTexto(TipoDialogo::PedeTexto, texto,
+                                QStringLiteral("Justificativa da inutilização do número"));
+        Roteiro().EsperaMensagem(QStringLiteral("Inutilizado"));
+        f.InutilizarNumero(nota_);
+        EXPECT_EQ(Campo(nota_, "not_status_xml"), "9") << Visto();
+        const auto m = sefaz().Mensagens("NFeInutilizacao4");
+        return m.empty() ? QString() : m.back();
+    }
+
     // The month closed from the apportionment screen once the next one began, and its EFD ICMS/IPI made by
     // the fiscal files' form.
     QStringList EfdDoMes(const QDate& dia) {
@@ -431,6 +501,27 @@ protected:
     // The month's EFD-Contribuições, made by the same form once the EFD ICMS/IPI is done.
     QStringList ContribuicoesDoMes(const QDate& dia) {
         return OperacaoNaTela::ContribuicoesDoMes(dia, pasta_.filePath(QStringLiteral("contribuicoes.txt")));
+    }
+
+    // The month's partial anticipation sheet as the reports' menu makes it, one line per item row, in the
+    // books' form: the register "ITEM" in the place of the first column (the origin's CNPJ), field k the
+    // sheet's column k.
+    QStringList AntecipacaoDoMes(const QDate& dia) {
+        TPlanilha planilha(QStringLiteral("N"));
+        MontaPlanAntecipacaoParcial(QDate(dia.year(), dia.month(), 1),
+                                    QDate(dia.year(), dia.month(), dia.daysInMonth()), planilha);
+        const QString arquivo = planilha.Gerar(pasta_.filePath(QStringLiteral("antecipacao")), false);
+        if (arquivo.isEmpty()) return {};
+        const PlanilhaLida lida = LePlanilha(arquivo);
+        QStringList linhas;
+        // the title, a blank row and the header come first; a blank row ends the items
+        for (int linha = 4; lida.Tem(QStringLiteral("A%1").arg(linha)); ++linha) {
+            QStringList campos{QString(), QStringLiteral("ITEM")};
+            for (int coluna = 1; coluna < 23; ++coluna)
+                campos << lida[TPlanilha::nomeColuna(coluna) + QString::number(linha)].valor;
+            linhas << campos.join(u'|') + u'|';
+        }
+        return linhas;
     }
 
     // "data" is the wall clock of the company's state, whatever the machine's zone.
@@ -505,7 +596,18 @@ TEST_P(Operacao, DocumentosELivrosComoALeiPede) {
     }
     const QDateTime instante = FazNota();
     if (HasFatalFailure()) return;
-    const QString xml = XmlAutorizadoValido(nota_);
+    // a number never sent has no authorised XML, and a counterpart's document is only booked
+    const QString xml =
+        operacao_.value(QStringLiteral("transmite")) == u"N" || operacao_.contains(QStringLiteral("importa"))
+            ? QString()
+            : XmlAutorizadoValido(nota_);
+    // the note's own access key and number, which its event and its book lines name
+    for (ValorEsperado& v : esperados) {
+        v.valor.replace(QStringLiteral("<chave da nota>"), Campo(nota_, "not_chave_nfe"));
+        v.valor.replace(QStringLiteral("<numero da nota>"), Campo(nota_, "not_num").trimmed());
+    }
+    const QString evento = FazEvento();
+    if (operacao_.contains(QStringLiteral("evento"))) EXPECT_FALSE(Roteiro().Pendentes()) << Visto();
     // "entrada=S": goods bought abroad wait in transit until their entry is informed from the note screen
     if (operacao_.value(QStringLiteral("entrada")) == u"S") {
         Roteiro().RespondeSN(true, QStringLiteral("confirmar essa entrada"));
@@ -531,7 +633,10 @@ TEST_P(Operacao, DocumentosELivrosComoALeiPede) {
             diferencas << QStringLiteral("EFD-Contribuições: arquivo não gerado (") +
                               QString::fromStdString(Visto()) + u')';
     }
-    diferencas << Diferencas(esperados, xml, livros);
+    if (std::any_of(esperados.cbegin(), esperados.cend(),
+                    [](const ValorEsperado& v) { return v.fonte == u"ANTECIPACAO"; }))
+        livros.insert(QStringLiteral("ANTECIPACAO"), AntecipacaoDoMes(instante.date()));
+    diferencas << Diferencas(esperados, xml, livros, evento);
     // A fault found and left to its mending: "falta=<where, as the differences name it: source, register or
     // group, field>|<the fault>", every difference naming it. Any
     // other difference fails; a fault no longer there fails too, so that its line goes.
