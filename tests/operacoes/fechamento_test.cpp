@@ -117,6 +117,8 @@ protected:
         }
         nota_ = e->Get_NotId();
         e->FormActivate();
+        // "tiraipi=N": the price typed is the goods' own, the IPI added to it (a sale's default takes it out)
+        if (operacao_.value(QStringLiteral("tiraipi")) == u"N") e->chbTiraIPI->setChecked(false);
         for (const QString& item : operacao_.values(QStringLiteral("item"))) {
             e->edtM->setText(item.section(u'|', 0, 0));
             e->ProcuraProduto();
