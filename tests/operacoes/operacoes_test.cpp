@@ -160,9 +160,12 @@ protected:
             r->InformarIDnaNFe1Click();
             return int(QDialog::Accepted);
         }
-        // an import's items come from its declaration, chosen in a search
+        // an import's items come from its declaration, chosen in a search; a return of goods received for
+        // processing names the process the first operation's note opened
         if (qobject_cast<TfrmLocaliza2*>(&d))
-            return RespondeBusca(d, operacao_.value(QStringLiteral("di")).section(u'|', 0, 0));
+            return RespondeBusca(d, operacao_.contains(QStringLiteral("di")) || notaPrimeira_ == 0
+                                        ? operacao_.value(QStringLiteral("di")).section(u'|', 0, 0)
+                                        : Campo(notaPrimeira_, "ind_processo"));
         auto* e = qobject_cast<TfrmNotaS_Itens*>(&d);
         if (!e) {
             ADD_FAILURE() << "formulário inesperado " << nome.toStdString();
