@@ -133,13 +133,16 @@ void DesmontagemDoMes(ExecucaoSpedFiscal& e) {
 
 // K230 per own production lot confirmed in the month and not cancelled by its end, and K235 per
 // component it consumed: the lot's own quantity and what its production movements took out of stock,
-// fractions as counted (2,5 kg). Lots in another party's possession are other registers.
-void ProducaoDoMes(ExecucaoSpedFiscal& e) {
+// fractions as counted (2,5 kg). Lots in another party's possession are other registers. The simplified
+// layout is relieved of K235 (Guia Prático 3.1.x, K235: "o optante pelo tipo de leiaute simplificado é
+// desobrigado de informar este registro"); the consumption stays in the lots for the inspection.
+void ProducaoDoMes(ExecucaoSpedFiscal& e, bool comConsumo) {
     for (const LoteDoMes& l : LotesDoMes(e, false)) {
         AdicionaColecao(e.colecoes.itens, l.produto);
         const QString data = SpedData(l.data);
         e.blocoK << LinhaSped(QStringLiteral("K230"),
                               {data, data, l.id, l.produto, SpedDecimais(l.quant.ParaDouble(), 6)});
+        if (!comConsumo) continue;
         for (const auto& [componente, quant] : ComponentesMovidos(l)) {
             const Moeda consumo = -quant;
             if (consumo <= Moeda()) continue;
@@ -147,6 +150,36 @@ void ProducaoDoMes(ExecucaoSpedFiscal& e) {
             e.blocoK << LinhaSped(QStringLiteral("K235"),
                                   {data, componente, SpedDecimais(consumo.ParaDouble(), 6), QString()});
         }
+    }
+}
+
+// K220 takes the goods of TIPO_ITEM 00 to 05 and 10 on both sides (Guia Prático EFD ICMS/IPI, K220
+// fields 03 and 04): use and consumption, intermediate products and assets are no moves between goods.
+bool NaMovimentacaoK220(const QString& tipop) {
+    const QString tipo = TipoItemSped(tipop);
+    return (tipo >= u"00" && tipo <= u"05") || tipo == u"10";
+}
+
+// K220 per reclassification of the month: one product turned into another, the same quantity leaving
+// the origin and entering the destination (QTD_DEST of the 2018 layout; block K has moves from 2018).
+void MovimentacoesDoMes(ExecucaoSpedFiscal& e) {
+    TNQuery q(QStringLiteral("select r.rm_data,r.mat_id_o,r.mat_id_d,r.rm_quant,o.mat_tipop as tipo_o,"
+                             "d.mat_tipop as tipo_d from reclass_mat r join materiais o on o.mat_id="
+                             "r.mat_id_o join materiais d on d.mat_id=r.mat_id_d where ") +
+              PeriodoSQL(QStringLiteral("r.rm_data"), e.ini, e.fim) + QStringLiteral(" order by r.rm_id"));
+    for (; !q.Eof(); q.Next()) {
+        if (!NaMovimentacaoK220(q.FieldByName(QStringLiteral("TIPO_O")).AsString()) ||
+            !NaMovimentacaoK220(q.FieldByName(QStringLiteral("TIPO_D")).AsString()))
+            continue;
+        const QString origem = q.FieldByName(QStringLiteral("MAT_ID_O")).AsString().trimmed();
+        const QString destino = q.FieldByName(QStringLiteral("MAT_ID_D")).AsString().trimmed();
+        AdicionaColecao(e.colecoes.itens, origem);
+        AdicionaColecao(e.colecoes.itens, destino);
+        const QString quant =
+            SpedDecimais(q.FieldByName(QStringLiteral("RM_QUANT")).AsMoeda().ParaDouble(), 6);
+        e.blocoK << LinhaSped(
+            QStringLiteral("K220"),
+            {SpedData(q.FieldByName(QStringLiteral("RM_DATA")).AsDate()), origem, destino, quant, quant});
     }
 }
 
@@ -267,10 +300,11 @@ void GeraBlocoKSpedFiscal(ExecucaoSpedFiscal& e) {
         }
     }
     // the simplified layout relieves only K235, K255, K292 and K302 (Guia Prático 3.0.9 on), so it keeps
-    // the dismantling (K210, K215); the balances' one has no production at all
+    // the dismantling (K210, K215) and the moves between goods (K220); the balances' one has no production
     if (leiaute != LeiauteBlocoK::Restrito) {
         DesmontagemDoMes(e);
-        ProducaoDoMes(e);
+        MovimentacoesDoMes(e);
+        ProducaoDoMes(e, leiaute == LeiauteBlocoK::Completo);
     }
     // Every line of the block and the K990 itself.
     e.blocoK << QStringLiteral("|K990|") + QString::number(e.blocoK.size() + 1) + u'|';

@@ -72,10 +72,11 @@ bool TCfopClass::CFOP_Inside_Pis_Cofins_Data(int cfop, const QDateTime& data) {
 }
 
 bool TCfopClass::CFOP_Inside_Ipi(int cfop) {
-    return NaLista(cfop, {{5100, 5199}, {6100, 6199}, {5096, 5099}, {5401, 5404}, 5408, 5409,
-                          5414,         5415,         5917,         5922,         5927, 5928,
-                          5949,         {6096, 6099}, {6401, 6404}, 6408,         6409, 6414,
-                          6415,         6917,         6922,         6949});
+    // x124/x125: the processing to order goes back to its origin with the IPI suspended (RIPI art. 43 VII)
+    return NaLista(cfop, {{5100, 5123}, {5126, 5199}, {6100, 6123}, {6126, 6199}, {5096, 5099}, {5401, 5404},
+                          5408,         5409,         5414,         5415,         5917,         5922,
+                          5927,         5928,         5949,         {6096, 6099}, {6401, 6404}, 6408,
+                          6409,         6414,         6415,         6917,         6922,         6949});
 }
 
 bool TCfopClass::Eh_Cfop_Devolucao(int cfop) {

@@ -66,6 +66,10 @@ constexpr SuspensaoIpi SuspensoesIpi[] = {
     {924, "108"}, // VI: the same, on behalf of the buyer
     {902, "109"}, // VII: what was processed to order, going back to the one who ordered it
     {925, "109"}, // VII: the same, on behalf of the buyer
+    // VII: the processing charged goes back with the product it made (the service and the processor's own
+    // goods), to order or without passing through the buyer
+    {124, "109"},
+    {125, "109"},
     {905, "103"}, // III: to a closed deposit or a general warehouse
     {906, "103"}, // III: and what those return to the sender
     {914, "102"}, // II: to an exhibition or a fair

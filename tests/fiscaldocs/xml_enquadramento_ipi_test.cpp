@@ -123,6 +123,14 @@ TEST_F(EnquadramentoIpi, SituacaoDadaPelaOperacaoEPelaTipi) {
          "RIPI art. 43 VI: a mesma remessa por conta e ordem do adquirente; NT 2015.002: 108"},
         {5902, "9403.60.00", "55", "109",
          "RIPI art. 43 VII: o industrializado por encomenda volta ao encomendante; NT 2015.002: 109"},
+        // the charge of the processing goes back with the product it made, to the same establishment
+        {5124, "9403.60.00", "55", "109",
+         "RIPI art. 43 VII: o produto industrializado por encomenda, com o serviço e os materiais do "
+         "industrializador, volta ao estabelecimento de origem; NT 2015.002: 109"},
+        {6125, "9403.60.00", "55", "109",
+         "RIPI art. 43 VII: a mesma industrialização, a mercadoria sem transitar pelo adquirente; NT "
+         "2015.002: "
+         "109"},
         {5915, "9403.60.00", "55", "108",
          "RIPI art. 43 VI: remessa para conserto, que volta ao remetente; NT 2015.002: 108 (115 é o XIII, "
          "partes e peças do reparo em garantia)"},

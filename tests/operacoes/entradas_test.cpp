@@ -154,6 +154,10 @@ protected:
         if (HasFatalFailure()) return;
         for (const QString& produto : operacao_.values(QStringLiteral("produto")))
             Produto(produto, operacao_.value(QStringLiteral("estoque"), QStringLiteral("1")).toInt());
+        // "tipo=code|kind": the registry's kind of a product (4 use and consumption, 6 fixed asset)
+        for (const QString& tipo : operacao_.values(QStringLiteral("tipo")))
+            ExecutaTeste(QStringLiteral("update materiais set mat_tipop=%1 where mat_id=%2")
+                             .arg(TextoSQL(tipo.section(u'|', 1, 1)), TextoSQL(tipo.section(u'|', 0, 0))));
         Respostas();
 
         TfrmNotaS f;

@@ -1,8 +1,8 @@
 // The closing of a month and its inventory as the EFD ICMS/IPI states them, each from a folder of its own
-// (operacao.txt: the company, a production lot, the note made through the notes screen and the month whose
-// file is made; esperado_*.txt: what the law asks of the note and of that file): the lot confirmed, the
-// note authorised, every month from its own to the file's closed from the apportionment screen, and the
-// file made by the fiscal files' form.
+// (operacao.txt: the company, a production lot, a reclassification, the note made through the notes screen
+// and the month whose file is made; esperado_*.txt: what the law asks of the note and of that file): the lot
+// confirmed, the note authorised, every month from its own to the file's closed from the apportionment
+// screen, and the file made by the fiscal files' form.
 #include "core/formularios.h"
 #include "core/frmlocalizacli.h"
 #include "core/textosql.h"
@@ -14,6 +14,8 @@
 #include "notes/frmtransporte.h"
 #include "production/lotes_confirmacao.h"
 #include "production/lotes_criacao.h"
+#include "stock/movimenta_estoque.h"
+#include "stock/reclassificacao.h"
 #include "taxbooks/efd_icms.h"
 #include "tests/fiscaldocs/nfe_apoio.h"
 #include "tests/operacoes/esperado.h"
@@ -83,6 +85,12 @@ protected:
                 ExecutaTeste(
                     QStringLiteral("delete from %1 where not_id=%2").arg(QLatin1String(t)).arg(nota_));
         }
+        if (reclassificacao_ > 0) {
+            ExecutaTeste(QStringLiteral("delete from fluxo_novo where flu_tipo=%1 and flu_doc=%2")
+                             .arg(Reclassificacao::FluxoReclassificacao)
+                             .arg(reclassificacao_));
+            ExecutaTeste(QStringLiteral("delete from reclass_mat where rm_id=%1").arg(reclassificacao_));
+        }
         // the lot after the note that sold of it
         if (lote_ > 0) {
             ExecutaTeste(QStringLiteral("delete from fluxo_novo where flu_tipo=3 and flu_doc=%1").arg(lote_));
@@ -109,6 +117,8 @@ protected:
         }
         nota_ = e->Get_NotId();
         e->FormActivate();
+        // "tiraipi=N": the price typed is the goods' own, the IPI added to it (a sale's default takes it out)
+        if (operacao_.value(QStringLiteral("tiraipi")) == u"N") e->chbTiraIPI->setChecked(false);
         for (const QString& item : operacao_.values(QStringLiteral("item"))) {
             e->edtM->setText(item.section(u'|', 0, 0));
             e->ProcuraProduto();
@@ -177,8 +187,24 @@ protected:
         ASSERT_TRUE(confirmado) << Visto();
     }
 
+    // "reclassificacao=origin|destination|quantity|instant": a quantity of one product turned into another
+    // in the normal stock place at that instant, as the reclassification screen confirms it.
+    void Reclassifica() {
+        const QString r = operacao_.value(QStringLiteral("reclassificacao"));
+        if (r.isEmpty()) return;
+        const QDateTime lido = QDateTime::fromString(r.section(u'|', 3, 3), Qt::ISODate);
+        Agora(QDateTime(lido.date(), lido.time(), QTimeZone(QByteArrayLiteral("America/Bahia"))));
+        Moeda custo;
+        ASSERT_TRUE(Reclassificacao::OrigemAceita(r.section(u'|', 0, 0), custo)) << Visto();
+        reclassificacao_ =
+            Reclassificacao::Confirma(TdmoB::EstoqueNormal, r.section(u'|', 0, 0), r.section(u'|', 1, 1),
+                                      r.section(u'|', 2, 2), custo, QStringLiteral("RECLASSIFICACAO"));
+        ASSERT_GT(reclassificacao_, 0) << Visto();
+    }
+
     QMultiMap<QString, QString> operacao_;
     int nota_ = 0;
+    int reclassificacao_ = 0;
     int lote_ = 0;
     QList<std::pair<int, int>> meses_;
     QTemporaryDir pasta_;
@@ -233,6 +259,8 @@ TEST_P(Fechamento, InventarioEProducaoComoALeiPede) {
                          .arg(TextoSQL(tipo.section(u'|', 1, 1)), TextoSQL(tipo.section(u'|', 0, 0))));
 
     Produz();
+    if (HasFatalFailure()) return;
+    Reclassifica();
     if (HasFatalFailure()) return;
     Emite(instante);
     if (HasFatalFailure()) return;

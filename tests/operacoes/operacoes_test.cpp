@@ -130,6 +130,8 @@ protected:
         if (operacao_.contains(QStringLiteral("di")))
             ExecutaTeste(QStringLiteral("delete from di where di_id=") +
                          operacao_.value(QStringLiteral("di")).section(u'|', 0, 0));
+        for (const QString& ncm : std::as_const(tipis_))
+            ExecutaTeste(QStringLiteral("delete from ta_tipi where ncm=") + TextoSQL(ncm));
         ExecutaTeste(QStringLiteral("delete from itemfp where fp_id=%1").arg(CondicaoPagamento));
         ExecutaTeste(QStringLiteral("delete from fp where fp_id=%1").arg(CondicaoPagamento));
         OperacaoNaTela::TearDown();
@@ -177,9 +179,12 @@ protected:
             r->InformarIDnaNFe1Click();
             return int(QDialog::Accepted);
         }
-        // an import's items come from its declaration, chosen in a search
+        // an import's items come from its declaration, chosen in a search; a return of goods received for
+        // processing names the process the first operation's note opened
         if (qobject_cast<TfrmLocaliza2*>(&d))
-            return RespondeBusca(d, operacao_.value(QStringLiteral("di")).section(u'|', 0, 0));
+            return RespondeBusca(d, operacao_.contains(QStringLiteral("di")) || notaPrimeira_ == 0
+                                        ? operacao_.value(QStringLiteral("di")).section(u'|', 0, 0)
+                                        : Campo(notaPrimeira_, "ind_processo"));
         auto* e = qobject_cast<TfrmNotaS_Itens*>(&d);
         if (!e) {
             ADD_FAILURE() << "formulário inesperado " << nome.toStdString();
@@ -338,6 +343,18 @@ protected:
         // the stock the operation takes from ("estoque=", the first one unless named)
         for (const QString& produto : operacao_.values(QStringLiteral("produto")))
             Produto(produto, operacao_.value(QStringLiteral("estoque"), QStringLiteral("1")).toInt());
+        // "tipi=NCM|rate": the TIPI's line of a good's NCM, as the company loads the table
+        for (const QString& linha : operacao_.values(QStringLiteral("tipi"))) {
+            ExecutaTeste(QStringLiteral("delete from ta_tipi where ncm=") +
+                         TextoSQL(linha.section(u'|', 0, 0)));
+            ExecutaTeste(QStringLiteral("insert into ta_tipi(ncm,ipi)values(%1,%2)")
+                             .arg(TextoSQL(linha.section(u'|', 0, 0)), linha.section(u'|', 1, 1)));
+            tipis_ << linha.section(u'|', 0, 0);
+        }
+        // "tipo=code|kind": the registry's kind of a product (6 fixed asset)
+        for (const QString& tipo : operacao_.values(QStringLiteral("tipo")))
+            ExecutaTeste(QStringLiteral("update materiais set mat_tipop=%1 where mat_id=%2")
+                             .arg(TextoSQL(tipo.section(u'|', 1, 1)), TextoSQL(tipo.section(u'|', 0, 0))));
         // "piscofins=code|CST|nature": the goods' own situation of PIS/COFINS; by the operation unless named
         SituacoesPisCofins(operacao_.values(QStringLiteral("produto")),
                            operacao_.values(QStringLiteral("piscofins")));
@@ -550,6 +567,7 @@ protected:
     int notaPrimeira_ = 0;
     QString clienteFeito_;
     QList<int> notas_;
+    QStringList tipis_; // the TIPI lines the operation loaded
     QTemporaryDir pasta_;
 
 private:

@@ -369,10 +369,10 @@ TEST_F(BlocosFinaisSpedFiscal, BlocoKDoEstabelecimentoIndustrialDesde2019) {
 // K235 per component its production movements took out, fractions as the ledger holds them (2,5 kg made of
 // 2,55 kg); a dismantling lot (-0,5 kg) gives K210 and one K215 per component it put back (0,51 kg); lots
 // of other months, cancelled within the month, in another party's possession or still open give none.
-// The complete book has them all, and so has the simplified layout of 2023, which relieved only K235, K255,
-// K292 and K302 (Guia Prático EFD ICMS/IPI 3.0.9, K010; it left out K210/K215); before 2023 it did not
-// exist; the book of the balances only (every company the law does not name) has no production at all,
-// where every industrial company's file wrote it under "simplified".
+// The complete book has them all; the simplified layout of 2023 relieved only K235, K255, K292 and K302
+// (Guia Prático EFD ICMS/IPI 3.0.9, K010), so it has the production without its consumption and keeps the
+// dismantling; before 2023 it did not exist; the book of the balances only (every company the law does not
+// name) has no production at all, where every industrial company's file wrote it under "simplified".
 TEST_F(BlocosFinaisSpedFiscal, ProducaoDoMesNoLeiauteDaEmpresa) {
     InterruptorTeste filial(InterruptorBlocoKSpedFiscal, CNPJEmpresa);
     const auto limpa = [] {
@@ -390,10 +390,15 @@ TEST_F(BlocosFinaisSpedFiscal, ProducaoDoMesNoLeiauteDaEmpresa) {
         const char* leiaute; // [BlocoK] of the installation file
         const char* k010;
         bool desmonta, produz;
+        bool consome = produz; // K235: relieved by the simplified layout
     } casos[] = {
-        {2018, "", nullptr, false, false},           {2018, "completo", nullptr, true, true},
-        {2018, "simplificado", nullptr, true, true}, {2024, "", "|K010|2|", false, false},
-        {2024, "completo", "|K010|1|", true, true},  {2024, "simplificado", "|K010|0|", true, true},
+        {2018, "", nullptr, false, false},
+        {2018, "completo", nullptr, true, true},
+        // before 2023 the simplified layout didn't exist: the complete book
+        {2018, "simplificado", nullptr, true, true},
+        {2024, "", "|K010|2|", false, false},
+        {2024, "completo", "|K010|1|", true, true},
+        {2024, "simplificado", "|K010|0|", true, true, false},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.ano).arg(QLatin1String(c.leiaute)).toStdString());
@@ -441,13 +446,63 @@ TEST_F(BlocosFinaisSpedFiscal, ProducaoDoMesNoLeiauteDaEmpresa) {
         if (c.k010) esperado << QLatin1String(c.k010);
         esperado << QStringLiteral("|K100|01012018|31012018|");
         if (c.desmonta) esperado << desmontagem;
-        if (c.produz) esperado << producao;
+        if (c.produz)
+            for (const QString& linha : producao)
+                if (c.consome || !linha.startsWith(QStringLiteral("|K235|"))) esperado << linha;
         esperado << QStringLiteral("|K990|%1|").arg(esperado.size() + 1);
         esperado.replaceInStrings(QStringLiteral("2018|"), ano + u'|');
         EXPECT_EQ(e.blocoK, esperado);
         EXPECT_EQ(e.colecoes.itens, c.produz ? QStringList({"H1A", "H1B"}) : QStringList());
     }
     limpa();
+}
+
+// A reclassification is a move between goods (K220) in the books that keep the production, both codes in
+// 0200; an item of use and consumption on either side is no move between goods, and another month's stays
+// out; the book of the balances has none.
+TEST_F(BlocosFinaisSpedFiscal, ReclassificacaoDoMesEmK220) {
+    InterruptorTeste filial(InterruptorBlocoKSpedFiscal, CNPJEmpresa);
+    InsereMaterialSped(540003, QStringLiteral("H1C"), QStringLiteral("Lixa"), QStringLiteral("EF5"),
+                       QStringLiteral("6805.10.00"), QStringLiteral("4"));
+    const auto reclassifica = [](int id, const char* data, const char* origem, const char* destino,
+                                 const char* quant) {
+        ExecutaTeste(
+            QStringLiteral("insert into reclass_mat(rm_id,rm_data,mat_id_o,mat_id_d,rm_quant,rm_custo,"
+                           "rm_obs,est_id,usu_id)values(%1,'%2','%3','%4',%5,10,'K',1,1)")
+                .arg(id)
+                .arg(QLatin1String(data), QLatin1String(origem), QLatin1String(destino),
+                     QLatin1String(quant)));
+    };
+    const struct {
+        int ano;
+        const char* leiaute;
+        QStringList k220;
+    } casos[] = {
+        {2024, "completo", {"|K220|15032024|H1A|H1B|2,5|2,5|"}},
+        {2024, "simplificado", {"|K220|15032024|H1A|H1B|2,5|2,5|"}},
+        {2024, "", {}},
+        {2018, "completo", {"|K220|15032018|H1A|H1B|2,5|2,5|"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.ano).arg(QLatin1String(c.leiaute)).toStdString());
+        ExecutaTeste(QStringLiteral("delete from reclass_mat where rm_id between 540071 and 540074"));
+        const QString ano = QString::number(c.ano);
+        reclassifica(540071, qPrintable(ano + QStringLiteral("-03-15 10:00")), "H1A", "H1B", "2.5");
+        reclassifica(540072, qPrintable(ano + QStringLiteral("-03-16 10:00")), "H1A", "H1C", "1");
+        reclassifica(540073, qPrintable(ano + QStringLiteral("-03-17 10:00")), "H1C", "H1B", "1");
+        reclassifica(540074, qPrintable(ano + QStringLiteral("-04-01 00:00")), "H1A", "H1B", "3");
+        std::optional<ValorEmpresaTeste> leiaute;
+        if (*c.leiaute) leiaute.emplace(QStringLiteral("BlocoK"), CNPJEmpresa, QLatin1String(c.leiaute));
+        ExecucaoSpedFiscal e = Periodo(QDate(c.ano, 3, 1));
+        GeraBlocoKSpedFiscal(e);
+        QStringList k220;
+        for (const QString& l : std::as_const(e.blocoK))
+            if (l.startsWith(QStringLiteral("|K220|"))) k220 << l;
+        EXPECT_EQ(k220, c.k220);
+        EXPECT_EQ(e.colecoes.itens, c.k220.isEmpty() ? QStringList() : QStringList({"H1A", "H1B"}));
+    }
+    ExecutaTeste(QStringLiteral("delete from reclass_mat where rm_id between 540071 and 540074"));
+    ExecutaTeste(QStringLiteral("delete from materiais where mat_pk=540003"));
 }
 
 TEST_F(BlocosFinaisSpedFiscal, FilialDoBlocoKEscreveEstoqueDoMesDesde2018) {

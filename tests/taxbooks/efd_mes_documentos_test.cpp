@@ -288,12 +288,12 @@ TEST_F(MesComOsNumerosDosDocumentos, OsDoisArquivosDizemOQueOsDocumentosDizem) {
 
 // The month's production: 2,5 kg of wire made on 20/02 from the copper bought and imported by weight, at
 // 1,02 kg of copper per kg. The ICMS/IPI file of the branch that reports block K states the lot (K230
-// QTD_ENC 2,5) and its consumption (K235 QTD 2,55) in the company's simplified layout, where K235 is
-// optional; the contributions file has no register for own production and is the same with the lot as
+// QTD_ENC 2,5) and its consumption (K235 QTD 2,55) in the company's complete layout (the simplified one
+// leaves K235 out); the contributions file has no register for own production and is the same with the lot as
 // without it. Whole-number code made a lot of 2 and wrote no K230 at all.
 TEST_F(MesComOsNumerosDosDocumentos, LoteDeDoisQuilosEMeioProduzidoNoMes) {
     InterruptorTeste filial(InterruptorBlocoKSpedFiscal, CNPJEmpresa);
-    const ValorEmpresaTeste leiaute(QStringLiteral("BlocoK"), CNPJEmpresa, QStringLiteral("simplificado"));
+    const ValorEmpresaTeste leiaute(QStringLiteral("BlocoK"), CNPJEmpresa, QStringLiteral("completo"));
     const QStringList contribAntes = Contribuicoes();
     ASSERT_FALSE(contribAntes.isEmpty());
 

@@ -48,8 +48,9 @@ TEST(CfopListas, ListasFixas) {
                  Lista("1151, 1152, 2151, 2152, 5100-5102, 5113, 5150-5152, 6099-6102, 6113, 6150-6152"));
     ConfereLista(
         TCfopClass::CFOP_Inside_Ipi,
-        Lista("5100-5199, 6100-6199, 5096-5099, 5401-5404, 5408, 5409, 5414, 5415, 5917, 5922, 5927, "
-              "5928, 5949, 6096-6099, 6401-6404, 6408, 6409, 6414, 6415, 6917, 6922, 6949"));
+        Lista("5100-5123, 5126-5199, 6100-6123, 6126-6199, 5096-5099, 5401-5404, 5408, 5409, 5414, 5415, "
+              "5917, 5922, 5927, 5928, 5949, 6096-6099, 6401-6404, 6408, 6409, 6414, 6415, 6917, 6922, "
+              "6949"));
     ConfereLista(
         TCfopClass::Eh_Cfop_Devolucao,
         Lista("1201-1204, 1208, 1209, 1410, 1411, 1503-1506, 1553, 1660-1662, 1918, 1919, 2201-2204, "
@@ -60,6 +61,9 @@ TEST(CfopListas, ListasFixas) {
     ConfereLista(TCfopClass::Eh_Cfop_Energia, Lista("1251-1257, 2251-2257, 3251"));
     ConfereLista(TCfopClass::Eh_Cfop_Ressarcimento_St, Lista("1603, 2603"));
     EXPECT_TRUE(TCfopClass::CFOP_Inside_Ipi(5152));
+    // the processing charged to order goes back suspended (RIPI art. 43 VII), the TIPI's rate not taken
+    EXPECT_FALSE(TCfopClass::CFOP_Inside_Ipi(5124));
+    EXPECT_FALSE(TCfopClass::CFOP_Inside_Ipi(6125));
     EXPECT_TRUE(TCfopClass::CFOP_Inside_Ipi(5927));
     EXPECT_FALSE(TCfopClass::CFOP_Inside_Ipi(6927));
     EXPECT_FALSE(TCfopClass::CFOP_Inside_Ipi(7101));
