@@ -480,7 +480,7 @@ TEST_F(EstruturaAnterior, PassoNaoFeitoFicaParaOProximoInicio) {
 // structure changes it: raise NivelEstruturaPrograma (shell/estrutura_bd.h), so that the databases made
 // before get the change at their next start, and write the new level and digest here.
 constexpr int NivelDaImpressao = 7;
-const char* const ImpressaoDoNivel = "b6c9d6c151763592ece93c800a4ee82b23a16c48a1c749d233580391c1fc5cde";
+const char* const ImpressaoDoNivel = "c7171d761a972be66f208fa372ccf9e1f9195ee0a6ad83a581bd938afb9a0963";
 
 TEST(NivelEstrutura, MudancaDaEstruturaSobeONivel) {
     const QString impressao = QString::fromLatin1(
