@@ -77,6 +77,7 @@ constexpr ChaveConhecida ChavesConhecidas[] = {
     {"UN_SPED_A100_NUMERO", "Existe outra nota lançada com esse número."},
     {"UN_NS_FAB_SERIE", "Esse número de série de fabricante já existe para o produto."},
     {"UN_NS_LOTE", "O NS %1 já foi definido."},
+    {"UN_ITEMNS_ETIQUETA", "Essa etiqueta já está gravada nesse ítem."},
     {"UN_SPED_F100_ALUGUEL_MES", "Esse aluguel já está lançado nesse mês (%1)."},
 };
 

@@ -100,11 +100,19 @@ bool IndiceExiste(const char* nome) {
                                QLatin1String(nome) + u'"') != QLatin1String("0");
 }
 
-// Repeated rows leave the key out and are shown (and logged); nothing else stops for them. True when the key
-// is in place.
+// Copies of one row go first, where the key names them; other repeated rows (or copies the database kept)
+// leave the key out and are shown (and logged); nothing else stops for them. True when the key is in place.
 bool CriaUnica(const UnicaDefinida& u) {
     if (IndiceExiste(u.nome)) return true;
     QStringList repetidas = LinhasRepetidas(u);
+    QString copiasFicaram;
+    if (!repetidas.isEmpty() && u.tiraCopias) {
+        RetratoCatalogo::Alterado(Bdfb);
+        if (ExecutaTransacaoFirebird(Bdfb->FDCon, {QString::fromUtf8(u.tiraCopias).replace(u'"', u'\'')},
+                                     copiasFicaram) >= 0)
+            copiasFicaram = QStringLiteral("\r\rAs cópias não puderam ser apagadas: ") + copiasFicaram;
+        repetidas = LinhasRepetidas(u);
+    }
     if (repetidas.isEmpty()) {
         QString erro;
         RetratoCatalogo::Alterado(Bdfb);
@@ -121,7 +129,7 @@ bool CriaUnica(const UnicaDefinida& u) {
     }
     const QString texto = QStringLiteral("A chave única ") + QLatin1String(u.nome) +
                           QStringLiteral(" não foi criada porque há registros repetidos:\r\r") +
-                          repetidas.join(u'\r') +
+                          repetidas.join(u'\r') + copiasFicaram +
                           QStringLiteral("\r\rCorrija-os; a chave será criada na próxima atualização da "
                                          "estrutura do banco de dados.");
     if (Bdfb->LogSQL) AnexaLogSQL(QStringLiteral("Chave única adiada"), texto.split(u'\r'));

@@ -51,6 +51,9 @@ struct UnicaDefinida {
     const char* comando;
     // One text per repeated key, naming it and its rows; no rows when nothing repeats.
     const char* repetidas;
+    // Removes, before the key, the repeats that are copies of one row (nothing of them lost); null when a
+    // repeat needs a person. What it can't remove is told as repeated.
+    const char* tiraCopias = nullptr;
 };
 
 // The repeated rows that keep the unique key `u` from being created; empty when there are none.

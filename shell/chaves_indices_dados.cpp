@@ -231,6 +231,14 @@ extern const UnicaDefinida UnicasDefinidas[] = {
     {"UN_NS_LOTE", "CREATE UNIQUE INDEX UN_NS_LOTE ON NS_LOTE COMPUTED BY(" NS_NO_LOTE ")",
      "select \"NS \"||k||\": \"||count(*)||\" linhas\" from(select " NS_NO_LOTE " as k from NS_LOTE)group by "
      "k having count(*)>1 order by 1"},
+    // A label once per note item, as its writer stores it: two workstations storing it at once can't both
+    // succeed. A repeat of an older database is the same label twice, and only the first row stays.
+    {"UN_ITEMNS_ETIQUETA", "CREATE UNIQUE INDEX UN_ITEMNS_ETIQUETA ON ITEMNS_ETIQUETA(ITN_ID,ITE_ETIQUETA)",
+     "select \"Ítem \"||ITN_ID||\", etiqueta \"||ITE_ETIQUETA||\": \"||count(*)||\" linhas\" from "
+     "ITEMNS_ETIQUETA "
+     "group by ITN_ID,ITE_ETIQUETA having count(*)>1 order by 1",
+     "delete from ITEMNS_ETIQUETA a where exists(select 1 from ITEMNS_ETIQUETA b where b.ITN_ID=a.ITN_ID and "
+     "b.ITE_ETIQUETA=a.ITE_ETIQUETA and b.ITE_ID<a.ITE_ID)"},
     // A component once per version of a product's structure.
     {"UN_ITEMPM_COMPONENTE",
      "CREATE UNIQUE INDEX UN_ITEMPM_COMPONENTE ON ITEMPM(MAT_ID_P,IPM_VERSAO,MAT_ID_C)",

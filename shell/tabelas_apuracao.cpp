@@ -321,6 +321,8 @@ constexpr ColunaDefinida SPED_A100[] = {
     {"SPE_VL_ISS", "DOUBLE PRECISION"},
     {"CNPJ", "VARCHAR(14)"},
     {"SPE_SERVICO_TI", "CHAR(1)"},
+    // The CSLL the taker withheld: kept for the company's own books, no EFD asks it (F600 holds PIS/COFINS).
+    {"SPE_VL_CSLL_RET", "DOUBLE PRECISION"},
 };
 
 constexpr ColunaDefinida SPED_A110[] = {

@@ -169,7 +169,8 @@ bool RegistrosEmpresa(ExecucaoSpedContribuicoes& e, QString& nome, QString& ie, 
     else
         // The cumulative regime states how it keeps its revenue (IND_REG_CUM): this book details it in
         // blocks A, C, D and F, "9"; it takes no credits, so it names no method of apportioning them
-        // (IND_APRO_CRED) (Guia Prático da EFD-Contribuições, register 0110, fields 03 and 05).
+        // (IND_APRO_CRED) (Guia Prático da EFD-Contribuições, register 0110, fields 03 and 05). The
+        // non-cumulative one names it only for shared credits, known with the month's revenue (0111).
         e.arquivo << (e.cumulativo ? QStringLiteral("|0110|2||1|9|") : QStringLiteral("|0110|1|2|1||"));
     return true;
 }

@@ -411,6 +411,16 @@ void ConcluiReceitasSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     e.receitaExportacao += notas[6];
 
     if (e.cumulativo) return;
+    // Only credits tied to more than one kind of revenue (CST 53 to 56) are shared: then 0110 names the
+    // method, the proportional one by the month's gross revenue of 0111, the one this book works out (Lei
+    // 10.833/2003 art. 3º § 8º II; the direct one needs an integrated cost accounting, § 8º I). Otherwise
+    // 0110 names none and 0111 is left out (Guia Prático da EFD-Contribuições, 0110 field 03, and 0111);
+    // a branch's file keeps it, for its head office reads the branch's revenue there.
+    if (!CreditosComuns(*e.cstCredito)) {
+        for (QString& linha : e.arquivo)
+            if (linha == QLatin1String("|0110|1|2|1||")) linha = QStringLiteral("|0110|1||1||");
+        if (e.matriz) return;
+    }
     e.arquivo << LinhaSped(QStringLiteral("0111"),
                            {SpedValor(e.receitaTotal - e.receitaNaoTributada - e.receitaExportacao),
                             SpedValor(e.receitaNaoTributada), SpedValor(e.receitaExportacao),

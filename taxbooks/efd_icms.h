@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class LinhasGuardadas;
 
@@ -52,6 +53,9 @@ struct ExecucaoSpedFiscal {
     QStringList avisos;
     QString recusa;         // why the file is not made, in words for the user; empty when it may be
     CstIpiC170 situacaoIpi; // C170's CST_IPI, with what it read of the registry
+    // The credits' PIS/COFINS CST by the month's revenue, as the EFD-Contribuições states them; read at the
+    // first credit line.
+    std::optional<QString> cstCredito;
 };
 
 // The writers of the other blocks, set by the parts of the program that write them. A step without

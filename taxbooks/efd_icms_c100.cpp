@@ -11,6 +11,7 @@
 #include "fiscaldocs/xml_nota.h"
 #include "notes/nota_vs_itens.h"
 #include "notes/partilha_icms.h"
+#include "taxbooks/efd_contribuicoes.h"
 #include "taxbooks/efd_icms.h"
 #include "taxbooks/efd_linhas.h"
 #include "taxbooks/gravacao_sped.h"
@@ -259,11 +260,19 @@ GrupoC190& Grupo(std::vector<GrupoC190>& grupos, const QString& cst, const QStri
     return grupos.back();
 }
 
+// A credit's CST (50 to 56) as the month's revenue ties it, the one the EFD-Contribuições states for the same
+// purchase (taxrules/cst_credito.h); any other as stored.
+QString CstPisCofinsC170(ExecucaoSpedFiscal& e, const QString& cst) {
+    if (!CstDeCredito(cst)) return cst;
+    if (!e.cstCredito) e.cstCredito = CstCreditoPelaReceita(ReceitasRateioSpedContribuicoes(e.ini, e.fim));
+    return *e.cstCredito;
+}
+
 // The items of the note: C170 lines (not for an own electronic note), warnings and C190 groups.
 // False when the note has no item with a registered product.
 bool Itens(const Cabecalho& c, const std::vector<Item>& lidos, const QString& codNat, QStringList& blocoC,
            ColecaoSped& itens, std::vector<GrupoC190>& grupos, bool& st, QStringList& avisos,
-           CstIpiC170& cstIpi) {
+           CstIpiC170& cstIpi, const std::function<QString(const QString&)>& cstPisCofins) {
     const bool abatimento = c.dh >= QDate(2019, 1, 1);
     int n = 0;
     for (const Item& i : lidos) {
@@ -308,13 +317,13 @@ bool Itens(const Cabecalho& c, const std::vector<Item>& lidos, const QString& co
                 Valor(i.bcIpi),
                 Valor(i.matIpi),
                 Valor(vipi),
-                i.pisCst,
+                cstPisCofins(i.pisCst),
                 Valor(i.pisBc),
                 Valor(i.pisAliq),
                 QStringLiteral("0"),
                 QStringLiteral("0"),
                 Valor(i.pisValor),
-                i.cofCst,
+                cstPisCofins(i.cofCst),
                 Valor(i.cofBc),
                 Valor(i.cofAliq),
                 QStringLiteral("0"),
@@ -644,7 +653,8 @@ void ContaEnergia(const Cabecalho& c, const std::vector<Item>& lidos, ExecucaoSp
     std::vector<GrupoC190> grupos;
     QStringList semC170;
     ColecaoSped semItens;
-    if (!Itens(c, lidos, QString(), semC170, semItens, grupos, e.st, e.avisos, e.situacaoIpi))
+    if (!Itens(c, lidos, QString(), semC170, semItens, grupos, e.st, e.avisos, e.situacaoIpi,
+               [&e](const QString& cst) { return CstPisCofinsC170(e, cst); }))
         ItemDoCabecalho(c, QString(), semC170, semItens, grupos);
     const QString modelo = ModeloContaEnergiaSped(c.codMod);
     QStringList campos{c.indOper,
@@ -738,7 +748,8 @@ void EscreveNota(const Cabecalho& c, const std::vector<Item>& lidos, ExecucaoSpe
     }
     C120(c, blocoC);
     std::vector<GrupoC190> grupos;
-    if (!Itens(c, lidos, codNat, blocoC, col.itens, grupos, e.st, e.avisos, e.situacaoIpi))
+    if (!Itens(c, lidos, codNat, blocoC, col.itens, grupos, e.st, e.avisos, e.situacaoIpi,
+               [&e](const QString& cst) { return CstPisCofinsC170(e, cst); }))
         ItemDoCabecalho(c, codNat, blocoC, col.itens, grupos);
     const bool observacao = c.dh > QDate(2009, 12, 31);
     for (const GrupoC190& g : grupos) {

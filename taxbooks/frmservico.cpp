@@ -124,6 +124,7 @@ TfrmServico::TfrmServico(QWidget* pai) : QDialog(pai) {
     edtIss = Caixa(pan, "edtIss");
     edtPis = Caixa(pan, "edtPis");
     edtCof = Caixa(pan, "edtCof");
+    edtCsll = Caixa(pan, "edtCsll");
     auto* campos = new QFormLayout;
     auto* cliente = new QHBoxLayout;
     cliente->addWidget(edtCli);
@@ -137,6 +138,7 @@ TfrmServico::TfrmServico(QWidget* pai) : QDialog(pai) {
     campos->addRow(QStringLiteral("Valor ISS"), edtIss);
     campos->addRow(QStringLiteral("Valor Pis Retido Fonte"), edtPis);
     campos->addRow(QStringLiteral("Valor Cofins Retido Fonte"), edtCof);
+    campos->addRow(QStringLiteral("Valor CSLL Retido Fonte"), edtCsll);
     auto* grupos = new QVBoxLayout;
     radO = Grupo(pan, grupos, QStringLiteral("Operação"),
                  {QStringLiteral("0 - Contratação"), QStringLiteral("1 - Prestação")});
@@ -209,30 +211,30 @@ void TfrmServico::FormActivate() {
 }
 
 void TfrmServico::AtualizaLista() {
-    QString sql = QStringLiteral(
-                      "select case when spe_ind_oper='0' then '0 - Contratação' else '1 - Prestação' end "
-                      "as operacao,spe_ind_emit,spe_cod_part,spe_cod_sit,spe_ser,spe_doc_num,spe_chv_nfse,"
-                      "spe_dt_doc,spe_dt_exe_serv,spe_vl_doc,spe_ind_pgto,spe_vl_desc,spe_vl_bc_pis,"
-                      "spe_vl_pis,spe_vl_bc_cofins,spe_vl_cofins,spe_vl_pis_ret,spe_vl_cofins_ret,spe_vl_iss,"
-                      "case when spe_servico_ti='S' then 'Sim' else 'Não' end as ti,spe_id,spe_ind_oper "
-                      "from sped_a100 where spe_dt_doc>=") +
-                  DataSQL(edtV->date());
+    QString sql =
+        QStringLiteral("select case when spe_ind_oper='0' then '0 - Contratação' else '1 - Prestação' end "
+                       "as operacao,spe_ind_emit,spe_cod_part,spe_cod_sit,spe_ser,spe_doc_num,spe_chv_nfse,"
+                       "spe_dt_doc,spe_dt_exe_serv,spe_vl_doc,spe_ind_pgto,spe_vl_desc,spe_vl_bc_pis,"
+                       "spe_vl_pis,spe_vl_bc_cofins,spe_vl_cofins,spe_vl_pis_ret,spe_vl_cofins_ret,"
+                       "coalesce(spe_vl_csll_ret,0),spe_vl_iss,"
+                       "case when spe_servico_ti='S' then 'Sim' else 'Não' end as ti,spe_id,spe_ind_oper "
+                       "from sped_a100 where spe_dt_doc>=") +
+        DataSQL(edtV->date());
     if (radV->checkedId() == 1) sql += QStringLiteral(" and SPE_IND_OPER='0' ");
     if (radV->checkedId() == 2) sql += QStringLiteral(" and SPE_IND_OPER='1' ");
     sql += QStringLiteral(" order by spe_dt_doc,spe_id");
-    AbreNaGrade(*grdLista, q, sql, {QStringLiteral("Operação"),      QStringLiteral("Emissão"),
-                                    QStringLiteral("Pessoa"),        QStringLiteral("Situação"),
-                                    QStringLiteral("Série"),         QStringLiteral("Número"),
-                                    QStringLiteral("Chave Acesso"),  QStringLiteral("Data Emissão"),
-                                    QStringLiteral("Data Execução"), QStringLiteral("Valor Total"),
-                                    QStringLiteral("Tipo Pag."),     QStringLiteral("Desconto"),
-                                    QStringLiteral("Base PIS"),      QStringLiteral("Valor Pis"),
-                                    QStringLiteral("Base Cofins"),   QStringLiteral("Valor Cofins"),
-                                    QStringLiteral("Pis Retido"),    QStringLiteral("Cofins Retido"),
-                                    QStringLiteral("Valor Iss"),     QStringLiteral("TI")},
-                this);
-    grdLista->setColumnHidden(20, true);
+    AbreNaGrade(
+        *grdLista, q, sql,
+        {QStringLiteral("Operação"),     QStringLiteral("Emissão"),      QStringLiteral("Pessoa"),
+         QStringLiteral("Situação"),     QStringLiteral("Série"),        QStringLiteral("Número"),
+         QStringLiteral("Chave Acesso"), QStringLiteral("Data Emissão"), QStringLiteral("Data Execução"),
+         QStringLiteral("Valor Total"),  QStringLiteral("Tipo Pag."),    QStringLiteral("Desconto"),
+         QStringLiteral("Base PIS"),     QStringLiteral("Valor Pis"),    QStringLiteral("Base Cofins"),
+         QStringLiteral("Valor Cofins"), QStringLiteral("Pis Retido"),   QStringLiteral("Cofins Retido"),
+         QStringLiteral("CSLL Retido"),  QStringLiteral("Valor Iss"),    QStringLiteral("TI")},
+        this);
     grdLista->setColumnHidden(21, true);
+    grdLista->setColumnHidden(22, true);
     // Every list opens a new model with its own selection: the items follow the current document.
     connect(grdLista->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { ExecutaProtegido([this] { CarregaItens(); }); });
@@ -315,7 +317,7 @@ void TfrmServico::Button2Click() {
     edtChave->clear();
     edtDD->setDate(DataHoraServidor.date());
     edtDE->setDate(DataHoraServidor.date());
-    for (QLineEdit* v : {edtVT, edtIss, edtPis, edtCof})
+    for (QLineEdit* v : {edtVT, edtIss, edtPis, edtCof, edtCsll})
         v->setText(QStringLiteral("0,00"));
     Marca(radO, 0);
     Marca(radS, 0);
@@ -345,6 +347,7 @@ void TfrmServico::Button1Click() {
     edtIss->setText(e.iss);
     edtPis->setText(e.pisRetido);
     edtCof->setText(e.cofinsRetido);
+    edtCsll->setText(e.csllRetido);
     Marca(radO, e.prestacao ? 1 : 0);
     Marca(radS, e.cancelada ? 1 : 0);
     Marca(radP, e.pagamento);
@@ -365,6 +368,7 @@ void TfrmServico::cmdOkClick() {
     e.iss = edtIss->text();
     e.pisRetido = edtPis->text();
     e.cofinsRetido = edtCof->text();
+    e.csllRetido = edtCsll->text();
     e.prestacao = radO->checkedId() == 1;
     e.cancelada = radS->checkedId() == 1;
     e.pagamento = std::max(0, radP->checkedId());
@@ -391,6 +395,9 @@ void TfrmServico::cmdOkClick() {
         break;
     case CampoServico::CofinsRetido:
         edtCof->setFocus();
+        break;
+    case CampoServico::CsllRetido:
+        edtCsll->setFocus();
         break;
     case CampoServico::Nenhum:
         break;

@@ -72,6 +72,7 @@ public:
     QLineEdit* edtIss;
     QLineEdit* edtPis;
     QLineEdit* edtCof;
+    QLineEdit* edtCsll;
     QButtonGroup* radO; // 0 contracting, 1 provision
     QButtonGroup* radS; // 0 regular, 1 cancelled
     QButtonGroup* radP; // 0 cash, 1 on term, 2 no payment

@@ -22,6 +22,10 @@
 
 namespace {
 
+const QString MsgServicoNaoCadastrado = QStringLiteral(
+    "A EFD-Contribuições só aceita no ítem um código de serviço descrito no seu Registro 0200: cadastre-o em "
+    "Cadastros... > Serviços Sped e lance o ítem de novo.");
+
 // The panel's values are read with the decimal comma; a text that is not a number counts as -1.
 Moeda LeValor(const QString& texto) {
     Moeda valor;
@@ -109,13 +113,15 @@ ResultadoServico SalvaServico(int spe_id, const EntradaServico& e) {
         return r;
     }
     const Moeda total = LeValor(e.total), iss = LeValor(e.iss), pisRet = LeValor(e.pisRetido),
-                cofRet = LeValor(e.cofinsRetido);
+                cofRet = LeValor(e.cofinsRetido), csllRet = LeValor(e.csllRetido);
     if (total <= Moeda()) return recusa(QStringLiteral("Valor inválido."), CampoServico::Total);
     if (iss < Moeda()) return recusa(QStringLiteral("Valor ISS inválido."), CampoServico::Iss);
     if (pisRet < Moeda())
         return recusa(QStringLiteral("Valor PIS retido inválido."), CampoServico::PisRetido);
     if (cofRet < Moeda())
         return recusa(QStringLiteral("Valor COFINS retido inválido."), CampoServico::CofinsRetido);
+    if (csllRet < Moeda())
+        return recusa(QStringLiteral("Valor CSLL retido inválido."), CampoServico::CsllRetido);
 
     const QString indOper = e.prestacao ? QStringLiteral("1") : QStringLiteral("0");
     const QString indEmit = e.prestacao ? QStringLiteral("0") : QStringLiteral("1");
@@ -156,18 +162,20 @@ ResultadoServico SalvaServico(int spe_id, const EntradaServico& e) {
         // A service invoice has no series (its RPS has) and the screen asks none: none is stated.
         r.spe_id = Bdfb->novo_id(QStringLiteral("SPED_A100"), QStringLiteral("SPE_ID"));
         TransacaoBanco t;
-        t.Executa(
-            QStringLiteral("insert into sped_a100(spe_id,spe_ind_oper,spe_ind_emit,spe_cod_part,spe_cod_sit,"
-                           "spe_ser,spe_sub,spe_doc_num,spe_chv_nfse,spe_dt_doc,spe_dt_exe_serv,spe_vl_doc,"
-                           "spe_ind_pgto,spe_vl_desc,spe_vl_bc_pis,spe_vl_pis,spe_vl_bc_cofins,spe_vl_cofins,"
-                           "spe_vl_pis_ret,spe_vl_cofins_ret,spe_vl_iss,spe_servico_ti) values(") +
-            NumeroSQL(r.spe_id) + u',' + TextoSQL(indOper) + u',' + TextoSQL(indEmit) + u',' + parte + u',' +
-            TextoSQL(e.cancelada ? QStringLiteral("02") : QStringLiteral("00")) + QStringLiteral(",'','',") +
-            TextoSQL(r.numero) + u',' + TextoSQL(CortaTexto(LimpaTextoSped(e.chave).trimmed(), 44)) + u',' +
-            DataSQL(e.dtDoc) + u',' + DataSQL(e.dtExe) + valores + QStringLiteral(",0,") + NumeroSQL(base) +
-            u',' + pis + u',' + NumeroSQL(base) + u',' + cofins + u',' + NumeroSQL(pisRet.ParaDouble()) +
-            u',' + NumeroSQL(cofRet.ParaDouble()) + u',' + NumeroSQL(iss.ParaDouble()) + u',' +
-            TextoSQL(e.ti ? QStringLiteral("S") : QStringLiteral("N")) + u')');
+        t.Executa(QStringLiteral(
+                      "insert into sped_a100(spe_id,spe_ind_oper,spe_ind_emit,spe_cod_part,spe_cod_sit,"
+                      "spe_ser,spe_sub,spe_doc_num,spe_chv_nfse,spe_dt_doc,spe_dt_exe_serv,spe_vl_doc,"
+                      "spe_ind_pgto,spe_vl_desc,spe_vl_bc_pis,spe_vl_pis,spe_vl_bc_cofins,spe_vl_cofins,"
+                      "spe_vl_pis_ret,spe_vl_cofins_ret,spe_vl_csll_ret,spe_vl_iss,spe_servico_ti) values(") +
+                  NumeroSQL(r.spe_id) + u',' + TextoSQL(indOper) + u',' + TextoSQL(indEmit) + u',' + parte +
+                  u',' + TextoSQL(e.cancelada ? QStringLiteral("02") : QStringLiteral("00")) +
+                  QStringLiteral(",'','',") + TextoSQL(r.numero) + u',' +
+                  TextoSQL(CortaTexto(LimpaTextoSped(e.chave).trimmed(), 44)) + u',' + DataSQL(e.dtDoc) +
+                  u',' + DataSQL(e.dtExe) + valores + QStringLiteral(",0,") + NumeroSQL(base) + u',' + pis +
+                  u',' + NumeroSQL(base) + u',' + cofins + u',' + NumeroSQL(pisRet.ParaDouble()) + u',' +
+                  NumeroSQL(cofRet.ParaDouble()) + u',' + NumeroSQL(csllRet.ParaDouble()) + u',' +
+                  NumeroSQL(iss.ParaDouble()) + u',' +
+                  TextoSQL(e.ti ? QStringLiteral("S") : QStringLiteral("N")) + u')');
         t.Confirma();
     } else {
         r.spe_id = spe_id;
@@ -187,6 +195,7 @@ ResultadoServico SalvaServico(int spe_id, const EntradaServico& e) {
                 QStringLiteral(",spe_vl_bc_cofins=") + NumeroSQL(base) + QStringLiteral(",spe_vl_cofins=") +
                 cofins + QStringLiteral(",spe_vl_pis_ret=") + NumeroSQL(pisRet.ParaDouble()) +
                 QStringLiteral(",spe_vl_cofins_ret=") + NumeroSQL(cofRet.ParaDouble()) +
+                QStringLiteral(",spe_vl_csll_ret=") + NumeroSQL(csllRet.ParaDouble()) +
                 QStringLiteral(",spe_vl_iss=") + NumeroSQL(iss.ParaDouble()) +
                 QStringLiteral(",spe_servico_ti=") +
                 TextoSQL(e.ti ? QStringLiteral("S") : QStringLiteral("N")));
@@ -220,6 +229,7 @@ bool LeServicoParaAlterar(int spe_id, EntradaServico& e) {
     e.iss = valor("SPE_VL_ISS");
     e.pisRetido = valor("SPE_VL_PIS_RET");
     e.cofinsRetido = valor("SPE_VL_COFINS_RET");
+    e.csllRetido = valor("SPE_VL_CSLL_RET");
     e.prestacao = texto("SPE_IND_OPER") == u"1";
     e.cancelada = texto("SPE_COD_SIT") != u"00";
     const QString pgto = texto("SPE_IND_PGTO");
@@ -248,10 +258,28 @@ bool LancaItemServico(int spe_id) {
     if (d.Eof()) return false;
     if (!PeriodoFiscalAberto(QDateTime(d.Fields(6).AsDate(), QTime()))) return false;
     const QDateTime bloqueio = TdmoB::DataBloqueioFiscal();
-    QString codigo = QStringLiteral("SERVICO");
+    // The EFD-Contribuições refuses an item whose code its register 0200 doesn't describe, and 0200 is
+    // written from the registered services only.
+    QStringList codigos, descricoes;
+    Bdfb->Consulta_Em_StringList(
+        QStringLiteral("select trim(cod_item),trim(descr_item) from sped_0200_serv order by 1"), &codigos,
+        &descricoes);
+    if (codigos.isEmpty()) {
+        MostraMensagem(MsgServicoNaoCadastrado);
+        return false;
+    }
+    QString codigo = codigos.size() == 1 ? codigos.first() : QString();
     if (!PedeTexto(QStringLiteral("Informe o código do serviço:"), codigo) || codigo.trimmed().isEmpty())
         return false;
-    QString descricao;
+    const qsizetype cadastrado = codigos.indexOf(codigo.trimmed());
+    if (cadastrado < 0) {
+        MostraMensagem(QStringLiteral("O código \"") + codigo.trimmed() +
+                       QStringLiteral("\" não está em Serviços Sped. Códigos cadastrados: ") +
+                       codigos.join(QStringLiteral(", ")) + QStringLiteral(".\n\n") +
+                       MsgServicoNaoCadastrado);
+        return false;
+    }
+    QString descricao = descricoes.value(cadastrado);
     if (!PedeTexto(QStringLiteral("Informe a descrição do serviço:"), descricao) ||
         descricao.trimmed().isEmpty())
         return false;

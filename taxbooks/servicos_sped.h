@@ -13,6 +13,7 @@ struct EntradaServico {
     QString numero, chave;
     QDate dtDoc, dtExe;
     QString total, iss, pisRetido, cofinsRetido;
+    QString csllRetido = QStringLiteral("0,00"); // kept for the company's books: no EFD asks it
     bool prestacao = false; // "1 - Prestação"; otherwise "0 - Contratação"
     bool cancelada = false;
     int pagamento = 1;   // 0 cash, 1 on term, 2 no payment
@@ -21,7 +22,7 @@ struct EntradaServico {
     RegistroLido lido; // the stored document being changed, as "Alterar" read it
 };
 
-enum class CampoServico { Nenhum, Numero, DataDocumento, Total, Iss, PisRetido, CofinsRetido };
+enum class CampoServico { Nenhum, Numero, DataDocumento, Total, Iss, PisRetido, CofinsRetido, CsllRetido };
 
 struct ResultadoServico {
     bool gravado = false;

@@ -18,6 +18,11 @@ bool CstDeCredito(const QString& cst) {
     return c.size() == 2 && c >= u"50" && c <= u"56";
 }
 
+bool CreditosComuns(const QString& cst) {
+    const QString c = cst.trimmed();
+    return CstDeCredito(c) && c >= u"53";
+}
+
 QString CstCreditoDoPeriodo(const QString& cstGuardado, const ReceitasDoPeriodo& receitas) {
     return CstDeCredito(cstGuardado) ? CstCreditoPelaReceita(receitas) : cstGuardado;
 }

@@ -19,5 +19,7 @@ struct ReceitasDoPeriodo {
 QString CstCreditoPelaReceita(const ReceitasDoPeriodo& receitas);
 // A credit's CST: "50" to "56".
 bool CstDeCredito(const QString& cst);
+// A credit's CST tied to more than one kind of revenue ("53" to "56"): the credits are shared among them.
+bool CreditosComuns(const QString& cst);
 // A stored credit CST becomes the one the period's revenue gives; any other CST stays as stored.
 QString CstCreditoDoPeriodo(const QString& cstGuardado, const ReceitasDoPeriodo& receitas);

@@ -58,10 +58,12 @@ QString RecusaSituacaoPisCofinsProduto(const QString& cst, const QString& nature
     if (!SituacaoDoProduto(situacao))
         return QStringLiteral("A situação do PIS/COFINS \"") + situacao +
                QStringLiteral("\" não é uma das que a lei dá às mercadorias (04 a 09).");
+    // Every table numbers its natures from 001 on: 000 names none.
     static const QRegularExpression tresDigitos(QStringLiteral("^[0-9]{3}$"));
-    if (!tresDigitos.match(codigo).hasMatch())
-        return QStringLiteral("Informe a natureza da receita (3 dígitos, tabelas 4.3.10 a 4.3.16 do Guia "
-                              "Prático da EFD-Contribuições) da situação ") +
+    if (!tresDigitos.match(codigo).hasMatch() || codigo == u"000")
+        return QStringLiteral(
+                   "Informe a natureza da receita (3 dígitos, de 001 a 999, tabelas 4.3.10 a 4.3.16 "
+                   "do Guia Prático da EFD-Contribuições) da situação ") +
                situacao + QStringLiteral(" do PIS/COFINS.");
     return {};
 }

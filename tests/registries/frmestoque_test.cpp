@@ -155,8 +155,9 @@ TEST_F(Produtos, SituacaoDoPisCofinsDaVendaGuardadaComANatureza) {
         const char* cst;      // kept; null: refused
         const char* guardada; // the nature kept
     } casos[] = {
-        {3, "123", "06", "123"},     {1, "456", "04", "456"}, {3, "", nullptr, nullptr},
-        {3, "12", nullptr, nullptr}, {0, "789", "", ""},
+        {3, "123", "06", "123"},     {1, "456", "04", "456"},      {3, "", nullptr, nullptr},
+        {3, "12", nullptr, nullptr}, {3, "000", nullptr, nullptr}, {3, "A12", nullptr, nullptr},
+        {3, "999", "06", "999"},     {0, "789", "", ""},
     };
     Cadastra("PC-1");
     for (const auto& c : casos) {
@@ -170,8 +171,8 @@ TEST_F(Produtos, SituacaoDoPisCofinsDaVendaGuardadaComANatureza) {
         g.edtNatRec->setText(QLatin1String(c.natureza));
         if (!c.cst)
             Roteiro().EsperaMensagem(
-                QStringLiteral("Informe a natureza da receita (3 dígitos, tabelas 4.3.10 a "
-                               "4.3.16 do Guia Prático da EFD-Contribuições) da situação "
+                QStringLiteral("Informe a natureza da receita (3 dígitos, de 001 a 999, tabelas 4.3.10 "
+                               "a 4.3.16 do Guia Prático da EFD-Contribuições) da situação "
                                "06 do PIS/COFINS."));
         g.cmdOk1Click();
         EXPECT_FALSE(Roteiro().Pendentes());

@@ -397,6 +397,60 @@ TEST_F(EstruturaAnterior, NSRepetidoNoLoteDitoSemPararOInicio) {
     EXPECT_EQ(Valor(nivel).toInt(), NivelEstruturaPrograma);
 }
 
+// A label the previous release stored twice on an item (two workstations at once): the copy goes and the
+// key comes, without a word. Where the database keeps the copy, the start names it, the key waits and the
+// database stays below the program's level until the next start can remove it.
+TEST_F(EstruturaAnterior, EtiquetaRepetidaNoItemTiradaAntesDaChave) {
+    const QString nivel = QStringLiteral("select coalesce(K_NIVEL_ESTRUTURA,0) from KERNEL");
+    const QString chave =
+        QStringLiteral("select count(*) from RDB$INDICES where RDB$INDEX_NAME='UN_ITEMNS_ETIQUETA'");
+    const QString etiquetas =
+        QStringLiteral("select list(ITE_ID||':'||trim(ITE_ETIQUETA)) from(select ITE_ID,ITE_ETIQUETA from "
+                       "ITEMNS_ETIQUETA where ITN_ID=9502 order by ITE_ID)");
+    const auto repete = [this] {
+        if (!conexao_.isOpen()) AbreConexao();
+        for (const char* comando :
+             {"insert into ITEMNS(ITN_ID,NOT_ID,MAT_ID,ITN_QUANT,ITN_PRVEN,ITN_PM,ITN_CFOP,ITN_BC_ICMS,"
+              "ITN_ICMS_ST)values(9502,1,'PROD-ANTERIOR',1,100,'N',5102,0,0)",
+              "insert into ITEMNS_ETIQUETA(ITE_ID,ITN_ID,ITE_ETIQUETA)values(9501,9502,'NS-1')",
+              "insert into ITEMNS_ETIQUETA(ITE_ID,ITN_ID,ITE_ETIQUETA)values(9502,9502,'NS-2')",
+              "insert into ITEMNS_ETIQUETA(ITE_ID,ITN_ID,ITE_ETIQUETA)values(9503,9502,'NS-1')"})
+            ASSERT_EQ(Recusa(QLatin1String(comando), true).toStdString(), "") << comando;
+    };
+
+    repete();
+    EXPECT_TRUE(IniciaNaBase());
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Valor(etiquetas).toString().toStdString(), "9501:NS-1,9502:NS-2");
+    EXPECT_EQ(Valor(chave).toInt(), 1);
+    EXPECT_EQ(Valor(nivel).toInt(), NivelEstruturaPrograma);
+    EXPECT_NE(Recusa(QStringLiteral("insert into ITEMNS_ETIQUETA(ITE_ID,ITN_ID,ITE_ETIQUETA)values(9504,9502,"
+                                    "'NS-2')")),
+              QString());
+
+    Recomeca();
+    repete();
+    for (const char* comando : {"create exception TESTE_COPIA 'TESTE_COPIA'",
+                                "create trigger TESTE_COPIA_APAGA for ITEMNS_ETIQUETA before delete as begin "
+                                "exception TESTE_COPIA; end"})
+        ASSERT_EQ(Recusa(QLatin1String(comando), true).toStdString(), "") << comando;
+    Roteiro().EsperaMensagem(QStringLiteral(
+        "A chave única UN_ITEMNS_ETIQUETA não foi criada porque há registros repetidos:\r\rÍtem "
+        "9502, etiqueta NS-1: 2 linhas\r\rAs cópias não puderam ser apagadas: "));
+    EXPECT_TRUE(IniciaNaBase());
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Valor(etiquetas).toString().toStdString(), "9501:NS-1,9502:NS-2,9503:NS-1");
+    EXPECT_EQ(Valor(chave).toInt(), 0);
+    EXPECT_LT(Valor(nivel).toInt(), NivelEstruturaPrograma);
+
+    ASSERT_EQ(Recusa(QStringLiteral("drop trigger TESTE_COPIA_APAGA"), true).toStdString(), "");
+    NovoCaso();
+    EXPECT_TRUE(IniciaNaBase());
+    EXPECT_EQ(Valor(etiquetas).toString().toStdString(), "9501:NS-1,9502:NS-2");
+    EXPECT_EQ(Valor(chave).toInt(), 1);
+    EXPECT_EQ(Valor(nivel).toInt(), NivelEstruturaPrograma);
+}
+
 // A month whose inventory the database refuses at the upkeep keeps the database below the program's level:
 // the next start tries it again, and then records the level.
 TEST_F(EstruturaAnterior, PassoNaoFeitoFicaParaOProximoInicio) {
@@ -425,8 +479,8 @@ TEST_F(EstruturaAnterior, PassoNaoFeitoFicaParaOProximoInicio) {
 // The structure a new database gets at the program's level, by a digest of its catalogue. Any change of the
 // structure changes it: raise NivelEstruturaPrograma (shell/estrutura_bd.h), so that the databases made
 // before get the change at their next start, and write the new level and digest here.
-constexpr int NivelDaImpressao = 6;
-const char* const ImpressaoDoNivel = "a02048941383844a02e9cd1e02a3df55972b05fae05cda8e328021bbc2aa234c";
+constexpr int NivelDaImpressao = 7;
+const char* const ImpressaoDoNivel = "c7171d761a972be66f208fa372ccf9e1f9195ee0a6ad83a581bd938afb9a0963";
 
 TEST(NivelEstrutura, MudancaDaEstruturaSobeONivel) {
     const QString impressao = QString::fromLatin1(

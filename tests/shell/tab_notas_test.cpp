@@ -1,10 +1,12 @@
 // The writers of note labels and messages, the web-service log, import-declaration items, production
 // batch lines and payment-condition instalments, on the real schema.
+#include "core/aborta.h"
 #include "core/reivindica_registro.h"
 #include "core/tab_notas.h"
 #include "core/transacao_banco.h"
 #include "tests/shell/escritores_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/segunda_estacao.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -77,6 +79,22 @@ TEST(TTabItemnsEtiqueta, CadaEtiquetaNovaGravadaUmaVez) {
     // Another item may have the same labels.
     TTab_ITEMNS_ETIQUETA::Insert(OutroItem, QStringLiteral("A"));
     EXPECT_EQ(Etiquetas(OutroItem), QStringList{"A"});
+}
+
+// Another workstation stores the same label on the item after this one's operation began: its count
+// can't see it, and the database refuses the second row in the words of the key.
+TEST(TTabItemnsEtiqueta, DuasEstacoesAMesmaEtiquetaNoItemGravadaUmaVez) {
+    PreparaNota();
+    SegundaEstacao outra;
+    {
+        TransacaoBanco t;
+        outra.Faz([] { TTab_ITEMNS_ETIQUETA::Insert(Item, QStringLiteral("NS-77")); });
+        Roteiro().EsperaMensagem(
+            QStringLiteral("Essa etiqueta já está gravada nesse ítem. Nada foi gravado."));
+        EXPECT_THROW(TTab_ITEMNS_ETIQUETA::Insert(Item, QStringLiteral("NS-78§NS-77")), AbortaSilencioso);
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
+    EXPECT_EQ(Etiquetas(Item), QStringList{"NS-77"});
 }
 
 TEST(TTabItemnsEtiqueta, EtiquetasRecusadasOuAjustadas) {

@@ -71,6 +71,13 @@ void InsereServicoSped(const QString& codigo, const QString& descricao) {
                      .arg(LiteralTeste(codigo), LiteralTeste(descricao)));
 }
 
+void GaranteServicosSped() {
+    for (const char* codigo : {"SERV1", "SERV7", "SERV8", "SERV9"})
+        ExecutaTeste(QStringLiteral("update or insert into sped_0200_serv(cod_item,descr_item) values('%1',"
+                                    "'SERVICO DE TESTE %1') matching(cod_item)")
+                         .arg(QLatin1String(codigo)));
+}
+
 void InsereContaSped(int spe_id, const QString& cod_cta, const QString& nome) {
     ExecutaTeste(
         QStringLiteral("insert into sped_0500(spe_id,dt_alt,cod_nat_cc,ind_cta,nivel,cod_cta,nome_cta,"

@@ -26,6 +26,9 @@ void InsereMaterialSped(int mat_pk, const QString& mat_id, const QString& descri
 void InsereUnidade(const QString& un_id, const QString& nome);
 void InsereCidade(int codigo, const QString& uf, const QString& nome);
 void InsereServicoSped(const QString& codigo, const QString& descricao);
+// The services the documents' items name (SERV1, SERV7, SERV8, SERV9), registered for register 0200 when
+// missing.
+void GaranteServicosSped();
 void InsereContaSped(int spe_id, const QString& cod_cta, const QString& nome);
 
 // The one item of note `id`, keyed `id` too: one unit at 100,00 of CFOP 5102, its ICMS 10,00 on 100,00.

@@ -17,9 +17,12 @@ TEST_F(ArquivoSpedContribuicoes, DuasEstacoesNotaConfirmadaDuranteOsBlocosNoArqu
     ContasContribuicoesTeste({5102});
     InsereMaterialSped(4531001, QStringLiteral("M4531"), QStringLiteral("Produto Vista"),
                        QStringLiteral("UN"), QStringLiteral("84714900"), QStringLiteral("0"));
-    // The sale the other workstation confirms.
+    // The sale the other workstation confirms, of exempt units: with it the month's revenue is taxed and
+    // non-taxed, its credits shared, and 0111 states it; without it, all taxed, no 0111.
     InsereNotaEfd({.id = 453101, .data = QDate(2045, 6, 10), .numero = 4531, .vtotal = 100, .vp = 100});
     InsereItemEfd(453101, {.matId = QStringLiteral("M4531"), .prven = 100});
+    ExecutaTeste(
+        QStringLiteral("update itemns set itn_ipc_quant=1,pis_cst='06',cof_cst='06' where not_id=453101"));
     // A confirmed sale with its PIS; where the run has a correction to make, its item keeps the PIS with a
     // fraction of a cent, which the run rounds.
     InsereNotaEfd({.id = 453102, .data = QDate(2045, 6, 11), .numero = 4532, .vtotal = 50, .vp = 50});
@@ -62,7 +65,7 @@ TEST_F(ArquivoSpedContribuicoes, DuasEstacoesNotaConfirmadaDuranteOsBlocosNoArqu
                 EXPECT_EQ(CampoSped(c100.value(1), 8), QStringLiteral("4532"));
             } else {
                 ASSERT_EQ(c100.size(), 1);
-                EXPECT_EQ(CampoSped(Linha(linhas, QStringLiteral("0111")), 6), QStringLiteral("50"));
+                EXPECT_EQ(Linha(linhas, QStringLiteral("0111")), QString());
                 EXPECT_EQ(CampoSped(c100.value(0), 8), QStringLiteral("4532"));
             }
             ConfereContagensContribuicoes(linhas);

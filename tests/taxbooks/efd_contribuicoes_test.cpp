@@ -71,14 +71,15 @@ TEST_F(ArquivoSpedContribuicoes, MesVazioDaMatrizComBloco0EBlocosNaOrdem) {
     EXPECT_EQ(linhas[2],
               QStringLiteral("|0100|Contador Um|12345678909|SP123||01001000|Rua C|5||Se|1122223333||"
                              "c@c.com|3550308|"));
-    EXPECT_EQ(linhas[3], QStringLiteral("|0110|1|2|1||"));
-    EXPECT_EQ(linhas[4], QStringLiteral("|0111|0|0|0|0|0|"));
-    EXPECT_EQ(linhas[5],
+    // No revenue, no credit shared among kinds of it: no method of apportioning (0110 field 03), no 0111
+    // (Guia Prático da EFD-Contribuições, 0110 field 03 and 0111).
+    EXPECT_EQ(linhas[3], QStringLiteral("|0110|1||1||"));
+    EXPECT_EQ(linhas[4],
               QStringLiteral("|0140|MATRIZ|Empresa Efd Ltda|12345678000195|SP|111222333444|3599901|998||"));
-    EXPECT_EQ(linhas[6], QStringLiteral("|0990|7|"));
-    EXPECT_EQ(Registros(linhas).mid(0, 20),
-              QStringList({"0000", "0001", "0100", "0110", "0111", "0140", "0990", "A001", "A990", "C001",
-                           "C010", "C990", "D001", "D010", "D990", "F001", "F010", "F990", "I001", "I990"}));
+    EXPECT_EQ(linhas[5], QStringLiteral("|0990|6|"));
+    EXPECT_EQ(Registros(linhas).mid(0, 19),
+              QStringList({"0000", "0001", "0100", "0110", "0140", "0990", "A001", "A990", "C001", "C010",
+                           "C990", "D001", "D010", "D990", "F001", "F010", "F990", "I001", "I990"}));
     EXPECT_TRUE(linhas.contains(QStringLiteral("|A001|1|")));
     EXPECT_TRUE(linhas.contains(QStringLiteral("|C010|12345678000195|2|")));
     EXPECT_TRUE(linhas.contains(QStringLiteral("|C990|3|")));
@@ -305,7 +306,8 @@ TEST_F(ArquivoSpedContribuicoes, VersaoDoLeiauteE0110PeloFimDoMes) {
     Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
     ASSERT_TRUE(Gera(7, 2012));
     EXPECT_TRUE(Linhas()[0].startsWith(QStringLiteral("|0000|003|")));
-    EXPECT_EQ(Linha(Linhas(), QStringLiteral("0110")), QStringLiteral("|0110|1|2|1||"));
+    // a month without shared credits names no method of apportioning them
+    EXPECT_EQ(Linha(Linhas(), QStringLiteral("0110")), QStringLiteral("|0110|1||1||"));
 }
 
 TEST_F(ArquivoSpedContribuicoes, RecusasSemArquivo) {
@@ -800,10 +802,13 @@ TEST_F(ReceitasContribuicoes, DespesaDeItemTributadoNaoEhReceitaIsenta) {
         ReceitasSpedContribuicoes(e);
         EXPECT_EQ(e.receitaTotal, Moeda(210));
         EXPECT_EQ(e.receitaNaoTributada, Moeda(c.naoTributada));
+        // 0111 only where taxed and non-taxed revenue share the credits
         EXPECT_EQ(
             e.arquivo,
-            QStringList(
-                {QStringLiteral("|0111|%1|%2|0|0|210|").arg(210 - c.naoTributada).arg(c.naoTributada)}));
+            c.naoTributada
+                ? QStringList(
+                      {QStringLiteral("|0111|%1|%2|0|0|210|").arg(210 - c.naoTributada).arg(c.naoTributada)})
+                : QStringList());
         ExecutaTeste(
             QStringLiteral("update notas set not_dh_c='2045-12-04 10:00:00' where not_id=%1").arg(id));
     }
@@ -830,13 +835,16 @@ TEST_F(ArquivoSpedContribuicoes, FilialComReceitaQueNaoEhNumeroNaoGeraArquivo) {
 
 // A sale confirmed at another workstation while the payroll-relief question is up (June 2024, a month
 // whose CPRB the file still carried) is in 0111 and in block C both: the sums were read before the
-// question and the notes after it.
+// question and the notes after it. Half its units are exempt, so that its credits are shared and 0111 is
+// written.
 TEST_F(ArquivoSpedContribuicoes, DuasEstacoesNotaConfirmadaDuranteAPerguntaEmTodoOArquivo) {
     ContasContribuicoesTeste({5102});
     InsereMaterialSped(4503001, QStringLiteral("M4503"), QStringLiteral("Produto Visao"),
                        QStringLiteral("UN"), QStringLiteral("84714900"), QStringLiteral("0"));
     InsereNotaEfd({.id = 450301, .data = QDate(2024, 6, 10), .numero = 4503, .vtotal = 100, .vp = 100});
-    InsereItemEfd(450301, {.matId = QStringLiteral("M4503"), .cst = QStringLiteral("040"), .prven = 100});
+    InsereItemEfd(450301,
+                  {.matId = QStringLiteral("M4503"), .cst = QStringLiteral("040"), .quant = 2, .prven = 50});
+    ExecutaTeste(QStringLiteral("update itemns set itn_ipc_quant=1 where not_id=450301"));
     ExecutaTeste(QStringLiteral("update notas set not_situacao='P' where not_id=450301"));
     SegundaEstacao outra;
     const auto confirma = [&outra] {
@@ -850,6 +858,8 @@ TEST_F(ArquivoSpedContribuicoes, DuasEstacoesNotaConfirmadaDuranteAPerguntaEmTod
     const QStringList linhas = Linhas();
     EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("C100")).size(), 1);
     EXPECT_EQ(CampoSped(Linha(linhas, QStringLiteral("0111")), 6), QStringLiteral("100"));
+    // shared credits: the proportional method, by that 0111
+    EXPECT_EQ(Linha(linhas, QStringLiteral("0110")), QStringLiteral("|0110|1|2|1||"));
     ConfereContagensContribuicoes(linhas);
     ExecutaTeste(QStringLiteral("delete from itemns where not_id=450301"));
     ExecutaTeste(QStringLiteral("delete from notas where not_id=450301"));

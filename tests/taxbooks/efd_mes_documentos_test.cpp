@@ -103,7 +103,8 @@ protected:
                        .vcofins = 5.44,
                        .extra = QStringLiteral("not_sem_item='S'")});
 
-        // The supplier's XML: FOB (modFrete 1, the recipient's freight) and IPI of 5 % on 1600.
+        // The supplier's XML: FOB (modFrete 1, the recipient's freight) and IPI of 5 % on 1600. The credit
+        // kept as an entry stores it (56, tied to every revenue): each file states it by the month's revenue.
         InsereNotaEfd({.id = Compra,
                        .data = dia,
                        .es = QStringLiteral("E"),
@@ -117,8 +118,8 @@ protected:
                        .extra = QStringLiteral("not_fpc_t='2'")});
         InsereItemEfd(Compra,
                       {.matId = QStringLiteral("CH47"), .cfop = 1102, .quant = 16, .prven = 100, .vipi = 80});
-        ExecutaTeste(QStringLiteral("update itemns set cst_ipi='49',itn_bc_ipi=1600,mat_ipi=5,pis_cst='50',"
-                                    "pis_bc=1600,pis_aliq=1.65,pis_valor=26.4,cof_cst='50',cof_bc=1600,"
+        ExecutaTeste(QStringLiteral("update itemns set cst_ipi='49',itn_bc_ipi=1600,mat_ipi=5,pis_cst='56',"
+                                    "pis_bc=1600,pis_aliq=1.65,pis_valor=26.4,cof_cst='56',cof_bc=1600,"
                                     "cof_aliq=7.6,cof_valor=121.6 where not_id=%1")
                          .arg(Compra));
 
@@ -243,6 +244,10 @@ TEST_F(MesComOsNumerosDosDocumentos, OsDoisArquivosDizemOQueOsDocumentosDizem) {
         {"C170", Compra, 22, "1600", "1600", "VL_BC_IPI"},
         {"C170", Compra, 23, "5", "5", "ALIQ_IPI the item's own"},
         {"C170", Compra, 24, "80", "80", "VL_IPI"},
+        // Guia Prático EFD-Contribuições, table 4.3.4 (IN RFB 1.009/2010): every sale of the month taxed in
+        // the domestic market, the credit is tied to that revenue alone, 50; the same in both files
+        {"C170", Compra, 25, "50", "50", "CST_PIS of a credit, by the month's revenue"},
+        {"C170", Compra, 31, "50", "50", "CST_COFINS of a credit, by the month's revenue"},
         {"C170", CompraPeso, 5, "2,5", "2,5", "QTD of the copper bought by weight"},
         {"C170", CompraPeso, 7, "30,85", "30,85", "VL_ITEM = 2,5 x 12,34"},
         {"C170", Importacao, 5, nullptr, "2,5", "QTD of the copper imported by weight"},
@@ -272,9 +277,11 @@ TEST_F(MesComOsNumerosDosDocumentos, OsDoisArquivosDizemOQueOsDocumentosDizem) {
         }
     }
 
-    // 0111: the month's sales, 26 of the item and 90 of the complement.
-    EXPECT_EQ(CampoSped(LinhasDoRegistro(contrib, QStringLiteral("0111")).value(0), 6),
-              QStringLiteral("116"));
+    // Every sale taxed (26 of the item and 90 of the complement): no credit is shared among kinds of
+    // revenue, so 0110 names no method of apportioning and no 0111 splits the revenue (Guia Prático da
+    // EFD-Contribuições, 0110 field 03 and 0111).
+    EXPECT_EQ(LinhasDoRegistro(contrib, QStringLiteral("0110")), QStringList{"|0110|1||1||"});
+    EXPECT_EQ(LinhasDoRegistro(contrib, QStringLiteral("0111")), QStringList());
 
     // H010: the cost's six decimals, QTD x VL_UNIT giving VL_ITEM to the cent.
     // The copper's 2,5 kg as counted (the whole-number column rounded it to 3: 37,02).

@@ -73,6 +73,7 @@ class PeriodoFechado : public ::testing::Test {
 protected:
     void SetUp() override {
         PreparaBancoLivros();
+        GaranteServicosSped();
         Roteiro().Limpa();
         // The lock is the latest month of the whole table.
         ExecutaTeste(QStringLiteral("delete from apuracao"));

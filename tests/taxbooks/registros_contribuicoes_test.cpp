@@ -64,6 +64,7 @@ protected:
     void SetUp() override {
         PreparaBancoLivros();
         PreparaEmpresaEfd();
+        GaranteServicosSped();
         Roteiro().Limpa();
         RemoveApuracoesEfd();
     }
@@ -713,13 +714,16 @@ TEST_F(RegistrosContribuicoes, DocumentosDeServicoChecagensEItem) {
     issNegativo.iss = QStringLiteral("x");
     EntradaServico pisRetido = Servico(QStringLiteral("47411"), true, 0);
     pisRetido.pisRetido = QStringLiteral("-1");
+    EntradaServico csllRetido = Servico(QStringLiteral("47411"), true, 0);
+    csllRetido.csllRetido = QStringLiteral("-0,01");
     const Caso casos[] = {{longo, "Número inválido."},
                           {Servico(QStringLiteral("--"), true, 0), "Número inválido."},
                           {antigo, "Data inválida."},
                           {fechado, "está fechado. Nada foi gravado."},
                           {semValor, "Valor inválido."},
                           {issNegativo, "Valor ISS inválido."},
-                          {pisRetido, "Valor PIS retido inválido."}};
+                          {pisRetido, "Valor PIS retido inválido."},
+                          {csllRetido, "Valor CSLL retido inválido."}};
     for (const Caso& c : casos) {
         Roteiro().EsperaMensagem(QString::fromUtf8(c.mensagem));
         EXPECT_FALSE(SalvaServico(0, c.e).gravado) << c.mensagem;
@@ -786,6 +790,71 @@ TEST_F(RegistrosContribuicoes, DocumentosDeServicoChecagensEItem) {
     EXPECT_TRUE(ApagaServico(tomado.spe_id));
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from sped_a170 where spe_id=%1").arg(tomado.spe_id)), 0);
     ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_doc_num starting with '4741'"));
+}
+
+// The CSLL the taker withheld is typed and kept with the document (no EFD asks it: F600 holds only the
+// PIS/COFINS withheld) and shown again by "Alterar".
+TEST_F(RegistrosContribuicoes, CsllRetidoGuardadoComODocumento) {
+    ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_doc_num starting with '4751'"));
+    EntradaServico e = Servico(QStringLiteral("47511"), true, 0);
+    e.csllRetido = QStringLiteral("10,00");
+    e.pisRetido = QStringLiteral("6,50");
+    const ResultadoServico r = SalvaServico(0, e);
+    ASSERT_TRUE(r.gravado);
+    EntradaServico lida;
+    ASSERT_TRUE(LeServicoParaAlterar(r.spe_id, lida));
+    EXPECT_EQ(lida.csllRetido, QStringLiteral("10,00"));
+    lida.csllRetido = QStringLiteral("12,34");
+    ASSERT_TRUE(SalvaServico(r.spe_id, lida).gravado);
+    EXPECT_EQ(
+        ValorTeste(QStringLiteral("select cast(spe_vl_csll_ret*100 as integer)||'/'||cast(spe_vl_pis_ret*"
+                                  "100 as integer) from sped_a100 where spe_id=%1")
+                       .arg(r.spe_id))
+            .toString(),
+        QStringLiteral("1234/650"));
+    ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_doc_num starting with '4751'"));
+}
+
+// The item's code is one the EFD-Contribuições accepts: a service registered for its register 0200 (an item
+// of "SERVICO", proposed before, was written without a 0200 and refused by the validator). With one
+// registered it is the proposal, and its description too.
+TEST_F(RegistrosContribuicoes, ItemDeServicoSoComCodigoCadastradoNo0200) {
+    ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_doc_num starting with '4761'"));
+    const ResultadoServico r = SalvaServico(0, Servico(QStringLiteral("47611"), true, 0));
+    ASSERT_TRUE(r.gravado);
+    const QString semCadastro = QStringLiteral("A EFD-Contribuições só aceita no ítem um código de serviço "
+                                               "descrito no seu Registro 0200: cadastre-o "
+                                               "em Cadastros... > Serviços Sped e lance o ítem de novo.");
+    const QString itens = QStringLiteral("select count(*) from sped_a170 where spe_id=%1").arg(r.spe_id);
+
+    ExecutaTeste(QStringLiteral("delete from sped_0200_serv"));
+    Roteiro().EsperaMensagem(semCadastro);
+    EXPECT_FALSE(LancaItemServico(r.spe_id));
+
+    InsereServicoSped(QStringLiteral("CONS1"), QStringLiteral("CONSULTORIA"));
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("SERVICO"),
+                            QStringLiteral("Informe o código do serviço:"));
+    Roteiro().EsperaMensagem(QStringLiteral("O código \"SERVICO\" não está em Serviços Sped. Códigos "
+                                            "cadastrados: CONS1.\n\n") +
+                             semCadastro);
+    EXPECT_FALSE(LancaItemServico(r.spe_id));
+    EXPECT_EQ(Conta(itens), 0);
+
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("CONS1"));
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("CONSULTORIA"));
+    EXPECT_TRUE(LancaItemServico(r.spe_id));
+    const auto& pedidos = Roteiro().Mostrados();
+    ASSERT_GE(pedidos.size(), 2u);
+    EXPECT_EQ(pedidos[pedidos.size() - 2].textoInicial, QStringLiteral("CONS1"));
+    EXPECT_EQ(pedidos.back().textoInicial, QStringLiteral("CONSULTORIA"));
+    EXPECT_EQ(
+        ValorTeste(QStringLiteral("select trim(spe_cod_item)||'/'||trim(spe_descr_compl) from sped_a170 "
+                                  "where spe_id=%1")
+                       .arg(r.spe_id))
+            .toString(),
+        QStringLiteral("CONS1/CONSULTORIA"));
+    ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_doc_num starting with '4761'"));
+    ExecutaTeste(QStringLiteral("delete from sped_0200_serv where cod_item='CONS1'"));
 }
 
 // "Informar Retenções" and "Informar Notas TI" mark the one document a number names in an open period,
@@ -916,7 +985,7 @@ TEST_F(RegistrosContribuicoes, TelaDeServicosGravaELancaOItem) {
     form.edtDD->setDate(QDate(2031, 7, 1));
     form.edtDE->setDate(QDate(2031, 7, 1));
     form.edtVT->setText(QStringLiteral("250,00"));
-    for (QLineEdit* v : {form.edtIss, form.edtPis, form.edtCof})
+    for (QLineEdit* v : {form.edtIss, form.edtPis, form.edtCof, form.edtCsll})
         v->setText(QStringLiteral("0,00"));
     form.radO->button(1)->setChecked(true);
     form.radS->button(0)->setChecked(true);
