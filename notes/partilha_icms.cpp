@@ -10,6 +10,7 @@
 #include "taxrules/aliquotas_icms.h"
 #include "taxrules/consumidor_final.h"
 #include "taxrules/difal.h"
+#include "taxrules/difal_devolucao.h"
 #include "taxrules/tributacao_estados.h"
 
 NotaDifal NotaDifalLida(const TZorbQuery& q) {
@@ -36,20 +37,24 @@ std::optional<PartilhaIcms> PartilhaCalculada(int not_id) {
         uf = q.FieldByName(QStringLiteral("NOT_UF")).AsString().trimmed();
         es = q.FieldByName(QStringLiteral("NOT_ES")).AsString().trimmed();
     }
-    const double parteDestino = ParteDestinoPartilha(dh.date().year());
     PartilhaIcms p;
-    for (TNQuery itens(QStringLiteral("select itn_bc_icms,mat_ppb,mat_ncm,itn_icms,mat_fundo_pobreza from "
-                                      "itemNS a,materiais b where a.mat_id=b.mat_id and not_id=") +
-                       id);
+    for (TNQuery itens(
+             QStringLiteral("select itn_bc_icms,mat_ppb,mat_ncm,itn_icms,mat_fundo_pobreza,a.mat_id "
+                            "from itemNS a,materiais b where a.mat_id=b.mat_id and not_id=") +
+             id);
          !itens.Eof(); itens.Next()) {
+        // a return takes back what the sale charged: the rates of the sale's day
+        const QDateTime dia = es == NotaCodigos::Entrada
+                                  ? DiaDaPartilhaDevolvida(not_id, itens.Fields(5).AsString().trimmed(), dh)
+                                  : dh;
         EntradaDifal e{.uf = uf,
-                       .dia = dh.date(),
+                       .dia = dia.date(),
                        .valor = itens.Fields(0).AsMoeda(),
                        .interestadual = itens.Fields(3).AsMoeda(),
-                       .parteDestino = parteDestino};
+                       .parteDestino = ParteDestinoPartilha(dia.date().year())};
         e.interna = TdmoB::AliqIcmsInterna(uf, itens.Fields(1).AsString().trimmed() == u"S",
-                                           itens.Fields(2).AsString().trimmed(), dh, e.fator);
-        e.fcp = FcpDoProduto(uf, dh.date(), FundoDoCadastro(itens.Fields(4).AsString()));
+                                           itens.Fields(2).AsString().trimmed(), dia, e.fator);
+        e.fcp = FcpDoProduto(uf, dia.date(), FundoDoCadastro(itens.Fields(4).AsString()));
         const Difal d = CalculaDifal(e);
         p.fcp += d.fcp;
         p.destino += d.destino;

@@ -11,6 +11,7 @@
 #include "taxrules/aliquotas_icms.h"
 #include "taxrules/consumidor_final.h"
 #include "taxrules/difal.h"
+#include "taxrules/difal_devolucao.h"
 #include "taxrules/tributacao_estados.h"
 
 #include <QMap>
@@ -103,7 +104,6 @@ void Itens(TNQuery& nota, TPlanilha& planilha) {
     const QString chave = TModNotaClass::Chave_Acesso_NFE(not_id, dv, false);
     // Only a note that shares gets a fund or a destination amount, as its own sharing row and the totals.
     const bool partilha = NotaComDifal(NotaDifalLida(nota));
-    const double parte = partilha ? ParteDestinoPartilha(dh.date().year()) : 0;
     const QStringList cabecaNota{CNPJEmpresa,
                                  UFEmpresa,
                                  QString::number(not_id),
@@ -128,13 +128,15 @@ void Itens(TNQuery& nota, TPlanilha& planilha) {
         const QString ncm = CampoAparado(q, "MAT_NCM");
         const bool ppb = CampoAparado(q, "MAT_PPB") == u"S";
         const Moeda aliquota = q.FieldByName(QStringLiteral("ITN_ICMS")).AsMoeda();
+        // a return shows what the sale it gives back charged: the rates of the sale's day
+        const QDateTime dia = sinal < 0 ? DiaDaPartilhaDevolvida(not_id, mat, dh) : dh;
         EntradaDifal e{.uf = uf,
-                       .dia = dh.date(),
+                       .dia = dia.date(),
                        .valor = q.FieldByName(QStringLiteral("ITN_BC_ICMS")).AsMoeda(),
                        .interestadual = aliquota,
-                       .parteDestino = parte};
-        const Moeda interna = TdmoB::AliqIcmsInterna(uf, ppb, ncm, dh, e.fator);
-        e.fcp = FcpDoProduto(uf, dh.date(), FundoDoCadastro(CampoAparado(q, "MAT_FUNDO_POBREZA")));
+                       .parteDestino = partilha ? ParteDestinoPartilha(dia.date().year()) : 0};
+        const Moeda interna = TdmoB::AliqIcmsInterna(uf, ppb, ncm, dia, e.fator);
+        e.fcp = FcpDoProduto(uf, dia.date(), FundoDoCadastro(CampoAparado(q, "MAT_FUNDO_POBREZA")));
         e.interna = interna;
         // The company's credit: its own state's internal rate of the note's date, reduced loads included.
         Moeda fcpEmpresa, fatorEmpresa;
@@ -146,7 +148,7 @@ void Itens(TNQuery& nota, TPlanilha& planilha) {
         const Moeda fcp = d.fcp;
         // Without a rate of its own the item shows the interstate rate between the two states, as the XML.
         const Moeda interestadual =
-            aliquota == Moeda() ? TdmoB::AliqIcmsInterestadual(UFEmpresa, uf, dh) : aliquota;
+            aliquota == Moeda() ? TdmoB::AliqIcmsInterestadual(UFEmpresa, uf, dia) : aliquota;
         const Moeda destino = d.destino * Moeda(sinal);
         const Moeda quant = q.FieldByName(QStringLiteral("ITN_QUANT")).AsMoeda();
         const Moeda prven = q.FieldByName(QStringLiteral("ITN_PRVEN")).AsMoeda();

@@ -902,8 +902,9 @@ TEST_F(BlocoCNota, DevolucaoDeVendaAConsumidorCreditaAPartilha) {
             const double base =
                 ValorTeste(QStringLiteral("select itn_bc_icms from itemns where not_id=%1").arg(id))
                     .toDouble();
-            const PartilhaIcmsItem xml = CalculaPartilhaIcmsItem(
-                n, false, FundoProduto::Geral, QStringLiteral("84011000"), Moeda::DeDouble(base), Moeda(12));
+            const PartilhaIcmsItem xml =
+                CalculaPartilhaIcmsItem(n, QStringLiteral("C11A"), false, FundoProduto::Geral,
+                                        QStringLiteral("84011000"), Moeda::DeDouble(base), Moeda(12));
             EXPECT_EQ(doc[0], LinhaSped(QStringLiteral("C101"), {SpedValor(xml.fundo), SpedValor(xml.destino),
                                                                  SpedValor(xml.origem)}))
                 << id;
