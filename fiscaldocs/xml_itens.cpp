@@ -630,10 +630,21 @@ void TModNotaClass::MontaPISCOFINSItem(const ItemXML& item, QStringList& stl) {
     GrupoPisCofins(QStringLiteral("COFINS"), item.cofCst, item.cofBc, item.cofAliq, item.cofValor, stl);
 }
 
-PartilhaIcmsItem CalculaPartilhaIcmsItem(const NotaXML& n, const QString& matId, bool ppb, FundoProduto fundo,
+PartilhaIcmsItem CalculaPartilhaIcmsItem(const NotaXML& n, int itnId, bool ppb, FundoProduto fundo,
                                          const QString& ncm, Moeda base, Moeda aliqIcms) {
+    if (const std::optional<VendaDevolvida> v = n.Entrada() ? VendaDaDevolucao(itnId) : std::nullopt) {
+        NotaXML venda = n;
+        venda.es = QStringLiteral("S");
+        venda.dh = v->dia;
+        PartilhaIcmsItem p = CalculaPartilhaIcmsItem(venda, 0, ppb, fundo, ncm, v->base, v->aliquota);
+        p.base = v->Parte(p.base);
+        p.fundo = v->Parte(p.fundo);
+        p.destino = v->Parte(p.destino);
+        p.origem = v->Parte(p.origem);
+        return p;
+    }
     PartilhaIcmsItem p;
-    const QDateTime dh = n.Entrada() ? DiaDaPartilhaDevolvida(n.notId, matId, n.dh) : n.dh;
+    const QDateTime& dh = n.dh;
     EntradaDifal e{.uf = n.uf, .dia = dh.date(), .valor = base, .interestadual = aliqIcms};
     p.interna = TdmoB::AliqIcmsInterna(n.uf, ppb, ncm, dh, e.fator);
     p.pFundo = FcpDoProduto(n.uf, dh.date(), fundo);
@@ -657,7 +668,7 @@ void TModNotaClass::MontaICMSUFDest(const NotaXML& n, const ItemXML& item, QStri
                                     TotaisXML& totais) {
     if (!n.PartilhaIcms()) return;
     const PartilhaIcmsItem p =
-        CalculaPartilhaIcmsItem(n, item.matId, item.ppb, item.fundo, item.ncm, item.bcIcms, item.aliqIcms);
+        CalculaPartilhaIcmsItem(n, item.itnId, item.ppb, item.fundo, item.ncm, item.bcIcms, item.aliqIcms);
     stl << QStringLiteral("<ICMSUFDest>");
     Tag(stl, QStringLiteral("vBCUFDest"), Dinheiro(p.base));
     if (p.pFundo > Moeda()) Tag(stl, QStringLiteral("vBCFCPUFDest"), Dinheiro(p.base));

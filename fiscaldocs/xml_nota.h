@@ -123,9 +123,9 @@ struct PartilhaIcmsItem {
     Moeda fundo, destino, origem;         // values
 };
 // `ppb` and `fundo` as the product's registry says them (MAT_PPB, MAT_FUNDO_POBREZA), read with the item.
-// A return's item takes the rates of the sale it gives back (taxrules/difal_devolucao.h).
-PartilhaIcmsItem CalculaPartilhaIcmsItem(const NotaXML& nota, const QString& matId, bool ppb,
-                                         FundoProduto fundo, const QString& ncm, Moeda base, Moeda aliqIcms);
+// A return's item `itnId` takes back its share of the sale line it gives back (taxrules/difal_devolucao.h).
+PartilhaIcmsItem CalculaPartilhaIcmsItem(const NotaXML& nota, int itnId, bool ppb, FundoProduto fundo,
+                                         const QString& ncm, Moeda base, Moeda aliqIcms);
 
 // The note's freight, insurance and discount split over its items by their values (quantity × price), in
 // cents as the XML states them: the ICMS, IPI and ST bases take the same shares.

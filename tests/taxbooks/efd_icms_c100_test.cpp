@@ -903,8 +903,8 @@ TEST_F(BlocoCNota, DevolucaoDeVendaAConsumidorCreditaAPartilha) {
                 ValorTeste(QStringLiteral("select itn_bc_icms from itemns where not_id=%1").arg(id))
                     .toDouble();
             const PartilhaIcmsItem xml =
-                CalculaPartilhaIcmsItem(n, QStringLiteral("C11A"), false, FundoProduto::Geral,
-                                        QStringLiteral("84011000"), Moeda::DeDouble(base), Moeda(12));
+                CalculaPartilhaIcmsItem(n, 0, false, FundoProduto::Geral, QStringLiteral("84011000"),
+                                        Moeda::DeDouble(base), Moeda(12));
             EXPECT_EQ(doc[0], LinhaSped(QStringLiteral("C101"), {SpedValor(xml.fundo), SpedValor(xml.destino),
                                                                  SpedValor(xml.origem)}))
                 << id;
