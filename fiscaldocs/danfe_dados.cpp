@@ -67,9 +67,9 @@ struct SomaPartilha {
 // The ICMS of the destination state of one item, as two body lines.
 void LinhasPartilha(const NotaXML& n, const TNQuery& item, Moeda base, Moeda aliqIcms, QStringList& linhas,
                     SomaPartilha& soma) {
-    const PartilhaIcmsItem p = CalculaPartilhaIcmsItem(n, Coluna(item, "MAT_PPB") == u"S",
-                                                       FundoDoCadastro(Coluna(item, "MAT_FUNDO_POBREZA")),
-                                                       Coluna(item, "MAT_NCM"), base, aliqIcms);
+    const PartilhaIcmsItem p = CalculaPartilhaIcmsItem(
+        n, item.FieldByName(QStringLiteral("ITN_ID")).AsInteger(), Coluna(item, "MAT_PPB") == u"S",
+        FundoDoCadastro(Coluna(item, "MAT_FUNDO_POBREZA")), Coluna(item, "MAT_NCM"), base, aliqIcms);
     soma.fundo += p.fundo;
     soma.destino += p.destino;
     soma.origem += p.origem;

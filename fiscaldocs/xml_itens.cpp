@@ -17,6 +17,7 @@
 #include "taxrules/cest_produto.h"
 #include "taxrules/cfop.h"
 #include "taxrules/difal.h"
+#include "taxrules/difal_devolucao.h"
 #include "taxrules/piscofins_itens.h"
 #include "taxrules/situacao_ipi.h"
 #include "taxrules/tributacao_estados.h"
@@ -629,18 +630,30 @@ void TModNotaClass::MontaPISCOFINSItem(const ItemXML& item, QStringList& stl) {
     GrupoPisCofins(QStringLiteral("COFINS"), item.cofCst, item.cofBc, item.cofAliq, item.cofValor, stl);
 }
 
-PartilhaIcmsItem CalculaPartilhaIcmsItem(const NotaXML& n, bool ppb, FundoProduto fundo, const QString& ncm,
-                                         Moeda base, Moeda aliqIcms) {
+PartilhaIcmsItem CalculaPartilhaIcmsItem(const NotaXML& n, int itnId, bool ppb, FundoProduto fundo,
+                                         const QString& ncm, Moeda base, Moeda aliqIcms) {
+    if (const std::optional<VendaDevolvida> v = n.Entrada() ? VendaDaDevolucao(itnId) : std::nullopt) {
+        NotaXML venda = n;
+        venda.es = QStringLiteral("S");
+        venda.dh = v->dia;
+        PartilhaIcmsItem p = CalculaPartilhaIcmsItem(venda, 0, ppb, fundo, ncm, v->base, v->aliquota);
+        p.base = v->Parte(p.base);
+        p.fundo = v->Parte(p.fundo);
+        p.destino = v->Parte(p.destino);
+        p.origem = v->Parte(p.origem);
+        return p;
+    }
     PartilhaIcmsItem p;
-    EntradaDifal e{.uf = n.uf, .dia = n.dh.date(), .valor = base, .interestadual = aliqIcms};
-    p.interna = TdmoB::AliqIcmsInterna(n.uf, ppb, ncm, n.dh, e.fator);
-    p.pFundo = FcpDoProduto(n.uf, n.dh.date(), fundo);
+    const QDateTime& dh = n.dh;
+    EntradaDifal e{.uf = n.uf, .dia = dh.date(), .valor = base, .interestadual = aliqIcms};
+    p.interna = TdmoB::AliqIcmsInterna(n.uf, ppb, ncm, dh, e.fator);
+    p.pFundo = FcpDoProduto(n.uf, dh.date(), fundo);
     e.interna = p.interna;
     e.fcp = p.pFundo;
     // Without a rate of its own the item states the interstate rate between the two states.
-    p.interestadual = aliqIcms == Moeda() ? TdmoB::AliqIcmsInterestadual(UFEmpresa, n.uf, n.dh) : aliqIcms;
-    // The destination's share of the note's own year.
-    if (const int ano = n.dh.date().year(); ano >= 2016) p.parte = qRound(ParteDestinoPartilha(ano) * 100);
+    p.interestadual = aliqIcms == Moeda() ? TdmoB::AliqIcmsInterestadual(UFEmpresa, n.uf, dh) : aliqIcms;
+    // The destination's share of the operation's own year.
+    if (const int ano = dh.date().year(); ano >= 2016) p.parte = qRound(ParteDestinoPartilha(ano) * 100);
     e.parteDestino = p.parte / 100.0;
     const Difal d = CalculaDifal(e);
     // An item without a difference states its own base, and nothing due.
@@ -655,7 +668,7 @@ void TModNotaClass::MontaICMSUFDest(const NotaXML& n, const ItemXML& item, QStri
                                     TotaisXML& totais) {
     if (!n.PartilhaIcms()) return;
     const PartilhaIcmsItem p =
-        CalculaPartilhaIcmsItem(n, item.ppb, item.fundo, item.ncm, item.bcIcms, item.aliqIcms);
+        CalculaPartilhaIcmsItem(n, item.itnId, item.ppb, item.fundo, item.ncm, item.bcIcms, item.aliqIcms);
     stl << QStringLiteral("<ICMSUFDest>");
     Tag(stl, QStringLiteral("vBCUFDest"), Dinheiro(p.base));
     if (p.pFundo > Moeda()) Tag(stl, QStringLiteral("vBCFCPUFDest"), Dinheiro(p.base));

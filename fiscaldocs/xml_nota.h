@@ -123,7 +123,8 @@ struct PartilhaIcmsItem {
     Moeda fundo, destino, origem;         // values
 };
 // `ppb` and `fundo` as the product's registry says them (MAT_PPB, MAT_FUNDO_POBREZA), read with the item.
-PartilhaIcmsItem CalculaPartilhaIcmsItem(const NotaXML& nota, bool ppb, FundoProduto fundo,
+// A return's item `itnId` takes back its share of the sale line it gives back (taxrules/difal_devolucao.h).
+PartilhaIcmsItem CalculaPartilhaIcmsItem(const NotaXML& nota, int itnId, bool ppb, FundoProduto fundo,
                                          const QString& ncm, Moeda base, Moeda aliqIcms);
 
 // The note's freight, insurance and discount split over its items by their values (quantity × price), in

@@ -4,6 +4,7 @@
 // debits undoes what the returned note did (Convênio ICMS 54/2000; the return "anula todos os efeitos" of
 // the operation it returns).
 #include "core/moeda.h"
+#include "core/parte_devolvida.h"
 
 #include <QDate>
 #include <QString>
@@ -53,11 +54,6 @@ int NotaPelaChave(const QString& chave);
 // The note of model, series and number that the return `devolucao` may give back: of its partner, in the
 // other direction (our sale, the supplier's note we entered); 0 when none.
 int NotaPeloNumero(int devolucao, int modelo, int serie, qint64 numero);
-
-// The part of `valor` (an item's whole figure for `total` units) that returning `quantidade` more after
-// `devolvida` gives back, in cents: what all the returns up to this one give, less what the earlier ones
-// gave, so that returning every unit, in one return or in several, gives back exactly `valor`.
-Moeda ParteDevolvida(Moeda valor, Moeda total, Moeda devolvida, Moeda quantidade);
 
 // Why the return `devolucao` can't be confirmed: a product it takes from a note it refers to beyond what is
 // left of it there, now that other returns of that note may have been numbered; empty when nothing. A

@@ -10,6 +10,7 @@
 #include "taxrules/aliquotas_icms.h"
 #include "taxrules/consumidor_final.h"
 #include "taxrules/difal.h"
+#include "taxrules/difal_devolucao.h"
 #include "taxrules/tributacao_estados.h"
 
 NotaDifal NotaDifalLida(const TZorbQuery& q) {
@@ -36,24 +37,28 @@ std::optional<PartilhaIcms> PartilhaCalculada(int not_id) {
         uf = q.FieldByName(QStringLiteral("NOT_UF")).AsString().trimmed();
         es = q.FieldByName(QStringLiteral("NOT_ES")).AsString().trimmed();
     }
-    const double parteDestino = ParteDestinoPartilha(dh.date().year());
     PartilhaIcms p;
-    for (TNQuery itens(QStringLiteral("select itn_bc_icms,mat_ppb,mat_ncm,itn_icms,mat_fundo_pobreza from "
-                                      "itemNS a,materiais b where a.mat_id=b.mat_id and not_id=") +
-                       id);
+    for (TNQuery itens(
+             QStringLiteral("select itn_bc_icms,mat_ppb,mat_ncm,itn_icms,mat_fundo_pobreza,itn_id from "
+                            "itemNS a,materiais b where a.mat_id=b.mat_id and not_id=") +
+             id);
          !itens.Eof(); itens.Next()) {
+        // a return takes back its share of what the sale line charged, at the sale's day
+        const std::optional<VendaDevolvida> venda =
+            es == NotaCodigos::Entrada ? VendaDaDevolucao(itens.Fields(5).AsInteger()) : std::nullopt;
+        const QDateTime dia = venda ? venda->dia : dh;
         EntradaDifal e{.uf = uf,
-                       .dia = dh.date(),
-                       .valor = itens.Fields(0).AsMoeda(),
-                       .interestadual = itens.Fields(3).AsMoeda(),
-                       .parteDestino = parteDestino};
+                       .dia = dia.date(),
+                       .valor = venda ? venda->base : itens.Fields(0).AsMoeda(),
+                       .interestadual = venda ? venda->aliquota : itens.Fields(3).AsMoeda(),
+                       .parteDestino = ParteDestinoPartilha(dia.date().year())};
         e.interna = TdmoB::AliqIcmsInterna(uf, itens.Fields(1).AsString().trimmed() == u"S",
-                                           itens.Fields(2).AsString().trimmed(), dh, e.fator);
-        e.fcp = FcpDoProduto(uf, dh.date(), FundoDoCadastro(itens.Fields(4).AsString()));
+                                           itens.Fields(2).AsString().trimmed(), dia, e.fator);
+        e.fcp = FcpDoProduto(uf, dia.date(), FundoDoCadastro(itens.Fields(4).AsString()));
         const Difal d = CalculaDifal(e);
-        p.fcp += d.fcp;
-        p.destino += d.destino;
-        p.origem += d.origem;
+        p.fcp += venda ? venda->Parte(d.fcp) : d.fcp;
+        p.destino += venda ? venda->Parte(d.destino) : d.destino;
+        p.origem += venda ? venda->Parte(d.origem) : d.origem;
     }
     // nothing to share: no row
     if (p.fcp <= Moeda() && p.destino <= Moeda() && p.origem <= Moeda()) return std::nullopt;

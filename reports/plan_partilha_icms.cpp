@@ -11,6 +11,7 @@
 #include "taxrules/aliquotas_icms.h"
 #include "taxrules/consumidor_final.h"
 #include "taxrules/difal.h"
+#include "taxrules/difal_devolucao.h"
 #include "taxrules/tributacao_estados.h"
 
 #include <QMap>
@@ -103,7 +104,6 @@ void Itens(TNQuery& nota, TPlanilha& planilha) {
     const QString chave = TModNotaClass::Chave_Acesso_NFE(not_id, dv, false);
     // Only a note that shares gets a fund or a destination amount, as its own sharing row and the totals.
     const bool partilha = NotaComDifal(NotaDifalLida(nota));
-    const double parte = partilha ? ParteDestinoPartilha(dh.date().year()) : 0;
     const QStringList cabecaNota{CNPJEmpresa,
                                  UFEmpresa,
                                  QString::number(not_id),
@@ -128,13 +128,18 @@ void Itens(TNQuery& nota, TPlanilha& planilha) {
         const QString ncm = CampoAparado(q, "MAT_NCM");
         const bool ppb = CampoAparado(q, "MAT_PPB") == u"S";
         const Moeda aliquota = q.FieldByName(QStringLiteral("ITN_ICMS")).AsMoeda();
+        // a return shows its share of what the sale line it gives back charged, at the sale's day
+        const std::optional<VendaDevolvida> venda =
+            sinal < 0 && partilha ? VendaDaDevolucao(q.FieldByName(QStringLiteral("ITN_ID")).AsInteger())
+                                  : std::nullopt;
+        const QDateTime dia = venda ? venda->dia : dh;
         EntradaDifal e{.uf = uf,
-                       .dia = dh.date(),
-                       .valor = q.FieldByName(QStringLiteral("ITN_BC_ICMS")).AsMoeda(),
-                       .interestadual = aliquota,
-                       .parteDestino = parte};
-        const Moeda interna = TdmoB::AliqIcmsInterna(uf, ppb, ncm, dh, e.fator);
-        e.fcp = FcpDoProduto(uf, dh.date(), FundoDoCadastro(CampoAparado(q, "MAT_FUNDO_POBREZA")));
+                       .dia = dia.date(),
+                       .valor = venda ? venda->base : q.FieldByName(QStringLiteral("ITN_BC_ICMS")).AsMoeda(),
+                       .interestadual = venda ? venda->aliquota : aliquota,
+                       .parteDestino = partilha ? ParteDestinoPartilha(dia.date().year()) : 0};
+        const Moeda interna = TdmoB::AliqIcmsInterna(uf, ppb, ncm, dia, e.fator);
+        e.fcp = FcpDoProduto(uf, dia.date(), FundoDoCadastro(CampoAparado(q, "MAT_FUNDO_POBREZA")));
         e.interna = interna;
         // The company's credit: its own state's internal rate of the note's date, reduced loads included.
         Moeda fcpEmpresa, fatorEmpresa;
@@ -143,11 +148,11 @@ void Itens(TNQuery& nota, TPlanilha& planilha) {
         // The fund and the destination's share as the note's sharing row has them (taxrules/difal.h).
         const Difal d = partilha ? CalculaDifal(e) : Difal{};
         const Moeda pFCP = d.devido ? e.fcp : Moeda();
-        const Moeda fcp = d.fcp;
+        const Moeda fcp = venda ? venda->Parte(d.fcp) : d.fcp;
         // Without a rate of its own the item shows the interstate rate between the two states, as the XML.
         const Moeda interestadual =
-            aliquota == Moeda() ? TdmoB::AliqIcmsInterestadual(UFEmpresa, uf, dh) : aliquota;
-        const Moeda destino = d.destino * Moeda(sinal);
+            aliquota == Moeda() ? TdmoB::AliqIcmsInterestadual(UFEmpresa, uf, dia) : aliquota;
+        const Moeda destino = (venda ? venda->Parte(d.destino) : d.destino) * Moeda(sinal);
         const Moeda quant = q.FieldByName(QStringLiteral("ITN_QUANT")).AsMoeda();
         const Moeda prven = q.FieldByName(QStringLiteral("ITN_PRVEN")).AsMoeda();
         planilha.AddRegistro(cabecaNota + QStringList{mat, CampoAparado(q, "MAT_DESCRICAO"), ncm,

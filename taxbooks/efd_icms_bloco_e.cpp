@@ -105,10 +105,25 @@ void CreditosStEntradas(
     }
 }
 
-// The credit of each state carried into the month: each earlier month's returns less its withholdings,
-// kept while positive (field 14 of one month is field 03 of the next).
+// A balance's debits and credits by month and state: (year × 12 + month, state) -> debits, credits.
+using MovimentoDosMeses = std::map<std::pair<int, QString>, std::pair<Moeda, Moeda>>;
+
+// The credit each state carries out of the months of `meses`, month after month: what is left of its credit
+// after the month's debits, kept while positive. The balance a month carries is the "saldo credor de período
+// anterior" of the next (Guia Prático EFD ICMS/IPI: E210 field 14 is field 03 of the next month; E310 fields
+// 11 and 21 are fields 03 and 13 of the next).
+QHash<QString, Moeda> SaldoCredorDosMeses(const MovimentoDosMeses& meses) {
+    QHash<QString, Moeda> credito;
+    for (const auto& [chave, valores] : meses) {
+        const Moeda saldo = credito.value(chave.second) + valores.second - valores.first;
+        credito[chave.second] = saldo > Moeda() ? saldo : Moeda();
+    }
+    return credito;
+}
+
+// The credit of each state carried into the month: each earlier month's returns less its withholdings.
 QHash<QString, Moeda> CreditoStAnterior(QDate ini) {
-    std::map<std::pair<int, QString>, std::pair<Moeda, Moeda>> meses; // (month, state) -> withheld, returned
+    MovimentoDosMeses meses; // withheld, returned
     const QString antes = QStringLiteral("n.not_dh<") + DataSQL(ini);
     for (TNQuery q(QStringLiteral("select extract(year from n.not_dh)*12+extract(month from n.not_dh),"
                                   "n.not_uf,sum(n.not_v_icms_s) from notas n where n.not_es='S' and "
@@ -120,12 +135,36 @@ QHash<QString, Moeda> CreditoStAnterior(QDate ini) {
     CreditosStEntradas(antes, [&meses](const QString& uf, QDate dia, CreditoStEntrada, Moeda st, Moeda) {
         meses[{dia.year() * 12 + dia.month(), uf}].second += st;
     });
-    QHash<QString, Moeda> credito;
-    for (const auto& [chave, valores] : meses) {
-        const Moeda saldo = credito.value(chave.second) + valores.second - valores.first;
-        credito[chave.second] = saldo > Moeda() ? saldo : Moeda();
+    return SaldoCredorDosMeses(meses);
+}
+
+// The sharing's credits of each state carried into the month, the DIFAL's and the fund's apart: each earlier
+// month's returns (entries, their C101 a credit of E310 fields 06 and 16) less its sales (fields 04 and 14),
+// from the rows the C101 lines are made of; the origin's share goes to the company's own state.
+struct CreditoPartilha {
+    QHash<QString, Moeda> difal, fcp;
+};
+CreditoPartilha CreditoPartilhaAnterior(QDate ini) {
+    MovimentoDosMeses difal, fcp;
+    for (TNQuery q(QStringLiteral("select extract(year from n.not_dh)*12+extract(month from n.not_dh),"
+                                  "n.not_uf,n.not_es,c.not_vl_fpc_uf_dest,c.not_vl_icms_uf_dest,"
+                                  "c.not_vl_icms_uf_rem from notas n join notas_c101 c on c.not_id=n.not_id "
+                                  "where ") +
+                   NotaValidaSQL(QStringLiteral("n.")) + QStringLiteral(" and n.not_dh<") + DataSQL(ini));
+         !q.Eof(); q.Next()) {
+        const int mes = q.Fields(0).AsInteger();
+        const QString uf = q.Fields(1).AsString().trimmed();
+        const bool credito = q.Fields(2).AsString().trimmed() == u"E";
+        const auto soma = [&](MovimentoDosMeses& meses, const QString& estado, Moeda valor) {
+            const Moeda v = Arredonda(valor < Moeda() ? -valor : valor);
+            auto& m = meses[{mes, estado}];
+            (credito ? m.second : m.first) += v;
+        };
+        soma(fcp, uf, q.Fields(3).AsMoeda());
+        soma(difal, uf, q.Fields(4).AsMoeda());
+        soma(difal, UFEmpresa, q.Fields(5).AsMoeda());
     }
-    return credito;
+    return {SaldoCredorDosMeses(difal), SaldoCredorDosMeses(fcp)};
 }
 
 // E200 to E250 per state of the month's substitution: withheld by the exits (field 08), credited by the
@@ -228,9 +267,10 @@ void Substituicao(ExecucaoSpedFiscal& e, QStringList& linhas) {
     }
 }
 
-// E300 to E316 per state of the interstate-sharing totals, the company's own state first. The returns'
-// sharing is credited (fields 06 and 16): what is left of the debits is paid, what the credits pass them by
-// is carried (fields 11 and 21) (Guia Prático EFD ICMS/IPI, E310).
+// E300 to E316 per state of the interstate-sharing totals, the company's own state first, then each state
+// only a credit of the months before reaches. That credit (fields 03 and 13) and the returns' sharing
+// (fields 06 and 16) are credited: what is left of the debits is paid, what the credits pass them by is
+// carried (fields 11 and 21) (Guia Prático EFD ICMS/IPI, E310).
 void Partilha(ExecucaoSpedFiscal& e, QStringList& linhas) {
     const QString zero = QStringLiteral("0");
     const bool comFcp = e.fim >= QDate(2017, 1, 1);
@@ -238,30 +278,43 @@ void Partilha(ExecucaoSpedFiscal& e, QStringList& linhas) {
     const auto devedor = [](Moeda debitos, Moeda creditos) {
         return debitos > creditos ? debitos - creditos : Moeda();
     };
-    for (qsizetype i = 0; i < e.ufs.size(); ++i) {
-        const QString& uf = e.ufs[i];
+    const CreditoPartilha anterior = CreditoPartilhaAnterior(e.ini);
+    QStringList ufs = e.ufs;
+    QStringList soComCredito;
+    for (const QString& uf : anterior.difal.keys() + anterior.fcp.keys())
+        if (!ufs.contains(uf) && !soComCredito.contains(uf) &&
+            anterior.difal.value(uf) + anterior.fcp.value(uf) > Moeda())
+            soComCredito << uf;
+    soComCredito.sort();
+    ufs << soComCredito;
+    for (qsizetype i = 0; i < ufs.size(); ++i) {
+        const QString& uf = ufs[i];
+        const bool movimento = i < e.ufs.size();
+        const Moeda antDifal = anterior.difal.value(uf), antFcp = anterior.fcp.value(uf);
         const Moeda debDifal = valor(e.difal, i), debFcp = valor(e.fcp, i);
-        const Moeda credDifal = valor(e.difalCredito, i), credFcp = valor(e.fcpCredito, i);
+        const Moeda credDifal = valor(e.difalCredito, i) + antDifal,
+                    credFcp = valor(e.fcpCredito, i) + antFcp;
         const Moeda recolDifal = devedor(debDifal, credDifal), recolFcp = devedor(debFcp, credFcp);
         const Moeda sobraDifal = devedor(credDifal, debDifal), sobraFcp = devedor(credFcp, debFcp);
         const QString v = SpedValor(debDifal), w = SpedValor(debFcp);
+        const QString indMov = movimento ? QStringLiteral("1") : zero;
         linhas << LinhaSped(QStringLiteral("E300"), {uf, SpedData(e.ini), SpedData(e.fim)});
         if (comFcp)
-            linhas << LinhaSped(QStringLiteral("E310"), {QStringLiteral("1"),
-                                                         zero,
+            linhas << LinhaSped(QStringLiteral("E310"), {indMov,
+                                                         SpedValor(antDifal),
                                                          v,
                                                          zero,
-                                                         SpedValor(credDifal),
+                                                         SpedValor(credDifal - antDifal),
                                                          zero,
                                                          SpedValor(recolDifal),
                                                          zero,
                                                          SpedValor(recolDifal),
                                                          SpedValor(sobraDifal),
                                                          zero,
-                                                         zero,
+                                                         SpedValor(antFcp),
                                                          w,
                                                          zero,
-                                                         SpedValor(credFcp),
+                                                         SpedValor(credFcp - antFcp),
                                                          zero,
                                                          SpedValor(recolFcp),
                                                          zero,
@@ -270,9 +323,10 @@ void Partilha(ExecucaoSpedFiscal& e, QStringList& linhas) {
                                                          zero});
         else // one balance of both before 2017
             linhas << LinhaSped(QStringLiteral("E310"),
-                                {QStringLiteral("1"), zero, v, zero, w, SpedValor(credDifal),
-                                 SpedValor(credFcp), zero, SpedValor(recolDifal + recolFcp), zero,
-                                 SpedValor(recolDifal + recolFcp), SpedValor(sobraDifal + sobraFcp), zero});
+                                {indMov, SpedValor(antDifal + antFcp), v, zero, w,
+                                 SpedValor(credDifal - antDifal), SpedValor(credFcp - antFcp), zero,
+                                 SpedValor(recolDifal + recolFcp), zero, SpedValor(recolDifal + recolFcp),
+                                 SpedValor(sobraDifal + sobraFcp), zero});
         const bool inscrito = uf != UFEmpresa && InscritoNoEstado(e, uf);
         const auto e316 = [&](const QString& codOr, Moeda quanto, ObrigacaoEfd obrigacao,
                               const QDate& vencimento) {
@@ -285,7 +339,7 @@ void Partilha(ExecucaoSpedFiscal& e, QStringList& linhas) {
         const QString aRecolher = QStringLiteral("000");
         // Without a registration there, each sale's guides were due as the goods left (Convênio ICMS
         // 236/2021); a registered company pays the month by the 15th of the next. A return credited in the
-        // month leaves the month's balance as the one obligation.
+        // month, or a credit carried into it, leaves the month's balance as the one obligation.
         const auto dias = e.partilhaPorDia.constFind(uf);
         if (uf != UFEmpresa && !inscrito && credDifal + credFcp == Moeda() &&
             dias != e.partilhaPorDia.cend()) {

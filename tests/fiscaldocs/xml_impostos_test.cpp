@@ -653,21 +653,21 @@ TEST_F(XMLValores, PartilhaPeloAnoDaNota) {
         n.uf = QStringLiteral("SP");
         n.dh = QDateTime(c.dia, QTime(10, 0));
         EXPECT_EQ(
-            CalculaPartilhaIcmsItem(n, false, FundoProduto::Geral, QString(), Moeda(100), Moeda(12)).parte,
+            CalculaPartilhaIcmsItem(n, 0, false, FundoProduto::Geral, QString(), Moeda(100), Moeda(12)).parte,
             c.parte)
             << c.dia.toString().toStdString();
     }
     NotaXML n;
     n.uf = QStringLiteral("SP");
     n.dh = DataHoraServidor;
-    EXPECT_EQ(
-        CalculaPartilhaIcmsItem(n, false, FundoProduto::Geral, QString(), Moeda(100), Moeda()).interestadual,
-        Moeda(12));
+    EXPECT_EQ(CalculaPartilhaIcmsItem(n, 0, false, FundoProduto::Geral, QString(), Moeda(100), Moeda())
+                  .interestadual,
+              Moeda(12));
     UFEmpresa = QStringLiteral("SP");
     n.uf = QStringLiteral("BA");
-    EXPECT_EQ(
-        CalculaPartilhaIcmsItem(n, false, FundoProduto::Geral, QString(), Moeda(100), Moeda()).interestadual,
-        Moeda(7));
+    EXPECT_EQ(CalculaPartilhaIcmsItem(n, 0, false, FundoProduto::Geral, QString(), Moeda(100), Moeda())
+                  .interestadual,
+              Moeda(7));
     UFEmpresa = QStringLiteral("BA");
 }
 

@@ -176,6 +176,92 @@ TEST_F(PartilhaIcms, FundoDeSergipePelaMarcaDoProduto) {
     }
 }
 
+// A return takes back its share of what the sale it names charged, not what its own day would charge (the
+// return "anula todos os efeitos" of the operation, Convênio ICMS 54/2000): half of a sale to Sergipe of
+// 30/04/2023, R$ 1.000,00 at 19 % (Lei 9.176/2023 (SE), art. 2º, I) less 12 %, returned on 10/05/2023, gives
+// back R$ 35,00 of DIFAL and none of the fund, which Sergipe charged on goods in general only from 01/05/2023
+// (Lei 4.731/2002 (SE), art. 2º-A). Named by its id or its access key; a return naming no note of ours keeps
+// its own day's rates (1 % of R$ 500,00).
+TEST_F(PartilhaIcms, DevolucaoDevolveAPartilhaDoDiaDaVenda) {
+    Material("TVDEV", "9403.60.00");
+    const struct {
+        const char* caso;
+        const char* tipo; // NOTAS_NFREF's REF_TIPO; none: no reference
+        Partilha esperada;
+    } casos[] = {
+        {"pelo id", "NFE", {-0.0, -35, 0}},
+        {"pela chave", "CHV", {-0.0, -35, 0}},
+        {"sem referência", nullptr, {-5, -35, 0}},
+    };
+    int id = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const int venda = ++id, devolucao = ++id;
+        const QString chave =
+            QStringLiteral("2923043300000000000155001000000%1123456780").arg(venda, 3, 10, QChar(u'0'));
+        Nota(venda, QDateTime(QDate(2023, 4, 30), QTime(10, 0)), "SE",
+             QStringLiteral("cf_ie='ISENTO',fis_cfop=6108,not_chave_nfe='%1'").arg(chave));
+        Item(venda, {.mat = "TVDEV", .quant = 2, .cfop = 6108, .icms = 12, .bcIcms = 1000});
+        Nota(devolucao, QDateTime(QDate(2023, 5, 10), QTime(10, 0)), "SE",
+             "cf_ie='ISENTO',not_es='E',fis_cfop=2202");
+        Item(devolucao, {.mat = "TVDEV", .cfop = 2202, .icms = 12, .bcIcms = 500});
+        ExecutaTeste(QStringLiteral("delete from notas_nfref where not_id=%1").arg(devolucao));
+        if (c.tipo)
+            ExecutaTeste(QStringLiteral("insert into notas_nfref(ref_id,not_id,ref_tipo,ref_id_doc,ref_texto)"
+                                        "values(%1,%1,'%2',%3,'%4')")
+                             .arg(devolucao)
+                             .arg(QLatin1String(c.tipo))
+                             .arg(QLatin1String(c.tipo) == u"NFE" ? venda : 0)
+                             .arg(QLatin1String(c.tipo) == u"CHV" ? chave : QString()));
+        GravaNotasC101(devolucao);
+        const std::optional<Partilha> linha = Linha(devolucao);
+        ASSERT_TRUE(linha.has_value());
+        EXPECT_DOUBLE_EQ(linha->fcp, c.esperada.fcp);
+        EXPECT_DOUBLE_EQ(linha->destino, c.esperada.destino);
+        EXPECT_DOUBLE_EQ(linha->origem, c.esperada.origem);
+        ExecutaTeste(QStringLiteral("delete from notas_nfref where not_id=%1").arg(devolucao));
+    }
+}
+
+// A sale of 3 returned one unit at a time gives back, over its returns, exactly what it charged: R$ 1.000,00
+// to Sergipe on 10/06/2023, DIFAL 1.000,00 × (19 % − 12 %) = 70,00 and fund 1.000,00 × 1 % = 10,00; each
+// return takes what all the returns up to it give less what the ones before gave (23,33, 23,34, 23,33 and
+// 3,33, 3,34, 3,33), where each third worked out on its own base (333,33, 333,34, 333,33) would give 23,33
+// three times and a cent never charged short.
+TEST_F(PartilhaIcms, DevolucoesParciaisSomamAPartilhaDaVenda) {
+    Material("TVTERCO", "9403.60.00");
+    Nota(1, QDateTime(QDate(2023, 6, 10), QTime(10, 0)), "SE", "cf_ie='ISENTO',fis_cfop=6108");
+    Item(1, {.mat = "TVTERCO", .quant = 3, .cfop = 6108, .icms = 12, .bcIcms = 1000});
+    const struct {
+        double base;
+        Partilha esperada;
+    } devolucoes[] = {
+        {333.33, {-3.33, -23.33, 0}}, {333.34, {-3.34, -23.34, 0}}, {333.33, {-3.33, -23.33, 0}}};
+    double fcp = 0, destino = 0;
+    int id = 1;
+    for (const auto& d : devolucoes) {
+        ++id;
+        SCOPED_TRACE(std::to_string(id));
+        Nota(id, QDateTime(QDate(2023, 6, 10 + id), QTime(10, 0)), "SE",
+             "cf_ie='ISENTO',not_es='E',fis_cfop=2202,not_situacao='N',not_status_xml=3");
+        Item(id, {.mat = "TVTERCO", .cfop = 2202, .icms = 12, .bcIcms = d.base});
+        ExecutaTeste(QStringLiteral("delete from notas_nfref where not_id=%1").arg(id));
+        ExecutaTeste(QStringLiteral("insert into notas_nfref(ref_id,not_id,ref_tipo,ref_id_doc)values(%1,%1,"
+                                    "'NFE',1)")
+                         .arg(id));
+        GravaNotasC101(id);
+        const std::optional<Partilha> linha = Linha(id);
+        ASSERT_TRUE(linha.has_value());
+        EXPECT_DOUBLE_EQ(linha->fcp, d.esperada.fcp);
+        EXPECT_DOUBLE_EQ(linha->destino, d.esperada.destino);
+        fcp += linha->fcp;
+        destino += linha->destino;
+    }
+    EXPECT_NEAR(fcp, -10, 1e-9);
+    EXPECT_NEAR(destino, -70, 1e-9);
+    ExecutaTeste("delete from notas_nfref where not_id between 2 and 4");
+}
+
 TEST_F(PartilhaIcms, FalhaAoGravarALinhaNovaMantemAAntiga) {
     Nota(1, QDateTime(QDate(2019, 5, 10), QTime(10, 0)), "RJ", "cf_ie='ISENTO',fis_cfop=6108");
     Item(1, {.mat = "TVNB", .cfop = 6108, .icms = 12, .bcIcms = 1000});

@@ -50,6 +50,7 @@
 #include <QTimeZone>
 
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -589,25 +590,38 @@ TEST_P(Operacao, DocumentosELivrosComoALeiPede) {
     ASSERT_FALSE(esperados.isEmpty());
 
     // "primeira=<folder>": that folder's operation is made first (a sale, then its return; a purchase, then
-    // the resale); its party, goods and regime go on unless this folder names its own.
-    const QString primeira = operacao_.value(QStringLiteral("primeira"));
-    if (!primeira.isEmpty()) {
-        const QMultiMap<QString, QString> segunda = operacao_;
-        operacao_ = LeOperacao(QDir(PastaOperacoes).filePath(primeira));
-        ASSERT_FALSE(operacao_.isEmpty()) << primeira.toStdString();
-        FazNota();
-        if (HasFatalFailure()) return;
-        notaPrimeira_ = nota_;
-        const QMultiMap<QString, QString> anterior = operacao_;
-        operacao_ = segunda;
+    // the resale), and its own first before it (a sale, its return in the next month, a sale in the month
+    // after); each one's party, goods and regime go on unless the next names its own.
+    std::vector<QMultiMap<QString, QString>> antes; // the earliest first
+    for (QString primeira = operacao_.value(QStringLiteral("primeira")); !primeira.isEmpty();) {
+        QMultiMap<QString, QString> anterior = LeOperacao(QDir(PastaOperacoes).filePath(primeira));
+        ASSERT_FALSE(anterior.isEmpty()) << primeira.toStdString();
+        primeira = anterior.value(QStringLiteral("primeira"));
+        antes.insert(antes.begin(), std::move(anterior));
+    }
+    const auto herda = [](QMultiMap<QString, QString>& operacao,
+                          const QMultiMap<QString, QString>& anterior) {
         for (const char* chave : {"cliente", "produto", "regime", "industrial", "estoque", "piscofins"})
-            if (!operacao_.contains(QLatin1String(chave))) {
+            if (!operacao.contains(QLatin1String(chave))) {
                 // the last inserted comes first: the file's order kept
                 const QList<QString> valores = anterior.values(QLatin1String(chave));
                 for (auto v = valores.crbegin(); v != valores.crend(); ++v)
-                    operacao_.insert(QLatin1String(chave), *v);
+                    operacao.insert(QLatin1String(chave), *v);
             }
-        // the first document's access key, which the second names
+    };
+    if (!antes.empty()) {
+        const QMultiMap<QString, QString> ultima = operacao_;
+        for (std::size_t k = 0; k < antes.size(); ++k) {
+            if (k > 0) herda(antes[k], operacao_);
+            operacao_ = antes[k];
+            FazNota();
+            if (HasFatalFailure()) return;
+            notaPrimeira_ = nota_;
+        }
+        const QMultiMap<QString, QString> anterior = operacao_;
+        operacao_ = ultima;
+        herda(operacao_, anterior);
+        // the document before's access key, which this one names
         const QString chave = Campo(notaPrimeira_, "not_chave_nfe");
         for (ValorEsperado& v : esperados)
             v.valor.replace(QStringLiteral("<chave da primeira>"), chave);

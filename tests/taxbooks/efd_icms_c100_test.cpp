@@ -818,10 +818,11 @@ TEST_F(BlocoCNota, PartilhaInterestadualPorEstado) {
 
 // The return of an interstate sale to a consumer (2.202, finNFe 4) has its own C101 and credits the sharing
 // paid: E310 fields 06 and 16 take it, what is left is paid (10 and 20, E316), and what a month's returns
-// pass the sales by is carried (11 and 21). SP to RJ in 2019: interstate 12 % (Resolução do Senado
-// 22/1989, art. 1º); RJ's internal 18 % (Lei 2.657/1996, art. 14, VI) and FECP 2 % (LC 167/2015 (RJ));
-// all of the difference to the destination (EC 87/2015, ADCT art. 99, from 2019); single base of the
-// operation (Convênio ICMS 93/2015, cláusula segunda, I).
+// pass the sales by is carried (11 and 21) into the next month's balances of the month before (03 and 13),
+// which its sales then take up (Guia Prático EFD ICMS/IPI, E310). SP to RJ in 2019: interstate 12 %
+// (Resolução do Senado 22/1989, art. 1º); RJ's internal 18 % (Lei 2.657/1996, art. 14, VI) and FECP 2 % (LC
+// 167/2015 (RJ)); all of the difference to the destination (EC 87/2015, ADCT art. 99, from 2019); single base
+// of the operation (Convênio ICMS 93/2015, cláusula segunda, I).
 TEST_F(BlocoCNota, DevolucaoDeVendaAConsumidorCreditaAPartilha) {
     InsereMaterialSped(521101, QStringLiteral("C11A"), QStringLiteral("Produto"), QStringLiteral("UN"),
                        QStringLiteral("84011000"), QStringLiteral("0"));
@@ -848,11 +849,13 @@ TEST_F(BlocoCNota, DevolucaoDeVendaAConsumidorCreditaAPartilha) {
     nota(521101, QDate(2019, 5, 10), "S", 6108, 100); // DIFAL 100 × (18 − 12) % = 6; FCP 100 × 2 % = 2
     nota(521102, QDate(2019, 5, 20), "E", 2202, 50);  // returned: DIFAL 50 × 6 % = 3; FCP 50 × 2 % = 1
     nota(521103, QDate(2019, 6, 5), "E", 2202, 50);   // June: only a return
+    nota(521105, QDate(2019, 7, 10), "S", 6108, 100); // July: a sale, DIFAL 6 and FCP 2 again
     // Sold in the shop to a consumer from RJ (5.102, idDest 1): its XML carries no ICMSUFDest, and so
     // neither its sharing row, C101 nor E310 a DIFAL (NT 2015.003, rule 695).
     nota(521104, QDate(2019, 5, 12), "S", 5102, 100);
     ExecutaTeste(QStringLiteral("insert into apuracao(apu_id,apu_mes,apu_ano) values(521101,5,2019)"));
     ExecutaTeste(QStringLiteral("insert into apuracao(apu_id,apu_mes,apu_ano) values(521102,6,2019)"));
+    ExecutaTeste(QStringLiteral("insert into apuracao(apu_id,apu_mes,apu_ano) values(521103,7,2019)"));
     const struct {
         QDate ini;
         std::vector<int> notas;
@@ -871,13 +874,20 @@ TEST_F(BlocoCNota, DevolucaoDeVendaAConsumidorCreditaAPartilha) {
          {"|C101|1|3|0|"},
          // nothing owed: 3 and 1 carried (11, 21), no E316 for RJ
          {"|E300|RJ|01062019|30062019|", "|E310|1|0|0|0|3|0|0|0|0|3|0|0|0|0|1|0|0|0|0|1|0|"}},
+        {{2019, 7, 1},
+         {521105},
+         {"|C101|2|6|0|"},
+         // June's 3 and 1 carried are July's balances of the month before (03, 13): 6 − 3 = 3 and 2 − 1 = 1
+         // paid (08/10, 18/20), the month's balance by the 15th
+         {"|E300|RJ|01072019|31072019|", "|E310|1|3|6|0|0|0|3|0|3|0|0|1|2|0|0|0|1|0|1|0|0|",
+          "|E316|000|3|15082019|100102|||||072019|", "|E316|006|1|15082019|100129|||||072019|"}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.ini.toString().toStdString());
         ExecucaoSpedFiscal e;
         e.ini = c.ini;
         e.fim = c.ini.addMonths(1).addDays(-1);
-        e.apu_id = c.ini.month() == 5 ? 521101 : 521102;
+        e.apu_id = 521101 + c.ini.month() - 5;
         e.indAtiv = QStringLiteral("1");
         QStringList c101;
         for (int id : c.notas) {
@@ -892,8 +902,9 @@ TEST_F(BlocoCNota, DevolucaoDeVendaAConsumidorCreditaAPartilha) {
             const double base =
                 ValorTeste(QStringLiteral("select itn_bc_icms from itemns where not_id=%1").arg(id))
                     .toDouble();
-            const PartilhaIcmsItem xml = CalculaPartilhaIcmsItem(
-                n, false, FundoProduto::Geral, QStringLiteral("84011000"), Moeda::DeDouble(base), Moeda(12));
+            const PartilhaIcmsItem xml =
+                CalculaPartilhaIcmsItem(n, 0, false, FundoProduto::Geral, QStringLiteral("84011000"),
+                                        Moeda::DeDouble(base), Moeda(12));
             EXPECT_EQ(doc[0], LinhaSped(QStringLiteral("C101"), {SpedValor(xml.fundo), SpedValor(xml.destino),
                                                                  SpedValor(xml.origem)}))
                 << id;
@@ -909,7 +920,7 @@ TEST_F(BlocoCNota, DevolucaoDeVendaAConsumidorCreditaAPartilha) {
         EXPECT_EQ(rj, c.rj);
         EXPECT_TRUE(e.avisos.filter(QStringLiteral("C101")).isEmpty()) << e.avisos.join(u'\n').toStdString();
     }
-    ExecutaTeste(QStringLiteral("delete from apuracao where apu_id in(521101,521102)"));
+    ExecutaTeste(QStringLiteral("delete from apuracao where apu_id in(521101,521102,521103)"));
 }
 
 // The sharing of sales to consumers of a state where the company has no registration is paid by a GNRE at
