@@ -67,9 +67,9 @@ Difal CalculaDifal(const EntradaDifal& e, bool baseDupla);
 Difal CalculaDifal(const EntradaDifal& e);
 
 // The difference of rates a contributor owes its own state `uf` on what it buys from another state for its
-// use, consumption or fixed assets (LC 87/1996, art. 12, XV, and art. 13, IX and § 3º; rule
-// "difal-adquirente"): whether it is worked out on the base grossed up by the internal rate ("base dupla"),
-// on the operation's value, or not at all (none: the state's rule is not entered).
+// use, consumption or fixed assets (LC 87/1996, art. 12, XV, and art. 13, IX, as LC 190/2022 wrote them;
+// rule "difal-adquirente"): whether it is worked out on the base grossed up by the internal rate ("base
+// dupla"), on the operation's value, or not at all (none: the state's rule is not entered).
 std::optional<bool> DifalAdquirenteBaseDupla(std::span<const LinhaTabelaAliquotas> tabela, const QString& uf,
                                              QDate dia);
 // The entries whose CFOP owes it: purchases from another state for use or consumption (2.556) or for the
