@@ -19,6 +19,7 @@
 #include "shell/regime_contribuicoes.h"
 #include "stock/inventario_mensal.h"
 #include "taxbooks/apuracao_cadeia.h"
+#include "taxbooks/apuracao_difal.h"
 #include "taxbooks/apuracao_fechamento.h"
 #include "taxbooks/apuracao_saldos.h"
 #include "taxrules/aliquota_cupom.h"
@@ -79,6 +80,8 @@ struct Geracao {
     bool fechando = false;
     // Where the balances brought forward came from, checked again when the row is written.
     std::optional<int> anterior;
+    // The buyer's difference of rates on the month's entries, the program's own debit adjustment.
+    Moeda difal;
 };
 
 QString Periodo(const QString& campo, const Geracao& g) {
@@ -475,7 +478,8 @@ void LinhasE510(Geracao& g) {
 }
 
 // The E110 and E520 columns of a new month's row, in the insert's order, worked out with its figures (a
-// new month has no adjustments): an earlier month is closed once written, so they go in with it.
+// new month has no adjustments but the program's own): an earlier month is closed once written, so they go in
+// with it.
 QString SaldosNovos(const Geracao& g, Moeda saldoIcms, Moeda saldoIpi) {
     ValoresSaldos v;
     v.saiIcms = Arredonda(g.saidas[2]);
@@ -485,6 +489,7 @@ QString SaldosNovos(const Geracao& g, Moeda saldoIcms, Moeda saldoIpi) {
     v.entIpi = Arredonda(g.entradas[4]);
     v.ipiAnterior = Arredonda(saldoIpi);
     v.ajustes = {};
+    v.ajustes[0] = g.difal;
     const SaldosApuracao s = CalculaSaldos(v);
     return QStringList{Num(s.ajDebitos),
                        Num(s.totAjDebitos),
@@ -581,6 +586,8 @@ bool GravaApuracao(Geracao& g, int& apu_id, int ano, int mes, Moeda saldoIcms, M
                  << QStringLiteral("DELETE FROM APURACAO_ITEM WHERE APU_ID=") + chave
                  << QStringLiteral("DELETE FROM APURACAO_SPED_E510 WHERE APU_ID=") + chave;
     }
+    // The program's adjustment replaced, before the balances count the month's adjustments.
+    comandos << ComandosAjusteDifalAdquirente(id, CodigoAjusteDifalAdquirente(UFEmpresa), g.difal);
     const auto saldos = [&](TransacaoBanco& t) {
         // The balances with the figures, in their transaction: the adjustments kept count again.
         ValoresSaldos v;
@@ -843,6 +850,7 @@ int Gera(Geracao& g, int apu_id, Moeda saldoIcmsAnterior, Moeda saldoIpiAnterior
     // A failed statement was shown by the gateway and ends the generation.
     if (!RateiaFreteSeguro(g)) return 0;
     Notas(g);
+    g.difal = DifalAdquirenteDoPeriodo(g.inicio, g.fim);
     Conhecimentos(g);
     if (!Cupons(g) || !ReducoesZ(g)) return 0;
     LinhasE510(g);

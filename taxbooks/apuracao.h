@@ -12,7 +12,8 @@
 #include <utility>
 
 // Generates month mes/ano. apu_id 0 creates a new row; another apu_id rebuilds that row in place (its
-// lines are rebuilt, its adjustments and credit rows kept). The balances brought forward become
+// lines are rebuilt, its adjustments and credit rows kept but the program's own of the buyer's difference of
+// rates, taxbooks/apuracao_difal.h, worked out again). The balances brought forward become
 // E110_VL_SLD_CREDOR_ANT and E520_VL_SD_ANT_IPI. The row, its lines and its E510 rows are written in one
 // transaction with its balances, so a failure leaves the previous state of the apportionment. A new month
 // after the latest closes it: its row is committed first (the database then refuses writes into it), the

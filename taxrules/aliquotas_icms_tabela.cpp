@@ -6,7 +6,9 @@
 // "mva-antecipacao-parcial" the margin of Sergipe's partial anticipation; "credito-fixo-informatica" the flat
 // credit on the base of Bahia's computer-goods benefit, until it took the item's own ICMS; "difal-base-dupla"
 // 1 from the day a state's law grosses the DIFAL's base up by its own rate (taxrules/difal.h), a state
-// without one taking the agreements' single base; "simples-credito-maximo" the highest ICMS share of a
+// without one taking the agreements' single base; "difal-adquirente" how a state works out the difference
+// a contributor of its own owes on its purchases for use, consumption or fixed assets (none for a state
+// whose rule is not entered); "simples-credito-maximo" the highest ICMS share of a
 // Simples Nacional supplier's rate. The rows of "BR" are the Union's: the interstate rates (imported goods'
 // own among them) and the destination's share of the DIFAL.
 #include "taxrules/tabela_aliquotas.h"
@@ -72,6 +74,11 @@ const LinhaTabelaAliquotas Linhas[] = {
     {"BA", "geral", {2016, 3, 10}, 18, "Lei 13.461/2015 (BA), de 10/12/2015 (Lei 7.014/1996, art. 15, I), efeitos a partir de 10/03/2016"},
     {"BA", "geral", {2023, 3, 22}, 19, "Lei 14.527/2022 (BA), efeitos a partir de 22/03/2023"},
     {"BA", "geral", {2024, 2, 7}, 20.5, "Lei 14.629/2023 (BA), efeitos a partir de 07/02/2024"},
+    // The buyer's own difference of rates on what it brings from another state for its use, consumption or
+    // fixed assets: 0 on the operation's value (the origin's base), 1 on the base grossed up by the internal
+    // rate less the origin's ICMS.
+    {"BA", "difal-adquirente", {}, 0, "Lei 7.014/1996 (BA), art. 4º, XV, e art. 17, XI, na redação original: o valor da operação na origem, e o imposto a pagar, a diferença entre a alíquota interna e a interestadual"},
+    {"BA", "difal-adquirente", {2016, 1, 1}, 1, "Lei 7.014/1996 (BA), art. 4º, XV, e art. 17, XI e § 1º, I, na redação da Lei 13.373/2015 (DOE de 22/09/2015), efeitos a partir de 01/01/2016: o valor da operação no estado de destino, com o montante do próprio imposto (\"por dentro\"), e o imposto a pagar, o da alíquota interna menos o da origem; RICMS/BA (Decreto 13.780/2012), art. 305, § 4º, III, a: débito da apuração do mês"},
     {"BA", "fcp-lista", {}, 2, "Lei 7.014/1996 (BA), art. 16-A, acrescentado pela Lei 7.988/2001: dois pontos ao Fundo Estadual de Combate e Erradicação da Pobreza sobre os produtos e serviços que o artigo lista (bebidas alcoólicas, fumo, joias, perfumes, armas, embarcações de recreio e outros)"},
     {"BA", "reduzida", {}, 12, "RICMS/BA (Decreto 13.780/2012), art. 266, XIII: carga de 12 % dos itens de informática, telecomunicação e automação"},
     {"BA", "credito-fixo-informatica", {}, 5, "Decreto 4.316/1995 (BA): crédito de 5 % da base de cálculo nas saídas internas dos produtos de informática beneficiados"},

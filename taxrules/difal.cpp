@@ -50,3 +50,24 @@ Difal CalculaDifal(const EntradaDifal& e, bool baseDupla) {
 Difal CalculaDifal(const EntradaDifal& e) {
     return CalculaDifal(e, DifalBaseDupla(TabelaAliquotasIcms(), e.uf, e.dia));
 }
+
+std::optional<bool> DifalAdquirenteBaseDupla(std::span<const LinhaTabelaAliquotas> tabela, const QString& uf,
+                                             QDate dia) {
+    const QByteArray estado = uf.trimmed().toLatin1();
+    const std::optional<double> regra = TaxaVigente(tabela, estado.constData(), "difal-adquirente", dia);
+    if (!regra) return std::nullopt;
+    return *regra > 0;
+}
+
+bool CfopComDifalDoAdquirente(int cfop) {
+    return cfop == 2551 || cfop == 2556;
+}
+
+Moeda DifalDoAdquirente(Moeda valor, Moeda interna, Moeda interestadual, bool baseDupla) {
+    // The buyer's own state takes the whole difference and no fund of a consumer's sale.
+    EntradaDifal e;
+    e.valor = valor;
+    e.interna = interna;
+    e.interestadual = interestadual;
+    return CalculaDifal(e, baseDupla).destino;
+}

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QString>
 
+#include <optional>
 #include <span>
 
 // The days a sale to a non-contributor of another state owes the DIFAL: from 01/01/2016 (EC 87/2015)
@@ -64,3 +65,16 @@ bool DifalBaseDupla(std::span<const LinhaTabelaAliquotas> tabela, const QString&
 Difal CalculaDifal(const EntradaDifal& e, bool baseDupla);
 // The same under the destination's rule of the document's date (the ICMS table).
 Difal CalculaDifal(const EntradaDifal& e);
+
+// The difference of rates a contributor owes its own state `uf` on what it buys from another state for its
+// use, consumption or fixed assets (LC 87/1996, art. 12, XV, and art. 13, IX, as LC 190/2022 wrote them;
+// rule "difal-adquirente"): whether it is worked out on the base grossed up by the internal rate ("base
+// dupla"), on the operation's value, or not at all (none: the state's rule is not entered).
+std::optional<bool> DifalAdquirenteBaseDupla(std::span<const LinhaTabelaAliquotas> tabela, const QString& uf,
+                                             QDate dia);
+// The entries whose CFOP owes it: purchases from another state for use or consumption (2.556) or for the
+// fixed assets (2.551). Those of goods under substitution (2.406, 2.407) came with it withheld.
+bool CfopComDifalDoAdquirente(int cfop);
+// That difference on an item of `valor` (the operation's value) taxed at `interestadual` in the origin and
+// `interna` in the buyer's state, to cents; none when the internal rate is not above the interstate one.
+Moeda DifalDoAdquirente(Moeda valor, Moeda interna, Moeda interestadual, bool baseDupla);

@@ -540,6 +540,44 @@ TEST_F(Apuracao, RegerarMantemAjustesEReconstroiLinhas) {
     EXPECT_EQ(Contagem(QStringLiteral("select count(*) from apuracao where apu_mes=7 and apu_ano=2019")), 1);
 }
 
+// The buyer's difference of rates on the month's purchase from another state for its use (Lei BA 7.014/1996,
+// art. 17, XI: (1000 - 70) / (1 - 0,18) = 1134,15; 1134,15 x 18 % - 70 = 134,15) is the program's own debit
+// adjustment: a rebuild replaces it with the month's figures, (2000 - 140) / 0,82 = 2268,29; 2268,29 x 18 %
+// - 140 = 268,29, and keeps the user's. A purchase for resale owes none.
+TEST_F(Apuracao, DiferencaDeAliquotasDoAdquirenteRefeitaAoRegerar) {
+    // A company of Bahia while the test lasts.
+    const struct DevolveUf {
+        QString antes = UFEmpresa;
+        ~DevolveUf() { UFEmpresa = antes; }
+    } devolve;
+    UFEmpresa = QStringLiteral("BA");
+    Nota({.id = 195001, .data = QDate(2017, 3, 6), .es = QStringLiteral("E"), .cfop = 2556, .vtotal = 1000});
+    Item(195001, {.cfop = 2556, .quant = 1, .prven = 1000});
+    Nota({.id = 195002, .data = QDate(2017, 3, 7), .es = QStringLiteral("E"), .cfop = 2102, .vtotal = 500});
+    Item(195002, {.cfop = 2102, .quant = 1, .prven = 500});
+    const auto ajuste = [](int apu, const char* codigo) {
+        return ValorTeste(QStringLiteral("select sum(vl_aj_apur) from apuracao_sped_e111 where apu_id=%1 and "
+                                         "cod_aj_apur='%2'")
+                              .arg(apu)
+                              .arg(QLatin1String(codigo)))
+            .toDouble();
+    };
+    const int apu = CalculaApuracao(0, 2017, 3, Moeda(), Moeda());
+    ASSERT_GT(apu, 0);
+    EXPECT_DOUBLE_EQ(ajuste(apu, "BA009999"), 134.15);
+    EXPECT_DOUBLE_EQ(Apu(apu, "e110_vl_tot_aj_debitos"), 134.15);
+    EXPECT_DOUBLE_EQ(Apu(apu, "e110_vl_icms_recolher"), 134.15);
+    APURACAO_SPED_E111_Insert(apu, QStringLiteral("BA020014"), QStringLiteral("Ajuste"), Moeda(5));
+    ExecutaTeste(QStringLiteral("update itemns set itn_prven=2000 where not_id=195001"));
+
+    EXPECT_EQ(CalculaApuracao(apu, 2017, 3, Moeda(), Moeda()), apu);
+    EXPECT_EQ(Contagem(QStringLiteral("select count(*) from apuracao_sped_e111 where apu_id=%1").arg(apu)),
+              2);
+    EXPECT_DOUBLE_EQ(ajuste(apu, "BA009999"), 268.29);
+    EXPECT_DOUBLE_EQ(Apu(apu, "e110_vl_tot_aj_debitos"), 268.29);
+    EXPECT_DOUBLE_EQ(Apu(apu, "e110_vl_icms_recolher"), 263.29);
+}
+
 // The IPI rows of register E510 in the order they are written: item lines by CFOP and CST summed over
 // the month's notes (linked notes left out), the imports' single line, then the notes without items,
 // joined to an item line of the same CFOP and CST. An item corrected by the note's check counts as

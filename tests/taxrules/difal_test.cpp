@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace {
@@ -73,6 +74,49 @@ TEST(Difal, FatorDaListaReduzidaNaDiferenca) {
                                  false);
     EXPECT_EQ(d.destino, Moeda(28));
     EXPECT_EQ(d.base, Moeda(1000));
+}
+
+// The buyer's own difference on its purchases from another state for use, consumption or fixed assets, by
+// Bahia's rule of the entry's day (Lei 7.014/1996, art. 17, XI, before and after Lei 13.373/2015); a state
+// whose rule is not entered owes none the program knows.
+TEST(Difal, DoAdquirentePelaRegraDoEstadoNoDiaDaEntrada) {
+    const struct {
+        const char* caso;
+        const char* uf;
+        QDate dia;
+        double valor, interna, interestadual;
+        std::optional<bool> dupla;
+        double difal;
+    } casos[] = {
+        // 1000 x (17 - 12) %.
+        {"base da origem", "BA", {2015, 12, 31}, 1000, 17, 12, false, 50},
+        // (1000 - 120) / (1 - 0,205) = 1106,92; 1106,92 x 20,5 % - 120 = 106,92.
+        {"por dentro", "BA", {2016, 1, 1}, 1000, 20.5, 12, true, 106.92},
+        // (2400 - 288) / 0,795 = 2656,60; 2656,60 x 20,5 % - 288 = 256,60.
+        {"por dentro do ativo", "BA", {2024, 10, 7}, 2400, 20.5, 12, true, 256.60},
+        // From the south: (1000 - 70) / 0,795 = 1169,81; 1169,81 x 20,5 % - 70 = 169,81.
+        {"do sul", "BA", {2024, 10, 7}, 1000, 20.5, 7, true, 169.81},
+        // Imported goods: (1000 - 40) / 0,795 = 1207,55; 1207,55 x 20,5 % - 40 = 207,55.
+        {"importado", "BA", {2024, 10, 7}, 1000, 20.5, 4, true, 207.55},
+        // Bahia's reduced load of IT goods is not above the interstate rate.
+        {"carga reduzida", "BA", {2024, 10, 7}, 1000, 12, 12, true, 0},
+        {"sem regra", "SE", {2024, 10, 7}, 1000, 19, 12, std::nullopt, 0},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const std::optional<bool> dupla =
+            DifalAdquirenteBaseDupla(TabelaAliquotasIcms(), QString::fromLatin1(c.uf), c.dia);
+        EXPECT_EQ(dupla, c.dupla);
+        if (!dupla) continue;
+        EXPECT_EQ(DifalDoAdquirente(Moeda::DeDouble(c.valor), Moeda::DeDouble(c.interna),
+                                    Moeda::DeDouble(c.interestadual), *dupla),
+                  Moeda::DeDouble(c.difal));
+    }
+    for (int cfop : {2551, 2556})
+        EXPECT_TRUE(CfopComDifalDoAdquirente(cfop)) << cfop;
+    // Inside the state, under substitution withheld, or for resale: none.
+    for (int cfop : {1551, 1556, 2406, 2407, 2102})
+        EXPECT_FALSE(CfopComDifalDoAdquirente(cfop)) << cfop;
 }
 
 } // namespace
