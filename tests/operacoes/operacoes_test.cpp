@@ -16,6 +16,7 @@
 #include "notes/frmpagamentos.h"
 #include "notes/frmreferencias.h"
 #include "notes/frmtransporte.h"
+#include "notes/impostos_notas_antigas.h"
 #include "notes/parcelas_nota.h"
 #include "platform/codepage.h"
 #include "stock/declaracoes_importacao.h"
@@ -100,6 +101,7 @@ protected:
             ConfiguraInstalacao(QLatin1String(chave), {});
         ExecutaTeste("update config set "
                      "ip_webvesko1=null,ip_webvenda=null,pro_industrial='N',pro_class_contrib_ipi=null");
+        ExecutaTeste("update cliente set p_nat_ret=null");
         // The month reopened before its note goes: the database keeps a closed month's documents.
         ExecutaTeste("delete from apuracao");
         // the second note first: it refers to the first
@@ -300,6 +302,12 @@ protected:
             Cliente();
             clienteFeito_ = operacao_.value(QStringLiteral("cliente"));
         }
+        // "natureza_retencao=<code>": who the customer is when it withholds PIS/COFINS at source, as its
+        // registry states it (F600 field 02)
+        if (const QString natureza = operacao_.value(QStringLiteral("natureza_retencao"));
+            !natureza.isEmpty())
+            ExecutaTeste(QStringLiteral("update cliente set p_nat_ret='%1' where p_id=%2")
+                             .arg(natureza, operacao_.value(QStringLiteral("cliente")).section(u'|', 0, 0)));
         // "condicao=0|30": the sale's payment condition, its instalments in equal parts at those days, with
         // the accounts of the finance module
         if (const QString condicao = operacao_.value(QStringLiteral("condicao")); !condicao.isEmpty()) {
@@ -419,6 +427,12 @@ protected:
             Roteiro().EsperaMensagem(mensagem);
         f.ConfirmaNota(nota_, false);
         [&] { ASSERT_EQ(Campo(nota_, "not_status_xml"), "3") << Visto(); }();
+        // "retencao=S": the buyer withheld PIS/COFINS from what it paid, marked from the note list's menu
+        if (operacao_.value(QStringLiteral("retencao")) == u"S") {
+            Roteiro().RespondeSN(true, QStringLiteral("Defina a situação dessa nota"));
+            NotaS::MarcarnotacomretenodePiseCofins1Click(nota_);
+            EXPECT_EQ(Campo(nota_, "not_retencao_pis_cof"), "S") << Visto();
+        }
         return instante;
     }
 

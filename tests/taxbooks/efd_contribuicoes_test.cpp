@@ -1043,11 +1043,13 @@ TEST_F(ArquivoSpedContribuicoes, MatrizLevaAsRetencoesDasFiliais) {
     ASSERT_GT(f010, 0);
     EXPECT_EQ(linhas.mid(f010 + 1, 2), QStringList({"|F600|01|30042045|100|3,65||1|11222333000181|0,65|3|0|",
                                                     "|F600|01|30042045|200|7,3||1|11222333000262|1,3|6|0|"}));
-    // A company of the non-cumulative regime deducts them from that contribution (VL_RET_NC, field 06).
-    EXPECT_EQ(CampoSped(Linha(linhas, QStringLiteral("M200")), 6), QStringLiteral("1,95"));
-    EXPECT_EQ(CampoSped(Linha(linhas, QStringLiteral("M600")), 6), QStringLiteral("9"));
-    EXPECT_EQ(Linha(linhas, QStringLiteral("1300")), QStringLiteral("|1300|01|042045|1,95|1,95|0|0|0|"));
-    EXPECT_EQ(Linha(linhas, QStringLiteral("1700")), QStringLiteral("|1700|01|042045|9|9|0|0|0|"));
+    // They are the company's, controlled with its own in 1300/1700; a company of the non-cumulative regime
+    // deducts them from that contribution (VL_RET_NC, field 06) up to what it owes: none in 2045, when the
+    // contributions no longer exist, so all of it is the balance (SLD_RET).
+    EXPECT_EQ(CampoSped(Linha(linhas, QStringLiteral("M200")), 6), QStringLiteral("0"));
+    EXPECT_EQ(CampoSped(Linha(linhas, QStringLiteral("M600")), 6), QStringLiteral("0"));
+    EXPECT_EQ(Linha(linhas, QStringLiteral("1300")), QStringLiteral("|1300|01|042045|1,95|0|0|0|1,95|"));
+    EXPECT_EQ(Linha(linhas, QStringLiteral("1700")), QStringLiteral("|1700|01|042045|9|0|0|0|9|"));
     ConfereApuracaoM(linhas);
     ConfereContagensContribuicoes(linhas);
     ExecutaTeste(QStringLiteral("delete from sped_0140 where spe_id<>1"));
