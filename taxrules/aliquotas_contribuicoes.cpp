@@ -68,6 +68,10 @@ const LinhaTabelaAliquotas Linhas[] = {
     {"BR", "retencao-pis-05", {2027, 1, 1}, -1, "Emenda Constitucional 132/2023, art. 126, II, b: PIS extinto a partir de 01/01/2027"},
     {"BR", "retencao-cofins-05", {}, 0.5, "Lei 10.485/2002, art. 3º, § 3º, II (Lei 11.196/2005): 0,5 % na venda de autopeças ao fabricante de máquinas e veículos"},
     {"BR", "retencao-cofins-05", {2027, 1, 1}, -1, "Emenda Constitucional 132/2023, art. 126, II, b: COFINS extinta a partir de 01/01/2027"},
+    // 1 while the layout has block P, which every file then opens and closes, with data or without.
+    {"BR", "efd-contribuicoes-bloco-p", {}, 0, "Instrução Normativa RFB 1.052/2010: o leiaute da EFD-Contribuições sem o bloco P"},
+    {"BR", "efd-contribuicoes-bloco-p", {2012, 3, 1}, 1, "Instrução Normativa RFB 1.252/2012, art. 4º, IV: a contribuição previdenciária sobre a receita no bloco P a partir dos fatos geradores de 03/2012"},
+    {"BR", "efd-contribuicoes-bloco-p", {2025, 1, 1}, 0, "Nota Técnica EFD-Contribuições 009/2024: P001 a P990 deixam de ser obrigatórios e nenhum registro do bloco P se escritura a partir dos fatos geradores de 01/01/2025"},
     // 1 for the months whose block P (the CPRB) this program writes in the EFD-Contribuições.
     {"BR", "cprb-bloco-p", {2013, 1, 1}, 1, "Instrução Normativa RFB 1.252/2012, art. 4º, IV e V: a CPRB escriturada no bloco P da EFD-Contribuições desde 03/2012 e 04/2012; este programa a apura a partir dos períodos de 01/2013"},
     {"BR", "cprb-bloco-p", {2025, 1, 1}, 0, "Nota Técnica EFD-Contribuições 009/2024: a CPRB dos fatos geradores a partir de 01/01/2025 não é mais escriturada na EFD-Contribuições (registro 0145 e bloco P), só na EFD-Reinf (R-2060)"},
@@ -199,6 +203,10 @@ bool CodigosRetencaoCumulativaLucroReal(QDate mes) {
 
 bool C500ContribuicoesComChave(QDate dia) {
     return TaxaVigente(Linhas, "BR", "efd-contribuicoes-c500-chave", dia).value_or(0) > 0;
+}
+
+bool BlocoPNoLeiauteContribuicoes(QDate fim) {
+    return TaxaVigente(Linhas, "BR", "efd-contribuicoes-bloco-p", fim).value_or(0) > 0;
 }
 
 bool BlocoPCprbEscriturado(QDate fim) {

@@ -51,6 +51,9 @@ bool CodigosRetencaoCumulativaLucroReal(QDate mes);
 // The EFD-Contribuições' C500 of a document of `dia` carries the electronic document's key (field 15): from
 // 01/01/2020.
 bool C500ContribuicoesComChave(QDate dia);
+// The EFD-Contribuições of a period ending on `fim` opens and closes block P, with data or without: from
+// 03/2012 until 12/2024 (Nota Técnica EFD-Contribuições 009/2024).
+bool BlocoPNoLeiauteContribuicoes(QDate fim);
 // The EFD-Contribuições of a period ending on `fim` carries the block P this program works out.
 bool BlocoPCprbEscriturado(QDate fim);
 // The rate of a good Lei 12.546/2011, art. 8º-A, takes at 1 % or 1,5 % instead of the general one, by its

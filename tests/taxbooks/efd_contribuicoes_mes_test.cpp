@@ -598,7 +598,7 @@ TEST_F(MesContribuicoes, CumulativaComRetencoesNaFonte) {
     EXPECT_TRUE(PaginaDeAvisosContem(
         QStringLiteral("Nota 302 (ID 460302) com retenção de PIS/COFINS sem o CNPJ do destinatário")));
     EXPECT_TRUE(linhas.contains(QStringLiteral("|1300|03|032046|6,5|6,5|0|0|0|")));
-    EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("I001")), QStringList());
+    EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("I001")), QStringList({QStringLiteral("|I001|1|")}));
     for (const char* registro : {"M210", "M220", "M610", "M620", "1300", "1700"})
         EXPECT_EQ(LinhasDoRegistro(linhas, QLatin1String(registro)).size(), 1) << registro;
     EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("M210")).value(0),

@@ -10,6 +10,7 @@
 #include "taxbooks/frmaf.h"
 #include "taxbooks/updown.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/desoneracao_roteiro.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/fifo_na_pasta.h"
 #include "tests/support/limpeza_teste.h"
@@ -308,6 +309,35 @@ TEST_F(ArquivoSpedContribuicoes, VersaoDoLeiauteE0110PeloFimDoMes) {
     EXPECT_EQ(Linha(Linhas(), QStringLiteral("0110")), QStringLiteral("|0110|1|2|1||"));
 }
 
+// Block P opens and closes in every file whose layout has it, without data where the company pays no
+// contribution on revenue (Guia Prático EFD-Contribuições: every block is presented, its opening saying
+// whether it holds data), until the facts of 12/2024; from 2025 none of it is filed (Nota Técnica
+// EFD-Contribuições 009/2024), and before 03/2012 the layout had no block P. It was written only when the
+// payroll-relief question was answered yes.
+TEST_F(ArquivoSpedContribuicoes, BlocoPSemDadosEmTodoArquivoAte2024) {
+    const struct {
+        int mes, ano;
+        QStringList bloco;
+    } casos[] = {
+        {2, 2012, {}},
+        {6, 2012, {QStringLiteral("|P001|1|"), QStringLiteral("|P990|2|")}},
+        {12, 2024, {QStringLiteral("|P001|1|"), QStringLiteral("|P990|2|")}},
+        {1, 2025, {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::to_string(c.mes) + "/" + std::to_string(c.ano));
+        RespondeDesoneracaoDoMes(false, QDate(c.ano, c.mes, 1));
+        Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
+        ASSERT_TRUE(Gera(c.mes, c.ano));
+        const QStringList linhas = Linhas();
+        QStringList bloco;
+        for (const QString& l : linhas)
+            if (RegistroDaLinha(l).startsWith(u'P')) bloco << l;
+        EXPECT_EQ(bloco, c.bloco);
+        ConfereBloco9(linhas);
+    }
+}
+
 TEST_F(ArquivoSpedContribuicoes, RecusasSemArquivo) {
     EscolheArquivoSpedFiscal() = [](const QString&) { return QString(); };
     EXPECT_FALSE(Gera(2, 2045));
@@ -335,7 +365,7 @@ TEST_F(ArquivoSpedContribuicoes, ArquivoNaoGravadoNaoEhDadoComoGerado) {
     EXPECT_FALSE(Gera(1, 2045));
 }
 
-TEST_F(ArquivoSpedContribuicoes, EmpresaCumulativaSemBlocoIENem0111) {
+TEST_F(ArquivoSpedContribuicoes, EmpresaCumulativaComBlocoIVazioESem0111) {
     const RegimeContribuicoesTeste cumulativa(true);
     bool blocoD = false;
     EtapasFormSpedContribuicoes().BlocoD = [&](ExecucaoSpedContribuicoes&) { blocoD = true; };
@@ -346,7 +376,9 @@ TEST_F(ArquivoSpedContribuicoes, EmpresaCumulativaSemBlocoIENem0111) {
     // method of apportioning credits it doesn't take.
     EXPECT_EQ(Linha(linhas, QStringLiteral("0110")), QStringLiteral("|0110|2||1|9|"));
     EXPECT_EQ(Linha(linhas, QStringLiteral("0111")), QString());
-    EXPECT_EQ(Linha(linhas, QStringLiteral("I001")), QString());
+    // Block I opens and closes without data in every file, the cumulative regime's too (it was left out).
+    EXPECT_EQ(Linha(linhas, QStringLiteral("I001")), QStringLiteral("|I001|1|"));
+    EXPECT_EQ(Linha(linhas, QStringLiteral("I990")), QStringLiteral("|I990|2|"));
     EXPECT_EQ(Linha(linhas, QStringLiteral("D990")), QStringLiteral("|D990|3|"));
     EXPECT_EQ(Linha(linhas, QStringLiteral("0990")), QStringLiteral("|0990|6|"));
     EXPECT_FALSE(blocoD);
