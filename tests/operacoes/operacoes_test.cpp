@@ -427,6 +427,22 @@ protected:
             Roteiro().EsperaMensagem(mensagem);
         f.ConfirmaNota(nota_, false);
         [&] { ASSERT_EQ(Campo(nota_, "not_status_xml"), "3") << Visto(); }();
+        // "cancela=<reason>": the note cancelled from the note list the same day, the authority
+        // registering the event
+        if (const QString motivo = operacao_.value(QStringLiteral("cancela")); !motivo.isEmpty()) {
+            sefaz().Responde("NFeConsultaProtocolo4",
+                             RespostaSefaz::SituacaoNota(100, "Autorizado o uso da NF-e"));
+            sefaz().Responde("NFeRecepcaoEvento4",
+                             RespostaSefaz::Evento(135, "Evento registrado e vinculado a NF-e", "110111"));
+            Roteiro().RespondeSN(true, QStringLiteral("prestes a cancelar"));
+            Roteiro().RespondeTexto(TipoDialogo::PedeTexto, motivo, QStringLiteral("Observações:"));
+            Roteiro().RespondeTexto(TipoDialogo::PedeTexto, motivo,
+                                    QStringLiteral("Justificativa do cancelamento"));
+            Roteiro().EsperaMensagem(QStringLiteral("Cancelamento Homologado."));
+            Roteiro().RespondeSN(false, QStringLiteral("e-mail com o cancelamento"));
+            f.CancelarNotaFiscal(nota_);
+            [&] { ASSERT_EQ(Campo(nota_, "not_status_xml"), "7") << Visto(); }();
+        }
         // "retencao=S": the buyer withheld PIS/COFINS from what it paid, marked from the note list's menu
         if (operacao_.value(QStringLiteral("retencao")) == u"S") {
             Roteiro().RespondeSN(true, QStringLiteral("Defina a situação dessa nota"));
