@@ -1,7 +1,8 @@
 // The blocks of the EFD-Contribuições file that come from the registers kept for it: A (service
 // documents), D (received transport documents, with their PIS/COFINS defaults), F (rent and other
-// credits, withholdings at source), the fiscal-printer registers of block C, M (the fixed computation
-// frame with withholdings and exempt revenue), P (payroll relief) and 1 (credit controls).
+// credits; its withholdings at source in efd_contribuicoes_retencoes.cpp), the fiscal-printer registers of
+// block C, M (the fixed computation frame with withholdings and exempt revenue), P (payroll relief) and 1
+// (credit controls).
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"

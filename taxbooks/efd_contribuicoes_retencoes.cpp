@@ -178,19 +178,19 @@ std::pair<Moeda, Moeda> ContribuicaoDoMesSpedContribuicoes(QDate ini, QDate fim)
                                           "b.icf_cst_pis_cof in('01','02','03','05')");
     pis += Soma(QStringLiteral("select sum(b.icf_pis)") + cupons);
     cofins += Soma(QStringLiteral("select sum(b.icf_cof)") + cupons);
-    const QString receitasF100 =
+    const QString aluguel =
         QStringLiteral(" from sped_f100 where ") + PeriodoSQL(QStringLiteral("spe_dt_oper"), ini, fim);
     if (m.cumulativo) {
         // the returns of sales, as M220/M620 take them out
         pis -= ReducaoDevolucoesCumulativa(m.devolucoes, AliquotaPisRegime(true, fim));
         cofins -= ReducaoDevolucoesCumulativa(m.devolucoes, AliquotaCofinsRegime(true, fim));
     } else {
-        // the credits the file takes beside the notes': services taken, rent, freight, electricity
+        // the credits the file takes beside the notes': services taken, rent (F100), freight, electricity
         const QString tomados = servicos + QStringLiteral(" and spe_ind_oper='0' and spe_vl_pis>0");
         pis -= Soma(QStringLiteral("select sum(spe_vl_pis)") + tomados) +
-               Soma(QStringLiteral("select sum(spe_vl_pis)") + receitasF100);
+               Soma(QStringLiteral("select sum(spe_vl_pis)") + aluguel);
         cofins -= Soma(QStringLiteral("select sum(spe_vl_cofins)") + tomados) +
-                  Soma(QStringLiteral("select sum(spe_vl_cofins)") + receitasF100);
+                  Soma(QStringLiteral("select sum(spe_vl_cofins)") + aluguel);
         for (const ConhecimentoSpedContribuicoes& c : ConhecimentosSpedContribuicoes(m)) {
             pis -= c.pis;
             cofins -= c.cofins;
