@@ -64,8 +64,11 @@ QList<Lida> Le(QDate ini, QDate fim, QStringList* semNatureza, QStringList* semA
         const std::optional<QString> n = natureza(q);
         if (!n) continue;
         const Moeda cofins = q.Fields(5).AsMoeda();
-        // the base the COFINS withheld was taken from, at the rate of who withheld
-        const auto taxas = AliquotasRetencaoFonte(*n, q.Fields(6).AsDate());
+        // the base the COFINS withheld was taken from, at the rate of who withheld, or else at the services'
+        // own (Lei 10.833/2003 art. 31)
+        const QDate dia = q.Fields(6).AsDate();
+        auto taxas = AliquotasRetencaoFonte(*n, dia);
+        if (!taxas) taxas = AliquotasRetencaoFonte(QStringLiteral("03"), dia);
         const Moeda base = taxas && taxas->second > Moeda() ? cofins * Moeda(100) / taxas->second : Moeda();
         lidas.append({q.Fields(0).AsString().trimmed(), *n, q.Fields(2).AsInteger(), q.Fields(3).AsString(),
                       base, q.Fields(4).AsMoeda(), cofins});
