@@ -338,6 +338,37 @@ TEST_F(ArquivoSpedContribuicoes, BlocoPSemDadosEmTodoArquivoAte2024) {
     }
 }
 
+// A note withheld by a cooperative (04) or another source (99): the nature its registry states gives no
+// rate on goods, so what was withheld can't be worked out, and the file is refused naming the note. Under
+// the cumulative regime it went out as the note's own PIS/COFINS, under the other not at all.
+TEST_F(ArquivoSpedContribuicoes, NotaRetidaPorQuemNaoTemAliquotaRecusada) {
+    InsereParticipante({4512001, QStringLiteral("Cooperativa Contrib"), QStringLiteral("J"),
+                        QStringLiteral("11222333000181")});
+    InsereNotaEfd({.id = 4512001,
+                   .data = QDate(2024, 5, 6),
+                   .pId = 4512001,
+                   .numero = 777,
+                   .vtotal = 100,
+                   .vp = 100,
+                   .extra = QStringLiteral("not_retencao_pis_cof='S'")});
+    ExecutaTeste(QStringLiteral("insert into notas_dest(not_id,dest_cnpj_cpf,dest_xnome) values(4512001,"
+                                "'11222333000181','Cooperativa Contrib')"));
+    for (const char* natureza : {"04", "99"}) {
+        SCOPED_TRACE(natureza);
+        ExecutaTeste(QStringLiteral("update cliente set p_nat_ret='%1' where p_id=4512001")
+                         .arg(QLatin1String(natureza)));
+        RespondeDesoneracaoDoMes(false, QDate(2024, 5, 1));
+        Roteiro().EsperaMensagem(QStringLiteral("Nota 777 (ID 4512001) com retenção de PIS/COFINS de quem a "
+                                                "natureza %1 do cadastro não dá alíquota sobre mercadorias")
+                                     .arg(QLatin1String(natureza)));
+        EXPECT_FALSE(Gera(5, 2024));
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
+    for (const char* tabela : {"notas_dest", "notas"})
+        ExecutaTeste(QStringLiteral("delete from %1 where not_id=4512001").arg(QLatin1String(tabela)));
+    ExecutaTeste(QStringLiteral("delete from cliente where p_id=4512001"));
+}
+
 TEST_F(ArquivoSpedContribuicoes, RecusasSemArquivo) {
     EscolheArquivoSpedFiscal() = [](const QString&) { return QString(); };
     EXPECT_FALSE(Gera(2, 2045));
