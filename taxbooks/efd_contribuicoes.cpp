@@ -214,7 +214,10 @@ void BlocosDocumentos(ExecucaoSpedContribuicoes& e, GravacaoSped& gravacao) {
     gravacao.Escreve(e.blocoF);
     gravacao.Escreve(QStringLiteral("|F990|") + QString::number(e.blocoF.size() + 1) + u'|');
 
-    if (!e.cumulativo) gravacao.Escreve({QStringLiteral("|I001|1|"), QStringLiteral("|I990|2|")});
+    // Every block opens and closes in every file, the one of the financial institutions' operations
+    // without data (Guia Prático EFD-Contribuições: "A apresentação de todos os blocos ... é obrigatória,
+    // sendo que o registro de abertura do bloco indicará se haverá ou não informação"), whatever the regime.
+    gravacao.Escreve({QStringLiteral("|I001|1|"), QStringLiteral("|I990|2|")});
 }
 
 // A branch's amount that can't be read is told and stops the run: no file rather than a wrong total.
@@ -286,7 +289,12 @@ std::unique_ptr<GravacaoSped> EscreveArquivo(TfrmAF& form, ExecucaoSpedContribui
     if (!SemErroDeConversao([&e, &etapas, &gravacao] {
             BlocosDocumentos(e, *gravacao);
             Etapa(etapas.BlocoM, e);
-            if (e.desoneracao) Etapa(etapas.BlocoP, e);
+            // Without the contribution on revenue the block opens and closes without data, as every block
+            // of the layout does.
+            if (e.desoneracao)
+                Etapa(etapas.BlocoP, e);
+            else if (BlocoPNoLeiauteContribuicoes(e.fim))
+                e.arquivo << QStringLiteral("|P001|1|") << QStringLiteral("|P990|2|");
             Etapa(etapas.Bloco1, e);
         }))
         return nullptr;

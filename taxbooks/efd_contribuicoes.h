@@ -45,6 +45,18 @@ struct FilialSpedContribuicoes {
     QString causa;
 };
 
+// One month's withholding of one nature in 1300/1700: the month (PR_REC_RET), what was withheld
+// (VL_RET_APU) and what the contribution of that month and the later ones up to the file's took of it
+// (VL_RET_DED); what is left goes on (SLD_RET).
+struct RetencaoControlada {
+    QString natureza;
+    QDate mes;
+    Moeda apurado, deduzido;
+};
+struct RetencoesApuradas {
+    std::vector<RetencaoControlada> pis, cofins;
+};
+
 // What one run holds while the blocks are written (created at its start, dropped at its end).
 struct ExecucaoSpedContribuicoes {
     QString op = QStringLiteral("9");
@@ -88,10 +100,14 @@ struct ExecucaoSpedContribuicoes {
     // The CST of every credit line of the file, by the month's revenue (the branches' with it): set where
     // the revenue is first taken, or on first use by a block written on its own (CstCreditoSped).
     std::optional<QString> cstCredito;
-    // Contributions withheld at source (cumulative-regime company only), for blocks M and 1.
-    Moeda pisRetido, cofinsRetido;
-    // The same by the nature of who withheld (F600 field 02): PIS, COFINS; for 1300/1700.
+    // What was withheld at source from the company and its branches in the month by the nature of who
+    // withheld (F600 field 02): PIS, COFINS.
     QMap<QString, std::pair<Moeda, Moeda>> retidoPorNatureza;
+    // What of the withholdings, the month's and earlier months' balances, the month's contribution takes
+    // (M200/M600 fields 06 or 10), and the control of each month's withholding (1300/1700); set by
+    // ApuraRetencoesSpedContribuicoes.
+    Moeda pisRetido, cofinsRetido;
+    std::optional<RetencoesApuradas> retencoes;
     bool desoneracao = false; // payroll relief answered yes: 0145 and block P
     // Exempt revenue per nature and CST ("401 06"), with its amount as text, for M400/M410 and M800/M810.
     QStringList isentasChaves, isentasValores;
@@ -228,6 +244,21 @@ void BlocoPSpedContribuicoes(ExecucaoSpedContribuicoes& e);
 // 1,5 % would state them at the wrong rate, each rate having its own code of table 5.1.1.
 QString RecusaBlocoPSpedContribuicoes(const ExecucaoSpedContribuicoes& e);
 void Bloco1SpedContribuicoes(ExecucaoSpedContribuicoes& e);
+// F600 of the month into blocoF (any regime), with the month's withholdings by nature: the services
+// rendered as their documents state them, the notes marked as withheld at the rates of who paid them on
+// the note's total. A source whose nature the registry doesn't state, or whose nature gives no rate on
+// a note, is named and stops the file.
+void RetencoesF600SpedContribuicoes(ExecucaoSpedContribuicoes& e);
+// The month's deduction of withholdings and their control (once per run, after the branches' F600): the
+// month's contribution takes the balances, the oldest month first, up to what it owes; every earlier
+// month's balance is what its own months took by the same rule, over the five years a balance lasts.
+void ApuraRetencoesSpedContribuicoes(ExecucaoSpedContribuicoes& e);
+// The PIS and COFINS the month owes before withholdings, as its file states them: the debits of its notes'
+// lines, services rendered and coupons, less the returns of sales (cumulative, M220/M620) or the credits of
+// its notes, services taken, rent, freight and electricity (non-cumulative); never below zero.
+std::pair<Moeda, Moeda> ContribuicaoDoMesSpedContribuicoes(QDate ini, QDate fim);
+// M220/M620's reduction for the month's returns of sales at the cumulative rate `aliquota`.
+Moeda ReducaoDevolucoesCumulativa(Moeda devolucoes, Moeda aliquota);
 void NotasCSpedContribuicoes(ExecucaoSpedContribuicoes& e);
 // What the run writes itself, each in an operation of its own: the notes `notas` of the book read whole,
 // those their comparison corrects corrected, with the lines it reported, and their exempt revenue

@@ -1,7 +1,8 @@
 // The blocks of the EFD-Contribuições file that come from the registers kept for it: A (service
 // documents), D (received transport documents, with their PIS/COFINS defaults), F (rent and other
-// credits, withholdings at source), the fiscal-printer registers of block C, M (the fixed computation
-// frame with withholdings and exempt revenue), P (payroll relief) and 1 (credit controls).
+// credits; its withholdings at source in efd_contribuicoes_retencoes.cpp), the fiscal-printer registers of
+// block C, M (the fixed computation frame with withholdings and exempt revenue), P (payroll relief) and 1
+// (credit controls).
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
@@ -391,85 +392,7 @@ void BlocoFSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
              Guardado(q, "SPE_COD_CCUS"), Guardado(q, "SPE_DESC_DOC_OPER")});
     }
 
-    e.pisRetido = e.cofinsRetido = Moeda();
-    e.retidoPorNatureza.clear();
-    // What the company's customers withheld from it, by paying source and who that source is (Guia
-    // Prático, F600 fields 02 and 08): the services it rendered and, under the cumulative regime, its notes
-    // marked as withheld, which state the withholding as their own PIS/COFINS (under the non-cumulative
-    // one those are the notes' debits). What it withheld as a taker it pays over (Lei 10.833/2003, art.
-    // 35) and never deducts.
-    QString fontes =
-        QStringLiteral("select b.p_cpf_cnpj,b.p_nat_ret,b.p_id,b.p_nome,sum(a.spe_vl_pis_ret),"
-                       "sum(a.spe_vl_cofins_ret) from sped_a100 a join cliente b on b.p_id=a.spe_cod_part "
-                       "where a.spe_ind_oper='1' and a.spe_cod_sit='00' and (a.spe_vl_pis_ret>0 or "
-                       "a.spe_vl_cofins_ret>0) and ") +
-        PeriodoSQL(QStringLiteral("a.spe_dt_doc"), e.ini, e.fim) + QStringLiteral(" group by 1,2,3,4");
-    if (e.cumulativo) {
-        const QString retidas = PeriodoSQL(QStringLiteral("a.not_dh"), e.ini, e.fim) +
-                                QStringLiteral(" and ") + NotaConfirmadaSQL(QStringLiteral("a.")) +
-                                QStringLiteral(" and not_es='S' and not_dh_c is null and "
-                                               "not_retencao_pis_cof='S'");
-        // F600 needs the source's CNPJ: a note without its recipient row is left out and named.
-        for (TNQuery semFonte(
-                 QStringLiteral("select a.not_id,a.not_num from notas a where ") + retidas +
-                 QStringLiteral(" and not exists(select 1 from notas_dest b where b.not_id=a.not_id "
-                                "and trim(coalesce(b.dest_cnpj_cpf,''))<>'') order by a.not_id"));
-             !semFonte.Eof(); semFonte.Next())
-            e.avisos << QStringLiteral(
-                            "Nota %1 (ID %2) com retenção de PIS/COFINS sem o CNPJ do destinatário: "
-                            "fora do registro F600.")
-                            .arg(semFonte.Fields(1).AsString().trimmed(),
-                                 semFonte.Fields(0).AsString().trimmed());
-        fontes += QStringLiteral(" union all select c.dest_cnpj_cpf,b.p_nat_ret,coalesce(b.p_id,a.p_id),"
-                                 "coalesce(b.p_nome,c.dest_xnome),sum(a.not_vpis),sum(a.not_vcofins) from "
-                                 "notas a join notas_dest c on c.not_id=a.not_id left join cliente b on "
-                                 "b.p_id=a.p_id where ") +
-                  retidas + QStringLiteral(" and trim(coalesce(c.dest_cnpj_cpf,''))<>'' group by 1,2,3,4");
-    }
-
-    struct Fonte {
-        QString cnpj, natureza;
-        Moeda pis, cofins;
-    };
-    QList<Fonte> lista;
-    QStringList semNatureza;
-    for (TNQuery f(fontes); !f.Eof(); f.Next()) {
-        const QString natureza = f.Fields(1).AsString().trimmed();
-        if (!NaturezaRetencao(natureza)) {
-            semNatureza << MsgSemNaturezaRetencao(f.Fields(2).AsInteger(), f.Fields(3).AsString());
-            continue;
-        }
-        const QString cnpj = f.Fields(0).AsString().trimmed();
-        const Moeda pis = f.Fields(4).AsMoeda(), cofins = f.Fields(5).AsMoeda();
-        auto it = std::find_if(lista.begin(), lista.end(),
-                               [&](const Fonte& x) { return x.cnpj == cnpj && x.natureza == natureza; });
-        if (it == lista.end()) {
-            lista.append({cnpj, natureza, pis, cofins});
-        } else {
-            it->pis += pis;
-            it->cofins += cofins;
-        }
-        e.pisRetido += pis;
-        e.cofinsRetido += cofins;
-        e.retidoPorNatureza[natureza].first += pis;
-        e.retidoPorNatureza[natureza].second += cofins;
-    }
-    // A withholding of an unknown source's nature can't be written, nor deducted without its F600.
-    if (!semNatureza.isEmpty()) {
-        semNatureza.removeDuplicates();
-        MostraMensagem(semNatureza.join(QStringLiteral("\r\r")));
-        e.interrompido = true;
-        return;
-    }
-    // The base the COFINS retained was taken from, at the retention's rate of the month (none from 2027).
-    const Moeda retencao = AliquotaCofinsRegime(true, e.fim);
-    for (const Fonte& f : lista)
-        e.blocoF << LinhaSped(QStringLiteral("F600"),
-                              {f.natureza, SpedData(e.fim),
-                               SpedValor(retencao > Moeda() ? f.cofins * Moeda(100) / retencao : Moeda()),
-                               SpedValor(f.pis + f.cofins), QString(),
-                               e.cumulativo ? QStringLiteral("1") : QStringLiteral("0"), f.cnpj,
-                               SpedValor(f.pis), SpedValor(f.cofins), QStringLiteral("0")});
+    RetencoesF600SpedContribuicoes(e);
 }
 
 void BlocoC400SpedContribuicoes(ExecucaoSpedContribuicoes& e) {
@@ -550,6 +473,7 @@ QString RetencoesM200M600(const ExecucaoSpedContribuicoes& e, Moeda retido) {
 
 void BlocoMSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     QStringList m;
+    ApuraRetencoesSpedContribuicoes(e);
     m << QStringLiteral("|M001|0|");
     if (!e.cumulativo) m << QStringLiteral("|M100|101|0|0|0|0|0|0|0|0|0|0|0|0|0|");
     m << QStringLiteral("|M200|") + RetencoesM200M600(e, e.pisRetido);
@@ -580,8 +504,7 @@ void BlocoMSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
                 devolucoesNumeros += SpedReal(q.Fields(0).AsFloat()) + QStringLiteral(", ");
         }
         m << QStringLiteral("|M220|0|") +
-                 SpedValor(Arredonda(e.devolucoes.ParaDouble() * AliquotaPisRegime(true, e.fim).ParaDouble() /
-                                     100)) +
+                 SpedValor(ReducaoDevolucoesCumulativa(e.devolucoes, AliquotaPisRegime(true, e.fim))) +
                  QStringLiteral("|06|") + devolucoesNumeros + QStringLiteral("|DEVOLUCAO|") +
                  SpedData(e.fim) + u'|';
     }
@@ -644,8 +567,7 @@ void BlocoMSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
         m << QStringLiteral("|M610|51|||") + (leiaute2019 ? QStringLiteral("|||") : QString()) +
                  SpedValor(AliquotaCofinsRegime(true, e.fim)) + QStringLiteral("|||||||||");
         m << QStringLiteral("|M620|0|") +
-                 SpedValor(Arredonda(e.devolucoes.ParaDouble() *
-                                     AliquotaCofinsRegime(true, e.fim).ParaDouble() / 100)) +
+                 SpedValor(ReducaoDevolucoesCumulativa(e.devolucoes, AliquotaCofinsRegime(true, e.fim))) +
                  QStringLiteral("|06|") + devolucoesNumeros + QStringLiteral("|DEVOLUCAO|") +
                  SpedData(e.fim) + u'|';
     }
@@ -771,18 +693,17 @@ void Bloco1SpedContribuicoes(ExecucaoSpedContribuicoes& e) {
         return linhas;
     };
     QStringList linhas = creditos(QStringLiteral("apuracao_sped_1100"), QStringLiteral("1100"));
-    const QString mes = SpedMes(e.fim);
-    // One control line per nature of the month's withholdings, all deducted in the month (M200/M600).
+    // One control line per nature and month of a withholding the month's contribution took or leaves a
+    // balance of (Guia Prático EFD-Contribuições, 1300/1700: "controle dos saldos de valores retidos na
+    // fonte, de períodos anteriores e do período da atual escrituração").
+    ApuraRetencoesSpedContribuicoes(e);
     const bool cumulativaNoLucroReal = e.cumulativo && TdmoB::EmpresaLucroReal();
     const auto controle = [&](const QString& registro, bool pis) {
-        for (auto it = e.retidoPorNatureza.cbegin(); it != e.retidoPorNatureza.cend(); ++it) {
-            const Moeda valor = pis ? it.value().first : it.value().second;
-            if (valor > Moeda())
-                linhas << LinhaSped(registro,
-                                    {NaturezaRetencaoControle(it.key(), cumulativaNoLucroReal, e.fim), mes,
-                                     SpedValor(valor), SpedValor(valor), QStringLiteral("0"),
-                                     QStringLiteral("0"), QStringLiteral("0")});
-        }
+        for (const RetencaoControlada& r : pis ? e.retencoes->pis : e.retencoes->cofins)
+            linhas << LinhaSped(registro, {NaturezaRetencaoControle(r.natureza, cumulativaNoLucroReal, e.fim),
+                                           SpedMes(r.mes), SpedValor(r.apurado), SpedValor(r.deduzido),
+                                           QStringLiteral("0"), QStringLiteral("0"),
+                                           SpedValor(r.apurado - r.deduzido)});
     };
     controle(QStringLiteral("1300"), true);
     linhas << creditos(QStringLiteral("apuracao_sped_1500"), QStringLiteral("1500"));

@@ -20,6 +20,7 @@
 #include "shell/instalacao.h"
 #include "taxbooks/efd_contribuicoes.h"
 #include "taxbooks/efd_contribuicoes_notas.h"
+#include "taxbooks/efd_icms_c100.h"
 #include "taxbooks/efd_linhas.h"
 #include "taxbooks/gravacao_sped.h"
 #include "taxrules/aliquota_documento.h"
@@ -600,12 +601,10 @@ void CalculaC100(ExecucaoSpedContribuicoes& e, const NotaLida& nl, CalculoNota& 
     const QString serie = SerieSped(chave, n.serie, statusXml);
     const QString numero = Guardado(n.numero);
 
+    // The company's cancelled note as both EFDs state it (Guia Prático EFD-Contribuições, C100: COD_SIT 02
+    // with only REG, IND_OPER, IND_EMIT, COD_MOD, COD_SIT, SER, NUM_DOC and CHV_NFE).
     if (cancelada) {
-        QStringList campos = {nota.indOper,         indEmit, QString(), codMod,
-                              QStringLiteral("02"), serie,   numero,    chave};
-        for (int k = 0; k < 20; ++k)
-            campos << QString();
-        e.blocoC << LinhaSped(QStringLiteral("C100"), campos);
+        if (const QString linha = C100SoSituacaoSped(notId, e.avisos); !linha.isEmpty()) e.blocoC << linha;
         return;
     }
 
@@ -891,4 +890,16 @@ void NotasCSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
         if (e.progresso) e.progresso(++feitas);
     }
     if (receitas) receitas->somadas = true;
+    // The company's own notes denied and its voided numbers are no revenue and were never documents, yet
+    // the book states them by their situation alone, as the EFD ICMS/IPI does (Guia Prático
+    // EFD-Contribuições, C100: COD_SIT 04 denied, 05 voided, without the key).
+    for (TNQuery q(QStringLiteral("select n.not_id from notas n where ") +
+                   SituacaoNosLivrosSQL(QStringLiteral("n.")) + QStringLiteral(" in(8,9) and ") +
+                   PeriodoSQL(QStringLiteral("n.not_dh"), e.ini, e.fim) +
+                   QStringLiteral(" and(n.not_ct<>240 or n.not_ct is null) order by n.not_dh,n.not_id"));
+         !q.Eof(); q.Next()) {
+        const int id = q.Fields(0).AsInteger();
+        if (!VerificaCfopNota(id, e.cumulativo)) continue;
+        if (const QString linha = C100SoSituacaoSped(id, e.avisos); !linha.isEmpty()) e.blocoC << linha;
+    }
 }

@@ -245,8 +245,6 @@ void ImportaFilialBlocoF(ExecucaoSpedContribuicoes& e) {
             SeparaTexto(linha, u'|', campos);
             const Moeda pis = ValorCampoSped(campos, 9, registro),
                         cofins = ValorCampoSped(campos, 10, registro);
-            e.pisRetido += pis;
-            e.cofinsRetido += cofins;
             auto& natureza = e.retidoPorNatureza[campos.value(2).trimmed()];
             natureza.first += pis;
             natureza.second += cofins;

@@ -815,3 +815,14 @@ void GeraC100Notas(const QString& filtro, ExecucaoSpedFiscal& e, bool conferir,
 void GeraC100Fiscal(int not_id, ExecucaoSpedFiscal& e) {
     GeraC100Notas(QStringLiteral("n.not_id=") + NumeroSQL(not_id), e, false);
 }
+
+QString C100SoSituacaoSped(int not_id, QStringList& avisos) {
+    TNQuery h(QStringLiteral("select ") + ColunasCabecalho() +
+              QStringLiteral(" from notas n left join notas_c101 c on c.not_id=n.not_id where n.not_id=") +
+              NumeroSQL(not_id));
+    if (h.Eof()) return {};
+    Cabecalho c;
+    LeCabecalho(h, c, avisos);
+    if (c.indEmit != u"0" || !SoSituacao(c)) return {};
+    return LinhaSped(QStringLiteral("C100"), CamposCancelada(c));
+}

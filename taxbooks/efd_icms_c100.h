@@ -3,6 +3,7 @@
 // feeding the run's collections, the per-state interstate-sharing totals, the substitution flag and
 // the warning listing.
 #include <QString>
+#include <QStringList>
 
 #include <cstddef>
 #include <functional>
@@ -17,3 +18,7 @@ void GeraC100Notas(const QString& filtro, ExecucaoSpedFiscal& e, bool conferir,
                    const std::function<void(int)>& progresso = {}, std::size_t lote = 1000);
 // One note, as stored.
 void GeraC100Fiscal(int not_id, ExecucaoSpedFiscal& e);
+// The C100 line of the company's own note `not_id` cancelled, denied or whose number was voided, stated by
+// its situation alone (COD_SIT 02, 04 or 05: the situation, the series, the number and, but for a voided
+// number, the key), as both EFDs write it; empty for any other note.
+QString C100SoSituacaoSped(int not_id, QStringList& avisos);

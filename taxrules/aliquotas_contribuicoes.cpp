@@ -49,6 +49,29 @@ const LinhaTabelaAliquotas Linhas[] = {
     // left out of the PIS/COFINS credit base.
     {"BR", "icms-fora-base-credito", {}, 0, "Lei 10.637/2002 e Lei 10.833/2003, art. 3º: crédito sobre o valor da aquisição"},
     {"BR", "icms-fora-base-credito", {2023, 5, 1}, 1, "Medida Provisória 1.159/2023 e Lei 14.592/2023 (Leis 10.637/2002 e 10.833/2003, art. 3º, § 2º, III), a partir de 01/05/2023"},
+    // What a paying source withholds of PIS and COFINS on a note it pays, by who it is (F600 field 02). A
+    // private company withholds only on the services of art. 30; a cooperative's and the others' have no rate
+    // of their own here.
+    {"BR", "retencao-pis-01", {}, 0.65, "Lei 9.430/1996, art. 64; Instrução Normativa RFB 1.234/2012, art. 2º e Anexo I, código 6147 (mercadorias e bens em geral): 0,65 %"},
+    {"BR", "retencao-pis-01", {2027, 1, 1}, -1, "Emenda Constitucional 132/2023, art. 126, II, b: PIS extinto a partir de 01/01/2027"},
+    {"BR", "retencao-cofins-01", {}, 3, "Lei 9.430/1996, art. 64; Instrução Normativa RFB 1.234/2012, art. 2º e Anexo I, código 6147 (mercadorias e bens em geral): 3 %"},
+    {"BR", "retencao-cofins-01", {2027, 1, 1}, -1, "Emenda Constitucional 132/2023, art. 126, II, b: COFINS extinta a partir de 01/01/2027"},
+    {"BR", "retencao-pis-02", {}, 0.65, "Lei 10.833/2003, art. 34, I (na forma da Lei 9.430/1996, art. 64); Instrução Normativa RFB 1.234/2012, Anexo I, código 6147: 0,65 %"},
+    {"BR", "retencao-pis-02", {2027, 1, 1}, -1, "Emenda Constitucional 132/2023, art. 126, II, b: PIS extinto a partir de 01/01/2027"},
+    {"BR", "retencao-cofins-02", {}, 3, "Lei 10.833/2003, art. 34, I (na forma da Lei 9.430/1996, art. 64); Instrução Normativa RFB 1.234/2012, Anexo I, código 6147: 3 %"},
+    {"BR", "retencao-cofins-02", {2027, 1, 1}, -1, "Emenda Constitucional 132/2023, art. 126, II, b: COFINS extinta a partir de 01/01/2027"},
+    {"BR", "retencao-pis-03", {}, 0.65, "Lei 10.833/2003, art. 31: 0,65 % sobre os serviços do art. 30"},
+    {"BR", "retencao-pis-03", {2027, 1, 1}, -1, "Emenda Constitucional 132/2023, art. 126, II, b: PIS extinto a partir de 01/01/2027"},
+    {"BR", "retencao-cofins-03", {}, 3, "Lei 10.833/2003, art. 31: 3 % sobre os serviços do art. 30"},
+    {"BR", "retencao-cofins-03", {2027, 1, 1}, -1, "Emenda Constitucional 132/2023, art. 126, II, b: COFINS extinta a partir de 01/01/2027"},
+    {"BR", "retencao-pis-05", {}, 0.1, "Lei 10.485/2002, art. 3º, § 3º, I (Lei 11.196/2005): 0,1 % na venda de autopeças ao fabricante de máquinas e veículos"},
+    {"BR", "retencao-pis-05", {2027, 1, 1}, -1, "Emenda Constitucional 132/2023, art. 126, II, b: PIS extinto a partir de 01/01/2027"},
+    {"BR", "retencao-cofins-05", {}, 0.5, "Lei 10.485/2002, art. 3º, § 3º, II (Lei 11.196/2005): 0,5 % na venda de autopeças ao fabricante de máquinas e veículos"},
+    {"BR", "retencao-cofins-05", {2027, 1, 1}, -1, "Emenda Constitucional 132/2023, art. 126, II, b: COFINS extinta a partir de 01/01/2027"},
+    // 1 while the layout has block P, which every file then opens and closes, with data or without.
+    {"BR", "efd-contribuicoes-bloco-p", {}, 0, "Instrução Normativa RFB 1.052/2010: o leiaute da EFD-Contribuições sem o bloco P"},
+    {"BR", "efd-contribuicoes-bloco-p", {2012, 3, 1}, 1, "Instrução Normativa RFB 1.252/2012, art. 4º, IV: a contribuição previdenciária sobre a receita no bloco P a partir dos fatos geradores de 03/2012"},
+    {"BR", "efd-contribuicoes-bloco-p", {2025, 1, 1}, 0, "Nota Técnica EFD-Contribuições 009/2024: P001 a P990 deixam de ser obrigatórios e nenhum registro do bloco P se escritura a partir dos fatos geradores de 01/01/2025"},
     // 1 for the months whose block P (the CPRB) this program writes in the EFD-Contribuições.
     {"BR", "cprb-bloco-p", {2013, 1, 1}, 1, "Instrução Normativa RFB 1.252/2012, art. 4º, IV e V: a CPRB escriturada no bloco P da EFD-Contribuições desde 03/2012 e 04/2012; este programa a apura a partir dos períodos de 01/2013"},
     {"BR", "cprb-bloco-p", {2025, 1, 1}, 0, "Nota Técnica EFD-Contribuições 009/2024: a CPRB dos fatos geradores a partir de 01/01/2025 não é mais escriturada na EFD-Contribuições (registro 0145 e bloco P), só na EFD-Reinf (R-2060)"},
@@ -165,12 +188,25 @@ std::optional<Moeda> AliquotaCprbReduzida(const QString& ncm, QDate dia) {
     return std::nullopt;
 }
 
+std::optional<std::pair<Moeda, Moeda>> AliquotasRetencaoFonte(const QString& natureza, QDate dia) {
+    const QByteArray codigo = natureza.trimmed().toLatin1();
+    const std::optional<double> pis = TaxaVigente(Linhas, "BR", ("retencao-pis-" + codigo).constData(), dia),
+                                cofins =
+                                    TaxaVigente(Linhas, "BR", ("retencao-cofins-" + codigo).constData(), dia);
+    if (!pis || !cofins) return std::nullopt;
+    return std::pair{Moeda::DeDouble(*pis), Moeda::DeDouble(*cofins)};
+}
+
 bool CodigosRetencaoCumulativaLucroReal(QDate mes) {
     return TaxaVigente(Linhas, "BR", "retencao-codigos-cumulativa-lucro-real", mes).value_or(0) > 0;
 }
 
 bool C500ContribuicoesComChave(QDate dia) {
     return TaxaVigente(Linhas, "BR", "efd-contribuicoes-c500-chave", dia).value_or(0) > 0;
+}
+
+bool BlocoPNoLeiauteContribuicoes(QDate fim) {
+    return TaxaVigente(Linhas, "BR", "efd-contribuicoes-bloco-p", fim).value_or(0) > 0;
 }
 
 bool BlocoPCprbEscriturado(QDate fim) {

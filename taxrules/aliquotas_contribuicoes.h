@@ -7,6 +7,7 @@
 #include <QDate>
 
 #include <optional>
+#include <utility>
 
 // The basic PIS and COFINS rates (%) of the company's regime on `dia`: 0,65 and 3 cumulative, 1,65 and 7,6
 // not, unchanged since February 2004; 0 from 01/01/2027, when the CBS replaces both (EC 132/2023, art.
@@ -39,12 +40,20 @@ Moeda AdicionalCofinsImportacao(QDate dia);
 // (art. 8) by the goods' NCM ("85444900"), which takes its position's rate where the annex names the
 // whole position (85.44 from August 2012 until August 2018).
 std::optional<Moeda> AliquotaCprb(const QString& codigo, QDate dia);
+// The PIS and COFINS rates (%) a paying source of nature `natureza` (F600 field 02) withholds on `dia`
+// from what it pays: 0,65 and 3 a federal body or entity (01, 02) and a private company on the services of
+// Lei 10.833/2003 art. 30 (03), 0,1 and 0,5 a maker of machines and vehicles (05); none for a cooperative
+// (04), any other (99) or from 2027.
+std::optional<std::pair<Moeda, Moeda>> AliquotasRetencaoFonte(const QString& natureza, QDate dia);
 // The 1300/1700 of `mes` state a lucro real company's withholdings on cumulative revenue under codes 51 to
 // 59: from 01/2014.
 bool CodigosRetencaoCumulativaLucroReal(QDate mes);
 // The EFD-Contribuições' C500 of a document of `dia` carries the electronic document's key (field 15): from
 // 01/01/2020.
 bool C500ContribuicoesComChave(QDate dia);
+// The EFD-Contribuições of a period ending on `fim` opens and closes block P, with data or without: from
+// 03/2012 until 12/2024 (Nota Técnica EFD-Contribuições 009/2024).
+bool BlocoPNoLeiauteContribuicoes(QDate fim);
 // The EFD-Contribuições of a period ending on `fim` carries the block P this program works out.
 bool BlocoPCprbEscriturado(QDate fim);
 // The rate of a good Lei 12.546/2011, art. 8º-A, takes at 1 % or 1,5 % instead of the general one, by its

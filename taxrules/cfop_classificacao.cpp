@@ -32,6 +32,13 @@ int GemeoInterno(int cfop) {
     return cfop;
 }
 
+QList<int> Numeros(const QString& lista) {
+    QList<int> numeros;
+    for (const QString& c : lista.split(u',', Qt::SkipEmptyParts))
+        numeros << c.trimmed().toInt();
+    return numeros;
+}
+
 bool EhOutrasEntradas(int cfop) {
     return cfop == 1949 || cfop == 2949 || cfop == 3949;
 }
@@ -49,17 +56,20 @@ bool TCfopClass::CFOP_Eh_Venda_ou_Transf(int cfop) {
 
 bool TCfopClass::CFOP_Inside_Pis_Cofins(int cfop) {
     if (NaLista(cfop,
-                {1101,         1102,         1113,         1117, 1118,         {1120, 1122}, 1124,
-                 1125,         {1200, 1202}, {1251, 1257}, 1401, 1403,         1410,         1411,
-                 2101,         2102,         2113,         2117, 2118,         {2120, 2122}, 2124,
-                 2125,         {2200, 2202}, {2251, 2257}, 2401, 2403,         2410,         2411,
-                 3101,         3102,         3251,         3551, {5100, 5106}, {5111, 5115}, {5118, 5120},
-                 {5122, 5125}, 5201,         5202,         5210, {5401, 5403}, 5405,         5410,
-                 5411,         5922,         5927,         5933, {6099, 6108}, {6111, 6115}, {6118, 6120},
-                 {6122, 6125}, 6201,         6202,         6210, {6401, 6404}, 6410,         6411,
-                 6922,         6933,         7201,         7202}))
+                {1101,         1102,         1113, 1117, 1118,         {1120, 1122}, 1124, 1125, {1200, 1202},
+                 {1251, 1257}, 1401,         1403, 1410, 1411,         2101,         2102, 2113, 2117,
+                 2118,         {2120, 2122}, 2124, 2125, {2200, 2202}, {2251, 2257}, 2401, 2403, 2410,
+                 2411,         3101,         3102, 3251, 3551,         5201,         5202, 5210, 5410,
+                 5411,         5927,         6099, 6201, 6202,         6210,         6410, 6411, 7201,
+                 7202}))
         return true;
-    return NaLista(cfop, {5116, 5117, 6116, 6117}) &&
+    // The sales are those the month's revenue counts (0111), the free zone's (x109, x110) among them.
+    static const QList<int> vendas =
+                                Numeros(Cfops_So_Faturamento(true, true, false, false, false, false, false)),
+                            comEntregaFutura =
+                                Numeros(Cfops_So_Faturamento(true, true, false, false, false, false, true));
+    if (vendas.contains(cfop)) return true;
+    return comEntregaFutura.contains(cfop) &&
            InterruptorEmpresa(QStringLiteral("RegraPisCofinsEntregaFutura"), CNPJEmpresa);
 }
 

@@ -18,6 +18,7 @@
 #include "notes/frmpagamentos.h"
 #include "notes/frmreferencias.h"
 #include "notes/frmtransporte.h"
+#include "notes/impostos_notas_antigas.h"
 #include "notes/parcelas_nota.h"
 #include "platform/codepage.h"
 #include "reports/plan_antecipacao_parcial.h"
@@ -106,6 +107,7 @@ protected:
             ConfiguraInstalacao(QLatin1String(chave), {});
         ExecutaTeste("update config set "
                      "ip_webvesko1=null,ip_webvenda=null,pro_industrial='N',pro_class_contrib_ipi=null");
+        ExecutaTeste("update cliente set p_nat_ret=null");
         // The month reopened before its note goes: the database keeps a closed month's documents.
         ExecutaTeste("delete from apuracao");
         // the second note first: it refers to the first
@@ -323,6 +325,12 @@ protected:
             Cliente();
             clienteFeito_ = operacao_.value(QStringLiteral("cliente"));
         }
+        // "natureza_retencao=<code>": who the customer is when it withholds PIS/COFINS at source, as its
+        // registry states it (F600 field 02)
+        if (const QString natureza = operacao_.value(QStringLiteral("natureza_retencao"));
+            !natureza.isEmpty())
+            ExecutaTeste(QStringLiteral("update cliente set p_nat_ret='%1' where p_id=%2")
+                             .arg(natureza, operacao_.value(QStringLiteral("cliente")).section(u'|', 0, 0)));
         // "condicao=0|30": the sale's payment condition, its instalments in equal parts at those days, with
         // the accounts of the finance module
         if (const QString condicao = operacao_.value(QStringLiteral("condicao")); !condicao.isEmpty()) {
@@ -462,6 +470,28 @@ protected:
             Roteiro().EsperaMensagem(mensagem);
         f.ConfirmaNota(nota_, false);
         [&] { ASSERT_EQ(Campo(nota_, "not_status_xml"), "3") << Visto(); }();
+        // "cancela=<reason>": the note cancelled from the note list the same day, the authority
+        // registering the event
+        if (const QString motivo = operacao_.value(QStringLiteral("cancela")); !motivo.isEmpty()) {
+            sefaz().Responde("NFeConsultaProtocolo4",
+                             RespostaSefaz::SituacaoNota(100, "Autorizado o uso da NF-e"));
+            sefaz().Responde("NFeRecepcaoEvento4",
+                             RespostaSefaz::Evento(135, "Evento registrado e vinculado a NF-e", "110111"));
+            Roteiro().RespondeSN(true, QStringLiteral("prestes a cancelar"));
+            Roteiro().RespondeTexto(TipoDialogo::PedeTexto, motivo, QStringLiteral("Observações:"));
+            Roteiro().RespondeTexto(TipoDialogo::PedeTexto, motivo,
+                                    QStringLiteral("Justificativa do cancelamento"));
+            Roteiro().EsperaMensagem(QStringLiteral("Cancelamento Homologado."));
+            Roteiro().RespondeSN(false, QStringLiteral("e-mail com o cancelamento"));
+            f.CancelarNotaFiscal(nota_);
+            [&] { ASSERT_EQ(Campo(nota_, "not_status_xml"), "7") << Visto(); }();
+        }
+        // "retencao=S": the buyer withheld PIS/COFINS from what it paid, marked from the note list's menu
+        if (operacao_.value(QStringLiteral("retencao")) == u"S") {
+            Roteiro().RespondeSN(true, QStringLiteral("Defina a situação dessa nota"));
+            NotaS::MarcarnotacomretenodePiseCofins1Click(nota_);
+            EXPECT_EQ(Campo(nota_, "not_retencao_pis_cof"), "S") << Visto();
+        }
         return instante;
     }
 

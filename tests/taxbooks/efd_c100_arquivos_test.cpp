@@ -146,8 +146,9 @@ TEST_F(C100DosDoisArquivos, MesComFreteESerieDaCanceladaNosDoisArquivos) {
 
 // A note the authority never received is no document: neither file counts it. One sent without an answer
 // or being sent is not received either; an NFC-e issued off-line in contingency is a document already. A
-// denied note and a voided number are no document either: the ICMS/IPI file states them by their situation
-// alone (04 with the key, 05 without), the contributions' file not at all.
+// denied note and a voided number are no document either: both files state them by their situation alone
+// (04 with the key, 05 without; Guia Prático EFD-Contribuições, C100: COD_SIT 04 and 05). The contributions'
+// file left them out.
 TEST_F(C100DosDoisArquivos, NotaNaoAutorizadaForaDosDoisArquivos) {
     InsereApuracaoEfd(7, 2048);
     const QDate dia(2048, 7, 6);
@@ -164,12 +165,12 @@ TEST_F(C100DosDoisArquivos, NotaNaoAutorizadaForaDosDoisArquivos) {
         {34, "not_status_xml=4", "", false},
         {35, "not_status_xml=1,not_contingencia='S'", "", false},
         {36, "not_status_xml=2,not_contingencia='S',not_modelo='65'", "00", true},
-        {37, "not_status_xml=8", "04", false},
-        {38, "not_status_xml=9", "05", false},
+        {37, "not_status_xml=8", "04", true},
+        {38, "not_status_xml=9", "05", true},
         // Cancelled here as well (a voiding is how a note the authority never received is cancelled):
         // still no document, stated by its situation at the authority.
-        {39, "not_status_xml=9,not_dh_c='2048-07-06 12:00:00'", "05", false},
-        {40, "not_status_xml=8,not_dh_c='2048-07-06 12:00:00'", "04", false},
+        {39, "not_status_xml=9,not_dh_c='2048-07-06 12:00:00'", "05", true},
+        {40, "not_status_xml=8,not_dh_c='2048-07-06 12:00:00'", "04", true},
     };
     for (const Caso& c : casos)
         Venda(660300 + c.numero, dia, c.numero, QLatin1String(c.extra));
@@ -187,6 +188,8 @@ TEST_F(C100DosDoisArquivos, NotaNaoAutorizadaForaDosDoisArquivos) {
         if (QLatin1String(c.codSit) == u"04" || QLatin1String(c.codSit) == u"05") {
             EXPECT_EQ(CampoSped(linha, ChvNfe).isEmpty(), QLatin1String(c.codSit) == u"05");
             EXPECT_EQ(CampoSped(linha, VlDoc), QString()) << linha.toStdString();
+            // the same short line in the contributions' file (the two layouts' C100 fields are the same)
+            EXPECT_EQ(contribuicoes.value(QString::number(c.numero)), linha);
         }
         EXPECT_EQ(contribuicoes.contains(QString::number(c.numero)), c.contribuicoes);
     }

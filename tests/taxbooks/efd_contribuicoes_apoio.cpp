@@ -139,14 +139,20 @@ void ConfereApuracaoM(const QStringList& linhas) {
     const QStringList m600 = LinhasDoRegistro(linhas, QStringLiteral("M600"));
     ASSERT_EQ(m200.size(), 1);
     ASSERT_EQ(m600.size(), 1);
-    // VL_RET_NC (field 06) or VL_RET_CUM (field 10), by the regime, carries the month's F600 withholdings,
-    // which block 1 deducts in 1300/1700.
+    // VL_RET_NC (field 06) or VL_RET_CUM (field 10), by the regime, carries what the month deducts of the
+    // withholdings 1300/1700 control: no more than they had deducted in all, each line's balance what is left
+    // of it (field 08 = 04 - 05 - 06 - 07), and the month's F600 withholdings among them.
     const Moeda pis = Valor(CampoSped(m200[0], 6)) + Valor(CampoSped(m200[0], 10));
     const Moeda cofins = Valor(CampoSped(m600[0], 6)) + Valor(CampoSped(m600[0], 10));
-    EXPECT_EQ(pis, Soma(linhas, QStringLiteral("F600"), 9));
-    EXPECT_EQ(cofins, Soma(linhas, QStringLiteral("F600"), 10));
-    EXPECT_EQ(pis, Soma(linhas, QStringLiteral("1300"), 5));
-    EXPECT_EQ(cofins, Soma(linhas, QStringLiteral("1700"), 5));
+    EXPECT_LE(pis, Soma(linhas, QStringLiteral("1300"), 5));
+    EXPECT_LE(cofins, Soma(linhas, QStringLiteral("1700"), 5));
+    EXPECT_LE(Soma(linhas, QStringLiteral("F600"), 9), Soma(linhas, QStringLiteral("1300"), 4));
+    EXPECT_LE(Soma(linhas, QStringLiteral("F600"), 10), Soma(linhas, QStringLiteral("1700"), 4));
+    for (const char* registro : {"1300", "1700"})
+        for (const QString& l : LinhasDoRegistro(linhas, QLatin1String(registro)))
+            EXPECT_EQ(Valor(CampoSped(l, 8)), Valor(CampoSped(l, 4)) - Valor(CampoSped(l, 5)) -
+                                                  Valor(CampoSped(l, 6)) - Valor(CampoSped(l, 7)))
+                << l.toStdString();
     // The contributions of the period (fields 2 and 9) are those of M210/M610, none written here.
     const int ultimo210 = LinhasDoRegistro(linhas, QStringLiteral("M210")).value(0).count(u'|') - 1;
     EXPECT_EQ(Valor(CampoSped(m200[0], 2)) + Valor(CampoSped(m200[0], 9)),

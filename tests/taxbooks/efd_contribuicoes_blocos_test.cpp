@@ -102,8 +102,7 @@ TEST_F(BlocosContribuicoes, FiliaisComESemArquivo) {
     EXPECT_EQ(e.blocoF, QStringList({"|F010|12345678000276|",
                                      "|F100|0|9|ALUGUEL|31072026|10|56|10|1,65|0,17|56|10|7,6|0,76|04|0||||",
                                      "|F600|01|31072026|100|3||1|11222333000181|1|2|0|"}));
-    EXPECT_EQ(e.pisRetido, Moeda(1));
-    EXPECT_EQ(e.cofinsRetido, Moeda(2));
+    EXPECT_EQ(e.retidoPorNatureza.value(QStringLiteral("01")), std::pair(Moeda(1), Moeda(2)));
     ImportaFilial0111(e);
     EXPECT_EQ(e.receitaTotal, Moeda::DeDouble(1000.5));
     EXPECT_EQ(e.receitaNaoTributada, Moeda(100));

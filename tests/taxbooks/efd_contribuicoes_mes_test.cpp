@@ -292,6 +292,19 @@ void DocumentosDaMatriz() {
                    .extra = QStringLiteral("not_dh_c='2046-03-12 11:00:00',not_chave_nfe="
                                            "'35460312345678000195550010000003061000003060'")});
     InsereItemEfd(460306, {.matId = QStringLiteral("M4601"), .quant = 1, .prven = 100});
+    // A sale the authority denied, and one whose number was voided before it was sent.
+    for (const auto& [id, extra] :
+         {std::pair(460381, "not_status_xml=8,not_chave_nfe='35460312345678000195550010000003811000003810'"),
+          std::pair(460382, "not_status_xml=9")}) {
+        InsereNotaEfd({.id = id,
+                       .data = dia,
+                       .pId = 4603001,
+                       .numero = id - 460000,
+                       .vtotal = 100,
+                       .vp = 100,
+                       .extra = QLatin1String(extra)});
+        InsereItemEfd(id, {.matId = QStringLiteral("M4601"), .quant = 1, .prven = 100});
+    }
     // The electricity bill.
     InsereNotaEfd({.id = 460307,
                    .data = dia,
@@ -529,10 +542,16 @@ TEST_F(MesContribuicoes, MatrizComFilialTodosOsRegistrosNoLeiauteEContagens) {
     const QString compra =
         LinhasDoRegistro(c170, QStringLiteral("C170")).filter(QStringLiteral("|1102|")).value(0);
     EXPECT_EQ(compra.section(u'|', 25, 37), QStringLiteral("56|240|0|||0|56|240|0|||0|3.01.27"));
-    // The cancelled note is the short C100, the electricity bill is C500 with the 2020 key field.
+    // The cancelled note is the short C100, the electricity bill is C500 with the 2020 key field. The
+    // denied note and the voided number are short C100s too, the voided one without its key (Guia Prático
+    // EFD-Contribuições, C100: COD_SIT 04 and 05, as the EFD ICMS/IPI states them); they were left out.
     EXPECT_TRUE(linhas.contains(
         QStringLiteral("|C100|1|0||55|02|001|306|35460312345678000195550010000003061000003060|"
                        "||||||||||||||||||||")));
+    EXPECT_TRUE(linhas.contains(
+        QStringLiteral("|C100|1|0||55|04|001|381|35460312345678000195550010000003811000003810|"
+                       "||||||||||||||||||||")));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("|C100|1|0||55|05|001|382||||||||||||||||||||||")));
     EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("C500")).value(0),
               QStringLiteral("|C500|4603002|06|00|U||88001|12032046|12032046|1000|0||0|0||"));
     // The cancelled coupon stays out of the Z reduction's groups; the day's rate is none (the stored value
@@ -598,7 +617,7 @@ TEST_F(MesContribuicoes, CumulativaComRetencoesNaFonte) {
     EXPECT_TRUE(PaginaDeAvisosContem(
         QStringLiteral("Nota 302 (ID 460302) com retenção de PIS/COFINS sem o CNPJ do destinatário")));
     EXPECT_TRUE(linhas.contains(QStringLiteral("|1300|03|032046|6,5|6,5|0|0|0|")));
-    EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("I001")), QStringList());
+    EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("I001")), QStringList({QStringLiteral("|I001|1|")}));
     for (const char* registro : {"M210", "M220", "M610", "M620", "1300", "1700"})
         EXPECT_EQ(LinhasDoRegistro(linhas, QLatin1String(registro)).size(), 1) << registro;
     EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("M210")).value(0),

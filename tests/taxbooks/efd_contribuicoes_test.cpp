@@ -10,6 +10,7 @@
 #include "taxbooks/frmaf.h"
 #include "taxbooks/updown.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/desoneracao_roteiro.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/fifo_na_pasta.h"
 #include "tests/support/limpeza_teste.h"
@@ -310,6 +311,66 @@ TEST_F(ArquivoSpedContribuicoes, VersaoDoLeiauteE0110PeloFimDoMes) {
     EXPECT_EQ(Linha(Linhas(), QStringLiteral("0110")), QStringLiteral("|0110|1||1||"));
 }
 
+// Block P opens and closes in every file whose layout has it, without data where the company pays no
+// contribution on revenue (Guia Prático EFD-Contribuições: every block is presented, its opening saying
+// whether it holds data), until the facts of 12/2024; from 2025 none of it is filed (Nota Técnica
+// EFD-Contribuições 009/2024), and before 03/2012 the layout had no block P. It was written only when the
+// payroll-relief question was answered yes.
+TEST_F(ArquivoSpedContribuicoes, BlocoPSemDadosEmTodoArquivoAte2024) {
+    const struct {
+        int mes, ano;
+        QStringList bloco;
+    } casos[] = {
+        {2, 2012, {}},
+        {6, 2012, {QStringLiteral("|P001|1|"), QStringLiteral("|P990|2|")}},
+        {12, 2024, {QStringLiteral("|P001|1|"), QStringLiteral("|P990|2|")}},
+        {1, 2025, {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::to_string(c.mes) + "/" + std::to_string(c.ano));
+        RespondeDesoneracaoDoMes(false, QDate(c.ano, c.mes, 1));
+        Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
+        ASSERT_TRUE(Gera(c.mes, c.ano));
+        const QStringList linhas = Linhas();
+        QStringList bloco;
+        for (const QString& l : linhas)
+            if (RegistroDaLinha(l).startsWith(u'P')) bloco << l;
+        EXPECT_EQ(bloco, c.bloco);
+        ConfereBloco9(linhas);
+    }
+}
+
+// A note withheld by a cooperative (04) or another source (99): the nature its registry states gives no
+// rate on goods, so what was withheld can't be worked out, and the file is refused naming the note. Under
+// the cumulative regime it went out as the note's own PIS/COFINS, under the other not at all.
+TEST_F(ArquivoSpedContribuicoes, NotaRetidaPorQuemNaoTemAliquotaRecusada) {
+    InsereParticipante({4512001, QStringLiteral("Cooperativa Contrib"), QStringLiteral("J"),
+                        QStringLiteral("11222333000181")});
+    InsereNotaEfd({.id = 4512001,
+                   .data = QDate(2024, 5, 6),
+                   .pId = 4512001,
+                   .numero = 777,
+                   .vtotal = 100,
+                   .vp = 100,
+                   .extra = QStringLiteral("not_retencao_pis_cof='S'")});
+    ExecutaTeste(QStringLiteral("insert into notas_dest(not_id,dest_cnpj_cpf,dest_xnome) values(4512001,"
+                                "'11222333000181','Cooperativa Contrib')"));
+    for (const char* natureza : {"04", "99"}) {
+        SCOPED_TRACE(natureza);
+        ExecutaTeste(QStringLiteral("update cliente set p_nat_ret='%1' where p_id=4512001")
+                         .arg(QLatin1String(natureza)));
+        RespondeDesoneracaoDoMes(false, QDate(2024, 5, 1));
+        Roteiro().EsperaMensagem(QStringLiteral("Nota 777 (ID 4512001) com retenção de PIS/COFINS de quem a "
+                                                "natureza %1 do cadastro não dá alíquota sobre mercadorias")
+                                     .arg(QLatin1String(natureza)));
+        EXPECT_FALSE(Gera(5, 2024));
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
+    for (const char* tabela : {"notas_dest", "notas"})
+        ExecutaTeste(QStringLiteral("delete from %1 where not_id=4512001").arg(QLatin1String(tabela)));
+    ExecutaTeste(QStringLiteral("delete from cliente where p_id=4512001"));
+}
+
 TEST_F(ArquivoSpedContribuicoes, RecusasSemArquivo) {
     EscolheArquivoSpedFiscal() = [](const QString&) { return QString(); };
     EXPECT_FALSE(Gera(2, 2045));
@@ -337,7 +398,7 @@ TEST_F(ArquivoSpedContribuicoes, ArquivoNaoGravadoNaoEhDadoComoGerado) {
     EXPECT_FALSE(Gera(1, 2045));
 }
 
-TEST_F(ArquivoSpedContribuicoes, EmpresaCumulativaSemBlocoIENem0111) {
+TEST_F(ArquivoSpedContribuicoes, EmpresaCumulativaComBlocoIVazioESem0111) {
     const RegimeContribuicoesTeste cumulativa(true);
     bool blocoD = false;
     EtapasFormSpedContribuicoes().BlocoD = [&](ExecucaoSpedContribuicoes&) { blocoD = true; };
@@ -348,7 +409,9 @@ TEST_F(ArquivoSpedContribuicoes, EmpresaCumulativaSemBlocoIENem0111) {
     // method of apportioning credits it doesn't take.
     EXPECT_EQ(Linha(linhas, QStringLiteral("0110")), QStringLiteral("|0110|2||1|9|"));
     EXPECT_EQ(Linha(linhas, QStringLiteral("0111")), QString());
-    EXPECT_EQ(Linha(linhas, QStringLiteral("I001")), QString());
+    // Block I opens and closes without data in every file, the cumulative regime's too (it was left out).
+    EXPECT_EQ(Linha(linhas, QStringLiteral("I001")), QStringLiteral("|I001|1|"));
+    EXPECT_EQ(Linha(linhas, QStringLiteral("I990")), QStringLiteral("|I990|2|"));
     EXPECT_EQ(Linha(linhas, QStringLiteral("D990")), QStringLiteral("|D990|3|"));
     EXPECT_EQ(Linha(linhas, QStringLiteral("0990")), QStringLiteral("|0990|6|"));
     EXPECT_FALSE(blocoD);
@@ -1053,11 +1116,13 @@ TEST_F(ArquivoSpedContribuicoes, MatrizLevaAsRetencoesDasFiliais) {
     ASSERT_GT(f010, 0);
     EXPECT_EQ(linhas.mid(f010 + 1, 2), QStringList({"|F600|01|30042045|100|3,65||1|11222333000181|0,65|3|0|",
                                                     "|F600|01|30042045|200|7,3||1|11222333000262|1,3|6|0|"}));
-    // A company of the non-cumulative regime deducts them from that contribution (VL_RET_NC, field 06).
-    EXPECT_EQ(CampoSped(Linha(linhas, QStringLiteral("M200")), 6), QStringLiteral("1,95"));
-    EXPECT_EQ(CampoSped(Linha(linhas, QStringLiteral("M600")), 6), QStringLiteral("9"));
-    EXPECT_EQ(Linha(linhas, QStringLiteral("1300")), QStringLiteral("|1300|01|042045|1,95|1,95|0|0|0|"));
-    EXPECT_EQ(Linha(linhas, QStringLiteral("1700")), QStringLiteral("|1700|01|042045|9|9|0|0|0|"));
+    // They are the company's, controlled with its own in 1300/1700; a company of the non-cumulative regime
+    // deducts them from that contribution (VL_RET_NC, field 06) up to what it owes: none in 2045, when the
+    // contributions no longer exist, so all of it is the balance (SLD_RET).
+    EXPECT_EQ(CampoSped(Linha(linhas, QStringLiteral("M200")), 6), QStringLiteral("0"));
+    EXPECT_EQ(CampoSped(Linha(linhas, QStringLiteral("M600")), 6), QStringLiteral("0"));
+    EXPECT_EQ(Linha(linhas, QStringLiteral("1300")), QStringLiteral("|1300|01|042045|1,95|0|0|0|1,95|"));
+    EXPECT_EQ(Linha(linhas, QStringLiteral("1700")), QStringLiteral("|1700|01|042045|9|0|0|0|9|"));
     ConfereApuracaoM(linhas);
     ConfereContagensContribuicoes(linhas);
     ExecutaTeste(QStringLiteral("delete from sped_0140 where spe_id<>1"));

@@ -29,6 +29,31 @@ TEST(AliquotasContribuicoes, PisCofinsPeloRegimeAteOFimEm2026) {
     }
 }
 
+// What a paying source withholds on a note by who it is (F600 field 02): a federal body or entity the
+// goods' 0,65 and 3 of IN RFB 1.234/2012's code 6147, a private company the services' 0,65 and 3 (Lei
+// 10.833/2003 art. 31), a maker of vehicles 0,1 and 0,5 (Lei 10.485/2002 art. 3º § 3º); no rate of a
+// cooperative's or another's, nor from 2027. This took the note's own PIS/COFINS as the amount withheld.
+TEST(AliquotasContribuicoes, RetencaoNaFontePelaNaturezaDeQuemPaga) {
+    const struct {
+        const char* natureza;
+        QDate dia;
+        std::optional<std::pair<double, double>> taxas;
+    } casos[] = {
+        {"01", {2024, 9, 16}, std::pair(0.65, 3.0)},  {"02", {2024, 9, 16}, std::pair(0.65, 3.0)},
+        {"03", {2024, 9, 16}, std::pair(0.65, 3.0)},  {"05", {2024, 9, 16}, std::pair(0.1, 0.5)},
+        {"04", {2024, 9, 16}, std::nullopt},          {"99", {2024, 9, 16}, std::nullopt},
+        {"01", {2026, 12, 31}, std::pair(0.65, 3.0)}, {"01", {2027, 1, 1}, std::nullopt},
+    };
+    for (const auto& c : casos) {
+        const std::string rotulo = std::string(c.natureza) + " " + c.dia.toString().toStdString();
+        const auto taxas = AliquotasRetencaoFonte(QLatin1String(c.natureza), c.dia);
+        ASSERT_EQ(taxas.has_value(), c.taxas.has_value()) << rotulo;
+        if (!taxas) continue;
+        EXPECT_EQ(taxas->first, Moeda::DeDouble(c.taxas->first)) << rotulo;
+        EXPECT_EQ(taxas->second, Moeda::DeDouble(c.taxas->second)) << rotulo;
+    }
+}
+
 // One day in each period and the day of each change: Lei 13.161/2015 from December 2015, then
 // Lei 14.973/2024's 80, 60 and 40 % of the rate and the end of the contribution in 2028.
 TEST(AliquotasContribuicoes, ContribuicaoSobreReceitaDeServicosDeTIPorMes) {
