@@ -244,6 +244,10 @@ int CamposNovosC500(QDate dia) {
            (Regra("BR", "efd-c500-campos-2023", dia) > Moeda() ? 7 : 0);
 }
 
+bool EfdComC191(QDate dia) {
+    return Regra("BR", "efd-c191", dia) > Moeda();
+}
+
 bool RicmsBa2012(QDate dia) {
     return Regra("BA", "ricms-2012", dia) > Moeda();
 }

@@ -115,6 +115,8 @@ bool BlocoKComK010(QDate dia);
 // The C500 of `dia` carries the electronic bill's fields 28 to 33 (from 01/01/2020) and 34 to 40 (from
 // 01/01/2023): how many of them.
 int CamposNovosC500(QDate dia);
+// The NF-e's C190 of `dia` is followed by its C191, the poverty fund of the group: from 01/01/2019.
+bool EfdComC191(QDate dia);
 // Bahia's regulation of 2012 (Decreto 13.780/2012) is in force on `dia`: from 01/04/2012.
 bool RicmsBa2012(QDate dia);
 // A transfer between establishments of the same owner is no taxable event on `dia`: from 01/01/2024

@@ -1201,7 +1201,7 @@ TEST_F(BlocoCNota, CstIpiDaLinhaSemCstPeloNcmDoSeuProduto) {
 } // namespace
 
 // The poverty fund the company's own NF-e states on its ICMS (vFCP) goes to a C191 after its C190, from
-// the layout of 2020; the C190 keeps the ICMS alone. Each case a note of its own, the values from the law.
+// the layout of 2019; the C190 keeps the ICMS alone. Each case a note of its own, the values from the law.
 TEST_F(BlocoCNota, FundoDePobrezaDaNFePropriaNoC191) {
     struct Caso {
         const char* nome;
@@ -1228,8 +1228,11 @@ TEST_F(BlocoCNota, FundoDePobrezaDaNFePropriaNoC191) {
         {"SE interestadual", "SE", "BA", QDate(2024, 6, 10), "", "000", 200, 12, 24, ""},
         // MOC 7.0 N: sem ICMS destacado (CST 40) não há fundo sobre ele
         {"BA isento", "BA", "BA", QDate(2024, 5, 20), "L", "040", 0, 0, 0, ""},
-        // Guia Prático EFD ICMS/IPI: o C191 só existe no leiaute de 2020 em diante
-        {"SE listado 2019", "SE", "SE", QDate(2019, 12, 10), "L", "000", 200, 18, 36, ""},
+        // Ato COTEPE/ICMS 44/2018: o C191 vem com o leiaute 013, de 01/01/2019; Lei SE 4.731/2002 art. 2º:
+        // 2 pontos sobre os produtos listados, 200,00 × 2 % = 4,00
+        {"SE listado 2019", "SE", "SE", QDate(2019, 1, 10), "L", "000", 200, 18, 36, "|C191|4|||"},
+        // Ato COTEPE/ICMS 44/2018: antes de 01/01/2019 (leiaute 012) não há C191
+        {"SE listado 2018", "SE", "SE", QDate(2018, 12, 10), "L", "000", 200, 18, 36, ""},
     };
     InsereMaterialSped(529601, QStringLiteral("C9F"), QStringLiteral("Produto"), QStringLiteral("UN"),
                        QStringLiteral("22084000"), QStringLiteral("0"));
