@@ -754,10 +754,10 @@ void EscreveNota(const Cabecalho& c, const std::vector<Item>& lidos, ExecucaoSpe
                            SpedValor(g.ipi)};
         if (observacao) campos << QString();
         blocoC << LinhaSped(QStringLiteral("C190"), campos);
-        // The fund of the group's NF-e items (Guia Prático EFD ICMS/IPI, C191): the substitution's only in a
-        // situation with substitution; the one retained before is never known here (the NF-e states
-        // vFCPSTRet 0), so it is left empty.
-        if (EfdComC191(c.dh) && (g.fcpOp > Moeda() || g.fcpSt > Moeda())) {
+        // The fund of the group's NF-e items (Guia Prático EFD ICMS/IPI, C191: the NF-e, code 55, only; an
+        // NFC-e's fund has no register): the substitution's only in a situation with substitution; the one
+        // retained before is never known here (the NF-e states vFCPSTRet 0), so it is left empty.
+        if (c.codMod == u"55" && EfdComC191(c.dh) && (g.fcpOp > Moeda() || g.fcpSt > Moeda())) {
             static const QStringList comSt{"10", "30", "70", "90"}, simplesComSt{"201", "202", "203", "900"};
             const bool st = comSt.contains(g.cst.mid(1)) || simplesComSt.contains(g.cst);
             blocoC << LinhaSped(QStringLiteral("C191"),
