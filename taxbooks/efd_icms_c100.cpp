@@ -354,11 +354,12 @@ bool Itens(const Cabecalho& c, const std::vector<Item>& lidos, const QString& co
         if (cfop != u"3551") g.ipi += Arredonda(vipi);
         if (c.propriaEletronica) {
             // the fund as the note's XML worked it out, item by item
-            const Moeda pontos = PontosFundoProprio(UFEmpresa, c.uf, c.codMod.toInt(), c.dh, i.fundo);
-            if (pontos > Moeda() && Arredonda(vIcms) > Moeda() && SituacaoComFundoProprio(cst.mid(1, 2)))
-                g.fcpOp += Arredonda(Moeda::DeDouble(bcIcms) * pontos / Moeda(100));
+            const Moeda fundo =
+                FundoProprioItem(UFEmpresa, c.uf, c.codMod.toInt(), c.dh, i.fundo, cst.mid(1, 2),
+                                 Moeda::DeDouble(bcIcms), Moeda::DeDouble(vIcms));
+            g.fcpOp += fundo;
             g.fcpSt += FundoPobrezaSubstituicao(c.uf, c.dh, i.fundo, Moeda::DeDouble(aliqSt),
-                                                Moeda::DeDouble(bcSt), Moeda::DeDouble(vSt));
+                                                Moeda::DeDouble(bcSt), Moeda::DeDouble(vSt), fundo);
         }
     }
     return n > 0;

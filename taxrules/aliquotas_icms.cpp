@@ -166,12 +166,20 @@ bool SituacaoComFundoProprio(const QString& cst) {
     return comFundo.contains(cst);
 }
 
+Moeda FundoProprioItem(const QString& ufEmpresa, const QString& ufDestino, int modelo, QDate dia,
+                       FundoProduto fundo, const QString& cst, Moeda bcIcms, Moeda vIcms) {
+    const Moeda pontos = PontosFundoProprio(ufEmpresa, ufDestino, modelo, dia, fundo);
+    if (pontos <= Moeda() || Arredonda(vIcms) <= Moeda() || !SituacaoComFundoProprio(cst)) return Moeda();
+    return Arredonda(bcIcms * pontos / Moeda(100));
+}
+
 Moeda FundoPobrezaSubstituicao(const QString& uf, QDate dia, FundoProduto fundo, Moeda aliquotaSt,
-                               Moeda baseSt, Moeda retido) {
+                               Moeda baseSt, Moeda retido, Moeda fundoProprio) {
     if (uf == QLatin1String("EX") || baseSt <= Moeda() || retido <= Moeda()) return Moeda();
     const Moeda pontos = FcpDoProduto(uf, dia, fundo);
     if (aliquotaSt <= pontos) return Moeda();
-    return std::min(Arredonda(baseSt * pontos / Moeda(100)), Arredonda(retido));
+    const Moeda fundoSt = Arredonda(baseSt * pontos / Moeda(100)) - Arredonda(fundoProprio);
+    return fundoSt > Moeda() ? std::min(fundoSt, Arredonda(retido)) : Moeda();
 }
 
 Moeda CargaReduzidaBA(QDate dia) {

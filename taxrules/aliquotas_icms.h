@@ -67,12 +67,18 @@ Moeda PontosFundoProprio(const QString& ufEmpresa, const QString& ufDestino, int
                          FundoProduto fundo);
 // The ICMS situations (CST, two digits) whose NF-e group carries the own fund.
 bool SituacaoComFundoProprio(const QString& cst);
+// The own fund of an item (the NF-e's vFCP): its ICMS base times PontosFundoProprio, in a situation `cst`
+// (two digits, no origin) that carries it and only on an item with ICMS of its own.
+Moeda FundoProprioItem(const QString& ufEmpresa, const QString& ufDestino, int modelo, QDate dia,
+                       FundoProduto fundo, const QString& cst, Moeda bcIcms, Moeda vIcms);
 // The poverty fund inside what an item withholds by substitution for state `uf` on `dia` (the NF-e's
-// vFCPST: the ST base times the fund's points for the product, never above the whole withheld), the rest
-// being the substitution's own ICMS (vICMSST); nothing abroad, without a withholding or when the item's ST
-// rate is not above the fund's points. The XML and the EFD's E250 both split it so.
+// vFCPST): the ST base times the fund's points for the product less the fund the own operation already
+// charged (`fundoProprio`, its vFCP: the fund is a part of the ICMS rate, and the substitution deducts the
+// own operation's tax, LC 87/1996 art. 8º § 5º), never above the whole withheld; the rest is the
+// substitution's own ICMS (vICMSST). Nothing abroad, without a withholding or when the item's ST rate is not
+// above the fund's points. The XML and the EFD's C191 and E250 all split it so.
 Moeda FundoPobrezaSubstituicao(const QString& uf, QDate dia, FundoProduto fundo, Moeda aliquotaSt,
-                               Moeda baseSt, Moeda retido);
+                               Moeda baseSt, Moeda retido, Moeda fundoProprio);
 
 // Bahia's reduced load (%) of its IT, telecom and automation goods on `dia`.
 Moeda CargaReduzidaBA(QDate dia);

@@ -1279,12 +1279,12 @@ TEST_F(BlocoCNota, FundoDePobrezaDaNFePropriaNoC191) {
                    .data = QDate(2024, 6, 10),
                    .uf = QStringLiteral("SE"),
                    .cfop = 5401,
-                   .vtotal = 222,
+                   .vtotal = 220,
                    .vp = 200,
                    .bcIcms = 200,
                    .vIcms = 38,
                    .bcSt = 300,
-                   .vSt = 22,
+                   .vSt = 20,
                    .extra = QStringLiteral("not_status_xml=1")});
     InsereItemEfd(id, {.matId = QStringLiteral("C9F"),
                        .cfop = 5401,
@@ -1295,8 +1295,9 @@ TEST_F(BlocoCNota, FundoDePobrezaDaNFePropriaNoC191) {
                        .vIcms = 38,
                        .bcSt = 300,
                        .aliqSt = 20,
-                       .vSt = 22});
-    // Lei SE 4.731/2002 art. 2º-A: 1 % sobre a base própria (200,00) e sobre a da substituição (300,00);
-    // MOC 7.0 N23d: vFCPST = vBCFCPST × pFCPST
-    EXPECT_EQ(Gera(id).filter(QStringLiteral("|C191|")), QStringList{QStringLiteral("|C191|2|3||")});
+                       .vSt = 20});
+    // Lei SE 4.731/2002 art. 2º-A: 1 % sobre a base própria (200,00) e sobre a da substituição (300,00),
+    // esta menos o fundo da operação própria (LC 87/1996 art. 8º § 5º; o fundo é adicional na alíquota do
+    // ICMS, ADCT art. 82 § 1º): retido 300,00 × 20 % − (38,00 + 2,00) = 20,00, fundo 3,00 − 2,00 = 1,00
+    EXPECT_EQ(Gera(id).filter(QStringLiteral("|C191|")), QStringList{QStringLiteral("|C191|2|1||")});
 }
