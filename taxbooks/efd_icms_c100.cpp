@@ -358,6 +358,10 @@ bool Itens(const Cabecalho& c, const std::vector<Item>& lidos, const QString& co
                 FundoProprioItem(UFEmpresa, c.uf, c.codMod.toInt(), c.dh, i.fundo, cst.mid(1, 2),
                                  Moeda::DeDouble(bcIcms), Moeda::DeDouble(vIcms));
             g.fcpOp += fundo;
+            // VL_ICMS takes the fund: a point of the ICMS rate (ADCT art. 82 § 1º) that reaches the
+            // month's apportionment only through it, C191 being information alone (Guia Prático EFD
+            // ICMS/IPI, C191)
+            g.icms += fundo;
             g.fcpSt += FundoPobrezaSubstituicao(c.uf, c.dh, i.fundo, Moeda::DeDouble(aliqSt),
                                                 Moeda::DeDouble(bcSt), Moeda::DeDouble(vSt), fundo);
         }
@@ -719,17 +723,18 @@ void EscreveNota(const Cabecalho& c, const std::vector<Item>& lidos, ExecucaoSpe
     const QString codNat =
         natureza.isEmpty() ? QString() : QString::number(PosicaoColecao(col.naturezas, natureza));
     if (c.vSt > 0) e.st = true;
-    blocoC << LinhaSped(QStringLiteral("C100"),
-                        CamposC100(c, IndicadorPagamentoSped({.id = c.id,
-                                                              .es = c.es,
-                                                              .propria = c.indEmit == u"0",
-                                                              .modelo = c.codMod.toInt(),
-                                                              .ct = c.ct,
-                                                              .cfop = c.cfop.toInt(),
-                                                              .temItens = !lidos.empty(),
-                                                              .total = c.vtotal,
-                                                              .produtos = c.vp,
-                                                              .dia = c.dh})));
+    const qsizetype linhaC100 = blocoC.size();
+    QStringList camposC100 = CamposC100(c, IndicadorPagamentoSped({.id = c.id,
+                                                                   .es = c.es,
+                                                                   .propria = c.indEmit == u"0",
+                                                                   .modelo = c.codMod.toInt(),
+                                                                   .ct = c.ct,
+                                                                   .cfop = c.cfop.toInt(),
+                                                                   .temItens = !lidos.empty(),
+                                                                   .total = c.vtotal,
+                                                                   .produtos = c.vp,
+                                                                   .dia = c.dh}));
+    blocoC << LinhaSped(QStringLiteral("C100"), camposC100);
     C101(c, e);
     if (c.codMod != u"55" && c.codMod != u"65") {
         const QString texto = RemoveCaracteresEspeciais(c.ic).trimmed();
@@ -741,6 +746,14 @@ void EscreveNota(const Cabecalho& c, const std::vector<Item>& lidos, ExecucaoSpe
     std::vector<GrupoC190> grupos;
     if (!Itens(c, lidos, codNat, blocoC, col.itens, grupos, e.st, e.avisos, e.situacaoIpi))
         ItemDoCabecalho(c, codNat, blocoC, col.itens, grupos);
+    // C100 VL_ICMS is the sum of its C190s', the own fund with them
+    Moeda fundo;
+    for (const GrupoC190& g : grupos)
+        fundo += g.fcpOp;
+    if (fundo > Moeda()) {
+        camposC100[20] = SpedValor(Arredonda(Moeda::DeDouble(c.vIcms)) + fundo);
+        blocoC[linhaC100] = LinhaSped(QStringLiteral("C100"), camposC100);
+    }
     const bool observacao = c.dh > QDate(2009, 12, 31);
     for (const GrupoC190& g : grupos) {
         QStringList campos{g.cst,
