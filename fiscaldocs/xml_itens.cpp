@@ -407,8 +407,7 @@ void TagsST(const NotaXML& n, const ItemXML& i, QStringList& stl, TotaisXML& tot
     // (vICMSST).
     const Moeda fundo = FundoPobrezaSubstituicao(
         n.uf, n.dh.date(), i.fundo, i.aliqIcmsSt, i.bcSt, i.vIcmsSt,
-        FundoProprioItem(UFEmpresa, n.uf, n.modelo, n.dh.date(), i.fundo,
-                         i.cst.size() == 3 ? i.cst.mid(1, 2) : QString(), i.bcIcms, i.vIcms));
+        FundoProprioItem(UFEmpresa, n.uf, n.modelo, n.dh.date(), i.fundo, i.cst, i.bcIcms, i.vIcms));
     TagsModalidadeST(i.mva, stl);
     Tag(stl, QStringLiteral("vBCST"), Dinheiro(i.bcSt));
     totais.vBCST += Arredonda(i.bcSt);

@@ -269,7 +269,7 @@ Moeda TfrmNotaS_Itens_it::StDoItem(Moeda baseSt, Moeda aliqSt, Moeda icms) const
     const int modelo = ModeloNota(Bdfb->SelectUmValor(
         QStringLiteral("select not_modelo from notas where not_id=") + QString::number(not_id_)));
     const Moeda fundo = FundoProprioItem(UFEmpresa, UF, modelo, data_, TdmoB::FundoPobreza_item(mat_id_),
-                                         edtCST->text().trimmed().mid(1, 2), Le(edtICMS_BC), icms);
+                                         edtCST->text(), Le(edtICMS_BC), icms);
     return StRetido(baseSt, aliqSt, icms + fundo);
 }
 

@@ -287,8 +287,8 @@ void RecalculaIcmsItens(int not_id) {
         else
             // the own operation's tax it deducts takes the own fund with it, as the rate takes its points
             st = IcmsStRetido(l.bcSt, l.aliqSt,
-                              icms + FundoProprioItem(UFEmpresa, l.uf, l.modelo, l.dia, l.fundo,
-                                                      l.cst.mid(1, 2), Arredonda(base), icms));
+                              icms + FundoProprioItem(UFEmpresa, l.uf, l.modelo, l.dia, l.fundo, l.cst,
+                                                      Arredonda(base), icms));
         Bdfb->ExecSQL(QStringLiteral("update itemns set itn_bc_icms=") + FormataValorPonto(Arredonda(base)) +
                       QStringLiteral(",itn_vicms=") + FormataValorPonto(icms) +
                       QStringLiteral(",itn_vicms_st=") + FormataValorPonto(Arredonda(st)) +

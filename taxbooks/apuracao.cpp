@@ -286,10 +286,9 @@ std::map<int, NotaApurada> LeNotas(const QString& condicao, bool ordena) {
         // The own fund is ICMS, a point added to the rate (ADCT art. 82 § 1º): the month's debit takes it
         // as the note's C190 does.
         if (a.propriaEletronica) {
-            const Moeda fundo = FundoProprioItem(UFEmpresa, a.uf, a.modelo, a.dia,
-                                                 FundoDoCadastro(i.Fields(fundoProduto).AsString()),
-                                                 i.Fields(cstIcms).AsString().trimmed().mid(1, 2),
-                                                 i.Fields(bcIcms).AsMoeda(), i.Fields(icms).AsMoeda());
+            const Moeda fundo = FundoProprioItem(
+                UFEmpresa, a.uf, a.modelo, a.dia, FundoDoCadastro(i.Fields(fundoProduto).AsString()),
+                i.Fields(cstIcms).AsString(), i.Fields(bcIcms).AsMoeda(), i.Fields(icms).AsMoeda());
             soma[4] += fundo.ParaDouble();
             a.cabecalho[2] += fundo;
         }

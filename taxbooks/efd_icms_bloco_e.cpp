@@ -82,8 +82,8 @@ struct SubstituicaoEstado {
 // `primeira` on: the fund its substitution deducts.
 Moeda FundoProprioDaLinha(TNQuery& q, const QString& uf, QDate dia, FundoProduto fundo, int primeira) {
     return FundoProprioItem(UFEmpresa, uf, q.Fields(primeira).AsInteger(), dia, fundo,
-                            q.Fields(primeira + 1).AsString().trimmed().mid(1, 2),
-                            q.Fields(primeira + 2).AsMoeda(), q.Fields(primeira + 3).AsMoeda());
+                            q.Fields(primeira + 1).AsString(), q.Fields(primeira + 2).AsMoeda(),
+                            q.Fields(primeira + 3).AsMoeda());
 }
 
 // The ST the entries state in their C190 (an entry CFOP, 1xxx or 2xxx), by item, with its class and the

@@ -354,9 +354,8 @@ bool Itens(const Cabecalho& c, const std::vector<Item>& lidos, const QString& co
         if (cfop != u"3551") g.ipi += Arredonda(vipi);
         if (c.propriaEletronica) {
             // the fund as the note's XML worked it out, item by item
-            const Moeda fundo =
-                FundoProprioItem(UFEmpresa, c.uf, c.codMod.toInt(), c.dh, i.fundo, cst.mid(1, 2),
-                                 Moeda::DeDouble(bcIcms), Moeda::DeDouble(vIcms));
+            const Moeda fundo = FundoProprioItem(UFEmpresa, c.uf, c.codMod.toInt(), c.dh, i.fundo, cst,
+                                                 Moeda::DeDouble(bcIcms), Moeda::DeDouble(vIcms));
             g.fcpOp += fundo;
             // VL_ICMS takes the fund: a point of the ICMS rate (ADCT art. 82 § 1º) that reaches the
             // month's apportionment only through it, C191 being information alone (Guia Prático EFD

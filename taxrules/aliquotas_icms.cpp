@@ -168,9 +168,11 @@ bool SituacaoComFundoProprio(const QString& cst) {
 
 Moeda FundoProprioItem(const QString& ufEmpresa, const QString& ufDestino, int modelo, QDate dia,
                        FundoProduto fundo, const QString& cst, Moeda bcIcms, Moeda vIcms) {
+    const QString codigo = cst.trimmed();
+    if (codigo.size() != 3 || !SituacaoComFundoProprio(codigo.mid(1, 2)) || Arredonda(vIcms) <= Moeda())
+        return Moeda();
     const Moeda pontos = PontosFundoProprio(ufEmpresa, ufDestino, modelo, dia, fundo);
-    if (pontos <= Moeda() || Arredonda(vIcms) <= Moeda() || !SituacaoComFundoProprio(cst)) return Moeda();
-    return Arredonda(bcIcms * pontos / Moeda(100));
+    return pontos > Moeda() ? Arredonda(bcIcms * pontos / Moeda(100)) : Moeda();
 }
 
 Moeda FundoPobrezaSubstituicao(const QString& uf, QDate dia, FundoProduto fundo, Moeda aliquotaSt,

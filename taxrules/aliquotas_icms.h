@@ -67,8 +67,9 @@ Moeda PontosFundoProprio(const QString& ufEmpresa, const QString& ufDestino, int
                          FundoProduto fundo);
 // The ICMS situations (CST, two digits) whose NF-e group carries the own fund.
 bool SituacaoComFundoProprio(const QString& cst);
-// The own fund of an item (the NF-e's vFCP): its ICMS base times PontosFundoProprio, in a situation `cst`
-// (two digits, no origin) that carries it and only on an item with ICMS of its own.
+// The own fund of an item (the NF-e's vFCP): its ICMS base times PontosFundoProprio, in a situation that
+// carries it and only on an item with ICMS of its own. `cst` is the item's code as kept: origin and CST; a
+// Simples Nacional's origin and CSOSN (four characters) has no own fund on its NF-e.
 Moeda FundoProprioItem(const QString& ufEmpresa, const QString& ufDestino, int modelo, QDate dia,
                        FundoProduto fundo, const QString& cst, Moeda bcIcms, Moeda vIcms);
 // The poverty fund inside what an item withholds by substitution for state `uf` on `dia` (the NF-e's
