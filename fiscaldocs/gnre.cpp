@@ -244,15 +244,18 @@ QStringList GuiaIcms(const NotaGnre& nota, const EmitenteGnre& e, QDate vencimen
 // (vFCPST).
 void SubstituicaoDaNota(NotaGnre& n) {
     for (TNQuery q(
-             QStringLiteral("select i.itn_icms_st,i.itn_bc_st,i.itn_vicms_st,m.mat_fundo_pobreza from "
-                            "itemns i left join materiais m on m.mat_id=i.mat_id where i.itn_vicms_st>0 "
-                            "and i.not_id=") +
+             QStringLiteral("select i.itn_icms_st,i.itn_bc_st,i.itn_vicms_st,m.mat_fundo_pobreza,n.not_modelo,"
+                            "i.cst_id,i.itn_bc_icms,i.itn_vicms from itemns i join notas n on "
+                            "n.not_id=i.not_id left join materiais m on m.mat_id=i.mat_id where "
+                            "i.itn_vicms_st>0 and i.not_id=") +
              QString::number(n.notId));
          !q.Eof(); q.Next()) {
         const Moeda retido = Arredonda(q.Fields(2).AsMoeda());
-        const Moeda fundo =
-            FundoPobrezaSubstituicao(n.uf, n.dh.date(), FundoDoCadastro(q.Fields(3).AsString()),
-                                     q.Fields(0).AsMoeda(), q.Fields(1).AsMoeda(), retido);
+        const FundoProduto doCadastro = FundoDoCadastro(q.Fields(3).AsString());
+        const Moeda fundo = FundoPobrezaSubstituicao(
+            n.uf, n.dh.date(), doCadastro, q.Fields(0).AsMoeda(), q.Fields(1).AsMoeda(), retido,
+            FundoProprioItem(UFEmpresa, n.uf, q.Fields(4).AsInteger(), n.dh.date(), doCadastro,
+                             q.Fields(5).AsString(), q.Fields(6).AsMoeda(), q.Fields(7).AsMoeda()));
         n.st += retido - fundo;
         n.fundoSt += fundo;
     }

@@ -404,8 +404,11 @@ void TagsModalidadeST(Moeda mva, QStringList& stl) {
 void TagsST(const NotaXML& n, const ItemXML& i, QStringList& stl, TotaisXML& totais) {
     const Moeda pFundo = FundoST(n, i);
     const Moeda st = Arredonda(i.vIcmsSt);
-    // vFCPST = vBCFCPST × pFCPST; the rest of what the item withholds is the ICMS's own (vICMSST).
-    const Moeda fundo = FundoPobrezaSubstituicao(n.uf, n.dh.date(), i.fundo, i.aliqIcmsSt, i.bcSt, i.vIcmsSt);
+    // vFCPST = vBCFCPST × pFCPST less the own vFCP; the rest of what the item withholds is the ICMS's own
+    // (vICMSST).
+    const Moeda fundo = FundoPobrezaSubstituicao(
+        n.uf, n.dh.date(), i.fundo, i.aliqIcmsSt, i.bcSt, i.vIcmsSt,
+        FundoProprioItem(UFEmpresa, n.uf, n.modelo, n.dh.date(), i.fundo, i.cst, i.bcIcms, i.vIcms));
     TagsModalidadeST(i.mva, stl);
     Tag(stl, QStringLiteral("vBCST"), Dinheiro(i.bcSt));
     totais.vBCST += Arredonda(i.bcSt);

@@ -162,6 +162,9 @@ private:
     int CfopItem() const;
     Moeda BaseIcmsDoTotal(Moeda reducao) const;
     Moeda AliquotaItem() const;
+    // What the substitution withholds on `baseSt` at `aliqSt` after the own operation's ICMS `icms` and the
+    // own fund its base already charged.
+    Moeda StDoItem(Moeda baseSt, Moeda aliqSt, Moeda icms) const;
     void RecalculaValores();
     void RecalculaBaseDaReducao();
     void RecalculaAliqDaBase();

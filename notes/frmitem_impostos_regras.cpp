@@ -22,6 +22,7 @@
 #include "taxrules/bloqueio_fiscal.h"
 #include "taxrules/piscofins_itens.h"
 #include "taxrules/situacao_ipi.h"
+#include "taxrules/tributacao_estados.h"
 
 #include <QLineEdit>
 
@@ -264,11 +265,19 @@ Moeda TfrmNotaS_Itens_it::AliquotaItem() const {
                             NOT_TIPO_LOCAL, isento, data_);
 }
 
-// Value from base and rate, and the substitution left after the own ICMS.
+Moeda TfrmNotaS_Itens_it::StDoItem(Moeda baseSt, Moeda aliqSt, Moeda icms) const {
+    const int modelo = ModeloNota(Bdfb->SelectUmValor(
+        QStringLiteral("select not_modelo from notas where not_id=") + QString::number(not_id_)));
+    const Moeda fundo = FundoProprioItem(UFEmpresa, UF, modelo, data_, TdmoB::FundoPobreza_item(mat_id_),
+                                         edtCST->text(), Le(edtICMS_BC), icms);
+    return StRetido(baseSt, aliqSt, icms + fundo);
+}
+
+// Value from base and rate, and the substitution left after the own ICMS and fund.
 void TfrmNotaS_Itens_it::RecalculaValores() {
     const Moeda valor = Mostrado(edtICMS_Valor) ? Pct(Le(edtICMS_BC), Le(edtICMS_Aliq)) : Moeda(0);
     Poe4(edtICMS_Valor, valor);
-    Poe4(edtICMS_Valor_ST, StRetido(Le(edtICMS_BC_ST), Le(edtICMS_Aliq_ST), valor));
+    Poe4(edtICMS_Valor_ST, StDoItem(Le(edtICMS_BC_ST), Le(edtICMS_Aliq_ST), valor));
 }
 
 void TfrmNotaS_Itens_it::RecalculaAliqDaBase() {
@@ -348,7 +357,7 @@ void TfrmNotaS_Itens_it::cmdICMS_BC_STClick() {
     if (Mostrado(edtICMS_Aliq_ST) && v > Moeda(0))
         aliqSt = AliqIcmsInternaST(CfopItem(), edtCST->text().trimmed(), UF, data_, mat_id_);
     Poe2(edtICMS_Aliq_ST, aliqSt);
-    Poe4(edtICMS_Valor_ST, StRetido(v, aliqSt, Le(edtICMS_Valor)));
+    Poe4(edtICMS_Valor_ST, StDoItem(v, aliqSt, Le(edtICMS_Valor)));
     Grava({Din("ITN_BC_ST", edtICMS_BC_ST), Num("ITN_ICMS_ST", edtICMS_Aliq_ST),
            Din("ITN_VICMS_ST", edtICMS_Valor_ST)},
           antes);
@@ -363,7 +372,7 @@ void TfrmNotaS_Itens_it::cmdICMS_Aliq_STClick() {
         return;
     const auto antes = Tela();
     Poe2(edtICMS_Aliq_ST, v);
-    Poe4(edtICMS_Valor_ST, StRetido(Le(edtICMS_BC_ST), v, Le(edtICMS_Valor)));
+    Poe4(edtICMS_Valor_ST, StDoItem(Le(edtICMS_BC_ST), v, Le(edtICMS_Valor)));
     Grava({{QStringLiteral("ITN_ICMS_ST"), FormataValorPonto(Arredonda(v))},
            Din("ITN_VICMS_ST", edtICMS_Valor_ST)},
           antes);
@@ -519,7 +528,7 @@ void TfrmNotaS_Itens_it::cmdCSTClick() {
     const Moeda aliqSt =
         calcula(edtICMS_Aliq_ST) ? AliqIcmsInternaST(cfop, cst, UF, data_, mat_id_) : Moeda(0);
     Poe2(edtICMS_Aliq_ST, aliqSt);
-    Poe4(edtICMS_Valor_ST, calcula(edtICMS_Valor_ST) ? StRetido(baseSt, aliqSt, valor) : Moeda(0));
+    Poe4(edtICMS_Valor_ST, calcula(edtICMS_Valor_ST) ? StDoItem(baseSt, aliqSt, valor) : Moeda(0));
     Grava({{QStringLiteral("CST_ID"), TextoSQL(cst)},
            Num("MAT_RBC_ICMS", edtICMS_RBC),
            Din("ITN_BC_ICMS", edtICMS_BC),

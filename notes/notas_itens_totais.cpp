@@ -9,6 +9,7 @@
 #include "core/varglobal.h"
 #include "fiscaldocs/xml_nota.h"
 #include "notes/notas_estados.h"
+#include "taxrules/aliquotas_icms.h"
 #include "taxrules/cfop.h"
 #include "taxrules/consumidor_final.h"
 #include "taxrules/piscofins_itens.h"
@@ -33,6 +34,8 @@ struct LinhaIcms {
     Moeda rbc, aliq, bc, bcSt, aliqSt, vSt, quant, valor, vipi, vp, pis, cof, bcIpi, matIpi, despesa, mva,
         rbcSt;
     Moeda aliqDestacada, icmsDestacado; // the ICMS a received document states for the item
+    FundoProduto fundo = FundoProduto::Geral; // the product's poverty fund
+    QDate dia;                                // the note's
     bool destacadoDado = false;    // stated, even as nothing (items entered before it was kept have none)
     Moeda frete, seguro, desconto; // the note's, as they are split over the items
     ParcelasItem parcelas;
@@ -52,7 +55,9 @@ std::vector<LinhaIcms> LeLinhas(const QString& condicao) {
             "b.itn_vipi,a.not_frete,a.not_seguro,a.not_desconto,a.not_vp,a.not_ES, "
             "a.not_UF, b.pis_valor, b.cof_valor, round(itn_bc_ipi,2)as bc,b.mat_ipi, "
             "b.itn_despesa,b.itn_mva,b.mat_rbc_st,a.not_modelo,a.not_uso_dest,b.itn_cfop,"
-            "b.itn_aicms_destacado,b.itn_vicms_destacado,b.itn_pdevol,a.fis_cfop,iif(") +
+            "b.itn_aicms_destacado,b.itn_vicms_destacado,b.itn_pdevol,a.fis_cfop,a.not_dh,"
+            "(select m.mat_fundo_pobreza from materiais m where m.mat_id=b.mat_id)as "
+            "mat_fundo_pobreza,iif(") +
         IpiDoDocumentoSQL(QStringLiteral("a")) +
         QStringLiteral(",1,0) as ipi_documento from notas a,itemns b where a.not_id=b.not_id and ") +
         condicao + QStringLiteral(" order by b.not_id,b.itn_id"));
@@ -97,6 +102,8 @@ std::vector<LinhaIcms> LeLinhas(const QString& condicao) {
         l.aliqDestacada = m("ITN_AICMS_DESTACADO");
         l.icmsDestacado = m("ITN_VICMS_DESTACADO");
         l.destacadoDado = !q.FieldByName(QStringLiteral("ITN_VICMS_DESTACADO")).IsNull();
+        l.fundo = FundoDoCadastro(t("MAT_FUNDO_POBREZA"));
+        l.dia = q.FieldByName(QStringLiteral("NOT_DH")).AsDate();
         l.daNotaDevolvida =
             m("ITN_PDEVOL") > Moeda(0) &&
             TCfopClass::Eh_Cfop_Devolucao(q.FieldByName(QStringLiteral("FIS_CFOP")).AsInteger());
@@ -278,7 +285,10 @@ void RecalculaIcmsItens(int not_id) {
         else if (l.aliqSt <= Moeda(0) || TCfopClass::Eh_Cfop_Ressarcimento_St(l.cfop))
             st = l.vSt; // stated: a ressarcimento's is the ST withheld on the sale, not this entry's rate
         else
-            st = IcmsStRetido(l.bcSt, l.aliqSt, icms);
+            // the own operation's tax it deducts takes the own fund with it, as the rate takes its points
+            st = IcmsStRetido(l.bcSt, l.aliqSt,
+                              icms + FundoProprioItem(UFEmpresa, l.uf, l.modelo, l.dia, l.fundo, l.cst,
+                                                      Arredonda(base), icms));
         Bdfb->ExecSQL(QStringLiteral("update itemns set itn_bc_icms=") + FormataValorPonto(Arredonda(base)) +
                       QStringLiteral(",itn_vicms=") + FormataValorPonto(icms) +
                       QStringLiteral(",itn_vicms_st=") + FormataValorPonto(Arredonda(st)) +

@@ -14,6 +14,7 @@
 #include "core/varglobal.h"
 #include "notes/dialogos_nota_apoio.h"
 #include "notes/nota_vs_itens.h"
+#include "notes/notas_estados.h"
 #include "shell/inventario_fechamento.h"
 #include "shell/periodo_fiscal_gatilhos.h"
 #include "shell/regime_contribuicoes.h"
@@ -23,6 +24,7 @@
 #include "taxbooks/apuracao_fechamento.h"
 #include "taxbooks/apuracao_saldos.h"
 #include "taxrules/aliquota_cupom.h"
+#include "taxrules/aliquotas_icms.h"
 #include "taxrules/bloqueio_fiscal.h"
 
 #include <QMap>
@@ -188,13 +190,20 @@ struct NotaApurada {
     // The last item key read, and whether the items came out of key order.
     int ultimoItem = std::numeric_limits<int>::min();
     bool itensForaDeOrdem = false;
+    // An own NF-e or NFC-e, its state, model and day: the poverty fund its items charged on their ICMS.
+    bool propriaEletronica = false;
+    QString uf;
+    int modelo = 0;
+    QDate dia;
 };
 
-const QString ColunasNota = QStringLiteral("n.not_id,n.not_posicao,n.not_bc_ipi,n.fis_cfop,n.not_vinculada,");
+const QString ColunasNota = QStringLiteral(
+    "n.not_id,n.not_posicao,n.not_bc_ipi,n.fis_cfop,n.not_vinculada,n.not_modelo,n.not_dh,n.not_lan_emi,");
 // The accounting value of register E510; the apportionment's adds the ICMS ST and the returned IPI.
 const QString ColunasItemApurado = QStringLiteral(
     "i.not_id,i.itn_id,i.itn_cfop,i.cst_ipi,i.itn_bc_ipi,coalesce(i.itn_quant,0)*coalesce(i.itn_prven,0)"
-    "+coalesce(i.itn_despesa,0)+coalesce(i.itn_vipi,0)+coalesce(i.itn_fret_seg,0) vc_ipi,");
+    "+coalesce(i.itn_despesa,0)+coalesce(i.itn_vipi,0)+coalesce(i.itn_fret_seg,0) vc_ipi,"
+    "(select m.mat_fundo_pobreza from materiais m where m.mat_id=i.mat_id) mat_fundo_pobreza,");
 
 // A header read without its IPI base counts with its items' sum, in memory: the apportionment reads the
 // month and writes only its own rows.
@@ -218,7 +227,8 @@ std::map<int, NotaApurada> LeNotas(const QString& condicao, bool ordena) {
         const int id = c("NOT_ID"), es = c("NOT_ES"), posicao = c("NOT_POSICAO"), cfop = c("FIS_CFOP"),
                   vtotal = c("NOT_VTOTAL"), bcIcms = c("NOT_BC_ICMS"), icms = c("NOT_V_ICMS"),
                   bcIpi = c("NOT_BC_IPI"), ipi = c("NOT_VIPI"), vp = c("NOT_VP"), semItem = c("NOT_SEM_ITEM"),
-                  vinculada = c("NOT_VINCULADA");
+                  vinculada = c("NOT_VINCULADA"), uf = c("NOT_UF"), modelo = c("NOT_MODELO"),
+                  dh = c("NOT_DH"), emitente = c("NOT_LAN_EMI");
         for (; !n.Eof(); n.Next()) {
             const int chave = n.Fields(id).AsInteger();
             NotaApurada& a = notas[chave];
@@ -238,6 +248,11 @@ std::map<int, NotaApurada> LeNotas(const QString& condicao, bool ordena) {
                                        baseIpi.AsFloat(), vipi.AsFloat());
             a.semItem = n.Fields(semItem).AsString().trimmed() == u"S";
             a.vinculada = !n.Fields(vinculada).IsNull();
+            a.uf = n.Fields(uf).AsString().trimmed();
+            a.modelo = ModeloNota(n.Fields(modelo).AsString().trimmed());
+            a.dia = n.Fields(dh).AsDate();
+            a.propriaEletronica =
+                (a.modelo == 55 || a.modelo == 65) && n.Fields(emitente).AsString().trimmed() == u"E";
             a.conferencia.LeCabecalho(n);
         }
     }
@@ -249,7 +264,8 @@ std::map<int, NotaApurada> LeNotas(const QString& condicao, bool ordena) {
     const int nota = c("NOT_ID"), chaveItem = c("ITN_ID"), cfop = c("ITN_CFOP"), cst = c("CST_IPI"),
               vcIpi = c("VC_IPI"), st = c("ITN_VICMS_ST"), devolvido = c("ITN_VIPIDEVOL"),
               pis = c("PIS_VALOR"), cofins = c("COF_VALOR"), bcIcms = c("ITN_BC_ICMS"), icms = c("ITN_VICMS"),
-              bcIpi = c("ITN_BC_IPI"), ipi = c("ITN_VIPI");
+              bcIpi = c("ITN_BC_IPI"), ipi = c("ITN_VIPI"), cstIcms = c("CST_ID"),
+              fundoProduto = c("MAT_FUNDO_POBREZA");
     const ConferenciaNota::PosicoesItem colunasConferencia(i);
     for (; !i.Eof(); i.Next()) {
         const auto it = notas.find(i.Fields(nota).AsInteger());
@@ -270,6 +286,15 @@ std::map<int, NotaApurada> LeNotas(const QString& condicao, bool ordena) {
         soma[2] += i.Fields(cofins).AsFloat();
         soma[3] += i.Fields(bcIcms).AsFloat();
         soma[4] += i.Fields(icms).AsFloat();
+        // The own fund is ICMS, a point added to the rate (ADCT art. 82 § 1º): the month's debit takes it
+        // as the note's C190 does.
+        if (a.propriaEletronica) {
+            const Moeda fundo = FundoProprioItem(
+                UFEmpresa, a.uf, a.modelo, a.dia, FundoDoCadastro(i.Fields(fundoProduto).AsString()),
+                i.Fields(cstIcms).AsString(), i.Fields(bcIcms).AsMoeda(), i.Fields(icms).AsMoeda());
+            soma[4] += fundo.ParaDouble();
+            a.cabecalho[2] += fundo;
+        }
         soma[5] += base;
         soma[6] += valorIpi;
         a.baseIpiItens += base;

@@ -83,13 +83,22 @@ struct SubstituicaoEstado {
     Moeda Creditos() const { return anterior + devolvido + ressarcido + outrosCreditos; }
 };
 
+// The own operation's fund of an item read with its note's model, its CST, ICMS base and ICMS from column
+// `primeira` on: the fund its substitution deducts.
+Moeda FundoProprioDaLinha(TNQuery& q, const QString& uf, QDate dia, FundoProduto fundo, int primeira) {
+    return FundoProprioItem(UFEmpresa, uf, q.Fields(primeira).AsInteger(), dia, fundo,
+                            q.Fields(primeira + 1).AsString(), q.Fields(primeira + 2).AsMoeda(),
+                            q.Fields(primeira + 3).AsMoeda());
+}
+
 // The ST the entries state in their C190 (an entry CFOP, 1xxx or 2xxx), by item, with its class and the
 // fund inside each (the same split as the XML's vFCPST).
 void CreditosStEntradas(
     const QString& condicao,
     const std::function<void(const QString&, QDate, CreditoStEntrada, Moeda, Moeda)>& soma) {
     for (TNQuery q(QStringLiteral("select n.not_uf,n.not_dh,i.itn_cfop,i.itn_icms_st,i.itn_bc_st,"
-                                  "i.itn_vicms_st,m.mat_fundo_pobreza from itemns i join notas n on "
+                                  "i.itn_vicms_st,m.mat_fundo_pobreza,n.not_modelo,i.cst_id,i.itn_bc_icms,"
+                                  "i.itn_vicms from itemns i join notas n on "
                                   "n.not_id=i.not_id left join materiais m on m.mat_id=i.mat_id where "
                                   "n.not_es='E' and i.itn_vicms_st>0 and i.itn_cfop between 1000 and 2999 "
                                   "and ") +
@@ -99,9 +108,10 @@ void CreditosStEntradas(
         const QString uf = q.Fields(0).AsString().trimmed();
         const QDate dia = q.Fields(1).AsDate();
         const Moeda st = Arredonda(q.Fields(5).AsMoeda());
+        const FundoProduto fundo = FundoDoCadastro(q.Fields(6).AsString());
         soma(uf, dia, CreditoStDoCfop(q.Fields(2).AsInteger()), st,
-             FundoPobrezaSubstituicao(uf, dia, FundoDoCadastro(q.Fields(6).AsString()), q.Fields(3).AsMoeda(),
-                                      q.Fields(4).AsMoeda(), st));
+             FundoPobrezaSubstituicao(uf, dia, fundo, q.Fields(3).AsMoeda(), q.Fields(4).AsMoeda(), st,
+                                      FundoProprioDaLinha(q, uf, dia, fundo, 7)));
     }
 }
 
@@ -190,16 +200,18 @@ void Substituicao(ExecucaoSpedFiscal& e, QStringList& linhas) {
         }
         for (TNQuery q(
                  QStringLiteral("select n.not_uf,n.not_dh,i.itn_icms_st,i.itn_bc_st,i.itn_vicms_st,"
-                                "m.mat_fundo_pobreza from itemns i join notas n on n.not_id=i.not_id left "
+                                "m.mat_fundo_pobreza,n.not_modelo,i.cst_id,i.itn_bc_icms,i.itn_vicms from "
+                                "itemns i join notas n on n.not_id=i.not_id left "
                                 "join materiais m on m.mat_id=i.mat_id where n.not_es='S' and "
                                 "i.itn_vicms_st>0 and ") +
                  NotaValidaSQL(QStringLiteral("n.")) + QStringLiteral(" and ") + periodo);
              !q.Eof(); q.Next()) {
             const QString uf = q.Fields(0).AsString().trimmed();
             const QDate dia = q.Fields(1).AsDate();
-            const Moeda fundo =
-                FundoPobrezaSubstituicao(uf, dia, FundoDoCadastro(q.Fields(5).AsString()),
-                                         q.Fields(2).AsMoeda(), q.Fields(3).AsMoeda(), q.Fields(4).AsMoeda());
+            const FundoProduto doCadastro = FundoDoCadastro(q.Fields(5).AsString());
+            const Moeda fundo = FundoPobrezaSubstituicao(uf, dia, doCadastro, q.Fields(2).AsMoeda(),
+                                                         q.Fields(3).AsMoeda(), q.Fields(4).AsMoeda(),
+                                                         FundoProprioDaLinha(q, uf, dia, doCadastro, 6));
             estados[uf].fundoRetido += fundo;
             estados[uf].dias[dia].fundo += fundo;
         }

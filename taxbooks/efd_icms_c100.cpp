@@ -363,11 +363,15 @@ bool Itens(const Cabecalho& c, const std::vector<Item>& lidos, const QString& co
         if (cfop != u"3551") g.ipi += Arredonda(vipi);
         if (c.propriaEletronica) {
             // the fund as the note's XML worked it out, item by item
-            const Moeda pontos = PontosFundoProprio(UFEmpresa, c.uf, c.codMod.toInt(), c.dh, i.fundo);
-            if (pontos > Moeda() && Arredonda(vIcms) > Moeda() && SituacaoComFundoProprio(cst.mid(1, 2)))
-                g.fcpOp += Arredonda(Moeda::DeDouble(bcIcms) * pontos / Moeda(100));
+            const Moeda fundo = FundoProprioItem(UFEmpresa, c.uf, c.codMod.toInt(), c.dh, i.fundo, cst,
+                                                 Moeda::DeDouble(bcIcms), Moeda::DeDouble(vIcms));
+            g.fcpOp += fundo;
+            // VL_ICMS takes the fund: a point of the ICMS rate (ADCT art. 82 § 1º) that reaches the
+            // month's apportionment only through it, C191 being information alone (Guia Prático EFD
+            // ICMS/IPI, C191)
+            g.icms += fundo;
             g.fcpSt += FundoPobrezaSubstituicao(c.uf, c.dh, i.fundo, Moeda::DeDouble(aliqSt),
-                                                Moeda::DeDouble(bcSt), Moeda::DeDouble(vSt));
+                                                Moeda::DeDouble(bcSt), Moeda::DeDouble(vSt), fundo);
         }
     }
     return n > 0;
@@ -728,17 +732,18 @@ void EscreveNota(const Cabecalho& c, const std::vector<Item>& lidos, ExecucaoSpe
     const QString codNat =
         natureza.isEmpty() ? QString() : QString::number(PosicaoColecao(col.naturezas, natureza));
     if (c.vSt > 0) e.st = true;
-    blocoC << LinhaSped(QStringLiteral("C100"),
-                        CamposC100(c, IndicadorPagamentoSped({.id = c.id,
-                                                              .es = c.es,
-                                                              .propria = c.indEmit == u"0",
-                                                              .modelo = c.codMod.toInt(),
-                                                              .ct = c.ct,
-                                                              .cfop = c.cfop.toInt(),
-                                                              .temItens = !lidos.empty(),
-                                                              .total = c.vtotal,
-                                                              .produtos = c.vp,
-                                                              .dia = c.dh})));
+    const qsizetype linhaC100 = blocoC.size();
+    QStringList camposC100 = CamposC100(c, IndicadorPagamentoSped({.id = c.id,
+                                                                   .es = c.es,
+                                                                   .propria = c.indEmit == u"0",
+                                                                   .modelo = c.codMod.toInt(),
+                                                                   .ct = c.ct,
+                                                                   .cfop = c.cfop.toInt(),
+                                                                   .temItens = !lidos.empty(),
+                                                                   .total = c.vtotal,
+                                                                   .produtos = c.vp,
+                                                                   .dia = c.dh}));
+    blocoC << LinhaSped(QStringLiteral("C100"), camposC100);
     C101(c, e);
     if (c.codMod != u"55" && c.codMod != u"65") {
         const QString texto = RemoveCaracteresEspeciais(c.ic).trimmed();
@@ -751,6 +756,14 @@ void EscreveNota(const Cabecalho& c, const std::vector<Item>& lidos, ExecucaoSpe
     if (!Itens(c, lidos, codNat, blocoC, col.itens, grupos, e.st, e.avisos, e.situacaoIpi,
                [&e](const QString& cst) { return CstPisCofinsC170(e, cst); }))
         ItemDoCabecalho(c, codNat, blocoC, col.itens, grupos);
+    // C100 VL_ICMS is the sum of its C190s', the own fund with them
+    Moeda fundo;
+    for (const GrupoC190& g : grupos)
+        fundo += g.fcpOp;
+    if (fundo > Moeda()) {
+        camposC100[20] = SpedValor(Arredonda(Moeda::DeDouble(c.vIcms)) + fundo);
+        blocoC[linhaC100] = LinhaSped(QStringLiteral("C100"), camposC100);
+    }
     const bool observacao = c.dh > QDate(2009, 12, 31);
     for (const GrupoC190& g : grupos) {
         QStringList campos{g.cst,
@@ -765,10 +778,10 @@ void EscreveNota(const Cabecalho& c, const std::vector<Item>& lidos, ExecucaoSpe
                            SpedValor(g.ipi)};
         if (observacao) campos << QString();
         blocoC << LinhaSped(QStringLiteral("C190"), campos);
-        // The fund of the group's NF-e items, from the layout of 2020 (Guia Prático EFD ICMS/IPI, C191):
-        // the substitution's only in a situation with substitution; the one retained before is never known
-        // here (the NF-e states vFCPSTRet 0), so it is left empty.
-        if (c.dh >= QDate(2020, 1, 1) && (g.fcpOp > Moeda() || g.fcpSt > Moeda())) {
+        // The fund of the group's NF-e items (Guia Prático EFD ICMS/IPI, C191: the NF-e, code 55, only; an
+        // NFC-e's fund has no register): the substitution's only in a situation with substitution; the one
+        // retained before is never known here (the NF-e states vFCPSTRet 0), so it is left empty.
+        if (c.codMod == u"55" && EfdComC191(c.dh) && (g.fcpOp > Moeda() || g.fcpSt > Moeda())) {
             static const QStringList comSt{"10", "30", "70", "90"}, simplesComSt{"201", "202", "203", "900"};
             const bool st = comSt.contains(g.cst.mid(1)) || simplesComSt.contains(g.cst);
             blocoC << LinhaSped(QStringLiteral("C191"),

@@ -166,12 +166,22 @@ bool SituacaoComFundoProprio(const QString& cst) {
     return comFundo.contains(cst);
 }
 
+Moeda FundoProprioItem(const QString& ufEmpresa, const QString& ufDestino, int modelo, QDate dia,
+                       FundoProduto fundo, const QString& cst, Moeda bcIcms, Moeda vIcms) {
+    const QString codigo = cst.trimmed();
+    if (codigo.size() != 3 || !SituacaoComFundoProprio(codigo.mid(1, 2)) || Arredonda(vIcms) <= Moeda())
+        return Moeda();
+    const Moeda pontos = PontosFundoProprio(ufEmpresa, ufDestino, modelo, dia, fundo);
+    return pontos > Moeda() ? Arredonda(bcIcms * pontos / Moeda(100)) : Moeda();
+}
+
 Moeda FundoPobrezaSubstituicao(const QString& uf, QDate dia, FundoProduto fundo, Moeda aliquotaSt,
-                               Moeda baseSt, Moeda retido) {
+                               Moeda baseSt, Moeda retido, Moeda fundoProprio) {
     if (uf == QLatin1String("EX") || baseSt <= Moeda() || retido <= Moeda()) return Moeda();
     const Moeda pontos = FcpDoProduto(uf, dia, fundo);
     if (aliquotaSt <= pontos) return Moeda();
-    return std::min(Arredonda(baseSt * pontos / Moeda(100)), Arredonda(retido));
+    const Moeda fundoSt = Arredonda(baseSt * pontos / Moeda(100)) - Arredonda(fundoProprio);
+    return fundoSt > Moeda() ? std::min(fundoSt, Arredonda(retido)) : Moeda();
 }
 
 Moeda CargaReduzidaBA(QDate dia) {
@@ -242,6 +252,10 @@ bool BlocoKComK010(QDate dia) {
 int CamposNovosC500(QDate dia) {
     return (Regra("BR", "efd-c500-campos-nf3e", dia) > Moeda() ? 6 : 0) +
            (Regra("BR", "efd-c500-campos-2023", dia) > Moeda() ? 7 : 0);
+}
+
+bool EfdComC191(QDate dia) {
+    return Regra("BR", "efd-c191", dia) > Moeda();
 }
 
 bool RicmsBa2012(QDate dia) {

@@ -67,12 +67,19 @@ Moeda PontosFundoProprio(const QString& ufEmpresa, const QString& ufDestino, int
                          FundoProduto fundo);
 // The ICMS situations (CST, two digits) whose NF-e group carries the own fund.
 bool SituacaoComFundoProprio(const QString& cst);
+// The own fund of an item (the NF-e's vFCP): its ICMS base times PontosFundoProprio, in a situation that
+// carries it and only on an item with ICMS of its own. `cst` is the item's code as kept: origin and CST; a
+// Simples Nacional's origin and CSOSN (four characters) has no own fund on its NF-e.
+Moeda FundoProprioItem(const QString& ufEmpresa, const QString& ufDestino, int modelo, QDate dia,
+                       FundoProduto fundo, const QString& cst, Moeda bcIcms, Moeda vIcms);
 // The poverty fund inside what an item withholds by substitution for state `uf` on `dia` (the NF-e's
-// vFCPST: the ST base times the fund's points for the product, never above the whole withheld), the rest
-// being the substitution's own ICMS (vICMSST); nothing abroad, without a withholding or when the item's ST
-// rate is not above the fund's points. The XML and the EFD's E250 both split it so.
+// vFCPST): the ST base times the fund's points for the product less the fund the own operation already
+// charged (`fundoProprio`, its vFCP: the fund is a part of the ICMS rate, and the substitution deducts the
+// own operation's tax, LC 87/1996 art. 8º § 5º), never above the whole withheld; the rest is the
+// substitution's own ICMS (vICMSST). Nothing abroad, without a withholding or when the item's ST rate is not
+// above the fund's points. The XML and the EFD's C191 and E250 all split it so.
 Moeda FundoPobrezaSubstituicao(const QString& uf, QDate dia, FundoProduto fundo, Moeda aliquotaSt,
-                               Moeda baseSt, Moeda retido);
+                               Moeda baseSt, Moeda retido, Moeda fundoProprio);
 
 // Bahia's reduced load (%) of its IT, telecom and automation goods on `dia`.
 Moeda CargaReduzidaBA(QDate dia);
@@ -115,6 +122,8 @@ bool BlocoKComK010(QDate dia);
 // The C500 of `dia` carries the electronic bill's fields 28 to 33 (from 01/01/2020) and 34 to 40 (from
 // 01/01/2023): how many of them.
 int CamposNovosC500(QDate dia);
+// The NF-e's C190 of `dia` is followed by its C191, the poverty fund of the group: from 01/01/2019.
+bool EfdComC191(QDate dia);
 // Bahia's regulation of 2012 (Decreto 13.780/2012) is in force on `dia`: from 01/04/2012.
 bool RicmsBa2012(QDate dia);
 // A transfer between establishments of the same owner is no taxable event on `dia`: from 01/01/2024

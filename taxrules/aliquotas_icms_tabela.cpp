@@ -49,6 +49,8 @@ const LinhaTabelaAliquotas Linhas[] = {
     {"BA", "ricms-2012", {}, 0, "Decreto 6.284/1997 (RICMS/BA de 1997)"},
     {"BA", "ricms-2012", {2012, 4, 1}, 1, "Decreto 13.780/2012 (RICMS/BA de 2012), art. 2º: em vigor a partir de 01/04/2012, revogado o Decreto 6.284/1997"},
     // 1 from July 2012, when the EFD ICMS/IPI's C100 IND_PGTO took "2" (others) in place of "9" (no payment).
+    {"BR", "efd-c191", {}, 0, "Ato COTEPE/ICMS 9/2008 e alterações até o leiaute 012 (Guia Prático EFD-ICMS/IPI 2.0.22): sem registro C191"},
+    {"BR", "efd-c191", {2019, 1, 1}, 1, "Ato COTEPE/ICMS 44/2018 (DOU de 08/08/2018), leiaute 013 e Guia Prático EFD-ICMS/IPI 3.0, alterações de leiaute 2019, a partir de 01/01/2019: registro C191, o Fundo de Combate à Pobreza de cada C190 da NF-e"},
     {"BR", "efd-icms-ind-pgto-outros", {}, 0, "Ato COTEPE/ICMS 9/2008, Guia Prático EFD-ICMS/IPI, C100 campo 13, até 30/06/2012: 0 à vista, 1 a prazo, 9 sem pagamento"},
     {"BR", "efd-icms-ind-pgto-outros", {2012, 7, 1}, 1, "Ato COTEPE/ICMS 9/2008 e alterações, Guia Prático EFD-ICMS/IPI (alterações de leiaute 2012, julho), C100 campo 13 a partir de 01/07/2012: 0 à vista, 1 a prazo, 2 outros"},
     // 1 from the day a transfer between establishments of the same owner ceased to be a taxable event.

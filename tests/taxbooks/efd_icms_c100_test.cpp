@@ -1212,7 +1212,7 @@ TEST_F(BlocoCNota, CstIpiDaLinhaSemCstPeloNcmDoSeuProduto) {
 } // namespace
 
 // The poverty fund the company's own NF-e states on its ICMS (vFCP) goes to a C191 after its C190, from
-// the layout of 2020; the C190 keeps the ICMS alone. Each case a note of its own, the values from the law.
+// the layout of 2019, and into the C190's ICMS with it. Each case a note of its own, the values from the law.
 TEST_F(BlocoCNota, FundoDePobrezaDaNFePropriaNoC191) {
     struct Caso {
         const char* nome;
@@ -1222,25 +1222,29 @@ TEST_F(BlocoCNota, FundoDePobrezaDaNFePropriaNoC191) {
         const char* marca; // MAT_FUNDO_POBREZA: "" goods in general, "L" listed, "I" left out
         const char* cst;
         double base, aliq, icms;
+        double fundo;     // the own fund the note charged (vFCP)
         const char* c191; // the expected line, or "" for none
     };
     const Caso casos[] = {
         // Lei BA 7.014/1996 art. 16-A: 2 pontos sobre os produtos listados; 200,00 × 2 % = 4,00
-        {"BA listado", "BA", "BA", QDate(2024, 5, 20), "L", "000", 200, 20.5, 41, "|C191|4|||"},
+        {"BA listado", "BA", "BA", QDate(2024, 5, 20), "L", "000", 200, 20.5, 41, 4, "|C191|4|||"},
         // Lei BA 7.014/1996 art. 16-A: só os produtos listados; a Bahia não tem adicional geral
-        {"BA geral", "BA", "BA", QDate(2024, 5, 20), "", "000", 200, 20.5, 41, ""},
+        {"BA geral", "BA", "BA", QDate(2024, 5, 20), "", "000", 200, 20.5, 41, 0, ""},
         // Lei SE 4.731/2002 art. 2º-A (Lei 9.177/2023): 1 % desde 01/05/2023; 200,00 × 1 % = 2,00
-        {"SE geral", "SE", "SE", QDate(2024, 6, 10), "", "000", 200, 19, 38, "|C191|2|||"},
+        {"SE geral", "SE", "SE", QDate(2024, 6, 10), "", "000", 200, 19, 38, 2, "|C191|2|||"},
         // Lei SE 4.731/2002 art. 2º-A (Lei 9.177/2023): nada antes de 01/05/2023
-        {"SE geral antes", "SE", "SE", QDate(2023, 4, 20), "", "000", 200, 18, 36, ""},
+        {"SE geral antes", "SE", "SE", QDate(2023, 4, 20), "", "000", 200, 18, 36, 0, ""},
         // Lei SE 4.731/2002 art. 2º-A: fora os produtos que o fundo exclui (cesta básica, remédios...)
-        {"SE fora do fundo", "SE", "SE", QDate(2024, 6, 10), "I", "000", 200, 19, 38, ""},
+        {"SE fora do fundo", "SE", "SE", QDate(2024, 6, 10), "I", "000", 200, 19, 38, 0, ""},
         // MOC 7.0 NA: entre estados o fundo é o do destino (ICMSUFDest), nunca o vFCP do emitente
-        {"SE interestadual", "SE", "BA", QDate(2024, 6, 10), "", "000", 200, 12, 24, ""},
+        {"SE interestadual", "SE", "BA", QDate(2024, 6, 10), "", "000", 200, 12, 24, 0, ""},
         // MOC 7.0 N: sem ICMS destacado (CST 40) não há fundo sobre ele
-        {"BA isento", "BA", "BA", QDate(2024, 5, 20), "L", "040", 0, 0, 0, ""},
-        // Guia Prático EFD ICMS/IPI: o C191 só existe no leiaute de 2020 em diante
-        {"SE listado 2019", "SE", "SE", QDate(2019, 12, 10), "L", "000", 200, 18, 36, ""},
+        {"BA isento", "BA", "BA", QDate(2024, 5, 20), "L", "040", 0, 0, 0, 0, ""},
+        // Ato COTEPE/ICMS 44/2018: o C191 vem com o leiaute 013, de 01/01/2019; Lei SE 4.731/2002 art. 2º:
+        // 2 pontos sobre os produtos listados, 200,00 × 2 % = 4,00
+        {"SE listado 2019", "SE", "SE", QDate(2019, 1, 10), "L", "000", 200, 18, 36, 4, "|C191|4|||"},
+        // Ato COTEPE/ICMS 44/2018: antes de 01/01/2019 (leiaute 012) não há C191; o fundo segue no C190
+        {"SE listado 2018", "SE", "SE", QDate(2018, 12, 10), "L", "000", 200, 18, 36, 4, ""},
     };
     InsereMaterialSped(529601, QStringLiteral("C9F"), QStringLiteral("Produto"), QStringLiteral("UN"),
                        QStringLiteral("22084000"), QStringLiteral("0"));
@@ -1271,8 +1275,9 @@ TEST_F(BlocoCNota, FundoDePobrezaDaNFePropriaNoC191) {
         while (c190 < linhas.size() && !linhas[c190].startsWith(QStringLiteral("|C190|")))
             ++c190;
         ASSERT_LT(c190, linhas.size());
-        // the C190 states the ICMS alone, as the note's vICMS
-        EXPECT_EQ(CamposDaLinha(linhas[c190]).value(5), SpedValor(Moeda::DeDouble(c.icms)));
+        // the C190's ICMS takes the own fund with the note's vICMS: the fund is a point of the ICMS rate
+        // (ADCT art. 82 § 1º) and the C191 is information the block E never counts (Guia Prático, C191)
+        EXPECT_EQ(CamposDaLinha(linhas[c190]).value(5), SpedValor(Moeda::DeDouble(c.icms + c.fundo)));
         if (*c.c191) {
             ASSERT_EQ(linhas.size(), c190 + 2);
             EXPECT_EQ(linhas[c190 + 1], QLatin1String(c.c191));
@@ -1287,12 +1292,12 @@ TEST_F(BlocoCNota, FundoDePobrezaDaNFePropriaNoC191) {
                    .data = QDate(2024, 6, 10),
                    .uf = QStringLiteral("SE"),
                    .cfop = 5401,
-                   .vtotal = 222,
+                   .vtotal = 220,
                    .vp = 200,
                    .bcIcms = 200,
                    .vIcms = 38,
                    .bcSt = 300,
-                   .vSt = 22,
+                   .vSt = 20,
                    .extra = QStringLiteral("not_status_xml=1")});
     InsereItemEfd(id, {.matId = QStringLiteral("C9F"),
                        .cfop = 5401,
@@ -1303,8 +1308,9 @@ TEST_F(BlocoCNota, FundoDePobrezaDaNFePropriaNoC191) {
                        .vIcms = 38,
                        .bcSt = 300,
                        .aliqSt = 20,
-                       .vSt = 22});
-    // Lei SE 4.731/2002 art. 2º-A: 1 % sobre a base própria (200,00) e sobre a da substituição (300,00);
-    // MOC 7.0 N23d: vFCPST = vBCFCPST × pFCPST
-    EXPECT_EQ(Gera(id).filter(QStringLiteral("|C191|")), QStringList{QStringLiteral("|C191|2|3||")});
+                       .vSt = 20});
+    // Lei SE 4.731/2002 art. 2º-A: 1 % sobre a base própria (200,00) e sobre a da substituição (300,00),
+    // esta menos o fundo da operação própria (LC 87/1996 art. 8º § 5º; o fundo é adicional na alíquota do
+    // ICMS, ADCT art. 82 § 1º): retido 300,00 × 20 % − (38,00 + 2,00) = 20,00, fundo 3,00 − 2,00 = 1,00
+    EXPECT_EQ(Gera(id).filter(QStringLiteral("|C191|")), QStringList{QStringLiteral("|C191|2|1||")});
 }

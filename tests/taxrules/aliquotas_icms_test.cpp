@@ -417,6 +417,37 @@ TEST_F(Aliquotas, FundoDePobrezaPelaMarcaDoProduto) {
     EXPECT_EQ(FundoDoCadastro(QStringLiteral("X")), FundoProduto::Geral);
 }
 
+// The own fund of a Sergipe company's item on 200,00 and, inside what its substitution withholds on a base of
+// 300,00 at 20 % (19 % and the fund's point), the fund less the own one: the fund is a point of the ICMS rate
+// (ADCT art. 82 § 1º; Lei SE 4.731/2002 art. 2º-A) and the substitution deducts the own operation's tax
+// (LC 87/1996 art. 8º § 5º): retido 60,00 − 38,00 − 2,00 = 20,00, of which 3,00 − 2,00 = 1,00 the fund's.
+TEST_F(Aliquotas, FundoProprioEODaSubstituicaoDescontado) {
+    const struct {
+        const char* caso;
+        const char* destino;
+        int modelo;
+        const char* cst;
+        double icms, fundo, fundoSt;
+    } casos[] = {
+        {"interna, regime normal", "SE", 55, "010", 38, 2, 1},
+        {"NFC-e", "SE", 65, "000", 38, 2, 3},
+        {"interestadual: sem fundo próprio, o da ST inteiro", "BA", 55, "010", 24, 0, 3},
+        {"isenta: sem ICMS próprio", "SE", 55, "040", 0, 0, 3},
+        {"Simples Nacional (CSOSN 900): a NF-e não tem vFCP", "SE", 55, "0900", 38, 0, 3},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const Moeda fundo =
+            FundoProprioItem(QStringLiteral("SE"), QLatin1String(c.destino), c.modelo, {2024, 6, 10},
+                             FundoProduto::Geral, QLatin1String(c.cst), M(200), M(c.icms));
+        EXPECT_EQ(fundo, M(c.fundo));
+        if (c.modelo == 55 && QLatin1String(c.cst) != QLatin1String("000"))
+            EXPECT_EQ(FundoPobrezaSubstituicao(QStringLiteral("SE"), {2024, 6, 10}, FundoProduto::Geral,
+                                               M(20), M(300), M(20), fundo),
+                      M(c.fundoSt));
+    }
+}
+
 // DIFAL to a consumer in Sergipe on R$ 1.000,00 from Bahia at 12 % on 10/06/2025: SE's 19 % less 12 %
 // (R$ 70,00) and its fund's 1 % apart (R$ 10,00; Lei 4.731/2002 art. 2º-A); no fund was charged.
 TEST_F(Aliquotas, DifalDoConsumidorDeSergipeComFundoAParte) {
