@@ -286,12 +286,15 @@ NFeRecebida LeNFeRecebida(const QString& xml) {
         }
         it.baseSt = !it.valorSt.isEmpty() && st + fcpSt == Moeda(0) ? QString() : tag("vBCST");
         it.aliqSt = tag("pICMSST");
-        it.aliqIcms = tag("pICMS");
-        it.valorIcms = tag("vICMS");
+        // the ICMS group's own: an IPI's or PIS's vBC is no base of the ICMS
+        it.aliqIcms = ValorXMLGrupo(det, u"ICMS", u"pICMS");
+        it.valorIcms = ValorXMLGrupo(det, u"ICMS", u"vICMS");
+        it.baseIcms = ValorXMLGrupo(det, u"ICMS", u"vBC");
         if (const QString credito = tag("vCredICMSSN"); !credito.isEmpty()) {
             it.creditoSimples = true;
             it.aliqIcms = tag("pCredSN");
             it.valorIcms = credito;
+            it.baseIcms.clear();
         }
         if (const QString cst = ValorXMLGrupo(det, u"ICMS", u"CST"); !cst.isEmpty())
             it.cstDocumento = ValorXMLGrupo(det, u"ICMS", u"orig") + cst;
@@ -737,7 +740,8 @@ QString LinhaPedidoItemXML(const ItemXMLRecebido& item, const QString& codigoPro
                        item.creditoSimples ? QStringLiteral("S") : QString(),
                        item.cstDocumento,
                        item.aliqSt,
-                       item.ipiCusto > Moeda() ? item.ipiCusto.Texto(2) : QString()}
+                       item.ipiCusto > Moeda() ? item.ipiCusto.Texto(2) : QString(),
+                       item.baseIcms}
         .join(s);
 }
 

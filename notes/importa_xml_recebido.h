@@ -27,6 +27,7 @@ struct ItemXMLRecebido {
     QString aliqSt;  // pICMSST as stated, decimal point; empty when none
     QString aliqIcms;
     QString valorIcms;
+    QString baseIcms; // the ICMS group's vBC as stated, decimal point; empty when it states none
     QString outros;
     QString baseIpi, valorIpi;  // IPITrib's vBC and vIPI as the document states them; empty when none
     QString qUnidIpi, vUnidIpi; // IPITrib's qUnid and vUnid: an IPI stated by unit, without a rate
