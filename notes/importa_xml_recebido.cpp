@@ -2,6 +2,7 @@
 
 #include "core/aborta.h"
 #include "core/bdfb.h"
+#include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/documento_xml.h"
 #include "core/documentos.h"
@@ -631,13 +632,17 @@ bool ConferePessoaXMLNFe(const QString& xml, PessoaXMLRecebida& pessoa) {
     const QString existente =
         Bdfb->SelectUmValor(QStringLiteral("select first 1 p_id from cliente where p_cpf_cnpj=") +
                             TextoSQL(id) + QStringLiteral(" order by p_id"));
+    const auto tag = [bloco](const char* nome) { return ValorXML(bloco, QString::fromLatin1(nome)); };
+    pessoa.ufDocumento = tag("UF");
     if (!existente.trimmed().isEmpty()) {
         pessoa.p_id = existente.trimmed().toInt();
+        TNQuery q(QStringLiteral("select p_nome,p_uf from cliente where p_id=") + NumeroSQL(pessoa.p_id));
+        pessoa.nome = q.Fields(0).AsString().trimmed();
+        pessoa.ufCadastro = q.Fields(1).AsString().trimmed();
         return true;
     }
 
-    const auto tag = [bloco](const char* nome) { return ValorXML(bloco, QString::fromLatin1(nome)); };
-    pessoa.uf = tag("UF");
+    pessoa.uf = pessoa.ufDocumento;
     if (!UFValida(pessoa.uf)) {
         MostraMensagem(QStringLiteral("Estado inválido: ") + pessoa.uf);
         return false;
@@ -691,6 +696,15 @@ int GravaPessoaXMLNFe(const PessoaXMLRecebida& pessoa) {
     p.cadastro = p.abertura = DataHoraServidor;
     // another workstation may have registered it since the check: that one stands
     return CadastraPessoaUnica(p);
+}
+
+QString PerguntaUfDivergente(const PessoaXMLRecebida& pessoa) {
+    if (pessoa.p_id <= 0 || pessoa.ufCadastro == pessoa.ufDocumento) return {};
+    return QStringLiteral("%1 (CNPJ/CPF %2) está cadastrado no estado %3, e o XML informa o estado %4.\r\r"
+                          "A nota será lançada no estado do documento, %4: dele vêm a alíquota "
+                          "interestadual, o CFOP e a origem da antecipação parcial. O cadastro continua "
+                          "com %3 até ser corrigido.\r\rDeseja continuar?")
+        .arg(pessoa.nome, pessoa.documento, pessoa.ufCadastro, pessoa.ufDocumento);
 }
 
 int CadastraPessoaXMLNFe(const QString& xml) {

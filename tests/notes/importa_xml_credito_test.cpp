@@ -72,4 +72,33 @@ TEST_F(ImportaXML, CreditoDeCadaItemEOQueODocumentoDestaca) {
     confere("confirmada");
 }
 
+// The supplier registered in Bahia, the company's own state, sends an NF-e from São Paulo: the import says
+// both states and asks. "No" writes nothing; "Yes" books the note in São Paulo, the document's state, as an
+// interstate purchase (CFOP 2.xxx, not the 1.xxx the registry would give), and leaves the registry as it was.
+TEST_F(ImportaXML, FornecedorCadastradoEmOutroEstadoPerguntaEEntraNoEstadoDoDocumento) {
+    Pessoa(8090, "FORNECEDOR SP LTDA", "p_ativo,p_uf,p_pfpj,p_cpf_cnpj,p_ie",
+           QStringLiteral("'S','BA','J','%1','47615845'").arg(Fornecedor));
+    const QString pergunta = QStringLiteral("está cadastrado no estado BA, e o XML informa o estado SP");
+    XmlNFe x;
+    x.nNF = "23961";
+
+    Roteiro().RespondeSN(false, pergunta);
+    TfrmNotaS recusa;
+    EXPECT_EQ(recusa.ImportaXMLNFe(0, Arquivo("nota.xml", x.Texto()), 0, false, {}), -1);
+    EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
+    EXPECT_EQ(Notas(), 0);
+    EXPECT_EQ(Roteiro().FocoDaPergunta(pergunta), "Não");
+
+    Roteiro().RespondeSN(true, pergunta);
+    Codigos({"TNX1", "TNX2"});
+    carregaItens_ = true;
+    const int id = Importa(x, "nota.xml", true);
+    ASSERT_GT(id, 0) << Roteiro().Mensagens().join(" | ").toStdString();
+    EXPECT_EQ(Coluna(id, "p_id"), "8090");
+    EXPECT_EQ(Coluna(id, "not_uf"), "SP");
+    // an entry from another state (CFOP group 2.000 of the Convênio s/nº of 1970)
+    EXPECT_EQ(Coluna(id, "fis_cfop").left(1), "2");
+    EXPECT_EQ(TextoChar(QStringLiteral("select p_uf from cliente where p_id=8090")), "BA");
+}
+
 } // namespace
