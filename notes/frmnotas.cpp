@@ -540,6 +540,7 @@ void TfrmNotaS::FormCreate() {
     p_id_pedido = 0;
     str_pedido_not_num = QStringLiteral("0");
     str_pedido_emissao.clear();
+    str_pedido_uf.clear();
     numero_pedido.clear();
     NOT_ID_FIL = 0;
     NOT_NUM_FIL = 0;

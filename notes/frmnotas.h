@@ -51,6 +51,7 @@ public:
     QString str_pedido_not_num;
     QString str_pedido_emissao;
     QString str_pedido_chave;
+    QString str_pedido_uf; // an imported document's state of its counterpart
 
     // Rebuilds the list; a combo box as Sender resets the start date of the list kind.
     void cboChange(QObject* Sender);

@@ -162,13 +162,15 @@ int TfrmNotaS::CriaNota(int CT, const QString& legenda, bool drawback, const QSt
                             str_pedido_not_num,
                             str_pedido_emissao,
                             str_pedido_chave,
-                            NCX_ID};
+                            NCX_ID,
+                            str_pedido_uf};
     // The screen fields are read and reset even when the creation stops.
     const auto devolve = [&] {
         p_id_pedido = campos.p_id_pedido;
         numero_pedido = campos.numero_pedido;
         str_pedido_not_num = campos.str_pedido_not_num;
         str_pedido_chave = campos.str_pedido_chave;
+        str_pedido_uf.clear();
     };
     OrcamentoNovo o;
     try {

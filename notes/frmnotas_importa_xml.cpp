@@ -252,6 +252,7 @@ int TfrmNotaS::ImportaXMLNFe(int operacao, const QString& arquivoDado, int not_i
             tela->str_pedido_chave.clear();
             tela->str_pedido_not_num = QStringLiteral("0");
             tela->str_pedido_emissao.clear();
+            tela->str_pedido_uf.clear();
             if (tela->str_pedido) tela->str_pedido->clear();
         }
     } esquece{this};
@@ -260,6 +261,11 @@ int TfrmNotaS::ImportaXMLNFe(int operacao, const QString& arquivoDado, int not_i
     try {
         PessoaXMLRecebida contraparte;
         if (!ConferePessoaXMLNFe(validado, contraparte)) return -1;
+        // The operation is the document's, from the state it states: a registry that says otherwise is
+        // told, never taken silently.
+        if (const QString pergunta = PerguntaUfDivergente(contraparte);
+            !pergunta.isEmpty() && !PerguntaSN(pergunta, FocoNao))
+            return -1;
         // a return closes the process its shipment opened with this counterpart: none open, none written
         if (retorno) {
             std::set<int> cfops;
@@ -276,6 +282,7 @@ int TfrmNotaS::ImportaXMLNFe(int operacao, const QString& arquivoDado, int not_i
         str_pedido_chave = devolucao ? QString() : n.chave;
         str_pedido_not_num = devolucao ? QString() : n.numero;
         str_pedido_emissao = n.emissao;
+        str_pedido_uf = contraparte.ufDocumento;
         if (!str_pedido) str_pedido = new QStringList;
         str_pedido->clear();
         for (int i = 0; i < 30; ++i)

@@ -415,6 +415,7 @@ void TfrmNotaS_Itens::LimpaCamposItem() {
     creditoSimples_ent = false;
     cstDocumento_ent.clear();
     aliqSt_ent = Moeda(-1);
+    baseIcms_ent = Moeda(-1);
 }
 
 void TfrmNotaS_Itens::cmdNovoClick() {

@@ -53,6 +53,7 @@ struct LinhaItemPedido {
     QString cstDocumento;     // the received document's orig and CST of the line; empty none
     Moeda aliqSt = Moeda(-1); // the received document's ST rate of the line; -1 none
     Moeda ipiCusto;           // the part of `despesa` that is the document's IPI taken as cost
+    Moeda baseIcms = Moeda(-1); // the received document's ICMS base of the line; -1 none
 };
 LinhaItemPedido LeLinhaItemPedido(const QString& linha);
 
@@ -122,6 +123,7 @@ public:
     bool creditoSimples_ent = false; // the line's ICMS stated is a Simples Nacional supplier's credit
     QString cstDocumento_ent;        // the line's ICMS situation as its received document states it
     Moeda aliqSt_ent = Moeda(-1);    // the line's ST rate as its received document states it
+    Moeda baseIcms_ent = Moeda(-1);  // the line's ICMS base as its received document states it
     Moeda despesaItem_ent;
     Moeda ipiCusto_ent; // the part of the line's expense that is IPI taken as cost
     QString etiqueta_vesko;

@@ -128,6 +128,7 @@ LinhaItemPedido LeLinhaItemPedido(const QString& linha) {
     l.cstDocumento = Campo(f, 18).trimmed();
     if (!LePonto(Campo(f, 19), l.aliqSt)) l.aliqSt = Moeda(-1);
     if (!LePonto(Campo(f, 20), l.ipiCusto)) l.ipiCusto = Moeda(0);
+    if (!LePonto(Campo(f, 21), l.baseIcms)) l.baseIcms = Moeda(-1);
     return l;
 }
 
@@ -270,6 +271,7 @@ void TfrmNotaS_Itens::EsqueceValoresDoDocumento() {
     creditoSimples_ent = false;
     cstDocumento_ent.clear();
     aliqSt_ent = Moeda(-1);
+    baseIcms_ent = Moeda(-1);
 }
 
 void TfrmNotaS_Itens::FormActivate() {
@@ -515,6 +517,7 @@ void TfrmNotaS_Itens::CarregaItensPedido() {
         creditoSimples_ent = l.creditoSimples;
         cstDocumento_ent = l.cstDocumento;
         aliqSt_ent = l.aliqSt;
+        baseIcms_ent = l.baseIcms;
         despesaItem_ent = l.despesa;
         ipiCusto_ent = l.ipiCusto;
         if (rotina_local > 1) {

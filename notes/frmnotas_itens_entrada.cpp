@@ -322,6 +322,12 @@ void TfrmNotaS_Itens::InsereItem() {
     const bool industrializacaoCobrada = c.cfop < 5000 && (c.cfop % 1000 == 124 || c.cfop % 1000 == 125);
     if (industrializacaoCobrada && AIcmsDest_ent <= Moeda(0) && !cst.isEmpty())
         cst = cst.left(1) + QStringLiteral("90");
+    // A document received from its XML credits the tax it charged, at its rate and on its base (LC 87/1996
+    // arts. 20 and 23; RICMS/BA art. 309 I), never one worked out again from the registry's state of the
+    // supplier (the 4 % of imported goods, Resolução do Senado 13/2012, stays 4 %); an item the company
+    // doesn't credit stays without credit.
+    const bool icmsDoDocumento = c.cfop < 5000 && cstDocumento_ent.size() == 3 && IcmsDest_ent > Moeda(0) &&
+                                 !creditoSimples && !industrializacaoCobrada && !ressarcimentoSt;
     // A purchase the supplier deferred (ICMS51) is a deferred entry for the buyer, who takes the tax on,
     // whatever the registry's situation for selling the goods (the EFD guide's C170 field 10)
     if (!creditoSimples && cstDocumento_ent.endsWith(QLatin1String("51")) && c.cfop < 5000 &&
@@ -521,6 +527,8 @@ void TfrmNotaS_Itens::InsereItem() {
     if (creditoSimples) aliqIcms = AIcmsDest_ent;
     if (industrializacaoCobrada && AIcmsDest_ent > Moeda(0)) aliqIcms = AIcmsDest_ent;
     if (emitidaDoXml) aliqIcms = AIcmsDest_ent;
+    const bool creditaODocumento = icmsDoDocumento && aliqIcms > Moeda(0);
+    if (creditaODocumento) aliqIcms = AIcmsDest_ent;
 
     it.txt_id = TextoProdutoNota(c.tipo, codigo);
     if (!(c.CT <= 200 && !NcmTelefoneMidia(p.ncm))) edtStPago->setText(QStringLiteral("0"));
@@ -535,6 +543,10 @@ void TfrmNotaS_Itens::InsereItem() {
     it.precoExato = precoExato;
     it.rbc = campo_inserindo_item_icms_rbc;
     it.aliqIcms = aliqIcms;
+    if (creditaODocumento && baseIcms_ent >= Moeda(0)) {
+        it.baseIcms = baseIcms_ent;
+        it.valorIcms = IcmsDest_ent;
+    }
     it.mva = mva;
     it.rbcSt = rbcSt;
     it.baseSt = baseSt;

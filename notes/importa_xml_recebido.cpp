@@ -2,6 +2,7 @@
 
 #include "core/aborta.h"
 #include "core/bdfb.h"
+#include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/documento_xml.h"
 #include "core/documentos.h"
@@ -286,12 +287,15 @@ NFeRecebida LeNFeRecebida(const QString& xml) {
         }
         it.baseSt = !it.valorSt.isEmpty() && st + fcpSt == Moeda(0) ? QString() : tag("vBCST");
         it.aliqSt = tag("pICMSST");
-        it.aliqIcms = tag("pICMS");
-        it.valorIcms = tag("vICMS");
+        // the ICMS group's own: an IPI's or PIS's vBC is no base of the ICMS
+        it.aliqIcms = ValorXMLGrupo(det, u"ICMS", u"pICMS");
+        it.valorIcms = ValorXMLGrupo(det, u"ICMS", u"vICMS");
+        it.baseIcms = ValorXMLGrupo(det, u"ICMS", u"vBC");
         if (const QString credito = tag("vCredICMSSN"); !credito.isEmpty()) {
             it.creditoSimples = true;
             it.aliqIcms = tag("pCredSN");
             it.valorIcms = credito;
+            it.baseIcms.clear();
         }
         if (const QString cst = ValorXMLGrupo(det, u"ICMS", u"CST"); !cst.isEmpty())
             it.cstDocumento = ValorXMLGrupo(det, u"ICMS", u"orig") + cst;
@@ -628,13 +632,17 @@ bool ConferePessoaXMLNFe(const QString& xml, PessoaXMLRecebida& pessoa) {
     const QString existente =
         Bdfb->SelectUmValor(QStringLiteral("select first 1 p_id from cliente where p_cpf_cnpj=") +
                             TextoSQL(id) + QStringLiteral(" order by p_id"));
+    const auto tag = [bloco](const char* nome) { return ValorXML(bloco, QString::fromLatin1(nome)); };
+    pessoa.ufDocumento = tag("UF");
     if (!existente.trimmed().isEmpty()) {
         pessoa.p_id = existente.trimmed().toInt();
+        TNQuery q(QStringLiteral("select p_nome,p_uf from cliente where p_id=") + NumeroSQL(pessoa.p_id));
+        pessoa.nome = q.Fields(0).AsString().trimmed();
+        pessoa.ufCadastro = q.Fields(1).AsString().trimmed();
         return true;
     }
 
-    const auto tag = [bloco](const char* nome) { return ValorXML(bloco, QString::fromLatin1(nome)); };
-    pessoa.uf = tag("UF");
+    pessoa.uf = pessoa.ufDocumento;
     if (!UFValida(pessoa.uf)) {
         MostraMensagem(QStringLiteral("Estado inválido: ") + pessoa.uf);
         return false;
@@ -690,6 +698,15 @@ int GravaPessoaXMLNFe(const PessoaXMLRecebida& pessoa) {
     return CadastraPessoaUnica(p);
 }
 
+QString PerguntaUfDivergente(const PessoaXMLRecebida& pessoa) {
+    if (pessoa.p_id <= 0 || pessoa.ufCadastro == pessoa.ufDocumento) return {};
+    return QStringLiteral("%1 (CNPJ/CPF %2) está cadastrado no estado %3, e o XML informa o estado %4.\r\r"
+                          "A nota será lançada no estado do documento, %4: dele vêm a alíquota "
+                          "interestadual, o CFOP e a origem da antecipação parcial. O cadastro continua "
+                          "com %3 até ser corrigido.\r\rDeseja continuar?")
+        .arg(pessoa.nome, pessoa.documento, pessoa.ufCadastro, pessoa.ufDocumento);
+}
+
 int CadastraPessoaXMLNFe(const QString& xml) {
     PessoaXMLRecebida pessoa;
     if (!ConferePessoaXMLNFe(xml, pessoa)) return -1;
@@ -737,7 +754,8 @@ QString LinhaPedidoItemXML(const ItemXMLRecebido& item, const QString& codigoPro
                        item.creditoSimples ? QStringLiteral("S") : QString(),
                        item.cstDocumento,
                        item.aliqSt,
-                       item.ipiCusto > Moeda() ? item.ipiCusto.Texto(2) : QString()}
+                       item.ipiCusto > Moeda() ? item.ipiCusto.Texto(2) : QString(),
+                       item.baseIcms}
         .join(s);
 }
 

@@ -27,6 +27,7 @@ struct ItemXMLRecebido {
     QString aliqSt;  // pICMSST as stated, decimal point; empty when none
     QString aliqIcms;
     QString valorIcms;
+    QString baseIcms; // the ICMS group's vBC as stated, decimal point; empty when it states none
     QString outros;
     QString baseIpi, valorIpi;  // IPITrib's vBC and vIPI as the document states them; empty when none
     QString qUnidIpi, vUnidIpi; // IPITrib's qUnid and vUnid: an IPI stated by unit, without a rate
@@ -161,9 +162,15 @@ struct PessoaXMLRecebida {
     int p_id = 0;      // already registered; 0 when new
     QString documento; // CNPJ or CPF, digits
     QString nome, ie, uf, cidade, logradouro, numero, complemento, bairro, cep, fone;
+    QString ufDocumento; // the state the XML gives its address (enderEmit or enderDest), registered or not
+    QString ufCadastro;  // a registered person's state in the registry; empty when new
 };
 bool ConferePessoaXMLNFe(const QString& xml, PessoaXMLRecebida& pessoa);
 int GravaPessoaXMLNFe(const PessoaXMLRecebida& pessoa);
+// The question put when the registered person's state is not the one its XML states: the note is booked in
+// the document's state (its interstate rate and CFOP, the partial anticipation's origin), naming both;
+// empty when they agree or the person is new.
+QString PerguntaUfDivergente(const PessoaXMLRecebida& pessoa);
 
 // The item as a unit whose IPI is cost takes it (RegraIpiComoDespesa): no IPI of its own, the document's
 // IPI added to its other expenses, so the entry's total stays the document's.

@@ -266,9 +266,17 @@ void RecalculaIcmsItens(int not_id) {
         // deferred operation (whatever our own registry would charge on the goods); a typed line, marked when
         // typed, holds that IPI as its whole expense, and the supplier's operation is the rest.
         const bool nadaCobrado = l.destacadoDado && l.icmsDestacado == Moeda(0);
+        // A Simples Nacional supplier's credit enters under 90 with its rate (LC 123/2006 art. 23): that
+        // rate over the operation, up to the credit stated.
+        const bool creditoSimples = l.cst.endsWith(QLatin1String("90"));
         if (l.es == QStringLiteral("E") && l.doDocumento && !consumidorFinal && nadaCobrado) {
             icms = Moeda(0);
             base = Moeda(0);
+        } else if (l.es == QStringLiteral("E") && l.doDocumento && !consumidorFinal && base > Moeda(0) &&
+                   !creditoSimples && l.icmsDestacado > Moeda(0) && l.aliqDestacada == l.aliq) {
+            // the received document's own base and tax, as its line was entered
+            icms = l.icmsDestacado;
+            base = l.bc > Moeda(0) ? l.bc : Arredonda(icms * Cem / l.aliq);
         } else if (l.es == QStringLiteral("E") && !consumidorFinal && l.icmsDestacado > Moeda(0) &&
                    l.aliqDestacada == l.aliq) {
             const Moeda cobrado =

@@ -227,6 +227,8 @@ OrcamentoNovo CriaOrcamento(const PedidoOrcamento& p, CamposPedidoTela& campos) 
     QString modelo;
     if (!nfce) {
         if (!ChecaDestinatarioNota(CT, p.drawback, p_id, o.nome, o.uf, o.ie, p.rotina == 11)) return parado;
+        // the import asked about a registry that says otherwise
+        if (!campos.uf_documento.isEmpty()) o.uf = campos.uf_documento;
         if (!UFValida(o.uf)) {
             MostraMensagem(QStringLiteral("Estado inválido: ") + o.uf);
             return parado;

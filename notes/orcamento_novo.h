@@ -39,6 +39,8 @@ struct CamposPedidoTela {
     QString str_pedido_emissao;
     QString str_pedido_chave;
     int ncx_id = 0;
+    // An imported document's state of its counterpart: the note's, over the registry's.
+    QString uf_documento;
 };
 
 // The new quote as the item editor is to show it.

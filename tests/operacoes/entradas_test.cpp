@@ -258,6 +258,10 @@ TEST_P(Entrada, LivrosComoALeiPede) {
             diferencas << QStringLiteral("EFD-Contribuições: arquivo não gerado (") +
                               QString::fromStdString(Visto()) + u')';
     }
+    if (std::any_of(esperados.cbegin(), esperados.cend(),
+                    [](const ValorEsperado& v) { return v.fonte == u"ANTECIPACAO"; }))
+        livros.insert(QStringLiteral("ANTECIPACAO"),
+                      AntecipacaoDoMes(dia, pasta_.filePath(QStringLiteral("antecipacao"))));
     diferencas << Diferencas(esperados, {}, livros);
     const QStringList faltas = TiraFaltasAnotadas(operacao_.values(QStringLiteral("falta")), diferencas);
     ASSERT_TRUE(diferencas.isEmpty()) << diferencas.join(u'\n').toStdString();

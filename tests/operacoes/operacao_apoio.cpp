@@ -2,6 +2,7 @@
 
 #include "core/arquivostexto.h"
 #include "core/frmlocalizacli.h"
+#include "core/planilha.h"
 #include "core/relogio_empresa.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/gnre.h"
@@ -10,6 +11,7 @@
 #include "notes/frmpagamentos.h"
 #include "platform/caminhos.h"
 #include "platform/codepage.h"
+#include "reports/plan_antecipacao_parcial.h"
 #include "taxbooks/efd_icms.h"
 #include "taxbooks/frmaf.h"
 #include "taxbooks/frmapuracao.h"
@@ -17,6 +19,7 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/desoneracao_roteiro.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/planilha_lida.h"
 #include "tests/support/schema_gnre_teste.h"
 
 #include <QComboBox>
@@ -194,6 +197,24 @@ QStringList OperacaoNaTela::ContribuicoesDoMes(const QDate& dia, const QString& 
     EscolheArquivoSpedFiscal() = [arquivo](const QString&) { return arquivo; };
     RespondeDesoneracaoDoMes(false, dia);
     return ArquivoDoMes(QStringLiteral("9"), dia, arquivo);
+}
+
+QStringList OperacaoNaTela::AntecipacaoDoMes(const QDate& dia, const QString& arquivo) {
+    TPlanilha planilha(QStringLiteral("N"));
+    MontaPlanAntecipacaoParcial(QDate(dia.year(), dia.month(), 1),
+                                QDate(dia.year(), dia.month(), dia.daysInMonth()), planilha);
+    const QString gerado = planilha.Gerar(arquivo, false);
+    if (gerado.isEmpty()) return {};
+    const PlanilhaLida lida = LePlanilha(gerado);
+    QStringList linhas;
+    // the title, a blank row and the header come first; a blank row ends the items
+    for (int linha = 4; lida.Tem(QStringLiteral("A%1").arg(linha)); ++linha) {
+        QStringList campos{QString(), QStringLiteral("ITEM")};
+        for (int coluna = 1; coluna < 23; ++coluna)
+            campos << lida[TPlanilha::nomeColuna(coluna) + QString::number(linha)].valor;
+        linhas << campos.join(u'|') + u'|';
+    }
+    return linhas;
 }
 
 QStringList OperacaoNaTela::LoteGnreDoDia(const QDate& dia, QString& erros) {

@@ -53,6 +53,11 @@ protected:
     // read back line by line.
     static QStringList ContribuicoesDoMes(const QDate& dia, const QString& arquivo);
 
+    // The month's partial anticipation sheet as the reports' menu makes it (into `arquivo`), one line per
+    // item row, in the books' form: the register "ITEM" in the place of the first column (the origin's
+    // CNPJ), field k the sheet's column k.
+    static QStringList AntecipacaoDoMes(const QDate& dia, const QString& arquivo);
+
     // The GNRE batch of the notes of `dia`, made by the tree's item ("Um período", every state, due the
     // document's day) and read back as its text; the batch's schema refusal, if any, in `erros`.
     static QStringList LoteGnreDoDia(const QDate& dia, QString& erros);

@@ -4,7 +4,6 @@
 #include "core/formularios.h"
 #include "core/frmlocaliza2.h"
 #include "core/frmlocalizacli.h"
-#include "core/planilha.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/xml_nota.h"
@@ -21,7 +20,6 @@
 #include "notes/impostos_notas_antigas.h"
 #include "notes/parcelas_nota.h"
 #include "platform/codepage.h"
-#include "reports/plan_antecipacao_parcial.h"
 #include "stock/declaracoes_importacao.h"
 #include "stock/declaracoes_importacao_calculo.h"
 #include "taxbooks/efd_icms.h"
@@ -35,7 +33,6 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/caminhos_teste.h"
 #include "tests/support/dialogos_roteiro.h"
-#include "tests/support/planilha_lida.h"
 #include "tests/support/regime_contribuicoes_teste.h"
 #include "tests/support/webvesko_apoio.h"
 
@@ -551,25 +548,8 @@ protected:
         return OperacaoNaTela::ContribuicoesDoMes(dia, pasta_.filePath(QStringLiteral("contribuicoes.txt")));
     }
 
-    // The month's partial anticipation sheet as the reports' menu makes it, one line per item row, in the
-    // books' form: the register "ITEM" in the place of the first column (the origin's CNPJ), field k the
-    // sheet's column k.
     QStringList AntecipacaoDoMes(const QDate& dia) {
-        TPlanilha planilha(QStringLiteral("N"));
-        MontaPlanAntecipacaoParcial(QDate(dia.year(), dia.month(), 1),
-                                    QDate(dia.year(), dia.month(), dia.daysInMonth()), planilha);
-        const QString arquivo = planilha.Gerar(pasta_.filePath(QStringLiteral("antecipacao")), false);
-        if (arquivo.isEmpty()) return {};
-        const PlanilhaLida lida = LePlanilha(arquivo);
-        QStringList linhas;
-        // the title, a blank row and the header come first; a blank row ends the items
-        for (int linha = 4; lida.Tem(QStringLiteral("A%1").arg(linha)); ++linha) {
-            QStringList campos{QString(), QStringLiteral("ITEM")};
-            for (int coluna = 1; coluna < 23; ++coluna)
-                campos << lida[TPlanilha::nomeColuna(coluna) + QString::number(linha)].valor;
-            linhas << campos.join(u'|') + u'|';
-        }
-        return linhas;
+        return OperacaoNaTela::AntecipacaoDoMes(dia, pasta_.filePath(QStringLiteral("antecipacao")));
     }
 
     // "data" is the wall clock of the company's state, whatever the machine's zone.
