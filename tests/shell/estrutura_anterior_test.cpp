@@ -425,8 +425,8 @@ TEST_F(EstruturaAnterior, PassoNaoFeitoFicaParaOProximoInicio) {
 // The structure a new database gets at the program's level, by a digest of its catalogue. Any change of the
 // structure changes it: raise NivelEstruturaPrograma (shell/estrutura_bd.h), so that the databases made
 // before get the change at their next start, and write the new level and digest here.
-constexpr int NivelDaImpressao = 6;
-const char* const ImpressaoDoNivel = "a02048941383844a02e9cd1e02a3df55972b05fae05cda8e328021bbc2aa234c";
+constexpr int NivelDaImpressao = 7;
+const char* const ImpressaoDoNivel = "44d89bff9b5da56e1ffaf961d75ab1e29b73250eab8b5ad3c5c2b330e9456d86";
 
 TEST(NivelEstrutura, MudancaDaEstruturaSobeONivel) {
     const QString impressao = QString::fromLatin1(
