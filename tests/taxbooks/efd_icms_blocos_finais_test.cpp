@@ -163,7 +163,8 @@ TEST_F(BlocosFinaisSpedFiscal, ValorUnitarioComSeisDecimaisFechaComOValorDoItem)
 
 // A valid export note of the month with no declaration typed can't have its 1100, so its month is refused
 // naming it by model, series and number, before anything is written (a file without it would deny the
-// export in 1010's IND_EXP). A cancelled export exports nothing and asks for none.
+// export in 1010's IND_EXP). A cancelled export exports nothing and asks for none. An indirect export is
+// refused as well: its 1110 can't be made.
 TEST_F(BlocosFinaisSpedFiscal, ExportacaoSemDeclaracaoRecusadaPeloNumero) {
     const auto exportacao = [](int id, QDate dia, double numero, const QString& extra) {
         InsereNotaEfd({.id = id,
@@ -187,9 +188,29 @@ TEST_F(BlocosFinaisSpedFiscal, ExportacaoSemDeclaracaoRecusadaPeloNumero) {
                                             "sem a declaração de exportação são modelo 55, série 1, número "
                                             "4711.\rO registro 1100 pede"));
     EXPECT_FALSE(Gera(5, 2041));
+
+    // A trading company's export of goods bought for it (7501) is indirect: its 1110 names the notes received
+    // with the specific end of export, which the system does not register; the month is refused naming it.
+    InsereNotaEfd({.id = 540094,
+                   .data = QDate(2041, 7, 3),
+                   .uf = QStringLiteral("EX"),
+                   .cfop = 7501,
+                   .numero = 4720,
+                   .vtotal = 100,
+                   .vp = 100});
+    InsereItemEfd(540094, {.matId = QStringLiteral("H1A"),
+                           .cfop = 7501,
+                           .cst = QStringLiteral("041"),
+                           .quant = 1,
+                           .prven = 100});
+    InsereApuracaoEfd(7, 2041);
+    Roteiro().EsperaMensagem(
+        QStringLiteral("as notas de exportação indireta (CFOP 7.501) modelo 55, série 1, "
+                       "número 4720 pedem o registro 1110"));
+    EXPECT_FALSE(Gera(7, 2041));
     RemoveApuracoesEfd();
-    ExecutaTeste("delete from itemns where not_id in(540091,540092)");
-    ExecutaTeste("delete from notas where not_id in(540091,540092)");
+    ExecutaTeste("delete from itemns where not_id in(540091,540092,540094)");
+    ExecutaTeste("delete from notas where not_id in(540091,540092,540094)");
 }
 
 // The export's declaration, typed on its note, goes in the file of the month its clearance (averbação)
