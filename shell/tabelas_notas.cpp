@@ -286,13 +286,13 @@ constexpr ColunaDefinida NOTAS_EXPORTACAO[] = {
     {"NOT_ID", "INTEGER", NaoNulo},
     {"NEX_TIPO_DOC", "CHAR(1)", NaoNulo},
     {"NEX_NUMERO", "VARCHAR(14)", NaoNulo},
-    {"NEX_DATA", "DATE", NaoNulo},
+    {"NEX_DATA", "TIMESTAMP", NaoNulo},
     {"NEX_NUMERO_RE", "VARCHAR(12)"},
-    {"NEX_DATA_RE", "DATE"},
+    {"NEX_DATA_RE", "TIMESTAMP"},
     {"NEX_CONHECIMENTO", "VARCHAR(18)", NaoNulo},
-    {"NEX_DATA_CONHECIMENTO", "DATE", NaoNulo},
+    {"NEX_DATA_CONHECIMENTO", "TIMESTAMP", NaoNulo},
     {"NEX_TIPO_CONHECIMENTO", "CHAR(2)", NaoNulo},
-    {"NEX_DATA_AVERBACAO", "DATE", NaoNulo},
+    {"NEX_DATA_AVERBACAO", "TIMESTAMP", NaoNulo},
 };
 
 constexpr ColunaDefinida NOTAS_NAT_OPER[] = {

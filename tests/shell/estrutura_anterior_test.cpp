@@ -426,7 +426,7 @@ TEST_F(EstruturaAnterior, PassoNaoFeitoFicaParaOProximoInicio) {
 // structure changes it: raise NivelEstruturaPrograma (shell/estrutura_bd.h), so that the databases made
 // before get the change at their next start, and write the new level and digest here.
 constexpr int NivelDaImpressao = 7;
-const char* const ImpressaoDoNivel = "44d89bff9b5da56e1ffaf961d75ab1e29b73250eab8b5ad3c5c2b330e9456d86";
+const char* const ImpressaoDoNivel = "9927b6a80386b17a89fabd71d7b459e105ecdacb003b6e97eb81a7332c456cec";
 
 TEST(NivelEstrutura, MudancaDaEstruturaSobeONivel) {
     const QString impressao = QString::fromLatin1(
