@@ -21,6 +21,7 @@
 #include "notes/contabil_nota_transporte.h"
 #include "notes/contas_nota.h"
 #include "notes/correcoes_nota.h"
+#include "notes/declaracao_exportacao.h"
 #include "notes/estoque_nota.h"
 #include "notes/impostos_notas_antigas.h"
 #include "notes/impressao_nota.h"
@@ -494,6 +495,8 @@ void TfrmNotaS::MontaMenus() {
         NotaS::DefinirNmerosdeSrie1Click(NotaSelecionada(), TipoListaNotas(cbo->currentIndex()));
     });
     liga(submenu(m, "Importação"), "Gerar Conversão de DI", NotaS::GerarConversodeDI1Click);
+    liga(submenu(m, "Exportação"), "Declaração de Exportação (DU-E) da Nota Selecionada",
+         [this] { PedeDeclaracaoExportacao(NotaSelecionada()); });
     liga(m, "Definir ítem a ser produzido com materiais desta nota",
          [this] { NotaS::Definirtemaserproduzidocommateriaisdestanota1Click(NotaSelecionada()); });
     QMenu* pedido = submenu(m, "Pedido de compra");

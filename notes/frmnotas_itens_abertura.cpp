@@ -10,6 +10,7 @@
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "finance/dmob_financeiro.h"
 #include "notes/dialogos_nota_apoio.h"
@@ -32,6 +33,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 
 #include <cmath>
@@ -423,10 +425,17 @@ void TfrmNotaS_Itens::CarregaItensDI() {
     const Moeda siscomex = c("DI_SISCOMEX").AsMoeda();
     // the merchant navy's surcharge is a customs charge too, in the import ICMS base (LC 87/1996 art. 13 V e)
     const Moeda afrmm = c("DI_AFRMM").AsMoeda();
+    // the DI's weight, by which the freight and its AFRMM go to each addition
+    Moeda pesoDI;
+    LeValorDigitado(Bdfb->SelectUmValor(QStringLiteral("select sum(ad_peso) from di_adicao where di_id=") +
+                                        QString::number(di)),
+                    pesoDI);
+    QMap<int, Moeda> pesoAdicao; // the note's additions
     {
         const SemSenhaValorAlto semSenha(FPedeSenhaValorAlto);
         QHash<int, std::pair<Moeda, Moeda>> acumulados; // per addition: PIS and COFINS so far
         for (; !q.Eof(); q.Next()) {
+            pesoAdicao[c("AD_ID").AsInteger()] = c("AD_PESO").AsMoeda();
             auto& [pis, cofins] = acumulados[c("AD_ID").AsInteger()];
             edtM->setText(c("MAT_ID").AsString().trimmed());
             ProcuraProduto();
@@ -446,16 +455,32 @@ void TfrmNotaS_Itens::CarregaItensDI() {
     const auto parteDaNota = [&](Moeda v) {
         return totalDI == Moeda(0) ? Moeda(0) : v * tela.produtos / totalDI;
     };
-    const Moeda despesa = parteDaNota(siscomex + afrmm);
+    // The AFRMM is 25 % of the freight (Lei 10.893/2004, art. 6º, II), and each good's freight the DI's
+    // share by its net weight (Regulamento Aduaneiro, Decreto 6.759/2009, art. 78, I): each addition's part
+    // by its weight, then by its lines' values; a DI without weights shares it by value as the fee.
+    QMap<int, Moeda> afrmmAdicao;
+    Moeda afrmmNota;
+    if (pesoDI > Moeda(0))
+        for (auto a = pesoAdicao.cbegin(); a != pesoAdicao.cend(); ++a)
+            afrmmNota += afrmmAdicao[a.key()] = Arredonda(afrmm * a.value() / pesoDI);
+    else
+        afrmmNota = Arredonda(parteDaNota(afrmm));
+    const Moeda taxa = Arredonda(parteDaNota(siscomex));
+    const Moeda despesa = taxa + afrmmNota;
     edtDes->setText(FormataValorVirgula(despesa));
     edtIC->setText(QStringLiteral("PIS: R$ ") + edtPis->text() + QStringLiteral("; COFINS: R$ ") +
                    edtCof->text() + QStringLiteral(";           OUTRAS DESPESAS: TAXA SISCOMEX = R$ ") +
-                   FormataValorVirgula(parteDaNota(siscomex)) + QStringLiteral("; AFRMM = R$ ") +
-                   FormataValorVirgula(parteDaNota(afrmm)));
-    // The fee shared by the items in cents, the note's expense and its totals together, on the quote still
-    // held; the header's expense is the sum of the items' (CalculaTotais).
+                   FormataValorVirgula(taxa) + QStringLiteral("; AFRMM = R$ ") +
+                   FormataValorVirgula(afrmmNota));
+    // The fee and the AFRMM shared by the items in cents, the note's expense and its totals together, on the
+    // quote still held; the header's expense is the sum of the items' (CalculaTotais).
     GravaNoEditor(*this, [&](TransacaoBanco& t) {
-        if (!SomaDespesaItensEmCentavos(t, Get_NotId(), despesa)) t.Recusa(MsgDespesaSemItensComValor);
+        const bool semRateio = afrmmAdicao.isEmpty();
+        if (!SomaDespesaItensEmCentavos(t, Get_NotId(), semRateio ? despesa : taxa))
+            t.Recusa(MsgDespesaSemItensComValor);
+        for (auto a = afrmmAdicao.cbegin(); a != afrmmAdicao.cend(); ++a)
+            if (!SomaDespesaItensDaAdicaoEmCentavos(t, Get_NotId(), a.key(), a.value()))
+                t.Recusa(MsgDespesaSemItensComValor);
         CalculaTotais(false, true, false);
     });
     AbreItens(Get_NotId());

@@ -28,6 +28,7 @@
 #include "taxrules/aliquota_ipi.h"
 #include "taxrules/bloqueio_fiscal.h"
 #include "taxrules/cfop.h"
+#include "taxrules/drawback.h"
 #include "taxrules/situacao_icms.h"
 #include "taxrules/situacao_ipi.h"
 
@@ -342,6 +343,12 @@ void TfrmNotaS_Itens::InsereItem() {
     if (!creditoSimples && stRetidoNoDocumento && c.tipo == QLatin1String("C") && !cst.isEmpty() &&
         (finalidade == u'C' || finalidade == u'I'))
         cst = cst.left(1) + QStringLiteral("60");
+    // An addition under a drawback act enters exempt of ICMS, its IPI and contributions suspended.
+    const bool drawback = c.cfop < 5000 && !AtoDrawbackDoItemDI(campo_inserindo_item_dii).isEmpty();
+    if (drawback && !cst.isEmpty()) {
+        cst = cst.left(1) + SituacaoIcmsDrawback;
+        edtAliqIPI->setText(QStringLiteral("0"));
+    }
     // IPI.
     const Moeda aliqDigitada = LeCampo(edtAliqIPI, Moeda(-1));
     if (aliqDigitada < Moeda(0) || aliqDigitada > AliquotaIpiMaxima())
@@ -486,7 +493,9 @@ void TfrmNotaS_Itens::InsereItem() {
     ItemInserido it;
     it.diItem = campo_inserindo_item_dii;
     it.importacao = ItemPisCofinsImportacao(c);
-    if (it.importacao) {
+    if (it.importacao && drawback) {
+        it.cstPis = CstPisCofinsDrawback;
+    } else if (it.importacao) {
         Moeda pisAliq = campo_inserindo_item_pis_aliq, cofAliq = campo_inserindo_item_cof_aliq;
         Moeda pisValor = campo_inserindo_item_pis_valor, cofValor = campo_inserindo_item_cof_valor;
         if (cofValor == Moeda(0)) {
@@ -538,6 +547,7 @@ void TfrmNotaS_Itens::InsereItem() {
     it.descricao = edtDm->currentText();
     it.cst = cst;
     it.cfop = TCfopClass::acha_cfop_item(c.tipo, c.cfop, cst, finalidade, c.not_id);
+    if (drawback) it.cfop = CfopImportacaoDrawback(it.cfop);
     it.quant = quant;
     it.preco = preco;
     it.precoExato = precoExato;
@@ -564,6 +574,7 @@ void TfrmNotaS_Itens::InsereItem() {
     // an expense typed over after the IPI moved into it holds no more IPI than it shows
     it.ipiCusto = std::min(ipiCusto_ent, despesa);
     if (it.ipiCusto > Moeda() && c.cfop < 5000) it.cstIpi = CstIpiNoCusto(c.cfop);
+    if (drawback) it.cstIpi = CstIpiDrawback;
     it.aliqIcmsDest = AIcmsDest_ent;
     it.icmsDest = IcmsDest_ent;
     // a typed line has no document's ICMS: the one its supplier charged is worked out

@@ -458,6 +458,14 @@ bool ItemPisCofinsImportacao(const ContextoEntrada& c) {
     return (c.ufParceiro == QStringLiteral("EX") && c.cfop < 5000) || Um(c.cfop, {7201, 7202, 7553, 7556});
 }
 
+QString AtoDrawbackDoItemDI(int dii_id) {
+    if (dii_id <= 0) return {};
+    return SoNumeros(
+        Bdfb->SelectUmValor(QStringLiteral("select a.ad_drawback from di_item i join di_adicao a on "
+                                           "a.ad_id=i.ad_id where i.dii_id=") +
+                            QString::number(dii_id)));
+}
+
 Moeda BasePisCofinsImportacao(Moeda cofValor, Moeda cofAliq) {
     // Without a COFINS rate there is no base to go back to.
     if (cofAliq == Moeda(0)) return Moeda(0);

@@ -147,6 +147,9 @@ Moeda BaseStItem(Moeda despesa, Moeda valorItem, Moeda aliqIpi, Moeda mva, Moeda
 
 // Items whose PIS and COFINS are typed at insertion (imports).
 bool ItemPisCofinsImportacao(const ContextoEntrada& c);
+// The drawback act of the import declaration's addition that item `dii_id` comes from; empty when none (or
+// the line comes from no declaration).
+QString AtoDrawbackDoItemDI(int dii_id);
 // The base of import PIS and COFINS from the COFINS value and rate; 0 for a rate of 0.
 Moeda BasePisCofinsImportacao(Moeda cofValor, Moeda cofAliq);
 // The PIS value proposed from the COFINS value.

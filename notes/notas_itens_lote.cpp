@@ -122,7 +122,10 @@ bool RateiaDespesaItens(TransacaoBanco& t, int not_id, Moeda valor, Moeda produt
     return true;
 }
 
-bool SomaDespesaItensEmCentavos(TransacaoBanco& t, int not_id, Moeda valor) {
+namespace {
+
+// The items `filtro` ("and ..." on ITEMNS) keeps share `valor`.
+bool SomaDespesaEmCentavos(TransacaoBanco& t, int not_id, Moeda valor, const QString& filtro) {
     struct Parte {
         int itn_id;
         Moeda valor, despesa;
@@ -130,7 +133,7 @@ bool SomaDespesaItensEmCentavos(TransacaoBanco& t, int not_id, Moeda valor) {
     std::vector<Parte> partes;
     Moeda soma;
     for (TNQuery q(QStringLiteral("select itn_id,itn_quant,itn_prven from itemns where not_id=") +
-                   Id(not_id) + QStringLiteral(" order by itn_id"));
+                   Id(not_id) + filtro + QStringLiteral(" order by itn_id"));
          !q.Eof(); q.Next()) {
         partes.push_back(
             {q.Fields(0).AsInteger(), ValorDoItem(q.Fields(1).AsMoeda(), q.Fields(2).AsFloat()), {}});
@@ -154,6 +157,18 @@ bool SomaDespesaItensEmCentavos(TransacaoBanco& t, int not_id, Moeda valor) {
                          QStringLiteral(" and not_id=") + Id(not_id),
                      MsgItemRemovido);
     return true;
+}
+
+} // namespace
+
+bool SomaDespesaItensEmCentavos(TransacaoBanco& t, int not_id, Moeda valor) {
+    return SomaDespesaEmCentavos(t, not_id, valor, {});
+}
+
+bool SomaDespesaItensDaAdicaoEmCentavos(TransacaoBanco& t, int not_id, int ad_id, Moeda valor) {
+    return SomaDespesaEmCentavos(t, not_id, valor,
+                                 QStringLiteral(" and dii_id in(select dii_id from di_item where ad_id=") +
+                                     Id(ad_id) + u')');
 }
 
 void AplicaDiferimentoItens(TransacaoBanco& t, int not_id) {

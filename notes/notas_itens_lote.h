@@ -37,6 +37,8 @@ bool RateiaDespesaItens(TransacaoBanco& t, int not_id, Moeda valor, Moeda produt
 // `valor` added to the items' expenses in proportion to their values, in cents that add up to it exactly
 // (the remainder on the largest item). False, with nothing written, for a note without items of value.
 bool SomaDespesaItensEmCentavos(TransacaoBanco& t, int not_id, Moeda valor);
+// The same among the note's items of the import declaration's addition `ad_id` only.
+bool SomaDespesaItensDaAdicaoEmCentavos(TransacaoBanco& t, int not_id, int ad_id, Moeda valor);
 // Why an expense of the note wasn't kept.
 inline const QString MsgDespesaSemItensComValor =
     QStringLiteral("A despesa da nota não foi gravada: nenhum ítem tem valor para recebê-la.");

@@ -396,5 +396,6 @@ extern const ChaveEstrangeira ChavesEstrangeiras[] = {
     {"TI_LOTE", "USU_ID_D", "USUARIO", "USU_ID", SemCascata, Nulo},                                // 129
     {"TI_LOTE_ITEM", "TI_ID", "TI_LOTE", "TI_ID", ApagaEmCascata, NaoNulo},                        // 130
     {"TI_LOTE_ITEM", "MAT_ID", "MATERIAIS", "MAT_ID", SemCascata, NaoNulo},                        // 131
+    {"NOTAS_EXPORTACAO", "NOT_ID", "NOTAS", "NOT_ID", ApagaEmCascata, NaoNulo},                    // 132
 };
 extern const std::size_t QuantidadeChavesEstrangeiras = std::size(ChavesEstrangeiras);

@@ -107,7 +107,7 @@ QDate DataDoNivelPrograma() {
 }
 
 int QuantidadeTabelas() {
-    return 135;
+    return 136;
 }
 
 void DefineEstruturaTabelas(int capacidade, int& i) {

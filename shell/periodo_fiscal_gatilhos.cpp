@@ -191,6 +191,8 @@ extern const GatilhoFiscal GatilhosFiscais[] = {
     {"NOTAS_C101", DATA_NOTA, ""},
     {"NOTAS_DEST", DATA_NOTA, ""},
     {"NOTAS_NFREF", DATA_NOTA, ""},
+    // An export's declaration goes in the file of the month its clearance concludes the export (1100).
+    {"NOTAS_EXPORTACAO", "R.NEX_DATA_AVERBACAO", ""},
     // A transport document's PIS/COFINS credit too: the EFD-Contribuições states it (block D), and a
     // document of a closed month without one is written with the company's defaults, read, not stored.
     {"CTC", "R.CTC_DATA", ""},

@@ -279,6 +279,22 @@ constexpr ColunaDefinida NOTAS_DEST[] = {
     {"DEST_FONE", "VARCHAR(14)"},    {"DEST_IE", "VARCHAR(14)"},
 };
 
+// An export note's declaration, typed when the exporter has it (EFD ICMS/IPI, 1100): its kind (0 DE, 1 DSE,
+// 2 DU-E), number and date, the export register of a DE, the bill of lading and its kind, and the clearance
+// that concludes the export and places the 1100 in its month.
+constexpr ColunaDefinida NOTAS_EXPORTACAO[] = {
+    {"NOT_ID", "INTEGER", NaoNulo},
+    {"NEX_TIPO_DOC", "CHAR(1)", NaoNulo},
+    {"NEX_NUMERO", "VARCHAR(14)", NaoNulo},
+    {"NEX_DATA", "TIMESTAMP", NaoNulo},
+    {"NEX_NUMERO_RE", "VARCHAR(12)"},
+    {"NEX_DATA_RE", "TIMESTAMP"},
+    {"NEX_CONHECIMENTO", "VARCHAR(18)", NaoNulo},
+    {"NEX_DATA_CONHECIMENTO", "TIMESTAMP", NaoNulo},
+    {"NEX_TIPO_CONHECIMENTO", "CHAR(2)", NaoNulo},
+    {"NEX_DATA_AVERBACAO", "TIMESTAMP", NaoNulo},
+};
+
 constexpr ColunaDefinida NOTAS_NAT_OPER[] = {
     {"NAT_OP_ID", "SMALLINT"},
     {"NAT_OP_TEXTO", "VARCHAR(60)", NaoNulo},
@@ -391,6 +407,7 @@ extern const TabelaDefinida TabelasNotas[] = {
     {"NOTAS_CAIXAS", "NCX_ID", NOTAS_CAIXAS},
     {"NOTAS_CCE", "CCE_ID", NOTAS_CCE},
     {"NOTAS_DEST", "", NOTAS_DEST},
+    {"NOTAS_EXPORTACAO", "NOT_ID", NOTAS_EXPORTACAO},
     {"NOTAS_NAT_OPER", "NAT_OP_ID", NOTAS_NAT_OPER},
     {"NOTAS_NFREF", "REF_ID", NOTAS_NFREF},
     {"NOTAS_NUMERACAO", "NNU_ID", NOTAS_NUMERACAO},

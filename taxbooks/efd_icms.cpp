@@ -17,6 +17,7 @@
 #include "taxbooks/efd_icms_blocos_finais.h"
 #include "taxbooks/efd_icms_c100.h"
 #include "taxbooks/efd_icms_c400.h"
+#include "taxbooks/efd_icms_exportacao.h"
 #include "taxbooks/efd_linhas.h"
 #include "taxbooks/frmaf.h"
 #include "taxbooks/gravacao_sped.h"
@@ -203,6 +204,8 @@ void GeraSpedFiscal(TfrmAF& form) {
         return;
     }
     NotasSpedFiscal(e, [&form](int feitas) { form.setWindowTitle(QString::number(feitas)); });
+    // before block 0: their items go to 0200
+    ExportacoesSpedFiscal(e);
     Etapa(EtapasFormSpedFiscal().BlocoD, e);
     if (e.ini.month() == 2) Etapa(EtapasFormSpedFiscal().Inventario, e);
     Etapa(EtapasFormSpedFiscal().BlocoC400, e);

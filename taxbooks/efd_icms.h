@@ -38,6 +38,7 @@ struct ExecucaoSpedFiscal {
     QStringList blocoE;     // E001 to E990
     QStringList blocoK;     // K001 to K990
     QStringList inventario; // H010 lines of the February file
+    QStringList exportacoes; // 1100 and 1105 of the exports concluded in the month
     ColecoesSped colecoes;  // participants, items, natures, texts; services and accounts stay empty
 
     // Parallel lists: a state, the interstate-sharing ICMS due to it and its poverty-fund amount (the

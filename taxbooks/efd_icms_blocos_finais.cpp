@@ -183,11 +183,11 @@ void MovimentacoesDoMes(ExecucaoSpedFiscal& e) {
     }
 }
 
-// Block 1 with the month's registers `registros` (none but 1010 yet) and its 1010, whose every indicator
-// answers whether the file holds its register (Guia Prático EFD ICMS/IPI, 1010): IND_EXP 1100, IND_CCRF
-// 1200, IND_COMB 1300, IND_USINA 1390, IND_VA 1400, IND_EE 1500, IND_CART 1600, IND_FORM 1700, IND_AER
-// 1800; from 2019 IND_GIAF1 1960, IND_GIAF3 1970, IND_GIAF4 1980; from 2020 IND_REST_RESSARC_COMPL_ICMS
-// 1250.
+// Block 1 with the month's registers `registros` (the exports' 1100 and 1105) and its 1010, whose every
+// indicator answers whether the file holds its register (Guia Prático EFD ICMS/IPI, 1010): IND_EXP 1100,
+// IND_CCRF 1200, IND_COMB 1300, IND_USINA 1390, IND_VA 1400, IND_EE 1500, IND_CART 1600, IND_FORM 1700,
+// IND_AER 1800; from 2019 IND_GIAF1 1960, IND_GIAF3 1970, IND_GIAF4 1980; from 2020
+// IND_REST_RESSARC_COMPL_ICMS 1250.
 QStringList Bloco1(QDate ini, const QStringList& registros = {}) {
     QStringList indicadores{"1100", "1200", "1300", "1390", "1400", "1500", "1600", "1700", "1800"};
     // the questions each layout version added (013 of 2019, 014 of 2020)
@@ -314,28 +314,9 @@ void GeraBlocoBSpedFiscal(ExecucaoSpedFiscal& e) {
     if (e.ini > QDate(2018, 12, 31)) e.arquivo << QStringLiteral("|B001|1|") << QStringLiteral("|B990|2|");
 }
 
-QString RecusaExportacoesSpedFiscal(QDate ini, QDate fim) {
-    TNQuery q(
-        QStringLiteral("select distinct n.not_num from notas n join itemns i on i.not_id=n.not_id where ") +
-        PeriodoSQL(QStringLiteral("n.not_dh"), ini, fim) + QStringLiteral(" and n.not_es='S' and ") +
-        NotaConfirmadaSQL(QStringLiteral("n.")) +
-        QStringLiteral(" and n.not_dh_c is null and i.itn_cfop in(") + CfopsExportacaoSpedFiscal +
-        QStringLiteral(") order by n.not_num"));
-    QStringList numeros;
-    for (; !q.Eof(); q.Next())
-        numeros << q.Fields(0).AsString();
-    if (numeros.isEmpty()) return {};
-    return QStringLiteral(
-               "O arquivo de %1 não foi gerado: as notas de exportação %2 pedem o registro 1100, e o "
-               "sistema não guarda a declaração de exportação.\rPara cada nota são necessários o "
-               "tipo, o número e a data da declaração (DU-E), a natureza da exportação (direta ou "
-               "indireta), a data da averbação e o país de destino.")
-        .arg(ini.toString(QStringLiteral("MM/yyyy")), numeros.join(QStringLiteral(", ")));
-}
-
 void GeraBlocosGHK1SpedFiscal(ExecucaoSpedFiscal& e) {
     if (e.ini > QDate(2010, 12, 31)) e.arquivo << QStringLiteral("|G001|1|") << QStringLiteral("|G990|2|");
     BlocoH(e);
     e.arquivo << e.blocoK;
-    e.arquivo << Bloco1(e.ini);
+    e.arquivo << Bloco1(e.ini, e.exportacoes);
 }

@@ -4,6 +4,7 @@
 // industrial establishment in block K (with the month's own production in the book that has it) and
 // block 1.
 #include "taxbooks/efd_icms.h"
+#include "taxbooks/efd_icms_exportacao.h"
 
 #include <QDate>
 #include <QString>
@@ -32,13 +33,5 @@ QString AvisoBlocoK(QDate ini);
 void GeraBlocoKSpedFiscal(ExecucaoSpedFiscal& e);
 // Appends block B to the file (from 2019 on).
 void GeraBlocoBSpedFiscal(ExecucaoSpedFiscal& e);
-// The exports the exporter itself states in register 1100, each with its declaration (Guia Prático EFD
-// ICMS/IPI, 1100): direct ones (7101, 7102, 7105, 7106, under drawback 7127) and a trading company's of
-// goods bought for export (7501).
-inline const QString CfopsExportacaoSpedFiscal = QStringLiteral("7101,7102,7105,7106,7127,7501");
-// The refusal of a month whose valid notes export: 1100 can't be filled without the export declaration,
-// which the system does not keep, and a file without it would deny the exports in 1010. Empty when the
-// month exports nothing.
-QString RecusaExportacoesSpedFiscal(QDate ini, QDate fim);
 // Appends blocks G, H, K and 1 to the file.
 void GeraBlocosGHK1SpedFiscal(ExecucaoSpedFiscal& e);

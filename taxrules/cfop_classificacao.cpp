@@ -4,6 +4,7 @@
 #include "core/varglobal.h"
 #include "shell/instalacao.h"
 #include "taxrules/cfop_interno.h"
+#include "taxrules/drawback.h"
 
 #include <QDate>
 #include <QStringList>
@@ -140,6 +141,7 @@ QString TCfopClass::Cfops_Receita_Exportacao() {
 QString TCfopClass::CFOP_Cst_Pis_Cofins(int cfop, Moeda quant, Moeda quant_ipc) {
     // Exports and sales with the end of export: no contribution is levied (Lei 10.637/2002, art. 5º).
     if (Eh_Receita_Exportacao(cfop)) return QStringLiteral("08");
+    if (cfop == CfopImportacaoDrawback(3102)) return CstPisCofinsDrawback;
     const bool saida = EhSaida(cfop);
     const bool tributado = NaLista(
         cfop,

@@ -2,10 +2,14 @@
 // the schema refuses, and one in a series the law keeps for others, refused before a number is spent.
 #include "core/documento_xml.h"
 #include "core/documentos.h"
+#include "core/transacao_banco.h"
 #include "fiscaldocs/utilnfe.h"
+#include "notes/declaracao_exportacao.h"
 #include "notes/numeros_nota.h"
 #include "notes/saida_pais_nota.h"
 #include "tests/notes/ciclo_nota_apoio.h"
+
+#include <functional>
 
 namespace {
 
@@ -204,4 +208,132 @@ TEST_F(ExportacaoNota, SerieReservadaRecusadaAntesDaNumeracao) {
         EXPECT_TRUE(Nulo(QStringLiteral("select not_uf_saida_pais from notas where not_id=%1").arg(id)));
         EXPECT_EQ(Saldo(1, "CIC1"), Moeda(10)) << serie;
     }
+}
+
+namespace {
+
+// The answers to the declaration's questions: a DU-E with a bill of lading, cleared on `averbacao`.
+void RespondeDeclaracao(const QString& numero, QDate averbacao) {
+    Roteiro().Responde(TipoDialogo::EscolheOpcao, {.confirmado = true, .opcao = 3},
+                       QStringLiteral("tipo da declaração"));
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, numero, QStringLiteral("número da declaração"));
+    const auto data = [](const char* pergunta, QDate d) {
+        Roteiro().Responde(TipoDialogo::PedeData, {.confirmado = true, .data1 = QDateTime(d, QTime())},
+                           QString::fromUtf8(pergunta));
+    };
+    data("data da declaração", averbacao.addDays(-5));
+    Roteiro().Responde(TipoDialogo::EscolheOpcao, {.confirmado = true, .opcao = 9},
+                       QStringLiteral("tipo do conhecimento"));
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("MSCU1234567"),
+                            QStringLiteral("número do conhecimento"));
+    data("data do conhecimento", averbacao.addDays(-2));
+    data("data da averbação", averbacao);
+}
+
+} // namespace
+
+// The declaration of a confirmed export is typed from the note screen's menu and kept with the note (its
+// kind, number, date, bill of lading and clearance; Guia Prático EFD ICMS/IPI, 1100); typed again, what is
+// kept is offered. A DU-E number out of its form is told and nothing is kept; a quote has no declaration.
+// Two workstations typing it over one another: the second one's write, made on what it read, is refused.
+TEST_F(ExportacaoNota, DeclaracaoDigitadaNaNotaConfirmada) {
+    TfrmNotaS f;
+    f.chbAbrirDanfe->setChecked(false);
+    OrcamentoExportacao(7990);
+    FechaEditor(7990);
+    Roteiro().EsperaMensagem(QStringLiteral("Escolha uma nota de exportação confirmada"));
+    EXPECT_FALSE(PedeDeclaracaoExportacao(7990));
+    RespondeSaida(QStringLiteral("SP"), QStringLiteral("PORTO DE SANTOS"), QString());
+    Roteiro().RespondeSN(false, PerguntaTransmissao);
+    f.ConfirmaNota(7990, false);
+    ASSERT_EQ(Campo(7990, "not_situacao"), "N") << Roteiro().Mensagens().join(" | ").toStdString();
+    const QDate emissao = QDate::fromString(Campo(7990, "cast(not_dh as date)"), Qt::ISODate);
+
+    RespondeDeclaracao(QStringLiteral("24BR000001234"), emissao.addDays(10));
+    Roteiro().EsperaMensagem(QStringLiteral("O número da DU-E tem 14 caracteres"));
+    EXPECT_FALSE(PedeDeclaracaoExportacao(7990));
+    EXPECT_FALSE(LeDeclaracaoExportacao(7990).has_value());
+
+    RespondeDeclaracao(QStringLiteral("24br-0000012345"), emissao.addDays(10));
+    Roteiro().EsperaMensagem(QStringLiteral("Declaração de exportação gravada."));
+    ASSERT_TRUE(PedeDeclaracaoExportacao(7990)) << Roteiro().Mensagens().join(" | ").toStdString();
+    const auto lida = LeDeclaracaoExportacao(7990);
+    ASSERT_TRUE(lida.has_value());
+    EXPECT_EQ(lida->tipo, QStringLiteral("2"));
+    EXPECT_EQ(lida->numero, QStringLiteral("24BR0000012345"));
+    EXPECT_EQ(lida->tipoConhecimento, QStringLiteral("10"));
+    EXPECT_EQ(lida->conhecimento, QStringLiteral("MSCU1234567"));
+    EXPECT_EQ(lida->averbacao, emissao.addDays(10));
+    EXPECT_TRUE(lida->numeroRe.isEmpty());
+
+    // another workstation changes the clearance after this one read the declaration
+    TransacaoBanco::AntesDaProxima([&] {
+        ExecutaTeste(QStringLiteral("update NOTAS_EXPORTACAO set NEX_DATA_AVERBACAO='%1' where NOT_ID=7990")
+                         .arg(emissao.addDays(12).toString(Qt::ISODate)));
+    });
+    RespondeDeclaracao(QStringLiteral("24BR0000012345"), emissao.addDays(11));
+    Roteiro().EsperaMensagem(QStringLiteral("alterada em outra estação"));
+    EXPECT_FALSE(PedeDeclaracaoExportacao(7990));
+    EXPECT_EQ(LeDeclaracaoExportacao(7990)->averbacao, emissao.addDays(12));
+    ExecutaTeste("delete from NOTAS_EXPORTACAO where NOT_ID=7990");
+}
+
+// What is typed is checked before anything is kept (Guia Prático EFD ICMS/IPI 3.1, 1100: IND_DOC 0, 1 or 2;
+// NRO_DE up to 14 characters; NRO_RE and DT_RE for a DE only; CHC_EMB up to 18; TP_CHC of its table; the
+// clearance, DT_AVB, ends the export begun by the declaration and the note).
+TEST(DeclaracaoExportacao, ValoresRecusadosEmPalavras) {
+    const QDate emissao(2024, 6, 10);
+    const DeclaracaoExportacao boa{.tipo = QStringLiteral("2"),
+                                   .numero = QStringLiteral("24BR0000012345"),
+                                   .data = QDate(2024, 6, 11),
+                                   .conhecimento = QStringLiteral("MSCU1234567"),
+                                   .dataConhecimento = QDate(2024, 6, 14),
+                                   .tipoConhecimento = QStringLiteral("10"),
+                                   .averbacao = QDate(2024, 6, 15)};
+    const struct {
+        const char* caso;
+        std::function<void(DeclaracaoExportacao&)> muda;
+        const char* falha; // empty: accepted
+    } casos[] = {
+        {"DU-E com conhecimento marítimo", [](DeclaracaoExportacao&) {}, ""},
+        {"DE com seu RE",
+         [](DeclaracaoExportacao& d) {
+             d.tipo = QStringLiteral("0");
+             d.numero = QStringLiteral("2140012345");
+             d.numeroRe = QStringLiteral("240012345001");
+             d.dataRe = QDate(2024, 6, 11);
+         },
+         ""},
+        {"DE sem RE", [](DeclaracaoExportacao& d) { d.tipo = QStringLiteral("0"); },
+         "registro de exportação (RE)"},
+        {"tipo fora da tabela", [](DeclaracaoExportacao& d) { d.tipo = QStringLiteral("3"); },
+         "DE, DSE ou DU-E"},
+        {"DU-E sem BR", [](DeclaracaoExportacao& d) { d.numero = QStringLiteral("24XX0000012345"); },
+         "O número da DU-E tem 14 caracteres"},
+        {"DSE de 15",
+         [](DeclaracaoExportacao& d) {
+             d.tipo = QStringLiteral("1");
+             d.numero = QStringLiteral("123456789012345");
+         },
+         "de 1 a 14 caracteres"},
+        {"conhecimento de 19", [](DeclaracaoExportacao& d) { d.conhecimento = QString(19, u'1'); },
+         "conhecimento de embarque, de 1 a 18"},
+        {"tipo 05 não existe", [](DeclaracaoExportacao& d) { d.tipoConhecimento = QStringLiteral("05"); },
+         "tipo do conhecimento"},
+        {"averbação antes da nota", [](DeclaracaoExportacao& d) { d.averbacao = QDate(2024, 6, 9); },
+         "não pode ser anterior"},
+        {"sem averbação", [](DeclaracaoExportacao& d) { d.averbacao = QDate(); }, "data da averbação"},
+    };
+    for (const auto& c : casos) {
+        DeclaracaoExportacao d = boa;
+        c.muda(d);
+        const QString falha = FalhaDeclaracaoExportacao(d, emissao);
+        if (!*c.falha)
+            EXPECT_TRUE(falha.isEmpty()) << c.caso << ": " << falha.toStdString();
+        else
+            EXPECT_TRUE(falha.contains(QString::fromUtf8(c.falha))) << c.caso << ": " << falha.toStdString();
+    }
+    // Siscomex's country is the Central Bank's code without its check digit
+    EXPECT_EQ(PaisSiscomex(QStringLiteral("2496")), QStringLiteral("249"));
+    EXPECT_EQ(PaisSiscomex(QStringLiteral("639")), QStringLiteral("063"));
 }

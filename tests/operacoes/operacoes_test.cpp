@@ -7,6 +7,7 @@
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/xml_nota.h"
+#include "notes/declaracao_exportacao.h"
 #include "notes/estoque_nota.h"
 #include "notes/frmdevolucao.h"
 #include "notes/frmnotas.h"
@@ -390,6 +391,15 @@ protected:
             else
                 Roteiro().Responde(TipoDialogo::PedeValor, Valor(resposta.toDouble()), r.section(u'|', 1));
         }
+        // "saida=UF|place of shipment|place of dispatch": an export's exit, asked at its confirmation
+        if (const QString saida = operacao_.value(QStringLiteral("saida")); !saida.isEmpty()) {
+            Roteiro().Responde(TipoDialogo::EscolheUF,
+                               {.confirmado = true, .texto = saida.section(u'|', 0, 0)});
+            Roteiro().RespondeTexto(TipoDialogo::PedeTexto, saida.section(u'|', 1, 1),
+                                    QStringLiteral("local de embarque"));
+            Roteiro().RespondeTexto(TipoDialogo::PedeTexto, saida.section(u'|', 2, 2),
+                                    QStringLiteral("local de despacho"));
+        }
         // "aviso": what the quote shows as it is made; "mensagem": what its confirmation shows
         for (const QString& aviso : operacao_.values(QStringLiteral("aviso")))
             Roteiro().EsperaMensagem(aviso);
@@ -646,10 +656,37 @@ TEST_P(Operacao, DocumentosELivrosComoALeiPede) {
     // the note's own access key and number, which its event and its book lines name
     for (ValorEsperado& v : esperados) {
         v.valor.replace(QStringLiteral("<chave da nota>"), Campo(nota_, "not_chave_nfe"));
-        v.valor.replace(QStringLiteral("<numero da nota>"), Campo(nota_, "not_num").trimmed());
+        v.valor.replace(QStringLiteral("<numero da nota>"), Campo(nota_, "cast(not_num as integer)"));
     }
     const QString evento = FazEvento();
     if (operacao_.contains(QStringLiteral("evento"))) EXPECT_FALSE(Roteiro().Pendentes()) << Visto();
+    // "declaracao=IND_DOC|number|date|TP_CHC|bill of lading|its date|clearance": the export's declaration
+    // typed on the note from the note screen's menu once the exporter has it
+    if (const QString d = operacao_.value(QStringLiteral("declaracao")); !d.isEmpty()) {
+        const QStringList c = d.split(u'|');
+        ASSERT_EQ(c.size(), 7) << d.toStdString();
+        const auto data = [](const QString& dia, const char* pergunta) {
+            Roteiro().Responde(
+                TipoDialogo::PedeData,
+                {.confirmado = true, .data1 = QDateTime(QDate::fromString(dia, Qt::ISODate), QTime())},
+                QString::fromUtf8(pergunta));
+        };
+        Roteiro().Responde(TipoDialogo::EscolheOpcao, {.confirmado = true, .opcao = c[0].toInt() + 1},
+                           QStringLiteral("tipo da declaração"));
+        Roteiro().RespondeTexto(TipoDialogo::PedeTexto, c[1], QStringLiteral("número da declaração"));
+        data(c[2], "data da declaração");
+        const QStringList tipos = TiposConhecimentoEmbarque();
+        int posicao = 0;
+        for (int i = 0; i < tipos.size(); ++i)
+            if (tipos[i].startsWith(c[3] + u' ')) posicao = i + 1;
+        Roteiro().Responde(TipoDialogo::EscolheOpcao, {.confirmado = true, .opcao = posicao},
+                           QStringLiteral("tipo do conhecimento"));
+        Roteiro().RespondeTexto(TipoDialogo::PedeTexto, c[4], QStringLiteral("número do conhecimento"));
+        data(c[5], "data do conhecimento");
+        data(c[6], "data da averbação");
+        Roteiro().EsperaMensagem(QStringLiteral("Declaração de exportação gravada."));
+        ASSERT_TRUE(PedeDeclaracaoExportacao(nota_)) << Visto();
+    }
     // "entrada=S": goods bought abroad wait in transit until their entry is informed from the note screen
     if (operacao_.value(QStringLiteral("entrada")) == u"S") {
         Roteiro().RespondeSN(true, QStringLiteral("confirmar essa entrada"));

@@ -152,8 +152,8 @@ TEST_F(BaseCriada, TemOCatalogoCompletoEDizOQueFez) {
     tabelas.sort();
     // 128 tables, the record of the closed fiscal months reopened, the mark of a month being closed, the
     // apportionment's turn, the record of the administrators' authorizations, the wrong passwords and the
-    // regime of PIS/COFINS by year.
-    EXPECT_EQ(tabelas.size(), 135);
+    // regime of PIS/COFINS by year, and the export notes' declarations.
+    EXPECT_EQ(tabelas.size(), 136);
     EXPECT_EQ(Linhas(conexao, TabelasDoUsuario), tabelas);
 
     QStringList sequencias;
@@ -173,11 +173,11 @@ TEST_F(BaseCriada, TemOCatalogoCompletoEDizOQueFez) {
 
     EXPECT_EQ(Linhas(conexao, ChavesNoCatalogo), ChavesDefinidas());
     EXPECT_EQ(Valor(conexao, "select count(*) from rdb$ref_constraints where rdb$delete_rule='CASCADE'"),
-              "45");
+              "46");
     const QStringList nomes = Linhas(
         conexao,
         "select rdb$constraint_name from rdb$relation_constraints where rdb$constraint_type='FOREIGN KEY'");
-    EXPECT_EQ(nomes.size(), 131);
+    EXPECT_EQ(nomes.size(), 132);
     EXPECT_TRUE(nomes.contains("FK_CONTA_PR_BAIXA_CPR_ID"));
     EXPECT_TRUE(nomes.contains("FK_INDUSTRIALIZACAO_TR_IND_ID_O"));
     // On a new database no name needs the second attempt.

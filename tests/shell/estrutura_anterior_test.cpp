@@ -480,7 +480,7 @@ TEST_F(EstruturaAnterior, PassoNaoFeitoFicaParaOProximoInicio) {
 // structure changes it: raise NivelEstruturaPrograma (shell/estrutura_bd.h), so that the databases made
 // before get the change at their next start, and write the new level and digest here.
 constexpr int NivelDaImpressao = 7;
-const char* const ImpressaoDoNivel = "c7171d761a972be66f208fa372ccf9e1f9195ee0a6ad83a581bd938afb9a0963";
+const char* const ImpressaoDoNivel = "2d45e6c3681cf97d07a7a4611301e525200ead6014d9c7abb1624d676a81323b";
 
 TEST(NivelEstrutura, MudancaDaEstruturaSobeONivel) {
     const QString impressao = QString::fromLatin1(

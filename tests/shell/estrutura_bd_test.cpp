@@ -115,22 +115,22 @@ std::vector<std::string> NomesDasTabelas() {
 // The 128 tables of old, PERIODO_FISCAL_REABERTURA, the record of the reopened closed months,
 // APURACAO_FECHAMENTO, the mark of a month being closed, APURACAO_CONTROLE, the apportionment's turn, and
 // AUTORIZACAO_OPERACAO, the record of the administrators' authorizations, SENHA_ERRADA, the wrong
-// passwords of each login on each workstation, REGIME_CONTRIBUICOES, the regime of PIS/COFINS by year, and
-// ESTRUTURA_PASSO, the upkeep's own rows.
-TEST(DefinicoesDasTabelas, CentoETrintaECincoEmOrdemAlfabeticaSemRepeticao) {
+// passwords of each login on each workstation, REGIME_CONTRIBUICOES, the regime of PIS/COFINS by year,
+// ESTRUTURA_PASSO, the upkeep's own rows, and NOTAS_EXPORTACAO, the export notes' declarations.
+TEST(DefinicoesDasTabelas, CentoETrintaESeisEmOrdemAlfabeticaSemRepeticao) {
     const std::vector<TabelaDefinida> definidas = TodasTabelasDefinidas();
-    EXPECT_EQ(QuantidadeTabelas(), 135);
-    ASSERT_EQ(definidas.size(), 135u);
+    EXPECT_EQ(QuantidadeTabelas(), 136);
+    ASSERT_EQ(definidas.size(), 136u);
     EXPECT_EQ(QuantidadeTabelasNotas + QuantidadeTabelasCadastros + QuantidadeTabelasEstoque +
                   QuantidadeTabelasProducao,
-              84u);
+              85u);
     for (std::size_t k = 1; k < definidas.size(); ++k)
         EXPECT_LT(std::strcmp(definidas[k - 1].tabela, definidas[k].tabela), 0) << definidas[k].tabela;
 
-    EstruturaTabelas.assign(135, {});
+    EstruturaTabelas.assign(136, {});
     int i = -1;
-    DefineEstruturaTabelas(135, i);
-    EXPECT_EQ(i, 134);
+    DefineEstruturaTabelas(136, i);
+    EXPECT_EQ(i, 135);
     for (std::size_t k = 0; k < definidas.size(); ++k)
         EXPECT_EQ(EstruturaTabelas[k].TABELA, Q(definidas[k].tabela));
     EstruturaTabelas.clear();

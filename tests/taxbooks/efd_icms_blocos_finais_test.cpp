@@ -1,4 +1,5 @@
 #include "core/varglobal.h"
+#include "notes/declaracao_exportacao.h"
 #include "platform/codepage.h"
 #include "taxbooks/efd_icms.h"
 #include "taxbooks/efd_icms_blocos_finais.h"
@@ -10,6 +11,7 @@
 #include "tests/support/interruptor_teste.h"
 #include "tests/taxbooks/banco_livros.h"
 #include "tests/taxbooks/efd_icms_apoio.h"
+#include "tests/taxbooks/exportacao_apoio.h"
 
 #include <QFile>
 #include <QHash>
@@ -159,11 +161,11 @@ TEST_F(BlocosFinaisSpedFiscal, ValorUnitarioComSeisDecimaisFechaComOValorDoItem)
     }
 }
 
-// An exporter states each export with its declaration in 1100, and 1010's IND_EXP answers "S" (Guia Prático
-// EFD ICMS/IPI, 1010 and 1100): the system keeps no export declaration, so a month with a valid export
-// note is refused in words naming what 1100 needs, before anything is written (the file answered "N" and
-// left the exports out). A cancelled export exports nothing: its month is generated, IND_EXP "N".
-TEST_F(BlocosFinaisSpedFiscal, ExportacaoDoMesPedeADeclaracao) {
+// A valid export note of the month with no declaration typed can't have its 1100, so its month is refused
+// naming it by model, series and number, before anything is written (a file without it would deny the
+// export in 1010's IND_EXP). A cancelled export exports nothing and asks for none. An indirect export is
+// refused as well: its 1110 can't be made.
+TEST_F(BlocosFinaisSpedFiscal, ExportacaoSemDeclaracaoRecusadaPeloNumero) {
     const auto exportacao = [](int id, QDate dia, double numero, const QString& extra) {
         InsereNotaEfd({.id = id,
                        .data = dia,
@@ -180,23 +182,112 @@ TEST_F(BlocosFinaisSpedFiscal, ExportacaoDoMesPedeADeclaracao) {
                            .prven = 100});
     };
     exportacao(540091, QDate(2041, 5, 12), 4711, {});
-    exportacao(540092, QDate(2041, 6, 12), 4712, QStringLiteral("not_dh_c='2041-06-13 10:00:00'"));
+    exportacao(540092, QDate(2041, 5, 14), 4712, QStringLiteral("not_dh_c='2041-05-15 10:00:00'"));
     InsereApuracaoEfd(5, 2041);
-    InsereApuracaoEfd(6, 2041);
-    Roteiro().EsperaMensagem(
-        QStringLiteral("O arquivo de 05/2041 não foi gerado: as notas de exportação 4711 "
-                       "pedem o registro 1100"));
+    Roteiro().EsperaMensagem(QStringLiteral("O arquivo de 05/2041 não foi gerado: as notas de exportação "
+                                            "sem a declaração de exportação são modelo 55, série 1, número "
+                                            "4711.\rO registro 1100 pede"));
     EXPECT_FALSE(Gera(5, 2041));
-    ASSERT_FALSE(Roteiro().Mostrados().empty());
-    const QString recusa = Roteiro().Mostrados().back().texto;
-    for (const char* campo : {"DU-E", "natureza da exportação", "data da averbação", "país de destino"})
-        EXPECT_TRUE(recusa.contains(QString::fromUtf8(campo))) << campo;
+
+    // A trading company's export of goods bought for it (7501) is indirect: its 1110 names the notes received
+    // with the specific end of export, which the system does not register; the month is refused naming it.
+    InsereNotaEfd({.id = 540094,
+                   .data = QDate(2041, 7, 3),
+                   .uf = QStringLiteral("EX"),
+                   .cfop = 7501,
+                   .numero = 4720,
+                   .vtotal = 100,
+                   .vp = 100});
+    InsereItemEfd(540094, {.matId = QStringLiteral("H1A"),
+                           .cfop = 7501,
+                           .cst = QStringLiteral("041"),
+                           .quant = 1,
+                           .prven = 100});
+    InsereApuracaoEfd(7, 2041);
+    Roteiro().EsperaMensagem(
+        QStringLiteral("as notas de exportação indireta (CFOP 7.501) modelo 55, série 1, "
+                       "número 4720 pedem o registro 1110"));
+    EXPECT_FALSE(Gera(7, 2041));
+    RemoveApuracoesEfd();
+    ExecutaTeste("delete from itemns where not_id in(540091,540092,540094)");
+    ExecutaTeste("delete from notas where not_id in(540091,540092,540094)");
+}
+
+// The export's declaration, typed on its note, goes in the file of the month its clearance (averbação)
+// concludes the export (Guia Prático EFD ICMS/IPI 3.1, 1100: "deve ser preenchido no mês em que se
+// concluir a exportação"; 1010 IND_EXP: "Ocorreu averbação (conclusão) de exportação no período"): a note
+// of May cleared on 2 June is in June's 1100, with its items in 1105 and 0200; May's file has none. Once
+// June is closed the declaration stays as filed.
+TEST_F(BlocosFinaisSpedFiscal, ExportacaoNoMesDaAverbacao) {
+    const QString chave = QStringLiteral("35430512345678000195550010000047121000047120");
+    InsereNotaEfd({.id = 540093,
+                   .data = QDate(2043, 5, 20),
+                   .uf = QStringLiteral("EX"),
+                   .cfop = 7102,
+                   .numero = 4712,
+                   .vtotal = 300,
+                   .vp = 300,
+                   .extra = QStringLiteral("not_chave_nfe='") + chave + u'\''});
+    for (const char* item : {"H1A", "H1B", "H1A"})
+        InsereItemEfd(540093, {.matId = QLatin1String(item),
+                               .cfop = 7102,
+                               .cst = QStringLiteral("041"),
+                               .quant = 1,
+                               .prven = 100});
+    InsereDestino(540093, {.documento = {},
+                           .nome = QStringLiteral("IMPORTER INC"),
+                           .municipio = QStringLiteral("EXTERIOR"),
+                           .uf = QStringLiteral("EX"),
+                           .cep = {},
+                           .cmun = 9999999,
+                           .pais = 2496});
+    const DeclaracaoExportacao d{.tipo = QStringLiteral("2"),
+                                 .numero = QStringLiteral("43BR0000012345"),
+                                 .data = QDate(2043, 5, 21),
+                                 .conhecimento = QStringLiteral("MSCU1234567"),
+                                 .dataConhecimento = QDate(2043, 5, 28),
+                                 .tipoConhecimento = QStringLiteral("10"),
+                                 .averbacao = QDate(2043, 6, 2)};
+    ASSERT_EQ(FalhaDeclaracaoExportacao(d, QDate(2043, 5, 20)), QString());
+    ASSERT_TRUE(GravaDeclaracaoExportacao(540093, d, std::nullopt))
+        << Roteiro().Mensagens().join(u'|').toStdString();
+    InsereApuracaoEfd(5, 2043);
+    InsereApuracaoEfd(6, 2043);
 
     Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
-    ASSERT_TRUE(Gera(6, 2041));
-    EXPECT_TRUE(Linhas().contains(QStringLiteral("|1010|N|N|N|N|N|N|N|N|N|N|N|N|N|")));
-    ExecutaTeste("delete from itemns where not_id in(540091,540092)");
-    ExecutaTeste("delete from notas where not_id in(540091,540092)");
+    ASSERT_TRUE(Gera(5, 2043));
+    EXPECT_EQ(DesdeAte9(Linhas(), QStringLiteral("|1001|0|")),
+              QStringList({"|1001|0|", "|1010|N|N|N|N|N|N|N|N|N|N|N|N|N|", "|1990|3|"}));
+
+    Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
+    ASSERT_TRUE(Gera(6, 2043));
+    const QStringList linhas = Linhas();
+    // 1100: IND_DOC 2 DU-E, NRO_DE, DT_DE, NAT_EXP 0 direct, NRO_RE and DT_RE only for a DE, CHC_EMB, DT_CHC,
+    // DT_AVB, TP_CHC 10 BL, PAIS 249 (Siscomex's United States, the Central Bank's 2496 without its check
+    // digit); 1105 per item exported: COD_MOD, SERIE (the key's three digits, as C100 states it), NUM_DOC,
+    // CHV_NFE, DT_DOC, COD_ITEM
+    EXPECT_EQ(DesdeAte9(linhas, QStringLiteral("|1001|0|")),
+              QStringList({"|1001|0|", "|1010|S|N|N|N|N|N|N|N|N|N|N|N|N|",
+                           "|1100|2|43BR0000012345|21052043|0|||MSCU1234567|28052043|02062043|10|249|",
+                           "|1105|55|001|4712|" + chave + "|20052043|H1A|",
+                           "|1105|55|001|4712|" + chave + "|20052043|H1B|", "|1990|6|"}));
+    for (const char* item : {"|0200|H1A|", "|0200|H1B|"})
+        EXPECT_TRUE(std::any_of(linhas.begin(), linhas.end(), [item](const QString& l) {
+            return l.startsWith(QLatin1String(item));
+        })) << item;
+    ConfereBloco9(linhas);
+
+    // filed: the closed month keeps it
+    DeclaracaoExportacao outra = d;
+    outra.averbacao = QDate(2043, 6, 3);
+    Roteiro().EsperaMensagem();
+    EXPECT_FALSE(GravaDeclaracaoExportacao(540093, outra, d));
+    EXPECT_EQ(LeDeclaracaoExportacao(540093).value_or(DeclaracaoExportacao{}).averbacao, QDate(2043, 6, 2));
+    RemoveApuracoesEfd();
+    ExecutaTeste("delete from notas_exportacao where not_id=540093");
+    ExecutaTeste("delete from notas_dest where not_id=540093");
+    ExecutaTeste("delete from itemns where not_id=540093");
+    ExecutaTeste("delete from notas where not_id=540093");
 }
 
 TEST_F(BlocosFinaisSpedFiscal, MesComumSoAberturasSemDados) {

@@ -64,7 +64,7 @@ class MesComOsNumerosDosDocumentos : public ArquivoSpedFiscalTeste {
 protected:
     void SetUp() override {
         PreparaArquivo(QDateTime(QDate(2047, 3, 10), QTime(9, 0)));
-        ContasContribuicoesTeste({5102, 1102, 3102});
+        ContasContribuicoesTeste({5102, 1102, 3102, 3127});
         etapas_ = EtapasFormSpedContribuicoes();
         EtapasFormSpedContribuicoes() = EtapasPadraoSpedContribuicoes();
         ExecutaTeste(QStringLiteral("delete from sped_0140 where spe_id<>1"));
@@ -348,7 +348,8 @@ TEST_F(MesComOsNumerosDosDocumentos, LoteDeDoisQuilosEMeioProduzidoNoMes) {
 }
 
 // An import entered from its declaration as a user makes it: DI 24/0001234-5 of 20/05/2024 calculated on
-// the DI screen's routine, two additions (II 10 % and 16 %, the second under a drawback act), and the entry
+// the DI screen's routine, two additions (II 10 %; the second under a drawback act, its II, PIS and COFINS
+// suspended by Lei 11.945/2009, art. 12, and entered as 3.127), and the entry
 // NF-e's items loaded from it by the item editor; then the month's two files. The items' unit values hold
 // the duty (customs value x (1 + II)), which the NF-e states apart from vProd.
 TEST_F(MesComOsNumerosDosDocumentos, ImportacaoDeUmaDIComDuasAdicoes) {
@@ -364,13 +365,13 @@ TEST_F(MesComOsNumerosDosDocumentos, ImportacaoDeUmaDIComDuasAdicoes) {
     ExecutaTeste("insert into di(di_id,di_numero,di_data,di_situacao,di_local_desemb,di_uf_desemb,"
                  "di_data_desemb,di_via_transp,di_afrmm,di_intermedio)values(470207,'24/0001234-5',"
                  "'2024-05-10','A','PORTO DE SANTOS','SP','2024-05-15',1,150,1)");
-    // 60 kg and 40 kg; the PIS/COFINS-Importação paid, 2,10 % and 9,65 % of each addition's customs value
-    // (10 x 20 US$ x 5,00 = 1.000,00 and 2,5 x 40 US$ x 5,00 = 500,00); the second under a drawback act
+    // 60 kg and 40 kg; the PIS/COFINS-Importação paid on the first, 2,10 % and 9,65 % of its customs value
+    // (10 x 20 US$ x 5,00 = 1.000,00; the second's 2,5 x 40 US$ x 5,00 = 500,00 under a drawback act)
     const struct {
         int id;
         const char *peso, *ii, *pis, *cofins, *drawback, *item, *quant, *vucv;
     } adicoes[] = {{470207, "60", "10", "21", "96.5", "null", "IMP47A", "10", "20"},
-                   {470208, "40", "16", "10.5", "48.25", "'20240001234'", "IMP47B", "2.5", "40"}};
+                   {470208, "40", "0", "0", "0", "'20240001234'", "IMP47B", "2.5", "40"}};
     for (const auto& a : adicoes) {
         ExecutaTeste(QStringLiteral("insert into di_adicao(ad_id,di_id,ad_numero,p_id,ad_ncm,ad_peso,ad_ii,"
                                     "ad_ipi,ad_pis,ad_cofins,ad_pis_aliq,ad_cofins_aliq,ad_fabricante,"
@@ -391,8 +392,8 @@ TEST_F(MesComOsNumerosDosDocumentos, ImportacaoDeUmaDIComDuasAdicoes) {
                           .frete = "0",
                           .seguro = "0",
                           .vmld = "300",
-                          .pis = "31,5",
-                          .cofins = "144,75",
+                          .pis = "21",
+                          .cofins = "96,5",
                           .taxa = "5",
                           .capatazia = "0",
                           .siscomex = "0"};
@@ -455,13 +456,14 @@ TEST_F(MesComOsNumerosDosDocumentos, ImportacaoDeUmaDIComDuasAdicoes) {
         {DoRegistro(grupoIcms, "C100").value(0), 16, "1500", "EFD ICMS/IPI C100 VL_MERC: the NF-e's vProd"},
         {DoRegistro(grupoContrib, "C100").value(0), 16, "1500", "EFD-Contribuições C100 VL_MERC: vProd"},
         {c170[0], 7, "1000", "EFD-Contribuições C170 VL_ITEM: 1.100,00 of the line less II 10 % (100,00)"},
-        {c170[1], 7, "500", "EFD-Contribuições C170 VL_ITEM: 580,00 of the line less II 16 % (80,00)"},
+        {c170[1], 7, "500", "EFD-Contribuições C170 VL_ITEM: the line, its II suspended"},
         // Guia Prático EFD ICMS/IPI, C120: one per declaration of an import entry (not one per addition)
         {DoRegistro(grupoIcms, "C120").value(0), 2, "0", "C120 COD_DOC_IMP: 0 Declaração de Importação"},
         {DoRegistro(grupoIcms, "C120").value(0), 3, "2400012345", "C120 NUM_DOC_IMP: the DI's digits"},
-        // Lei 10.865/2004, art. 8º I and II (Lei 13.137/2015): 2,10 % and 9,65 % of 1.500,00 paid on the DI
-        {DoRegistro(grupoIcms, "C120").value(0), 4, "31,5", "C120 PIS_IMP: 21,00 + 10,50"},
-        {DoRegistro(grupoIcms, "C120").value(0), 5, "144,75", "C120 COFINS_IMP: 96,50 + 48,25"},
+        // Lei 10.865/2004, art. 8º I and II (Lei 13.137/2015): 2,10 % and 9,65 % of 1.000,00 paid on the DI;
+        // the drawback addition's suspended
+        {DoRegistro(grupoIcms, "C120").value(0), 4, "21", "C120 PIS_IMP: 21,00"},
+        {DoRegistro(grupoIcms, "C120").value(0), 5, "96,5", "C120 COFINS_IMP: 96,50"},
         {DoRegistro(grupoIcms, "C120").value(0), 6, "20240001234",
          "C120 NUM_ACDRAW: the second addition's act"},
     };

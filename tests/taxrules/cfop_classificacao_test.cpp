@@ -152,6 +152,12 @@ TEST(CfopListas, CstPisCofinsDoItem) {
             continue;
         }
         if (c == 1551 || c == 2551 || c == 1556 || c == 2556) continue;
+        // a purchase under drawback: PIS/PASEP-Importação and COFINS-Importação suspended (Lei 11.945/2009,
+        // art. 12), 72 acquisition with suspension
+        if (c == 3127) {
+            EXPECT_EQ(TCfopClass::CFOP_Cst_Pis_Cofins(c, 5, 0), "72");
+            continue;
+        }
         const bool saida = c > 4999;
         const char* esperado = tributados.count(c) ? (saida ? "01" : "56") : (saida ? "49" : "98");
         EXPECT_EQ(TCfopClass::CFOP_Cst_Pis_Cofins(c, 5, 0), esperado) << c;
