@@ -34,6 +34,14 @@ protected:
         };
         return Partilha{v("not_vl_fpc_uf_dest"), v("not_vl_icms_uf_dest"), v("not_vl_icms_uf_rem")};
     }
+    // The note's sharing row holds `esperada`.
+    static void ConfereLinha(int id, const Partilha& esperada) {
+        const std::optional<Partilha> linha = Linha(id);
+        ASSERT_TRUE(linha.has_value());
+        EXPECT_DOUBLE_EQ(linha->fcp, esperada.fcp);
+        EXPECT_DOUBLE_EQ(linha->destino, esperada.destino);
+        EXPECT_DOUBLE_EQ(linha->origem, esperada.origem);
+    }
     static void Antiga(int id) {
         ExecutaTeste(QStringLiteral("insert into notas_c101(not_id,not_vl_fpc_uf_dest,not_vl_icms_uf_dest,"
                                     "not_vl_icms_uf_rem)values(%1,1,2,3)")
@@ -168,11 +176,7 @@ TEST_F(PartilhaIcms, FundoDeSergipePelaMarcaDoProduto) {
         Nota(id, QDateTime(c.dia, QTime(10, 0)), "SE", "cf_ie='ISENTO',fis_cfop=6108");
         Item(id, {.mat = produto, .cfop = 6108, .icms = 12, .bcIcms = 1000});
         GravaNotasC101(id);
-        const std::optional<Partilha> linha = Linha(id);
-        ASSERT_TRUE(linha.has_value());
-        EXPECT_DOUBLE_EQ(linha->fcp, c.esperada.fcp);
-        EXPECT_DOUBLE_EQ(linha->destino, c.esperada.destino);
-        EXPECT_DOUBLE_EQ(linha->origem, c.esperada.origem);
+        ConfereLinha(id, c.esperada);
     }
 }
 
@@ -214,11 +218,7 @@ TEST_F(PartilhaIcms, DevolucaoDevolveAPartilhaDoDiaDaVenda) {
                              .arg(QLatin1String(c.tipo) == u"NFE" ? venda : 0)
                              .arg(QLatin1String(c.tipo) == u"CHV" ? chave : QString()));
         GravaNotasC101(devolucao);
-        const std::optional<Partilha> linha = Linha(devolucao);
-        ASSERT_TRUE(linha.has_value());
-        EXPECT_DOUBLE_EQ(linha->fcp, c.esperada.fcp);
-        EXPECT_DOUBLE_EQ(linha->destino, c.esperada.destino);
-        EXPECT_DOUBLE_EQ(linha->origem, c.esperada.origem);
+        ConfereLinha(devolucao, c.esperada);
         ExecutaTeste(QStringLiteral("delete from notas_nfref where not_id=%1").arg(devolucao));
     }
 }
