@@ -22,6 +22,7 @@
 #include "taxbooks/apuracao_cadeia.h"
 #include "taxbooks/apuracao_difal.h"
 #include "taxbooks/apuracao_fechamento.h"
+#include "taxbooks/apuracao_fundo_proprio.h"
 #include "taxbooks/apuracao_saldos.h"
 #include "taxrules/aliquota_cupom.h"
 #include "taxrules/aliquotas_icms.h"
@@ -84,7 +85,16 @@ struct Geracao {
     std::optional<int> anterior;
     // The buyer's difference of rates on the month's entries, the program's own debit adjustment.
     Moeda difal;
+    // The own poverty fund the month's debits took (its returns' taken back) and the codes it is booked
+    // apart under, when its state has them so.
+    Moeda fundoProprio;
+    std::optional<CodigosFundoProprio> codigosFundo;
 };
+
+// The fund the program books apart: none without the state's codes or when the returns passed the exits.
+Moeda FundoAjustado(const Geracao& g) {
+    return g.codigosFundo && g.fundoProprio > Moeda() ? g.fundoProprio : Moeda();
+}
 
 QString Periodo(const QString& campo, const Geracao& g) {
     return PeriodoSQL(campo, g.inicio, g.fim);
@@ -192,6 +202,7 @@ struct NotaApurada {
     bool itensForaDeOrdem = false;
     // An own NF-e or NFC-e, its state, model and day: the poverty fund its items charged on their ICMS.
     bool propriaEletronica = false;
+    Moeda fundo;
     QString uf;
     int modelo = 0;
     QDate dia;
@@ -294,6 +305,7 @@ std::map<int, NotaApurada> LeNotas(const QString& condicao, bool ordena) {
                 i.Fields(cstIcms).AsString(), i.Fields(bcIcms).AsMoeda(), i.Fields(icms).AsMoeda());
             soma[4] += fundo.ParaDouble();
             a.cabecalho[2] += fundo;
+            a.fundo += fundo;
         }
         soma[5] += base;
         soma[6] += valorIpi;
@@ -333,6 +345,7 @@ void SomaNota(Geracao& g, const NotaApurada& n) {
     Valores cabecalho = n.cabecalho;
     if (n.fisCfop == 3551) cabecalho[3] = cabecalho[4] = Moeda();
     Soma(n.es == u"E" ? g.entradas : g.saidas, cabecalho);
+    g.fundoProprio += n.es == u"E" ? -n.fundo : n.fundo;
     // A note of one CFOP goes in whole under it; one of several, item by item.
     if (n.itens.size() < 2) {
         Soma(g.cfops[QString::number(n.itens.empty() ? n.fisCfop : n.itens.begin()->first)], cabecalho);
@@ -515,6 +528,7 @@ QString SaldosNovos(const Geracao& g, Moeda saldoIcms, Moeda saldoIpi) {
     v.ipiAnterior = Arredonda(saldoIpi);
     v.ajustes = {};
     v.ajustes[0] = g.difal;
+    v.ajustes[3] = v.ajustes[5] = FundoAjustado(g);
     const SaldosApuracao s = CalculaSaldos(v);
     return QStringList{Num(s.ajDebitos),
                        Num(s.totAjDebitos),
@@ -612,7 +626,8 @@ bool GravaApuracao(Geracao& g, int& apu_id, int ano, int mes, Moeda saldoIcms, M
                  << QStringLiteral("DELETE FROM APURACAO_SPED_E510 WHERE APU_ID=") + chave;
     }
     // The program's adjustment replaced, before the balances count the month's adjustments.
-    comandos << ComandosAjusteDifalAdquirente(id, CodigoAjusteDifalAdquirente(UFEmpresa), g.difal);
+    comandos << ComandosAjusteDifalAdquirente(id, CodigoAjusteDifalAdquirente(UFEmpresa), g.difal)
+             << ComandosAjusteFundoProprio(id, g.codigosFundo, FundoAjustado(g));
     const auto saldos = [&](TransacaoBanco& t) {
         // The balances with the figures, in their transaction: the adjustments kept count again.
         ValoresSaldos v;
@@ -876,6 +891,7 @@ int Gera(Geracao& g, int apu_id, Moeda saldoIcmsAnterior, Moeda saldoIpiAnterior
     if (!RateiaFreteSeguro(g)) return 0;
     Notas(g);
     g.difal = DifalAdquirenteDoPeriodo(g.inicio, g.fim);
+    g.codigosFundo = CodigosAjusteFundoProprio(UFEmpresa);
     Conhecimentos(g);
     if (!Cupons(g) || !ReducoesZ(g)) return 0;
     LinhasE510(g);

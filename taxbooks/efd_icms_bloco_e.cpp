@@ -6,6 +6,7 @@
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
+#include "taxbooks/apuracao_fundo_proprio.h"
 #include "taxbooks/efd_codigos_receita.h"
 #include "taxbooks/efd_linhas.h"
 #include "taxrules/aliquotas_icms.h"
@@ -379,17 +380,21 @@ QString CampoDaLinha(const QString& linha, int n) {
 } // namespace
 
 QStringList LinhasObrigacoesE116(const QString& icmsRecolher, const QString& debitosEspeciais, QDate ini,
-                                 QDate vencimento, const QString& codRec, const QString& codRecEspeciais) {
+                                 QDate vencimento, const QString& codRec, const QString& codRecEspeciais,
+                                 Moeda fundoProprio) {
     QStringList linhas;
     const auto e116 = [&](const QString& codOr, const QString& valor) {
-        const QString& codigo = codOr == u"090" && !codRecEspeciais.isEmpty() ? codRecEspeciais : codRec;
+        const QString& codigo = codOr != u"000" && !codRecEspeciais.isEmpty() ? codRecEspeciais : codRec;
         QStringList campos = {codOr,     valor,    SpedData(vencimento), codigo, QString(), QString(),
                               QString(), QString()};
         if (ini > QDate(2010, 12, 31)) campos << SpedMes(ini);
         linhas << LinhaSped(QStringLiteral("E116"), campos);
     };
     e116(QStringLiteral("000"), icmsRecolher);
-    if (DeTextoMoeda(debitosEspeciais) > Moeda()) e116(QStringLiteral("090"), debitosEspeciais);
+    const Moeda especiais = DeTextoMoeda(debitosEspeciais);
+    const Moeda fundo = std::clamp(fundoProprio, Moeda(), std::max(especiais, Moeda()));
+    if (fundo > Moeda()) e116(QStringLiteral("006"), SpedValor(fundo));
+    if (especiais - fundo > Moeda()) e116(QStringLiteral("090"), SpedValor(especiais - fundo));
     return linhas;
 }
 
@@ -438,7 +443,8 @@ void GeraBlocoESpedFiscal(ExecucaoSpedFiscal& e) {
 
     linhas << LinhasObrigacoesE116(Valor(apu, "E110_VL_ICMS_RECOLHER"), Valor(apu, "E110_DEB_ESP"), e.ini,
                                    e.fim.addDays(9), CodigoReceita(e, ObrigacaoEfd::IcmsProprio),
-                                   CodigoReceita(e, ObrigacaoEfd::DebitoEspecial));
+                                   CodigoReceita(e, ObrigacaoEfd::DebitoEspecial),
+                                   FundoProprioDosDebitosEspeciais(e.apu_id));
 
     Substituicao(e, linhas);
     Partilha(e, linhas);

@@ -12,6 +12,7 @@
 #include "core/varglobal.h"
 #include "notes/nota_vs_itens.h"
 #include "platform/caminhos.h"
+#include "taxbooks/apuracao_fundo_proprio.h"
 #include "taxbooks/arquivos_exportacao.h"
 #include "taxbooks/efd_blocos.h"
 #include "taxbooks/efd_campos.h"
@@ -151,7 +152,8 @@ void BlocoESpedCupom(ExecucaoSpedCupom& e) {
     // The month's ICMS falls due after the month, as in the EFD file, whatever days the interval takes.
     b << LinhasObrigacoesE116(valor("E110_VL_ICMS_RECOLHER"), valor("E110_DEB_ESP"), e.ini,
                               UltimoDiaMes(e.ini).addDays(9), codRec.codigo,
-                              CodigoReceitaEfdDaEmpresa(ObrigacaoEfd::DebitoEspecial).codigo);
+                              CodigoReceitaEfdDaEmpresa(ObrigacaoEfd::DebitoEspecial).codigo,
+                              chave.isEmpty() ? Moeda() : FundoProprioDosDebitosEspeciais(chave.toInt()));
 
     b << LinhaSped(QStringLiteral("E500"), {QStringLiteral("0"), SpedData(e.ini), SpedData(e.fim)});
     if (!chave.isEmpty())

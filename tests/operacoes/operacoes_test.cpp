@@ -101,7 +101,8 @@ protected:
     void TearDown() override {
         regimeContribuicoes_.reset();
         InstalaParcelasNotaXML(antesParcelas_);
-        for (const char* chave : {"WebVesko/Plataforma", "Intermediador/CNPJ", "Intermediador/Identificacao"})
+        for (const char* chave : {"WebVesko/Plataforma", "Intermediador/CNPJ", "Intermediador/Identificacao",
+                                  "EFD/CodAjE111FCPDEBESP"})
             ConfiguraInstalacao(QLatin1String(chave), {});
         ExecutaTeste("update config set "
                      "ip_webvesko1=null,ip_webvenda=null,pro_industrial='N',pro_class_contrib_ipi=null");

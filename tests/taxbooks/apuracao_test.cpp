@@ -8,6 +8,7 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/taxbooks/banco_livros.h"
+#include "tests/taxbooks/efd_icms_apoio.h"
 
 #include <QFile>
 #include <QVariant>
@@ -576,6 +577,102 @@ TEST_F(Apuracao, DiferencaDeAliquotasDoAdquirenteRefeitaAoRegerar) {
     EXPECT_DOUBLE_EQ(ajuste(apu, "BA009999"), 268.29);
     EXPECT_DOUBLE_EQ(Apu(apu, "e110_vl_tot_aj_debitos"), 268.29);
     EXPECT_DOUBLE_EQ(Apu(apu, "e110_vl_icms_recolher"), 263.29);
+}
+
+// The own poverty fund of a company of Bahia (Lei 7.014/1996, art. 16-A: 2 points on the goods it lists) is
+// in the month's debits as the notes charged it, its return's taken back: 1000 × 2 % − 250 × 2 % = 15,00.
+// Portaria 133/2002, art. 1º, III (as Portaria 160/2019 gave it) books it as an "estorno de débito"
+// (BA030012) and the same value as a "débito especial" paid apart, whose code the installation names in the
+// state's form (the fourth digit 5): without such a code neither row goes in and the fund stays in the ICMS
+// to pay. A rebuild replaces the two rows with the month's figures (2000 × 2 % − 5,00 = 35,00) and keeps the
+// user's.
+TEST_F(Apuracao, FundoProprioDaBahiaEstornadoEDebitoEspecialRefeitosAoRegerar) {
+    const struct DevolveUf {
+        QString antes = UFEmpresa;
+        ~DevolveUf() { UFEmpresa = antes; }
+    } devolve;
+    UFEmpresa = QStringLiteral("BA");
+    InsereMaterialSped(219001, QStringLiteral("FCP219"), QStringLiteral("RUM"), QStringLiteral("UN"),
+                       QStringLiteral("22084000"), QStringLiteral("0"));
+    ExecutaTeste(QStringLiteral("update materiais set mat_fundo_pobreza='L' where mat_pk=219001"));
+    const auto propria = [](int numero) {
+        return QStringLiteral("not_uf='BA',not_lan_emi='E',not_serie=1,not_modelo='55',not_status_xml=3,"
+                              "not_num=%1")
+            .arg(numero);
+    };
+    Nota({.id = 219001,
+          .data = QDate(2021, 6, 7),
+          .vtotal = 1000,
+          .vp = 1000,
+          .bcIcms = 1000,
+          .vicms = 180,
+          .bcIpi = QStringLiteral("0"),
+          .extra = propria(2191)});
+    Item(219001, {.cfop = 5102, .quant = 1, .prven = 1000, .bcIcms = 1000, .vicms = 180});
+    // The customer's return, on the company's own note.
+    Nota({.id = 219002,
+          .data = QDate(2021, 6, 21),
+          .es = QStringLiteral("E"),
+          .cfop = 1202,
+          .vtotal = 250,
+          .vp = 250,
+          .bcIcms = 250,
+          .vicms = 45,
+          .bcIpi = QStringLiteral("0"),
+          .extra = propria(2192)});
+    Item(219002, {.cfop = 1202, .quant = 1, .prven = 250, .bcIcms = 250, .vicms = 45});
+    ExecutaTeste(
+        QStringLiteral("update itemns set mat_id='FCP219',cst_id='000' where not_id in(219001,219002)"));
+    const auto ajuste = [](int apu, const char* codigo) {
+        return ValorTeste(QStringLiteral("select sum(vl_aj_apur) from apuracao_sped_e111 where apu_id=%1 and "
+                                         "cod_aj_apur='%2'")
+                              .arg(apu)
+                              .arg(QLatin1String(codigo)))
+            .toDouble();
+    };
+    const auto ajustes = [](int apu) {
+        return Contagem(QStringLiteral("select count(*) from apuracao_sped_e111 where apu_id=%1").arg(apu));
+    };
+
+    // Without the code of the special debit, or with one of another kind or state: the fund is paid with the
+    // ICMS, 200 − 50.
+    int apu = 0;
+    for (const char* instalacao :
+         {"", "[EFD]\nCodAjE111FCPDEBESP=BA029999\n", "[EFD]\nCodAjE111FCPDEBESP=SE059999\n",
+          "[EFD]\nCodAjE111FCPDEBESP=BA05999\n"}) {
+        SCOPED_TRACE(instalacao);
+        const InstalacaoDoTeste chave(instalacao);
+        apu = CalculaApuracao(apu, 2021, 6, Moeda(), Moeda());
+        ASSERT_GT(apu, 0);
+        EXPECT_EQ(ajustes(apu), 0);
+        EXPECT_DOUBLE_EQ(Apu(apu, "apu_sai_v_icms"), 200);
+        EXPECT_DOUBLE_EQ(Apu(apu, "apu_ent_v_icms"), 50);
+        EXPECT_DOUBLE_EQ(Apu(apu, "e110_vl_icms_recolher"), 150);
+        EXPECT_DOUBLE_EQ(Apu(apu, "e110_deb_esp"), 0);
+    }
+
+    const InstalacaoDoTeste chave("[EFD]\nCodAjE111FCPDEBESP=ba059999\n");
+    APURACAO_SPED_E111_Insert(apu, QStringLiteral("BA020014"), QStringLiteral("Ajuste"), Moeda(5));
+    EXPECT_EQ(CalculaApuracao(apu, 2021, 6, Moeda(), Moeda()), apu);
+    EXPECT_EQ(ajustes(apu), 3);
+    EXPECT_DOUBLE_EQ(ajuste(apu, "BA030012"), 15);
+    EXPECT_DOUBLE_EQ(ajuste(apu, "BA059999"), 15);
+    EXPECT_DOUBLE_EQ(Apu(apu, "e110_vl_estornos_deb"), 15);
+    EXPECT_DOUBLE_EQ(Apu(apu, "e110_vl_icms_recolher"), 130);
+    EXPECT_DOUBLE_EQ(Apu(apu, "e110_deb_esp"), 15);
+
+    ExecutaTeste(QStringLiteral(
+        "update notas set not_vtotal=2000,not_bc_icms=2000,not_v_icms=360 where not_id=219001"));
+    ExecutaTeste(QStringLiteral(
+        "update itemns set itn_prven=2000,itn_bc_icms=2000,itn_vicms=360 where not_id=219001"));
+    EXPECT_EQ(CalculaApuracao(apu, 2021, 6, Moeda(), Moeda()), apu);
+    EXPECT_EQ(ajustes(apu), 3);
+    EXPECT_DOUBLE_EQ(ajuste(apu, "BA030012"), 35);
+    EXPECT_DOUBLE_EQ(ajuste(apu, "BA059999"), 35);
+    EXPECT_DOUBLE_EQ(ajuste(apu, "BA020014"), 5);
+    // (360 + 40) − (45 + 5) − 35 − 5
+    EXPECT_DOUBLE_EQ(Apu(apu, "e110_vl_icms_recolher"), 310);
+    EXPECT_DOUBLE_EQ(Apu(apu, "e110_deb_esp"), 35);
 }
 
 // The IPI rows of register E510 in the order they are written: item lines by CFOP and CST summed over

@@ -1,5 +1,6 @@
 #include "core/varglobal.h"
 #include "platform/codepage.h"
+#include "taxbooks/apuracao_fundo_proprio.h"
 #include "taxbooks/apuracao_saldos.h"
 #include "taxbooks/efd_icms.h"
 #include "taxbooks/efd_icms_bloco_e.h"
@@ -640,6 +641,31 @@ TEST_F(BlocoESpedFiscal, DebitoEspecialComCodigoDeReceitaDaInstalacao) {
     EXPECT_EQ(
         LinhasDoRegistro(linhas, QStringLiteral("E116")),
         QStringList({"|E116|000|600|09052048|046-2|||||042048|", "|E116|090|4|09052048|1234|||||042048|"}));
+}
+
+// The own poverty fund the apportionment booked as a special debit is paid on an E116 line of code 006 (table
+// 5.4: the ICMS of the fund's additional rate), the user's other special debits under 090; both under the
+// special debits' revenue code when the installation gives one, and the lines still add up to DEB_ESP.
+TEST_F(BlocoESpedFiscal, FundoProprioDosDebitosEspeciaisPagoSob006) {
+    const int apu = ApuBase + 12;
+    ExecutaTeste(QStringLiteral("insert into apuracao(apu_id,apu_mes,apu_ano,apu_sai_v_icms,apu_ent_v_icms) "
+                                "values(%1,6,2048,1000,400)")
+                     .arg(apu));
+    ASSERT_TRUE(GravaAjusteIcms(apu, QStringLiteral("SP039999"), DescricaoAjusteFundoProprio, Moeda(35)));
+    ASSERT_TRUE(GravaAjusteIcms(apu, QStringLiteral("SP059999"), DescricaoAjusteFundoProprio, Moeda(35)));
+    ASSERT_TRUE(GravaAjusteIcms(apu, QStringLiteral("SP059999"), QStringLiteral("DÉBITOS FISCAIS ESPECIAIS"),
+                                Moeda(15)));
+    EXPECT_EQ(
+        LinhasDoRegistro(GeraArquivoDoMes(6, 2048, QStringLiteral("Arquivo gerado.")),
+                         QStringLiteral("E116")),
+        QStringList({"|E116|000|565|09072048|046-2|||||062048|", "|E116|006|35|09072048|046-2|||||062048|",
+                     "|E116|090|15|09072048|046-2|||||062048|"}));
+    const InstalacaoDoTeste instalacao("[EFD]\nCodRecE116DEBESP=1234\n");
+    EXPECT_EQ(
+        LinhasDoRegistro(GeraArquivoDoMes(6, 2048, QStringLiteral("Arquivo gerado.")),
+                         QStringLiteral("E116")),
+        QStringList({"|E116|000|565|09072048|046-2|||||062048|", "|E116|006|35|09072048|1234|||||062048|",
+                     "|E116|090|15|09072048|1234|||||062048|"}));
 }
 
 // A block E whose E116 lines leave the special debit out is refused in words, and no file is left.
