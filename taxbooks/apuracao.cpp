@@ -213,8 +213,27 @@ const QString ColunasNota = QStringLiteral(
 // The accounting value of register E510; the apportionment's adds the ICMS ST and the returned IPI.
 const QString ColunasItemApurado = QStringLiteral(
     "i.not_id,i.itn_id,i.itn_cfop,i.cst_ipi,i.itn_bc_ipi,coalesce(i.itn_quant,0)*coalesce(i.itn_prven,0)"
-    "+coalesce(i.itn_despesa,0)+coalesce(i.itn_vipi,0)+coalesce(i.itn_fret_seg,0) vc_ipi,"
-    "(select m.mat_fundo_pobreza from materiais m where m.mat_id=i.mat_id) mat_fundo_pobreza,");
+    "+coalesce(i.itn_despesa,0)+coalesce(i.itn_vipi,0)+coalesce(i.itn_fret_seg,0) vc_ipi,");
+
+// A product's key as the engine compares it: trailing blanks don't count.
+QString ChaveProduto(QString id) {
+    while (id.endsWith(u' '))
+        id.chop(1);
+    return id;
+}
+
+// The products the registry marks for the poverty funds, read once for a walk of many items: any other is
+// goods in general.
+std::map<QString, FundoProduto> ProdutosMarcadosFundo() {
+    std::map<QString, FundoProduto> marcados;
+    for (TNQuery q(QStringLiteral(
+             "select mat_id,mat_fundo_pobreza from materiais where mat_fundo_pobreza is not null"));
+         !q.Eof(); q.Next()) {
+        const FundoProduto fundo = FundoDoCadastro(q.Fields(1).AsString());
+        if (fundo != FundoProduto::Geral) marcados.emplace(ChaveProduto(q.Fields(0).AsString()), fundo);
+    }
+    return marcados;
+}
 
 // A header read without its IPI base counts with its items' sum, in memory: the apportionment reads the
 // month and writes only its own rows.
@@ -267,6 +286,11 @@ std::map<int, NotaApurada> LeNotas(const QString& condicao, bool ordena) {
             a.conferencia.LeCabecalho(n);
         }
     }
+    // Read before the items' fetch begins on the same connection.
+    const bool comFundo =
+        std::any_of(notas.begin(), notas.end(), [](const auto& n) { return n.second.propriaEletronica; });
+    const std::map<QString, FundoProduto> marcados =
+        comFundo ? ProdutosMarcadosFundo() : std::map<QString, FundoProduto>();
     TNQuerySequencial i(QStringLiteral("select ") + ColunasItemApurado +
                         ConferenciaNota::ColunasItem(QStringLiteral("i.")) +
                         QStringLiteral(" from itemns i join notas n on n.not_id=i.not_id where ") + condicao +
@@ -275,9 +299,10 @@ std::map<int, NotaApurada> LeNotas(const QString& condicao, bool ordena) {
     const int nota = c("NOT_ID"), chaveItem = c("ITN_ID"), cfop = c("ITN_CFOP"), cst = c("CST_IPI"),
               vcIpi = c("VC_IPI"), st = c("ITN_VICMS_ST"), devolvido = c("ITN_VIPIDEVOL"),
               pis = c("PIS_VALOR"), cofins = c("COF_VALOR"), bcIcms = c("ITN_BC_ICMS"), icms = c("ITN_VICMS"),
-              bcIpi = c("ITN_BC_IPI"), ipi = c("ITN_VIPI"), cstIcms = c("CST_ID"),
-              fundoProduto = c("MAT_FUNDO_POBREZA");
+              bcIpi = c("ITN_BC_IPI"), ipi = c("ITN_VIPI"), cstIcms = c("CST_ID"), produto = c("MAT_ID");
     const ConferenciaNota::PosicoesItem colunasConferencia(i);
+    // The fund's points of a note's state, model and day for a kind of product, looked up once for the read.
+    std::map<std::tuple<QString, int, QDate, FundoProduto>, Moeda> pontosFundo;
     for (; !i.Eof(); i.Next()) {
         const auto it = notas.find(i.Fields(nota).AsInteger());
         if (it == notas.end()) continue;
@@ -300,9 +325,15 @@ std::map<int, NotaApurada> LeNotas(const QString& condicao, bool ordena) {
         // The own fund is ICMS, a point added to the rate (ADCT art. 82 § 1º): the month's debit takes it
         // as the note's C190 does.
         if (a.propriaEletronica) {
-            const Moeda fundo = FundoProprioItem(
-                UFEmpresa, a.uf, a.modelo, a.dia, FundoDoCadastro(i.Fields(fundoProduto).AsString()),
-                i.Fields(cstIcms).AsString(), i.Fields(bcIcms).AsMoeda(), i.Fields(icms).AsMoeda());
+            FundoProduto tipo = FundoProduto::Geral;
+            if (!marcados.empty()) {
+                const auto marca = marcados.find(ChaveProduto(i.Fields(produto).AsString()));
+                if (marca != marcados.end()) tipo = marca->second;
+            }
+            const auto [pontos, novo] = pontosFundo.try_emplace({a.uf, a.modelo, a.dia, tipo});
+            if (novo) pontos->second = PontosFundoProprio(UFEmpresa, a.uf, a.modelo, a.dia, tipo);
+            const Moeda fundo = FundoProprioDosPontos(pontos->second, i.Fields(cstIcms).AsString(),
+                                                      i.Fields(bcIcms).AsMoeda(), i.Fields(icms).AsMoeda());
             soma[4] += fundo.ParaDouble();
             a.cabecalho[2] += fundo;
             a.fundo += fundo;

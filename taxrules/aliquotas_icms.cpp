@@ -166,13 +166,17 @@ bool SituacaoComFundoProprio(const QString& cst) {
     return comFundo.contains(cst);
 }
 
+Moeda FundoProprioDosPontos(Moeda pontos, const QString& cst, Moeda bcIcms, Moeda vIcms) {
+    if (pontos <= Moeda() || Arredonda(vIcms) <= Moeda()) return Moeda();
+    const QString codigo = cst.trimmed();
+    if (codigo.size() != 3 || !SituacaoComFundoProprio(codigo.mid(1, 2))) return Moeda();
+    return Arredonda(bcIcms * pontos / Moeda(100));
+}
+
 Moeda FundoProprioItem(const QString& ufEmpresa, const QString& ufDestino, int modelo, QDate dia,
                        FundoProduto fundo, const QString& cst, Moeda bcIcms, Moeda vIcms) {
-    const QString codigo = cst.trimmed();
-    if (codigo.size() != 3 || !SituacaoComFundoProprio(codigo.mid(1, 2)) || Arredonda(vIcms) <= Moeda())
-        return Moeda();
-    const Moeda pontos = PontosFundoProprio(ufEmpresa, ufDestino, modelo, dia, fundo);
-    return pontos > Moeda() ? Arredonda(bcIcms * pontos / Moeda(100)) : Moeda();
+    return FundoProprioDosPontos(PontosFundoProprio(ufEmpresa, ufDestino, modelo, dia, fundo), cst, bcIcms,
+                                 vIcms);
 }
 
 Moeda FundoPobrezaSubstituicao(const QString& uf, QDate dia, FundoProduto fundo, Moeda aliquotaSt,

@@ -72,6 +72,9 @@ bool SituacaoComFundoProprio(const QString& cst);
 // Simples Nacional's origin and CSOSN (four characters) has no own fund on its NF-e.
 Moeda FundoProprioItem(const QString& ufEmpresa, const QString& ufDestino, int modelo, QDate dia,
                        FundoProduto fundo, const QString& cst, Moeda bcIcms, Moeda vIcms);
+// The same with the points of the item's note and product already looked up, for a walk of many items that
+// looks them up once per day and kind.
+Moeda FundoProprioDosPontos(Moeda pontos, const QString& cst, Moeda bcIcms, Moeda vIcms);
 // The poverty fund inside what an item withholds by substitution for state `uf` on `dia` (the NF-e's
 // vFCPST): the ST base times the fund's points for the product less the fund the own operation already
 // charged (`fundoProprio`, its vFCP: the fund is a part of the ICMS rate, and the substitution deducts the
