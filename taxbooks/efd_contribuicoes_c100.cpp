@@ -893,7 +893,9 @@ void NotasCSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     // The company's own notes denied and its voided numbers are no revenue and were never documents, yet
     // the book states them by their situation alone, as the EFD ICMS/IPI does (Guia Prático
     // EFD-Contribuições, C100: COD_SIT 04 denied, 05 voided, without the key).
-    for (TNQuery q(QStringLiteral("select n.not_id from notas n where ") +
+    // Only a note of those situations can be either: the index of the situation finds them without reading
+    // the month's notes again.
+    for (TNQuery q(QStringLiteral("select n.not_id from notas n where n.not_status_xml in(8,9) and ") +
                    SituacaoNosLivrosSQL(QStringLiteral("n.")) + QStringLiteral(" in(8,9) and ") +
                    PeriodoSQL(QStringLiteral("n.not_dh"), e.ini, e.fim) +
                    QStringLiteral(" and(n.not_ct<>240 or n.not_ct is null) order by n.not_dh,n.not_id"));

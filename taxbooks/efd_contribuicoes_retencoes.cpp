@@ -34,18 +34,22 @@ struct Lida {
     Moeda base, pis, cofins;
 };
 
-// The exit notes of the period marked as withheld, with their recipient's CNPJ.
+// The exit notes of the period marked as withheld; the mark first, so that the other conditions are
+// weighed only for the few notes that have it.
 QString NotasRetidas(QDate ini, QDate fim) {
-    return PeriodoSQL(QStringLiteral("a.not_dh"), ini, fim) + QStringLiteral(" and ") +
+    return QStringLiteral("a.not_retencao_pis_cof='S' and ") +
+           PeriodoSQL(QStringLiteral("a.not_dh"), ini, fim) + QStringLiteral(" and ") +
            NotaConfirmadaSQL(QStringLiteral("a.")) +
-           QStringLiteral(" and a.not_es='S' and a.not_dh_c is null and a.not_retencao_pis_cof='S'");
+           QStringLiteral(" and a.not_es='S' and a.not_dh_c is null");
 }
 
 // What every paying source withheld in the period: the services rendered as their documents state it;
 // a note, at the rates of who paid it (AliquotasRetencaoFonte) on the amount it paid, the note's total
 // (Lei 9.430/1996 art. 64: "sobre o valor a ser pago"). A source without its nature is named in
-// `semNatureza`, and one whose nature has no rate on notes in `semAliquota`.
-QList<Lida> Le(QDate ini, QDate fim, QStringList* semNatureza, QStringList* semAliquota) {
+// `semNatureza`, one whose nature has no rate on notes in `semAliquota`, and a note without its
+// recipient's CNPJ, which F600 needs, in `semFonte`.
+QList<Lida> Le(QDate ini, QDate fim, QStringList* semNatureza, QStringList* semAliquota,
+               QStringList* semFonte) {
     QList<Lida> lidas;
     const auto natureza = [&](const TNQuery& q) -> std::optional<QString> {
         const QString n = q.Fields(1).AsString().trimmed();
@@ -73,14 +77,21 @@ QList<Lida> Le(QDate ini, QDate fim, QStringList* semNatureza, QStringList* semA
         lidas.append({q.Fields(0).AsString().trimmed(), *n, q.Fields(2).AsInteger(), q.Fields(3).AsString(),
                       base, q.Fields(4).AsMoeda(), cofins});
     }
-    for (TNQuery q(
-             QStringLiteral("select c.dest_cnpj_cpf,b.p_nat_ret,coalesce(b.p_id,a.p_id),"
-                            "coalesce(b.p_nome,c.dest_xnome),a.not_vtotal,a.not_dh,a.not_num,a.not_id from "
-                            "notas a join notas_dest c on c.not_id=a.not_id left join cliente b on "
-                            "b.p_id=a.p_id where ") +
-             NotasRetidas(ini, fim) +
-             QStringLiteral(" and trim(coalesce(c.dest_cnpj_cpf,''))<>'' order by a.not_id"));
+    // One reading of the month's withheld notes, with their recipient or without it (one row at most).
+    for (TNQuery q(QStringLiteral("select c.dest_cnpj_cpf,b.p_nat_ret,coalesce(b.p_id,a.p_id),"
+                                  "coalesce(b.p_nome,c.dest_xnome),a.not_vtotal,a.not_dh,a.not_num,a.not_id,"
+                                  "iif(trim(coalesce(c.dest_cnpj_cpf,''))<>'',1,0) from notas a left join "
+                                  "notas_dest c on c.not_id=a.not_id left join cliente b on b.p_id=a.p_id "
+                                  "where ") +
+                   NotasRetidas(ini, fim) + QStringLiteral(" order by a.not_id"));
          !q.Eof(); q.Next()) {
+        if (q.Fields(8).AsInteger() == 0) {
+            if (semFonte)
+                *semFonte << QStringLiteral("Nota %1 (ID %2) com retenção de PIS/COFINS sem o CNPJ do "
+                                            "destinatário: fora do registro F600.")
+                                 .arg(q.Fields(6).AsString().trimmed(), q.Fields(7).AsString().trimmed());
+            continue;
+        }
         const std::optional<QString> n = natureza(q);
         if (!n) continue;
         const QDate dia = q.Fields(5).AsDate();
@@ -210,17 +221,9 @@ void RetencoesF600SpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     e.retidoPorNatureza.clear();
     e.retencoes.reset();
     // F600 needs the source's CNPJ: a note without its recipient row is left out and named.
-    for (TNQuery semFonte(QStringLiteral("select a.not_id,a.not_num from notas a where ") +
-                          NotasRetidas(e.ini, e.fim) +
-                          QStringLiteral(" and not exists(select 1 from notas_dest b where b.not_id=a.not_id "
-                                         "and trim(coalesce(b.dest_cnpj_cpf,''))<>'') order by a.not_id"));
-         !semFonte.Eof(); semFonte.Next())
-        e.avisos << QStringLiteral("Nota %1 (ID %2) com retenção de PIS/COFINS sem o CNPJ do destinatário: "
-                                   "fora do registro F600.")
-                        .arg(semFonte.Fields(1).AsString().trimmed(),
-                             semFonte.Fields(0).AsString().trimmed());
-    QStringList semNatureza, semAliquota;
-    const QList<Lida> lidas = Le(e.ini, e.fim, &semNatureza, &semAliquota);
+    QStringList semNatureza, semAliquota, semFonte;
+    const QList<Lida> lidas = Le(e.ini, e.fim, &semNatureza, &semAliquota, &semFonte);
+    e.avisos << semFonte;
     // A withholding of an unknown source's nature can't be written, nor deducted without its F600.
     if (!semNatureza.isEmpty() || !semAliquota.isEmpty()) {
         semNatureza.removeDuplicates();
@@ -265,7 +268,7 @@ void ApuraRetencoesSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     if (const std::optional<QDate> primeiro = PrimeiroMesRetido(mes)) {
         for (QDate m = *primeiro; m < mes; m = m.addMonths(1)) {
             std::map<QString, std::pair<Moeda, Moeda>> porNatureza;
-            for (const Lida& l : Le(m, UltimoDiaMes(m), nullptr, nullptr)) {
+            for (const Lida& l : Le(m, UltimoDiaMes(m), nullptr, nullptr, nullptr)) {
                 porNatureza[l.natureza].first += l.pis;
                 porNatureza[l.natureza].second += l.cofins;
             }

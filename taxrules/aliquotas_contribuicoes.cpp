@@ -6,6 +6,8 @@
 #include <QString>
 
 #include <algorithm>
+#include <map>
+#include <utility>
 
 namespace {
 
@@ -135,9 +137,15 @@ const LinhaTabelaAliquotas Linhas[] = {
 };
 // clang-format on
 
-// The federal figure of the rule on the day (0 when it has none then).
+// The federal figure of the rule on the day (0 when it has none then). A book asks it for every item of
+// its month: each rule's answer is kept by day, the table being fixed (`regra` a literal, its address the
+// key).
 Moeda Federal(const char* regra, QDate dia) {
-    return Moeda::DeDouble(TaxaVigente(Linhas, "BR", regra, dia).value_or(0));
+    thread_local std::map<std::pair<const char*, qint64>, Moeda> lidas;
+    const std::pair<const char*, qint64> chave{regra, dia.toJulianDay()};
+    if (const auto lida = lidas.find(chave); lida != lidas.end()) return lida->second;
+    return lidas.emplace(chave, Moeda::DeDouble(TaxaVigente(Linhas, "BR", regra, dia).value_or(0)))
+        .first->second;
 }
 
 } // namespace
