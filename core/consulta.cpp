@@ -15,6 +15,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -67,11 +68,25 @@ QDateTime TCampo::AsDateTime() const {
 TZorbQuery::TZorbQuery(const QSqlDatabase& Conexao, const QString& select, bool MostraMSG)
     : TZorbQuery(Conexao, select, MostraMSG, false) {}
 
+namespace {
+
+// The engine takes one call at a time on an attachment: the fetching threads of a connection take turns a
+// batch at a time, not a row at a time, so that they don't hand the attachment to each other on every row.
+// Those of other connections don't wait for them.
+std::mutex& VezDasBuscas(const QString& conexao) {
+    static std::mutex guarda;
+    static std::map<QString, std::mutex> vezes;
+    const std::lock_guard trava(guarda);
+    return vezes[conexao];
+}
+
+} // namespace
+
 // The driver's statement, whose rows are fetched here instead of by the driver: a thread of its own
 // fetches ahead, a batch of rows at a time, while the walk works on the rows before. The client library
 // takes calls on one attachment from several threads, one at a time.
 struct TZorbQuery::Diretas {
-    explicit Diretas(isc_stmt_handle c) : comando(c) {
+    Diretas(isc_stmt_handle c, std::mutex& vez) : comando(c), vez_(vez) {
         linha.Descreve(&comando);
         buscada.Descreve(&comando);
     }
@@ -129,6 +144,7 @@ private:
             int r = 1;
             try {
                 lote.reserve(tamanho * LinhasPorLote);
+                const std::lock_guard vez(vez_);
                 while (lote.size() < tamanho * LinhasPorLote &&
                        (r = buscada.BuscaSemFalha(&comando, falha)) == 1) {
                     lote.resize(lote.size() + tamanho);
@@ -155,6 +171,7 @@ private:
     }
 
     LinhaFirebird buscada; // the fetching thread's own room
+    std::mutex& vez_;
     std::thread busca;
     std::mutex mutex;
     std::condition_variable mudou;
@@ -190,7 +207,7 @@ void TZorbQuery::Abre(bool somenteAdiante, Busca busca) {
         if (handle.isValid() && handle.metaType().sizeOf() == int(sizeof(isc_stmt_handle))) {
             const auto comando = *static_cast<const isc_stmt_handle*>(handle.constData());
             if (comando) {
-                auto diretas = std::make_unique<Diretas>(comando);
+                auto diretas = std::make_unique<Diretas>(comando, VezDasBuscas(conexao_.connectionName()));
                 if (diretas->linha.Colunas() == registro_.count() && !diretas->linha.TemBlob()) {
                     diretas->Inicia();
                     diretas_ = std::move(diretas);

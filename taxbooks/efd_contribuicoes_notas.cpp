@@ -209,7 +209,6 @@ public:
         i.pisCst = TextoDoValor(pisCst).trimmed();
         i.cofCstNulo = Nulo(cofCst);
         i.cofCst = TextoDoValor(cofCst).trimmed();
-        i.cstProduto = Texto(q, CstProduto).trimmed();
         i.quant = Num(q, ItnQuant);
         i.prven = Num(q, ItnPrven);
         i.ipc = Num(q, Ipc);
@@ -276,21 +275,44 @@ private:
         ItnFretSeg,
         ItnVipidevol,
         ItnVicmsDestacado,
-        CstProduto,
         ItnVipiCusto,
         ItnVprod,
         Colunas
     };
-    static constexpr std::array<const char*, Colunas> Nomes = {
-        "ITN_ID",      "ITN_CFOP",       "MAT_ID",        "MAT_DESCRICAO",
-        "CST_ID",      "CST_IPI",        "PCST",          "CCST",
-        "ITN_QUANT",   "ITN_PRVEN",      "IPC",           "ITN_ICMS_ST",
-        "PBC",         "PALIQ",          "PVALOR",        "CBC",
-        "CALIQ",       "CVALOR",         "ITN_ICMS",      "ITN_BC_ICMS",
-        "ITN_VICMS",   "ITN_BC_ST",      "ITN_VICMS_ST",  "ITN_BC_IPI",
-        "ITN_VIPI",    "MAT_RBC_ICMS",   "ITN_ALIQ_IPI",  "ITN_DESPESA",
-        "IPC_RECEITA", "ITN_FRET_SEG",   "ITN_VIPIDEVOL", "ITN_VICMS_DESTACADO",
-        "CST_PRODUTO", "ITN_VIPI_CUSTO", "ITN_VPROD"};
+    static constexpr std::array<const char*, Colunas> Nomes = {"ITN_ID",
+                                                               "ITN_CFOP",
+                                                               "MAT_ID",
+                                                               "MAT_DESCRICAO",
+                                                               "CST_ID",
+                                                               "CST_IPI",
+                                                               "PCST",
+                                                               "CCST",
+                                                               "ITN_QUANT",
+                                                               "ITN_PRVEN",
+                                                               "IPC",
+                                                               "ITN_ICMS_ST",
+                                                               "PBC",
+                                                               "PALIQ",
+                                                               "PVALOR",
+                                                               "CBC",
+                                                               "CALIQ",
+                                                               "CVALOR",
+                                                               "ITN_ICMS",
+                                                               "ITN_BC_ICMS",
+                                                               "ITN_VICMS",
+                                                               "ITN_BC_ST",
+                                                               "ITN_VICMS_ST",
+                                                               "ITN_BC_IPI",
+                                                               "ITN_VIPI",
+                                                               "MAT_RBC_ICMS",
+                                                               "ITN_ALIQ_IPI",
+                                                               "ITN_DESPESA",
+                                                               "IPC_RECEITA",
+                                                               "ITN_FRET_SEG",
+                                                               "ITN_VIPIDEVOL",
+                                                               "ITN_VICMS_DESTACADO",
+                                                               "ITN_VIPI_CUSTO",
+                                                               "ITN_VPROD"};
     static std::array<const char*, Colunas> NomesPara(const ::notas_contribuicoes::Colunas& c) {
         auto nomes = Nomes;
         nomes[Pvalor] = c.Nome("PIS_VALOR", "PVALOR");
@@ -332,27 +354,36 @@ QString ColunasItem(const Colunas& c) {
            QStringLiteral("a.") + c.c("cof_cst") + QStringLiteral(" as ccst,a.") + c.c("cof_bc") +
            QStringLiteral(" as cbc,a.") + c.c("cof_aliq") + QStringLiteral(" as caliq,") +
            c.Outra("a.", "cof_valor", "cvalor") +
-           QStringLiteral("a.mat_rbc_icms,a.itn_vicms_destacado,a.itn_vipi_custo,(select "
-                          "m.mat_cst_pis_cofins from materiais m "
-                          "where m.mat_id=a.mat_id) as cst_produto,") +
+           QStringLiteral("a.mat_rbc_icms,a.itn_vicms_destacado,a.itn_vipi_custo,") +
            ConferenciaNota::ColunasItem(QStringLiteral("a."));
 }
 
-// Each product's unit. A month's items name most of the registry's products: it is read once whole,
-// one statement, rather than product by product; a note on its own reads its few products by key.
+// What an item takes from its product's registry: the unit, and the PIS/COFINS situation the registry
+// keeps for the goods' sale.
+struct DoCadastro {
+    QString unidade, cstPisCofins;
+};
+
+DoCadastro CadastroDasColunas(const QVariant& unidade, const QVariant& cst) {
+    return {TextoDoValor(unidade).trimmed(), TextoDoValor(cst).trimmed()};
+}
+
+// Each product's registry columns. A month's items name most of the registry's products: it is read once
+// whole, one statement, rather than product by product (or by a look-up per item in the engine); a note on
+// its own reads its few products by key.
 class Unidades {
 public:
     explicit Unidades(bool registro) {
         if (!registro) {
-            porProduto_.emplace(QStringLiteral("mat_unid"));
+            porProduto_.emplace(QStringLiteral("mat_unid,mat_cst_pis_cofins"));
             return;
         }
-        TNQuerySequencial q(QStringLiteral("select mat_id,mat_unid from materiais"));
+        TNQuerySequencial q(QStringLiteral("select mat_id,mat_unid,mat_cst_pis_cofins from materiais"));
         for (; !q.Eof(); q.Next()) {
             // The first row of an id, as a look-up by key finds one.
             const QString id = ChaveProduto(q.Valor(0).toString());
             if (!id.isEmpty() && !registro_.contains(id))
-                registro_.insert(id, TextoDoValor(q.Valor(1)).trimmed());
+                registro_.insert(id, CadastroDasColunas(q.Valor(1), q.Valor(2)));
         }
     }
 
@@ -360,14 +391,14 @@ public:
         if (porProduto_) porProduto_->Le(produtos);
     }
     // Null for an id with no product.
-    const QString* Busca(const QString& id) {
+    const DoCadastro* Busca(const QString& id) {
         if (!porProduto_) {
             const auto it = registro_.constFind(ChaveProduto(id));
             return it == registro_.constEnd() ? nullptr : &*it;
         }
         const auto* cadastro = porProduto_->Busca(id);
         if (!cadastro) return nullptr;
-        lida_ = TextoDoValor(cadastro->at(0)).trimmed();
+        lida_ = CadastroDasColunas(cadastro->at(0), cadastro->at(1));
         return &lida_;
     }
 
@@ -380,9 +411,9 @@ private:
         return fim == id.size() ? id : id.left(fim);
     }
 
-    QHash<QString, QString> registro_;
+    QHash<QString, DoCadastro> registro_;
     std::optional<MateriaisDoMes> porProduto_;
-    QString lida_;
+    DoCadastro lida_;
 };
 
 } // namespace
@@ -532,7 +563,10 @@ const NotaLida* LeituraNotas::Proxima() {
     if (!std::is_sorted(n.itens.begin(), n.itens.end(), porNumero))
         std::sort(n.itens.begin(), n.itens.end(), porNumero);
     for (Item& item : n.itens)
-        if (const QString* unidade = d.unidades.Busca(item.matIdLido)) item.unid = *unidade;
+        if (const DoCadastro* cadastro = d.unidades.Busca(item.matIdLido)) {
+            item.unid = cadastro->unidade;
+            item.cstProduto = cadastro->cstPisCofins;
+        }
     // A note's few CFOPs, each once and ascending.
     std::sort(n.cfopsItens.begin(), n.cfopsItens.end());
     n.cfopsItens.erase(std::unique(n.cfopsItens.begin(), n.cfopsItens.end()), n.cfopsItens.end());
