@@ -244,6 +244,8 @@ public:
     // Sequences and foreign keys (core/bdfb_chaves.cpp).
     void CriaGenerator(const QString& nome, int valor);
     void CriaGenerator(const QString& tabela, const QString& campo);
+    // The same for every (table, column) of `chaves`, the sequences that exist read in one statement.
+    void CriaGeradores(const std::vector<std::pair<QString, QString>>& chaves);
     void SetGenerator(const QString& nome, int valor);
     int GetGenerator(const QString& nome, bool incrementa);
     void Cria_Foreign_Key(const QString& TABELA, const QString& campo, const QString& tabela_m,

@@ -7,7 +7,10 @@
 #include "core/retrato_catalogo.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/transacao_firebird.h"
+
+#include <QSqlQuery>
 
 #include <limits>
 
@@ -40,6 +43,55 @@ void TBdfb::CriaGenerator(const QString& tabela, const QString& campo) {
     }
     // Raised on every run: rows an older client numbered itself must not be drawn again.
     if (GetGenerator(sequencia, false) < maior) SetGenerator(sequencia, maior);
+}
+
+namespace {
+
+// A key read as MaiorChave reads it: 0 when empty or past the 32-bit limit, where it would wrap.
+int MaiorLido(const QVariant& valor) {
+    bool inteiro = false;
+    const int maior = TextoDoValor(valor).trimmed().toInt(&inteiro);
+    return !inteiro || maior >= std::numeric_limits<int>::max() ? 0 : maior;
+}
+
+} // namespace
+
+void TBdfb::CriaGeradores(const std::vector<std::pair<QString, QString>>& chaves) {
+    // Every start pays this: two statements per table would cost more than the rest of the upkeep.
+    QStringList colunas;
+    std::vector<std::size_t> lidas;
+    for (std::size_t i = 0; i < chaves.size(); ++i) {
+        const auto& [tabela, campo] = chaves[i];
+        const QString sequencia = NomeGeradorChave(tabela, campo);
+        if (!SequenciaExiste(*this, sequencia)) continue;
+        colunas << QStringLiteral("(select max(") + campo + QStringLiteral(")from ") + tabela + u')'
+                << QStringLiteral("gen_id(") + sequencia + QStringLiteral(",0)");
+        lidas.push_back(i);
+    }
+    std::vector<bool> feitas(chaves.size(), false);
+    if (!lidas.empty()) {
+        LeiturasJuntas::AntesDeLer(*this);
+        const QString comando =
+            QStringLiteral("select ") + colunas.join(u',') + QStringLiteral(" from rdb$database");
+        Registra(QStringLiteral("SelectUmValor"), LinhasDoComando(comando));
+        QSqlQuery consulta(FDCon);
+        consulta.setForwardOnly(true);
+        // Any failure (a table not made yet) leaves every sequence to the one-by-one way, which says why.
+        if (consulta.exec(comando) && consulta.next()) {
+            for (std::size_t k = 0; k < lidas.size(); ++k) {
+                const auto& [tabela, campo] = chaves[lidas[k]];
+                bool inteiro = false;
+                const int atual = TextoDoValor(consulta.value(int(2 * k + 1))).trimmed().toInt(&inteiro);
+                if (!inteiro) continue;
+                // Raised on every run: rows an older client numbered itself must not be drawn again.
+                const int maior = MaiorLido(consulta.value(int(2 * k)));
+                if (atual < maior) SetGenerator(NomeGeradorChave(tabela, campo), maior);
+                feitas[lidas[k]] = true;
+            }
+        }
+    }
+    for (std::size_t i = 0; i < chaves.size(); ++i)
+        if (!feitas[i]) CriaGenerator(chaves[i].first, chaves[i].second);
 }
 
 void TBdfb::SetGenerator(const QString& nome, int valor) {

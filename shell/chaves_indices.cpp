@@ -257,9 +257,11 @@ QStringList LinhasRepetidas(const UnicaDefinida& u) {
 bool CriaChavesIndices() {
     for (std::size_t i = 0; i < QuantidadeSequenciasNumeracao; ++i)
         Bdfb->CriaGenerator(QLatin1String(SequenciasNumeracao[i]), 0);
+    std::vector<std::pair<QString, QString>> chaves;
     for (std::size_t i = 0; i < QuantidadeSequenciasDefinidas; ++i)
-        Bdfb->CriaGenerator(QLatin1String(SequenciasDefinidas[i].tabela),
+        chaves.emplace_back(QLatin1String(SequenciasDefinidas[i].tabela),
                             QLatin1String(SequenciasDefinidas[i].campo));
+    Bdfb->CriaGeradores(chaves);
 
     // The last two are unique constraints that wait for their tables' foreign keys.
     for (std::size_t i = 0; i + 2 < QuantidadeIndicesDefinidos; ++i)

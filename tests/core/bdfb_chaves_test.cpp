@@ -96,6 +96,40 @@ TEST(Sequencia, DeTabelaComecaNoMaiorValorDaColuna) {
     }
 }
 
+TEST(Sequencia, DeVariasTabelasLidasJuntasSobemAoMaiorValorDeCada) {
+    TBdfb& bd = BancoTeste();
+    struct Caso {
+        const char* tabela;
+        std::vector<qint64> ids;
+        int antes; // the sequence before, -1 when it doesn't exist
+        int depois;
+    };
+    const Caso casos[] = {
+        {"TESTE_GER_BAIXA", {3, 40}, 5, 40},
+        {"TESTE_GER_ALTA", {3}, 90, 90},
+        {"TESTE_GER_NOVA", {7}, -1, 7},
+        {"TESTE_GER_VAZIA", {}, 12, 12},
+        {"TESTE_GER_LIMITE", {2147483647}, 10, 10},
+    };
+    std::vector<std::pair<QString, QString>> chaves;
+    for (const Caso& caso : casos) {
+        RecriaTabelaTeste(caso.tabela, "ID integer");
+        for (qint64 id : caso.ids)
+            ExecutaTeste(QStringLiteral("insert into %1 values(%2)").arg(caso.tabela).arg(id));
+        const QString nome = QStringLiteral("GEN_") + caso.tabela + QStringLiteral("_ID");
+        if (ValorTeste("select count(*) from rdb$generators where rdb$generator_name='" + nome + '\'')
+                .toInt())
+            ExecutaTeste("drop sequence " + nome);
+        if (caso.antes >= 0) bd.CriaGenerator(nome, caso.antes);
+        chaves.emplace_back(Q(caso.tabela), QStringLiteral("ID"));
+    }
+    bd.CriaGeradores(chaves);
+    for (const Caso& caso : casos)
+        EXPECT_EQ(bd.GetGenerator(QStringLiteral("GEN_") + caso.tabela + QStringLiteral("_ID"), false),
+                  caso.depois)
+            << caso.tabela;
+}
+
 TEST(Sequencia, InexistenteMostraOErroENaoDaNumero) {
     TBdfb& bd = BancoTeste();
     Roteiro().EsperaMensagem("TESTE_SEQ_NAO_EXISTE");
