@@ -260,6 +260,13 @@ TEST_F(EstruturaAnterior, InicioTrazCadaProtecaoDeHoje) {
                   .toString()
                   .toStdString(),
               "2024:N");
+    // An export's declaration has its table, and a clearance dated in the closed March is kept out of it.
+    const QString averbacao = Recusa(QStringLiteral(
+        "insert into NOTAS_EXPORTACAO(NOT_ID,NEX_TIPO_DOC,NEX_NUMERO,NEX_DATA,NEX_CONHECIMENTO,"
+        "NEX_DATA_CONHECIMENTO,NEX_TIPO_CONHECIMENTO,NEX_DATA_AVERBACAO)values(1,'2','24BR0000000001',"
+        "'2024-03-10','BL1','2024-03-11','01','2024-03-15')"));
+    EXPECT_TRUE(averbacao.contains(QLatin1String("PERIODO_FISCAL_FECHADO 03/2024")))
+        << averbacao.toStdString();
     // an export's exit from the country has its place on the notes it already had, empty on them
     EXPECT_EQ(Valor(QStringLiteral("select count(*) from NOTAS where NOT_ID=1 and NOT_UF_SAIDA_PAIS is null "
                                    "and NOT_LOC_EXPORTA is null and NOT_LOC_DESPACHO is null"))
