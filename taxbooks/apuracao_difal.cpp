@@ -21,11 +21,11 @@ Moeda DifalAdquirenteDoPeriodo(QDate inicio, QDate fim) {
                        "coalesce(i.itn_fret_seg,0)+coalesce(i.itn_vipi,0) valor from notas n join itemns "
                        "i on i.not_id=n.not_id left join materiais m on m.mat_id=i.mat_id where "
                        "n.not_es='E' and ") +
+        CfopComDifalDoAdquirenteSQL(QStringLiteral("i.itn_cfop")) + QStringLiteral(" and ") +
         PeriodoSQL(QStringLiteral("n.not_dh"), inicio, fim) + QStringLiteral(" and ") +
         NotaConfirmadaSQL(QStringLiteral("n.")) +
         QStringLiteral(" and n.not_dh_c is null order by n.not_id,i.itn_id"));
     for (; !q.Eof(); q.Next()) {
-        if (!CfopComDifalDoAdquirente(q.Fields(3).AsInteger())) continue;
         const QDateTime dh = q.Fields(0).AsDateTime();
         const QString origem = q.Fields(1).AsString().trimmed();
         if (origem == UFEmpresa || origem == u"EX") continue;

@@ -5,6 +5,9 @@
 #include "taxrules/cfop.h"
 #include "taxrules/consumidor_final.h"
 
+#include <algorithm>
+#include <iterator>
+
 bool DifalBaseDupla(std::span<const LinhaTabelaAliquotas> tabela, const QString& uf, QDate dia) {
     const QByteArray estado = uf.trimmed().toLatin1();
     return TaxaVigente(tabela, estado.constData(), "difal-base-dupla", dia).value_or(0) > 0;
@@ -59,8 +62,23 @@ std::optional<bool> DifalAdquirenteBaseDupla(std::span<const LinhaTabelaAliquota
     return *regra > 0;
 }
 
+namespace {
+
+// Interstate purchases for fixed assets and for use and consumption.
+constexpr int CfopsDifalDoAdquirente[] = {2551, 2556};
+
+} // namespace
+
 bool CfopComDifalDoAdquirente(int cfop) {
-    return cfop == 2551 || cfop == 2556;
+    return std::find(std::begin(CfopsDifalDoAdquirente), std::end(CfopsDifalDoAdquirente), cfop) !=
+           std::end(CfopsDifalDoAdquirente);
+}
+
+QString CfopComDifalDoAdquirenteSQL(const QString& coluna) {
+    QStringList cfops;
+    for (const int cfop : CfopsDifalDoAdquirente)
+        cfops << QString::number(cfop);
+    return coluna + QStringLiteral(" in(") + cfops.join(u',') + u')';
 }
 
 Moeda DifalDoAdquirente(Moeda valor, Moeda interna, Moeda interestadual, bool baseDupla) {

@@ -75,6 +75,8 @@ std::optional<bool> DifalAdquirenteBaseDupla(std::span<const LinhaTabelaAliquota
 // The entries whose CFOP owes it: purchases from another state for use or consumption (2.556) or for the
 // fixed assets (2.551). Those of goods under substitution (2.406, 2.407) came with it withheld.
 bool CfopComDifalDoAdquirente(int cfop);
+// The same as a condition on an item's CFOP column, so that a month's read brings only those items.
+QString CfopComDifalDoAdquirenteSQL(const QString& coluna);
 // That difference on an item of `valor` (the operation's value) taxed at `interestadual` in the origin and
 // `interna` in the buyer's state, to cents; none when the internal rate is not above the interstate one.
 Moeda DifalDoAdquirente(Moeda valor, Moeda interna, Moeda interestadual, bool baseDupla);
