@@ -158,9 +158,9 @@ TEST_P(ContaDeConsumo, EscrituracaoComoALeiPede) {
     ASSERT_FALSE(livros.value(QStringLiteral("CONTRIB")).isEmpty()) << Visto();
     diferencas << Diferencas(esperados, QString(), livros);
     const QStringList faltas = TiraFaltasAnotadas(operacao_.values(QStringLiteral("falta")), diferencas);
+    const QStringList duvidas = DuvidasAnotadas(pasta, diferencas);
     ASSERT_TRUE(diferencas.isEmpty()) << diferencas.join(u'\n').toStdString();
-    if (!faltas.isEmpty())
-        GTEST_SKIP() << "faltas a emendar: " << faltas.join(QStringLiteral("; ")).toStdString();
+    if (!faltas.isEmpty() || !duvidas.isEmpty()) GTEST_SKIP() << Pendencias(faltas, duvidas);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pastas, ContaDeConsumo, ::testing::ValuesIn(PastasOperacoes(PastaConsumo)),

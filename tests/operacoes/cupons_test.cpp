@@ -115,7 +115,7 @@ protected:
 
     // One month of the folder: its day of sales under the regime it names, the month closed and its books
     // compared with what the law asks; a month's name goes before its differences and faltas.
-    void Mes(const QString& pasta, QStringList& diferencas, QStringList& faltas) {
+    void Mes(const QString& pasta, QStringList& diferencas, QStringList& faltas, QStringList& duvidas) {
         const QMultiMap<QString, QString> operacao = LeArquivoOperacao(pasta);
         ASSERT_FALSE(operacao.isEmpty()) << pasta.toStdString() << "/operacao.txt";
         QStringList doMes;
@@ -168,6 +168,8 @@ protected:
         const QString nome = QDir(pasta).dirName() == u"." ? QString() : QDir(pasta).dirName() + u' ';
         for (const QString& falta : TiraFaltasAnotadas(operacao.values(QStringLiteral("falta")), doMes))
             faltas << nome + falta;
+        for (const QString& duvida : DuvidasAnotadas(pasta, doMes))
+            duvidas << nome + duvida;
         for (const QString& d : doMes)
             diferencas << nome + d;
     }
@@ -186,14 +188,13 @@ TEST_P(DiaDeCupons, DocumentosELivrosComoALeiPede) {
     // a folder of months ("1_dezembro", "2_janeiro"): each month made whole, its books too, in that order
     QStringList meses = pasta.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     if (meses.isEmpty()) meses << QStringLiteral(".");
-    QStringList diferencas, faltas;
+    QStringList diferencas, faltas, duvidas;
     for (const QString& mes : meses) {
-        Mes(pasta.filePath(mes), diferencas, faltas);
+        Mes(pasta.filePath(mes), diferencas, faltas, duvidas);
         if (HasFatalFailure()) return;
     }
     ASSERT_TRUE(diferencas.isEmpty()) << diferencas.join(u'\n').toStdString();
-    if (!faltas.isEmpty())
-        GTEST_SKIP() << "faltas a emendar: " << faltas.join(QStringLiteral("; ")).toStdString();
+    if (!faltas.isEmpty() || !duvidas.isEmpty()) GTEST_SKIP() << Pendencias(faltas, duvidas);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pastas, DiaDeCupons, ::testing::ValuesIn(PastasOperacoes(PastaCupons)),

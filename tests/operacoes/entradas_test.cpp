@@ -264,9 +264,9 @@ TEST_P(Entrada, LivrosComoALeiPede) {
                       AntecipacaoDoMes(dia, pasta_.filePath(QStringLiteral("antecipacao"))));
     diferencas << Diferencas(esperados, {}, livros);
     const QStringList faltas = TiraFaltasAnotadas(operacao_.values(QStringLiteral("falta")), diferencas);
+    const QStringList duvidas = DuvidasAnotadas(pasta, diferencas);
     ASSERT_TRUE(diferencas.isEmpty()) << diferencas.join(u'\n').toStdString();
-    if (!faltas.isEmpty())
-        GTEST_SKIP() << "faltas a emendar: " << faltas.join(QStringLiteral("; ")).toStdString();
+    if (!faltas.isEmpty() || !duvidas.isEmpty()) GTEST_SKIP() << Pendencias(faltas, duvidas);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pastas, Entrada, ::testing::ValuesIn(PastasOperacoes(PastaEntradas)),

@@ -101,7 +101,8 @@ QList<ValorEsperado> LeEsperados(const QString& pasta, QStringList& diferencas) 
         int numero = 0;
         for (const QString& linha : QString::fromUtf8(f.readAll()).split(u'\n')) {
             ++numero;
-            if (linha.trimmed().isEmpty() || linha.startsWith(u'#')) continue;
+            if (linha.trimmed().isEmpty() || linha.startsWith(u'#') || linha.startsWith(u"duvida="))
+                continue;
             const QStringList p = linha.split(u'|');
             const QString onde = nome + u':' + QString::number(numero);
             const bool xml =
@@ -184,6 +185,35 @@ QStringList TiraFaltasAnotadas(const QList<QString>& faltas, QStringList& difere
             anotadas << onde + QStringLiteral(": ") + falta.section(u'|', 1);
     }
     return anotadas;
+}
+
+QStringList DuvidasAnotadas(const QString& pasta, QStringList& diferencas) {
+    QStringList duvidas;
+    const QDir dir(pasta);
+    for (const QString& nome : dir.entryList({QStringLiteral("esperado_*.txt")}, QDir::Files, QDir::Name)) {
+        QFile f(dir.filePath(nome));
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        int numero = 0;
+        for (const QString& linha : QString::fromUtf8(f.readAll()).split(u'\n')) {
+            ++numero;
+            if (!linha.startsWith(u"duvida=")) continue;
+            const QStringList p = linha.mid(7).split(u'|');
+            if (p.size() < 3 || p.last().trimmed().isEmpty())
+                diferencas << nome + u':' + QString::number(numero) +
+                                  QStringLiteral(": dúvida sem fonte, lugar e o texto que falta");
+            else
+                duvidas << p.mid(0, p.size() - 1).join(u' ') + QStringLiteral(": ") + p.last();
+        }
+    }
+    return duvidas;
+}
+
+std::string Pendencias(const QStringList& faltas, const QStringList& duvidas) {
+    QStringList partes;
+    if (!faltas.isEmpty()) partes << QStringLiteral("faltas a emendar: ") + faltas.join(QStringLiteral("; "));
+    if (!duvidas.isEmpty())
+        partes << QStringLiteral("dúvidas sem texto à mão: ") + duvidas.join(QStringLiteral("; "));
+    return partes.join(QStringLiteral(" | ")).toStdString();
 }
 
 std::vector<std::string> PastasOperacoes(const QString& raiz) {

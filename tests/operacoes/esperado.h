@@ -47,5 +47,13 @@ QMultiMap<QString, QString> LeArquivoOperacao(const QString& pasta);
 // returned to be shown as a skip; a fault no longer there becomes a difference, so that its line goes.
 QStringList TiraFaltasAnotadas(const QList<QString>& faltas, QStringList& diferencas);
 
+// A value no text at hand settles: "duvida=<source>|<where>[|<field>]|<what is missing and what would
+// settle it>" in an expected file. It is never compared (the program's value is no source), and the
+// trail shows as skipped with its words.
+QStringList DuvidasAnotadas(const QString& pasta, QStringList& diferencas);
+
+// The skip's words for the faults left open and the values no text settles; empty when there are none.
+std::string Pendencias(const QStringList& faltas, const QStringList& duvidas);
+
 // The folders below `raiz`, by name: one operation each, the parameters of a trail's test.
 std::vector<std::string> PastasOperacoes(const QString& raiz);

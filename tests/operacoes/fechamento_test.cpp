@@ -276,9 +276,9 @@ TEST_P(Fechamento, InventarioEProducaoComoALeiPede) {
     }
     diferencas << Diferencas(esperados, xml, {{QStringLiteral("EFD"), efd}});
     const QStringList faltas = TiraFaltasAnotadas(operacao_.values(QStringLiteral("falta")), diferencas);
+    const QStringList duvidas = DuvidasAnotadas(pasta, diferencas);
     ASSERT_TRUE(diferencas.isEmpty()) << diferencas.join(u'\n').toStdString();
-    if (!faltas.isEmpty())
-        GTEST_SKIP() << "faltas a emendar: " << faltas.join(QStringLiteral("; ")).toStdString();
+    if (!faltas.isEmpty() || !duvidas.isEmpty()) GTEST_SKIP() << Pendencias(faltas, duvidas);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pastas, Fechamento, ::testing::ValuesIn(PastasOperacoes(PastaFechamento)),

@@ -223,9 +223,9 @@ TEST_P(NotaSemItens, DocumentosELivrosComoALeiPede) {
     ASSERT_FALSE(efd.isEmpty()) << Visto();
     diferencas << Diferencas(esperados, xml, {{QStringLiteral("EFD"), efd}});
     const QStringList faltas = TiraFaltasAnotadas(operacao_.values(QStringLiteral("falta")), diferencas);
+    const QStringList duvidas = DuvidasAnotadas(pasta, diferencas);
     ASSERT_TRUE(diferencas.isEmpty()) << diferencas.join(u'\n').toStdString();
-    if (!faltas.isEmpty())
-        GTEST_SKIP() << "faltas a emendar: " << faltas.join(QStringLiteral("; ")).toStdString();
+    if (!faltas.isEmpty() || !duvidas.isEmpty()) GTEST_SKIP() << Pendencias(faltas, duvidas);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pastas, NotaSemItens, ::testing::ValuesIn(PastasOperacoes(PastaNotasSemItens)),

@@ -721,9 +721,9 @@ TEST_P(Operacao, DocumentosELivrosComoALeiPede) {
     // group, field>|<the fault>", every difference naming it. Any
     // other difference fails; a fault no longer there fails too, so that its line goes.
     const QStringList faltas = TiraFaltasAnotadas(operacao_.values(QStringLiteral("falta")), diferencas);
+    const QStringList duvidas = DuvidasAnotadas(pasta, diferencas);
     ASSERT_TRUE(diferencas.isEmpty()) << diferencas.join(u'\n').toStdString();
-    if (!faltas.isEmpty())
-        GTEST_SKIP() << "faltas a emendar: " << faltas.join(QStringLiteral("; ")).toStdString();
+    if (!faltas.isEmpty() || !duvidas.isEmpty()) GTEST_SKIP() << Pendencias(faltas, duvidas);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pastas, Operacao, ::testing::ValuesIn(PastasOperacoes(PastaOperacoes)),

@@ -205,9 +205,9 @@ TEST_P(Servicos, EscrituracaoComoALeiPede) {
     ASSERT_FALSE(contribuicoes.isEmpty()) << Visto();
     diferencas << Diferencas(esperados, QString(), {{QStringLiteral("CONTRIB"), contribuicoes}});
     const QStringList faltas = TiraFaltasAnotadas(operacao.values(QStringLiteral("falta")), diferencas);
+    const QStringList duvidas = DuvidasAnotadas(pasta, diferencas);
     ASSERT_TRUE(diferencas.isEmpty()) << diferencas.join(u'\n').toStdString();
-    if (!faltas.isEmpty())
-        GTEST_SKIP() << "faltas a emendar: " << faltas.join(QStringLiteral("; ")).toStdString();
+    if (!faltas.isEmpty() || !duvidas.isEmpty()) GTEST_SKIP() << Pendencias(faltas, duvidas);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pastas, Servicos, ::testing::ValuesIn(PastasOperacoes(PastaServicos)),
