@@ -232,7 +232,7 @@ QString LimpaTextoSped(const QString& texto) {
     QString resultado = texto;
     for (QChar& c : resultado) {
         // a line break or tab typed into a text would split the file's line
-        if (c == u'|' || c == u'º' || c == u'\u00B4' || c.unicode() < 0x20 || c.unicode() == 0x7F)
+        if (QuebraLinhaSped(c) || c == u'º' || c == u'\u00B4')
             c = u' ';
         else if (c == u'ñ')
             c = u'n';

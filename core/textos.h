@@ -58,6 +58,13 @@ QString RemovePontos(const QString& texto);
 
 // Cleaning
 
+// A character that would open a field or a line, or put a control character into the file: the bar,
+// C0 and C1 controls, DEL and the Unicode line and paragraph separators.
+constexpr bool QuebraLinhaSped(QChar c) {
+    const char16_t u = c.unicode();
+    return u < 0x20 || u == u'|' || (u >= 0x7F && u < 0xA0) || u == 0x2028 || u == 0x2029;
+}
+
 // The plain 7-bit replacement of a character code up to 255; higher codes come back unchanged.
 QChar CaracterSimples(char16_t codigo);
 // Every character through CaracterSimples; the length stays the same.

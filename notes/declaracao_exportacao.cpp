@@ -101,7 +101,7 @@ QString FalhaDeclaracaoExportacao(const DeclaracaoExportacao& d, QDate emissao) 
     if (d.conhecimento.isEmpty() || d.conhecimento.size() > 18)
         return QStringLiteral("Informe o número do conhecimento de embarque, de 1 a 18 caracteres.");
     for (const QChar c : d.conhecimento)
-        if (c.unicode() < 32 || c == u'|')
+        if (QuebraLinhaSped(c))
             return QStringLiteral("O número do conhecimento de embarque tem um caractere que o arquivo não "
                                   "aceita.");
     if (!d.dataConhecimento.isValid()) return QStringLiteral("Informe a data do conhecimento de embarque.");

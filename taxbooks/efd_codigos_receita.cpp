@@ -4,6 +4,8 @@
 #include "core/fabricante.h"
 #include "core/varglobal.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 QString Registro(ObrigacaoEfd obrigacao) {
@@ -85,8 +87,27 @@ QString CodigoDaTabela(ObrigacaoEfd obrigacao, const QString& uf) {
     return {};
 }
 
-QString Instalacao(const QString& chave) {
-    return LeValorInstalacao(QStringLiteral("EFD/") + chave).trimmed();
+// A state's revenue code is letters and digits with its separators ("0759", "046-2", "1006.1"): anything
+// else typed into the installation file would go raw into E116, E250 or E316.
+bool FormaDeCodigoReceita(const QString& codigo) {
+    static const QRegularExpression forma(QStringLiteral(R"(^[A-Za-z0-9]([A-Za-z0-9./-]{0,19})$)"));
+    return forma.match(codigo).hasMatch();
+}
+
+// The installation's code of `chave`, empty when not set; one of another form is refused in words.
+CodigoReceitaEfd Instalacao(const QString& chave) {
+    const QString codigo = LeValorInstalacao(QStringLiteral("EFD/") + chave).trimmed();
+    if (codigo.isEmpty() || FormaDeCodigoReceita(codigo)) return {codigo, {}};
+    QString mostrado = codigo.left(40);
+    for (QChar& c : mostrado)
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0)) c = u' ';
+    return {
+        {},
+        QStringLiteral("O arquivo não foi gerado: o código de receita \"") + mostrado.trimmed() +
+            QStringLiteral("\" da chave ") + chave +
+            QStringLiteral(" da seção [EFD] do arquivo de instalação ZORB_INSTALACAO.INI não é um código de "
+                           "receita: só letras e algarismos, com hífen, ponto ou barra entre eles, até 20 "
+                           "caracteres. Corrija a chave e gere o arquivo de novo.")};
 }
 
 } // namespace
@@ -98,9 +119,11 @@ CodigoReceitaEfd CodigoReceitaEfdDaUf(ObrigacaoEfd obrigacao, const QString& ufE
     const QString destino = doMes ? uf : ufDestino.trimmed().toUpper();
     const QString chave = QStringLiteral("CodRec") + Registro(obrigacao);
     if (!destino.isEmpty())
-        if (QString codigo = Instalacao(chave + u'_' + destino); !codigo.isEmpty()) return {codigo, {}};
+        if (CodigoReceitaEfd c = Instalacao(chave + u'_' + destino);
+            !c.codigo.isEmpty() || !c.falta.isEmpty())
+            return c;
     if (!destino.isEmpty() && destino != uf) return {CodigoGnre(obrigacao, inscritoNoDestino), {}};
-    if (QString codigo = Instalacao(chave); !codigo.isEmpty()) return {codigo, {}};
+    if (CodigoReceitaEfd c = Instalacao(chave); !c.codigo.isEmpty() || !c.falta.isEmpty()) return c;
     if (QString codigo = CodigoDaTabela(obrigacao, uf); !codigo.isEmpty()) return {codigo, {}};
     // The own state's share of the sharing (2016 to 2018) is the company's own ICMS, paid with it; so are
     // the special debits, unless a key of their own says.

@@ -86,7 +86,8 @@ QString SpedMes(QDate data) {
 
 namespace {
 
-// "|registro|campo|...|", sized once: the monthly files are made of hundreds of thousands of these.
+// "|registro|campo|...|", sized once; whatever a field's origin, nothing in it opens a field or a line: the
+// monthly files are made of hundreds of thousands of these.
 template <class Campos> QString MontaLinhaSped(QStringView registro, const Campos& campos) {
     qsizetype tamanho = registro.size() + 2 + qsizetype(std::size(campos));
     for (const auto& campo : campos)
@@ -94,8 +95,8 @@ template <class Campos> QString MontaLinhaSped(QStringView registro, const Campo
     QString linha(tamanho, Qt::Uninitialized);
     QChar* p = linha.data();
     const auto copia = [&p](QStringView texto) {
-        std::copy_n(texto.data(), texto.size(), p);
-        p += texto.size();
+        for (const QChar c : texto)
+            *p++ = QuebraLinhaSped(c) ? u' ' : c;
         *p++ = u'|';
     };
     *p++ = u'|';

@@ -5,6 +5,7 @@
 #include "core/documento_xml.h"
 #include "core/moeda.h"
 #include "core/numerosdatas.h"
+#include "core/textos.h"
 #include "taxrules/situacao_ipi.h"
 
 #include <QDate>
@@ -109,7 +110,7 @@ CreditoStEntrada CreditoStDoCfop(int cfop);
 bool StDaEntradaEscriturado(bool entradaDeTerceiro, int cfop);
 QString StDaEntradaEscrituradoSQL(const QString& cfop);
 
-// "|" + registro + "|" + each field followed by "|".
+// "|" + registro + "|" + each field followed by "|", each such character of a field written as a space.
 QString LinhaSped(const QString& registro, const QStringList& campos);
 // The same for fields listed at the call, read where they are.
 QString LinhaSped(const QString& registro, std::initializer_list<QStringView> campos);

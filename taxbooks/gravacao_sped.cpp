@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <unistd.h>
 
@@ -14,8 +16,16 @@ namespace {
 // Written out in blocks of this size: the file never waits whole in memory.
 constexpr qsizetype TamanhoPedaco = 1 << 16;
 
+// A line put together by hand carries no control character either: the file keeps one line per register.
 void AnexaLinha(QByteArray& bytes, const QString& linha) {
-    bytes += plataforma::ParaWin1252(linha);
+    const auto controle = [](QChar c) { return c != u'|' && QuebraLinhaSped(c); };
+    if (std::any_of(linha.cbegin(), linha.cend(), controle)) {
+        QString limpa = linha;
+        std::replace_if(limpa.begin(), limpa.end(), controle, u' ');
+        bytes += plataforma::ParaWin1252(limpa);
+    } else {
+        bytes += plataforma::ParaWin1252(linha);
+    }
     bytes += "\r\n";
 }
 

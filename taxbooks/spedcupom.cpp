@@ -148,11 +148,12 @@ void BlocoESpedCupom(ExecucaoSpedCupom& e) {
                 QStringLiteral("E111"),
                 {TextoSped(q, "COD_AJ_APUR"), TextoSped(q, "DESCR_COMPL_AJ"), DinheiroSped(q, "VL_AJ_APUR")});
     const CodigoReceitaEfd codRec = CodigoReceitaEfdDaEmpresa(ObrigacaoEfd::IcmsProprio);
+    const CodigoReceitaEfd codEspecial = CodigoReceitaEfdDaEmpresa(ObrigacaoEfd::DebitoEspecial);
     if (e.recusa.isEmpty()) e.recusa = codRec.falta;
+    if (e.recusa.isEmpty()) e.recusa = codEspecial.falta;
     // The month's ICMS falls due after the month, as in the EFD file, whatever days the interval takes.
     b << LinhasObrigacoesE116(valor("E110_VL_ICMS_RECOLHER"), valor("E110_DEB_ESP"), e.ini,
-                              UltimoDiaMes(e.ini).addDays(9), codRec.codigo,
-                              CodigoReceitaEfdDaEmpresa(ObrigacaoEfd::DebitoEspecial).codigo,
+                              UltimoDiaMes(e.ini).addDays(9), codRec.codigo, codEspecial.codigo,
                               chave.isEmpty() ? Moeda() : FundoProprioDosDebitosEspeciais(chave.toInt()));
 
     b << LinhaSped(QStringLiteral("E500"), {QStringLiteral("0"), SpedData(e.ini), SpedData(e.fim)});

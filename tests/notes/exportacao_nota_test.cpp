@@ -318,6 +318,17 @@ TEST(DeclaracaoExportacao, ValoresRecusadosEmPalavras) {
          "de 1 a 14 caracteres"},
         {"conhecimento de 19", [](DeclaracaoExportacao& d) { d.conhecimento = QString(19, u'1'); },
          "conhecimento de embarque, de 1 a 18"},
+        {"conhecimento com DEL",
+         [](DeclaracaoExportacao& d) {
+             d.conhecimento = QStringLiteral("MSCU\x7F"
+                                             "1");
+         },
+         "caractere que o arquivo não"},
+        {"conhecimento com barra", [](DeclaracaoExportacao& d) { d.conhecimento = QStringLiteral("MSCU|1"); },
+         "caractere que o arquivo não"},
+        {"conhecimento com controle C1",
+         [](DeclaracaoExportacao& d) { d.conhecimento = QStringLiteral("MSCU\u0085"); },
+         "caractere que o arquivo não"},
         {"tipo 05 não existe", [](DeclaracaoExportacao& d) { d.tipoConhecimento = QStringLiteral("05"); },
          "tipo do conhecimento"},
         {"averbação antes da nota", [](DeclaracaoExportacao& d) { d.averbacao = QDate(2024, 6, 9); },
