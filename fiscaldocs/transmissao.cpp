@@ -298,10 +298,11 @@ bool ServicoNFCeEmOperacao(QString& sigla, const QString& consequencia = NaoGera
     return false;
 }
 
+// The note is numbered and kept by then: it waits to be sent, and is told so.
 bool ServicoNFeEmOperacao(const QString& sigla) {
     if (TModNotaClass::Status3G(sigla) != u'X') return true;
     MostraMensagem(QStringLiteral("O Serviço Web não está em operação para \"") + sigla +
-                   QStringLiteral("\".\r\r") + NaoGerada);
+                   QStringLiteral("\".\r\r") + NFeContinuaPendente);
     return false;
 }
 

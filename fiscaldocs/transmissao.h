@@ -67,6 +67,10 @@ QString XmlGuardado(int not_id);
 QString PerguntaContingenciaNFCe(const QString& motivoEnvio, const QString& consulta,
                                  const QString& falhaArquivo);
 // An NFC-e is recorded when confirmed: without the authority's service it waits, it is not lost.
+// What an NF-e already numbered and kept, but not sent, is told.
+inline const QString NFeContinuaPendente =
+    QStringLiteral("A NF-e está gravada com o seu número e continua pendente de transmissão (\"NFe NT\"): "
+                   "transmita-a em \"Transmitir NFe\" quando o serviço voltar.");
 inline const QString NFCeContinuaPendente =
     QStringLiteral("A NFC-e está gravada e continua pendente de transmissão: transmita-a em \"Transmitir "
                    "NFC-e(s) Off pendentes\" quando o serviço voltar.");

@@ -306,7 +306,9 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito, const AdministradorAutor
             MostraMensagem(
                 QStringLiteral("Nota Fiscal eletrônica fora do ar.\r\rWeb Service da Sefaz fora do ar.\rSVC "
                                "- SEFAZ Virtual de Contingência fora do ar.\r\rEssa NFe não poderá ser "
-                               "transmitida. Verifique também sua conexão com a internet."));
+                               "transmitida. Verifique também sua conexão com a internet.\r\rO orçamento "
+                               "continua sem número: transforme-o em nota quando o serviço "
+                               "voltar."));
             return;
         }
         if (status == u'S' && n.contingencia.isEmpty())

@@ -605,8 +605,11 @@ TEST_F(Transmissao, ServidorForaDoArNaoTransmite) {
     Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
     Roteiro().EsperaMensagem();
     EXPECT_FALSE(TModNotaTransmissao::NFE3(400));
-    EXPECT_EQ(Roteiro().Mensagens().last(),
-              QStringLiteral("O Serviço Web não está em operação para \"BA\".\r\rA NFe não foi gerada."));
+    EXPECT_EQ(
+        Roteiro().Mensagens().last(),
+        QStringLiteral("O Serviço Web não está em operação para \"BA\".\r\rA NF-e está gravada com o seu "
+                       "número e continua pendente de transmissão (\"NFe NT\"): transmita-a em "
+                       "\"Transmitir NFe\" quando o serviço voltar."));
     VendaNFCe(401, 401);
     Roteiro().EsperaMensagem();
     EXPECT_FALSE(TModNotaTransmissao::NFE3(401));

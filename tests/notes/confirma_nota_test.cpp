@@ -181,6 +181,23 @@ TEST_F(ConfirmacaoNota, RecusasDeixamOOrcamento) {
     }
 }
 
+// Neither the state's authoriser nor its SVC answers: nothing is numbered, and the user is told the sale
+// stays a quote to be made a note later.
+TEST_F(ConfirmacaoNota, AutoridadeForaDoArDeixaOrcamentoSemNumero) {
+    Venda(7958);
+    status_ = u'X';
+    const qint64 antes = Gerador();
+    Roteiro().EsperaMensagem(
+        "Nota Fiscal eletrônica fora do ar.\r\rWeb Service da Sefaz fora do ar.\rSVC - SEFAZ Virtual de "
+        "Contingência fora do ar.\r\rEssa NFe não poderá ser transmitida. Verifique também sua conexão com a "
+        "internet.\r\rO orçamento continua sem número: transforme-o em nota quando o serviço voltar.");
+    TfrmNotaS f;
+    f.ConfirmaNota(7958, false);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    AindaOrcamento(7958);
+    EXPECT_EQ(Gerador(), antes);
+}
+
 TEST_F(ConfirmacaoNota, NotaJaConfirmadaNadaMuda) {
     Venda(7944, "not_situacao='N',not_num=55");
     Roteiro().EsperaMensagem("Esta é uma nota já confirmada.");
