@@ -74,6 +74,21 @@ bool NcmSubstituicaoSE(const QString& ncm) {
     return Consta(SoNumeros(ncm), SubstituicaoSE);
 }
 
+QString AtoSubstituicaoSE(const QString& ncm) {
+    // Sergipe's substitution follows the goods of Convênio ICMS 142/2018's annexes (RICMS/SE, Decreto
+    // 21.400/2002, art. 681, cites them); the provision of RICMS/SE that takes each of these NCMs in was not
+    // found for every one, the industrialised cakes' among them.
+    if (SoNumeros(ncm) == u"19059090")
+        return QStringLiteral(
+            "Convênio ICMS 142/2018, Anexo XVII, CEST 17.062.00, bolos industrializados e "
+            "produtos de panificação; o dispositivo do RICMS/SE (Decreto 21.400/2002) que os "
+            "põe sob substituição em Sergipe não foi achado: confira com a SEFAZ/SE");
+    return QStringLiteral(
+        "lista de substituição tributária de Sergipe do programa, mercadorias dos anexos do "
+        "Convênio ICMS 142/2018 (RICMS/SE, Decreto 21.400/2002); o dispositivo de cada NCM não "
+        "foi conferido: confira com a SEFAZ/SE");
+}
+
 bool NcmCargaReduzidaSE(const QString& ncm, const QDate& data) {
     const QString codigo = SoNumeros(ncm);
     if (data >= QDate(2020, 1, 1)) return Consta(codigo, CargaReduzidaSE2020);

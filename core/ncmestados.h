@@ -16,6 +16,9 @@ QChar NcmCargaReduzidaBA(const QString& ncm, const QString& descricao, const QDa
 
 // True for the goods that Sergipe treats under tax substitution.
 bool NcmSubstituicaoSE(const QString& ncm);
+// The act that puts the NCM under Sergipe's substitution, as far as it was found: the national list's item
+// (Convênio ICMS 142/2018) and, where Sergipe's own provision was not found, words saying so.
+QString AtoSubstituicaoSE(const QString& ncm);
 
 // True for the computer items with a reduced load in Sergipe, by the list in force on `data`
 // (the list changed on 1 January 2020).

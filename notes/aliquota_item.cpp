@@ -1,5 +1,6 @@
 #include "notes/aliquota_item.h"
 
+#include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/textosql.h"
@@ -127,6 +128,18 @@ Moeda AliqInternaProdutoSE(const QString& mat_id, QDate data) {
                                   baseDifal);
 }
 
+Moeda AliqInternaProdutoBA(const QString& mat_id, QDate data) {
+    const QString codigo = Bdfb->SelectUmValor(
+        QStringLiteral("select mat_st_cf from materiais where mat_id=") + TextoSQL(mat_id.trimmed()));
+    // Goods Lei 7.014/1996 art. 16 taxes by kind take that rate of the sale's date; any other code (the
+    // general rate, a reduced load's, which the base reduction brings about) the state's general rate.
+    if (const std::optional<Moeda> propria = AliqInternaDaMercadoria(QStringLiteral("BA"), codigo, data))
+        return *propria;
+    Moeda fcp, baseDifal;
+    return TdmoB::AliqIcmsInterna(QStringLiteral("BA"), false, QString(), fcp, QDateTime(data, QTime(0, 0)),
+                                  baseDifal);
+}
+
 Moeda AliqIcmsItemNota(const QString& uf, const QString& cst, int CT, const QString& mat_id, QChar incid_imp,
                        bool TEM_DIFERIMENTO, const QString& not_tipo, bool isento, QDate dataNota) {
     const QChar situacao = Caracter(cst, 1);
@@ -143,10 +156,7 @@ Moeda AliqIcmsItemNota(const QString& uf, const QString& cst, int CT, const QStr
         return Moeda(-1);
     }
     const auto interna = [&] {
-        if (!bahia) return AliqInternaProdutoSE(mat_id, dia);
-        Moeda fcp, baseDifal;
-        return TdmoB::AliqIcmsInterna(UFEmpresa, false, QString(), fcp, QDateTime(dia, QTime(0, 0)),
-                                      baseDifal);
+        return bahia ? AliqInternaProdutoBA(mat_id, dia) : AliqInternaProdutoSE(mat_id, dia);
     };
     if (uf == UFEmpresa) return ZeroMesmoEstado(bahia, CT) ? Moeda() : interna();
     if (uf == QLatin1String("EX")) return TributadaExterior(CT) && !TEM_DIFERIMENTO ? interna() : Moeda();
@@ -165,7 +175,10 @@ Moeda AliqIcmsInternaST(int cfop, const QString& cst, const QString& uf, QDate d
     const QDate dia = dataNota.isValid() ? dataNota : DataHoraServidor.date();
     // The whole load the substitution charges: the state's internal rate and its poverty fund's points for
     // the product, which the XML states apart (pFCPST).
-    return comST ? TdmoB::AliqIcmsInterestadual(uf, uf, QDateTime(dia, QTime(0, 0))) +
-                       TdmoB::FcpDoItem(uf, matId, dia)
-                 : Moeda();
+    if (!comST) return Moeda();
+    // Bahia's own goods by kind bear their own rate there, as the company's own sale of them does.
+    const Moeda interna = uf == QLatin1String("BA") && UFEmpresa == uf
+                              ? AliqInternaProdutoBA(matId, dia)
+                              : TdmoB::AliqIcmsInterestadual(uf, uf, QDateTime(dia, QTime(0, 0)));
+    return interna + TdmoB::FcpDoItem(uf, matId, dia);
 }

@@ -23,3 +23,8 @@ Moeda AliqIcmsInternaST(int cfop, const QString& cst, const QString& uf, QDate d
 // rules never give (hundredths of a percent), or an older code whose first two characters are a whole
 // percent.
 Moeda AliqInternaProdutoSE(const QString& mat_id, QDate data);
+
+// The Bahia internal rate of a product on `data`: the rate of the goods Lei 7.014/1996 art. 16 taxes by kind
+// when its MAT_ST_CF is that rule's code ("2500", art. 16, II), otherwise the state's general rate (a reduced
+// load comes from the base reduction, not the rate).
+Moeda AliqInternaProdutoBA(const QString& mat_id, QDate data);

@@ -546,7 +546,9 @@ void TfrmNotaS_Itens::InsereItem() {
     it.mat_id = codigo;
     it.descricao = edtDm->currentText();
     it.cst = cst;
-    it.cfop = TCfopClass::acha_cfop_item(c.tipo, c.cfop, cst, finalidade, c.not_id);
+    // The counter's NFC-e asks no lot, yet a product the company makes is its own production (5.101).
+    const QChar finalidadeCfop = c.NFCe() && p.pm == QStringLiteral("S") ? QChar(u'I') : finalidade;
+    it.cfop = TCfopClass::acha_cfop_item(c.tipo, c.cfop, cst, finalidadeCfop, c.not_id);
     if (drawback) it.cfop = CfopImportacaoDrawback(it.cfop);
     it.quant = quant;
     it.preco = preco;

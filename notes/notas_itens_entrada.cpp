@@ -58,6 +58,16 @@ QString Codigo(QChar origem, const char* codigo) {
     return QString(origem) + QLatin1String(codigo);
 }
 
+bool SemSubstituicaoAoConsumidor(const ContextoEntrada& c) {
+    return c.cfop > 5000 && c.cfop < 6000 && c.NoEstado() && (c.NFCe() || c.NaoContribuinte());
+}
+
+// The situation without its substitution: 10 taxed (00), 30 exempt (40), 70 with a reduced base (20).
+QString SemSubstituicao(const QString& cst) {
+    const QChar d = Digito(cst);
+    return cst.left(1) + QLatin1String(d == u'1' ? "00" : d == u'3' ? "40" : "20");
+}
+
 bool OrigemImportada(QChar o) {
     return o == u'1' || o == u'6';
 }
@@ -274,6 +284,10 @@ void SituacaoIcmsItem(const ContextoEntrada& c, const ProdutoEntrada& p, Preparo
         }
     }
     if (cst.mid(1) == QStringLiteral("10") && !c.NoEstado() && isento) cst = Codigo(o, "60");
+    // A sale to the final consumer inside the state (the counter's NFC-e, a buyer without registration) has
+    // no later operation whose tax a substitution would anticipate (LC 87/1996 art. 6º and art. 8º, II): the
+    // seller's own ICMS alone, and the CFOP of an ordinary sale (the NFC-e takes no 5.401/5.403).
+    if (SemSubstituicaoAoConsumidor(c) && DigitoEm(cst, "137")) cst = SemSubstituicao(cst);
     if (c.incidImp == u'N') cst = Codigo(o, "41");
     if (cfop < 5000 && c.tipo != QStringLiteral("DV") && DigitoEm(cst, "137")) cst[1] = u'6';
     r.rbc = DigitoEm(cst, "27") || (Digito(cst) == u'9' && cfop > 5000)

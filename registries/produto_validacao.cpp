@@ -197,10 +197,27 @@ bool TfrmEstoque::ValidaProduto() {
         };
         regra(edtSt_int, edtBC_int, cst, bc, "Op. Interna");
         regra(edtSt_fora, edtBC_fora, cstFora, bcFora, "Op. Interestatual");
-        if (!trocados.isEmpty())
+        // The substitution inside the state takes Sergipe's margin for the NCM where its table has one,
+        // instead of leaving it to the user.
+        Moeda mvaTela;
+        if (CodigoPedeMargem(edtSt_int->text()) &&
+            !(LeMoedaTela(edtMva_int->text(), mvaTela) && mvaTela > Moeda(0))) {
+            QString versao;
+            if (const std::optional<Moeda> mva =
+                    TdmoB::MvaInternaSE(edtNCM->text(), DataHoraServidor, versao)) {
+                edtMva_int->setText(FormataMoedaCurta(*mva));
+                trocados << QStringLiteral("MVA da Op. Interna: ") + FormataMoedaCurta(*mva) +
+                                QStringLiteral("%, da tabela de margens de Sergipe (TA_MVA_SE, ") + versao +
+                                u')';
+            }
+        }
+        if (!trocados.isEmpty()) {
+            const QString ato = TdmoB::AtoRegraSE(edtNCM->text());
             MostraMensagem(
                 QStringLiteral("A situação tributária foi definida pela regra de Sergipe para o NCM ") +
-                edtNCM->text() + QStringLiteral(":\r\r") + trocados.join(u'\r'));
+                edtNCM->text() + (ato.isEmpty() ? QString() : QStringLiteral(" (") + ato + u')') +
+                QStringLiteral(":\r\r") + trocados.join(u'\r'));
+        }
         // the consumer's receipt prints a 60 kept as chosen as substitution, as the rule's own 60
         if (edtSt_int->text().trimmed() == QLatin1String("60")) stcf = QStringLiteral("FF");
         const int pos = PosicaoST_CF(stcf);

@@ -49,6 +49,15 @@ void Acrescenta(std::vector<Moeda>& taxas, const char* uf, const char* regra) {
         taxas.push_back(Taxa(l->taxa));
 }
 
+// The printer code of a rate: its hundredths in four digits ("2500").
+QString CodigoDaTaxa(double taxa) {
+    return QString::number(qRound(taxa * 100)).rightJustified(4, u'0');
+}
+
+bool RegraDeMercadoria(const LinhaTabelaAliquotas& l, const char* uf) {
+    return std::strcmp(l.uf, uf) == 0 && std::strncmp(l.regra, "mercadoria-", 11) == 0 && l.taxa >= 0;
+}
+
 bool SemReducaoCePbPe() {
     return InterruptorEmpresa(QStringLiteral("RegraSemReducaoCePbPe"), CNPJEmpresa);
 }
@@ -117,6 +126,15 @@ Moeda TaxaInterna(const QString& uf, bool ppb, const QString& ncm, QDate dia, Mo
 
 bool OrigemDeImportado(QChar origem) {
     return origem == u'1' || origem == u'2' || origem == u'3' || origem == u'8';
+}
+
+std::optional<Moeda> AliqInternaDaMercadoria(const QString& uf, const QString& codigoCupom, QDate dia) {
+    const char* e = Estado(uf);
+    const QString codigo = codigoCupom.trimmed();
+    if (!e || codigo.size() != 4) return std::nullopt;
+    for (const LinhaTabelaAliquotas& l : TabelaAliquotasIcms())
+        if (RegraDeMercadoria(l, e) && CodigoDaTaxa(l.taxa) == codigo) return Vigente(e, l.regra, dia);
+    return std::nullopt;
 }
 
 std::optional<Moeda> AliqIcmsInterestadualImportado(QChar origem, QDate dia) {
@@ -301,6 +319,14 @@ std::vector<Moeda> TaxasInternasDoEstado(const QString& uf, bool reduzida) {
     std::vector<Moeda> taxas;
     if (uf == u"BA" || uf == u"SE")
         Acrescenta(taxas, uf == u"BA" ? "BA" : "SE", reduzida ? "reduzida" : "geral");
+    return taxas;
+}
+
+std::vector<Moeda> TaxasPorMercadoriaDoEstado(const QString& uf) {
+    std::vector<Moeda> taxas;
+    if (const char* e = Estado(uf))
+        for (const LinhaTabelaAliquotas& l : TabelaAliquotasIcms())
+            if (RegraDeMercadoria(l, e)) taxas.push_back(Taxa(l.taxa));
     return taxas;
 }
 

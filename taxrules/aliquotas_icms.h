@@ -31,7 +31,15 @@ Moeda AliqIcmsInterna(const QString& uf, bool ppb, const QString& ncm, const QDa
 // the reduced loads. Their products carry a printer code of the rate; empty for any other state.
 std::vector<Moeda> TaxasInternasDoEstado(const QString& uf, bool reduzida);
 
+// Every rate of the goods `uf`'s law taxes by kind apart from its general rate (Bahia's Lei 7.014/1996,
+// art. 16), whatever the date: a product's printer code of one of them names that rule.
+std::vector<Moeda> TaxasPorMercadoriaDoEstado(const QString& uf);
+
 } // namespace TdmoB
+
+// The rate on `dia` of the goods by kind whose rule a product's printer code `codigoCupom` names ("2500":
+// Bahia's art. 16, II); none when the code names none of `uf`'s rules, or that rule is not in force on `dia`.
+std::optional<Moeda> AliqInternaDaMercadoria(const QString& uf, const QString& codigoCupom, QDate dia);
 
 // Whether goods of NF-e origin `origem` are the imported goods of the interstate rate: foreign goods with a
 // national similar (1 and 2) and national goods with more than 40 % import content (3 and 8).

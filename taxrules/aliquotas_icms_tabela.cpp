@@ -2,7 +2,8 @@
 // goods without a rate of their own; "fcp" the poverty fund's points charged on top of it on goods in
 // general; "fcp-lista" the fund's points on the goods its act lists by kind (a product's registry says it);
 // "reduzida" and "lista..." the reduced loads of the states' NCM lists (ncm_excecoes.h, core/ncmestados.h);
-// "ppb" goods made under the basic production process; "fator-difal" Ceará's share of the DIFAL base;
+// "ppb" goods made under the basic production process; "mercadoria-..." a state's own rate of the goods
+// its law lists by kind, which a product's registry names by the rate's printer code (mat_st_cf); "fator-difal" Ceará's share of the DIFAL base;
 // "mva-antecipacao-parcial" the margin of Sergipe's partial anticipation; "credito-fixo-informatica" the flat
 // credit on the base of Bahia's computer-goods benefit, until it took the item's own ICMS; "difal-base-dupla"
 // 1 from the day a state's law grosses the DIFAL's base up by its own rate (taxrules/difal.h), a state
@@ -81,7 +82,11 @@ const LinhaTabelaAliquotas Linhas[] = {
     // rate less the origin's ICMS.
     {"BA", "difal-adquirente", {}, 0, "Lei 7.014/1996 (BA), art. 4º, XV, e art. 17, XI, na redação original: o valor da operação na origem, e o imposto a pagar, a diferença entre a alíquota interna e a interestadual"},
     {"BA", "difal-adquirente", {2016, 1, 1}, 1, "Lei 7.014/1996 (BA), art. 4º, XV, e art. 17, XI e § 1º, I, na redação da Lei 13.373/2015 (DOE de 22/09/2015), efeitos a partir de 01/01/2016: o valor da operação no estado de destino, com o montante do próprio imposto (\"por dentro\"), e o imposto a pagar, o da alíquota interna menos o da origem; RICMS/BA (Decreto 13.780/2012), art. 305, § 4º, III, a: débito da apuração do mês"},
-    {"BA", "fcp-lista", {}, 2, "Lei 7.014/1996 (BA), art. 16-A, acrescentado pela Lei 7.988/2001: dois pontos ao Fundo Estadual de Combate e Erradicação da Pobreza sobre os produtos e serviços que o artigo lista (bebidas alcoólicas, fumo, joias, perfumes, armas, embarcações de recreio e outros)"},
+    {"BA", "fcp-lista", {}, 2, "Lei 7.014/1996 (BA), art. 16-A, acrescentado pela Lei 7.988/2001, na redação da Lei 13.461/2015: dois pontos ao Fundo Estadual de Combate e Erradicação da Pobreza sobre os produtos e serviços dos incisos II, IV, V e VII do art. 16 (bebidas alcoólicas, fumo e os demais que listam) e, pelo parágrafo único, I, sobre o álcool hidratado combustível, cosméticos, isotônicos, energéticos, refrigerantes, cervejas e chopes"},
+    // The rates of goods by kind, apart from the general rate: the product's registry names its rule by the
+    // rate's printer code ("2500").
+    {"BA", "mercadoria-16-ii", {}, 25, "Lei 7.014/1996 (BA), art. 16, II: 25 % nas operações com os produtos que lista, entre eles (b) as bebidas alcoólicas, exceto cervejas, chopes e aguardentes simples (rum e tafiá, NCM 2208.40.00, entre elas), mais os dois pontos do art. 16-A"},
+    {"BA", "mercadoria-16-vii", {2016, 3, 10}, 28, "Lei 13.461/2015 (BA), de 10/12/2015 (Lei 7.014/1996, art. 16, VII; Despacho CONFAZ 250/2015): 28 % nas operações com cigarros, cigarrilhas, charutos e fumos industrializados, efeitos a partir de 10/03/2016, mais os dois pontos do art. 16-A"},
     {"BA", "reduzida", {}, 12, "RICMS/BA (Decreto 13.780/2012), art. 266, XIII: carga de 12 % dos itens de informática, telecomunicação e automação"},
     {"BA", "credito-fixo-informatica", {}, 5, "Decreto 4.316/1995 (BA): crédito de 5 % da base de cálculo nas saídas internas dos produtos de informática beneficiados"},
     {"BA", "credito-fixo-informatica", {2008, 8, 30}, -1, "Decreto 4.316/1995 (BA), a partir de 30/08/2008: o crédito é o imposto do item, também nas saídas interestaduais"},
@@ -150,7 +155,7 @@ const LinhaTabelaAliquotas Linhas[] = {
     {"SE", "geral", {2015, 12, 22}, 18, "Lei 8.040/2015 (SE), efeitos a partir de 22/12/2015"},
     {"SE", "geral", {2023, 3, 20}, 22, "Lei 9.120/2022 (SE), efeitos a partir de 20/03/2023"},
     {"SE", "geral", {2023, 4, 1}, 19, "Lei 9.176/2023 (SE), de 31/03/2023, art. 2º, I: a alíquota do art. 18, I, j, da Lei 3.796/1996 a partir de 01/04/2023"},
-    {"SE", "fcp", {2023, 5, 1}, 1, "Lei 4.731/2002 (SE), art. 2º-A, acrescentado pela Lei 9.177/2023, de 31/03/2023: adicional de 1 % ao Fundo Estadual de Combate e Erradicação da Pobreza sobre as mercadorias fora da lista do art. 2º; RICMS/SE (Decreto 21.400/2002), art. 40-B (Decreto 295/2023), hoje art. 40-D (Decreto 354/2023), efeitos a partir de 01/05/2023"},
+    {"SE", "fcp", {2023, 5, 1}, 1, "Lei 4.731/2002 (SE), art. 2º-A, acrescentado pela Lei 9.177/2023, de 31/03/2023: adicional de 1 % ao Fundo Estadual de Combate e Erradicação da Pobreza sobre as mercadorias fora da lista do art. 2º (§ 2º, na redação da lei do DOE de 27/12/2023: nas operações do § 1º do art. 2º e do art. 2º-B); RICMS/SE (Decreto 21.400/2002), art. 40-B (Decreto 295/2023), hoje art. 40-D (Decreto 354/2023), efeitos a partir de 01/05/2023"},
     {"SE", "fcp-lista", {}, 2, "Lei 4.731/2002 (SE), art. 2º: dois pontos ao Fundo Estadual de Combate e Erradicação da Pobreza sobre os produtos e serviços do § 2º (bebidas alcoólicas, fumo, joias, perfumes, armas, embarcações de recreio e outros); RICMS/SE, art. 40-A, hoje art. 40-C (Decreto 354/2023)"},
     {"SE", "mva-antecipacao-parcial", {2020, 9, 4}, 10, "Lei 3.796/1996 (SE), art. 42, I, na redação da Lei 8.739/2020, de 03/09/2020 (DOE de 04/09/2020): a base da antecipação parcial (art. 17-A, a base do ICMS da operação de origem) acrescida de 10 % de margem, contribuinte apto"},
     {"SE", "reduzida", {}, 7, "RICMS/SE (Decreto 21.400/2002): carga de 7 % dos itens de informática"},

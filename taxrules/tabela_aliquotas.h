@@ -29,3 +29,6 @@ std::span<const LinhaTabelaAliquotas> TabelaAliquotasContribuicoes();
 // rule has no row by then or was ended.
 std::optional<double> TaxaVigente(std::span<const LinhaTabelaAliquotas> tabela, const char* uf,
                                   const char* regra, QDate dia);
+// The act of that figure; empty when there is none.
+QString AtoVigente(std::span<const LinhaTabelaAliquotas> tabela, const char* uf, const char* regra,
+                   QDate dia);

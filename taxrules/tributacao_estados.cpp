@@ -11,6 +11,7 @@
 #include "shell/instalacao.h"
 #include "taxrules/aliquotas_icms.h"
 #include "taxrules/situacao_ipi.h"
+#include "taxrules/tabela_aliquotas.h"
 
 #include <QDate>
 #include <QSet>
@@ -24,6 +25,9 @@ namespace {
 QDateTime DataHoraEstacao() {
     return DataHoraServidor;
 }
+
+// The version of Sergipe's margins the table of margins (TA_MVA_SE) is read by.
+const QString VersaoMvaSE = QStringLiteral("v0017");
 
 bool EhNcmGenerico(const QString& digitos) {
     return digitos == u"00000000" || digitos == u"99999999";
@@ -142,6 +146,27 @@ int TributaSE(const QString& ncm, QString& cst, double& bc, QString& ST_CF, QStr
     return aliquota;
 }
 
+QString AtoRegraSE(const QString& ncm) {
+    const QString digitos = SoNumeros(ncm);
+    const QDate hoje = DataHoraServidor.date();
+    if (NcmSubstituicaoSE(ncm)) return QStringLiteral("substituição tributária: ") + AtoSubstituicaoSE(ncm);
+    if (NcmCargaReduzidaSE(ncm, DataHoraEstacao().date()))
+        return AtoVigente(TabelaAliquotasIcms(), "SE", "reduzida", hoje);
+    if (EhMidiaTributada(digitos) || EhNcmGenerico(digitos)) return {};
+    return AtoVigente(TabelaAliquotasIcms(), "SE", "geral", hoje);
+}
+
+std::optional<Moeda> MvaInternaSE(const QString& ncm, const QDateTime& dia, QString& versao) {
+    versao = VersaoMvaSE;
+    Moeda fcp, baseDifal;
+    const Moeda interna = AliqIcmsInterna(QStringLiteral("SE"), false, SoNumeros(ncm), fcp, dia, baseDifal);
+    // at the internal rate itself the margin is the table's, not adjusted to another rate
+    Moeda internaDaMargem;
+    const Moeda mva = MVA_Sergipe_novo(ncm, interna, internaDaMargem, dia);
+    if (mva < Moeda()) return std::nullopt;
+    return mva;
+}
+
 bool TributosDoEstado(const QString& uf, const QString& ncm, const QString& descricao, bool software,
                       TributosProduto& t) {
     t = TributosProduto{};
@@ -164,13 +189,17 @@ QString CodigoAliquotaCupom(Moeda aliquota) {
 }
 
 QStringList CodigosCupomRegras() {
-    // Those TributaBA and TributaSE write as they stand, then every rate either state has had.
+    // Those TributaBA and TributaSE write as they stand, then every rate either state has had, its rates of
+    // goods by kind among them.
     QStringList codigos{QStringLiteral("FF"), QStringLiteral("II"), QStringLiteral("0500"),
                         QStringLiteral("1200")};
-    for (const char* uf : {"BA", "SE"})
+    for (const char* uf : {"BA", "SE"}) {
         for (bool reduzida : {false, true})
             for (const Moeda taxa : TaxasInternasDoEstado(QLatin1String(uf), reduzida))
                 codigos << CodigoAliquotaCupom(taxa);
+        for (const Moeda taxa : TaxasPorMercadoriaDoEstado(QLatin1String(uf)))
+            codigos << CodigoAliquotaCupom(taxa);
+    }
     codigos.removeDuplicates();
     codigos.sort();
     return codigos;
@@ -186,7 +215,7 @@ Moeda MVA_Sergipe_novo(const QString& ncm, Moeda aliq_icms, Moeda& AlIcmsInterna
     // Sergipe's own dated rate for the product on the note's date: the margin follows every change.
     Moeda fcp, baseDifal;
     AlIcmsInterna = AliqIcmsInterna(QStringLiteral("SE"), false, digitos, fcp, dataNota, baseDifal);
-    const int id = BuscaMvaSE(digitos, QStringLiteral("v0017"));
+    const int id = BuscaMvaSE(digitos, VersaoMvaSE);
     if (id == -1) return Moeda(-1);
     const double mva =
         NumeroOuMenosUm(QStringLiteral("select mva_int from ta_mva_se where mva_id=") + QString::number(id));

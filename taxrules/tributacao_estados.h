@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace TdmoB {
 
 // The Bahia treatment of a product by its NCM ("8471.30.12" or digits): internal `cst` and base `bc`
@@ -32,6 +34,13 @@ inline double BaseDaCargaBA(double carga, const QDateTime& dia = QDateTime()) {
 // (`industrializado`) under substitution are 10: their maker is the substitute, never the substituted.
 int TributaSE(const QString& ncm, QString& cst, double& bc, QString& ST_CF, QString& cst_fora,
               double& bc_fora, bool software, double& al_ipi_tipi, bool industrializado = false);
+
+// The act of the rule TributaSE follows today for NCM `ncm`: Sergipe's substitution, its reduced load or its
+// general rate; empty for goods it leaves without ICMS (a placeholder NCM, taxed media).
+QString AtoRegraSE(const QString& ncm);
+// Sergipe's margin (%) of the substitution inside the state for NCM `ncm` on `dia`, from its table of margins
+// (TA_MVA_SE), with the table's version in `versao`; none when the table has no row for it.
+std::optional<Moeda> MvaInternaSE(const QString& ncm, const QDateTime& dia, QString& versao);
 
 // A product's state tax defaults: internal and interstate CST and base (percent of the value), the
 // fiscal-printer code, the base reduction and the TIPI's IPI rate (-1: NCM not in the table).

@@ -20,6 +20,10 @@ protected:
         Material("TVQJ1800", "0406.90.90", "1800");
         Material("TV0700", "8471.30.12", "0700");
         Material("TV2050", "8471.30.12", "2050");
+        // Goods Bahia's Lei 7.014/1996 art. 16 taxes by kind, named by their rule's code: rum (II, 25 %),
+        // cigarettes (VII, 28 % from 10/03/2016).
+        Material("TVRUM", "2208.40.00", "2500");
+        Material("TVCIG", "2402.20.00", "2800");
     }
 };
 
@@ -41,6 +45,13 @@ TEST_F(AliquotaItem, AliquotaPorEstadoOperacaoCstEData) {
         {"BA interna antes de 22/3/2023", "BA", "BA", "000", 203, "TV17", {2023, 3, 21}, 18},
         {"BA interna no dia 7/2/2024", "BA", "BA", "000", 203, "TV17", {2024, 2, 7}, 20.5},
         {"BA interna antes de 7/2/2024", "BA", "BA", "000", 203, "TV17", {2024, 2, 6}, 19},
+        // Bahia's goods by kind take their own rate of the day: the rum went at the general 20,5 %.
+        {"BA rum do art. 16, II", "BA", "BA", "000", 203, "TVRUM", {2024, 5, 21}, 25},
+        {"BA rum do art. 16, II, em 2015", "BA", "BA", "000", 203, "TVRUM", {2015, 6, 1}, 25},
+        {"BA cigarro do art. 16, VII", "BA", "BA", "000", 203, "TVCIG", {2024, 5, 21}, 28},
+        {"BA cigarro no dia da Lei 13.461/2015", "BA", "BA", "000", 203, "TVCIG", {2016, 3, 10}, 28},
+        {"BA rum para outro estado", "BA", "PE", "000", 203, "TVRUM", {2024, 5, 21}, 12},
+        {"BA código de outra regra", "BA", "BA", "000", 203, "TV2050", {2023, 6, 1}, 19},
         {"BA mesma UF sem ICMS", "BA", "BA", "000", 245, "TV17", {2024, 2, 10}, 0},
         {"BA venda para SP", "BA", "SP", "000", 203, "TV17", {2024, 2, 10}, 12},
         {"BA importado para SP", "BA", "SP", "100", 203, "TV17", {2024, 2, 10}, 4},
@@ -158,6 +169,8 @@ TEST_F(AliquotaItem, SubstituicaoComFundoDePobrezaDoDestino) {
     ExecutaTeste("update materiais set mat_fundo_pobreza='L' where mat_id='TVLISTADO'");
     Material("TVFORA", "3004.90.99", "");
     ExecutaTeste("update materiais set mat_fundo_pobreza='I' where mat_id='TVFORA'");
+    ExecutaTeste("update materiais set mat_fundo_pobreza='L' where mat_id='TVRUM'");
+    UFEmpresa = QStringLiteral("BA");
     const struct {
         const char* uf;
         QDate dia;
@@ -173,6 +186,8 @@ TEST_F(AliquotaItem, SubstituicaoComFundoDePobrezaDoDestino) {
         {"SE", {2024, 6, 1}, "TVFORA", Moeda(19)},
         {"BA", {2024, 6, 1}, "TVLISTADO", Moeda::DeDouble(22.5)},
         {"BA", {2024, 6, 1}, "TVQUEIJO", Moeda::DeDouble(20.5)},
+        // the rum of Lei 7.014/1996 art. 16, II: 25 + the 2 of art. 16-A (it took 20,5 + 2)
+        {"BA", {2024, 6, 1}, "TVRUM", Moeda(27)},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(std::string(c.uf) + " " + c.dia.toString(Qt::ISODate).toStdString() + " " + c.produto);

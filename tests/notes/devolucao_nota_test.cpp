@@ -52,7 +52,7 @@ protected:
     // figures, worked out by hand:
     //   goods 5 × 100,00 = 500,00;
     //   ICMS base 500,00 − 33,33 = 466,67 (LC 87/1996 art. 13 §1º II "a": the unconditional discount is out);
-    //   ICMS 466,67 × 20,5 % = 95,67 (Lei BA 7.014/1996 art. 15 I, 20,5 % from 20/03/2024);
+    //   ICMS 466,67 × 20,5 % = 95,67 (Lei BA 7.014/1996 art. 15 I, 20,5 % from 07/02/2024);
     //   ST base 466,67 × 1,40 = 653,34 (LC 87/1996 art. 8º II, an MVA of 40 %);
     //   ST 653,34 × 20,5 % − 95,67 = 38,26 (LC 87/1996 art. 8º §5º);
     //   note total 500,00 − 33,33 + 38,26 = 504,93 (MOC NF-e 4.00, W16 vNF).

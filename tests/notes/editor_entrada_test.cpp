@@ -912,6 +912,50 @@ TEST_F(EditorEntrada, RecusasDaProcuraDoProduto) {
     }
 }
 
+// A sale to the final consumer inside the state carries no substitution: no later operation's tax to
+// anticipate (LC 87/1996 art. 6º and art. 8º, II). The counter's NFC-e of a cake the maker registered under
+// CST 10 charged the consumer ICMS-ST (vBCST 72,80, vICMSST 3,19) under 5.403, which an NFC-e can't take
+// (NT 2015.002, rejection 725). A contributor who resells, or a buyer in another state, keeps the product's.
+TEST(EntradaRegras, VendaAoConsumidorFinalNoEstadoSemSubstituicao) {
+    ProdutoEntrada p;
+    p.id = "BOLO";
+    p.ncm = "1905.90.90";
+    p.origem = u'0';
+    const struct {
+        const char* caso;
+        const char* cstInt;
+        int modelo;
+        const char* uf;
+        const char* ie;
+        const char* esperado;
+    } casos[] = {
+        {"NFC-e de produto com ST", "10", 65, "SE", "", "000"},
+        {"NFC-e com ST e base reduzida", "70", 65, "SE", "", "020"},
+        {"NFC-e isenta com ST", "30", 65, "SE", "", "040"},
+        {"NF-e a não contribuinte do estado", "10", 55, "SE", "ISENTO", "000"},
+        {"NF-e a contribuinte que revende", "10", 55, "SE", "271234563", "010"},
+        {"NFC-e de mercadoria com ST já retida", "60", 65, "SE", "", "060"},
+        {"NFC-e sem ST", "00", 65, "SE", "", "000"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ContextoEntrada ctx;
+        ctx.ufEmpresa = "SE";
+        ctx.ufParceiro = c.uf;
+        ctx.ie = c.ie;
+        ctx.cfop = 5102;
+        ctx.CT = 203;
+        ctx.tipo = "V";
+        ctx.modelo = c.modelo;
+        ctx.data = QDateTime(QDate(2024, 12, 17), QTime(10, 0));
+        p.cstInt = c.cstInt;
+        p.cstFora = c.cstInt;
+        PreparoItem r;
+        SituacaoIcmsItem(ctx, p, r);
+        EXPECT_EQ(r.cst, QString::fromLatin1(c.esperado));
+    }
+}
+
 TEST(EntradaRegras, LimitesDeValorAlto) {
     const struct {
         int ct;

@@ -374,6 +374,21 @@ protected:
         for (const QString& f : operacao_.values(QStringLiteral("fundo")))
             ExecutaTeste(QStringLiteral("update materiais set mat_fundo_pobreza='%2' where mat_id='%1'")
                              .arg(f.section(u'|', 0, 0), f.section(u'|', 1, 1)));
+        // "cupom=code|printer code": the registry's "Sit. Trib. Cupom" of a product (the rate of goods a
+        // state taxes by kind, "2500"); none unless named
+        for (const QString& produto : operacao_.values(QStringLiteral("produto")))
+            ExecutaTeste(QStringLiteral("update materiais set mat_st_cf=null where mat_id='%1'")
+                             .arg(produto.section(u'|', 0, 0)));
+        for (const QString& c : operacao_.values(QStringLiteral("cupom")))
+            ExecutaTeste(QStringLiteral("update materiais set mat_st_cf='%2' where mat_id='%1'")
+                             .arg(c.section(u'|', 0, 0), c.section(u'|', 1, 1)));
+        // "fabricado=code": a product the company makes (the registry's "Tipo de Produto" PRODUÇÃO); bought
+        // goods unless named
+        for (const QString& produto : operacao_.values(QStringLiteral("produto")))
+            ExecutaTeste(QStringLiteral("update materiais set mat_pm=null where mat_id='%1'")
+                             .arg(produto.section(u'|', 0, 0)));
+        for (const QString& f : operacao_.values(QStringLiteral("fabricado")))
+            ExecutaTeste(QStringLiteral("update materiais set mat_pm='S' where mat_id='%1'").arg(f));
         Declaracao();
         if (::testing::Test::HasFatalFailure()) return instante;
         // "instalacao=key|value": a line of the installation file

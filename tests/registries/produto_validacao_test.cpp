@@ -395,13 +395,17 @@ TEST_F(Produtos, SergipeGravaATributacaoLegalEASubstituicaoEscolhida) {
         const char* cst;
         double base;
         const char* cupom;
+        const char* ato;
     };
-    const Caso casos[] = {{"SE-ST", "2203.00.00", "60", 0, "FF"},
-                          {"SE-RED", "8471.30.12", "00", 1, "1200"},
-                          // The state's rate of today, 19 %: its code has a position now (the user's
-                          // "1700" stayed, and the product's sales kept it).
-                          {"SE-NORMAL", "9403.20.00", "00", 1, "1900"},
-                          {"SE-SEM", "0000.00.00", "41", 0, "II"}};
+    // The message names the rule's act (it said "a regra de Sergipe" and no act): the substitution's list,
+    // the reduced load's and the general rate's rows of the dated table; none for goods without ICMS.
+    const Caso casos[] = {
+        {"SE-ST", "2203.00.00", "60", 0, "FF", " (substituição tributária: "},
+        {"SE-RED", "8471.30.12", "00", 1, "1200", " (RICMS/SE (Decreto 21.400/2002): carga de 12 %"},
+        // The state's rate of today, 19 %: its code has a position now (the user's
+        // "1700" stayed, and the product's sales kept it).
+        {"SE-NORMAL", "9403.20.00", "00", 1, "1900", " (Lei 9.176/2023 (SE)"},
+        {"SE-SEM", "0000.00.00", "41", 0, "II", ":"}};
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.codigo);
         auto f = NovaTela(c.codigo);
@@ -412,11 +416,15 @@ TEST_F(Produtos, SergipeGravaATributacaoLegalEASubstituicaoEscolhida) {
         f->edtBC_fora->setText("100");
         f->edtMva_fora->setText("40");
         f->cboST->setCurrentIndex(PosicaoST_CF("1700"));
+        Roteiro().Limpa();
         Roteiro().EsperaMensagem(QStringLiteral("A situação tributária foi definida pela regra de Sergipe "
-                                                "para o NCM %1:\r\rOp. Interna: 20 → %2")
-                                     .arg(QLatin1String(c.ncm), QLatin1String(c.cst)));
+                                                "para o NCM %1%2")
+                                     .arg(QLatin1String(c.ncm), QString::fromUtf8(c.ato)));
         f->cmdOk1Click();
         EXPECT_FALSE(Roteiro().Pendentes());
+        const QString mensagem = Roteiro().Mensagens().value(0);
+        EXPECT_TRUE(mensagem.endsWith(QStringLiteral(":\r\rOp. Interna: 20 → %1").arg(QLatin1String(c.cst))))
+            << mensagem.toStdString();
         EXPECT_EQ(Coluna(c.codigo, "mat_cst_int").toString().trimmed(), c.cst);
         EXPECT_NEAR(Coluna(c.codigo, "mat_bc_int").toDouble(), c.base, 1e-9);
         EXPECT_EQ(Coluna(c.codigo, "mat_cst_fora").toString().trimmed(), "10");
@@ -462,12 +470,48 @@ TEST_F(Produtos, FabricanteDeSergipeEhSubstitutoDoQueFaz) {
     EXPECT_NEAR(Coluna("BOLO-1", "mat_bc_int").toDouble(), 1, 1e-9);
     EXPECT_NEAR(Coluna("BOLO-1", "mat_mva_int").toDouble(), 0.3, 1e-9);
     // the same cakes bought ready for resale were taxed before: 60, said in words
+    // the cakes' act, as far as it was found, is named with the rule
+    EXPECT_TRUE(Roteiro().Mensagens().join(" ").contains(QStringLiteral("CEST 17.062.00")))
+        << Roteiro().Mensagens().join(" | ").toStdString();
     auto r = NovaTela("BOLO-2");
     r->edtNCM->setText("1905.90.90");
     Roteiro().EsperaMensagem(QStringLiteral("Op. Interna: 00 → 60"));
     r->cmdOk1Click();
     EXPECT_FALSE(Roteiro().Pendentes());
     EXPECT_EQ(Coluna("BOLO-2", "mat_cst_int").toString(), "60");
+}
+
+// Where Sergipe's table of margins has the NCM, the maker's substitution takes its margin (it was left to the
+// user, who typed a figure of his own) and the message says where it came from; a margin typed stands.
+TEST_F(Produtos, FabricanteDeSergipeTomaAMargemDaTabelaDoEstado) {
+    Empresa("SE");
+    Executa("delete from ta_mva_se where mva_ncm='19059090'");
+    Executa("insert into ta_mva_se(mva_id,mva_ncm,mva_int,mva_decreto)values(91905,'19059090',35,'v0017')");
+    RegistraFormulario("TfrmPMontado", [] { return std::make_unique<TfrmPMontado>(); });
+    InstalaInterceptadorFormularios([](QDialog&, const QString&) { return 0; });
+    const struct {
+        const char* codigo;
+        const char* digitada;
+        double salva;
+    } casos[] = {{"BOLO-T1", "", 0.35}, {"BOLO-T2", "30", 0.3}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.codigo);
+        auto f = NovaTela(c.codigo);
+        f->cboTP->setCurrentIndex(3);
+        f->cboTPClick();
+        f->edtNCM->setText("1905.90.90");
+        f->edtSt_int->setText("10");
+        f->edtMva_int->setText(c.digitada);
+        Roteiro().Limpa();
+        if (*c.digitada == 0)
+            Roteiro().EsperaMensagem(
+                QStringLiteral("MVA da Op. Interna: 35%, da tabela de margens de Sergipe"));
+        f->cmdOk1Click();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(Coluna(c.codigo, "mat_cst_int").toString(), "10");
+        EXPECT_NEAR(Coluna(c.codigo, "mat_mva_int").toDouble(), c.salva, 1e-9);
+    }
+    Executa("delete from ta_mva_se where mva_id=91905");
 }
 
 // Goods bought with the substitution withheld by their supplier are resold as 60 whether or not the state's
