@@ -207,6 +207,13 @@ int TCfopClass::acha_cfop(int& CT, const QString& uf, QChar PM_OU_A, const QStri
     return cfop;
 }
 
+QList<TCfopClass::CfopsDaOperacao> TCfopClass::TabelaOperacoes() {
+    QList<CfopsDaOperacao> tabela;
+    for (const Operacao& op : operacoes)
+        tabela.append({op.CT, op.interno, op.interestadual, op.exterior});
+    return tabela;
+}
+
 QString TCfopClass::acha_no_padrao(int cfop, int CT, const QString& uf) {
     if (cfop == 5903 || cfop == 6903) return QStringLiteral("RETORNO NÃO INDUSTRIALIZADO");
     const Operacao* op = AchaOperacao(CT);

@@ -14,6 +14,7 @@
 
 #include <QChar>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 class TCfopClass {
@@ -108,6 +109,18 @@ public:
     // The billing CFOPs as a comma list for an SQL IN clause, its last comma turned into a blank.
     static QString Cfops_So_Faturamento(bool int_, bool fora, bool ex, bool intDev, bool foraDev, bool exDev,
                                         bool remessaEntFutura);
+
+    // --- The operation table ---
+
+    // One code of the table and its CFOP at each place; 0 where the place does not allow it.
+    struct CfopsDaOperacao {
+        int CT;
+        int interno;
+        int interestadual;
+        int exterior;
+    };
+    // Every code of the table, in its order: the cases the trails' coverage is checked against.
+    static QList<CfopsDaOperacao> TabelaOperacoes();
 
     // --- Sets of operation codes (NOTAS.NOT_CT) ---
 
