@@ -317,6 +317,12 @@ protected:
                      industrial ? QStringLiteral("'00'") : QStringLiteral("null")));
         // "empresa=UF|city code|city|IE": a company of another state than Bahia's
         Empresa(operacao_.value(QStringLiteral("empresa")));
+        // "cidade=code|UF|name": a city the party registered from its XML lives in, known to the city table
+        for (const QString& cidade : operacao_.values(QStringLiteral("cidade")))
+            ExecutaTeste(QStringLiteral("update or insert into TA_CIDADE(CODIGO,UF,NOME)values(%1,'%2','%3')"
+                                        "matching(CODIGO)")
+                             .arg(cidade.section(u'|', 0, 0), cidade.section(u'|', 1, 1),
+                                  cidade.section(u'|', 2, 2).toUpper()));
         // the PIS/COFINS regime the company's screen keeps beside it: cumulative under "lucro presumido"
         regimeContribuicoes_.emplace(operacao_.value(QStringLiteral("regime")) == u"P");
         // a second operation goes on with the first one's party unless it names its own
