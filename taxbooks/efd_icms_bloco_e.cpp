@@ -178,6 +178,33 @@ CreditoPartilha CreditoPartilhaAnterior(QDate ini) {
     return {SaldoCredorDosMeses(difal), SaldoCredorDosMeses(fcp)};
 }
 
+// What each day's guides are left to pay once the period's credits are taken. A guide per operation is due
+// as the goods leave, whatever the month brings later; the books net the month's credits (E210 field 13,
+// E310 fields 10 and 20), and the obligations sum to what they leave to pay (Guia Prático EFD ICMS/IPI,
+// E250 and E316): the credits come off the latest days first, each day keeping its exit's date. One
+// balance (E210) lets a credit its own part can't take go to the other's; two (E310's DIFAL and fund) don't.
+struct DevidoDoDia {
+    Moeda principal, fundo;
+};
+std::map<QDate, DevidoDoDia> DescontaCreditosDosDias(std::map<QDate, DevidoDoDia> dias,
+                                                     Moeda creditoPrincipal, Moeda creditoFundo,
+                                                     bool umSaldo) {
+    const auto desconta = [&dias](Moeda DevidoDoDia::*parte, Moeda& credito) {
+        for (auto d = dias.rbegin(); d != dias.rend() && credito > Moeda(); ++d) {
+            const Moeda tirado = std::min(credito, d->second.*parte);
+            d->second.*parte -= tirado;
+            credito -= tirado;
+        }
+    };
+    desconta(&DevidoDoDia::principal, creditoPrincipal);
+    desconta(&DevidoDoDia::fundo, creditoFundo);
+    if (umSaldo) {
+        desconta(&DevidoDoDia::fundo, creditoPrincipal);
+        desconta(&DevidoDoDia::principal, creditoFundo);
+    }
+    return dias;
+}
+
 // E200 to E250 per state of the month's substitution: withheld by the exits (field 08), credited by the
 // entries that state ST (04 returns, 05 ressarcimentos, 06 the others) and by what the months before
 // carried (03); what is left is paid (13, E250), what the credits pass it by is carried (14) (Guia Prático
@@ -261,15 +288,20 @@ void Substituicao(ExecucaoSpedFiscal& e, QStringList& linhas) {
         };
         const QString codOr = uf == UFEmpresa ? QStringLiteral("002") : QStringLiteral("999");
         // Without its registration there the substitute pays each exit's withholding by a GNRE as the goods
-        // leave, the guide going with them (Convênio ICMS 142/2018, cláusula décima quarta); a credit of the
-        // month leaves the month's balance as the one obligation.
-        if (uf != UFEmpresa && !inscrito && creditos == Moeda() && devedor > Moeda()) {
+        // leave, the guide going with them (Convênio ICMS 142/2018, cláusula décima quarta, II): a credit of
+        // the month lessens what is left to pay, never the exit's due date.
+        if (uf != UFEmpresa && !inscrito && devedor > Moeda()) {
+            std::map<QDate, DevidoDoDia> dias;
             for (const auto& [dia, d] : s.dias) {
                 const Moeda fundoDia = std::min(d.fundo, d.retido);
-                if (d.retido - fundoDia > Moeda())
-                    e250(codOr, d.retido - fundoDia, ObrigacaoEfd::Substituicao, dia);
-                if (fundoDia > Moeda())
-                    e250(QStringLiteral("006"), fundoDia, ObrigacaoEfd::SubstituicaoFcp, dia);
+                dias[dia] = {d.retido - fundoDia, fundoDia};
+            }
+            const Moeda creditoFundo = std::min(s.fundoCreditado, creditos);
+            for (const auto& [dia, d] :
+                 DescontaCreditosDosDias(dias, creditos - creditoFundo, creditoFundo, true)) {
+                if (d.principal > Moeda()) e250(codOr, d.principal, ObrigacaoEfd::Substituicao, dia);
+                if (d.fundo > Moeda())
+                    e250(QStringLiteral("006"), d.fundo, ObrigacaoEfd::SubstituicaoFcp, dia);
             }
             continue;
         }
@@ -351,14 +383,17 @@ void Partilha(ExecucaoSpedFiscal& e, QStringList& linhas) {
         // own code; the fund is the obligation "006" of table 5.4 (and never the origin's).
         const QString aRecolher = QStringLiteral("000");
         // Without a registration there, each sale's guides were due as the goods left (Convênio ICMS
-        // 236/2021); a registered company pays the month by the 15th of the next. A return credited in the
-        // month, or a credit carried into it, leaves the month's balance as the one obligation.
+        // 236/2021, cláusula sexta): a return credited in the month, or a credit carried into it, lessens
+        // what is left to pay, never the sale's due date; a registered company pays the month by the 15th
+        // of the next.
         const auto dias = e.partilhaPorDia.constFind(uf);
-        if (uf != UFEmpresa && !inscrito && credDifal + credFcp == Moeda() &&
-            dias != e.partilhaPorDia.cend()) {
-            for (auto d = dias->cbegin(); d != dias->cend(); ++d) {
-                if (d->difal > Moeda()) e316(aRecolher, d->difal, ObrigacaoEfd::Partilha, d.key());
-                if (d->fcp > Moeda()) e316(QStringLiteral("006"), d->fcp, ObrigacaoEfd::PartilhaFcp, d.key());
+        if (uf != UFEmpresa && !inscrito && dias != e.partilhaPorDia.cend()) {
+            std::map<QDate, DevidoDoDia> devido;
+            for (auto d = dias->cbegin(); d != dias->cend(); ++d)
+                devido[d.key()] = {d->difal, d->fcp};
+            for (const auto& [dia, d] : DescontaCreditosDosDias(devido, credDifal, credFcp, false)) {
+                if (d.principal > Moeda()) e316(aRecolher, d.principal, ObrigacaoEfd::Partilha, dia);
+                if (d.fundo > Moeda()) e316(QStringLiteral("006"), d.fundo, ObrigacaoEfd::PartilhaFcp, dia);
             }
             continue;
         }

@@ -470,9 +470,9 @@ void C101(const Cabecalho& c, ExecucaoSpedFiscal& e) {
                 *lista << QStringLiteral("0");
         return i;
     };
-    // The company's own state is always the first entry.
-    const qsizetype origem = estado(UFEmpresa);
-    soma(credito ? e.difalCredito : e.difal, origem, vRem);
+    // The company's own state has a period only when it has a share of its own (VL_ICMS_UF_REM, before
+    // 2019): the Guia Prático EFD ICMS/IPI 3.1.3, E300, asks one per state whose C101 sum above zero.
+    if (vRem > Moeda()) soma(credito ? e.difalCredito : e.difal, estado(UFEmpresa), vRem);
     const qsizetype destino = estado(c.uf);
     soma(credito ? e.difalCredito : e.difal, destino, vDest);
     soma(credito ? e.fcpCredito : e.fcp, destino, vFcp);

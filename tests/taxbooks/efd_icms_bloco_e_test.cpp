@@ -367,8 +367,9 @@ TEST_F(BlocoESpedFiscal, SubstituicaoSoDasSaidasPorEstado) {
 // pays only what is left (11, 13); a month whose only ST document is a return still has its E200 (Guia
 // Prático EFD ICMS/IPI, E200/E210). The poverty fund inside what is paid to RJ has its own E250
 // (obligation 006, table 5.4): base 140 × 2 points of RJ's FECP (LC 167/2015 (RJ)) = 2,80, as the XML's
-// vFCPST. A company not registered in RJ pays by operation (GNRE 100099, 100129), a month with a return
-// credited by its balance, the one obligation left; one registered there as
+// vFCPST. A company not registered in RJ pays by operation (GNRE 100099, 100129): a return credited in the
+// month lessens what is left, each guide still due at its exit (it used to go to the 9th of the next
+// month); one registered there as
 // substitute (IE-ST on its notes) by the month's apportionment (100048, 100137) (Convênio ICMS 142/2018,
 // cláusula décima primeira).
 TEST_F(BlocoESpedFiscal, SubstituicaoCreditaDevolucoesESeparaOFundo) {
@@ -395,8 +396,8 @@ TEST_F(BlocoESpedFiscal, SubstituicaoCreditaDevolucoesESeparaOFundo) {
     } casos[] = {
         {6,
          {"|E200|RJ|01062041|30062041|", "|E210|1|0|9,4|0|0|0|18,8|0|0|9,4|0|9,4|0|0|",
-          // 9,40 paid: the fund 2,80 − 1,40 returned = 1,40; the ST's own 8
-          "|E250|999|8|09072041|100099|||||062041|", "|E250|006|1,4|09072041|100129|||||062041|"}},
+          // 9,40 paid: the fund 2,80 − 1,40 returned = 1,40; the ST's own 8; still due at the exit, 03/06
+          "|E250|999|8|03062041|100099|||||062041|", "|E250|006|1,4|03062041|100129|||||062041|"}},
         {7, {"|E200|RJ|01072041|31072041|", "|E210|1|0|18,8|0|0|0|0|0|0|0|0|0|18,8|0|"}},
         {8, {"|E200|RJ|01082041|31082041|", "|E210|1|18,8|0|0|0|0|18,8|0|0|0|0|0|0|0|"}},
         {9,
@@ -434,6 +435,30 @@ TEST_F(BlocoESpedFiscal, SubstituicaoCreditaDevolucoesESeparaOFundo) {
         << e316.join(u' ').toStdString();
     EXPECT_TRUE(e316.contains(QStringLiteral("|E316|006|1|15102041|100137|||||092041|")))
         << e316.join(u' ').toStdString();
+}
+
+// The sharing owed to a state where the company has no registration: each sale's guides were due as the
+// goods left (Convênio ICMS 236/2021, cláusula sexta), so a return of the month lessens what is left to pay
+// (E316 sums to E310 fields 10 and 20) and never moves a sale's due date to the 15th of the next month; the
+// DIFAL's credit stays the DIFAL's (E310 keeps two balances). Sales of 7,25 + FCP 2,00 on 03/12 and 12,75
+// on 17/12, a return of 5,10 DIFAL: 7,25 on 03/12, 12,75 − 5,10 = 7,65 on 17/12, the fund's 2,00 on 03/12.
+TEST_F(BlocoESpedFiscal, PartilhaSemInscricaoVenceEmCadaSaidaMesmoComDevolucao) {
+    InsereApuracaoZerada(ApuBase + 61);
+    ExecucaoSpedFiscal e = Execucao(ApuBase + 61, QDate(2041, 12, 1));
+    e.ufs = QStringList({"SE"});
+    e.difal = QStringList({"20"});
+    e.fcp = QStringList({"2"});
+    e.difalCredito = QStringList({"5,1"});
+    e.fcpCredito = QStringList({"0"});
+    e.partilhaPorDia[QStringLiteral("SE")][QDate(2041, 12, 3)] = {Moeda::DeDouble(7.25), Moeda::DeDouble(2)};
+    e.partilhaPorDia[QStringLiteral("SE")][QDate(2041, 12, 17)] = {Moeda::DeDouble(12.75), Moeda()};
+    const QStringList linhas = Gera(e);
+    EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("E300")).size(), 1);
+    EXPECT_EQ(
+        LinhasDoRegistro(linhas, QStringLiteral("E316")),
+        QStringList({"|E316|000|7,25|03122041|100102|||||122041|", "|E316|006|2|03122041|100129|||||122041|",
+                     "|E316|000|7,65|17122041|100102|||||122041|"}));
+    EXPECT_EQ(e.recusa, QString());
 }
 
 // The entries' ST credited as each entry's C190 states it (Guia Prático EFD ICMS/IPI 3.1, E210): field 04 the
