@@ -107,7 +107,7 @@ QDate DataDoNivelPrograma() {
 }
 
 int QuantidadeTabelas() {
-    return 136;
+    return 137;
 }
 
 void DefineEstruturaTabelas(int capacidade, int& i) {

@@ -18,7 +18,7 @@ extern std::vector<TEstruturaTabela> EstruturaTabelas;
 // trigger, a fix of the rows), so that a database made or kept by an earlier program gets the whole upkeep
 // at its next start. The databases of the releases before the number hold none: 0. A test keeps the digest
 // of a new database's catalogue at this level, and fails when the catalogue changes without it.
-constexpr int NivelEstruturaPrograma = 7;
+constexpr int NivelEstruturaPrograma = 8;
 
 // The version date of the program that first made each level, in order. The copies of the releases before
 // a level read only the version date (KERNEL.K_DH_EXE): the level is recorded with its date, so that they
@@ -26,7 +26,7 @@ constexpr int NivelEstruturaPrograma = 7;
 struct DataDoNivel {
     int nivel, ano, mes, dia;
 };
-constexpr DataDoNivel DatasDosNiveis[] = {{5, 2024, 4, 2}, {6, 2026, 12, 17}, {7, 2026, 12, 18}};
+constexpr DataDoNivel DatasDosNiveis[] = {{5, 2024, 4, 2}, {6, 2026, 12, 17}, {7, 2026, 12, 18}, {8, 2026, 12, 19}};
 constexpr bool NiveisComDatasCrescentes() {
     for (std::size_t i = 1; i < std::size(DatasDosNiveis); ++i) {
         const DataDoNivel &a = DatasDosNiveis[i - 1], &b = DatasDosNiveis[i];

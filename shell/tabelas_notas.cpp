@@ -27,6 +27,16 @@ constexpr ColunaDefinida DFE[] = {
     {"DFE_XML", "BLOB SUB_TYPE 1 SEGMENT SIZE 4096 CHARACTER SET WIN1252"},
 };
 
+// The GNRE portal's configuration of a state's revenue (GnreConfigUF), kept as it answered with the instant
+// it was read: a batch made while the portal is away follows it. One row per state and revenue, "SE100102".
+constexpr ColunaDefinida GNRE_CONFIG_UF[] = {
+    {"GCU_ID", "VARCHAR(8)"},
+    {"GCU_UF", "CHAR(2)", NaoNulo},
+    {"GCU_RECEITA", "CHAR(6)", NaoNulo},
+    {"GCU_DH", "TIMESTAMP", NaoNulo},
+    {"GCU_XML", "BLOB SUB_TYPE 1 SEGMENT SIZE 4096 CHARACTER SET UTF8"},
+};
+
 constexpr ColunaDefinida ITEMNS[] = {
     {"ITN_ID", "INTEGER"},
     {"NOT_ID", "INTEGER"},
@@ -398,6 +408,7 @@ extern const TabelaDefinida TabelasNotas[] = {
     {"COD_CONTABIL", "CC_ID", COD_CONTABIL},
     {"CREDEN_CARTAO", "CRE_ID", CREDEN_CARTAO},
     {"DFE", "DFE_NSU", DFE},
+    {"GNRE_CONFIG_UF", "GCU_ID", GNRE_CONFIG_UF},
     {"ITEMNS", "ITN_ID", ITEMNS},
     {"ITEMNS_ETIQUETA", "ITE_ID", ITEMNS_ETIQUETA},
     {"ITEMNS_SERV", "ITS_ID", ITEMNS_SERV},

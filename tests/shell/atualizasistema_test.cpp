@@ -98,10 +98,10 @@ TEST_F(AutoAtualizacao, QualquerFalhaMantemOExecutavelEmUso) {
         {"nada publicado", [] { ExecutaTeste("delete from VADU"); }, "Não há executável publicado"},
         {"publicado vazio", [] { Publica({}, true); }, "está vazio"},
         // Taken, it would start, find the stamp still ahead and ask again, or go back a version.
-        {"publicado da mesma versão", [] { Publica("mesma", false, "12/18/2026"); },
-         "é da versão 18/12/2026, que não é mais nova que a deste (18/12/2026)"},
+        {"publicado da mesma versão", [] { Publica("mesma", false, "12/19/2026"); },
+         "é da versão 19/12/2026, que não é mais nova que a deste (19/12/2026)"},
         {"publicado mais antigo", [] { Publica("antiga", false, "11/01/2026"); },
-         "é da versão 01/11/2026, que não é mais nova que a deste (18/12/2026)"},
+         "é da versão 01/11/2026, que não é mais nova que a deste (19/12/2026)"},
         // The new executable is written under a name no one can foresee: a folder put at vadu.exe no
         // longer stops it, and a full disk does (GravacaoImpossivelMantemOExecutavelEmUso). The kept
         // name can't be taken beforehand either (NomesPlantadosNaoSaoSeguidosNemSubstituidos).

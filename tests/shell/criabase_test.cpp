@@ -152,8 +152,8 @@ TEST_F(BaseCriada, TemOCatalogoCompletoEDizOQueFez) {
     tabelas.sort();
     // 128 tables, the record of the closed fiscal months reopened, the mark of a month being closed, the
     // apportionment's turn, the record of the administrators' authorizations, the wrong passwords and the
-    // regime of PIS/COFINS by year, and the export notes' declarations.
-    EXPECT_EQ(tabelas.size(), 136);
+    // regime of PIS/COFINS by year, the export notes' declarations and the GNRE portal's configurations.
+    EXPECT_EQ(tabelas.size(), 137);
     EXPECT_EQ(Linhas(conexao, TabelasDoUsuario), tabelas);
 
     QStringList sequencias;

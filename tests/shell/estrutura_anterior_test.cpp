@@ -486,8 +486,8 @@ TEST_F(EstruturaAnterior, PassoNaoFeitoFicaParaOProximoInicio) {
 // The structure a new database gets at the program's level, by a digest of its catalogue. Any change of the
 // structure changes it: raise NivelEstruturaPrograma (shell/estrutura_bd.h), so that the databases made
 // before get the change at their next start, and write the new level and digest here.
-constexpr int NivelDaImpressao = 7;
-const char* const ImpressaoDoNivel = "2d45e6c3681cf97d07a7a4611301e525200ead6014d9c7abb1624d676a81323b";
+constexpr int NivelDaImpressao = 8;
+const char* const ImpressaoDoNivel = "85592e16b2ffa5322da97c71610d06a5e497ef91f2505203921e9bbab079f7b1";
 
 TEST(NivelEstrutura, MudancaDaEstruturaSobeONivel) {
     const QString impressao = QString::fromLatin1(

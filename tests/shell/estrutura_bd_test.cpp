@@ -116,21 +116,22 @@ std::vector<std::string> NomesDasTabelas() {
 // APURACAO_FECHAMENTO, the mark of a month being closed, APURACAO_CONTROLE, the apportionment's turn, and
 // AUTORIZACAO_OPERACAO, the record of the administrators' authorizations, SENHA_ERRADA, the wrong
 // passwords of each login on each workstation, REGIME_CONTRIBUICOES, the regime of PIS/COFINS by year,
-// ESTRUTURA_PASSO, the upkeep's own rows, and NOTAS_EXPORTACAO, the export notes' declarations.
-TEST(DefinicoesDasTabelas, CentoETrintaESeisEmOrdemAlfabeticaSemRepeticao) {
+// ESTRUTURA_PASSO, the upkeep's own rows, NOTAS_EXPORTACAO, the export notes' declarations, and
+// GNRE_CONFIG_UF, the GNRE portal's configurations of each state's revenues.
+TEST(DefinicoesDasTabelas, CentoETrintaESeteEmOrdemAlfabeticaSemRepeticao) {
     const std::vector<TabelaDefinida> definidas = TodasTabelasDefinidas();
-    EXPECT_EQ(QuantidadeTabelas(), 136);
-    ASSERT_EQ(definidas.size(), 136u);
+    EXPECT_EQ(QuantidadeTabelas(), 137);
+    ASSERT_EQ(definidas.size(), 137u);
     EXPECT_EQ(QuantidadeTabelasNotas + QuantidadeTabelasCadastros + QuantidadeTabelasEstoque +
                   QuantidadeTabelasProducao,
-              85u);
+              86u);
     for (std::size_t k = 1; k < definidas.size(); ++k)
         EXPECT_LT(std::strcmp(definidas[k - 1].tabela, definidas[k].tabela), 0) << definidas[k].tabela;
 
-    EstruturaTabelas.assign(136, {});
+    EstruturaTabelas.assign(137, {});
     int i = -1;
-    DefineEstruturaTabelas(136, i);
-    EXPECT_EQ(i, 135);
+    DefineEstruturaTabelas(137, i);
+    EXPECT_EQ(i, 136);
     for (std::size_t k = 0; k < definidas.size(); ++k)
         EXPECT_EQ(EstruturaTabelas[k].TABELA, Q(definidas[k].tabela));
     EstruturaTabelas.clear();

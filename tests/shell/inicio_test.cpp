@@ -791,7 +791,7 @@ TEST_F(InicioPrograma, SessaoIniciadaComOsDadosDaEmpresaEDaInstalacao) {
         EXPECT_EQ(MsgSemAcesso, "Você não tem acesso a esta opção do sistema.");
         EXPECT_EQ(MsgSemEstoque, "Não existe estoque disponível para");
         EXPECT_EQ(DataInicioMidiaBA, QDate(2017, 2, 1));
-        EXPECT_EQ(DataVersao, QDate(2026, 12, 18));
+        EXPECT_EQ(DataVersao, QDate(2026, 12, 19));
         EXPECT_FALSE(SimplesNacional);
         EXPECT_LT(std::abs(DataHoraServidor.secsTo(AgoraEmpresa())), 120);
         ASSERT_NE(Bdfb, nullptr);
