@@ -11,6 +11,7 @@
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/localiza_documento.h"
+#include "fiscaldocs/modnota.h"
 #include "fiscaldocs/xml_nota.h"
 #include "platform/caminhos.h"
 #include "shell/instalacao.h"
@@ -100,12 +101,6 @@ bool GravaLote(const QList<QStringList>& arquivos, QString& falhou) {
     return true;
 }
 
-bool Entre(const QString& uf, std::initializer_list<const char*> estados) {
-    for (const char* e : estados)
-        if (uf == QLatin1String(e)) return true;
-    return false;
-}
-
 // identificacao with CPF for an 11-character document, CNPJ otherwise.
 void Identificacao(QStringList& stl, const QString& documento) {
     stl << QStringLiteral("<identificacao>") +
@@ -122,18 +117,14 @@ void Destinatario(QStringList& stl, const NotaGnre& nota) {
     stl << QStringLiteral("</contribuinteDestinatario>");
 }
 
-void CampoExtra(QStringList& stl, const QString& codigo, const QString& chave) {
-    stl << QStringLiteral("<camposExtras><campoExtra>") + Tag(QStringLiteral("codigo"), codigo) +
-               Tag(QStringLiteral("valor"), chave) + QStringLiteral("</campoExtra></camposExtras>");
-}
-
 void DocumentoOrigem(QStringList& stl, const QString& tipo, const QString& valor) {
     stl << QStringLiteral("<documentoOrigem tipo=\"") + tipo + QStringLiteral("\">") + valor +
                QStringLiteral("</documentoOrigem>");
 }
 
-void Valor(QStringList& stl, Moeda valor) {
-    stl << QStringLiteral("<valor tipo=\"11\">") + Dinheiro(valor) + QStringLiteral("</valor>");
+void Valor(QStringList& stl, const QString& tipo, Moeda valor) {
+    stl << QStringLiteral("<valor tipo=\"") + tipo + QStringLiteral("\">") + Dinheiro(valor) +
+               QStringLiteral("</valor>");
 }
 
 QStringList Cabeca(const NotaGnre& nota, const EmitenteGnre& e) {
@@ -153,102 +144,137 @@ QStringList Cabeca(const NotaGnre& nota, const EmitenteGnre& e) {
     return stl;
 }
 
-void Cauda(QStringList& stl, Moeda valor, QDate pagamento) {
-    stl << QStringLiteral("</item></itensGNRE>");
-    Tag(stl, QStringLiteral("valorGNRE"), Dinheiro(valor));
-    Tag(stl, QStringLiteral("dataPagamento"), pagamento.toString(QStringLiteral("yyyy-MM-dd")));
-    stl << QStringLiteral("</TDadosGNRE>");
+// The one code a state offers for what it asks: none when it asks nothing, the refusal's words when it
+// offers none or several (the program can't choose for the user).
+std::optional<QString> UmCodigo(bool exige, const QStringList& oferecidos, const QString& oque,
+                                QString& recusa) {
+    if (!exige) return QString();
+    if (oferecidos.size() == 1) return oferecidos.first();
+    recusa = QStringLiteral("o estado pede ") + oque +
+             (oferecidos.isEmpty()
+                  ? QStringLiteral(" e não oferece nenhum")
+                  : QStringLiteral(" e oferece vários (") + oferecidos.join(QStringLiteral(", ")) +
+                        QStringLiteral("), que o programa não escolhe"));
+    return std::nullopt;
 }
 
-// The note as the guide's document of origin: its access key where the state asks it, else its number.
-void OrigemDaNota(QStringList& stl, const NotaGnre& nota) {
-    if (Entre(nota.uf, {"MT", "RS", "PE", "RN"}))
-        DocumentoOrigem(stl, QStringLiteral("22"), nota.chave);
-    else
+// The note as the state takes its document of origin: the access key (24 of any DF-e, 22 of an NF-e),
+// else its number (10).
+bool OrigemDaNota(QStringList& stl, const NotaGnre& nota, const ConfiguracaoReceitaGnre& c, QString& recusa) {
+    if (!c.exigeDocumentoOrigem) return true;
+    for (const char* tipo : {"24", "22"})
+        if (c.tiposDocumentoOrigem.contains(QLatin1String(tipo))) {
+            DocumentoOrigem(stl, QLatin1String(tipo), nota.chave);
+            return true;
+        }
+    if (c.tiposDocumentoOrigem.contains(QStringLiteral("10"))) {
         DocumentoOrigem(stl, QStringLiteral("10"), QString::number(nota.numero));
-}
-
-// The poverty fund paid at the operation (GNRE 100129), of the sharing or inside the substitution.
-QStringList GuiaFundo(const NotaGnre& nota, Moeda fundo, const EmitenteGnre& e, QDate vencimento,
-                      QDate pagamento) {
-    QStringList stl = Cabeca(nota, e);
-    Tag(stl, QStringLiteral("receita"), QStringLiteral("100129"));
-    Tag(stl, QStringLiteral("detalhamentoReceita"), QStringLiteral("000079"));
-    OrigemDaNota(stl, nota);
-    Tag(stl, QStringLiteral("dataVencimento"), vencimento.toString(QStringLiteral("yyyy-MM-dd")));
-    Valor(stl, fundo);
-    Destinatario(stl, nota);
-    CampoExtra(stl, QStringLiteral("90"), nota.chave);
-    Cauda(stl, fundo, pagamento);
-    return stl;
-}
-
-// ICMS Substituição Tributária por Operação (GNRE 100099): the substitute without registration in the
-// destination pays each exit's withholding as the goods leave (Convênio ICMS 142/2018, cláusula décima
-// quarta).
-QStringList GuiaSubstituicao(const NotaGnre& nota, const EmitenteGnre& e, QDate vencimento, QDate pagamento) {
-    QStringList stl = Cabeca(nota, e);
-    Tag(stl, QStringLiteral("receita"), QStringLiteral("100099"));
-    OrigemDaNota(stl, nota);
-    Tag(stl, QStringLiteral("dataVencimento"), vencimento.toString(QStringLiteral("yyyy-MM-dd")));
-    Valor(stl, nota.st);
-    Destinatario(stl, nota);
-    Cauda(stl, nota.st, pagamento);
-    return stl;
-}
-
-QString CodigoExtraIcms(const QString& uf) {
-    static const std::pair<const char*, const char*> codigos[] = {
-        {"PR", "107"}, {"GO", "102"}, {"TO", "80"}, {"SE", "77"},
-        {"RR", "36"},  {"MS", "88"},  {"PB", "99"}, {"AP", "47"},
-    };
-    for (const auto& [estado, codigo] : codigos)
-        if (uf == QLatin1String(estado)) return QString::fromLatin1(codigo);
-    return {};
-}
-
-QStringList GuiaIcms(const NotaGnre& nota, const EmitenteGnre& e, QDate vencimento, QDate pagamento) {
-    const QString& uf = nota.uf;
-    QStringList stl = Cabeca(nota, e);
-    Tag(stl, QStringLiteral("receita"), QStringLiteral("100102"));
-    if (uf == u"MT") Tag(stl, QStringLiteral("detalhamentoReceita"), QStringLiteral("000055"));
-    if (uf == u"PB") {
-        // PB takes the guide without an origin document
-    } else if (Entre(uf, {"MT", "RS", "RN"})) {
-        DocumentoOrigem(stl, QStringLiteral("22"), nota.chave);
-    } else if (uf == u"PE") {
-        DocumentoOrigem(stl, QStringLiteral("24"), nota.chave);
-    } else {
-        DocumentoOrigem(stl, QStringLiteral("10"), QString::number(nota.numero));
+        return true;
     }
-    if (uf == u"MA") Tag(stl, QStringLiteral("produto"), QStringLiteral("89"));
-    if (Entre(uf, {"AC", "AL", "AP", "DF", "GO", "MA", "MT", "PA", "PB", "RN", "RO", "RR", "SE", "TO"})) {
+    recusa = QStringLiteral("o estado não aceita a NF-e como documento de origem (tipos ") +
+             c.tiposDocumentoOrigem.join(QStringLiteral(", ")) + u')';
+    return false;
+}
+
+// The amounts as the state asks them: the principal (11, the fund's 12), the total (21, 22), both, or none
+// when the state works it out; the fund only where the state takes it in this guide.
+bool Valores(QStringList& stl, const ConfiguracaoReceitaGnre& c, Moeda principal, Moeda fundo,
+             QString& recusa) {
+    const QString exigido = c.valorExigido.left(1);
+    if (exigido == u"N") return true;
+    const bool principalPedido = exigido == u"P" || exigido == u"A";
+    const bool totalPedido = exigido == u"T" || exigido == u"A";
+    if (!principalPedido && !totalPedido) {
+        recusa = QStringLiteral("o estado pede os valores de um modo que o programa não conhece (") +
+                 c.valorExigido + u')';
+        return false;
+    }
+    if (principalPedido && principal > Moeda()) Valor(stl, QStringLiteral("11"), principal);
+    if (principalPedido && fundo > Moeda()) Valor(stl, QStringLiteral("12"), fundo);
+    if (totalPedido && principal > Moeda()) Valor(stl, QStringLiteral("21"), principal);
+    if (totalPedido && fundo > Moeda()) Valor(stl, QStringLiteral("22"), fundo);
+    return true;
+}
+
+// The extra fields the state requires that the note answers: its access key, its date.
+bool CamposExtras(QStringList& stl, const NotaGnre& nota, const ConfiguracaoReceitaGnre& c, QString& recusa) {
+    QStringList campos;
+    for (const CampoAdicionalGnre& campo : c.camposAdicionais) {
+        if (!campo.obrigatorio) continue;
+        QString valor;
+        if (campo.titulo.toUpper().contains(QStringLiteral("CHAVE")))
+            valor = nota.chave;
+        else if (campo.tipo == u"D")
+            valor = nota.dh.toString(QStringLiteral("yyyy-MM-dd"));
+        if (valor.isEmpty()) {
+            recusa = QStringLiteral("o estado pede o campo extra ") + campo.codigo + QStringLiteral(" (") +
+                     campo.titulo + QStringLiteral("), que a nota não responde");
+            return false;
+        }
+        campos << QStringLiteral("<campoExtra>") + Tag(QStringLiteral("codigo"), campo.codigo) +
+                      Tag(QStringLiteral("valor"), valor) + QStringLiteral("</campoExtra>");
+    }
+    if (!campos.isEmpty())
+        stl << QStringLiteral("<camposExtras>") + campos.join(QString()) + QStringLiteral("</camposExtras>");
+    return true;
+}
+
+// One guide of the note for the revenue, its fund inside when given, as the state's configuration asks
+// it; nothing, with the words, when the configuration asks what the note can't answer.
+std::optional<QStringList> Guia(const NotaGnre& nota, const EmitenteGnre& e, const ConfiguracaoReceitaGnre& c,
+                                Moeda principal, Moeda fundo, QDate pagamento, QString& recusa) {
+    QStringList stl = Cabeca(nota, e);
+    Tag(stl, QStringLiteral("receita"), c.receita);
+    const std::optional<QString> detalhe =
+        UmCodigo(c.exigeDetalhamento, c.detalhamentos, QStringLiteral("o detalhamento da receita"), recusa);
+    if (!detalhe) return std::nullopt;
+    TagNaoVazia(stl, QStringLiteral("detalhamentoReceita"), *detalhe);
+    if (!OrigemDaNota(stl, nota, c, recusa)) return std::nullopt;
+    const std::optional<QString> produto =
+        UmCodigo(c.exigeProduto, c.produtos, QStringLiteral("o produto"), recusa);
+    if (!produto) return std::nullopt;
+    TagNaoVazia(stl, QStringLiteral("produto"), *produto);
+    if (c.exigeReferencia || c.exigePeriodo) {
+        // the operation's month, as a month (periodo 0)
+        if (c.exigePeriodo && !c.periodos.contains(QStringLiteral("0"))) {
+            recusa = QStringLiteral("o estado pede um período de apuração que não é o mês (") +
+                     c.periodos.join(QStringLiteral(", ")) + u')';
+            return std::nullopt;
+        }
         stl << QStringLiteral("<referencia>");
-        if (uf == u"AP") Tag(stl, QStringLiteral("periodo"), QStringLiteral("0"));
+        if (c.exigePeriodo) Tag(stl, QStringLiteral("periodo"), QStringLiteral("0"));
         Tag(stl, QStringLiteral("mes"), nota.dh.toString(QStringLiteral("MM")));
         Tag(stl, QStringLiteral("ano"), nota.dh.toString(QStringLiteral("yyyy")));
         stl << QStringLiteral("</referencia>");
     }
-    Tag(stl, QStringLiteral("dataVencimento"), vencimento.toString(QStringLiteral("yyyy-MM-dd")));
-    Valor(stl, nota.icms);
-    if (Entre(uf, {"MT", "PR", "RN"}))
-        Tag(stl, QStringLiteral("convenio"), QStringLiteral("NF ") + QString::number(nota.numero));
-    if (!Entre(uf, {"MT", "PR", "PB"})) Destinatario(stl, nota);
-    const QString codigo = CodigoExtraIcms(uf);
-    if (!codigo.isEmpty()) CampoExtra(stl, codigo, nota.chave);
-    Cauda(stl, nota.icms, pagamento);
+    // due as the goods leave (Convênio ICMS 236/2021, cláusula sexta; Convênio ICMS 142/2018, cláusula
+    // décima quarta, II)
+    if (c.exigeVencimento)
+        Tag(stl, QStringLiteral("dataVencimento"), nota.dh.toString(QStringLiteral("yyyy-MM-dd")));
+    if (!Valores(stl, c, principal, fundo, recusa)) return std::nullopt;
+    if (c.convenio == u'O') {
+        recusa = QStringLiteral("o estado pede o número de um convênio, que o programa não tem");
+        return std::nullopt;
+    }
+    if (c.exigeDestinatario) Destinatario(stl, nota);
+    if (!CamposExtras(stl, nota, c, recusa)) return std::nullopt;
+    stl << QStringLiteral("</item></itensGNRE>");
+    Tag(stl, QStringLiteral("valorGNRE"), Dinheiro(principal + fundo));
+    if (c.exigePagamento)
+        Tag(stl, QStringLiteral("dataPagamento"), pagamento.toString(QStringLiteral("yyyy-MM-dd")));
+    stl << QStringLiteral("</TDadosGNRE>");
     return stl;
 }
 
 // What the note's items withhold by substitution, split as its XML states it: vICMSST and the fund inside
 // (vFCPST).
 void SubstituicaoDaNota(NotaGnre& n) {
-    for (TNQuery q(
-             QStringLiteral("select i.itn_icms_st,i.itn_bc_st,i.itn_vicms_st,m.mat_fundo_pobreza,n.not_modelo,"
-                            "i.cst_id,i.itn_bc_icms,i.itn_vicms from itemns i join notas n on "
-                            "n.not_id=i.not_id left join materiais m on m.mat_id=i.mat_id where "
-                            "i.itn_vicms_st>0 and i.not_id=") +
-             QString::number(n.notId));
+    for (TNQuery q(QStringLiteral(
+                       "select i.itn_icms_st,i.itn_bc_st,i.itn_vicms_st,m.mat_fundo_pobreza,n.not_modelo,"
+                       "i.cst_id,i.itn_bc_icms,i.itn_vicms from itemns i join notas n on "
+                       "n.not_id=i.not_id left join materiais m on m.mat_id=i.mat_id where "
+                       "i.itn_vicms_st>0 and i.not_id=") +
+                   QString::number(n.notId));
          !q.Eof(); q.Next()) {
         const Moeda retido = Arredonda(q.Fields(2).AsMoeda());
         const FundoProduto doCadastro = FundoDoCadastro(q.Fields(3).AsString());
@@ -349,13 +375,44 @@ QStringList EstadosSemGuiaGnre(const QString& cnpj) {
     return {};
 }
 
-QList<QStringList> GuiasNotaGnre(const NotaGnre& nota, const EmitenteGnre& emitente, QDate vencimento,
-                                 QDate pagamento) {
+QList<QStringList> GuiasNotaGnre(const NotaGnre& nota, const EmitenteGnre& emitente, QDate pagamento,
+                                 const ConfiguracaoGnre& configuracao, QStringList& recusas) {
     QList<QStringList> guias;
-    if (nota.fundo > Moeda()) guias << GuiaFundo(nota, nota.fundo, emitente, vencimento, pagamento);
-    if (nota.icms > Moeda()) guias << GuiaIcms(nota, emitente, vencimento, pagamento);
-    if (nota.st > Moeda()) guias << GuiaSubstituicao(nota, emitente, vencimento, pagamento);
-    if (nota.fundoSt > Moeda()) guias << GuiaFundo(nota, nota.fundoSt, emitente, vencimento, pagamento);
+    const QString qual = QStringLiteral("Nota ") + QString::number(nota.numero) + QStringLiteral(" (") +
+                         nota.uf + QStringLiteral("), receita ");
+    const auto guia = [&](const ConfiguracaoReceitaGnre& c, Moeda principal, Moeda fundo) {
+        QString recusa;
+        if (std::optional<QStringList> g = Guia(nota, emitente, c, principal, fundo, pagamento, recusa))
+            guias << *g;
+        else
+            recusas << qual + c.receita + QStringLiteral(": ") + recusa + u'.';
+    };
+    // A tax and the poverty fund of the same operation: one guide where the state takes the fund inside
+    // the tax's (exigeValorFecp), else the fund's own guide (100129) where the state offers it.
+    const auto par = [&](const QString& receita, Moeda principal, Moeda fundo) {
+        if (principal <= Moeda() && fundo <= Moeda()) return;
+        QString recusa;
+        const ConfiguracaoReceitaGnre* c = configuracao(nota.uf, receita, recusa);
+        if (!c && principal > Moeda()) {
+            recusas << qual + receita + QStringLiteral(": ") + recusa + u'.';
+            return;
+        }
+        if (c && fundo > Moeda() && (c->valorFecp == u'S' || c->valorFecp == u'O')) {
+            guia(*c, principal, fundo);
+            return;
+        }
+        if (c && principal > Moeda()) guia(*c, principal, Moeda());
+        if (fundo <= Moeda()) return;
+        const QString receitaFundo = QStringLiteral("100129");
+        if (const ConfiguracaoReceitaGnre* f = configuracao(nota.uf, receitaFundo, recusa))
+            guia(*f, fundo, Moeda());
+        else
+            recusas << qual + receitaFundo + QStringLiteral(": ") + recusa + u'.';
+    };
+    // ICMS Consumidor Final Não Contribuinte Outra UF por Operação (100102), and the substitution's
+    // ICMS Substituição Tributária por Operação (100099)
+    par(QStringLiteral("100102"), nota.icms, nota.fundo);
+    par(QStringLiteral("100099"), nota.st, nota.fundoSt);
     return guias;
 }
 
@@ -428,11 +485,6 @@ void GeraXmlLoteGnre() {
         filtro = QStringLiteral(" and N.NOT_ID=") + QString::number(achado.notId);
     }
 
-    const int data =
-        EscolheOpcao(QStringLiteral("Escolha a opção:"),
-                     {QStringLiteral("Data do documento"), QStringLiteral("Data atual")}, false, 1);
-    if (data <= 0) return;
-
     QList<NotaGnre> notas = Selecao(filtro);
     // An old note without its sharing row is guided by what its note gives; the row stays as it is.
     for (NotaGnre& n : notas)
@@ -444,11 +496,48 @@ void GeraXmlLoteGnre() {
 
     const EmitenteGnre emitente = LeEmitenteGnre();
     const QStringList semGuia = EstadosSemGuiaGnre(CNPJEmpresa);
+    const QDate hoje = agora.date();
+    QList<NotaGnre> devidas;
+    QList<const NotaGnre*> vencidas;
+    for (const NotaGnre& n : notas)
+        if (!semGuia.contains(n.uf) &&
+            (n.icms > Moeda() || n.fundo > Moeda() || n.st > Moeda() || n.fundoSt > Moeda()))
+            devidas << n;
+    for (const NotaGnre& n : devidas)
+        if (n.dh.date() < hoje) vencidas << &n;
+    // Each guide was due as its goods left; paid later it owes the fine and interest of its state's law,
+    // which the program doesn't work out: never made silently with today's payment, the user decides.
+    QStringList recusas;
+    bool fazVencidas = true;
+    if (!vencidas.isEmpty()) {
+        const NotaGnre& primeira = *vencidas.first();
+        fazVencidas = PerguntaSN(
+            QString::number(vencidas.size()) +
+                QStringLiteral(
+                    " nota(s) com guia vencida: a guia vence na saída (a nota %1, em %2) e, paga "
+                    "em %3, leva multa e juros pela lei do estado, que o programa não calcula: "
+                    "confira os acréscimos no portal GNRE antes de pagar.\r\rFazer essas guias com "
+                    "o vencimento da saída e o pagamento em %3?")
+                    .arg(QString::number(primeira.numero), primeira.dh.toString(QStringLiteral("dd/MM/yyyy")),
+                         hoje.toString(QStringLiteral("dd/MM/yyyy"))),
+            FocoNao);
+        if (!fazVencidas)
+            for (const NotaGnre* n : std::as_const(vencidas))
+                recusas << QStringLiteral("Nota ") + QString::number(n->numero) + QStringLiteral(" (") +
+                               n->uf + QStringLiteral("): guia vencida em ") +
+                               n->dh.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(", não feita.");
+    }
+    QString certificado;
+    if (!devidas.isEmpty() && CriaUtilNFe()) certificado = EscolheCertificado();
+    ConfiguracoesGnre configuracoes(AmbienteNFe(), certificado);
+    const ConfiguracaoGnre configuracao = [&configuracoes](const QString& uf, const QString& receita,
+                                                           QString& recusa) {
+        return configuracoes.Da(uf, receita, recusa);
+    };
     QList<QStringList> guias;
-    for (const NotaGnre& n : notas) {
-        if (semGuia.contains(n.uf)) continue;
-        const QDate vencimento = data == 1 ? n.dh.date() : agora.date();
-        guias << GuiasNotaGnre(n, emitente, vencimento, agora.date());
+    for (const NotaGnre& n : std::as_const(devidas)) {
+        if (!fazVencidas && n.dh.date() < hoje) continue;
+        guias << GuiasNotaGnre(n, emitente, hoje, configuracao, recusas);
     }
 
     const QList<QStringList> arquivos = LotesGnre(guias);
@@ -464,8 +553,9 @@ void GeraXmlLoteGnre() {
         return;
     }
     ApagaLotesAnteriores(pasta, int(arquivos.size()));
-    MostraMensagem(QStringLiteral("Gerado na pasta \"") +
-                   QDir::toNativeSeparators(QDir(pasta).absolutePath()) + QDir::separator() +
-                   QStringLiteral("\"\r\rNúmero de arquivos: ") + QString::number(arquivos.size()) +
-                   (achado.notId ? QStringLiteral("\r") + DescreveDocumento(achado) : QString()));
+    MostraMensagem(
+        QStringLiteral("Gerado na pasta \"") + QDir::toNativeSeparators(QDir(pasta).absolutePath()) +
+        QDir::separator() + QStringLiteral("\"\r\rNúmero de arquivos: ") + QString::number(arquivos.size()) +
+        (achado.notId ? QStringLiteral("\r") + DescreveDocumento(achado) : QString()) +
+        (recusas.isEmpty() ? QString() : QStringLiteral("\r\rGuias não feitas:\r") + recusas.join(u'\r')));
 }

@@ -4,6 +4,7 @@
 // fund inside it) on interstate sales to a state where the company has no registration as substitute,
 // written as batch files of the published schema (version 2.00) for the user to upload to the GNRE portal.
 #include "core/moeda.h"
+#include "fiscaldocs/gnre_configuracao.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -52,15 +53,23 @@ struct NotaGnre {
 // GnreSemGuias1 to GnreSemGuias3); empty for companies without a list.
 QStringList EstadosSemGuiaGnre(const QString& cnpj);
 
-// The guides of one note: the poverty-fund guide then the ICMS guide of the sharing, then the substitution's
-// guide and its fund's, each one TDadosGNRE group as lines; none for an amount that isn't positive.
-QList<QStringList> GuiasNotaGnre(const NotaGnre& nota, const EmitenteGnre& emitente, QDate vencimento,
-                                 QDate pagamento);
+// What a state asks of a guide for a revenue (fiscaldocs/gnre_configuracao.h): nothing, with the words,
+// when it can't be settled.
+using ConfiguracaoGnre =
+    std::function<const ConfiguracaoReceitaGnre*(const QString& uf, const QString& receita, QString& recusa)>;
+
+// The guides of one note, each as its state's configuration asks it, due at the note's day and paid on
+// `pagamento`: the sharing's ICMS (100102) and the substitution's (100099), each with its poverty fund
+// inside where the state takes it so, else the fund's own guide (100129); none for an amount that isn't
+// positive. A guide the configuration doesn't settle is left out and said in `recusas`.
+QList<QStringList> GuiasNotaGnre(const NotaGnre& nota, const EmitenteGnre& emitente, QDate pagamento,
+                                 const ConfiguracaoGnre& configuracao, QStringList& recusas);
 
 // The batch files for the guides, at most 50 per file; at least one file, even without guides. Each
 // file as its lines.
 QList<QStringList> LotesGnre(const QList<QStringList>& guias);
 
-// The tree item "XML Lote GNRE": asks a period or a note number and the due date, writes the batch
-// files and tells where.
+// The tree item "XML Lote GNRE": asks a period or a note number, asks before making the guides already due
+// (each is due as its goods left), writes the batch files and tells where, and which guides it couldn't
+// make and why.
 void GeraXmlLoteGnre();

@@ -168,6 +168,12 @@ public:
     bool ChamaServico(const QString& siglaWS, int ambiente, const QString& servico,
                       const QString& certificado, const QString& dados, QString& resposta, QString& resultado,
                       QString& mensagem);
+    // `envelope` posted to `endereco` as `tipoConteudo`, with the certificate as client certificate: the
+    // reply's bytes and HTTP status. False with `mensagem` when nothing came back; `rotulo` names the call
+    // (and its server) while it is waited for.
+    bool PostaSoap(const QString& endereco, const QByteArray& envelope, const QByteArray& tipoConteudo,
+                   const QString& certificado, const QString& rotulo, QByteArray& recebido, long& status,
+                   QString& mensagem);
     // The model an authority's code stands for: the NFC-e authorities are named in lower case ("svrs"),
     // as RetornaSiglaWS gives them, the NF-e ones in upper case ("SVRS", "SVC-AN").
     static int ModeloSiglaWS(const QString& siglaWS);

@@ -84,6 +84,50 @@ QByteArray TUtilNFe::EnvelopeSOAP(const QString& servico, const QString& dados) 
         .toUtf8();
 }
 
+bool TUtilNFe::PostaSoap(const QString& endereco, const QByteArray& envelope, const QByteArray& tipoConteudo,
+                         const QString& certificado, const QString& rotulo, QByteArray& recebido,
+                         long& status, QString& mensagem) {
+    recebido.clear();
+    status = 0;
+    const auto cert = AbreCertificado(certificado, nullptr, mensagem);
+    if (!cert) return false;
+
+    char erro[CURL_ERROR_SIZE] = {};
+    curl_interno::Easy c = curl_interno::NovoEasy(erro);
+    if (!c) {
+        mensagem = QStringLiteral("Falha ao iniciar a comunicação (libcurl).");
+        return false;
+    }
+    const QByteArray url = endereco.toUtf8();
+    const QByteArray senha = cert->senha.toUtf8();
+    curl_blob blob{const_cast<char*>(cert->pkcs12.constData()), static_cast<size_t>(cert->pkcs12.size()),
+                   CURL_BLOB_COPY};
+    curl_interno::Lista cabecalhos;
+    cabecalhos.Adiciona("Content-Type: " + tipoConteudo);
+    curl_easy_setopt(c.get(), CURLOPT_URL, url.constData());
+    curl_easy_setopt(c.get(), CURLOPT_POST, 1L);
+    curl_easy_setopt(c.get(), CURLOPT_POSTFIELDS, envelope.constData());
+    curl_easy_setopt(c.get(), CURLOPT_POSTFIELDSIZE, static_cast<long>(envelope.size()));
+    curl_easy_setopt(c.get(), CURLOPT_HTTPHEADER, cabecalhos.get());
+    curl_easy_setopt(c.get(), CURLOPT_SSLCERTTYPE, "P12");
+    curl_easy_setopt(c.get(), CURLOPT_SSLCERT_BLOB, &blob);
+    curl_easy_setopt(c.get(), CURLOPT_KEYPASSWD, senha.constData());
+    curl_easy_setopt(c.get(), CURLOPT_CONNECTTIMEOUT, 30L);
+    curl_easy_setopt(c.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(c.get(), CURLOPT_LOW_SPEED_TIME, long(PrazoSilencioSefaz));
+    curl_easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, &curl_interno::AcumulaBytes);
+    curl_easy_setopt(c.get(), CURLOPT_WRITEDATA, &recebido);
+    const CURLcode rc = curl_interno::Transfere(c.get(), rotulo, PrazoSilencioSefaz);
+    if (rc != CURLE_OK) {
+        mensagem = QStringLiteral("Falha na comunicação com ") + endereco + QStringLiteral(": ") +
+                   curl_interno::TextoErro(rc, erro);
+        return false;
+    }
+    curl_easy_getinfo(c.get(), CURLINFO_RESPONSE_CODE, &status);
+    mensagem.clear();
+    return true;
+}
+
 bool TUtilNFe::ChamaServico(const QString& siglaWS, int ambiente, const QString& servico,
                             const QString& certificado, const QString& dados, QString& resposta,
                             QString& resultado, QString& mensagem) {
@@ -96,46 +140,13 @@ bool TUtilNFe::ChamaServico(const QString& siglaWS, int ambiente, const QString&
                    QStringLiteral(" (ambiente %1).").arg(ambiente);
         return false;
     }
-    const auto cert = AbreCertificado(certificado, nullptr, mensagem);
-    if (!cert) return false;
-
-    char erro[CURL_ERROR_SIZE] = {};
-    curl_interno::Easy c = curl_interno::NovoEasy(erro);
-    if (!c) {
-        mensagem = QStringLiteral("Falha ao iniciar a comunicação (libcurl).");
-        return false;
-    }
-    const QByteArray url = endereco.toUtf8();
-    const QByteArray corpo = EnvelopeSOAP(servico, dados);
-    const QByteArray senha = cert->senha.toUtf8();
-    curl_blob blob{const_cast<char*>(cert->pkcs12.constData()), static_cast<size_t>(cert->pkcs12.size()),
-                   CURL_BLOB_COPY};
-    curl_interno::Lista cabecalhos;
-    cabecalhos.Adiciona("Content-Type: application/soap+xml; charset=utf-8");
     QByteArray recebido;
-    curl_easy_setopt(c.get(), CURLOPT_URL, url.constData());
-    curl_easy_setopt(c.get(), CURLOPT_POST, 1L);
-    curl_easy_setopt(c.get(), CURLOPT_POSTFIELDS, corpo.constData());
-    curl_easy_setopt(c.get(), CURLOPT_POSTFIELDSIZE, static_cast<long>(corpo.size()));
-    curl_easy_setopt(c.get(), CURLOPT_HTTPHEADER, cabecalhos.get());
-    curl_easy_setopt(c.get(), CURLOPT_SSLCERTTYPE, "P12");
-    curl_easy_setopt(c.get(), CURLOPT_SSLCERT_BLOB, &blob);
-    curl_easy_setopt(c.get(), CURLOPT_KEYPASSWD, senha.constData());
-    curl_easy_setopt(c.get(), CURLOPT_CONNECTTIMEOUT, 30L);
-    curl_easy_setopt(c.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c.get(), CURLOPT_LOW_SPEED_TIME, long(PrazoSilencioSefaz));
-    curl_easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, &curl_interno::AcumulaBytes);
-    curl_easy_setopt(c.get(), CURLOPT_WRITEDATA, &recebido);
-    const CURLcode rc = curl_interno::Transfere(
-        c.get(), QStringLiteral("SEFAZ %1 (%2, %3)").arg(siglaWS, servico, curl_interno::ServidorDe(url)),
-        PrazoSilencioSefaz);
-    if (rc != CURLE_OK) {
-        mensagem = QStringLiteral("Falha na comunicação com ") + endereco + QStringLiteral(": ") +
-                   curl_interno::TextoErro(rc, erro);
-        return false;
-    }
     long status = 0;
-    curl_easy_getinfo(c.get(), CURLINFO_RESPONSE_CODE, &status);
+    if (!PostaSoap(endereco, EnvelopeSOAP(servico, dados), "application/soap+xml; charset=utf-8", certificado,
+                   QStringLiteral("SEFAZ %1 (%2, %3)")
+                       .arg(siglaWS, servico, curl_interno::ServidorDe(endereco.toUtf8())),
+                   recebido, status, mensagem))
+        return false;
     resposta = QString::fromUtf8(recebido);
     // the result inside the envelope's message, with the name-spaces the envelope declared for it
     resultado = XmlDoElemento(recebido,

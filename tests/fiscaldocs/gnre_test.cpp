@@ -5,8 +5,10 @@
 #include "core/varglobal.h"
 #include "fiscaldocs/utilnfe.h"
 #include "platform/caminhos.h"
+#include "tests/fiscaldocs/gnre_portal_local.h"
 #include "tests/fiscaldocs/nfe_apoio.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/caminhos_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/disco_pequeno.h"
 #include "tests/support/interruptor_teste.h"
@@ -16,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimeZone>
 
 #include <map>
 #include <memory>
@@ -40,6 +43,8 @@ bool Tem(const QString& xml, const QString& trecho) {
     return xml.contains(trecho);
 }
 
+const QDateTime Dia5(QDate(2024, 3, 5), QTime(10, 0));
+
 class GnreTeste : public BancoNFe {
 protected:
     void SetUp() override {
@@ -56,6 +61,24 @@ protected:
         ApagaPastaTeste(plataforma::MapeiaCaminho(PastaGnre));
         preparadas.clear();
         pendentes.clear();
+        ExecutaTeste("delete from GNRE_CONFIG_UF");
+        // the portal is asked with the company's certificate, valid on the notes' days
+        InstalaCertificadoEmpresaTeste();
+        CriaCertificadoTeste(QStringLiteral("empresa"), CNPJEmpresa,
+                             QDateTime(QDate(2020, 1, 1), QTime(0, 0)),
+                             QDateTime::currentDateTime().addDays(365));
+        // The batches are made on the notes' day, before 10:00 on the company's wall clock: no guide is
+        // late unless a test says so.
+        instanteAntes_ = InstanteAtual;
+        Agora(QDateTime(Dia5.date(), QTime(8, 0), QTimeZone(QByteArrayLiteral("America/Bahia"))));
+        // The states the tests sell to, each revenue as a plain configuration (the note's number, the
+        // recipient, the principal, the fund in a guide of its own); RJ as its captured answers say.
+        portal_ = std::make_unique<PortalGnreLocal>();
+        for (const char* uf : {"SP", "MT", "PB", "AP", "PE", "MA", "PR", "RN", "GO"})
+            for (const char* receita : {"100102", "100129"})
+                portal_->Responde(
+                    QLatin1String(uf), QLatin1String(receita),
+                    PortalGnreLocal::Configuracao(QLatin1String(uf), QLatin1String(receita), Simples()));
         anterior_ = InstalaPartilhaNotaGnre([](int not_id) -> std::optional<PartilhaGnre> {
             preparadas.push_back(not_id);
             auto p = pendentes.find(not_id);
@@ -64,6 +87,8 @@ protected:
         });
     }
     void TearDown() override {
+        portal_.reset();
+        InstanteAtual = instanteAntes_;
         InstalaPartilhaNotaGnre(anterior_);
         BancoNFe::TearDown();
     }
@@ -96,12 +121,51 @@ protected:
             pendentes[id] = {fundo, icms};
     }
 
+    static void Agora(const QDateTime& instante) {
+        DataHoraServidor = instante;
+        const QDateTime utc = instante.toUTC();
+        InstanteAtual = [utc] { return utc; };
+    }
+    // A revenue's flags in the layout's order: the note's number as origin, the recipient, the principal,
+    // dates, no fund inside, nothing else; `fecp` the fund inside (S), `extras` further children before
+    // aceitaPgPix.
+    static QString Simples(const QString& documento = QStringLiteral("10"),
+                           const QString& fecp = QStringLiteral("N"),
+                           const QString& valor = QStringLiteral("P"),
+                           const QString& referencia = QStringLiteral("N"),
+                           const QString& destinatario = QStringLiteral("S"),
+                           const QString& antes = QString(), const QString& extras = QString()) {
+        // `antes` in the place of the detail and the product, when given
+        return (antes.isEmpty()
+                    ? QStringLiteral(
+                          "<exigeDetalhamentoReceita campo=\"detalhamentoReceita\">N"
+                          "</exigeDetalhamentoReceita><exigeProduto campo=\"produto\">N</exigeProduto>")
+                    : antes) +
+               QStringLiteral("<exigePeriodoReferencia campo=\"referencia\">") + referencia +
+               QStringLiteral("</exigePeriodoReferencia><valorExigido>") + valor +
+               QStringLiteral(
+                   "</valorExigido><exigeDocumentoOrigem campo=\"documentoOrigem\">S</exigeDocumentoOrigem>"
+                   "<tiposDocumentosOrigem campo=\"documentoOrigem\"><tipoDocumentoOrigem><codigo>") +
+               documento +
+               QStringLiteral(
+                   "</codigo><descricao>DOCUMENTO</descricao></tipoDocumentoOrigem></tiposDocumentosOrigem>"
+                   "<exigeContribuinteDestinatario>") +
+               destinatario +
+               QStringLiteral("</exigeContribuinteDestinatario><exigeDataPagamento campo=\"dataPagamento\">S"
+                              "</exigeDataPagamento><exigeValorFecp campo=\"valor\">") +
+               fecp + QStringLiteral("</exigeValorFecp>") +
+               (extras.isEmpty()
+                    ? QStringLiteral(
+                          "<exigeCamposAdicionais campo=\"camposExtras\">N</exigeCamposAdicionais>")
+                    : extras) +
+               QStringLiteral("<aceitaPgPix>N</aceitaPgPix>");
+    }
+
     static void Opcao(int n, const QString& contem = {}) {
         Roteiro().Responde(TipoDialogo::EscolheOpcao, {true, n}, contem);
     }
     // "Um período" from `inicio` to `fim` (the proposals when invalid), every state or `uf`.
-    static void Periodo(const QDateTime& inicio, const QDateTime& fim, const QString& uf = {},
-                        bool dataAtual = false) {
+    static void Periodo(const QDateTime& inicio, const QDateTime& fim, const QString& uf = {}) {
         Opcao(1, QStringLiteral("Escolha a opção:"));
         RespostaDialogo r{true};
         r.data1 = inicio;
@@ -113,7 +177,6 @@ protected:
                               QStringLiteral("Escolha o estado (cancelar para todos):"));
         else
             Roteiro().RespondeTexto(TipoDialogo::EscolheUF, uf);
-        Opcao(dataAtual ? 2 : 1);
     }
     static void Marco() {
         Periodo(QDateTime(QDate(2024, 3, 1), QTime(0, 0)), QDateTime(QDate(2024, 3, 31), QTime(23, 59, 59)));
@@ -155,11 +218,12 @@ protected:
     static inline std::vector<int> preparadas;
     static inline std::map<int, std::pair<double, double>> pendentes;
 
+    std::unique_ptr<PortalGnreLocal> portal_;
+
 private:
     PartilhaNotaGnre anterior_;
+    std::function<QDateTime()> instanteAntes_;
 };
-
-const QDateTime Dia5(QDate(2024, 3, 5), QTime(10, 0));
 
 TEST_F(GnreTeste, LoteDeDoisEstadosValidaNoSchemaComValoresExatos) {
     Nota(1, 501, QStringLiteral("SP"), Dia5, 10.5, 42.13);
@@ -182,25 +246,24 @@ TEST_F(GnreTeste, LoteDeDoisEstadosValidaNoSchemaComValoresExatos) {
     EXPECT_TRUE(lotes[0].endsWith(QStringLiteral("</guias></TLote_GNRE>")));
     const QStringList g = Guias(lotes[0]);
     ASSERT_EQ(g.size(), 4);
-    const QString hoje = HojeEmpresa().toString(QStringLiteral("yyyy-MM-dd"));
 
-    // SP: the poverty fund first, then the ICMS, both with the recipient
+    // SP: the ICMS, then the poverty fund in its own guide (the state takes it so), both with the recipient
     EXPECT_EQ(Valor(g[0], QStringLiteral("ufFavorecida")), QStringLiteral("SP"));
-    EXPECT_EQ(Valor(g[0], QStringLiteral("receita")), QStringLiteral("100129"));
-    EXPECT_EQ(Valor(g[0], QStringLiteral("detalhamentoReceita")), QStringLiteral("000079"));
+    EXPECT_EQ(Valor(g[0], QStringLiteral("receita")), QStringLiteral("100102"));
+    EXPECT_FALSE(Tem(g[0], QStringLiteral("detalhamentoReceita")));
     EXPECT_TRUE(Tem(g[0], QStringLiteral("<documentoOrigem tipo=\"10\">501</documentoOrigem>")));
-    EXPECT_TRUE(Tem(g[0], QStringLiteral("<valor tipo=\"11\">10.50</valor>")));
-    EXPECT_EQ(Valor(g[0], QStringLiteral("valorGNRE")), QStringLiteral("10.50"));
+    EXPECT_TRUE(Tem(g[0], QStringLiteral("<valor tipo=\"11\">42.13</valor>")));
+    EXPECT_EQ(Valor(g[0], QStringLiteral("valorGNRE")), QStringLiteral("42.13"));
     EXPECT_EQ(Valor(g[0], QStringLiteral("dataVencimento")), QStringLiteral("2024-03-05"));
-    EXPECT_EQ(Valor(g[0], QStringLiteral("dataPagamento")), hoje);
+    EXPECT_EQ(Valor(g[0], QStringLiteral("dataPagamento")), QStringLiteral("2024-03-05"));
     EXPECT_TRUE(Tem(g[0], QStringLiteral("<contribuinteDestinatario><identificacao><CPF>12345678909</CPF>"
                                          "</identificacao><razaoSocial>JOSE DA CONCEICAO</razaoSocial>"
                                          "<municipio>50308</municipio></contribuinteDestinatario>")));
-    EXPECT_TRUE(Tem(g[0], QStringLiteral("<campoExtra><codigo>90</codigo><valor>") + Chave(501)));
-    EXPECT_EQ(Valor(g[1], QStringLiteral("receita")), QStringLiteral("100102"));
-    EXPECT_EQ(Valor(g[1], QStringLiteral("valorGNRE")), QStringLiteral("42.13"));
-    EXPECT_FALSE(Tem(g[1], QStringLiteral("referencia")));
-    EXPECT_FALSE(Tem(g[1], QStringLiteral("camposExtras")));
+    EXPECT_FALSE(Tem(g[0], QStringLiteral("referencia")));
+    EXPECT_FALSE(Tem(g[0], QStringLiteral("camposExtras")));
+    EXPECT_EQ(Valor(g[1], QStringLiteral("receita")), QStringLiteral("100129"));
+    EXPECT_TRUE(Tem(g[1], QStringLiteral("<valor tipo=\"11\">10.50</valor>")));
+    EXPECT_EQ(Valor(g[1], QStringLiteral("valorGNRE")), QStringLiteral("10.50"));
     EXPECT_TRUE(Tem(g[1], QStringLiteral("<CPF>12345678909</CPF>")));
 
     // the issuer as the company's record gives it
@@ -212,19 +275,13 @@ TEST_F(GnreTeste, LoteDeDoisEstadosValidaNoSchemaComValoresExatos) {
     EXPECT_TRUE(Valor(g[0], QStringLiteral("razaoSocial"))
                     .startsWith(QStringLiteral("EMPRESA TESTE DE INFORMATICA")));
 
-    // MT: key as origin document in both guides; the ICMS with detail, reference and agreement and
-    // without recipient or extra field
-    EXPECT_TRUE(Tem(g[2], QStringLiteral("<documentoOrigem tipo=\"22\">") + Chave(502)));
-    EXPECT_EQ(Valor(g[2], QStringLiteral("valorGNRE")), QStringLiteral("5.00"));
+    // MT: due on its own day, the recipient by its CNPJ
+    EXPECT_EQ(Valor(g[2], QStringLiteral("receita")), QStringLiteral("100102"));
+    EXPECT_EQ(Valor(g[2], QStringLiteral("valorGNRE")), QStringLiteral("20.00"));
     EXPECT_EQ(Valor(g[2], QStringLiteral("dataVencimento")), QStringLiteral("2024-03-06"));
     EXPECT_TRUE(Tem(g[2], QStringLiteral("<CNPJ>12345678000195</CNPJ></identificacao><razaoSocial>JOSE")));
-    EXPECT_EQ(Valor(g[3], QStringLiteral("detalhamentoReceita")), QStringLiteral("000055"));
-    EXPECT_TRUE(Tem(g[3], QStringLiteral("<documentoOrigem tipo=\"22\">") + Chave(502)));
-    EXPECT_TRUE(Tem(g[3], QStringLiteral("<referencia><mes>03</mes><ano>2024</ano></referencia>")));
-    EXPECT_EQ(Valor(g[3], QStringLiteral("convenio")), QStringLiteral("NF 502"));
-    EXPECT_FALSE(Tem(g[3], QStringLiteral("contribuinteDestinatario")));
-    EXPECT_FALSE(Tem(g[3], QStringLiteral("camposExtras")));
-    EXPECT_EQ(Valor(g[3], QStringLiteral("valorGNRE")), QStringLiteral("20.00"));
+    EXPECT_EQ(Valor(g[3], QStringLiteral("receita")), QStringLiteral("100129"));
+    EXPECT_EQ(Valor(g[3], QStringLiteral("valorGNRE")), QStringLiteral("5.00"));
 }
 
 // Only a document owes the destination's share: an own NF-e denied (COD_SIT 04), its number voided (05),
@@ -265,52 +322,293 @@ TEST_F(GnreTeste, DestinatarioSemInscricaoEmQualquerGrafiaTemGuias) {
     EXPECT_EQ(Guias(lotes[0]).size(), 4);
 }
 
-// The ICMS guide's blocks that vary with the destination state.
-TEST_F(GnreTeste, GuiaIcmsSegueOEstadoDeDestino) {
+// Each guide is built from what the destination state's configuration asks of that revenue (GnreConfigUF):
+// the document of origin (the key, 24 or 22, else the number, 10), detail, product, reference, the values'
+// kinds (11/21, the fund's 12/22 inside the ICMS guide where the state takes it so), the recipient, the
+// extra fields the note answers; where the configuration asks what the note can't answer, no guide is
+// invented and the batch says which note, state and revenue, and why. It used to be one fixed shape.
+TEST_F(GnreTeste, GuiaSegueAConfiguracaoDoEstado) {
+    const QString chave = Chave(601);
+    const QString extraChave = QStringLiteral(
+        "<exigeCamposAdicionais campo=\"camposExtras\">S</exigeCamposAdicionais><camposAdicionais>"
+        "<campoAdicional campo=\"campoExtra\"><obrigatorio>S</obrigatorio><codigo>99</codigo>"
+        "<tipo>T</tipo><titulo>Chave de Acesso da NF-e</titulo></campoAdicional>"
+        "<campoAdicional campo=\"campoExtra\"><obrigatorio>N</obrigatorio><codigo>98</codigo>"
+        "<tipo>T</tipo><titulo>Observacao</titulo></campoAdicional></camposAdicionais>");
+    const QString extraData = QStringLiteral(
+        "<exigeCamposAdicionais campo=\"camposExtras\">S</exigeCamposAdicionais><camposAdicionais>"
+        "<campoAdicional campo=\"campoExtra\"><obrigatorio>S</obrigatorio><codigo>117</codigo>"
+        "<tipo>D</tipo><titulo>Data de Emissao</titulo></campoAdicional></camposAdicionais>");
+    const QString extraOutro = QStringLiteral(
+        "<exigeCamposAdicionais campo=\"camposExtras\">S</exigeCamposAdicionais><camposAdicionais>"
+        "<campoAdicional campo=\"campoExtra\"><obrigatorio>S</obrigatorio><codigo>55</codigo>"
+        "<tipo>T</tipo><titulo>Inscricao Municipal</titulo></campoAdicional></camposAdicionais>");
+    const QString produtos =
+        QStringLiteral("<exigeProduto campo=\"produto\">S</exigeProduto><produtos><produto>"
+                       "<codigo>89</codigo><descricao>A</descricao></produto><produto><codigo>"
+                       "90</codigo><descricao>B</descricao></produto></produtos>");
+    const QString semDetalhe = QStringLiteral(
+        "<exigeDetalhamentoReceita campo=\"detalhamentoReceita\">N</exigeDetalhamentoReceita>");
+    const QString umProduto =
+        QStringLiteral("<exigeProduto campo=\"produto\">S</exigeProduto><produtos><produto>"
+                       "<codigo>89</codigo><descricao>A</descricao></produto></produtos>");
+    const QString detalhe =
+        QStringLiteral("<exigeDetalhamentoReceita campo=\"detalhamentoReceita\">S"
+                       "</exigeDetalhamentoReceita><detalhamentosReceita><detalhamentoReceita>"
+                       "<codigo>000055</codigo><descricao>D</descricao></detalhamentoReceita>"
+                       "</detalhamentosReceita>");
+    const QString periodo =
+        QStringLiteral("<exigeProduto campo=\"produto\">N</exigeProduto>"
+                       "<exigePeriodoReferencia campo=\"referencia\">S</exigePeriodoReferencia>"
+                       "<exigePeriodoApuracao campo=\"periodo\">S</exigePeriodoApuracao>"
+                       "<periodosApuracao><periodoApuracao><codigo>0</codigo><descricao>Mensal"
+                       "</descricao></periodoApuracao></periodosApuracao>");
     struct Caso {
-        const char* uf;
-        const char* origem;  // documentoOrigem as written, empty when absent
-        const char* extra;   // campoExtra code, empty when absent
-        const char* trechos; // further fragments that must appear, "|"-separated
-        bool destinatario;
+        const char* nome;
+        QString icms;      // the 100102 configuration's flags
+        QString fundo;     // the 100129's; empty: the state doesn't offer it
+        double vFundo;     // the note's fund
+        QStringList guias; // fragments each guide holds, in order, "|"-separated
+        QStringList fora;  // fragments no guide holds
+        QString recusa;    // what the final message says of a guide not made
     };
-    const Caso casos[] = {
-        {"PB", "", "99", "<referencia><mes>03</mes><ano>2024</ano></referencia>", false},
-        {"AP", "<documentoOrigem tipo=\"10\">602</documentoOrigem>", "47",
-         "<referencia><periodo>0</periodo><mes>03</mes>", true},
-        {"PE", "<documentoOrigem tipo=\"24\">", "", "", true},
-        {"MA", "<documentoOrigem tipo=\"10\">", "", "<produto>89</produto>|<referencia>", true},
-        {"PR", "<documentoOrigem tipo=\"10\">", "107", "<convenio>NF 6", false},
-        {"RN", "<documentoOrigem tipo=\"22\">", "", "<convenio>NF 6|<referencia>", true},
-        {"GO", "<documentoOrigem tipo=\"10\">", "102", "<referencia>", true},
+    const std::vector<Caso> casos{
+        {"a chave da NF-e como origem",
+         Simples(QStringLiteral("22")),
+         {},
+         0,
+         {QStringLiteral("<documentoOrigem tipo=\"22\">") + chave + QStringLiteral("</documentoOrigem>")},
+         {},
+         {}},
+        {"a chave de um DF-e como origem",
+         Simples(QStringLiteral("24")),
+         {},
+         0,
+         {QStringLiteral("<documentoOrigem tipo=\"24\">") + chave},
+         {},
+         {}},
+        {"o fundo dentro da guia do ICMS",
+         Simples(QStringLiteral("10"), QStringLiteral("S")),
+         {},
+         1.11,
+         {QStringLiteral("<valor tipo=\"11\">7.77</valor><valor tipo=\"12\">1.11</valor>|<valorGNRE>8.88")},
+         {QStringLiteral("100129")},
+         {}},
+        {"o fundo na sua guia",
+         Simples(),
+         Simples(),
+         1.11,
+         {QStringLiteral("<receita>100102</receita>|<valor tipo=\"11\">7.77</valor>"),
+          QStringLiteral("<receita>100129</receita>|<valor tipo=\"11\">1.11</valor>")},
+         {QStringLiteral("tipo=\"12\"")},
+         {}},
+        {"o valor total",
+         Simples(QStringLiteral("10"), QStringLiteral("N"), QStringLiteral("T")),
+         {},
+         0,
+         {QStringLiteral("<valor tipo=\"21\">7.77</valor>")},
+         {QStringLiteral("tipo=\"11\"")},
+         {}},
+        {"referência mensal e detalhamento",
+         Simples(QStringLiteral("10"), QStringLiteral("N"), QStringLiteral("P"), QStringLiteral("S"),
+                 QStringLiteral("S"), detalhe + periodo),
+         {},
+         0,
+         {QStringLiteral(
+             "<detalhamentoReceita>000055</detalhamentoReceita>|<referencia><periodo>0</periodo><mes>03"
+             "</mes><ano>2024</ano></referencia>")},
+         {},
+         {}},
+        {"um produto só",
+         Simples(QStringLiteral("10"), QStringLiteral("N"), QStringLiteral("P"), QStringLiteral("N"),
+                 QStringLiteral("S"), semDetalhe + umProduto),
+         {},
+         0,
+         {QStringLiteral("<produto>89</produto>")},
+         {},
+         {}},
+        {"sem destinatário",
+         Simples(QStringLiteral("10"), QStringLiteral("N"), QStringLiteral("P"), QStringLiteral("N"),
+                 QStringLiteral("N")),
+         {},
+         0,
+         {QStringLiteral("<valorGNRE>7.77")},
+         {QStringLiteral("contribuinteDestinatario")},
+         {}},
+        {"campos extras da chave e da data",
+         Simples(QStringLiteral("10"), QStringLiteral("N"), QStringLiteral("P"), QStringLiteral("N"),
+                 QStringLiteral("S"), {}, extraChave),
+         {},
+         0,
+         {QStringLiteral("<campoExtra><codigo>99</codigo><valor>") + chave},
+         {QStringLiteral("<codigo>98")},
+         {}},
+        {"campo extra de data",
+         Simples(QStringLiteral("10"), QStringLiteral("N"), QStringLiteral("P"), QStringLiteral("N"),
+                 QStringLiteral("S"), {}, extraData),
+         {},
+         0,
+         {QStringLiteral("<campoExtra><codigo>117</codigo><valor>2024-03-05</valor>")},
+         {},
+         {}},
+        {"vários produtos",
+         Simples(QStringLiteral("10"), QStringLiteral("N"), QStringLiteral("P"), QStringLiteral("N"),
+                 QStringLiteral("S"), semDetalhe + produtos),
+         {},
+         0,
+         {},
+         {},
+         QStringLiteral("Nota 601 (PB), receita 100102: o estado pede o produto e oferece vários "
+                        "(89, 90), que o programa não escolhe.")},
+        {"campo extra que a nota não responde",
+         Simples(QStringLiteral("10"), QStringLiteral("N"), QStringLiteral("P"), QStringLiteral("N"),
+                 QStringLiteral("S"), {}, extraOutro),
+         {},
+         0,
+         {},
+         {},
+         QStringLiteral("o estado pede o campo extra 55 (Inscricao Municipal), que a nota não responde")},
+        {"origem que não é a NF-e",
+         Simples(QStringLiteral("04")),
+         {},
+         0,
+         {},
+         {},
+         QStringLiteral("o estado não aceita a NF-e como documento de origem (tipos 04)")},
+        {"o fundo sem guia no estado",
+         Simples(),
+         {},
+         1.11,
+         {QStringLiteral("<receita>100102</receita>")},
+         {},
+         QStringLiteral("Nota 601 (PB), receita 100129: o estado não oferece essa receita no portal GNRE")},
     };
-    int numero = 600;
     for (const Caso& c : casos) {
-        SCOPED_TRACE(c.uf);
-        ++numero;
+        SCOPED_TRACE(c.nome);
         ExecutaTeste("delete from NOTAS_C101");
         ExecutaTeste("delete from NOTAS_DEST");
         ExecutaTeste("delete from NOTAS");
-        Nota(numero, numero, QLatin1String(c.uf), Dia5, 0, 7.77);
+        ExecutaTeste("delete from GNRE_CONFIG_UF");
+        portal_->Responde(
+            QStringLiteral("PB"), QStringLiteral("100102"),
+            PortalGnreLocal::Configuracao(QStringLiteral("PB"), QStringLiteral("100102"), c.icms));
+        portal_->Responde(
+            QStringLiteral("PB"), QStringLiteral("100129"),
+            c.fundo.isEmpty()
+                ? QByteArray("<TConfigUf xmlns=\"http://www.gnre.pe.gov.br\"><ambiente>2</ambiente><uf>PB"
+                             "</uf><situacaoConsulta><codigo>450</codigo><descricao>Consulta realizada"
+                             "</descricao></situacaoConsulta></TConfigUf>")
+                : PortalGnreLocal::Configuracao(QStringLiteral("PB"), QStringLiteral("100129"), c.fundo));
+        Nota(601, 601, QStringLiteral("PB"), Dia5, c.vFundo, 7.77);
         Marco();
-        const QStringList lotes = Gera(1);
+        Roteiro().EsperaMensagem(Mensagem(1));
+        GeraXmlLoteGnre();
+        const QString dito = Roteiro().Mensagens().value(0);
+        const QStringList lotes = Arquivos();
         ASSERT_EQ(lotes.size(), 1);
-        EXPECT_EQ(ErrosSchema(lotes[0]), QString());
         const QStringList g = Guias(lotes[0]);
-        ASSERT_EQ(g.size(), 1); // no poverty fund, no guide for it
-        EXPECT_EQ(Valor(g[0], QStringLiteral("receita")), QStringLiteral("100102"));
-        if (*c.origem)
-            EXPECT_TRUE(Tem(g[0], QLatin1String(c.origem))) << g[0].toStdString();
+        if (!g.isEmpty()) EXPECT_EQ(ErrosSchema(lotes[0]), QString());
+        ASSERT_EQ(g.size(), c.guias.size()) << lotes[0].toStdString() << dito.toStdString();
+        for (qsizetype i = 0; i < g.size(); ++i)
+            for (const QString& t : c.guias[i].split(u'|'))
+                EXPECT_TRUE(Tem(g[i], t)) << t.toStdString() << "\n" << g[i].toStdString();
+        for (const QString& t : c.fora)
+            EXPECT_FALSE(Tem(lotes[0], t)) << t.toStdString();
+        if (c.recusa.isEmpty())
+            EXPECT_FALSE(dito.contains(QStringLiteral("Guias não feitas"))) << dito.toStdString();
         else
-            EXPECT_FALSE(Tem(g[0], QStringLiteral("documentoOrigem")));
-        if (*c.extra)
-            EXPECT_TRUE(Tem(g[0], QStringLiteral("<campoExtra><codigo>") + QLatin1String(c.extra) +
-                                      QStringLiteral("</codigo><valor>") + Chave(numero)));
+            EXPECT_TRUE(dito.contains(QStringLiteral("Guias não feitas:\r")) && dito.contains(c.recusa))
+                << dito.toStdString();
+        Roteiro().Limpa();
+    }
+}
+
+// The configuration is asked of the portal when the batch is made, in the published layout, and kept with
+// the instant it was read; with the portal away, the one kept is followed; with neither, the batch says
+// which note, state and revenue it can't settle and makes no guide for it.
+TEST_F(GnreTeste, ConfiguracaoDoPortalGuardadaEUsadaQuandoEleNaoResponde) {
+    Nota(611, 611, QStringLiteral("PB"), Dia5, 0, 7.77);
+    portal_->Responde(QStringLiteral("PB"), QStringLiteral("100102"),
+                      PortalGnreLocal::Configuracao(QStringLiteral("PB"), QStringLiteral("100102"),
+                                                    Simples(QStringLiteral("22"))));
+    const auto guia = [this](int arquivos) {
+        Marco();
+        const QStringList lotes = Gera(arquivos);
+        return lotes.isEmpty() ? QStringList() : Guias(lotes[0]);
+    };
+    QStringList g = guia(1);
+    ASSERT_EQ(g.size(), 1);
+    EXPECT_TRUE(Tem(g[0], QStringLiteral("<documentoOrigem tipo=\"22\">") + Chave(611)));
+    const QString consulta = portal_->UltimaConsulta();
+    EXPECT_TRUE(consulta.contains(QStringLiteral("<uf>PB</uf><receita>100102</receita>")))
+        << consulta.toStdString();
+    QString erros;
+    EXPECT_TRUE(TUtilNFe().ValidaXML(
+        consulta, CaminhoFontes(QStringLiteral("dados/schemas/gnre/v1/consulta_config_uf_v1.00.xsd")), erros))
+        << erros.toStdString();
+    EXPECT_EQ(ValorTeste("select count(*) from GNRE_CONFIG_UF where GCU_ID='PB100102' and GCU_UF='PB' and "
+                         "GCU_RECEITA='100102' and GCU_DH='2024-03-05 08:00:00'")
+                  .toInt(),
+              1);
+    Roteiro().Limpa();
+
+    // the portal away: the kept configuration
+    portal_->Cala();
+    const size_t antes = portal_->Consultas();
+    g = guia(1);
+    ASSERT_EQ(g.size(), 1);
+    EXPECT_TRUE(Tem(g[0], QStringLiteral("<documentoOrigem tipo=\"22\">") + Chave(611)));
+    EXPECT_EQ(portal_->Consultas(), antes + 1);
+    Roteiro().Limpa();
+
+    // neither: said in words, no guide invented
+    ExecutaTeste("delete from GNRE_CONFIG_UF");
+    Marco();
+    Roteiro().EsperaMensagem(Mensagem(1));
+    GeraXmlLoteGnre();
+    const QString dito = Roteiro().Mensagens().value(0);
+    EXPECT_TRUE(
+        dito.contains(QStringLiteral("Guias não feitas:\rNota 611 (PB), receita 100102: não há configuração "
+                                     "guardada do estado para essa receita e o portal GNRE não respondeu")))
+        << dito.toStdString();
+    const QStringList lotes = Arquivos();
+    ASSERT_EQ(lotes.size(), 1);
+    EXPECT_TRUE(Guias(lotes[0]).isEmpty());
+}
+
+// A guide is due as its goods leave (Convênio ICMS 236/2021, cláusula sexta); a batch made later would carry
+// a payment past due that owes fine and interest by the state's law, which the program doesn't work out. It
+// is never made silently with today's payment date: asked, "não" leaves those notes out and says so; "sim"
+// makes them with the exit's due date and the day's payment date. It used to put today in both, or the
+// note's day as due and today as paid without a word.
+TEST_F(GnreTeste, GuiaVencidaSoComAConcordanciaDoUsuario) {
+    Nota(621, 621, QStringLiteral("SP"), Dia5, 0, 7.77);
+    Nota(622, 622, QStringLiteral("SP"), QDateTime(QDate(2024, 3, 8), QTime(7, 0)), 0, 3.33);
+    Agora(QDateTime(QDate(2024, 3, 8), QTime(9, 0), QTimeZone(QByteArrayLiteral("America/Bahia"))));
+    for (bool faz : {false, true}) {
+        SCOPED_TRACE(faz);
+        Marco();
+        Roteiro().RespondeSN(faz,
+                             QStringLiteral("1 nota(s) com guia vencida: a guia vence na saída (a nota 621, "
+                                            "em 05/03/2024)"));
+        Roteiro().EsperaMensagem(Mensagem(1));
+        GeraXmlLoteGnre();
+        const QString dito = Roteiro().Mensagens().value(0);
+        const QStringList lotes = Arquivos();
+        ASSERT_EQ(lotes.size(), 1);
+        const QStringList g = Guias(lotes[0]);
+        QStringList vistos;
+        for (const QString& guia : g)
+            vistos << Valor(guia, QStringLiteral("valorGNRE")) + u'|' +
+                          Valor(guia, QStringLiteral("dataVencimento")) + u'|' +
+                          Valor(guia, QStringLiteral("dataPagamento"));
+        if (faz)
+            EXPECT_EQ(vistos, QStringList({"7.77|2024-03-05|2024-03-08", "3.33|2024-03-08|2024-03-08"}));
         else
-            EXPECT_FALSE(Tem(g[0], QStringLiteral("camposExtras")));
-        for (const QString& t : QString::fromUtf8(c.trechos).split(u'|', Qt::SkipEmptyParts))
-            EXPECT_TRUE(Tem(g[0], t)) << t.toStdString();
-        EXPECT_EQ(Tem(g[0], QStringLiteral("contribuinteDestinatario")), c.destinatario);
+            EXPECT_EQ(vistos, QStringList({"3.33|2024-03-08|2024-03-08"}));
+        EXPECT_EQ(dito.contains(QStringLiteral("Nota 621 (SP): guia vencida em 05/03/2024, não feita.")),
+                  !faz)
+            << dito.toStdString();
         Roteiro().Limpa();
     }
 }
@@ -355,7 +653,7 @@ TEST_F(GnreTeste, PeriodoPropostoIncluiOFimDoDiaEOEstadoEscolhido) {
     Nota(801, 801, QStringLiteral("SP"), QDateTime(hoje, QTime(23, 59, 59)), 1, 0);
     Nota(802, 802, QStringLiteral("SP"), QDateTime(hoje.addDays(1), QTime(0, 0)), 1, 0);
     Nota(803, 803, QStringLiteral("MT"), QDateTime(hoje, QTime(12, 0)), 1, 0);
-    Periodo({}, {}, QStringLiteral("SP"), true);
+    Periodo({}, {}, QStringLiteral("SP"));
     const QStringList lotes = Gera(1);
     const auto& pedidos = Roteiro().Mostrados();
     ASSERT_GE(pedidos.size(), 3u);
@@ -437,7 +735,6 @@ TEST_F(GnreTeste, UmaNotaAchaANFeDoNumeroPelaChaveDoDocumento) {
             Roteiro().Limpa();
             continue;
         }
-        Opcao(2);
         Roteiro().EsperaMensagem(Mensagem(1));
         GeraXmlLoteGnre();
         const QString dito = Roteiro().Mensagens().value(0);
@@ -460,8 +757,9 @@ TEST_F(GnreTeste, UmaNotaAchaANFeDoNumeroPelaChaveDoDocumento) {
         const QStringList g = Guias(lotes[0]);
         ASSERT_EQ(g.size(), 1);
         EXPECT_EQ(Valor(g[0], QStringLiteral("valorGNRE")), c.valor);
-        const QString hoje = HojeEmpresa().toString(QStringLiteral("yyyy-MM-dd"));
-        EXPECT_EQ(Valor(g[0], QStringLiteral("dataVencimento")), hoje);
+        // due on the chosen note's own day, the second of each case a day later
+        EXPECT_EQ(Valor(g[0], QStringLiteral("dataVencimento")),
+                  c.valor == u"6.00" ? QStringLiteral("2024-03-06") : QStringLiteral("2024-03-05"));
         Roteiro().Limpa();
     }
 }
@@ -485,7 +783,6 @@ TEST_F(GnreTeste, NumeroDeNotaInvalidoRecusadoSemArquivos) {
 TEST_F(GnreTeste, PromptCanceladoEncerraSemArquivosNemMensagem) {
     QDir().mkpath(plataforma::MapeiaCaminho(PastaGnre));
     SalvaListaArquivo(ArquivoLoteGnre(1), {QStringLiteral("velho")});
-    // The note the number names, so that the date's question comes.
     Nota(905, 5, QStringLiteral("SP"), Dia5, 1, 0);
     ExecutaTeste("update NOTAS set NOT_MODELO='55',NOT_SERIE=1,NOT_ES='S',NOT_LAN_EMI='E' where NOT_ID=905");
     const std::vector<std::function<void()>> roteiros = {
@@ -497,13 +794,6 @@ TEST_F(GnreTeste, PromptCanceladoEncerraSemArquivosNemMensagem) {
         [] {
             Opcao(2);
             Roteiro().Cancela(TipoDialogo::PedeValor);
-        },
-        [] {
-            Opcao(2);
-            RespostaDialogo r{true};
-            r.valor = 5;
-            Roteiro().Responde(TipoDialogo::PedeValor, r);
-            Roteiro().Cancela(TipoDialogo::EscolheOpcao, QStringLiteral("Escolha a opção:"));
         },
     };
     for (const auto& roteiro : roteiros) {
@@ -527,15 +817,16 @@ TEST_F(GnreTeste, PartilhaAusenteCalculadaAntesDasGuias) {
     ASSERT_EQ(lotes.size(), 1);
     const QStringList g = Guias(lotes[0]);
     ASSERT_EQ(g.size(), 2);
-    EXPECT_EQ(Valor(g[0], QStringLiteral("valorGNRE")), QStringLiteral("2.50"));
-    EXPECT_EQ(Valor(g[1], QStringLiteral("valorGNRE")), QStringLiteral("6.25"));
+    EXPECT_EQ(Valor(g[0], QStringLiteral("valorGNRE")), QStringLiteral("6.25"));
+    EXPECT_EQ(Valor(g[1], QStringLiteral("valorGNRE")), QStringLiteral("2.50"));
 }
 
 // A sale to a contributor of another state withholding the substitution, by a company without its IE-ST there
 // (no IEST on the note): the withholding is paid at each operation by GNRE, the guide going with the goods
-// (Convênio ICMS 142/2018, cláusula décima quarta): ICMS Substituição Tributária por Operação (100099) and
-// the fund inside it, the NF-e's vFCPST, as a poverty fund per operation (100129). RJ: base 140 at 22 % less
-// the own 12,00 withholds 18,80, of which the FECP 140 × 2 % = 2,80 (LC 167/2015 (RJ)) and the ICMS 16,00.
+// (Convênio ICMS 142/2018, cláusula décima quarta): ICMS Substituição Tributária por Operação (100099),
+// with the fund inside it, the NF-e's vFCPST, as RJ takes it (valor tipo 12; tests/gnre_portal). RJ: base 140
+// at 22 % less the own 12,00 withholds 18,80, of which the FECP 140 × 2 % = 2,80 (LC 167/2015 (RJ)) and the
+// ICMS 16,00.
 // Registered there (IEST on the note), or withholding for its own state, it pays the month: no guide.
 TEST_F(GnreTeste, SubstituicaoSemInscricaoNoDestinoTemGuiaACadaOperacao) {
     const struct {
@@ -544,7 +835,7 @@ TEST_F(GnreTeste, SubstituicaoSemInscricaoNoDestinoTemGuiaACadaOperacao) {
         const char* iest;
         QStringList guias; // receita=valor
     } casos[] = {
-        {1201, "RJ", "", {"100099=16.00", "100129=2.80"}},
+        {1201, "RJ", "", {"100099=18.80"}},
         {1202, "RJ", "77777777", {}},
         {1203, "BA", "", {}},
     };
@@ -572,7 +863,9 @@ TEST_F(GnreTeste, SubstituicaoSemInscricaoNoDestinoTemGuiaACadaOperacao) {
         EXPECT_EQ(guias, c.guias);
         for (const QString& guia : g) {
             EXPECT_EQ(Valor(guia, QStringLiteral("dataVencimento")), QStringLiteral("2024-03-05"));
-            EXPECT_TRUE(Tem(guia, QStringLiteral("<documentoOrigem tipo=\"10\">1201</documentoOrigem>")));
+            EXPECT_TRUE(Tem(guia, QStringLiteral("<documentoOrigem tipo=\"24\">") + Chave(1201)));
+            EXPECT_TRUE(
+                Tem(guia, QStringLiteral("<valor tipo=\"11\">16.00</valor><valor tipo=\"12\">2.80</valor>")));
             EXPECT_TRUE(Tem(guia, QStringLiteral("<CNPJ>33444555000181</CNPJ>")));
         }
         ExecutaTeste(QStringLiteral("delete from ITEMNS where NOT_ID=%1").arg(c.numero));

@@ -16,6 +16,7 @@
 #include "taxbooks/frmaf.h"
 #include "taxbooks/frmapuracao.h"
 #include "taxbooks/updown.h"
+#include "tests/fiscaldocs/gnre_portal_local.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/desoneracao_roteiro.h"
 #include "tests/support/dialogos_roteiro.h"
@@ -217,7 +218,9 @@ QStringList OperacaoNaTela::AntecipacaoDoMes(const QDate& dia, const QString& ar
     return linhas;
 }
 
-QStringList OperacaoNaTela::LoteGnreDoDia(const QDate& dia, QString& erros) {
+QStringList OperacaoNaTela::LoteGnreDoDia(const QDate& dia, const QDateTime& quando, QString& erros) {
+    PortalGnreLocal portal;
+    Agora(quando);
     QFile::remove(plataforma::MapeiaCaminho(ArquivoLoteGnre(1)));
     Roteiro().Responde(TipoDialogo::EscolheOpcao, {.confirmado = true, .opcao = 1},
                        QStringLiteral("Escolha a opção:"));
@@ -227,14 +230,19 @@ QStringList OperacaoNaTela::LoteGnreDoDia(const QDate& dia, QString& erros) {
     periodo.data1 = QDateTime(dia, QTime(23, 59, 59));
     Roteiro().Responde(TipoDialogo::PedeDataHora, periodo, QStringLiteral("Determine a data FINAL:"));
     Roteiro().Cancela(TipoDialogo::EscolheUF, QStringLiteral("Escolha o estado"));
-    Roteiro().Responde(TipoDialogo::EscolheOpcao, {.confirmado = true, .opcao = 1},
-                       QStringLiteral("Escolha a opção:"));
+    // made after the day of the goods' exit, the guides are late: made with the exit's due date
+    if (quando.date() > dia) Roteiro().RespondeSN(true, QStringLiteral("guia vencida"));
     Roteiro().EsperaMensagem(QStringLiteral("Gerado na pasta"));
     GeraXmlLoteGnre();
     QStringList linhas;
     CarregaArquivoLista(ArquivoLoteGnre(1), linhas);
-    if (!TUtilNFe().ValidaXML(linhas.join(QString()), SchemaLoteGnre(), erros) && erros.isEmpty())
-        erros = QStringLiteral("inválido");
+    if (!TUtilNFe().ValidaXML(linhas.join(QString()), SchemaLoteGnre(), erros))
+        erros = QStringLiteral("o lote não segue o schema: ") +
+                (erros.isEmpty() ? QStringLiteral("inválido") : erros);
+    // a guide the batch couldn't make is said in its message
+    for (const QString& m : Roteiro().Mensagens())
+        if (const qsizetype i = m.indexOf(QStringLiteral("Guias não feitas")); i >= 0)
+            erros += (erros.isEmpty() ? QString() : QStringLiteral("; ")) + m.mid(i);
     return linhas;
 }
 

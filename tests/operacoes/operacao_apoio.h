@@ -58,9 +58,11 @@ protected:
     // CNPJ), field k the sheet's column k.
     static QStringList AntecipacaoDoMes(const QDate& dia, const QString& arquivo);
 
-    // The GNRE batch of the notes of `dia`, made by the tree's item ("Um período", every state, due the
-    // document's day) and read back as its text; the batch's schema refusal, if any, in `erros`.
-    static QStringList LoteGnreDoDia(const QDate& dia, QString& erros);
+    // The GNRE batch of the notes of `dia`, made by the tree's item at `quando` ("Um período", every state;
+    // the guides already due made with their exit's due date) against the portal's configurations played
+    // on loopback, and read back as its text; the batch's schema refusal and the guides it couldn't make,
+    // if any, in `erros`.
+    static QStringList LoteGnreDoDia(const QDate& dia, const QDateTime& quando, QString& erros);
 
     // What the operation showed, for a failure's message: the screens it opened and the messages.
     std::string Visto() const;

@@ -720,8 +720,14 @@ TEST_P(Operacao, DocumentosELivrosComoALeiPede) {
     if (std::any_of(esperados.cbegin(), esperados.cend(),
                     [](const ValorEsperado& v) { return v.fonte == u"GNRE"; })) {
         QString erros;
-        gnre = LoteGnreDoDia(instante.date(), erros);
-        if (!erros.isEmpty()) diferencas << QStringLiteral("GNRE: o lote não segue o schema: ") + erros;
+        // "lote=<instant>": the batch made then (a later day than the note's), else as the goods leave
+        const QString lote = operacao_.value(QStringLiteral("lote"));
+        const QDateTime quando = lote.isEmpty() ? instante
+                                                : QDateTime(QDateTime::fromString(lote, Qt::ISODate).date(),
+                                                            QDateTime::fromString(lote, Qt::ISODate).time(),
+                                                            QTimeZone(QByteArrayLiteral("America/Bahia")));
+        gnre = LoteGnreDoDia(instante.date(), quando, erros);
+        if (!erros.isEmpty()) diferencas << QStringLiteral("GNRE: ") + erros;
     }
 
     const QStringList efd = EfdDoMes(instante.date());
