@@ -957,3 +957,31 @@ TEST_F(GnreTeste, PastaQueRecusaOLoteMantemOAnteriorEDizACausa) {
 }
 
 } // namespace
+
+namespace {
+
+// The configurations the loopback portal answers with are of the published layout: the answer's schema
+// includes the basic types of both versions, which the package keeps in two folders, put side by side once.
+TEST_F(GnreTeste, ConfiguracoesDoPortalLocalSeguemOLayoutPublicado) {
+    const QString pasta = QDir(plataforma::PastaTemp()).filePath(QStringLiteral("schemas_config_gnre"));
+    ApagaPastaTeste(pasta);
+    QDir().mkpath(pasta);
+    const QDir raiz(CaminhoFontes(QStringLiteral("dados/schemas/gnre")));
+    for (const char* f :
+         {"v1/config_uf_v1.00.xsd", "v1/tiposBasicoGNRE_v1.00.xsd", "v2/tiposBasicoGNRE_v2.00.xsd"})
+        QFile::copy(raiz.filePath(QLatin1String(f)), QDir(pasta).filePath(QLatin1String(f).mid(3)));
+    const QDir configuracoes(QStringLiteral(ZORB_PASTA_GNRE_PORTAL));
+    const QStringList arquivos = configuracoes.entryList({QStringLiteral("*.xml")});
+    ASSERT_FALSE(arquivos.isEmpty());
+    for (const QString& nome : arquivos) {
+        SCOPED_TRACE(nome.toStdString());
+        QFile f(configuracoes.filePath(nome));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QString erros;
+        EXPECT_TRUE(TUtilNFe().ValidaXML(QString::fromUtf8(f.readAll()),
+                                         QDir(pasta).filePath(QStringLiteral("config_uf_v1.00.xsd")), erros))
+            << erros.toStdString();
+    }
+}
+
+} // namespace
