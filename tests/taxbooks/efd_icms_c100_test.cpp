@@ -866,9 +866,10 @@ TEST_F(BlocoCNota, DevolucaoDeVendaAConsumidorCreditaAPartilha) {
          // C101 under the sale and under the return, in positive amounts (Guia, C101 fields 02 to 04)
          {"|C101|2|6|0|", "|C101|1|3|0|"},
          // E310: debits 6 and 2 (04, 14), credits 3 and 1 (06, 16), 6 − 3 = 3 and 2 − 1 = 1 paid (08/10,
-         // 18/20); E316 of each, due on the 15th (codes of the GNRE: 100102 sharing, 100129 its fund)
+         // 18/20); E316 of each, still due at the sale, 10/05 (Convênio ICMS 236/2021, cláusula sexta: no
+         // registration in RJ), under the GNRE's codes: 100102 sharing, 100129 its fund
          {"|E300|RJ|01052019|31052019|", "|E310|1|0|6|0|3|0|3|0|3|0|0|0|2|0|1|0|1|0|1|0|0|",
-          "|E316|000|3|15062019|100102|||||052019|", "|E316|006|1|15062019|100129|||||052019|"}},
+          "|E316|000|3|10052019|100102|||||052019|", "|E316|006|1|10052019|100129|||||052019|"}},
         {{2019, 6, 1},
          {521103},
          {"|C101|1|3|0|"},
@@ -878,9 +879,9 @@ TEST_F(BlocoCNota, DevolucaoDeVendaAConsumidorCreditaAPartilha) {
          {521105},
          {"|C101|2|6|0|"},
          // June's 3 and 1 carried are July's balances of the month before (03, 13): 6 − 3 = 3 and 2 − 1 = 1
-         // paid (08/10, 18/20), the month's balance by the 15th
+         // paid (08/10, 18/20), still due at the sale, 10/07
          {"|E300|RJ|01072019|31072019|", "|E310|1|3|6|0|0|0|3|0|3|0|0|1|2|0|0|0|1|0|1|0|0|",
-          "|E316|000|3|15082019|100102|||||072019|", "|E316|006|1|15082019|100129|||||072019|"}},
+          "|E316|000|3|10072019|100102|||||072019|", "|E316|006|1|10072019|100129|||||072019|"}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.ini.toString().toStdString());
