@@ -115,13 +115,15 @@ void TfrmDevolucaoItens::cmdConfirmarClick() {
     accept();
 }
 
-void OfereceItensDevolvidos(int devolucao, int devolvida) {
-    if (devolvida <= 0) return;
+bool DevolucaoEmOrcamento(int devolucao) {
     TNQuery q(QStringLiteral("select fis_cfop,not_situacao from notas where not_id=") +
               QString::number(devolucao));
-    if (q.Eof() || !TCfopClass::Eh_Cfop_Devolucao(q.Fields(0).AsInteger()) ||
-        q.Fields(1).AsString().trimmed() != NotaCodigos::SituacaoOrcamento)
-        return;
+    return !q.Eof() && TCfopClass::Eh_Cfop_Devolucao_Armazenado(q.Fields(0).AsInteger()) &&
+           q.Fields(1).AsString().trimmed() == NotaCodigos::SituacaoOrcamento;
+}
+
+void OfereceItensDevolvidos(int devolucao, int devolvida) {
+    if (devolvida <= 0 || !DevolucaoEmOrcamento(devolucao)) return;
     const NotaDevolvida nota = LeNotaDevolvida(devolucao, devolvida);
     if (!nota.recusa.isEmpty()) return MostraMensagem(nota.recusa);
     AbreFormModal([devolucao, &nota]() -> std::unique_ptr<QDialog> {

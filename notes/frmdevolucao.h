@@ -34,6 +34,8 @@ private:
     QList<int> itens_; // ITN_ID of each row
 };
 
+// The note `devolucao` is a return still a quote: the items of the notes it names may still be taken.
+bool DevolucaoEmOrcamento(int devolucao);
 // After the user names the note a return refers to (`devolvida`, a note of the company's database): on a
 // return still a quote, offers its items to be returned. Nothing for any other note.
 void OfereceItensDevolvidos(int devolucao, int devolvida);

@@ -667,8 +667,7 @@ void TfrmNotaS_Itens::cmdFIClick() {
             !pedidoAutomatico && NOT_TIPO.trimmed() != QStringLiteral("DV"))
             cmdTClick();
     }
-    // a return of a sale keeps its operation's heading (x.200) until it is closed: its kind tells it too
-    const bool devolucao = TCfopClass::Eh_Cfop_Devolucao(CFOP_ARMAZENADO) ||
+    const bool devolucao = TCfopClass::Eh_Cfop_Devolucao_Armazenado(CFOP_ARMAZENADO) ||
                            NOT_TIPO.trimmed() == QLatin1String("DV") ||
                            NOT_TIPO.trimmed() == QLatin1String("DC");
     if (devolucao && Bdfb->SelectUmValor(QStringLiteral("select count(*) from notas_nfref where not_id=") +

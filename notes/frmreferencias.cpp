@@ -173,7 +173,7 @@ void TfrmNotasDocRef::ReferenciaNota(int id) {
                             // A coupon's id is no note's id: only note references count here.
                             QStringLiteral(" and ref_tipo in(\"NFE\",\"NF\")"))
             .toInt() != 0) {
-        MostraMensagem(QStringLiteral("Este documento já está referenciado."));
+        JaReferenciada(id);
         return;
     }
     bool inserida = false;
@@ -184,6 +184,13 @@ void TfrmNotasDocRef::ReferenciaNota(int id) {
         RecalculaDevolucaoDeCompra(not_id_local);
         OfereceItensDevolvidos(not_id_local, id);
     }
+}
+
+void TfrmNotasDocRef::JaReferenciada(int id) {
+    // The reference written and its items never taken (the window cancelled, the program ended): a return
+    // still a quote is offered them again.
+    if (id > 0 && DevolucaoEmOrcamento(not_id_local)) return OfereceItensDevolvidos(not_id_local, id);
+    MostraMensagem(QStringLiteral("Este documento já está referenciado."));
 }
 
 void TfrmNotasDocRef::InformarchavedeacessonaNFe1Click() {
@@ -200,7 +207,7 @@ void TfrmNotasDocRef::InformarchavedeacessonaNFe1Click() {
                             QString::number(not_id_local) + QStringLiteral(" and ref_texto=") +
                             TextoSQL(chave))
             .toInt() != 0) {
-        MostraMensagem(QStringLiteral("Este documento já está referenciado."));
+        JaReferenciada(NotaPelaChave(chave));
         return;
     }
     const bool inserida = EscreveReferencias(

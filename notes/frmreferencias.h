@@ -47,5 +47,7 @@ private:
     void Atualiza();
     // A note of the system referred to by its id: refused when already referred to.
     void ReferenciaNota(int id);
+    // The note `id` (0: none of this database) named again.
+    void JaReferenciada(int id);
     std::unique_ptr<QSqlQueryModel> q_;
 };

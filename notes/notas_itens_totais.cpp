@@ -33,7 +33,7 @@ struct LinhaIcms {
     QString cst;
     Moeda rbc, aliq, bc, bcSt, aliqSt, vSt, quant, valor, vipi, vp, pis, cof, bcIpi, matIpi, despesa, mva,
         rbcSt;
-    Moeda aliqDestacada, icmsDestacado; // the ICMS a received document states for the item
+    Moeda aliqDestacada, icmsDestacado;       // the ICMS a received document states for the item
     FundoProduto fundo = FundoProduto::Geral; // the product's poverty fund
     QDate dia;                                // the note's
     bool destacadoDado = false;    // stated, even as nothing (items entered before it was kept have none)
@@ -106,7 +106,7 @@ std::vector<LinhaIcms> LeLinhas(const QString& condicao) {
         l.dia = q.FieldByName(QStringLiteral("NOT_DH")).AsDate();
         l.daNotaDevolvida =
             m("ITN_PDEVOL") > Moeda(0) &&
-            TCfopClass::Eh_Cfop_Devolucao(q.FieldByName(QStringLiteral("FIS_CFOP")).AsInteger());
+            TCfopClass::Eh_Cfop_Devolucao_Armazenado(q.FieldByName(QStringLiteral("FIS_CFOP")).AsInteger());
         linhas.push_back(l);
     }
     // Each note's freight, insurance and discount split as its XML splits them.

@@ -66,6 +66,9 @@ public:
     // The exit takes IPI.
     static bool CFOP_Inside_Ipi(int cfop);
     static bool Eh_Cfop_Devolucao(int cfop);
+    // A note's stored CFOP names a return: a return CFOP, or a family whose CFOPs are returns, as the return
+    // of a sale of a company that makes and buys goods carries x.200 ("2.201/2.202") until it is closed.
+    static bool Eh_Cfop_Devolucao_Armazenado(int cfop_armazenado);
     // An exit given away, which nobody pays: a bonus, gift or giveaway (x910) and a free sample (x911).
     static bool Eh_Cfop_Gratuita(int cfop);
     // The entry of a customer's ressarcimento of the ICMS-ST withheld on its purchase (1603, 2603): no goods

@@ -213,6 +213,15 @@ QString TCfopClass::acha_texto_cfop(int cfop_armazenado) {
     return ComPonto(cfop_armazenado);
 }
 
+bool TCfopClass::Eh_Cfop_Devolucao_Armazenado(int cfop_armazenado) {
+    if (Eh_Cfop_Devolucao(cfop_armazenado)) return true;
+    const Familia* f = AchaFamilia(cfop_armazenado);
+    if (!f || !f->texto) return false;
+    for (const QString& cfop : QString::fromLatin1(f->texto).remove(u'.').split(u'/'))
+        if (!Eh_Cfop_Devolucao(cfop.toInt())) return false;
+    return true;
+}
+
 bool TCfopClass::tem_2_cfop(int cfop_armazenado) {
     const Familia* f = AchaFamilia(cfop_armazenado);
     return f && f->dois;

@@ -1,15 +1,17 @@
-// A return takes its items from the note it gives back, in the proportion returned: notes 7330 to 7349,
+// A return takes its items from the note it gives back, in the proportion returned: notes 7330 to 7353,
 // persons 8025 and 8026, products "TNDEV…".
 #include "notes/devolucao_nota.h"
 #include "notes/frmdevolucao.h"
 #include "notes/frmnotas_itens.h"
 #include "notes/frmreferencias.h"
 #include "notes/notas_itens_totais.h"
+#include "taxrules/cfop.h"
 
 #include "core/aborta.h"
 #include "core/dialogos_qt_apoio.h"
 #include "core/formularios.h"
 #include "core/moeda.h"
+#include "core/varglobal.h"
 #include "fiscaldocs/modnota.h"
 #include "fiscaldocs/xml_nota.h"
 #include "tests/notes/editor_apoio.h"
@@ -452,6 +454,86 @@ TEST_F(DevolucaoNota, NotaDevolvidaNomeadaNasReferenciasTrazSeusItens) {
     r.InformarNumeroNota1Click();
     InstalaInterceptadorFormularios({});
     EXPECT_FALSE(Roteiro().Pendentes());
+}
+
+// The return as the operation "Devolução de Venda" makes it: the header's CFOP and code the operation's
+// routine gives for the company (one that makes goods carries the family x.200 until the note is closed),
+// still a quote. Naming the sale by its id opens its items, whichever the company; and when the window was
+// closed before the items were taken, naming the sale again offers them again instead of refusing it.
+TEST_F(DevolucaoNota, DevolucaoFeitaPelaOperacaoRecebeOsItensDaVendaNomeada) {
+    VendaComDescontoESt();
+    // the sale's ICMS base as its editor was given it by hand, 400,00 at 20,5 % = 82,00: the return takes
+    // that base, which no working out gives again
+    ExecutaTeste("update itemns set itn_bc_icms=400,itn_vicms=82 where not_id=7330");
+    const RegimeEmpresaTeste empresa("R");
+    const QVariant industrial = ValorTeste("select pro_industrial from config");
+    const QString outroEstado = UFEmpresa == u"SE" ? QStringLiteral("BA") : QStringLiteral("SE");
+    const struct {
+        const char* industrial;
+        QString uf;
+        int cabecalho; // the header's CFOP the operation gives
+    } casos[] = {{"S", UFEmpresa, 1200}, {"S", outroEstado, 2200}, {"N", UFEmpresa, 1202}};
+    int nota = 7350;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(c.industrial), c.uf).toStdString());
+        ExecutaTeste(
+            QStringLiteral("update config set pro_industrial='%1'").arg(QLatin1String(c.industrial)));
+        int ct = 111;
+        const int cfop = TCfopClass::acha_cfop(ct, c.uf, u'A', QStringLiteral("m111"));
+        ASSERT_EQ(cfop, c.cabecalho);
+        Nota(nota,
+             QStringLiteral("not_es='E',not_tipo='DV',not_ct=%1,fis_cfop=%2,p_id=8025").arg(ct).arg(cfop));
+        AfastaGerador();
+        int abertas = 0;
+        bool confirma = false;
+        InstalaInterceptadorFormularios([&](QDialog& d, const QString&) {
+            auto* f = qobject_cast<TfrmDevolucaoItens*>(&d);
+            if (!f) return int(QDialog::Rejected);
+            ++abertas;
+            if (!confirma) return int(QDialog::Rejected); // the window closed without its items
+            f->grd->item(0, TfrmDevolucaoItens::ColDevolver)->setText(QStringLiteral("2"));
+            f->cmdConfirmarClick();
+            return f->result();
+        });
+        TfrmNotasDocRef r;
+        r.not_id_local = nota;
+        RespostaDialogo id = Digitado(Venda);
+        Roteiro().Responde(TipoDialogo::PedeValor, id, QStringLiteral("Digite o ID da Nota Procurada:"));
+        r.InformarIDnaNFe1Click();
+        EXPECT_EQ(abertas, 1);
+        EXPECT_EQ(Numero(QStringLiteral("select count(*) from notas_nfref where not_id=%1").arg(nota)), 1);
+        EXPECT_EQ(Numero(QStringLiteral("select count(*) from itemns where not_id=%1").arg(nota)), 0);
+        confirma = true;
+        Roteiro().Responde(TipoDialogo::PedeValor, id, QStringLiteral("Digite o ID da Nota Procurada:"));
+        r.InformarIDnaNFe1Click();
+        EXPECT_EQ(abertas, 2);
+        EXPECT_EQ(Numero(QStringLiteral("select count(*) from notas_nfref where not_id=%1").arg(nota)), 1);
+        EXPECT_DOUBLE_EQ(Coluna(nota, "itn_quant"), 2);
+        // Convênio ICMS 54/2000: the sale's base and ICMS in the proportion returned, 400,00 × 2/5 = 160,00
+        // and 82,00 × 2/5 = 32,80, kept by the editor's working out of the totals
+        EXPECT_DOUBLE_EQ(DaNota(nota).icms, 32.80);
+        TotaisNota totais;
+        CalculaTotaisNota(nota, cfop, false, true, true, totais);
+        EXPECT_DOUBLE_EQ(Coluna(nota, "itn_bc_icms"), 160.00);
+        EXPECT_DOUBLE_EQ(DaNota(nota).icms, 32.80);
+        EXPECT_TRUE(TCfopClass::Eh_Cfop_Devolucao(
+            Numero(QStringLiteral("select itn_cfop from itemns where not_id=%1").arg(nota))));
+        InstalaInterceptadorFormularios({});
+        EXPECT_FALSE(Roteiro().Pendentes());
+        ++nota;
+    }
+    // once confirmed, the same sale named again is refused in words
+    AlteraNota(7350, "not_situacao='N'");
+    TfrmNotasDocRef r;
+    r.not_id_local = 7350;
+    Roteiro().Responde(TipoDialogo::PedeValor, Digitado(Venda),
+                       QStringLiteral("Digite o ID da Nota Procurada:"));
+    Roteiro().EsperaMensagem(QStringLiteral("Este documento já está referenciado."));
+    r.InformarIDnaNFe1Click();
+    EXPECT_FALSE(Roteiro().Pendentes());
+    ExecutaTeste(industrial.isNull()
+                     ? QStringLiteral("update config set pro_industrial=null")
+                     : QStringLiteral("update config set pro_industrial='%1'").arg(industrial.toString()));
 }
 
 // The item editor of a return shows the items and totals its references brought.
