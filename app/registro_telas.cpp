@@ -95,6 +95,7 @@
 #include "stock/frmrequisicao.h"
 #include "stock/frmreserva.h"
 #include "stock/frmtilote.h"
+#include "taxbooks/efd_contribuicoes.h"
 #include "taxbooks/frmaf.h"
 #include "taxbooks/frmapuracao.h"
 #include "taxbooks/frmaudittransf.h"
@@ -275,6 +276,8 @@ void RegistraTelas() {
     });
     // The note XML bills the instalments the note screen plans.
     InstalaParcelasNotaXML(ParcelasNota);
+    // A document's credit CST is the one the month's revenue gives, read as the EFD-Contribuições reads it.
+    InstalaReceitasDoMesCredito(ReceitasRateioSpedContribuicoes);
     // Production refuses inactive customers with the accounts' own check.
     InstalaChecaInativoLotes(TdmoB::Checa_Inativo);
     // The serial screens' listings are the operations reports'.

@@ -16,6 +16,7 @@
 #include "taxrules/aliquotas_icms.h"
 #include "taxrules/cest_produto.h"
 #include "taxrules/cfop.h"
+#include "taxrules/cst_credito.h"
 #include "taxrules/difal.h"
 #include "taxrules/difal_devolucao.h"
 #include "taxrules/piscofins_itens.h"
@@ -716,6 +717,12 @@ void TModNotaClass::MontaDet(const NotaXML& n, const ItensNotaXML& lidos, const 
             itens[k].desconto = partes[k].desconto;
         }
     }
+    // a credit's CST as the revenue of the note's month ties it, as the EFD-Contribuições states it
+    const auto cstCredito = CstCreditoDoMes(n.dh.date());
+    for (ItemXML& i : itens) {
+        i.pisCst = cstCredito(i.pisCst);
+        i.cofCst = cstCredito(i.cofCst);
+    }
     const bool importacao = n.Exterior() && n.Entrada();
     if (importacao)
         for (ItemXML& i : itens) {
@@ -919,7 +926,7 @@ void TModNotaClass::MontaDetSemItens(const NotaXML& n, const DeclaracaoNota& dec
     totais.vPIS = c.pis;
     totais.vCOFINS = c.cofins;
     if (c.tributadas) {
-        const QString cst = saida ? QStringLiteral("01") : QStringLiteral("56");
+        const QString cst = saida ? QStringLiteral("01") : CstCreditoDoMes(n.dh.date())(QStringLiteral("56"));
         GrupoPisCofins(QStringLiteral("PIS"), cst, c.base, c.aliqPis, c.pis, stl);
         GrupoPisCofins(QStringLiteral("COFINS"), cst, c.base, c.aliqCofins, c.cofins, stl);
     } else if (saida) {

@@ -1,5 +1,8 @@
 #include "taxrules/cst_credito.h"
 
+#include <memory>
+#include <optional>
+
 QString CstCreditoPelaReceita(const ReceitasDoPeriodo& r) {
     const bool tributada = r.tributadaMercadoInterno > Moeda();
     const bool naoTributada = r.naoTributadaMercadoInterno > Moeda();
@@ -25,4 +28,31 @@ bool CreditosComuns(const QString& cst) {
 
 QString CstCreditoDoPeriodo(const QString& cstGuardado, const ReceitasDoPeriodo& receitas) {
     return CstDeCredito(cstGuardado) ? CstCreditoPelaReceita(receitas) : cstGuardado;
+}
+
+namespace {
+
+ReceitasDoMesCredito& LeituraReceitas() {
+    static ReceitasDoMesCredito leitura;
+    return leitura;
+}
+
+} // namespace
+
+ReceitasDoMesCredito InstalaReceitasDoMesCredito(ReceitasDoMesCredito receitas) {
+    ReceitasDoMesCredito anterior = std::move(LeituraReceitas());
+    LeituraReceitas() = std::move(receitas);
+    return anterior;
+}
+
+std::function<QString(const QString&)> CstCreditoDoMes(QDate dia) {
+    auto doMes = std::make_shared<std::optional<QString>>();
+    return [dia, doMes](const QString& cst) {
+        if (!CstDeCredito(cst) || !LeituraReceitas() || !dia.isValid()) return cst;
+        if (!*doMes) {
+            const QDate ini(dia.year(), dia.month(), 1);
+            *doMes = CstCreditoPelaReceita(LeituraReceitas()(ini, ini.addMonths(1).addDays(-1)));
+        }
+        return **doMes;
+    };
 }

@@ -23,6 +23,7 @@
 #include "platform/codepage.h"
 #include "stock/declaracoes_importacao.h"
 #include "stock/declaracoes_importacao_calculo.h"
+#include "taxbooks/efd_contribuicoes.h"
 #include "taxbooks/efd_icms.h"
 #include "taxbooks/frmaf.h"
 #include "taxbooks/frmapuracao.h"
@@ -75,6 +76,7 @@ protected:
                            [] { return std::make_unique<TfrmNotaS_Itens>(); });
         // the note's instalments reach its XML as the program's start-up installs them
         antesParcelas_ = InstalaParcelasNotaXML(ParcelasNota);
+        antesReceitas_ = InstalaReceitasDoMesCredito(ReceitasRateioSpedContribuicoes);
         EscolheArquivoSpedFiscal() = [this](const QString&) {
             return pasta_.filePath(QStringLiteral("efd.txt"));
         };
@@ -101,6 +103,7 @@ protected:
     void TearDown() override {
         regimeContribuicoes_.reset();
         InstalaParcelasNotaXML(antesParcelas_);
+        InstalaReceitasDoMesCredito(antesReceitas_);
         for (const char* chave : {"WebVesko/Plataforma", "Intermediador/CNPJ", "Intermediador/Identificacao",
                                   "EFD/CodAjE111FCPDEBESP"})
             ConfiguraInstalacao(QLatin1String(chave), {});
@@ -615,6 +618,7 @@ protected:
 
 private:
     ParcelasNotaXML antesParcelas_;
+    ReceitasDoMesCredito antesReceitas_;
     std::optional<RegimeContribuicoesTeste> regimeContribuicoes_;
 };
 

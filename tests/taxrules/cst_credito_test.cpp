@@ -38,4 +38,30 @@ TEST(CstCredito, SoOCstDeCreditoSegueAReceita) {
             << c.guardado;
 }
 
+// A document's lines take the CST the revenue of its own month gives, the month read once for all its lines
+// and only when one of them is a credit; without the reading installed they keep what is stored.
+TEST(CstCredito, LinhasDeUmDocumentoPelaReceitaDoSeuMes) {
+    QList<QPair<QDate, QDate>> lidos;
+    ReceitasDoPeriodo receitas{Moeda(1000), Moeda(), Moeda()};
+    const ReceitasDoMesCredito antes = InstalaReceitasDoMesCredito([&](QDate ini, QDate fim) {
+        lidos << qMakePair(ini, fim);
+        return receitas;
+    });
+    const auto doMes = CstCreditoDoMes(QDate(2024, 6, 20));
+    EXPECT_EQ(doMes(QStringLiteral("01")).toStdString(), "01");
+    EXPECT_TRUE(lidos.isEmpty()) << "sem linha de crédito, a receita não é lida";
+    EXPECT_EQ(doMes(QStringLiteral("56")).toStdString(), "50");
+    EXPECT_EQ(doMes(QStringLiteral("53")).toStdString(), "50");
+    EXPECT_EQ(doMes(QStringLiteral("70")).toStdString(), "70");
+    ASSERT_EQ(lidos.size(), 1);
+    EXPECT_EQ(lidos[0], qMakePair(QDate(2024, 6, 1), QDate(2024, 6, 30)));
+    // a company that also exports and sells untaxed: the credit is tied to the three revenues
+    receitas = {Moeda(1000), Moeda(10), Moeda(10)};
+    EXPECT_EQ(CstCreditoDoMes(QDate(2024, 2, 29))(QStringLiteral("50")).toStdString(), "56");
+    EXPECT_EQ(lidos.last(), qMakePair(QDate(2024, 2, 1), QDate(2024, 2, 29)));
+    InstalaReceitasDoMesCredito({});
+    EXPECT_EQ(CstCreditoDoMes(QDate(2024, 6, 20))(QStringLiteral("56")).toStdString(), "56");
+    InstalaReceitasDoMesCredito(antes);
+}
+
 } // namespace
