@@ -211,10 +211,13 @@ TEST_F(CorridaEditor, DuasEstacoesEscritaDoEditorNaoCaiEmNotaQueMudou) {
         const int item = ItemEditorNota(nota, {.quant = 2, .prven = 10});
         const std::function<void()> escreve = c.abre(nota, item);
         SegundaEstacao b;
-        const QString outra = c.outra->arg(nota);
-        b.AntesDaEscrita([outra] { Bdfb->ExecSQL(outra); });
+        // its transaction open while this one writes: this one's claim of the same row waits for it
+        b.AbertaAntesDaEscrita({c.outra->arg(nota)}, c.outra == &OutraAliquota
+                                                         ? QStringLiteral("update itemns")
+                                                         : QStringLiteral("update notas"));
         Roteiro().EsperaMensagem(c.aviso);
         escreve();
+        EXPECT_TRUE(b.Termina());
         EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
         EXPECT_EQ(Coluna(QString::fromUtf8(c.consulta).arg(nota)), QString::fromUtf8(c.esperado));
         ++nota;
@@ -222,17 +225,18 @@ TEST_F(CorridaEditor, DuasEstacoesEscritaDoEditorNaoCaiEmNotaQueMudou) {
 }
 
 // Only the transport fields changed here are written, each where it still holds what was read: another
-// workstation's change of another field stays.
+// workstation's change of another field, its transaction open while this one writes, stays.
 TEST_F(CorridaEditor, DuasEstacoesTransporteGravaSoOQueMudouAqui) {
     Nota(Nota1, QStringLiteral("not_nome_t='LIDA',not_pv_t='AAA1111'"));
     SegundaEstacao b;
-    b.AntesDaEscrita(
-        [] { Bdfb->ExecSQL(QStringLiteral("update notas set not_pv_t='BBB2222' where not_id=7890")); });
+    b.AbertaAntesDaEscrita({QStringLiteral("update notas set not_pv_t='BBB2222' where not_id=7890")},
+                           QStringLiteral("update notas"));
     TfrmTransporte t;
     t.Not_id = Nota1;
     t.FormActivate();
     t.edtN->setText(QStringLiteral("DESTA ESTACAO"));
     EXPECT_TRUE(t.Grava());
+    EXPECT_TRUE(b.Termina());
     EXPECT_FALSE(Roteiro().Pendentes());
     EXPECT_EQ(Coluna("select trim(not_nome_t)||'/'||trim(not_pv_t) from notas where not_id=7890"),
               "DESTA ESTACAO/BBB2222");
