@@ -317,20 +317,17 @@ TEST_F(ConfirmacaoNota, DuasEstacoesLimiteDeCreditoNoQueAConfirmacaoGrava) {
     };
     SegundaEstacao b;
 
-    // An editor on the other workstation raises the total to 180 before the confirmation locks the quote.
+    // An editor on the other workstation raises the total to 180, its transaction still open when the
+    // confirmation starts: the confirmation waits for it and checks the limit on what it committed.
     venda90(7962);
-    b.AntesDaEscrita([] {
-        const TravaOrcamento trava(7962);
-        ASSERT_TRUE(trava.Tomada());
-        ASSERT_TRUE(EmTransacao([](TransacaoBanco& t) {
-            ReivindicaOrcamento(t, 7962);
-            t.Executa("update itemns set itn_prven=90 where not_id=7962");
-            t.Executa("update notas set not_vp=180,not_vtotal=180 where not_id=7962");
-        }));
-    });
+    b.AbertaAntesDaEscrita({QStringLiteral("update notas set not_maquina=not_maquina where not_id=7962"),
+                            QStringLiteral("update itemns set itn_prven=90 where not_id=7962"),
+                            QStringLiteral("update notas set not_vp=180,not_vtotal=180 where not_id=7962")},
+                           QStringLiteral("update notas"));
     Roteiro().EsperaMensagem("O Limite de crédito desse cliente foi excedido.");
     TfrmNotaS f;
     f.ConfirmaNota(7962, false);
+    EXPECT_TRUE(b.Termina());
     EXPECT_FALSE(Roteiro().Pendentes());
     EXPECT_EQ(Campo(7962, "not_situacao"), "O");
     EXPECT_EQ(Contas(7962), 0);
