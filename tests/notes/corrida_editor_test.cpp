@@ -104,6 +104,8 @@ std::function<void()> Transporte(int nota, int) {
     };
 }
 
+// Each write of the editor and its dialogs while another workstation confirms, cancels, sends or changes
+// the same note, its transaction still open: the write waits for it, then is refused with what changed.
 TEST_F(CorridaEditor, DuasEstacoesEscritaDoEditorNaoCaiEmNotaQueMudou) {
     struct Caso {
         const char* nome;
