@@ -171,14 +171,20 @@ std::vector<int> TransacaoBanco::Executa(const QStringList& comandos) {
 }
 
 void TransacaoBanco::Reivindica(const QString& comando, const QString& recusa) {
-    QString texto;
-    QSqlError erro;
-    const int linhas = Roda(comando, texto, erro);
-    if (linhas > 0) return;
-    if (linhas < 0) RepeteSeConflito(erro);
-    // No row is the refusal the caller words; a row another workstation holds or changed meanwhile is
-    // still there, and told so (MensagemErroSQL).
-    Falha(linhas == 0 ? recusa : MensagemErroSQL(erro, texto));
+    for (int vez = 1;; ++vez) {
+        const bool escreveuAntes = Externa().escreveu_;
+        QString texto;
+        QSqlError erro;
+        const int linhas = Roda(comando, texto, erro);
+        if (linhas > 0) return;
+        if (linhas == 0) Falha(recusa);
+        RepeteSeConflito(erro);
+        // The operation's first write met another workstation's commit of the row (it waited for it): the
+        // claim is made again on what that one left, whose WHERE tells the real cause. After another write
+        // it can't start over: a row held or changed meanwhile is told so (MensagemErroSQL).
+        if (!ConflitoEntreEstacoes(erro) || escreveuAntes || vez == 20) Falha(MensagemErroSQL(erro, texto));
+        Recomeca();
+    }
 }
 
 bool TransacaoBanco::LeTravando(const QString& select, QVariantList& valores) {
@@ -216,14 +222,18 @@ int TransacaoBanco::Trava(const QString& comando) {
         // After a write it can't start over here; an operation opened to be repeated starts over whole.
         if (escreveuAntes) RepeteSeConflito(erro);
         if (escreveuAntes || vez == 20) Falha(MsgRegistroAlteradoOutraEstacao);
-        banco_.FDCon.rollback();
-        if (!banco_.FDCon.transaction()) {
-            Externa().semTransacao_ = true;
-            Falha(MensagemErroSQL(banco_.FDCon.lastError(), QStringLiteral("set transaction")));
-        }
-        PeriodoFiscalLiberado::AoIniciar(banco_);
-        Externa().escreveu_ = false;
+        Recomeca();
     }
+}
+
+void TransacaoBanco::Recomeca() {
+    banco_.FDCon.rollback();
+    if (!banco_.FDCon.transaction()) {
+        Externa().semTransacao_ = true;
+        Falha(MensagemErroSQL(banco_.FDCon.lastError(), QStringLiteral("set transaction")));
+    }
+    PeriodoFiscalLiberado::AoIniciar(banco_);
+    Externa().escreveu_ = false;
 }
 
 void TransacaoBanco::RepeteSeConflito(const QSqlError& erro) {

@@ -46,8 +46,10 @@ public:
     int Executa(const QString& comando);
     // The statements in order; the rows each changed.
     std::vector<int> Executa(const QStringList& comandos);
-    // A statement that must change at least one row: otherwise, or when another workstation changed the
-    // row meanwhile, the operation is undone, `recusa` shown and AbortaSilencioso thrown.
+    // A statement that must change at least one row: otherwise the operation is undone, `recusa` shown and
+    // AbortaSilencioso thrown. As the operation's first write, a row another workstation changed and
+    // committed meanwhile (this one waited for it) is claimed again on a fresh start, so that the claim's
+    // WHERE decides on what that one left; after another write the conflict is told as such.
     void Reivindica(const QString& comando, const QString& recusa);
     // The operation's first write, an update that locks rows other workstations lock the same way (a
     // cash box before its balance is checked); the rows it changed. When another workstation committed
@@ -86,6 +88,9 @@ public:
     static void AntesDaProxima(std::function<void()> acao);
 
 private:
+    // A new transaction in place of this one, nothing written yet: what it reads next is what other
+    // workstations committed.
+    void Recomeca();
     // Dooms the operation and rolls it back on the server (the outermost does), shows `mensagem`, throws.
     [[noreturn]] void Falha(const QString& mensagem);
     // One statement; the rows it changed, or -1 with `erro` and the statement's text in `texto`.

@@ -1,5 +1,6 @@
 #include "notes/correcoes_nota.h"
 
+#include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
@@ -374,16 +375,23 @@ bool UnirLanamentodeNF1Click(int not_id) {
     const QString cfop = b.cfop.left(1) + QStringLiteral("000");
     // Both notes as they were read, neither changed nor cancelled meanwhile: otherwise nothing is merged.
     const QString mudou = QStringLiteral("A nota foi alterada em outra estação. Nada foi unido.");
-    TransacaoBanco t;
-    t.Reivindica(QStringLiteral("update notas set not_dh_c=") + DataHoraSQL(AgoraEmpresa()) +
-                     QStringLiteral(" where not_id=") + other + QStringLiteral(" and ") + lidaB,
-                 mudou);
-    t.Executa(QStringLiteral("update itemns set not_id=") + kept + QStringLiteral(" where not_id=") + other);
-    t.Reivindica(QStringLiteral("update notas set fis_cfop=") + NumeroSQL(cfop.toInt()) + u',' +
-                     somas.join(u',') + QStringLiteral(" where not_id=") + kept + QStringLiteral(" and ") +
-                     lidaA,
-                 mudou);
-    t.Confirma();
+    // The kept note claimed first: another workstation's write of either, even uncommitted, is waited for,
+    // and then everything starts again on what it committed, where the claims tell whether it changed.
+    if (!EmTransacaoRepetindo([&](TransacaoBanco& t) {
+            t.Reivindica(QStringLiteral("update notas set not_id=not_id where not_id=") + kept +
+                             QStringLiteral(" and ") + lidaA,
+                         mudou);
+            t.Reivindica(QStringLiteral("update notas set not_dh_c=") + DataHoraSQL(AgoraEmpresa()) +
+                             QStringLiteral(" where not_id=") + other + QStringLiteral(" and ") + lidaB,
+                         mudou);
+            t.Executa(QStringLiteral("update itemns set not_id=") + kept + QStringLiteral(" where not_id=") +
+                      other);
+            t.Reivindica(QStringLiteral("update notas set fis_cfop=") + NumeroSQL(cfop.toInt()) + u',' +
+                             somas.join(u',') + QStringLiteral(" where not_id=") + kept +
+                             QStringLiteral(" and ") + lidaA,
+                         mudou);
+        }))
+        throw AbortaSilencioso{};
     return true;
 }
 

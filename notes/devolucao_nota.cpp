@@ -8,6 +8,7 @@
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
+#include "notes/devolucao_partilha.h"
 #include "notes/notas_estados.h"
 #include "notes/notas_itens_entrada.h"
 #include "notes/notas_itens_totais.h"
@@ -72,27 +73,6 @@ QString DevolucaoNumeradaSQL(const QString& alias) {
            TextoSQL(NotaCodigos::SituacaoNota) + DocumentoVivoSQL(alias);
 }
 
-// What has been returned of each product of `devolvida`: by the returns that refer to it (by its id or its
-// access key) and were numbered, and by the return `devolucao` being made.
-std::map<QString, Moeda> JaDevolvido(int devolucao, int devolvida, const QString& chave) {
-    const QString referencia =
-        QStringLiteral("(r.ref_tipo in(\"NFE\",\"NF\") and r.ref_id_doc=") + QString::number(devolvida) +
-        (chave.isEmpty() ? QString()
-                         : QStringLiteral(" or r.ref_tipo=\"CHV\" and r.ref_texto=") + TextoSQL(chave)) +
-        u')';
-    std::map<QString, Moeda> devolvido;
-    for (TNQuery q(QStringLiteral("select i.mat_id,sum(i.itn_quant) from itemns i join notas n on "
-                                  "n.not_id=i.not_id where n.not_id<>") +
-                   QString::number(devolvida) + QStringLiteral(" and (n.not_id=") +
-                   QString::number(devolucao) + QStringLiteral(" or ") +
-                   DevolucaoNumeradaSQL(QStringLiteral("n.")) +
-                   QStringLiteral(") and exists(select 1 from notas_nfref r where r.not_id=n.not_id and ") +
-                   referencia + QStringLiteral(") group by i.mat_id"));
-         !q.Eof(); q.Next())
-        devolvido[q.Fields(0).AsString().trimmed()] = q.Fields(1).AsMoeda();
-    return devolvido;
-}
-
 // The notes the return `devolucao` refers to, by their id or their access key, in the order of their keys.
 std::vector<int> NotasReferidas(int devolucao) {
     std::vector<int> notas;
@@ -103,6 +83,81 @@ std::vector<int> NotasReferidas(int devolucao) {
          !q.Eof(); q.Next())
         notas.push_back(q.Fields(0).AsInteger());
     return notas;
+}
+
+// Each product's units of the note, its items of a product summed; `sql`, when given, a condition the
+// note (alias "n.") must meet for it to count.
+std::map<QString, Moeda> UnidadesPorProduto(int not_id, const QString& sql = {}) {
+    std::map<QString, Moeda> unidades;
+    for (TNQuery q(QStringLiteral("select i.mat_id,sum(i.itn_quant) from itemns i join notas n on "
+                                  "n.not_id=i.not_id where n.not_id=") +
+                   QString::number(not_id) + (sql.isEmpty() ? QString() : QStringLiteral(" and ") + sql) +
+                   QStringLiteral(" and i.mat_id is not null group by i.mat_id"));
+         !q.Eof(); q.Next())
+        unidades[q.Fields(0).AsString().trimmed()] = q.Fields(1).AsMoeda();
+    return unidades;
+}
+
+// The return `devolucao` (naming the notes `proprias`) and every return numbered, neither cancelled nor
+// denied, that shares units with it through the notes they name, with those notes: a return naming one of
+// them and the notes it names, until none is added.
+struct DevolucoesLigadas {
+    std::map<int, std::vector<int>> referidas;        // each return and the notes it takes from
+    std::map<int, std::map<QString, Moeda>> levadas;  // each return's units per product
+    std::map<int, std::map<QString, Moeda>> vendidas; // each note's; none for one cancelled or a quote
+
+    std::vector<int> Notas() const {
+        std::vector<int> notas;
+        for (const auto& [nota, unidades] : vendidas)
+            notas.push_back(nota);
+        return notas;
+    }
+    PartilhaDevolucoes Partilha(const QString& matId) const {
+        PartilhaDevolucoes p;
+        p.referidas = referidas;
+        for (const auto& [nota, unidades] : vendidas)
+            if (const auto u = unidades.find(matId); u != unidades.end()) p.notas[nota] = u->second;
+        for (const auto& [devolucao, unidades] : levadas)
+            if (const auto u = unidades.find(matId); u != unidades.end()) p.devolucoes[devolucao] = u->second;
+        return p;
+    }
+};
+
+DevolucoesLigadas Ligadas(int devolucao, const std::vector<int>& proprias) {
+    DevolucoesLigadas l;
+    l.referidas[devolucao] = proprias;
+    l.levadas[devolucao] = UnidadesPorProduto(devolucao);
+    const QString vendavel = NaoCanceladaSQL(QStringLiteral("n.")) + QStringLiteral(" and ") +
+                             NotaConfirmadaSQL(QStringLiteral("n."));
+    std::set<int> vistas(proprias.begin(), proprias.end());
+    std::vector<int> novas(vistas.begin(), vistas.end());
+    while (!novas.empty()) {
+        QStringList ids;
+        for (const int nota : novas) {
+            l.vendidas[nota] = UnidadesPorProduto(nota, vendavel);
+            ids << QString::number(nota);
+        }
+        const QString lista = ids.join(u',');
+        std::vector<int> devolucoes;
+        for (TNQuery q(QStringLiteral("select distinct n.not_id from notas_nfref r join notas n on "
+                                      "n.not_id=r.not_id where n.not_id<>") +
+                       QString::number(devolucao) + QStringLiteral(" and ") +
+                       DevolucaoNumeradaSQL(QStringLiteral("n.")) +
+                       QStringLiteral(" and (r.ref_tipo in(\"NFE\",\"NF\") and r.ref_id_doc in(") + lista +
+                       QStringLiteral(") or r.ref_tipo=\"CHV\" and r.ref_texto in(select v.not_chave_nfe "
+                                      "from notas v where v.not_id in(") +
+                       lista + QStringLiteral("))) order by n.not_id"));
+             !q.Eof(); q.Next())
+            if (!l.referidas.contains(q.Fields(0).AsInteger())) devolucoes.push_back(q.Fields(0).AsInteger());
+        novas.clear();
+        for (const int outra : devolucoes) {
+            l.referidas[outra] = NotasReferidas(outra);
+            l.levadas[outra] = UnidadesPorProduto(outra);
+            for (const int nota : l.referidas[outra])
+                if (vistas.insert(nota).second) novas.push_back(nota);
+        }
+    }
+    return l;
 }
 
 // The purpose the returned item's CFOP tells, as the item CFOP rule takes it: industrialisation (own
@@ -147,27 +202,47 @@ int NotaPeloNumero(int devolucao, int modelo, int serie, qint64 numero) {
 
 namespace {
 
+// Why the note `origem` can't be returned by the return `retorno`; empty when it can.
+QString RecusaDaNota(const CabecalhoNota& retorno, const CabecalhoNota& origem) {
+    if (!origem.existe) return QStringLiteral("A nota devolvida não foi encontrada.");
+    if (origem.cancelada || !origem.confirmada)
+        return QStringLiteral("A nota ") + origem.numero +
+               QStringLiteral(" não pode ser devolvida: ela está cancelada ou não foi autorizada.");
+    if (origem.es == retorno.es)
+        return QStringLiteral("A nota ") + origem.numero +
+               (retorno.es == QStringLiteral("E")
+                    ? QStringLiteral(" não pode ser devolvida por esta nota: uma devolução de entrada "
+                                     "devolve uma nota de saída.")
+                    : QStringLiteral(" não pode ser devolvida por esta nota: uma devolução de saída "
+                                     "devolve uma nota de entrada."));
+    if (origem.pId != retorno.pId)
+        return QStringLiteral("A nota ") + origem.numero +
+               QStringLiteral(" é de outra pessoa: a devolução vai à mesma pessoa da nota devolvida.");
+    return {};
+}
+
+// The notes the return `devolucao` names that it may take from, with their numbers.
+std::map<int, QString> NotasProprias(const CabecalhoNota& retorno, int devolucao) {
+    std::map<int, QString> proprias;
+    for (const int referida : NotasReferidas(devolucao))
+        if (const CabecalhoNota origem = LeCabecalho(referida); RecusaDaNota(retorno, origem).isEmpty())
+            proprias[referida] = origem.numero;
+    return proprias;
+}
+
+std::vector<int> Chaves(const std::map<int, QString>& notas) {
+    std::vector<int> chaves;
+    for (const auto& [nota, numero] : notas)
+        chaves.push_back(nota);
+    return chaves;
+}
+
 // The note `devolvida` as the return `devolucao`, whose header is `retorno`, may take it.
 NotaDevolvida LeDevolvida(const CabecalhoNota& retorno, int devolucao, int devolvida) {
     NotaDevolvida nota;
     nota.notId = devolvida;
     const CabecalhoNota origem = LeCabecalho(devolvida);
-    if (!origem.existe) {
-        nota.recusa = QStringLiteral("A nota devolvida não foi encontrada.");
-    } else if (origem.cancelada || !origem.confirmada) {
-        nota.recusa = QStringLiteral("A nota ") + origem.numero +
-                      QStringLiteral(" não pode ser devolvida: ela está cancelada ou não foi autorizada.");
-    } else if (origem.es == retorno.es) {
-        nota.recusa = QStringLiteral("A nota ") + origem.numero +
-                      (retorno.es == QStringLiteral("E")
-                           ? QStringLiteral(" não pode ser devolvida por esta nota: uma devolução de entrada "
-                                            "devolve uma nota de saída.")
-                           : QStringLiteral(" não pode ser devolvida por esta nota: uma devolução de saída "
-                                            "devolve uma nota de entrada."));
-    } else if (origem.pId != retorno.pId) {
-        nota.recusa = QStringLiteral("A nota ") + origem.numero +
-                      QStringLiteral(" é de outra pessoa: a devolução vai à mesma pessoa da nota devolvida.");
-    }
+    nota.recusa = RecusaDaNota(retorno, origem);
     if (!nota.recusa.isEmpty()) return nota;
 
     nota.chave = origem.chave;
@@ -177,7 +252,13 @@ NotaDevolvida LeDevolvida(const CabecalhoNota& retorno, int devolucao, int devol
     nota.dia = origem.dia;
     nota.pessoa = origem.pessoa;
     const std::map<int, OperacaoItem> operacoes = OperacoesItens(devolvida);
-    nota.devolvidas = JaDevolvido(devolucao, devolvida, origem.chave);
+    // What the returns sharing this note's units leave of each product here, the one being made too:
+    // a return that names other notes as well takes from them first.
+    std::map<int, QString> proprias = NotasProprias(retorno, devolucao);
+    proprias[devolvida] = origem.numero;
+    const DevolucoesLigadas ligadas = Ligadas(devolucao, Chaves(proprias));
+    for (const auto& [matId, vendida] : ligadas.vendidas.at(devolvida))
+        nota.devolvidas[matId] = vendida - ligadas.Partilha(matId).RestaNaNota(devolvida);
     std::map<QString, Moeda> devolvido = nota.devolvidas;
     TNQuery q(
         QStringLiteral(
@@ -241,51 +322,70 @@ NotaDevolvida LeNotaDevolvida(int devolucao, int devolvida) {
     return LeDevolvida(LeCabecalho(devolucao), devolucao, devolvida);
 }
 
-QString ExcessoNaDevolucao(int devolucao) {
-    std::map<QString, Moeda> levadas;
-    for (TNQuery q(QStringLiteral("select mat_id,sum(itn_quant) from itemns where not_id=") +
-                   QString::number(devolucao) + QStringLiteral(" and mat_id is not null group by mat_id"));
-         !q.Eof(); q.Next())
-        levadas[q.Fields(0).AsString().trimmed()] = q.Fields(1).AsMoeda();
-    const CabecalhoNota retorno = LeCabecalho(devolucao);
-    std::vector<NotaDevolvida> notas;
-    std::map<QString, int> notasDoProduto;
-    for (const int referida : NotasReferidas(devolucao)) {
-        NotaDevolvida nota = LeDevolvida(retorno, devolucao, referida);
-        if (!nota.recusa.isEmpty()) continue;
-        std::set<QString> produtos;
-        for (const ItemDevolvivel& i : nota.itens)
-            produtos.insert(i.matId);
-        for (const QString& p : produtos)
-            ++notasDoProduto[p];
-        notas.push_back(std::move(nota));
-    }
-    for (const NotaDevolvida& nota : notas) {
-        std::map<QString, Moeda> produtos;
-        for (const ItemDevolvivel& i : nota.itens)
-            produtos[i.matId] += i.quantidade;
-        for (const auto& [matId, naNota] : produtos) {
-            const auto levada = levadas.find(matId);
-            // every return of the note, this one too, unbounded by the note's quantity
-            const auto devolvida = nota.devolvidas.find(matId);
-            const Moeda devolvidas = devolvida == nota.devolvidas.end() ? Moeda() : devolvida->second;
-            if (levada == levadas.end() || notasDoProduto[matId] > 1 || devolvidas <= naNota) continue;
-            const Moeda resta = std::max(Moeda(), naNota - (devolvidas - levada->second));
-            return QStringLiteral("Esta devolução leva ") + QuantidadeTexto(levada->second) +
-                   QStringLiteral(" do ítem ") + matId + QStringLiteral(" da nota ") + nota.numero +
-                   QStringLiteral(", mas resta devolver ") + QuantidadeTexto(resta) + QStringLiteral(" de ") +
-                   QuantidadeTexto(naNota) +
-                   QStringLiteral(": outras devoluções dessa nota já foram confirmadas. Corrija a quantidade "
-                                  "antes de confirmar.");
-        }
+namespace {
+
+// "da nota 345", "das notas 345 e 346"
+QString NomeDasNotas(const QStringList& numeros) {
+    if (numeros.size() == 1) return QStringLiteral("da nota ") + numeros.front();
+    return QStringLiteral("das notas ") + numeros.mid(0, numeros.size() - 1).join(QStringLiteral(", ")) +
+           QStringLiteral(" e ") + numeros.back();
+}
+
+// The excess of the return `devolucao` over what the notes it names have left, with `ligadas` read.
+QString Excesso(int devolucao, const std::map<int, QString>& proprias, const DevolucoesLigadas& ligadas) {
+    for (const auto& [matId, levada] : ligadas.levadas.at(devolucao)) {
+        PartilhaDevolucoes partilha = ligadas.Partilha(matId);
+        QStringList numeros;
+        Moeda naNota;
+        for (const auto& [nota, numero] : proprias)
+            if (const auto n = partilha.notas.find(nota); n != partilha.notas.end()) {
+                numeros << numero;
+                naNota += n->second;
+            }
+        if (numeros.isEmpty()) continue;
+        const Moeda com = partilha.Maxima();
+        partilha.devolucoes.erase(devolucao);
+        const Moeda sem = partilha.Maxima();
+        if (com - sem >= levada) continue;
+        // what this return could take, every other return taking the most it can
+        partilha.devolucoes[devolucao] = naNota;
+        const Moeda resta = partilha.Maxima() - sem;
+        const bool dessa = numeros.size() == 1;
+        return QStringLiteral("Esta devolução leva ") + QuantidadeTexto(levada) +
+               QStringLiteral(" do ítem ") + matId + u' ' + NomeDasNotas(numeros) +
+               QStringLiteral(", mas resta devolver ") + QuantidadeTexto(resta) + QStringLiteral(" de ") +
+               QuantidadeTexto(naNota) +
+               (resta < naNota
+                    ? (dessa ? QStringLiteral(": outras devoluções dessa nota já foram confirmadas.")
+                             : QStringLiteral(": outras devoluções dessas notas já foram "
+                                              "confirmadas."))
+                    : QStringLiteral(".")) +
+               QStringLiteral(" Corrija a quantidade antes de confirmar.");
     }
     return {};
 }
 
+} // namespace
+
+QString ExcessoNaDevolucao(int devolucao) {
+    const std::map<int, QString> proprias = NotasProprias(LeCabecalho(devolucao), devolucao);
+    if (proprias.empty()) return {};
+    return Excesso(devolucao, proprias, Ligadas(devolucao, Chaves(proprias)));
+}
+
 void ConfereDevolucaoNaConfirmacao(TransacaoBanco& t, int devolucao) {
-    // in the order of their keys, so that two returns of the same notes never hold one each
+    // Every note whose units this return shares with others, claimed in the order of their keys (so that
+    // two returns of the same notes never hold one each): another return of them confirmed at the same
+    // time waits for this one to end and then counts it.
+    const std::map<int, QString> proprias = NotasProprias(LeCabecalho(devolucao), devolucao);
+    std::set<int> notas;
     for (const int referida : NotasReferidas(devolucao))
-        t.Trava(QStringLiteral("update notas set not_id=not_id where not_id=") + QString::number(referida));
+        notas.insert(referida);
+    for (const int nota : Ligadas(devolucao, Chaves(proprias)).Notas())
+        notas.insert(nota);
+    for (const int nota : notas)
+        t.Trava(QStringLiteral("update notas set not_id=not_id where not_id=") + QString::number(nota));
+    // read again: what was committed before the claims counts
     if (const QString excesso = ExcessoNaDevolucao(devolucao); !excesso.isEmpty()) t.Recusa(excesso);
 }
 

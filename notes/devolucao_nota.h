@@ -41,8 +41,8 @@ struct NotaDevolvida {
     QString modelo, serie, numero, pessoa;
     QDate dia;
     std::vector<ItemDevolvivel> itens;
-    // each product's units returned by the returns numbered, neither cancelled nor denied, and by this one,
-    // whatever the note's own quantity
+    // each product's units returned from this note by the returns numbered, neither cancelled nor denied,
+    // and by this one: what they can't take from the other notes they name
     std::map<QString, Moeda> devolvidas;
 };
 
@@ -55,13 +55,14 @@ int NotaPelaChave(const QString& chave);
 // other direction (our sale, the supplier's note we entered); 0 when none.
 int NotaPeloNumero(int devolucao, int modelo, int serie, qint64 numero);
 
-// Why the return `devolucao` can't be confirmed: a product it takes from a note it refers to beyond what is
-// left of it there, now that other returns of that note may have been numbered; empty when nothing. A
-// product found in more than one of its referred notes is left to the user.
+// Why the return `devolucao` can't be confirmed: a product it takes from the notes it refers to beyond what
+// is left of it there, now that other returns of those notes may have been numbered (a return naming
+// several notes taking from any of them); empty when nothing.
 QString ExcessoNaDevolucao(int devolucao);
-// The same inside the confirmation's transaction `t`, refused there in its words: the notes it refers to
-// claimed first, so that another return of them confirmed at the same time waits for this one to end and
-// then counts it. The claim goes with the transaction, committed or undone.
+// The same inside the confirmation's transaction `t`, refused there in its words: the notes it refers to,
+// and those whose units it shares with other returns, claimed first, so that another return of them
+// confirmed at the same time waits for this one to end and then counts it. The claim goes with the
+// transaction, committed or undone.
 void ConfereDevolucaoNaConfirmacao(TransacaoBanco& t, int devolucao);
 
 // Fills the return `devolucao` (a quote held by this workstation) with the items of `devolvida` in the

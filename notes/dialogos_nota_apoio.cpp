@@ -44,8 +44,8 @@ void VaiParaLinha(TZorbDBGrid* grade, const QSqlQueryModel* modelo, const QStrin
 }
 
 void ReivindicaAindaOrcamento(TransacaoBanco& t, int not_id) {
-    if (t.Executa(QStringLiteral("update notas set not_situacao=not_situacao where not_id=") +
-                  QString::number(not_id) + QStringLiteral(" and coalesce(not_situacao,\"\")<>\"N\"")) > 0)
+    if (t.Trava(QStringLiteral("update notas set not_situacao=not_situacao where not_id=") +
+                QString::number(not_id) + QStringLiteral(" and coalesce(not_situacao,\"\")<>\"N\"")) > 0)
         return;
     RecusaOrcamentoPerdido(t, not_id, QStringLiteral("Esta é uma nota confirmada e não pode ser alterada."));
 }

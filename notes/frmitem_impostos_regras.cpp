@@ -227,28 +227,37 @@ void TfrmNotaS_Itens_it::Grava(const std::vector<Coluna>& colunas, const std::ve
         comoLidas << comoLido_.value(c.first, QStringLiteral("1=0"));
     }
     // The note as the opener holds it, the item as this dialog showed it, and the totals after it: together
-    // or not at all.
-    try {
-        TransacaoBanco t;
-        if (ReivindicaNota) ReivindicaNota(t);
-        t.Reivindica(QStringLiteral("UPDATE ITEMNS SET ") + novos.join(u',') +
-                         QStringLiteral(" WHERE ITN_ID=") + QString::number(itn) +
-                         QStringLiteral(" and NOT_ID=") + QString::number(not_id_) + QStringLiteral(" and ") +
-                         comoLidas.join(QStringLiteral(" and ")),
-                     QStringLiteral("O ítem foi alterado ou removido em outra estação. Nada foi gravado."));
+    // or not at all. Another workstation's write of them met here starts it all again on what that one
+    // committed, where the claims tell what changed.
+    for (int vez = 1;; ++vez) {
         try {
-            if (RecalculaTotais) RecalculaTotais();
-        } catch (...) {
-            t.Condena();
+            TransacaoBanco t;
+            t.RepeteEmConflito(vez < 6);
+            if (ReivindicaNota) ReivindicaNota(t);
+            t.Reivindica(
+                QStringLiteral("UPDATE ITEMNS SET ") + novos.join(u',') + QStringLiteral(" WHERE ITN_ID=") +
+                    QString::number(itn) + QStringLiteral(" and NOT_ID=") + QString::number(not_id_) +
+                    QStringLiteral(" and ") + comoLidas.join(QStringLiteral(" and ")),
+                QStringLiteral("O ítem foi alterado ou removido em outra estação. Nada foi gravado."));
+            try {
+                if (RecalculaTotais) RecalculaTotais();
+            } catch (const ConflitoTransacao&) {
+                throw;
+            } catch (...) {
+                t.Condena();
+                RestauraTela(telaAntes);
+                MostraMensagem(QStringLiteral(
+                    "Os totais da nota não puderam ser recalculados; o item ficou como estava."));
+                return;
+            }
+            t.Confirma();
+            break;
+        } catch (const ConflitoTransacao&) {
+            continue;
+        } catch (const AbortaSilencioso&) {
             RestauraTela(telaAntes);
-            MostraMensagem(
-                QStringLiteral("Os totais da nota não puderam ser recalculados; o item ficou como estava."));
             return;
         }
-        t.Confirma();
-    } catch (const AbortaSilencioso&) {
-        RestauraTela(telaAntes);
-        return;
     }
     for (const auto& c : colunas)
         comoLido_.insert(c.first, ComoLido(c.first, c.second));

@@ -687,21 +687,23 @@ void TrocaProdutoEmTransito(TfrmNotaS_Itens& f) {
         return;
     // The stock of a note in transit moves with its items when it leaves transit or is cancelled: the
     // product is swapped only on a note still in transit, confirmed, not cancelled, not sent by us to the
-    // authority (its signed XML names the product), and on the item still of the product read.
-    if (!EmTransacao([&](TransacaoBanco& t) {
-            t.Reivindica(
-                QStringLiteral("update itemNS set MAT_ID=") + TextoSQL(escolhido) +
-                    QStringLiteral(" where itn_ID=") + id + QStringLiteral(" and MAT_ID=") +
-                    TextoSQL(codigo) +
-                    QStringLiteral(" and exists(select 1 from notas n where n.not_id=itemns.not_id and "
-                                   "n.not_posicao=") +
-                    TextoSQL(NotaCodigos::PosicaoTransito) + QStringLiteral(" and n.not_situacao=") +
-                    TextoSQL(NotaCodigos::SituacaoNota) + QStringLiteral(" and n.not_dh_c is null") +
-                    DocumentoVivoSQL(QStringLiteral("n.")) +
-                    QStringLiteral(" and (coalesce(n.not_lan_emi,\"\")<>") + TextoSQL(NotaCodigos::Emitida) +
-                    QStringLiteral(" or ") + NotaForaDaAutoridadeSQL(QStringLiteral("n.")) +
-                    QStringLiteral("))"),
-                MsgTrocaProdutoRecusada);
+    // authority (its signed XML names the product), and on the item still of the product read. The note's
+    // own row is claimed in that state first, so that another workstation taking the note out of transit,
+    // cancelling or sending it is waited for; then all starts again on what it left.
+    const QString nota = QString::number(f.Get_NotId());
+    if (!EmTransacaoRepetindo([&](TransacaoBanco& t) {
+            t.Reivindica(QStringLiteral("update notas set not_id=not_id where not_id=") + nota +
+                             QStringLiteral(" and not_posicao=") + TextoSQL(NotaCodigos::PosicaoTransito) +
+                             QStringLiteral(" and not_situacao=") + TextoSQL(NotaCodigos::SituacaoNota) +
+                             QStringLiteral(" and not_dh_c is null") + DocumentoVivoSQL(QString()) +
+                             QStringLiteral(" and (coalesce(not_lan_emi,\"\")<>") +
+                             TextoSQL(NotaCodigos::Emitida) + QStringLiteral(" or ") +
+                             NotaForaDaAutoridadeSQL(QString()) + u')',
+                         MsgTrocaProdutoRecusada);
+            t.Reivindica(QStringLiteral("update itemNS set MAT_ID=") + TextoSQL(escolhido) +
+                             QStringLiteral(" where itn_ID=") + id + QStringLiteral(" and not_id=") + nota +
+                             QStringLiteral(" and MAT_ID=") + TextoSQL(codigo),
+                         MsgTrocaProdutoRecusada);
         }))
         return;
     f.AbreItens(f.Get_NotId());

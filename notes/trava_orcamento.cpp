@@ -95,8 +95,8 @@ void ReivindicaOrcamento(TransacaoBanco& t, int not_id) {
 
 void GravaOrcamentoDestaEstacao(TransacaoBanco& t, int not_id, const QString& atribuicao,
                                 const QString& confirmada) {
-    if (t.Executa(QStringLiteral("UPDATE NOTAS SET ") + atribuicao + QStringLiteral(" WHERE NOT_ID=") +
-                  NumeroSQL(not_id) + QStringLiteral(" and ") + OrcamentoNestaEstacaoSQL()) > 0)
+    if (t.Trava(QStringLiteral("UPDATE NOTAS SET ") + atribuicao + QStringLiteral(" WHERE NOT_ID=") +
+                NumeroSQL(not_id) + QStringLiteral(" and ") + OrcamentoNestaEstacaoSQL()) > 0)
         return;
     RecusaOrcamentoPerdido(t, not_id, confirmada);
 }

@@ -250,8 +250,10 @@ bool PosseLoteConfere(int lote, const QString& posse) {
 bool ConfirmaComEstoque(int lote, const QString& posse, Moeda quant, const QString& obs1, const QString& obs2,
                         const std::function<bool(TransacaoBanco&, int)>& movimenta) {
     bool marcado = false;
-    try {
-        TransacaoBanco t;
+    // Another workstation's lot that moved the same products at the same time only makes this one start
+    // again on what it committed; the stock it left is then this one's cause, told by the movement.
+    const bool feito = EmTransacaoRepetindo([&](TransacaoBanco& t) {
+        marcado = false;
         const QString id = Num(lote);
         // Locked and read again: own or another party's stock moves by the possession decided on.
         t.Trava(QStringLiteral("update lotep set lop_situacao=lop_situacao where lop_id=") + id);
@@ -280,15 +282,13 @@ bool ConfirmaComEstoque(int lote, const QString& posse, Moeda quant, const QStri
                 TextoSQL(posse),
             QStringLiteral("Este lote já foi confirmado."));
         marcado = true;
-        if (movimenta(t, lote)) {
-            TdmoB::ConfirmacaoNS(0, lote, u'E', u'E');
-            t.Confirma();
-            return true;
-        }
-    } catch (const AbortaSilencioso&) {
-        if (!marcado) return false;
-    }
-    MostraMensagem(QStringLiteral("Os movimentos de estoque do lote foram desfeitos.\rLote não confirmado."));
+        if (!movimenta(t, lote)) throw AbortaSilencioso{};
+        TdmoB::ConfirmacaoNS(0, lote, u'E', u'E');
+    });
+    if (feito) return true;
+    if (marcado)
+        MostraMensagem(
+            QStringLiteral("Os movimentos de estoque do lote foram desfeitos.\rLote não confirmado."));
     return false;
 }
 

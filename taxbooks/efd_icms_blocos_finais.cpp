@@ -100,13 +100,17 @@ QList<LoteDoMes> LotesDoMes(const ExecucaoSpedFiscal& e, bool desmontagem) {
     return lotes;
 }
 
-// What the lot's production movements moved of each component (not its own product), by code, with
-// the sign the ledger gives it: a production takes components out, a dismantling puts them back in.
-QList<std::pair<QString, Moeda>> ComponentesMovidos(const LoteDoMes& l) {
+// What the lot's production movements of the period moved of each component (not its own product), by
+// code, with the sign the ledger gives it: a production takes components out, a dismantling puts them back
+// in. A later correction of the lot (a line removed, the audit's adjustment, its cancellation) is dated
+// when it is made and stays out: the exit date must fall within the period (Guia Prático EFD ICMS/IPI,
+// K235 field 02 DT_SAIDA), and a closed month's file is the same when made again.
+QList<std::pair<QString, Moeda>> ComponentesMovidos(const ExecucaoSpedFiscal& e, const LoteDoMes& l) {
     QList<std::pair<QString, Moeda>> movidos;
     TNQuery c(QStringLiteral("select b.mat_id,sum(a.flu_quant)as quant from fluxo_novo a join materiais b "
                              "on b.mat_pk=a.mat_pk where a.flu_tipo=3 and a.flu_doc=") +
-              l.id + QStringLiteral(" and not ") + CampoIgualTexto(QStringLiteral("b.mat_id"), l.produto) +
+              l.id + QStringLiteral(" and ") + PeriodoSQL(QStringLiteral("a.flu_data"), e.ini, e.fim) +
+              QStringLiteral(" and not ") + CampoIgualTexto(QStringLiteral("b.mat_id"), l.produto) +
               QStringLiteral(" group by b.mat_id order by b.mat_id"));
     for (; !c.Eof(); c.Next())
         movidos.append({c.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed(),
@@ -123,7 +127,7 @@ void DesmontagemDoMes(ExecucaoSpedFiscal& e) {
         const QString data = SpedData(l.data);
         e.blocoK << LinhaSped(QStringLiteral("K210"),
                               {data, data, l.id, l.produto, SpedDecimais((-l.quant).ParaDouble(), 6)});
-        for (const auto& [componente, quant] : ComponentesMovidos(l)) {
+        for (const auto& [componente, quant] : ComponentesMovidos(e, l)) {
             if (quant <= Moeda()) continue;
             AdicionaColecao(e.colecoes.itens, componente);
             e.blocoK << LinhaSped(QStringLiteral("K215"), {componente, SpedDecimais(quant.ParaDouble(), 6)});
@@ -143,7 +147,7 @@ void ProducaoDoMes(ExecucaoSpedFiscal& e, bool comConsumo) {
         e.blocoK << LinhaSped(QStringLiteral("K230"),
                               {data, data, l.id, l.produto, SpedDecimais(l.quant.ParaDouble(), 6)});
         if (!comConsumo) continue;
-        for (const auto& [componente, quant] : ComponentesMovidos(l)) {
+        for (const auto& [componente, quant] : ComponentesMovidos(e, l)) {
             const Moeda consumo = -quant;
             if (consumo <= Moeda()) continue;
             AdicionaColecao(e.colecoes.itens, componente);

@@ -89,20 +89,31 @@ TEST(RespostaMotor, ChaveConhecidaNomeiaOQueJaExiste) {
 }
 
 TEST(RespostaMotor, DuasEstacoesLinhaPresaNaoEhLinhaApagada) {
-    // A claim that meets a row another workstation changed meanwhile is not told it was deleted.
+    // A claim that meets a row another workstation changed meanwhile, after another write of the
+    // operation, is not told it was deleted.
     PreparaTabelas();
     SegundaEstacao b;
     Roteiro().Limpa();
     Roteiro().EsperaMensagem();
-    EXPECT_FALSE(EmTransacao([&](TransacaoBanco& t) {
-        // The operation's view is fixed when the other workstation commits its change of the row.
-        EXPECT_EQ(Bdfb->SelectUmValor(Q("select NOME from RM_PAI where ID=2")), Q("dois"));
-        b.Faz([] { Bdfb->ExecSQL(Q("update RM_PAI set NOME=\"outro\" where ID=2")); });
-        t.Reivindica(Q("update RM_PAI set CODIGO=\"B3\" where ID=2 and CODIGO=\"B2\""),
-                     Q("Este registro já foi confirmado."));
-    }));
+    const auto reivindica = [&](bool depoisDeEscrever) {
+        return EmTransacao([&](TransacaoBanco& t) {
+            // The operation's view is fixed when the other workstation commits its change of the row.
+            EXPECT_EQ(Bdfb->SelectUmValor(Q("select NOME from RM_PAI where ID=2")), Q("dois"));
+            if (depoisDeEscrever) t.Executa(Q("update RM_PAI set NOME=NOME where ID<>2"));
+            b.Faz([] { Bdfb->ExecSQL(Q("update RM_PAI set NOME=\"outro\" where ID=2")); });
+            t.Reivindica(Q("update RM_PAI set CODIGO=\"B3\" where ID=2 and CODIGO=\"B2\""),
+                         Q("Este registro já foi confirmado."));
+        });
+    };
+    EXPECT_FALSE(reivindica(true));
     ASSERT_EQ(Roteiro().Mensagens().size(), 1);
     EXPECT_EQ(Roteiro().Mensagens().first(), MsgRegistroAlteradoOutraEstacao);
+    // As the operation's first write it is made again on what the other committed: still B2, it holds.
+    ExecutaTeste("update RM_PAI set NOME='dois' where ID=2");
+    Roteiro().Limpa();
+    EXPECT_TRUE(reivindica(false));
+    EXPECT_TRUE(Roteiro().Mensagens().isEmpty());
+    EXPECT_EQ(ValorTeste("select trim(CODIGO)||trim(NOME) from RM_PAI where ID=2").toString(), Q("B3outro"));
 }
 
 TEST(RegistroLido, DuasEstacoesReivindicacaoComparaOQueFoiLido) {

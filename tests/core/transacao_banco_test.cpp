@@ -177,8 +177,9 @@ TEST(TransacaoBanco, DuasEstacoesCommitRecusadoNaoDeixaATransacaoAbertaNoServido
 }
 
 // A row another workstation changed and committed after this operation's transaction began: the
-// engine's update conflict. A claim reads it as lost, any other statement says so in Portuguese, and
-// a lock taken before any write starts the transaction over so that it sees the other change.
+// engine's update conflict. A claim or a lock taken before any write starts the transaction over so that
+// it sees the other change (the claim's WHERE then tells whether the row is still as read); after another
+// write, and for any other statement, it is said in Portuguese.
 TEST(TransacaoBanco, DuasEstacoesConflitoNaLinhaDeOutraEstacao) {
     BancoTeste();
     RecriaTabelaTeste("TRAVA_CONFLITO", "ID integer not null primary key, V integer");
@@ -188,9 +189,16 @@ TEST(TransacaoBanco, DuasEstacoesConflitoNaLinhaDeOutraEstacao) {
         const char* mensagem;
         std::function<void(TransacaoBanco&)> escreve;
     } casos[] = {
-        // The row is still there: the claim is not told it went.
-        {"reivindicação", "O registro foi alterado em outra estação ao mesmo tempo.",
+        // Made again on what the other committed: the row is no longer as read.
+        {"reivindicação", "Outra estação já alterou.",
          [](TransacaoBanco& t) {
+             t.Reivindica(Q("update TRAVA_CONFLITO set V = 5 where ID = 1 and V = 1"),
+                          Q("Outra estação já alterou."));
+         }},
+        // The row is still there: the claim is not told it went.
+        {"reivindicação depois de outra escrita", "O registro foi alterado em outra estação ao mesmo tempo.",
+         [](TransacaoBanco& t) {
+             t.Executa(Q("insert into TRAVA_CONFLITO values(9, 9)"));
              t.Reivindica(Q("update TRAVA_CONFLITO set V = 5 where ID = 1 and V = 1"),
                           Q("Outra estação já alterou."));
          }},
@@ -230,6 +238,16 @@ TEST(TransacaoBanco, DuasEstacoesConflitoNaLinhaDeOutraEstacao) {
     }));
     EXPECT_EQ(lido, "2");
     EXPECT_EQ(ValorTeste("select V from TRAVA_CONFLITO where ID = 1").toInt(), 20);
+
+    // A claim as the first write whose WHERE still holds on what the other committed: it goes on.
+    ExecutaTeste("update TRAVA_CONFLITO set V = 1 where ID = 1");
+    EXPECT_TRUE(EmTransacao([&](TransacaoBanco& t) {
+        EXPECT_EQ(Bdfb->SelectUmValor(Q("select V from TRAVA_CONFLITO where ID = 1")), "1");
+        b.Faz([&] { Bdfb->ExecSQL(outra); });
+        t.Reivindica(Q("update TRAVA_CONFLITO set V = V * 10 where ID = 1 and V > 0"), Q("Apagado."));
+    }));
+    EXPECT_EQ(ValorTeste("select V from TRAVA_CONFLITO where ID = 1").toInt(), 20);
+    EXPECT_FALSE(Roteiro().Pendentes());
 }
 
 // The block's transaction starts at its first read: one without reads through the driver starts none,

@@ -16,6 +16,7 @@
 #include "notes/trava_orcamento.h"
 #include "platform/caminhos.h"
 #include "tests/fiscaldocs/nfe_apoio.h"
+#include "tests/notes/confirmacao_apoio.h"
 #include "tests/notes/formularios_valores.h"
 #include "tests/notes/series_apoio.h"
 #include "tests/support/administrador_teste.h"
@@ -36,80 +37,6 @@
 #include <optional>
 
 namespace {
-
-const QString PerguntaTransmissao = QStringLiteral("Deseja transmitir agora esta nota fiscal eletrônica?");
-
-class ConfirmacaoNota : public BancoSeriesNota {
-protected:
-    void SetUp() override {
-        BancoSeriesNota::SetUp();
-        // the company's certificate in its store: the notes are signed with it
-        InstalaCertificadoEmpresaTeste();
-        versaoAntes_ = DataVersao;
-        PreparaEmissao();
-        statusAntes_ = NotaS::StatusServicoNFe;
-        NotaS::StatusServicoNFe = [this](const QString&) { return status_; };
-        financeiroAntes_ = UsaFinanceiro;
-        UsaFinanceiro = u'S';
-        Pessoa(8090, "CLIENTE CONFIRMA", "p_ativo,p_limite", "'S',100000");
-        ProdutoSerie("ENSP", "P");
-        ProdutoSerie("ENSN", "N");
-        ExecutaTeste(
-            "insert into ta_ibpt(ibp_id,ibp_codigo,ibp_nac_fed,ibp_imp_fed,ibp_estadual,ibp_vigencia_ini,"
-            "ibp_vigencia_fim,ibp_fonte)values((select coalesce(max(ibp_id),0)+1 from ta_ibpt),'84713012',"
-            "10,12,18,'2024-01-01','2024-12-31','IBPT')");
-        DefineSaldo(1, "ENSP", 10);
-        DefineSaldo(1, "ENSN", 10);
-    }
-    void TearDown() override {
-        EncerraSessaoNFe();
-        NotaS::StatusServicoNFe = statusAntes_;
-        UsaFinanceiro = financeiroAntes_;
-        DataVersao = versaoAntes_;
-        BancoSeriesNota::TearDown();
-    }
-
-    // A sale quote of 2 units of ENSP at 50 for customer 8090, place 1, one instalment in 30 days, with
-    // its two serials chosen; the serials' keys.
-    static QList<int> Venda(int id, const QString& extra = {}) {
-        Nota(id, QStringLiteral("p_id=8090,est_id=1,not_vp=100,not_vtotal=100,not_obs='ENTREGAR CEDO'"));
-        if (!extra.isEmpty()) AlteraNota(id, extra);
-        Item(id, {.quant = 2, .prven = 50, .mat = "ENSP"});
-        CompletaEmissao(id);
-        ExecutaTeste(
-            QStringLiteral("insert into parcelanota(pn_id,not_id,pn_dias,pn_percentual)values((select "
-                           "coalesce(max(pn_id),0)+1 from parcelanota),%1,30,100)")
-                .arg(id));
-        return {SerieProduto("ENSP", id, true), SerieProduto("ENSP", id, true)};
-    }
-    static QString Campo(int id, const char* campo) {
-        return TextoChar(
-            QStringLiteral("select %1 from notas where not_id=%2").arg(QLatin1String(campo)).arg(id));
-    }
-    static int Contas(int id) {
-        return ValorTeste(QStringLiteral("select count(*) from conta_pr where not_id=%1").arg(id)).toInt();
-    }
-    // The last number of the sales' model and series.
-    static qint64 Gerador() { return UltimoNumeroNota(55, 1); }
-    // The quote as it was before the confirmation started: still a quote, no number, no accounts, stock
-    // untouched.
-    void AindaOrcamento(int id) {
-        EXPECT_EQ(Campo(id, "not_situacao"), "O");
-        EXPECT_TRUE(Nulo(QStringLiteral("select not_num from notas where not_id=%1").arg(id)));
-        EXPECT_EQ(Contas(id), 0);
-        EXPECT_EQ(Saldo(1, "ENSP"), Moeda(10));
-    }
-
-    // The offer to send an issued note, declined: the last question of a confirmation that went through.
-    static void NaoTransmite() { Roteiro().RespondeSN(false, PerguntaTransmissao); }
-
-    QChar status_ = u'N';
-
-private:
-    std::function<QChar(const QString&)> statusAntes_;
-    QChar financeiroAntes_;
-    QDate versaoAntes_;
-};
 
 TEST_F(ConfirmacaoNota, VendaViraNotaComContasEstoqueSeriesEAuditoria) {
     const QList<int> series = Venda(7940);
@@ -390,20 +317,17 @@ TEST_F(ConfirmacaoNota, DuasEstacoesLimiteDeCreditoNoQueAConfirmacaoGrava) {
     };
     SegundaEstacao b;
 
-    // An editor on the other workstation raises the total to 180 before the confirmation locks the quote.
+    // An editor on the other workstation raises the total to 180, its transaction still open when the
+    // confirmation starts: the confirmation waits for it and checks the limit on what it committed.
     venda90(7962);
-    b.AntesDaEscrita([] {
-        const TravaOrcamento trava(7962);
-        ASSERT_TRUE(trava.Tomada());
-        ASSERT_TRUE(EmTransacao([](TransacaoBanco& t) {
-            ReivindicaOrcamento(t, 7962);
-            t.Executa("update itemns set itn_prven=90 where not_id=7962");
-            t.Executa("update notas set not_vp=180,not_vtotal=180 where not_id=7962");
-        }));
-    });
+    b.AbertaAntesDaEscrita({QStringLiteral("update notas set not_maquina=not_maquina where not_id=7962"),
+                            QStringLiteral("update itemns set itn_prven=90 where not_id=7962"),
+                            QStringLiteral("update notas set not_vp=180,not_vtotal=180 where not_id=7962")},
+                           QStringLiteral("update notas"));
     Roteiro().EsperaMensagem("O Limite de crédito desse cliente foi excedido.");
     TfrmNotaS f;
     f.ConfirmaNota(7962, false);
+    EXPECT_TRUE(b.Termina());
     EXPECT_FALSE(Roteiro().Pendentes());
     EXPECT_EQ(Campo(7962, "not_situacao"), "O");
     EXPECT_EQ(Contas(7962), 0);
@@ -567,103 +491,6 @@ TEST_F(ConfirmacaoNota, DevolucaoSemReferenciaAbreOsDocumentos) {
     EXPECT_EQ(aberta, 7977);
     AindaOrcamento(7977);
     EXPECT_EQ(Campo(7977, "not_maquina"), "");
-}
-
-// Another return of the sale numbered meanwhile: this one, filled while the units were still there, is
-// refused in words before it is numbered.
-TEST_F(ConfirmacaoNota, DevolucaoAlemDoQueRestaRecusadaAntesDeNumerar) {
-    Nota(7345, "p_id=8090,not_situacao='N',not_status_xml=3,not_num=345");
-    Item(7345, {.quant = 2, .prven = 50, .mat = "ENSP"});
-    for (int devolucao : {7346, 7347}) {
-        Nota(devolucao,
-             "p_id=8090,not_es='E',not_tipo='DV',not_ct=108,fis_cfop=1202,not_vp=100,not_vtotal=100");
-        Item(devolucao, {.quant = 2, .prven = 50, .mat = "ENSP"});
-        ExecutaTeste(
-            QStringLiteral("insert into notas_nfref(ref_id,not_id,ref_tipo,ref_id_doc)values((select "
-                           "coalesce(max(ref_id),0)+1 from notas_nfref),%1,'NFE',7345)")
-                .arg(devolucao));
-    }
-    AlteraNota(7346, "not_situacao='N',not_status_xml=3,not_num=346");
-    Roteiro().EsperaMensagem(
-        "Esta devolução leva 2 do ítem ENSP da nota 345, mas resta devolver 0 de 2: outras "
-        "devoluções dessa nota já foram confirmadas.");
-    TfrmNotaS f;
-    f.ConfirmaNota(7347, false);
-    EXPECT_FALSE(Roteiro().Pendentes());
-    EXPECT_EQ(Campo(7347, "not_situacao"), "O");
-    EXPECT_TRUE(Nulo("select not_num from notas where not_id=7347"));
-    EXPECT_EQ(Campo(7347, "not_maquina"), "");
-}
-
-// A return numbered and not sent (the offer to send declined) counts for the next return of the sale,
-// confirmed after it or by another workstation while this one is past its first check: that one is refused
-// in words naming what is left, nothing of it written, and the sale is held by neither afterwards.
-TEST_F(ConfirmacaoNota, DuasEstacoesDevolucoesDaMesmaVendaNaoPassamDoQueFoiVendido) {
-    const struct {
-        const char* caso;
-        int venda;
-        bool durante; // the other workstation confirms the first return while this one tells the SVC
-    } casos[] = {
-        {"uma depois da outra", 7954, false},
-        {"outra estação durante a confirmação", 7957, true},
-    };
-    SegundaEstacao b;
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.caso);
-        const int primeira = c.venda + 1, segunda = c.venda + 2;
-        ExecutaTeste(QStringLiteral("delete from notas_nfref where not_id between %1 and %2")
-                         .arg(c.venda)
-                         .arg(segunda));
-        // the sale of 3 units, authorised; each return takes 2 of them
-        Nota(c.venda, QStringLiteral("p_id=8090,not_situacao='N',not_status_xml=3,not_num=%1").arg(c.venda));
-        Item(c.venda, {.quant = 3, .prven = 50, .mat = "ENSP"});
-        for (int devolucao : {primeira, segunda}) {
-            Nota(devolucao,
-                 "p_id=8090,not_es='E',not_tipo='DV',not_ct=108,fis_cfop=1202,not_vp=100,not_vtotal=100");
-            Item(devolucao, {.quant = 2, .prven = 50, .mat = "ENSP"});
-            ExecutaTeste(QStringLiteral("update itemns set itn_cfop=1202 where not_id=%1").arg(devolucao));
-            CompletaEmissao(devolucao);
-            ExecutaTeste(
-                QStringLiteral("insert into notas_nfref(ref_id,not_id,ref_tipo,ref_id_doc)values((select "
-                               "coalesce(max(ref_id),0)+1 from notas_nfref),%1,'NFE',%2)")
-                    .arg(devolucao)
-                    .arg(c.venda));
-        }
-        const QString recusa = QStringLiteral("Esta devolução leva 2 do ítem ENSP da nota %1, mas resta "
-                                              "devolver 1 de 3: outras devoluções dessa nota já foram "
-                                              "confirmadas.")
-                                   .arg(c.venda);
-        TfrmNotaS f;
-        if (c.durante) {
-            status_ = u'S';
-            const QString svc = QStringLiteral("SVC - Sistema de Contingência ATIVO.");
-            Roteiro().EsperaMensagem(svc);
-            Roteiro().Durante([&b, primeira] {
-                b.Faz([primeira] {
-                    TfrmNotaS g;
-                    g.ConfirmaNota(primeira, false);
-                });
-            });
-            Roteiro().EsperaMensagem(svc);
-            NaoTransmite();
-        } else {
-            NaoTransmite();
-            f.ConfirmaNota(primeira, false);
-        }
-        Roteiro().EsperaMensagem(recusa);
-        f.ConfirmaNota(segunda, false);
-        status_ = u'N';
-        EXPECT_FALSE(Roteiro().Pendentes());
-        EXPECT_EQ(Campo(primeira, "not_situacao"), "N");
-        EXPECT_EQ(Campo(primeira, "not_status_xml"), "1");
-        EXPECT_EQ(Campo(segunda, "not_situacao"), "O");
-        EXPECT_TRUE(Nulo(QStringLiteral("select not_num from notas where not_id=%1").arg(segunda)));
-        EXPECT_EQ(Contas(segunda), 0);
-        EXPECT_EQ(Campo(segunda, "not_maquina"), "");
-        // neither confirmation left the sale claimed
-        EXPECT_TRUE(b.AtualizaSemEsperar(
-            QStringLiteral("update notas set not_id=not_id where not_id=%1").arg(c.venda)));
-    }
 }
 
 TEST_F(ConfirmacaoNota, LimitesDaNFCe) {

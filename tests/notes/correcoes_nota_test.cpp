@@ -377,12 +377,14 @@ TEST_F(CorrecoesNota, EntradaDeOrcamentoConfirmadoEmOutraEstacaoRecusada) {
 
 TEST_F(UniaoNotas, OutraEstacaoCancelaAOutraNotaNadaEUnido) {
     SegundaEstacao b;
-    b.AntesDaEscrita([] {
-        Bdfb->ExecSQL(QStringLiteral("update notas set not_dh_c='2024-05-20 18:00:00' where not_id=7411"));
-    });
+    // its transaction still open while this one merges
+    b.AbertaAntesDaEscrita(
+        {QStringLiteral("update notas set not_dh_c='2024-05-20 18:00:00' where not_id=7411")},
+        QStringLiteral("update notas"));
     Une(7411);
     Roteiro().EsperaMensagem("A nota foi alterada em outra estação. Nada foi unido.");
     EXPECT_THROW(NotaS::UnirLanamentodeNF1Click(7410), AbortaSilencioso);
+    EXPECT_TRUE(b.Termina());
     EXPECT_DOUBLE_EQ(Numero("select not_vp from notas where not_id=7410"), 100);
     EXPECT_EQ(Itens(7411), 1);
 }
@@ -406,10 +408,12 @@ TEST_F(UniaoNotas, DuasEstacoesNotaMudadaDepoisDaLeituraNadaEUnido) {
         const QString sql = QStringLiteral("update notas set %1 where not_id=%2")
                                 .arg(QLatin1String(c.atribuicoes))
                                 .arg(c.nota);
-        b.AntesDaEscrita([sql] { Bdfb->ExecSQL(sql); });
+        // its transaction still open while this one merges
+        b.AbertaAntesDaEscrita({sql}, QStringLiteral("update notas"));
         Une(7411);
         Roteiro().EsperaMensagem("A nota foi alterada em outra estação. Nada foi unido.");
         EXPECT_THROW(NotaS::UnirLanamentodeNF1Click(7410), AbortaSilencioso);
+        EXPECT_TRUE(b.Termina());
         EXPECT_EQ(Itens(7410), 1);
         EXPECT_EQ(Itens(7411), 1);
         EXPECT_TRUE(Nulo("select not_dh_c from notas where not_id=7411"));

@@ -15,6 +15,7 @@
 #include "tests/notes/formularios_valores.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/escrita_aberta.h"
 #include "tests/support/segunda_estacao.h"
 
 #include <QAction>
@@ -103,6 +104,8 @@ std::function<void()> Transporte(int nota, int) {
     };
 }
 
+// Each write of the editor and its dialogs while another workstation confirms, cancels, sends or changes
+// the same note, its transaction still open: the write waits for it, then is refused with what changed.
 TEST_F(CorridaEditor, DuasEstacoesEscritaDoEditorNaoCaiEmNotaQueMudou) {
     struct Caso {
         const char* nome;
@@ -210,10 +213,13 @@ TEST_F(CorridaEditor, DuasEstacoesEscritaDoEditorNaoCaiEmNotaQueMudou) {
         const int item = ItemEditorNota(nota, {.quant = 2, .prven = 10});
         const std::function<void()> escreve = c.abre(nota, item);
         SegundaEstacao b;
-        const QString outra = c.outra->arg(nota);
-        b.AntesDaEscrita([outra] { Bdfb->ExecSQL(outra); });
+        // its transaction open while this one writes: this one's claim of the same row waits for it
+        b.AbertaAntesDaEscrita({c.outra->arg(nota)}, c.outra == &OutraAliquota
+                                                         ? QStringLiteral("update itemns")
+                                                         : QStringLiteral("update notas"));
         Roteiro().EsperaMensagem(c.aviso);
         escreve();
+        EXPECT_TRUE(b.Termina());
         EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
         EXPECT_EQ(Coluna(QString::fromUtf8(c.consulta).arg(nota)), QString::fromUtf8(c.esperado));
         ++nota;
@@ -221,25 +227,26 @@ TEST_F(CorridaEditor, DuasEstacoesEscritaDoEditorNaoCaiEmNotaQueMudou) {
 }
 
 // Only the transport fields changed here are written, each where it still holds what was read: another
-// workstation's change of another field stays.
+// workstation's change of another field, its transaction open while this one writes, stays.
 TEST_F(CorridaEditor, DuasEstacoesTransporteGravaSoOQueMudouAqui) {
     Nota(Nota1, QStringLiteral("not_nome_t='LIDA',not_pv_t='AAA1111'"));
     SegundaEstacao b;
-    b.AntesDaEscrita(
-        [] { Bdfb->ExecSQL(QStringLiteral("update notas set not_pv_t='BBB2222' where not_id=7890")); });
+    b.AbertaAntesDaEscrita({QStringLiteral("update notas set not_pv_t='BBB2222' where not_id=7890")},
+                           QStringLiteral("update notas"));
     TfrmTransporte t;
     t.Not_id = Nota1;
     t.FormActivate();
     t.edtN->setText(QStringLiteral("DESTA ESTACAO"));
     EXPECT_TRUE(t.Grava());
+    EXPECT_TRUE(b.Termina());
     EXPECT_FALSE(Roteiro().Pendentes());
     EXPECT_EQ(Coluna("select trim(not_nome_t)||'/'||trim(not_pv_t) from notas where not_id=7890"),
               "DESTA ESTACAO/BBB2222");
 }
 
 // The product of an item of a note in transit swapped while another workstation moves the note's stock,
-// cancels it, sends it or swaps the item first: the item keeps the product the stock moved with, and this
-// one is told.
+// cancels it, sends it or swaps the item, its transaction still open: the swap waits for it, the item keeps
+// the product the stock moved with, and this one is told.
 TEST_F(CorridaEditor, DuasEstacoesTrocaDeProdutoEmTransitoNaoCaiEmNotaQueMudou) {
     for (const char* produto : {"TNTRC1", "TNTRC2", "TNTRC3"})
         ExecutaTeste(
@@ -250,13 +257,15 @@ TEST_F(CorridaEditor, DuasEstacoesTrocaDeProdutoEmTransitoNaoCaiEmNotaQueMudou) 
                 .arg(QLatin1String(produto)));
     struct Caso {
         const char* nome;
-        const char* outra; // the other workstation's write
-        const char* fica;  // the item's product afterwards
+        const char* outra;  // the other workstation's write
+        const char* fica;   // the item's product afterwards
+        const char* espera; // this workstation's statement that waits for the other's
     } const casos[] = {
-        {"estoque movido", "update notas set not_posicao='S' where not_id=%1", "TNTRC1"},
-        {"nota cancelada", "update notas set not_dh_c=current_timestamp where not_id=%1", "TNTRC1"},
-        {"nota autorizada", "update notas set not_status_xml=3 where not_id=%1", "TNTRC1"},
-        {"ítem trocado", "update itemns set mat_id='TNTRC3' where not_id=%1", "TNTRC3"},
+        {"estoque movido", "update notas set not_posicao='S' where not_id=%1", "TNTRC1", "update notas"},
+        {"nota cancelada", "update notas set not_dh_c=current_timestamp where not_id=%1", "TNTRC1",
+         "update notas"},
+        {"nota autorizada", "update notas set not_status_xml=3 where not_id=%1", "TNTRC1", "update notas"},
+        {"ítem trocado", "update itemns set mat_id='TNTRC3' where not_id=%1", "TNTRC3", "update itemns"},
     };
     int nota = Nota1;
     for (const Caso& c : casos) {
@@ -270,11 +279,12 @@ TEST_F(CorridaEditor, DuasEstacoesTrocaDeProdutoEmTransitoNaoCaiEmNotaQueMudou) 
         FormulariosRoteiro formularios;
         formularios.Produto(QStringLiteral("TNTRC2"), oferecidos);
         Roteiro().RespondeSN(true, "trocar o código do ítem selecionado?");
-        SegundaEstacao b;
-        const QString outra = QString::fromUtf8(c.outra).arg(nota);
-        b.AntesDaEscrita([outra] { Bdfb->ExecSQL(outra); });
+        EscritaAberta outra({QString::fromUtf8(c.outra).arg(nota)}, QString::fromUtf8(c.espera));
+        ASSERT_TRUE(outra.Escrita()) << outra.Falha().toStdString();
         Roteiro().EsperaMensagem(MsgTrocaProdutoRecusada);
         f->cmdTransito->click();
+        outra.Termina();
+        EXPECT_TRUE(outra.Esperada());
         EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
         EXPECT_EQ(Coluna(QStringLiteral("select mat_id from itemns where itn_id=%1").arg(item)), c.fica);
         ++nota;

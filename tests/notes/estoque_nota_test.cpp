@@ -675,9 +675,11 @@ TEST_F(EstoqueDaNota, LocalDeOrcamentoConfirmadoEmOutraEstacaoFica) {
     // Cleared: the same between the password and the write.
     AlteraNota(7752, "not_situacao='O',not_posicao=null");
     const InterruptorTeste semSenha("RegraLimpaEstoqueSemSenha", "11222333000181");
-    b.AntesDaEscrita([&] { Bdfb->ExecSQL(confirma); });
+    // its transaction still open while this one writes
+    b.AbertaAntesDaEscrita({confirma}, QStringLiteral("update notas"));
     Roteiro().EsperaMensagem("Esta é uma nota confirmada e não pode ser alterada.");
     EXPECT_FALSE(NotaS::LimparEstoquedeMovimentao1Click(7752));
+    EXPECT_TRUE(b.Termina());
     EXPECT_EQ(Numero("select est_id from notas where not_id=7752"), 1);
     EXPECT_EQ(TextoChar("select itn_reservado from itemns where not_id=7752"), "S");
 }

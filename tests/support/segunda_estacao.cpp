@@ -7,6 +7,7 @@
 #include "core/varglobal.h"
 #include "tests/support/banco_teste.h"
 
+#include <gtest/gtest.h>
 #include <ibase.h>
 
 SegundaEstacao::SegundaEstacao(const QString& maquina) : conexao_(NovaConexaoTeste()), maquina_(maquina) {
@@ -35,6 +36,20 @@ void SegundaEstacao::Faz(const std::function<void()>& acao) {
 
 void SegundaEstacao::AntesDaEscrita(std::function<void()> acao) {
     TransacaoBanco::AntesDaProxima([this, acao = std::move(acao)] { Faz(acao); });
+}
+
+void SegundaEstacao::AbertaAntesDaEscrita(QStringList comandos, QString espera, bool confirma) {
+    TransacaoBanco::AntesDaProxima(
+        [this, comandos = std::move(comandos), espera = std::move(espera), confirma] {
+            aberta_ = std::make_unique<EscritaAberta>(comandos, espera, confirma);
+            if (!aberta_->Escrita()) ADD_FAILURE() << aberta_->Falha().toStdString();
+        });
+}
+
+bool SegundaEstacao::Termina() {
+    if (!aberta_) return false;
+    aberta_->Termina();
+    return aberta_->Esperada();
 }
 
 bool SegundaEstacao::AtualizaSemEsperar(const QString& comando) {

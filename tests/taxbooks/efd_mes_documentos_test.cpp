@@ -10,9 +10,12 @@
 #include "core/varglobal.h"
 #include "notes/frmnotas_itens.h"
 #include "notes/notas_estados.h"
+#include "production/lotes.h"
 #include "production/lotes_confirmacao.h"
 #include "production/lotes_criacao.h"
+#include "production/lotes_linhas.h"
 #include "stock/declaracoes_importacao_calculo.h"
+#include "stock/movimenta_estoque.h"
 #include "taxbooks/efd_contribuicoes.h"
 #include "taxbooks/efd_contribuicoes_filiais.h"
 #include "taxbooks/efd_icms_blocos_finais.h"
@@ -293,17 +296,10 @@ TEST_F(MesComOsNumerosDosDocumentos, OsDoisArquivosDizemOQueOsDocumentosDizem) {
               QStringLiteral("|H005|31122046|1288,75|01|"));
 }
 
-// The month's production: 2,5 kg of wire made on 20/02 from the copper bought and imported by weight, at
-// 1,02 kg of copper per kg. The ICMS/IPI file of the branch that reports block K states the lot (K230
-// QTD_ENC 2,5) and its consumption (K235 QTD 2,55) in the company's complete layout (the simplified one
-// leaves K235 out); the contributions file has no register for own production and is the same with the lot as
-// without it. Whole-number code made a lot of 2 and wrote no K230 at all.
-TEST_F(MesComOsNumerosDosDocumentos, LoteDeDoisQuilosEMeioProduzidoNoMes) {
-    InterruptorTeste filial(InterruptorBlocoKSpedFiscal, CNPJEmpresa);
-    const ValorEmpresaTeste leiaute(QStringLiteral("BlocoK"), CNPJEmpresa, QStringLiteral("completo"));
-    const QStringList contribAntes = Contribuicoes();
-    ASSERT_FALSE(contribAntes.isEmpty());
-
+// The 2,5 kg of wire made on 20/02/2047 from the copper of the month's documents (1,02 kg a kg),
+// confirmed on its day while February is still open: a lot confirmed into a closed month is refused. The
+// lot's key.
+int LoteDeFioConfirmado() {
     ExecutaTeste(QStringLiteral("update materiais set mat_pm='S' where mat_pk=4702001"));
     ExecutaTeste(QStringLiteral("update materiais set mat_prcom=12.34 where mat_pk=4702003"));
     ExecutaTeste(QStringLiteral(
@@ -327,6 +323,21 @@ TEST_F(MesComOsNumerosDosDocumentos, LoteDeDoisQuilosEMeioProduzidoNoMes) {
             [&custo](TransacaoBanco& t, int l) { return MovimentaConfirmacaoLote(t, l, custo); }));
     }
     QuantFracionada = fracionadaAntes;
+    return lote;
+}
+
+// The month's production: 2,5 kg of wire made on 20/02 from the copper bought and imported by weight, at
+// 1,02 kg of copper per kg. The ICMS/IPI file of the branch that reports block K states the lot (K230
+// QTD_ENC 2,5) and its consumption (K235 QTD 2,55) in the company's complete layout (the simplified one
+// leaves K235 out); the contributions file has no register for own production and is the same with the lot as
+// without it. Whole-number code made a lot of 2 and wrote no K230 at all.
+TEST_F(MesComOsNumerosDosDocumentos, LoteDeDoisQuilosEMeioProduzidoNoMes) {
+    InterruptorTeste filial(InterruptorBlocoKSpedFiscal, CNPJEmpresa);
+    const ValorEmpresaTeste leiaute(QStringLiteral("BlocoK"), CNPJEmpresa, QStringLiteral("completo"));
+    const QStringList contribAntes = Contribuicoes();
+    ASSERT_FALSE(contribAntes.isEmpty());
+
+    const int lote = LoteDeFioConfirmado();
     InsereApuracaoEfd(2, 2047);
 
     Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
@@ -345,6 +356,58 @@ TEST_F(MesComOsNumerosDosDocumentos, LoteDeDoisQuilosEMeioProduzidoNoMes) {
         })) << item;
 
     EXPECT_EQ(Contribuicoes(), contribAntes);
+}
+
+// February's lot corrected in March, February closed: its audit puts back what the lot took beyond its
+// structure (0,45 kg more of copper on its day), dated in March; the removal of its copper line, a change of
+// the closed month's lot, is refused by the database. February's K235 is the same whenever its file is made
+// again, and the stock keeps the adjustment.
+TEST_F(MesComOsNumerosDosDocumentos, CorrecoesDoLoteNoMesSeguinteNaoMudamOMesFechado) {
+    InterruptorTeste filial(InterruptorBlocoKSpedFiscal, CNPJEmpresa);
+    const ValorEmpresaTeste leiaute(QStringLiteral("BlocoK"), CNPJEmpresa, QStringLiteral("completo"));
+    const int lote = LoteDeFioConfirmado();
+    {
+        RelogioFixo dia(QDateTime(QDate(2047, 2, 20), QTime(16, 0), Qt::UTC), UFEmpresa);
+        TransacaoBanco t;
+        ASSERT_TRUE(TdmoB::Movimenta_Estoque(t, TdmoB::EstoqueNormal, QStringLiteral("KG48"),
+                                             Moeda::DeDouble(-0.45), Moeda(), false, FluxoProducao, lote, -1,
+                                             -1, QString()));
+        t.Confirma();
+    }
+    InsereApuracaoEfd(2, 2047);
+    const auto k235 = [this] {
+        Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
+        EXPECT_TRUE(Gera(2, 2047));
+        return LinhasDoRegistro(Linhas(), QStringLiteral("K235"));
+    };
+    // 2,55 kg by the structure and the 0,45 kg more (Guia Prático EFD ICMS/IPI, K235 field 04 QTD: what
+    // left stock for the order)
+    const QStringList fevereiro{QStringLiteral("|K235|20022047|KG48|3||")};
+    ASSERT_EQ(k235(), fevereiro);
+    const QChar fracionadaAntes = QuantFracionada;
+    QuantFracionada = u'S';
+    {
+        RelogioFixo dia(QDateTime(QDate(2047, 3, 5), QTime(15, 0), Qt::UTC), UFEmpresa);
+        Roteiro().EsperaMensagem(QStringLiteral("Ajuste feito. Execute a auditoria do lote novamente."));
+        EXPECT_EQ(AuditaEstoqueLote(lote), ResultadoAuditoria::Ajustada);
+    }
+    EXPECT_EQ(k235(), fevereiro) << "depois do ajuste da auditoria";
+    {
+        RelogioFixo dia(QDateTime(QDate(2047, 3, 6), QTime(15, 0), Qt::UTC), UFEmpresa);
+        const int linha =
+            ValorTeste(QStringLiteral("select min(ilp_id) from itemlp where lop_id=%1").arg(lote)).toInt();
+        Roteiro().EsperaMensagem(
+            QStringLiteral("O período fiscal de 02/2047 está fechado. Nada foi gravado."));
+        EXPECT_FALSE(RemoveLinhaLoteConfirmado(lote, linha));
+    }
+    QuantFracionada = fracionadaAntes;
+    EXPECT_EQ(k235(), fevereiro) << "depois da linha recusada";
+    // 5 kg of copper in stock, 2,55 + 0,45 out in February, the 0,45 back in March
+    EXPECT_EQ(ValorTeste("select cast(ms_saldo*100 as integer) from materiais_saldo where est_id=1 and "
+                         "mat_pk=4702003")
+                  .toInt(),
+              245);
+    EXPECT_FALSE(Roteiro().Pendentes());
 }
 
 // An import entered from its declaration as a user makes it: DI 24/0001234-5 of 20/05/2024 calculated on
