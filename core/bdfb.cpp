@@ -411,7 +411,7 @@ bool TBdfb::ExecSQLList(QStringList& stl, int vez) {
     return ExecSQLList(stl, vez + 1);
 }
 
-bool TBdfb::ExecSQLCalado(const QStringList& comandos, QString& erro) {
+bool TBdfb::ExecSQLCalado(const QStringList& comandos, QString& erro, bool semEspera) {
     AtualizaOcio();
     QStringList convertidos;
     QStringList linhas;
@@ -421,7 +421,7 @@ bool TBdfb::ExecSQLCalado(const QStringList& comandos, QString& erro) {
     }
     RetratoCatalogo::Alterado(this);
     Registra(QStringLiteral("ExecSQL"), linhas);
-    if (ExecutaTransacaoFirebird(FDCon, convertidos, erro) < 0) return true;
+    if (ExecutaTransacaoFirebird(FDCon, convertidos, erro, semEspera) < 0) return true;
     // A lost connection ends the session with its own message, as every statement's does.
     if (PerdeuConexao(QSqlError(QString(), erro, QSqlError::StatementError))) throw AbortaSilencioso{};
     return false;

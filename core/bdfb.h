@@ -216,8 +216,9 @@ public:
     QStringList PreenchimentosPendentes;
     QStringList FaltasEstrutura;
     // The statements (double-quoted literals) in one transaction of their own, the user told nothing:
-    // false with the engine's answer in `erro`, for the caller to put in words.
-    bool ExecSQLCalado(const QStringList& comandos, QString& erro);
+    // false with the engine's answer in `erro`, for the caller to put in words. `semEspera`: a row another
+    // workstation holds refuses them at once.
+    bool ExecSQLCalado(const QStringList& comandos, QString& erro, bool semEspera = false);
     bool checa_tabela_existe(const QString& TABELA);
     bool checa_campo_existe(const QString& TABELA, const QString& campo);
     bool Checa_Not_Null(const QString& TABELA, const QString& campo);

@@ -216,7 +216,8 @@ void TBdfb::PreencheColunaMarcada(const QString& TABELA, const QString& campo, c
                        QStringLiteral("delete from ESTRUTURA_PASSO where EP_PASSO=") + Aspas(marca) +
                            QStringLiteral(" and not exists(select 1 from ") + TABELA +
                            QStringLiteral(" where ") + campo + QStringLiteral(" is null)")},
-                      erro)) {
+                      // A line another workstation holds refuses the fill at once: the next start tries again.
+                      erro, true)) {
         PreenchimentosPendentes.removeAll(marca);
         return;
     }
