@@ -348,6 +348,10 @@ void TBdfb::ExecSQL(const QString& con) {
 }
 
 void TBdfb::ExecSQL_nao_atualiza_ocio(const QString& con) {
+    if (!escritasRecusadas_.isEmpty()) {
+        MostraMensagem(escritasRecusadas_);
+        throw AbortaSilencioso{};
+    }
     if (TransacaoBanco* aberta = TransacaoBanco::Aberta(*this)) {
         aberta->Executa(con);
         return;
@@ -372,6 +376,10 @@ void TBdfb::ExecSQL_nao_atualiza_ocio(const QString& con) {
 
 bool TBdfb::ExecSQLList(QStringList& stl, int vez) {
     if (stl.isEmpty()) return false;
+    if (!escritasRecusadas_.isEmpty()) {
+        MostraMensagem(escritasRecusadas_);
+        return false;
+    }
     AtualizaOcio();
     for (QString& linha : stl)
         TrocaCaracter(linha, '"', '\'');
@@ -412,6 +420,10 @@ bool TBdfb::ExecSQLList(QStringList& stl, int vez) {
 }
 
 bool TBdfb::ExecSQLCalado(const QStringList& comandos, QString& erro, bool semEspera) {
+    if (!escritasRecusadas_.isEmpty()) {
+        erro = escritasRecusadas_;
+        return false;
+    }
     AtualizaOcio();
     QStringList convertidos;
     QStringList linhas;
@@ -434,6 +446,8 @@ void TBdfb::FechaPeloPrograma() {
 
 bool TBdfb::ReabreConexao() {
     if (FDCon.isOpen() || FDCon.open()) {
+        // A connection opened again is a new one to the database: it tells who it is again.
+        IdentificaConexao(FDCon);
         fechadaPeloPrograma_ = false;
         return true;
     }

@@ -4,6 +4,7 @@
 #include "shell/series_fabricante.h"
 
 #include "core/bdfb.h"
+#include "core/conexao.h"
 #include "core/dialogos.h"
 #include "core/resposta_motor.h"
 #include "core/retrato_catalogo.h"
@@ -12,6 +13,7 @@
 #include "core/varglobal.h"
 #include "shell/chaves_indices.h"
 #include "shell/dominio_moeda.h"
+#include "shell/estacoes_anteriores.h"
 #include "shell/estrutura_conferencia.h"
 #include "shell/estrutura_reserva.h"
 #include "shell/estrutura_tabelas.h"
@@ -24,6 +26,9 @@
 std::vector<TEstruturaTabela> EstruturaTabelas;
 
 namespace {
+
+// Every connection this program opens says its level (core/conexao.h).
+[[maybe_unused]] const bool nivelDasConexoes = (NivelEstruturaDasConexoes = NivelEstruturaPrograma, true);
 
 bool ModoLimpeza() {
     return ParamStr(2) == QLatin1String("LIMPA");
@@ -191,6 +196,13 @@ void EstruturaBD(int quantidade, const std::function<void(int capacidade, int& i
     // The run waited for did it all.
     const bool feitaPorOutra =
         registraNivel && reserva.EsperouOutra() && NivelEstruturaDoBanco() >= NivelEstruturaPrograma;
+    // A workstation of an older program would go on writing by the structure it knows: none may be
+    // connected while this one changes it.
+    if (!feitaPorOutra)
+        if (const QStringList anteriores = EstacoesDeVersaoAnterior(); !anteriores.isEmpty()) {
+            Interrompe(MsgEstacoesDeVersaoAnterior(anteriores));
+            return;
+        }
     if (!feitaPorOutra) {
         // Its own session may write every month until the structure is up to date, and no longer: the
         // end of the run is the last thing its log shows.

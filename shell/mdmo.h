@@ -42,6 +42,7 @@ enum class DesfechoInicio {
     AutoAtualizacao,  // a newer version runs elsewhere: self-update
     MensalSemAluguel, // monthly run: last month's rent not booked
     MensalIncompleto, // monthly run: some files not produced
+    MensalVersaoAnterior, // monthly run: a newer program updated the database; nothing produced
     MensalConcluido,
 };
 

@@ -305,7 +305,12 @@ ResultadoInicio Tdmo::SincronizaVersao(const QString& carimbo, int nivelEstrutur
         // Recorded once the upkeep has made the record's table.
         if (administrador) RegistraAutorizacao(OperacaoGuardada::AtualizarBasePelaEstacao, *administrador);
         EstruturaAtualizada = true;
-    } else if (modo != QLatin1String("N") && !EhMensal() && bancoMaisNovo) {
+    } else if (modo != QLatin1String("N") && bancoMaisNovo) {
+        // The month's files by superseded rules would be filed: nobody is there to update this copy.
+        if (EhMensal()) {
+            RegistraExecucaoMensal(MsgMensalVersaoAnterior);
+            return Encerra(DesfechoInicio::MensalVersaoAnterior, SaidaFalha);
+        }
         MostraMensagem(MsgAtualizadoEmOutraMaquina);
         AtualizaSistema();
         return Encerra(DesfechoInicio::AutoAtualizacao, SaidaNormal);
