@@ -39,9 +39,11 @@ QStringList EstacoesDeVersaoAnterior() {
 }
 
 QString MsgEstacoesDeVersaoAnterior(const QStringList& estacoes) {
-    return QStringLiteral("A estrutura do banco de dados não foi atualizada para esta versão do programa, pois "
-                          "estas conexões a ele continuariam gravando pela estrutura anterior:\r\r- ") +
+    return QStringLiteral(
+               "A estrutura do banco de dados não foi atualizada para esta versão do programa, pois "
+               "estas conexões a ele continuariam gravando pela estrutura anterior:\r\r- ") +
            estacoes.join(QStringLiteral(";\r- ")) +
-           QStringLiteral(".\r\rFeche o programa nessas estações e abra-o aqui de novo: a atualização é feita "
-                          "com as outras estações fora do sistema.");
+           QStringLiteral(
+               ".\r\rFeche o programa nessas estações e abra-o aqui de novo: a atualização é feita "
+               "com as outras estações fora do sistema.");
 }

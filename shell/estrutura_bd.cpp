@@ -107,10 +107,11 @@ QStringList TabelasComPreenchimentoDevido(const QStringList& devidos) {
 
 // What the inventory's steps read: the lines, the ledger and the months closed.
 const QStringList TabelasDoInventario = {
-    QStringLiteral("INVENTARIO"),  QStringLiteral("FLUXO_NOVO"),        QStringLiteral("FLUXO_REMESSA"),
-    QStringLiteral("MATERIAIS"),   QStringLiteral("MATERIAIS_SALDO"),   QStringLiteral("NOTAS"),
-    QStringLiteral("INDUSTRIALIZACAO"), QStringLiteral("INDUSTRIALIZACAO_PRO"), QStringLiteral("APURACAO"),
-    QStringLiteral("CONFIG")};
+    QStringLiteral("INVENTARIO"),       QStringLiteral("FLUXO_NOVO"),
+    QStringLiteral("FLUXO_REMESSA"),    QStringLiteral("MATERIAIS"),
+    QStringLiteral("MATERIAIS_SALDO"),  QStringLiteral("NOTAS"),
+    QStringLiteral("INDUSTRIALIZACAO"), QStringLiteral("INDUSTRIALIZACAO_PRO"),
+    QStringLiteral("APURACAO"),         QStringLiteral("CONFIG")};
 
 // Typed inventory lines of an older version are told counts or valuations before any closing reads them;
 // then a month closed before its inventory was saved gets it. Neither runs on lines a back-fill left half

@@ -163,10 +163,11 @@ QStringList ComandosInventarioDoMes(int ano, int mes) {
                razao + QStringLiteral(")r on ") + juncao + QStringLiteral(" where") +
                QString(doMes).replace(QStringLiteral(" inv_"), QStringLiteral(" i.inv_")) +
                QStringLiteral(" and ") + titular +
-               QStringLiteral(" and i.inv_automatico is null and i.inv_contado is null and i.inv_saldo is "
-                              "distinct from coalesce(r.saldo,0) and not exists(select 1 from estrutura_passo p "
-                              "where p.ep_passo='PREENCHE INVENTARIO.INV_CONTADO'))v on c.inv_id=v.inv_id "
-                              "when matched then update set inv_saldo=v.saldo");
+               QStringLiteral(
+                   " and i.inv_automatico is null and i.inv_contado is null and i.inv_saldo is "
+                   "distinct from coalesce(r.saldo,0) and not exists(select 1 from estrutura_passo p "
+                   "where p.ep_passo='PREENCHE INVENTARIO.INV_CONTADO'))v on c.inv_id=v.inv_id "
+                   "when matched then update set inv_saldo=v.saldo");
     };
     if (!InterruptorEmpresa(InterruptorInventarioSemProprio, CNPJEmpresa))
         comandos << quantidadeDoRazao(SaldosDoRazaoSQL(ano, mes), QStringLiteral("r.mat_id=i.mat_id"),

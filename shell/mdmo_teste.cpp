@@ -80,11 +80,12 @@ bool Tdmo::TestaDataBase(bool mostraprimeira) {
         // The timer's reads must not count as activity, or the idle rule would never end a session.
         carimbo = Bdfb->SelectUmValor_nao_atualiza_ocio(QStringLiteral("select K_DH_EXE from KERNEL"));
         // A database older than the column (a start with "N") has no level to pass this program's.
-        if (Bdfb->SelectUmValor_nao_atualiza_ocio(
-                QStringLiteral("select count(*) from rdb$relation_fields where rdb$relation_name='KERNEL' and "
-                               "rdb$field_name='K_NIVEL_ESTRUTURA'")) == QLatin1String("1"))
-            nivel = Bdfb->SelectUmValor_nao_atualiza_ocio(QStringLiteral("select K_NIVEL_ESTRUTURA from KERNEL"))
-                        .toInt();
+        if (Bdfb->SelectUmValor_nao_atualiza_ocio(QStringLiteral(
+                "select count(*) from rdb$relation_fields where rdb$relation_name='KERNEL' and "
+                "rdb$field_name='K_NIVEL_ESTRUTURA'")) == QLatin1String("1"))
+            nivel =
+                Bdfb->SelectUmValor_nao_atualiza_ocio(QStringLiteral("select K_NIVEL_ESTRUTURA from KERNEL"))
+                    .toInt();
     }
 
     if (ModoDesenvolvedor && DataHoraServidor.date() > QDate(2024, 7, 1))
