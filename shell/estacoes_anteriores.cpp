@@ -1,6 +1,8 @@
 #include "shell/estacoes_anteriores.h"
 
+#include "core/bdfb.h"
 #include "core/consulta.h"
+#include "core/varglobal.h"
 #include "shell/estrutura_bd.h"
 
 QStringList EstacoesDeVersaoAnterior() {
@@ -36,6 +38,34 @@ QStringList EstacoesDeVersaoAnterior() {
         estacoes << linha;
     }
     return estacoes;
+}
+
+namespace {
+
+void MarcaEmCurso(const char* valor) {
+    Bdfb->SelectUmValor(QStringLiteral("select rdb$set_context('USER_SESSION','ZORB_ESTRUTURA_EM_CURSO',") +
+                        QLatin1String(valor) + QStringLiteral(")from rdb$database"));
+}
+
+} // namespace
+
+EstruturaEmCurso::EstruturaEmCurso() {
+    MarcaEmCurso("'1'");
+}
+
+EstruturaEmCurso::~EstruturaEmCurso() {
+    try {
+        MarcaEmCurso("null");
+    } catch (...) {
+        // a connection lost meanwhile holds no session to clear
+    }
+}
+
+bool EstruturaEmCursoEmOutraEstacao() {
+    return Bdfb->SelectUmValor(QStringLiteral(
+               "select count(*) from mon$context_variables where mon$attachment_id<>current_connection and "
+               "mon$transaction_id is null and mon$variable_name='ZORB_ESTRUTURA_EM_CURSO'")) !=
+           QLatin1String("0");
 }
 
 QString MsgEstacoesDeVersaoAnterior(const QStringList& estacoes) {

@@ -12,3 +12,18 @@ QStringList EstacoesDeVersaoAnterior();
 
 // Why the upkeep didn't start, naming them.
 QString MsgEstacoesDeVersaoAnterior(const QStringList& estacoes);
+
+// While it lives, this connection tells the others it is changing the structure (ZORB_ESTRUTURA_EM_CURSO).
+// Set before the upkeep looks for older workstations: a start that finds none such looks after saying who it
+// is, so either the upkeep sees that start or the start sees the upkeep.
+class EstruturaEmCurso {
+public:
+    EstruturaEmCurso();
+    ~EstruturaEmCurso();
+    EstruturaEmCurso(const EstruturaEmCurso&) = delete;
+    EstruturaEmCurso& operator=(const EstruturaEmCurso&) = delete;
+};
+
+// Whether another connection is changing the structure now: a session started meanwhile would write by the
+// structure it read.
+bool EstruturaEmCursoEmOutraEstacao();

@@ -197,14 +197,14 @@ void EstruturaBD(int quantidade, const std::function<void(int capacidade, int& i
     // The run waited for did it all.
     const bool feitaPorOutra =
         registraNivel && reserva.EsperouOutra() && NivelEstruturaDoBanco() >= NivelEstruturaPrograma;
-    // A workstation of an older program would go on writing by the structure it knows: none may be
-    // connected while this one changes it.
-    if (!feitaPorOutra)
+    if (!feitaPorOutra) {
+        // A workstation of an older program would go on writing by the structure it knows: none may be
+        // connected while this one changes it, nor start meanwhile.
+        const EstruturaEmCurso emCurso;
         if (const QStringList anteriores = EstacoesDeVersaoAnterior(); !anteriores.isEmpty()) {
             Interrompe(MsgEstacoesDeVersaoAnterior(anteriores));
             return;
         }
-    if (!feitaPorOutra) {
         // Its own session may write every month until the structure is up to date, and no longer: the
         // end of the run is the last thing its log shows.
         const ManutencaoEstrutura manutencao;
@@ -252,9 +252,9 @@ void EstruturaBD(int quantidade, const std::function<void(int capacidade, int& i
         const std::vector<TEstruturaTabela> definidas = std::move(EstruturaTabelas);
         EstruturaTabelas.clear();
 
-        // Each step says what it could not do; one whose input another step left unmade waits for the next
-        // start, told with the rest. A unique key left out for repeated rows is tried again at the next
-        // start, as its message promises.
+        // Each step says what it could not do; one whose input another step left unmade waits for the
+        // next start, told with the rest. A unique key left out for repeated rows is tried again at the
+        // next start, as its message promises.
         bool feitos = CriaChavesIndices();
         // After the keys: the triggers read APURACAO by its month.
         feitos = CriaGatilhosFiscais() && feitos;

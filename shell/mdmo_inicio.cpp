@@ -18,7 +18,9 @@
 #include "platform/caminhos.h"
 #include "shell/autorizacao_administrador.h"
 #include "shell/base_nova_instalacao.h"
+#include "shell/estacoes_anteriores.h"
 #include "shell/estrutura_bd.h"
+#include "shell/estrutura_reserva.h"
 #include "shell/instalacao.h"
 #include "shell/marcainstancia.h"
 #include "shell/mdmo_interno.h"
@@ -216,6 +218,12 @@ ResultadoInicio Tdmo::Inicia() {
     }
     const ResultadoInicio versao = SincronizaVersao(carimbo, nivelEstrutura);
     if (!versao.Continua()) return versao;
+    // Read after this connection said who it is: an upkeep elsewhere either saw it or is seen here.
+    if (!EstruturaAtualizada && EstruturaEmCursoEmOutraEstacao()) {
+        MostraMensagem(MsgEstruturaEmOutraEstacao);
+        FDCon.close();
+        return Encerra(DesfechoInicio::EstruturaEmCurso, SaidaFalha);
+    }
     // Before anything is dated: a zone the program can't trust is told on every workstation, and one the
     // server's clock contradicts dates nothing. The start never records it (only the server's machine does).
     const ConferenciaFuso fuso = ConfereFusoDoServidor(*Bdfb);
