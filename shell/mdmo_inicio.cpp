@@ -181,7 +181,7 @@ ResultadoInicio Tdmo::Inicia() {
 
     CriaGateway();
     QString ods, carimbo, fechamentoInterrompido;
-    bool incompleto = false, gravacaoForcada = true;
+    bool incompleto = false, gravacaoForcada = true, estruturaEmCurso = false;
     int nivelEstrutura = 0;
     {
         const LeiturasJuntas leituras;
@@ -195,6 +195,8 @@ ResultadoInicio Tdmo::Inicia() {
             carimbo = Bdfb->SelectUmValor(QStringLiteral("select K_DH_EXE from KERNEL"));
             nivelEstrutura = NivelEstruturaDoBanco();
             fechamentoInterrompido = AvisoFechamentoInterrompido();
+            // Read after this connection said who it is: an upkeep elsewhere either saw it or is seen here.
+            estruturaEmCurso = EstruturaEmCursoEmOutraEstacao();
         }
     }
     // A database whose creation stopped midway is no database to work on, and is told so.
@@ -218,8 +220,8 @@ ResultadoInicio Tdmo::Inicia() {
     }
     const ResultadoInicio versao = SincronizaVersao(carimbo, nivelEstrutura);
     if (!versao.Continua()) return versao;
-    // Read after this connection said who it is: an upkeep elsewhere either saw it or is seen here.
-    if (!EstruturaAtualizada && EstruturaEmCursoEmOutraEstacao()) {
+    // Unless it did the upkeep itself, after the other's.
+    if (!EstruturaAtualizada && estruturaEmCurso) {
         MostraMensagem(MsgEstruturaEmOutraEstacao);
         FDCon.close();
         return Encerra(DesfechoInicio::EstruturaEmCurso, SaidaFalha);
