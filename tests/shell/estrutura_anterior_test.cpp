@@ -5,6 +5,7 @@
 #include "core/criabanco.h"
 #include "core/varglobal.h"
 #include "shell/estrutura_bd.h"
+#include "shell/inventario_fechamento.h"
 #include "shell/senhas_usuario.h"
 #include "tests/shell/inicio_apoio.h"
 #include "tests/support/banco_teste.h"
@@ -519,6 +520,18 @@ TEST_F(EstruturaAnterior, PreenchimentoRecusadoNaoDeixaOFluxoSobreporAContagemDo
         Valor(QStringLiteral("select count(*) from INVENTARIO where INV_ANO=2024 and INV_MES=3")).toInt(), 1);
 
     ASSERT_EQ(Recusa(QStringLiteral("drop trigger TESTE_LINHA_MAIO"), true).toStdString(), "");
+    // A closing of May meanwhile, the session going on: a line the marks don't tell yet keeps its typed 8,
+    // never taking the ledger's 5 as if only valued.
+    ASSERT_TRUE(conexao_.transaction());
+    for (const QString& comando : ComandosInventarioDoMes(2024, 5)) {
+        QSqlQuery consulta(conexao_);
+        EXPECT_TRUE(consulta.exec(QString(comando).replace(u'"', u'\'')))
+            << consulta.lastError().text().toStdString();
+    }
+    EXPECT_EQ(
+        Valor(QStringLiteral("select cast(INV_SALDO as integer) from INVENTARIO where INV_ID=9801")).toInt(),
+        8);
+    conexao_.rollback();
     NovoCaso();
     EXPECT_TRUE(IniciaNaBase());
     EXPECT_EQ(Roteiro().Mensagens(), QStringList());
