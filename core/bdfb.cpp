@@ -348,6 +348,10 @@ void TBdfb::ExecSQL(const QString& con) {
 }
 
 void TBdfb::ExecSQL_nao_atualiza_ocio(const QString& con) {
+    if (!escritasRecusadas_.isEmpty()) {
+        MostraMensagem(escritasRecusadas_);
+        throw AbortaSilencioso{};
+    }
     if (TransacaoBanco* aberta = TransacaoBanco::Aberta(*this)) {
         aberta->Executa(con);
         return;
@@ -372,6 +376,10 @@ void TBdfb::ExecSQL_nao_atualiza_ocio(const QString& con) {
 
 bool TBdfb::ExecSQLList(QStringList& stl, int vez) {
     if (stl.isEmpty()) return false;
+    if (!escritasRecusadas_.isEmpty()) {
+        MostraMensagem(escritasRecusadas_);
+        return false;
+    }
     AtualizaOcio();
     for (QString& linha : stl)
         TrocaCaracter(linha, '"', '\'');
@@ -411,7 +419,11 @@ bool TBdfb::ExecSQLList(QStringList& stl, int vez) {
     return ExecSQLList(stl, vez + 1);
 }
 
-bool TBdfb::ExecSQLCalado(const QStringList& comandos, QString& erro) {
+bool TBdfb::ExecSQLCalado(const QStringList& comandos, QString& erro, bool semEspera) {
+    if (!escritasRecusadas_.isEmpty()) {
+        erro = escritasRecusadas_;
+        return false;
+    }
     AtualizaOcio();
     QStringList convertidos;
     QStringList linhas;
@@ -421,7 +433,7 @@ bool TBdfb::ExecSQLCalado(const QStringList& comandos, QString& erro) {
     }
     RetratoCatalogo::Alterado(this);
     Registra(QStringLiteral("ExecSQL"), linhas);
-    if (ExecutaTransacaoFirebird(FDCon, convertidos, erro) < 0) return true;
+    if (ExecutaTransacaoFirebird(FDCon, convertidos, erro, semEspera) < 0) return true;
     // A lost connection ends the session with its own message, as every statement's does.
     if (PerdeuConexao(QSqlError(QString(), erro, QSqlError::StatementError))) throw AbortaSilencioso{};
     return false;
@@ -434,6 +446,8 @@ void TBdfb::FechaPeloPrograma() {
 
 bool TBdfb::ReabreConexao() {
     if (FDCon.isOpen() || FDCon.open()) {
+        // A connection opened again is a new one to the database: it tells who it is again.
+        IdentificaConexao(FDCon);
         fechadaPeloPrograma_ = false;
         return true;
     }

@@ -127,6 +127,10 @@ public:
     bool ReabreConexao();
     bool FechadaPeloPrograma() const { return fechadaPeloPrograma_; }
     bool Perdida() const { return perdida_; }
+    // From now on every write through the gateway is refused with `motivo`, in words: the database passed
+    // to a structure this program doesn't know. Empty while writes go on.
+    void RecusaEscritas(const QString& motivo) { escritasRecusadas_ = motivo; }
+    const QString& EscritasRecusadas() const { return escritasRecusadas_; }
     // A lost connection: told once (MsgConexaoPerdida, or what stopped it opening again), the instance marker
     // removed, the program ended.
     void ConexaoPerdida(const QString& motivo = MsgConexaoPerdida);
@@ -216,8 +220,9 @@ public:
     QStringList PreenchimentosPendentes;
     QStringList FaltasEstrutura;
     // The statements (double-quoted literals) in one transaction of their own, the user told nothing:
-    // false with the engine's answer in `erro`, for the caller to put in words.
-    bool ExecSQLCalado(const QStringList& comandos, QString& erro);
+    // false with the engine's answer in `erro`, for the caller to put in words. `semEspera`: a row another
+    // workstation holds refuses them at once.
+    bool ExecSQLCalado(const QStringList& comandos, QString& erro, bool semEspera = false);
     bool checa_tabela_existe(const QString& TABELA);
     bool checa_campo_existe(const QString& TABELA, const QString& campo);
     bool Checa_Not_Null(const QString& TABELA, const QString& campo);
@@ -273,6 +278,7 @@ private:
     std::unique_ptr<QTimer> timerOcio_;
     bool fechadaPeloPrograma_ = false;
     bool perdida_ = false;
+    QString escritasRecusadas_;
     // The installation's server zone, read once per connection (empty: none recorded).
     std::optional<QString> fusoServidor_;
 

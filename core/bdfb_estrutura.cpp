@@ -210,13 +210,15 @@ void TBdfb::ConferirEstrutura(const TEstruturaTabela& tab) {
 void TBdfb::PreencheColunaMarcada(const QString& TABELA, const QString& campo, const QString& valor) {
     const QString marca = MarcaPreenchimento(TABELA, campo);
     QString erro;
-    if (ExecSQLCalado({QStringLiteral("update ") + TABELA + QStringLiteral(" set ") + campo + '=' +
-                           Aspas(valor) + QStringLiteral(" where ") + campo + QStringLiteral(" is null"),
-                       // Gone only with nothing owed any more.
-                       QStringLiteral("delete from ESTRUTURA_PASSO where EP_PASSO=") + Aspas(marca) +
-                           QStringLiteral(" and not exists(select 1 from ") + TABELA +
-                           QStringLiteral(" where ") + campo + QStringLiteral(" is null)")},
-                      erro)) {
+    if (ExecSQLCalado(
+            {QStringLiteral("update ") + TABELA + QStringLiteral(" set ") + campo + '=' + Aspas(valor) +
+                 QStringLiteral(" where ") + campo + QStringLiteral(" is null"),
+             // Gone only with nothing owed any more.
+             QStringLiteral("delete from ESTRUTURA_PASSO where EP_PASSO=") + Aspas(marca) +
+                 QStringLiteral(" and not exists(select 1 from ") + TABELA + QStringLiteral(" where ") +
+                 campo + QStringLiteral(" is null)")},
+            // A line another workstation holds refuses the fill at once: the next start tries again.
+            erro, true)) {
         PreenchimentosPendentes.removeAll(marca);
         return;
     }

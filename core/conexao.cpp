@@ -1,10 +1,12 @@
 #include "core/conexao.h"
 
 #include "core/resposta_motor.h"
+#include "core/servicossistema.h"
 #include "platform/sistema.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
+#include <QSqlQuery>
 
 #include <atomic>
 
@@ -23,8 +25,24 @@ QSqlDatabase AbreConexaoFirebird(const QString& banco, const QString& usuario, c
     erro.clear();
     if (!conexao.open()) {
         erro = MensagemErroAbertura(conexao.lastError(), banco);
+        return conexao;
     }
+    IdentificaConexao(conexao);
     return conexao;
+}
+
+int NivelEstruturaDasConexoes = 0;
+
+void IdentificaConexao(const QSqlDatabase& conexao) {
+    if (NivelEstruturaDasConexoes == 0 || !conexao.isOpen()) return;
+    QSqlQuery consulta(conexao);
+    consulta.prepare(QStringLiteral("select rdb$set_context('USER_SESSION','ZORB_NIVEL_ESTRUTURA',?),"
+                                    "rdb$set_context('USER_SESSION','ZORB_ESTACAO',?)from rdb$database"));
+    consulta.addBindValue(NivelEstruturaDasConexoes);
+    consulta.addBindValue(NomeComputador().left(60));
+    // Unsaid, the workstation is taken for an older program: an upkeep waits for it to close.
+    if (consulta.exec()) consulta.next();
+    consulta.finish();
 }
 
 void FechaConexaoFirebird(QSqlDatabase& conexao) {

@@ -10,6 +10,14 @@
 QSqlDatabase AbreConexaoFirebird(const QString& banco, const QString& usuario, const QString& senha,
                                  QString& erro);
 
+// The structure level of the program (shell/estrutura_bd.h sets it), told to the database by every connection
+// it opens: the session's ZORB_NIVEL_ESTRUTURA, with the workstation's name as ZORB_ESTACAO, which the
+// upkeep of a newer program reads (MON$CONTEXT_VARIABLES) to find the workstations still on an older one.
+// 0 tells nothing.
+extern int NivelEstruturaDasConexoes;
+// Tells the database, on `conexao` just opened, this program's level and workstation (above).
+void IdentificaConexao(const QSqlDatabase& conexao);
+
 // Closes the connection and forgets its name. Other copies of the handle (a gateway's) must be gone.
 void FechaConexaoFirebird(QSqlDatabase& conexao);
 

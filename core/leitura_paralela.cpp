@@ -1,6 +1,7 @@
 #include "core/leitura_paralela.h"
 
 #include "core/bdfb.h"
+#include "core/conexao.h"
 #include "core/errobanco.h"
 #include "core/varglobal.h"
 
@@ -31,7 +32,10 @@ LeituraParalela::LeituraParalela(std::function<void(const QSqlDatabase&)> leitur
             {
                 // A connection belongs to the thread that opens it: made, used and closed here.
                 QSqlDatabase banco = QSqlDatabase::cloneDatabase(principal, nome);
-                const bool ok = banco.open() && banco.transaction();
+                const bool aberta = banco.open();
+                // An upkeep elsewhere takes a connection that doesn't say who it is for an older program.
+                if (aberta) IdentificaConexao(banco);
+                const bool ok = aberta && banco.transaction();
                 pronta.set_value(ok);
                 if (ok) {
                     try {

@@ -139,6 +139,7 @@ void TransacaoBanco::Falha(const QString& mensagem) {
 int TransacaoBanco::Roda(const QString& comando, QString& texto, QSqlError& erro) {
     // Without a transaction the statement would commit on its own.
     if (Externa().semTransacao_) throw AbortaSilencioso{};
+    if (!banco_.EscritasRecusadas().isEmpty()) Falha(banco_.EscritasRecusadas());
     texto = ConverteAspas(comando);
     RetratoCatalogo::Alterado(&banco_);
     if (banco_.LogSQL) AnexaLogSQL(QStringLiteral("ExecSQL"), LinhasDoComando(texto));
@@ -189,6 +190,7 @@ void TransacaoBanco::Reivindica(const QString& comando, const QString& recusa) {
 
 bool TransacaoBanco::LeTravando(const QString& select, QVariantList& valores) {
     if (Externa().semTransacao_) throw AbortaSilencioso{};
+    if (!banco_.EscritasRecusadas().isEmpty()) Falha(banco_.EscritasRecusadas());
     const QString texto = ConverteAspas(select);
     if (banco_.LogSQL) AnexaLogSQL(QStringLiteral("Select"), LinhasDoComando(texto));
     QSqlQuery consulta(banco_.FDCon);

@@ -26,7 +26,8 @@ bool MudaEstrutura(const QString& comando) {
     return definicao.match(comando).hasMatch();
 }
 
-qsizetype ExecutaTransacaoFirebird(const QSqlDatabase& conexao, const QStringList& comandos, QString& erro) {
+qsizetype ExecutaTransacaoFirebird(const QSqlDatabase& conexao, const QStringList& comandos, QString& erro,
+                                   bool semEspera) {
     if (std::any_of(comandos.begin(), comandos.end(), MudaEstrutura)) SoltaLeiturasPreparadas(conexao);
     isc_db_handle base = 0;
     if (!BaseFirebird(conexao, base)) {
@@ -35,7 +36,9 @@ qsizetype ExecutaTransacaoFirebird(const QSqlDatabase& conexao, const QStringLis
     }
     ISC_STATUS_ARRAY status{};
     isc_tr_handle transacao = 0;
-    if (isc_start_transaction(status, &transacao, 1, &base, 0, nullptr)) {
+    static const char semEsperar[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_concurrency, isc_tpb_nowait};
+    if (semEspera ? isc_start_transaction(status, &transacao, 1, &base, short(sizeof semEsperar), semEsperar)
+                  : isc_start_transaction(status, &transacao, 1, &base, 0, nullptr)) {
         erro = MensagemStatusFirebird(status);
         return 0;
     }

@@ -20,8 +20,10 @@ bool MudaEstrutura(const QString& comando);
 
 // -1 when every statement ran and the transaction committed. Otherwise the transaction is rolled back,
 // `erro` holds the database's message and the result is the position of the statement at fault (0 when
-// the transaction could not start, the last one when the commit failed).
-qsizetype ExecutaTransacaoFirebird(const QSqlDatabase& conexao, const QStringList& comandos, QString& erro);
+// the transaction could not start, the last one when the commit failed). `semEspera`: a row another
+// transaction holds is a refusal at once instead of a wait for it to end.
+qsizetype ExecutaTransacaoFirebird(const QSqlDatabase& conexao, const QStringList& comandos, QString& erro,
+                                   bool semEspera = false);
 
 // Commits the transaction that Qt's driver has open on `conexao` (transaction()). A failure leaves it
 // open, so that rollback() still ends it on the server; the driver's own commit() would forget it.

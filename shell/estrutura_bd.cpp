@@ -4,13 +4,16 @@
 #include "shell/series_fabricante.h"
 
 #include "core/bdfb.h"
+#include "core/conexao.h"
 #include "core/dialogos.h"
+#include "core/resposta_motor.h"
 #include "core/retrato_catalogo.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "shell/chaves_indices.h"
 #include "shell/dominio_moeda.h"
+#include "shell/estacoes_anteriores.h"
 #include "shell/estrutura_conferencia.h"
 #include "shell/estrutura_reserva.h"
 #include "shell/estrutura_tabelas.h"
@@ -23,6 +26,9 @@
 std::vector<TEstruturaTabela> EstruturaTabelas;
 
 namespace {
+
+// Every connection this program opens says its level (core/conexao.h).
+[[maybe_unused]] const bool nivelDasConexoes = (NivelEstruturaDasConexoes = NivelEstruturaPrograma, true);
 
 bool ModoLimpeza() {
     return ParamStr(2) == QLatin1String("LIMPA");
@@ -62,17 +68,23 @@ void TabelasAMais(QStringList tabelas) {
 }
 
 // Only forward: a newer program may have recorded its own level since. With the level's version date, which
-// the copies of the releases before the level read.
-void RegistraNivelEstrutura() {
+// the copies of the releases before the level read. Why the database refused it, in words; empty when
+// recorded.
+QString RegistraNivelEstrutura() {
     const QString nivel = QString::number(NivelEstruturaPrograma);
     const QString data = DataSQL(DataDoNivelPrograma());
     const QString abaixo = QStringLiteral(" where K_NIVEL_ESTRUTURA is null or K_NIVEL_ESTRUTURA<") + nivel;
     // The second run only reads.
     if (Bdfb->SelectUmValor(QStringLiteral("select count(*) from KERNEL") + abaixo) == QLatin1String("0"))
-        return;
-    Bdfb->ExecSQL(QStringLiteral("update KERNEL set K_NIVEL_ESTRUTURA=") + nivel +
-                  QStringLiteral(",K_DH_EXE=iif(K_DH_EXE is null or K_DH_EXE<") + data + u',' + data +
-                  QStringLiteral(",K_DH_EXE)") + abaixo);
+        return {};
+    QString erro;
+    if (Bdfb->ExecSQLCalado({QStringLiteral("update KERNEL set K_NIVEL_ESTRUTURA=") + nivel +
+                             QStringLiteral(",K_DH_EXE=iif(K_DH_EXE is null or K_DH_EXE<") + data + u',' +
+                             data + QStringLiteral(",K_DH_EXE)") + abaixo},
+                            erro))
+        return {};
+    return QStringLiteral("o nível da estrutura não foi registrado, pois ") +
+           MotivoRecusaEstrutura(erro, QStringLiteral("KERNEL"), QStringLiteral("K_NIVEL_ESTRUTURA"));
 }
 
 // The back-fills a run that died between a column and its values left owed.
@@ -83,6 +95,49 @@ QStringList PreenchimentosDevidos() {
             QStringLiteral("select EP_PASSO from ESTRUTURA_PASSO where EP_PASSO starting with 'PREENCHE '"),
             &marcas);
     return marcas;
+}
+
+// The tables whose back-fill `devidos` still owes ("PREENCHE TABELA.COLUNA").
+QStringList TabelasComPreenchimentoDevido(const QStringList& devidos) {
+    QStringList tabelas;
+    for (const QString& marca : devidos)
+        tabelas << marca.mid(marca.indexOf(u' ') + 1).section(u'.', 0, 0);
+    return tabelas;
+}
+
+// What the inventory's steps read: the lines, the ledger and the months closed.
+const QStringList TabelasDoInventario = {
+    QStringLiteral("INVENTARIO"),       QStringLiteral("FLUXO_NOVO"),
+    QStringLiteral("FLUXO_REMESSA"),    QStringLiteral("MATERIAIS"),
+    QStringLiteral("MATERIAIS_SALDO"),  QStringLiteral("NOTAS"),
+    QStringLiteral("INDUSTRIALIZACAO"), QStringLiteral("INDUSTRIALIZACAO_PRO"),
+    QStringLiteral("APURACAO"),         QStringLiteral("CONFIG")};
+
+// Typed inventory lines of an older version are told counts or valuations before any closing reads them;
+// then a month closed before its inventory was saved gets it. Neither runs on lines a back-fill left half
+// told (a trigger in the way, another workstation holding a line), nor the second without the first: the
+// ledger's quantity would go over a closed month's typed count for good.
+bool PassosDoInventario() {
+    const QStringList devidas = TabelasComPreenchimentoDevido(PreenchimentosDevidos());
+    QStringList esperam;
+    for (const QString& tabela : TabelasDoInventario)
+        if (devidas.contains(tabela)) esperam << tabela;
+    const QString separacao = QStringLiteral("as linhas de inventário digitadas antes desta versão não foram "
+                                             "separadas em contagens e valorações");
+    const QString fechados =
+        QStringLiteral("o inventário dos meses fechados antes dele não foi tirado do fluxo de estoque");
+    if (!esperam.isEmpty()) {
+        const QString porque = QStringLiteral(", pois os valores novos da tabela ") +
+                               esperam.join(QStringLiteral(", ")) +
+                               QStringLiteral(" não ficaram todos gravados");
+        Bdfb->FaltasEstrutura << separacao + porque << fechados + porque;
+        return false;
+    }
+    if (!ClassificaLinhasAnteriores()) {
+        Bdfb->FaltasEstrutura << fechados + QStringLiteral(", pois depende dessa separação");
+        return false;
+    }
+    return InventariosDosMesesFechados() == 0;
 }
 
 QString MsgEstruturaIncompleta(const QStringList& faltas) {
@@ -143,6 +198,13 @@ void EstruturaBD(int quantidade, const std::function<void(int capacidade, int& i
     const bool feitaPorOutra =
         registraNivel && reserva.EsperouOutra() && NivelEstruturaDoBanco() >= NivelEstruturaPrograma;
     if (!feitaPorOutra) {
+        // A workstation of an older program would go on writing by the structure it knows: none may be
+        // connected while this one changes it, nor start meanwhile.
+        const EstruturaEmCurso emCurso;
+        if (const QStringList anteriores = EstacoesDeVersaoAnterior(); !anteriores.isEmpty()) {
+            Interrompe(MsgEstacoesDeVersaoAnterior(anteriores));
+            return;
+        }
         // Its own session may write every month until the structure is up to date, and no longer: the
         // end of the run is the last thing its log shows.
         const ManutencaoEstrutura manutencao;
@@ -190,8 +252,9 @@ void EstruturaBD(int quantidade, const std::function<void(int capacidade, int& i
         const std::vector<TEstruturaTabela> definidas = std::move(EstruturaTabelas);
         EstruturaTabelas.clear();
 
-        // Each step runs whatever the one before left undone; each says what it could not do. A unique key
-        // left out for repeated rows is tried again at the next start, as its message promises.
+        // Each step says what it could not do; one whose input another step left unmade waits for the
+        // next start, told with the rest. A unique key left out for repeated rows is tried again at the
+        // next start, as its message promises.
         bool feitos = CriaChavesIndices();
         // After the keys: the triggers read APURACAO by its month.
         feitos = CriaGatilhosFiscais() && feitos;
@@ -202,12 +265,7 @@ void EstruturaBD(int quantidade, const std::function<void(int capacidade, int& i
         // No installation keeps the password the older versions gave every new one.
         feitos = RetiraSenhaDeFabrica() >= 0 && feitos;
         feitos = SeparaMontagensFabricante() >= 0 && feitos;
-        // Typed inventory lines of an older version are told counts or valuations before any closing
-        // reads them.
-        feitos = ClassificaLinhasAnteriores() && feitos;
-        // A month closed before its inventory was saved gets it, now that the column to mark it exists.
-        feitos = InventariosDosMesesFechados() == 0 && feitos;
-
+        feitos = PassosDoInventario() && feitos;
         // Last, once every step is done and the database is found as defined: what a run left undone,
         // the next start tries again.
         QStringList faltas = bd.FaltasEstrutura;
@@ -219,8 +277,9 @@ void EstruturaBD(int quantidade, const std::function<void(int capacidade, int& i
         }
         bd.FaltasEstrutura.clear();
         bd.PreenchimentosPendentes.clear();
+        if (registraNivel && feitos && faltas.isEmpty())
+            if (const QString recusa = RegistraNivelEstrutura(); !recusa.isEmpty()) faltas << recusa;
         if (!faltas.isEmpty()) MostraMensagem(MsgEstruturaIncompleta(faltas));
-        if (registraNivel && feitos && faltas.isEmpty()) RegistraNivelEstrutura();
     }
     if (bd.LogSQL) AnexaLogSQL(QStringLiteral("Fim EstruturaBD"));
 

@@ -154,7 +154,8 @@ QStringList ComandosInventarioDoMes(int ano, int mes) {
                     QStringLiteral(")r where not exists(select 1 from inventario c where") + daLinha +
                     QStringLiteral(" and c.inv_propriedade=r.prop and c.mat_id=r.mat_id and c.p_id is not "
                                    "distinct from r.p_id)");
-    // A line only valued keeps its cost and takes its quantity from the ledger: nobody counted it.
+    // A line only valued keeps its cost and takes its quantity from the ledger: nobody counted it. Not
+    // while the upkeep still owes the marks that tell a count: a line written before them shows none.
     const auto quantidadeDoRazao = [&](const QString& razao, const QString& juncao, const QString& titular) {
         return QStringLiteral(
                    "merge into inventario c using(select i.inv_id,coalesce(r.saldo,0)as saldo from "
@@ -162,9 +163,11 @@ QStringList ComandosInventarioDoMes(int ano, int mes) {
                razao + QStringLiteral(")r on ") + juncao + QStringLiteral(" where") +
                QString(doMes).replace(QStringLiteral(" inv_"), QStringLiteral(" i.inv_")) +
                QStringLiteral(" and ") + titular +
-               QStringLiteral(" and i.inv_automatico is null and i.inv_contado is null and i.inv_saldo is "
-                              "distinct from coalesce(r.saldo,0))v on c.inv_id=v.inv_id when matched then "
-                              "update set inv_saldo=v.saldo");
+               QStringLiteral(
+                   " and i.inv_automatico is null and i.inv_contado is null and i.inv_saldo is "
+                   "distinct from coalesce(r.saldo,0) and not exists(select 1 from estrutura_passo p "
+                   "where p.ep_passo='PREENCHE INVENTARIO.INV_CONTADO'))v on c.inv_id=v.inv_id "
+                   "when matched then update set inv_saldo=v.saldo");
     };
     if (!InterruptorEmpresa(InterruptorInventarioSemProprio, CNPJEmpresa))
         comandos << quantidadeDoRazao(SaldosDoRazaoSQL(ano, mes), QStringLiteral("r.mat_id=i.mat_id"),

@@ -38,10 +38,12 @@ enum class DesfechoInicio {
     SemAutorizacao,   // client copy: upgrade refused for want of an administrator's authorization
     FusoDoServidor,   // the server's recorded zone contradicts its clock: nothing may be dated
     FalhaBanco,       // a statement or the structure upkeep failed (the user was told)
+    EstruturaEmCurso, // another workstation is changing the structure: nothing may start meanwhile
     Limpeza,          // second parameter "LIMPA": the upkeep ends the program
     AutoAtualizacao,  // a newer version runs elsewhere: self-update
     MensalSemAluguel, // monthly run: last month's rent not booked
     MensalIncompleto, // monthly run: some files not produced
+    MensalVersaoAnterior, // monthly run: a newer program updated the database; nothing produced
     MensalConcluido,
 };
 

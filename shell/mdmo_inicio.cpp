@@ -18,7 +18,9 @@
 #include "platform/caminhos.h"
 #include "shell/autorizacao_administrador.h"
 #include "shell/base_nova_instalacao.h"
+#include "shell/estacoes_anteriores.h"
 #include "shell/estrutura_bd.h"
+#include "shell/estrutura_reserva.h"
 #include "shell/instalacao.h"
 #include "shell/marcainstancia.h"
 #include "shell/mdmo_interno.h"
@@ -179,7 +181,7 @@ ResultadoInicio Tdmo::Inicia() {
 
     CriaGateway();
     QString ods, carimbo, fechamentoInterrompido;
-    bool incompleto = false, gravacaoForcada = true;
+    bool incompleto = false, gravacaoForcada = true, estruturaEmCurso = false;
     int nivelEstrutura = 0;
     {
         const LeiturasJuntas leituras;
@@ -193,6 +195,8 @@ ResultadoInicio Tdmo::Inicia() {
             carimbo = Bdfb->SelectUmValor(QStringLiteral("select K_DH_EXE from KERNEL"));
             nivelEstrutura = NivelEstruturaDoBanco();
             fechamentoInterrompido = AvisoFechamentoInterrompido();
+            // Read after this connection said who it is: an upkeep elsewhere either saw it or is seen here.
+            estruturaEmCurso = EstruturaEmCursoEmOutraEstacao();
         }
     }
     // A database whose creation stopped midway is no database to work on, and is told so.
@@ -216,6 +220,12 @@ ResultadoInicio Tdmo::Inicia() {
     }
     const ResultadoInicio versao = SincronizaVersao(carimbo, nivelEstrutura);
     if (!versao.Continua()) return versao;
+    // Unless it did the upkeep itself, after the other's.
+    if (!EstruturaAtualizada && estruturaEmCurso) {
+        MostraMensagem(MsgEstruturaEmOutraEstacao);
+        FDCon.close();
+        return Encerra(DesfechoInicio::EstruturaEmCurso, SaidaFalha);
+    }
     // Before anything is dated: a zone the program can't trust is told on every workstation, and one the
     // server's clock contradicts dates nothing. The start never records it (only the server's machine does).
     const ConferenciaFuso fuso = ConfereFusoDoServidor(*Bdfb);
@@ -305,7 +315,12 @@ ResultadoInicio Tdmo::SincronizaVersao(const QString& carimbo, int nivelEstrutur
         // Recorded once the upkeep has made the record's table.
         if (administrador) RegistraAutorizacao(OperacaoGuardada::AtualizarBasePelaEstacao, *administrador);
         EstruturaAtualizada = true;
-    } else if (modo != QLatin1String("N") && !EhMensal() && bancoMaisNovo) {
+    } else if (modo != QLatin1String("N") && bancoMaisNovo) {
+        // The month's files by superseded rules would be filed: nobody is there to update this copy.
+        if (EhMensal()) {
+            RegistraExecucaoMensal(MsgMensalVersaoAnterior);
+            return Encerra(DesfechoInicio::MensalVersaoAnterior, SaidaFalha);
+        }
         MostraMensagem(MsgAtualizadoEmOutraMaquina);
         AtualizaSistema();
         return Encerra(DesfechoInicio::AutoAtualizacao, SaidaNormal);

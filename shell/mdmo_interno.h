@@ -17,3 +17,8 @@ inline const QString MsgAtualizarPrimeiroNoServidor =
     QStringLiteral("Este sistema deve ser atualizado e executado primeiro no servidor.");
 inline const QString MsgAtualizadoEmOutraMaquina = QStringLiteral(
     "Atenção, este sistema foi atualizado em alguma máquina da rede, mas não nesse computador.");
+// A session whose database passed to a structure newer than its program's: it writes nothing more.
+inline const QString MsgEstruturaMaisNovaNaoGrava = QStringLiteral(
+    "A estrutura do banco de dados foi atualizada por uma versão mais nova do programa, em outra estação. "
+    "Esta estação não grava mais nada no banco de dados: feche o programa e abra-o de novo, para que ele "
+    "seja atualizado neste computador.");

@@ -10,6 +10,7 @@
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
+#include "shell/estrutura_bd.h"
 #include "shell/mdmo_interno.h"
 
 #include <QSqlQuery>
@@ -70,6 +71,7 @@ bool Tdmo::TestaDataBase(bool mostraprimeira) {
     }
 
     QString carimbo;
+    int nivel = 0;
     {
         const LeiturasJuntas leituras;
         DataHoraServidor = AgoraEmpresa();
@@ -77,12 +79,26 @@ bool Tdmo::TestaDataBase(bool mostraprimeira) {
         if (!DataHoraServidor.isValid()) return false;
         // The timer's reads must not count as activity, or the idle rule would never end a session.
         carimbo = Bdfb->SelectUmValor_nao_atualiza_ocio(QStringLiteral("select K_DH_EXE from KERNEL"));
+        // A database older than the column (a start with "N") has no level to pass this program's.
+        if (Bdfb->SelectUmValor_nao_atualiza_ocio(QStringLiteral(
+                "select count(*) from rdb$relation_fields where rdb$relation_name='KERNEL' and "
+                "rdb$field_name='K_NIVEL_ESTRUTURA'")) == QLatin1String("1"))
+            nivel =
+                Bdfb->SelectUmValor_nao_atualiza_ocio(QStringLiteral("select K_NIVEL_ESTRUTURA from KERNEL"))
+                    .toInt();
     }
 
     if (ModoDesenvolvedor && DataHoraServidor.date() > QDate(2024, 7, 1))
         for (int i = 0; i < 3; ++i)
             MostraMensagemTempo(QStringLiteral("Atualizar Tabela IBPT."), 5);
     const QDate versaoBanco = DataDoCarimbo(carimbo);
+    // On every test, not only the first: a newer program's upkeep may have changed the structure since this
+    // session began, and what this one would write follows the structure it knows. Told once, unless the
+    // self-update below ends the program.
+    if (nivel > NivelEstruturaPrograma && Bdfb->EscritasRecusadas().isEmpty()) {
+        Bdfb->RecusaEscritas(MsgEstruturaMaisNovaNaoGrava);
+        if (!(mostraprimeira && versaoBanco > DataVersao)) MostraMensagem(MsgEstruturaMaisNovaNaoGrava);
+    }
     const bool atrasado = !versaoBanco.isValid() || DataVersao > versaoBanco;
     if (atrasado) {
         if (TipoInstalacao == 'C') {

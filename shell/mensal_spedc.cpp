@@ -93,6 +93,10 @@ EtapasMensais& EtapasMensalSpedc() {
     return etapas;
 }
 
+void RegistraExecucaoMensal(const QString& texto) {
+    Registra(texto);
+}
+
 QString ArquivoLogMensal() {
     return plataforma::MapeiaCaminho(QStringLiteral("c:\\tempzorb\\spedc.txt"));
 }

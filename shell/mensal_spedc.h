@@ -37,6 +37,13 @@ struct ResultadoMensal {
 
 // Where the run says what it did and did not produce (also on the standard error).
 QString ArquivoLogMensal();
+// A dated line of that log.
+void RegistraExecucaoMensal(const QString& texto);
+// The run of a copy older than the database, which ends before producing anything.
+inline const QString MsgMensalVersaoAnterior = QStringLiteral(
+    "Execução mensal não feita: o banco de dados foi atualizado por uma versão mais nova do programa, em "
+    "outra máquina, e esta faria os arquivos do mês por regras superadas. Atualize o programa neste "
+    "computador.");
 
 // The rent check, the steps in their order and, when every file was produced and sent,
 // CONFIG.PRO_DATA_SPEDC_AUTO.

@@ -5,6 +5,7 @@
 #include "core/criabanco.h"
 #include "core/varglobal.h"
 #include "shell/estrutura_bd.h"
+#include "shell/inventario_fechamento.h"
 #include "shell/senhas_usuario.h"
 #include "tests/shell/inicio_apoio.h"
 #include "tests/support/banco_teste.h"
@@ -22,6 +23,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <cstring>
 #include <iostream>
 
 #include <gtest/gtest.h>
@@ -483,6 +485,60 @@ TEST_F(EstruturaAnterior, PassoNaoFeitoFicaParaOProximoInicio) {
     EXPECT_EQ(Valor(inventario).toInt(), 1);
 }
 
+// The fill that tells the older version's typed lines apart refused (a trigger against one line of May): no
+// line is told a count, so neither the sorting nor March's inventory from the ledger may run, or the ledger's
+// 5 would go over March's typed 9 for good. Told in words; the next start, the trigger gone, completes it.
+TEST_F(EstruturaAnterior, PreenchimentoRecusadoNaoDeixaOFluxoSobreporAContagemDoMesFechado) {
+    AbreConexao();
+    for (const char* comando :
+         {"insert into INVENTARIO(INV_ID,INV_ANO,INV_MES,INV_PROPRIEDADE,MAT_ID,INV_SALDO)values(9801,2024,5,"
+          "'0','PROD-ANTERIOR',8)",
+          "insert into INVENTARIO(INV_ID,INV_ANO,INV_MES,INV_PROPRIEDADE,MAT_ID,INV_SALDO)values(9802,2024,3,"
+          "'0','PROD-ANTERIOR',9)",
+          "create exception TESTE_RECUSA 'TESTE_RECUSA'",
+          "create trigger TESTE_LINHA_MAIO for INVENTARIO before update as begin if(old.INV_ID=9801)then "
+          "exception TESTE_RECUSA; end"})
+        ASSERT_EQ(Recusa(QLatin1String(comando), true).toStdString(), "") << comando;
+    const QString linhas = QStringLiteral(
+        "select list(coalesce(trim(INV_CONTADO),'-')||cast(INV_SALDO as integer),' ') from(select * from "
+        "INVENTARIO where INV_ID in(9801,9802) order by INV_ID)");
+    const QString nivel = QStringLiteral("select coalesce(K_NIVEL_ESTRUTURA,0) from KERNEL");
+
+    Roteiro().EsperaMensagem();
+    EXPECT_TRUE(IniciaNaBase());
+    EXPECT_FALSE(Roteiro().Pendentes());
+    const QString dita = Roteiro().Mensagens().value(0);
+    for (const char* parte :
+         {"a coluna INV_CONTADO da tabela INVENTARIO não pôde ser gravada: o gatilho TESTE_LINHA_MAIO do "
+          "banco de dados não deixou.",
+          "o inventário dos meses fechados antes dele não foi tirado do fluxo de estoque, pois os valores "
+          "novos da tabela INVENTARIO não ficaram todos gravados"})
+        EXPECT_TRUE(dita.contains(QString::fromUtf8(parte))) << parte << "\n" << dita.toStdString();
+    EXPECT_EQ(Valor(nivel).toInt(), 0);
+    EXPECT_EQ(Valor(linhas).toString().toStdString(), "-8 -9");
+    EXPECT_EQ(
+        Valor(QStringLiteral("select count(*) from INVENTARIO where INV_ANO=2024 and INV_MES=3")).toInt(), 1);
+
+    ASSERT_EQ(Recusa(QStringLiteral("drop trigger TESTE_LINHA_MAIO"), true).toStdString(), "");
+    // A closing of May meanwhile, the session going on: a line the marks don't tell yet keeps its typed 8,
+    // never taking the ledger's 5 as if only valued.
+    ASSERT_TRUE(conexao_.transaction());
+    for (const QString& comando : ComandosInventarioDoMes(2024, 5)) {
+        QSqlQuery consulta(conexao_);
+        EXPECT_TRUE(consulta.exec(QString(comando).replace(u'"', u'\'')))
+            << consulta.lastError().text().toStdString();
+    }
+    EXPECT_EQ(
+        Valor(QStringLiteral("select cast(INV_SALDO as integer) from INVENTARIO where INV_ID=9801")).toInt(),
+        8);
+    conexao_.rollback();
+    NovoCaso();
+    EXPECT_TRUE(IniciaNaBase());
+    EXPECT_EQ(Roteiro().Mensagens(), QStringList());
+    EXPECT_EQ(Valor(nivel).toInt(), NivelEstruturaPrograma);
+    EXPECT_EQ(Valor(linhas).toString().toStdString(), "S8 S9");
+}
+
 // The structure a new database gets at the program's level, by a digest of its catalogue. Any change of the
 // structure changes it: raise NivelEstruturaPrograma (shell/estrutura_bd.h), so that the databases made
 // before get the change at their next start, and write the new level and digest here.
@@ -549,6 +605,15 @@ TEST_F(EstruturaAnterior, AlteradaAMaoFicaAbaixoDoNivelEDizOQueFalta) {
           "gravada: o gatilho TESTE_SENHA do banco de dados não deixou.",
           "a senha do usuário ADMIN ficou como estava"},
          {"drop trigger TESTE_SENHA"}},
+        {"gatilho contra o nível",
+         {"create exception TESTE_NIVEL 'nível guardado'",
+          "create trigger TESTE_NIVEL for KERNEL before update as begin if(new.K_DH_EXE is distinct from "
+          "old.K_DH_EXE)then exception TESTE_NIVEL; end"},
+         0,
+         {"o nível da estrutura não foi registrado, pois a coluna K_NIVEL_ESTRUTURA da tabela KERNEL não "
+          "pôde "
+          "ser gravada: o gatilho TESTE_NIVEL do banco de dados não deixou."},
+         {"drop trigger TESTE_NIVEL"}},
     };
     const QString nivel = QStringLiteral("select coalesce(K_NIVEL_ESTRUTURA,0) from KERNEL");
     bool primeiro = true;
@@ -571,7 +636,7 @@ TEST_F(EstruturaAnterior, AlteradaAMaoFicaAbaixoDoNivelEDizOQueFalta) {
         for (const char* dita : c.ditas)
             EXPECT_TRUE(ultima.contains(QString::fromUtf8(dita))) << dita << "\n" << ultima.toStdString();
         for (const QString& m : mensagens)
-            for (const char* nunca : {"pbkdf2", "update ", "a-definir"})
+            for (const char* nunca : {"pbkdf2", "update ", "a-definir", "exception", "At trigger"})
                 EXPECT_FALSE(m.contains(QLatin1String(nunca), Qt::CaseInsensitive)) << m.toStdString();
 
         for (const char* comando : c.conserta)
@@ -775,6 +840,120 @@ TEST(EstruturaAnteriorServidor, EstacaoMortaNaAtualizacaoOutraEstacaoCompleta) {
               << mortas << " estações mortas\n";
     ConfereRodadas(feitas, chamadas, "morte na atualização da estrutura");
     EXPECT_EQ(mortas, feitas);
+}
+
+// One value read from the database at `caminho` through a connection of its own.
+QString LeNaBase(const QString& caminho, const char* select) {
+    QString erro;
+    QSqlDatabase conexao =
+        AbreConexaoFirebird(ConexaoBancoTeste(caminho), UsuarioBancoTeste, SenhaBancoTeste, erro);
+    QString lido = erro;
+    if (conexao.isOpen()) {
+        QSqlQuery consulta(conexao);
+        lido = consulta.exec(QLatin1String(select)) && consulta.next()
+                   ? consulta.value(0).toString().trimmed()
+                   : consulta.lastError().text();
+    }
+    FechaConexaoFirebird(conexao);
+    return lido;
+}
+
+// Another workstation's connection through the server, its transaction OPEN on May's typed line while a
+// start brings the database up to date. Of today's release, it holds up the fill that tells the older
+// version's typed lines apart: none is a count yet, so March's inventory is not taken from the ledger (its
+// typed 9 would become the ledger's 5 for good); told in words, the level not recorded. Of an older release
+// (telling an older level, or nothing), the upkeep doesn't start at all, and names it. Once it lets go, the
+// next start completes the database, every typed count standing as typed.
+TEST(EstruturaAnteriorServidor, OutraEstacaoConectadaOuComUmaLinhaPresaNaoCustaAContagemDoMesFechado) {
+    if (QStandardPaths::findExecutable(QStringLiteral("isql-fb")).isEmpty())
+        GTEST_SKIP() << "isql-fb (firebird3.0-utils) não está instalado.";
+    CorridaEstacoes corrida(QStringLiteral("estrutura_anterior"), 1);
+    if (!corrida.Pronta()) GTEST_SKIP() << corrida.Motivo().toStdString();
+    const QByteArray hoje = QByteArray::number(NivelEstruturaPrograma);
+    const QByteArray anterior = QByteArray::number(NivelEstruturaPrograma - 1);
+    const struct {
+        const char* nome;
+        const char* nivel; // what the connection tells; null: nothing, as the releases before
+        const char* estacao;
+        std::vector<const char*> ditas;
+        const char* colunaNova; // INV_CONTADO made: 1
+    } casos[] = {
+        {"estação de hoje prende uma linha",
+         hoje.constData(),
+         "CAIXA-1",
+         {"A estrutura do banco de dados não ficou completa",
+          "a coluna INV_CONTADO da tabela INVENTARIO não pôde ser gravada: outra estação alterava as mesmas "
+          "linhas ao mesmo tempo.",
+          "o inventário dos meses fechados antes dele não foi tirado do fluxo de estoque"},
+         "1"},
+        {"estação da versão anterior",
+         anterior.constData(),
+         "CAIXA-2",
+         {"A estrutura do banco de dados não foi atualizada para esta versão do programa",
+          "- a estação CAIXA-2", "com uma versão anterior do programa."},
+         "0"},
+        {"conexão que não diz a versão",
+         nullptr,
+         nullptr,
+         {"A estrutura do banco de dados não foi atualizada para esta versão do programa",
+          "com uma versão anterior do programa ou outro programa"},
+         "0"},
+    };
+    QTemporaryDir pasta(PastaNoServidor("estrutura_presa"));
+    int n = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString caminho = pasta.filePath(QStringLiteral("presa%1.fdb").arg(++n));
+        ASSERT_EQ(PreparaAnterior(caminho).toStdString(), "");
+        QString erro;
+        QSqlDatabase outra =
+            AbreConexaoFirebird(ConexaoBancoTeste(caminho), UsuarioBancoTeste, SenhaBancoTeste, erro);
+        ASSERT_TRUE(outra.isOpen()) << erro.toStdString();
+        {
+            QSqlQuery consulta(outra);
+            const auto texto = [](const char* v) {
+                return v ? u'\'' + QString::fromUtf8(v) + u'\'' : QStringLiteral("null");
+            };
+            ASSERT_TRUE(consulta.exec(
+                QStringLiteral("select rdb$set_context('USER_SESSION','ZORB_NIVEL_ESTRUTURA',") +
+                texto(c.nivel) + QStringLiteral("),rdb$set_context('USER_SESSION','ZORB_ESTACAO',") +
+                texto(c.estacao) + QStringLiteral(")from rdb$database")));
+            // The values are set as the row is fetched.
+            ASSERT_TRUE(consulta.next());
+        }
+        ASSERT_TRUE(outra.transaction());
+        {
+            QSqlQuery consulta(outra);
+            ASSERT_TRUE(consulta.exec(QStringLiteral("update INVENTARIO set INV_SALDO=8 where INV_ID=9801")))
+                << consulta.lastError().text().toStdString();
+        }
+
+        const QString resposta = corrida.Rodada({caminho}, 600000).value(0).section(u'#', 0, 0);
+
+        for (const char* dita : c.ditas)
+            EXPECT_TRUE(resposta.contains(QString::fromUtf8(dita))) << dita << "\n" << resposta.toStdString();
+        // Not started, nothing changed: not even the column of the level.
+        EXPECT_EQ(LeNaBase(caminho, "select count(*) from RDB$RELATION_FIELDS where RDB$RELATION_NAME="
+                                    "'INVENTARIO' and RDB$FIELD_NAME='INV_CONTADO'")
+                      .toStdString(),
+                  c.colunaNova);
+        if (std::strcmp(c.colunaNova, "1") == 0)
+            EXPECT_EQ(LeNaBase(caminho, "select coalesce(K_NIVEL_ESTRUTURA,0) from KERNEL").toStdString(),
+                      "0");
+        else
+            EXPECT_EQ(LeNaBase(caminho, "select count(*) from RDB$RELATION_FIELDS where RDB$RELATION_NAME="
+                                        "'KERNEL' and RDB$FIELD_NAME='K_NIVEL_ESTRUTURA'")
+                          .toStdString(),
+                      "0");
+        EXPECT_EQ(LeNaBase(caminho, "select cast(INV_SALDO as integer) from INVENTARIO where INV_ID=9802")
+                      .toStdString(),
+                  "9");
+
+        outra.rollback();
+        FechaConexaoFirebird(outra);
+        EXPECT_EQ(corrida.Rodada({caminho}, 600000).value(0).section(u'#', 0, 0).toStdString(), "fim|");
+        EXPECT_EQ(Incompleta(caminho), "");
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
 #include "shell/estrutura_bd.h"
+#include "shell/estrutura_reserva.h"
 #include "shell/instalacao.h"
 #include "shell/marcainstancia.h"
 #include "shell/mdmo.h"
@@ -24,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -705,14 +707,16 @@ INSTANTIATE_TEST_SUITE_P(
                    VersaoNova,
                    true,
                    {MsgAtualizadoEmOutraMaquina}},
-        CasoVersao{"ExecucaoMensalNaoOfereceAutoAtualizacao",
+        // Nobody is there to update the copy of the monthly run: it ends, logged (ExecucaoMensal.
+        // ProgramaMaisAntigoQueOBancoNaoProduzNada), and makes no file by superseded rules.
+        CasoVersao{"ExecucaoMensalMaisAntigaQueOBancoEncerraSemAutoAtualizacao",
                    false,
                    {"SPEDC"},
                    false,
                    VersaoNova,
                    0,
-                   DesfechoInicio::MensalIncompleto,
-                   SaidaMensalIncompleta,
+                   DesfechoInicio::MensalVersaoAnterior,
+                   SaidaFalha,
                    false,
                    VersaoNova,
                    false,
@@ -742,6 +746,37 @@ INSTANTIATE_TEST_SUITE_P(
                    false,
                    {ErroGrave}}),
     [](const ::testing::TestParamInfo<CasoVersao>& info) { return std::string(info.param.nome); });
+
+// Another workstation is changing the structure (its upkeep began before this start said who it is, so it
+// didn't see this one): a session started now would write by the structure it read. Told, nothing starts;
+// once the other is done, the start goes on.
+TEST_F(InicioPrograma, OutraEstacaoAtualizandoAEstruturaNaoDeixaIniciar) {
+    ConfiguraServidor();
+    QString erro;
+    QSqlDatabase outra =
+        AbreConexaoFirebird(CaminhoBaseInstalada(), UsuarioBancoTeste, SenhaBancoTeste, erro);
+    ASSERT_TRUE(outra.isOpen()) << erro.toStdString();
+    const auto marca = [&](const char* valor) {
+        QSqlQuery consulta(outra);
+        ASSERT_TRUE(
+            consulta.exec(QStringLiteral("select rdb$set_context('USER_SESSION','ZORB_ESTRUTURA_EM_CURSO',") +
+                          QLatin1String(valor) + QStringLiteral(")from rdb$database")));
+        ASSERT_TRUE(consulta.next());
+    };
+    marca("'1'");
+
+    Roteiro().EsperaMensagem(MsgEstruturaEmOutraEstacao);
+    const ResultadoInicio r = Inicia();
+    EXPECT_EQ(r.desfecho, DesfechoInicio::EstruturaEmCurso);
+    EXPECT_EQ(r.codigoSaida, SaidaFalha);
+    EXPECT_FALSE(Roteiro().Pendentes());
+
+    marca("null");
+    NovoCaso();
+    ConfiguraServidor();
+    EXPECT_TRUE(Inicia().Continua());
+    FechaConexaoFirebird(outra);
+}
 
 TEST_F(InicioPrograma, LimpaAtualizaAEstruturaEEncerraSemErro) {
     ConfiguraServidor();

@@ -3,6 +3,7 @@
 #include "core/numerosdatas.h"
 #include "core/relogio_empresa.h"
 #include "core/varglobal.h"
+#include "shell/estrutura_bd.h"
 #include "shell/mdmo.h"
 #include "shell/mensal_spedc.h"
 #include "tests/shell/base_instalada.h"
@@ -85,6 +86,38 @@ TEST_F(ExecucaoMensal, RelatorioDeNotasNaoEnviadoNaoRegistraAExecucao) {
 }
 
 } // namespace
+
+// A newer program updated the database (a later version, or a later structure): this copy's month would
+// follow superseded rules. It ends, saying so in its log, and nothing is produced nor recorded as done.
+TEST_F(ExecucaoMensal, ProgramaMaisAntigoQueOBancoNaoProduzNada) {
+    const struct {
+        const char* nome;
+        QDate carimbo;
+        int nivel;
+    } casos[] = {{"versão mais nova", VersaoNova, NivelEstruturaPrograma},
+                 {"estrutura mais nova", DataVersaoPrograma(), NivelEstruturaPrograma + 1}};
+    Empresa(Filial);
+    Aluguel(QDateTime(PrimeiroDiaMes(SomaMeses(-1, HojeEmpresa())), QTime(10, 0)));
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        NovoCaso();
+        Prepara();
+        QFile::remove(ArquivoLogMensal());
+        DefineCarimbo(c.carimbo);
+        DefineNivelEstrutura(c.nivel);
+
+        const ResultadoInicio r = Inicia({QStringLiteral("SPEDC")});
+        DefineNivelEstrutura(NivelEstruturaPrograma);
+
+        EXPECT_EQ(r.desfecho, DesfechoInicio::MensalVersaoAnterior);
+        EXPECT_EQ(r.codigoSaida, SaidaFalha);
+        EXPECT_EQ(etapas, QStringList());
+        EXPECT_EQ(atualizacoesOferecidas, 0);
+        EXPECT_TRUE(Log().contains(MsgMensalVersaoAnterior)) << Log().toStdString();
+        EXPECT_TRUE(ValorNaBase(QStringLiteral("select PRO_DATA_SPEDC_AUTO from CONFIG")).isNull());
+        EXPECT_EQ(Roteiro().Mensagens(), QStringList());
+    }
+}
 
 TEST_F(ExecucaoMensal, FilialSoSegueComOAluguelDoMesAnteriorLancado) {
     const QDate hoje = HojeEmpresa();

@@ -1,10 +1,12 @@
 // The periodic database test of a running session: the version stamp kept by the server copy, client
 // copies that must wait for the server, the self-update offered at activation only, and the clocks.
+#include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/relogio_empresa.h"
 #include "core/rotina_em_curso.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
+#include "shell/estrutura_bd.h"
 #include "shell/mdmo.h"
 #include "shell/mdmo_backup.h"
 #include "shell/mdmo_interno.h"
@@ -91,6 +93,44 @@ TEST_F(TesteDoBanco, ServidorCarimbaClienteAtrasadoEncerraEVersaoNovaSoNaAtivaca
         EXPECT_EQ(modulo->CodigoSaida, encerra ? SaidaFalha : SaidaNormal);
         EXPECT_FALSE(Roteiro().Pendentes());
     }
+}
+
+// A newer program's upkeep records its level while this session runs (its upkeep saw no older workstation:
+// this one started right after). From the next test on, timed or not, the session writes nothing more,
+// every way of writing refused in the same words, told once.
+TEST_F(TesteDoBanco, SessaoDeixaDeGravarQuandoOBancoPassaDoSeuNivel) {
+    IniciaSessao(false);
+    ASSERT_TRUE(modulo->TestaDataBase(true));
+    const QString escreve = QStringLiteral("update CONFIG set PRO_DATA_SPEDC_AUTO='2026-01-02'");
+    const QString escrito =
+        QStringLiteral("select count(*) from CONFIG where PRO_DATA_SPEDC_AUTO is not null");
+    ExecutaNaBase(QStringLiteral("update CONFIG set PRO_DATA_SPEDC_AUTO=null"));
+    DefineNivelEstrutura(NivelEstruturaPrograma + 1);
+
+    Roteiro().EsperaMensagem(MsgEstruturaMaisNovaNaoGrava);
+    EXPECT_TRUE(modulo->TestaDataBase(false));
+    EXPECT_TRUE(modulo->TestaDataBase(false));
+    EXPECT_FALSE(Roteiro().Pendentes());
+
+    QString erro;
+    EXPECT_FALSE(Bdfb->ExecSQLCalado({escreve}, erro));
+    EXPECT_EQ(erro, MsgEstruturaMaisNovaNaoGrava);
+    QStringList lista{escreve};
+    Roteiro().EsperaMensagem(MsgEstruturaMaisNovaNaoGrava);
+    EXPECT_FALSE(Bdfb->ExecSQLList(lista));
+    Roteiro().EsperaMensagem(MsgEstruturaMaisNovaNaoGrava);
+    EXPECT_THROW(Bdfb->ExecSQL(escreve), AbortaSilencioso);
+    Roteiro().EsperaMensagem(MsgEstruturaMaisNovaNaoGrava);
+    EXPECT_THROW(
+        {
+            TransacaoBanco t;
+            t.Executa(escreve);
+            t.Confirma();
+        },
+        AbortaSilencioso);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(ValorNaBase(escrito).toInt(), 0);
+    DefineNivelEstrutura(NivelEstruturaPrograma);
 }
 
 TEST_F(TesteDoBanco, ServidorRepeteOCarimboQueNaoFicou) {
