@@ -20,6 +20,8 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <iterator>
+
 namespace {
 
 // Where each collected value sits, by its upper-case form (collections ignore case).
@@ -306,27 +308,9 @@ bool LinhaContabilistaSped(QStringList& arquivo) {
 }
 
 QString TipoItemSped(const QString& tipop) {
+    static const char* const tipos[] = {"01", "00", "01", "04", "07", "02", "08", "06", "99"};
     bool ok = true;
     const int tipo = tipop.trimmed().isEmpty() ? 0 : tipop.trimmed().toInt(&ok);
-    if (!ok) return QStringLiteral("99");
-    switch (tipo) {
-    case 0:
-        return QStringLiteral("01");
-    case 1:
-        return QStringLiteral("00");
-    case 2:
-        return QStringLiteral("06");
-    case 3:
-        return QStringLiteral("04");
-    case 4:
-        return QStringLiteral("07");
-    case 5:
-        return QStringLiteral("02");
-    case 6:
-        return QStringLiteral("08");
-    case 7:
-        return QStringLiteral("05");
-    default:
-        return QStringLiteral("99");
-    }
+    if (!ok || tipo < 0 || tipo >= int(std::size(tipos))) return QStringLiteral("99");
+    return QLatin1String(tipos[tipo]);
 }

@@ -30,9 +30,11 @@ void GeraBloco0Cadastros(const QString& op, QStringList& participantes, QStringL
                          QStringList* avisos = nullptr);
 void GeraBloco0Cadastros(const QString& op, ColecoesSped& colecoes, QDate fim, QStringList* avisos = nullptr);
 
-// TIPO_ITEM of 0200 (Guia Prático EFD ICMS/IPI, 0200 field 07) of a product's MAT_TIPOP: 00 resale, 01
-// raw material, 02 packaging, 04 finished, 05 by-product, 06 intermediate, 07 use and consumption, 08
-// fixed assets, 99 any other.
+// TIPO_ITEM of 0200 (Guia Prático EFD ICMS/IPI, 0200 field 07) of a product's registry kind MAT_TIPOP, each
+// by the Guia's definition: 0 raw material 01; 1 goods for resale 00; 2 semi-knocked-down kit 01 (parts
+// that make up the product by assembly, not made here); 3 finished product 04; 4 use and consumption 07;
+// 5 packaging 02; 6 fixed asset 08; 7 production auxiliary 06 (consumed in the process without becoming
+// part of the product); 8 goods lent (comodato) and anything else 99.
 QString TipoItemSped(const QString& tipop);
 
 // The city code of the company's PRO_MUNICIPIO in UFEmpresa; empty, after telling "Cidade Inexistente",

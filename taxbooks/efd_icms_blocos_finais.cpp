@@ -6,6 +6,7 @@
 #include "core/numerosdatas.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
+#include "production/lotes.h"
 #include "shell/instalacao.h"
 #include "shell/inventario_fechamento.h"
 #include "taxbooks/efd_blocos.h"
@@ -77,82 +78,171 @@ void BlocoH(ExecucaoSpedFiscal& e) {
 }
 
 struct LoteDoMes {
-    QString id, produto;
+    QString id, produto, tipop;
     QDate data;
     Moeda quant;
 };
 
-// The own lots confirmed in the month and not cancelled by its end, producing (quantity above zero) or
-// dismantling (below), in lot order.
-QList<LoteDoMes> LotesDoMes(const ExecucaoSpedFiscal& e, bool desmontagem) {
+// Whose production a lot is: the company's own, done here to another party's order with its inputs
+// (possession "P", the process of goods received for processing) or done by a processor the company
+// contracted with the goods it sent (possession "C"). A virtual service lot ("V") moves no goods.
+enum class ProducaoDe { Propria, PorEncomenda, EmTerceiros };
+
+QString CondicaoPosse(ProducaoDe de) {
+    switch (de) {
+    case ProducaoDe::PorEncomenda:
+        return QStringLiteral("l.lop_posse=") + TextoSQL(LoteCodigos::PossePrestacao);
+    case ProducaoDe::EmTerceiros:
+        return QStringLiteral("l.lop_posse=") + TextoSQL(LoteCodigos::PosseContratacao);
+    case ProducaoDe::Propria:
+        break;
+    }
+    return QStringLiteral("coalesce(l.lop_posse,\"\")=\"\"");
+}
+
+// The lots confirmed in the month and not cancelled by its end, of that production, producing (quantity
+// above zero) or dismantling (below), in lot order.
+QList<LoteDoMes> LotesDoMes(const ExecucaoSpedFiscal& e, ProducaoDe de, bool desmontagem) {
     QList<LoteDoMes> lotes;
-    TNQuery q(QStringLiteral("select lop_id,mat_id,lop_data,lop_quant from lotep where lop_situacao=\"C\" "
-                             "and coalesce(lop_posse,\"\")=\"\" and lop_quant") +
-              (desmontagem ? u'<' : u'>') + QStringLiteral("0 and ") +
-              PeriodoSQL(QStringLiteral("lop_data"), e.ini, e.fim) +
-              QStringLiteral(" and (lop_data_c is null or lop_data_c>") + DataSQL(e.fim) +
-              QStringLiteral(") order by lop_id"));
+    TNQuery q(QStringLiteral("select l.lop_id,l.mat_id,l.lop_data,l.lop_quant,m.mat_tipop from lotep l left "
+                             "join materiais m on m.mat_id=l.mat_id where l.lop_situacao=\"C\" and ") +
+              CondicaoPosse(de) + QStringLiteral(" and l.lop_quant") + (desmontagem ? u'<' : u'>') +
+              QStringLiteral("0 and ") + PeriodoSQL(QStringLiteral("l.lop_data"), e.ini, e.fim) +
+              QStringLiteral(" and (l.lop_data_c is null or l.lop_data_c>") + DataSQL(e.fim) +
+              QStringLiteral(") order by l.lop_id"));
     for (; !q.Eof(); q.Next())
         lotes.append({q.FieldByName(QStringLiteral("LOP_ID")).AsString(),
                       q.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed(),
+                      q.FieldByName(QStringLiteral("MAT_TIPOP")).AsString(),
                       q.FieldByName(QStringLiteral("LOP_DATA")).AsDate(),
                       q.FieldByName(QStringLiteral("LOP_QUANT")).AsMoeda()});
     return lotes;
 }
 
+struct ComponenteMovido {
+    QString codigo, tipop;
+    Moeda quant;
+};
+
 // What the lot's production movements of the period moved of each component (not its own product), by
 // code, with the sign the ledger gives it: a production takes components out, a dismantling puts them back
-// in. A later correction of the lot (a line removed, the audit's adjustment, its cancellation) is dated
-// when it is made and stays out: the exit date must fall within the period (Guia Prático EFD ICMS/IPI,
-// K235 field 02 DT_SAIDA), and a closed month's file is the same when made again.
-QList<std::pair<QString, Moeda>> ComponentesMovidos(const ExecucaoSpedFiscal& e, const LoteDoMes& l) {
-    QList<std::pair<QString, Moeda>> movidos;
-    TNQuery c(QStringLiteral("select b.mat_id,sum(a.flu_quant)as quant from fluxo_novo a join materiais b "
-                             "on b.mat_pk=a.mat_pk where a.flu_tipo=3 and a.flu_doc=") +
-              l.id + QStringLiteral(" and ") + PeriodoSQL(QStringLiteral("a.flu_data"), e.ini, e.fim) +
+// in. An own lot moves the company's stock; a lot of another party's possession moves its process's stock.
+// A later correction of the lot (a line removed, the audit's adjustment, its cancellation) is dated when it
+// is made and stays out: the exit date must fall within the period (Guia Prático EFD ICMS/IPI, K235 field
+// 02 DT_SAIDA), and a closed month's file is the same when made again.
+QList<ComponenteMovido> ComponentesMovidos(const ExecucaoSpedFiscal& e, const LoteDoMes& l, ProducaoDe de) {
+    const bool propria = de == ProducaoDe::Propria;
+    QList<ComponenteMovido> movidos;
+    TNQuery c(QStringLiteral("select b.mat_id,b.mat_tipop,sum(a.flu_quant)as quant from ") +
+              (propria ? QStringLiteral("fluxo_novo") : QStringLiteral("fluxo_remessa")) +
+              QStringLiteral(" a join materiais b on b.mat_pk=a.mat_pk where a.flu_tipo=") +
+              QString::number(FluxoProducao) + QStringLiteral(" and a.flu_doc=") + l.id +
+              QStringLiteral(" and ") + PeriodoSQL(QStringLiteral("a.flu_data"), e.ini, e.fim) +
               QStringLiteral(" and not ") + CampoIgualTexto(QStringLiteral("b.mat_id"), l.produto) +
-              QStringLiteral(" group by b.mat_id order by b.mat_id"));
+              QStringLiteral(" group by b.mat_id,b.mat_tipop order by b.mat_id"));
     for (; !c.Eof(); c.Next())
         movidos.append({c.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed(),
+                        c.FieldByName(QStringLiteral("MAT_TIPOP")).AsString(),
                         c.FieldByName(QStringLiteral("QUANT")).AsMoeda()});
     return movidos;
+}
+
+// The produced item of K230 and K250 is a product in process (03) or a finished product (04); the input of
+// K235 and K255 (and the origin and destination of K210/K215) is of TIPO_ITEM 00 to 05 or 10 (Guia Prático
+// EFD ICMS/IPI 3.1.x, K230 field 05, K235 field 03, K250 field 03, K255 field 03): an intermediate product
+// (06), use and consumption, an asset or another item is refused by the validator.
+bool ItemProduzidoNoBlocoK(const QString& tipop) {
+    const QString tipo = TipoItemSped(tipop);
+    return tipo == u"03" || tipo == u"04";
+}
+
+bool InsumoNoBlocoK(const QString& tipop) {
+    const QString tipo = TipoItemSped(tipop);
+    return (tipo >= u"00" && tipo <= u"05") || tipo == u"10";
+}
+
+// A lot whose product the registry doesn't keep as made here is left out, and the user told which.
+bool ProdutoAceito(ExecucaoSpedFiscal& e, const LoteDoMes& l, const QString& registro) {
+    if (ItemProduzidoNoBlocoK(l.tipop)) return true;
+    e.avisos << QStringLiteral("Lote de produção ") + l.id + QStringLiteral(": o produto ") + l.produto +
+                    QStringLiteral(" não está cadastrado como PRODUTO INDUSTRIALIZADO (Tipo de Produto); "
+                                   "o lote ficou fora do ") +
+                    registro + u'.';
+    return false;
 }
 
 // K210 per dismantling lot (a negative lot: its product taken apart) and K215 per component it put back
 // into stock, fractions as counted (0,5 kg). Registers of the 2017 layout; block K has contents only
 // from 2018.
 void DesmontagemDoMes(ExecucaoSpedFiscal& e) {
-    for (const LoteDoMes& l : LotesDoMes(e, true)) {
+    for (const LoteDoMes& l : LotesDoMes(e, ProducaoDe::Propria, true)) {
         AdicionaColecao(e.colecoes.itens, l.produto);
         const QString data = SpedData(l.data);
         e.blocoK << LinhaSped(QStringLiteral("K210"),
                               {data, data, l.id, l.produto, SpedDecimais((-l.quant).ParaDouble(), 6)});
-        for (const auto& [componente, quant] : ComponentesMovidos(e, l)) {
-            if (quant <= Moeda()) continue;
-            AdicionaColecao(e.colecoes.itens, componente);
-            e.blocoK << LinhaSped(QStringLiteral("K215"), {componente, SpedDecimais(quant.ParaDouble(), 6)});
+        for (const ComponenteMovido& m : ComponentesMovidos(e, l, ProducaoDe::Propria)) {
+            if (m.quant <= Moeda() || !InsumoNoBlocoK(m.tipop)) continue;
+            AdicionaColecao(e.colecoes.itens, m.codigo);
+            e.blocoK << LinhaSped(QStringLiteral("K215"), {m.codigo, SpedDecimais(m.quant.ParaDouble(), 6)});
         }
     }
 }
 
-// K230 per own production lot confirmed in the month and not cancelled by its end, and K235 per
-// component it consumed: the lot's own quantity and what its production movements took out of stock,
-// fractions as counted (2,5 kg). Lots in another party's possession are other registers. The simplified
-// layout is relieved of K235 (Guia Prático 3.1.x, K235: "o optante pelo tipo de leiaute simplificado é
-// desobrigado de informar este registro"); the consumption stays in the lots for the inspection.
+// What a lot's production took out of each input, fractions as counted, the inputs K235/K255 accept.
+QList<ComponenteMovido> Consumo(const ExecucaoSpedFiscal& e, const LoteDoMes& l, ProducaoDe de) {
+    QList<ComponenteMovido> consumo;
+    for (ComponenteMovido m : ComponentesMovidos(e, l, de)) {
+        m.quant = -m.quant;
+        if (m.quant > Moeda() && InsumoNoBlocoK(m.tipop)) consumo.append(m);
+    }
+    return consumo;
+}
+
+// K230 per production lot done here and confirmed in the month, not cancelled by its end, and K235 per
+// input it consumed: the lot's own quantity and what its production movements took out of stock, fractions
+// as counted (2,5 kg). A lot made to another party's order is production here too, its inputs those the
+// ordering party sent (Guia Prático EFD ICMS/IPI 3.1.x, K235: "na industrialização efetuada para terceiro
+// por encomenda devem ser considerados os insumos recebidos do encomendante"). The simplified layout is
+// relieved of K235 (Guia Prático 3.1.x, K235: "o optante pelo tipo de leiaute simplificado é desobrigado de
+// informar este registro"); the consumption stays in the lots for the inspection.
 void ProducaoDoMes(ExecucaoSpedFiscal& e, bool comConsumo) {
-    for (const LoteDoMes& l : LotesDoMes(e, false)) {
+    QList<std::pair<LoteDoMes, ProducaoDe>> lotes;
+    for (ProducaoDe de : {ProducaoDe::Propria, ProducaoDe::PorEncomenda})
+        for (const LoteDoMes& l : LotesDoMes(e, de, false))
+            lotes.append({l, de});
+    std::sort(lotes.begin(), lotes.end(),
+              [](const auto& a, const auto& b) { return a.first.id.toLongLong() < b.first.id.toLongLong(); });
+    for (const auto& [l, de] : std::as_const(lotes)) {
+        if (!ProdutoAceito(e, l, QStringLiteral("K230"))) continue;
         AdicionaColecao(e.colecoes.itens, l.produto);
         const QString data = SpedData(l.data);
         e.blocoK << LinhaSped(QStringLiteral("K230"),
                               {data, data, l.id, l.produto, SpedDecimais(l.quant.ParaDouble(), 6)});
         if (!comConsumo) continue;
-        for (const auto& [componente, quant] : ComponentesMovidos(e, l)) {
-            const Moeda consumo = -quant;
-            if (consumo <= Moeda()) continue;
-            AdicionaColecao(e.colecoes.itens, componente);
+        for (const ComponenteMovido& m : Consumo(e, l, de)) {
+            AdicionaColecao(e.colecoes.itens, m.codigo);
             e.blocoK << LinhaSped(QStringLiteral("K235"),
-                                  {data, componente, SpedDecimais(consumo.ParaDouble(), 6), QString()});
+                                  {data, m.codigo, SpedDecimais(m.quant.ParaDouble(), 6), QString()});
+        }
+    }
+}
+
+// K250 per lot a contracted processor made of the company's goods, recognised on the lot's confirmation
+// in the month, and K255 per input of the company's it consumed (Guia Prático EFD ICMS/IPI 3.1.x, K250 and
+// K255: the production and the consumption in the third party's establishment); K255 only in the complete
+// book, the simplified layout relieved of it like K235.
+void ProducaoEmTerceirosDoMes(ExecucaoSpedFiscal& e, bool comConsumo) {
+    for (const LoteDoMes& l : LotesDoMes(e, ProducaoDe::EmTerceiros, false)) {
+        if (!ProdutoAceito(e, l, QStringLiteral("K250"))) continue;
+        AdicionaColecao(e.colecoes.itens, l.produto);
+        const QString data = SpedData(l.data);
+        e.blocoK << LinhaSped(QStringLiteral("K250"),
+                              {data, l.produto, SpedDecimais(l.quant.ParaDouble(), 6)});
+        if (!comConsumo) continue;
+        for (const ComponenteMovido& m : Consumo(e, l, ProducaoDe::EmTerceiros)) {
+            AdicionaColecao(e.colecoes.itens, m.codigo);
+            e.blocoK << LinhaSped(QStringLiteral("K255"),
+                                  {data, m.codigo, SpedDecimais(m.quant.ParaDouble(), 6), QString()});
         }
     }
 }
@@ -309,6 +399,7 @@ void GeraBlocoKSpedFiscal(ExecucaoSpedFiscal& e) {
         DesmontagemDoMes(e);
         MovimentacoesDoMes(e);
         ProducaoDoMes(e, leiaute == LeiauteBlocoK::Completo);
+        ProducaoEmTerceirosDoMes(e, leiaute == LeiauteBlocoK::Completo);
     }
     // Every line of the block and the K990 itself.
     e.blocoK << QStringLiteral("|K990|") + QString::number(e.blocoK.size() + 1) + u'|';

@@ -141,8 +141,15 @@ TEST_F(Bloco0Cadastros, AliquotaInternaDoEstadoDaEmpresaPelaData) {
     UFEmpresa = uf;
 }
 
+// Each kind of the product registry is the TIPO_ITEM the Guia Prático EFD ICMS/IPI (0200 field 07) defines
+// for it: MATÉRIA-PRIMA 01; MATERIAL REVENDA 00; KIT SEMI-DESMONTADO 01 (parts that make up the product by
+// assembly, "a mercadoria que componha, física e/ou quimicamente, um produto ... e que não seja oriunda do
+// processo produtivo"); PRODUTO INDUSTRIALIZADO 04; MATERIAL CONSUMO 07; EMBALAGEM 02; ATIVO IMOBILIZADO
+// 08; AUXILIAR DE PRODUÇÃO 06 ("aquele que, embora não se integrando ao novo produto, for consumido no
+// processo de industrialização"), never 05, the by-product the process itself gives off; MATERIAL EM
+// COMODATO, lent goods of no kind of the table, and an unknown kind 99.
 TEST_F(Bloco0Cadastros, TiposDeItemPorTipoDoProduto) {
-    const char* esperados[] = {"01", "00", "06", "04", "07", "02", "08", "05", "99", "99"};
+    const char* esperados[] = {"01", "00", "01", "04", "07", "02", "08", "06", "99", "99"};
     // Its own description: another test names its unit PECA, and a description names one unit.
     InsereUnidade(QStringLiteral("UT4"), QStringLiteral("PECA UT4"));
     QStringList itens;

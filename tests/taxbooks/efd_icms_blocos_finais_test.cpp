@@ -455,33 +455,49 @@ TEST_F(BlocosFinaisSpedFiscal, BlocoKDoEstabelecimentoIndustrialDesde2019) {
     }
 }
 
-// The month's own production, in the book the company keeps (Ajuste SINIEF 2/2009, cl. 3ª § 7º; Guia
-// Prático EFD ICMS/IPI, K010): a lot confirmed in the month and not cancelled by its end gives K230 and one
-// K235 per component its production movements took out, fractions as the ledger holds them (2,5 kg made of
-// 2,55 kg); a dismantling lot (-0,5 kg) gives K210 and one K215 per component it put back (0,51 kg); lots
-// of other months, cancelled within the month, in another party's possession or still open give none.
+// The month's production, in the book the company keeps (Ajuste SINIEF 2/2009, cl. 3ª § 7º; Guia
+// Prático EFD ICMS/IPI, K010): an own lot confirmed in the month and not cancelled by its end gives K230 and
+// one K235 per input its production movements took out, fractions as the ledger holds them (2,5 kg made of
+// 2,55 kg); a lot made here to another party's order gives K230 and K235 of the inputs it took from that
+// party's process (Guia Prático 3.1.x, K235: the inputs received from the ordering party); a lot a
+// contracted processor made of the company's goods gives K250 and K255 (Guia Prático 3.1.x, K250/K255); a
+// dismantling lot (-0,5 kg) gives K210 and one K215 per component it put back (0,51 kg); lots of other
+// months, cancelled within the month or still open give none; an item of use and consumption (07) or a
+// production auxiliary (06) is no input of K235 or K255, and a lot whose product is registered as raw
+// material is no K230 (Guia Prático 3.1.x, K230 field 05: 03 or 04; K235 field 03: 00 to 05 or 10).
 // The complete book has them all; the simplified layout of 2023 relieved only K235, K255, K292 and K302
 // (Guia Prático EFD ICMS/IPI 3.0.9, K010), so it has the production without its consumption and keeps the
 // dismantling; before 2023 it did not exist; the book of the balances only (every company the law does not
 // name) has no production at all, where every industrial company's file wrote it under "simplified".
 TEST_F(BlocosFinaisSpedFiscal, ProducaoDoMesNoLeiauteDaEmpresa) {
     InterruptorTeste filial(InterruptorBlocoKSpedFiscal, CNPJEmpresa);
+    // the sheet is made here (PRODUTO INDUSTRIALIZADO); a sandpaper of use and consumption and an
+    // auxiliary oil go into the lots too
+    ExecutaTeste(QStringLiteral("update materiais set mat_tipop='3' where mat_pk=540001"));
+    InsereMaterialSped(540004, QStringLiteral("H1D"), QStringLiteral("Lixa"), QStringLiteral("EF5"),
+                       QStringLiteral("6805.10.00"), QStringLiteral("4"));
+    InsereMaterialSped(540005, QStringLiteral("H1E"), QStringLiteral("Óleo de corte"), QStringLiteral("EF5"),
+                       QStringLiteral("2710.19.99"), QStringLiteral("7"));
     const auto limpa = [] {
-        ExecutaTeste(QStringLiteral("delete from fluxo_novo where flu_tipo=3 and flu_doc between 540061 and "
-                                    "540067"));
-        ExecutaTeste(QStringLiteral("delete from lotep where lop_id between 540061 and 540067"));
+        for (const char* fluxo : {"fluxo_novo", "fluxo_remessa"})
+            ExecutaTeste(
+                QStringLiteral("delete from %1 where flu_tipo=3 and flu_doc between 540061 and 540069")
+                    .arg(QLatin1String(fluxo)));
+        ExecutaTeste(QStringLiteral("delete from lotep where lop_id between 540061 and 540069"));
     };
     ExecutaTeste(
         QStringLiteral("update or insert into estoques(est_id,est_nome)values(1,'GERAL')matching(est_id)"));
     const QStringList desmontagem{"|K210|23012018|23012018|540064|H1A|0,5|", "|K215|H1B|0,51|"};
     const QStringList producao{"|K230|20012018|20012018|540061|H1A|2,5|", "|K235|20012018|H1B|2,55||",
-                               "|K230|22012018|22012018|540063|H1A|4|", "|K235|22012018|H1B|4,08||"};
+                               "|K230|22012018|22012018|540063|H1A|4|",   "|K235|22012018|H1B|4,08||",
+                               "|K230|25012018|25012018|540068|H1A|2|",   "|K235|25012018|H1B|2,04||"};
+    const QStringList emTerceiros{"|K250|24012018|H1A|5|", "|K255|24012018|H1B|5,1||"};
     const struct {
         int ano;
         const char* leiaute; // [BlocoK] of the installation file
         const char* k010;
         bool desmonta, produz;
-        bool consome = produz; // K235: relieved by the simplified layout
+        bool consome = produz; // K235 and K255: relieved by the simplified layout
     } casos[] = {
         {2018, "", nullptr, false, false},
         {2018, "completo", nullptr, true, true},
@@ -502,34 +518,45 @@ TEST_F(BlocosFinaisSpedFiscal, ProducaoDoMesNoLeiauteDaEmpresa) {
             const char* data;
             const char* quant;
             const char* extra;
+            const char* produto = "H1A";
         };
         for (const Lote& l :
              {Lote{540061, "2018-01-20", "2.5", ""},
               Lote{540062, "2018-01-21", "3", ",lop_data_c='2018-01-31'"},
               Lote{540063, "2018-01-22", "4", ",lop_data_c='2018-02-05'"},
               Lote{540064, "2018-01-23", "-0.5", ""}, Lote{540065, "2018-01-24", "5", ",lop_posse='C'"},
-              Lote{540066, "2017-12-30", "6", ""}, Lote{540067, "2018-01-26", "7", ",lop_situacao='E'"}}) {
+              Lote{540066, "2017-12-30", "6", ""}, Lote{540067, "2018-01-26", "7", ",lop_situacao='E'"},
+              Lote{540068, "2018-01-25", "2", ",lop_posse='P'"},
+              Lote{540069, "2018-01-27", "1", "", "H1B"}}) {
             const QString data = QString::number(QLatin1String(l.data).left(4).toInt() - 2018 + c.ano) +
                                  QLatin1String(l.data).mid(4);
             ExecutaTeste(QStringLiteral("insert into lotep(lop_id,lop_situacao,lop_data,mat_id,lop_quant) "
-                                        "values(%1,'C','%2','H1A',%3)")
+                                        "values(%1,'C','%2','%3',%4)")
                              .arg(l.id)
-                             .arg(data, QLatin1String(l.quant)));
+                             .arg(data, QLatin1String(l.produto), QLatin1String(l.quant)));
             ExecutaTeste(
                 QStringLiteral("update lotep set lop_obs='K'%1 where lop_id=%2")
                     .arg(QString(QLatin1String(l.extra)).replace(QStringLiteral("2018-"), ano + u'-'))
                     .arg(l.id));
-            // The bobbin out at 1,02 per unit, the sheet in.
-            for (const auto& [pk, fator] : {std::pair{540002, "-1.02"}, std::pair{540001, "1"}})
+            // The bobbin out at 1,02 per unit, the sandpaper and the oil at 0,1, the product in: in the
+            // company's stock for its own lots, in the process's for another party's possession.
+            const bool posse = QLatin1String(l.extra).contains(QLatin1String("lop_posse"));
+            const int produto = QLatin1String(l.produto) == QLatin1String("H1A") ? 540001 : 540002;
+            for (const auto& [pk, fator] : {std::pair{540002, "-1.02"}, std::pair{540004, "-0.1"},
+                                            std::pair{540005, "-0.1"}, std::pair{produto, "1"}}) {
+                if (pk == produto && QLatin1String(fator) != QLatin1String("1")) continue;
+                const QString insere =
+                    posse
+                        ? QStringLiteral("insert into fluxo_remessa(flu_id,flu_data,flu_tipo,flu_doc,mat_pk,"
+                                         "flu_quant,flu_custo,flu_saldo,flu_custo_tot) values("
+                                         "gen_id(gen_fluxo_remessa_flu_id,1),'%1',3,%2,%3,%4*%5,0,0,0)")
+                        : QStringLiteral("insert into fluxo_novo(flu_id,flu_data,flu_tipo,flu_doc,mat_pk,"
+                                         "flu_quant,est_id,flu_custo,flu_saldo_est,flu_saldo_tot,"
+                                         "flu_custo_tot) values(gen_id(gen_fluxo_novo_flu_id,1),'%1',3,"
+                                         "%2,%3,%4*%5,1,0,0,0,0)");
                 ExecutaTeste(
-                    QStringLiteral(
-                        "insert into fluxo_novo(flu_id,flu_data,flu_tipo,flu_doc,mat_pk,flu_quant,est_id,"
-                        "flu_custo,flu_saldo_est,flu_saldo_tot,flu_custo_tot) values("
-                        "gen_id(gen_fluxo_novo_flu_id,1),'%1',3,%2,%3,%4*%5,1,0,0,0,0)")
-                        .arg(data)
-                        .arg(l.id)
-                        .arg(pk)
-                        .arg(QLatin1String(fator), QLatin1String(l.quant)));
+                    insere.arg(data).arg(l.id).arg(pk).arg(QLatin1String(fator), QLatin1String(l.quant)));
+            }
         }
         ExecucaoSpedFiscal e = Periodo(QDate(c.ano, 1, 1));
         GeraBlocoKSpedFiscal(e);
@@ -538,14 +565,21 @@ TEST_F(BlocosFinaisSpedFiscal, ProducaoDoMesNoLeiauteDaEmpresa) {
         esperado << QStringLiteral("|K100|01012018|31012018|");
         if (c.desmonta) esperado << desmontagem;
         if (c.produz)
-            for (const QString& linha : producao)
-                if (c.consome || !linha.startsWith(QStringLiteral("|K235|"))) esperado << linha;
+            for (const QStringList* linhas : {&producao, &emTerceiros})
+                for (const QString& linha : *linhas)
+                    if (c.consome || !(linha.startsWith(QStringLiteral("|K235|")) ||
+                                       linha.startsWith(QStringLiteral("|K255|"))))
+                        esperado << linha;
         esperado << QStringLiteral("|K990|%1|").arg(esperado.size() + 1);
         esperado.replaceInStrings(QStringLiteral("2018|"), ano + u'|');
         EXPECT_EQ(e.blocoK, esperado);
         EXPECT_EQ(e.colecoes.itens, c.produz ? QStringList({"H1A", "H1B"}) : QStringList());
+        // the raw material's lot is told, not written
+        EXPECT_EQ(e.avisos.filter(QStringLiteral("540069")).size(), c.produz ? 1 : 0)
+            << e.avisos.join(u'\n').toStdString();
     }
     limpa();
+    ExecutaTeste(QStringLiteral("delete from materiais where mat_pk in(540004,540005)"));
 }
 
 // A reclassification is a move between goods (K220) in the books that keep the production, both codes in
