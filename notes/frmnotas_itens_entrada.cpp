@@ -334,14 +334,18 @@ void TfrmNotaS_Itens::InsereItem() {
     if (!creditoSimples && cstDocumento_ent.endsWith(QLatin1String("51")) && c.cfop < 5000 &&
         !cst.isEmpty() && finalidade != u'A' && finalidade != u'O')
         cst = cst.left(1) + QStringLiteral("51");
-    // Goods whose substitution the supplier withheld (its 10 or 70, with the ST charged) enter with the tax
-    // paid before, whatever the registry says of selling them: 60, CFOP 1.403 or 1.401, no own-ICMS credit
-    // (Convênio s/nº de 1970, CFOP group 1.400; Convênio ICMS 142/2018 cláusula décima terceira)
+    // Goods bought for resale whose substitution the supplier withheld (its 10 or 70, with the ST charged)
+    // enter with the tax paid before, whatever the registry says of selling them: 60, CFOP 1.403, no
+    // own-ICMS credit (Convênio s/nº de 1970, CFOP group 1.400; Convênio ICMS 142/2018 cláusula décima
+    // terceira). An input of the company's production is no such goods: the product it goes into is taxed
+    // at its exit, so the supplier's own ICMS is credited (LC 87/1996 art. 20) and the ST, withheld on a
+    // sale the regime leaves out (Convênio ICMS 142/2018 cláusula nona: raw material, intermediate product
+    // and packaging sold to an industry), stays in the goods' cost.
     const bool stRetidoNoDocumento =
         (cstDocumento_ent.endsWith(QLatin1String("10")) || cstDocumento_ent.endsWith(QLatin1String("70"))) &&
         IcmsST_ent > Moeda(0);
     if (!creditoSimples && stRetidoNoDocumento && c.tipo == QLatin1String("C") && !cst.isEmpty() &&
-        (finalidade == u'C' || finalidade == u'I'))
+        finalidade == u'C')
         cst = cst.left(1) + QStringLiteral("60");
     // An addition under a drawback act enters exempt of ICMS, its IPI and contributions suspended.
     const bool drawback = c.cfop < 5000 && !AtoDrawbackDoItemDI(campo_inserindo_item_dii).isEmpty();

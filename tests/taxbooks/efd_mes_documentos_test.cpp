@@ -296,11 +296,16 @@ TEST_F(MesComOsNumerosDosDocumentos, OsDoisArquivosDizemOQueOsDocumentosDizem) {
               QStringLiteral("|H005|31122046|1288,75|01|"));
 }
 
+// The wire is what the company makes: registered PRODUTO INDUSTRIALIZADO (K230 takes TIPO_ITEM 03 or 04).
+void FioProdutoIndustrializado() {
+    ExecutaTeste(QStringLiteral("update materiais set mat_pm='S',mat_tipop='3' where mat_pk=4702001"));
+}
+
 // The 2,5 kg of wire made on 20/02/2047 from the copper of the month's documents (1,02 kg a kg),
 // confirmed on its day while February is still open: a lot confirmed into a closed month is refused. The
 // lot's key.
 int LoteDeFioConfirmado() {
-    ExecutaTeste(QStringLiteral("update materiais set mat_pm='S' where mat_pk=4702001"));
+    FioProdutoIndustrializado();
     ExecutaTeste(QStringLiteral("update materiais set mat_prcom=12.34 where mat_pk=4702003"));
     ExecutaTeste(QStringLiteral(
         "insert into itempm(mat_id_p,mat_id_c,ipm_quant,ipm_versao) values('KG47','KG48',1.02,'V1')"));
@@ -334,6 +339,7 @@ int LoteDeFioConfirmado() {
 TEST_F(MesComOsNumerosDosDocumentos, LoteDeDoisQuilosEMeioProduzidoNoMes) {
     InterruptorTeste filial(InterruptorBlocoKSpedFiscal, CNPJEmpresa);
     const ValorEmpresaTeste leiaute(QStringLiteral("BlocoK"), CNPJEmpresa, QStringLiteral("completo"));
+    FioProdutoIndustrializado();
     const QStringList contribAntes = Contribuicoes();
     ASSERT_FALSE(contribAntes.isEmpty());
 
