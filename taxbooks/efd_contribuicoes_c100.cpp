@@ -200,7 +200,8 @@ struct Nota : NotaSemItensContribuicoes {
     QString indOper, codNat;
     double vp = 0, bcIcms = 0, bcSt = 0;
     double desconto = 0;
-    double despesas = 0; // expenses, freight and insurance less the discount, returned IPI
+    double despesas = 0;          // expenses, freight and insurance less the discount, returned IPI
+    bool entradaTerceiro = false; // an entry of another's document, whose ST the books may leave out
     // an import entry's lines by ITN_ID: their customs value, the NF-e's vProd, without the import duty
     QHash<int, ImpostoImportacao> importacao;
 };
@@ -316,7 +317,8 @@ void ItensNota(ExecucaoSpedContribuicoes& e, const Nota& nota, const std::vector
         const QString unid = i.unid.toUpper();
         const QString& cst = i.cst;
         const TextoCurto aliqIcms = VL(i.icms);
-        const QString aliqSt = Guardado(i.aliqSt);
+        const bool stDoItem = StDaEntradaEscriturado(nota.entradaTerceiro, i.cfopNumero);
+        const QString aliqSt = stDoItem ? Guardado(i.aliqSt) : QStringLiteral("0");
         // the situation the note's XML states, one rule for both
         const QString cstIpi = e.situacaoIpi.Cst(i.cstIpi, i.cfopNumero, Moeda::DeDouble(i.vipi),
                                                  Moeda::DeDouble(i.matIpi), i.matIdLido);
@@ -330,7 +332,7 @@ void ItensNota(ExecucaoSpedContribuicoes& e, const Nota& nota, const std::vector
         const double ipc = i.ipc.valor;
         const QString& pisCst = i.pisCst;
         const double bc = i.bcIcms, vicms = i.vIcms;
-        const double bcSt = i.bcSt, vSt = i.vSt;
+        const double bcSt = stDoItem ? i.bcSt : 0, vSt = stDoItem ? i.vSt : 0;
         const double bcIpi = i.bcIpi, vipi = i.vipi;
         // the IPI kept as cost is part of the goods' value, not of their expenses
         const double ipiCusto = i.ipiCusto;
@@ -625,8 +627,12 @@ void CalculaC100(ExecucaoSpedContribuicoes& e, const NotaLida& nl, CalculoNota& 
     nota.vp = n.vp;
     nota.bcIcms = n.bcIcms;
     nota.vIcms = n.vIcms;
-    nota.bcSt = n.bcSt;
-    nota.vSt = n.vSt;
+    // A purchase's ST is stated as the EFD ICMS/IPI states it, one rule for the same document in both
+    // books: only where it is credited (Guia Prático EFD ICMS/IPI, C100, instruction 3).
+    nota.entradaTerceiro = n.es == u"E" && n.lanEmi == u"L";
+    const bool stDoCabecalho = StDaEntradaEscriturado(nota.entradaTerceiro, fisCfop.toInt());
+    nota.bcSt = stDoCabecalho ? n.bcSt : 0;
+    nota.vSt = stDoCabecalho ? n.vSt : 0;
     nota.vipi = n.vipi;
     nota.vpis = n.vpis;
     nota.vcofins = n.vcofins;
