@@ -27,6 +27,7 @@
 #include "taxrules/aliquota_cupom.h"
 #include "taxrules/aliquotas_icms.h"
 #include "taxrules/bloqueio_fiscal.h"
+#include "taxrules/situacao_ipi.h"
 
 #include <QMap>
 
@@ -64,8 +65,8 @@ struct LinhaE510 {
 struct SomaIpi {
     double vc = 0, bc = 0, ipi = 0;
 };
-// Items by CFOP, whether a CST counts (not for a null one nor for CFOP 3551: those sort first, as the
-// engine sorts nulls) and IPI CST; notes without items by whether they carry no IPI and their CFOP (null
+// Items by CFOP, whether the item states a CST (one that states none sorts first, as the engine sorts
+// nulls) and IPI CST; notes without items by whether they carry no IPI and their CFOP (null
 // first). Ascending, as the lines are written.
 using ChaveIpiItem = std::tuple<int, bool, QString>;
 using ChaveIpiNota = std::pair<bool, std::optional<int>>;
@@ -76,6 +77,7 @@ struct Geracao {
     QMap<QString, Valores> cfops; // ascending text order, as the lines are written
     std::map<ChaveIpiItem, SomaIpi> ipiItens;
     std::map<ChaveIpiNota, SomaIpi> ipiNotasSemItens;
+    CstIpiC170 situacaoIpi; // E510's CST of an item, the one its C170 states
     std::vector<LinhaE510> e510;
     QStringList conciliacao;
     // Closing the month: its mark is already committed, its row goes in with the figures taking the mark
@@ -196,7 +198,14 @@ struct NotaApurada {
     std::optional<double> vipi;
     double vtotal = 0, vp = 0;
     double baseIpiItens = 0; // the items' IPI base, for a header without one
-    std::vector<std::pair<ChaveIpiItem, SomaIpi>> ipiItens;
+    // An item's IPI as read, its CST worked out once the fetch is over (it may read the registry).
+    struct IpiItem {
+        int cfop = 0;
+        QString cstGuardado, produto;
+        Moeda aliquota;
+        SomaIpi soma;
+    };
+    std::vector<IpiItem> ipiItens;
     // The last item key read, and whether the items came out of key order.
     int ultimoItem = std::numeric_limits<int>::min();
     bool itensForaDeOrdem = false;
@@ -213,7 +222,8 @@ const QString ColunasNota = QStringLiteral(
 // The accounting value of register E510; the apportionment's adds the ICMS ST and the returned IPI.
 const QString ColunasItemApurado = QStringLiteral(
     "i.not_id,i.itn_id,i.itn_cfop,i.cst_ipi,i.itn_bc_ipi,coalesce(i.itn_quant,0)*coalesce(i.itn_prven,0)"
-    "+coalesce(i.itn_despesa,0)+coalesce(i.itn_vipi,0)+coalesce(i.itn_fret_seg,0) vc_ipi,");
+    "+coalesce(i.itn_despesa,0)+coalesce(i.itn_vipi,0)+coalesce(i.itn_fret_seg,0) vc_ipi,i.mat_ipi "
+    "aliq_ipi_e510,");
 
 // A product's key as the engine compares it: trailing blanks don't count.
 QString ChaveProduto(QString id) {
@@ -300,6 +310,7 @@ std::map<int, NotaApurada> LeNotas(const QString& condicao, bool ordena) {
               vcIpi = c("VC_IPI"), st = c("ITN_VICMS_ST"), devolvido = c("ITN_VIPIDEVOL"),
               pis = c("PIS_VALOR"), cofins = c("COF_VALOR"), bcIcms = c("ITN_BC_ICMS"), icms = c("ITN_VICMS"),
               bcIpi = c("ITN_BC_IPI"), ipi = c("ITN_VIPI"), cstIcms = c("CST_ID"), produto = c("MAT_ID");
+    const int aliqIpi = c("ALIQ_IPI_E510");
     const ConferenciaNota::PosicoesItem colunasConferencia(i);
     // The fund's points of a note's state, model and day for a kind of product, looked up once for the read.
     std::map<std::tuple<QString, int, QDate, FundoProduto>, Moeda> pontosFundo;
@@ -343,10 +354,11 @@ std::map<int, NotaApurada> LeNotas(const QString& condicao, bool ordena) {
         a.baseIpiItens += base;
         if (cfopItem.IsNull()) continue;
         const int codigo = cfopItem.AsInteger();
-        const TCampo cstItem = i.Fields(cst);
-        const bool comCst = codigo != 3551 && !cstItem.IsNull();
-        a.ipiItens.push_back(
-            {{codigo, comCst, comCst ? cstItem.AsString() : QString()}, {vc, base, valorIpi}});
+        a.ipiItens.push_back({codigo,
+                              i.Fields(cst).AsString(),
+                              i.Fields(produto).AsString(),
+                              Moeda::DeDouble(i.Fields(aliqIpi).AsFloat()),
+                              {vc, base, valorIpi}});
     }
     PreencheBaseIpi(notas);
     return notas;
@@ -355,8 +367,12 @@ std::map<int, NotaApurada> LeNotas(const QString& condicao, bool ordena) {
 // One note into the IPI sums of register E510.
 void SomaIpiNota(Geracao& g, const NotaApurada& n) {
     if (n.vinculada) return;
-    for (const auto& [chave, s] : n.ipiItens) {
-        SomaIpi& total = g.ipiItens[chave];
+    for (const NotaApurada::IpiItem& item : n.ipiItens) {
+        // the CST the item's C170 states: what it kept, else what its CFOP, IPI and NCM give
+        const QString cst = g.situacaoIpi.Cst(item.cstGuardado, item.cfop, Moeda::DeDouble(item.soma.ipi),
+                                              item.aliquota, item.produto);
+        const SomaIpi& s = item.soma;
+        SomaIpi& total = g.ipiItens[{item.cfop, !cst.isEmpty(), cst}];
         total.vc += s.vc;
         total.bc += s.bc;
         total.ipi += s.ipi;
@@ -518,31 +534,24 @@ void AdicionaE510(Geracao& g, int cfop, const QString& cst, Moeda vc, Moeda bc, 
     g.e510.push_back({cfop, cst, vc, bc, ipi});
 }
 
-// The IPI lines, by item CFOP and IPI CST, and by the header of notes without items, from the sums the
-// walk over the month's notes made (after its corrections).
+// The IPI lines, by item CFOP and the IPI CST each item's C170 states, and by the header of notes without
+// items with the CST their one line states (Guia Prático EFD ICMS/IPI, E510: one line per CFOP and CST_IPI
+// of the documents), from the sums the walk over the month's notes made (after its corrections). An
+// imported fixed asset (CFOP 3551) keeps only its accounting value: its IPI is no credit (RIPI art. 226).
 void LinhasE510(Geracao& g) {
-    // The imported items (CFOP 3551) make one line of their own, after the others.
-    std::optional<Moeda> importados;
     for (const auto& [chave, s] : g.ipiItens) {
         const auto& [cfop, comCst, cst] = chave;
-        const Moeda valor = Arredonda(s.vc);
-        if (cfop == 3551) {
-            importados = valor;
-            continue;
-        }
-        AdicionaE510(g, cfop, PreencheDireita(cst, 2, u' '), valor, Arredonda(s.bc), Arredonda(s.ipi), false);
+        const bool semCredito = cfop == 3551;
+        AdicionaE510(g, cfop, PreencheDireita(cst, 2, u' '), Arredonda(s.vc),
+                     semCredito ? Moeda() : Arredonda(s.bc), semCredito ? Moeda() : Arredonda(s.ipi), false);
     }
-    if (importados) AdicionaE510(g, 3551, QStringLiteral("02"), *importados, Moeda(), Moeda(), false);
     // The notes without items: those with IPI first, then those without.
     for (const auto& [chave, s] : g.ipiNotasSemItens) {
         const bool comIpi = !chave.first;
         const int cfop = chave.second.value_or(0);
-        const bool saida = cfop > 4999;
-        AdicionaE510(g, cfop,
-                     comIpi ? (saida ? QStringLiteral("50") : QStringLiteral("00"))
-                            : (saida ? QStringLiteral("51") : QStringLiteral("01")),
-                     Arredonda(s.vc), comIpi ? Arredonda(s.bc) : Moeda(), comIpi ? Arredonda(s.ipi) : Moeda(),
-                     true);
+        const IpiNotaSemItensSped ipi = IpiNotaSemItens(QString::number(cfop), s.bc, comIpi ? s.ipi : 0);
+        AdicionaE510(g, cfop, ipi.cst, Arredonda(s.vc), comIpi ? Arredonda(s.bc) : Moeda(),
+                     comIpi ? Arredonda(s.ipi) : Moeda(), true);
     }
 }
 

@@ -269,7 +269,8 @@ TEST_F(Apuracao, NotasDoMesPorCfopComImportacaoTransitoESemItens) {
     Nota({.id = 110001, .data = d, .vtotal = 1000, .vp = 950, .bcIcms = 1000, .vicms = 180, .vipi = 50});
     Item(110001,
          {.cfop = 5102, .quant = 10, .prven = 95, .vipi = 50, .bcIpi = 950, .bcIcms = 1000, .vicms = 180});
-    // Entry of CFOP 3551: no IPI in totals nor line; its item goes to E510 as CST 02.
+    // Entry of CFOP 3551: no IPI in totals nor line; its item goes to E510 under the CST it states (49, an
+    // asset's IPI taken as cost), with only its accounting value.
     Nota({.id = 110002,
           .data = d,
           .es = QStringLiteral("E"),
@@ -280,8 +281,14 @@ TEST_F(Apuracao, NotasDoMesPorCfopComImportacaoTransitoESemItens) {
           .vicms = 30,
           .vipi = 20,
           .bcIpi = QStringLiteral("280")});
-    Item(110002,
-         {.cfop = 3551, .quant = 1, .prven = 280, .vipi = 20, .bcIpi = 280, .bcIcms = 300, .vicms = 30});
+    Item(110002, {.cfop = 3551,
+                  .quant = 1,
+                  .prven = 280,
+                  .vipi = 20,
+                  .bcIpi = 280,
+                  .bcIcms = 300,
+                  .vicms = 30,
+                  .cstIpi = QStringLiteral("49")});
     // Import with two CFOPs: PIS and COFINS enter the line of 3102 but not its E510 row.
     Nota({.id = 110003,
           .data = d,
@@ -298,7 +305,7 @@ TEST_F(Apuracao, NotasDoMesPorCfopComImportacaoTransitoESemItens) {
     Item(
         110003,
         {.cfop = 3101, .quant = 1, .prven = 200, .bcIcms = 200, .vicms = 36, .cstIpi = QStringLiteral("49")});
-    // Without items and without IPI: E510 by header with CST 51.
+    // Without items and without IPI: E510 by header with the CST its one line states, 99 other exits.
     Nota({.id = 110004, .data = d, .cfop = 5949, .vtotal = 77, .vp = 77, .bcIpi = QStringLiteral("0")});
     // A line whose amounts are all 0 is left out; its E510 row stays.
     Nota({.id = 110005, .data = d, .cfop = 5910, .bcIpi = QStringLiteral("0")});
@@ -344,10 +351,10 @@ TEST_F(Apuracao, NotasDoMesPorCfopComImportacaoTransitoESemItens) {
     EXPECT_EQ(Contagem(QStringLiteral("select count(*) from apuracao_sped_e510 where apu_id=%1").arg(apu)),
               6);
     EXPECT_EQ(E510(apu, 5102, QStringLiteral("50")), u"1000 950 50");
-    EXPECT_EQ(E510(apu, 3551, QStringLiteral("02")), u"300 0 0");
+    EXPECT_EQ(E510(apu, 3551, QStringLiteral("49")), u"300 0 0");
     EXPECT_EQ(E510(apu, 3102, QStringLiteral("49")), u"300 0 0");
     EXPECT_EQ(E510(apu, 3101, QStringLiteral("49")), u"200 0 0");
-    EXPECT_EQ(E510(apu, 5949, QStringLiteral("51")), u"77 0 0");
+    EXPECT_EQ(E510(apu, 5949, QStringLiteral("99")), u"77 0 0");
     EXPECT_EQ(E510(apu, 5910, QStringLiteral("5 ")), u"0 0 0");
 }
 
@@ -675,10 +682,12 @@ TEST_F(Apuracao, FundoProprioDaBahiaEstornadoEDebitoEspecialRefeitosAoRegerar) {
     EXPECT_DOUBLE_EQ(Apu(apu, "e110_deb_esp"), 35);
 }
 
-// The IPI rows of register E510 in the order they are written: item lines by CFOP and CST summed over
-// the month's notes (linked notes left out), the imports' single line, then the notes without items,
-// joined to an item line of the same CFOP and CST. An item corrected by the note's check counts as
-// corrected.
+// The IPI rows of register E510 in the order they are written: item lines by CFOP and the CST each item
+// states, summed over the month's notes (linked notes left out), an imported asset's items (3551) by their
+// own CSTs too, then the notes without items under the CST their one line states (49 an entry with IPI, 50
+// an exit with it, 99 an exit without), joined to an item line of the same CFOP and CST (Guia Prático EFD
+// ICMS/IPI, E510: one line per CFOP and CST_IPI of the documents). An item corrected by the note's check
+// counts as corrected.
 TEST_F(Apuracao, LinhasE510NaOrdemGravadaComNotasSemItensECorrecao) {
     const QDate d(2019, 12, 10);
     struct Caso {
@@ -754,16 +763,19 @@ TEST_F(Apuracao, LinhasE510NaOrdemGravadaComNotasSemItensECorrecao) {
                         .arg(apu)
                         .arg(i))
                     .toString();
+    // The item that kept no CST states the one its CFOP, IPI and NCM give (52: its NCM is not in the TIPI).
     EXPECT_EQ(e510, QStringList({
+                        QStringLiteral("3551|02|50.00|0.00|0.00"),
+                        QStringLiteral("3551|49|100.00|0.00|0.00"),
                         QStringLiteral("5101|53|30.00|0.00|0.00"),
                         QStringLiteral("5102|50|319.00|290.00|29.00"),
                         QStringLiteral("5102|51|10.00|0.00|0.00"),
                         QStringLiteral("5401|50|110.01|100.00|10.01"),
-                        QStringLiteral("5405|  |5.00|0.00|0.00"),
-                        QStringLiteral("5949|51|35.00|0.00|0.00"),
-                        QStringLiteral("3551|02|150.00|0.00|0.00"),
-                        QStringLiteral("1102|00|77.00|70.00|7.00"),
+                        QStringLiteral("5405|52|5.00|0.00|0.00"),
+                        QStringLiteral("5949|51|15.00|0.00|0.00"),
+                        QStringLiteral("1102|49|77.00|70.00|7.00"),
                         QStringLiteral("5949|50|33.00|30.00|3.00"),
+                        QStringLiteral("5949|99|20.00|0.00|0.00"),
                     }));
 }
 
