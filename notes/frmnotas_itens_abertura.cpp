@@ -131,6 +131,7 @@ LinhaItemPedido LeLinhaItemPedido(const QString& linha) {
     if (!LePonto(Campo(f, 19), l.aliqSt)) l.aliqSt = Moeda(-1);
     if (!LePonto(Campo(f, 20), l.ipiCusto)) l.ipiCusto = Moeda(0);
     if (!LePonto(Campo(f, 21), l.baseIcms)) l.baseIcms = Moeda(-1);
+    l.ipiDocumento.cst = Campo(f, 22).trimmed();
     return l;
 }
 

@@ -569,6 +569,11 @@ void TfrmNotaS_Itens::InsereItem() {
     it.aliqSt = aliqSt;
     it.valorSt = valorSt;
     it.cstIpi = CstIpiItem(c.cfop, ipi.aliq, p.ncm);
+    // A received document that charged no IPI states its situation: the entry's is the same seen from the
+    // entry, not the registry's guess from the TIPI (a product missing from it read as exempt).
+    if (c.cfop < 5000 && ipi.valor == Moeda())
+        if (const QString doDocumento = CstIpiEntradaSemIpi(Ipi_ent.cst); !doDocumento.isEmpty())
+            it.cstIpi = doDocumento;
     it.baseIpi = ipi.base;
     it.aliqIpi = aliqIpi;
     it.valorIpi = ipi.valor;

@@ -304,6 +304,7 @@ NFeRecebida LeNFeRecebida(const QString& xml) {
         it.valorIpi = ValorXMLGrupo(det, u"IPITrib", u"vIPI");
         it.qUnidIpi = ValorXMLGrupo(det, u"IPITrib", u"qUnid");
         it.vUnidIpi = ValorXMLGrupo(det, u"IPITrib", u"vUnid");
+        it.cstIpi = ValorXMLGrupo(det, u"IPI", u"CST");
         const auto valor = [&tag](const char* nome) {
             Moeda v;
             return Moeda::DeTexto(tag(nome), v) ? v : Moeda();
@@ -755,7 +756,8 @@ QString LinhaPedidoItemXML(const ItemXMLRecebido& item, const QString& codigoPro
                        item.cstDocumento,
                        item.aliqSt,
                        item.ipiCusto > Moeda() ? item.ipiCusto.Texto(2) : QString(),
-                       item.baseIcms}
+                       item.baseIcms,
+                       item.cstIpi}
         .join(s);
 }
 

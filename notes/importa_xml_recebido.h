@@ -31,6 +31,7 @@ struct ItemXMLRecebido {
     QString outros;
     QString baseIpi, valorIpi;  // IPITrib's vBC and vIPI as the document states them; empty when none
     QString qUnidIpi, vUnidIpi; // IPITrib's qUnid and vUnid: an IPI stated by unit, without a rate
+    QString cstIpi;             // the IPI group's CST (IPITrib or IPINT) as stated; empty when none
     Moeda vProd;                // prod/vProd as stated
     // A Simples Nacional supplier's item (CSOSN 101, 201, 900): aliqIcms and valorIcms are the pCredSN and
     // vCredICMSSN it lets the buyer credit (LC 123/2006 art. 23 §§ 1º and 2º)

@@ -120,6 +120,8 @@ struct IpiDoDocumento {
     // The goods' value they were stated on, when known: a line whose goods changed is no longer the
     // document's.
     Moeda produtos = Moeda(-1);
+    // The IPI situation the document states for its exit (IPITrib's or IPINT's CST); empty none.
+    QString cst;
     bool Informado() const { return valor >= Moeda(0); }
     bool ValeParaProdutos(Moeda valorProdutos) const {
         return Informado() && (produtos < Moeda(0) || produtos == valorProdutos);

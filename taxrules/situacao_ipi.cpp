@@ -9,6 +9,8 @@
 #include "core/varglobal.h"
 #include "taxrules/aliquota_documento.h"
 
+#include <utility>
+
 TipiDoNcm LeTipiDoNcm(const QString& ncm) {
     const QString digitos = SoNumeros(ncm);
     if (digitos.isEmpty()) return {};
@@ -103,6 +105,14 @@ QString CstIpiItem(int cfop, Moeda aliq, const TipiDoNcm& tipi) {
     if (tipi.presente && tipi.aliquota == Moeda(0))
         return saida ? QStringLiteral("51") : QStringLiteral("01");
     return saida ? QStringLiteral("52") : QStringLiteral("02");
+}
+
+QString CstIpiEntradaSemIpi(const QString& cstSaida) {
+    static const std::pair<const char*, const char*> pares[] = {
+        {"50", "01"}, {"51", "01"}, {"52", "02"}, {"53", "03"}, {"54", "04"}, {"55", "05"}, {"99", "49"}};
+    for (const auto& [saida, entrada] : pares)
+        if (cstSaida.trimmed() == QLatin1String(saida)) return QLatin1String(entrada);
+    return {};
 }
 
 QString CstIpiNoCusto(int cfop) {

@@ -40,6 +40,10 @@ Moeda AliquotaDaTipi(const QString& ncm);
 QString CstIpiItem(int cfop, Moeda aliq, const QString& ncm);
 // The same with what the TIPI says of the product's NCM already read (a note reads it with its items).
 QString CstIpiItem(int cfop, Moeda aliq, const TipiDoNcm& tipi);
+// The entry's CST of a line whose supplier's document states the IPI situation of its exit `cstSaida` and no
+// IPI: the same situation seen from the entry (IN RFB 1.009/2010, CST do IPI): 50 (taxed, at a zero rate)
+// and 51 give 01, 52 02, 53 03, 54 04, 55 05, 99 49; empty for another or none.
+QString CstIpiEntradaSemIpi(const QString& cstSaida);
 // The CST of a line whose IPI the buyer took as cost: the supplier taxed it, so an entry is "49" (other
 // entries), not exempt; an exit keeps "52".
 QString CstIpiNoCusto(int cfop);
