@@ -21,6 +21,9 @@
 #include "notes/impostos_notas_antigas.h"
 #include "notes/parcelas_nota.h"
 #include "platform/codepage.h"
+#include "production/lotes_confirmacao.h"
+#include "production/lotes_criacao.h"
+#include "production/lotes_posse.h"
 #include "stock/declaracoes_importacao.h"
 #include "stock/declaracoes_importacao_calculo.h"
 #include "taxbooks/efd_contribuicoes.h"
@@ -112,6 +115,18 @@ protected:
         ExecutaTeste("update cliente set p_nat_ret=null");
         // The month reopened before its note goes: the database keeps a closed month's documents.
         ExecutaTeste("delete from apuracao");
+        // the lot made between the notes, before the process its movements point at
+        if (lote_ > 0) {
+            ExecutaTeste(
+                QStringLiteral("delete from fluxo_remessa where flu_tipo=3 and flu_doc=%1").arg(lote_));
+            ExecutaTeste(QStringLiteral("delete from itemlp where lop_id=%1").arg(lote_));
+            ExecutaTeste(QStringLiteral("delete from lotep where lop_id=%1").arg(lote_));
+            ExecutaTeste(QStringLiteral("delete from itempm where mat_id_p=") +
+                         TextoSQL(operacao_.value(QStringLiteral("producao")).section(u'|', 0, 0)));
+        }
+        for (const QString& linha : operacao_.values(QStringLiteral("instalacao")))
+            ConfiguraInstalacao(
+                QString(linha.section(u'|', 0, 0)).replace(QStringLiteral("<cnpj>"), CnpjTeste), {});
         // the second note first: it refers to the first
         for (auto n = notas_.crbegin(); n != notas_.crend(); ++n) {
             // a shipment for repair or processing opens a process whose items point at it
@@ -400,9 +415,11 @@ protected:
             ExecutaTeste(QStringLiteral("update materiais set mat_pm='S' where mat_id='%1'").arg(f));
         Declaracao();
         if (::testing::Test::HasFatalFailure()) return instante;
-        // "instalacao=key|value": a line of the installation file
+        // "instalacao=key|value": a line of the installation file ("<cnpj>" the company's)
         for (const QString& linha : operacao_.values(QStringLiteral("instalacao")))
-            ConfiguraInstalacao(linha.section(u'|', 0, 0), linha.section(u'|', 1));
+            ConfiguraInstalacao(
+                QString(linha.section(u'|', 0, 0)).replace(QStringLiteral("<cnpj>"), CnpjTeste),
+                linha.section(u'|', 1));
         // "resposta=S|question" or "resposta=N|question"; "#2|question" the second option of a choice; a
         // number answers a value asked for
         for (const QString& r : operacao_.values(QStringLiteral("resposta"))) {
@@ -587,6 +604,47 @@ protected:
         return OperacaoNaTela::AntecipacaoDoMes(dia, pasta_.filePath(QStringLiteral("antecipacao")));
     }
 
+    // "producao=product|quantity|instant|possession" with "estrutura=product|component|quantity a unit": a
+    // lot of the structure made between the first operation's note and this one, to the order of the first
+    // note's party ("P"), as the lot screen links it to the process that note opened and confirms it
+    // through that process's stock.
+    void ProduzPorEncomenda() {
+        const QString producao = operacao_.value(QStringLiteral("producao"));
+        if (producao.isEmpty()) return;
+        const QString produto = producao.section(u'|', 0, 0);
+        for (const QString& p : operacao_.values(QStringLiteral("produto")))
+            if (p.section(u'|', 0, 0) == produto) Produto(p);
+        ExecutaTeste(QStringLiteral("update materiais set mat_pm='S' where mat_id=") + TextoSQL(produto));
+        ExecutaTeste(QStringLiteral("delete from itempm where mat_id_p=") + TextoSQL(produto));
+        for (const QString& e : operacao_.values(QStringLiteral("estrutura")))
+            ExecutaTeste(
+                QStringLiteral("insert into itempm(mat_id_p,mat_id_c,ipm_quant,ipm_versao)values(%1,%2,"
+                               "%3,'V1')")
+                    .arg(TextoSQL(e.section(u'|', 0, 0)), TextoSQL(e.section(u'|', 1, 1)),
+                         QString(e.section(u'|', 2, 2)).replace(u',', u'.')));
+        const QDateTime lido = QDateTime::fromString(producao.section(u'|', 2, 2), Qt::ISODate);
+        Agora(QDateTime(lido.date(), lido.time(), QTimeZone(QByteArrayLiteral("America/Bahia"))));
+        Moeda quant;
+        ASSERT_TRUE(Moeda::DeTexto(producao.section(u'|', 1, 1), quant)) << producao.toStdString();
+        lote_ = CriaLoteDaEstrutura(produto, quant, QStringLiteral("V1"));
+        ASSERT_GT(lote_, 0) << Visto();
+        const QString posse = producao.section(u'|', 3, 3);
+        const int processo = Campo(notaPrimeira_, "ind_processo").toInt();
+        const int pessoa = Campo(notaPrimeira_, "p_id").toInt();
+        ASSERT_EQ(RecusaProcessoLote(processo, posse, pessoa), QString());
+        ExecutaTeste(QStringLiteral("update lotep set lop_posse='%1',p_id=%2,ind_processo=%3 where lop_id=%4")
+                         .arg(posse)
+                         .arg(pessoa)
+                         .arg(processo)
+                         .arg(lote_));
+        ASSERT_TRUE(EstoqueProcessoSuficiente(lote_, processo)) << Visto();
+        Moeda custo;
+        ASSERT_TRUE(ConfirmaComEstoque(
+            lote_, posse, quant, QString(), QString(),
+            [&custo](TransacaoBanco& t, int l) { return MovimentaConfirmacaoPosse(t, l, custo); }))
+            << Visto();
+    }
+
     // "data" is the wall clock of the company's state, whatever the machine's zone.
     QDateTime Instante() const {
         const QDateTime lido = QDateTime::fromString(operacao_.value(QStringLiteral("data")), Qt::ISODate);
@@ -611,6 +669,7 @@ protected:
     QMultiMap<QString, QString> operacao_;
     int nota_ = 0;
     int notaPrimeira_ = 0;
+    int lote_ = 0; // the lot "producao=" made between the notes
     QString clienteFeito_;
     QList<int> notas_;
     QStringList tipis_; // the TIPI lines the operation loaded
@@ -667,6 +726,8 @@ TEST_P(Operacao, DocumentosELivrosComoALeiPede) {
         const QMultiMap<QString, QString> anterior = operacao_;
         operacao_ = ultima;
         herda(operacao_, anterior);
+        ProduzPorEncomenda();
+        if (HasFatalFailure()) return;
         // the document before's access key, which this one names
         const QString chave = Campo(notaPrimeira_, "not_chave_nfe");
         for (ValorEsperado& v : esperados)
