@@ -16,6 +16,9 @@
 #include <QFile>
 #include <QSettings>
 
+#include <map>
+#include <mutex>
+
 #include <openssl/bn.h>
 #include <openssl/evp.h>
 #include <openssl/pkcs12.h>
@@ -28,6 +31,17 @@ void AjustaTempo(ASN1_TIME* tempo, const QDateTime& quando) {
     ASN1_TIME_set(tempo, static_cast<time_t>(quando.toSecsSinceEpoch()));
 }
 
+// A 2048-bit key takes from a tenth of a second to seconds to make, and a fixture makes a certificate for
+// every test: each name gets its key once per run (certificates of different names keep different keys).
+EVP_PKEY* ChaveDoNome(const QString& nome) {
+    static std::mutex m;
+    static std::map<QString, EVP_PKEY*> chaves;
+    std::lock_guard trava(m);
+    EVP_PKEY*& chave = chaves[nome];
+    if (!chave) chave = EVP_RSA_gen(2048);
+    return chave;
+}
+
 } // namespace
 
 QString PastaCertificadosTeste() {
@@ -36,7 +50,7 @@ QString PastaCertificadosTeste() {
 
 void CriaCertificadoTeste(const QString& nome, const QString& cnpj, const QDateTime& de, const QDateTime& ate,
                           const QString& senha) {
-    EVP_PKEY* chave = EVP_RSA_gen(2048);
+    EVP_PKEY* chave = ChaveDoNome(nome);
     ASSERT_NE(chave, nullptr);
     X509* cert = X509_new();
     X509_set_version(cert, 2);
@@ -64,7 +78,6 @@ void CriaCertificadoTeste(const QString& nome, const QString& cnpj, const QDateT
     OPENSSL_free(der);
     PKCS12_free(p12);
     X509_free(cert);
-    EVP_PKEY_free(chave);
 }
 
 void ConfiguraInstalacao(const QString& chave, const QString& valor) {
