@@ -158,11 +158,15 @@ QString RodaFixtureAnterior(const QString& caminho) {
 // statements on a busy machine) copied, as no attachment is open on it, with its owner and mode (the test
 // server may run as another user). Empty on success, else why it failed.
 QString RestauraAnterior(const QString& caminho) {
+    // Under the binary's own temporary folder, or the test server's, which go with the run: nothing of it
+    // is left for the end of the process.
     static const QString pastaServidor = qEnvironmentVariable("ZORB_TESTES_SERVIDOR_PASTA");
-    static QTemporaryDir pasta((pastaServidor.isEmpty() ? QDir::tempPath() : pastaServidor) +
-                               QStringLiteral("/zorb_anterior_XXXXXX"));
+    static QTemporaryDir& pasta =
+        *new QTemporaryDir((pastaServidor.isEmpty() ? QDir::tempPath() : pastaServidor) +
+                           QStringLiteral("/zorb_anterior_XXXXXX"));
     static const QString modelo = pasta.filePath(QStringLiteral("modelo.fdb"));
     static const QString restauracao = [] {
+        pasta.setAutoRemove(false);
         if (!pasta.isValid()) return QStringLiteral("pasta do modelo não criada: ") + pasta.errorString();
         // the server's user reaches the file through the folder
         ::chmod(QFile::encodeName(pasta.path()).constData(), 0755);
