@@ -81,11 +81,16 @@ void CriaCertificadoTeste(const QString& nome, const QString& cnpj, const QDateT
 }
 
 void ConfiguraInstalacao(const QString& chave, const QString& valor) {
+    ConfiguraInstalacao({{chave, valor}});
+}
+
+void ConfiguraInstalacao(const QList<QPair<QString, QString>>& chavesValores) {
     QSettings ini(plataforma::ArquivoPastaExecutavel(ArquivoInstalacao), QSettings::IniFormat);
-    if (valor.isEmpty())
-        ini.remove(chave);
-    else
-        ini.setValue(chave, valor);
+    for (const auto& [chave, valor] : chavesValores)
+        if (valor.isEmpty())
+            ini.remove(chave);
+        else
+            ini.setValue(chave, valor);
 }
 
 void SessaoNFe::SetUp() {
