@@ -107,9 +107,11 @@ void PreparaSessaoNFe() {
     ApagaPastaTeste(PastaCertificadosTeste());
     plataforma::PastaTemp();
     QFile::remove(plataforma::MapeiaCaminho(ArquivoCertificadoEmpresa()));
-    QSettings(plataforma::ArquivoPastaExecutavel(ArquivoInstalacao), QSettings::IniFormat).clear();
-    ConfiguraInstalacao(QStringLiteral("NFe/PastaCertificados"), PastaCertificadosTeste());
-    ConfiguraInstalacao(QStringLiteral("NFe/PastaSchemas"), CaminhoSchemasOficiais());
+    // one write of the file (each waits for the disk)
+    QSettings ini(plataforma::ArquivoPastaExecutavel(ArquivoInstalacao), QSettings::IniFormat);
+    ini.clear();
+    ini.setValue(QStringLiteral("NFe/PastaCertificados"), PastaCertificadosTeste());
+    ini.setValue(QStringLiteral("NFe/PastaSchemas"), CaminhoSchemasOficiais());
 }
 
 void InstalaCertificadoEmpresaTeste() {
@@ -119,10 +121,12 @@ void InstalaCertificadoEmpresaTeste() {
     GravaSenhaCertificado(QStringLiteral("empresa"), SenhaCertificadoTeste);
     SalvaTextoArquivo(ArquivoCertificadoEmpresa(), QStringLiteral("empresa"));
     // an NFC-e is signed with the security code as well, in either environment
+    QList<QPair<QString, QString>> codigos;
     for (const char* ambiente : {"_1_", "_2_"})
-        ConfiguraInstalacao(QStringLiteral("NFCeCSC/") + CNPJEmpresa.left(8) + QLatin1String(ambiente) +
-                                QStringLiteral("Token"),
-                            QStringLiteral("ZORBTESTE0123456789ABCDEF"));
+        codigos.append({QStringLiteral("NFCeCSC/") + CNPJEmpresa.left(8) + QLatin1String(ambiente) +
+                            QStringLiteral("Token"),
+                        QStringLiteral("ZORBTESTE0123456789ABCDEF")});
+    ConfiguraInstalacao(codigos);
 }
 
 void EmpresaEmitenteTeste() {
