@@ -26,7 +26,7 @@
 
 namespace {
 
-const QString PastaOperacoes = QStringLiteral(ZORB_PASTA_OPERACOES);
+const QString PastaOperacoes = CaminhoFontes(QStringLiteral("tests/operacoes"));
 const QString ArquivoReadme = CaminhoFontes(QStringLiteral("README.md"));
 
 // The folders a trail lives in, under tests/.
