@@ -75,6 +75,22 @@ function(zorb_testes nome)
     TIMEOUT 1200)
 endfunction()
 
+# Part of a binary's tests as an entry of its own, the binary's own entry leaving them out, so that a long
+# binary's entries each stay far inside their limit on a busy machine and run side by side.
+function(zorb_testes_parte nome binario filtro)
+  add_test(NAME ${nome} COMMAND ${PROJECT_SOURCE_DIR}/tests/support/roda_testes
+           $<TARGET_FILE:testes_${binario}> --gtest_color=no --gtest_filter=${filtro})
+  set_tests_properties(${nome} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZORB_TESTES_DADOS=${PROJECT_SOURCE_DIR}/tests/dados;TZ=${ZORB_FUSO_TESTES}"
+    SKIP_RETURN_CODE 77
+    TIMEOUT 1200)
+  # the binary's entry runs what no part took (gtest reads GTEST_FILTER without --gtest_filter)
+  set_property(GLOBAL APPEND PROPERTY ZORB_PARTES_${binario} ${filtro})
+  get_property(partes GLOBAL PROPERTY ZORB_PARTES_${binario})
+  list(JOIN partes ":" fora)
+  set_property(TEST ${binario} APPEND PROPERTY ENVIRONMENT_MODIFICATION "GTEST_FILTER=set:-${fora}")
+endfunction()
+
 # The chosen tests of a test binary again, against a throw-away Firebird server on the loopback address.
 function(zorb_testes_servidor nome binario filtro)
   add_test(NAME ${nome} COMMAND ${PROJECT_SOURCE_DIR}/tests/support/roda_testes

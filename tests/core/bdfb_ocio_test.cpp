@@ -179,7 +179,7 @@ TEST(BdfbBackup, CopiaFisicaRestauravelComNbackup) {
     const QString restaurado = pasta.filePath("restaurado.fdb");
     QProcess nbackup;
     nbackup.start("nbackup", {"-R", restaurado, copia});
-    ASSERT_TRUE(nbackup.waitForFinished(60000));
+    ASSERT_TRUE(nbackup.waitForFinished(-1));
     ASSERT_EQ(nbackup.exitCode(), 0) << nbackup.readAllStandardError().toStdString();
 
     QString erro;

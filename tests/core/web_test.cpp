@@ -9,6 +9,7 @@
 #include "tests/support/disco_pequeno.h"
 #include "tests/support/fifo_na_pasta.h"
 #include "tests/support/servidores_locais.h"
+#include "tests/support/webvesko_apoio.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -678,17 +679,18 @@ TEST_F(Web, Upload_XML_NFEPassaAFalhaAdiante) {
 }
 
 TEST_F(Web, JSonVaiEmUTF8AoServletDeCustosNaPorta8080) {
-    ServidorHttpLocal servidor(
+    QString falha;
+    const auto servidor = ServidorNaPortaWebVesko(
         [](const PedidoHttp&) {
             return RespostaTeste{200, "text/plain", "Sucesso"};
         },
-        8080);
-    if (servidor.Porta() == 0) GTEST_SKIP() << "a porta 8080 está ocupada nesta máquina";
+        falha);
+    ASSERT_TRUE(servidor) << falha.toStdString();
     const QString json = QStringLiteral("{\"produto\":\"Pé de mesa\",\"custo\":12.5}");
-    EXPECT_EQ(EnviaJSonPara("127.0.0.1", json), "Sucesso");
-    EXPECT_EQ(EnviaJSonPara("http://127.0.0.1", json), "Sucesso");
-    ASSERT_EQ(servidor.Pedidos().size(), 2u);
-    const PedidoHttp p = servidor.Pedidos()[0];
+    EXPECT_EQ(EnviaJSonPara(servidor->Host(), json), "Sucesso");
+    EXPECT_EQ(EnviaJSonPara(QStringLiteral("http://") + servidor->Host(), json), "Sucesso");
+    ASSERT_EQ(servidor->Pedidos().size(), 2u);
+    const PedidoHttp p = servidor->Pedidos()[0];
     EXPECT_EQ(p.metodo, "POST");
     EXPECT_EQ(p.caminho, "/webvesko/servlet/ServletRecebeCustosProdutos");
     EXPECT_EQ(p.corpo, json.toUtf8());
@@ -698,14 +700,15 @@ TEST_F(Web, JSonVaiEmUTF8AoServletDeCustosNaPorta8080) {
 
 TEST_F(Web, JSonPassaAFalhaAdiante) {
     EXPECT_THROW(EnviaJSonPara("", "{}"), ErroWeb);
-    ServidorHttpLocal servidor(
+    QString falha;
+    const auto servidor = ServidorNaPortaWebVesko(
         [](const PedidoHttp&) {
             return RespostaTeste{500, "text/plain", "erro"};
         },
-        8080);
-    if (servidor.Porta() == 0) GTEST_SKIP() << "a porta 8080 está ocupada nesta máquina";
+        falha);
+    ASSERT_TRUE(servidor) << falha.toStdString();
     try {
-        EnviaJSonPara("127.0.0.1", "{}");
+        EnviaJSonPara(servidor->Host(), "{}");
         ADD_FAILURE() << "devia falhar";
     } catch (const ErroWeb& e) {
         EXPECT_TRUE(e.Mensagem().contains("500")) << e.Mensagem().toStdString();

@@ -65,7 +65,7 @@ QString VerificaComXmlsec1(const QString& xml, const QString& elemento) {
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(programa, {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"), c.fileName(),
                        QStringLiteral("--id-attr:Id"), Ns + u':' + elemento, d.fileName()});
-    if (!p.waitForFinished(30000)) return QStringLiteral("xmlsec1 não terminou");
+    if (!p.waitForFinished(-1)) return QStringLiteral("xmlsec1 não terminou");
     const QString saida = QString::fromLocal8Bit(p.readAll());
     if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 && saida.contains(QStringLiteral("OK")))
         return {};

@@ -1,6 +1,7 @@
 #include "tests/fiscaldocs/gnre_portal_local.h"
 
 #include "tests/fiscaldocs/nfe_apoio.h"
+#include "tests/support/caminhos_teste.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -35,7 +36,7 @@ PortalGnreLocal::PortalGnreLocal()
               if (const auto dada = respostas_.find({uf, receita}); dada != respostas_.end()) {
                   configuracao = dada->second;
               } else {
-                  QFile f(QStringLiteral(ZORB_PASTA_GNRE_PORTAL "/") + uf + u'_' + receita +
+                  QFile f(CaminhoFontes(QStringLiteral("tests/gnre_portal/")) + uf + u'_' + receita +
                           QStringLiteral(".xml"));
                   if (f.open(QIODevice::ReadOnly)) configuracao = f.readAll();
               }

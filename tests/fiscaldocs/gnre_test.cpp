@@ -970,7 +970,7 @@ TEST_F(GnreTeste, ConfiguracoesDoPortalLocalSeguemOLayoutPublicado) {
     for (const char* f :
          {"v1/config_uf_v1.00.xsd", "v1/tiposBasicoGNRE_v1.00.xsd", "v2/tiposBasicoGNRE_v2.00.xsd"})
         QFile::copy(raiz.filePath(QLatin1String(f)), QDir(pasta).filePath(QLatin1String(f).mid(3)));
-    const QDir configuracoes(QStringLiteral(ZORB_PASTA_GNRE_PORTAL));
+    const QDir configuracoes(CaminhoFontes(QStringLiteral("tests/gnre_portal")));
     const QStringList arquivos = configuracoes.entryList({QStringLiteral("*.xml")});
     ASSERT_FALSE(arquivos.isEmpty());
     for (const QString& nome : arquivos) {

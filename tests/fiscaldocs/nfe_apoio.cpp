@@ -16,6 +16,9 @@
 #include <QFile>
 #include <QSettings>
 
+#include <map>
+#include <mutex>
+
 #include <openssl/bn.h>
 #include <openssl/evp.h>
 #include <openssl/pkcs12.h>
@@ -28,6 +31,17 @@ void AjustaTempo(ASN1_TIME* tempo, const QDateTime& quando) {
     ASN1_TIME_set(tempo, static_cast<time_t>(quando.toSecsSinceEpoch()));
 }
 
+// A 2048-bit key takes from a tenth of a second to seconds to make, and a fixture makes a certificate for
+// every test: each name gets its key once per run (certificates of different names keep different keys).
+EVP_PKEY* ChaveDoNome(const QString& nome) {
+    static std::mutex m;
+    static std::map<QString, EVP_PKEY*> chaves;
+    std::lock_guard trava(m);
+    EVP_PKEY*& chave = chaves[nome];
+    if (!chave) chave = EVP_RSA_gen(2048);
+    return chave;
+}
+
 } // namespace
 
 QString PastaCertificadosTeste() {
@@ -36,7 +50,7 @@ QString PastaCertificadosTeste() {
 
 void CriaCertificadoTeste(const QString& nome, const QString& cnpj, const QDateTime& de, const QDateTime& ate,
                           const QString& senha) {
-    EVP_PKEY* chave = EVP_RSA_gen(2048);
+    EVP_PKEY* chave = ChaveDoNome(nome);
     ASSERT_NE(chave, nullptr);
     X509* cert = X509_new();
     X509_set_version(cert, 2);
@@ -64,15 +78,19 @@ void CriaCertificadoTeste(const QString& nome, const QString& cnpj, const QDateT
     OPENSSL_free(der);
     PKCS12_free(p12);
     X509_free(cert);
-    EVP_PKEY_free(chave);
 }
 
 void ConfiguraInstalacao(const QString& chave, const QString& valor) {
+    ConfiguraInstalacao({{chave, valor}});
+}
+
+void ConfiguraInstalacao(const QList<QPair<QString, QString>>& chavesValores) {
     QSettings ini(plataforma::ArquivoPastaExecutavel(ArquivoInstalacao), QSettings::IniFormat);
-    if (valor.isEmpty())
-        ini.remove(chave);
-    else
-        ini.setValue(chave, valor);
+    for (const auto& [chave, valor] : chavesValores)
+        if (valor.isEmpty())
+            ini.remove(chave);
+        else
+            ini.setValue(chave, valor);
 }
 
 void SessaoNFe::SetUp() {
@@ -89,9 +107,11 @@ void PreparaSessaoNFe() {
     ApagaPastaTeste(PastaCertificadosTeste());
     plataforma::PastaTemp();
     QFile::remove(plataforma::MapeiaCaminho(ArquivoCertificadoEmpresa()));
-    QSettings(plataforma::ArquivoPastaExecutavel(ArquivoInstalacao), QSettings::IniFormat).clear();
-    ConfiguraInstalacao(QStringLiteral("NFe/PastaCertificados"), PastaCertificadosTeste());
-    ConfiguraInstalacao(QStringLiteral("NFe/PastaSchemas"), CaminhoSchemasOficiais());
+    // one write of the file (each waits for the disk)
+    QSettings ini(plataforma::ArquivoPastaExecutavel(ArquivoInstalacao), QSettings::IniFormat);
+    ini.clear();
+    ini.setValue(QStringLiteral("NFe/PastaCertificados"), PastaCertificadosTeste());
+    ini.setValue(QStringLiteral("NFe/PastaSchemas"), CaminhoSchemasOficiais());
 }
 
 void InstalaCertificadoEmpresaTeste() {
@@ -101,10 +121,12 @@ void InstalaCertificadoEmpresaTeste() {
     GravaSenhaCertificado(QStringLiteral("empresa"), SenhaCertificadoTeste);
     SalvaTextoArquivo(ArquivoCertificadoEmpresa(), QStringLiteral("empresa"));
     // an NFC-e is signed with the security code as well, in either environment
+    QList<QPair<QString, QString>> codigos;
     for (const char* ambiente : {"_1_", "_2_"})
-        ConfiguraInstalacao(QStringLiteral("NFCeCSC/") + CNPJEmpresa.left(8) + QLatin1String(ambiente) +
-                                QStringLiteral("Token"),
-                            QStringLiteral("ZORBTESTE0123456789ABCDEF"));
+        codigos.append({QStringLiteral("NFCeCSC/") + CNPJEmpresa.left(8) + QLatin1String(ambiente) +
+                            QStringLiteral("Token"),
+                        QStringLiteral("ZORBTESTE0123456789ABCDEF")});
+    ConfiguraInstalacao(codigos);
 }
 
 void EmpresaEmitenteTeste() {

@@ -3,6 +3,8 @@
 // certificates made at run time, the official schemas, and the scripted dialogs checked empty after
 // every test.
 #include <QDateTime>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -17,6 +19,8 @@ void CriaCertificadoTeste(const QString& nome, const QString& cnpj, const QDateT
 QString PastaCertificadosTeste();
 // One key of the installation file ([NFe]/..., [NFeEnderecos]/...); an empty value removes it.
 void ConfiguraInstalacao(const QString& chave, const QString& valor);
+// Several keys at once: the file is written once (each write waits for the disk).
+void ConfiguraInstalacao(const QList<QPair<QString, QString>>& chavesValores);
 
 // The session of the fiscal-document tests without a fixture (other folders' tests call it): the
 // company's tax id and state, no library yet, an empty certificate store and the installation file

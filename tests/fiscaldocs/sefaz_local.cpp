@@ -120,19 +120,22 @@ SefazLocal::SefazLocal() {
         int modelo;
     } autoridades[] = {{"BA", 55},     {"SVRS", 55}, {"SVRS", 65}, {"SVC-RS", 55},
                        {"SVC-AN", 55}, {"MG", 65},   {"GO", 65}};
+    QList<QPair<QString, QString>> enderecos;
     for (const auto& a : autoridades)
         for (const char* servico : {"NFeStatusServico4", "NFeAutorizacao4", "NFeRetAutorizacao4",
                                     "NFeConsultaProtocolo4", "NFeRecepcaoEvento4", "NFeInutilizacao4"})
             for (const char* ambiente : {"1", "2"})
-                ConfiguraInstalacao(
-                    QStringLiteral("NFeEnderecos/%1_%2_%3_%4")
-                        .arg(QLatin1String(a.sigla))
-                        .arg(a.modelo)
-                        .arg(QLatin1String(ambiente), QLatin1String(servico)),
-                    servidor_->Endereco() +
-                        QStringLiteral("/%1/%2/%3").arg(QLatin1String(a.sigla)).arg(a.modelo).arg(servico));
-    ConfiguraInstalacao(QStringLiteral("NFeEnderecos/AN_55_1_NFeDistribuicaoDFe"),
-                        servidor_->Endereco() + QStringLiteral("/AN/NFeDistribuicaoDFe"));
+                enderecos.append(
+                    {QStringLiteral("NFeEnderecos/%1_%2_%3_%4")
+                         .arg(QLatin1String(a.sigla))
+                         .arg(a.modelo)
+                         .arg(QLatin1String(ambiente), QLatin1String(servico)),
+                     servidor_->Endereco() +
+                         QStringLiteral("/%1/%2/%3").arg(QLatin1String(a.sigla)).arg(a.modelo).arg(servico)});
+    enderecos.append({QStringLiteral("NFeEnderecos/AN_55_1_NFeDistribuicaoDFe"),
+                      servidor_->Endereco() + QStringLiteral("/AN/NFeDistribuicaoDFe")});
+    // one write of the installation file for every address
+    ConfiguraInstalacao(enderecos);
     Responde("NFeStatusServico4", RespostaSefaz::StatusServico(107));
 }
 

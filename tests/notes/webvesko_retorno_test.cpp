@@ -251,7 +251,7 @@ TEST_F(RetornoWebVeskoTeste, RetornoDoMarketplaceLidoDoDocumento) {
 // The web system answers for the company's own NF-e of series 3: a supplier's note and an NFC-e of the
 // same number are left alone, and a note that holds another order keeps it.
 TEST_F(RetornoWebVeskoTeste, MarketplaceSoNaPropriaNFeESemTrocarOPedido) {
-    if (!web_.Ativo()) GTEST_SKIP() << "sem endereço de loopback livre na porta 8080";
+    ASSERT_TRUE(web_.Ativo()) << web_.Falha().toStdString();
     ConfiguraInstalacao(QStringLiteral("WebVesko/Marketplace"), QStringLiteral("http://") + web_.Host());
     Escreve({7811, "N", 3, "2024-05-20 09:00:00", "not_num=5811,not_serie=3"});
     Escreve({7812, "N", 3, "2024-05-20 09:00:00",

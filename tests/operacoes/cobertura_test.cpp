@@ -11,6 +11,7 @@
 #include "taxrules/cfop.h"
 #include "taxrules/tabela_aliquotas.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/caminhos_teste.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -25,8 +26,8 @@
 
 namespace {
 
-const QString PastaOperacoes = QStringLiteral(ZORB_PASTA_OPERACOES);
-const QString ArquivoReadme = QStringLiteral(ZORB_README);
+const QString PastaOperacoes = CaminhoFontes(QStringLiteral("tests/operacoes"));
+const QString ArquivoReadme = CaminhoFontes(QStringLiteral("README.md"));
 
 // The folders a trail lives in, under tests/.
 const QStringList RaizesTrilhas = {

@@ -18,7 +18,7 @@
 
 namespace {
 
-const QString PastaConhecimentos = QStringLiteral(ZORB_PASTA_CONHECIMENTOS);
+const QString PastaConhecimentos = CaminhoFontes(QStringLiteral("tests/conhecimentos"));
 
 class ConhecimentoTomado : public OperacaoNaTela, public ::testing::WithParamInterface<std::string> {
 protected:

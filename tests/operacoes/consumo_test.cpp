@@ -11,6 +11,7 @@
 #include "tests/operacoes/esperado.h"
 #include "tests/operacoes/operacao_apoio.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/caminhos_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 
 #include <QAction>
@@ -23,7 +24,7 @@
 
 namespace {
 
-const QString PastaConsumo = QStringLiteral(ZORB_PASTA_CONSUMO);
+const QString PastaConsumo = CaminhoFontes(QStringLiteral("tests/consumo"));
 
 class ContaDeConsumo : public OperacaoNaTela, public ::testing::WithParamInterface<std::string> {
 protected:

@@ -29,7 +29,7 @@
 
 namespace {
 
-const QString PastaCupons = QStringLiteral(ZORB_PASTA_CUPONS);
+const QString PastaCupons = CaminhoFontes(QStringLiteral("tests/cupons"));
 
 class DiaDeCupons : public OperacaoNaTela, public ::testing::WithParamInterface<std::string> {
 protected:

@@ -29,7 +29,7 @@
 
 namespace {
 
-const QString PastaEntradas = QStringLiteral(ZORB_PASTA_ENTRADAS);
+const QString PastaEntradas = CaminhoFontes(QStringLiteral("tests/entradas"));
 
 // "data=2024-10-08T09:00:00" on the state's wall clock, whatever the machine's zone.
 QDateTime NaBahia(const QString& texto) {

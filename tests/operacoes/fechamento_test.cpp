@@ -21,6 +21,7 @@
 #include "tests/operacoes/esperado.h"
 #include "tests/operacoes/operacao_apoio.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/caminhos_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 
 #include <QAction>
@@ -33,7 +34,7 @@
 
 namespace {
 
-const QString PastaFechamento = QStringLiteral(ZORB_PASTA_FECHAMENTO);
+const QString PastaFechamento = CaminhoFontes(QStringLiteral("tests/fechamento"));
 
 class Fechamento : public OperacaoNaTela, public ::testing::WithParamInterface<std::string> {
 protected:

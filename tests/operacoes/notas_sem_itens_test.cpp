@@ -14,6 +14,7 @@
 #include "tests/operacoes/esperado.h"
 #include "tests/operacoes/operacao_apoio.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/caminhos_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 
 #include <QAction>
@@ -26,7 +27,7 @@
 
 namespace {
 
-const QString PastaNotasSemItens = QStringLiteral(ZORB_PASTA_NOTAS_SEM_ITENS);
+const QString PastaNotasSemItens = CaminhoFontes(QStringLiteral("tests/notas_sem_itens"));
 
 // "20,00" as the program reads what is typed, for the dialog's answer.
 double Digitado(const QString& texto) {

@@ -57,7 +57,7 @@
 
 namespace {
 
-const QString PastaOperacoes = QStringLiteral(ZORB_PASTA_OPERACOES);
+const QString PastaOperacoes = CaminhoFontes(QStringLiteral("tests/operacoes"));
 // the key of the payment condition an operation names
 constexpr int CondicaoPagamento = 9301;
 

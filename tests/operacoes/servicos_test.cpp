@@ -16,6 +16,7 @@
 #include "tests/operacoes/esperado.h"
 #include "tests/operacoes/operacao_apoio.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/caminhos_teste.h"
 #include "tests/support/desoneracao_roteiro.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/regime_contribuicoes_teste.h"
@@ -31,7 +32,7 @@
 
 namespace {
 
-const QString PastaServicos = QStringLiteral(ZORB_PASTA_SERVICOS);
+const QString PastaServicos = CaminhoFontes(QStringLiteral("tests/servicos"));
 
 class Servicos : public OperacaoNaTela, public ::testing::WithParamInterface<std::string> {
 protected:

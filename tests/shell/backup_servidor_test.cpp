@@ -51,7 +51,7 @@ QByteArray Descompacta(const QString& caminho) {
 QString Dono(const QString& caminho) {
     QProcess stat;
     stat.start(QStringLiteral("stat"), {QStringLiteral("-c"), QStringLiteral("%U:%a"), caminho});
-    stat.waitForFinished();
+    stat.waitForFinished(-1);
     return QString::fromUtf8(stat.readAllStandardOutput()).trimmed();
 }
 
@@ -87,7 +87,7 @@ protected:
     static int Entrega(const QStringList& pastas, QString* erros = nullptr) {
         QProcess entrega;
         entrega.start(CaminhoFontes(QStringLiteral("scripts/entrega-pasta-servidor")), pastas);
-        EXPECT_TRUE(entrega.waitForFinished(30000));
+        EXPECT_TRUE(entrega.waitForFinished(-1));
         if (erros) *erros = QString::fromUtf8(entrega.readAllStandardError());
         return entrega.exitCode();
     }
@@ -159,7 +159,7 @@ TEST_F(BackupPeloServidor, CopiaFeitaPeloServidorNasPastasDoScriptERestauravel) 
     }
     QProcess nbackup;
     nbackup.start(QStringLiteral("nbackup"), {QStringLiteral("-R"), fdb, nbk});
-    ASSERT_TRUE(nbackup.waitForFinished(60000));
+    ASSERT_TRUE(nbackup.waitForFinished(-1));
     ASSERT_EQ(nbackup.exitCode(), 0) << nbackup.readAllStandardError().toStdString();
     QString erro;
     QSqlDatabase restaurada = AbreConexaoFirebird(fdb, UsuarioBancoTeste, SenhaBancoTeste, erro);

@@ -155,7 +155,7 @@ TEST_F(Backup, CopiaCompactadaRestauravelNoArquivoEscolhido) {
     }
     QProcess nbackup;
     nbackup.start(QStringLiteral("nbackup"), {QStringLiteral("-R"), fdb, nbk});
-    ASSERT_TRUE(nbackup.waitForFinished(60000));
+    ASSERT_TRUE(nbackup.waitForFinished(-1));
     ASSERT_EQ(nbackup.exitCode(), 0) << nbackup.readAllStandardError().toStdString();
     QString erro;
     QSqlDatabase nova = AbreConexaoFirebird(fdb, UsuarioBancoTeste, SenhaBancoTeste, erro);

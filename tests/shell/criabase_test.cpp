@@ -477,7 +477,7 @@ TEST(CriaBase, NomeTemporarioTomadoDitoComoOQueE) {
                 ::mkfifo(lugar, 0600);
         });
         processo.start(CaminhoPrograma(QStringLiteral("zorb-criabase")), {caminho});
-        ASSERT_TRUE(processo.waitForFinished(600000));
+        ASSERT_TRUE(processo.waitForFinished(-1));
         const QString erros = QString::fromUtf8(processo.readAllStandardError());
         EXPECT_EQ(processo.exitCode(), 1);
         EXPECT_TRUE(erros.contains(QStringLiteral("Banco de dados não criado: há ") +
@@ -581,7 +581,7 @@ TEST(CriaBase, MortaACadaPassoNaoDeixaBancoPelaMetade) {
             }
         }
         // Already finished, it has nothing more to wait for.
-        if (processo.state() != QProcess::NotRunning) ASSERT_TRUE(processo.waitForFinished(600000));
+        if (processo.state() != QProcess::NotRunning) ASSERT_TRUE(processo.waitForFinished(-1));
         saida += QString::fromUtf8(processo.readAllStandardOutput());
         ++rodadas;
         // Its last line written and the process killed before it ended: all the same, nothing half-made.

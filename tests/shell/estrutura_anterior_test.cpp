@@ -15,6 +15,8 @@
 #include "tests/support/dialogos_roteiro.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QSet>
 #include <QSqlError>
@@ -27,6 +29,9 @@
 #include <iostream>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -130,7 +135,7 @@ const QStringList& CatalogoDeBaseNova() {
 
 // The fixture's statements run by the engine's own tool into a new database at `caminho` (through the test
 // server when there is one). Empty on success, else why it failed.
-QString RestauraAnterior(const QString& caminho) {
+QString RodaFixtureAnterior(const QString& caminho) {
     const QString isql = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
     if (isql.isEmpty()) return QStringLiteral("isql-fb não está instalado");
     const QString banco = ConexaoBancoTeste(caminho);
@@ -146,6 +151,35 @@ QString RestauraAnterior(const QString& caminho) {
     if (!processo.waitForFinished(-1) || processo.exitStatus() != QProcess::NormalExit ||
         processo.exitCode() != 0)
         return isql + QStringLiteral(": ") + QString::fromUtf8(processo.readAll());
+    return {};
+}
+
+// The fixture restored at `caminho`: the file restored once for the binary (some ten seconds of isql's
+// statements on a busy machine) copied, as no attachment is open on it, with its owner and mode (the test
+// server may run as another user). Empty on success, else why it failed.
+QString RestauraAnterior(const QString& caminho) {
+    // Under the binary's own temporary folder, or the test server's, which go with the run: nothing of it
+    // is left for the end of the process.
+    static const QString pastaServidor = qEnvironmentVariable("ZORB_TESTES_SERVIDOR_PASTA");
+    static QTemporaryDir& pasta =
+        *new QTemporaryDir((pastaServidor.isEmpty() ? QDir::tempPath() : pastaServidor) +
+                           QStringLiteral("/zorb_anterior_XXXXXX"));
+    static const QString modelo = pasta.filePath(QStringLiteral("modelo.fdb"));
+    static const QString restauracao = [] {
+        pasta.setAutoRemove(false);
+        if (!pasta.isValid()) return QStringLiteral("pasta do modelo não criada: ") + pasta.errorString();
+        // the server's user reaches the file through the folder
+        ::chmod(QFile::encodeName(pasta.path()).constData(), 0755);
+        return RodaFixtureAnterior(modelo);
+    }();
+    if (!restauracao.isEmpty()) return restauracao;
+    if (!QFile::copy(modelo, caminho))
+        return QStringLiteral("cópia de ") + modelo + QStringLiteral(" não feita");
+    struct stat dono {};
+    if (::stat(QFile::encodeName(modelo).constData(), &dono) != 0 ||
+        ::chown(QFile::encodeName(caminho).constData(), dono.st_uid, dono.st_gid) != 0 ||
+        ::chmod(QFile::encodeName(caminho).constData(), dono.st_mode & 07777) != 0)
+        return QStringLiteral("dono e modo de ") + modelo + QStringLiteral(" não passados à cópia");
     return {};
 }
 

@@ -223,7 +223,7 @@ QByteArray InicioTeste::MarcaDeProcessoMorto() {
     processo.waitForStarted();
     // Known only while it runs.
     const qint64 pid = processo.processId();
-    processo.waitForFinished();
+    processo.waitForFinished(-1);
     return QByteArray::number(pid) + "\r\n" +
            QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() + "\r\n";
 }

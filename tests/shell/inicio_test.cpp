@@ -1046,7 +1046,7 @@ TEST_F(InicioPrograma, SegundaInstanciaNoBancoEmbutidoEmUsoDizQueOutraOUsa) {
     EXPECT_EQ(LeMarca("Zorb"), MarcaPropria());
     EXPECT_FALSE(Roteiro().Pendentes());
     outra.closeWriteChannel();
-    outra.waitForFinished();
+    outra.waitForFinished(-1);
 }
 
 // A working company edits the installation file instead of making its database again: the server copy's

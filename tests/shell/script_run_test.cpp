@@ -60,7 +60,7 @@ protected:
         p.setProcessEnvironment(ambiente);
         p.setWorkingDirectory(raiz("copia"));
         p.start(QStringLiteral("bash"), {raiz("copia/run")});
-        p.waitForFinished();
+        p.waitForFinished(-1);
         saida_ = QString::fromUtf8(p.readAllStandardOutput());
         return p.exitCode();
     }

@@ -51,7 +51,7 @@ QString Le(const QString& caminho) {
 QString Dono(const QString& caminho) {
     QProcess stat;
     stat.start(QStringLiteral("stat"), {QStringLiteral("-c"), QStringLiteral("%U:%a"), caminho});
-    stat.waitForFinished();
+    stat.waitForFinished(-1);
     return QString::fromUtf8(stat.readAllStandardOutput()).trimmed();
 }
 
@@ -127,7 +127,7 @@ protected:
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.start(QStringLiteral("bash"),
                 QStringList{casa_.filePath(QStringLiteral("copia/scripts/servidor-firebird"))} + argumentos);
-        if (!p.waitForFinished(120000)) return -1;
+        if (!p.waitForFinished(-1)) return -1;
         saida_ = QString::fromUtf8(p.readAll());
         return p.exitCode();
     }

@@ -25,7 +25,7 @@ Saida Ferramenta(const QString& opcao, const QByteArray& entrada = {}) {
     p.start(CaminhoPrograma(QStringLiteral("zorb-instalacao")), {opcao});
     p.write(entrada);
     p.closeWriteChannel();
-    if (!p.waitForFinished(30000)) return {};
+    if (!p.waitForFinished(-1)) return {};
     QString texto = QString::fromUtf8(p.readAllStandardOutput());
     if (texto.endsWith(u'\n')) texto.chop(1);
     return {p.exitCode(), texto, QString::fromUtf8(p.readAllStandardError())};

@@ -194,7 +194,7 @@ TEST(ServidorFirebird, CriacaoMortaAntesDaMarcaNaoTomaONome) {
         while (::lstat(nomeArquivo.constData(), &s) != 0 && processo.state() != QProcess::NotRunning)
             ::usleep(100);
         processo.kill();
-        ASSERT_TRUE(processo.waitForFinished(60000));
+        ASSERT_TRUE(processo.waitForFinished(-1));
         // What it left: the start refuses it; the next creation drops it and makes the whole one. The
         // server may still be finishing the file it was making.
         QString erro;

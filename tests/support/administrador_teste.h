@@ -8,19 +8,32 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 
 // The password the tests give the first administrator (ADMIN) of a database zorb-criabase made, who has
 // none until his first logon.
 inline const QString SenhaAdministradorInicialTeste = QStringLiteral("INIC1");
+// A password's hash as the program keeps it, derived once per password in a run: the derivation is slow by
+// design, and the fixtures give the same users the same passwords in test after test.
+inline QString HashSenhaTeste(const QString& senha) {
+    static std::mutex m;
+    static QHash<QString, QString> feitos;
+    const std::lock_guard trava(m);
+    auto feito = feitos.find(senha);
+    if (feito == feitos.end()) feito = feitos.insert(senha, HashSenhaUsuario(senha));
+    return *feito;
+}
+
 // The statement that gives the user `login` the password `senha`, and forgets his wrong ones.
 inline QStringList DefineSenhaTeste(const QString& login, const QString& senha) {
     return {QStringLiteral("update usuario set usu_senha='%1' where usu_login='%2'")
-                .arg(HashSenhaUsuario(senha), login),
+                .arg(HashSenhaTeste(senha), login),
             QStringLiteral("delete from senha_errada where ser_login='%1'").arg(login)};
 }
 
@@ -33,7 +46,7 @@ inline void InsereUsuarioTeste(int id, const QString& login, const QString& senh
         QStringLiteral("update or insert into usuario(usu_id,usu_nome,usu_tipo,usu_dh_atualiza,usu_login,"
                        "usu_senha,usu_ativo,usu_adm)values(%1,'%2',0,'2024-01-01','%2','%3','%4','%5')")
             .arg(id)
-            .arg(login, HashSenhaUsuario(senha), ativo ? QStringLiteral("S") : QStringLiteral("N"),
+            .arg(login, HashSenhaTeste(senha), ativo ? QStringLiteral("S") : QStringLiteral("N"),
                  administrador ? QStringLiteral("S") : QStringLiteral("N")));
 }
 

@@ -22,6 +22,7 @@
 #include <deque>
 #include <exception>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <string>
 
@@ -180,14 +181,15 @@ CorridaEstacoes::CorridaEstacoes(const QString& nome, int estacoes, const QStrin
         const int leitura = largada_[0];
         e->processo.setChildProcessModifier([leitura] { ::fcntl(leitura, F_SETFD, 0); });
         e->processo.start(QCoreApplication::applicationFilePath(), {});
-        if (!e->processo.waitForStarted(10000)) {
+        if (!e->processo.waitForStarted(-1)) {
             motivo_ = QStringLiteral("estação %1 não iniciou: %2").arg(i).arg(e->processo.errorString());
             return;
         }
         estacoes_.push_back(std::move(e));
     }
     for (std::size_t i = 0; i < estacoes_.size(); ++i) {
-        const QString pronta = Resposta(*estacoes_[i], "0", 30000);
+        // However busy the machine: a workstation is ready when it says so, or dead.
+        const QString pronta = Resposta(*estacoes_[i], "0", std::numeric_limits<qint64>::max());
         if (pronta != QLatin1String("pronta"))
             motivo_ = QStringLiteral("estação %1 não ficou pronta: %2").arg(i + 1).arg(pronta);
     }

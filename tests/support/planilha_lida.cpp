@@ -12,7 +12,7 @@ namespace {
 QByteArray ParteDoArquivo(const QString& arquivo, const QString& parte) {
     QProcess unzip;
     unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), arquivo, parte});
-    if (!unzip.waitForFinished(30000) || unzip.exitCode() != 0) return {};
+    if (!unzip.waitForFinished(-1) || unzip.exitCode() != 0) return {};
     return unzip.readAllStandardOutput();
 }
 

@@ -19,34 +19,42 @@ QString HostAleatorio() {
 } // namespace
 
 WebVeskoLocal::WebVeskoLocal() {
+    servidor_ = ServidorNaPortaWebVesko(
+        [this](const PedidoHttp& p) {
+            std::lock_guard t(m_);
+            for (const Resposta& resposta : respostas_)
+                if (QString::fromUtf8(p.caminho).contains(resposta.trecho)) {
+                    RespostaTeste r;
+                    r.tipo = resposta.tipo;
+                    r.corpo = resposta.corpo;
+                    return r;
+                }
+            RespostaTeste r;
+            r.status = 404;
+            r.corpo = "<html><body>nada</body></html>";
+            r.tipo = "text/html";
+            return r;
+        },
+        falha_);
+    if (servidor_) host_ = servidor_->Host();
+}
+
+std::unique_ptr<ServidorHttpLocal> ServidorNaPortaWebVesko(ServidorHttpLocal::Tratador tratador,
+                                                           QString& falha) {
     // Another test may hold an address: a few tries.
-    for (int i = 0; i < 5 && !Ativo(); ++i) {
-        host_ = HostAleatorio();
-        servidor_ = std::make_unique<ServidorHttpLocal>(
-            [this](const PedidoHttp& p) {
-                std::lock_guard t(m_);
-                for (const Resposta& resposta : respostas_)
-                    if (QString::fromUtf8(p.caminho).contains(resposta.trecho)) {
-                        RespostaTeste r;
-                        r.tipo = resposta.tipo;
-                        r.corpo = resposta.corpo;
-                        return r;
-                    }
-                RespostaTeste r;
-                r.status = 404;
-                r.corpo = "<html><body>nada</body></html>";
-                r.tipo = "text/html";
-                return r;
-            },
-            PortaWebVesko, QHostAddress(host_));
+    QString host;
+    std::unique_ptr<ServidorHttpLocal> servidor;
+    for (int i = 0; i < 5; ++i) {
+        host = HostAleatorio();
+        servidor = std::make_unique<ServidorHttpLocal>(tratador, PortaWebVesko, QHostAddress(host));
+        if (servidor->Porta() != 0) return servidor;
     }
-    if (!Ativo())
-        falha_ =
-            QStringLiteral("a porta %1, a que o programa chama no sistema web, não abriu em nenhum endereço "
+    falha = QStringLiteral("a porta %1, a que o programa chama no sistema web, não abriu em nenhum endereço "
                            "de loopback (o último, %2: %3): outro programa ouve nela em todos os "
                            "endereços; pare-o para rodar este teste")
                 .arg(PortaWebVesko)
-                .arg(host_, servidor_ ? servidor_->Erro() : QString());
+                .arg(host, servidor->Erro());
+    return nullptr;
 }
 
 void WebVeskoLocal::Responde(const QString& trecho, const QByteArray& corpo, const QByteArray& tipo) {

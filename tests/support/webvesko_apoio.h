@@ -39,3 +39,8 @@ private:
 
 // A loopback address where nothing listens on 8080: the web system is down.
 QString HostSemServidor();
+
+// A server of `tratador` on port 8080 of a loopback address of its own (a few tried); null where none could
+// take it, with `falha` naming the port and the last address's cause.
+std::unique_ptr<ServidorHttpLocal> ServidorNaPortaWebVesko(ServidorHttpLocal::Tratador tratador,
+                                                           QString& falha);
