@@ -3,7 +3,7 @@
 // with its quantity per product unit. A version exists only through its rows.
 #include "core/moeda.h"
 #include "core/reivindica_registro.h"
-#include "production/quantidade_por_unidade.h"
+#include "core/quantidade_por_unidade.h"
 
 #include <QList>
 #include <QString>

@@ -8,6 +8,7 @@
 #include "core/dialogos.h"
 #include "core/formularios.h"
 #include "core/numerosdatas.h"
+#include "core/quantidade_por_unidade.h"
 #include "core/relogio_empresa.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -317,15 +318,16 @@ bool EntradasAmarracao(int lop_id, QStringList& mat, QStringList& descricoes, QS
         const QString codigo = q.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed();
         const QString descricao = q.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString().trimmed();
         const QString tipo = q.FieldByName(QStringLiteral("MAT_NS")).AsString().trimmed();
-        const Moeda quantidade = q.FieldByName(QStringLiteral("ILP_QUANT")).AsMoeda();
-        if (!SemFracao(quantidade)) {
+        const QuantidadePorUnidade quantidade =
+            QuantidadePorUnidade::Lida(q.FieldByName(QStringLiteral("ILP_QUANT")).Valor());
+        if (!quantidade.SemFracao()) {
             MostraMensagem(
                 QStringLiteral("Erro na estrutura do Lote.\r\rO ítem ") + codigo +
                 QStringLiteral(" é controlado por número de série e está com quantidade fracionária na "
                                "estrutura."));
             return false;
         }
-        const qint64 unidades = quantidade.Bruto() / Moeda::Escala;
+        const qint64 unidades = quantidade.Bruto() / QuantidadePorUnidade::Escala;
         mat << codigo;
         descricoes << descricao;
         quant << Num(unidades);

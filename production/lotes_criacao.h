@@ -3,7 +3,7 @@
 // it is open: a line added or replaced, the quantity changed. The lot screen's actions are in
 // production/lotes_criacao_tela.cpp.
 #include "core/moeda.h"
-#include "production/quantidade_por_unidade.h"
+#include "core/quantidade_por_unidade.h"
 
 #include <QString>
 

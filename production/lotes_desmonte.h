@@ -6,7 +6,7 @@
 // all or nothing. Also the reversal of a confirmed negative (dismantling) lot. The form is
 // production/frmdesmonte.h.
 #include "core/moeda.h"
-#include "production/quantidade_por_unidade.h"
+#include "core/quantidade_por_unidade.h"
 
 #include <QDate>
 #include <QString>

@@ -3,7 +3,7 @@
 // length or volume (QuantFracionada 'S'). A product controlled by serial number is made in whole units,
 // one serial each. Quantities are kept in the fixed-point type from the stored text to the stock move.
 #include "core/moeda.h"
-#include "production/quantidade_por_unidade.h"
+#include "core/quantidade_por_unidade.h"
 
 #include <QChar>
 #include <QString>

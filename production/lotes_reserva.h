@@ -4,8 +4,8 @@
 // stock moves here; the open lots' reserved and separated units are commitments of the normal stock
 // (TdmoB::CarregaReservado). The lot screen's menus are in production/frmproducao1_reserva.cpp.
 #include "core/moeda.h"
+#include "core/quantidade_por_unidade.h"
 #include "production/lotes_quantidade.h"
-#include "production/quantidade_por_unidade.h"
 
 #include <QChar>
 #include <QString>

@@ -7,6 +7,7 @@
 #include "core/documentos.h"
 #include "core/gravaarquivo.h"
 #include "core/numerosdatas.h"
+#include "core/quantidade_por_unidade.h"
 #include "core/relogio_empresa.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -158,7 +159,8 @@ void TfrmTP::NotasEmTransito(QStringList& codigos, QStringList& quantidades, QSt
             TNQuery c(QStringLiteral("select MAT_ID,ILP_QUANT from itemlp where lop_id=") +
                       QString::number(i.Fields(2).AsInteger()));
             for (; !c.Eof(); c.Next())
-                soma(c.Fields(0).AsString().trimmed(), quantidade * c.Fields(1).AsMoeda());
+                soma(c.Fields(0).AsString().trimmed(),
+                     quantidade * QuantidadePorUnidade::Lida(c.Fields(1).Valor()));
         }
     }
 }

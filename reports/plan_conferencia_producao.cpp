@@ -6,6 +6,7 @@
 #include "core/localiza.h"
 #include "core/moeda.h"
 #include "core/numerosdatas.h"
+#include "core/quantidade_por_unidade.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
@@ -95,7 +96,7 @@ QStringList LinhasConferenciaProducao(QDate inicio, QDate fim, const QStringList
                 q.FieldByName(QStringLiteral("lop_data")).AsDate().toString(QStringLiteral("yyyy/MM/dd")),
                 q.FieldByName(QStringLiteral("mat_id")).AsString().trimmed(),
                 q.FieldByName(QStringLiteral("produto")).AsString().trimmed(),
-                -(q.FieldByName(QStringLiteral("ilp_quant")).AsMoeda() *
+                -(QuantidadePorUnidade::Lida(q.FieldByName(QStringLiteral("ilp_quant")).Valor()) *
                   q.FieldByName(QStringLiteral("lop_quant")).AsMoeda())};
         }
     }

@@ -5,6 +5,7 @@
 #include "core/moeda.h"
 #include "core/numerosdatas.h"
 #include "core/preco_unitario.h"
+#include "core/quantidade_por_unidade.h"
 #include "core/relatorioweb.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -136,8 +137,9 @@ void MontaLivroProducao(int mes, int ano, QStringList& linhas) {
                       "itemlp c join lotep l on l.lop_id=c.lop_id where ") +
                   lotesContados + QStringLiteral(" order by l.lop_data,l.lop_id,c.ilp_id"));
         for (; !q.Eof(); q.Next()) {
-            const Moeda quant = q.FieldByName(QStringLiteral("ilp_quant")).AsMoeda() *
-                                q.FieldByName(QStringLiteral("lop_quant")).AsMoeda();
+            const Moeda quant =
+                QuantidadePorUnidade::Lida(q.FieldByName(QStringLiteral("ilp_quant")).Valor()) *
+                q.FieldByName(QStringLiteral("lop_quant")).AsMoeda();
             const QDate data = q.FieldByName(QStringLiteral("lop_data")).AsDate();
             // A dismantling batch gives the component back.
             const bool entrada = quant < Moeda();

@@ -8,6 +8,7 @@
 #include "core/localiza.h"
 #include "core/moeda.h"
 #include "core/numerosdatas.h"
+#include "core/quantidade_por_unidade.h"
 #include "core/relatorioweb.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
@@ -267,7 +268,7 @@ void MontaNotasXLotes(const QString& notas, const QString& lotes, QStringList& l
                             "l.lop_id=i.lop_id and l.lop_id in(") +
                  ListaIds(lotes) + u')',
              [&](const TNQuery& q) {
-                 const Moeda usado = q.Fields(1).AsMoeda() * q.Fields(2).AsMoeda();
+                 const Moeda usado = QuantidadePorUnidade::Lida(q.Fields(1).Valor()) * q.Fields(2).AsMoeda();
                  de(q.Fields(0).AsString().trimmed()).lotes -= usado;
              });
     for (const SaldoNotasLotes& s : saldos)

@@ -5,6 +5,7 @@
 #include "core/moeda.h"
 #include "core/numerosdatas.h"
 #include "core/preco_unitario.h"
+#include "core/quantidade_por_unidade.h"
 #include "core/relatorioweb.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -143,7 +144,8 @@ private:
                     QStringLiteral(" está com o custo zerado. Atualize seu custo e repita esta operação."));
                 return false;
             }
-            const Moeda quant = l.quant * q.FieldByName(QStringLiteral("ILP_QUANT")).AsMoeda();
+            const Moeda quant =
+                l.quant * QuantidadePorUnidade::Lida(q.FieldByName(QStringLiteral("ILP_QUANT")).Valor());
             const Moeda valor = quant * custo;
             ppb += valor;
             auto c = std::find_if(componentes_.begin(), componentes_.end(),

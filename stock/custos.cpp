@@ -7,6 +7,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/errobanco.h"
+#include "core/quantidade_por_unidade.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
 
@@ -92,7 +93,7 @@ QString UltimoLote(const QString& mat_id, const QString& limite) {
 
 struct Componente {
     QString mat_id;
-    Moeda quant;
+    QuantidadePorUnidade quant;
 };
 
 Moeda CustoNaData(const QString& mat_id, const QDateTime& dataMov, int profundidade);
@@ -102,7 +103,8 @@ Moeda CustoDosComponentes(const QString& lop_id, const QDateTime& dataMov, int p
     std::vector<Componente> componentes;
     ParaCadaLinha(QStringLiteral("select mat_id,ilp_quant from itemlp where lop_id=") + lop_id,
                   [&](const TNQuery& q) {
-                      componentes.push_back({q.Fields(0).AsString().trimmed(), q.Fields(1).AsMoeda()});
+                      componentes.push_back({q.Fields(0).AsString().trimmed(),
+                                             QuantidadePorUnidade::Lida(q.Fields(1).Valor())});
                   });
     Moeda soma;
     for (const Componente& c : componentes)
@@ -209,7 +211,8 @@ bool SalvaCustoDoLote(const QString& mat_id, const QString& descricao, const QSt
                       lote,
                   [&](const TNQuery& q) {
                       if (componentes.empty()) dataLote = q.Fields(0).AsDateTime();
-                      componentes.push_back({q.Fields(1).AsString().trimmed(), q.Fields(2).AsMoeda()});
+                      componentes.push_back({q.Fields(1).AsString().trimmed(),
+                                             QuantidadePorUnidade::Lida(q.Fields(2).Valor())});
                   });
     Moeda total;
     for (const Componente& c : componentes) {

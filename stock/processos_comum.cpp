@@ -6,6 +6,7 @@
 #include "core/dialogos.h"
 #include "core/numerosdatas.h"
 #include "core/pede_faixa.h"
+#include "core/quantidade_por_unidade.h"
 #include "core/relatorioweb.h"
 #include "core/relogio_empresa.h"
 #include "core/textos.h"
@@ -360,7 +361,8 @@ QStringList LinhasEstoqueProcesso(int processo) {
                                       "a.mat_id=b.mat_id and lop_id=") +
                        lote + QStringLiteral(" order by a.ilp_id"));
              !c.Eof(); c.Next()) {
-            const Moeda quant = c.FieldByName(QStringLiteral("ILP_QUANT")).AsMoeda() * quantLote;
+            const Moeda quant =
+                QuantidadePorUnidade::Lida(c.FieldByName(QStringLiteral("ILP_QUANT")).Valor()) * quantLote;
             const Moeda custo = c.FieldByName(QStringLiteral("ILP_CUSTO")).AsMoeda();
             valor = valor + quant * custo;
             componentes << LinhaMaterial(c.FieldByName(QStringLiteral("MAT_ID")).AsString(),

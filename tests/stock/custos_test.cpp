@@ -1,6 +1,7 @@
 // Cost look-ups of a product at a date (last purchase, last lot of a manufactured product), the origin
 // of the last purchase and the last-cost table.
 #include "core/aborta.h"
+#include "core/quantidade_por_unidade.h"
 #include "core/varglobal.h"
 #include "stock/custo_entrada.h"
 #include "stock/custos.h"
@@ -9,6 +10,7 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/interruptor_teste.h"
+#include "tests/support/regime_contribuicoes_teste.h"
 
 #include <gtest/gtest.h>
 
@@ -141,7 +143,8 @@ void Lote(int lop_id, const QString& mat, const QDateTime& data,
                     .arg(quant));
 }
 
-// The company's regime ("R" Lucro Real) and whether it industrialises, for one test; put back as they were.
+// The company's regime ("R" Lucro Real; any other the Lucro Presumido, cumulative in every year) and whether
+// it industrialises, for one test; put back as they were.
 class EmpresaTeste {
 public:
     EmpresaTeste(const char* regime, const char* industrial)
@@ -172,11 +175,13 @@ public:
                                         "values('12345678000190','T','%1','%2')")
                        : QStringLiteral("update config set real_presumido='%1',pro_industrial='%2'"))
                     .arg(QLatin1String(regime), QLatin1String(industrial)));
+        RegimeContribuicoesTeste::Grava({QStringLiteral("2000:") + (regime[0] == 'R' ? u'N' : u'S')});
     }
 
 private:
     bool semConfig_;
     QVariant regime_, industrial_;
+    RegimeContribuicoesTeste anos_;
 };
 
 class Custos : public ::testing::Test {
@@ -365,7 +370,10 @@ TEST_F(CustosFabricado, FabricadoPeloCustoLiquidoDosComponentes) {
     const Moeda cobre = TdmoB::busca_ultimo_custo("COBRE", Hoje);
     const Moeda fio = TdmoB::busca_ultimo_custo("FIO", Hoje);
     EXPECT_EQ(cobre, Moeda::DeDouble(43.887));
-    EXPECT_EQ(fio, Moeda::DeDouble(0.35) * Moeda::DeDouble(43.887));
+    // 0,35 × 43,887 = 15,36045: the recipe's product to four decimals, half away from zero, as the lot's
+    // need is worked out
+    EXPECT_EQ(fio, QuantidadePorUnidade::DeDouble(0.35) * Moeda::DeDouble(43.887));
+    EXPECT_EQ(fio, Moeda::DeDouble(15.3605));
 }
 
 TEST_F(CustosFabricado, EstruturaCircularTermina) {

@@ -1,4 +1,4 @@
-#include "production/quantidade_por_unidade.h"
+#include "core/quantidade_por_unidade.h"
 
 #include "core/bdfb.h"
 
