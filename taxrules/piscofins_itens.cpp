@@ -270,7 +270,8 @@ bool TdmoB::EmpresaLucroReal() {
 }
 
 bool TdmoB::PisCofinsCumulativo(QDate dia) {
-    return RegraCumulativa() || !EmpresaLucroReal() || RegimeCumulativoNoDia(dia);
+    // The regime kept for the document's own year: today's "Regime de Apuração" may be another year's.
+    return RegraCumulativa() || RegimeCumulativoNoDia(dia);
 }
 
 TdmoB::AliquotasPisCofins TdmoB::AliquotasBasicasPisCofins(QDate dia) {

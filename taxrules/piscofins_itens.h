@@ -22,10 +22,10 @@ namespace TdmoB {
 // Lucro Presumido.
 bool EmpresaLucroReal();
 
-// The company's PIS and COFINS follow the cumulative regime on `dia`: a Lucro Presumido company, one named
-// by the switch RegraPisCofinsCumulativo, or one whose regime of the year of `dia` is the cumulative
-// (shell/regime_contribuicoes.h). Its purchases give no credit (Lei 10.637/2002 art. 8º, Lei 10.833/2003
-// art. 10).
+// The company's PIS and COFINS follow the cumulative regime on `dia`: one named by the switch
+// RegraPisCofinsCumulativo, or one whose regime kept for the year of `dia` is the cumulative
+// (shell/regime_contribuicoes.h), whatever today's "Regime de Apuração" says. Its purchases give no credit
+// (Lei 10.637/2002 art. 8º, Lei 10.833/2003 art. 10).
 bool PisCofinsCumulativo(QDate dia);
 
 // The basic PIS and COFINS rates in percent (CST "01"): the cumulative 0,65 and 3 when the company is

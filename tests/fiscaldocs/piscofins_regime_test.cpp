@@ -3,8 +3,10 @@
 #include "tests/fiscaldocs/xml_nota_apoio.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/interruptor_teste.h"
+#include "tests/support/regime_contribuicoes_teste.h"
 
 #include <memory>
+#include <string_view>
 
 namespace {
 
@@ -41,24 +43,31 @@ protected:
     }
 };
 
+// The rates of the regime kept for the note's year (Lei 9.718/1998 arts. 4º and 8º for the cumulative, Lei
+// 10.637/2002 and 10.833/2003 art. 2º otherwise), whatever today's "Regime de Apuração".
 TEST_F(PisCofinsNoXML, LucroPresumidoSaiComAliquotasCumulativas) {
     Produto("P1", "9403.60.00");
     struct Caso {
         const char* regime; // CONFIG.REAL_PRESUMIDO
+        bool cumulativo;    // the regime kept for the year
         bool interruptor;   // RegraPisCofinsCumulativo
         const char *pPis, *vPis, *pCofins, *vCofins;
     } casos[] = {
-        {"'R'", false, "1.65", "3.30", "7.60", "15.20"},
-        {"'P'", false, "0.65", "1.30", "3.00", "6.00"},
-        {"null", false, "0.65", "1.30", "3.00", "6.00"},
-        {"'R'", true, "0.65", "1.30", "3.00", "6.00"},
+        {"'R'", false, false, "1.65", "3.30", "7.60", "15.20"},
+        {"'P'", true, false, "0.65", "1.30", "3.00", "6.00"},
+        {"null", true, false, "0.65", "1.30", "3.00", "6.00"},
+        {"'R'", false, true, "0.65", "1.30", "3.00", "6.00"},
+        {"'P'", false, false, "1.65", "3.30", "7.60", "15.20"},
+        {"'R'", true, false, "0.65", "1.30", "3.00", "6.00"},
     };
     int nota = 1;
     for (const Caso& c : casos) {
-        SCOPED_TRACE(std::string(c.regime) + (c.interruptor ? " com interruptor" : ""));
+        SCOPED_TRACE(std::string(c.regime) + (c.cumulativo ? " cumulativo" : "") +
+                     (c.interruptor ? " com interruptor" : ""));
         const auto interruptor =
             c.interruptor ? std::make_unique<InterruptorTeste>("RegraPisCofinsCumulativo", CnpjTeste)
                           : nullptr;
+        const RegimeContribuicoesTeste ano(c.cumulativo);
         ExecutaTeste(QStringLiteral("update CONFIG set REAL_PRESUMIDO=%1").arg(QLatin1String(c.regime)));
         const QString xml = VendaCalculada(nota++);
         EXPECT_EQ(ErrosSchema(xml).toStdString(), "") << xml.toStdString();
@@ -82,6 +91,8 @@ TEST_F(PisCofinsNoXML, ComplementoSemItensPelaAliquotaDoRegime) {
     int nota = 20;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.regime);
+        // the Lucro Presumido's years are cumulative (Lei 10.637/2002 art. 8º II)
+        const RegimeContribuicoesTeste ano(std::string_view(c.regime) != "'R'");
         ExecutaTeste(QStringLiteral("update CONFIG set REAL_PRESUMIDO=%1").arg(QLatin1String(c.regime)));
         // a price complement of 100,00 without ICMS: the revenue is the base, at the regime's rates (the
         // values typed, nothing here, don't make it)

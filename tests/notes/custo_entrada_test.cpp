@@ -5,6 +5,7 @@
 #include "tests/notes/valores_apoio.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/interruptor_teste.h"
+#include "tests/support/regime_contribuicoes_teste.h"
 
 namespace {
 
@@ -14,9 +15,14 @@ protected:
         BancoValores::SetUp();
         Material("TVNB", "8471.30.12");
     }
+    // The Regime de Apuração, with the PIS/COFINS regime of every year that goes with it (the Lucro
+    // Presumido's cumulative).
     static void Regime(const char* r) {
         ExecutaTeste(QStringLiteral("update config set real_presumido='%1'").arg(QLatin1String(r)));
+        RegimeContribuicoesTeste::Grava({QStringLiteral("2000:") + (r[0] == 'R' ? u'N' : u'S')});
     }
+
+    const RegimeContribuicoesTeste anos_;
 };
 
 TEST_F(CustoEntrada, CustoPorCfopEstadoERegime) {

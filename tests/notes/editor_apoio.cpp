@@ -7,6 +7,8 @@
 
 #include <QStringList>
 
+#include <string_view>
+
 void BancoEditor::SetUp() {
     // The declarations name test persons, which the note fixture deletes.
     BancoTeste();
@@ -56,7 +58,7 @@ double BancoEditor::ColunaNota(int not_id, const char* coluna) {
         QStringLiteral("select %1 from notas where not_id=%2").arg(QLatin1String(coluna)).arg(not_id));
 }
 
-RegimeEmpresaTeste::RegimeEmpresaTeste(const char* regime) {
+RegimeEmpresaTeste::RegimeEmpresaTeste(const char* regime) : anos_(std::string_view(regime) != "R") {
     tinhaEmpresa_ = ValorTeste("select count(*) from config").toInt() > 0;
     if (!tinhaEmpresa_) ExecutaTeste("insert into config(pro_uf,pro_cnpj)values('BA','11222333000181')");
     const QVariant antes = ValorTeste("select first 1 real_presumido from config");

@@ -2,6 +2,7 @@
 // The item editor's tests: notes from 7800 to 7899 with items carrying every tax column, and import
 // declarations 7870 to 7879, on top of the note fixture.
 #include "tests/notes/nota_apoio.h"
+#include "tests/support/regime_contribuicoes_teste.h"
 
 #include <QString>
 
@@ -39,8 +40,9 @@ protected:
     static double ColunaNota(int not_id, const char* coluna);
 };
 
-// The company's "Regime de Apuração" (CONFIG.REAL_PRESUMIDO "R" or "P") while it lives, which gives the
-// PIS/COFINS rates; the company row is put back as it was afterwards.
+// The company's "Regime de Apuração" (CONFIG.REAL_PRESUMIDO "R" or "P") while it lives, with the PIS/COFINS
+// regime of every year that goes with it (the Lucro Presumido's cumulative), which gives the rates; the
+// company row and the years' regime are put back as they were afterwards.
 class RegimeEmpresaTeste {
 public:
     explicit RegimeEmpresaTeste(const char* regime);
@@ -51,4 +53,5 @@ public:
 private:
     bool tinhaEmpresa_ = false;
     QString antes_; // "null" or the quoted letter
+    RegimeContribuicoesTeste anos_;
 };

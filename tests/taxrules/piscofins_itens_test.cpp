@@ -251,38 +251,13 @@ TEST_F(PisCofinsItens, RegimeCumulativo) {
     ConfereMarca(importacao);
 }
 
-// The cumulative regime takes no credit on purchases (Lei 10.637/2002 art. 8º, Lei 10.833/2003 art. 10): a
-// presumed-profit company's purchases are "70" without values, as the switch's are (they took 56 at 0,65/3).
-TEST_F(PisCofinsItens, LucroPresumidoTemAliquotasCumulativasESemCreditoNasEntradas) {
-    struct Caso {
-        const char* regime; // CONFIG.REAL_PRESUMIDO; null counts as presumido, as the company screen shows
-        double pis, cofins;
-    };
-    const Caso casos[] = {{"'R'", 1.65, 7.6}, {"'P'", 0.65, 3}, {"null", 0.65, 3}};
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.regime);
-        ExecutaTeste("delete from itemns");
-        ExecutaTeste("delete from notas");
-        ExecutaTeste(QStringLiteral("update config set real_presumido=%1").arg(QLatin1String(c.regime)));
-        Nota(1, Em2020, {.fis_cfop = 1102, .es = "E", .tipo = "C"});
-        const int compra = ItemPC(1, {.cfop = 1102});
-        Nota(2, Em2020);
-        const int venda = ItemPC(2, {});
-        for (int id : {1, 2})
-            TdmoB::Define_Pis_Cof_NF(id);
-        if (c.pis == 1.65)
-            Confere(compra, {"56", 1000, c.pis, c.pis * 10, c.cofins, c.cofins * 10});
-        else
-            Confere(compra, {"70", 0, 0, 0, 0, 0});
-        Confere(venda, {"01", 1000, c.pis, c.pis * 10, c.cofins, c.cofins * 10});
-    }
-}
-
-// A Lucro Real company may opt for the cumulative regime for a calendar year (Lei 10.637/2002 art. 8º,
-// Lei 10.833/2003 art. 10): its notes of that year take 0,65 and 3 (Lei 9.718/1998 arts. 4º and 8º) and
-// its purchases no credit, those of a non-cumulative year 1,65 and 7,6 with the credit (Lei 10.637/2002
-// art. 2º, Lei 10.833/2003 art. 2º); the year's regime, not today's, rules. They took 1,65/7,6 in every year.
-TEST_F(PisCofinsItens, LucroRealSegueORegimeDoAnoDaNota) {
+// A company may opt for the cumulative regime for a calendar year (Lei 10.637/2002 art. 8º, Lei 10.833/2003
+// art. 10), and one of the Lucro Presumido is in it (art. 8º II): its notes of that year take 0,65 and 3
+// (Lei 9.718/1998 arts. 4º and 8º) and its purchases no credit, "70" without values; those of a
+// non-cumulative year 1,65 and 7,6 with the credit (Lei 10.637/2002 art. 2º, Lei 10.833/2003 art. 2º). The
+// year's regime rules, whatever today's "Regime de Apuração": a company that moved to the Lucro Presumido
+// in January and computes December again took 0,65/3 there and lost the credit of its purchases.
+TEST_F(PisCofinsItens, CadaNotaSegueORegimeDoSeuAnoQualquerQueSejaOdeHoje) {
     const RegimeContribuicoesTeste regime;
     RegimeContribuicoesTeste::Grava({"2019:N", "2020:S", "2021:N"});
     const struct {
@@ -290,20 +265,24 @@ TEST_F(PisCofinsItens, LucroRealSegueORegimeDoAnoDaNota) {
         bool cumulativo;
     } casos[] = {{Dia(10, 6, 2019), false}, {Em2020, true}, {Dia(10, 6, 2021), false}};
     int nota = 1;
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.dh.date().year());
-        Nota(nota, c.dh, {.fis_cfop = 1102, .es = "E", .tipo = "C"});
-        const int compra = ItemPC(nota, {.cfop = 1102});
-        TdmoB::Define_Pis_Cof_NF(nota++);
-        Nota(nota, c.dh);
-        const int venda = ItemPC(nota, {});
-        TdmoB::Define_Pis_Cof_NF(nota++);
-        if (c.cumulativo) {
-            Confere(compra, {"70", 0, 0, 0, 0, 0});
-            Confere(venda, {"01", 1000, 0.65, 6.5, 3, 30});
-        } else {
-            Confere(compra, {"56", 1000, 1.65, 16.5, 7.6, 76});
-            Confere(venda, {"01", 1000, 1.65, 16.5, 7.6, 76});
+    // CONFIG.REAL_PRESUMIDO today; null counts as presumido, as the company screen shows
+    for (const char* hoje : {"'R'", "'P'", "null"}) {
+        ExecutaTeste(QStringLiteral("update config set real_presumido=%1").arg(QLatin1String(hoje)));
+        for (const auto& c : casos) {
+            SCOPED_TRACE(std::string(hoje) + " " + std::to_string(c.dh.date().year()));
+            Nota(nota, c.dh, {.fis_cfop = 1102, .es = "E", .tipo = "C"});
+            const int compra = ItemPC(nota, {.cfop = 1102});
+            TdmoB::Define_Pis_Cof_NF(nota++);
+            Nota(nota, c.dh);
+            const int venda = ItemPC(nota, {});
+            TdmoB::Define_Pis_Cof_NF(nota++);
+            if (c.cumulativo) {
+                Confere(compra, {"70", 0, 0, 0, 0, 0});
+                Confere(venda, {"01", 1000, 0.65, 6.5, 3, 30});
+            } else {
+                Confere(compra, {"56", 1000, 1.65, 16.5, 7.6, 76});
+                Confere(venda, {"01", 1000, 1.65, 16.5, 7.6, 76});
+            }
         }
     }
 }
