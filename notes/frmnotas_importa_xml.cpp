@@ -16,6 +16,7 @@
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
+#include "fiscaldocs/modnota.h"
 #include "notes/acoes_nota.h"
 #include "notes/cadastro_central.h"
 #include "notes/contabil_nota.h"
@@ -126,6 +127,11 @@ int TfrmNotaS::ImportaXMLNFe(int operacao, const QString& arquivoDado, int not_i
     if (const QStringList divergencias = DivergenciasDaChave(n.chave, n.documentoChave);
         !divergencias.isEmpty()) {
         MostraMensagem(divergencias.join(u'\r'));
+        return -1;
+    }
+    // a denied, rejected or test document is no sale nor purchase
+    if (const QString recusa = ProtocoloRecusado(n, AmbienteNFe()); !recusa.isEmpty()) {
+        MostraMensagem(recusa);
         return -1;
     }
     // one document, one entry: a second import would double the entry, its payables and its stock
@@ -297,7 +303,7 @@ int TfrmNotaS::ImportaXMLNFe(int operacao, const QString& arquivoDado, int not_i
                 stPago << QString();
             }
         };
-        const bool mesmaRaiz = emitente.left(8) == empresa.left(8);
+        const bool mesmaRaiz = emitente.size() == 14 && emitente.left(8) == empresa.left(8);
         if (mesmaRaiz)
             codigosDoFornecedor();
         else if (isencao_pc::GrupoVesko())

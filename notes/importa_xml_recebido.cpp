@@ -213,19 +213,25 @@ NFeRecebida LeNFeRecebida(const QString& xml) {
     const auto noGrupo = [raiz](const char* grupo, const char* tag) {
         return ValorXMLGrupo(raiz, QString::fromLatin1(grupo), QString::fromLatin1(tag));
     };
+    // a person, a farmer for one, issues under the CPF (the schema's choice of CNPJ or CPF)
     n.destCnpj = noGrupo("dest", "CNPJ");
+    if (n.destCnpj.isEmpty()) n.destCnpj = noGrupo("dest", "CPF");
     n.emitCnpj = noGrupo("emit", "CNPJ");
+    if (n.emitCnpj.isEmpty()) n.emitCnpj = noGrupo("emit", "CPF");
     n.tpNF = noGrupo("ide", "tpNF");
     n.serie = noGrupo("ide", "serie");
     n.protocolo = ValorXML(raiz, u"nProt");
     n.protocoloDh = ValorXML(raiz, u"dhRecbto");
+    n.protocoloStatus = ValorXMLGrupo(raiz, u"infProt", u"cStat");
+    n.protocoloMotivo = ValorXMLGrupo(raiz, u"infProt", u"xMotivo");
+    n.ambiente = noGrupo("ide", "tpAmb");
     const ElementoXML* infNFe = ProcuraXML(raiz, u"infNFe");
     n.chave = infNFe ? infNFe->Atributo(u"Id").mid(3) : QString();
     n.numero = noGrupo("ide", "nNF");
     DocumentoDaChave& daChave = n.documentoChave;
     daChave.cUF = noGrupo("ide", "cUF");
     daChave.dhEmi = noGrupo("ide", "dhEmi");
-    daChave.emitente = n.emitCnpj.isEmpty() ? noGrupo("emit", "CPF") : n.emitCnpj;
+    daChave.emitente = n.emitCnpj;
     daChave.modelo = noGrupo("ide", "mod");
     daChave.serie = n.serie;
     daChave.numero = n.numero;
@@ -552,6 +558,29 @@ QStringList DivergenciasCreditoSimples(const NFeRecebida& n) {
     return avisos;
 }
 
+QString ProtocoloRecusado(const NFeRecebida& n, int ambienteEmpresa) {
+    const QString recusa = QStringLiteral("Essa nota não pode ser carregada: ");
+    if (ambienteEmpresa == 1 && n.ambiente == u"2")
+        return recusa +
+               QStringLiteral("foi emitida no ambiente de homologação da SEFAZ (tpAmb 2), de testes e "
+                              "sem valor fiscal, e esta empresa emite em produção.");
+    if (n.protocoloStatus.isEmpty()) return {};
+    // MOC 7.0, the authorisation's answers: 100 authorised, 150 authorised out of time
+    static const QStringList autorizada{QStringLiteral("100"), QStringLiteral("150")};
+    // 110 Uso Denegado; 301, 302 and 303 the denials by the issuer's or the recipient's registration
+    static const QStringList denegada{QStringLiteral("110"), QStringLiteral("301"), QStringLiteral("302"),
+                                      QStringLiteral("303")};
+    if (autorizada.contains(n.protocoloStatus)) return {};
+    const QString situacao = QStringLiteral(" (cStat ") + n.protocoloStatus + QStringLiteral(" - ") +
+                             n.protocoloMotivo + QStringLiteral(")");
+    if (denegada.contains(n.protocoloStatus))
+        return recusa + QStringLiteral("a SEFAZ denegou o seu uso") + situacao +
+               QStringLiteral(". Uma NF-e denegada não é venda nem compra: a mercadoria não circula com ela, "
+                              "e o seu número não pode ser usado de novo.");
+    return recusa + QStringLiteral("o protocolo da SEFAZ não autoriza o seu uso") + situacao +
+           QStringLiteral(". Só uma NF-e autorizada (cStat 100 ou 150) entra como nota.");
+}
+
 QString DivergenciaDoTotal(const NFeRecebida& n) {
     if (n.importacao) return {};
     for (const Moeda soma : {n.somaTotal, n.somaTotal - n.icmsDesonerado})
@@ -598,7 +627,8 @@ bool ConferePessoaXMLNFe(const QString& xml, PessoaXMLRecebida& pessoa) {
     const ElementoXML* emissor = ProcuraXML(&documento, u"emit");
     QString dest = NormalizaCPFCNPJ(ValorXML(destinatario, u"CNPJ"));
     if (dest.isEmpty()) dest = NormalizaCPFCNPJ(ValorXML(destinatario, u"CPF"));
-    const QString emitente = NormalizaCPFCNPJ(ValorXML(emissor, u"CNPJ"));
+    QString emitente = NormalizaCPFCNPJ(ValorXML(emissor, u"CNPJ"));
+    if (emitente.isEmpty()) emitente = NormalizaCPFCNPJ(ValorXML(emissor, u"CPF"));
     if (dest.isEmpty() || emitente.isEmpty()) {
         MostraMensagem(QStringLiteral("XML Inválido."));
         return false;

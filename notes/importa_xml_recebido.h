@@ -52,18 +52,20 @@ struct TransporteRecebido {
 };
 
 struct NFeRecebida {
-    QString destCnpj;
-    QString emitCnpj;
+    QString destCnpj; // the CNPJ, or the CPF of a person
+    QString emitCnpj; // the CNPJ, or the CPF of a person (a farmer)
     QString tpNF;
     QString serie;
-    QString protocolo;   // nProt
-    QString protocoloDh; // dhRecbto
-    QString chave;       // the Id of infNFe; the protocol's chNFe is in `documentoChave`
-    QString numero;      // ide/nNF
-    QString emissao;     // dd/mm/yyyy
-    QString vProd;       // ICMSTot/vProd, decimal comma
-    QString vIPI;        // total/vIPI, decimal comma
-    QString vNF;         // ICMSTot/vNF, as the document writes it
+    QString protocolo;                        // nProt
+    QString protocoloDh;                      // dhRecbto
+    QString protocoloStatus, protocoloMotivo; // protNFe/infProt cStat and xMotivo; empty without a protocol
+    QString ambiente;                         // ide/tpAmb: 1 production, 2 homologation
+    QString chave;                            // the Id of infNFe; the protocol's chNFe is in `documentoChave`
+    QString numero;                           // ide/nNF
+    QString emissao;                          // dd/mm/yyyy
+    QString vProd;                            // ICMSTot/vProd, decimal comma
+    QString vIPI;                             // total/vIPI, decimal comma
+    QString vNF;                              // ICMSTot/vNF, as the document writes it
     QList<ItemXMLRecebido> itens;
     QStringList referenciadas; // ide/NFref/refNFe: the keys of the NF-e the document names (a return's sale)
     std::optional<Moeda> totalItens;     // sum of quantity x unit value, four decimals (SomaExataItens)
@@ -86,6 +88,11 @@ struct NFeRecebida {
     bool importacao = false;    // some item's CFOP starts with 3: the rule does not apply
 };
 
+// Empty when the document is one the note may be made of: a note of the homologation environment (tpAmb 2,
+// no fiscal value) is refused in a company that issues in production (`ambienteEmpresa` 1), and a protocol
+// that doesn't authorise the use (cStat other than 100 or 150: a denial, 110 and 301 to 303, or a rejection)
+// is refused in words, for a sale of ours as for a purchase. A note without a protocol is left to the caller.
+QString ProtocoloRecusado(const NFeRecebida& n, int ambienteEmpresa);
 // Empty when the XML's vNF is what its values make up; otherwise the refusal, naming both figures.
 QString DivergenciaDoTotal(const NFeRecebida& n);
 // Empty when the items' ST (vICMSST + vFCPST) adds up to the total's vST + vFCPST, as the authority holds it

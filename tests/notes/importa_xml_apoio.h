@@ -52,16 +52,17 @@ const QString Chave = QStringLiteral("352405112223330001815500100001234511234567
 
 struct ItemXml {
     QString cProd, xProd, cfop = "6102", q = "1.0000", v = "10.0000", vProd = "10.00";
-    QString pIPI = {}, vIPI = {};   // an IPI group when given
-    QString vBCIPI = {};            // its base, when it is not the goods' value
-    QString vOutro = {};            // the item's other charges, when it has some
-    QString qUnid = {}, vUnid = {}; // an IPI stated by unit (with vIPI, no rate)
+    QString pIPI = {}, vIPI = {};                  // an IPI group when given
+    QString vBCIPI = {};                           // its base, when it is not the goods' value
+    QString vOutro = {};                           // the item's other charges, when it has some
+    QString qUnid = {}, vUnid = {};                // an IPI stated by unit (with vIPI, no rate)
     QString vBCST = {}, vICMSST = {}, vFCPST = {}; // ST retained on the item (ICMS10), when given
 };
 
 // An NF-e of layout 4.00 that the official schema accepts; authorised (nfeProc) unless `protocolo` is off.
 struct XmlNFe {
-    QString emitente = Fornecedor, emitNome = "FORNECEDOR SP LTDA", emitUF = "SP", emitIE = IeSP;
+    QString emitTag = "CNPJ", emitente = Fornecedor, emitNome = "FORNECEDOR SP LTDA", emitUF = "SP",
+            emitIE = IeSP;
     QString destTag = "CNPJ", dest = Empresa, destNome = "EMPRESA TESTE", destUF = "BA";
     QString tpNF = "1", nNF = "12345", vProd = "26.00", vIPI = "0.00";
     QString vFrete = "0.00", modFrete = "9";
@@ -70,6 +71,8 @@ struct XmlNFe {
     QString vBCST = "0.00", vST = "0.00", vFCPST = "0.00";
     QString vNF; // when empty, what the values make up (a document the authority accepted adds up)
     QString dhRecbto = "2024-05-18T10:05:00-03:00";
+    QString tpAmb = "2";                                         // ide and the protocol
+    QString cStat = "100", xMotivo = "Autorizado o uso da NF-e"; // the protocol's answer
     bool protocolo = true;
     bool ibsCbs = false;    // the IBS/CBS groups of the package in force, as suppliers send them now
     QString chave;          // the document's key when it is not the one its fields make
@@ -87,7 +90,8 @@ struct XmlNFe {
     // Products - discount + ST + FCP-ST + freight + insurance + IPI, as vNF is made up.
     QString Soma() const {
         Moeda total;
-        for (const QString& parcela : {vProd, vST, vFCPST, vFrete, vSeg, vOutro, vIPI, QString(u'-' + vDesc)}) {
+        for (const QString& parcela :
+             {vProd, vST, vFCPST, vFrete, vSeg, vOutro, vIPI, QString(u'-' + vDesc)}) {
             Moeda v;
             if (Moeda::DeTexto(parcela, v)) total += v;
         }
@@ -148,8 +152,8 @@ struct XmlNFe {
                 "cMunFG><tpImp>1"
                 "</tpImp><tpEmis>1</tpEmis><cDV>6</cDV><tpAmb>2</tpAmb><finNFe>1</finNFe><indFinal>0</"
                 "indFinal>"
-                "<indPres>9</indPres><procEmi>0</procEmi><verProc>1.0</verProc></ide><emit><CNPJ>%4</"
-                "CNPJ><xNome>%5"
+                "<indPres>9</indPres><procEmi>0</procEmi><verProc>1.0</verProc></ide><emit><EMITTAG>%4</"
+                "EMITTAG><xNome>%5"
                 "</xNome><enderEmit><xLgr>RUA "
                 "A</xLgr><nro>10</nro><xBairro>CENTRO</xBairro><cMun>3550308</cMun>"
                 "<xMun>SAO "
@@ -187,6 +191,9 @@ struct XmlNFe {
                 "<X509Certificate>AAAA</X509Certificate></X509Data></KeyInfo></Signature></NFe>")
                 .arg(vProd, vIPI, Chave, vFrete, modFrete, vSeg, vDesc, vNF.isEmpty() ? Soma() : vNF)
                 .arg(vBCST, vST, vFCPST);
+        nfe.replace(QStringLiteral("EMITTAG>"), emitTag + u'>');
+        nfe.replace(QStringLiteral("<tpAmb>2</tpAmb><finNFe>"),
+                    QStringLiteral("<tpAmb>%1</tpAmb><finNFe>").arg(tpAmb));
         nfe.replace(QStringLiteral("</modFrete></transp>"),
                     QStringLiteral("</modFrete>") + transporte + QStringLiteral("</transp>"));
         nfe.replace(QStringLiteral("<vOutro>0.00</vOutro><vNF>"),
@@ -214,11 +221,11 @@ struct XmlNFe {
                               "xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">") +
                nfe +
                QStringLiteral(
-                   "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic>"
+                   "<protNFe versao=\"4.00\"><infProt><tpAmb>%3</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic>"
                    "<chNFe>%1</chNFe><dhRecbto>%2</dhRecbto><nProt>135240000000001"
-                   "</nProt><digVal>AAAAAAAAAAAAAAAAAAAAAAAAAAA=</digVal><cStat>100</cStat><xMotivo>"
-                   "Autorizado o uso da NF-e</xMotivo></infProt></protNFe></nfeProc>")
-                   .arg(chaveProtocolo.isEmpty() ? Chave : chaveProtocolo, dhRecbto);
+                   "</nProt><digVal>AAAAAAAAAAAAAAAAAAAAAAAAAAA=</digVal><cStat>%4</cStat><xMotivo>"
+                   "%5</xMotivo></infProt></protNFe></nfeProc>")
+                   .arg(chaveProtocolo.isEmpty() ? Chave : chaveProtocolo, dhRecbto, tpAmb, cStat, xMotivo);
     }
 };
 

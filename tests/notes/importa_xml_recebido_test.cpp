@@ -108,6 +108,31 @@ TEST_F(ImportaXML, FornecedorComCnpjAlfanumericoEGruposIbsCbs) {
     Confirma(id);
 }
 
+// A farmer issues his NF-e under his CPF (the schema's emit choice of CNPJ or CPF; the key carries it with
+// three zeros ahead): it passes the schema, enters as a purchase and registers him as a person by his CPF.
+// It was refused as "XML Inválido.", only emit/CNPJ read.
+TEST_F(ImportaXML, ProdutorRuralComCpfEntraComoPessoaFisica) {
+    XmlNFe x;
+    x.emitTag = "CPF";
+    x.emitente = Cpf;
+    x.emitNome = "JOAO PRODUTOR RURAL";
+    QString erro;
+    ASSERT_TRUE(ValidaXMLRecebido(x.Texto(), QStringLiteral("produtor.xml"), erro)) << erro.toStdString();
+    Codigos({"TNX1", "TNX2"});
+    carregaItens_ = true;
+    const int id = Importa(x, "produtor.xml", true);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(Coluna(id, "not_lan_emi"), "L");
+    EXPECT_EQ(Coluna(id, "not_chave_nfe"), x.ChaveNFe());
+    EXPECT_EQ(Coluna(id, "not_chave_nfe").mid(6, 14), QStringLiteral("000") + Cpf);
+    const int p = Coluna(id, "p_id").toInt();
+    EXPECT_EQ(
+        TextoChar(
+            QStringLiteral("select p_cpf_cnpj||'|'||p_nome||'|'||p_uf from cliente where p_id=%1").arg(p)),
+        Cpf + QStringLiteral("|JOAO PRODUTOR RURAL|SP"));
+    EXPECT_EQ(ValorTeste(QStringLiteral("select count(*) from itemns where not_id=%1").arg(id)).toInt(), 2);
+}
+
 // A note broken against the package in force (an IBS/CBS group without its class code) is refused in
 // words, naming the file and the first fault, and nothing is written.
 TEST_F(ImportaXML, GrupoIbsCbsForaDoSchemaRecusado) {
@@ -636,6 +661,68 @@ TEST_F(ImportaXML, NotaPropriaAutorizadaViraEmitidaComProtocoloEDestinatarioCpf)
     EXPECT_EQ(Importa(x), -1);
     EXPECT_EQ(Notas(), 0);
     EXPECT_EQ(Pessoas(), 0);
+}
+
+// Our own NF-e whose protocol denies its use (MOC 7.0: 110 Uso Denegado, 301 to 303 by the issuer's or the
+// recipient's registration) or rejects it is no sale, nor a supplier's a purchase: refused in words, nothing
+// written; a note of the homologation environment (tpAmb 2, no fiscal value) is refused in a company that
+// issues in production. They were imported as authorised sales, the protocol taken whenever nProt was there.
+TEST_F(ImportaXML, NotaDenegadaRejeitadaOuDeHomologacaoNaoEntra) {
+    const struct {
+        bool propria;
+        const char *cStat, *xMotivo, *tpAmb, *ambienteEmpresa;
+        const char* recusa; // empty: imported
+    } casos[] = {
+        {true, "110", "Uso Denegado", "2", "null", "a SEFAZ denegou o seu uso (cStat 110 - Uso Denegado)"},
+        {true, "301", "Uso Denegado: Irregularidade fiscal do emitente", "2", "null", "denegou o seu uso"},
+        {true, "302", "Uso Denegado: Irregularidade fiscal do destinatario", "2", "null",
+         "denegou o seu uso"},
+        {true, "303", "Uso Denegado: Destinatario nao habilitado a operar na UF", "2", "2",
+         "denegou o seu uso"},
+        {false, "302", "Uso Denegado: Irregularidade fiscal do destinatario", "2", "null",
+         "denegou o seu uso"},
+        {true, "204", "Rejeicao: Duplicidade de NF-e", "2", "null",
+         "o protocolo da SEFAZ não autoriza o seu uso (cStat 204 - Rejeicao: Duplicidade de NF-e)"},
+        {true, "100", "Autorizado o uso da NF-e", "2", "1", "ambiente de homologação da SEFAZ (tpAmb 2)"},
+        {false, "100", "Autorizado o uso da NF-e", "2", "1", "ambiente de homologação da SEFAZ (tpAmb 2)"},
+        // authorised out of time; a production note in production (the accepted ones last: they keep
+        // the person)
+        {true, "150", "Autorizado o uso da NF-e, autorizacao fora de prazo", "2", "null", ""},
+        {true, "100", "Autorizado o uso da NF-e", "1", "1", ""},
+    };
+    int numero = 12400;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.propria ? "propria " : "fornecedor ") + c.cStat + " tpAmb " + c.tpAmb +
+                     " empresa " + c.ambienteEmpresa);
+        ExecutaTeste(QStringLiteral("update config set amb_nfe=%1").arg(QLatin1String(c.ambienteEmpresa)));
+        XmlNFe x;
+        if (c.propria) {
+            x.emitente = Empresa;
+            x.emitUF = "BA";
+            x.destTag = "CPF";
+            x.dest = Cpf;
+            x.itens = {{"TNX1", "CABO", "5102", "1.0000", "26.0000", "26.00"}};
+        }
+        x.nNF = QString::number(++numero);
+        x.cStat = QLatin1String(c.cStat);
+        x.xMotivo = QLatin1String(c.xMotivo);
+        x.tpAmb = QLatin1String(c.tpAmb);
+        QString erro;
+        ASSERT_TRUE(ValidaXMLRecebido(x.Texto(), QStringLiteral("nota.xml"), erro)) << erro.toStdString();
+        const int notas = Notas();
+        if (*c.recusa) {
+            Roteiro().EsperaMensagem(QString::fromUtf8(c.recusa));
+            EXPECT_EQ(Importa(x), -1);
+            EXPECT_FALSE(Roteiro().Pendentes());
+            EXPECT_EQ(Notas(), notas);
+            EXPECT_EQ(Pessoas(), 0);
+        } else {
+            const int id = Importa(x);
+            ASSERT_GT(id, 0);
+            EXPECT_EQ(Coluna(id, "not_protocolo_nfe"), "135240000000001");
+        }
+    }
+    ExecutaTeste("update config set amb_nfe=null");
 }
 
 // The protocol's instant, read with the offset the authority sent, is the company's (BA, -03:00): at
