@@ -112,7 +112,12 @@ QStringList LinhasRequisicaoTransito(const QString& cnpjCentro, const QString& c
                                  "n.not_id=i.not_id where n.not_situacao=") +
                   TextoSQL(NotaCodigos::SituacaoNota) + QStringLiteral(" and n.not_es=") +
                   TextoSQL(NotaCodigos::Saida) + QStringLiteral(" and n.not_posicao=") +
-                  TextoSQL(NotaCodigos::PosicaoTransito) + QStringLiteral(" and n.not_dh_c is null");
+                  TextoSQL(NotaCodigos::PosicaoTransito) +
+                  // a denied, voided or cancelled note moved no goods, whatever its position says
+                  QStringLiteral(" and n.not_dh_c is null and coalesce(n.not_status_xml,0) not in(") +
+                  NumeroSQL(NotaCodigos::StatusCancelada6) + u',' + NumeroSQL(NotaCodigos::StatusCancelada) +
+                  u',' + NumeroSQL(NotaCodigos::StatusDenegada) + u',' +
+                  NumeroSQL(NotaCodigos::StatusInutilizada) + u')';
     if (periodo)
         sql += QStringLiteral(" and n.not_dh>=") + DataHoraSQL(periodo->inicio) +
                QStringLiteral(" and n.not_dh<") + DataHoraSQL(periodo->fim);

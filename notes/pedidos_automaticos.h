@@ -62,7 +62,8 @@ QString NomeArquivoRequisicao(const QString& cnpj, QDate dia, const QString& per
 // The replenishment centre's tax id (digits); empty when the switch names none.
 QString CnpjCentro();
 
-// The in-transit requisition file: the goods of the confirmed, uncancelled exits still in transit, per
+// The in-transit requisition file: the goods of the confirmed exits still in transit, neither cancelled,
+// denied nor voided, per
 // product; with `periodo`, only notes dated within it. Empty when
 // nothing is in transit. Written with SalvaListaArquivo: its code page agrees with the declared
 // ISO-8859-1 on every letter a code, number or tax id holds.

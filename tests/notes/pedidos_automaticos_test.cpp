@@ -153,6 +153,14 @@ TEST_F(PedidosAutomaticos, RequisicaoSoDasSaidasEmTransitoDoPeriodo) {
     Saida(7104, "ENC", 7, QDateTime(dia, QTime(9, 0)), "not_es='E'");
     Saida(7105, "ENC", 7, QDateTime(dia, QTime(9, 0)), "not_posicao='S'");
     Saida(7106, "ENC", 7, QDateTime(dia, QTime(9, 0)), "not_situacao='O'");
+    // goods that never left: the authority denied the note, or its number was voided, or it was
+    // cancelled by the authority's event while its cancellation time is still to be written
+    Saida(7121, "ENC", 7, QDateTime(dia, QTime(9, 0)), "not_status_xml=8");
+    Saida(7122, "ENC", 7, QDateTime(dia, QTime(9, 0)), "not_status_xml=9");
+    Saida(7123, "ENC", 7, QDateTime(dia, QTime(9, 0)), "not_status_xml=7");
+    // authorised, or still waiting for the answer: on its way
+    Saida(7124, "ENC", 1, QDateTime(dia, QTime(9, 0)), "not_status_xml=3");
+    Saida(7125, "ENC", 2, QDateTime(dia, QTime(9, 0)), "not_status_xml=2");
 
     const QStringList todas = LinhasRequisicaoTransito(Centro, CNPJEmpresa, nullptr);
     ASSERT_GE(todas.size(), 14);
@@ -160,11 +168,11 @@ TEST_F(PedidosAutomaticos, RequisicaoSoDasSaidasEmTransitoDoPeriodo) {
     EXPECT_EQ(todas.at(5), "    <CPF_CNPJ>99.888.777/0001-66</CPF_CNPJ>");
     EXPECT_EQ(todas.at(11), "    <CPF_CNPJ>11222333000181</CPF_CNPJ>");
     EXPECT_EQ(todas.last(), "</DADOS>");
-    EXPECT_EQ(Itens(todas), (std::map<QString, QString>{{"ENA&B", "3,375"}, {"ENC", "4"}}));
+    EXPECT_EQ(Itens(todas), (std::map<QString, QString>{{"ENA&B", "3,375"}, {"ENC", "7"}}));
 
     // a note of the minute where two periods meet goes to the later file only
     for (const auto& [agora, esperado] :
-         {std::pair{QDateTime(dia, QTime(13, 0)), std::map<QString, QString>{{"ENC", "4"}}},
+         {std::pair{QDateTime(dia, QTime(13, 0)), std::map<QString, QString>{{"ENC", "7"}}},
           std::pair{QDateTime(dia, QTime(19, 0)), std::map<QString, QString>{{"ENA&B", "3,375"}}}}) {
         const Periodo p = PeriodoDoEnvio(agora);
         EXPECT_EQ(Itens(LinhasRequisicaoTransito(Centro, CNPJEmpresa, &p)), esperado) << p.nome.toStdString();
