@@ -3,6 +3,7 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/pede_faixa.h"
 #include "core/reivindica_registro.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -49,6 +50,14 @@ bool QuantidadeFracionada() {
                QStringLiteral("S");
 }
 
+std::optional<QuantidadePorUnidade> PorUnidadeNaFaixa(double valor) {
+    // Checked before the conversion: beyond what the value holds it would become another number.
+    if (!(valor > 0 && valor <= MaiorQuantidadeLote)) return std::nullopt;
+    const QuantidadePorUnidade q = QuantidadePorUnidade::DeDouble(valor);
+    if (q <= QuantidadePorUnidade()) return std::nullopt;
+    return q;
+}
+
 bool PedeQuantidadePorUnidade(QuantidadePorUnidade& quant, const QString& mensagemInvalido, double inicial) {
     const bool fracionada = QuantidadeFracionada();
     const QString invalida = fracionada ? mensagemInvalido : mensagemInvalido + MsgSoInteiros;
@@ -56,12 +65,17 @@ bool PedeQuantidadePorUnidade(QuantidadePorUnidade& quant, const QString& mensag
     if (!PedeValorDouble(valor, QStringLiteral("Digite a Quantidade:"), invalida, fracionada ? u'F' : u'I',
                          inicial, fracionada ? 5 : 0))
         return false;
-    quant = QuantidadePorUnidade::DeDouble(valor);
+    const std::optional<QuantidadePorUnidade> lida = PorUnidadeNaFaixa(valor);
+    if (!lida) {
+        MostraMensagem(mensagemInvalido + u'\r' + MsgFaixaPorUnidade(fracionada));
+        return false;
+    }
     // The prompt refuses it on screen; whatever answered, a fraction never goes in as a whole number.
-    if (!fracionada && !quant.SemFracao()) {
+    if (!fracionada && !lida->SemFracao()) {
         MostraMensagem(invalida);
         return false;
     }
+    quant = *lida;
     return true;
 }
 
@@ -176,10 +190,11 @@ QList<Linha> LeListaDigitada(const QStringList& texto, QStringList& erros) {
         const QString& codigo = pedacos[0];
         double lido = -1;
         if (!LeValorDigitado(pedacos[1], lido, 5)) lido = -1;
-        const QuantidadePorUnidade quant = QuantidadePorUnidade::DeDouble(lido);
-        if (quant <= QuantidadePorUnidade()) {
+        const std::optional<QuantidadePorUnidade> quant = PorUnidadeNaFaixa(lido);
+        if (!quant) {
             erros << QStringLiteral("Quantidade \"") + pedacos[1] +
-                         QStringLiteral("\" inválida para o item \"") + codigo + u'"';
+                         QStringLiteral("\" inválida para o item \"") + codigo + QStringLiteral("\". ") +
+                         MsgFaixaPorUnidade(true);
             continue;
         }
         if (Bdfb->SelectUmValor(QStringLiteral("select count(*) from materiais where ") +
@@ -188,7 +203,7 @@ QList<Linha> LeListaDigitada(const QStringList& texto, QStringList& erros) {
             erros << QStringLiteral("Ítem \"") + codigo + QStringLiteral("\" não cadastrado.");
             continue;
         }
-        boas.append({codigo, quant});
+        boas.append({codigo, *quant});
     }
     return boas;
 }

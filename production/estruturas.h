@@ -2,12 +2,14 @@
 // Product structures (ITEMPM): the versions of a made product and, per version, one row per component
 // with its quantity per product unit. A version exists only through its rows.
 #include "core/moeda.h"
-#include "core/reivindica_registro.h"
 #include "core/quantidade_por_unidade.h"
+#include "core/reivindica_registro.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace EstruturaProduto {
 
@@ -22,7 +24,17 @@ bool QuantidadeFracionada();
 // The per-unit quantity asked ("Digite a Quantidade:"): fractions as QuantidadeFracionada allows them, a
 // fraction typed where only whole numbers are taken refused saying where to allow them. False when
 // cancelled or refused.
+// Refused in words (`mensagemInvalido` and MsgFaixaPorUnidade) outside 0,00001 (1 for whole numbers) to
+// MaiorQuantidadeLote.
 bool PedeQuantidadePorUnidade(QuantidadePorUnidade& quant, const QString& mensagemInvalido, double inicial);
+// A quantity per unit typed or read from a list: above zero (a negative one would make production give the
+// component back to stock) and up to the largest a lot takes, as five decimals; none otherwise.
+std::optional<QuantidadePorUnidade> PorUnidadeNaFaixa(double valor);
+inline QString MsgFaixaPorUnidade(bool fracionada) {
+    return QStringLiteral("A quantidade por unidade vai de %1 a 999.999; zero não leva o componente, e "
+                          "uma quantidade negativa faria a produção devolvê-lo ao estoque.")
+        .arg(fracionada ? QStringLiteral("0,00001") : QStringLiteral("1"));
+}
 inline const QString MsgSoInteiros = QStringLiteral(
     "\rA quantidade por unidade da estrutura só aceita números inteiros nesta empresa. Para aceitar "
     "frações (até cinco casas decimais), escreva EstruturaFracionada=S na seção [Empresa] do arquivo "

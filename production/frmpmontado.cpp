@@ -189,7 +189,6 @@ void TfrmPMontado::cmdIClick() {
         return;
     QuantidadePorUnidade quant;
     if (!PedeQuantidadePorUnidade(quant, QStringLiteral("Quantidade Inválida"), 1)) return;
-    if (quant == QuantidadePorUnidade()) return;
     GravaComponente(Produto(), Versao(), componente, quant);
     cboVChange();
 }

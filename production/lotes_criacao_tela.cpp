@@ -151,7 +151,6 @@ void InserirItemLote(TfrmProducao1& f) {
         return;
     QuantidadePorUnidade quant;
     if (!EstruturaProduto::PedeQuantidadePorUnidade(quant, QuantidadeInvalida, 1)) return;
-    if (quant <= QuantidadePorUnidade()) return;
     if (SeparadoNoLote(lote, componente) >= Moeda(1)) {
         MostraMensagem(MsgComponenteSeparado);
         return;

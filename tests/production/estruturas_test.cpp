@@ -134,14 +134,15 @@ TEST_F(Estruturas, InserirComponenteJaExistenteTrocaAQuantidade) {
     RespondeValor(5);
     f->cmdIClick();
     EXPECT_EQ(Rows("1"), QStringList{"A1=5.0000"});
-    // Zero stops; a negative quantity is written as typed.
-    Escolhe("B7");
-    RespondeValor(0);
-    f->cmdIClick();
-    Escolhe("B7");
-    RespondeValor(-2);
-    f->cmdIClick();
-    EXPECT_EQ(Rows("1"), (QStringList{"A1=5.0000", "B7=-2.0000"}));
+    // Zero or a negative quantity (a component production would give back to stock) is refused in words.
+    for (const double digitada : {0.0, -2.0}) {
+        Escolhe("B7");
+        RespondeValor(digitada);
+        Roteiro().EsperaMensagem("A quantidade por unidade vai de");
+        f->cmdIClick();
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
+    EXPECT_EQ(Rows("1"), (QStringList{"A1=5.0000"}));
 }
 
 // Whole numbers only, the refusal saying where fractions are allowed, unless the structure's setting or the
@@ -362,6 +363,11 @@ TEST_F(Estruturas, ListaDigitadaLeQuantidadesComoSeDigitaNoBrasil) {
         {"1 500", ""},
         {"0", ""},
         {"-3", ""},
+        {"-0,5", ""},
+        // beyond what a lot takes: it became another number
+        {"12345678901234", ""},
+        {"999999,00001", ""},
+        {"999999", "999999"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.quantidade);
@@ -375,7 +381,8 @@ TEST_F(Estruturas, ListaDigitadaLeQuantidadesComoSeDigitaNoBrasil) {
         } else {
             EXPECT_TRUE(lidas.isEmpty());
             EXPECT_EQ(erros, QStringList{QStringLiteral("Quantidade \"") + QString::fromLatin1(c.quantidade) +
-                                         QStringLiteral("\" inválida para o item \"A1\"")});
+                                         QStringLiteral("\" inválida para o item \"A1\". ") +
+                                         MsgFaixaPorUnidade(true)});
         }
     }
 }

@@ -319,6 +319,48 @@ TEST_F(LotesFracionadosTeste, EstruturaDeUnidadesInteirasDizOndeAceitarFracoes) 
     EXPECT_EQ(Contagem("select count(*) from itempm where mat_id_p='BOLO'"), 0);
 }
 
+// A quantity per unit typed negative (a component production would add to stock), zero, or beyond what a
+// lot takes (14 digits became another number) is refused in words, in the structure and on the lot's line,
+// and nothing is written; the smallest and the largest taken go in.
+TEST_F(LotesFracionadosTeste, QuantidadePorUnidadeForaDaFaixaRecusadaNaEstruturaENoLote) {
+    InsereMaterial(4, "ACUCAR", "ACUCAR CRISTAL");
+    TfrmPMontado estrutura;
+    estrutura.edtCodigo->setText(QStringLiteral("MASSA"));
+    estrutura.FormActivate();
+    TfrmProducao1 f;
+    InsereLotePelaTela(f, 2);
+    ASSERT_FALSE(Roteiro().Pendentes());
+    const QString faixa =
+        QStringLiteral("Quantidade Inválida\rA quantidade por unidade vai de 0,00001 a 999.999");
+    for (const double digitada : {-1.0, -0.5, 0.0, 0.000004, 999999.00001, 12345678901234.0}) {
+        SCOPED_TRACE(digitada);
+        EscolheMaterial("ACUCAR");
+        RespondeValor(digitada, "Digite a Quantidade:");
+        Roteiro().EsperaMensagem(faixa);
+        estrutura.cmdIClick();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(Contagem("select count(*) from itempm where mat_id_c='ACUCAR'"), 0);
+
+        ASSERT_TRUE(f.LocalizaLote(100));
+        EscolheMaterial("ACUCAR");
+        RespondeValor(digitada, "Digite a Quantidade:");
+        Roteiro().EsperaMensagem(faixa);
+        f.cmdInserir_Item->click();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(Contagem("select count(*) from itemlp where mat_id='ACUCAR'"), 0);
+    }
+    for (const auto& [digitada, gravada] :
+         {std::pair{0.00001, "0.00001"}, std::pair{999999.0, "999999.00000"}}) {
+        EscolheMaterial("ACUCAR");
+        RespondeValor(digitada, "Digite a Quantidade:");
+        estrutura.cmdIClick();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(Valor("select cast(cast(ipm_quant as numeric(11,5)) as varchar(20)) from itempm where "
+                        "mat_id_c='ACUCAR'"),
+                  gravada);
+    }
+}
+
 // A product controlled by serial number takes one serial per unit: a fraction is refused naming the
 // product, at creation and at the quantity change, and nothing is written; a whole quantity goes on.
 TEST_F(LotesFracionadosTeste, ProdutoComNumeroDeSerieSoEmUnidadesInteiras) {
