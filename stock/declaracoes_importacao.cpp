@@ -271,9 +271,15 @@ bool AlteraDadosNFeAdicao(const RegistroLido& adicao, const QString& fabricante,
         return false;
     }
     const QString ato = SoNumeros(drawback);
-    // MOC 4.00 I29 nDraw: the act's number, of 9 or 11 digits (20 at most in the schema)
-    if (ato.size() != drawback.trimmed().size() || ato.size() > 20) {
-        MostraMensagem(QStringLiteral("Número do ato de drawback inválido: só algarismos."));
+    // MOC 4.00 I29a nDraw (NT 2013.005): the act of suspension has 11 digits (AAAANNNNNND), that of
+    // exemption 9 (AANNNNNND); the schema's 1 to 20 characters take any, and the authority none other.
+    const bool soZeros = !ato.isEmpty() && ato.count(u'0') == ato.size();
+    if (ato.size() != drawback.trimmed().size() || !(ato.isEmpty() || ato.size() == 9 || ato.size() == 11) ||
+        soZeros) {
+        MostraMensagem(
+            QStringLiteral("Número do ato concessório de drawback inválido: são 11 algarismos no "
+                           "drawback suspensão (AAAANNNNNND) ou 9 no drawback isenção (AANNNNNND), "
+                           "sem pontos nem barras, e não só zeros. Deixe vazio se não houver."));
         return false;
     }
     if (desconto < Moeda()) {

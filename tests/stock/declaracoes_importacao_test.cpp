@@ -178,6 +178,41 @@ TEST_F(RegistroDI, LimitesDosValoresDaAdicaoEDoItem) {
     EXPECT_FALSE(DI::ValorItemValido(10000000));
 }
 
+// The act of drawback an addition states in the NF-e (MOC 4.00 I29a nDraw, NT 2013.005): 11 digits for the
+// suspension (AAAANNNNNND), 9 for the exemption (AANNNNNND), or none; any other length, eleven zeros, or a
+// point or slash is refused in words and the addition keeps its act. It took 1 to 20 digits and zeros.
+TEST_F(RegistroDI, AtoDeDrawbackDeNoveOuOnzeAlgarismos) {
+    InsereDI(10, "", QDate(2015, 6, 10));
+    InsereAdicaoTeste({101, 10, 1, 801, 60, 10, 10, 1, 1});
+    const struct {
+        const char* digitado;
+        const char* guardado; // null: refused, the act before kept
+    } casos[] = {
+        {"20240001234", "20240001234"},
+        {"240001234", "240001234"},
+        {" 20240001235 ", "20240001235"},
+        {"", ""},
+        {"1", nullptr},
+        {"2024000123", nullptr},
+        {"202400012345", nullptr},
+        {"12345678901234567890", nullptr},
+        {"00000000000", nullptr},
+        {"000000000", nullptr},
+        {"2024.000123-4", nullptr},
+        {"2024/0001234", nullptr},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        const QString antes = ValorDI("select coalesce(ad_drawback,'') from di_adicao where ad_id=101");
+        if (!c.guardado) Roteiro().EsperaMensagem("Número do ato concessório de drawback inválido");
+        EXPECT_EQ(DI::AlteraDadosNFeAdicao(DI::AdicaoLida(101), "FAB", Moeda(), QLatin1String(c.digitado)),
+                  c.guardado != nullptr);
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(ValorDI("select coalesce(ad_drawback,'') from di_adicao where ad_id=101"),
+                  c.guardado ? QLatin1String(c.guardado) : antes);
+    }
+}
+
 TEST_F(RegistroDI, NumeroDaAdicaoSegueAUltimaMesmoComBuracos) {
     InsereDI(10, "", QDate(2015, 6, 10));
     int fornecedor = -1;

@@ -152,8 +152,8 @@ TEST_F(DesembaracoDI, DadosDaAdicaoParaANota) {
     desconto.valor = 15;
     Roteiro().Responde(TipoDialogo::PedeValor, desconto, "Desconto");
     Roteiro().RespondeTexto(TipoDialogo::PedeTexto, "2024-0001234", "drawback");
-    // MOC 4.00 I29 nDraw: the act's number, digits alone
-    Roteiro().EsperaMensagem("só algarismos");
+    // MOC 4.00 I29a nDraw: the act's number, digits alone
+    Roteiro().EsperaMensagem("sem pontos nem barras");
     f.DadosNFeAdicaoClick();
     EXPECT_EQ(ValorDI("select coalesce(AD_FABRICANTE,'') from DI_ADICAO where AD_ID=101"), "");
 
