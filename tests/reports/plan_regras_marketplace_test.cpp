@@ -10,6 +10,7 @@
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/interruptor_teste.h"
 #include "tests/support/planilha_lida.h"
+#include "tests/support/regime_contribuicoes_teste.h"
 
 #include <QDir>
 
@@ -387,6 +388,8 @@ TEST_F(PlanilhaRegrasMarketplace, EstadoERegimeDaEmpresa) {
     for (const auto& r : regimes) {
         SCOPED_TRACE(std::string(r.regime) + (r.chaveCumulativa ? " cumulativo" : ""));
         ExecutaTeste(QStringLiteral("update config set pro_uf='SP',real_presumido='%1'").arg(r.regime));
+        // the year's PIS/COFINS regime the company screen keeps beside it: the Lucro Presumido's cumulative
+        const RegimeContribuicoesTeste ano(r.regime[0] == 'P');
         std::optional<InterruptorTeste> cumulativo;
         if (r.chaveCumulativa) cumulativo.emplace(QStringLiteral("RegraPisCofinsCumulativo"), CNPJEmpresa);
         const PlanilhaLida l = Regras(s);
