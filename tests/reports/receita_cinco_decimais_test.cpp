@@ -105,6 +105,13 @@ TEST_F(ReceitaCincoDecimais, CadaListagemDoLoteAchaOQueFoiPesado) {
     // decimals gave 7,407 + 1,21).
     EXPECT_EQ(TdmoB::busca_ultimo_custo("RCBOLO", QDateTime(QDate(2024, 6, 20), QTime(10, 0))),
               Moeda::DeDouble(8.6173));
+    // The same in the table of last costs, from the cake's last batch.
+    TdmoB::Salva_Custo_ultima_compra();
+    EXPECT_EQ(
+        ValorTeste("select cast(cast(custo_unit as numeric(18,4)) as varchar(30)) from temp_ultimo_custo "
+                   "where mat_id='RCBOLO'")
+            .toString(),
+        "8.6173");
 }
 
 // The PPB listing of computers: 20 m of cable bought for a batch of 27 (0,74074 m each), all 27 sold: the
