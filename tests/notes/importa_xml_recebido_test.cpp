@@ -127,9 +127,10 @@ TEST_F(ImportaXML, ProdutorRuralComCpfEntraComoPessoaFisica) {
     EXPECT_EQ(Coluna(id, "not_chave_nfe").mid(6, 14), QStringLiteral("000") + Cpf);
     const int p = Coluna(id, "p_id").toInt();
     EXPECT_EQ(
-        TextoChar(
-            QStringLiteral("select p_cpf_cnpj||'|'||p_nome||'|'||p_uf from cliente where p_id=%1").arg(p)),
-        Cpf + QStringLiteral("|JOAO PRODUTOR RURAL|SP"));
+        TextoChar(QStringLiteral(
+                      "select p_cpf_cnpj||'|'||p_nome||'|'||p_uf||'|'||p_pfpj from cliente where p_id=%1")
+                      .arg(p)),
+        Cpf + QStringLiteral("|JOAO PRODUTOR RURAL|SP|F"));
     EXPECT_EQ(ValorTeste(QStringLiteral("select count(*) from itemns where not_id=%1").arg(id)).toInt(), 2);
 }
 
