@@ -165,21 +165,27 @@ std::optional<ConfiguracaoReceitaGnre> ConfiguracaoGnreGuardada(const QString& u
 bool GuardaConfiguracaoGnre(const QString& uf, const QString& receita, const QString& xml,
                             const QDateTime& lidaEm) {
     const QString id = IdGuardado(uf, receita);
-    try {
-        TransacaoBanco t;
-        // another workstation keeping the same answer at once keeps the same row
-        t.Executa(QStringLiteral("update or insert into GNRE_CONFIG_UF(GCU_ID,GCU_UF,GCU_RECEITA,GCU_DH)"
-                                 "values(") +
-                  TextoSQL(id) + u',' + TextoSQL(uf) + u',' + TextoSQL(receita) + u',' + DataHoraSQL(lidaEm) +
-                  QStringLiteral(")matching(GCU_ID)"));
+    // The newest answer read is kept: another workstation's answer read later stays, and two inserts of
+    // the same state and revenue at once make the later one update the row the first wrote.
+    return EmTransacaoRepetindo([&](TransacaoBanco& t) {
+        const bool existe =
+            Bdfb->SelectUmValor(QStringLiteral("select count(*) from GNRE_CONFIG_UF where GCU_ID=") +
+                                TextoSQL(id))
+                .toInt() > 0;
+        if (existe) {
+            if (t.Executa(QStringLiteral("update GNRE_CONFIG_UF set GCU_DH=") + DataHoraSQL(lidaEm) +
+                          QStringLiteral(" where GCU_ID=") + TextoSQL(id) + QStringLiteral(" and GCU_DH<=") +
+                          DataHoraSQL(lidaEm)) == 0)
+                return;
+        } else {
+            t.Executa(QStringLiteral("insert into GNRE_CONFIG_UF(GCU_ID,GCU_UF,GCU_RECEITA,GCU_DH)values(") +
+                      TextoSQL(id) + u',' + TextoSQL(uf) + u',' + TextoSQL(receita) + u',' +
+                      DataHoraSQL(lidaEm) + u')');
+        }
         Bdfb->SalvaTexto(QStringLiteral("GNRE_CONFIG_UF"), QStringLiteral("GCU_ID"),
                          QStringLiteral("GCU_XML"), id, xml);
         t.AnotaEscrita();
-        t.Confirma();
-        return true;
-    } catch (const AbortaSilencioso&) {
-        return false;
-    }
+    });
 }
 
 ConfiguracoesGnre::ConfiguracoesGnre(int ambiente, QString certificado)

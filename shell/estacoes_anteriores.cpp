@@ -2,6 +2,7 @@
 
 #include "core/bdfb.h"
 #include "core/consulta.h"
+#include "core/relogio_empresa.h"
 #include "core/varglobal.h"
 #include "shell/estrutura_bd.h"
 
@@ -28,8 +29,12 @@ QStringList EstacoesDeVersaoAnterior() {
         QString linha = nome.isEmpty() ? QStringLiteral("uma conexão do próprio servidor")
                                        : QStringLiteral("a estação ") + nome;
         if (!endereco.isEmpty()) linha += QStringLiteral(" (endereço ") + endereco + u')';
-        linha += QStringLiteral(", conectada desde ") +
-                 q.Fields(5).AsDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm")) + QStringLiteral(", ");
+        // the engine stamps the attachment on the server machine's clock
+        const QDateTime desde = HoraDaEmpresa(InstanteDoMotor(q.Fields(5).AsDateTime()));
+        linha +=
+            QStringLiteral(", conectada desde ") +
+            (desde.isValid() ? desde.toString(QStringLiteral("dd/MM/yyyy hh:mm")) : QStringLiteral("—")) +
+            QStringLiteral(", ");
         if (!nivel.isEmpty())
             linha += QStringLiteral("com uma versão anterior do programa");
         else

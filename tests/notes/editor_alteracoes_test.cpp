@@ -501,6 +501,10 @@ TEST_F(EditorAlteracoes, TrocarCfopDaNota) {
         {"confirmada com NF-e", "not_situacao='N',not_status_xml='100'", 0, "Não é possível alterar NFe.",
          5102, 5102, 5102, ""},
     };
+    // the pair's item made here takes the industry's CFOP only in an industrial company, whatever the test
+    // before left in CONFIG
+    const QString industrial = TextoChar(QStringLiteral("select pro_industrial from config"));
+    ExecutaTeste("update config set pro_industrial='S'");
     int nota = 7875;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -534,6 +538,7 @@ TEST_F(EditorAlteracoes, TrocarCfopDaNota) {
         EXPECT_EQ(f->MUDOU_CFOP, *c.texto != 0);
         if (*c.texto) EXPECT_EQ(f->edtCFOP->text(), TCfopClass::acha_texto_cfop(c.fis));
     }
+    ExecutaTeste(QStringLiteral("update config set pro_industrial=%1").arg(LiteralTeste(industrial)));
 }
 
 TEST_F(EditorAlteracoes, IpiDevolvidoDoItem) {
