@@ -538,7 +538,8 @@ TEST_F(EditorAlteracoes, TrocarCfopDaNota) {
         EXPECT_EQ(f->MUDOU_CFOP, *c.texto != 0);
         if (*c.texto) EXPECT_EQ(f->edtCFOP->text(), TCfopClass::acha_texto_cfop(c.fis));
     }
-    ExecutaTeste(QStringLiteral("update config set pro_industrial=%1").arg(LiteralTeste(industrial)));
+    ExecutaTeste(QStringLiteral("update config set pro_industrial=%1")
+                     .arg(industrial.isEmpty() ? QStringLiteral("null") : u'\'' + industrial + u'\''));
 }
 
 TEST_F(EditorAlteracoes, IpiDevolvidoDoItem) {
