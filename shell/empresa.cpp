@@ -174,6 +174,10 @@ TfrmEmp::TfrmEmp(QWidget* pai) : QDialog(pai) {
     for (QLineEdit* e : corpo->findChildren<QLineEdit*>())
         e->installEventFilter(this);
     cboRegime->subCombo()->installEventFilter(this);
+    // A change of the income-tax regime proposes its PIS/COFINS regime; the user may still change the latter.
+    connect(cboRegime->subCombo(), &QComboBox::currentIndexChanged, this, [this] {
+        if (edicao_) PropoeRegimeContribuicoes();
+    });
     const QList<QWidget*> ordem{
         edtCNPJ,         edtIE,       edtNome,      edtLogradouro,  edtNumero,
         edtComplemento,  edtBairro,   edtMunicipio, edtUF,          edtCep,
@@ -229,9 +233,15 @@ void TfrmEmp::Mostra(const DadosEmpresa& d) {
     edtSerieNFCe->setText(d.serieNFCe);
 }
 
+void TfrmEmp::PropoeRegimeContribuicoes() {
+    cboRegimeContribuicoes->setItemIndex(PropoeRegimeCumulativo(DadosDaTela().regime) ? 1 : 0);
+}
+
 void TfrmEmp::MostraRegimeContribuicoes() {
     regimeLido_ = RegimeContribuicoesDoAno(HojeEmpresa().year());
     cboRegimeContribuicoes->setItemIndex(regimeLido_.cumulativo ? 1 : 0);
+    // None kept yet: the one the income-tax regime shown calls for.
+    if (regimeLido_.desde == 0) PropoeRegimeContribuicoes();
     edtRegimeDesde->setText(regimeLido_.desde > 0 ? QString::number(regimeLido_.desde) : QString());
 }
 

@@ -220,6 +220,39 @@ TEST_F(TelaEmpresa, LucroPresumidoSoNoRegimeCumulativo) {
     }
 }
 
+// The screen proposes the PIS/COFINS regime the income-tax regime calls for: a "lucro presumido" shown or
+// chosen with "NÃO CUMULATIVO" was offered a save the screen then refused (Lei 10.637/2002 art. 8º II, Lei
+// 10.833/2003 art. 10 II); a regime kept for the year is shown as kept.
+TEST_F(TelaEmpresa, RegimeDoPisCofinsPropostoPeloRegimeDoLucro) {
+    const RegimeContribuicoesTeste antes;
+    const struct {
+        const char* gravado;   // REAL_PRESUMIDO
+        const char* guardados; // the regime rows; empty: none kept yet
+        int escolhido;         // the income-tax regime chosen in the edit: -1 none, 0 presumido, 1 real
+        const char* mostrado;
+    } casos[] = {
+        {"P", "", -1, "CUMULATIVO"},       {"R", "", -1, "NÃO CUMULATIVO"},
+        {"R", "", 0, "CUMULATIVO"},        {"P", "", 1, "NÃO CUMULATIVO"},
+        {"R", "2002:N", 0, "CUMULATIVO"},  {"P", "2002:S", 1, "NÃO CUMULATIVO"},
+        {"R", "2002:S", -1, "CUMULATIVO"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.gravado) + " " + c.guardados + " " + std::to_string(c.escolhido));
+        ExecutaTeste(QStringLiteral("update CONFIG set REAL_PRESUMIDO='%1'").arg(QLatin1String(c.gravado)));
+        RegimeContribuicoesTeste::Grava(QString::fromLatin1(c.guardados).split(u',', Qt::SkipEmptyParts));
+        TfrmEmp tela;
+        tela.cmdAlterarClick();
+        if (c.escolhido >= 0) tela.cboRegime->setItemIndex(c.escolhido);
+        EXPECT_EQ(tela.cboRegimeContribuicoes->Text(), QString::fromUtf8(c.mostrado));
+    }
+    // Viewing only: what is kept is shown, nothing proposed over it.
+    RegimeContribuicoesTeste::Grava({QStringLiteral("2002:N")});
+    ExecutaTeste("update CONFIG set REAL_PRESUMIDO='R'");
+    TfrmEmp tela;
+    tela.cboRegime->setItemIndex(0);
+    EXPECT_EQ(tela.cboRegimeContribuicoes->Text(), QStringLiteral("NÃO CUMULATIVO"));
+}
+
 TEST_F(TelaEmpresa, TelaMostraOCNPJDaSessaoENaoOdaColuna) {
     ExecutaTeste("update CONFIG set PRO_CNPJ='00000000000000'");
     TfrmEmp tela;
