@@ -178,11 +178,28 @@ TfrmEmp::TfrmEmp(QWidget* pai) : QDialog(pai) {
     connect(cboRegime->subCombo(), &QComboBox::currentIndexChanged, this, [this] {
         if (edicao_) PropoeRegimeContribuicoes();
     });
-    const QList<QWidget*> ordem{
-        edtCNPJ,         edtIE,       edtNome,      edtLogradouro,  edtNumero,
-        edtComplemento,  edtBairro,   edtMunicipio, edtUF,          edtCep,
-        edtContato,      edtTelefone, edtFax,       edtDiferimento, cboRegime->subCombo(),
-        edtCodigoFiscal, edtSerieNFe, edtFilial,    edtSerieNFCe};
+    // The city's combo, not its line: the line hands its focus to the combo, and Tab skipped it.
+    const QList<QWidget*> ordem{edtCNPJ,
+                                edtIE,
+                                edtNome,
+                                edtLogradouro,
+                                edtNumero,
+                                edtComplemento,
+                                edtBairro,
+                                cboMunicipio,
+                                edtUF,
+                                edtCep,
+                                edtContato,
+                                edtTelefone,
+                                edtFax,
+                                edtDiferimento,
+                                cboRegime->subCombo(),
+                                edtCodigoFiscal,
+                                cboRegimeContribuicoes->subCombo(),
+                                edtRegimeDesde,
+                                edtSerieNFe,
+                                edtFilial,
+                                edtSerieNFCe};
     for (int i = 1; i < ordem.size(); ++i)
         setTabOrder(ordem[i - 1], ordem[i]);
     resize(760, sizeHint().height());

@@ -599,6 +599,45 @@ TEST_F(TelaEmpresa, CamposNumericosRecusamLetrasEEnterPassaAoProximo) {
     EXPECT_EQ(tela.edtNome->text(), "É");
 }
 
+// Tab walks every field in the order they stand, the city's list too (it was skipped from "Bairro" to "UF").
+TEST_F(TelaEmpresa, TabPassaPorTodosOsCamposNaOrdem) {
+    TfrmEmp tela;
+    tela.show();
+    tela.activateWindow();
+    tela.cmdAlterarClick();
+    const QList<QWidget*> ordem{tela.edtNome,
+                                tela.edtLogradouro,
+                                tela.edtNumero,
+                                tela.edtComplemento,
+                                tela.edtBairro,
+                                tela.cboMunicipio,
+                                tela.edtUF,
+                                tela.edtCep,
+                                tela.edtContato,
+                                tela.edtTelefone,
+                                tela.edtFax,
+                                tela.edtDiferimento,
+                                tela.cboRegime->subCombo(),
+                                tela.edtCodigoFiscal,
+                                tela.cboRegimeContribuicoes->subCombo(),
+                                tela.edtRegimeDesde,
+                                tela.edtSerieNFe,
+                                tela.edtFilial,
+                                tela.edtSerieNFCe};
+    tela.edtNome->setFocus();
+    for (int i = 1; i < ordem.size(); ++i) {
+        QWidget* foco = tela.focusWidget();
+        ASSERT_NE(foco, nullptr);
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(foco, &tab);
+        QWidget* agora = tela.focusWidget();
+        // the city's line and its combo are one field
+        if (agora == tela.edtMunicipio) agora = tela.cboMunicipio;
+        EXPECT_EQ(agora, ordem[i]) << "after " << ordem[i - 1]->objectName().toStdString() << " came "
+                                   << (agora ? agora->objectName().toStdString() : "none");
+    }
+}
+
 TEST_F(TelaEmpresa, InscricaoInvalidaAbreEmReparoMesmoPelaArvore) {
     ExecutaTeste("update CONFIG set PRO_IE='279018348'");
     TfrmEmp tela;
