@@ -352,6 +352,10 @@ void TfrmEstoque::cmdPClick() {
 void TfrmEstoque::cmdNovo1Click() {
     if (!PodeCadastrar()) return;
     LimpaCampos();
+    // The coupon's tax code, the PIS/COFINS situation and the other choices of the product shown before
+    // were kept into the new one.
+    for (auto& [combo, indice] : escolhasIniciais_)
+        combo->setCurrentIndex(indice);
     Desabilita(false);
     acao = u'I';
     edtCodigo->setFocus();

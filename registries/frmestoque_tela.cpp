@@ -52,6 +52,8 @@ TfrmEstoque::TfrmEstoque(QWidget* pai) : QDialog(pai) {
     MontaTela();
     Liga();
     ExecutaProtegido([this] { FormCreate(); });
+    for (auto& [painel, combo] : paineis_)
+        if (auto* c = qobject_cast<QComboBox*>(combo)) escolhasIniciais_.emplace_back(c, c->currentIndex());
 }
 
 TfrmEstoque::~TfrmEstoque() = default;

@@ -710,6 +710,30 @@ TEST_F(Produtos, CadastroNaHoraDevolveOCodigoOuVazio) {
     EXPECT_EQ(Contagem("select count(*) from materiais where mat_id='NH-2'"), 0);
 }
 
+// "Inserir" after a product was shown starts from the screen as opened: the coupon's tax code, the
+// PIS/COFINS situation and the other choices of the product shown were kept into the new one until saved.
+TEST_F(Produtos, NovoProdutoNaoHerdaAsEscolhasDoMostrado) {
+    const auto combos = [](TfrmEstoque& f) {
+        return QList<QComboBox*>{f.cboST, f.cboPisCofins, f.cboSoftware, f.cboPPB, f.cboLP, f.cboFundo};
+    };
+    QList<int> iniciais;
+    {
+        auto aberta = NovaTela("CUPOM-0");
+        for (QComboBox* c : combos(*aberta))
+            iniciais << c->currentIndex();
+    }
+    auto f = NovaTela("CUPOM-1");
+    f->cboST->setCurrentIndex(5);
+    f->cboPPB->setCurrentIndex(0);
+    f->cmdOk1Click();
+    ASSERT_EQ(f->acao, u'C');
+    EXPECT_EQ(Coluna("CUPOM-1", "mat_st_cf").toString(), CodigoST_CF(5));
+    f->cmdNovo1Click();
+    ASSERT_EQ(f->acao, u'I');
+    for (int i = 0; i < iniciais.size(); ++i)
+        EXPECT_EQ(combos(*f)[i]->currentIndex(), iniciais[i]) << combos(*f)[i]->objectName().toStdString();
+}
+
 TEST_F(Produtos, SemDireitoNaoInsere) {
     Direitos.fill(u'N');
     TfrmEstoque f;
