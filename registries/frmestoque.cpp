@@ -888,11 +888,23 @@ void TfrmEstoque::cboNSChange() {
 
 void TfrmEstoque::edtNCMChange() {
     const QString digitos = SoNumeros(edtNCM->text());
-    if (digitos.size() == 8)
-        edtDescNcm->setText(Bdfb->Select_Campo(QStringLiteral("NCM_DESCRICAO"), QStringLiteral("NCM"),
-                                               QStringLiteral("NCM_ID"), digitos.toInt()));
-    else
+    if (digitos.size() != 8) {
         edtDescNcm->clear();
+        return;
+    }
+    // The list loaded from the TIPI keeps codes and rates only: the short description, else the TIPI's,
+    // else what the list says of the code, so the field never stands empty with a code typed.
+    const TNQuery q(QStringLiteral("select NCM_DESCRICAO,NCM_DESCRICAOTIPI from NCM where NCM_ID=") +
+                    QString::number(digitos.toInt()));
+    if (q.Eof()) {
+        edtDescNcm->setText(QStringLiteral("(NCM fora da lista da TIPI: confira o código)"));
+        return;
+    }
+    QString descricao = q.FieldByName(QStringLiteral("NCM_DESCRICAO")).AsString().trimmed();
+    if (descricao.isEmpty())
+        descricao = q.FieldByName(QStringLiteral("NCM_DESCRICAOTIPI")).AsString().trimmed();
+    edtDescNcm->setText(
+        descricao.isEmpty() ? QStringLiteral("(NCM da lista da TIPI, sem descrição cadastrada)") : descricao);
 }
 
 void TfrmEstoque::cmdUClick() {

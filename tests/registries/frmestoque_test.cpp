@@ -734,6 +734,35 @@ TEST_F(Produtos, NovoProdutoNaoHerdaAsEscolhasDoMostrado) {
         EXPECT_EQ(combos(*f)[i]->currentIndex(), iniciais[i]) << combos(*f)[i]->objectName().toStdString();
 }
 
+// "Descrição NCM" says what the NCM list knows of the code typed: the list loaded from the TIPI holds codes
+// and rates only, and the field stood empty for every code.
+TEST_F(Produtos, DescricaoDoNcmNuncaFicaVaziaComCodigoDigitado) {
+    Executa("update or insert into ncm(ncm_id,ncm_descricao,ncm_descricaotipi)values(94036000,'MOVEIS DE "
+            "MADEIRA',null)matching(ncm_id)");
+    Executa(
+        "update or insert into ncm(ncm_id,ncm_descricao,ncm_descricaotipi)values(94032000,null,'Moveis de "
+        "metal')matching(ncm_id)");
+    Executa("update or insert into ncm(ncm_id,ncm_descricao,ncm_descricaotipi)values(19059090,null,null)"
+            "matching(ncm_id)");
+    Executa("delete from ncm where ncm_id=99999999");
+    const struct {
+        const char* ncm;
+        const char* descricao;
+    } casos[] = {
+        {"9403.60.00", "MOVEIS DE MADEIRA"},
+        {"9403.20.00", "Moveis de metal"},
+        {"1905.90.90", "(NCM da lista da TIPI, sem descrição cadastrada)"},
+        {"9999.99.99", "(NCM fora da lista da TIPI: confira o código)"},
+        {"9403.6", ""},
+    };
+    TfrmEstoque f;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.ncm);
+        f.edtNCM->setText(QString::fromLatin1(c.ncm));
+        EXPECT_EQ(f.edtDescNcm->text(), QString::fromUtf8(c.descricao));
+    }
+}
+
 TEST_F(Produtos, SemDireitoNaoInsere) {
     Direitos.fill(u'N');
     TfrmEstoque f;
