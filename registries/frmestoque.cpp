@@ -896,15 +896,16 @@ void TfrmEstoque::edtNCMChange() {
     // else what the list says of the code, so the field never stands empty with a code typed.
     const TNQuery q(QStringLiteral("select NCM_DESCRICAO,NCM_DESCRICAOTIPI from NCM where NCM_ID=") +
                     QString::number(digitos.toInt()));
-    if (q.Eof()) {
-        edtDescNcm->setText(QStringLiteral("(NCM fora da lista da TIPI: confira o código)"));
-        return;
+    QString descricao = QStringLiteral("(fora da lista da TIPI: confira o código)");
+    if (!q.Eof()) {
+        descricao = q.FieldByName(QStringLiteral("NCM_DESCRICAO")).AsString().trimmed();
+        if (descricao.isEmpty())
+            descricao = q.FieldByName(QStringLiteral("NCM_DESCRICAOTIPI")).AsString().trimmed();
+        if (descricao.isEmpty()) descricao = QStringLiteral("(sem descrição cadastrada)");
     }
-    QString descricao = q.FieldByName(QStringLiteral("NCM_DESCRICAO")).AsString().trimmed();
-    if (descricao.isEmpty())
-        descricao = q.FieldByName(QStringLiteral("NCM_DESCRICAOTIPI")).AsString().trimmed();
-    edtDescNcm->setText(
-        descricao.isEmpty() ? QStringLiteral("(NCM da lista da TIPI, sem descrição cadastrada)") : descricao);
+    edtDescNcm->setText(descricao);
+    // its start shown, not its end
+    edtDescNcm->setCursorPosition(0);
 }
 
 void TfrmEstoque::cmdUClick() {

@@ -751,8 +751,8 @@ TEST_F(Produtos, DescricaoDoNcmNuncaFicaVaziaComCodigoDigitado) {
     } casos[] = {
         {"9403.60.00", "MOVEIS DE MADEIRA"},
         {"9403.20.00", "Moveis de metal"},
-        {"1905.90.90", "(NCM da lista da TIPI, sem descrição cadastrada)"},
-        {"9999.99.99", "(NCM fora da lista da TIPI: confira o código)"},
+        {"1905.90.90", "(sem descrição cadastrada)"},
+        {"9999.99.99", "(fora da lista da TIPI: confira o código)"},
         {"9403.6", ""},
     };
     TfrmEstoque f;
@@ -772,20 +772,28 @@ TEST_F(Produtos, SemDireitoNaoInsere) {
 }
 
 TEST_F(Produtos, TelaDoCadastroDesenhada) {
+    // ZORB_TESTES_TELAS keeps the pictures to be looked at
+    const auto Pasta = [] {
+        const QString pasta = qEnvironmentVariable("ZORB_TESTES_TELAS");
+        return pasta.isEmpty() ? QDir::temp() : QDir(pasta);
+    };
     Cadastra("TELA-1");
     TfrmEstoque f;
     f.show();
     QApplication::processEvents();
+    EXPECT_TRUE(f.grab().save(Pasta().filePath("frmestoque_aberta.png")));
+    // opened, with no product shown, the title stays at the top (it stood mid-window, the room above it)
+    EXPECT_EQ(f.frmTopo->y(), 0);
     f.Mat_Consulta = "TELA-1";
     f.cmdConsClick();
     QApplication::processEvents();
-    EXPECT_TRUE(f.grab().save(QDir::temp().filePath("frmestoque_consulta.png")));
+    EXPECT_TRUE(f.grab().save(Pasta().filePath("frmestoque_consulta.png")));
     f.cmdModificar1Click();
     QApplication::processEvents();
-    EXPECT_TRUE(f.grab().save(QDir::temp().filePath("frmestoque_pag1.png")));
+    EXPECT_TRUE(f.grab().save(Pasta().filePath("frmestoque_pag1.png")));
     f.pg->setCurrentIndex(1);
     QApplication::processEvents();
-    EXPECT_TRUE(f.grab().save(QDir::temp().filePath("frmestoque_pag2.png")));
+    EXPECT_TRUE(f.grab().save(Pasta().filePath("frmestoque_pag2.png")));
     f.cmdC1Click();
 }
 
