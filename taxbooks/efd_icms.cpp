@@ -204,7 +204,7 @@ void GeraSpedFiscal(TfrmAF& form) {
         AvisaArquivoNaoGravado(arquivo);
         return;
     }
-    NotasSpedFiscal(e, [&form](int feitas) { form.setWindowTitle(QString::number(feitas)); });
+    NotasSpedFiscal(e, [&form](int feitas) { form.setWindowTitle(TituloProgressoAF(form.op, feitas)); });
     // before block 0: their items go to 0200
     ExportacoesSpedFiscal(e);
     Etapa(EtapasFormSpedFiscal().BlocoD, e);
