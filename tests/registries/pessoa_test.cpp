@@ -370,6 +370,10 @@ TEST_F(RegistroPessoas, NascimentoNaoInformadoFicaEmBranco) {
     f.edtInsertCpfCnpj->setText(CpfLivre);
     ASSERT_EQ(f.acao, u'I');
     EXPECT_EQ(f.cboDT_ABER->date(), TfrmPessoa::SemNascimento);
+    if (const QString pasta = qEnvironmentVariable("ZORB_TESTES_TELAS"); !pasta.isEmpty()) {
+        f.show();
+        f.grab().save(pasta + QStringLiteral("/pessoa_nova_fisica.png"));
+    }
     f.edtNome->setText("SEM NASCIMENTO");
     f.cmdOk1Click();
     ASSERT_EQ(f.acao, u'C');

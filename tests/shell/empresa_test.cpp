@@ -244,6 +244,10 @@ TEST_F(TelaEmpresa, RegimeDoPisCofinsPropostoPeloRegimeDoLucro) {
         tela.cmdAlterarClick();
         if (c.escolhido >= 0) tela.cboRegime->setItemIndex(c.escolhido);
         EXPECT_EQ(tela.cboRegimeContribuicoes->Text(), QString::fromUtf8(c.mostrado));
+        if (const QString pasta = qEnvironmentVariable("ZORB_TESTES_TELAS");
+            !pasta.isEmpty() && c.escolhido == 0)
+            tela.grab().save(pasta +
+                             QStringLiteral("/empresa_presumido_%1.png").arg(QLatin1String(c.gravado)));
     }
     // Viewing only: what is kept is shown, nothing proposed over it.
     RegimeContribuicoesTeste::Grava({QStringLiteral("2002:N")});
