@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QLineEdit>
 
@@ -24,7 +25,26 @@ QDateTime Meianoite(const QDate& data) {
     return QDateTime(data, QTime(0, 0));
 }
 
+// Qt's icons with the types in Portuguese.
+class TiposEmPortugues : public QFileIconProvider {
+public:
+    QString type(const QFileInfo& arquivo) const override { return TipoArquivoEmPortugues(arquivo); }
+};
+
+// Both file dialogs show their type column through it; kept for the program's life.
+void PoeTiposEmPortugues(QFileDialog& f) {
+    static auto* tipos = new TiposEmPortugues;
+    f.setIconProvider(tipos);
+}
+
 } // namespace
+
+QString TipoArquivoEmPortugues(const QFileInfo& arquivo) {
+    if (arquivo.isRoot()) return QStringLiteral("Unidade");
+    if (arquivo.isDir()) return QStringLiteral("Pasta");
+    const QString extensao = arquivo.suffix();
+    return extensao.isEmpty() ? QStringLiteral("Arquivo") : QStringLiteral("Arquivo ") + extensao.toUpper();
+}
 
 QString FiltroArquivoQt(const QString& texto) {
     // "Arquivo XML|*.xml", as the system writes a filter, is "Arquivo XML (*.xml)" to Qt.
@@ -154,6 +174,7 @@ RespostaDialogo ProvedorDialogosQt::Mostra(const PedidoDialogo& p) {
         QFileDialog f(pai, TituloEscolhaArquivo(p.texto), p.textoInicial, filtro);
         // Qt's own dialog speaks the program's language; the desktop's may not.
         f.setOption(QFileDialog::DontUseNativeDialog);
+        PoeTiposEmPortugues(f);
         f.setFileMode(QFileDialog::ExistingFile);
         r.confirmado = f.exec() == QDialog::Accepted && !f.selectedFiles().isEmpty();
         if (r.confirmado) r.texto = f.selectedFiles().constFirst();
@@ -163,6 +184,7 @@ RespostaDialogo ProvedorDialogosQt::Mostra(const PedidoDialogo& p) {
         const QString filtro = FiltroArquivoQt(p.texto);
         QFileDialog f(pai, QString(), QString(), filtro.isEmpty() ? p.texto : filtro);
         f.setOption(QFileDialog::DontUseNativeDialog);
+        PoeTiposEmPortugues(f);
         f.setAcceptMode(QFileDialog::AcceptSave);
         f.setFileMode(QFileDialog::AnyFile);
         f.setDefaultSuffix(p.extensao);

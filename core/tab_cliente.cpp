@@ -178,7 +178,8 @@ void Insere(const Pessoa& p) {
         Numero(IdUsuario),
         Numero(IdUsuario),
         DataSQL(p.dtCad),
-        DataSQL(p.dtAber),
+        // a birth date not given is none
+        p.dtAber.isValid() ? DataSQL(p.dtAber) : QStringLiteral("NULL"),
         // A new person is active whatever the screen sent.
         TextoSQL(QStringLiteral("S")),
         QStringLiteral("1"),
@@ -232,10 +233,15 @@ public:
             Acrescenta(coluna, NumeroSQL(novo), ComoNumero(guardado), NumeroSQL(novo));
     }
     // Only the date counts.
+    // An invalid date is stored as NULL.
     void Data(const QString& coluna, const QDateTime& novo) {
-        const QDateTime antes = linha_.FieldByName(coluna).AsDateTime();
-        if (DataSQL(antes) != DataSQL(novo))
-            Acrescenta(coluna, DataSQL(novo), FormataData(antes.date()), FormataData(novo.date()));
+        const TCampo campo = linha_.FieldByName(coluna);
+        const QString antes = campo.IsNull() ? QString() : DataSQL(campo.AsDateTime());
+        const QString depois = novo.isValid() ? DataSQL(novo) : QString();
+        if (antes != depois)
+            Acrescenta(coluna, novo.isValid() ? depois : QStringLiteral("NULL"),
+                       campo.IsNull() ? QStringLiteral("(vazio)") : FormataData(campo.AsDateTime().date()),
+                       novo.isValid() ? FormataData(novo.date()) : QStringLiteral("(vazio)"));
     }
     void Pais(const QString& novo) {
         const QString antes = SemBrancosDireita(linha_.FieldByName(QStringLiteral("P_PAIS")).AsString());

@@ -108,8 +108,9 @@ void TModNotaClass::MontaIde(const NotaXML& n, const QString& cMunFG, QStringLis
     Tag(stl, QStringLiteral("indFinal"), n.ConsumidorFinal() ? QStringLiteral("1") : QStringLiteral("0"));
     const int indPres = n.IndicadorPresenca();
     Tag(stl, QStringLiteral("indPres"), QString::number(indPres));
-    // NT 2020.006 B25c-10: stated for a sale away from the shop, 1 when a third party's platform took it
-    if (indPres == 2)
+    // NT 2020.006 B25c-10/B25c-20 (rejections 434, 435): stated for a sale away from the shop (indPres 2, 3,
+    // 4, 9) and only then, 1 when a third party's platform took it
+    if (indPres == 2 || indPres == 9)
         Tag(stl, QStringLiteral("indIntermed"),
             n.pedidoMarketplace ? QStringLiteral("1") : QStringLiteral("0"));
     Tag(stl, QStringLiteral("procEmi"), QStringLiteral("0"));
@@ -148,6 +149,12 @@ int NotaXML::IdDestino() const {
 int NotaXML::IndicadorPresenca() const {
     if (finNFe == 2 || finNFe == 3) return 0;
     if (modelo != 65 && Saida() && (pedidoWeb || pedidoMarketplace)) return 2;
+    // indPres is "the buyer's presence at the establishment at the time of the operation" (MOC B25b). A
+    // consumer of another state buying at the counter makes an internal operation (CFOP 5, idDest 1: NT
+    // 2015.003's exception to rejection 773 for the presential sale to a final consumer); so an interstate
+    // sale to a consumer, the goods sent to its state, was made without the buyer there: 9, "não presencial,
+    // outros", the channel (telephone, mail) unknown to the note.
+    if (modelo != 65 && Saida() && IdDestino() == 2 && ConsumidorFinal()) return 9;
     return 1;
 }
 

@@ -88,7 +88,8 @@ struct NotaXML {
     // idDest by the CFOP's first digit: 1 internal, 2 interstate, 3 abroad.
     int IdDestino() const;
     // indPres (NT 2020.006): 0 for a complement or an adjustment, 2 for an order taken on the internet (the
-    // company's web system or a marketplace) on an NF-e, else 1.
+    // company's web system or a marketplace) on an NF-e, 9 for another interstate sale to a final consumer
+    // (the buyer was not at the counter), else 1.
     int IndicadorPresenca() const;
 };
 

@@ -515,9 +515,10 @@ void TfrmNotaS::MontaMenus() {
 
     for (const char* c :
          {"Venda NFC-e", "Definir dados de transporte",
-          "Definir ítem a ser produzido com materiais desta nota", "Upload NFe Webvesko - Data",
-          "Apaga arquivos FTP ZORB", "Retorno de Envio para Exposição", "Envio para Exposição",
-          "Venda Mercadoria Remetida em Consignação"})
+          "Definir ítem a ser produzido com materiais desta nota", "Gerar Retorno WebVesko",
+          "Gerar Retorno WebVesko - Marketplace", "Upload NFe Webvesko - NF Selecionada",
+          "Upload NFe Webvesko - Data", "Apaga arquivos FTP ZORB", "Retorno de Envio para Exposição",
+          "Envio para Exposição", "Venda Mercadoria Remetida em Consignação"})
         Mostra(QString::fromUtf8(c), false);
 
     mnuRes = new QMenu(this);
@@ -561,10 +562,13 @@ void TfrmNotaS::FormCreate() {
         cbo->setCurrentIndex(int(TipoListaNotas::Notas));
         cboChange(cbo);
     }
-    if (isencao_pc::GrupoVesko()) {
-        Mostra(QStringLiteral("Definir ítem a ser produzido com materiais desta nota"), true);
-        Mostra(QStringLiteral("Upload NFe Webvesko - Data"), true);
-    }
+    // The web order system's items only for the group that uses it: offered to every company, they ran
+    // against a system the company has no account in.
+    if (isencao_pc::GrupoVesko())
+        for (const char* c : {"Definir ítem a ser produzido com materiais desta nota",
+                              "Gerar Retorno WebVesko", "Gerar Retorno WebVesko - Marketplace",
+                              "Upload NFe Webvesko - NF Selecionada", "Upload NFe Webvesko - Data"})
+            Mostra(QString::fromUtf8(c), true);
     HABILITA_NFCE = Bdfb->SelectUmValor(QStringLiteral("select HABILITA_NFCE from config")).trimmed();
     CaixaDaEstacao();
     if (ModoDesenvolvedor) {

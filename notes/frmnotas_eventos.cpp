@@ -157,15 +157,6 @@ void TfrmNotaS::CancelarNotaFiscal(int not_id) {
                            "confirmar esta operação?"),
             FocoNao))
         return;
-    QString obs = n.obs;
-    if (!PedeTexto(QStringLiteral("Observações:"), obs)) return;
-    obs = obs.trimmed();
-    // the note's column holds 100 characters: refused here, before the authority cancels anything
-    if (obs.size() > TamanhoObservacaoNota) {
-        MostraMensagem(
-            QStringLiteral("A observação deve ter no máximo %1 caracteres.").arg(TamanhoObservacaoNota));
-        return;
-    }
     if (!n.desfeita && !NotaS::ChecaSaldoNota(not_id, true)) return;
     if (!n.desfeita && n.cfop < 5000 && NotaS::ChecaNSForaEstoque(not_id)) {
         MostraMensagem(
@@ -181,6 +172,16 @@ void TfrmNotaS::CancelarNotaFiscal(int not_id) {
         if (!PedeJustificativa(inutiliza ? Justificativa::Inutilizacao : Justificativa::Cancelamento,
                                justificativa))
             return;
+    // The note's own observation after the reason the authority is sent: asked first, it read as the reason.
+    QString obs = n.obs;
+    if (!PedeTexto(QStringLiteral("Observações:"), obs)) return;
+    obs = obs.trimmed();
+    // the note's column holds 100 characters: refused here, before the authority cancels anything
+    if (obs.size() > TamanhoObservacaoNota) {
+        MostraMensagem(
+            QStringLiteral("A observação deve ter no máximo %1 caracteres.").arg(TamanhoObservacaoNota));
+        return;
+    }
 
     if (codigo == SituacaoNFe::Autorizada) {
         if (!TModNotaEventos::CancelaNFE3(not_id, justificativa)) {

@@ -322,8 +322,11 @@ int TfrmNotaS::ImportaXMLNFe(int operacao, const QString& arquivoDado, int not_i
         // items').
         const bool ipiComoDespesa = InterruptorDaEmpresa("RegraIpiComoDespesa");
         if (codigos.size() != n.itens.size()) {
-            MostraMensagem(QStringLiteral("Numero de ítens diferentes na NFe e no Pedido.\r") +
-                           QString::number(n.itens.size()) + u'\r' + QString::number(codigos.size()));
+            // each count named: two bare numbers left the user guessing which was which
+            MostraMensagem(QStringLiteral("Numero de ítens diferentes na NFe e no Pedido.\rÍtens da NFe: %1\r"
+                                          "Ítens do pedido: %2")
+                               .arg(n.itens.size())
+                               .arg(codigos.size()));
             if (InterruptorDaEmpresa("RegraCodigosFornecedor") &&
                 PerguntaSN(QStringLiteral("Deseja usar códigos do fornecedor?"), FocoNao)) {
                 codigosDoFornecedor();

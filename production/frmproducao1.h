@@ -58,6 +58,8 @@ public:
     // The mouse over the lot grid or over the lines.
     void MouseSobreLotes();
     void MouseSobreItens();
+    // The lot buttons always, the line buttons while the view lets lines change.
+    void MostraPaineis(VisaoLotes visao);
 
     VisaoLotes Visao() const;
     // Chooses the view without running its click.

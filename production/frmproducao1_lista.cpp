@@ -130,6 +130,7 @@ void TfrmProducao1::ConfiguraVisao(VisaoLotes visao) {
     cmdCancelar_Apagar->setVisible(confirmados);
     Mostra(QStringLiteral("Substituir Número de Série Ítem (mesmo material)"), confirmados);
     if (confirmados && !CboVComFoco()) DataCboV(DataHoraServidor.date().addDays(-DiasConfirmados));
+    MostraPaineis(visao);
 }
 
 void TfrmProducao1::ColunasLotes() {
@@ -275,16 +276,20 @@ void TfrmProducao1::LocalizarLotepeloNumero1Click() {
         MostraMensagem(QStringLiteral("Lote não encontrado."));
 }
 
-void TfrmProducao1::MouseSobreLotes() {
+void TfrmProducao1::MostraPaineis(VisaoLotes v) {
+    // Both panels stay while the view allows them: following the pointer, the lot buttons vanished over
+    // the lines and the line buttons until a line was reached.
     pan1->show();
-    pan->hide();
-}
-
-void TfrmProducao1::MouseSobreItens() {
-    pan1->hide();
-    const VisaoLotes v = Visao();
     pan->setVisible(
         v == VisaoLotes::ComPendencia || v == VisaoLotes::Reservados ||
         (v == VisaoLotes::Confirmados && InterruptorEmpresa(InterruptorItensLoteConfirmado, CNPJEmpresa)));
+}
+
+void TfrmProducao1::MouseSobreLotes() {
+    MostraPaineis(Visao());
+}
+
+void TfrmProducao1::MouseSobreItens() {
+    MostraPaineis(Visao());
     if (!itensCarregados_) CarregaItens();
 }

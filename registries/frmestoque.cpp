@@ -352,6 +352,10 @@ void TfrmEstoque::cmdPClick() {
 void TfrmEstoque::cmdNovo1Click() {
     if (!PodeCadastrar()) return;
     LimpaCampos();
+    // The coupon's tax code, the PIS/COFINS situation and the other choices of the product shown before
+    // were kept into the new one.
+    for (auto& [combo, indice] : escolhasIniciais_)
+        combo->setCurrentIndex(indice);
     Desabilita(false);
     acao = u'I';
     edtCodigo->setFocus();
@@ -884,11 +888,24 @@ void TfrmEstoque::cboNSChange() {
 
 void TfrmEstoque::edtNCMChange() {
     const QString digitos = SoNumeros(edtNCM->text());
-    if (digitos.size() == 8)
-        edtDescNcm->setText(Bdfb->Select_Campo(QStringLiteral("NCM_DESCRICAO"), QStringLiteral("NCM"),
-                                               QStringLiteral("NCM_ID"), digitos.toInt()));
-    else
+    if (digitos.size() != 8) {
         edtDescNcm->clear();
+        return;
+    }
+    // The list loaded from the TIPI keeps codes and rates only: the short description, else the TIPI's,
+    // else what the list says of the code, so the field never stands empty with a code typed.
+    const TNQuery q(QStringLiteral("select NCM_DESCRICAO,NCM_DESCRICAOTIPI from NCM where NCM_ID=") +
+                    QString::number(digitos.toInt()));
+    QString descricao = QStringLiteral("(fora da lista da TIPI: confira o código)");
+    if (!q.Eof()) {
+        descricao = q.FieldByName(QStringLiteral("NCM_DESCRICAO")).AsString().trimmed();
+        if (descricao.isEmpty())
+            descricao = q.FieldByName(QStringLiteral("NCM_DESCRICAOTIPI")).AsString().trimmed();
+        if (descricao.isEmpty()) descricao = QStringLiteral("(sem descrição cadastrada)");
+    }
+    edtDescNcm->setText(descricao);
+    // its start shown, not its end
+    edtDescNcm->setCursorPosition(0);
 }
 
 void TfrmEstoque::cmdUClick() {

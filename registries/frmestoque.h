@@ -279,4 +279,7 @@ private:
     bool ativado_ = false;
     // Combo boxes with the panels that enable them.
     std::vector<std::pair<QWidget*, QWidget*>> paineis_;
+    // Each of those combos' choice on the screen as opened: a new product starts from it, not from the
+    // product shown before.
+    std::vector<std::pair<QComboBox*, int>> escolhasIniciais_;
 };

@@ -52,6 +52,8 @@ TfrmEstoque::TfrmEstoque(QWidget* pai) : QDialog(pai) {
     MontaTela();
     Liga();
     ExecutaProtegido([this] { FormCreate(); });
+    for (auto& [painel, combo] : paineis_)
+        if (auto* c = qobject_cast<QComboBox*>(combo)) escolhasIniciais_.emplace_back(c, c->currentIndex());
 }
 
 TfrmEstoque::~TfrmEstoque() = default;
@@ -346,6 +348,8 @@ void TfrmEstoque::MontaTela() {
     tudo->addWidget(frmTopo);
     tudo->addLayout(acima);
     tudo->addWidget(panForm1, 1);
+    // While the form is hidden the room goes below the buttons: the title stays at the top.
+    tudo->addStretch(0);
     tudo->addLayout(abaixo);
     setFixedSize(820, 560);
 

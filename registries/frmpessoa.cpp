@@ -229,6 +229,9 @@ void TfrmPessoa::MontaTela() {
     panDT_ABER = new QWidget(p);
     panDT_ABER->setObjectName(QStringLiteral("panDT_ABER"));
     cboDT_ABER = Data(panDT_ABER, "cboDT_ABER");
+    // A birth date not known is shown blank: its lowest date stands for none.
+    cboDT_ABER->setMinimumDate(SemNascimento);
+    cboDT_ABER->setSpecialValueText(QStringLiteral(" "));
     (new QHBoxLayout(panDT_ABER))->setContentsMargins(0, 0, 0, 0);
     panDT_ABER->layout()->addWidget(cboDT_ABER);
 
@@ -585,7 +588,8 @@ void TfrmPessoa::LimpaCampos() {
     labUsuC->clear();
     labUsuA->clear();
     cboDT_CAD->setDate(DataHoraServidor.date().isValid() ? DataHoraServidor.date() : HojeEmpresa());
-    cboDT_ABER->setDate(cboDT_CAD->date());
+    // The person's birth date is asked, never assumed to be today.
+    cboDT_ABER->setDate(SemNascimento);
     for (QPushButton* b : {cmdA, cmdP, cmdOk1, cmdC1})
         b->hide();
 }

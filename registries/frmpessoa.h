@@ -2,6 +2,7 @@
 // The persons registry (CLIENTE): customers, suppliers, carriers and salespeople, Brazilian natural and
 // legal persons and foreign ones. Every write goes through TTab_CLIENTE::Insert_Update; the screen makes
 // its own checks first, in a fixed order, one message each with the focus on the box at fault.
+#include <QDate>
 #include <QDialog>
 #include <QHash>
 #include <QStringList>
@@ -129,6 +130,8 @@ public:
     QLabel* labDT_ABER;
     QWidget* panDT_ABER;
     QDateEdit* cboDT_ABER;
+    // What `cboDT_ABER` holds, shown blank, while no birth date is known.
+    static inline const QDate SemNascimento{1900, 1, 1};
     QWidget* panDT_CAD;
     QDateEdit* cboDT_CAD;
     QLabel* labUsuC;

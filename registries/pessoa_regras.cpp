@@ -240,7 +240,7 @@ bool TfrmPessoa::CarregaPessoa() {
     const QDateTime cadastro = q.FieldByName(QStringLiteral("P_DT_CAD")).AsDateTime();
     const QDateTime abertura = q.FieldByName(QStringLiteral("P_DT_ABER")).AsDateTime();
     if (cadastro.isValid()) cboDT_CAD->setDate(cadastro.date());
-    if (abertura.isValid()) cboDT_ABER->setDate(abertura.date());
+    cboDT_ABER->setDate(abertura.isValid() ? abertura.date() : SemNascimento);
 
     const QString cliFor = texto("P_CLI_FOR");
     cboCF->setItemIndex(cliFor == u"F" ? 1 : cliFor == u"CF" ? 2 : 0);
@@ -593,7 +593,12 @@ bool TfrmPessoa::GravaPessoa() {
     p.prazo = prazo;
     p.distribuidor = Revendedor() ? u'S' : u'N';
     p.cadastro = Dia(cboDT_CAD->date());
-    p.abertura = Dia(cboDT_ABER->date());
+    // A natural person's birth date not given is kept as none; a legal person's hidden one, as before, the
+    // registration's.
+    const bool semNascimento = cboDT_ABER->date() <= SemNascimento;
+    p.abertura = !semNascimento                       ? Dia(cboDT_ABER->date())
+                 : edtPessoa->text().startsWith(u'F') ? QDateTime()
+                                                      : p.cadastro;
     p.ativo = situacao;
     const int natureza = cboNatRet->ItemIndex();
     const bool natRetMudou = novo || natureza != natRetMostrada_;

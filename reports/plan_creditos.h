@@ -7,7 +7,7 @@
 
 #include <vector>
 
-// "Apuração ICMS Crédito Extemporâneo": asks the period and the file. Stores the ICMS categories of the
+// "Crédito Extemporâneo de ICMS": asks the period and the file. Stores the ICMS categories of the
 // period's exit notes before reading them.
 void PlanCreditoExtemporaneo();
 // Its rows: one per exit item of category 8 (20 cells, the last a note on deferral), an empty row and the

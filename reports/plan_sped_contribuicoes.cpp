@@ -185,7 +185,7 @@ QDate MesConferenciaSpedContrib(int modo, QDate hoje) {
 
 QString NomeArquivoConferenciaSpedContrib(const QString& cnpj, QDate mes) {
     return QStringLiteral("Sped_Contrib_") + cnpj + u'_' + QString::number(mes.year()) + u'_' +
-           QString::number(mes.month()).rightJustified(2, u'0') + QStringLiteral(".xls");
+           QString::number(mes.month()).rightJustified(2, u'0') + QStringLiteral(".html");
 }
 
 const QStringList& CfopsReceitaConfSpedContrib() {
@@ -299,8 +299,11 @@ QString PlanSpedContribuicoes(int modo) {
     QDateTime mes = SomaMeses(-2, DataHoraServidor);
     if (!PedeMesAno(QStringLiteral("\rDetermine o mês:"), mes)) return {};
     const QDate inicio = PrimeiroDiaMes(mes.date());
-    const QString arquivo = EscolheArquivoRelatorio(QStringLiteral("xls"), QStringLiteral("Planilha|*.xls"),
-                                                    NomeArquivoConferenciaSpedContrib(CNPJEmpresa, inicio));
+    // An HTML table, named for what it is: called .xls, the spreadsheet programs warned the file was not
+    // what its name said.
+    const QString arquivo =
+        EscolheArquivoRelatorio(QStringLiteral("html"), QStringLiteral("Página HTML|*.html"),
+                                NomeArquivoConferenciaSpedContrib(CNPJEmpresa, inicio));
     if (arquivo.isEmpty()) return {};
     QStringList linhas;
     try {

@@ -1,7 +1,7 @@
 #pragma once
 // The EFD-Contribuições conference sheet ("Sped Contribuições - Conferência"): a month's PIS and COFINS
 // per CFOP and CST from notes, coupons, service and transport documents and other credits, laid out in
-// blocks with totals per CST, as an HTML table file named .xls. Interactive from the tree; unattended
+// blocks with totals per CST, as an HTML table file (.html). Interactive from the tree; unattended
 // (previous month, or the one before) from the monthly run and F5/F6 of the fiscal-files screen, which
 // save it in the automatic-files folder and upload it.
 //
@@ -53,7 +53,7 @@ QString PlanSpedContribuicoesAutomatica(int modo);
 
 // The first day of the month the unattended modes cover on `hoje` (mode 1 last month, 2 the one before).
 QDate MesConferenciaSpedContrib(int modo, QDate hoje);
-// "Sped_Contrib_<cnpj>_<yyyy>_<mm>.xls".
+// "Sped_Contrib_<cnpj>_<yyyy>_<mm>.html".
 QString NomeArquivoConferenciaSpedContrib(const QString& cnpj, QDate mes);
 
 // The rows and sums of the month, normalised and sorted (everything but the layout). The notes' rows are

@@ -174,11 +174,32 @@ TfrmEmp::TfrmEmp(QWidget* pai) : QDialog(pai) {
     for (QLineEdit* e : corpo->findChildren<QLineEdit*>())
         e->installEventFilter(this);
     cboRegime->subCombo()->installEventFilter(this);
-    const QList<QWidget*> ordem{
-        edtCNPJ,         edtIE,       edtNome,      edtLogradouro,  edtNumero,
-        edtComplemento,  edtBairro,   edtMunicipio, edtUF,          edtCep,
-        edtContato,      edtTelefone, edtFax,       edtDiferimento, cboRegime->subCombo(),
-        edtCodigoFiscal, edtSerieNFe, edtFilial,    edtSerieNFCe};
+    // A change of the income-tax regime proposes its PIS/COFINS regime; the user may still change the latter.
+    connect(cboRegime->subCombo(), &QComboBox::currentIndexChanged, this, [this] {
+        if (edicao_) PropoeRegimeContribuicoes();
+    });
+    // The city's combo, not its line: the line hands its focus to the combo, and Tab skipped it.
+    const QList<QWidget*> ordem{edtCNPJ,
+                                edtIE,
+                                edtNome,
+                                edtLogradouro,
+                                edtNumero,
+                                edtComplemento,
+                                edtBairro,
+                                cboMunicipio,
+                                edtUF,
+                                edtCep,
+                                edtContato,
+                                edtTelefone,
+                                edtFax,
+                                edtDiferimento,
+                                cboRegime->subCombo(),
+                                edtCodigoFiscal,
+                                cboRegimeContribuicoes->subCombo(),
+                                edtRegimeDesde,
+                                edtSerieNFe,
+                                edtFilial,
+                                edtSerieNFCe};
     for (int i = 1; i < ordem.size(); ++i)
         setTabOrder(ordem[i - 1], ordem[i]);
     resize(760, sizeHint().height());
@@ -229,9 +250,15 @@ void TfrmEmp::Mostra(const DadosEmpresa& d) {
     edtSerieNFCe->setText(d.serieNFCe);
 }
 
+void TfrmEmp::PropoeRegimeContribuicoes() {
+    cboRegimeContribuicoes->setItemIndex(PropoeRegimeCumulativo(DadosDaTela().regime) ? 1 : 0);
+}
+
 void TfrmEmp::MostraRegimeContribuicoes() {
     regimeLido_ = RegimeContribuicoesDoAno(HojeEmpresa().year());
     cboRegimeContribuicoes->setItemIndex(regimeLido_.cumulativo ? 1 : 0);
+    // None kept yet: the one the income-tax regime shown calls for.
+    if (regimeLido_.desde == 0) PropoeRegimeContribuicoes();
     edtRegimeDesde->setText(regimeLido_.desde > 0 ? QString::number(regimeLido_.desde) : QString());
 }
 

@@ -75,6 +75,7 @@ protected:
 private:
     void Mostra(const DadosEmpresa& dados);
     void MostraRegimeContribuicoes();
+    void PropoeRegimeContribuicoes();
     // The regime as typed kept when it differs from the one read; false, after the message, when refused.
     bool GravaRegimeDaTela();
     // View mode (false) or edit mode (true); `reparo` also opens the tax id and registration.

@@ -73,6 +73,10 @@ QString FalhaRegimeContribuicoes(QChar regime, bool cumulativo) {
         "nada foi gravado.");
 }
 
+bool PropoeRegimeCumulativo(QChar regime) {
+    return regime == u'P';
+}
+
 FalhaEmpresa ValidaEmpresa(const DadosEmpresa& d) {
     using C = CampoEmpresa;
     // No note of a company of another state could be issued: the state can't be changed here either.

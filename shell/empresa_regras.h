@@ -72,6 +72,10 @@ FalhaEmpresa ValidaEmpresa(const DadosEmpresa& dados);
 // is in the cumulative regime without a choice (Lei 10.637/2002 art. 8º II, Lei 10.833/2003 art. 10 II);
 // empty when `cumulativo` fits, else why, in words.
 QString FalhaRegimeContribuicoes(QChar regime, bool cumulativo);
+// The PIS/COFINS regime the screen proposes for `regime`: the cumulative one for the "lucro presumido" (the
+// same acts), the non-cumulative one, the usual one, for the "lucro real" (Lei 10.637/2002 art. 8º, Lei
+// 10.833/2003 art. 10 list its exceptions).
+bool PropoeRegimeCumulativo(QChar regime);
 
 // A city's name as the city table keeps it: trimmed, without quotes or accents, upper-cased.
 QString NomeCidadeLimpo(const QString& nome);

@@ -210,7 +210,9 @@ std::vector<ItemMenu> TabelaItensMenu(const DadosInstalacao& instalacao) {
         GrupoMenu({0, "Contabilidade...", false, sempre}),
         GrupoMenu({1, "Apuração de Impostos...", false, sempre}),
         Rotina({2, "Apuração ICMS", false, rSai}, "RelApuracaoIcms"),
-        Rotina({2, "Apuração ICMS Crédito Extemporâneo", false, rSai}, "PlanCreditoExtemporaneo"),
+        // Named for the sheet it opens: cut short in the tree as "Apuração ICMS Créd...", it read as the
+        // month's credits, which the "Apuração Sped" screen sums up against E110.
+        Rotina({2, "Crédito Extemporâneo de ICMS", false, rSai}, "PlanCreditoExtemporaneo"),
         Rotina({2, "Partilha do ICMS para a UF de destino", false, rSai}, "PlanPartilhaIcms"),
         Rotina({2, "Relatório de Devolução de Icms ST", false, rSai}, "PlanDevolucaoIcmsSt"),
         Rotina({2, "Relatório Débito Icms Marketplace", false, E(rSai, Grupo)}, "CsvDebitoIcmsMarketplace"),

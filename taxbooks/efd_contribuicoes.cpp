@@ -253,7 +253,7 @@ std::unique_ptr<GravacaoSped> EscreveArquivo(TfrmAF& form, ExecucaoSpedContribui
         AvisaArquivoNaoGravado(arquivo);
         return nullptr;
     }
-    e.progresso = [&form](int feitas) { form.setWindowTitle(QString::number(feitas)); };
+    e.progresso = [&form](int feitas) { form.setWindowTitle(TituloProgressoAF(form.op, feitas)); };
     Etapa(etapas.NotasC, e);
     if (e.interrompido) return nullptr;
     if (!e.cumulativo) Etapa(etapas.BlocoD, e);

@@ -131,8 +131,9 @@ bool RegistrosEmpresa(ExecucaoSpedFiscal& e) {
     if (e.ini > QDate(2019, 12, 31) && e.indAtiv == u"0") {
         QString classe = Campo(cfg, "PRO_CLASS_CONTRIB_IPI").trimmed();
         if (classe.isEmpty()) {
-            const int k =
-                EscolheOpcao(QStringLiteral("Escolha a opção de atualização:"), ClassesIpi, false, 1);
+            const int k = EscolheOpcao(
+                QStringLiteral("Escolha a classificação do estabelecimento industrial (registro 0002):"),
+                ClassesIpi, false, 1);
             if (k < 1) return false;
             classe = ZerosEsquerda(k - 1, 2);
             // Stored only while still empty: another workstation may have chosen one while the list was up.
@@ -203,7 +204,7 @@ void GeraSpedFiscal(TfrmAF& form) {
         AvisaArquivoNaoGravado(arquivo);
         return;
     }
-    NotasSpedFiscal(e, [&form](int feitas) { form.setWindowTitle(QString::number(feitas)); });
+    NotasSpedFiscal(e, [&form](int feitas) { form.setWindowTitle(TituloProgressoAF(form.op, feitas)); });
     // before block 0: their items go to 0200
     ExportacoesSpedFiscal(e);
     Etapa(EtapasFormSpedFiscal().BlocoD, e);

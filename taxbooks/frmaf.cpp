@@ -82,6 +82,10 @@ QString TituloAF(const QString& op) {
     return QStringLiteral("Geração do Sintegra");
 }
 
+QString TituloProgressoAF(const QString& op, int feitas) {
+    return TituloAF(op) + QStringLiteral(" - notas lidas: %1").arg(feitas);
+}
+
 TfrmAF::TfrmAF(QWidget* pai) : QDialog(pai, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("frmAF"));
     setWindowTitle(QStringLiteral("Geração de Arquivos Fiscais"));

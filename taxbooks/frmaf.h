@@ -45,6 +45,9 @@ void CadeiaMensalAF(int n);
 QDate PeriodoPadraoAF(const QString& op, QDate hoje);
 // The title of a job; "Geração do Sintegra" for "S" and unknown codes.
 QString TituloAF(const QString& op);
+// The caption while a file is made: the screen's task and the notes read so far (a bare count read as the
+// screen's name).
+QString TituloProgressoAF(const QString& op, int feitas);
 
 class TfrmAF : public QDialog {
     Q_OBJECT

@@ -219,7 +219,7 @@ bool GeraProsoft(TfrmAF& form) {
     int contador = 0;
     for (const NotaProsoft& n : notas) {
         try {
-            form.setWindowTitle(QString::number(contador++));
+            form.setWindowTitle(TituloProgressoAF(form.op, contador++));
             ParteProsoft p;
             const bool eletronica = grupo && !n.statusXml.isEmpty();
             p.modelo = !eletronica ? QStringLiteral("NF   ")

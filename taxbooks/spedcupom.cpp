@@ -73,7 +73,7 @@ void ConfereNotas(ExecucaoSpedCupom& e, TfrmAF& form) {
     }
     int feitas = 0;
     for (const int id : notas) {
-        form.setWindowTitle(QString::number(++feitas));
+        form.setWindowTitle(TituloProgressoAF(form.op, ++feitas));
         TdmoB::Nota_VS_ItensSemGravar(id, e.avisos, e.avisos);
     }
 }

@@ -3,6 +3,7 @@
 #include "core/traducao_qt.h"
 #include "tests/core/dialogos_qt_teste.h"
 
+#include <QAbstractFileIconProvider>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -99,11 +100,16 @@ TEST(DialogosDoQt, EscolherArquivoXmlComTituloEFiltroEmPortugues) {
     QCoreApplication::installTranslator(traducao.get());
     ComDialogosDaTela tela;
     QTemporaryDir pasta;
-    QString titulo, tipos, botoes, rotulos;
+    QString titulo, tipos, botoes, rotulos, tipoPasta, tipoXml;
+    ASSERT_TRUE(QDir(pasta.path()).mkdir(QStringLiteral("notas")));
     AoAbrir([&](QDialog* d) {
         auto* f = qobject_cast<QFileDialog*>(d);
         ASSERT_NE(f, nullptr);
         titulo = f->windowTitle();
+        // the list's type column ("Folder" in Qt's own words)
+        ASSERT_NE(f->iconProvider(), nullptr);
+        tipoPasta = f->iconProvider()->type(QFileInfo(pasta.filePath(QStringLiteral("notas"))));
+        tipoXml = f->iconProvider()->type(QFileInfo(pasta.filePath(QStringLiteral("nota.xml"))));
         tipos = f->nameFilters().join(u'|');
         botoes = BotoesDoDialogo(*f).join(u'|');
         for (const char* nome : {"lookInLabel", "fileNameLabel", "fileTypeLabel"})
@@ -119,4 +125,6 @@ TEST(DialogosDoQt, EscolherArquivoXmlComTituloEFiltroEmPortugues) {
     EXPECT_EQ(tipos, "Arquivo XML (*.xml)");
     EXPECT_TRUE(botoes.contains("&Abrir") && botoes.contains("Cancelar")) << botoes.toStdString();
     EXPECT_FALSE(rotulos.contains("File") || rotulos.contains("Look in")) << rotulos.toStdString();
+    EXPECT_EQ(tipoPasta, "Pasta");
+    EXPECT_EQ(tipoXml, "Arquivo XML");
 }

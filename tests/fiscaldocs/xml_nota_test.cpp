@@ -584,6 +584,12 @@ TEST_F(XMLNota, InterestadualComSubstituicaoEPartilha) {
     EXPECT_EQ(Valor(xml, "idDest"), QStringLiteral("2"));
     EXPECT_EQ(Valor(xml, "indFinal"), QStringLiteral("1"));
     EXPECT_EQ(Valor(xml, "indIEDest"), QStringLiteral("9"));
+    // MOC B25b indPres, the buyer's presence at the establishment: a consumer of another state at the
+    // counter buys internally (NT 2015.003, the presential exception to rejection 773), so the goods sent to
+    // SP went with no buyer there: 9, "não presencial, outros" (it went as 1); and such a sale states
+    // indIntermed (NT 2020.006 B25c-10, rejection 434)
+    EXPECT_EQ(Valor(xml, "indPres"), QStringLiteral("9"));
+    EXPECT_EQ(Valor(xml, "indIntermed"), QStringLiteral("0"));
     EXPECT_EQ(Conta(xml, "IE"), 1); // only the issuer's
     EXPECT_EQ(Valor(xml, "CPF", "dest"), QStringLiteral("52998224725"));
     EXPECT_EQ(Valor(xml, "cMun", "enderDest"), QStringLiteral("3550308"));
@@ -621,6 +627,7 @@ TEST_F(XMLNota, PartilhaComDestinatarioSemInscricao) {
         EXPECT_EQ(ErrosSchema(xml).toStdString(), "") << xml.toStdString();
         EXPECT_EQ(Valor(xml, "indIEDest"), QStringLiteral("9"));
         EXPECT_EQ(Conta(xml, "ICMSUFDest"), 1);
+        EXPECT_EQ(Valor(xml, "indPres"), QStringLiteral("9"));
     }
 }
 
@@ -859,6 +866,9 @@ TEST_F(XMLNota, ProdutorRuralComCPFEInscricaoEContribuinte) {
     EXPECT_EQ(Valor(xml, "IE", "dest"), QStringLiteral("371405265712"));
     EXPECT_EQ(Valor(xml, "indFinal"), QStringLiteral("0"));
     EXPECT_EQ(Conta(xml, "ICMSUFDest"), 0);
+    // a contributor's interstate purchase keeps indPres 1 and no indIntermed (NT 2020.006 B25c-20)
+    EXPECT_EQ(Valor(xml, "indPres"), QStringLiteral("1"));
+    EXPECT_EQ(Conta(xml, "indIntermed"), 0);
 
     interestadual(13, "371405265713");
     Roteiro().EsperaMensagem(

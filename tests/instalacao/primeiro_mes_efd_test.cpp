@@ -188,7 +188,9 @@ TEST_F(PrimeiroMes, ContabilistaEIndustriaDoArquivoDeInstalacaoNosDoisArquivosEf
     RespostaDialogo classe;
     classe.confirmado = true;
     classe.opcao = 1;
-    Roteiro().Responde(TipoDialogo::EscolheOpcao, classe, QStringLiteral("Escolha a opção de atualização:"));
+    Roteiro().Responde(
+        TipoDialogo::EscolheOpcao, classe,
+        QStringLiteral("Escolha a classificação do estabelecimento industrial (registro 0002):"));
     Roteiro().EsperaMensagem(QStringLiteral("Opção escolhida: 00"));
     Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
     {

@@ -75,9 +75,10 @@ TEST_F(CicloNota, OrcamentoFechadoConfirmadoAutorizadoECancelado) {
     // authorised in 2024 (the recorded answer): past the term, told, and sent on the user's word
     Roteiro().RespondeSN(true, "O prazo de cancelamento desta NF-e terminou em 07/03/2024 09:10");
     Roteiro().RespondeSN(true, "prestes a cancelar");
-    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("CLIENTE DESISTIU"), "Observações:");
+    // the reason sent to the authority first, then the note's own observation
     Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("Cliente desistiu da compra"),
                             "Justificativa do cancelamento");
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("CLIENTE DESISTIU"), "Observações:");
     Roteiro().EsperaMensagem(QStringLiteral("Cancelamento Homologado."));
     Roteiro().RespondeSN(false, "e-mail com o cancelamento");
     f.CancelarNotaFiscal(7990);
@@ -299,8 +300,12 @@ TEST_F(CicloNota, FalhaDepoisDaSefazDeixaANotaComoEstavaECancelarDeNovoConclui) 
     TfrmNotaS f;
     f.chbAbrirDanfe->setChecked(false);
     Emite(f, 7990);
-    const auto cancela = [&f] {
+    // the reason, when the authority is to be sent one, before the note's observation
+    const auto cancela = [&f](bool justifica) {
         Roteiro().RespondeSN(true, "prestes a cancelar");
+        if (justifica)
+            Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("Cliente desistiu da compra"),
+                                    "Justificativa do cancelamento");
         Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("CLIENTE DESISTIU"), "Observações:");
     };
     // the receivables' update fails after the authority cancelled the note
@@ -309,9 +314,7 @@ TEST_F(CicloNota, FalhaDepoisDaSefazDeixaANotaComoEstavaECancelarDeNovoConclui) 
     sefaz().Responde("NFeRecepcaoEvento4", Evento(135, "Evento registrado e vinculado a NF-e", "110111"));
     {
         FalhaNaLinha falha(QStringLiteral("conta_pr"), 1, QStringLiteral("update"));
-        cancela();
-        Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("Cliente desistiu da compra"),
-                                "Justificativa do cancelamento");
+        cancela(true);
         Roteiro().EsperaMensagem(QStringLiteral("Cancelamento Homologado."));
         Roteiro().EsperaMensagem(QStringLiteral("CONTA_PR"));
         Roteiro().EsperaMensagem(
@@ -330,7 +333,7 @@ TEST_F(CicloNota, FalhaDepoisDaSefazDeixaANotaComoEstavaECancelarDeNovoConclui) 
 
     // again: the authority answers it is cancelled, and the local part is done once
     sefaz().Responde("NFeConsultaProtocolo4", SituacaoNota(101, "Cancelamento de NF-e homologado"));
-    cancela();
+    cancela(false);
     Roteiro().EsperaMensagem(QStringLiteral("Já está cancelada na sefaz."));
     f.CancelarNotaFiscal(7990);
     EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
@@ -348,8 +351,11 @@ TEST_F(CicloNota, NumeroInutilizadoMasFalhaLocalNaoInutilizaDeNovo) {
     Roteiro().RespondeSN(false, PerguntaTransmissao);
     f.ConfirmaNota(7991, false);
     ASSERT_EQ(Campo(7991, "not_status_xml"), "1");
-    const auto cancela = [&f] {
+    const auto cancela = [&f](bool justifica) {
         Roteiro().RespondeSN(true, "prestes a cancelar");
+        if (justifica)
+            Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("Numero nunca enviado a SEFAZ"),
+                                    "Justificativa da inutilização");
         Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("NUNCA SAIU"), "Observações:");
     };
     sefaz().Responde("NFeConsultaProtocolo4",
@@ -357,9 +363,7 @@ TEST_F(CicloNota, NumeroInutilizadoMasFalhaLocalNaoInutilizaDeNovo) {
     sefaz().Responde("NFeInutilizacao4", Inutilizacao(102, "Inutilizacao de numero homologado"));
     {
         FalhaNaLinha falha(QStringLiteral("conta_pr"), 1, QStringLiteral("update"));
-        cancela();
-        Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("Numero nunca enviado a SEFAZ"),
-                                "Justificativa da inutilização");
+        cancela(true);
         Roteiro().EsperaMensagem(QStringLiteral("Inutilizado"));
         Roteiro().EsperaMensagem(QStringLiteral("CONTA_PR"));
         Roteiro().EsperaMensagem(QStringLiteral("Na Sefaz o número já foi inutilizado."));
@@ -372,7 +376,7 @@ TEST_F(CicloNota, NumeroInutilizadoMasFalhaLocalNaoInutilizaDeNovo) {
 
     sefaz().Responde("NFeConsultaProtocolo4",
                      SituacaoNota(217, "Rejeicao: NF-e nao consta na base de dados"));
-    cancela();
+    cancela(false);
     f.CancelarNotaFiscal(7991);
     EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
     EXPECT_FALSE(Nulo("select not_dh_c from notas where not_id=7991"));
@@ -393,9 +397,9 @@ TEST_F(CicloNota, CancelamentoDeNotaQueASefazNaoRecebeuDizOQueFazer) {
                      SituacaoNota(217, "Rejeicao: NF-e nao consta na base de dados"));
     sefaz().Responde("NFeInutilizacao4", Inutilizacao(241, "Rejeicao: Um numero da faixa ja foi utilizado"));
     Roteiro().RespondeSN(true, "prestes a cancelar");
-    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("NUNCA SAIU"), "Observações:");
     Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("Numero nunca enviado a SEFAZ"),
                             "Justificativa da inutilização");
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("NUNCA SAIU"), "Observações:");
     Roteiro().EsperaMensagem(QStringLiteral("Um numero da faixa ja foi utilizado"));
     Roteiro().EsperaMensagem(QStringLiteral("A SEFAZ não recebeu esta nota"));
     f.CancelarNotaFiscal(7971);

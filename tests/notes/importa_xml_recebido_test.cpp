@@ -758,7 +758,8 @@ TEST_F(ImportaXML, NotaPropriaDataOProtocoloComOFusoDaAutoridade) {
 TEST_F(ImportaXML, ItensDiferentesDoPedidoOuNaoCadastrados) {
     Codigos({"TNX1"});
     Roteiro().Cancela(TipoDialogo::PedeTexto, "Informe o código próprio do ítem:");
-    Roteiro().EsperaMensagem("Numero de ítens diferentes na NFe e no Pedido.\r2\r1");
+    Roteiro().EsperaMensagem(
+        "Numero de ítens diferentes na NFe e no Pedido.\rÍtens da NFe: 2\rÍtens do pedido: 1");
     EXPECT_EQ(Importa(XmlNFe{}), -1);
     EXPECT_EQ(Roteiro().FocoDaPergunta(), "");
 

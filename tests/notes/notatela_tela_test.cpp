@@ -10,7 +10,10 @@
 #include "tests/notes/notatela_apoio.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/interruptor_teste.h"
 #include "tests/support/planilha_lida.h"
+
+#include <optional>
 
 #include <QAbstractButton>
 #include <QAction>
@@ -128,6 +131,24 @@ TEST_F(TelaNota, MenusDeCadaLista) {
     f.Item("Consultar próximo número de NFe")->trigger();
     EXPECT_FALSE(Roteiro().Pendentes());
     EXPECT_EQ(Roteiro().Mensagens().size(), 1);
+}
+
+// The web order system's menu items only for the companies of the group that uses it (switch GrupoVesko):
+// offered to every company, they ran against a system the company has no account in.
+TEST_F(TelaNota, ItensDoSistemaWebSoParaOGrupoQueOUsa) {
+    const char* itens[] = {"Gerar Retorno WebVesko", "Gerar Retorno WebVesko - Marketplace",
+                           "Upload NFe Webvesko - NF Selecionada", "Upload NFe Webvesko - Data"};
+    const QString cnpj = CNPJEmpresa;
+    CNPJEmpresa = QStringLiteral("11444777000161");
+    for (const bool grupo : {false, true}) {
+        SCOPED_TRACE(grupo);
+        std::optional<InterruptorTeste> vesko;
+        if (grupo) vesko.emplace(QStringLiteral("GrupoVesko"), QStringLiteral("11444777"));
+        TfrmNotaS f;
+        for (const char* item : itens)
+            EXPECT_EQ(f.Item(QString::fromUtf8(item))->isVisible(), grupo) << item;
+    }
+    CNPJEmpresa = cnpj;
 }
 
 TEST_F(TelaNota, TrocarOTipoDaListaRedefineAData) {

@@ -527,9 +527,9 @@ protected:
             sefaz().Responde("NFeRecepcaoEvento4",
                              RespostaSefaz::Evento(135, "Evento registrado e vinculado a NF-e", "110111"));
             Roteiro().RespondeSN(true, QStringLiteral("prestes a cancelar"));
-            Roteiro().RespondeTexto(TipoDialogo::PedeTexto, motivo, QStringLiteral("Observações:"));
             Roteiro().RespondeTexto(TipoDialogo::PedeTexto, motivo,
                                     QStringLiteral("Justificativa do cancelamento"));
+            Roteiro().RespondeTexto(TipoDialogo::PedeTexto, motivo, QStringLiteral("Observações:"));
             Roteiro().EsperaMensagem(QStringLiteral("Cancelamento Homologado."));
             Roteiro().RespondeSN(false, QStringLiteral("e-mail com o cancelamento"));
             f.CancelarNotaFiscal(nota_);
@@ -561,9 +561,9 @@ protected:
             sefaz().Responde("NFeRecepcaoEvento4",
                              RespostaSefaz::Evento(135, "Evento registrado e vinculado a NF-e", "110111"));
             Roteiro().RespondeSN(true, QStringLiteral("prestes a cancelar"));
-            Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QString(), QStringLiteral("Observações:"));
             Roteiro().RespondeTexto(TipoDialogo::PedeTexto, texto,
                                     QStringLiteral("Justificativa do cancelamento"));
+            Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QString(), QStringLiteral("Observações:"));
             Roteiro().EsperaMensagem(QStringLiteral("Cancelamento Homologado."));
             Roteiro().RespondeSN(false, QStringLiteral("e-mail com o cancelamento"));
             f.CancelarNotaFiscal(nota_);

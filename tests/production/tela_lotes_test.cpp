@@ -386,21 +386,27 @@ TEST_F(TelaLotes, LinhasENotasDoLoteSelecionado) {
     EXPECT_EQ(Materiais(f), QStringList{"C2"});
 }
 
-TEST_F(TelaLotes, PaineisSeguemOMouse) {
+// The buttons don't follow the pointer: the lot buttons vanished while it was over the lines, and the line
+// buttons until a line was reached. Both show from the opening; the line buttons only where lines change.
+TEST_F(TelaLotes, PaineisFicamOndeOMouseEstiver) {
     InsereLote({300, "C", "2024-05-19 08:00:00"});
     InsereLote({200, "A"});
     TfrmProducao1 f;
     f.FormActivate();
+    EXPECT_FALSE(f.pan1->isHidden());
+    EXPECT_FALSE(f.pan->isHidden()) << "lotes abertos: os botões das linhas desde a abertura";
     f.MouseSobreItens();
-    EXPECT_TRUE(f.pan1->isHidden());
+    EXPECT_FALSE(f.pan1->isHidden());
     EXPECT_FALSE(f.pan->isHidden());
     f.MouseSobreLotes();
     EXPECT_FALSE(f.pan1->isHidden());
-    EXPECT_TRUE(f.pan->isHidden());
+    EXPECT_FALSE(f.pan->isHidden());
 
     Escolhe(f, VisaoLotes::Confirmados);
-    f.MouseSobreItens();
     EXPECT_TRUE(f.pan->isHidden()) << "lotes confirmados não mudam de linhas";
+    f.MouseSobreItens();
+    EXPECT_TRUE(f.pan->isHidden());
+    EXPECT_FALSE(f.pan1->isHidden());
     const QString cnpjAntes = CNPJEmpresa;
     CNPJEmpresa = QStringLiteral("11222333000181");
     {
@@ -411,9 +417,9 @@ TEST_F(TelaLotes, PaineisSeguemOMouse) {
     CNPJEmpresa = cnpjAntes;
 }
 
-// The panels come and go with the pointer without moving the grids: the top panel hidden while the pointer
-// was over the lines once came back under it as it reached the lot grid, and the click meant for a lot
-// fell on "Apagar".
+// The pointer over the lines and back into the lot grid moves nothing: a top panel hidden over the lines
+// once came back under the pointer as it reached the lot grid, and the click meant for a lot fell on
+// "Apagar".
 TEST_F(TelaLotes, PainelNaoVoltaSobOPonteiro) {
     InsereLote({200, "A"});
     TfrmProducao1 f;
@@ -429,10 +435,10 @@ TEST_F(TelaLotes, PainelNaoVoltaSobOPonteiro) {
     const QRect grade = f.grd->geometry(), itens = f.pgc->geometry();
     f.MouseSobreItens();
     assenta();
-    ASSERT_TRUE(f.pan1->isHidden());
+    ASSERT_FALSE(f.pan1->isHidden());
     EXPECT_EQ(f.grd->geometry(), grade);
     EXPECT_EQ(f.pgc->geometry(), itens);
-    // The pointer comes up into the lot grid, just below its top edge, and the top panel shows again.
+    // The pointer comes up into the lot grid, just below its top edge.
     const QPoint ponteiro = f.grd->mapTo(&f, QPoint(f.grd->width() / 2, 3));
     f.MouseSobreLotes();
     assenta();

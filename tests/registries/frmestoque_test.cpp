@@ -710,6 +710,59 @@ TEST_F(Produtos, CadastroNaHoraDevolveOCodigoOuVazio) {
     EXPECT_EQ(Contagem("select count(*) from materiais where mat_id='NH-2'"), 0);
 }
 
+// "Inserir" after a product was shown starts from the screen as opened: the coupon's tax code, the
+// PIS/COFINS situation and the other choices of the product shown were kept into the new one until saved.
+TEST_F(Produtos, NovoProdutoNaoHerdaAsEscolhasDoMostrado) {
+    const auto combos = [](TfrmEstoque& f) {
+        return QList<QComboBox*>{f.cboST, f.cboPisCofins, f.cboSoftware, f.cboPPB, f.cboLP, f.cboFundo};
+    };
+    QList<int> iniciais;
+    {
+        auto aberta = NovaTela("CUPOM-0");
+        for (QComboBox* c : combos(*aberta))
+            iniciais << c->currentIndex();
+    }
+    auto f = NovaTela("CUPOM-1");
+    f->cboST->setCurrentIndex(5);
+    f->cboPPB->setCurrentIndex(0);
+    f->cmdOk1Click();
+    ASSERT_EQ(f->acao, u'C');
+    EXPECT_EQ(Coluna("CUPOM-1", "mat_st_cf").toString(), CodigoST_CF(5));
+    f->cmdNovo1Click();
+    ASSERT_EQ(f->acao, u'I');
+    for (int i = 0; i < iniciais.size(); ++i)
+        EXPECT_EQ(combos(*f)[i]->currentIndex(), iniciais[i]) << combos(*f)[i]->objectName().toStdString();
+}
+
+// "Descrição NCM" says what the NCM list knows of the code typed: the list loaded from the TIPI holds codes
+// and rates only, and the field stood empty for every code.
+TEST_F(Produtos, DescricaoDoNcmNuncaFicaVaziaComCodigoDigitado) {
+    Executa("update or insert into ncm(ncm_id,ncm_descricao,ncm_descricaotipi)values(94036000,'MOVEIS DE "
+            "MADEIRA',null)matching(ncm_id)");
+    Executa(
+        "update or insert into ncm(ncm_id,ncm_descricao,ncm_descricaotipi)values(94032000,null,'Moveis de "
+        "metal')matching(ncm_id)");
+    Executa("update or insert into ncm(ncm_id,ncm_descricao,ncm_descricaotipi)values(19059090,null,null)"
+            "matching(ncm_id)");
+    Executa("delete from ncm where ncm_id=99999999");
+    const struct {
+        const char* ncm;
+        const char* descricao;
+    } casos[] = {
+        {"9403.60.00", "MOVEIS DE MADEIRA"},
+        {"9403.20.00", "Moveis de metal"},
+        {"1905.90.90", "(sem descrição cadastrada)"},
+        {"9999.99.99", "(fora da lista da TIPI: confira o código)"},
+        {"9403.6", ""},
+    };
+    TfrmEstoque f;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.ncm);
+        f.edtNCM->setText(QString::fromLatin1(c.ncm));
+        EXPECT_EQ(f.edtDescNcm->text(), QString::fromUtf8(c.descricao));
+    }
+}
+
 TEST_F(Produtos, SemDireitoNaoInsere) {
     Direitos.fill(u'N');
     TfrmEstoque f;
@@ -719,20 +772,28 @@ TEST_F(Produtos, SemDireitoNaoInsere) {
 }
 
 TEST_F(Produtos, TelaDoCadastroDesenhada) {
+    // ZORB_TESTES_TELAS keeps the pictures to be looked at
+    const auto Pasta = [] {
+        const QString pasta = qEnvironmentVariable("ZORB_TESTES_TELAS");
+        return pasta.isEmpty() ? QDir::temp() : QDir(pasta);
+    };
     Cadastra("TELA-1");
     TfrmEstoque f;
     f.show();
     QApplication::processEvents();
+    EXPECT_TRUE(f.grab().save(Pasta().filePath("frmestoque_aberta.png")));
+    // opened, with no product shown, the title stays at the top (it stood mid-window, the room above it)
+    EXPECT_EQ(f.frmTopo->y(), 0);
     f.Mat_Consulta = "TELA-1";
     f.cmdConsClick();
     QApplication::processEvents();
-    EXPECT_TRUE(f.grab().save(QDir::temp().filePath("frmestoque_consulta.png")));
+    EXPECT_TRUE(f.grab().save(Pasta().filePath("frmestoque_consulta.png")));
     f.cmdModificar1Click();
     QApplication::processEvents();
-    EXPECT_TRUE(f.grab().save(QDir::temp().filePath("frmestoque_pag1.png")));
+    EXPECT_TRUE(f.grab().save(Pasta().filePath("frmestoque_pag1.png")));
     f.pg->setCurrentIndex(1);
     QApplication::processEvents();
-    EXPECT_TRUE(f.grab().save(QDir::temp().filePath("frmestoque_pag2.png")));
+    EXPECT_TRUE(f.grab().save(Pasta().filePath("frmestoque_pag2.png")));
     f.cmdC1Click();
 }
 

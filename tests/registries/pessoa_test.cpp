@@ -61,7 +61,9 @@ TEST_F(RegistroPessoas, PainelDeInsercaoCompletaSozinhoComOsDadosDaEmpresa) {
     EXPECT_EQ(f.cboCidade->currentText(), "CAMPINAS");
     EXPECT_EQ(f.cboCidade->count(), 2);
     EXPECT_EQ(f.cboDT_CAD->date(), AgoraTeste.date());
-    EXPECT_EQ(f.cboDT_ABER->date(), AgoraTeste.date());
+    // no birth date assumed: the picker shows blank
+    EXPECT_EQ(f.cboDT_ABER->date(), TfrmPessoa::SemNascimento);
+    EXPECT_EQ(f.cboDT_ABER->text().trimmed(), "");
     EXPECT_FALSE(f.edtIE->isHidden());
     EXPECT_FALSE(f.edtA->isHidden());
     EXPECT_TRUE(f.edtCodigo->isHidden());
@@ -355,6 +357,36 @@ TEST_F(RegistroPessoas, CidadeComAcentoEMinusculaGravadaComoNaTabela) {
               "SAO PAULO|3550308|F|ISENTO");
     EXPECT_EQ(Valor(QStringLiteral("select p_dt_aber from cliente where p_id=%1").arg(id)).toDate(),
               QDate(1980, 5, 17));
+}
+
+// A new person's birth date is blank, not today: left so, a natural person keeps none and shows blank when
+// read again; given, it is kept (a legal person, whose picker is hidden, keeps the registration's date:
+// JuridicaIsentaGravadaSoComSim).
+TEST_F(RegistroPessoas, NascimentoNaoInformadoFicaEmBranco) {
+    TfrmPessoa f;
+    f.cmdNovo1Click();
+    f.DefineOpcaoFJE(0);
+    f.radFJEClick();
+    f.edtInsertCpfCnpj->setText(CpfLivre);
+    ASSERT_EQ(f.acao, u'I');
+    EXPECT_EQ(f.cboDT_ABER->date(), TfrmPessoa::SemNascimento);
+    if (const QString pasta = qEnvironmentVariable("ZORB_TESTES_TELAS"); !pasta.isEmpty()) {
+        f.show();
+        f.grab().save(pasta + QStringLiteral("/pessoa_nova_fisica.png"));
+    }
+    f.edtNome->setText("SEM NASCIMENTO");
+    f.cmdOk1Click();
+    ASSERT_EQ(f.acao, u'C');
+    const int id = f.edtCodigo->text().toInt();
+    const auto nascimento = [id] {
+        return Valor(QStringLiteral("select p_dt_aber from cliente where p_id=%1").arg(id));
+    };
+    EXPECT_TRUE(nascimento().isNull());
+    f.cboDT_ABER->setDate(QDate(1980, 5, 17));
+    f.cli_consulta = id;
+    ASSERT_TRUE(f.CarregaPessoa());
+    EXPECT_EQ(f.cboDT_ABER->date(), TfrmPessoa::SemNascimento);
+    EXPECT_EQ(f.cboDT_ABER->text().trimmed(), "");
 }
 
 TEST_F(RegistroPessoas, InativoGravadoSemConferirDocumentos) {

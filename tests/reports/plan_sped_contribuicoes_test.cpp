@@ -240,7 +240,7 @@ TEST(ConferenciaSpedContribPeriodo, MesesENome) {
     EXPECT_EQ(MesConferenciaSpedContrib(1, QDate(2019, 1, 10)), QDate(2018, 12, 1));
     EXPECT_EQ(MesConferenciaSpedContrib(2, QDate(2019, 1, 10)), QDate(2018, 11, 1));
     EXPECT_EQ(NomeArquivoConferenciaSpedContrib("11222333000181", QDate(2018, 3, 1)),
-              "Sped_Contrib_11222333000181_2018_03.xls");
+              "Sped_Contrib_11222333000181_2018_03.html");
 }
 
 // A small month in the database: notes with and without items, coupons, services, transport, rent,
@@ -376,7 +376,7 @@ TEST_F(ConferenciaSpedContribBanco, MesUmDoMonitorGravaNaPastaAutomaticaEEnviaSe
 
     EXPECT_TRUE(Roteiro().Mostrados().empty());
     const QString arquivo = plataforma::MapeiaCaminho(
-        "c:\\tempzorb\\Arquivos_Automaticos\\Sped_Contrib_11222333000181_2011_07.xls");
+        "c:\\tempzorb\\Arquivos_Automaticos\\Sped_Contrib_11222333000181_2011_07.html");
     EXPECT_EQ(enviados_, QStringList{arquivo});
     const QStringList doc = LeArquivo(arquivo);
     // The note without items to Manaus is the file's one C170 line, CST 01 as its sale's CFOP gives it: a
@@ -900,7 +900,7 @@ TEST_F(ConferenciaSpedContribBanco, CuponsDeRevendaSoEmSergipe) {
 TEST_F(ConferenciaSpedContribBanco, ArquivoAutomaticoNaoGravadoEhFalhaSemDialogo) {
     DataHoraServidor = QDateTime(QDate(2011, 9, 10), QTime(9, 0));
     const QString arquivo = plataforma::MapeiaCaminho(
-        "c:\\tempzorb\\Arquivos_Automaticos\\Sped_Contrib_11222333000181_2011_07.xls");
+        "c:\\tempzorb\\Arquivos_Automaticos\\Sped_Contrib_11222333000181_2011_07.html");
     QFile::remove(arquivo);
     ASSERT_TRUE(QDir().mkpath(arquivo)); // a folder where the file should go
     // The cause reaches the run's log.
@@ -915,12 +915,12 @@ TEST_F(ConferenciaSpedContribBanco, ArquivoAutomaticoNaoGravadoEhFalhaSemDialogo
 TEST_F(ConferenciaSpedContribBanco, InterativoPedeMesEArquivoECancelarNaoGravaNada) {
     DataHoraServidor = QDateTime(QDate(2011, 9, 20), QTime(9, 0));
     Mes(QDate(2011, 7, 1));
-    const QString arquivo = QDir(plataforma::PastaTemp()).filePath("conferencia_teste.xls");
+    const QString arquivo = QDir(plataforma::PastaTemp()).filePath("conferencia_teste.html");
     QFile::remove(arquivo);
     QStringList propostos;
     EscolheArquivoRelatorio = [&](const QString& ext, const QString& filtro, const QString& proposto) {
-        EXPECT_EQ(ext, "xls");
-        EXPECT_EQ(filtro, "Planilha|*.xls");
+        EXPECT_EQ(ext, "html");
+        EXPECT_EQ(filtro, "Página HTML|*.html");
         propostos << proposto;
         return propostos.size() == 1 ? QString() : arquivo;
     };
@@ -941,8 +941,8 @@ TEST_F(ConferenciaSpedContribBanco, InterativoPedeMesEArquivoECancelarNaoGravaNa
     EXPECT_FALSE(QFile::exists(arquivo));
     PlanSpedContribuicoes(0);
 
-    EXPECT_EQ(propostos, QStringList({"Sped_Contrib_11222333000181_2011_07.xls",
-                                      "Sped_Contrib_11222333000181_2011_07.xls"}));
+    EXPECT_EQ(propostos, QStringList({"Sped_Contrib_11222333000181_2011_07.html",
+                                      "Sped_Contrib_11222333000181_2011_07.html"}));
     EXPECT_TRUE(enviados_.isEmpty());
     const QStringList doc = LeArquivo(arquivo);
     EXPECT_GT(Bloco(doc, "Totais por CST").size(), 4);
@@ -974,7 +974,7 @@ TEST_F(ConferenciaSpedContribBanco, F6DaMatrizFazRelatorioEConferenciaSemOArquiv
     QFile::remove(ini);
     EXPECT_EQ(relatorios, QStringList{"Relatorio_Doc_Fiscal_11222333000181_2011_07.xlsx"});
     ASSERT_EQ(enviados_.size(), 1);
-    EXPECT_EQ(QFileInfo(enviados_[0]).fileName(), "Sped_Contrib_11222333000181_2011_07.xls");
+    EXPECT_EQ(QFileInfo(enviados_[0]).fileName(), "Sped_Contrib_11222333000181_2011_07.html");
     EXPECT_TRUE(LeArquivo(enviados_[0]).contains(Resumo("Total Receitas", "2930,00")));
 }
 
@@ -984,7 +984,7 @@ TEST_F(ConferenciaSpedContribBanco, EnvioRecusadoDaConferenciaEhFalha) {
     Mes(QDate(2011, 7, 1));
     EnviaConferenciaSpedContrib() = [](const QString&) { return false; };
     const QString arquivo = plataforma::MapeiaCaminho(
-        "c:\\tempzorb\\Arquivos_Automaticos\\Sped_Contrib_11222333000181_2011_07.xls");
+        "c:\\tempzorb\\Arquivos_Automaticos\\Sped_Contrib_11222333000181_2011_07.html");
     EXPECT_EQ(PlanSpedContribuicoesAutomatica(1), "envio do arquivo " + arquivo + " falhou");
     EXPECT_TRUE(Roteiro().Mostrados().empty());
 }

@@ -220,6 +220,43 @@ TEST_F(TelaEmpresa, LucroPresumidoSoNoRegimeCumulativo) {
     }
 }
 
+// The screen proposes the PIS/COFINS regime the income-tax regime calls for: a "lucro presumido" shown or
+// chosen with "NÃO CUMULATIVO" was offered a save the screen then refused (Lei 10.637/2002 art. 8º II, Lei
+// 10.833/2003 art. 10 II); a regime kept for the year is shown as kept.
+TEST_F(TelaEmpresa, RegimeDoPisCofinsPropostoPeloRegimeDoLucro) {
+    const RegimeContribuicoesTeste antes;
+    const struct {
+        const char* gravado;   // REAL_PRESUMIDO
+        const char* guardados; // the regime rows; empty: none kept yet
+        int escolhido;         // the income-tax regime chosen in the edit: -1 none, 0 presumido, 1 real
+        const char* mostrado;
+    } casos[] = {
+        {"P", "", -1, "CUMULATIVO"},       {"R", "", -1, "NÃO CUMULATIVO"},
+        {"R", "", 0, "CUMULATIVO"},        {"P", "", 1, "NÃO CUMULATIVO"},
+        {"R", "2002:N", 0, "CUMULATIVO"},  {"P", "2002:S", 1, "NÃO CUMULATIVO"},
+        {"R", "2002:S", -1, "CUMULATIVO"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.gravado) + " " + c.guardados + " " + std::to_string(c.escolhido));
+        ExecutaTeste(QStringLiteral("update CONFIG set REAL_PRESUMIDO='%1'").arg(QLatin1String(c.gravado)));
+        RegimeContribuicoesTeste::Grava(QString::fromLatin1(c.guardados).split(u',', Qt::SkipEmptyParts));
+        TfrmEmp tela;
+        tela.cmdAlterarClick();
+        if (c.escolhido >= 0) tela.cboRegime->setItemIndex(c.escolhido);
+        EXPECT_EQ(tela.cboRegimeContribuicoes->Text(), QString::fromUtf8(c.mostrado));
+        if (const QString pasta = qEnvironmentVariable("ZORB_TESTES_TELAS");
+            !pasta.isEmpty() && c.escolhido == 0)
+            tela.grab().save(pasta +
+                             QStringLiteral("/empresa_presumido_%1.png").arg(QLatin1String(c.gravado)));
+    }
+    // Viewing only: what is kept is shown, nothing proposed over it.
+    RegimeContribuicoesTeste::Grava({QStringLiteral("2002:N")});
+    ExecutaTeste("update CONFIG set REAL_PRESUMIDO='R'");
+    TfrmEmp tela;
+    tela.cboRegime->setItemIndex(0);
+    EXPECT_EQ(tela.cboRegimeContribuicoes->Text(), QStringLiteral("NÃO CUMULATIVO"));
+}
+
 TEST_F(TelaEmpresa, TelaMostraOCNPJDaSessaoENaoOdaColuna) {
     ExecutaTeste("update CONFIG set PRO_CNPJ='00000000000000'");
     TfrmEmp tela;
@@ -564,6 +601,45 @@ TEST_F(TelaEmpresa, CamposNumericosRecusamLetrasEEnterPassaAoProximo) {
     QKeyEvent letra(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("é"));
     QApplication::sendEvent(tela.edtNome, &letra);
     EXPECT_EQ(tela.edtNome->text(), "É");
+}
+
+// Tab walks every field in the order they stand, the city's list too (it was skipped from "Bairro" to "UF").
+TEST_F(TelaEmpresa, TabPassaPorTodosOsCamposNaOrdem) {
+    TfrmEmp tela;
+    tela.show();
+    tela.activateWindow();
+    tela.cmdAlterarClick();
+    const QList<QWidget*> ordem{tela.edtNome,
+                                tela.edtLogradouro,
+                                tela.edtNumero,
+                                tela.edtComplemento,
+                                tela.edtBairro,
+                                tela.cboMunicipio,
+                                tela.edtUF,
+                                tela.edtCep,
+                                tela.edtContato,
+                                tela.edtTelefone,
+                                tela.edtFax,
+                                tela.edtDiferimento,
+                                tela.cboRegime->subCombo(),
+                                tela.edtCodigoFiscal,
+                                tela.cboRegimeContribuicoes->subCombo(),
+                                tela.edtRegimeDesde,
+                                tela.edtSerieNFe,
+                                tela.edtFilial,
+                                tela.edtSerieNFCe};
+    tela.edtNome->setFocus();
+    for (int i = 1; i < ordem.size(); ++i) {
+        QWidget* foco = tela.focusWidget();
+        ASSERT_NE(foco, nullptr);
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(foco, &tab);
+        QWidget* agora = tela.focusWidget();
+        // the city's line and its combo are one field
+        if (agora == tela.edtMunicipio) agora = tela.cboMunicipio;
+        EXPECT_EQ(agora, ordem[i]) << "after " << ordem[i - 1]->objectName().toStdString() << " came "
+                                   << (agora ? agora->objectName().toStdString() : "none");
+    }
 }
 
 TEST_F(TelaEmpresa, InscricaoInvalidaAbreEmReparoMesmoPelaArvore) {

@@ -1,6 +1,7 @@
 // The navigation tree: what each user and installation sees, and what each caption runs.
 #include "core/frmmsgaguarda.h"
 #include "shell/menuprincipal.h"
+#include "shell/menuprincipal_itens.h"
 #include "tests/shell/principal_apoio.h"
 
 #include <QCheckBox>
@@ -515,4 +516,21 @@ TEST_F(Despacho, InstalacaoVemDoArquivoAoLadoDoExecutavel) {
     ExecutaItemMenu("Planilha Integrador", "T"); // the default caption once the file is gone
     EXPECT_EQ(rodou, 1);
     RegistraRotinaMenu("PlanRegrasIntegrador", {});
+}
+
+// An item whose caption starts "Apuração ICMS" opens the month's assessment: the extemporaneous-credit sheet,
+// captioned "Apuração ICMS Crédito Extemporâneo" and cut short in the tree, read as the month's credits.
+TEST(MenuPrincipalItens, SoAApuracaoDoMesSeChamaApuracaoICMS) {
+    const DadosInstalacao dados = LeDadosInstalacao();
+    for (const ItemMenu& item : TabelaItensMenu(dados))
+        if (item.Rotulo.startsWith(QStringLiteral("Apuração ICMS")))
+            EXPECT_EQ(item.Alvo, "RelApuracaoIcms") << item.Rotulo.toStdString();
+    bool extemporaneo = false;
+    for (const ItemMenu& item : TabelaItensMenu(dados))
+        if (item.Alvo == u"PlanCreditoExtemporaneo") {
+            extemporaneo = true;
+            EXPECT_TRUE(item.Rotulo.startsWith(QStringLiteral("Crédito Extemporâneo")))
+                << item.Rotulo.toStdString();
+        }
+    EXPECT_TRUE(extemporaneo);
 }

@@ -307,7 +307,9 @@ TEST_F(ArquivoSpedFiscal, AvisosDasNotasListadosDepoisDoArquivo) {
 TEST_F(ArquivoSpedFiscal, IndustrialEscolheClasseUmaVezDesde2020) {
     InsereApuracaoEfd(6, 2032);
     ExecutaTeste(QStringLiteral("update config set pro_industrial='S'"));
-    Roteiro().Cancela(TipoDialogo::EscolheOpcao, QStringLiteral("Escolha a opção de atualização:"));
+    Roteiro().Cancela(
+        TipoDialogo::EscolheOpcao,
+        QStringLiteral("Escolha a classificação do estabelecimento industrial (registro 0002):"));
     EXPECT_FALSE(Gera(6, 2032));
 
     Roteiro().Responde(TipoDialogo::EscolheOpcao, {.confirmado = true, .opcao = 3});
@@ -334,8 +336,9 @@ TEST_F(ArquivoSpedFiscal, ClasseDoIpiEscolhidaEmOutraEstacaoNaoESobrescrita) {
     InsereApuracaoEfd(6, 2032);
     ExecutaTeste(QStringLiteral("update config set pro_industrial='S'"));
     SegundaEstacao outra;
-    Roteiro().Responde(TipoDialogo::EscolheOpcao, {.confirmado = true, .opcao = 3},
-                       QStringLiteral("Escolha a opção de atualização:"));
+    Roteiro().Responde(
+        TipoDialogo::EscolheOpcao, {.confirmado = true, .opcao = 3},
+        QStringLiteral("Escolha a classificação do estabelecimento industrial (registro 0002):"));
     Roteiro().Durante([&outra] {
         outra.Faz([] { Bdfb->ExecSQL(QStringLiteral("update config set pro_class_contrib_ipi=\"05\"")); });
     });

@@ -249,6 +249,9 @@ TEST_F(FormularioGerador, ContagemDeNotasNaoFicaComoTitulo) {
         form.cmdOkClick();
         EXPECT_EQ(form.windowTitle(), TituloAF(form.op)) << op;
     }
+    // while it runs, the count is told with the task it counts for (a bare "7" stood as the title)
+    EXPECT_EQ(TituloProgressoAF(QStringLiteral("7"), 7), "Sped - notas lidas: 7");
+    EXPECT_EQ(TituloProgressoAF(QStringLiteral("9"), 12), "Sped Contribuições - notas lidas: 12");
 }
 
 TEST_F(FormularioGerador, TarefaSemGeradorAvisaEmVezDeFingirQueGerou) {
