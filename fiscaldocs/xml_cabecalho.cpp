@@ -125,10 +125,11 @@ void TModNotaClass::MontaIde(const NotaXML& n, const QString& cMunFG, QStringLis
 
 namespace {
 
-// The notes that state the documents they stand on: a return, a complement and the note of a sale made by
-// coupon (5.929/6.929).
+// The notes that state the documents they stand on: a return, a complement, the note of a sale made by
+// coupon (5.929/6.929) and a future sale's delivery, which names its billing note.
 bool ReferenciaDocumentos(const NotaXML& n) {
-    return TCfopClass::Eh_Cfop_Devolucao(n.cfop) || n.finNFe == 2 || n.cfop == 5929 || n.cfop == 6929;
+    return TCfopClass::Eh_Cfop_Devolucao(n.cfop) || n.finNFe == 2 || n.cfop == 5929 || n.cfop == 6929 ||
+           TCfopClass::Eh_Cfop_Remessa_Entrega_Futura(n.cfop);
 }
 
 } // namespace

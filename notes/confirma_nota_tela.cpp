@@ -24,6 +24,7 @@
 #include "notes/estoque_nota.h"
 #include "notes/frmnotas.h"
 #include "notes/frmreferencias.h"
+#include "notes/frmreferencias_regras.h"
 #include "notes/impostos_ibpt.h"
 #include "notes/nota_series.h"
 #include "notes/nota_vs_itens.h"
@@ -239,12 +240,8 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito, const AdministradorAutor
             if (!grava(QStringLiteral("not_iest=") + TextoSQL(ie))) return;
         }
     }
-    if (TCfopClass::Eh_Cfop_Devolucao(n.cfop) &&
-        Bdfb->Select_Campo(QStringLiteral("count(*)"), QStringLiteral("NOTAS_NFREF"),
-                           QStringLiteral("NOT_ID"), not_id)
-                .toInt() == 0) {
-        MostraMensagem(
-            QStringLiteral("Em nota de devolução é obrigatório definir os documentos referenciado."));
+    if (const QString falta = FaltaReferenciaObrigatoria(not_id, n.cfop); !falta.isEmpty()) {
+        MostraMensagem(falta);
         AbreFormModal([not_id]() -> std::unique_ptr<QDialog> {
             auto r = std::make_unique<TfrmNotasDocRef>();
             r->not_id_local = not_id;

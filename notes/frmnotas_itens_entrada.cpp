@@ -17,6 +17,7 @@
 #include "notes/estoque_nota.h"
 #include "notes/frmnotas_itens.h"
 #include "notes/frmnotas_itens_alteracoes.h"
+#include "notes/frmreferencias_regras.h"
 #include "notes/notas_itens_entrada.h"
 #include "notes/notas_itens_lote.h"
 #include "notes/notas_itens_totais.h"
@@ -679,9 +680,13 @@ void TfrmNotaS_Itens::cmdFIClick() {
     const bool devolucao = TCfopClass::Eh_Cfop_Devolucao_Armazenado(CFOP_ARMAZENADO) ||
                            NOT_TIPO.trimmed() == QLatin1String("DV") ||
                            NOT_TIPO.trimmed() == QLatin1String("DC");
-    if (devolucao && Bdfb->SelectUmValor(QStringLiteral("select count(*) from notas_nfref where not_id=") +
-                                         nota) == QStringLiteral("0"))
-        cmdRefClick();
+    // a return names what it returns, a future sale's delivery its billing: asked as the items are done
+    const bool semReferencia =
+        devolucao
+            ? Bdfb->SelectUmValor(QStringLiteral("select count(*) from notas_nfref where not_id=") + nota) ==
+                  QStringLiteral("0")
+            : !FaltaReferenciaObrigatoria(Get_NotId(), CFOP_ARMAZENADO).isEmpty();
+    if (semReferencia) cmdRefClick();
 }
 
 void TfrmNotaS_Itens::cmdFreClick() {

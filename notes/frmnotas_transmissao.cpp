@@ -19,6 +19,7 @@
 #include "notes/cancelamento_nota.h"
 #include "notes/frmnotas.h"
 #include "notes/frmreferencias.h"
+#include "notes/frmreferencias_regras.h"
 #include "notes/impressao_nota.h"
 #include "notes/notas_estados.h"
 #include "notes/saida_pais_nota.h"
@@ -323,11 +324,8 @@ void TfrmNotaS::TransmiteNota(int not_id) {
                            "\r\rStatus XML diferente de \"1 - NFe NÃO TRANSMITIDA\"."));
         return;
     }
-    if (TCfopClass::Eh_Cfop_Devolucao(cfop) &&
-        Bdfb->SelectUmValor(QStringLiteral("select count(*)from notas_nfref where not_id=") + Id(not_id))
-                .trimmed() == QLatin1String("0")) {
-        MostraMensagem(
-            QStringLiteral("Em nota de devolução é obrigatório definir os documentos referenciado."));
+    if (const QString falta = FaltaReferenciaObrigatoria(not_id, cfop); !falta.isEmpty()) {
+        MostraMensagem(falta);
         AbreFormModal(QStringLiteral("TfrmNotasDocRef"), {}, [not_id](QDialog& f) {
             if (auto* r = qobject_cast<TfrmNotasDocRef*>(&f)) r->not_id_local = not_id;
         });

@@ -2,6 +2,7 @@
 
 #include "fiscaldocs/modnota.h"
 #include "taxrules/bloqueio_fiscal.h"
+#include "taxrules/cfop.h"
 
 #include "core/bdfb.h"
 #include "core/consulta.h"
@@ -86,6 +87,24 @@ bool EscreveReferencias(int not_id, const std::function<void(TransacaoBanco&)>& 
                            "foram alteradas."));
         escreve(t);
     });
+}
+
+QString FaltaReferenciaObrigatoria(int not_id, int cfop) {
+    const QString referencias =
+        QStringLiteral("select count(*) from notas_nfref r where r.not_id=") + QString::number(not_id);
+    if (TCfopClass::Eh_Cfop_Devolucao(cfop)) {
+        if (Bdfb->SelectUmValor(referencias).toInt() != 0) return {};
+        return QStringLiteral("Em nota de devolução é obrigatório definir os documentos referenciado.");
+    }
+    if (!TCfopClass::Eh_Cfop_Remessa_Entrega_Futura(cfop) ||
+        Bdfb->SelectUmValor(referencias +
+                            QStringLiteral(" and (r.ref_tipo=\"CHV\" or exists(select 1 from notas n where "
+                                           "n.not_id=r.ref_id_doc and r.ref_tipo in(\"NF\",\"NFE\") and "
+                                           "n.fis_cfop in(5922,6922)))"))
+                .toInt() != 0)
+        return {};
+    return QStringLiteral(
+        "Na remessa de venda para entrega futura é obrigatório referenciar a nota de simples faturamento.");
 }
 
 QString ConfereChaveNFe(const QString& digitos) {

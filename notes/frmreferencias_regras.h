@@ -24,5 +24,10 @@ bool ReferenciasAlteraveis(int not_id);
 // (told) or failed.
 bool EscreveReferencias(int not_id, const std::function<void(TransacaoBanco&)>& escreve);
 
+// The reference a note can't go without, missing: a return names the document it returns, a future sale's
+// delivery its billing note (RICMS/BA art. 338 IV), a note of the system whose CFOP is x.922 or a key typed.
+// Empty when none is missing, else the refusal to tell.
+QString FaltaReferenciaObrigatoria(int not_id, int cfop);
+
 // Empty when `digitos` is a 44-digit NF-e (model 55) key with a right check digit, else the refusal.
 QString ConfereChaveNFe(const QString& digitos);

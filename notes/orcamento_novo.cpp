@@ -160,7 +160,7 @@ bool ChecaDestinatarioNota(int CT, bool drawback, int& p_id, QString& nome, QStr
 }
 
 int NaturezaOperacaoId(const QString& texto) {
-    const QString t = texto.toUpper().trimmed();
+    const QString t = TCfopClass::natureza_guardada(texto);
     const QString busca = QStringLiteral("select first 1 nat_op_id from notas_nat_oper where nat_op_texto=") +
                           TextoSQL(t) + QStringLiteral(" order by nat_op_id");
     QString id = Bdfb->SelectUmValor(busca);

@@ -63,8 +63,9 @@ const Operacao operacoes[] = {
      "Venda para Entrega Futura Produção Estabelecimento"},
     {210, 5922, 6922, 0, "FATURAMENTO DE VENDA", nullptr,
      "Venda para Entrega Futura Mercadorias de Terceiros"},
-    // 211 and 227 by the production flag: these are the family codes of flag "A".
-    {211, 5098, 6098, 0, "REMESSA DE VENDA", nullptr, "Remessa de Venda para Entrega Futura"},
+    // 211 and 227 by the production flag: these are the family codes of flag "A". The delivery's nature is
+    // the expression RICMS/BA art. 338 III fixes, in its words.
+    {211, 5098, 6098, 0, "Remessa - entrega futura", nullptr, "Remessa de Venda para Entrega Futura"},
     {212, 5201, 6201, 7201, "DEVOLUCAO COMPRAS", nullptr, "Devolução de Compras para Industrialização"},
     {213, 5202, 6202, 7202, "DEVOLUCAO COMPRAS", nullptr, "Devolução de Compras para Comercialização"},
     {214, 5912, 6912, 0, "DEMONSTRACAO", nullptr, "Envio para Demonstração"},
@@ -223,6 +224,15 @@ QString TCfopClass::acha_no_padrao(int cfop, int CT, const QString& uf) {
     }
     if (op->nomeExterior && uf.trimmed() == QLatin1String("EX")) return QString::fromUtf8(op->nomeExterior);
     return QString::fromUtf8(op->nome);
+}
+
+QString TCfopClass::natureza_guardada(const QString& texto) {
+    const QString t = texto.trimmed();
+    for (const Operacao& op : operacoes)
+        for (const char* nome : {op.nome, op.nomeExterior})
+            if (nome && t.compare(QString::fromUtf8(nome), Qt::CaseInsensitive) == 0)
+                return QString::fromUtf8(nome);
+    return t.toUpper();
 }
 
 QString TCfopClass::texto_label_no(const QString& not_tipo, int CT) {

@@ -40,6 +40,9 @@ public:
                               QChar finalidade, int not_id);
     // The standard operation name (the note's nature of operation); fatal for an unknown code.
     static QString acha_no_padrao(int cfop, int CT, const QString& uf);
+    // A nature text as it is kept: a standard name in the words the table gives it (an act may fix them,
+    // as RICMS/BA art. 338 III does for a future delivery), any other in upper case; trimmed.
+    static QString natureza_guardada(const QString& texto);
     // The caption of a note's operation: by kind first, else by operation code; "Tipo não
     // Identificado" when neither has one.
     static QString texto_label_no(const QString& not_tipo, int CT);
@@ -69,6 +72,9 @@ public:
     // A note's stored CFOP names a return: a return CFOP, or a family whose CFOPs are returns, as the return
     // of a sale of a company that makes and buys goods carries x.200 ("2.201/2.202") until it is closed.
     static bool Eh_Cfop_Devolucao_Armazenado(int cfop_armazenado);
+    // The delivery of goods sold for future delivery (x.116, x.117, and their family x.098 until the note is
+    // closed), whose note names the billing note (RICMS/BA art. 338 IV).
+    static bool Eh_Cfop_Remessa_Entrega_Futura(int cfop);
     // An exit given away, which nobody pays: a bonus, gift or giveaway (x910) and a free sample (x911).
     static bool Eh_Cfop_Gratuita(int cfop);
     // The entry of a customer's ressarcimento of the ICMS-ST withheld on its purchase (1603, 2603): no goods

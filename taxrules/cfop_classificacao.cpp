@@ -102,6 +102,10 @@ bool TCfopClass::Eh_Cfop_Devolucao(int cfop) {
                     7201,         7202,         7210, 7211,         7553,         7556});
 }
 
+bool TCfopClass::Eh_Cfop_Remessa_Entrega_Futura(int cfop) {
+    return NaLista(cfop, {5098, 5116, 5117, 6098, 6116, 6117});
+}
+
 bool TCfopClass::Eh_Cfop_Gratuita(int cfop) {
     return NaLista(cfop, {5910, 5911, 6910, 6911});
 }

@@ -476,21 +476,34 @@ TEST_F(ConfirmacaoNota, ImportacaoFicaEmTransitoSemPerguntar) {
     EXPECT_EQ(SituacaoProduto(serie), "0");
 }
 
-TEST_F(ConfirmacaoNota, DevolucaoSemReferenciaAbreOsDocumentos) {
-    Venda(7977, "fis_cfop=5202");
-    FormulariosRoteiro formularios;
-    int aberta = 0;
-    formularios.Espera([&](QDialog& f) {
-        if (auto* r = qobject_cast<TfrmNotasDocRef*>(&f)) aberta = r->not_id_local;
-        return int(QDialog::Rejected);
-    });
-    Roteiro().EsperaMensagem("Em nota de devolução é obrigatório definir os documentos referenciado.");
-    TfrmNotaS f;
-    f.ConfirmaNota(7977, false);
-    EXPECT_FALSE(Roteiro().Pendentes());
-    EXPECT_EQ(aberta, 7977);
-    AindaOrcamento(7977);
-    EXPECT_EQ(Campo(7977, "not_maquina"), "");
+// A return names what it returns; a future sale's delivery its billing note (RICMS/BA art. 338 IV).
+TEST_F(ConfirmacaoNota, SemAReferenciaObrigatoriaAbreOsDocumentos) {
+    const struct {
+        int id;
+        const char* nota;
+        const char* mensagem;
+    } casos[] = {
+        {7977, "fis_cfop=5202", "Em nota de devolução é obrigatório definir os documentos referenciado."},
+        {7989, "fis_cfop=5117,not_ct=211",
+         "Na remessa de venda para entrega futura é obrigatório referenciar a nota de simples faturamento."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nota);
+        Venda(c.id, QString::fromUtf8(c.nota));
+        FormulariosRoteiro formularios;
+        int aberta = 0;
+        formularios.Espera([&](QDialog& f) {
+            if (auto* r = qobject_cast<TfrmNotasDocRef*>(&f)) aberta = r->not_id_local;
+            return int(QDialog::Rejected);
+        });
+        Roteiro().EsperaMensagem(QString::fromUtf8(c.mensagem));
+        TfrmNotaS f;
+        f.ConfirmaNota(c.id, false);
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(aberta, c.id);
+        AindaOrcamento(c.id);
+        EXPECT_EQ(Campo(c.id, "not_maquina"), "");
+    }
 }
 
 TEST_F(ConfirmacaoNota, LimitesDaNFCe) {

@@ -127,6 +127,40 @@ TEST_F(DialogoReferencias, OutraNotaPorIdComSeusTextos) {
     EXPECT_EQ(Refs(), 1);
 }
 
+// A future sale's delivery names its billing note, an x.922 one (RICMS/BA art. 338 IV): no reference, or a
+// sale's, won't do; other notes are not asked for one.
+TEST_F(DialogoReferencias, EntregaFuturaPedeANotaDoFaturamento) {
+    const QString falta =
+        "Na remessa de venda para entrega futura é obrigatório referenciar a nota de simples "
+        "faturamento.";
+    NotaReferida(7657, "fis_cfop=5102", "11222333000181");
+    NotaReferida(7658, "fis_cfop=5922", "11222333000181");
+    struct Caso {
+        int cfop;
+        QString sem, comVenda, comFaturamento;
+    };
+    const Caso casos[] = {
+        {5117, falta, falta, {}}, {5116, falta, falta, {}}, {6116, falta, falta, {}},
+        {6117, falta, falta, {}}, {5098, falta, falta, {}}, {6098, falta, falta, {}},
+        {5102, {}, {}, {}},       {5922, {}, {}, {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.cfop);
+        ExecutaTeste("delete from notas_nfref where not_id=7650");
+        EXPECT_EQ(FaltaReferenciaObrigatoria(7650, c.cfop), c.sem);
+        ASSERT_TRUE(InsereNFrefNota(7650, 7657, true));
+        EXPECT_EQ(FaltaReferenciaObrigatoria(7650, c.cfop), c.comVenda);
+        ASSERT_TRUE(InsereNFrefNota(7650, 7658, true));
+        EXPECT_EQ(FaltaReferenciaObrigatoria(7650, c.cfop), c.comFaturamento);
+    }
+    // a billing note of another system's, by its key
+    ExecutaTeste("delete from notas_nfref where not_id=7650");
+    Roteiro().RespondeTexto(TipoDialogo::PedeObs, ChaveBoa, "Informe a chave de acesso da NFe:");
+    Abre()->InformarchavedeacessonaNFe1Click();
+    ASSERT_EQ(Refs(), 1);
+    EXPECT_EQ(FaltaReferenciaObrigatoria(7650, 5117), "");
+}
+
 // The text holds 70 characters: a nine-digit number of a company's note lost its last two there.
 TEST_F(DialogoReferencias, NumeroLongoCabeInteiroNoTexto) {
     Nota(7656, "not_situacao='N',not_num=123456789");

@@ -694,6 +694,12 @@ TEST_F(OrcamentoNovoTeste, NaturezaDeOperacaoReaproveitaOTexto) {
     EXPECT_GT(a, 0);
     EXPECT_EQ(NaturezaOperacaoId("VENDA TESTE ORCAMENTO"), a);
     EXPECT_NE(NaturezaOperacaoId("OUTRA TESTE ORCAMENTO"), a);
+    // the expression an act fixes keeps its words, however typed (RICMS/BA art. 338 III)
+    const int entrega = NaturezaOperacaoId(" REMESSA - ENTREGA FUTURA ");
+    EXPECT_EQ(NaturezaOperacaoId("Remessa - entrega futura"), entrega);
+    EXPECT_EQ(
+        ValorTeste(QStringLiteral("select nat_op_texto from notas_nat_oper where nat_op_id=%1").arg(entrega)),
+        "Remessa - entrega futura");
 }
 
 TEST_F(OrcamentoNovoTeste, DigitoDaChaveDezOuOnzeViraZero) {

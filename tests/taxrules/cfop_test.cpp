@@ -65,7 +65,7 @@ const LinhaOperacao operacoes[] = {
      "Venda para Entrega Futura Produção Estabelecimento"},
     {210, 'S', 5922, 6922, 0, "FATURAMENTO DE VENDA", nullptr,
      "Venda para Entrega Futura Mercadorias de Terceiros"},
-    {211, 'A', 5098, 6098, 0, "REMESSA DE VENDA", nullptr, "Remessa de Venda para Entrega Futura"},
+    {211, 'A', 5098, 6098, 0, "Remessa - entrega futura", nullptr, "Remessa de Venda para Entrega Futura"},
     {212, 'S', 5201, 6201, 7201, "DEVOLUCAO COMPRAS", nullptr, "Devolução de Compras para Industrialização"},
     {213, 'S', 5202, 6202, 7202, "DEVOLUCAO COMPRAS", nullptr, "Devolução de Compras para Comercialização"},
     {214, 'S', 5912, 6912, 0, "DEMONSTRACAO", nullptr, "Envio para Demonstração"},
