@@ -4,6 +4,7 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/valor_digitado.h"
 #include "core/frmpedevalor.h"
 #include "core/numerosdatas.h"
 #include "core/registros_caixa.h"
@@ -59,8 +60,14 @@ bool ModoInsercao(QChar op) {
 
 Moeda LeValor(const QString& texto) {
     Moeda valor;
-    if (!LeValorDigitado(texto, valor)) return Moeda();
+    if (!LeCentavosDigitados(texto, valor)) return Moeda();
     return valor;
+}
+
+QString MotivoValorInvalido(const QString& texto) {
+    const QString invalido = QStringLiteral("Valor Inválido.");
+    Moeda lido;
+    return LeCentavosDigitados(texto, lido) ? invalido : MotivoCentavosRecusados(texto, invalido);
 }
 
 Resultado Grava(const DadosMovimento& d) {
@@ -73,7 +80,7 @@ Resultado Grava(const DadosMovimento& d) {
     }
     const Moeda valor = LeValor(d.valor);
     if (!(valor > Moeda())) {
-        MostraMensagem(QStringLiteral("Valor Inválido."));
+        MostraMensagem(MotivoValorInvalido(d.valor));
         r.foco = Foco::Valor;
         return r;
     }

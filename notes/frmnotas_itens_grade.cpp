@@ -232,7 +232,7 @@ void TfrmNotaS_Itens::TeclaTotalProduto() {
     Moeda quant;
     if (!LeValorDigitado(edtQ->text(), quant) || quant <= Moeda(0)) return;
     Moeda total;
-    if (!PedeValor(total, QStringLiteral("Digite o Valor dos Total do Produto:"),
+    if (!PedeCentavos(total, QStringLiteral("Digite o Valor dos Total do Produto:"),
                    QStringLiteral("Valor Inválido."), u'F', 0))
         return;
     // The unit price keeps ten decimals, so that quantity × price gives the total typed again (a price
