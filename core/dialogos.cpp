@@ -254,8 +254,8 @@ bool PedeNumero(double& valor, const PedidoDialogo& p) {
     return r.confirmado;
 }
 
-PedidoDialogo PedidoValor(const QString& mensagem, const QString& mensagemInvalido, QChar tipo, double inicial,
-                          int casas) {
+PedidoDialogo PedidoValor(const QString& mensagem, const QString& mensagemInvalido, QChar tipo,
+                          double inicial, int casas) {
     PedidoDialogo p = Pedido(TipoDialogo::PedeValor, mensagem);
     p.textoInvalido = mensagemInvalido;
     p.tipoNumero = tipo;

@@ -248,7 +248,7 @@ void TfrmPedeValor::Confirma() {
         const QString texto = edtCot->text();
         // A whole number with a fraction is told with the prompt's own words.
         const bool fracao = ir == u'I' && !ValorForaDoLimite(texto) && CasasDigitadas(texto) > 0;
-        MostraMensagem(fracao      ? str1
+        MostraMensagem(fracao     ? str1
                        : centavos ? MotivoCentavosRecusados(texto, str1)
                                   : MotivoValorRecusado(texto, casas, str1));
         edtCot->setFocus();

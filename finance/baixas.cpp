@@ -4,13 +4,13 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/numerosdatas.h"
-#include "core/valor_digitado.h"
 #include "core/registros_caixa.h"
 #include "core/reivindica_registro.h"
 #include "core/relogio_empresa.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "finance/caixas.h"
 
@@ -294,7 +294,7 @@ ResultadoCadastro CadastraBaixa(int cpr_id, const PerguntaConfirmacao& agora) {
     const Moeda aberto = EmCentavos(c.valor + c.adicionais - c.baixas);
     Moeda v;
     if (!PedeCentavos(v, QStringLiteral("Digite o Valor:"), QStringLiteral("Valor Inválido."), u'F',
-                   aberto.ParaDouble()))
+                      aberto.ParaDouble()))
         return r;
     if (v == Moeda() || (c.valor > Moeda() && v < Moeda()) || (c.valor < Moeda() && v > Moeda())) {
         MostraMensagem(QStringLiteral("Valor Inválido."));
@@ -346,7 +346,7 @@ ResultadoCadastro CadastraEstorno(int cpr_id, const PerguntaConfirmacao& agora) 
     Moeda digitado;
     const Moeda pago = EmCentavos(c.pago);
     if (!PedeCentavos(digitado, QStringLiteral("Digite o Valor:"), QStringLiteral("Valor Inválido."), u'F',
-                   pago.ParaDouble()))
+                      pago.ParaDouble()))
         return {};
     const Moeda r = -digitado;
     if (r == Moeda() || (c.valor > Moeda() && r > Moeda()) || (c.valor < Moeda() && r < Moeda())) {

@@ -4,7 +4,6 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
-#include "core/valor_digitado.h"
 #include "core/frmpedevalor.h"
 #include "core/numerosdatas.h"
 #include "core/registros_caixa.h"
@@ -12,6 +11,7 @@
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "finance/caixas.h"
 

@@ -3,11 +3,11 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
-#include "core/valor_digitado.h"
 #include "core/frmpedevalor.h"
 #include "core/registros_caixa.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 
 #include <QDateTime>

@@ -5,12 +5,12 @@
 #include "core/dialogos.h"
 #include "core/frmpedevalor.h"
 #include "core/numerosdatas.h"
-#include "core/valor_digitado.h"
 #include "core/relogio_empresa.h"
 #include "core/servicossistema.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "finance/baixas.h"
 #include "shell/autorizacao_administrador.h"
@@ -188,8 +188,8 @@ Resultado Insere(const Entrada& e) {
         if (n > 1) {
             const QString texto = k - 1 < e.valores.size() ? e.valores.at(k - 1) : QString();
             if (!LeValor(texto, v)) {
-                MostraMensagem(
-                    MotivoValorRecusado(texto, Centavos, QStringLiteral("'%1' não é um valor válido").arg(texto)));
+                MostraMensagem(MotivoValorRecusado(texto, Centavos,
+                                                   QStringLiteral("'%1' não é um valor válido").arg(texto)));
                 r.foco = Foco::Parcela;
                 r.parcela = k;
                 return r;

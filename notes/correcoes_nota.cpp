@@ -188,7 +188,7 @@ bool DefinirValor1Click(int not_id) {
         return false;
     Moeda valor;
     if (!PedeCentavos(valor, QStringLiteral("Digite o novo valor:"), QStringLiteral("Valor Inválido."), u'F',
-                   (n.valor * n.comissao / Moeda(100)).ParaDouble()))
+                      (n.valor * n.comissao / Moeda(100)).ParaDouble()))
         return false;
     if (valor < Moeda(0) || valor > n.valor) {
         MostraMensagem(QStringLiteral("Valor Inválido."));

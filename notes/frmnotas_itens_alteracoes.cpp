@@ -377,7 +377,7 @@ void AlteraValorNota(TfrmNotaS_Itens& f, QLineEdit* campo, const QString& coluna
     const Moeda lido = ValorDoCampo(campo);
     Moeda valor = lido;
     if (!PedeCentavos(valor, QStringLiteral("Informe o Valor:"), QStringLiteral("Valor Inválido."), u'F',
-                   valor.ParaDouble()))
+                      valor.ParaDouble()))
         return;
     if (valor < Moeda(0) || (teto && valor > *teto)) {
         MostraMensagem(QStringLiteral("Valor Inválido."));
@@ -449,7 +449,7 @@ void RedefineDespesaExtra(TfrmNotaS_Itens& f) {
     const Moeda lido = ValorDoCampo(f.edtDE);
     Moeda valor = lido;
     if (!PedeCentavos(valor, QStringLiteral("Informe o Valor:"), QStringLiteral("Valor Inválido."), u'F',
-                   valor.ParaDouble()))
+                      valor.ParaDouble()))
         return;
     if (valor < Moeda(0)) {
         MostraMensagem(QStringLiteral("Valor Inválido."));
@@ -523,8 +523,9 @@ void InformaIpiDevolvido(TfrmNotaS_Itens& f) {
             }))
             return;
     } else {
-        if (!PedeCentavos(valor, QStringLiteral("Imforme o valor do IPI devolvido da mercadoria selecionada:"),
-                       invalido, u'F', valor.ParaDouble()))
+        if (!PedeCentavos(valor,
+                          QStringLiteral("Imforme o valor do IPI devolvido da mercadoria selecionada:"),
+                          invalido, u'F', valor.ParaDouble()))
             return;
         // At most 35% of the item's value.
         if (valor <= Moeda(0) || valor > total * Moeda::DeBruto(3500)) {
@@ -552,7 +553,7 @@ void AlteraIpiNaTela(TfrmNotaS_Itens& f) {
     const Moeda antigo = ValorDoCampo(f.edtVIPI);
     Moeda novo = antigo;
     if (!PedeCentavos(novo, QStringLiteral("Informe o Valor do IPI:"), QStringLiteral("IPI Inválido."), u'F',
-                   antigo.ParaDouble()))
+                      antigo.ParaDouble()))
         return;
     if (novo < Moeda(0)) {
         MostraMensagem(QStringLiteral("IPI Inválido."));
@@ -569,7 +570,7 @@ void AlteraTotalNaTela(TfrmNotaS_Itens& f) {
     if (!autorizacao) return;
     Moeda total = ValorDoCampo(f.edtVN);
     if (!PedeCentavos(total, QStringLiteral("Informe o Valor do Total:"), QStringLiteral("Valor Inválido."),
-                   u'F', total.ParaDouble()))
+                      u'F', total.ParaDouble()))
         return;
     if (total < Moeda(0)) {
         MostraMensagem(QStringLiteral("Valor Inválido."));

@@ -512,12 +512,12 @@ void TfrmNotaS_Itens::InsereItem() {
                           : aliq.cofins2;
             Moeda digitado;
             if (!PedeCentavos(digitado, QStringLiteral("Digite o Valor do COFINS do Ítem:"),
-                           QStringLiteral("Valor Inválido."), u'F', 0))
+                              QStringLiteral("Valor Inválido."), u'F', 0))
                 return;
             cofValor = digitado;
             digitado = PisPropostoImportacao(cofValor, pisAliq, cofAliq);
             if (!PedeCentavos(digitado, QStringLiteral("Digite o Valor do PIS do Ítem:"),
-                           QStringLiteral("Valor Inválido."), u'F', digitado.ParaDouble()))
+                              QStringLiteral("Valor Inválido."), u'F', digitado.ParaDouble()))
                 return;
             pisValor = digitado;
         }

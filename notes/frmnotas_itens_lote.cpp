@@ -151,7 +151,7 @@ bool PedeAliquotaIcms(double atual, Moeda& aliquota) {
 
 bool PedeBaseIcms(double atual, Moeda teto, Moeda& base) {
     if (!PedeCentavos(base, QStringLiteral("Digite a base de cálculo:"),
-                   QStringLiteral("Base de cálculo Inválida."), u'F', atual))
+                      QStringLiteral("Base de cálculo Inválida."), u'F', atual))
         return false;
     if (base < Moeda(0) || base > teto) {
         MostraMensagem(QStringLiteral("Base de cálculo Inválida."));
@@ -201,8 +201,8 @@ void SomaSubtraiValorRateando(TfrmNotaS_Itens& f) {
     if (!ComItensEmAlteracao(f)) return;
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja alterar o valor da nota?"), FocoNao)) return;
     Moeda valor;
-    if (!PedeCentavos(valor, QStringLiteral("Digite o valor a ser alterado:"), QStringLiteral("Valor Inválido."),
-                   u'F', 0))
+    if (!PedeCentavos(valor, QStringLiteral("Digite o valor a ser alterado:"),
+                      QStringLiteral("Valor Inválido."), u'F', 0))
         return;
     RateiaValorItens(f, valor);
 }
@@ -270,7 +270,7 @@ void AdicionaDespesa(TfrmNotaS_Itens& f) {
     if (PeriodoDaNotaFechado(f) || !ConsultaAutorizada(f, autorizacao)) return;
     Moeda valor;
     if (!PedeCentavos(valor, QStringLiteral("Informe o Valor a ser adicionado:"),
-                   QStringLiteral("Valor Inválido."), u'F', 0))
+                      QStringLiteral("Valor Inválido."), u'F', 0))
         return;
     const Moeda produtos = ValorDoCampo(f.edtVP);
     // A note without products has nothing to share the expense by.

@@ -106,8 +106,8 @@ Digitado DigitaPisCofins(const ItemImportacao& i, double cofinsInicial, double a
     if (cofins <= 0) return Digitado::Fim;
     const double pisInicial =
         TruncaCentavos(cofins / aliqCofins * (AliquotaPisImportacao(i.data).ParaDouble() / 100)).ParaDouble();
-    if (!PedeCentavos(digitado, texto + QStringLiteral("Informe o valor do PIS: (-1 para sair)"), invalido, u'F',
-                      pisInicial))
+    if (!PedeCentavos(digitado, texto + QStringLiteral("Informe o valor do PIS: (-1 para sair)"), invalido,
+                      u'F', pisInicial))
         return Digitado::Pulado;
     pis = digitado.ParaDouble();
     return pis <= 0 ? Digitado::Fim : Digitado::Valor;

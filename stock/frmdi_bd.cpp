@@ -476,7 +476,7 @@ void TfrmDI_BD::DadosNFeAdicaoClick() {
     Moeda desconto;
     Moeda::DeTexto(CampoAdicao(QStringLiteral("AD_DESCONTO")), desconto);
     if (!PedeCentavos(desconto, QStringLiteral("Desconto da adição na DI (R$):"),
-                   QStringLiteral("Valor Inválido."), u'F', desconto.ParaDouble()))
+                      QStringLiteral("Valor Inválido."), u'F', desconto.ParaDouble()))
         return;
     QString drawback = CampoAdicao(QStringLiteral("AD_DRAWBACK")).trimmed();
     if (!PedeTexto(QStringLiteral("Número do ato concessório de drawback (vazio se não houver):"), drawback))
@@ -572,10 +572,10 @@ bool TfrmDI_BD::PedeValoresAdicao(bool comNCM, Moeda pesoInicial, Moeda iiInicia
     const Moeda cofinsAliq = opcao == 1 ? aliq.cofins1 : aliq.cofins2;
     Moeda cofins, pis;
     if (!PedeCentavos(cofins, QStringLiteral("Digite o Valor do COFINS da Adição:"), {}, u'F',
-                   cofinsInicial.ParaDouble()))
+                      cofinsInicial.ParaDouble()))
         return false;
     if (!PedeCentavos(pis, QStringLiteral("Digite o Valor do PIS da Adição:"), {}, u'F',
-                   DI::PisSugerido(cofins, aliq.pis, cofinsAliq).ParaDouble()))
+                      DI::PisSugerido(cofins, aliq.pis, cofinsAliq).ParaDouble()))
         return false;
     valores_.peso = peso;
     valores_.ii = DI::PercentualArredondado(ii);

@@ -75,7 +75,7 @@ bool InsereAjusteIcms(int apu_id) {
     if (descricao.isEmpty()) return false;
     Moeda valor;
     if (!PedeCentavos(valor, QStringLiteral("Imforme o valor do ajuste:"), QStringLiteral("Valor inválido"),
-                   u'D', 0))
+                      u'D', 0))
         return false;
     if (valor < Moeda()) {
         MostraMensagem(QStringLiteral("Valor inválido."));

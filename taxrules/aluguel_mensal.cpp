@@ -130,9 +130,9 @@ void SpedC_pedeAluguel(const QDateTime& d) {
         if (ordem < daParte.size() && !daParte[ordem].second) continue;
         Moeda valor;
         if (!PedeCentavos(valor,
-                       QStringLiteral("Informe o valor do aluguel para ") +
-                           TTab_CLIENTE::PNOME(l.cod_part.AsInteger()),
-                       QStringLiteral("Valor inválido."), u'D', l.vl_oper.AsFloat()))
+                          QStringLiteral("Informe o valor do aluguel para ") +
+                              TTab_CLIENTE::PNOME(l.cod_part.AsInteger()),
+                          QStringLiteral("Valor inválido."), u'D', l.vl_oper.AsFloat()))
             continue;
         if (valor <= Moeda()) continue;
         const Moeda pis = Arredonda(aliquotas.pis * valor / Moeda(100));

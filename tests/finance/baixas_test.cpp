@@ -5,9 +5,9 @@
 #include "finance/caixas.h"
 
 #include "core/bdfb.h"
-#include "core/valor_digitado.h"
 #include "core/reivindica_registro.h"
 #include "core/transacao_banco.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "tests/finance/banco_financeiro.h"
 #include "tests/support/banco_teste.h"

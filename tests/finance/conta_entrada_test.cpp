@@ -1,8 +1,8 @@
 #include "finance/conta_entrada.h"
 
 #include "core/bdfb.h"
-#include "core/valor_digitado.h"
 #include "core/transacao_banco.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "finance/baixas.h"
 #include "finance/dmob_financeiro.h"
@@ -209,16 +209,36 @@ TEST_F(ContaEntradaTeste, ValoresEmReaisECentavos) {
         int parcela;
     };
     const Caso recusas[] = {
-        {"total com fracao de centavo", "100,0034", {"33,3334", "33,3334", "33,3366"}, MensagemCentavos,
-         ContaEntrada::Foco::Valor, 0},
-        {"parcela com fracao de centavo", "100,00", {"33,3334", "33,3333", "33,3333"}, MensagemCentavos,
-         ContaEntrada::Foco::Parcela, 1},
-        {"terceira casa", "100,00", {"33,33", "33,335", "33,335"}, MensagemCentavos,
-         ContaEntrada::Foco::Parcela, 2},
-        {"acima do limite", "922.337.203.685.478", {"1", "1", "1"}, MensagemValorForaDoLimite,
-         ContaEntrada::Foco::Valor, 0},
-        {"texto", "100,00", {"33,34", "trinta", "33,33"}, "'trinta' não é um valor válido",
-         ContaEntrada::Foco::Parcela, 2},
+        {"total com fracao de centavo",
+         "100,0034",
+         {"33,3334", "33,3334", "33,3366"},
+         MensagemCentavos,
+         ContaEntrada::Foco::Valor,
+         0},
+        {"parcela com fracao de centavo",
+         "100,00",
+         {"33,3334", "33,3333", "33,3333"},
+         MensagemCentavos,
+         ContaEntrada::Foco::Parcela,
+         1},
+        {"terceira casa",
+         "100,00",
+         {"33,33", "33,335", "33,335"},
+         MensagemCentavos,
+         ContaEntrada::Foco::Parcela,
+         2},
+        {"acima do limite",
+         "922.337.203.685.478",
+         {"1", "1", "1"},
+         MensagemValorForaDoLimite,
+         ContaEntrada::Foco::Valor,
+         0},
+        {"texto",
+         "100,00",
+         {"33,34", "trinta", "33,33"},
+         "'trinta' não é um valor válido",
+         ContaEntrada::Foco::Parcela,
+         2},
     };
     for (const Caso& c : recusas) {
         SCOPED_TRACE(c.nome);
@@ -239,9 +259,10 @@ TEST_F(ContaEntradaTeste, ValoresEmReaisECentavos) {
         e.valores << QStringLiteral("0");
     const ContaEntrada::Resultado r = ContaEntrada::Insere(e);
     ASSERT_TRUE(r.gravado);
-    EXPECT_EQ(TextoTeste("select list(cast(cpr_valor as numeric(18,4)),';') from (select cpr_valor from conta_pr "
-                         "order by cpr_parcela)"),
-              "33.3400;33.3300;33.3300");
+    EXPECT_EQ(
+        TextoTeste("select list(cast(cpr_valor as numeric(18,4)),';') from (select cpr_valor from conta_pr "
+                   "order by cpr_parcela)"),
+        "33.3400;33.3300;33.3300");
     // The first instalment is paid in its 33,34 and closes.
     ExecutaTeste("insert into caixa(cx_id,cx_tipo,cx_nome,cx_situacao) values(1,'I','CAIXA GERAL','A')");
     RespostaDialogo valor;
