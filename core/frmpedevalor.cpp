@@ -160,6 +160,8 @@ namespace {
 
 QString Motivo(const QString& texto, int casas, const QString& invalido, const QString& casasDemais) {
     double qualquer = 0;
+    // Read whole, the value itself was refused (negative, zero): the field's own words.
+    if (LeValorDigitado(texto, qualquer, casas)) return invalido;
     if (ValorForaDoLimite(texto)) return MensagemValorForaDoLimite;
     if (LeValorDigitado(texto, qualquer, 15) && CasasDigitadas(texto) > casas) return casasDemais;
     if (QString decimal; LeDecimalDigitado(texto, casas, decimal)) return MensagemAlgarismosDemais;

@@ -16,8 +16,9 @@ inline const QString MensagemCentavos =
     QStringLiteral("Informe o valor em reais e centavos: no máximo duas casas decimais.");
 // An amount of money typed: LeValorDigitado with `Centavos`.
 bool LeCentavosDigitados(const QString& texto, Moeda& valor);
-// Why a typed text is not a value of `casas` decimals, in words: beyond the limit, more decimals than the
-// field keeps, more digits than a value holds, else `invalido` (the field's own message).
+// Why a typed text is refused as a value of `casas` decimals, in words: beyond the limit, more decimals than
+// the field keeps, more digits than a value holds, else (a text that is no number, or a value read whole that
+// the field refuses) `invalido`, the field's own message.
 QString MotivoValorRecusado(const QString& texto, int casas, const QString& invalido);
 // The same for an amount of money: a fraction of a cent told with MensagemCentavos.
 QString MotivoCentavosRecusados(const QString& texto, const QString& invalido);

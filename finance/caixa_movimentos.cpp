@@ -65,9 +65,7 @@ Moeda LeValor(const QString& texto) {
 }
 
 QString MotivoValorInvalido(const QString& texto) {
-    const QString invalido = QStringLiteral("Valor Inválido.");
-    Moeda lido;
-    return LeCentavosDigitados(texto, lido) ? invalido : MotivoCentavosRecusados(texto, invalido);
+    return MotivoCentavosRecusados(texto, QStringLiteral("Valor Inválido."));
 }
 
 Resultado Grava(const DadosMovimento& d) {

@@ -165,7 +165,7 @@ Resultado Insere(const Entrada& e) {
     const QString invalido = QStringLiteral("Valor Inválido.");
     if (!LeValor(e.valor, total)) {
         // A fraction of a cent is told in words; anything else that is not a number is no value.
-        MostraMensagem(MotivoValorRecusado(e.valor, Centavos, invalido));
+        MostraMensagem(MotivoCentavosRecusados(e.valor, invalido));
         r.foco = Foco::Valor;
         return r;
     }
@@ -188,8 +188,8 @@ Resultado Insere(const Entrada& e) {
         if (n > 1) {
             const QString texto = k - 1 < e.valores.size() ? e.valores.at(k - 1) : QString();
             if (!LeValor(texto, v)) {
-                MostraMensagem(MotivoValorRecusado(texto, Centavos,
-                                                   QStringLiteral("'%1' não é um valor válido").arg(texto)));
+                MostraMensagem(
+                    MotivoCentavosRecusados(texto, QStringLiteral("'%1' não é um valor válido").arg(texto)));
                 r.foco = Foco::Parcela;
                 r.parcela = k;
                 return r;

@@ -147,7 +147,7 @@ void TfrmLCredito::Confirmar() {
     const QString invalida = QStringLiteral("Entrada Inválida.");
     Moeda valor;
     if (!LeCentavosDigitados(edtE->text(), valor)) {
-        MostraMensagem(MotivoValorRecusado(edtE->text(), Centavos, invalida));
+        MostraMensagem(MotivoCentavosRecusados(edtE->text(), invalida));
         return;
     }
     if (valor < Moeda(0)) {

@@ -60,8 +60,10 @@ TEST(PedeCentavos, FracaoDeCentavoRecusadaEmPalavras) {
         EXPECT_EQ(PedeCentavos(valor, QStringLiteral("Valor:"), QStringLiteral("Valor Inválido."), u'F', 0),
                   !recusado);
         EXPECT_EQ(valor.Texto(4), recusado ? QStringLiteral("7.0000") : QString::fromLatin1(c.guardado));
-        EXPECT_EQ(Roteiro().Mostrados().back().casas, Centavos);
-        EXPECT_TRUE(Roteiro().Mostrados().back().centavos);
+        const PedidoDialogo& pedido = Roteiro().Mostrados().front();
+        EXPECT_EQ(pedido.tipo, TipoDialogo::PedeValor);
+        EXPECT_EQ(pedido.casas, Centavos);
+        EXPECT_TRUE(pedido.centavos);
         EXPECT_FALSE(Roteiro().Pendentes());
         Roteiro().Limpa();
     }
