@@ -735,6 +735,15 @@ TEST_F(RegistrosContribuicoes, DocumentosDeServicoChecagensEItem) {
         Roteiro().EsperaMensagem(QString::fromUtf8(c.mensagem));
         EXPECT_FALSE(SalvaServico(0, c.e).gravado) << c.mensagem;
     }
+    // The values are money: a fraction of a cent is told, not taken.
+    EntradaServico totalFracao = Servico(QStringLiteral("47411"), true, 0);
+    totalFracao.total = QStringLiteral("1.000,005");
+    EntradaServico issFracao = Servico(QStringLiteral("47411"), true, 0);
+    issFracao.iss = QStringLiteral("50,0001");
+    for (const EntradaServico& e : {totalFracao, issFracao}) {
+        Roteiro().EsperaMensagem(MensagemCentavos);
+        EXPECT_FALSE(SalvaServico(0, e).gravado);
+    }
 
     // A number typed with punctuation is kept as its digits; a provision's number is unique.
     const ResultadoServico r = SalvaServico(0, Servico(QStringLiteral("47.41-1"), true, 0));
