@@ -1,6 +1,7 @@
 #include "core/dialogos.h"
 
 #include "core/frmpedevalor.h"
+#include "core/valor_digitado.h"
 
 #include <QDate>
 
@@ -245,16 +246,43 @@ bool PedeTextoAte(const QString& titulo, int maximo, QString& texto) {
     }
 }
 
-bool PedeValorDouble(double& valor, const QString& mensagem, const QString& mensagemInvalido, QChar tipo,
-                     double inicial, int casas) {
+namespace {
+
+bool PedeNumero(double& valor, const PedidoDialogo& p) {
+    const RespostaDialogo r = Mostra(p);
+    if (r.confirmado) valor = r.valor;
+    return r.confirmado;
+}
+
+PedidoDialogo PedidoValor(const QString& mensagem, const QString& mensagemInvalido, QChar tipo,
+                          double inicial, int casas) {
     PedidoDialogo p = Pedido(TipoDialogo::PedeValor, mensagem);
     p.textoInvalido = mensagemInvalido;
     p.tipoNumero = tipo;
     p.valorInicial = inicial;
     p.casas = casas;
-    const RespostaDialogo r = Mostra(p);
-    if (r.confirmado) valor = r.valor;
-    return r.confirmado;
+    return p;
+}
+
+// The screen's entry refuses it as typed; an answer from elsewhere is never kept or rounded unseen.
+bool LidaNasCasas(double lido, int casas, const QString& casasDemais, Moeda& valor) {
+    const Moeda lida = Moeda::DeDouble(lido);
+    std::int64_t unidade = Moeda::Escala;
+    for (int i = 0; i < casas; ++i)
+        unidade /= 10;
+    if (lida.Bruto() % unidade != 0) {
+        MostraMensagem(casasDemais);
+        return false;
+    }
+    valor = lida;
+    return true;
+}
+
+} // namespace
+
+bool PedeValorDouble(double& valor, const QString& mensagem, const QString& mensagemInvalido, QChar tipo,
+                     double inicial, int casas) {
+    return PedeNumero(valor, PedidoValor(mensagem, mensagemInvalido, tipo, inicial, casas));
 }
 
 bool PedeValor(Moeda& valor, const QString& mensagem, const QString& mensagemInvalido, QChar tipo,
@@ -262,17 +290,16 @@ bool PedeValor(Moeda& valor, const QString& mensagem, const QString& mensagemInv
     double lido = 0;
     casas = std::clamp(casas, 0, 4);
     if (!PedeValorDouble(lido, mensagem, mensagemInvalido, tipo, inicial, casas)) return false;
-    const Moeda lida = Moeda::DeDouble(lido);
-    // The screen's entry refuses it as typed; an answer from elsewhere is never kept or rounded unseen.
-    std::int64_t unidade = Moeda::Escala;
-    for (int i = 0; i < casas; ++i)
-        unidade /= 10;
-    if (lida.Bruto() % unidade != 0) {
-        MostraMensagem(MensagemCasasDemais(casas));
-        return false;
-    }
-    valor = lida;
-    return true;
+    return LidaNasCasas(lido, casas, MensagemCasasDemais(casas), valor);
+}
+
+bool PedeCentavos(Moeda& valor, const QString& mensagem, const QString& mensagemInvalido, QChar tipo,
+                  double inicial) {
+    PedidoDialogo p = PedidoValor(mensagem, mensagemInvalido, tipo, inicial, Centavos);
+    p.centavos = true;
+    double lido = 0;
+    if (!PedeNumero(lido, p)) return false;
+    return LidaNasCasas(lido, Centavos, MensagemCentavos, valor);
 }
 
 bool PedeStringList(const QString& titulo, QStringList& linhas) {

@@ -43,6 +43,7 @@ struct PedidoDialogo {
     bool manterCaixa = false; // PedeSenha: what is typed keeps its case (a certificate's password)
     QChar tipoNumero;         // PedeValor: 'I' whole number, anything else decimal
     int casas = 4;            // PedeValor: the decimals the field keeps
+    bool centavos = false;    // PedeValor: money, reais and centavos (PedeCentavos)
     QString textoInvalido;    // PedeValor: message for a bad value
     QString textoInicial;     // PedeTexto, PedeObs; the file proposed by EscolheArquivo and SalvaArquivo
     QString extensao;         // SalvaArquivo: added to a name typed without one ("xls")
@@ -129,6 +130,10 @@ bool PedeTextoAte(const QString& titulo, int maximo, QString& texto);
 // `casas`: the decimals the field keeps; the prompt refuses more in words (a Moeda keeps four at most).
 bool PedeValor(Moeda& valor, const QString& mensagem, const QString& mensagemInvalido, QChar tipo,
                double inicial, int casas = 4);
+// An amount of money: reais and centavos, a fraction of a cent refused in words (MensagemCentavos) whoever
+// answers; `tipo` as PedeValor's.
+bool PedeCentavos(Moeda& valor, const QString& mensagem, const QString& mensagemInvalido, QChar tipo,
+                  double inicial);
 bool PedeValorDouble(double& valor, const QString& mensagem, const QString& mensagemInvalido, QChar tipo,
                      double inicial, int casas = 4);
 bool PedeStringList(const QString& titulo, QStringList& linhas);

@@ -45,6 +45,10 @@ bool LeValorDigitado(const QString& texto, Moeda& valor, int casas) {
     return Moeda::DeTexto(t, valor);
 }
 
+bool LeCentavosDigitados(const QString& texto, Moeda& valor) {
+    return LeValorDigitado(texto, valor, Centavos);
+}
+
 bool LeDecimalDigitado(const QString& texto, int casas, QString& decimal) {
     static const QRegularExpression forma(QStringLiteral("^([+-]?)([0-9]*)(?:,([0-9]*))?$"));
     const QRegularExpressionMatch m = forma.match(SemMilharDigitado(texto));
@@ -152,6 +156,28 @@ QString TextoValorInicial(double valor, QChar tipo, int casas) {
     return texto.replace('.', ',');
 }
 
+namespace {
+
+QString Motivo(const QString& texto, int casas, const QString& invalido, const QString& casasDemais) {
+    double qualquer = 0;
+    // Read whole, the value itself was refused (negative, zero): the field's own words.
+    if (LeValorDigitado(texto, qualquer, casas)) return invalido;
+    if (ValorForaDoLimite(texto)) return MensagemValorForaDoLimite;
+    if (LeValorDigitado(texto, qualquer, 15) && CasasDigitadas(texto) > casas) return casasDemais;
+    if (QString decimal; LeDecimalDigitado(texto, casas, decimal)) return MensagemAlgarismosDemais;
+    return invalido;
+}
+
+} // namespace
+
+QString MotivoValorRecusado(const QString& texto, int casas, const QString& invalido) {
+    return Motivo(texto, casas, invalido, MensagemCasasDemais(casas));
+}
+
+QString MotivoCentavosRecusados(const QString& texto, const QString& invalido) {
+    return Motivo(texto, Centavos, invalido, MensagemCentavos);
+}
+
 QString TextoParteInteira(double valor) {
     const double inteiro = std::trunc(valor);
     return QString::number(inteiro == 0 ? 0.0 : inteiro, 'f', 0);
@@ -203,6 +229,7 @@ void TfrmPedeValor::Monta(const QString& mensagem, const QString& mensagemInvali
     str1 = mensagemInvalido;
     ir = tipo;
     casas = ir == u'I' ? 0 : casasDoCampo;
+    centavos = false;
     edtCot->setText(TextoValorInicial(inicial, tipo, casas));
 
     const int alturaMensagem = std::max(msg->heightForWidth(largura - 40), 18);
@@ -221,15 +248,11 @@ void TfrmPedeValor::Confirma() {
     // A decimal takes as many as its field keeps, and more are refused in words, not rounded away.
     if (!LeValorDigitado(edtCot->text(), valor, casas)) {
         const QString texto = edtCot->text();
-        double qualquer = 0;
-        if (ValorForaDoLimite(texto))
-            MostraMensagem(MensagemValorForaDoLimite);
-        else if (ir != u'I' && LeValorDigitado(texto, qualquer, 15) && CasasDigitadas(texto) > casas)
-            MostraMensagem(MensagemCasasDemais(casas));
-        else if (QString decimal; LeDecimalDigitado(texto, casas, decimal))
-            MostraMensagem(MensagemAlgarismosDemais);
-        else
-            MostraMensagem(str1);
+        // A whole number with a fraction is told with the prompt's own words.
+        const bool fracao = ir == u'I' && !ValorForaDoLimite(texto) && CasasDigitadas(texto) > 0;
+        MostraMensagem(fracao     ? str1
+                       : centavos ? MotivoCentavosRecusados(texto, str1)
+                                  : MotivoValorRecusado(texto, casas, str1));
         edtCot->setFocus();
         edtCot->selectAll();
         return;

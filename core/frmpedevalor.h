@@ -56,6 +56,8 @@ public:
     QString str1;
     QChar ir;
     int casas = 4;
+    // Money (PedeCentavos): two decimals, a fraction of a cent refused in money's words.
+    bool centavos = false;
 
 public:
     // QDialog gives the first entry the focus as if by Tab (all selected) after showing.

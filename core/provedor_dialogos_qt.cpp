@@ -124,6 +124,7 @@ RespostaDialogo ProvedorDialogosQt::Mostra(const PedidoDialogo& p) {
     case TipoDialogo::PedeValor: {
         TfrmPedeValor f(pai);
         f.Monta(p.texto, p.textoInvalido, p.tipoNumero, p.valorInicial, p.casas);
+        f.centavos = p.centavos;
         f.exec();
         r.confirmado = f.Valor(r.valor);
         break;

@@ -9,6 +9,19 @@
 // aside, are refused rather than dropped unseen; a Moeda keeps four at most, a double as many as asked,
 // and no more digits than it gives back as typed (about 15 significant ones).
 bool LeValorDigitado(const QString& texto, Moeda& valor, int casas);
+// Money a user types is reais and centavos: `Centavos` decimals, a fraction of a cent refused in these
+// words (never rounded away). Unit prices, rates and quantities are not money and keep their own decimals.
+inline constexpr int Centavos = 2;
+inline const QString MensagemCentavos =
+    QStringLiteral("Informe o valor em reais e centavos: no máximo duas casas decimais.");
+// An amount of money typed: LeValorDigitado with `Centavos`.
+bool LeCentavosDigitados(const QString& texto, Moeda& valor);
+// Why a typed text is refused as a value of `casas` decimals, in words: beyond the limit, more decimals than
+// the field keeps, more digits than a value holds, else (a text that is no number, or a value read whole that
+// the field refuses) `invalido`, the field's own message.
+QString MotivoValorRecusado(const QString& texto, int casas, const QString& invalido);
+// The same for an amount of money: a fraction of a cent told with MensagemCentavos.
+QString MotivoCentavosRecusados(const QString& texto, const QString& invalido);
 bool LeValorDigitado(const QString& texto, double& valor, int casas = 4);
 // A whole number typed (a code, a count); false when it is none or beyond int.
 bool LeInteiroDigitado(const QString& texto, int& valor);

@@ -3,12 +3,14 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/numerosdatas.h"
 #include "core/registros_caixa.h"
 #include "core/reivindica_registro.h"
 #include "core/relogio_empresa.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "finance/caixas.h"
 
@@ -150,8 +152,9 @@ bool ConfirmacaoAceita(const LinhaBaixa& l, const ContaBaixa& c, QDate data) {
         MostraMensagem(QStringLiteral("Esta conta está cancelada."));
         return false;
     }
-    const Moeda w = l.valor, v = c.valor, a = c.adicionais, p = c.pago;
-    const Moeda restante = v + a - w - p;
+    // Counted in cents: a fraction of a cent an older database keeps open is settled by the cents offered.
+    const Moeda w = EmCentavos(l.valor), v = c.valor, p = EmCentavos(c.pago);
+    const Moeda restante = EmCentavos(v + c.adicionais - c.pago) - w;
     const QString maior = QStringLiteral("Baixa maior que valor em aberto. A operação não foi confirmada.");
     const QString estorno = QStringLiteral("Estorno maior que valor pago. A operação não foi confirmada.");
     if (v > Moeda()) {
@@ -288,10 +291,10 @@ ResultadoCadastro CadastraBaixa(int cpr_id, const PerguntaConfirmacao& agora) {
             QStringLiteral("Para cadastramento de baixa, a conta deve está em aberto ou parcial."));
         return r;
     }
-    const Moeda aberto = c.valor + c.adicionais - c.baixas;
+    const Moeda aberto = EmCentavos(c.valor + c.adicionais - c.baixas);
     Moeda v;
-    if (!PedeValor(v, QStringLiteral("Digite o Valor:"), QStringLiteral("Valor Inválido."), u'F',
-                   aberto.ParaDouble(), 2))
+    if (!PedeCentavos(v, QStringLiteral("Digite o Valor:"), QStringLiteral("Valor Inválido."), u'F',
+                      aberto.ParaDouble()))
         return r;
     if (v == Moeda() || (c.valor > Moeda() && v < Moeda()) || (c.valor < Moeda() && v > Moeda())) {
         MostraMensagem(QStringLiteral("Valor Inválido."));
@@ -322,7 +325,7 @@ ResultadoCadastro DescontaTitulo(int cpr_id, const PerguntaConfirmacao& agora) {
             QStringLiteral("Esse título não pode ser descontado porque existe alguma baixa cadastrada."));
         return {};
     }
-    const Moeda total = c.valor + c.adicionais;
+    const Moeda total = EmCentavos(c.valor + c.adicionais);
     if (total == Moeda()) {
         MostraMensagem(QStringLiteral("Essa conta não tem valor em aberto."));
         return {};
@@ -341,19 +344,20 @@ ResultadoCadastro CadastraEstorno(int cpr_id, const PerguntaConfirmacao& agora) 
         return {};
     }
     Moeda digitado;
-    if (!PedeValor(digitado, QStringLiteral("Digite o Valor:"), QStringLiteral("Valor Inválido."), u'F',
-                   c.pago.ParaDouble(), 2))
+    const Moeda pago = EmCentavos(c.pago);
+    if (!PedeCentavos(digitado, QStringLiteral("Digite o Valor:"), QStringLiteral("Valor Inválido."), u'F',
+                      pago.ParaDouble()))
         return {};
     const Moeda r = -digitado;
     if (r == Moeda() || (c.valor > Moeda() && r > Moeda()) || (c.valor < Moeda() && r < Moeda())) {
         MostraMensagem(QStringLiteral("Valor Inválido."));
         return {};
     }
-    if (Absoluto(r) > Absoluto(c.pago)) {
+    if (Absoluto(r) > Absoluto(pago)) {
         MostraMensagem(QStringLiteral("Valor superior ao que foi baixado."));
         return {};
     }
-    if (Absoluto(r) < Absoluto(c.pago) &&
+    if (Absoluto(r) < Absoluto(pago) &&
         !PerguntaSN(QStringLiteral("Tem certeza que deseja fazer um estorno parcial dessa conta?"), FocoNao))
         return {};
     QString obs;
@@ -375,8 +379,12 @@ QString HistoricoBaixa(Moeda w, Moeda valorConta, QChar tipo, const QString& pes
     return (inicio + DescricaoColuna(pessoa, nome) + fim).trimmed();
 }
 
+Moeda EmCentavos(Moeda valor) {
+    return Arredonda(valor);
+}
+
 QChar SituacaoConfirmada(Moeda v, Moeda a, Moeda w, Moeda p, bool desconto) {
-    const Moeda restante = v + a - w - p;
+    const Moeda restante = EmCentavos(v + a - p) - EmCentavos(w);
     if (restante == Moeda()) return desconto ? u'D' : u'B';
     const Moeda pago = w + p;
     return ((v > Moeda() && pago > Moeda()) || (v < Moeda() && pago < Moeda())) ? u'P' : u'A';

@@ -69,6 +69,10 @@ bool PodeConfirmar(int cb_id);
 // person text in 25 characters or fewer, so that " NF " and the whole title fit; trimmed.
 QString HistoricoBaixa(Moeda w, Moeda valorConta, QChar tipo, const QString& pessoa, const QString& titulo);
 
+// Money moves in cents: what an account has open (or paid) counted to the cent, so that a fraction of a
+// cent an older database holds is settled with the cents offered, never left open for ever.
+Moeda EmCentavos(Moeda valor);
+
 // The account's status once `w` is confirmed on value `v` plus additions `a` with `p` already paid;
 // `desconto` when the row is a title discount.
 QChar SituacaoConfirmada(Moeda v, Moeda a, Moeda w, Moeda p, bool desconto);

@@ -11,6 +11,7 @@
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "finance/caixas.h"
 
@@ -59,8 +60,12 @@ bool ModoInsercao(QChar op) {
 
 Moeda LeValor(const QString& texto) {
     Moeda valor;
-    if (!LeValorDigitado(texto, valor)) return Moeda();
+    if (!LeCentavosDigitados(texto, valor)) return Moeda();
     return valor;
+}
+
+QString MotivoValorInvalido(const QString& texto) {
+    return MotivoCentavosRecusados(texto, QStringLiteral("Valor Inválido."));
 }
 
 Resultado Grava(const DadosMovimento& d) {
@@ -73,7 +78,7 @@ Resultado Grava(const DadosMovimento& d) {
     }
     const Moeda valor = LeValor(d.valor);
     if (!(valor > Moeda())) {
-        MostraMensagem(QStringLiteral("Valor Inválido."));
+        MostraMensagem(MotivoValorInvalido(d.valor));
         r.foco = Foco::Valor;
         return r;
     }

@@ -16,8 +16,10 @@ inline constexpr QChar InsereEntrada = u'E', InsereSaida = u'S', AlteraEntrada =
 bool ModoSaida(QChar op);
 bool ModoInsercao(QChar op);
 
-// The value typed in "Valor"; an unreadable text counts as zero.
+// The value typed in "Valor", reais and centavos; an unreadable text counts as zero.
 Moeda LeValor(const QString& texto);
+// The words for a value typed that is not a positive amount of money: a fraction of a cent told as such.
+QString MotivoValorInvalido(const QString& texto);
 
 // The edit panel as the user left it.
 struct DadosMovimento {

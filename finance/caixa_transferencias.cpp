@@ -43,7 +43,7 @@ Resultado Insere(int origem, int destino, QDate dia, const QString& valor, const
     Resultado r;
     const Moeda v = CaixaMovimentos::LeValor(valor);
     if (!(v > Moeda())) {
-        MostraMensagem(QStringLiteral("Valor Inválido."));
+        MostraMensagem(CaixaMovimentos::MotivoValorInvalido(valor));
         r.foco = Foco::Valor;
         return r;
     }

@@ -7,6 +7,7 @@
 #include "core/registros_caixa.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 
 #include <QDateTime>
@@ -105,13 +106,14 @@ Resultado Grava(int cx_id, const DadosCaixa& d) {
         return r;
     }
     Moeda minimo, maximo;
-    if (d.definirMinimo && !LeValorDigitado(d.minimo, minimo)) {
-        MostraMensagem(QStringLiteral("Limite mínimo inválido."));
+    // A box's limits are money: reais and centavos, a fraction of a cent told in words.
+    if (d.definirMinimo && !LeCentavosDigitados(d.minimo, minimo)) {
+        MostraMensagem(MotivoCentavosRecusados(d.minimo, QStringLiteral("Limite mínimo inválido.")));
         r.foco = Foco::Minimo;
         return r;
     }
-    if (d.definirMaximo && !LeValorDigitado(d.maximo, maximo)) {
-        MostraMensagem(QStringLiteral("Limite máximo inválido."));
+    if (d.definirMaximo && !LeCentavosDigitados(d.maximo, maximo)) {
+        MostraMensagem(MotivoCentavosRecusados(d.maximo, QStringLiteral("Limite máximo inválido.")));
         r.foco = Foco::Maximo;
         return r;
     }

@@ -4,11 +4,13 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/frmpedevalor.h"
+#include "core/numerosdatas.h"
 #include "core/relogio_empresa.h"
 #include "core/servicossistema.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "finance/baixas.h"
 #include "shell/autorizacao_administrador.h"
@@ -107,7 +109,7 @@ bool PedeTextoFixo(const QString& titulo, int largura, QString& texto) {
 } // namespace
 
 bool LeValor(const QString& texto, Moeda& valor) {
-    return LeValorDigitado(texto, valor);
+    return LeCentavosDigitados(texto, valor);
 }
 
 QString TextoValor(Moeda valor) {
@@ -160,9 +162,15 @@ Resultado Insere(const Entrada& e) {
     int cc_id = 0, spe_id = 0;
     if (!ChavesDaEntrada(e, cc_id, spe_id)) return r;
     Moeda total;
-    if (!LeValor(e.valor, total)) total = Moeda();
+    const QString invalido = QStringLiteral("Valor Inválido.");
+    if (!LeValor(e.valor, total)) {
+        // A fraction of a cent is told in words; anything else that is not a number is no value.
+        MostraMensagem(MotivoCentavosRecusados(e.valor, invalido));
+        r.foco = Foco::Valor;
+        return r;
+    }
     if (total == Moeda()) {
-        MostraMensagem(QStringLiteral("Valor Inválido."));
+        MostraMensagem(invalido);
         r.foco = Foco::Valor;
         return r;
     }
@@ -180,7 +188,8 @@ Resultado Insere(const Entrada& e) {
         if (n > 1) {
             const QString texto = k - 1 < e.valores.size() ? e.valores.at(k - 1) : QString();
             if (!LeValor(texto, v)) {
-                MostraMensagem(QStringLiteral("'%1' não é um valor válido").arg(texto));
+                MostraMensagem(
+                    MotivoCentavosRecusados(texto, QStringLiteral("'%1' não é um valor válido").arg(texto)));
                 r.foco = Foco::Parcela;
                 r.parcela = k;
                 return r;
@@ -332,7 +341,7 @@ QChar InsereAcrescimoDesconto(int cpr_id, bool desconto) {
         return {};
     }
     Moeda v;
-    if (!PedeValor(v, QStringLiteral("Digite o Valor:"), QStringLiteral("Valor Inválido."), u'F', 0, 2))
+    if (!PedeCentavos(v, QStringLiteral("Digite o Valor:"), QStringLiteral("Valor Inválido."), u'F', 0))
         return {};
     if ((c.valor > Moeda() && v <= Moeda()) || (c.valor < Moeda() && v >= Moeda())) {
         MostraMensagem(QStringLiteral("Valor Inválido."));
@@ -347,7 +356,8 @@ QChar InsereAcrescimoDesconto(int cpr_id, bool desconto) {
         TNQuery q(QStringLiteral("select sum(cad_valor) from conta_pr_ad where cpr_id=") + id);
         if (!q.Eof()) soma = q.Fields(0).AsMoeda();
     }
-    const Moeda restante = c.valor + soma + w - c.pago;
+    // In cents: an older account's fraction of a cent is closed by a discount of what is offered open.
+    const Moeda restante = Baixas::EmCentavos(c.valor + soma - c.pago) + w;
     if ((c.valor > Moeda() && restante < Moeda()) || (c.valor < Moeda() && restante > Moeda())) {
         MostraMensagem(QStringLiteral("O limite mínimo foi excedido. O registro não foi inserido"));
         return {};

@@ -15,10 +15,10 @@ namespace ContaEntrada {
 
 constexpr int MaxParcelas = 12;
 
-// A value as typed in the panel: "100,00", "-33,3334" or with a decimal point; false when the text is
-// not a number (an empty one included).
+// A value as typed in the panel, reais and centavos: "100,00", "-33,34"; false when the text is not one
+// (an empty one, a point for a comma, a fraction of a cent included).
 bool LeValor(const QString& texto, Moeda& valor);
-// The value as the panel shows it: a comma, no trailing zeros ("99,9999", "100").
+// The value as the panel shows it: a comma, no trailing zeros ("33,34", "100").
 QString TextoValor(Moeda valor);
 
 struct Parcela {

@@ -620,7 +620,7 @@ void TfrmORCompra::cmdInserirParcelaClick() {
     QDateTime dia(DataHoraServidor.date(), QTime(0, 0));
     if (!PedeData(QStringLiteral("Digite a data:"), dia)) return;
     Moeda valor;
-    if (!PedeValor(valor, QStringLiteral("Digite o valor:"), QStringLiteral("Valor inválido."), u'F', 0, 2))
+    if (!PedeCentavos(valor, QStringLiteral("Digite o valor:"), QStringLiteral("Valor inválido."), u'F', 0))
         return;
     if (valor <= Moeda()) {
         MostraMensagem(QStringLiteral("Valor inválido."));

@@ -124,8 +124,10 @@ bool LeLinhaParcela(const QString& linha, Parcela& parcela) {
 
 CampoRecusado ConfereCabecalho(const Cabecalho& c) {
     Moeda frete;
-    if (!LeNumeroLocal(c.frete, frete) || frete < Moeda()) {
-        MostraMensagem(QStringLiteral("Frete Inválido."));
+    // The freight is money: reais and centavos, a fraction of a cent told in words.
+    if (const bool lido = LeCentavosDigitados(c.frete, frete); !lido || frete < Moeda()) {
+        const QString invalido = QStringLiteral("Frete Inválido.");
+        MostraMensagem(lido ? invalido : MotivoCentavosRecusados(c.frete, invalido));
         return CampoRecusado::Frete;
     }
     int prazo = 0;

@@ -187,8 +187,8 @@ bool DefinirValor1Click(int not_id) {
             FocoNao))
         return false;
     Moeda valor;
-    if (!PedeValor(valor, QStringLiteral("Digite o novo valor:"), QStringLiteral("Valor Inválido."), u'F',
-                   (n.valor * n.comissao / Moeda(100)).ParaDouble()))
+    if (!PedeCentavos(valor, QStringLiteral("Digite o novo valor:"), QStringLiteral("Valor Inválido."), u'F',
+                      (n.valor * n.comissao / Moeda(100)).ParaDouble()))
         return false;
     if (valor < Moeda(0) || valor > n.valor) {
         MostraMensagem(QStringLiteral("Valor Inválido."));

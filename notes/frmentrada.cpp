@@ -143,10 +143,15 @@ void TfrmLCredito::FormActivate() {
 
 void TfrmLCredito::Confirmar() {
     // Not a number counts as -1: refused like a negative entry.
+    // A down payment is money: reais and centavos; a fraction of a cent is told in words.
+    const QString invalida = QStringLiteral("Entrada Inválida.");
     Moeda valor;
-    if (!LeValorDigitado(edtE->text(), valor)) valor = Moeda(-1);
+    if (!LeCentavosDigitados(edtE->text(), valor)) {
+        MostraMensagem(MotivoCentavosRecusados(edtE->text(), invalida));
+        return;
+    }
     if (valor < Moeda(0)) {
-        MostraMensagem(QStringLiteral("Entrada Inválida."));
+        MostraMensagem(invalida);
         return;
     }
     accept();
@@ -164,7 +169,7 @@ void TfrmLCredito::reject() {
 
 Moeda EntradaDoDialogo(const QString& texto, Moeda entrada) {
     Moeda valor;
-    if (!LeValorDigitado(texto, valor) || valor < Moeda()) return entrada;
+    if (!LeCentavosDigitados(texto, valor) || valor < Moeda()) return entrada;
     return valor;
 }
 

@@ -144,7 +144,8 @@ private:
     // The lock date, then view-only; false when the button must do nothing.
     bool PodeAlterar();
     // Asks the new value of `campo`; false when cancelled or refused.
-    // `casas`: the decimals the field keeps.
+    // `casas`: the decimals the field keeps (a rate's); `Dinheiro` for an amount, reais and centavos.
+    static constexpr int Dinheiro = -1;
     bool PedeNovo(QLineEdit* campo, QChar tipo, const std::function<bool(Moeda)>& aceito, Moeda& valor,
                   int casas = 4);
     // Stores the columns and the totals together; on failure the item row and the screen go back.

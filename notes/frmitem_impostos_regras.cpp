@@ -177,8 +177,11 @@ bool TfrmNotaS_Itens_it::PedeNovo(QLineEdit* campo, QChar tipo, const std::funct
                                   Moeda& valor, int casas) {
     if (!PodeAlterar()) return false;
     valor = Le(campo);
-    if (!PedeValor(valor, QStringLiteral("Informe o Valor:"), Invalido, tipo, valor.ParaDouble(), casas))
-        return false;
+    const bool lido =
+        casas == Dinheiro
+            ? PedeCentavos(valor, QStringLiteral("Informe o Valor:"), Invalido, tipo, valor.ParaDouble())
+            : PedeValor(valor, QStringLiteral("Informe o Valor:"), Invalido, tipo, valor.ParaDouble(), casas);
+    if (!lido) return false;
     valor = Arredonda4(valor.ParaDouble());
     if (!aceito(valor)) {
         MostraMensagem(Invalido);
@@ -325,7 +328,8 @@ void TfrmNotaS_Itens_it::cmdICMS_BCClick() {
     const bool semZero = d == u'0' || d == u'1' || d == u'2' || d == u'7';
     Moeda v;
     if (!PedeNovo(
-            edtICMS_BC, u'F', [semZero](Moeda m) { return m > Moeda(0) || (m == Moeda(0) && !semZero); }, v))
+            edtICMS_BC, u'F', [semZero](Moeda m) { return m > Moeda(0) || (m == Moeda(0) && !semZero); }, v,
+            Dinheiro))
         return;
     const auto antes = Tela();
     Poe4(edtICMS_BC, v);
@@ -358,7 +362,7 @@ void TfrmNotaS_Itens_it::cmdICMS_BC_STClick() {
     Moeda v;
     if (!PedeNovo(
             edtICMS_BC_ST, u'F', [semZero](Moeda m) { return m > Moeda(0) || (m == Moeda(0) && !semZero); },
-            v))
+            v, Dinheiro))
         return;
     const auto antes = Tela();
     Poe4(edtICMS_BC_ST, v);
@@ -390,7 +394,7 @@ void TfrmNotaS_Itens_it::cmdICMS_Aliq_STClick() {
 void TfrmNotaS_Itens_it::cmdICMS_Valor_STClick() {
     Moeda v;
     if (!PedeNovo(
-            edtICMS_Valor_ST, u'F', [](Moeda m) { return m >= Moeda(0); }, v))
+            edtICMS_Valor_ST, u'F', [](Moeda m) { return m >= Moeda(0); }, v, Dinheiro))
         return;
     const auto antes = Tela();
     Poe4(edtICMS_Valor_ST, v);
@@ -400,7 +404,7 @@ void TfrmNotaS_Itens_it::cmdICMS_Valor_STClick() {
 void TfrmNotaS_Itens_it::cmdIPI_BCClick() {
     Moeda v;
     if (!PedeNovo(
-            edtIPI_BC, u'F', [](Moeda m) { return m > Moeda(0); }, v))
+            edtIPI_BC, u'F', [](Moeda m) { return m > Moeda(0); }, v, Dinheiro))
         return;
     const auto antes = Tela();
     Poe4(edtIPI_BC, v);
@@ -422,7 +426,7 @@ void TfrmNotaS_Itens_it::cmdIPI_AliqClick() {
 void TfrmNotaS_Itens_it::cmdPIS_BCClick() {
     Moeda v;
     if (!PedeNovo(
-            edtPIS_BC, u'F', [](Moeda m) { return m > Moeda(0); }, v))
+            edtPIS_BC, u'F', [](Moeda m) { return m > Moeda(0); }, v, Dinheiro))
         return;
     const auto antes = Tela();
     Poe4(edtPIS_BC, v);
@@ -433,7 +437,7 @@ void TfrmNotaS_Itens_it::cmdPIS_BCClick() {
 void TfrmNotaS_Itens_it::cmdCOF_BCClick() {
     Moeda v;
     if (!PedeNovo(
-            edtCOF_BC, u'F', [](Moeda m) { return m > Moeda(0); }, v))
+            edtCOF_BC, u'F', [](Moeda m) { return m > Moeda(0); }, v, Dinheiro))
         return;
     const auto antes = Tela();
     Poe4(edtCOF_BC, v);

@@ -376,8 +376,8 @@ void AlteraValorNota(TfrmNotaS_Itens& f, QLineEdit* campo, const QString& coluna
     if (!ConsultaAutorizada(f, autorizacao)) return;
     const Moeda lido = ValorDoCampo(campo);
     Moeda valor = lido;
-    if (!PedeValor(valor, QStringLiteral("Informe o Valor:"), QStringLiteral("Valor Inválido."), u'F',
-                   valor.ParaDouble(), 2))
+    if (!PedeCentavos(valor, QStringLiteral("Informe o Valor:"), QStringLiteral("Valor Inválido."), u'F',
+                      valor.ParaDouble()))
         return;
     if (valor < Moeda(0) || (teto && valor > *teto)) {
         MostraMensagem(QStringLiteral("Valor Inválido."));
@@ -448,8 +448,8 @@ void RedefineDespesaExtra(TfrmNotaS_Itens& f) {
     if (f.NOT_MODELO == 65) return;
     const Moeda lido = ValorDoCampo(f.edtDE);
     Moeda valor = lido;
-    if (!PedeValor(valor, QStringLiteral("Informe o Valor:"), QStringLiteral("Valor Inválido."), u'F',
-                   valor.ParaDouble(), 2))
+    if (!PedeCentavos(valor, QStringLiteral("Informe o Valor:"), QStringLiteral("Valor Inválido."), u'F',
+                      valor.ParaDouble()))
         return;
     if (valor < Moeda(0)) {
         MostraMensagem(QStringLiteral("Valor Inválido."));
@@ -523,8 +523,9 @@ void InformaIpiDevolvido(TfrmNotaS_Itens& f) {
             }))
             return;
     } else {
-        if (!PedeValor(valor, QStringLiteral("Imforme o valor do IPI devolvido da mercadoria selecionada:"),
-                       invalido, u'F', valor.ParaDouble(), 2))
+        if (!PedeCentavos(valor,
+                          QStringLiteral("Imforme o valor do IPI devolvido da mercadoria selecionada:"),
+                          invalido, u'F', valor.ParaDouble()))
             return;
         // At most 35% of the item's value.
         if (valor <= Moeda(0) || valor > total * Moeda::DeBruto(3500)) {
@@ -551,8 +552,8 @@ void AlteraIpiNaTela(TfrmNotaS_Itens& f) {
     if (!autorizacao) return;
     const Moeda antigo = ValorDoCampo(f.edtVIPI);
     Moeda novo = antigo;
-    if (!PedeValor(novo, QStringLiteral("Informe o Valor do IPI:"), QStringLiteral("IPI Inválido."), u'F',
-                   antigo.ParaDouble(), 2))
+    if (!PedeCentavos(novo, QStringLiteral("Informe o Valor do IPI:"), QStringLiteral("IPI Inválido."), u'F',
+                      antigo.ParaDouble()))
         return;
     if (novo < Moeda(0)) {
         MostraMensagem(QStringLiteral("IPI Inválido."));
@@ -568,8 +569,8 @@ void AlteraTotalNaTela(TfrmNotaS_Itens& f) {
     auto autorizacao = PedeAutorizacao(OperacaoGuardada::AlterarTotalDaNota, MotivoNota(f.Get_NotId()));
     if (!autorizacao) return;
     Moeda total = ValorDoCampo(f.edtVN);
-    if (!PedeValor(total, QStringLiteral("Informe o Valor do Total:"), QStringLiteral("Valor Inválido."),
-                   u'F', total.ParaDouble(), 2))
+    if (!PedeCentavos(total, QStringLiteral("Informe o Valor do Total:"), QStringLiteral("Valor Inválido."),
+                      u'F', total.ParaDouble()))
         return;
     if (total < Moeda(0)) {
         MostraMensagem(QStringLiteral("Valor Inválido."));

@@ -512,13 +512,13 @@ void TfrmNotaS_Itens::InsereItem() {
                           ? aliq.cofins1
                           : aliq.cofins2;
             Moeda digitado;
-            if (!PedeValor(digitado, QStringLiteral("Digite o Valor do COFINS do Ítem:"),
-                           QStringLiteral("Valor Inválido."), u'F', 0))
+            if (!PedeCentavos(digitado, QStringLiteral("Digite o Valor do COFINS do Ítem:"),
+                              QStringLiteral("Valor Inválido."), u'F', 0))
                 return;
             cofValor = digitado;
             digitado = PisPropostoImportacao(cofValor, pisAliq, cofAliq);
-            if (!PedeValor(digitado, QStringLiteral("Digite o Valor do PIS do Ítem:"),
-                           QStringLiteral("Valor Inválido."), u'F', digitado.ParaDouble()))
+            if (!PedeCentavos(digitado, QStringLiteral("Digite o Valor do PIS do Ítem:"),
+                              QStringLiteral("Valor Inválido."), u'F', digitado.ParaDouble()))
                 return;
             pisValor = digitado;
         }

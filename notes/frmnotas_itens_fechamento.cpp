@@ -69,7 +69,7 @@ bool TfrmNotaS_Itens::PedeTotaisSemItens() {
     };
     const auto pede = [](QLineEdit* campo, const QString& pergunta, bool& cancelado) {
         Moeda v;
-        if (!PedeValor(v, pergunta, QStringLiteral("Valor Inválido."), u'D', Valor(campo).ParaDouble())) {
+        if (!PedeCentavos(v, pergunta, QStringLiteral("Valor Inválido."), u'D', Valor(campo).ParaDouble())) {
             cancelado = true;
             return false;
         }

@@ -232,8 +232,8 @@ void TfrmNotaS_Itens::TeclaTotalProduto() {
     Moeda quant;
     if (!LeValorDigitado(edtQ->text(), quant) || quant <= Moeda(0)) return;
     Moeda total;
-    if (!PedeValor(total, QStringLiteral("Digite o Valor dos Total do Produto:"),
-                   QStringLiteral("Valor Inválido."), u'F', 0))
+    if (!PedeCentavos(total, QStringLiteral("Digite o Valor dos Total do Produto:"),
+                      QStringLiteral("Valor Inválido."), u'F', 0))
         return;
     // The unit price keeps ten decimals, so that quantity × price gives the total typed again (a price
     // cut to four once made 12.345,67 over 10.000 units 12.346,00).

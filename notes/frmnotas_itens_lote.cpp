@@ -150,8 +150,8 @@ bool PedeAliquotaIcms(double atual, Moeda& aliquota) {
 }
 
 bool PedeBaseIcms(double atual, Moeda teto, Moeda& base) {
-    if (!PedeValor(base, QStringLiteral("Digite a base de cálculo:"),
-                   QStringLiteral("Base de cálculo Inválida."), u'F', atual, 2))
+    if (!PedeCentavos(base, QStringLiteral("Digite a base de cálculo:"),
+                      QStringLiteral("Base de cálculo Inválida."), u'F', atual))
         return false;
     if (base < Moeda(0) || base > teto) {
         MostraMensagem(QStringLiteral("Base de cálculo Inválida."));
@@ -201,8 +201,8 @@ void SomaSubtraiValorRateando(TfrmNotaS_Itens& f) {
     if (!ComItensEmAlteracao(f)) return;
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja alterar o valor da nota?"), FocoNao)) return;
     Moeda valor;
-    if (!PedeValor(valor, QStringLiteral("Digite o valor a ser alterado:"), QStringLiteral("Valor Inválido."),
-                   u'F', 0, 2))
+    if (!PedeCentavos(valor, QStringLiteral("Digite o valor a ser alterado:"),
+                      QStringLiteral("Valor Inválido."), u'F', 0))
         return;
     RateiaValorItens(f, valor);
 }
@@ -269,8 +269,8 @@ void AdicionaDespesa(TfrmNotaS_Itens& f) {
     std::optional<Autorizacao> autorizacao;
     if (PeriodoDaNotaFechado(f) || !ConsultaAutorizada(f, autorizacao)) return;
     Moeda valor;
-    if (!PedeValor(valor, QStringLiteral("Informe o Valor a ser adicionado:"),
-                   QStringLiteral("Valor Inválido."), u'F', 0, 2))
+    if (!PedeCentavos(valor, QStringLiteral("Informe o Valor a ser adicionado:"),
+                      QStringLiteral("Valor Inválido."), u'F', 0))
         return;
     const Moeda produtos = ValorDoCampo(f.edtVP);
     // A note without products has nothing to share the expense by.

@@ -362,10 +362,10 @@ void TfrmNotasPag::GravaPagamento() {
     const QString digitado = edtValor->text();
     Moeda valor;
     // Money keeps centavos: a third decimal is refused in words, never rounded unseen.
-    if (!LeValorDigitado(digitado, valor, 2) || valor <= Moeda()) {
-        const bool casasDemais = LeValorDigitado(digitado, valor) && CasasDigitadas(digitado) > 2;
+    if (const bool lido = LeCentavosDigitados(digitado, valor); !lido || valor <= Moeda()) {
+        const QString invalido = QStringLiteral("Valor inválido.");
         MostraMensagem(u'"' + digitado + QStringLiteral("\"\r\r") +
-                       (casasDemais ? MensagemCasasDemais(2) : QStringLiteral("Valor inválido.")));
+                       (lido ? invalido : MotivoCentavosRecusados(digitado, invalido)));
         edtValor->setText(FormataValorVirgula(pendente_));
         return;
     }

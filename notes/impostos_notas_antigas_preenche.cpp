@@ -98,15 +98,18 @@ Digitado DigitaPisCofins(const ItemImportacao& i, double cofinsInicial, double a
                          double& pis) {
     const QString texto = TextoItemImportacao(i);
     const QString invalido = QStringLiteral("Valor inválido.");
-    if (!PedeValorDouble(cofins, texto + QStringLiteral("Informe o valor do COFINS: (-1 para sair)"),
-                         invalido, u'F', cofinsInicial))
+    Moeda digitado;
+    if (!PedeCentavos(digitado, texto + QStringLiteral("Informe o valor do COFINS: (-1 para sair)"), invalido,
+                      u'F', cofinsInicial))
         return Digitado::Pulado;
+    cofins = digitado.ParaDouble();
     if (cofins <= 0) return Digitado::Fim;
     const double pisInicial =
         TruncaCentavos(cofins / aliqCofins * (AliquotaPisImportacao(i.data).ParaDouble() / 100)).ParaDouble();
-    if (!PedeValorDouble(pis, texto + QStringLiteral("Informe o valor do PIS: (-1 para sair)"), invalido,
-                         u'F', pisInicial))
+    if (!PedeCentavos(digitado, texto + QStringLiteral("Informe o valor do PIS: (-1 para sair)"), invalido,
+                      u'F', pisInicial))
         return Digitado::Pulado;
+    pis = digitado.ParaDouble();
     return pis <= 0 ? Digitado::Fim : Digitado::Valor;
 }
 

@@ -541,9 +541,11 @@ bool TfrmPessoa::GravaPessoa() {
         f.numero->setText(numero);
     }
 
-    const double limite = NumeroOuMenosUm(edtLC->text());
-    if (limite < 0) {
-        Recusa(QStringLiteral("Limíte de Crédito Inválido."), edtLC);
+    // A credit limit is money: reais and centavos, a fraction of a cent told in words.
+    Moeda limite;
+    if (const bool lido = LeCentavosDigitados(edtLC->text(), limite); !lido || limite < Moeda()) {
+        const QString invalido = QStringLiteral("Limíte de Crédito Inválido.");
+        Recusa(lido ? invalido : MotivoCentavosRecusados(edtLC->text(), invalido), edtLC);
         return false;
     }
     const double comissao = NumeroOuMenosUm(edtCV->text());
@@ -589,7 +591,7 @@ bool TfrmPessoa::GravaPessoa() {
     p.vendedor = cboV->ItemIndex() == 1 ? u'S' : u'N';
     p.idVendedor = numeroVendedor && vendedor != 0 ? vendedor : ValorNulo;
     p.comissao = comissao;
-    p.limite = limite;
+    p.limite = limite.ParaDouble();
     p.prazo = prazo;
     p.distribuidor = Revendedor() ? u'S' : u'N';
     p.cadastro = Dia(cboDT_CAD->date());

@@ -39,6 +39,12 @@ QString V(Moeda valor) {
 
 } // namespace
 
+Moeda LeDinheiroCampo(const QString& texto) {
+    Moeda valor;
+    if (!LeCentavosDigitados(texto, valor)) return Moeda(-1);
+    return valor;
+}
+
 Moeda LeValorCampo(const QString& texto) {
     Moeda valor;
     if (!LeValorDigitado(texto, valor)) return Moeda(-1);
@@ -111,9 +117,12 @@ int ConfereCabecalho(const CamposDI& c, std::array<Moeda, 9>& valores, QString& 
         "Taxa dolar inválida.", "Capatazia inválida.", "Taxa siscomex inválida.",
     };
     for (int i = 0; i < 9; ++i) {
-        valores[i] = LeValorCampo(textos[i]);
+        // The weight and the dollar's rate keep their decimals; the rest is money.
+        const bool dinheiro = i != 0 && i != 6;
+        valores[i] = dinheiro ? LeDinheiroCampo(textos[i]) : LeValorCampo(textos[i]);
         if (valores[i] < Moeda(0)) {
-            recusa = QString::fromUtf8(mensagens[i]);
+            recusa = dinheiro ? MotivoCentavosRecusados(textos[i], QString::fromUtf8(mensagens[i]))
+                              : QString::fromUtf8(mensagens[i]);
             return i;
         }
     }

@@ -26,6 +26,9 @@ struct CamposDI {
 // A typed number as a four-decimal value, read as every typed value is; empty or unreadable gives -1,
 // so the checks refuse it.
 Moeda LeValorCampo(const QString& texto);
+// The same for an amount of money (freight, insurance, value, PIS, COFINS, fees): reais and centavos, or the
+// dollar's cents; -1 for a fraction of a cent too, whose words MotivoCentavosRecusados gives.
+Moeda LeDinheiroCampo(const QString& texto);
 // A value as the screen shows it: decimal comma, no trailing zeros ("12,5", "3").
 QString TextoCampo(Moeda valor);
 QString TextoCampo(double valor);

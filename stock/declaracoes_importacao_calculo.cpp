@@ -9,6 +9,7 @@
 #include "core/tab_notas.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "taxrules/aliquotas_icms.h"
 
@@ -123,10 +124,13 @@ Passo Confere(int di_id, CamposDI& campos, const AcoesCalculoDI& acoes, QList<Ad
         "Valor da Taxa Siscomex Inválido.",
     };
     for (int i = 0; i < 9; ++i) {
-        h[i] = LeValorCampo(textos[i]);
+        // The weight and the dollar's rate keep their decimals; the rest is money.
+        const bool dinheiro = i != 0 && i != 4;
+        h[i] = dinheiro ? LeDinheiroCampo(textos[i]) : LeValorCampo(textos[i]);
         const bool valido = i == 4 ? h[i] > Moeda(0) : h[i] >= Moeda(0);
         if (!valido) {
-            MostraMensagem(QString::fromUtf8(mensagens[i]));
+            MostraMensagem(dinheiro ? MotivoCentavosRecusados(textos[i], QString::fromUtf8(mensagens[i]))
+                                    : QString::fromUtf8(mensagens[i]));
             return Passo::Fim;
         }
     }

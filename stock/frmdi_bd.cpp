@@ -475,8 +475,8 @@ void TfrmDI_BD::DadosNFeAdicaoClick() {
     if (!PedeTexto(QStringLiteral("Código do fabricante estrangeiro:"), fabricante)) return;
     Moeda desconto;
     Moeda::DeTexto(CampoAdicao(QStringLiteral("AD_DESCONTO")), desconto);
-    if (!PedeValor(desconto, QStringLiteral("Desconto da adição na DI (R$):"),
-                   QStringLiteral("Valor Inválido."), u'F', desconto.ParaDouble(), 2))
+    if (!PedeCentavos(desconto, QStringLiteral("Desconto da adição na DI (R$):"),
+                      QStringLiteral("Valor Inválido."), u'F', desconto.ParaDouble()))
         return;
     QString drawback = CampoAdicao(QStringLiteral("AD_DRAWBACK")).trimmed();
     if (!PedeTexto(QStringLiteral("Número do ato concessório de drawback (vazio se não houver):"), drawback))
@@ -571,11 +571,11 @@ bool TfrmDI_BD::PedeValoresAdicao(bool comNCM, Moeda pesoInicial, Moeda iiInicia
     if (opcao < 1) return false;
     const Moeda cofinsAliq = opcao == 1 ? aliq.cofins1 : aliq.cofins2;
     Moeda cofins, pis;
-    if (!PedeValor(cofins, QStringLiteral("Digite o Valor do COFINS da Adição:"), {}, u'F',
-                   cofinsInicial.ParaDouble(), 2))
+    if (!PedeCentavos(cofins, QStringLiteral("Digite o Valor do COFINS da Adição:"), {}, u'F',
+                      cofinsInicial.ParaDouble()))
         return false;
-    if (!PedeValor(pis, QStringLiteral("Digite o Valor do PIS da Adição:"), {}, u'F',
-                   DI::PisSugerido(cofins, aliq.pis, cofinsAliq).ParaDouble(), 2))
+    if (!PedeCentavos(pis, QStringLiteral("Digite o Valor do PIS da Adição:"), {}, u'F',
+                      DI::PisSugerido(cofins, aliq.pis, cofinsAliq).ParaDouble()))
         return false;
     valores_.peso = peso;
     valores_.ii = DI::PercentualArredondado(ii);

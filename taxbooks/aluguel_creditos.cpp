@@ -37,8 +37,9 @@ QDate LancaPrimeiroAluguel() {
     const bool predio = PerguntaSNTextos(QStringLiteral("O aluguel é de:"), QStringLiteral("Prédio"),
                                          QStringLiteral("Máquinas e equipamentos"), FocoSim);
     Moeda valor;
-    if (!PedeValor(valor, QStringLiteral("Informe o valor do aluguel para ") + TTab_CLIENTE::PNOME(locador),
-                   QStringLiteral("Valor inválido."), u'D', 0.0, 2))
+    if (!PedeCentavos(valor,
+                      QStringLiteral("Informe o valor do aluguel para ") + TTab_CLIENTE::PNOME(locador),
+                      QStringLiteral("Valor inválido."), u'D', 0.0))
         return {};
     if (valor <= Moeda()) return {};
     const AliquotasAluguel aliquotas = AliquotasCreditoAluguel(ultimo);
@@ -86,10 +87,10 @@ bool AlteraValorAluguel(int spe_id) {
     // The row as the question shows it: a value changed on another workstation meanwhile is not overwritten.
     const RegistroLido lido(QStringLiteral("sped_f100"), QStringLiteral("spe_id"), NumeroSQL(spe_id));
     Moeda valor;
-    if (!PedeValor(valor,
-                   QStringLiteral("Informe o valor do aluguel para ") +
-                       TTab_CLIENTE::PNOME(q.Fields(0).AsInteger()),
-                   QStringLiteral("Valor inválido."), u'D', q.Fields(1).AsFloat(), 2))
+    if (!PedeCentavos(valor,
+                      QStringLiteral("Informe o valor do aluguel para ") +
+                          TTab_CLIENTE::PNOME(q.Fields(0).AsInteger()),
+                      QStringLiteral("Valor inválido."), u'D', q.Fields(1).AsFloat()))
         return false;
     if (valor <= Moeda()) return false;
     // The rates of the row's own date, whatever it was written with.

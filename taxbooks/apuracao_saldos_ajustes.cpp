@@ -74,8 +74,8 @@ bool InsereAjusteIcms(int apu_id) {
     descricao = descricao.trimmed().toUpper();
     if (descricao.isEmpty()) return false;
     Moeda valor;
-    if (!PedeValor(valor, QStringLiteral("Imforme o valor do ajuste:"), QStringLiteral("Valor inválido"),
-                   u'D', 0))
+    if (!PedeCentavos(valor, QStringLiteral("Imforme o valor do ajuste:"), QStringLiteral("Valor inválido"),
+                      u'D', 0))
         return false;
     if (valor < Moeda()) {
         MostraMensagem(QStringLiteral("Valor inválido."));
@@ -104,7 +104,7 @@ bool InsereAjusteIpi(int apu_id) {
             ? u'0'
             : u'1';
     Moeda valor;
-    if (!PedeValor(valor, QStringLiteral("Valor do ajuste"), QStringLiteral("Valor Inválido"), u'D', 0))
+    if (!PedeCentavos(valor, QStringLiteral("Valor do ajuste"), QStringLiteral("Valor Inválido"), u'D', 0))
         return false;
     if (valor <= Moeda()) {
         MostraMensagem(QStringLiteral("Valor Inválido"));

@@ -10,6 +10,7 @@
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/modnota.h"
 #include "shell/instalacao.h"
@@ -25,10 +26,10 @@ bool Fechado(QDate data) {
     return PeriodoFiscalFechado(QDateTime(data, QTime(0, 0)));
 }
 
-// A typed amount; `invalido` when the text is not one.
+// A typed amount of money, reais and centavos; `invalido` when the text is not one.
 Moeda LeValor(const QString& texto, Moeda invalido) {
     Moeda m;
-    return LeValorDigitado(texto, m) ? m : invalido;
+    return LeCentavosDigitados(texto, m) ? m : invalido;
 }
 
 QString Num(Moeda v) {
@@ -238,11 +239,18 @@ QString ConfereDocumento(DocumentoCTC& d, CampoCTC& campo, LinhaCTC& l) {
         d.chave.clear();
     }
     const Moeda total = LeValor(d.total, Moeda(-1));
-    if (total <= Moeda()) return recusa(QStringLiteral("Valor Total Inválido."), CampoCTC::Total);
+    if (total <= Moeda())
+        return recusa(MotivoCentavosRecusados(d.total, QStringLiteral("Valor Total Inválido.")),
+                      CampoCTC::Total);
     Moeda base = LeValor(d.baseIcms, Moeda(-1));
-    if (base < Moeda()) return recusa(QStringLiteral("Valor Base Cálculo ICMS Inválido."), CampoCTC::Base);
+    if (base < Moeda())
+        return recusa(
+            MotivoCentavosRecusados(d.baseIcms, QStringLiteral("Valor Base Cálculo ICMS Inválido.")),
+            CampoCTC::Base);
     Moeda icms = LeValor(d.icms, Moeda(-1));
-    if (icms < Moeda()) return recusa(QStringLiteral("Valor ICMS Inválido."), CampoCTC::Icms);
+    if (icms < Moeda())
+        return recusa(MotivoCentavosRecusados(d.icms, QStringLiteral("Valor ICMS Inválido.")),
+                      CampoCTC::Icms);
     if (const QString figuras = FigurasIcmsRecusadas(total, base, icms, Moeda()); !figuras.isEmpty())
         return recusa(figuras, base > total ? CampoCTC::Base : CampoCTC::Icms);
 

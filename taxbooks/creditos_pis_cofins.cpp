@@ -10,6 +10,7 @@
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 
 #include <QDate>
@@ -20,10 +21,10 @@ QString Tabela(bool cofins) {
     return cofins ? QStringLiteral("APURACAO_SPED_1500") : QStringLiteral("APURACAO_SPED_1100");
 }
 
-// A text that is not a number counts as -1, so it fails the check like a negative amount.
+// Money in cents; a text that is not (a fraction of a cent too) counts as -1, failing like a negative amount.
 Moeda LeValor(const QString& texto) {
     Moeda valor;
-    if (!LeValorDigitado(texto, valor)) return Moeda(-1);
+    if (!LeCentavosDigitados(texto, valor)) return Moeda(-1);
     return valor;
 }
 
@@ -108,10 +109,11 @@ ResultadoCreditoPisCofins SalvaCreditoPisCofins(bool cofins, int apu_id, int ase
     std::array<Moeda, 13> v;
     for (int i = 0; i < 13; ++i) {
         v[i] = LeValor(entrada.valores[i]);
-        // The balance available this period must be positive; the other amounts may be 0.
+        // The balance available this period must be positive; the other amounts may be 0. Money in cents:
+        // a fraction of a cent is told, never rounded away.
         if (v[i] < Moeda() || (i == 6 && v[i] == Moeda()))
-            return recusa(QStringLiteral("Valor inválido."), CampoCreditoPisCofins::Valor, i);
-        v[i] = Arredonda(v[i]);
+            return recusa(MotivoCentavosRecusados(entrada.valores[i], QStringLiteral("Valor inválido.")),
+                          CampoCreditoPisCofins::Valor, i);
     }
     const QString periodo = r.mes + u'/' + QString::number(ano);
     const QString tipo = entrada.tipo.trimmed();

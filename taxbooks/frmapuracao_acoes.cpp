@@ -36,11 +36,11 @@ int ContaApuracoes(int ano, int mes) {
     return Bdfb->SelectUmValor(QStringLiteral("select count(*)from apuracao") + MesAno(ano, mes)).toInt();
 }
 
-// A balance brought forward typed by the user, in cents; false when abandoned or negative.
+// A balance brought forward typed by the user, in cents (a fraction of a cent refused, not rounded away);
+// false when abandoned or negative.
 bool PedeSaldo(const QString& pergunta, Moeda& saldo) {
     Moeda valor;
-    if (!PedeValor(valor, pergunta, QStringLiteral("Valor inválido."), u'D', 0)) return false;
-    valor = Arredonda(valor);
+    if (!PedeCentavos(valor, pergunta, QStringLiteral("Valor inválido."), u'D', 0)) return false;
     if (valor < Moeda()) {
         MostraMensagem(QStringLiteral("Valor inválido."));
         return false;

@@ -10,6 +10,7 @@
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "taxbooks/aliquotas_documentos.h"
 #include "taxrules/bloqueio_fiscal.h"
@@ -26,10 +27,10 @@ const QString MsgServicoNaoCadastrado = QStringLiteral(
     "A EFD-Contribuições só aceita no ítem um código de serviço descrito no seu Registro 0200: cadastre-o em "
     "Cadastros... > Serviços Sped e lance o ítem de novo.");
 
-// The panel's values are read with the decimal comma; a text that is not a number counts as -1.
+// The panel's values are money, reais and centavos with the decimal comma; any other text counts as -1.
 Moeda LeValor(const QString& texto) {
     Moeda valor;
-    if (!LeValorDigitado(texto, valor)) return Moeda(-1);
+    if (!LeCentavosDigitados(texto, valor)) return Moeda(-1);
     return valor;
 }
 
@@ -114,14 +115,22 @@ ResultadoServico SalvaServico(int spe_id, const EntradaServico& e) {
     }
     const Moeda total = LeValor(e.total), iss = LeValor(e.iss), pisRet = LeValor(e.pisRetido),
                 cofRet = LeValor(e.cofinsRetido), csllRet = LeValor(e.csllRetido);
-    if (total <= Moeda()) return recusa(QStringLiteral("Valor inválido."), CampoServico::Total);
-    if (iss < Moeda()) return recusa(QStringLiteral("Valor ISS inválido."), CampoServico::Iss);
+    if (total <= Moeda())
+        return recusa(MotivoCentavosRecusados(e.total, QStringLiteral("Valor inválido.")),
+                      CampoServico::Total);
+    if (iss < Moeda())
+        return recusa(MotivoCentavosRecusados(e.iss, QStringLiteral("Valor ISS inválido.")),
+                      CampoServico::Iss);
     if (pisRet < Moeda())
-        return recusa(QStringLiteral("Valor PIS retido inválido."), CampoServico::PisRetido);
+        return recusa(MotivoCentavosRecusados(e.pisRetido, QStringLiteral("Valor PIS retido inválido.")),
+                      CampoServico::PisRetido);
     if (cofRet < Moeda())
-        return recusa(QStringLiteral("Valor COFINS retido inválido."), CampoServico::CofinsRetido);
+        return recusa(
+            MotivoCentavosRecusados(e.cofinsRetido, QStringLiteral("Valor COFINS retido inválido.")),
+            CampoServico::CofinsRetido);
     if (csllRet < Moeda())
-        return recusa(QStringLiteral("Valor CSLL retido inválido."), CampoServico::CsllRetido);
+        return recusa(MotivoCentavosRecusados(e.csllRetido, QStringLiteral("Valor CSLL retido inválido.")),
+                      CampoServico::CsllRetido);
 
     const QString indOper = e.prestacao ? QStringLiteral("1") : QStringLiteral("0");
     const QString indEmit = e.prestacao ? QStringLiteral("0") : QStringLiteral("1");

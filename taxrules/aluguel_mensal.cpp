@@ -129,10 +129,10 @@ void SpedC_pedeAluguel(const QDateTime& d) {
         const QList<std::pair<int, bool>> daParte = existentes.value(parte);
         if (ordem < daParte.size() && !daParte[ordem].second) continue;
         Moeda valor;
-        if (!PedeValor(valor,
-                       QStringLiteral("Informe o valor do aluguel para ") +
-                           TTab_CLIENTE::PNOME(l.cod_part.AsInteger()),
-                       QStringLiteral("Valor inválido."), u'D', l.vl_oper.AsFloat()))
+        if (!PedeCentavos(valor,
+                          QStringLiteral("Informe o valor do aluguel para ") +
+                              TTab_CLIENTE::PNOME(l.cod_part.AsInteger()),
+                          QStringLiteral("Valor inválido."), u'D', l.vl_oper.AsFloat()))
             continue;
         if (valor <= Moeda()) continue;
         const Moeda pis = Arredonda(aliquotas.pis * valor / Moeda(100));

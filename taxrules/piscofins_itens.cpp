@@ -137,8 +137,8 @@ Moeda DeducaoIcms(const NotaPisCofins& nota, const ItemPisCofins& i) {
                        QStringLiteral("\r\rDeseja informar um valor de ICMS desse ítem \r"
                                       "para que seja abatido da Base de Cálculo de Pis/Cofins?"),
                    FocoNao)) {
-        if (!PedeValor(d, QStringLiteral("Informe o valor do ICMS:"), QStringLiteral("Valor Inválido."), u'D',
-                       0))
+        if (!PedeCentavos(d, QStringLiteral("Informe o valor do ICMS:"), QStringLiteral("Valor Inválido."),
+                          u'D', 0))
             d = Moeda();
     }
     // A negative value would raise the base instead of lowering it.

@@ -125,6 +125,38 @@ TEST(PedeValor, InteiroComFracaoRecusadoComAMensagemDoPromptEContinuaAberto) {
 // The prompt rounded to four decimals without a word: a DI's VUCV typed 0,1234567 came back 0,1235, and
 // ten thousand units of it no longer added up to the declaration. It takes the decimals its field keeps and
 // refuses more in words, keeping what was typed for retyping.
+// A money prompt (PedeCentavos) refuses a fraction of a cent in money's words, keeping what was typed.
+TEST(PedeValor, CentavosRecusamFracaoEmPalavrasDeDinheiro) {
+    const struct {
+        const char* digitado;
+        double esperado; // < 0: refused
+    } casos[] = {{"33,34", 33.34}, {"1.234,5", 1234.5}, {"33,3334", -1}, {"33,335", -1}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        TfrmPedeValor f;
+        f.Monta(QStringLiteral("Digite o Valor:"), QStringLiteral("Valor Inválido."), 'F', 0, Centavos);
+        f.centavos = true;
+        f.edtCot->setText(QString::fromUtf8(c.digitado));
+        if (c.esperado < 0) Roteiro().EsperaMensagem(MensagemCentavos);
+        f.Confirma();
+        if (c.esperado < 0) {
+            EXPECT_NE(f.result(), QDialog::Accepted);
+            EXPECT_EQ(Roteiro().Mensagens(), QStringList{MensagemCentavos});
+            EXPECT_EQ(f.edtCot->text(), QString::fromUtf8(c.digitado));
+        } else {
+            double lido = -7;
+            EXPECT_EQ(f.result(), QDialog::Accepted);
+            ASSERT_TRUE(f.Valor(lido));
+            EXPECT_EQ(lido, c.esperado);
+        }
+        Roteiro().Limpa();
+    }
+    // What is open with a fraction of a cent (an older database's 33,3334) is shown to the cent.
+    TfrmPedeValor f;
+    f.Monta(QStringLiteral("Digite o Valor:"), {}, 'F', 33.3334, Centavos);
+    EXPECT_EQ(f.edtCot->text(), "33,33");
+}
+
 TEST(PedeValor, CasasDoCampoGuardadasEAsQueSobramRecusadasEmPalavras) {
     const struct {
         int casas;

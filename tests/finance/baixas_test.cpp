@@ -7,6 +7,7 @@
 #include "core/bdfb.h"
 #include "core/reivindica_registro.h"
 #include "core/transacao_banco.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "tests/finance/banco_financeiro.h"
 #include "tests/support/banco_teste.h"
@@ -136,6 +137,7 @@ TEST_F(BaixasTeste, BaixaParcialDepoisTotalPorTipoDeConta) {
         EXPECT_EQ(ValorOferecido(), 100);
         // Money keeps centavos: a write-off of 33,3333 took four decimals and left 0,0067 open.
         EXPECT_EQ(UltimoPedidoDeValor().casas, 2);
+        EXPECT_TRUE(UltimoPedidoDeValor().centavos);
         // Registering moves nothing.
         EXPECT_EQ(Linha(primeira), "A|60.00|-|PAGO NO BALCAO");
         EXPECT_EQ(Conta(1), "A|0.00|-");
@@ -170,6 +172,39 @@ TEST_F(BaixasTeste, BaixaParcialDepoisTotalPorTipoDeConta) {
     }
 }
 
+// An older database holds an account of 33,3334. It was offered whole: a write-off of 33,33 left 0,0034 open
+// for ever and 33,34 was refused as more than is open. Money moves in cents: the open value is offered to
+// the cent, a fraction of a cent is refused in words, and the cents offered settle the account.
+TEST_F(BaixasTeste, FracaoDeCentavoDeBaseAntigaQuitadaPeloValorEmCentavos) {
+    InsereConta({.id = 1, .tipo = 'R', .pessoa = 7301, .vencimento = Dia, .valor = 33.3334, .titulo = "9"});
+    const struct {
+        double digitado;
+        QString mensagem;
+    } recusas[] = {
+        {33.3334, MensagemCentavos},
+        {33.335, MensagemCentavos},
+        {33.34, QStringLiteral("Valor superior ao que está em aberto.")},
+        {-33.33, QStringLiteral("Valor Inválido.")},
+        {1e9, QStringLiteral("Valor superior ao que está em aberto.")},
+    };
+    for (const auto& c : recusas) {
+        SCOPED_TRACE(c.digitado);
+        DigitaValor(c.digitado);
+        Roteiro().EsperaMensagem(c.mensagem);
+        EXPECT_EQ(Baixas::CadastraBaixa(1).feito, Baixas::Cadastro::Nada);
+        EXPECT_EQ(ValorOferecido(), 33.33);
+    }
+    EXPECT_EQ(Contagem("select count(*) from conta_pr_baixa"), 0);
+    // No question of a partial write-off: 33,33 is all that is open.
+    const int cb_id = Registra(1, 33.33, false);
+    EXPECT_EQ(Baixas::Confirma(cb_id, Dia, 1), u'B');
+    EXPECT_EQ(Conta(1), "B|33.33|2024-06-14");
+    EXPECT_EQ(TdmoB::CX_SALDO(1), M("33.33"));
+    // Its reversal offers the cents paid and gives the account back open.
+    EXPECT_NE(Estorna(1, 33.33, false), 0);
+    EXPECT_EQ(ValorOferecido(), 33.33);
+}
+
 // An observation longer than its column is told and asked again with what was typed, never cut unseen.
 TEST_F(BaixasTeste, ObservacaoLongaPedidaDeNovoSemCortar) {
     InsereConta({.id = 1, .tipo = 'R', .pessoa = 7301, .vencimento = Dia, .titulo = "123"});
@@ -193,6 +228,7 @@ TEST_F(BaixasTeste, EstornoDevolveContaECaixa) {
     EXPECT_EQ(Baixas::CadastraEstorno(1).cb_id, 0);
     EXPECT_EQ(ValorOferecido(), 100);
     EXPECT_EQ(UltimoPedidoDeValor().casas, 2);
+    EXPECT_TRUE(UltimoPedidoDeValor().centavos);
     DigitaValor(-10);
     Roteiro().EsperaMensagem("Valor Inválido.");
     EXPECT_EQ(Baixas::CadastraEstorno(1).cb_id, 0);

@@ -6,6 +6,7 @@
 #include "core/registros_caixa.h"
 #include "core/relogio_empresa.h"
 #include "core/transacao_banco.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "tests/finance/banco_financeiro.h"
 #include "tests/finance/caixa_mov_apoio.h"
@@ -89,6 +90,9 @@ TEST_F(CaixaMovimentosTeste, RecusasNaOrdemDaTelaNadaGravam) {
         {"valor ilegivel", Movimento(CM::InsereEntrada, 1, "1,2,3"), "Valor Inválido.", CM::Foco::Valor},
         {"valor zero", Movimento(CM::InsereEntrada, 1, "0,00"), "Valor Inválido.", CM::Foco::Valor},
         {"valor vazio", Movimento(CM::InsereEntrada, 1, ""), "Valor Inválido.", CM::Foco::Valor},
+        // Cash is money in cents: a fraction of a cent is told, not taken.
+        {"fracao de centavo", Movimento(CM::InsereEntrada, 1, "10,005"), MensagemCentavos, CM::Foco::Valor},
+        {"negativo", Movimento(CM::InsereEntrada, 1, "-10"), "Valor Inválido.", CM::Foco::Valor},
         {"vespera da conciliacao", Movimento(CM::InsereEntrada, 1, "10", "X", QDate(2024, 5, 8)),
          "Data inferior à última conciliação.", CM::Foco::Data},
         {"abaixo do minimo", Movimento(CM::InsereSaida, 1, "10"),

@@ -5,6 +5,7 @@
 #include "core/bdfb.h"
 #include "core/reivindica_registro.h"
 #include "core/textosql.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "tests/finance/banco_financeiro.h"
 #include "tests/finance/caixa_mov_apoio.h"
@@ -97,6 +98,7 @@ TEST_F(CaixaTransferenciasTeste, RecusasNadaGravam) {
     const Caso casos[] = {
         {"ilegivel", Dia, "abc", "Valor Inválido.", CT::Foco::Valor},
         {"zero", Dia, "0", "Valor Inválido.", CT::Foco::Valor},
+        {"fracao de centavo", Dia, "5,0001", MensagemCentavos, CT::Foco::Valor},
         {"vespera da conciliacao", QDate(2024, 5, 8), "5", "Data inferior à última conciliação.",
          CT::Foco::Data},
         // The origin's minimum is told; the destination's maximum is then not tested.

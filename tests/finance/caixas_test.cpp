@@ -4,6 +4,7 @@
 
 #include "core/conexao.h"
 #include "core/transacao_banco.h"
+#include "core/valor_digitado.h"
 #include "core/zorbdbgrid.h"
 #include "tests/finance/banco_financeiro.h"
 #include "tests/support/banco_teste.h"
@@ -184,6 +185,15 @@ TEST_F(CaixasTeste, CadastroConfereEGrava) {
          {.nome = "X", .definirMinimo = true},
          "Limite mínimo inválido.",
          Caixas::Foco::Minimo},
+        // A limit is money: a fraction of a cent is told, not taken.
+        {"minimo com fracao de centavo",
+         {.nome = "X", .definirMinimo = true, .minimo = "-100,005"},
+         MensagemCentavos,
+         Caixas::Foco::Minimo},
+        {"maximo com fracao de centavo",
+         {.nome = "X", .definirMaximo = true, .maximo = "5.000,0001"},
+         MensagemCentavos,
+         Caixas::Foco::Maximo},
         {"maximo",
          {.nome = "X", .definirMaximo = true, .maximo = "1.00,00"}, // points that group no thousands
          "Limite máximo inválido.",

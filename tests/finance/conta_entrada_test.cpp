@@ -2,6 +2,7 @@
 
 #include "core/bdfb.h"
 #include "core/transacao_banco.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "finance/baixas.h"
 #include "finance/dmob_financeiro.h"
@@ -195,6 +196,110 @@ TEST_F(ContaEntradaTeste, SomaDasParcelasTemQueConferir) {
     EXPECT_EQ(Contas(), 3);
 }
 
+// Money is reais and centavos. Total and instalments were read with four decimals: an instalment of 33,3334
+// was stored, left 0,0034 open for ever, and its 33,34 was refused as more than was open. A fraction of a
+// cent is refused in words; 33,34 is taken and a write-off of 33,34 closes it.
+TEST_F(ContaEntradaTeste, ValoresEmReaisECentavos) {
+    struct Caso {
+        const char* nome;
+        const char* total;
+        std::array<const char*, 3> parcelas;
+        QString mensagem;
+        ContaEntrada::Foco foco;
+        int parcela;
+    };
+    const Caso recusas[] = {
+        {"total com fracao de centavo",
+         "100,0034",
+         {"33,3334", "33,3334", "33,3366"},
+         MensagemCentavos,
+         ContaEntrada::Foco::Valor,
+         0},
+        {"parcela com fracao de centavo",
+         "100,00",
+         {"33,3334", "33,3333", "33,3333"},
+         MensagemCentavos,
+         ContaEntrada::Foco::Parcela,
+         1},
+        {"terceira casa",
+         "100,00",
+         {"33,33", "33,335", "33,335"},
+         MensagemCentavos,
+         ContaEntrada::Foco::Parcela,
+         2},
+        {"acima do limite",
+         "922.337.203.685.478",
+         {"1", "1", "1"},
+         MensagemValorForaDoLimite,
+         ContaEntrada::Foco::Valor,
+         0},
+        {"texto",
+         "100,00",
+         {"33,34", "trinta", "33,33"},
+         "'trinta' não é um valor válido",
+         ContaEntrada::Foco::Parcela,
+         2},
+    };
+    for (const Caso& c : recusas) {
+        SCOPED_TRACE(c.nome);
+        ContaEntrada::Entrada e = Entrada(QString::fromUtf8(c.total), 3);
+        for (int k = 0; k < 3; ++k)
+            e.valores[k] = QString::fromUtf8(c.parcelas[k]);
+        Roteiro().EsperaMensagem(c.mensagem);
+        const ContaEntrada::Resultado r = ContaEntrada::Insere(e);
+        EXPECT_FALSE(r.gravado);
+        EXPECT_EQ(r.foco, c.foco);
+        if (c.parcela > 0) EXPECT_EQ(r.parcela, c.parcela);
+        EXPECT_EQ(Contas(), 0);
+        Roteiro().Limpa();
+    }
+    ContaEntrada::Entrada e = Entrada("100,00", 3);
+    e.valores = {"33,34", "33,33", "33,33"};
+    for (int k = 3; k < ContaEntrada::MaxParcelas; ++k)
+        e.valores << QStringLiteral("0");
+    const ContaEntrada::Resultado r = ContaEntrada::Insere(e);
+    ASSERT_TRUE(r.gravado);
+    EXPECT_EQ(
+        TextoTeste("select list(cast(cpr_valor as numeric(18,4)),';') from (select cpr_valor from conta_pr "
+                   "order by cpr_parcela)"),
+        "33.3400;33.3300;33.3300");
+    // The first instalment is paid in its 33,34 and closes.
+    ExecutaTeste("insert into caixa(cx_id,cx_tipo,cx_nome,cx_situacao) values(1,'I','CAIXA GERAL','A')");
+    RespostaDialogo valor;
+    valor.confirmado = true;
+    valor.valor = 33.34;
+    Roteiro().Responde(TipoDialogo::PedeValor, valor, "Digite o Valor:");
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, "PAGO", "Observação:");
+    const Baixas::ResultadoCadastro baixa = Baixas::CadastraBaixa(r.id);
+    ASSERT_EQ(baixa.feito, Baixas::Cadastro::Registrada);
+    EXPECT_EQ(Baixas::Confirma(baixa.cb_id, Dia, 1), u'B');
+    EXPECT_EQ(TextoTeste(QStringLiteral("select cpr_situacao||'|'||cast(cpr_valor-cpr_valor_pago as "
+                                        "numeric(18,4)) from conta_pr where cpr_id=%1")
+                             .arg(r.id)),
+              "B|0.0000");
+    ExecutaTeste("delete from conta_pr_baixa");
+    ExecutaTeste("delete from caixa_mov");
+    ExecutaTeste("delete from caixa");
+}
+
+// An older database may hold an account with a fraction of a cent (33,3334): a discount of the 33,33
+// offered settles it, and a discount with a fraction of a cent is refused in words.
+TEST_F(ContaEntradaTeste, FracaoDeCentavoAntigaQuitadaPorDescontoEmCentavos) {
+    InsereConta({.id = 1, .tipo = 'R', .pessoa = 7101, .vencimento = Dia, .valor = 33.3334});
+    RespostaDialogo fracao;
+    fracao.confirmado = true;
+    fracao.valor = 33.3334;
+    Roteiro().Responde(TipoDialogo::PedeValor, fracao, "Digite o Valor:");
+    Roteiro().EsperaMensagem(MensagemCentavos);
+    EXPECT_TRUE(ContaEntrada::InsereAcrescimoDesconto(1, true).isNull());
+    RespostaDialogo centavos = fracao;
+    centavos.valor = 33.33;
+    Roteiro().Responde(TipoDialogo::PedeValor, centavos, "Digite o Valor:");
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, "ARREDONDAMENTO", "Digite a Descrição:");
+    EXPECT_EQ(ContaEntrada::InsereAcrescimoDesconto(1, true), u'B');
+    EXPECT_EQ(TextoTeste("select cpr_situacao from conta_pr where cpr_id=1"), "B");
+}
+
 TEST_F(ContaEntradaTeste, RecusasNaoGravamNada) {
     struct Caso {
         const char* nome;
@@ -212,7 +317,7 @@ TEST_F(ContaEntradaTeste, RecusasNaoGravamNada) {
         {"parcela zero",
          [](ContaEntrada::Entrada& e) {
              e.valores[1] = "0";
-             e.valores[0] = "66,6667";
+             e.valores[0] = "66,67";
          },
          "Valor da parcela 2 inválido.", ContaEntrada::Foco::Parcela},
         {"parcela vazia", [](ContaEntrada::Entrada& e) { e.valores[2] = ""; }, "não é um valor válido",

@@ -2,6 +2,7 @@
 
 #include "core/bdfb.h"
 #include "core/transacao_banco.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "tests/finance/pedidos_compra_apoio.h"
 #include "tests/support/banco_teste.h"
@@ -64,6 +65,13 @@ TEST_F(PedidosCompraTeste, ConfirmarRecusaFreteEPrazoInvalidos) {
                                      ? QStringLiteral("Frete Inválido.")
                                      : QStringLiteral("Prazo de entrega inválido."));
         EXPECT_EQ(GravaOrdem(0, c, true, {}), 0) << caso.frete << " / " << caso.prazo;
+    }
+    // The freight is money: a fraction of a cent is told, not taken.
+    for (const char* frete : {"12,345", "0,0001"}) {
+        PedidosCompra::Cabecalho c = CabecalhoPadrao();
+        c.frete = QString::fromUtf8(frete);
+        Roteiro().EsperaMensagem(MensagemCentavos);
+        EXPECT_EQ(GravaOrdem(0, c, true, {}), 0) << frete;
     }
     EXPECT_EQ(Contagem(QStringLiteral("select count(*) from ordcompra")), 0);
     PedidosCompra::Cabecalho c = CabecalhoPadrao();

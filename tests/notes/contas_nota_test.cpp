@@ -6,6 +6,7 @@
 #include "core/relogio_empresa.h"
 #include "core/servicossistema.h"
 #include "core/textosql.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "finance/dmob_financeiro.h"
 #include "notes/confirma_nota.h"
@@ -351,6 +352,21 @@ TEST_F(ContasNota, EntradaInvalidaRecusadaNoDialogo) {
         d.Cancelar();
         EXPECT_EQ(d.edtE->text(), "-1");
     }
+    // A down payment is money: a fraction of a cent is refused in its words, not taken.
+    for (const char* digitado : {"12,345", "12,3401"}) {
+        SCOPED_TRACE(digitado);
+        TfrmLCredito d;
+        d.edtE->setText(QString::fromUtf8(digitado));
+        Roteiro().EsperaMensagem(MensagemCentavos);
+        d.Confirmar();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(d.result(), int(QDialog::Rejected));
+        EXPECT_EQ(EntradaDoDialogo(QString::fromUtf8(digitado), Moeda(1)), Moeda(1));
+    }
+    TfrmLCredito centavos;
+    centavos.edtE->setText(QStringLiteral("12,34"));
+    centavos.Confirmar();
+    EXPECT_EQ(centavos.result(), int(QDialog::Accepted));
     TfrmLCredito zero;
     zero.edtE->setText(QStringLiteral("0"));
     zero.Confirmar();

@@ -3,6 +3,7 @@
 
 #include "core/bdfb.h"
 #include "core/frmpedevalor.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "tests/notes/dialogos_nota_apoio.h"
 #include "tests/support/banco_teste.h"
@@ -121,9 +122,9 @@ TEST_F(DialogoPagamentos, ValoresRecusadosNaoGravam) {
         {"texto", "abc", "\"abc\"\r\rValor inválido.", "100,00"},
         {"um centavo acima", "100,01", "\"100,01\"\r\rValor superior ao valor pendente.", "100,00"},
         // money keeps centavos: these were rounded unseen (65,005 stored as 65,01)
-        {"tres casas", "65,005", "\"65,005\"\r\r" + MensagemCasasDemais(2), "100,00"},
-        {"quatro casas", "33,3333", "\"33,3333\"\r\r" + MensagemCasasDemais(2), "100,00"},
-        {"meio centavo acima", "100,004", "\"100,004\"\r\r" + MensagemCasasDemais(2), "100,00"},
+        {"tres casas", "65,005", "\"65,005\"\r\r" + MensagemCentavos, "100,00"},
+        {"quatro casas", "33,3333", "\"33,3333\"\r\r" + MensagemCentavos, "100,00"},
+        {"meio centavo acima", "100,004", "\"100,004\"\r\r" + MensagemCentavos, "100,00"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);

@@ -4,6 +4,7 @@
 #include "core/formularios.h"
 #include "core/frmlocalizamat.h"
 #include "core/tab_notas.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "notes/frmitem_impostos.h"
@@ -634,11 +635,11 @@ TEST_F(EditorAlteracoes, IpiETotalTrocadosSoNaTela) {
         EXPECT_EQ(f->edtVN->text(), "300,00");
         // Money has cents: a third decimal is refused, never kept or rounded unseen.
         responde(300.125, "Informe o Valor do Total:");
-        Roteiro().EsperaMensagem("O valor aceita no máximo 2 casas decimais.");
+        Roteiro().EsperaMensagem(MensagemCentavos);
         f->cmdVT->click();
         EXPECT_EQ(f->edtVN->text(), "300,00");
         responde(15.005, "Informe o Valor do IPI:");
-        Roteiro().EsperaMensagem("O valor aceita no máximo 2 casas decimais.");
+        Roteiro().EsperaMensagem(MensagemCentavos);
         f->cmdIPI->click();
         EXPECT_EQ(f->edtVIPI->text(), "15,00");
     }

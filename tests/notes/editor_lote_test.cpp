@@ -5,6 +5,7 @@
 #include "core/aborta.h"
 #include "core/numerosdatas.h"
 #include "core/servicossistema.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "notes/frmnotas_itens.h"
@@ -283,7 +284,7 @@ TEST_F(EditorLote, DespesaSomadaSubtraidaEZeradaPeloMenuDoBotao) {
 
     // Cents only: 10,005 is refused, nothing spread.
     Valor(10.005, "Informe o Valor a ser adicionado:");
-    Roteiro().EsperaMensagem("O valor aceita no máximo 2 casas decimais.");
+    Roteiro().EsperaMensagem(MensagemCentavos);
     soma->trigger();
     EXPECT_DOUBLE_EQ(ColunaNota(7804, "not_despesa"), 10);
 

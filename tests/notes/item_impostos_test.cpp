@@ -1,6 +1,7 @@
 #include "core/aborta.h"
 #include "core/dialogos.h"
 #include "core/formularios.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "notes/aliquota_item.h"
 #include "notes/frmitem_impostos.h"
@@ -152,6 +153,31 @@ TEST_F(ItemImpostos, CadaCampoConfereOValorDigitado) {
         (f.*c.botao)();
         EXPECT_FALSE(Roteiro().Pendentes());
         EXPECT_EQ(f.Alterou(), c.aceito);
+        Roteiro().Limpa();
+    }
+    // A base and an ST value are money (the NF-e keeps two decimals, the item stored them rounded unseen):
+    // a fraction of a cent is told, not taken.
+    const struct {
+        const char* cst;
+        void (TfrmNotaS_Itens_it::*botao)();
+        double valor;
+    } fracoes[] = {{"000", &TfrmNotaS_Itens_it::cmdICMS_BCClick, 100.005},
+                   {"010", &TfrmNotaS_Itens_it::cmdICMS_BC_STClick, 140.0001},
+                   {"060", &TfrmNotaS_Itens_it::cmdICMS_Valor_STClick, 1.005},
+                   {"000", &TfrmNotaS_Itens_it::cmdIPI_BCClick, 10.001},
+                   {"000", &TfrmNotaS_Itens_it::cmdPIS_BCClick, 50.0001},
+                   {"000", &TfrmNotaS_Itens_it::cmdCOF_BCClick, 50.125}};
+    for (const auto& c : fracoes) {
+        SCOPED_TRACE(c.valor);
+        const int id = ItemPadrao(7833, c.cst, {}, false);
+        TfrmNotaS_Itens_it f;
+        f.CarregaItem(id);
+        f.FormActivate();
+        Valor(c.valor);
+        Roteiro().EsperaMensagem(MensagemCentavos);
+        (f.*c.botao)();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_FALSE(f.Alterou());
         Roteiro().Limpa();
     }
 }

@@ -5,6 +5,7 @@
 #include "core/labeledcombobox.h"
 #include "core/localiza.h"
 #include "core/reivindica_registro.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "registries/frmpessoa.h"
 #include "tests/registries/pessoa_apoio.h"
@@ -253,6 +254,9 @@ TEST_F(RegistroPessoas, ConferenciasNaOrdemCadaUmaComSuaMensagem) {
          },
          "Limíte de Crédito Inválido."},
         {"limite vazio", [](TfrmPessoa& f) { f.edtLC->clear(); }, "Limíte de Crédito Inválido."},
+        // A credit limit is money: a fraction of a cent is told, not taken.
+        {"limite com fracao de centavo", [](TfrmPessoa& f) { f.edtLC->setText("1.500,005"); },
+         MensagemCentavos},
         {"comissao texto", [](TfrmPessoa& f) { f.edtCV->setText("dez"); }, "Comissão do Vendedor Inválida."},
         {"prazo negativo", [](TfrmPessoa& f) { f.edtPD->setText("-3"); }, "Prazo Inválido."},
         {"prazo com decimais", [](TfrmPessoa& f) { f.edtPD->setText("1,5"); }, "Prazo Inválido."},
@@ -268,8 +272,9 @@ TEST_F(RegistroPessoas, ConferenciasNaOrdemCadaUmaComSuaMensagem) {
         f.edtIE->setText("ISENTO");
         c.digita(f);
         const QString nome = f.edtNome->text();
-        const bool pergunta = c.mensagem.startsWith("Limíte") || c.mensagem.startsWith("Comissão") ||
-                              c.mensagem.startsWith("Prazo") || c.mensagem.startsWith("Este CNPJ");
+        const bool pergunta = c.mensagem.startsWith("Limíte") || c.mensagem == MensagemCentavos ||
+                              c.mensagem.startsWith("Comissão") || c.mensagem.startsWith("Prazo") ||
+                              c.mensagem.startsWith("Este CNPJ");
         if (pergunta) Roteiro().RespondeSN(true, "ISENTA");
         Roteiro().EsperaMensagem(c.mensagem);
         f.cmdOk1Click();

@@ -5,6 +5,7 @@
 #include "core/moeda.h"
 #include "core/reivindica_registro.h"
 #include "core/transacao_banco.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "stock/declaracoes_importacao_calculo.h"
 #include "tests/stock/di_teste.h"
@@ -194,6 +195,10 @@ TEST_F(CalculoDI, CabecalhoRecusadoSemGravarNada) {
         {&DI::CamposDI::cofins, "-2", "Valor do Cofins Inválido."},
         {&DI::CamposDI::capatazia, "", "Valor da Taxa de Capatazia Inválido."},
         {&DI::CamposDI::siscomex, "-5", "Valor da Taxa Siscomex Inválido."},
+        // Money is cents, the dollar's too: a fraction of a cent is told, never taken.
+        {&DI::CamposDI::frete, "100,005", MensagemCentavos},
+        {&DI::CamposDI::pis, "133,3333", MensagemCentavos},
+        {&DI::CamposDI::siscomex, "50,001", MensagemCentavos},
         {&DI::CamposDI::vmld, "109",
          "Valor Total em Dolar não pode ser menor ou igual ao Frete mais Seguro."},
     };

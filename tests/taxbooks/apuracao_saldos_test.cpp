@@ -1,6 +1,7 @@
 #include "core/bdfb.h"
 #include "core/reivindica_registro.h"
 #include "core/transacao_banco.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "taxbooks/apuracao.h"
 #include "taxbooks/apuracao_saldos.h"
@@ -181,10 +182,24 @@ TEST_F(AjustesApuracao, AjusteIcmsRecalculaSaldoERemocaoRestaura) {
     EXPECT_EQ(ColunaApuracao(9101, QStringLiteral("E110_VL_ICMS_RECOLHER")), M(700));
 }
 
+// An adjustment is money in cents: 55,555 was taken and rounded to 55,56 unseen; a fraction of a cent is
+// refused in words, in the E111 and the E530 prompts alike.
 TEST_F(AjustesApuracao, DebitoEspecialSoMudaSuaColuna) {
     UFEmpresa = QStringLiteral("SE");
     InsereApuracaoTeste({9102, 6, 2014, 100, 400});
-    RoteiroAjusteIcms(QStringLiteral("SE059999"), QStringLiteral("ESPECIAL"), 55.555);
+    for (const double fracao : {55.555, 55.5501}) {
+        SCOPED_TRACE(fracao);
+        RoteiroAjusteIcms(QStringLiteral("SE059999"), QStringLiteral("ESPECIAL"), fracao);
+        Roteiro().EsperaMensagem(MensagemCentavos);
+        EXPECT_FALSE(InsereAjusteIcms(9102));
+        Roteiro().RespondeSN(true, QStringLiteral("Indicador do tipo de ajuste:"));
+        RespondeValor(fracao, QStringLiteral("Valor do ajuste"));
+        Roteiro().EsperaMensagem(MensagemCentavos);
+        EXPECT_FALSE(InsereAjusteIpi(9102));
+    }
+    EXPECT_EQ(ContaTeste(QStringLiteral("select count(*) from apuracao_sped_e111 where apu_id=9102")), 0);
+    EXPECT_EQ(ContaTeste(QStringLiteral("select count(*) from apuracao_sped_e530 where apu_id=9102")), 0);
+    RoteiroAjusteIcms(QStringLiteral("SE059999"), QStringLiteral("ESPECIAL"), 55.56);
     ASSERT_TRUE(InsereAjusteIcms(9102));
     EXPECT_EQ(ColunaApuracao(9102, QStringLiteral("E110_DEB_ESP")), M(55.56));
     EXPECT_EQ(ColunaApuracao(9102, QStringLiteral("E110_VL_ICMS_RECOLHER")), M(300));

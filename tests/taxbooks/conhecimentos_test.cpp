@@ -2,6 +2,7 @@
 #include "core/bdfb.h"
 #include "core/numerosdatas.h"
 #include "core/transacao_banco.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "platform/caminhos.h"
@@ -743,6 +744,11 @@ TEST_F(ConhecimentosTransporte, ConfirmacaoRecusasECreditoDaCompra) {
         {"total texto", [](DocumentoCTC& d) { d.total = "abc"; }, "Valor Total Inválido.", CampoCTC::Total},
         {"base texto", [](DocumentoCTC& d) { d.baseIcms = "abc"; }, "Valor Base Cálculo ICMS Inválido.",
          CampoCTC::Base},
+        // Money is cents: a fraction of a cent is told, never taken.
+        {"total com fracao de centavo", [](DocumentoCTC& d) { d.total = "1000,005"; }, MensagemCentavos,
+         CampoCTC::Total},
+        {"icms com fracao de centavo", [](DocumentoCTC& d) { d.icms = "120,0001"; }, MensagemCentavos,
+         CampoCTC::Icms},
         {"numero grande", [](DocumentoCTC& d) { d.numero = "1000000000"; }, "Número Inválido.",
          CampoCTC::Numero},
         {"sem frete", [](DocumentoCTC& d) { d.tipoFrete.clear(); }, "Defina se é CIF ou FOB.",

@@ -1,3 +1,4 @@
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "taxbooks/apuracao_saldos.h"
@@ -65,8 +66,16 @@ TEST_F(TelaApuracao, PrimeiraApuracaoPedeMesAnoESaldos) {
     f.FormActivate();
     EXPECT_EQ(f.Linhas(), 0);
     EXPECT_EQ(f.lbx->count(), 0);
+    // A balance is money in cents: 100,456 was taken and rounded to 100,46 unseen; it is refused in words.
     RespondeMesAno(12, 2014);
     RespondeValor(100.456, QStringLiteral("Informe o saldo credor anterior de ICMS a transportar:"));
+    Roteiro().EsperaMensagem(MensagemCentavos);
+    f.cmdGAClick();
+    EXPECT_EQ(Apuracoes(), 0);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    Roteiro().Limpa();
+    RespondeMesAno(12, 2014);
+    RespondeValor(100.46, QStringLiteral("Informe o saldo credor anterior de ICMS a transportar:"));
     RespondeValor(20, QStringLiteral("Informe o saldo credor anterior de IPI a transportar:"));
     f.cmdGAClick();
     const auto& vistos = Roteiro().Mostrados();

@@ -4,6 +4,7 @@
 #include "core/bdfb.h"
 #include "core/localiza_apoio.h"
 #include "core/registros_apuracao.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "taxbooks/aluguel_creditos.h"
 #include "taxbooks/creditos_pis_cofins.h"
@@ -160,7 +161,13 @@ TEST_F(RegistrosContribuicoes, TelaDeCreditosInsereEditaERemove) {
     form.edtPerA->setText(QStringLiteral("2031"));
     form.cboO->setCurrentIndex(0);
     form.cboT->setCurrentIndex(0);
+    // A credit is money in cents: 1.234,565 was taken and rounded to 1.234,57 unseen; it is refused in words.
     form.edtV[6]->setText(QStringLiteral("1.234,565"));
+    Roteiro().EsperaMensagem(MensagemCentavos);
+    form.Button5Click();
+    EXPECT_EQ(form.Linhas(), 0);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    form.edtV[6]->setText(QStringLiteral("1.234,57"));
     form.Button5Click();
     ASSERT_EQ(form.Linhas(), 1);
     const int id = form.IdSelecionado();
@@ -727,6 +734,15 @@ TEST_F(RegistrosContribuicoes, DocumentosDeServicoChecagensEItem) {
     for (const Caso& c : casos) {
         Roteiro().EsperaMensagem(QString::fromUtf8(c.mensagem));
         EXPECT_FALSE(SalvaServico(0, c.e).gravado) << c.mensagem;
+    }
+    // The values are money: a fraction of a cent is told, not taken.
+    EntradaServico totalFracao = Servico(QStringLiteral("47411"), true, 0);
+    totalFracao.total = QStringLiteral("1.000,005");
+    EntradaServico issFracao = Servico(QStringLiteral("47411"), true, 0);
+    issFracao.iss = QStringLiteral("50,0001");
+    for (const EntradaServico& e : {totalFracao, issFracao}) {
+        Roteiro().EsperaMensagem(MensagemCentavos);
+        EXPECT_FALSE(SalvaServico(0, e).gravado);
     }
 
     // A number typed with punctuation is kept as its digits; a provision's number is unique.
