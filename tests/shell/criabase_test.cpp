@@ -419,13 +419,13 @@ TEST(CriaBase, RecusaArquivoExistenteEArgumentosErrados) {
         {{}, "Uso: zorb-criabase"},
         {{pasta.filePath("a.fdb"), "XX"}, "UF inválida: XX"},
         {{pasta.filePath("b.fdb"), "EX"}, "UF inválida: EX"},
-        // a state whose notes the program can't issue, in the words the README uses
+        // a state whose notes the program can't issue, in the words the fiscal rules quote
         {{pasta.filePath("mg.fdb"), "mg"}, RecusaUFMGDoReadme()},
         {{pasta.filePath("c.fdb"), "SP", "demais"}, "Uso: zorb-criabase"},
         {{"--sem-contas", pasta.filePath("e.fdb")}, "--sem-financeiro"},
         {{pasta.filePath("pasta_que_nao_existe/d.fdb")}, "não criado"},
     };
-    ASSERT_STRNE(RecusaUFMGDoReadme(), "") << "o README não cita a recusa de MG";
+    ASSERT_STRNE(RecusaUFMGDoReadme(), "") << "as regras fiscais não citam a recusa de MG";
     for (const Caso& caso : casos) {
         const Execucao e = RodaCriaBase(caso.argumentos);
         EXPECT_NE(e.codigo, 0) << caso.mensagem;

@@ -274,7 +274,7 @@ struct CasoCheck {
 // Each case breaks its field and every field after it, so that the check's place in the order shows.
 TEST_F(TelaEmpresa, CatorzeChecksNaOrdemComMensagemEFoco) {
     const std::vector<CasoCheck> casos = {
-        // a company of a state whose notes the program can't issue, in the words the README uses
+        // a company of a state whose notes the program can't issue, in the words the fiscal rules quote
         {"uf sem emissão", [](TfrmEmp& t) { t.edtUF->setText("MG"); }, RecusaUFMGDoReadme(), &TfrmEmp::edtUF},
         {"nome", [](TfrmEmp& t) { t.edtNome->setText("  "); }, "O Campo \"Empresa\" é obrigatório.",
          &TfrmEmp::edtNome},
@@ -324,7 +324,7 @@ TEST_F(TelaEmpresa, CatorzeChecksNaOrdemComMensagemEFoco) {
         {"filial", [](TfrmEmp& t) { t.edtFilial->setText("100"); }, "Número da filial inválido.",
          &TfrmEmp::edtFilial},
     };
-    ASSERT_STRNE(RecusaUFMGDoReadme(), "") << "o README não cita a recusa de MG";
+    ASSERT_STRNE(RecusaUFMGDoReadme(), "") << "as regras fiscais não citam a recusa de MG";
     TfrmEmp tela;
     tela.cmdAlterarClick();
     ASSERT_TRUE(tela.EmEdicao());
@@ -354,7 +354,7 @@ TEST_F(TelaEmpresa, CatorzeChecksNaOrdemComMensagemEFoco) {
 // A company under the Simples Nacional is refused in the README's words, nothing saved: its notes would
 // have stated CRT 3, the normal regime, without a word.
 TEST_F(TelaEmpresa, SimplesNacionalRecusadoComAsPalavrasDoReadme) {
-    ASSERT_STRNE(RecusaSimplesNacionalDoReadme(), "") << "o README não cita a recusa do Simples Nacional";
+    ASSERT_STRNE(RecusaSimplesNacionalDoReadme(), "") << "as regras fiscais não citam a recusa do Simples Nacional";
     TfrmEmp tela;
     tela.cmdAlterarClick();
     ASSERT_TRUE(tela.EmEdicao());

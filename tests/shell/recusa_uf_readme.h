@@ -1,17 +1,17 @@
 #pragma once
-// The refusals the README's "What it doesn't do" quotes: of a company of a state whose notes the program
-// can't issue (for MG) and of a company under the Simples Nacional. The screen and the tool are checked
-// against these words, not their own.
+// The refusals the fiscal rules beside the README quote (REGRAS-FISCAIS.md, its companies and regimes): of a
+// company of a state whose notes the program can't issue (for MG) and of a company under the Simples
+// Nacional. The screen and the tool are checked against these words, not their own.
 #include "tests/support/caminhos_teste.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QRegularExpression>
 
-// The README's quoted text that begins with `inicio` (a literal), blanks joined, UTF-8; empty when the
-// README doesn't quote it.
+// The quoted text of the fiscal rules that begins with `inicio` (a literal), blanks joined, UTF-8; empty when
+// they don't quote it.
 inline QByteArray FraseCitadaNoReadme(const QString& inicio) {
-    QFile readme(CaminhoFontes(QStringLiteral("README.md")));
+    QFile readme(CaminhoFontes(QStringLiteral("REGRAS-FISCAIS.md")));
     if (!readme.open(QIODevice::ReadOnly)) return QByteArray();
     const QString texto = QString::fromUtf8(readme.readAll())
                               .replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
