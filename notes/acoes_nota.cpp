@@ -46,8 +46,10 @@ void GravaNota(int not_id, const QString& atribuicao, const std::vector<Condicao
     for (const CondicaoNota& c : condicoes)
         todas << QStringLiteral("(") + c.condicao + u')';
     TransacaoBanco t;
-    if (t.Executa(QStringLiteral("update notas set ") + atribuicao + QStringLiteral(" where not_id=") +
-                  Nota(not_id) + QStringLiteral(" and ") + todas.join(QStringLiteral(" and "))) > 0) {
+    // Another workstation's write of the note, waited for, is read again: the conditions tell what it
+    // changed.
+    if (t.Trava(QStringLiteral("update notas set ") + atribuicao + QStringLiteral(" where not_id=") +
+                Nota(not_id) + QStringLiteral(" and ") + todas.join(QStringLiteral(" and "))) > 0) {
         t.Confirma();
         return;
     }

@@ -121,7 +121,8 @@ void Atualiza(const Produto& p, const QDateTime& novoQue, bool semData) {
                    TextoSQL(p.cstFora) + QStringLiteral(",MAT_BC_INT=") + NumeroSQL(p.bcInt / 100) +
                    QStringLiteral(",MAT_BC_FORA=") + NumeroSQL(p.bcFora / 100);
     TransacaoBanco t;
-    const int linhas = t.Executa(
+    // Another workstation's update of the product, waited for, is read again: a newer one is left alone.
+    const int linhas = t.Trava(
         QStringLiteral("update materiais set MAT_DESCRICAO=") + TextoSQL(p.descricao) +
         QStringLiteral(",MAT_PM=") + TextoSQL(p.pm) + QStringLiteral(",MAT_UNID=") + TextoSQL(p.unidade) +
         QStringLiteral(",MAT_NCM=") + TextoSQL(p.ncm) + QStringLiteral(",MAT_TIPOP=") + TextoSQL(p.tipo) +

@@ -234,13 +234,14 @@ TEST_F(CadastroCentral, DuasEstacoesProdutoMaisNovoNaoESobrescrito) {
              "INICIO\r\n" + LinhaLista("TNCC", "10/05/2024 08:00:00").toUtf8() + "\r\nFIM\r\n");
     Responde("MAT_ID=TNCC", Pagina({.codigo = "TNCC", .descricao = "DA CENTRAL"}));
     SegundaEstacao b;
-    b.AntesDaEscrita([] {
-        Bdfb->ExecSQL(QStringLiteral("update materiais set mat_descricao='DA OUTRA ESTACAO',"
-                                     "mat_atualizado='2024-05-15 00:00:00' where mat_id='TNCC'"));
-    });
+    // its transaction still open while this one writes
+    b.AbertaAntesDaEscrita({QStringLiteral("update materiais set mat_descricao='DA OUTRA ESTACAO',"
+                                           "mat_atualizado='2024-05-15 00:00:00' where mat_id='TNCC'")},
+                           QStringLiteral("update materiais"));
     Roteiro().EsperaMensagem("Fim da atualização de produtos.");
     DataHoraServidor = QDateTime(QDate(2024, 5, 20), QTime(9, 0));
     AtualizaCadastroMateriais({}, {});
+    EXPECT_TRUE(b.Termina());
     EXPECT_EQ(Coluna("TNCC", "mat_descricao"), "DA OUTRA ESTACAO");
 }
 

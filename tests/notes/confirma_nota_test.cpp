@@ -273,36 +273,39 @@ TEST_F(ConfirmacaoNota, FalhaNoEstoqueDeixaOOrcamentoComoEstava) {
         EXPECT_EQ(SituacaoProduto(s), "EN");
 }
 
+// The other workstation's confirmation, its transaction still open while this one confirms: this one
+// waits for the number it drew (or the quote it claimed) and starts again on what that one committed.
 TEST_F(ConfirmacaoNota, DuasEstacoesNuncaTemOMesmoNumero) {
     Venda(7976);
     Venda(7977);
     SegundaEstacao b;
-    b.AntesDaEscrita([] {
-        TfrmNotaS g;
-        g.ConfirmaNota(7977, false);
-    });
-    NaoTransmite();
+    b.AbertaAntesDaEscrita({QStringLiteral("update notas set not_situacao='N',not_maquina='',not_num=") +
+                            ProximoNumeroNota(55, 1, Moeda()) + QStringLiteral(" where not_id=7977")},
+                           QStringLiteral("PROXIMO_NUMERO_NOTA"));
     NaoTransmite();
     TfrmNotaS f;
     f.ConfirmaNota(7976, false);
+    EXPECT_TRUE(b.Termina());
     EXPECT_FALSE(Roteiro().Pendentes());
     EXPECT_EQ(Campo(7976, "not_situacao"), "N");
     EXPECT_EQ(Campo(7977, "not_situacao"), "N");
     EXPECT_EQ(ValorTeste("select count(distinct not_num) from notas where not_id in(7976,7977)").toInt(), 2);
-    EXPECT_EQ(Saldo(1, "ENSP"), Moeda(6));
+    EXPECT_EQ(
+        Gerador(),
+        ValorTeste("select max(cast(not_num as bigint)) from notas where not_id in(7976,7977)").toLongLong());
+    EXPECT_EQ(Saldo(1, "ENSP"), Moeda(8)); // this one's exit; the other's write is its claim alone
 
-    // The same quote on both: one confirmation, one stock movement.
+    // The same quote on both: one confirmation, no accounts nor stock of this one.
     Venda(7978);
-    b.AntesDaEscrita([] {
-        TfrmNotaS g;
-        g.ConfirmaNota(7978, false);
-    });
-    NaoTransmite();
+    b.AbertaAntesDaEscrita(
+        {QStringLiteral("update notas set not_situacao='N',not_maquina='' where not_id=7978")},
+        QStringLiteral("update notas"));
     Roteiro().EsperaMensagem("Esta é uma nota já confirmada.");
     f.ConfirmaNota(7978, false);
+    EXPECT_TRUE(b.Termina());
     EXPECT_EQ(Campo(7978, "not_situacao"), "N");
-    EXPECT_EQ(Contas(7978), 1);
-    EXPECT_EQ(Saldo(1, "ENSP"), Moeda(4));
+    EXPECT_EQ(Contas(7978), 0);
+    EXPECT_EQ(Saldo(1, "ENSP"), Moeda(8));
 }
 
 // The customer's limit holds against what other workstations do while a confirmation runs: an editor

@@ -333,9 +333,12 @@ TEST_F(DadosDaNota, DuasEstacoesProcessoOuCodigoDefinidoEmOutraEstacaoFica) {
     Codigo(7708, 5102, 12);
     NotaComCfops(7768, {5102}, "99888777000166");
     formularios.Busca("12");
-    b.AntesDaEscrita([] { Bdfb->ExecSQL(QStringLiteral("update notas set cc_cod1=11 where not_id=7768")); });
+    // its transaction still open while this one writes
+    b.AbertaAntesDaEscrita({QStringLiteral("update notas set cc_cod1=11 where not_id=7768")},
+                           QStringLiteral("update notas"));
     Roteiro().EsperaMensagem("A nota foi alterada em outra estação. Nada foi gravado.");
     EXPECT_FALSE(DefineCodigoContabil(7768));
+    EXPECT_TRUE(b.Termina());
     EXPECT_EQ(Cod(7768, 1).toInt(), 11);
 }
 

@@ -518,14 +518,15 @@ TEST_F(ContasNota, FormaDePagamentoDeOrcamentoMudadoEmOutraEstacaoFica) {
         AlteraNota(1, "not_situacao='O',not_maquina=null,not_ct=203,fp_id=2");
         ExecutaTeste("delete from parcelanota where not_id=1");
         ExecutaTeste("insert into parcelanota(pn_id,not_id,pn_dias,pn_percentual)values(1,1,15,100)");
-        // After this workstation read the quote, before it writes.
-        b.AntesDaEscrita([&] {
-            Bdfb->ExecSQL(QStringLiteral("update notas set ") + QLatin1String(c.atribuicoes) +
-                          QStringLiteral(" where not_id=1"));
-        });
+        // After this workstation read the quote, before it writes; its transaction still open while this
+        // one writes.
+        b.AbertaAntesDaEscrita({QStringLiteral("update notas set ") + QLatin1String(c.atribuicoes) +
+                                QStringLiteral(" where not_id=1")},
+                               QStringLiteral("update notas"));
         Roteiro().EsperaMensagem(
             "A nota foi confirmada ou aberta em outra estação. A forma de pagamento não foi alterada.");
         EXPECT_FALSE(NotaS::AlterarFormadePagamento1Click(1));
+        EXPECT_TRUE(b.Termina());
         EXPECT_EQ(ValorTeste("select fp_id from notas where not_id=1").toInt(), 2);
         EXPECT_EQ(ValorTeste("select count(*) from parcelanota where not_id=1").toInt(), 1);
     }

@@ -476,16 +476,18 @@ TEST_F(EstoqueDaNota, DuasEstacoesMovemOTransitoUmaVez) {
     Item(7748, {.quant = 1, .mat = "ENJ"});
     DefineSaldo(1, "ENH", 5);
     DefineSaldo(1, "ENJ", 5);
-    // The other workstation moves the note after this one has checked it and before it writes.
+    // The other workstation takes the note out of transit after this one has checked it and before it
+    // writes, its transaction still open while this one writes: this one waits, then moves nothing.
     SegundaEstacao b;
-    bool deB = false;
-    b.AntesDaEscrita([&] { deB = NotaS::MovimentaNotaTransito(7748); });
+    b.AbertaAntesDaEscrita(
+        {QStringLiteral("update notas set not_posicao='S',not_maquina='' where not_id=7748")},
+        QStringLiteral("update notas"));
     Roteiro().EsperaMensagem("Esta não é uma Nota Fiscal em Trânsito");
     EXPECT_FALSE(NotaS::MovimentaNotaTransito(7748));
-    EXPECT_TRUE(deB);
-    EXPECT_EQ(Saldo(1, "ENH"), Moeda(3));
-    EXPECT_EQ(Saldo(1, "ENJ"), Moeda(4));
-    EXPECT_DOUBLE_EQ(Razao(7748, "ENH"), -2);
+    EXPECT_TRUE(b.Termina());
+    EXPECT_EQ(Saldo(1, "ENH"), Moeda(5));
+    EXPECT_EQ(Saldo(1, "ENJ"), Moeda(5));
+    EXPECT_DOUBLE_EQ(Razao(7748, "ENH"), 0);
     EXPECT_EQ(TextoChar("select not_posicao from notas where not_id=7748"), "S");
 }
 

@@ -1128,16 +1128,17 @@ TEST_F(ImportaXML, LoteComDuasCopiasDaMesmaNFeEntraUmaVez) {
 // look and its write wins, and nothing of this import stays, the supplier it registered included.
 TEST_F(ImportaXML, MesmaNFeGravadaEmOutraEstacaoNadaFica) {
     SegundaEstacao outra;
-    outra.AntesDaEscrita([] {
-        Bdfb->ExecSQL(
-            QStringLiteral("insert into notas(not_id,not_uf,not_situacao,not_lan_emi,not_chave_nfe)values("
-                           "gen_id(gen_notas_not_id,1),\"SP\",\"O\",\"L\",\"") +
-            Chave + QStringLiteral("\")"));
-    });
+    // its transaction still open while this one writes
+    outra.AbertaAntesDaEscrita(
+        {QStringLiteral("insert into notas(not_id,not_uf,not_situacao,not_lan_emi,not_chave_nfe)values("
+                        "gen_id(gen_notas_not_id,1),'SP','O','L','") +
+         Chave + QStringLiteral("')")},
+        QStringLiteral("insert into notas"));
     Codigos({"TNX1", "TNX2"});
     // The database's refusal in words that name the key the other workstation's note holds.
     Roteiro().EsperaMensagem(QStringLiteral("Já existe outra nota com a chave de acesso ") + Chave);
     EXPECT_EQ(Importa(XmlNFe{}), -1);
+    EXPECT_TRUE(outra.Termina());
     EXPECT_EQ(Notas(), 1); // the other workstation's
     EXPECT_EQ(Pessoas(), 0);
     EXPECT_EQ(editor_, 0);
