@@ -91,6 +91,10 @@ bool Movimenta_Est_Indust(int cfop, QChar tipo, int processo, int p_id, const QS
         TransacaoBanco t;
         Moeda saldoNovo, totalNovo;
         bool apagou = false;
+        // Held before it is read: another workstation's movement of it, waited for, is read as it left it,
+        // so that a short process is told as such.
+        t.Trava(QStringLiteral("update industrializacao set ind_quant=ind_quant where ind_processo=") + proc +
+                QStringLiteral(" and mat_pk=") + chave);
 
         TNQuery linha(
             QStringLiteral("select ind_id,ind_quant,ind_custo from industrializacao where ind_processo=") +

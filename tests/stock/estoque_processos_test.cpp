@@ -264,19 +264,23 @@ TEST_F(Processos, SaidaAlemDoSaldoRecusadaSemEncerrar) {
     }
 }
 
-// Two workstations take the same units out of a process, both having seen them there: the second is told,
-// the program goes on and the process keeps what the first left.
+// Two workstations take the same units out of a process, both having seen them there, the other's
+// transaction still open while this one writes: this one waits, is told the process lacks them, the
+// program goes on and the process keeps what the other left.
 TEST_F(Processos, SaidaQueOutraEstacaoLevouAntesRecusadaSemEncerrar) {
     Processo(40, "C", 5901);
     Estoque(40, 1, 3, 2);
     SegundaEstacao b;
-    b.AntesDaEscrita([] { EXPECT_TRUE(Move(40, M1, -2)); });
+    b.AbertaAntesDaEscrita({QStringLiteral("update industrializacao set ind_quant=1 where ind_processo=40 and "
+                                           "mat_pk=1")},
+                           QStringLiteral("update industrializacao"));
     Roteiro().EsperaMensagem(SemSaldoNoProcesso(40, M1));
     EXPECT_FALSE(Move(40, M1, -2));
+    EXPECT_TRUE(b.Termina());
     EXPECT_EQ(codigoSaida_, -1);
     EXPECT_EQ(fimPedido_, 0);
     EXPECT_DOUBLE_EQ(LinhaDoProcesso(40, 1).quant, 1);
-    EXPECT_EQ(Conta("select count(*) from fluxo_remessa"), 1);
+    EXPECT_EQ(Conta("select count(*) from fluxo_remessa"), 0);
 }
 
 TEST_F(Processos, ConferenciasDoProcessoRecusamSemEncerrar) {
