@@ -162,19 +162,9 @@ protected:
     void Produz() {
         const QString producao = operacao_.value(QStringLiteral("producao"));
         if (producao.isEmpty()) return;
-        const QString produto = producao.section(u'|', 0, 0);
-        ExecutaTeste(QStringLiteral("update materiais set mat_pm='S' where mat_id=") + TextoSQL(produto));
-        ExecutaTeste(QStringLiteral("delete from itempm where mat_id_p=") + TextoSQL(produto));
-        for (const QString& e : operacao_.values(QStringLiteral("estrutura")))
-            ExecutaTeste(
-                QStringLiteral("insert into itempm(mat_id_p,mat_id_c,ipm_quant,ipm_versao)values(%1,%2,"
-                               "%3,'V1')")
-                    .arg(TextoSQL(e.section(u'|', 0, 0)), TextoSQL(e.section(u'|', 1, 1)),
-                         QString(e.section(u'|', 2, 2)).replace(u',', u'.')));
-        const QDateTime lido = QDateTime::fromString(producao.section(u'|', 2, 2), Qt::ISODate);
-        Agora(QDateTime(lido.date(), lido.time(), QTimeZone(QByteArrayLiteral("America/Bahia"))));
+        QString produto;
         Moeda quant;
-        ASSERT_TRUE(Moeda::DeTexto(producao.section(u'|', 1, 1), quant)) << producao.toStdString();
+        ASSERT_TRUE(PreparaProducao(operacao_, produto, quant)) << producao.toStdString();
         const QChar fracionadaAntes = QuantFracionada;
         QuantFracionada = u'S';
         lote_ = CriaLoteDaEstrutura(produto, quant, QStringLiteral("V1"));

@@ -4,6 +4,7 @@
 #include "core/frmlocalizacli.h"
 #include "core/planilha.h"
 #include "core/relogio_empresa.h"
+#include "core/textosql.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/gnre.h"
 #include "fiscaldocs/utilnfe.h"
@@ -121,6 +122,35 @@ void OperacaoNaTela::Empresa(const QString& empresa) {
             .arg(e[1], e[0], e[2].toUpper()));
     ExecutaTeste(
         QStringLiteral("update config set pro_uf='%1',pro_municipio='%2',pro_ie='%3'").arg(e[0], e[2], e[3]));
+}
+
+void OperacaoNaTela::MarcaProdutos(const QMultiMap<QString, QString>& operacao, const char* coluna,
+                                   const char* chave, const QString& marca) {
+    const QString nome = QLatin1String(coluna);
+    for (const QString& produto : operacao.values(QStringLiteral("produto")))
+        ExecutaTeste(QStringLiteral("update materiais set %1=null where mat_id=%2")
+                         .arg(nome, TextoSQL(produto.section(u'|', 0, 0))));
+    for (const QString& m : operacao.values(QLatin1String(chave)))
+        ExecutaTeste(QStringLiteral("update materiais set %1=%2 where mat_id=%3")
+                         .arg(nome, TextoSQL(marca.isEmpty() ? m.section(u'|', 1, 1) : marca),
+                              TextoSQL(m.section(u'|', 0, 0))));
+}
+
+bool OperacaoNaTela::PreparaProducao(const QMultiMap<QString, QString>& operacao, QString& produto,
+                                     Moeda& quant) {
+    const QString producao = operacao.value(QStringLiteral("producao"));
+    if (producao.isEmpty()) return false;
+    produto = producao.section(u'|', 0, 0);
+    ExecutaTeste(QStringLiteral("update materiais set mat_pm='S' where mat_id=") + TextoSQL(produto));
+    ExecutaTeste(QStringLiteral("delete from itempm where mat_id_p=") + TextoSQL(produto));
+    for (const QString& e : operacao.values(QStringLiteral("estrutura")))
+        ExecutaTeste(QStringLiteral("insert into itempm(mat_id_p,mat_id_c,ipm_quant,ipm_versao)values(%1,%2,"
+                                    "%3,'V1')")
+                         .arg(TextoSQL(e.section(u'|', 0, 0)), TextoSQL(e.section(u'|', 1, 1)),
+                              QString(e.section(u'|', 2, 2)).replace(u',', u'.')));
+    const QDateTime lido = QDateTime::fromString(producao.section(u'|', 2, 2), Qt::ISODate);
+    Agora(QDateTime(lido.date(), lido.time(), QTimeZone(QByteArrayLiteral("America/Bahia"))));
+    return Moeda::DeTexto(producao.section(u'|', 1, 1), quant);
 }
 
 void OperacaoNaTela::Produto(const QString& produto, int estoque) {

@@ -3,6 +3,7 @@
 // company's clock at the operation's instant, the sale's payment as the payments form takes it, and the
 // month closed with its EFD ICMS/IPI made by the fiscal files' form.
 #include "core/formularios.h"
+#include "core/moeda.h"
 #include "tests/notes/ciclo_nota_apoio.h"
 
 #include <QDate>
@@ -41,6 +42,14 @@ protected:
     // "code|CST|nature" each: the situation of PIS/COFINS the law gives the goods' sale and the nature of its
     // revenue, as the product screen keeps them; the other `produtos` ("code|...") by the operation.
     static void SituacoesPisCofins(const QList<QString>& produtos, const QList<QString>& situacoes);
+    // "<chave>=code|value" lines: the registry column `coluna` of those products (`marca` where the line has
+    // no value), null on the operation's other products.
+    static void MarcaProdutos(const QMultiMap<QString, QString>& operacao, const char* coluna,
+                              const char* chave, const QString& marca = {});
+    // "producao=product|quantity|instant" and its "estrutura=product|component|quantity per unit" lines: the
+    // product made here by that recipe (version V1) and the clock at the lot's instant; false when the
+    // operation makes nothing.
+    static bool PreparaProducao(const QMultiMap<QString, QString>& operacao, QString& produto, Moeda& quant);
     // "way[|kind]" chosen in the payments form (its first way when empty) and saved.
     static void Pagamento(TfrmNotasPag& p, const QString& pagamento);
     // The company's clock and the server's at the instant of its state's wall clock.

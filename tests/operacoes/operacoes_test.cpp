@@ -392,27 +392,13 @@ protected:
                            operacao_.values(QStringLiteral("piscofins")));
         // "fundo=code|mark": the goods the state's poverty fund lists ("L") or leaves out ("I"); goods in
         // general unless named
-        for (const QString& produto : operacao_.values(QStringLiteral("produto")))
-            ExecutaTeste(QStringLiteral("update materiais set mat_fundo_pobreza=null where mat_id='%1'")
-                             .arg(produto.section(u'|', 0, 0)));
-        for (const QString& f : operacao_.values(QStringLiteral("fundo")))
-            ExecutaTeste(QStringLiteral("update materiais set mat_fundo_pobreza='%2' where mat_id='%1'")
-                             .arg(f.section(u'|', 0, 0), f.section(u'|', 1, 1)));
+        MarcaProdutos(operacao_, "mat_fundo_pobreza", "fundo");
         // "cupom=code|printer code": the registry's "Sit. Trib. Cupom" of a product (the rate of goods a
         // state taxes by kind, "2500"); none unless named
-        for (const QString& produto : operacao_.values(QStringLiteral("produto")))
-            ExecutaTeste(QStringLiteral("update materiais set mat_st_cf=null where mat_id='%1'")
-                             .arg(produto.section(u'|', 0, 0)));
-        for (const QString& c : operacao_.values(QStringLiteral("cupom")))
-            ExecutaTeste(QStringLiteral("update materiais set mat_st_cf='%2' where mat_id='%1'")
-                             .arg(c.section(u'|', 0, 0), c.section(u'|', 1, 1)));
+        MarcaProdutos(operacao_, "mat_st_cf", "cupom");
         // "fabricado=code": a product the company makes (the registry's "Tipo de Produto" PRODUÇÃO); bought
         // goods unless named
-        for (const QString& produto : operacao_.values(QStringLiteral("produto")))
-            ExecutaTeste(QStringLiteral("update materiais set mat_pm=null where mat_id='%1'")
-                             .arg(produto.section(u'|', 0, 0)));
-        for (const QString& f : operacao_.values(QStringLiteral("fabricado")))
-            ExecutaTeste(QStringLiteral("update materiais set mat_pm='S' where mat_id='%1'").arg(f));
+        MarcaProdutos(operacao_, "mat_pm", "fabricado", QStringLiteral("S"));
         Declaracao();
         if (::testing::Test::HasFatalFailure()) return instante;
         // "instalacao=key|value": a line of the installation file ("<cnpj>" the company's)
@@ -611,21 +597,11 @@ protected:
     void ProduzPorEncomenda() {
         const QString producao = operacao_.value(QStringLiteral("producao"));
         if (producao.isEmpty()) return;
-        const QString produto = producao.section(u'|', 0, 0);
         for (const QString& p : operacao_.values(QStringLiteral("produto")))
-            if (p.section(u'|', 0, 0) == produto) Produto(p);
-        ExecutaTeste(QStringLiteral("update materiais set mat_pm='S' where mat_id=") + TextoSQL(produto));
-        ExecutaTeste(QStringLiteral("delete from itempm where mat_id_p=") + TextoSQL(produto));
-        for (const QString& e : operacao_.values(QStringLiteral("estrutura")))
-            ExecutaTeste(
-                QStringLiteral("insert into itempm(mat_id_p,mat_id_c,ipm_quant,ipm_versao)values(%1,%2,"
-                               "%3,'V1')")
-                    .arg(TextoSQL(e.section(u'|', 0, 0)), TextoSQL(e.section(u'|', 1, 1)),
-                         QString(e.section(u'|', 2, 2)).replace(u',', u'.')));
-        const QDateTime lido = QDateTime::fromString(producao.section(u'|', 2, 2), Qt::ISODate);
-        Agora(QDateTime(lido.date(), lido.time(), QTimeZone(QByteArrayLiteral("America/Bahia"))));
+            if (p.section(u'|', 0, 0) == producao.section(u'|', 0, 0)) Produto(p);
+        QString produto;
         Moeda quant;
-        ASSERT_TRUE(Moeda::DeTexto(producao.section(u'|', 1, 1), quant)) << producao.toStdString();
+        ASSERT_TRUE(PreparaProducao(operacao_, produto, quant)) << producao.toStdString();
         lote_ = CriaLoteDaEstrutura(produto, quant, QStringLiteral("V1"));
         ASSERT_GT(lote_, 0) << Visto();
         const QString posse = producao.section(u'|', 3, 3);
